@@ -389,6 +389,7 @@ phoneRunPage Scene::buildPhoneRunPage() {
         case StatePostCombatReward: {
             p.title = "CHOOSE YOUR REWARD";
             p.accent = amber;
+            p.rewardView = true;
             // At most six offers: the reward page has six cards.
             for (size_t i = 0; i < rewardChoices.size() && i < maxRewardChoices; ++i)
                 p.entries.push_back(phoneRewardEntry(rewardChoices[i]));

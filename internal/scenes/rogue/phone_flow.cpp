@@ -133,8 +133,38 @@ void Scene::updatePhoneRun() {
     std::erase_if(achievementToasts, [](const rogueToast& t) { return t.timer >= 3.9; });
 }
 
+bool Scene::phoneRewardSelect(int64_t index, const phoneRunGeometry& g) {
+    // Six cards at most, whatever the saved offers hold.
+    const int64_t n = int64_t(std::min(rewardChoices.size(), maxRewardChoices));
+    if (index < 0 || index >= n) return false;
+    phoneRunCursor& c = phoneCursor();
+    const bool changed = c.selected != index;
+    c.selected = index, c.detailScroll = 0, c.detail = false;
+    if (!g.rewardOverview.empty()) {
+        if (changed) c.listScroll = 0;
+    } else if (size_t(index) < g.rows.size()) {
+        const phoneRunRect& r = g.rows[size_t(index)];
+        if (r.y - c.listScroll < g.list.y) c.listScroll = r.y - g.list.y;
+        if (r.y + r.h - c.listScroll > g.list.y + g.list.h) c.listScroll = r.y + r.h - (g.list.y + g.list.h);
+        c.listScroll = std::clamp(c.listScroll, 0.0, g.listMax);
+    }
+    rewardSelected = index;
+    phone.invalidate();
+    return changed;
+}
+
+void Scene::phoneRewardNavigate(int delta, const phoneRunGeometry& g) {
+    const int64_t n = int64_t(std::min(rewardChoices.size(), maxRewardChoices));
+    if (n == 0) return;
+    phoneRewardSelect(std::clamp<int64_t>(phoneCursor().selected + delta, 0, n - 1), g);
+}
+
 void Scene::phoneNavigate(int delta, const phoneRunGeometry& g) {
     phoneRunCursor& c = phoneCursor();
+    if (phone.page.rewardView) {
+        phoneRewardNavigate(delta, g);
+        return;
+    }
     if (phoneEncounterVisible()) {
         c.listScroll = std::clamp(c.listScroll + delta * 0.7 * g.list.h, 0.0, g.listMax);
         return;
@@ -337,6 +367,8 @@ void Scene::phoneRunActivate(phoneRunAction a) {
             c.detail = !c.detail;
             c.detailScroll = 0;
             break;
+        case phoneRunActionPrevious:
+        case phoneRunActionNext: phoneRewardNavigate(a == phoneRunActionNext ? 1 : -1, phone.layout); break;
         default: break;
     }
     phone.invalidate();

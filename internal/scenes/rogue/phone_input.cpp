@@ -140,12 +140,23 @@ void Scene::phonePointer(bool pressed, bool held, bool released, double x, doubl
     if (g.bark.h > 0 && hit(g.bark)) return phoneRunActivate(phoneRunActionMessage);
     for (const phoneRunButton& b : g.buttons)
         if (b.enabled && hit(b.rect)) return phoneRunActivate(b.action);
+    for (size_t i = 0; i < g.rewardOverview.size(); ++i)
+        if (hit(g.rewardOverview[i])) {
+            phoneRewardSelect(int64_t(i), g);
+            playSound(soundConfirm);
+            return;
+        }
     if (!hit(g.list) || phone.page.mapView) return;
     phoneRunCursor& c = phoneCursor();
     for (size_t i = 0; i < g.rows.size(); ++i) {
         phoneRunRect r = g.rows[i];
         r.y -= c.listScroll;
         if (!hit(r)) continue;
+        if (phone.page.rewardView) {
+            phoneRewardSelect(int64_t(i), g);
+            playSound(soundConfirm);
+            return;
+        }
         c.selected = int64_t(i);
         if (state == StateArchetypeSelect && phoneNoOverlay()) archetypeSelected = c.selected;
         c.detailScroll = 0;

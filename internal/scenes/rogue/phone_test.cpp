@@ -305,5 +305,31 @@ TEST(PhoneAgent, ADisabledEnterOnTheMap) {
     EXPECT_EQ(s.Focus, "Choose a route");
 }
 
+// Saved offers past six are never shown, selected or claimed.
+TEST(PhoneRewards, SixCardsAtMostAndSwipesMoveTheSelection) {
+    phonetest::rig r;
+    r.onReward();
+    ASSERT_EQ(r.scene->State(), StatePostCombatReward);
+    auto& offers = screensTestDoor::rewards(*r.scene);
+    while (offers.size() < 7) offers.push_back({0, 10 + int64_t(offers.size()), "", "", "", "", "Credits", "Some credits"});
+    D::ui(*r.scene).invalidate();
+    EXPECT_EQ(D::page(*r.scene).entries.size(), 6u);
+    for (int i = 0; i < 8; ++i) D::activate(*r.scene, phoneRunActionNext);
+    EXPECT_EQ(D::cursor(*r.scene).selected, 5);
+    // A swipe to the right goes back one card; a short one does nothing.
+    const phoneRunRect l = r.geo().list;
+    const double u = phoneRunUnit();
+    for (const double dx : {30.0, 60.0}) {
+        r.touch.press(1, l.x + 100, l.y + 20);
+        r.step();
+        r.touch.move(1, l.x + 100 + dx * u, l.y + 22);
+        r.step();
+        r.touch.lift(1);
+        r.step();
+    }
+    EXPECT_EQ(D::cursor(*r.scene).selected, 4);
+    EXPECT_EQ(D::cursor(*r.scene).listScroll, 0);
+}
+
 }  // namespace
 }  // namespace hw::roguescene

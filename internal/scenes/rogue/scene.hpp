@@ -278,6 +278,8 @@ private:
     void updatePhoneRun();
     void phoneRunActivate(phoneRunAction a);
     void phoneNavigate(int delta, const phoneRunGeometry& g);
+    bool phoneRewardSelect(int64_t index, const phoneRunGeometry& g);
+    void phoneRewardNavigate(int delta, const phoneRunGeometry& g);
     void phoneExitRun(game::SceneID to);
     phoneRunPointerFrame pollPhoneRunInput();
     void dispatchPhoneRunPointer(const phoneRunPointerFrame& f, const phoneRunGeometry& g);
