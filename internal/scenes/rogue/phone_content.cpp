@@ -55,27 +55,6 @@ nodeKind kindOf(rogue::NodeType t) {
     }
 }
 
-const char* rarityName(rogue::CardRarity r) {
-    switch (int64_t(r)) {
-        case 0: return "COMMON";
-        case 1: return "UNCOMMON";
-        case 2: return "RARE";
-        case 3: return "LEGENDARY";
-        case 4: return "ARTIFACT";
-        default: return "CARD";
-    }
-}
-
-const char* tierName(rogue::RelicTier t) {
-    switch (int64_t(t)) {
-        case 0: return "COMMON";
-        case 1: return "RARE";
-        case 2: return "LEGENDARY";
-        case 3: return "ARTIFACT";
-        default: return "UNKNOWN";
-    }
-}
-
 std::string join(const std::vector<std::string>& parts, std::string_view sep) {
     std::string out;
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -137,7 +116,7 @@ phoneRunEntry Scene::phoneRewardEntry(const RewardChoice& c) {
     if (const rogue::RogueCard* card = rogue::FindCard(c.CardID)) {
         const rogue::Archetype& a = rogue::GetArchetype(card->Archetype);
         e.title = str(card->Name), e.body = str(card->Description);
-        e.subtitle = std::string(rarityName(card->Rarity)) + " / " + str(a.Name) + " deck";
+        e.subtitle = str(cardRarityName(card->Rarity)) + " / " + str(a.Name) + " deck";
         e.color = rs::toRGBA(a.Color);
         if (!card->Tags.empty()) {
             std::vector<std::string> tags(card->Tags.begin(), card->Tags.end());
@@ -146,7 +125,7 @@ phoneRunEntry Scene::phoneRewardEntry(const RewardChoice& c) {
     }
     if (const rogue::Relic* r = rogue::FindRelic(c.RelicID)) {
         e.title = str(r->Name), e.body = str(r->Description);
-        e.subtitle = std::string(tierName(r->Tier)) + " relic";
+        e.subtitle = str(relicTierName(r->Tier)) + " relic";
         e.color = rs::rogueRelicTierColor(r);
     }
     return e;
