@@ -331,5 +331,15 @@ TEST(PhoneRewards, SixCardsAtMostAndSwipesMoveTheSelection) {
     EXPECT_EQ(D::cursor(*r.scene).listScroll, 0);
 }
 
+// A build category out of range (a damaged record) reads as the last one.
+TEST(PhoneRun, TheBuildCategoryIsClampedBeforeItsSlot) {
+    phonetest::rig r;
+    r.onMap();
+    D::ui(*r.scene).inventoryCategory = 9;
+    r.press(r.k.keyI);
+    EXPECT_EQ(D::page(*r.scene).title, "BUILD / Run info");
+    EXPECT_EQ(D::ui(*r.scene).cursorIndex, 21);
+}
+
 }  // namespace
 }  // namespace hw::roguescene
