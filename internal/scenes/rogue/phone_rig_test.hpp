@@ -102,10 +102,12 @@ struct rig : screenstest::rig {
             if (b.label == label) return &b;
         return nullptr;
     }
-    void tapButton(std::string_view label) {
+    // False when no footer button has the label.
+    bool tapButton(std::string_view label) {
         const phoneRunButton* b = button(label);
-        ASSERT_NE(b, nullptr) << label;
+        if (b == nullptr) return false;
         tap(b->rect);
+        return true;
     }
 };
 

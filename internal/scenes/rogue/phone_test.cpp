@@ -21,7 +21,7 @@ TEST(PhoneRun, TapsPlayFromTheArchetypeToTheEncounter) {
     EXPECT_EQ(D::page(*r.scene).entries.size(), 5u);
     r.tap(r.geo().rows[2]);
     EXPECT_EQ(D::cursor(*r.scene).selected, 2);
-    r.tapButton("Start / Asc 0");
+    ASSERT_TRUE(r.tapButton("Start / Asc 0"));
     ASSERT_TRUE(r.scene->Run() != nullptr);
     EXPECT_EQ(r.scene->Run()->Archetype, rogue::ArchetypeID(2));
     r.step(30);
@@ -34,17 +34,17 @@ TEST(PhoneRun, TapsPlayFromTheArchetypeToTheEncounter) {
     }
     ASSERT_EQ(r.scene->State(), StateStarterDraft);
     EXPECT_EQ(D::page(*r.scene).title, "CHOOSE STARTER");
-    r.tapButton("Choose");
+    ASSERT_TRUE(r.tapButton("Choose"));
     r.step(30);
     ASSERT_EQ(r.scene->State(), StateMap);
     EXPECT_TRUE(D::page(*r.scene).mapView);
     EXPECT_EQ(labels(r.geo()), (std::vector<std::string>{"Current", "Details", "Enter"}));
     EXPECT_FALSE(r.button("Enter")->enabled);
-    r.tapButton("Enter");  // disabled: nothing
+    ASSERT_TRUE(r.tapButton("Enter"));  // disabled: nothing
     EXPECT_EQ(r.scene->State(), StateMap);
     D::mapSelected(*r.scene) = r.scene->ReachableNodes().front();
     D::ui(*r.scene).invalidate();
-    r.tapButton("Enter");
+    ASSERT_TRUE(r.tapButton("Enter"));
     r.step(30);
     EXPECT_NE(r.scene->State(), StateMap);
 }
