@@ -49,6 +49,8 @@ void Scene::AbandonRun() {
 
 void Scene::resetRunPresentationState() {
     phone.invalidate();
+    tabletResultFocus = phoneRunActionRogueMenu;
+    tabletResultFocusVisible = false;
     draftChoices.clear();
     rewardChoices.clear();
     shopItems.clear();

@@ -12,6 +12,10 @@
 
 #include "internal/ui/vave2/rgba.hpp"
 
+namespace drovik {
+class Image;
+}
+
 namespace hw::roguescene {
 
 struct phoneRunRect {
@@ -188,6 +192,11 @@ double phoneRunTouchHeight();
 // The heading split at spaces into lines that fit `maxWidth` at 20 units;
 // a word wider than that keeps a line of its own.
 std::vector<std::string> phoneRunHeadingLines(std::string_view title, double maxWidth);
+
+// The card surface and the button of the phone pages.
+void phoneRunSurface(drovik::Image* dst, ui::RGBA accent, bool selected, const phoneRunRect& r, double time);
+void phoneRunButtonDraw(drovik::Image* dst, std::string_view label, bool enabled, ui::RGBA c, const phoneRunRect& r,
+                        double time);
 
 phoneRunSection phoneSection(std::string title, std::string body);
 phoneRunButton phoneAction(std::string label, phoneRunAction action, bool enabled);

@@ -30,6 +30,8 @@ double wrappedH(std::string_view text, double width, double size) {
     return text.empty() ? 0 : ui::MeasureUITextWrapped(text, std::max(width, 1.0), size);
 }
 
+}  // namespace
+
 void phoneRunSurface(drovik::Image* dst, ui::RGBA accent, bool selected, const phoneRunRect& r, double time) {
     if (r.w <= 0 || r.h <= 0) return;
     ui::SurfaceStyle st;
@@ -50,6 +52,8 @@ void phoneRunButtonDraw(drovik::Image* dst, std::string_view label, bool enabled
     const double th = wrappedH(label, r.w - 16 * u, 15 * u);
     ui::DrawUITextWrapped(dst, label, col, r.x + 8 * u, r.y + (r.h - th) / 2, std::max(r.w - 16 * u, 1.0), 15 * u);
 }
+
+namespace {
 
 void phoneRunScrollbar(drovik::Image* dst, const phoneRunRect& r, double scroll, double max) {
     if (r.w <= 0 || max <= 0) return;

@@ -28,6 +28,10 @@ struct phoneTestDoor {
     static std::vector<rogue::DraftChoice>& drafts(Scene& s) { return s.draftChoices; }
     static double& resultTimer(Scene& s) { return s.resultTimer; }
     static void setState(Scene& s, int64_t st) { s.state = st; }
+    static phoneRunGeometry tablet(Scene& s) { return s.tabletRunResultsGeometry(); }
+    static std::pair<phoneRunAction, bool> tabletFocus(Scene& s) {
+        return {s.tabletResultFocus, s.tabletResultFocusVisible};
+    }
 };
 
 }  // namespace hw::roguescene

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "internal/input/actions.hpp"
 #include "internal/scenes/rogue/phone_rig_test.hpp"
 
 namespace hw::roguescene {
@@ -339,6 +340,28 @@ TEST(PhoneRun, TheBuildCategoryIsClampedBeforeItsSlot) {
     r.press(r.k.keyI);
     EXPECT_EQ(D::page(*r.scene).title, "BUILD / Run info");
     EXPECT_EQ(D::ui(*r.scene).cursorIndex, 21);
+}
+
+TEST(TabletResults, OneCentredReturnThatTapsAndKeysLeaveOnce) {
+    phonetest::rig r;
+    game::InitScreenClass(game::ScreenClassTablet);
+    game::InitLayout();
+    r.onMap();
+    screensTestDoor::finalize(*r.scene, false);
+    const phoneRunGeometry g = D::tablet(*r.scene);
+    ASSERT_EQ(g.buttons.size(), 1u);
+    const phoneRunRect b = g.buttons[0].rect;
+    EXPECT_EQ(g.buttons[0].label, "RETURN");
+    EXPECT_LE(b.w, 260 * phoneRunUnit());
+    EXPECT_NEAR(b.x + b.w / 2, g.footer.x + g.footer.w / 2, 1e-9);
+    EXPECT_NEAR(g.footer.y + g.footer.h, game::Layout().ScreenHeight - game::Layout().SafeInsetBottom, 1e-9);
+    r.scene->SetActions(&r.actions);
+    r.actions.pressed.insert(input::ActionNavRight);
+    r.tick();
+    EXPECT_EQ(D::tabletFocus(*r.scene), std::make_pair(phoneRunActionRogueMenu, true));
+    r.tap(b);
+    r.press(r.k.escape);
+    EXPECT_EQ(r.game.scenes, (std::vector<game::SceneID>{game::SceneStageSelect}));
 }
 
 }  // namespace

@@ -290,6 +290,11 @@ private:
     phoneRunEntry phoneRewardEntry(const RewardChoice& c);
     std::vector<phoneRunEntry> phoneNodeEntries(const rogue::Node* n);
     bool phoneMapCanEnter() const;
+    phoneRunGeometry tabletRunResultsGeometry();
+    void updateTabletRunResults();
+    void applyTabletRunResultNavigation(bool previous, bool next, bool confirm, bool back, bool quickContinue,
+                                        bool enter);
+    void drawTabletRunResultActions(drovik::Image* dst);
 
     void resetRunPresentationState();
     void startTransition(int64_t to);
