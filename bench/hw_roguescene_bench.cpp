@@ -18,6 +18,20 @@ namespace {
 
 hw::testing::AllocationCounter allocations(false);  // every thread
 
+// One recorded frame of the scene inside a crisp UI frame, after `before`.
+template <class F>
+void sceneFrame(drovik::recorddriver::Graphics& g, drovik::Image* screen, drovik::Image* layer,
+                hw::roguescene::Scene& scene, F before) {
+    hw::bench::RecordFrame(g, [&] {
+        before();
+        hw::ui::BeginCrispUIFrame(screen, layer);
+        scene.Draw(screen);
+        auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
+        (void)regions, (void)replay;
+        hw::ui::ReplayCrispUICommands(screen);
+    });
+}
+
 void BM_RunHUDFrame(benchmark::State& state) {
     hw::data::Init();
     auto& g = hw::bench::RecordingDriver();
@@ -95,15 +109,7 @@ void BM_RunScreenFrame(benchmark::State& state) {
     r.tick(60);
     r.in.x = 800, r.in.y = 600;  // over a card where the screen has one
     r.tick();
-    auto frame = [&] {
-        hw::bench::RecordFrame(g, [&] {
-            hw::ui::BeginCrispUIFrame(screen.get(), layer.get());
-            r.scene->Draw(screen.get());
-            auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
-            (void)regions, (void)replay;
-            hw::ui::ReplayCrispUICommands(screen.get());
-        });
-    };
+    auto frame = [&] { sceneFrame(g, screen.get(), layer.get(), *r.scene, [] {}); };
     for (int i = 0; i < 60; i++) frame();  // warm-up
     hw::bench::MeasureFrames(state, g, allocations, frame);
 }
@@ -128,16 +134,7 @@ void BM_PhoneRunFrame(benchmark::State& state) {
         default: r.onMap(); break;
     }
     rsc::phoneTestDoor::dialogue(*r.scene).clear();
-    auto frame = [&] {
-        hw::bench::RecordFrame(g, [&] {
-            r.step();
-            hw::ui::BeginCrispUIFrame(screen.get(), layer.get());
-            r.scene->Draw(screen.get());
-            auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
-            (void)regions, (void)replay;
-            hw::ui::ReplayCrispUICommands(screen.get());
-        });
-    };
+    auto frame = [&] { sceneFrame(g, screen.get(), layer.get(), *r.scene, [&] { r.step(); }); };
     for (int i = 0; i < 60; i++) frame();  // warm-up
     hw::bench::MeasureFrames(state, g, allocations, frame);
 }
