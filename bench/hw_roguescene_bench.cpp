@@ -10,12 +10,27 @@
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/scenes/rogue/hud.hpp"
+#include "internal/scenes/rogue/phone_rig_test.hpp"
 #include "internal/scenes/rogue/screens_rig_test.hpp"
 #include "internal/ui/crisp.hpp"
 
 namespace {
 
 hw::testing::AllocationCounter allocations(false);  // every thread
+
+// One recorded frame of the scene inside a crisp UI frame, after `before`.
+template <class F>
+void sceneFrame(drovik::recorddriver::Graphics& g, drovik::Image* screen, drovik::Image* layer,
+                hw::roguescene::Scene& scene, F before) {
+    hw::bench::RecordFrame(g, [&] {
+        before();
+        hw::ui::BeginCrispUIFrame(screen, layer);
+        scene.Draw(screen);
+        auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
+        (void)regions, (void)replay;
+        hw::ui::ReplayCrispUICommands(screen);
+    });
+}
 
 void BM_RunHUDFrame(benchmark::State& state) {
     hw::data::Init();
@@ -94,18 +109,35 @@ void BM_RunScreenFrame(benchmark::State& state) {
     r.tick(60);
     r.in.x = 800, r.in.y = 600;  // over a card where the screen has one
     r.tick();
-    auto frame = [&] {
-        hw::bench::RecordFrame(g, [&] {
-            hw::ui::BeginCrispUIFrame(screen.get(), layer.get());
-            r.scene->Draw(screen.get());
-            auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
-            (void)regions, (void)replay;
-            hw::ui::ReplayCrispUICommands(screen.get());
-        });
-    };
+    auto frame = [&] { sceneFrame(g, screen.get(), layer.get(), *r.scene, [] {}); };
     for (int i = 0; i < 60; i++) frame();  // warm-up
     hw::bench::MeasureFrames(state, g, allocations, frame);
 }
 BENCHMARK(BM_RunScreenFrame)->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
+
+// A phone page (1280x720 with side insets) ticked and drawn every frame:
+// 0 archetypes, 1 market, 2 map. The page is built once; a frame only
+// measures from the cache and draws.
+void BM_PhoneRunFrame(benchmark::State& state) {
+    hw::data::Init();
+    auto& g = hw::bench::RecordingDriver();
+    namespace rsc = hw::roguescene;
+    rsc::phonetest::rig r;
+    auto screen = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1280, 720), drovik::atlas::ImageTypeScreen);
+    auto layer = drovik::NewImage(1280, 720);
+    switch (state.range(0)) {
+        case 0: r.scene->OnEnter(); break;
+        case 1:
+            r.onMap();
+            rsc::screensTestDoor::openShop(*r.scene);
+            break;
+        default: r.onMap(); break;
+    }
+    rsc::phoneTestDoor::dialogue(*r.scene).clear();
+    auto frame = [&] { sceneFrame(g, screen.get(), layer.get(), *r.scene, [&] { r.step(); }); };
+    for (int i = 0; i < 60; i++) frame();  // warm-up
+    hw::bench::MeasureFrames(state, g, allocations, frame);
+}
+BENCHMARK(BM_PhoneRunFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

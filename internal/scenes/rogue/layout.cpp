@@ -38,6 +38,10 @@ void Scene::LayoutChanged() {
     // A pointer gesture begun on the old layout would land on the wrong card.
     tapTracked = isDragging = false;
     scrollVelocity = 0;
+    phone.geometryValid = false;
+    phone.gesture = {};
+    phoneInput.touchTracked = false;
+    phoneInput.suppressMouse = true;
 }
 
 }  // namespace hw::roguescene

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "internal/game/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 
 namespace hw::roguescene {
@@ -47,6 +48,9 @@ void Scene::AbandonRun() {
 }
 
 void Scene::resetRunPresentationState() {
+    phone.invalidate();
+    tabletResultFocus = phoneRunActionRogueMenu;
+    tabletResultFocusVisible = false;
     draftChoices.clear();
     rewardChoices.clear();
     shopItems.clear();
@@ -101,6 +105,9 @@ void Scene::startTransition(int64_t to) {
 
 void Scene::OnEnter() {
     time = 0;
+    phoneExitPending = false;
+    phoneInput = {};
+    phone.gesture = {};
     if (!runState) resetRunPresentationState();
     if (std::exchange(devConsolePreserveState, false)) {
         if (runState) syncDerivedRunBonuses();
@@ -133,6 +140,8 @@ void Scene::OnEnter() {
             selectedAscension = saveManager != nullptr ? saveManager->GetRogueSelectedAscension() : 0;
         }
     }
+    phone.invalidate();
+    if (game::IsPhone() && state == StateArchetypeSelect) phone.cursors[0].selected = archetypeSelected;
     if (audioManager != nullptr) audioManager->PlayMusic(1);
 }
 
@@ -154,11 +163,16 @@ Result<void> Scene::Update() {
     time += dt;
     cardAnimTimer += dt;
     ageFloatingNumbers();
-    advanceDialogueBanner();
+    const bool phoneClass = game::IsPhone();
+    if (!phoneClass) advanceDialogueBanner();
     if (transitioning) {
         transitionTimer += dt;
         if (transitionTimer >= transitionDuration / 2 && state != transitionTo) state = transitionTo;
         if (transitionTimer >= transitionDuration) transitioning = false;
+        return Ok();
+    }
+    if (phoneClass) {
+        updatePhoneRun();
         return Ok();
     }
     if (briefingVisible) {

@@ -14,8 +14,30 @@
 #include "internal/rogue/directives.hpp"
 #include "internal/rogue/relics.hpp"
 #include "internal/scenes/rogue/scene.hpp"
+#include "internal/scenes/rogue/screen_shared.hpp"
 
 namespace hw::roguescene {
+
+std::string_view cardRarityName(rogue::CardRarity r) {
+    switch (int64_t(r)) {
+        case 0: return "COMMON";
+        case 1: return "UNCOMMON";
+        case 2: return "RARE";
+        case 3: return "LEGENDARY";
+        case 4: return "ARTIFACT";
+        default: return "CARD";
+    }
+}
+
+std::string_view relicTierName(rogue::RelicTier t) {
+    switch (int64_t(t)) {
+        case 0: return "COMMON";
+        case 1: return "RARE";
+        case 2: return "LEGENDARY";
+        case 3: return "ARTIFACT";
+        default: return "UNKNOWN";
+    }
+}
 
 namespace {
 
@@ -36,27 +58,6 @@ RewardChoice credits(int64_t n, std::string label, std::string desc) {
     r.Label = std::move(label);
     r.Desc = std::move(desc);
     return r;
-}
-
-constexpr std::string_view cardRarityName(rogue::CardRarity r) {
-    switch (int64_t(r)) {
-        case 0: return "COMMON";
-        case 1: return "UNCOMMON";
-        case 2: return "RARE";
-        case 3: return "LEGENDARY";
-        case 4: return "ARTIFACT";
-        default: return "CARD";
-    }
-}
-
-constexpr std::string_view relicTierName(rogue::RelicTier t) {
-    switch (int64_t(t)) {
-        case 0: return "COMMON";
-        case 1: return "RARE";
-        case 2: return "LEGENDARY";
-        case 3: return "ARTIFACT";
-        default: return "UNKNOWN";
-    }
 }
 
 RewardChoice relicChoice(const rogue::Relic& r, std::string_view prefix) {

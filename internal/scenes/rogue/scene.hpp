@@ -26,6 +26,7 @@
 #include "internal/rogue/meta.hpp"
 #include "internal/rogue/run_state.hpp"
 #include "internal/scenes/rogue/deps.hpp"
+#include "internal/scenes/rogue/phone.hpp"
 
 namespace drovik {
 class Image;
@@ -128,6 +129,12 @@ public:
     void SetGamepad(input::Gamepad* g) { gamepad = g; }
     void SetActions(const ActionState* a) { actions = a; }
     void SetEncounterSource(EncounterSource* e) { encounters = e; }
+    // The fingers the phone pages read; without it they read the mouse only.
+    void SetTouchInput(TouchInput* t) { touchInput = t; }
+    // A one-line summary of the run in progress, empty without one.
+    std::string ActiveRunSummary() const;
+    // The phone page as the development agent reads it.
+    game::MCPUIState phoneMCPUIState();
     // Where the run summary copies the seed; without one, C copies nothing.
     void SetClipboard(std::function<void(std::string_view)> write) { clipboardWrite = std::move(write); }
     // The clock of run starts (nanoseconds and seconds since the epoch).
@@ -240,6 +247,54 @@ public:
 private:
     friend struct sceneTestDoor;
     friend struct screensTestDoor;
+    friend struct phoneTestDoor;
+
+    // The phone pages (phone_*.cpp).
+    phoneRunUI phone;
+    phoneRunInputState phoneInput;
+    bool phoneExitPending = false;
+    phoneRunAction tabletResultFocus = phoneRunActionNone;
+    bool tabletResultFocusVisible = false;
+    TouchInput* touchInput = nullptr;
+
+    bool phoneNoOverlay() const;
+    bool phoneEncounterVisible() const;
+    bool phoneResultsVisible() const;
+    bool phoneMarketVisible() const;
+    bool phoneShowsBuild() const;
+    bool phoneHasBark() const;
+    bool phonePrimaryReady() const;
+    phoneRunKey phoneRunPageKey() const;
+    phoneRunCursor& phoneCursor();
+    void ensurePhoneRunPage();
+    // The measured geometry lives in `phone.layout`; this returns it.
+    const phoneRunGeometry& measurePhoneRun();
+    void finishPhoneGeometry(phoneRunGeometry& g);
+    double phoneEntryHeight(double w, const phoneRunEntry& e) const;
+    void drawPhoneRun(drovik::Image* dst);
+    void drawPhoneEntry(drovik::Image* dst, double x, double y, double w, double h, double scroll,
+                        const phoneRunEntry& e);
+    void drawPhoneRunOverlays(drovik::Image* dst);
+    void updatePhoneRun();
+    void phoneRunActivate(phoneRunAction a);
+    void phoneNavigate(int delta, const phoneRunGeometry& g);
+    bool phoneRewardSelect(int64_t index, const phoneRunGeometry& g);
+    void phoneRewardNavigate(int delta, const phoneRunGeometry& g);
+    void phoneExitRun(game::SceneID to);
+    phoneRunPointerFrame pollPhoneRunInput();
+    void dispatchPhoneRunPointer(const phoneRunPointerFrame& f, const phoneRunGeometry& g);
+    void phonePointer(bool pressed, bool held, bool released, double x, double y, const phoneRunGeometry& g);
+    phoneRunPage buildPhoneRunPage();
+    phoneRunEntry phoneTowerEntry(const std::string& tower);
+    phoneRunEntry phoneDraftEntry(const std::string& tower, const std::string& skill);
+    phoneRunEntry phoneRewardEntry(const RewardChoice& c);
+    std::vector<phoneRunEntry> phoneNodeEntries(const rogue::Node* n);
+    bool phoneMapCanEnter() const;
+    phoneRunGeometry tabletRunResultsGeometry();
+    void updateTabletRunResults();
+    void applyTabletRunResultNavigation(bool previous, bool next, bool confirm, bool back, bool quickContinue,
+                                        bool enter);
+    void drawTabletRunResultActions(drovik::Image* dst);
 
     void resetRunPresentationState();
     void startTransition(int64_t to);

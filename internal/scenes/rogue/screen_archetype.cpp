@@ -12,6 +12,7 @@
 #include "internal/rogue/events/story.hpp"
 #include "internal/rogue/meta.hpp"
 #include "internal/scenes/rogue/scene.hpp"
+#include "internal/scenes/rogue/screen_shared.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
@@ -330,6 +331,12 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
     constexpr std::string_view hint = "[A/D] or [LEFT/RIGHT] to browse  |  ENTER start  |  [ or ] ascension";
     ui::DrawUITextSized(dst, hint, int(cx - ui::MeasureText(hint, 15).first / 2), int(startY + T + 12), 15,
                         {127, 127, 127, 255});
+}
+
+std::vector<std::string> rogueAscensionEffectLabels(const rogue::AscensionMods& m) {
+    std::vector<std::string> out;
+    for (chip& c : rogueAscensionEffectChips(m)) out.push_back(std::move(c.label));
+    return out;
 }
 
 }  // namespace hw::roguescene

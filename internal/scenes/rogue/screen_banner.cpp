@@ -8,6 +8,7 @@
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/dialogue.hpp"
 #include "internal/scenes/rogue/scene.hpp"
+#include "internal/scenes/rogue/screen_shared.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
@@ -170,6 +171,13 @@ void Scene::drawDialogueBanner(drovik::Image* dst) {
     const double textX = in.X + lw + 12, textY = in.Y + (in.H - th) / 2;
     if (drovik::Image* clip = clipView.Clip(dst, textX, textY, in.W - lw - 24, th, 1))
         ui::DrawUITextWrapped(clip, text, {240, 245, 255, au}, textX, textY, in.W - lw - 24, size);
+}
+
+bool runBriefingContent(const rogue::RunState* run, bool framing, runBriefing& out) {
+    briefing b;
+    if (!briefingContent(run, framing, b)) return false;
+    out = {b.title, b.subtitle, b.body, b.accent};
+    return true;
 }
 
 }  // namespace hw::roguescene

@@ -12,6 +12,7 @@
 #include "internal/rogue/heat.hpp"
 #include "internal/rogue/meta.hpp"
 #include "internal/input/actions.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/ui/prompts/prompts.hpp"
@@ -138,6 +139,10 @@ void Scene::updateRunComplete() {
         playSound(soundUIConfirm);
         return;
     }
+    if (game::IsTablet()) {
+        updateTabletRunResults();
+        return;
+    }
     double tx = 0, ty = 0;
     if (justTapped(tx, ty) || keyPressed(keyCode.enter) || keyPressed(keyCode.escape) ||
         actionPressed(input::ActionConfirm) || actionPressed(input::ActionCancel))
@@ -246,6 +251,10 @@ void Scene::drawRunComplete(drovik::Image* dst) {
         ui::DrawUITextCenteredSized(dst, seed, cx, int(y),
                                     seedCopiedTimer > 0 ? rs::green : ui::RGBA{0, 127, 127, 255},
                                     ui::FitUIFontSize(seed, W - 40, 17, 8));
+    }
+    if (game::IsTablet()) {
+        drawTabletRunResultActions(dst);
+        return;
     }
     const double yp = std::min(y + 40, H - 30 - 16) - 6;
     const auto [src, family] = promptSource();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "internal/data/towers.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/input/actions.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/render/roguescreens/painters.hpp"
@@ -119,6 +120,10 @@ void Scene::drawFloatingNumbers(drovik::Image* dst) {
 
 void Scene::Draw(drovik::Image* dst) {
     if (dst == nullptr) return;
+    if (game::IsPhone()) {
+        drawPhoneRun(dst);
+        return;
+    }
     drawScreen(dst);
     drawFloatingNumbers(dst);
     if (runState && state != StateArchetypeSelect) drawHUD(dst);

@@ -3,6 +3,7 @@
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
+#include "internal/scenes/rogue/golden_rig_test.hpp"
 #include "internal/scenes/rogue/screens_rig_test.hpp"
 #include "internal/ui/uitest_rig.hpp"
 
@@ -11,31 +12,7 @@ namespace {
 
 constexpr int W = 1920, H = 1080;
 
-class RogueScreensGolden : public ui::testing::UITest {
-public:
-    void SetUp() override {
-        UITest::SetUp();
-        if (IsSkipped()) return;
-        scene = drovik::NewImage(W, H);
-        layer = drovik::NewImage(W, H);
-        finalImg = drovik::NewImage(W, H);
-        ui::PrepareCrispUIResources(layer.get());
-    }
-    std::vector<std::uint8_t> frame() {
-        EXPECT_TRUE(drovik::testgl::frame([&] {
-            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0, 0, 0, 0xffff},
-                                             [&] { r.scene->Draw(scene.get()); });
-        }));
-        return drovik::testgl::pixels(finalImg.get());
-    }
-    void expect(const char* name) {
-        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, frame(), W, H,
-                                            {rendertesting::golden::Count::Channels, 400});
-    }
-
-    screenstest::rig r;
-    std::unique_ptr<drovik::Image> scene, layer, finalImg;
-};
+class RogueScreensGolden : public goldenFixture<screenstest::rig, W, H> {};
 
 TEST_F(RogueScreensGolden, ArchetypeSelection) {
     r.save.maxAscension = 3;

@@ -1,0 +1,33 @@
+#pragma once
+
+// What the desktop run screens share with the phone pages.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/rogue/archetypes.hpp"
+#include "internal/rogue/cards.hpp"
+#include "internal/rogue/relics.hpp"
+#include "internal/rogue/run_state.hpp"
+#include "internal/ui/vave2/rgba.hpp"
+
+namespace hw::roguescene {
+
+// The briefing the overlay shows: the framing transmission while it is
+// due, else the run archetype's; false without one.
+struct runBriefing {
+    std::string_view title, subtitle, body;
+    ui::RGBA accent;
+};
+bool runBriefingContent(const rogue::RunState* run, bool framing, runBriefing& out);
+
+// The words for a card's rarity and a relic's tier ("CARD" and "UNKNOWN"
+// outside the tables).
+std::string_view cardRarityName(rogue::CardRarity r);
+std::string_view relicTierName(rogue::RelicTier t);
+
+// The ascension level's effect chips as texts, in the archetype screen's order.
+std::vector<std::string> rogueAscensionEffectLabels(const rogue::AscensionMods& m);
+
+}  // namespace hw::roguescene
