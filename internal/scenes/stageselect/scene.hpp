@@ -51,6 +51,9 @@ class Enumerator;
 namespace hw::rogue {
 struct RogueCard;
 }
+namespace hw::multiplayer {
+struct ProfileSnapshot;
+}
 
 namespace hw::input {
 class Gamepad;
@@ -82,6 +85,8 @@ namespace hw::stageselect {
 class lanLobby;
 struct lobbyEnv;
 struct lobbyHandoff;
+class coopCommandProfileSource;
+class coopCampaignProgressSource;
 using RGBA = shapes::RGBA;
 using UIRect = game::UIRect;
 
@@ -1112,8 +1117,31 @@ private:
     void pollLobby();
     void handoffToGameplay(lobbyHandoff& h);
     void openDuetSeat(uint8_t seat);
-    void continueDuetHosting();
-    void openVersusHosting();
+    void openVersusReview();
+    coopCommandProfileSource* duetCommandSource() const;
+    coopCampaignProgressSource* duetCampaignSource() const;
+    Result<multiplayer::ProfileSnapshot> multiplayerProfileSnapshotForSeat(uint8_t seat);
+    Result<multiplayer::ProfileSnapshot> multiplayerProfileSnapshotForSuite(const std::string& suite);
+    void continueDuetSuiteSelection();
+    bool updateDuetScreens(bool tapped, int x, int y, bool cancel);
+    void handleDuetSuiteTap(int x, int y);
+    void handleDuetActivityTap(int x, int y);
+    void drawDuetSuiteSelection(drovik::Image* dst, RGBA tab, double cx, double T);
+    void drawDuetActivitySelection(drovik::Image* dst, RGBA tab, double cx, double T);
+    // Versus review and bot training.
+    bool updateVersusScreens(bool tapped, int x, int y, bool cancel);
+    void beginVersusHostFlow();
+    void handleVersusReviewTap(int x, int y);
+    void updateVersusReviewNavigation();
+    void activateVersusReviewFocus();
+    void openVersusTraining();
+    void backToVersusReview();
+    void handleVersusTrainingTap(int x, int y);
+    void updateVersusTrainingNavigation();
+    void startVersusTraining();
+    bool padNavigating() const;
+    void drawVersusReview(drovik::Image* dst, RGBA tab, double cx, double y1);
+    void drawVersusTrainingSelection(drovik::Image* dst, RGBA tab, double cx, double y1);
     void updateMultiplayerTab();
     void appendLobbyChar(char32_t c);
     bool handleKeypadTap(int x, int y);
