@@ -431,5 +431,32 @@ TEST_F(LobbyPicture, JoinCodeEntryWithItsKeypad) {
     expectPicture(guest, "lobby_join_code");
 }
 
+TEST_F(LobbyPicture, CommandSuiteScreen) {
+    host.key(drovik::KeyH);
+    auto l = lobbyTabAccess::layout(*host.hub);
+    host.tap(l.cx - 150, l.y1 + 190);  // the towers cycled once
+    expectPicture(host, "lobby_duet_suite");
+}
+
+TEST_F(LobbyPicture, ActivityScreen) {
+    host.key(drovik::KeyH);
+    host.lockSuite();
+    ASSERT_TRUE(host.hub->Lobby().st.selectingDuetActivity);
+    expectPicture(host, "lobby_duet_activity");
+}
+
+TEST_F(LobbyPicture, VersusReview) {
+    host.key(drovik::KeyV);
+    expectPicture(host, "lobby_versus_review");
+}
+
+TEST_F(LobbyPicture, BotTraining) {
+    host.key(drovik::KeyV);
+    host.act(ActionNavRight);
+    host.act(ActionConfirm);
+    host.act(ActionNavRight);  // HARD
+    expectPicture(host, "lobby_versus_training");
+}
+
 }  // namespace
 }  // namespace hw::stageselect
