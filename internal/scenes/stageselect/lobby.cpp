@@ -59,8 +59,10 @@ const std::string& lanLobby::contentHash() {
 
 lanLobby::~lanLobby() {
     cancelMultiplayer();
-    // A retired dial closes its own client when its connect returns.
+    // Closing a retired dial's client aborts its connect, so quitting
+    // never waits for the transport's dial time-out.
     for (auto& r : retired) {
+        r->client->Close();
         if (r->worker.joinable()) r->worker.join();
     }
 }
