@@ -1061,6 +1061,13 @@ private:
     void drawOptionCard(drovik::Image* dst, Option o, double x, double y, double w, double r, double k);
     void drawOptionsDescPane(drovik::Image* dst, Option o, double x, double y, double w, double h);
     void handleOptionsClickDesktop(int px, int py);
+    // The compact form: one scrolled list over the panel, for tablets and phones.
+    static bool optionsCompact();
+    double optionsCompactRow() const;
+    double phoneOptionsContentHeight();
+    void drawOptionsContentPhone(drovik::Image* dst);
+    void drawOptionsHeading(drovik::Image* dst, std::string_view heading, double x, double y, double w);
+    void handleOptionsClickPhone(int px, int py);
     void handleOptionClick(Option o, int px, double x, double w, double k);
     void updateResetConfirmDialog();
     void drawResetConfirmDialog(drovik::Image* dst);
@@ -1151,6 +1158,7 @@ private:
     std::unique_ptr<lanLobby> lobby;
     std::vector<char32_t> typedBuf;
     optionsTabState opts;
+    drovik::ImageView optionsListView;
     optionsSettings* optSettings = nullptr;
     BloomController* bloom = nullptr;
     optionsDisplay* display = nullptr;
