@@ -389,6 +389,9 @@ TEST_F(LobbyTab, TrainingWithoutABotMatchSaysSoAndStays) {
     host.key(drovik::KeyV);
     host.tap(l.cx + 150, l.y1 + 270);  // TRAIN AGAINST BOT
     ASSERT_TRUE(st.selectingVersusTraining);
+    host.act(ActionTabNext);  // modal: the tab stays
+    host.key(drovik::KeyD);
+    EXPECT_EQ(lobbyTabAccess::tab(*host.hub), TabMultiplayer);
     auto a = versusTrainingActionRects(l.cx, l.y1, l.W, double(game::Layout().MinTouchSize));
     host.tap(a[0].X + 10, a[0].Y + 10);  // START TRAINING
     EXPECT_TRUE(st.selectingVersusTraining);
