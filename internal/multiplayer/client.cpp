@@ -73,6 +73,8 @@ struct Client::Impl : linkEngine {
     bool hasGate = false;      // made by a reconnect
     bool gatePending = false;  // and open once CommitFullSync matched
     std::shared_ptr<net::steady_timer> gateTimer;
+    // The stream a dial is waiting on, so that Close can abort it.
+    std::weak_ptr<beast::tcp_stream> pendingDial;
 
     bool closing() override {
         std::lock_guard l(mu);
@@ -109,6 +111,11 @@ struct Client::Impl : linkEngine {
         auto fut = done.get_future();
         const std::string resumeTicket = code.empty() ? ticket : std::string();
         const uint64_t resumeEpoch = epoch;
+        {
+            std::lock_guard l(mu);
+            if (closed) return Fail(Error("operation was canceled"));
+            pendingDial = std::shared_ptr<beast::tcp_stream>(ws, &beast::get_lowest_layer(*ws));
+        }
         beast::get_lowest_layer(*ws).expires_after(dialTimeout);
         beast::get_lowest_layer(*ws).async_connect(tcp::endpoint(ip, static_cast<uint16_t>(port)),
             [ws, res, &done, addr, target, resumeTicket, resumeEpoch, code](beast::error_code ec) {
@@ -124,6 +131,15 @@ struct Client::Impl : linkEngine {
                 ws->async_handshake(*res, addr, target, [&done](beast::error_code ec) { done.set_value(ec); });
             });
         const beast::error_code err = fut.get();
+        {
+            std::lock_guard l(mu);
+            pendingDial.reset();
+        }
+        // A cancel Close posted before the reset runs first on the strand,
+        // while the stream is still ours to cancel.
+        std::promise<void> drained;
+        net::post(ws->get_executor(), [&drained] { drained.set_value(); });
+        drained.get_future().wait();
         if (err) {
             ws->next_layer().close();
             const unsigned st = res->result_int();
@@ -354,11 +370,16 @@ Result<void> Client::Reconnect(const std::string& address) {
 }
 
 void Client::Close() {
+    std::shared_ptr<beast::tcp_stream> dialing;
     {
         std::lock_guard l(p->mu);
         if (p->closed) return;
         p->closed = true;
+        dialing = p->pendingDial.lock();
     }
+    // A dial in progress ends now rather than at its time-out; the stream's
+    // own strand runs the cancel.
+    if (dialing) net::post(dialing->get_executor(), [dialing] { dialing->cancel(); });
     std::lock_guard r(p->reconnectMu);
     p->dropCurrent();
     std::lock_guard s(p->sendMu);

@@ -13,6 +13,7 @@
 #include "internal/multiplayer/duet.hpp"
 #include "internal/multiplayer/lobby.hpp"
 #include "internal/multiplayer/server.hpp"
+#include "internal/scenes/stageselect/lobby_duet.hpp"
 
 namespace hw::stageselect {
 
@@ -58,8 +59,10 @@ const std::string& lanLobby::contentHash() {
 
 lanLobby::~lanLobby() {
     cancelMultiplayer();
-    // A retired dial closes its own client when its connect returns.
+    // Closing a retired dial's client aborts its connect, so quitting
+    // never waits for the transport's dial time-out.
     for (auto& r : retired) {
+        r->client->Close();
         if (r->worker.joinable()) r->worker.join();
     }
 }
@@ -76,11 +79,15 @@ std::vector<localAddr> lanLobby::getLocalAddrs() {
     return {{"127.0.0.1", "lo"}};
 }
 
+int64_t lanLobby::clockNanos() const {
+    return env.nowNanos ? env.nowNanos()
+                        : std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+}
+
 int64_t lanLobby::seedFor(int port) const {
-    int64_t now = env.nowNanos ? env.nowNanos()
-                               : std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                     std::chrono::system_clock::now().time_since_epoch())
-                                     .count();
+    int64_t now = clockNanos();
     int64_t p = int64_t(port) * 1000007;
     int64_t s = now ^ p;
     return s == 0 ? p + 1 : s;
@@ -108,11 +115,7 @@ void lanLobby::configureVersusHostSelection() {
 }
 
 void lanLobby::configureDuetHostOperation(int64_t operation) {
-    st.selectedMatchKind = kindDuet;
-    st.selectedDuetDifficulty = normalDifficulty(st.selectedDuetDifficulty);
-    st.selectedLevelID = operation > 0 ? operation : 1;
-    st.selectedMapMode = "campaign";
-    st.selectedMapName = Sprintf("RAZU VOZEDAVE · OPERATION %d", st.selectedLevelID);
+    configureDuetHostSelectionForOperation(st, st.selectedDuetActivity, operation);
 }
 
 void lanLobby::completeHostNetworkSelection(const std::string& ip) {

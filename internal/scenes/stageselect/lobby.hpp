@@ -17,6 +17,7 @@
 #include "internal/core/error.hpp"
 #include "internal/multiplayer/discovery.hpp"
 #include "internal/multiplayer/payloads.hpp"
+#include "internal/save/records.hpp"
 
 namespace hw::multiplayer {
 class Server;
@@ -46,6 +47,19 @@ public:
                                     uint8_t localSeat) = 0;
     virtual void SetMultiplayerMatchKind(uint8_t kind) = 0;
     virtual void SetMultiplayerMapMode(const std::string& mode) = 0;
+};
+// Optional on the hub's LevelSetter: a versus match against the built-in
+// bot on this machine, set up after the connection (none) is given.
+class versusBotMatchSetter {
+public:
+    virtual ~versusBotMatchSetter() = default;
+    virtual Result<void> SetVersusBotMatch(uint8_t difficulty, int64_t seed) = 0;
+};
+// Optional on the hub's save manager: the versus career the review shows.
+class versusCareerProgressSource {
+public:
+    virtual ~versusCareerProgressSource() = default;
+    virtual save::VersusCareerProgress GetVersusCareerProgress() = 0;
 };
 class multiplayerProfileSetter {
 public:
@@ -138,6 +152,8 @@ public:
     uint16_t discoveryPort() const;
     std::string joinCode() const;
     int serverPort() const;
+    // Nanoseconds since the Unix epoch, from the injected clock when given.
+    int64_t clockNanos() const;
 
     // Once per tick, whatever the hub shows: the host's and the guest's
     // polls and the dial worker. Returns a finished hand-shake.

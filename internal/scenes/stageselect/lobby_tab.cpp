@@ -36,13 +36,16 @@ std::string dots(double t) { return std::string(size_t(int64_t(std::floor(2 * t)
 }  // namespace
 
 lanLobby& Scene::Lobby() {
-    if (!lobby) lobby = std::make_unique<lanLobby>();
+    if (!lobby) SetLobbyEnvironment({});
     return *lobby;
 }
 
 void Scene::SetLobbyEnvironment(const lobbyEnv& env) {
     if (lobby) lobby->cancelMultiplayer();
-    lobby = std::make_unique<lanLobby>(env);
+    lobbyEnv e = env;
+    // Without a test's source the snapshot comes from this player's save.
+    if (!e.profileForSeat) e.profileForSeat = [this](uint8_t seat) { return multiplayerProfileSnapshotForSeat(seat); };
+    lobby = std::make_unique<lanLobby>(std::move(e));
 }
 
 // ---- Geometry ----
@@ -90,45 +93,18 @@ void Scene::handoffToGameplay(lobbyHandoff& h) {
 
 // ---- Input ----
 
-void Scene::openDuetSeat(uint8_t seat) {
-    auto& st = Lobby().st;
-    if (st.localDuetSuite != "overture" && st.localDuetSuite != "adagio") {
-        st.localDuetSuite = seat == 0 ? "overture" : "adagio";
-    }
-    st.duetSuiteSeat = seat;
-    // The Command Suite and activity screens are not part of this build: the
-    // host goes on to the campaign's first operation, the guest to discovery.
-    if (seat == 1) return Lobby().beginJoinDiscovery();
-    Lobby().beginHostFlowForKind(0);
-    continueDuetHosting();
-}
-
-void Scene::continueDuetHosting() {
-    auto& L = Lobby();
-    if (!L.st.selectingDuetActivity) return;
-    L.st.selectingDuetActivity = false;
-    L.configureDuetHostOperation(1);
-    L.startHostingOnIP(L.st.hostBindIP);
-}
-
-void Scene::openVersusHosting() {
-    auto& L = Lobby();
-    if (!L.versusAvailable()) {
-        L.st.status = "Versus is unavailable because the multiplayer compatibility check failed";
-        return;
-    }
-    // The versus review is not part of this build: V hosts at once.
-    L.beginHostFlowForKind(1);
-}
-
 void Scene::updateMultiplayerTab() {
     auto& L = Lobby();
     auto& st = L.st;
     auto l = multiplayerLayout();
     auto just = [&](int a) { return actions != nullptr && actions->JustPressed(a); };
     auto t = justTapped();
-    if (t.happened && !stageSelectUsesPhoneLayout() && handleTabClick(double(t.x), double(t.y))) return;
+    bool versusOpen = st.reviewingVersus || st.selectingVersusTraining;
+    if (t.happened && !stageSelectUsesPhoneLayout() && !versusOpen && handleTabClick(double(t.x), double(t.y))) return;
     bool cancel = just(ActionCancel);
+    if (st.selectingDuetSuite) return (void)updateDuetScreens(t.happened, t.x, t.y, cancel);
+    if (updateVersusScreens(t.happened, t.x, t.y, cancel)) return;
+    if (updateDuetScreens(t.happened, t.x, t.y, cancel)) return;
     if (st.selectingIP) {
         if (t.happened) {
             for (size_t i = 0; i < st.availableIPs.size(); ++i) {
@@ -137,7 +113,6 @@ void Scene::updateMultiplayerTab() {
                 st.selectingIP = false;
                 st.availableIPs.clear();
                 L.completeHostNetworkSelection(ip);
-                continueDuetHosting();
                 return;
             }
             double n = double(st.availableIPs.size());
@@ -161,11 +136,11 @@ void Scene::updateMultiplayerTab() {
     }
     if (!st.hosting && !st.joining) {
         if (t.happened && hit(t.x, t.y, l.x, l.y1, 300, l.h)) return openDuetSeat(0);
-        if (t.happened && hit(t.x, t.y, l.x, l.y2, 300, l.h)) return openVersusHosting();
+        if (t.happened && hit(t.x, t.y, l.x, l.y2, 300, l.h)) return openVersusReview();
         if (t.happened && hit(t.x, t.y, l.x, l.y3, 300, l.h)) return openDuetSeat(1);
         if (!st.inputFocus) {
             if (in->KeyJustPressed(drovik::KeyH)) return openDuetSeat(0);
-            if (in->KeyJustPressed(drovik::KeyV)) return openVersusHosting();
+            if (in->KeyJustPressed(drovik::KeyV)) return openVersusReview();
             if (in->KeyJustPressed(drovik::KeyJ)) return openDuetSeat(1);
         }
     }
@@ -288,7 +263,15 @@ void Scene::drawMultiplayerContent(drovik::Image* dst) {
         ui::DrawUITextInBox(dst, text, primary, f.X, f.Y, f.W, f.H);
         cancelButton(l.cx - 100, l.y1 + l.h + 10, 200, 40);
     };
-    if (st.selectingIP) {
+    if (st.selectingDuetSuite) {
+        drawDuetSuiteSelection(dst, accent, l.cx, l.y1);
+    } else if (st.selectingVersusTraining) {
+        drawVersusTrainingSelection(dst, accent, l.cx, l.y1);
+    } else if (st.reviewingVersus) {
+        drawVersusReview(dst, accent, l.cx, l.y1);
+    } else if (st.selectingDuetActivity) {
+        drawDuetActivitySelection(dst, accent, l.cx, l.y1);
+    } else if (st.selectingIP) {
         ui::DrawUITextInBox(dst, "SELECT NETWORK", primary, l.cx - 170, l.y1 - 30, 340, 20);
         for (size_t i = 0; i < st.availableIPs.size(); ++i) {
             control(accent, true, l.cx - 170, l.y1 + 52 * double(i), 340, 44, face(accent, 4, 200), ui::AccentLeft,

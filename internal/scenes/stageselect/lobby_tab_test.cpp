@@ -8,7 +8,10 @@
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/core/format.hpp"
 #include "internal/scenes/stageselect/lobby.hpp"
+#include "internal/scenes/stageselect/lobby_duet.hpp"
+#include "internal/scenes/stageselect/lobby_versus.hpp"
 #include "internal/scenes/stageselect/options_rig_test.hpp"
 
 namespace hw::stageselect {
@@ -81,6 +84,15 @@ struct seat {
         input.own.left = false, input.own.leftReleased = true;
         tick();
     }
+    void act(int a) {
+        actions.pressed = {a};
+        tick();
+    }
+    // LOCK SUITE & CONTINUE on the Command Suite screen.
+    void lockSuite() {
+        auto l = lobbyTabAccess::layout(*hub);
+        tap(l.cx - 150, l.y1 + 230);
+    }
 };
 
 class LobbyTab : public HubTest {
@@ -110,35 +122,45 @@ public:
         }
         return false;
     }
+    // The guest confirms its suite and listens, the host announces to it
+    // only and hosts as `startHost` does, and the guest joins the row.
+    template <class F>
+    bool pairOverLoopback(F startHost) {
+        guest.key(drovik::KeyJ);
+        guest.lockSuite();
+        auto& gl = guest.hub->Lobby();
+        if (!gl.st.joining || gl.discoveryPort() == 0) return false;
+        lobbyEnv h;
+        h.localAddrs = [] { return std::vector<localAddr>{{"127.0.0.1", "lo"}}; };
+        uint16_t port = gl.discoveryPort();
+        h.announceNet = [port] { return loopback({{*mp::parseIPv4("127.0.0.1"), port}}); };
+        host.hub->SetLobbyEnvironment(h);
+        startHost();
+        auto& hl = host.hub->Lobby();
+        if (!hl.st.hosting) return false;
+        if (!until([&] { return !gl.hosts().empty(); })) return false;
+        auto l = lobbyTabAccess::layout(*guest.hub);
+        guest.tap(l.cx, l.y1 + 30);  // the first discovered host
+        if (!gl.st.enteringJoinCode) return false;
+        std::string code = hl.joinCode();
+        guest.input.typed = U"x" + std::u32string(code.begin(), code.end()) + U"7";  // a letter and a seventh digit drop
+        guest.tick();
+        EXPECT_EQ(gl.st.joinCodeInput, code);
+        guest.key(drovik::KeyEnter);
+        return true;
+    }
     seat host, guest;
 };
 
 TEST_F(LobbyTab, TwoHubsCompleteTheVersusHandShakeOverLoopback) {
-    guest.key(drovik::KeyJ);
-    auto& gl = guest.hub->Lobby();
-    ASSERT_TRUE(gl.st.joining);
-    ASSERT_NE(gl.discoveryPort(), 0);
-    // The host announces to the guest's listener only.
-    lobbyEnv h;
-    h.localAddrs = [] { return std::vector<localAddr>{{"127.0.0.1", "lo"}}; };
-    uint16_t port = gl.discoveryPort();
-    h.announceNet = [port] { return loopback({{*mp::parseIPv4("127.0.0.1"), port}}); };
-    host.hub->SetLobbyEnvironment(h);
-    host.key(drovik::KeyV);
-    auto& hl = host.hub->Lobby();
-    ASSERT_TRUE(hl.st.hosting) << hl.st.status;
-    ASSERT_TRUE(until([&] { return !gl.hosts().empty(); }));
-
-    auto l = lobbyTabAccess::layout(*guest.hub);
-    guest.tap(l.cx, l.y1 + 30);  // the first discovered host
-    ASSERT_TRUE(gl.st.enteringJoinCode);
-    std::string code = hl.joinCode();
-    guest.input.typed = U"x" + std::u32string(code.begin(), code.end()) + U"7";  // a letter and a seventh digit drop
-    guest.tick();
-    EXPECT_EQ(gl.st.joinCodeInput, code);
-    guest.key(drovik::KeyEnter);
+    ASSERT_TRUE(pairOverLoopback([&] {
+        host.key(drovik::KeyV);
+        ASSERT_TRUE(host.hub->Lobby().st.reviewingVersus);
+        auto l = lobbyTabAccess::layout(*host.hub);
+        host.tap(l.cx - 150, l.y1 + 270);  // HOST LAN MATCH
+    }));
     ASSERT_TRUE(until([&] { return host.level.mode == 16 && guest.level.mode == 16; }))
-        << hl.st.status << " / " << gl.st.status;
+        << host.hub->Lobby().st.status << " / " << guest.hub->Lobby().st.status;
     EXPECT_EQ(host.level.seed, guest.level.seed);
     EXPECT_EQ(guest.level.level, 200);
     EXPECT_EQ(guest.level.mapMode, "versus");
@@ -154,8 +176,30 @@ TEST_F(LobbyTab, TwoHubsCompleteTheVersusHandShakeOverLoopback) {
     guest.level.conn->Close();
 }
 
+// Each side's snapshot is its own save's suite: the host's OVERTURE and the
+// guest's ADAGIO make a pair, and both start operation 1 in mode 7.
+TEST_F(LobbyTab, TwoHubsStartDuetWithTheirOwnCommandSuites) {
+    ASSERT_TRUE(pairOverLoopback([&] {
+        host.key(drovik::KeyH);
+        host.lockSuite();
+        auto& st = host.hub->Lobby().st;
+        ASSERT_TRUE(st.selectingDuetActivity) << st.status;
+        auto l = lobbyTabAccess::layout(*host.hub);
+        host.tap(l.cx, l.y1 + 40);  // CAMPAIGN
+        EXPECT_NE(st.selectedMapName.find(" · HOST "), std::string::npos) << st.selectedMapName;
+    }));
+    ASSERT_TRUE(until([&] { return host.level.mode == 7 && guest.level.mode == 7; }))
+        << host.hub->Lobby().st.status << " / " << guest.hub->Lobby().st.status;
+    EXPECT_EQ(host.level.seed, guest.level.seed);
+    EXPECT_EQ(guest.level.level, 1);
+    EXPECT_EQ(guest.level.mapMode, "campaign");
+    host.level.conn->Close();
+    guest.level.conn->Close();
+}
+
 TEST_F(LobbyTab, AddressEntryTakesOnlyDigitsDotsAndColons) {
     guest.key(drovik::KeyJ);
+    guest.lockSuite();
     auto& gl = guest.hub->Lobby();
     auto l = lobbyTabAccess::layout(*guest.hub);
     guest.tap(l.cx, l.y1 + 38 + 20);  // ENTER IP MANUALLY under an empty list
@@ -172,7 +216,191 @@ TEST_F(LobbyTab, AddressEntryTakesOnlyDigitsDotsAndColons) {
     guest.tap(l.kx + 5, l.ky + 250 + 5);  // keypad CANCEL
     EXPECT_FALSE(gl.st.joining || gl.st.inputFocus);
     guest.key(drovik::KeyJ);  // a fresh listener
+    guest.lockSuite();
     EXPECT_NE(gl.discoveryPort(), 0);
+}
+
+TEST_F(LobbyTab, SuiteScreenSelectsCyclesAndContinuesToTheActivities) {
+    auto& st = host.hub->Lobby().st;
+    auto l = lobbyTabAccess::layout(*host.hub);
+    host.key(drovik::KeyH);
+    ASSERT_TRUE(st.selectingDuetSuite);
+    EXPECT_EQ(st.duetSuiteSeat, 0);
+    EXPECT_EQ(st.localDuetSuite, "overture");
+    EXPECT_EQ(st.status, "Choose a Command Suite and review its co-op kit");
+    host.tap(l.cx, l.y1 + 83 + 30);  // the ADAGIO card
+    EXPECT_EQ(st.localDuetSuite, "adagio");
+    EXPECT_EQ(st.status, "Selected adagio Command Suite");
+    host.tap(l.cx - 150, l.y1 + 190);  // CYCLE EQUIPPED TOWERS
+    EXPECT_EQ(st.duetTowerCycle[1], 1);
+    EXPECT_EQ(st.status.rfind("Equipped towers · ", 0), 0u) << st.status;
+    host.tap(l.cx + 150, l.y1 + 190);  // CYCLE EQUIPPED ARIA
+    EXPECT_EQ(st.duetARIACycle[1], 1);
+    EXPECT_EQ(st.status.rfind("Equipped ARIA · ", 0), 0u) << st.status;
+    host.lockSuite();
+    ASSERT_FALSE(st.selectingDuetSuite);
+    ASSERT_TRUE(st.selectingDuetActivity) << st.status;
+    EXPECT_EQ(st.status, "Choose a RAZU VOZEDAVE activity");
+    host.act(ActionNavLeft);
+    EXPECT_EQ(st.selectedDuetDifficulty, 1);
+    host.act(ActionNavLeft);
+    EXPECT_EQ(st.selectedDuetDifficulty, 4);
+    host.tap(l.cx - 355 + 180 * 2 + 10, l.y1 + 304 + 10);  // HARD
+    EXPECT_EQ(st.selectedDuetDifficulty, 3);
+    EXPECT_EQ(st.status, "DUET difficulty · HARD");
+    host.tap(l.cx, l.y1 + 92 + 40);  // the board: no save offers clears
+    EXPECT_TRUE(st.selectingDuetActivity);
+    EXPECT_EQ(st.status, "UNLOCKS AFTER YOUR FIRST CLEAR");
+    host.act(ActionCancel);
+    EXPECT_FALSE(st.selectingDuetActivity);
+    EXPECT_TRUE(st.status.empty());
+    // The suite survives the way back; the guest's seat keeps it too.
+    guest.hub->Lobby().st.localDuetSuite = "staccato";
+    guest.key(drovik::KeyJ);
+    EXPECT_EQ(guest.hub->Lobby().st.localDuetSuite, "adagio");
+    EXPECT_EQ(guest.hub->Lobby().st.duetSuiteSeat, 1);
+}
+
+// A save with one cleared operation: both edge zones of the board keep it.
+struct clearedSave final : fakeSave, coopCampaignProgressSource {
+    int64_t op = 0;
+    int64_t GetCoopStoryFrontier() override { return op + 1; }
+    bool IsCoopOperationCleared(int64_t o) override { return o == op; }
+};
+
+TEST_F(LobbyTab, OperationsBoardStepsAndHostsTheClearedOperation) {
+    clearedSave save;
+    save.op = fullyAuthoredCoopOperations().front();
+    host.hub->SetSaveManager(&save);
+    auto& st = host.hub->Lobby().st;
+    auto l = lobbyTabAccess::layout(*host.hub);
+    host.key(drovik::KeyH);
+    host.lockSuite();
+    ASSERT_TRUE(st.selectingDuetActivity);
+    for (double x : {l.cx - 380 + 20, l.cx + 380 - 20}) {
+        host.tap(x, l.y1 + 92 + 40);
+        EXPECT_EQ(st.selectedReplayOp, save.op);
+        EXPECT_EQ(st.status, duetOperationLabel("Replay selected", save.op));
+    }
+    host.tap(l.cx, l.y1 + 92 + 40);
+    ASSERT_TRUE(st.hosting) << st.status;
+    EXPECT_EQ(st.selectedLevelID, save.op);
+    EXPECT_EQ(st.selectedDuetActivity, 1);
+    host.hub->Lobby().cancelMultiplayer();
+    host.hub->SetSaveManager(&host.save);
+}
+
+// The gameplay scene as it takes a bot match, or refuses it.
+struct botLevel final : LevelSetter, multiplayerMatchSetter, versusBotMatchSetter {
+    std::vector<std::string> calls;
+    std::optional<Error> refuse;
+    int64_t seed = 0, level = 0, mode = -1;
+    uint8_t difficulty = 0;
+    void SetChallenge(std::string_view) override {}
+    void SetDifficulty(int64_t) override {}
+    void SetEndlessGate(int64_t, int64_t) override {}
+    void SetGauntlet(std::string_view, int64_t) override {}
+    void SetLevel(int64_t l) override { level = l; }
+    void SetMode(int64_t m) override { mode = m, calls.push_back("mode"); }
+    void SetMultiplayerConn(std::shared_ptr<mp::Conn> c, bool host, int64_t s, uint8_t local) override {
+        calls.push_back(Sprintf("conn %v %v %d", c == nullptr, host, local));
+        seed = s;
+    }
+    void SetMultiplayerMatchKind(uint8_t k) override { calls.push_back(Sprintf("kind %d", k)); }
+    void SetMultiplayerMapMode(const std::string& m) override { calls.push_back("map " + m); }
+    Result<void> SetVersusBotMatch(uint8_t d, int64_t s) override {
+        calls.push_back(Sprintf("bot %d", d));
+        difficulty = d;
+        if (s != seed) return Fail(Error("seed differs"));
+        if (refuse) return Fail(*refuse);
+        return Ok();
+    }
+};
+
+TEST_F(LobbyTab, BotTrainingNavigatesAndHandsTheMatchToTheGameplayScene) {
+    botLevel bot;
+    fakeSetter setter;
+    Scene hub(&setter, &bot, &host.input);
+    hub.SetSaveManager(&host.save);
+    hub.SetAudioManager(&host.audio);
+    hub.SetActions(&host.actions);
+    constexpr int64_t clock = 0x5eed5eed5eedLL;
+    lobbyEnv env;
+    env.nowNanos = [] { return clock; };
+    hub.SetLobbyEnvironment(env);
+    hub.OnEnter();
+    lobbyTabAccess::open(hub);
+    auto tick = [&] {
+        ASSERT_TRUE(hub.Update());
+        host.input.own.clearEdges();
+        host.actions.pressed.clear();
+    };
+    auto act = [&](int a) {
+        host.actions.pressed = {a};
+        tick();
+    };
+    auto& st = hub.Lobby().st;
+    host.input.own.pressed = {drovik::KeyV};
+    tick();
+    ASSERT_TRUE(st.reviewingVersus);
+    act(ActionNavRight);  // TRAIN AGAINST BOT
+    EXPECT_EQ(st.versusReviewFocus, 1);
+    act(ActionConfirm);
+    ASSERT_TRUE(st.selectingVersusTraining);
+    EXPECT_EQ(st.selectedVersusBot, 2);  // 0 reads as MEDIUM
+    EXPECT_EQ(st.versusTrainingFocus, 1);
+    struct step {
+        int action, focus, bot;
+    };
+    for (auto [a, focus, d] : std::vector<step>{{ActionNavLeft, 0, 1},
+                                                {ActionNavLeft, 4, 5},
+                                                {ActionNavRight, 0, 1},
+                                                {ActionNavRight, 1, 2},
+                                                {ActionNavRight, 2, 3},
+                                                {ActionNavDown, 5, 3},
+                                                {ActionNavRight, 6, 3},
+                                                {ActionNavUp, 2, 3},
+                                                {ActionNavDown, 5, 3}}) {
+        act(a);
+        EXPECT_EQ(st.versusTrainingFocus, focus) << a;
+        EXPECT_EQ(st.selectedVersusBot, d) << a;
+    }
+    bot.refuse = Error("no arena");
+    act(ActionConfirm);
+    EXPECT_TRUE(st.selectingVersusTraining);
+    EXPECT_EQ(st.status, "Versus training is unavailable: no arena");
+    EXPECT_TRUE(setter.requests.empty());
+    bot.refuse.reset();
+    bot.calls.clear();
+    act(ActionConfirm);
+    EXPECT_EQ(bot.seed, (203 * int64_t(1000007)) ^ clock);
+    EXPECT_EQ(bot.calls, (std::vector<std::string>{"conn true true 0", "bot 3", "kind 1", "map versus", "mode"}));
+    EXPECT_EQ(bot.level, 200);
+    EXPECT_EQ(bot.mode, 16);
+    EXPECT_FALSE(st.selectingVersusTraining || st.reviewingVersus);
+    EXPECT_EQ(st.selectedLevelID, 200);
+    ASSERT_FALSE(setter.requests.empty());
+    EXPECT_EQ(setter.requests.back(), game::SceneGameplay);
+}
+
+TEST_F(LobbyTab, TrainingWithoutABotMatchSaysSoAndStays) {
+    auto& st = host.hub->Lobby().st;
+    auto l = lobbyTabAccess::layout(*host.hub);
+    host.key(drovik::KeyV);
+    host.tap(l.cx + 150, l.y1 + 270);  // TRAIN AGAINST BOT
+    ASSERT_TRUE(st.selectingVersusTraining);
+    host.act(ActionTabNext);  // modal: the tab stays
+    host.key(drovik::KeyD);
+    EXPECT_EQ(lobbyTabAccess::tab(*host.hub), TabMultiplayer);
+    auto a = versusTrainingActionRects(l.cx, l.y1, l.W, double(game::Layout().MinTouchSize));
+    host.tap(a[0].X + 10, a[0].Y + 10);  // START TRAINING
+    EXPECT_TRUE(st.selectingVersusTraining);
+    EXPECT_EQ(st.status, "Versus training is unavailable in this build");
+    host.act(ActionCancel);
+    EXPECT_TRUE(st.reviewingVersus);
+    EXPECT_EQ(st.versusReviewFocus, 1);
+    host.act(ActionCancel);
+    EXPECT_FALSE(st.reviewingVersus);
 }
 
 class LobbyPicture : public LobbyTab {
@@ -197,12 +425,40 @@ TEST_F(LobbyPicture, Landing) { expectPicture(host, "lobby_landing"); }
 
 TEST_F(LobbyPicture, JoinCodeEntryWithItsKeypad) {
     guest.key(drovik::KeyJ);
+    guest.lockSuite();
     auto& gl = guest.hub->Lobby();
     gl.openAddressEntry();
     gl.st.addrInput = "192.168.1.20:41234";
     gl.submitJoinInput();
     gl.st.joinCodeInput = "4821";
     expectPicture(guest, "lobby_join_code");
+}
+
+TEST_F(LobbyPicture, CommandSuiteScreen) {
+    host.key(drovik::KeyH);
+    auto l = lobbyTabAccess::layout(*host.hub);
+    host.tap(l.cx - 150, l.y1 + 190);  // the towers cycled once
+    expectPicture(host, "lobby_duet_suite");
+}
+
+TEST_F(LobbyPicture, ActivityScreen) {
+    host.key(drovik::KeyH);
+    host.lockSuite();
+    ASSERT_TRUE(host.hub->Lobby().st.selectingDuetActivity);
+    expectPicture(host, "lobby_duet_activity");
+}
+
+TEST_F(LobbyPicture, VersusReview) {
+    host.key(drovik::KeyV);
+    expectPicture(host, "lobby_versus_review");
+}
+
+TEST_F(LobbyPicture, BotTraining) {
+    host.key(drovik::KeyV);
+    host.act(ActionNavRight);
+    host.act(ActionConfirm);
+    host.act(ActionNavRight);  // HARD
+    expectPicture(host, "lobby_versus_training");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
 #include "internal/data/data.hpp"
@@ -227,6 +228,29 @@ TEST_F(Lobby, EntryRules) {
     guest->submitJoinInput();  // five digits: nothing
     EXPECT_TRUE(guest->st.inputFocus);
     EXPECT_FALSE(guest->st.dialing);
+}
+
+// A host that takes the connection but never answers the hand-shake: the
+// lobby gives up at its own limit, and closing it then aborts the dial
+// instead of waiting for the transport's 45 s time-out.
+TEST(LobbyDial, QuittingDuringAHungDialDoesNotWaitForTheTransport) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor silent(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    lobbyEnv env;
+    env.contentHash = "test";
+    env.dialLimit = 100ms;
+    auto lobby = std::make_unique<lanLobby>(env);
+    lobby->st.joining = true;
+    lobby->startJoining("127.0.0.1:" + std::to_string(silent.local_endpoint().port()), "123456");
+    auto end = std::chrono::steady_clock::now() + 10s;
+    while (lobby->st.joining && std::chrono::steady_clock::now() < end) {
+        lobby->poll();
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(lobby->st.status, "Connection failed: timed out");
+    auto start = std::chrono::steady_clock::now();
+    lobby.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
 }
 
 }  // namespace

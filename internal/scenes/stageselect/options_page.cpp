@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 #include <fmt/format.h>
 
@@ -14,6 +15,7 @@
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/options.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
+#include "internal/ui/crisp.hpp"
 #include "internal/ui/ui.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -282,6 +284,17 @@ void Scene::drawOptionCard(drovik::Image* dst, Option o, double x, double y, dou
     }
 }
 
+void Scene::drawOptionsHeading(drovik::Image* dst, std::string_view heading, double x, double y, double w) {
+    RGBA accent = steel, face = darkFace, text = yellow;
+    if (heading == "DEVELOPER") accent = cyan, face = {0, 40, 60, 200}, text = cyan;
+    if (heading == "DANGER ZONE") accent = red, face = {60, 0, 0, 200}, text = red;
+    ui::SurfaceStyle st;
+    st.Accent = accent, st.Fill = face, st.Elevation = ui::SurfaceRaised, st.AccentSide = ui::AccentBottom;
+    st.Depth = 3, st.Time = time;
+    auto f = ui::DrawSurface(dst, x, y, w, 26, st);
+    ui::DrawUITextInBox(dst, heading, text, f.X + 10, f.Y, f.W - 10, f.H);
+}
+
 void Scene::drawOptionsDescPane(drovik::Image* dst, Option o, double x, double y, double w, double h) {
     if (o < 0 || o > 40) return;
     ui::SurfaceStyle st;
@@ -295,7 +308,75 @@ void Scene::drawOptionsDescPane(drovik::Image* dst, Option o, double x, double y
     ui::DrawUITextWrapped(dst, text, {255, 255, 255, 220}, x + 10, top, w - 20, size);
 }
 
+bool Scene::optionsCompact() {
+    return stageSelectUsesPhoneLayout() || game::Layout().screenClass == game::ScreenClassTablet;
+}
+
+double Scene::optionsCompactRow() const { return std::max(54.0, minTouch() + 6); }
+
+double Scene::phoneOptionsContentHeight() {
+    bool phone = game::Layout().screenClass == game::ScreenClassPhone;
+    double r = optionsCompactRow(), h = 0;
+    for (const auto& c : optionsPageCategories(optionsSubTab, isDeveloper())) {
+        h += 26;
+        for (Option o : c.options) h += o == 40 && !phone ? 0 : r;
+    }
+    return h;
+}
+
+void Scene::drawOptionsContentPhone(drovik::Image* dst) {
+    bool overlay = opts.resDropdownOpen || opts.monitorDropdownOpen || opts.showResetConfirm || opts.showRemoteLogEditor;
+    hoverRestore restore{ui::HoverInteractionsSuppressed(), overlay};
+    if (overlay) ui::SetHoverInteractionsSuppressed(true);
+    UIRect P = phoneContentPanelBounds();
+    double bottom = P.Y + P.H - 102, r = optionsCompactRow(), k = std::min(200.0, 0.4 * P.W);
+    bool phone = game::Layout().screenClass == game::ScreenClassPhone;
+    if (drovik::Image* list = clipPhoneContent(dst, {P.X, P.Y, P.W, std::max(0.0, bottom - P.Y)}, optionsListView)) {
+        double y = P.Y - scrollOffset;
+        for (const auto& c : optionsPageCategories(optionsSubTab, isDeveloper())) {
+            if (y + 26 > P.Y && y < bottom) drawOptionsHeading(list, c.heading, P.X, y, P.W);
+            y += 26;
+            for (Option o : c.options) {
+                if (o == 40 && !phone) continue;
+                if (y + r > P.Y && y < bottom) drawOptionCard(list, o, P.X, y, P.W, r, k);
+                y += r;
+            }
+        }
+    }
+    ui::ReadableRect pane{P.X, P.Y + P.H - 96, P.W, 96};
+    ui::FlushReadableRegions(dst, std::span(&pane, 1));
+    drawOptionsDescPane(dst, opts.selectedOption, P.X, P.Y + P.H - 96, P.W, 96);
+    if (opts.showRemoteLogEditor) {
+        ui::SetHoverInteractionsSuppressed(restore.prev);
+        restore.armed = false;
+        drawRemoteLogDialog(dst);
+    }
+}
+
+void Scene::handleOptionsClickPhone(int px, int py) {
+    UIRect P = phoneContentPanelBounds();
+    double bottom = P.Y + P.H - 102, r = optionsCompactRow(), k = std::min(200.0, 0.4 * P.W);
+    if (py < int(P.Y) || py >= int(bottom)) return;
+    bool phone = game::Layout().screenClass == game::ScreenClassPhone;
+    double y = P.Y - scrollOffset;
+    for (const auto& c : optionsPageCategories(optionsSubTab, isDeveloper())) {
+        y += 26;
+        for (Option o : c.options) {
+            if (o == 40 && !phone) continue;
+            double seen = std::min(y + r - 6, bottom) - std::max(y, P.Y);
+            if (seen >= minTouch() && int(P.X) <= px && px <= int(P.X + P.W) && int(y) <= py &&
+                py <= int(y + r - 6)) {
+                opts.selectedOption = o;
+                handleOptionClick(o, px, P.X, P.W, k);
+                return;
+            }
+            y += r;
+        }
+    }
+}
+
 void Scene::drawOptionsContent(drovik::Image* dst) {
+    if (optionsCompact()) return drawOptionsContentPhone(dst);
     bool overlay = opts.resDropdownOpen || opts.monitorDropdownOpen || opts.showResetConfirm || opts.showRemoteLogEditor;
     hoverRestore restore{ui::HoverInteractionsSuppressed(), overlay};
     if (overlay) ui::SetHoverInteractionsSuppressed(true);
@@ -306,14 +387,7 @@ void Scene::drawOptionsContent(drovik::Image* dst) {
     for (const auto& c : optionsPageCategories(optionsSubTab, isDeveloper())) {
         if (!first) y += 4;
         first = false;
-        RGBA accent = steel, face = darkFace, text = yellow;
-        if (c.heading == "DEVELOPER") accent = cyan, face = {0, 40, 60, 200}, text = cyan;
-        if (c.heading == "DANGER ZONE") accent = red, face = {60, 0, 0, 200}, text = red;
-        ui::SurfaceStyle st;
-        st.Accent = accent, st.Fill = face, st.Elevation = ui::SurfaceRaised, st.AccentSide = ui::AccentBottom;
-        st.Depth = 3, st.Time = time;
-        auto f = ui::DrawSurface(dst, x, y, w, 26, st);
-        ui::DrawUITextInBox(dst, c.heading, text, f.X + 10, f.Y, f.W - 10, f.H);
+        drawOptionsHeading(dst, c.heading, x, y, w);
         y += 26;
         for (Option o : c.options) {
             if (o == 40 && !phone) continue;
@@ -431,6 +505,12 @@ void Scene::updateOptionsTab() {
     bool padCursor = gamepad != nullptr && gamepad->Connected && gamepad->CursorActive;
     bool keyConfirm = just(ActionConfirm) && !(padCursor && gamepad->Confirm);
     if (keyConfirm) activateOption(opts.selectedOption);
+    if (optionsCompact()) {
+        UIRect P = phoneContentPanelBounds();
+        double v = std::max(0.0, P.H - 102);
+        handleDragScrollInRect(scrollOffset, std::max(0.0, phoneOptionsContentHeight() - v), P.X, P.Y, P.X + P.W,
+                               P.Y + v);
+    }
     if (double d = in->WheelY(); d != 0 && opts.resDropdownOpen) {
         opts.resDropdownScroll = std::clamp(opts.resDropdownScroll - d, 0.0,
                                             std::max(0.0, double(opts.resDropdownItems.size()) - 8));
@@ -441,6 +521,7 @@ void Scene::updateOptionsTab() {
         opts.resDropdownOpen = opts.monitorDropdownOpen = false;
         return;
     }
+    if (optionsCompact()) return handleOptionsClickPhone(t.x, t.y);
     if (handleTabClick(double(t.x), double(t.y))) return;
     handleOptionsClickDesktop(t.x, t.y);
 }

@@ -33,6 +33,10 @@ struct optionsTestAccess {
         s.handleOptionClick(o, px, 400, 1000, 220);
     }
     static int& page(Scene& s) { return s.optionsSubTab; }
+    static UIRect panel(Scene& s) { return s.phoneContentPanelBounds(); }
+    static double& scroll(Scene& s) { return s.scrollOffset; }
+    static void tapCompact(Scene& s, int x, int y) { s.handleOptionsClickPhone(x, y); }
+    static double contentHeight(Scene& s) { return s.phoneOptionsContentHeight(); }
     static void openPage(Scene& s, int page) {
         s.optionsGridMode = false;
         s.activateSubTabInternal(TabOptions, page, "", true);
@@ -390,6 +394,45 @@ TEST_F(Options, UpAndDownWrapOverThePage) {
 }
 
 // Pictures of the tab at 1920 by 1080 on Mesa; HW_UPDATE_GOLDEN=1 rewrites them.
+// The compact list's first card sits under the page's first heading; a tap
+// counts only while a touch target's height of the card shows.
+TEST_F(Options, CompactListTapsOnlyCardsShownEnough) {
+    testing::usePhoneLayoutOnTablet();
+    A::openPage(*hub, 0);
+    auto P = A::panel(*hub);
+    double r = std::max(54.0, double(game::Layout().MinTouchSize) + 6), t = double(game::Layout().MinTouchSize);
+    const auto& cats = optionsPageCategories(0, false);
+    ASSERT_FALSE(cats.empty());
+    Option first = cats.front().options.front(), second = cats.front().options[1];
+    EXPECT_EQ(A::contentHeight(*hub), [&] {
+        double h = 0;
+        for (const auto& c : cats) h += 26 + r * double(std::count_if(c.options.begin(), c.options.end(),
+                                                                      [](Option o) { return o != 40; }));
+        return h;
+    }());
+    struct row {
+        double scroll;
+        int y;
+        Option want;
+    };
+    const std::vector<row> rows = {
+        {0, int(P.Y + 26 + 10), first},
+        {0, int(P.Y + 26 + r + 10), second},
+        // Scrolled so that only t - 1 of the first card shows: its tap is ignored.
+        {26 + r - 6 - (t - 1), int(P.Y + 2), -1},
+        {26 + r - 6 - t, int(P.Y + 2), first},
+        {0, int(P.Y - 1), -1},                // above the panel
+        {0, int(P.Y + P.H - 102), -1},        // the description pane
+    };
+    for (const auto& c : rows) {
+        A::state(*hub).selectedOption = -1;
+        A::scroll(*hub) = c.scroll;
+        A::tapCompact(*hub, int(P.X + 20), c.y);
+        EXPECT_EQ(A::state(*hub).selectedOption, c.want) << c.scroll << " " << c.y;
+    }
+    testing::restoreDesktopLayout();
+}
+
 class OptionsPicture : public Options {
 public:
     void SetUp() override {
@@ -439,6 +482,15 @@ TEST_F(OptionsPicture, ResetDialogOverTheSystemPage) {
     tick(13);
     A::activate(*hub, 39);
     expectPicture("options_reset_dialog");
+}
+
+TEST_F(OptionsPicture, CompactVideoPage) {
+    testing::usePhoneLayoutOnTablet();
+    A::openPage(*hub, 0);
+    tick(13);
+    A::state(*hub).selectedOption = 1;
+    expectPicture("options_compact_video");
+    testing::restoreDesktopLayout();
 }
 
 }  // namespace

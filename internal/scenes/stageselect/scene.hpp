@@ -51,6 +51,9 @@ class Enumerator;
 namespace hw::rogue {
 struct RogueCard;
 }
+namespace hw::multiplayer {
+struct ProfileSnapshot;
+}
 
 namespace hw::input {
 class Gamepad;
@@ -82,6 +85,8 @@ namespace hw::stageselect {
 class lanLobby;
 struct lobbyEnv;
 struct lobbyHandoff;
+class coopCommandProfileSource;
+class coopCampaignProgressSource;
 using RGBA = shapes::RGBA;
 using UIRect = game::UIRect;
 
@@ -1056,6 +1061,13 @@ private:
     void drawOptionCard(drovik::Image* dst, Option o, double x, double y, double w, double r, double k);
     void drawOptionsDescPane(drovik::Image* dst, Option o, double x, double y, double w, double h);
     void handleOptionsClickDesktop(int px, int py);
+    // The compact form: one scrolled list over the panel, for tablets and phones.
+    static bool optionsCompact();
+    double optionsCompactRow() const;
+    double phoneOptionsContentHeight();
+    void drawOptionsContentPhone(drovik::Image* dst);
+    void drawOptionsHeading(drovik::Image* dst, std::string_view heading, double x, double y, double w);
+    void handleOptionsClickPhone(int px, int py);
     void handleOptionClick(Option o, int px, double x, double w, double k);
     void updateResetConfirmDialog();
     void drawResetConfirmDialog(drovik::Image* dst);
@@ -1112,8 +1124,31 @@ private:
     void pollLobby();
     void handoffToGameplay(lobbyHandoff& h);
     void openDuetSeat(uint8_t seat);
-    void continueDuetHosting();
-    void openVersusHosting();
+    void openVersusReview();
+    coopCommandProfileSource* duetCommandSource() const;
+    coopCampaignProgressSource* duetCampaignSource() const;
+    Result<multiplayer::ProfileSnapshot> multiplayerProfileSnapshotForSeat(uint8_t seat);
+    Result<multiplayer::ProfileSnapshot> multiplayerProfileSnapshotForSuite(const std::string& suite);
+    void continueDuetSuiteSelection();
+    bool updateDuetScreens(bool tapped, int x, int y, bool cancel);
+    void handleDuetSuiteTap(int x, int y);
+    void handleDuetActivityTap(int x, int y);
+    void drawDuetSuiteSelection(drovik::Image* dst, RGBA tab, double cx, double T);
+    void drawDuetActivitySelection(drovik::Image* dst, RGBA tab, double cx, double T);
+    // Versus review and bot training.
+    bool updateVersusScreens(bool tapped, int x, int y, bool cancel);
+    void beginVersusHostFlow();
+    void handleVersusReviewTap(int x, int y);
+    void updateVersusReviewNavigation();
+    void activateVersusReviewFocus();
+    void openVersusTraining();
+    void backToVersusReview();
+    void handleVersusTrainingTap(int x, int y);
+    void updateVersusTrainingNavigation();
+    void startVersusTraining();
+    bool padNavigating() const;
+    void drawVersusReview(drovik::Image* dst, RGBA tab, double cx, double y1);
+    void drawVersusTrainingSelection(drovik::Image* dst, RGBA tab, double cx, double y1);
     void updateMultiplayerTab();
     void appendLobbyChar(char32_t c);
     bool handleKeypadTap(int x, int y);
@@ -1123,6 +1158,7 @@ private:
     std::unique_ptr<lanLobby> lobby;
     std::vector<char32_t> typedBuf;
     optionsTabState opts;
+    drovik::ImageView optionsListView;
     optionsSettings* optSettings = nullptr;
     BloomController* bloom = nullptr;
     optionsDisplay* display = nullptr;

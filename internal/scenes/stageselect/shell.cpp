@@ -340,6 +340,11 @@ Result<void> Scene::Update() {
     }
     refreshDailyConfig();
     if (updateStageSelectModalInput() || updateRogueModalOverlay()) return Ok();
+    // The versus review and training are modal: their input goes to the lobby alone.
+    if (lobby && (lobby->st.reviewingVersus || lobby->st.selectingVersusTraining)) {
+        updateMultiplayerTab();
+        return Ok();
+    }
     cycleInput();
     listTop = contentTop + groupSubTabBarHeight(activeGroup());
 

@@ -13,6 +13,8 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/stageselect/achievements.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/lobby.hpp"
+#include "internal/scenes/stageselect/lobby_duet.hpp"
 #include "internal/scenes/stageselect/upgrades.hpp"
 
 namespace hw::stageselect {
@@ -23,9 +25,18 @@ class saveView final : public SaveManager, public presentationRevisionReader, pu
                        public evolutionPersistence, public masteryRefundChecker, public masteryPerkStore,
                        public upgradeTutorialStore, public codexSeenReader, public synergyProgressReader,
                        public lifetimeStatsReader, public rogueProfileStore, public musicHeardReader,
-                       public bindingsStore {
+                       public bindingsStore, public coopCommandProfileSource, public coopCampaignProgressSource,
+                       public versusCareerProgressSource {
 public:
     explicit saveView(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
+    int64_t GetCoopCommandXP(const std::string& s) override { return m->GetCoopCommandXP(s); }
+    int64_t GetCoopCommandRecommissionCount(const std::string& s) override {
+        return m->GetCoopCommandRecommissionCount(s);
+    }
+    int64_t GetCoopStoryFrontier() override { return m->GetCoopStoryFrontier(); }
+    bool IsCoopOperationCleared(int64_t op) override { return m->IsCoopOperationCleared(op); }
+    uint8_t GetCoopOperationMedals(int64_t op, uint8_t d) override { return m->GetCoopOperationMedals(op, d); }
+    save::VersusCareerProgress GetVersusCareerProgress() override { return m->GetVersusCareerProgress(); }
     int64_t GetAchievementLastSeenCount() override { return m->GetAchievementLastSeenCount(); }
     void SetAchievementLastSeenCount(int64_t n) override { m->SetAchievementLastSeenCount(n); }
     int64_t GetUIScale() override { return m->GetUIScale(); }

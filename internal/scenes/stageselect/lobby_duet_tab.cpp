@@ -1,0 +1,269 @@
+// The MULTIPLAYER tab's DUET steps: the Command Suite screen and the host's
+// activity screen, with their taps and drawing.
+
+#include <algorithm>
+
+#include "internal/core/format.hpp"
+#include "internal/data/coop.hpp"
+#include "internal/multiplayer/payloads.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/lobby.hpp"
+#include "internal/scenes/stageselect/lobby_duet.hpp"
+#include "internal/scenes/stageselect/scene.hpp"
+#include "internal/ui/ui.hpp"
+
+namespace hw::stageselect {
+
+namespace mp = multiplayer;
+
+namespace {
+
+constexpr RGBA cyan{0, 255, 255, 255}, magenta{255, 0, 255, 255}, muted{60, 100, 140, 255},
+    mutedFace{20, 35, 55, 200}, white{255, 255, 255, 255};
+
+bool within(int px, int py, double x, double y, double w, double h) {
+    return int(x) <= px && px <= int(x + w) && int(y) <= py && py <= int(y + h);
+}
+
+std::string errorText(const Error& e) { return Sprintf("%v", e); }
+
+std::string upperName(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+coopCommandProfileSource* Scene::duetCommandSource() const {
+    return dynamic_cast<coopCommandProfileSource*>(saveManager);
+}
+
+coopCampaignProgressSource* Scene::duetCampaignSource() const {
+    return dynamic_cast<coopCampaignProgressSource*>(saveManager);
+}
+
+Result<mp::ProfileSnapshot> Scene::multiplayerProfileSnapshotForSeat(uint8_t seat) {
+    auto& st = Lobby().st;
+    if (!duetFieldReady(st.localDuetSuite)) st.localDuetSuite = seat == 1 ? "adagio" : "overture";
+    return multiplayerProfileSnapshotForSuite(st.localDuetSuite);
+}
+
+Result<mp::ProfileSnapshot> Scene::multiplayerProfileSnapshotForSuite(const std::string& suite) {
+    auto def = data::GetCoopCommandDef(suite);
+    if (!def) return Fail(Error(Sprintf("unknown Command Suite %q", suite)));
+    auto& st = Lobby().st;
+    size_t i = duetSuiteIndex(suite);
+    return duetProfileSnapshotFromSourceWithSelection(def->HeroID, duetCommandSource(), suite, st.duetTowerCycle[i],
+                                                      st.duetARIACycle[i]);
+}
+
+void Scene::openDuetSeat(uint8_t seat) {
+    auto& st = Lobby().st;
+    if (!duetFieldReady(st.localDuetSuite)) st.localDuetSuite = seat == 0 ? "overture" : "adagio";
+    st.selectingDuetSuite = true;
+    st.duetSuiteSeat = seat;
+    st.status = "Choose a Command Suite and review its co-op kit";
+}
+
+void Scene::continueDuetSuiteSelection() {
+    auto& L = Lobby();
+    auto& st = L.st;
+    if (!duetFieldReady(st.localDuetSuite)) {
+        st.status = "That Command Suite is not field-ready for Act I";
+        return;
+    }
+    if (auto p = multiplayerProfileSnapshotForSuite(st.localDuetSuite); !p) {
+        st.status = "Command Suite unavailable: " + errorText(p.error());
+        return;
+    }
+    st.selectingDuetSuite = false;
+    st.status.clear();
+    if (st.duetSuiteSeat == 1) return L.beginJoinDiscovery();
+    L.beginHostFlowForKind(0);
+}
+
+// The suite and activity steps' input; true when one of them is open.
+bool Scene::updateDuetScreens(bool tapped, int x, int y, bool cancel) {
+    auto& st = Lobby().st;
+    if (st.selectingDuetSuite) {
+        if (tapped) handleDuetSuiteTap(x, y);
+        if (cancel && st.selectingDuetSuite) {
+            cancelClaimedThisFrame = true;
+            st.selectingDuetSuite = false;
+            st.status.clear();
+        }
+        return true;
+    }
+    if (!st.selectingDuetActivity || st.reviewingVersus || st.selectingVersusTraining) return false;
+    if (tapped) handleDuetActivityTap(x, y);
+    if (!st.selectingDuetActivity) return true;
+    bool left = actions != nullptr && actions->JustPressed(ActionNavLeft);
+    bool right = actions != nullptr && actions->JustPressed(ActionNavRight);
+    if (left != right) {
+        int d = st.selectedDuetDifficulty == 0 || st.selectedDuetDifficulty > 4 ? 2 : st.selectedDuetDifficulty;
+        d = left ? (d + 2) % 4 + 1 : d % 4 + 1;
+        st.selectedDuetDifficulty = uint8_t(d);
+    }
+    if (cancel) {
+        cancelClaimedThisFrame = true;
+        st.selectingDuetActivity = false;
+        st.status.clear();
+    }
+    return true;
+}
+
+void Scene::handleDuetSuiteTap(int x, int y) {
+    auto& st = Lobby().st;
+    auto l = multiplayerLayout();
+    double cx = l.cx, T = l.y1;
+    for (int i = 0; i < 2; ++i) {
+        if (!within(x, y, cx - 470, T + 83 * i, 940, 76)) continue;
+        std::string suite(duetSuiteOrder[size_t(i)]);
+        if (auto p = multiplayerProfileSnapshotForSuite(suite); !p) {
+            st.status = "Command Suite unavailable: " + errorText(p.error());
+            return;
+        }
+        st.localDuetSuite = suite;
+        st.status = "Selected " + suite + " Command Suite";
+        return;
+    }
+    size_t i = duetSuiteIndex(st.localDuetSuite);
+    auto cycle = [&](std::array<int, 5>& offsets, std::string_view failed, std::string_view done, bool aria) {
+        ++offsets[i];
+        auto p = multiplayerProfileSnapshotForSuite(st.localDuetSuite);
+        auto s = p ? duetSuiteSummary(*p) : Result<duetSummary>(Fail(std::move(p.error())));
+        if (!s) {
+            --offsets[i];
+            st.status = std::string(failed) + errorText(s.error());
+            return;
+        }
+        st.status = std::string(done) + (aria ? s->aria : s->towers);
+    };
+    if (within(x, y, cx - 308, T + 172, 300, 36)) {
+        return cycle(st.duetTowerCycle, "Tower loadout unavailable: ", "Equipped towers · ", false);
+    }
+    if (within(x, y, cx + 8, T + 172, 300, 36)) {
+        return cycle(st.duetARIACycle, "ARIA loadout unavailable: ", "Equipped ARIA · ", true);
+    }
+    if (within(x, y, cx - 268, T + 216, 260, 44)) return continueDuetSuiteSelection();
+    if (within(x, y, cx + 8, T + 216, 260, 44)) {
+        st.selectingDuetSuite = false;
+        st.status.clear();
+    }
+}
+
+void Scene::handleDuetActivityTap(int x, int y) {
+    auto& L = Lobby();
+    auto& st = L.st;
+    auto l = multiplayerLayout();
+    double cx = l.cx, T = l.y1;
+    for (int i = 0; i < 3; ++i) {
+        double cardX = cx - 380, cardY = T + 92 * i;
+        if (!within(x, y, cardX, cardY, 760, 82)) continue;
+        st.selectedDuetActivity = uint8_t(i);
+        auto a = duetActivityAvailability(i, st, duetCampaignSource());
+        if (!a.available) {
+            st.status = a.label;
+            return;
+        }
+        if (i == 1) {
+            auto cleared = clearedAuthoredCoopOperations(duetCampaignSource());
+            st.selectedReplayOp = cycleReplayOperation(st.selectedReplayOp, cleared, 0);
+            int step = double(x) < cardX + 182.4 ? -1 : double(x) > cardX + 577.6 ? 1 : 0;
+            if (step != 0) {
+                st.selectedReplayOp = cycleReplayOperation(st.selectedReplayOp, cleared, step);
+                st.status = duetOperationLabel("Replay selected", st.selectedReplayOp);
+                return;
+            }
+        }
+        configureSelectedDuetHostOperation(st, duetCampaignSource());
+        st.selectingDuetActivity = false;
+        return L.startHostingOnIP(st.hostBindIP);
+    }
+    double D = T + 304;
+    for (int j = 0; j < 4; ++j) {
+        if (!within(x, y, cx - 355 + 180 * j, D, 170, 38)) continue;
+        st.selectedDuetDifficulty = uint8_t(j + 1);
+        st.status = "DUET difficulty · " + upperName(duetDifficultyName(uint8_t(j + 1)));
+        return;
+    }
+    if (within(x, y, cx - 100, D + 50, 200, 40)) {
+        st.selectingDuetActivity = false;
+        st.status.clear();
+    }
+}
+
+// ---- Drawing ----
+
+void Scene::drawDuetSuiteSelection(drovik::Image* dst, RGBA tab, double cx, double T) {
+    auto& st = Lobby().st;
+    ui::DrawUITextInBox(dst,
+                        std::string(st.duetSuiteSeat == 1 ? "GUEST" : "HOST") +
+                            " COMMAND SUITE · ACT I FIELDS OVERTURE + ADAGIO",
+                        white, cx - 470, T - 34, 940, 24);
+    for (int i = 0; i < 2; ++i) {
+        std::string suite(duetSuiteOrder[size_t(i)]);
+        auto p = multiplayerProfileSnapshotForSuite(suite);
+        auto s = p ? duetSuiteSummary(*p) : Result<duetSummary>(Fail(Error("")));
+        double y = T + 83 * i;
+        if (!s) {
+            auto f = drawStagePanelControlSurface(dst, muted, false, false, false, cx - 470, y, 940, 76, mutedFace,
+                                                  ui::AccentLeft);
+            auto def = data::GetCoopCommandDef(suite);
+            ui::DrawUITextSized(dst, (def ? def->Name : suite) + " · PROFILE UNAVAILABLE", int(f.X + 16),
+                                int(f.Y + 12), 15, white);
+            continue;
+        }
+        bool selected = suite == st.localDuetSuite;
+        RGBA accent = selected ? cyan : tab;
+        RGBA face = selected ? divided(cyan, 4, 210) : divided(tab, 6, 180);
+        auto f = drawStagePanelControlSurface(dst, accent, true, selected, false, cx - 470, y, 940, 76, face,
+                                              ui::AccentLeft);
+        ui::DrawUITextSized(dst, s->title, int(f.X + 16), int(f.Y + 8), 16, white);
+        ui::DrawUITextSized(dst, s->body, int(f.X + 300), int(f.Y + 10), 12, white);
+        ui::DrawUITextSized(dst, s->meta, int(f.X + 16), int(f.Y + 34), 12, accent);
+        std::string kit = "TOWERS  " + s->towers + "    ·    ARIA  " + s->aria;
+        if (!s->variation.empty()) kit += "    ·    VARIATION  " + s->variation;
+        ui::DrawUITextSized(dst, kit, int(f.X + 16), int(f.Y + 55), 11, white);
+    }
+    auto button = [&](std::string_view label, RGBA accent, RGBA face, double x, double y, double w, double h,
+                      uint8_t trim) {
+        auto f = drawStagePanelControlSurface(dst, accent, true, false, false, x, y, w, h, face, trim);
+        ui::DrawUITextInBox(dst, label, white, f.X, f.Y, f.W, f.H);
+    };
+    button("CYCLE EQUIPPED TOWERS", cyan, divided(cyan, 6, 180), cx - 308, T + 172, 300, 36, ui::AccentLeft);
+    button("CYCLE EQUIPPED ARIA", magenta, divided(magenta, 6, 180), cx + 8, T + 172, 300, 36, ui::AccentRight);
+    button("LOCK SUITE & CONTINUE", tab, divided(tab, 4, 210), cx - 268, T + 216, 260, 44, ui::AccentBottom);
+    button("BACK", muted, mutedFace, cx + 8, T + 216, 260, 44, ui::AccentBottom);
+}
+
+void Scene::drawDuetActivitySelection(drovik::Image* dst, RGBA tab, double cx, double T) {
+    auto& st = Lobby().st;
+    ui::DrawUITextInBox(dst, "CHOOSE ACTIVITY", white, cx - 380, T - 32, 760, 24);
+    for (int i = 0; i < 3; ++i) {
+        const auto& def = duetActivities[size_t(i)];
+        auto a = duetActivityAvailability(i, st, duetCampaignSource());
+        RGBA accent = a.available ? tab : muted;
+        RGBA face = a.available ? divided(tab, 4, 200) : divided(tab, 7, 125);
+        auto f = drawStagePanelControlSurface(dst, accent, a.available, i == st.selectedDuetActivity, false,
+                                              cx - 380, T + 92 * i, 760, 82, face, ui::AccentLeft);
+        ui::DrawUITextSized(dst, def.title, int(f.X + 16), int(f.Y + 10), 17, white);
+        ui::DrawUITextSized(dst, def.description, int(f.X + 16), int(f.Y + 34), 13, white);
+        ui::DrawUITextSized(dst, a.label, int(f.X + 16), int(f.Y + 56), 12, accent);
+    }
+    double D = T + 304;
+    ui::DrawUITextInBox(dst, "DIFFICULTY  ·  ◀ / ▶ TO CYCLE", white, cx - 380, D - 22, 760, 18);
+    uint8_t cur = st.selectedDuetDifficulty == 0 || st.selectedDuetDifficulty > 4 ? 2 : st.selectedDuetDifficulty;
+    for (int j = 0; j < 4; ++j) {
+        bool on = cur == j + 1;
+        auto f = drawStagePanelControlSurface(dst, on ? tab : muted, true, on, false, cx - 355 + 180 * j, D, 170, 38,
+                                              on ? divided(tab, 4, 200) : mutedFace, ui::AccentBottom);
+        ui::DrawUITextInBox(dst, upperName(duetDifficultyName(uint8_t(j + 1))), white, f.X, f.Y, f.W, f.H);
+    }
+    auto f = drawStagePanelControlSurface(dst, muted, true, false, false, cx - 100, D + 50, 200, 40, mutedFace,
+                                          ui::AccentBottom);
+    ui::DrawUITextInBox(dst, "BACK", white, f.X, f.Y, f.W, f.H);
+}
+
+}  // namespace hw::stageselect
