@@ -533,3 +533,69 @@ TEST_F(PhonePicture, IdlePageFramesBuildOnceAndAllocateNothing) {
 
 }  // namespace
 }  // namespace hw::stageselect
+
+namespace hw::stageselect {
+namespace {
+
+// The phone DAILY page on a fixed clock.
+struct PhoneDaily : PhoneShell {
+    void SetUp() override {
+        PhoneShell::SetUp();
+        if (IsSkipped()) return;
+        save.complete(10);
+        hub->dailyClock = [this] { return day; };
+        hub->OnEnter();
+        key(44 + 1);  // DAILY is the second PLAY card
+        tick(13);
+    }
+    std::tm day = [] {
+        std::tm t{};
+        t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 15, t.tm_hour = 23, t.tm_min = 59;
+        return t;
+    }();
+};
+
+TEST_F(PhoneDaily, StartTakesTwoPressesAndArmsAgainAfterMidnight) {
+    ASSERT_EQ(hub->ActiveTab(), TabDaily);
+    ASSERT_TRUE(hub->phoneModesPageActive());
+    EXPECT_TRUE(hub->phoneFocusedPageOpen());  // the page covers the navigation
+    auto [spec, page] = hub->phoneDailySpec();
+    ASSERT_EQ(spec->Actions.size(), 1u);
+    EXPECT_EQ(spec->Actions[0].Label, "START TRIAL");
+    hub->activatePhoneDaily("daily:start");
+    EXPECT_TRUE(hub->DailyStartArmed());
+    std::tie(spec, page) = hub->phoneDailySpec();
+    ASSERT_EQ(spec->Actions.size(), 2u);
+    EXPECT_EQ(spec->Actions[0].Label, "CONFIRM START");
+    EXPECT_EQ(spec->Actions[1].ID, "daily:cancel");
+    // Midnight passes before the second press: it arms again instead of starting.
+    day.tm_mday = 16, day.tm_hour = 0, day.tm_min = 0;
+    tick();
+    EXPECT_FALSE(hub->DailyStartArmed());
+    hub->activatePhoneDaily("daily:start");
+    EXPECT_TRUE(level.calls.empty());
+    EXPECT_TRUE(hub->DailyStartArmed());
+    // The tap on the confirm, through the page, starts today's trial.
+    tick();
+    const auto& l = hub->measurePhonePage(*hub->phoneDailySpec().first, hub->phoneModePageState("daily"));
+    ASSERT_EQ(l.Actions.size(), 2u);
+    auto b = l.Actions[0].Rect;
+    click(b.X + b.W / 2, b.Y + b.H / 2);
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 2", "level 0", "difficulty 1"}));
+    EXPECT_FALSE(hub->DailyStartArmed());
+}
+
+TEST_F(PhoneDaily, CancelDisarmsAndBackLeavesForThePlayGrid) {
+    hub->activatePhoneDaily("daily:start");
+    hub->activatePhoneDaily("daily:cancel");
+    EXPECT_FALSE(hub->DailyStartArmed());
+    hub->activatePhoneDaily("daily:start");
+    press(ActionCancel);  // the page's back
+    EXPECT_FALSE(hub->DailyStartArmed());
+    tick(15);
+    EXPECT_TRUE(hubTestAccess::playGrid(*hub));
+    EXPECT_TRUE(setter.requests.empty());  // the hub did not also go back to the profiles
+}
+
+}  // namespace
+}  // namespace hw::stageselect
