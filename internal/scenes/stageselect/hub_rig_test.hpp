@@ -29,6 +29,8 @@ struct hubTestAccess {
     static const std::string& mazeGridLine(Scene& s, size_t i) { return s.mazePresentations[i].grid; }
     static bool& experimentalGrid(Scene& s) { return s.experimentalGridMode; }
     static bool& codexGrid(Scene& s) { return s.codexGridMode; }
+    static bool& playGrid(Scene& s) { return s.playGridMode; }
+    static double& detailScroll(Scene& s) { return s.phoneDetailScroll; }
     static achievementsTabState& achievements(Scene& s) { return s.ach; }
     static bool& upgradeGrid(Scene& s) { return s.upgradeGridMode; }
     static bool& armoryGrid(Scene& s) { return s.armoryGridMode; }

@@ -28,13 +28,19 @@ inline constexpr int keyA = 0, keyD = 3, keyE = 4, keyArrowDown = 28, keyArrowUp
 // on the desktop class (which the desktop executable fixes), and on a tablet
 // whose safe area has no room for two panes.
 bool stageSelectUsesPhoneLayout();
-// The phone chrome (bottom navigation, header) is not part of this build.
-inline constexpr double phoneNavigationHeight = 0;
 // The sidebar's width without the left safe inset.
 double sidebarBaseWidth();
 // A view of the target clipped to a rectangle of reference pixels; the
 // view's storage is the caller's, so clipping allocates nothing.
 drovik::Image* clipPhoneContent(drovik::Image* dst, const UIRect& r, drovik::ImageView& view);
+
+// Guarded text of the phone pages: nothing for an empty text or rectangle.
+// Wrapped text is not cut at the rectangle's bottom; centred text starts on
+// whole reference pixels.
+void drawPhoneStageDetailWrappedText(drovik::Image* dst, std::string_view text, RGBA c, const UIRect& r, double size);
+void drawPhoneStageDetailCenteredText(drovik::Image* dst, std::string_view text, RGBA c, const UIRect& r, double size);
+void drawPhonePageTitle(drovik::Image* dst, std::string_view text, RGBA c, bool vave, const UIRect& r, double size,
+                        double unit);
 
 // Restores the hover suppression an overlay's drawing changed, when armed.
 struct hoverRestore {

@@ -30,6 +30,7 @@ public:
     void shape(int64_t right, int64_t bottom, int64_t touch) {
         auto& l = game::Layout();
         l.SafeInsetRight = right, l.SafeInsetBottom = bottom, l.MinTouchSize = touch;
+        tick();  // the hub notices the new layout, then takes input again
     }
     void openStage(int index) {
         hubTestAccess::selected(*hub) = index;
@@ -88,11 +89,13 @@ TEST_F(PhoneHub, StageOverlayGeometryFollowsPanelAndTouchSize) {
         double column, notes, enemies, limit;
     } cases[] = {
         // 976 wide: 0.31 W = 302.56 lies in 250..340; R = 663.44 holds the right side.
-        {"1000 wide", 888, 0, 42, false, 302.56, 108, 1030 - 16 - 72 - 16 - 58 - 108 - 110 - 30, 0},
-        // The left column is never narrower than 128 + 2t; R = 438 < 680 stacks.
-        {"large touch", 888, 0, 200, true, 976, 108, 1030 - 16 - 210 - 16 - 58 - 108 - 426 - 30, 610},
-        // 400 high: ENEMIES keeps 90 by shrinking NOTES to 64, and the column scrolls.
-        {"short panel", 888, 630, 42, false, 302.56, 64, 90, 56},
+        // The bottom navigation takes max(90, t + 16) off the panel's height.
+        {"1000 wide", 888, 0, 42, false, 302.56, 108, 1030 - 90 - 16 - 72 - 16 - 58 - 108 - 110 - 30, 0},
+        // The left column is never narrower than 128 + 2t; R = 438 < 680 stacks;
+        // ENEMIES keeps 90 by shrinking NOTES to 64.
+        {"large touch", 888, 0, 200, true, 976, 64, 90, 706},
+        // 310 high: ENEMIES keeps 90 by shrinking NOTES to 64, and the column scrolls.
+        {"short panel", 888, 630, 42, false, 302.56, 64, 90, 146},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,17 +305,17 @@ TEST_F(PhoneHub, EnteringTheHubOrChangingThePageClosesTheOverlays) {
 }
 
 TEST_F(PhoneHub, OverlayBodyScrollsByDragWheelAndInertiaWithinItsLimit) {
-    shape(888, 730, 42);  // 300 high: the column scrolls by 156
+    shape(888, 730, 42);  // 210 high: the column scrolls by 246
     openStage(1);
     auto col = hub->computePhoneStagePreviewLayout().column;
-    ASSERT_DOUBLE_EQ(hub->computePhoneStagePreviewLayout().scrollLimit(), 156);
-    double x = col.X + 60, y = col.Y + 150;  // beside the tier buttons
+    ASSERT_DOUBLE_EQ(hub->computePhoneStagePreviewLayout().scrollLimit(), 246);
+    double x = col.X + 60, y = col.Y + col.H - 20;  // low in the column, beside the tier buttons
     struct Case {
         const char* name;
         double drag, wheel, want;
     } cases[] = {
         {"drag up 30", 30, 0, 30},
-        {"drag past the end", 400, 0, 156},
+        {"drag past the end", 400, 0, 246},
         {"a wheel notch down", 0, -1, 40},
         {"a wheel notch up at the top", 0, 1, 0},
     };
@@ -339,19 +342,24 @@ TEST_F(PhoneHub, OverlayBodyScrollsByDragWheelAndInertiaWithinItsLimit) {
     hold(x, y - 60);
     release();
     for (int i = 0; i < 300 && hub->ScrollVelocity() != 0; ++i) tick();
-    EXPECT_DOUBLE_EQ(hub->PhoneDetailScroll(), 156);
+    EXPECT_DOUBLE_EQ(hub->PhoneDetailScroll(), 246);
 
     // A tier button half scrolled out of the column cannot be tapped.
     openStage(1);
-    input.wheel = -4;  // 156, the limit
+    auto top = hub->phoneStageDifficultyHitBounds(0, hub->Levels()[1]).second;
+    auto third = hub->phoneStageDifficultyHitBounds(2, hub->Levels()[1]).second;
+    hubTestAccess::detailScroll(*hub) = top.Y - col.Y + top.H / 2;
     tick();
     auto [hidden, r0] = hub->phoneStageDifficultyHitBounds(0, hub->Levels()[1]);
-    auto [shown, r2] = hub->phoneStageDifficultyHitBounds(2, hub->Levels()[1]);
     EXPECT_FALSE(hidden);
     EXPECT_LT(r0.Y, col.Y);
-    ASSERT_TRUE(shown);
     click(r0.X + 5, col.Y + 1);
     EXPECT_EQ(hub->chosenDifficulty(2), 1);
+    // Scrolled so that the third tier shows whole, it can.
+    hubTestAccess::detailScroll(*hub) = third.Y - col.Y;
+    tick();
+    auto [shown, r2] = hub->phoneStageDifficultyHitBounds(2, hub->Levels()[1]);
+    ASSERT_TRUE(shown);
     click(r2.X + 5, r2.Y + 5);
     EXPECT_EQ(hub->chosenDifficulty(2), 2);
 }

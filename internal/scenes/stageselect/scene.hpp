@@ -42,6 +42,7 @@
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/options.hpp"
 #include "internal/scenes/stageselect/keybinds.hpp"
+#include "internal/scenes/stageselect/phone_page.hpp"
 #include "internal/scenes/stageselect/remotelog.hpp"
 #include "internal/ui/toast.hpp"
 
@@ -1370,6 +1371,85 @@ private:
     void drawPhoneStageCard(drovik::Image* dst, int index, double y, const LevelInfo& l);
     bool tapPhoneStageCard(const LevelInfo& l, double cardY, double x, double y);
     drovik::ImageView listView, phoneBodyView, phoneColumnView;
+
+    // The phone shell: the layout watch, the bottom navigation with its
+    // More popup, the page engine's cache and the mode pages' state.
+public:
+    bool syncPhoneLayout();
+    void refreshPhoneLayout();
+    bool phoneModernPageActive() const;
+    bool phoneFocusedPageOpen() const;
+    bool phoneModesPageActive() const;
+    bool phoneModesFocused() const;
+    bool phoneModesModalOpen() const;
+    bool PhoneMoreMenuOpen() const { return phoneMoreMenuOpen; }
+    bool PhoneLayoutAwaitRelease() const { return phoneLayoutAwaitRelease; }
+    // One measured page per frame: the result is the cache's own layout.
+    const phonePageLayout& measurePhonePage(const phonePageSpec& spec, const phonePageState& state);
+    std::string updatePhonePage(phonePageState& state, const phonePageLayout& layout);
+    void drawPhonePage(drovik::Image* dst, const phonePageLayout& layout);
+    void runPhoneModePage(std::string_view page, const std::function<void(std::string_view)>& activate,
+                          const phonePageSpec& spec);
+    void drawPhoneModePage(drovik::Image* dst, std::string_view page, const phonePageSpec& spec);
+    phonePageState& phoneModePageState(std::string_view page);
+    void phoneModeBack();
+    uint8_t phoneStageDetailControlState(bool enabled, bool selected, bool focused, const UIRect& r) const;
+    UIRect drawPhoneStageDetailControl(drovik::Image* dst, std::string_view label, RGBA accent, bool enabled,
+                                       const UIRect& r, double size, double depth, RGBA face, bool selected,
+                                       bool focused) const;
+    struct phoneMoreItem {
+        TabGroup Group;
+        const char* Label;
+        RGBA Color;
+    };
+    UIRect phoneMorePopupBounds(size_t n) const;
+    const std::vector<phoneMoreItem>& phoneMoreVisibleItems();
+    void resetPhoneMoreFocus();
+    bool applyPhoneMoreFocusInput(bool close, bool up, bool down, bool confirm);
+    bool updatePhoneMoreFocus();
+    bool handlePhoneChromeInput();
+    bool handlePhoneBottomNavInput(int x, int y);
+    bool handlePhoneMoreMenuInput(int x, int y);
+    bool phoneChromeSurfacePressed(const UIRect& r) const;
+    void drawPhoneBottomNav(drovik::Image* dst);
+    void drawPhoneMoreMenu(drovik::Image* dst);
+    void drawPhoneHeader(drovik::Image* dst);
+    // The header band, the bottom navigation and the More popup.
+    void drawPhoneChrome(drovik::Image* dst);
+    // Caches a mode page's spec by the save's presentation revision and the
+    // mode's own key; the build returns the spec and its page key.
+    // The DAILY page: two presses on the same day start the trial.
+    int64_t phoneToday() const;
+    bool phoneDailyArmedToday() const;
+    std::pair<phonePageSpec, std::string> buildPhoneDailySpec();
+    std::pair<const phonePageSpec*, const std::string*> phoneDailySpec();
+    void activatePhoneDaily(std::string_view id);
+    void updatePhoneDaily();
+    void drawPhoneDaily(drovik::Image* dst);
+    // Draws a level's mini map into a row's preview strip.
+    phonePageDrawer phoneModeMapPreview(int64_t level);
+    template <class K, class Build>
+    std::pair<const phonePageSpec*, const std::string*> cachedPhoneMode(phoneModePresentation<K>& slot, const K& key,
+                                                                        Build&& build);
+
+private:
+    std::array<int64_t, 9> phoneLayoutSnapshot{};
+    bool phoneLayoutSnapshotValid = false, phoneLayoutAwaitRelease = false, phoneLayoutWasCompact = false;
+    uint64_t phoneLayoutRevision = 0;
+    bool phoneMoreMenuOpen = false;
+    phonePageState phoneMoreFocus;
+    std::vector<phoneMoreItem> phoneMoreItemsBuf;
+    struct phonePagePresentation {
+        bool valid = false;
+        phonePagePresentationKey key;
+        phonePageLayout layout;
+        std::vector<phonePageFocusTarget> targets;
+    } phonePage;
+    void remeasurePhonePage(const phonePageState& state);
+    phoneModesState phoneModes;
+    int64_t phoneCrystals = -1;
+    drovik::ImageView phonePageView;
+    std::string phoneCrystalBuf;
 
     // The skills panel.
     bool showSkillsPanel = false;

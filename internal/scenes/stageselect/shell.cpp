@@ -315,6 +315,11 @@ Result<void> Scene::Update() {
     time += 1.0 / 60;
     // Hosting and joining run whatever the hub shows.
     pollLobby();
+    // After a resize or rotation nothing acts until every pointer is up.
+    if (syncPhoneLayout()) {
+        tapTrackingActive = false, tapMoved = true;
+        return Ok();
+    }
     if (tabFadeAlpha < 1) tabFadeAlpha = std::min(1.0, tabFadeAlpha + 1.0 / 15);
     updateUpgradeTutorial();
 
@@ -329,6 +334,7 @@ Result<void> Scene::Update() {
         return Ok();
     }
 
+    if (!ariaAbilityPickerOpen() && !evolutionViewOpen() && updatePhoneMoreFocus()) return Ok();
     if (updateARIAAbilityPicker() || updateEvolutionView() || updateEvolutionEntryControl()) return Ok();
     if (binds.showBindingsPanel) {
         updateBindingsPanel();
@@ -345,7 +351,21 @@ Result<void> Scene::Update() {
         updateMultiplayerTab();
         return Ok();
     }
-    cycleInput();
+    if (stageSelectUsesPhoneLayout()) {
+        // A page that covers the screen takes all input, the cancel too.
+        if (phoneFocusedPageOpen()) {
+            listTop = contentTop + groupSubTabBarHeight(activeGroup());
+            updateCurrentView();
+            cancelClaimedThisFrame = true;
+            return Ok();
+        }
+        if (handlePhoneChromeInput()) {
+            tapTrackingActive = false, tapMoved = true;
+            return Ok();
+        }
+    }
+    // A declarative phone page handles its own keys.
+    if (!stageSelectUsesPhoneLayout() || !phoneModernPageActive()) cycleInput();
     listTop = contentTop + groupSubTabBarHeight(activeGroup());
 
     watchMusicEnd();
@@ -412,6 +432,8 @@ void Scene::Draw(drovik::Image* dst) {
     if (!stageSelectUsesPhoneLayout()) {
         drawSidebar(dst);
         drawFooter(dst);
+    } else {
+        drawPhoneChrome(dst);
     }
     ui::SetHoverInteractionsSuppressed(before);
     if (showSkillsPanel) drawSkillsTreePanel(dst);

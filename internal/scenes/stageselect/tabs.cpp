@@ -288,7 +288,7 @@ const std::string& Scene::footerText() {
 double Scene::getLevelListHeight() const {
     auto& l = game::Layout();
     double H = double(l.ScreenHeight), bottom = double(l.SafeInsetBottom);
-    if (stageSelectUsesPhoneLayout()) return H - bottom - listTop - phoneNavigationHeight - 10;
+    if (stageSelectUsesPhoneLayout()) return H - bottom - listTop - phoneNavigationHeight() - 10;
     return std::max(0.0, H - bottom - listTop - 50);
 }
 
@@ -320,7 +320,7 @@ void Scene::updateCurrentView() {
 void Scene::updateActiveTab() {
     switch (activeTab) {
     case TabStages: updateStagesTab(); break;
-    case TabDaily: updateDailyTab(); break;
+    case TabDaily: phoneModesPageActive() ? updatePhoneDaily() : updateDailyTab(); break;
     case TabEndless: updateEndlessTab(); break;
     case TabEscalation: updateEscalationTab(); break;
     case TabTraining: updateTrainingTab(); break;
@@ -361,7 +361,11 @@ void Scene::drawCurrentView(drovik::Image* dst) {
             drawStagePreview(dst);
         }
     } else if (activeTab == TabDaily) {
-        drawDailyContent(dst);
+        if (phoneModesPageActive()) {
+            drawPhoneDaily(dst);
+        } else {
+            drawDailyContent(dst);
+        }
     } else if (activeTab == TabEndless) {
         drawEndlessContent(dst);
     } else if (activeTab == TabEscalation) {

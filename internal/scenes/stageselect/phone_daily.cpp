@@ -1,0 +1,126 @@
+// The DAILY page of the phone: today's trial as one focused page whose start
+// takes two presses on the same day.
+
+#include <algorithm>
+
+#include "fmt/format.h"
+#include "internal/data/levels.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/localdate.hpp"
+#include "internal/scenes/stageselect/phone_modes.hpp"
+
+namespace hw::stageselect {
+
+bool isPositiveModifier(const data::Modifier& m);
+
+namespace {
+
+constexpr RGBA orange{255, 150, 0, 255}, green{0, 255, 100, 255}, red{255, 50, 50, 255}, white{255, 255, 255, 255};
+
+int64_t dayNumber(const std::tm& d) { return int64_t(d.tm_year + 1900) * 10000 + (d.tm_mon + 1) * 100 + d.tm_mday; }
+
+// "2026-12-17" read as 20261217; -1 when the text holds no digits.
+int64_t dateDigits(std::string_view date) {
+    int64_t v = 0;
+    bool any = false;
+    for (char c : date) {
+        if (c < '0' || c > '9') continue;
+        v = v * 10 + (c - '0'), any = true;
+        if (v > 99999999) break;
+    }
+    return any ? v : -1;
+}
+
+phonePageRow textRow(std::string title, std::string body, RGBA c = {}) {
+    phonePageRow r;
+    r.Title = std::move(title), r.Body = std::move(body), r.Color = c;
+    return r;
+}
+
+}  // namespace
+
+int64_t Scene::phoneToday() const { return dayNumber(dailyClock ? dailyClock() : localDate()); }
+
+bool Scene::phoneDailyArmedToday() const {
+    return dailyStartArmed && phoneModes.dailyArmedDate == dailyConfig.Date;
+}
+
+std::pair<phonePageSpec, std::string> Scene::buildPhoneDailySpec() {
+    const auto& cfg = dailyConfig;
+    phonePageSpec s;
+    s.Title = "DAILY TRIAL", s.Back = true, s.Focused = true, s.Color = orange;
+    bool armed = phoneDailyArmedToday();
+    s.Subtitle = cfg.Date + (armed ? " \u2022 Ready to start? Confirm below." : " \u2022 Today's shared challenge");
+    int64_t n = cfg.Level >= 1 && cfg.Level <= data::TotalLevels() ? cfg.Level : 1;
+    if (data::TotalLevels() < 1) {
+        s.Rows.push_back(textRow("CHALLENGE UNAVAILABLE", "Return to Play and try again."));
+        return {std::move(s), "daily"};
+    }
+    const auto& lvl = data::GetLevel(n);
+    s.Rows.push_back(textRow("SURVIVE AS LONG AS YOU CAN",
+                             fmt::format("Stage {}: {}. Endless waves with today's modifiers. Your best wave and "
+                                         "score are recorded for this date.",
+                                         n, lvl.Name)));
+    for (const auto& m : cfg.Modifiers) s.Rows.push_back(textRow(m.Name, m.Description, isPositiveModifier(m) ? green : red));
+    refreshDailyEffectsCache(cfg);
+    if (!cachedDailyEffects.empty()) {
+        std::string lines;
+        for (const auto& e : cachedDailyEffects) lines += (lines.empty() ? "" : "\n") + e;
+        s.Rows.push_back(textRow("COMBINED EFFECTS", std::move(lines)));
+    }
+    auto rec = saveManager != nullptr ? saveManager->GetDailyTrialRecord(cfg.Date) : std::pair<int64_t, int64_t>{};
+    s.Rows.push_back(textRow("TODAY'S RECORD", fmt::format("Best wave: {} \u2022 Best score: {}", rec.first, rec.second)));
+    auto map = textRow("MAP PREVIEW", "");
+    map.Meta = fmt::format("Base difficulty {:.1f}x \u2022 ${} starting credits \u2022 {} base lives", lvl.DifficultyMult,
+                           lvl.StartingCurrency, lvl.StartingLives);
+    map.PreviewHeight = 140;
+    map.DrawPreview = phoneModeMapPreview(n);
+    s.Rows.push_back(std::move(map));
+    s.Actions.push_back({"daily:start", armed ? "CONFIRM START" : "START TRIAL", orange, true, false});
+    if (armed) s.Actions.push_back({"daily:cancel", "CANCEL", white, true, false});
+    return {std::move(s), "daily"};
+}
+
+phonePageDrawer Scene::phoneModeMapPreview(int64_t level) {
+    return [this, level](drovik::Image* dst, double x, double y, double w, double h) {
+        if (level < 1 || size_t(level) > presentations.size()) return;
+        drawMiniMap(dst, presentations[size_t(level - 1)], {x, y, w, h});
+    };
+}
+
+std::pair<const phonePageSpec*, const std::string*> Scene::phoneDailySpec() {
+    phoneDailyKey key{phoneToday(), dailyStartArmed, phoneModes.dailyArmedDate};
+    return cachedPhoneMode(phoneModes.daily, key, [this] { return buildPhoneDailySpec(); });
+}
+
+void Scene::activatePhoneDaily(std::string_view id) {
+    if (id == "back") {
+        dailyStartArmed = false;
+        phoneModeBack();
+    } else if (id == "daily:start") {
+        if (phoneDailyArmedToday()) {
+            dailyStartArmed = false;
+            if (auto* d = dynamic_cast<dailyConfigSetter*>(gameplayScene)) d->SetDailyConfig(dailyConfig);
+            startLevel(0, ModeDaily);
+        } else {
+            dailyStartArmed = true;
+            phoneModes.dailyArmedDate = dailyConfig.Date;
+        }
+    } else if (id == "daily:cancel") {
+        dailyStartArmed = false;
+    }
+}
+
+void Scene::updatePhoneDaily() {
+    // A start armed before midnight needs a fresh first press.
+    if (dailyStartArmed && dateDigits(phoneModes.dailyArmedDate) != phoneToday()) dailyStartArmed = false;
+    auto [spec, page] = phoneDailySpec();
+    runPhoneModePage("daily", [this](std::string_view id) { activatePhoneDaily(id); }, *spec);
+}
+
+void Scene::drawPhoneDaily(drovik::Image* dst) {
+    auto [spec, page] = phoneDailySpec();
+    drawPhoneModePage(dst, "daily", *spec);
+}
+
+}  // namespace hw::stageselect
