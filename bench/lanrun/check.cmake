@@ -6,7 +6,7 @@ file(MAKE_DIRECTORY ${WORK})
 
 function(play tag workers out_host out_guest out_err)
   set(r ${WORK}/${tag}.rv)
-  set(flags --level 1 --seed 7 --workers ${workers} --rendezvous ${r})
+  set(flags "--level 1 --seed 7 --workers ${workers} --rendezvous ${r}")
   execute_process(
     COMMAND sh -c "\"$0\" --host --actions \"$1\" ${flags} > \"$3.host\" 2> \"$3.host.err\" & \"$0\" --guest --actions \"$2\" ${flags} > \"$3.guest\" 2> \"$3.guest.err\"; g=$?; wait $!; h=$?; exit $((h * 16 + g))"
             ${LANRUN} ${DATA}/host.txt ${DATA}/guest.txt ${WORK}/${tag}

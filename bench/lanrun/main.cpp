@@ -272,9 +272,8 @@ int runHost(const options& o, const std::vector<action>& actions) {
     }
     // The last frame shows the end; the guest leaves once it has it.
     (void)sendStateFrame(s);
-    link.Send(mp::Message{mp::MsgType::Ping, 0, {}});
-    const uint64_t want = link.pongs + 1;
-    (void)within(linkWait, [&] { return link.step(), link.pongs >= want || !link.Connected(); });
+    if (!within(linkWait, [&] { return link.step(), !link.Connected(); }))
+        std::fprintf(stderr, "lanrun: the guest did not leave\n");
     std::printf("%s\n", resultLine(s, true).c_str());
     server.Close();
     return 0;
@@ -319,7 +318,15 @@ int runGuest(const options& o, const std::vector<action>& actions) {
         // One message at a time: at a ping the host waits on this update.
         std::optional<mp::MsgType> t = link.step();
         if (!t) {
-            std::this_thread::sleep_for(100us);
+            // A frame with nothing else waiting (the host's last one comes so).
+            if (mp::BoundedQueue<mp::Message>* q = link.RecvState(); q != nullptr && q->Size() > 0) {
+                if (auto r = s.Update(); !r) {
+                    std::fprintf(stderr, "lanrun: the replica failed: %s\n", r.error().Message().c_str());
+                    return 1;
+                }
+            } else {
+                std::this_thread::sleep_for(100us);
+            }
             continue;
         }
         if (*t != mp::MsgType::Ping) continue;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string_view>
 
+#include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
@@ -287,20 +288,18 @@ void takeAction(netRoom& s, const mp::Message& m) {
     for (encounterCommand& c : commandsOfPayload(s, *p, m.PlayerID)) ns.pending.push_back({std::move(c), *p, true});
 }
 
-bool applyFrame(netRoom& s, const mp::Message& m) {
+Result<void> applyFrame(netRoom& s, const mp::Message& m) {
     netSession& ns = session(s);
     if (ns.frameBytes.size() < mp::MaxFrameBytes) ns.frameBytes.resize(mp::MaxFrameBytes);
     auto n = mp::DecompressFrame(ns.frameBytes, m.Payload);
-    if (!n) return false;
+    if (!n) return Fail(n.error());
     mp::FrameHeader h;
-    std::vector<mp::ProjWire> projectiles;
-    std::vector<mp::CloudWire> clouds;
-    std::vector<mp::EventWire> events;
-    if (!mp::DeserializeFrameInto(&h, std::span(ns.frameBytes.data(), *n), &ns.enemies, &projectiles, &ns.towers,
-                                  &clouds, &events))
-        return false;
-    if (!mp::validateFrameHeader(h)) return false;
-    if (h.GameState > StateBriefing) return false;
+    if (auto r = mp::DeserializeFrameInto(&h, std::span(ns.frameBytes.data(), *n), &ns.enemies, &ns.projectiles,
+                                          &ns.towers, &ns.clouds, &ns.events);
+        !r)
+        return r;
+    if (auto r = mp::validateFrameHeader(h); !r) return r;
+    if (h.GameState > StateBriefing) return Fail(Error(Sprintf("game state %d", int64_t(h.GameState))));
     World& w = s.world();
     sceneModeStates& md = s.modes();
     w.lives = h.Lives;
@@ -317,7 +316,7 @@ bool applyFrame(netRoom& s, const mp::Message& m) {
     ns.applied = h;
     ns.haveApplied = true;
     ++ns.framesApplied;
-    return true;
+    return Ok();
 }
 
 }  // namespace
@@ -530,7 +529,9 @@ bool sendStateFrame(netRoom s) {
         mp::TowerVisWire tw;
         tw.TowerID = t->ID;
         tw.Rotation = wireFloat(t->Rotation);
-        tw.Level = wireInt<uint8_t>(t->Level);
+        tw.Level = wireInt<uint8_t>(std::clamp<int64_t>(t->Level, 0, 3));
+        tw.XPLevel = wireInt<uint8_t>(std::clamp<int64_t>(t->XPLevel, 1, 5));
+        tw.TargetEnemyIdx = 0xFFFF;  // none: the replica does not draw the aim yet
         ns.towerScratch.push_back(tw);
     }
     ns.builder.Reset();
@@ -562,9 +563,9 @@ void updateGuest(netRoom s) {
     applyPeerCommands(s);
     netSession& ns = session(s);
     if (std::optional<mp::Message> f = std::exchange(ns.latestState, std::nullopt)) {
-        if (!applyFrame(s, *f)) {
+        if (auto r = applyFrame(s, *f); !r) {
             ++ns.rejectedFrames;
-            log::Print("[MP Client] rejected malformed state frame");
+            log::Printf("[MP Client] rejected malformed state frame: %v", r.error());
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/multiplayer/payloads.hpp"
+#include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
@@ -146,6 +147,10 @@ TEST_F(netPair, HostUpgradeCarriesTheLevelReached) {
 }
 
 TEST_F(netPair, FramesReachTheGuestAsBuilt) {
+    auto [x, y] = freeSpot();
+    encounterCommand own;
+    own.kind = commandKind::place, own.towerType = "pulse", own.x = x, own.y = y;
+    ASSERT_TRUE(applyPlayerCommand(host.scene, own));
     ASSERT_TRUE(applyPlayerCommand(host.scene, encounterCommand{commandKind::sendWave}));
     for (int i = 0; i < 240; ++i) ASSERT_TRUE(host.scene.Update());
     ASSERT_TRUE(sendStateFrame(host.scene));
@@ -155,6 +160,8 @@ TEST_F(netPair, FramesReachTheGuestAsBuilt) {
     const netSession& gs = *SceneDoor::modes(guest.scene).mp.session;
     EXPECT_EQ(gs.rejectedFrames, 0);
     EXPECT_EQ(gs.enemies, hs.enemyScratch);
+    EXPECT_EQ(gs.towers, hs.towerScratch);
+    ASSERT_EQ(gs.towers.size(), 1u);
     EXPECT_EQ(SceneDoor::world(guest.scene).lives, SceneDoor::world(host.scene).lives);
     EXPECT_EQ(SceneDoor::waves(guest.scene).waveMgr.WaveNumber, SceneDoor::waves(host.scene).waveMgr.WaveNumber);
     EXPECT_EQ(SceneDoor::modes(guest.scene).mp.players[1].Currency, SceneDoor::modes(host.scene).mp.players[1].Currency);
@@ -192,6 +199,27 @@ TEST_F(netPair, HostRefusesWhatOnlyTheHostMaySet) {
     wave.Type = 5;
     EXPECT_TRUE(validateRemoteAction(host.scene, 1, wave));
     EXPECT_FALSE(validateRemoteAction(host.scene, 2, wave)) << "no third seat";
+}
+
+// A versus peer admits no ARIA state and no ARIA actions: sending one would
+// close the host's own guest's link.
+TEST(NetSend, VersusSendsNoARIAActions) {
+    struct sendCase {
+        uint8_t kind, type;
+        bool sent;
+    };
+    const sendCase cases[] = {{1, 7, false}, {1, 8, false}, {1, 5, false}, {1, 0, true},
+                              {0, 7, true},  {0, 8, true},  {0, 5, true}};
+    for (const sendCase& c : cases) {
+        memoryConn conn{true};
+        Scene s;
+        s.SetMultiplayerConn(&conn, true, 1, 0);
+        s.SetMultiplayerMatchKind(c.kind);
+        replay::Action a;
+        a.Type = c.type;
+        EXPECT_EQ(netSendAction(s, a), c.sent) << int(c.kind) << " " << int(c.type);
+        EXPECT_EQ(conn.sent.size(), c.sent ? 1u : 0u);
+    }
 }
 
 TEST(NetSeats, CreditingCurrency) {

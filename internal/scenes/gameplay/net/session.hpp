@@ -36,6 +36,9 @@ struct netSession {
     multiplayer::FrameHeader applied;
     std::vector<multiplayer::EnemyWire> enemies;  // the replica's enemies, canonical
     std::vector<multiplayer::TowerVisWire> towers;
+    std::vector<multiplayer::ProjWire> projectiles;
+    std::vector<multiplayer::CloudWire> clouds;
+    std::vector<multiplayer::EventWire> events;
     bool haveApplied = false;
     std::vector<uint8_t> frameBytes;  // a decompressed frame; sized once
     uint32_t framesApplied = 0;
