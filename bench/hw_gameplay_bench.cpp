@@ -15,6 +15,8 @@
 #include "internal/data/difficulty.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -120,6 +122,67 @@ void BM_FullCapacityTick(benchmark::State& st) {
     report(st, ticks, allocs, f.scene);
 }
 BENCHMARK(BM_FullCapacityTick)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// A link that keeps only the last message sent.
+class lastMessageConn final : public memoryConn {
+public:
+    using memoryConn::memoryConn;
+    multiplayer::Message last;
+    void Send(const multiplayer::Message& m) override { last = m; }
+};
+
+// The host's state frame over the full field (the frame's caps: 2,000
+// enemies, 100 towers): built, compressed and sent.
+void BM_HostStateFrame(benchmark::State& st) {
+    fullEncounter f(1);
+    lastMessageConn sink{true};
+    f.scene.SetMultiplayerConn(&sink, true, 1, 0);
+    (void)sendStateFrame(f.scene);  // the scratch lists and buffers take their size
+    hw::bench::Samples frames(100000);
+    uint64_t before = allocations.Count();
+    for (auto _ : st) {
+        frames.Start();
+        benchmark::DoNotOptimize(sendStateFrame(f.scene));
+        frames.Stop(1e3);
+    }
+    uint64_t allocs = allocations.Count() - before;
+    st.counters["bytes"] = double(sink.last.Payload.size());
+    report(st, frames, allocs, f.scene);
+    f.scene.SetMultiplayerConn(nullptr, false, 0, 0);
+}
+BENCHMARK(BM_HostStateFrame)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// The guest's application of that frame: decompressed, decoded, applied.
+void BM_GuestStateFrameApply(benchmark::State& st) {
+    multiplayer::Message frame;
+    {
+        fullEncounter f(1);
+        lastMessageConn sink{true};
+        f.scene.SetMultiplayerConn(&sink, true, 1, 0);
+        (void)sendStateFrame(f.scene);
+        frame = sink.last;
+        f.scene.SetMultiplayerConn(nullptr, false, 0, 0);
+    }
+    fullEncounter g(1);
+    memoryConn link{false};
+    g.scene.SetMultiplayerConn(&link, false, 1, 1);
+    link.state.PutLatest(frame);
+    processNetworkMessages(g.scene);
+    updateGuest(g.scene);
+    hw::bench::Samples frames(100000);
+    uint64_t before = allocations.Count();
+    for (auto _ : st) {
+        link.state.PutLatest(frame);  // a copy of the payload: one allocation the transport's reader makes too
+        frames.Start();
+        processNetworkMessages(g.scene);
+        updateGuest(g.scene);
+        frames.Stop(1e3);
+    }
+    uint64_t allocs = allocations.Count() - before;
+    report(st, frames, allocs, g.scene);
+    g.scene.SetMultiplayerConn(nullptr, false, 0, 0);
+}
+BENCHMARK(BM_GuestStateFrameApply)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // Where the full-capacity tick's time goes: the median of each top-level step
 // of the tick (from its start to the next step's) and of the enemy phase's

@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/launch_song.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -320,6 +321,7 @@ void Scene::OnEnter() {
     prepareEncounterCapacity();
     prepareSceneRepriseCapacity(*this, capacityPlan);
     initReplayRecorder(*this);
+    initMultiplayer(*this);  // co-op and versus seats, where the others record
     // Started only now, so no worker ever sees storage being resized.
     if (workers.count > 1) startTowerWorkers(*this);
 

@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/capacity.hpp"
@@ -53,7 +54,7 @@ public:
     bool ActionPressed(std::string_view a) override { return a == press; }
 };
 
-class dummyConn final : public Conn {};
+using dummyConn = memoryConn;
 
 struct GameplayScene : ::testing::Test {
     neutralAudio audio;

@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/world/combat_rules.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -188,7 +189,7 @@ public:
     bool IsPerfLoggingEnabled() override { return perf; }
 };
 
-class quietConn final : public Conn {};
+using quietConn = memoryConn;
 
 TEST(SceneExit, FlushesAndKeepsPreservedConnection) {
     data::Init();

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "internal/scenes/gameplay/debug_projectiles.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
@@ -89,6 +90,7 @@ void Scene::updatePlaying(double dt) {
     tickEvents.clear();
     tickEncounter(dt);
     settleAfterTick();
+    if (mp.conn != nullptr) sendStateSync(*this);
 }
 
 void Scene::tickEncounter(double dt) {
@@ -132,6 +134,7 @@ void Scene::tickEncounter(double dt) {
     ++replayTick;
     processCombatTrace().SetTick(uint32_t(replayTick));
     replayTickStarted(*this);
+    applyPeerCommands(*this);  // a peer's commands apply where playback's do
     inSimTick = true;
     if (crescendoActive && crescendo.healing) updateCrescendoHealing(dt);
     // The Reprise introduction's slow motion stops the snapshots' clock.

@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/input/leave_control.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -62,6 +63,7 @@ Result<void> Scene::updateProductionFrame() {
 
     // With a peer, the leave control the last frame drew takes its click or touch first.
     if (handleLeaveControlInput(*this, input)) return Ok();
+    processNetworkMessages(*this);
 
     // The roguelike damage amplifier, on every frame whatever the state.
     damageAmp = 1;
@@ -187,6 +189,8 @@ Result<void> Scene::updateProductionFrame() {
             case StateBriefing: updateBriefing(*this, dt); break;
             default: break;
         }
+    } else {
+        updateGuest(*this);  // the host's commands and frames; no tick of its own
     }
     // The end screen's input runs on every update it is shown, host or guest.
     if (state == StateVictory || state == StateDefeat) updateTabbedEndScreen(*this);

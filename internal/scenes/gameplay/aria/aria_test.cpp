@@ -6,6 +6,7 @@
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/narrative.hpp"
 #include "internal/replay/recorder.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
@@ -397,7 +398,7 @@ TEST_F(ariaFixture, ChainHoldsANewcomerUntilItEnds) {
 
 TEST_F(ariaFixture, TransmissionEdgeCases) {
     enter(3);
-    struct fakeConn final : Conn {} conn;
+    struct fakeConn final : memoryConn {} conn;
     SceneDoor::modes(enc.scene).mp.conn = &conn;
     queueAriaOverlay(enc.scene, "net", "Not over the wire.", data::AriaEmotion::Greeting);
     EXPECT_FALSE(aria().overlayActive);  // networked play shows nothing

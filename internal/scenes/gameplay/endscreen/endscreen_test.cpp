@@ -8,6 +8,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/endscreen/hero_moment.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
@@ -415,7 +416,7 @@ TEST_F(EndScreenScene, PauseMenuItems) {
     EXPECT_EQ(pauseMenuLabel(enc.scene, 5), "ABANDON RUN");
     SceneDoor::world(enc.scene).gameMode = ModeCampaign;
     // A connected co-op session refuses RESTART LEVEL.
-    Conn peer;
+    memoryConn peer;
     SceneDoor::world(enc.scene).gameMode = ModeCoop;
     SceneDoor::modes(enc.scene).mp.conn = &peer;
     const uint64_t entries = enc.scene.endOfLevel().stageReentries;

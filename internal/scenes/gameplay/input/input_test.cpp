@@ -6,6 +6,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/difficulty.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
@@ -228,7 +229,7 @@ TEST_F(PlayerInput, LocalCommandsAreSentForTheReplay) {
     EXPECT_EQ(recordedTypes(s).back(), int(replay::ActionARIAHotkey));
 
     // A networked guest only asks: nothing is placed or sold here.
-    Conn peer;
+    memoryConn peer;
     SceneDoor::modes(s).mp.conn = &peer;
     SceneDoor::modes(s).mp.isHost = false;
     ASSERT_EQ(placeTowerForPlayer(s, def("pulse"), 670, 400), std::nullopt);
@@ -488,7 +489,7 @@ TEST_F(InputDispatch, LeaveControlTakesTheUpdate) {
         std::vector<SceneID> asked;
         void SetScene(SceneID id) override { asked.push_back(id); }
     } hub;
-    class idlePeer final : public Conn {};
+    using idlePeer = memoryConn;
     struct leaveCase {
         const char* name;
         double w;  // the control's width as drawn; 0: none this frame

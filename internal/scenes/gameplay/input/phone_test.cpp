@@ -8,6 +8,7 @@
 
 #include "internal/data/data.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
@@ -724,7 +725,7 @@ TEST_F(PhoneUpgrade, TapsWhileSlidingIn) {
 }
 
 TEST_F(PhoneUpgrade, NetworkedGuestOnlyAsks) {
-    Conn peer;
+    memoryConn peer;
     modes.mp.conn = &peer;
     modes.mp.isHost = false;
     t->ManualTargetUnlock = true;  // upgrade 434, targeting 492, ultimate 550, sell 624

@@ -26,20 +26,49 @@
 namespace hw::rogue {
 struct RogueEncounterConfig;
 }
+namespace hw::multiplayer {
+class Conn;
+}
 
 namespace hw::gameplay {
 
 struct uiAnimState;
 class towerRunHooks;
 
-// A network peer as the shell sees it: only whether one is there.
-class Conn {
-public:
-    virtual ~Conn() = default;
+// The peer link of a LAN match; the lobby hands it over.
+using Conn = multiplayer::Conn;
+struct netSession;
+
+// One seat of a two-seat match: 0 the host's, 1 the guest's. The seat's
+// currency is the source of truth while seats exist; the scene's working
+// currency holds the acting seat's.
+struct playerSeat {
+    uint8_t ID = 0;
+    std::string Name;
+    std::array<uint8_t, 4> Color{};
+    int64_t Currency = 0;
+    int64_t MatchCurrencySpent = 0;
+};
+
+// A seat's last placement, which it may take back within 3 seconds.
+struct seatUndoRecord {
+    uint32_t tower = 0;
+    double placedTime = 0;
+    int64_t cost = 0;
+    double buttonTimer = 0;
 };
 
 struct multiplayerState {
     Conn* conn = nullptr;
+    // Seats exist from entry in modes 7 and 16 until the encounter is released.
+    bool seatsReady = false;
+    std::array<playerSeat, 2> players{};
+    // The seat loaded into the working fields; above 1: none.
+    int64_t activePlayerID = 0;
+    std::array<seatUndoRecord, 2> undoByPlayer{};
+    uint8_t tickCounter = 0;  // the host's frame cadence
+    // The net room's own records (net/session.hpp): queues, frames, counts.
+    std::shared_ptr<netSession> session;
     bool isHost = false;
     int64_t seed = 0;
     int64_t matchKind = 0;

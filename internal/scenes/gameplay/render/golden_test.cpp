@@ -18,6 +18,7 @@
 #include "internal/render/shapes/tower_effects.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/render/testing/golden.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
@@ -399,7 +400,7 @@ TEST_F(BattlefieldGolden, DisconnectOverlay) {
 
     // The host's case, as a peer that knows its state reports it: the wider
     // panel with its own lines, over the same leave control.
-    struct hostPeer : Conn, connectionStatusSource {
+    struct hostPeer : memoryConn, connectionStatusSource {
         connectionStatus ConnectionStatus() const override { return {true, false, false}; }
     } peer;
     in.connection = connectionStatusOf(&peer);

@@ -8,8 +8,11 @@
 
 #include <span>
 
-namespace hw::gameplay {
+namespace hw::multiplayer {
 class Conn;
+}
+namespace hw::gameplay {
+using Conn = multiplayer::Conn;
 struct World;
 }  // namespace hw::gameplay
 

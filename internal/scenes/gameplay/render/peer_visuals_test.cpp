@@ -1,3 +1,4 @@
+#include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/render/peer_visuals.hpp"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,13 @@
 namespace hw::gameplay::render {
 namespace {
 
-struct statusPeer : Conn, connectionStatusSource {
+struct statusPeer : memoryConn, connectionStatusSource {
     connectionStatus st;
     connectionStatus ConnectionStatus() const override { return st; }
 };
 
 TEST(ConnectionStatus, ReadFromAPeerThatOffersIt) {
-    Conn plain;
+    memoryConn plain;
     EXPECT_FALSE(connectionStatusOf(nullptr).disconnected);
     EXPECT_FALSE(connectionStatusOf(&plain).disconnected);
     statusPeer peer;

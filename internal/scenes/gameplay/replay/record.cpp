@@ -1,5 +1,7 @@
 #include "internal/scenes/gameplay/replay/record.hpp"
 
+#include "internal/scenes/gameplay/net/net.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -116,7 +118,11 @@ void initReplayRecorder(replayRoom s) {
     if (s.presentation().musicReact.Driven()) rp.recorder->EnableMusic(replay::sceneMusicRunCapacity);
 }
 
-void sendAction(replayRoom s, const replay::Action& a) { recordReplayAction(s, a); }
+void sendAction(replayRoom s, const replay::Action& a) {
+    if (netDropsAction(s, a)) return;
+    recordReplayAction(s, a);
+    (void)netSendAction(s, a);
+}
 
 void recordReplayAction(replayRoom s, const replay::Action& a) {
     sceneShellState& sh = s.shell();

@@ -1,0 +1,371 @@
+// lanrun plays one co-op campaign level (game mode 7) as two processes over
+// 127.0.0.1: a host and a guest, each reading its own actions file as simrun
+// does, each printing one JSON line with the encounter's result as its side
+// sees it. Both lines are the same when the guest's replica follows the host.
+//
+//   lanrun --host --rendezvous FILE --level N --seed S [--actions FILE] [--workers K]
+//   lanrun --guest --rendezvous FILE --level N --seed S [--actions FILE] [--workers K]
+//
+// The host listens on an ephemeral port of 127.0.0.1 and writes the port and
+// the join code to the rendezvous file (mode 0600); the guest waits for it.
+//
+// The two keep step: before each update the host pings the guest and waits
+// for the pong; the guest sends its actions for that update before it
+// answers, so they reach the host's queue at the same update on every run.
+// An action line's tick is the host's update it applies at.
+//
+// Exit status: 0 when the encounter ran to its end, 2 for bad flags or a bad
+// actions file, 1 when the link or the encounter failed.
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include "bench/simrun/actions.hpp"
+#include "internal/core/format.hpp"
+#include "internal/data/data.hpp"
+#include "internal/data/levels.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/multiplayer/client.hpp"
+#include "internal/multiplayer/contenthash.hpp"
+#include "internal/multiplayer/server.hpp"
+#include "internal/multiplayer/session_fixture.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/net/session.hpp"
+
+namespace {
+
+using namespace hw;
+using namespace hw::gameplay;
+using namespace hw::simrun;
+namespace mp = hw::multiplayer;
+using namespace std::chrono_literals;
+using steady = std::chrono::steady_clock;
+
+constexpr uint64_t maxUpdates = 60 * 60 * 30;
+constexpr size_t maxActionsFileBytes = 16 << 20;
+constexpr auto linkWait = 20s;
+
+struct options {
+    bool host = false, guest = false;
+    std::string rendezvous, actionsPath;
+    int64_t level = 1, seed = 0, workers = 1;
+};
+
+// The scene's view of the link: the endpoint's own queue, filled one message
+// at a time by the runner so it can see each ping and pong go by.
+class steppedConn final : public mp::Conn {
+public:
+    explicit steppedConn(mp::Conn& e) : inner(e) {}
+    mp::BoundedQueue<mp::Message> queue{1024};
+    uint64_t pings = 0, pongs = 0;
+
+    // Moves one message over; none when nothing waits.
+    std::optional<mp::MsgType> step() {
+        std::optional<mp::Message> m = inner.Recv().TryPop();
+        if (!m) return std::nullopt;
+        const mp::MsgType t = m->Type;
+        if (t == mp::MsgType::Ping) ++pings;
+        if (t == mp::MsgType::Pong) ++pongs;
+        (void)queue.TryPush(std::move(*m));
+        return t;
+    }
+    void Close() override { inner.Close(); }
+    bool Connected() const override { return inner.Connected(); }
+    mp::BoundedQueue<mp::Message>& Recv() override { return queue; }
+    mp::BoundedQueue<mp::Message>& RecvPresence() override { return inner.RecvPresence(); }
+    mp::BoundedQueue<mp::Message>* RecvState() override { return inner.RecvState(); }
+    void Send(const mp::Message& m) override { inner.Send(m); }
+    void SendPresence(const mp::Message& m) override { inner.SendPresence(m); }
+
+private:
+    mp::Conn& inner;
+};
+
+template <class F>
+bool within(std::chrono::milliseconds limit, F done) {
+    const auto until = steady::now() + limit;
+    while (!done()) {
+        if (steady::now() >= until) return false;
+        std::this_thread::sleep_for(100us);
+    }
+    return true;
+}
+
+Result<options> parseFlags(int argc, char** argv) {
+    options o;
+    bool haveSeed = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view f = argv[i];
+        if (f == "--host" || f == "--guest") {
+            (f == "--host" ? o.host : o.guest) = true;
+            continue;
+        }
+        if (i + 1 >= argc) return Fail(Error(Sprintf("flag %s needs a value", f)));
+        std::string_view v = argv[++i];
+        if (f == "--rendezvous") {
+            o.rendezvous = std::string(v);
+        } else if (f == "--actions") {
+            o.actionsPath = std::string(v);
+        } else if (f == "--level") {
+            auto n = parseInteger<int64_t>(v, 1, data::TotalLevels());
+            if (!n) return Fail(Error(Sprintf("--level %q: want a level number from 1 to %d", v, data::TotalLevels())));
+            o.level = *n;
+        } else if (f == "--seed") {
+            auto n = parseInteger<int64_t>(v, INT64_MIN, INT64_MAX);
+            if (!n || *n == 0) return Fail(Error(Sprintf("--seed %q: want a whole number other than 0", v)));
+            o.seed = *n, haveSeed = true;
+        } else if (f == "--workers") {
+            auto n = parseInteger<int64_t>(v, 1, 4);
+            if (!n) return Fail(Error(Sprintf("--workers %q: want 1 to 4", v)));
+            o.workers = *n;
+        } else {
+            return Fail(Error(Sprintf("unknown flag %q", f)));
+        }
+    }
+    if (o.host == o.guest) return Fail(Error("give one of --host and --guest"));
+    if (o.rendezvous.empty()) return Fail(Error("--rendezvous is required"));
+    if (!haveSeed) return Fail(Error("--seed is required"));
+    return o;
+}
+
+Result<std::vector<action>> loadActions(const std::string& path) {
+    if (path.empty()) return std::vector<action>{};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Fail(Error(Sprintf("cannot open actions file %s", path)));
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.size() > maxActionsFileBytes)
+        return Fail(Error(Sprintf("actions file %s is larger than %d bytes", path, int64_t(maxActionsFileBytes))));
+    auto parsed = parseActions(text, path, data::GetTower);
+    if (!parsed) return parsed;
+    for (const action& a : *parsed)
+        if (a.kind != actionKind::place && a.kind != actionKind::upgrade && a.kind != actionKind::sell &&
+            a.kind != actionKind::wave)
+            return Fail(Error(Sprintf("%s:%d: lanrun plays place, upgrade, sell and wave lines only", path, a.line)));
+    return parsed;
+}
+
+// Applies one action as this side's player: the host acts, the guest asks.
+void apply(Scene& s, const action& a, uint64_t update) {
+    encounterCommand c;
+    switch (a.kind) {
+        case actionKind::place:
+            c.kind = commandKind::place;
+            c.towerType = a.def != nullptr ? a.def->ID : std::string();
+            c.x = a.x, c.y = a.y;
+            break;
+        case actionKind::upgrade: c = towerCommand(commandKind::upgrade, a.tower); break;
+        case actionKind::sell: c = towerCommand(commandKind::sell, a.tower); break;
+        default: c.kind = commandKind::sendWave; break;
+    }
+    if (auto r = applyPlayerCommand(s, c); !r)
+        std::fprintf(stderr, "lanrun: update %llu: line %lld refused: %s\n", static_cast<unsigned long long>(update),
+                     static_cast<long long>(a.line), r.refusal->c_str());
+}
+
+void enter(headlessEncounter& e, mp::Conn* c, const options& o) {
+    setWorkerCount(SceneDoor::world(e.scene), o.workers);
+    e.saves.reachedLevel = data::TotalLevels();  // every tower built, as simrun's song runs
+    e.scene.SetMultiplayerConn(c, o.host, o.seed, o.host ? 0 : 1);
+    e.scene.SetMultiplayerMatchKind(0);
+    e.scene.SetMode(ModeCoop);
+    e.scene.SetLevel(o.level);
+    e.scene.OnEnter();
+}
+
+void skipBriefing(Scene& s) { SceneDoor::modes(s).aria.mcpSkipBriefing = true; }
+
+// The line both sides print: what the guest's replica shows of the host's
+// encounter (the last frame's figures and the towers by number).
+std::string resultLine(Scene& s, bool host) {
+    const World& w = SceneDoor::world(s);
+    const multiplayerState& m = SceneDoor::modes(s).mp;
+    nlohmann::ordered_json out;
+    const GameState st = s.State();
+    out["outcome"] = st == StateVictory ? "victory" : st == StateDefeat ? "defeat" : "timeout";
+    if (host) {
+        out["tick"] = w.replayTick;
+        out["lives"] = w.lives;
+        out["score"] = w.score;
+        out["wave"] = SceneDoor::waves(s).waveMgr.WaveNumber;
+        const int64_t p0 = m.activePlayerID == 0 ? w.currency : m.players[0].Currency;
+        out["currency"] = {p0, m.players[1].Currency};
+    } else {
+        const mp::FrameHeader& h = m.session->applied;
+        out["tick"] = h.FrameNumber;
+        out["lives"] = h.Lives;
+        out["score"] = h.Score;
+        out["wave"] = h.WaveNumber;
+        out["currency"] = {h.P0Currency, h.P1Currency};
+    }
+    nlohmann::ordered_json towers = nlohmann::ordered_json::array();
+    for (const Tower* t : w.towers)
+        if (t != nullptr && t->Def != nullptr)
+            towers.push_back({t->ID, t->Def->ID, t->Level, t->OwnerID, t->Pos.X, t->Pos.Y});
+    out["towers"] = std::move(towers);
+    return out.dump();
+}
+
+int runHost(const options& o, const std::vector<action>& actions) {
+    mp::Server server(mp::ContentTableHash());
+    auto port = server.Start("127.0.0.1");
+    if (!port) {
+        std::fprintf(stderr, "lanrun: listen: %s\n", port.error().Message().c_str());
+        return 1;
+    }
+    {
+        const std::string tmp = o.rendezvous + ".tmp";
+        std::ofstream f(tmp, std::ios::trunc);
+        f << *port << ' ' << server.JoinCode() << '\n';
+        f.close();
+        ::chmod(tmp.c_str(), 0600);
+        std::error_code ec;
+        std::filesystem::rename(tmp, o.rendezvous, ec);
+        if (!f || ec) {
+            std::fprintf(stderr, "lanrun: cannot write %s\n", o.rendezvous.c_str());
+            return 1;
+        }
+    }
+    std::optional<mp::Message> hello;
+    if (!within(linkWait, [&] { return (hello = server.Recv().TryPop()).has_value(); }) ||
+        hello->Type != mp::MsgType::ClientHello) {
+        std::fprintf(stderr, "lanrun: no guest came\n");
+        return 1;
+    }
+    server.Send(mp::Message{mp::MsgType::GameStart, 0, mp::fixture::bytesOf(mp::fixture::duetStartJSON(mp::ContentTableHash()))});
+
+    steppedConn link(server);
+    headlessEncounter enc;
+    Scene& s = enc.scene;
+    enter(enc, &link, o);
+    skipBriefing(s);
+    size_t next = 0;
+    for (uint64_t update = 0; update < maxUpdates; ++update) {
+        if ((s.State() == StateVictory || s.State() == StateDefeat) && next >= actions.size()) break;
+        for (; next < actions.size() && actions[next].tick == update; ++next) apply(s, actions[next], update);
+        // The guest's commands for this update are in the queue once its pong is.
+        link.Send(mp::Message{mp::MsgType::Ping, 0, {}});
+        if (!within(linkWait, [&] { return link.step(), link.pongs > update || !link.Connected(); }) ||
+            link.pongs <= update) {
+            std::fprintf(stderr, "lanrun: the guest stopped answering at update %llu\n",
+                         static_cast<unsigned long long>(update));
+            return 1;
+        }
+        skipBriefing(s);
+        if (auto r = s.Update(); !r) {
+            std::fprintf(stderr, "lanrun: the encounter failed: %s\n", r.error().Message().c_str());
+            return 1;
+        }
+    }
+    // The last frame shows the end; the guest leaves once it has it.
+    (void)sendStateFrame(s);
+    if (!within(linkWait, [&] { return link.step(), !link.Connected(); }))
+        std::fprintf(stderr, "lanrun: the guest did not leave\n");
+    std::printf("%s\n", resultLine(s, true).c_str());
+    server.Close();
+    return 0;
+}
+
+int runGuest(const options& o, const std::vector<action>& actions) {
+    std::string port, code;
+    if (!within(linkWait, [&] {
+            std::ifstream f(o.rendezvous);
+            return bool(f >> port >> code);
+        })) {
+        std::fprintf(stderr, "lanrun: no rendezvous file %s\n", o.rendezvous.c_str());
+        return 1;
+    }
+    mp::Client client(mp::ContentTableHash());
+    if (auto r = client.ConnectWithJoinCode("127.0.0.1:" + port, code); !r) {
+        std::fprintf(stderr, "lanrun: join: %s\n", r.error().Message().c_str());
+        return 1;
+    }
+    client.Send(mp::Message{mp::MsgType::ClientHello, 1, mp::fixture::bytesOf(mp::fixture::helloJSON(mp::ContentTableHash()))});
+    std::optional<mp::Message> start;
+    if (!within(linkWait, [&] { return (start = client.Recv().TryPop()).has_value(); }) ||
+        start->Type != mp::MsgType::GameStart) {
+        std::fprintf(stderr, "lanrun: no game start from the host\n");
+        return 1;
+    }
+    steppedConn link(client);
+    headlessEncounter enc;
+    Scene& s = enc.scene;
+    enter(enc, &link, o);
+    size_t next = 0;
+    const auto until = steady::now() + 600s;
+    for (;;) {
+        const netSession* ns = SceneDoor::modes(s).mp.session.get();
+        if (ns != nullptr && ns->haveApplied && ns->applied.GameState >= StateVictory &&
+            ns->applied.GameState <= StateDefeat)
+            break;
+        if (steady::now() >= until || !link.Connected()) {
+            std::fprintf(stderr, "lanrun: the host went away before the end\n");
+            return 1;
+        }
+        // One message at a time: at a ping the host waits on this update.
+        std::optional<mp::MsgType> t = link.step();
+        if (!t) {
+            // A frame with nothing else waiting (the host's last one comes so).
+            if (mp::BoundedQueue<mp::Message>* q = link.RecvState(); q != nullptr && q->Size() > 0) {
+                if (auto r = s.Update(); !r) {
+                    std::fprintf(stderr, "lanrun: the replica failed: %s\n", r.error().Message().c_str());
+                    return 1;
+                }
+            } else {
+                std::this_thread::sleep_for(100us);
+            }
+            continue;
+        }
+        if (*t != mp::MsgType::Ping) continue;
+        const uint64_t update = link.pings - 1;
+        for (; next < actions.size() && actions[next].tick == update; ++next) apply(s, actions[next], update);
+        if (auto r = s.Update(); !r) {  // answers the ping after the commands
+            std::fprintf(stderr, "lanrun: the replica failed: %s\n", r.error().Message().c_str());
+            return 1;
+        }
+    }
+    // The host's last echoes were written before its last frame: apply them.
+    while (link.step()) {
+    }
+    if (auto r = s.Update(); !r) {
+        std::fprintf(stderr, "lanrun: the replica failed: %s\n", r.error().Message().c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "lanrun: the host refused %lld command(s)\n",
+                 static_cast<long long>(SceneDoor::modes(s).mp.session->refusalsHeard));
+    std::printf("%s\n", resultLine(s, false).c_str());
+    client.Close();
+    return 0;
+}
+
+int run(int argc, char** argv) {
+    data::Init();
+    auto o = parseFlags(argc, argv);
+    if (!o) {
+        std::fprintf(stderr, "lanrun: %s\n", o.error().Message().c_str());
+        return 2;
+    }
+    auto actions = loadActions(o->actionsPath);
+    if (!actions) {
+        std::fprintf(stderr, "lanrun: %s\n", actions.error().Message().c_str());
+        return 2;
+    }
+    return o->host ? runHost(*o, *actions) : runGuest(*o, *actions);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return run(argc, argv); }

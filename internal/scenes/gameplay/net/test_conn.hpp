@@ -1,0 +1,39 @@
+#pragma once
+
+// Tests' links: an in-memory pair whose sends land in the other end's
+// queues, state frames on the state queue of a guest end.
+
+#include "internal/multiplayer/conn.hpp"
+
+namespace hw::gameplay {
+
+class memoryConn : public multiplayer::Conn {
+public:
+    explicit memoryConn(bool host = true) : isHost(host) {}
+    memoryConn* peer = nullptr;
+    bool closed = false, connected = true;
+    multiplayer::BoundedQueue<multiplayer::Message> recv{256}, presence{8}, state{4};
+    std::vector<multiplayer::Message> sent;
+
+    void Close() override { closed = true; }
+    bool Connected() const override { return connected && !closed; }
+    multiplayer::BoundedQueue<multiplayer::Message>& Recv() override { return recv; }
+    multiplayer::BoundedQueue<multiplayer::Message>& RecvPresence() override { return presence; }
+    multiplayer::BoundedQueue<multiplayer::Message>* RecvState() override { return isHost ? nullptr : &state; }
+    void Send(const multiplayer::Message& m) override {
+        sent.push_back(m);
+        if (peer == nullptr) return;
+        if (m.Type == multiplayer::MsgType::State)
+            peer->state.PutLatest(m);
+        else
+            (void)peer->recv.TryPush(m);
+    }
+    void SendPresence(const multiplayer::Message&) override {}
+
+    static void link(memoryConn& a, memoryConn& b) { a.peer = &b, b.peer = &a; }
+
+private:
+    bool isHost;
+};
+
+}  // namespace hw::gameplay
