@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/input/leave_control.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/hud/reprise_prompt.hpp"
+#include "internal/scenes/gameplay/hud/rogue_badges.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/game/layout.hpp"
@@ -160,6 +161,11 @@ void gameplayScene::readFrameInputs() {
     frameIn.reprise = s.repriseView().repriseState;
     frameIn.waveformAudio = waveformAudio;
     frameIn.worldEffects = this;
+    sellAuraFrame.clear();
+    for (const auto& a : s.modeStates().rogue.sellAuras)
+        if (sellAuraFrame.size() < sellAuraFrame.capacity())
+            sellAuraFrame.push_back({a.x, a.y, a.radius, a.timer, a.percent});
+    frameIn.sellAuras = sellAuraFrame;
     frameIn.particles = &particles.system();
     frameIn.drag = {sel.isDragging, sel.dragStart.X, sel.dragStart.Y, sel.dragCurrent.X, sel.dragCurrent.Y};
 
@@ -264,6 +270,9 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     const bool suppressed = hw::ui::SetHoverInteractionsSuppressed(frameIn.modal);
     hud.refreshWavePreviewEntries(s, hudIn.rogue ? hudIn.rogue->waveIntelRange : 0);
     hud.drawUI(screen, s, hudIn);
+    if (s.world().gameMode == hw::gameplay::ModeRoguelike)
+        hw::gameplay::hud::drawRogueAscensionBadge(
+            screen, hw::gameplay::hud::rogueBadgesOf(s.modeStates().rogue.encounterCfg.get()));
     drawARIADeck(screen);
     const auto& sel = s.modeStates().sel;
     const auto& anim = s.presentation().uiAnim;

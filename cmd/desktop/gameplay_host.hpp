@@ -125,6 +125,9 @@ public:
     hw::gameplay::hud::gameplayHUD hud;
     hw::gameplay::endscreen::endScreenDrawer endScreen;
     hw::gameplay::render::frameInputs frameIn;
+    // The fight's sold-tower auras as the battlefield draws them; room for
+    // the fight's own reserve, so a frame does not grow it.
+    std::vector<hw::gameplay::sellAura> sellAuraFrame = std::vector<hw::gameplay::sellAura>(512);
     hw::gameplay::hud::hudInputs hudIn;
     hw::gameplay::hud::synergyDiscoveryCard synergyCard;
     hw::gameplay::hud::toolkitSheetText sheetText;  // how the phone sheets wrap their texts

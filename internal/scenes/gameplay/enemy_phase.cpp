@@ -168,9 +168,17 @@ void Scene::handleEnemyReachedCore(Enemy* e) {
         return;
     }
     drainWavePipEnemy(*this, e->SourceWaveNum);
-    lives = std::max<int64_t>(0, lives - 1);
-    NotifyChallengeEvent("life_lost", "");
-    scoreSkill.livesLost = true;
+    // The run's protections: a wave shield takes the whole leak, a charge the life.
+    if (rogueWaveShieldAbsorbs(*this, e)) {
+        releaseEnemyToPool(*this, e);
+        return;
+    }
+    if (!rogueChargeAbsorbs(*this)) {
+        lives = std::max<int64_t>(0, lives - 1);
+        NotifyChallengeEvent("life_lost", "");
+        scoreSkill.livesLost = true;
+        rogueOnLifeLost(*this);
+    }
     ++match.livesLost;
     if (e->Def != nullptr) countByType(ziziduByType, e->Def->ID, capacityFrozen);
     appendCoreZizidu(*this, *e);
@@ -178,6 +186,7 @@ void Scene::handleEnemyReachedCore(Enemy* e) {
         lives = 1;
         match.emergencyShieldUsed = true;
     }
+    rogueSecondWind(*this);
     if (e->Def->IsBoss && bossActive == e) bossActive = nullptr;
     if (audio != nullptr) audio->PlaySound(soundImpact);
     triggerScreenShake(12, 0.3);

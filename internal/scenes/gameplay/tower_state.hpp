@@ -93,6 +93,13 @@ public:
     virtual double DamageModifier(const Enemy* e) = 0;
     // (critical, damage) after the relics' first-hit effects.
     virtual std::pair<bool, double> FirstHitEffects(Tower* t, Enemy* e, bool crit, double damage) = 0;
+    // The same for a projectile's hit, which crits by its own multiplier.
+    virtual std::pair<bool, double> ProjectileFirstHitEffects(double critMultiplier, Enemy*, bool crit, double damage) {
+        (void)critMultiplier;
+        return {crit, damage};
+    }
+    // A hit that dealt damage from a tower standing in a boost zone that chains.
+    virtual void ChainLightning(Enemy*, double) {}
     virtual void PostDamageEffects(Enemy* e, double dealt) = 0;
     // The relic that poisons what the towers slow.
     virtual bool PoisonOnSlow() = 0;

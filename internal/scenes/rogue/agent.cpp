@@ -166,6 +166,7 @@ std::string Scene::MCPRogueStateJSON() {
         }
         if (!d.empty()) j["map_nodes"] = d;
     }
+    if (std::string_view b = RecoveryBanner(); !b.empty()) j["recovery_banner"] = b;
     if (std::string_view h = viewHint(state); !h.empty()) j["hint"] = h;
     try {
         return j.dump();

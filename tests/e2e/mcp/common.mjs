@@ -1,7 +1,7 @@
 // Starting the real executable for an end-to-end run: agent mode on a free
 // loopback port, with its own temporary data, cache and working folders.
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
@@ -44,9 +44,12 @@ function listening(port) {
 // opts.launcher: a command the game runs under (["wine"]); opts.env: more
 // variables (a launcher that needs a display passes DISPLAY and drops the
 // offscreen driver with SDL_VIDEODRIVER: "").
+// opts.root: a folder the caller made and keeps (stop() leaves it), so a
+// second start plays on the same data. opts.probePort: ready once the port
+// listens (a player's run logs to its crash log, not to us).
 export async function startGame(gamePath, opts = {}) {
   const port = await freePort();
-  const root = mkdtempSync(path.join(os.tmpdir(), "hw-mcp-e2e-"));
+  const root = opts.root ?? mkdtempSync(path.join(os.tmpdir(), "hw-mcp-e2e-"));
   const env = {
     ...process.env,
     SDL_VIDEODRIVER: "offscreen",
@@ -75,7 +78,7 @@ export async function startGame(gamePath, opts = {}) {
     async () => {
       if (exited) throw new Error(`game exited early (${JSON.stringify(exited)}):\n${log}`);
       if (log.includes(`[MCP] dev server listening on http://127.0.0.1:${port}/mcp`)) return true;
-      return opts.launcher ? listening(port) : false;
+      return opts.launcher || opts.probePort ? listening(port) : false;
     },
     opts.startMs ?? 60000,
   );
@@ -85,13 +88,36 @@ export async function startGame(gamePath, opts = {}) {
     url: new URL(`http://127.0.0.1:${port}/mcp`),
     log: () => log,
     exited: () => exited,
+    // A crash, as far as the data folder can tell: no shut-down, no last save.
+    async kill() {
+      if (!exited) child.kill("SIGKILL");
+      await until("the killed game to end", () => exited, 15000);
+    },
     async stop() {
       if (!exited) {
         child.kill("SIGTERM");
         await until("the game to exit", () => exited, 15000).catch(() => child.kill("SIGKILL"));
       }
-      rmSync(root, { recursive: true, force: true });
+      if (!opts.root) rmSync(root, { recursive: true, force: true });
     },
+  };
+}
+
+// A player's own data folder for startGame's opts.root: profile slot 1 as
+// given, written where the game looks for it. The game on it runs as a
+// player's (no agent mode: it reads and writes that profile), quiet, with
+// the development server on.
+export function playerDataFolder(profile) {
+  const root = mkdtempSync(path.join(os.tmpdir(), "hw-player-e2e-"));
+  const dir = path.join(root, "data", "Halcyonwarde");
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(path.join(dir, "profile_1.json"), JSON.stringify(profile));
+  return {
+    root,
+    profilePath: path.join(dir, "profile_1.json"),
+    env: { HALCYONWARDE_AGENT: "", HALCYONWARDE_QUIET: "1" },
+    crashLog: path.join(dir, "crash.log"),
+    remove: () => rmSync(root, { recursive: true, force: true }),
   };
 }
 

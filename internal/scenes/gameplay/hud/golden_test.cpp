@@ -12,6 +12,8 @@
 #include "internal/scenes/gameplay/hud/delta_box.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/hud/rogue_badges.hpp"
+#include "internal/rogue/archetypes.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/input/tablet_footer.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -193,6 +195,18 @@ TEST_F(HudGolden, RogueRunHeatAndShields) {
                                 .waveIntelRange = 0};
     in.cursorX = 1880, in.cursorY = 30;  // over the roster
     expectModeGolden(ModeRoguelike, in, "rogue_heat_shields");
+}
+
+// A fight at ascension 12 and heat 21: the two badges at the game area's top
+// right, orange over magenta.
+TEST_F(HudGolden, RogueAscensionAndHeatBadges) {
+    const rogue::AscensionMods a = rogue::GetAscensionMods(12);
+    const rogueBadges b{a.Level, a.TierName, 21};
+    hudInputs in;
+    frame(in, [&] { drawRogueAscensionBadge(scene.get(), b); });
+    frame(in, [&] { drawRogueAscensionBadge(scene.get(), b); });
+    EXPECT_EQ(hudAllocs, 0u);
+    expectFrameGolden("rogue_badges");
 }
 
 // The footer follows the selection: a placed tower's name, level, target

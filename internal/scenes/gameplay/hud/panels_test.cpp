@@ -6,7 +6,9 @@
 #include "internal/data/data.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/scenes/gameplay/hud/boss_bar.hpp"
+#include "internal/scenes/gameplay/hud/rogue_badges.hpp"
 #include "internal/scenes/gameplay/hud/targeting_modal.hpp"
 #include "internal/scenes/gameplay/hud/enemy_panel.hpp"
 #include "internal/scenes/gameplay/hud/multi_panel.hpp"
@@ -388,6 +390,39 @@ TEST_F(HudPanels, TargetingModalGeometry) {
     EXPECT_LE(g.y + g.h, 1080 - 10);
     EXPECT_DOUBLE_EQ(g.modeRow(1).Y - g.modeRow(0).Y, 28);
     EXPECT_DOUBLE_EQ(g.modeRow(0).Y, g.y + 8 + 20);
+}
+
+TEST(RogueBadges, BandColoursAtTheirEdges) {
+    struct Case {
+        int64_t level;
+        ui::RGBA ascension, heat;
+    };
+    const ui::RGBA green{0, 255, 100, 255}, amber{255, 190, 60, 255}, orange{255, 120, 40, 255},
+        red{255, 60, 60, 255}, heatRed{255, 50, 50, 255}, magenta{255, 0, 255, 255}, cyan{0, 255, 255, 255};
+    const Case cases[] = {
+        {1, green, cyan},   {4, green, cyan},   {5, amber, cyan},    {6, amber, green},  {9, amber, green},
+        {10, orange, green}, {11, orange, amber}, {12, orange, amber}, {15, red, amber},  {16, red, heatRed},
+        {19, red, heatRed},  {20, magenta, heatRed}, {21, magenta, magenta},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        EXPECT_EQ(rogueAscensionBandColor(c.level), c.ascension);
+        EXPECT_EQ(rogueHeatBandColor(c.level), c.heat);
+    }
+}
+
+TEST(RogueBadges, TheConfigurationNamesThem) {
+    EXPECT_EQ(rogueBadgesOf(nullptr).ascension, 0);
+    EXPECT_EQ(rogueBadgesOf(nullptr).heat, 0);
+    rogue::RogueEncounterConfig c;
+    c.HeatMods.Level = 21;
+    EXPECT_EQ(rogueBadgesOf(&c).ascension, 0);
+    EXPECT_EQ(rogueBadgesOf(&c).heat, 21);
+    c.AscensionMods.emplace();
+    c.AscensionMods->Level = 12;
+    c.AscensionMods->TierName = "Veteran";
+    EXPECT_EQ(rogueBadgesOf(&c).ascension, 12);
+    EXPECT_EQ(rogueBadgesOf(&c).tierName, "Veteran");
 }
 
 }  // namespace

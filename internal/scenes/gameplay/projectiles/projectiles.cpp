@@ -13,6 +13,7 @@
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <tuple>
 
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/world/combat_rules.hpp"
@@ -399,10 +400,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
         double r = s.randFloat();
         if (r < p->CritChance) c = true, D *= p->CritMultiplier;
     }
-    if (rogueRun(s) && tower != nullptr && e != nullptr) {
-        auto [crit, d] = s.towerSide.run->FirstHitEffects(tower, e, c, D);
-        c = crit, D = d;
-    }
+    if (rogueRun(s) && e != nullptr) std::tie(c, D) = s.towerSide.run->ProjectileFirstHitEffects(p->CritMultiplier, e, c, D);
     if (rogueRun(s) && e != nullptr) D *= s.towerSide.run->DamageModifier(e);
     if (tower != nullptr) D *= getMusicDamageMult(s, tower);
     std::string_view id = defID(p);
@@ -531,6 +529,8 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
             x->VulnerabilityTimer = 2;
         }
     }
+    if (rogueRun(s) && res.Dealt > 0 && isTowerInChainLightningZone(s.ariaBoostZones, tower))
+        s.towerSide.run->ChainLightning(e, res.Dealt);
     if (p->PoisonSpreads && p->PoisonDamage > 0) e->PoisonSpreads = true;
     if (p->CreatesCloud && p->PoisonDamage > 0) {
         if (PoisonCloud* cl = s.acquirePoisonCloud(); cl != nullptr) {

@@ -97,8 +97,8 @@ void prepareRogueEndResult(rogueEncounterRoom room) {
     r.EnemiesKilled = w.enemiesKilled;
     r.HeroXPEarned = w.heroTower != nullptr ? w.heroTower->HeroXPEarned : 0;
     run.LastResult = r;
-    // The encounter spends no shield charge of its own yet: the run keeps its count.
-    run.EmergencyShieldCharges = cfg->EmergencyShieldCharges;
+    // The charges the leaks left; the next fight of the act starts from them.
+    run.EmergencyShieldCharges = m.rogue.emergencyShieldCharges;
     run.CrescendoBuff = m.rogue.crescendoBuff;
     const RepriseState* rs = room.repriseView().repriseState;
     if (rs != nullptr && rs->MutationID == "motif") {

@@ -12,8 +12,11 @@
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
+#include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
@@ -275,10 +278,15 @@ bool waveRunning(const rogueEncounterRoomView& room) {
 }  // namespace
 
 double rogueRunHooks::DamageModifier(const Enemy* e) { return rogueDamageModifier(room, e); }
-// The relics' first-hit effects belong to the projectile code's own pass.
-std::pair<bool, double> rogueRunHooks::FirstHitEffects(Tower*, Enemy*, bool crit, double damage) {
-    return {crit, damage};
+std::pair<bool, double> rogueRunHooks::FirstHitEffects(Tower* t, Enemy* e, bool crit, double damage) {
+    if (t == nullptr) return {crit, damage};
+    return rogueFirstHitEffects(room, t->CritMultiplier, e, crit, damage);
 }
+std::pair<bool, double> rogueRunHooks::ProjectileFirstHitEffects(double critMultiplier, Enemy* e, bool crit,
+                                                                 double damage) {
+    return rogueFirstHitEffects(room, critMultiplier, e, crit, damage);
+}
+void rogueRunHooks::ChainLightning(Enemy* e, double dealt) { applyChainLightning(room, e, dealt); }
 void rogueRunHooks::PostDamageEffects(Enemy* e, double dealt) {
     rogueTriggerTether(room, e, dealt);
     rogueDimensionalLockSplash(room, e, dealt);
@@ -733,6 +741,66 @@ void spawnRogueAnomalyText(rogueEncounterRoom room, std::string_view text, data:
     d->ScaleAnim = 0.95;
     d->TextWidth = w.numberRules.measure != nullptr ? w.numberRules.measure->MeasureText(d->Text(), 14, true) : 0;
     w.damageNumbers.push_back(d);
+}
+
+std::pair<bool, double> rogueFirstHitEffects(rogueEncounterRoom room, double critMultiplier, Enemy* e, bool crit,
+                                             double damage) {
+    const rogue::RelicMods* m = relicsOf(room);
+    if (m == nullptr || e == nullptr) return {crit, damage};
+    World& w = room.world();
+    const bool first = !e->FirstStrikeHit;
+    if (first && !crit && critMultiplier > 0) {
+        if (m->FirstShotAlwaysCrit) crit = true, damage *= critMultiplier;
+        else if (m->CritOnFirst > 0 && w.randFloat() < m->CritOnFirst) crit = true, damage *= critMultiplier;
+    }
+    if (first && m->ArmorShredOnFirstHit) e->ArmorShredTimer = 4;
+    // At most three more factors; a third success makes no fourth draw.
+    if (crit && m->CritCascadeChance > 0 && critMultiplier > 0)
+        for (int k = 0; k < 3 && w.randFloat() < m->CritCascadeChance; ++k) damage *= critMultiplier;
+    if (first) e->FirstStrikeHit = true;
+    return {crit, damage};
+}
+
+bool rogueWaveShieldAbsorbs(rogueEncounterRoom room, const Enemy* e) {
+    rogueState& r = room.modes().rogue;
+    if (cfgOf(room) == nullptr || r.waveShieldsLeft <= 0 || e == nullptr) return false;
+    --r.waveShieldsLeft;
+    World& w = room.world();
+    constexpr data::Color shield{100, 150, 255, 255};
+    SpawnStatusText(w, "SHIELD", shield, e->Pos.X, e->Pos.Y);
+    playSound(room, soundARIADissonance);
+    if (w.perf.qualityLevel <= 0 && w.towerSide.effects != nullptr && e->Def != nullptr)
+        spawnSplashRing(w, shield, e->Pos.X, e->Pos.Y, 2 * e->Def->Size);
+    return true;
+}
+
+bool rogueChargeAbsorbs(rogueEncounterRoom room) {
+    rogueState& r = room.modes().rogue;
+    if (cfgOf(room) == nullptr) return false;
+    for (int64_t* charges : {&r.fortifiedCharges, &r.emergencyShieldCharges}) {
+        if (*charges <= 0) continue;
+        --*charges;
+        return true;
+    }
+    return false;
+}
+
+void rogueOnLifeLost(rogueEncounterRoom room) {
+    const rogue::RelicMods* m = relicsOf(room);
+    if (m != nullptr && m->DamageOnLifeLost > 0) room.modes().rogue.lifeLossBuffTimer = m->DamageOnLifeLostSec;
+}
+
+void rogueSecondWind(rogueEncounterRoom room) {
+    World& w = room.world();
+    rogueState& r = room.modes().rogue;
+    const rogue::RogueEncounterConfig* c = cfgOf(room);
+    if (c == nullptr || w.lives > 0 || !r.secondWindAvailable) return;
+    w.lives = r.secondWindLives;
+    r.secondWindAvailable = false;
+    if (c->RunState != nullptr) c->RunState->SecondWindUsed = true;
+    if (!w.corePositions.empty())
+        spawnFloatingText(w, "SECOND WIND!", data::Color{0, 255, 100, 255}, w.corePositions.front().X,
+                          w.corePositions.front().Y);
 }
 
 }  // namespace hw::gameplay

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "internal/data/ids.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
@@ -47,6 +48,19 @@ void rogueOnTowerPlaced(rogueEncounterRoom room, Tower* t);
 void applyRogueMutationBehaviors(rogueEncounterRoom room, Tower* t, std::string_view towerType);
 // A sold tower leaves an aura when the run has the relic.
 void rogueOnTowerSold(rogueEncounterRoom room, const Tower* t);
+
+// The relics' first-hit effects on a hit that crits by that multiplier:
+// (critical, damage) after the first-hit crit, armour shred and crit cascade.
+std::pair<bool, double> rogueFirstHitEffects(rogueEncounterRoom room, double critMultiplier, Enemy* e, bool crit,
+                                             double damage);
+
+// A leak at the core, in the core's order: a wave shield takes it whole;
+// else a fortified, then an emergency-shield charge takes the life; the
+// life lost starts the relic's buff; at 0 lives the run's second wind.
+bool rogueWaveShieldAbsorbs(rogueEncounterRoom room, const Enemy* e);
+bool rogueChargeAbsorbs(rogueEncounterRoom room);
+void rogueOnLifeLost(rogueEncounterRoom room);
+void rogueSecondWind(rogueEncounterRoom room);
 
 // The roguelike effects' floating banner; dropped with 30 numbers showing.
 void spawnRogueAnomalyText(rogueEncounterRoom room, std::string_view text, data::Color color);

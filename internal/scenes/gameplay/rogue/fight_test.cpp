@@ -28,6 +28,11 @@ struct rogueFight : rogueEntry {
             f(*c.RelicMods);
         });
     }
+    // An enemy at the core leaves the live list, as the enemy phase takes it off.
+    void leak(Enemy* e) {
+        std::erase(w().enemies, e);
+        s.handleEnemyReachedCore(e);
+    }
     std::string lastBanner() {
         return w().damageNumbers.empty() ? "" : std::string(w().damageNumbers.back()->Text());
     }
@@ -496,6 +501,125 @@ TEST_F(rogueFight, OneConfigurationGivesOneDigestAtEveryWave) {
     const std::vector<uint64_t> first = play();
     ASSERT_GE(first.size(), 2u);
     EXPECT_EQ(play(), first);
+}
+
+TEST_F(rogueFight, FirstHitEffectsByRelic) {
+    struct Case {
+        const char* name;
+        bool always;
+        double onFirst, cascade;
+        bool hitBefore, critIn;
+        double mult;
+        bool wantCrit;
+        double wantDamage;
+        int draws;
+    };
+    const Case cases[] = {
+        {"always crits the first hit", true, 0, 0, false, false, 2, true, 20, 0},
+        {"no crit with multiplier 0", true, 0, 0, false, false, 0, false, 10, 0},
+        {"a second hit gets no first-hit crit", true, 0, 0, true, false, 2, false, 10, 0},
+        {"a second crit still cascades", false, 0, 1, true, true, 2, true, 80, 3},
+        {"cascade 1 gives three more factors", true, 0, 1, false, false, 2, true, 160, 3},
+        {"a crit in stays one crit", true, 0, 0, false, true, 2, true, 10, 0},
+        {"chance 1 on the first hit draws once", false, 1, 0, false, false, 3, true, 30, 1},
+        {"chance on a second hit draws nothing", false, 1, 0, true, false, 3, false, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        enterWithRelics([&](rogue::RelicMods& m) {
+            m.FirstShotAlwaysCrit = c.always;
+            m.CritOnFirst = c.onFirst;
+            m.CritCascadeChance = c.cascade;
+            m.ArmorShredOnFirstHit = true;
+        });
+        Enemy* e = spawn(500, 500, 1000);
+        ASSERT_NE(e, nullptr);
+        e->FirstStrikeHit = c.hitBefore;
+        Rand probe = w().simRNG;
+        auto [crit, d] = rogueFirstHitEffects(s, c.mult, e, c.critIn, 10);
+        EXPECT_EQ(crit, c.wantCrit);
+        EXPECT_DOUBLE_EQ(d, c.wantDamage);
+        for (int k = 0; k < c.draws; ++k) probe.Float64();
+        EXPECT_EQ(w().simRNG.Uint64(), probe.Uint64());
+        EXPECT_TRUE(e->FirstStrikeHit);
+        EXPECT_DOUBLE_EQ(e->ArmorShredTimer, c.hitBefore ? 0 : 4);
+    }
+    // A cascade ends at its first failed draw.
+    enterWithRelics([](rogue::RelicMods& m) { m.CritCascadeChance = 1e-9; });
+    Enemy* e = spawn(500, 500, 1000);
+    Rand probe = w().simRNG;
+    EXPECT_DOUBLE_EQ(rogueFirstHitEffects(s, 2, e, true, 10).second, 10);
+    probe.Float64();
+    EXPECT_EQ(w().simRNG.Uint64(), probe.Uint64());
+}
+
+TEST_F(rogueFight, FirstHitEffectsNeedRelics) {
+    enter(config());
+    Enemy* e = spawn(500, 500, 1000);
+    auto [crit, d] = rogueFirstHitEffects(s, 2, e, false, 10);
+    EXPECT_FALSE(crit);
+    EXPECT_DOUBLE_EQ(d, 10);
+    EXPECT_FALSE(e->FirstStrikeHit);
+}
+
+// Leaks at the core: wave shields, fortified and emergency charges, the
+// life-loss buff and the second wind, in that order.
+TEST_F(rogueFight, LeaksMeetTheRunsProtectionsInOrder) {
+    struct Case {
+        const char* name;
+        int64_t waveShields, fortified, emergency, lives;
+        bool secondWind;
+        int64_t wantLives, wantShields, wantFortified, wantEmergency, wantLivesLost;
+        bool wantSecondWind, wantZizidu;
+    };
+    const Case cases[] = {
+        {"a wave shield takes it whole", 1, 1, 1, 5, false, 5, 0, 1, 1, 0, false, false},
+        {"a fortified charge takes the life first", 0, 1, 1, 5, false, 5, 0, 0, 1, 1, false, true},
+        {"then an emergency charge", 0, 0, 2, 5, false, 5, 0, 0, 1, 1, false, true},
+        {"without charges a life is lost", 0, 0, 0, 5, false, 4, 0, 0, 0, 1, false, true},
+        {"the last life with a second wind of 3", 0, 0, 0, 1, true, 3, 0, 0, 0, 1, false, true},
+        {"a charge keeps the second wind", 0, 1, 0, 1, true, 1, 0, 0, 0, 1, true, true},
+        {"the last life without a second wind", 0, 0, 0, 1, false, 0, 0, 0, 0, 1, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.SecondWindUsed = false;
+        enterWithRelics([&](rogue::RelicMods& m) {
+            m.DamageOnLifeLost = 0.5;
+            m.DamageOnLifeLostSec = 8;
+        });
+        r().waveShieldsLeft = c.waveShields;
+        r().fortifiedCharges = c.fortified;
+        r().emergencyShieldCharges = c.emergency;
+        r().secondWindAvailable = c.secondWind;
+        r().secondWindLives = 3;
+        w().lives = c.lives;
+        const int64_t lostBefore = w().match.livesLost;
+        const size_t ziziduBefore = w().coreZizidues.size();
+        Enemy* e = spawn(500, 500, 100);
+        ASSERT_NE(e, nullptr);
+        leak(e);
+        EXPECT_EQ(w().lives, c.wantLives);
+        EXPECT_EQ(r().waveShieldsLeft, c.wantShields);
+        EXPECT_EQ(r().fortifiedCharges, c.wantFortified);
+        EXPECT_EQ(r().emergencyShieldCharges, c.wantEmergency);
+        EXPECT_EQ(w().match.livesLost - lostBefore, c.wantLivesLost);
+        EXPECT_EQ(r().secondWindAvailable, c.wantSecondWind);
+        EXPECT_EQ(run.SecondWindUsed, c.secondWind && !c.wantSecondWind);
+        EXPECT_EQ(w().coreZizidues.size() > ziziduBefore, c.wantZizidu);
+        // Only a life lost starts the relic's buff.
+        EXPECT_DOUBLE_EQ(r().lifeLossBuffTimer, (c.lives - c.wantLives == 1 || (c.secondWind && !c.wantSecondWind)) ? 8 : 0);
+    }
+}
+
+TEST_F(rogueFight, TheRunKeepsTheShieldChargesTheFightLeft) {
+    enter(config());
+    r().fortifiedCharges = 0;
+    for (int i = 0; i < 3; ++i) leak(spawn(500, 500, 100));
+    EXPECT_EQ(r().emergencyShieldCharges, 0);
+    EXPECT_EQ(w().lives, 9 - 1);
+    prepareRogueEndResult(s);
+    EXPECT_EQ(run.EmergencyShieldCharges, 0);
 }
 
 }  // namespace

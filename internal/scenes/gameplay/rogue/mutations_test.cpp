@@ -175,5 +175,34 @@ TEST_F(rogueMutation, SpotlightAndChainLightning) {
     EXPECT_DOUBLE_EQ(struck, 30);
 }
 
+// A tower standing in a boost zone that chains arcs each hit to one enemy
+// near the struck one; the same tower outside such a zone does not.
+TEST_F(rogueMutation, HitsFromAChainingZoneArc) {
+    static data::EnemyDef still = *data::GetEnemy("basic");
+    still.Speed = 0;
+    static data::StarUpgradeDef zoneDef;
+    zoneDef.Radius = 60;
+    zoneDef.BuffDamage = zoneDef.BuffRate = 1;
+    Tower* t = tower("rapid", 400, 300);
+    ASSERT_NE(t, nullptr);
+    Enemy* struck = spawn(t->Pos.X + 100, t->Pos.Y, 1e6, &still);
+    // Out of the tower's reach, in the chain's.
+    Enemy* near = spawn(t->Pos.X + 100, t->Pos.Y + 140, 1e6, &still);
+    w().ariaBoostZones.push_back({{t->Pos.X + 200, t->Pos.Y}, 1e9, &zoneDef, 0, true});
+    auto hitStruck = [&] {
+        const double hp = struck->HP;
+        for (int i = 0; i < 600 && struck->HP == hp; ++i) ASSERT_TRUE(s.Update());
+        ASSERT_LT(struck->HP, hp);
+    };
+    hitStruck();
+    EXPECT_EQ(near->HP, 1e6);
+    w().ariaBoostZones.front().Pos = t->Pos;
+    const double before = struck->HP;
+    hitStruck();
+    EXPECT_NEAR(1e6 - near->HP, 0.3 * (before - struck->HP), 1e-6);
+    EXPECT_GT(near->HP, 0);
+    EXPECT_LT(near->HP, 1e6);
+}
+
 }  // namespace
 }  // namespace hw::gameplay

@@ -18,6 +18,9 @@ public:
     explicit rogueRunHooks(rogueEncounterRoom r) : room(r) {}
     double DamageModifier(const Enemy* e) override;
     std::pair<bool, double> FirstHitEffects(Tower* t, Enemy* e, bool crit, double damage) override;
+    std::pair<bool, double> ProjectileFirstHitEffects(double critMultiplier, Enemy* e, bool crit,
+                                                      double damage) override;
+    void ChainLightning(Enemy* e, double dealt) override;
     void PostDamageEffects(Enemy* e, double dealt) override;
     bool PoisonOnSlow() override;
     double MirrorShot() override;

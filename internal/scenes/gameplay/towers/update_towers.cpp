@@ -36,6 +36,16 @@ ariaBoost isARIABoosted(std::span<const ARIABoostZone> zones, const Tower* t) {
     return b;
 }
 
+bool isTowerInChainLightningZone(std::span<const ARIABoostZone> zones, const Tower* t) {
+    if (t == nullptr) return false;
+    for (const ARIABoostZone& z : zones) {
+        if (!z.ChainLightning || z.Def == nullptr) continue;
+        double dx = t->Pos.X - z.Pos.X, dy = t->Pos.Y - z.Pos.Y;
+        if (dx * dx + dy * dy <= z.Def->Radius * z.Def->Radius) return true;
+    }
+    return false;
+}
+
 
 namespace {
 

@@ -27,5 +27,7 @@ struct ariaBoost {
 };
 // The factors the zones give a tower; a corrupted tower gets none.
 ariaBoost isARIABoosted(std::span<const ARIABoostZone> zones, const Tower* t);
+// Whether the tower stands in a zone whose hits chain lightning.
+bool isTowerInChainLightningZone(std::span<const ARIABoostZone> zones, const Tower* t);
 
 }  // namespace hw::gameplay

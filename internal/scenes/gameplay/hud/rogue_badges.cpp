@@ -1,0 +1,74 @@
+#include "internal/scenes/gameplay/hud/rogue_badges.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+#include "internal/game/layout.hpp"
+#include "internal/rogue/encounter/encounter_config.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
+
+namespace hw::gameplay::hud {
+
+namespace {
+
+constexpr ui::RGBA green{0, 255, 100, 255}, amber{255, 190, 60, 255}, magenta{255, 0, 255, 255};
+
+void badge(drovik::Image* dst, std::string_view text, ui::RGBA band, double x, double y) {
+    ui::SurfaceStyle st;
+    st.Accent = band;
+    st.Fill = {10, 15, 25, 220};
+    st.Elevation = ui::SurfaceRaised;
+    const ui::SurfaceRect in = ui::DrawSurface(dst, x, y, 120, 24, st);
+    ui::DrawUITextInBoxSized(dst, text, band, in.X, in.Y, in.W, in.H, 15);
+}
+
+}  // namespace
+
+rogueBadges rogueBadgesOf(const rogue::RogueEncounterConfig* cfg) {
+    rogueBadges b;
+    if (cfg == nullptr) return b;
+    if (cfg->AscensionMods) b.ascension = cfg->AscensionMods->Level, b.tierName = cfg->AscensionMods->TierName;
+    b.heat = cfg->HeatMods.Level;
+    return b;
+}
+
+ui::RGBA rogueAscensionBandColor(int64_t level) {
+    if (level >= 20) return magenta;
+    if (level >= 15) return {255, 60, 60, 255};
+    if (level >= 10) return {255, 120, 40, 255};
+    if (level >= 5) return amber;
+    return green;
+}
+
+ui::RGBA rogueHeatBandColor(int64_t level) {
+    if (level > 20) return magenta;
+    if (level > 15) return {255, 50, 50, 255};
+    if (level > 10) return amber;
+    if (level > 5) return green;
+    return {0, 255, 255, 255};
+}
+
+void drawRogueAscensionBadge(drovik::Image* dst, const rogueBadges& b) {
+    if (dst == nullptr) return;
+    const auto& l = game::Layout();
+    const double x = double(l.GameAreaX + l.GameAreaW) - 130;
+    double y = double(l.GameAreaY) + 10;
+    // Composed on the stack: a frame's badges allocate nothing.
+    char buf[96];
+    auto compose = [&](std::string_view head, int64_t n, std::string_view sep, std::string_view tail) {
+        char* p = std::copy(head.begin(), head.end(), buf);
+        p = std::to_chars(p, buf + 32, n).ptr;
+        p = std::copy(sep.begin(), sep.end(), p);
+        p = std::copy_n(tail.begin(), std::min(size_t(buf + sizeof buf - p), tail.size()), p);
+        return std::string_view(buf, size_t(p - buf));
+    };
+    if (b.ascension >= 1) {
+        badge(dst, compose("A", b.ascension, " ", b.tierName), rogueAscensionBandColor(b.ascension), x, y);
+        y += 30;
+    }
+    if (b.heat >= 1) badge(dst, compose("HEAT ", b.heat, "", ""), rogueHeatBandColor(b.heat), x, y);
+}
+
+}  // namespace hw::gameplay::hud
