@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/debug_projectiles.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
@@ -133,6 +134,7 @@ void Scene::tickEncounter(double dt) {
     processCombatTrace().SetTick(uint32_t(replayTick));
     replayTickStarted(*this);
     inSimTick = true;
+    advanceCoopRuntime(*this);
     if (crescendoActive && crescendo.healing) updateCrescendoHealing(dt);
     // The Reprise introduction's slow motion stops the snapshots' clock.
     if (!(gameSpeed == 0) && reprisePart.introState() != 2) gamePlayTime += dt;
