@@ -85,6 +85,15 @@ bool hasAuthoredNextOperation(int64_t levelNum) {
     return next && next->FullyAuthored;
 }
 
+int64_t authoredOperationCount() {
+    int64_t n = 0;
+    while (auto m = data::GetCoopMission(n + 1)) {
+        if (!m->FullyAuthored) break;
+        ++n;
+    }
+    return n;
+}
+
 int64_t objectiveIndex(const data::CoopMissionDef& m, std::string_view id) {
     const size_t n = std::min<size_t>(m.Objectives.size(), 32);
     for (size_t i = 0; i < n; ++i)

@@ -35,6 +35,8 @@ int64_t startingCurrency(int64_t amount, double currencyMult, int64_t economyBPS
 // (0 for a seat without a valid suite).
 uint64_t teamUnisonDuration(const data::CoopMissionDef* m, std::array<int64_t, 2> unisonDurationBPS);
 bool hasAuthoredNextOperation(int64_t levelNum);
+// Operations 1 to this one are fully authored.
+int64_t authoredOperationCount();
 
 // The phase machine over the wave number the wave manager reports.
 bool phaseTriggerMet(const coopRuntime& rt, const data::CoopMissionDef& m, const data::CoopPhaseTrigger& t, int64_t waveNumber);

@@ -18,6 +18,7 @@ TEST(CoopRules, UnauthoredLevelsPlayOperationOne) {
     EXPECT_TRUE(hasAuthoredNextOperation(3));
     EXPECT_FALSE(hasAuthoredNextOperation(12));
     EXPECT_FALSE(hasAuthoredNextOperation(0));
+    EXPECT_GE(authoredOperationCount(), 4);
 }
 
 TEST(CoopRules, ConfigurationKeepsDefaultsForNonPositiveSettings) {
