@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "internal/coop/setup_tag.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/multiplayer/coopwire.hpp"
 
@@ -56,16 +57,6 @@ struct coopProposal {
     uint8_t AcceptedMask = 0;
     int64_t Parameter = 0;
     bool operator==(const coopProposal&) const = default;
-};
-
-// A setup kept on an enemy, at most four at a time.
-struct CoopSetupTag {
-    uint8_t Kind = 0;
-    uint8_t SourceSeat = 0;
-    uint32_t SourceTowerID = 0;
-    uint64_t AppliedTick = 0;
-    uint64_t ExpiresTick = 0;
-    float Potency = 0;
 };
 
 // The Switchyard's route state (operation 4). Wire travels to the guest.
