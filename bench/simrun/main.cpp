@@ -6,6 +6,7 @@
 //   simrun --replay FILE [--song FILE] [--briefing] [--workers K] [--trace]
 //   simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace] [--record FILE]
 //   simrun --maze N --seed S [--endless] [--start-wave W] [--actions FILE] [--workers K] [--trace] [--record FILE]
+//   simrun --coop N --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace]
 //
 // --record writes the encounter's replay file to FILE once it is won or lost;
 // --replay plays such a file back (level, seed and actions from the file) and
@@ -63,6 +64,8 @@
 #include "bench/simrun/actions.hpp"
 #include "internal/audio/songlevel/songlevel.hpp"
 #include "internal/core/error.hpp"
+#include "bench/simrun/coop.hpp"
+#include "internal/coop/rules.hpp"
 #include "bench/simrun/rogue.hpp"
 #include "bench/simrun/versus_bot.hpp"
 #include "internal/core/format.hpp"
@@ -98,6 +101,7 @@ constexpr std::string_view usage =
     "       simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace] [--record FILE]\n"
     "       simrun --maze N --seed S [--endless] [--start-wave W] [--actions FILE] [--workers K] [--trace]\n"
     "              [--record FILE]\n"
+    "       simrun --coop N --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace]\n"
     "       simrun --rogue-node N --seed S [--archetype A] [--actions FILE] [--workers K] [--trace]\n"
     "              [--record FILE]\n"
     "       simrun --replay FILE --rogue-node N [--archetype A] [--workers K] [--trace]\n";
@@ -125,6 +129,7 @@ struct options {
     int64_t startWave = 0;
     int64_t rogueNode = -1;  // a roguelike run's fight node; the seed is the run's
     int64_t archetype = 0;
+    int64_t coop = 0;  // a co-op operation's number, both seats on this machine
 };
 
 // The ARIA side of simrun's profile: the slots of --aria with their first
@@ -221,7 +226,7 @@ Result<options> parseFlags(int argc, char** argv) {
     bool haveLevel = false, haveSeed = false;
     constexpr std::string_view known[] = {"--level", "--seed", "--difficulty", "--actions", "--workers", "--trace",
                                           "--hero",  "--aria", "--briefing", "--record", "--replay", "--song",
-                                          "--maze",  "--endless", "--start-wave", "--rogue-node", "--archetype"};
+                                          "--maze",  "--endless", "--start-wave", "--coop", "--rogue-node", "--archetype"};
     bool seen[std::size(known)] = {};
     for (int i = 1; i < argc; ++i) {
         std::string_view flag = argv[i];
@@ -262,6 +267,10 @@ Result<options> parseFlags(int argc, char** argv) {
         } else if (flag == "--hero") {
             if (v != "none" && !data::IsHeroTower(v)) return Fail(Error(Sprintf("--hero %q: not a hero tower", v)));
             o.hero = v == "none" ? std::string() : std::string(v);
+        } else if (flag == "--coop") {
+            auto n = parseCoopOperation(v);
+            if (!n) return Fail(Error(Sprintf("--coop %q: want an operation number from 1 to %d", v, coop::authoredOperationCount())));
+            o.coop = *n;
         } else if (flag == "--maze") {
             const auto maps = int64_t(maze::MazeMaps().size());
             auto n = parseInteger<int64_t>(v, 1, maps);
@@ -310,6 +319,11 @@ Result<options> parseFlags(int argc, char** argv) {
     if (o.rogueNode >= 0) {
         if (haveLevel || !o.songPath.empty() || o.maze > 0 || !o.replayPath.empty())
             return Fail(Error("--rogue-node plays a roguelike fight: no --level, --song, --maze or --replay"));
+        if (!haveSeed) return Fail(Error("--seed is required"));
+        return o;
+    }
+    if (o.coop > 0) {
+        if (haveLevel || !o.songPath.empty() || o.maze > 0) return Fail(Error("--coop plays an operation: no --level, --song or --maze"));
         if (!haveSeed) return Fail(Error("--seed is required"));
         return o;
     }
@@ -525,6 +539,8 @@ int run(int argc, char** argv) {
         setWorkerCount(SceneDoor::world(s), opts->workers);
         s.SetForcedSeed(opts->seed);
         s.OnEnter();
+    } else if (opts->coop > 0) {
+        enterCoopOperation(enc, opts->coop, opts->seed, opts->difficulty, opts->workers);
     } else if (opts->maze > 0) {
         // Every tower is built from the hub's maze page: the campaign is open.
         enc.saves.reachedLevel = data::TotalLevels();

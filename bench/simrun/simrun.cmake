@@ -2,8 +2,8 @@
 # the top level in the Windows build, which has no benchmarks); the binary
 # lands in the build's bench/ folder either way.
 add_executable(simrun ${CMAKE_CURRENT_LIST_DIR}/main.cpp ${CMAKE_CURRENT_LIST_DIR}/actions.cpp
-               ${CMAKE_CURRENT_LIST_DIR}/rogue.cpp ${CMAKE_CURRENT_LIST_DIR}/versus_bot.cpp)
-target_link_libraries(simrun PRIVATE hw_gameplay hw_roguescene hw_audio_songlevel hw_data hw_core hw_json hw_versus_bot)
+               ${CMAKE_CURRENT_LIST_DIR}/rogue.cpp ${CMAKE_CURRENT_LIST_DIR}/versus_bot.cpp ${CMAKE_CURRENT_LIST_DIR}/coop.cpp)
+target_link_libraries(simrun PRIVATE hw_coop hw_gameplay hw_roguescene hw_audio_songlevel hw_data hw_core hw_json hw_versus_bot)
 set_target_properties(simrun PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
 # Under Wine the checksum table runs from tools/hw.sh instead.
@@ -22,6 +22,7 @@ if(HW_BUILD_TESTS AND NOT HW_WINDOWS)
   add_test(NAME SimrunEndScreen COMMAND ${simrun_check} -DMODE=endscreen -P ${simrun_script})
   add_test(NAME SimrunRecordReplay COMMAND ${simrun_check} -DMODE=replay -P ${simrun_script})
   add_test(NAME SimrunMaze COMMAND ${simrun_check} -DMODE=maze -P ${simrun_script})
+  add_test(NAME SimrunCoopOperation COMMAND ${simrun_check} -P ${CMAKE_CURRENT_LIST_DIR}/coop_check.cmake)
   add_test(NAME SimrunAriaCasts COMMAND ${simrun_check} -DMODE=aria -P ${simrun_script})
   add_test(NAME SimrunBriefing COMMAND ${simrun_check} -DMODE=briefing -P ${simrun_script})
   add_test(NAME SimrunHeroesAndSynergy COMMAND ${simrun_check} -DMODE=heroes -P ${simrun_script})

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "internal/coop/setup_tag.hpp"
 #include "internal/geom/vec2.hpp"
 
 namespace hw::gameplay {
@@ -17,14 +18,7 @@ struct World;
 struct Enemy;
 struct Tower;
 
-struct CoopSetupTag {
-    uint8_t Kind = 0;
-    uint8_t SourceSeat = 0;
-    uint32_t SourceTowerID = 0;
-    uint64_t AppliedTick = 0;
-    uint64_t ExpiresTick = 0;
-    float Potency = 0;
-};
+using CoopSetupTag = coop::CoopSetupTag;
 
 struct enemyColor {
     uint8_t R = 0, G = 0, B = 0, A = 0;

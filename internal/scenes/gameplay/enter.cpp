@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/debug_projectiles.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/launch_song.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
@@ -100,6 +101,7 @@ void Scene::loadBattlefield() {
     if (gameMode == ModeCustom && custom.hasDef) level = &custom.def;
     if (gameMode == ModeSynesthesia && synesthesiaCfg.set) level = &synesthesiaCfg.level;
     if (const LevelDef* r = rogueEncounterLevel()) level = r;
+    if (const LevelDef* op = coopOperationLevel(*this)) level = op;
     loadLevelBattlefield(*this, *level);
     if (gameMode == ModeMaze) recalcMazePaths(*this);
     levelDifficulty = level->DifficultyMult;
@@ -126,6 +128,7 @@ void Scene::loadWaves() {
         return;
     }
     if (loadRogueEncounterWaves()) return;
+    if (loadCoopOperationWaves(*this)) return;
     waves = cloneEncounterWaves(data::GetLevelWaves(levelNum));
 }
 
@@ -193,6 +196,7 @@ void Scene::OnEnter() {
     crescendo = {};
     crescendoActive = false;
     setGameSpeedIndex(1);
+    enterCoopOperation(*this);
     worldScale = 1;
     mp.worldOriginX = 300;
     mp.worldOriginY = 70;
@@ -229,6 +233,7 @@ void Scene::OnEnter() {
             {dailyMods, data::DifficultyModifier(static_cast<data::DifficultyTier>(selectedDifficulty))});
     }
     if (gameMode == ModeEscalation) dailyMods.TowerFireRateMult = 1;
+    applyCoopDifficulty(*this);
     reserveEncounterSlice(escalationCandidates, int64_t(data::EscalationModifiers().size()));
     reserveEncounterSlice(escalation.active, int64_t(data::EscalationModifiers().size()));
     if (gameMode == ModeEndless && !replayPart.playing()) dailySeed = simRNGSeed;
@@ -255,6 +260,7 @@ void Scene::OnEnter() {
     enemySide.customBossFrequency = gameMode == ModeCustom ? custom.bossFreq : 0;
     loadSelectedHeroForLevel();
     ensureOpeningHeroCurrency();
+    applyCoopStartingCurrency(*this);
     startingEconomy();
     resetScoreSkill();
     match.towerTypes.clear();

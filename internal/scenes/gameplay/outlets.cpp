@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
@@ -50,6 +51,7 @@ void sceneCombatEvents::WaveCleared() {
     if (scene.gameMode == ModeEndless && scene.lives > 0) flushEndlessSnapshot(scene);
     scene.onScoreSkillWaveCleared();
     scene.waveFlashTimer = 0.3;
+    coopWaveCleared(scene);
 }
 
 void sceneCombatEvents::RunWaveStarting() { rogueOnAnomalyWaveStart(scene); }

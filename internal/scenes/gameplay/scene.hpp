@@ -28,6 +28,7 @@
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/coop/state.hpp"
 #include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/endscreen/layout.hpp"
@@ -378,6 +379,7 @@ private:
     sceneReprise reprisePart;
     sceneReplay replayPart;
     sceneEndOfLevel endOfLevelPart;
+    sceneCoop coopPart;
     // The end of level's records as the shell settles them, through the room's handle.
     sceneEndOfLevelState& endRun();
     const sceneEndOfLevelState& endRun() const { return endOfLevelPart.view(); }
@@ -460,6 +462,8 @@ public:
     static sceneRepriseState& repriseRun(Scene& s) { return s.reprisePart.run; }
     static sceneReplay& replay(Scene& s) { return s.replayPart; }
     static const sceneReplay& replay(const Scene& s) { return s.replayPart; }
+    static sceneCoop& coop(Scene& s) { return s.coopPart; }
+    static const sceneCoop& coop(const Scene& s) { return s.coopPart; }
     // The replay room's records, for the tests and the headless runner.
     static sceneReplayState& replayRun(Scene& s) { return s.replayPart.run; }
 };

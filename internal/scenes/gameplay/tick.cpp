@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/debug_projectiles.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -136,6 +137,7 @@ void Scene::tickEncounter(double dt) {
     replayTickStarted(*this);
     applyPeerCommands(*this);  // a peer's commands apply where playback's do
     inSimTick = true;
+    advanceCoopRuntime(*this);
     if (crescendoActive && crescendo.healing) updateCrescendoHealing(dt);
     // The Reprise introduction's slow motion stops the snapshots' clock.
     if (!(gameSpeed == 0) && reprisePart.introState() != 2) gamePlayTime += dt;

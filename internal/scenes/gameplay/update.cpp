@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "internal/game/layout.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
@@ -64,6 +65,8 @@ Result<void> Scene::updateProductionFrame() {
     // With a peer, the leave control the last frame drew takes its click or touch first.
     if (handleLeaveControlInput(*this, input)) return Ok();
     processNetworkMessages(*this);
+    // Proposals and previews run on control ticks, in every state.
+    advanceCoopControlTick(*this);
 
     // The roguelike damage amplifier, on every frame whatever the state.
     damageAmp = 1;

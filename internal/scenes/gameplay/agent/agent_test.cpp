@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "internal/coop/rules.hpp"
+
 #include "internal/data/synergies.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
 
@@ -152,7 +154,7 @@ TEST_F(agentFixture, PrepareLevelFillsThePendingEntry) {
     EXPECT_EQ(a.MCPPrepareLevel(0, "", 1, -1, -1, 0, 1, true, false, false).error().Message(),
               Sprintf("level must be 1-%d, got 0", data::TotalLevels()));
     EXPECT_EQ(a.MCPPrepareLevel(1, "arcade", 1, -1, -1, 0, 1, true, false, false).error().Message(),
-              "mode must be 'campaign', 'endless', or 'maze', got \"arcade\"");
+              "mode must be 'campaign', 'endless', 'maze', or 'coop', got \"arcade\"");
     auto r = a.MCPPrepareLevel(2, "Endless", 42, 0, -1, 5, 2, true, false, true);
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, "loading level 2 (endless), seed 42 (deterministic), perf-test run (no save writes) — scene fades in "
@@ -169,6 +171,21 @@ TEST_F(agentFixture, PrepareLevelFillsThePendingEntry) {
     EXPECT_EQ(enc.scene.ReplayTick(), 0u);
     ASSERT_TRUE(a.MCPStep(3));
     EXPECT_EQ(enc.scene.ReplayTick(), 3u);
+}
+
+TEST_F(agentFixture, PrepareLevelPlaysACoopOperation) {
+    EXPECT_EQ(a.MCPPrepareLevel(5, "coop", 1, -1, -1, 0, 1, true, false, false).error().Message(),
+              Sprintf("level must be 1-%d, got 5", coop::authoredOperationCount()));
+    auto r = a.MCPPrepareLevel(4, "coop", 9, -1, -1, 0, 1, true, false, true);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, "loading level 4 (multiplayer), seed 9 (deterministic), perf-test run (no save writes) — scene fades in "
+                  "over ~0.6s; poll get_state to confirm");
+    enc.scene.OnEnter();
+    EXPECT_EQ(world().gameMode, ModeCoop);
+    ASSERT_NE(SceneDoor::coop(enc.scene).mission(), nullptr);
+    EXPECT_EQ(SceneDoor::coop(enc.scene).runtime().Operation, 4);
+    ASSERT_TRUE(a.MCPStep(3));
+    EXPECT_EQ(SceneDoor::coop(enc.scene).runtime().Tick, 3u);
 }
 
 TEST_F(agentFixture, PlacementRules) {

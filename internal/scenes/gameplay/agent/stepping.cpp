@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "internal/core/format.hpp"
+#include "internal/coop/rules.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/maze/maps.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
@@ -152,11 +153,13 @@ Text Agent::MCPPrepareLevel(int64_t level, const std::string& mode, int64_t seed
         gm = ModeEndless;
     } else if (m == "maze") {
         gm = ModeMaze;
+    } else if (m == "coop") {
+        gm = ModeCoop;
     } else {
-        return Fail(Error(Sprintf("mode must be 'campaign', 'endless', or 'maze', got %q", mode)));
+        return Fail(Error(Sprintf("mode must be 'campaign', 'endless', 'maze', or 'coop', got %q", mode)));
     }
-    // A maze's level is its map's number.
-    int64_t total = gm == ModeMaze ? int64_t(maze::MazeMaps().size()) : data::TotalLevels();
+    // A maze's level is its map's number, a co-op one its operation's (both seats on this machine).
+    int64_t total = gm == ModeMaze ? int64_t(maze::MazeMaps().size()) : gm == ModeCoop ? coop::authoredOperationCount() : data::TotalLevels();
     if (level < 1 || level > total) return Fail(Error(Sprintf("level must be 1-%d, got %d", total, level)));
     auto& dev = s.dev();
     s.SetMode(gm);

@@ -1,0 +1,11 @@
+# A headless co-op operation (both seats on this machine) ends the same on one
+# and on four workers, with the pinned checksum.
+set(want "{\"outcome\":\"defeat\",\"ticks\":6943,\"lives\":0,\"score\":1146,\"checksum\":\"9aebf44ad201c744\"")
+foreach(workers 1 4)
+  execute_process(COMMAND ${SIMRUN} --coop 4 --seed 7 --workers ${workers} --actions ${DATA}/coop_op4.txt
+                  RESULT_VARIABLE code OUTPUT_VARIABLE so ERROR_VARIABLE se TIMEOUT 600)
+  string(FIND "${so}" "${want}" at)
+  if(NOT code EQUAL 0 OR NOT at EQUAL 0)
+    message(FATAL_ERROR "simrun --coop 4 on ${workers} workers: exit ${code}\n${so}${se}")
+  endif()
+endforeach()
