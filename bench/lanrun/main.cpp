@@ -254,7 +254,9 @@ int runHost(const options& o, const std::vector<action>& actions) {
     skipBriefing(s);
     size_t next = 0;
     for (uint64_t update = 0; update < maxUpdates; ++update) {
-        if ((s.State() == StateVictory || s.State() == StateDefeat) && next >= actions.size()) break;
+        // The end ends the run: a guest that has the frame showing it leaves, so
+        // actions left in the file for later updates are not played.
+        if (s.State() == StateVictory || s.State() == StateDefeat) break;
         for (; next < actions.size() && actions[next].tick == update; ++next) apply(s, actions[next], update);
         // The guest's commands for this update are in the queue once its pong is.
         link.Send(mp::Message{mp::MsgType::Ping, 0, {}});
