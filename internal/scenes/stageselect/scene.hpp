@@ -1416,8 +1416,8 @@ public:
     void drawPhoneHeader(drovik::Image* dst);
     // The header band, the bottom navigation and the More popup.
     void drawPhoneChrome(drovik::Image* dst);
-    // Caches a mode page's spec by the save's presentation revision and the
-    // mode's own key; the build returns the spec and its page key.
+    // Caches a mode page's description by the save's presentation revision and the
+    // mode's own key; the build returns the page's description and its key.
     // The DAILY page: two presses on the same day start the trial.
     int64_t phoneToday() const;
     bool phoneDailyArmedToday() const;
