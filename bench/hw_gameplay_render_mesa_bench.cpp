@@ -19,7 +19,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
 
 namespace {
 

@@ -95,6 +95,63 @@ void BM_HubCampaignFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HubCampaignFrame)->Unit(benchmark::kMillisecond);
 
+// The phone campaign list at 1280x720 with insets, idle: each frame runs the
+// hub's update and draw over the cached list layout.
+void BM_HubPhoneCampaignIdleFrame(benchmark::State& state) {
+    startHub();
+    hw::game::InitScreenClass(hw::game::ScreenClassPhone);
+    hw::game::InitLayout();
+    auto& l = hw::game::Layout();
+    l.SafeInsetLeft = 44, l.SafeInsetRight = 44, l.SafeInsetTop = 20;
+
+    fakeSetter setter;
+    fakeLevelSetter level;
+    fakeSave save;
+    save.complete(3);
+    save.crystals = 1250;
+    fakeAudio audio;
+    fakeActions actions;
+    scriptedInput input;
+    input.x = input.y = -100;
+    Scene hub(&setter, &level, &input);
+    hub.SetSaveManager(&save);
+    hub.SetAudioManager(&audio);
+    hub.SetActions(&actions);
+    hub.OnEnter();
+    input.pressed = {44};  // into CAMPAIGN
+    for (int i = 0; i < 16; ++i) {
+        (void)hub.Update();
+        input.clearEdges();
+    }
+
+    auto& g = hw::bench::RecordingDriver();
+    constexpr int W = 1280, H = 720;
+    auto scene = drovik::NewImage(W, H);
+    auto layer = drovik::NewImage(W, H);
+    auto post = drovik::newImage(drovik::Rectangle::Rect(0, 0, W, H), drovik::atlas::ImageTypeScreen);
+    hw::ui::PrepareCrispUIResources(layer.get());
+    auto frame = [&] {
+        (void)hub.Update();
+        hw::bench::RecordFrame(g, [&] {
+            scene->Clear();
+            hw::ui::BeginCrispUIFrame(scene.get(), layer.get());
+            hub.Draw(scene.get());
+            auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);
+            post->DrawImage(scene.get(), nullptr);
+            if (replay) hw::ui::ReplayCrispUICommands(post.get());
+            hw::ui::CompositeCrispUIRegions(post.get(), layer.get(), regions, nullptr);
+        });
+    };
+    for (int i = 0; i < 8; i++) frame();
+    const auto builds = hub.PhoneStageListBuilds();
+    hw::bench::MeasureFrames(state, g, allocations, frame);
+    state.counters["list_builds_while_measured"] = static_cast<double>(hub.PhoneStageListBuilds() - builds);
+    hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
+    hw::game::InitLayout();
+    hw::shapes::SetLayoutScaleSource(nullptr);
+}
+BENCHMARK(BM_HubPhoneCampaignIdleFrame)->Unit(benchmark::kMillisecond);
+
 // A fresh profile in memory.
 std::shared_ptr<hw::save::Manager> memoryProfile() {
     hw::save::Manager::Options o;

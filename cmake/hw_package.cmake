@@ -15,10 +15,31 @@
 # UNITY_TESTS compiles the test sources HW_UNITY_BATCH at a time in one unit,
 # so the headers and templates they share are compiled once per batch; a
 # test file that cannot share a unit with others is named in UNITY_SKIP.
+# A package's library sources are compiled the same way unless HW_UNITY_LIBS
+# is off or the package says NO_UNITY; UNITY_SKIP names library files too,
+# and cmake/unity_skip.cmake lists the files of the whole tree that declare
+# file-local names another file of their package also declares.
 set(HW_TEST_OPT "-O1" CACHE STRING "Optimisation flag of the test binaries' own sources (empty: the build type's)")
 set(HW_UNITY_BATCH 8 CACHE STRING "Test sources per unit of a UNITY_TESTS package (0: no unity builds)")
+include(${CMAKE_CURRENT_LIST_DIR}/unity_skip.cmake)
+option(HW_UNITY_LIBS "Compile the packages' library sources HW_UNITY_BATCH at a time in one unit" ON)
+# Keeps out of the target's units the files named in the package's UNITY_SKIP
+# (relative to its folder) or in HW_UNITY_SKIP_FILES (relative to the root).
+function(hw_unity_skip target sources localSkips)
+  foreach(f IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH f BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${f})
+    file(RELATIVE_PATH local ${CMAKE_CURRENT_SOURCE_DIR} ${f})
+    # Windows files include the system's headers, whose order against
+    # Boost.Asio's Winsock matters: each is compiled alone.
+    if(rel IN_LIST HW_UNITY_SKIP_FILES OR local IN_LIST localSkips OR rel MATCHES "_win32(_test)?\\.cpp$")
+      set_source_files_properties(${f} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 function(hw_package target)
-  cmake_parse_arguments(P "LINUX_ONLY;NO_TESTS;TESTS_OPTIMIZED;UNITY_TESTS" ""
+  cmake_parse_arguments(P "LINUX_ONLY;NO_TESTS;TESTS_OPTIMIZED;UNITY_TESTS;NO_UNITY" ""
                         "SOURCES;TESTS;DEPS;TEST_DEPS;SUBDIRS;UNITY_SKIP" ${ARGN})
   if(P_LINUX_ONLY AND HW_WINDOWS)
     return()
@@ -40,6 +61,10 @@ function(hw_package target)
     add_library(${target} STATIC ${P_SOURCES})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${P_DEPS})
+    if(HW_UNITY_LIBS AND NOT P_NO_UNITY AND HW_UNITY_BATCH GREATER 0)
+      set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HW_UNITY_BATCH})
+    endif()
+    hw_unity_skip(${target} "${P_SOURCES}" "${P_UNITY_SKIP}")
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -67,10 +92,7 @@ function(hw_package target)
   endif()
   if(P_UNITY_TESTS AND HW_UNITY_BATCH GREATER 0)
     set_target_properties(${target}_test PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HW_UNITY_BATCH})
-    foreach(f IN LISTS P_UNITY_SKIP)
-      set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${f} TARGET_DIRECTORY ${target}_test
-                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-    endforeach()
+    hw_unity_skip(${target}_test "${P_TESTS}" "${P_UNITY_SKIP}")
   endif()
   target_link_libraries(${target}_test PRIVATE ${target} ${P_TEST_DEPS} hw_testing
                         GTest::gtest GTest::gtest_main GTest::gmock)

@@ -1,7 +1,9 @@
 // The session's payload records and the sealed full sync on arbitrary
 // bytes. A record that reads must write back to text that reads as the same
-// record; a full sync that passes its seal must seal to the same bytes.
+// record; a full sync that passes its seal must seal to the same bytes (its
+// digest spelt in lower case).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,8 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     roundTrip<FullSyncAckPayload>(text);
     roundTrip<FullSyncPayload>(text);
     if (auto f = match::decodeSealedFullSync(text)) {
+        // The seal writes its digest in lower case; a reader takes either case.
         auto sealed = match::sealFullSyncPayload(*f);
-        if (!sealed || *sealed != text) std::abort();
+        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        if (!sealed || sealed->size() != text.size() ||
+            !std::equal(sealed->begin(), sealed->end(), text.begin(),
+                        [&](char a, char b) { return lower(a) == lower(b); }))
+            std::abort();
     }
     return 0;
 }

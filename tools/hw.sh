@@ -95,13 +95,20 @@ wine_window_run() {
     tail -n 30 "$exe.log" >&2
     return 1
   fi
-  wine taskkill /IM "$(basename "$exe")" >/dev/null 2>&1 || true
-  for i in $(seq 300); do
+  # Asked to close again every 10 s: the window the title names can be there
+  # before the game pumps its messages, and a loaded machine once let a single
+  # request go unanswered for the whole wait.
+  local asked="$exe.close.log"
+  : >"$asked"
+  for i in $(seq 600); do
+    if [ $((i % 100)) = 1 ]; then wine taskkill /IM "$(basename "$exe")" >>"$asked" 2>&1 || true; fi
     if ! kill -0 "$pid" 2>/dev/null; then break; fi
     sleep 0.1
   done
   if kill -0 "$pid" 2>/dev/null; then
-    echo "hw: $exe did not end after it was asked to close" >&2
+    echo "hw: $exe did not end after it was asked to close six times in 60 s" >&2
+    cat "$asked" >&2
+    xwininfo -root -tree 2>/dev/null | grep -F "\"$title\"" >&2 || echo "hw: no window titled \"$title\" is left" >&2
     kill "$pid" 2>/dev/null || true
   fi
   wait "$pid" || rc=$?
@@ -120,7 +127,28 @@ wine_journey_smoke() {
 # build records in bench/simrun/testdata/checksums.txt.
 wine_simrun_table() {
   cmake -DSIMRUN="wine;$1/bench/simrun.exe" -DDATA="$root/bench/simrun/testdata" -DWORK="$1/bench/simrun_work" \
-    -DMODE=checksums -P "$root/bench/simrun/check.cmake"
+    -DMODE=checksums -P "$root/bench/simrun/check.cmake" || return
+  # A roguelike run's fight: the pinned line on 1 and 4 workers, recorded and replayed.
+  cmake -DSIMRUN="wine;$1/bench/simrun.exe" -DDATA="$root/bench/simrun/testdata" -DWORK="$1/bench/simrun_work" \
+    -DMODE=rogue -P "$root/bench/simrun/check.cmake"
+}
+
+# The versus engine's scripted 20,000-tick match under Wine: every line (the
+# content, the commands, each tick's digest of both arenas) must be the Linux
+# build's, which versus_engine_reference checks against the independent model.
+wine_versus_trace() {
+  local linux="$root/${HW_BUILD_DIR:-build/linux}/pkg/internal/versus/versus_trace" out
+  out="$(mktemp -d)"
+  timeout 120 "$linux" >"$out/linux.txt" || { rm -rf "$out"; return 1; }
+  (cd "$1/pkg/internal/versus" && timeout -k 10 180 wine versus_trace.exe) | tr -d '\r' >"$out/wine.txt"
+  if ! cmp -s "$out/linux.txt" "$out/wine.txt"; then
+    echo "hw: versus_trace under Wine differs from Linux:"
+    diff "$out/linux.txt" "$out/wine.txt" | head -n 5
+    rm -rf "$out"
+    return 1
+  fi
+  echo "hw: versus_trace under Wine: $(grep -c '^state ' "$out/wine.txt") ticks as on Linux"
+  rm -rf "$out"
 }
 
 # The worker pool's tests and the parallel tick, repeated under Wine: a
@@ -151,6 +179,7 @@ run_windows_tests() {
     "DROVIKCORE_GRAPHICS_LIBRARY=opengl wine_window_run $dir/cmd/desktop/halcyonwarde.exe 'Halcyon Warde: Tower Defense'"
     "wine_journey_smoke $dir/cmd/desktop/halcyonwarde.exe"
     "wine_simrun_table $dir"
+    "wine_versus_trace $dir"
     "wine_worker_repeat $dir/pkg/internal/scenes/gameplay/hw_gameplay_test.exe"
     "python3 $root/tools/wine_screenshot.py --linux $root/${HW_BUILD_DIR:-build/linux}/cmd/desktop/halcyonwarde --windows $dir/cmd/desktop/halcyonwarde.exe"
   )

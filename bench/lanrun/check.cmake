@@ -1,10 +1,12 @@
 # Plays level 1 in co-op as a host and a guest over 127.0.0.1, twice on one
 # worker and once on four: both sides print the same line, every run the
-# same, and the guest hears the host refuse the placement it cannot afford.
+# same, the guest hears the host refuse the placement it cannot afford, and
+# every frame the host sent reached the guest as sent (the same digest of
+# each frame's enemies: count, definitions, quantised positions).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
-function(play tag workers out_host out_guest out_err)
+function(play tag workers out_host out_guest out_err out_host_err)
   set(r ${WORK}/${tag}.rv)
   set(flags "--level 1 --seed 7 --workers ${workers} --rendezvous ${r}")
   execute_process(
@@ -20,12 +22,14 @@ function(play tag workers out_host out_guest out_err)
   endif()
   set(${out_host} "${h}" PARENT_SCOPE)
   set(${out_guest} "${g}" PARENT_SCOPE)
+  file(READ ${WORK}/${tag}.host.err he)
   set(${out_err} "${ge}" PARENT_SCOPE)
+  set(${out_host_err} "${he}" PARENT_SCOPE)
 endfunction()
 
-play(one_a 1 host_a guest_a err_a)
-play(one_b 1 host_b guest_b err_b)
-play(four 4 host_c guest_c err_c)
+play(one_a 1 host_a guest_a err_a herr_a)
+play(one_b 1 host_b guest_b err_b herr_b)
+play(four 4 host_c guest_c err_c herr_c)
 foreach(run a b c)
   if(NOT host_${run} STREQUAL guest_${run})
     message(FATAL_ERROR "run ${run}: the sides differ\nhost:  ${host_${run}}guest: ${guest_${run}}")
@@ -36,8 +40,13 @@ foreach(run a b c)
   if(NOT err_${run} MATCHES "the host refused 1 command")
     message(FATAL_ERROR "run ${run}: the guest heard no single refusal: ${err_${run}}")
   endif()
+  string(REGEX MATCH "frames [0-9]+ digest [0-9a-f]+" sent "${herr_${run}}")
+  string(REGEX MATCH "frames [0-9]+ digest [0-9a-f]+" got "${err_${run}}")
+  if(sent STREQUAL "" OR NOT sent STREQUAL got)
+    message(FATAL_ERROR "run ${run}: the frames applied are not the frames sent\nhost:  ${sent}\nguest: ${got}")
+  endif()
 endforeach()
 if(NOT host_a MATCHES "\"outcome\":\"(victory|defeat)\"")
   message(FATAL_ERROR "the encounter did not end: ${host_a}")
 endif()
-message(STATUS "lanrun: ${host_a}")
+message(STATUS "lanrun: ${sent} ${host_a}")

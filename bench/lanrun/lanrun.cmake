@@ -9,4 +9,22 @@ if(HW_BUILD_TESTS AND NOT HW_WINDOWS)
            COMMAND ${CMAKE_COMMAND} -DLANRUN=$<TARGET_FILE:lanrun> -DDATA=${CMAKE_CURRENT_LIST_DIR}/testdata
                    -DWORK=${CMAKE_BINARY_DIR}/bench/lanrun_work -P ${CMAKE_CURRENT_LIST_DIR}/check.cmake)
   set_tests_properties(LanrunCoopLevelOne PROPERTIES TIMEOUT 600)
+  # Operation 1 won with a profile on each side: the result stored once in both.
+  add_test(NAME LanrunCoopResult
+           COMMAND ${CMAKE_COMMAND} -DLANRUN=$<TARGET_FILE:lanrun> -DDATA=${CMAKE_CURRENT_LIST_DIR}/testdata
+                   -DWORK=${CMAKE_BINARY_DIR}/bench/lanrun_result_work -P ${CMAKE_CURRENT_LIST_DIR}/result_check.cmake)
+  set_tests_properties(LanrunCoopResult PROPERTIES TIMEOUT 600)
+  # The same level with the guest behind Node's ws relay, cut after 400 host messages.
+  add_test(NAME LanrunRelayRecovery
+           COMMAND ${CMAKE_COMMAND} -DLANRUN=$<TARGET_FILE:lanrun> -DDATA=${CMAKE_CURRENT_LIST_DIR}/testdata
+                   -DE2E=${CMAKE_SOURCE_DIR}/tests/e2e/lan -DPEERS=${CMAKE_SOURCE_DIR}/internal/multiplayer/testdata
+                   -DCUT=400 -DWORK=${CMAKE_BINARY_DIR}/bench/lanrun_relay_work
+                   -P ${CMAKE_CURRENT_LIST_DIR}/relay_check.cmake)
+  set_tests_properties(LanrunRelayRecovery PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "lanrun relay: skipped")
+  # Operation 1 won with profiles, the relay cutting the link as the host sends its result.
+  add_test(NAME LanrunRelayResult
+           COMMAND ${CMAKE_COMMAND} -DLANRUN=$<TARGET_FILE:lanrun> -DDATA=${CMAKE_CURRENT_LIST_DIR}/testdata
+                   -DE2E=${CMAKE_SOURCE_DIR}/tests/e2e/lan -DWORK=${CMAKE_BINARY_DIR}/bench/lanrun_relay_result_work
+                   -P ${CMAKE_CURRENT_LIST_DIR}/relay_result_check.cmake)
+  set_tests_properties(LanrunRelayResult PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "lanrun relay result: skipped")
 endif()

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -41,7 +42,11 @@
 #include "internal/multiplayer/contenthash.hpp"
 #include "internal/multiplayer/server.hpp"
 #include "internal/multiplayer/session_fixture.hpp"
+#include "internal/coop/durable.hpp"
+#include "internal/save/manager.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
@@ -62,14 +67,31 @@ constexpr auto linkWait = 20s;
 struct options {
     bool host = false, guest = false;
     std::string rendezvous, actionsPath;
+    std::string profileDir;  // set: the seat's own profile stores the encounter's result
     int64_t level = 1, seed = 0, workers = 1;
 };
 
 // The scene's view of the link: the endpoint's own queue, filled one message
-// at a time by the runner so it can see each ping and pong go by.
-class steppedConn final : public mp::Conn {
+// at a time by the runner so it can see each ping and pong go by. The
+// endpoint's session epoch and its commits pass through for a reconnect.
+class steppedConn final : public mp::Conn,
+                          public mp::SessionEpocher,
+                          public mp::SessionEpochCommitter,
+                          public mp::FullSyncCommitter {
 public:
     explicit steppedConn(mp::Conn& e) : inner(e) {}
+    uint64_t SessionEpoch() const override {
+        const auto* e = dynamic_cast<const mp::SessionEpocher*>(&inner);
+        return e != nullptr ? e->SessionEpoch() : 0;
+    }
+    bool CommitSessionEpoch(uint64_t epoch) override {
+        auto* c = dynamic_cast<mp::SessionEpochCommitter*>(&inner);
+        return c != nullptr && c->CommitSessionEpoch(epoch);
+    }
+    bool CommitFullSync(uint64_t epoch) override {
+        auto* c = dynamic_cast<mp::FullSyncCommitter*>(&inner);
+        return c != nullptr && c->CommitFullSync(epoch);
+    }
     mp::BoundedQueue<mp::Message> queue{1024};
     uint64_t pings = 0, pongs = 0;
 
@@ -132,6 +154,8 @@ Result<options> parseFlags(int argc, char** argv) {
             auto n = parseInteger<int64_t>(v, 1, 4);
             if (!n) return Fail(Error(Sprintf("--workers %q: want 1 to 4", v)));
             o.workers = *n;
+        } else if (f == "--profile") {
+            o.profileDir = std::string(v);
         } else {
             return Fail(Error(Sprintf("unknown flag %q", f)));
         }
@@ -176,17 +200,106 @@ void apply(Scene& s, const action& a, uint64_t update) {
                      static_cast<long long>(a.line), r.refusal->c_str());
 }
 
-void enter(headlessEncounter& e, mp::Conn* c, const options& o) {
+// The seat's profile in a folder of its own (--profile): the save manager
+// whose durable co-op store the scene finds on its save-manager interface.
+class profileSaves final : public neutralSaveManager,
+                           public unlockedTowerReader,
+                           public coop::coopDurableResultWriter {
+public:
+    explicit profileSaves(const std::string& dir) : m(save::Manager::newManagerWithDir(dir, false)) {
+        towers.reachedLevel = data::TotalLevels();
+        if (!m->LoadProfile(0)) m->CreateProfile(0);
+    }
+    ~profileSaves() { m->Close(); }
+    void GetUnlockedTowersInto(std::vector<std::string>& out) override { towers.GetUnlockedTowersInto(out); }
+    bool HasSeenFlyingEnemies() override { return true; }
+    std::pair<save::CoopResultApplication, Result<void>> ApplyCoopMatchResultDurable(
+        const save::CoopMatchResult& r) override {
+        auto out = m->ApplyCoopMatchResultDurable(r);
+        applications += out.first.Applied;
+        return out;
+    }
+    int64_t applications = 0;
+
+private:
+    headlessProfile towers;
+    std::unique_ptr<save::Manager> m;
+};
+
+bool ended(Scene& s) { return s.State() == StateVictory || s.State() == StateDefeat; }
+
+// What a seat's profile folder holds of the result, read back from the disk.
+void reportStoredResult(Scene& s, const options& o, const profileSaves& saves) {
+    const coopTerminalState* t = coopTerminalOf(s);
+    if (t == nullptr || !t->x.Built) {
+        std::fprintf(stderr, "lanrun: no DUET result held\n");
+        return;
+    }
+    auto disk = save::Manager::newManagerWithDir(o.profileDir, false);
+    (void)disk->LoadProfile(0);
+    const int64_t seat = o.host ? 0 : 1;
+    const auto& held = t->x.Held;
+    std::fprintf(stderr,
+                 "lanrun: DUET result %s: held %d, in the profile %d, applied %lld time(s) here, frontier %lld, "
+                 "suite %s XP %lld\n",
+                 held.ResultNonce.c_str(), int(coopTerminalSettled(s)),
+                 int(disk->HasAppliedCoopResult(held.SessionID, held.ResultNonce)),
+                 static_cast<long long>(saves.applications), static_cast<long long>(disk->GetCoopStoryFrontier()),
+                 held.Seats[size_t(seat)].CommandSuiteID.c_str(),
+                 static_cast<long long>(disk->GetCoopCommandXP(held.Seats[size_t(seat)].CommandSuiteID)));
+    std::fprintf(stderr, "lanrun: results card: %s\n", std::string(coopResultStatus(s)).c_str());
+    disk->Close();
+}
+
+void enter(headlessEncounter& e, mp::Conn* c, const options& o, profileSaves* saves, const std::vector<uint8_t>& start) {
     setWorkerCount(SceneDoor::world(e.scene), o.workers);
     e.saves.reachedLevel = data::TotalLevels();  // every tower built, as simrun's song runs
     e.scene.SetMultiplayerConn(c, o.host, o.seed, o.host ? 0 : 1);
     e.scene.SetMultiplayerMatchKind(0);
+    // With a profile, as the lobby does: the seats' session profiles of the game start.
+    if (saves != nullptr) {
+        e.scene.SetSaveManager(saves);
+        auto g = mp::DecodePayload<mp::GameStartPayload>(std::string_view(reinterpret_cast<const char*>(start.data()), start.size()));
+        if (g) setCoopSessionProfiles(e.scene, g->Profiles);
+        else std::fprintf(stderr, "lanrun: game start: %s\n", g.error().Message().c_str());
+    }
     e.scene.SetMode(ModeCoop);
     e.scene.SetLevel(o.level);
     e.scene.OnEnter();
 }
 
 void skipBriefing(Scene& s) { SceneDoor::modes(s).aria.mcpSkipBriefing = true; }
+
+// The enemies of every frame in order (count, definitions, quantised
+// positions): the host's as it sent them, the guest's as it decoded the
+// ones it applied, up to the first that shows the end (the host's last
+// frame after it may reach a guest that has left). Equal digests: every
+// frame the host sent was applied as sent.
+struct frameDigest {
+    uint64_t h = 1469598103934665603ULL;
+    int64_t frames = 0;
+    uint32_t seen = 0;
+    bool closed = false;
+    void mix(uint64_t v) {
+        for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xff)) * 1099511628211ULL;
+    }
+    void add(std::span<const mp::EnemyWire> enemies) {
+        ++frames;
+        mix(enemies.size());
+        for (const mp::EnemyWire& e : enemies) mix(e.DefIndex), mix(uint16_t(e.PosX)), mix(uint16_t(e.PosY));
+    }
+    // Takes the session's newest frame when its count moved.
+    void take(uint32_t count, std::span<const mp::EnemyWire> enemies, bool showsEnd) {
+        if (closed || count == seen) return;
+        seen = count;
+        add(enemies);
+        closed = showsEnd;
+    }
+    void report() const {
+        std::fprintf(stderr, "lanrun: frames %lld digest %016llx\n", static_cast<long long>(frames),
+                     static_cast<unsigned long long>(h));
+    }
+};
 
 // The line both sides print: what the guest's replica shows of the host's
 // encounter (the last frame's figures and the towers by number).
@@ -196,8 +309,8 @@ std::string resultLine(Scene& s, bool host) {
     nlohmann::ordered_json out;
     const GameState st = s.State();
     out["outcome"] = st == StateVictory ? "victory" : st == StateDefeat ? "defeat" : "timeout";
+    // No tick: frames carry their own number, not the host's tick.
     if (host) {
-        out["tick"] = w.replayTick;
         out["lives"] = w.lives;
         out["score"] = w.score;
         out["wave"] = SceneDoor::waves(s).waveMgr.WaveNumber;
@@ -205,7 +318,6 @@ std::string resultLine(Scene& s, bool host) {
         out["currency"] = {p0, m.players[1].Currency};
     } else {
         const mp::FrameHeader& h = m.session->applied;
-        out["tick"] = h.FrameNumber;
         out["lives"] = h.Lives;
         out["score"] = h.Score;
         out["wave"] = h.WaveNumber;
@@ -217,6 +329,20 @@ std::string resultLine(Scene& s, bool host) {
             towers.push_back({t->ID, t->Def->ID, t->Level, t->OwnerID, t->Pos.X, t->Pos.Y});
     out["towers"] = std::move(towers);
     return out.dump();
+}
+
+// A lost guest: the host updates (paused, then sending its full sync) until
+// the guest is back and has acknowledged it.
+bool rideOutLoss(Scene& s, steppedConn& link) {
+    const auto until = steady::now() + 60s;
+    do {
+        while (link.step()) {
+        }
+        if (!s.Update()) return false;
+        if (steady::now() >= until) return false;
+        std::this_thread::sleep_for(1ms);
+    } while (!link.Connected() || multiplayerRecoveryPending(s));
+    return true;
 }
 
 int runHost(const options& o, const std::vector<action>& actions) {
@@ -245,37 +371,65 @@ int runHost(const options& o, const std::vector<action>& actions) {
         std::fprintf(stderr, "lanrun: no guest came\n");
         return 1;
     }
-    server.Send(mp::Message{mp::MsgType::GameStart, 0, mp::fixture::bytesOf(mp::fixture::duetStartJSON(mp::ContentTableHash()))});
+    const std::vector<uint8_t> start = mp::fixture::bytesOf(mp::fixture::duetStartJSON(mp::ContentTableHash()));
+    server.Send(mp::Message{mp::MsgType::GameStart, 0, start});
 
     steppedConn link(server);
     headlessEncounter enc;
+    std::optional<profileSaves> saves;
+    if (!o.profileDir.empty()) saves.emplace(o.profileDir);
     Scene& s = enc.scene;
-    enter(enc, &link, o);
+    enter(enc, &link, o, saves ? &*saves : nullptr, start);
     skipBriefing(s);
+    frameDigest sent;
+    auto takeSent = [&] {
+        const netSession& ns = *SceneDoor::modes(s).mp.session;
+        sent.take(ns.framesSent, ns.enemyScratch, s.State() == StateVictory || s.State() == StateDefeat);
+    };
     size_t next = 0;
     for (uint64_t update = 0; update < maxUpdates; ++update) {
         // The end ends the run: a guest that has the frame showing it leaves, so
-        // actions left in the file for later updates are not played.
-        if (s.State() == StateVictory || s.State() == StateDefeat) break;
-        for (; next < actions.size() && actions[next].tick == update; ++next) apply(s, actions[next], update);
+        // actions left in the file for later updates are not played. With a
+        // profile the run goes on until both seats stored the result.
+        if (ended(s) && (!saves || coopTerminalSettled(s))) break;
+        for (; !ended(s) && next < actions.size() && actions[next].tick == update; ++next)
+            apply(s, actions[next], update);
         // The guest's commands for this update are in the queue once its pong is.
-        link.Send(mp::Message{mp::MsgType::Ping, 0, {}});
-        if (!within(linkWait, [&] { return link.step(), link.pongs > update || !link.Connected(); }) ||
-            link.pongs <= update) {
-            std::fprintf(stderr, "lanrun: the guest stopped answering at update %llu\n",
-                         static_cast<unsigned long long>(update));
-            return 1;
+        // A ping the link lost is sent again once the guest is back.
+        for (;;) {
+            const uint64_t want = link.pongs + 1;
+            link.Send(mp::Message{mp::MsgType::Ping, 0, {}});
+            if (within(linkWait, [&] { return link.step(), link.pongs >= want || !link.Connected(); }) &&
+                link.pongs >= want)
+                break;
+            if (link.Connected() || !rideOutLoss(s, link)) {
+                std::fprintf(stderr, "lanrun: the guest stopped answering at update %llu\n",
+                             static_cast<unsigned long long>(update));
+                return 1;
+            }
         }
         skipBriefing(s);
         if (auto r = s.Update(); !r) {
             std::fprintf(stderr, "lanrun: the encounter failed: %s\n", r.error().Message().c_str());
             return 1;
         }
+        takeSent();
     }
-    // The last frame shows the end; the guest leaves once it has it.
+    // The last frame shows the end; the guest leaves once it has it (with a
+    // profile, once this side has closed the link).
     (void)sendStateFrame(s);
-    if (!within(linkWait, [&] { return link.step(), !link.Connected(); }))
+    takeSent();
+    sent.report();
+    if (saves) {
+        reportStoredResult(s, o, *saves);
+        server.Close();
+    } else if (!within(linkWait, [&] { return link.step(), !link.Connected(); })) {
         std::fprintf(stderr, "lanrun: the guest did not leave\n");
+    }
+    std::fprintf(stderr, "lanrun: the encounter ended at tick %llu\n",
+                 static_cast<unsigned long long>(SceneDoor::world(s).replayTick));
+    std::fprintf(stderr, "lanrun: the host paused %lld time(s) for a lost guest\n",
+                 static_cast<long long>(SceneDoor::modes(s).mp.session->pauses));
     std::printf("%s\n", resultLine(s, true).c_str());
     server.Close();
     return 0;
@@ -304,50 +458,73 @@ int runGuest(const options& o, const std::vector<action>& actions) {
     }
     steppedConn link(client);
     headlessEncounter enc;
+    std::optional<profileSaves> saves;
+    if (!o.profileDir.empty()) saves.emplace(o.profileDir);
     Scene& s = enc.scene;
-    enter(enc, &link, o);
+    enter(enc, &link, o, saves ? &*saves : nullptr, start->Payload);
+    // A lost link is redialled through the same address.
+    const std::string address = "127.0.0.1:" + port;
+    SceneDoor::modes(s).mp.session->serverAddr = address;
+    SceneDoor::modes(s).mp.session->redial = [&client, address] { return client.Reconnect(address); };
+    frameDigest applied;
+    auto update = [&]() -> bool {
+        if (auto r = s.Update(); !r) {
+            std::fprintf(stderr, "lanrun: the replica failed: %s\n", r.error().Message().c_str());
+            return false;
+        }
+        const netSession& ns = *SceneDoor::modes(s).mp.session;
+        applied.take(ns.framesApplied, ns.enemies,
+                     ns.applied.GameState == StateVictory || ns.applied.GameState == StateDefeat);
+        return true;
+    };
     size_t next = 0;
     const auto until = steady::now() + 600s;
     for (;;) {
         const netSession* ns = SceneDoor::modes(s).mp.session.get();
-        if (ns != nullptr && ns->haveApplied && ns->applied.GameState >= StateVictory &&
-            ns->applied.GameState <= StateDefeat)
-            break;
-        if (steady::now() >= until || !link.Connected()) {
+        const bool over = ns != nullptr && ns->haveApplied && ns->applied.GameState >= StateVictory &&
+                          ns->applied.GameState <= StateDefeat;
+        // With a profile the guest answers until it stored the result and the host closed the link.
+        if (over && (!saves || (coopTerminalSettled(s) && !link.Connected()))) break;
+        if (steady::now() >= until) {
             std::fprintf(stderr, "lanrun: the host went away before the end\n");
             return 1;
         }
         // One message at a time: at a ping the host waits on this update.
         std::optional<mp::MsgType> t = link.step();
+        // While the link is down or recovering the replica updates on its own:
+        // it redials, takes the full sync and the host's ready.
+        if ((!t || *t != mp::MsgType::Ping) && (!link.Connected() || multiplayerRecoveryPending(s))) {
+            if (!update()) return 1;
+            if (!t) std::this_thread::sleep_for(1ms);
+            continue;
+        }
         if (!t) {
             // A frame with nothing else waiting (the host's last one comes so).
             if (mp::BoundedQueue<mp::Message>* q = link.RecvState(); q != nullptr && q->Size() > 0) {
-                if (auto r = s.Update(); !r) {
-                    std::fprintf(stderr, "lanrun: the replica failed: %s\n", r.error().Message().c_str());
-                    return 1;
-                }
+                if (!update()) return 1;
             } else {
                 std::this_thread::sleep_for(100us);
             }
             continue;
         }
         if (*t != mp::MsgType::Ping) continue;
-        const uint64_t update = link.pings - 1;
-        for (; next < actions.size() && actions[next].tick == update; ++next) apply(s, actions[next], update);
-        if (auto r = s.Update(); !r) {  // answers the ping after the commands
-            std::fprintf(stderr, "lanrun: the replica failed: %s\n", r.error().Message().c_str());
-            return 1;
-        }
+        const uint64_t at = link.pings - 1;
+        for (; next < actions.size() && actions[next].tick == at; ++next) apply(s, actions[next], at);
+        if (!update()) return 1;  // answers the ping after the commands
     }
     // The host's last echoes were written before its last frame: apply them.
     while (link.step()) {
     }
-    if (auto r = s.Update(); !r) {
-        std::fprintf(stderr, "lanrun: the replica failed: %s\n", r.error().Message().c_str());
+    if (saves) {
+        reportStoredResult(s, o, *saves);
+    } else if (!update()) {
         return 1;
     }
+    applied.report();
     std::fprintf(stderr, "lanrun: the host refused %lld command(s)\n",
                  static_cast<long long>(SceneDoor::modes(s).mp.session->refusalsHeard));
+    std::fprintf(stderr, "lanrun: the guest installed %lld full sync(s)\n",
+                 static_cast<long long>(SceneDoor::modes(s).mp.session->fullSyncsInstalled));
     std::printf("%s\n", resultLine(s, false).c_str());
     client.Close();
     return 0;

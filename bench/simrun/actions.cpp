@@ -71,6 +71,11 @@ Result<std::vector<action>> parseActions(std::string_view text, std::string_view
         if (!tick) return bad(Sprintf("tick %q is not a whole number from 0", f[0]));
         if (*tick < lastTick) return bad(Sprintf("tick %d comes before the previous action's tick %d", *tick, lastTick));
         a.tick = lastTick = *tick;
+        if (f.size() >= 2 && (f[1] == "p1" || f[1] == "p2")) {
+            // A co-op seat's action: the rest of the line reads as without the seat.
+            a.seat = f[1] == "p1" ? 0 : 1;
+            f.erase(f.begin() + 1);
+        }
         if (f.size() < 2) return bad("missing action after the tick");
         std::string_view verb = f[1];
         size_t want = 0;
@@ -91,8 +96,19 @@ Result<std::vector<action>> parseActions(std::string_view text, std::string_view
             a.kind = actionKind::reprise, want = 2, form = "TICK reprise";
         } else if (verb == "key") {
             a.kind = actionKind::key, want = 3, form = "TICK key KEY";
+        } else if (verb == "unison" || verb == "transfer" || verb == "ping" || verb == "vote" || verb == "route") {
+            if (a.seat < 0) return bad(Sprintf("%s is a co-op seat's action: put p1 or p2 before it", verb));
+            if (verb == "unison") a.kind = actionKind::unison, want = 2, form = "TICK p1|p2 unison";
+            if (verb == "transfer") a.kind = actionKind::transfer, want = 2, form = "TICK p1|p2 transfer";
+            if (verb == "ping") a.kind = actionKind::ping, want = 5, form = "TICK p1|p2 ping CONTEXT X Y";
+            if (verb == "vote") a.kind = actionKind::vote, want = 3, form = "TICK p1|p2 vote retry|next";
+            if (verb == "route") {
+                a.kind = actionKind::route, form = "TICK p1|p2 route preview CHOICE | confirm | cancel";
+                want = f.size() >= 3 && f[2] == "preview" ? 4 : 3;
+            }
         } else {
-            return bad(Sprintf("unknown action %q (place, upgrade, sell, wave, aria, press, key or reprise)", verb));
+            return bad(Sprintf("unknown action %q (place, upgrade, sell, wave, aria, press, key, reprise, unison, "
+                               "transfer, ping, vote or route)", verb));
         }
         if (f.size() != want) return bad(Sprintf("%s has %d fields, the form is %q", verb, f.size(), form));
         if (a.kind == actionKind::place) {
@@ -119,6 +135,27 @@ Result<std::vector<action>> parseActions(std::string_view text, std::string_view
             for (std::string_view k : pressKeys)
                 if (k == f[2]) a.input = k;
             if (a.input.empty()) return bad(Sprintf("unknown key %q (R, N, C, T or Tab)", f[2]));
+        } else if (a.kind == actionKind::ping) {
+            auto ctx = parseInteger<int64_t>(f[2], 1, 5);
+            if (!ctx) return bad(Sprintf("context %q is not a ping context from 1 to 5", f[2]));
+            auto x = parseCoordinate(f[3]);
+            auto y = parseCoordinate(f[4]);
+            if (!x || !y) return bad(Sprintf("point %s %s is not two decimal numbers", f[3], f[4]));
+            a.slot = *ctx, a.x = *x, a.y = *y;
+        } else if (a.kind == actionKind::vote) {
+            if (f[2] != "retry" && f[2] != "next") return bad(Sprintf("vote %q is neither retry nor next", f[2]));
+            a.slot = f[2] == "retry" ? 1 : 2;
+        } else if (a.kind == actionKind::route) {
+            if (f[2] == "preview") {
+                auto choice = parseInteger<int64_t>(f[3], 0, 2);
+                if (!choice) return bad(Sprintf("route choice %q is not 0, 1 or 2", f[3]));
+                a.route = 23, a.slot = *choice;
+            } else if (f[2] == "confirm" || f[2] == "cancel") {
+                a.route = f[2] == "confirm" ? 24 : 25;
+            } else {
+                return bad(Sprintf("route %q is not preview, confirm or cancel", f[2]));
+            }
+        } else if (a.kind == actionKind::unison || a.kind == actionKind::transfer) {
         } else if (a.kind != actionKind::wave && a.kind != actionKind::reprise && a.kind != actionKind::key) {
             auto id = parseInteger<uint32_t>(f[2], 1, UINT32_MAX);
             if (!id) return bad(Sprintf("tower %q is not a tower number from 1", f[2]));

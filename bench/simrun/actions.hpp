@@ -15,7 +15,7 @@ struct TowerDef;
 
 namespace hw::simrun {
 
-enum class actionKind { place, upgrade, sell, wave, aria, press, reprise, key };
+enum class actionKind { place, upgrade, sell, wave, aria, press, reprise, key, unison, transfer, ping, vote, route };
 
 struct action {
     uint64_t tick = 0;
@@ -23,7 +23,9 @@ struct action {
     const data::TowerDef* def = nullptr;
     double x = 0, y = 0;
     uint32_t tower = 0;
-    int64_t slot = 0;            // aria: the ability slot 0 to 3
+    int64_t slot = 0;            // aria: the ability slot 0 to 3; ping: the context 1 to 5; vote: 1 retry, 2 next
+    int64_t seat = -1;           // p1 / p2 before the verb: a co-op seat's action (-1: the local player's)
+    uint8_t route = 0;           // route: 23 preview, 24 confirm, 25 cancel
     std::string_view input;      // press: the input action, one of pressActions; key: one of pressKeys
     int64_t line = 0;
 };

@@ -65,6 +65,9 @@
 #include "internal/audio/songlevel/songlevel.hpp"
 #include "internal/core/error.hpp"
 #include "bench/simrun/coop.hpp"
+#include "internal/coop/proposals.hpp"
+#include "internal/coop/switchyard.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/coop/rules.hpp"
 #include "bench/simrun/rogue.hpp"
 #include "bench/simrun/versus_bot.hpp"
@@ -349,8 +352,51 @@ Tower* towerByNumber(Scene& s, uint32_t id) {
     return nullptr;
 }
 
+// A co-op seat's action through the host's path, as the command bar, the
+// decision panel and the wave button make it from the current state.
+std::optional<std::string> applySeated(Scene& s, const action& a) {
+    const coop::coopRuntime& rt = SceneDoor::coop(s).runtime();
+    encounterCommand c;
+    c.seat = uint8_t(a.seat);
+    auto pending = [&](coop::coopProposalKind k) { return rt.Proposal.Kind == k ? rt.Proposal.ID : 0; };
+    switch (a.kind) {
+    case actionKind::place:
+        c.kind = commandKind::place;
+        if (a.def != nullptr) c.towerType = a.def->ID;
+        c.x = a.x, c.y = a.y;
+        break;
+    case actionKind::upgrade: c.kind = commandKind::upgrade, c.tower = a.tower; break;
+    case actionKind::sell: c.kind = commandKind::sell, c.tower = a.tower; break;
+    case actionKind::wave: c.kind = commandKind::sendWave; break;
+    case actionKind::unison: c.kind = commandKind::coopUnison, c.proposal = pending(coop::coopProposalKind::Unison); break;
+    case actionKind::transfer:
+        c.kind = commandKind::coopTransfer, c.index = coop::TransferAmount;
+        c.proposal = pending(coop::coopProposalKind::Transfer);
+        break;
+    case actionKind::ping: c.kind = commandKind::coopPing, c.index = a.slot, c.x = a.x, c.y = a.y; break;
+    case actionKind::vote:
+        c.kind = commandKind::coopVote, c.index = a.slot;
+        if (rt.Proposal.Kind == coop::coopProposalKind::Postgame && rt.Proposal.Parameter == a.slot) c.proposal = rt.Proposal.ID;
+        break;
+    case actionKind::route: {
+        const coop::routeAction r = coop::localRouteAction(rt, a.route, a.slot, SceneDoor::modes(s).mp.encounterSerial);
+        c.kind = commandKind::coopRoute, c.index = a.route;
+        c.route = {r.Gate, r.Choice, r.Revision, r.Encounter};
+        break;
+    }
+    default: return "this action has no co-op seat form";
+    }
+    return applyCoopSeatCommand(s, c).refusal;
+}
+
 // Applies one action for the local player; the reason when it is refused.
 std::optional<std::string> apply(Scene& s, const action& a) {
+    if (a.seat >= 0) {
+        if (SceneDoor::world(s).gameMode != ModeCoop) return "a seat's action needs a co-op operation";
+        const bool ended = s.State() == StateVictory || s.State() == StateDefeat;
+        if (ended && a.kind != actionKind::vote) return "the encounter is over";
+        return applySeated(s, a);
+    }
     World& w = SceneDoor::world(s);
     // On the end screen only its input lines act; the field is frozen.
     const bool over = s.State() == StateVictory || s.State() == StateDefeat;
@@ -389,6 +435,7 @@ std::optional<std::string> apply(Scene& s, const action& a) {
     case actionKind::press: return std::nullopt;  // read by the scene through the input
     case actionKind::key: return std::nullopt;    // likewise
     case actionKind::reprise: return std::nullopt;  // asked at the start of the next tick
+    default: return "a co-op seat's action needs its seat";
     }
     return "unknown action";
 }
@@ -403,6 +450,11 @@ std::string_view describe(actionKind k) {
     case actionKind::press: return "press";
     case actionKind::key: return "key";
     case actionKind::reprise: return "reprise";
+    case actionKind::unison: return "unison";
+    case actionKind::transfer: return "transfer";
+    case actionKind::ping: return "ping";
+    case actionKind::vote: return "vote";
+    case actionKind::route: return "route";
     }
     return "?";
 }
@@ -623,6 +675,23 @@ int run(int argc, char** argv) {
     nlohmann::ordered_json endActions = nlohmann::ordered_json::array();
     for (const endScreenAction& a : endScreenAvailableActions(s)) endActions.push_back(std::string(a.Label));
     out["actions"] = std::move(endActions);
+    if (SceneDoor::world(s).gameMode == ModeCoop) {
+        // What the operation's medals and results are made of.
+        const coop::coopRuntime& rt = SceneDoor::coop(s).runtime();
+        const auto& y = rt.Switchyard.Wire;
+        nlohmann::ordered_json c;
+        c["phase"] = rt.Phase;
+        c["objectives"] = rt.ObjectiveMask;
+        c["medals"] = coopMedalsForTerminal(s, s.State() == StateVictory);
+        c["handoffs"] = {rt.HandoffSetups[0], rt.HandoffSetups[1]};
+        c["resonance"] = rt.Resonance;
+        c["unisons"] = rt.UnisonCount;
+        c["routed"] = {y.Routed[0], y.Routed[1]};
+        c["convoy"] = y.ConvoyMask;
+        c["gunner"] = y.GunnerMask;
+        c["transfer"] = rt.LastTransfer.Received;
+        out["coop"] = std::move(c);
+    }
     std::printf("%s\n", out.dump().c_str());
     if (!opts->recordPath.empty()) {
         if (replaySink.bytes.empty()) {

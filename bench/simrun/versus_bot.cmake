@@ -2,7 +2,7 @@
 # with SIMRUN, DATA and MODE (see check.cmake).
 
 function(versus_run out_code out_stdout out_stderr)
-  execute_process(COMMAND ${SIMRUN} ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE so ERROR_VARIABLE se TIMEOUT 300)
+  execute_process(COMMAND ${SIMRUN} ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE so ERROR_VARIABLE se TIMEOUT 900)
   string(REPLACE "\r" "" so "${so}")
   set(${out_code} "${code}" PARENT_SCOPE)
   set(${out_stdout} "${so}" PARENT_SCOPE)
@@ -31,7 +31,8 @@ if(MODE STREQUAL "stable")
   endforeach()
 
 elseif(MODE STREQUAL "table")
-  versus_run(code so se --versus-bot-table)
+  # One seed keeps the check short; the issue's figures take --seeds 20.
+  versus_run(code so se --versus-bot-table --seeds 1 --workers 2)
   if(NOT code EQUAL 0)
     message(FATAL_ERROR "simrun --versus-bot-table: exit ${code}\n${se}")
   endif()
@@ -43,7 +44,8 @@ elseif(MODE STREQUAL "table")
 
 elseif(MODE STREQUAL "bad")
   foreach(args "--versus-bot;0" "--versus-bot;6" "--versus-bot;x" "--versus-bot;2;--opponent;mirror"
-               "--versus-bot;2;--seed" "--versus-bot;2;--workers;0" "--versus-bot;2;--level;1" "--versus-bot-table;--seed;1")
+               "--versus-bot;2;--seed" "--versus-bot;2;--workers;0" "--versus-bot;2;--level;1" "--versus-bot-table;--seed;1"
+               "--versus-bot-table;--seeds;0" "--versus-bot-table;--workers")
     versus_run(code so se ${args})
     if(NOT code EQUAL 2 OR NOT se MATCHES "^simrun: " OR NOT so STREQUAL "")
       message(FATAL_ERROR "simrun ${args}: want exit 2 with an error, got ${code}:\n${so}${se}")

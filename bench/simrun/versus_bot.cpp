@@ -1,6 +1,11 @@
 #include "bench/simrun/versus_bot.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <optional>
+#include <thread>
+#include <vector>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -16,8 +21,8 @@ namespace {
 using versus::versusBotOpponent;
 
 constexpr const char* usage =
-    "usage: simrun --versus-bot D [--seed S] [--opponent idle|scripted] [--workers K]\n"
-    "       simrun --versus-bot-table\n";
+    "usage: simrun --versus-bot D [--seed S] [--opponent idle|scripted|easiest] [--workers K]\n"
+    "       simrun --versus-bot-table [--seeds N] [--workers K]\n";
 
 template <class T>
 bool parseNumber(std::string_view s, T& out) {
@@ -46,7 +51,8 @@ int playOne(int argc, char** argv) {
         } else if (flag == "--opponent") {
             if (v == "idle") opponent = versusBotOpponent::idle;
             else if (v == "scripted") opponent = versusBotOpponent::scripted;
-            else return fail(Sprintf("--opponent %q: want idle or scripted", v));
+            else if (v == "easiest") opponent = versusBotOpponent::easiest;
+            else return fail(Sprintf("--opponent %q: want idle, scripted or easiest", v));
         } else if (flag == "--workers") {
             // The versus arenas step on the calling thread: any worker count gives the same match.
             unsigned workers = 0;
@@ -64,27 +70,69 @@ int playOne(int argc, char** argv) {
     return 0;
 }
 
-int table() {
-    constexpr uint64_t seeds = 4;
-    for (auto opponent : {versusBotOpponent::idle, versusBotOpponent::scripted}) {
-        for (uint8_t d = 1; d <= 5; ++d) {
-            int wins = 0, draws = 0, losses = 0;
-            uint64_t waves = 0;
-            for (uint64_t seed = 1; seed <= seeds; ++seed) {
-                auto o = versus::playVersusBotMatch(d, seed, opponent);
-                if (!o) {
-                    std::fprintf(stderr, "simrun: %s\n", o.error().Message().c_str());
-                    return 1;
-                }
-                wins += o->result == 2, losses += o->result == 1, draws += o->result == 3;
-                waves += o->waves[1];
-            }
-            std::printf("%s\n", Sprintf("versus-bot-table opponent=%s difficulty=%d matches=%d wins=%d draws=%d "
-                                        "losses=%d mean_waves=%.2f",
-                                        opponent == versusBotOpponent::idle ? "idle" : "scripted", d, seeds, wins,
-                                        draws, losses, double(waves) / double(seeds))
-                                    .c_str());
+// Every difficulty against every opponent over seeds 1..N. Matches are
+// apart, so workers play them side by side; the lines come out in the same
+// order whatever the count.
+int table(int argc, char** argv) {
+    uint64_t seeds = 20;
+    unsigned workers = 1;
+    for (int i = 2; i < argc; i += 2) {
+        const std::string_view flag = argv[i];
+        if (i + 1 >= argc) return fail(Sprintf("%s needs a value", flag));
+        const std::string_view v = argv[i + 1];
+        if (flag == "--seeds") {
+            if (!parseNumber(v, seeds) || seeds < 1 || seeds > 1000) return fail(Sprintf("--seeds %q: want a count from 1 to 1000", v));
+        } else if (flag == "--workers") {
+            if (!parseNumber(v, workers) || workers < 1 || workers > 64) return fail(Sprintf("--workers %q: want a count from 1 to 64", v));
+        } else {
+            return fail(Sprintf("--versus-bot-table: unknown flag %s", flag));
         }
+    }
+    constexpr versusBotOpponent opponents[] = {versusBotOpponent::idle, versusBotOpponent::scripted,
+                                               versusBotOpponent::easiest};
+    struct job {
+        versusBotOpponent opponent;
+        uint8_t difficulty;
+        uint64_t seed;
+        std::optional<versus::versusBotMatchOutcome> outcome;
+        std::string error;
+    };
+    std::vector<job> jobs;
+    for (auto opponent : opponents)
+        for (uint8_t d = 1; d <= 5; ++d)
+            for (uint64_t seed = 1; seed <= seeds; ++seed) jobs.push_back({opponent, d, seed, std::nullopt, {}});
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+            auto o = versus::playVersusBotMatch(jobs[i].difficulty, jobs[i].seed, jobs[i].opponent);
+            if (o) jobs[i].outcome = *o;
+            else jobs[i].error = o.error().Message();
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned w = 1; w < workers; ++w) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+
+    for (size_t at = 0; at < jobs.size(); at += seeds) {
+        int wins = 0, draws = 0, losses = 0;
+        uint64_t waves = 0, opponentWaves = 0, stall = 0;
+        for (size_t i = at; i < at + seeds; ++i) {
+            if (!jobs[i].outcome) {
+                std::fprintf(stderr, "simrun: %s\n", jobs[i].error.c_str());
+                return 1;
+            }
+            const auto& o = *jobs[i].outcome;
+            wins += o.result == 2, losses += o.result == 1, draws += o.result == 3;
+            waves += o.waves[1], opponentWaves += o.waves[0];
+            stall = std::max(stall, o.longestStall);
+        }
+        std::printf("%s\n", Sprintf("versus-bot-table opponent=%s difficulty=%d matches=%d wins=%d draws=%d "
+                                    "losses=%d mean_waves=%.2f opponent_waves=%.2f longest_stall=%d",
+                                    versus::versusBotOpponentName(jobs[at].opponent), jobs[at].difficulty, seeds,
+                                    wins, draws, losses, double(waves) / double(seeds),
+                                    double(opponentWaves) / double(seeds), stall)
+                                .c_str());
     }
     return 0;
 }
@@ -96,7 +144,7 @@ bool runVersusBotOption(int argc, char** argv, int& code) {
     const std::string_view first = argv[1];
     if (first != "--versus-bot" && first != "--versus-bot-table") return false;
     data::Init();
-    if (first == "--versus-bot-table") code = argc == 2 ? table() : fail("--versus-bot-table takes no other flag");
+    if (first == "--versus-bot-table") code = table(argc, argv);
     else code = playOne(argc, argv);
     return true;
 }

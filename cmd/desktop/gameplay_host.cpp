@@ -1,6 +1,12 @@
 #include "cmd/desktop/gameplay_host.hpp"
 
+#include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
+#include "internal/scenes/gameplay/hud/coop_hud.hpp"
+#include "internal/scenes/gameplay/hud/switchyard_draw.hpp"
+
 #include <chrono>
+#include <tuple>
 
 #include "fork/drovik/input.hpp"
 #include "fork/drovik/run.hpp"
@@ -15,10 +21,12 @@
 #include "internal/scenes/gameplay/render/replay_hud.hpp"
 #include "internal/scenes/gameplay/input/leave_control.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/hud/reprise_prompt.hpp"
 #include "internal/scenes/gameplay/hud/rogue_badges.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/versus/pointer.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/render/shapes/projectile_effects.hpp"
@@ -55,6 +63,13 @@ public:
 private:
     hw::gameplay::inputRoom s;
 };
+
+// The cursor as the local arena reads it: in a versus pair, mapped into the
+// arena's own pane (blocked off it).
+std::pair<double, double> arenaCursor(hw::gameplay::Scene& s, std::pair<double, double> c) {
+    if (s.VersusOpponent() == nullptr) return c;
+    return hw::gameplay::mapLocalPointerPosRef(s, c.first, c.second);
+}
 
 }  // namespace
 
@@ -130,7 +145,7 @@ void gameplayScene::ReadStorage(hw::gameplay::presentationStorageFigures& out) c
 void gameplayScene::readFrameInputs() {
     const auto set = readFrameSettings(save);
     renderer.settings = set.display;
-    const auto [cx, cy] = cursorSource();
+    const auto [cx, cy] = arenaCursor(s, cursorSource());
     const auto& p = s.presentation();
     const auto& sel = s.modeStates().sel;
 
@@ -156,6 +171,9 @@ void gameplayScene::readFrameInputs() {
     frameIn.beatPhase = music != nullptr ? music->BeatPhase() : 0;
     frameIn.multiplayer = s.modeStates().mp.conn != nullptr;
     frameIn.connection = hw::gameplay::render::connectionStatusOf(s.modeStates().mp.conn);
+    // The LAN endpoints report nothing themselves: the net room's recovery says what to show.
+    if (const auto st = hw::gameplay::linkStatusOf(s.modeStates().mp); st.clientDisconnected || st.disconnected)
+        frameIn.connection = {st.clientDisconnected, st.disconnected, st.reconnecting};
     frameIn.showProfiling = s.world().perf.showProfiling;
     frameIn.boss = bossSequenceOf(s);
     frameIn.reprise = s.repriseView().repriseState;
@@ -164,7 +182,7 @@ void gameplayScene::readFrameInputs() {
     sellAuraFrame.clear();
     for (const auto& a : s.modeStates().rogue.sellAuras)
         if (sellAuraFrame.size() < sellAuraFrame.capacity())
-            sellAuraFrame.push_back({a.x, a.y, a.radius, a.timer, a.percent});
+            sellAuraFrame.push_back(a);
     frameIn.sellAuras = sellAuraFrame;
     frameIn.particles = &particles.system();
     frameIn.drag = {sel.isDragging, sel.dragStart.X, sel.dragStart.Y, sel.dragCurrent.X, sel.dragCurrent.Y};
@@ -179,6 +197,24 @@ void gameplayScene::readFrameInputs() {
     hudIn.photosensitive = set.display.photosensitive;
     hudIn.sellArmedTower = sel.sellArmedTower.get();
     hudIn.sellArmedAt = sel.sellArmedAt;
+    const auto& rogue = s.modeStates().rogue;
+    // Two-seat play: each seat's own purse, the acting seat's in the working currency.
+    hudIn.seats.reset();
+    if (const auto& mp = s.modeStates().mp; hw::gameplay::seatsActive(s.modeStates())) {
+        hw::gameplay::hud::twoSeatReadouts seats;
+        for (size_t i = 0; i < 2; ++i) {
+            const auto& p = mp.players[i];
+            seats.seats[i].currency = mp.activePlayerID == int64_t(i) ? s.world().currency : p.Currency;
+            seats.seats[i].color = {p.Color[0], p.Color[1], p.Color[2], p.Color[3]};
+        }
+        seats.activePlayerID = mp.activePlayerID;
+        hudIn.seats = seats;
+    }
+    frameIn.coopPings = hw::gameplay::coopPingMarks(s);
+    frameIn.coopPresence = hw::gameplay::coopPresenceMarkOf(s, hw::gameplay::hud::currentHUDMetrics());
+    frameIn.switchyard = hw::gameplay::switchyardOverlayOf(s, switchyardOverlay) ? &switchyardOverlay : nullptr;
+    hudIn.rogue = hw::gameplay::hud::rogueHUDReadoutsOf(s.world().gameMode, rogue.encounterCfg.get(),
+                                                        rogue.waveShieldsLeft, rogue.waveIntelRange);
 }
 
 void gameplayScene::readGuidedInputs() {
@@ -211,7 +247,7 @@ void gameplayScene::readGuidedInputs() {
 void gameplayScene::readAriaInputs() {
     auto& in = aria.in;
     in.metrics = hw::gameplay::hud::currentHUDMetrics();
-    const auto [cx, cy] = cursorSource();
+    const auto [cx, cy] = arenaCursor(s, cursorSource());
     in.pointerX = cx, in.pointerY = cy;
     in.mouseHeld = drovik::IsMouseButtonPressed(drovik::MouseButtonLeft);
     in.time = s.world().time;
@@ -270,6 +306,19 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     const bool suppressed = hw::ui::SetHoverInteractionsSuppressed(frameIn.modal);
     hud.refreshWavePreviewEntries(s, hudIn.rogue ? hudIn.rogue->waveIntelRange : 0);
     hud.drawUI(screen, s, hudIn);
+    if (const auto coop = hw::gameplay::coopHUDView(s)) {
+        const auto& l = hw::game::Layout();
+        hw::gameplay::hud::drawCoopHUD(
+            screen, *coop, hw::gameplay::coopHUDLayout(double(l.GameAreaX), double(l.GameAreaY), double(l.GameAreaW)),
+            s.world().time);
+    }
+    const bool yard = !s.cleanCapture() && hw::gameplay::switchyardUIAvailable(s);
+    if (yard) {
+        const hw::gameplay::layoutMetrics lm = hw::gameplay::hud::currentHUDMetrics();
+        hw::gameplay::hud::drawSwitchyardHUD(screen, hw::gameplay::switchyardHUDButton(lm),
+                                             hw::gameplay::switchyardButtonLabel(s),
+                                             lm.layoutScale > 0 ? lm.layoutScale : 1, s.world().time);
+    }
     if (s.world().gameMode == hw::gameplay::ModeRoguelike)
         hw::gameplay::hud::drawRogueAscensionBadge(
             screen, hw::gameplay::hud::rogueBadgesOf(s.modeStates().rogue.encounterCfg.get()));
@@ -330,6 +379,10 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     if (!clean) hw::gameplay::hud::drawCrescendoChoiceUI(screen, v, metrics, pointer);
     aria.drawPortraits(screen, v);
     guided.Draw(screen, overlay, guidedIn);
+    if (yard && hw::gameplay::switchyardPanelOpen(s))
+        hw::gameplay::hud::drawSwitchyardDecision(screen, hw::gameplay::switchyardDecisionSpec(s),
+                                                  hw::gameplay::switchyardDecisionState(s), sheetText,
+                                                  hw::gameplay::hud::currentHUDMetrics(), s.world().time);
     hw::gameplay::hud::drawKeybindHelp(screen, v);
     if (!clean) enemyIntroCard.draw(screen, v, metrics, pointer, hudIn.padCursor);
     guided.DrawPanel(screen, overlay, guidedIn);
@@ -354,7 +407,7 @@ void gameplayScene::Draw(drovik::Image* screen) {
     }
     hw::ui::BeginCrispUIFrame(screen, crispLayer.get());
     renderer.stats.leaveButton = {};
-    drawLayers(screen);
+    if (!versusPair.draw(screen, s, [this](drovik::Image* dst) { drawLayers(dst); })) drawLayers(screen);
     // The scene's next update looks for the leave click where this frame drew the control (or finds none).
     const auto& leave = renderer.stats.leaveButton;
     hw::gameplay::keepLeaveControl(s, leave.x, leave.y, leave.w, leave.h);
@@ -379,6 +432,7 @@ void gameplayScene::prepareFrame() {
     hw::gameplay::endscreen::prewarmPauseMenuText();
     hw::gameplay::endscreen::prewarmEndScreenText();
     seenReentries = s.endOfLevel().stageReentries;
+    versusPair.forget();
 }
 
 void gameplayScene::OnEnter() {
@@ -387,7 +441,10 @@ void gameplayScene::OnEnter() {
     prepareFrame();
 }
 
-void gameplayScene::OnExit() { s.OnExit(); }
+void gameplayScene::OnExit() {
+    versusPair.forget();
+    s.OnExit();
+}
 
 hw::Result<void> gameplayScene::Update() {
     auto r = s.Update();
@@ -444,6 +501,7 @@ bool gameplayScene::WaveInfoVisible(const hw::gameplay::sceneView& sc) {
     if (sc.world().enemySide.roster.currentWaveComp.empty() && hud.preview.nextWaveComp().empty()) return false;
     auto [x, y] = cursorSource();
     if (pad != nullptr && pad->Connected && pad->CursorActive) x = pad->CursorX, y = pad->CursorY;
+    std::tie(x, y) = arenaCursor(s, {x, y});
     const auto b = hw::gameplay::hud::desktopWaveTelemetryBounds(hw::gameplay::hud::currentHUDMetrics());
     return x >= b.X && x <= b.X + b.W && y >= b.Y && y <= b.Y + b.H;
 }

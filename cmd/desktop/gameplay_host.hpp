@@ -23,6 +23,7 @@
 #include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
 #include "internal/scenes/gameplay/aria/draw/tooltip_draw.hpp"
 #include "internal/scenes/gameplay/replay/agent_status.hpp"
+#include "cmd/desktop/versus_pair_draw.hpp"
 
 namespace hw::save {
 class Manager;
@@ -129,6 +130,7 @@ public:
     // the fight's own reserve, so a frame does not grow it.
     std::vector<hw::gameplay::sellAura> sellAuraFrame = std::vector<hw::gameplay::sellAura>(512);
     hw::gameplay::hud::hudInputs hudIn;
+    hw::gameplay::switchyardOverlay switchyardOverlay;  // the routes the frame draws, storage kept
     hw::gameplay::hud::synergyDiscoveryCard synergyCard;
     hw::gameplay::hud::toolkitSheetText sheetText;  // how the phone sheets wrap their texts
     hw::gameplay::hud::toolkitTextMeasurer textMeasure;  // the modes' card and button widths
@@ -161,6 +163,7 @@ private:
     gameplayMusicSource* music = nullptr;
     hw::shapes::AudioManager* waveformAudio = nullptr;
     std::unique_ptr<drovik::Image> crispLayer;
+    versusPairDrawer versusPair;  // the opponent's arena of a versus match
     uint64_t seenReentries = 0;  // retry and next re-enter the scene in place
 };
 

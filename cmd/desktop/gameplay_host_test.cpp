@@ -16,8 +16,12 @@
 #include "internal/render/aria/aria.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
+#include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
+#include "internal/scenes/gameplay/versus/pointer.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
 #include "internal/scenes/gameplay/hud/targeting_modal.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
@@ -299,6 +303,32 @@ TEST_F(GameplayHostFrame, SceneStateReachesTheFrame) {
     p.musicReact.source = nullptr;
 }
 
+// A roguelike fight's heat, shields and sold-tower auras reach the HUD and
+// the battlefield; outside one the HUD has no run readouts.
+TEST_F(GameplayHostFrame, RogueFightReadoutsReachTheFrame) {
+    draw();
+    EXPECT_FALSE(entry.hudIn.rogue);
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    auto& r = hw::gameplay::SceneDoor::modes(enc.scene).rogue;
+    const auto mode = w.gameMode;
+    w.gameMode = hw::gameplay::ModeRoguelike;
+    r.encounterCfg = std::make_shared<hw::rogue::RogueEncounterConfig>();
+    r.encounterCfg->HeatMods.Level = 12;
+    r.waveShieldsLeft = 2, r.waveIntelRange = 1;
+    r.sellAuras.push_back({900, 500, 140, 10, 0.25});
+    draw();
+    ASSERT_TRUE(entry.hudIn.rogue);
+    EXPECT_EQ(entry.hudIn.rogue->heatLevel, 12);
+    EXPECT_FALSE(entry.hudIn.rogue->heatImpact.empty());
+    EXPECT_EQ(entry.hudIn.rogue->waveShieldsLeft, 2);
+    EXPECT_EQ(entry.hudIn.rogue->waveIntelRange, 1);
+    ASSERT_EQ(entry.frameIn.sellAuras.size(), 1u);
+    EXPECT_EQ(entry.frameIn.sellAuras[0].radius, 140);
+    r.sellAuras.clear();
+    r.encounterCfg.reset();
+    w.gameMode = mode;
+}
+
 // The drawing's prepared storage reaches the scene's capacity gauges through
 // the host, so the watchdog sees it grow.
 TEST_F(GameplayHostFrame, DrawingStorageReachesTheGauges) {
@@ -317,6 +347,87 @@ TEST_F(GameplayHostFrame, DrawingStorageReachesTheGauges) {
         EXPECT_GT(gauge(name), 0) << name;
     }
     EXPECT_EQ(gauge("map.text_multi_upgrade"), 0);  // no group selected
+}
+
+// A versus pair on the host's screen, composed by the view mode.
+TEST(VersusPairFrame, TheFourViewModes) {
+    auto& gl = drovik::testgl::start();
+    if (!gl.failure.empty()) GTEST_SKIP() << gl.failure;
+    hw::shapes::InitRuntimePrimitives();
+    if (!hw::shapes::shapeCache()) hw::shapes::InitShapeCacheWithQuality(2);
+    hw::gameplay::headlessEncounter enc;
+    gameplayScene entry{enc.scene};
+    entry.cursorSource = [] { return std::pair<double, double>{-100, -100}; };
+    hw::gameplay::memoryConn hostConn{true}, guestConn{false};
+    hw::gameplay::memoryConn::link(hostConn, guestConn);
+    hw::gameplay::setWorkerCount(hw::gameplay::SceneDoor::world(enc.scene), 1);
+    enc.scene.SetMultiplayerConn(&hostConn, true, 77, 0);
+    enc.scene.SetMultiplayerMatchKind(1);
+    enc.scene.SetMultiplayerMapMode("versus");
+    enc.scene.SetMode(hw::gameplay::ModeVersus);
+    enc.scene.SetLevel(200);
+    enc.scene.OnEnter();
+    entry.prepareFrame();
+    ASSERT_NE(enc.scene.VersusOpponent(), nullptr);
+    // Into the first wave, so both arenas have enemies on their routes.
+    for (int i = 0; i < 420; ++i) ASSERT_TRUE(enc.scene.Update());
+
+    struct viewCase {
+        const char* golden;
+        bool peek, split, hidden;
+    };
+    const viewCase cases[] = {
+        {"versus_view_pip", false, false, false},
+        {"versus_view_opponent", true, false, false},
+        {"versus_view_split", false, true, false},
+        {"versus_view_hidden", false, false, true},
+    };
+    auto screen = drovik::NewImage(W, H);
+    for (const viewCase& c : cases) {
+        SCOPED_TRACE(c.golden);
+        auto& view = hw::gameplay::versusRoom(enc.scene).part().viewState;
+        view.reset();
+        view.peekHeld = c.peek, view.splitEnabled = c.split, view.pipHidden = c.hidden;
+        hw::gameplay::updateVersusProductionLayout(enc.scene);
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            screen->Fill({0x0505, 0x0505, 0x0c0c, 0xffff});
+            entry.Draw(screen.get());
+        }));
+        auto px = drovik::testgl::pixels(screen.get());
+        for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+        hw::gameplay::hud::golden::expectGolden(HW_GOLDEN_DIR, c.golden, px, W, H);
+    }
+
+    // In split view the pointer over the local pane shows the tower to be
+    // placed where a click would put it: at the arena point under the pointer.
+    static std::pair<double, double> pointer;
+    auto& view = hw::gameplay::versusRoom(enc.scene).part().viewState;
+    view.reset();
+    view.splitEnabled = true;
+    hw::gameplay::updateVersusProductionLayout(enc.scene);
+    const auto& pane = hw::gameplay::versusRoom(enc.scene).part().production->layout.Local.Viewport;
+    const auto b = hw::gameplay::newVersusProductionBlit(W, H, pane.X, pane.Y, pane.W, pane.H, 1);
+    ASSERT_TRUE(b);
+    // A free arena point, so the ghost shows a placement a click would make.
+    double ax = -1, ay = -1;
+    for (double y = 560; y < 900 && ax < 0; y += 20)
+        for (double x = 900; x < 1500 && ax < 0; x += 20)
+            if (hw::gameplay::canPlaceTowerForPlayer(hw::gameplay::SceneDoor::world(enc.scene), 0, x, y)) ax = x, ay = y;
+    ASSERT_GE(ax, 0);
+    pointer = {b->dx + ax * b->scale, b->dy + ay * b->scale};
+    const auto mapped = hw::gameplay::mapLocalPointerPosRef(enc.scene, pointer.first, pointer.second);
+    EXPECT_NEAR(mapped.first, ax, 1e-9);
+    EXPECT_NEAR(mapped.second, ay, 1e-9);
+    entry.cursorSource = [] { return pointer; };
+    hw::gameplay::SceneDoor::modes(enc.scene).sel.tower = "pulse";
+    ASSERT_TRUE(drovik::testgl::frame([&] {
+        screen->Fill({0x0505, 0x0505, 0x0c0c, 0xffff});
+        entry.Draw(screen.get());
+    }));
+    auto px = drovik::testgl::pixels(screen.get());
+    for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+    hw::gameplay::hud::golden::expectGolden(HW_GOLDEN_DIR, "versus_view_split_placing", px, W, H);
+    enc.scene.OnExit();
 }
 
 }  // namespace

@@ -80,6 +80,8 @@ public:
     void SetRogueArchetypeStoryStep(int64_t a, int64_t step) override { m->SetRogueArchetypeStoryStep(a, step); }
     void SetRogueAscensionLevel(int64_t l) override { m->SetRogueAscensionLevel(l); }
     void SetRogueSelectedAscension(int64_t l) override { m->SetRogueSelectedAscension(l); }
+    int64_t GetRogueOuroborosAsc() override { return m->GetRogueOuroborosAsc(); }
+    void SetRogueOuroborosAsc(int64_t n) override { m->SetRogueOuroborosAsc(n); }
     void MarkTransmissionSeen(const std::string& id) override { m->MarkTransmissionSeen(id); }
     void StageRogueReplay(int64_t seed, int64_t a, int64_t clears) override { m->StageRogueReplay(seed, a, clears); }
 
@@ -114,6 +116,7 @@ public:
         k.keyD = drovik::KeyD;
         k.keyI = drovik::KeyI;
         k.keyR = drovik::KeyR;
+        k.keyO = drovik::KeyO;
         k.tab = drovik::KeyTab;
         k.bracketLeft = drovik::KeyBracketLeft;
         k.bracketRight = drovik::KeyBracketRight;

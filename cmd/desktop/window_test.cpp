@@ -273,13 +273,18 @@ TEST(GameWindow, MainMenuAndProfileSelection) {
     auto profiles = captureUntil(
         d, w,
         [](const shot& s) {
-            return s.count(760, 40, 1160, 80, cyanish) > 150 && s.count(420, 326, 760, 340, cyanish) > 200;
+            // The card faces fade in after the heading: wait for them too.
+            auto inCard = s.at(960, 650), outside = s.at(1600, 650);
+            return s.count(760, 40, 1160, 80, cyanish) > 150 && s.count(420, 326, 760, 340, cyanish) > 200 &&
+                   inCard.r + inCard.g + inCard.b != outside.r + outside.g + outside.b;
         },
         patience);
     if (dumpDir != nullptr) profiles.dump(std::string(dumpDir) + "/profile_select.ppm");
     EXPECT_GT(profiles.count(760, 40, 1160, 80, cyanish), 150) << "heading";
     EXPECT_GT(profiles.count(420, 326, 760, 340, cyanish), 200) << "selected card's accent";
-    EXPECT_EQ(profiles.count(790, 326, 1130, 340, cyanish), 0) << "other cards are not selected";
+    // A selected card's accent fills hundreds of pixels of this band; the
+    // backdrop's glow can tint a stray one.
+    EXPECT_LT(profiles.count(790, 326, 1130, 340, cyanish), 20) << "other cards are not selected";
     auto inCard = profiles.at(960, 650), outside = profiles.at(1600, 650);
     EXPECT_NE(inCard.r + inCard.g + inCard.b, outside.r + outside.g + outside.b) << "card face";
 

@@ -43,8 +43,11 @@
 #include "internal/game/display.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/stageselect/options_settings.hpp"
+#include "internal/scenes/stageselect/gameplay_view.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
 #include "cmd/desktop/rogue_wiring.hpp"
+#include "cmd/desktop/versus_replay_wiring.hpp"
+#include "internal/replay/format.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/toast.hpp"
@@ -77,8 +80,22 @@ public:
         drovik::MonitorType* m = drovik::Monitor();
         if (m == nullptr) return false;
         auto [w, h] = m->Size();
-        out = {std::string(m->Name()), int64_t(w), int64_t(h)};
+        out = {std::string(m->Name()), int64_t(w), int64_t(h), reinterpret_cast<uintptr_t>(m)};
         return true;
+    }
+    void ListMonitors(std::vector<hw::stageselect::optionsMonitor>& out) override {
+        out.clear();
+        for (drovik::MonitorType* m : drovik::AppendMonitors({})) {
+            if (m == nullptr) continue;
+            auto [w, h] = m->Size();
+            out.push_back({std::string(m->Name()), int64_t(w), int64_t(h), reinterpret_cast<uintptr_t>(m)});
+        }
+    }
+    void SetMonitor(uintptr_t id) override {
+        // Only a display the engine lists now: an id from an older list may be gone.
+        for (drovik::MonitorType* m : drovik::AppendMonitors({})) {
+            if (reinterpret_cast<uintptr_t>(m) == id) return drovik::SetMonitor(m);
+        }
     }
     void SetRenderResolutionScale(double q) override { hw::game::SetRenderResolutionScale(q); }
     void SetWindowSize(int64_t w, int64_t h) override { hw::game::SetWindowSize(w, h); }
@@ -226,6 +243,14 @@ public:
     bool GamepadActionPressed(std::string_view a) override {
         auto it = actionIDs.find(a);
         return it != actionIDs.end() && actions.GamepadJustPressed(it->second);
+    }
+    bool ActionHeld(std::string_view a) override {
+        auto it = actionIDs.find(a);
+        return it != actionIDs.end() && actions.Held(it->second);
+    }
+    bool GamepadActionHeld(std::string_view a) override {
+        auto it = actionIDs.find(a);
+        return it != actionIDs.end() && actions.GamepadHeld(it->second);
     }
     bool KeyJustPressed(std::string_view k) override {
         auto key = keyIDs.find(k);
@@ -522,6 +547,7 @@ struct Scenes::parts {
     std::unique_ptr<hw::profileselect::Scene> profileSelect;
     std::unique_ptr<hw::credits::Scene> credits;
     std::unique_ptr<rogueParts> rogue;
+    std::unique_ptr<versusReplayParts> versusReplay;
     std::unique_ptr<hw::audio::Manager> audio;
     std::unique_ptr<audioView> audioPort;
     std::unique_ptr<ariaBands> ariaSpectrum;
@@ -640,7 +666,15 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
         info.Actions = int64_t(r->Actions.size());
         info.HasSummary = r->Summary.ActionCount > 0 || !r->Summary.Checksum.empty();
         info.Victory = r->Summary.Victory, info.Score = r->Summary.Score, info.Waves = r->Summary.WavesCompleted;
+        info.Versus = r->Header.ReplayKind == hw::replay::replayKindVersusLockstep;
         return info;
+    });
+    // Versus recordings play in a viewer of their own: from the hub's replay
+    // browser and from load_replay, which holds it paused like the gameplay's.
+    p->versusReplay = std::make_unique<versusReplayParts>(host, *p->pad, *p->actions);
+    p->bridge->SetVersusReplayArm([v = &p->versusReplay->scene](std::vector<std::uint8_t> bytes) {
+        v->SetFrozen(true);
+        v->SetReplayData(std::move(bytes));
     });
 
     hw::stageselect::InitPackage();
@@ -649,6 +683,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->hub.SetGamepad(p->pad.get());
     p->hub.SetActions(p->actionView.get(), p->actionView.get());
     p->hub.SetBindingActions(p->actions.get());
+    p->hub.SetVersusReplayViewer(&p->versusReplay->hub, hw::game::SceneVersusReplay);
     p->hubAchievements = std::make_unique<hw::stageselect::achievementView>(*p->achievements);
     p->hub.SetAchievements(p->hubAchievements.get());
     p->gameplayAchievements = std::make_unique<hw::game::GameplayAchievementAdapter>(*p->achievements);
@@ -723,6 +758,7 @@ void Scenes::Register() {
     host.RegisterScene(hw::game::SceneGameplay, &p->gameplayEntry);
     host.RegisterScene(hw::game::SceneCredits, p->credits.get());
     host.RegisterScene(hw::game::SceneRogue, &p->rogue->scene);
+    host.RegisterScene(hw::game::SceneVersusReplay, &p->versusReplay->scene);
 }
 
 }  // namespace desktop

@@ -10,7 +10,6 @@
 #include "internal/game/gameplay_save.hpp"
 #include "internal/game/host.hpp"
 #include "internal/save/manager.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
 
 namespace desktop {
 

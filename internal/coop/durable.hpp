@@ -1,11 +1,12 @@
 #pragma once
 
-// Storing a DUET result in this seat's profile. A failed store is tried
-// again after a back-off (0.5 s doubling to 8 s) rather than as a blocking
-// profile write in every update while the disk fails; each distinct error
-// is logged once.
+// Storing a DUET result in this seat's profile. The write runs on a task of
+// its own, so the update that asks never waits on the disk; a failed store
+// is tried again after a back-off (0.5 s doubling to 8 s) rather than in
+// every update while the disk fails; each distinct error is logged once.
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,15 +33,25 @@ class coopDurableStore {
 public:
     using Clock = std::chrono::steady_clock;
 
+    using outcome = std::pair<save::CoopResultApplication, Result<void>>;
+
     // Called from every update while a result waits; true once it is stored.
-    // A writer of null cannot store and is reported as such.
+    // A write in flight is looked at, never waited for. A writer of null
+    // cannot store and is reported as such. The writer must outlive the store.
     bool store(coopDurableResultWriter* writer, const save::CoopMatchResult& r, Clock::time_point now);
+    // Writes in the calling update instead of on a task (tests).
+    void writeInline(bool on) { inlineWrites = on; }
+    bool writing() const { return inFlight.valid(); }
     bool persisted() const { return stored; }
     const std::string& error() const { return lastError; }
     const std::optional<save::CoopResultApplication>& application() const { return applied; }
     std::chrono::milliseconds retryDelay() const { return backoff.Delay(); }
 
 private:
+    bool take(outcome o, Clock::time_point now);
+
+    bool inlineWrites = false;
+    std::future<outcome> inFlight;
     save::DurableWriteBackoff backoff{std::chrono::milliseconds(500), std::chrono::milliseconds(8000)};
     bool stored = false;
     std::string lastError;

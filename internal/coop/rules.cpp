@@ -290,6 +290,31 @@ bool applyPing(coopRuntime& rt, int64_t seat, int64_t context, double x, double 
     return true;
 }
 
+uint8_t terminalMedals(const coopRuntime& rt, const data::CoopMissionDef* m, bool victory, int64_t lives) {
+    if (!victory || m == nullptr) return 0;
+    uint8_t mask = 1;
+    if (lives >= m->Medals[1].Target) mask |= 2;
+    const int64_t target = m->Medals[2].Target;
+    const auto& setups = rt.HandoffSetups;
+    const auto& finishes = rt.HandoffFinishes;
+    bool duet = false;
+    switch (m->ID) {
+        case 1: duet = rt.PingCount[0] + rt.PingCount[1] > 0 && setups[0] + setups[1] >= target; break;
+        case 2:
+            duet = setups[0] + setups[1] >= target && setups[0] > 0 && setups[1] > 0 && finishes[0] > 0 && finishes[1] > 0;
+            break;
+        case 3: duet = rt.UnisonCount >= target && rt.HelixWindowSuccess; break;
+        case 4: {
+            const auto& w = rt.Switchyard.Wire;
+            duet = w.Routed[0] > 0 && w.Routed[1] > 0 && w.GunnerMask == 3;
+            break;
+        }
+        default: break;
+    }
+    if (duet) mask |= 4;
+    return mask;
+}
+
 uint64_t helixWindowTicks(const data::CoopMissionDef& m, data::CoopDifficulty d) {
     int64_t w = 10000;
     for (const auto& o : m.DifficultyOverrides)

@@ -110,6 +110,10 @@ bool insideSeatZone(const data::CoopMissionDef& m, int64_t seat, double x, doubl
 bool applyPing(coopRuntime& rt, int64_t seat, int64_t context, double x, double y, double refWidth, double refHeight);
 inline constexpr uint64_t PingLifetime = 240;
 
+// The medal mask of an operation's end: 1 clear, 2 integrity (the lives
+// left reach the second medal's target), 4 duet by the operation's rule.
+uint8_t terminalMedals(const coopRuntime& rt, const data::CoopMissionDef* m, bool victory, int64_t lives);
+
 // The helix response window in ticks, and a revived twin's health.
 uint64_t helixWindowTicks(const data::CoopMissionDef& m, data::CoopDifficulty d);
 double helixReviveHealth(double maxHealth);

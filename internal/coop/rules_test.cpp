@@ -192,3 +192,41 @@ TEST(CoopRules, HelixWindowAndRevival) {
 
 }  // namespace
 }  // namespace hw::coop
+
+namespace hw::coop {
+namespace {
+
+TEST(CoopMedals, EachOperationAwardsItsDuetMedalByItsOwnRule) {
+    struct row {
+        int64_t op;
+        bool victory;
+        int64_t lives;
+        void (*set)(coopRuntime&);
+        uint8_t want;
+    };
+    auto switchyardDone = [](coopRuntime& rt) {
+        rt.Switchyard.Wire.Routed = {2, 1};
+        rt.Switchyard.Wire.GunnerMask = 3;
+    };
+    const row rows[] = {
+        {4, true, 20, switchyardDone, 7},
+        {4, true, 14, switchyardDone, 5},
+        {4, false, 20, switchyardDone, 0},
+        {4, true, 20, [](coopRuntime& rt) { rt.Switchyard.Wire.Routed = {2, 0}, rt.Switchyard.Wire.GunnerMask = 3; }, 3},
+        {4, true, 20, [](coopRuntime& rt) { rt.Switchyard.Wire.Routed = {2, 1}, rt.Switchyard.Wire.GunnerMask = 1; }, 3},
+        {1, true, 20, [](coopRuntime& rt) { rt.HandoffSetups = {1, 0}; }, 3},
+        {1, true, 20, [](coopRuntime& rt) { rt.HandoffSetups = {1, 0}, rt.PingCount = {0, 1}; }, 7},
+        {3, true, 20, [](coopRuntime& rt) { rt.UnisonCount = 1; }, 3},
+        {3, true, 20, [](coopRuntime& rt) { rt.UnisonCount = 1, rt.HelixWindowSuccess = true; }, 7},
+    };
+    for (const row& r : rows) {
+        const auto m = loadOperation(r.op).Mission;
+        coopRuntime rt = configureRuntime(&*m);
+        r.set(rt);
+        EXPECT_EQ(terminalMedals(rt, &*m, r.victory, r.lives), r.want) << "operation " << r.op << " lives " << r.lives;
+    }
+    EXPECT_EQ(terminalMedals(coopRuntime{}, nullptr, true, 20), 0);
+}
+
+}  // namespace
+}  // namespace hw::coop

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <nlohmann/json.hpp>
+
 #include "internal/data/levels_startup.hpp"
 #include "internal/data/routes.hpp"
 

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "internal/data/data.hpp"
 #include "internal/data/levels.hpp"
 

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 
+#include "internal/coop/durable.hpp"
 #include "internal/save/manager.hpp"
+#include "internal/versus/live/career_result.hpp"
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/aria/state.hpp"
@@ -41,8 +43,22 @@ class GameplaySaveAdapter final : public gameplay::SaveManager,
                                   public gameplay::presentationPresetSource,
                                   public gameplay::unlockedTowerReader,
                                   public gameplay::towerLoadoutSource,
-                                  public gameplay::corruptionCodexStore {
+                                  public gameplay::corruptionCodexStore,
+                                  public versus::live::VersusDurableResultWriter,
+                                  public versus::live::VersusCareerProgressReader,
+                                  public coop::coopDurableResultWriter {
 public:
+    std::pair<save::CoopResultApplication, Result<void>> ApplyCoopMatchResultDurable(
+        const save::CoopMatchResult& r) override {
+        return m->ApplyCoopMatchResultDurable(r);
+    }
+    std::pair<save::VersusResultApplication, Result<void>> ApplyVersusMatchResultDurable(
+        const save::VersusMatchResult& r) override {
+        return versus::live::SaveManagerVersusCareer(*m).ApplyVersusMatchResultDurable(r);
+    }
+    save::VersusCareerProgress GetVersusCareerProgress() const override {
+        return versus::live::SaveManagerVersusCareer(*m).GetVersusCareerProgress();
+    }
     int64_t GetPresentationPreset() override { return m->GetPresentationPreset(); }
     explicit GameplaySaveAdapter(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
 

@@ -25,6 +25,7 @@ std::string SceneIDString(SceneID id) {
         case SceneCredits: return "credits";
         case SceneMapEditor: return "map_editor";
         case SceneRogue: return "rogue";
+        case SceneVersusReplay: return "versus_replay";
         default: return Sprintf("scene_%d", id);
     }
 }

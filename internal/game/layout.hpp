@@ -8,10 +8,9 @@
 #include <cstdint>
 #include <utility>
 
-namespace hw::game {
+#include "internal/game/screen_class.hpp"
 
-using ScreenClass = int64_t;
-inline constexpr ScreenClass ScreenClassDesktop = 0, ScreenClassTablet = 1, ScreenClassPhone = 2;
+namespace hw::game {
 
 struct UIRect {
     double X = 0, Y = 0, W = 0, H = 0;

@@ -93,7 +93,8 @@ struct Client::Impl : linkEngine {
     };
 
     // Dials and handshakes on the network thread; the caller waits.
-    Result<dialResult> dial(const std::string& addr, const std::string& code, uint64_t previousEpoch) {
+    Result<dialResult> dial(const std::string& addr, const std::string& code, uint64_t previousEpoch,
+                            std::chrono::milliseconds limit = dialTimeout) {
         const size_t colon = addr.rfind(':');
         if (colon == std::string::npos) return Fail(Errorf("multiplayer: bad host address %q", addr));
         beast::error_code ec;
@@ -116,7 +117,7 @@ struct Client::Impl : linkEngine {
             if (closed) return Fail(Error("operation was canceled"));
             pendingDial = std::shared_ptr<beast::tcp_stream>(ws, &beast::get_lowest_layer(*ws));
         }
-        beast::get_lowest_layer(*ws).expires_after(dialTimeout);
+        beast::get_lowest_layer(*ws).expires_after(std::min<std::chrono::milliseconds>(limit, dialTimeout));
         beast::get_lowest_layer(*ws).async_connect(tcp::endpoint(ip, static_cast<uint16_t>(port)),
             [ws, res, &done, addr, target, resumeTicket, resumeEpoch, code](beast::error_code ec) {
                 if (ec) return done.set_value(ec);
@@ -352,7 +353,9 @@ Result<void> Client::ConnectWithJoinCode(const std::string& address, const std::
     return p->install(*d, address, false);
 }
 
-Result<void> Client::Reconnect(const std::string& address) {
+Result<void> Client::Reconnect(const std::string& address) { return ReconnectContext(dialTimeout, address); }
+
+Result<void> Client::ReconnectContext(std::chrono::milliseconds limit, const std::string& address) {
     std::lock_guard r(p->reconnectMu);
     if (p->closing()) return Fail(Error("operation was canceled"));
     p->dropCurrent();
@@ -364,7 +367,7 @@ Result<void> Client::Reconnect(const std::string& address) {
             return Fail(Error("multiplayer reconnect unavailable: missing resume credential"));
         }
     }
-    auto d = p->dial(address, "", p->epoch);
+    auto d = p->dial(address, "", p->epoch, limit);
     if (!d) return Fail(std::move(d.error()));
     return p->install(*d, address, true);
 }
@@ -436,6 +439,11 @@ Result<void> Client::SendImmediate(const Message& m) {
         lk = p->conn;
     }
     return p->writeImmediate(lk, m);
+}
+
+std::string Client::ServerAddr() const {
+    std::lock_guard l(p->mu);
+    return p->address;
 }
 
 uint64_t Client::SessionEpoch() const {

@@ -5,6 +5,7 @@
 // carries messages; the host's state frames arrive in RecvState. Network
 // work runs on the client's own thread; the game loop touches only queues.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,9 @@ public:
     // address: "host:port".
     Result<void> ConnectWithJoinCode(const std::string& address, const std::string& code);
     Result<void> Reconnect(const std::string& address);
+    // A reconnect whose dial and handshake give up once `limit` has passed;
+    // Close cuts it short as it does any dial.
+    Result<void> ReconnectContext(std::chrono::milliseconds limit, const std::string& address);
 
     void Close() override;
     bool Connected() const override;
@@ -43,6 +47,8 @@ public:
     void SendPresence(const Message& m) override;
     uint64_t SessionEpoch() const override;
     bool CommitFullSync(uint64_t epoch) override;
+    // The host's address of the last join or reconnect, "host:port".
+    std::string ServerAddr() const;
 
     struct Impl;
 

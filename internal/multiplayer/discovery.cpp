@@ -278,7 +278,9 @@ struct Broadcaster::Impl : std::enable_shared_from_this<Broadcaster::Impl> {
     void tick(net::steady_timer& t, std::chrono::seconds every, bool sweepTick) {
         t.expires_after(every);
         t.async_wait([self = shared_from_this(), &t, every, sweepTick](boost::system::error_code ec) {
-            if (ec) return;
+            // A tick already due when Close ran must not arm the next one, or
+            // the io thread never runs out of work and Close never returns.
+            if (ec || !self->sock.is_open()) return;
             if (sweepTick) {
                 self->sendAll(self->sweep, false);
             } else {
@@ -388,7 +390,8 @@ struct Discoverer::Impl : std::enable_shared_from_this<Discoverer::Impl> {
     void every(net::steady_timer& t, bool queries) {
         t.expires_after(2s);
         t.async_wait([self = shared_from_this(), &t, queries](boost::system::error_code ec) {
-            if (ec) return;
+            // As the broadcaster's tick: nothing is re-armed once closed.
+            if (ec || !self->sock.is_open()) return;
             if (queries) {
                 self->sendQueries();
             } else {

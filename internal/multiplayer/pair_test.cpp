@@ -1,5 +1,6 @@
 // A real host and guest in one process over 127.0.0.1.
 
+#include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -106,6 +107,26 @@ TEST_F(Pair, ReconnectCommitCyclesKeepTheirOrder) {
         ASSERT_TRUE(state.has_value()) << cycle;
         ASSERT_TRUE(guest.Connected()) << cycle;
     }
+}
+
+// A host that keeps the socket and never answers: a bounded reconnect gives
+// up at its limit, and the kept ticket still brings the guest back.
+TEST_F(Pair, ABoundedReconnectGivesUpOnAHostThatNeverAnswers) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor silent(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    const auto start = clock::now();
+    auto r = guest.ReconnectContext(200ms, "127.0.0.1:" + std::to_string(silent.local_endpoint().port()));
+    ASSERT_FALSE(r.has_value());
+    EXPECT_GE(clock::now() - start, 200ms);
+    EXPECT_LT(clock::now() - start, 30s);  // not the dial's own 45 s
+    EXPECT_FALSE(guest.Connected());
+    Result<void> back = Fail(Error("not tried"));
+    for (int attempt = 0; attempt < 200 && !back; ++attempt) {
+        back = guest.ReconnectContext(3000ms, address);
+        if (!back) std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(back.has_value()) << back.error().Message();
+    EXPECT_TRUE(eventually([&] { return host.Connected() && host.SessionEpoch() == guest.SessionEpoch(); }));
 }
 
 TEST(ConnAbilities, EachEndpointOffersItsOwn) {

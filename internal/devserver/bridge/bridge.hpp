@@ -49,6 +49,7 @@ struct ReplayInfo {
     int64_t Actions = 0;
     bool HasSummary = false, Victory = false;
     int64_t Score = 0, Waves = 0;
+    bool Versus = false;  // a "versus-lockstep" recording: watched in the versus viewer
 };
 using ReplayParser = std::function<Result<ReplayInfo>(const std::vector<std::uint8_t>&)>;
 
@@ -70,6 +71,9 @@ public:
     // so that server threads fail fast instead of waiting on a dead loop.
     void Close();
     void SetReplayParser(ReplayParser p) { parseReplay = std::move(p); }
+    // Hands a versus recording to the versus viewer scene, held paused at its
+    // first tick (absent: versus recordings are refused).
+    void SetVersusReplayArm(std::function<void(std::vector<std::uint8_t>)> arm) { armVersusReplay = std::move(arm); }
     // Where replay files live (the application-data folder's "replays").
     void SetReplaysDir(std::string dir) { replaysDir = std::move(dir); }
     // The console's host for the current scene (refilled in place).
@@ -184,6 +188,7 @@ private:
 
     game::Game& g;
     devconsole::Console* console;
+    std::function<void(std::vector<std::uint8_t>)> armVersusReplay;
     std::unique_ptr<consoleHosts> hosts;
 
     std::mutex qmu;

@@ -477,5 +477,28 @@ TEST_F(BridgeFixture, ReplayFilesStayInTheirFolders) {
     EXPECT_EQ(text(bridge->LoadReplay(bg, "mcp/missing.hwr")).substr(0, 17), "ERR read replay: ");
 }
 
+// A versus recording goes to the versus viewer scene, never to the gameplay
+// scene (none is registered here), and is refused where there is no viewer.
+TEST_F(BridgeFixture, AVersusReplayGoesToTheVersusViewer) {
+    std::ofstream(dir / "replays" / "match.hwrp") << "VS";
+    bridge->SetReplayParser([](const std::vector<std::uint8_t>& b) -> Result<ReplayInfo> {
+        ReplayInfo i;
+        i.Versus = b.size() == 2 && b[0] == 'V';
+        return i;
+    });
+    EXPECT_EQ(text(onCaller([&] { return bridge->LoadReplay(bg, "match.hwrp"); })),
+              "ERR versus replays cannot be watched in this build");
+    plainScene viewer;
+    game->RegisterScene(game::SceneVersusReplay, &viewer);
+    std::vector<std::vector<std::uint8_t>> armed;
+    bridge->SetVersusReplayArm([&](std::vector<std::uint8_t> b) { armed.push_back(std::move(b)); });
+    const std::string answer = text(onCaller([&] { return bridge->LoadReplay(bg, "browser/match.hwrp"); }));
+    EXPECT_EQ(answer.rfind("versus replay armed in the versus viewer", 0), 0u) << answer;
+    EXPECT_EQ(armed, (std::vector<std::vector<std::uint8_t>>{{'V', 'S'}}));
+    for (int i = 0; i < 20 && game->QueuedScene(); ++i) ASSERT_TRUE(game->Update());
+    EXPECT_EQ(game->CurrentSceneID(), game::SceneVersusReplay);
+    EXPECT_EQ(game::SceneIDString(game::SceneVersusReplay), "versus_replay");
+}
+
 }  // namespace
 }  // namespace hw::devbridge

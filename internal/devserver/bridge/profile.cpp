@@ -449,6 +449,15 @@ devmcp::Text MCPBridge::LoadReplay(const Context& ctx, const std::string& file) 
     auto info = parseReplay(*bytes);
     if (!info) return Fail(Errorf("replay does not parse: %w", info.error()));
     auto data = std::make_shared<std::vector<std::uint8_t>>(std::move(*bytes));
+    if (info->Versus) {
+        if (!armVersusReplay) return Fail(Error("versus replays cannot be watched in this build"));
+        return onLoop(ctx, [this, data]() -> devmcp::Text {
+            armVersusReplay(std::move(*data));
+            g.SetScene(game::SceneVersusReplay);
+            return std::string("versus replay armed in the versus viewer (paused at tick 0) — set_time_mode realtime "
+                               "plays it; get_ui reports its tick and outcome");
+        });
+    }
     bool scenario = !info->ScenarioID.empty();
     return onLoop(ctx, [this, data, scenario]() -> devmcp::Text {
         auto a = tableGameplay();

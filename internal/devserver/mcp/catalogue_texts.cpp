@@ -220,7 +220,7 @@ const std::vector<RecordDef>& Records() {
         {"loadLevelArgs",
          {
              {"level", FieldType::Int, false, "campaign level number (1-75)"},
-             {"mode", FieldType::String, true, "'campaign' (default), 'endless', 'maze', or 'coop' (operations 1-4, both seats on this machine)"},
+             {"mode", FieldType::String, true, "'campaign' (default), 'endless', 'maze', 'coop' (operations 1-4, both seats on this machine), or 'versus' (level 200 against the built-in bot over a loopback session; difficulty easy, normal, hard, extreme picks bot 1, 2, 3, 5)"},
              {"seed", FieldType::Int, true, "simulation RNG seed for deterministic runs; omit for random"},
              {"difficulty", FieldType::String, true, "'easy', 'normal' (default), 'hard', or 'extreme'"},
              {"currency", FieldType::Int, true, "starting currency override (0 is honored); omit for the level default"},

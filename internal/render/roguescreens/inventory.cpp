@@ -92,17 +92,18 @@ struct towerMetrics {
     int maxRows;
 };
 
-towerMetrics towerCardMetrics(const std::vector<std::string>* skills, double w, double s) {
+towerMetrics towerCardMetrics(const std::vector<std::string>* skills, double w, double s, ScreenClass cls) {
     towerMetrics k{};
     k.textX = 40, k.nameY = 8, k.nameSize = s, k.statsSize = std::max(8.0, s - 3), k.pillSize = std::max(8.0, s - 4);
     k.statsY = 8 + ui::TextHeight(s) + 5;
     k.pillsY = k.statsY + ui::TextHeight(k.statsSize) + 7;
-    k.pillHeight = 16, k.rowGap = 2;
+    k.pillHeight = inventoryPillHeight(cls), k.rowGap = 2;
     k.maxRows = std::max(2, skills ? int(skills->size()) : 0);
     const int rows = inventorySkillPillRows(skills, k.maxRows, w - k.textX - 10, k.pillSize);
     const double bottom = rows < 1 ? k.statsY + ui::TextHeight(k.statsSize)
                                    : k.pillsY + rows * k.pillHeight + (rows - 1) * k.rowGap;
-    k.height = std::max(bottom + 8, 55.0);
+    const double least = cls == ScreenClass::Tablet ? 64 : cls == ScreenClass::Phone ? 78 : 55;
+    k.height = std::max(bottom + 8, least);
     return k;
 }
 
@@ -240,62 +241,77 @@ void refreshInventoryPresentation(inventoryPresentationCache& c, const rogue::Ru
     c.ready = true;
 }
 
-screenRect inventoryPanelBounds() {
-    const double sw = screenW, sh = screenH;
-    double pw = std::min(0.7 * sw, 900.0);
+screenRect inventoryPanelBounds(const inventoryScreen& s) {
+    const double sw = std::max(0.0, screenW - s.left - s.right), sh = std::max(0.0, screenH - s.top - s.bottom);
+    double pw = std::min((s.cls == ScreenClass::Tablet ? 0.8 : 0.7) * sw, 900.0);
     pw = std::min(pw, std::max(0.0, sw - 24));
     const double m = std::min(0.04 * sh, 30.0);
-    return {(sw - pw) / 2, m, pw, std::max(0.0, sh - 2 * m)};
+    return {s.left + (sw - pw) / 2, s.top + m, pw, std::max(0.0, sh - 2 * m)};
 }
 
-screenRect inventoryContentViewport(const screenRect& p) {
-    constexpr double t = 20;
+double inventoryContentStart(const inventoryScreen& s) {
+    if (s.cls == ScreenClass::Desktop) return 20;
+    return std::max(20.0, 18 + inventoryCloseButton({}, s).h);
+}
+
+screenRect inventoryContentViewport(const screenRect& p, const inventoryScreen& s) {
+    const double t = inventoryContentStart(s);
     return {p.x + 5, p.y + t - 12, std::max(0.0, p.w - 10), std::max(0.0, p.h - (t - 12) - 42)};
 }
 
-screenRect inventoryCloseButton(const screenRect& p) {
-    constexpr double touch = 42;
+screenRect inventoryCloseButton(const screenRect& p, const inventoryScreen& s) {
+    const double touch = s.touch;
     const double bw = std::max(touch, std::min(1.8 * touch, screenW * 0.18));
     return {p.x + p.w - bw - 10, p.y + 5, bw, touch};
 }
 
-inventoryGrid inventoryRogueCardGridMetrics(double w) {
-    constexpr double gap = 12, minW = 210;
-    int cols = std::min(3, std::max(1, int(std::floor((w + gap) / (minW + gap)))));
+double inventoryPillHeight(ScreenClass cls) {
+    return cls == ScreenClass::Tablet ? 18 : cls == ScreenClass::Phone ? 22 : 16;
+}
+
+double inventoryTowerCardHeightForSkills(const std::vector<std::string>* skills, double w, double s, ScreenClass cls) {
+    return towerCardMetrics(skills, w, s, cls).height;
+}
+
+inventoryGrid inventoryRogueCardGridMetrics(double w, ScreenClass cls) {
+    const bool phone = cls == ScreenClass::Phone;
+    const double gap = phone ? 10 : 12, minW = phone ? 165 : 210;
+    int cols = std::min(phone ? 2 : 3, std::max(1, int(std::floor((w + gap) / (minW + gap)))));
     double cw = (w - (cols - 1) * gap) / cols;
     if (cw < 120) cols = 1, cw = w;
     return {cols, cw, gap};
 }
 
-double inventoryRogueCardGridHeight(const inventoryPresentationCache& c, double w, double s) {
+double inventoryRogueCardGridHeight(const inventoryPresentationCache& c, double w, double s, ScreenClass cls) {
     if (c.cardCount == 0) return 25;
-    const inventoryGrid g = inventoryRogueCardGridMetrics(w);
+    const inventoryGrid g = inventoryRogueCardGridMetrics(w, cls);
     double total = 0;
     for (size_t i = 0; i < c.cardCount; i += size_t(g.columns)) {
         double rh = 0;
         for (size_t j = i; j < std::min(c.cardCount, i + size_t(g.columns)); ++j)
-            rh = std::max(rh, inventoryRogueCardHeight(c.cards[j].card, g.cardW, s, false));
+            rh = std::max(rh, inventoryRogueCardHeight(c.cards[j].card, g.cardW, s, cls == ScreenClass::Phone));
         total += rh + g.gap;
     }
     return total - g.gap;
 }
 
-double inventoryContentHeight(const inventoryPresentationCache& c, const rogue::RunState& run, double w, double s) {
+double inventoryContentHeight(const inventoryPresentationCache& c, const rogue::RunState& run, double w, double s,
+                              const inventoryScreen& screen) {
     if (c.arch == nullptr) return 0;
     const rogue::Archetype& a = *c.arch;
     const double hdr = ui::VaveTextHeight(s + 2) + 8;
-    double h = 20 + ui::VaveTextHeight(s + 6) + 8 + (ui::FitUIFontSize(a.Subtitle, w, s, 9) + 6) +
+    double h = inventoryContentStart(screen) + ui::VaveTextHeight(s + 6) + 8 + (ui::FitUIFontSize(a.Subtitle, w, s, 9) + 6) +
                ui::MeasureUITextWrapped(a.Description, w, s - 2) + 10 + 10;
     h += ui::VaveTextHeight(s + 2) + 8 + ui::TextHeight(s - 2) + 8;
     if (c.storyCount == 0) h += 25;
     for (size_t i = 0; i < c.storyCount; ++i) h += storyCardHeight(c.stories[i], w) + 6;
     h += 10 + hdr + (c.deckTagSummary.empty() ? 25 : ui::MeasureUITextWrapped(c.deckTagSummary, w - 20, s - 2) + 8);
-    h += 15 + hdr + inventoryRogueCardGridHeight(c, w, s);
+    h += 15 + hdr + inventoryRogueCardGridHeight(c, w, s, screen.cls);
     h += 10 + hdr;
     for (size_t i = 0; i < c.abilityCount; ++i) h += abilityCardHeight(c.abilities[i], w) + 8;
     h += 15 + hdr;
     if (c.towerCount == 0) h += 25;
-    for (size_t i = 0; i < c.towerCount; ++i) h += towerCardMetrics(c.towers[i].skills, w, 18).height + 6;
+    for (size_t i = 0; i < c.towerCount; ++i) h += towerCardMetrics(c.towers[i].skills, w, 18, screen.cls).height + 6;
     h += 15 + hdr;
     if (c.relicCount == 0) h += 25;
     for (size_t i = 0; i < c.relicCount; ++i) h += relicCardHeight(c.relics[i].relic, w) + 6;
@@ -304,9 +320,10 @@ double inventoryContentHeight(const inventoryPresentationCache& c, const rogue::
     return h;
 }
 
-double inventoryMaxScroll(const inventoryPresentationCache& c, const rogue::RunState& run) {
-    const screenRect p = inventoryPanelBounds(), v = inventoryContentViewport(p);
-    const double over = inventoryContentHeight(c, run, p.w - 40, 18) - (v.y + v.h - p.y) + 40;
+double inventoryMaxScroll(const inventoryPresentationCache& c, const rogue::RunState& run,
+                          const inventoryScreen& screen) {
+    const screenRect p = inventoryPanelBounds(screen), v = inventoryContentViewport(p, screen);
+    const double over = inventoryContentHeight(c, run, p.w - 40, 18, screen) - (v.y + v.h - p.y) + 40;
     return over > 0 ? std::ceil(over) : 0;
 }
 
@@ -318,11 +335,12 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
     hits.Reset();
     ui::FlushReadableLayer(dst);
     shapes::DrawRect(dst, {10, 15, 25, 200}, 0, 0, screenW, screenH);
-    const screenRect panel = inventoryPanelBounds(), view = inventoryContentViewport(panel),
-                        close = inventoryCloseButton(panel);
+    const inventoryScreen& sc = f.screen;
+    const screenRect panel = inventoryPanelBounds(sc), view = inventoryContentViewport(panel, sc),
+                        close = inventoryCloseButton(panel, sc);
     const bool overClose = close.contains(f.cursorX, f.cursorY);
     const bool mayHover = view.contains(f.cursorX, f.cursorY) && !overClose;
-    const double maxScroll = inventoryMaxScroll(c, run);
+    const double maxScroll = inventoryMaxScroll(c, run, sc);
     const double scroll = std::clamp(std::round(f.scrollY), 0.0, maxScroll);
     {
         ui::SurfaceStyle st;
@@ -349,7 +367,7 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
                        double x, double y, double cw, double ch, RGBA accent) {
             hits.AddClipped(id, title, body, footer, view.x, view.y, view.w, view.h, x, y, cw, ch, accent);
         };
-        double y = panel.y + 20 - scroll;
+        double y = panel.y + inventoryContentStart(sc) - scroll;
         ui::DrawVaveText(clip, a.Name, A, x0, y, 24, 2);
         const double y1 = y + ui::VaveTextHeight(24) + 8;
         const double fs = ui::FitUIFontSize(a.Subtitle, w, 18, 9);
@@ -385,11 +403,12 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
         heading("CARDS", cyan, y + 15);
         y += 15 + hdr;
         if (c.cardCount == 0) empty("No cards drafted yet", y);
-        const inventoryGrid g = inventoryRogueCardGridMetrics(w);
+        const inventoryGrid g = inventoryRogueCardGridMetrics(w, sc.cls);
         for (size_t i = 0; i < c.cardCount; i += size_t(g.columns)) {
             const size_t end = std::min(c.cardCount, i + size_t(g.columns));
             double rh = 0;
-            for (size_t j = i; j < end; ++j) rh = std::max(rh, inventoryRogueCardHeight(c.cards[j].card, g.cardW, 18, false));
+            for (size_t j = i; j < end; ++j)
+                rh = std::max(rh, inventoryRogueCardHeight(c.cards[j].card, g.cardW, 18, sc.cls == ScreenClass::Phone));
             const double n = double(end - i);
             const double start = x0 + (w - (n * g.cardW + (n - 1) * g.gap)) / 2;
             for (size_t j = i; j < end; ++j) {
@@ -423,7 +442,7 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
         if (c.towerCount == 0) empty("No towers drafted yet", y);
         for (size_t i = 0; i < c.towerCount; ++i) {
             const inventoryTowerPresentation& t = c.towers[i];
-            const towerMetrics k = towerCardMetrics(t.skills, w, 18);
+            const towerMetrics k = towerCardMetrics(t.skills, w, 18, sc.cls);
             const RGBA tc = toRGBA(t.def->Color);
             const ui::SurfaceRect in = cardSurface(clip, tc, faceOf(tc, 8, 205), x0, y, w, k.height,
                                                    hot(x0, y, w, k.height), f.leftHeld, f.time);
@@ -501,7 +520,8 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
     prompts::DrawPrompt(dst, prompts::ActionBack, f.promptSource, f.promptFamily, gx + 32.4, gy, 27);
     ui::DrawUITextSized(dst, footer, int(gx + 59.4), int(gy + 5.5), 16, cyan);
     if (mayHover)
-        DrawHoverTooltip(dst, hits, f.cursorX, f.cursorY, 0, 0, screenW, screenH, ScreenClass::Desktop);
+        DrawHoverTooltip(dst, hits, f.cursorX, f.cursorY, sc.left, sc.top, std::max(0.0, screenW - sc.left - sc.right),
+                         std::max(0.0, screenH - sc.top - sc.bottom), sc.cls);
 }
 
 }  // namespace hw::roguescreens

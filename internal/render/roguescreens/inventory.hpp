@@ -71,18 +71,35 @@ void refreshInventoryPresentation(inventoryPresentationCache& c, const rogue::Ru
                                   int64_t storyStep, int64_t storyWins);
 std::string inventoryDeckTagSummary(const std::vector<rogue::BuildTagStatus>& tags);
 
-screenRect inventoryPanelBounds();
-screenRect inventoryContentViewport(const screenRect& panel);
-screenRect inventoryCloseButton(const screenRect& panel);
+// The screen the overlay is laid out on: its class, the safe-area insets and
+// the smallest side of a touch target. The default is the desktop's.
+struct inventoryScreen {
+    ScreenClass cls = ScreenClass::Desktop;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    double touch = 42;
+};
+
+screenRect inventoryPanelBounds(const inventoryScreen& s = {});
+// Where the column starts below the panel's top: clear of the close button
+// wherever that is touch-sized.
+double inventoryContentStart(const inventoryScreen& s = {});
+screenRect inventoryContentViewport(const screenRect& panel, const inventoryScreen& s = {});
+screenRect inventoryCloseButton(const screenRect& panel, const inventoryScreen& s = {});
+double inventoryPillHeight(ScreenClass cls);
+double inventoryTowerCardHeightForSkills(const std::vector<std::string>* skills, double w, double s,
+                                         ScreenClass cls = ScreenClass::Desktop);
 
 struct inventoryGrid {
     int columns;
     double cardW, gap;
 };
-inventoryGrid inventoryRogueCardGridMetrics(double w);
-double inventoryRogueCardGridHeight(const inventoryPresentationCache& c, double w, double s);
-double inventoryContentHeight(const inventoryPresentationCache& c, const rogue::RunState& run, double w, double s);
-double inventoryMaxScroll(const inventoryPresentationCache& c, const rogue::RunState& run);
+inventoryGrid inventoryRogueCardGridMetrics(double w, ScreenClass cls = ScreenClass::Desktop);
+double inventoryRogueCardGridHeight(const inventoryPresentationCache& c, double w, double s,
+                                    ScreenClass cls = ScreenClass::Desktop);
+double inventoryContentHeight(const inventoryPresentationCache& c, const rogue::RunState& run, double w, double s,
+                              const inventoryScreen& screen = {});
+double inventoryMaxScroll(const inventoryPresentationCache& c, const rogue::RunState& run,
+                          const inventoryScreen& screen = {});
 
 // What a frame of the overlay reads besides the record.
 struct inventoryFrame {
@@ -91,6 +108,7 @@ struct inventoryFrame {
     bool leftHeld = false;
     double time = 0;
     int promptSource = 0, promptFamily = 0;  // the footer prompts' icons
+    inventoryScreen screen;
 };
 void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, const rogue::RunState& run,
                    TooltipHitList& hits, ClipView& clip, const inventoryFrame& f);

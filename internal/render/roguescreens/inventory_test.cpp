@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "internal/data/data.hpp"
 #include "internal/render/roguescreens/inventory.hpp"
 #include "internal/render/testing/frame_allocations.hpp"
 #include "internal/rogue/test_source.hpp"
@@ -79,7 +80,59 @@ TEST(InventoryPresentation, GeometryOnTheDesktop) {
     EXPECT_NEAR(g.cardW, 278.67, 0.01);
 }
 
-class InventoryGL : public ui::testing::UITest {};
+// A tablet's panel takes 0.8 of the safe width, its close button the touch
+// size, and its column starts clear of that button.
+TEST(InventoryPresentation, GeometryOnTheTablet) {
+    struct row {
+        const char* name;
+        inventoryScreen screen;
+        std::vector<double> panel, view, close;
+        double start;
+    };
+    const inventoryScreen tablet{ScreenClass::Tablet, 0, 0, 0, 0, 44};
+    const inventoryScreen narrow{ScreenClass::Tablet, 400, 20, 400, 0, 44};
+    const inventoryScreen narrowDesktop{ScreenClass::Desktop, 400, 20, 400, 0, 42};
+    for (const row& r : {
+             row{"tablet", tablet, {510, 30, 900, 1020}, {515, 80, 890, 928}, {1320.8, 35, 79.2, 44}, 62},
+             row{"tablet insets", narrow, {512, 50, 896, 1000}, {517, 100, 886, 908}, {1318.8, 55, 79.2, 44}, 62},
+             row{"desktop insets", narrowDesktop, {568, 50, 784, 1000}, {573, 58, 774, 950}, {1266.4, 55, 75.6, 42}, 20},
+         }) {
+        const screenRect p = inventoryPanelBounds(r.screen), v = inventoryContentViewport(p, r.screen),
+                         b = inventoryCloseButton(p, r.screen);
+        auto near = [&](const std::vector<double>& got, const std::vector<double>& want) {
+            for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9) << r.name << " " << i;
+        };
+        near({p.x, p.y, p.w, p.h}, r.panel);
+        near({v.x, v.y, v.w, v.h}, r.view);
+        near({b.x, b.y, b.w, b.h}, r.close);
+        EXPECT_EQ(inventoryContentStart(r.screen), r.start) << r.name;
+    }
+    EXPECT_EQ(inventoryRogueCardGridMetrics(860, ScreenClass::Tablet).columns, 3);
+}
+
+class InventoryGL : public ui::testing::UITest {
+protected:
+    // Skill names come from the content tables.
+    static void SetUpTestSuite() { data::Init(); }
+};
+
+// Skill pills are taller on the tablet, and a tower card never shorter than
+// the class's least height.
+TEST_F(InventoryGL, TowerCardsFollowTheScreenClass) {
+    const std::vector<std::string> none, one{"pulse_dmg_1"};
+    struct row {
+        ScreenClass cls;
+        double pill, bare, withSkill;
+    };
+    // bare: the class's least height or the stats line's bottom + 8 (60.6);
+    // one skill: pills start at 59.6, + pill + 8.
+    for (const row& r : {row{ScreenClass::Desktop, 16, 60.6, 83.6}, row{ScreenClass::Tablet, 18, 64, 85.6},
+                         row{ScreenClass::Phone, 22, 78, 89.6}}) {
+        EXPECT_EQ(inventoryPillHeight(r.cls), r.pill);
+        EXPECT_NEAR(inventoryTowerCardHeightForSkills(&none, 860, 18, r.cls), r.bare, 1e-9) << int(r.cls);
+        EXPECT_NEAR(inventoryTowerCardHeightForSkills(&one, 860, 18, r.cls), r.withSkill, 1e-9) << int(r.cls);
+    }
+}
 
 // A run without cards, towers and relics still lays out.
 TEST_F(InventoryGL, EmptyBuildLaysOut) {

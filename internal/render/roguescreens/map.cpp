@@ -178,11 +178,11 @@ int towerShapeSides(int64_t shape) {
 }
 
 MapPoint nodeScreenPos(const rogue::Node& n, const std::vector<std::vector<int64_t>>& rows, double width,
-                       double originY) {
+                       double originY, double rowHeight) {
     if (n.Row < 0 || n.Row >= int64_t(rows.size())) return {-1000, -1000};
     const double count = double(rows[size_t(n.Row)].size());
     const double x = count == 1 ? mapMarginLeft + 0.5 * width : mapMarginLeft + double(n.Col + 1) * width / (count + 1);
-    return {x, originY + rogueRowHeight * double(n.Row)};
+    return {x, originY + rowHeight * double(n.Row)};
 }
 
 bool isReachableNode(const rogue::NodeMap& m, int64_t currentNodeID, int64_t runAct, int64_t id) {
@@ -238,8 +238,9 @@ double mapIntroRemaining(double timer) {
     return 1 - e;
 }
 
-void drawCurvedEdge(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double width) {
-    const double o = rogueNodeRadius;
+void drawCurvedEdge(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double width,
+                    double nodeRadius) {
+    const double o = nodeRadius;
     const double d = std::hypot(x2 - x1, y2 - y1);
     if (d <= 2 * o + 1) return;
     const double ux = (x2 - x1) / d, uy = (y2 - y1) / d;

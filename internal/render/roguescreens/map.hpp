@@ -52,7 +52,7 @@ std::string contractRewardDetail(const rogue::ContractInstance& c);
 // Polygon sides of a tower's shape.
 int towerShapeSides(int64_t shape);
 
-// Desktop metrics.
+// Desktop metrics; the tablet's are 28 and 130.
 inline constexpr double rogueNodeRadius = 24, rogueRowHeight = 124, rogueNodeHitRadius = 30;
 inline constexpr double mapMarginLeft = 200, mapMarginRight = 200;
 
@@ -60,7 +60,7 @@ struct MapPoint {
     double x = 0, y = 0;
 };
 MapPoint nodeScreenPos(const rogue::Node& n, const std::vector<std::vector<int64_t>>& rows, double width,
-                       double originY);
+                       double originY, double rowHeight = rogueRowHeight);
 
 // Whether the run may enter the node next.
 bool isReachableNode(const rogue::NodeMap& m, int64_t currentNodeID, int64_t runAct, int64_t id);
@@ -77,7 +77,8 @@ int64_t mapNodeNeighbor(const std::vector<std::vector<int64_t>>& rows, int64_t i
 // The intro scroll's share still to go at a timer (cubic ease in and out over 3 s).
 double mapIntroRemaining(double timer);
 
-void drawCurvedEdge(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double width);
+void drawCurvedEdge(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double width,
+                    double nodeRadius = rogueNodeRadius);
 void drawNodeIconSized(drovik::Image* dst, rogue::NodeType t, RGBA c, double x, double y, double size);
 
 // Map text wrapping by words, splitting words wider than the line.

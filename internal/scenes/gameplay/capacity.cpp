@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/versus/tower_kit.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/capacity.hpp"
 
@@ -27,6 +28,8 @@ void Scene::prepareEncounterCapacity() {
     resetEnemyIntroForLevel(*this);
 
     prepareWorldCapacity(*this, *this, p, worldCapacityHostOf(*this));
+    // Versus builds with the competitive kit, not the profile's unlocks.
+    if (gameMode == ModeVersus) prepareProductionVersusTowerLoadouts(towerSide);
 
     // Development event rings keep their contents.
     reserveEncounterSlice(mcpEvents, 1024);

@@ -14,6 +14,7 @@
 
 #include "internal/data/mastery.hpp"
 #include "internal/data/star_upgrades.hpp"
+#include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/achievement_outlet.hpp"
 
@@ -270,7 +271,7 @@ public:
 // The screen values the player controls lay out against, in reference
 // pixels of the current screen class (0 desktop, 1 tablet, 2 phone).
 struct layoutMetrics {
-    int64_t screenClass = 0;
+    int64_t screenClass = game::ScreenClassDesktop;
     double screenW = 1920, screenH = 1080;
     double insetLeft = 0, insetTop = 0, insetRight = 0, insetBottom = 0;  // the tablet's safe area
     double topBarHeight = 60, footerHeight = 72, minTouchTarget = 42;
@@ -286,8 +287,8 @@ struct layoutMetrics {
     double nativePointScale = 1;
     bool nativeSafeArea = false;
 
-    bool tablet() const { return screenClass == 1; }
-    bool phone() const { return screenClass == 2; }
+    bool tablet() const { return screenClass == game::ScreenClassTablet; }
+    bool phone() const { return screenClass == game::ScreenClassPhone; }
     // Insets count only on the tablet class.
     double left() const { return tablet() ? insetLeft : 0; }
     double top() const { return tablet() ? insetTop : 0; }
@@ -305,6 +306,10 @@ public:
     // The action's gamepad binding alone went down this tick (the virtual
     // cursor's confirm and cancel read it).
     virtual bool GamepadActionPressed(std::string_view) { return false; }
+    // The action held in this tick, on a key or the pad, and on the pad alone
+    // (a held peek; the virtual cursor's held confirm).
+    virtual bool ActionHeld(std::string_view) { return false; }
+    virtual bool GamepadActionHeld(std::string_view) { return false; }
     // Keys by name ("1", "Y", "F3", "Tab", ...) and the left mouse button,
     // pressed since the last tick; the pointer in reference pixels.
     virtual bool KeyJustPressed(std::string_view) { return false; }

@@ -4,6 +4,7 @@
 
 #include "internal/core/panic.hpp"
 #include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
@@ -57,11 +58,15 @@ void Scene::handleDeadEnemy(Enemy* e) {
     drainWavePipEnemy(*this, e->SourceWaveNum);
     enemySide.roster.threatIconsDirty = true;
     FlushDamageAccum(*this, e);
+    coopEnemyDefeated(*this, *e);
     if (perf.qualityLevel < 1) spawnSplashRing(*this, def.Color, e->Pos.X, e->Pos.Y, 1.5 * def.Size);
 
-    const int64_t drop = int64_t(double(def.CurrencyDrop) * waveClearCurrencyMult);
-    currency += drop;
-    waveIncome.add(drop);
+    // Seated co-op pays each seat its own share; elsewhere the working currency takes the drop.
+    if (!creditCoopKill(*this, *e, def.CurrencyDrop, rewarded)) {
+        const int64_t drop = int64_t(double(def.CurrencyDrop) * waveClearCurrencyMult);
+        currency += drop;
+        waveIncome.add(drop);
+    }
     if (def.ScoreValue > 0) score += int64_t(scoreSkill.factor() * double(def.ScoreValue));
     if (rewarded) {
         ++enemiesKilled;
@@ -92,22 +97,22 @@ void Scene::handleDeadEnemy(Enemy* e) {
         reportBossDefeated(*e, killer);
     }
     if (audio != nullptr) {
-        int64_t sound = 1;
+        int64_t sound = soundEnemyDeath;
         if (def.IsBoss) {
-            sound = 37;
+            sound = soundBossDeath;
         } else {
             switch (e->Kind) {
                 case enemyKind::fast:
                 case enemyKind::basic:
-                case enemyKind::swarm: sound = 35; break;
+                case enemyKind::swarm: sound = soundEnemyDeathSwarm; break;
                 case enemyKind::tank:
                 case enemyKind::warden:
                 case enemyKind::bulwark:
-                case enemyKind::shielded: sound = 34; break;
+                case enemyKind::shielded: sound = soundEnemyDeathHeavy; break;
                 case enemyKind::shade:
                 case enemyKind::mirage:
                 case enemyKind::phantom:
-                case enemyKind::corruptor: sound = 36; break;
+                case enemyKind::corruptor: sound = soundEnemyDeathElite; break;
                 default: break;
             }
         }
@@ -168,6 +173,7 @@ void Scene::handleEnemyReachedCore(Enemy* e) {
         return;
     }
     drainWavePipEnemy(*this, e->SourceWaveNum);
+    coopEnemyReachedCore(*this, *e);
     // The run's protections: a wave shield takes the whole leak, a charge the life.
     if (rogueWaveShieldAbsorbs(*this, e)) {
         releaseEnemyToPool(*this, e);
@@ -264,7 +270,7 @@ void Scene::updateEnemiesSequential(double dt) {
     auto walkOne = [&](size_t i, Enemy* e) -> bool {
         const int early = aheadDue(*this, i, ahead);
         if (early < 0) {
-            if (e->Dead) {
+            if (e->Dead && !interceptCoopHelixDeath(*this, *e)) {
                 timed(perf.timeEnemyDeaths, [&] { handleDeadEnemy(e); });
                 if (profiling) ++perf.enemyDeathsThisFrame;
                 return false;

@@ -44,6 +44,19 @@ public:
     virtual double DamageOnLifeLostSec() const { return 0; }         // roguelike relic modifier (0: none)
 };
 
+// What the co-op mode does to the enemies: the Switchyard's spawn route and
+// junctions, and the mission enemies it watches. None outside the co-op mode.
+class coopEnemyHooks {
+public:
+    virtual ~coopEnemyHooks() = default;
+    // A wave's new enemy takes this route after every other route choice.
+    virtual int64_t SpawnRoute(int64_t route) const = 0;
+    // A wave released the enemy (the game-loop thread).
+    virtual void Released(const Enemy& e) = 0;
+    // Before the enemy moves; it may run on a helper and changes only the enemy.
+    virtual void AtJunction(Enemy& e) const = 0;
+};
+
 // The profile records the enemy side writes. Without one nothing is recorded.
 class enemyProfileSink {
 public:
@@ -167,6 +180,7 @@ struct enemySideState {
     wavePipSlots pips;
     enemyEffectSink* effects = nullptr;
     const enemyModeView* modes = nullptr;
+    coopEnemyHooks* coop = nullptr;
     // One-time alerts of the encounter.
     bool stormWingCoreDiveShown = false;
     bool voidErosionShown = false;

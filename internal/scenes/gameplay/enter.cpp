@@ -14,13 +14,17 @@
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
+#include "internal/versus/content.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/launch_song.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/versus/pair.hpp"
 #include "internal/scenes/gameplay/sound_cues.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/capacity.hpp"
@@ -102,6 +106,9 @@ void Scene::loadBattlefield() {
     if (gameMode == ModeSynesthesia && synesthesiaCfg.set) level = &synesthesiaCfg.level;
     if (const LevelDef* r = rogueEncounterLevel()) level = r;
     if (const LevelDef* op = coopOperationLevel(*this)) level = op;
+    // The versus arena is the versus content's, not a campaign layout.
+    std::optional<LevelDef> arena;
+    if (gameMode == ModeVersus && (arena = versus::GetVersusLevel(levelNum))) level = &*arena;
     loadLevelBattlefield(*this, *level);
     if (gameMode == ModeMaze) recalcMazePaths(*this);
     levelDifficulty = level->DifficultyMult;
@@ -129,6 +136,10 @@ void Scene::loadWaves() {
     }
     if (loadRogueEncounterWaves()) return;
     if (loadCoopOperationWaves(*this)) return;
+    if (gameMode == ModeVersus && levelNum == versus::VersusLevelID) {
+        waves = cloneEncounterWaves(versusArenaWaves());
+        return;
+    }
     waves = cloneEncounterWaves(data::GetLevelWaves(levelNum));
 }
 
@@ -173,6 +184,7 @@ void Scene::OnEnter() {
     // Release first: the scene is reused, and nothing may assume fresh storage.
     // The host's optional render controller is discovered on every entry.
     renderController = dynamic_cast<AdaptiveRenderController*>(game);
+    if (!versusArenaChild) releaseVersusProductionArena(*this);
     releaseEncounterState();
     uiAnim.towerSidebarDirty = true;
     if (renderController != nullptr) {
@@ -244,11 +256,12 @@ void Scene::OnEnter() {
         custom.allowedSkills.clear();
     }
 
-    // Star modifiers: the profile's, outside a configured roguelike encounter and
-    // two-seat play (replays carry no star figures of their own yet).
+    // Star modifiers: a configured roguelike encounter's from its run, else the
+    // profile's outside two-seat play (replays carry no star figures of their own yet).
     starMods = {};
-    if (saveManager != nullptr && !(gameMode == ModeRoguelike && rogue.hasEncounterCfg) && gameMode != ModeCoop &&
-        gameMode != ModeVersus)
+    if (gameMode == ModeRoguelike && rogue.hasEncounterCfg)
+        starMods = rogueEncounterStarMods(rogueEncounterRoomView(*this));
+    else if (saveManager != nullptr && gameMode != ModeCoop && gameMode != ModeVersus)
         starMods = saveManager->GetStarTowerMods();
     applyReplayStarMods(*this);
     // Kills and wave clears pay with the star upgrades' currency factor.
@@ -328,6 +341,7 @@ void Scene::OnEnter() {
     prepareSceneRepriseCapacity(*this, capacityPlan);
     initReplayRecorder(*this);
     initMultiplayer(*this);  // co-op and versus seats, where the others record
+    applyCoopStartingCurrency(*this);  // each seat its own, now that the seats exist
     // Started only now, so no worker ever sees storage being resized.
     if (workers.count > 1) startTowerWorkers(*this);
 
@@ -356,6 +370,10 @@ void Scene::OnEnter() {
 
     armEncounterCapacityFreeze();
     log::Printf("[SCENE] encounter ready: level %d mode %d seed %d", levelNum, gameMode, simRNGSeed);
+    // Last: the opponent's arena enters as a versus scene of its own.
+    if (gameMode == ModeVersus && mp.conn != nullptr && !versusArenaChild)
+        if (auto r = initVersusProductionArena(*this); !r)
+            log::Printf("[VS] opponent arena initialization failed: %v", r.error());
 }
 
 }  // namespace hw::gameplay

@@ -6,12 +6,14 @@
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
 
 namespace hw::gameplay {
 
@@ -254,6 +256,7 @@ const data::EnemyDef* Scene::registerEncounterEnemyDef(std::shared_ptr<const dat
 }
 
 void Scene::OnExit() {
+    if (!versusArenaChild) releaseVersusProductionArena(*this);
     // An abandoned basic tutorial is recorded as a lesson.
     if (!training.active && gameMode == ModeTutorial && !replayPart.playing() && !devConsolePerfTest) {
         if (auto* rec = dynamic_cast<trainingLessonRecorder*>(saveManager))
@@ -268,11 +271,12 @@ void Scene::OnExit() {
     endRun().showTowerBreakdown = endRun().breakdownDragging = false;
     endRun().breakdownDragDistance = 0;
     if (mp.preserveConnection) {
+        stopReconnectLoop(*this);
         mp.preserveConnection = false;  // the connection survives into the next encounter
     } else {
-        mp.conn = nullptr;
-        networked = false;
+        shutdownMultiplayerConnection(*this);
     }
+    closeVersusBotLink(*this);
     if (auto* f = dynamic_cast<profileFlusher*>(saveManager)) f->FlushNow();
     if (!versusArenaChild && perf.gcPolicyOn) perf.gcPolicyOn = false;  // target restored: nothing to set
     releaseEncounterState();

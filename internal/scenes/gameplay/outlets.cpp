@@ -54,6 +54,8 @@ void sceneCombatEvents::WaveCleared() {
     coopWaveCleared(scene);
 }
 
+bool sceneCombatEvents::PaySeatsWaveClear(int64_t base) { return payCoopWaveClear(scene, base); }
+
 void sceneCombatEvents::RunWaveStarting() { rogueOnAnomalyWaveStart(scene); }
 void sceneCombatEvents::RunWaveStarted() { rogueOnWaveStart(scene); }
 void sceneCombatEvents::RunWaveCleared() {

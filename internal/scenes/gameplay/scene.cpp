@@ -1,4 +1,5 @@
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
 
 #include <cctype>
 #include <cmath>
@@ -184,7 +185,13 @@ void Scene::SetSaveManager(SaveManager* manager) {
 
 void Scene::SetSceneSetter(SceneSetter* host) { game = host; }
 
+void Scene::SetMultiplayerConn(std::shared_ptr<Conn> conn, bool host, int64_t seed, int64_t localSeat) {
+    SetMultiplayerConn(conn.get(), host, seed, localSeat);
+    mp.connOwner = std::move(conn);
+}
+
 void Scene::SetMultiplayerConn(Conn* conn, bool host, int64_t seed, int64_t localSeat) {
+    mp.connOwner.reset();
     mp.conn = conn;
     mp.isHost = host;
     networked = conn != nullptr;
@@ -198,6 +205,8 @@ void Scene::SetMultiplayerConn(Conn* conn, bool host, int64_t seed, int64_t loca
     mp.preserveConnection = false;
     mp.coopSessionID = Sprintf("duet-%016x", uint64_t(seed));
 }
+
+void Scene::SetMultiplayerProfiles(const std::array<multiplayer::ProfileSnapshot, 2>& p) { setMultiplayerProfiles(*this, p); }
 
 uint64_t Scene::StateChecksum() const {
     // FNV-1a over what a later tick reads: the generator, the wave manager,

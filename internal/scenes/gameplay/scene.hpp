@@ -29,6 +29,7 @@
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/capacity.hpp"
 #include "internal/scenes/gameplay/coop/state.hpp"
+#include "internal/scenes/gameplay/versus/state.hpp"
 #include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/endscreen/layout.hpp"
@@ -99,6 +100,7 @@ public:
     bool PickerOpen() const override;
     void WaveStarted(const WaveDef& def) override;
     void WaveCleared() override;
+    bool PaySeatsWaveClear(int64_t base) override;
     void RunWaveStarting() override;
     void RunWaveStarted() override;
     void RunWaveCleared() override;
@@ -192,8 +194,12 @@ public:
     }
     void SetPlayerIdentity(std::string name, std::string id) { replayPart.setPlayerIdentity(std::move(name), std::move(id)); }
     void SetMultiplayerMapMode(std::string mode) { mp.mapMode = std::move(mode); }
+    // Both seats' lobby profiles, staged for the next encounters.
+    void SetMultiplayerProfiles(const std::array<multiplayer::ProfileSnapshot, 2>& p);
     void SetMultiplayerMatchKind(int64_t kind) { mp.matchKind = (kind == 0 || kind == 1) ? kind : 0; }
     void SetMultiplayerConn(Conn* conn, bool host, int64_t seed, int64_t localSeat);
+    // The lobby's kept connection: the scene holds a share of it for the match.
+    void SetMultiplayerConn(std::shared_ptr<Conn> conn, bool host, int64_t seed, int64_t localSeat);
     // A development seed for the next encounter only.
     void SetForcedSeed(int64_t seed) { mcpForcedSeed = seed; }
     // The hub starts a training lesson with it (stageselect's trainingLessonSetter); false when refused.
@@ -216,7 +222,15 @@ public:
     // Host interface.
     void OnEnter();
     void OnExit();
-    Result<void> Update() { return updateProductionFrame(); }
+    // One tick; a versus pair runs both arenas (versus/room.hpp).
+    Result<void> Update();
+    // A versus match against the built-in bot on this machine, after the
+    // connection (none) is given: the scene hosts it over a loopback session.
+    Result<void> SetVersusBotMatch(uint8_t difficulty, int64_t seed);
+    // Its link joins off the game loop: none while it joins, then the outcome.
+    std::optional<Result<void>> VersusBotLinkResult();
+    // The opponent's arena of a versus pair, for the drawing; none otherwise.
+    Scene* VersusOpponent();
 
     // Read by the host and the development tools.
     GameState State() const { return state; }
@@ -380,6 +394,7 @@ private:
     sceneReplay replayPart;
     sceneEndOfLevel endOfLevelPart;
     sceneCoop coopPart;
+    sceneVersus versusPart;
     // The end of level's records as the shell settles them, through the room's handle.
     sceneEndOfLevelState& endRun();
     const sceneEndOfLevelState& endRun() const { return endOfLevelPart.view(); }
@@ -464,6 +479,8 @@ public:
     static const sceneReplay& replay(const Scene& s) { return s.replayPart; }
     static sceneCoop& coop(Scene& s) { return s.coopPart; }
     static const sceneCoop& coop(const Scene& s) { return s.coopPart; }
+    static sceneVersus& versus(Scene& s) { return s.versusPart; }
+    static const sceneVersus& versus(const Scene& s) { return s.versusPart; }
     // The replay room's records, for the tests and the headless runner.
     static sceneReplayState& replayRun(Scene& s) { return s.replayPart.run; }
 };

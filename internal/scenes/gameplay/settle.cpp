@@ -105,7 +105,8 @@ void Scene::completeVictory() {
     // The replay holds the commands of the end delay too.
     finalizeReplay(*this, true);
     pushMcpEvent("victory");
-    if (saveManager != nullptr) saveManager->ClearActiveEndlessRun();
+    // A versus result leaves the saved endless run alone: it is another mode's.
+    if (saveManager != nullptr && gameMode != ModeVersus) saveManager->ClearActiveEndlessRun();
     if (audio != nullptr) audio->PlaySound(soundVictory);
     shake.Clear();
     if (gameMode == ModeTutorial) tutorial.step = 15;
@@ -146,7 +147,7 @@ void Scene::completeDefeat() {
     state = StateDefeat;
     finalizeReplay(*this, false);
     pushMcpEvent("defeat");
-    if (saveManager != nullptr) saveManager->ClearActiveEndlessRun();
+    if (saveManager != nullptr && gameMode != ModeVersus) saveManager->ClearActiveEndlessRun();
     if (audio != nullptr) audio->PlaySound(soundDefeat);
     shake.Clear();
     if (gameMode == ModeCampaign && !devConsolePerfTest && saveManager != nullptr)

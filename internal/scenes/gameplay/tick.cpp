@@ -143,6 +143,7 @@ void Scene::tickEncounter(double dt) {
     if (!(gameSpeed == 0) && reprisePart.introState() != 2) gamePlayTime += dt;
 
     double s = dt * gameSpeed;
+    tickSeatReprise(*this, s);
     if (hitstopTimer > 0) {
         hitstopTimer = std::max(0.0, hitstopTimer - 1.0 / 60);
         s = 0;
@@ -196,7 +197,9 @@ void Scene::tickEncounter(double dt) {
     towerShowcaseActive = towerShowcaseRunning(*this);
     updateEnemyIntros(*this, 1.0 / 60);  // presentation time: not scaled by the game speed
     timed(perf.timeWaves, [&] { updateWaves(s); });
+    coopBeforeEnemyPhase(*this);
     timed(perf.timeEnemies, [&] { updateEnemiesSequential(s); });
+    coopAfterEnemyPhase(*this);
     timed(perf.timeTowers, [&] { updateTowers(s); });
     if (gameMode == ModeCoop) {
         for (Tower* h : coopHeroTowers)

@@ -127,6 +127,14 @@ public:
 };
 
 // The formed synergies as towers read them. Without a view no synergy is formed.
+// The co-op links and the Switchyard Gunner's bonus on the towers' co-op
+// multipliers, after the synergies and before the stats are recomputed.
+class towerCoopLinks {
+public:
+    virtual ~towerCoopLinks() = default;
+    virtual void ApplyLinks(World& w) = 0;
+};
+
 class towerSynergyView {
 public:
     virtual ~towerSynergyView() = default;
@@ -184,6 +192,7 @@ struct towerSideState {
     towerMusicView* music = nullptr;  // discovered on the audio player at entry
     towerActionSink* actions = nullptr;
     towerSynergyView* synergies = nullptr;
+    towerCoopLinks* coopLinks = nullptr;  // the co-op mode's only
     synergyState synergy;
     heroXPStore* heroXP = nullptr;  // discovered on the save manager at entry
     // Hero experience of heroes that left the field, by hero, for the end of the level.

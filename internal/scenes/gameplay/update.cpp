@@ -62,9 +62,17 @@ Result<void> Scene::updateProductionFrame() {
         return Ok();
     }
 
-    // With a peer, the leave control the last frame drew takes its click or touch first.
+    // With a peer: the link's step, and while it recovers nothing but the leave control.
+    if (mp.conn != nullptr) {
+        updateMultiplayerConnection(*this);
+        if (multiplayerRecoveryPending(*this)) {
+            (void)handleLeaveControlInput(*this, input);
+            return Ok();
+        }
+        if (updateCoopNetwork(*this)) return Ok();
+    }
+    // The leave control the last frame drew takes its click or touch first.
     if (handleLeaveControlInput(*this, input)) return Ok();
-    processNetworkMessages(*this);
     // Proposals and previews run on control ticks, in every state.
     advanceCoopControlTick(*this);
 

@@ -4,9 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include "internal/core/format.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/events/events.hpp"
+#include "internal/render/roguescreens/tooltips.hpp"
 #include "internal/scenes/rogue/scene.hpp"
+#include "internal/scenes/rogue/screen_layouts.hpp"
 
 namespace hw::roguescene {
 
@@ -38,6 +41,35 @@ const char* viewHint(int64_t view) {
 }
 
 }  // namespace
+
+game::MCPUIState Scene::MCPUIState() {
+    if (game::IsPhone()) return phoneMCPUIState();
+    game::MCPUIState s;
+    s.Scene = "rogue";
+    s.View = std::string(SceneStateName(state));
+    if (const size_t n = draftChoices.size(); n > 0) {
+        const draftCardMetrics l = draftCardLayout(n);
+        const double W = roguescreens::referenceW, H = roguescreens::referenceH;
+        const double x0 = (W - (double(n) * (l.w + l.gap) - l.gap)) / 2;
+        for (size_t i = 0; i < n; ++i) {
+            const rogue::DraftChoice& c = draftChoices[i];
+            const int64_t k = int64_t(i + 1);
+            std::string label = !c.SkillID.empty()   ? Sprintf("choice_%d: %s skill %s", k, c.TowerID, c.SkillID)
+                                : !c.TowerID.empty() ? Sprintf("choice_%d: tower %s", k, c.TowerID)
+                                                     : Sprintf("choice_%d", k);
+            const bool focused = int64_t(i) == draftSelected;
+            if (focused) s.Focus = label;
+            s.Items.push_back({std::move(label), "card", (double(i) * (l.w + l.gap) + x0) / W,
+                               (20 + (H - l.h) / 2) / H, l.w / W, l.h / H, focused});
+        }
+        s.Hint = Sprintf("press_key 1-%d picks a card directly; left/right + enter also works", int64_t(n));
+    } else if (state == StateMap) {
+        s.Hint = "map nodes and reachability: use get_state; enter nodes with rogue_enter_node";
+    } else {
+        s.Hint = "drive with press_key/click; structured run state via get_state";
+    }
+    return s;
+}
 
 std::string Scene::MCPRogueStateJSON() {
     json j;

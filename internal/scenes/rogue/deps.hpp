@@ -109,6 +109,9 @@ public:
     virtual void SetRogueAscensionLevel(int64_t level) = 0;
     virtual void SetRogueSelectedAscension(int64_t level) = 0;
     virtual void MarkTransmissionSeen(const std::string&) {}
+    // The length of the chain of continued runs.
+    virtual int64_t GetRogueOuroborosAsc() { return 0; }
+    virtual void SetRogueOuroborosAsc(int64_t) {}
     // The profile's data shards; a host without one answers nothing.
     virtual std::optional<int64_t> GetRogueDataShards() { return std::nullopt; }
     virtual void StageRogueReplay(int64_t seed, int64_t archetype, int64_t clears) = 0;

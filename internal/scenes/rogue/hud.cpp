@@ -129,14 +129,28 @@ void Scene::drawHUD(drovik::Image* dst) {
     if (runState) drawRunHUD(dst, *runState, time);
 }
 
-void drawRunHUD(drovik::Image* dst, const rogue::RunState& run, double time) {
+namespace {
+
+// The layout on the current screen.
+hudLayout currentHUDLayout(const rogue::RunState& run) {
     const game::UILayoutMetrics m = game::CurrentLayoutMetrics();
     const double W = m.ScreenWidth > 0 ? m.ScreenWidth : 1920, H = m.ScreenHeight > 0 ? m.ScreenHeight : 1080;
     const double left = m.SafeX, top = m.SafeY;
     const double right = m.SafeWidth > 0 ? std::max(0.0, W - m.SafeX - m.SafeWidth) : 0;
     const double bottom = m.SafeHeight > 0 ? std::max(0.0, H - m.SafeY - m.SafeHeight) : 0;
     auto measure = [](std::string_view t, double s) { return ui::MeasureText(t, s).first; };
-    const hudLayout l = buildHUDLayout(run, W, H, left, top, right, bottom, double(ui::UIScalePercent()), measure);
+    return buildHUDLayout(run, W, H, left, top, right, bottom, double(ui::UIScalePercent()), measure);
+}
+
+}  // namespace
+
+double runHUDStatsBottom(const rogue::RunState& run) {
+    const hudLayout l = currentHUDLayout(run);
+    return l.sy + l.sh;
+}
+
+void drawRunHUD(drovik::Image* dst, const rogue::RunState& run, double time) {
+    const hudLayout l = currentHUDLayout(run);
 
     const std::array<ui::ReadableRect, 3> rects = {{{l.sx - 5, l.sy - 5, l.sw + 15, l.sh + 15},
                                                    {l.tx - 5, l.sy - 5, l.tw + 15, l.th + 15},

@@ -38,6 +38,8 @@ struct hudLayout {
 // percent; `measure` gives a text's width at a size.
 hudLayout buildHUDLayout(const rogue::RunState& run, double W, double H, double left, double top, double right,
                          double bottom, double uiScale, double (*measure)(std::string_view, double));
+// The bottom edge of the stats panel on the current layout.
+double runHUDStatsBottom(const rogue::RunState& run);
 // Draws the HUD of the run on the current layout; `time` animates the panels.
 void drawRunHUD(drovik::Image* dst, const rogue::RunState& run, double time);
 // Places the chips row by row inside the stats panel's width.

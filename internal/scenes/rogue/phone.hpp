@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/ui/vave2/rgba.hpp"
@@ -153,14 +154,63 @@ struct phoneRunPointerFrame {
     bool mouseJustPressed = false, mousePressed = false, mouseJustReleased = false;
 };
 
-// A cached reward card and the results texts (kept with the page).
+// A cached reward card, with a copy of the offer it was built from.
+struct phoneRewardSource {
+    int64_t type = 0, amount = 0;
+    std::string relic, card, tower, skill, label, desc;
+    bool operator==(const phoneRewardSource&) const = default;
+};
 struct phoneRewardPresentation {
+    bool valid = false;
     uint64_t generation = 0;
-    bool built = false;
+    phoneRewardSource choice;
+    uint64_t run = 0;
     phoneRunEntry entry;
+    std::string identity, shortIdentity;
+};
+
+// Where a reward card or the readout puts its parts; `height` is measured
+// from the rectangle's top.
+struct phoneRewardLayout {
+    phoneRunRect title, subtitle, art, body;
+    double height = 0;
+};
+struct phoneResultsKey {
+    int64_t act = 0, score = 0, shards = 0, nodes = 0, kills = 0, heat = 0, totalShards = 0;
+    int64_t masteryBefore = 0, masteryAfter = 0, masteryXP = 0, xpEarned = 0;
+    int64_t seed = 0;
+    int64_t archetype = 0;
+    bool hasSave = false;
+    bool operator==(const phoneResultsKey&) const = default;
 };
 struct phoneResultsPresentation {
-    bool built = false;
+    bool valid = false;
+    phoneResultsKey key;
+    std::string subtitle, score, shards, stats, heat, totalShards, mastery, xp, progress, seed;
+};
+
+// Reward text fitting: words wider than the width are broken into runs of
+// characters that fit (into scratch); other text passes through as it is.
+std::string_view phoneRewardWrap(std::string_view text, double w, double size, std::string& scratch);
+double phoneRewardMeasure(std::string_view text, double w, double size);
+std::string phoneRewardCountStatus(int64_t n, bool fallback);
+double phoneRewardDraw(drovik::Image* dst, std::string_view text, ui::RGBA c, double x, double y, double w,
+                       double size);
+phoneRewardLayout phoneRewardCardLayout(double x, double y, double w, const phoneRunEntry& e);
+phoneRewardLayout phoneRewardReadoutLayout(double x, double y, double w, double h, const phoneRunEntry& e);
+
+// A route between two node centres: a quadratic curve, or none.
+struct phoneMapCurve {
+    bool ok = false;
+    double sx = 0, sy = 0, cx = 0, cy = 0, ex = 0, ey = 0;
+};
+phoneMapCurve phoneMapRouteCurve(double x1, double y1, double x2, double y2);
+
+// What the map dock says about the selected node (kept off the heap).
+struct phoneMapDock {
+    std::string_view title;
+    char status[48] = {};
+    ui::RGBA color;
 };
 
 struct phoneRunUI {
@@ -178,6 +228,14 @@ struct phoneRunUI {
     bool messageOpen = false;
     phoneRunGesture gesture;
     phoneRunGeometry layout;
+    // Scratch of the encounter cards, placed again on every use.
+    std::vector<phoneRunRect> encounterCards;
+    // The node card's difficulty estimate, for one node and page build.
+    struct estimate {
+        int64_t node = -1;
+        uint64_t generation = 0;
+        double value = 0;
+    } encounterEstimate;
 
     void invalidate() {
         valid = geometryValid = false;
@@ -197,6 +255,8 @@ std::vector<std::string> phoneRunHeadingLines(std::string_view title, double max
 void phoneRunSurface(drovik::Image* dst, ui::RGBA accent, bool selected, const phoneRunRect& r, double time);
 void phoneRunButtonDraw(drovik::Image* dst, std::string_view label, bool enabled, ui::RGBA c, const phoneRunRect& r,
                         double time);
+
+void phoneRunScrollbar(drovik::Image* dst, const phoneRunRect& r, double scroll, double max);
 
 phoneRunSection phoneSection(std::string title, std::string body);
 phoneRunButton phoneAction(std::string label, phoneRunAction action, bool enabled);

@@ -26,7 +26,21 @@ game::MCPUIState Scene::phoneMCPUIState() {
     if (phoneShowsBuild()) add("Build", "button", g.build, false);
     for (const phoneRunButton& b : g.buttons) add(b.label, b.enabled ? "button" : "disabled", b.rect, false);
     if (g.bark.h > 0) add("Read ARIA message", "button", g.bark, false);
-    if (!g.rewardOverview.empty()) {
+    if (p.mapView) {
+        if (const auto* rows = g.list.w > 0 ? phoneMapRows() : nullptr) {
+            const double half = std::max(24 * phoneRunUnit(), double(game::Layout().MinTouchSize) / 2);
+            for (const auto& row : *rows)
+                for (const int64_t id : row) {
+                    const rogue::Node* n = runState->Map->Find(id);
+                    if (n == nullptr) continue;
+                    const auto [cx, cy] = phoneMapNodePos(id, g);
+                    if (!g.list.contains(cx, cy)) continue;
+                    const double top = std::max(cy - half, g.list.y), bottom = std::min(cy + half, g.list.y + g.list.h);
+                    add(std::string(roguescreens::nodeTypeLabel(n->Type)), "node", {cx - half, top, 2 * half, bottom - top},
+                        id == mapSelectedNode);
+                }
+        }
+    } else if (!g.rewardOverview.empty()) {
         for (size_t i = 0; i < g.rewardOverview.size() && i < p.entries.size(); ++i)
             add(p.entries[i].title, "reward", g.rewardOverview[i], int64_t(i) == c.selected);
     } else if (!p.mapView && g.list.w > 0) {

@@ -245,33 +245,7 @@ phoneRunPage Scene::buildPhoneRunPage() {
         }
         return p;
     }
-    if (inventoryOpen) {
-        // The build pages: the categories, one at a time.
-        static constexpr const char* names[] = {"Towers", "Cards", "Relics", "ARIA", "Run effects", "Run info"};
-        const int64_t cat = std::clamp<int64_t>(phone.inventoryCategory, 0, 5);
-        p.accent = magenta;
-        if (phone.inventoryCategories) {
-            p.title = "BUILD";
-            for (const char* n : names) {
-                phoneRunEntry e;
-                e.title = n, e.color = magenta;
-                p.entries.push_back(std::move(e));
-            }
-            p.actions.push_back(phoneAction("Open category", phoneRunActionCategories, true));
-        } else {
-            p.title = std::string("BUILD / ") + names[cat];
-            if (runState) {
-                if (cat == 0)
-                    for (const std::string& t : runState->Towers) p.entries.push_back(phoneTowerEntry(t));
-                else if (cat == 1)
-                    for (const std::string& c : runState->Cards) p.entries.push_back(phoneRewardEntry({6, 0, "", c}));
-                else if (cat == 2)
-                    for (const std::string& r : runState->Relics) p.entries.push_back(phoneRewardEntry({2, 0, r}));
-            }
-            p.actions.push_back(phoneAction("Categories", phoneRunActionCategories, true));
-        }
-        return p;
-    }
+    if (inventoryOpen) return buildPhoneInventory();
     const rogue::RunState* run = runState.get();
     switch (state) {
         case StateArchetypeSelect: {
@@ -370,8 +344,7 @@ phoneRunPage Scene::buildPhoneRunPage() {
             p.accent = amber;
             p.rewardView = true;
             // At most six offers: the reward page has six cards.
-            for (size_t i = 0; i < rewardChoices.size() && i < maxRewardChoices; ++i)
-                p.entries.push_back(phoneRewardEntry(rewardChoices[i]));
+            for (size_t i = 0; i < phoneRewardCount(); ++i) p.entries.push_back(phoneRewardPresentationFor(i).entry);
             const bool two = p.entries.size() >= 2;
             p.actions.push_back(phoneAction("Previous", phoneRunActionPrevious, two));
             p.actions.push_back(phoneAction("Next", phoneRunActionNext, two));

@@ -25,12 +25,6 @@ int64_t namedMutations(const std::array<rogue::TowerMutation, 3>& m) {
 
 }  // namespace
 
-bool Scene::phoneMapCanEnter() const {
-    if (!runState || !runState->Map || mapSelectedNode < 0) return false;
-    const rogue::Node* n = runState->Map->Find(mapSelectedNode);
-    return n != nullptr && !n->Visited && isReachable(mapSelectedNode);
-}
-
 void Scene::updatePhoneRun() {
     if (phoneExitPending) return;
     const bool overlay = !phoneNoOverlay();
@@ -87,6 +81,7 @@ void Scene::updatePhoneRun() {
     const phoneRunGeometry* g = &measurePhoneRun();
     if (state == StateMap && !inventoryOpen && !briefingVisible && pendingMapIntro) {
         pendingMapIntro = false;
+        phoneFocusCurrent(*g);
         phone.invalidate();
         g = &measurePhoneRun();
     }
@@ -101,6 +96,7 @@ void Scene::updatePhoneRun() {
         const double amount = 28 * u * dy;
         const auto [mx, my] = keys != nullptr ? keys->CursorRef() : std::pair<double, double>{-1e9, -1e9};
         if (!g->list.contains(mx, my)) c.detailScroll = std::clamp(c.detailScroll - amount, 0.0, g->detailMax);
+        else if (phone.page.mapView) mapScrollY = std::clamp(mapScrollY - amount, 0.0, phoneMapMaxScroll(*g));
         else c.listScroll = std::clamp(c.listScroll - amount, 0.0, g->listMax);
     }
     auto pressed = [&](int key, int action) {
@@ -121,6 +117,8 @@ void Scene::updatePhoneRun() {
         const phoneRunGeometry& l = measurePhoneRun();
         if (phone.page.rewardView || phoneEncounterVisible() || phoneResultsVisible()) {
             phoneNavigate(dir, l);
+        } else if (phone.page.mapView && !phoneCursor().detail) {
+            phoneNavigateMap(dir, 0, l);
         } else if (!phone.page.mapView || phoneCursor().detail) {
             phoneRunCursor& cc = phoneCursor();
             cc.detailScroll = std::clamp(cc.detailScroll + dir * 0.7 * l.detail.h, 0.0, l.detailMax);
@@ -143,10 +141,9 @@ bool Scene::phoneRewardSelect(int64_t index, const phoneRunGeometry& g) {
     if (!g.rewardOverview.empty()) {
         if (changed) c.listScroll = 0;
     } else if (size_t(index) < g.rows.size()) {
-        const phoneRunRect& r = g.rows[size_t(index)];
-        if (r.y - c.listScroll < g.list.y) c.listScroll = r.y - g.list.y;
-        if (r.y + r.h - c.listScroll > g.list.y + g.list.h) c.listScroll = r.y + r.h - (g.list.y + g.list.h);
-        c.listScroll = std::clamp(c.listScroll, 0.0, g.listMax);
+        const double top = g.rows[size_t(index)].y - c.listScroll;
+        if (top < g.list.y || top >= g.list.y + g.list.h)
+            c.listScroll = std::clamp(g.rows[size_t(index)].y - g.list.y, 0.0, g.listMax);
     }
     rewardSelected = index;
     phone.invalidate();
@@ -173,7 +170,10 @@ void Scene::phoneNavigate(int delta, const phoneRunGeometry& g) {
         c.detailScroll = std::clamp(c.detailScroll + delta * 0.7 * g.detail.h, 0.0, g.detailMax);
         return;
     }
-    if (phone.page.mapView) return;
+    if (phone.page.mapView) {
+        phoneNavigateMap(0, delta, g);
+        return;
+    }
     const int64_t n = int64_t(phone.page.entries.size());
     if (n == 0) return;
     c.selected = std::clamp<int64_t>(c.selected + delta, 0, n - 1);
@@ -189,6 +189,7 @@ void Scene::phoneNavigate(int delta, const phoneRunGeometry& g) {
 
 void Scene::phoneExitRun(game::SceneID to) {
     if (state != StateRunComplete || phoneExitPending) return;
+    if (saveManager != nullptr && saveManager->GetRogueOuroborosAsc() > 0) saveManager->SetRogueOuroborosAsc(0);
     phoneExitPending = true;
     phone.gesture = {};
     // The finished run is over: nothing of it survives the way out.
@@ -360,9 +361,16 @@ void Scene::phoneRunActivate(phoneRunAction a) {
             if (state == StatePreCombat && runState && runState->Map)
                 togglePreCombatContract(runState->Map->Find(preCombatNodeID));
             break;
+        case phoneRunActionOuroboros:
+            if (ouroborosAvailable) ouroborosContinue();
+            break;
         case phoneRunActionRogueMenu: phoneExitRun(game::SceneStageSelect); return;
         case phoneRunActionTitleScreen: phoneExitRun(game::SceneMainMenu); return;
-        case phoneRunActionCurrent: c.detail = false; break;
+        case phoneRunActionCurrent:
+            c.detail = false;
+            phone.geometryValid = false;
+            phoneFocusCurrent(measurePhoneRun());
+            break;
         case phoneRunActionDetails:
             c.detail = !c.detail;
             c.detailScroll = 0;

@@ -43,31 +43,123 @@ TEST_F(RoguePhoneGolden, Market) {
     expect("phone_market");
 }
 
+TEST_F(RoguePhoneGolden, Map) {
+    r.onMap();
+    phoneTestDoor::dialogue(*r.scene).clear();
+    r.step(10);
+    r.press(r.k.arrowDown);
+    expect("phone_map");
+}
+
+// At pre-combat on a fight node with a contract.
+void toEncounter(phonetest::rig& r) {
+    r.onMap();
+    for (const int64_t n : r.scene->ReachableNodes()) {
+        rogue::Node* node = r.scene->Run()->Map->Find(n);
+        if (node->Type != rogue::NodeType::COMBAT) continue;
+        node->Contracts = {{"overclocked_swarm", 1, 40}};
+        phoneTestDoor::enterNode(*r.scene, n);
+        break;
+    }
+    r.step(30);
+    phoneTestDoor::dialogue(*r.scene).clear();
+}
+
+TEST_F(RoguePhoneGolden, EncounterTwoColumns) {
+    toEncounter(r);
+    ASSERT_EQ(r.scene->State(), StatePreCombat);
+    expect("phone_encounter_two");
+}
+
+// A dense phone (unit 2.5): the cards stack in one column, the contract first.
+TEST_F(RoguePhoneGolden, EncounterOneColumn) {
+    game::Layout().nativeUIScale = 2.5;
+    game::Layout().nativeScaleValid = true;
+    toEncounter(r);
+    ASSERT_EQ(r.scene->State(), StatePreCombat);
+    expect("phone_encounter_one");
+}
+
+TEST_F(RoguePhoneGolden, Results) {
+    r.onMap();
+    screensTestDoor::finalize(*r.scene, false);
+    phoneTestDoor::mastery(*r.scene, 3, 4, 850, 120);
+    phoneTestDoor::dialogue(*r.scene).clear();
+    r.step();
+    expect("phone_results");
+}
+
+TEST_F(RoguePhoneGolden, Rewards) {
+    r.onReward();
+    ASSERT_EQ(r.scene->State(), StatePostCombatReward);
+    phoneTestDoor::dialogue(*r.scene).clear();
+    r.step(30);
+    expect("phone_rewards");
+}
+
+TEST_F(RoguePhoneGolden, RewardOverviewAtScale150) {
+    ui::SetUIScalePercent(150);
+    r.onReward();
+    ASSERT_EQ(r.scene->State(), StatePostCombatReward);
+    phoneTestDoor::dialogue(*r.scene).clear();
+    r.step(30);
+    r.press(r.k.arrowDown);
+    expect("phone_rewards_150");
+}
+
 // Idle frames of a built page allocate nothing: the page and its geometry
 // are built once. 600 ticks, and 60 drawn frames after the text's warm-up.
-TEST_F(RoguePhoneGolden, IdleFramesAllocateNothing) {
+class RoguePhoneIdle : public RoguePhoneGolden {
+public:
+    void expectIdle() {
+        phoneTestDoor::dialogue(*r.scene).clear();  // an expiring bark rebuilds the page
+        auto drawn = [&](hw::testing::AllocationCounter* allocs) {
+            uint64_t n = 0;
+            EXPECT_TRUE(drovik::testgl::frame([&] {
+                rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0, 0, 0, 0xffff}, [&] {
+                    if (allocs != nullptr) allocs->Reset();
+                    r.step();
+                    r.scene->Draw(scene.get());
+                    if (allocs != nullptr) n = allocs->Count();
+                });
+            }));
+            return n;
+        };
+        for (int i = 0; i < 5; ++i) drawn(nullptr);
+        hw::testing::AllocationCounter allocs;
+        r.step(600);
+        EXPECT_EQ(allocs.Count(), 0u);
+        uint64_t total = 0;
+        for (int i = 0; i < 60; ++i) total += drawn(&allocs);
+        EXPECT_EQ(total, 0u);
+    }
+};
+
+TEST_F(RoguePhoneIdle, Market) {
     r.onMap();
     screensTestDoor::openShop(*r.scene);
-    phoneTestDoor::dialogue(*r.scene).clear();  // an expiring bark rebuilds the page
-    auto drawn = [&](hw::testing::AllocationCounter* allocs) {
-        uint64_t n = 0;
-        EXPECT_TRUE(drovik::testgl::frame([&] {
-            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0, 0, 0, 0xffff}, [&] {
-                if (allocs != nullptr) allocs->Reset();
-                r.step();
-                r.scene->Draw(scene.get());
-                if (allocs != nullptr) n = allocs->Count();
-            });
-        }));
-        return n;
-    };
-    for (int i = 0; i < 5; ++i) drawn(nullptr);
-    hw::testing::AllocationCounter allocs;
-    r.step(600);
-    EXPECT_EQ(allocs.Count(), 0u);
-    uint64_t total = 0;
-    for (int i = 0; i < 60; ++i) total += drawn(&allocs);
-    EXPECT_EQ(total, 0u);
+    expectIdle();
+}
+
+TEST_F(RoguePhoneIdle, Map) {
+    r.onMap();
+    expectIdle();
+}
+
+TEST_F(RoguePhoneIdle, Encounter) {
+    toEncounter(r);
+    expectIdle();
+}
+
+TEST_F(RoguePhoneIdle, Results) {
+    r.onMap();
+    screensTestDoor::finalize(*r.scene, false);
+    expectIdle();
+}
+
+TEST_F(RoguePhoneIdle, Rewards) {
+    r.onReward();
+    expectIdle();
 }
 
 }  // namespace

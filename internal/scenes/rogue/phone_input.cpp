@@ -117,7 +117,7 @@ void Scene::phonePointer(bool pressed, bool held, bool released, double x, doubl
             const double d = ge.lastY - y;
             phoneRunCursor& c = phoneCursor();
             if (ge.target == 1) {
-                if (phone.page.mapView) mapScrollY = std::max(0.0, mapScrollY + d);
+                if (phone.page.mapView) mapScrollY = std::clamp(mapScrollY + d, 0.0, phoneMapMaxScroll(g));
                 else c.listScroll = std::clamp(c.listScroll + d, 0.0, g.listMax);
             } else if (ge.target == 2) {
                 c.detailScroll = std::clamp(c.detailScroll + d, 0.0, g.detailMax);
@@ -146,7 +146,11 @@ void Scene::phonePointer(bool pressed, bool held, bool released, double x, doubl
             playSound(soundConfirm);
             return;
         }
-    if (!hit(g.list) || phone.page.mapView) return;
+    if (!hit(g.list)) return;
+    if (phone.page.mapView) {
+        phoneSelectMapNode(x, y, g);
+        return;
+    }
     phoneRunCursor& c = phoneCursor();
     for (size_t i = 0; i < g.rows.size(); ++i) {
         phoneRunRect r = g.rows[i];

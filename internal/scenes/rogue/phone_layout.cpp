@@ -6,6 +6,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
+#include "internal/render/rogueicons/rogueicons.hpp"
 #include "internal/render/roguescreens/map.hpp"
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/render/shapes/catalogue.hpp"
@@ -53,15 +54,11 @@ void phoneRunButtonDraw(drovik::Image* dst, std::string_view label, bool enabled
     ui::DrawUITextWrapped(dst, label, col, r.x + 8 * u, r.y + (r.h - th) / 2, std::max(r.w - 16 * u, 1.0), 15 * u);
 }
 
-namespace {
-
 void phoneRunScrollbar(drovik::Image* dst, const phoneRunRect& r, double scroll, double max) {
     if (r.w <= 0 || max <= 0) return;
     const double u = phoneRunUnit();
     ui::DrawScrollbar(dst, r.x + r.w - 4 * u, r.y, 3 * u, r.h, scroll, max, r.h + max, r.h);
 }
-
-}  // namespace
 
 double phoneRunUnit() {
     const game::UILayoutMetrics m = game::CurrentLayoutMetrics();
@@ -140,8 +137,14 @@ const phoneRunGeometry& Scene::measurePhoneRun() {
         finishPhoneGeometry(g);
         return g;
     }
-    g = {};
     const phoneRunPage& page = phone.page;
+    if (page.rewardView) {
+        measurePhoneRewards(g);
+        phone.geometryValid = true;
+        finishPhoneGeometry(g);
+        return g;
+    }
+    g = {};
     const phoneRunCursor& c = phoneCursor();
     const double u = phoneRunUnit(), T = phoneRunTouchHeight();
     const game::UILayoutMetrics m = game::CurrentLayoutMetrics();
@@ -181,6 +184,7 @@ const phoneRunGeometry& Scene::measurePhoneRun() {
         }
     }
     g.footer = {x, y + h - footerH, w, footerH};
+    if (page.mapView) measurePhoneMapDock(g, x, y, w, h, T);
     double barkSpace = 0;
     if (phoneHasBark()) {
         g.bark = {x, g.footer.y - T - 6 * u, w, T};
@@ -188,12 +192,22 @@ const phoneRunGeometry& Scene::measurePhoneRun() {
     }
     const double headerBottom = g.header.y + g.header.h;
     g.body = {x, headerBottom + 8 * u, w, std::max(0.0, g.footer.y - headerBottom - 16 * u - barkSpace)};
+    phoneBriefingFooter(g, x, y, w, h, T);
     const int scale = ui::UIScalePercent();
     g.compact = w / u < 560 || (w / u < 660 && scale >= 150);
 
     const size_t entries = page.entries.size();
     phoneRunRect rowArea;
-    if (page.mapView) {
+    const bool cards = phoneEncounterVisible(), results = phoneResultsVisible();
+    if (cards) {
+        g.compact = false;
+        g.list = g.body;
+        g.listMax = phoneEncounterCards(g).second;
+    } else if (results) {
+        g.compact = false;
+        g.detail = g.body;
+        g.detailMax = std::max(0.0, phoneResultsContent(nullptr, false, 0, g) - g.body.h);
+    } else if (page.mapView) {
         if (c.detail) g.detail = g.body;
         else g.list = g.body;
     } else if (entries > 1) {
@@ -208,7 +222,7 @@ const phoneRunGeometry& Scene::measurePhoneRun() {
     } else {
         g.detail = g.body;
     }
-    if (!page.mapView) {
+    if (!page.mapView && !cards && !results) {
         rowArea = (g.compact && c.detail) ? g.body : g.list;
         const double k = std::max(rowArea.w - 20 * u, u);
         double ry = rowArea.y;
@@ -222,7 +236,7 @@ const phoneRunGeometry& Scene::measurePhoneRun() {
         if (!g.rows.empty())
             g.listMax = std::max(0.0, g.rows.back().y + g.rows.back().h - g.rows.front().y - rowArea.h);
     }
-    if (entries > 0 && g.detail.w > 0) {
+    if (entries > 0 && g.detail.w > 0 && !results) {
         const size_t sel = size_t(std::clamp<int64_t>(c.selected, 0, int64_t(entries) - 1));
         g.detailMax = std::max(0.0, phoneEntryHeight(g.detail.w, page.entries[sel]) - g.detail.h);
     }
@@ -249,8 +263,12 @@ void Scene::drawPhoneEntry(drovik::Image* dst, double x, double y, double w, dou
                 shapes::DrawShape(clip, shapetype::ShapeType(t->Shape), roguescreens::toRGBA(t->Color), true,
                                   x + r / 2, pen + 28 * u, 24 * u, 0.2 * time, 2 * u);
         } else if (!e.card.empty()) {
-            if (const rogue::RogueCard* card = rogue::FindCard(e.card))
+            if (const rogue::RogueCard* card = rogue::FindCard(e.card)) {
                 roguescreens::drawRogueDeckCardFrame(clip, card, false, cx, pen, r, 56 * u, 1);
+                const uint32_t second = uint32_t(amber.R) | uint32_t(amber.G) << 8 | uint32_t(amber.B) << 16 |
+                                        uint32_t(amber.A) << 24;
+                rogueicons::DrawCardIcon(clip, card, e.color, cx + 5 * u, pen + 5 * u, r - 10 * u, 46 * u, 1, second);
+            }
         } else if (!e.relic.empty()) {
             if (const rogue::Relic* rel = rogue::FindRelic(e.relic)) {
                 roguescreens::drawRogueRelicSDShape(clip, backdrop, cx, pen, r, 56 * u, 12 * u);
@@ -294,6 +312,12 @@ void Scene::drawPhoneRun(drovik::Image* dst) {
     ui::FlushReadableLayer(dst);
     const game::UILayoutMetrics m = game::CurrentLayoutMetrics();
     shapes::DrawRect(dst, backdrop, 0, 0, m.ScreenWidth, m.ScreenHeight);
+    if (page.rewardView) {
+        drawPhoneRewards(dst, g);
+        drawPhoneRunOverlays(dst);
+        return;
+    }
+    if (page.mapView) drawPhoneMap(dst, g);
     phoneRunSurface(dst, page.accent, false, g.header, time);
     std::string_view back = "BACK";
     if (inventoryOpen) back = "CLOSE";
@@ -311,7 +335,12 @@ void Scene::drawPhoneRun(drovik::Image* dst) {
     if (!g.statusText.empty())
         ui::DrawUITextWrapped(dst, g.statusText, white, g.header.x + 10 * u, g.header.y + g.titleAreaH + 4 * u,
                               std::max(g.header.w - 20 * u, 1.0), 14 * u);
-    if (!page.mapView && g.list.w > 0) {
+    const bool results = phoneResultsVisible();
+    if (phoneEncounterVisible()) {
+        drawPhoneEncounter(dst, g);
+    } else if (results) {
+        drawPhoneResults(dst, g);
+    } else if (!page.mapView && g.list.w > 0) {
         if (drovik::Image* clip = clipView.Clip(dst, g.list.x, g.list.y, g.list.w, g.list.h, 1)) {
             for (size_t i = 0; i < g.rows.size() && i < page.entries.size(); ++i) {
                 const phoneRunRect& r = g.rows[i];
@@ -327,12 +356,13 @@ void Scene::drawPhoneRun(drovik::Image* dst) {
         }
         phoneRunScrollbar(dst, g.list, c.listScroll, g.listMax);
     }
-    if (!page.entries.empty() && g.detail.w > 0) {
+    if (!results && !page.entries.empty() && g.detail.w > 0) {
         const size_t sel = size_t(std::clamp<int64_t>(c.selected, 0, int64_t(page.entries.size()) - 1));
         drawPhoneEntry(dst, g.detail.x, g.detail.y, g.detail.w, g.detail.h, c.detailScroll, page.entries[sel]);
         phoneRunScrollbar(dst, g.detail, c.detailScroll, g.detailMax);
     }
     for (const phoneRunButton& b : g.buttons) phoneRunButtonDraw(dst, b.label, b.enabled, page.accent, b.rect, time);
+    if (page.mapView) drawPhoneMapDock(dst, g);
     if (g.bark.h > 0)
         phoneRunButtonDraw(dst, g.bark.y >= g.footer.y ? "ARIA" : "ARIA  /  Read message", true, cyan, g.bark, time);
     drawPhoneRunOverlays(dst);

@@ -29,6 +29,44 @@ struct phoneTestDoor {
     static double& resultTimer(Scene& s) { return s.resultTimer; }
     static void setState(Scene& s, int64_t st) { s.state = st; }
     static phoneRunGeometry tablet(Scene& s) { return s.tabletRunResultsGeometry(); }
+    static void tabletKeys(Scene& s, bool prev, bool next, bool confirm, bool back, bool quick, bool enter) {
+        s.applyTabletRunResultNavigation(prev, next, confirm, back, quick, enter);
+    }
+    static bool& ouroboros(Scene& s) { return s.ouroborosAvailable; }
+    static bool canEnter(Scene& s) { return s.phoneMapCanEnter(); }
+    static std::pair<double, double> nodePos(Scene& s, int64_t id) { return s.phoneMapNodePos(id, s.measurePhoneRun()); }
+    static std::pair<double, double> nodePos(Scene& s, int64_t id, const phoneRunGeometry& g) {
+        return s.phoneMapNodePos(id, g);
+    }
+    static double topPadding(Scene& s, const phoneRunGeometry& g) { return s.phoneMapTopPadding(g); }
+    static double mapMax(Scene& s, const phoneRunGeometry& g) { return s.phoneMapMaxScroll(g); }
+    static double& mapScroll(Scene& s) { return s.mapScrollY; }
+    static void select(Scene& s, double x, double y, const phoneRunGeometry& g) { s.phoneSelectMapNode(x, y, g); }
+    static void navigate(Scene& s, int dx, int dy, const phoneRunGeometry& g) { s.phoneNavigateMap(dx, dy, g); }
+    static void focus(Scene& s, const phoneRunGeometry& g) { s.phoneFocusCurrent(g); }
+    static int routeState(Scene& s, int64_t a, int64_t b) { return s.phoneMapRouteState(a, b); }
+    static std::pair<std::string, std::string> dock(Scene& s) {
+        const phoneMapDock d = s.phoneMapDockText();
+        return {std::string(d.title), d.status};
+    }
+    static std::vector<phoneRunRect> cards(Scene& s, const phoneRunGeometry& g) {
+        s.ensurePhoneRunPage();
+        return *s.phoneEncounterCards(g).first;
+    }
+    static double card(Scene& s, const phoneRunEntry& e, double w) {
+        return s.phoneEncounterCard(nullptr, false, false, 0, 0, w, 0, e);
+    }
+    static void footer(Scene& s, phoneRunGeometry& g, double x, double y, double w, double h, double minH) {
+        s.phoneBriefingFooter(g, x, y, w, h, minH);
+    }
+    static const phoneResultsPresentation& results(Scene& s) { return s.phoneResultsTexts(); }
+    static double masteryProgress(Scene& s) { return s.phoneResultsMasteryProgress(); }
+    static void mastery(Scene& s, int64_t before, int64_t after, int64_t xpAfter, int64_t earned) {
+        s.runEndMasteryLevelBefore = before, s.runEndMasteryLevelAfter = after;
+        s.runEndMasteryXPAfter = xpAfter, s.runEndMasteryXPEarned = earned;
+    }
+    static void enterNode(Scene& s, int64_t id) { s.enterNode(id); }
+    static int64_t currentNode(Scene& s) { return s.runState->CurrentNodeID; }
     static std::pair<phoneRunAction, bool> tabletFocus(Scene& s) {
         return {s.tabletResultFocus, s.tabletResultFocusVisible};
     }

@@ -40,6 +40,10 @@ TEST(PhoneRun, TapsPlayFromTheArchetypeToTheEncounter) {
     ASSERT_EQ(r.scene->State(), StateMap);
     EXPECT_TRUE(D::page(*r.scene).mapView);
     EXPECT_EQ(labels(r.geo()), (std::vector<std::string>{"Current", "Details", "Enter"}));
+    // The map opens on the first reachable node; without a selection Enter is off.
+    EXPECT_EQ(D::mapSelected(*r.scene), r.scene->ReachableNodes().front());
+    D::mapSelected(*r.scene) = -1;
+    D::ui(*r.scene).invalidate();
     EXPECT_FALSE(r.button("Enter")->enabled);
     ASSERT_TRUE(r.tapButton("Enter"));  // disabled: nothing
     EXPECT_EQ(r.scene->State(), StateMap);
@@ -338,7 +342,7 @@ TEST(PhoneRun, TheBuildCategoryIsClampedBeforeItsSlot) {
     r.onMap();
     D::ui(*r.scene).inventoryCategory = 9;
     r.press(r.k.keyI);
-    EXPECT_EQ(D::page(*r.scene).title, "BUILD / Run info");
+    EXPECT_EQ(D::page(*r.scene).title, "BUILD / RUN INFO");
     EXPECT_EQ(D::ui(*r.scene).cursorIndex, 21);
 }
 

@@ -471,6 +471,8 @@ void Scene::recordSeedMemoryVictory() {
 }
 
 void Scene::leaveRunComplete() {
+    // Leaving the summary ends a chain of continued runs.
+    if (saveManager != nullptr && saveManager->GetRogueOuroborosAsc() > 0) saveManager->SetRogueOuroborosAsc(0);
     resetRunPresentationState();
     runState.reset();
     draftPool.reset();

@@ -137,6 +137,35 @@ void Scene::selectStarterTower(const std::string& id) {
     persistRun();
 }
 
+void Scene::ouroborosContinue() {
+    if (!runState || saveManager == nullptr) return;
+    // The build travels on; everything else of the cleared run is left behind.
+    const rogue::RunState& old = *runState;
+    std::vector<std::string> towers = old.Towers;
+    auto skills = old.Skills;
+    auto modes = old.TowerModes;
+    std::vector<std::string> relics = old.Relics;
+    std::vector<rogue::AppliedMutation> mutations = old.Mutations;
+    const rogue::ArchetypeID archetype = old.Archetype;
+    selectedAscension = std::min<int64_t>(old.AscensionLevel + 1, 20);
+    saveManager->SetRogueSelectedAscension(selectedAscension);
+    saveManager->SetRogueOuroborosAsc(saveManager->GetRogueOuroborosAsc() + 1);
+    startRun(archetype);
+    rogue::RunState& run = *runState;
+    run.Towers = std::move(towers);
+    run.Skills = std::move(skills);
+    run.TowerModes = std::move(modes);
+    run.Mutations = std::move(mutations);
+    for (const std::string& r : relics) run.AddRelic(r);
+    ++runSerial;
+    state = StateMap;
+    // The map opens on the start rows, as after a starter pick.
+    mapSelectedNode = mapHoverNode = -1;
+    mapScrollY = maxMapScroll();
+    ouroborosAvailable = false;
+    persistRun();
+}
+
 std::vector<rogue::DraftChoice> Scene::generateUpgradeDraft() {
     const int64_t w = upgradeLevel("wider_draft");
     const int64_t extra = rogue::ComputeRelicMods(runState->Relics).ExtraDraftChoice;

@@ -115,9 +115,13 @@ struct keyCodes {
     std::array<int, 9> digits{};
     int arrowUp = 0, arrowDown = 0, arrowLeft = 0, arrowRight = 0;
     int keyA = 0, keyC = 0, keyD = 0, keyI = 0, keyR = 0, tab = 0, bracketLeft = 0, bracketRight = 0;
+    int keyO = 0;
 };
 
-class Scene final : public game::Scene, public devbridge::RogueAgent, public devconsole::RogueScenarioHost {
+class Scene final : public game::Scene,
+                    public game::mcpUIProvider,
+                    public devbridge::RogueAgent,
+                    public devconsole::RogueScenarioHost {
 public:
     Scene(SceneSetter* game, LevelSetter* gameplay);
 
@@ -134,6 +138,8 @@ public:
     // A one-line summary of the run in progress, empty without one.
     std::string ActiveRunSummary() const;
     // The phone page as the development agent reads it.
+    // What the development agent is told of the screen's controls.
+    game::MCPUIState MCPUIState() override;
     game::MCPUIState phoneMCPUIState();
     // Where the run summary copies the seed; without one, C copies nothing.
     void SetClipboard(std::function<void(std::string_view)> write) { clipboardWrite = std::move(write); }
@@ -171,6 +177,8 @@ public:
     void applyReward(int64_t index);
     void finishActTransition();
     void leaveRunComplete();
+    // Starts the next run of a cleared run at one more ascension with its build.
+    void ouroborosContinue();
     // A won run's seed among the bookmarked seeds, the five best kept.
     void recordSeedMemoryVictory();
     void persistRun();
@@ -253,6 +261,7 @@ private:
     phoneRunUI phone;
     phoneRunInputState phoneInput;
     bool phoneExitPending = false;
+    roguescreens::ClipView phoneArtClip;  // the reward art, inside the list's clip
     phoneRunAction tabletResultFocus = phoneRunActionNone;
     bool tabletResultFocusVisible = false;
     TouchInput* touchInput = nullptr;
@@ -290,6 +299,46 @@ private:
     phoneRunEntry phoneRewardEntry(const RewardChoice& c);
     std::vector<phoneRunEntry> phoneNodeEntries(const rogue::Node* n);
     bool phoneMapCanEnter() const;
+    phoneRunPage buildPhoneInventory();
+    std::vector<rogue::RogueARIAAbility> phoneARIAAbilities() const;
+    const std::vector<std::vector<int64_t>>* phoneMapRows() const;
+    double phoneMapTopPadding(const phoneRunGeometry& g) const;
+    double phoneMapMaxScroll(const phoneRunGeometry& g) const;
+    std::pair<double, double> phoneMapNodePos(int64_t id, const phoneRunGeometry& g) const;
+    void phoneFocusCurrent(const phoneRunGeometry& g);
+    void phoneEnsureSelectedMapVisible(const phoneRunGeometry& g);
+    void phoneSelectMapNode(double x, double y, const phoneRunGeometry& g);
+    void phoneNavigateMap(int dx, int dy, const phoneRunGeometry& g);
+    int phoneMapRouteState(int64_t from, int64_t to) const;
+    void drawPhoneMapRoute(drovik::Image* dst, int64_t from, int64_t to, double x1, double y1, double x2, double y2);
+    void drawPhoneMap(drovik::Image* dst, const phoneRunGeometry& g);
+    phoneMapDock phoneMapDockText() const;
+    void measurePhoneMapDock(phoneRunGeometry& g, double x, double y, double w, double h, double minH) const;
+    void drawPhoneMapDock(drovik::Image* dst, const phoneRunGeometry& g);
+    std::pair<const std::vector<phoneRunRect>*, double> phoneEncounterCards(const phoneRunGeometry& g);
+    double phoneEncounterCard(drovik::Image* dst, bool first, bool draw, double x, double y, double w, double h,
+                              const phoneRunEntry& e);
+    void drawPhoneEncounter(drovik::Image* dst, const phoneRunGeometry& g);
+    void phoneBriefingFooter(phoneRunGeometry& g, double x, double y, double w, double h, double minH) const;
+    const phoneResultsPresentation& phoneResultsTexts();
+    double phoneResultsMasteryProgress() const;
+    double phoneResultsContent(drovik::Image* dst, bool draw, double scroll, const phoneRunGeometry& g);
+    void drawPhoneResults(drovik::Image* dst, const phoneRunGeometry& g);
+    size_t phoneRewardCount() const;
+    phoneRunEntry buildPhoneRewardCardEntry(size_t i);
+    const phoneRewardPresentation& phoneRewardPresentationFor(size_t i);
+    std::vector<phoneRunRect> phoneRewardOverviewRects(double x, double y, double w, double avail, double minH);
+    std::string_view phoneRewardOverviewLabel(size_t i, const phoneRunRect& r);
+    phoneRunEntry phoneRewardReadoutEntry(size_t i, const phoneRunGeometry& g);
+    void measurePhoneRewards(phoneRunGeometry& g);
+    void phoneRewardFrame(drovik::Image* dst, ui::RGBA accent, ui::RGBA marker, double x, double y, double w, double h,
+                          double a, int64_t kind, std::string_view cardID, bool selected);
+    void drawPhoneRewardArt(drovik::Image* dst, ui::RGBA accent, double x, double y, double w, double h, double a,
+                            const phoneRunEntry& e, ui::RGBA marker);
+    void drawPhoneRewardCard(drovik::Image* dst, size_t i, bool selected, double x, double y, double w, double h,
+                             double a);
+    void drawPhoneRewardReadout(drovik::Image* dst, size_t i, double scroll, const phoneRunGeometry& g);
+    void drawPhoneRewards(drovik::Image* dst, const phoneRunGeometry& g);
     phoneRunGeometry tabletRunResultsGeometry();
     void updateTabletRunResults();
     void applyTabletRunResultNavigation(bool previous, bool next, bool confirm, bool back, bool quickContinue,
@@ -377,9 +426,15 @@ private:
     struct mapHeatBounds {
         double x = 0, y = 0, w = 0, h = 0;
     };
+    // The act title's top: below the run HUD's stats panel, which grows with
+    // its chip rows, so the title is never drawn under it.
+    double mapTitleTop();
+    std::array<double, 18> mapTitleKey{};
+    double mapTitleY = 40;
+    bool mapTitleValid = false;
     struct mapHeatPresentationKey {
         int64_t heat = 0, screenWidth = 0, uiScale = 0;
-        double fontSize = 18;
+        double fontSize = 18, titleTop = 40;
         bool phone = false, hasSubtitle = false;
         bool operator==(const mapHeatPresentationKey&) const = default;
     };

@@ -90,7 +90,10 @@ struct fakeSave final : SaveManager {
         active = run;
         ++saves;
     }
-    void SetRogueSelectedAscension(int64_t) override {}
+    int64_t selected = 0, chain = 0;
+    void SetRogueSelectedAscension(int64_t l) override { selected = l; }
+    int64_t GetRogueOuroborosAsc() override { return chain; }
+    void SetRogueOuroborosAsc(int64_t n) override { chain = n; }
     std::vector<save::RogueSavedSeed> seeds;
     std::vector<save::RogueSavedSeed> GetRogueSavedSeeds() override { return seeds; }
     void SetRogueSavedSeeds(const std::vector<save::RogueSavedSeed>& s) override { seeds = s; }
@@ -104,7 +107,7 @@ struct fakeKeys final : KeyInput {
 
 keyCodes testKeys() {
     keyCodes k;
-    k.escape = 1, k.enter = 2, k.space = 3, k.keyR = 4;
+    k.escape = 1, k.enter = 2, k.space = 3, k.keyR = 4, k.keyO = 5;
     for (int i = 0; i < 9; ++i) k.digits[size_t(i)] = 10 + i;
     return k;
 }
@@ -874,6 +877,86 @@ TEST_F(RogueScene, ClaimedMilestoneRaisesNoSecondToast) {
     EXPECT_EQ(f.save.ascension, 5);
     EXPECT_TRUE(f.scene->Toasts().empty());
     EXPECT_FALSE(f.scene->OuroborosAvailable());
+}
+
+// A won run continues at one more ascension with its build: towers, skills,
+// modes, relics and mutations carry over; lives, credits, heat and the map
+// start afresh, and the starter draft is skipped. Leaving a later summary
+// ends the chain.
+TEST_F(RogueScene, OuroborosContinuesTheBuildAtTheNextAscension) {
+    struct row {
+        int64_t ascension, chain, key;
+        int64_t wantAscension;
+    };
+    for (const row r : {row{4, 0, 5, 5}, row{19, 2, 3, 20}}) {
+        fixture f;
+        f.save.levels["ouroboros"] = 1;
+        f.save.chain = r.chain;
+        f.onMap();
+        rogue::RunState& old = *f.scene->Run();
+        old.AscensionLevel = r.ascension;
+        old.AddTower("pulse");
+        old.AddSkill("pulse", "pulse_dmg_1");
+        old.TowerModes["pulse"] = "burst";
+        old.AddRelic("glass_cannon");
+        old.Mutations.push_back({"pulse", 3});
+        old.Lives = 2, old.Currency = 999, old.Heat = 12, old.Act = 4;
+        const std::vector<std::string> towers = old.Towers;
+        const auto skills = old.Skills;
+        const auto modes = old.TowerModes;
+        const std::vector<std::string> relics = old.Relics;
+        const int64_t entered = f.scene->ReachableNodes().front();
+        old.Map->Find(entered)->Visited = true;
+        old.CurrentNodeID = entered;
+        const int64_t oldSeed = old.Seed;
+        door::finalize(*f.scene, true);
+        ASSERT_TRUE(f.scene->OuroborosAvailable()) << r.ascension;
+        f.press({int(r.key)});
+
+        ASSERT_EQ(f.scene->State(), StateMap) << r.ascension;
+        const rogue::RunState& run = *f.scene->Run();
+        EXPECT_EQ(run.AscensionLevel, r.wantAscension);
+        EXPECT_EQ(f.save.selected, r.wantAscension);
+        EXPECT_EQ(f.save.chain, r.chain + 1);
+        EXPECT_EQ(run.Towers, towers);
+        EXPECT_EQ(run.Skills, skills);
+        EXPECT_EQ(run.TowerModes, modes);
+        EXPECT_EQ(run.Mutations, (std::vector<rogue::AppliedMutation>{{"pulse", 3}}));
+        EXPECT_EQ(run.Relics, relics);
+        EXPECT_EQ(run.Lives, run.MaxLives);  // a fresh run's lives
+        EXPECT_NE(run.Currency, 999);
+        EXPECT_EQ(run.Heat, 0);
+        EXPECT_EQ(run.Act, 0);
+        EXPECT_EQ(run.CurrentNodeID, -1);
+        EXPECT_FALSE(run.Map->Find(entered)->Visited);  // a new map
+        EXPECT_EQ(run.Seed, oldSeed);  // the test clock gives every run the same seed
+        EXPECT_FALSE(f.scene->OuroborosAvailable());
+        ASSERT_TRUE(f.save.active);
+        EXPECT_EQ(f.save.active->SceneState, StateMap);
+
+        // The next summary is left: the chain is over.
+        door::closeBriefing(*f.scene);
+        door::finalize(*f.scene, false);
+        f.press({2});
+        EXPECT_EQ(f.save.chain, 0);
+        EXPECT_EQ(f.host.scenes.back(), game::SceneStageSelect);
+    }
+    // At the top ascension a continue stays there.
+    fixture f;
+    f.save.levels["ouroboros"] = 1;
+    f.onMap();
+    f.scene->Run()->AscensionLevel = 20;
+    f.scene->ouroborosContinue();
+    EXPECT_EQ(f.scene->Run()->AscensionLevel, 20);
+    // Without the offer the keys do nothing.
+    fixture g;
+    g.onMap();
+    g.scene->Run()->Act = 4;
+    door::finalize(*g.scene, true);
+    ASSERT_FALSE(g.scene->OuroborosAvailable());
+    g.press({5});
+    EXPECT_EQ(g.scene->State(), StateRunComplete);
+    EXPECT_EQ(g.save.chain, 0);
 }
 
 TEST_F(RogueScene, RestHealsVentsHeatAndLeavesByItself) {

@@ -11,6 +11,7 @@
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/events/story.hpp"
 #include "internal/rogue/meta.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/scenes/rogue/screen_shared.hpp"
 #include "internal/ui/surface.hpp"
@@ -180,7 +181,10 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
     constexpr std::string_view title = "CHOOSE YOUR PROTOCOL";
     const double ts = rs::fitVaveSize(title, safeW - 80, 24);
     ui::DrawVaveText(dst, title, rs::cyan, cx - ui::MeasureVaveText(title, ts) / 2, 14, ts, 2);
-    const double bw = 20 + C, bh = 30 + C;
+    // A tablet's fingers need each side of a control to be a touch target.
+    const bool tablet = game::IsTablet();
+    const double touch = tablet ? double(game::Layout().MinTouchSize) : 0;
+    const double bw = std::max(20 + C, touch), bh = std::max(30 + C, touch);
     auto sideButton = [&](double x, std::string_view label) {
         const ui::SurfaceRect in = ui::DrawControlSurface(dst, x, centerY - bh / 2, bw, bh, rs::cyan,
                                                           surfaceState(true, false, hovered(x, centerY - bh / 2, bw, bh)), time);
@@ -294,7 +298,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
                 const rogue::AscensionMods mods = rogue::GetAscensionMods(selectedAscension);
                 pen += 4;
                 ui::DrawUITextSized(clip, "ASCENSION", int(ix), int(pen), sz - 2, rs::amber);
-                const double abw = 22, abh = 18;
+                const double abw = tablet ? touch : 22, abh = tablet ? touch : 18;
                 const bool canDown = selectedAscension > 0, canUp = selectedAscension < maxAscension;
                 ascLeftBtnRect = {ix + 90, pen, abw, abh};
                 const ui::RGBA lc = canDown ? rs::cyan : rs::white;
@@ -328,7 +332,8 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
                                                       surfaceState(true, false, hovered(sx, startY, startW, T)), time);
     constexpr std::string_view start = "START PROTOCOL";
     ui::DrawVaveTextInBox(dst, start, rs::white, in.X, in.Y, in.W, in.H, rs::fitVaveSize(start, startW - 20, 20), 2);
-    constexpr std::string_view hint = "[A/D] or [LEFT/RIGHT] to browse  |  ENTER start  |  [ or ] ascension";
+    const std::string_view hint = tablet ? "Tap PREV / NEXT to browse"
+                                         : "[A/D] or [LEFT/RIGHT] to browse  |  ENTER start  |  [ or ] ascension";
     ui::DrawUITextSized(dst, hint, int(cx - ui::MeasureText(hint, 15).first / 2), int(startY + T + 12), 15,
                         {127, 127, 127, 255});
 }

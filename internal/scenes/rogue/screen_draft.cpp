@@ -11,6 +11,7 @@
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/scenes/rogue/scene.hpp"
+#include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
@@ -28,20 +29,7 @@ constexpr double T4 = 44;
 constexpr int64_t soundUpgrade = 7, soundConfirm = 11;
 constexpr ui::RGBA panelRGB{10, 15, 25, 255};
 
-struct cardLayout {
-    double w, h, gap;
-};
-
-cardLayout draftCardLayout(size_t n) {
-    const double count = double(std::max<size_t>(n, 1));
-    const double d = 380 * count - 30;
-    double scale = 1;
-    if (d > safeW - 40) scale = (safeW - 40) / d;
-    else if (const double p = 0.85 * safeW; d < p) scale = std::min(p / d, 1.4);
-    const double room = safeH - 160 - T4;
-    if (room > 0 && 450 * scale > room) scale = room / 450;
-    return {350 * scale, 450 * scale, 30 * scale};
-}
+using cardLayout = draftCardMetrics;
 
 double draftCardsStartY(double h) { return std::min(cy - h / 2 + 20, screenH - T4 - 40 - h); }
 
@@ -115,6 +103,17 @@ void drawSkillDraftCard(drovik::Image* dst, const data::TowerDef* t, const data:
 }
 
 }  // namespace
+
+draftCardMetrics draftCardLayout(size_t n) {
+    const double count = double(std::max<size_t>(n, 1));
+    const double d = 380 * count - 30;
+    double scale = 1;
+    if (d > safeW - 40) scale = (safeW - 40) / d;
+    else if (const double p = 0.85 * safeW; d < p) scale = std::min(p / d, 1.4);
+    const double room = safeH - 160 - T4;
+    if (room > 0 && 450 * scale > room) scale = room / 450;
+    return {350 * scale, 450 * scale, 30 * scale};
+}
 
 void Scene::updateDraft() {
     if (draftChoices.empty()) {

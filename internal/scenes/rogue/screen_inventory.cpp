@@ -3,12 +3,31 @@
 
 #include <algorithm>
 
+#include "internal/game/layout.hpp"
 #include "internal/input/actions.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 
 namespace hw::roguescene {
 
 namespace rs = roguescreens;
+
+namespace {
+
+// The overlay's screen as the layout has it now: a tablet's panel is wider,
+// its close button touch-sized and its column starts below that button.
+rs::inventoryScreen inventoryScreenNow() {
+    const game::LayoutState& l = game::Layout();
+    rs::inventoryScreen s;
+    s.cls = game::IsPhone()    ? rs::ScreenClass::Phone
+            : game::IsTablet() ? rs::ScreenClass::Tablet
+                               : rs::ScreenClass::Desktop;
+    s.left = double(l.SafeInsetLeft), s.top = double(l.SafeInsetTop);
+    s.right = double(l.SafeInsetRight), s.bottom = double(l.SafeInsetBottom);
+    s.touch = double(l.MinTouchSize);
+    return s;
+}
+
+}  // namespace
 
 void Scene::ensureInventoryPresentation() {
     rs::inventoryPresentationCache& c = *inventoryPresentation;
@@ -36,14 +55,15 @@ void Scene::updateInventory() {
         return;
     }
     ensureInventoryPresentation();
-    const rs::screenRect panel = rs::inventoryPanelBounds(), close = rs::inventoryCloseButton(panel);
+    const rs::inventoryScreen screen = inventoryScreenNow();
+    const rs::screenRect panel = rs::inventoryPanelBounds(screen), close = rs::inventoryCloseButton(panel, screen);
     double x = 0, y = 0;
     if (justTapped(x, y) && (!panel.contains(x, y) || close.contains(x, y))) {
         inventoryOpen = false;
         return;
     }
     if (const double d = wheelY(); d != 0) inventoryScrollY -= 30 * d;
-    const double maxScroll = runState ? rs::inventoryMaxScroll(*inventoryPresentation, *runState) : 0;
+    const double maxScroll = runState ? rs::inventoryMaxScroll(*inventoryPresentation, *runState, screen) : 0;
     inventoryScrollY = std::clamp(inventoryScrollY, 0.0, std::max(maxScroll, 0.0));
 }
 
@@ -52,7 +72,8 @@ void Scene::drawInventoryOverlay(drovik::Image* dst) {
     ensureInventoryPresentation();
     auto [cx, cy] = hoverPos();
     rs::drawInventory(dst, *inventoryPresentation, *runState, tooltipHits, clipView,
-                      {inventoryScrollY, cx, cy, leftHeld(), time, promptSource().first, promptSource().second});
+                      {inventoryScrollY, cx, cy, leftHeld(), time, promptSource().first, promptSource().second,
+                       inventoryScreenNow()});
 }
 
 }  // namespace hw::roguescene

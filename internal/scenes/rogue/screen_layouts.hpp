@@ -54,6 +54,12 @@ struct eventLayout {
 eventLayout buildEventLayout(const rogue::events::EventDef& ev, std::span<const int64_t> visible, double base,
                              int64_t rerolls);
 
+// The draft row's card width, height and gap for n cards.
+struct draftCardMetrics {
+    double w = 0, h = 0, gap = 0;
+};
+draftCardMetrics draftCardLayout(size_t n);
+
 struct shopOfferText {
     double labelSize = 0, descSize = 0, costSize = 0;
     std::string_view modeID;  // a firing-mode skill's mode, else empty

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "internal/game/layout.hpp"
 #include "internal/input/actions.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/rogue/anomalies.hpp"
 #include "internal/rogue/encounter/previews.hpp"
 #include "internal/rogue/heat.hpp"
+#include "internal/scenes/rogue/hud.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/ui/crisp.hpp"
@@ -37,6 +39,12 @@ constexpr std::string_view heatExplanation =
 
 using roguescreens::withAlpha;
 
+// The map's node radius, row pitch and pointer reach on the current screen
+// class: larger on the tablet, and never a reach below half a touch target.
+double nodeRadius() { return game::IsTablet() ? 28 : rs::rogueNodeRadius; }
+double rowHeight() { return game::IsTablet() ? 130 : rs::rogueRowHeight; }
+double nodeHitRadius() { return std::max(0.5 * double(game::Layout().MinTouchSize), 1.25 * nodeRadius()); }
+
 }  // namespace
 
 bool Scene::isReachable(int64_t id) const {
@@ -46,7 +54,7 @@ bool Scene::isReachable(int64_t id) const {
 
 const Scene::mapHeatPresentationCache* Scene::mapHeatPresentationForCurrentLayout() {
     if (!runState) return nullptr;
-    mapHeatPresentationKey key{runState->Heat, int64_t(screenW), ui::UIScalePercent(), 18, false,
+    mapHeatPresentationKey key{runState->Heat, int64_t(screenW), ui::UIScalePercent(), 18, mapTitleTop(), false,
                                !rs::RogueActSubtitle(runState->Act).empty()};
     mapHeatPresentationCache& c = mapHeatDisplay;
     if (c.initialized && c.key == key) return &c;
@@ -64,7 +72,7 @@ const Scene::mapHeatPresentationCache* Scene::mapHeatPresentationForCurrentLayou
     const double h = c.statusImpactLines.size() < 2
                          ? ui::TextHeight(15) + ui::TextHeight(13) + 19
                          : ui::TextHeight(15) + rs::measureMapUITextLines(c.statusImpactLines, 13) + 19;
-    double y = 40 + ui::VaveTextHeight(22) + 24;
+    double y = key.titleTop + ui::VaveTextHeight(22) + 24;
     if (key.hasSubtitle) y += ui::TextHeight(17) + 4;
     c.bounds = {0.5 * (W - w), y, w, h};
     c.tooltipWidth = std::min(640.0, W - 40);
@@ -76,6 +84,25 @@ const Scene::mapHeatPresentationCache* Scene::mapHeatPresentationForCurrentLayou
     return &c;
 }
 
+double Scene::mapTitleTop() {
+    if (!runState) return 40;
+    const rogue::RunState& r = *runState;
+    const rogue::EventMods& m = r.EventMods;
+    const game::UILayoutMetrics lm = game::CurrentLayoutMetrics();
+    // Everything the stats panel's height depends on.
+    const std::array<double, 18> key{double(r.Act), double(r.Heat), double(r.Lives), double(r.Currency),
+                                     double(r.Score), m.DamageMult, m.RangeMult, m.FireRateMult, m.CooldownMult,
+                                     double(m.ExtraReprise), double(m.BonusCurrency), double(r.EventRerollsLeft),
+                                     double(r.EmergencyShieldCharges), double(lm.ScreenWidth), double(lm.SafeX),
+                                     double(lm.SafeY), double(lm.SafeWidth), double(ui::UIScalePercent())};
+    if (!mapTitleValid || key != mapTitleKey) {
+        mapTitleKey = key;
+        mapTitleY = std::max(40.0, runHUDStatsBottom(r) + 12);
+        mapTitleValid = true;
+    }
+    return mapTitleY;
+}
+
 double Scene::mapContentTop() {
     const mapHeatPresentationCache* l = mapHeatPresentationForCurrentLayout();
     return l ? l->bounds.y + l->bounds.h + 48 : 100;
@@ -84,7 +111,7 @@ double Scene::mapContentTop() {
 double Scene::maxMapScroll() {
     if (!runState || !runState->Map || runState->Act < 0 || runState->Act >= 4) return 0;
     const auto& rows = runState->Map->Acts[size_t(runState->Act)].Rows;
-    return std::max(0.0, double(rows.size()) * rs::rogueRowHeight + mapContentTop() - screenH + 100);
+    return std::max(0.0, double(rows.size()) * rowHeight() + mapContentTop() - screenH + 100);
 }
 
 void Scene::clampMapScroll() { mapScrollY = std::clamp(mapScrollY, 0.0, std::max(0.0, maxMapScroll())); }
@@ -163,8 +190,8 @@ void Scene::updateMapInput() {
             for (int64_t id : row) {
                 const rogue::Node* n = m.Find(id);
                 if (!n) continue;
-                const rs::MapPoint p = rs::nodeScreenPos(*n, rows, mapWidth, originY);
-                if (std::hypot(px - p.x, py - p.y) <= rs::rogueNodeHitRadius) {
+                const rs::MapPoint p = rs::nodeScreenPos(*n, rows, mapWidth, originY, rowHeight());
+                if (std::hypot(px - p.x, py - p.y) <= nodeHitRadius()) {
                     mapHoverNode = id;
                     break;
                 }
@@ -248,16 +275,17 @@ void Scene::drawMap(drovik::Image* dst) {
     const std::string_view actName = rs::RogueActName(act);
     const ui::FrameText title = ui::FrameString(
         formatInto(titleBuf, "ACT %lld — %.*s", static_cast<long long>(act + 1), int(actName.size()), actName.data()));
-    ui::DrawVaveText(dst, title, rs::cyan, 0.5 * (screenW - ui::MeasureVaveText(title, 22)), 40, 22, 2);
+    const double titleTop = mapTitleTop();
+    ui::DrawVaveText(dst, title, rs::cyan, 0.5 * (screenW - ui::MeasureVaveText(title, 22)), titleTop, 22, 2);
     if (const std::string_view sub = rs::RogueActSubtitle(act); !sub.empty()) {
-        const int y = int(40 + ui::VaveTextHeight(22) + 4);
+        const int y = int(titleTop + ui::VaveTextHeight(22) + 4);
         ui::DrawUITextSized(dst, sub, int(0.5 * (screenW - ui::MeasureText(sub, 17).first)), y, 17, rs::cyan);
     }
     drawMapHeatStatus(dst);
     const double top = mapContentTop();
     shapes::DrawLine(dst, {0, 255, 255, 64}, 18, top - 20.16, screenW - 18, top - 20.16, 1);
     const double originY = top - mapScrollY;
-    auto pos = [&](const rogue::Node& n) { return rs::nodeScreenPos(n, rows, mapWidth, originY); };
+    auto pos = [&](const rogue::Node& n) { return rs::nodeScreenPos(n, rows, mapWidth, originY, rowHeight()); };
     for (const auto& row : rows)
         for (int64_t id : row) {
             const rogue::Node* p = m.Find(id);
@@ -268,7 +296,7 @@ void Scene::drawMap(drovik::Image* dst) {
                 const ui::RGBA col =
                     rs::mapEdgeColor(rs::nodeTypeColor(p->Type), rs::nodeTypeColor(c->Type), p->Visited, isReachable(cid));
                 const rs::MapPoint a = pos(*p), b = pos(*c);
-                rs::drawCurvedEdge(dst, col, a.x, a.y, b.x, b.y, 1.5);
+                rs::drawCurvedEdge(dst, col, a.x, a.y, b.x, b.y, 1.5, nodeRadius());
             }
         }
     if (const rogue::Node* h = mapHoverNode >= 0 ? m.Find(mapHoverNode) : nullptr; h && h->Act == act) {
@@ -277,16 +305,16 @@ void Scene::drawMap(drovik::Image* dst) {
         for (int64_t cid : h->Children)
             if (const rogue::Node* c = m.Find(cid)) {
                 const rs::MapPoint cp = pos(*c);
-                rs::drawCurvedEdge(dst, w, hp.x, hp.y, cp.x, cp.y, 3);
+                rs::drawCurvedEdge(dst, w, hp.x, hp.y, cp.x, cp.y, 3, nodeRadius());
             }
         for (int64_t pid : h->Parents)
             if (const rogue::Node* p = m.Find(pid)) {
                 const rs::MapPoint pp = pos(*p);
-                rs::drawCurvedEdge(dst, w, pp.x, pp.y, hp.x, hp.y, 3);
+                rs::drawCurvedEdge(dst, w, pp.x, pp.y, hp.x, hp.y, 3, nodeRadius());
             }
     }
     constexpr double pi = std::numbers::pi;
-    const double r = rs::rogueNodeRadius;
+    const double r = nodeRadius();
     for (const auto& row : rows)
         for (int64_t id : row) {
             const rogue::Node* n = m.Find(id);
@@ -341,7 +369,7 @@ void Scene::drawMap(drovik::Image* dst) {
     const double iw = prompts::InlineWidth(prompts::ActionInventory, "Inventory", promptSource().first, promptSource().second, 27);
     prompts::DrawInline(dst, prompts::ActionInventory, "Inventory", promptSource().first, promptSource().second, screenW / 2 - iw / 2,
                         screenH - 24 - 13.5, 27, hint);
-    if (rs::rogueRowHeight * double(rows.size()) > screenH - top - 50)
+    if (rowHeight() * double(rows.size()) > screenH - top - 50)
         ui::DrawUITextCenteredSized(dst, "Scroll to see more", int(screenW / 2), int(screenH - 40), hint, 15);
 }
 

@@ -143,6 +143,11 @@ void Scene::updateRunComplete() {
         updateTabletRunResults();
         return;
     }
+    if (ouroborosAvailable && (keyPressed(keyCode.keyO) || keyPressed(keyCode.space))) {
+        playSound(soundUIConfirm);
+        ouroborosContinue();
+        return;
+    }
     double tx = 0, ty = 0;
     if (justTapped(tx, ty) || keyPressed(keyCode.enter) || keyPressed(keyCode.escape) ||
         actionPressed(input::ActionConfirm) || actionPressed(input::ActionCancel))
@@ -259,9 +264,19 @@ void Scene::drawRunComplete(drovik::Image* dst) {
     const double yp = std::min(y + 40, H - 30 - 16) - 6;
     const auto [src, family] = promptSource();
     const double w4 = prompts::InlineWidth(prompts::ActionContinue, "RETURN", src, family, 30);
-    // The continue offer at the next ascension waits for the run restart it
-    // leads to; until then the summary offers the return only.
-    prompts::DrawInline(dst, prompts::ActionContinue, "RETURN", src, family, cx - w4 / 2, yp, 30, rs::cyan);
+    if (!ouroborosAvailable) {
+        prompts::DrawInline(dst, prompts::ActionContinue, "RETURN", src, family, cx - w4 / 2, yp, 30, rs::cyan);
+        return;
+    }
+    const int64_t chain = saveManager != nullptr ? saveManager->GetRogueOuroborosAsc() : 0;
+    const std::string_view label = chain <= 0 ? std::string_view("CONTINUE (+1 ASC)")
+                                              : formatInto(buf, "CONTINUE — CHAIN %lld", (long long)(chain + 1));
+    const ui::RGBA base = run != nullptr ? A : rs::amber;
+    const ui::RGBA c = withAlpha(base, uint8_t((0.55 + 0.45 * std::sin(3.2 * runEndMasteryPulse)) * base.A));
+    const double w3 = prompts::InlineWidth(prompts::ActionBegin, label, src, family, 30);
+    const double x3 = cx - 0.5 * (w3 + w4 + 40);
+    prompts::DrawInline(dst, prompts::ActionBegin, label, src, family, x3, yp, 30, c);
+    prompts::DrawInline(dst, prompts::ActionContinue, "RETURN", src, family, x3 + w3 + 40, yp, 30, rs::cyan);
 }
 
 }  // namespace hw::roguescene

@@ -130,7 +130,8 @@ void Scene::Draw(drovik::Image* dst) {
     if (state == StateMap && !inventoryOpen) drawMapOverlays(dst);
     else if (state == StateArchetypeSelect || state == StatePostCombatReward || state == StateShop)
         roguescreens::DrawHoverTooltip(dst, tooltipHits, hoverPos().first, hoverPos().second, 0, 0, 1920, 1080,
-                                       roguescreens::ScreenClass::Desktop);
+                                       game::IsTablet() ? roguescreens::ScreenClass::Tablet
+                                                        : roguescreens::ScreenClass::Desktop);
     drawDialogueBanner(dst);
     if (recoveredFromCrash && crashRecoveryTimer < 3) {
         crashRecoveryTimer += dt;

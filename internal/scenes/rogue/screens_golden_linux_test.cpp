@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/rogue/golden_rig_test.hpp"
@@ -37,6 +38,33 @@ TEST_F(RogueScreensGolden, MapOfActOne) {
     expect("map_overture");
 }
 
+// The tablet class for one test.
+struct tabletClass {
+    tabletClass() {
+        game::InitScreenClass(game::ScreenClassTablet);
+        game::InitLayout();
+    }
+    ~tabletClass() {
+        game::InitScreenClass(game::ScreenClassDesktop);
+        game::InitLayout();
+    }
+};
+
+TEST_F(RogueScreensGolden, TabletArchetypeSelection) {
+    const tabletClass tablet;
+    r.save.maxAscension = 3;
+    r.scene->OnEnter();
+    r.tick(30);
+    expect("tablet_archetype_select");
+}
+
+TEST_F(RogueScreensGolden, TabletMap) {
+    const tabletClass tablet;
+    r.onMap();
+    r.tick(200);
+    expect("tablet_map");
+}
+
 TEST_F(RogueScreensGolden, PreCombat) {
     r.onMap();
     int64_t id = -1;
@@ -63,6 +91,24 @@ TEST_F(RogueScreensGolden, Inventory) {
     r.in.x = 700, r.in.y = 520;  // over a card: its tooltip shows
     r.tick();
     expect("inventory");
+}
+
+// The touch-sized close button, the column below it, the taller skill pills
+// and the tablet's tooltip.
+TEST_F(RogueScreensGolden, TabletInventory) {
+    const tabletClass tablet;
+    r.onMap();
+    r.tick(200);
+    rogue::RunState& run = *r.scene->Run();
+    const auto cards = rogue::AllCards();
+    for (size_t i = 0; i < 5; ++i) run.Cards.emplace_back(cards[i * 9].ID);
+    run.Skills[run.Towers.front()] = {"pulse_dmg_1", "pulse_spd_1", "pulse_util_1"};
+    run.Relics.emplace_back(rogue::AllRelics()[3].ID);
+    r.press(r.k.keyI);
+    r.in.wheel = -30;  // down to the towers
+    r.in.x = 700, r.in.y = 560;
+    r.tick();
+    expect("tablet_inventory");
 }
 
 TEST_F(RogueScreensGolden, MutationDraft) {
@@ -152,6 +198,19 @@ TEST_F(RogueScreensGolden, RunEnd) {
     expect("run_end");
 }
 
+// A won run offers the next ascension beside the return, with the chain.
+TEST_F(RogueScreensGolden, RunEndWithTheContinueOffer) {
+    r.onMap();
+    rogue::RunState& run = *r.scene->Run();
+    run.Act = 4, run.Score = 9120, run.NodesCompleted = 26, run.EnemiesKilled = 1204, run.HeatPeak = 19;
+    screensTestDoor::finalize(*r.scene, true);
+    ASSERT_EQ(r.scene->State(), StateRunComplete);
+    screensTestDoor::ouroboros(*r.scene) = true;
+    r.save.chain = 2;
+    r.tick(100);
+    expect("run_end_continue");
+}
+
 TEST_F(RogueScreensGolden, ActCard) {
     r.onMap();
     screensTestDoor::openActCard(*r.scene, 0);
@@ -162,7 +221,7 @@ TEST_F(RogueScreensGolden, ActCard) {
 TEST_F(RogueScreensGolden, MapNodeTooltip) {
     r.onMap();
     r.tick(200);
-    r.in.x = 1213, r.in.y = 218;  // the pointer on a first-row node
+    r.in.x = 1213, r.in.y = 238;  // the pointer on a first-row node
     r.tick();
     ASSERT_GE(r.scene->MapHoverNode(), 0);
     expect("map_node_tooltip");

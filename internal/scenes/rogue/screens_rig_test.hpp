@@ -38,6 +38,9 @@ struct screensTestDoor {
         s.state = StateActTransition;
     }
     static std::vector<RewardChoice>& rewards(Scene& s) { return s.rewardChoices; }
+    static bool& ouroboros(Scene& s) { return s.ouroborosAvailable; }
+    static double mapTitleTop(Scene& s) { return s.mapTitleTop(); }
+    static double mapContentTop(Scene& s) { return s.mapContentTop(); }
     static roguescreens::screenRect heatBox(Scene& s) {
         const auto* c = s.mapHeatPresentationForCurrentLayout();
         return {c->bounds.x, c->bounds.y, c->bounds.w, c->bounds.h};
@@ -77,6 +80,9 @@ struct profile final : SaveManager {
         ++saves;
     }
     void SetRogueSelectedAscension(int64_t) override {}
+    int64_t chain = 0;
+    int64_t GetRogueOuroborosAsc() override { return chain; }
+    void SetRogueOuroborosAsc(int64_t n) override { chain = n; }
     void ClaimRogueAscensionMilestone(int64_t) override {}
     void DiscoverRogueCard(const std::string&) override {}
     std::optional<save::RogueArchetypeStat> GetRogueArchetypeStat(int64_t) override { return std::nullopt; }
@@ -123,7 +129,7 @@ inline keyCodes codes() {
     for (int& d : k.digits) d = n++;
     k.arrowUp = n++, k.arrowDown = n++, k.arrowLeft = n++, k.arrowRight = n++;
     k.keyA = n++, k.keyC = n++, k.keyD = n++, k.keyI = n++, k.keyR = n++, k.tab = n++;
-    k.bracketLeft = n++, k.bracketRight = n++;
+    k.bracketLeft = n++, k.bracketRight = n++, k.keyO = n++;
     return k;
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "internal/game/layout.hpp"
 #include "internal/render/roguescreens/map.hpp"
+#include "internal/scenes/rogue/hud.hpp"
 #include "internal/scenes/rogue/screens_rig_test.hpp"
 
 namespace hw::roguescene {
@@ -37,6 +39,23 @@ TEST(RogueMapScreen, IntroThenHeldArrowScrollsFivePerTickAndStopsAtTheEnd) {
     r.in.wheel = -1;
     r.tick();
     EXPECT_EQ(r.scene->MapScrollY(), 40);
+}
+
+// The act title starts below the run HUD's stats panel, also when a
+// modifier row makes the panel taller; the heat box and the nodes follow it.
+TEST(RogueMapScreen, TheActTitleStartsBelowTheRunHUD) {
+    rig r;
+    r.onMap();
+    rogue::RunState& run = *r.scene->Run();
+    const double plainTop = screensTestDoor::mapTitleTop(*r.scene);
+    const double plainBox = screensTestDoor::heatBox(*r.scene).y;
+    EXPECT_GE(plainTop, runHUDStatsBottom(run));
+    run.EventMods.DamageMult = 1.15;
+    run.EventRerollsLeft = 2;
+    const double top = screensTestDoor::mapTitleTop(*r.scene);
+    EXPECT_GE(top, runHUDStatsBottom(run));
+    EXPECT_GT(top, plainTop);
+    EXPECT_NEAR(screensTestDoor::heatBox(*r.scene).y - plainBox, top - plainTop, 1e-9);
 }
 
 TEST(RogueMapScreen, ScrollingDuringTheIntroStopsIt) {
@@ -96,6 +115,40 @@ TEST(RogueMapScreen, AClickEntersTheNodeUnderThePointerOnly) {
     r.in.click = true;
     r.tick();
     EXPECT_TRUE(r.scene->Transitioning() || r.scene->State() != StateMap);
+}
+
+// The tablet's map has larger nodes on taller rows, and a pointer reaches a
+// node from further away.
+TEST(RogueMapScreen, TheTabletsNodesReachFurtherOnTallerRows) {
+    struct row {
+        game::ScreenClass cls;
+        double reach, pitch;
+    };
+    for (const row c : {row{game::ScreenClassDesktop, 30, 124}, row{game::ScreenClassTablet, 35, 130}}) {
+        game::InitScreenClass(c.cls);
+        game::InitLayout();
+        rig r;
+        r.onMap();
+        r.tick(200);
+        ASSERT_EQ(r.scene->MapScrollY(), 0);
+        const rogue::RunState& run = *r.scene->Run();
+        const auto& rows = run.Map->Acts[0].Rows;
+        const rogue::Node& first = *run.Map->Find(rows[0][0]);
+        const rogue::Node& next = *run.Map->Find(rows[1][0]);
+        const double top = screensTestDoor::mapContentTop(*r.scene);
+        auto hoverAt = [&](double x, double y) {
+            r.in.x = x, r.in.y = y;
+            r.tick();
+            return r.scene->MapHoverNode();
+        };
+        const double fx = roguescreens::nodeScreenPos(first, rows, 1520, 0).x;
+        const double nx = roguescreens::nodeScreenPos(next, rows, 1520, 0).x;
+        EXPECT_EQ(hoverAt(fx, top - c.reach + 0.5), first.ID) << c.cls;
+        EXPECT_NE(hoverAt(fx, top - c.reach - 0.5), first.ID) << c.cls;
+        EXPECT_EQ(hoverAt(nx, top + c.pitch), next.ID) << c.cls;
+    }
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
 }
 
 TEST(RogueDialogueBanner, TheBriefingHoldsTheClockAndFramingComesFirstOnce) {
@@ -248,6 +301,49 @@ TEST(RogueInventoryOverlay, TheWheelScrollsWithinTheColumn) {
     r.in.wheel = -3;
     r.tick();
     EXPECT_EQ(r.scene->InventoryScrollY(), end);
+}
+
+// On the tablet the close button is a touch target and the overlay answers
+// its keys and taps as on the desktop: each input acts once.
+TEST(RogueInventoryOverlay, TheTabletsKeysAndTapsCloseItOnce) {
+    struct tabletClass {
+        tabletClass() { game::InitScreenClass(game::ScreenClassTablet), game::InitLayout(); }
+        ~tabletClass() { game::InitScreenClass(game::ScreenClassDesktop), game::InitLayout(); }
+    } const tablet;
+    struct row {
+        const char* name;
+        int key;  // -1: a tap at (x, y)
+        double x, y;
+        bool closes;
+    };
+    rig r;
+    r.onMap();
+    for (const row& c : {
+             row{"I", r.k.keyI, 0, 0, true},
+             row{"Tab", r.k.tab, 0, 0, true},
+             row{"Escape", r.k.escape, 0, 0, true},
+             row{"close button's left", -1, 1321, 40, true},  // the desktop's starts at 1324.4
+             row{"close button's foot", -1, 1390, 79, true},  // the desktop's ends at 77
+             row{"beside the close button", -1, 1319, 40, false},
+             row{"inside the panel", -1, 960, 500, false},
+             row{"on the panel's edge", -1, 510, 500, false},
+             row{"outside the panel", -1, 509, 500, true},
+         }) {
+        r.press(r.k.keyI);
+        ASSERT_TRUE(r.scene->InventoryOpen()) << c.name;
+        if (c.key >= 0) {
+            r.press(c.key);
+        } else {
+            r.in.x = c.x, r.in.y = c.y, r.in.click = true;
+            r.tick();
+        }
+        EXPECT_EQ(r.scene->InventoryOpen(), !c.closes) << c.name;
+        EXPECT_EQ(r.scene->State(), StateMap) << c.name;
+        EXPECT_TRUE(r.game.scenes.empty()) << c.name;
+        if (r.scene->InventoryOpen()) r.press(r.k.escape);
+        r.in.x = r.in.y = 0;
+        r.tick();
+    }
 }
 
 }  // namespace

@@ -97,11 +97,15 @@ bool Scene::handlePhoneAchievementOverlayInput() {
     if (!ach.phoneAchievementDetailOpen) return false;
     const bool cancel = (actions != nullptr && actions->JustPressed(ActionCancel)) || in->KeyJustPressed(keyEscape);
     const tap t = justTapped();
-    if (cancel || t.happened) ach.phoneAchievementDetailOpen = false;
+    if (cancel || (t.happened && phoneCodexDetailTapCloses(t.x, t.y))) ach.phoneAchievementDetailOpen = false;
     return true;
 }
 
 void Scene::updateAchievementsTab() {
+    if (phoneCodexPageActive()) {
+        updatePhoneCodexTab();
+        return;
+    }
     if (handlePhoneAchievementOverlayInput()) return;
     achievementsTabState& a = ach;
     if (a.achHasNew && achBook != nullptr) {
@@ -167,6 +171,10 @@ void Scene::updateAchievementsTab() {
 }
 
 void Scene::drawAchievementsContent(drovik::Image* dst) {
+    if (phoneCodexPageActive()) {
+        drawPhoneCodexTab(dst);
+        return;
+    }
     const achievementsTabState& a = achievementCategories();
     const std::span<const achievementRow> rows = achBook != nullptr ? achBook->Rows() : std::span<const achievementRow>{};
     const UIRect b = achievementListBounds();
@@ -216,7 +224,11 @@ void Scene::drawAchievementsContent(drovik::Image* dst) {
             ui::DrawProgressBar(dst, gold, tx + 50, ty + L + 6, in.W - 80, 4, fraction(current, target));
         }
     }
-    if (stageSelectUsesPhoneLayout()) return;  // the phone layout has neither the scrollbar nor the side panel
+    // The phone layout has neither the scrollbar nor the side panel.
+    if (stageSelectUsesPhoneLayout()) {
+        if (ach.phoneAchievementDetailOpen) drawPhoneAchievementDetail(dst);
+        return;
+    }
     ui::DrawScrollbar(dst, x + w + 4, T, 6, h - 40, a.achScrollOffset,
                       std::max(0.0, achievementContentHeight() - (h - 40)), achievementContentHeight(), h - 40);
     const double px = x + w + 20, pw = screenW() - 50 - px;

@@ -13,6 +13,8 @@
 #include "internal/data/levels.hpp"
 #include "internal/maze/maps.hpp"
 #include "internal/data/waves.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
+#include "internal/render/testing/golden.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 
 namespace hw::stageselect {
@@ -410,6 +412,146 @@ TEST_F(SynesthesiaTab, AnAnalysisThatThrowsShowsAnError) {
     ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
     EXPECT_EQ(hub->SynAnalyzeErr(), "Analysis error: vector::_M_default_append");
     EXPECT_FALSE(hub->SynHasResult());
+}
+
+
+TEST(PhoneSynesthesiaWords, TempoEnergyAndKey) {
+    struct tempo {
+        double bpm;
+        std::string_view want;
+    };
+    for (auto [bpm, want] : {tempo{59.9, "Largo"}, {60, "Adagio"}, {119.9, "Moderato"}, {120, "Allegro"},
+                             {169.9, "Vivace"}, {170, "Presto"}})
+        EXPECT_EQ(synTempoWord(bpm), want) << bpm;
+    for (auto [e, want] : {tempo{0.249, "Ambient"}, {0.25, "Moderate"}, {0.45, "Intense"}, {0.65, "Extreme"}})
+        EXPECT_EQ(synEnergyWord(e), want) << e;
+    EXPECT_EQ(synKeyText(13, false), "C# Major");
+    EXPECT_EQ(synKeyText(9, true), "A Minor");
+    EXPECT_EQ(synKeyText(-1, false), "B Major");
+}
+
+// The same tab on the phone class: the browser and preview pages.
+class PhoneSynesthesia : public SynesthesiaTab {
+public:
+    void SetUp() override {
+        SynesthesiaTab::SetUp();
+        if (IsSkipped()) return;
+        game::InitScreenClass(game::ScreenClassPhone);
+        game::InitLayout();
+        tick();
+    }
+    void TearDown() override {
+        restoreDesktopLayout();
+        SynesthesiaTab::TearDown();
+    }
+    const phonePageSpec& spec() { return *hub->phoneSynesthesiaSpec().first; }
+    std::string page() { return *hub->phoneSynesthesiaSpec().second; }
+    const phonePageRow* row(std::string_view title) {
+        for (const auto& r : spec().Rows)
+            if (r.Title == title) return &r;
+        return nullptr;
+    }
+    // At 1280 by 720 with the phone's insets, at 100 % and 150 %.
+    void phonePicture(const std::string& name) {
+        constexpr int W = 1280, H = 720;
+        auto& l = game::Layout();
+        l.SafeInsetLeft = 44, l.SafeInsetRight = 44, l.SafeInsetTop = 20, l.SafeInsetBottom = 34;
+        auto scene = drovik::NewImage(W, H), layer = drovik::NewImage(W, H), finalImg = drovik::NewImage(W, H);
+        ui::PrepareCrispUIResources(layer.get());
+        input.x = input.y = -100;
+        for (int scale : {100, 150}) {
+            ui::SetUIScalePercent(scale);
+            tick(2);
+            ASSERT_TRUE(drovik::testgl::frame([&] {
+                hub->settleForPicture();
+                rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(),
+                                                 {0x0808, 0x0c0c, 0x1414, 0xffff}, [&] { hub->Draw(scene.get()); });
+            }));
+            const std::string n = scale == 100 ? name : name + "_150";
+            rendertesting::golden::expectGolden(HW_GOLDEN_DIR, n.c_str(), drovik::testgl::pixels(finalImg.get()), W,
+                                                H, {rendertesting::golden::Count::Channels, 200});
+        }
+        ui::SetUIScalePercent(100);
+    }
+};
+
+TEST_F(PhoneSynesthesia, TrackPreviewPicture) {
+    auto g = analysis.next();
+    g->open = true;
+    hub->activatePhoneSynesthesia("syn:file:1");
+    ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
+    hub->activatePhoneSynesthesia("syn:review");
+    phonePicture("phone_synesthesia_preview");
+}
+
+TEST_F(PhoneSynesthesia, BrowseAnalyseReviewAndBack) {
+    EXPECT_EQ(spec().Title, "SYNESTHESIA");
+    EXPECT_FALSE(spec().Focused);
+    EXPECT_EQ(page(), "syn:files:" + music.path.string());
+    ASSERT_NE(row("LOCAL AUDIO FILES"), nullptr);
+    EXPECT_EQ(row("LOCAL AUDIO FILES")->Body, music.path.string());
+    EXPECT_EQ(row("first.mp3")->ID, "syn:file:1");
+    EXPECT_EQ(row("..")->Meta, "Folder \u2022 Tap to open");
+    EXPECT_EQ(row("first.mp3")->Meta, "Audio file \u2022 Tap to analyze");
+    for (auto bad : {"syn:file:9", "syn:file:-1", "syn:file:1x", "syn:play", "syn:review"}) hub->activatePhoneSynesthesia(bad);
+    EXPECT_FALSE(hub->SynAnalyzing());
+
+    auto g = analysis.next();
+    hub->activatePhoneSynesthesia("syn:file:1");
+    ASSERT_TRUE(hub->SynAnalyzing());
+    tick();
+    ASSERT_NE(row("ANALYZING AUDIO"), nullptr);
+    EXPECT_EQ(row("ANALYZING AUDIO")->Body, "first.mp3");
+    EXPECT_TRUE(row("first.mp3")->Selected);
+    EXPECT_FALSE(row("..")->Selected);
+    ASSERT_EQ(spec().Actions.size(), 1u);
+    EXPECT_EQ(spec().Actions[0].ID, "syn:cancel");
+    g->open = true;
+    ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
+    ASSERT_NE(row("READY"), nullptr) << "the poll runs before the page";
+    hub->activatePhoneSynesthesia("syn:review");
+    EXPECT_EQ(spec().Title, "TRACK PREVIEW");
+    EXPECT_TRUE(spec().Focused);
+    EXPECT_EQ(page(), "syn:preview:" + (music.path / "first.mp3").string());
+    EXPECT_EQ(spec().Rows[0].Body, "0 waves \u2022 Intense difficulty\n128 BPM (Allegro) \u2022 A Minor \u2022 200 seconds");
+    EXPECT_EQ(spec().Rows[1].PreviewHeight, 160);
+    hub->activatePhoneSynesthesia("back");  // back to the browser, not out of the tab
+    EXPECT_EQ(spec().Title, "SYNESTHESIA");
+    EXPECT_EQ(hub->ActiveTab(), TabSynesthesia);
+    hub->activatePhoneSynesthesia("syn:review");
+    hub->activatePhoneSynesthesia("syn:play");
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 11", "level 1"}));
+    EXPECT_EQ(setter.requests, std::vector<int64_t>{3});
+    // Leaving drops the level but keeps the preview flag: the browser shows,
+    // and the first back only clears the flag.
+    hub->OnExit();
+    EXPECT_EQ(spec().Title, "SYNESTHESIA");
+    hub->activatePhoneSynesthesia("back");
+    EXPECT_EQ(hub->ActiveTab(), TabSynesthesia);
+}
+
+TEST_F(PhoneSynesthesia, AFailedAnalysisOffersRetry) {
+    int calls = 0;
+    hub->synAnalyze = [&calls](const synesthesia::Context&, const std::string&) {
+        ++calls;
+        synAnalysisResult r;
+        r.err = "Analysis error: decode audio";
+        return r;
+    };
+    hub->activatePhoneSynesthesia("syn:file:2");
+    ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
+    const auto* err = row("AUDIO COULD NOT BE READ");
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(err->Body, "Analysis error: decode audio");
+    EXPECT_EQ(err->Meta, "Choose another file or retry.");
+    ASSERT_EQ(spec().Actions.size(), 1u);
+    EXPECT_TRUE(spec().Actions[0].Enabled);
+    hub->activatePhoneSynesthesia("syn:retry");
+    ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
+    EXPECT_EQ(calls, 2);
+    hub->activatePhoneSynesthesia("syn:file:0");  // a folder: browse into it
+    EXPECT_EQ(hub->SynBrowseDir(), music.path.parent_path().string());
+    EXPECT_EQ(row("LOCAL AUDIO FILES")->Body, music.path.parent_path().string());
 }
 
 }  // namespace

@@ -74,6 +74,12 @@ struct glossaryCardLayout {
     double cardW = 0, cardH = 0, gap = 0;
 };
 
+// The enemies' and towers' sections in display order.
+std::span<const std::string_view> glossaryEnemyIDs();
+std::span<const std::string_view> glossaryTowerIDs();
+// The total synergy XP a level needs: 0 up to level 1, none past 10.
+int64_t synergyLevelThreshold(int64_t level);
+
 // A corruption category's colour: white past the three known ones.
 shapes::RGBA corruptionCategoryColor(int64_t category);
 int glossaryCorruptionEffectID(int index);

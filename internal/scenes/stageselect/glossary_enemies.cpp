@@ -44,6 +44,8 @@ double Scene::drawGlossaryHiddenDetail(drovik::Image* dst, int shape, std::strin
     return by + bh;
 }
 
+std::span<const std::string_view> glossaryEnemyIDs() { return enemyIDs; }
+
 bool Scene::glossaryEnemyRevealed(std::string_view id) {
     if (id == "rogue_protocol") return true;
     auto* seen = dynamic_cast<codexSeenReader*>(saveManager);

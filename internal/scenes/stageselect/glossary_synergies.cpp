@@ -35,6 +35,10 @@ std::pair<RGBA, RGBA> synergyColors(const data::SynergyDef& s) {
     return {a != nullptr ? toRGBA(a->Color) : own, b != nullptr ? toRGBA(b->Color) : own};
 }
 
+int64_t synergyLevelThreshold(int64_t level) {
+    return level >= 0 && level <= 10 ? int64_t(levelXP[level]) : int64_t(levelXP[10]);
+}
+
 synergyXPSpan synergyXPProgress(int64_t level, int64_t xp) {
     synergyXPSpan r;
     if (level >= 5) {

@@ -158,7 +158,10 @@ void Scene::updateGlossaryTab() {
         updateGlossaryGrid();
         return;
     }
-    if (game::Layout().screenClass == game::ScreenClassPhone) return;  // the compact CODEX page is not in this build
+    if (game::Layout().screenClass == game::ScreenClassPhone) {
+        updatePhoneCodexTab();
+        return;
+    }
     clampGlossarySelection();
     if (int* sel = glossarySelection()) updateGlossaryCardTab(glossaryItemCount(), *sel);
 }
@@ -249,6 +252,10 @@ void Scene::updateGlossaryCardTab(int n, int& selection) {
 void Scene::drawGlossaryContent(drovik::Image* dst) {
     if (glossaryGridMode) {
         drawGlossaryGrid(dst);
+        return;
+    }
+    if (game::Layout().screenClass == game::ScreenClassPhone) {
+        drawPhoneCodexTab(dst);
         return;
     }
     const double L = 1.2 * 18 * ui::UIScalePercent() / 100;

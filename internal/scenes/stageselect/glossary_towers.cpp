@@ -43,6 +43,8 @@ std::string upper(std::string_view s) {
 }  // namespace
 
 // The stat rows of a tower, in the page's order.
+std::span<const std::string_view> glossaryTowerIDs() { return towerIDs; }
+
 void glossaryTowerStatRows(const data::TowerDef& d, std::vector<std::string>& labels, std::vector<std::string>& values) {
     labels.clear(), values.clear();
     auto row = [&](std::string_view label, std::string value) {

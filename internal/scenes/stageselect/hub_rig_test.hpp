@@ -29,8 +29,16 @@ struct hubTestAccess {
     static const std::string& mazeGridLine(Scene& s, size_t i) { return s.mazePresentations[i].grid; }
     static bool& experimentalGrid(Scene& s) { return s.experimentalGridMode; }
     static bool& codexGrid(Scene& s) { return s.codexGridMode; }
+    static bool& glossaryGrid(Scene& s) { return s.glossaryGridMode; }
+    static transmissionsTabState& transmissions(Scene& s) { return s.transmissions; }
+    static replaysTabState& replays(Scene& s) { return s.replays; }
+    static double& skillsScroll(Scene& s) { return s.skillsPanelScroll; }
     static bool& playGrid(Scene& s) { return s.playGridMode; }
     static double& detailScroll(Scene& s) { return s.phoneDetailScroll; }
+    static std::vector<LevelInfo>& levels(Scene& s) { return s.levels; }
+    static std::unordered_map<int64_t, int64_t>& difficulties(Scene& s) { return s.selectedDifficulty; }
+    static bool& actOpen(Scene& s) { return s.phoneStageActOpen; }
+    static int& stagesSubTab(Scene& s) { return s.stagesSubTab; }
     static achievementsTabState& achievements(Scene& s) { return s.ach; }
     static bool& upgradeGrid(Scene& s) { return s.upgradeGridMode; }
     static bool& armoryGrid(Scene& s) { return s.armoryGridMode; }

@@ -54,6 +54,9 @@ class versusBotMatchSetter {
 public:
     virtual ~versusBotMatchSetter() = default;
     virtual Result<void> SetVersusBotMatch(uint8_t difficulty, int64_t seed) = 0;
+    // The bot's link joins after the set-up returned: none while it joins,
+    // then whether it did.
+    virtual std::optional<Result<void>> VersusBotLinkResult() { return Result<void>(Ok()); }
 };
 // Optional on the hub's save manager: the versus career the review shows.
 class versusCareerProgressSource {
@@ -87,6 +90,7 @@ struct multiplayerState {
     std::string status;
     bool hosting = false, joining = false, inputFocus = false, connected = false;
     bool reviewingVersus = false, selectingVersusTraining = false;
+    bool versusTrainingJoining = false;  // the bot's link joins before the match starts
     uint8_t selectedVersusBot = 0;
     int versusReviewFocus = 0, versusTrainingFocus = 0;
     bool selectingIP = false;

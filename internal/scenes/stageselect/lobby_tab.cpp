@@ -94,6 +94,9 @@ void Scene::handoffToGameplay(lobbyHandoff& h) {
 // ---- Input ----
 
 void Scene::updateMultiplayerTab() {
+    // The training screen takes nothing while the bot's link joins.
+    if (Lobby().st.versusTrainingJoining) return finishVersusTraining();
+    if (game::IsPhone()) return updatePhoneMultiplayer();
     auto& L = Lobby();
     auto& st = L.st;
     auto l = multiplayerLayout();
@@ -153,18 +156,24 @@ void Scene::updateMultiplayerTab() {
             if (L.entryComplete()) L.submitJoinInput();
             return;
         }
-        std::string& field = st.enteringJoinCode ? st.joinCodeInput : st.addrInput;
-        if (in->KeyJustPressed(drovik::KeyBackspace) && !field.empty()) field.pop_back();
-        if (auto* typed = dynamic_cast<typedTextSource*>(in)) {
-            typedBuf.clear();
-            typed->AppendInputChars(typedBuf);
-            for (char32_t c : typedBuf) appendLobbyChar(c);
-        }
+        typeLobbyField();
         return;
     }
     if ((st.hosting || st.joining) && cancel) {
         cancelClaimedThisFrame = true;
         L.cancelMultiplayer();
+    }
+}
+
+// This frame's backspace and typed characters into the address or join-code field.
+void Scene::typeLobbyField() {
+    auto& st = Lobby().st;
+    std::string& field = st.enteringJoinCode ? st.joinCodeInput : st.addrInput;
+    if (in->KeyJustPressed(drovik::KeyBackspace) && !field.empty()) field.pop_back();
+    if (auto* typed = dynamic_cast<typedTextSource*>(in)) {
+        typedBuf.clear();
+        typed->AppendInputChars(typedBuf);
+        for (char32_t c : typedBuf) appendLobbyChar(c);
     }
 }
 
@@ -233,6 +242,7 @@ bool Scene::handleDiscoveryTap(int x, int y) {
 // ---- Drawing ----
 
 void Scene::drawMultiplayerContent(drovik::Image* dst) {
+    if (game::IsPhone()) return drawPhoneMultiplayer(dst);
     auto& L = Lobby();
     auto& st = L.st;
     auto l = multiplayerLayout();

@@ -315,6 +315,14 @@ struct botLevel final : LevelSetter, multiplayerMatchSetter, versusBotMatchSette
         if (refuse) return Fail(*refuse);
         return Ok();
     }
+    // The link's join as the hub polls it, one answer a poll; then joined.
+    std::vector<std::optional<Result<void>>> joins;
+    std::optional<Result<void>> VersusBotLinkResult() override {
+        if (joins.empty()) return Result<void>(Ok());
+        auto r = joins.front();
+        joins.erase(joins.begin());
+        return r;
+    }
 };
 
 TEST_F(LobbyTab, BotTrainingNavigatesAndHandsTheMatchToTheGameplayScene) {
@@ -379,6 +387,54 @@ TEST_F(LobbyTab, BotTrainingNavigatesAndHandsTheMatchToTheGameplayScene) {
     EXPECT_EQ(bot.mode, 16);
     EXPECT_FALSE(st.selectingVersusTraining || st.reviewingVersus);
     EXPECT_EQ(st.selectedLevelID, 200);
+    ASSERT_FALSE(setter.requests.empty());
+    EXPECT_EQ(setter.requests.back(), game::SceneGameplay);
+}
+
+// The bot's link joins off the game loop: the match starts once it has
+// joined, and a join that fails is told as a failed set-up is.
+TEST_F(LobbyTab, BotTrainingStartsOnceTheLinkJoinsAndSaysWhenItCannot) {
+    botLevel bot;
+    fakeSetter setter;
+    Scene hub(&setter, &bot, &host.input);
+    hub.SetSaveManager(&host.save);
+    hub.SetAudioManager(&host.audio);
+    hub.SetActions(&host.actions);
+    hub.OnEnter();
+    lobbyTabAccess::open(hub);
+    auto act = [&](std::set<int> a) {
+        host.actions.pressed = std::move(a);
+        ASSERT_TRUE(hub.Update());
+        host.input.own.clearEdges();
+        host.actions.pressed.clear();
+    };
+    auto& st = hub.Lobby().st;
+    host.input.own.pressed = {drovik::KeyV};
+    act({});
+    act({ActionNavRight});
+    act({ActionConfirm});  // TRAIN AGAINST BOT
+    ASSERT_TRUE(st.selectingVersusTraining);
+    act({ActionNavDown});  // START TRAINING
+    ASSERT_EQ(st.versusTrainingFocus, 5);
+
+    const std::optional<Result<void>> joining;
+    bot.joins = {joining, joining, Result<void>(Fail(Error("handshake timed out")))};
+    act({ActionConfirm});
+    EXPECT_TRUE(st.selectingVersusTraining) << "still joining";
+    act({ActionNavLeft});  // the screen takes nothing meanwhile
+    EXPECT_EQ(st.versusTrainingFocus, 5);
+    act({});
+    EXPECT_TRUE(st.selectingVersusTraining);
+    EXPECT_EQ(st.status, "Versus training is unavailable: handshake timed out");
+    EXPECT_TRUE(setter.requests.empty());
+
+    bot.joins = {joining};
+    act({ActionConfirm});
+    EXPECT_TRUE(setter.requests.empty());
+    act({});
+    EXPECT_FALSE(st.selectingVersusTraining);
+    EXPECT_EQ(bot.level, 200);
+    EXPECT_EQ(bot.mode, 16);
     ASSERT_FALSE(setter.requests.empty());
     EXPECT_EQ(setter.requests.back(), game::SceneGameplay);
 }

@@ -283,6 +283,28 @@ void Scene::startVersusTraining() {
         st.status = "Versus training is unavailable: " + Sprintf("%v", r.error());
         return;
     }
+    st.versusTrainingJoining = true;
+    finishVersusTraining();
+}
+
+// The match starts once the bot's link has joined; a join that failed is
+// reported as a failed set-up, the screen staying open.
+void Scene::finishVersusTraining() {
+    auto& st = Lobby().st;
+    auto* bot = dynamic_cast<versusBotMatchSetter*>(gameplayScene);
+    auto* match = dynamic_cast<multiplayerMatchSetter*>(gameplayScene);
+    if (bot == nullptr || match == nullptr) {
+        st.versusTrainingJoining = false;
+        return;
+    }
+    const auto joined = bot->VersusBotLinkResult();
+    if (!joined) return;
+    st.versusTrainingJoining = false;
+    if (!*joined) {
+        st.status = "Versus training is unavailable: " + Sprintf("%v", joined->error());
+        return;
+    }
+    const uint8_t d = normalBot(st.selectedVersusBot);
     match->SetMultiplayerMatchKind(1);
     match->SetMultiplayerMapMode("versus");
     st.selectedVersusBot = d;

@@ -440,7 +440,7 @@ std::string Scene::optionValueName(Option o) {
         return p == 1 ? "Performance" : p == 2 ? "Recommended" : p == 3 ? "Quality" : "Custom";
     }
     case 1: return getCurrentResolutionName();
-    case 3: return "Primary Display";
+    case 3: return getMonitorName();
     case 5: {
         int64_t q = v(optValue::ShapeQuality, 2);
         return q == 1 ? "Low (1x)" : q == 3 ? "High (3x)" : q == 4 ? "Ultra (4x)" : "Medium (2x)";

@@ -62,6 +62,8 @@ public:
                                                                           int64_t mh) = 0;
     virtual void SetFullscreenResolutionForMonitor(std::string_view name, int64_t mw, int64_t mh, int64_t w,
                                                    int64_t h) = 0;
+    virtual std::tuple<std::string, int64_t, int64_t> GetMonitorPreference() = 0;
+    virtual void SetMonitorPreference(std::string_view name, int64_t w, int64_t h) = 0;
     virtual std::string GetRemoteLogTarget() = 0;
     virtual void SetRemoteLogTarget(std::string_view t) = 0;
     virtual void ResetProgress() = 0;
@@ -99,6 +101,7 @@ public:
 struct optionsMonitor {
     std::string name;  // as the system names it
     int64_t width = 0, height = 0;
+    uintptr_t id = 0;  // the engine's monitor; equal ids are the very same display
 };
 class optionsDisplay {
 public:
@@ -107,6 +110,8 @@ public:
     virtual void SetFullscreen(bool on) = 0;
     virtual void SetVsyncEnabled(bool on) = 0;
     virtual bool CurrentMonitor(optionsMonitor& out) = 0;  // false without one
+    virtual void ListMonitors(std::vector<optionsMonitor>& out) = 0;
+    virtual void SetMonitor(uintptr_t id) = 0;
     virtual void SetRenderResolutionScale(double q) = 0;
     virtual void SetWindowSize(int64_t w, int64_t h) = 0;
 };
@@ -130,6 +135,25 @@ struct optionsCategory {
 const std::vector<optionsCategory>& optionsPageCategories(int page, bool developer);
 bool isDeveloper();
 
+// Walks the desktop page's option rows from the list's top y with row height
+// r (headings 26 high, 4 apart): f(option, row top) for each row shown, until
+// f returns true. Option 40 shows only on the phone class.
+template <class F>
+bool forEachDesktopOptionRow(int page, bool phone, double y, double r, F&& f) {
+    bool first = true;
+    for (const auto& c : optionsPageCategories(page, isDeveloper())) {
+        if (!first) y += 4;
+        first = false;
+        y += 26;
+        for (Option o : c.options) {
+            if (o == 40 && !phone) continue;
+            if (f(o, y)) return true;
+            y += r;
+        }
+    }
+    return false;
+}
+
 // The text cut from its end until it and "..." fit the width at size 18.
 std::string truncateOptionValue(std::string_view text, double width);
 
@@ -147,6 +171,29 @@ normalizedEntry normalizeResolutionEntry(resolutionEntry e, int64_t dw, int64_t 
 // The sizes offered for the display (0 by 0 without one).
 std::vector<resolutionEntry> buildResolutionList(const optionsMonitor* monitor, bool fullscreen);
 const std::vector<resolutionEntry>& resolutionTable();
+
+// One display of the monitor list; the name is trimmed.
+struct monitorEntry {
+    uintptr_t monitor = 0;
+    std::string name;
+    int64_t width = 0, height = 0;
+};
+// The entry holding the current monitor (id 0: none), or -1.
+int currentMonitorIndex(const std::vector<monitorEntry>& monitors, uintptr_t current);
+int matchSavedMonitorIndex(const std::string& name, int64_t w, int64_t h, const std::vector<monitorEntry>& monitors);
+std::string formatMonitorName(std::string_view name, int64_t w, int64_t h);
+std::string trimSpaces(std::string_view s);
+
+// Where an open list of the VIDEO page sits: its anchor box and the rows shown.
+struct dropdownRect {
+    bool ok = false;
+    double x = 0, y = 0, w = 0, h = 0;
+};
+struct dropdownListGeometry {
+    double x = 0, top = 0, w = 0;
+    int rows = 0;
+};
+dropdownListGeometry dropdownGeometry(const dropdownRect& anchor, size_t entries, double screenHeight);
 
 // Where the reset dialog sits.
 struct resetConfirmLayout {

@@ -12,14 +12,12 @@
 
 namespace hw::stageselect {
 
-namespace {
 std::string trimSpaces(std::string_view s) {
     size_t a = s.find_first_not_of(' ');
     if (a == std::string_view::npos) return {};
     size_t b = s.find_last_not_of(' ');
     return std::string(s.substr(a, b - a + 1));
 }
-}  // namespace
 
 const std::vector<resolutionEntry>& resolutionTable() {
     static const std::vector<resolutionEntry> table{

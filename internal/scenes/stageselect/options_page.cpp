@@ -411,31 +411,23 @@ void Scene::drawOptionsContent(drovik::Image* dst) {
         auto t = fmt::format("Estimated GPU Memory: {:.0f} MB", bloom->EstimateVRAMUsageMB());
         ui::drawUITextTwinned(dst, t, white, W - 20 - ui::MeasureText(t, 10).first, H - 52, 10);
     }
-    if (opts.showRemoteLogEditor) {
-        ui::SetHoverInteractionsSuppressed(restore.prev);
-        restore.armed = false;
-        drawRemoteLogDialog(dst);
-    }
+    ui::SetHoverInteractionsSuppressed(restore.prev);
+    restore.armed = false;
+    if (opts.resDropdownOpen) drawResDropdownOverlay(dst);
+    if (opts.monitorDropdownOpen) drawMonitorDropdownOverlay(dst);
+    if (opts.showRemoteLogEditor) drawRemoteLogDialog(dst);
 }
 
 void Scene::handleOptionsClickDesktop(int px, int py) {
     auto [x, w] = desktopOptionsColumn();
-    auto [y, r] = optionsLayout();
-    bool phone = game::Layout().screenClass == game::ScreenClassPhone, first = true;
-    for (const auto& c : optionsPageCategories(optionsSubTab, isDeveloper())) {
-        if (!first) y += 4;
-        first = false;
-        y += 26;
-        for (Option o : c.options) {
-            if (o == 40 && !phone) continue;
-            if (int(x) <= px && px <= int(x + w) && int(y) <= py && py <= int(y + r - 6)) {
-                opts.selectedOption = o;
-                handleOptionClick(o, px, x, w, 220);
-                return;
-            }
-            y += r;
-        }
-    }
+    auto [top, r] = optionsLayout();
+    bool phone = game::Layout().screenClass == game::ScreenClassPhone;
+    forEachDesktopOptionRow(optionsSubTab, phone, top, r, [&](Option o, double y) {
+        if (int(x) > px || px > int(x + w) || int(y) > py || py > int(y + r - 6)) return false;
+        opts.selectedOption = o;
+        handleOptionClick(o, px, x, w, 220);
+        return true;
+    });
 }
 
 void Scene::handleOptionClick(Option o, int px, double x, double w, double k) {
@@ -514,11 +506,17 @@ void Scene::updateOptionsTab() {
     if (double d = in->WheelY(); d != 0 && opts.resDropdownOpen) {
         opts.resDropdownScroll = std::clamp(opts.resDropdownScroll - d, 0.0,
                                             std::max(0.0, double(opts.resDropdownItems.size()) - 8));
+    } else if (d != 0 && opts.monitorDropdownOpen) {
+        handleMonitorDropdownScroll(d);
     }
     auto t = justTapped();
     if (!t.happened || keyConfirm) return;
-    if (opts.resDropdownOpen || opts.monitorDropdownOpen) {
-        opts.resDropdownOpen = opts.monitorDropdownOpen = false;
+    if (opts.resDropdownOpen) {
+        handleResDropdownInput(true, double(t.x), double(t.y));
+        return;
+    }
+    if (opts.monitorDropdownOpen) {
+        handleMonitorDropdownInput(true, double(t.x), double(t.y));
         return;
     }
     if (optionsCompact()) return handleOptionsClickPhone(t.x, t.y);

@@ -32,6 +32,8 @@ public:
     void SetFullscreenResolutionForMonitor(std::string_view n, int64_t mw, int64_t mh, int64_t w, int64_t h) override {
         m->SetFullscreenResolutionForMonitor(n, mw, mh, w, h);
     }
+    std::tuple<std::string, int64_t, int64_t> GetMonitorPreference() override { return m->GetMonitorPreference(); }
+    void SetMonitorPreference(std::string_view n, int64_t w, int64_t h) override { m->SetMonitorPreference(n, w, h); }
     std::string GetRemoteLogTarget() override { return m->GetRemoteLogTarget(); }
     void SetRemoteLogTarget(std::string_view t) override { m->SetRemoteLogTarget(t); }
     void ResetProgress() override { m->ResetProgress(); }

@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -37,6 +38,10 @@ struct optionsTestAccess {
     static double& scroll(Scene& s) { return s.scrollOffset; }
     static void tapCompact(Scene& s, int x, int y) { s.handleOptionsClickPhone(x, y); }
     static double contentHeight(Scene& s) { return s.phoneOptionsContentHeight(); }
+    static dropdownRect anchor(Scene& s, Option o) { return s.dropdownControlRect(o); }
+    static std::string monitorName(Scene& s) { return s.getMonitorName(); }
+    static void refreshMonitors(Scene& s) { s.refreshMonitors(); }
+    static void refreshSizes(Scene& s) { s.refreshResolutionDropdownItemsIfNeeded(); }
     static void openPage(Scene& s, int page) {
         s.optionsGridMode = false;
         s.activateSubTabInternal(TabOptions, page, "", true);
@@ -89,6 +94,15 @@ struct fakeDisplay final : optionsDisplay {
     }
     void SetRenderResolutionScale(double q) override { renderScale = q; }
     void SetWindowSize(int64_t w, int64_t h) override { resizes.push_back({w, h}); }
+    std::vector<optionsMonitor> all;  // what the system lists; none unless a test says
+    std::vector<uintptr_t> moves;
+    void ListMonitors(std::vector<optionsMonitor>& out) override { out = all; }
+    void SetMonitor(uintptr_t id) override {
+        moves.push_back(id);
+        for (const auto& m : all) {
+            if (m.id == id) monitor = m;
+        }
+    }
 };
 
 class Options : public HubTest {
@@ -393,6 +407,95 @@ TEST_F(Options, UpAndDownWrapOverThePage) {
     EXPECT_EQ(A::state(*hub).selectedOption, 21);
 }
 
+TEST(MonitorNames, FormattedAsTheListShowsThem) {
+    struct Case {
+        const char* name;
+        int64_t w, h;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"DELL U2720Q", 3840, 2160, "DELL U2720Q (3840x2160)"},
+        {"DELL U2720Q", 0, 2160, "DELL U2720Q"},
+        {"", 0, 0, "Primary Display"},
+        {"", 1920, 1080, "1920x1080"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(formatMonitorName(c.name, c.w, c.h), c.want) << c.name << c.w;
+    EXPECT_EQ(trimSpaces("  LG  "), "LG");
+}
+
+TEST(MonitorNames, TwoOfOneSizeWithoutANameMatchGoToTheFirst) {
+    std::vector<monitorEntry> m{{1, "A", 1920, 1080}, {2, "B", 1920, 1080}, {3, "C", 2560, 1440}};
+    EXPECT_EQ(matchSavedMonitorIndex("GONE", 1920, 1080, m), 0);
+    EXPECT_EQ(matchSavedMonitorIndex("GONE", 2560, 1440, m), 2);  // the only one of that size
+    EXPECT_EQ(matchSavedMonitorIndex("B", 1920, 1080, m), 1);
+    EXPECT_EQ(matchSavedMonitorIndex("", 0, 0, m), -1);
+    EXPECT_EQ(currentMonitorIndex(m, 3), 2);
+    EXPECT_EQ(currentMonitorIndex(m, 0), -1);
+}
+
+TEST_F(Options, MonitorListScrollsPicksAndMovesTheWindow) {
+    for (uintptr_t i = 1; i <= 10; ++i) {
+        display.all.push_back({fmt::format(" SCREEN {} ", i), 1920, 1080, i});
+    }
+    display.monitor = display.all[0];
+    A::refreshMonitors(*hub);
+    EXPECT_EQ(A::monitorName(*hub), "SCREEN 1 (1920x1080)");
+    A::openPage(*hub, 0);
+    tick(13);
+    A::activate(*hub, 3);
+    ASSERT_TRUE(A::state(*hub).monitorDropdownOpen);
+    auto a = A::anchor(*hub, 3);
+    ASSERT_TRUE(a.ok);
+    auto g = dropdownGeometry(a, 10, 1080);
+    EXPECT_EQ(g.rows, 8);
+    input.wheel = -5;  // down past the end stops at 10 - 8
+    tick();
+    EXPECT_EQ(A::state(*hub).monitorDropdownScroll, 2);
+    click(g.x + 10, g.top + 26 * 7 + 3);  // the last row shown: the tenth display
+    EXPECT_FALSE(A::state(*hub).monitorDropdownOpen);
+    ASSERT_EQ(display.moves, std::vector<uintptr_t>{10});
+    EXPECT_EQ(manager->GetMonitorPreference(), std::make_tuple(std::string("SCREEN 10"), int64_t(1920), int64_t(1080)));
+    EXPECT_EQ(A::monitorName(*hub), "SCREEN 10 (1920x1080)");
+    // A tap beside an open list closes it and reaches nothing below.
+    A::activate(*hub, 3);
+    click(5, 5);
+    EXPECT_FALSE(A::state(*hub).monitorDropdownOpen);
+    EXPECT_EQ(display.moves.size(), 1u);
+}
+
+TEST_F(Options, ResolutionListTapAppliesTheRowAndClosesTheList) {
+    A::openPage(*hub, 0);
+    tick(13);
+    A::activate(*hub, 1);
+    ASSERT_TRUE(A::state(*hub).resDropdownOpen);
+    auto a = A::anchor(*hub, 1);
+    ASSERT_TRUE(a.ok);
+    A::refreshSizes(*hub);
+    const auto& items = A::state(*hub).resDropdownItems;
+    ASSERT_EQ(items.size(), 4u);  // 720p, Steam Deck, 900p and the display's own
+    auto g = dropdownGeometry(a, items.size(), 1080);
+    click(g.x + 10, g.top + 26 * 2 + 3);
+    EXPECT_FALSE(A::state(*hub).resDropdownOpen);
+    EXPECT_EQ(display.resizes.back(), (std::pair<int64_t, int64_t>{1600, 900}));
+    EXPECT_EQ(manager->GetWindowedResolution(), (std::pair<int64_t, int64_t>{1600, 900}));
+}
+
+TEST_F(Options, MonitorChangeInFullscreenFitsTheSavedTarget) {
+    display.all = {{"WIDE", 2560, 1440, 7}, {"SMALL", 1920, 1080, 8}};
+    display.monitor = display.all[1];
+    display.fullscreen = true;
+    manager->SetFullscreenResolutionForMonitor("WIDE", 2560, 1440, 1920, 1080);
+    A::refreshMonitors(*hub);
+    A::openPage(*hub, 0);
+    tick(13);
+    A::activate(*hub, 3);
+    auto g = dropdownGeometry(A::anchor(*hub, 3), 2, 1080);
+    click(g.x + 10, g.top + 3);
+    EXPECT_EQ(display.moves, std::vector<uintptr_t>{7});
+    EXPECT_DOUBLE_EQ(display.renderScale, 0.75);
+    EXPECT_EQ(manager->GetFullscreenResolutionForMonitor("WIDE", 2560, 1440), (std::pair<int64_t, int64_t>{1920, 1080}));
+}
+
 // Pictures of the tab at 1920 by 1080 on Mesa; HW_UPDATE_GOLDEN=1 rewrites them.
 // The compact list's first card sits under the page's first heading; a tap
 // counts only while a touch target's height of the card shows.
@@ -468,6 +571,15 @@ TEST_F(OptionsPicture, VideoPage) {
     tick(13);
     manager->SetGraphicsPreset(3);  // the Quality hint under the list
     expectPicture("options_video");
+}
+
+TEST_F(OptionsPicture, VideoPageWithTheResolutionListOpen) {
+    A::openPage(*hub, 0);
+    tick(13);
+    manager->SetWindowedResolution(1280, 800);
+    A::activate(*hub, 1);
+    input.x = 1300, input.y = 1000;
+    expectPicture("options_video_resolutions");
 }
 
 TEST_F(OptionsPicture, GraphicsPageWithTheFocusOnASlider) {

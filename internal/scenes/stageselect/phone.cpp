@@ -164,14 +164,23 @@ bool Scene::phoneDetailFocusOpen() const {
         (topLevelGridVisible() || (activeTab == TabGlossary && glossaryGridMode) ||
          (activeTab == TabUpgrades && upgradeGridMode)))
         return false;
-    return phoneStagePreviewOpen || phoneChallengePreviewOpen || phoneGauntletPreviewOpen ||
-           ach.phoneAchievementDetailOpen || transmissions.phoneTransmissionDetailOpen;
+    // The phone GAUNTLET page shows its detail itself.
+    bool gauntlet = phoneGauntletPreviewOpen && !(activeTab == TabStages && stagesSubTab == 1 && phoneModesPageActive());
+    // The phone codex page shows its achievement and transmission details itself.
+    bool codex = (ach.phoneAchievementDetailOpen || transmissions.phoneTransmissionDetailOpen) && !phoneCodexPageActive();
+    return phoneStagePreviewOpen || phoneChallengePreviewOpen || gauntlet || codex;
 }
 
 bool Scene::updateStageSelectModalInput() {
+    // The open act chooser takes the frame, its cancel too.
+    if (phoneStageActOpen && phoneStageListShown()) {
+        cancelClaimedThisFrame = true;
+        handlePhoneStageListInput();
+        return true;
+    }
     if (!phoneDetailFocusOpen()) return false;
     cancelClaimedThisFrame = true;
-    if (phoneStagePreviewOpen || phoneChallengePreviewOpen || phoneGauntletPreviewOpen) {
+    if (phoneStagePreviewOpen || phoneChallengePreviewOpen || (phoneGauntletPreviewOpen && !phoneModesPageActive())) {
         handlePhoneStageOverlayInput();
     } else if (!handlePhoneAchievementOverlayInput()) {
         handlePhoneTransmissionOverlayInput();
@@ -182,6 +191,7 @@ bool Scene::updateStageSelectModalInput() {
 // ---- Input ----
 
 bool Scene::handlePhoneStageOverlayInput() {
+    if (phoneStageDetailActive()) return handlePhoneStageDetailInput();
     if (!stageSelectUsesPhoneLayout() || !(phoneStagePreviewOpen || phoneChallengePreviewOpen || phoneGauntletPreviewOpen))
         return false;
     const LevelInfo* stage = phoneStagePreviewOpen && selectedLevel >= 0 && selectedLevel < int(levels.size())
@@ -341,6 +351,10 @@ void Scene::drawPhoneStageActionButton(drovik::Image* dst, std::string_view text
 }
 
 void Scene::drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const levelPresentation& p) {
+    if (game::IsPhone()) {
+        drawPhoneStageDetail(dst, l);
+        return;
+    }
     auto P = phoneContentPanelBounds();
     drawPhoneDetailBacking(dst);
     drawOverlayFrame(dst, P, palette::cyan, time);

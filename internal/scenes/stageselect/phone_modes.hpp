@@ -4,7 +4,14 @@
 
 #include "internal/scenes/stageselect/scene.hpp"
 
+namespace hw::maze {
+struct MazeMapDef;
+}
+
 namespace hw::stageselect {
+
+// A maze map's grid, centred in the rectangle: water, entries, cores and lines.
+void drawPhoneMazeMap(drovik::Image* dst, const maze::MazeMapDef* m, double x, double y, double w, double h);
 
 template <class K, class Build>
 std::pair<const phonePageSpec*, const std::string*> Scene::cachedPhoneMode(phoneModePresentation<K>& slot,

@@ -4,6 +4,7 @@
 // engine lays it out, hit-tests taps, moves the keyboard and pad focus and
 // draws it. Everything is in reference pixels of the current layout.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -153,10 +154,52 @@ struct phoneDailyKey {
     bool operator==(const phoneDailyKey&) const = default;
 };
 
+struct phoneEscalationKey {
+    int64_t selected = 0;
+    bool detail = false;
+    const void* first = nullptr;
+    int64_t count = 0;
+    // What the detail shows of the selected stage.
+    int64_t id = 0;
+    std::string name;
+    bool unlocked = false;
+    bool operator==(const phoneEscalationKey&) const = default;
+};
+
+// What the SYNESTHESIA page shows: the analysis, the listing and the choice.
+struct phoneSynesthesiaKey {
+    const void *profile = nullptr, *level = nullptr, *files = nullptr;
+    size_t fileCount = 0;
+    bool analyzing = false, result = false;
+    std::string err, path, selected, directory;
+    bool operator==(const phoneSynesthesiaKey&) const = default;
+};
+
+// What the MULTIPLAYER page shows of the lobby.
+struct phoneMultiplayerKey {
+    std::string step, kit, addressInput, codeInput, joinAddress, status, bindAddress, mapName, suite;
+    uint8_t seat = 0, activity = 0, difficulty = 0;
+    int64_t replay = 0;
+    uint8_t bot = 0, kind = 0;
+    std::array<int, 5> towers{}, aria{};
+    const void* addresses = nullptr;
+    size_t addressCount = 0;
+    const void *server = nullptr, *discoverer = nullptr;
+    uint64_t hostRevision = 0;
+    bool versus = false;
+    bool operator==(const phoneMultiplayerKey&) const = default;
+};
+// The lobby keypad's twelve keys in a row's preview area; they may reach
+// below it.
+std::array<PageRect, 12> phoneMultiplayerKeyRects(double x, double y, double w, double h);
+
 // What the mode pages keep between frames.
 struct phoneModesState {
     phoneModePresentation<phoneSelectionKey> gauntlet, endless, maze;
     phoneModePresentation<phoneDailyKey> daily;
+    phoneModePresentation<phoneEscalationKey> escalation;
+    phoneModePresentation<phoneSynesthesiaKey> synesthesia;
+    phoneModePresentation<phoneMultiplayerKey> multiplayer;
     // Scroll and focus of every page ever shown, by page key.
     std::map<std::string, phonePageState, std::less<>> pages;
     std::map<int, bool> details;
@@ -164,7 +207,8 @@ struct phoneModesState {
     bool synResult = false;
     std::string mpKit, customDeleteID, dailyArmedDate;
     void clearPresentations() {
-        gauntlet.valid = endless.valid = maze.valid = daily.valid = false;
+        gauntlet.valid = endless.valid = maze.valid = daily.valid = escalation.valid = synesthesia.valid =
+            multiplayer.valid = false;
     }
 };
 

@@ -121,7 +121,9 @@ bool Scene::phoneModesFocused() const {
     case TabStages: return phoneGauntletPreviewOpen;
     case TabDaily: return true;
     case TabCustom: return detail(TabCustom) || phoneModesModalOpen();
-    case TabSynesthesia: return phoneModes.synResult;
+    // These pages say themselves whether they cover the bar.
+    case TabSynesthesia: return phoneModes.synesthesia.valid && phoneModes.synesthesia.spec.Focused;
+    case TabMultiplayer: return phoneModes.multiplayer.valid && phoneModes.multiplayer.spec.Focused;
     case TabMaze:
     case TabEscalation:
     case TabEndless: return detail(activeTab);
@@ -148,6 +150,8 @@ bool Scene::phoneModernPageActive() const {
 
 bool Scene::phoneFocusedPageOpen() const {
     if (!phoneModernPageActive() || topLevelGridVisible()) return false;
+    if (activeTab == TabRogue && game::IsPhone() && !phoneRogue.page.empty()) return true;
+    if (phoneCodexPageActive() && phoneCodexSubViewOpen()) return true;
     return phoneModesFocused();
 }
 
@@ -393,13 +397,19 @@ void Scene::drawPhoneMoreMenu(drovik::Image* dst) {
 
 void Scene::drawPhoneChrome(drovik::Image* dst) {
     bool focused = phoneFocusedPageOpen();
-    if (!phoneModernPageActive() && !focused) drawPhoneHeader(dst);
     bool stageOpen = phoneStagePreviewOpen && selectedLevel >= 0 && selectedLevel < int(levels.size());
+    bool list = phoneStageListShown();
+    if (list && !stageOpen && !focused) {
+        drawPhoneStageListHeader(dst);
+    } else if (!phoneModernPageActive() && !focused && !phoneStageDetailActive()) {
+        drawPhoneHeader(dst);
+    }
     if (stageOpen || focused) return;
-    bool before = ui::SetHoverInteractionsSuppressed(stageSelectModalFocusOpen());
+    bool before = ui::SetHoverInteractionsSuppressed(stageSelectModalFocusOpen() || (list && phoneStageActOpen));
     drawPhoneBottomNav(dst);
     drawPhoneMoreMenu(dst);
     ui::SetHoverInteractionsSuppressed(before);
+    if (list) drawPhoneStageListActChooser(dst);
 }
 
 void Scene::drawPhoneHeader(drovik::Image* dst) {

@@ -2,11 +2,8 @@
 
 #include <cmath>
 
-#include "internal/core/testing/alloc_counter.hpp"
-#include "internal/render/testing/crisp_frame.hpp"
-#include "internal/render/testing/golden.hpp"
-#include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone_rig_test.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::stageselect {
@@ -418,37 +415,14 @@ TEST_F(PhoneShell, ControlsReportTheirStateAndSkipEmptyRectangles) {
 
 // ---- Pictures at the phone class's 1280 by 720, with safe-area insets ----
 
-class PhonePicture : public PhoneShell {
+class PhonePicture : public phonePictureRig<PhoneShell> {
 public:
-    static constexpr int W = 1280, H = 720;
     void SetUp() override {
         PhoneShell::SetUp();
         if (IsSkipped()) return;
-        auto& l = game::Layout();
-        l.SafeInsetLeft = 44, l.SafeInsetRight = 44, l.SafeInsetTop = 20;  // a notch and rounded corners
+        phoneInsets();
         save.crystals = 1250;
-        tick(2);  // the resize settles
-        scene = drovik::NewImage(W, H), layer = drovik::NewImage(W, H), finalImg = drovik::NewImage(W, H);
-        ui::PrepareCrispUIResources(layer.get());
-        input.x = input.y = -100;
-    }
-    void TearDown() override {
-        ui::SetUIScalePercent(100);
-        PhoneShell::TearDown();
-    }
-    void frame(const std::function<void(drovik::Image*)>& extra = {}) {
-        ASSERT_TRUE(drovik::testgl::frame([&] {
-            hub->settleForPicture();
-            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
-                                             [&] {
-                                                 hub->Draw(scene.get());
-                                                 if (extra) extra(scene.get());
-                                             });
-        }));
-    }
-    void expectPicture(const char* name) {
-        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(finalImg.get()), W, H,
-                                            {rendertesting::golden::Count::Channels, 200});
+        readyPicture();
     }
     void openMore() {
         auto more = slot(3);
@@ -456,7 +430,6 @@ public:
         input.x = input.y = -100;
         ASSERT_TRUE(hub->PhoneMoreMenuOpen());
     }
-    std::unique_ptr<drovik::Image> scene, layer, finalImg;
 };
 
 TEST_F(PhonePicture, BottomNavigationUnderThePlayGrid) {
@@ -493,7 +466,10 @@ TEST_F(PhonePicture, ADeclarativePageWithBackRowsAndFooter) {
     st.Focus = 1, st.FocusVisible = true;
     for (int scale : {100, 150}) {
         ui::SetUIScalePercent(scale);
-        frame([&](drovik::Image* dst) { hub->drawPhonePage(dst, hub->measurePhonePage(s, st)); });
+        frame([&] {
+            hub->Draw(scene.get());
+            hub->drawPhonePage(scene.get(), hub->measurePhonePage(s, st));
+        });
         expectPicture(scale == 100 ? "phone_page_rows" : "phone_page_rows_150");
     }
 }
@@ -503,29 +479,15 @@ TEST_F(PhonePicture, IdlePageFramesBuildOnceAndAllocateNothing) {
     s.Title = "PAGE", s.Back = true;
     for (int i = 0; i < 12; ++i) s.Rows.push_back(row("r" + std::to_string(i), "ROW " + std::to_string(i)));
     phonePageState st;
-    auto once = [&] {
-        hub->updatePhonePage(st, hub->measurePhonePage(s, st));
-        hub->settleForPicture();
-        rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
-                                         [&] { hub->drawPhonePage(scene.get(), hub->measurePhonePage(s, st)); });
-    };
-    for (int i = 0; i < 8; ++i) ASSERT_TRUE(drovik::testgl::frame(once));
+    const auto updatePage = [&] { hub->updatePhonePage(st, hub->measurePhonePage(s, st)); };
+    const auto drawPage = [&] { hub->drawPhonePage(scene.get(), hub->measurePhonePage(s, st)); };
+    countIdleFrames(drawPage, 8, 0, updatePage);
     const phonePageLayout* cached = &hub->measurePhonePage(s, st);
     auto rows = cached->Rows.data();
     // A frame of a page that nothing changes: the layout stays, and neither
     // the input nor the drawing allocates (the picture rig's frame is not counted).
-    uint64_t update = 1, draw = 1;
-    ASSERT_TRUE(drovik::testgl::frame([&] {
-        hw::testing::AllocationCounter ac;
-        hub->updatePhonePage(st, hub->measurePhonePage(s, st));
-        update = ac.Count();
-        hub->settleForPicture();
-        rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff}, [&] {
-            uint64_t b = ac.Count();
-            hub->drawPhonePage(scene.get(), hub->measurePhonePage(s, st));
-            draw = ac.Count() - b;
-        });
-    }));
+    countIdleFrames(drawPage, 0, 1, updatePage);
+    const uint64_t update = idle.update, draw = idle.draw;
     EXPECT_EQ(update, 0u);
     EXPECT_EQ(draw, 0u);
     EXPECT_EQ(hub->measurePhonePage(s, st).Rows.data(), rows);  // not rebuilt

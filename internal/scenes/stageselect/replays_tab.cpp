@@ -70,11 +70,12 @@ void Scene::loadReplayList() {
     r.loaded = false;
     const auto dir = replaysFolder();
     purgeOldReplays(dir, replayClock ? replayClock() : nowUnix());
+    // Read once per entry, even when empty or missing: a new recording can
+    // only come from a level, after which the hub is entered again.
+    r.loaded = true;
     auto rows = listReplayFiles(dir);
     if (!rows) return;
     r.replayFiles = std::move(*rows);
-    // An empty folder is read again next tick, so a new recording shows at once.
-    r.loaded = !r.replayFiles.empty();
     if (r.replayPageSize == 0) r.replayPageSize = 20;
 }
 
@@ -86,7 +87,10 @@ void Scene::enterReplaysTab() {
 
 void Scene::updateReplaysTab() {
     auto& r = replays;
-    if (game::Layout().screenClass == game::ScreenClassPhone) return;  // the compact CODEX page is not in this build
+    if (phoneCodexPageActive()) {
+        updatePhoneCodexTab();
+        return;
+    }
     if (r.replayPageSize == 0) r.replayPageSize = 20;
     if (!r.loaded) loadReplayList();
     const int pages = r.pages(), rows = r.rowsOnPage();
@@ -185,6 +189,17 @@ void Scene::watchSelectedReplay() {
         log::Printf("[REPLAYS] failed to read replay file: %v", bytes.error());
         return;
     }
+    // A versus recording plays in its own viewer; the gameplay scene never sees it.
+    if (row.Header->ReplayKind == replay::replayKindVersusLockstep) {
+        if (versusViewer == nullptr) {
+            log::Printf("[REPLAYS] versus replays cannot be watched in this build");
+            return;
+        }
+        versusViewer->SetReplayData(std::move(*bytes));
+        returnToReplays = true;
+        game->SetScene(versusViewerScene);
+        return;
+    }
     auto* player = dynamic_cast<replayDataSetter*>(gameplayScene);
     if (player == nullptr) return;
     player->SetReplayData(std::move(*bytes));
@@ -218,7 +233,10 @@ std::string_view Scene::replayLevelName(const replay::Header& h) {
 
 void Scene::drawReplaysContent(drovik::Image* dst) {
     auto& r = replays;
-    if (game::Layout().screenClass == game::ScreenClassPhone) return;
+    if (phoneCodexPageActive()) {
+        drawPhoneCodexTab(dst);
+        return;
+    }
     const RGBA accent = tabAccentColor(TabReplays);
     const double m = desktopContentMargin(), T = contentTop, H = getLevelListHeight();
     const double W = screenW() - m - (isTablet() ? 16 : 20), R = m + W, h = replayRowHeight();

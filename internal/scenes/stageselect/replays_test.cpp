@@ -229,6 +229,39 @@ TEST_F(Replays, WatchingHandsTheBytesOverAndRefusesBrokenOrLegacyFiles) {
     EXPECT_EQ(setter.requests.size(), 1u);
 }
 
+// A versus recording goes to its own viewer, never to the gameplay scene,
+// and the hub comes back on the REPLAYS page it was watched from (once).
+TEST_F(Replays, AVersusRecordingOpensItsViewerAndComesBackToThePage) {
+    openReplays();
+    auto& row = hub->replays.replayFiles[2];
+    ensureReplayParsed(row);
+    ASSERT_NE(row.Header, nullptr);
+    auto h = *row.Header;
+    h.ReplayKind = replay::replayKindVersusLockstep;
+    row.Header = std::make_shared<const replay::Header>(h);
+    hub->replays.replaySelected = 2;
+    hub->watchSelectedReplay();
+    EXPECT_TRUE(player.played.empty() && setter.requests.empty()) << "without a viewer nothing is watched";
+
+    replayPlayer viewer;
+    hub->SetVersusReplayViewer(&viewer, game::SceneVersusReplay);
+    hub->watchSelectedReplay();
+    ASSERT_EQ(viewer.played.size(), 1u);
+    EXPECT_EQ(viewer.played[0].size(), size_t(fs::file_size(dir / "run_02.hwrp")));
+    EXPECT_TRUE(player.played.empty());
+    EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneVersusReplay}));
+    hub->OnExit();
+    hub->OnEnter();
+    tick(13);
+    EXPECT_EQ(hub->ActiveTab(), TabReplays);
+    EXPECT_FALSE(hub->topLevelGridVisible());
+    EXPECT_EQ(hub->replays.replaySelected, 2);
+    hub->OnExit();
+    hub->OnEnter();
+    tick(13);
+    EXPECT_TRUE(hub->topLevelGridVisible()) << "a later entry opens the grid as before";
+}
+
 TEST_F(Replays, EmptyFolderShowsItsTextAndIgnoresInput) {
     hub->replayDir = dir / "missing";
     openReplays();
@@ -238,7 +271,9 @@ TEST_F(Replays, EmptyFolderShowsItsTextAndIgnoresInput) {
     EXPECT_FALSE(hub->replays.replayDeleteConfirm);
     fs::create_directories(dir / "missing");
     fs::copy_file(dir / "run_00.hwrp", dir / "missing" / "new.hwrp");
-    tick();  // not loaded: read again
+    tick(20);  // an empty folder is not read again every tick
+    EXPECT_TRUE(hub->replays.replayFiles.empty());
+    hub->enterReplaysTab();  // but on the next entry
     EXPECT_EQ(hub->replays.replayFiles.size(), 1u);
 }
 

@@ -125,6 +125,7 @@ std::pair<double, double> rogueCardArchiveFitWrappedTextSize(std::string_view t,
 }
 
 void Scene::refreshRogueCardArchiveCache() {
+    phoneRogue.presentation.valid = false;
     auto& t = rogueTab;
     t.cardSeen.clear();
     if (auto* store = rogueStore()) t.cardSeen = store->GetRogueCardsDiscovered();

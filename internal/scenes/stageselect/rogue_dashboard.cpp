@@ -144,6 +144,7 @@ rogueProfileStore* Scene::rogueStore() const { return dynamic_cast<rogueProfileS
 void Scene::refreshRogueDashboardCache() {
     rogueTab.dashboard = buildRogueDashboardSnapshot(rogueStore());
     rogueTab.dashboardReady = true;
+    phoneRogue.presentation.valid = false;
 }
 
 const std::string& Scene::rogueDashboardShardText() {
@@ -168,6 +169,10 @@ rogueDesktopTabLayout Scene::rogueTabLayout(bool active) const {
 }
 
 void Scene::updateRogueTab() {
+    if (game::IsPhone()) {
+        updatePhoneRogueTab();
+        return;
+    }
     if (updateRogueModalOverlay()) return;
     const bool active = rogueRunActive();
     const rogueDesktopTabLayout L = rogueTabLayout(active);
@@ -282,6 +287,10 @@ void Scene::drawRogueDesktopActionButton(drovik::Image* dst, std::string_view la
 }
 
 void Scene::drawRogueContent(drovik::Image* dst) {
+    if (game::IsPhone()) {
+        drawPhoneRogueTab(dst);
+        return;
+    }
     if (!rogueTab.dashboardReady) refreshRogueDashboardCache();
     const bool active = rogueRunActive();
     const rogueDesktopTabLayout L = rogueTabLayout(active);

@@ -69,6 +69,7 @@ double rogueHistoryMaxScrollFor(size_t runs, bool unfolded, double panelH) {
 }
 
 void Scene::refreshRogueHistoryCache() {
+    phoneRogue.presentation.valid = false;
     auto& t = rogueTab;
     t.historyRuns.clear();
     if (auto* store = rogueStore()) t.historyRuns = store->GetRogueRunHistory();

@@ -16,21 +16,25 @@ namespace hw::stageselect {
 using namespace palette;
 using namespace roguedraw;
 
-rogueRect rogueCrossoverPanel(double sw, double sh) {
+rogueRect rogueCrossoverPanel(double sw, double sh, bool phone) {
+    if (phone) return {16, 16, std::max(0.0, sw - 32), std::max(0.0, sh - 32)};
     const double w = std::min(sw - 80, 1280.0), h = std::min(sh - 80, 820.0);
     return {(sw - w) / 2, (sh - h) / 2, w, h};
 }
 
-std::vector<rogueCrossoverCard> rogueCrossoverPickerLayout(const rogueRect& p) {
+std::vector<rogueCrossoverCard> rogueCrossoverPickerLayout(const rogueRect& p, bool phone, double scroll) {
     std::vector<rogueCrossoverCard> cards;
     const double colW = (p.w - 80) / 5, cardH = (p.h - 164) / 3;
     for (int j = 0; j < 5 && cards.size() < 15; ++j) {
         const auto& a = rogue::GetArchetype(rogue::ArchetypeID(j));
         if (a.Name.empty()) continue;
         int k = 0;
-        for (int i = 0; i < 4 && k < 3 && cards.size() < 15; ++i) {
+        for (int i = 0; i < 4 && (phone || k < 3) && cards.size() < 15; ++i) {
             if (a.Abilities[size_t(i)].Type == 4) continue;  // the rewind is every archetype's own
-            cards.push_back({{p.x + 20 + j * (colW + 10), p.y + 108 + k * (cardH + 8), colW, cardH}, j, i});
+            const double n = double(cards.size());
+            cards.push_back({phone ? rogueRect{p.x + 20, p.y + 70 + 128 * n - scroll, p.w - 40, 120}
+                                   : rogueRect{p.x + 20 + j * (colW + 10), p.y + 108 + k * (cardH + 8), colW, cardH},
+                             j, i});
             ++k;
         }
     }
@@ -121,19 +125,35 @@ void Scene::drawRogueLegacyPickerButtons(drovik::Image* dst, double cx, double c
 // ---- Crossover ----
 
 void Scene::refreshRogueCrossoverPickerCache() {
+    phoneRogue.presentation.valid = false;
+    rogueTab.crossoverReady = true;
     auto* store = rogueStore();
     rogueTab.crossover = store != nullptr ? store->GetRogueCrossover() : std::pair<int64_t, int64_t>{-1, -1};
 }
 
+double Scene::rogueCrossoverMaxScroll(const rogueRect& p) const {
+    const double listH = p.h - 110;
+    return std::max(0.0, 128 * double(rogueCrossoverPickerLayout(p, true).size()) - listH);
+}
+
 void Scene::updateRogueCrossoverPicker() {
+    if (!rogueTab.crossoverReady) refreshRogueCrossoverPickerCache();
     if (rogueCancelPressed()) {
         rogueTab.crossoverOpen = false;
         cancelClaimedThisFrame = true;
         return;
     }
+    const bool phone = stageSelectUsesPhoneLayout();
+    const rogueRect panel = rogueCrossoverPanel(screenW(), screenH(), phone);
+    double& scroll = rogueTab.crossoverScroll;
+    if (phone) {
+        const auto [cx, cy] = in->CursorRef();
+        const rogueRect list{panel.x + 20, panel.y + 70, panel.w - 40, panel.h - 110};
+        if (const double wy = in->WheelY(); wy != 0 && hovered(list, cx, cy)) scroll -= 40 * wy;
+        scroll = std::clamp(scroll, 0.0, rogueCrossoverMaxScroll(panel));
+    }
     const tap t = justTapped();
     if (!t.happened) return;
-    const rogueRect panel = rogueCrossoverPanel(screenW(), screenH());
     const auto h = rogueHeaderControlsFor(true, panel);
     if (!panel.contains(t.x, t.y) || h.close().contains(t.x, t.y)) {
         rogueTab.crossoverOpen = false;
@@ -147,7 +167,7 @@ void Scene::updateRogueCrossoverPicker() {
         return;
     }
     if (t.y < panel.y + 70 || t.y > panel.y + panel.h - 40) return;
-    for (const auto& c : rogueCrossoverPickerLayout(panel)) {
+    for (const auto& c : rogueCrossoverPickerLayout(panel, phone, phone ? scroll : 0)) {
         if (!c.rect.contains(t.x, t.y)) continue;
         rogueTab.crossover = {c.archetype, c.ability};
         if (store != nullptr) store->SetRogueCrossover(rogueTab.crossover);
@@ -158,7 +178,9 @@ void Scene::updateRogueCrossoverPicker() {
 
 void Scene::drawRogueCrossoverPicker(drovik::Image* dst) {
     if (!rogueTab.crossoverOpen) return;
-    const rogueRect p = rogueCrossoverPanel(screenW(), screenH());
+    if (!rogueTab.crossoverReady) refreshRogueCrossoverPickerCache();
+    const bool phone = stageSelectUsesPhoneLayout();
+    const rogueRect p = rogueCrossoverPanel(screenW(), screenH(), phone);
     drawModalPlane(dst, cyan, p, time);
     ui::DrawVaveText(dst, "ARCHETYPE CROSSOVER", cyan, std::trunc(p.x + 20), std::trunc(p.y + 14), 22, 2);
     textAt(dst,
@@ -174,7 +196,7 @@ void Scene::drawRogueCrossoverPicker(drovik::Image* dst) {
     drovik::ImageView view;
     drovik::Image* list = clipImage(dst, clipR, view);
     const double colW = (p.w - 80) / 5;
-    for (int j = 0; j < 5; ++j) {
+    for (int j = 0; j < 5 && !phone; ++j) {
         const auto& a = rogue::GetArchetype(rogue::ArchetypeID(j));
         if (a.Name.empty()) continue;
         const RGBA k = archetypeColor(j);
@@ -184,7 +206,8 @@ void Scene::drawRogueCrossoverPicker(drovik::Image* dst) {
     }
     const auto [cx, cy] = in->CursorRef();
     const double scale = double(ui::UIScalePercent()) / 100;
-    for (const auto& c : rogueCrossoverPickerLayout(p)) {
+    for (const auto& c : rogueCrossoverPickerLayout(p, phone, phone ? rogueTab.crossoverScroll : 0)) {
+        if (phone && (c.rect.y + c.rect.h < listTop || c.rect.y > listTop + listH)) continue;
         const auto& a = rogue::GetArchetype(rogue::ArchetypeID(c.archetype));
         const RGBA k = archetypeColor(c.archetype);
         const bool chosen = rogueTab.crossover == std::pair<int64_t, int64_t>{c.archetype, c.ability};
@@ -198,19 +221,23 @@ void Scene::drawRogueCrossoverPicker(drovik::Image* dst) {
         const auto& ab = a.Abilities[size_t(c.ability)];
         const double ns = ui::FitUIFontSize(ab.Name, f.W - 10, 17, 8);
         textAt(list, ab.Name, k, f.X + 6, f.Y + 4, ns);
+        if (phone) textRight(list, a.Name, k, f.X + f.W - 8, f.Y + 6, 16);
         if (ab.Description.empty()) continue;
         const double top = f.Y + 4 + 1.2 * ns * scale + 2;
         const int lines = std::max(1, int((f.H - (top - f.Y) - 4) / (1.2 * 15 * scale)));
         ui::DrawUITextWrappedMaxLines(list, ab.Description, text, lines, std::trunc(f.X + 6), std::trunc(top),
                                       f.W - 12, 15);
     }
-    textCentred(dst, "Click a card to assign \u2022 CLEAR to unset \u2022 ESC to close", dim(text), p.x + p.w / 2,
-                p.y + p.h - 22, 15);
+    textCentred(dst,
+                phone ? "Tap a card to assign \u2022 CLEAR to unset"
+                      : "Click a card to assign \u2022 CLEAR to unset \u2022 ESC to close",
+                dim(text), p.x + p.w / 2, p.y + p.h - 22, 15);
 }
 
 // ---- Inheritance ----
 
 void Scene::refreshRogueInheritancePickerCache() {
+    phoneRogue.presentation.valid = false;
     auto& t = rogueTab;
     t.inheritanceReady = true;
     t.inheritanceRelicIDs.clear();

@@ -50,6 +50,7 @@ rogueSeedConfirmGeometry rogueSeedConfirmLayout(const rogueRect& p) {
 }
 
 void Scene::refreshRogueSeedReplayCache() {
+    phoneRogue.presentation.valid = false;
     auto& t = rogueTab;
     t.seedReplayReady = true;
     t.seedReplayCount = 0;

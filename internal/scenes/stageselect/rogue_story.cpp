@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/input/gamepad.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/events/story.hpp"
 #include "internal/scenes/stageselect/rogue_draw.hpp"
@@ -76,6 +77,7 @@ rogueStoryGeometry Scene::rogueStoryArchiveGeometry() const {
 }
 
 void Scene::refreshRogueStoryArchiveCache() {
+    phoneRogue.presentation.valid = false;
     auto& t = rogueTab;
     t.storySteps = {}, t.storyWins = {}, t.storyShown = {};
     t.storyReady = true;
@@ -121,6 +123,9 @@ bool Scene::updateRogueArchiveOverlay(double& scroll, double maxScroll) {
         return false;
     }
     if (const double wy = in->WheelY(); wy != 0) scroll -= 34 * wy;
+    // The pad's right stick scrolls 600 a second while its cursor is out.
+    if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive && gamepad->RightY != 0)
+        scroll += 10 * gamepad->RightY;
     scroll = std::clamp(scroll, 0.0, maxScroll);
     const tap tp = justTapped();
     if (!tp.happened) return true;

@@ -49,6 +49,10 @@ public:
         int64_t SkillCount = 0, EnemiesKilled = 0, LivesRemaining = 0, MaxLives = 0, AscensionLevel = 0;
         double DurationSec = 0;
         std::vector<std::string> Towers, RelicsFound;
+        int64_t NodesCleared = 0, ElitesDefeated = 0, BossesDefeated = 0, HeatPeak = 0, MutationsUsed = 0;
+        std::vector<std::string> CardsFound;
+        std::map<std::string, std::string> TowerModes;
+        std::map<std::string, std::vector<std::string>> Skills;
     };
     // Oldest first, as the profile keeps them.
     virtual std::vector<runRecord> GetRogueRunHistory() = 0;
@@ -117,8 +121,10 @@ struct rogueCrossoverCard {
     rogueRect rect;
     int archetype = 0, ability = 0;
 };
-rogueRect rogueCrossoverPanel(double screenW, double screenH);
-std::vector<rogueCrossoverCard> rogueCrossoverPickerLayout(const rogueRect& panel);
+rogueRect rogueCrossoverPanel(double screenW, double screenH, bool phone = false);
+// The phone form is one list, scrolled.
+std::vector<rogueCrossoverCard> rogueCrossoverPickerLayout(const rogueRect& panel, bool phone = false,
+                                                           double scroll = 0);
 
 // An overlay header's close square and, when asked for, the button left of it.
 struct rogueHeaderControls {
@@ -229,6 +235,8 @@ struct rogueTabState {
     double upgradeScroll = 0;
     bool crossoverOpen = false;
     std::pair<int64_t, int64_t> crossover{-1, -1};
+    bool crossoverReady = false;
+    double crossoverScroll = 0;  // the phone list's
     bool inheritanceOpen = false, inheritanceReady = false;
     std::vector<std::string> inheritanceRelicIDs;
     double inheritanceScroll = 0;

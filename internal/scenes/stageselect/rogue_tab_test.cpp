@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "internal/input/gamepad.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/cards.hpp"
 #include "internal/rogue/meta.hpp"
@@ -553,6 +554,63 @@ TEST_F(RogueSeedMemoryTest, Pictures) {
     clickRect(geometry().rows[0]);
     tick();
     picture("rogue_seed_confirm");
+}
+
+
+// The phone form of the crossover picker is one list of 15 cards that the
+// wheel scrolls while the cursor is over it; a tap picks the card under it.
+TEST_F(RogueTabTest, OnThePhoneTheCrossoverPickerIsOneScrolledList) {
+    manager->SetRogueUpgradeLevel("archetype_crossover", 1);
+    usePhoneLayoutOnTablet();
+    A::state(*hub).crossoverOpen = true;
+    const rogueRect p = rogueCrossoverPanel(1920, 1080, true);
+    EXPECT_DOUBLE_EQ(p.x, 16);
+    EXPECT_DOUBLE_EQ(p.w, 1920 - 32);
+    const auto cards = rogueCrossoverPickerLayout(p, true, 0);
+    ASSERT_EQ(cards.size(), 15u);
+    EXPECT_DOUBLE_EQ(cards[14].rect.y, p.y + 70 + 128 * 14);
+    EXPECT_DOUBLE_EQ(cards[14].rect.h, 120);
+    input.x = p.x + 40, input.y = p.y + 20;  // over the header: the wheel does nothing
+    input.wheel = -3;
+    tick();
+    EXPECT_DOUBLE_EQ(A::state(*hub).crossoverScroll, 0);
+    const double maxScroll = 128 * 15 - (p.h - 110);
+    input.x = p.x + 40, input.y = p.y + 200, input.wheel = -100;
+    tick();
+    EXPECT_DOUBLE_EQ(A::state(*hub).crossoverScroll, maxScroll);
+    const auto last = rogueCrossoverPickerLayout(p, true, maxScroll).back();
+    click(last.rect.x + 30, last.rect.y + 30);
+    EXPECT_FALSE(A::state(*hub).crossoverOpen);
+    EXPECT_EQ(manager->GetRogueCrossoverAbility(), (save::RogueCrossoverAbilitySel{last.archetype, last.ability}));
+    restoreDesktopLayout();
+}
+
+// The card library and the memory archive scroll with the pad's right stick
+// while its cursor shows: 10 a tick at full tilt, clamped at the end.
+TEST_F(RogueTabTest, TheArchivesScrollWithTheRightStick) {
+    manager->SetRogueArchetypeStoryStep(0, 13);
+    manager->SetRogueArchetypeStoryStep(1, 13);
+    auto gp = input::NewGamepad(1920, 1080);
+    input::Gamepad& pad = *gp;
+    hub->SetGamepad(&pad);
+    clickRect(rogueMetaArchiveButtonBounds(1, A::layout(*hub, false)));
+    ASSERT_TRUE(A::state(*hub).storyOpen);
+    const double maxScroll = A::storyMaxScroll(*hub);
+    ASSERT_GT(maxScroll, 100);
+    pad.Connected = true, pad.CursorActive = false, pad.RightY = 0.5;
+    pad.CursorX = pad.CursorY = 500;
+    tick(4);
+    EXPECT_DOUBLE_EQ(A::state(*hub).storyScroll, 0) << "no cursor, no scroll";
+    pad.CursorActive = true;
+    tick(4);
+    EXPECT_DOUBLE_EQ(A::state(*hub).storyScroll, 20);
+    pad.RightY = 1;
+    tick(int(maxScroll / 10) + 5);
+    EXPECT_DOUBLE_EQ(A::state(*hub).storyScroll, maxScroll);
+    pad.RightY = -1;
+    tick(2);
+    EXPECT_DOUBLE_EQ(A::state(*hub).storyScroll, maxScroll - 20);
+    hub->SetGamepad(nullptr);
 }
 
 }  // namespace

@@ -43,6 +43,10 @@
 #include "internal/scenes/stageselect/options.hpp"
 #include "internal/scenes/stageselect/keybinds.hpp"
 #include "internal/scenes/stageselect/phone_page.hpp"
+#include "internal/scenes/stageselect/phone_stages.hpp"
+#include "internal/scenes/stageselect/phone_rogue.hpp"
+#include "internal/scenes/stageselect/phone_codex.hpp"
+#include "internal/scenes/stageselect/phone_skills.hpp"
 #include "internal/scenes/stageselect/remotelog.hpp"
 #include "internal/ui/toast.hpp"
 
@@ -79,6 +83,7 @@ struct GauntletDef;
 struct TrainingLesson;
 struct ChallengeDef;
 struct MasteryPerkDef;
+struct SkillDef;
 }
 
 namespace hw::stageselect {
@@ -254,6 +259,10 @@ std::string synDisplayPath(std::string_view dir, std::string_view home, const st
                            double maxW);
 // A message cut to its first n bytes plus "..." when longer, never inside a UTF-8 sequence.
 std::string clipMessage(std::string_view msg, size_t n);
+// A track's words: its tempo ("Allegro"), its energy ("Intense") and its key ("C# Minor").
+std::string_view synTempoWord(double bpm);
+std::string_view synEnergyWord(double energy);
+std::string synKeyText(int64_t root, bool minor);
 std::string formatFileSize(uint64_t bytes);
 // The user's home folder; empty when there is none.
 std::string userHomeDir();
@@ -339,6 +348,9 @@ public:
     }
     const ui::ToastDisplay& Toasts() const { return achievementToasts; }
     void SetReturnToRogue() override { returnToRogue = true; }
+    // Where a versus ("versus-lockstep") recording is watched: the viewer
+    // scene's recording setter and its scene number (may be null: not offered).
+    void SetVersusReplayViewer(replayDataSetter* v, int64_t scene) { versusViewer = v, versusViewerScene = scene; }
     SaveManager* saveView() const { return saveManager; }
 
     void OnEnter() override;
@@ -683,6 +695,7 @@ public:
     void drawRogueUpgrades(drovik::Image* dst);
     void updateRogueCrossoverPicker();
     void drawRogueCrossoverPicker(drovik::Image* dst);
+    double rogueCrossoverMaxScroll(const rogueRect& phonePanel) const;
     // The achievements tab.
     UIRect achievementListBounds() const;
     void updateAchievementsTab();
@@ -1055,6 +1068,15 @@ private:
     std::string getCurrentResolutionName();
     void cycleResolution(int s);
     void applyResolution(int64_t w, int64_t h, std::string_view name);
+    void refreshMonitors();
+    std::string getMonitorName();
+    void applyMonitorSelection(const monitorEntry& m);
+    dropdownRect dropdownControlRect(Option o);
+    void drawResDropdownOverlay(drovik::Image* dst);
+    void drawMonitorDropdownOverlay(drovik::Image* dst);
+    bool handleResDropdownInput(bool clicked, double x, double y);
+    bool handleMonitorDropdownInput(bool clicked, double x, double y);
+    void handleMonitorDropdownScroll(double d);
     void updateOptionsTab();
     void drawOptionsContent(drovik::Image* dst);
     std::pair<double, double> desktopOptionsColumn();
@@ -1147,11 +1169,13 @@ private:
     void handleVersusTrainingTap(int x, int y);
     void updateVersusTrainingNavigation();
     void startVersusTraining();
+    void finishVersusTraining();
     bool padNavigating() const;
     void drawVersusReview(drovik::Image* dst, RGBA tab, double cx, double y1);
     void drawVersusTrainingSelection(drovik::Image* dst, RGBA tab, double cx, double y1);
     void updateMultiplayerTab();
     void appendLobbyChar(char32_t c);
+    void typeLobbyField();
     bool handleKeypadTap(int x, int y);
     bool handleDiscoveryTap(int x, int y);
     void drawMultiplayerContent(drovik::Image* dst);
@@ -1167,6 +1191,8 @@ private:
     devices::Enumerator* deviceLister = nullptr;
     std::unique_ptr<devices::Enumerator> ownDeviceLister;
     int audioDeviceIdx = 0;
+    std::vector<monitorEntry> monitors;
+    int monitorIdx = 0;
 
     friend struct hubTestAccess;
     friend struct codexTestAccess;
@@ -1278,6 +1304,9 @@ private:
     int selectedLevel = 0;
     int returnToLevel = -1;
     bool returnToRogue = false;
+    bool returnToReplays = false;  // back from the versus viewer: the REPLAYS page again
+    replayDataSetter* versusViewer = nullptr;
+    int64_t versusViewerScene = -1;
     int selectedTower = 0;
     std::string selectedChallengeID;
     bool highlightCampaign = false, highlightLevel1Start = false;
@@ -1426,11 +1455,164 @@ public:
     void activatePhoneDaily(std::string_view id);
     void updatePhoneDaily();
     void drawPhoneDaily(drovik::Image* dst);
+    // The codex pages' compact detail overlays.
+    UIRect phoneCodexDetailPanel() const;
+    bool phoneCodexDetailTapCloses(double x, double y) const;
+    double drawPhoneCodexDetailFrame(drovik::Image* dst, std::string_view title, RGBA accent);
+    void drawPhoneAchievementDetail(drovik::Image* dst);
+    void drawPhoneTransmissionDetail(drovik::Image* dst);
+
+    // The phone codex page (GLOSSARY sections and the archive tabs).
+    bool phoneCodexPageActive() const;
+    int phoneCodexCurrentPage() const;
+    bool phoneCodexSubViewOpen() const;
+    void updatePhoneCodexTab();
+    void drawPhoneCodexTab(drovik::Image* dst);
+    const phoneCodexCollection& currentPhoneCodexCollection();
+    phoneCodexCollection buildPhoneCodexCollection();
+    std::pair<const phonePageSpec*, phonePageState*> phoneCodexSpec(const phoneCodexCollection& c);
+    std::pair<phonePageSpec, phonePageState*> buildPhoneCodexSpec(const phoneCodexCollection& c);
+    void activatePhoneCodex(std::string_view id, const phoneCodexCollection& c);
+    void syncPhoneCodexSelection(const phoneCodexEntry& e);
+    bool closePhoneCodexDetail();
+    void clearPhoneCodexCache();
+    phoneCodexCollection phoneGlossaryCollection();
+    phoneCodexCollection phoneTransmissionCollection();
+    phoneCodexCollection phoneAchievementCollection();
+    phoneCodexCollection phoneStatsCollection();
+    phoneCodexCollection phoneReplayCollection();
+    void updatePhoneCodexReplayRows(const phonePageLayout& l);
+    phonePageDrawer phoneCodexTowerIcon(std::string_view tower);
+    const phoneCodexState& PhoneCodex() const { return phoneCodex; }
+
+    // The phone skills page, in place of the skill tree panel.
+    bool phoneSkillsActive() const;
+    phoneSkillsLayout buildPhoneSkillsLayout(skillTreeLayout& tree);
+    const phoneSkillsLayout* currentPhoneSkillsLayout();
+    void selectPhoneSkill(int node);
+    void revealPhoneSkill(int node);
+    void activatePhoneSkill(const phoneSkillsLayout& l);
+    void togglePhoneSkillMode(const phoneSkillsLayout& l);
+    bool handlePhoneSkillsTap(const phoneSkillsLayout& l, double x, double y);
+    void updatePhoneSkillsPanel();
+    std::pair<int64_t, int64_t> phoneSkillRefundSummary(const data::SkillDef& s);
+    void drawPhoneSkillsPanel(drovik::Image* dst);
+    void drawPhoneSkillRows(drovik::Image* dst, const phoneSkillsLayout& l);
+    const phoneSkillsState& PhoneSkills() const { return phoneSkills; }
+    uint64_t PhoneSkillsBuilds() const { return phoneSkillsBuilds; }
+
+    // The phone ROGUE tab.
+    void updatePhoneRogueTab();
+    void drawPhoneRogueTab(drovik::Image* dst);
+    const phonePageSpec& phoneRogueSpec();
+    phonePageSpec buildPhoneRogueSpec();
+    phonePageSpec phoneRogueLandingSpec(phonePageSpec base);
+    phonePageSpec phoneRogueUpgradeSpec(phonePageSpec base);
+    phonePageRow phoneRogueUpgradeTile(const rogue::RogueUpgrade& u);
+    void enterPhoneRoguePage(std::string_view page);
+    void backPhoneRoguePage();
+    void setPhoneRogueCollectionCategory(bool cards, int64_t value);
+    void activatePhoneRogue(std::string_view id);
+    phonePageState& phoneRoguePageState();
+    int64_t phoneRogueUpgradeLevel(std::string_view id);
+    const phoneRogueState& PhoneRogue() const { return phoneRogue; }
+    // The legacy and archive pages.
+    phonePageSpec phoneRogueCrossoverSpec(phonePageSpec base);
+    phonePageSpec phoneRogueSeedSpec(phonePageSpec base);
+    // Whether the seed started or its confirmation opened.
+    bool startPhoneRogueSeed(std::string_view index, bool confirmed);
+    // Whether the id was accepted.
+    bool activatePhoneRogueLegacy(std::string_view id);
+    phonePageSpec phoneRogueHistorySpec(phonePageSpec base);
+    phonePageSpec phoneRogueCardSpec(phonePageSpec base);
+    phonePageSpec phoneRogueMemorySpec(phonePageSpec base);
+    phonePageSpec phoneRogueRecordsSpec(phonePageSpec base);
+    phonePageSpec phoneRogueRelicSpec(bool inheritance, phonePageSpec base);
+
+    // The phone SYNESTHESIA page.
+    std::pair<phonePageSpec, std::string> buildPhoneSynesthesiaSpec();
+    std::pair<const phonePageSpec*, const std::string*> phoneSynesthesiaSpec();
+    void activatePhoneSynesthesia(std::string_view id);
+    void updatePhoneSynesthesia();
+    void drawPhoneSynesthesia(drovik::Image* dst);
+
+    // The phone MULTIPLAYER page over the lobby.
+    std::string_view phoneMultiplayerStep();
+    std::pair<phonePageSpec, std::string> buildPhoneMultiplayerSpec();
+    std::pair<phonePageSpec, std::string> phoneDuetKitSpec(std::string_view kit);
+    std::pair<const phonePageSpec*, const std::string*> phoneMultiplayerSpec();
+    void activatePhoneMultiplayer(std::string_view id);
+    void drawPhoneMultiplayerKeypad(drovik::Image* dst, double x, double y, double w, double h);
+    void updatePhoneMultiplayer();
+    void drawPhoneMultiplayer(drovik::Image* dst);
+
+    // The phone MAZE page.
+    bool phoneMazeUnlocked(size_t index) const;
+    std::pair<phonePageSpec, std::string> buildPhoneMazeSpec();
+    std::pair<const phonePageSpec*, const std::string*> phoneMazeSpec();
+    void activatePhoneMaze(std::string_view id);
+    void updatePhoneMaze();
+    void drawPhoneMaze(drovik::Image* dst);
+
+    // The GAUNTLET, ENDLESS and ESCALATION pages.
+    std::pair<phonePageSpec, std::string> buildPhoneGauntletSpec();
+    std::pair<const phonePageSpec*, const std::string*> phoneGauntletSpec();
+    void activatePhoneGauntlet(std::string_view id);
+    void updatePhoneGauntlet();
+    void drawPhoneGauntlet(drovik::Image* dst);
+    std::pair<phonePageSpec, std::string> buildPhoneEndlessSpec();
+    std::pair<const phonePageSpec*, const std::string*> phoneEndlessSpec();
+    void activatePhoneEndless(std::string_view id);
+    void updatePhoneEndless();
+    void drawPhoneEndless(drovik::Image* dst);
+    std::pair<phonePageSpec, std::string> buildPhoneEscalationSpec();
+    std::pair<const phonePageSpec*, const std::string*> phoneEscalationSpec();
+    void activatePhoneEscalation(std::string_view id);
+    void updatePhoneEscalation();
+    void drawPhoneEscalation(drovik::Image* dst);
     // Draws a level's mini map into a row's preview strip.
     phonePageDrawer phoneModeMapPreview(int64_t level);
     template <class K, class Build>
     std::pair<const phonePageSpec*, const std::string*> cachedPhoneMode(phoneModePresentation<K>& slot, const K& key,
                                                                         Build&& build);
+
+    // The phone campaign list and its act chooser.
+    bool phoneStageListActive() const;
+    // The list is the view: no grid and no stage, challenge or gauntlet page over it.
+    bool phoneStageListShown() const;
+    phoneStageListKey phoneStageListKeyNow() const;
+    phoneStageListLayout buildPhoneStageListLayout() const;
+    const phoneStageListLayout& currentPhoneStageListLayout();
+    bool syncPhoneStageListLayout();
+    void jumpPhoneStageListTo(int64_t index);
+    void ensurePhoneStageListSelectionVisible();
+    void selectPhoneStageAct(int64_t act);
+    bool handlePhoneStageListTap(double x, double y, const phoneStageListLayout& l);
+    bool handlePhoneStageListInput();
+    void drawPhoneStageListHeader(drovik::Image* dst);
+    void drawPhoneStageList(drovik::Image* dst);
+    void drawPhoneStageListActChooser(drovik::Image* dst);
+    void drawPhoneStageListRow(drovik::Image* dst, const phoneStageListLayout& l, const phoneStageListRow& row);
+    void drawPhoneStageListIcon(drovik::Image* dst, int64_t index, bool selected, double x, double y, double w,
+                                double h, double unit, const LevelInfo& l) const;
+    bool PhoneStageActOpen() const { return phoneStageActOpen; }
+    double PhoneStageListScroll() const { return scrollOffset; }
+    uint64_t PhoneStageListBuilds() const { return phoneStageListBuilds; }
+
+    // The phone stage detail page.
+    bool phoneStageDetailActive() const;
+    phoneStageDetailLayout currentPhoneStageDetailLayout(const LevelInfo& l) const;
+    bool syncPhoneStageDetailLayout();
+    bool handlePhoneStageDetailInput();
+    bool handlePhoneStageDetailTap(double x, double y, const LevelInfo& l, const phoneStageDetailLayout& o);
+    void selectPhoneStageDifficulty(int64_t option, const LevelInfo& l);
+    void closePhoneStageDetailLayer();
+    void drawPhoneStageDetail(drovik::Image* dst, const LevelInfo& l);
+    void drawPhoneStageDetailMap(drovik::Image* dst, const levelPresentation* p, const phoneStageDetailLayout& o);
+    void drawPhoneStageDetailDifficultyChooser(drovik::Image* dst, const phoneStageDetailLayout& o,
+                                               const LevelInfo& l);
+    bool PhoneStageDifficultyOpen() const { return phoneStageDifficultyOpen; }
+    int64_t PhoneStageDifficultyFocus() const { return phoneStageDifficultyFocus; }
 
 private:
     std::array<int64_t, 9> phoneLayoutSnapshot{};
@@ -1450,6 +1632,19 @@ private:
     int64_t phoneCrystals = -1;
     drovik::ImageView phonePageView;
     std::string phoneCrystalBuf;
+    bool phoneStageActOpen = false, phoneStageListGestureDragged = false, phoneStageListCacheValid = false;
+    int64_t phoneStageActFocus = 0, phoneStageDifficultyFocus = 1;
+    uint64_t phoneStageListBuilds = 0;
+    phoneRogueState phoneRogue;
+    phoneCodexState phoneCodex;
+    phoneSkillsState phoneSkills;
+    uint64_t phoneSkillsBuilds = 0, skillTreeBuilds = 0;
+    drovik::ImageView phoneSkillsView;
+    drovik::ImageView phoneCodexIconView;
+    phoneStageListLayout phoneStageListCache, phoneStageListOut;
+    phoneStageListKey phoneStageListCacheKey{};
+    std::array<uint64_t, 3> phoneStageDetailSignature{};
+    drovik::ImageView phoneStageListView, phoneStageDetailView;
 
     // The skills panel.
     bool showSkillsPanel = false;

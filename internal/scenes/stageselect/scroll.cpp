@@ -52,6 +52,7 @@ Scene::tap Scene::justTapped() {
 }
 
 double Scene::getMaxScroll() const {
+    if (phoneStageListShown() && phoneStageListCacheValid) return phoneStageListCache.maxScroll;
     double content;
     if (activeTab == TabTowers) {
         double n = cachedVisibleTowers ? double(cachedVisibleTowers->size()) : 20;
@@ -89,6 +90,10 @@ void Scene::clampScroll() {
 }
 
 void Scene::ensureSelectedVisible() {
+    if (phoneStageListShown()) {
+        ensurePhoneStageListSelectionVisible();
+        return;
+    }
     double pitch = getActualCardHeight() + 4, top = pitch * selectedLevel, lh = getLevelListHeight();
     if (scrollOffset > top) {
         scrollOffset = top;

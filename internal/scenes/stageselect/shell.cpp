@@ -1,3 +1,4 @@
+#include <utility>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -94,6 +95,7 @@ void Scene::SetSaveManager(SaveManager* m) {
     modeSkillCounter = dynamic_cast<towerSkillCounter*>(m);
     modeStatusLabels.clear();
     modeSkillCountValid = false;
+    clearPhoneCodexCache();
     if (m == nullptr) return;
     ui::SetUIScalePercent(int(m->GetUIScale()));
     ui::SetHighContrastText(m->IsHighContrastTextEnabled());
@@ -190,6 +192,7 @@ void Scene::OnEnter() {
     modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
     modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
     modeReaderReady = true, modeSkillCountValid = false;
+    clearPhoneCodexCache();
     refreshAchievementNewFlag();
     if (!waveformShader) {
         if (auto w = shapes::NewWaveformShader(); w) {
@@ -215,12 +218,16 @@ void Scene::OnEnter() {
     refreshRogueStoryArchiveCache();
     if (lobby) lobby->resetStaleMultiplayerState();
     refreshAudioDevices();
+    refreshMonitors();
+    replays.loaded = false;  // the folder is read again once on this entry
     if (returnToLevel < 0 && !returnToRogue) {
         playGridMode = armoryGridMode = codexGridMode = experimentalGridMode = optionsGridMode = upgradeGridMode =
             glossaryGridMode = true;
         playGridHover = armoryGridHover = codexGridHover = experimentalGridHover = optionsGridHover =
             upgradeGridHover = glossaryGridHover = -1;
     }
+    // Back from watching a versus recording: its page, as it was left.
+    if (std::exchange(returnToReplays, false)) codexGridMode = false;
     if (returnToRogue) {
         returnToRogue = false;
         playGridMode = false;
@@ -316,7 +323,8 @@ Result<void> Scene::Update() {
     // Hosting and joining run whatever the hub shows.
     pollLobby();
     // After a resize or rotation nothing acts until every pointer is up.
-    if (syncPhoneLayout()) {
+    bool listChanged = syncPhoneStageListLayout();
+    if (syncPhoneLayout() || listChanged) {
         tapTrackingActive = false, tapMoved = true;
         return Ok();
     }

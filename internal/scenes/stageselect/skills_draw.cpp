@@ -59,6 +59,10 @@ void fitName(std::string& s, double w, double size) {
 }  // namespace
 
 void Scene::drawSkillsTreePanel(drovik::Image* dst) {
+    if (phoneSkillsActive()) {
+        drawPhoneSkillsPanel(dst);
+        return;
+    }
     double W = screenW(), H = screenH();
     ui::ReadableRect all{0, 0, W, H};
     ui::FlushReadableRegions(dst, std::span(&all, 1));

@@ -90,6 +90,7 @@ void Scene::openSkillsPanel(std::string_view tower) {
     skillSelectedNode = skillHoveredNode = -1;
     skillDetailOpen = false;
     skillTree = computeSkillTreeLayout(tower);
+    ++skillTreeBuilds;
 }
 
 void Scene::closeSkillsPanel() {
@@ -107,7 +108,7 @@ const skillTreeLayout* Scene::currentSkillsTreeLayout() {
     bool stale = l.ScreenW != g.ScreenWidth || l.ScreenH != g.ScreenHeight || l.UIScale != ui::UIScalePercent() ||
                  l.PhonePanel != phonePanel ||
                  (phonePanel && l.PanelRevision != game::CurrentLayoutMetrics().Revision);
-    if (stale) skillTree = computeSkillTreeLayout(skillsPanelTower);
+    if (stale) skillTree = computeSkillTreeLayout(skillsPanelTower), ++skillTreeBuilds;
     return &*skillTree;
 }
 
@@ -195,8 +196,10 @@ UIRect Scene::skillsBackButton(const skillTreeLayout& l) const {
 }
 
 void Scene::updateSkillsTreePanel() {
-    // The compact skills page is not part of this build; the phone panel
-    // takes the desktop panel's input.
+    if (phoneSkillsActive()) {
+        updatePhoneSkillsPanel();
+        return;
+    }
     const skillTreeLayout* l = currentSkillsTreeLayout();
     if (l == nullptr) return;
     cancelClaimedThisFrame = true;

@@ -54,6 +54,7 @@ void drawMiniStars(drovik::Image* dst, int64_t earned, int64_t total, double cx,
 }
 
 UIRect Scene::stageListBounds() const {
+    if (phoneStageListShown() && phoneStageListCacheValid) return phoneStageListCache.viewport;
     if (stageSelectUsesPhoneLayout()) return phoneContentPanelBounds();
     auto t = computeDesktopTwoPaneLayout(isTablet() ? 560 : 620);
     return t.list;
@@ -204,6 +205,10 @@ void Scene::drawStagesContent(drovik::Image* dst) {
         drawGauntletContent(dst);
         return;
     }
+    if (phoneStageListShown()) {
+        drawPhoneStageList(dst);
+        return;
+    }
     auto lb = stageListBounds();
     if (phone) {
         shapes::DrawRect(dst, {15, 25, 40, 220}, lb.X, lb.Y, lb.W, lb.H);
@@ -247,7 +252,11 @@ bool Scene::tapStageButtons(const LevelInfo& l, double x, double y) {
 }
 
 void Scene::updateStagesTab() {
-    if (handlePhoneStageOverlayInput()) return;
+    if (stagesSubTab == 1 && phoneModesPageActive()) {
+        updatePhoneGauntlet();
+        return;
+    }
+    if (handlePhoneStageOverlayInput() || handlePhoneStageListInput()) return;
     bool phone = stageSelectUsesPhoneLayout();
     scrollListByWheelAndStick();
     auto t = justTapped();

@@ -62,7 +62,10 @@ std::string formatLargeNumber(double x) {
 }
 
 void Scene::updateStatsTab() {
-    if (game::Layout().screenClass == game::ScreenClassPhone) return;  // the compact CODEX page is not in this build
+    if (phoneCodexPageActive()) {
+        updatePhoneCodexTab();
+        return;
+    }
     if (double v = in->WheelY(); v != 0) {
         stats.statsScrollOffset = std::clamp(stats.statsScrollOffset - 40 * v, 0.0, stats.statsMaxScroll);
     }
@@ -70,6 +73,10 @@ void Scene::updateStatsTab() {
 }
 
 void Scene::drawStatsContent(drovik::Image* dst) {
+    if (phoneCodexPageActive()) {
+        drawPhoneCodexTab(dst);
+        return;
+    }
     auto* reader = dynamic_cast<lifetimeStatsReader*>(saveManager);
     if (reader == nullptr || game::Layout().screenClass == game::ScreenClassPhone) return;
     const save::LifetimeStats st = reader->GetLifetimeStats();

@@ -83,6 +83,12 @@ std::string clipMessage(std::string_view msg, size_t n) {
     return std::string(msg.substr(0, cut)) + "...";
 }
 
+std::string_view synTempoWord(double bpm) { return tempoName(bpm); }
+std::string_view synEnergyWord(double e) { return energyName(e); }
+std::string synKeyText(int64_t root, bool minor) {
+    return std::string(noteNames[size_t(((root % 12) + 12) % 12)]) + (minor ? " Minor" : " Major");
+}
+
 std::string synDisplayPath(std::string_view dir, std::string_view home,
                            const std::function<double(std::string_view)>& width, double maxW) {
     std::string s(dir);
@@ -160,6 +166,7 @@ void Scene::initSynFileBrowser() {
 }
 
 void Scene::refreshSynBrowse() {
+    phoneModes.synesthesia.valid = false;
     synBrowseFiles.clear();
     synBrowseScroll = 0;
     synPathKey.clear();

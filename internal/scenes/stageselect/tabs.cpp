@@ -321,11 +321,11 @@ void Scene::updateActiveTab() {
     switch (activeTab) {
     case TabStages: updateStagesTab(); break;
     case TabDaily: phoneModesPageActive() ? updatePhoneDaily() : updateDailyTab(); break;
-    case TabEndless: updateEndlessTab(); break;
-    case TabEscalation: updateEscalationTab(); break;
+    case TabEndless: phoneModesPageActive() ? updatePhoneEndless() : updateEndlessTab(); break;
+    case TabEscalation: phoneModesPageActive() ? updatePhoneEscalation() : updateEscalationTab(); break;
     case TabTraining: updateTrainingTab(); break;
-    case TabMaze: updateMazeTab(); break;
-    case TabSynesthesia: updateSynesthesiaTab(); break;
+    case TabMaze: game::IsPhone() ? updatePhoneMaze() : updateMazeTab(); break;
+    case TabSynesthesia: game::IsPhone() ? updatePhoneSynesthesia() : updateSynesthesiaTab(); break;
     case TabAchievements: updateAchievementsTab(); break;
     case TabUpgrades: updateUpgradesTab(); break;
     case TabTowers: updateTowersTab(); break;
@@ -353,6 +353,8 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         case GroupOptions: drawOptionsGrid(dst); break;
         default: drawPlaceholderPage(dst); break;
         }
+    } else if (activeTab == TabStages && stagesSubTab == 1 && phoneModesPageActive()) {
+        drawPhoneGauntlet(dst);
     } else if (activeTab == TabStages) {
         drawStagesContent(dst);
         if (stagesSubTab == 1) {
@@ -367,15 +369,15 @@ void Scene::drawCurrentView(drovik::Image* dst) {
             drawDailyContent(dst);
         }
     } else if (activeTab == TabEndless) {
-        drawEndlessContent(dst);
+        phoneModesPageActive() ? drawPhoneEndless(dst) : drawEndlessContent(dst);
     } else if (activeTab == TabEscalation) {
-        drawEscalationContent(dst);
+        phoneModesPageActive() ? drawPhoneEscalation(dst) : drawEscalationContent(dst);
     } else if (activeTab == TabTraining) {
         drawTrainingTab(dst);
     } else if (activeTab == TabMaze) {
-        drawMazeContent(dst);
+        game::IsPhone() ? drawPhoneMaze(dst) : drawMazeContent(dst);
     } else if (activeTab == TabSynesthesia) {
-        drawSynesthesiaContent(dst);
+        game::IsPhone() ? drawPhoneSynesthesia(dst) : drawSynesthesiaContent(dst);
     } else if (activeTab == TabAchievements) {
         drawAchievementsContent(dst);
     } else if (activeTab == TabUpgrades) {

@@ -32,12 +32,16 @@ std::string Scene::transmissionBodyText(const data::Transmission& t) {
 bool Scene::handlePhoneTransmissionOverlayInput() {
     if (!transmissions.phoneTransmissionDetailOpen) return false;
     const bool cancel = (actions != nullptr && actions->JustPressed(ActionCancel)) || in->KeyJustPressed(keyEscape);
-    // The overlay's panel is not drawn in this build, so any tap lies outside it.
-    if (cancel || justTapped().happened) transmissions.phoneTransmissionDetailOpen = false;
+    const tap t = justTapped();
+    if (cancel || (t.happened && phoneCodexDetailTapCloses(t.x, t.y))) transmissions.phoneTransmissionDetailOpen = false;
     return true;
 }
 
 void Scene::updateTransmissionsTab() {
+    if (phoneCodexPageActive()) {
+        updatePhoneCodexTab();
+        return;
+    }
     if (handlePhoneTransmissionOverlayInput()) return;
     const size_t count = data::AllTransmissions().size();
     if (count == 0) return;
@@ -83,7 +87,10 @@ void Scene::updateTransmissionsTab() {
 }
 
 void Scene::drawTransmissionsContent(drovik::Image* dst) {
-    if (game::Layout().screenClass == game::ScreenClassPhone) return;  // the compact CODEX page is not in this build
+    if (phoneCodexPageActive()) {
+        drawPhoneCodexTab(dst);
+        return;
+    }
     const std::vector<const data::Transmission*> all = data::AllTransmissions();
     const int n = int(all.size());
     transmissionsTabState& t = transmissions;
@@ -117,7 +124,10 @@ void Scene::drawTransmissionsContent(drovik::Image* dst) {
             ui::DrawUITextSized(dst, tr.Label, int(x + 14), int(top + 6), 18, white);
         }
     }
-    if (phone) return;  // no side panel; the compact overlay is not drawn in this build
+    if (phone) {  // no side panel: the compact overlay instead
+        if (t.phoneTransmissionDetailOpen) drawPhoneTransmissionDetail(dst);
+        return;
+    }
 
     const double Dx = x + w + 20, Dw = screenW() - 50 - Dx;
     ui::DrawSurface(dst, Dx, y, Dw, h, {.Accent = ariaBlue, .Fill = panelFace, .Elevation = ui::SurfaceRecessed, .Time = time});

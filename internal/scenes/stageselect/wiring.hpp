@@ -1,7 +1,7 @@
 #pragma once
 
-// The hub's views of the save manager and the gameplay scene, for the
-// executable's start-up.
+// The hub's views of the save manager and the achievements, for the
+// executable's start-up (the scene's view is gameplay_view.hpp).
 
 #include <memory>
 
@@ -9,8 +9,6 @@
 #include "internal/achievement/manager.hpp"
 #include "internal/rogue/meta.hpp"
 #include "internal/save/manager.hpp"
-#include "internal/scenes/gameplay/replay/record.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/stageselect/achievements.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/lobby.hpp"
@@ -138,6 +136,12 @@ public:
             o.AscensionLevel = r.AscensionLevel, o.DurationSec = r.DurationSec;
             if (r.Towers) o.Towers = *r.Towers;
             if (r.RelicsFound) o.RelicsFound = *r.RelicsFound;
+            o.NodesCleared = r.NodesCleared, o.ElitesDefeated = r.ElitesDefeated, o.BossesDefeated = r.BossesDefeated;
+            o.HeatPeak = r.HeatPeak, o.MutationsUsed = r.MutationsUsed;
+            if (r.CardsFound) o.CardsFound = *r.CardsFound;
+            if (r.TowerModes) o.TowerModes.insert(r.TowerModes->begin(), r.TowerModes->end());
+            if (r.Skills)
+                for (const auto& [tower, skills] : *r.Skills) o.Skills[tower] = skills ? *skills : std::vector<std::string>{};
             out.push_back(std::move(o));
         }
         return out;
@@ -228,37 +232,6 @@ public:
 
 private:
     std::shared_ptr<save::Manager> m;
-};
-
-class gameplayView final : public LevelSetter,
-                           public endlessRunResumer,
-                           public dailyConfigSetter,
-                           public SynesthesiaConfigSetter,
-                           public trainingLessonSetter,
-                           public replayDataSetter {
-public:
-    explicit gameplayView(gameplay::Scene& s) : s(s) {}
-    void SetReplayData(std::vector<uint8_t> bytes) override { gameplay::SetReplayData(s, std::move(bytes)); }
-    bool SetTrainingLesson(std::string_view id) override { return s.SetTrainingLesson(id); }
-    void SetChallenge(std::string_view id) override { s.SetChallenge(id); }
-    void SetDifficulty(int64_t t) override { s.SetDifficulty(t); }
-    void SetEndlessGate(int64_t i, int64_t t) override { s.SetEndlessGate(i, t); }
-    void SetGauntlet(std::string_view id, int64_t stage) override { s.SetGauntlet(id, stage); }
-    void SetLevel(int64_t l) override { s.SetLevel(l); }
-    void SetMode(int64_t m) override { s.SetMode(m); }
-    void SetPendingEndlessSnapshot(const save::EndlessSaveData& run) override { s.SetPendingEndlessSnapshot(run); }
-    void SetDailyConfig(const data::DailyTrialConfig& day) override { s.SetDailyConfig(day); }
-    void SetSynesthesiaConfig(const data::LevelDef& level, const std::vector<data::WaveDef>& waves,
-                              std::shared_ptr<const std::vector<std::byte>> song) override {
-        s.SetSynesthesiaConfig(level, waves, std::move(song));
-    }
-    void SetSynesthesiaSong(std::shared_ptr<const std::vector<std::byte>> pcm,
-                            std::vector<gameplay::musicSample> timeline) override {
-        s.SetSynesthesiaSong(std::move(pcm), std::move(timeline));
-    }
-
-private:
-    gameplay::Scene& s;
 };
 
 class achievementView final : public AchievementFeed, public achievementBook, public upgradeAchievementSink {

@@ -205,6 +205,9 @@ struct versusBot {
     std::map<uint32_t, uint64_t> modeProposed;
     uint64_t observedTick = 0;
     versusBotClassMix lastMix{};
+    // The latest decision kept its money back for a missile or a package;
+    // read by the headless match's stall measure, decides nothing.
+    bool lastDecisionHeld = false;
 
     // Decisions, on each fresh converged frame.
     bool proposalForLatestFrame(multiplayer::ActionPayload& out);

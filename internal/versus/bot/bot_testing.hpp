@@ -3,9 +3,12 @@
 // Test helpers of the versus bot: state frames as the host sends them, action
 // echoes, and a small arena whose geometry a test can reason about.
 
+#include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "internal/core/log.hpp"
 #include "internal/multiplayer/match/fullsync.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/multiplayer/statesync.hpp"
@@ -16,6 +19,24 @@
 #include "internal/versus/rules.hpp"
 
 namespace hw::versus::bot_testing {
+
+// The log's lines while a test runs.
+struct logLines : log::Writer {
+    logLines() { log::SetOutput(this); }
+    ~logLines() override { log::SetOutput(nullptr); }
+    Result<size_t> Write(std::string_view line) override {
+        std::lock_guard lock(mu);
+        lines.emplace_back(line);
+        return line.size();
+    }
+    size_t count(std::string_view part) {
+        std::lock_guard lock(mu);
+        return size_t(std::count_if(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+    }
+    std::mutex mu;
+    std::vector<std::string> lines;
+};
 
 inline std::vector<uint8_t> frameBytes(const multiplayer::FrameHeader& h,
                                        const std::vector<multiplayer::TowerVisWire>& towers = {}) {

@@ -27,6 +27,7 @@ bool versusBot::chooseAction(const multiplayer::FrameHeader& h, multiplayer::Act
     const int64_t currency = h.P1Currency;
     const versusBotAirPlan plan = airPlanForFrame(h);
     observeLives(h);
+    lastDecisionHeld = false;
 
     bool airHold = false;
     bool airPlaced = airPlacementAction(towers, currency, plan, out);
@@ -44,7 +45,11 @@ bool versusBot::chooseAction(const multiplayer::FrameHeader& h, multiplayer::Act
     }
     if (sentinelFacingAction(towers, out)) return true;
     if (synergyModeAction(towers, out)) return true;
-    if (!airHold && spendAction(towers, currency, threat, plan, h, out) && !emptyPayload(out)) return true;
+    lastDecisionHeld = airHold;
+    if (!airHold && spendAction(towers, currency, threat, plan, h, out)) {
+        if (!emptyPayload(out)) return true;
+        lastDecisionHeld = true;  // banked for the package
+    }
     if (profile.useUltimates && ultimateAction(towers, h, out)) return true;
     if (profile.useModes && modeAction(towers, threat, out)) return true;
     if (profile.retarget && targetingAction(towers, threat, out)) return true;

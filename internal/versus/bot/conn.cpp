@@ -40,10 +40,11 @@ bool contractOK(const std::optional<multiplayer::VersusLobbyContract>& c) {
 }  // namespace
 
 Result<Message> recvVersusBotHandshakeMessage(multiplayer::BoundedQueue<Message>& q, std::string_view label,
-                                              std::chrono::milliseconds wait) {
+                                              std::chrono::milliseconds wait, const std::function<bool()>& stop) {
     const auto until = std::chrono::steady_clock::now() + wait;
     for (;;) {
         if (auto m = q.TryPop()) return std::move(*m);
+        if (stop && stop()) return Fail(Errorf("versus bot: closed while waiting for %s", label));
         if (std::chrono::steady_clock::now() >= until) break;
         std::this_thread::sleep_for(1ms);
     }
@@ -52,49 +53,57 @@ Result<Message> recvVersusBotHandshakeMessage(multiplayer::BoundedQueue<Message>
 
 Result<std::unique_ptr<versusBotConn>> newVersusBotConn(uint8_t difficulty, uint64_t seed) {
     std::unique_ptr<versusBotConn> c(new versusBotConn());
-    auto closeAll = [&] {
-        if (c->guest) c->guest->Close();
-        if (c->host) c->host->Close();
-    };
     c->host = std::make_unique<multiplayer::Server>();
     auto port = c->host->Start("127.0.0.1");
     if (!port) {
-        closeAll();
+        c->host->Close();
         return Fail(Errorf("versus bot: start loopback host: %w", port.error()));
     }
     c->addr = Sprintf("127.0.0.1:%d", *port);
     c->guest = std::make_unique<multiplayer::Client>();
-    if (auto r = c->guest->ConnectWithJoinCode(c->addr, c->host->JoinCode()); !r) {
-        closeAll();
+    // The handshake waits on the sockets, so it runs on the task too.
+    versusBotConn* self = c.get();
+    c->task = std::jthread([self, difficulty, seed] {
+        auto r = self->handshake(difficulty, seed);
+        {
+            std::lock_guard l(self->mu);
+            self->linkState = r ? versusBotLinkState::Ready : versusBotLinkState::Failed;
+            if (!r && !self->lastError) self->lastError = r.error();
+        }
+        if (!r) {
+            self->shutdown();
+            return;
+        }
+        self->runGuest();
+    });
+    return c;
+}
+
+Result<void> versusBotConn::handshake(uint8_t difficulty, uint64_t seed) {
+    versusBotConn* c = this;
+    auto stopped = [this] {
+        std::lock_guard l(mu);
+        return closed;
+    };
+    if (auto r = c->guest->ConnectWithJoinCode(c->addr, c->host->JoinCode()); !r)
         return Fail(Errorf("versus bot: connect loopback guest: %w", r.error()));
-    }
 
     multiplayer::ClientHelloPayload hello;
     hello.ProtocolVersion = multiplayer::ProtocolVersion;
     hello.ContentHash = multiplayer::ContentTableHash();
     hello.Versus = contract();
     auto helloJSON = encodeBounded(hello, helloLimit, "client hello");
-    if (!helloJSON) {
-        closeAll();
-        return Fail(helloJSON.error());
-    }
+    if (!helloJSON) return Fail(helloJSON.error());
     c->guest->Send(Message{MsgType::ClientHello, 0, bytes(*helloJSON)});
-    auto got = recvVersusBotHandshakeMessage(c->host->Recv(), "client hello");
-    if (!got) {
-        closeAll();
-        return Fail(got.error());
-    }
-    if (got->Type != MsgType::ClientHello || got->PlayerID != 1) {
-        closeAll();
+    auto got = recvVersusBotHandshakeMessage(c->host->Recv(), "client hello", versusBotHandshakeWait, stopped);
+    if (!got) return Fail(got.error());
+    if (got->Type != MsgType::ClientHello || got->PlayerID != 1)
         return Fail(Errorf("versus bot: invalid loopback client hello type=%d actor=%d", uint8_t(got->Type),
                            got->PlayerID));
-    }
     auto decodedHello = multiplayer::DecodePayload<multiplayer::ClientHelloPayload>(text(*got));
     if (!decodedHello || decodedHello->ProtocolVersion != uint32_t(multiplayer::ProtocolVersion) ||
-        decodedHello->ContentHash != multiplayer::ContentTableHash() || !contractOK(decodedHello->Versus)) {
-        closeAll();
+        decodedHello->ContentHash != multiplayer::ContentTableHash() || !contractOK(decodedHello->Versus))
         return Fail(Error("versus bot: loopback client hello failed VS validation"));
-    }
 
     multiplayer::GameStartPayload start;
     start.ProtocolVersion = multiplayer::ProtocolVersion;
@@ -106,35 +115,36 @@ Result<std::unique_ptr<versusBotConn>> newVersusBotConn(uint8_t difficulty, uint
     start.Seed = static_cast<int64_t>(seed);
     start.Versus = contract();
     auto startJSON = encodeBounded(start, gameStartLimit, "game start");
-    if (!startJSON) {
-        closeAll();
-        return Fail(startJSON.error());
-    }
+    if (!startJSON) return Fail(startJSON.error());
     c->host->Send(Message{MsgType::GameStart, 0, bytes(*startJSON)});
-    auto gs = recvVersusBotHandshakeMessage(c->guest->Recv(), "game start");
-    if (!gs) {
-        closeAll();
-        return Fail(gs.error());
-    }
-    if (gs->Type != MsgType::GameStart) {
-        closeAll();
+    auto gs = recvVersusBotHandshakeMessage(c->guest->Recv(), "game start", versusBotHandshakeWait, stopped);
+    if (!gs) return Fail(gs.error());
+    if (gs->Type != MsgType::GameStart)
         return Fail(Errorf("versus bot: invalid loopback game start type=%d", uint8_t(gs->Type)));
-    }
     auto decodedStart = multiplayer::DecodePayload<multiplayer::GameStartPayload>(text(*gs));
     if (!decodedStart || decodedStart->ProtocolVersion != uint32_t(multiplayer::ProtocolVersion) ||
         decodedStart->ContentHash != multiplayer::ContentTableHash() || decodedStart->Seed != start.Seed ||
         decodedStart->LevelID != 200 || decodedStart->HostID != 0 || decodedStart->MatchKind != 1 ||
-        decodedStart->MapMode != "versus" || !contractOK(decodedStart->Versus)) {
-        closeAll();
+        decodedStart->MapMode != "versus" || !contractOK(decodedStart->Versus))
         return Fail(Error("versus bot: loopback game start failed VS validation"));
-    }
     c->clientHello = std::move(*decodedHello);
     c->gameStart = std::move(*decodedStart);
-    versusBotConn* self = c.get();
-    c->loop.emplace(*c->guest, newVersusBot(difficulty, seed), [self](bool force) { return self->reconnectGuest(force); },
-                    c->gameStart);
-    c->task = std::jthread([self] { self->runGuest(); });
-    return c;
+    std::lock_guard b(botMu);
+    c->loop.emplace(*c->guest, newVersusBot(difficulty, seed), [c](bool force) { return c->reconnectGuest(force); },
+                    c->gameStart, [c] { return c->host->Connected(); });
+    return Ok();
+}
+
+bool versusBotConn::FirstReady() {
+    std::lock_guard l(mu);
+    if (linkState != versusBotLinkState::Ready || readyNoticed) return false;
+    readyNoticed = true;
+    return true;
+}
+
+versusBotLinkState versusBotConn::LinkState() const {
+    std::lock_guard l(mu);
+    return linkState;
 }
 
 versusBotConn::~versusBotConn() { Close(); }
@@ -152,8 +162,9 @@ void versusBotConn::runGuest() {
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
             ok = loop->pump(uint64_t(ms.count()));
             if (!ok) {
+                // A reconnection that ends because the link was closed is no failure.
                 std::lock_guard l(mu);
-                if (!lastError && loop->LastError()) lastError = *loop->LastError();
+                if (!lastError && !closed && loop->LastError()) lastError = *loop->LastError();
             }
         }
         if (!ok) {
@@ -165,22 +176,38 @@ void versusBotConn::runGuest() {
     }
 }
 
-bool versusBotConn::reconnectGuest(bool /*force*/) {
+bool redialVersusBotGuest(multiplayer::Client& guest, const std::string& addr,
+                          const std::function<bool(std::chrono::milliseconds)>& pause,
+                          std::chrono::milliseconds attempt) {
+    for (;;) {
+        if (guest.ReconnectContext(attempt, addr)) return true;
+        if (pause(versusBotReconnectPause)) return false;
+    }
+}
+
+// Runs on the link's task, inside the guest loop's step, which has already
+// logged the drop and forgotten what the old socket had pending.
+bool versusBotConn::reconnectGuest(bool force) {
+    if (!host || !guest) return false;
+    std::lock_guard r(reconnectMu);
+    {
+        std::lock_guard l(mu);
+        if (closed) return false;
+    }
+    if (!force && host->Connected() && guest->Connected()) return true;
     {
         std::lock_guard l(mu);
         if (closed) return false;
         recoveryNeedsObservation = true;
     }
-    // Forced or not, a reconnection replaces the guest's socket.
-    for (;;) {
-        if (auto r = guest->Reconnect(addr); r) {
-            std::lock_guard l(mu);
-            ++reconnectCount;
-            return true;
-        }
+    const bool back = redialVersusBotGuest(*guest, addr, [this](std::chrono::milliseconds wait) {
         std::unique_lock l(mu);
-        if (doneCV.wait_for(l, 100ms, [&] { return closed; })) return false;
-    }
+        return doneCV.wait_for(l, wait, [&] { return closed; });
+    });
+    if (!back) return false;
+    std::lock_guard l(mu);
+    ++reconnectCount;
+    return true;
 }
 
 void versusBotConn::shutdown() {
@@ -203,7 +230,7 @@ void versusBotConn::Close() {
 bool versusBotConn::Connected() const {
     if (!host || !guest) return false;
     std::lock_guard l(mu);
-    return !closed && host->Connected() && guest->Connected();
+    return !closed && linkState == versusBotLinkState::Ready && host->Connected() && guest->Connected();
 }
 
 bool versusBotConn::RecoveryObservationPending() const {

@@ -1,10 +1,14 @@
 #include "internal/versus/bot/conn.hpp"
 
+#include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "internal/data/data.hpp"
+#include "internal/multiplayer/client.hpp"
 #include "internal/multiplayer/contenthash.hpp"
 #include "internal/multiplayer/lobby.hpp"
 #include "internal/multiplayer/match/fullsync.hpp"
@@ -24,6 +28,14 @@ class VersusBotConnTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { data::Init(); }
 };
+
+// The handshake runs on the link's task: a bounded poll until it has ended.
+versusBotLinkState settle(const versusBotConn& c) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (c.LinkState() == versusBotLinkState::Pending && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    return c.LinkState();
+}
 
 // The scene's side of a real 127.0.0.1 session: frames out, the bot's
 // proposals in, each echoed as accepted; bounded in frames and in time.
@@ -46,6 +58,7 @@ TEST_F(VersusBotConnTest, PlaysOverRealLoopbackSockets) {
     auto conn = newVersusBotConn(0, 31337);
     ASSERT_TRUE(conn) << conn.error().Message();
     auto& c = **conn;
+    ASSERT_EQ(settle(c), versusBotLinkState::Ready);
     EXPECT_TRUE(c.Connected());
     EXPECT_EQ(c.Address().rfind("127.0.0.1:", 0), 0u);
 
@@ -95,6 +108,21 @@ TEST_F(VersusBotConnTest, PlaysOverRealLoopbackSockets) {
     c.Close();  // a second close does nothing more
 }
 
+// Closing a link whose handshake may still be running ends it promptly,
+// and a stop request cuts a handshake wait short.
+TEST_F(VersusBotConnTest, ClosingDuringTheHandshakeEndsIt) {
+    auto conn = newVersusBotConn(2, 4711);
+    ASSERT_TRUE(conn) << conn.error().Message();
+    (*conn)->Close();
+    EXPECT_FALSE((*conn)->Connected());
+    EXPECT_NE((*conn)->LinkState(), versusBotLinkState::Pending);
+
+    multiplayer::BoundedQueue<Message> q(4);
+    auto stopped = recvVersusBotHandshakeMessage(q, "game start", 60s, [] { return true; });
+    ASSERT_FALSE(stopped.has_value());
+    EXPECT_EQ(stopped.error().Message(), "versus bot: closed while waiting for game start");
+}
+
 multiplayer::GameStartPayload botStart(uint64_t seed) {
     multiplayer::GameStartPayload start;
     start.ProtocolVersion = multiplayer::ProtocolVersion;
@@ -114,6 +142,7 @@ TEST_F(VersusBotConnTest, ReconnectsMidMatchOverRealSockets) {
     auto conn = newVersusBotConn(3, 808);
     ASSERT_TRUE(conn) << conn.error().Message();
     auto& c = **conn;
+    ASSERT_EQ(settle(c), versusBotLinkState::Ready);
     struct tower {
         std::string def;
         double x, y;
@@ -198,6 +227,63 @@ TEST_F(VersusBotConnTest, ReconnectsMidMatchOverRealSockets) {
     EXPECT_EQ(c.ReconnectCount(), 1u);
     EXPECT_FALSE(c.LastError()) << c.LastError()->Message();
     c.Close();
+}
+
+// A host that takes the connection and never answers the handshake: each
+// attempt ends at its own limit and the next follows the pause, until the
+// link closes; closing the guest cuts a long attempt short.
+TEST_F(VersusBotConnTest, EachReconnectAttemptEndsAtItsLimit) {
+    multiplayer::Server host;
+    auto port = host.Start("127.0.0.1");
+    ASSERT_TRUE(port) << port.error().Message();
+    multiplayer::Client guest;
+    ASSERT_TRUE(guest.ConnectWithJoinCode("127.0.0.1:" + std::to_string(*port), host.JoinCode()));
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor silent(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    const std::string hung = "127.0.0.1:" + std::to_string(silent.local_endpoint().port());
+
+    int pauses = 0;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(redialVersusBotGuest(guest, hung, [&](std::chrono::milliseconds wait) {
+        EXPECT_EQ(wait, versusBotReconnectPause);
+        return ++pauses == 3;
+    }, 200ms));
+    EXPECT_EQ(pauses, 3);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 600ms);  // three attempts, each held to its end
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);   // none waited for the dial's own 45 s
+
+    std::atomic<bool> closed = false;
+    std::jthread closer([&] {
+        std::this_thread::sleep_for(50ms);
+        closed = true;
+        guest.Close();
+    });
+    start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(redialVersusBotGuest(guest, hung, [&](std::chrono::milliseconds) { return closed.load(); }, 60s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+}
+
+// The host sends what a host may not, and its end closes the link: the bot's
+// task sees the drop, reconnects without force, and the scene is told.
+TEST_F(VersusBotConnTest, ALinkTheHostDroppedComesBack) {
+    logLines logged;
+    auto conn = newVersusBotConn(2, 99);
+    ASSERT_TRUE(conn) << conn.error().Message();
+    auto& c = **conn;
+    ASSERT_EQ(settle(c), versusBotLinkState::Ready);
+    c.Send(Message{MsgType::ClientHello, 0, {}});
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (!(c.ReconnectCount() == 1 && c.Connected()) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(c.ReconnectCount(), 1u);
+    EXPECT_TRUE(c.Connected());
+    EXPECT_TRUE(c.ConsumeRecoveryObservation());
+    EXPECT_FALSE(c.ConsumeRecoveryObservation());  // once
+    EXPECT_EQ(logged.count("[VS Bot] loopback guest disconnected; reconnecting through multiplayer client"), 1u);
+    EXPECT_EQ(logged.count("[VS Bot] loopback guest socket resumed; awaiting authoritative full sync"), 1u);
+    EXPECT_FALSE(c.LastError()) << c.LastError()->Message();
+    c.Close();
+    EXPECT_FALSE(c.LastError());
 }
 
 }  // namespace

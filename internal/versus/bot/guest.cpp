@@ -23,8 +23,8 @@ std::string_view text(const multiplayer::Message& m) {
 }  // namespace
 
 versusBotGuest::versusBotGuest(multiplayer::Conn& l, versusBot b, std::function<bool(bool)> r,
-                               multiplayer::GameStartPayload g)
-    : link(l), bot(std::move(b)), reconnect(std::move(r)), gameStart(std::move(g)) {}
+                               multiplayer::GameStartPayload g, std::function<bool()> h)
+    : link(l), bot(std::move(b)), reconnect(std::move(r)), hostConnected(std::move(h)), gameStart(std::move(g)) {}
 
 bool versusBotGuest::fail(Error e) {
     if (!lastError) lastError = std::move(e);
@@ -52,14 +52,14 @@ bool versusBotGuest::pump(uint64_t nowMS) {
     if (!livenessStarted || nowMS - lastLivenessMS >= livenessMS) {
         livenessStarted = true;
         lastLivenessMS = nowMS;
-        if (!link.Connected() && !reconnectGuest(false)) return false;
+        if (!linkUp() && !reconnectGuest(false)) return false;
     }
     return !closed;
 }
 
 bool versusBotGuest::reconnectGuest(bool force) {
     if (closed) return false;
-    if (!force && link.Connected()) return true;
+    if (!force && linkUp()) return true;
     log::Print("[VS Bot] loopback guest disconnected; reconnecting through multiplayer client");
     pendingActionProposalID = 0;
     unconvergedSinceTick.reset();

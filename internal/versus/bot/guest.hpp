@@ -20,8 +20,10 @@ class versusBotGuest {
 public:
     // reconnect(force) re-dials the guest; true once the socket is back. A
     // reconnect full sync must repeat the game start of the handshake.
+    // hostConnected, where given, is the host end's own view of the link: a
+    // link that either end reports down is reconnected.
     versusBotGuest(multiplayer::Conn& link, versusBot bot, std::function<bool(bool force)> reconnect = {},
-                   multiplayer::GameStartPayload gameStart = {});
+                   multiplayer::GameStartPayload gameStart = {}, std::function<bool()> hostConnected = {});
 
     // One step at the given tick of the liveness clock (milliseconds).
     // False once the link has failed for good; the first error is kept.
@@ -43,12 +45,14 @@ private:
     bool fail(Error e);
     bool send(multiplayer::MsgType type, std::string_view payload);
     bool reconnectGuest(bool force);
+    bool linkUp() const { return link.Connected() && (!hostConnected || hostConnected()); }
     bool consumeGuestFullSync(const multiplayer::Message& m);
     bool consumeGuestFullSyncReady(const multiplayer::Message& m);
 
     multiplayer::Conn& link;
     versusBot bot;
     std::function<bool(bool)> reconnect;
+    std::function<bool()> hostConnected;
     versusBotReplica opponentReplica = newVersusBotReplica();
     uint64_t nextActionProposalID = 0;
     uint64_t pendingActionProposalID = 0;

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "internal/core/format.hpp"
+#include "internal/core/log.hpp"
 #include "internal/data/data.hpp"
 #include "internal/multiplayer/contenthash.hpp"
 #include "internal/multiplayer/lobby.hpp"
@@ -223,9 +228,11 @@ TEST_F(VersusBotGuestTest, AMissingEchoDoesNotStopTheBot) {
     host.echoUpgrades = false;
     host.reportLevels = false;
     host.currency = 5000;
+    logLines logged;
     versusBotGuest guest(host.conn, newVersusBot(3, 9));
     play(host, guest, 9000, true);
     EXPECT_GE(host.actions, 10u);
+    EXPECT_GE(logged.count("[VS Bot] gave up waiting for the echo of proposal"), 1u);
 }
 
 // Levels the bot cannot learn keep its towers apart from the frames; it
@@ -234,6 +241,7 @@ TEST_F(VersusBotGuestTest, UnconvergedTowersReconnect) {
     scriptedHost host;
     host.echoUpgrades = false;
     host.currency = 5000;
+    logLines logged;
     int forced = 0;
     versusBotGuest guest(host.conn, newVersusBot(3, 9), [&](bool force) {
         forced += force;
@@ -245,6 +253,34 @@ TEST_F(VersusBotGuestTest, UnconvergedTowersReconnect) {
     }
     EXPECT_EQ(forced, 1);
     EXPECT_EQ(guest.ReconnectCount(), 1u);
+    EXPECT_EQ(logged.count("[VS Bot] live towers stayed apart from the replica; reconnecting for a full sync"), 1u);
+}
+
+// The host end's view counts as much as the guest's socket: a host that
+// lost its guest gets it back without force, and a whole link is left alone.
+TEST_F(VersusBotGuestTest, AHostThatLostItsGuestIsReconnectedWithoutForce) {
+    guestEnd conn;
+    bool hostUp = true;
+    std::vector<bool> calls;
+    logLines logged;
+    versusBotGuest guest(conn, newVersusBot(2, 1), [&](bool force) {
+        calls.push_back(force);
+        hostUp = true;
+        return true;
+    }, {}, [&] { return hostUp; });
+    ASSERT_TRUE(guest.pump(0));
+    ASSERT_TRUE(guest.pump(100));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(logged.count("[VS Bot] loopback guest disconnected"), 0u);
+
+    hostUp = false;  // the guest's socket still looks up
+    ASSERT_TRUE(guest.pump(200));
+    EXPECT_EQ(calls, std::vector<bool>{false});
+    EXPECT_EQ(guest.ReconnectCount(), 1u);
+    EXPECT_EQ(logged.count("[VS Bot] loopback guest disconnected; reconnecting through multiplayer client"), 1u);
+    EXPECT_EQ(logged.count("[VS Bot] loopback guest socket resumed; awaiting authoritative full sync"), 1u);
+    ASSERT_TRUE(guest.pump(300));
+    EXPECT_EQ(calls.size(), 1u);
 }
 
 multiplayer::GameStartPayload versusStart() {

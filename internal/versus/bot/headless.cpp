@@ -1,7 +1,10 @@
 #include "internal/versus/bot/headless.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <deque>
+#include <memory>
 
 #include "internal/core/format.hpp"
 #include "internal/data/towers.hpp"
@@ -28,16 +31,15 @@ int32_t moneyOf(int64_t currency) { return int32_t(std::clamp<int64_t>(currency,
 // One arena's state frame as the host's state builder sends it: the header
 // and the tower visuals (the bot reads its arena from these).
 std::vector<uint8_t> arenaFrame(multiplayer::FrameBuilder& b, std::vector<uint8_t>& raw, const VersusArenaView& v,
-                                uint32_t frame, uint8_t result) {
+                                uint32_t frame, bool guestsOwn) {
     multiplayer::FrameHeader h;
     h.FrameNumber = frame;
     h.GameState = 1;
     h.WaveNumber = uint16_t(std::min<uint32_t>(v.WaveNumber, UINT16_MAX));
     h.Lives = livesOf(v.Foundation.Resources.Integrity);
     const int32_t money = moneyOf(v.Foundation.Resources.Currency);
-    (v.Foundation.ID == 0 ? h.P0Currency : h.P1Currency) = money;
+    (guestsOwn ? h.P1Currency : h.P0Currency) = money;
     h.Score = moneyOf(v.Foundation.Resources.Score);
-    h.VersusResult = result;
     h.EnemyCount = uint16_t(std::min<size_t>(v.Enemies.size(), UINT16_MAX));
     h.TowerCount = uint16_t(std::min<size_t>(v.Towers.size(), UINT16_MAX));
     std::vector<multiplayer::TowerVisWire> towers;
@@ -62,40 +64,85 @@ const VersusTowerState* towerOf(const VersusSimulation& s, uint32_t id) {
     return i < 0 ? nullptr : &s.Towers[size_t(i)];
 }
 
-// Seat 0's fixed script: every four seconds a tower of the first four Core
-// Set types beside the route, when affordable, else an upgrade of the
-// oldest tower below the top level.
-std::optional<replay::Action> scriptedAction(const VersusEngine& e, uint64_t tick, uint32_t& attempt) {
-    if (tick % 240 != 0) return std::nullopt;
-    const auto* sim = e.Simulation(0);
-    const auto res = e.Match()->Arena(0)->View().Resources;
-    const auto& rules = sim->Rules();
-    replay::Action a;
-    const auto& type = rules.CoreSet[attempt % 4];
-    const auto* def = data::GetTower(type);
-    if (def != nullptr && res.Currency >= def->Cost && !sim->Paths().empty()) {
-        const auto& path = sim->Paths()[0];
-        const size_t n = path.pointsXQ8.size();
-        static constexpr int dirs[8][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
-        const size_t point = (attempt / 8) % std::max<size_t>(n, 1);
-        const auto* d = dirs[attempt % 8];
-        ++attempt;
-        a.Type = replay::ActionPlace;
-        a.TowerDefID = type;
-        a.PosX = double(path.pointsXQ8[point]) / 256.0 + 70.0 * d[0];
-        a.PosY = double(path.pointsYQ8[point]) / 256.0 + 70.0 * d[1];
-        return a;
-    }
-    for (const auto& t : sim->Towers) {
-        const auto* td = data::GetTower(t.DefID);
-        if (t.Level < 3 && td != nullptr && res.Currency >= td->UpgradeCost[t.Level]) {
-            a.Type = replay::ActionUpgrade;
-            a.TowerID = t.ID;
+// Seat 0's baseline player: once a second it buys what it planned, saving
+// up when it cannot yet: a new tower while it has fewer than four plus two
+// a wave (a fixed round of the Core Set, anti-air among them), placed where
+// its range covers the most route (and the flyers' straight line for towers
+// that reach them), else an upgrade of its lowest-level tower. It reads the
+// arena's true state and makes no mistakes.
+class baselinePlayer {
+public:
+    std::optional<replay::Action> decide(const VersusEngine& e, uint64_t tick) {
+        if (tick % 60 != 0) return std::nullopt;
+        const auto* sim = e.Simulation(0);
+        const int64_t money = e.Match()->Arena(0)->View().Resources.Currency;
+        const uint32_t wave = sim->WaveNumber;
+        replay::Action a;
+        if (sim->Towers.size() < std::min<size_t>(4 + 2 * size_t(wave), 40)) {
+            const auto& type = round[placed % round.size()];
+            const auto* def = data::GetTower(type);
+            if (def == nullptr || money < def->Cost) return std::nullopt;
+            int64_t x = 0, y = 0;
+            if (!bestSpot(*sim, *def, x, y)) {
+                ++placed;  // nowhere for this kind: the next one in the round
+                return std::nullopt;
+            }
+            ++placed;
+            a.Type = replay::ActionPlace;
+            a.TowerDefID = type;
+            a.PosX = double(x) / 256.0;
+            a.PosY = double(y) / 256.0;
             return a;
         }
+        const VersusTowerState* pick = nullptr;
+        for (const auto& t : sim->Towers)
+            if (t.Level < 3 && (pick == nullptr || t.Level < pick->Level)) pick = &t;
+        if (pick == nullptr) return std::nullopt;
+        const auto* def = data::GetTower(pick->DefID);
+        if (def == nullptr || money < def->UpgradeCost[pick->Level]) return std::nullopt;
+        a.Type = replay::ActionUpgrade;
+        a.TowerID = pick->ID;
+        return a;
     }
-    return std::nullopt;
-}
+
+private:
+    // Route length within reach of a point, sampled every 8 units.
+    static int64_t reach(const VersusSimulation& sim, const data::TowerDef& def, int64_t x, int64_t y) {
+        const int64_t r = versusQuantize(def.Range), r2 = r * r;
+        int64_t covered = 0;
+        auto walk = [&](int64_t ax, int64_t ay, int64_t bx, int64_t by, bool counted) {
+            // Route points sit inside the arena, so a segment is a few
+            // thousand units at most.
+            const double len = std::hypot(double(bx - ax), double(by - ay)) / (8 * 256);
+            const int steps = len >= 1 && len < 1e6 ? int(len) : 1;
+            for (int i = 0; i < steps; ++i) {
+                const int64_t px = ax + (bx - ax) * i / steps, py = ay + (by - ay) * i / steps;
+                if (counted && (px - x) * (px - x) + (py - y) * (py - y) <= r2) covered += 8;
+            }
+        };
+        for (const auto& p : sim.Paths()) {
+            for (size_t i = 0; i + 1 < p.pointsXQ8.size(); ++i)
+                walk(p.pointsXQ8[i], p.pointsYQ8[i], p.pointsXQ8[i + 1], p.pointsYQ8[i + 1], !def.OnlyTargetFlying);
+            if ((def.CanTargetFlying || def.OnlyTargetFlying) && !p.pointsXQ8.empty())
+                walk(p.pointsXQ8[0], p.pointsYQ8[0], sim.CoreXQ8(), sim.CoreYQ8(), true);
+        }
+        return covered;
+    }
+
+    static bool bestSpot(const VersusSimulation& sim, const data::TowerDef& def, int64_t& bx, int64_t& by) {
+        int64_t best = 0;
+        for (int64_t y = 100; y <= 1030; y += 24)
+            for (int64_t x = 330; x <= 1870; x += 24) {
+                if (!sim.validPlacement(x * 256, y * 256, def.Size)) continue;
+                const int64_t c = reach(sim, def, x * 256, y * 256);
+                if (c > best) best = c, bx = x * 256, by = y * 256;
+            }
+        return best > 0;
+    }
+
+    static constexpr std::array<std::string_view, 6> round{"pulse", "splash", "rapid", "missile", "slowing", "beam"};
+    size_t placed = 0;
+};
 
 // The bot's proposal as the engine's action; none for what versus does not take.
 std::optional<replay::Action> actionOf(const multiplayer::ActionPayload& p) {
@@ -121,36 +168,78 @@ std::string hexPrefix(const Digest& d) {
 
 }  // namespace
 
+namespace {
+
+// A bot on one seat: its guest loop over a link of its own, the proposals it
+// sent and not yet committed, and the stretch it has stood idle.
+struct botSeat {
+    botSeat(uint8_t s, uint8_t difficulty, uint64_t seed) : seat(s), guest(link, newVersusBot(difficulty, seed)) {}
+    uint8_t seat;
+    versusBotInProcessLink link;
+    versusBotGuest guest;
+    std::deque<multiplayer::ActionPayload> proposals;
+    std::optional<multiplayer::ActionPayload> proposal;
+    bool taken = false;
+    uint32_t lastTower = 0;
+    size_t towersBefore = 0;
+    uint8_t levelBefore = 0;
+    uint64_t stall = 0, longestStall = 0, actions = 0, rejected = 0;
+};
+
+// Whether the bot may buy anything now by its own profile: a tower of its
+// build order under its tower limit, or an upgrade under its level cap, each
+// with its reserve kept back.
+bool botCanBuy(const versusBotProfile& p, const VersusSimulation& sim, int64_t money) {
+    int64_t limit = p.maxTowers;
+    if (limit < 1 || limit >= versusBotMaxTowersPerSeat()) limit = versusBotMaxTowersPerSeat();
+    if (int64_t(sim.Towers.size()) < limit)
+        for (const auto& type : p.buildOrder)
+            if (const auto* d = data::GetTower(type); d != nullptr && d->Cost >= 0 && d->Cost + p.reserve <= money)
+                return true;
+    for (const auto& t : sim.Towers) {
+        if (t.Level >= p.maxUpgrade || t.Level >= 3) continue;
+        const auto* d = data::GetTower(t.DefID);
+        if (d != nullptr && d->UpgradeCost[t.Level] >= 0 && d->UpgradeCost[t.Level] + p.reserve <= money) return true;
+    }
+    return false;
+}
+
+bool fallen(const arena::ArenaView& v) { return v.Resources.Integrity == 0 || v.Terminal == 1; }
+
+// Waves an arena came through: the wave it fell in, or the one still
+// running at the cap, does not count.
+uint32_t wavesSurvived(const VersusArenaView& v, bool fell) {
+    const bool open = fell || v.WaveActive;
+    return open ? (v.WaveNumber > 0 ? v.WaveNumber - 1 : 0) : v.WaveNumber;
+}
+
+}  // namespace
+
 Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t seed, versusBotOpponent opponent) {
     const VersusRules rules = DefaultVersusRules();
     auto engine = NewVersusEngine({seed, "mirror_warde_v1", {}, rules});
     if (!engine) return Fail(Errorf("versus bot match: %w", engine.error()));
-    versusBotInProcessLink link;
-    versusBotGuest guest(link, newVersusBot(difficulty, seed));
+    // The bot under test plays seat 1; in self-play the easiest bot plays
+    // seat 0 through a link of its own, seeing its arena as a guest does.
+    std::vector<std::unique_ptr<botSeat>> bots;
+    bots.push_back(std::make_unique<botSeat>(1, difficulty, seed));
+    if (opponent == versusBotOpponent::easiest) bots.push_back(std::make_unique<botSeat>(0, 1, seed ^ 0x5EA70));
+    baselinePlayer baseline;
 
     versusBotMatchOutcome out;
     multiplayer::FrameBuilder builder;
     std::vector<uint8_t> raw;
-    std::deque<multiplayer::ActionPayload> proposals;
-    uint32_t commit = 0, frame = 0, attempt = 0;
+    uint32_t commit = 0, frame = 0;
     uint64_t sequence[2] = {0, 0};
-    const VersusMatch* match = engine->Match();
+    VersusMatch* match = engine->Match();
     const uint64_t cap = rules.MatchCapTicks;
-    int64_t cheapest = INT64_MAX;
-    for (const auto& id : rules.CoreSet)
-        if (const auto* d = data::GetTower(id)) cheapest = std::min<int64_t>(cheapest, d->Cost);
-    uint64_t stall = 0;
-    const size_t maxTowers = DefaultProductionVersusRules().MaxTowersPerSeat;
+    bool fell[2] = {false, false};
+    std::array<arena::ArenaStepInput, 2> alone;
 
-    for (uint64_t tick = 1; tick <= cap + 1 && match->Result() == versusUndecided; ++tick) {
-        for (const Message& m : link.sent) {
-            if (m.Type != MsgType::Action) continue;  // pongs and acknowledgements need nothing here
-            auto p = multiplayer::DecodePayload<multiplayer::ActionPayload>(text(m));
-            if (!p) return Fail(Errorf("versus bot match: undecodable proposal: %w", p.error()));
-            proposals.push_back(std::move(*p));
-        }
-        link.sent.clear();
-
+    // The match is decided when the first core falls; the arenas are apart
+    // (there is no director here), so each then plays on alone to its own
+    // fall or the cap, which is what a seat's waves survived measure.
+    for (uint64_t tick = 1; tick <= cap && !(fell[0] && fell[1]); ++tick) {
         VersusMatchStepInput in{tick, {}};
         auto command = [&](uint8_t seat, const replay::Action& a) {
             arena::ArenaCommand c;
@@ -159,91 +248,153 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
             c.Action = a;
             in.Commands.push_back(std::move(c));
         };
-        if (opponent == versusBotOpponent::scripted)
-            if (auto a = scriptedAction(*engine, tick, attempt); a && CanonicalizeVersusAction(*a, rules)) command(0, *a);
+        if (opponent == versusBotOpponent::scripted && !fell[0])
+            if (auto a = baseline.decide(*engine, tick); a && CanonicalizeVersusAction(*a, rules)) command(0, *a);
 
-        // One proposal a tick, so its echo is read from this step alone.
-        std::optional<multiplayer::ActionPayload> proposal;
-        bool taken = false;
-        if (!proposals.empty()) {
-            proposal = std::move(proposals.front());
-            proposals.pop_front();
-            ++out.botActions;
-            auto a = actionOf(*proposal);
-            if (a && CanonicalizeVersusAction(*a, rules)) {
-                command(1, *a);
-                taken = true;
+        for (auto& b : bots) {
+            for (const Message& m : b->link.sent) {
+                if (m.Type != MsgType::Action) continue;  // pongs and acknowledgements need nothing here
+                auto p = multiplayer::DecodePayload<multiplayer::ActionPayload>(text(m));
+                if (!p) return Fail(Errorf("versus bot match: undecodable proposal: %w", p.error()));
+                b->proposals.push_back(std::move(*p));
             }
-        }
-        const auto* bot = engine->Simulation(1);
-        const uint32_t lastTower = bot->LastPlacedTower;
-        const size_t towersBefore = bot->Towers.size();
-        uint8_t levelBefore = 0;
-        if (proposal)
-            if (const auto* t = towerOf(*bot, proposal->TowerID)) levelBefore = t->Level;
-
-        auto step = engine->Step(in);
-        if (!step) return Fail(Errorf("versus bot match: step %d: %w", tick, step.error()));
-
-        if (proposal) {
-            auto echo = *proposal;
-            echo.PlayerID = 1;
-            bool applied = taken && step->Arenas[1].Applied > 0;
-            if (applied && echo.Type == replay::ActionPlace) {
-                applied = bot->LastPlacedTower != lastTower && bot->Towers.size() > towersBefore;
-                echo.TowerID = bot->LastPlacedTower;
-            } else if (applied && echo.Type == replay::ActionUpgrade) {
-                const auto* t = towerOf(*bot, echo.TowerID);
-                applied = t != nullptr && t->Level > levelBefore;
-                if (applied) echo.CommittedLevel = t->Level;
+            b->link.sent.clear();
+            // One proposal a tick, so its echo is read from this step alone.
+            b->proposal.reset();
+            b->taken = false;
+            if (!b->proposals.empty() && !fell[b->seat]) {
+                b->proposal = std::move(b->proposals.front());
+                b->proposals.pop_front();
+                ++b->actions;
+                auto a = actionOf(*b->proposal);
+                if (a) a->PlayerID = b->seat;
+                if (a && CanonicalizeVersusAction(*a, rules)) {
+                    command(b->seat, *a);
+                    b->taken = true;
+                }
             }
-            echo.Rejected = !applied;
-            if (applied) stall = 0;
-            out.botRejected += applied ? 0 : 1;
-            auto json = multiplayer::EncodePayload(echo);
-            if (!json) return Fail(Errorf("versus bot match: encode echo: %w", json.error()));
-            link.control.TryPush(Message{MsgType::Action, 1, bytes(*json)});
+            const auto* sim = engine->Simulation(b->seat);
+            b->lastTower = sim->LastPlacedTower;
+            b->towersBefore = sim->Towers.size();
+            b->levelBefore = 0;
+            if (b->proposal)
+                if (const auto* t = towerOf(*sim, b->proposal->TowerID)) b->levelBefore = t->Level;
         }
 
-        const bool canAct = engine->Match()->Arena(1)->View().Resources.Currency >= cheapest &&
-                            bot->Towers.size() < maxTowers;
-        stall = canAct ? stall + 1 : 0;
-        out.longestStall = std::max(out.longestStall, stall);
+        uint16_t applied[2] = {0, 0};
+        if (match->Result() == versusUndecided) {
+            auto step = engine->Step(in);
+            if (!step) return Fail(Errorf("versus bot match: step %d: %w", tick, step.error()));
+            applied[0] = step->Arenas[0].Applied, applied[1] = step->Arenas[1].Applied;
+            if (match->Result() != versusUndecided) {
+                out.result = match->Result();
+                out.ticks = tick;
+                // The engine's digest covers the match as decided; playing on
+                // moves the arenas past the match's own tick.
+                auto digest = engine->GetDigest();
+                if (!digest) return Fail(Errorf("versus bot match: digest: %w", digest.error()));
+                out.digest = *digest;
+            }
+        } else {
+            for (uint8_t j = 0; j < 2; ++j) {
+                if (fell[j]) continue;
+                alone[j].Tick = tick;
+                alone[j].Commands.clear();
+                for (const auto& c : in.Commands)
+                    if (c.ArenaID == j) alone[j].Commands.push_back(c);
+                auto r = match->Arena(j)->Step(alone[j], engine->Simulation(j));
+                if (!r) return Fail(Errorf("versus bot match: arena %d step %d: %w", j, tick, r.error()));
+                applied[j] = r->Applied;
+            }
+        }
+        const auto views = engine->Views();
+        for (int j = 0; j < 2; ++j)
+            if (!fell[j] && fallen(views[j].Foundation)) {
+                fell[j] = true;
+                out.waves[j] = wavesSurvived(views[j], true);
+                out.fellAt[j] = tick;
+            }
 
-        if (tick % 3 == 0 || match->Result() != versusUndecided) {
+        for (auto& b : bots) {
+            const auto* sim = engine->Simulation(b->seat);
+            if (b->proposal) {
+                auto echo = *b->proposal;
+                echo.PlayerID = 1;
+                bool ok = b->taken && applied[b->seat] > 0;
+                if (ok && echo.Type == replay::ActionPlace) {
+                    ok = sim->LastPlacedTower != b->lastTower && sim->Towers.size() > b->towersBefore;
+                    echo.TowerID = sim->LastPlacedTower;
+                } else if (ok && echo.Type == replay::ActionUpgrade) {
+                    const auto* t = towerOf(*sim, echo.TowerID);
+                    ok = t != nullptr && t->Level > b->levelBefore;
+                    if (ok) echo.CommittedLevel = t->Level;
+                }
+                echo.Rejected = !ok;
+                if (ok) b->stall = 0;
+                b->rejected += ok ? 0 : 1;
+                auto json = multiplayer::EncodePayload(echo);
+                if (!json) return Fail(Errorf("versus bot match: encode echo: %w", json.error()));
+                b->link.control.TryPush(Message{MsgType::Action, 1, bytes(*json)});
+            }
+            // Money kept back for a missile or a package by the bot's own
+            // rules is saving, not idling.
+            const auto& bot = b->guest.Bot();
+            const bool canBuy = !fell[b->seat] && !bot.lastDecisionHeld &&
+                                botCanBuy(bot.profile, *sim, views[b->seat].Foundation.Resources.Currency);
+            b->stall = canBuy ? b->stall + 1 : 0;
+            b->longestStall = std::max(b->longestStall, b->stall);
+        }
+
+        if (tick % 3 == 0) {
             ++frame;
-            const auto views = engine->Views();
-            auto dual = encodeVersusDualState(arenaFrame(builder, raw, views[0], frame, match->Result()),
-                                              arenaFrame(builder, raw, views[1], frame, match->Result()));
-            if (!dual) return Fail(Errorf("versus bot match: dual frame: %w", dual.error()));
-            link.state.TryPush(Message{MsgType::State, 0, std::move(*dual)});
+            // Each bot sees its own arena as arena 1; the frames carry no
+            // result, as each arena plays on to its own end.
+            for (auto& b : bots) {
+                if (fell[b->seat]) continue;  // its arena is over
+                const uint8_t own = b->seat, other = uint8_t(1 - own);
+                auto dual = encodeVersusDualState(arenaFrame(builder, raw, views[other], frame, false),
+                                                  arenaFrame(builder, raw, views[own], frame, true));
+                if (!dual) return Fail(Errorf("versus bot match: dual frame: %w", dual.error()));
+                b->link.state.TryPush(Message{MsgType::State, 0, std::move(*dual)});
+            }
         }
-        if (!guest.pump(tick * 1000 / 60))
-            return Fail(Errorf("versus bot match: the bot stopped: %v",
-                               guest.LastError() ? guest.LastError()->Message() : std::string("no error")));
-        out.ticks = tick;
+        for (auto& b : bots)
+            if (!fell[b->seat] && !b->guest.pump(tick * 1000 / 60))
+                return Fail(Errorf("versus bot match: the bot on seat %d stopped: %v", b->seat,
+                                   b->guest.LastError() ? b->guest.LastError()->Message() : std::string("no error")));
+        out.played = tick;
     }
 
-    out.result = match->Result() == versusUndecided ? versusDraw : match->Result();
+    if (out.result == versusUndecided) return Fail(Error("versus bot match: undecided at the cap"));
     const auto views = engine->Views();
     for (int a = 0; a < 2; ++a) {
-        out.waves[a] = views[a].WaveNumber;
+        if (!fell[a]) out.waves[a] = wavesSurvived(views[a], false);
         out.integrity[a] = views[a].Foundation.Resources.Integrity;
         out.towers[a] = uint32_t(views[a].Towers.size());
     }
-    auto digest = engine->GetDigest();
-    if (!digest) return Fail(Errorf("versus bot match: digest: %w", digest.error()));
-    out.digest = *digest;
+    out.botActions = bots[0]->actions;
+    out.botRejected = bots[0]->rejected;
+    out.longestStall = bots[0]->longestStall;
+    if (bots.size() > 1) out.opponentStall = bots[1]->longestStall;
     return out;
+}
+
+std::string_view versusBotOpponentName(versusBotOpponent o) {
+    switch (o) {
+        case versusBotOpponent::idle: return "idle";
+        case versusBotOpponent::scripted: return "scripted";
+        case versusBotOpponent::easiest: return "easiest";
+    }
+    return "?";
 }
 
 std::string versusBotMatchLine(uint8_t difficulty, uint64_t seed, versusBotOpponent opponent,
                                const versusBotMatchOutcome& o) {
     return Sprintf(
-        "versus-bot difficulty=%d seed=%d opponent=%s result=%d ticks=%d waves=%d/%d integrity=%d/%d towers=%d/%d "
-        "actions=%d rejected=%d stall=%d digest=%s",
-        difficulty, seed, opponent == versusBotOpponent::idle ? "idle" : "scripted", o.result, o.ticks, o.waves[0],
-        o.waves[1], o.integrity[0], o.integrity[1], o.towers[0], o.towers[1], o.botActions, o.botRejected, o.longestStall,
+        "versus-bot difficulty=%d seed=%d opponent=%s result=%d ticks=%d played=%d waves=%d/%d integrity=%d/%d "
+        "towers=%d/%d actions=%d rejected=%d stall=%d digest=%s",
+        difficulty, seed, versusBotOpponentName(opponent), o.result, o.ticks, o.played, o.waves[0], o.waves[1],
+        o.integrity[0], o.integrity[1], o.towers[0], o.towers[1], o.botActions, o.botRejected, o.longestStall,
         hexPrefix(o.digest));
 }
 

@@ -5,11 +5,12 @@
 // dual state frames a remote guest receives and the bot's actions into
 // arena commands with their echoes, and the bot plays arena 1 through its
 // ordinary guest loop over an in-process link on a simulated clock. Seat 0
-// is idle or a fixed script. The same difficulty, seed and opponent give the
-// same match.
+// is idle, a baseline player or the easiest bot. The same difficulty, seed
+// and opponent give the same match.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/core/error.hpp"
@@ -44,25 +45,33 @@ public:
     std::vector<multiplayer::Message> sent;
 };
 
-enum class versusBotOpponent : uint8_t { idle, scripted };
+enum class versusBotOpponent : uint8_t { idle, scripted, easiest };
+
+std::string_view versusBotOpponentName(versusBotOpponent o);
 
 struct versusBotMatchOutcome {
     uint8_t result = 0;  // 1 seat 0 won, 2 the bot won, 3 draw
-    uint64_t ticks = 0;
+    uint64_t ticks = 0;  // when the match was decided
+    // After the decision each arena plays on alone to its own fall or the
+    // cap: the last tick played, the tick each core fell (0 if it stood) and
+    // the waves each arena came through.
+    uint64_t played = 0;
+    uint64_t fellAt[2] = {0, 0};
     uint32_t waves[2] = {0, 0};
     int64_t integrity[2] = {0, 0};
     uint32_t towers[2] = {0, 0};
     uint64_t botActions = 0, botRejected = 0;
-    // The longest run of ticks in which the bot could afford a tower and
-    // had room for it but had no action applied.
-    uint64_t longestStall = 0;
+    // The longest run of ticks in which the bot could buy something by its
+    // own profile (its reserve kept, under its tower limit and level cap) but
+    // had no action applied; for the easiest bot on seat 0 too.
+    uint64_t longestStall = 0, opponentStall = 0;
     Digest digest{};
 };
 
 Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t seed, versusBotOpponent opponent);
 
-// "versus-bot difficulty=D seed=S opponent=O result=R ticks=T waves=A/B
-// integrity=A/B towers=A/B actions=N rejected=M digest=HEX"
+// "versus-bot difficulty=D seed=S opponent=O result=R ticks=T played=P
+// waves=A/B integrity=A/B towers=A/B actions=N rejected=M stall=K digest=HEX"
 std::string versusBotMatchLine(uint8_t difficulty, uint64_t seed, versusBotOpponent opponent,
                                const versusBotMatchOutcome& o);
 

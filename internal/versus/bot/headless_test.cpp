@@ -12,29 +12,61 @@ protected:
     static void SetUpTestSuite() { data::Init(); }
 };
 
+// The idle host falls first; the bot's arena then plays on alone to its own
+// fall or the cap, and the same seed gives the same line.
 TEST_F(VersusBotHeadlessTest, BeatsAnIdleHostTheSameWayTwice) {
     auto a = playVersusBotMatch(3, 11, versusBotOpponent::idle);
     ASSERT_TRUE(a.has_value()) << a.error().Message();
-    EXPECT_EQ(a->result, 2) << versusBotMatchLine(3, 11, versusBotOpponent::idle, *a);
-    EXPECT_GT(a->botActions, 0u);
-    EXPECT_GT(a->towers[1], 0u);
+    const auto line = versusBotMatchLine(3, 11, versusBotOpponent::idle, *a);
+    EXPECT_EQ(a->result, 2) << line;
+    EXPECT_GT(a->towers[1], 0u) << line;
+    EXPECT_NE(a->fellAt[0], 0u) << line;
+    EXPECT_GT(a->played, a->ticks) << line;
+    EXPECT_GT(a->waves[1], a->waves[0]) << line;
     auto b = playVersusBotMatch(3, 11, versusBotOpponent::idle);
     ASSERT_TRUE(b.has_value());
-    EXPECT_EQ(versusBotMatchLine(3, 11, versusBotOpponent::idle, *a), versusBotMatchLine(3, 11, versusBotOpponent::idle, *b));
+    EXPECT_EQ(line, versusBotMatchLine(3, 11, versusBotOpponent::idle, *b));
 }
 
-// The bot never idles for 30 simulated seconds while it could build. The
-// easiest profile does, up to 31 s, between its slow decisions: left out
-// here until its banking is looked at.
-TEST_F(VersusBotHeadlessTest, NeverStallsWhileItCanAffordATower) {
-    for (uint8_t d : {2, 3, 4, 5})
-        for (auto opponent : {versusBotOpponent::idle, versusBotOpponent::scripted}) {
-            auto o = playVersusBotMatch(d, 5, opponent);
-            ASSERT_TRUE(o.has_value()) << o.error().Message();
-            const auto line = versusBotMatchLine(d, 5, opponent, *o);
-            EXPECT_LT(o->longestStall, 1800u) << line;
-            EXPECT_EQ(o->result, 2) << line;
-        }
+// The stall detector: a match fails when the bot goes 30 simulated seconds
+// (1,800 ticks) without an applied action while its own profile lets it buy
+// something, unless it is saving for a missile or a package. The bot's arena
+// does not depend on seat 0, so the idle host shows every difficulty's whole
+// arena.
+class VersusBotStallTest : public VersusBotHeadlessTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(VersusBotStallTest, NeverStallsWhileItCanBuy) {
+    const auto d = uint8_t(GetParam());
+    for (uint64_t seed : {5, 12}) {
+        auto o = playVersusBotMatch(d, seed, versusBotOpponent::idle);
+        ASSERT_TRUE(o.has_value()) << o.error().Message();
+        const auto line = versusBotMatchLine(d, seed, versusBotOpponent::idle, *o);
+        EXPECT_LT(o->longestStall, 1800u) << line;
+        EXPECT_EQ(o->result, 2) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Difficulties, VersusBotStallTest, ::testing::Values(1, 2, 3, 4, 5));
+
+// Self-play: the hardest bot against the easiest on seat 0, which plays
+// through a link of its own and is held to the same stall rule.
+TEST_F(VersusBotHeadlessTest, TheHardestOutlastsTheEasiest) {
+    auto o = playVersusBotMatch(5, 7, versusBotOpponent::easiest);
+    ASSERT_TRUE(o.has_value()) << o.error().Message();
+    const auto line = versusBotMatchLine(5, 7, versusBotOpponent::easiest, *o);
+    EXPECT_EQ(o->result, 2) << line;
+    EXPECT_GT(o->towers[0], 0u) << line;
+    EXPECT_LT(o->opponentStall, 1800u) << line;
+    EXPECT_GT(o->waves[1], o->waves[0]) << line;
+}
+
+// The baseline player builds and upgrades on its own arena.
+TEST_F(VersusBotHeadlessTest, TheBaselinePlayerDefends) {
+    auto o = playVersusBotMatch(1, 4, versusBotOpponent::scripted);
+    ASSERT_TRUE(o.has_value()) << o.error().Message();
+    const auto line = versusBotMatchLine(1, 4, versusBotOpponent::scripted, *o);
+    EXPECT_GE(o->towers[0], 10u) << line;
+    EXPECT_GE(o->waves[0], 15u) << line;
 }
 
 }  // namespace

@@ -62,4 +62,14 @@ versusViewControlAnswer updateVersusMouseViewControls(versusViewState& v, versus
     }
 }
 
+std::string versusPIPHint(bool phone, std::string_view focusKey, std::string_view hideKey) {
+    if (phone) return "DRAG / TAP: SPLIT // HOLD IMAGE: FOCUS";
+    std::string s = "DRAG / TAP: SPLIT // ";
+    s += focusKey.empty() ? "V" : focusKey;
+    s += ": FOCUS // ";
+    s += hideKey.empty() ? "H" : hideKey;
+    s += ": HIDE";
+    return s;
+}
+
 }  // namespace hw::versus::present

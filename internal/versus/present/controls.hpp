@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "internal/versus/present/view.hpp"
 
@@ -43,5 +45,9 @@ struct versusViewControlAnswer {
 
 versusViewControlAnswer updateVersusMouseViewControls(versusViewState& v, versusMouseViewPointer& p,
                                                       const versusMouseViewInput& in);
+
+// The picture-in-picture hint under the panes, with the keys bound to focus
+// ("opponent_peek") and hide ("toggle_opponent_pip"); empty labels read V and H.
+std::string versusPIPHint(bool phone, std::string_view focusKey, std::string_view hideKey);
 
 }  // namespace hw::versus::present

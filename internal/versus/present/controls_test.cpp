@@ -85,5 +85,19 @@ TEST(VersusMouseViewControls, DragMovesTheWindowWithinTheArea) {
     EXPECT_EQ(h.v.mode(), versusViewModePIP);
 }
 
+TEST(VersusPIPHint, BoundKeysAndFallbacks) {
+    struct Case {
+        bool phone;
+        std::string_view focus, hide, want;
+    };
+    const Case cases[] = {
+        {false, "V", "H", "DRAG / TAP: SPLIT // V: FOCUS // H: HIDE"},
+        {false, "F/G", "", "DRAG / TAP: SPLIT // F/G: FOCUS // H: HIDE"},
+        {false, "", "J", "DRAG / TAP: SPLIT // V: FOCUS // J: HIDE"},
+        {true, "V", "H", "DRAG / TAP: SPLIT // HOLD IMAGE: FOCUS"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(versusPIPHint(c.phone, c.focus, c.hide), c.want);
+}
+
 }  // namespace
 }  // namespace hw::versus::present

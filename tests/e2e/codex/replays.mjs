@@ -97,7 +97,9 @@ await run("codex_replays", gamePath, async (j) => {
   console.log(`MUSIC rows' colours: before CREDITS ${before}, after ${after}, after a second visit ${again}`);
   j.expect(before[0] > 3 * before[1], `the MUSIC list did not show the hub's track alone (${before})`);
   j.expect(after[1] > 3 * before[1], `CREDITS did not add the credits track to the MUSIC list (${after})`);
-  j.expect(again[2] <= 2 * before[2] && again[1] > 3 * before[1], `a second CREDITS visit changed the list (${again})`);
+  // A bare row's handful varies by a colour or two with the blend of the
+  // panel's fade, so the third row is judged against a row with texts.
+  j.expect(4 * again[2] < again[1] && again[1] > 3 * before[1], `a second CREDITS visit changed the list (${again})`);
   j.expect(JSON.stringify(outcome(watched)) === JSON.stringify(outcome(played)),
     `the replay ended ${JSON.stringify(outcome(watched))}, the level ${JSON.stringify(outcome(played))}`);
 }, { env: { HALCYONWARDE_AGENT: "" }, launcher: [] });

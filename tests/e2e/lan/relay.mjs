@@ -3,17 +3,18 @@
 // capture file as one JSON line ({"link","dir","binary","data"}, data in
 // Base64, dir "down" from the host), and cuts the first link when the host
 // sends more than CUT_AFTER messages over it: the next one is not forwarded. Links after the cut pass untouched;
-// the relay ends when one of them closes, or after 60 s.
+// the relay ends when one of them closes, or after LIMIT_SECONDS (60 by default).
 // Prints "port N", then "cut link 1" and "closed link N".
-// usage: node relay.mjs HOST_PORT CUT_AFTER CAPTURE_FILE
+// usage: node relay.mjs HOST_PORT CUT_AFTER CAPTURE_FILE [LIMIT_SECONDS]
 import http from "node:http";
 import { appendFileSync } from "node:fs";
 import WebSocket, { WebSocketServer } from "ws";
 
-const [upstreamPort, cutAfterText, capture] = process.argv.slice(2);
+const [upstreamPort, cutAfterText, capture, limitText] = process.argv.slice(2);
 const cutAfter = Number(cutAfterText);
 const session = ["x-halcyonwarde-resume", "x-halcyonwarde-epoch"];
-const limit = setTimeout(() => { console.log("timed out"); process.exit(1); }, 60000);
+const limitSeconds = Math.min(Math.max(Number(limitText ?? 60) || 60, 1), 900);
+const limit = setTimeout(() => { console.log("timed out"); process.exit(1); }, limitSeconds * 1000);
 
 const record = (link, dir, data, binary) =>
   appendFileSync(capture, JSON.stringify({ link, dir, binary, data: Buffer.from(data).toString("base64") }) + "\n");

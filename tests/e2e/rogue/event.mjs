@@ -1,9 +1,11 @@
 // A roguelike event through the real executable: the console stages the
 // event, the agent takes a choice (once), the state shows its outcome and
 // credits, and the confirm returns to the map. Agent runs write no profile
-// (hermetic), so the saved record is checked by the scene's unit tests.
+// (hermetic); a second game on a player's own profile takes the same choice
+// and its saved run lists the event among the seen events.
 import assert from "node:assert/strict";
-import { connect, startGame, until } from "../mcp/common.mjs";
+import { readFileSync } from "node:fs";
+import { connect, playerDataFolder, startGame, until } from "../mcp/common.mjs";
 
 const gamePath = process.argv[2];
 if (!gamePath) throw new Error("usage: node event.mjs <path to halcyonwarde>");
@@ -41,5 +43,44 @@ try {
   }, 30000, 250);
 } finally {
   await game.stop();
+}
+
+// The player's own profile: the console's event on profile 1, then the run
+// on disk (the game's writer stores it a moment after the choice).
+const folder = playerDataFolder({ version: 1, tutorial_completed: true, hero_showcase_completed: true });
+const savedRun = () => {
+  try {
+    return JSON.parse(readFileSync(folder.profilePath, "utf8")).active_rogue_run ?? null;
+  } catch {
+    return null;  // between the writer's steps
+  }
+};
+const own = await startGame(gamePath, { root: folder.root, env: folder.env, probePort: true });
+try {
+  const c = await connect(own, "halcyonwarde-rogue-event-profile-e2e");
+  const atScene = (name) => until(`the scene ${name}`, async () => {
+    const s = await c.read("get_state");
+    return s?.scene === name && !s.transitioning && s;
+  }, 120000);
+  await atScene("main_menu");
+  await c.must("press_key", { key: "enter" });
+  await atScene("profile_select");
+  await c.must("press_key", { key: "enter" });
+  await atScene("stage_select");
+  await c.must("exec_console", { command: "rogue event overture" });
+  await until("the event view", async () => {
+    const s = await c.read("get_state");
+    return s?.scene === "rogue" && s.view === "event" && s;
+  }, 60000);
+  await c.must("rogue_choose", { index: 1 });
+  const run = await until("the event among the saved run's seen events", () => {
+    const r = savedRun();
+    return r?.seen_events?.abandoned_cache === true && r;
+  }, 30000);
+  assert.ok(run.currency > 180);
+  await c.close();
+} finally {
+  await own.stop();
+  folder.remove();
 }
 console.log("rogue event e2e: ok");

@@ -1,7 +1,9 @@
-// A sentinel on campaign level 1 pins an enemy and charges its ultimate;
+// A sentinel on campaign level 15 pins an enemy and charges its ultimate;
 // fired while the simulation is frozen, the ultimate lets the pin go at
-// once, before any tick runs.
+// once, before any tick runs. The game plays a player's own profile that
+// has the sentinel and every skill of its tree, the ultimate among them.
 // Usage: node ultimate.mjs <path to halcyonwarde>
+import { playerDataFolder } from "../mcp/common.mjs";
 import { run } from "../journeys/lib.mjs";
 
 const [gamePath] = process.argv.slice(2);
@@ -11,15 +13,31 @@ if (!gamePath) {
 }
 
 const W = 1920, H = 1080;
+// The tower report names the pinned enemy by a number that may be 0.
+const pinned = (t) => t.sentinel_pin_enemy_id !== undefined;
+const levels = Array.from({ length: 15 }, (_, i) => String(i + 1));
+const towers = ["pulse", "splash", "beam", "rapid", "missile", "slowing", "poison", "sniper", "sentinel"];
+const sentinelSkills = ["dmg", "util", "spd"].flatMap((p) => [1, 2, 3, 4].map((t) => `sentinel_${p}_${t}`));
+const folder = playerDataFolder({
+  version: 1,
+  tutorial_completed: true,
+  hero_showcase_completed: true,
+  selected_hero: "hero_overture",
+  completed_levels: Object.fromEntries(levels.map((l) => [l, true])),
+  star_ratings: Object.fromEntries(levels.map((l) => [l, 3])),
+  unlocked_towers: Object.fromEntries(towers.map((t) => [t, true])),
+  unlocked_skills: { sentinel: [...sentinelSkills, "sentinel_ult"] },
+});
 
 await run(
   "sentinel_ultimate",
   gamePath,
   async (j) => {
     await j.waitScene("main_menu", "the main menu to show", 300000);
-    await j.must("load_profile_fixture", { fixture: "complete" });
-    await j.waitScene("stage_select", "the hub to open on the complete profile");
-    // The complete profile keeps every sentinel skill, the ultimate among them.
+    await j.key("enter");
+    await j.waitScene("profile_select", "the profile selection to follow the main menu's confirm");
+    await j.key("enter");
+    await j.waitScene("stage_select", "the hub to open on profile 1");
     const tree = (await j.must("get_skills", { tower_id: "sentinel" })).json.towers.sentinel;
     j.expect(tree.some((s) => s.tier === 5), "the sentinel has no ultimate skill");
 
@@ -43,15 +61,16 @@ await run(
       for (let c = 0; c < map.cols; c++)
         if (map.grid[r][c] === ".") cells.push({ x: x0 + (c + 0.5) * cell, y: y0 + (r + 0.5) * cell });
     cells.sort((a, b) => Math.hypot(a.x - lane.x, a.y - lane.y) - Math.hypot(b.x - lane.x, b.y - lane.y));
-    let placed = null, spot = null;
+    let placed = null, spot = null, refused = [];
     for (const c of cells.filter((c) => Math.hypot(c.x - lane.x, c.y - lane.y) > 50).slice(0, 10)) {
       const p = await j.call("place_tower", { tower_id: "sentinel", x: c.x, y: c.y });
       if (p.ok) {
         placed = p, spot = c;
         break;
       }
+      refused.push(p.text);
     }
-    j.expect(placed, "no cell near the lane took a sentinel");
+    j.expect(placed, `no cell near the lane took a sentinel (${refused.slice(0, 3).join(" | ")})`);
     const id = Number(placed.text.match(/\(id (\d+)\)/)[1]);
     const tower = async () => (await j.must("inspect_tower", { tower_id: id })).json;
     const first = await tower();
@@ -65,19 +84,24 @@ await run(
     await j.must("set_time_mode", { mode: "frozen" });
 
     // Charge the ultimate from pinning, then stop on a tick that holds a pin.
+    // A field left empty gets the next wave, so there is always an enemy to pin.
     let t = await tower();
-    for (let i = 0; i < 400 && !(t.ult_ready && t.sentinel_pin_enemy_id); i++) {
+    for (let i = 0; i < 2000 && !(t.ult_ready && pinned(t)); i++) {
+      if (i % 30 === 0) {
+        const s = await j.read("get_state");
+        if (!s?.wave_active && !s?.enemy_count) await j.call("start_wave");
+      }
       await j.must("step_ticks", { ticks: t.ult_ready ? 1 : 300 });
       t = await tower();
     }
     j.expect(t.ult_ready, `the sentinel never charged its ultimate (charge ${t.ult_charge ?? 0})`);
-    j.expect(t.sentinel_pin_enemy_id, "the charged sentinel never pinned an enemy");
+    j.expect(pinned(t), "the charged sentinel never pinned an enemy");
 
     const fired = await j.must("activate_ultimate", { tower_id: id });
     j.expect(/^ultimate activated on sentinel/.test(fired.text), fired.text);
     t = await tower();
     j.expect(t.ult_active, "the ultimate did not start");
-    j.expect(t.sentinel_pin_enemy_id === undefined, `the ultimate kept its pin on enemy ${t.sentinel_pin_enemy_id}`);
+    j.expect(!pinned(t), `the ultimate kept its pin on enemy ${t.sentinel_pin_enemy_id}`);
   },
-  { waitMs: 60000 },
-);
+  { waitMs: 60000, root: folder.root, env: folder.env, launcher: [] },
+).finally(folder.remove);

@@ -1,7 +1,9 @@
 #include "fork/drovik/internal/graphicsdriver/graphicsdriver.hpp"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <system_error>
 
 #include "fork/drovik/internal/graphicsdriver/platform.hpp"
+#include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
 #include "internal/core/localtime.hpp"
 
@@ -93,6 +96,35 @@ void WriteStamp(const std::string& cachePath) {
     f << stampText(t);
     f.close();
     setStampPermissions(stamp);
+}
+
+bool WriteCacheFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string_view logPrefix) {
+    const std::string tmp = path + ".tmp";
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    std::FILE* f = std::fopen(tmp.c_str(), "w+b");
+    if (f == nullptr) {
+        hw::log::Printf("%s: failed to create temp file: %v", logPrefix,
+                        hw::Error(hw::Sprintf("open %s: %s", tmp, std::strerror(errno))));
+        return false;
+    }
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) {
+        const int e = errno;
+        std::fclose(f);
+        std::remove(tmp.c_str());
+        hw::log::Printf("%s: failed to encode: %v", logPrefix,
+                        hw::Error(hw::Sprintf("write %s: %s", tmp, std::strerror(e))));
+        return false;
+    }
+    std::fclose(f);
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        std::remove(tmp.c_str());
+        hw::log::Printf("%s: failed to rename: %v", logPrefix,
+                        hw::Error(hw::Sprintf("rename %s %s: %s", tmp, path, ec.message())));
+        return false;
+    }
+    return true;
 }
 
 bool EvictStaleCache(const std::string& cachePath) {

@@ -11,7 +11,9 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "fork/drovik/internal/graphicsdriver/rect.hpp"
 #include "fork/drovik/internal/shaderir/program.hpp"
@@ -253,6 +255,32 @@ public:
 // time its ".stamp" companion holds.
 void WriteStamp(const std::string& cachePath);
 bool EvictStaleCache(const std::string& cachePath);
+
+// When a dirty cache file is written: at the tenth End after its latest
+// store and, while writing fails, after twice as many Ends as the last wait
+// (at most 1,280), so an unwritable folder is tried and logged now and then
+// rather than every frame.
+class CacheSaveSchedule {
+public:
+    void Stored() { ends = 0; }
+    // Called at each End while the cache is dirty.
+    bool Due() { return ++ends >= wait; }
+    void Failed() {
+        ends = 0;
+        wait = wait >= maxWait / 2 ? maxWait : wait * 2;
+    }
+    void Saved() { wait = firstWait; }
+
+private:
+    static constexpr int firstWait = 10, maxWait = 1280;
+    int ends = 0;
+    int wait = firstWait;
+};
+
+// Writes a cache file through a temporary file beside it (making its folder
+// first), so a failed write never leaves a truncated cache. Each failure is
+// logged after logPrefix ("[opengl] program cache") and returns false.
+bool WriteCacheFile(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string_view logPrefix);
 
 // The stamp text of a time: RFC 3339, nine fractional digits, local zone.
 std::string stampText(std::int64_t unixNanos);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include <emmintrin.h>
 #include <numbers>
 
 #include "fork/mp3/internal/consts/tables.hpp"
@@ -420,8 +422,10 @@ MP3_VECTOR_KERNEL void Frame::hybridSynthesis(int gr, int ch) {
             if (3 * bs[sfb] < end && end < 3 * bs[sfb + 1]) end = 3 * bs[sfb + 1];
     }
     const int top = std::min(32, (end + 17) / 18 + 1);
+    const int kind = si.WinSwitchFlag[gr][ch] == 1 ? si.BlockType[gr][ch] : 0;
+    const bool mixed = si.WinSwitchFlag[gr][ch] == 1 && si.MixedBlockFlag[gr][ch] == 1;
     float out[36];
-    for (int sb = 0; sb < 32; sb++) {
+    for (int sb = 0; sb < 32;) {
         float* line = is + 18 * sb;
         float* st = store[ch][sb];
         if (sb >= top) {
@@ -429,15 +433,23 @@ MP3_VECTOR_KERNEL void Frame::hybridSynthesis(int gr, int ch) {
                 line[i] = st[i];
                 st[i] = 0;
             }
+            sb++;
             continue;
         }
-        int bt = si.WinSwitchFlag[gr][ch] == 1 ? si.BlockType[gr][ch] : 0;
-        if (si.WinSwitchFlag[gr][ch] == 1 && si.MixedBlockFlag[gr][ch] == 1 && sb < 2) bt = 0;
+        // Four long subbands at once; lines above top are zero and give
+        // zero there, as the silent path does.
+        if (kind != 2 && !(mixed && sb < 2) && sb % 4 == 0) {
+            imdct::Long4(line, kind, st);
+            sb += 4;
+            continue;
+        }
+        const int bt = mixed && sb < 2 ? 0 : kind;
         imdct::Win(line, bt, out);
         for (int i = 0; i < 18; i++) {
             line[i] = out[i] + st[i];
             st[i] = out[18 + i];
         }
+        sb++;
     }
 }
 
@@ -475,7 +487,9 @@ void Frame::frequencyInversion(int gr, int ch) {
     // row is loaded once for both sums; each sum keeps its own order. V
     // value 16 is 0: its row adds nothing but a zero's sign, which the
     // conversion to whole samples drops.
-    float* pcm = synthOut[ch];
+    // Each output's sums go out as a row over the slots; writePCM turns
+    // them into slot order.
+    float (*pcm)[rowLen] = synthOut[ch];
     auto sum = [&](int j, const float* newer, const float* older) {
         float acc[rowLen] = {};
 #pragma GCC unroll 8
@@ -489,7 +503,7 @@ void Frame::frequencyInversion(int gr, int ch) {
             const float* vo = older + historyBack - 2 * i - 1;
             for (int s = 0; s < rowLen; s++) acc[s] += vo[s] * co;
         }
-        for (int s = 0; s < slots; s++) pcm[32 * s + j] = acc[s];
+        for (int s = 0; s < rowLen; s++) pcm[j][s] = acc[s];
     };
     sum(0, h[16], h[16]);
     sum(16, nullptr, h[0]);
@@ -513,33 +527,51 @@ void Frame::frequencyInversion(int gr, int ch) {
                 b[s] += vo[s] * ob;
             }
         }
-        for (int s = 0; s < slots; s++) {
-            pcm[32 * s + j] = a[s];
-            pcm[32 * s + k] = b[s];
+        for (int s = 0; s < rowLen; s++) {
+            pcm[j][s] = a[s];
+            pcm[k][s] = b[s];
         }
     }
 }
 
-MP3_VECTOR_KERNEL void Frame::writePCM(int16_t* out, int nch) const {
+void Frame::writePCM(int16_t* out, int nch) const {
     // Each sample is the sum × 32,767, truncated toward zero, within
-    // ±32,767; one channel goes to both sides. Whole integers first, then
-    // the narrowing, so both steps run along vectors.
-    int32_t whole[2][consts::SamplesPerGr];
-    for (int ch = 0; ch < nch; ch++)
-        for (int i = 0; i < consts::SamplesPerGr; i++) {
-            float x = synthOut[ch][i] * 32767.0f;
-            x = x < -32767.0f ? -32767.0f : x;
-            x = x > 32767.0f ? 32767.0f : x;
-            whole[ch][i] = static_cast<int32_t>(x);
+    // ±32,767; one channel goes to both sides. SSE2 is in every x86-64.
+    // The clamps keep a NaN, whose conversion gives 0x80000000; keeping
+    // the low 16 bits (the shifts) before the saturating pack gives what a
+    // plain narrowing would.
+    const __m128 scale = _mm_set1_ps(32767.0f), lo = _mm_set1_ps(-32767.0f), hi = _mm_set1_ps(32767.0f);
+    auto whole = [&](__m128 x) {
+        x = _mm_mul_ps(x, scale);
+        x = _mm_max_ps(lo, x);  // x < lo ? lo : x
+        x = _mm_min_ps(hi, x);  // x > hi ? hi : x
+        const __m128i w = _mm_cvttps_epi32(x);
+        return _mm_srai_epi32(_mm_slli_epi32(w, 16), 16);
+    };
+    // Outputs j0 to j0 + 7 of slots s0 to s0 + 3, as eight samples a slot.
+    auto slotsOf = [](const float (*rows)[rowLen], int j0, int s0, __m128 (&first)[4], __m128 (&second)[4]) {
+        for (int half = 0; half < 2; half++) {
+            __m128(&v)[4] = half == 0 ? first : second;
+            for (int r = 0; r < 4; r++) v[r] = _mm_loadu_ps(rows[j0 + 4 * half + r] + s0);
+            _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
         }
-    // A sample frame is one 32-bit word, left in the low half.
-    const int32_t* L = whole[0];
-    const int32_t* R = whole[nch == 2 ? 1 : 0];
-    uint32_t frames[consts::SamplesPerGr];
-    for (int i = 0; i < consts::SamplesPerGr; i++)
-        frames[i] = static_cast<uint32_t>(static_cast<uint16_t>(L[i])) |
-                    (static_cast<uint32_t>(static_cast<uint16_t>(R[i])) << 16);
-    std::memcpy(out, frames, sizeof frames);
+    };
+    const float (*L)[rowLen] = synthOut[0];
+    const float (*R)[rowLen] = synthOut[nch == 2 ? 1 : 0];
+    for (int s0 = 0; s0 < slots; s0 += 4)
+        for (int j0 = 0; j0 < 32; j0 += 8) {
+            __m128 la[4], lb[4], ra[4], rb[4];
+            slotsOf(L, j0, s0, la, lb);
+            slotsOf(R, j0, s0, ra, rb);
+            for (int t = 0; t < 4 && s0 + t < slots; t++) {
+                const __m128i l = _mm_packs_epi32(whole(la[t]), whole(lb[t]));
+                const __m128i r = _mm_packs_epi32(whole(ra[t]), whole(rb[t]));
+                // A sample frame is left then right.
+                int16_t* at = out + 2 * (32 * (s0 + t) + j0);
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_unpacklo_epi16(l, r));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 8), _mm_unpackhi_epi16(l, r));
+            }
+        }
 }
 
 }  // namespace mp3::frame

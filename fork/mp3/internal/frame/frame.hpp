@@ -57,7 +57,8 @@ private:
     static constexpr int historyBack = 15, historyLen = 40;
     float history[2][32][historyLen] = {};
     std::vector<int16_t> decodeOut;  // interleaved samples, read as bytes
-    float synthOut[2][576] = {};
+    // Per channel, each of the 32 outputs over the granule's 18 slots.
+    float synthOut[2][32][20] = {};
     float scratchRe[576] = {};
     float scratchUVec[512] = {};
     sideinfo::SideInfo sideInfoStorage;

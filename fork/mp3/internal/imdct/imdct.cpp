@@ -2,6 +2,8 @@
 
 #include <numbers>
 
+#include <emmintrin.h>
+
 #include "internal/pmath/pmath.hpp"
 
 // The build may give the vector kernels a second form for wider vectors,
@@ -23,6 +25,15 @@ struct Tables {
     // two zero columns make the rows whole vectors.
     alignas(16) float cos36[18][20] = {};
     float cos12[6][12];  // [k][i], as cos36
+    // The factorised long transform (Long4): c9[m][n] = cos(π m (2n + 1) / 18),
+    // the 9-point DCT-III's; its 9-point DCT-IV's scale 1 / (2 cos(π(2n + 1) / 36));
+    // the 18-point DCT-IV's 1 / (2 cos(π(2n + 1) / 72)).
+    // Each in all four lanes, so it multiplies straight from memory.
+    __m128 c9[9][5] = {};
+    __m128 scale9[9], scale18[18];
+    // Output p of the 36 is y[9 + p] (p < 9) or −y[26 − p], −y[p − 27]:
+    // the window of each block type with that sign.
+    __m128 signedWindow[4][36] = {};
     Tables() {
         using hw::pmath::Cos;
         using hw::pmath::Sin;
@@ -41,6 +52,12 @@ struct Tables {
         }
         for (int i = 0; i < 12; i++)
             for (int k = 0; k < 6; k++) cos12[k][i] = static_cast<float>(Cos(pi / 24 * (2 * i + 1 + 6) * (2 * k + 1)));
+        for (int m = 1; m < 9; m++)
+            for (int n = 0; n < 5; n++) c9[m][n] = _mm_set1_ps(static_cast<float>(Cos(pi * m * (2 * n + 1) / 18)));
+        for (int n = 0; n < 9; n++) scale9[n] = _mm_set1_ps(static_cast<float>(1 / (2 * Cos(pi * (2 * n + 1) / 36))));
+        for (int n = 0; n < 18; n++) scale18[n] = _mm_set1_ps(static_cast<float>(1 / (2 * Cos(pi * (2 * n + 1) / 72))));
+        for (int p = 0; p < 36; p++)
+            for (int b = 0; b < 4; b++) signedWindow[b][p] = _mm_set1_ps(p < 9 ? window[b][p] : -window[b][p]);
     }
 };
 
@@ -49,7 +66,82 @@ const Tables& tables() {
     return t;
 }
 
+using v4 = __m128;  // one subband a lane
+
+// E[n] = Σ a[m] cos(π m (2n + 1) / 18), n < 9, through the symmetry of
+// n and 8 − n: the even terms add to both, the odd ones with opposite signs.
+[[gnu::always_inline]] inline void dct3of9(const v4 a[9], v4 E[9], const Tables& t) {
+    for (int n = 0; n < 5; n++) {
+        const v4 even = a[0] + a[2] * t.c9[2][n] + a[4] * t.c9[4][n] + a[6] * t.c9[6][n] + a[8] * t.c9[8][n];
+        if (n == 4) {
+            E[4] = even;
+            break;
+        }
+        const v4 odd = a[1] * t.c9[1][n] + a[3] * t.c9[3][n] + a[5] * t.c9[5][n] + a[7] * t.c9[7][n];
+        E[n] = even + odd;
+        E[8 - n] = even - odd;
+    }
+}
+
+// Subbands' rows of 18 as lanes: four rows of `src`, 18 apart, to v[18].
+[[gnu::always_inline]] inline void toLanes(const float* src, v4 v[18]) {
+    for (int k0 = 0; k0 < 16; k0 += 4) {
+        for (int s = 0; s < 4; s++) v[k0 + s] = _mm_loadu_ps(src + 18 * s + k0);
+        _MM_TRANSPOSE4_PS(v[k0], v[k0 + 1], v[k0 + 2], v[k0 + 3]);
+    }
+    for (int k = 16; k < 18; k++) v[k] = _mm_setr_ps(src[k], src[18 + k], src[36 + k], src[54 + k]);
+}
+
+[[gnu::always_inline]] inline void fromLanes(v4 v[18], float* dst) {
+    for (int k = 16; k < 18; k++) {
+        alignas(16) float lane[4];
+        _mm_store_ps(lane, v[k]);
+        for (int s = 0; s < 4; s++) dst[18 * s + k] = lane[s];
+    }
+    for (int k0 = 0; k0 < 16; k0 += 4) {
+        _MM_TRANSPOSE4_PS(v[k0], v[k0 + 1], v[k0 + 2], v[k0 + 3]);
+        for (int s = 0; s < 4; s++) _mm_storeu_ps(dst + 18 * s + k0, v[k0 + s]);
+    }
+}
+
 }  // namespace
+
+void Long4(float* lines, int blockType, float* overlap) {
+    const Tables& t = tables();
+    v4 X[18];
+    toLanes(lines, X);
+    // y[n] = Σ X[k] cos(π(2n + 1)(2k + 1) / 72), the 18-point DCT-IV, is
+    // z[n] / (2 cos(π(2n + 1) / 72)) with z the DCT-III of X[k] + X[k − 1];
+    // z's even and odd terms are a 9-point DCT-III and DCT-IV, and the
+    // DCT-IV is a DCT-III the same way.
+    v4 a[9], b[9], E[9], O[9];
+    for (int m = 0; m < 9; m++) {
+        a[m] = m == 0 ? X[0] : X[2 * m] + X[2 * m - 1];
+        b[m] = X[2 * m + 1] + X[2 * m];
+    }
+    dct3of9(a, E, t);
+    v4 c[9];
+    for (int m = 0; m < 9; m++) c[m] = m == 0 ? b[0] : b[m] + b[m - 1];
+    dct3of9(c, O, t);
+    v4 y[18];
+    for (int n = 0; n < 9; n++) {
+        const v4 o = O[n] * t.scale9[n];
+        y[n] = (E[n] + o) * t.scale18[n];
+        y[17 - n] = (E[n] - o) * t.scale18[17 - n];
+    }
+    v4 st[18];
+    toLanes(overlap, st);
+    const __m128* w = t.signedWindow[blockType];
+    v4 out[18], next[18];
+    // The 36 outputs are y[9..17], −y[17..9], −y[8..0], −y[0..8].
+#pragma GCC unroll 18
+    for (int p = 0; p < 18; p++) {
+        out[p] = y[p < 9 ? 9 + p : 26 - p] * w[p] + st[p];
+        next[p] = y[p < 9 ? 8 - p : p - 9] * w[18 + p];
+    }
+    fromLanes(out, lines);
+    fromLanes(next, overlap);
+}
 
 MP3_VECTOR_KERNEL void Win(const float in[18], int blockType, float out[36]) {
     const Tables& t = tables();

@@ -188,6 +188,7 @@ private:
     int64_t upgradePrice(const Tower& t) const;
     bool upgradable(const Tower& t) const;
     void resetLeftovers();
+    Text prepareVersusBotLevel(int64_t level, int64_t seed, int64_t difficulty, bool startFrozen);
 
     agentRoom s;
     agent::DevConsoleHost consoleHost;

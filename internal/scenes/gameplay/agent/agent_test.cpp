@@ -16,6 +16,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
+#include "internal/core/testing/log_capture.hpp"
 #include "internal/core/testing/special_files.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
@@ -150,11 +151,27 @@ TEST_F(agentFixture, PausedSteppingAdvancesNoSimulation) {
     EXPECT_EQ(*a.MCPSetPaused(false), "resumed to \"playing\"");
 }
 
+TEST_F(agentFixture, PrepareLevelStartsAVersusMatchAgainstTheBot) {
+    EXPECT_EQ(a.MCPPrepareLevel(3, "versus", 9, -1, -1, 0, 1, true, false, false).error().Message(),
+              "level must be 200 for versus, got 3");
+    EXPECT_EQ(SceneDoor::modes(enc.scene).mp.conn, nullptr);
+    auto r = a.MCPPrepareLevel(200, "versus", 9, -1, -1, 0, 3, true, false, false);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(*r, "loading the versus arena against the bot at difficulty 5, seed 9 — scene fades in over ~0.6s; "
+                  "poll get_state to confirm");
+    enc.scene.OnEnter();
+    EXPECT_EQ(world().gameMode, ModeVersus);
+    EXPECT_EQ(SceneDoor::modes(enc.scene).mp.versusBotDifficulty, 5);
+    EXPECT_NE(enc.scene.VersusOpponent(), nullptr) << "the bot's arena plays beside the local one";
+    enc.scene.OnExit();
+    EXPECT_EQ(SceneDoor::versus(enc.scene).botLink(), nullptr);
+}
+
 TEST_F(agentFixture, PrepareLevelFillsThePendingEntry) {
     EXPECT_EQ(a.MCPPrepareLevel(0, "", 1, -1, -1, 0, 1, true, false, false).error().Message(),
               Sprintf("level must be 1-%d, got 0", data::TotalLevels()));
     EXPECT_EQ(a.MCPPrepareLevel(1, "arcade", 1, -1, -1, 0, 1, true, false, false).error().Message(),
-              "mode must be 'campaign', 'endless', 'maze', or 'coop', got \"arcade\"");
+              "mode must be 'campaign', 'endless', 'maze', 'coop', or 'versus', got \"arcade\"");
     auto r = a.MCPPrepareLevel(2, "Endless", 42, 0, -1, 5, 2, true, false, true);
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, "loading level 2 (endless), seed 42 (deterministic), perf-test run (no save writes) — scene fades in "
@@ -596,17 +613,6 @@ TEST_F(agentFixture, ARIAAndRepriseCommands) {
     rs.repriseState = nullptr;
 }
 
-// Log entries written while it lives.
-struct logCapture : log::Writer {
-    std::vector<std::string> lines;
-    logCapture() { log::SetOutput(this); }
-    ~logCapture() override { log::SetOutput(nullptr); }
-    Result<size_t> Write(std::string_view line) override {
-        lines.emplace_back(line.substr(log::HeaderSize));
-        return line.size();
-    }
-};
-
 TEST_F(agentFixture, ProjectileAnomalyReportedOncePerEpisode) {
     SceneDoor::dev(enc.scene).devConsolePerfTest = true;
     world().currency = 100000;
@@ -618,7 +624,7 @@ TEST_F(agentFixture, ProjectileAnomalyReportedOncePerEpisode) {
     auto& dev = SceneDoor::dev(enc.scene);
     EXPECT_FALSE(dev.debugProjectileDiagnostics);  // the variable is unset here
     auto run = [&](int ticks) {
-        logCapture cap;
+        hw::testing::LogCapture cap;
         for (int i = 0; i < ticks; ++i) debugMaybeLogProjectileAnomaly(enc.scene, 1.0 / 60);
         return cap.lines;
     };
@@ -646,7 +652,7 @@ TEST_F(agentFixture, ProjectileAnomalyReportedOncePerEpisode) {
 }
 
 TEST_F(agentFixture, WorkerStallReport) {
-    logCapture cap;
+    hw::testing::LogCapture cap;
     logWorkerPhaseTimeout(world(), "tower_targeting", 1, 3);
     ASSERT_EQ(cap.lines.size(), 3u);
     EXPECT_EQ(cap.lines[0], "[WORKER STALL] phase=tower_targeting completed=1/3 " + a.DebugSnapshot() + "\n");

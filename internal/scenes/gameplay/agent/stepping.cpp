@@ -8,6 +8,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/maze/maps.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
@@ -155,9 +156,12 @@ Text Agent::MCPPrepareLevel(int64_t level, const std::string& mode, int64_t seed
         gm = ModeMaze;
     } else if (m == "coop") {
         gm = ModeCoop;
+    } else if (m == "versus") {
+        gm = ModeVersus;
     } else {
-        return Fail(Error(Sprintf("mode must be 'campaign', 'endless', 'maze', or 'coop', got %q", mode)));
+        return Fail(Error(Sprintf("mode must be 'campaign', 'endless', 'maze', 'coop', or 'versus', got %q", mode)));
     }
+    if (gm == ModeVersus) return prepareVersusBotLevel(level, seed, difficulty, startFrozen);
     // A maze's level is its map's number, a co-op one its operation's (both seats on this machine).
     int64_t total = gm == ModeMaze ? int64_t(maze::MazeMaps().size()) : gm == ModeCoop ? coop::authoredOperationCount() : data::TotalLevels();
     if (level < 1 || level > total) return Fail(Error(Sprintf("level must be 1-%d, got %d", total, level)));
@@ -181,6 +185,28 @@ Text Agent::MCPPrepareLevel(int64_t level, const std::string& mode, int64_t seed
                                     : std::string("RECORDING to the real save");
     return Sprintf("loading level %d (%s), %s, %s — scene fades in over ~0.6s; poll get_state to confirm", level,
                    mcpModeName(gm), seedText, note);
+}
+
+// A versus match on the arena against the built-in bot over a loopback
+// session; the tier picks the bot: easy 1, normal 2, hard 3, extreme 5.
+Text Agent::prepareVersusBotLevel(int64_t level, int64_t seed, int64_t difficulty, bool startFrozen) {
+    constexpr int64_t arena = 200;
+    if (level != arena) return Fail(Error(Sprintf("level must be %d for versus, got %d", arena, level)));
+    const uint8_t bot = difficulty >= 3 ? 5 : uint8_t(std::clamp<int64_t>(difficulty, 0, 2) + 1);
+    int64_t matchSeed = seed;
+    if (matchSeed == 0)
+        matchSeed = int64_t(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) | 1);
+    auto& dev = s.dev();
+    resetLeftovers();
+    dev.perfTestPending = false;  // the career is what a bot match is for
+    dev.mcpStartFrozenPending = startFrozen;
+    dev.skipTowerShowcase = s.modes().aria.mcpSkipBriefing = true;
+    dev.devCurrencyOverride.reset();
+    dev.devLivesOverride.reset();
+    if (auto r = prepareVersusBotEncounter(s, bot, matchSeed); !r) return Fail(r.error());
+    return Sprintf("loading the versus arena against the bot at difficulty %d, seed %d — scene fades in over ~0.6s; "
+                   "poll get_state to confirm",
+                   int64_t(bot), matchSeed);
 }
 
 }  // namespace hw::gameplay::agent

@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
@@ -61,7 +62,7 @@ void enterARIAEncounter(ariaRoom s) {
         if (t == AT::Dissonance) slot.Charges = 3;
     };
     if (rogueRun) {
-        // The run's own records fill the slots.
+        rogueFillARIASlots(s);
     } else if (const replay::Header* h = s.replay().header(); s.replay().playing() && h != nullptr && h->FormatVersion >= 2) {
         // A replay plays with the loadout it was recorded with, whatever the profile holds now.
         for (const std::string& id : h->StarUpgrades) a.upgrades[id] = true;

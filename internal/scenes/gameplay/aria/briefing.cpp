@@ -5,6 +5,7 @@
 #include "internal/data/hero_narrative.hpp"
 #include "internal/data/narrative.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
@@ -248,7 +249,8 @@ void updateBriefing(ariaRoom s, double dt) {
 }
 
 void finishBriefing(ariaRoom s) {
-    // Two-seat readiness goes through the co-op runtime, which waits for both seats.
+    // Over the LAN the co-op room waits for both seats.
+    if (finishCoopBriefing(s)) return;
     finishBriefingLocal(s);
 }
 

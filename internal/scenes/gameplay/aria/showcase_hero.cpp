@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
@@ -22,7 +23,6 @@ namespace {
 
 constexpr int64_t showcaseCurrency = 2000;
 constexpr int64_t showcaseLives = 50;
-constexpr int64_t soundUICancel = 12;
 constexpr SceneID sceneHub = 2, sceneGameplay = 3;
 
 constexpr std::string_view phaseNarrative[5] = {"hs_overture", "hs_adagio", "hs_staccato", "hs_crescendo",

@@ -7,6 +7,7 @@
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -70,6 +71,7 @@ void aimSentinel(Tower* t, double x, double y) {
 }  // namespace
 
 commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c) {
+    if (isCoopControl(s, c)) return applyCoopControl(s, c, false);
     World& w = s.world();
     sceneShellState& sh = s.shell();
     // The commands on one tower name it by its number.
@@ -126,11 +128,13 @@ commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c) {
         case commandKind::crescendoAnswer: s.makeCrescendoChoice(c.index); return {};
         // Recorded ultimates are applied once their command exists.
         case commandKind::ultimate: return {};
+        default: break;  // the co-op controls, taken above
     }
     return {};
 }
 
 commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c) {
+    if (isCoopControl(s, c)) return applyCoopControl(s, c, true);
     World& w = s.world();
     Tower* t = nullptr;
     switch (c.kind) {
@@ -204,6 +208,7 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c) {
             if (out) sendCommand(s, c);
             return out;
         }
+        default: break;  // the co-op controls, taken above
     }
     return {};
 }

@@ -29,7 +29,24 @@ enum class commandKind : uint8_t {
     simSpeed,       // value: the simulation speed
     sentinelAim,    // tower, (x, y): the point aimed at
     escalationPick, // index: the card
-    crescendoAnswer // index: the answer
+    crescendoAnswer, // index: the answer
+    // The co-op controls, each for its seat (a start-wave, pause, resume or
+    // speed command in the co-op mode is that seat's ready or proposal).
+    coopUnison,     // proposal: the Unison proposal accepted, or 0
+    coopPing,       // index: the ping context, (x, y): the point
+    coopTransfer,   // index: the amount, proposal: the transfer accepted, or 0
+    coopVote,       // index: 1 retry or 2 next operation, proposal: the vote accepted, or 0
+    coopRoute,      // index: 23 preview, 24 confirm or 25 cancel; route: the payload's route fields
+    coopBriefing    // the seat finished reading the briefing
+};
+
+// A route action's fields as they travel.
+struct coopRouteFields {
+    int64_t gate = 0;
+    int64_t choice = 0;
+    uint64_t revision = 0;
+    uint64_t encounter = 0;
+    bool operator==(const coopRouteFields&) const = default;
 };
 
 struct encounterCommand {
@@ -41,6 +58,8 @@ struct encounterCommand {
     int64_t index = 0;
     int8_t filter = 0;
     double value = 0;
+    uint64_t proposal = 0;  // the co-op proposal a command accepts; 0 none
+    coopRouteFields route;
 
     bool operator==(const encounterCommand&) const = default;
 };

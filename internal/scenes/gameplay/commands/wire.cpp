@@ -21,6 +21,7 @@ std::optional<replay::Action> actionOf(const encounterCommand& c) {
             a.Type = replay::ActionSpeed;
             a.SpeedIndex = c.index;
             a.SpeedValue = c.value;
+            a.ProposalID = c.proposal;
             return a;
         case commandKind::ariaSlot:
             a.Type = replay::ActionARIAHotkey;
@@ -51,6 +52,33 @@ std::optional<replay::Action> actionOf(const encounterCommand& c) {
             break;
         case commandKind::escalationPick:
         case commandKind::crescendoAnswer: return std::nullopt;
+        case commandKind::coopUnison:
+            a.Type = replay::ActionUnison;
+            a.ProposalID = c.proposal;
+            return a;
+        case commandKind::coopPing:
+            a.Type = replay::ActionPing;
+            a.SpeedIndex = c.index;
+            a.TargetPosX = c.x, a.TargetPosY = c.y;  // the pinged point travels as the target
+            return a;
+        case commandKind::coopTransfer:
+            a.Type = replay::ActionCurrencyTransfer;
+            a.SpeedIndex = c.index;
+            a.ProposalID = c.proposal;
+            return a;
+        case commandKind::coopVote:
+            a.Type = replay::ActionPostgameVote;
+            a.SpeedIndex = c.index;
+            a.ProposalID = c.proposal;
+            return a;
+        case commandKind::coopRoute:
+            a.Type = replay::ActionType(c.index);
+            a.RouteGate = c.route.gate;
+            a.RouteChoice = c.route.choice;
+            a.RouteRevision = c.route.revision;
+            a.RouteEncounter = c.route.encounter;
+            return a;
+        case commandKind::coopBriefing: a.Type = replay::ActionFinishBriefing; return a;
     }
     a.TowerID = c.tower;
     return a;

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <map>
+
+#include "internal/coop/switchyard.hpp"
+#include "internal/data/levels.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -10,12 +16,13 @@ namespace {
 struct coopEntry : ::testing::Test {
     headlessEncounter enc;
 
-    Scene& enter(int64_t mode, int64_t level, int64_t difficulty = 1) {
+    Scene& enter(int64_t mode, int64_t level, int64_t difficulty = 1, int64_t seed = 5) {
         Scene& s = enc.scene;
+        enc.saves.reachedLevel = data::TotalLevels();  // every tower in the build list
         s.SetMode(mode);
         s.SetLevel(level);
         s.SetDifficulty(difficulty);
-        s.SetForcedSeed(5);
+        s.SetForcedSeed(seed);
         s.OnEnter();
         return s;
     }
@@ -56,6 +63,221 @@ TEST_F(coopEntry, TheClocksRunInTheCoopModeOnly) {
     for (int i = 0; i < 5; ++i) ASSERT_TRUE(s.Update());
     EXPECT_EQ(rt.ControlTick, 0u);
     EXPECT_EQ(rt.Tick, 0u);
+}
+
+
+TEST_F(coopEntry, TheNextWaveStartsOnceBothSeatsAreReady) {
+    Scene& s = enter(ModeCoop, 4);
+    const auto& wm = SceneDoor::waves(s).waveMgr;
+    auto ready = [&](uint8_t seat) {
+        encounterCommand c = indexCommand(commandKind::sendWave, 0);
+        c.seat = seat;
+        return bool(applyCoopSeatCommand(s, c));
+    };
+    EXPECT_TRUE(ready(0));
+    EXPECT_TRUE(ready(0));  // asked again: still waiting for seat 1
+    EXPECT_EQ(wm.WaveNumber, 0);
+    EXPECT_TRUE(ready(1));
+    EXPECT_EQ(wm.WaveNumber, 1);
+    EXPECT_EQ(SceneDoor::coop(s).runtime().WaveReadyMask, 0);
+}
+
+TEST_F(coopEntry, ASeatBuildsFromItsOwnPurseAndSellsOnlyItsOwnTowers) {
+    Scene& s = enter(ModeCoop, 4);
+    const auto& mp = SceneDoor::modes(s).mp;
+    ASSERT_TRUE(mp.seatsReady);
+    EXPECT_EQ(SceneDoor::world(s).currency, 500);
+    EXPECT_EQ(mp.players[1].Currency, 500);
+    encounterCommand c;
+    c.kind = commandKind::place, c.towerType = "pulse", c.x = 900, c.y = 830, c.seat = 1;
+    ASSERT_TRUE(applyCoopSeatCommand(s, c));
+    const Tower* t = SceneDoor::world(s).towers.back();
+    EXPECT_EQ(t->OwnerID, 1);
+    EXPECT_EQ(mp.players[1].Currency, 450);
+    EXPECT_EQ(SceneDoor::world(s).currency, 500);  // seat 0 acts again, its purse untouched
+    encounterCommand sell = towerCommand(commandKind::sell, t->ID);
+    EXPECT_FALSE(applyCoopSeatCommand(s, sell));
+    sell.seat = 1;
+    EXPECT_TRUE(applyCoopSeatCommand(s, sell));
+    EXPECT_GT(mp.players[1].Currency, 450);
+    EXPECT_EQ(SceneDoor::world(s).currency, 500);
+}
+
+TEST_F(coopEntry, AKillPaysBothSeatsHalfTheirRewardAndCountsForTheLethalSeat) {
+    struct killCase {
+        const char* name;
+        bool lethalValid;
+        int64_t lethalSeat;
+        int64_t drop;
+        bool rewarded;
+        int64_t paid;  // to each seat
+        std::array<int64_t, 2> kills;
+    };
+    const killCase cases[] = {
+        {"seat 1's kill", true, 1, 30, true, 15, {0, 1}},
+        {"an odd drop halves down", true, 0, 31, true, 15, {1, 0}},
+        {"no lethal seat", false, 0, 30, true, 15, {0, 0}},
+        {"lethal seat out of range", true, 2, 30, true, 15, {0, 0}},
+        {"not rewarded", true, 1, 30, false, 15, {0, 0}},
+        {"no drop", true, 1, 0, true, 0, {0, 1}},
+    };
+    for (const killCase& c : cases) {
+        Scene& s = enter(ModeCoop, 1);
+        const auto& mp = SceneDoor::modes(s).mp;
+        const int64_t p0 = SceneDoor::world(s).currency, p1 = mp.players[1].Currency;
+        Enemy e;
+        e.CoopLethalValid = c.lethalValid;
+        e.CoopLethalSeat = c.lethalSeat;
+        ASSERT_TRUE(creditCoopKill(s, e, c.drop, c.rewarded)) << c.name;
+        EXPECT_EQ(SceneDoor::world(s).currency - p0, c.paid) << c.name;
+        EXPECT_EQ(mp.players[1].Currency - p1, c.paid) << c.name;
+        EXPECT_EQ(SceneDoor::coop(s).seatKills(0), c.kills[0]) << c.name;
+        EXPECT_EQ(SceneDoor::coop(s).seatKills(1), c.kills[1]) << c.name;
+    }
+    Scene& s = enter(ModeCampaign, 1);
+    EXPECT_FALSE(creditCoopKill(s, Enemy{}, 30, true)) << "outside co-op the working currency takes it";
+}
+
+// Operation 4 played by both seats through the host's path: each seat builds
+// its kill box, the Architect of each phase routes its gate into the
+// partner's box, and in the convoy waves it sends the escorts to its own box
+// and, once they are past the junction, the payload to the Gunner's.
+struct switchyardScript : coopEntry {
+    Scene* s = nullptr;
+    std::multimap<int64_t, std::function<void()>> due;
+    std::vector<std::string> refused;
+
+    // Waves 1 to 8 every 1,500 updates, the convoy waves 2,700 apart so that each phase has begun.
+    static constexpr int64_t waveAt(int64_t k) { return k <= 8 ? 300 + 1500 * (k - 1) : 10800 + 2700 * (k - 8); }
+
+    // A refused step fails the run unless it may be (an upgrade the purse cannot pay yet).
+    void act(int64_t at, uint8_t seat, encounterCommand c, std::string what, bool mayRefuse = false) {
+        c.seat = seat;
+        due.emplace(at, [this, c, what, mayRefuse] {
+            if (auto out = applyCoopSeatCommand(*s, c); !out && !mayRefuse) refused.push_back(what + ": " + *out.refusal);
+        });
+    }
+    void route(int64_t at, uint8_t seat, int64_t choice) {
+        due.emplace(at, [this, seat, choice] {
+            for (uint8_t type : {coop::RoutePreview, coop::RouteConfirm}) {
+                const auto& rt = SceneDoor::coop(*s).runtime();
+                const auto r = coop::localRouteAction(rt, type, choice, SceneDoor::modes(*s).mp.encounterSerial);
+                encounterCommand c = indexCommand(commandKind::coopRoute, type);
+                c.seat = seat;
+                c.route = {r.Gate, r.Choice, r.Revision, r.Encounter};
+                if (auto out = applyCoopSeatCommand(*s, c); !out) refused.push_back("route: " + *out.refusal);
+            }
+        });
+    }
+    encounterCommand place(std::string type, double x, double y) {
+        encounterCommand c;
+        c.kind = commandKind::place, c.towerType = std::move(type), c.x = x, c.y = y;
+        return c;
+    }
+};
+
+TEST_F(switchyardScript, BothSeatsPlayTheSwitchyardToAllThreeMedals) {
+    SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+    s = &enter(ModeCoop, 4, 1, 7);  // the headless run's seed and plan
+    std::array<coop::coopCommandRuntimeState, 2> suites{};
+    suites[0].Valid = suites[1].Valid = true;
+    suites[0].UnisonDurationBPS = 10600, suites[1].UnisonDurationBPS = 10000;
+    suites[0].TransferEfficiencyBPS = suites[1].TransferEfficiencyBPS = 10000;
+    suites[0].LinkPotencyBPS = suites[1].LinkPotencyBPS = 10000;
+    suites[0].EconomyBPS = suites[1].EconomyBPS = 10000;
+    setCoopSeatSuites(*s, suites);
+    const coop::coopRuntime& rt = SceneDoor::coop(*s).runtime();
+    EXPECT_EQ(rt.UnisonDuration, 494u);
+
+    for (double x : {850, 950, 1050, 1150, 1250}) act(0, 0, place("pulse", x, 250), "P1 place");
+    for (double x : {1000, 1200}) act(0, 0, place("beam", x, 410), "P1 place");
+    for (auto [x, y] : {std::pair{950, 690}, {900, 830}, {1150, 830}, {1250, 830}, {1120, 690}})
+        act(0, 1, place("pulse", x, y), "P2 place");
+    for (double x : {850, 1250}) act(0, 1, place("beam", x, 680), "P2 place");
+    for (int64_t k = 1; k <= 12; ++k)
+        for (uint8_t seat : {0, 1}) act(waveAt(k), seat, indexCommand(commandKind::sendWave, 0), "ready");
+    route(waveAt(1) - 10, 0, 1);
+    route(waveAt(5) - 10, 1, 0);
+    route(waveAt(9) - 10, 0, 0);
+    route(waveAt(10) + 900, 0, 1);
+    route(waveAt(11) - 10, 1, 1);
+    route(waveAt(12) + 900, 1, 0);
+    // P1 proposes a transfer; P2's same command, carrying the pending proposal, accepts it.
+    for (uint8_t seat : {0, 1})
+        due.emplace(waveAt(3) + 100 + seat, [this, seat] {
+            encounterCommand c = indexCommand(commandKind::coopTransfer, 100);
+            c.seat = seat;
+            const auto& p = SceneDoor::coop(*s).runtime().Proposal;
+            c.proposal = p.Kind == coop::coopProposalKind::Transfer ? p.ID : 0;
+            if (auto out = applyCoopSeatCommand(*s, c); !out) refused.push_back("transfer: " + *out.refusal);
+        });
+    // Each wave from the second, each seat upgrades three of its seven towers in turn, as its purse allows.
+    for (int64_t k = 2, i = 0; k <= 12; ++k, i += 3)
+        for (int64_t j = 0; j < 3; ++j) {
+            act(waveAt(k) + 200 + j, 0, towerCommand(commandKind::upgrade, uint32_t(1 + (i + j) % 7)), "upgrade", true);
+            act(waveAt(k) + 210 + j, 1, towerCommand(commandKind::upgrade, uint32_t(8 + (i + j) % 7)), "upgrade", true);
+        }
+
+    std::optional<coop::coopHandoffEvent> firstHandoff;
+    double resonanceAfterFirst = 0;
+    uint64_t unisonWindow = 0;
+    int64_t confirms = 0;
+    uint64_t lastGateRevision[2] = {0, 0};
+    for (int64_t u = 0; u < 30000 && s->State() != StateVictory && s->State() != StateDefeat; ++u) {
+        auto [from, to] = due.equal_range(u);
+        for (auto it = from; it != to; ++it) it->second();
+        // The command bar: Unison once the meter is full, proposed by P1 and accepted by P2.
+        if (rt.meterFull() && rt.UnisonCount == 0 && !rt.unisonActive()) {
+            for (uint8_t seat : {0, 1}) {
+                encounterCommand c = indexCommand(commandKind::coopUnison, 0);
+                c.seat = seat;
+                c.proposal = rt.Proposal.Kind == coop::coopProposalKind::Unison ? rt.Proposal.ID : 0;
+                ASSERT_TRUE(applyCoopSeatCommand(*s, c));
+            }
+            unisonWindow = rt.UnisonUntilTick - rt.Tick;
+        }
+        ASSERT_TRUE(s->Update());
+        if (!firstHandoff && rt.HandoffSetups[0] + rt.HandoffSetups[1] > 0) {
+            firstHandoff = rt.LastHandoff;
+            resonanceAfterFirst = rt.Resonance;
+        }
+        for (int g = 0; g < 2; ++g)
+            if (rt.Switchyard.Wire.GateRevisions[size_t(g)] != lastGateRevision[g]) {
+                if (rt.Switchyard.Wire.GateRevisions[size_t(g)] != 0) ++confirms;
+                lastGateRevision[g] = rt.Switchyard.Wire.GateRevisions[size_t(g)];
+            }
+    }
+    EXPECT_TRUE(refused.empty()) << refused.front();
+    ASSERT_EQ(s->State(), StateVictory) << "lives " << SceneDoor::world(*s).lives << " phase " << rt.Phase;
+    EXPECT_EQ(confirms, 6);
+    ASSERT_TRUE(firstHandoff);
+    EXPECT_EQ(firstHandoff->Kind, coop::CoopSetupKind::Route);
+    EXPECT_EQ(firstHandoff->SetupSeat, 0);
+    EXPECT_EQ(firstHandoff->FinishSeat, 1);
+    EXPECT_EQ(resonanceAfterFirst, 125);
+    EXPECT_EQ(unisonWindow, 494u);
+    EXPECT_EQ(rt.UnisonCount, 1);
+    EXPECT_EQ(rt.LastTransfer, (coop::coopTransferEvent{0, 1, 100, 100, rt.LastTransfer.Tick}));
+    const auto& y = rt.Switchyard.Wire;
+    EXPECT_EQ(y.ConvoyMask, 3);
+    EXPECT_EQ(y.GunnerMask, 3);
+    EXPECT_GT(y.Routed[0], 0u);
+    EXPECT_GT(y.Routed[1], 0u);
+    EXPECT_EQ(coopMedalsForTerminal(*s, true), 7);
+
+    // The retry both seats vote for: a new encounter of the same operation on the next session seed.
+    for (uint8_t seat : {0, 1}) {
+        encounterCommand c = indexCommand(commandKind::coopVote, 1);
+        c.seat = seat;
+        c.proposal = rt.Proposal.Kind == coop::coopProposalKind::Postgame ? rt.Proposal.ID : 0;
+        ASSERT_TRUE(applyCoopSeatCommand(*s, c)) << int(seat);
+    }
+    EXPECT_EQ(SceneDoor::modes(*s).mp.encounterSerial, 1u);
+    EXPECT_EQ(uint64_t(SceneDoor::modes(*s).mp.seed), 0x1df408e5916790b0u);
+    EXPECT_EQ(s->SimSeed(), int64_t(0x1df408e5916790b0u));
+    EXPECT_EQ(SceneDoor::world(*s).levelNum, 4);
+    EXPECT_EQ(rt.Phase, 0);
+    EXPECT_EQ(rt.Switchyard.Wire.ConvoyMask, 0);
 }
 
 }  // namespace

@@ -1,26 +1,306 @@
 #include "internal/scenes/gameplay/coop/room.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "internal/core/format.hpp"
+#include "internal/core/log.hpp"
+
 #include "internal/coop/proposals.hpp"
 #include "internal/coop/rules.hpp"
+#include "internal/coop/switchyard.hpp"
+#include "internal/multiplayer/match/canonical.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/coop/terminal.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
 
 namespace hw::gameplay {
 
+namespace {
+
+constexpr int64_t SwitchyardID = 4;
+
+bool inCoop(const World& w, const sceneCoop& c) { return w.gameMode == ModeCoop && c.mission() != nullptr; }
+
+bool switchyard(const World& w, const sceneCoop& c) {
+    return inCoop(w, c) && c.mission()->ID == SwitchyardID && c.runtime().Active;
+}
+
+coop::setupTags tagsOf(Enemy& e) { return {e.CoopSetupTags, e.CoopSetupTagCount}; }
+
+coop::routedEnemy routedOf(const Enemy& e) {
+    coop::routedEnemy r;
+    r.Alive = !e.Dead;
+    r.Flying = e.Def != nullptr && e.Def->IsFlying;
+    r.PathID = e.PathID;
+    r.PathIndex = e.PathIndex;
+    r.Pos = e.Pos;
+    r.RoutePassed = e.CoopRoutePassed;
+    r.RouteCounted = e.CoopRouteCounted;
+    r.RouteAttributed = e.CoopRouteAttributed;
+    r.RouteSeat = e.CoopRouteSeat;
+    return r;
+}
+
+void storeRouted(Enemy& e, const coop::routedEnemy& r) {
+    e.PathID = r.PathID;
+    e.CoopRoutePassed = r.RoutePassed;
+    e.CoopRouteCounted = r.RouteCounted;
+    e.CoopRouteAttributed = r.RouteAttributed;
+    e.CoopRouteSeat = r.RouteSeat;
+}
+
+coop::missionEnemy missionOf(const Enemy& e) {
+    return {e.Def != nullptr ? std::string_view(e.Def->ID) : std::string_view(), e.Generation, e.SourceWaveNum};
+}
+
+class worldRoutes final : public coop::routeList {
+public:
+    explicit worldRoutes(const World& w) : w(w) {}
+    int64_t routeCount() const override { return int64_t(w.paths.size()); }
+    std::span<const geom::Vec2> route(int64_t i) const override {
+        if (i < 0 || size_t(i) >= w.paths.size()) return {};
+        return w.paths[size_t(i)];
+    }
+
+private:
+    const World& w;
+};
+
+// After a phase change the Switchyard's roles move: the Reprise's snapshots
+// and the Gunner's bonus go with them.
+void phaseChanged(coopRoom room) {
+    if (room.mission() == nullptr || room.mission()->ID != SwitchyardID) return;
+    clearRepriseSnapshotRuntime(room);
+    recalculateSynergies(room.world());
+}
+
+void completeObjective(coopRoom room, std::string_view id) {
+    const data::CoopMissionDef* m = room.mission();
+    if (m == nullptr) return;
+    if (coop::completeObjective(room.runtime(), *m, id, room.waves().waveMgr.WaveNumber)) phaseChanged(room);
+}
+
+int64_t seatCurrency(coopRoom& room, int64_t seat) {
+    const multiplayerState& mp = room.modes().mp;
+    if (!seatsActive(room.modes()) || mp.activePlayerID == seat) return room.world().currency;
+    return mp.players[size_t(seat)].Currency;
+}
+
+class roomPurse final : public coop::seatPurse {
+public:
+    explicit roomPurse(coopRoom& r) : room(r) {}
+    bool hasSeat(coop::seatID seat) const override { return seat <= 1 && seatsActive(room.modes()); }
+    int64_t currency(coop::seatID seat) const override { return seatCurrency(room, seat); }
+    void credit(coop::seatID seat, int64_t amount, bool waveIncome) override {
+        creditPlayerCurrency(room, seat, amount, waveIncome);
+    }
+    int64_t transferEfficiencyBPS(coop::seatID seat) const override {
+        const auto& s = room.suites()[seat & 1];
+        return s.Valid ? s.TransferEfficiencyBPS : 10000;
+    }
+
+private:
+    coopRoom& room;
+};
+
+class roomSpeed final : public coop::speedControl {
+public:
+    explicit roomSpeed(coopRoom& r) : room(r) {}
+    int64_t speedIndex() const override { return room.GameSpeedIndex(); }
+    bool setSpeedIndex(int64_t index) override { return room.setGameSpeedIndex(index); }
+
+private:
+    coopRoom& room;
+};
+
+commandOutcome refusedBy(std::string why) { return {std::move(why), {}}; }
+
+// The rule of one co-op control for the command's seat; true when it took it.
+// proposal: the identifier of the proposal it made or accepted, else 0.
+bool applyControlRule(coopRoom room, const encounterCommand& c, std::string& note, uint64_t& proposal) {
+    coop::coopRuntime& rt = room.runtime();
+    World& w = room.world();
+    sceneShellState& sh = room.shell();
+    const int64_t seat = c.seat;
+    if (!coop::validSeat(seat)) return false;
+    const coop::seatID s = coop::seatID(seat);
+    switch (c.kind) {
+        case commandKind::sendWave: {
+            if (!rt.Active || !room.canSpawnNextWave()) return false;
+            if (!coop::requestWaveReady(rt, s, true)) {
+                note = "waiting for the partner's ready";
+                return true;
+            }
+            waveManager& m = room.waves().waveMgr;
+            if (const int64_t half = m.earlyBonus / 2; half > 0) {
+                creditPlayerCurrency(room, 0, half, true);
+                creditPlayerCurrency(room, 1, half, true);
+            }
+            m.earlyBonus = 0;
+            startNextWave(w, room.waves());
+            note = "both seats ready: the wave starts";
+            return true;
+        }
+        case commandKind::pause:
+            if (sh.state != StatePlaying && sh.state != StateWaveComplete) return false;
+            if (rt.Active && !coop::pauseAllowed(rt, seat)) return false;
+            sh.prePauseState = sh.state;
+            sh.state = StatePaused;
+            if (rt.Active) coop::notePause(rt);
+            return true;
+        case commandKind::resume: {
+            if (sh.state != StatePaused) return false;
+            if (rt.Active) {
+                const coop::resumeResult r = coop::resumeReady(rt, seat);
+                if (!r.Taken) return false;
+                if (!r.BothReady) {
+                    note = "waiting for the partner's resume";
+                    return true;
+                }
+            }
+            if (sh.prePauseState != StatePlaying && sh.prePauseState != StateWaveComplete) return false;
+            sh.state = sh.prePauseState;
+            return true;
+        }
+        case commandKind::speed: {
+            if (c.index < 0) return false;
+            roomSpeed speed(room);
+            const coop::proposalResult r = coop::requestGameSpeed(rt, seat, c.index, c.proposal, speed);
+            proposal = r.ID;
+            return r.ID != 0 || r.Done;
+        }
+        case commandKind::coopUnison: {
+            const coop::proposalResult r = coop::requestUnison(rt, seat, c.proposal);
+            if (r.ID == 0) return false;
+            proposal = r.ID;
+            if (r.Done) {
+                completeObjective(room, "teach_unison");
+                recalculateSynergies(w);
+            }
+            return true;
+        }
+        case commandKind::coopTransfer: {
+            roomPurse purse(room);
+            proposal = coop::requestTransfer(rt, seat, c.index, c.proposal, purse).ID;
+            return proposal != 0;
+        }
+        case commandKind::coopPing: return coop::applyPing(rt, seat, c.index, c.x, c.y, 1920, 1080);
+        case commandKind::coopVote: {
+            if (sh.state != StateVictory && sh.state != StateDefeat) return false;
+            // Connected, nobody moves on before the result is safe in both profiles.
+            if (room.modes().mp.conn != nullptr && !coopTerminalSettled(room)) return false;
+            const bool next = c.index == 2;
+            if (c.index != 1 && !(next && sh.state == StateVictory && coop::hasAuthoredNextOperation(w.levelNum)))
+                return false;
+            const coop::proposalResult r = coop::requestPostgame(rt, seat, c.index, c.proposal);
+            if (r.ID == 0) return false;
+            proposal = r.ID;
+            if (!r.Done) return true;
+            if (auto carried = applyCoopResultClaimsToSessionProfiles(room); !carried) {
+                log::Printf("[DUET] could not refresh committed session progression: %v", carried.error());
+                rt.Proposal = {};
+                return false;
+            }
+            multiplayerState& mp = room.modes().mp;
+            ++mp.encounterSerial;
+            const int64_t op = w.levelNum + (next ? 1 : 0);
+            mp.seed = int64_t(coop::nextSessionSeed(op, uint64_t(mp.seed), mp.encounterSerial));
+            w.levelNum = op;
+            // Without a connection the scene seeds itself: the session's seed goes with it.
+            if (mp.conn == nullptr) {
+                room.dev().mcpForcedSeed = mp.seed;
+                reenterStage(room);
+                return true;
+            }
+            // Connected, the vote reached here inside the message or command
+            // loop: the stage is entered again once the update's network step
+            // comes round, after the vote has gone out.
+            room.reentryPending() = true;
+            return true;
+        }
+        case commandKind::coopRoute: {
+            if (c.index != coop::RoutePreview && c.index != coop::RouteConfirm && c.index != coop::RouteCancel) return false;
+            if (!switchyard(w, room.state())) return false;
+            const coop::routeAction a{uint8_t(c.index), c.route.gate, c.route.choice, c.route.revision, c.route.encounter};
+            const coop::routeContext ctx{sh.state, room.modes().mp.encounterSerial, false};
+            return coop::applyRouteAction(rt, seat, a, ctx);
+        }
+        case commandKind::coopBriefing:
+            if (!rt.Active) return false;
+            rt.BriefingReadyMask |= coop::seatBit(s);
+            if (rt.BriefingReadyMask == 3 && sh.state == StateBriefing) finishBriefingLocal(room);
+            return true;
+        default: return false;
+    }
+}
+
+bool ownsTower(const World& w, uint32_t id, int64_t seat) {
+    for (const Tower* t : w.towers)
+        if (t != nullptr && t->ID == id) return t->OwnerID == seat;
+    return false;
+}
+
+}  // namespace
+
 coopRoom::coopRoom(Scene& s) : everyPartRoom(s), part(&SceneDoor::coop(s)) {}
+coopRoom::coopRoom(const sceneRoom& r) : everyPartRoom(r), part(&SceneDoor::coop(whole())) {}
+
+bool hostOrAlone(const multiplayerState& mp) { return mp.conn == nullptr || mp.isHost; }
 
 void enterCoopOperation(coopRoom room) {
     auto& w = room.world();
+    coopWorldHooks& hooks = room.hooks();
+    room.suites() = {};
+    room.clearLinks();
+    room.reentryPending() = false;
+    room.network() = {};
+    room.seatKills() = {};
     if (w.gameMode != ModeCoop) {
+        installCoopNetRules(room);
         room.loaded().reset();
         room.runtime() = coop::configureRuntime(nullptr);
+        if (w.enemySide.coop == &hooks) w.enemySide.coop = nullptr;
+        if (w.towerSide.coopLinks == &hooks) w.towerSide.coopLinks = nullptr;
+        if (w.enemySide.modes == &hooks) w.enemySide.modes = nullptr;
         return;
     }
     auto op = coop::loadOperation(w.levelNum);
     w.levelNum = op.LevelNum;
     room.loaded() = std::move(op.Mission);
     room.runtime() = coop::configureRuntime(room.mission());
+    // The seats' suites come from the lobby's session profiles.
+    if (const auto* p = coopSessionProfilesOf(room); p != nullptr && room.modes().mp.profilesConfigured)
+        resolveCoopSeats(room, {&(*p)[0], &(*p)[1]});
+    hooks.bind(&room.state(), &w, &room.modes().mp);
+    room.helixDown() = {};
+    w.enemySide.coop = &hooks;
+    w.enemySide.modes = &hooks;
+    w.towerSide.coopLinks = &hooks;
+    installCoopNetRules(room);
+}
+
+bool updateCoopNetwork(coopRoom room) {
+    if (room.world().gameMode != ModeCoop || room.mission() == nullptr) return false;
+    multiplayerState& mp = room.modes().mp;
+    if (mp.conn == nullptr) return false;
+    // The host runs no tick in the briefing, while paused or after the end:
+    // there the guest's finish, resume or vote applies here.
+    const GameState st = room.shell().state;
+    if (mp.isHost && (st == StateVictory || st == StateDefeat || st == StateBriefing || st == StatePaused))
+        applyPeerCommands(room);
+    if (std::exchange(room.reentryPending(), false)) {
+        reenterStage(room);
+        return true;
+    }
+    pumpCoopNetwork(room);
+    return false;
 }
 
 void applyCoopDifficulty(coopRoom room) {
@@ -47,16 +327,63 @@ bool loadCoopOperationWaves(coopRoom room) {
 
 void applyCoopStartingCurrency(coopRoom room) {
     auto& w = room.world();
-    if (w.gameMode != ModeCoop || room.mission() == nullptr) return;
-    // This machine plays seat 0 until the match glue hands the scene its seats.
-    w.currency = coop::startingCurrency(room.mission()->StartingCurrency[0], room.modes().dailyMods.CurrencyMult, 0);
+    const data::CoopMissionDef* m = room.mission();
+    if (w.gameMode != ModeCoop || m == nullptr) return;
+    const double mult = room.modes().dailyMods.CurrencyMult;
+    auto amount = [&](size_t seat) {
+        const auto& s = room.suites()[seat];
+        return coop::startingCurrency(m->StartingCurrency[seat], mult, s.Valid ? s.EconomyBPS : 0);
+    };
+    multiplayerState& mp = room.modes().mp;
+    if (!seatsActive(room.modes())) {
+        w.currency = amount(0);
+        return;
+    }
+    for (size_t seat = 0; seat < 2; ++seat) mp.players[seat].Currency = amount(seat);
+    syncFromPlayer(room, mp.activePlayerID);
+}
+
+void resolveCoopSeats(coopRoom room, std::array<const multiplayer::ProfileSnapshot*, 2> profiles) {
+    std::array<coop::coopCommandRuntimeState, 2> suites{};
+    for (size_t seat = 0; seat < 2; ++seat)
+        if (profiles[seat] != nullptr)
+            if (auto r = coop::resolveCoopCommandRuntime(*profiles[seat])) suites[seat] = std::move(r->State);
+    setCoopSeatSuites(room, std::move(suites));
+}
+
+void setCoopSeatSuites(coopRoom room, std::array<coop::coopCommandRuntimeState, 2> suites) {
+    std::array<int64_t, 2> unison{};
+    for (size_t seat = 0; seat < 2; ++seat)
+        if (suites[seat].Valid) unison[seat] = suites[seat].UnisonDurationBPS;
+    room.suites() = std::move(suites);
+    if (room.world().gameMode == ModeCoop && room.mission() != nullptr)
+        room.runtime().UnisonDuration = coop::teamUnisonDuration(room.mission(), unison);
+    applyCoopStartingCurrency(room);
 }
 
 void advanceCoopRuntime(coopRoom room) {
     auto& rt = room.runtime();
-    if (room.world().gameMode != ModeCoop || !rt.Active) return;
+    World& w = room.world();
+    if (w.gameMode != ModeCoop || !rt.Active) return;
+    const bool unisonBefore = rt.unisonActive();
     ++rt.Tick;
-    // Helix twins and the link recalculation at Unison's edges join with the enemies' seats.
+    // The links lose Unison's strength at the window's end.
+    if (unisonBefore && !rt.unisonActive()) recalculateSynergies(w);
+    // A held helix twin whose window ran out comes back at 35 %.
+    if (EnemyRef& held = room.helixDown(); held.E != nullptr && rt.Tick >= rt.HelixRecoveryUntilTick) {
+        if (held.E->Generation == held.Generation) {
+            held.E->Invulnerable = false;
+            held.E->HP = coop::helixReviveHealth(held.E->MaxHP);
+        }
+        held = {};
+        rt.HelixRecoveryUntilTick = 0;
+    }
+    // After the last wave an open objective other than a defend one loses the operation.
+    const data::CoopMissionDef* m = room.mission();
+    const waveManager& wm = room.waves().waveMgr;
+    if (m != nullptr && w.lives > 0 && wm.activeCount == 0 && wm.WaveNumber >= int64_t(m->Waves.size()) &&
+        w.enemies.empty() && w.bossPendingEnemy == nullptr && coop::openObjectiveLoses(rt, *m))
+        w.lives = 0;
 }
 
 void advanceCoopControlTick(coopRoom room) {
@@ -71,11 +398,383 @@ void coopWaveCleared(coopRoom room) {
     rt.WaveReadyMask = 0;
     if (!rt.Active) return;
     const int64_t wave = room.waves().waveMgr.WaveNumber;
-    if (m->ID == 4) rt.Switchyard.CompletedWave = wave;
-    // The Switchyard's roles change with its phase: the Reprise's snapshots and the bonuses go with them.
-    if (coop::advancePhase(rt, *m, wave) && m->ID == 4) {
-        clearRepriseSnapshotRuntime(room);
-        recalculateSynergies(room.world());
+    if (m->ID == SwitchyardID) rt.Switchyard.CompletedWave = wave;
+    if (coop::advancePhase(rt, *m, wave)) phaseChanged(room);
+}
+
+namespace {
+
+void updateConvoyProtection(coopRoom room) {
+    World& w = room.world();
+    if (!switchyard(w, room.state())) return;
+    coop::coopRuntime& rt = room.runtime();
+    auto& wire = rt.Switchyard.Wire;
+    wire.ProtectedMask = 0;
+    for (Enemy* e : w.enemies) e->CoopConvoyProtected = false;
+    for (int i = 0; i < 2; ++i) {
+        if (rt.Phase != i + 2 || (wire.ConvoyMask & (1u << i)) != 0) continue;
+        for (Enemy* p : w.enemies) {
+            if (p->Dead || p->Def == nullptr) continue;
+            if (coop::payloadIndex(rt, p->Def->ID, p->SourceWaveNum, p->Generation) != i) continue;
+            const auto branch = coop::switchyardBranch(rt, routedOf(*p));
+            if (!branch) continue;
+            for (const Enemy* o : w.enemies) {
+                if (o->Dead || o->Def == nullptr || o->Def->ID != "warden" || o->SourceWaveNum != p->SourceWaveNum) continue;
+                if (coop::switchyardBranch(rt, routedOf(*o)) != branch) continue;
+                p->CoopConvoyProtected = true;
+                wire.ProtectedMask |= uint8_t(1u << i);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void coopBeforeEnemyPhase(coopRoom room) { updateConvoyProtection(room); }
+
+void coopAfterEnemyPhase(coopRoom room) {
+    World& w = room.world();
+    if (!switchyard(w, room.state())) return;
+    coop::coopRuntime& rt = room.runtime();
+    for (Enemy* e : w.enemies) {
+        if (e->Dead || !e->CoopRoutePassed || e->CoopRouteCounted) continue;
+        coop::routedEnemy r = routedOf(*e);
+        const bool tag = coop::recordRouting(rt, r);
+        storeRouted(*e, r);
+        if (tag) coop::applySetupForDuration(rt, tagsOf(*e), coop::CoopSetupKind::Route, r.RouteSeat, 0, 1, 30);
+    }
+    updateConvoyProtection(room);
+}
+
+void coopEnemyDefeated(coopRoom room, Enemy& e) {
+    World& w = room.world();
+    const data::CoopMissionDef* m = room.mission();
+    if (!inCoop(w, room.state())) return;
+    coop::coopRuntime& rt = room.runtime();
+    if (switchyard(w, room.state()) && e.Def != nullptr) {
+        if (auto i = coop::payloadIndex(rt, e.Def->ID, e.SourceWaveNum, e.Generation))
+            if (coop::resolvePayloadDeath(rt, *i, e.CoopLethalValid, e.CoopLethalSeat))
+                completeObjective(room, coop::convoyObjective(*i));
+    }
+    if (!rt.Active) return;
+    std::vector<coop::damageShare>& shares = room.shares();
+    shares.clear();
+    if (e.DamageSources != nullptr)
+        for (const auto& [src, dealt] : *e.DamageSources) {
+            if (src == nullptr) continue;
+            const uint32_t tower = src->live != nullptr ? src->live->ID : src->InstanceID;
+            shares.push_back({src->OwnerID, src->InstanceID, tower, dealt});
+        }
+    coop::enemyDefeat d;
+    d.LethalValid = e.CoopLethalValid;
+    d.LethalSeat = e.CoopLethalSeat;
+    d.LethalTowerID = e.CoopLethalTowerID;
+    d.MaxHealth = e.MaxHP;
+    d.Sources = shares;
+    d.Tags = std::span<const coop::CoopSetupTag>(e.CoopSetupTags.data(), std::min<size_t>(e.CoopSetupTagCount, 4));
+    if (!coop::registerDefeat(rt, d)) return;
+    if (rt.HandoffBonus > 0) {
+        creditPlayerCurrency(room, 0, rt.HandoffBonus / 2, true);
+        creditPlayerCurrency(room, 1, rt.HandoffBonus / 2, true);
+    }
+    const int64_t before = rt.Phase;
+    coop::updateHandoffObjectives(rt, *m, missionOf(e), room.waves().waveMgr.WaveNumber);
+    if (rt.Phase != before) phaseChanged(room);
+}
+
+int64_t coopSeatCurrencyReward(coopRoom room, int64_t seat, int64_t base) {
+    if (!coop::validSeat(seat) || !seatsActive(room.modes()) || base < 1) return 0;
+    if (room.suites()[size_t(seat)].Valid) return base;
+    double mult = room.waves().waveClearCurrencyMult;
+    if (!(mult > 0) || !std::isfinite(mult)) mult = 1;
+    const double v = std::trunc(double(base) * mult);
+    return v >= 1e15 ? int64_t(1e15) : int64_t(v);
+}
+
+bool payCoopWaveClear(coopRoom room, int64_t base) {
+    if (room.world().gameMode != ModeCoop || !seatsActive(room.modes())) return false;
+    for (int64_t seat = 0; seat < 2; ++seat)
+        creditPlayerCurrency(room, seat, coopSeatCurrencyReward(room, seat, base), true);
+    return true;
+}
+
+bool creditCoopKill(coopRoom room, const Enemy& e, int64_t drop, bool rewarded) {
+    if (room.world().gameMode != ModeCoop || !seatsActive(room.modes())) return false;
+    int64_t lethal = -1;
+    if (e.CoopLethalValid && coop::validSeat(e.CoopLethalSeat)) {
+        lethal = e.CoopLethalSeat;
+    } else if (e.DamageSources != nullptr) {
+        // The seat of the source with the most damage; a tie goes to the lower seat.
+        double best = 0;
+        for (const auto& [src, dealt] : *e.DamageSources) {
+            if (src == nullptr || !(dealt > 0) || !coop::validSeat(src->OwnerID)) continue;
+            if (dealt > best || (dealt == best && src->OwnerID < lethal)) best = dealt, lethal = src->OwnerID;
+        }
+    }
+    for (int64_t seat = 0; seat < 2; ++seat)
+        creditPlayerCurrency(room, seat, coopSeatCurrencyReward(room, seat, drop) / 2, true);
+    if (rewarded && lethal >= 0) ++room.seatKills()[size_t(lethal)];
+    return true;
+}
+
+bool interceptCoopHelixDeath(coopRoom room, Enemy& e) {
+    World& w = room.world();
+    const data::CoopMissionDef* m = room.mission();
+    if (!inCoop(w, room.state()) || m->BossRemixID != "coop_helix_twins_v1") return false;
+    if (e.Def == nullptr || e.Def->ID != "boss_helix7" || !e.Dead) return false;
+    coop::coopRuntime& rt = room.runtime();
+    EnemyRef& held = room.helixDown();
+    const bool other = held.E != nullptr && held.E->Generation == held.Generation && held.E != &e;
+    if (other && rt.Tick < rt.HelixRecoveryUntilTick) {
+        held.E->Invulnerable = false;
+        held.E->HP = 0;
+        held.E->Dead = true;
+        held = {};
+        rt.HelixRecoveryUntilTick = 0;
+        rt.HelixWindowSuccess = true;
+        completeObjective(room, "helix_window");
+        return false;
+    }
+    for (const Enemy* o : w.enemies) {
+        if (o == &e || o->Dead || o->Def == nullptr || o->Def->ID != "boss_helix7") continue;
+        e.Dead = false;
+        e.HP = 1;
+        e.Invulnerable = true;
+        held = {&e, e.Generation};
+        rt.HelixRecoveryUntilTick =
+            rt.Tick + coop::helixWindowTicks(*m, coop::coopDifficultyFor(room.modes().selectedDifficulty));
+        return true;
+    }
+    return false;
+}
+
+void coopEnemyReachedCore(coopRoom room, const Enemy& e) {
+    World& w = room.world();
+    if (!switchyard(w, room.state()) || e.Def == nullptr) return;
+    if (coop::payloadIndex(room.runtime(), e.Def->ID, e.SourceWaveNum, e.Generation)) w.lives = 0;
+}
+
+bool isCoopControl(coopRoom room, const encounterCommand& c) {
+    switch (c.kind) {
+        case commandKind::coopUnison:
+        case commandKind::coopPing:
+        case commandKind::coopTransfer:
+        case commandKind::coopVote:
+        case commandKind::coopRoute:
+        case commandKind::coopBriefing: return true;
+        case commandKind::sendWave:
+        case commandKind::pause:
+        case commandKind::resume:
+        case commandKind::speed: return room.world().gameMode == ModeCoop && room.runtime().Active;
+        default: return false;
+    }
+}
+
+commandOutcome applyCoopControl(coopRoom room, const encounterCommand& c, bool local) {
+    if (room.world().gameMode != ModeCoop || room.mission() == nullptr) return refusedBy("not a co-op encounter");
+    const multiplayerState& mp = room.modes().mp;
+    // A guest's own request only travels: the host answers with its echo.
+    if (local && !hostOrAlone(mp)) {
+        sendCommand(room, c);
+        return {};
+    }
+    std::string note;
+    uint64_t proposal = 0;
+    if (!applyControlRule(room, c, note, proposal))
+        return refusedBy(Sprintf("the co-op rules refuse this for seat %d", int64_t(c.seat)));
+    // An unconnected vote has already entered the next encounter.
+    if (local && (c.kind != commandKind::coopVote || mp.conn != nullptr)) {
+        // The partner takes the proposal by the identifier the rule gave it.
+        encounterCommand sent = c;
+        if (proposal != 0) sent.proposal = proposal;
+        sendCommand(room, sent);
+    }
+    return {std::nullopt, std::move(note)};
+}
+
+commandOutcome applyCoopSeatCommand(coopRoom room, const encounterCommand& c) {
+    if (isCoopControl(room, c)) return applyCoopControl(room, c, true);
+    World& w = room.world();
+    sceneModeStates& m = room.modes();
+    if (!coop::validSeat(c.seat)) return refusedBy("no such seat");
+    switch (c.kind) {
+        case commandKind::sell:
+        case commandKind::upgrade:
+        case commandKind::cycleMode:
+        case commandKind::ultimate:
+        case commandKind::undo:
+        case commandKind::targetMode:
+        case commandKind::sentinelAim:
+            if (seatsActive(m) && !ownsTower(w, c.tower, c.seat))
+                return refusedBy(Sprintf("tower %d is not seat %d's", c.tower, int64_t(c.seat)));
+            break;
+        default: break;
+    }
+    const int64_t acting = m.mp.activePlayerID;
+    const bool swap = seatsActive(m) && acting != c.seat;
+    if (swap) {
+        syncToPlayer(room, acting);
+        m.mp.activePlayerID = c.seat;
+        syncFromPlayer(room, c.seat);
+    }
+    const uint32_t before = w.nextTowerID;
+    commandOutcome out = applyPlayerCommand(room, c);
+    if (out && c.kind == commandKind::place && w.nextTowerID != before) {
+        for (Tower* t : w.towers)
+            if (t != nullptr && t->ID == w.nextTowerID) t->OwnerID = c.seat;
+        recalculateSynergies(w);  // the links read the owner
+    }
+    if (swap) {
+        syncToPlayer(room, c.seat);
+        m.mp.activePlayerID = acting;
+        syncFromPlayer(room, acting);
+    }
+    return out;
+}
+
+bool finishCoopBriefing(coopRoom room) {
+    const multiplayerState& mp = room.modes().mp;
+    coop::coopRuntime& rt = room.runtime();
+    if (room.world().gameMode != ModeCoop || mp.conn == nullptr || !rt.Active) return false;
+    const int64_t seat = room.modes().localPlayerID;
+    if (!coop::validSeat(seat)) return true;
+    const uint8_t bit = coop::seatBit(coop::seatID(seat));
+    if ((rt.BriefingReadyMask & bit) != 0) return true;  // sent once
+    encounterCommand c;
+    c.kind = commandKind::coopBriefing, c.seat = uint8_t(seat);
+    if (mp.isHost) {
+        (void)applyCoopControl(room, c, true);
+    } else {
+        rt.BriefingReadyMask |= bit;
+        sendCommand(room, c);
+    }
+    return true;
+}
+
+bool coopEndResultsPending(coopRoom room) {
+    return room.modes().mp.conn != nullptr && !coopTerminalSettled(room);
+}
+
+namespace {
+
+const coop::coopProposal* livePostgame(coopRoom& room) {
+    const coop::coopRuntime& rt = room.runtime();
+    const coop::coopProposal& p = rt.Proposal;
+    if (p.Kind != coop::coopProposalKind::Postgame || p.ExpiresTick < rt.ControlTick) return nullptr;
+    return &p;
+}
+
+}  // namespace
+
+std::string_view coopVoteLabel(coopRoom room, int64_t choice) {
+    const bool retry = choice == 1;
+    const coop::coopProposal* p = livePostgame(room);
+    if (p == nullptr) return retry ? "RETRY TOGETHER" : "NEXT OPERATION";
+    if (p->Parameter != choice) return retry ? "CHANGE VOTE: RETRY TOGETHER" : "CHANGE VOTE: NEXT OPERATION";
+    const int64_t seat = room.modes().localPlayerID;
+    if (coop::validSeat(seat) && (p->AcceptedMask & coop::seatBit(coop::seatID(seat))) != 0)
+        return retry ? "VOTED: RETRY TOGETHER" : "VOTED: NEXT OPERATION";
+    return retry ? "AGREE: RETRY TOGETHER" : "AGREE: NEXT OPERATION";
+}
+
+bool castCoopEndScreenVote(coopRoom room, int64_t choice) {
+    const int64_t seat = room.modes().localPlayerID;
+    if (!coop::validSeat(seat) || (choice != 1 && choice != 2)) return false;
+    encounterCommand c = indexCommand(commandKind::coopVote, choice);
+    c.seat = uint8_t(seat);
+    if (const coop::coopProposal* p = livePostgame(room)) c.proposal = p->ID;
+    return !applyCoopControl(room, c, true).refusal;
+}
+
+uint8_t coopMedalsForTerminal(coopRoom room, bool victory) {
+    return coop::terminalMedals(room.runtime(), room.mission(), victory, room.world().lives);
+}
+
+// ---- the World's hooks ----
+
+bool coopWorldHooks::HelixTwinsRemix() const {
+    return part != nullptr && world != nullptr && inCoop(*world, *part) &&
+           part->mission()->BossRemixID == "coop_helix_twins_v1";
+}
+
+int64_t coopWorldHooks::SpawnRoute(int64_t route) const {
+    if (part == nullptr || world == nullptr || !switchyard(*world, *part)) return route;
+    return 3 * int64_t(part->rt.Switchyard.Wire.ActiveGate) + 2;
+}
+
+void coopWorldHooks::Released(const Enemy& e) {
+    if (part == nullptr || world == nullptr || !inCoop(*world, *part)) return;
+    coop::identifyMissionEnemy(part->rt, *part->mission(), missionOf(e));
+}
+
+void coopWorldHooks::AtJunction(Enemy& e) const {
+    if (part == nullptr || world == nullptr || !switchyard(*world, *part)) return;
+    if (e.CoopRoutePassed || e.PathIndex != 1) return;
+    coop::routedEnemy r = routedOf(e);
+    if (coop::routeAtJunction(part->rt, worldRoutes(*world), r)) storeRouted(e, r);
+}
+
+void coopWorldHooks::ApplyLinks(World& w) {
+    if (part == nullptr) return;
+    coop::coopRuntime& rt = part->rt;
+    for (Tower* t : w.towers)
+        if (t != nullptr) t->CoopLinkDamageMult = t->CoopLinkRangeMult = t->CoopLinkFireRateMult = 1;
+    part->linkCount = 0;
+    rt.ActiveLinkCount = 0;
+    const data::CoopMissionDef* m = part->mission();
+    if (w.gameMode != ModeCoop || m == nullptr) return;
+    const bool unison = rt.unisonActive();
+    const bool links = std::find(m->Rules.begin(), m->Rules.end(), "resonance_links") != m->Rules.end();
+    auto apply = [&](Tower* t, int64_t mult, const data::CoopLinkDef& def) {
+        int64_t potency = 10000;
+        if (!t->CoopMissionReserve && coop::validSeat(t->OwnerID) && part->suites[size_t(t->OwnerID)].Valid)
+            potency = part->suites[size_t(t->OwnerID)].LinkPotencyBPS;
+        const coop::linkMultipliers b = coop::linkBonus(def, coop::linkFactor(mult, potency));
+        t->CoopLinkDamageMult *= b.Damage;
+        t->CoopLinkRangeMult *= b.Range;
+        t->CoopLinkFireRateMult *= b.FireRate;
+    };
+    for (size_t d = 0; links && d < data::CoopLinkDefs.size(); ++d) {
+        const data::CoopLinkDef& def = data::CoopLinkDefs[d];
+        const double reach = def.Radius * w.worldScale;
+        for (size_t j = 0; j < w.towers.size(); ++j) {
+            Tower* a = w.towers[j];
+            if (a == nullptr || a->Def == nullptr) continue;
+            for (size_t k = j + 1; k < w.towers.size() && part->linkCount < MaxCoopLinks; ++k) {
+                Tower* b = w.towers[k];
+                if (b == nullptr || b->Def == nullptr) continue;
+                if (!coop::linkEndpointsMatch(a->Def->ID, a->OwnerID, b->Def->ID, b->OwnerID, def)) continue;
+                const double dx = a->Pos.X - b->Pos.X, dy = a->Pos.Y - b->Pos.Y;
+                if (dx * dx + dy * dy > reach * reach) continue;
+                part->links_[part->linkCount++] = {&def, a, b};
+                const int64_t mult = coop::linkMultiplierBPS(def, unison);
+                apply(a, mult, def);
+                apply(b, mult, def);
+            }
+        }
+    }
+    if (links) {
+        for (Tower* t : w.towers) {
+            if (t == nullptr) continue;
+            t->CoopLinkDamageMult = std::min(t->CoopLinkDamageMult, coop::LinkMultiplierCap);
+            t->CoopLinkRangeMult = std::min(t->CoopLinkRangeMult, coop::LinkMultiplierCap);
+            t->CoopLinkFireRateMult = std::min(t->CoopLinkFireRateMult, coop::LinkMultiplierCap);
+        }
+        rt.ActiveLinkCount = int64_t(part->linkCount);
+        if (const int64_t i = coop::objectiveIndex(*m, "build_links");
+            i >= 0 && rt.ActiveLinkCount >= m->Objectives[size_t(i)].RequiredCount)
+            coop::completeObjective(rt, *m, "build_links", 0);
+    }
+    // The Switchyard's Gunner: its towers in its kill box hit harder.
+    if (m->ID != SwitchyardID || !rt.Active || mp == nullptr) return;
+    multiplayer::match::CanonicalFrame f;
+    f.worldOriginX = mp->worldOriginX, f.worldOriginY = mp->worldOriginY;
+    f.worldScaleX = mp->worldScaleX, f.worldScaleY = mp->worldScaleY;
+    for (Tower* t : w.towers) {
+        if (t == nullptr) continue;
+        const auto p = f.ToCanonical({t->Pos.X, t->Pos.Y});
+        if (coop::insideGunnerBox(rt, t->OwnerID, {p.x, p.y})) t->CoopLinkDamageMult *= coop::GunnerBonus;
     }
 }
 

@@ -2,27 +2,57 @@
 
 // The co-op room's handle and its operations, called by the shell in the
 // co-op mode only: the operation's set-up at entry, its battlefield and
-// waves, the two clocks and the wave-cleared hook.
+// waves, the two clocks, the wave-cleared hook, the enemies' deaths and
+// arrivals, the seats' commands and the end-of-operation figures.
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/coop/state.hpp"
 #include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/room.hpp"
+
+namespace hw::multiplayer {
+struct ProfileSnapshot;
+}
 
 namespace hw::gameplay {
 
 class coopRoom : public everyPartRoom {
 public:
     coopRoom(Scene& s);  // implicit: the shell passes itself
+    coopRoom(const sceneRoom& r);
 
     coop::coopRuntime& runtime() { return part->rt; }
     std::optional<data::CoopMissionDef>& loaded() { return part->loaded; }
     const data::CoopMissionDef* mission() const { return part->mission(); }
+    std::array<coop::coopCommandRuntimeState, 2>& suites() { return part->suites; }
+    sceneCoop& state() { return *part; }
+    coopWorldHooks& hooks() { return part->hooks; }
+    std::vector<coop::damageShare>& shares() { return part->shares; }
+    void clearLinks() { part->linkCount = 0; }
+    EnemyRef& helixDown() { return part->helixDown; }
+    std::shared_ptr<netRules>& netRulesSlot() { return part->net; }
+    bool& reentryPending() { return part->reentryPending; }
+    coopNetworkState& network() { return part->net_; }
+    std::array<int64_t, 2>& seatKills() { return part->kills; }
+    phoneDecisionState& switchyardDecision() { return part->switchyardDecision; }
+    bool& terminalWritesInline() { return part->terminalWritesInline; }
+    std::function<std::chrono::steady_clock::time_point()>& terminalClock() { return part->terminalClock; }
+
+    using sceneRoom::setGameSpeedIndex;
+    using sceneRoomView::canSpawnNextWave;
+    using sceneRoomView::GameSpeedIndex;
 
 private:
     sceneCoop* part;
 };
+
+// The host, or a scene with no link, decides for both seats.
+bool hostOrAlone(const multiplayerState& mp);
 
 // Entry, after the generators are seeded: loads and configures the operation
 // in the co-op mode and clears the room in every other mode.
@@ -34,11 +64,100 @@ const LevelDef* coopOperationLevel(coopRoom room);
 bool loadCoopOperationWaves(coopRoom room);
 // The seats' starting currency, after the economy is set.
 void applyCoopStartingCurrency(coopRoom room);
+// The seats' Command Suites from their session profiles (null: no suite);
+// the team's Unison window follows them.
+void resolveCoopSeats(coopRoom room, std::array<const multiplayer::ProfileSnapshot*, 2> profiles);
+// The same from suites already resolved (a zero record: no suite).
+void setCoopSeatSuites(coopRoom room, std::array<coop::coopCommandRuntimeState, 2> suites);
 // Once per simulation step, first of the step.
 void advanceCoopRuntime(coopRoom room);
 // At the start of every scene update, in every state.
 void advanceCoopControlTick(coopRoom room);
 // The wave manager reported a cleared wave.
 void coopWaveCleared(coopRoom room);
+
+// The enemy phase's co-op steps: the convoy's protection before and after
+// it, and after it the routed enemies' count and setup tags.
+void coopBeforeEnemyPhase(coopRoom room);
+void coopAfterEnemyPhase(coopRoom room);
+// An enemy died (its damage flushed): the payloads, handoffs and objectives.
+void coopEnemyDefeated(coopRoom room, Enemy& e);
+// A dead enemy's bounty in the co-op mode with seats: each seat, 0 then 1,
+// is paid half its own reward of the drop as wave income, and the lethal
+// seat counts the kill when it is rewarded. False outside it: the working
+// currency takes the drop.
+bool creditCoopKill(coopRoom room, const Enemy& e, int64_t drop, bool rewarded);
+// A cleared wave's reward in the co-op mode with seats: each seat, 0 then 1,
+// is paid its own reward of the base as wave income. False outside it.
+bool payCoopWaveClear(coopRoom room, int64_t base);
+// A seat's reward of a base drop: nothing below 1, the base itself for a
+// seat with a valid Command Suite, else the base times the star factor.
+int64_t coopSeatCurrencyReward(coopRoom room, int64_t seat, int64_t base);
+
+// A helix twin found dead while its sibling lives is held at 1 health for
+// the response window: true when its death is held back.
+bool interceptCoopHelixDeath(coopRoom room, Enemy& e);
+// An enemy reached the core: a payload there loses the operation.
+void coopEnemyReachedCore(coopRoom room, const Enemy& e);
+
+// Whether a command is one of the co-op controls: the co-op kinds, and in
+// the co-op mode a wave start, pause, resume or speed change.
+bool isCoopControl(coopRoom room, const encounterCommand& c);
+// A co-op control of the command's seat by the shared rules; on the host or
+// an unconnected scene it applies and is sent on when a rule took it.
+// local: the seat's own request (a guest only sends it); otherwise a peer's
+// or the host's word, applied without sending.
+commandOutcome applyCoopControl(coopRoom room, const encounterCommand& c, bool local);
+// Any command of a seat through the host's path: the co-op controls by their
+// rules, the rest with the seat's purse and as the seat's towers.
+commandOutcome applyCoopSeatCommand(coopRoom room, const encounterCommand& c);
+
+// On a connected session in the co-op mode, the co-op room's netRules; off
+// it, none of the co-op room's left behind. Called by the entry.
+void installCoopNetRules(coopRoom room);
+// The co-op part of each update's network step, after the receive loop: on
+// the host in the briefing, while paused and at the operation's end (where
+// no tick runs) the guest's commands, then the stage
+// entered again once both seats agreed on it (true: the rest of the update
+// waits for the next one); the partner's presence samples; on the host the
+// director snapshot when it changed or its heartbeat is due.
+bool updateCoopNetwork(coopRoom room);
+// The host's director snapshot, sent when it changed or six runtime ticks
+// after the last one; true when one went out.
+bool sendCoopDirectorIfNeeded(coopRoom room);
+// The guest's side of a director snapshot (message 15); false when refused.
+bool handleCoopDirector(coopRoom room, std::string_view payload);
+// A partner's presence sample from the seat; false when refused.
+bool installCoopPresence(coopRoom room, uint8_t senderSeat, std::string_view payload);
+// The partner's newest presence sample while it shows, with its opacity.
+struct coopPartnerPresence {
+    coop::presenceSample sample;
+    uint8_t seat = 0;
+    double opacity = 0;
+};
+std::optional<coopPartnerPresence> activeRemoteCoopPresence(coopRoom room);
+// The presence channel and the director, run by updateCoopNetwork.
+void pumpCoopNetwork(coopRoom room);
+
+// A seat finished reading the briefing on a connected co-op session: its
+// bit is set and the finish sent once; the briefing ends when both bits are
+// (the host's rule, the guest's director snapshot). False elsewhere: the
+// briefing ends at once.
+bool finishCoopBriefing(coopRoom room);
+
+// The encounter's terminal result is held, stored here and, on the host,
+// stored by both seats (coop/terminal.cpp).
+bool coopTerminalSettled(coopRoom room);
+
+// The end screen's co-op choices. Pending: a connected encounter whose
+// result is not yet safe on both sides (only leaving is offered). The vote
+// label of a choice (1 retry, 2 next operation) after the live postgame
+// proposal; the vote itself as this seat's (false when refused).
+bool coopEndResultsPending(coopRoom room);
+std::string_view coopVoteLabel(coopRoom room, int64_t choice);
+bool castCoopEndScreenVote(coopRoom room, int64_t choice);
+
+// The medal mask of the operation's end (bit 1 clear, 2 integrity, 4 duet).
+uint8_t coopMedalsForTerminal(coopRoom room, bool victory);
 
 }  // namespace hw::gameplay

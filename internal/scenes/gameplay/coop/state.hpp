@@ -1,27 +1,114 @@
 #pragma once
 
 // The co-op room's records: the loaded operation (a private copy; none
-// outside the co-op mode) and the DUET runtime. Only the room's handle
-// writes them; the rest of the encounter reads runtime() and mission().
+// outside the co-op mode), the DUET runtime, the seats' Command Suites, the
+// links of the last recalculation and the hooks the World calls in the
+// co-op mode. Only the room's handle writes them; the rest of the encounter
+// reads runtime() and mission().
 
+#include <array>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
+#include "internal/coop/director.hpp"
+#include "internal/coop/presence.hpp"
+#include "internal/coop/rules.hpp"
 #include "internal/coop/runtime.hpp"
+#include "internal/coop/suite.hpp"
 #include "internal/data/coop.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/input/phone_decision.hpp"
+#include "internal/scenes/gameplay/tower_state.hpp"
 
 namespace hw::gameplay {
 
+class sceneCoop;
+class netRules;
+struct coopTerminalState;     // coop/terminal.hpp
+struct multiplayerState;
+
+// One cross-seat link between two towers.
+struct activeCoopLink {
+    const data::CoopLinkDef* Def = nullptr;
+    Tower* A = nullptr;
+    Tower* B = nullptr;
+};
+inline constexpr size_t MaxCoopLinks = 64;
+
+// What the World asks of the co-op mode: the Switchyard's routes and the
+// mission enemies, and the links on the towers.
+class coopWorldHooks final : public coopEnemyHooks, public towerCoopLinks, public enemyModeView {
+public:
+    bool HelixTwinsRemix() const override;
+    int64_t SpawnRoute(int64_t route) const override;
+    void Released(const Enemy& e) override;
+    void AtJunction(Enemy& e) const override;
+    void ApplyLinks(World& w) override;
+    void bind(sceneCoop* p, World* w, const multiplayerState* m) { part = p, world = w, mp = m; }
+
+private:
+    sceneCoop* part = nullptr;
+    World* world = nullptr;
+    const multiplayerState* mp = nullptr;
+};
+
+// The co-op network record of one encounter: the host's director sends,
+// the guest's installs, the partner's presence. Reset at each entry.
+struct coopNetworkState {
+    // Why a director snapshot was refused: the install's reasons, with an
+    // undecodable one in the place of None.
+    using directorTally = coop::refusalTally<5>;
+
+    bool directorSent = false;
+    uint64_t directorLastSentTick = 0;
+    coop::directorSnapshot directorLast;
+    coop::directorReceipt directorRecv;
+    directorTally directorRefusals;
+    coop::directorRefusal lastDirectorRefusal = coop::directorRefusal::None;
+    uint64_t presenceSequence = 0;
+    uint64_t presenceNextSendTick = 0;
+    coop::presenceReceipt remotePresence;
+    coop::presenceTally presenceRefusals;
+    // The terminal result's exchange and store; made when the encounter ends.
+    std::shared_ptr<coopTerminalState> terminal;
+};
+
 class sceneCoop {
 public:
+    const coopNetworkState& network() const { return net_; }
+    // The kills each seat landed in this encounter.
+    int64_t seatKills(size_t seat) const { return kills[seat & 1]; }
     const coop::coopRuntime& runtime() const { return rt; }
     const data::CoopMissionDef* mission() const { return loaded ? &*loaded : nullptr; }
+    const coop::coopCommandRuntimeState& suite(size_t seat) const { return suites[seat & 1]; }
+    std::span<const activeCoopLink> links() const { return {links_.data(), linkCount}; }
 
 private:
     friend class coopRoom;
+    friend class coopWorldHooks;
     friend class SceneDoor;
 
     std::optional<data::CoopMissionDef> loaded;
     coop::coopRuntime rt;
+    std::array<coop::coopCommandRuntimeState, 2> suites{};
+    std::array<activeCoopLink, MaxCoopLinks> links_{};
+    size_t linkCount = 0;
+    std::vector<coop::damageShare> shares;  // a dead enemy's, reused
+    EnemyRef helixDown;                     // the helix twin held at 1 health
+    coopWorldHooks hooks;
+    std::shared_ptr<netRules> net;          // installed on a connected session
+    bool reentryPending = false;            // the seats agreed on a retry or the next operation
+    coopNetworkState net_;
+    std::array<int64_t, 2> kills{};
+    phoneDecisionState switchyardDecision;  // the Switchyard panel's sheet, never sent
+    // The result store writes on the update (tests) instead of a task of its own.
+    bool terminalWritesInline = false;
+    // The durable store's back-off clock; empty: the steady clock.
+    std::function<std::chrono::steady_clock::time_point()> terminalClock;
 };
 
 }  // namespace hw::gameplay

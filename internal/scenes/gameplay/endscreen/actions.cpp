@@ -6,8 +6,11 @@
 
 #include "internal/core/format.hpp"
 #include "internal/data/levels.hpp"
+#include "internal/coop/rules.hpp"
 #include "internal/maze/maps.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/input/leave_control.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
@@ -78,6 +81,15 @@ SceneID endScreenExitScene(endOfLevelRoomView room) {
     return 2;
 }
 
+namespace {
+
+bool coopAbandonArmed(endOfLevelRoom& room) {
+    const uint64_t until = room.endOfLevel().endScreen.coopAbandonConfirmUntil;
+    return until != 0 && until >= coopRoom(room).runtime().ControlTick;
+}
+
+}  // namespace
+
 std::span<const endScreenAction> endScreenAvailableActions(endOfLevelRoom room) {
     World& w = room.world();
     sceneModeStates& m = room.modes();
@@ -93,9 +105,14 @@ std::span<const endScreenAction> endScreenAvailableActions(endOfLevelRoom room) 
         add(endActionLeave, "CONTINUE", "[ENTER]", 1, true);
     } else if (w.gameMode == ModeRoguelike && m.rogue.hasEncounterCfg) {
         add(endActionLeave, "CONTINUE", "[ENTER]", 4, true);
+    } else if (w.gameMode == ModeCoop && coopEndResultsPending(room)) {
+        add(endActionLeave, coopAbandonArmed(room) ? "CONFIRM: END UNSYNCED SESSION" : "ABANDON RESULT SYNC", "[ESC]", 3,
+            false);
     } else if (w.gameMode == ModeCoop) {
         add(endActionLeave, "LEAVE SESSION", "[ESC]", 0, false);
-        add(endActionRetry, "RETRY TOGETHER", "[R]", 2, false);
+        add(endActionRetry, coopVoteLabel(room, 1), "[R]", 2, false);
+        if (victory && coop::hasAuthoredNextOperation(w.levelNum))
+            add(endActionNext, coopVoteLabel(room, 2), "[N]", 1, true);
     } else if (w.gameMode == ModeVersus) {
         add(endActionLeave, "LEAVE MATCH", "[ENTER]", 0, false);
         if (m.mp.versusBotDifficulty >= 1 && m.mp.versusBotDifficulty <= 5)
@@ -145,8 +162,14 @@ bool performEndScreenAction(endOfLevelRoom room, endScreenActionID id) {
         prepareRogueEndResult(room);
         go(9);
     } else if (w.gameMode == ModeCoop) {
-        if (id == endActionLeave) go(2);
-        else reenterStage(room);
+        if (id != endActionLeave) return castCoopEndScreenVote(room, id == endActionNext ? 2 : 1);
+        // Unsynced, the first press only asks for a confirmation.
+        if (coopEndResultsPending(room) && !coopAbandonArmed(room)) {
+            room.endOfLevel().endScreen.coopAbandonConfirmUntil = coopRoom(room).runtime().ControlTick + 300;
+            return true;
+        }
+        if (m.mp.conn != nullptr) leaveMultiplayerGame(room);
+        else go(2);
     } else if (w.gameMode == ModeGauntlet) {
         if (id == endActionRetry) restartGauntlet(room);
         else if (id == endActionNext && endScreenHasNextGauntletLevel(room)) startNextGauntletLevel(room);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 
@@ -50,7 +51,8 @@ std::span<const endScreenTab> endScreenVisibleTabs(endOfLevelRoomView room) {
     const World& w = room.world();
     const sceneModeStates& m = room.modes();
     const bool connected = m.mp.conn != nullptr;
-    if (w.gameMode == ModeVersus && (connected ? !m.mp.isHost : true)) return overviewOnly;
+    // A linked versus scene is a live pair's root or its guest: only the overview compares both arenas.
+    if (w.gameMode == ModeVersus && connected && !w.versusArenaChild) return overviewOnly;
     if (w.gameMode == ModeCoop && connected && !m.mp.isHost) return guestCoopTabs;
     return allTabs;
 }
@@ -103,7 +105,7 @@ int64_t selectedEndZiziduEventCount(endOfLevelRoomView room) {
 }
 
 endScreenTabPanes endScreenTowerPanes(endOfLevelRoom room, const endScreenLayout& l) {
-    endScreenTabPanes p = computeEndScreenTabPanes(endTabTowers, room.host().screenClass == 2, l);
+    endScreenTabPanes p = computeEndScreenTabPanes(endTabTowers, room.host().screenClass == game::ScreenClassPhone, l);
     int64_t detail = int64_t(selectedEndTowerResults(room).size());
     adaptiveEndScreenMasterDetailPanes(int64_t(room.getTowerStatsByType().size()), detail > 0 ? detail : 2, 42, 48, 92,
                                        52, p);
@@ -111,7 +113,8 @@ endScreenTabPanes endScreenTowerPanes(endOfLevelRoom room, const endScreenLayout
 }
 
 endScreenTabPanes endScreenZiziduPanes(endOfLevelRoom room, const endScreenLayout& l) {
-    endScreenTabPanes p = computeEndScreenTabPanes(endTabZizidues, room.host().screenClass == 2, l);
+    endScreenTabPanes p = computeEndScreenTabPanes(endTabZizidues,
+                                                   room.host().screenClass == game::ScreenClassPhone, l);
     int64_t detail = selectedEndZiziduEventCount(room);
     adaptiveEndScreenMasterDetailPanes(int64_t(room.endOfLevel().endScreen.finalZiziduStats.size()),
                                        detail > 0 ? detail : 2, 42, 48, 62, 44, p);
@@ -138,7 +141,7 @@ endScreenProgressOptions endScreenProgressLayoutOptions(endOfLevelRoomView room,
     const sceneModeStates& m = room.modes();
     const sceneEndOfLevelState& end = room.endOfLevel();
     endScreenProgressOptions o;
-    o.twoColumn = room.host().screenClass != 2 && w >= 920;
+    o.twoColumn = room.host().screenClass != game::ScreenClassPhone && w >= 920;
     o.reward = room.world().gameMode != ModeRoguelike ? end.crystalsAwarded >= 1
                                                       : m.rogue.hasEncounterCfg && endScreenVictory(room);
     o.coop = room.world().gameMode == ModeCoop;
@@ -163,13 +166,15 @@ bool moveEndScreenSelection(endOfLevelRoom room, int step, const endScreenLayout
     };
     switch (t.activeTab) {
         case endTabOverview: {
-            endScreenTabPanes p = computeEndScreenTabPanes(endTabOverview, host.screenClass == 2, l);
+            endScreenTabPanes p = computeEndScreenTabPanes(endTabOverview,
+                                                           host.screenClass == game::ScreenClassPhone, l);
             auto o = computeEndScreenOverviewLayout(endScreenOverviewLayoutOptions(room), p.master.x, p.master.y,
                                                     p.master.w, p.master.h, 0);
             return scrollWhole(t.overviewScroll, o.contentHeight, p.master.h);
         }
         case endTabProgress: {
-            endScreenTabPanes p = computeEndScreenTabPanes(endTabProgress, host.screenClass == 2, l);
+            endScreenTabPanes p = computeEndScreenTabPanes(endTabProgress,
+                                                           host.screenClass == game::ScreenClassPhone, l);
             auto o = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, 0,
                                                     endScreenProgressLayoutOptions(room, p.master.w));
             return scrollWhole(t.progressScroll, o.contentHeight, p.master.h);
@@ -187,7 +192,8 @@ bool moveEndScreenSelection(endOfLevelRoom room, int step, const endScreenLayout
             return true;
         }
         case endTabTimeline: {
-            endScreenTabPanes p = computeEndScreenTabPanes(endTabTimeline, host.screenClass == 2, l);
+            endScreenTabPanes p = computeEndScreenTabPanes(endTabTimeline,
+                                                           host.screenClass == game::ScreenClassPhone, l);
             if (!stepWithin(t.selectedTimelineType, endScreenTimelineRowCount(room), step)) return false;
             scrollIntoView(t.timelineTypeScroll, t.selectedTimelineType, 48, p.master.h - 42);
             return true;
@@ -236,7 +242,8 @@ bool handleEndScreenContentClick(endOfLevelRoom room, double x, double y, const 
             return false;
         }
         case endTabTimeline: {
-            endScreenTabPanes p = computeEndScreenTabPanes(endTabTimeline, room.host().screenClass == 2, l);
+            endScreenTabPanes p = computeEndScreenTabPanes(endTabTimeline,
+                                                           room.host().screenClass == game::ScreenClassPhone, l);
             if (int64_t r = rowAt(p.master, 42, 48, t.timelineTypeScroll, endScreenTimelineRowCount(room)); r >= 0) {
                 t.selectedTimelineType = r, t.footerFocused = false;
                 return true;
@@ -295,14 +302,16 @@ void updateEndScreenPointerScroll(endOfLevelRoom room, double x, double y, const
     };
     switch (t.activeTab) {
         case endTabOverview: {
-            endScreenTabPanes p = computeEndScreenTabPanes(endTabOverview, host.screenClass == 2, l);
+            endScreenTabPanes p = computeEndScreenTabPanes(endTabOverview,
+                                                           host.screenClass == game::ScreenClassPhone, l);
             auto o = computeEndScreenOverviewLayout(endScreenOverviewLayoutOptions(room), p.master.x, p.master.y,
                                                     p.master.w, p.master.h, 0);
             if (o.main.contains(x, y)) target = &t.overviewScroll, viewport = o.main.h, content = o.contentHeight;
             break;
         }
         case endTabProgress: {
-            endScreenTabPanes p = computeEndScreenTabPanes(endTabProgress, host.screenClass == 2, l);
+            endScreenTabPanes p = computeEndScreenTabPanes(endTabProgress,
+                                                           host.screenClass == game::ScreenClassPhone, l);
             auto o = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, 0,
                                                     endScreenProgressLayoutOptions(room, p.master.w));
             if (p.master.contains(x, y)) target = &t.progressScroll, viewport = p.master.h, content = o.contentHeight;
@@ -315,7 +324,8 @@ void updateEndScreenPointerScroll(endOfLevelRoom room, double x, double y, const
             break;
         }
         case endTabTimeline: {
-            endScreenTabPanes p = computeEndScreenTabPanes(endTabTimeline, host.screenClass == 2, l);
+            endScreenTabPanes p = computeEndScreenTabPanes(endTabTimeline,
+                                                           host.screenClass == game::ScreenClassPhone, l);
             region(p.master, 42, &t.timelineTypeScroll, double(endScreenTimelineRowCount(room)), 48);
             break;
         }
@@ -354,7 +364,7 @@ void updateTabbedEndScreen(endOfLevelRoom room) {
     if (e.seedCopiedTimer > 0) e.seedCopiedTimer -= 1.0 / 60;
     auto pressed = [&](std::string_view a) { return host.input != nullptr && host.input->ActionPressed(a); };
     auto key = [&](std::string_view k) { return host.input != nullptr && host.input->KeyJustPressed(k); };
-    if (w.gameMode == ModeDaily && m.dailySeed != 0 && host.screenClass != 2 && key("C")) {
+    if (w.gameMode == ModeDaily && m.dailySeed != 0 && host.screenClass != game::ScreenClassPhone && key("C")) {
         if (auto* clip = dynamic_cast<ClipboardWriter*>(host.game)) {
             char buf[24];
             int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(m.dailySeed));

@@ -1,3 +1,4 @@
+#include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/endscreen/layout.hpp"
 
 #include <algorithm>
@@ -10,7 +11,9 @@ namespace {
 double pick(bool compact, double a, double b) { return compact ? a : b; }
 
 // The smallest control the screen class allows: phones 62, tablets 44.
-double minControlHeight(int64_t screenClass) { return screenClass == 2 ? 62 : screenClass == 1 ? 44 : 0; }
+double minControlHeight(int64_t screenClass) {
+    return screenClass == game::ScreenClassPhone ? 62 : screenClass == game::ScreenClassTablet ? 44 : 0;
+}
 
 }  // namespace
 
@@ -60,7 +63,7 @@ endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double ox,
 endScreenLayout currentEndScreenLayout(const endScreenViewport& vp, int buttons) {
     double aw = std::max(0.0, vp.width - vp.left - vp.right);
     double ah = std::max(0.0, vp.height - vp.top - vp.bottom);
-    return computeEndScreenSafeLayout(vp.screenClass == 2, buttons, vp.left, vp.top, aw, ah,
+    return computeEndScreenSafeLayout(vp.screenClass == game::ScreenClassPhone, buttons, vp.left, vp.top, aw, ah,
                                       minControlHeight(vp.screenClass));
 }
 
@@ -193,7 +196,7 @@ pauseListLayout currentPauseListLayout(const endScreenViewport& vp, bool withBut
     pauseListLayout l;
     double aw = std::max(0.0, vp.width - vp.left - vp.right);
     double ah = std::max(0.0, vp.height - vp.top - vp.bottom);
-    l.rowH = vp.screenClass == 0 ? 50 : std::max(50.0, minControlHeight(vp.screenClass));
+    l.rowH = vp.screenClass == game::ScreenClassDesktop ? 50 : std::max(50.0, minControlHeight(vp.screenClass));
     double panelMax = withButton ? 440 : 400, rowMax = withButton ? 380 : 300;
     l.gap = withButton ? 0 : 12;
     double topArea = withButton ? l.rowH + 12 + 120 : 120;

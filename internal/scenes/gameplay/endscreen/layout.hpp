@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "internal/game/screen_class.hpp"
+
 namespace hw::gameplay {
 
 class InputView;
@@ -33,7 +35,7 @@ struct endScreenTabPanes : endScreenLayout {
 struct endScreenViewport {
     double width = 1920, height = 1080;
     double left = 0, top = 0, right = 0, bottom = 0;
-    int64_t screenClass = 0;
+    int64_t screenClass = game::ScreenClassDesktop;
 };
 
 endScreenLayout computeEndScreenSafeLayout(bool compact, int buttons, double originX, double originY,

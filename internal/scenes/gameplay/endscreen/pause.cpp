@@ -4,17 +4,17 @@
 #include <algorithm>
 #include <array>
 
+#include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_input.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
 namespace {
-
-constexpr int64_t uiConfirmSound = 11, uiCancelSound = 12;
 
 constexpr std::array<std::string_view, 6> defaultPauseLabels{"RESUME",   "SETTINGS",      "STATS",
                                                              "CONTROLS", "RESTART LEVEL", "STAGE SELECT"};
@@ -23,18 +23,18 @@ constexpr std::array<std::string_view, 6> defaultPauseLabels{"RESUME",   "SETTIN
 
 int pauseMenuRowCount(endOfLevelRoomView room) {
     if (room.world().gameMode == ModeVersus) return 2;
-    return room.host().screenClass == 2 ? 5 : 6;
+    return room.host().screenClass == game::ScreenClassPhone ? 5 : 6;
 }
 
 int pauseMenuRowID(endOfLevelRoomView room, int row) {
     if (room.world().gameMode == ModeVersus) return row == 0 ? 0 : row == 1 ? 5 : -1;
-    if (room.host().screenClass == 2) return row < 3 ? row : row + 1;
+    if (room.host().screenClass == game::ScreenClassPhone) return row < 3 ? row : row + 1;
     return row;
 }
 
 int pauseMenuIDRow(endOfLevelRoomView room, int id) {
     if (room.world().gameMode == ModeVersus) return id == 0 ? 0 : id == 5 ? 1 : -1;
-    if (room.host().screenClass == 2) return id == 3 ? -1 : id > 3 ? id - 1 : id;
+    if (room.host().screenClass == game::ScreenClassPhone) return id == 3 ? -1 : id > 3 ? id - 1 : id;
     return id;
 }
 
@@ -108,7 +108,7 @@ bool pauseAndOpenStats(endOfLevelRoom room) {
 }
 
 bool pauseAndOpenControls(endOfLevelRoom room) {
-    if (room.host().screenClass == 2 || !pauseForMenu(room)) return false;
+    if (room.host().screenClass == game::ScreenClassPhone || !pauseForMenu(room)) return false;
     openPausePage(room, false, true);
     return true;
 }
@@ -116,7 +116,7 @@ bool pauseAndOpenControls(endOfLevelRoom room) {
 bool handleDesktopFooterHelpInput(endOfLevelRoom room) {
     sceneHostServices& host = room.host();
     scenePresentation& pr = room.presentation();
-    if (host.screenClass == 2 || host.input == nullptr || host.controls == nullptr ||
+    if (host.screenClass == game::ScreenClassPhone || host.input == nullptr || host.controls == nullptr ||
         host.input->Layout().footerHeight <= 0)
         return false;
     auto on = [&](double x, double y) { return host.controls->FooterHelpButtonHit(room, x, y); };
@@ -141,7 +141,7 @@ bool handleDesktopFooterHelpInput(endOfLevelRoom room) {
         hit = on(x, y);
     }
     if (!hit || !pauseAndOpenControls(room)) return false;
-    if (host.audio != nullptr) host.audio->PlaySound(uiConfirmSound);
+    if (host.audio != nullptr) host.audio->PlaySound(soundUIConfirm);
     return true;
 }
 
@@ -156,7 +156,8 @@ void closePauseMenuFlags(endOfLevelRoom room) {
 void dismissPauseMenu(endOfLevelRoom room) {
     closePauseMenuFlags(room);
     // On phones the game stays paused: the phone HUD has its own resume.
-    if (room.host().screenClass != 2 && room.shell().state == StatePaused) requestLocalResume(room);
+    if (room.host().screenClass != game::ScreenClassPhone && room.shell().state == StatePaused)
+        requestLocalResume(room);
 }
 
 void activatePauseMenuItem(endOfLevelRoom room, int id) {
@@ -176,7 +177,7 @@ void activatePauseMenuItem(endOfLevelRoom room, int id) {
             break;
         case 2:
         case 3:
-            if (id == 3 && host.screenClass == 2) break;
+            if (id == 3 && host.screenClass == game::ScreenClassPhone) break;
             pr.pauseMenuOpen = true;
             pr.pause.settings = false;
             pr.pause.scroll = {};
@@ -244,12 +245,12 @@ bool handlePauseMenuInput(endOfLevelRoom room) {
         return true;
     }
     if (pressed("confirm")) {
-        sound(uiConfirmSound);
+        sound(soundUIConfirm);
         activatePauseMenuItem(room, int(pr.pause.selected));
         return true;
     }
     if (pressed("cancel") || pressed("pause")) {
-        sound(uiCancelSound);
+        sound(soundUICancel);
         dismissPauseMenu(room);
         return true;
     }
@@ -261,10 +262,10 @@ bool handlePauseMenuInput(endOfLevelRoom room) {
     // A touch screen may report its touch as a click too: the touch decides.
     if (host.input->MouseJustPressed() && pr.pause.newTouches.empty() && !pr.pause.scroll.active) {
         if (pointed >= 0) {
-            sound(uiConfirmSound);
+            sound(soundUIConfirm);
             activatePauseMenuItem(room, pointed);
         } else {
-            sound(uiCancelSound);
+            sound(soundUICancel);
             dismissPauseMenu(room);
         }
         return true;
@@ -275,7 +276,7 @@ bool handlePauseMenuInput(endOfLevelRoom room) {
                                                      host.input->Layout().revision);
         if (tap.tap) {
             if (const int id = pauseMenuHitTest(room, tap.x, tap.y); id >= 0) {
-                sound(uiConfirmSound);
+                sound(soundUIConfirm);
                 activatePauseMenuItem(room, id);
             }
             return true;
@@ -286,10 +287,10 @@ bool handlePauseMenuInput(endOfLevelRoom room) {
         if (!host.input->TouchPosition(id, tx, ty)) continue;
         if (scrolls && l.body.contains(tx, ty)) continue;  // the drag's
         if (const int item = pauseMenuHitTest(room, tx, ty); item >= 0) {
-            sound(uiConfirmSound);
+            sound(soundUIConfirm);
             activatePauseMenuItem(room, item);
         } else {
-            sound(uiCancelSound);
+            sound(soundUICancel);
             dismissPauseMenu(room);
         }
         break;

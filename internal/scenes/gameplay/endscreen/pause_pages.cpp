@@ -13,12 +13,11 @@
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
 namespace {
-
-constexpr int64_t uiConfirmSound = 11, uiCancelSound = 12;
 
 // The modes' names as the game gives them, without building a string.
 std::string_view pauseModeName(GameMode m) {
@@ -517,7 +516,7 @@ int pauseSettingsHitTest(endOfLevelRoom room, double x, double y) {
 void leavePauseSettings(endOfLevelRoom room) {
     sceneHostServices& host = room.host();
     scenePresentation& pr = room.presentation();
-    if (host.audio != nullptr) host.audio->PlaySound(uiCancelSound);
+    if (host.audio != nullptr) host.audio->PlaySound(soundUICancel);
     pr.pause.settings = false;
     pr.pause.scroll = {};
     pr.pause.selected = 1;
@@ -535,7 +534,7 @@ void handlePauseSettingsClick(endOfLevelRoom room, double x, double y) {
     }
     pr.pause.selected = r;
     if (r > 1) {
-        if (host.audio != nullptr) host.audio->PlaySound(uiConfirmSound);
+        if (host.audio != nullptr) host.audio->PlaySound(soundUIConfirm);
         activatePauseMenuSetting(room, r);
         return;
     }
@@ -574,7 +573,7 @@ bool handlePauseMenuSettingsInput(endOfLevelRoom room) {
         if (sel >= n) {
             leavePauseSettings(room);
         } else {
-            if (host.audio != nullptr) host.audio->PlaySound(uiConfirmSound);
+            if (host.audio != nullptr) host.audio->PlaySound(soundUIConfirm);
             activatePauseMenuSetting(room, sel);
         }
         return true;
@@ -688,7 +687,7 @@ bool handlePauseMenuControlsInput(endOfLevelRoom room) {
         }
     }
     if (!silent && !loud) return true;
-    if (loud && host.audio != nullptr) host.audio->PlaySound(uiCancelSound);
+    if (loud && host.audio != nullptr) host.audio->PlaySound(soundUICancel);
     if (pr.pause.controlsDirect) {
         dismissPauseMenu(room);
     } else {

@@ -11,13 +11,15 @@
 #include "internal/scenes/gameplay/endscreen/layout.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/endscreen/rows.hpp"
-#include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::data {
 struct EnemyDef;
 }
 
 namespace hw::gameplay {
+
+struct Tower;
+struct towerStatsSource;
 
 // A standing tower's figures frozen at the end; kept sorted by instance.
 struct finalTowerStat {

@@ -406,6 +406,7 @@ void World::updateEnemyMovement(Enemy* e, double dt, dotCredit* deferred) {
     }
     if (e->MimicryActive || e->BossSlamCharging) return;
 
+    if (enemySide.coop != nullptr) enemySide.coop->AtJunction(*e);
     moveAlongRoute(*this, e, def, dt);
     advanceGroundEnemyFacing(e, dt);
 }

@@ -43,9 +43,9 @@ inline void enterLevelOneRunning(headlessEncounter& enc) {
                                                       "missile",       "tesla", "tempo", "nexus"};
 }
 
-// The running level drawn on Mesa at the desktop size: each frame is the
-// battlefield, then what the test draws over it, inside a crisp UI frame.
-class levelOneFrame : public ::testing::Test {
+// A desktop-sized frame on Mesa: the battlefield image, the crisp UI layer
+// and the composed picture, with the shape runtime made once a suite.
+class desktopFrameTest : public ::testing::Test {
 public:
     static constexpr int W = 1920, H = 1080;
     static void SetUpTestSuite() {
@@ -60,6 +60,19 @@ public:
         layer = drovik::NewImage(W, H);
         finalImg = drovik::NewImage(W, H);
         ui::PrepareCrispUIResources(layer.get());
+    }
+
+protected:
+    std::unique_ptr<drovik::Image> scene, layer, finalImg;
+};
+
+// The running level drawn on Mesa at the desktop size: each frame is the
+// battlefield, then what the test draws over it, inside a crisp UI frame.
+class levelOneFrame : public desktopFrameTest {
+public:
+    void SetUp() override {
+        desktopFrameTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         enterLevelOneRunning(enc);
         if (HasFatalFailure()) return;
         battlefield.prepareEncounter(enc.scene.world());
@@ -86,7 +99,6 @@ public:
 
     headlessEncounter enc;
     render::battlefieldRenderer battlefield;
-    std::unique_ptr<drovik::Image> scene, layer, finalImg;
     hw::testing::AllocationCounter allocs;
     uint64_t overAllocs = 0;
 };

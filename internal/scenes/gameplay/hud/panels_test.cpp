@@ -7,6 +7,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
+#include "internal/rogue/heat.hpp"
 #include "internal/scenes/gameplay/hud/boss_bar.hpp"
 #include "internal/scenes/gameplay/hud/rogue_badges.hpp"
 #include "internal/scenes/gameplay/hud/targeting_modal.hpp"
@@ -258,6 +259,23 @@ TEST_F(HudPanels, RogueHeatLabel) {
     EXPECT_FALSE(rogueHeatHUDText(ModeRoguelike, nullptr).present);
     run.heatMods = false;
     EXPECT_FALSE(rogueHeatHUDText(ModeRoguelike, &run).present);
+
+    // The host's readouts of a configured fight: the heat clamped, its impact
+    // text, the shields and the intelligence; none outside one.
+    rogue::RogueEncounterConfig cfg;
+    cfg.HeatMods.Level = 45;
+    const auto got = rogueHUDReadoutsOf(ModeRoguelike, &cfg, 2, 3);
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->heatMods);
+    EXPECT_EQ(got->heatLevel, 30);
+    EXPECT_EQ(got->heatImpact, rogue::HeatImpactSummary(30));
+    EXPECT_EQ(got->waveShieldsLeft, 2);
+    EXPECT_EQ(got->waveIntelRange, 3);
+    cfg.HeatMods.Level = 10;
+    EXPECT_EQ(rogueHUDReadoutsOf(ModeRoguelike, &cfg, 0, 0)->heatImpact,
+              "+25.0% enemy HP, +6.0% speed, +10.0% score, +6.0% shards");
+    EXPECT_FALSE(rogueHUDReadoutsOf(ModeCampaign, &cfg, 2, 3));
+    EXPECT_FALSE(rogueHUDReadoutsOf(ModeRoguelike, nullptr, 2, 3));
 
     threatRosterCache c;
     c.prepare(data::EnemyDefs().size());

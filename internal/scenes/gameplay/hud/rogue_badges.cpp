@@ -1,11 +1,14 @@
 #include "internal/scenes/gameplay/hud/rogue_badges.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
+#include <string>
 
 #include "internal/game/layout.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
+#include "internal/rogue/heat.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 
@@ -24,7 +27,29 @@ void badge(drovik::Image* dst, std::string_view text, ui::RGBA band, double x, d
     ui::DrawUITextInBoxSized(dst, text, band, in.X, in.Y, in.W, in.H, 15);
 }
 
+// The impact text of every heat level, built once: a frame only looks one up.
+const std::array<std::string, 31>& heatImpactTexts() {
+    static const std::array<std::string, 31> texts = [] {
+        std::array<std::string, 31> t;
+        for (int64_t l = 0; l <= 30; ++l) t[size_t(l)] = rogue::HeatImpactSummary(l);
+        return t;
+    }();
+    return texts;
+}
+
 }  // namespace
+
+std::optional<rogueHUDReadouts> rogueHUDReadoutsOf(GameMode mode, const rogue::RogueEncounterConfig* cfg,
+                                                   int64_t waveShieldsLeft, int64_t waveIntelRange) {
+    if (mode != ModeRoguelike || cfg == nullptr) return std::nullopt;
+    rogueHUDReadouts r;
+    r.heatMods = true;
+    r.heatLevel = std::clamp<int64_t>(cfg->HeatMods.Level, 0, 30);
+    r.heatImpact = heatImpactTexts()[size_t(r.heatLevel)];
+    r.waveShieldsLeft = waveShieldsLeft;
+    r.waveIntelRange = waveIntelRange;
+    return r;
+}
 
 rogueBadges rogueBadgesOf(const rogue::RogueEncounterConfig* cfg) {
     rogueBadges b;

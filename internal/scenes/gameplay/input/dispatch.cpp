@@ -22,6 +22,8 @@
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/coop/hud_view.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 
@@ -125,6 +127,8 @@ bool clickChain(inputRoom s, const inputSnapshot& in) {
     World& w = s.world();
     selectionState& sel = s.modes().sel;
     const double x = in.x, y = in.y;
+    // The co-op HUD's buttons sit over the battlefield: they take the click first.
+    if (handleCoopHUDInput(s, in.layout, x, y)) return true;
     presentationControls* controls = s.host().controls;
     if (desktopOrTablet(in) && controls != nullptr) {
         const phoneControlRect autoBtn = controls->AutoSendButton();
@@ -234,6 +238,8 @@ inputSnapshot readInputSnapshot(inputRoom s, InputView* in) {
                                           "aria_3",     "aria_4",      "reprise"};
     static_assert(std::size(names) == size_t(gameAction::count));
     for (size_t i = 0; i < snap.actions.size(); ++i) snap.actions[i] = in->ActionPressed(names[i]);
+    constexpr std::string_view coopNames[] = {"coop_ping", "coop_transfer", "coop_unison"};
+    for (size_t i = 0; i < 3; ++i) snap.coopCommands[i] = in->ActionPressed(coopNames[i]);
     snap.hotkeys.hero = in->KeyJustPressed("H");
     constexpr std::string_view digits[] = {"1", "2", "3", "4", "5", "6", "7", "8"};
     for (size_t k = 0; k < 8; ++k) snap.hotkeys.digits[k] = in->KeyJustPressed(digits[k]);
@@ -386,6 +392,9 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
     }
 
     if (in.pressed(gameAction::reprise)) handleRepriseActivation(s);
+    if (w.gameMode == ModeCoop)
+        for (int64_t i = 0; i < 3; ++i)
+            if (in.coopCommands[size_t(i)]) (void)activateCoopCommand(s, i, x, y);
     for (int64_t i = 0; i < 4; ++i)
         if (in.pressed(gameAction(size_t(gameAction::aria1) + size_t(i)))) activateARIAFromPlayerInput(s, i);
     if (aria.targetingSlot >= 0 && in.secondaryPress) {

@@ -40,6 +40,7 @@ enum class gameAction : uint8_t {
 
 struct inputSnapshot {
     std::array<bool, size_t(gameAction::count)> actions{};
+    std::array<bool, 3> coopCommands{};  // coop_ping, coop_transfer, coop_unison
     towerHotkeys hotkeys;
     bool lockKey = false;  // L: lock or unlock the selected tower
     bool profilingKey = false;  // F3: the profiling overlay

@@ -516,6 +516,7 @@ TEST_F(InputDispatch, LeaveControlTakesTheUpdate) {
     for (const leaveCase& c : cases) {
         SCOPED_TRACE(c.name);
         hub.asked.clear();
+        peer.closed = false;
         SceneDoor::modes(s).mp.conn = c.peer ? &peer : nullptr;
         keepLeaveControl(s, 540, 106, c.w, 40);
         fingers.tick({});
@@ -527,6 +528,7 @@ TEST_F(InputDispatch, LeaveControlTakesTheUpdate) {
         EXPECT_EQ(hub.asked, c.leaves ? std::vector<SceneID>{2} : std::vector<SceneID>{});
         EXPECT_EQ(SceneDoor::modes(s).mp.conn == nullptr, c.leaves || !c.peer);
         EXPECT_EQ(w.time == before, c.leaves);
+        EXPECT_EQ(peer.closed, c.leaves) << "leaving closes the link";
     }
     SceneDoor::modes(s).mp.conn = nullptr;
     s.SetInput(nullptr);

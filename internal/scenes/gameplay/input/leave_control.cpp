@@ -1,5 +1,6 @@
 #include "internal/scenes/gameplay/input/leave_control.hpp"
 
+#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
@@ -41,12 +42,9 @@ bool handleLeaveControlInput(inputRoom s, InputView* in) {
 
 void leaveMultiplayerGame(inputRoom s) {
     sceneModeStates& modes = s.modes();
-    // The network layer closes the session with its connection; the scene only lets its peer go.
-    modes.mp.conn = nullptr;
+    shutdownMultiplayerConnection(s);
     modes.mp.preserveConnection = false;
     keepLeaveControl(s, 0, 0, 0, 0);
-    World& w = s.world();
-    w.networked = w.networkHost = false;
     if (SceneSetter* game = s.host().game) game->SetScene(hubScene);
 }
 

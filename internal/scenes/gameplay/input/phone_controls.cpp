@@ -14,6 +14,9 @@
 #include "internal/scenes/gameplay/input/tablet_footer.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/coop/hud_view.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
 #include "internal/scenes/gameplay/text_numbers.hpp"
 
 namespace hw::gameplay {
@@ -377,6 +380,11 @@ void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, d
     sceneModeStates& modes = s.modes();
     modes.phone.touchesConsumed = modes.phone.sheetHeldFrame = false;
     repositionTabletOverlay(s, m);
+    // The Switchyard's button and panel, on every screen class, before the touch controls.
+    if (updateSwitchyardUIInput(s, in, m)) {
+        modes.phone.touchesConsumed = true;
+        return;
+    }
     if (!m.phone() && !m.tablet()) return;
     syncPhoneControlLayout(s, in, m);
     modes.phone.touchPointCount = 0;
@@ -419,7 +427,7 @@ void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, d
             d.threatDetailDismiss = 0;
             taken = true;
         }
-        taken = taken || handlePhoneHUDInput(s, m, x, y) || handleTargetingModalClick(s, m, x, y) ||
+        taken = taken || handleCoopHUDInput(s, m, x, y) || handlePhoneHUDInput(s, m, x, y) || handleTargetingModalClick(s, m, x, y) ||
                 handlePhoneUpgradePanelInput(s, m, x, y) ||
                 handleMultiUpgradeClick(s, m, x, y) || handlePhoneActionBarInput(s, m, x, y) ||
                 handlePhoneTowerPanelInput(s, m, x, y);

@@ -17,26 +17,9 @@
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/endscreen/layout.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
+#include "internal/scenes/gameplay/input/phone_state.hpp"
 
 namespace hw::gameplay {
-
-struct phoneDecisionRow {
-    std::string id;  // empty: informational, neither focusable nor tappable
-    std::string title, body;
-    data::Color color;  // alpha 0: the sheet's amber
-    bool selected = false;
-};
-
-struct phoneDecisionAction {
-    std::string id, label;
-    bool enabled = true;
-};
-
-struct phoneDecisionContent {
-    std::string title;
-    std::vector<phoneDecisionRow> rows;
-    std::vector<phoneDecisionAction> actions;
-};
 
 struct phoneDecisionRowLayout {
     phoneDecisionRow row;
@@ -54,29 +37,6 @@ struct phoneDecisionLayout {
     double titleSize = 20, bodySize = 17, actionSize = 15;
     double maxScroll = 0;
     double minTouch = 0;  // the screen's touch target, for the sliver rule
-};
-
-struct phoneDecisionState {
-    double scroll = 0;
-    int64_t focus = 0;
-    bool focusVisible = false;
-    pauseScrollState touch;
-};
-
-// The phone escalation picker's sheet state.
-struct phoneEscalationState {
-    phoneDecisionState page;
-    bool inspected = false;  // a card was tapped and shows selected
-    bool purge = false;      // the purge sheet replaces the choice sheet
-    int64_t selected = 0;    // the inspected slot of the choices
-};
-
-// The phone multiplayer dialog: its page, the sheet last drawn and the text
-// that tells a new dialog from a redraw.
-struct phoneVersusDialogState {
-    phoneDecisionState page;
-    phoneDecisionContent sheet;
-    std::string key;
 };
 
 // Heights of wrapped UI text as the toolkit wraps it; the presentation layer

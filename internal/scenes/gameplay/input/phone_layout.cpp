@@ -49,7 +49,7 @@ void cancelTouchGestures(inputRoom s) {
 
 layoutMetrics phoneClassMetrics() {
     layoutMetrics m;
-    m.screenClass = 2;
+    m.screenClass = game::ScreenClassPhone;
     m.screenW = 1280, m.screenH = 720;
     m.insetBottom = 34;
     m.topBarHeight = 90, m.footerHeight = 0, m.minTouchTarget = 62;

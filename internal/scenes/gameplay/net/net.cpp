@@ -3,40 +3,62 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/coop/suite.hpp"
+#include "internal/data/coop.hpp"
+#include "internal/data/mastery.hpp"
+#include "internal/data/star_upgrades.hpp"
 #include "internal/multiplayer/conn.hpp"
+#include "internal/multiplayer/duet.hpp"
+#include "internal/multiplayer/profile.hpp"
 #include "internal/multiplayer/match/authority.hpp"
 #include "internal/multiplayer/match/aria.hpp"
 #include "internal/multiplayer/match/canonical.hpp"
 #include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/net/room_detail.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/wire_clamp.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/world/kinds.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/towers/ultimate.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
 namespace mp = hw::multiplayer;
 namespace mm = hw::multiplayer::match;
+using namespace netdetail;
 
-namespace {
-
-constexpr size_t maxMessagesPerUpdate = 64;
-constexpr uint32_t lastNetworkTowerNumber = 0x7ffffffe;
+namespace netdetail {
 
 netSession& session(netRoom& s) {
     auto& p = s.modes().mp.session;
     if (!p) p = std::make_shared<netSession>();
     return *p;
+}
+
+// Where the guest's commands act on the host: the versus room's opponent
+// arena, else this scene.
+netRoom guestArenaOf(netRoom& s) {
+    netSession* ns = s.modes().mp.session.get();
+    if (ns != nullptr && ns->rules != nullptr)
+        if (Scene* arena = ns->rules->guestArena()) return netRoom(*arena);
+    return s;
 }
 
 mm::CanonicalFrame frameOf(const multiplayerState& m) {
@@ -46,14 +68,30 @@ mm::CanonicalFrame frameOf(const multiplayerState& m) {
     return f;
 }
 
-bool versus(const World& w) { return w.gameMode == ModeVersus; }
-mp::LobbyMatchKind kindOf(const multiplayerState& m) { return {uint8_t(m.matchKind == 1 ? 1 : 0)}; }
-
 Tower* towerNumbered(const World& w, uint32_t id) {
     for (Tower* t : w.towers)
         if (t != nullptr && t->ID == id) return t;
     return nullptr;
 }
+
+void send(netRoom& s, mp::MsgType type, uint8_t pid, std::string_view payload) {
+    mp::Conn* c = s.modes().mp.conn;
+    if (c == nullptr) return;
+    mp::Message m{type, pid, std::vector<uint8_t>(payload.begin(), payload.end())};
+    c->Send(m);
+}
+
+}  // namespace netdetail
+
+namespace {
+
+constexpr size_t maxMessagesPerUpdate = 64;
+constexpr uint32_t lastNetworkTowerNumber = 0x7ffffffe;
+
+
+bool versus(const World& w) { return w.gameMode == ModeVersus; }
+mp::LobbyMatchKind kindOf(const multiplayerState& m) { return {uint8_t(m.matchKind == 1 ? 1 : 0)}; }
+
 
 // The enemy definitions by identifier, the order both peers number them in.
 const std::vector<const data::EnemyDef*>& enemyDefsInOrder() {
@@ -72,12 +110,6 @@ uint16_t enemyDefIndex(const data::EnemyDef* d) {
     return it != defs.end() && (*it)->ID == d->ID ? wireInt<uint16_t>(int64_t(it - defs.begin()) + 1) : 0;
 }
 
-void send(netRoom& s, mp::MsgType type, uint8_t pid, std::string_view payload) {
-    mp::Conn* c = s.modes().mp.conn;
-    if (c == nullptr) return;
-    mp::Message m{type, pid, std::vector<uint8_t>(payload.begin(), payload.end())};
-    c->Send(m);
-}
 
 void sendPayload(netRoom& s, const mp::ActionPayload& p, uint8_t pid, const char* failure) {
     auto bytes = mp::EncodePayload(p);
@@ -116,6 +148,9 @@ mp::ActionPayload payloadOf(netRoom& s, const replay::Action& a) {
 
 // The commands a payload stands for, in world coordinates, for the seat.
 std::vector<encounterCommand> commandsOfPayload(netRoom& s, const mp::ActionPayload& p, uint8_t seat) {
+    std::vector<encounterCommand> out;
+    if (netSession* ns = s.modes().mp.session.get(); ns != nullptr && ns->rules != nullptr)
+        if (ns->rules->commandsOf(s, p, seat, out)) return out;
     const mm::CanonicalFrame f = frameOf(s.modes().mp);
     replay::Action a;
     a.Type = p.Type;
@@ -129,7 +164,6 @@ std::vector<encounterCommand> commandsOfPayload(netRoom& s, const mp::ActionPayl
     a.TargetPosX = target.x, a.TargetPosY = target.y;
     a.TargetingMode = data::TargetMode(p.TargetingMode);
     a.TargetingFilter = p.TargetingFilter;
-    std::vector<encounterCommand> out;
     commandsOf(replay::ActionToRecord(0, a), [&](encounterCommand c) {
         c.seat = seat;
         out.push_back(std::move(c));
@@ -161,6 +195,44 @@ int64_t seatCurrency(netRoom& s, uint8_t seat) {
     return m.mp.activePlayerID == seat ? s.world().currency : m.mp.players[seat].Currency;
 }
 
+// A seat's ARIA slots and targeting slot: the working ones for the acting seat.
+const std::array<ARIAAbility, 4>& seatAbilities(netRoom& s, uint8_t seat) {
+    const sceneModeStates& m = s.modes();
+    return !seatsActive(m) || m.mp.activePlayerID == seat ? m.aria.abilities : m.mp.players[seat].AriaAbilities;
+}
+int64_t seatTargetingSlot(netRoom& s, uint8_t seat) {
+    const sceneModeStates& m = s.modes();
+    return !seatsActive(m) || m.mp.activePlayerID == seat ? m.aria.targetingSlot : m.mp.players[seat].AriaTargetingSlot;
+}
+
+bool abilityCastable(const ARIAAbility& a) {
+    return a.Type != data::ARIAAbilityType::None && a.Def != nullptr && a.Ready();
+}
+
+// The seat may rewind: uses left, no cooldown, and a shared rewind with a snapshot to go back to.
+bool seatMayReprise(netRoom& s, uint8_t seat) {
+    const sceneModeStates& m = s.modes();
+    if (!seatsActive(m) || seat > 1) return false;
+    const playerSeat& p = m.mp.players[seat];
+    if (p.RepriseUsesRemaining < 1 || p.RepriseCooldown > 0) return false;
+    const RepriseState* st = s.reprise().active();
+    return st != nullptr && !st->RewindActive && st->Count >= 1;
+}
+
+// The rewind the network ordered, for the seat that asked; the seat pays once it runs.
+bool startSeatReprise(netRoom& s, uint8_t seat) {
+    repriseRoom r(s);
+    RepriseState* st = r.run().repriseState;
+    if (st == nullptr) return false;
+    r.run().repriseActivatingPlayer = seat;
+    startRepriseRewind(r, false);
+    if (!st->RewindActive) return false;
+    playerSeat& p = s.modes().mp.players[seat];
+    p.RepriseUsesRemaining = std::max<int64_t>(0, p.RepriseUsesRemaining - 1);
+    p.RepriseCooldown = p.RepriseMaxCooldown;
+    return true;
+}
+
 bool validatePlacement(netRoom& s, uint8_t seat, const mp::ActionPayload& a) {
     World& w = s.world();
     const data::TowerDef* def = data::GetTower(a.TowerDefID);
@@ -175,14 +247,16 @@ bool validatePlacement(netRoom& s, uint8_t seat, const mp::ActionPayload& a) {
     return canPlaceTowerForPlayer(w, seat, p.x, p.y);
 }
 
-void echoAccepted(netRoom& s, mp::ActionPayload p, const encounterCommand& c) {
-    World& w = s.world();
+void echoAccepted(netRoom& s, netRoom& arena, mp::ActionPayload p, const encounterCommand& c) {
+    World& w = arena.world();
     if (p.Type == replay::ActionPlace) p.TowerID = w.nextTowerID;
     if (p.Type == replay::ActionUpgrade) {
         const Tower* t = towerNumbered(w, c.tower);
         if (t == nullptr || t->Level < 1 || t->Level > 3) return;  // nothing to echo
         p.CommittedLevel = uint8_t(t->Level);
     }
+    if (netSession* ns = s.modes().mp.session.get(); ns != nullptr && ns->rules != nullptr)
+        ns->rules->completeEcho(arena, p);
     p.PlayerID = 1;
     sendPayload(s, p, 1, "[MP] marshal validated action error: %v");
     ++session(s).echoesSent;
@@ -195,6 +269,21 @@ void refuse(netRoom& s, mp::ActionPayload p) {
     p.Rejected = true;
     sendPayload(s, p, 1, "[MP] marshal rejected action error: %v");
     ++session(s).refusalsSent;
+}
+
+// Mode cycles and ultimates act for the command's seat, whichever seat is
+// local; neither is refused once it got this far.
+std::optional<bool> applySeatTowerCommand(netRoom& s, const encounterCommand& c) {
+    if (c.kind != commandKind::cycleMode && c.kind != commandKind::ultimate) return std::nullopt;
+    World& w = s.world();
+    Tower* t = towerNumbered(w, c.tower);
+    if (!ownedBy(t, c.seat)) return true;
+    if (c.kind == commandKind::cycleMode) {
+        (void)cycleTowerModeForPlayer(w, c.seat, t);
+    } else if (t->UltReady && !t->UltActive && activateTowerUltimate(w, t)) {
+        playUISound(s, soundUltimate);
+    }
+    return true;
 }
 
 // The host's word on the guest: a placement takes the host's number, an
@@ -230,6 +319,16 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
         if (rose) playUISound(s, soundUpgrade);
         return true;
     }
+    if (auto done = applySeatTowerCommand(s, c)) return *done;
+    // A connected guest takes ARIA from the host's ARIA state, not from its commands.
+    if (c.kind == commandKind::ariaSlot || c.kind == commandKind::ariaTarget) return true;
+    if (c.kind == commandKind::reprise) {
+        repriseRoom r(s);
+        if (r.run().repriseState == nullptr) return false;
+        r.run().repriseActivatingPlayer = c.seat;
+        startRepriseRewind(r, false);
+        return true;
+    }
     if (c.kind == commandKind::sell) {
         const int64_t currency = w.currency;
         const bool ok = bool(applyRecordedCommand(s, c));
@@ -243,6 +342,11 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
 bool applyValidated(netRoom& s, const peerCommand& pc) {
     World& w = s.world();
     const encounterCommand& c = pc.cmd;
+    if (auto done = applySeatTowerCommand(s, c)) return *done;
+    if (c.kind == commandKind::reprise) return startSeatReprise(s, c.seat);
+    if (c.kind == commandKind::ariaTarget)
+        // A click that leaves the ability armed found nothing to cast on.
+        return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s, c)) && s.modes().aria.targetingSlot == -1; });
     const uint32_t before = w.nextTowerID;
     const bool ok = asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s, c)); });
     if (!ok) return false;
@@ -275,7 +379,8 @@ void takeAction(netRoom& s, const mp::Message& m) {
     netSession& ns = session(s);
     if (st.isHost) {
         // The guest acts for seat 1, whatever its envelope and payload say.
-        std::vector<encounterCommand> cmds = commandsOfPayload(s, *p, 1);
+        netRoom arena = guestArenaOf(s);
+        std::vector<encounterCommand> cmds = commandsOfPayload(arena, *p, 1);
         if (cmds.empty()) return refuse(s, *p);  // nothing this encounter applies
         for (encounterCommand& c : cmds) ns.pending.push_back({std::move(c), *p, false});
         return;
@@ -288,18 +393,101 @@ void takeAction(netRoom& s, const mp::Message& m) {
     for (encounterCommand& c : commandsOfPayload(s, *p, m.PlayerID)) ns.pending.push_back({std::move(c), *p, true});
 }
 
-Result<void> applyFrame(netRoom& s, const mp::Message& m) {
+const data::EnemyDef* enemyDefAt(uint16_t index) {
+    const auto& defs = enemyDefsInOrder();
+    return index >= 1 && index <= defs.size() ? defs[index - 1] : nullptr;
+}
+
+// The frame's enemies onto the guest's field, matched by list position: new
+// ones come through admission, surplus ones go back to the pool, and each
+// moves from where it stands towards the frame's position (a jump beyond
+// 200 units). A pool that refuses room leaves the list as it is.
+void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uint32_t bossMaxHealth) {
+    World& w = s.world();
+    const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    size_t n = records.size();
+    if (n > w.enemies.size()) {
+        const size_t from = w.enemies.size();
+        auto [adm, ok] = w.reserveEnemyAdmissionWithSwarm(int64_t(n - from), admitToEnemies, 0, 0);
+        if (!ok) {
+            n = from;
+        } else {
+            for (size_t i = from; i < n; ++i) {
+                const mp::EnemyWire& r = records[i];
+                const mm::Point p = f.FromCanonical({double(r.PosX) / 10, double(r.PosY) / 10});
+                const data::EnemyDef* def = enemyDefAt(r.DefIndex);
+                Enemy* e = def != nullptr ? adm.newEnemyWithExactSwarm(def, r.PathID, p.x, p.y, 1, s.modes().dailyMods, 0)
+                                          : adm.checkout();
+                if (e == nullptr) {
+                    n = w.enemies.size();
+                    break;
+                }
+                w.commitEnemy(admitToEnemies, e);
+            }
+        }
+    }
+    while (w.enemies.size() > n) {
+        Enemy* e = w.enemies.back();
+        w.enemies.pop_back();
+        releaseEnemyToPool(w, e);
+    }
+    for (size_t i = 0; i < n && i < records.size(); ++i) {
+        Enemy* e = w.enemies[i];
+        const mp::EnemyWire& r = records[i];
+        const mm::Point t = f.FromCanonical({double(r.PosX) / 10, double(r.PosY) / 10});
+        const double dx = t.x - e->MPTargetX, dy = t.y - e->MPTargetY;
+        const bool glide = dx * dx + dy * dy < 40000 && (e->MPTargetX != 0 || e->MPTargetY != 0);
+        const geom::Vec2 start = glide ? e->Pos : geom::Vec2{t.x, t.y};
+        if (!glide) e->HasMotionFacing = false;
+        e->MPPrevX = start.X, e->MPPrevY = start.Y;
+        e->MPTargetX = t.x, e->MPTargetY = t.y;
+        e->MPLerpT = 0;
+        e->Pos = start;
+        if (!e->HasMotionFacing) e->PrevPos = start;
+        if (const data::EnemyDef* def = enemyDefAt(r.DefIndex); def != nullptr && def != e->Def) {
+            e->Def = def;
+            e->Kind = enemyKindOf(def);
+            e->HasMotionFacing = false;
+            e->PrevPos = e->Pos;
+        }
+        applyEnemyStatus(*e, r, bossMaxHealth);
+    }
+}
+
+}  // namespace
+
+Result<mp::FrameHeader> netdetail::decodeHostFrame(netRoom& s, std::span<const uint8_t> payload) {
     netSession& ns = session(s);
     if (ns.frameBytes.size() < mp::MaxFrameBytes) ns.frameBytes.resize(mp::MaxFrameBytes);
-    auto n = mp::DecompressFrame(ns.frameBytes, m.Payload);
+    auto n = mp::DecompressFrame(ns.frameBytes, payload);
     if (!n) return Fail(n.error());
     mp::FrameHeader h;
     if (auto r = mp::DeserializeFrameInto(&h, std::span(ns.frameBytes.data(), *n), &ns.enemies, &ns.projectiles,
                                           &ns.towers, &ns.clouds, &ns.events);
         !r)
-        return r;
-    if (auto r = mp::validateFrameHeader(h); !r) return r;
+        return Fail(r.error());
+    if (auto r = mp::validateFrameHeader(h); !r) return Fail(r.error());
     if (h.GameState > StateBriefing) return Fail(Error(Sprintf("game state %d", int64_t(h.GameState))));
+    if (h.CrescendoChoice > 2 || h.CrescendoCycle > 4)
+        return Fail(Error(Sprintf("crescendo choice %d cycle %d", int64_t(h.CrescendoChoice), int64_t(h.CrescendoCycle))));
+    // The guest's routes and enemy table are what a record may name.
+    const size_t routes = s.world().paths.size();
+    for (const mp::EnemyWire& e : ns.enemies) {
+        if (e.PathID >= routes) return Fail(Error(Sprintf("enemy route %d of %d", int64_t(e.PathID), int64_t(routes))));
+        if (e.DefIndex != 0 && enemyDefAt(e.DefIndex) == nullptr)
+            return Fail(Error(Sprintf("enemy definition %d", int64_t(e.DefIndex))));
+    }
+    return h;
+}
+
+Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payload) {
+    auto decoded = decodeHostFrame(s, payload);
+    if (!decoded) return Fail(decoded.error());
+    const mp::FrameHeader& h = *decoded;
+    netSession& ns = session(s);
+    // A frame that comes after a newer one, or again, is dropped without a word.
+    if (ns.lastStateFrame != 0 && int32_t(h.FrameNumber - ns.lastStateFrame) <= 0) return Ok();
+    ns.lastStateFrame = h.FrameNumber;
     World& w = s.world();
     sceneModeStates& md = s.modes();
     w.lives = h.Lives;
@@ -309,28 +497,139 @@ Result<void> applyFrame(netRoom& s, const mp::Message& m) {
     if (seatsActive(md)) {
         md.mp.players[0].Currency = h.P0Currency;
         md.mp.players[1].Currency = h.P1Currency;
+        md.mp.players[0].RepriseUsesRemaining = h.RepriseUsesP0;
+        md.mp.players[1].RepriseUsesRemaining = h.RepriseUsesP1;
+        md.mp.players[0].RepriseCooldown = h.RepriseCooldownP0;
+        md.mp.players[1].RepriseCooldown = h.RepriseCooldownP1;
         if (md.mp.activePlayerID <= 1) w.currency = md.mp.players[size_t(md.mp.activePlayerID)].Currency;
     }
+    applyReplicaEnemies(s, ns.enemies, h.BossMaxHealth);
+    applyBossEntranceVisualState(s, h, enemyDefAt);
+    applyRepriseVisualState(s, h);
+    applyCrescendo(s, h);
+    applyReplicaProjectiles(s, ns.projectiles);
     for (const mp::TowerVisWire& tw : ns.towers)
-        if (Tower* t = towerNumbered(w, tw.TowerID)) t->Rotation = tw.Rotation;
+        if (Tower* t = towerNumbered(w, tw.TowerID)) applyTowerRecord(s, *t, tw, ns.towers);
+    applyEnemySentinelPinVisualState(s, ns.enemies, ns.towers);
+    applyReplicaClouds(s, ns.clouds);
+    playVisualEvents(s, ns.events);
     ns.applied = h;
     ns.haveApplied = true;
     ++ns.framesApplied;
     return Ok();
 }
 
-}  // namespace
-
 bool seatsActive(const sceneModeStates& m) { return m.mp.seatsReady; }
+
+void setMultiplayerProfiles(netRoom s, const std::array<mp::ProfileSnapshot, 2>& p) {
+    multiplayerState& m = s.modes().mp;
+    auto staged = std::make_shared<stagedSeatProfiles>();
+    if (m.matchKind != 0) {
+        for (size_t seat = 0; seat < 2; ++seat) {
+            auto clean = mp::SanitizeProfileSnapshot(p[seat]);
+            if (!clean) {
+                log::Printf("[MP] rejected staged profile %d: %v", int64_t(seat), clean.error());
+                m.profilesConfigured = false;
+                return;
+            }
+            staged->seats[seat] = std::move(*clean);
+        }
+    } else {
+        auto pair = mp::SanitizeDuetProfilePair(p);
+        if (!pair) {
+            log::Printf("[MP] rejected staged DUET profile pair: %v", pair.error());
+            m.profilesConfigured = false;
+            return;
+        }
+        staged->seats = std::move(*pair);
+    }
+    m.profiles = std::move(staged);
+    m.profilesConfigured = true;
+}
+
+namespace netdetail {
+
+std::array<ARIAAbility, 4> coopARIAState(const coop::coopCommandRuntimeState& st) {
+    std::array<ARIAAbility, 4> slots{};
+    if (!st.Valid) return slots;
+    for (size_t i = 0; i < 2; ++i) {
+        const int64_t type = st.ARIALoadout[i];
+        if (type < 1 || type > 6) continue;
+        const data::StarUpgradeDef* d = data::GetStarUpgrade(coop::ariaStarUpgrade(type));
+        if (d == nullptr) continue;
+        ARIAAbility& a = slots[i];
+        a.Type = data::ARIAAbilityType(type), a.Def = d, a.Cooldown = 0, a.Charges = 0;
+        if (a.Type == data::ARIAAbilityType::Dissonance && (d->MutationID.empty() || !(d->Cooldown > 0))) a.Charges = 3;
+    }
+    return slots;
+}
+
+const data::StarUpgradeDef* seatAbilityDefinition(netRoom& s, uint8_t seat, int64_t type) {
+    if (type < 1 || type > 6 || seat > 1) return nullptr;
+    if (s.world().gameMode == ModeCoop) {
+        const coop::coopCommandRuntimeState& st = coopRoom(s).suites()[seat & 1];
+        if (st.Valid && (st.ARIALoadout[0] == type || st.ARIALoadout[1] == type))
+            return data::GetStarUpgrade(coop::ariaStarUpgrade(type));
+    }
+    const sceneModeStates& md = s.modes();
+    if (!seatsActive(md)) return data::GetARIAAbilityDef(md.aria.upgrades, data::ARIAAbilityType(type));
+    return data::GetARIAAbilityDef(md.mp.players[seat].AriaUpgrades, data::ARIAAbilityType(type));
+}
+
+}  // namespace netdetail
+
+namespace {
+
+bool suiteHasReprise(const coop::coopCommandRuntimeState& st) {
+    return st.Valid && (st.ARIALoadout[0] == int64_t(data::ARIAAbilityType::Reprise) ||
+                        st.ARIALoadout[1] == int64_t(data::ARIAAbilityType::Reprise));
+}
+
+// A seat with a staged profile plays its Command Suite, or nothing of it
+// when the claim does not resolve.
+void seatFromSuite(netRoom& s, playerSeat& p, const coop::coopCommandRuntimeState& st) {
+    p.TowerLoadouts.clear();
+    p.SelectedHero.clear();
+    if (!st.Valid) {
+        p.AriaUpgrades.clear();
+        return;
+    }
+    p.SelectedHero = st.HeroID;
+    p.AriaAbilities = coopARIAState(st);
+    p.AriaUpgrades.clear();
+    for (int64_t i = 0; i < st.TowerCount && i < int64_t(st.TowerLoadout.size()); ++i)
+        p.TowerLoadouts.try_emplace(st.TowerLoadout[size_t(i)]);
+    if (!st.HeroID.empty()) p.TowerLoadouts.try_emplace(st.HeroID);
+    if (const data::CoopMissionDef* m = coopRoom(s).mission())
+        for (const data::CoopMissionReserve& r : m->MissionReserves[p.ID & 1])
+            if (!r.TowerID.empty() && data::GetTower(r.TowerID) != nullptr) p.TowerLoadouts.try_emplace(r.TowerID);
+}
+
+}  // namespace
 
 void initMultiplayer(netRoom s) {
     sceneModeStates& m = s.modes();
     World& w = s.world();
+    resetMultiplayerRecovery(s);
+    if (m.mp.session) m.mp.session->frameNum = 0, m.mp.session->lastStateFrame = 0;
     m.mp.seatsReady = false;
     m.mp.undoByPlayer = {};
     m.mp.tickCounter = 0;
     if (w.gameMode != ModeCoop && w.gameMode != ModeVersus) return;
+    const bool staged = m.mp.profilesConfigured && m.mp.profiles != nullptr;
+    sceneRepriseState& reprise = repriseRoom(s).run();
+    if (staged) {
+        // Each seat's Reprise comes from its suite, not the local profile's.
+        reprise.repriseState = nullptr;
+        reprise.own.reset();
+        // Neutral star and mastery modifiers: a seat plays its suite, not its stars.
+        m.starMods = data::ComputeTowerStarMods({});
+        w.match.masteryPerks = data::ComputeMasteryPerkMods({});
+        if (w.gameMode == ModeCoop)
+            resolveCoopSeats(s, {&m.mp.profiles->seats[0], &m.mp.profiles->seats[1]});
+    }
     static constexpr std::array<std::array<uint8_t, 4>, 2> colors{{{0, 255, 255, 255}, {255, 50, 200, 255}}};
+    bool anySuiteReprise = false;
     for (uint8_t i = 0; i < 2; ++i) {
         playerSeat& p = m.mp.players[i];
         p = {};
@@ -338,23 +637,71 @@ void initMultiplayer(netRoom s) {
         p.Name = i == 0 ? "P1" : "P2";
         p.Color = colors[i];
         p.Currency = w.currency;
+        p.AriaTargetingSlot = -1;
+        // A versus seat is neutral: no ARIA.
+        if (w.gameMode != ModeVersus) p.AriaAbilities = m.aria.abilities, p.AriaUpgrades = m.aria.upgrades;
+        if (staged && w.gameMode == ModeCoop) {
+            const coop::coopCommandRuntimeState& st = coopRoom(s).suites()[i & 1];
+            seatFromSuite(s, p, st);
+            if (m.mp.conn != nullptr && suiteHasReprise(st)) {
+                const std::unique_ptr<RepriseState> fresh = NewRepriseState(1);
+                p.RepriseUsesRemaining = fresh->UsesRemaining;
+                p.RepriseTier = fresh->Tier;
+                p.RepriseMaxCooldown = fresh->MaxCooldown;
+                anySuiteReprise = true;
+            }
+        } else if (const RepriseState* st = s.reprise().active(); st != nullptr && m.mp.conn != nullptr) {
+            // Connected, each seat has the scene's Reprise uses to spend, its own cooldown counting.
+            p.RepriseUsesRemaining = st->UsesRemaining;
+            p.RepriseTier = st->Tier;
+            p.RepriseMaxCooldown = st->MaxCooldown;
+        }
+    }
+    if (anySuiteReprise && reprise.repriseState == nullptr) {
+        reprise.own = NewRepriseState(1);
+        reprise.repriseState = reprise.own.get();
     }
     if (m.mp.conn == nullptr) m.localPlayerID = 0;
     m.mp.activePlayerID = m.localPlayerID;
+    // The host's shots and towers queue their visual events for the frames.
+    if (m.mp.conn != nullptr && m.mp.isHost) {
+        netSession& ns = session(s);
+        ns.visualEvents.events.clear();
+        ns.visualEvents.events.reserve(200);
+        w.towerSide.events = &ns.visualEvents;
+    }
     m.mp.seatsReady = true;
     if (m.mp.session) m.mp.session->pending.clear();
+    if (staged && m.localPlayerID >= 0 && m.localPlayerID <= 1) {
+        m.selectedHeroID = m.mp.players[size_t(m.localPlayerID)].SelectedHero;
+        syncFromPlayer(s, m.localPlayerID);
+    }
 }
 
 void syncFromPlayer(netRoom s, int64_t seat) {
     sceneModeStates& m = s.modes();
     if (!seatsActive(m) || seat < 0 || seat > 1) return;
-    s.world().currency = m.mp.players[size_t(seat)].Currency;
+    const playerSeat& p = m.mp.players[size_t(seat)];
+    s.world().currency = p.Currency;
+    m.aria.abilities = p.AriaAbilities;
+    m.aria.upgrades = p.AriaUpgrades;
+    m.aria.targetingSlot = p.AriaTargetingSlot;
 }
 
 void syncToPlayer(netRoom s, int64_t seat) {
     sceneModeStates& m = s.modes();
     if (!seatsActive(m) || seat < 0 || seat > 1) return;
-    m.mp.players[size_t(seat)].Currency = s.world().currency;
+    playerSeat& p = m.mp.players[size_t(seat)];
+    p.Currency = s.world().currency;
+    p.AriaAbilities = m.aria.abilities;
+    p.AriaUpgrades = m.aria.upgrades;
+    p.AriaTargetingSlot = m.aria.targetingSlot;
+}
+
+void tickSeatReprise(netRoom s, double dt) {
+    sceneModeStates& m = s.modes();
+    if (m.mp.conn == nullptr || !seatsActive(m) || !(dt > 0)) return;
+    for (playerSeat& p : m.mp.players) p.RepriseCooldown = std::max(0.0, p.RepriseCooldown - dt);
 }
 
 void creditPlayerCurrency(netRoom s, int64_t seat, int64_t amount, bool income) {
@@ -376,12 +723,13 @@ void creditPlayerCurrency(netRoom s, int64_t seat, int64_t amount, bool income) 
 bool netDropsAction(netRoom s, const replay::Action& a) {
     const multiplayerState& m = s.modes().mp;
     if (m.conn == nullptr) return false;
+    if (multiplayerRecoveryPending(s)) return true;
     return versus(s.world()) && a.Type == replay::ActionSendWave;
 }
 
 bool netSendAction(netRoom s, const replay::Action& a) {
     multiplayerState& m = s.modes().mp;
-    if (m.conn == nullptr || netDropsAction(s, a)) return false;
+    if (m.conn == nullptr || netDropsAction(s, a) || multiplayerRecoveryPending(s)) return false;
     // Versus sends no ARIA actions: its peer admits no ARIA state.
     if (!mm::actionSentToPeer(kindOf(m), a.Type)) return false;
     mp::ActionPayload p = payloadOf(s, a);
@@ -397,6 +745,13 @@ bool netSendAction(netRoom s, const replay::Action& a) {
         return false;
     }
     send(s, mp::MsgType::Action, uint8_t(s.modes().localPlayerID), *bytes);
+    if (m.isHost && (a.Type == replay::ActionARIAHotkey || a.Type == replay::ActionARIATarget)) sendARIAState(s);
+    // The host's own Reprise is sent as it starts: its seat pays for it.
+    if (m.isHost && a.Type == replay::ActionReprise && seatsActive(s.modes()) && s.modes().localPlayerID <= 1) {
+        playerSeat& p = m.players[size_t(s.modes().localPlayerID)];
+        p.RepriseUsesRemaining = std::max<int64_t>(0, p.RepriseUsesRemaining - 1);
+        p.RepriseCooldown = p.RepriseMaxCooldown;
+    }
     return true;
 }
 
@@ -421,7 +776,24 @@ bool validateRemoteAction(netRoom s, uint8_t seat, const mp::ActionPayload& a) {
             if (limit >= 0 && t->Level >= limit) return false;
             return seatCurrency(s, seat) >= UpgradeCost(*t);
         }
+        case replay::ActionCycleMode:
+            return ownedBy(t, seat) && !t->Reconfiguring && !t->UltActive &&
+                   t->CorruptionEffect == corruptionEffect::none && !t->Disabled && t->AvailableModeCount > 1;
+        case replay::ActionUltimate: return ownedBy(t, seat) && t->UltUnlocked && t->UltReady && !t->UltActive;
         case replay::ActionSendWave: return !versus(w) && s.canSpawnNextWave();
+        case replay::ActionARIAHotkey: {
+            if (a.ARIASlot < 0 || a.ARIASlot > 3) return false;
+            const ARIAAbility& ab = seatAbilities(s, seat)[size_t(a.ARIASlot)];
+            return ab.Type != data::ARIAAbilityType::Reprise && abilityCastable(ab);
+        }
+        case replay::ActionARIATarget: {
+            const int64_t slot = seatTargetingSlot(s, seat);
+            if (!mm::finiteNetworkPoint(a.TargetPosX, a.TargetPosY) || slot < 0 || slot > 3) return false;
+            const mm::Point p = frameOf(m.mp).FromCanonical({a.TargetPosX, a.TargetPosY});
+            return mm::insideLayout(p, mm::CanonicalScreenW, mm::CanonicalScreenH) &&
+                   abilityCastable(seatAbilities(s, seat)[size_t(slot)]);
+        }
+        case replay::ActionReprise: return seatMayReprise(s, seat);
         case replay::ActionSpeed: return !versus(w) && a.SpeedIndex >= 0 && a.SpeedIndex <= 4;
         case replay::ActionPause: return !versus(w) && st < StateVictory;
         case replay::ActionResume: return !versus(w) && st == StatePaused;
@@ -456,15 +828,31 @@ void processNetworkMessages(netRoom s) {
             case mp::MsgType::Action: takeAction(s, *msg); break;
             case mp::MsgType::Ping: send(s, mp::MsgType::Pong, 0, {}); break;
             case mp::MsgType::State:
-                if (!m.isHost) ns.latestState = std::move(*msg);
+                if (!m.isHost && !ns.guestRecovery.Disconnected() &&
+                    (ns.rules == nullptr || !ns.rules->takeState(s, *msg)))
+                    ns.latestState = std::move(*msg);
                 break;
-            default: break;  // the transport's, or a room's not built here
+            case mp::MsgType::FullSync:
+                if (!m.isHost) handleFullSync(s, mp::payloadText(*msg));
+                break;
+            case mp::MsgType::FullSyncAck:
+                if (m.isHost) handleFullSyncAck(s, mp::payloadText(*msg));
+                break;
+            case mp::MsgType::FullSyncReady:
+                if (!m.isHost) handleFullSyncReady(s, mp::payloadText(*msg));
+                break;
+            case mp::MsgType::ARIAState: handleARIAState(s, mp::payloadText(*msg)); break;
+            default:  // the transport's, or a room's
+                if (ns.rules != nullptr) (void)ns.rules->takeMessage(s, *msg);
+                break;
         }
         if (m.conn == nullptr) return;
     }
     if (mp::BoundedQueue<mp::Message>* states = m.conn->RecvState())
         while (std::optional<mp::Message> f = states->TryPop())
-            if (!m.isHost) ns.latestState = std::move(*f);
+            if (!m.isHost && !ns.guestRecovery.Disconnected() &&
+                (ns.rules == nullptr || !ns.rules->takeState(s, *f)))
+                ns.latestState = std::move(*f);
 }
 
 void applyPeerCommands(netRoom s) {
@@ -474,6 +862,7 @@ void applyPeerCommands(netRoom s) {
     // Applying may queue nothing, but a command's effect must not see the list move.
     std::vector<peerCommand> due;
     due.swap(ns.pending);
+    netRoom arena = guestArenaOf(s);
     for (const peerCommand& pc : due) {
         if (pc.authoritative) {
             if (!applyAuthoritative(s, pc))
@@ -481,24 +870,26 @@ void applyPeerCommands(netRoom s) {
                             int64_t(pc.cmd.seat));
             continue;
         }
-        if (!validateRemoteAction(s, 1, pc.payload) || !applyValidated(s, pc)) {
+        if (!validateRemoteAction(arena, 1, pc.payload) || !applyValidated(arena, pc)) {
             refuse(s, pc.payload);
             continue;
         }
-        echoAccepted(s, pc.payload, pc.cmd);
+        echoAccepted(s, arena, pc.payload, pc.cmd);
+        if (pc.payload.Type == replay::ActionARIAHotkey || pc.payload.Type == replay::ActionARIATarget) sendARIAState(s);
     }
     due.clear();
     if (ns.pending.empty()) ns.pending.swap(due);  // keep the storage
 }
 
-bool sendStateFrame(netRoom s) {
-    multiplayerState& m = s.modes().mp;
-    if (m.conn == nullptr || !m.isHost || !m.conn->Connected()) return false;
+Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber) {
+    const multiplayerState& m = s.modes().mp;
     netSession& ns = session(s);
     const World& w = s.world();
     const mm::CanonicalFrame f = frameOf(m);
     mp::FrameHeader h;
-    h.FrameNumber = wireInt<uint32_t>(int64_t(w.replayTick));
+    // Every frame built gets the next number, sent or not; a versus pair
+    // numbers both arenas' frames itself.
+    h.FrameNumber = frameNumber != 0 ? frameNumber : ++ns.frameNum;
     h.GameState = wireInt<uint8_t>(int64_t(s.State()));
     h.GameSpeedIndex = wireInt<int8_t>(s.GameSpeedIndex());
     h.WaveNumber = wireInt<uint16_t>(s.waves().waveMgr.WaveNumber);
@@ -511,38 +902,69 @@ bool sendStateFrame(netRoom s) {
     h.P0Currency = wireInt<int32_t>(currencyOf(0));
     h.P1Currency = wireInt<int32_t>(currencyOf(1));
     h.Score = wireInt<int32_t>(w.score);
+    if (seats) {
+        h.RepriseUsesP0 = wireInt<uint8_t>(md.mp.players[0].RepriseUsesRemaining);
+        h.RepriseUsesP1 = wireInt<uint8_t>(md.mp.players[1].RepriseUsesRemaining);
+        h.RepriseCooldownP0 = float(std::clamp(md.mp.players[0].RepriseCooldown, 0.0, 3600.0));
+        h.RepriseCooldownP1 = float(std::clamp(md.mp.players[1].RepriseCooldown, 0.0, 3600.0));
+    }
+    if (w.gameMode == ModeVersus) h.VersusResult = versusRoom(s).status().competitive().result;
+    // Where each enemy stands in the frame: the towers' aim and the beams' chains name it.
+    for (Enemy* e : w.enemies)
+        if (e != nullptr) e->MPWireIndex = 0xFFFF;
     ns.enemyScratch.clear();
-    for (const Enemy* e : w.enemies) {
+    for (Enemy* e : w.enemies) {
         if (e == nullptr || e->Dead || ns.enemyScratch.size() >= mp::MaxFrameEnemies) continue;
         mp::EnemyWire ew;
         const mm::Point p = f.ToCanonical({e->Pos.X, e->Pos.Y});
         ew.PosX = mp::QuantizePos(p.x);
         ew.PosY = mp::QuantizePos(p.y);
-        ew.MaxHealth = wireInt<uint16_t>(e->MaxHP);
         ew.DefIndex = enemyDefIndex(e->Def);
-        ew.HealthPct = mp::QuantizePct(e->HP, e->MaxHP);
+        packEnemyStatus(*e, ew);
+        e->MPWireIndex = uint16_t(ns.enemyScratch.size());
+        packSentinelPin(s, *e, ew);
         ns.enemyScratch.push_back(ew);
     }
+    packBossEntrance(s, h, enemyDefIndex);
+    packRepriseVisualState(s, h);
+    packCrescendo(s, h);
+    if (const Enemy* boss = w.bossActive; boss != nullptr && boss->MaxHP > 65535)
+        h.BossMaxHealth = wireInt<uint32_t>(boss->MaxHP);
+    packReplicaProjectiles(s, ns.projScratch);
+    packReplicaClouds(s, ns.cloudScratch);
+    packVisualEvents(s, ns.eventScratch);
     ns.towerScratch.clear();
     for (const Tower* t : w.towers) {
         if (t == nullptr || ns.towerScratch.size() >= mp::MaxFrameTowers) continue;
         mp::TowerVisWire tw;
-        tw.TowerID = t->ID;
-        tw.Rotation = wireFloat(t->Rotation);
-        tw.Level = wireInt<uint8_t>(std::clamp<int64_t>(t->Level, 0, 3));
-        tw.XPLevel = wireInt<uint8_t>(std::clamp<int64_t>(t->XPLevel, 1, 5));
-        tw.TargetEnemyIdx = 0xFFFF;  // none: the replica does not draw the aim yet
+        packTowerRecord(s, *t, ns.enemyScratch.size(), tw);
         ns.towerScratch.push_back(tw);
     }
     ns.builder.Reset();
-    std::span<const uint8_t> raw = mp::SerializeFrame(ns.builder, h, ns.enemyScratch, {}, ns.towerScratch, {}, {});
+    std::span<const uint8_t> raw = mp::SerializeFrame(ns.builder, h, ns.enemyScratch, ns.projScratch, ns.towerScratch, ns.cloudScratch, ns.eventScratch);
     if (ns.sendBytes.size() < mp::MaxCompressedFrameBytes) ns.sendBytes.resize(mp::MaxCompressedFrameBytes);
     auto n = mp::CompressFrame(ns.sendBytes, raw);
+    // A frame that failed keeps the events for the next one.
+    if (n) ns.visualEvents.events.clear();
+    return n;
+}
+
+std::optional<std::span<const uint8_t>> buildStateFrame(netRoom s, uint32_t frameNumber) {
+    auto n = netdetail::buildStateSyncPayload(s, frameNumber);
     if (!n) {
         log::Printf("[MP Host] encode state: %v", n.error());
-        return false;
+        return std::nullopt;
     }
-    mp::Message msg{mp::MsgType::State, 0, std::vector<uint8_t>(ns.sendBytes.begin(), ns.sendBytes.begin() + long(*n))};
+    return std::span<const uint8_t>(session(s).sendBytes.data(), *n);
+}
+
+bool sendStateFrame(netRoom s) {
+    multiplayerState& m = s.modes().mp;
+    if (m.conn == nullptr || !m.isHost || !m.conn->Connected() || multiplayerRecoveryPending(s)) return false;
+    netSession& ns = session(s);
+    auto frame = buildStateFrame(s, 0);
+    if (!frame) return false;
+    mp::Message msg{mp::MsgType::State, 0, std::vector<uint8_t>(frame->begin(), frame->end())};
     m.conn->Send(msg);
     ++ns.framesSent;
     return true;
@@ -551,6 +973,9 @@ bool sendStateFrame(netRoom s) {
 void sendStateSync(netRoom s) {
     multiplayerState& m = s.modes().mp;
     if (m.conn == nullptr || !m.isHost) return;
+    // A versus pair sends both arenas in one record from its own room.
+    if (s.world().versusArenaChild) return;
+    if (m.session && m.session->rules != nullptr && m.session->rules->guestArena() != nullptr) return;
     if (++m.tickCounter > 2) {
         m.tickCounter = 0;
         (void)sendStateFrame(s);
@@ -559,15 +984,16 @@ void sendStateSync(netRoom s) {
 
 void updateGuest(netRoom s) {
     multiplayerState& m = s.modes().mp;
-    if (m.conn == nullptr || m.isHost) return;
+    if (m.conn == nullptr || m.isHost || multiplayerRecoveryPending(s)) return;
     applyPeerCommands(s);
     netSession& ns = session(s);
     if (std::optional<mp::Message> f = std::exchange(ns.latestState, std::nullopt)) {
-        if (auto r = applyFrame(s, *f); !r) {
+        if (auto r = applyHostState(s, f->Payload); !r) {
             ++ns.rejectedFrames;
             log::Printf("[MP Client] rejected malformed state frame: %v", r.error());
         }
     }
+    updateClientVisuals(s, 1.0 / 60);
 }
 
 }  // namespace hw::gameplay

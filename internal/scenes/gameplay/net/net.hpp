@@ -6,12 +6,17 @@
 // echoes them with its own tower numbers; the guest applies what the host
 // says and shows the host's state frames.
 //
-// What co-op and versus add plugs in through netRules (below); without one
-// a co-op campaign level plays with the plain rules.
+// What co-op and versus add plugs in through netRules (below).
 
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "internal/scenes/gameplay/commands/command.hpp"
 #include "internal/scenes/gameplay/room.hpp"
 
 namespace hw::replay {
@@ -19,18 +24,28 @@ struct Action;
 }
 namespace hw::multiplayer {
 struct ActionPayload;
+struct TowerSync;
+struct UndoSync;
+struct ARIAStatePayload;
+struct FullSyncPayload;
+struct ProfileSnapshot;
+struct Message;
+struct CoopDirectorSnapshotPayload;
 }
 
 namespace hw::gameplay {
 
 class Scene;
 struct playerSeat;
+struct multiplayerState;
 
 class netRoom : public everyPartRoom {
 public:
     netRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the shell passes itself
     netRoom(const sceneRoom& r) : everyPartRoom(r) {}
 
+    using sceneRoom::clearRuntimeCombatEntities;
+    using sceneRoom::clearRuntimeTowerRoots;
     using sceneRoomView::canSpawnNextWave;
     using sceneRoomView::GameSpeedIndex;
     using sceneRoomView::modifiedTowerCost;
@@ -48,9 +63,66 @@ public:
         (void)s, (void)seat, (void)a;
         return -1;
     }
+    // A versus match with a result: a lost link no longer pauses it.
+    virtual bool matchDecided(netRoom s) {
+        (void)s;
+        return false;
+    }
+    // On the host, the scene whose arena the guest's commands act on; none:
+    // this one. A room with an arena of its own also sends the state frames.
+    virtual Scene* guestArena() { return nullptr; }
+    // On the guest, a state message the room installs itself; false leaves
+    // it to the plain frames.
+    virtual bool takeState(netRoom s, const multiplayer::Message& m) {
+        (void)s, (void)m;
+        return false;
+    }
+    // The commands of a payload the room reads itself, for the seat; false
+    // leaves it to the replay's form.
+    virtual bool commandsOf(netRoom s, const multiplayer::ActionPayload& p, uint8_t seat,
+                            std::vector<encounterCommand>& out) {
+        (void)s, (void)p, (void)seat, (void)out;
+        return false;
+    }
+    // The host's echo of a guest command it applied, before it goes out.
+    virtual void completeEcho(netRoom s, multiplayer::ActionPayload& p) { (void)s, (void)p; }
+    // A message of a type the plain loop does not know; false: not the room's.
+    virtual bool takeMessage(netRoom s, const multiplayer::Message& m) {
+        (void)s, (void)m;
+        return false;
+    }
+    // The host's full sync: the room adds its own records; false refuses
+    // to send it.
+    virtual bool fillFullSync(netRoom s, multiplayer::FullSyncPayload& p) {
+        (void)s, (void)p;
+        return true;
+    }
+    // The guest's full sync of a room that rebuilds its battlefields itself,
+    // after the envelope's checks; false: not the room's.
+    virtual bool takeFullSync(netRoom s, const multiplayer::FullSyncPayload& p) {
+        (void)s, (void)p;
+        return false;
+    }
+    // A failed install of such a room's full sync; false: not the room's.
+    virtual bool failFullSync(netRoom s, std::string_view reason) {
+        (void)s, (void)reason;
+        return false;
+    }
+    // The guest's, once the battlefield is in: false fails it closed with
+    // the reason.
+    virtual bool installFullSync(netRoom s, const multiplayer::FullSyncPayload& p, std::string& reason) {
+        (void)s, (void)p, (void)reason;
+        return true;
+    }
 };
 
+// The lobby's profiles of both seats for the next encounters: sanitised as
+// a DUET pair in co-op, one by one otherwise; a refused one leaves none
+// configured.
+void setMultiplayerProfiles(netRoom s, const std::array<multiplayer::ProfileSnapshot, 2>& p);
 // Seats: both created at entry in modes 7 and 16 (the acting seat loaded).
+// With staged profiles in co-op each seat plays its Command Suite: its ARIA,
+// hero, tower types and Reprise.
 void initMultiplayer(netRoom s);
 bool seatsActive(const sceneModeStates& m);
 void syncFromPlayer(netRoom s, int64_t seat);
@@ -58,6 +130,8 @@ void syncToPlayer(netRoom s, int64_t seat);
 // Adds to a seat's currency (negative spends); the acting seat's also to the
 // working currency. Without seats the working currency changes.
 void creditPlayerCurrency(netRoom s, int64_t seat, int64_t amount, bool income);
+// While connected, each seat's Reprise cooldown counts down with the tick.
+void tickSeatReprise(netRoom s, double dt);
 
 // Whether a command is dropped before it is recorded: versus sends no early wave.
 bool netDropsAction(netRoom s, const replay::Action& a);
@@ -72,8 +146,60 @@ void applyPeerCommands(netRoom s);
 // The host's frame cadence, every third tick; sendStateFrame sends one now.
 void sendStateSync(netRoom s);
 bool sendStateFrame(netRoom s);
+// The host's compressed frame of this scene's arena, valid until the next
+// build; frame number 0 takes the scene's tick.
+std::optional<std::span<const uint8_t>> buildStateFrame(netRoom s, uint32_t frameNumber);
 // The guest's update: the host's commands, then the newest frame.
 void updateGuest(netRoom s);
+// The guest's animation between frames: shots fly on along their velocity,
+// the towers' passing visuals count down.
+void updateClientVisuals(netRoom s, double dt);
+
+// Connection loss. The per-update step: the receive loop, then the host
+// pauses once on a lost guest and sends full syncs until one is
+// acknowledged; the guest redials on a worker until it is back.
+void updateMultiplayerConnection(netRoom s);
+// While true no command or state frame is sent and the update offers only
+// the leave control.
+bool multiplayerRecoveryPending(netRoom s);
+// What the disconnect overlay shows of the link.
+struct netLinkStatus {
+    bool clientDisconnected = false;  // the host has lost its guest, or waits for its acknowledgement
+    bool disconnected = false;        // the guest has lost its host, or waits for its ready
+    bool reconnecting = false;        // the guest redials
+};
+netLinkStatus linkStatusOf(const multiplayerState& m);
+// Ends a running redial, waiting at most for the one in progress.
+void stopReconnectLoop(netRoom s);
+// Stops redialling, closes the connection and forgets it.
+void shutdownMultiplayerConnection(netRoom s);
+// Entry: recovery starts afresh (the host's transfer numbers go on).
+void resetMultiplayerRecovery(netRoom s);
+
+// The full sync after a reconnect. The host seals its whole battlefield and
+// sends it (true when sent); the guest checks all of it before it touches
+// its battlefield, installs it and acknowledges; the host commits the
+// acknowledgement and answers with the ready that lets the guest resume.
+bool sendFullSync(netRoom s);
+void handleFullSync(netRoom s, std::string_view bytes);
+void handleFullSyncAck(netRoom s, std::string_view bytes);
+void handleFullSyncReady(netRoom s, std::string_view bytes);
+// A failed install leaves the battlefield empty and the guest waiting for
+// the host's next transfer.
+void failClosedFullSyncInstall(netRoom s, std::string_view reason);
+std::vector<multiplayer::TowerSync> authoritativeTowerSync(netRoom s);
+std::array<multiplayer::UndoSync, 2> authoritativeFullSyncUndo(netRoom s);
+bool installFullSyncUndo(netRoom s, const std::array<multiplayer::UndoSync, 2>& undo);
+
+// ARIA's state, decided by the host: numbered, sent after an ARIA command
+// to a co-op peer only, and installed by the guest when newer (or forced by
+// a full sync) and sound in every value.
+multiplayer::ARIAStatePayload nextAuthoritativeARIAState(netRoom s);
+void sendARIAState(netRoom s);
+bool applyAuthoritativeARIAState(netRoom s, bool force, const multiplayer::ARIAStatePayload& p);
+void handleARIAState(netRoom s, std::string_view bytes);
+// The guest counts ARIA's cooldowns and effects down between states.
+void updateClientARIAVisuals(netRoom s, double dt);
 
 // The host's checks of a guest's command for its seat.
 bool validateRemoteAction(netRoom s, uint8_t seat, const multiplayer::ActionPayload& a);

@@ -1,20 +1,34 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "internal/data/data.hpp"
+#include "internal/data/enemies.hpp"
 #include "internal/data/levels.hpp"
+#include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/multiplayer/match/fullsync.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/replay/action.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/net/room_detail.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/net/wire_clamp.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
@@ -152,6 +166,10 @@ TEST_F(netPair, FramesReachTheGuestAsBuilt) {
     own.kind = commandKind::place, own.towerType = "pulse", own.x = x, own.y = y;
     ASSERT_TRUE(applyPlayerCommand(host.scene, own));
     ASSERT_TRUE(applyPlayerCommand(host.scene, encounterCommand{commandKind::sendWave}));
+    // In the co-op mode the wave starts once the guest's seat is ready too.
+    encounterCommand ready = indexCommand(commandKind::sendWave, 0);
+    ready.seat = 1;
+    ASSERT_TRUE(applyCoopSeatCommand(host.scene, ready));
     for (int i = 0; i < 240; ++i) ASSERT_TRUE(host.scene.Update());
     ASSERT_TRUE(sendStateFrame(host.scene));
     const netSession& hs = *SceneDoor::modes(host.scene).mp.session;
@@ -218,7 +236,11 @@ TEST(NetSend, VersusSendsNoARIAActions) {
         replay::Action a;
         a.Type = c.type;
         EXPECT_EQ(netSendAction(s, a), c.sent) << int(c.kind) << " " << int(c.type);
-        EXPECT_EQ(conn.sent.size(), c.sent ? 1u : 0u);
+        size_t actions = 0, aria = 0;
+        for (const mp::Message& m : conn.sent) actions += m.Type == mp::MsgType::Action, aria += m.Type == mp::MsgType::ARIAState;
+        EXPECT_EQ(actions, c.sent ? 1u : 0u);
+        // A co-op host's ARIA command is followed by ARIA's state.
+        EXPECT_EQ(aria, c.kind == 0 && (c.type == 7 || c.type == 8) ? 1u : 0u) << int(c.kind) << " " << int(c.type);
     }
 }
 
@@ -262,6 +284,1060 @@ TEST(NetWire, NarrowingClamps) {
     EXPECT_EQ(wireInt<uint32_t>(int64_t(1) << 40), 4294967295u);
     EXPECT_EQ(wireFloat(nan), 0.0f);
     EXPECT_EQ(wireFloat(1e300), std::numeric_limits<float>::max());
+}
+
+// A link that drops and comes back: both ends agree on epoch 7 once the
+// guest's redial (instant here) succeeds.
+struct netLink : netPair {
+    std::atomic<int> dials{0};
+    std::atomic<bool> slowDial{false};
+
+    void SetUp() override {
+        netPair::SetUp();
+        netSession& g = guestSession();
+        g.guestRecovery = multiplayer::match::GuestRecovery(std::chrono::milliseconds(1));
+        g.redial = [this]() -> Result<void> {
+            ++dials;
+            if (slowDial) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return Ok();
+        };
+    }
+    netSession& hostSession() { return *SceneDoor::modes(host.scene).mp.session; }
+    netSession& guestSession() { return *SceneDoor::modes(guest.scene).mp.session; }
+    void cut() { hostConn.connected = guestConn.connected = false; }
+    // Runs the guest until its redial reports, then brings the link back.
+    void redialAndRestore(uint64_t epoch = 7) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        ASSERT_TRUE(guest.scene.Update());
+        while (guestSession().guestRecovery.Reconnecting() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(guest.scene.Update());
+        }
+        ASSERT_FALSE(guestSession().guestRecovery.Reconnecting());
+        hostConn.connected = guestConn.connected = true;
+        hostConn.epoch = guestConn.epoch = epoch;
+    }
+    static size_t sentOfType(const memoryConn& c, mp::MsgType t) {
+        size_t n = 0;
+        for (const mp::Message& m : c.sent) n += m.Type == t;
+        return n;
+    }
+    static std::string lastOfType(const memoryConn& c, mp::MsgType t) {
+        for (auto it = c.sent.rbegin(); it != c.sent.rend(); ++it)
+            if (it->Type == t) return std::string(it->Payload.begin(), it->Payload.end());
+        return {};
+    }
+    void buildTwoTowers() {
+        auto [hx, hy] = freeSpot(3);
+        encounterCommand own;
+        own.kind = commandKind::place, own.towerType = "pulse", own.x = hx, own.y = hy;
+        ASSERT_TRUE(applyPlayerCommand(host.scene, own));
+        ASSERT_TRUE(guest.scene.Update());
+        auto [x, y] = freeSpot();
+        placeFromGuest(x, y);
+        exchange();
+        ASSERT_EQ(SceneDoor::world(host.scene).towers.size(), 2u);
+    }
+    // Lost and back: the host has sent its full sync, which the guest has not read.
+    std::string loseAndCatchFullSync() {
+        cut();
+        EXPECT_TRUE(host.scene.Update());
+        redialAndRestore();
+        EXPECT_TRUE(host.scene.Update());
+        while (guestConn.recv.TryPop()) {
+        }
+        return lastOfType(hostConn, mp::MsgType::FullSync);
+    }
+};
+
+TEST_F(netLink, LostGuestPausesOnceRedialsAndResumesFromTheFullSync) {
+    buildTwoTowers();
+    const GameState before = SceneDoor::shell(host.scene).state;
+    cut();
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(host.scene.Update());
+    EXPECT_EQ(SceneDoor::shell(host.scene).state, StatePaused);
+    EXPECT_EQ(hostSession().pauses, 1);
+    EXPECT_TRUE(multiplayerRecoveryPending(host.scene));
+    EXPECT_TRUE(linkStatusOf(SceneDoor::modes(host.scene).mp).clientDisconnected) << "the overlay's report";
+
+    // While the guest recovers its commands go nowhere.
+    redialAndRestore();
+    EXPECT_EQ(dials.load(), 1);
+    const size_t actionsBefore = sentOfType(guestConn, mp::MsgType::Action);
+    auto [x, y] = freeSpot(1);
+    encounterCommand c;
+    c.kind = commandKind::place, c.towerType = "pulse", c.x = x, c.y = y;
+    (void)applyPlayerCommand(guest.scene, c);
+    EXPECT_EQ(sentOfType(guestConn, mp::MsgType::Action), actionsBefore);
+    EXPECT_TRUE(multiplayerRecoveryPending(guest.scene)) << "back, but not yet synchronised";
+    EXPECT_TRUE(linkStatusOf(SceneDoor::modes(guest.scene).mp).disconnected);
+
+    // The guest's field has drifted: the full sync puts it right.
+    Tower* drifted = numbered(guest.scene, SceneDoor::world(host.scene).towers[0]->ID);
+    ASSERT_NE(drifted, nullptr);
+    drifted->Level = 2;
+
+    ASSERT_TRUE(host.scene.Update());  // sends the full sync
+    ASSERT_EQ(sentOfType(hostConn, mp::MsgType::FullSync), 1u);
+    ASSERT_TRUE(guest.scene.Update());  // checks, installs, acknowledges
+    ASSERT_EQ(sentOfType(guestConn, mp::MsgType::FullSyncAck), 1u);
+    EXPECT_TRUE(multiplayerRecoveryPending(guest.scene)) << "installed, waiting for the host's commit";
+    ASSERT_TRUE(host.scene.Update());  // commits and answers ready
+    EXPECT_EQ(sentOfType(hostConn, mp::MsgType::FullSyncReady), 1u);
+    EXPECT_EQ(SceneDoor::shell(host.scene).state, before);
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_FALSE(multiplayerRecoveryPending(guest.scene));
+    EXPECT_FALSE(multiplayerRecoveryPending(host.scene));
+    EXPECT_FALSE(linkStatusOf(SceneDoor::modes(guest.scene).mp).disconnected);
+
+    const World& hw = SceneDoor::world(host.scene);
+    const World& gw = SceneDoor::world(guest.scene);
+    ASSERT_EQ(gw.towers.size(), hw.towers.size());
+    for (size_t i = 0; i < hw.towers.size(); ++i) {
+        const Tower& h = *hw.towers[i];
+        const Tower& g = *gw.towers[i];
+        EXPECT_EQ(g.ID, h.ID);
+        EXPECT_EQ(g.Def, h.Def);
+        EXPECT_EQ(g.OwnerID, h.OwnerID);
+        EXPECT_EQ(g.Level, h.Level);
+        EXPECT_NEAR(g.Pos.X, h.Pos.X, 1e-6);
+        EXPECT_NEAR(g.Pos.Y, h.Pos.Y, 1e-6);
+    }
+    EXPECT_EQ(gw.nextTowerID, hw.nextTowerID);
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.undoByPlayer[1].tower,
+              SceneDoor::modes(host.scene).mp.undoByPlayer[1].tower);
+}
+
+TEST_F(netLink, GuestRejectsATamperedOrReplayedFullSyncAndKeepsItsField) {
+    buildTwoTowers();
+    const std::string sealed = loseAndCatchFullSync();
+    ASSERT_FALSE(sealed.empty());
+    Tower* kept = SceneDoor::world(guest.scene).towers[0];
+    kept->Level = 2;
+
+    std::string tampered = sealed;
+    const size_t at = tampered.find("\"next_tower_id\":") + 16;
+    tampered[at] = tampered[at] == '9' ? '8' : char(tampered[at] + 1);
+    handleFullSync(guest.scene, tampered);
+    EXPECT_EQ(sentOfType(guestConn, mp::MsgType::FullSyncAck), 0u);
+    EXPECT_EQ(SceneDoor::world(guest.scene).towers.size(), 2u);
+    EXPECT_EQ(kept->Level, 2) << "a rejected full sync leaves the field as it was";
+
+    handleFullSync(guest.scene, sealed);
+    EXPECT_EQ(sentOfType(guestConn, mp::MsgType::FullSyncAck), 1u);
+    handleFullSync(guest.scene, sealed);  // the same transfer again is stale
+    EXPECT_EQ(sentOfType(guestConn, mp::MsgType::FullSyncAck), 1u);
+    EXPECT_TRUE(multiplayerRecoveryPending(guest.scene));
+}
+
+TEST_F(netLink, FullSyncCarriesTheCoopDirectorForThisEncounterOnly) {
+    buildTwoTowers();
+    coopRoom hostCoop(host.scene), guestCoop(guest.scene);
+    ASSERT_NE(hostCoop.mission(), nullptr) << "a co-op level plays an operation";
+    hostCoop.runtime().Resonance = 40;
+    const std::string sealed = loseAndCatchFullSync();
+    auto p = multiplayer::match::decodeSealedFullSync(sealed);
+    ASSERT_TRUE(p.has_value());
+    ASSERT_TRUE(p->CoopDirector.has_value());
+
+    // A director of another encounter is refused before the field is touched.
+    SceneDoor::modes(guest.scene).mp.encounterSerial = 5;
+    handleFullSync(guest.scene, sealed);
+    EXPECT_EQ(sentOfType(guestConn, mp::MsgType::FullSyncAck), 0u);
+    EXPECT_EQ(SceneDoor::world(guest.scene).towers.size(), 2u);
+
+    SceneDoor::modes(guest.scene).mp.encounterSerial = 0;
+    guestCoop.runtime().Resonance = 3, guestCoop.runtime().Tick = 999999;
+    handleFullSync(guest.scene, sealed);
+    ASSERT_EQ(sentOfType(guestConn, mp::MsgType::FullSyncAck), 1u);
+    EXPECT_EQ(guestCoop.runtime().Resonance, 40);
+    EXPECT_EQ(guestCoop.runtime().Tick, hostCoop.runtime().Tick);
+}
+
+TEST_F(netLink, AMismatchedAckDoesNotCommitAndARefusedReadyEmptiesTheGuest) {
+    buildTwoTowers();
+    const std::string sealed = loseAndCatchFullSync();
+    auto p = multiplayer::match::decodeSealedFullSync(sealed);
+    ASSERT_TRUE(p.has_value());
+    mp::FullSyncAckPayload wrong = multiplayer::match::fullSyncAckOf(*p);
+    wrong.TransferID += 1;
+    handleFullSyncAck(host.scene, *mp::EncodePayload(wrong));
+    EXPECT_EQ(sentOfType(hostConn, mp::MsgType::FullSyncReady), 0u);
+    EXPECT_EQ(SceneDoor::shell(host.scene).state, StatePaused);
+
+    guestConn.commitReady = false;
+    handleFullSync(guest.scene, sealed);
+    ASSERT_EQ(SceneDoor::world(guest.scene).towers.size(), 2u);
+    ASSERT_TRUE(host.scene.Update());  // the right acknowledgement commits
+    ASSERT_EQ(sentOfType(hostConn, mp::MsgType::FullSyncReady), 1u);
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_TRUE(SceneDoor::world(guest.scene).towers.empty()) << "a failed ready fails closed";
+    EXPECT_TRUE(multiplayerRecoveryPending(guest.scene));
+}
+
+TEST_F(netLink, HostWithoutASessionEpochSendsNoFullSync) {
+    cut();
+    ASSERT_TRUE(host.scene.Update());
+    redialAndRestore(0);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(host.scene.Update());
+    EXPECT_EQ(sentOfType(hostConn, mp::MsgType::FullSync), 0u);
+    EXPECT_EQ(SceneDoor::shell(host.scene).state, StatePaused);
+    EXPECT_EQ(hostSession().fullSyncTransferID, 1u) << "the refused attempt used its number";
+}
+
+TEST_F(netLink, LeavingDuringARedialWaitsForItAndClosesTheLink) {
+    slowDial = true;
+    cut();
+    ASSERT_TRUE(guest.scene.Update());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (dials.load() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(dials.load(), 1);
+    shutdownMultiplayerConnection(guest.scene);
+    EXPECT_TRUE(guestConn.closed);
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.conn, nullptr);
+    EXPECT_FALSE(guestSession().guestRecovery.Reconnecting());
+    EXPECT_EQ(dials.load(), 1) << "no redial after the one in progress";
+    EXPECT_FALSE(multiplayerRecoveryPending(guest.scene));
+}
+
+TEST_F(netLink, HostChecksAGuestsModeCycleAndUltimate) {
+    buildTwoTowers();
+    World& w = SceneDoor::world(host.scene);
+    Tower* hosts = w.towers[0];
+    Tower* guests = w.towers[1];
+    ASSERT_EQ(guests->OwnerID, 1);
+    for (Tower* t : {hosts, guests}) {
+        t->availableModeBuf[0] = 0, t->availableModeBuf[1] = ModeSpray, t->AvailableModeCount = 2;
+        t->UltUnlocked = true;
+    }
+    struct {
+        const char* name;
+        replay::ActionType type;
+        Tower* tower;
+        bool ready;
+        bool accepted;
+    } cases[] = {
+        {"own tower cycles", replay::ActionCycleMode, guests, false, true},
+        {"the host's tower does not", replay::ActionCycleMode, hosts, false, false},
+        {"a ready ultimate fires", replay::ActionUltimate, guests, true, true},
+        {"an ultimate not ready does not", replay::ActionUltimate, guests, false, false},
+    };
+    for (const auto& c : cases) {
+        c.tower->Reconfiguring = false, c.tower->UltActive = false, c.tower->UltReady = c.ready;
+        mp::ActionPayload p;
+        p.Type = c.type, p.PlayerID = 1, p.TowerID = c.tower->ID;
+        auto bytes = mp::EncodePayload(p);
+        ASSERT_TRUE(bytes.has_value());
+        hostConn.recv.TryPush(mp::Message{mp::MsgType::Action, 1, std::vector<uint8_t>(bytes->begin(), bytes->end())});
+        hostConn.sent.clear();
+        ASSERT_TRUE(host.scene.Update());
+        auto answers = sentActions(hostConn);
+        ASSERT_EQ(answers.size(), 1u) << c.name;
+        EXPECT_EQ(!answers[0].Rejected, c.accepted) << c.name;
+        const bool changed = c.type == replay::ActionCycleMode ? c.tower->Reconfiguring : c.tower->UltActive;
+        EXPECT_EQ(changed, c.accepted) << c.name;
+    }
+}
+
+const data::StarUpgradeDef* abilityDef(data::ARIAAbilityType t) {
+    for (const data::StarUpgradeDef* d : data::StarUpgradeList())
+        if (d != nullptr && d->AbilityType == t) return d;
+    return nullptr;
+}
+
+TEST_F(netPair, HostsARIAStateReachesTheCoopGuestAndCountsDown) {
+    const data::StarUpgradeDef* boost = abilityDef(data::ARIAAbilityType(3));
+    ASSERT_NE(boost, nullptr);
+    ARIABoostZone z;
+    z.Pos = {700, 500}, z.Timer = 0.2, z.Def = boost;
+    SceneDoor::world(host.scene).ariaBoostZones.push_back(z);
+    sendARIAState(host.scene);
+    ASSERT_TRUE(guest.scene.Update());
+    const auto& zones = SceneDoor::world(guest.scene).ariaBoostZones;
+    ASSERT_EQ(zones.size(), 1u);
+    EXPECT_NEAR(zones[0].Pos.X, 700, 1e-6);
+    EXPECT_EQ(zones[0].Def, boost);
+    for (int i = 0; i < 12 && !zones.empty(); ++i) ASSERT_TRUE(guest.scene.Update());
+    EXPECT_TRUE(zones.empty()) << "a zone with 0.2 s left is gone after 0.2 s of updates";
+
+    // A versus host sends none: its guest would refuse it and lose the link.
+    SceneDoor::modes(host.scene).mp.matchKind = 1;
+    const size_t sent = hostConn.sent.size();
+    sendARIAState(host.scene);
+    EXPECT_EQ(hostConn.sent.size(), sent);
+}
+
+TEST_F(netPair, GuestTakesOnlyNewerSoundARIAStates) {
+    auto state = [](uint32_t revision) {
+        mp::ARIAStatePayload p;
+        p.Revision = revision;
+        p.TargetingSlots = {-1, -1};
+        return p;
+    };
+    ASSERT_TRUE(applyAuthoritativeARIAState(guest.scene, false, state(7)));
+    EXPECT_FALSE(applyAuthoritativeARIAState(guest.scene, false, state(7)));
+    EXPECT_FALSE(applyAuthoritativeARIAState(guest.scene, false, state(5)));
+    EXPECT_TRUE(applyAuthoritativeARIAState(guest.scene, false, state(9)));
+    EXPECT_TRUE(applyAuthoritativeARIAState(guest.scene, true, state(3))) << "a full sync's state is forced";
+    EXPECT_TRUE(applyAuthoritativeARIAState(guest.scene, false, state(4)));
+
+    mp::ARIAStatePayload bad = state(10);
+    bad.TargetingSlots[1] = 4;
+    EXPECT_FALSE(applyAuthoritativeARIAState(guest.scene, false, bad));
+    bad = state(10);
+    bad.EMPFlashTimer = -0.1;
+    EXPECT_FALSE(applyAuthoritativeARIAState(guest.scene, false, bad));
+    bad = state(10);
+    mp::ARIAFirewallSync wall;
+    wall.StartX = -300, wall.EndX = 100, wall.Timer = 1, wall.DefID = abilityDef(data::ARIAAbilityType(2))->ID;
+    bad.Firewalls.push_back(wall);
+    EXPECT_FALSE(applyAuthoritativeARIAState(guest.scene, false, bad)) << "300 units left of the layout";
+    EXPECT_TRUE(applyAuthoritativeARIAState(guest.scene, false, state(10)));
+}
+
+// Gives a seat an ability in a slot on both machines, ready to cast.
+void giveSeatAbility(Scene& s, uint8_t seat, size_t slot, data::ARIAAbilityType type) {
+    sceneModeStates& m = SceneDoor::modes(s);
+    ARIAAbility a;
+    a.Type = type, a.Def = abilityDef(type), a.Cooldown = 0, a.Charges = 3;
+    ASSERT_NE(a.Def, nullptr);
+    // The seat owns it: a peer's ARIA state names only abilities a seat owns or its suite carries.
+    m.mp.players[seat].AriaAbilities[slot] = a;
+    m.mp.players[seat].AriaUpgrades[a.Def->ID] = true;
+    if (m.mp.activePlayerID == seat) m.aria.abilities[slot] = a, m.aria.upgrades[a.Def->ID] = true;
+}
+
+size_t messagesOf(const memoryConn& c, mp::MsgType t) {
+    return size_t(std::count_if(c.sent.begin(), c.sent.end(), [&](const mp::Message& m) { return m.Type == t; }));
+}
+
+TEST_F(netPair, GuestsARIAActsForItsOwnSeatOnTheHost) {
+    for (Scene* s : {&host.scene, &guest.scene}) {
+        giveSeatAbility(*s, 1, 0, data::ARIAAbilityType::Fermata);
+        giveSeatAbility(*s, 1, 1, data::ARIAAbilityType::Fortissimo);
+        giveSeatAbility(*s, 0, 0, data::ARIAAbilityType::Fermata);
+    }
+    sceneModeStates& hm = SceneDoor::modes(host.scene);
+    sceneModeStates& gm = SceneDoor::modes(guest.scene);
+
+    // An instant ability: cast for seat 1, seat 0's slot untouched, the state follows the echo.
+    ASSERT_TRUE(applyPlayerCommand(guest.scene, indexCommand(commandKind::ariaSlot, 0)));
+    exchange();
+    auto answers = sentActions(hostConn);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].Rejected);
+    EXPECT_GT(hm.mp.players[1].AriaAbilities[0].Cooldown, 0);
+    EXPECT_EQ(hm.aria.abilities[0].Cooldown, 0) << "the host's own seat keeps its Fermata";
+    EXPECT_EQ(messagesOf(hostConn, mp::MsgType::ARIAState), 1u);
+    EXPECT_GT(gm.aria.abilities[0].Cooldown, 0) << "the guest shows its seat's cooldown from the host's state";
+    EXPECT_GT(gm.aria.empFlashTimer, 0);
+
+    // The same slot again while it cools down: refused, nothing more cast.
+    hostConn.sent.clear();
+    ASSERT_TRUE(applyPlayerCommand(guest.scene, indexCommand(commandKind::ariaSlot, 0)));
+    exchange();
+    answers = sentActions(hostConn);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].Rejected);
+    EXPECT_EQ(messagesOf(hostConn, mp::MsgType::ARIAState), 0u);
+
+    // A targeted one: the key arms seat 1's slot, the click casts it where the guest aimed.
+    hostConn.sent.clear();
+    ASSERT_TRUE(applyPlayerCommand(guest.scene, indexCommand(commandKind::ariaSlot, 1)));
+    exchange();
+    EXPECT_EQ(hm.mp.players[1].AriaTargetingSlot, 1);
+    EXPECT_EQ(hm.aria.targetingSlot, -1) << "the host's own aim is not armed";
+    EXPECT_EQ(gm.aria.targetingSlot, 1);
+    encounterCommand click = indexCommand(commandKind::ariaTarget, 1);
+    click.x = 700, click.y = 500;
+    ASSERT_TRUE(applyPlayerCommand(guest.scene, click));
+    exchange();
+    const auto& zones = SceneDoor::world(host.scene).ariaBoostZones;
+    ASSERT_EQ(zones.size(), 1u);
+    EXPECT_NEAR(zones[0].Pos.X, 700, 1e-6);
+    EXPECT_NEAR(zones[0].Pos.Y, 500, 1e-6);
+    EXPECT_EQ(hm.mp.players[1].AriaTargetingSlot, -1);
+    EXPECT_GT(hm.mp.players[1].AriaAbilities[1].Cooldown, 0);
+    ASSERT_EQ(SceneDoor::world(guest.scene).ariaBoostZones.size(), 1u) << "the host's zone replaces the guest's";
+    EXPECT_EQ(gm.aria.targetingSlot, -1);
+}
+
+TEST_F(netPair, HostRefusesAGuestsARIAClickWithNothingArmed) {
+    giveSeatAbility(host.scene, 1, 1, data::ARIAAbilityType::Fortissimo);
+    giveSeatAbility(host.scene, 0, 1, data::ARIAAbilityType::Fortissimo);
+    SceneDoor::modes(host.scene).aria.targetingSlot = 1;  // the host's own aim does not count for the guest
+    struct {
+        const char* name;
+        int64_t slot;
+        double x;
+    } cases[] = {
+        {"nothing armed", -1, 700},
+        {"aimed outside the layout", 1, 2500},
+    };
+    for (const auto& c : cases) {
+        SceneDoor::modes(host.scene).mp.players[1].AriaTargetingSlot = c.slot;
+        mp::ActionPayload p;
+        p.Type = replay::ActionARIATarget, p.PlayerID = 1, p.ARIASlot = 1, p.TargetPosX = c.x, p.TargetPosY = 500;
+        auto bytes = mp::EncodePayload(p);
+        ASSERT_TRUE(bytes.has_value());
+        hostConn.sent.clear();
+        hostConn.recv.TryPush(mp::Message{mp::MsgType::Action, 1, std::vector<uint8_t>(bytes->begin(), bytes->end())});
+        ASSERT_TRUE(host.scene.Update());
+        auto answers = sentActions(hostConn);
+        ASSERT_EQ(answers.size(), 1u) << c.name;
+        EXPECT_TRUE(answers[0].Rejected) << c.name;
+        EXPECT_TRUE(SceneDoor::world(host.scene).ariaBoostZones.empty()) << c.name;
+    }
+}
+
+TEST_F(netPair, GuestsRepriseSpendsItsSeatsUse) {
+    sceneRepriseState& rs = SceneDoor::repriseRun(host.scene);
+    rs.own = NewRepriseState(1);
+    rs.repriseState = rs.own.get();
+    for (int i = 0; i < 480; ++i) ASSERT_TRUE(host.scene.Update());  // snapshots older than the rewind
+    ASSERT_GT(rs.repriseState->Count, 0);
+    playerSeat& guests = SceneDoor::modes(host.scene).mp.players[1];
+    playerSeat& hosts = SceneDoor::modes(host.scene).mp.players[0];
+    hosts.RepriseUsesRemaining = 2;
+
+    guests.RepriseUsesRemaining = 0;  // a seat without uses is refused
+    ASSERT_TRUE(applyPlayerCommand(guest.scene, encounterCommand{.kind = commandKind::reprise}));
+    hostConn.sent.clear();
+    exchange();
+    auto answers = sentActions(hostConn);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].Rejected);
+    EXPECT_FALSE(rs.repriseState->RewindActive);
+
+    guests.RepriseUsesRemaining = 1, guests.RepriseMaxCooldown = 90;
+    ASSERT_TRUE(applyPlayerCommand(guest.scene, encounterCommand{.kind = commandKind::reprise}));
+    hostConn.sent.clear();
+    exchange();
+    answers = sentActions(hostConn);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].Rejected);
+    EXPECT_TRUE(rs.repriseState->RewindActive);
+    EXPECT_EQ(rs.repriseActivatingPlayer, 1);
+    EXPECT_EQ(guests.RepriseUsesRemaining, 0);
+    EXPECT_NEAR(guests.RepriseCooldown, 90, 0.1) << "counting down from the full cooldown";
+    EXPECT_EQ(hosts.RepriseUsesRemaining, 2) << "the host's seat keeps its uses";
+}
+
+void startCoopWave(Scene& host) {
+    ASSERT_TRUE(applyPlayerCommand(host, encounterCommand{commandKind::sendWave}));
+    encounterCommand ready = indexCommand(commandKind::sendWave, 0);
+    ready.seat = 1;
+    ASSERT_TRUE(applyCoopSeatCommand(host, ready));
+}
+
+TEST_F(netPair, GuestsShotsFlyOnFromTheHostsFrame) {
+    // Beside the operation's route, in the host seat's build zone.
+    for (auto [x, y] : {std::pair{420.0, 440.0}, {1020.0, 500.0}}) {
+        encounterCommand own;
+        own.kind = commandKind::place, own.towerType = "rapid", own.x = x, own.y = y;
+        ASSERT_TRUE(applyPlayerCommand(host.scene, own));
+    }
+    startCoopWave(host.scene);
+    World& hw = SceneDoor::world(host.scene);
+    const netSession& hs = *SceneDoor::modes(host.scene).mp.session;
+    bool framedEvents = false;
+    for (int i = 0; i < 1200 && hw.projectiles.empty(); ++i) {
+        ASSERT_TRUE(host.scene.Update());
+        framedEvents |= !hs.eventScratch.empty();
+    }
+    ASSERT_FALSE(hw.projectiles.empty()) << "the towers fire";
+    EXPECT_TRUE(framedEvents) << "the shots' muzzle flashes go with the frames";
+    PoisonCloud* cloud = hw.acquirePoisonCloud();
+    ASSERT_NE(cloud, nullptr);
+    cloud->Pos = {800, 400}, cloud->Radius = 60, cloud->Duration = 2.5;
+    hw.poisonClouds.push_back(cloud);
+    std::vector<Projectile> shots;
+    for (const Projectile* p : hw.projectiles) shots.push_back(*p);
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    EXPECT_TRUE(hs.visualEvents.events.empty()) << "a sent frame took them";
+    hostConn.sent.clear();
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(guest.scene.Update());  // the frame, then 0.1 s of flight
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->events, hs.eventScratch);
+
+    const World& gw = SceneDoor::world(guest.scene);
+    ASSERT_EQ(gw.projectiles.size(), shots.size());
+    for (size_t j = 0; j < shots.size(); ++j) {
+        const Projectile& h = shots[j];
+        const Projectile& g = *gw.projectiles[j];
+        EXPECT_EQ(g.TowerDef, h.TowerDef) << j;
+        EXPECT_NEAR(g.Vel.X, h.Vel.X, 0.051) << j;
+        EXPECT_NEAR(g.Pos.X, h.Pos.X + g.Vel.X * 0.1, 0.06) << j;
+        EXPECT_NEAR(g.Pos.Y, h.Pos.Y + g.Vel.Y * 0.1, 0.06) << j;
+    }
+    ASSERT_EQ(gw.poisonClouds.size(), 1u);
+    EXPECT_NEAR(gw.poisonClouds[0]->Pos.X, 800, 1e-3);
+    EXPECT_NEAR(gw.poisonClouds[0]->Radius, 60, 1e-3);
+    EXPECT_NEAR(gw.poisonClouds[0]->Duration, 2.5, 1e-6);
+
+    // A frame with fewer shots and no cloud gives the rest back to the pools.
+    for (Projectile* p : hw.projectiles) recycleActiveProjectile(hw, p);
+    hw.projectiles.clear();
+    hw.poisonClouds.clear();
+    hw.pools.returnPoisonCloud(cloud);
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_TRUE(gw.projectiles.empty());
+    EXPECT_TRUE(gw.poisonClouds.empty());
+}
+
+TEST_F(netPair, GuestShowsTheHostsBossEntrance) {
+    const data::EnemyDef* boss = nullptr;
+    data::ForEachEnemy([&](const data::EnemyDef& d) {
+        if (boss == nullptr && d.IsBoss && !d.BossName.empty()) boss = &d;
+    });
+    ASSERT_NE(boss, nullptr);
+    World& hw = SceneDoor::world(host.scene);
+    auto [adm, ok] = hw.reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 0, 0);
+    ASSERT_TRUE(ok);
+    Enemy* e = adm.newEnemyWithExactSwarm(boss, 0, 600, 500, 1, SceneDoor::modes(host.scene).dailyMods, 0);
+    ASSERT_NE(e, nullptr);
+    hw.commitEnemy(admitToEnemies, e);
+    hw.bossPendingEnemy = e;
+    SceneDoor::waves(host.scene).bossEntrance = true;
+    SceneDoor::waves(host.scene).bossEntranceTimer = 2;
+    SceneDoor::presentation(host.scene).bossEntranceFlashTimer = 0.3;
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    const sceneWaveDirector& gd = SceneDoor::waves(guest.scene);
+    EXPECT_TRUE(gd.bossEntrance);
+    EXPECT_EQ(gd.bossEntranceName, boss->BossName);
+    EXPECT_NEAR(SceneDoor::presentation(guest.scene).bossEntranceFlashTimer, 0.3, 1e-6);
+
+    // An index naming no enemy turns the presentation off and clears the name.
+    mp::FrameHeader h;
+    h.Flags = mp::FrameFlagBossEntrance, h.BossEntranceDefIndex = 0xFFFE, h.BossEntranceFlashTimer = 0.3;
+    netRoom room(guest.scene);
+    netdetail::applyBossEntranceVisualState(room, h, [](uint16_t) -> const data::EnemyDef* { return nullptr; });
+    EXPECT_FALSE(gd.bossEntrance);
+    EXPECT_TRUE(gd.bossEntranceName.empty());
+    EXPECT_EQ(SceneDoor::presentation(guest.scene).bossEntranceFlashTimer, 0);
+}
+
+TEST_F(netPair, GuestsTowersShowTheHostsPassingVisuals) {
+    // The same towers on both fields, numbered alike.
+    const char* kinds[] = {"tesla", "tempo", "beam", "pulse"};
+    for (int k = 0; k < 4; ++k) {
+        auto [x, y] = freeSpot(k * 5);
+        const data::TowerDef* def = data::GetTower(kinds[k]);
+        ASSERT_NE(def, nullptr);
+        for (Scene* sc : {&host.scene, &guest.scene}) ASSERT_NE(placeTowerCore(*sc, def, 0, x, y), nullptr) << kinds[k];
+    }
+    World& hw = SceneDoor::world(host.scene);
+    World& gw = SceneDoor::world(guest.scene);
+    ASSERT_EQ(gw.towers.size(), 4u);
+    Tower &tesla = *hw.towers[0], &tempo = *hw.towers[1], &pulse = *hw.towers[3];
+    tesla.TeslaChainCount = 3, tesla.TeslaChainTimer = 0.1;
+    for (size_t i = 0; i < 3; ++i) tesla.TeslaChainPositions[i] = {500.0 + 10 * double(i), 300};
+    tempo.PulseVisualTimer = 0.3, tempo.BeatPulse = 1;
+    Tower* pulsedStorage[4] = {};
+    tempo.PulsedTowers.bind(pulsedStorage, 4);
+    (void)tempo.PulsedTowers.push(&pulse);
+    pulse.ChargeProgress = 0.5;
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    Tower* gTesla = numbered(guest.scene, tesla.ID);
+    Tower* gTempo = numbered(guest.scene, tempo.ID);
+    Tower* gPulse = numbered(guest.scene, pulse.ID);
+    ASSERT_TRUE(gTesla && gTempo && gPulse);
+    EXPECT_EQ(gTesla->TeslaChainCount, 3);
+    EXPECT_NEAR(gTesla->TeslaChainPositions[2].X, 520, 0.06);
+    ASSERT_EQ(gTempo->PulsedTowers.size(), 1);
+    EXPECT_EQ(gTempo->PulsedTowers[0], gPulse);
+    EXPECT_NEAR(gPulse->ChargeProgress, 0.5, 1.0 / 255);
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(guest.scene.Update());
+    EXPECT_EQ(gTesla->TeslaChainCount, 0) << "the chain fades on the guest's own clock";
+
+    // Records that name what the field lacks: nothing comes of them.
+    netRoom room(guest.scene);
+    mp::TowerVisWire r;
+    r.TeslaChainCount = 5, r.TeslaTimerPct = 0;
+    gTesla->TeslaChainCount = 2, gTesla->TeslaChainTimer = 0.1;
+    netdetail::applyTowerTransientVisualState(room, *gTesla, r, {});
+    EXPECT_EQ(gTesla->TeslaChainCount, 0) << "no time left clears the chain whatever its count";
+    std::vector<mp::TowerVisWire> forty(40);
+    r = {};
+    r.TempoPulsePct = 255, r.TempoTargetMasks[3] = 1u << 24;  // position 120
+    netdetail::applyTowerTransientVisualState(room, *gTempo, r, forty);
+    EXPECT_EQ(gTempo->PulsedTowers.size(), 0);
+}
+
+TEST_F(netPair, GuestTowersTakeTheHostsProgression) {
+    auto [x, y] = freeSpot();
+    Tower* t = placeTowerCore(guest.scene, data::GetTower("pulse"), 0, x, y);
+    ASSERT_NE(t, nullptr);
+    netRoom room(guest.scene);
+    t->XPLevel = 4, t->XP = 4000, t->XPDamageMult = 1.4, t->XPRangeMult = 1.15;
+    recalculateStats(*t, SceneDoor::world(guest.scene).worldScale);
+    const double range4 = t->Range;
+    netdetail::applyAuthoritativeTowerProgression(room, t, 0, 5, 10000, true);
+    EXPECT_EQ(t->XPLevel, 5);
+    EXPECT_EQ(t->XPLevelUpTimer, 1);
+    EXPECT_EQ(t->XPDamageMult, 1.6);
+    EXPECT_GT(t->Range, range4) << "the stats follow the new level";
+    t->Range = 1;  // a recomputation would put it back
+    netdetail::applyAuthoritativeTowerProgression(room, t, 0, 5, 10000, true);
+    EXPECT_EQ(t->Range, 1) << "the same values recompute nothing";
+
+    t->IsEndlessMode = true;
+    netdetail::applyAuthoritativeTowerProgression(room, t, 0, 5, 55000, false);
+    EXPECT_EQ(t->XPPseudoLevel, 2);
+    EXPECT_DOUBLE_EQ(t->XPEndlessBonusMult, 1 + 0.6 * std::log(3.0));
+    EXPECT_DOUBLE_EQ(t->XPEndlessRangeMult, 1 + 0.15 * std::log(3.0));
+}
+
+TEST_F(netPair, GuestShowsTheHostsRewindAsTheFramesSay) {
+    sceneRepriseState& hr = SceneDoor::repriseRun(host.scene);
+    hr.own = NewRepriseState(1);
+    hr.repriseState = hr.own.get();
+    const RepriseState* g = SceneDoor::repriseRun(guest.scene).repriseState;
+    ASSERT_EQ(g, nullptr) << "level 1 has no Reprise of its own";
+    hr.repriseState->RewindActive = true;
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(guest.scene.Update());
+    g = SceneDoor::repriseRun(guest.scene).repriseState;
+    ASSERT_NE(g, nullptr) << "a rewind the host runs brings the guest one to show";
+    EXPECT_TRUE(g->RewindActive);
+    EXPECT_EQ(g->RewindGameDur, hr.repriseState->RewindDuration);
+    EXPECT_NEAR(g->RewindTimer, 0.1, 1e-9) << "its clock runs on the guest's updates";
+    hr.repriseState->RewindActive = false;
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_FALSE(g->RewindActive);
+}
+
+TEST_F(netPair, AGuestsSentinelPinEndsOnItsOwnClock) {
+    auto [x, y] = freeSpot();
+    for (Scene* sc : {&host.scene, &guest.scene}) ASSERT_NE(placeTowerCore(*sc, data::GetTower("sentinel"), 0, x, y), nullptr);
+    Tower* sentinel = SceneDoor::world(guest.scene).towers[0];
+    World& gw = SceneDoor::world(guest.scene);
+    auto [adm, ok] = gw.reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 0, 0);
+    ASSERT_TRUE(ok);
+    const data::EnemyDef* grunt = nullptr;
+    data::ForEachEnemy([&](const data::EnemyDef& d) {
+        if (grunt == nullptr && !d.IsBoss) grunt = &d;
+    });
+    Enemy* e = adm.newEnemyWithExactSwarm(grunt, 0, x + 40, y, 1, SceneDoor::modes(guest.scene).dailyMods, 0);
+    ASSERT_NE(e, nullptr);
+    gw.commitEnemy(admitToEnemies, e);
+
+    std::vector<mp::EnemyWire> enemies(1);
+    enemies[0].SentinelPinnedByTowerRef = 1, enemies[0].SentinelPinTimer = 0.5;
+    std::vector<mp::TowerVisWire> towers(1);
+    towers[0].TowerID = sentinel->ID;
+    netRoom room(guest.scene);
+    netdetail::applyEnemySentinelPinVisualState(room, enemies, towers);
+    EXPECT_TRUE(e->SentinelPinned);
+    EXPECT_EQ(e->SentinelPinnedBy, sentinel);
+    EXPECT_DOUBLE_EQ(sentinel->SentinelPinTimer, 0.5);
+    sentinel->SentinelPinTarget = e, sentinel->SentinelPinTargetGen = e->Generation;
+    for (int i = 0; i < 29; ++i) updateClientVisuals(room, 1.0 / 60);
+    EXPECT_TRUE(e->SentinelPinned) << "still within its half second";
+    for (int i = 0; i < 2; ++i) updateClientVisuals(room, 1.0 / 60);  // the half second, whatever the sum's rounding
+    EXPECT_FALSE(e->SentinelPinned);
+    EXPECT_EQ(sentinel->SentinelPinTarget, nullptr) << "the sentinel lets go of it";
+
+    // A record naming a tower position the frame does not hold pins nothing.
+    enemies[0].SentinelPinnedByTowerRef = 2;
+    netdetail::applyEnemySentinelPinVisualState(room, enemies, towers);
+    EXPECT_FALSE(e->SentinelPinned);
+}
+
+TEST_F(netPair, GuestsEnemiesStandWhereTheHostsFramePutThem) {
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_TRUE(host.scene.Update());
+        ASSERT_TRUE(guest.scene.Update());
+    }
+    encounterCommand wave;
+    wave.kind = commandKind::sendWave;
+    ASSERT_TRUE(applyPlayerCommand(host.scene, wave));
+    encounterCommand ready = indexCommand(commandKind::sendWave, 0);
+    ready.seat = 1;  // the co-op wave waits for the guest's seat too
+    ASSERT_TRUE(applyCoopSeatCommand(host.scene, ready));
+    for (int i = 0; i < 240; ++i) {
+        ASSERT_TRUE(host.scene.Update());
+        ASSERT_TRUE(guest.scene.Update());
+    }
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(guest.scene.Update());  // a frame's glide takes 1/20 s
+
+    std::vector<const Enemy*> live;
+    for (const Enemy* e : SceneDoor::world(host.scene).enemies)
+        if (e != nullptr && !e->Dead) live.push_back(e);
+    ASSERT_FALSE(live.empty());
+    const auto& replica = SceneDoor::world(guest.scene).enemies;
+    ASSERT_EQ(replica.size(), live.size());
+    for (size_t i = 0; i < live.size(); ++i) {
+        EXPECT_EQ(replica[i]->Def, live[i]->Def) << i;
+        EXPECT_NEAR(replica[i]->Pos.X, live[i]->Pos.X, 0.11) << i;
+        EXPECT_NEAR(replica[i]->Pos.Y, live[i]->Pos.Y, 0.11) << i;
+    }
+}
+
+
+// One enemy of the first plain definition on a field, committed through admission.
+Enemy* admitEnemy(Scene& sc, double x, double y, bool boss = false) {
+    World& w = SceneDoor::world(sc);
+    const data::EnemyDef* def = nullptr;
+    data::ForEachEnemy([&](const data::EnemyDef& d) {
+        if (def == nullptr && d.IsBoss == boss) def = &d;
+    });
+    auto [adm, ok] = w.reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 0, 0);
+    if (!ok || def == nullptr) return nullptr;
+    Enemy* e = adm.newEnemyWithExactSwarm(def, 0, x, y, 1, SceneDoor::modes(sc).dailyMods, 0);
+    if (e != nullptr) w.commitEnemy(admitToEnemies, e);
+    return e;
+}
+
+TEST_F(netPair, GuestsEnemiesCarryTheHostsAfflictionsAndCountThemDown) {
+    Enemy* plain = admitEnemy(host.scene, 600, 500);
+    Enemy* boss = admitEnemy(host.scene, 700, 500, true);
+    ASSERT_TRUE(plain && boss);
+    plain->SlowAmount = 0.4, plain->SlowTimer = 2, plain->TeslaStunTimer = 0.5, plain->PoisonTimer = 3;
+    plain->VulnerabilityTimer = 1.5, plain->VulnerabilityMult = 1.25, plain->Phased = true;
+    plain->MaxShield = 80, plain->Shield = 40, plain->GravitySlowed = true, plain->ResonanceStacks = 3;
+    plain->Armor = std::numeric_limits<double>::quiet_NaN();  // goes as 0, never as an undefined conversion
+    boss->MaxHP = 70000, boss->HP = 35000, boss->StunTimer = 0.2, boss->BossPhase = 2, boss->Invulnerable = true;
+    SceneDoor::world(host.scene).bossActive = boss;
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    const mp::EnemyWire& sent = SceneDoor::modes(host.scene).mp.session->enemyScratch[1];
+    EXPECT_EQ(sent.MaxHealth, 65535) << "the record's field saturates";
+    ASSERT_TRUE(guest.scene.Update());
+
+    const auto& gw = SceneDoor::world(guest.scene).enemies;
+    ASSERT_EQ(gw.size(), 2u);
+    const Enemy &g = *gw[0], &gb = *gw[1];
+    EXPECT_NEAR(g.SlowAmount, 0.4, 0.5 / 255);
+    EXPECT_NEAR(g.SlowTimer, 2 - 1.0 / 60, 1e-6) << "applied, then counted down once";
+    EXPECT_NEAR(g.TeslaStunTimer, 0.5 - 1.0 / 60, 1e-6);
+    EXPECT_EQ(g.StunTimer, 0) << "a tesla stun is the tesla timer's, not the plain stun's";
+    EXPECT_NEAR(g.PoisonTimer, 1 - 1.0 / 60, 1e-9) << "poisoned: a timer of one second to show it";
+    EXPECT_NEAR(g.VulnerabilityMult, 1.25, 1e-6);
+    EXPECT_TRUE(g.Phased && g.GravitySlowed);
+    EXPECT_EQ(g.MaxShield, 80);
+    EXPECT_EQ(g.Shield, 40);
+    EXPECT_EQ(g.ResonanceStacks, 3);
+    EXPECT_EQ(g.Armor, 0);
+    EXPECT_EQ(gb.MaxHP, 70000) << "the boss's whole health comes from the header";
+    EXPECT_EQ(gb.HP, 35000);
+    EXPECT_NEAR(gb.StunTimer, 1 - 1.0 / 60, 1e-9);
+    EXPECT_EQ(gb.BossPhase, 2);
+    EXPECT_TRUE(gb.Invulnerable);
+
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(guest.scene.Update());
+    EXPECT_EQ(g.TeslaStunTimer, 0) << "ran out on the guest's clock";
+    EXPECT_EQ(g.PoisonTimer, 0);
+    EXPECT_NEAR(g.SlowTimer, 1 - 1.0 / 60, 1e-6);
+
+    // Afflictions the host lifted are lifted on the next frame.
+    plain->SlowAmount = 0, plain->SlowTimer = 0, plain->TeslaStunTimer = 0, plain->PoisonTimer = 0, plain->Phased = false;
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_EQ(g.SlowAmount, 0);
+    EXPECT_EQ(g.SlowTimer, 0);
+    EXPECT_FALSE(g.Phased);
+}
+
+TEST(NetReplica, StatusRecordsFromAPeerAreBounded) {
+    Enemy e;
+    mp::EnemyWire r;
+    r.SlowTimer = std::numeric_limits<float>::infinity();
+    r.Armor = -5;
+    r.VulnerabilityMult = 5000;
+    r.TeslaStunTimer = std::numeric_limits<float>::quiet_NaN();
+    netdetail::applyEnemyStatus(e, r, 0);
+    EXPECT_EQ(e.SlowTimer, 0);
+    EXPECT_EQ(e.Armor, 0);
+    EXPECT_EQ(e.VulnerabilityMult, 1000);
+    EXPECT_EQ(e.TeslaStunTimer, 0);
+}
+
+TEST_F(netPair, GuestsTowersTakeTheHostsAimModeAndUltimate) {
+    auto [x, y] = freeSpot();
+    auto [dx, dy] = freeSpot(6);
+    for (Scene* sc : {&host.scene, &guest.scene}) {
+        ASSERT_NE(placeTowerCore(*sc, data::GetTower("pulse"), 0, x, y), nullptr);
+        ASSERT_NE(placeTowerCore(*sc, data::GetTower("drone"), 0, dx, dy), nullptr);
+        Tower* t = SceneDoor::world(*sc).towers[0];
+        t->availableModeBuf[0] = 0, t->availableModeBuf[1] = ModeSpray, t->AvailableModeCount = 2;
+    }
+    Enemy* dead = admitEnemy(host.scene, 500, 500);
+    Enemy* aimed = admitEnemy(host.scene, 600, 500);
+    ASSERT_TRUE(dead && aimed);
+    dead->Dead = true;  // left out of the frame: the aimed enemy is record 0
+    World& hw = SceneDoor::world(host.scene);
+    Tower &h = *hw.towers[0], &drone = *hw.towers[1];
+    h.Target = {aimed, aimed->Generation};
+    h.ActiveMode = ModeSpray;
+    h.Reconfiguring = true, h.ReconfigureToMode = 0, h.ReconfigureTimer = 0.75;
+    h.UltActive = true, h.UltDuration = 2.5, h.UltReady = true, h.UltCharge = 0.5, h.Disabled = true;
+    drone.Target = {aimed, aimed->Generation};  // a drone tower aims with its drones, and they all orbit
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    const auto& sent = SceneDoor::modes(host.scene).mp.session->towerScratch;
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].TargetEnemyIdx, 0);
+    EXPECT_EQ(sent[1].TargetEnemyIdx, 0xFFFF);
+    ASSERT_TRUE(guest.scene.Update());
+
+    World& gw = SceneDoor::world(guest.scene);
+    Tower& g = *gw.towers[0];
+    ASSERT_EQ(gw.enemies.size(), 1u);
+    EXPECT_EQ(g.Target.E, gw.enemies[0]);
+    EXPECT_EQ(g.ActiveMode, ModeSpray);
+    EXPECT_TRUE(g.Reconfiguring && g.UltActive && g.UltReady && g.Disabled);
+    EXPECT_EQ(g.ReconfigureToMode, 0);
+    EXPECT_NEAR(g.ReconfigureTimer, 0.75 - 1.0 / 60, 1e-9);
+    EXPECT_NEAR(g.UltDuration, 2.5 - 1.0 / 60, 1e-9);
+    EXPECT_EQ(g.UltCharge, 0.5);
+
+    // A mode slot the tower lacks stops the record there: the rest stays as it was.
+    netRoom room(guest.scene);
+    const int64_t level = g.Level;
+    mp::TowerVisWire bad = sent[0];
+    bad.ActiveModeSlot = 2, bad.Level = uint8_t(level + 1), bad.Flags = 0;
+    netdetail::applyTowerRecord(room, g, bad, sent);
+    EXPECT_EQ(g.Level, level);
+    EXPECT_TRUE(g.UltActive);
+}
+
+TEST_F(netPair, GuestTakesTheCrescendoFromTheHeaderAndRefusesChoicesOutOfRange) {
+    SceneDoor::world(host.scene).crescendoActive = true;
+    SceneDoor::modes(host.scene).crescendo.choiceUI = true;
+    SceneDoor::modes(host.scene).crescendo.choice = 1;
+    SceneDoor::modes(host.scene).crescendo.cycle = 3;
+    SceneDoor::modes(host.scene).aria.overlayActive = true;
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    const netSession& gs = *SceneDoor::modes(guest.scene).mp.session;
+    EXPECT_EQ(gs.applied.Flags & 0x1C, 0x1C);
+    EXPECT_TRUE(SceneDoor::world(guest.scene).crescendoActive);
+    EXPECT_TRUE(SceneDoor::modes(guest.scene).crescendo.choiceUI);
+    EXPECT_EQ(SceneDoor::modes(guest.scene).crescendo.choice, 1);
+    EXPECT_EQ(SceneDoor::modes(guest.scene).crescendo.cycle, 3);
+    EXPECT_FALSE(SceneDoor::modes(guest.scene).aria.overlayActive) << "the overlay's bit is not applied";
+
+    struct badHeader {
+        const char* name;
+        uint8_t choice, cycle;
+        uint8_t route;
+    };
+    for (const badHeader& c : {badHeader{"choice 3", 3, 0, 0}, badHeader{"cycle 5", 0, 5, 0},
+                               badHeader{"a route the guest lacks", 0, 0, 200}}) {
+        mp::FrameHeader h;
+        h.FrameNumber = 1000, h.CrescendoChoice = c.choice, h.CrescendoCycle = c.cycle;
+        std::vector<mp::EnemyWire> enemies(1);
+        enemies[0].PathID = c.route;
+        mp::FrameBuilder b;
+        std::span<const uint8_t> raw = mp::SerializeFrame(b, h, enemies, {}, {}, {}, {});
+        std::vector<uint8_t> packed(mp::MaxCompressedFrameBytes);
+        auto n = mp::CompressFrame(packed, raw);
+        ASSERT_TRUE(n);
+        packed.resize(*n);
+        netRoom room(guest.scene);
+        EXPECT_FALSE(netdetail::applyHostState(room, packed)) << c.name;
+        EXPECT_EQ(SceneDoor::modes(guest.scene).crescendo.cycle, 3) << c.name;
+    }
+}
+
+TEST_F(netPair, AStaleOrRepeatedFrameIsDroppedWithoutAWord) {
+    auto frame = [](uint32_t number, int64_t lives) {
+        mp::FrameHeader h;
+        h.FrameNumber = number, h.Lives = lives;
+        mp::FrameBuilder b;
+        std::span<const uint8_t> raw = mp::SerializeFrame(b, h, {}, {}, {}, {}, {});
+        std::vector<uint8_t> packed(mp::MaxCompressedFrameBytes);
+        auto n = mp::CompressFrame(packed, raw);
+        packed.resize(n ? *n : 0);
+        return packed;
+    };
+    netRoom room(guest.scene);
+    const netSession& gs = *SceneDoor::modes(guest.scene).mp.session;
+    const World& w = SceneDoor::world(guest.scene);
+    struct step {
+        uint32_t number;
+        int64_t lives, want;
+    };
+    // In order, late, again, newer, then across the counter's wrap.
+    for (const step& c : {step{1000, 7, 7}, step{999, 3, 7}, step{1000, 4, 7}, step{1001, 5, 5}}) {
+        ASSERT_TRUE(netdetail::applyHostState(room, frame(c.number, c.lives))) << c.number;
+        EXPECT_EQ(w.lives, c.want) << c.number;
+    }
+    EXPECT_EQ(gs.lastStateFrame, 1001u);
+    SceneDoor::modes(guest.scene).mp.session->lastStateFrame = 0xFFFFFFF0u;
+    ASSERT_TRUE(netdetail::applyHostState(room, frame(3, 9)));
+    EXPECT_EQ(w.lives, 9) << "3 follows 0xFFFFFFF0 once the counter wraps";
+    ASSERT_TRUE(netdetail::applyHostState(room, frame(0xFFFFFFF8u, 2)));
+    EXPECT_EQ(w.lives, 9) << "a frame from before the wrap is stale";
+}
+
+TEST_F(netPair, AFrozenGuestFieldHoldsNoMoreCloudsThanItsPlan) {
+    World& hw = SceneDoor::world(host.scene);
+    for (int i = 0; i < 3; ++i) {
+        PoisonCloud* c = hw.acquirePoisonCloud();
+        ASSERT_NE(c, nullptr);
+        c->Pos = {700.0 + 50 * i, 400}, c->Radius = 40, c->Duration = 2;
+        hw.poisonClouds.push_back(c);
+    }
+    World& gw = SceneDoor::world(guest.scene);
+    gw.capacityFrozen = true;
+    gw.capacityPlan.PoisonClouds = 1;
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    ASSERT_EQ(gw.poisonClouds.size(), 1u);
+    EXPECT_NEAR(gw.poisonClouds[0]->Pos.X, 700, 1e-3) << "the first of the frame's";
+    gw.capacityFrozen = false;
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_EQ(gw.poisonClouds.size(), 3u);
+}
+
+class countingParticles final : public particleLayer {
+public:
+    double aged = 0;
+    void AdvanceParticles(double s) override { aged += s; }
+    void ClearParticles() override {}
+    int64_t LiveParticles() const override { return 0; }
+};
+
+TEST_F(netPair, GuestsVisualSystemsRunOnItsOwnClock) {
+    countingParticles particles;
+    SceneDoor::presentation(guest.scene).particles = &particles;
+    // A damage-number event: where a hit landed, critical, without an amount.
+    towerVisualEvent hit;
+    hit.Type = 2, hit.Data = 1, hit.X = 800, hit.Y = 400;
+    SceneDoor::modes(host.scene).mp.session->visualEvents.events.push_back(hit);
+    SceneDoor::waves(guest.scene).alerts.flyingTimer = 0.05;
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    World& gw = SceneDoor::world(guest.scene);
+    ASSERT_EQ(gw.damageNumbers.size(), 1u);
+    EXPECT_TRUE(gw.damageNumbers[0]->IsCrit);
+    EXPECT_NEAR(gw.damageNumbers[0]->Pos.X, 800, 40);
+    for (int i = 0; i < 240 && !gw.damageNumbers.empty(); ++i) ASSERT_TRUE(guest.scene.Update());
+    EXPECT_TRUE(gw.damageNumbers.empty()) << "the number fades on the guest's updates";
+    EXPECT_GT(particles.aged, 0.5);
+    EXPECT_LE(SceneDoor::waves(guest.scene).alerts.flyingTimer, 0);
+    SceneDoor::presentation(guest.scene).particles = nullptr;
+}
+
+
+// A bare rank-1 Command Suite claim, as the hub's lobby stages it.
+mp::ProfileSnapshot suiteClaim(std::string suite) {
+    mp::ProfileSnapshot p;
+    auto& c = p.Coop.emplace();
+    c.SuiteID = suite;
+    c.Rank = 1;
+    c.PackageIDs = std::vector<std::string>{suite + "-r01"};
+    if (suite == "overture") c.TowerLoadout = {{"pulse", "drone", "tempo"}}, c.ARIALoadout = {3, 6};
+    if (suite == "adagio") c.TowerLoadout = {{"slowing", "beam", "missile"}}, c.ARIALoadout = {1, 2};
+    c.StoryFrontier = 1;
+    return p;
+}
+
+// The two seats of a co-op match, each playing the Command Suite its lobby profile claims.
+struct netSuitePair : ::testing::Test {
+    memoryConn hostConn{true}, guestConn{false};
+    headlessEncounter host, guest;
+
+    void SetUp() override { enter({suiteClaim("overture"), suiteClaim("adagio")}); }
+    void enter(const std::array<mp::ProfileSnapshot, 2>& pair) {
+        memoryConn::link(hostConn, guestConn);
+        for (auto [e, c, isHost] : {std::tuple{&host, &hostConn, true}, std::tuple{&guest, &guestConn, false}}) {
+            setWorkerCount(SceneDoor::world(e->scene), 1);
+            e->scene.SetMultiplayerConn(c, isHost, 5, isHost ? 0 : 1);
+            e->scene.SetMultiplayerProfiles(pair);
+            ASSERT_TRUE(SceneDoor::modes(e->scene).mp.profilesConfigured);
+            e->scene.SetMode(ModeCoop);
+            e->scene.SetLevel(1);
+            e->scene.OnEnter();
+            SceneDoor::modes(e->scene).aria.mcpSkipBriefing = true;
+        }
+    }
+};
+
+// Cacophony's rank-1 ARIA is Da Capo and Reprise.
+struct netRepriseSuitePair : netSuitePair {
+    void SetUp() override {
+        mp::ProfileSnapshot cacophony = suiteClaim("cacophony");
+        cacophony.Coop->TowerLoadout = {{"splash", "poison", "missile"}};
+        cacophony.Coop->ARIALoadout = {1, 4};
+        enter({suiteClaim("overture"), cacophony});
+    }
+};
+
+TEST_F(netRepriseSuitePair, ASuiteWithRepriseGivesItsSeatATierOneReprise) {
+    const std::unique_ptr<RepriseState> fresh = NewRepriseState(1);
+    for (Scene* sc : {&host.scene, &guest.scene}) {
+        const multiplayerState& m = SceneDoor::modes(*sc).mp;
+        EXPECT_EQ(m.players[0].RepriseUsesRemaining, 0) << "Overture carries no Reprise";
+        EXPECT_EQ(m.players[1].RepriseUsesRemaining, fresh->UsesRemaining);
+        EXPECT_EQ(m.players[1].RepriseTier, 1);
+        EXPECT_EQ(m.players[1].RepriseMaxCooldown, fresh->MaxCooldown);
+        ASSERT_NE(SceneDoor::repriseRun(*sc).repriseState, nullptr) << "the shared rewind exists to be spent";
+        EXPECT_EQ(SceneDoor::repriseRun(*sc).repriseState->Tier, 1);
+    }
+}
+
+TEST_F(netSuitePair, EachSeatPlaysItsOwnSuite) {
+    for (Scene* sc : {&host.scene, &guest.scene}) {
+        const multiplayerState& m = SceneDoor::modes(*sc).mp;
+        const playerSeat &p0 = m.players[0], &p1 = m.players[1];
+        EXPECT_EQ(p0.SelectedHero, "hero_overture");
+        EXPECT_EQ(p1.SelectedHero, "hero_adagio");
+        EXPECT_EQ(p0.AriaAbilities[0].Type, data::ARIAAbilityType(3));
+        ASSERT_NE(p0.AriaAbilities[1].Def, nullptr);
+        EXPECT_EQ(p0.AriaAbilities[1].Def->ID, "star_sf_1") << "the first tier of the suite's ability";
+        EXPECT_EQ(p0.AriaAbilities[2].Type, data::ARIAAbilityType::None);
+        ASSERT_NE(p1.AriaAbilities[1].Def, nullptr);
+        EXPECT_EQ(p1.AriaAbilities[1].Def->ID, "star_dis_1");
+        EXPECT_EQ(p1.AriaAbilities[1].Charges, 3) << "a plain Dissonance starts with its three charges";
+        EXPECT_TRUE(p0.AriaUpgrades.empty());
+        std::vector<std::string> towers;
+        for (const auto& [id, loadout] : p0.TowerLoadouts) towers.push_back(id);
+        for (const char* id : {"drone", "hero_overture", "pulse", "tempo"})
+            EXPECT_NE(std::find(towers.begin(), towers.end(), id), towers.end()) << id;
+        EXPECT_TRUE(coopRoom(*sc).suites()[0].Valid && coopRoom(*sc).suites()[1].Valid);
+        EXPECT_EQ(SceneDoor::modes(*sc).starMods, data::ComputeTowerStarMods({})) << "stars are the suite's, not the profile's";
+    }
+    EXPECT_EQ(SceneDoor::modes(host.scene).selectedHeroID, "hero_overture");
+    EXPECT_EQ(SceneDoor::modes(guest.scene).selectedHeroID, "hero_adagio") << "the guest plays seat 1";
+    EXPECT_EQ(SceneDoor::modes(guest.scene).aria.abilities[1].Def->ID, "star_dis_1") << "its own seat loaded";
+}
+
+TEST_F(netSuitePair, GuestInstallsEachSeatsSuiteDefinitions) {
+    netRoom room(host.scene);
+    mp::ARIAStatePayload p = nextAuthoritativeARIAState(room);
+    netRoom groom(guest.scene);
+    ASSERT_TRUE(applyAuthoritativeARIAState(groom, false, p));
+    const multiplayerState& g = SceneDoor::modes(guest.scene).mp;
+    ASSERT_NE(g.players[0].AriaAbilities[0].Def, nullptr);
+    EXPECT_EQ(g.players[0].AriaAbilities[0].Def->ID, "star_ff_1");
+    EXPECT_EQ(g.players[1].AriaAbilities[0].Def->ID, "star_dc_1");
+    // A type neither the seat's suite carries nor the seat owns names no definition: refused.
+    mp::ARIAStatePayload stray = nextAuthoritativeARIAState(room);
+    stray.Abilities[1][2].Type = 5;
+    EXPECT_FALSE(applyAuthoritativeARIAState(groom, false, stray));
+}
+
+TEST(NetProfiles, ARefusedStagedPairLeavesNoneConfigured) {
+    headlessEncounter e;
+    memoryConn c{true};
+    e.scene.SetMultiplayerConn(&c, true, 5, 0);
+    std::array<mp::ProfileSnapshot, 2> pair{suiteClaim("overture"), suiteClaim("adagio")};
+    e.scene.SetMultiplayerProfiles(pair);
+    ASSERT_TRUE(SceneDoor::modes(e.scene).mp.profilesConfigured);
+    pair[1].Coop->SuiteID = "no_such_suite";
+    e.scene.SetMultiplayerProfiles(pair);
+    EXPECT_FALSE(SceneDoor::modes(e.scene).mp.profilesConfigured);
+    // A new connection starts unconfigured.
+    e.scene.SetMultiplayerProfiles({suiteClaim("overture"), suiteClaim("adagio")});
+    e.scene.SetMultiplayerConn(&c, true, 5, 0);
+    EXPECT_FALSE(SceneDoor::modes(e.scene).mp.profilesConfigured);
 }
 
 }  // namespace

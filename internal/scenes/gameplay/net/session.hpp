@@ -3,14 +3,22 @@
 // The net room's records: what a LAN match keeps beside the encounter.
 // Included by the room's sources and its tests only.
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "internal/multiplayer/match/recovery.hpp"
 #include "internal/multiplayer/message.hpp"
 #include "internal/multiplayer/payloads.hpp"
+#include "internal/coop/director.hpp"
+#include "internal/geom/vec2.hpp"
 #include "internal/multiplayer/statesync.hpp"
 #include "internal/scenes/gameplay/commands/command.hpp"
+#include "internal/scenes/gameplay/state.hpp"
+#include "internal/scenes/gameplay/tower_state.hpp"
 
 namespace hw::gameplay {
 
@@ -25,12 +33,26 @@ struct peerCommand {
 
 class netRules;
 
+// Both seats' profiles as the lobby staged them, sanitised.
+struct stagedSeatProfiles {
+    std::array<multiplayer::ProfileSnapshot, 2> seats;
+};
+
+// The host's queue of the towers' and shots' visual events for the next frame.
+class visualEventQueue final : public towerEventSink {
+public:
+    std::vector<towerVisualEvent> events;
+    size_t PendingVisualEvents() const override { return events.size(); }
+    void BufferVisualEvent(const towerVisualEvent& ev) override { events.push_back(ev); }
+};
+
 struct netSession {
     netRules* rules = nullptr;  // co-op's or versus's, when installed
     std::vector<peerCommand> pending;
     // Host: the builder every frame reuses and the frames sent.
     multiplayer::FrameBuilder builder;
     uint32_t framesSent = 0;
+    uint32_t frameNum = 0;  // the number of the last frame built, wrapping; 0 at entry
     // Guest: the newest frame not yet applied, and the last one applied.
     std::optional<multiplayer::Message> latestState;
     multiplayer::FrameHeader applied;
@@ -40,14 +62,42 @@ struct netSession {
     std::vector<multiplayer::CloudWire> clouds;
     std::vector<multiplayer::EventWire> events;
     bool haveApplied = false;
+    // The number of the last frame applied; 0: none yet (entry), or a full
+    // sync's keyframe is about to be.
+    uint32_t lastStateFrame = 0;
     std::vector<uint8_t> frameBytes;  // a decompressed frame; sized once
     uint32_t framesApplied = 0;
     // Counted for the logs and tests.
     // Host: the scratch lists a frame is filled from, reserved at the caps.
     std::vector<multiplayer::EnemyWire> enemyScratch;
     std::vector<multiplayer::TowerVisWire> towerScratch;
+    std::vector<multiplayer::ProjWire> projScratch;
+    std::vector<multiplayer::CloudWire> cloudScratch;
+    std::vector<multiplayer::EventWire> eventScratch;
+    visualEventQueue visualEvents;
+    // Guest: each replica shot's position in the last frame, by list
+    // position, and the seconds since that frame.
+    std::vector<geom::Vec2> projectileSync;
+    double syncAge = 0;
     std::vector<uint8_t> sendBytes;
     int64_t refusalsSent = 0, refusalsHeard = 0, echoesSent = 0, rejectedFrames = 0;
+
+    // Recovery after a lost link. The clock and the redial are the tests'
+    // to replace; without a redial a LAN client redials its host.
+    std::function<multiplayer::match::RecoveryClock::time_point()> now = multiplayer::match::RecoveryClock::now;
+    multiplayer::match::RecoveryClock::duration redialInterval = multiplayer::match::RedialInterval;
+    std::function<Result<void>()> redial;
+    multiplayer::match::HostRecovery hostRecovery;
+    multiplayer::match::GuestRecovery guestRecovery;
+    GameState preDisconnectState = StatePlaying;
+    std::string serverAddr;  // the guest's host, taken at entry
+    // Counts for the life of the scene: the first transfer is 1.
+    uint64_t fullSyncTransferID = 0;
+    int64_t pauses = 0, fullSyncsSent = 0, fullSyncsInstalled = 0;
+    // ARIA: the host's last state built, the guest's last installed; 0 at entry.
+    uint32_t ariaRevision = 0;
+    // Guest: the co-op director states installed from full syncs.
+    coop::directorReceipt directorReceipt;
 };
 
 }  // namespace hw::gameplay

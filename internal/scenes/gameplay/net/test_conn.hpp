@@ -7,11 +7,20 @@
 
 namespace hw::gameplay {
 
-class memoryConn : public multiplayer::Conn {
+class memoryConn : public multiplayer::Conn,
+                   public multiplayer::SessionEpocher,
+                   public multiplayer::SessionEpochCommitter,
+                   public multiplayer::FullSyncCommitter {
 public:
     explicit memoryConn(bool host = true) : isHost(host) {}
     memoryConn* peer = nullptr;
     bool closed = false, connected = true;
+    // The session epoch a reconnect agreed on; 0: none. The guest's commit answers commitReady.
+    uint64_t epoch = 0;
+    bool commitReady = true;
+    uint64_t SessionEpoch() const override { return epoch; }
+    bool CommitSessionEpoch(uint64_t e) override { return e != 0 && e == epoch; }
+    bool CommitFullSync(uint64_t e) override { return commitReady && e == epoch; }
     multiplayer::BoundedQueue<multiplayer::Message> recv{256}, presence{8}, state{4};
     std::vector<multiplayer::Message> sent;
 

@@ -36,4 +36,17 @@ inline float wireFloat(double v) {
     return float(v);
 }
 
+// A timer or amount bounded for the wire or from it: not a number, an
+// infinity or not positive gives 0, above the cap the cap.
+inline float wireBounded(double v, double cap) {
+    if (!std::isfinite(v) || !(v > 0)) return 0;
+    return float(v > cap ? cap : v);
+}
+
+// Rounded to the nearest, halves away from zero, then clamped.
+template <std::integral T>
+T wireRound(double v) {
+    return wireInt<T>(std::isfinite(v) ? std::round(v) : v);
+}
+
 }  // namespace hw::gameplay

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/scenes/gameplay/world/perf.hpp"
@@ -42,7 +43,7 @@ struct sceneHostServices {
     bool presetReaderReady = false;
     InputView* input = nullptr;
     EngineMetrics* engine = nullptr;
-    int64_t screenClass = 0;  // 0 desktop, 1 tablet, 2 phone
+    int64_t screenClass = game::ScreenClassDesktop;
     TowerRoster* roster = nullptr;
     RepriseRewinder* reprise = nullptr;
     AriaOverlayQueue* ariaOverlay = nullptr;

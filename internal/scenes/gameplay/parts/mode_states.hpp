@@ -14,11 +14,13 @@
 #include "internal/data/gauntlet.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/geom/vec2.hpp"
-#include "internal/save/records.hpp"
+#include "internal/save/endless_record.hpp"
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
 #include "internal/scenes/gameplay/aria/state.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
-#include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/input/phone_state.hpp"
+#include "internal/scenes/gameplay/rogue/sell_aura.hpp"
+#include "internal/scenes/gameplay/tower_state.hpp"
 #include "internal/scenes/gameplay/world/tower_ref.hpp"
 #include "internal/scenes/gameplay/music_reactive.hpp"
 #include "internal/scenes/gameplay/waves/waves.hpp"
@@ -34,6 +36,7 @@ namespace hw::gameplay {
 
 struct uiAnimState;
 class towerRunHooks;
+struct stagedSeatProfiles;
 
 // The peer link of a LAN match; the lobby hands it over.
 using Conn = multiplayer::Conn;
@@ -48,6 +51,21 @@ struct playerSeat {
     std::array<uint8_t, 4> Color{};
     int64_t Currency = 0;
     int64_t MatchCurrencySpent = 0;
+    // The seat's ARIA, swapped with the scene's working slots.
+    std::array<ARIAAbility, 4> AriaAbilities{};
+    data::StarUpgradeSet AriaUpgrades;
+    int64_t AriaTargetingSlot = -1;
+    // A networked seat's Reprise: the scene's rewind state is shared, the uses
+    // and cooldown are the seat's.
+    int64_t RepriseUsesRemaining = 0;
+    double RepriseCooldown = 0;
+    int64_t RepriseTier = 0;
+    double RepriseMaxCooldown = 0;
+    // From the seat's staged profile and Command Suite (co-op with profiles):
+    // the suite's hero and the tower types the seat places with, each with
+    // an empty loadout.
+    std::string SelectedHero;
+    std::map<std::string, towerEncounterLoadout, std::less<>> TowerLoadouts;
 };
 
 // A seat's last placement, which it may take back within 3 seconds.
@@ -60,6 +78,8 @@ struct seatUndoRecord {
 
 struct multiplayerState {
     Conn* conn = nullptr;
+    // Keeps the lobby's connection alive for the match, when it shares it.
+    std::shared_ptr<Conn> connOwner;
     // Seats exist from entry in modes 7 and 16 until the encounter is released.
     bool seatsReady = false;
     std::array<playerSeat, 2> players{};
@@ -74,6 +94,8 @@ struct multiplayerState {
     int64_t matchKind = 0;
     int64_t versusBotDifficulty = 0;
     bool profilesConfigured = false;
+    // The lobby's sanitised profiles of both seats, kept across encounters.
+    std::shared_ptr<stagedSeatProfiles> profiles;
     std::string mapMode;
     uint64_t encounterSerial = 0;
     bool preserveConnection = false;
@@ -231,9 +253,6 @@ struct rogueState {
     double extraProjectileTimer = 0;
     int64_t wavesClearedForAria = 0;
     bool supernovaFired = false;
-    struct sellAura {
-        double x = 0, y = 0, radius = 0, timer = 0, percent = 0;
-    };
     std::vector<sellAura> sellAuras;  // reserved at entry
     double randomMutationTimer = 0, randomMutationDmgMult = 1, randomMutationActiveFor = 0;
     double driveTimer = 0, driveBuffMult = 1, driveBuffFor = 0;

@@ -190,6 +190,7 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
         drawMazeSpawnsAndCores(f);
     }
     drawPath(f);
+    if (in.switchyard != nullptr) drawSwitchyardRouting(dst, *in.switchyard);
     drawRouteLightWaves(f);
     drawCore(f);
     if (drawRepriseRewind(f, in.reprise, rewind)) return;
@@ -258,6 +259,8 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     drawDamageNumbers(f);
     drawScreenEdgeFeedback(f);
     if (stats.previewShown) drawTowerPlacementOverlay(f, *in.placing, preview, px, py);
+    drawCoopPartnerPresence(dst, in.coopPresence);
+    drawCoopPings(dst, in.coopPings);
     if (in.enemyInfoSlide > 0.001 && in.selectedEnemy != nullptr) {
         const double eased = ui::EaseOutCubic(in.enemyInfoSlide);
         if (eased > 0.3) drawSelectedEnemyBattlefieldMarker(f, in.selectedEnemy, eased);

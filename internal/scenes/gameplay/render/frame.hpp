@@ -21,11 +21,13 @@
 #include "internal/render/shapes/encounter_frame_effects.hpp"
 #include "internal/render/shapes/water.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
+#include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/world/tower_ref.hpp"
 #include "internal/scenes/gameplay/render/interp.hpp"
 #include "internal/scenes/gameplay/render/peer_visuals.hpp"
 #include "internal/scenes/gameplay/render/reprise_rewind.hpp"
 #include "internal/scenes/gameplay/render/resources.hpp"
+#include "internal/scenes/gameplay/rogue/sell_aura.hpp"
 #include "internal/scenes/gameplay/state.hpp"
 
 namespace hw::data {
@@ -37,10 +39,6 @@ class System;
 }
 
 namespace hw::gameplay {
-// The aura a tower sold in a roguelike run leaves behind.
-struct sellAura {
-    double x = 0, y = 0, radius = 0, timer = 0, percent = 0;
-};
 struct scenePresentation;
 struct Tower;
 struct Enemy;
@@ -135,6 +133,9 @@ struct frameInputs {
     coopLinkLayer* coopLinks = nullptr;             // none: no co-op links
     std::span<const sellAura> sellAuras;            // the roguelike's auras of sold towers
     convoyProtectionView convoy;
+    std::array<coopPingMark, 2> coopPings{};  // the co-op seats' pings, drawn over the effects
+    const switchyardOverlay* switchyard = nullptr;  // none: not the Switchyard
+    coopPresenceMark coopPresence;                  // the co-op partner's cursor and selection
     // The selection box being dragged, from where the drag began to the pointer.
     struct dragBox {
         bool active = false;

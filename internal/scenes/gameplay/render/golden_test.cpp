@@ -18,12 +18,16 @@
 #include "internal/render/shapes/tower_effects.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/render/testing/golden.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/render/golden_fixture.hpp"
+#include "internal/render/shapes/status_effects.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/render/peer_visuals.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -96,6 +100,117 @@ TEST_F(BattlefieldGolden, LevelOneRunning) {
     EXPECT_TRUE(r.stats.previewShown);
     EXPECT_EQ(r.stats.batchFlushes, 0);
     expectGolden("level1", img.get());
+}
+
+// A co-op guest's field after 300 updates beside its host on level 1: the
+// towers both seats built and the enemies where the host's last frame put
+// them, drawn from the guest's own World.
+TEST_F(BattlefieldGolden, CoopGuestReplica) {
+    memoryConn hostConn{true}, guestConn{false};
+    memoryConn::link(hostConn, guestConn);
+    headlessEncounter host, guest;
+    for (auto [e, c, isHost] : {std::tuple{&host, &hostConn, true}, std::tuple{&guest, &guestConn, false}}) {
+        setWorkerCount(SceneDoor::world(e->scene), 1);
+        e->saves.reachedLevel = data::TotalLevels();
+        e->scene.SetMultiplayerConn(c, isHost, 5, isHost ? 0 : 1);
+        e->scene.SetMode(ModeCoop);
+        e->scene.SetLevel(1);
+        e->scene.OnEnter();
+        SceneDoor::modes(e->scene).aria.mcpSkipBriefing = true;
+    }
+    auto both = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(host.scene.Update().has_value());
+            ASSERT_TRUE(guest.scene.Update().has_value());
+        }
+    };
+    auto place = [](Scene& s, double x, double y) {
+        encounterCommand c;
+        c.kind = commandKind::place, c.towerType = "pulse", c.x = x, c.y = y;
+        ASSERT_TRUE(bool(applyPlayerCommand(s, c)));
+    };
+    place(host.scene, 420, 440);
+    place(host.scene, 1020, 500);
+    both(30);
+    place(guest.scene, 1370, 300);
+    both(30);
+    encounterCommand wave;
+    wave.kind = commandKind::sendWave;
+    ASSERT_TRUE(bool(applyPlayerCommand(host.scene, wave)));
+    // In the co-op mode the wave starts once the guest's seat is ready too.
+    encounterCommand ready = indexCommand(commandKind::sendWave, 0);
+    ready.seat = 1;
+    ASSERT_TRUE(bool(applyCoopSeatCommand(host.scene, ready)));
+    both(240);
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(guest.scene.Update().has_value());
+    const World& gw = guest.scene.world();
+    ASSERT_EQ(gw.towers.size(), 3u);
+    ASSERT_FALSE(gw.enemies.empty());
+    battlefieldRenderer r;
+    r.prepareEncounter(gw);
+    frameInputs in;
+    in.multiplayer = true;
+    auto img = blankFrame();
+    r.drawProductionFrame(img.get(), gw, guest.scene.presentation(), in);
+    expectGolden("coop_guest_replica", img.get());
+}
+
+// The same pair with rapid and missile towers of both seats firing: the
+// guest's shots come from the host's frame and fly on along their
+// velocities until the next one.
+TEST_F(BattlefieldGolden, CoopGuestReplicaShots) {
+    memoryConn hostConn{true}, guestConn{false};
+    memoryConn::link(hostConn, guestConn);
+    headlessEncounter host, guest;
+    for (auto [e, c, isHost] : {std::tuple{&host, &hostConn, true}, std::tuple{&guest, &guestConn, false}}) {
+        setWorkerCount(SceneDoor::world(e->scene), 1);
+        e->saves.reachedLevel = data::TotalLevels();
+        e->scene.SetMultiplayerConn(c, isHost, 5, isHost ? 0 : 1);
+        e->scene.SetMode(ModeCoop);
+        e->scene.SetLevel(1);
+        e->scene.OnEnter();
+        SceneDoor::modes(e->scene).aria.mcpSkipBriefing = true;
+    }
+    auto both = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(host.scene.Update().has_value());
+            ASSERT_TRUE(guest.scene.Update().has_value());
+        }
+    };
+    auto place = [](Scene& s, const char* type, double x, double y) {
+        encounterCommand c;
+        c.kind = commandKind::place, c.towerType = type, c.x = x, c.y = y;
+        ASSERT_TRUE(bool(applyPlayerCommand(s, c))) << type;
+    };
+    // Beside the two lanes, each in its seat's build zone, the missile in the shared one.
+    place(host.scene, "rapid", 1100, 340);
+    place(host.scene, "missile", 1000, 540);
+    both(30);
+    place(guest.scene, "rapid", 1100, 740);
+    both(30);
+    encounterCommand wave;
+    wave.kind = commandKind::sendWave;
+    ASSERT_TRUE(bool(applyPlayerCommand(host.scene, wave)));
+    encounterCommand ready = indexCommand(commandKind::sendWave, 0);
+    ready.seat = 1;
+    ASSERT_TRUE(bool(applyCoopSeatCommand(host.scene, ready)));
+    both(240);
+    // On to a moment with shots in flight.
+    for (int i = 0; i < 900 && host.scene.world().projectiles.empty(); ++i) both(1);
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(guest.scene.Update().has_value());
+    const World& gw = guest.scene.world();
+    ASSERT_EQ(gw.towers.size(), 3u);
+    ASSERT_EQ(gw.projectiles.size(), host.scene.world().projectiles.size());
+    ASSERT_FALSE(gw.projectiles.empty()) << "a shot in flight";
+    battlefieldRenderer r;
+    r.prepareEncounter(gw);
+    frameInputs in;
+    in.multiplayer = true;
+    auto img = blankFrame();
+    r.drawProductionFrame(img.get(), gw, guest.scene.presentation(), in);
+    expectGolden("coop_guest_replica_shots", img.get());
 }
 
 // Maze map 1 with the towers of simrun's winning script, its first wave on
@@ -543,6 +658,71 @@ TEST_F(BattlefieldGolden, ChecksumIndependentOfDrawingAndSettings) {
         if (want == 0) want = sum;
         EXPECT_EQ(sum, want);
     }
+}
+
+// The same pair with slowing and poison towers at work: the guest's
+// enemies show the slows and poison the host's frame gave them. The status
+// tints are process-wide once made, so this picture comes last.
+TEST_F(BattlefieldGolden, CoopGuestReplicaStatus) {
+    ASSERT_TRUE(bool(shapes::InitStatusEffectShader()));
+    ASSERT_TRUE(bool(shapes::InitStatusRingShader()));
+    memoryConn hostConn{true}, guestConn{false};
+    memoryConn::link(hostConn, guestConn);
+    headlessEncounter host, guest;
+    for (auto [e, c, isHost] : {std::tuple{&host, &hostConn, true}, std::tuple{&guest, &guestConn, false}}) {
+        setWorkerCount(SceneDoor::world(e->scene), 1);
+        e->saves.reachedLevel = data::TotalLevels();
+        e->scene.SetMultiplayerConn(c, isHost, 5, isHost ? 0 : 1);
+        e->scene.SetMode(ModeCoop);
+        e->scene.SetLevel(1);
+        e->scene.OnEnter();
+        SceneDoor::modes(e->scene).aria.mcpSkipBriefing = true;
+    }
+    auto both = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(host.scene.Update().has_value());
+            ASSERT_TRUE(guest.scene.Update().has_value());
+        }
+    };
+    auto place = [](Scene& s, const char* type, double x, double y) {
+        encounterCommand c;
+        c.kind = commandKind::place, c.towerType = type, c.x = x, c.y = y;
+        ASSERT_TRUE(bool(applyPlayerCommand(s, c))) << type;
+    };
+    place(host.scene, "slowing", 1100, 340);
+    place(host.scene, "poison", 1000, 540);
+    both(30);
+    place(guest.scene, "rapid", 1100, 740);
+    both(30);
+    encounterCommand wave;
+    wave.kind = commandKind::sendWave;
+    ASSERT_TRUE(bool(applyPlayerCommand(host.scene, wave)));
+    encounterCommand ready = indexCommand(commandKind::sendWave, 0);
+    ready.seat = 1;
+    ASSERT_TRUE(bool(applyCoopSeatCommand(host.scene, ready)));
+    both(240);
+    // On to a moment with a slowed and a poisoned enemy.
+    auto afflicted = [&] {
+        bool slowed = false, poisoned = false;
+        for (const Enemy* e : host.scene.world().enemies)
+            if (e != nullptr && !e->Dead) slowed |= e->SlowAmount > 0, poisoned |= e->PoisonTimer > 0;
+        return slowed && poisoned;
+    };
+    for (int i = 0; i < 900 && !afflicted(); ++i) both(1);
+    ASSERT_TRUE(afflicted());
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(guest.scene.Update().has_value());
+    const World& gw = guest.scene.world();
+    bool slowed = false, poisoned = false;
+    for (const Enemy* e : gw.enemies) slowed |= e->SlowAmount > 0, poisoned |= e->PoisonTimer > 0;
+    EXPECT_TRUE(slowed && poisoned) << "the replica carries the host's afflictions";
+    battlefieldRenderer r;
+    r.prepareEncounter(gw);
+    frameInputs in;
+    in.multiplayer = true;
+    auto img = blankFrame();
+    r.drawProductionFrame(img.get(), gw, guest.scene.presentation(), in);
+    expectGolden("coop_guest_replica_status", img.get());
 }
 
 }  // namespace

@@ -253,6 +253,14 @@ void drawTowerOverlaysPass(frameCtx& f);
 // then the co-op links, in one batch.
 void appendSynergyLinkLines(frameCtx& f, shapes::LineBatch& b);
 void drawSynergyLinks(frameCtx& f);
+// The co-op seats' pings: a pulsing ring, the seat's mark and the context label.
+void drawCoopPings(drovik::Image* dst, std::span<const coopPingMark> pings);
+// The partner's selected tower, cursor and placement intent, fading with the samples' age.
+void drawCoopPartnerPresence(drovik::Image* dst, const coopPresenceMark& p);
+// A seat's marker: a ring with a cross (seat 0) or a diamond (seat 1).
+void drawCoopPresenceMarker(drovik::Image* dst, uint8_t seat, shapes::RGBA c, double x, double y, double radius);
+// The Switchyard's chosen route, the previewed one in dashes and the two kill boxes.
+void drawSwitchyardRouting(drovik::Image* dst, const switchyardOverlay& o);
 // The overture hero's launched orbitals and momentum bar; the roguelike's sell auras.
 void drawOvertureOrbitals(frameCtx& f);
 void drawRogueSellAuras(frameCtx& f);

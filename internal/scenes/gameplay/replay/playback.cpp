@@ -91,6 +91,9 @@ void leaveReplayPlayback(replayRoom s) {
 void applyReplayStarMods(replayRoom s) {
     const sceneReplayState& rp = s.run();
     if (!rp.replayMode || !rp.replayHeader) return;
+    // A roguelike fight's figures come from its run, rebuilt for playback as
+    // it was recorded; the header's profile upgrades would play another fight.
+    if (s.world().gameMode == ModeRoguelike && s.modes().rogue.hasEncounterCfg) return;
     data::StarUpgradeSet owned;
     for (const std::string& id : rp.replayHeader->StarUpgrades) owned[id] = true;
     sceneModeStates& m = s.modes();

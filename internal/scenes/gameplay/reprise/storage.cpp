@@ -5,6 +5,7 @@
 #include "internal/scenes/gameplay/capacity.hpp"
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
@@ -65,7 +66,11 @@ void setupEncounterReprise(repriseRoom s) {
     if (w.gameMode == ModeCoop || w.gameMode == ModeVersus) return;
     const data::StarUpgradeSet& owned = s.modes().aria.upgrades;
     int64_t tier = owned.empty() ? 0 : data::GetHighestARIATier(owned, "reprise");
-    if (tier > 0) {
+    if (w.gameMode == ModeRoguelike) {
+        // A run's fight always has one, shaped by the run.
+        r.own = NewRepriseState(1);
+        rogueConfigureReprise(s, *r.own);
+    } else if (tier > 0) {
         r.own = NewRepriseState(tier);
     } else if (w.levelNum >= 8) {
         r.own = NewRepriseState(1);

@@ -1,14 +1,18 @@
 #include "internal/scenes/gameplay/rogue/entry.hpp"
 
 #include "internal/scenes/gameplay/rogue/fight.hpp"
+#include "internal/scenes/gameplay/rogue/run_hooks.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
@@ -55,11 +59,93 @@ const LevelDef* Scene::rogueEncounterLevel() const {
 
 void Scene::applyRogueEncounterEconomy() {
     if (gameMode != ModeRoguelike || !rogue.encounterCfg) return;
-    currency = rogue.encounterCfg->StartCurrency;
-    lives = rogue.encounterCfg->StartLives;
-    // Kills and clears pay with the run's factor, then the salvage tariff's.
-    if (rogue.encounterCfg->CurrencyMult > 0) waveClearCurrencyMult *= rogue.encounterCfg->CurrencyMult;
-    waveClearCurrencyMult *= rogueAnomalyCurrencyMult(rogueEncounterRoomView(*this));
+    const rogue::RogueEncounterConfig& c = *rogue.encounterCfg;
+    // The run's factors on kills and clears are in the star figures already.
+    currency = c.StartCurrency;
+    if (c.RelicMods) currency += c.RelicMods->BonusCurrency;
+    if (c.EventMods) currency += c.EventMods->BonusCurrency;
+    lives = c.StartLives;
+}
+
+data::TowerStarMods rogueEncounterStarMods(const rogueEncounterRoomView& room) {
+    data::TowerStarMods m;
+    const auto& cfg = room.modes().rogue.encounterCfg;
+    if (room.world().gameMode != ModeRoguelike || !cfg) return m;
+    const rogue::RogueEncounterConfig& c = *cfg;
+    if (const auto& r = c.RelicMods) {
+        m.DamageMult *= r->DamageMult;
+        m.RangeMult *= r->RangeMult;
+        m.FireRateMult *= r->FireRateMult;
+        m.CurrencyMult *= r->CurrencyMult;
+        m.CostMult *= r->CostMult;
+    }
+    if (c.CurrencyMult > 0) m.CurrencyMult *= c.CurrencyMult;
+    m.CurrencyMult *= rogueAnomalyCurrencyMult(room);
+    if (const auto& e = c.EventMods) {
+        m.DamageMult *= e->DamageMult;
+        m.RangeMult *= e->RangeMult;
+        m.FireRateMult *= e->FireRateMult;
+    }
+    if (c.UpgradeRangeMult > 0) m.RangeMult *= c.UpgradeRangeMult;
+    m.RangeMult *= rogueContractTowerRangeMult(room);
+    if (c.UpgradeFireRateMult > 0) m.FireRateMult *= c.UpgradeFireRateMult;
+    return m;
+}
+
+void rogueFillARIASlots(rogueEncounterRoom room) {
+    const auto& cfg = room.modes().rogue.encounterCfg;
+    if (room.world().gameMode != ModeRoguelike || !cfg) return;
+    const rogue::RogueEncounterConfig& c = *cfg;
+    double factor = rogueAnomalyCooldownMult(room) * rogueContractARIACooldownMult(room);
+    if (c.RelicMods && c.RelicMods->CooldownMult > 0) factor *= c.RelicMods->CooldownMult;
+    if (c.EventMods && c.EventMods->CooldownMult > 0) factor *= c.EventMods->CooldownMult;
+    if (c.UpgradeCooldownMult > 0) factor *= c.UpgradeCooldownMult;
+    rogueRunHooks* hooks = rogueRunHooksOf(room);
+    if (hooks == nullptr) return;
+    std::array<data::StarUpgradeDef, 4>& defs = hooks->ariaDefs;
+    std::array<ARIAAbility, 4>& slots = room.modes().aria.abilities;
+    size_t n = 0;
+    for (const rogue::RogueARIAAbility& a : c.ARIAAbilities) {
+        if (n == slots.size()) break;
+        if (a.Type == int64_t(data::ARIAAbilityType::Reprise)) continue;
+        data::StarUpgradeDef d;
+        d.Name = a.Name;
+        d.Description = a.Description;
+        d.AbilityType = data::ARIAAbilityType(a.Type);
+        d.Damage = a.Damage, d.Radius = a.Radius, d.Duration = a.Duration;
+        d.SlowAmount = a.SlowAmount, d.SlowDur = a.SlowDur, d.BurnDPS = a.BurnDPS, d.BurnDur = a.BurnDur;
+        d.BuffDamage = a.BuffDamage, d.BuffRate = a.BuffRate, d.BuffRange = a.BuffRange;
+        d.StunDur = a.StunDur, d.BonusDmgPct = a.BonusDmgPct;
+        d.MutationID = a.MutationID;
+        d.Cooldown = a.Cooldown * factor;
+        defs[n] = std::move(d);
+        ARIAAbility& slot = slots[n];
+        slot.Type = defs[n].AbilityType;
+        slot.Def = &defs[n];
+        slot.Cooldown = 0;
+        slot.Charges = slot.IsChargeBased() ? 3 : 0;
+        ++n;
+    }
+}
+
+void rogueConfigureReprise(rogueEncounterRoom room, RepriseState& st) {
+    const auto& cfg = room.modes().rogue.encounterCfg;
+    if (room.world().gameMode != ModeRoguelike || !cfg) return;
+    const rogue::RogueEncounterConfig& c = *cfg;
+    for (const rogue::RogueARIAAbility& a : c.ARIAAbilities) {
+        if (a.Type != int64_t(data::ARIAAbilityType::Reprise)) continue;
+        st.MutationID = a.MutationID;
+        st.MutationName = a.Name;
+        st.MutationDesc = a.Description;
+        if (a.Cooldown > 0) st.MaxCooldown = a.Cooldown;
+        if (a.Duration > 0) st.RewindDuration = a.Duration;
+        break;
+    }
+    if (c.RunState != nullptr && c.RunState->MotifCooldownBonus > 0)
+        st.MaxCooldown = std::max(30.0, st.MaxCooldown - c.RunState->MotifCooldownBonus);
+    st.UsesRemaining += c.ExtraRepriseUses;
+    if (c.RelicMods) st.UsesRemaining += c.RelicMods->ExtraReprise;
+    if (c.EventMods) st.UsesRemaining += c.EventMods->ExtraReprise;
 }
 
 bool Scene::loadRogueEncounterWaves() {

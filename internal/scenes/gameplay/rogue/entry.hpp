@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "internal/data/star_upgrades.hpp"
 #include "internal/scenes/gameplay/room.hpp"
 
 namespace hw::gameplay {
@@ -23,6 +24,23 @@ public:
     rogueEncounterRoomView(const Scene& s) : everyPartRoomView(s) {}  // implicit, like the rooms
     rogueEncounterRoomView(const sceneRoom& r) : everyPartRoomView(static_cast<const sceneRoomView&>(r)) {}
 };
+
+struct RepriseState;
+
+// A configured roguelike fight's star figures: the relics', the run's and
+// the event's factors, the anomaly's currency factor, the upgrades' range
+// and fire rate and the contract's range; neutral outside one.
+data::TowerStarMods rogueEncounterStarMods(const rogueEncounterRoomView& room);
+
+// The run's ARIA abilities into the four slots, in order, the Reprise's
+// entries skipped; each cooldown times the relic, event, upgrade, anomaly
+// and contract factors. Nothing outside a configured fight.
+void rogueFillARIASlots(rogueEncounterRoom room);
+
+// The fight's Reprise (tier 1) from the run's Reprise entry: its mutation,
+// cooldown (less the run's motif bonus, at least 30 s) and rewind length,
+// and the extra uses of the upgrades, relics and events.
+void rogueConfigureReprise(rogueEncounterRoom room, RepriseState& st);
 
 // The encounter's base credits: the whole part of 4 x the difficulty (when
 // above 0) plus the score / 50, at least 0.

@@ -4,10 +4,14 @@
 #include "internal/data/waves.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/rogue/rig_test.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
+
+#include <functional>
 
 namespace hw::gameplay {
 namespace {
@@ -72,6 +76,164 @@ TEST_F(rogueEntry, AutosaveKeepsTheBriefingAsTheScreenHalf) {
     EXPECT_TRUE(profile.saved->PreCombatContractAccepted);
     EXPECT_EQ(profile.saved->PreCombatHealApplied, 2);
     EXPECT_EQ(profile.saved->Lives, 9);
+}
+
+// The star figures of a fight come from its run: relics, the run's currency
+// factor, the salvage tariff, the event, the upgrades and the contract.
+TEST_F(rogueEntry, StarFiguresComeFromTheRun) {
+    struct row {
+        const char* name;
+        std::function<void(rogue::RogueEncounterConfig&)> f;
+        data::TowerStarMods want;
+    };
+    const auto everything = [](rogue::RogueEncounterConfig& c) {
+        rogue::RelicMods& r = c.RelicMods.emplace();
+        r.DamageMult = 1.2, r.RangeMult = 1.1, r.FireRateMult = 1.05, r.CurrencyMult = 1.3, r.CostMult = 0.9;
+        c.CurrencyMult = 0.5;
+        c.Anomalies = {{"salvage_tariff", 0.6}, {"salvage_tariff", 1}};  // the first counts: x1.3
+        rogue::EventMods& e = c.EventMods.emplace();
+        e.DamageMult = 1.1, e.RangeMult = 0.9, e.FireRateMult = 0.8;
+        c.UpgradeRangeMult = 1.2, c.UpgradeFireRateMult = 1.1;
+        c.Contract = rogue::ContractInstance{"narrow_band", 0.9, 40};  // x0.25
+    };
+    const row rows[] = {
+        {"none", [](rogue::RogueEncounterConfig&) {}, {}},
+        {"everything", everything,
+         {.DamageMult = 1.2 * 1.1, .RangeMult = 1.1 * 0.9 * 1.2 * 0.25, .FireRateMult = 1.05 * 0.8 * 1.1,
+          .CurrencyMult = 1.3 * 0.5 * 1.3, .CostMult = 0.9}},
+        {"upgrades of 0 change nothing",
+         [](rogue::RogueEncounterConfig& c) {
+             c.UpgradeRangeMult = 0, c.UpgradeFireRateMult = 0, c.CurrencyMult = 0;
+             c.Contract = rogue::ContractInstance{"narrow_band", 0.5, 0};
+         },
+         {.RangeMult = 0.5}},
+        {"another contract leaves the range",
+         [](rogue::RogueEncounterConfig& c) { c.Contract = rogue::ContractInstance{"null_uplink", 1, 0}; }, {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        rogue::RogueEncounterConfig c = config();
+        r.f(c);
+        enter(c);
+        Scene& s = enc.scene;
+        const data::TowerStarMods& got = SceneDoor::modes(s).starMods;
+        EXPECT_NEAR(got.DamageMult, r.want.DamageMult, 1e-12);
+        EXPECT_NEAR(got.RangeMult, r.want.RangeMult, 1e-12);
+        EXPECT_NEAR(got.FireRateMult, r.want.FireRateMult, 1e-12);
+        EXPECT_NEAR(got.CurrencyMult, r.want.CurrencyMult, 1e-12);
+        EXPECT_NEAR(got.CostMult, r.want.CostMult, 1e-12);
+        // Kills and clears pay with the currency factor once, and a tower
+        // placed in the fight ranges with the figures.
+        EXPECT_NEAR(SceneDoor::waves(s).waveClearCurrencyMult, r.want.CurrencyMult, 1e-12);
+        Tower* t = placeTowerCore(s, data::GetTower("pulse"), 0, 700, 300);
+        ASSERT_NE(t, nullptr);
+        EXPECT_NEAR(t->StarRangeMult, r.want.RangeMult, 1e-12);
+        EXPECT_NEAR(t->StarDamageMult, r.want.DamageMult, 1e-12);
+    }
+}
+
+TEST_F(rogueEntry, StartingCreditsTakeTheRelicAndEventBonus) {
+    rogue::RogueEncounterConfig c = config();
+    c.RelicMods.emplace().BonusCurrency = 50;
+    c.EventMods.emplace().BonusCurrency = 25;
+    enter(c);
+    EXPECT_EQ(SceneDoor::world(enc.scene).currency, 4321 + 50 + 25);
+}
+
+// Five abilities and a Reprise: the first four that are not the Reprise take
+// the slots in order, each cooldown times every factor of the run.
+TEST_F(rogueEntry, RunAbilitiesFillTheARIASlots) {
+    using AT = data::ARIAAbilityType;
+    rogue::RogueEncounterConfig c = config();
+    c.ARIAAbilities = {
+        {.Type = 2, .Name = "Wall", .Cooldown = 20},  // no mutation: charges
+        {.Type = 4, .Name = "Motif", .Cooldown = 90, .MutationID = "motif"},
+        {.Type = 1, .Name = "Gate", .Cooldown = 30, .Radius = 80},
+        {.Type = 2, .Name = "Pulse Wall", .Cooldown = 25, .MutationID = "resonant_wall"},
+        {.Type = 6, .Name = "Mark", .Cooldown = 10, .StunDur = 1.5, .BonusDmgPct = 0.3, .MutationID = "spotlight"},
+        {.Type = 5, .Name = "Left out", .Cooldown = 40},
+    };
+    c.RelicMods.emplace().CooldownMult = 0.8;
+    c.EventMods.emplace().CooldownMult = 0.5;
+    c.UpgradeCooldownMult = 0.9;
+    c.Anomalies = {{"cooldown_debt", 0.5}};         // x1.5
+    c.Contract = rogue::ContractInstance{"null_uplink", 1, 0};  // x2
+    enter(c);
+    const double f = 0.8 * 0.5 * 0.9 * 1.5 * 2;
+    const auto& slots = SceneDoor::modes(enc.scene).aria.abilities;
+    struct want {
+        AT type;
+        const char* name;
+        double cooldown;
+        int64_t charges;
+    };
+    const want wants[] = {{AT::Dissonance, "Wall", 20 * f, 3},
+                          {AT::DaCapo, "Gate", 30 * f, 0},
+                          {AT::Dissonance, "Pulse Wall", 25 * f, 0},
+                          {AT::Sforzando, "Mark", 10 * f, 0}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(slots[i].Def, nullptr);
+        EXPECT_EQ(slots[i].Type, wants[i].type);
+        EXPECT_EQ(slots[i].Def->Name, wants[i].name);
+        EXPECT_NEAR(slots[i].Def->Cooldown, wants[i].cooldown, 1e-9);
+        EXPECT_EQ(slots[i].Charges, wants[i].charges);
+        EXPECT_EQ(slots[i].Cooldown, 0);
+    }
+    EXPECT_DOUBLE_EQ(slots[3].Def->StunDur, 1.5);
+    EXPECT_DOUBLE_EQ(slots[3].Def->BonusDmgPct, 0.3);
+    EXPECT_EQ(slots[3].Def->MutationID, "spotlight");
+}
+
+TEST_F(rogueEntry, RunReprise) {
+    struct row {
+        const char* name;
+        std::function<void(rogue::RogueEncounterConfig&)> f;
+        const char* mutation;
+        double maxCooldown;  // 0: the tier's own
+        double rewind;       // 0: the tier's own
+        int64_t extraUses;
+    };
+    const row rows[] = {
+        {"no Reprise entry", [](rogue::RogueEncounterConfig&) {}, "", 0, 0, 0},
+        {"the entry shapes it",
+         [](rogue::RogueEncounterConfig& c) {
+             c.ARIAAbilities = {{.Type = 1, .Name = "Gate", .Cooldown = 30},
+                                {.Type = 4, .Name = "Motif", .Cooldown = 75, .Duration = 4, .MutationID = "motif"},
+                                {.Type = 4, .Name = "Second", .Cooldown = 20, .MutationID = "remix"}};
+         },
+         "motif", 75, 4, 0},
+        {"the motif bonus never takes it under 30 s",
+         [this](rogue::RogueEncounterConfig& c) {
+             c.ARIAAbilities = {{.Type = 4, .Name = "Motif", .Cooldown = 60, .MutationID = "motif"}};
+             run.MotifCooldownBonus = 45;
+         },
+         "motif", 30, 0, 0},
+        {"extra uses of the upgrades, relics and events",
+         [](rogue::RogueEncounterConfig& c) {
+             c.ExtraRepriseUses = 2;
+             c.RelicMods.emplace().ExtraReprise = 1;
+             c.EventMods.emplace().ExtraReprise = 1;
+         },
+         "", 0, 0, 4},
+    };
+    const std::unique_ptr<RepriseState> tier1 = NewRepriseState(1);
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        run.MotifCooldownBonus = 0;
+        rogue::RogueEncounterConfig c = config();
+        r.f(c);
+        enter(c);
+        const RepriseState* st = SceneDoor::repriseRun(enc.scene).repriseState;
+        ASSERT_NE(st, nullptr);
+        EXPECT_EQ(st->MutationID, r.mutation);
+        EXPECT_DOUBLE_EQ(st->MaxCooldown, r.maxCooldown > 0 ? r.maxCooldown : tier1->MaxCooldown);
+        EXPECT_DOUBLE_EQ(st->RewindDuration, r.rewind > 0 ? r.rewind : tier1->RewindDuration);
+        EXPECT_EQ(st->UsesRemaining, tier1->UsesRemaining + r.extraUses);
+        // No Reprise entry takes an ARIA slot.
+        for (const ARIAAbility& a : SceneDoor::modes(enc.scene).aria.abilities)
+            EXPECT_NE(a.Type, data::ARIAAbilityType::Reprise);
+    }
 }
 
 }  // namespace

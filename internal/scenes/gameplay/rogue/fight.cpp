@@ -27,7 +27,6 @@ constexpr data::Color cyan{0, 255, 255, 255};
 constexpr data::Color pink{255, 100, 200, 255};
 constexpr data::Color orange{255, 150, 0, 255};
 constexpr data::Color magenta{255, 0, 255, 255};
-constexpr int64_t soundDisruptorFire = 23;
 
 const rogue::RogueEncounterConfig* cfgOf(const rogueEncounterRoomView& room) {
     const auto& c = room.modes().rogue.encounterCfg;
@@ -560,7 +559,7 @@ double rogueDamageModifier(rogueEncounterRoom room, const Enemy* e) {
     }
     f *= rogueFireRateModifier(room);
     if (e != nullptr) {
-        for (const rogueState::sellAura& a : r.sellAuras)
+        for (const sellAura& a : r.sellAuras)
             if (a.timer > 0 && dist2(e->Pos, {a.x, a.y}) <= a.radius * a.radius) f *= 1 + a.percent;
     }
     if (r.randomMutationActiveFor > 0 && r.randomMutationDmgMult > 1) f *= r.randomMutationDmgMult;
@@ -613,7 +612,7 @@ void rogueUpdateRelicTimers(rogueEncounterRoom room, double dt) {
         }
     }
     size_t kept = 0;
-    for (rogueState::sellAura& a : r.sellAuras) {
+    for (sellAura& a : r.sellAuras) {
         a.timer -= dt;
         if (a.timer > 0) r.sellAuras[kept++] = a;
     }

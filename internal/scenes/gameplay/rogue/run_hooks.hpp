@@ -3,7 +3,10 @@
 // The roguelike fight's answers to the tower and projectile code, installed
 // at the fight's entry; the fight's own sources only.
 
+#include <array>
 #include <vector>
+
+#include "internal/data/star_upgrades.hpp"
 
 #include "internal/data/enemies.hpp"
 #include "internal/geom/vec2.hpp"
@@ -31,6 +34,8 @@ public:
     // definitions: every non-boss enemy in ID order, so a seed fixes the pick.
     std::vector<geom::Vec2> remixPositions;
     std::vector<const data::EnemyDef*> remixDefs;
+    // The definitions behind the run's ARIA slots (a slot points at its own).
+    std::array<data::StarUpgradeDef, 4> ariaDefs;
 
 private:
     rogueEncounterRoom room;

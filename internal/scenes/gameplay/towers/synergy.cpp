@@ -753,6 +753,7 @@ void recalculateSynergies(World& s) {
             t->SynergyFireRateMult *= f;
         }
     }
+    if (s.towerSide.coopLinks != nullptr) s.towerSide.coopLinks->ApplyLinks(s);
     for (Tower* t : s.towers)
         if (t != nullptr) recalculateStats(*t, s.worldScale);
 }

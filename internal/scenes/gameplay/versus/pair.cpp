@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "internal/scenes/gameplay/entities.hpp"
+#include "internal/versus/content.hpp"
+#include "internal/versus/rules.hpp"
 
 namespace hw::gameplay {
 
@@ -32,6 +34,20 @@ std::optional<versusProductionBlit> newVersusProductionBlit(int64_t srcW, int64_
     return versusProductionBlit{k, x * renderScale + (W - sw * k) / 2, y * renderScale + (H - sh * k) / 2, sw, sh};
 }
 
+versusLocalPoint mapReferencePoint(const versusProductionBlit& b, double x, double y, double s) {
+    if (!std::isfinite(s) || s <= 0 || !(b.scale > 0) || !(b.srcW > 0) || !(b.srcH > 0)) return {};
+    const double px = x * s, py = y * s;
+    if (!(px >= b.dx && px <= b.dx + b.srcW * b.scale && py >= b.dy && py <= b.dy + b.srcH * b.scale)) return {};
+    return {true, (px - b.dx) / b.scale / s, (py - b.dy) / b.scale / s};
+}
+
+versusLocalPoint mapVersusSurfacePoint(double x, double y, double vx, double vy, double vw, double vh, int64_t renderW,
+                                       int64_t renderH, double renderScale) {
+    const auto b = newVersusProductionBlit(renderW, renderH, vx, vy, vw, vh, renderScale);
+    if (!b) return {};
+    return mapReferencePoint(*b, x, y, renderScale);
+}
+
 bool versusSeatTowerCapReached(GameMode mode, std::span<Tower* const> towers, uint8_t seat, int64_t maxPerSeat) {
     if (mode != ModeVersus) return false;
     if (seat >= 2) return true;
@@ -39,6 +55,20 @@ bool versusSeatTowerCapReached(GameMode mode, std::span<Tower* const> towers, ui
     for (const Tower* t : towers)
         if (t != nullptr && t->OwnerID == seat && ++owned >= maxPerSeat) return true;
     return false;
+}
+
+std::vector<data::WaveDef> versusArenaWaves() {
+    const auto rules = versus::DefaultProductionVersusRules();
+    constexpr uint64_t minWaveGapTicks = 8 * 60;
+    const int64_t count = int64_t(rules.MatchCapTicks / minWaveGapTicks) + 1;
+    std::vector<data::WaveDef> out;
+    out.reserve(size_t(count));
+    for (int64_t n = 1; n <= count; ++n) {
+        data::WaveDef w;
+        if (!versus::GetProductionVersusWave(n, rules, w)) break;
+        out.push_back(std::move(w));
+    }
+    return out;
 }
 
 }  // namespace hw::gameplay

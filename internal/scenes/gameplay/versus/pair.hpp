@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
+#include "internal/data/waves.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/multiplayer/conn.hpp"
 #include "internal/scenes/gameplay/state.hpp"
@@ -41,8 +43,25 @@ struct versusProductionBlit {
 std::optional<versusProductionBlit> newVersusProductionBlit(int64_t srcW, int64_t srcH, double x, double y, double w,
                                                             double h, double renderScale);
 
+// A screen point in reference pixels mapped onto the arena a surface shows,
+// in that arena's reference pixels; not ok off the drawn surface (its edges
+// belong to it) or for a blit or scale that cannot map.
+struct versusLocalPoint {
+    bool ok = false;
+    double x = 0, y = 0;
+};
+versusLocalPoint mapReferencePoint(const versusProductionBlit& b, double x, double y, double renderScale);
+// The same through the blit of a surface of the render size into a viewport.
+versusLocalPoint mapVersusSurfacePoint(double x, double y, double vx, double vy, double vw, double vh, int64_t renderW,
+                                       int64_t renderH, double renderScale);
+
 // A seat may own at most maxPerSeat towers; seats 2 and above are always
 // capped; outside versus nothing is.
+// The arena's waves: the authored fifteen and the extension after them, as
+// many as can start before the match cap (a wave follows a clear after at
+// least 8 s, so the cap bounds the count).
+std::vector<data::WaveDef> versusArenaWaves();
+
 bool versusSeatTowerCapReached(GameMode mode, std::span<Tower* const> towers, uint8_t seat, int64_t maxPerSeat);
 
 // The opponent child's connection: it never touches the wire and reports

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
+#include "internal/versus/content.hpp"
 #include "internal/versus/rules.hpp"
 
 namespace hw::gameplay {
@@ -115,6 +117,21 @@ TEST(VersusPair, TheChildsLinkNeverTouchesTheWire) {
     root.up = true;
     EXPECT_FALSE(child.Connected());
     EXPECT_FALSE(versusManagedConn(nullptr).Connected());
+}
+
+// The arena's waves run past the authored fifteen into the extension, as
+// many as the match cap leaves room for at one wave per 8 s.
+TEST(versusArenaWaves, RunPastTheAuthoredFifteenToTheMatchCap) {
+    data::Init();
+    const auto waves = versusArenaWaves();
+    ASSERT_EQ(waves.size(), 188u);
+    data::WaveDef w16, w188;
+    const auto rules = versus::DefaultProductionVersusRules();
+    ASSERT_TRUE(versus::GetProductionVersusWave(16, rules, w16));
+    ASSERT_TRUE(versus::GetProductionVersusWave(188, rules, w188));
+    EXPECT_EQ(waves[15].Spawns.size(), w16.Spawns.size());
+    EXPECT_FALSE(waves[15].Spawns.empty());
+    EXPECT_EQ(waves[187].Spawns.size(), w188.Spawns.size());
 }
 
 }  // namespace

@@ -23,6 +23,13 @@ std::optional<towerEncounterLoadout> productionVersusTowerLoadout(std::string_vi
     return l;
 }
 
+void prepareProductionVersusTowerLoadouts(towerSideState& side) {
+    for (auto& [type, loadout] : side.towerLoadouts) {
+        auto kit = productionVersusTowerLoadout(type);
+        loadout = kit ? std::move(*kit) : towerEncounterLoadout{};
+    }
+}
+
 bool applyProductionVersusTowerKit(Tower* t, TowerMode m) {
     if (t == nullptr || t->Def == nullptr) return false;
     versus::ProductionVersusTowerKit kit;

@@ -42,6 +42,12 @@ public:
     virtual bool PickerOpen() const = 0;
     virtual void WaveStarted(const WaveDef& def) = 0;
     virtual void WaveCleared() = 0;
+    // The clear reward's base paid to the seats, each its own reward; false
+    // when the encounter has no seats and the working currency takes the amount.
+    virtual bool PaySeatsWaveClear(int64_t base) {
+        (void)base;
+        return false;
+    }
     // A roguelike fight's run at a wave's start (before and after the
     // currency cap) and after its clear reward.
     virtual void RunWaveStarting() {}

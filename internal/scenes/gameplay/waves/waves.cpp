@@ -233,9 +233,11 @@ void onWaveCleared(World& w, sceneWaveDirector& d) {
         growPulse(w.heroTower);
     }
     int64_t base = w.gameMode == ModeVersus ? 0 : 2 * m.WaveNumber + 5;
-    auto amount = int64_t(double(base) * d.waveClearCurrencyMult);
-    w.currency += amount;
-    w.waveIncome.add(amount);
+    if (d.hooks == nullptr || !d.hooks->PaySeatsWaveClear(base)) {
+        auto amount = int64_t(double(base) * d.waveClearCurrencyMult);
+        w.currency += amount;
+        w.waveIncome.add(amount);
+    }
     if (w.gameMode == ModeRoguelike && d.hooks != nullptr) d.hooks->RunWaveCleared();
     w.waveIncome.waveCleared();
     const bool openEnded = w.gameMode == ModeEndless || w.gameMode == ModeDaily || w.gameMode == ModeEscalation ||
@@ -270,6 +272,10 @@ void releaseWaveUnit(World& w, sceneWaveDirector& d, activeWave& wave, const Wav
         route = twins ? count % 2 : longestPathID(w);
         if (kind == enemyKind::bossOmegacore && routes > 3) route = route % 2 + 2;
     }
+    if (w.enemySide.coop != nullptr) {
+        const int64_t r = w.enemySide.coop->SpawnRoute(route);
+        if (r >= 0 && r < routes) route = r;
+    }
     const auto& path = w.paths[size_t(route)];
     if (path.empty()) return;
     geom::Vec2 start = path.front();
@@ -290,6 +296,7 @@ void releaseWaveUnit(World& w, sceneWaveDirector& d, activeWave& wave, const Wav
     const Modifier& mods = d.hooks != nullptr ? d.hooks->EnemyMods() : neutral;
     Enemy* e = adm.newEnemyWithExactSwarm(def, route, start.X, start.Y, mult, mods, def->SwarmDroneCount);
     e->SourceWaveNum = wave.WaveNum;
+    if (w.enemySide.coop != nullptr) w.enemySide.coop->Released(*e);
     int64_t level = (w.gameMode == ModeVersus || w.gameMode == ModeCoop || w.levelNum < 1) ? 1 : w.levelNum;
     e->Armor = e->MaxArmor = (0.25 * double(level - 1) + 1) * def->Armor;
 

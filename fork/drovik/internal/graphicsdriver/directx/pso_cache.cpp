@@ -115,7 +115,7 @@ void psoCache::InitPSOCache(const std::string& cachePath) {
     path = cachePath;
     entries.clear();
     dirty = false;
-    endsSinceStore = 0;
+    schedule = {};
     gd::EvictStaleCache(path);
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -152,39 +152,16 @@ void psoCache::storeBytes(std::uint64_t key, hw::Result<std::vector<std::uint8_t
     if (blob->empty()) return;
     entries[key] = std::move(*blob);
     dirty = true;
-    endsSinceStore = 0;
+    schedule.Stored();
 }
 
 void psoCache::SavePSOCacheIfNeeded() {
-    if (!loaded || !dirty) return;
-    if (++endsSinceStore < 10) return;
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    const std::string tmp = path + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "w+b");
-    if (f == nullptr) {
-        hw::log::Printf("[d3d12] PSO cache: failed to create temp file: %v",
-                        hw::Error(hw::Sprintf("open %s: %s", tmp, sysError(errno))));
+    if (!loaded || !dirty || !schedule.Due()) return;
+    if (!gd::WriteCacheFile(path, encodePSOCache(entries), "[d3d12] PSO cache")) {
+        schedule.Failed();
         return;
     }
-    const std::vector<std::uint8_t> bytes = encodePSOCache(entries);
-    // A short write must not replace a good file with a truncated one.
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) {
-        const int e = errno;
-        std::fclose(f);
-        std::remove(tmp.c_str());
-        hw::log::Printf("[d3d12] PSO cache: failed to encode: %v",
-                        hw::Error(hw::Sprintf("write %s: %s", tmp, sysError(e))));
-        return;
-    }
-    std::fclose(f);
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::remove(tmp.c_str());
-        hw::log::Printf("[d3d12] PSO cache: failed to rename: %v",
-                        hw::Error(hw::Sprintf("rename %s %s: %s", tmp, path, ec.message())));
-        return;
-    }
+    schedule.Saved();
     hw::log::Printf("[d3d12] PSO cache: saved %d entries to %s", entries.size(), path);
     gd::WriteStamp(path);
     dirty = false;

@@ -49,7 +49,8 @@ public:
         if (!loaded) return;
         storeBytes(key, cachedBlob());
     }
-    // Writes the file at the tenth call after the latest store.
+    // Writes the file at the tenth call after the latest store (later while
+    // writes fail; see CacheSaveSchedule).
     void SavePSOCacheIfNeeded();
 
     bool Loaded() const { return loaded; }
@@ -62,7 +63,7 @@ private:
     psoCacheEntries entries;
     bool loaded = false;
     bool dirty = false;
-    int endsSinceStore = 0;
+    gd::CacheSaveSchedule schedule;
 };
 
 }  // namespace drovik::directx

@@ -215,8 +215,10 @@ TEST_F(PSOCacheFile, FailuresAreLoggedAndTheSaveIsRetried) {
     for (int i = 0; i < 10; ++i) c.SavePSOCacheIfNeeded();
     EXPECT_TRUE(log.has("[d3d12] PSO cache: failed to create temp file: open "));
     fs::remove(file.parent_path());
+    for (int i = 0; i < 19; ++i) c.SavePSOCacheIfNeeded();
+    EXPECT_FALSE(fs::exists(file)) << "after a failure the wait doubles";
     c.SavePSOCacheIfNeeded();
-    EXPECT_TRUE(fs::exists(file)) << "the next End tries again";
+    EXPECT_TRUE(fs::exists(file)) << "the twentieth End tries again";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -383,6 +384,38 @@ TEST_F(ProgramCacheTest, SavesAtTheTenthEndAfterTheLastStore) {
     ASSERT_TRUE((*g)->NewShader(p1).second);
     EXPECT_EQ(second.count("glProgramBinary"), 1);
     EXPECT_EQ(second.count("glCompileShader"), 0);
+}
+
+TEST_F(ProgramCacheTest, SavesIntoAFolderNotMadeYet) {
+    const auto folder = cacheDir / "not/made/yet";
+    graphics->SetProgramCachePath((folder / "gl_program_cache.bin").string());
+    init();
+    ASSERT_TRUE(graphics->NewShader(reservedProgram()).second);
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(graphics->End(false));
+    EXPECT_TRUE(std::filesystem::exists(folder / "gl_program_cache.bin"));
+    EXPECT_TRUE(logged("[opengl] program cache: saved 1 entries to "));
+    EXPECT_FALSE(logged("[opengl] program cache: failed"));
+}
+
+TEST_F(ProgramCacheTest, AnUnwritableFolderIsTriedLessAndLessOften) {
+    // The cache's folder is taken by a file, so its temporary file cannot be made.
+    { std::ofstream(cacheDir / "taken") << "in the way"; }
+    graphics->SetProgramCachePath((cacheDir / "taken" / "gl_program_cache.bin").string());
+    init();
+    ASSERT_TRUE(graphics->NewShader(reservedProgram()).second);
+    auto failures = [&] {
+        return std::count_if(log.lines.begin(), log.lines.end(), [](const std::string& l) {
+            return l.rfind("[opengl] program cache: failed to create temp file: ", 0) == 0;
+        });
+    };
+    // Tries after 10, 20, 40, 80, 160, 320 and 640 Ends: 1,270 in all.
+    for (int i = 0; i < 1269; ++i) ASSERT_TRUE(graphics->End(false));
+    EXPECT_EQ(failures(), 6);
+    ASSERT_TRUE(graphics->End(false));
+    EXPECT_EQ(failures(), 7);
+    std::filesystem::remove(cacheDir / "taken");
+    for (int i = 0; i < 1280 && !logged("[opengl] program cache: saved "); ++i) ASSERT_TRUE(graphics->End(false));
+    EXPECT_TRUE(std::filesystem::exists(cacheDir / "taken" / "gl_program_cache.bin")) << "still tried, at the longest wait";
 }
 
 TEST_F(ProgramCacheTest, CorruptFileStartsEmpty) {

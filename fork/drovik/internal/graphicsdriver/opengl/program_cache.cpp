@@ -63,39 +63,16 @@ void ProgramCache::StoreProgramBinary(gl::Context& table, std::uint32_t program,
     if (!bin.Ok || bin.Bytes.empty()) return;
     entries[key] = programCacheEntry{bin.Format, std::move(bin.Bytes)};
     dirty = true;
-    endsSinceStore = 0;
+    schedule.Stored();
 }
 
 void ProgramCache::SaveProgramCacheIfNeeded() {
-    if (!active || !dirty) return;
-    ++endsSinceStore;
-    if (endsSinceStore < 10) return;
-    std::string tmp = path + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (f == nullptr) {
-        hw::log::Printf("[opengl] program cache: failed to create temp file: %v",
-                        hw::Error(hw::Sprintf("open %s: %s", tmp, sysError(errno))));
+    if (!active || !dirty || !schedule.Due()) return;
+    if (!graphicsdriver::WriteCacheFile(path, encodeProgramCache(entries), "[opengl] program cache")) {
+        schedule.Failed();
         return;
     }
-    std::vector<std::uint8_t> bytes = encodeProgramCache(entries);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) {
-        int e = errno;
-        std::fclose(f);
-        std::remove(tmp.c_str());
-        hw::log::Printf("[opengl] program cache: failed to encode: %v",
-                        hw::Error(hw::Sprintf("write %s: %s", tmp, sysError(e))));
-        return;
-    }
-    std::fclose(f);
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::remove(tmp.c_str());
-        hw::log::Printf("[opengl] program cache: failed to rename: %v",
-                        hw::Error(hw::Sprintf("rename %s %s: %s", tmp, path, ec.message())));
-        return;
-    }
+    schedule.Saved();
     hw::log::Printf("[opengl] program cache: saved %d entries to %s", entries.size(), path);
     graphicsdriver::WriteStamp(path);
     dirty = false;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fork/drovik/internal/graphicsdriver/graphicsdriver.hpp"
 #include "fork/drovik/internal/graphicsdriver/opengl/gl/gl.hpp"
 #include "internal/core/error.hpp"
 
@@ -45,7 +46,7 @@ private:
     ProgramCacheEntries entries;
     bool active = false;
     bool dirty = false;
-    int endsSinceStore = 0;
+    graphicsdriver::CacheSaveSchedule schedule;
 };
 
 }  // namespace drovik::opengl

@@ -4,6 +4,7 @@
 // battlefield. Both read the scene through its views and the shared layout
 // functions, so the pointer hits what is drawn.
 
+#include <array>
 #include <string_view>
 
 #include "fork/drovik/image.hpp"
@@ -42,6 +43,13 @@ private:
     void drawTimeline(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
     void drawZizidues(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
     void drawProgress(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
+    // A versus match's body: the live two-arena overview, or the legacy one.
+    void drawVersusOverview(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o,
+                            const endScreenLayout& l);
+    void drawMetricStrip(drovik::Image* dst, ui::RGBA accent, endScreenRect r, double o,
+                         const std::array<std::string_view, 4>& labels, const std::array<std::string_view, 4>& values);
+    void drawMetricPair(drovik::Image* dst, std::string_view label, std::string_view value, double x, double y,
+                        double w, double o, ui::RGBA colour);
     void drawMetricGrid(drovik::Image* dst, std::string_view title, std::span<const std::string_view> labels,
                         std::span<const std::string_view> values, int columns, endScreenRect r, double rowH,
                         ui::RGBA accent, double o);

@@ -3,20 +3,26 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <cstdint>
 #include <optional>
 
 #include "internal/data/enemies.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/game/screen_class.hpp"
 #include "internal/maze/maps.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/gameplay/endscreen/draw/coop_cards.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
+#include "internal/scenes/gameplay/endscreen/draw/kit.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/endscreen/hero_moment.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/tower_fields.hpp"
+#include "internal/scenes/gameplay/versus/endscreen.hpp"
+#include "internal/versus/live/result.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
@@ -30,13 +36,16 @@ namespace {
 
 using ui::RGBA;
 
+using kit::labelColor;
+using kit::mutedColor;
+using kit::wellFace;
 constexpr RGBA dimColor{0, 0, 10, 255}, panelFace{10, 15, 25, 255}, wellEdge{60, 100, 140, 255},
-    wellFace{25, 30, 35, 255}, idleTabFace{20, 35, 55, 255}, white{255, 255, 255, 255}, labelColor{150, 170, 200, 255},
-    mutedColor{180, 180, 200, 255};
+    idleTabFace{20, 35, 55, 255}, white{255, 255, 255, 255};
 constexpr std::array<std::string_view, 5> tabNames{"OVERVIEW", "TOWERS", "TIMELINE", "ZIZIDUES", "PROGRESS"};
 
-// Every colour of the screen fades by one number: alpha = nominal × opacity.
-RGBA fade(RGBA c, int alpha, double o) { return {c.R, c.G, c.B, hud::checkedChannel(double(alpha) * o)}; }
+using kit::drawCard;
+using kit::fade;
+using kit::surface;
 
 RGBA rgb(data::Color c) { return {c.R, c.G, c.B, 255}; }
 
@@ -57,33 +66,7 @@ RGBA lift(RGBA c, int d) {
 
 RGBA divided(RGBA c, int k) { return {uint8_t(c.R / k), uint8_t(c.G / k), uint8_t(c.B / k), c.A}; }
 
-ui::SurfaceRect surface(drovik::Image* dst, endScreenRect r, RGBA edge, RGBA face, uint8_t elevation, uint8_t state,
-                        uint8_t side, double depth) {
-    ui::SurfaceStyle st;
-    st.Accent = edge, st.Fill = face, st.Elevation = elevation, st.State = state, st.AccentSide = side;
-    st.Depth = depth, st.Fixed = true;
-    return ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
-}
-
-// A titled card: a recessed surface with the accent on its left edge.
-void drawCard(drovik::Image* dst, std::string_view title, endScreenRect r, RGBA accent, double o) {
-    if (!(r.w > 0 && r.h > 0)) return;
-    surface(dst, r, fade(accent, 150, o), fade(wellFace, 200, o), ui::SurfaceRecessed, ui::StateIdle, ui::AccentLeft, 3);
-    if (!title.empty()) ui::DrawVaveText(dst, title, fade(accent, 235, o), r.x + 14, r.y + 14, 12, 1.1);
-}
-
-// Heading size that fits the box, from the start size down in half steps.
-double fitVaveSize(std::string_view text, double maxW, double maxH, double start, double realign) {
-    realign = std::min(realign, start);
-    auto fits = [&](double sz) {
-        return ui::MeasureVaveText(text, sz) <= maxW && 1.35 * sz * ui::UIScalePercent() / 100 <= maxH;
-    };
-    for (double sz = start; sz > realign; sz -= 0.5)
-        if (fits(sz)) return sz;
-    for (double sz = realign; sz > 4; sz -= 0.5)
-        if (fits(sz)) return sz;
-    return 4;
-}
+using kit::fitVaveSize;
 
 // A label over a value, centred in the rectangle.
 void drawMetric(drovik::Image* dst, std::string_view label, std::string_view value, endScreenRect r, double labelSize,
@@ -156,6 +139,16 @@ bool endScreenDrawer::shown(const sceneView& s) { return opacityOf(s) > 0; }
 void endScreenDrawer::drawForScene(drovik::Image* dst, const sceneOverlayView& s) {
     const double o = opacityOf(s);
     if (!(o > 0)) return;
+    // A versus match shows the local seat's own outcome once the match has one.
+    if (s.world().gameMode == ModeVersus) {
+        const versusEndScreenFacts f = versusEndScreenFactsOf(s);
+        const auto* p =
+            versus::live::versusOutcomePresentation(versus::live::versusLocalOutcome(f.result, f.localSeat, true));
+        if (p != nullptr) {
+            drawEndScreen(dst, s, p->Label, {p->Colour.R, p->Colour.G, p->Colour.B, p->Colour.A}, o);
+            return;
+        }
+    }
     const bool victory = s.endScreenVictory();
     drawEndScreen(dst, s, victory ? "VICTORY" : "DEFEAT", victory ? RGBA{0, 255, 100, 255} : RGBA{255, 50, 50, 255}, o);
 }
@@ -227,7 +220,11 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
     ui::DrawVaveTextGlow(dst, title, fade(accent, 255, o), hc.x, hc.y, size, 2.2, fade(accent, 125, o));
     // The context line under the title.
     std::string& b = text.begin();
-    if (w.gameMode == ModeCoop) {
+    std::optional<versusEndScreenFacts> vs;
+    if (w.gameMode == ModeVersus) vs = versusEndScreenFactsOf(s);
+    if (vs) {
+        b += vs->live ? "MIRROR WARDE  //  ISOLATED ARENAS" : "VERSUS  //  COMPATIBILITY MATCH";
+    } else if (w.gameMode == ModeCoop) {
         b += "OP ";
         hud::appendInt(b, w.levelNum);
         b += "  //  RAZU VOZEDAVE";
@@ -273,10 +270,37 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
         hud::appendInt(wb, total);
         values[1] = text.finish();
     }
-    constexpr std::string_view labels[3] = {"SCORE", "WAVES", "TIME"};
+    std::string_view labels[3] = {"SCORE", "WAVES", "TIME"};
+    RGBA chipColors[3] = {accent, accent, accent};
+    if (vs) {
+        // Versus: both cores, or both seats' damage, and the match time.
+        chipColors[0] = {0, 255, 255, 255}, chipColors[1] = {255, 0, 255, 255};
+        if (vs->live) {
+            const auto& sum = *vs->live;
+            const size_t local = sum.localArena == 1 ? 1 : 0;
+            labels[0] = "YOUR CORE";
+            labels[1] = sum.botMatch && local == 0 ? "BOT CORE" : "OPP CORE";
+            values[0] = text.frameIntText("", sum.rows[local].lives, "");
+            values[1] = text.frameIntText("", sum.rows[1 - local].lives, "");
+            std::string& tb = text.begin();
+            const uint64_t minutes = sum.matchTicks / 3600, seconds = (sum.matchTicks / 60) % 60;
+            if (minutes < 10) tb += '0';
+            hud::appendInt(tb, int64_t(std::min<uint64_t>(minutes, uint64_t(INT64_MAX))));
+            tb += ':';
+            if (seconds < 10) tb += '0';
+            hud::appendInt(tb, int64_t(seconds));
+            values[2] = text.finish();
+        } else {
+            labels[0] = "P1 DAMAGE";
+            labels[1] = vs->botMatch ? "BOT DAMAGE" : "P2 DAMAGE";
+            values[0] = text.frameIntText("", vs->seatScore[0], "");
+            values[1] = text.frameIntText("", vs->seatScore[1], "");
+        }
+    }
     for (int i = 0; i < 3; ++i) {
         endScreenRect r{start + i * (cw + 10), hc.y + (hc.h - ch) / 2, cw, ch};
-        ui::SurfaceRect in = surface(dst, r, fade(accent, 120, o), fade(divided(accent, 8), 155, o),
+        const RGBA chip = chipColors[i];
+        ui::SurfaceRect in = surface(dst, r, fade(chip, 120, o), fade(divided(chip, 8), 155, o),
                                      ui::SurfaceRecessed, ui::StateIdle, ui::AccentLeft, 3);
         drawMetric(dst, labels[i], values[i], {in.X, in.Y, in.W, in.H}, 10,
                    values[i].View().size() >= 9 ? 16 : 20, fade(labelColor, 210, o), fade(white, 255, o), 1.3);
@@ -386,7 +410,12 @@ ui::FrameText endScreenDrawer::contextDetail(const sceneOverlayView& s) {
 }
 
 void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o, const endScreenLayout& l) {
-    const endScreenTabPanes p = computeEndScreenTabPanes(endTabOverview, s.endScreenView().screenClass == 2, l);
+    if (s.world().gameMode == ModeVersus) {
+        drawVersusOverview(dst, s, accent, o, l);
+        return;
+    }
+    const endScreenTabPanes p = computeEndScreenTabPanes(endTabOverview,
+                                                         s.endScreenView().screenClass == game::ScreenClassPhone, l);
     endScreenTabbedState& t = s.endScreen().tabs;
     const endScreenOverviewOptions opts = s.endScreenOverviewLayoutOptions();
     auto probe = computeEndScreenOverviewLayout(opts, p.master.x, p.master.y, p.master.w, p.master.h, 0);
@@ -504,7 +533,9 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         drawMetricGrid(dst, "DEFENSE PROFILE", std::span(labels.data(), n), std::span(values.data(), n), 4, r.snapshot,
                        52, accent, o);
     }
-    {
+    if (w.gameMode == ModeCoop) {
+        drawCoopEndScreenContext(dst, coopResultView(coopResultInputsOf(s)), r.context, o);
+    } else {
         const endScreenRect& c = r.context;
         drawCard(dst, "RUN CONTEXT", c, accent, o);
         const std::string_view name = modeName(w);
@@ -1144,7 +1175,7 @@ double endScreenDrawer::drawTimelineLegend(drovik::Image* dst, endScreenRect r, 
 void endScreenDrawer::drawTimelineChart(drovik::Image* dst, const sceneOverlayView& s, endScreenRect r, std::string_view name,
                                         std::string_view selectedID, RGBA c, std::span<const TowerTypeStats> rows,
                                         double D, double o) {
-    const bool phone = s.endScreenView().screenClass == 2;
+    const bool phone = s.endScreenView().screenClass == game::ScreenClassPhone;
     const double m = phone ? 44 : 48;
     shapes::DrawRect(dst, fade(wellFace, 190, o), r.x, r.y, r.w, r.h);
     shapes::DrawRect(dst, fade(cardFace, 205, o), r.x, r.y, r.w, m);
@@ -1216,7 +1247,8 @@ void endScreenDrawer::drawTimelineChart(drovik::Image* dst, const sceneOverlayVi
 
 void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o, const endScreenLayout& l) {
     if (timelineBatch.maxLines == 0) timelineBatch = shapes::NewLineBatch(2880);
-    const endScreenTabPanes p = computeEndScreenTabPanes(endTabTimeline, s.endScreenView().screenClass == 2, l);
+    const endScreenTabPanes p = computeEndScreenTabPanes(endTabTimeline,
+                                                         s.endScreenView().screenClass == game::ScreenClassPhone, l);
     endScreenState& e = s.endScreen();
     endScreenTabbedState& t = e.tabs;
     std::span<const TowerTypeStats> rows = e.finalTimelineTypeStats.capacity() > 0
@@ -1343,9 +1375,16 @@ void rightAligned(drovik::Image* dst, std::string_view t, RGBA c, double right, 
 }  // namespace
 
 void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o, const endScreenLayout& l) {
-    const endScreenTabPanes p = computeEndScreenTabPanes(endTabProgress, s.endScreenView().screenClass == 2, l);
+    const endScreenTabPanes p = computeEndScreenTabPanes(endTabProgress,
+                                                         s.endScreenView().screenClass == game::ScreenClassPhone, l);
     endScreenTabbedState& t = s.endScreen().tabs;
-    const endScreenProgressOptions opts = s.endScreenProgressLayoutOptions(p.master.w);
+    endScreenProgressOptions opts = s.endScreenProgressLayoutOptions(p.master.w);
+    // The co-op card grows with the ranks the result unlocked.
+    std::optional<coopProgressFeedbackView> coopFeedback;
+    if (opts.coop) {
+        coopFeedback = coopProgressFeedback(coopResultInputsOf(s));
+        opts.coopRows = coopFeedback ? int(coopFeedback->unlocked.size()) : 0;
+    }
     auto probe = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, 0, opts);
     t.progressScroll = clampScroll(t.progressScroll, p.master.h, probe.contentHeight);
     const auto r = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, t.progressScroll, opts);
@@ -1383,6 +1422,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         ui::drawUITextTwinned(dst, label, fade(labelColor, 220, o), std::trunc(vx + vw + 14),
                               std::trunc(c.y + 38 + (ih - lh) / 2), ls);
     }
+    if (has(progressCoop)) drawCoopProgressionCard(dst, coopFeedback, r.sections[progressCoop], o);
     if (has(progressMastery)) {
         const endScreenRect& c = r.sections[progressMastery];
         progressCard(dst, "STAGE PROGRESS", accent, c, o);
@@ -1504,7 +1544,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         b += "SEED ";
         hud::appendInt(b, seed);
         if (end.endScreen.seedCopiedTimer > 0) b += "  //  COPIED";
-        else if (s.endScreenView().screenClass != 2) b += "  //  C TO COPY";
+        else if (s.endScreenView().screenClass != game::ScreenClassPhone) b += "  //  C TO COPY";
         ui::drawUITextTwinned(dst, text.finish(), fade(seedCyan, 220, o), std::trunc(d.x + 18), std::trunc(d.y + 68), 10);
     }
     if (probe.contentHeight > p.master.h && p.master.h > 0)

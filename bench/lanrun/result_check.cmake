@@ -1,0 +1,52 @@
+# Plays operation 1 to victory as a host and a guest over 127.0.0.1, each
+# with a profile folder of its own: both profiles hold the result once (the
+# frontier moves to operation 2 and the suite gains its XP) and the host's
+# card reads both saved. The same encounter played again on the same
+# profiles is a duplicate: nothing is applied a second time.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/host_profile ${WORK}/guest_profile)
+
+function(play tag out_host out_herr out_guest out_gerr)
+  set(r ${WORK}/${tag}.rv)
+  set(flags "--level 1 --seed 7 --workers 1 --rendezvous ${r}")
+  execute_process(
+    COMMAND sh -c "\"$0\" --host --actions \"$1\" ${flags} --profile \"$4/host_profile\" > \"$3.host\" 2> \"$3.host.err\" & \"$0\" --guest --actions \"$2\" ${flags} --profile \"$4/guest_profile\" > \"$3.guest\" 2> \"$3.guest.err\"; g=$?; wait $!; h=$?; exit $((h * 16 + g))"
+            ${LANRUN} ${DATA}/result_host.txt ${DATA}/result_guest.txt ${WORK}/${tag} ${WORK}
+    RESULT_VARIABLE rc TIMEOUT 280)
+  file(READ ${WORK}/${tag}.host h)
+  file(READ ${WORK}/${tag}.host.err he)
+  file(READ ${WORK}/${tag}.guest g)
+  file(READ ${WORK}/${tag}.guest.err ge)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${tag}: lanrun exited ${rc}\nhost: ${h}${he}\nguest: ${g}${ge}")
+  endif()
+  if(NOT h STREQUAL g)
+    message(FATAL_ERROR "${tag}: the sides differ\nhost:  ${h}guest: ${g}")
+  endif()
+  if(NOT h MATCHES "\"outcome\":\"victory\"")
+    message(FATAL_ERROR "${tag}: the operation was not won: ${h}")
+  endif()
+  set(${out_host} "${h}" PARENT_SCOPE)
+  set(${out_herr} "${he}" PARENT_SCOPE)
+  set(${out_guest} "${g}" PARENT_SCOPE)
+  set(${out_gerr} "${ge}" PARENT_SCOPE)
+endfunction()
+
+function(expect text pattern what)
+  if(NOT text MATCHES "${pattern}")
+    message(FATAL_ERROR "${what}: no \"${pattern}\" in\n${text}")
+  endif()
+endfunction()
+
+play(first h1 he1 g1 ge1)
+expect("${he1}" "in the profile 1, applied 1 time\\(s\\) here, frontier 2, suite overture XP [1-9]" "host, first")
+expect("${ge1}" "in the profile 1, applied 1 time\\(s\\) here, frontier 2, suite adagio XP [1-9]" "guest, first")
+expect("${he1}" "results card: BOTH PROFILES SAVED // SESSION READY" "host's card")
+expect("${ge1}" "results card: LOCAL PROFILE SAVED // ACKNOWLEDGED" "guest's card")
+string(REGEX MATCH "suite overture XP [0-9]+" hxp "${he1}")
+string(REGEX MATCH "suite adagio XP [0-9]+" gxp "${ge1}")
+
+play(again h2 he2 g2 ge2)
+expect("${he2}" "in the profile 1, applied 0 time\\(s\\) here, frontier 2, ${hxp}\n" "host, again")
+expect("${ge2}" "in the profile 1, applied 0 time\\(s\\) here, frontier 2, ${gxp}\n" "guest, again")
+message(STATUS "lanrun result: ${hxp}, ${gxp}")

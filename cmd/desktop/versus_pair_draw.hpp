@@ -1,0 +1,55 @@
+#pragma once
+
+// A versus pair on one screen: the local arena as every encounter draws it,
+// the opponent's arena read only through a battlefield renderer of its own,
+// composed as picture-in-picture or side by side.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "internal/scenes/gameplay/render/frame.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/versus/present/layout.hpp"
+
+namespace desktop {
+
+class versusPairDrawer {
+public:
+    // Draws the screen of a versus root with its opponent and returns true;
+    // false for every other scene, which the caller draws itself.
+    bool draw(drovik::Image* screen, hw::gameplay::Scene& root, const std::function<void(drovik::Image*)>& drawLocal);
+    // The opponent's arena is prepared again after the root enters or exits.
+    void forget() { prepared = nullptr; }
+
+private:
+    void drawOpponent(drovik::Image* dst, hw::gameplay::Scene& opponent);
+    // The pane's header: title, core, wave and currency, with a hint below.
+    void drawPaneLabel(drovik::Image* dst, const hw::versus::present::VersusPresentationLayout& l,
+                       const hw::versus::present::VersusArenaPane& pane, const hw::gameplay::Scene& shown,
+                       std::string_view title, std::string_view hint);
+    void drawHideControl(drovik::Image* dst, const hw::versus::present::VersusPresentationLayout& l);
+    // The hidden inset's card: the opponent's core and wave, and its SHOW button.
+    void drawStatusCard(drovik::Image* dst, const hw::versus::present::VersusPresentationLayout& l,
+                        const hw::gameplay::Scene& opponent);
+
+    hw::gameplay::render::battlefieldRenderer renderer;
+    hw::gameplay::render::frameInputs frameIn;
+    const hw::gameplay::Scene* prepared = nullptr;
+    std::unique_ptr<drovik::Image> opponentSurface, localSurface;
+    // The hints with the player's bindings, built each frame into one buffer.
+    std::string_view pipHint(const hw::gameplay::Scene& root);
+    std::string_view splitHint(const hw::gameplay::Scene& root);
+    std::string_view returnHint(const hw::gameplay::Scene& root);
+    std::string labelText, hintText;  // reused each frame
+};
+
+// The versus panes' metrics for the screen's current layout, without a
+// picture-in-picture anchor.
+hw::versus::present::versusPresentationMetrics currentVersusScreenMetrics();
+
+// The director's panel over a composed versus screen, drawn last.
+void drawVersusDirectorHUD(drovik::Image* screen, const hw::gameplay::Scene& root);
+
+}  // namespace desktop

@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "internal/core/log.hpp"
+#include "internal/core/testing/log_capture.hpp"
+#include "internal/multiplayer/coopwire.hpp"
+
+#include "internal/data/levels.hpp"
+#include "internal/multiplayer/payloads.hpp"
+#include "internal/replay/action.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/net/session.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+namespace mp = hw::multiplayer;
+
+// A host and a guest on one co-op operation, linked in memory.
+struct coopLink : ::testing::Test {
+    memoryConn hostConn{true}, guestConn{false};
+    headlessEncounter host, guest;
+
+    void SetUp() override {
+        memoryConn::link(hostConn, guestConn);
+        enter(host, &hostConn, true);
+        enter(guest, &guestConn, false);
+    }
+    static void enter(headlessEncounter& e, memoryConn* c, bool isHost) {
+        setWorkerCount(SceneDoor::world(e.scene), 1);
+        e.saves.reachedLevel = data::TotalLevels();
+        e.scene.SetMultiplayerConn(c, isHost, 5, isHost ? 0 : 1);
+        e.scene.SetMode(ModeCoop);
+        e.scene.SetLevel(1);
+        e.scene.OnEnter();
+        SceneDoor::modes(e.scene).aria.mcpSkipBriefing = true;
+        SceneDoor::shell(e.scene).state = StatePlaying;
+    }
+    static coop::coopRuntime& rt(Scene& s) { return coopRoom(s).runtime(); }
+    static encounterCommand control(commandKind k, int64_t index = 0, uint64_t proposal = 0) {
+        encounterCommand c = indexCommand(k, index);
+        c.proposal = proposal;
+        return c;
+    }
+    void exchange() {
+        ASSERT_TRUE(host.scene.Update());   // takes the guest's command, applies it at the tick's start, echoes
+        ASSERT_TRUE(guest.scene.Update());  // applies the echo
+    }
+    static std::vector<mp::ActionPayload> actions(const memoryConn& c) {
+        std::vector<mp::ActionPayload> out;
+        for (const mp::Message& m : c.sent)
+            if (m.Type == mp::MsgType::Action)
+                if (auto p = mp::DecodePayload<mp::ActionPayload>(mp::payloadText(m))) out.push_back(*p);
+        return out;
+    }
+};
+
+TEST_F(coopLink, BothEndsInstallTheCoopRules) {
+    for (Scene* s : {&host.scene, &guest.scene}) {
+        const auto& ns = SceneDoor::modes(*s).mp.session;
+        ASSERT_TRUE(ns);
+        EXPECT_NE(ns->rules, nullptr);
+    }
+    host.scene.SetMode(ModeCampaign);
+    host.scene.OnEnter();
+    EXPECT_EQ(SceneDoor::modes(host.scene).mp.session->rules, nullptr) << "no co-op rules outside the co-op mode";
+}
+
+TEST_F(coopLink, AGuestsUnisonProposalIsEchoedWithTheHostsIdentifier) {
+    // Operation 1 teaches no Unison: the test opens it with a full meter.
+    for (Scene* s : {&host.scene, &guest.scene}) {
+        rt(*s).UnisonEnabled = true;
+        rt(*s).Resonance = rt(*s).ResonanceMax;
+    }
+    ASSERT_TRUE(applyPlayerCommand(guest.scene, control(commandKind::coopUnison)));
+    EXPECT_EQ(rt(guest.scene).Proposal.Kind, coop::coopProposalKind::None) << "the guest only sends";
+    exchange();
+
+    const auto echoes = actions(hostConn);
+    ASSERT_EQ(echoes.size(), 1u);
+    EXPECT_EQ(echoes[0].Type, replay::ActionUnison);
+    EXPECT_FALSE(echoes[0].Rejected);
+    const coop::coopProposal made = rt(host.scene).Proposal;
+    ASSERT_EQ(made.Kind, coop::coopProposalKind::Unison);
+    EXPECT_EQ(made.Creator, 1);
+    EXPECT_EQ(echoes[0].ProposalID, made.ID) << "the echo names the proposal the guest's 0 made";
+    EXPECT_EQ(rt(guest.scene).Proposal, made);
+
+    // The host accepts: both runtimes start the same window.
+    ASSERT_TRUE(applyPlayerCommand(host.scene, control(commandKind::coopUnison, 0, made.ID)));
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_TRUE(rt(host.scene).unisonActive());
+    EXPECT_EQ(rt(guest.scene).UnisonCount, 1);
+    EXPECT_EQ(rt(guest.scene).Proposal.Kind, coop::coopProposalKind::None);
+    // The guest's clock runs on the host's snapshots, whose next one sets the window's end.
+    exchange();
+    EXPECT_EQ(rt(guest.scene).UnisonUntilTick, rt(host.scene).UnisonUntilTick);
+}
+
+TEST_F(coopLink, AGuestsTransferMovesTheGuestSeatsCurrency) {
+    const auto& hmp = SceneDoor::modes(host.scene).mp;
+    const int64_t p0 = hmp.players[0].Currency, p1 = hmp.players[1].Currency;
+    ASSERT_GE(p1, 100);
+    ASSERT_TRUE(applyPlayerCommand(guest.scene, control(commandKind::coopTransfer, 100)));
+    exchange();
+    const uint64_t id = rt(host.scene).Proposal.ID;
+    ASSERT_EQ(rt(guest.scene).Proposal.ID, id);
+    ASSERT_TRUE(applyPlayerCommand(host.scene, control(commandKind::coopTransfer, 100, id)));
+    EXPECT_EQ(SceneDoor::world(host.scene).currency, p0 + 100);
+    EXPECT_EQ(hmp.players[1].Currency, p1 - 100);
+    EXPECT_EQ(rt(host.scene).LastTransfer, (coop::coopTransferEvent{1, 0, 100, 100, rt(host.scene).Tick}));
+}
+
+TEST_F(coopLink, AGuestsPingAndReadyTakeEffectOnBothEnds) {
+    encounterCommand ping = control(commandKind::coopPing, 2);
+    ping.x = 640, ping.y = 360;
+    ASSERT_TRUE(applyPlayerCommand(guest.scene, ping));
+    ASSERT_TRUE(applyPlayerCommand(guest.scene, control(commandKind::sendWave)));
+    exchange();
+    for (Scene* s : {&host.scene, &guest.scene}) {
+        const coop::coopPing& p = rt(*s).Pings[1];
+        EXPECT_NE(p.Serial, 0u);
+        EXPECT_EQ(p.Context, coop::coopPingContext::FocusTarget);
+        EXPECT_DOUBLE_EQ(p.Position.X, 640);
+        EXPECT_DOUBLE_EQ(p.Position.Y, 360);
+    }
+    EXPECT_EQ(rt(host.scene).WaveReadyMask, 2);
+    EXPECT_EQ(rt(guest.scene).WaveReadyMask, 2);
+    ASSERT_TRUE(applyPlayerCommand(host.scene, control(commandKind::sendWave)));
+    EXPECT_EQ(SceneDoor::waves(host.scene).waveMgr.WaveNumber, 1) << "both seats ready";
+}
+
+TEST_F(coopLink, TheHostRefusesAGuestsMalformedControls) {
+    struct refusal {
+        const char* name;
+        uint8_t type;
+        int64_t index;
+        double x, y;
+    };
+    const refusal cases[] = {
+        {"ping context 0", replay::ActionPing, 0, 100, 100},
+        {"ping outside the field", replay::ActionPing, 1, -50, 100},
+        {"transfer of 50", replay::ActionCurrencyTransfer, 50, 0, 0},
+        {"vote for choice 3", replay::ActionPostgameVote, 3, 0, 0},
+        {"vote while playing", replay::ActionPostgameVote, 1, 0, 0},
+        {"route outside the Switchyard", replay::ActionRouteConfirm, 0, 0, 0},
+        {"Unison without a full meter", replay::ActionUnison, 0, 0, 0},
+    };
+    for (const refusal& c : cases) {
+        hostConn.sent.clear();
+        mp::ActionPayload p;
+        p.Type = c.type, p.PlayerID = 1, p.SpeedIndex = c.index, p.TargetPosX = c.x, p.TargetPosY = c.y;
+        auto bytes = mp::EncodePayload(p);
+        ASSERT_TRUE(bytes) << c.name;
+        ASSERT_TRUE(hostConn.recv.TryPush(mp::Message{mp::MsgType::Action, 1, {bytes->begin(), bytes->end()}}));
+        const coop::coopRuntime before = rt(host.scene);
+        ASSERT_TRUE(host.scene.Update());
+        const auto answers = actions(hostConn);
+        ASSERT_EQ(answers.size(), 1u) << c.name;
+        EXPECT_TRUE(answers[0].Rejected) << c.name;
+        EXPECT_EQ(rt(host.scene).Proposal, before.Proposal) << c.name;
+        EXPECT_EQ(rt(host.scene).Pings[1].Serial, before.Pings[1].Serial) << c.name;
+    }
+}
+
+TEST_F(coopLink, AGuestsResumeReadyAppliesWhileTheHostIsPaused) {
+    ASSERT_TRUE(applyPlayerCommand(host.scene, control(commandKind::pause)));
+    ASSERT_EQ(SceneDoor::shell(host.scene).state, StatePaused);
+    ASSERT_TRUE(applyPlayerCommand(host.scene, control(commandKind::resume)));
+    EXPECT_EQ(SceneDoor::shell(host.scene).state, StatePaused) << "waiting for the guest";
+    ASSERT_TRUE(applyPlayerCommand(guest.scene, control(commandKind::resume)));
+    exchange();
+    EXPECT_NE(SceneDoor::shell(host.scene).state, StatePaused);
+    EXPECT_EQ(rt(host.scene).PauseReadyMask, 0);
+}
+
+// The postgame vote over the link waits for the encounter's result, which
+// a host without the seats' session profiles cannot build: the guest's vote
+// is refused and nobody moves on (coop_result_test.cpp plays the vote through).
+TEST_F(coopLink, NoNextOperationBeforeTheResultIsSettled) {
+    for (Scene* s : {&host.scene, &guest.scene}) SceneDoor::shell(*s).state = StateVictory;
+    ASSERT_TRUE(applyPlayerCommand(guest.scene, control(commandKind::coopVote, 2)));
+    exchange();
+    const auto answers = actions(hostConn);
+    ASSERT_FALSE(answers.empty());
+    EXPECT_TRUE(answers.back().Rejected);
+    EXPECT_EQ(rt(host.scene).Proposal.Kind, coop::coopProposalKind::None);
+    EXPECT_FALSE(applyPlayerCommand(host.scene, control(commandKind::coopVote, 2)));
+    for (int i = 0; i < 3; ++i) exchange();
+    for (Scene* s : {&host.scene, &guest.scene}) {
+        EXPECT_EQ(SceneDoor::world(*s).levelNum, 1);
+        EXPECT_EQ(SceneDoor::modes(*s).mp.encounterSerial, 0u);
+    }
+}
+
+size_t directorsSent(const memoryConn& c) {
+    size_t n = 0;
+    for (const mp::Message& m : c.sent) n += m.Type == mp::MsgType::DuetDirector;
+    return n;
+}
+
+TEST_F(coopLink, TheDirectorGoesOutOnAChangeAndEverySixTicks) {
+    coop::coopRuntime& r = rt(host.scene);
+    struct step {
+        uint64_t tick;
+        bool change;
+        bool sent;
+    };
+    // The first is sent; a change at 102 goes at once and moves the heartbeat to 108.
+    const step steps[] = {{100, false, true}, {101, false, false}, {102, true, true}, {106, false, false},
+                          {107, false, false}, {108, false, true}, {108, false, false}};
+    for (const step& st : steps) {
+        r.Tick = st.tick;
+        if (st.change) r.WaveReadyMask ^= 1;
+        EXPECT_EQ(sendCoopDirectorIfNeeded(host.scene), st.sent) << "tick " << st.tick;
+    }
+    EXPECT_EQ(directorsSent(hostConn), 3u);
+    EXPECT_FALSE(sendCoopDirectorIfNeeded(guest.scene)) << "a guest sends none";
+}
+
+TEST_F(coopLink, TheGuestTakesTheHostsDirectorState) {
+    coop::coopRuntime& h = rt(host.scene);
+    h.Resonance = 54, h.HandoffSetups = {2, 1}, h.ProposalSerial = 7;
+    h.Proposal = {7, coop::coopProposalKind::Transfer, 0, h.ControlTick, h.ControlTick + 720, 1, 100};
+    ASSERT_TRUE(host.scene.Update());
+    ASSERT_GE(directorsSent(hostConn), 1u);
+    ASSERT_TRUE(guest.scene.Update());
+    const coop::coopRuntime& g = rt(guest.scene);
+    EXPECT_EQ(g.Resonance, 54);
+    EXPECT_EQ(g.HandoffSetups, h.HandoffSetups);
+    EXPECT_EQ(g.Proposal, h.Proposal);
+    EXPECT_EQ(g.Tick, SceneDoor::coop(host.scene).network().directorLastSentTick) << "the snapshot's, from before the tick";
+    EXPECT_TRUE(SceneDoor::coop(guest.scene).network().directorRecv.Received);
+}
+
+TEST_F(coopLink, RefusedDirectorSnapshotsAreLoggedOncePerReasonAndCounted) {
+    hw::testing::LogCapture log;
+    auto snap = coop::buildDirectorSnapshot(rt(host.scene), SceneDoor::coop(host.scene).mission(), 0, false);
+    ASSERT_TRUE(snap);
+    snap->Tick = 50, snap->ControlTick = 900, snap->Resonance = 30;
+    auto wire = [](const coop::directorSnapshot& d) { return *mp::MarshalCoopDirectorSnapshot(d); };
+    ASSERT_TRUE(handleCoopDirector(guest.scene, wire(*snap)));
+    coop::directorSnapshot older = *snap;
+    older.ControlTick = 899, older.Resonance = 90;
+    coop::directorSnapshot earlier = *snap;
+    earlier.Tick = 49, earlier.Resonance = 90;
+    coop::directorSnapshot otherEncounter = *snap;
+    otherEncounter.EncounterSerial = 1, otherEncounter.Tick = 60;
+    EXPECT_FALSE(handleCoopDirector(guest.scene, wire(older)));
+    EXPECT_FALSE(handleCoopDirector(guest.scene, wire(earlier)));
+    EXPECT_FALSE(handleCoopDirector(guest.scene, wire(otherEncounter)));
+    EXPECT_FALSE(handleCoopDirector(guest.scene, "{"));
+    EXPECT_FALSE(handleCoopDirector(guest.scene, "{\"operation_id\":1,\"bogus\":true}"));
+    EXPECT_EQ(rt(guest.scene).Resonance, 30) << "nothing refused is installed";
+    EXPECT_TRUE(handleCoopDirector(guest.scene, wire(*snap))) << "the same ticks again are taken";
+
+    const auto& tally = SceneDoor::coop(guest.scene).network().directorRefusals;
+    EXPECT_EQ(tally.count(size_t(coop::directorRefusal::Stale)), 2);
+    EXPECT_EQ(tally.count(size_t(coop::directorRefusal::OtherEncounter)), 1);
+    EXPECT_EQ(tally.count(0), 2) << "undecodable";
+    EXPECT_EQ(log.count("[DUET Client] ignored stale director"), 2u) << "stale and other encounter, once each";
+    EXPECT_EQ(log.count("[DUET Client] rejected director snapshot"), 1u);
+}
+
+TEST_F(coopLink, BothSeatsReadyEndTheGuestsBriefing) {
+    SceneDoor::shell(guest.scene).state = StateBriefing;
+    rt(host.scene).BriefingReadyMask = 3;
+    ASSERT_TRUE(sendCoopDirectorIfNeeded(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_NE(SceneDoor::shell(guest.scene).state, StateBriefing);
+}
+
+TEST_F(coopLink, OverTheLinkTheBriefingEndsOnceBothSeatsFinishedReading) {
+    for (Scene* s : {&host.scene, &guest.scene}) SceneDoor::shell(*s).state = StateBriefing;
+    finishBriefing(guest.scene);
+    finishBriefing(guest.scene);  // a second press sends nothing more
+    EXPECT_EQ(SceneDoor::shell(guest.scene).state, StateBriefing);
+    size_t finishes = 0;
+    for (const auto& a : actions(guestConn)) finishes += a.Type == replay::ActionFinishBriefing;
+    EXPECT_EQ(finishes, 1u);
+    exchange();
+    EXPECT_EQ(rt(host.scene).BriefingReadyMask, 2);
+    EXPECT_EQ(SceneDoor::shell(host.scene).state, StateBriefing) << "the host has not finished reading";
+    finishBriefing(host.scene);
+    EXPECT_EQ(SceneDoor::shell(host.scene).state, StatePlaying);
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_EQ(SceneDoor::shell(guest.scene).state, StatePlaying);
+}
+
+TEST_F(coopLink, ThePartnersPresenceIsTakenNewestFirstAndFades) {
+    hw::testing::LogCapture log;
+    auto sample = [](uint64_t serial, uint64_t seq, double x) {
+        auto b = mp::MarshalCoopPresence(serial, seq, true, "pulse", 0, x, 500);
+        EXPECT_TRUE(b);
+        return mp::Message{mp::MsgType::DuetPresence, 1, {b->begin(), b->end()}};
+    };
+    ASSERT_TRUE(hostConn.presence.TryPush(sample(0, 2, 800)));
+    ASSERT_TRUE(hostConn.presence.TryPush(sample(0, 1, 900)));  // older: refused
+    ASSERT_TRUE(hostConn.presence.TryPush(sample(1, 3, 900)));  // another encounter's
+    ASSERT_TRUE(hostConn.presence.TryPush(sample(1, 4, 900)));
+    ASSERT_TRUE(host.scene.Update());
+    auto seen = activeRemoteCoopPresence(host.scene);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->seat, 1);
+    EXPECT_EQ(seen->sample.Sequence, 2u);
+    EXPECT_DOUBLE_EQ(seen->sample.CursorX, 800);
+    EXPECT_EQ(seen->opacity, 1);
+    const auto& tally = SceneDoor::coop(host.scene).network().presenceRefusals;
+    EXPECT_EQ(tally.count(size_t(coop::presenceRefusal::Stale)), 1);
+    EXPECT_EQ(tally.count(size_t(coop::presenceRefusal::OtherEncounter)), 2);
+    EXPECT_EQ(log.count("[DUET] ignored invalid or stale partner presence"), 2u);
+    for (int i = 0; i < 120; ++i) ASSERT_TRUE(host.scene.Update());
+    EXPECT_FALSE(activeRemoteCoopPresence(host.scene)) << "gone once 120 control ticks old";
+}
+
+TEST_F(coopLink, EachSeatSamplesItsPresenceTenTimesASecond) {
+    for (int i = 0; i < 13; ++i) ASSERT_TRUE(host.scene.Update());
+    EXPECT_EQ(SceneDoor::coop(host.scene).network().presenceSequence, 3u) << "control ticks 0, 6 and 12";
+    hostConn.connected = false;
+    for (int i = 0; i < 12; ++i) ASSERT_TRUE(host.scene.Update());
+    EXPECT_EQ(SceneDoor::coop(host.scene).network().presenceSequence, 3u) << "none while the link is down";
+}
+
+// The link drops and comes back: the full sync carries the director, and a
+// guest whose runtime drifted while it was away takes the host's again.
+TEST_F(coopLink, TheFullSyncCarriesTheDirector) {
+    netSession& g = *SceneDoor::modes(guest.scene).mp.session;
+    g.guestRecovery = multiplayer::match::GuestRecovery(std::chrono::milliseconds(1));
+    g.redial = []() -> Result<void> { return Ok(); };
+    ASSERT_TRUE(host.scene.Update());
+    ASSERT_TRUE(guest.scene.Update());
+    hostConn.connected = guestConn.connected = false;
+    ASSERT_TRUE(host.scene.Update());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    ASSERT_TRUE(guest.scene.Update());
+    while (g.guestRecovery.Reconnecting() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(guest.scene.Update());
+    }
+    ASSERT_FALSE(g.guestRecovery.Reconnecting());
+    hostConn.connected = guestConn.connected = true;
+    hostConn.epoch = guestConn.epoch = 7;
+
+    rt(host.scene).Resonance = 72;
+    rt(guest.scene).Resonance = 5;
+    rt(guest.scene).Switchyard.PanelOpen = true;
+    // The guest installed ticks past the host's: only a full sync's director overrides that.
+    coopRoom(guest.scene).network().directorRecv = {true, rt(host.scene).Tick + 100, 0};
+    ASSERT_TRUE(host.scene.Update());  // sends the full sync
+    ASSERT_TRUE(guest.scene.Update());  // installs it
+    EXPECT_EQ(g.fullSyncsInstalled, 1);
+    EXPECT_EQ(rt(guest.scene).Resonance, 72);
+    EXPECT_FALSE(rt(guest.scene).Switchyard.PanelOpen) << "the decision starts afresh";
+}
+
+}  // namespace
+}  // namespace hw::gameplay

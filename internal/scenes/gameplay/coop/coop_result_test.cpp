@@ -1,0 +1,356 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "internal/coop/session.hpp"
+#include "internal/core/log.hpp"
+#include "internal/core/testing/log_capture.hpp"
+#include "internal/data/coop.hpp"
+#include "internal/data/levels.hpp"
+#include "internal/multiplayer/coopwire.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/coop/terminal.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+namespace mp = hw::multiplayer;
+using namespace std::chrono_literals;
+
+// A profile whose co-op ledger remembers the results it applied, as the
+// save manager's does, and whose disk can be made to fail.
+class ledgerProfile final : public neutralSaveManager, public unlockedTowerReader, public coop::coopDurableResultWriter {
+public:
+    headlessProfile towers;
+    int failWrites = 0;  // the next writes that fail after the ledger took the result
+    int calls = 0, applications = 0;
+    std::set<std::pair<std::string, std::string>> applied;
+    save::CoopMatchResult last;
+
+    ledgerProfile() { towers.reachedLevel = data::TotalLevels(); }
+    void GetUnlockedTowersInto(std::vector<std::string>& out) override { towers.GetUnlockedTowersInto(out); }
+    bool HasSeenFlyingEnemies() override { return true; }
+    std::pair<save::CoopResultApplication, Result<void>> ApplyCoopMatchResultDurable(
+        const save::CoopMatchResult& r) override {
+        ++calls;
+        save::CoopResultApplication a;
+        if (applied.insert({r.SessionID, r.ResultNonce}).second) {
+            a.Applied = true, a.CommandXPAwarded = r.XPDelta;
+            ++applications;
+            last = r;
+        } else {
+            a.Duplicate = true;
+        }
+        if (failWrites > 0) {
+            --failWrites;
+            return {a, Fail(Error("co-op match result was not persisted"))};
+        }
+        return {a, Ok()};
+    }
+};
+
+mp::ProfileSnapshot sessionProfile(std::string suite) {
+    mp::ProfileSnapshot p;
+    auto& c = p.Coop.emplace();
+    c.SuiteID = std::move(suite);
+    c.Rank = 1;
+    c.StoryFrontier = 1;
+    const auto aria = data::CoopCommandUnlockedARIA(c.SuiteID, 1);
+    EXPECT_TRUE(aria && aria->size() >= 2);
+    if (aria && aria->size() >= 2) c.ARIALoadout = {int64_t((*aria)[0]), int64_t((*aria)[1])};
+    auto sealed = coop::advanceCoopSessionCommand(0, p);
+    EXPECT_TRUE(sealed) << sealed.error().Message();
+    return sealed ? *sealed : p;
+}
+
+// A host and a guest at the end of operation 1, their messages carried by
+// the test: each relay may drop, repeat or reorder what was sent since.
+struct coopResult : ::testing::Test {
+    memoryConn hostConn{true}, guestConn{false};
+    ledgerProfile hostProfile, guestProfile;
+    headlessEncounter host, guest;
+    size_t hostRelayed = 0, guestRelayed = 0;
+    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::time_point{} + 1h;
+
+    void SetUp() override {
+        enter(host, hostProfile, &hostConn, true);
+        enter(guest, guestProfile, &guestConn, false);
+    }
+    void enter(headlessEncounter& e, ledgerProfile& profile, memoryConn* c, bool isHost) {
+        setWorkerCount(SceneDoor::world(e.scene), 1);
+        e.scene.SetSaveManager(&profile);
+        e.scene.SetMultiplayerConn(c, isHost, 5, isHost ? 0 : 1);
+        setCoopSessionProfiles(e.scene, {sessionProfile("overture"), sessionProfile("adagio")});
+        setCoopTerminalClock(e.scene, [this] { return now; });
+        setCoopTerminalWritesInline(e.scene, true);
+        e.scene.SetMode(ModeCoop);
+        e.scene.SetLevel(1);
+        e.scene.OnEnter();
+        SceneDoor::modes(e.scene).aria.mcpSkipBriefing = true;
+        SceneDoor::shell(e.scene).state = StatePlaying;
+    }
+    static void win(Scene& s) {
+        SceneDoor::shell(s).state = StateVictory;
+        SceneDoor::world(s).lives = SceneDoor::world(s).startingLives;
+    }
+
+    // What one end sent since the last relay reaches the other, as the policy says.
+    enum class policy { all, dropResults, repeatAll, reverse };
+    static void relay(memoryConn& from, memoryConn& to, size_t& done, policy p) {
+        std::vector<mp::Message> batch(from.sent.begin() + long(done), from.sent.end());
+        done = from.sent.size();
+        if (p == policy::reverse) std::reverse(batch.begin(), batch.end());
+        for (const mp::Message& m : batch) {
+            if (p == policy::dropResults && m.Type == mp::MsgType::DuetTerminal) continue;
+            for (int copy = 0; copy < (p == policy::repeatAll ? 2 : 1); ++copy) {
+                if (m.Type == mp::MsgType::State)
+                    to.state.PutLatest(m);
+                else
+                    (void)to.recv.TryPush(m);
+            }
+        }
+    }
+    void update(policy p = policy::all) {
+        ASSERT_TRUE(host.scene.Update());
+        relay(hostConn, guestConn, hostRelayed, p);
+        ASSERT_TRUE(guest.scene.Update());
+        relay(guestConn, hostConn, guestRelayed, p);
+    }
+    static size_t sent(const memoryConn& c, mp::MsgType t) {
+        return size_t(std::count_if(c.sent.begin(), c.sent.end(), [t](const mp::Message& m) { return m.Type == t; }));
+    }
+    static const coopTerminalState& terminal(const Scene& s) {
+        const coopTerminalState* t = coopTerminalOf(s);
+        EXPECT_NE(t, nullptr);
+        static const coopTerminalState none;
+        return t != nullptr ? *t : none;
+    }
+    static coop::coopRuntime& rt(Scene& s) { return coopRoom(s).runtime(); }
+    static encounterCommand vote(int64_t choice, uint64_t proposal = 0) {
+        encounterCommand c = indexCommand(commandKind::coopVote, choice);
+        c.proposal = proposal;
+        return c;
+    }
+};
+
+TEST_F(coopResult, ALossyLinkStillStoresTheResultOnceInEachProfile) {
+    win(host.scene);
+    // Results dropped for a while, then everything twice, then backwards.
+    for (int u = 0; u < 70; ++u) update(policy::dropResults);
+    EXPECT_EQ(sent(hostConn, mp::MsgType::DuetTerminal), 2u) << "at the end and 61 updates later";
+    EXPECT_EQ(guestProfile.calls, 0);
+    EXPECT_EQ(coopResultStatus(host.scene), "LOCAL PROFILE SAVED // WAITING FOR PARTNER ACK");
+    EXPECT_FALSE(applyPlayerCommand(host.scene, vote(1))) << "no vote before the partner stored the result";
+    for (int u = 0; u < 80; ++u) update(policy::repeatAll);
+    for (int u = 0; u < 5; ++u) update(policy::reverse);
+
+    EXPECT_EQ(hostProfile.applications, 1);
+    EXPECT_EQ(guestProfile.applications, 1);
+    EXPECT_EQ(guestProfile.calls, 1) << "a stored result is not written again";
+    EXPECT_EQ(hostProfile.last.CommandSuiteID, "overture");
+    EXPECT_EQ(guestProfile.last.CommandSuiteID, "adagio");
+    EXPECT_EQ(guestProfile.last.ResultNonce, hostProfile.last.ResultNonce);
+    EXPECT_TRUE(guestProfile.last.Completed);
+    EXPECT_GT(guestProfile.last.XPDelta, 0);
+    EXPECT_EQ(terminal(host.scene).x.AckMask, 3);
+    EXPECT_TRUE(coopTerminalSettled(guest.scene));
+    EXPECT_EQ(coopResultStatus(host.scene), "BOTH PROFILES SAVED // SESSION READY");
+    EXPECT_EQ(coopResultStatus(guest.scene), "LOCAL PROFILE SAVED // ACKNOWLEDGED");
+    EXPECT_EQ(SceneDoor::shell(guest.scene).state, StateVictory) << "the guest's end screen shows the host's result";
+    EXPECT_TRUE(SceneDoor::endOfLevelRun(guest.scene).rewardGiven);
+    EXPECT_EQ(SceneDoor::endOfLevelRun(guest.scene).endScreen.finalScore, SceneDoor::world(host.scene).score)
+        << "the team's score";
+    const size_t sends = sent(hostConn, mp::MsgType::DuetTerminal);
+    for (int u = 0; u < 130; ++u) update();
+    EXPECT_EQ(sent(hostConn, mp::MsgType::DuetTerminal), sends) << "no more sends once both stored it";
+}
+
+TEST_F(coopResult, AnAgreedNextOperationCarriesTheResultIntoBothSessionProfiles) {
+    win(host.scene);
+    for (int u = 0; u < 4; ++u) update();
+    ASSERT_TRUE(coopTerminalSettled(host.scene));
+    ASSERT_TRUE(applyPlayerCommand(guest.scene, vote(2)));
+    for (int u = 0; u < 2; ++u) update();
+    const uint64_t id = rt(host.scene).Proposal.ID;
+    ASSERT_EQ(rt(host.scene).Proposal.Kind, coop::coopProposalKind::Postgame);
+    ASSERT_TRUE(applyPlayerCommand(host.scene, vote(2, id)));
+    for (int u = 0; u < 4; ++u) update();
+    for (Scene* s : {&host.scene, &guest.scene}) {
+        EXPECT_EQ(SceneDoor::coop(*s).mission()->ID, 2);
+        EXPECT_EQ(SceneDoor::modes(*s).mp.encounterSerial, 1u);
+        const auto* p = coopSessionProfilesOf(*s);
+        ASSERT_NE(p, nullptr);
+        for (const auto& seat : *p) {
+            ASSERT_TRUE(seat.Coop);
+            EXPECT_TRUE(seat.Coop->OperationCleared(1));
+            EXPECT_EQ(seat.Coop->StoryFrontier, 2);
+            EXPECT_GT(seat.Coop->ClaimedXP, 0);
+        }
+        EXPECT_EQ(coopTerminalOf(*s), nullptr) << "the new encounter starts without a result";
+        EXPECT_NE(SceneDoor::modes(*s).mp.conn, nullptr) << "the link goes on";
+    }
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.seed, SceneDoor::modes(host.scene).mp.seed);
+    EXPECT_NE(SceneDoor::modes(host.scene).mp.seed, 5);
+}
+
+TEST_F(coopResult, RefusedResultsLeaveTheGuestAsItWas) {
+    hw::testing::LogCapture log;
+    win(host.scene);
+    ASSERT_TRUE(host.scene.Update());
+    const coop::terminalResult held = terminal(host.scene).x.Held;
+    auto wire = [](const coop::terminalResult& r) { return *mp::MarshalCoopTerminalResult(r); };
+
+    coop::terminalResult otherSession = held;
+    otherSession.SessionID = "duet-0000000000000006";
+    coop::terminalResult moreXP = held;
+    ++moreXP.Seats[1].XPDelta;
+    struct refusal {
+        const char* name;
+        std::string bytes;
+        const char* line;
+    };
+    const refusal before[] = {
+        {"not JSON", "{", "[DUET Client] rejected terminal result: "},
+        {"an undeclared field", "{\"session_id\":\"x\",\"bogus\":1}", "[DUET Client] rejected terminal result: "},
+        {"another session", wire(otherSession), "[DUET Client] rejected terminal result: terminal result does not match"},
+        {"seat 1's XP one more", wire(moreXP),
+         "[DUET Client] rejected terminal result: terminal result XP schedule mismatch for seat 1"},
+    };
+    for (const refusal& c : before) {
+        const size_t logged = log.count(c.line);
+        EXPECT_FALSE(handleCoopTerminal(guest.scene, c.bytes)) << c.name;
+        EXPECT_EQ(log.count(c.line), logged + 1) << c.name;
+        EXPECT_EQ(coopTerminalOf(guest.scene), nullptr) << c.name;
+        EXPECT_EQ(SceneDoor::shell(guest.scene).state, StatePlaying) << c.name;
+    }
+    EXPECT_EQ(guestProfile.calls, 0);
+
+    ASSERT_TRUE(handleCoopTerminal(guest.scene, wire(held)));
+    coop::terminalResult otherScore = held;
+    ++otherScore.Seats[1].Stats.Score;
+    EXPECT_FALSE(handleCoopTerminal(guest.scene, wire(otherScore)));
+    EXPECT_EQ(log.count("[DUET Client] rejected conflicting resend for terminal nonce \"" + held.ResultNonce + "\""), 1u);
+    coop::terminalResult otherTick = held;
+    otherTick.TerminalTick += 1;
+    otherTick.ResultNonce = coop::terminalNonce(held.OperationID, held.EncounterSerial, held.EncounterSeed,
+                                                otherTick.TerminalTick);
+    EXPECT_FALSE(handleCoopTerminal(guest.scene, wire(otherTick)));
+    EXPECT_EQ(log.count("[DUET Client] rejected competing terminal result for one encounter"), 1u);
+    EXPECT_EQ(terminal(guest.scene).x.Held, held) << "the first result stays";
+    EXPECT_TRUE(handleCoopTerminal(guest.scene, wire(held))) << "the same result again is taken and acknowledged";
+    EXPECT_EQ(guestProfile.applications, 1);
+    EXPECT_EQ(sent(guestConn, mp::MsgType::DuetTerminalAck), 2u);
+}
+
+TEST_F(coopResult, OnlyTheGuestsAcknowledgementOfTheHeldResultCompletesTheHostsMask) {
+    hw::testing::LogCapture log;
+    EXPECT_FALSE(handleCoopTerminalAck(host.scene, 1, "{}")) << "no result held: ignored";
+    win(host.scene);
+    ASSERT_TRUE(host.scene.Update());
+    const coop::terminalResult& held = terminal(host.scene).x.Held;
+    const std::string ack = *mp::MarshalCoopTerminalAck(held.SessionID, held.ResultNonce);
+    const std::string other = *mp::MarshalCoopTerminalAck(held.SessionID, held.ResultNonce + "0");
+    EXPECT_FALSE(handleCoopTerminalAck(host.scene, 0, ack)) << "seat 0 acknowledges nothing";
+    EXPECT_FALSE(handleCoopTerminalAck(host.scene, 1, other));
+    EXPECT_FALSE(handleCoopTerminalAck(host.scene, 1, "{\"session_id\":"));
+    EXPECT_EQ(terminal(host.scene).x.AckMask, 1);
+    EXPECT_EQ(log.count("[DUET Host] ignored mismatched terminal ACK"), 2u);
+    EXPECT_EQ(log.count("[DUET Host]"), 2u);
+    EXPECT_TRUE(handleCoopTerminalAck(host.scene, 1, ack));
+    EXPECT_EQ(terminal(host.scene).x.AckMask, 3);
+    EXPECT_TRUE(coopTerminalSettled(host.scene));
+}
+
+TEST_F(coopResult, AFailingStoreIsRetriedWithBackOffAndKeepsTheVoteClosed) {
+    hw::testing::LogCapture log;
+    hostProfile.failWrites = 3;
+    win(host.scene);
+    for (int u = 0; u < 62; ++u) update();
+    EXPECT_EQ(hostProfile.calls, 1) << "the next try waits for the back-off";
+    EXPECT_EQ(terminal(host.scene).x.AckMask, 2) << "the guest stored it, the host did not";
+    EXPECT_EQ(sent(hostConn, mp::MsgType::DuetTerminal), 2u) << "the host resends while its own bit is missing";
+    EXPECT_EQ(coopResultStatus(host.scene), "SAVE RETRYING // RESULT WILL NOT ADVANCE");
+    EXPECT_FALSE(applyPlayerCommand(host.scene, vote(1)));
+    ASSERT_TRUE(terminal(host.scene).application);
+    EXPECT_TRUE(terminal(host.scene).application->Applied) << "what the ledger took shows while the write is retried";
+    for (auto step : {500ms, 1000ms, 2000ms}) {
+        now += step;
+        update();
+    }
+    EXPECT_EQ(hostProfile.calls, 4);
+    EXPECT_EQ(hostProfile.applications, 1);
+    EXPECT_TRUE(terminal(host.scene).application->Applied) << "the retry's duplicate does not replace it";
+    EXPECT_TRUE(terminal(host.scene).error.empty());
+    EXPECT_EQ(log.count("[DUET] durable result pending: co-op match result was not persisted"), 1u);
+    EXPECT_EQ(coopResultStatus(host.scene), "BOTH PROFILES SAVED // SESSION READY");
+    EXPECT_TRUE(applyPlayerCommand(host.scene, vote(1)));
+}
+
+TEST_F(coopResult, WithoutProfilesTheHostWaitsAndSendsNoDirector) {
+    SceneDoor::modes(host.scene).mp.profilesConfigured = false;
+    win(host.scene);
+    const size_t directors = sent(hostConn, mp::MsgType::DuetDirector);
+    for (int u = 0; u < 10; ++u) update();
+    EXPECT_EQ(terminal(host.scene).error, "DUET terminal prerequisites are incomplete");
+    EXPECT_FALSE(terminal(host.scene).x.Built);
+    EXPECT_EQ(sent(hostConn, mp::MsgType::DuetTerminal), 0u);
+    EXPECT_EQ(sent(hostConn, mp::MsgType::DuetDirector), directors);
+}
+
+std::vector<std::string> labels(Scene& s) {
+    std::vector<std::string> out;
+    for (const endScreenAction& a : endScreenAvailableActions(s)) out.emplace_back(a.Label);
+    return out;
+}
+
+TEST_F(coopResult, TheEndScreenOffersOnlyTheAbandonUntilTheResultIsSafeThenTheVotes) {
+    using v = std::vector<std::string>;
+    win(host.scene);
+    EXPECT_EQ(labels(host.scene), v{"ABANDON RESULT SYNC"});
+    EXPECT_TRUE(performEndScreenAction(host.scene, endActionLeave)) << "the first press only asks";
+    EXPECT_EQ(labels(host.scene), v{"CONFIRM: END UNSYNCED SESSION"});
+    EXPECT_EQ(coopResultStatus(host.scene), "CONFIRM EXIT // UNSAVED OR UNACKNOWLEDGED REWARD MAY BE LOST");
+    EXPECT_FALSE(hostConn.closed);
+    rt(host.scene).ControlTick += 301;
+    EXPECT_EQ(labels(host.scene), v{"ABANDON RESULT SYNC"}) << "the confirmation lapsed";
+    EXPECT_FALSE(performEndScreenAction(host.scene, endActionRetry)) << "no vote before the result is safe";
+
+    for (int u = 0; u < 4; ++u) update();
+    EXPECT_EQ(labels(host.scene), (v{"LEAVE SESSION", "RETRY TOGETHER", "NEXT OPERATION"}));
+    ASSERT_TRUE(performEndScreenAction(host.scene, endActionNext));
+    EXPECT_EQ(labels(host.scene), (v{"LEAVE SESSION", "CHANGE VOTE: RETRY TOGETHER", "VOTED: NEXT OPERATION"}));
+    update();
+    EXPECT_EQ(labels(guest.scene), (v{"LEAVE SESSION", "CHANGE VOTE: RETRY TOGETHER", "AGREE: NEXT OPERATION"}));
+    ASSERT_TRUE(performEndScreenAction(guest.scene, endActionNext));
+    for (int u = 0; u < 4; ++u) update();
+    for (Scene* s : {&host.scene, &guest.scene}) EXPECT_EQ(SceneDoor::coop(*s).mission()->ID, 2);
+}
+
+// Each present seat is paid its own reward of the clear's base, whichever seat is working.
+TEST_F(coopResult, AClearedWavePaysEverySeat) {
+    auto& m = SceneDoor::modes(host.scene).mp;
+    ASSERT_TRUE(m.seatsReady);
+    auto& w = SceneDoor::world(host.scene);
+    auto& d = SceneDoor::waves(host.scene);
+    d.waveMgr.WaveNumber = 3;
+    const int64_t seat0 = w.currency, seat1 = m.players[1].Currency;
+    onWaveCleared(w, d);
+    const int64_t base = 2 * 3 + 5;  // both seats hold a valid suite: the base unscaled
+    EXPECT_EQ(w.currency, seat0 + base);
+    EXPECT_EQ(m.players[1].Currency, seat1 + base);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

@@ -1,0 +1,300 @@
+#include "internal/scenes/gameplay/coop/hud_view.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "internal/coop/rules.hpp"
+#include "internal/multiplayer/match/canonical.hpp"
+#include "internal/core/format.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
+
+namespace hw::gameplay {
+
+namespace {
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+int64_t activeSeat(coopRoom& room) {
+    const int64_t s = room.modes().mp.activePlayerID;
+    return coop::validSeat(s) ? s : 0;
+}
+
+int64_t currencyOf(coopRoom& room, size_t seat) {
+    const sceneModeStates& m = room.modes();
+    if (!seatsActive(m) || m.mp.activePlayerID == int64_t(seat)) return room.world().currency;
+    return m.mp.players[seat].Currency;
+}
+
+// The working slots belong to the acting seat; the other's wait in its seat.
+const std::array<ARIAAbility, 4>& abilitiesOf(coopRoom& room, size_t seat) {
+    const sceneModeStates& m = room.modes();
+    return !seatsActive(m) || m.mp.activePlayerID == int64_t(seat) ? m.aria.abilities : m.mp.players[seat].AriaAbilities;
+}
+
+std::string heroStatus(coopRoom& room, size_t seat) {
+    const coop::coopCommandRuntimeState& suite = room.state().suite(seat);
+    if (!suite.Valid || suite.HeroID.empty()) return "HERO OFFLINE";
+    const data::TowerDef* def = data::GetTower(suite.HeroID);
+    std::string name = def != nullptr && !def->Name.empty() ? def->Name : std::string(suite.HeroID);
+    bool placed = false;
+    for (const Tower* t : room.world().towers)
+        if (t != nullptr && t->Def != nullptr && t->Def->ID == suite.HeroID && t->OwnerID == int64_t(seat)) placed = true;
+    return upper(std::move(name)) + (placed ? " ACTIVE" : " RESERVE");
+}
+
+std::string ariaStatus(const std::array<ARIAAbility, 4>& slots, int64_t repriseUses) {
+    int64_t configured = 0, ready = 0;
+    for (const ARIAAbility& a : slots) {
+        if (a.Type == data::ARIAAbilityType::None || a.Def == nullptr) continue;
+        ++configured;
+        bool r = !(a.Cooldown > 0);
+        if (a.Type == data::ARIAAbilityType::Dissonance && (a.Def->MutationID.empty() || !(a.Def->Cooldown > 0)))
+            r = a.Charges > 0;
+        else if (a.Type == data::ARIAAbilityType::Reprise)
+            r = !(a.Cooldown > 0) && repriseUses > 0;
+        if (r) ++ready;
+    }
+    if (configured == 0) return "ARIA OFFLINE";
+    return Sprintf("ARIA %d/%d READY", ready, configured);
+}
+
+const char* handoffLabel(coop::CoopSetupKind k) {
+    switch (uint8_t(k)) {
+        case 1: return "DAMAGE";
+        case 2: return "CONTROL";
+        case 3: return "EXPOSE";
+        case 4: return "ROUTE";
+        case 5: return "SHIELD BREAK";
+        default: return "HANDOFF";
+    }
+}
+
+bool proposalPending(const coop::coopRuntime& rt) {
+    return rt.Proposal.Kind != coop::coopProposalKind::None && rt.Proposal.ExpiresTick >= rt.ControlTick;
+}
+
+}  // namespace
+
+std::array<coopPingMark, 2> coopPingMarks(coopRoom room) {
+    std::array<coopPingMark, 2> out{};
+    const coop::coopRuntime& rt = room.runtime();
+    if (room.world().gameMode != ModeCoop) return out;
+    for (size_t s = 0; s < 2; ++s) {
+        const coop::coopPing& p = rt.Pings[s];
+        if (p.Serial == 0 || rt.Tick >= p.ExpiresTick) continue;
+        out[s] = {true, uint8_t(s), p.Position.X, p.Position.Y, rt.Tick - std::min(rt.Tick, p.CreatedTick),
+                  p.ExpiresTick - rt.Tick, coop::pingLabel(int64_t(p.Context))};
+    }
+    return out;
+}
+
+coopPresenceMark coopPresenceMarkOf(coopRoom room, const layoutMetrics& m) {
+    coopPresenceMark out;
+    const std::optional<coopPartnerPresence> p = activeRemoteCoopPresence(room);
+    if (!p) return out;
+    const sceneModeStates& modes = room.modes();
+    out.shown = true, out.seat = p->seat, out.opacity = p->opacity;
+    if (seatsActive(modes)) {
+        const auto& c = modes.mp.players[p->seat].Color;
+        out.color = {c[0], c[1], c[2]};
+    } else {
+        out.color = p->seat == 0 ? std::array<uint8_t, 3>{0, 255, 255} : std::array<uint8_t, 3>{255, 0, 255};
+    }
+    if (const uint32_t id = p->sample.SelectedTowerID; id != 0) {
+        for (const Tower* t : room.world().towers) {
+            if (t == nullptr || t->ID != id) continue;
+            if (t->Def != nullptr && t->OwnerID == int64_t(p->seat))
+                out.selection = true, out.selX = t->Pos.X, out.selY = t->Pos.Y, out.selRange = t->Range,
+                out.selSize = t->Def->Size;
+            break;  // the first tower with that identifier
+        }
+    }
+    if (p->sample.CursorActive) {
+        multiplayer::match::CanonicalFrame f;
+        f.worldOriginX = modes.mp.worldOriginX, f.worldOriginY = modes.mp.worldOriginY;
+        f.worldScaleX = modes.mp.worldScaleX, f.worldScaleY = modes.mp.worldScaleY;
+        const auto w = f.FromCanonical({p->sample.CursorX, p->sample.CursorY});
+        if (w.x >= m.gameAreaX && w.x <= m.gameAreaX + m.gameAreaW && w.y >= m.gameAreaY && w.y <= m.gameAreaY + m.gameAreaH) {
+            out.cursor = true, out.cursorX = w.x, out.cursorY = w.y;
+            if (!p->sample.TowerDefID.empty()) out.intent = data::GetTower(p->sample.TowerDefID);
+        }
+    }
+    out.worldScale = (m.gameAreaW / 1600 + m.gameAreaH / 990) / 2;
+    return out;
+}
+
+coopHUDRect coopHUDLayout(double gameX, double gameY, double gameW) {
+    const double w = std::min(720.0, gameW - 20);
+    return {gameX + (gameW - w) / 2, gameY + 8, w, 148};
+}
+
+std::array<coopHUDRect, 3> coopHUDActionRects(const coopHUDRect& hud) {
+    const double bw = (hud.w - 36) / 3;
+    std::array<coopHUDRect, 3> out;
+    for (size_t i = 0; i < 3; ++i) out[i] = {hud.x + 12 + double(i) * (bw + 6), hud.y + 116, bw, 24};
+    return out;
+}
+
+std::string coopPromptText(coopRoom room) {
+    const coop::coopRuntime& rt = room.runtime();
+    const int64_t seat = activeSeat(room);
+    const uint8_t bit = coop::seatBit(coop::seatID(seat));
+    if (room.shell().state == StatePaused && room.world().gameMode == ModeCoop && rt.Active) {
+        if (rt.PauseReadyMask & bit) return "RESUME READY // WAITING FOR PARTNER";
+        if (rt.PauseReadyMask != 0) return "PARTNER READY // CONFIRM RESUME";
+        return "PAUSED // BOTH SEATS CONFIRM RESUME";
+    }
+    if (proposalPending(rt)) {
+        const coop::coopProposal& p = rt.Proposal;
+        const bool accepted = (p.AcceptedMask & bit) != 0;
+        switch (p.Kind) {
+            case coop::coopProposalKind::Unison:
+                return accepted ? std::string("UNISON REQUESTED // WAITING FOR PARTNER")
+                                : Sprintf("UNISON #%d // ACCEPT WITH UNISON CONTROL", p.ID);
+            case coop::coopProposalKind::Transfer: {
+                const int64_t sent = p.Parameter;
+                int64_t received = std::max<int64_t>(0, p.Parameter);
+                const coop::coopCommandRuntimeState& s = room.state().suite(p.Creator);
+                if (s.Valid && s.TransferEfficiencyBPS > 10000) received = received * s.TransferEfficiencyBPS / 10000;
+                return accepted ? Sprintf("SEND $%d (+$%d) PROPOSED // WAITING FOR PARTNER", sent, received)
+                                : Sprintf("P%d SENDS $%d // YOU RECEIVE $%d // ACCEPT TRANSFER", int64_t(p.Creator) + 1,
+                                          sent, received);
+            }
+            case coop::coopProposalKind::Postgame: {
+                const std::string choice = p.Parameter == 2 ? "NEXT OPERATION" : "RETRY";
+                return accepted ? choice + " PROPOSED // WAITING FOR PARTNER"
+                                : Sprintf("%s #%d // ACCEPT IN RESULTS", choice, p.ID);
+            }
+            case coop::coopProposalKind::Speed: {
+                if (p.Parameter < 0 || p.Parameter >= int64_t(gameSpeeds.size())) return "SPEED CHANGE // INVALID TARGET";
+                const std::string speed = Sprintf("%.1fX", gameSpeeds[size_t(p.Parameter)]);
+                return accepted ? speed + " SPEED PROPOSED // WAITING FOR PARTNER"
+                                : Sprintf("%s SPEED #%d // ACCEPT EXACT SPEED", speed, p.ID);
+            }
+            default: break;
+        }
+    }
+    if (rt.unisonActive()) return Sprintf("UNISON ACTIVE // %ds", int64_t((rt.UnisonUntilTick - rt.Tick + 59) / 60));
+    if (const coop::coopHandoffEvent& h = rt.LastHandoff;
+        h.Kind != coop::CoopSetupKind::None && rt.Tick >= h.Tick && rt.Tick - h.Tick <= 180)
+        return Sprintf("HANDOFF // P%d SETUP -> P%d FINISH // %s", int64_t(h.SetupSeat) + 1, int64_t(h.FinishSeat) + 1,
+                       handoffLabel(h.Kind));
+    if (rt.UnisonEnabled && rt.meterFull()) return "RESONANCE FULL // REQUEST UNISON";
+    // Unsigned: a transfer stamped after this tick (a snapshot's) counts as long past.
+    if (const coop::coopTransferEvent& t = rt.LastTransfer; t.Sent > 0 && rt.Tick - t.Tick <= 180)
+        return Sprintf("TRANSFER COMPLETE // P%d -$%d // P%d +$%d", int64_t(t.FromSeat) + 1, t.Sent,
+                       int64_t(t.ToSeat) + 1, t.Received);
+    return "PING // SEND $100 // BOTH SEATS READY EACH WAVE";
+}
+
+std::optional<coopHUDViewModel> coopHUDView(coopRoom room) {
+    const World& w = room.world();
+    const data::CoopMissionDef* m = room.mission();
+    const GameState st = room.shell().state;
+    if (w.gameMode != ModeCoop || m == nullptr || room.dev().mcpCleanCapture) return std::nullopt;
+    if (st != StatePlaying && st != StateWaveComplete && st != StatePaused) return std::nullopt;
+    const coop::coopRuntime& rt = room.runtime();
+    coopHUDViewModel v;
+    v.header = Sprintf("OP %02d  //  %s", m->Ordinal, m->Name);
+    const data::CoopPhaseDef* phase =
+        rt.Phase >= 0 && rt.Phase < int64_t(m->Phases.size()) ? &m->Phases[size_t(rt.Phase)] : nullptr;
+    if (phase != nullptr) v.phase = phase->Name, v.objective = phase->ObjectiveText;
+    const sceneModeStates& modes = room.modes();
+    const bool seats = seatsActive(modes);
+    for (size_t s = 0; s < 2; ++s) {
+        coopHUDSeatView& seat = v.seats[s];
+        seat.ready = (rt.WaveReadyMask & coop::seatBit(coop::seatID(s))) != 0;
+        seat.setups = rt.HandoffSetups[s], seat.finishes = rt.HandoffFinishes[s];
+        if (phase != nullptr && !phase->Roles[s].empty()) seat.role = upper(std::string(phase->Roles[s]));
+        if (!seats) continue;  // a seat without its state keeps the defaults
+        seat.currency = currencyOf(room, s);
+        seat.hero = heroStatus(room, s);
+        seat.aria = ariaStatus(abilitiesOf(room, s), modes.mp.players[s].RepriseUsesRemaining);
+    }
+    v.resonance = rt.Resonance, v.resonanceMax = rt.ResonanceMax;
+    v.prompt = coopPromptText(room);
+    if (const netLinkStatus l = linkStatusOf(modes.mp); l.clientDisconnected)
+        v.status = "PARTNER RECONNECTING // SIMULATION HELD";
+    else if (l.disconnected || l.reconnecting)
+        v.status = "HOST LINK LOST // RECONNECTING";
+    const bool pending = proposalPending(rt);
+    v.transferPending = pending && rt.Proposal.Kind == coop::coopProposalKind::Transfer;
+    v.unisonPending = pending && rt.Proposal.Kind == coop::coopProposalKind::Unison;
+    v.transferEnabled = !pending || v.transferPending;
+    v.unisonEnabled = v.unisonPending || (rt.UnisonEnabled && rt.meterFull() && rt.Tick >= rt.UnisonUntilTick);
+    return v;
+}
+
+int64_t coopPingContextAt(coopRoom room, double x, double y) {
+    const World& w = room.world();
+    auto near = [&](geom::Vec2 p, double r) { return std::hypot(p.X - x, p.Y - y) <= r; };
+    for (const Enemy* e : w.enemies)
+        if (e != nullptr && !e->Dead && e->Def != nullptr && near(e->Pos, e->Def->Size + 36)) return 2;
+    for (const Tower* t : w.towers)
+        if (t != nullptr && t->Def != nullptr && near(t->Pos, t->Def->Size + 32)) return 3;
+    if (room.canSpawnNextWave()) return 5;
+    const data::CoopMissionDef* m = room.mission();
+    if (w.gameMode != ModeCoop || m == nullptr) return 4;
+    return coop::insideSeatZone(*m, activeSeat(room), x, y) ? 4 : 1;
+}
+
+bool activateCoopCommand(coopRoom room, int64_t command, double x, double y) {
+    const coop::coopRuntime& rt = room.runtime();
+    if (room.world().gameMode != ModeCoop || !rt.Active) return false;
+    const bool pending = proposalPending(rt);
+    const coop::coopProposalKind kind = pending ? rt.Proposal.Kind : coop::coopProposalKind::None;
+    encounterCommand c;
+    c.seat = uint8_t(activeSeat(room));
+    switch (command) {
+        case 0:
+            c.kind = commandKind::coopPing, c.index = coopPingContextAt(room, x, y), c.x = x, c.y = y;
+            break;
+        case 1:
+            if (kind != coop::coopProposalKind::None && kind != coop::coopProposalKind::Transfer) return false;
+            c.kind = commandKind::coopTransfer, c.index = 100;
+            c.proposal = kind == coop::coopProposalKind::Transfer ? rt.Proposal.ID : 0;
+            break;
+        case 2:
+            if (!rt.meterFull() && kind != coop::coopProposalKind::Unison) return false;
+            if (rt.unisonActive()) return false;
+            c.kind = commandKind::coopUnison;
+            c.proposal = kind == coop::coopProposalKind::Unison ? rt.Proposal.ID : 0;
+            break;
+        default: return false;
+    }
+    const bool decides = hostOrAlone(room.modes().mp);
+    const commandOutcome out = applyPlayerCommand(room, c);
+    if (!out && decides && command == 1 && room.host().audio != nullptr) room.host().audio->PlaySound(soundUICancel);
+    return bool(out);
+}
+
+bool handleCoopHUDInput(coopRoom room, const layoutMetrics& m, double x, double y) {
+    if (room.world().gameMode != ModeCoop || room.mission() == nullptr || !room.runtime().Active) return false;
+    const coopHUDRect hud = coopHUDLayout(m.gameAreaX, m.gameAreaY, m.gameAreaW);
+    const auto rects = coopHUDActionRects(hud);
+    for (size_t i = 0; i < rects.size(); ++i) {
+        if (!rects[i].contains(x, y)) continue;
+        double px = x, py = y;
+        if (i == 0) {
+            if (const Tower* t = room.modes().sel.placed.get(); t != nullptr)
+                px = t->Pos.X, py = t->Pos.Y;
+            else
+                px = m.gameAreaX + m.gameAreaW / 2, py = m.gameAreaY + m.gameAreaH / 2;
+        }
+        (void)activateCoopCommand(room, int64_t(i), px, py);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace hw::gameplay

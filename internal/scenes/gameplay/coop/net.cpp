@@ -1,0 +1,302 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "internal/core/log.hpp"
+#include "internal/multiplayer/conn.hpp"
+#include "internal/multiplayer/message.hpp"
+
+#include "internal/multiplayer/match/canonical.hpp"
+#include "internal/multiplayer/payloads.hpp"
+#include "internal/multiplayer/wirejson.hpp"
+#include "internal/multiplayer/wirerecord.hpp"
+#include "internal/replay/action.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/coop/terminal.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/net/session.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/banner.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+namespace mp = hw::multiplayer;
+namespace mm = hw::multiplayer::match;
+
+namespace {
+
+mm::CanonicalFrame frameOf(const multiplayerState& m) {
+    mm::CanonicalFrame f;
+    f.worldOriginX = m.worldOriginX, f.worldOriginY = m.worldOriginY;
+    f.worldScaleX = m.worldScaleX, f.worldScaleY = m.worldScaleY;
+    return f;
+}
+
+bool installDirector(coopRoom room, bool fromFullSync, const coop::directorSnapshot& snap);
+
+bool coopAction(uint8_t type) { return type >= replay::ActionUnison && type <= replay::ActionRouteCancel; }
+
+// The co-op room's part of the LAN match: the shared controls' payloads
+// both ways, the host's checks of a guest's, and the identifiers its echo
+// fills in so both runtimes hold the same proposals.
+class coopNetRules final : public netRules {
+public:
+    int validate(netRoom s, uint8_t seat, const mp::ActionPayload& a) override {
+        (void)s, (void)seat;
+        if (!coopAction(a.Type)) return -1;
+        switch (a.Type) {
+            case replay::ActionPing:
+                return a.SpeedIndex >= 1 && a.SpeedIndex <= 5 && mm::finiteNetworkPoint(a.TargetPosX, a.TargetPosY);
+            case replay::ActionCurrencyTransfer: return a.SpeedIndex == 100;
+            case replay::ActionPostgameVote: return a.SpeedIndex == 1 || a.SpeedIndex == 2;
+            default: return 1;  // the shared rule decides when it applies
+        }
+    }
+
+    bool commandsOf(netRoom s, const mp::ActionPayload& p, uint8_t seat, std::vector<encounterCommand>& out) override {
+        if (!coopAction(p.Type) && p.Type != replay::ActionSpeed) return false;
+        encounterCommand c;
+        c.seat = seat;
+        c.proposal = p.ProposalID;
+        switch (p.Type) {
+            case replay::ActionSpeed: c.kind = commandKind::speed, c.index = p.SpeedIndex; break;
+            case replay::ActionUnison: c.kind = commandKind::coopUnison; break;
+            case replay::ActionPing: {
+                if (!mm::finiteNetworkPoint(p.TargetPosX, p.TargetPosY)) return true;  // nothing to apply
+                const mm::Point at = frameOf(s.modes().mp).FromCanonical({p.TargetPosX, p.TargetPosY});
+                c.kind = commandKind::coopPing, c.index = p.SpeedIndex, c.x = at.x, c.y = at.y;
+                c.proposal = 0;
+                break;
+            }
+            case replay::ActionCurrencyTransfer: c.kind = commandKind::coopTransfer, c.index = p.SpeedIndex; break;
+            case replay::ActionPostgameVote: c.kind = commandKind::coopVote, c.index = p.SpeedIndex; break;
+            case replay::ActionFinishBriefing: c.kind = commandKind::coopBriefing, c.proposal = 0; break;
+            default:
+                c.kind = commandKind::coopRoute, c.index = p.Type, c.proposal = 0;
+                c.route = {p.RouteGate, p.RouteChoice, p.RouteRevision, p.RouteEncounter};
+                break;
+        }
+        out.push_back(std::move(c));
+        return true;
+    }
+
+    // A guest that created a proposal sent 0: the echo names the one the host made.
+    void completeEcho(netRoom s, mp::ActionPayload& p) override {
+        if (p.ProposalID != 0) return;
+        const coop::coopProposal& pending = coopRoom(s).runtime().Proposal;
+        coop::coopProposalKind want = coop::coopProposalKind::None;
+        bool sameParameter = false;
+        switch (p.Type) {
+            case replay::ActionSpeed: want = coop::coopProposalKind::Speed, sameParameter = true; break;
+            case replay::ActionUnison: want = coop::coopProposalKind::Unison; break;
+            case replay::ActionCurrencyTransfer: want = coop::coopProposalKind::Transfer; break;
+            case replay::ActionPostgameVote: want = coop::coopProposalKind::Postgame, sameParameter = true; break;
+            default: return;
+        }
+        if (pending.Kind != want || pending.ID == 0) return;
+        if (sameParameter && pending.Parameter != p.SpeedIndex) return;
+        p.ProposalID = pending.ID;
+    }
+
+    bool fillFullSync(netRoom s, mp::FullSyncPayload& p) override {
+        coopRoom room(s);
+        if (s.modes().mp.matchKind != 0 || room.world().gameMode != ModeCoop) return true;
+        auto snap = coop::buildDirectorSnapshot(room.runtime(), room.mission(), s.modes().mp.encounterSerial,
+                                                room.shell().prePauseState == StateWaveComplete);
+        auto bytes = snap ? mp::MarshalCoopDirectorSnapshot(*snap) : Result<std::string>(Fail(Error("no director")));
+        auto value = bytes ? mp::readStrictJSON(*bytes, 8, "trailing data") : Result<mp::JSONValue>(Fail(bytes.error()));
+        if (!value) {
+            log::Print("[MP Host] refused full sync without DUET director state");
+            return false;
+        }
+        p.CoopDirector = mp::RawJSON{std::move(*value)};
+        return true;
+    }
+
+    bool installFullSync(netRoom s, const mp::FullSyncPayload& p, std::string& reason) override {
+        coopRoom room(s);
+        if (s.modes().mp.matchKind != 0 || room.world().gameMode != ModeCoop) return true;
+        reason = "DUET director install failed";
+        if (!p.CoopDirector) return false;
+        mp::JSONWriter w;
+        mp::wire::writeRaw(w, p.CoopDirector->value);
+        auto snap = mp::DecodeCoopDirectorSnapshot(w.Text());
+        if (!snap) return false;
+        return installDirector(room, true, *snap);
+    }
+
+    bool takeMessage(netRoom s, const mp::Message& m) override {
+        switch (m.Type) {
+            case mp::MsgType::DuetDirector: (void)handleCoopDirector(s, mp::payloadText(m)); return true;
+            case mp::MsgType::DuetTerminal: (void)handleCoopTerminal(s, mp::payloadText(m)); return true;
+            case mp::MsgType::DuetTerminalAck:
+                (void)handleCoopTerminalAck(s, m.PlayerID, mp::payloadText(m));
+                return true;
+            default: return false;
+        }
+    }
+};
+
+bool installDirector(coopRoom room, bool fromFullSync, const coop::directorSnapshot& snap) {
+    coopNetworkState& n = room.network();
+    bool pauseResumeWave = false;
+    n.lastDirectorRefusal = coop::installDirectorSnapshot(room.runtime(), room.mission(), room.modes().mp.encounterSerial,
+                                                          n.directorRecv, fromFullSync, snap, pauseResumeWave);
+    if (n.lastDirectorRefusal != coop::directorRefusal::None) return false;
+    sceneShellState& sh = room.shell();
+    sh.prePauseState = pauseResumeWave ? StateWaveComplete : StatePlaying;
+    if (sh.state == StateBriefing && room.runtime().BriefingReadyMask == 3) finishBriefingLocal(room);
+    // A full sync starts the decision afresh.
+    if (fromFullSync) room.runtime().Switchyard.PanelOpen = false;
+    return true;
+}
+
+bool duet(coopRoom& room) {
+    const multiplayerState& m = room.modes().mp;
+    return m.conn != nullptr && m.matchKind == 0 && room.world().gameMode == ModeCoop && room.mission() != nullptr;
+}
+
+constexpr size_t directorMalformed = 0;  // the install never refuses with None
+
+// The newest sample waiting on the presence channel, each taken in turn.
+void drainCoopPresence(coopRoom& room) {
+    multiplayerState& m = room.modes().mp;
+    const uint8_t sender = m.isHost ? 1 : 0;
+    while (std::optional<mp::Message> msg = m.conn->RecvPresence().TryPop())
+        (void)installCoopPresence(room, sender, mp::payloadText(*msg));
+}
+
+}  // namespace
+
+bool sendCoopDirectorIfNeeded(coopRoom room) {
+    multiplayerState& m = room.modes().mp;
+    if (!duet(room) || !m.isHost || !m.conn->Connected() || multiplayerRecoveryPending(room)) return false;
+    coopNetworkState& n = room.network();
+    auto snap = coop::buildDirectorSnapshot(room.runtime(), room.mission(), m.encounterSerial,
+                                            room.shell().prePauseState == StateWaveComplete);
+    if (!snap || !coop::directorSendDue(n.directorSent, n.directorLastSentTick, n.directorLast, *snap)) return false;
+    auto bytes = mp::MarshalCoopDirectorSnapshot(*snap);
+    if (!bytes) {
+        log::Printf("[DUET Host] rejected local director snapshot: %v", bytes.error());
+        return false;
+    }
+    m.conn->Send(mp::Message{mp::MsgType::DuetDirector, 0, std::vector<uint8_t>(bytes->begin(), bytes->end())});
+    n.directorSent = true;
+    n.directorLastSentTick = snap->Tick;
+    n.directorLast = std::move(*snap);
+    return true;
+}
+
+bool handleCoopDirector(coopRoom room, std::string_view payload) {
+    if (!duet(room) || room.modes().mp.isHost) return false;
+    coopNetworkState& n = room.network();
+    auto snap = mp::DecodeCoopDirectorSnapshot(payload);
+    if (!snap) {
+        if (n.directorRefusals.note(directorMalformed))
+            log::Printf("[DUET Client] rejected director snapshot: %v", snap.error());
+        return false;
+    }
+    if (installDirector(room, false, *snap)) return true;
+    if (n.directorRefusals.note(size_t(n.lastDirectorRefusal)))
+        log::Printf("[DUET Client] ignored stale director operation=%d encounter=%d tick=%d", int64_t(snap->OperationID),
+                    snap->EncounterSerial, snap->Tick);
+    return false;
+}
+
+bool installCoopPresence(coopRoom room, uint8_t senderSeat, std::string_view payload) {
+    coopNetworkState& n = room.network();
+    const sceneModeStates& md = room.modes();
+    coop::presenceRefusal why = coop::presenceRefusal::Seat;
+    if (duet(room) && !multiplayerRecoveryPending(room))
+        why = coop::installPresence(n.remotePresence, md.localPlayerID, senderSeat, md.mp.encounterSerial, payload,
+                                    room.runtime().ControlTick);
+    if (why == coop::presenceRefusal::None) return true;
+    if (n.presenceRefusals.note(size_t(why))) log::Print("[DUET] ignored invalid or stale partner presence");
+    return false;
+}
+
+std::optional<coopPartnerPresence> activeRemoteCoopPresence(coopRoom room) {
+    const sceneModeStates& md = room.modes();
+    if (room.world().gameMode != ModeCoop || !coop::validSeat(md.localPlayerID)) return std::nullopt;
+    const coopNetworkState& n = room.network();
+    auto o = coop::presenceOpacity(n.remotePresence, md.mp.encounterSerial, room.runtime().ControlTick);
+    if (!o) return std::nullopt;
+    return coopPartnerPresence{n.remotePresence.Sample, uint8_t(1 - md.localPlayerID), *o};
+}
+
+namespace {
+
+constexpr double presenceMinX = 300, presenceMaxX = 1900, presenceMinY = 70, presenceMaxY = 1060;
+
+// This seat's sample at the pointer (reference pixels): its selected tower,
+// and unless a modal holds the pointer the cursor on the battlefield with the
+// tower type it would place there. Empty on the end screen and the briefing.
+mp::CoopPresencePayload localCoopPresenceSample(coopRoom& room, std::optional<std::pair<double, double>> pointer) {
+    mp::CoopPresencePayload p;
+    const sceneModeStates& md = room.modes();
+    p.EncounterSerial = md.mp.encounterSerial;
+    const GameState st = room.shell().state;
+    if (st == StateVictory || st == StateDefeat || st == StateBriefing) return p;
+    const selectionState& sel = md.sel;
+    if (const Tower* t = sel.placed.get(); t != nullptr && t->ID != 0 && coop::validSeat(md.localPlayerID) &&
+                                            t->OwnerID == md.localPlayerID)
+        p.SelectedTowerID = t->ID;
+    if (!pointer || gameplayModalFocusOpen(ariaRoomView(room))) return p;
+    const mm::Point at = frameOf(md.mp).ToCanonical({pointer->first, pointer->second});
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || at.x < presenceMinX || at.x > presenceMaxX ||
+        at.y < presenceMinY || at.y > presenceMaxY)
+        return p;
+    p.CursorActive = true, p.CursorX = at.x, p.CursorY = at.y;
+    if (!sel.showingUpgradeUI && !sel.tower.empty())
+        if (const data::TowerDef* d = data::GetTower(sel.tower)) p.TowerDefID = d->ID;
+    return p;
+}
+
+// Ten samples a second on the presence channel, paused or not.
+void updateCoopPresence(coopRoom& room) {
+    multiplayerState& m = room.modes().mp;
+    if (!m.conn->Connected() || multiplayerRecoveryPending(room)) return;
+    coopNetworkState& n = room.network();
+    if (!coop::presenceDue(room.runtime().ControlTick, n.presenceNextSendTick)) return;
+    std::optional<std::pair<double, double>> pointer;
+    if (InputView* in = room.host().input) pointer = in->PointerPosition();
+    const mp::CoopPresencePayload p = localCoopPresenceSample(room, pointer);
+    const uint64_t seq = coop::nextPresenceSequence(n.presenceSequence);
+    auto bytes = mp::MarshalCoopPresence(p.EncounterSerial, seq, p.CursorActive, p.TowerDefID, p.SelectedTowerID,
+                                         p.CursorX, p.CursorY);
+    if (!bytes) {
+        log::Printf("[DUET] rejected local presence sample: %v", bytes.error());
+        return;
+    }
+    m.conn->SendPresence(mp::Message{mp::MsgType::DuetPresence, uint8_t(room.modes().localPlayerID),
+                                     std::vector<uint8_t>(bytes->begin(), bytes->end())});
+}
+
+}  // namespace
+
+void pumpCoopNetwork(coopRoom room) {
+    if (!duet(room)) return;
+    updateCoopPresence(room);
+    drainCoopPresence(room);
+    // No director snapshot goes out while the host cannot build its result.
+    if (!pumpCoopTerminal(room)) return;
+    (void)sendCoopDirectorIfNeeded(room);
+}
+
+void installCoopNetRules(coopRoom room) {
+    multiplayerState& m = room.modes().mp;
+    std::shared_ptr<netRules>& mine = room.netRulesSlot();
+    const bool wanted = room.world().gameMode == ModeCoop && room.mission() != nullptr && m.conn != nullptr;
+    if (!wanted) {
+        if (mine && m.session && m.session->rules == mine.get()) m.session->rules = nullptr;
+        return;
+    }
+    if (!mine) mine = std::make_shared<coopNetRules>();
+    if (!m.session) m.session = std::make_shared<netSession>();
+    m.session->rules = mine.get();
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,90 @@
+#include "internal/scenes/gameplay/endscreen/draw/coop_cards.hpp"
+
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "internal/core/format.hpp"
+#include "internal/scenes/gameplay/endscreen/draw/kit.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
+
+namespace hw::gameplay::endscreen {
+
+namespace {
+
+using kit::fade;
+using ui::RGBA;
+constexpr RGBA cyan{0, 255, 255, 255}, green{0, 255, 100, 255}, yellow{255, 255, 0, 255}, muted{150, 170, 200, 255};
+constexpr std::string_view cardTitle = "COMMAND SUITE PROGRESSION";
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A heading cut with ".." to the width at its size.
+std::string cutHeading(std::string_view text, double maxW, double size) {
+    if (ui::MeasureVaveText(text, size) <= maxW) return std::string(text);
+    std::string t(text);
+    while (!t.empty() && ui::MeasureVaveText(t + "..", size) > maxW) t.pop_back();
+    return t + "..";
+}
+
+void text(drovik::Image* dst, std::string_view s, double x, double y, double size, RGBA c) {
+    ui::DrawUITextSized(dst, s, int(x), int(y), size, c);
+}
+
+}  // namespace
+
+void drawCoopEndScreenContext(drovik::Image* dst, const coopResultViewModel& v, endScreenRect r, double f) {
+    if (dst == nullptr || !(r.w > 0 && r.h > 0)) return;
+    kit::drawCard(dst, cardTitle, r, cyan, f);
+    ui::DrawVaveText(dst, cutHeading(v.title, 0.48 * r.w, 13), fade(cyan, 245, f), r.x + 16, r.y + 38, 13, 1.1);
+    if (v.hasResult) {
+        std::string line = Sprintf("%s  //  +%d XP", v.suite, v.xp);
+        if (v.newRank > 0) AppendSprintf(line, "  //  RANK %d", v.newRank);
+        if (v.previousRank > 0 && v.previousRank < v.newRank) line += " UP";
+        text(dst, ui::TruncateUIText(line, 0.52 * r.w - 24, 11), r.x + 0.48 * r.w, r.y + 39, 11, fade(green, 240, f));
+        const std::string seats = Sprintf("%s  //  P1 SETUP %d FINISH %d  //  P2 SETUP %d FINISH %d", v.medals, v.setups[0],
+                                          v.finishes[0], v.setups[1], v.finishes[1]);
+        text(dst, ui::TruncateUIText(seats, r.w - 32, 10), r.x + 16, r.y + 63, 10, fade(muted, 220, f));
+    }
+    const double statusW = ui::MeasureText(v.status, 9).first;
+    text(dst, v.status, r.x + r.w - 16 - statusW, r.y + r.h - 20, 9, fade(yellow, 225, f));
+}
+
+void drawCoopProgressionCard(drovik::Image* dst, const std::optional<coopProgressFeedbackView>& fb, endScreenRect r,
+                             double f) {
+    if (dst == nullptr || !(r.w > 0 && r.h > 0)) return;
+    kit::drawCard(dst, cardTitle, r, cyan, f);
+    const double x = r.x + 18, tw = r.w - 36;
+    if (!fb) {
+        text(dst, "FINALIZING DURABLE RESULT", x, r.y + 46, 11, fade(yellow, 225, f));
+        return;
+    }
+    std::string head = Sprintf("%s  //  +%d SUITE XP", fb->suiteName, fb->suiteXPGained);
+    if (fb->accountXPBanked >= 1) AppendSprintf(head, "  //  +%d ACCOUNT XP BANKED", fb->accountXPBanked);
+    text(dst, ui::TruncateUIText(head, tw, 11), x, r.y + 42, 11, fade(green, 245, f));
+    double y = r.y + 70;
+    for (const coopUnlockedRank& u : fb->unlocked) {
+        ui::DrawVaveText(dst, cutHeading(Sprintf("RANK %d UNLOCKED  //  %s", u.rank, upper(u.package)), tw, 11),
+                         fade(yellow, 245, f), x, y, 11, 1.1);
+        ui::DrawUITextWrappedMaxLines(dst, u.description, fade(muted, 215, f), 2, x, y + 18, tw, 9);
+        y += 56;
+    }
+    if (fb->capped) {
+        ui::DrawVaveText(dst, "RANK 7 // ACT I FIELD CAP", fade(cyan, 245, f), x, y, 11, 1.1);
+        text(dst, "FURTHER ACCOUNT XP IS BANKED FOR FUTURE CAMPAIGN FEATURES", x, y + 18, 9, fade(muted, 215, f));
+    } else if (fb->next) {
+        ui::DrawVaveText(dst, cutHeading(Sprintf("NEXT // RANK %d %s", fb->next->rank, upper(fb->next->package)), tw, 11),
+                         fade(cyan, 235, f), x, y, 11, 1.1);
+        ui::DrawUITextWrappedMaxLines(dst,
+                                      Sprintf("%d / %d XP  //  %d REMAINING  //  %s", fb->xp, fb->nextRequiredXP,
+                                              fb->remaining, fb->next->description),
+                                      fade(muted, 215, f), 2, x, y + 18, tw, 9);
+    }
+}
+
+}  // namespace hw::gameplay::endscreen

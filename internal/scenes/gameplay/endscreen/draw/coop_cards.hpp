@@ -1,0 +1,20 @@
+#pragma once
+
+// The end screen's two co-op cards: the overview tab's context card (the
+// operation, the local suite's XP and rank, the medals, both seats' handoffs
+// and the persistence line) and the progress tab's Command Suite card.
+
+#include <optional>
+
+#include "fork/drovik/image.hpp"
+#include "internal/scenes/gameplay/coop/result_view.hpp"
+#include "internal/scenes/gameplay/endscreen/layout.hpp"
+
+namespace hw::gameplay::endscreen {
+
+// fade: the card's opacity, 0 to 1.
+void drawCoopEndScreenContext(drovik::Image* dst, const coopResultViewModel& v, endScreenRect r, double fade);
+void drawCoopProgressionCard(drovik::Image* dst, const std::optional<coopProgressFeedbackView>& f, endScreenRect r,
+                             double fade);
+
+}  // namespace hw::gameplay::endscreen

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/data/coop.hpp"
+#include "internal/data/data.hpp"
+#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
+#include "internal/render/testing/golden.hpp"
+#include "internal/scenes/gameplay/endscreen/draw/coop_cards.hpp"
+#include "internal/ui/crisp.hpp"
+
+// The end screen's two co-op cards drawn from fixtures of the result's life
+// (finalizing, saved and waiting for the partner, both profiles saved) on
+// Mesa and compared with golden pictures; HW_UPDATE_GOLDEN=1 rewrites them.
+
+namespace hw::gameplay::endscreen {
+namespace {
+
+class CoopCardsGolden : public ::testing::Test {
+public:
+    static constexpr int W = 1920, H = 1080, CW = 1000, CH = 500;
+    static void SetUpTestSuite() {
+        data::Init();
+        if (!drovik::testgl::start().failure.empty()) return;
+        shapes::InitRuntimePrimitives();
+        if (!shapes::shapeCache()) shapes::InitShapeCacheWithQuality(2);
+    }
+    void SetUp() override {
+        auto& gl = drovik::testgl::start();
+        if (!gl.failure.empty()) GTEST_SKIP() << gl.failure;
+        scene = drovik::NewImage(W, H);
+        layer = drovik::NewImage(W, H);
+        finalImg = drovik::NewImage(W, H);
+        ui::PrepareCrispUIResources(layer.get());
+    }
+    // The local seat 0 of a cleared operation 1, its suite claimed at `claimed`.
+    static coopResultInputs result(int64_t claimed, int64_t delta) {
+        coopResultInputs in;
+        in.operationOrdinal = 1, in.operationName = "Open Channel";
+        in.peer = true;
+        const std::string suite(data::AllCoopCommandSuiteIDs().front());
+        in.terminal.built = true;
+        in.terminal.medals = 1 | 4;
+        in.terminal.seats[0] = {suite, delta, 3, 2};
+        in.terminal.seats[1] = {suite, delta, 1, 4};
+        in.hasClaim = true, in.claimSuiteID = suite, in.claimedXP = claimed;
+        return in;
+    }
+    void expectCardsGolden(const coopResultInputs& in, const std::string& name) {
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
+                                             [&] {
+                                                 drawCoopEndScreenContext(scene.get(), coopResultView(in),
+                                                                          {20, 20, 960, 130}, 1);
+                                                 drawCoopProgressionCard(scene.get(), coopProgressFeedback(in),
+                                                                         {20, 170, 720, 310}, 1);
+                                             });
+        }));
+        const auto px = drovik::testgl::pixels(finalImg.get());
+        std::vector<std::uint8_t> crop(size_t(CW) * CH * 4);
+        for (int y = 0; y < CH; ++y)
+            for (int x = 0; x < CW; ++x)
+                for (int k = 0; k < 4; ++k)
+                    crop[(size_t(y) * CW + x) * 4 + k] = k == 3 ? 255 : px[(size_t(y) * W + x) * 4 + k];
+        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, crop, CW, CH);
+    }
+    std::unique_ptr<drovik::Image> scene, layer, finalImg;
+};
+
+// Before the result exists: the title, the finalizing line and no figures.
+TEST_F(CoopCardsGolden, Finalizing) {
+    coopResultInputs in = result(0, 0);
+    in.terminal = {};
+    expectCardsGolden(in, "coop_result_finalizing");
+}
+
+// The host's profile holds the result, the guest's acknowledgement is still
+// out: applied figures, a rank-up from 2 to 3 and the next rank.
+TEST_F(CoopCardsGolden, SavedWaitingForThePartner) {
+    coopResultInputs in = result(1500, 1000);
+    in.terminal.localPersisted = true, in.terminal.ackMask = 1;
+    in.terminal.applied = {true, false, 1000, 0, 2, 3};
+    expectCardsGolden(in, "coop_result_waiting_ack");
+}
+
+// Both profiles hold it: the card reads SESSION READY; a jump from rank 5
+// past the field cap banks the rest as account XP.
+TEST_F(CoopCardsGolden, BothProfilesSaved) {
+    coopResultInputs in = result(6000, 6000);
+    in.terminal.localPersisted = true, in.terminal.ackMask = 3;
+    in.terminal.applied = {true, false, 5500, 500, 5, 9};
+    expectCardsGolden(in, "coop_result_both_saved");
+}
+
+}  // namespace
+}  // namespace hw::gameplay::endscreen

@@ -1,0 +1,53 @@
+#pragma once
+
+// The end screen's shared drawing helpers: the fade every colour takes, the
+// surfaces and the titled card. Internal to this package.
+
+#include <algorithm>
+#include <string_view>
+
+#include "fork/drovik/image.hpp"
+#include "internal/scenes/gameplay/endscreen/layout.hpp"
+#include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
+
+namespace hw::gameplay::endscreen::kit {
+
+using ui::RGBA;
+
+inline constexpr RGBA wellFace{25, 30, 35, 255}, labelColor{150, 170, 200, 255}, mutedColor{180, 180, 200, 255};
+
+// Every colour of the screen fades by one number: alpha = nominal × opacity.
+inline RGBA fade(RGBA c, int alpha, double o) { return {c.R, c.G, c.B, hud::checkedChannel(double(alpha) * o)}; }
+
+inline ui::SurfaceRect surface(drovik::Image* dst, endScreenRect r, RGBA edge, RGBA face, uint8_t elevation,
+                               uint8_t state, uint8_t side, double depth) {
+    ui::SurfaceStyle st;
+    st.Accent = edge, st.Fill = face, st.Elevation = elevation, st.State = state, st.AccentSide = side;
+    st.Depth = depth, st.Fixed = true;
+    return ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
+}
+
+// A titled card: a recessed surface with the accent on its left edge.
+inline void drawCard(drovik::Image* dst, std::string_view title, endScreenRect r, RGBA accent, double o) {
+    if (!(r.w > 0 && r.h > 0)) return;
+    surface(dst, r, fade(accent, 150, o), fade(wellFace, 200, o), ui::SurfaceRecessed, ui::StateIdle, ui::AccentLeft, 3);
+    if (!title.empty()) ui::DrawVaveText(dst, title, fade(accent, 235, o), r.x + 14, r.y + 14, 12, 1.1);
+}
+
+// Heading size that fits the box, from the start size down in half steps.
+inline double fitVaveSize(std::string_view text, double maxW, double maxH, double start, double realign) {
+    realign = std::min(realign, start);
+    auto fits = [&](double sz) {
+        return ui::MeasureVaveText(text, sz) <= maxW && 1.35 * sz * ui::UIScalePercent() / 100 <= maxH;
+    };
+    for (double sz = start; sz > realign; sz -= 0.5)
+        if (fits(sz)) return sz;
+    for (double sz = realign; sz > 4; sz -= 0.5)
+        if (fits(sz)) return sz;
+    return 4;
+}
+
+}  // namespace hw::gameplay::endscreen::kit

@@ -1,0 +1,19 @@
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
+
+namespace hw::gameplay {
+
+Result<void> Scene::Update() { return updateVersusFrame(*this); }
+
+Result<void> Scene::SetVersusBotMatch(uint8_t difficulty, int64_t seed) {
+    return startVersusBotMatch(*this, difficulty, seed);
+}
+
+std::optional<Result<void>> Scene::VersusBotLinkResult() { return versusBotLinkResult(*this); }
+
+Scene* Scene::VersusOpponent() {
+    versusRoom room(*this);
+    return room.status().paired() ? room.part().production->opponent.get() : nullptr;
+}
+
+}  // namespace hw::gameplay

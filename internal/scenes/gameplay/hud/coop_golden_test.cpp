@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fork/drovik/internal/gltest/gltest.hpp"
+#include "internal/data/levels.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/render/shapes/shape_cache.hpp"
+#include "internal/render/testing/crisp_frame.hpp"
+#include "internal/render/testing/golden.hpp"
+#include "internal/scenes/gameplay/coop/hud_view.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/hud/coop_hud.hpp"
+#include "internal/scenes/gameplay/hud/golden_test.hpp"
+#include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/ui/crisp.hpp"
+
+// The co-op HUD of the Switchyard in each of its prompt states, drawn from
+// the room's own view on Mesa over a plain backdrop and compared with golden
+// pictures of the strip and the ground under it; HW_UPDATE_GOLDEN=1 rewrites them.
+
+namespace hw::gameplay::hud {
+namespace {
+
+class CoopHudGolden : public golden::desktopFrameTest {
+public:
+    // The strip and 120 pixels of ground under it.
+    static constexpr int CX = 720, CY = 60, CW = 760, CH = 300;
+
+    void SetUp() override {
+        desktopFrameTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        enc.saves.reachedLevel = data::TotalLevels();
+        Scene& s = enc.scene;
+        s.SetMode(ModeCoop);
+        s.SetLevel(4);
+        s.SetDifficulty(1);
+        s.SetForcedSeed(5);
+        s.OnEnter();
+        SceneDoor::world(s).time = 2.5;  // the panel's animation at a fixed moment
+    }
+    coop::coopRuntime& rt() { return coopRoom(enc.scene).runtime(); }
+
+    void expectHUDGolden(const std::string& name, const coopPresenceMark& presence = {}) {
+        const auto view = coopHUDView(enc.scene);
+        ASSERT_TRUE(view.has_value());
+        const auto pings = coopPingMarks(enc.scene);
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
+                                             [&] {
+                                                 render::drawCoopPartnerPresence(scene.get(), presence);
+                                                 render::drawCoopPings(scene.get(), pings);
+                                                 drawCoopHUD(scene.get(), *view, coopHUDLayout(300, 70, 1600),
+                                                             SceneDoor::world(enc.scene).time);
+                                             });
+        }));
+        const auto px = drovik::testgl::pixels(finalImg.get());
+        std::vector<std::uint8_t> crop(size_t(CW) * CH * 4);
+        for (int y = 0; y < CH; ++y)
+            for (int x = 0; x < CW; ++x)
+                for (int k = 0; k < 4; ++k)
+                    crop[(size_t(y) * CW + x) * 4 + k] = k == 3 ? 255 : px[(size_t(y + CY) * W + x + CX) * 4 + k];
+        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, crop, CW, CH);
+    }
+
+    headlessEncounter enc;
+};
+
+void propose(coop::coopRuntime& r, coop::coopProposalKind k, int64_t param, uint8_t accepted, uint8_t creator) {
+    r.Proposal = {4, k, creator, r.ControlTick, r.ControlTick + 720, accepted, param};
+}
+
+// Both seats ready, a handful of handoffs, half a meter, seat 0's suite
+// hero in reserve; each seat's ping below.
+TEST_F(CoopHudGolden, RestingWithPings) {
+    coop::coopCommandRuntimeState suite;
+    suite.Valid = true, suite.HeroID = "hero_overture";
+    setCoopSeatSuites(enc.scene, {suite, coop::coopCommandRuntimeState{}});
+    rt().WaveReadyMask = 3;
+    rt().HandoffSetups = {2, 1}, rt().HandoffFinishes = {1, 3};
+    rt().Resonance = rt().ResonanceMax / 2;
+    rt().Tick = 100;
+    rt().Pings[0] = {0, {900, 300}, coop::coopPingContext::HoldWave, 1, 90, 330};
+    rt().Pings[1] = {1, {1250, 310}, coop::coopPingContext::FocusTarget, 2, 40, 280};
+    expectHUDGolden("coop_hud_resting");
+}
+
+// The partner offers $100: the transfer button reads ACCEPT and Unison is grey.
+TEST_F(CoopHudGolden, TransferOffered) {
+    propose(rt(), coop::coopProposalKind::Transfer, 100, 2, 1);
+    expectHUDGolden("coop_hud_transfer_offer");
+}
+
+// A full meter, then the partner's Unison proposal to accept.
+TEST_F(CoopHudGolden, ResonanceFullAndUnisonOffered) {
+    rt().UnisonEnabled = true, rt().Resonance = rt().ResonanceMax;
+    expectHUDGolden("coop_hud_resonance_full");
+    propose(rt(), coop::coopProposalKind::Unison, 0, 2, 1);
+    expectHUDGolden("coop_hud_unison_offer");
+}
+
+TEST_F(CoopHudGolden, UnisonRunning) {
+    rt().Tick = 1000, rt().UnisonUntilTick = 1000 + 290;
+    expectHUDGolden("coop_hud_unison_active");
+}
+
+TEST_F(CoopHudGolden, HandoffJustMade) {
+    rt().Tick = 1000;
+    rt().LastHandoff = {1, 0, coop::CoopSetupKind::Route, 7, 950};
+    rt().HandoffSetups = {0, 1}, rt().HandoffFinishes = {1, 0};
+    expectHUDGolden("coop_hud_handoff");
+}
+
+TEST_F(CoopHudGolden, TransferDone) {
+    rt().Tick = 1000;
+    rt().LastTransfer = {0, 1, 100, 100, 950};
+    expectHUDGolden("coop_hud_transfer_done");
+}
+
+// Paused with the partner's resume in: the prompt asks this seat to confirm.
+TEST_F(CoopHudGolden, PausedPartnerReady) {
+    SceneDoor::shell(enc.scene).state = StatePaused;
+    rt().PauseReadyMask = 2;
+    expectHUDGolden("coop_hud_paused");
+}
+
+TEST_F(CoopHudGolden, SpeedProposed) {
+    propose(rt(), coop::coopProposalKind::Speed, 3, 1, 0);
+    expectHUDGolden("coop_hud_speed_proposed");
+}
+
+// The partner (seat 1, magenta) half faded: its selected tower's ring and
+// marker, and its cursor with the range and outline of the pulse it would place.
+TEST_F(CoopHudGolden, PartnerPresence) {
+    coopPresenceMark p;
+    p.shown = true, p.seat = 1, p.color = {255, 0, 255}, p.opacity = 0.5;
+    p.selection = true, p.selX = 880, p.selY = 300, p.selRange = 90, p.selSize = 14;
+    p.cursor = true, p.cursorX = 1250, p.cursorY = 300;
+    p.intent = data::GetTower("pulse");
+    ASSERT_NE(p.intent, nullptr);
+    expectHUDGolden("coop_hud_partner_presence", p);
+}
+
+}  // namespace
+}  // namespace hw::gameplay::hud

@@ -1,0 +1,131 @@
+#include <string>
+
+#include "internal/core/log.hpp"
+#include "internal/multiplayer/client.hpp"
+#include "internal/multiplayer/conn.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/net/room_detail.hpp"
+#include "internal/scenes/gameplay/net/session.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
+
+namespace hw::gameplay {
+
+namespace mp = hw::multiplayer;
+namespace mm = hw::multiplayer::match;
+using namespace netdetail;
+
+namespace {
+
+bool decided(netRoom& s) {
+    netSession* ns = s.modes().mp.session.get();
+    return ns != nullptr && ns->rules != nullptr && ns->rules->matchDecided(s);
+}
+
+void updateHostConnection(netRoom& s, netSession& ns) {
+    multiplayerState& m = s.modes().mp;
+    const auto now = ns.now();
+    const auto step = ns.hostRecovery.Update(!m.conn->Connected(), decided(s), now);
+    if (step.pause) {
+        ns.preDisconnectState = s.shell().state;
+        s.shell().state = StatePaused;
+        ++ns.pauses;
+    }
+    if (step.timedOut) log::Printf("[MP Host] full sync install timed out; retrying");
+    if (step.sendFullSync && !sendFullSync(s)) ns.hostRecovery.SendRefused(now);
+}
+
+void updateGuestConnection(netRoom& s, netSession& ns) {
+    multiplayerState& m = s.modes().mp;
+    const bool connected = m.conn->Connected();
+    mm::GuestRecovery::Dial dial;
+    if (!connected && !ns.guestRecovery.Reconnecting()) {
+        // Only a LAN client redials: the versus bot's and an arena's links are not dialled.
+        if (ns.redial) {
+            dial = ns.redial;
+        } else if (auto* c = dynamic_cast<mp::Client*>(m.conn)) {
+            dial = [c, addr = ns.serverAddr] { return c->Reconnect(addr); };
+        }
+    }
+    ns.guestRecovery.Update(connected, dial, ns.serverAddr);
+}
+
+}  // namespace
+
+void updateMultiplayerConnection(netRoom s) {
+    multiplayerState& m = s.modes().mp;
+    if (m.conn == nullptr) return;
+    netSession& ns = session(s);
+    if (!m.isHost && s.world().gameMode == ModeVersus && decided(s)) {
+        processNetworkMessages(s);
+        return;
+    }
+    processNetworkMessages(s);
+    if (m.conn == nullptr) return;  // a message ended the match
+    // A versus pair's second arena shares the root's link: the root recovers it for both.
+    if (s.world().versusArenaChild) return;
+    if (m.isHost)
+        updateHostConnection(s, ns);
+    else
+        updateGuestConnection(s, ns);
+}
+
+bool multiplayerRecoveryPending(netRoom s) {
+    const multiplayerState& m = s.modes().mp;
+    mm::RecoveryView v;
+    v.hasConn = m.conn != nullptr;
+    if (!v.hasConn) return false;
+    const netSession* ns = m.session.get();
+    v.versusDecided = decided(s);
+    v.connected = m.conn->Connected();
+    v.isHost = m.isHost;
+    v.hostRecovering = ns != nullptr && ns->hostRecovery.Recovering();
+    v.guestRecovering = ns != nullptr && ns->guestRecovery.Recovering();
+    return mm::multiplayerRecoveryPending(v);
+}
+
+netLinkStatus linkStatusOf(const multiplayerState& m) {
+    netLinkStatus st;
+    if (m.conn == nullptr) return st;
+    const netSession* ns = m.session.get();
+    const bool down = !m.conn->Connected();
+    if (m.isHost) {
+        st.clientDisconnected = down || (ns != nullptr && ns->hostRecovery.Recovering());
+    } else {
+        st.disconnected = down || (ns != nullptr && ns->guestRecovery.Recovering());
+        st.reconnecting = ns != nullptr && ns->guestRecovery.Reconnecting();
+    }
+    return st;
+}
+
+void stopReconnectLoop(netRoom s) {
+    if (netSession* ns = s.modes().mp.session.get()) ns->guestRecovery.Stop();
+}
+
+void shutdownMultiplayerConnection(netRoom s) {
+    stopReconnectLoop(s);
+    multiplayerState& m = s.modes().mp;
+    if (m.conn != nullptr) m.conn->Close();
+    m.conn = nullptr;
+    m.connOwner.reset();
+    World& w = s.world();
+    w.networked = w.networkHost = false;
+    w.towerSide.events = nullptr;
+}
+
+void resetMultiplayerRecovery(netRoom s) {
+    multiplayerState& m = s.modes().mp;
+    if (m.conn == nullptr && !m.session) return;
+    netSession& ns = session(s);
+    ns.guestRecovery.Stop();
+    ns.hostRecovery = {};
+    ns.guestRecovery = mm::GuestRecovery(ns.redialInterval);
+    ns.preDisconnectState = StatePlaying;
+    ns.ariaRevision = 0;
+    ns.directorReceipt = {};
+    ns.projectileSync.clear();
+    ns.syncAge = 0;
+    ns.serverAddr.clear();
+    if (const auto* c = dynamic_cast<const mp::Client*>(m.conn); c != nullptr && !m.isHost) ns.serverAddr = c->ServerAddr();
+}
+
+}  // namespace hw::gameplay

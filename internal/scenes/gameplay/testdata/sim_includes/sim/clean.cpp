@@ -1,0 +1,3 @@
+#include "sim/own.hpp"
+#include "pkg/lib.hpp"
+#include <vector>

@@ -1,0 +1,2 @@
+#include "sim/own.hpp"
+#include "present/draw.hpp"

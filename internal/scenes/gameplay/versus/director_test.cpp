@@ -1,0 +1,446 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <string>
+#include <vector>
+
+#include "internal/core/log.hpp"
+#include "internal/core/testing/log_capture.hpp"
+#include "internal/data/enemies.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/multiplayer/payloads.hpp"
+#include "internal/multiplayer/versuswire.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/net/session.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
+#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/versus/fullsync.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
+#include "internal/versus/live/director.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+namespace mp = hw::multiplayer;
+namespace live = hw::versus::live;
+
+class pulseProfile final : public neutralSaveManager, public unlockedTowerReader {
+public:
+    void GetUnlockedTowersInto(std::vector<std::string>& out) override { out = {"pulse"}; }
+    bool HasSeenFlyingEnemies() override { return true; }
+};
+
+// A host and a guest, each a live pair of its own, over an in-memory link.
+struct versusPair : ::testing::Test {
+    headlessEncounter h, g;
+    pulseProfile hp, gp;
+    memoryConn hc{true}, gc{false};
+
+    void SetUp() override {
+        memoryConn::link(hc, gc);
+        hc.epoch = gc.epoch = 7;
+        enter(h.scene, hp, hc, true, 0);
+        enter(g.scene, gp, gc, false, 1);
+        ASSERT_TRUE(SceneDoor::versus(h.scene).paired());
+        ASSERT_TRUE(SceneDoor::versus(g.scene).paired());
+    }
+    void TearDown() override {
+        g.scene.OnExit();
+        h.scene.OnExit();
+    }
+    static void enter(Scene& s, pulseProfile& p, memoryConn& c, bool host, uint8_t seat) {
+        setWorkerCount(SceneDoor::world(s), 1);
+        s.SetSaveManager(&p);
+        s.SetMultiplayerConn(&c, host, 77, seat);
+        s.SetMultiplayerMatchKind(1);
+        s.SetMultiplayerMapMode("versus");
+        s.SetMode(ModeVersus);
+        s.SetLevel(200);
+        s.OnEnter();
+    }
+    static Scene& other(Scene& root) { return *versusRoom(root).part().production->opponent; }
+    // The scene simulating arena a on either side.
+    static Scene& arena(Scene& root, uint8_t a) {
+        return SceneDoor::versus(root).arenaID() == a ? root : other(root);
+    }
+    static const live::VersusDirectorState& director(const Scene& root) { return *versusDirectorOf(root); }
+    void hostStep(int n = 1) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(h.scene.Update());
+    }
+    void guestStep(int n = 1) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(g.scene.Update());
+    }
+    void toHost(mp::MsgType t, std::string_view payload) {
+        ASSERT_TRUE(hc.recv.TryPush(mp::Message{t, 1, std::vector<uint8_t>(payload.begin(), payload.end())}));
+    }
+    void toGuest(mp::MsgType t, std::string_view payload) {
+        ASSERT_TRUE(gc.recv.TryPush(mp::Message{t, 0, std::vector<uint8_t>(payload.begin(), payload.end())}));
+    }
+    static size_t countEnemies(Scene& s, bool injected) {
+        size_t n = 0;
+        for (const Enemy* e : SceneDoor::world(s).enemies) n += e != nullptr && e->SuppressCompetitiveRewards == injected;
+        return n;
+    }
+    static Enemy* spawnFast(Scene& s) {
+        World& w = SceneDoor::world(s);
+        const data::EnemyDef* def = data::GetEnemy("fast");
+        auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, def);
+        if (!ok) return nullptr;
+        const geom::Vec2 at = w.paths.at(0).front();
+        Enemy* e = adm.newEnemy(def, 0, at.X, at.Y, 1);
+        w.commitEnemy(admitToEnemies, e);
+        return e;
+    }
+    static Tower* place(Scene& s, double fromX) {
+        World& w = SceneDoor::world(s);
+        const uint8_t seat = SceneDoor::versus(s).arenaID();
+        for (double y = 120; y < 1000; y += 40)
+            for (double x = fromX; x < 1860; x += 40)
+                if (canPlaceTowerForPlayer(w, seat, x, y)) {
+                    Tower* t = placeTowerCore(s, data::GetTower("pulse"), 0, x, y);
+                    if (t != nullptr) t->OwnerID = seat;  // as the seat's own command places it
+                    return t;
+                }
+        return nullptr;
+    }
+};
+
+// The guest's RUSH crosses as message 19, is arbitrated for seat 1, comes
+// back in the forced snapshot and, after its telegraph, fills the host's arena.
+TEST_F(versusPair, TheGuestsRushIsArbitratedMirroredAndFired) {
+    SceneDoor::waves(h.scene).waveMgr.WaveNumber = 1;  // the target, arena 0, has begun
+    ASSERT_TRUE(requestVersusCommand(g.scene, "rush"));
+    EXPECT_EQ(director(g.scene).LocalRequestID, 1u);
+    hostStep();
+    const live::VersusDirectorState& hd = director(h.scene);
+    EXPECT_EQ(hd.Seats[1].LastResult.Code, "accepted");
+    EXPECT_EQ(hd.Seats[1].Signal, 25);
+    ASSERT_EQ(hd.Queue.size(), 1u);
+    EXPECT_EQ(hd.Queue[0].PacketID, 1u);
+    EXPECT_EQ(hd.Queue[0].TargetArena, 0);
+
+    guestStep();
+    const live::VersusDirectorState& gd = director(g.scene);
+    EXPECT_EQ(gd.Revision, hd.Revision);
+    EXPECT_EQ(gd.Seats[1].Signal, 25);
+    ASSERT_EQ(gd.Queue.size(), 1u);
+    EXPECT_EQ(SceneDoor::modes(g.scene).aria.hintTitle, "RUSH SENT");
+
+    for (int i = 0; i < 400 && !hd.Queue.empty(); ++i) hostStep();
+    ASSERT_TRUE(hd.Queue.empty()) << "the packet fired";
+    EXPECT_GE(hd.ControlTick, hd.Seats[1].RushReadyTick - 2100 + 180);
+    EXPECT_EQ(countEnemies(h.scene, true), 6u) << "six injected units in the host's arena";
+    EXPECT_EQ(countEnemies(other(h.scene), true), 0u);
+    guestStep(2);
+    EXPECT_TRUE(director(g.scene).Queue.empty());
+}
+
+// The host's own FERMATA: nothing to stun costs nothing; hostiles present,
+// it spends 50 and stuns them.
+TEST_F(versusPair, TheHostsFermataNeedsHostilesInItsOwnArena) {
+    EXPECT_FALSE(requestVersusCommand(h.scene, "fermata"));
+    const live::VersusDirectorState& hd = director(h.scene);
+    EXPECT_EQ(hd.Seats[0].LastResult.Code, "unavailable");
+    EXPECT_EQ(hd.Seats[0].Signal, 100);
+
+    Enemy* e = spawnFast(h.scene);
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(requestVersusCommand(h.scene, "fermata"));
+    EXPECT_EQ(hd.Seats[0].Signal, 50);
+    EXPECT_EQ(hd.Seats[0].FermatasCast, 1u);
+    EXPECT_GT(e->StunTimer, 0);
+    EXPECT_EQ(SceneDoor::modes(h.scene).aria.hintTitle, "FERMATA");
+    EXPECT_FALSE(requestVersusCommand(h.scene, "fermata"));
+    EXPECT_EQ(hd.Seats[0].LastResult.Code, "cooldown");
+    EXPECT_FALSE(requestVersusCommand(h.scene, "nuke")) << "not a command: nothing consumed";
+    EXPECT_EQ(hd.LocalRequestID, 3u);
+}
+
+class pressedKeys final : public InputView {
+public:
+    std::vector<std::string> pressed;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override {
+        return std::find(pressed.begin(), pressed.end(), a) != pressed.end();
+    }
+};
+
+// The command keys request once a press, and not while the peek holds input.
+TEST_F(versusPair, TheCommandKeysRequestOncePerPress) {
+    pressedKeys keys;
+    g.scene.SetInput(&keys);
+    const live::VersusDirectorState& gd = director(g.scene);
+    keys.pressed = {"versus_fermata"};
+    guestStep();
+    EXPECT_EQ(gd.LocalRequestID, 1u);
+    keys.pressed.clear();
+    guestStep(2);
+    EXPECT_EQ(gd.LocalRequestID, 1u);
+    size_t requests = 0;
+    for (const mp::Message& m : gc.sent) requests += m.Type == mp::MsgType::VersusCommand;
+    EXPECT_EQ(requests, 1u);
+    hostStep();
+    EXPECT_EQ(director(h.scene).Seats[1].LastResult.Code, "unavailable") << "no hostiles in arena 1";
+    guestStep();
+    EXPECT_EQ(SceneDoor::modes(g.scene).aria.hintTitle, "COMMAND REJECTED");
+    EXPECT_EQ(SceneDoor::modes(g.scene).aria.hintText, "UNAVAILABLE");
+    g.scene.SetInput(nullptr);
+}
+
+// Signal is paid between waves only, for every wave not yet paid.
+TEST_F(versusPair, ClearedWavesPaySignalOnTheHostsStep) {
+    SceneDoor::waves(other(h.scene)).waveMgr.WaveNumber = 6;  // arena 1, seat 1's, between waves
+    hostStep();
+    const live::VersusDirectorState& hd = director(h.scene);
+    EXPECT_EQ(hd.Seats[1].LastWaveAwarded, 6u);
+    EXPECT_EQ(hd.Seats[1].LifetimeSignal, 35u * 4 + 40 * 2);
+    EXPECT_EQ(hd.Seats[1].Signal, 250) << "capped";
+    EXPECT_EQ(hd.Seats[1].Tier, 2);
+    guestStep();
+    EXPECT_EQ(director(g.scene).Seats[1].LifetimeSignal, 220u);
+}
+
+// Malformed and stale requests on the host, malformed and stale snapshots
+// on the guest: logged, and neither director moves.
+TEST_F(versusPair, MalformedOrStaleDirectorMessagesChangeNothing) {
+    hostStep();
+    guestStep();
+    const live::VersusDirectorState& hd = director(h.scene);
+    const live::VersusDirectorState& gd = director(g.scene);
+    ASSERT_EQ(gd.Revision, hd.Revision);
+    const auto hostBefore = hd.snapshot();
+    hw::testing::LogCapture logs;
+    const char* badRequests[] = {
+        "", "{", "[]", R"({"request_id":0,"command_id":"rush"})", R"({"request_id":4,"command_id":"nuke"})",
+        R"({"request_id":4,"command_id":"rush"} x)",
+    };
+    for (const char* bad : badRequests) toHost(mp::MsgType::VersusCommand, bad);
+    hostStep();
+    EXPECT_EQ(logs.count("[VS Director] rejected malformed command: "), std::size(badRequests));
+    auto hostAfter = hd.snapshot();
+    hostAfter.ControlTick = hostBefore.ControlTick;  // the clock moves with every host step
+    EXPECT_EQ(hostAfter, hostBefore);
+
+    auto good = mp::EncodeVersusCommandRequest(5, "rush");
+    ASSERT_TRUE(good);
+    toHost(mp::MsgType::VersusCommand, *good);
+    hostStep();
+    EXPECT_EQ(hd.Seats[1].LastResult.Code, "unavailable") << "arena 0 has not begun";
+    const uint64_t revision = hd.Revision;
+    toHost(mp::MsgType::VersusCommand, *good);  // the same id again
+    hostStep();
+    EXPECT_EQ(hd.Revision, revision);
+    guestStep();
+    ASSERT_EQ(gd.Revision, revision);
+
+    const auto guestBefore = gd.snapshot();
+    auto current = mp::EncodeVersusDirectorSnapshot(hd.snapshot());
+    ASSERT_TRUE(current);
+    std::string wrongVersion = *current;
+    const auto at = wrongVersion.find("\"version\":1");
+    ASSERT_NE(at, std::string::npos);
+    wrongVersion.replace(at, 11, "\"version\":2");
+    logs.lines.clear();
+    const std::string badSnapshots[] = {"", "{}", "{\"version\":1", wrongVersion, *current /* not newer */};
+    for (const std::string& bad : badSnapshots) toGuest(mp::MsgType::VersusDirector, bad);
+    guestStep();
+    EXPECT_EQ(logs.count("[VS Director] rejected authoritative projection"), std::size(badSnapshots));
+    EXPECT_EQ(gd.snapshot(), guestBefore);
+    EXPECT_EQ(gd.LocalRequestID, 5u) << "raised to the host's last id for the seat";
+
+    logs.lines.clear();
+    toGuest(mp::MsgType::VersusCommand, *good);  // a request reaching a guest
+    toHost(mp::MsgType::VersusDirector, *current);  // a snapshot reaching the host
+    guestStep();
+    hostStep();
+    EXPECT_EQ(logs.count("[VS Director] dropped command outside active host authority"), 1u);
+    EXPECT_EQ(logs.count("[VS Director] rejected authoritative projection"), 1u);
+    EXPECT_EQ(hd.Revision, revision);
+}
+
+// What the guest's pair must hold after a reconnect: the host's towers,
+// enemies, lives, wave and currencies in each arena, and its director.
+void expectSameArenas(Scene& host, Scene& guest) {
+    for (uint8_t a = 0; a < 2; ++a) {
+        SCOPED_TRACE(int(a));
+        Scene& hs = versusPair::arena(host, a);
+        Scene& gs = versusPair::arena(guest, a);
+        const World& hw = SceneDoor::world(hs);
+        const World& gw = SceneDoor::world(gs);
+        auto towers = [](const World& w) {
+            std::vector<std::tuple<uint32_t, std::string, int64_t, int64_t, int64_t, int64_t>> out;
+            for (const Tower* t : w.towers)
+                out.emplace_back(t->ID, t->Def->ID, t->OwnerID, t->Level, std::llround(t->Pos.X), std::llround(t->Pos.Y));
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        EXPECT_EQ(towers(gw), towers(hw));
+        EXPECT_EQ(gw.nextTowerID, hw.nextTowerID);
+        EXPECT_EQ(gw.enemies.size(), hw.enemies.size());
+        EXPECT_EQ(gw.lives, hw.lives);
+        EXPECT_EQ(SceneDoor::waves(gs).waveMgr.WaveNumber, SceneDoor::waves(hs).waveMgr.WaveNumber);
+        for (int seat = 0; seat < 2; ++seat)
+            EXPECT_EQ(SceneDoor::modes(gs).mp.players[seat].Currency, SceneDoor::modes(hs).mp.players[seat].Currency);
+    }
+    EXPECT_EQ(versusPair::director(guest).snapshot(), versusPair::director(host).snapshot());
+}
+
+TEST_F(versusPair, AfterACutTheGuestsArenasEqualTheHosts) {
+    SceneDoor::waves(h.scene).waveMgr.WaveNumber = 1;
+    ASSERT_NE(place(h.scene, 340), nullptr);
+    ASSERT_NE(place(other(h.scene), 340), nullptr);
+    for (int i = 0; i < 6; ++i) {
+        hostStep();
+        guestStep();
+    }
+    hc.connected = gc.connected = false;
+    hostStep(2);
+    guestStep(2);
+    EXPECT_TRUE(multiplayerRecoveryPending(h.scene));
+    EXPECT_TRUE(multiplayerRecoveryPending(g.scene));
+    // The host's arenas move on while the guest is away.
+    ASSERT_NE(place(other(h.scene), 700), nullptr);
+    ASSERT_NE(spawnFast(other(h.scene)), nullptr);
+    ASSERT_NE(spawnFast(h.scene), nullptr);
+    creditPlayerCurrency(other(h.scene), 1, 500, false);
+    creditPlayerCurrency(h.scene, 0, 300, false);
+    SceneDoor::world(h.scene).lives = 17;
+    ASSERT_TRUE(applyAuthoritativeVersusCommand(h.scene, 0, 9, "fermata"));
+
+    hw::testing::LogCapture logs;
+    hc.connected = gc.connected = true;
+    hc.epoch = gc.epoch = 8;
+    const auto installed = [&] { return logs.count("[MP Client] dual VS full sync installed, awaiting host commit: ") > 0; };
+    for (int i = 0; i < 20 && !installed(); ++i) {
+        hostStep();
+        guestStep();
+    }
+    ASSERT_TRUE(installed()) << [&] {
+        std::string all;
+        for (const std::string& l : logs.lines) all += l + "\n";
+        return all;
+    }();
+    // Compared before either side steps on: the host holds its arenas until the guest's acknowledgement.
+    expectSameArenas(h.scene, g.scene);
+    EXPECT_EQ(versusRoom(g.scene).part().production->matchTicks, director(h.scene).ControlTick);
+    for (int i = 0; i < 20 && (multiplayerRecoveryPending(h.scene) || multiplayerRecoveryPending(g.scene)); ++i) {
+        hostStep();
+        guestStep();
+    }
+    EXPECT_FALSE(multiplayerRecoveryPending(h.scene));
+    EXPECT_FALSE(multiplayerRecoveryPending(g.scene));
+    EXPECT_EQ(logs.count("[MP Client] dual VS full sync installed, awaiting host commit: "), 1u);
+}
+
+// The opponent arena shares the root's link and leaves its recovery to the
+// root: a loss it happens to see never pauses it or sends a sync of its own.
+TEST_F(versusPair, TheOpponentArenaLeavesRecoveryToTheRoot) {
+    Scene& child = other(h.scene);
+    const GameState before = SceneDoor::shell(child).state;
+    hc.connected = false;
+    updateMultiplayerConnection(child);
+    hc.connected = true;
+    updateMultiplayerConnection(child);
+    EXPECT_EQ(SceneDoor::shell(child).state, before);
+    EXPECT_FALSE(multiplayerRecoveryPending(child));
+    EXPECT_EQ(SceneDoor::modes(child).mp.session->fullSyncsSent, 0);
+    EXPECT_EQ(SceneDoor::modes(child).mp.session->pauses, 0);
+}
+
+// Once the match is decided a lost link pauses nothing and asks for no sync.
+TEST_F(versusPair, ADecidedMatchIsNotRecovered) {
+    SceneDoor::world(other(h.scene)).lives = 0;
+    hostStep();
+    ASSERT_NE(SceneDoor::versus(h.scene).competitive().result, 0);
+    guestStep();
+    ASSERT_NE(SceneDoor::versus(g.scene).competitive().result, 0);
+    hc.connected = gc.connected = false;
+    hostStep(3);
+    guestStep(3);
+    EXPECT_FALSE(multiplayerRecoveryPending(h.scene));
+    EXPECT_FALSE(multiplayerRecoveryPending(g.scene));
+    EXPECT_EQ(SceneDoor::modes(h.scene).mp.session->pauses, 0);
+    EXPECT_EQ(SceneDoor::modes(h.scene).mp.session->fullSyncsSent, 0);
+}
+
+// A sync that fails its checks changes nothing; one that fails after the
+// install began leaves both arenas empty and a fresh guest director.
+TEST_F(versusPair, AVersusFullSyncIsCheckedWholeAndFailsClosed) {
+    SceneDoor::waves(h.scene).waveMgr.WaveNumber = 1;
+    ASSERT_NE(place(h.scene, 340), nullptr);
+    Tower* theirs = place(other(h.scene), 340);
+    ASSERT_NE(theirs, nullptr);
+    hostStep();
+    mp::FullSyncPayload good;
+    ASSERT_TRUE(fillVersusFullSync(h.scene, good));
+    good.TransferID = 1, good.ResumeEpoch = 7, good.SeatID = 1;
+    ASSERT_TRUE(handleVersusFullSyncInstall(g.scene, good));
+    expectSameArenas(h.scene, g.scene);
+
+    hw::testing::LogCapture logs;
+    struct badCase {
+        const char* name;
+        void (*spoil)(mp::FullSyncPayload&);
+        const char* log;
+    };
+    const badCase cases[] = {
+        {"one block", [](mp::FullSyncPayload& p) { p.VersusArenas.pop_back(); }, "[MP Client] rejected VS full sync arena structure"},
+        {"three blocks", [](mp::FullSyncPayload& p) { p.VersusArenas.push_back(p.VersusArenas[0]); },
+         "[MP Client] rejected VS full sync arena structure"},
+        {"single-arena towers", [](mp::FullSyncPayload& p) { p.Towers.emplace(); p.Towers->emplace_back(); },
+         "[MP Client] rejected VS full sync arena structure"},
+        {"a single-arena next id", [](mp::FullSyncPayload& p) { p.NextTowerID = 3; },
+         "[MP Client] rejected VS full sync arena structure"},
+        {"no director", [](mp::FullSyncPayload& p) { p.VersusDirector.reset(); },
+         "[MP Client] rejected VS full sync arena structure"},
+        {"blocks swapped", [](mp::FullSyncPayload& p) { std::swap(p.VersusArenas[0], p.VersusArenas[1]); },
+         "[MP Client] rejected VS full sync arena order"},
+        {"a torn keyframe", [](mp::FullSyncPayload& p) { p.StateData.resize(p.StateData.size() - 1); },
+         "[MP Client] rejected VS dual reconnect keyframe: invalid dual state lengths"},
+        {"the next frame", [](mp::FullSyncPayload& p) { ++p.StateFrame; }, "[MP Client] rejected VS arena 0 snapshot: keyframe "},
+        {"a repeated tower id",
+         [](mp::FullSyncPayload& p) { p.VersusArenas[1].Towers->push_back(p.VersusArenas[1].Towers->front()); },
+         "[MP Client] rejected VS arena 1 snapshot: malformed tower "},
+        {"a next id below a live one", [](mp::FullSyncPayload& p) { p.VersusArenas[0].NextTowerID = 0; },
+         "[MP Client] rejected VS arena 0 snapshot: next tower id 0 below live maximum "},
+        {"an undo on the other seat",
+         [](mp::FullSyncPayload& p) { p.VersusArenas[1].Undo[0] = {p.VersusArenas[1].Towers->front().ID, 10, 1}; },
+         "[MP Client] rejected VS arena 1 snapshot: malformed undo for seat 0"},
+        {"a non-sentinel facing", [](mp::FullSyncPayload& p) { p.VersusArenas[0].Towers->front().SentinelFacing = 1; },
+         "[MP Client] rejected VS arena 0 snapshot: malformed tower "},
+    };
+    (void)theirs;
+    for (const badCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        mp::FullSyncPayload p = good;
+        c.spoil(p);
+        logs.lines.clear();
+        EXPECT_FALSE(handleVersusFullSyncInstall(g.scene, p));
+        EXPECT_EQ(logs.count(c.log), 1u) << (logs.lines.empty() ? std::string("no log") : logs.lines.back());
+        expectSameArenas(h.scene, g.scene);
+    }
+
+    // An acknowledgement too long to send: everything was installed, and is undone.
+    mp::FullSyncPayload longAck = good;
+    longAck.SnapshotHash.assign(1100, 'a');
+    logs.lines.clear();
+    EXPECT_FALSE(handleVersusFullSyncInstall(g.scene, longAck));
+    EXPECT_EQ(logs.count("[MP Client] dual VS full sync install failed closed: could not encode install acknowledgement"),
+              1u);
+    EXPECT_TRUE(SceneDoor::world(g.scene).towers.empty());
+    EXPECT_TRUE(SceneDoor::world(other(g.scene)).towers.empty());
+    EXPECT_EQ(director(g.scene).Revision, 0u);
+    EXPECT_EQ(versusRoom(g.scene).part().production->matchTicks, 0u);
+    EXPECT_TRUE(multiplayerRecoveryPending(g.scene)) << "waits for the next transfer";
+    ASSERT_TRUE(handleVersusFullSyncInstall(g.scene, good)) << "the next transfer installs whatever its revision";
+    expectSameArenas(h.scene, g.scene);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

@@ -1,0 +1,223 @@
+#include "internal/scenes/gameplay/versus/pointer.hpp"
+
+#include <string>
+
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+namespace present = versus::present;
+
+namespace {
+
+constexpr versusLocalPoint blocked{false, versusBlockedPosition, versusBlockedPosition};
+
+layoutMetrics screenOf(versusRoom& room) {
+    InputView* in = room.host().input;
+    return in != nullptr ? in->Layout() : layoutMetrics{};
+}
+
+// Every gesture let go, the lists emptied: the local arena shows alone, or
+// the phone's layout changed under the fingers.
+void releaseGestures(versusViewPointers& p, bool consumed) {
+    p.mouse = {};
+    p.touch.pipTouchDrag.cancel();
+    p.touch.peekTouchIDs.clear();
+    p.touch.ownedTouchIDs.clear();
+    p.mouseConsumed = p.touchConsumed = consumed;
+}
+
+// This tick's touches in reference pixels: those that began and those down.
+void readTouches(InputView& in, versusViewPointers& p) {
+    auto fill = [&](std::vector<present::versusTouchSample>& out) {
+        out.clear();
+        for (const int64_t id : p.ids)
+            if (double x = 0, y = 0; in.TouchPosition(id, x, y)) out.push_back({uint64_t(id), x, y});
+    };
+    in.JustPressedTouchIDs(p.ids);
+    fill(p.touchIn.Started);
+    in.TouchIDs(p.ids);
+    fill(p.touchIn.Active);
+}
+
+}  // namespace
+
+present::versusPresentationMetrics versusPresentationMetricsOf(const layoutMetrics& m) {
+    present::versusScreenFacts f;
+    f.ScreenW = m.screenW, f.ScreenH = m.screenH;
+    f.Class = m.phone() ? present::versusClassPhone : m.tablet() ? present::versusClassTablet : present::versusClassDesktop;
+    f.InsetLeft = m.insetLeft, f.InsetTop = m.insetTop, f.InsetRight = m.insetRight, f.InsetBottom = m.insetBottom;
+    f.GameArea = {m.gameAreaX, m.gameAreaY, m.gameAreaW, m.gameAreaH};
+    f.BottomBar = m.phone() ? 0 : m.footerHeight;
+    f.EngineW = m.screenW, f.EngineH = m.screenH;
+    f.TouchTarget = m.minTouchTarget;
+    return present::versusPresentationMetricsFor(f);
+}
+
+versusLocalPoint mapVersusLocalLayoutPoint(const present::VersusPresentationLayout& l, double x, double y,
+                                           int64_t renderW, int64_t renderH, double renderScale) {
+    if (l.Mode == present::versusViewModePeek || present::Contains(l.OpponentStatusCard, x, y)) return {};
+    if (l.PictureInPicture && l.Opponent.frameContains(x, y)) return {};
+    if (l.Mode == present::versusViewModeSplit && !l.PictureInPicture) {
+        const auto& v = l.Local.Viewport;
+        return mapVersusSurfacePoint(x, y, v.X, v.Y, v.W, v.H, renderW, renderH, renderScale);
+    }
+    return {true, x, y};
+}
+
+void updateVersusViewControls(versusRoom room) {
+    sceneVersusRecords& v = room.part();
+    present::versusViewState& view = v.viewState;
+    if (room.world().gameMode != ModeVersus) {
+        view.reset();
+        return;
+    }
+    versusProductionSession* ses = v.production.get();
+    versusViewPointers* p = ses != nullptr ? ses->pointers.get() : nullptr;
+    if (room.modes().phone.towerPanel.layoutBlockTouches) {
+        if (p != nullptr) releaseGestures(*p, true);
+        view.update(false, false);
+        return;
+    }
+    if (versusProductionDirectLocalPresentation(room)) {
+        if (p != nullptr) releaseGestures(*p, false);
+        view.update(false, false);
+        return;
+    }
+    InputView* in = room.host().input;
+    bool peek = false, split = false;
+    if (in != nullptr) {
+        peek = in->ActionHeld("opponent_peek");
+        split = in->ActionPressed("toggle_split_view");
+        if (in->ActionPressed("toggle_opponent_pip")) view.togglePIP();
+    }
+    present::versusViewControlAnswer mouse, touch;
+    if (p != nullptr) p->mouseConsumed = p->touchConsumed = false;
+    if (in != nullptr && p != nullptr) {
+        const auto metrics = versusPresentationMetricsOf(in->Layout());
+        const auto exclusion = versusDirectorViewControlExclusion(room);
+        present::versusMouseViewInput mi;
+        mi.Metrics = metrics;
+        mi.Local = ses->localArena;
+        mi.MousePressed = in->MouseJustPressed();
+        mi.GamepadPressed = in->VirtualCursorActive() && in->GamepadActionPressed("confirm");
+        mi.TouchActive = in->TouchCount() > 0;
+        mi.HUDPanel = exclusion;
+        // The pad's cursor when it pressed, else the mouse; both unmapped.
+        mi.Sample = [in](bool gamepad) {
+            const auto [x, y] = in->PointerPosition();
+            if (gamepad) return present::versusPointerSample{in->GamepadActionHeld("confirm"),
+                                                             in->GamepadActionPressed("confirm"), x, y};
+            return present::versusPointerSample{in->MouseHeld(), in->MouseJustPressed(), x, y};
+        };
+        mouse = present::updateVersusMouseViewControls(view, p->mouse, mi);
+        p->touchIn.Metrics = metrics;
+        p->touchIn.Local = ses->localArena;
+        p->touchIn.LiveMatch = true;
+        p->touchIn.HUDPanel = exclusion;
+        readTouches(*in, *p);
+        touch = present::updateVersusTouchViewControls(view, p->touch, p->touchIn);
+        p->mouseConsumed = mouse.Consumed;
+        p->touchConsumed = touch.Consumed;
+    }
+    // Split toggles once a tick, however many sources asked.
+    view.update(peek || mouse.Peek || touch.Peek, split || mouse.ToggleSplit || touch.ToggleSplit);
+}
+
+void updateVersusProductionLayout(versusRoom room) {
+    versusProductionSession* ses = room.part().production.get();
+    if (ses == nullptr) return;
+    const present::versusViewState& view = room.part().viewState;
+    const auto metrics = view.presentationMetrics(versusPresentationMetricsOf(screenOf(room)));
+    const auto l = present::NewVersusPresentationLayoutWithMetrics(metrics, view.mode(), ses->localArena);
+    ses->layout = l.Value;
+    ses->layoutOK = l.Ok;
+}
+
+std::optional<arena::ArenaViewportRect> versusDirectorViewControlExclusion(versusRoom) {
+    // The director's panel is not drawn over the pair yet: no press is its own.
+    return std::nullopt;
+}
+
+versusLocalPoint mapVersusLocalSurfacePoint(versusRoom room, double x, double y) {
+    const versusProductionSession* ses = room.part().production.get();
+    if (!room.status().paired() || !ses->layoutOK || versusProductionDirectLocalPresentation(room)) return {true, x, y};
+    const layoutMetrics m = screenOf(room);
+    return mapVersusLocalLayoutPoint(ses->layout, x, y, m.renderW, m.renderH, m.layoutScale);
+}
+
+versusLocalPoint mapLocalPointerPosRefChecked(versusRoom room, double x, double y) {
+    if (room.modes().phone.towerPanel.layoutBlockTouches ||
+        (room.part().inputBlock && !versusProductionDirectLocalPresentation(room)))
+        return blocked;
+    if (!room.status().paired()) return {true, x, y};
+    if (const auto ex = versusDirectorViewControlExclusion(room); ex && present::Contains(*ex, x, y)) return blocked;
+    if (!room.part().production->layoutOK) return {true, x, y};
+    const versusLocalPoint p = mapVersusLocalSurfacePoint(room, x, y);
+    return p.ok ? p : blocked;
+}
+
+std::pair<double, double> mapLocalPointerPosRef(versusRoom room, double x, double y) {
+    const versusLocalPoint p = mapLocalPointerPosRefChecked(room, x, y);
+    return {p.x, p.y};
+}
+
+std::string versusOpponentReturnHint(const Scene& root, std::string_view peekLabel) {
+    const sceneVersus& v = SceneDoor::versus(root);
+    const present::versusViewState& view = v.view();
+    const char* target = view.splitEnabled ? "SPLIT" : view.pipHidden ? "ARENA" : "PIP";
+    const versusProductionSession* ses = v.session();
+    const versusViewPointers* p = ses != nullptr ? ses->pointers.get() : nullptr;
+    std::string s;
+    if (p != nullptr && p->mouse.peekMouseActive) {
+        s = p->mouse.mouseViewGamepad ? "RELEASE CONFIRM: RETURN TO " : "RELEASE MOUSE: RETURN TO ";
+    } else if (p != nullptr && !p->touch.peekTouchIDs.empty()) {
+        s = "RELEASE TOUCH: RETURN TO ";
+    } else {
+        s = "RELEASE ";
+        s += peekLabel.empty() ? std::string_view("V") : peekLabel;
+        s += ": RETURN TO ";
+    }
+    s += target;
+    return s;
+}
+
+std::pair<double, double> versusLocalPointerInput::PointerPosition() {
+    const auto [x, y] = inner->PointerPosition();
+    return mapLocalPointerPosRef(root, x, y);
+}
+
+bool versusLocalPointerInput::TouchPosition(int64_t id, double& x, double& y) {
+    double tx = 0, ty = 0;
+    if (!inner->TouchPosition(id, tx, ty)) return false;
+    const versusLocalPoint p = mapLocalPointerPosRefChecked(root, tx, ty);
+    if (!p.ok) return false;
+    x = p.x, y = p.y;
+    return true;
+}
+
+bool versusLocalPointerInput::PreviousTouchPosition(int64_t id, double& x, double& y) {
+    double tx = 0, ty = 0;
+    if (!inner->PreviousTouchPosition(id, tx, ty)) return false;
+    const versusLocalPoint p = mapLocalPointerPosRefChecked(root, tx, ty);
+    if (!p.ok) return false;
+    x = p.x, y = p.y;
+    return true;
+}
+
+std::string_view versusLocalPointerInput::PadButtonLabel(std::string_view a) {
+    auto* names = dynamic_cast<padButtonNames*>(inner);
+    return names != nullptr ? names->PadButtonLabel(a) : std::string_view();
+}
+
+std::string_view versusLocalPointerInput::ActionKeyLabel(std::string_view a) {
+    auto* names = dynamic_cast<padButtonNames*>(inner);
+    return names != nullptr ? names->ActionKeyLabel(a) : std::string_view();
+}
+
+bool versusLocalPointerInput::AnyKeyJustPressed() {
+    auto* keys = dynamic_cast<keyActivity*>(inner);
+    return keys != nullptr && keys->AnyKeyJustPressed();
+}
+
+}  // namespace hw::gameplay

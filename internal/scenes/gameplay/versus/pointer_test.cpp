@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/versus/pointer.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+namespace present = hw::versus::present;
+
+// One tick of a recorded player: the actions held and pressed, the left
+// button, the pointer and the fingers down.
+struct feedTick {
+    std::vector<std::string> held, pressed;
+    bool mouse = false;
+    double x = -100, y = -100;
+    struct finger {
+        int64_t id;
+        double x, y;
+    };
+    std::vector<finger> touches;
+};
+
+// Plays recorded ticks back as the host's input: presses and releases are
+// the changes from the tick before.
+class recordedFeed final : public InputView {
+public:
+    void next(const feedTick& t) { prev = now, now = t; }
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return has(now.pressed, a); }
+    bool ActionHeld(std::string_view a) override { return has(now.held, a); }
+    bool MouseJustPressed() override { return now.mouse && !prev.mouse; }
+    bool MouseHeld() override { return now.mouse; }
+    bool MouseJustReleased() override { return !now.mouse && prev.mouse; }
+    std::pair<double, double> PointerPosition() override { return {now.x, now.y}; }
+    int64_t TouchCount() override { return int64_t(now.touches.size()); }
+    void TouchIDs(std::vector<int64_t>& out) override {
+        out.clear();
+        for (const auto& f : now.touches) out.push_back(f.id);
+    }
+    void JustPressedTouchIDs(std::vector<int64_t>& out) override {
+        out.clear();
+        for (const auto& f : now.touches)
+            if (find(prev, f.id) == nullptr) out.push_back(f.id);
+    }
+    void JustReleasedTouchIDs(std::vector<int64_t>& out) override {
+        out.clear();
+        for (const auto& f : prev.touches)
+            if (find(now, f.id) == nullptr) out.push_back(f.id);
+    }
+    bool TouchPosition(int64_t id, double& x, double& y) override { return at(now, id, x, y); }
+    bool PreviousTouchPosition(int64_t id, double& x, double& y) override { return at(prev, id, x, y); }
+
+private:
+    static bool has(const std::vector<std::string>& list, std::string_view a) {
+        return std::find(list.begin(), list.end(), a) != list.end();
+    }
+    static const feedTick::finger* find(const feedTick& t, int64_t id) {
+        for (const auto& f : t.touches)
+            if (f.id == id) return &f;
+        return nullptr;
+    }
+    static bool at(const feedTick& t, int64_t id, double& x, double& y) {
+        const feedTick::finger* f = find(t, id);
+        if (f == nullptr) return false;
+        x = f->x, y = f->y;
+        return true;
+    }
+    feedTick now, prev;
+};
+
+// The host's root of a live pair, its input a recorded feed.
+struct versusPointer : ::testing::Test {
+    headlessEncounter e;
+    memoryConn hostConn{true}, guestConn{false};
+    recordedFeed feed;
+
+    void SetUp() override {
+        memoryConn::link(hostConn, guestConn);
+        setWorkerCount(SceneDoor::world(e.scene), 1);
+        e.scene.SetInput(&feed);
+        e.scene.SetMultiplayerConn(&hostConn, true, 77, 0);
+        e.scene.SetMultiplayerMatchKind(1);
+        e.scene.SetMultiplayerMapMode("versus");
+        e.scene.SetMode(ModeVersus);
+        e.scene.SetLevel(200);
+        e.scene.OnEnter();
+        ASSERT_TRUE(SceneDoor::versus(e.scene).paired());
+    }
+    void TearDown() override {
+        e.scene.OnExit();
+        e.scene.SetInput(nullptr);
+    }
+    void play(const std::vector<feedTick>& ticks) {
+        for (const feedTick& t : ticks) {
+            feed.next(t);
+            ASSERT_TRUE(e.scene.Update());
+        }
+    }
+    const present::versusViewState& view() { return SceneDoor::versus(e.scene).view(); }
+    versusProductionSession& session() { return *versusRoom(e.scene).part().production; }
+    // The layout of a view on the default screen, as the scene builds it.
+    present::VersusPresentationLayout layoutFor(bool split, bool hidden) {
+        auto& v = versusRoom(e.scene).part().viewState;
+        v.reset();
+        v.splitEnabled = split, v.pipHidden = hidden;
+        updateVersusProductionLayout(e.scene);
+        return session().layout;
+    }
+};
+
+geom::Vec2 centre(const arena::ArenaViewportRect& r) { return {r.X + r.W / 2, r.Y + r.H / 2}; }
+
+TEST(versusPointerMapping, ASurfaceMapsOntoTheArenaItShows) {
+    struct mapCase {
+        const char* name;
+        double x, y;
+        int64_t renderW, renderH;
+        double scale;
+        bool ok;
+        double ax, ay;
+    };
+    // The local pane (0, 0, 960, 540) of a 1920 by 1080 screen.
+    const mapCase cases[] = {
+        {"the pane's centre", 480, 270, 1920, 1080, 1, true, 960, 540},
+        {"its top-left edge", 0, 0, 1920, 1080, 1, true, 0, 0},
+        {"its bottom-right edge", 960, 540, 1920, 1080, 1, true, 1920, 1080},
+        {"just right of it", 960.5, 270, 1920, 1080, 1, false, 0, 0},
+        {"just above it", 480, -0.5, 1920, 1080, 1, false, 0, 0},
+        {"a render at twice the size", 480, 270, 3840, 2160, 2, true, 960, 540},
+        {"no render scale", 480, 270, 1920, 1080, 0, false, 0, 0},
+        {"no render size", 480, 270, 0, 1080, 1, false, 0, 0},
+        {"not a number", std::nan(""), 270, 1920, 1080, 1, false, 0, 0},
+    };
+    for (const mapCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const versusLocalPoint p = mapVersusSurfacePoint(c.x, c.y, 0, 0, 960, 540, c.renderW, c.renderH, c.scale);
+        EXPECT_EQ(p.ok, c.ok);
+        if (!c.ok || !p.ok) continue;
+        EXPECT_NEAR(p.x, c.ax, 1e-9);
+        EXPECT_NEAR(p.y, c.ay, 1e-9);
+    }
+    // A pane of another shape letterboxes the surface: its bands map nowhere.
+    EXPECT_FALSE(mapVersusSurfacePoint(480, 10, 0, 0, 960, 900, 1920, 1080, 1).ok);
+    const versusLocalPoint mid = mapVersusSurfacePoint(480, 450, 0, 0, 960, 900, 1920, 1080, 1);
+    ASSERT_TRUE(mid.ok);
+    EXPECT_NEAR(mid.x, 960, 1e-9);
+    EXPECT_NEAR(mid.y, 540, 1e-9);
+}
+
+TEST_F(versusPointer, EachViewMapsTheScreenOntoTheLocalArena) {
+    const auto pip = layoutFor(false, false), split = layoutFor(true, false), card = layoutFor(false, true);
+    const geom::Vec2 inset = centre(pip.Opponent.Viewport), localPane = centre(split.Local.Viewport),
+                     opponentPane = centre(split.Opponent.Viewport), cardMid = centre(card.OpponentStatusCard);
+    const geom::Vec2 open{700, 500};  // clear of the inset and the card
+    ASSERT_FALSE(pip.Opponent.frameContains(open.X, open.Y));
+    ASSERT_FALSE(present::Contains(card.OpponentStatusCard, open.X, open.Y));
+    struct viewCase {
+        const char* name;
+        const present::VersusPresentationLayout* l;
+        geom::Vec2 at;
+        bool ok;
+        geom::Vec2 want;
+    };
+    const viewCase cases[] = {
+        {"the inset's view, beside the inset", &pip, open, true, open},
+        {"the inset's view, on the inset", &pip, inset, false, {}},
+        {"the inset's view, on its label", &pip, centre(pip.Opponent.Label), false, {}},
+        {"split, the local pane's centre", &split, localPane, true, {960, 540}},
+        {"split, the opponent's pane", &split, opponentPane, false, {}},
+        {"hidden inset, beside the card", &card, open, true, open},
+        {"hidden inset, on the card", &card, cardMid, false, {}},
+    };
+    for (const viewCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const versusLocalPoint p = mapVersusLocalLayoutPoint(*c.l, c.at.X, c.at.Y, 1920, 1080, 1);
+        EXPECT_EQ(p.ok, c.ok);
+        if (!c.ok || !p.ok) continue;
+        EXPECT_NEAR(p.x, c.want.X, 1e-9);
+        EXPECT_NEAR(p.y, c.want.Y, 1e-9);
+    }
+    present::VersusPresentationLayout peek = split;
+    peek.Mode = present::versusViewModePeek;
+    EXPECT_FALSE(mapVersusLocalLayoutPoint(peek, 700, 500, 1920, 1080, 1).ok) << "the opponent fills the screen";
+}
+
+// Holding the peek shows the opponent and keeps the pointer from the local
+// arena; letting go returns to the view underneath.
+TEST_F(versusPointer, HoldingThePeekShowsTheOpponentUntilReleased) {
+    const feedTick split{{}, {"toggle_split_view"}}, hold{{"opponent_peek"}, {}}, none;
+    struct step {
+        feedTick tick;
+        uint8_t mode;
+        bool blocked;
+    };
+    const step steps[] = {
+        {split, present::versusViewModeSplit, false},
+        {hold, present::versusViewModePeek, true},
+        {hold, present::versusViewModePeek, true},
+        {none, present::versusViewModeSplit, false},
+    };
+    int n = 0;
+    for (const step& s : steps) {
+        SCOPED_TRACE(n++);
+        play({s.tick});
+        EXPECT_EQ(view().mode(), s.mode);
+        EXPECT_EQ(SceneDoor::versus(e.scene).inputBlocked(), s.blocked);
+        const auto [x, y] = mapLocalPointerPosRef(e.scene, 700, 500);
+        EXPECT_EQ(x == versusBlockedPosition && y == versusBlockedPosition, s.blocked);
+    }
+    // Paused, the local arena shows alone: the held peek lets go and blocks nothing.
+    SceneDoor::shell(e.scene).state = StatePaused;
+    play({hold});
+    EXPECT_FALSE(view().peekHeld);
+    EXPECT_FALSE(SceneDoor::versus(e.scene).inputBlocked());
+    EXPECT_NE(mapLocalPointerPosRef(e.scene, 700, 500).first, versusBlockedPosition);
+}
+
+// Clicks and taps on the view's own controls change the view and never
+// reach the arena.
+TEST_F(versusPointer, ClicksAndTapsOnTheViewControls) {
+    const auto pip = layoutFor(false, false), split = layoutFor(true, false), card = layoutFor(false, true);
+    const geom::Vec2 hide = centre(present::versusPIPHideButtonRect(pip)),
+                     handle = centre(present::versusPIPDragHandleRect(pip)), inset = centre(pip.Opponent.Viewport),
+                     show = centre(card.OpponentStatusCard), header = centre(split.Opponent.Label);
+    auto click = [](geom::Vec2 p) { return std::vector<feedTick>{{{}, {}, true, p.X, p.Y}, {{}, {}, false, p.X, p.Y}}; };
+    auto tap = [](geom::Vec2 p) {
+        feedTick down;
+        down.touches = {{7, p.X, p.Y}};
+        return std::vector<feedTick>{down, feedTick{}};
+    };
+    struct controlCase {
+        const char* name;
+        bool split, hidden;  // the view before
+        std::vector<feedTick> ticks;
+        bool wantSplit, wantHidden;
+    };
+    const controlCase cases[] = {
+        {"a click on HIDE hides the inset", false, false, click(hide), false, true},
+        {"a click on the card shows it again", false, true, click(show), false, false},
+        {"a click on the inset's header without a drag splits", false, false, click(handle), true, false},
+        {"a click on the opponent's header in split returns", true, false, click(header), false, false},
+        {"a tap on HIDE", false, false, tap(hide), false, true},
+        {"a tap on the card", false, true, tap(show), false, false},
+        {"a tap on the inset's header", false, false, tap(handle), true, false},
+    };
+    for (const controlCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        play({feedTick{}});
+        auto& v = versusRoom(e.scene).part().viewState;
+        v.reset();
+        v.splitEnabled = c.split, v.pipHidden = c.hidden;
+        feed.next(c.ticks.front());
+        ASSERT_TRUE(e.scene.Update());
+        const versusViewPointers& p = *session().pointers;
+        EXPECT_TRUE(p.mouseConsumed || p.touchConsumed) << "the press is the view's";
+        play({c.ticks.begin() + 1, c.ticks.end()});
+        EXPECT_EQ(view().splitEnabled, c.wantSplit);
+        EXPECT_EQ(view().pipHidden, c.wantHidden);
+        EXPECT_TRUE(SceneDoor::world(e.scene).towers.empty());
+    }
+    // A press held on the inset peeks while held.
+    play({feedTick{}});
+    versusRoom(e.scene).part().viewState.reset();
+    play({{{}, {}, true, inset.X, inset.Y}, {{}, {}, true, inset.X, inset.Y}});
+    EXPECT_TRUE(view().peekHeld);
+    EXPECT_EQ(versusOpponentReturnHint(e.scene, "V"), "RELEASE MOUSE: RETURN TO PIP");
+    play({{{}, {}, false, inset.X, inset.Y}});
+    EXPECT_FALSE(view().peekHeld);
+    EXPECT_EQ(versusOpponentReturnHint(e.scene, "V"), "RELEASE V: RETURN TO PIP");
+}
+
+// A click in the local pane places the tower where the player clicked, in
+// the arena's own coordinates; a click elsewhere places nothing.
+TEST_F(versusPointer, APlacementThroughThePaneLandsWhereThePlayerClicked) {
+    const auto split = layoutFor(true, false), pip = layoutFor(false, false);
+    // A free spot of the arena, clear of the inset, and where the split pane shows it.
+    geom::Vec2 spot{-1, -1};
+    for (double y = 300; y < 900 && spot.X < 0; y += 20)
+        for (double x = 500; x < 1300 && spot.X < 0; x += 20)
+            if (canPlaceTowerForPlayer(SceneDoor::world(e.scene), 0, x, y) && !pip.Opponent.frameContains(x, y))
+                spot = {x, y};
+    ASSERT_GE(spot.X, 0) << "a free spot on the arena";
+    const auto b = newVersusProductionBlit(1920, 1080, split.Local.Viewport.X, split.Local.Viewport.Y,
+                                           split.Local.Viewport.W, split.Local.Viewport.H, 1);
+    ASSERT_TRUE(b);
+    const geom::Vec2 onPane{b->dx + spot.X * b->scale, b->dy + spot.Y * b->scale};
+    struct placeCase {
+        const char* name;
+        bool split;
+        std::vector<std::string> held;
+        geom::Vec2 click;
+        bool placed;
+    };
+    const placeCase cases[] = {
+        {"split, on the local pane", true, {}, onPane, true},
+        {"the inset's view, on the arena", false, {}, spot, true},
+        {"split, on the opponent's pane", true, {}, centre(split.Opponent.Viewport), false},
+        {"peeking", false, {"opponent_peek"}, spot, false},
+    };
+    for (const placeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& field = SceneDoor::world(e.scene).towers;
+        for (int i = 0; i < 64 && !field.empty(); ++i) sellTower(e.scene, field.back());
+        ASSERT_TRUE(field.empty());
+        auto& v = versusRoom(e.scene).part().viewState;
+        v.reset();
+        v.splitEnabled = c.split;
+        SceneDoor::modes(e.scene).sel.tower = "pulse";
+        play({{c.held, {}, false, c.click.X, c.click.Y},
+              {c.held, {}, true, c.click.X, c.click.Y},
+              {c.held, {}, false, c.click.X, c.click.Y}});
+        const auto& towers = SceneDoor::world(e.scene).towers;
+        const Tower* placed = nullptr;
+        for (const Tower* t : towers)
+            if (t != nullptr) placed = t;
+        ASSERT_EQ(placed != nullptr, c.placed);
+        if (placed == nullptr) continue;
+        EXPECT_NEAR(placed->Pos.X, spot.X, 1e-6);
+        EXPECT_NEAR(placed->Pos.Y, spot.Y, 1e-6);
+    }
+}
+
+}  // namespace
+}  // namespace hw::gameplay

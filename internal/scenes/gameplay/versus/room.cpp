@@ -1,0 +1,547 @@
+#include "internal/scenes/gameplay/versus/room.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "internal/core/format.hpp"
+#include "internal/core/log.hpp"
+#include "internal/multiplayer/message.hpp"
+#include "internal/multiplayer/payloads.hpp"
+#include "internal/multiplayer/statesync.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/net/session.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/versus/director.hpp"
+#include "internal/scenes/gameplay/versus/fullsync.hpp"
+#include "internal/scenes/gameplay/versus/pair.hpp"
+#include "internal/scenes/gameplay/versus/pointer.hpp"
+#include "internal/versus/bot/conn.hpp"
+#include "internal/versus/dualstate.hpp"
+#include "internal/versus/live/career_result.hpp"
+#include "internal/versus/present/career.hpp"
+#include "internal/versus/rules.hpp"
+
+namespace hw::gameplay {
+
+namespace live = versus::live;
+namespace mp = multiplayer;
+
+// The net room's seam for the pair: on the host the guest's commands act on
+// the opponent arena and the frames leave as dual records; on the guest the
+// dual records go to both arenas.
+class versusNetRules final : public netRules {
+public:
+    explicit versusNetRules(Scene& root) : root(root) {}
+    // The local career as cosmetics, read once when the pair is made.
+    std::optional<versus::present::versusCareerPresentation> career;
+    // Once decided, a lost link has nothing left to recover.
+    bool matchDecided(netRoom) override { return SceneDoor::versus(root).competitive().result != 0; }
+    Scene* guestArena() override {
+        const sceneVersus& v = SceneDoor::versus(root);
+        if (!SceneDoor::modes(root).mp.isHost || !v.paired()) return nullptr;
+        return versusRoom(root).part().production->opponent.get();
+    }
+    bool takeState(netRoom, const mp::Message& m) override {
+        if (!SceneDoor::versus(root).paired()) return false;
+        if (!installVersusDualState(root, m.Payload)) log::Print("[MP Client] rejected malformed dual versus state");
+        return true;
+    }
+    // Messages 19 and 20: the director's requests and snapshots.
+    bool takeMessage(netRoom, const mp::Message& m) override {
+        if (m.Type != mp::MsgType::VersusCommand && m.Type != mp::MsgType::VersusDirector) return false;
+        versusProductionSession* ses = versusRoom(root).part().production.get();
+        live::VersusDirector* d = ses != nullptr && ses->director ? &ses->director->director() : nullptr;
+        const bool host = SceneDoor::modes(root).mp.isHost;
+        if (m.Type == mp::MsgType::VersusCommand) {
+            if (d == nullptr)
+                log::Print("[VS Director] dropped command outside active host authority");
+            else
+                (void)d->receiveCommandRequest(mp::payloadText(m));
+            return true;
+        }
+        if (host || d == nullptr || !d->handleSnapshot(mp::payloadText(m)))
+            log::Print("[VS Director] rejected authoritative projection");
+        return true;
+    }
+    bool fillFullSync(netRoom, mp::FullSyncPayload& p) override {
+        if (!SceneDoor::modes(root).mp.isHost || !SceneDoor::versus(root).paired()) return true;
+        return fillVersusFullSync(root, p);
+    }
+    bool takeFullSync(netRoom, const mp::FullSyncPayload& p) override {
+        if (!SceneDoor::versus(root).paired()) return false;
+        (void)handleVersusFullSyncInstall(root, p);
+        return true;
+    }
+    bool failFullSync(netRoom, std::string_view reason) override {
+        if (!SceneDoor::versus(root).paired()) return false;
+        failClosedVersusFullSyncInstall(root, reason);
+        return true;
+    }
+
+private:
+    Scene& root;
+};
+
+sceneVersus::sceneVersus() = default;
+sceneVersus::~sceneVersus() = default;
+
+versusRoom::versusRoom(Scene& s) : everyPartRoom(s), v(&SceneDoor::versus(s)) {}
+versusRoom::versusRoom(const sceneRoom& r) : everyPartRoom(r), v(&SceneDoor::versus(whole())) {}
+
+namespace {
+
+constexpr double frameSeconds = 1.0 / 60;
+
+// The result steps' view of one arena scene.
+class arenaResultScene final : public live::VersusResultScene {
+public:
+    explicit arenaResultScene(versusRoom r) : r(r) {}
+    bool VersusMode() const override { return r.world().gameMode == ModeVersus; }
+    int LocalPlayerID() const override { return int(r.modes().localPlayerID); }
+    bool Authority() const override { return r.modes().mp.conn == nullptr || r.modes().mp.isHost; }
+    bool HostWithConnection() const override { return r.modes().mp.conn != nullptr && r.modes().mp.isHost; }
+    bool PlayerStateExists(int seat) const override { return seatsActive(r.modes()) && seat >= 0 && seat <= 1; }
+    std::vector<live::VersusDamageSource> LiveTowerDamage() const override { return {}; }
+    std::vector<live::VersusDamageSource> SoldTowerDamage() const override { return {}; }
+    void SetPlayerScore(int, int32_t) override {}
+    void ClearResultDelays() override { r.part().resultDelayRunning = false; }
+    void StartResultDelay(bool, double seconds) override {
+        r.part().resultDelay = seconds;
+        r.part().resultDelayRunning = true;
+    }
+    bool HasAudioPlayer() const override { return r.host().audio != nullptr; }
+    void PlayResultMusic(live::VersusResultMusic music, int track) override {
+        AudioPlayer* a = r.host().audio;
+        if (a == nullptr || r.world().versusArenaChild) return;  // the root's arena speaks for the match
+        switch (music) {
+            case live::VersusResultMusic::Victory: a->PlayVictoryMusic(track); break;
+            case live::VersusResultMusic::Defeat: a->PlayDefeatMusic(); break;
+            case live::VersusResultMusic::GameTrack: a->PlayMusic(track); break;
+        }
+    }
+    void SetGameState(int state) override { r.shell().state = GameState(state); }
+    // Only the root sends; the child's frames go out inside the root's record.
+    void SendStateFrame() override {
+        if (!r.world().versusArenaChild) (void)sendVersusDualState(r);
+    }
+    void AppendAgentEvent(std::string_view kind) override { r.scene().recordDevEvent(kind); }
+    void ClearShakeAndAriaOverlay() override { r.scene().clearScreenShake(); }
+    void PlayOutcome(int sound, int) override {
+        if (r.host().audio != nullptr) r.host().audio->PlaySound(sound);
+    }
+    void FinaliseStatistics() override {}
+    void PersistCareerResult() override {
+        if (!r.world().versusArenaChild) persistVersusCareer(r);
+    }
+    void AdvanceResultDelay(double) override {}
+
+private:
+    mutable versusRoom r;
+};
+
+Scene* opponentOf(versusRoom& room) {
+    versusProductionSession* ses = room.part().production.get();
+    return ses != nullptr ? ses->opponent.get() : nullptr;
+}
+
+// A link that is down is being recovered: the local arena keeps playing,
+// the opponent and the host's duties wait.
+bool recoveryPending(versusRoom& room) {
+    const Conn* c = room.modes().mp.conn;
+    return c != nullptr && !c->Connected();
+}
+
+void setResult(versusRoom arena, uint8_t result) {
+    arena.part().state.result = result;
+    arenaResultScene rs(arena);
+    live::beginVersusResultPresentation(arena.part().state, rs);
+}
+
+// The outcome's end state once its delay has run.
+void advanceResultDelay(versusRoom arena) {
+    sceneVersusRecords& v = arena.part();
+    if (v.state.result == 0 || v.state.presentationCompleted || !v.resultDelayRunning) return;
+    v.resultDelay -= frameSeconds;
+    if (v.resultDelay > 0) return;
+    v.resultDelayRunning = false;
+    arenaResultScene rs(arena);
+    live::completeVersusResultPresentation(v.state, rs);
+}
+
+// The arena scene of an arena id: the root or its opponent.
+Scene* arenaScene(versusRoom& root, uint8_t arena) {
+    if (root.part().arena == arena) return &root.scene();
+    Scene* o = opponentOf(root);
+    if (o != nullptr && SceneDoor::versus(*o).arenaID() == arena) return o;
+    return nullptr;
+}
+
+}  // namespace
+
+Result<void> initVersusProductionArena(versusRoom room) {
+    World& w = room.world();
+    sceneModeStates& m = room.modes();
+    if (w.gameMode != ModeVersus || m.mp.conn == nullptr || w.versusArenaChild)
+        return Fail(Error("live versus root is not configured"));
+    if (m.localPlayerID < 0 || m.localPlayerID >= 2) return Fail(Error(Sprintf("invalid local arena %d", m.localPlayerID)));
+    const uint8_t local = uint8_t(m.localPlayerID), other = uint8_t(1 - local);
+
+    auto ses = std::make_unique<versusProductionSession>();
+    ses->localArena = local;
+    auto rules = std::make_unique<versusNetRules>(room.scene());
+    if (const auto* r = dynamic_cast<const live::VersusCareerProgressReader*>(room.host().saveManager))
+        rules->career = versus::present::versusCareerPresentationFromProgress(r->GetVersusCareerProgress());
+    ses->rules = std::move(rules);
+    ses->opponentConn = std::make_unique<versusManagedConn>(&m.mp.conn);
+    ses->director = std::make_unique<versusDirectorBinding>(room.scene(), m.mp.isHost);
+    ses->pointers = std::make_unique<versusViewPointers>(room.scene());
+    for (auto* list : {&ses->pointers->touchIn.Started, &ses->pointers->touchIn.Active}) list->reserve(16);
+    for (auto* list : {&ses->pointers->touch.touchIDs, &ses->pointers->touch.peekTouchIDs,
+                       &ses->pointers->touch.ownedTouchIDs})
+        list->reserve(16);
+    ses->pointers->ids.reserve(16);
+
+    auto child = std::make_unique<Scene>();
+    SceneDoor::world(*child).versusArenaChild = true;
+    versusRoom(*child).part().arena = other;
+    versusRoom(*child).part().inputBlock = true;
+    child->SetLevel(w.levelNum);
+    child->SetMode(ModeVersus);
+    child->SetDifficulty(m.selectedDifficulty);
+    child->SetSaveManager(room.host().saveManager);
+    child->SetMultiplayerConn(ses->opponentConn.get(), m.mp.isHost, m.mp.seed, other);
+    child->SetMultiplayerMatchKind(1);
+    child->SetMultiplayerMapMode("versus");
+    child->OnEnter();
+    ses->opponent = std::move(child);
+
+    sceneVersusRecords& v = room.part();
+    v.arena = local;
+    v.viewState.reset();
+    v.production = std::move(ses);
+    updateVersusProductionLayout(room);
+    // The bot's link was kept over the exit before this entry; from here it ends with the encounter.
+    if (v.bot && m.mp.conn == v.bot.get()) m.mp.preserveConnection = false;
+    if (!m.mp.session) m.mp.session = std::make_shared<netSession>();
+    m.mp.session->rules = v.production->rules.get();
+    return Ok();
+}
+
+void releaseVersusProductionArena(versusRoom room) {
+    sceneVersusRecords& v = room.part();
+    if (!v.production) return;
+    std::unique_ptr<versusProductionSession> ses = std::move(v.production);
+    if (netSession* ns = room.modes().mp.session.get(); ns != nullptr && ns->rules == ses->rules.get())
+        ns->rules = nullptr;
+    if (ses->opponent) {
+        ses->opponent->OnExit();
+        ses->opponent->SetMultiplayerConn(nullptr, false, 0, 0);
+        ses->opponent.reset();
+    }
+    v.viewState.reset();
+    v.inputBlock = false;
+}
+
+const versus::present::versusCareerPresentation* versusCareerPresentationOf(const Scene& root) {
+    const versusProductionSession* ses = SceneDoor::versus(root).session();
+    if (ses == nullptr) return nullptr;
+    const auto* rules = dynamic_cast<const versusNetRules*>(ses->rules.get());
+    return rules != nullptr && rules->career ? &*rules->career : nullptr;
+}
+
+void closeVersusBotLink(versusRoom room) {
+    sceneVersusRecords& v = room.part();
+    if (!v.bot || room.modes().mp.conn == v.bot.get()) return;  // still the encounter's link
+    v.bot->Close();
+    v.bot.reset();
+}
+
+bool versusProductionDirectLocalPresentation(versusRoom room) {
+    if (!room.status().paired()) return false;
+    versusPresentationInputs in;
+    in.state = room.shell().state;
+    in.reconnecting = recoveryPending(room);
+    in.result = room.part().state.result;
+    return versusDirectLocalPresentation(in);
+}
+
+uint8_t resolveVersusProductionResult(versusRoom room) {
+    sceneVersusRecords& v = room.part();
+    if (!room.status().paired() || v.state.result != 0) return v.state.result;
+    Scene& opponent = *v.production->opponent;
+    const auto rules = versus::DefaultProductionVersusRules();
+    const uint8_t result =
+        versusProductionResultFor(room.world().lives, SceneDoor::world(opponent).lives, v.production->matchTicks,
+                                  rules.MatchCapTicks, v.arena, SceneDoor::versus(opponent).arenaID());
+    if (result == 0) return 0;
+    log::Printf("[VS] match decided: result %d after %d ticks", int64_t(result), int64_t(v.production->matchTicks));
+    setResult(room, result);
+    setResult(opponent, result);
+    (void)sendVersusDualState(room);
+    return result;
+}
+
+bool sendVersusDualState(versusRoom room) {
+    sceneVersusRecords& v = room.part();
+    multiplayerState& m = room.modes().mp;
+    if (!room.status().paired() || m.conn == nullptr || !m.isHost || !m.conn->Connected()) return false;
+    versusProductionSession& ses = *v.production;
+    // Both frames carry the root's tick, never 0.
+    const uint64_t tick = room.world().replayTick;
+    const uint32_t number = uint32_t(std::min<uint64_t>(tick, std::numeric_limits<uint32_t>::max() - 1) + 1);
+    std::vector<uint8_t>& own = v.arena == 0 ? ses.frame0 : ses.frame1;
+    std::vector<uint8_t>& theirs = v.arena == 0 ? ses.frame1 : ses.frame0;
+    auto a = buildStateFrame(room.scene(), number);
+    if (!a) return false;
+    own.assign(a->begin(), a->end());
+    auto b = buildStateFrame(*ses.opponent, number);
+    if (!b) return false;
+    theirs.assign(b->begin(), b->end());
+    auto record = versus::encodeVersusDualState(ses.frame0, ses.frame1);
+    if (!record) {
+        log::Printf("[MP Host] encode dual versus state: %v", record.error());
+        return false;
+    }
+    m.conn->Send(mp::Message{mp::MsgType::State, 0, std::move(*record)});
+    ++ses.dualFramesSent;
+    return true;
+}
+
+bool installVersusDualState(versusRoom room, std::span<const uint8_t> record) {
+    if (!room.status().paired()) return false;
+    auto views = versus::decodeVersusDualState(record);
+    if (!views) return false;
+    const std::span<const uint8_t> frames[2] = {views->arena0, views->arena1};
+    Scene* scenes[2] = {};
+    uint32_t number = 0;
+    uint8_t result = 0;
+    for (uint8_t a = 0; a < 2; ++a) {
+        Scene* s = arenaScene(room, a);
+        if (s == nullptr) return false;
+        auto& session = SceneDoor::modes(*s).mp.session;
+        if (!session) session = std::make_shared<netSession>();
+        netSession& ns = *session;
+        if (ns.frameBytes.size() < mp::MaxFrameBytes) ns.frameBytes.resize(mp::MaxFrameBytes);
+        auto n = mp::DecompressFrame(ns.frameBytes, frames[a]);
+        if (!n) return false;
+        mp::FrameHeader h;
+        if (!mp::DeserializeFrameInto(&h, std::span<const uint8_t>(ns.frameBytes.data(), *n), &ns.enemies,
+                                      &ns.projectiles, &ns.towers, &ns.clouds, &ns.events))
+            return false;
+        if (!mp::validateFrameHeader(h)) return false;
+        if (a == 0) number = h.FrameNumber, result = h.VersusResult;
+        if (a == 1 && (h.FrameNumber != number || h.VersusResult != result)) return false;
+        scenes[a] = s;
+    }
+    // Each arena keeps a copy of its own frame: the record goes with the message.
+    for (uint8_t a = 0; a < 2; ++a) {
+        netSession& ns = *SceneDoor::modes(*scenes[a]).mp.session;
+        ns.latestState = mp::Message{mp::MsgType::State, 0, std::vector<uint8_t>(frames[a].begin(), frames[a].end())};
+    }
+    // The guest learns the host's decision from the frames, once, for both arenas.
+    if (result != 0 && room.part().state.result == 0) {
+        for (Scene* s : scenes) {
+            versusRoom arena(*s);
+            arenaResultScene rs(arena);
+            live::setVersusResultFromWire(arena.part().state, rs, result);
+        }
+    }
+    return true;
+}
+
+bool requestVersusCommand(versusRoom room, std::string_view command) {
+    versusProductionSession* ses = room.part().production.get();
+    return ses != nullptr && ses->director && ses->director->director().requestCommand(command);
+}
+
+bool applyAuthoritativeVersusCommand(versusRoom room, uint8_t seat, uint64_t requestID, std::string_view command) {
+    versusProductionSession* ses = room.part().production.get();
+    return ses != nullptr && ses->director &&
+           ses->director->director().applyAuthoritativeCommand(seat, requestID, command);
+}
+
+const live::VersusDirectorState* versusDirectorOf(const Scene& root) {
+    const versusProductionSession* ses = SceneDoor::versus(root).session();
+    return ses != nullptr && ses->director ? &ses->director->director().state() : nullptr;
+}
+
+void persistVersusCareer(versusRoom room) {
+    sceneVersusRecords& v = room.part();
+    if (v.state.result == 0 || v.state.career.persisted) return;
+    const World& w = room.world();
+    const sceneModeStates& m = room.modes();
+    live::VersusCareerInputs in;
+    in.VersusMode = w.gameMode == ModeVersus;
+    in.Result = v.state.result;
+    in.ReplayPlayback = room.replay().playing();
+    in.PerformanceTest = room.dev().devConsolePerfTest;
+    in.DevelopmentFrozen = w.mcpFrozen;
+    in.LocalPlayerID = int(m.localPlayerID);
+    in.WavesSurvived = live::versusCareerWavesSurvived(std::nullopt, room.waves().waveMgr.WaveNumber);
+    in.BotDifficulty = uint8_t(std::clamp<int64_t>(m.mp.versusBotDifficulty, 0, 255));
+    in.SharedSeed = m.mp.seed;
+    in.EncounterSerial = int64_t(m.mp.encounterSerial);
+    // Sorted, so the set's order never reaches the profile.
+    in.PlacedTowerTypes.assign(w.match.towerTypes.begin(), w.match.towerTypes.end());
+    std::sort(in.PlacedTowerTypes.begin(), in.PlacedTowerTypes.end());
+    for (const Tower* t : w.towers)
+        if (t != nullptr && t->Def != nullptr && t->OwnerID == m.localPlayerID) in.LiveTowerTypes.push_back(t->Def->ID);
+    std::sort(in.LiveTowerTypes.begin(), in.LiveTowerTypes.end());
+    in.Now = std::chrono::steady_clock::now();
+    SaveManager* save = room.host().saveManager;
+    live::VersusCareerStore store;
+    store.Present = save != nullptr;
+    store.Writer = dynamic_cast<live::VersusDurableResultWriter*>(save);
+    store.Reader = dynamic_cast<live::VersusCareerProgressReader*>(save);
+    const bool before = v.state.career.persisted;
+    live::persistVersusCareerResult(v.state.career, in, store);
+    if (!before && v.state.career.persisted)
+        log::Printf("[VS] career result stored: +%d XP (rank %d -> %d)", v.state.career.xpAwarded,
+                    v.state.career.previousRank, v.state.career.newRank);
+}
+
+namespace {
+
+// A link whose join failed is dropped as a failed set-up is: logged, the
+// scene left without a connection or a bot difficulty.
+Error dropFailedBotLink(versusRoom& room) {
+    sceneVersusRecords& v = room.part();
+    const auto last = v.bot->LastError();
+    const Error err = last ? *last : Error("loopback link failed");
+    log::Printf("[VS Bot] training session unavailable: %v", err);
+    releaseVersusProductionArena(room);
+    room.modes().mp.conn = nullptr;
+    room.modes().mp.versusBotDifficulty = 0;
+    room.modes().mp.preserveConnection = false;
+    v.bot->Close();
+    v.bot.reset();
+    return err;
+}
+
+// The bot's link joins on its own task: until it has, the encounter holds;
+// a link that failed leaves the encounter a single arena.
+enum class botLinkStep { none, hold, failed };
+botLinkStep watchBotLink(versusRoom& room) {
+    sceneVersusRecords& v = room.part();
+    if (!v.bot || room.modes().mp.conn != v.bot.get()) return botLinkStep::none;
+    switch (v.bot->LinkState()) {
+        case versus::versusBotLinkState::Pending: return botLinkStep::hold;
+        case versus::versusBotLinkState::Ready:
+            if (v.bot->FirstReady())
+                log::Printf("[VS Bot] loopback match ready on %s at difficulty %d", v.bot->Address(),
+                            room.modes().mp.versusBotDifficulty);
+            return botLinkStep::none;
+        case versus::versusBotLinkState::Failed: break;
+    }
+    (void)dropFailedBotLink(room);
+    return botLinkStep::failed;
+}
+
+// The root's own update reads the player's pointer mapped into its arena.
+Result<void> updateLocalArena(versusRoom& room) {
+    sceneHostServices& host = room.host();
+    InputView* const hostInput = host.input;
+    versusLocalPointerInput& mapped = room.part().production->pointers->localInput;
+    if (hostInput != nullptr) {
+        mapped.inner = hostInput;
+        host.input = &mapped;
+    }
+    struct restore {
+        sceneHostServices& host;
+        InputView* input;
+        ~restore() { host.input = input; }
+    } put{host, hostInput};
+    return room.scene().updateProductionFrame();
+}
+
+}  // namespace
+
+Result<void> updateVersusFrame(versusRoom room) {
+    Scene& root = room.scene();
+    sceneVersusRecords& v = room.part();
+    if (watchBotLink(room) == botLinkStep::hold) return Ok();
+    if (room.world().gameMode != ModeVersus || room.world().versusArenaChild || !room.status().paired())
+        return root.updateProductionFrame();
+    updateVersusViewControls(room);
+    updateVersusProductionLayout(room);
+    // The opponent's full view, or a press the view controls took, keeps the
+    // pointer from the local arena unless that arena shows alone.
+    const bool viewHolds = v.viewState.mode() == 1 || v.production->pointers->mouseConsumed;
+    v.inputBlock = viewHolds && !versusProductionDirectLocalPresentation(room);
+    // The director's commands, once a press.
+    if (InputView* in = room.host().input; in != nullptr && !v.inputBlock) {
+        if (in->ActionPressed("versus_rush")) (void)requestVersusCommand(room, "rush");
+        if (in->ActionPressed("versus_fermata")) (void)requestVersusCommand(room, "fermata");
+    }
+    if (auto r = updateLocalArena(room); !r) return r;
+    // A reconnection holds the opponent, the clock and the host's duties until the full sync is in.
+    if (recoveryPending(room) || multiplayerRecoveryPending(root)) return Ok();
+    Scene& opponent = *v.production->opponent;
+    versusRoom(opponent).part().inputBlock = true;
+    if (auto r = opponent.updateProductionFrame(); !r) return r;
+    versusProductionSession& ses = *v.production;
+    if (v.state.result == 0) ++ses.matchTicks;
+    if (room.modes().mp.isHost) {
+        (void)resolveVersusProductionResult(room);
+        ses.director->director().updateHost();
+        if (++ses.syncTicks >= 3) {
+            ses.syncTicks = 0;
+            (void)sendVersusDualState(room);
+        }
+    }
+    if (v.state.result != 0) {
+        persistVersusCareer(room);
+        advanceResultDelay(room);
+        advanceResultDelay(opponent);
+    }
+    return Ok();
+}
+
+Result<void> startVersusBotMatch(versusRoom room, uint8_t difficulty, int64_t seed) {
+    if (difficulty < 1 || difficulty > 5) return Fail(Error(Sprintf("versus bot: invalid difficulty %d", difficulty)));
+    if (seed == 0) return Fail(Error("versus bot: seed must not be 0"));
+    sceneVersusRecords& v = room.part();
+    if (v.bot && room.modes().mp.conn == v.bot.get()) room.modes().mp.conn = nullptr;
+    if (v.bot) v.bot->Close();
+    v.bot.reset();
+    auto link = versus::newVersusBotConn(difficulty, uint64_t(seed));
+    if (!link) {
+        log::Printf("[VS Bot] training session unavailable: %v", link.error());
+        room.modes().mp.conn = nullptr;
+        room.modes().mp.versusBotDifficulty = 0;
+        return Fail(link.error());
+    }
+    v.bot = std::move(*link);
+    room.scene().SetMultiplayerConn(v.bot.get(), true, seed, 0);
+    room.modes().mp.versusBotDifficulty = difficulty;
+    // Kept should the scene leave an encounter before the match's own entry.
+    room.modes().mp.preserveConnection = true;
+    return Ok();
+}
+
+std::optional<Result<void>> versusBotLinkResult(versusRoom room) {
+    sceneVersusRecords& v = room.part();
+    if (!v.bot || room.modes().mp.conn != v.bot.get()) return Result<void>(Ok());
+    switch (v.bot->LinkState()) {
+        case versus::versusBotLinkState::Pending: return std::nullopt;
+        case versus::versusBotLinkState::Ready: return Result<void>(Ok());
+        case versus::versusBotLinkState::Failed: break;
+    }
+    return Result<void>(Fail(dropFailedBotLink(room)));
+}
+
+Result<void> prepareVersusBotEncounter(versusRoom room, uint8_t difficulty, int64_t seed) {
+    if (auto r = startVersusBotMatch(room, difficulty, seed); !r) return r;
+    Scene& s = room.scene();
+    s.SetMultiplayerMatchKind(1);
+    s.SetMultiplayerMapMode("versus");
+    s.SetMode(ModeVersus);
+    s.SetLevel(200);
+    return Ok();
+}
+
+}  // namespace hw::gameplay

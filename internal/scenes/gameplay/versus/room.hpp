@@ -1,0 +1,81 @@
+#pragma once
+
+// The versus room's handle and its operations: the live pair's set-up and
+// release, the scene's per-tick entry (both arenas, the match clock, the
+// host's result and dual frames, the career), and the bot's loopback link.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "internal/core/error.hpp"
+#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/versus/state.hpp"
+
+namespace hw::versus::present {
+struct versusCareerPresentation;
+}
+namespace hw::versus::live {
+struct VersusDirectorState;
+}
+
+namespace hw::gameplay {
+
+class versusRoom : public everyPartRoom {
+public:
+    versusRoom(Scene& s);  // implicit: the shell passes itself
+    versusRoom(const sceneRoom& r);
+
+    sceneVersusRecords& part() { return v->rec; }
+    const sceneVersus& status() const { return *v; }
+    Scene& scene() const { return whole(); }
+
+private:
+    sceneVersus* v;
+};
+
+// The scene's per-tick entry: a versus root with its opponent runs both
+// arenas; every other scene runs its own frame update alone.
+Result<void> updateVersusFrame(versusRoom room);
+
+// Entry, last step: the session and the opponent child on a versus root
+// with a connection. Errors leave the encounter a single arena.
+Result<void> initVersusProductionArena(versusRoom room);
+// Entry, first step, and exit: the child exits before its link is dropped.
+void releaseVersusProductionArena(versusRoom room);
+// The local career's cosmetics a live pair read at entry; null without them.
+const versus::present::versusCareerPresentation* versusCareerPresentationOf(const Scene& root);
+// Exit: the bot's link closes with the encounter it was made for.
+void closeVersusBotLink(versusRoom room);
+
+// The host's decision once either core falls or the match cap is reached;
+// sets both arenas' result and sends a dual frame at once.
+uint8_t resolveVersusProductionResult(versusRoom room);
+// True while only the local arena shows and takes input.
+bool versusProductionDirectLocalPresentation(versusRoom room);
+// Both arenas' frames as one "HWD2" record, sent on the root's link.
+bool sendVersusDualState(versusRoom room);
+// The guest: hands a dual record's two frames to the two arenas, both or none.
+bool installVersusDualState(versusRoom room, std::span<const uint8_t> record);
+// The director. The local player's RUSH or FERMATA: the host arbitrates it
+// at once, a guest sends it as message 19; false when refused before that.
+bool requestVersusCommand(versusRoom room, std::string_view command);
+// The host's arbitration of one numbered request for a seat, followed by
+// nothing: callers publish.
+bool applyAuthoritativeVersusCommand(versusRoom room, uint8_t seat, uint64_t requestID, std::string_view command);
+// The root's director; null outside a live pair.
+const versus::live::VersusDirectorState* versusDirectorOf(const Scene& root);
+// The finished match into the local career; one write, failing writes back off.
+void persistVersusCareer(versusRoom room);
+
+// The built-in opponent over a loopback session: the scene becomes the host
+// of a versus match whose guest is the bot.
+Result<void> startVersusBotMatch(versusRoom room, uint8_t difficulty, int64_t seed);
+// After a bot match was set up: none while its link still joins, then
+// whether it joined; a link that failed is dropped as a failed set-up is.
+std::optional<Result<void>> versusBotLinkResult(versusRoom room);
+// The same, and the next entry set to the versus arena (the development tools' launch).
+Result<void> prepareVersusBotEncounter(versusRoom room, uint8_t difficulty, int64_t seed);
+
+}  // namespace hw::gameplay

@@ -1,0 +1,493 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "internal/data/towers.hpp"
+#include "internal/multiplayer/match/canonical.hpp"
+#include "internal/multiplayer/payloads.hpp"
+#include "internal/multiplayer/statesync.hpp"
+#include "internal/replay/action.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/net/session.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
+#include "internal/versus/dualstate.hpp"
+#include "internal/versus/live/career_result.hpp"
+#include "internal/versus/live/result.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+namespace mp = hw::multiplayer;
+namespace live = hw::versus::live;
+
+// A profile that keeps the career results it is given and counts what the
+// end of an encounter clears.
+class careerProfile final : public neutralSaveManager,
+                            public unlockedTowerReader,
+                            public live::VersusDurableResultWriter,
+                            public live::VersusCareerProgressReader {
+public:
+    std::vector<save::VersusMatchResult> written;
+    int endlessClears = 0;
+    void ClearActiveEndlessRun() override { ++endlessClears; }
+    void GetUnlockedTowersInto(std::vector<std::string>& out) override { out = {"pulse"}; }
+    bool HasSeenFlyingEnemies() override { return true; }
+    std::pair<save::VersusResultApplication, Result<void>> ApplyVersusMatchResultDurable(
+        const save::VersusMatchResult& r) override {
+        written.push_back(r);
+        save::VersusResultApplication a;
+        a.Applied = true;
+        a.XPAwarded = r.XPDelta;
+        a.NewXP = r.XPDelta;
+        return {a, Ok()};
+    }
+    save::VersusCareerProgress GetVersusCareerProgress() const override { return {}; }
+};
+
+// The host's root on the versus arena, its guest a bare link the test reads.
+struct versusHost : ::testing::Test {
+    headlessEncounter e;
+    careerProfile profile;
+    memoryConn hostConn{true}, guestConn{false};
+
+    void SetUp() override {
+        memoryConn::link(hostConn, guestConn);
+        setWorkerCount(SceneDoor::world(e.scene), 1);
+        e.scene.SetSaveManager(&profile);
+        e.scene.SetMultiplayerConn(&hostConn, true, 77, 0);
+        e.scene.SetMultiplayerMatchKind(1);
+        e.scene.SetMultiplayerMapMode("versus");
+        e.scene.SetMode(ModeVersus);
+        e.scene.SetLevel(200);
+        e.scene.OnEnter();
+    }
+    void TearDown() override { e.scene.OnExit(); }
+
+    const sceneVersus& pair() { return SceneDoor::versus(e.scene); }
+    Scene& opponent() { return *versusRoom(e.scene).part().production->opponent; }
+    versusProductionSession& session() { return *versusRoom(e.scene).part().production; }
+    std::vector<mp::Message> sentStates() {
+        std::vector<mp::Message> out;
+        for (const mp::Message& m : hostConn.sent)
+            if (m.Type == mp::MsgType::State) out.push_back(m);
+        return out;
+    }
+    void update(int n = 1) {
+        for (int i = 0; i < n; ++i) ASSERT_TRUE(e.scene.Update());
+    }
+};
+
+TEST_F(versusHost, EntryPairsTheRootWithTheOpponentsArena) {
+    ASSERT_TRUE(pair().paired());
+    EXPECT_EQ(pair().arenaID(), 0);
+    Scene& o = opponent();
+    EXPECT_TRUE(SceneDoor::world(o).versusArenaChild);
+    EXPECT_EQ(SceneDoor::versus(o).arenaID(), 1);
+    EXPECT_EQ(SceneDoor::modes(o).localPlayerID, 1);
+    EXPECT_EQ(SceneDoor::world(o).levelNum, SceneDoor::world(e.scene).levelNum);
+    // The child's link reports the root's, and never reaches the wire.
+    const Conn* childLink = SceneDoor::modes(o).mp.conn;
+    ASSERT_NE(childLink, nullptr);
+    EXPECT_NE(childLink, &hostConn);
+    EXPECT_TRUE(childLink->Connected());
+    hostConn.connected = false;
+    EXPECT_FALSE(childLink->Connected());
+    hostConn.connected = true;
+
+    e.scene.OnExit();
+    EXPECT_FALSE(pair().paired());
+    if (const auto& ns = SceneDoor::modes(e.scene).mp.session) EXPECT_EQ(ns->rules, nullptr) << "no rules left behind";
+}
+
+TEST_F(versusHost, WithoutALinkAVersusSceneIsOneArena) {
+    e.scene.OnExit();
+    e.scene.SetMultiplayerConn(nullptr, true, 77, 0);
+    e.scene.SetMode(ModeVersus);
+    e.scene.SetLevel(200);
+    e.scene.OnEnter();
+    EXPECT_FALSE(pair().paired());
+    const uint64_t before = SceneDoor::world(e.scene).replayTick;
+    update(2);
+    EXPECT_GT(SceneDoor::world(e.scene).replayTick, before);
+}
+
+TEST_F(versusHost, BothArenasStepAndEveryThirdTickSendsOneDualFrame) {
+    const uint64_t opponentBefore = SceneDoor::world(opponent()).replayTick;
+    update(6);
+    EXPECT_EQ(session().matchTicks, 6u);
+    EXPECT_EQ(SceneDoor::world(opponent()).replayTick, opponentBefore + 6);
+    const auto states = sentStates();
+    ASSERT_EQ(states.size(), 2u) << "one frame every third tick, and no single-arena frames";
+    for (const mp::Message& m : states) {
+        auto views = versus::decodeVersusDualState(m.Payload);
+        ASSERT_TRUE(views);
+        uint32_t numbers[2] = {};
+        const std::span<const uint8_t> frames[2] = {views->arena0, views->arena1};
+        for (int a = 0; a < 2; ++a) {
+            std::vector<uint8_t> raw(mp::MaxFrameBytes);
+            auto n = mp::DecompressFrame(raw, frames[a]);
+            ASSERT_TRUE(n);
+            mp::FrameHeader h;
+            std::vector<mp::EnemyWire> en;
+            std::vector<mp::ProjWire> pr;
+            std::vector<mp::TowerVisWire> tw;
+            std::vector<mp::CloudWire> cl;
+            std::vector<mp::EventWire> ev;
+            ASSERT_TRUE(mp::DeserializeFrameInto(&h, std::span(raw.data(), *n), &en, &pr, &tw, &cl, &ev));
+            numbers[a] = h.FrameNumber;
+        }
+        EXPECT_NE(numbers[0], 0u);
+        EXPECT_EQ(numbers[0], numbers[1]);
+    }
+}
+
+TEST_F(versusHost, TheGuestsPlacementLandsInTheOpponentArenaAndIsEchoed) {
+    World& ow = SceneDoor::world(opponent());
+    double x = 0, y = 0;
+    for (double yy = 120; yy < 1000 && x == 0; yy += 40)
+        for (double xx = 340; xx < 1860; xx += 40)
+            if (canPlaceTowerForPlayer(ow, 1, xx, yy)) {
+                x = xx, y = yy;
+                break;
+            }
+    ASSERT_NE(x, 0) << "a free spot in the opponent's arena";
+    const multiplayerState& om = SceneDoor::modes(opponent()).mp;
+    mp::match::CanonicalFrame f;
+    f.worldOriginX = om.worldOriginX, f.worldOriginY = om.worldOriginY;
+    f.worldScaleX = om.worldScaleX, f.worldScaleY = om.worldScaleY;
+    const auto c = f.ToCanonical({x, y});
+    mp::ActionPayload p;
+    p.Type = replay::ActionPlace;
+    p.PlayerID = 1;
+    p.TowerDefID = "pulse";
+    p.PosX = c.x, p.PosY = c.y;
+    auto bytes = mp::EncodePayload(p);
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(hostConn.recv.TryPush(mp::Message{mp::MsgType::Action, 1, {bytes->begin(), bytes->end()}}));
+    update(2);
+
+    size_t guestTowers = 0;
+    for (const Tower* t : ow.towers) guestTowers += t != nullptr && t->OwnerID == 1;
+    EXPECT_EQ(guestTowers, 1u) << "the guest defends its own arena";
+    EXPECT_TRUE(SceneDoor::world(e.scene).towers.empty()) << "not the host's";
+    bool echoed = false;
+    for (const mp::Message& m : hostConn.sent)
+        if (m.Type == mp::MsgType::Action)
+            if (auto a = mp::DecodePayload<mp::ActionPayload>(mp::payloadText(m)))
+                echoed |= !a->Rejected && a->Type == replay::ActionPlace && a->TowerID != 0;
+    EXPECT_TRUE(echoed);
+}
+
+TEST_F(versusHost, TheHostDecidesTheResultOnceAndSendsItAtOnce) {
+    struct resultCase {
+        const char* name;
+        int64_t localLives, opponentLives;
+        uint64_t matchTicks;
+        uint8_t result;
+    };
+    const resultCase cases[] = {
+        {"the opponent's core falls", 20, 0, 10, 1},
+        {"the local core falls", 0, 20, 10, 2},
+        {"both fall in one tick", 0, 0, 10, 3},
+        {"both stand at the match cap", 20, 20, 90000, 3},
+        {"both stand before it", 20, 20, 89000, 0},
+    };
+    for (const resultCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        versusRoom root(e.scene);
+        root.part().state = {};
+        versusRoom(opponent()).part().state = {};
+        session().matchTicks = c.matchTicks;
+        session().syncTicks = 0;
+        SceneDoor::world(e.scene).lives = c.localLives;
+        SceneDoor::world(opponent()).lives = c.opponentLives;
+        hostConn.sent.clear();
+        EXPECT_EQ(resolveVersusProductionResult(root), c.result);
+        EXPECT_EQ(pair().competitive().result, c.result);
+        EXPECT_EQ(SceneDoor::versus(opponent()).competitive().result, c.result);
+        EXPECT_EQ(sentStates().size(), c.result != 0 ? 1u : 0u);
+        if (c.result == 0) continue;
+        SceneDoor::world(e.scene).lives = 20;
+        SceneDoor::world(opponent()).lives = 20;
+        EXPECT_EQ(resolveVersusProductionResult(root), c.result) << "decided once";
+    }
+}
+
+TEST_F(versusHost, AFinishedMatchIsWrittenOnceAndLeavesTheEndlessRunAlone) {
+    SceneDoor::world(opponent()).lives = 0;
+    update(1);
+    ASSERT_EQ(pair().competitive().result, 1);
+    const uint64_t decidedAt = session().matchTicks;
+    update(300);  // past the result's delay
+    EXPECT_EQ(session().matchTicks, decidedAt) << "the match clock stops with the result";
+    ASSERT_EQ(profile.written.size(), 1u);
+    EXPECT_EQ(profile.written[0].SessionID.rfind("mirror-", 0), 0u);
+    EXPECT_EQ(profile.written[0].Outcome, versus::VersusCareerOutcome::Win);
+    EXPECT_TRUE(pair().competitive().career.persisted);
+    EXPECT_EQ(e.scene.State(), StateVictory) << "the winner's end screen";
+    EXPECT_EQ(SceneDoor::shell(opponent()).state, StateDefeat);
+    EXPECT_EQ(profile.endlessClears, 0);
+}
+
+// A lost link pauses the whole match until the guest is back: the root's
+// frame only offers the leave control, and neither arena ticks.
+TEST_F(versusHost, WhileTheLinkIsDownNeitherArenaPlays) {
+    update(1);
+    const uint64_t opponentTick = SceneDoor::world(opponent()).replayTick;
+    const uint64_t rootTick = SceneDoor::world(e.scene).replayTick;
+    hostConn.connected = false;
+    hostConn.sent.clear();
+    update(4);
+    EXPECT_EQ(SceneDoor::world(opponent()).replayTick, opponentTick);
+    EXPECT_EQ(session().matchTicks, 1u);
+    EXPECT_EQ(SceneDoor::world(e.scene).replayTick, rootTick);
+    EXPECT_TRUE(sentStates().empty());
+}
+
+// A guest's root takes a dual record into both arenas, or neither.
+TEST_F(versusHost, AGuestInstallsBothArenasOrNeither) {
+    update(3);
+    const auto states = sentStates();
+    ASSERT_FALSE(states.empty());
+    const std::vector<uint8_t> good = states.back().Payload;
+
+    headlessEncounter g;
+    careerProfile gp;
+    memoryConn gc{false};
+    setWorkerCount(SceneDoor::world(g.scene), 1);
+    g.scene.SetSaveManager(&gp);
+    g.scene.SetMultiplayerConn(&gc, false, 77, 1);
+    g.scene.SetMultiplayerMatchKind(1);
+    g.scene.SetMode(ModeVersus);
+    g.scene.SetLevel(200);
+    g.scene.OnEnter();
+    ASSERT_TRUE(SceneDoor::versus(g.scene).paired());
+    Scene& gOpp = *versusRoom(g.scene).part().production->opponent;
+    auto latest = [](Scene& s) { return SceneDoor::modes(s).mp.session ? SceneDoor::modes(s).mp.session->latestState : std::nullopt; };
+
+    // Frames of two ticks: arena 1's number differs.
+    auto views = versus::decodeVersusDualState(good);
+    ASSERT_TRUE(views);
+    update(3);
+    const std::vector<mp::Message> sent = sentStates();  // the decoded views point into it
+    auto later = versus::decodeVersusDualState(sent.back().Payload);
+    ASSERT_TRUE(later);
+    auto mixed = versus::encodeVersusDualState(views->arena0, later->arena1);
+    ASSERT_TRUE(mixed);
+    EXPECT_FALSE(installVersusDualState(g.scene, *mixed));
+    EXPECT_FALSE(latest(g.scene));
+    EXPECT_FALSE(latest(gOpp));
+
+    ASSERT_TRUE(installVersusDualState(g.scene, good));
+    ASSERT_TRUE(latest(g.scene));
+    ASSERT_TRUE(latest(gOpp));
+    // The guest is seat 1: its root holds arena 1's frame, its opponent arena 0's.
+    EXPECT_EQ(latest(g.scene)->Payload, std::vector<uint8_t>(views->arena1.begin(), views->arena1.end()));
+    EXPECT_EQ(latest(gOpp)->Payload, std::vector<uint8_t>(views->arena0.begin(), views->arena0.end()));
+    g.scene.OnExit();
+}
+
+// The match's music follows the local outcome, played once by the root.
+class musicLog final : public neutralAudio {
+public:
+    std::vector<std::string> played;
+    void PlayVictoryMusic(int64_t t) override { played.push_back("victory " + std::to_string(t)); }
+    void PlayDefeatMusic() override { played.push_back("defeat"); }
+    void PlayMusic(int64_t t) override { played.push_back("track " + std::to_string(t)); }
+};
+
+TEST_F(versusHost, TheResultPlaysTheLocalOutcomesMusicOnce) {
+    struct musicCase {
+        const char* name;
+        int64_t localLives, opponentLives;
+        const char* music;
+    };
+    const musicCase cases[] = {
+        {"a win", 20, 0, "victory 13"}, {"a loss", 0, 20, "defeat"}, {"a draw", 0, 0, "track 6"}};
+    for (const musicCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        musicLog audio;
+        e.scene.SetAudio(&audio);
+        versusRoom(e.scene).part().state = {};
+        versusRoom(opponent()).part().state = {};
+        SceneDoor::world(e.scene).lives = c.localLives;
+        SceneDoor::world(opponent()).lives = c.opponentLives;
+        (void)resolveVersusProductionResult(e.scene);
+        (void)resolveVersusProductionResult(e.scene);
+        const std::vector<std::string> once{c.music};
+        EXPECT_EQ(audio.played, once);
+        e.scene.SetAudio(nullptr);
+    }
+}
+
+// The view keys: one press of each acts once, the inset's hides it and
+// leaves split, the split toggles.
+class viewKeys final : public InputView {
+public:
+    std::vector<std::string> pressed;  // this tick's actions
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override {
+        return std::find(pressed.begin(), pressed.end(), a) != pressed.end();
+    }
+};
+
+TEST_F(versusHost, TheViewKeysToggleSplitAndTheInset) {
+    viewKeys keys;
+    e.scene.SetInput(&keys);
+    struct keyCase {
+        const char* action;
+        bool split, hidden;
+    };
+    const keyCase cases[] = {
+        {"toggle_split_view", true, false},
+        {"toggle_opponent_pip", false, true},  // hiding the inset leaves split
+        {"toggle_opponent_pip", false, false},
+        {"", false, false},                    // no press, no change
+    };
+    for (const keyCase& c : cases) {
+        SCOPED_TRACE(c.action);
+        keys.pressed = {c.action};
+        update(1);
+        EXPECT_EQ(pair().view().splitEnabled, c.split);
+        EXPECT_EQ(pair().view().pipHidden, c.hidden);
+    }
+    e.scene.SetInput(nullptr);
+}
+
+// The host's frames carry its decision; the guest takes it into both arenas
+// from the first frame that has one, and its own outcome follows its seat.
+TEST_F(versusHost, TheGuestLearnsTheResultFromTheFrames) {
+    headlessEncounter g;
+    careerProfile gp;
+    memoryConn gc{false};
+    setWorkerCount(SceneDoor::world(g.scene), 1);
+    g.scene.SetSaveManager(&gp);
+    g.scene.SetMultiplayerConn(&gc, false, 77, 1);
+    g.scene.SetMultiplayerMatchKind(1);
+    g.scene.SetMode(ModeVersus);
+    g.scene.SetLevel(200);
+    g.scene.OnEnter();
+    ASSERT_TRUE(SceneDoor::versus(g.scene).paired());
+    Scene& gOpp = *versusRoom(g.scene).part().production->opponent;
+
+    update(3);
+    ASSERT_FALSE(sentStates().empty());
+    ASSERT_TRUE(installVersusDualState(g.scene, sentStates().back().Payload));
+    EXPECT_EQ(SceneDoor::versus(g.scene).competitive().result, 0) << "no decision, none learnt";
+
+    SceneDoor::world(opponent()).lives = 0;  // arena 1, the guest's, falls
+    hostConn.sent.clear();
+    ASSERT_EQ(resolveVersusProductionResult(e.scene), 1);
+    ASSERT_EQ(sentStates().size(), 1u);
+    ASSERT_TRUE(installVersusDualState(g.scene, sentStates().back().Payload));
+    EXPECT_EQ(SceneDoor::versus(g.scene).competitive().result, 1);
+    EXPECT_EQ(SceneDoor::versus(gOpp).competitive().result, 1);
+    EXPECT_TRUE(SceneDoor::versus(g.scene).competitive().presentationStarted);
+    EXPECT_EQ(live::versusLocalOutcome(1, int(SceneDoor::modes(g.scene).localPlayerID), true),
+              live::VersusLocalOutcome::Defeat);
+    g.scene.OnExit();
+}
+
+// The built-in opponent joins over a real loopback session and plays its
+// arena as a guest, through the same messages as a person.
+TEST(versusBotMatch, TheBotDefendsItsArenaOverLoopback) {
+    headlessEncounter e;
+    careerProfile profile;
+    setWorkerCount(SceneDoor::world(e.scene), 1);
+    e.scene.SetSaveManager(&profile);
+    const int64_t seed = 4242;
+    e.scene.SetMultiplayerConn(nullptr, true, seed, 0);
+    ASSERT_TRUE(e.scene.SetVersusBotMatch(5, seed));
+    e.scene.SetMultiplayerMatchKind(1);
+    e.scene.SetMultiplayerMapMode("versus");
+    e.scene.SetMode(ModeVersus);
+    e.scene.SetLevel(200);
+    e.scene.OnEnter();
+    ASSERT_TRUE(SceneDoor::versus(e.scene).paired());
+    EXPECT_EQ(SceneDoor::modes(e.scene).mp.versusBotDifficulty, 5);
+    Scene& opponent = *versusRoom(e.scene).part().production->opponent;
+
+    auto botTowers = [&] {
+        size_t n = 0;
+        for (const Tower* t : SceneDoor::world(opponent).towers) n += t != nullptr && t->OwnerID == 1;
+        return n;
+    };
+    // The bot runs on its own task: poll, bounded in ticks and in time.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int tick = 0; tick < 20000 && botTowers() == 0 && std::chrono::steady_clock::now() < until; ++tick) {
+        ASSERT_TRUE(e.scene.Update());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GT(botTowers(), 0u) << "the bot builds in its own arena";
+    EXPECT_TRUE(SceneDoor::world(e.scene).towers.empty());
+    e.scene.OnExit();
+    EXPECT_EQ(SceneDoor::versus(e.scene).botLink(), nullptr) << "the link closes with the encounter";
+}
+
+// A whole match against the bot, the host idle: it plays to the end screen
+// and the career takes the loss once.
+TEST(versusBotMatch, AnIdleHostLosesToTheBotAndTheCareerRecordsIt) {
+    headlessEncounter e;
+    careerProfile profile;
+    setWorkerCount(SceneDoor::world(e.scene), 1);
+    e.scene.SetSaveManager(&profile);
+    e.scene.SetMultiplayerConn(nullptr, true, 99, 0);
+    ASSERT_TRUE(e.scene.SetVersusBotMatch(5, 99));
+    e.scene.SetMultiplayerMatchKind(1);
+    e.scene.SetMultiplayerMapMode("versus");
+    e.scene.SetMode(ModeVersus);
+    e.scene.SetLevel(200);
+    e.scene.OnEnter();
+    ASSERT_TRUE(SceneDoor::versus(e.scene).paired());
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    auto ended = [&] { return e.scene.State() == StateVictory || e.scene.State() == StateDefeat; };
+    for (int tick = 0; tick < 200000 && std::chrono::steady_clock::now() < until; ++tick) {
+        ASSERT_TRUE(e.scene.Update());
+        // The bot decides on its own task: give it the processor between ticks.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (SceneDoor::versus(e.scene).competitive().career.persisted && ended() &&
+            SceneDoor::versus(e.scene).competitive().presentationCompleted)
+            break;
+    }
+    const auto& v = SceneDoor::versus(e.scene).competitive();
+    EXPECT_EQ(v.result, 2) << "the bot's arena outlasts an undefended one";
+    EXPECT_EQ(e.scene.State(), StateDefeat);
+    ASSERT_EQ(profile.written.size(), 1u);
+    EXPECT_EQ(profile.written[0].Outcome, versus::VersusCareerOutcome::Loss);
+    EXPECT_GT(profile.written[0].XPDelta, 0) << "a loss still earns match XP";
+    e.scene.OnExit();
+}
+
+// The hub waits on the link's join: none while it joins, then joined.
+TEST(versusBotMatch, TheLinksJoinIsReportedOnceItIsDone) {
+    headlessEncounter e;
+    ASSERT_TRUE(e.scene.VersusBotLinkResult().has_value()) << "no bot: nothing to wait for";
+    e.scene.SetMultiplayerConn(nullptr, true, 31, 0);
+    ASSERT_TRUE(e.scene.SetVersusBotMatch(2, 31));
+    std::optional<Result<void>> joined;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(joined = e.scene.VersusBotLinkResult()) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(joined.has_value());
+    EXPECT_TRUE(*joined);
+    EXPECT_NE(SceneDoor::modes(e.scene).mp.conn, nullptr) << "a joined link stays the scene's";
+}
+
+TEST(versusBotMatch, RefusesADifficultyOutsideTheFive) {
+    headlessEncounter e;
+    auto r = e.scene.SetVersusBotMatch(0, 7);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Message(), "versus bot: invalid difficulty 0");
+    EXPECT_EQ(SceneDoor::modes(e.scene).mp.conn, nullptr);
+}
+
+}  // namespace
+}  // namespace hw::gameplay

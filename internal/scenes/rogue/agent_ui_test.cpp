@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "internal/scenes/rogue/phone_rig_test.hpp"
+
+namespace hw::roguescene {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// The desktop answer: one item per held draft card, where the draft screen
+// draws it, and the hint of the view.
+TEST(RogueAgentUI, DraftCardsWithTheirPlacesAndTheHints) {
+    screenstest::rig r;
+    r.scene->OnEnter();
+    r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+    while (r.scene->BriefingVisible()) r.press(r.k.enter);
+    r.press(r.k.arrowRight);  // the first card selected
+    const auto& drafts = phoneTestDoor::drafts(*r.scene);
+    ASSERT_EQ(drafts.size(), 3u);
+    json j = json::parse(r.scene->MCPUIState().JSON());
+    EXPECT_EQ(j["scene"], "rogue");
+    EXPECT_EQ(j["view"], SceneStateName(StateStarterDraft));
+    EXPECT_EQ(j["hint"], "press_key 1-3 picks a card directly; left/right + enter also works");
+    EXPECT_FALSE(j.contains("transitioning"));
+    // Three cards at 1.4 times 350 x 450 with gaps of 42, centred, 20 below the middle.
+    ASSERT_EQ(j["items"].size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const json& it = j["items"][i];
+        EXPECT_EQ(it["label"], "choice_" + std::to_string(i + 1) + ": tower " + drafts[i].TowerID);
+        EXPECT_EQ(it["kind"], "card");
+        EXPECT_DOUBLE_EQ(it["x"].get<double>() * 1920, 183 + 532 * double(i));
+        EXPECT_DOUBLE_EQ(it["y"].get<double>() * 1080, 245);
+        EXPECT_DOUBLE_EQ(it["w"].get<double>() * 1920, 490);
+        EXPECT_DOUBLE_EQ(it["h"].get<double>() * 1080, 630);
+        EXPECT_EQ(it.contains("focused"), i == 0);
+    }
+    EXPECT_EQ(j["focus"], j["items"][0]["label"]);
+
+    // A skill choice names its skill.
+    phoneTestDoor::drafts(*r.scene) = {{.TowerID = "pulse", .SkillID = "pulse_dmg_1"}, {}};
+    j = json::parse(r.scene->MCPUIState().JSON());
+    EXPECT_EQ(j["items"][0]["label"], "choice_1: pulse skill pulse_dmg_1");
+    EXPECT_EQ(j["items"][1]["label"], "choice_2");
+    EXPECT_EQ(j["hint"], "press_key 1-2 picks a card directly; left/right + enter also works");
+
+    // Without cards: the map's hint, and the general one elsewhere; no items.
+    phoneTestDoor::drafts(*r.scene).clear();
+    phoneTestDoor::setState(*r.scene, StateMap);
+    j = json::parse(r.scene->MCPUIState().JSON());
+    EXPECT_EQ(j["hint"], "map nodes and reachability: use get_state; enter nodes with rogue_enter_node");
+    EXPECT_FALSE(j.contains("items"));
+    EXPECT_FALSE(j.contains("focus"));
+    screensTestDoor::openShop(*r.scene);
+    j = json::parse(r.scene->MCPUIState().JSON());
+    EXPECT_EQ(j["view"], SceneStateName(StateShop));
+    EXPECT_EQ(j["hint"], "drive with press_key/click; structured run state via get_state");
+}
+
+}  // namespace
+}  // namespace hw::roguescene

@@ -1,0 +1,284 @@
+// The GAUNTLET, ENDLESS and ESCALATION pages of the phone: each a list of
+// what can be played, a focused detail for one entry and its start action.
+
+#include <algorithm>
+
+#include "fmt/format.h"
+#include "internal/data/gauntlet.hpp"
+#include "internal/data/levels.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/data/waves.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone_modes.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+constexpr RGBA amber{255, 190, 60, 255}, orange{255, 150, 0, 255}, cyanC{0, 255, 255, 255};
+
+phonePageRow textRow(std::string title, std::string body, RGBA c = {}) {
+    phonePageRow r;
+    r.Title = std::move(title), r.Body = std::move(body), r.Color = c;
+    return r;
+}
+
+phonePageRow listRow(std::string id, std::string title, std::string body, std::string meta, RGBA c = {}) {
+    phonePageRow r = textRow(std::move(title), std::move(body), c);
+    r.ID = std::move(id), r.Meta = std::move(meta);
+    return r;
+}
+
+// The level with number n, or level 1 when there is none.
+int64_t mapLevel(int64_t n) { return n >= 1 && n <= data::TotalLevels() ? n : 1; }
+
+}  // namespace
+
+// ---- GAUNTLET ----
+
+std::pair<phonePageSpec, std::string> Scene::buildPhoneGauntletSpec() {
+    const auto& all = data::AllGauntlets();
+    const bool detail = phoneGauntletPreviewOpen && selectedGauntlet >= 0 && size_t(selectedGauntlet) < all.size();
+    auto lockedText = [&](size_t i) { return i == 0 ? std::string() : "Complete " + all[i - 1].Name; };
+    phonePageSpec s;
+    if (!detail) {
+        s.Title = "GAUNTLETS", s.Subtitle = "Complete a sequence of stages under one set of rules.";
+        s.Back = true, s.Color = amber;
+        for (size_t i = 0; i < all.size(); ++i) {
+            const auto& g = all[i];
+            bool unlocked = gauntletUnlocked(i);
+            std::string status = unlocked && gauntletCompleted(i) ? "Completed"
+                                 : unlocked                      ? "Ready"
+                                                                 : lockedText(i) + " to unlock";
+            auto r = listRow(fmt::format("gauntlet:{}", i), g.Name, g.Description,
+                             fmt::format("{} stages \u2022 {} bonus stars \u2022 {}", g.Levels.size(), g.RewardStars,
+                                         status));
+            r.Selected = int64_t(i) == selectedGauntlet;
+            s.Rows.push_back(std::move(r));
+        }
+        return {std::move(s), "gauntlets"};
+    }
+    const size_t gi = size_t(selectedGauntlet);
+    const auto& g = all[gi];
+    const bool unlocked = gauntletUnlocked(gi);
+    s.Title = g.Name, s.Subtitle = fmt::format("{} stages \u2022 {} bonus mastery stars", g.Levels.size(), g.RewardStars);
+    s.Back = true, s.Focused = true, s.Color = amber;
+    s.Rows.push_back(textRow("CHALLENGE", g.Description));
+    for (const auto& m : g.Modifiers) s.Rows.push_back(textRow(m.Name, m.Description, orange));
+    if (g.Modifiers.empty()) s.Rows.push_back(textRow("MODIFIERS", "No additional modifiers."));
+    std::string towers;
+    for (const auto& id : g.AllowedTowers) {
+        if (const auto* t = data::GetTower(id)) towers += (towers.empty() ? "" : ", ") + t->Name;
+    }
+    s.Rows.push_back(textRow("ALLOWED TOWERS", g.AllowedTowers.empty() ? "All towers you have unlocked are allowed."
+                                                                        : towers));
+    for (size_t k = 0; k < g.Levels.size(); ++k) {
+        int64_t n = g.Levels[k];
+        const auto& lvl = data::GetLevel(mapLevel(n));
+        auto r = textRow(fmt::format("{}. STAGE {}: {}", k + 1, n, lvl.Name), "");
+        r.Meta = fmt::format("{} waves \u2022 {:.1f}x base difficulty", data::GetLevelWaves(n).size(), lvl.DifficultyMult);
+        r.PreviewHeight = 100;
+        r.DrawPreview = phoneModeMapPreview(mapLevel(n));
+        s.Rows.push_back(std::move(r));
+    }
+    if (!unlocked) s.Rows.push_back(textRow("LOCKED", lockedText(gi) + " to unlock this gauntlet."));
+    s.Actions.push_back({"gauntlet:start", "START GAUNTLET", amber, unlocked && !g.Levels.empty(), false});
+    return {std::move(s), "gauntlet:" + g.ID};
+}
+
+std::pair<const phonePageSpec*, const std::string*> Scene::phoneGauntletSpec() {
+    phoneSelectionKey key{selectedGauntlet, phoneGauntletPreviewOpen};
+    return cachedPhoneMode(phoneModes.gauntlet, key, [this] { return buildPhoneGauntletSpec(); });
+}
+
+void Scene::activatePhoneGauntlet(std::string_view id) {
+    const auto& all = data::AllGauntlets();
+    if (id == "back") {
+        phoneModeBack();
+    } else if (id == "gauntlet:start") {
+        if (selectedGauntlet >= 0 && size_t(selectedGauntlet) < all.size() && gauntletUnlocked(size_t(selectedGauntlet)))
+            launchGauntlet(size_t(selectedGauntlet));
+    } else if (auto [i, ok] = phoneModeIndex(id, "gauntlet:"); ok && i >= 0 && size_t(i) < all.size()) {
+        selectedGauntlet = i;
+        phoneGauntletPreviewOpen = true;
+    }
+}
+
+void Scene::updatePhoneGauntlet() {
+    auto [spec, page] = phoneGauntletSpec();
+    runPhoneModePage(*page, [this](std::string_view id) { activatePhoneGauntlet(id); }, *spec);
+}
+
+void Scene::drawPhoneGauntlet(drovik::Image* dst) {
+    auto [spec, page] = phoneGauntletSpec();
+    drawPhoneModePage(dst, *page, *spec);
+}
+
+// ---- ENDLESS ----
+
+std::pair<phonePageSpec, std::string> Scene::buildPhoneEndlessSpec() {
+    const auto& gates = endlessGates();
+    int64_t highest = saveManager != nullptr ? saveManager->GetEndlessGateHighestUnlocked() : 0;
+    auto unlocked = [&](size_t i) { return i == 0 || highest >= int64_t(i); };
+    auto best = [&](size_t i) { return saveManager != nullptr ? saveManager->GetEndlessGateBestWaves(int64_t(i)) : 0; };
+    auto lockedText = [&](size_t i) {
+        const auto& p = gates[i - 1];
+        return fmt::format("Survive {} waves in {} to unlock", p.WaveThreshold, p.Name);
+    };
+    phonePageSpec s;
+    auto it = phoneModes.details.find(TabEndless);
+    if (it == phoneModes.details.end() || !it->second) {
+        s.Title = "ENDLESS PROTOCOL";
+        s.Subtitle = "Survive each gate's target to unlock the next. Campaign towers are available here.";
+        s.Back = true, s.Color = cyanC;
+        for (size_t i = 0; i < gates.size(); ++i) {
+            if (!unlocked(i)) continue;
+            if (auto run = activeEndlessSnapshotForGate(int64_t(i))) {
+                auto r = listRow(fmt::format("gate:resume:{}", i), "CONTINUE " + std::string(gates[i].Name),
+                                 fmt::format("Saved at wave {}", run->Wave), "", amber);
+                r.Action = "RESUME";
+                s.Rows.push_back(std::move(r));
+                break;
+            }
+        }
+        for (size_t i = 0; i < gates.size(); ++i) {
+            const auto& g = gates[i];
+            std::string meta;
+            if (best(i) >= g.WaveThreshold) {
+                meta = fmt::format("Cleared \u2022 Best {} waves \u2022 First-clear rewards collected", best(i));
+            } else if (unlocked(i)) {
+                meta = fmt::format("Target {} waves \u2022 Best {} \u2022 First clear: {} crystals", g.WaveThreshold,
+                                   best(i), endlessGateFirstClearPayout(int64_t(i)));
+            } else {
+                meta = lockedText(i);
+            }
+            s.Rows.push_back(listRow(fmt::format("gate:{}", i), std::string(g.Name), std::string(g.Description),
+                                     std::move(meta), g.Color));
+        }
+        return {std::move(s), "endless"};
+    }
+    size_t gi = phoneModes.endlessGate >= 0 && phoneModes.endlessGate < int(gates.size()) ? size_t(phoneModes.endlessGate)
+                                                                                          : 0;
+    const auto& g = gates[gi];
+    s.Title = std::string(g.Name), s.Subtitle = "ENDLESS PROTOCOL";
+    s.Back = true, s.Focused = true, s.Color = g.Color;
+    std::string objective =
+        fmt::format("{}\nSurvive {} waves. First clear awards {} crystals and a permanent +2% crystal reward bonus.",
+                    g.Description, g.WaveThreshold, endlessGateFirstClearPayout(int64_t(gi)));
+    if (best(gi) >= g.WaveThreshold) objective += " First-clear rewards have already been collected.";
+    s.Rows.push_back(textRow("OBJECTIVE", std::move(objective)));
+    int64_t score = saveManager != nullptr ? saveManager->GetEndlessGateBestScore(int64_t(gi)) : 0;
+    s.Rows.push_back(textRow("RECORD", fmt::format("Best: {} waves \u2022 Score: {}", best(gi), score)));
+    auto map = textRow("MAP PREVIEW", "");
+    map.PreviewHeight = 140;
+    map.DrawPreview = phoneModeMapPreview(mapLevel(g.Level));
+    s.Rows.push_back(std::move(map));
+    auto run = activeEndlessSnapshotForGate(int64_t(gi));
+    if (run) s.Rows.push_back(textRow("SAVED RUN", fmt::format("Resume this gate at wave {}.", run->Wave), amber));
+    if (!unlocked(gi)) s.Rows.push_back(textRow("LOCKED", lockedText(gi) + "."));
+    s.Actions.push_back({fmt::format("gate:resume:{}", gi), run ? "RESUME" : "START GATE", g.Color, unlocked(gi), false});
+    return {std::move(s), fmt::format("endless:{}", gi)};
+}
+
+std::pair<const phonePageSpec*, const std::string*> Scene::phoneEndlessSpec() {
+    auto it = phoneModes.details.find(TabEndless);
+    phoneSelectionKey key{phoneModes.endlessGate, it != phoneModes.details.end() && it->second};
+    return cachedPhoneMode(phoneModes.endless, key, [this] { return buildPhoneEndlessSpec(); });
+}
+
+void Scene::activatePhoneEndless(std::string_view id) {
+    if (id == "back") {
+        phoneModeBack();
+        return;
+    }
+    int64_t highest = saveManager != nullptr ? saveManager->GetEndlessGateHighestUnlocked() : 0;
+    if (auto [i, ok] = phoneModeIndex(id, "gate:resume:"); ok) {
+        if (i >= 0 && i <= 4 && (i == 0 || highest >= i)) launchEndlessGate(i);
+    } else if (auto [j, ok2] = phoneModeIndex(id, "gate:"); ok2 && j >= 0 && j <= 4) {
+        phoneModes.endlessGate = j;
+        phoneModes.details[TabEndless] = true;
+    }
+}
+
+void Scene::updatePhoneEndless() {
+    auto [spec, page] = phoneEndlessSpec();
+    runPhoneModePage(*page, [this](std::string_view id) { activatePhoneEndless(id); }, *spec);
+}
+
+void Scene::drawPhoneEndless(drovik::Image* dst) {
+    auto [spec, page] = phoneEndlessSpec();
+    drawPhoneModePage(dst, *page, *spec);
+}
+
+// ---- ESCALATION ----
+
+std::pair<phonePageSpec, std::string> Scene::buildPhoneEscalationSpec() {
+    auto it = phoneModes.details.find(TabEscalation);
+    bool detail = it != phoneModes.details.end() && it->second && selectedLevel >= 0 &&
+                  selectedLevel < int(levels.size());
+    phonePageSpec s;
+    if (!detail) {
+        s.Title = "ESCALATION", s.Subtitle = "Survive 20 waves. Modifiers accumulate as the battle escalates.";
+        s.Back = true, s.Color = orange;
+        for (size_t i = 0; i < levels.size(); ++i) {
+            const auto& l = levels[i];
+            auto r = listRow(fmt::format("escalation:{}", i), fmt::format("{}: {}", l.ID, l.Name), "",
+                             l.Unlocked ? "Ready" : "Complete the previous campaign stage to unlock");
+            r.Selected = int(i) == selectedLevel;
+            s.Rows.push_back(std::move(r));
+        }
+        return {std::move(s), "escalation"};
+    }
+    const auto& l = levels[size_t(selectedLevel)];
+    const auto& lvl = data::GetLevel(mapLevel(l.ID));
+    s.Title = fmt::format("STAGE {}: {}", l.ID, l.Name), s.Subtitle = "ESCALATION";
+    s.Back = true, s.Focused = true, s.Color = orange;
+    s.Rows.push_back(textRow("OBJECTIVE", "Survive 20 waves. Choose from new modifiers as the battle escalates; their "
+                                          "effects accumulate for the run."));
+    auto map = textRow("MAP PREVIEW", "");
+    map.PreviewHeight = 150;
+    map.DrawPreview = phoneModeMapPreview(mapLevel(l.ID));
+    s.Rows.push_back(std::move(map));
+    s.Rows.push_back(textRow("STARTING CONDITIONS",
+                             fmt::format("${} credits \u2022 {} lives \u2022 {:.1f}x base difficulty",
+                                         lvl.StartingCurrency, lvl.StartingLives, lvl.DifficultyMult)));
+    if (!l.Unlocked) s.Rows.push_back(textRow("LOCKED", "Complete the previous campaign stage to unlock this map."));
+    s.Actions.push_back({"escalation:start", "START ESCALATION", orange, l.Unlocked, false});
+    return {std::move(s), fmt::format("escalation:{}", l.ID)};
+}
+
+std::pair<const phonePageSpec*, const std::string*> Scene::phoneEscalationSpec() {
+    auto it = phoneModes.details.find(TabEscalation);
+    phoneEscalationKey key;
+    key.selected = selectedLevel, key.detail = it != phoneModes.details.end() && it->second;
+    key.first = levels.empty() ? nullptr : levels.data(), key.count = int64_t(levels.size());
+    if (selectedLevel >= 0 && selectedLevel < int(levels.size())) {
+        const auto& l = levels[size_t(selectedLevel)];
+        key.id = l.ID, key.name = l.Name, key.unlocked = l.Unlocked;
+    }
+    return cachedPhoneMode(phoneModes.escalation, key, [this] { return buildPhoneEscalationSpec(); });
+}
+
+void Scene::activatePhoneEscalation(std::string_view id) {
+    auto it = phoneModes.details.find(TabEscalation);
+    bool detail = it != phoneModes.details.end() && it->second;
+    if (id == "back") {
+        phoneModeBack();
+    } else if (id == "escalation:start") {
+        if (detail) startEscalation();
+    } else if (auto [i, ok] = phoneModeIndex(id, "escalation:"); ok && i >= 0 && size_t(i) < levels.size()) {
+        selectedLevel = i;
+        phoneModes.details[TabEscalation] = true;
+    }
+}
+
+void Scene::updatePhoneEscalation() {
+    auto [spec, page] = phoneEscalationSpec();
+    runPhoneModePage(*page, [this](std::string_view id) { activatePhoneEscalation(id); }, *spec);
+}
+
+void Scene::drawPhoneEscalation(drovik::Image* dst) {
+    auto [spec, page] = phoneEscalationSpec();
+    drawPhoneModePage(dst, *page, *spec);
+}
+
+}  // namespace hw::stageselect

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "internal/data/gauntlet.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone_rig_test.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+using namespace testing;
+
+class PhoneModes : public PhoneHubTest {
+public:
+    void SetUp() override {
+        PhoneHubTest::SetUp();
+        if (IsSkipped()) return;
+        save.complete(3);
+        hub->OnEnter();
+        tick();
+    }
+    void show(Tab t, int subTab = 0) {
+        hubTestAccess::tab(*hub) = t;
+        hubTestAccess::playGrid(*hub) = false;
+        hubTestAccess::experimentalGrid(*hub) = false;
+        if (t == TabStages) hubTestAccess::stagesSubTab(*hub) = subTab;
+        tick();
+        ASSERT_TRUE(hub->phoneModesPageActive());
+    }
+    const phonePageRow* rowTitled(const phonePageSpec& s, std::string_view prefix) {
+        for (const auto& r : s.Rows)
+            if (r.Title.starts_with(prefix)) return &r;
+        return nullptr;
+    }
+};
+
+TEST_F(PhoneModes, GauntletsLockInOrderAndTheDetailStartsTheFirstStage) {
+    const auto& all = data::AllGauntlets();
+    ASSERT_GE(all.size(), 2u);
+    show(TabStages, 1);
+    auto [spec, page] = hub->phoneGauntletSpec();
+    EXPECT_EQ(*page, "gauntlets");
+    ASSERT_EQ(spec->Rows.size(), all.size());
+    EXPECT_TRUE(spec->Rows[1].Meta.ends_with("Complete " + all[0].Name + " to unlock"));
+    EXPECT_TRUE(spec->Rows[0].Meta.ends_with("\u2022 Ready"));
+    for (const auto& g : all) EXPECT_GE(g.Levels.size(), 2u);  // the playable list only
+    hub->activatePhoneGauntlet("gauntlet:1");
+    std::tie(spec, page) = hub->phoneGauntletSpec();
+    EXPECT_EQ(*page, "gauntlet:" + all[1].ID);
+    ASSERT_EQ(spec->Actions.size(), 1u);
+    EXPECT_FALSE(spec->Actions[0].Enabled);
+    hub->activatePhoneGauntlet("gauntlet:start");
+    EXPECT_TRUE(level.calls.empty());
+    hub->activatePhoneGauntlet("back");
+    hub->activatePhoneGauntlet("gauntlet:0");
+    hub->activatePhoneGauntlet("gauntlet:start");
+    EXPECT_EQ(level.calls.front(), "gauntlet " + all[0].ID + " 0");
+    EXPECT_EQ(level.calls[1], "mode 6");
+}
+
+TEST_F(PhoneModes, EndlessResumeRowStartsTheGateAndBadIdsDoNothing) {
+    save.gates = 1;
+    save::EndlessSaveData run;
+    run.GateIndex = 1, run.Wave = 33;
+    save.endlessRun = run;
+    save.gateWaves[0] = 70;
+    ++save.revision;
+    show(TabEndless);
+    auto [spec, page] = hub->phoneEndlessSpec();
+    ASSERT_FALSE(spec->Rows.empty());
+    EXPECT_EQ(spec->Rows[0].Title, "CONTINUE FRACTURE");
+    EXPECT_EQ(spec->Rows[0].Body, "Saved at wave 33");
+    EXPECT_EQ(spec->Rows[0].ID, "gate:resume:1");
+    EXPECT_EQ(spec->Rows[1].Meta, "Cleared \u2022 Best 70 waves \u2022 First-clear rewards collected");
+    EXPECT_EQ(spec->Rows[3].Meta, "Survive 105 waves in FRACTURE to unlock");
+    for (auto bad : {"gate:5", "gate:resume:2", "gate:x"}) hub->activatePhoneEndless(bad);
+    EXPECT_TRUE(level.calls.empty());
+    std::tie(spec, page) = hub->phoneEndlessSpec();
+    EXPECT_EQ(*page, "endless");  // no detail opened
+    hub->activatePhoneEndless("gate:resume:1");
+    EXPECT_FALSE(level.calls.empty());
+}
+
+TEST_F(PhoneModes, EscalationStartsOnlyFromTheDetail) {
+    show(TabEscalation);
+    auto [spec, page] = hub->phoneEscalationSpec();
+    EXPECT_EQ(*page, "escalation");
+    EXPECT_EQ(spec->Rows[4].Meta, "Complete the previous campaign stage to unlock");
+    hub->activatePhoneEscalation("escalation:start");
+    hub->activatePhoneEscalation("escalation:999");
+    EXPECT_TRUE(level.calls.empty());
+    hub->activatePhoneEscalation("escalation:1");
+    std::tie(spec, page) = hub->phoneEscalationSpec();
+    EXPECT_EQ(*page, "escalation:2");
+    EXPECT_NE(rowTitled(*spec, "STARTING CONDITIONS"), nullptr);
+    hub->activatePhoneEscalation("escalation:start");
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 12", "level 2", "difficulty 1"}));
+}
+
+TEST_F(PhoneModes, MazeMapsUnlockInOrderAndStartFromTheirDetail) {
+    save.mazesCleared = {1};
+    save.mazeScores[1] = 4200, save.mazeEndlessWaves[1] = 12, save.mazeEndlessScores[1] = 900;
+    ++save.revision;
+    show(TabMaze);
+    auto [spec, page] = hub->phoneMazeSpec();
+    EXPECT_EQ(*page, "maze");
+    ASSERT_GE(spec->Rows.size(), 3u);
+    EXPECT_TRUE(spec->Rows[0].Meta.ends_with("Cleared \u2022 Endless available"));
+    EXPECT_TRUE(spec->Rows[1].Meta.ends_with("\u2022 Ready"));
+    EXPECT_TRUE(spec->Rows[2].Meta.ends_with("Complete Maze 2 to unlock"));
+    hub->activatePhoneMaze("maze:start");  // from the list: nothing
+    EXPECT_TRUE(level.calls.empty());
+    hub->activatePhoneMaze("maze:2");
+    std::tie(spec, page) = hub->phoneMazeSpec();
+    EXPECT_EQ(*page, "maze:3");
+    EXPECT_NE(rowTitled(*spec, "LOCKED"), nullptr);
+    hub->activatePhoneMaze("maze:start");  // locked
+    EXPECT_TRUE(level.calls.empty());
+    hub->activatePhoneMaze("back");
+    hub->activatePhoneMaze("maze:0");
+    std::tie(spec, page) = hub->phoneMazeSpec();
+    const auto* rec = rowTitled(*spec, "RECORD");
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->Body, "Best score: 4200\nEndless best: wave 12 \u2022 Score: 900");
+    ASSERT_EQ(spec->Actions.size(), 2u);
+    hub->activatePhoneMaze("maze:endless");
+    EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 10", "level 1"}));
+}
+
+// ---- Pictures ----
+
+class PhoneModesPicture : public phonePictureRig<PhoneModes> {
+public:
+    void SetUp() override {
+        PhoneModes::SetUp();
+        if (IsSkipped()) return;
+        phoneInsets();
+        readyPicture();
+    }
+};
+
+TEST_F(PhoneModesPicture, TheGauntletPages) {
+    show(TabStages, 1);
+    atScales("phone_mode_gauntlets");
+    hub->activatePhoneGauntlet("gauntlet:0");
+    atScales("phone_mode_gauntlet_detail");
+}
+
+TEST_F(PhoneModesPicture, TheEndlessPages) {
+    show(TabEndless);
+    atScales("phone_mode_endless");
+    hub->activatePhoneEndless("gate:0");
+    atScales("phone_mode_endless_detail");
+}
+
+TEST_F(PhoneModesPicture, TheMazePages) {
+    save.mazesCleared = {1};
+    ++save.revision;
+    show(TabMaze);
+    atScales("phone_mode_maze");
+    hub->activatePhoneMaze("maze:0");
+    atScales("phone_mode_maze_detail");
+}
+
+TEST_F(PhoneModesPicture, TheEscalationPages) {
+    show(TabEscalation);
+    atScales("phone_mode_escalation");
+    hub->activatePhoneEscalation("escalation:0");
+    atScales("phone_mode_escalation_detail");
+}
+
+}  // namespace
+}  // namespace hw::stageselect

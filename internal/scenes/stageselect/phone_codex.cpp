@@ -1,0 +1,381 @@
+// The phone codex page: one list page per codex collection, a filter picker
+// and an entry detail, with the opened entry handed back to the desktop tab's
+// selection so both layouts address the same item.
+
+#include <algorithm>
+#include <charconv>
+
+#include "fmt/format.h"
+#include "internal/scenes/stageselect/achievements.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+constexpr RGBA deleteRed{255, 50, 50, 255};
+
+bool isCodexTab(Tab t) {
+    return t == TabGlossary || t == TabARIA || t == TabAchievements || t == TabStats || t == TabReplays;
+}
+
+// The replay a list row names: "entry:" and its file name.
+bool namesReplay(std::string_view id, std::string_view file) {
+    return id.size() == 6 + file.size() && id.starts_with("entry:") && id.ends_with(file);
+}
+
+// n of a decimal rest after the prefix; false when the rest is no integer.
+bool decimalAfter(std::string_view id, std::string_view prefix, int64_t& n) {
+    if (!id.starts_with(prefix)) return false;
+    auto rest = id.substr(prefix.size());
+    if (rest.empty()) return false;
+    auto [p, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
+    return ec == std::errc() && p == rest.data() + rest.size();
+}
+
+phonePageRow textRow(std::string_view title, std::string_view body, RGBA c) {
+    phonePageRow r;
+    r.Title = title, r.Body = body, r.Color = c, r.Enabled = false;
+    return r;
+}
+
+}  // namespace
+
+bool Scene::phoneCodexPageActive() const {
+    if (game::Layout().screenClass != game::ScreenClassPhone || topLevelGridVisible()) return false;
+    if (!isCodexTab(activeTab)) return false;
+    return !(activeTab == TabGlossary && glossaryGridMode);
+}
+
+int Scene::phoneCodexCurrentPage() const {
+    return phoneCodexPageKey(activeTab, glossary.glossarySection, activeTab == TabGlossary);
+}
+
+bool Scene::phoneCodexSubViewOpen() const {
+    if (game::Layout().screenClass != game::ScreenClassPhone) return false;
+    if (phoneCodex.page != phoneCodexCurrentPage()) return false;
+    if (activeTab == TabGlossary && glossaryGridMode) return false;
+    return phoneCodex.detail || phoneCodex.filters;
+}
+
+void Scene::clearPhoneCodexCache() {
+    phoneCodex.cache.clear();
+    // A rebuilt collection may reuse the old one's storage: the page built
+    // and keyed on its address must go with it.
+    phoneCodex.presentation.valid = false;
+}
+
+// ---- Collections ----
+
+phoneCodexCollection Scene::buildPhoneCodexCollection() {
+    switch (activeTab) {
+    case TabGlossary: return phoneGlossaryCollection();
+    case TabARIA: return phoneTransmissionCollection();
+    case TabAchievements: return phoneAchievementCollection();
+    case TabStats: return phoneStatsCollection();
+    case TabReplays: return phoneReplayCollection();
+    default: return {};
+    }
+}
+
+const phoneCodexCollection& Scene::currentPhoneCodexCollection() {
+    if (!modeReaderReady) {
+        modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
+        modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
+        modeReaderReady = true, modeSkillCountValid = false;
+    }
+    if (modeRevisionReader == nullptr) {
+        phoneCodex.uncached = buildPhoneCodexCollection();
+        phoneCodex.presentation.valid = false;
+        return phoneCodex.uncached;
+    }
+    const uint64_t rev = modeRevisionReader->PresentationRevision();
+    const int key = phoneCodexCurrentPage();
+    auto it = phoneCodex.cache.find(key);
+    if (it != phoneCodex.cache.end() && it->second.revision == rev) return it->second.collection;
+    auto built = buildPhoneCodexCollection();
+    phoneCodex.presentation.valid = false;
+    auto& slot = phoneCodex.cache[key];
+    slot.revision = rev, slot.collection = std::move(built);
+    return slot.collection;
+}
+
+// ---- The page ----
+
+std::pair<const phonePageSpec*, phonePageState*> Scene::phoneCodexSpec(const phoneCodexCollection& c) {
+    const int page = phoneCodexCurrentPage();
+    auto& st = phoneCodex.pages[page];
+    auto& p = phoneCodex.presentation;
+    // Compared in place: an idle frame copies no text.
+    auto matches = [&](const phoneCodexPresentationKey& k) {
+        return k.entries == (c.entries.empty() ? nullptr : c.entries.data()) &&
+               k.filters == (c.filters.empty() ? nullptr : c.filters.data()) &&
+               k.entryCount == int64_t(c.entries.size()) && k.filterCount == int64_t(c.filters.size()) &&
+               k.page == page && k.filter == st.filter && k.title == c.title && k.selected == st.selected &&
+               k.readOnly == c.readOnly && k.focused == phoneCodexSubViewOpen() && k.detail == phoneCodex.detail &&
+               k.filtersOpen == phoneCodex.filters && k.deleteConfirm == phoneCodex.deleteConfirm;
+    };
+    if (p.valid && matches(p.key)) return {&p.spec, p.state};
+    auto [spec, state] = buildPhoneCodexSpec(c);
+    // The detail may have closed itself while building: key what was built.
+    phoneCodexPresentationKey k;
+    k.entries = c.entries.empty() ? nullptr : c.entries.data();
+    k.filters = c.filters.empty() ? nullptr : c.filters.data();
+    k.entryCount = int64_t(c.entries.size()), k.filterCount = int64_t(c.filters.size());
+    k.page = page, k.filter = st.filter, k.title = c.title, k.selected = st.selected, k.readOnly = c.readOnly;
+    k.focused = phoneCodexSubViewOpen();
+    k.detail = phoneCodex.detail, k.filtersOpen = phoneCodex.filters, k.deleteConfirm = phoneCodex.deleteConfirm;
+    p.valid = true, p.key = std::move(k), p.spec = std::move(spec), p.state = state;
+    // The page layout is keyed on the rows' storage, which was just replaced.
+    phonePage.valid = false;
+    return {&p.spec, p.state};
+}
+
+std::pair<phonePageSpec, phonePageState*> Scene::buildPhoneCodexSpec(const phoneCodexCollection& c) {
+    auto& st = phoneCodex.pages[phoneCodexCurrentPage()];
+    if (st.filter < 0 || size_t(st.filter) >= c.filters.size()) st.filter = 0;
+    const RGBA accent = tabAccentColor(activeTab);
+    phonePageSpec s;
+    s.Title = c.title, s.Color = accent, s.Back = true, s.Focused = phoneCodexSubViewOpen();
+    if (s.Focused && phoneCodex.filters) {
+        s.Title = "FILTER " + c.title;
+        for (size_t i = 0; i < c.filters.size(); ++i) {
+            phonePageRow r;
+            r.ID = fmt::format("filter:{}", i), r.Title = c.filters[i], r.Selected = int(i) == st.filter;
+            r.Color = accent;
+            s.Rows.push_back(std::move(r));
+        }
+        return {std::move(s), &phoneCodex.reader};
+    }
+    std::vector<const phoneCodexEntry*> shown;
+    for (const auto& e : c.entries)
+        if (st.filter == 0 || e.group == st.filter) shown.push_back(&e);
+    if (s.Focused && phoneCodex.detail) {
+        auto it = std::find_if(shown.begin(), shown.end(), [&](const phoneCodexEntry* e) { return e->id == st.selected; });
+        if (it == shown.end()) {
+            closePhoneCodexDetail();
+            s.Focused = false;
+        } else if (phoneCodex.deleteConfirm) {
+            const phoneCodexEntry& e = **it;
+            s.Title = "DELETE REPLAY?";
+            s.Rows.push_back(textRow(e.title, "Move this recording to replay trash? It is retained for 30 days.", accent));
+            s.Rows.push_back(textRow("", e.meta, accent));
+            s.Actions.push_back({"cancel_delete", "CANCEL", accent, true, false});
+            s.Actions.push_back({"confirm_delete", "DELETE", deleteRed, true, false});
+            return {std::move(s), &phoneCodex.reader};
+        } else {
+            const phoneCodexEntry& e = **it;
+            phonePageRow head = textRow(e.title, e.summary, e.color);
+            head.Meta = e.meta, head.DrawIcon = e.icon;
+            s.Rows.push_back(std::move(head));
+            s.Rows.insert(s.Rows.end(), e.rows.begin(), e.rows.end());
+            if (activeTab == TabARIA) {
+                s.Actions.push_back({"previous", "PREVIOUS", accent, it != shown.begin(), false});
+                s.Actions.push_back({"next", "NEXT", accent, it + 1 != shown.end(), false});
+            } else {
+                s.Actions = e.actions;
+            }
+            return {std::move(s), &phoneCodex.reader};
+        }
+    }
+    if (c.filters.size() >= 2)
+        s.Actions.push_back({"filters", "FILTER: " + c.filters[size_t(st.filter)], accent, true, false});
+    for (const phoneCodexEntry* e : shown) {
+        phonePageRow r;
+        if (!c.readOnly) r.ID = "entry:" + e->id;
+        r.Title = e->title, r.Body = e->summary, r.Meta = e->meta, r.Color = e->color;
+        r.Selected = !c.readOnly && e->id == st.selected;
+        r.DrawIcon = e->icon;
+        s.Rows.push_back(std::move(r));
+    }
+    if (shown.empty()) s.Rows.push_back(textRow("NO ENTRIES", "There are no entries in this filter yet.", accent));
+    return {std::move(s), &st.list};
+}
+
+// ---- Actions ----
+
+bool Scene::closePhoneCodexDetail() {
+    if (!phoneCodexSubViewOpen()) return false;
+    if (phoneCodex.deleteConfirm) {
+        phoneCodex.deleteConfirm = false;
+        phoneCodex.reader = phoneCodex.beforeConfirm;
+    } else {
+        phoneCodex.detail = phoneCodex.filters = false;
+        transmissions.phoneTransmissionDetailOpen = false;
+        ach.phoneAchievementDetailOpen = false;
+        phoneCodex.reader = {};
+    }
+    isDragging = false, scrollVelocity = 0;
+    return true;
+}
+
+void Scene::syncPhoneCodexSelection(const phoneCodexEntry& e) {
+    switch (activeTab) {
+    case TabGlossary: {
+        auto& g = glossary;
+        g.glossaryDetailScrollOffset = g.glossaryDetailMaxScroll = 0;
+        switch (g.glossarySection) {
+        case GlossaryEnemies: g.selectedEnemy = e.sourceIndex; break;
+        case GlossaryTowers: g.selectedGlossaryTower = e.sourceIndex; break;
+        case GlossaryCorruptions: g.selectedGlossaryCorruption = e.sourceIndex; break;
+        case GlossarySynergies: g.selectedGlossarySynergy = e.sourceIndex; break;
+        default: break;
+        }
+        break;
+    }
+    case TabARIA:
+        transmissions.selectedTransmission = e.sourceIndex;
+        transmissions.phoneTransmissionDetailOpen = true;
+        break;
+    case TabAchievements:
+        ach.achCategory = e.categoryIndex, ach.achSelected = e.sourceIndex;
+        ach.phoneAchievementDetailOpen = true;
+        break;
+    case TabReplays: {
+        auto& r = replays;
+        if (e.sourceIndex >= 0 && size_t(e.sourceIndex) < r.replayFiles.size()) {
+            auto& f = r.replayFiles[size_t(e.sourceIndex)];
+            const bool fresh = !f.parsed;
+            ensureReplayParsed(f);
+            if (fresh) clearPhoneCodexCache();
+        }
+        if (r.replayPageSize < 1) r.replayPageSize = 20;
+        r.replayPage = e.sourceIndex / r.replayPageSize, r.replaySelected = e.sourceIndex % r.replayPageSize;
+        break;
+    }
+    default: break;
+    }
+}
+
+void Scene::activatePhoneCodex(std::string_view id, const phoneCodexCollection& c) {
+    if (id.empty()) return;
+    if (id == "confirm_delete" && !phoneCodex.deleteConfirm) return;
+    const int page = phoneCodexCurrentPage();
+    auto& st = phoneCodex.pages[page];
+    auto shown = [&](auto&& f) {
+        for (const auto& e : c.entries)
+            if (st.filter == 0 || e.group == st.filter) f(e);
+    };
+    int64_t n = 0;
+    if (id == "back") {
+        if (!closePhoneCodexDetail()) triggerBackButton();
+    } else if (id == "filters") {
+        phoneCodex.page = page, phoneCodex.filters = true, phoneCodex.reader = {};
+    } else if (id.starts_with("filter:")) {
+        if (decimalAfter(id, "filter:", n) && n >= 0 && n < int64_t(c.filters.size())) {
+            st.filter = int(n), st.list = {}, phoneCodex.filters = false;
+        }
+    } else if (id.starts_with("entry:")) {
+        auto want = id.substr(6);
+        auto it = std::find_if(c.entries.begin(), c.entries.end(), [&](const phoneCodexEntry& e) { return e.id == want; });
+        if (it != c.entries.end()) {
+            st.selected = it->id, phoneCodex.page = page, phoneCodex.detail = true, phoneCodex.reader = {};
+            syncPhoneCodexSelection(*it);
+        }
+    } else if (id == "previous" || id == "next") {
+        const phoneCodexEntry *prev = nullptr, *hit = nullptr, *after = nullptr;
+        bool found = false;
+        shown([&](const phoneCodexEntry& e) {
+            if (found) {
+                if (after == nullptr) after = &e;
+                return;
+            }
+            if (e.id == st.selected) {
+                found = true, hit = prev;
+                return;
+            }
+            prev = &e;
+        });
+        const phoneCodexEntry* to = id == "previous" ? hit : after;
+        if (found && to != nullptr) {
+            st.selected = to->id, phoneCodex.reader = {};
+            syncPhoneCodexSelection(*to);
+        }
+    } else if (id.starts_with("evolutions:")) {
+        evolution = {};
+        evolution.open = true, evolution.synergy = std::string(id.substr(11)), evolution.setup = -1;
+        spotlight.Clear();
+    } else if (id == "watch") {
+        watchSelectedReplay();
+    } else if (id == "delete") {
+        phoneCodex.beforeConfirm = phoneCodex.reader, phoneCodex.deleteConfirm = true, phoneCodex.reader = {};
+    } else if (id == "cancel_delete") {
+        closePhoneCodexDetail();
+    } else if (id == "confirm_delete") {
+        deleteSelectedReplay();
+        clearPhoneCodexCache();
+        phoneCodex.deleteConfirm = false;
+        closePhoneCodexDetail();
+    }
+    isDragging = false, scrollVelocity = 0;
+}
+
+// ---- Tick and draw ----
+
+void Scene::updatePhoneCodexTab() {
+    if (activeTab == TabReplays && !replays.loaded) {
+        loadReplayList();
+        clearPhoneCodexCache();
+    }
+    if (activeTab == TabAchievements && ach.achHasNew && achBook != nullptr && saveManager != nullptr) {
+        if (auto* seen = dynamic_cast<achievementSeenStore*>(saveManager)) {
+            const auto fresh = phoneAchievementCollection();
+            seen->SetAchievementLastSeenCount(
+                std::count_if(fresh.entries.begin(), fresh.entries.end(), [](const phoneCodexEntry& e) { return e.group == 2; }));
+            ach.achHasNew = false;
+        }
+    }
+    {
+        const auto& c = currentPhoneCodexCollection();
+        auto [spec, state] = phoneCodexSpec(c);
+        const auto& l = measurePhonePage(*spec, *state);
+        if (activeTab == TabReplays && !phoneCodexSubViewOpen()) updatePhoneCodexReplayRows(l);
+    }
+    // The replay rows may have grown: the collection and the layout are taken again.
+    const auto& c = currentPhoneCodexCollection();
+    auto [spec, state] = phoneCodexSpec(c);
+    const auto& l = measurePhonePage(*spec, *state);
+    auto id = updatePhonePage(*state, l);
+    activatePhoneCodex(id, c);
+}
+
+void Scene::updatePhoneCodexReplayRows(const phonePageLayout& l) {
+    auto& files = replays.replayFiles;
+    bool parsedNow = false;
+    const phonePageRowLayout *anchorRow = nullptr, *last = nullptr;
+    for (const auto& r : l.Rows) {
+        if (!(r.Rect.Y < l.Body.Bottom() && r.Rect.Bottom() > l.Body.Y)) continue;
+        last = &r;
+        if (anchorRow == nullptr && !r.Spec.ID.empty()) anchorRow = &r;
+        for (auto& f : files) {
+            if (!namesReplay(r.Spec.ID, f.Filename)) continue;
+            if (!f.parsed) {
+                ensureReplayParsed(f);
+                parsedNow = true;
+            }
+            break;
+        }
+    }
+    if (!parsedNow) return;
+    if (anchorRow == nullptr) anchorRow = last;
+    const std::string anchor = anchorRow != nullptr ? anchorRow->Spec.ID : std::string();
+    const double anchorTop = anchorRow != nullptr ? anchorRow->Rect.Y : 0;
+    clearPhoneCodexCache();
+    const auto& c = currentPhoneCodexCollection();
+    auto [spec, state] = phoneCodexSpec(c);
+    const auto& nl = measurePhonePage(*spec, *state);
+    for (const auto& r : nl.Rows) {
+        if (r.Spec.ID != anchor) continue;
+        state->Scroll = std::clamp(state->Scroll + (r.Rect.Y - anchorTop), 0.0, nl.MaxScroll);
+        break;
+    }
+    measurePhonePage(*spec, *state);
+}
+
+void Scene::drawPhoneCodexTab(drovik::Image* dst) {
+    portraitVisible = false;
+    const auto& c = currentPhoneCodexCollection();
+    auto [spec, state] = phoneCodexSpec(c);
+    drawPhonePage(dst, measurePhonePage(*spec, *state));
+}
+
+}  // namespace hw::stageselect

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "internal/data/narrative.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone_rig_test.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+using namespace testing;
+
+struct receivedSave final : fakeSave {
+    std::set<std::string, std::less<>> received;
+    bool IsTransmissionSeen(std::string_view id) override { return received.contains(id); }
+};
+
+// The transmissions page in the phone layout of a small tablet.
+class PhoneTransmissionOverlay : public phonePictureRig<HubTest, 1920, 1080> {
+public:
+    void SetUp() override {
+        HubTest::SetUp();
+        if (IsSkipped()) return;
+        usePhoneLayoutOnTablet();
+        for (const auto* t : data::AllTransmissions()) profile.received.insert(t->ID);
+        hub->SetSaveManager(&profile);
+        input.x = input.y = -100;
+        hub->OnEnter();
+        hub->activateSubTabInternal(TabARIA, -1, "ARIA", true);
+        hubTestAccess::codexGrid(*hub) = false;
+        tick(13);
+    }
+    void TearDown() override {
+        restoreDesktopLayout();
+        HubTest::TearDown();
+    }
+    receivedSave profile;
+};
+
+TEST_F(PhoneTransmissionOverlay, ATapInsideKeepsItOpenAndBackOrOutsideCloses) {
+    const UIRect list = hub->transmissionListBounds();
+    const double P = 2 * 18 * 1.2 + 24;
+    click(list.X + 100, list.Y + 40 + P + 10);  // the second row
+    ASSERT_TRUE(hub->transmissions.phoneTransmissionDetailOpen);
+    EXPECT_EQ(hub->transmissions.selectedTransmission, 1);
+    const UIRect panel = hub->phoneCodexDetailPanel();
+    click(panel.X + panel.W / 2, panel.Y + panel.H / 2);
+    EXPECT_TRUE(hub->transmissions.phoneTransmissionDetailOpen);
+    const UIRect back = hub->phoneOverlayBackButton();
+    click(back.X + 5, back.Y + 5);
+    EXPECT_FALSE(hub->transmissions.phoneTransmissionDetailOpen);
+    click(list.X + 100, list.Y + 40 + P + 10);
+    ASSERT_TRUE(hub->transmissions.phoneTransmissionDetailOpen);
+    click(panel.X + panel.W / 2, panel.Bottom() + 4);  // below the panel
+    EXPECT_FALSE(hub->transmissions.phoneTransmissionDetailOpen);
+}
+
+TEST_F(PhoneTransmissionOverlay, Picture) {
+    const UIRect list = hub->transmissionListBounds();
+    click(list.X + 100, list.Y + 50);
+    ASSERT_TRUE(hub->transmissions.phoneTransmissionDetailOpen);
+    input.x = input.y = -100;
+    tick();
+    makeImages();
+    frame();
+    expectPicture("phone_transmission_detail");
+}
+
+}  // namespace
+}  // namespace hw::stageselect

@@ -1,0 +1,137 @@
+// The phone MAZE page: the built-in maze maps as a list, and a detail page
+// per map that starts a maze run or an endless one.
+
+#include <algorithm>
+
+#include "fmt/format.h"
+#include "internal/maze/maps.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone_modes.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+constexpr RGBA cyanC{0, 255, 255, 255}, magentaC{255, 0, 255, 255}, greenC{0, 255, 100, 255};
+
+phonePageRow plainRow(std::string title, std::string body) {
+    phonePageRow r;
+    r.Title = std::move(title), r.Body = std::move(body);
+    return r;
+}
+
+}  // namespace
+
+void drawPhoneMazeMap(drovik::Image* dst, const maze::MazeMapDef* m, double x, double y, double w, double h) {
+    if (m == nullptr || m->Cols <= 0 || m->Rows <= 0) return;
+    const double cols = double(m->Cols), rows = double(m->Rows);
+    const double c = std::min(w / cols, h / rows);
+    const double left = x + (w - cols * c) / 2, top = y + (h - rows * c) / 2;
+    shapes::DrawRect(dst, {5, 10, 20, 255}, left, top, cols * c, rows * c);
+    auto cell = [&](const maze::GridCell& g, RGBA color) {
+        shapes::DrawRect(dst, color, left + double(g.Col) * c, top + double(g.Row) * c, c, c);
+    };
+    for (const auto& g : m->Water) cell(g, {12, 30, 55, 255});
+    for (const auto& g : m->Spawns) cell(g, greenC);
+    for (const auto& g : m->Cores) cell(g, cyanC);
+    for (int64_t i = 0; i <= m->Cols; ++i)
+        shapes::DrawLine(dst, rgb(cyanC, 28), left + double(i) * c, top, left + double(i) * c, top + rows * c, 1);
+    for (int64_t j = 0; j <= m->Rows; ++j)
+        shapes::DrawLine(dst, rgb(cyanC, 28), left, top + double(j) * c, left + cols * c, top + double(j) * c, 1);
+    shapes::DrawRectOutline(dst, cyanC, left, top, cols * c, rows * c, 1);
+}
+
+bool Scene::phoneMazeUnlocked(size_t i) const {
+    return i == 0 || (saveManager != nullptr && saveManager->IsMazeLevelCompleted(int64_t(i)));
+}
+
+std::pair<phonePageSpec, std::string> Scene::buildPhoneMazeSpec() {
+    const auto& maps = maze::MazeMaps();
+    auto it = phoneModes.details.find(TabMaze);
+    const bool detail = it != phoneModes.details.end() && it->second && selectedMaze >= 0 &&
+                        size_t(selectedMaze) < maps.size();
+    auto completed = [this](int64_t id) { return saveManager != nullptr && saveManager->IsMazeLevelCompleted(id); };
+    phonePageSpec s;
+    s.Color = cyanC, s.Back = true;
+    if (!detail) {
+        s.Title = "MAZE", s.Subtitle = "Build a route with your towers and defend the cores.";
+        for (size_t i = 0; i < maps.size(); ++i) {
+            const auto& m = *maps[i];
+            bool unlocked = phoneMazeUnlocked(i);
+            std::string status = unlocked && completed(m.ID) ? "Cleared \u2022 Endless available"
+                                 : unlocked                  ? "Ready"
+                                                             : fmt::format("Complete Maze {} to unlock", m.ID - 1);
+            phonePageRow r = plainRow(fmt::format("{}: {}", m.ID, m.Name), m.Description);
+            r.ID = fmt::format("maze:{}", i);
+            r.Meta = fmt::format("{} waves \u2022 {} lives \u2022 {}", m.Waves, m.Lives, status);
+            r.Selected = int(i) == selectedMaze;
+            s.Rows.push_back(std::move(r));
+        }
+        return {std::move(s), "maze"};
+    }
+    const auto* m = maps[size_t(selectedMaze)];
+    const bool unlocked = phoneMazeUnlocked(size_t(selectedMaze)), done = completed(m->ID);
+    s.Title = fmt::format("MAZE {}: {}", m->ID, m->Name), s.Subtitle = "MAZE SETUP", s.Focused = true;
+    s.Rows.push_back(plainRow("OBJECTIVE", m->Description));
+    s.Rows.push_back(plainRow("STARTING CONDITIONS",
+                              fmt::format("{} waves \u2022 {} lives \u2022 {} credits\n{:.1f}x enemy difficulty \u2022 {} "
+                                          "\u00d7 {} build grid",
+                                          m->Waves, m->Lives, m->Currency, m->Difficulty, m->Cols, m->Rows)));
+    if (unlocked) {
+        auto map = plainRow("MAP PREVIEW", "");
+        map.Meta = "Green: entry \u2022 Cyan: core \u2022 Dark blue: water";
+        map.PreviewHeight = 150;
+        map.DrawPreview = [m](drovik::Image* dst, double x, double y, double w, double h) {
+            drawPhoneMazeMap(dst, m, x, y, w, h);
+        };
+        s.Rows.push_back(std::move(map));
+    } else {
+        s.Rows.push_back(plainRow("LOCKED", fmt::format("Complete Maze {} to unlock this map.", m->ID - 1)));
+    }
+    if (done) {
+        s.Rows.push_back(plainRow("RECORD", fmt::format("Best score: {}\nEndless best: wave {} \u2022 Score: {}",
+                                                        saveManager->GetMazeHighScore(m->ID),
+                                                        saveManager->GetMazeEndlessHighWave(m->ID),
+                                                        saveManager->GetMazeEndlessHighScore(m->ID))));
+    }
+    s.Actions.push_back({"maze:start", "START", cyanC, unlocked, false});
+    if (done) s.Actions.push_back({"maze:endless", "ENDLESS", magentaC, unlocked, false});
+    return {std::move(s), fmt::format("maze:{}", m->ID)};
+}
+
+std::pair<const phonePageSpec*, const std::string*> Scene::phoneMazeSpec() {
+    auto it = phoneModes.details.find(TabMaze);
+    phoneSelectionKey key{selectedMaze, it != phoneModes.details.end() && it->second};
+    return cachedPhoneMode(phoneModes.maze, key, [this] { return buildPhoneMazeSpec(); });
+}
+
+void Scene::activatePhoneMaze(std::string_view id) {
+    const auto& maps = maze::MazeMaps();
+    auto it = phoneModes.details.find(TabMaze);
+    const bool detail = it != phoneModes.details.end() && it->second && selectedMaze >= 0 &&
+                        size_t(selectedMaze) < maps.size();
+    if (id == "back") {
+        phoneModeBack();
+    } else if (id == "maze:start") {
+        if (detail && phoneMazeUnlocked(size_t(selectedMaze))) launchMazeMap(selectedMaze + 1);
+    } else if (id == "maze:endless") {
+        if (detail && phoneMazeUnlocked(size_t(selectedMaze)) && saveManager != nullptr &&
+            saveManager->IsMazeLevelCompleted(selectedMaze + 1))
+            launchMazeMapEndless(selectedMaze + 1);
+    } else if (auto [i, ok] = phoneModeIndex(id, "maze:"); ok && i >= 0 && size_t(i) < maps.size()) {
+        selectedMaze = i;
+        phoneModes.details[TabMaze] = true;
+    }
+}
+
+void Scene::updatePhoneMaze() {
+    auto [spec, page] = phoneMazeSpec();
+    runPhoneModePage(*page, [this](std::string_view id) { activatePhoneMaze(id); }, *spec);
+}
+
+void Scene::drawPhoneMaze(drovik::Image* dst) {
+    auto [spec, page] = phoneMazeSpec();
+    drawPhoneModePage(dst, *page, *spec);
+}
+
+}  // namespace hw::stageselect

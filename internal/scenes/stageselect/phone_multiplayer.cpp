@@ -1,0 +1,485 @@
+// The phone MULTIPLAYER page: one declarative page per lobby step, driving
+// the same lobby record and operations as the desktop screens, with an
+// on-screen keypad for the host address and the join code.
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+
+#include "fmt/format.h"
+#include "fork/drovik/keys.hpp"
+#include "internal/data/coop.hpp"
+#include "internal/multiplayer/server.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/lobby.hpp"
+#include "internal/scenes/stageselect/lobby_duet.hpp"
+#include "internal/scenes/stageselect/lobby_versus.hpp"
+#include "internal/scenes/stageselect/phone_modes.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/versus/career.hpp"
+#include "internal/versus/rules.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+constexpr RGBA cyanC{0, 255, 255, 255}, magentaC{255, 0, 255, 255}, greenC{0, 255, 100, 255},
+    orangeC{255, 150, 0, 255}, whiteC{255, 255, 255, 255};
+constexpr std::string_view keypadKeys[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "0", ":"};
+
+phonePageRow mpRow(std::string id, std::string title, std::string body, RGBA c = {}, bool enabled = true) {
+    phonePageRow r;
+    r.ID = std::move(id), r.Title = std::move(title), r.Body = std::move(body), r.Color = c;
+    r.Enabled = enabled && !r.ID.empty();
+    return r;
+}
+
+std::string upper(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string_view botName(int n) {
+    static constexpr std::string_view names[] = {"Easy", "Medium", "Hard", "Expert", "Impossible"};
+    return n >= 1 && n <= 5 ? names[n - 1] : "Unknown";
+}
+
+// The unit preview heights and keys scale by.
+double keypadUnit() { return phonePageUnit(); }
+
+}  // namespace
+
+std::array<PageRect, 12> phoneMultiplayerKeyRects(double x, double y, double w, double) {
+    const double s = keypadUnit(), gap = 6 * s, kw = (w - 5 * gap) / 6, kh = std::max(44 * s, minTouch());
+    std::array<PageRect, 12> keys;
+    for (size_t k = 0; k < 12; ++k)
+        keys[k] = {x + double(k % 6) * (kw + gap), y + double(k / 6) * (kh + gap), kw, kh};
+    return keys;
+}
+
+std::string_view Scene::phoneMultiplayerStep() {
+    const auto& st = Lobby().st;
+    if (st.selectingDuetSuite) return "suite";
+    if (st.selectingVersusTraining) return "training";
+    if (st.reviewingVersus) return "versus";
+    if (st.selectingDuetActivity) return "activity";
+    if (st.selectingIP) return "network";
+    if (st.hosting) return "hosting";
+    if (!st.joining) return "landing";
+    if (st.inputFocus && st.enteringJoinCode) return "code";
+    if (st.inputFocus) return "address";
+    if (st.mpClient) return "connecting";
+    return "discovery";
+}
+
+std::pair<phonePageSpec, std::string> Scene::phoneDuetKitSpec(std::string_view kit) {
+    auto& st = Lobby().st;
+    const bool aria = kit == "aria";
+    phonePageSpec s;
+    s.Back = true, s.Focused = true;
+    s.Title = aria ? "CHOOSE ARIA KIT" : "CHOOSE TOWER KIT", s.Color = aria ? magentaC : cyanC;
+    s.Subtitle = "Review the complete kit, then tap to equip it for this co-op session.";
+    const std::string plainKey = "mp:kit:" + std::string(kit);
+    auto snap = multiplayerProfileSnapshotForSuite(st.localDuetSuite);
+    if (!snap) {
+        s.Rows.push_back(mpRow("", "KIT UNAVAILABLE", snap.error().Message()));
+        return {std::move(s), plainKey};
+    }
+    if (!snap->Coop) return {std::move(s), plainKey};
+    const int64_t rank = snap->Coop->Rank;
+    size_t n = 0;
+    if (aria) {
+        if (auto c = data::CoopCommandUnlockedARIA(st.localDuetSuite, rank)) n = c->size();
+    } else if (auto c = data::CoopCommandUnlockedTowers(st.localDuetSuite, rank)) {
+        n = c->size();
+    }
+    const int m = std::max(1, int(n));
+    const size_t i = duetSuiteIndex(st.localDuetSuite);
+    const int cycle = aria ? st.duetARIACycle[i] : st.duetTowerCycle[i];
+    const auto def = data::GetCoopCommandDef(st.localDuetSuite);
+    std::vector<std::string> seen;
+    for (int j = 0; j < int(n); ++j) {
+        auto p = duetProfileSnapshotFromSourceWithSelection(def ? std::string_view(def->HeroID) : std::string_view(),
+                                                            duetCommandSource(), st.localDuetSuite,
+                                                            aria ? st.duetTowerCycle[i] : j,
+                                                            aria ? j : st.duetARIACycle[i]);
+        if (!p) continue;
+        auto summary = duetSuiteSummary(*p);
+        if (!summary) continue;
+        std::string text = aria ? summary->aria : summary->towers;
+        if (std::find(seen.begin(), seen.end(), text) != seen.end()) continue;
+        seen.push_back(text);
+        auto r = mpRow(fmt::format("mp:equip:{}", j), std::move(text), "");
+        r.Meta = "Available kit", r.Action = "EQUIP THIS KIT";
+        r.Selected = j == cycle % m;
+        s.Rows.push_back(std::move(r));
+    }
+    return {std::move(s), "mp:kit:" + st.localDuetSuite + ":" + std::string(kit)};
+}
+
+std::pair<phonePageSpec, std::string> Scene::buildPhoneMultiplayerSpec() {
+    auto& L = Lobby();
+    auto& st = L.st;
+    const std::string step(phoneMultiplayerStep());
+    const bool versusOK = L.versusAvailable();
+    if (step == "suite" && !phoneModes.mpKit.empty()) return phoneDuetKitSpec(phoneModes.mpKit);
+    phonePageSpec s;
+    s.Title = "MULTIPLAYER", s.Color = cyanC, s.Back = true, s.Focused = step != "landing";
+    if (step == "landing") {
+        s.Subtitle = "Cooperate over your local network, or compete in isolated arenas.";
+        auto host = mpRow("mp:host-duet", "RAZU VOZEDAVE",
+                          "Host a co-op story operation. Choose your Command Suite and review its kit before opening "
+                          "the room.",
+                          cyanC);
+        host.Action = "HOST CO-OP";
+        auto vs = mpRow("mp:versus", "MIRROR WARDE",
+                        "Compete over LAN or train against a bot. Both arenas use the same rules with no profile stat "
+                        "advantage.",
+                        orangeC, versusOK);
+        vs.Action = "VERSUS";
+        if (!versusOK) vs.Meta = "Versus is unavailable because the multiplayer compatibility check failed";
+        auto join = mpRow("mp:join", "JOIN A SESSION",
+                          "Find a nearby host or enter their address and six-digit join code.");
+        join.Action = "JOIN LAN";
+        s.Rows.push_back(std::move(host)), s.Rows.push_back(std::move(vs)), s.Rows.push_back(std::move(join));
+    } else if (step == "suite") {
+        s.Title = "COMMAND SUITE";
+        s.Subtitle = std::string(st.duetSuiteSeat == 1 ? "GUEST" : "HOST") +
+                     " \u2022 Choose a suite, then review your equipped towers and ARIA.";
+        std::vector<phonePageRow> aside;
+        for (std::string_view suite : {"overture", "adagio"}) {
+            const std::string id(suite);
+            auto snap = multiplayerProfileSnapshotForSuite(id);
+            std::optional<duetSummary> summary;
+            if (snap)
+                if (auto d = duetSuiteSummary(*snap)) summary = std::move(*d);
+            if (!summary) {
+                const auto def = data::GetCoopCommandDef(id);
+                s.Rows.push_back(mpRow("", def ? def->Name : id, "This suite's profile is unavailable.", orangeC));
+                continue;
+            }
+            auto r = mpRow("mp:suite:" + id, summary->title, summary->body);
+            r.Meta = summary->meta, r.Selected = id == st.localDuetSuite;
+            s.Rows.push_back(std::move(r));
+            if (id != st.localDuetSuite) continue;
+            auto towers = mpRow("mp:kit:towers", "EQUIPPED TOWERS", summary->towers);
+            towers.Action = "CHANGE TOWERS";
+            auto ariaRow = mpRow("mp:kit:aria", "EQUIPPED ARIA", summary->aria, magentaC);
+            ariaRow.Action = "CHANGE ARIA";
+            aside.push_back(std::move(towers)), aside.push_back(std::move(ariaRow));
+            if (!summary->variation.empty()) aside.push_back(mpRow("", "VARIATION", summary->variation));
+        }
+        for (auto& r : aside) s.Rows.push_back(std::move(r));
+        s.Actions.push_back({"mp:suite:continue", "LOCK SUITE & CONTINUE", cyanC,
+                             bool(multiplayerProfileSnapshotForSuite(st.localDuetSuite)), false});
+    } else if (step == "training") {
+        s.Title = "VERSUS TRAINING", s.Subtitle = "Choose a bot opponent. No LAN connection is required.";
+        const int chosen = st.selectedVersusBot == 0 || st.selectedVersusBot > 5 ? 2 : st.selectedVersusBot;
+        for (int n = 1; n <= 5; ++n) {
+            auto r = mpRow(fmt::format("mp:bot:{}", n), upper(botName(n)), versusBotTrainingDescription(uint8_t(n)),
+                           orangeC);
+            r.Selected = n == chosen;
+            s.Rows.push_back(std::move(r));
+        }
+        s.Actions.push_back({"mp:training:start", "START TRAINING", orangeC, versusOK, false});
+    } else if (step == "versus") {
+        s.Title = "MIRROR WARDE", s.Subtitle = "Compete over LAN or train against a bot.";
+        s.Rows.push_back(mpRow("", "MATCH RULES",
+                               "Two isolated arenas. First core zizidu loses; a zizidu on the same tick is a draw.\n450 "
+                               "starting credits \u2022 20 core \u2022 20-second build \u2022 8-second intermissions.\n15 "
+                               "authored waves, then sudden death."));
+        const auto rules = versus::DefaultProductionVersusRules();
+        auto equal = mpRow("", "EQUAL START",
+                           "Symmetric tower modes and ultimates, with Signal commands. Profile stats do not grant a "
+                           "combat advantage.");
+        equal.Meta = fmt::format("Rules version {} \u2022 {} Hz", rules.Version, rules.TickRate);
+        s.Rows.push_back(std::move(equal));
+        s.Rows.push_back(mpRow("", "CORE SET", versusRosterLabel()));
+        if (auto* career = dynamic_cast<versusCareerProgressSource*>(saveManager)) {
+            const auto p = career->GetVersusCareerProgress();
+            const int rank = p.XP <= 0 ? 1 : versus::VersusCareerRankFromXP(p.XP);
+            s.Rows.push_back(mpRow("", "MIRROR CAREER", fmt::format("Rank {} \u2022 {} XP \u2022 {} matches", rank, p.XP,
+                                                                    p.Matches),
+                                   magentaC));
+            if (const auto next = versus::VersusCareerUnlockForRank(rank + 1))
+                s.Rows.push_back(
+                    mpRow("", "NEXT PRESENTATION REWARD", fmt::format("Rank {}: {}", next->Rank, next->Name)));
+        }
+        s.Actions.push_back({"mp:versus:lan", "HOST LAN MATCH", cyanC, versusOK, false});
+        s.Actions.push_back({"mp:versus:training", "TRAIN AGAINST BOT", orangeC, versusOK, false});
+    } else if (step == "activity") {
+        s.Title = "CO-OP ACTIVITY", s.Subtitle = "Choose an activity and difficulty, then open the room.";
+        auto* src = duetCampaignSource();
+        bool hostable = false;
+        for (int a = 0; a < 3; ++a) {
+            const auto& def = duetActivities[size_t(a)];
+            const auto avail = duetActivityAvailability(a, st, src);
+            auto r = mpRow(fmt::format("mp:activity:{}", a), std::string(def.title), std::string(def.description),
+                           {}, avail.available);
+            r.Meta = a == 1 && avail.available ? "Replay one of your cleared operations." : avail.label;
+            r.Selected = a == st.selectedDuetActivity;
+            if (a == st.selectedDuetActivity) hostable = avail.available;
+            s.Rows.push_back(std::move(r));
+        }
+        if (st.selectedDuetActivity == 1) {
+            const auto cleared = clearedAuthoredCoopOperations(src);
+            const int64_t shown = std::find(cleared.begin(), cleared.end(), st.selectedReplayOp) != cleared.end()
+                                      ? st.selectedReplayOp
+                                      : cleared.empty() ? 0
+                                                        : cleared.back();
+            for (int64_t op : cleared) {
+                auto r = mpRow(fmt::format("mp:operation:{}", op), duetOperationLabel("OPERATION", op), "");
+                r.Selected = op == shown;
+                s.Rows.push_back(std::move(r));
+            }
+        }
+        const int difficulty =
+            st.selectedDuetDifficulty == 0 || st.selectedDuetDifficulty > 4 ? 2 : st.selectedDuetDifficulty;
+        for (int n = 1; n <= 4; ++n) {
+            auto r = mpRow(fmt::format("mp:difficulty:{}", n), upper(duetDifficultyName(uint8_t(n))), "");
+            r.Meta = "Co-op difficulty", r.Selected = n == difficulty;
+            s.Rows.push_back(std::move(r));
+        }
+        s.Actions.push_back({"mp:activity:host", "HOST SELECTED ACTIVITY", cyanC, hostable, false});
+    } else if (step == "network") {
+        s.Title = "SELECT NETWORK", s.Subtitle = "Choose the network your other player is connected to.";
+        for (size_t i = 0; i < st.availableIPs.size(); ++i) {
+            auto r = mpRow(fmt::format("mp:network:{}", i), st.availableIPs[i], "");
+            r.Action = "USE NETWORK";
+            s.Rows.push_back(std::move(r));
+        }
+    } else if (step == "hosting") {
+        s.Title = "ROOM OPEN",
+        s.Subtitle = "Waiting for another player. The game starts after their profile is accepted.";
+        s.Rows.push_back(mpRow("", st.selectedMatchKind == 1 ? "Versus \u2022 Mirror Warde" : "Co-op \u2022 " + st.selectedMapName,
+                               "Share your join code with the other player on your local network."));
+        if (st.mpServer) {
+            auto code = mpRow("", "JOIN CODE", L.joinCode(), cyanC);
+            code.Meta = fmt::format("Host: {}:{}", st.hostBindIP, L.serverPort());
+            s.Rows.push_back(std::move(code));
+        }
+        s.Actions.push_back({"mp:cancel", "CLOSE ROOM", whiteC, true, false});
+    } else if (step == "address" || step == "code") {
+        const bool code = step == "code";
+        s.Title = code ? "JOIN CODE" : "HOST ADDRESS";
+        if (code) s.Subtitle = "Enter the host's six-digit join code.";
+        const std::string& field = code ? st.joinCodeInput : st.addrInput;
+        s.Rows.push_back(mpRow("", "", field.empty() ? (code ? "Enter six digits" : "192.168.x.x:port") : field, cyanC));
+        auto pad = mpRow("mp:keypad", "", "", {}, false);
+        // Two rows of keys at least the touch size, with their gap.
+        const double u = keypadUnit();
+        pad.PreviewHeight = std::max(104.0, (2 * std::max(44 * u, minTouch()) + 6 * u) / u);
+        pad.DrawPreview = [this](drovik::Image* dst, double x, double y, double w, double h) {
+            drawPhoneMultiplayerKeypad(dst, x, y, w, h);
+        };
+        s.Rows.push_back(std::move(pad));
+        if (code) s.Rows.push_back(mpRow("", "HOST", st.joinAddr));
+        s.Actions.push_back({"mp:submit", code ? "CONNECT" : "NEXT", greenC,
+                             code ? !st.joinAddr.empty() && st.joinCodeInput.size() == 6 : !st.addrInput.empty(),
+                             false});
+        s.Actions.push_back({"mp:backspace", "BACKSPACE", whiteC, !field.empty(), false});
+    } else if (step == "connecting") {
+        s.Title = "CONNECTING", s.Subtitle = "Waiting for the host to accept the connection and start the match.";
+        s.Rows.push_back(mpRow("", "HOST", st.joinAddr));
+        s.Actions.push_back({"mp:cancel", "CANCEL CONNECTION", whiteC, true, false});
+    } else {
+        s.Title = "JOIN LAN", s.Subtitle = "Select a host, then enter their join code.";
+        // The lobby's list: sorted by address and capped, as the desktop shows it.
+        const auto hosts = st.discoverer ? L.hosts() : std::vector<multiplayer::DiscoveredHost>{};
+        if (hosts.empty())
+            s.Rows.push_back(mpRow("", "SEARCHING FOR HOSTS",
+                                   "No rooms found yet. Keep both devices on the same network, or enter the host "
+                                   "address below."));
+        for (const auto& h : hosts) {
+            auto r = mpRow("mp:host:" + h.Addr, h.HostName, h.MapName, {}, h.MapMode != "versus" || versusOK);
+            r.Meta = h.MapMode + " \u2022 " + h.Addr, r.Action = "JOIN";
+            s.Rows.push_back(std::move(r));
+        }
+        s.Actions.push_back({"mp:manual", "ENTER ADDRESS", cyanC, true, false});
+    }
+    if (!st.status.empty() && step != "address" && step != "code") s.Rows.push_back(mpRow("", "STATUS", st.status, cyanC));
+    return {std::move(s), "mp:" + step};
+}
+
+std::pair<const phonePageSpec*, const std::string*> Scene::phoneMultiplayerSpec() {
+    auto& L = Lobby();
+    const auto& st = L.st;
+    // An idle frame compares the lobby with the cached key in place: a key
+    // built every frame would copy its texts.
+    auto& slot = phoneModes.multiplayer;
+    const auto& k = slot.key;
+    if (slot.valid && modeRevisionReader != nullptr && slot.revision == modeRevisionReader->PresentationRevision() &&
+        k.step == phoneMultiplayerStep() && k.kit == phoneModes.mpKit && k.addressInput == st.addrInput &&
+        k.codeInput == st.joinCodeInput && k.joinAddress == st.joinAddr && k.status == st.status &&
+        k.bindAddress == st.hostBindIP && k.mapName == st.selectedMapName && k.suite == st.localDuetSuite &&
+        k.seat == st.duetSuiteSeat && k.activity == st.selectedDuetActivity &&
+        k.difficulty == st.selectedDuetDifficulty && k.replay == st.selectedReplayOp && k.bot == st.selectedVersusBot &&
+        k.kind == st.selectedMatchKind && k.towers == st.duetTowerCycle && k.aria == st.duetARIACycle &&
+        k.addresses == (st.availableIPs.empty() ? nullptr : st.availableIPs.data()) &&
+        k.addressCount == st.availableIPs.size() && k.server == st.mpServer.get() &&
+        k.discoverer == st.discoverer.get() &&
+        k.hostRevision == (st.discoverer ? st.discoverer->HostsRevision() : 0) && k.versus == L.versusAvailable())
+        return {&slot.spec, &slot.page};
+    phoneMultiplayerKey key;
+    key.step = phoneMultiplayerStep(), key.kit = phoneModes.mpKit;
+    key.addressInput = st.addrInput, key.codeInput = st.joinCodeInput, key.joinAddress = st.joinAddr;
+    key.status = st.status, key.bindAddress = st.hostBindIP, key.mapName = st.selectedMapName;
+    key.suite = st.localDuetSuite;
+    key.seat = st.duetSuiteSeat, key.activity = st.selectedDuetActivity, key.difficulty = st.selectedDuetDifficulty;
+    key.replay = st.selectedReplayOp, key.bot = st.selectedVersusBot, key.kind = st.selectedMatchKind;
+    key.towers = st.duetTowerCycle, key.aria = st.duetARIACycle;
+    key.addresses = st.availableIPs.empty() ? nullptr : st.availableIPs.data();
+    key.addressCount = st.availableIPs.size();
+    key.server = st.mpServer.get(), key.discoverer = st.discoverer.get();
+    key.hostRevision = st.discoverer ? st.discoverer->HostsRevision() : 0;
+    key.versus = L.versusAvailable();
+    return cachedPhoneMode(phoneModes.multiplayer, key, [this] { return buildPhoneMultiplayerSpec(); });
+}
+
+void Scene::activatePhoneMultiplayer(std::string_view id) {
+    {
+        // Only what the page offers now: an enabled row or button, or back.
+        const auto& spec = *phoneMultiplayerSpec().first;
+        bool offered = id == "back" && spec.Back;
+        for (const auto& r : spec.Rows) offered = offered || (r.Enabled && r.ID == id);
+        for (const auto& a : spec.Actions) offered = offered || (a.Enabled && a.ID == id);
+        if (!offered) return;
+    }
+    auto& L = Lobby();
+    auto& st = L.st;
+    const std::string step(phoneMultiplayerStep());
+    const std::string ident(id);
+    if (id == "back") {
+        cancelClaimedThisFrame = true;
+        if (!phoneModes.mpKit.empty()) {
+            phoneModes.mpKit.clear();
+        } else if (step == "code") {
+            st.enteringJoinCode = false, st.addrInput = st.joinAddr, st.joinCodeInput.clear();
+            st.status = "Enter host address (IP:port)";
+        } else if (step == "landing") {
+            phoneModeBack();
+        } else if (step == "training") {
+            backToVersusReview();
+        } else {
+            L.cancelMultiplayer();
+        }
+    } else if (id == "mp:join") {
+        openDuetSeat(1);
+    } else if (id == "mp:host-duet") {
+        openDuetSeat(0);
+    } else if (id == "mp:versus") {
+        st.reviewingVersus = true, st.selectingVersusTraining = false, st.versusReviewFocus = 0, st.status.clear();
+    } else if (id == "mp:versus:lan") {
+        beginVersusHostFlow();
+    } else if (id == "mp:versus:training") {
+        openVersusTraining();
+    } else if (id == "mp:training:start") {
+        startVersusTraining();
+    } else if (id == "mp:kit:towers" || id == "mp:kit:aria") {
+        phoneModes.mpKit = id.substr(7);
+    } else if (id == "mp:suite:continue") {
+        continueDuetSuiteSelection();
+    } else if (id == "mp:activity:host") {
+        configureSelectedDuetHostOperation(st, duetCampaignSource());
+        st.selectingDuetActivity = false;
+        L.startHostingOnIP(st.hostBindIP);
+    } else if (id == "mp:cancel") {
+        L.cancelMultiplayer();
+    } else if (id == "mp:manual") {
+        st.inputFocus = true, st.enteringJoinCode = false, st.joinAddr.clear(), st.joinMatchKind = 0;
+        st.addrInput.clear(), st.status = "Enter host address (IP:port)";
+    } else if (id == "mp:submit") {
+        L.submitJoinInput();
+    } else if (id == "mp:backspace") {
+        std::string& field = st.enteringJoinCode ? st.joinCodeInput : st.addrInput;
+        if (!field.empty()) field.pop_back();
+    } else if (id.starts_with("mp:suite:")) {
+        if (const auto suite = id.substr(9); suite == "overture" || suite == "adagio") st.localDuetSuite = suite;
+    } else if (auto [n, ok] = phoneModeIndex(id, "mp:equip:"); id.starts_with("mp:equip:")) {
+        if (!ok) return;
+        const size_t i = duetSuiteIndex(st.localDuetSuite);
+        if (phoneModes.mpKit == "aria") st.duetARIACycle[i] = n;
+        if (phoneModes.mpKit == "towers") st.duetTowerCycle[i] = n;
+        phoneModes.mpKit.clear();
+    } else if (auto [a, okA] = phoneModeIndex(id, "mp:activity:"); id.starts_with("mp:activity:")) {
+        if (okA) st.selectedDuetActivity = uint8_t(a);
+    } else if (auto [op, okO] = phoneModeIndex(id, "mp:operation:"); id.starts_with("mp:operation:")) {
+        if (okO) st.selectedReplayOp = op;
+    } else if (auto [d, okD] = phoneModeIndex(id, "mp:difficulty:"); id.starts_with("mp:difficulty:")) {
+        if (okD) st.selectedDuetDifficulty = uint8_t(d);
+    } else if (auto [b, okB] = phoneModeIndex(id, "mp:bot:"); id.starts_with("mp:bot:")) {
+        if (okB) st.selectedVersusBot = uint8_t(b);
+    } else if (auto [i, okI] = phoneModeIndex(id, "mp:network:"); id.starts_with("mp:network:")) {
+        if (!okI || i < 0 || size_t(i) >= st.availableIPs.size()) return;
+        const std::string entry = st.availableIPs[size_t(i)];
+        const std::string ip = entry.substr(0, entry.find_first_of(" \t"));
+        st.selectingIP = false;
+        st.availableIPs.clear();
+        L.completeHostNetworkSelection(ip);
+    } else if (id.starts_with("mp:host:")) {
+        if (!st.discoverer) return;
+        const std::string addr(id.substr(8));
+        for (const auto& h : L.hosts()) {
+            if (h.Addr != addr) continue;
+            L.pickDiscoveredHost(h);
+            return;
+        }
+    }
+}
+
+void Scene::drawPhoneMultiplayerKeypad(drovik::Image* dst, double x, double y, double w, double h) {
+    const bool code = Lobby().st.enteringJoinCode;
+    const double s = keypadUnit();
+    const auto keys = phoneMultiplayerKeyRects(x, y, w, h);
+    for (size_t k = 0; k < 12; ++k) {
+        const RGBA c = code && (k == 9 || k == 11) ? whiteC : cyanC;
+        ui::SurfaceStyle style;
+        // The key's colour is its accent: a face in it would hide the label.
+        style.Accent = c, style.Elevation = ui::SurfaceRaised, style.AccentSide = ui::AccentBottom, style.Depth = 4;
+        style.State = ui::StateIdle, style.Time = time;
+        const auto f = ui::DrawSurface(dst, keys[k].X, keys[k].Y, keys[k].W, keys[k].H, style);
+        drawPhoneStageDetailCenteredText(dst, keypadKeys[k], c, {f.X, f.Y, f.W, f.H}, 18 * s);
+    }
+}
+
+void Scene::updatePhoneMultiplayer() {
+    auto& L = Lobby();
+    auto& st = L.st;
+    if (st.inputFocus) typeLobbyField();
+    auto [spec, page] = phoneMultiplayerSpec();
+    auto it = phoneModes.pages.find(*page);
+    if (it == phoneModes.pages.end()) it = phoneModes.pages.emplace(*page, phonePageState{}).first;
+    const auto& layout = measurePhonePage(*spec, it->second);
+    const std::string id = updatePhonePage(it->second, layout);
+    if (!id.empty()) return activatePhoneMultiplayer(id);
+    if (!st.inputFocus) return;
+    const tap t = justTapped();
+    const PageRect& body = layout.Body;
+    if (!t.happened || body.W <= 0 || body.H <= 0 || t.x < body.X || t.y < body.Y || t.x >= body.X + body.W ||
+        t.y >= body.Y + body.H)
+        return;
+    for (const auto& row : layout.Rows) {
+        if (row.Spec.ID != "mp:keypad") continue;
+        const auto keys = phoneMultiplayerKeyRects(row.Preview.X, row.Preview.Y, row.Preview.W, row.Preview.H);
+        for (size_t k = 0; k < 12; ++k) {
+            const PageRect& r = keys[k];
+            const bool inside = r.W > 0 && r.H > 0 && r.X >= body.X - 0.01 && r.Y >= body.Y - 0.01 &&
+                                r.X + r.W <= body.X + body.W + 0.01 && r.Y + r.H <= body.Y + body.H + 0.01;
+            if (!inside || t.x < r.X || t.y < r.Y || t.x >= r.X + r.W || t.y >= r.Y + r.H) continue;
+            const char c = keypadKeys[k][0];
+            if (!st.enteringJoinCode) {
+                if (st.addrInput.size() < lobbyAddrMax) st.addrInput += c;
+            } else if (c != '.' && c != ':' && st.joinCodeInput.size() < 6) {
+                st.joinCodeInput += c;
+            }
+            return;
+        }
+    }
+}
+
+void Scene::drawPhoneMultiplayer(drovik::Image* dst) {
+    auto [spec, page] = phoneMultiplayerSpec();
+    drawPhoneModePage(dst, *page, *spec);
+}
+
+}  // namespace hw::stageselect

@@ -1,0 +1,465 @@
+// The phone ROGUE tab: a navigator of declarative sub-pages over a landing
+// page, with the upgrade shop whose purchase is one save operation.
+
+#include <charconv>
+#include <cmath>
+
+#include "fmt/format.h"
+#include "internal/game/scene.hpp"
+#include "internal/rogue/meta.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/rogue_tables.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+constexpr RGBA amber{255, 190, 60, 255}, cyanC{0, 255, 255, 255}, greenC{0, 255, 100, 255},
+    purple{180, 100, 255, 255};
+
+phonePageRow pageRow(std::string id, std::string title, std::string body, std::string meta, RGBA c, bool enabled) {
+    phonePageRow r;
+    r.ID = std::move(id), r.Title = std::move(title), r.Body = std::move(body), r.Meta = std::move(meta);
+    r.Color = c, r.Enabled = enabled;
+    return r;
+}
+
+// Strict: an optional sign and digits only.
+std::pair<int64_t, bool> strictInt(std::string_view s) {
+    if (s.empty()) return {0, false};
+    size_t start = s[0] == '+' || s[0] == '-' ? 1 : 0;
+    if (start == s.size()) return {0, false};
+    for (size_t i = start; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9') return {0, false};
+    int64_t v = 0;
+    auto digits = s.substr(start);
+    auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+    if (ec != std::errc{}) return {0, false};
+    return {s[0] == '-' ? -v : v, true};
+}
+
+// "archetype_crossover" reads "Archetype Crossover".
+std::string upgradeTitle(std::string_view id) {
+    std::string out;
+    bool start = true;
+    for (char c : id) {
+        if (c == '_') {
+            out += ' ', start = true;
+            continue;
+        }
+        out += start && c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        start = false;
+    }
+    return out;
+}
+
+const rogue::RogueUpgrade* findUpgrade(std::string_view id) {
+    for (const auto& u : rogue::AllUpgrades())
+        if (u.ID == id) return &u;
+    return nullptr;
+}
+
+int64_t clampedCategory(int64_t c) { return c > 5 ? 5 : c < 1 ? 0 : c; }
+
+struct benefitEntry {
+    std::string_view id;
+    int category;
+    std::string_view description;
+    bool toggle;
+};
+constexpr benefitEntry benefits[] = {
+    {"wider_draft", 1, "Choose from more upgrades in each draft.", false},
+    {"bonus_life", 4, "Increase starting and maximum run lives.", false},
+    {"shop_discount", 3, "Reduce shop item prices.", false},
+    {"shard_bonus", 3, "Earn more shards at run end.", false},
+    {"starting_currency", 3, "Begin runs with extra credits.", false},
+    {"extra_reprise", 4, "Extra Reprise uses per encounter.", false},
+    {"skill_draft_pool", 1, "Raise available skill tiers, up to T4.", false},
+    {"rest_heal", 1, "Restore more lives at each Rest.", false},
+    {"precision_optics", 2, "Increase tower range.", false},
+    {"overclock", 2, "Increase tower fire rate.", false},
+    {"ground_fire_training", 2, "Increase ground tower damage against flying enemies.", false},
+    {"armor_piercing", 2, "Increase tower armor piercing.", false},
+    {"arsenal_expansion", 1, "Raise the tower cap in each act, excluding heroes.", false},
+    {"starting_skill", 1, "Grant random T1 skills to your starter tower.", false},
+    {"relic_magnetism", 3, "Choose from more relics in each draft.", false},
+    {"event_reroll", 3, "Reroll an event once per act.", false},
+    {"combat_pay", 3, "Earn bonus credits for clearing combat nodes.", false},
+    {"free_reroll", 3, "Free shop rerolls each visit.", false},
+    {"fortified_core", 4, "Absorb leaks each encounter before losing lives.", false},
+    {"aria_tuning", 4, "Reduce ARIA ability cooldowns.", false},
+    {"starter_reroll", 1, "Reroll your initial tower draft.", false},
+    {"draft_reroll", 1, "Reroll each upgrade draft.", false},
+    {"veteran_bonus", 3, "Increase final run score and its shard payout.", false},
+    {"emergency_shield", 4, "Refresh shield charges at each act.", false},
+    {"scavenger", 3, "Recover more credits from enemies.", false},
+    {"deep_pockets", 3, "Begin encounters with extra credits.", false},
+    {"relic_affinity", 5, "Strengthen relic stat bonuses.", false},
+    {"wave_intel", 1, "Preview more future waves.", false},
+    {"critical_systems", 2, "Chance for towers to deal double damage.", false},
+    {"second_wind", 4, "Restore 3 lives once per run when lives reach zero.", true},
+    {"archetype_crossover", 5, "Add another archetype's ability as your fourth ARIA slot.", true},
+    {"redundant_systems", 5, "Start runs with your chosen relic. Select it in Inheritance.", true},
+    {"relic_library", 5, "Start with random eligible discovered relics.", false},
+    {"seed_memory", 5, "Replay 5 saved wins for +25% score per prior clear.", true},
+    {"ouroboros", 5, "Carry your build into +1 Ascension after victory.", true},
+};
+
+const benefitEntry* benefitOf(std::string_view id) {
+    for (const auto& b : benefits)
+        if (b.id == id) return &b;
+    return nullptr;
+}
+
+std::string benefitValue(std::string_view id, int64_t v) {
+    if (id == "wider_draft" || id == "relic_magnetism") return fmt::format("{} choices", v + 3);
+    if (id == "bonus_life") return fmt::format("+{} lives", v);
+    if (id == "shop_discount") return fmt::format("{}% off", 10 * v);
+    if (id == "shard_bonus") return fmt::format("+{}% shards", 10 * v);
+    if (id == "starting_currency") return fmt::format("+{} credits", 20 * v);
+    if (id == "extra_reprise") return fmt::format("+{} use", v);
+    if (id == "skill_draft_pool") return fmt::format("+{} tier", v);
+    if (id == "rest_heal") return fmt::format("{} lives", 2 * v + 3);
+    if (id == "precision_optics") return fmt::format("+{}% range", 5 * v);
+    if (id == "overclock") return fmt::format("+{}% rate", 5 * v);
+    if (id == "ground_fire_training") return fmt::format("{}% damage", 10 * v + 30);
+    if (id == "armor_piercing") return fmt::format("+{}% pierce", 5 * v);
+    if (id == "arsenal_expansion") return fmt::format("+{} cap", v);
+    if (id == "starting_skill") return fmt::format("up to {}", v);
+    if (id == "event_reroll") return fmt::format("{} reroll", v);
+    if (id == "combat_pay") return fmt::format("+{} credits", 3 * v);
+    if (id == "free_reroll" || id == "starter_reroll" || id == "draft_reroll") return fmt::format("{} rerolls", v);
+    if (id == "fortified_core" || id == "emergency_shield") return fmt::format("{} charges", v);
+    if (id == "aria_tuning") return fmt::format("-{:g}% time", std::round((1 - std::pow(0.9, double(v))) * 1000) / 10);
+    if (id == "veteran_bonus") return fmt::format("+{}% score", 3 * v);
+    if (id == "scavenger") return fmt::format("{}% payout", 8 * v + 50);
+    if (id == "deep_pockets") return fmt::format("+{} credits", 25 * v);
+    if (id == "relic_affinity") return fmt::format("+{}% bonus", 10 * v);
+    if (id == "wave_intel") return fmt::format("+{} waves", v);
+    if (id == "critical_systems") return fmt::format("{}% chance", 3 * v);
+    if (id == "relic_library") return fmt::format("up to {} relics", 2 * v);
+    return fmt::format("level {}", v);
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> phoneRogueUpgradeBenefit(const rogue::RogueUpgrade& u, int64_t level) {
+    int64_t v = std::min(level, u.MaxLevel);
+    if (v < 1) v = 0;
+    const auto* b = benefitOf(u.ID);
+    if (b == nullptr) return {std::string(u.Desc), fmt::format("level {}", v)};
+    if (b->toggle) return {std::string(b->description), v == 0 ? "Not owned" : "Unlocked"};
+    return {std::string(b->description), benefitValue(u.ID, v)};
+}
+
+std::string phoneRogueShardAmount(int64_t n) {
+    std::string d = std::to_string(n), out;
+    for (size_t i = 0; i < d.size(); ++i) {
+        if (i > 0 && (d.size() - i) % 3 == 0) out += ',';
+        out += d[i];
+    }
+    return out;
+}
+
+RGBA phoneRogueUpgradeColor(std::string_view id) {
+    const auto* b = benefitOf(id);
+    return rogueUpgradeCategories()[size_t(b != nullptr ? b->category : 0)].Color;
+}
+
+// ---- The tab ----
+
+int64_t Scene::phoneRogueUpgradeLevel(std::string_view id) {
+    auto* store = rogueStore();
+    return store != nullptr ? store->GetRogueUpgradeLevel(id) : 0;
+}
+
+phonePageState& Scene::phoneRoguePageState() {
+    int64_t c = phoneRogue.page == "upgrades" ? phoneRogue.category
+                : phoneRogue.page == "cards"  ? phoneRogue.cardCategory
+                                              : 0;
+    auto key = std::make_pair(phoneRogue.page, c);
+    auto it = phoneRogue.pages.find(key);
+    if (it == phoneRogue.pages.end()) it = phoneRogue.pages.emplace(std::move(key), phonePageState{}).first;
+    return it->second;
+}
+
+void Scene::updatePhoneRogueTab() {
+    const auto& spec = phoneRogueSpec();
+    auto& state = phoneRoguePageState();
+    auto id = updatePhonePage(state, measurePhonePage(spec, state));
+    if (!id.empty()) activatePhoneRogue(id);
+}
+
+void Scene::drawPhoneRogueTab(drovik::Image* dst) {
+    const auto& spec = phoneRogueSpec();
+    drawPhonePage(dst, measurePhonePage(spec, phoneRoguePageState()));
+}
+
+const phonePageSpec& Scene::phoneRogueSpec() {
+    if (!modeReaderReady) {
+        modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
+        modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
+        modeReaderReady = true, modeSkillCountValid = false;
+    }
+    auto& p = phoneRogue.presentation;
+    if (modeRevisionReader == nullptr) {
+        p.valid = false;
+        p.spec = buildPhoneRogueSpec();
+        return p.spec;
+    }
+    phoneRoguePresentationKey key{phoneRogue.page, phoneRogue.confirm, phoneRogue.category, phoneRogue.cardCategory,
+                                  modeRevisionReader->PresentationRevision(), rogueRunActive()};
+    if (p.valid && rogueTab.dashboardReady && p.key == key) return p.spec;
+    p.spec = buildPhoneRogueSpec();
+    // The build may refresh the dashboard; the key is the one it was built for.
+    p.key = std::move(key);
+    p.valid = true;
+    return p.spec;
+}
+
+phonePageSpec Scene::buildPhoneRogueSpec() {
+    if (!rogueTab.dashboardReady) refreshRogueDashboardCache();
+    phonePageSpec s;
+    s.Title = "ROGUE", s.Back = true, s.VaveTitle = true, s.Color = tabAccentColor(TabRogue);
+    s.Focused = !phoneRogue.page.empty();
+    s.Columns = 0;
+    const auto& page = phoneRogue.page;
+    if (page.empty()) return phoneRogueLandingSpec(std::move(s));
+    if (page == "upgrades" || page == "upgrade_categories" || page.starts_with("upgrade/"))
+        return phoneRogueUpgradeSpec(std::move(s));
+    if (page == "history" || page.starts_with("run/")) return phoneRogueHistorySpec(std::move(s));
+    if (page == "cards" || page == "card_categories" || page.starts_with("card/"))
+        return phoneRogueCardSpec(std::move(s));
+    if (page == "memory" || page.starts_with("memory/")) return phoneRogueMemorySpec(std::move(s));
+    if (page == "records" || page.starts_with("mastery/")) return phoneRogueRecordsSpec(std::move(s));
+    if (page == "relics" || page.starts_with("relic/")) return phoneRogueRelicSpec(false, std::move(s));
+    if (page == "inheritance" || page.starts_with("inheritance/")) return phoneRogueRelicSpec(true, std::move(s));
+    if (page == "crossover" || page.starts_with("crossover/")) return phoneRogueCrossoverSpec(std::move(s));
+    if (page == "seeds" || page.starts_with("seed/")) return phoneRogueSeedSpec(std::move(s));
+    if (page == "confirm") {
+        bool seed = phoneRogue.confirm.starts_with("seed:");
+        s.Title = seed ? "REPLAY THIS SEED?" : "START A NEW RUN?";
+        phonePageRow r;
+        r.Body = seed ? "Your active run will be abandoned before starting this saved seed. Permanent upgrades and "
+                        "completed run records are retained."
+                      : "Your active run will be abandoned. Permanent upgrades and completed run records are retained.";
+        r.Color = amber;
+        s.Rows.push_back(std::move(r));
+        s.Actions.push_back({"back", "CANCEL", cyanC, true, false});
+        s.Actions.push_back({"confirm_start", seed ? "REPLAY SEED" : "START NEW RUN", amber, true, false});
+    }
+    return s;
+}
+
+phonePageSpec Scene::phoneRogueLandingSpec(phonePageSpec s) {
+    const bool active = rogueRunActive();
+    if (active) {
+        auto r = pageRow("", "ACTIVE RUN", "Your current run is ready to continue.", "", cyanC, false);
+        s.Rows.push_back(std::move(r));
+    }
+    s.Rows.push_back(pageRow("open:upgrades", "UPGRADES", "Permanent improvements for future Rogue runs.",
+                             rogueDashboardShardText(), amber, true));
+    s.Rows.push_back(pageRow("open:history", "HISTORY", "Outcomes, rewards and builds from completed runs.", "", cyanC,
+                             true));
+    s.Rows.push_back(pageRow("open:cards", "CARDS", "Discovered deck cards and their full effects.", "", cyanC, true));
+    s.Rows.push_back(pageRow("open:memory", "ARIA MEMORY", "Recovered memories from each archetype's story.", "",
+                             purple, true));
+    s.Rows.push_back(pageRow("open:relics", "RELIC COLLECTION", rogueTab.dashboard.relicLine, "", amber, true));
+    s.Rows.push_back(pageRow("open:records", "RECORDS AND MASTERY",
+                             "Run records, archetype mastery and Ascension progress.", "", greenC, true));
+    struct gated {
+        std::string_view page, title, body, upgrade;
+    };
+    constexpr gated gates[] = {
+        {"crossover", "ARCHETYPE CROSSOVER", "Choose an extra ARIA ability for your next run.", "archetype_crossover"},
+        {"inheritance", "INHERITANCE", "Choose a discovered relic to carry into your next run.", "redundant_systems"},
+        {"seeds", "SEED MEMORY", "Replay one of your saved seeds.", "seed_memory"},
+    };
+    for (const auto& g : gates) {
+        bool owned = phoneRogueUpgradeLevel(g.upgrade) > 0;
+        s.Rows.push_back(pageRow("open:" + std::string(g.page), std::string(g.title), std::string(g.body),
+                                 owned ? "" : "Unlock " + upgradeTitle(g.upgrade) + " in Upgrades.", purple, owned));
+    }
+    if (active) {
+        s.Actions.push_back({"resume", "RESUME", greenC, true, false});
+        s.Actions.push_back({"new", "NEW RUN", amber, true, false});
+    } else {
+        s.Actions.push_back({"new", "NEW RUN", greenC, true, false});
+    }
+    return s;
+}
+
+phonePageRow Scene::phoneRogueUpgradeTile(const rogue::RogueUpgrade& u) {
+    auto* store = rogueStore();
+    const int64_t level = store != nullptr ? store->GetRogueUpgradeLevel(u.ID) : 0;
+    const int64_t shards = store != nullptr ? store->GetRogueDataShards() : 0;
+    auto [desc, current] = phoneRogueUpgradeBenefit(u, level);
+    auto next = phoneRogueUpgradeBenefit(u, level + 1).second;
+    const int64_t cost = rogue::UpgradeCost(u, level);
+    phonePageRow r;
+    r.ID = "buy:" + std::string(u.ID);
+    r.Title = std::string(u.Name), r.Body = std::move(desc);
+    r.Color = phoneRogueUpgradeColor(u.ID);
+    r.Enabled = level < u.MaxLevel && cost > 0 && shards >= cost;
+    if (level >= u.MaxLevel) {
+        r.Meta = fmt::format("Lv {}/{} \u00b7 MAX \u00b7 {}", level, u.MaxLevel, current);
+        r.Action = "MAXED";
+        return r;
+    }
+    r.Meta = fmt::format("Lv {}/{} \u00b7 {} \u2192 {}", level, u.MaxLevel, current, next);
+    r.Action = "BUY " + phoneRogueShardAmount(cost) + " SHARDS";
+    if (shards < cost) r.Meta += "\nNeed " + phoneRogueShardAmount(cost - shards) + " more shards";
+    return r;
+}
+
+phonePageSpec Scene::phoneRogueUpgradeSpec(phonePageSpec s) {
+    auto* store = rogueStore();
+    s.Title = "ROGUE UPGRADES";
+    s.Subtitle = "DATA SHARDS: " + phoneRogueShardAmount(store != nullptr ? store->GetRogueDataShards() : 0);
+    const auto& cats = rogueUpgradeCategories();
+    const auto& page = phoneRogue.page;
+    if (page == "upgrade_categories") {
+        s.Title = "UPGRADE CATEGORIES";
+        for (size_t i = 0; i < cats.size(); ++i) {
+            auto r = pageRow(fmt::format("upgrade_category:{}", i), std::string(cats[i].Label),
+                             std::string(cats[i].Description), "", cats[i].Color, true);
+            r.Selected = int64_t(i) == phoneRogue.category;
+            s.Rows.push_back(std::move(r));
+        }
+        return s;
+    }
+    if (page.starts_with("upgrade/")) {
+        if (const auto* u = findUpgrade(std::string_view(page).substr(8))) {
+            auto tile = phoneRogueUpgradeTile(*u);
+            s.Actions.push_back({tile.ID, tile.Action, tile.Color, tile.Enabled, false});
+            tile.ID.clear(), tile.Action.clear();
+            s.Rows.push_back(std::move(tile));
+            return s;
+        }
+    }
+    s.Title = "UPGRADES", s.Collection = true;
+    const int64_t c = clampedCategory(phoneRogue.category);
+    for (size_t i = 0; i < cats.size(); ++i)
+        s.Filters.push_back({fmt::format("upgrade_category:{}", i), std::string(cats[i].ShortLabel), cats[i].Color,
+                             true, int64_t(i) == c});
+    const auto all = rogue::AllUpgrades();
+    for (size_t idx : cats[size_t(c)].Upgrades)
+        if (idx < all.size()) s.Rows.push_back(phoneRogueUpgradeTile(all[idx]));
+    return s;
+}
+
+void Scene::enterPhoneRoguePage(std::string_view page) {
+    phoneRogue.stack.push_back(phoneRogue.page);
+    phoneRogue.page = page;
+    isDragging = false, scrollVelocity = 0;
+    // A top-level page reads its data afresh; details use what the list read.
+    if (page == "cards") refreshRogueCardArchiveCache();
+    else if (page == "seeds") refreshRogueSeedReplayCache();
+    else if (page == "memory") refreshRogueStoryArchiveCache();
+    else if (page == "history") refreshRogueHistoryCache();
+    else if (page == "crossover") refreshRogueCrossoverPickerCache();
+    else if (page == "inheritance") refreshRogueInheritancePickerCache();
+}
+
+void Scene::backPhoneRoguePage() {
+    if (!phoneRogue.stack.empty()) {
+        phoneRogue.page = std::move(phoneRogue.stack.back());
+        phoneRogue.stack.pop_back();
+    } else if (!phoneRogue.page.empty()) {
+        phoneRogue.page.clear();
+    } else {
+        triggerBackButton();
+    }
+    phoneRogue.confirm.clear();
+    isDragging = false, scrollVelocity = 0;
+}
+
+void Scene::setPhoneRogueCollectionCategory(bool cards, int64_t value) {
+    int64_t& target = cards ? phoneRogue.cardCategory : phoneRogue.category;
+    std::string_view list = cards ? "cards" : "upgrades", chooser = cards ? "card_categories" : "upgrade_categories";
+    if (phoneRogue.page != list && phoneRogue.page != chooser) return;
+    int64_t old = target;
+    target = value;
+    if (phoneRogue.page == chooser) backPhoneRoguePage();
+    if (value == old) return;
+    phoneRoguePageState() = phonePageState{};
+    isDragging = false, scrollVelocity = 0;
+    tapTrackingActive = false, tapMoved = true;
+}
+
+void Scene::activatePhoneRogue(std::string_view id) {
+    auto owned = [this](std::string_view u) { return phoneRogueUpgradeLevel(u) > 0; };
+    auto handled = [this] { isDragging = false, scrollVelocity = 0; };
+    if (id.empty()) return;
+    if (id == "back") {
+        backPhoneRoguePage();
+        return handled();
+    }
+    if (id.starts_with("open:")) {
+        auto page = id.substr(5);
+        if ((page == "crossover" && !owned("archetype_crossover")) ||
+            (page == "inheritance" && !owned("redundant_systems")) || (page == "seeds" && !owned("seed_memory")))
+            return;
+        enterPhoneRoguePage(page);
+        return handled();
+    }
+    if (id.starts_with("upgrade_category:") || id.starts_with("card_category:")) {
+        bool cards = id.starts_with("card_category:");
+        auto [n, ok] = strictInt(id.substr(cards ? 14 : 17));
+        if (ok && n >= 0 && n <= 5) {
+            setPhoneRogueCollectionCategory(cards, n);
+            handled();
+        }
+        return;
+    }
+    if (id.starts_with("buy:")) {
+        auto upgrade = id.substr(4);
+        auto* store = rogueStore();
+        if (store == nullptr) return;
+        bool ownPage = phoneRogue.page.starts_with("upgrade/") && std::string_view(phoneRogue.page).substr(8) == upgrade;
+        bool inGrid = false;
+        if (phoneRogue.page == "upgrades") {
+            const auto all = rogue::AllUpgrades();
+            for (size_t idx : rogueUpgradeCategories()[size_t(clampedCategory(phoneRogue.category))].Upgrades)
+                inGrid = inGrid || (idx < all.size() && all[idx].ID == upgrade);
+        }
+        if (!ownPage && !inGrid) return;
+        // Check, price, spend and raise in one save operation.
+        if (findUpgrade(upgrade) != nullptr) store->BuyRogueUpgrade(upgrade);
+        return handled();
+    }
+    if (id == "resume") {
+        if (rogueRunActive() && game != nullptr) game->SetScene(game::SceneRogue);
+        return handled();
+    }
+    if (id == "new") {
+        if (rogueRunActive()) {
+            phoneRogue.confirm = "new";
+            enterPhoneRoguePage("confirm");
+        } else if (game != nullptr) {
+            game->SetScene(game::SceneRogue);
+        }
+        return handled();
+    }
+    if (id == "confirm_start") {
+        if (phoneRogue.page != "confirm" || phoneRogue.confirm.empty()) return;
+        if (phoneRogue.confirm.starts_with("seed:")) {
+            // The seed and the run are checked again as the player confirms.
+            const std::string index = phoneRogue.confirm.substr(5);
+            startPhoneRogueSeed(index, true);
+            return;
+        }
+        if (phoneRogue.confirm == "new") {
+            if (rogueRunActive()) rogueRunChecker->AbandonRun();
+            phoneRogue.page.clear(), phoneRogue.stack.clear(), phoneRogue.confirm.clear();
+            if (game != nullptr) game->SetScene(game::SceneRogue);
+        }
+        return handled();
+    }
+    if (id.starts_with("crossover:") || id == "clear_crossover" || id.starts_with("inherit:") ||
+        id == "clear_inheritance" || id.starts_with("start_seed:")) {
+        if (activatePhoneRogueLegacy(id)) handled();
+        return;
+    }
+}
+
+}  // namespace hw::stageselect

@@ -1,0 +1,428 @@
+// The phone skills page's layout, its cache and its input. The rows of the
+// shown branch are written into the tree layout's node rectangles, so code
+// that hit-tests nodes finds the phone rows; purchases go through the
+// panel's own buy-or-refund rule.
+
+#include <algorithm>
+
+#include "fmt/format.h"
+#include "internal/data/skills.hpp"
+#include "internal/data/towers.hpp"
+#include "internal/input/gamepad.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+bool hit(const UIRect& r, double x, double y) {
+    return r.W > 0 && r.H > 0 && x >= r.X && x <= r.X + r.W && y >= r.Y && y <= r.Y + r.H;
+}
+
+double scaled(double s) { return s > 0 ? s * ui::UIScalePercent() / 100 : s; }
+
+double wrapH(std::string_view text, double w, double size) {
+    if (text.empty()) return 0;
+    return ui::getWrappedTextLayout(text, std::max(1.0, w), size).totalHeight;
+}
+
+const data::SkillDef* skillOfPath(std::string_view tower, std::string_view path, int64_t tier) {
+    for (const data::SkillDef* s : data::GetSkillsForTower(tower))
+        if (s->Path == path && s->Tier == tier) return s;
+    return nullptr;
+}
+
+const data::SkillDef* ultimateOf(std::string_view tower) { return skillOfPath(tower, "ultimate", 5); }
+
+}  // namespace
+
+std::string phoneSkillStatsLabel(std::string_view text) {
+    static constexpr std::pair<std::string_view, std::string_view> words[] = {
+        {"DMG:", "Damage:"}, {"RNG:", "Range:"}, {"RATE:", "Fire rate:"}, {"DPS:", "Damage/sec:"}};
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        for (auto [from, to] : words) {
+            if (text.substr(i).starts_with(from)) {
+                out += to, i += from.size(), replaced = true;
+                break;
+            }
+        }
+        if (!replaced) out += text[i++];
+    }
+    return out;
+}
+
+bool Scene::phoneSkillsActive() const {
+    const auto& g = game::Layout();
+    return g.screenClass == game::ScreenClassPhone ||
+           (g.screenClass == game::ScreenClassTablet && stageSelectUsesPhoneLayout());
+}
+
+std::pair<int64_t, int64_t> Scene::phoneSkillRefundSummary(const data::SkillDef& s) {
+    if (saveManager == nullptr || progress() == nullptr) return {0, 0};
+    const auto& v = skillsOf(skillsPanelTower);
+    int64_t count = 0, sum = 0;
+    std::vector<std::string_view> gone;
+    for (const data::SkillDef* k : data::GetSkillsForTower(skillsPanelTower)) {
+        if (k->Path == s.Path && k->Tier >= s.Tier && v.owns(k->ID)) ++count, sum += k->Cost, gone.push_back(k->ID);
+    }
+    const data::SkillDef* ult = ultimateOf(skillsPanelTower);
+    if (ult == nullptr || std::find(gone.begin(), gone.end(), ult->ID) != gone.end() || !v.owns(ult->ID))
+        return {count, sum};
+    for (std::string_view path : {"damage", "utility", "speed"}) {
+        const data::SkillDef* t4 = skillOfPath(skillsPanelTower, path, 4);
+        if (t4 != nullptr && v.owns(t4->ID) && std::find(gone.begin(), gone.end(), t4->ID) == gone.end())
+            return {count, sum};
+    }
+    return {count + 1, sum + ult->Cost};
+}
+
+phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
+    ++phoneSkillsBuilds;
+    phoneSkillsLayout o;
+    const double u = phoneStageDetailUnit();
+    o.unit = u, o.titleFont = 18 * u, o.bodyFont = 15 * u, o.labelFont = 12 * u, o.buttonFont = 15 * u;
+    o.panel = game::PanelRect();
+    const UIRect& P = o.panel;
+    const double pad = 10 * u, margin = 6 * u, gap = 8 * u;
+    const double E = std::max({44 * u, 16 * u + 1.2 * scaled(o.buttonFont), minTouch()});
+    o.back = {P.X + pad, P.Y + margin, std::max(64 * u, 20 * u + ui::MeasureVaveText("BACK", o.buttonFont)), E};
+    const data::TowerDef* td = data::GetTower(skillsPanelTower);
+    if (td != nullptr) o.titleText = td->Name + " SKILLS";
+    o.crystalText = fmt::format("{} crystals", saveManager != nullptr ? saveManager->GetCrystals() : 0);
+    const double cw = ui::MeasureText(o.crystalText, o.labelFont).first, right = P.X + P.W - pad;
+    o.crystals = {right - cw, P.Y + margin, cw, E};
+    o.title.X = o.back.X + o.back.W + gap, o.title.Y = P.Y + margin;
+    o.title.W = std::max(1.0, o.crystals.X - gap - o.title.X);
+    o.title.H = wrapH(o.titleText, o.title.W, o.titleFont);
+    const double headerBottom = std::max(o.title.Y + o.title.H, o.back.Y + o.back.H), L = P.W - 2 * pad;
+    const double bw = 0.25 * (L - 3 * gap);
+    for (int i = 0; i < 4; ++i) o.branches[size_t(i)] = {P.X + pad + i * (bw + gap), headerBottom + margin, bw, E};
+    const double top = headerBottom + margin + E + gap, bottom = P.Y + P.H - pad;
+    o.list = {P.X + pad, top, 0.4 * (L - gap), std::max(1.0, bottom - top)};
+    const double ax = o.list.X + o.list.W + gap;
+    o.action = {ax, bottom - E, right - ax, E};
+    const double lineL = 1.2 * scaled(o.labelFont);
+    o.cost = {ax, o.action.Y - lineL - margin, o.action.W, lineL};
+    o.detail = {ax, top, o.action.W, std::max(1.0, o.cost.Y - gap - top)};
+
+    auto& ps = phoneSkills;
+    const int b = std::clamp(ps.branch, 0, 3), f = 4 * b, end = b == 3 ? 13 : f + 4;
+    double y = o.list.Y;
+    for (int n = f; n < end; ++n) {
+        const data::SkillDef* s = data::GetSkillDef(tree.Nodes[size_t(n)].SkillID);
+        if (s == nullptr) continue;
+        phoneSkillRow r;
+        r.node = n, r.titleText = s->Name;
+        const int st = getNodeVisualState(n);
+        r.metaText = st == 0   ? fmt::format("Tier {}  /  LOCKED", s->Tier)
+                     : st == 3 ? fmt::format("Tier {}  /  OWNED", s->Tier)
+                               : fmt::format("Tier {}  /  {} crystals", s->Tier, s->Cost);
+        const double tw = o.list.W - 24 * u;
+        r.title = {o.list.X + pad, y + gap, tw, wrapH(r.titleText, tw, o.bodyFont)};
+        r.meta = {r.title.X, r.title.Y + r.title.H + 4 * u, tw, wrapH(r.metaText, tw, o.labelFont)};
+        r.rect = {o.list.X, y, o.list.W - margin, std::max(E, r.meta.Y + r.meta.H + gap - y)};
+        y = r.rect.Y + r.rect.H + gap;
+        o.rows.push_back(std::move(r));
+    }
+    o.listMax = std::max(0.0, y - gap - (o.list.Y + o.list.H));
+    skillsPanelScroll = std::clamp(skillsPanelScroll, 0.0, o.listMax);
+    for (auto& n : tree.Nodes) n.X = n.Y = n.W = n.H = 0;
+    for (auto& r : o.rows) {
+        r.rect.Y -= skillsPanelScroll, r.title.Y -= skillsPanelScroll, r.meta.Y -= skillsPanelScroll;
+        auto& n = tree.Nodes[size_t(r.node)];
+        n.X = r.rect.X, n.Y = r.rect.Y, n.W = r.rect.W, n.H = r.rect.H;
+    }
+    tree.PanelX = P.X, tree.PanelY = P.Y, tree.PanelW = P.W, tree.PanelH = P.H;
+
+    if (skillSelectedNode < f || skillSelectedNode >= end) skillSelectedNode = f;
+    const data::SkillDef* s = data::GetSkillDef(tree.Nodes[size_t(skillSelectedNode)].SkillID);
+    if (s == nullptr) return o;
+
+    y = o.detail.Y + gap;
+    auto text = [&](std::string t, double size, bool heading) {
+        if (t.empty()) return;
+        phoneSkillText x;
+        x.rect = {o.detail.X + pad, y, o.detail.W - 24 * u, wrapH(t, o.detail.W - 24 * u, size)};
+        x.text = std::move(t), x.size = size, x.heading = heading;
+        y += x.rect.H + gap;
+        o.texts.push_back(std::move(x));
+    };
+    text(s->Name, o.titleFont, true);
+    text(s->Description, o.bodyFont, false);
+    text(std::string(data::SkillTypeLabel(s->Type)), o.labelFont, true);
+    text(s->IsAlternateMode ? "A firing mode changes this tower's behavior. Owning it unlocks the choice; USE equips "
+                              "it instead of the current mode."
+                            : "Permanent upgrade. Applies automatically in stages that allow skills.",
+         o.bodyFont, false);
+
+    const int st = getNodeVisualState(skillSelectedNode);
+    o.costText = fmt::format("Cost: {} crystals", s->Cost);
+    o.actionText = "UNLOCK", o.actionEnabled = st == 2;
+    if (st == 0) {
+        o.actionText = "LOCKED";
+        std::string why = "Unlock tier 4 in any branch first.";
+        if (s->Tier >= 2 && b != 3) {
+            if (const data::SkillDef* pre = skillOfPath(skillsPanelTower, s->Path, s->Tier - 1))
+                why = "Requires " + pre->Name + " in this branch.";
+        }
+        text(std::move(why), o.bodyFont, false);
+    } else if (st == 1) {
+        o.actionText = "NEED CRYSTALS";
+        const int64_t have = saveManager != nullptr ? saveManager->GetCrystals() : 0;
+        text(fmt::format("Earn {} more crystals from stages to unlock this upgrade.", s->Cost - have), o.bodyFont,
+             false);
+    } else if (st == 3) {
+        o.actionText = "REFUND", o.actionEnabled = true;
+        auto [k, c] = phoneSkillRefundSummary(*s);
+        o.costText = fmt::format("Refund: {} crystals", c);
+        text(k < 2 ? fmt::format("Refund returns all {} crystals and removes this upgrade.", c)
+                   : fmt::format("Refunding removes this upgrade and {} dependent upgrades. All {} crystals are "
+                                 "returned.",
+                                 k - 1, c),
+             o.bodyFont, false);
+        if (ps.refundConfirm == s->ID) {
+            o.actionText = "CONFIRM";
+            o.texts.clear();
+            y = o.detail.Y + gap;
+            text("REFUND " + s->Name + "?", o.titleFont, true);
+            text(fmt::format("Remove {} upgrades and return {} crystals. Choose another skill or Back to cancel.", k, c),
+                 o.bodyFont, false);
+        }
+        if (progressionStore* p = progress(); s->IsAlternateMode && saveManager != nullptr && p != nullptr) {
+            o.modeText = "USE";
+            if (p->GetActiveMode(skillsPanelTower) == s->ModeID) {
+                o.modeText = "DEFAULT";
+                text("This firing mode is active. DEFAULT returns to the original firing mode.", o.bodyFont, false);
+            }
+            o.action.W = (right - ax - gap) * 0.5;
+            o.mode = {o.action.X + o.action.W + gap, o.action.Y, o.action.W, E};
+        }
+    }
+    if (auto target = upgradeTutorialTargetSkill(); !target.empty() && (target != s->ID || st == 3))
+        o.actionEnabled = false;
+    if (saveManager != nullptr && (td == nullptr || !td->IsHero) && !saveManager->IsTowerUnlocked(skillsPanelTower))
+        o.actionEnabled = false, o.actionText = "TOWER LOCKED";
+    selectedPath = std::min(b, 2), selectedTier = int(s->Tier) - 1;
+    if (td != nullptr && saveManager != nullptr && ps.refundConfirm.empty()) {
+        auto [now, with] = buildSkillsStatsText(*td);
+        text("CURRENT TOWER", o.labelFont, true);
+        text(phoneSkillStatsLabel(now), o.bodyFont, false);
+        if (!with.empty()) {
+            text("WITH THIS UPGRADE", o.labelFont, true);
+            text(phoneSkillStatsLabel(with), o.bodyFont, false);
+        }
+    }
+    o.detailMax = std::max(0.0, y - (o.detail.Y + o.detail.H));
+    ps.detailScroll = std::clamp(ps.detailScroll, 0.0, o.detailMax);
+    for (auto& t : o.texts) t.rect.Y -= ps.detailScroll;
+    return o;
+}
+
+const phoneSkillsLayout* Scene::currentPhoneSkillsLayout() {
+    if (currentSkillsTreeLayout() == nullptr) return nullptr;
+    skillTreeLayout& tree = *skillTree;
+    if (!modeReaderReady) {
+        modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
+        modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
+        modeReaderReady = true, modeSkillCountValid = false;
+    }
+    auto& c = phoneSkills.presentation;
+    if (modeRevisionReader == nullptr) {
+        c.valid = false;
+        c.layout = buildPhoneSkillsLayout(tree);
+        return &c.layout;
+    }
+    const uint64_t rev = modeRevisionReader->PresentationRevision();
+    const std::string_view tutorial = upgradeTutorialTargetSkill();
+    // Compared in place: an idle frame copies no text.
+    const auto& ck = c.key;
+    if (c.valid && ck.layout == &tree && ck.build == skillTreeBuilds && ck.tower == skillsPanelTower &&
+        ck.branch == phoneSkills.branch && ck.selected == skillSelectedNode && ck.refund == phoneSkills.refundConfirm &&
+        ck.tutorial == tutorial && ck.revision == rev) {
+        auto& o = c.layout;
+        skillsPanelScroll = std::clamp(skillsPanelScroll, 0.0, o.listMax);
+        phoneSkills.detailScroll = std::clamp(phoneSkills.detailScroll, 0.0, o.detailMax);
+        if (skillsPanelScroll != c.listScroll) {
+            const double d = c.listScroll - skillsPanelScroll;
+            for (auto& r : o.rows) {
+                r.rect.Y += d, r.title.Y += d, r.meta.Y += d;
+                tree.Nodes[size_t(r.node)].Y += d;
+            }
+        }
+        if (phoneSkills.detailScroll != c.detailScroll) {
+            const double d = c.detailScroll - phoneSkills.detailScroll;
+            for (auto& t : o.texts) t.rect.Y += d;
+        }
+        c.listScroll = skillsPanelScroll, c.detailScroll = phoneSkills.detailScroll;
+        return &o;
+    }
+    phoneSkillsPresentationKey k;
+    k.layout = &tree, k.build = skillTreeBuilds, k.tower = skillsPanelTower, k.branch = phoneSkills.branch;
+    k.refund = phoneSkills.refundConfirm, k.tutorial = std::string(tutorial), k.revision = rev;
+    c.layout = buildPhoneSkillsLayout(tree);
+    k.selected = skillSelectedNode;
+    c.valid = true, c.key = std::move(k), c.listScroll = skillsPanelScroll, c.detailScroll = phoneSkills.detailScroll;
+    return &c.layout;
+}
+
+void Scene::selectPhoneSkill(int node) {
+    if (node < 0 || node > 12) return;
+    auto& ps = phoneSkills;
+    if (node / 4 != ps.branch) skillsPanelScroll = 0;
+    if (node != skillSelectedNode) ps.detailScroll = 0, ps.refundConfirm.clear();
+    skillSelectedNode = node, ps.branch = node / 4, ps.focus = 0;
+    currentPhoneSkillsLayout();
+    revealPhoneSkill(node);
+}
+
+void Scene::revealPhoneSkill(int node) {
+    const phoneSkillsLayout* l = currentPhoneSkillsLayout();
+    if (l == nullptr) return;
+    for (const auto& r : l->rows) {
+        if (r.node != node) continue;
+        if (r.rect.Y < l->list.Y) {
+            skillsPanelScroll -= l->list.Y - r.rect.Y;
+        } else if (r.rect.Y + r.rect.H > l->list.Y + l->list.H) {
+            skillsPanelScroll += r.rect.Y + r.rect.H - (l->list.Y + l->list.H);
+        }
+        skillsPanelScroll = std::clamp(skillsPanelScroll, 0.0, l->listMax);
+        break;
+    }
+    currentPhoneSkillsLayout();
+}
+
+void Scene::activatePhoneSkill(const phoneSkillsLayout& l) {
+    if (!l.actionEnabled || !skillTree || skillSelectedNode < 0 || skillSelectedNode > 12) return;
+    const std::string& id = skillTree->Nodes[size_t(skillSelectedNode)].SkillID;
+    if (getNodeVisualState(skillSelectedNode) == 3 && phoneSkills.refundConfirm != id) {
+        // The first press only arms the refund.
+        phoneSkills.refundConfirm = id, phoneSkills.detailScroll = 0;
+        return;
+    }
+    buyOrRefundSelectedNode();
+    phoneSkills.refundConfirm.clear();
+}
+
+void Scene::togglePhoneSkillMode(const phoneSkillsLayout& l) {
+    progressionStore* p = progress();
+    if (l.mode.W <= 0 || saveManager == nullptr || p == nullptr || !skillTree || skillSelectedNode < 0 ||
+        skillSelectedNode > 12)
+        return;
+    const data::SkillDef* s = data::GetSkillDef(skillTree->Nodes[size_t(skillSelectedNode)].SkillID);
+    if (s == nullptr || getNodeVisualState(skillSelectedNode) != 3) return;
+    // Copied first: the store's change moves the view's revision.
+    std::string mode = p->GetActiveMode(skillsPanelTower) == s->ModeID ? std::string() : s->ModeID;
+    p->SetActiveMode(skillsPanelTower, mode);
+    phoneSkills.refundConfirm.clear();
+}
+
+bool Scene::handlePhoneSkillsTap(const phoneSkillsLayout& l, double x, double y) {
+    if (hit(l.back, x, y)) {
+        if (!phoneSkills.refundConfirm.empty()) {
+            phoneSkills.refundConfirm.clear();
+        } else {
+            closeSkillsPanel();
+        }
+        return true;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (hit(l.branches[size_t(i)], x, y)) {
+            selectPhoneSkill(4 * i);
+            return true;
+        }
+    }
+    if (hit(l.action, x, y)) {
+        activatePhoneSkill(l);
+    } else if (hit(l.mode, x, y)) {
+        togglePhoneSkillMode(l);
+    } else if (hit(l.list, x, y)) {
+        for (const auto& r : l.rows) {
+            if (hit(r.rect, x, y)) {
+                selectPhoneSkill(r.node);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+void Scene::updatePhoneSkillsPanel() {
+    const phoneSkillsLayout* l = currentPhoneSkillsLayout();
+    if (l == nullptr) return;
+    cancelClaimedThisFrame = true;
+    auto& ps = phoneSkills;
+    auto act = [this](int a) { return actions != nullptr && actions->JustPressed(a); };
+    if (act(ActionCancel)) {
+        if (!ps.refundConfirm.empty()) {
+            ps.refundConfirm.clear();
+        } else {
+            closeSkillsPanel();
+        }
+        return;
+    }
+    const int h = int(act(ActionNavRight)) - int(act(ActionNavLeft));
+    const int v = int(act(ActionNavDown)) - int(act(ActionNavUp));
+    if (h != 0) {
+        const int nb = ((ps.branch + h) % 4 + 4) % 4;
+        selectPhoneSkill(4 * nb + (nb == 3 ? 0 : ((skillSelectedNode % 4) + 4) % 4));
+    }
+    if (v != 0) {
+        l = currentPhoneSkillsLayout();
+        if (ps.focus != 0) {
+            ps.detailScroll += 36 * v * l->unit;
+        } else {
+            const int c = 4 * std::clamp(ps.branch, 0, 3), d = c == 12 ? 1 : 4;
+            selectPhoneSkill(c + (((d + v + skillSelectedNode - c) % d) + d) % d);
+        }
+    }
+    l = currentPhoneSkillsLayout();
+    if (act(ActionTabNext) || act(ActionTabPrev)) {
+        const int n = l->mode.W > 0 ? 3 : 2;
+        ps.focus = ((ps.focus + (act(ActionTabPrev) ? -1 : 1) + n) % n + n) % n;
+    }
+    if (in->KeyJustPressed(keyPageDown)) ps.detailScroll += 0.8 * l->detail.H;
+    if (in->KeyJustPressed(keyPageUp)) ps.detailScroll -= 0.8 * l->detail.H;
+    l = currentPhoneSkillsLayout();
+    if (padCursorActive() && !gamepad->NavMode && gamepad->Confirm && act(ActionConfirm)) {
+        handlePhoneSkillsTap(*l, gamepad->CursorX, gamepad->CursorY);
+        return;
+    }
+    if (act(ActionConfirm)) {
+        if (ps.focus == 0) {
+            ps.focus = 1;
+        } else if (ps.focus == 1) {
+            activatePhoneSkill(*l);
+        } else {
+            togglePhoneSkillMode(*l);
+        }
+        return;
+    }
+    auto [px, py] = in->CursorRef();
+    if (in->LeftJustPressed() || in->LeftDown()) {
+        const bool pane = hit(l->detail, px, py);
+        if (pane != ps.scrollPane) ps.scrollPane = pane, isDragging = false, scrollVelocity = 0;
+    }
+    if (double dy = in->WheelY(); dy != 0) {
+        if (hit(l->list, px, py)) {
+            skillsPanelScroll -= dy * 36 * l->unit;
+        } else if (hit(l->detail, px, py)) {
+            ps.detailScroll -= dy * 36 * l->unit;
+        }
+    }
+    if (ps.scrollPane) {
+        handleDragScrollInRect(ps.detailScroll, l->detailMax, l->detail.X, l->detail.Y, l->detail.X + l->detail.W,
+                               l->detail.Y + l->detail.H);
+    } else {
+        handleDragScrollInRect(skillsPanelScroll, l->listMax, l->list.X, l->list.Y, l->list.X + l->list.W,
+                               l->list.Y + l->list.H);
+    }
+    if (padCursorActive() && gamepad->RightY != 0) ps.detailScroll += 600 * gamepad->RightY / 60;
+    l = currentPhoneSkillsLayout();
+    if (auto t = justTapped(); t.happened) handlePhoneSkillsTap(*l, t.x, t.y);
+}
+
+}  // namespace hw::stageselect

@@ -1,0 +1,70 @@
+#pragma once
+
+// The phone skills page: one branch of a tower's skill tree as a list, the
+// selected skill's detail column, and a cost line with the buy, refund and
+// firing-mode buttons. Rectangles are in reference pixels.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/game/layout.hpp"
+
+namespace hw::stageselect {
+
+struct phoneSkillRow {
+    int node = 0;
+    game::UIRect rect, title, meta;
+    std::string titleText, metaText;
+};
+
+struct phoneSkillText {
+    game::UIRect rect;
+    std::string text;
+    double size = 0;
+    bool heading = false;
+};
+
+struct phoneSkillsLayout {
+    game::UIRect panel, back, title, crystals, list, detail, cost, action, mode;
+    std::array<game::UIRect, 4> branches{};
+    std::vector<phoneSkillRow> rows;
+    std::vector<phoneSkillText> texts;
+    double unit = 1, titleFont = 18, bodyFont = 15, labelFont = 12, buttonFont = 15, listMax = 0, detailMax = 0;
+    std::string actionText, modeText, costText, titleText, crystalText;
+    bool actionEnabled = false;
+};
+
+// The tree layout counts by identity: its address and the build it came from.
+struct phoneSkillsPresentationKey {
+    const void* layout = nullptr;
+    uint64_t build = 0;
+    std::string tower;
+    int branch = 0, selected = 0;
+    std::string refund, tutorial;
+    uint64_t revision = 0;
+    bool operator==(const phoneSkillsPresentationKey&) const = default;
+};
+
+struct phoneSkillsPresentation {
+    bool valid = false;
+    phoneSkillsPresentationKey key;
+    phoneSkillsLayout layout;
+    double listScroll = 0, detailScroll = 0;
+};
+
+struct phoneSkillsState {
+    int branch = 0;
+    int focus = 0;  // 0 the list, 1 the action button, 2 the mode button
+    bool scrollPane = false;  // true: the pointer scrolls the detail column
+    double detailScroll = 0;
+    std::string refundConfirm;
+    phoneSkillsPresentation presentation;
+};
+
+// The stat line with its abbreviations spelt out.
+std::string phoneSkillStatsLabel(std::string_view text);
+
+}  // namespace hw::stageselect

@@ -1,0 +1,88 @@
+// The phone skills page's drawing: the whole screen, the branch tabs, the
+// skill rows, the detail column and the footer with its buttons.
+
+#include <span>
+
+#include "internal/data/towers.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/ui/crisp.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/widgets.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+constexpr RGBA backdrop{10, 15, 25, 255}, panelFace{10, 15, 25, 230}, crystalText{185, 240, 255, 255},
+    cyanC{0, 255, 255, 255}, actionGreen{0, 255, 100, 255}, confirmYellow{255, 255, 0, 255},
+    wellAccent{60, 100, 140, 255}, wellFace{30, 25, 20, 150}, white{255, 255, 255, 255};
+constexpr RGBA branchColors[4] = {{255, 80, 80, 255}, {0, 200, 255, 255}, {80, 255, 120, 255}, {255, 255, 0, 255}};
+constexpr std::string_view branchLabels[4] = {"DAMAGE", "UTILITY", "SPEED", "ULTIMATE"};
+
+void surfaceOn(drovik::Image* dst, const UIRect& r, uint8_t elevation, RGBA accent, RGBA face, uint8_t side,
+               double depth, double time) {
+    ui::SurfaceStyle st;
+    st.Accent = accent, st.Fill = face, st.Elevation = elevation, st.AccentSide = side, st.Depth = depth, st.Time = time;
+    ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
+}
+
+}  // namespace
+
+void Scene::drawPhoneSkillsPanel(drovik::Image* dst) {
+    const phoneSkillsLayout* lp = currentPhoneSkillsLayout();
+    const data::TowerDef* td = data::GetTower(skillsPanelTower);
+    if (lp == nullptr || td == nullptr) return;
+    const phoneSkillsLayout& l = *lp;
+    const auto& ps = phoneSkills;
+    const double W = screenW(), H = screenH(), u = l.unit;
+    const RGBA tc = toRGBA(td->Color);
+    ui::ReadableRect all{0, 0, W, H};
+    ui::FlushReadableRegions(dst, std::span(&all, 1));
+    shapes::DrawRect(dst, backdrop, 0, 0, W, H);
+    surfaceOn(dst, l.panel, ui::SurfaceRaised, tc, panelFace, ui::AccentTop, 4, time);
+    drawPhoneStageDetailControl(dst, "BACK", cyanC, true, l.back, l.buttonFont, 4, backdrop, false, false);
+    drawPhoneStageDetailWrappedText(dst, l.titleText, tc, l.title, l.titleFont);
+    drawPhoneStageDetailCenteredText(dst, l.crystalText, crystalText, l.crystals, l.labelFont);
+    for (int i = 0; i < 4; ++i)
+        drawPhoneStageDetailControl(dst, branchLabels[i], branchColors[i], true, l.branches[size_t(i)], l.labelFont, 4,
+                                    backdrop, i == ps.branch, false);
+    drawPhoneSkillRows(dst, l);
+    surfaceOn(dst, l.detail, ui::SurfaceRecessed, wellAccent, wellFace, ui::AccentLeft, 2, 0);
+    if (drovik::Image* v = clipPhoneContent(dst, l.detail, phoneSkillsView)) {
+        for (const auto& t : l.texts) drawPhoneStageDetailWrappedText(v, t.text, t.heading ? tc : white, t.rect, t.size);
+    }
+    if (l.listMax > 0)
+        ui::DrawScrollbar(dst, l.list.X + l.list.W - 4 * u, l.list.Y, 3 * u, l.list.H, skillsPanelScroll, l.listMax,
+                          l.list.H + l.listMax, l.list.H);
+    if (l.detailMax > 0)
+        ui::DrawScrollbar(dst, l.detail.X + l.detail.W - 4 * u, l.detail.Y, 3 * u, l.detail.H, ps.detailScroll,
+                          l.detailMax, l.detail.H + l.detailMax, l.detail.H);
+    // The footer covers detail text scrolled under the cost line and buttons.
+    const UIRect foot{l.cost.X, l.cost.Y, l.cost.W, l.panel.Y + l.panel.H - l.cost.Y};
+    ui::FlushReadableRegion(dst, foot.X, foot.Y, foot.W, foot.H);
+    shapes::DrawRect(dst, backdrop, foot.X, foot.Y, foot.W, foot.H);
+    drawPhoneStageDetailCenteredText(dst, l.costText, crystalText, l.cost, l.labelFont);
+    drawPhoneStageDetailControl(dst, l.actionText, ps.refundConfirm.empty() ? actionGreen : confirmYellow,
+                                l.actionEnabled, l.action, l.buttonFont, 4, backdrop, false, ps.focus == 1);
+    if (l.mode.W > 0)
+        drawPhoneStageDetailControl(dst, l.modeText, cyanC, true, l.mode, l.buttonFont, 4, backdrop, false,
+                                    ps.focus == 2);
+}
+
+void Scene::drawPhoneSkillRows(drovik::Image* dst, const phoneSkillsLayout& l) {
+    drovik::Image* v = clipPhoneContent(dst, l.list, phoneSkillsView);
+    if (v == nullptr || !skillTree) return;
+    const double top = l.list.Y, bottom = l.list.Y + l.list.H;
+    for (const auto& r : l.rows) {
+        if (top >= r.rect.Y + r.rect.H || r.rect.Y >= bottom) continue;
+        const int path = skillTree->Nodes[size_t(r.node)].PathIdx;
+        const RGBA c = path >= 0 && path <= 2 ? branchColors[path] : branchColors[3];
+        const int state = getNodeVisualState(r.node);
+        const int style = r.node == skillSelectedNode ? 2 : state == 0 ? 3 : 0;
+        ui::DrawCardAnimated(v, r.rect.X, r.rect.Y, r.rect.W, r.rect.H, c, style, time);
+        drawPhoneStageDetailWrappedText(v, r.titleText, white, r.title, l.bodyFont);
+        drawPhoneStageDetailWrappedText(v, r.metaText, state == 3 ? actionGreen : white, r.meta, l.labelFont);
+    }
+}
+
+}  // namespace hw::stageselect

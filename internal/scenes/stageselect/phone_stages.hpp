@@ -1,0 +1,122 @@
+#pragma once
+
+// The phone campaign: the stage list with its act chooser, and the stage
+// detail page it opens. Everything is in reference pixels of the current layout.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "internal/data/ids.hpp"
+#include "fork/drovik/image.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/render/shapes/primitives.hpp"
+
+namespace hw::stageselect {
+
+struct LevelInfo;
+
+// The size unit of the phone stage pages: the native point scale when the
+// platform gave one, else the reference height over 393.
+double phoneStageDetailUnit();
+
+// 64-bit FNV-1a, one byte at a time.
+struct phoneFnv {
+    uint64_t h = 0xcbf29ce484222325ull;
+    void byte(uint8_t b) { h = (h ^ b) * 0x100000001b3ull; }
+    void bytes(std::string_view s) {
+        for (char c : s) byte(uint8_t(c));
+    }
+    void word(int64_t v) {
+        for (int i = 0; i < 8; ++i) byte(uint8_t(uint64_t(v) >> (8 * i)));
+    }
+};
+
+struct phoneStageListFonts {
+    double title = 0, meta = 0, button = 0;
+};
+
+struct phoneStageListRow {
+    game::UIRect rect, icon, title, meta, chevron, start, startTitle, startDifficulty;
+    int64_t levelIndex = 0;
+    std::string titleText, metaText, startText, difficultyText;
+    bool next = false;
+};
+
+struct phoneStageListActChoice {
+    game::UIRect rect, title, subtitle;
+    std::string titleText, subtitleText;
+    int64_t index = 0;
+};
+
+struct phoneStageListLayout {
+    game::UIRect panel, header, act, jump, campaign, crystals, viewport, chooser, chooserTitle;
+    std::vector<phoneStageListRow> rows;
+    std::vector<phoneStageListActChoice> choices;
+    phoneStageListFonts fonts;
+    std::string actText, jumpText, crystalsText;
+    double unit = 0, gap = 0, contentHeight = 0, maxScroll = 0;
+    int64_t currentAct = 0, nextLevel = -1;
+};
+
+// Layout revision, UI text scale, content hash.
+using phoneStageListKey = std::array<uint64_t, 3>;
+
+struct phoneStageAct {
+    std::string_view name, numeral;
+    int64_t first, last;
+};
+inline constexpr std::array<phoneStageAct, 5> phoneStageActs{{
+    {"CONTACT", "I", 1, 12},
+    {"ALLEGORY", "II", 13, 25},
+    {"FRACTURE", "III", 26, 50},
+    {"REPAIR", "IV", 51, 65},
+    {"REDEMPTION", "V", 66, 75},
+}};
+inline constexpr std::array<std::string_view, 5> phoneStageActLabels{"ACT I", "ACT II", "ACT III", "ACT IV", "ACT V"};
+
+bool phoneStageIsBoss(int64_t id);
+// A two-line chevron pointing down or right, centred in the box.
+void drawPhoneStageListChevron(drovik::Image* dst, shapes::RGBA c, bool down, double x, double y, double w, double h,
+                               double lw);
+
+// The stage detail page.
+struct phoneStageDetailFonts {
+    double title = 0, body = 0, meta = 0, value = 0, button = 0;
+};
+
+struct phoneStageDetailSection {
+    game::UIRect rect, title, body;
+    std::string titleText, bodyText;
+};
+
+struct phoneStageDetailEnemy {
+    game::UIRect rect, icon, name;
+    data::EnemyID id;
+    std::string text;
+};
+
+struct phoneStageDetailStat {
+    game::UIRect rect, label, value;
+    std::string labelText, valueText;
+};
+
+struct phoneStageDetailLayout {
+    game::UIRect panel, back, title, status, body, mapPanel, mapTitle, mapArea, legend, statsPanel, footer, difficulty,
+        start, endless, chooser, chooserTitle;
+    std::array<phoneStageDetailSection, 3> sections;
+    std::vector<phoneStageDetailEnemy> enemies;
+    std::array<phoneStageDetailStat, 4> stats;
+    std::array<game::UIRect, 4> options;
+    phoneStageDetailFonts fonts;
+    std::string titleText, statusText;
+    double unit = 0, gap = 0, maxScroll = 0;
+    bool stacked = false, hasEndless = false;
+
+    // Moves the scrolling parts up by dy.
+    void scrollBody(double dy);
+};
+
+}  // namespace hw::stageselect

@@ -1,0 +1,64 @@
+#include "internal/scenes/versusreplay/scene.hpp"
+
+#include <utility>
+
+#include "internal/core/format.hpp"
+
+namespace hw::versusreplay {
+
+namespace present = versus::present;
+
+void Scene::OnEnter() {
+    std::erase_if(retiring, [](const auto& v) { return v->LoadFinished(); });
+    if (!viewer->LoadFinished()) retiring.push_back(std::move(viewer));
+    viewer = std::make_unique<present::versusReplayViewer>();
+    viewer->Begin(std::move(pending), std::exchange(frozen, false));
+    pending = {};
+}
+
+Result<void> Scene::Update() {
+    const auto in = input ? input->Read() : present::versusReplayInput{};
+    screenW = in.ScreenW, screenH = in.ScreenH;
+    if (viewer->Update(in) && setter) setter->SetScene(sceneHub);
+    return Ok();
+}
+
+void Scene::Draw(drovik::Image* screen) {
+    viewer->Draw(screen, input ? input->Frame() : present::versusReplayDrawFrame{});
+}
+
+game::MCPUIState Scene::MCPUIState() {
+    const present::versusReplayViewer& v = *viewer;
+    const versus::VersusReplayPlayback* p = v.Playback();
+    game::MCPUIState st;
+    st.Scene = game::SceneIDString(game::SceneVersusReplay);
+    st.View = v.Loading()                 ? "LOADING RECORDING"
+              : v.Err()                   ? "REPLAY REJECTED"
+              : p == nullptr              ? "RECORDING REJECTED"
+              : p->Finished()             ? "REPLAY COMPLETE"
+              : v.Paused()                ? "REPLAY PAUSED"
+                                          : "PLAYING";
+    st.Hint = Sprintf("TICK %d / %d, SPEED %.0fX", p ? p->Tick() : 0, p ? p->EndTick() : 0, v.Speed());
+    if (v.Err()) {
+        st.Hint += " // " + v.Err()->Message();
+    } else if (p != nullptr && p->Finished()) {
+        const present::versusVerdict o = present::versusReplayOutcomeText(p);
+        st.Hint += " // " + o.Title + ": " + o.Body;
+    }
+    const bool playLabel = v.Paused() && !(p && p->Finished());
+    const auto rects = present::versusReplayControlRects(screenW, screenH);
+    const std::string labels[4] = {playLabel ? "PLAY [P]" : "PAUSE [P]", Sprintf("SPEED %.0fX", v.Speed()),
+                                   "RESTART [R]", "EXIT [ESC]"};
+    if (screenW > 0 && screenH > 0)
+        for (size_t i = 0; i < rects.size(); ++i)
+            st.Items.push_back({labels[i], "button", rects[i].X / screenW, rects[i].Y / screenH, rects[i].W / screenW,
+                                rects[i].H / screenH});
+    return st;
+}
+
+std::string Scene::MCPSetFrozen(bool f) {
+    viewer->Hold(f);
+    return f ? "held" : "running";
+}
+
+}  // namespace hw::versusreplay

@@ -1,0 +1,67 @@
+#pragma once
+
+// The versus replay viewer scene: it takes a recording's bytes, verifies
+// them off the game thread and plays them back; Escape or EXIT leave for the
+// hub. A playback error never ends the program: the update keeps it, shows
+// it and returns no error.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "internal/game/scene.hpp"
+#include "internal/versus/present/viewer/viewer.hpp"
+
+namespace hw::versusreplay {
+
+inline constexpr int64_t sceneHub = game::SceneStageSelect;
+
+class SceneSetter {
+public:
+    virtual ~SceneSetter() = default;
+    virtual void SetScene(int64_t id) = 0;
+};
+
+// One tick's input and the screen's facts, in reference pixels.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    virtual versus::present::versusReplayInput Read() = 0;
+    virtual versus::present::versusReplayDrawFrame Frame() = 0;
+};
+
+class Scene final : public game::Scene, public game::mcpUIProvider, public game::mcpClockProvider {
+public:
+    Scene(SceneSetter* setter, InputSource* input) : setter(setter), input(input) {}
+
+    // The recording to show when the scene is next entered.
+    void SetReplayData(std::vector<uint8_t> bytes) { pending = std::move(bytes); }
+    // The development server's load_replay: the next entry starts paused.
+    void SetFrozen(bool f) { frozen = f; }
+
+    void OnEnter() override;
+    void OnExit() override {}
+    Result<void> Update() override;
+    void Draw(drovik::Image* screen) override;
+
+    // The development server's view: the state as the band and overlay show
+    // it, the four controls, and its time mode holding this playback paused.
+    game::MCPUIState MCPUIState() override;
+    std::string MCPSetFrozen(bool f) override;
+
+    const versus::present::versusReplayViewer& Viewer() const { return *viewer; }
+
+private:
+    SceneSetter* setter;
+    InputSource* input;
+    std::vector<uint8_t> pending;
+    bool frozen = false;
+    double screenW = 1920, screenH = 1080;  // the last tick's logical screen
+    std::unique_ptr<versus::present::versusReplayViewer> viewer = std::make_unique<versus::present::versusReplayViewer>();
+    // Viewers left while still loading, kept until their worker is done so
+    // that entering again never waits on one.
+    std::vector<std::unique_ptr<versus::present::versusReplayViewer>> retiring;
+};
+
+}  // namespace hw::versusreplay

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "internal/data/data.hpp"
+#include "internal/scenes/versusreplay/scene.hpp"
+#include "internal/versus/present/playback/fixture.hpp"
+
+namespace hw::versusreplay {
+namespace {
+
+struct setterRig : SceneSetter {
+    std::vector<int64_t> asked;
+    void SetScene(int64_t id) override { asked.push_back(id); }
+};
+struct inputRig : InputSource {
+    versus::present::versusReplayInput next;
+    versus::present::versusReplayInput Read() override { return std::exchange(next, {}); }
+    versus::present::versusReplayDrawFrame Frame() override { return {}; }
+};
+
+// Updates until loading ends, bounded in count; every update answers Ok.
+void settle(Scene& s) {
+    for (int i = 0; i < 6000 && s.Viewer().Loading(); ++i) {
+        ASSERT_TRUE(s.Update());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(s.Viewer().Loading());
+}
+
+TEST(VersusReplayScene, PlaysARecordingAndLeavesForTheHub) {
+    data::Init();
+    auto rec = versus::playback_testing::recordFixture(3000, versus::playback_testing::placeNear(900, 420));
+    ASSERT_TRUE(rec) << rec.error().Message();
+    setterRig setter;
+    inputRig input;
+    Scene s(&setter, &input);
+    s.SetReplayData(rec->Bytes);
+    s.OnEnter();
+    settle(s);
+    ASSERT_NE(s.Viewer().Playback(), nullptr);
+    const uint64_t before = s.Viewer().Playback()->Tick();
+    ASSERT_TRUE(s.Update());
+    EXPECT_EQ(s.Viewer().Playback()->Tick(), before + 1);
+    input.next.Escape = true;
+    ASSERT_TRUE(s.Update());
+    EXPECT_EQ(setter.asked, (std::vector<int64_t>{sceneHub}));
+}
+
+// Entering again while the last recording is still loading neither waits nor
+// mixes the two: the new one is shown.
+TEST(VersusReplayScene, EnteringAgainDuringALoad) {
+    data::Init();
+    auto rec = versus::playback_testing::recordFixture(3000, versus::playback_testing::placeNear(900, 420));
+    ASSERT_TRUE(rec) << rec.error().Message();
+    setterRig setter;
+    inputRig input;
+    Scene s(&setter, &input);
+    s.SetReplayData(rec->Bytes);
+    s.OnEnter();
+    s.SetReplayData({1, 2, 3});
+    s.OnEnter();
+    settle(s);
+    EXPECT_EQ(s.Viewer().Playback(), nullptr);
+    EXPECT_TRUE(s.Viewer().Err());
+}
+
+TEST(VersusReplayScene, ARefusedRecordingNeverEndsTheProgram) {
+    setterRig setter;
+    inputRig input;
+    Scene s(&setter, &input);
+    s.SetReplayData({'H', 'W', 'R', 0, 1, 2});
+    s.OnEnter();
+    settle(s);
+    ASSERT_TRUE(s.Viewer().Err());
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(s.Update());
+    EXPECT_TRUE(setter.asked.empty());
+}
+
+// The development server's freeze holds a recording paused from its entry;
+// released, it plays, and its UI record follows it to the outcome.
+TEST(VersusReplayScene, TheServersFreezeAndUIRecord) {
+    data::Init();
+    auto rec = versus::playback_testing::recordFixture(300);
+    ASSERT_TRUE(rec) << rec.error().Message();
+    setterRig setter;
+    inputRig input;
+    Scene s(&setter, &input);
+    s.SetFrozen(true);
+    s.SetReplayData(rec->Bytes);
+    s.OnEnter();
+    EXPECT_EQ(s.MCPUIState().View, "LOADING RECORDING");
+    settle(s);
+    ASSERT_TRUE(s.Update());
+    auto ui = s.MCPUIState();
+    EXPECT_EQ(ui.Scene, "versus_replay");
+    EXPECT_EQ(ui.View, "REPLAY PAUSED");
+    EXPECT_EQ(ui.Hint, "TICK 0 / 300, SPEED 1X");
+    ASSERT_EQ(ui.Items.size(), 4u);
+    EXPECT_EQ(ui.Items[0].Label, "PLAY [P]");
+    EXPECT_DOUBLE_EQ(ui.Items[3].X, 1759.5 / 1920);
+    EXPECT_EQ(s.MCPSetFrozen(false), "running");
+    input.next.Digit[3] = true;
+    for (int i = 0; i < 60 && !s.Viewer().Terminal(); ++i) ASSERT_TRUE(s.Update());
+    ui = s.MCPUIState();
+    EXPECT_EQ(ui.View, "REPLAY COMPLETE");
+    EXPECT_EQ(ui.Hint, "TICK 300 / 300, SPEED 8X // MATCH ENDED: The authority ended the recorded session.");
+    // A finished recording stays paused whatever the server asks.
+    EXPECT_EQ(s.MCPSetFrozen(false), "running");
+    EXPECT_TRUE(s.Viewer().Paused());
+    // The freeze was for that entry: the next one plays.
+    s.SetReplayData(rec->Bytes);
+    s.OnEnter();
+    settle(s);
+    ASSERT_TRUE(s.Update());
+    EXPECT_EQ(s.MCPUIState().View, "PLAYING");
+}
+
+}  // namespace
+}  // namespace hw::versusreplay

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Versus journeys through the real executable, with the MCP SDK client the
+# development server's end-to-end test installs from its lock file.
+# Usage: bash tests/e2e/versus/run.sh <path to halcyonwarde> <script> [its arguments]
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+mcp="$here/../mcp"
+if [ ! -d "$mcp/node_modules/@modelcontextprotocol/sdk" ]; then
+  (cd "$mcp" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+game="$(realpath "$1")"
+script="$2"
+shift 2
+exec node "$here/$script" "$game" "$@"

@@ -1,0 +1,13 @@
+# Versus recordings through the real executable: one written by this build
+# is watched from the hub's REPLAYS page and from load_replay in the versus
+# viewer; the bot match starts from the hub's training screen and plays in
+# real time to its result. They share the end-to-end test's npm client.
+if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
+  add_test(NAME journey_versus_replay
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/versus/run.sh $<TARGET_FILE:halcyonwarde>
+                   replay.mjs $<TARGET_FILE:hw_versus_recording_writer>)
+  add_test(NAME journey_versus_bot
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/versus/run.sh $<TARGET_FILE:halcyonwarde> bot.mjs)
+  set_tests_properties(journey_versus_replay journey_versus_bot
+                       PROPERTIES TIMEOUT 1800 RESOURCE_LOCK hw_e2e_npm LABELS journey)
+endif()
