@@ -215,18 +215,23 @@ run_windows_tests() {
   while IFS= read -r exe; do
     t0=$SECONDS
     rc=0
+    rm -f "$exe".start*.log "$exe.timeout.log"
     (cd "$(dirname "$exe")" && timeout -k 10 "$limit" wine "$(basename "$exe")" >"$exe.log" 2>&1) || rc=$?
     echo "hw: wine $(basename "$exe"): status $rc in $((SECONDS - t0)) s"
-    if [ "$rc" != 0 ] && [ ! -s "$exe.log" ]; then
-      # Nothing printed at all: the process did not get as far as the test
-      # runner's first line (twice on a loaded CI machine, never here). Run it
-      # once more with Wine's error channel on, so a second failure says why.
-      echo "hw: wine $(basename "$exe"): no output; running it once more with WINEDEBUG=err+all"
+    local try
+    for try in 2 3; do
+      if [ "$rc" = 0 ] || grep -q '^\[==========\] Running' "$exe.log"; then break; fi
+      # The test runner never started: the process did not get as far as its
+      # first line (seen a few times on a loaded CI machine, twice in a row
+      # once, never here). Run it again with Wine's error channel on, keeping
+      # each earlier log beside it, so a failure that repeats says why.
+      mv "$exe.log" "$exe.start$((try - 1)).log"
+      echo "hw: wine $(basename "$exe"): status $rc before the test runner started; run $try with WINEDEBUG=err+all"
       t0=$SECONDS
       rc=0
       (cd "$(dirname "$exe")" && WINEDEBUG=err+all,fixme-all timeout -k 10 "$limit" wine "$(basename "$exe")" >"$exe.log" 2>&1) || rc=$?
-      echo "hw: wine $(basename "$exe") (second run): status $rc in $((SECONDS - t0)) s"
-    fi
+      echo "hw: wine $(basename "$exe") (run $try): status $rc in $((SECONDS - t0)) s"
+    done
     if [ "$rc" = 124 ]; then
       # Out of time: once seen under Wine with the real audio device on a
       # loaded machine (the binary passes alone). Run it once more and keep
@@ -268,7 +273,16 @@ run_windows_tests() {
     for f in "${failed[@]}"; do
       if [ -f "$f.log" ]; then
         echo "hw: $(basename "$f"):" >&2
-        grep -E '^\[  FAILED  \]|Failure|^.*\.cpp:[0-9]+: ' "$f.log" | grep -v '^ALSA' | head -n 12 >&2 || true
+        if ! grep -E '^\[  FAILED  \]|Failure|^.*\.cpp:[0-9]+: ' "$f.log" | grep -v '^ALSA' | head -n 12 >&2; then
+          # No assertion line: a crash, a time-out or a process that never
+          # started; its last lines (and any earlier start's) say which.
+          local l
+          for l in "$f".start*.log "$f.log"; do
+            [ -f "$l" ] || continue
+            echo "hw: last lines of $(basename "$l"):" >&2
+            tail -n 8 "$l" >&2
+          done
+        fi
       fi
     done
     echo "hw: failed under Wine: ${failed[*]}" >&2
