@@ -41,11 +41,12 @@ struct fakeState {
 
 class fakePlayer : public player {
 public:
-    fakePlayer(std::shared_ptr<Reader> s, fakeState& st) : src(std::move(s)), st(st) {}
+    fakePlayer(std::shared_ptr<Reader> s, std::shared_ptr<fakeState> state)
+        : src(std::move(s)), state(std::move(state)) {}
     int64_t BufferedSize() override { return buffered; }
     std::optional<hw::Error> Close() override { return std::nullopt; }
     std::optional<hw::Error> Err() override {
-        if (st.pull && playing && !err) {
+        if (state->pull && playing && !err) {
             std::byte b[64];
             auto r = src->Read(b);
             if (r.Failed()) err = *r.Err;
@@ -56,12 +57,12 @@ public:
     void Pause() override { playing = false; }
     void Play() override { playing = true; }
     hw::Result<int64_t> Seek(int64_t o, int w) override { return dynamic_cast<Seeker&>(*src).Seek(o, w); }
-    void SetBufferSize(int b) override { st.bufferSizes.push_back(b); }
+    void SetBufferSize(int b) override { state->bufferSizes.push_back(b); }
     void SetReusable(bool) override {}
     void SetVolume(double) override {}
     double Volume() override { return 1; }
     std::shared_ptr<Reader> src;
-    fakeState& st;
+    std::shared_ptr<fakeState> state;
     bool playing = false;
     int64_t buffered = 0;
     std::optional<hw::Error> err;
@@ -69,32 +70,36 @@ public:
 
 class fakeContext : public context {
 public:
-    explicit fakeContext(fakeState& st) : st(st) {}
+    explicit fakeContext(std::shared_ptr<fakeState> state) : state(std::move(state)) {}
     std::optional<hw::Error> Err() override { return std::nullopt; }
     std::unique_ptr<player> NewPlayer(std::shared_ptr<Reader> src) override {
-        return std::make_unique<fakePlayer>(std::move(src), st);
+        return std::make_unique<fakePlayer>(std::move(src), state);
     }
     std::optional<hw::Error> Resume() override {
-        st.resumes++;
+        state->resumes++;
         return std::nullopt;
     }
     std::optional<hw::Error> Suspend() override {
-        st.suspends++;
+        state->suspends++;
         return std::nullopt;
     }
-    fakeState& st;
+    std::shared_ptr<fakeState> state;
 };
 
+// The context outlives the test (the process keeps the last one, and its
+// update pass goes on reading its players), so what its fakes record is
+// shared with them rather than kept on the test's stack.
 struct fixture {
-    fakeState st;
+    std::shared_ptr<fakeState> state = std::make_shared<fakeState>();
+    fakeState& st = *state;
     fakeHooks hooks;
     std::shared_ptr<tamsel::ReadySignal> sig = std::make_shared<tamsel::ReadySignal>();
     std::shared_ptr<Context> ctx;
     fixture() {
         sig->Raise();
-        ctx = newContext(48000, "dev", [this](int) -> hw::Result<openedContext> {
-            st.opens++;
-            return openedContext{std::make_unique<fakeContext>(st), sig};
+        ctx = newContext(48000, "dev", [state = state, sig = sig](int) -> hw::Result<openedContext> {
+            state->opens++;
+            return openedContext{std::make_unique<fakeContext>(state), sig};
         }, hooks);
     }
 };

@@ -26,7 +26,8 @@ std::string fmt(int tag, int channels, int rate, int bits, size_t size = 16) {
     put16(b, tag);
     put16(b, channels);
     put32(b, static_cast<uint32_t>(rate));
-    put32(b, static_cast<uint32_t>(rate * channels * bits / 8));
+    // Unsigned, so a rate beyond int wraps the byte rate instead of overflowing.
+    put32(b, static_cast<uint32_t>(rate) * static_cast<uint32_t>(channels * bits) / 8);
     put16(b, channels * bits / 8);
     put16(b, bits);
     b.resize(size, '\0');
