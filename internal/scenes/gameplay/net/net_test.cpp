@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -13,6 +14,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/levels.hpp"
+#include "internal/data/skills.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/multiplayer/match/fullsync.hpp"
@@ -1367,6 +1369,7 @@ TEST_F(netSuitePair, EachSeatPlacesWithItsOwnLoadoutAndModifiers) {
     }
     syncFromPlayer(host.scene, 0);
     syncFromPlayer(guest.scene, 1);
+    SceneDoor::modes(host.scene).sel.cachedUnlocked.push_back("pulse");  // this profile has not unlocked it
     World& hw = SceneDoor::world(host.scene);
     std::vector<std::pair<double, double>> spots;
     for (double y = 120; y < 1000 && spots.size() < 2; y += 40)
@@ -1376,7 +1379,8 @@ TEST_F(netSuitePair, EachSeatPlacesWithItsOwnLoadoutAndModifiers) {
     ASSERT_EQ(spots.size(), 2u);
     encounterCommand c;
     c.kind = commandKind::place, c.towerType = "pulse", c.x = spots[0].first, c.y = spots[0].second;
-    ASSERT_TRUE(applyPlayerCommand(host.scene, c));
+    const commandOutcome placed = applyPlayerCommand(host.scene, c);
+    ASSERT_TRUE(placed) << *placed.refusal;
     c.x = spots[1].first, c.y = spots[1].second;
     sendCommand(guest.scene, c);  // past the guest's build list: the host's seat rules decide
     for (int i = 0; i < 3; ++i) {
@@ -1422,7 +1426,12 @@ TEST_F(netSuitePair, EachSeatPlacesWithItsOwnLoadoutAndModifiers) {
     sendCommand(guest.scene, c);
     ASSERT_TRUE(host.scene.Update());
     EXPECT_EQ(hw.towers.size(), 1u);
-    EXPECT_TRUE(sentActions(hostConn).back().Rejected);
+    std::optional<mp::ActionPayload> answer;
+    for (const mp::Message& msg : hostConn.sent)
+        if (msg.Type == mp::MsgType::Action)
+            if (auto p = mp::DecodePayload<mp::ActionPayload>(mp::payloadText(msg))) answer = *p;
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(answer->Rejected);
 }
 
 TEST_F(netSuitePair, SeatsHoldNeutralStarsAndMasteryOfTheirOwn) {
