@@ -112,10 +112,12 @@ gameplayScene::gameplayScene(hw::gameplay::Scene& s) : Agent(s, [this] { OnEnter
     s.SetTextMeasurer(&textMeasure);
     hud.hintPanel = &ariaGuide;
     s.SetEffectSinks(&particles, &particles, &particles);
+    s.SetRemoteRailVisuals(hw::gameplay::render::remoteRailVisualHooks());
 }
 
 gameplayScene::~gameplayScene() {
     s.SetEffectSinks(nullptr, nullptr, nullptr);
+    s.SetRemoteRailVisuals({});
     s.SetTextMeasurer(nullptr);
 }
 

@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
@@ -197,6 +198,14 @@ Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double 
     p.star = modes.starMods;
     p.profile = profileOf(s);
     p.rules = puzzleSkillRulesOf(s);
+    // With seats the acting seat places, with its own loadout where it has one.
+    if (seatsActive(modes) && modes.mp.activePlayerID >= 0 && modes.mp.activePlayerID <= 1) {
+        p.owner = uint8_t(modes.mp.activePlayerID);
+        const seatLoadoutChoice l =
+            seatTowerLoadout(SceneDoor::world(s), modes, modes.mp.activePlayerID, def != nullptr ? def->ID : "");
+        p.seatLoadoutDecides = l.decides;
+        p.seatLoadout = l.loadout;
+    }
     Tower* t = placeTowerCore(SceneDoor::world(s), p, SceneDoor::placementHooks(s), def, cost, x, y);
     if (t != nullptr) sampleEndScreenTimelineMode(s, false, true);
     return t;

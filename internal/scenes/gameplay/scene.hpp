@@ -175,6 +175,7 @@ public:
     using scenePresentation::LiveParticles;
     // The explosion strip's duration, once the host has baked one.
     void SetExplosionStripDuration(double d) { explosions.stripDuration = d > 0 ? d : 0.5; }
+    void SetRemoteRailVisuals(const remoteRailVisuals& r) { railVisuals = r; }
     void SetPresentationStorage(const presentationStorage* p) { presentationStore = p; }
     // The scene keeps these (release still clears the targets): they must
     // outlive it, or be detached first by setting them all to null.

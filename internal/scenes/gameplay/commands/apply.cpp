@@ -146,6 +146,8 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c) {
         case commandKind::sentinelAim:
             t = towerNumbered(w, c.tower);
             if (t == nullptr) return refused(Sprintf("no tower %d on the field", c.tower));
+            // With seats a player commands its own towers only.
+            if (!ownTower(s, t)) return refused(Sprintf("tower %d belongs to seat %d", c.tower, t->OwnerID));
             break;
         default: break;
     }

@@ -486,7 +486,7 @@ void coopEnemyDefeated(coopRoom room, Enemy& e) {
 int64_t coopSeatCurrencyReward(coopRoom room, int64_t seat, int64_t base) {
     if (!coop::validSeat(seat) || !seatsActive(room.modes()) || base < 1) return 0;
     if (room.suites()[size_t(seat)].Valid) return base;
-    double mult = room.waves().waveClearCurrencyMult;
+    double mult = room.modes().mp.players[size_t(seat)].StarMods.CurrencyMult;  // the seat's own stars
     if (!(mult > 0) || !std::isfinite(mult)) mult = 1;
     const double v = std::trunc(double(base) * mult);
     return v >= 1e15 ? int64_t(1e15) : int64_t(v);

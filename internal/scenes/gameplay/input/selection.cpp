@@ -7,6 +7,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
@@ -63,10 +64,10 @@ bool ownTower(inputRoomView s, const Tower* t) {
     if (t == nullptr) return false;
     const World& w = s.world();
     const sceneModeStates& m = s.modes();
-    // Seats exist only in networked co-op and versus.
-    const bool seats = (w.gameMode == ModeCoop || w.gameMode == ModeVersus) && m.mp.conn != nullptr;
+    // With seats the acting seat's towers are its own, whoever's machine acts.
+    const bool seats = (w.gameMode == ModeCoop || w.gameMode == ModeVersus) && seatsActive(m);
     if (!seats) return true;
-    return (m.localPlayerID == 0 || m.localPlayerID == 1) && t->OwnerID == m.localPlayerID;
+    return (m.mp.activePlayerID == 0 || m.mp.activePlayerID == 1) && t->OwnerID == m.mp.activePlayerID;
 }
 
 bool targetingCapable(const World& w, const Tower* t) {

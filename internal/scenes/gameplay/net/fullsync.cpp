@@ -211,11 +211,19 @@ std::string installTower(netRoom& s, const mp::TowerSync& r) {
     t->CorruptionEffect = corruptionEffect(r.CorruptionEffect);
     t->CorruptionDepth = r.CorruptionDepth;
     if (t->Kind == towerKind::sentinel) t->SentinelFacing = r.SentinelFacing, t->SentinelAiming = r.SentinelAiming;
-    if (!seatsActive(s.modes()) || r.OwnerID == s.modes().localPlayerID) {
-        const data::TowerStarMods& star = s.modes().starMods;
-        t->StarDamageMult = star.DamageMult, t->StarRangeMult = star.RangeMult, t->StarFireRateMult = star.FireRateMult;
+    const sceneModeStates& md = s.modes();
+    // The owner seat's modifiers and loadout, as its placement gave them.
+    const bool seat = seatsActive(md) && r.OwnerID <= 1;
+    const bool acting = !seatsActive(md) || md.mp.activePlayerID == r.OwnerID;
+    const data::TowerStarMods& star = acting || !seat ? md.starMods : md.mp.players[r.OwnerID].StarMods;
+    t->StarDamageMult = star.DamageMult, t->StarRangeMult = star.RangeMult, t->StarFireRateMult = star.FireRateMult;
+    if (seat) t->MasteryXPMult = (acting ? w.match.masteryPerks : md.mp.players[r.OwnerID].MasteryPerks).XPGainMult;
+    if (const seatLoadoutChoice l = seatTowerLoadout(w, md, r.OwnerID, def->ID); l.decides) {
+        if (l.loadout == nullptr) return "owner loadout changed during install";
+        applyTowerLoadout(t, *l.loadout);
+    } else {
+        (void)applyPreparedTowerLoadout(w, t, def->ID);
     }
-    (void)applyPreparedTowerLoadout(w, t, def->ID);
     if (w.gameMode == ModeRoguelike) t->ManualTargetUnlock = true;
     t->ActiveMode = ParseTowerMode(r.ActiveMode).first;
     if (r.AvailableModes.size() > t->availableModeBuf.size()) return "tower modes exceed runtime capacity";

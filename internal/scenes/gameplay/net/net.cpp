@@ -286,6 +286,45 @@ std::optional<bool> applySeatTowerCommand(netRoom& s, const encounterCommand& c)
     return true;
 }
 
+// A placement or an undo for the seat, as the seat: its purse, modifiers and
+// loadout. A placement fills the seat's undo slot; an undo pays the slot's
+// price back and empties it. The guest's purse does not move (frames carry it).
+Tower* placeForSeat(netRoom& s, const encounterCommand& c, bool authoritative) {
+    World& w = s.world();
+    const uint32_t before = w.nextTowerID;
+    int64_t cost = 0;
+    const bool ok = asSeat(s, c.seat, [&] {
+        const int64_t purse = w.currency;
+        if (const data::TowerDef* def = data::GetTower(c.towerType)) cost = s.modifiedTowerCost(def);
+        const bool placed = bool(applyRecordedCommand(s, c));
+        if (authoritative) w.currency = purse;
+        return placed;
+    });
+    Tower* t = ok && w.nextTowerID != before ? towerNumbered(w, w.nextTowerID) : nullptr;
+    if (t != nullptr) s.modes().mp.undoByPlayer[c.seat] = {t->ID, w.time, cost, 3.0};
+    return t;
+}
+
+bool undoForSeat(netRoom& s, const encounterCommand& c, bool authoritative) {
+    World& w = s.world();
+    seatUndoRecord& u = s.modes().mp.undoByPlayer[c.seat];
+    const int64_t refund = u.tower == c.tower ? u.cost : 0;
+    const bool ok = asSeat(s, c.seat, [&] {
+        const int64_t purse = w.currency;
+        const bool done = bool(applyRecordedCommand(s, c)) && towerNumbered(w, c.tower) == nullptr;
+        w.currency = authoritative || !done ? purse : purse + refund;
+        return done;
+    });
+    if (ok && u.tower == c.tower) u = {};
+    return ok;
+}
+
+// A sale empties the seat's undo slot when it held the tower.
+void forgetSoldUndo(netRoom& s, const encounterCommand& c) {
+    seatUndoRecord& u = s.modes().mp.undoByPlayer[c.seat];
+    if (u.tower == c.tower) u = {};
+}
+
 // The host's word on the guest: a placement takes the host's number, an
 // upgrade rises to the committed level; no currency moves (frames carry it).
 bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
@@ -295,18 +334,16 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
     if (c.kind == commandKind::place) {
         if (p.TowerID != 0 && (p.TowerID >= 0x80000000u || towerNumbered(w, p.TowerID) != nullptr)) return false;
         const uint32_t before = w.nextTowerID;
-        const int64_t currency = w.currency;
-        if (!applyRecordedCommand(s, c)) return false;
-        w.currency = currency;
-        Tower* t = towerNumbered(w, w.nextTowerID);
+        Tower* t = placeForSeat(s, c, true);
         if (t == nullptr) return false;
         if (p.TowerID != 0) {
             t->ID = p.TowerID;
             w.nextTowerID = std::max(before, p.TowerID);
+            s.modes().mp.undoByPlayer[c.seat].tower = t->ID;
         }
-        t->OwnerID = c.seat;
         return true;
     }
+    if (c.kind == commandKind::undo) return undoForSeat(s, c, true);
     if (c.kind == commandKind::upgrade) {
         Tower* t = towerNumbered(w, c.tower);
         if (!ownedBy(t, c.seat) || p.CommittedLevel < 1 || p.CommittedLevel > 3) return false;
@@ -333,6 +370,7 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
         const int64_t currency = w.currency;
         const bool ok = bool(applyRecordedCommand(s, c));
         w.currency = currency;
+        if (ok) forgetSoldUndo(s, c);
         return ok;
     }
     return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s, c)); });
@@ -340,24 +378,17 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
 
 // The host applies a checked guest command as the guest's seat.
 bool applyValidated(netRoom& s, const peerCommand& pc) {
-    World& w = s.world();
     const encounterCommand& c = pc.cmd;
     if (auto done = applySeatTowerCommand(s, c)) return *done;
     if (c.kind == commandKind::reprise) return startSeatReprise(s, c.seat);
     if (c.kind == commandKind::ariaTarget)
         // A click that leaves the ability armed found nothing to cast on.
         return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s, c)) && s.modes().aria.targetingSlot == -1; });
-    const uint32_t before = w.nextTowerID;
+    if (c.kind == commandKind::place) return placeForSeat(s, c, false) != nullptr;
+    if (c.kind == commandKind::undo) return undoForSeat(s, c, false);
     const bool ok = asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s, c)); });
-    if (!ok) return false;
-    if (c.kind == commandKind::place) {
-        Tower* t = w.nextTowerID != before ? towerNumbered(w, w.nextTowerID) : nullptr;
-        if (t == nullptr) return false;
-        t->OwnerID = c.seat;
-        seatUndoRecord& u = s.modes().mp.undoByPlayer[c.seat];
-        u = {t->ID, s.world().time, s.modifiedTowerCost(t->Def), 3.0};
-    }
-    return true;
+    if (ok && c.kind == commandKind::sell) forgetSoldUndo(s, c);
+    return ok;
 }
 
 void applyRejectedActionFeedback(netRoom& s, uint8_t seat, const mp::ActionPayload& p) {
@@ -513,6 +544,15 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
     applyEnemySentinelPinVisualState(s, ns.enemies, ns.towers);
     applyReplicaClouds(s, ns.clouds);
     playVisualEvents(s, ns.events);
+    // The field as the frame left it: the grid the drawing queries, and the
+    // first boss standing as the active one.
+    rebuildEnemyGrid(w);
+    w.bossActive = nullptr;
+    for (Enemy* e : w.enemies)
+        if (e != nullptr && !e->Dead && e->Def != nullptr && e->Def->IsBoss) {
+            w.bossActive = e;
+            break;
+        }
     ns.applied = h;
     ns.haveApplied = true;
     ++ns.framesApplied;
@@ -520,6 +560,14 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
 }
 
 bool seatsActive(const sceneModeStates& m) { return m.mp.seatsReady; }
+
+seatLoadoutChoice seatTowerLoadout(const World& w, const sceneModeStates& m, int64_t seat, std::string_view type) {
+    if (w.gameMode != ModeCoop || !m.mp.profilesConfigured || !seatsActive(m)) return {};
+    if (seat < 0 || seat > 1) return {true, nullptr};
+    const auto& own = m.mp.players[size_t(seat)].TowerLoadouts;
+    const auto it = own.find(type);
+    return {true, it != own.end() ? &it->second : nullptr};
+}
 
 void setMultiplayerProfiles(netRoom s, const std::array<mp::ProfileSnapshot, 2>& p) {
     multiplayerState& m = s.modes().mp;
@@ -605,6 +653,17 @@ void seatFromSuite(netRoom& s, playerSeat& p, const coop::coopCommandRuntimeStat
             if (!r.TowerID.empty() && data::GetTower(r.TowerID) != nullptr) p.TowerLoadouts.try_emplace(r.TowerID);
 }
 
+// With staged co-op profiles the encounter's prepared loadouts are the local
+// seat's: its entry for each type, an empty one where it has none.
+void prepareLocalSeatLoadouts(netRoom& s) {
+    const sceneModeStates& m = s.modes();
+    const auto& own = m.mp.players[size_t(m.localPlayerID) & 1].TowerLoadouts;
+    for (auto& [type, loadout] : s.world().towerSide.towerLoadouts) {
+        const auto it = own.find(type);
+        loadout = it != own.end() ? it->second : towerEncounterLoadout{};
+    }
+}
+
 }  // namespace
 
 void initMultiplayer(netRoom s) {
@@ -615,6 +674,7 @@ void initMultiplayer(netRoom s) {
     m.mp.seatsReady = false;
     m.mp.undoByPlayer = {};
     m.mp.tickCounter = 0;
+    w.towerSide.sale.seatPerks = {};
     if (w.gameMode != ModeCoop && w.gameMode != ModeVersus) return;
     const bool staged = m.mp.profilesConfigured && m.mp.profiles != nullptr;
     sceneRepriseState& reprise = repriseRoom(s).run();
@@ -638,8 +698,13 @@ void initMultiplayer(netRoom s) {
         p.Color = colors[i];
         p.Currency = w.currency;
         p.AriaTargetingSlot = -1;
-        // A versus seat is neutral: no ARIA.
-        if (w.gameMode != ModeVersus) p.AriaAbilities = m.aria.abilities, p.AriaUpgrades = m.aria.upgrades;
+        // A versus seat is neutral: no ARIA, no stars, no mastery.
+        if (w.gameMode != ModeVersus) {
+            p.AriaAbilities = m.aria.abilities, p.AriaUpgrades = m.aria.upgrades;
+            p.StarMods = m.starMods, p.MasteryPerks = w.match.masteryPerks;
+        } else {
+            p.StarMods = data::ComputeTowerStarMods({}), p.MasteryPerks = data::ComputeMasteryPerkMods({});
+        }
         if (staged && w.gameMode == ModeCoop) {
             const coop::coopCommandRuntimeState& st = coopRoom(s).suites()[i & 1];
             seatFromSuite(s, p, st);
@@ -672,9 +737,12 @@ void initMultiplayer(netRoom s) {
     }
     m.mp.seatsReady = true;
     if (m.mp.session) m.mp.session->pending.clear();
+    // Selling refunds by the owner seat's perks.
+    w.towerSide.sale.seatPerks = {&m.mp.players[0].MasteryPerks, &m.mp.players[1].MasteryPerks};
     if (staged && m.localPlayerID >= 0 && m.localPlayerID <= 1) {
         m.selectedHeroID = m.mp.players[size_t(m.localPlayerID)].SelectedHero;
         syncFromPlayer(s, m.localPlayerID);
+        if (w.gameMode == ModeCoop) prepareLocalSeatLoadouts(s);
     }
 }
 
@@ -686,6 +754,8 @@ void syncFromPlayer(netRoom s, int64_t seat) {
     m.aria.abilities = p.AriaAbilities;
     m.aria.upgrades = p.AriaUpgrades;
     m.aria.targetingSlot = p.AriaTargetingSlot;
+    m.starMods = p.StarMods;
+    s.world().match.masteryPerks = p.MasteryPerks;
 }
 
 void syncToPlayer(netRoom s, int64_t seat) {
@@ -696,6 +766,8 @@ void syncToPlayer(netRoom s, int64_t seat) {
     p.AriaAbilities = m.aria.abilities;
     p.AriaUpgrades = m.aria.upgrades;
     p.AriaTargetingSlot = m.aria.targetingSlot;
+    p.StarMods = m.starMods;
+    p.MasteryPerks = s.world().match.masteryPerks;
 }
 
 void tickSeatReprise(netRoom s, double dt) {

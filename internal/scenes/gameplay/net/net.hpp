@@ -36,8 +36,10 @@ struct CoopDirectorSnapshotPayload;
 namespace hw::gameplay {
 
 class Scene;
+struct World;
 struct playerSeat;
 struct multiplayerState;
+struct towerEncounterLoadout;
 
 class netRoom : public everyPartRoom {
 public:
@@ -125,6 +127,14 @@ void setMultiplayerProfiles(netRoom s, const std::array<multiplayer::ProfileSnap
 // hero, tower types and Reprise.
 void initMultiplayer(netRoom s);
 bool seatsActive(const sceneModeStates& m);
+// The loadout a seat places a tower type with. It decides only in co-op with
+// staged profiles and seats: the seat's own entry, none for a type it lacks
+// (the placement is refused); elsewhere the prepared loadouts do.
+struct seatLoadoutChoice {
+    bool decides = false;
+    const towerEncounterLoadout* loadout = nullptr;
+};
+seatLoadoutChoice seatTowerLoadout(const World& w, const sceneModeStates& m, int64_t seat, std::string_view type);
 void syncFromPlayer(netRoom s, int64_t seat);
 void syncToPlayer(netRoom s, int64_t seat);
 // Adds to a seat's currency (negative spends); the acting seat's also to the

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -13,6 +14,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/levels.hpp"
+#include "internal/data/skills.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/multiplayer/match/fullsync.hpp"
@@ -786,6 +788,25 @@ TEST_F(netPair, GuestsShotsFlyOnFromTheHostsFrame) {
     EXPECT_TRUE(gw.poisonClouds.empty());
 }
 
+TEST_F(netPair, HostsOwnCommandsLeaveTheGuestsTowersAlone) {
+    auto [x, y] = freeSpot();
+    placeFromGuest(x, y);
+    exchange();
+    World& w = SceneDoor::world(host.scene);
+    ASSERT_EQ(w.towers.size(), 1u);
+    Tower* t = w.towers[0];
+    ASSERT_EQ(t->OwnerID, 1);
+    const int64_t purse = w.currency;
+    for (commandKind k : {commandKind::upgrade, commandKind::sell, commandKind::targetMode}) {
+        encounterCommand c;
+        c.kind = k, c.tower = t->ID;
+        EXPECT_FALSE(applyPlayerCommand(host.scene, c)) << int64_t(k);
+    }
+    EXPECT_EQ(w.towers.size(), 1u);
+    EXPECT_EQ(t->Level, 0);
+    EXPECT_EQ(w.currency, purse);
+}
+
 TEST_F(netPair, GuestShowsTheHostsBossEntrance) {
     const data::EnemyDef* boss = nullptr;
     data::ForEachEnemy([&](const data::EnemyDef& d) {
@@ -808,6 +829,9 @@ TEST_F(netPair, GuestShowsTheHostsBossEntrance) {
     EXPECT_TRUE(gd.bossEntrance);
     EXPECT_EQ(gd.bossEntranceName, boss->BossName);
     EXPECT_NEAR(SceneDoor::presentation(guest.scene).bossEntranceFlashTimer, 0.3, 1e-6);
+    const World& gw = SceneDoor::world(guest.scene);
+    ASSERT_EQ(gw.enemies.size(), 1u);
+    EXPECT_EQ(gw.bossActive, gw.enemies[0]) << "the frame's boss is the guest's active one";
 
     // An index naming no enemy turns the presentation off and clears the name.
     mp::FrameHeader h;
@@ -1322,6 +1346,116 @@ TEST_F(netSuitePair, GuestInstallsEachSeatsSuiteDefinitions) {
     mp::ARIAStatePayload stray = nextAuthoritativeARIAState(room);
     stray.Abilities[1][2].Type = 5;
     EXPECT_FALSE(applyAuthoritativeARIAState(groom, false, stray));
+}
+
+// A pulse skill that raises damage, for a loadout that shows in the figures.
+data::SkillID pulseDamageSkill() {
+    for (const data::SkillDef* k : data::GetSkillsForTower("pulse"))
+        if (k != nullptr && k->Type == data::SkillType::StatBoost && !k->IsAlternateMode && k->DamageMult > 1) return k->ID;
+    ADD_FAILURE() << "no pulse damage skill";
+    return {};
+}
+
+TEST_F(netSuitePair, EachSeatPlacesWithItsOwnLoadoutAndModifiers) {
+    const data::SkillID skill = pulseDamageSkill();
+    // Seat 0's pulse carries a skill and seat 1's a bare entry; seat 1 also
+    // plays with a star damage bonus. Both machines hold the same seats.
+    for (Scene* sc : {&host.scene, &guest.scene}) {
+        auto& players = SceneDoor::modes(*sc).mp.players;
+        players[0].TowerLoadouts["pulse"].skills = {skill};
+        players[1].TowerLoadouts["pulse"] = {};
+        players[1].StarMods.DamageMult = 1.5;
+        players[0].Currency = players[1].Currency = 10000;
+    }
+    syncFromPlayer(host.scene, 0);
+    syncFromPlayer(guest.scene, 1);
+    SceneDoor::modes(host.scene).sel.cachedUnlocked.push_back("pulse");  // this profile has not unlocked it
+    World& hw = SceneDoor::world(host.scene);
+    std::vector<std::pair<double, double>> spots;
+    for (double y = 120; y < 1000 && spots.size() < 2; y += 40)
+        for (double x = 340; x < 1860 && spots.size() < 2; x += 40)
+            if (canPlaceTowerForPlayer(hw, 1, x, y) && (spots.empty() || std::abs(spots[0].first - x) > 200))
+                spots.emplace_back(x, y);
+    ASSERT_EQ(spots.size(), 2u);
+    encounterCommand c;
+    c.kind = commandKind::place, c.towerType = "pulse", c.x = spots[0].first, c.y = spots[0].second;
+    const commandOutcome placed = applyPlayerCommand(host.scene, c);
+    ASSERT_TRUE(placed) << *placed.refusal;
+    c.x = spots[1].first, c.y = spots[1].second;
+    sendCommand(guest.scene, c);  // past the guest's build list: the host's seat rules decide
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(host.scene.Update());
+        ASSERT_TRUE(guest.scene.Update());
+    }
+    ASSERT_EQ(hw.towers.size(), 2u);
+    const Tower *own = hw.towers[0], *partner = hw.towers[1];
+    ASSERT_EQ(own->OwnerID, 0);
+    ASSERT_EQ(partner->OwnerID, 1);
+    Tower bare;
+    initializeTowerWithMods(&bare, data::GetTower("pulse"), data::NeutralModifier(), 0, 0, hw.worldScale);
+    recalculateStats(bare, hw.worldScale);
+    EXPECT_GT(own->Damage, bare.Damage) << "seat 0's skill";
+    EXPECT_EQ(partner->StarDamageMult, 1.5) << "seat 1's stars";
+    EXPECT_EQ(own->StarDamageMult, 1);
+    EXPECT_NE(own->Damage, partner->Damage);
+    EXPECT_EQ(SceneDoor::modes(host.scene).starMods.DamageMult, 1) << "the host's own seat is loaded again";
+    // The guest builds both from the same seats and numbers.
+    const World& gw = SceneDoor::world(guest.scene);
+    ASSERT_EQ(gw.towers.size(), 2u);
+    for (const Tower* t : hw.towers) {
+        const Tower* g = numbered(guest.scene, t->ID);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->OwnerID, t->OwnerID);
+        EXPECT_EQ(g->Damage, t->Damage) << t->ID;
+    }
+    // Each seat's undo slot holds its own placement; the guest's seat takes its back at its own price.
+    const multiplayerState& m = SceneDoor::modes(host.scene).mp;
+    EXPECT_EQ(m.undoByPlayer[1].tower, partner->ID);
+    const int64_t paid = m.undoByPlayer[1].cost, before = m.players[1].Currency;
+    encounterCommand undo;
+    undo.kind = commandKind::undo, undo.tower = partner->ID;
+    sendCommand(guest.scene, undo);
+    ASSERT_TRUE(host.scene.Update());
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_EQ(hw.towers.size(), 1u);
+    EXPECT_EQ(m.players[1].Currency, before + paid);
+    EXPECT_EQ(m.undoByPlayer[1].tower, 0u);
+    EXPECT_EQ(gw.towers.size(), 1u);
+    // A type the seat has no loadout of is not placed.
+    SceneDoor::modes(host.scene).mp.players[1].TowerLoadouts.erase("pulse");
+    sendCommand(guest.scene, c);
+    ASSERT_TRUE(host.scene.Update());
+    EXPECT_EQ(hw.towers.size(), 1u);
+    std::optional<mp::ActionPayload> answer;
+    for (const mp::Message& msg : hostConn.sent)
+        if (msg.Type == mp::MsgType::Action)
+            if (auto p = mp::DecodePayload<mp::ActionPayload>(mp::payloadText(msg))) answer = *p;
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(answer->Rejected);
+}
+
+TEST_F(netSuitePair, SeatsHoldNeutralStarsAndMasteryOfTheirOwn) {
+    for (Scene* sc : {&host.scene, &guest.scene}) {
+        const multiplayerState& m = SceneDoor::modes(*sc).mp;
+        for (const playerSeat& p : m.players) {
+            EXPECT_EQ(p.StarMods, data::ComputeTowerStarMods({}));
+            EXPECT_EQ(p.MasteryPerks, data::ComputeMasteryPerkMods({}));
+        }
+        // Selling refunds by the owner seat's perks.
+        EXPECT_EQ(SceneDoor::world(*sc).towerSide.sale.seatPerks[1], &m.players[1].MasteryPerks);
+    }
+    // A swap carries the seat's own values in and out.
+    auto& players = SceneDoor::modes(host.scene).mp.players;
+    players[1].MasteryPerks.XPGainMult = 1.25;
+    players[1].StarMods.CostMult = 0.5;
+    syncToPlayer(host.scene, 0);
+    syncFromPlayer(host.scene, 1);
+    EXPECT_EQ(SceneDoor::world(host.scene).match.masteryPerks.XPGainMult, 1.25);
+    EXPECT_EQ(SceneDoor::modes(host.scene).starMods.CostMult, 0.5);
+    syncToPlayer(host.scene, 1);
+    syncFromPlayer(host.scene, 0);
+    EXPECT_EQ(SceneDoor::world(host.scene).match.masteryPerks.XPGainMult, 1);
+    EXPECT_EQ(players[1].StarMods.CostMult, 0.5);
 }
 
 TEST(NetProfiles, ARefusedStagedPairLeavesNoneConfigured) {

@@ -410,9 +410,14 @@ void playVisualEvents(netRoom& s, std::span<const mp::EventWire> events) {
     towerEffectSink* fx = w.towerSide.effects;
     const mm::CanonicalFrame f = frameOf(s.modes().mp);
     const bool reduced = w.perf.qualityLevel >= 1;
+    const remoteRailVisuals& rail = s.host().railVisuals;
+    const data::TowerDef* sniper = data::GetTower("sniper");
     for (const mp::EventWire& ev : events) {
         const mm::Point p = f.FromCanonical({ev.X, ev.Y});
         const data::Color c{ev.R, ev.G, ev.B, 255};
+        // A rail cannon's shot is told by the sniper's colour.
+        const bool railColour =
+            sniper != nullptr && sniper->Color.R == ev.R && sniper->Color.G == ev.G && sniper->Color.B == ev.B;
         switch (ev.Type) {
             case 1:
                 if (s.host().audio != nullptr) s.host().audio->PlaySound(ev.Data);
@@ -427,6 +432,7 @@ void playVisualEvents(netRoom& s, std::span<const mp::EventWire> events) {
                     fx->ApplyImpulse(p.x, p.y, strength, double(ev.Extra & 0xFF));
                 break;
             case 4:
+                if (railColour && rail.impact != nullptr) rail.impact(w, p.x, p.y);
                 if (fx != nullptr && !reduced) {
                     fx->SpawnImpact(p.x, p.y, c);
                     fx->ApplyImpulse(p.x, p.y, 30, 60);
@@ -436,8 +442,9 @@ void playVisualEvents(netRoom& s, std::span<const mp::EventWire> events) {
                 if (fx != nullptr) fx->SpawnExplosion(p.x, p.y, ev.Data, c);
                 break;
             case 6: {
-                if (fx == nullptr) break;
                 const double angle = double(int16_t(ev.Extra)) * 3.14159265358979323846 / 180;
+                if (ev.Data == 1 && railColour && rail.fire != nullptr) rail.fire(w, p.x, p.y, angle);
+                if (fx == nullptr) break;
                 const muzzleFlash kind = ev.Data >= 1 && ev.Data <= 5 ? muzzleFlash(ev.Data) : muzzleFlash::ordinary;
                 fx->SpawnMuzzleFlash(kind, p.x, p.y, kind == muzzleFlash::missileLaunch ? 0 : angle, c);
                 break;
@@ -697,6 +704,7 @@ void updateClientVisuals(netRoom s, double dt) {
             p->TrailIndex = (p->TrailIndex + 1) % int64_t(p->Trail.size());
         }
     }
+    if (const remoteRailVisuals& rail = s.host().railVisuals; rail.advance != nullptr) rail.advance(w, dt);
     if (!(dt > 0)) return;
     auto down = [&](double& v) {
         if (v > 0) v = std::max(0.0, v - dt);

@@ -15,6 +15,17 @@ namespace hw::gameplay {
 class presentationControls;
 class multiplayerDialogSource;
 class touchOverlay;
+struct World;
+
+// The drawing's rail cannons on a networked guest: the host's sniper flashes
+// and impacts as its frames bring them, and their fading between frames. The
+// battlefield renderer offers them (render/peer_visuals.hpp); without them the
+// guest shows no rail trace.
+struct remoteRailVisuals {
+    void (*fire)(World& w, double x, double y, double angle) = nullptr;
+    void (*impact)(World& w, double x, double y) = nullptr;
+    void (*advance)(World& w, double dt) = nullptr;
+};
 
 // What the Reprise rewind offers the crescendo. Absent: no rewinds run.
 class RepriseRewinder {
@@ -57,6 +68,7 @@ struct sceneHostServices {
     presentationControls* controls = nullptr;  // the HUD's buttons and panels as input hit-tests them
     multiplayerDialogSource* multiplayerDialogs = nullptr;  // the match's dialogs on the phone; none: none shown
     touchOverlay* overlay = nullptr;  // the toolkit's touch overlay, when the tablet shows one
+    remoteRailVisuals railVisuals;
 };
 
 }  // namespace hw::gameplay

@@ -12,6 +12,7 @@
 #include "internal/data/challenges.hpp"
 #include "internal/data/escalation.hpp"
 #include "internal/data/gauntlet.hpp"
+#include "internal/data/mastery.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/save/endless_record.hpp"
@@ -61,9 +62,14 @@ struct playerSeat {
     double RepriseCooldown = 0;
     int64_t RepriseTier = 0;
     double RepriseMaxCooldown = 0;
+    // The seat's star and mastery modifiers, swapped with the working ones:
+    // the scene's at entry, neutral with staged profiles and in versus.
+    data::TowerStarMods StarMods;
+    data::MasteryPerkMods MasteryPerks = data::DefaultMasteryPerkMods();
     // From the seat's staged profile and Command Suite (co-op with profiles):
     // the suite's hero and the tower types the seat places with, each with
-    // an empty loadout.
+    // an empty loadout. With staged profiles a tower the seat places takes
+    // its entry, and a type without one is not placed.
     std::string SelectedHero;
     std::map<std::string, towerEncounterLoadout, std::less<>> TowerLoadouts;
 };

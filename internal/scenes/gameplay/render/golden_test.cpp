@@ -213,6 +213,60 @@ TEST_F(BattlefieldGolden, CoopGuestReplicaShots) {
     expectGolden("coop_guest_replica_shots", img.get());
 }
 
+// A host's rail cannon firing on level 1, drawn on its guest: the frames'
+// sniper flashes and impacts reach the guest's cannon through the hooks the
+// renderer gives the scene, and the guest draws the trace as the host does.
+TEST_F(BattlefieldGolden, CoopGuestReplicaRailCannon) {
+    memoryConn hostConn{true}, guestConn{false};
+    memoryConn::link(hostConn, guestConn);
+    headlessEncounter host, guest;
+    for (auto [e, c, isHost] : {std::tuple{&host, &hostConn, true}, std::tuple{&guest, &guestConn, false}}) {
+        setWorkerCount(SceneDoor::world(e->scene), 1);
+        e->saves.reachedLevel = data::TotalLevels();
+        e->scene.SetMultiplayerConn(c, isHost, 5, isHost ? 0 : 1);
+        e->scene.SetMode(ModeCoop);
+        e->scene.SetLevel(1);
+        e->scene.OnEnter();
+        SceneDoor::modes(e->scene).aria.mcpSkipBriefing = true;
+    }
+    guest.scene.SetRemoteRailVisuals(remoteRailVisualHooks());
+    auto both = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(host.scene.Update().has_value());
+            ASSERT_TRUE(guest.scene.Update().has_value());
+        }
+    };
+    // The operation's roster has no rail cannon: the host's build list takes one.
+    SceneDoor::modes(host.scene).sel.cachedUnlocked.push_back("sniper");
+    SceneDoor::world(host.scene).currency = 5000;
+    encounterCommand place;
+    place.kind = commandKind::place, place.towerType = "sniper", place.x = 1100, place.y = 340;
+    const commandOutcome placed = applyPlayerCommand(host.scene, place);
+    ASSERT_TRUE(bool(placed)) << *placed.refusal;
+    both(30);
+    encounterCommand wave;
+    wave.kind = commandKind::sendWave;
+    ASSERT_TRUE(bool(applyPlayerCommand(host.scene, wave)));
+    encounterCommand ready = indexCommand(commandKind::sendWave, 0);
+    ready.seat = 1;
+    ASSERT_TRUE(bool(applyCoopSeatCommand(host.scene, ready)));
+    const World& gw = guest.scene.world();
+    ASSERT_EQ(gw.towers.size(), 1u);
+    const Tower& cannon = *gw.towers[0];
+    // The host's first shot flashes on the guest's cannon, and its impact draws the trace.
+    for (int i = 0; i < 3000 && !(cannon.RailFireVFX > 0.8); ++i) both(1);
+    ASSERT_GT(cannon.RailFireVFX, 0.8) << "the host's flash reached the guest's cannon";
+    for (int i = 0; i < 600 && !(cannon.RailImpactVFX > 0.8); ++i) both(1);
+    ASSERT_GT(cannon.RailImpactVFX, 0.8) << "and its impact";
+    battlefieldRenderer r;
+    r.prepareEncounter(gw);
+    frameInputs in;
+    in.multiplayer = true;
+    auto img = blankFrame();
+    r.drawProductionFrame(img.get(), gw, guest.scene.presentation(), in);
+    expectGolden("coop_guest_replica_rail", img.get());
+}
+
 // Maze map 1 with the towers of simrun's winning script, its first wave on
 // the route: the water, the grid lines, the core cell and the computed route.
 TEST_F(BattlefieldGolden, MazeOneWithTowers) {

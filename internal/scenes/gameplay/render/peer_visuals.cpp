@@ -86,4 +86,12 @@ void updateRailCannonClientVisuals(World& w, double dt) {
     }
 }
 
+remoteRailVisuals remoteRailVisualHooks() {
+    remoteRailVisuals r;
+    r.fire = triggerRemoteRailCannonFireVisual;
+    r.impact = triggerRemoteRailCannonImpactVisual;
+    r.advance = updateRailCannonClientVisuals;
+    return r;
+}
+
 }  // namespace hw::gameplay::render

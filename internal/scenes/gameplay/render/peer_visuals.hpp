@@ -8,6 +8,8 @@
 
 #include <span>
 
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+
 namespace hw::multiplayer {
 class Conn;
 }
@@ -52,5 +54,8 @@ void applyRemoteRailEvents(World& w, std::span<const remoteRailEvent> events);
 // The guest's per-frame visual update of the cannons in place of the
 // simulation: wind-up from the cool-down, flashes fading.
 void updateRailCannonClientVisuals(World& w, double dt);
+// The three above as the guest's replica calls them; the host installs them
+// on its scene (Scene::SetRemoteRailVisuals).
+remoteRailVisuals remoteRailVisualHooks();
 
 }  // namespace hw::gameplay::render

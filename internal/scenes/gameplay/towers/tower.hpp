@@ -24,6 +24,7 @@ struct worldCapacityHost;
 class towerLoadoutSource;
 class towerMusicView;
 class heroXPStore;
+struct towerEncounterLoadout;
 
 inline const data::TowerDef* towerDef(const Tower* t) { return t == nullptr ? nullptr : t->Def; }
 inline towerKind kindOf(const Tower* t) { return t == nullptr ? towerKind::none : t->Kind; }
@@ -85,6 +86,8 @@ Tower* acquireTower(World& s, const data::TowerDef* def, const Modifier& mods, d
 // Skills again after a mode switch, from the same source as at placement.
 void reapplySkillsForMode(World& s, Tower* t, TowerMode mode);
 bool applyPreparedTowerLoadout(World& s, Tower* t, std::string_view type);
+// A loadout onto a new tower: its skills with the mode, its modes and targeting.
+void applyTowerLoadout(Tower* t, const towerEncounterLoadout& l);
 std::vector<data::SkillID> filterSkillsForPuzzle(const puzzleSkillRules& rules, std::string_view type,
                                                  const std::vector<data::SkillID>& skills);
 std::vector<data::SkillID> filterSkillsForPuzzle(const Scene& s, std::string_view type,
@@ -97,6 +100,11 @@ struct towerPlacement {
     data::TowerStarMods star;                  // the profile's star upgrades
     towerLoadoutSource* profile = nullptr;     // none: towers without a prepared loadout take no skills
     puzzleSkillRules rules;
+    uint8_t owner = 0;  // the seat that places it
+    // With staged seat profiles the placing seat's own loadout of the type
+    // decides in place of the prepared one; a seat without one places nothing.
+    bool seatLoadoutDecides = false;
+    const towerEncounterLoadout* seatLoadout = nullptr;
 };
 // What a placed hero asks of the rest of the encounter: its set-up and deployment.
 class towerPlacementHooks {

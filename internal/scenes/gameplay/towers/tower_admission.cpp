@@ -43,7 +43,9 @@ towerEncounterLoadout profileLoadout(const puzzleSkillRules& rules, towerLoadout
     return l;
 }
 
-void applyLoadout(Tower* t, const towerEncounterLoadout& l) {
+}  // namespace
+
+void applyTowerLoadout(Tower* t, const towerEncounterLoadout& l) {
     ApplySkills(*t, l.skills, l.activeMode);
     setAvailableModes(*t, l.availableModes);
     t->ManualTargetUnlock = l.manualTargeting;
@@ -52,8 +54,6 @@ void applyLoadout(Tower* t, const towerEncounterLoadout& l) {
         t->TargetFilter = l.targetFilter;
     }
 }
-
-}  // namespace
 
 std::vector<data::SkillID> filterSkillsForPuzzle(const puzzleSkillRules& rules, std::string_view type,
                                                  const std::vector<data::SkillID>& skills) {
@@ -189,7 +189,7 @@ Tower* acquireTower(World& s, const data::TowerDef* def, const Modifier& mods, d
 bool applyPreparedTowerLoadout(World& s, Tower* t, std::string_view type) {
     auto it = s.towerSide.towerLoadouts.find(type);
     if (it == s.towerSide.towerLoadouts.end()) return false;
-    applyLoadout(t, it->second);
+    applyTowerLoadout(t, it->second);
     return true;
 }
 

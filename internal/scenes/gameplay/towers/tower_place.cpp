@@ -54,17 +54,22 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
                       int64_t cost, double x, double y) {
     if (def == nullptr) return nullptr;
     if (p.peerLinked && world.nextTowerID >= lastNetworkTowerID) return nullptr;
+    if (p.seatLoadoutDecides && p.seatLoadout == nullptr) return nullptr;
     Tower* t = acquireTower(world, def, p.mods, x, y);
     if (t == nullptr) return nullptr;
     t->ID = ++world.nextTowerID;
     t->IsEndlessMode = world.gameMode == ModeEndless;
     t->EndlessWaveNum = p.wavesStarted;
+    t->OwnerID = p.owner;
 
     t->XPLevelAchievements = world.match.achievements;
     bool challenge = world.gameMode == ModeChallenge;
     bool versus = world.gameMode == ModeVersus;
     if (!challenge) {
-        if (!applyPreparedTowerLoadout(world, t, def->ID) && !versus) applyProfileDirectly(p, t, def);
+        if (p.seatLoadoutDecides)
+            applyTowerLoadout(t, *p.seatLoadout);
+        else if (!applyPreparedTowerLoadout(world, t, def->ID) && !versus)
+            applyProfileDirectly(p, t, def);
     }
     if (world.gameMode == ModeRoguelike) t->ManualTargetUnlock = true;
 
