@@ -5,6 +5,7 @@
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
+#include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/versus/action.hpp"
 #include "internal/versus/match.hpp"
@@ -208,6 +209,44 @@ TEST_F(VersusEngineTest, WaveOneStartsAtTheOpeningTickAndSpawnsAtOnce) {
     ASSERT_EQ(w.sim.Enemies.size(), 1u);
     EXPECT_GT(w.sim.Enemies[0].DistanceQ8, 0);  // it moved in its first tick
     EXPECT_EQ(r.Events[0].Kind, versusEventWaveStarted);
+}
+
+// A live director's effects: units injected at their routes' start with
+// the packet's health, paying nothing when killed, and a suspension that
+// holds the enemies present for its ticks. Neither is a state a snapshot
+// may carry.
+TEST_F(VersusEngineTest, DirectorEffectsWaitForTheNextTick) {
+    auto w = OneArena::make(rules, 0);
+    w.stepTo(1200);
+    ASSERT_EQ(w.sim.Enemies.size(), 1u);
+    const auto* fast = data::GetEnemy("fast");
+    ASSERT_NE(fast, nullptr);
+    EXPECT_FALSE(w.sim.QueueInjection({"fast", {0, 9}, 2}));  // no route 9
+    EXPECT_FALSE(w.sim.QueueInjection({"dragon", {0}, 2}));
+    ASSERT_TRUE(w.sim.QueueInjection({"fast", {0, 1}, 2.5}));
+    w.sim.QueueSuspension(3);
+    EXPECT_FALSE(w.sim.validateSnapshot(w.a.FoundationState()));
+    const int64_t held = w.sim.Enemies[0].DistanceQ8;
+    w.stepTo(1201);
+    ASSERT_GE(w.sim.Enemies.size(), 3u);
+    for (size_t i = 1; i < 3; ++i) {
+        const auto& e = w.sim.Enemies[i];
+        EXPECT_TRUE(e.Injected);
+        EXPECT_EQ(e.PathIndex, i - 1);
+        EXPECT_EQ(e.MaxHealthQ8, versusQuantize(fast->Health * 2.5));
+        EXPECT_GT(e.DistanceQ8, 0);  // they move in their first tick
+    }
+    w.stepTo(1203);
+    EXPECT_EQ(w.sim.Enemies[0].DistanceQ8, held);
+    EXPECT_FALSE(w.sim.validateSnapshot(w.a.FoundationState()));
+    w.stepTo(1204);
+    EXPECT_GT(w.sim.Enemies[0].DistanceQ8, held);
+    // An injected unit's death pays its defender nothing.
+    const int64_t before = w.currency();
+    w.sim.Enemies[1].HealthQ8 = 0;
+    w.stepTo(1205);
+    EXPECT_EQ(w.currency(), before);
+    EXPECT_EQ(w.a.FoundationState().Resources.Score, 0);
 }
 
 TEST_F(VersusEngineTest, MatchStepRules) {

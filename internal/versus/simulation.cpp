@@ -92,14 +92,32 @@ void VersusSimulation::copyStateFrom(const VersusSimulation& o) {
     WaveStartedTick = o.WaveStartedTick;
     Spawns = o.Spawns;
     LastPlacedTower = o.LastPlacedTower;
+    injections = o.injections;
+    suspension = o.suspension;
 }
 
 bool VersusSimulation::sameState(const VersusSimulation& o) const {
     return Towers == o.Towers && Enemies == o.Enemies && WaveNumber == o.WaveNumber && WaveActive == o.WaveActive &&
            NextWaveTick == o.NextWaveTick && WaveStartedTick == o.WaveStartedTick && Spawns == o.Spawns &&
-           LastPlacedTower == o.LastPlacedTower && rules == o.rules && paths == o.paths && coreXQ8 == o.coreXQ8 &&
+           LastPlacedTower == o.LastPlacedTower && injections == o.injections && suspension == o.suspension &&
+           rules == o.rules && paths == o.paths && coreXQ8 == o.coreXQ8 &&
            coreYQ8 == o.coreYQ8;
 }
+
+bool VersusSimulation::QueueInjection(VersusInjection units) {
+    size_t queued = Enemies.size() + units.Paths.size();
+    for (const auto& u : injections) queued += u.Paths.size();
+    const data::EnemyDef* d = data::GetEnemy(units.EnemyID);
+    if (d == nullptr || !IsVersusEnemySupported(units.EnemyID) || !(units.HealthMultiplier > 0) ||
+        queued > maxVersusEnemies)
+        return false;
+    for (uint8_t p : units.Paths)
+        if (p >= paths.size()) return false;
+    injections.push_back(std::move(units));
+    return true;
+}
+
+void VersusSimulation::QueueSuspension(uint32_t ticks) { suspension = std::max(suspension, ticks); }
 
 void VersusSimulation::syncCounts(ArenaState& state) const {
     state.Counts.Towers = static_cast<uint32_t>(Towers.size());

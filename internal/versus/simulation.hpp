@@ -70,6 +70,10 @@ struct VersusEnemyState {
     int64_t PoisonDamageQ8 = 0;
     uint32_t PoisonTicks = 0;
     int64_t PoisonRemainder = 0;
+    // Set only by a live director (below): ticks it stays suspended, and a
+    // unit injected into the lane that pays its defender nothing.
+    uint32_t StunTicks = 0;
+    bool Injected = false;
     bool operator==(const VersusEnemyState&) const = default;
 };
 
@@ -104,6 +108,14 @@ enum : arena::ArenaEventKind {
 };
 enum : arena::ArenaEntityKind { versusEntityTower = 1, versusEntityEnemy = 2, versusEntityCore = 4 };
 
+// Units a live director injects into an arena, one per route entry.
+struct VersusInjection {
+    data::EnemyID EnemyID;
+    std::vector<uint8_t> Paths;
+    double HealthMultiplier = 1;
+    bool operator==(const VersusInjection&) const = default;
+};
+
 class VersusSimulation final : public arena::ArenaSimulation {
 public:
     std::vector<VersusTowerState> Towers;
@@ -119,6 +131,13 @@ public:
     void AdvanceArena(arena::ArenaState& state, arena::ArenaRuntime& runtime) override;
     arena::ArenaCommandDisposition ApplyArenaCommand(arena::ArenaState& state, arena::ArenaRuntime& runtime,
                                                      const arena::ArenaCommand& command) override;
+
+    // A live director's effects. A lockstep match has no director: these
+    // wait for the next tick, which applies the suspension first and then
+    // the injections, and a state holding their marks is not one a
+    // snapshot may carry. Injection is refused when the units would not fit.
+    bool QueueInjection(VersusInjection units);
+    void QueueSuspension(uint32_t ticks);
 
     const VersusRules& Rules() const { return rules; }
     const std::vector<versusPath>& Paths() const { return paths; }
@@ -166,6 +185,7 @@ private:
     void advanceEnemies(arena::ArenaState& s, arena::ArenaRuntime& rt);
     void completeWave(arena::ArenaState& s, arena::ArenaRuntime& rt);
 
+    void applyDirectorEffects(arena::ArenaState& s, arena::ArenaRuntime& rt);
     void spawnEnemy(arena::ArenaState& s, arena::ArenaRuntime& rt, std::string_view enemy);
     void spawnEnemyAtDistance(arena::ArenaState& s, arena::ArenaRuntime& rt, std::string_view enemy, uint8_t path,
                               int64_t distance);
@@ -191,6 +211,8 @@ private:
     // Scratch that keeps its storage between ticks.
     data::WaveDef waveScratch;
     std::vector<child> children;
+    std::vector<VersusInjection> injections;
+    uint32_t suspension = 0;
 };
 
 Result<VersusSimulation> NewVersusSimulation(const VersusRules& r);

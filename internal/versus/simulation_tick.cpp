@@ -48,6 +48,7 @@ Error invalidConfig() { return Error(ErrInvalidVersusMatchConfig); }
 
 void VersusSimulation::AdvanceArena(ArenaState& state, ArenaRuntime& runtime) {
     if (state.Terminal != 0) return;
+    applyDirectorEffects(state, runtime);
     advanceWave(state, runtime);
     advanceStatuses();
     advanceTowers(state, runtime);
@@ -166,6 +167,40 @@ void VersusSimulation::appendEnemy(ArenaState& s, ArenaRuntime& rt, const data::
     ev.Kind = versusEventEnemySpawned;
     ev.Entity = {versusEntityEnemy, id, 0};
     (void)rt.Emit(&s, ev);
+}
+
+void VersusSimulation::applyDirectorEffects(ArenaState& s, ArenaRuntime& rt) {
+    if (suspension != 0)
+        for (auto& e : Enemies) e.StunTicks = std::max(e.StunTicks, suspension);
+    suspension = 0;
+    for (const auto& u : injections) {
+        const data::EnemyDef* d = supportedEnemy(u.EnemyID);
+        if (d == nullptr) {
+            rt.RecordError(invalidConfig());
+            return;
+        }
+        for (uint8_t path : u.Paths) {
+            auto id = s.IDs.NextEnemy();
+            if (!id) {
+                rt.RecordError(id.error());
+                return;
+            }
+            // The arena's own sudden-death speed is the packet's speed factor.
+            VersusEnemyState e;
+            e.ID = *id;
+            e.DefID = d->ID;
+            e.PathIndex = path;
+            e.MaxHealthQ8 = e.HealthQ8 = std::max<int64_t>(versusQuantize(d->Health * u.HealthMultiplier), 1);
+            e.MaxShieldQ8 = e.ShieldQ8 = versusQuantize(d->ShieldHealth * u.HealthMultiplier);
+            e.Injected = true;
+            Enemies.push_back(std::move(e));
+            ArenaEvent ev;
+            ev.Kind = versusEventEnemySpawned;
+            ev.Entity = {versusEntityEnemy, *id, 0};
+            (void)rt.Emit(&s, ev);
+        }
+    }
+    injections.clear();
 }
 
 void VersusSimulation::spawnEnemy(ArenaState& s, ArenaRuntime& rt, std::string_view enemy) {
@@ -415,7 +450,7 @@ void VersusSimulation::resolveEnemies(ArenaState& s, ArenaRuntime& rt) {
         clearBeamTarget(e.ID);
         const data::EnemyDef* d = data::GetEnemy(e.DefID);
         const bool arrived = e.PathIndex < paths.size() && e.DistanceQ8 >= travelDistance(e, d);
-        if (!arrived && d != nullptr) {
+        if (!arrived && d != nullptr && !e.Injected) {
             const auto bounty = static_cast<int64_t>(static_cast<__int128>(d->CurrencyDrop) * rules.KillBountyPercent / 100);
             if (auto r = s.Resources.AddCurrency(bounty, true); !r) {
                 rt.RecordError(r.error());
@@ -446,6 +481,10 @@ void VersusSimulation::advanceEnemies(ArenaState& s, ArenaRuntime& rt) {
     const double speed = VersusSuddenDeathMultipliers(rules, WaveNumber).Speed;
     for (auto& e : Enemies) {
         if (e.HealthQ8 <= 0 || e.PathIndex >= paths.size()) continue;
+        if (e.StunTicks != 0) {
+            --e.StunTicks;
+            continue;
+        }
         const data::EnemyDef* d = supportedEnemy(e.DefID);
         if (d == nullptr) {
             rt.RecordError(invalidConfig());

@@ -58,6 +58,9 @@ Result<void> VersusSimulation::validateSnapshot(const arena::ArenaState& s) cons
     const uint64_t M = s.Config.MaxCommandsPerTick;
     const auto& res = s.Resources;
 
+    // A director's pending effects are nothing a snapshot carries.
+    if (!injections.empty() || suspension != 0) return bad();
+
     // 1. rules
     if (!r.Validate() || VersusRulesHash(r) != s.Config.RulesHash) return bad();
     // 2. counts
@@ -221,7 +224,7 @@ Result<void> VersusSimulation::validateSnapshot(const arena::ArenaState& s) cons
     const data::TowerDef* poison = data::GetTower("poison");
     uint64_t prevEnemy = 0;
     for (const auto& e : Enemies) {
-        if (e.ID <= prevEnemy) return bad();
+        if (e.ID <= prevEnemy || e.StunTicks != 0 || e.Injected) return bad();
         const data::EnemyDef* d = data::GetEnemy(e.DefID);
         if (d == nullptr || !IsVersusEnemySupported(e.DefID) || !allowed.contains(e.DefID)) return bad();
         if (e.PathIndex >= paths.size() || WaveNumber < 1) return bad();

@@ -7,12 +7,17 @@
 #include <memory>
 
 #include "internal/core/format.hpp"
+#include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/digest/sha256.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/multiplayer/statesync.hpp"
+#include "internal/multiplayer/versuswire.hpp"
 #include "internal/versus/bot/guest.hpp"
+#include "internal/versus/content.hpp"
 #include "internal/versus/dualstate.hpp"
 #include "internal/versus/engine.hpp"
+#include "internal/versus/live/director.hpp"
 
 namespace hw::versus {
 
@@ -166,6 +171,132 @@ std::string hexPrefix(const Digest& d) {
     return s;
 }
 
+// One fixed-point arena as the live director sees it: a FERMATA and a
+// RUSH packet's units wait in the arena for its next tick.
+class headlessDirectorArena final : public live::VersusDirectorArena {
+public:
+    VersusSimulation* sim = nullptr;
+    double difficulty = 1;
+
+    int64_t WaveNumber() const override { return sim->WaveNumber; }
+    bool BetweenWaves() const override { return !sim->WaveActive && sim->Enemies.empty(); }
+    bool HasHostiles() const override { return !sim->Enemies.empty(); }
+    double LevelDifficulty() const override { return difficulty; }
+    size_t RouteCount() const override { return sim->Paths().size(); }
+    bool RouteHasPoints(size_t route) const override {
+        return route < sim->Paths().size() && !sim->Paths()[route].pointsXQ8.empty();
+    }
+    void CastFermata(std::string_view definition) override {
+        const auto* def = data::GetStarUpgrade(definition);
+        if (def == nullptr) return;
+        const int64_t ticks = versusNearest(def->StunDur * double(sim->Rules().TickRate));
+        sim->QueueSuspension(uint32_t(std::clamp<int64_t>(ticks, 0, UINT32_MAX)));
+    }
+    bool SpawnRush(const live::VersusRushSpawn& plan) override {
+        if (plan.Routes.empty()) return false;
+        VersusInjection units;
+        units.EnemyID = plan.EnemyID;
+        units.HealthMultiplier = plan.HealthMultiplier;
+        for (size_t r : plan.Routes) {
+            if (r >= sim->Paths().size() || r > UINT8_MAX) return false;
+            units.Paths.push_back(uint8_t(r));
+        }
+        return sim->QueueInjection(std::move(units));
+    }
+    void SetAriaHint(std::string_view, std::string_view, double) override {}
+};
+
+// The headless host as the live director's root: always the host, always
+// connected; its snapshots (message 20) wait in `sent` for the bots' links.
+class headlessDirectorScene final : public live::VersusDirectorScene {
+public:
+    explicit headlessDirectorScene(VersusEngine& e) : engine(e) {
+        const auto level = GetVersusLevel(VersusLevelID);
+        for (uint8_t a = 0; a < 2; ++a) {
+            arenas[a].sim = e.Simulation(a);
+            if (level) arenas[a].difficulty = level->DifficultyMult;
+        }
+    }
+    VersusEngine& engine;
+    uint64_t tick = 0;
+    std::array<headlessDirectorArena, 2> arenas;
+    std::vector<std::string> sent;
+
+    bool LiveVersusRoot() const override { return true; }
+    bool IsHost() const override { return true; }
+    int LocalPlayerID() const override { return 0; }
+    int LocalArena() const override { return 0; }
+    bool ResultSet() const override { return engine.Match()->Result() != versusUndecided; }
+    bool RecoveryPending() const override { return false; }
+    bool Connected() const override { return true; }
+    bool GuestDisconnected() const override { return false; }
+    bool FullSyncPending() const override { return false; }
+    uint64_t MatchTick() const override { return tick; }
+    void SetMatchTick(uint64_t t) override { tick = t; }
+    live::VersusDirectorArena* ArenaScene(int arena) override {
+        return arena == 0 || arena == 1 ? &arenas[size_t(arena)] : nullptr;
+    }
+    bool StarUpgradeExists(std::string_view id) const override { return data::GetStarUpgrade(id) != nullptr; }
+    bool EnemyDefinitionExists(std::string_view id) const override { return data::GetEnemy(id) != nullptr; }
+    bool Send(uint8_t type, uint8_t, std::string payload) override {
+        if (type == live::VersusDirectorSnapshotMessage) sent.push_back(std::move(payload));
+        return true;
+    }
+    void SetAriaHint(std::string_view, std::string_view, double) override {}
+    void RaiseFermataFlash(double) override {}
+    void PlaySound(std::string_view) override {}
+    void Log(std::string) override {}
+};
+
+// A bot on seat 0 sees its arena as arena 1, so its snapshots come with the
+// seats and the packets' ends swapped.
+Result<std::string> mirroredSnapshot(std::string_view payload) {
+    multiplayer::VersusDirectorSnapshotPayload s;
+    if (auto r = multiplayer::DecodeVersusDirectorSnapshot(payload, s); !r) return Fail(r.error());
+    std::swap(s.Seats[0], s.Seats[1]);
+    for (auto& p : s.Queue) p.SourceSeat = uint8_t(1 - p.SourceSeat), p.TargetArena = uint8_t(1 - p.TargetArena);
+    return multiplayer::EncodeVersusDirectorSnapshot(s);
+}
+
+// The baseline player's fixed use of the director, once a second: FERMATA
+// once its arena holds 30 hostiles, else RUSH whenever the director would
+// take it.
+void baselineCommand(live::VersusDirector& director, const VersusSimulation& own) {
+    const auto rules = DefaultProductionVersusDirectorRules();
+    const auto& st = director.state();
+    const auto& seat = st.Seats[0];
+    size_t queued = 0;
+    for (const auto& p : st.Queue) queued += p.SourceSeat == 0;
+    if (own.Enemies.size() >= 30 && seat.Signal >= rules.FermataCost && seat.FermataReadyTick <= st.ControlTick)
+        director.requestCommand("fermata");
+    else if (seat.Signal >= rules.RushCost && seat.RushReadyTick <= st.ControlTick &&
+             queued < rules.MaxQueuedPacketsPerSeat)
+        director.requestCommand("rush");
+}
+
+// The match's digest: both arenas, the director's marks on their enemies
+// and the director itself. (The engine's own snapshot refuses a state with
+// a director's effects, which a lockstep match never has.)
+Result<Digest> matchDigest(const VersusEngine& engine, const live::VersusDirector& director) {
+    auto m = MarshalVersusMatch(*engine.Match());
+    if (!m) return Fail(m.error());
+    auto dir = multiplayer::EncodeVersusDirectorSnapshot(director.state().snapshot());
+    if (!dir) return Fail(dir.error());
+    versusSnapshotWriter w(m->size() + dir->size() + 4096);
+    w.fixed(*m);
+    for (uint8_t a = 0; a < 2; ++a) {
+        const auto* sim = engine.Simulation(a);
+        writeVersusSimulation(w, sim);
+        for (const auto& e : sim->Enemies) w.u32(e.StunTicks), w.u8(e.Injected ? 1 : 0);
+    }
+    w.u32(uint32_t(dir->size()));
+    w.fixed({reinterpret_cast<const uint8_t*>(dir->data()), dir->size()});
+    if (w.Err()) return Fail(*w.Err());
+    Digest d{};
+    digest::SHA256(w.Bytes(), d.data());
+    return d;
+}
+
 }  // namespace
 
 namespace {
@@ -225,6 +356,8 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
     bots.push_back(std::make_unique<botSeat>(1, difficulty, seed));
     if (opponent == versusBotOpponent::easiest) bots.push_back(std::make_unique<botSeat>(0, 1, seed ^ 0x5EA70));
     baselinePlayer baseline;
+    headlessDirectorScene directorScene(*engine);
+    live::VersusDirector director(directorScene, live::newVersusDirectorState(true));
 
     versusBotMatchOutcome out;
     multiplayer::FrameBuilder builder;
@@ -236,9 +369,11 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
     bool fell[2] = {false, false};
     std::array<arena::ArenaStepInput, 2> alone;
 
-    // The match is decided when the first core falls; the arenas are apart
-    // (there is no director here), so each then plays on alone to its own
-    // fall or the cap, which is what a seat's waves survived measure.
+    // The match is decided when the first core falls. Until then the
+    // director joins the arenas (Signal for cleared waves, RUSH into the
+    // other arena, FERMATA in one's own); once the result is set it stops,
+    // and each arena plays on alone to its own fall or the cap, which is
+    // what a seat's waves survived measure.
     for (uint64_t tick = 1; tick <= cap && !(fell[0] && fell[1]); ++tick) {
         VersusMatchStepInput in{tick, {}};
         auto command = [&](uint8_t seat, const replay::Action& a) {
@@ -248,11 +383,23 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
             c.Action = a;
             in.Commands.push_back(std::move(c));
         };
+        if (opponent == versusBotOpponent::scripted && !fell[0] && tick % 60 == 0)
+            baselineCommand(director, *engine->Simulation(0));
         if (opponent == versusBotOpponent::scripted && !fell[0])
             if (auto a = baseline.decide(*engine, tick); a && CanonicalizeVersusAction(*a, rules)) command(0, *a);
 
         for (auto& b : bots) {
             for (const Message& m : b->link.sent) {
+                if (m.Type == MsgType::VersusCommand) {
+                    // A guest's request is seat 1's; the seat-0 bot's is its own seat's.
+                    if (b->seat == 1) {
+                        director.receiveCommandRequest(text(m));
+                    } else if (auto [req, ok] = multiplayer::DecodeVersusCommandRequest(text(m)); ok) {
+                        director.applyAuthoritativeCommand(0, req.RequestID, req.CommandID);
+                        director.sendSnapshot(true);
+                    }
+                    continue;
+                }
                 if (m.Type != MsgType::Action) continue;  // pongs and acknowledgements need nothing here
                 auto p = multiplayer::DecodePayload<multiplayer::ActionPayload>(text(m));
                 if (!p) return Fail(Errorf("versus bot match: undecodable proposal: %w", p.error()));
@@ -291,7 +438,7 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
                 out.ticks = tick;
                 // The engine's digest covers the match as decided; playing on
                 // moves the arenas past the match's own tick.
-                auto digest = engine->GetDigest();
+                auto digest = matchDigest(*engine, director);
                 if (!digest) return Fail(Errorf("versus bot match: digest: %w", digest.error()));
                 out.digest = *digest;
             }
@@ -307,6 +454,17 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
                 applied[j] = r->Applied;
             }
         }
+        directorScene.tick = tick;
+        director.updateHost();
+        for (const std::string& payload : directorScene.sent)
+            for (auto& b : bots) {
+                if (fell[b->seat]) continue;
+                auto own = b->seat == 1 ? Result<std::string>(payload) : mirroredSnapshot(payload);
+                if (!own) return Fail(Errorf("versus bot match: director snapshot: %w", own.error()));
+                b->link.control.TryPush(Message{MsgType::VersusDirector, 0, bytes(*own)});
+            }
+        directorScene.sent.clear();
+
         const auto views = engine->Views();
         for (int j = 0; j < 2; ++j)
             if (!fell[j] && fallen(views[j].Foundation)) {
@@ -376,6 +534,8 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
     out.botRejected = bots[0]->rejected;
     out.longestStall = bots[0]->longestStall;
     if (bots.size() > 1) out.opponentStall = bots[1]->longestStall;
+    for (int a = 0; a < 2; ++a)
+        out.rushes[a] = director.state().Seats[a].RushesSent, out.fermatas[a] = director.state().Seats[a].FermatasCast;
     return out;
 }
 
@@ -392,10 +552,10 @@ std::string versusBotMatchLine(uint8_t difficulty, uint64_t seed, versusBotOppon
                                const versusBotMatchOutcome& o) {
     return Sprintf(
         "versus-bot difficulty=%d seed=%d opponent=%s result=%d ticks=%d played=%d waves=%d/%d integrity=%d/%d "
-        "towers=%d/%d actions=%d rejected=%d stall=%d digest=%s",
+        "towers=%d/%d actions=%d rejected=%d stall=%d rushes=%d/%d fermatas=%d/%d digest=%s",
         difficulty, seed, versusBotOpponentName(opponent), o.result, o.ticks, o.played, o.waves[0], o.waves[1],
         o.integrity[0], o.integrity[1], o.towers[0], o.towers[1], o.botActions, o.botRejected, o.longestStall,
-        hexPrefix(o.digest));
+        o.rushes[0], o.rushes[1], o.fermatas[0], o.fermatas[1], hexPrefix(o.digest));
 }
 
 }  // namespace hw::versus

@@ -3,9 +3,10 @@
 // A whole versus match against the bot without a screen or a socket: the
 // fixed-point engine holds both arenas, a host loop turns them into the
 // dual state frames a remote guest receives and the bot's actions into
-// arena commands with their echoes, and the bot plays arena 1 through its
-// ordinary guest loop over an in-process link on a simulated clock. Seat 0
-// is idle, a baseline player or the easiest bot. The same difficulty, seed
+// arena commands with their echoes, the live director joins the arenas
+// (Signal, RUSH, FERMATA, with its snapshots and requests), and the bot
+// plays arena 1 through its ordinary guest loop over an in-process link on
+// a simulated clock. Seat 0 is idle, a baseline player or the easiest bot. The same difficulty, seed
 // and opponent give the same match.
 
 #include <cstdint>
@@ -65,13 +66,16 @@ struct versusBotMatchOutcome {
     // own profile (its reserve kept, under its tower limit and level cap) but
     // had no action applied; for the easiest bot on seat 0 too.
     uint64_t longestStall = 0, opponentStall = 0;
+    // The director's accepted commands per seat.
+    uint32_t rushes[2] = {0, 0}, fermatas[2] = {0, 0};
     Digest digest{};
 };
 
 Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t seed, versusBotOpponent opponent);
 
 // "versus-bot difficulty=D seed=S opponent=O result=R ticks=T played=P
-// waves=A/B integrity=A/B towers=A/B actions=N rejected=M stall=K digest=HEX"
+// waves=A/B integrity=A/B towers=A/B actions=N rejected=M stall=K rushes=A/B
+// fermatas=A/B digest=HEX"
 std::string versusBotMatchLine(uint8_t difficulty, uint64_t seed, versusBotOpponent opponent,
                                const versusBotMatchOutcome& o);
 

@@ -49,7 +49,8 @@ TEST_P(VersusBotStallTest, NeverStallsWhileItCanBuy) {
 INSTANTIATE_TEST_SUITE_P(Difficulties, VersusBotStallTest, ::testing::Values(1, 2, 3, 4, 5));
 
 // Self-play: the hardest bot against the easiest on seat 0, which plays
-// through a link of its own and is held to the same stall rule.
+// through a link of its own and is held to the same stall rule. Both send
+// RUSH through the director, the seat-0 bot from its mirrored snapshots.
 TEST_F(VersusBotHeadlessTest, TheHardestOutlastsTheEasiest) {
     auto o = playVersusBotMatch(5, 7, versusBotOpponent::easiest);
     ASSERT_TRUE(o.has_value()) << o.error().Message();
@@ -58,15 +59,19 @@ TEST_F(VersusBotHeadlessTest, TheHardestOutlastsTheEasiest) {
     EXPECT_GT(o->towers[0], 0u) << line;
     EXPECT_LT(o->opponentStall, 1800u) << line;
     EXPECT_GT(o->waves[1], o->waves[0]) << line;
+    EXPECT_GT(o->rushes[0], 0u) << line;
+    EXPECT_GT(o->rushes[1], 0u) << line;
 }
 
-// The baseline player builds and upgrades on its own arena.
+// The baseline player builds and upgrades on its own arena and sends RUSH
+// when its Signal allows.
 TEST_F(VersusBotHeadlessTest, TheBaselinePlayerDefends) {
     auto o = playVersusBotMatch(1, 4, versusBotOpponent::scripted);
     ASSERT_TRUE(o.has_value()) << o.error().Message();
     const auto line = versusBotMatchLine(1, 4, versusBotOpponent::scripted, *o);
     EXPECT_GE(o->towers[0], 10u) << line;
     EXPECT_GE(o->waves[0], 15u) << line;
+    EXPECT_GT(o->rushes[0], 0u) << line;
 }
 
 }  // namespace
