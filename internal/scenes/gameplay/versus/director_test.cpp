@@ -20,6 +20,7 @@
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/versus/director_hud.hpp"
 #include "internal/scenes/gameplay/versus/fullsync.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/versus/live/director.hpp"
@@ -171,11 +172,16 @@ public:
     }
 };
 
-// The command keys request once a press, and not while the peek holds input.
+// The command keys request an enabled command once a press.
 TEST_F(versusPair, TheCommandKeysRequestOncePerPress) {
     pressedKeys keys;
     g.scene.SetInput(&keys);
     const live::VersusDirectorState& gd = director(g.scene);
+    EXPECT_FALSE(versusDirectorHUDData(g.scene).ok) << "no panel before the host's first snapshot";
+    hostStep();
+    guestStep();
+    ASSERT_TRUE(versusDirectorHUDData(g.scene).ok);
+    ASSERT_NE(spawnFast(g.scene), nullptr) << "the guest's panel offers fermata with a hostile in its arena";
     keys.pressed = {"versus_fermata"};
     guestStep();
     EXPECT_EQ(gd.LocalRequestID, 1u);
