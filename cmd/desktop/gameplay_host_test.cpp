@@ -459,7 +459,8 @@ std::vector<std::uint8_t> crop(const std::vector<std::uint8_t>& px, int x, int y
     std::vector<std::uint8_t> out;
     out.reserve(size_t(w) * size_t(h) * 4);
     for (int r = y; r < y + h; ++r)
-        out.insert(out.end(), px.begin() + (size_t(r) * W + size_t(x)) * 4, px.begin() + (size_t(r) * W + size_t(x + w)) * 4);
+        out.insert(out.end(), px.begin() + (size_t(r) * W + size_t(x)) * 4,
+                   px.begin() + (size_t(r) * W + size_t(x + w)) * 4);
     return out;
 }
 
@@ -480,13 +481,16 @@ TEST(VersusPairFrame, TheDirectorPanelInItsMainStates) {
     auto& scene = pair.enc.scene;
     auto screen = drovik::NewImage(W, H);
     constexpr int cx = 740, cy = 885, cw = 720, ch = 135;  // the panel (770, 905.28, 660, 96) and its glow
+    auto expectPanel = [&](const char* golden) {
+        hw::gameplay::hud::golden::expectGolden(HW_GOLDEN_DIR, golden, crop(pair.draw(screen.get()), cx, cy, cw, ch), cw,
+                                                ch);
+    };
     ASSERT_TRUE(scene.Update());
     auto d = hw::gameplay::versusDirectorHUDData(scene);
     ASSERT_TRUE(d.ok);
     EXPECT_EQ(d.rush.Text, "AWAIT OPPONENT WAVE");
     EXPECT_EQ(d.fermata.Text, "NO LOCAL HOSTILES");
-    hw::gameplay::hud::golden::expectGolden(HW_GOLDEN_DIR, "versus_director_waiting", crop(pair.draw(screen.get()), cx, cy, cw, ch),
-                                            cw, ch);
+    expectPanel("versus_director_waiting");
 
     for (int i = 0; i < 420; ++i) ASSERT_TRUE(scene.Update());
     d = hw::gameplay::versusDirectorHUDData(scene);
@@ -495,15 +499,13 @@ TEST(VersusPairFrame, TheDirectorPanelInItsMainStates) {
     restingPointer in;
     in.x = d.layout.RushButton.X + d.layout.RushButton.W / 2, in.y = d.layout.RushButton.Y + d.layout.RushButton.H / 2;
     scene.SetInput(&in);
-    hw::gameplay::hud::golden::expectGolden(HW_GOLDEN_DIR, "versus_director_ready", crop(pair.draw(screen.get()), cx, cy, cw, ch),
-                                            cw, ch);
+    expectPanel("versus_director_ready");
     scene.SetInput(nullptr);
 
     ASSERT_TRUE(hw::gameplay::requestVersusCommand(scene, "rush"));
     d = hw::gameplay::versusDirectorHUDData(scene);
     EXPECT_EQ(d.rush.Text, "COOLDOWN 35s");
-    hw::gameplay::hud::golden::expectGolden(HW_GOLDEN_DIR, "versus_director_rush_sent", crop(pair.draw(screen.get()), cx, cy, cw, ch),
-                                            cw, ch);
+    expectPanel("versus_director_rush_sent");
 }
 
 // In split view the local arena's drawing hovers what the pointer is over in
@@ -533,7 +535,8 @@ TEST(VersusPairFrame, TheLocalArenasHoverFollowsTheMappedPointer) {
         bool local;
     };
     const hoverCase cases[] = {
-        {"on the local pane", l.Local.Viewport.X + l.Local.Viewport.W * 0.3, l.Local.Viewport.Y + l.Local.Viewport.H * 0.3, true},
+        {"on the local pane", l.Local.Viewport.X + l.Local.Viewport.W * 0.3,
+         l.Local.Viewport.Y + l.Local.Viewport.H * 0.3, true},
         {"on the opponent's pane", l.Opponent.Viewport.X + l.Opponent.Viewport.W / 2,
          l.Opponent.Viewport.Y + l.Opponent.Viewport.H / 2, false},
     };

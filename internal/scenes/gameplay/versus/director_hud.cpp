@@ -18,7 +18,8 @@ versusDirectorHUDView versusDirectorHUDData(versusRoom room) {
     if (w.gameMode != ModeVersus || w.versusArenaChild || !room.status().paired() || !ses->director) return d;
     if (versusProductionDirectLocalPresentation(room) || room.dev().mcpCleanCapture) return d;
     InputView* in = room.host().input;
-    const auto layout = present::newVersusDirectorHUDLayout(versusPresentationMetricsOf(in != nullptr ? in->Layout() : layoutMetrics{}));
+    const layoutMetrics screen = in != nullptr ? in->Layout() : layoutMetrics{};
+    const auto layout = present::newVersusDirectorHUDLayout(versusPresentationMetricsOf(screen));
     if (!layout.Ok) return d;
     auto [snapshot, valid] = ses->director->director().buildSnapshot();
     if (!valid) return d;
