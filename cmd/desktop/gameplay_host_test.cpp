@@ -20,6 +20,7 @@
 #include "internal/save/manager.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
+#include "internal/scenes/gameplay/versus/director_hud.hpp"
 #include "internal/scenes/gameplay/versus/pointer.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
@@ -31,6 +32,7 @@
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/text.hpp"
 
 // The gameplay scene's entry in the host's table draws a whole frame of a
 // running level: the battlefield, then the HUD with its text on the crisp
@@ -349,25 +351,48 @@ TEST_F(GameplayHostFrame, DrawingStorageReachesTheGauges) {
     EXPECT_EQ(gauge("map.text_multi_upgrade"), 0);  // no group selected
 }
 
-// A versus pair on the host's screen, composed by the view mode.
-TEST(VersusPairFrame, TheFourViewModes) {
-    auto& gl = drovik::testgl::start();
-    if (!gl.failure.empty()) GTEST_SKIP() << gl.failure;
-    hw::shapes::InitRuntimePrimitives();
-    if (!hw::shapes::shapeCache()) hw::shapes::InitShapeCacheWithQuality(2);
+// The host's root of a versus pair whose guest is a bare link.
+struct versusPairScreen {
     hw::gameplay::headlessEncounter enc;
     gameplayScene entry{enc.scene};
-    entry.cursorSource = [] { return std::pair<double, double>{-100, -100}; };
     hw::gameplay::memoryConn hostConn{true}, guestConn{false};
-    hw::gameplay::memoryConn::link(hostConn, guestConn);
-    hw::gameplay::setWorkerCount(hw::gameplay::SceneDoor::world(enc.scene), 1);
-    enc.scene.SetMultiplayerConn(&hostConn, true, 77, 0);
-    enc.scene.SetMultiplayerMatchKind(1);
-    enc.scene.SetMultiplayerMapMode("versus");
-    enc.scene.SetMode(hw::gameplay::ModeVersus);
-    enc.scene.SetLevel(200);
-    enc.scene.OnEnter();
-    entry.prepareFrame();
+
+    // False when the frame cannot be drawn here (no GL).
+    bool enter() {
+        auto& gl = drovik::testgl::start();
+        if (!gl.failure.empty()) return false;
+        hw::shapes::InitRuntimePrimitives();
+        if (!hw::shapes::shapeCache()) hw::shapes::InitShapeCacheWithQuality(2);
+        entry.cursorSource = [] { return std::pair<double, double>{-100, -100}; };
+        hw::gameplay::memoryConn::link(hostConn, guestConn);
+        hw::gameplay::setWorkerCount(hw::gameplay::SceneDoor::world(enc.scene), 1);
+        enc.scene.SetMultiplayerConn(&hostConn, true, 77, 0);
+        enc.scene.SetMultiplayerMatchKind(1);
+        enc.scene.SetMultiplayerMapMode("versus");
+        enc.scene.SetMode(hw::gameplay::ModeVersus);
+        enc.scene.SetLevel(200);
+        enc.scene.OnEnter();
+        entry.prepareFrame();
+        return true;
+    }
+    ~versusPairScreen() { enc.scene.OnExit(); }
+    std::vector<std::uint8_t> draw(drovik::Image* screen) {
+        EXPECT_TRUE(drovik::testgl::frame([&] {
+            screen->Fill({0x0505, 0x0505, 0x0c0c, 0xffff});
+            entry.Draw(screen);
+        }));
+        auto px = drovik::testgl::pixels(screen);
+        for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+        return px;
+    }
+};
+
+// A versus pair on the host's screen, composed by the view mode.
+TEST(VersusPairFrame, TheFourViewModes) {
+    versusPairScreen pair;
+    if (!pair.enter()) GTEST_SKIP() << drovik::testgl::start().failure;
+    auto& enc = pair.enc;
+    auto& entry = pair.entry;
     ASSERT_NE(enc.scene.VersusOpponent(), nullptr);
     // Into the first wave, so both arenas have enemies on their routes.
     for (int i = 0; i < 420; ++i) ASSERT_TRUE(enc.scene.Update());
@@ -427,7 +452,113 @@ TEST(VersusPairFrame, TheFourViewModes) {
     auto px = drovik::testgl::pixels(screen.get());
     for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
     hw::gameplay::hud::golden::expectGolden(HW_GOLDEN_DIR, "versus_view_split_placing", px, W, H);
-    enc.scene.OnExit();
+}
+
+// The part of the screen around the director's panel.
+std::vector<std::uint8_t> crop(const std::vector<std::uint8_t>& px, int x, int y, int w, int h) {
+    std::vector<std::uint8_t> out;
+    out.reserve(size_t(w) * size_t(h) * 4);
+    for (int r = y; r < y + h; ++r)
+        out.insert(out.end(), px.begin() + (size_t(r) * W + size_t(x)) * 4,
+                   px.begin() + (size_t(r) * W + size_t(x + w)) * 4);
+    return out;
+}
+
+// The host's input as the panel reads it while it is drawn: a resting pointer.
+class restingPointer final : public hw::gameplay::InputView {
+public:
+    double x = -100, y = -100;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view) override { return false; }
+    std::pair<double, double> PointerPosition() override { return {x, y}; }
+};
+
+// The director's panel over the pair, drawn last: before either command can
+// be asked, both ready with the pointer over rush, and a rush on its way.
+TEST(VersusPairFrame, TheDirectorPanelInItsMainStates) {
+    versusPairScreen pair;
+    if (!pair.enter()) GTEST_SKIP() << drovik::testgl::start().failure;
+    auto& scene = pair.enc.scene;
+    auto screen = drovik::NewImage(W, H);
+    constexpr int cx = 740, cy = 885, cw = 720, ch = 135;  // the panel (770, 905.28, 660, 96) and its glow
+    auto expectPanel = [&](const char* golden) {
+        hw::gameplay::hud::golden::expectGolden(HW_GOLDEN_DIR, golden, crop(pair.draw(screen.get()), cx, cy, cw, ch), cw,
+                                                ch);
+    };
+    ASSERT_TRUE(scene.Update());
+    auto d = hw::gameplay::versusDirectorHUDData(scene);
+    ASSERT_TRUE(d.ok);
+    EXPECT_EQ(d.rush.Text, "AWAIT OPPONENT WAVE");
+    EXPECT_EQ(d.fermata.Text, "NO LOCAL HOSTILES");
+    expectPanel("versus_director_waiting");
+
+    for (int i = 0; i < 420; ++i) ASSERT_TRUE(scene.Update());
+    d = hw::gameplay::versusDirectorHUDData(scene);
+    ASSERT_TRUE(d.rush.Enabled) << d.rush.Text;
+    ASSERT_TRUE(d.fermata.Enabled) << d.fermata.Text;
+    restingPointer in;
+    in.x = d.layout.RushButton.X + d.layout.RushButton.W / 2, in.y = d.layout.RushButton.Y + d.layout.RushButton.H / 2;
+    scene.SetInput(&in);
+    expectPanel("versus_director_ready");
+    scene.SetInput(nullptr);
+
+    ASSERT_TRUE(hw::gameplay::requestVersusCommand(scene, "rush"));
+    d = hw::gameplay::versusDirectorHUDData(scene);
+    EXPECT_EQ(d.rush.Text, "COOLDOWN 35s");
+    expectPanel("versus_director_rush_sent");
+}
+
+// In split view the local arena's drawing hovers what the pointer is over in
+// the arena's own coordinates, as a click there would land; off the local
+// pane nothing of the arena hovers. The toolkit's own pointer comes back after.
+TEST(VersusPairFrame, TheLocalArenasHoverFollowsTheMappedPointer) {
+    versusPairScreen pair;
+    if (!pair.enter()) GTEST_SKIP() << drovik::testgl::start().failure;
+    auto& scene = pair.enc.scene;
+    ASSERT_TRUE(scene.Update());
+    auto& view = hw::gameplay::versusRoom(scene).part().viewState;
+    view.reset();
+    view.splitEnabled = true;
+    hw::gameplay::updateVersusProductionLayout(scene);
+    const auto& l = hw::gameplay::versusRoom(scene).part().production->layout;
+    struct fixedPointer final : hw::ui::Pointer {
+        double x = 0, y = 0;
+        std::pair<double, double> LiveCursorPosition() const override { return {x, y}; }
+        bool IsMouseButtonPressed(int) const override { return false; }
+    } pointer;
+    hw::ui::SetPointer(&pointer);
+    auto screen = drovik::NewImage(W, H);
+    versusPairDrawer drawer;
+    struct hoverCase {
+        const char* name;
+        double x, y;
+        bool local;
+    };
+    const hoverCase cases[] = {
+        {"on the local pane", l.Local.Viewport.X + l.Local.Viewport.W * 0.3,
+         l.Local.Viewport.Y + l.Local.Viewport.H * 0.3, true},
+        {"on the opponent's pane", l.Opponent.Viewport.X + l.Opponent.Viewport.W / 2,
+         l.Opponent.Viewport.Y + l.Opponent.Viewport.H / 2, false},
+    };
+    for (const hoverCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        pointer.x = c.x, pointer.y = c.y;
+        const auto mapped = hw::gameplay::mapLocalPointerPosRef(scene, c.x, c.y);
+        bool atMapped = false, atScreen = true, anywhere = false;
+        ASSERT_TRUE(drovik::testgl::frame([&] {
+            drawer.draw(screen.get(), scene, [&](drovik::Image*) {
+                atMapped = hw::ui::IsHovered(mapped.first - 2, mapped.second - 2, 4, 4);
+                atScreen = hw::ui::IsHovered(c.x - 2, c.y - 2, 4, 4);
+                anywhere = hw::ui::IsHovered(0, 0, W, H);
+            });
+        }));
+        if (c.local) EXPECT_TRUE(atMapped);
+        EXPECT_FALSE(atScreen) << "the unmapped pointer hovers nothing of the shrunk arena";
+        EXPECT_EQ(anywhere, c.local);
+        EXPECT_EQ(hw::ui::InstalledPointer(), &pointer);
+        EXPECT_TRUE(hw::ui::IsHovered(c.x - 2, c.y - 2, 4, 4)) << "outside the arena's drawing the screen's pointer";
+    }
+    hw::ui::SetPointer(nullptr);
 }
 
 }  // namespace

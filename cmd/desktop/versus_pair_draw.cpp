@@ -2,18 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "internal/core/format.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
+#include "internal/scenes/gameplay/versus/director_hud.hpp"
 #include "internal/scenes/gameplay/versus/pair.hpp"
 #include "internal/scenes/gameplay/versus/pointer.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
+#include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/versus/present/career.hpp"
+#include "internal/versus/present/draw/hud_draw.hpp"
 #include "internal/versus/present/layout.hpp"
 
 namespace desktop {
@@ -100,6 +104,31 @@ void ensureSurface(std::unique_ptr<drovik::Image>& s, drovik::Image* like) {
 
 }  // namespace
 
+std::pair<double, double> versusMappedUIPointer::LiveCursorPosition() const {
+    const auto c = inner.LiveCursorPosition();
+    if (mappedOnce && c == lastIn) return lastOut;
+    const double l = hw::ui::LayoutScale() != 0 ? hw::ui::LayoutScale() : 1;
+    const auto [mx, my] = hw::gameplay::mapLocalPointerPosRef(root, c.first / l, c.second / l);
+    mappedOnce = true, lastIn = c, lastOut = {mx * l, my * l};
+    return lastOut;
+}
+
+void versusPairDrawer::drawLocalMapped(drovik::Image* dst, hw::gameplay::Scene& root,
+                                       const std::function<void(drovik::Image*)>& drawLocal) {
+    const hw::ui::Pointer* installed = hw::ui::InstalledPointer();
+    if (installed == nullptr) {
+        drawLocal(dst);
+        return;
+    }
+    const versusMappedUIPointer mapped(root, *installed);
+    hw::ui::SetPointer(&mapped);
+    struct restore {
+        const hw::ui::Pointer* p;
+        ~restore() { hw::ui::SetPointer(p); }
+    } put{installed};
+    drawLocal(dst);
+}
+
 void versusPairDrawer::drawOpponent(drovik::Image* dst, hw::gameplay::Scene& opponent) {
     if (prepared != &opponent) {
         renderer.prepareEncounter(opponent.world());
@@ -140,14 +169,14 @@ bool versusPairDrawer::draw(drovik::Image* screen, hw::gameplay::Scene& root,
             ensureSurface(opponentSurface, screen);
             drawOpponent(opponentSurface.get(), *opponent);
             if (l.PictureInPicture) {
-                drawLocal(screen);
+                drawLocalMapped(screen, root, drawLocal);
                 drawFrame(screen, opponentFrame, l.Opponent);
                 drawSurface(screen, opponentSurface.get(), l.Opponent.Viewport);
                 drawPaneLabel(screen, l, l.Opponent, *opponent, "OPPONENT // LIVE", pipHint(root));
                 drawHideControl(screen, l);
             } else {
                 ensureSurface(localSurface, screen);
-                drawLocal(localSurface.get());
+                drawLocalMapped(localSurface.get(), root, drawLocal);
                 const auto& lay = hw::game::Layout();
                 hw::shapes::DrawRect(screen, splitBackground, 0, 0, double(lay.ScreenWidth), double(lay.ScreenHeight));
                 drawFrame(screen, localFrameColour(root), l.Local);
@@ -159,10 +188,10 @@ bool versusPairDrawer::draw(drovik::Image* screen, hw::gameplay::Scene& root,
             }
             break;
         case 3:
-            drawLocal(screen);
+            drawLocalMapped(screen, root, drawLocal);
             drawStatusCard(screen, l, *opponent);
             break;
-        default: drawLocal(screen); break;
+        default: drawLocalMapped(screen, root, drawLocal); break;
     }
     drawVersusDirectorHUD(screen, root);
     return true;
@@ -249,9 +278,32 @@ std::string_view versusPairDrawer::returnHint(const hw::gameplay::Scene& root) {
     return hintText;
 }
 
-void drawVersusDirectorHUD(drovik::Image* screen, const hw::gameplay::Scene& root) {
-    // The panel's drawing comes with the versus presentation; until then the pair shows without it.
-    (void)screen, (void)root;
+void drawVersusDirectorHUD(drovik::Image* screen, hw::gameplay::Scene& root) {
+    if (screen == nullptr) return;
+    hw::gameplay::versusDirectorHUDView d = hw::gameplay::versusDirectorHUDData(root);
+    if (!d.ok) return;
+    present::versusDirectorHUDFrame f;
+    f.Layout = d.layout;
+    f.Snapshot = std::move(d.snapshot);
+    f.Seat = d.seat;
+    f.Now = d.now;
+    f.Rush = std::move(d.rush);
+    f.Fermata = std::move(d.fermata);
+    if (const auto* c = hw::gameplay::versusCareerPresentationOf(root)) f.Career = *c;
+    f.RushBinding = bindingLabel(root, "versus_rush", {});
+    f.FermataBinding = bindingLabel(root, "versus_fermata", {});
+    f.Phone = phoneClass();
+    // The pad's cursor while it drives, else the mouse, unmapped: the panel lies over the whole screen.
+    if (hw::gameplay::InputView* in = hw::gameplay::SceneDoor::host(root).input) {
+        f.GamepadCursor = in->VirtualCursorActive();
+        std::tie(f.HoverX, f.HoverY) = in->PointerPosition();
+        f.Pressed = in->MouseJustPressed() || (f.GamepadCursor && in->GamepadActionPressed("confirm"));
+    }
+    f.Time = hw::gameplay::SceneDoor::world(root).time;
+    // The text queued beneath goes down first, so the panel covers it.
+    const auto& p = f.Layout.Panel;
+    hw::ui::FlushReadableRegion(screen, p.X - 5, p.Y - 5, p.W + 15, p.H + 15);
+    present::drawVersusDirectorHUD(screen, f);
 }
 
 }  // namespace desktop

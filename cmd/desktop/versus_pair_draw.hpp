@@ -8,12 +8,30 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/ui/text.hpp"
 #include "internal/versus/present/layout.hpp"
 
 namespace desktop {
+
+// The toolkit's pointer as the local arena's drawing reads it: the
+// installed pointer mapped into the arena as clicks are (blocked off it).
+class versusMappedUIPointer final : public hw::ui::Pointer {
+public:
+    versusMappedUIPointer(hw::gameplay::Scene& root, const hw::ui::Pointer& inner) : root(root), inner(inner) {}
+    std::pair<double, double> LiveCursorPosition() const override;
+    bool IsMouseButtonPressed(int button) const override { return inner.IsMouseButtonPressed(button); }
+
+private:
+    hw::gameplay::Scene& root;
+    const hw::ui::Pointer& inner;
+    // One drawing asks many times for the same cursor: the last mapping is kept.
+    mutable bool mappedOnce = false;
+    mutable std::pair<double, double> lastIn, lastOut;
+};
 
 class versusPairDrawer {
 public:
@@ -25,6 +43,9 @@ public:
 
 private:
     void drawOpponent(drovik::Image* dst, hw::gameplay::Scene& opponent);
+    // The local arena with the toolkit's hover tests under the mapped pointer.
+    void drawLocalMapped(drovik::Image* dst, hw::gameplay::Scene& root,
+                         const std::function<void(drovik::Image*)>& drawLocal);
     // The pane's header: title, core, wave and currency, with a hint below.
     void drawPaneLabel(drovik::Image* dst, const hw::versus::present::VersusPresentationLayout& l,
                        const hw::versus::present::VersusArenaPane& pane, const hw::gameplay::Scene& shown,
@@ -49,7 +70,8 @@ private:
 // picture-in-picture anchor.
 hw::versus::present::versusPresentationMetrics currentVersusScreenMetrics();
 
-// The director's panel over a composed versus screen, drawn last.
-void drawVersusDirectorHUD(drovik::Image* screen, const hw::gameplay::Scene& root);
+// The director's panel over a composed versus screen, drawn last; nothing
+// while the scene's panel is hidden.
+void drawVersusDirectorHUD(drovik::Image* screen, hw::gameplay::Scene& root);
 
 }  // namespace desktop

@@ -172,6 +172,7 @@ numericUIDrawFace* numericUIDrawGlyphs(drovik::text::FlowTextFace* face) {
 // ---- Pointer ----
 
 void SetPointer(const Pointer* p) { pointer.store(p); }
+const Pointer* InstalledPointer() { return pointer.load(); }
 
 bool IsHovered(double x, double y, double w, double h) {
     if (hoverSuppressed.load()) return false;

@@ -59,6 +59,8 @@ public:
 };
 // nullptr uninstalls; without a pointer nothing is hovered.
 void SetPointer(const Pointer* p);
+// The pointer installed now, or null.
+const Pointer* InstalledPointer();
 
 bool IsHovered(double x, double y, double w, double h);
 bool SetHoverInteractionsSuppressed(bool on);  // returns the previous value

@@ -30,6 +30,7 @@ void Scene::prepareEncounterCapacity() {
     prepareWorldCapacity(*this, *this, p, worldCapacityHostOf(*this));
     // Versus builds with the competitive kit, not the profile's unlocks.
     if (gameMode == ModeVersus) prepareProductionVersusTowerLoadouts(towerSide);
+    towerKit = gameMode == ModeVersus ? &productionVersusTowerKitRules() : nullptr;
 
     // Development event rings keep their contents.
     reserveEncounterSlice(mcpEvents, 1024);

@@ -142,6 +142,11 @@ bool acceptMatch(netRoom& s, mp::FullSyncPayload& p) {
             log::Printf("[MP Client] rejected full sync profile %d: %v", seat, clean.error());
             return false;
         }
+        // The lobby's profiles hold for the whole match: a host that sends others is not this match's.
+        if (m.profilesConfigured && (!m.profiles || !(*clean == m.profiles->seats[seat]))) {
+            log::Printf("[MP Client] rejected full sync profile change for seat %d", seat);
+            return false;
+        }
         p.Start.Profiles[seat] = std::move(*clean);
     }
     return true;
@@ -356,6 +361,7 @@ bool sendFullSync(netRoom s) {
     p.Start.HostID = 0;
     p.Start.MatchKind = uint8_t(m.matchKind);
     p.Start.MapMode = m.mapMode;
+    if (m.profiles) p.Start.Profiles = m.profiles->seats;
     p.TransferID = ns.fullSyncTransferID;
     p.ResumeEpoch = epoch;
     p.SeatID = 1;

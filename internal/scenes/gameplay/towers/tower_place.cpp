@@ -55,6 +55,11 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
     if (def == nullptr) return nullptr;
     if (p.peerLinked && world.nextTowerID >= lastNetworkTowerID) return nullptr;
     if (p.seatLoadoutDecides && p.seatLoadout == nullptr) return nullptr;
+    const bool versus = world.gameMode == ModeVersus;
+    // Versus builds with the competitive kit: a type with neither a prepared
+    // loadout nor a kit is refused before anything is taken.
+    const bool kitOnly = versus && world.towerSide.towerLoadouts.find(def->ID) == world.towerSide.towerLoadouts.end();
+    if (kitOnly && (world.towerKit == nullptr || !world.towerKit->HasKit(def->ID))) return nullptr;
     Tower* t = acquireTower(world, def, p.mods, x, y);
     if (t == nullptr) return nullptr;
     t->ID = ++world.nextTowerID;
@@ -64,12 +69,15 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
 
     t->XPLevelAchievements = world.match.achievements;
     bool challenge = world.gameMode == ModeChallenge;
-    bool versus = world.gameMode == ModeVersus;
     if (!challenge) {
         if (p.seatLoadoutDecides)
             applyTowerLoadout(t, *p.seatLoadout);
-        else if (!applyPreparedTowerLoadout(world, t, def->ID) && !versus)
-            applyProfileDirectly(p, t, def);
+        else if (!applyPreparedTowerLoadout(world, t, def->ID)) {
+            if (kitOnly)
+                (void)world.towerKit->ApplyKit(t, 0);  // the type has a kit, and mode 0 is always in it
+            else if (!versus)
+                applyProfileDirectly(p, t, def);
+        }
     }
     if (world.gameMode == ModeRoguelike) t->ManualTargetUnlock = true;
 

@@ -462,7 +462,15 @@ bool updateTowerPreamble(World& s, Tower* t, double dt) {
             releaseSentinelPin(s, t, heldSentinelPin(t));
         t->Reconfiguring = false;
         t->ActiveMode = t->ReconfigureToMode;
-        reapplySkillsForMode(s, t, t->ActiveMode);
+        if (s.gameMode == ModeVersus && s.towerKit != nullptr) {
+            // The kit for the new mode; a mode the kit lacks falls back to the base mode.
+            if (!s.towerKit->ApplyKit(t, t->ActiveMode)) {
+                t->ActiveMode = 0;
+                (void)s.towerKit->ApplyKit(t, 0);
+            }
+        } else {
+            reapplySkillsForMode(s, t, t->ActiveMode);
+        }
         recalculateStats(*t, s.worldScale);
         recalculateSynergies(s);
         return true;

@@ -20,6 +20,7 @@
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/versus/director_hud.hpp"
 #include "internal/scenes/gameplay/versus/fullsync.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/versus/live/director.hpp"
@@ -171,11 +172,16 @@ public:
     }
 };
 
-// The command keys request once a press, and not while the peek holds input.
+// The command keys request an enabled command once a press.
 TEST_F(versusPair, TheCommandKeysRequestOncePerPress) {
     pressedKeys keys;
     g.scene.SetInput(&keys);
     const live::VersusDirectorState& gd = director(g.scene);
+    EXPECT_FALSE(versusDirectorHUDData(g.scene).ok) << "no panel before the host's first snapshot";
+    hostStep();
+    guestStep();
+    ASSERT_TRUE(versusDirectorHUDData(g.scene).ok);
+    ASSERT_NE(spawnFast(g.scene), nullptr) << "the guest's panel offers fermata with a hostile in its arena";
     keys.pressed = {"versus_fermata"};
     guestStep();
     EXPECT_EQ(gd.LocalRequestID, 1u);
@@ -440,6 +446,50 @@ TEST_F(versusPair, AVersusFullSyncIsCheckedWholeAndFailsClosed) {
     EXPECT_TRUE(multiplayerRecoveryPending(g.scene)) << "waits for the next transfer";
     ASSERT_TRUE(handleVersusFullSyncInstall(g.scene, good)) << "the next transfer installs whatever its revision";
     expectSameArenas(h.scene, g.scene);
+}
+
+// The lobby's profiles hold for the whole match: a guest refuses a full
+// sync that carries others, before either arena is touched, and takes the
+// same transfer once the profiles agree.
+TEST_F(versusPair, AFullSyncCarryingOtherLobbyProfilesIsRefused) {
+    mp::ProfileSnapshot first, second;
+    first.Towers.emplace().push_back({});
+    first.Towers->back().TowerID = "pulse";
+    second = first;
+    second.SeenFlying = true;
+    h.scene.SetMultiplayerProfiles({first, second});
+    mp::ProfileSnapshot drifted = second;
+    drifted.Towers->push_back({});
+    drifted.Towers->back().TowerID = "beam";
+    g.scene.SetMultiplayerProfiles({first, drifted});
+    ASSERT_TRUE(SceneDoor::modes(h.scene).mp.profilesConfigured);
+    ASSERT_TRUE(SceneDoor::modes(g.scene).mp.profilesConfigured);
+    SceneDoor::waves(h.scene).waveMgr.WaveNumber = 1;
+    ASSERT_NE(place(h.scene, 340), nullptr);
+    hostStep();
+
+    ASSERT_TRUE(sendFullSync(h.scene));
+    std::string sealed;
+    for (const mp::Message& m : hc.sent)
+        if (m.Type == mp::MsgType::FullSync) sealed.assign(m.Payload.begin(), m.Payload.end());
+    ASSERT_FALSE(sealed.empty());
+    auto ackCount = [&] {
+        size_t n = 0;
+        for (const mp::Message& m : gc.sent) n += m.Type == mp::MsgType::FullSyncAck;
+        return n;
+    };
+    const size_t towers = SceneDoor::world(g.scene).towers.size();
+    hw::testing::LogCapture logs;
+    handleFullSync(g.scene, sealed);
+    EXPECT_EQ(logs.count("[MP Client] rejected full sync profile change for seat 1"), 1u)
+        << (logs.lines.empty() ? std::string("no log") : logs.lines.back());
+    EXPECT_EQ(ackCount(), 0u);
+    EXPECT_EQ(SceneDoor::world(g.scene).towers.size(), towers) << "nothing changed";
+
+    g.scene.SetMultiplayerProfiles({first, second});
+    handleFullSync(g.scene, sealed);
+    EXPECT_EQ(ackCount(), 1u);
+    EXPECT_EQ(SceneDoor::world(arena(g.scene, 0)).towers.size(), SceneDoor::world(h.scene).towers.size());
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "internal/scenes/gameplay/versus/pointer.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/versus/director_hud.hpp"
 
 namespace hw::gameplay {
 
@@ -24,6 +26,8 @@ void releaseGestures(versusViewPointers& p, bool consumed) {
     p.touch.pipTouchDrag.cancel();
     p.touch.peekTouchIDs.clear();
     p.touch.ownedTouchIDs.clear();
+    p.touchIn.Started.clear();
+    p.touchIn.Active.clear();
     p.mouseConsumed = p.touchConsumed = consumed;
 }
 
@@ -134,9 +138,10 @@ void updateVersusProductionLayout(versusRoom room) {
     ses->layoutOK = l.Ok;
 }
 
-std::optional<arena::ArenaViewportRect> versusDirectorViewControlExclusion(versusRoom) {
-    // The director's panel is not drawn over the pair yet: no press is its own.
-    return std::nullopt;
+std::optional<arena::ArenaViewportRect> versusDirectorViewControlExclusion(versusRoom room) {
+    const versusDirectorHUDView d = versusDirectorHUDData(room);
+    if (!d.ok) return std::nullopt;
+    return d.layout.Panel;
 }
 
 versusLocalPoint mapVersusLocalSurfacePoint(versusRoom room, double x, double y) {
@@ -187,9 +192,21 @@ std::pair<double, double> versusLocalPointerInput::PointerPosition() {
     return mapLocalPointerPosRef(root, x, y);
 }
 
+namespace {
+
+// A touch the view controls or the director's panel took stays theirs until it lifts.
+bool viewOwnsTouch(Scene& root, int64_t id) {
+    const versusProductionSession* ses = SceneDoor::versus(root).session();
+    if (ses == nullptr || !ses->pointers) return false;
+    const auto& owned = ses->pointers->touch.ownedTouchIDs;
+    return std::find(owned.begin(), owned.end(), uint64_t(id)) != owned.end();
+}
+
+}  // namespace
+
 bool versusLocalPointerInput::TouchPosition(int64_t id, double& x, double& y) {
     double tx = 0, ty = 0;
-    if (!inner->TouchPosition(id, tx, ty)) return false;
+    if (viewOwnsTouch(root, id) || !inner->TouchPosition(id, tx, ty)) return false;
     const versusLocalPoint p = mapLocalPointerPosRefChecked(root, tx, ty);
     if (!p.ok) return false;
     x = p.x, y = p.y;
@@ -198,7 +215,7 @@ bool versusLocalPointerInput::TouchPosition(int64_t id, double& x, double& y) {
 
 bool versusLocalPointerInput::PreviousTouchPosition(int64_t id, double& x, double& y) {
     double tx = 0, ty = 0;
-    if (!inner->PreviousTouchPosition(id, tx, ty)) return false;
+    if (viewOwnsTouch(root, id) || !inner->PreviousTouchPosition(id, tx, ty)) return false;
     const versusLocalPoint p = mapLocalPointerPosRefChecked(root, tx, ty);
     if (!p.ok) return false;
     x = p.x, y = p.y;

@@ -5,11 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "internal/data/enemies.hpp"
+#include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/versus/director.hpp"
+#include "internal/scenes/gameplay/versus/director_hud.hpp"
 #include "internal/scenes/gameplay/versus/pointer.hpp"
+#include "internal/versus/live/director.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -327,6 +332,141 @@ TEST_F(versusPointer, APlacementThroughThePaneLandsWhereThePlayerClicked) {
         EXPECT_NEAR(placed->Pos.X, spot.X, 1e-6);
         EXPECT_NEAR(placed->Pos.Y, spot.Y, 1e-6);
     }
+}
+
+// The director's panel: what it says, and that presses on it are its own.
+struct versusDirectorPanel : versusPointer {
+    Scene& opponent() { return *session().opponent; }
+    const versus::live::VersusDirectorState& director() { return *versusDirectorOf(e.scene); }
+    // Rush needs the opponent's first wave, fermata a hostile in the local arena.
+    void arm() {
+        SceneDoor::waves(opponent()).waveMgr.WaveNumber = 1;
+        World& w = SceneDoor::world(e.scene);
+        const data::EnemyDef* def = data::GetEnemy("fast");
+        auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, def);
+        ASSERT_TRUE(ok);
+        const geom::Vec2 at = w.paths.at(0).front();
+        w.commitEnemy(admitToEnemies, adm.newEnemy(def, 0, at.X, at.Y, 1));
+    }
+    versusDirectorHUDView hud() { return versusDirectorHUDData(e.scene); }
+};
+
+TEST_F(versusDirectorPanel, ItShowsWhileThePairIsComposed) {
+    play({feedTick{}});
+    versusDirectorHUDView d = hud();
+    ASSERT_TRUE(d.ok);
+    const auto& panel = d.layout.Panel;
+    EXPECT_NEAR(panel.X, 770, 1e-6);
+    EXPECT_NEAR(panel.Y, 905.28, 1e-6);
+    EXPECT_NEAR(panel.W, 660, 1e-6);
+    EXPECT_NEAR(panel.H, 96, 1e-6);
+    const auto ex = versusDirectorViewControlExclusion(e.scene);
+    ASSERT_TRUE(ex);
+    EXPECT_EQ(ex->X, panel.X);
+    EXPECT_EQ(ex->H, panel.H);
+    EXPECT_EQ(d.seat, 0);
+    EXPECT_EQ(d.rush.Text, "AWAIT OPPONENT WAVE");
+    EXPECT_EQ(d.fermata.Text, "NO LOCAL HOSTILES");
+    EXPECT_FALSE(d.rush.Enabled || d.fermata.Enabled);
+    arm();
+    d = hud();
+    EXPECT_TRUE(d.rush.Enabled && d.fermata.Enabled);
+    EXPECT_EQ(d.rush.Text, "READY");
+
+    // Hidden for clean captures and while the local arena shows alone.
+    SceneDoor::dev(e.scene).mcpCleanCapture = true;
+    EXPECT_FALSE(hud().ok);
+    EXPECT_FALSE(versusDirectorViewControlExclusion(e.scene));
+    SceneDoor::dev(e.scene).mcpCleanCapture = false;
+    SceneDoor::shell(e.scene).state = StatePaused;
+    EXPECT_FALSE(hud().ok);
+    SceneDoor::shell(e.scene).state = StatePlaying;
+    EXPECT_TRUE(hud().ok);
+}
+
+// Each press asks once, only an enabled command, and every press on the
+// panel stays off the arena for its tick.
+TEST_F(versusDirectorPanel, PressesActOnceAndStayOffTheArena) {
+    play({feedTick{}});
+    const auto l = hud().layout;
+    const geom::Vec2 rush = centre(l.RushButton), fermata = centre(l.FermataButton);
+    const geom::Vec2 between{(l.RushButton.X + l.RushButton.W + l.FermataButton.X) / 2, rush.Y};
+    ASSERT_FALSE(present::Contains(l.RushButton, between.X, between.Y));
+    ASSERT_FALSE(present::Contains(l.FermataButton, between.X, between.Y));
+    feedTick keys;
+    keys.pressed = {"versus_rush", "versus_fermata"};
+    feedTick touch;
+    touch.touches = {{7, rush.X, rush.Y}};
+    struct pressCase {
+        const char* name;
+        bool armed;
+        feedTick press;
+        bool blocks;
+        uint32_t rushes, fermatas;
+    };
+    const pressCase cases[] = {
+        {"a click on a disabled fermata", false, {{}, {}, true, fermata.X, fermata.Y}, true, 0, 0},
+        {"a click on rush", true, {{}, {}, true, rush.X, rush.Y}, true, 1, 0},
+        {"a click between the buttons", true, {{}, {}, true, between.X, between.Y}, true, 0, 0},
+        {"both keys in one tick: rush alone", true, keys, false, 1, 0},
+        {"a touch on rush", true, touch, false, 1, 0},
+    };
+    for (const pressCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        session().director->reset(true);  // full Signal, no cooldowns
+        play({feedTick{}});
+        if (c.armed) arm();
+        feed.next(c.press);
+        ASSERT_TRUE(e.scene.Update());
+        EXPECT_EQ(SceneDoor::versus(e.scene).inputBlocked(), c.blocks);
+        if (c.press.mouse) {
+            const auto [x, y] = mapLocalPointerPosRef(e.scene, c.press.x, c.press.y);
+            EXPECT_EQ(x, versusBlockedPosition);
+        }
+        // Held on, then let go: nothing more is asked.
+        play({c.press, feedTick{}});
+        EXPECT_EQ(director().Seats[0].RushesSent, c.rushes);
+        EXPECT_EQ(director().Seats[0].FermatasCast, c.fermatas);
+        EXPECT_EQ(director().LocalRequestID, uint64_t(c.rushes + c.fermatas));
+    }
+}
+
+// A touch that starts on the panel is the view controls' until it lifts:
+// the arena never reads it, even once it slides off the panel.
+TEST_F(versusDirectorPanel, ATouchOnThePanelStaysItsOwnUntilLifted) {
+    play({feedTick{}});
+    arm();
+    const geom::Vec2 rush = centre(hud().layout.RushButton), open{700, 500};
+    feedTick down, slid, elsewhere;
+    down.touches = {{7, rush.X, rush.Y}};
+    slid.touches = {{7, open.X, open.Y}};
+    elsewhere.touches = {{8, open.X, open.Y}};
+    versusLocalPointerInput& arenaInput = session().pointers->localInput;
+    double x = 0, y = 0;
+    play({down});
+    EXPECT_TRUE(session().pointers->touchConsumed);
+    play({slid});
+    EXPECT_FALSE(arenaInput.TouchPosition(7, x, y));
+    EXPECT_EQ(director().Seats[0].RushesSent, 1u);
+    play({feedTick{}, elsewhere});
+    ASSERT_TRUE(arenaInput.TouchPosition(8, x, y));
+    EXPECT_NEAR(x, open.X, 1e-9);
+    EXPECT_EQ(director().LocalRequestID, 1u);
+}
+
+// While the development tools capture clean frames the panel is gone and a
+// press where it was reaches the arena.
+TEST_F(versusDirectorPanel, CleanCapturesLeavePressesToTheArena) {
+    play({feedTick{}});
+    arm();
+    const geom::Vec2 rush = centre(hud().layout.RushButton);
+    SceneDoor::dev(e.scene).mcpCleanCapture = true;
+    feedTick keys;
+    keys.pressed = {"versus_rush"};
+    play({{{}, {}, true, rush.X, rush.Y}, keys});
+    EXPECT_FALSE(SceneDoor::versus(e.scene).inputBlocked());
+    EXPECT_EQ(mapLocalPointerPosRef(e.scene, rush.X, rush.Y).first, rush.X);
+    EXPECT_EQ(director().LocalRequestID, 0u);
 }
 
 }  // namespace

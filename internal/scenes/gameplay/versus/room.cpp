@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/versus/director.hpp"
+#include "internal/scenes/gameplay/versus/director_hud.hpp"
 #include "internal/scenes/gameplay/versus/fullsync.hpp"
 #include "internal/scenes/gameplay/versus/pair.hpp"
 #include "internal/scenes/gameplay/versus/pointer.hpp"
@@ -172,15 +173,14 @@ void advanceResultDelay(versusRoom arena) {
     live::completeVersusResultPresentation(v.state, rs);
 }
 
-// The arena scene of an arena id: the root or its opponent.
-Scene* arenaScene(versusRoom& root, uint8_t arena) {
+}  // namespace
+
+Scene* versusArenaForSeat(versusRoom root, uint8_t arena) {
     if (root.part().arena == arena) return &root.scene();
     Scene* o = opponentOf(root);
     if (o != nullptr && SceneDoor::versus(*o).arenaID() == arena) return o;
     return nullptr;
 }
-
-}  // namespace
 
 Result<void> initVersusProductionArena(versusRoom room) {
     World& w = room.world();
@@ -320,7 +320,7 @@ bool installVersusDualState(versusRoom room, std::span<const uint8_t> record) {
     uint32_t number = 0;
     uint8_t result = 0;
     for (uint8_t a = 0; a < 2; ++a) {
-        Scene* s = arenaScene(room, a);
+        Scene* s = versusArenaForSeat(room, a);
         if (s == nullptr) return false;
         auto& session = SceneDoor::modes(*s).mp.session;
         if (!session) session = std::make_shared<netSession>();
@@ -472,11 +472,8 @@ Result<void> updateVersusFrame(versusRoom room) {
     // pointer from the local arena unless that arena shows alone.
     const bool viewHolds = v.viewState.mode() == 1 || v.production->pointers->mouseConsumed;
     v.inputBlock = viewHolds && !versusProductionDirectLocalPresentation(room);
-    // The director's commands, once a press.
-    if (InputView* in = room.host().input; in != nullptr && !v.inputBlock) {
-        if (in->ActionPressed("versus_rush")) (void)requestVersusCommand(room, "rush");
-        if (in->ActionPressed("versus_fermata")) (void)requestVersusCommand(room, "fermata");
-    }
+    // The director's panel: its keys, and presses on it, which the arena never sees.
+    updateVersusDirectorHUDControls(room);
     if (auto r = updateLocalArena(room); !r) return r;
     // A reconnection holds the opponent, the clock and the host's duties until the full sync is in.
     if (recoveryPending(room) || multiplayerRecoveryPending(root)) return Ok();

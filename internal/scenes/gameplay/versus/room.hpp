@@ -52,6 +52,9 @@ void closeVersusBotLink(versusRoom room);
 // The host's decision once either core falls or the match cap is reached;
 // sets both arenas' result and sends a dual frame at once.
 uint8_t resolveVersusProductionResult(versusRoom room);
+// The arena scene simulating an arena id: the root or its opponent; null
+// for neither.
+Scene* versusArenaForSeat(versusRoom root, uint8_t arena);
 // True while only the local arena shows and takes input.
 bool versusProductionDirectLocalPresentation(versusRoom room);
 // Both arenas' frames as one "HWD2" record, sent on the root's link.

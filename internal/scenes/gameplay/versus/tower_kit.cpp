@@ -2,6 +2,7 @@
 
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/world/events.hpp"
 #include "internal/versus/content.hpp"
 #include "internal/versus/kit.hpp"
 
@@ -24,10 +25,32 @@ std::optional<towerEncounterLoadout> productionVersusTowerLoadout(std::string_vi
 }
 
 void prepareProductionVersusTowerLoadouts(towerSideState& side) {
-    for (auto& [type, loadout] : side.towerLoadouts) {
-        auto kit = productionVersusTowerLoadout(type);
-        loadout = kit ? std::move(*kit) : towerEncounterLoadout{};
+    for (auto it = side.towerLoadouts.begin(); it != side.towerLoadouts.end();) {
+        if (auto kit = productionVersusTowerLoadout(it->first)) {
+            it->second = std::move(*kit);
+            ++it;
+        } else {
+            it = side.towerLoadouts.erase(it);
+        }
     }
+}
+
+namespace {
+
+class productionKitRules final : public towerKitRules {
+public:
+    bool HasKit(std::string_view type) const override {
+        versus::ProductionVersusTowerKit kit;
+        return versus::ProductionVersusTowerKitFor(type, kit);
+    }
+    bool ApplyKit(Tower* t, int64_t mode) const override { return applyProductionVersusTowerKit(t, TowerMode(mode)); }
+};
+
+}  // namespace
+
+const towerKitRules& productionVersusTowerKitRules() {
+    static const productionKitRules rules;  // no state: the kits are content
+    return rules;
 }
 
 bool applyProductionVersusTowerKit(Tower* t, TowerMode m) {

@@ -13,12 +13,15 @@
 namespace hw::gameplay {
 
 struct Tower;
+class towerKitRules;
 
 // The loadout a versus placement of the type receives; none without a kit.
 std::optional<towerEncounterLoadout> productionVersusTowerLoadout(std::string_view tower);
 // A versus encounter's per-type loadouts: each type's kit, and none for a type
 // without one, so the profile's own unlocks never reach a competitive tower.
 void prepareProductionVersusTowerLoadouts(towerSideState& side);
+// The kits as the simulation asks for them (placement, a finished mode change).
+const towerKitRules& productionVersusTowerKitRules();
 // Applies the kit's skills for mode m (0, or one of the kit's modes) and
 // resets the tower's modes to the base mode and the kit's; false leaves the
 // tower as it was.

@@ -13,6 +13,7 @@
 namespace hw::gameplay {
 
 struct Enemy;
+struct Tower;
 
 class combatEvents {
 public:
@@ -42,6 +43,17 @@ public:
     virtual ~towerSkillFallback() = default;
     // False when there is no answer (no profile source).
     virtual bool SkillsFor(std::string_view type, std::vector<data::SkillID>& out) = 0;
+};
+
+// The competitive kit a versus encounter builds with, which the shell owns:
+// whether a tower type has one, and the kit's skills for a mode with the
+// kit's modes on a tower. A World without one has no kits.
+class towerKitRules {
+public:
+    virtual ~towerKitRules() = default;
+    virtual bool HasKit(std::string_view type) const = 0;
+    // False, the tower unchanged, without a kit or for a mode not in it.
+    virtual bool ApplyKit(Tower* t, int64_t mode) const = 0;
 };
 
 // What the wave pips read of the wave director. A World without one shows

@@ -245,6 +245,7 @@ struct World {
 
     combatEvents* events = &silentCombatEvents();
     towerSkillFallback* skillFallback = nullptr;
+    const towerKitRules* towerKit = nullptr;  // versus encounters only
     const waveDirectorView* waveView = nullptr;
 };
 
