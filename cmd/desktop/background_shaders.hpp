@@ -22,7 +22,8 @@ public:
     using Step = std::function<std::pair<bool, hw::Result<void>>()>;
 
     // Asks from the third frame on, so the first scene frames are shown
-    // before any of them is built; done gets the count of steps.
+    // before any of them is built; done gets the count of steps, and has run
+    // by the time ReadyForPlay first says yes.
     void Start(std::vector<Step> steps, std::function<void(size_t)> done);
     void Draw(drovik::Image*) override;
     bool Finished() const { return next >= steps.size(); }
