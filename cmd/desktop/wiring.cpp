@@ -622,10 +622,14 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
             for (drovik::Shader* s : list)
                 if (s != hw::shapes::waveformProgram()) steps.push_back([s] { return s->Precompile(); });
             // Called before play may start, also when the wait for a shader gives up.
-            p->shadersBehindMenu.Start(std::move(steps), [](size_t n) {
-                hw::shapes::FinishDeferredExplosionCache();
-                hw::log::Printf("[STARTUP] %d effect shaders built behind the menu after %d ms", n, StartupMillis());
-            });
+            p->shadersBehindMenu.Start(
+                std::move(steps),
+                [](size_t n) {
+                    hw::shapes::FinishDeferredExplosionCache();
+                    hw::log::Printf("[STARTUP] %d effect shaders built behind the menu after %d ms", n,
+                                    StartupMillis());
+                },
+                [this] { return this->host.CurrentScene() != nullptr; });
         });
     host.AddFrameOverlay(&p->shadersBehindMenu);
     // Both scenes that play an encounter draw with the effect shaders.
