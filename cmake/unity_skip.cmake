@@ -79,47 +79,24 @@ set(HW_UNITY_SKIP_FILES
   internal/scenes/stageselect/endless.cpp
   internal/scenes/stageselect/evolution_ui.cpp
   internal/scenes/stageselect/gauntlet.cpp
-  internal/scenes/stageselect/glossary_corruptions.cpp
   internal/scenes/stageselect/glossary_enemies.cpp
   internal/scenes/stageselect/glossary_synergies.cpp
   internal/scenes/stageselect/glossary_towers.cpp
   internal/scenes/stageselect/heroes_tab.cpp
-  internal/scenes/stageselect/icons.cpp
   internal/scenes/stageselect/keybinds.cpp
-  internal/scenes/stageselect/lobby_duet_tab.cpp
   internal/scenes/stageselect/lobby_tab.cpp
   internal/scenes/stageselect/lobby_versus_tab.cpp
-  internal/scenes/stageselect/music.cpp
   internal/scenes/stageselect/options_monitors.cpp
   internal/scenes/stageselect/options_page.cpp
   internal/scenes/stageselect/phone.cpp
-  internal/scenes/stageselect/phone_codex.cpp
-  internal/scenes/stageselect/phone_codex_archives.cpp
   internal/scenes/stageselect/phone_codex_overlays.cpp
   internal/scenes/stageselect/phone_daily.cpp
-  internal/scenes/stageselect/phone_glossary.cpp
-  internal/scenes/stageselect/phone_maze.cpp
-  internal/scenes/stageselect/phone_multiplayer.cpp
-  internal/scenes/stageselect/phone_rogue.cpp
-  internal/scenes/stageselect/phone_rogue_pages.cpp
-  internal/scenes/stageselect/phone_shell.cpp
   internal/scenes/stageselect/phone_skills_draw.cpp
   internal/scenes/stageselect/phone_stages.cpp
-  internal/scenes/stageselect/phone_synesthesia.cpp
-  internal/scenes/stageselect/progression.cpp
   internal/scenes/stageselect/remotelog.cpp
-  internal/scenes/stageselect/replays_tab.cpp
-  internal/scenes/stageselect/rogue_cards.cpp
   internal/scenes/stageselect/rogue_dashboard.cpp
-  internal/scenes/stageselect/rogue_history.cpp
-  internal/scenes/stageselect/rogue_legacy.cpp
-  internal/scenes/stageselect/skills_draw.cpp
-  internal/scenes/stageselect/stats_tab.cpp
-  internal/scenes/stageselect/towers_tab.cpp
   internal/scenes/stageselect/training.cpp
   internal/scenes/stageselect/transmissions.cpp
-  internal/scenes/stageselect/upgrade_tutorial.cpp
-  internal/scenes/stageselect/upgrades_tab.cpp
   internal/versus/bot/guest.cpp
   internal/versus/bot/headless.cpp
   internal/versus/engine.cpp

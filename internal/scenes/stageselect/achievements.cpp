@@ -12,8 +12,7 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA gold{255, 215, 0, 255}, panelFace{15, 25, 40, 220}, rowFace{20, 35, 55, 200},
-    lockedAccent{60, 100, 140, 255}, white{255, 255, 255, 255};
+constexpr RGBA gold{255, 215, 0, 255}, panelFace{15, 25, 40, 220}, rowFace{20, 35, 55, 200}, lockedAccent{60, 100, 140, 255};
 constexpr double headingH = 28;
 
 // The line height and the row pitch of the current UI scale.

@@ -19,8 +19,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA cyan{0, 255, 255, 255}, magenta{255, 0, 255, 255}, green{0, 255, 100, 255}, amber{255, 190, 60, 255},
-    white{255, 255, 255, 255}, backdrop{10, 15, 25, 255}, panelFill{10, 15, 25, 230};
+constexpr RGBA backdrop{10, 15, 25, 255}, panelFill{10, 15, 25, 230};
 
 constexpr std::string_view hintText = "Permanent unlocks use stars. Equip up to four combat abilities. Practice: Fortissimo.";
 constexpr std::string_view emptyHintText =

@@ -19,8 +19,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA cyan{0, 255, 255, 255}, amber{255, 190, 60, 255}, white{255, 255, 255, 255}, grey{150, 150, 150, 255},
-    backdrop{10, 15, 25, 255}, panelFill{10, 15, 25, 230};
+constexpr RGBA grey{150, 150, 150, 255}, backdrop{10, 15, 25, 255}, panelFill{10, 15, 25, 230};
 
 RGBA synergyColor(std::string_view id) {
     const auto* s = data::GetSynergyByID(id);

@@ -14,8 +14,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA cyanC{0, 255, 255, 255}, white{255, 255, 255, 255}, hidden{60, 60, 80, 200},
-    magenta{255, 0, 255, 255};
+constexpr RGBA hidden{60, 60, 80, 200};
 constexpr auto corruptionShape = shapes::ShapeType(7);  // a square, turned
 
 }  // namespace

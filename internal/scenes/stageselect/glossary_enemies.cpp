@@ -21,8 +21,7 @@ constexpr std::array<std::string_view, glossaryEnemyCount> enemyIDs = {
     "boss_nexusprime", "boss_stormwing", "boss_voidkeeper", "boss_dreadswarm", "boss_omegacore", "rogue_protocol",
 };
 
-constexpr RGBA red{255, 50, 50, 255}, cyanC{0, 255, 255, 255}, yellow{255, 255, 0, 255}, white{255, 255, 255, 255},
-    hidden{60, 60, 80, 200};
+constexpr RGBA hidden{60, 60, 80, 200};
 
 // Ties to even, as the texts' rule asks.
 std::string& fixed(std::string& out, double v, int decimals) {

@@ -17,7 +17,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA cyanC{0, 255, 255, 255}, white{255, 255, 255, 255}, gold{255, 215, 0, 255}, lockedGlow{60, 60, 80, 255};
+constexpr RGBA gold{255, 215, 0, 255}, lockedGlow{60, 60, 80, 255};
 // The XP at which each level starts; levels 0 and 1 start at none.
 constexpr double levelXP[11] = {0, 0, 20, 50, 100, 175, 275, 400, 575, 800, 1100};
 

@@ -24,8 +24,7 @@ constexpr std::array<std::string_view, glossaryTowerCount> towerIDs = {
     "hero_cacophony",
 };
 
-constexpr RGBA red{255, 50, 50, 255}, cyanC{0, 255, 255, 255}, yellow{255, 255, 0, 255}, white{255, 255, 255, 255},
-    gold{255, 190, 60, 255};
+constexpr RGBA gold{255, 190, 60, 255};
 
 std::string fixedText(double v, int decimals) {
     std::string s;

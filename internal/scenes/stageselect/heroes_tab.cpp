@@ -19,8 +19,7 @@ constexpr std::string_view heroIDs[5] = {"hero_overture", "hero_adagio", "hero_s
                                          "hero_cacophony"};
 constexpr int heroCount = 5;
 constexpr double heroCardSpacing = 4;
-constexpr RGBA cyan{0, 255, 255, 255}, white{255, 255, 255, 255}, secondary{150, 160, 180, 255},
-    track{15, 25, 40, 200};
+constexpr RGBA secondary{150, 160, 180, 255}, track{15, 25, 40, 200};
 constexpr int64_t ModeHeroShowcase = 14;
 
 RGBA alpha(RGBA c, int a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a, 0, 255))}; }

@@ -7,22 +7,16 @@
 
 #include "internal/data/ids.hpp"
 #include "internal/game/layout.hpp"
+#include "internal/scenes/stageselect/palette.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
 #include "internal/ui/ui.hpp"
 
 namespace hw::stageselect {
 
-namespace palette {
-inline constexpr RGBA text{255, 255, 255, 255}, muted{255, 255, 255, 255}, cyan{0, 255, 255, 255},
-    magenta{255, 0, 255, 255}, green{0, 255, 100, 255}, yellow{255, 255, 0, 255}, orange{255, 150, 0, 255},
-    deepOrange{255, 90, 0, 255}, gold{255, 190, 60, 255}, red{255, 50, 50, 255}, violet{180, 100, 255, 255},
-    pink{255, 100, 200, 255}, lavender{180, 130, 255, 255};
-}
-
 // Engine key numbers the hub reads.
 inline constexpr int keyA = 0, keyD = 3, keyE = 4, keyArrowDown = 28, keyArrowUp = 31, keyDigit0 = 43,
                      keyDigit1 = 44, keyEnter = 54, keyEscape = 56, keyPageDown = 105, keyPageUp = 106,
-                     keyShiftLeft = 113, keyShiftRight = 114, keySpace = 116, keyShift = 120;
+                     keyShiftLeft = 113, keyShiftRight = 114, keySpace = 116, keyTab = 117, keyShift = 120;
 
 // Whether the pages take their phone form: always on the phone class, never
 // on the desktop class (which the desktop executable fixes), and on a tablet

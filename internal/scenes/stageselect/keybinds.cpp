@@ -22,9 +22,7 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA cyan{0, 255, 255, 255}, green{0, 255, 100, 255}, orange{255, 150, 0, 255}, yellow{255, 255, 0, 255},
-    red{255, 50, 50, 255}, white{255, 255, 255, 255}, rowDark{5, 10, 20, 200}, rowLight{10, 15, 25, 230},
-    separator{60, 80, 100, 255}, dim{0, 0, 0, 180};
+constexpr RGBA rowDark{5, 10, 20, 200}, rowLight{10, 15, 25, 230}, separator{60, 80, 100, 255}, dim{0, 0, 0, 180};
 constexpr double rowPitch = 25;
 
 RGBA sixth(RGBA c) { return {uint8_t(c.R / 6), uint8_t(c.G / 6), uint8_t(c.B / 6), 200}; }

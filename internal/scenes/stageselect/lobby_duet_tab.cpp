@@ -18,8 +18,7 @@ namespace mp = multiplayer;
 
 namespace {
 
-constexpr RGBA cyan{0, 255, 255, 255}, magenta{255, 0, 255, 255}, muted{60, 100, 140, 255},
-    mutedFace{20, 35, 55, 200}, white{255, 255, 255, 255};
+constexpr RGBA muted{60, 100, 140, 255}, mutedFace{20, 35, 55, 200};
 
 bool within(int px, int py, double x, double y, double w, double h) {
     return int(x) <= px && px <= int(x + w) && int(y) <= py && py <= int(y + h);

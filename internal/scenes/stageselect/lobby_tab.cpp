@@ -20,9 +20,8 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA accent{0, 200, 255, 255}, cyan{0, 255, 255, 255}, orange{255, 150, 0, 255}, red{255, 50, 50, 255},
-    muted{60, 100, 140, 255}, panelFill{20, 35, 55, 200}, primary{255, 255, 255, 255},
-    secondary{255 / 2, 255 / 2, 255 / 2, 255};
+constexpr RGBA accent{0, 200, 255, 255}, muted{60, 100, 140, 255}, panelFill{20, 35, 55, 200},
+    primary{255, 255, 255, 255}, secondary{255 / 2, 255 / 2, 255 / 2, 255};
 constexpr std::string_view keypadLabels[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "0", ":"};
 
 RGBA face(RGBA a, int k, uint8_t alpha) { return {uint8_t(a.R / k), uint8_t(a.G / k), uint8_t(a.B / k), alpha}; }

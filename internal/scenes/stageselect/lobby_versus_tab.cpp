@@ -21,8 +21,7 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA cyan{0, 255, 255, 255}, magenta{255, 0, 255, 255}, orange{255, 150, 0, 255},
-    muted{60, 100, 140, 255}, panelFill{20, 35, 55, 200}, primary{255, 255, 255, 255},
+constexpr RGBA muted{60, 100, 140, 255}, panelFill{20, 35, 55, 200}, primary{255, 255, 255, 255},
     secondary{255 / 2, 255 / 2, 255 / 2, 255};
 constexpr std::string_view unavailable = "Versus is unavailable because the multiplayer compatibility check failed";
 

@@ -17,7 +17,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA purple{180, 130, 255, 255}, white{255, 255, 255, 255};
+constexpr RGBA purple{180, 130, 255, 255};
 
 double scaled(double size) { return 1.2 * size * ui::UIScalePercent() / 100; }
 

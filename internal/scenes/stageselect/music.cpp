@@ -17,8 +17,7 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA white{255, 255, 255, 255}, amber{255, 190, 60, 255}, listFace{10, 15, 25, 230},
-    rightFace{15, 25, 40, 220};
+constexpr RGBA listFace{10, 15, 25, 230}, rightFace{15, 25, 40, 220};
 constexpr int keyBracketLeft = 35, keyBracketRight = 36;
 
 double lineH() { return ui::UIScalePercent() * 18 / 100 * 1.2; }

@@ -23,8 +23,7 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA cyan{0, 255, 255, 255}, green{0, 255, 100, 255}, white{255, 255, 255, 255},
-    listFace{10, 15, 25, 230};
+constexpr RGBA listFace{10, 15, 25, 230};
 constexpr double rowH = 26;
 constexpr size_t shownRows = 8;
 

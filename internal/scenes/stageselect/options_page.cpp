@@ -23,9 +23,7 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA cyan{0, 255, 255, 255}, green{0, 255, 100, 255}, yellow{255, 255, 0, 255}, red{255, 50, 50, 255},
-    steel{60, 80, 100, 255}, darkFace{8, 12, 20, 255}, cardFace{20, 30, 45, 200}, paneFace{10, 15, 25, 230},
-    white{255, 255, 255, 255};
+constexpr RGBA steel{60, 80, 100, 255}, darkFace{8, 12, 20, 255}, cardFace{20, 30, 45, 200}, paneFace{10, 15, 25, 230};
 
 RGBA alpha(RGBA c, double f) {
     c.A = uint8_t(std::clamp(double(c.A) * f, 0.0, 255.0));

@@ -14,7 +14,6 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA amber{255, 190, 60, 255}, orange{255, 150, 0, 255}, cyanC{0, 255, 255, 255};
 
 phonePageRow textRow(std::string title, std::string body, RGBA c = {}) {
     phonePageRow r;

@@ -12,7 +12,6 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA deleteRed{255, 50, 50, 255};
 
 bool isCodexTab(Tab t) {
     return t == TabGlossary || t == TabARIA || t == TabAchievements || t == TabStats || t == TabReplays;
@@ -32,7 +31,7 @@ bool decimalAfter(std::string_view id, std::string_view prefix, int64_t& n) {
     return ec == std::errc() && p == rest.data() + rest.size();
 }
 
-phonePageRow textRow(std::string_view title, std::string_view body, RGBA c) {
+phonePageRow codexTextRow(std::string_view title, std::string_view body, RGBA c) {
     phonePageRow r;
     r.Title = title, r.Body = body, r.Color = c, r.Enabled = false;
     return r;
@@ -157,14 +156,14 @@ std::pair<phonePageSpec, phonePageState*> Scene::buildPhoneCodexSpec(const phone
         } else if (phoneCodex.deleteConfirm) {
             const phoneCodexEntry& e = **it;
             s.Title = "DELETE REPLAY?";
-            s.Rows.push_back(textRow(e.title, "Move this recording to replay trash? It is retained for 30 days.", accent));
-            s.Rows.push_back(textRow("", e.meta, accent));
+            s.Rows.push_back(codexTextRow(e.title, "Move this recording to replay trash? It is retained for 30 days.", accent));
+            s.Rows.push_back(codexTextRow("", e.meta, accent));
             s.Actions.push_back({"cancel_delete", "CANCEL", accent, true, false});
             s.Actions.push_back({"confirm_delete", "DELETE", deleteRed, true, false});
             return {std::move(s), &phoneCodex.reader};
         } else {
             const phoneCodexEntry& e = **it;
-            phonePageRow head = textRow(e.title, e.summary, e.color);
+            phonePageRow head = codexTextRow(e.title, e.summary, e.color);
             head.Meta = e.meta, head.DrawIcon = e.icon;
             s.Rows.push_back(std::move(head));
             s.Rows.insert(s.Rows.end(), e.rows.begin(), e.rows.end());
@@ -187,7 +186,7 @@ std::pair<phonePageSpec, phonePageState*> Scene::buildPhoneCodexSpec(const phone
         r.DrawIcon = e->icon;
         s.Rows.push_back(std::move(r));
     }
-    if (shown.empty()) s.Rows.push_back(textRow("NO ENTRIES", "There are no entries in this filter yet.", accent));
+    if (shown.empty()) s.Rows.push_back(codexTextRow("NO ENTRIES", "There are no entries in this filter yet.", accent));
     return {std::move(s), &st.list};
 }
 

@@ -17,7 +17,6 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA amber{255, 190, 60, 255}, deleteRed{255, 50, 50, 255};
 
 phonePageRow infoRow(std::string title, std::string body, RGBA c) {
     phonePageRow r;

@@ -15,8 +15,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA gold{255, 215, 0, 255}, ariaBlue{80, 180, 255, 255}, white{255, 255, 255, 255},
-    face{10, 15, 25, 230};
+constexpr RGBA gold{255, 215, 0, 255}, face{10, 15, 25, 230};
 
 }  // namespace
 

@@ -15,7 +15,6 @@ bool isPositiveModifier(const data::Modifier& m);
 
 namespace {
 
-constexpr RGBA orange{255, 150, 0, 255}, green{0, 255, 100, 255}, red{255, 50, 50, 255}, white{255, 255, 255, 255};
 
 int64_t dayNumber(const std::tm& d) { return int64_t(d.tm_year + 1900) * 10000 + (d.tm_mon + 1) * 100 + d.tm_mday; }
 

@@ -15,7 +15,6 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr int keyTab = 117;
 
 phonePagePresentationKey pageKey(const phonePageSpec& s) {
     phonePagePresentationKey k;

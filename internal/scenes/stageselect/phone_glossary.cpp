@@ -19,7 +19,6 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA white{255, 255, 255, 255}, cyanC{0, 255, 255, 255};
 constexpr int discovered = 1, undiscovered = 2;
 
 phonePageRow detailRow(std::string title, std::string body, RGBA c) {

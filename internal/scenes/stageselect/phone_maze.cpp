@@ -12,7 +12,6 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA cyanC{0, 255, 255, 255}, magentaC{255, 0, 255, 255}, greenC{0, 255, 100, 255};
 
 phonePageRow plainRow(std::string title, std::string body) {
     phonePageRow r;

@@ -22,8 +22,6 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA cyanC{0, 255, 255, 255}, magentaC{255, 0, 255, 255}, greenC{0, 255, 100, 255},
-    orangeC{255, 150, 0, 255}, whiteC{255, 255, 255, 255};
 constexpr std::string_view keypadKeys[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "0", ":"};
 
 phonePageRow mpRow(std::string id, std::string title, std::string body, RGBA c = {}, bool enabled = true) {

@@ -13,8 +13,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA amber{255, 190, 60, 255}, cyanC{0, 255, 255, 255}, greenC{0, 255, 100, 255},
-    purple{180, 100, 255, 255};
+constexpr RGBA purple{180, 100, 255, 255};
 
 phonePageRow pageRow(std::string id, std::string title, std::string body, std::string meta, RGBA c, bool enabled) {
     phonePageRow r;

@@ -25,8 +25,6 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA amber{255, 190, 60, 255}, cyanC{0, 255, 255, 255}, greenC{0, 255, 100, 255},
-    whiteC{255, 255, 255, 255};
 
 phonePageRow plainRow(std::string title, std::string body, std::string meta, RGBA c) {
     phonePageRow r;

@@ -14,7 +14,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr int keyArrowLeft = 29, keyArrowRight = 30, keyTab = 117;
+constexpr int keyArrowLeft = 29, keyArrowRight = 30;
 
 struct navSlot {
     const char* label;

@@ -13,9 +13,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA backdrop{10, 15, 25, 255}, panelFace{10, 15, 25, 230}, crystalText{185, 240, 255, 255},
-    cyanC{0, 255, 255, 255}, actionGreen{0, 255, 100, 255}, confirmYellow{255, 255, 0, 255},
-    wellAccent{60, 100, 140, 255}, wellFace{30, 25, 20, 150}, white{255, 255, 255, 255};
+constexpr RGBA backdrop{10, 15, 25, 255}, panelFace{10, 15, 25, 230}, actionGreen{0, 255, 100, 255}, confirmYellow{255, 255, 0, 255}, wellAccent{60, 100, 140, 255}, wellFace{30, 25, 20, 150};
 constexpr RGBA branchColors[4] = {{255, 80, 80, 255}, {0, 200, 255, 255}, {80, 255, 120, 255}, {255, 255, 0, 255}};
 constexpr std::string_view branchLabels[4] = {"DAMAGE", "UTILITY", "SPEED", "ULTIMATE"};
 

@@ -21,13 +21,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA pageFill{10, 15, 25, 255}, neon{0, 255, 255, 255}, magenta{255, 0, 255, 255},
-    backAccent{150, 150, 150, 255}, textColor{255, 255, 255, 255}, secondary{255, 255, 255, 255},
-    completedStatus{255, 255, 0, 255}, unlockedStatus{0, 255, 100, 255}, briefFace{30, 25, 20, 150},
-    briefAccent{255, 150, 50, 100}, masteryDone{255, 190, 60, 255}, masteryOpen{255, 90, 0, 255},
-    enemyFace{15, 25, 40, 220}, enemyAccent{60, 100, 140, 255}, mapFace{10, 15, 25, 230},
-    mapAccent{60, 100, 140, 255}, statsFace{30, 40, 50, 180}, statsAccent{100, 200, 255, 150},
-    rule{100, 150, 200, 120}, spawnDot{255, 100, 100, 200}, chooserDim{0, 0, 0, 200};
+constexpr RGBA pageFill{10, 15, 25, 255}, neon{0, 255, 255, 255}, backAccent{150, 150, 150, 255}, textColor{255, 255, 255, 255}, secondary{255, 255, 255, 255}, completedStatus{255, 255, 0, 255}, unlockedStatus{0, 255, 100, 255}, briefFace{30, 25, 20, 150}, briefAccent{255, 150, 50, 100}, masteryDone{255, 190, 60, 255}, masteryOpen{255, 90, 0, 255}, enemyFace{15, 25, 40, 220}, enemyAccent{60, 100, 140, 255}, mapFace{10, 15, 25, 230}, mapAccent{60, 100, 140, 255}, statsFace{30, 40, 50, 180}, statsAccent{100, 200, 255, 150}, rule{100, 150, 200, 120}, spawnDot{255, 100, 100, 200}, chooserDim{0, 0, 0, 200};
 
 
 double TH(double s) { return 1.2 * phonePageScaled(s); }

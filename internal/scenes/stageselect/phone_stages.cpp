@@ -16,12 +16,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA textColor{255, 255, 255, 255}, secondary{255, 255, 255, 255}, cyan{0, 255, 255, 255},
-    green{0, 255, 100, 255}, orange{255, 150, 0, 255}, yellow{255, 255, 0, 255}, red{255, 50, 50, 255},
-    masteryOrange{255, 90, 0, 255}, crystalText{185, 240, 255, 255}, headerBand{8, 12, 20, 255},
-    headerRule{40, 60, 90, 200}, listBackdrop{15, 25, 40, 220}, screenDim{0, 0, 0, 200},
-    chooserBacking{10, 15, 25, 255}, chooserFace{10, 15, 25, 230}, cardUnlocked{60, 100, 140, 255},
-    cardLocked{60, 60, 70, 255}, emptyStar{60, 60, 80, 180};
+constexpr RGBA textColor{255, 255, 255, 255}, secondary{255, 255, 255, 255}, masteryOrange{255, 90, 0, 255}, headerBand{8, 12, 20, 255}, headerRule{40, 60, 90, 200}, listBackdrop{15, 25, 40, 220}, screenDim{0, 0, 0, 200}, chooserBacking{10, 15, 25, 255}, chooserFace{10, 15, 25, 230}, cardUnlocked{60, 100, 140, 255}, cardLocked{60, 60, 70, 255}, emptyStar{60, 60, 80, 180};
 
 double textWidth(std::string_view t, double s) { return ui::MeasureText(t, s).first; }
 

@@ -13,8 +13,6 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA cyanC{0, 255, 255, 255}, magentaC{255, 0, 255, 255}, greenC{0, 255, 100, 255},
-    orangeC{255, 150, 0, 255}, whiteC{255, 255, 255, 255};
 
 phonePageRow infoRow(std::string title, std::string body, std::string meta = {}, RGBA c = {}) {
     phonePageRow r;

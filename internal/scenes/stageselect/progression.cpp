@@ -12,7 +12,6 @@
 namespace hw::stageselect {
 namespace {
 constexpr int keyV = 21;
-constexpr RGBA cyan{0, 255, 255, 255};
 }  // namespace
 
 void Scene::enterUpgradePages() {

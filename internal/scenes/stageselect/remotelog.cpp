@@ -20,7 +20,7 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA cyan{0, 255, 255, 255}, muted{60, 100, 140, 255}, red{255, 50, 50, 255}, fill{20, 35, 55, 200},
+constexpr RGBA muted{60, 100, 140, 255}, fill{20, 35, 55, 200},
     primary{255, 255, 255, 255}, secondary{255 / 2, 255 / 2, 255 / 2, 255};
 
 class processSink final : public remoteLogSink {

@@ -20,8 +20,7 @@ namespace hw::stageselect {
 namespace {
 
 constexpr int keyArrowLeft = 29, keyArrowRight = 30, keyBackspace = 34, keyDelete = 42;
-constexpr RGBA white{255, 255, 255, 255}, red{255, 50, 50, 255}, amber{255, 190, 60, 255}, green{0, 255, 100, 255},
-    face{10, 15, 25, 230};
+constexpr RGBA face{10, 15, 25, 230};
 
 int64_t nowUnix() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();

@@ -16,8 +16,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA white{255, 255, 255, 255}, cyan{0, 255, 255, 255}, gain{80, 255, 120, 255}, loss{255, 160, 60, 255},
-    unlitTrace{30, 40, 55, 70};
+constexpr RGBA gain{80, 255, 120, 255}, loss{255, 160, 60, 255}, unlitTrace{30, 40, 55, 70};
 constexpr RGBA pathColors[4] = {{255, 80, 80, 255}, {0, 200, 255, 255}, {80, 255, 120, 255}, {255, 255, 0, 255}};
 
 RGBA pathColor(int idx) { return idx >= 0 && idx < 3 ? pathColors[idx] : pathColors[3]; }

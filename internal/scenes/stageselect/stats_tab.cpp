@@ -14,8 +14,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA white{255, 255, 255, 255}, cyanC{0, 255, 255, 255}, amber{255, 190, 60, 255}, green{0, 255, 100, 255},
-    red{255, 50, 50, 255}, violet{180, 100, 255, 255}, magenta{255, 0, 255, 255}, face{10, 15, 25, 230};
+constexpr RGBA violet{180, 100, 255, 255}, face{10, 15, 25, 230};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 6> modeRows = {{
     {"normal", "CAMPAIGN"},

@@ -13,7 +13,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA cyan{0, 255, 255, 255}, green{0, 255, 100, 255}, white{255, 255, 255, 255}, rule{100, 150, 200, 120};
+constexpr RGBA rule{100, 150, 200, 120};
 
 void neonBox(drovik::Image* dst, const UIRect& r) {
     shapes::DrawRect(dst, {30, 40, 50, 180}, r.X, r.Y, r.W, r.H);

@@ -17,7 +17,6 @@ constexpr std::string_view towerRoster[21] = {
     "pulse",  "splash",   "beam",   "rapid",         "missile",     "slowing",       "poison",
     "sniper", "tesla",    "disruptor", "gravity",    "drone",       "prism",         "sentinel",
     "nexus",  "tempo",    "hero_overture", "hero_adagio", "hero_staccato", "hero_crescendo", "hero_cacophony"};
-constexpr RGBA cyan{0, 255, 255, 255}, white{255, 255, 255, 255};
 
 }  // namespace
 

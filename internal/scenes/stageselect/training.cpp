@@ -9,7 +9,7 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA green{0, 255, 100, 255}, grey{150, 150, 150, 255};
+constexpr RGBA grey{150, 150, 150, 255};
 constexpr std::string_view trainingIntro =
     "Replay any lesson. Practice does not spend currency or change campaign progress.";
 

@@ -15,7 +15,7 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA ariaBlue{80, 180, 255, 255}, panelFace{15, 25, 40, 220}, white{255, 255, 255, 255};
+constexpr RGBA panelFace{15, 25, 40, 220};
 constexpr std::string_view notReceived = "??? - SIGNAL NOT RECEIVED";
 
 double lineH() { return 18.0 * ui::UIScalePercent() / 100 * 1.2; }

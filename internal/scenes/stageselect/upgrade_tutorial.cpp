@@ -16,7 +16,6 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA cyan{0, 255, 255, 255}, lavender{180, 130, 255, 255};
 constexpr std::string_view heroIDs[] = {"hero_overture", "hero_adagio", "hero_staccato", "hero_crescendo",
                                         "hero_cacophony"};
 constexpr std::string_view towerSkillIDs[] = {"pulse",     "splash",  "beam",     "rapid",          "missile",

@@ -15,8 +15,6 @@ namespace hw::stageselect {
 namespace {
 
 constexpr int keyR = 17;
-constexpr RGBA cyan{0, 255, 255, 255}, magenta{255, 0, 255, 255}, lavender{180, 130, 255, 255},
-    amber{255, 190, 60, 255}, white{255, 255, 255, 255};
 
 std::vector<gridCardDef>& upgradeCards() {
     static std::vector<gridCardDef> cards = [] {

@@ -99,7 +99,7 @@ TEST_F(rogueFight, CreditSiphonAtWaveStart) {
     };
     const Case cases[] = {{0.5, 1000, 375}, {0.5, 250, 0}, {0.5, 100, 0}, {2, 1250, 950}, {0.0001, 251, 1}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.intensity << " of " << c.credits);
+        SCOPED_TRACE(::testing::Message() << c.intensity << " of " << c.credits);
         enterWith([&](rogue::RogueEncounterConfig& cfg) { cfg.Anomalies = {{"credit_siphon", c.intensity}}; });
         w().currency = c.credits;
         w().damageNumbers.clear();
