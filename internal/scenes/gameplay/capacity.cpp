@@ -32,9 +32,9 @@ void Scene::prepareEncounterCapacity() {
     if (gameMode == ModeVersus) prepareProductionVersusTowerLoadouts(towerSide);
 
     // Development event rings keep their contents.
-    reserveEncounterSlice(mcpEvents, 1024);
-    reserveEncounterSlice(sfxEvents, 512);
-    prepareEncounterSlice(sfxDrainBuf, 512);
+    reserveEncounterSlice(devRun().mcpEvents, 1024);
+    reserveEncounterSlice(devRun().sfxEvents, 512);
+    prepareEncounterSlice(devRun().sfxDrainBuf, 512);
 }
 
 }  // namespace hw::gameplay

@@ -21,6 +21,7 @@
 #include "internal/multiplayer/match/aria.hpp"
 #include "internal/multiplayer/match/canonical.hpp"
 #include "internal/replay/action.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
@@ -198,11 +199,11 @@ int64_t seatCurrency(netRoom& s, uint8_t seat) {
 // A seat's ARIA slots and targeting slot: the working ones for the acting seat.
 const std::array<ARIAAbility, 4>& seatAbilities(netRoom& s, uint8_t seat) {
     const sceneModeStates& m = s.modes();
-    return !seatsActive(m) || m.mp.activePlayerID == seat ? m.aria.abilities : m.mp.players[seat].AriaAbilities;
+    return !seatsActive(m) || m.mp.activePlayerID == seat ? s.ariaView().aria.abilities : m.mp.players[seat].AriaAbilities;
 }
 int64_t seatTargetingSlot(netRoom& s, uint8_t seat) {
     const sceneModeStates& m = s.modes();
-    return !seatsActive(m) || m.mp.activePlayerID == seat ? m.aria.targetingSlot : m.mp.players[seat].AriaTargetingSlot;
+    return !seatsActive(m) || m.mp.activePlayerID == seat ? s.ariaView().aria.targetingSlot : m.mp.players[seat].AriaTargetingSlot;
 }
 
 bool abilityCastable(const ARIAAbility& a) {
@@ -346,7 +347,7 @@ bool applyValidated(netRoom& s, const peerCommand& pc) {
     if (c.kind == commandKind::reprise) return startSeatReprise(s, c.seat);
     if (c.kind == commandKind::ariaTarget)
         // A click that leaves the ability armed found nothing to cast on.
-        return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s, c)) && s.modes().aria.targetingSlot == -1; });
+        return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s, c)) && ariaRoom(s).run().aria.targetingSlot == -1; });
     const uint32_t before = w.nextTowerID;
     const bool ok = asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s, c)); });
     if (!ok) return false;
@@ -572,7 +573,7 @@ const data::StarUpgradeDef* seatAbilityDefinition(netRoom& s, uint8_t seat, int6
             return data::GetStarUpgrade(coop::ariaStarUpgrade(type));
     }
     const sceneModeStates& md = s.modes();
-    if (!seatsActive(md)) return data::GetARIAAbilityDef(md.aria.upgrades, data::ARIAAbilityType(type));
+    if (!seatsActive(md)) return data::GetARIAAbilityDef(s.ariaView().aria.upgrades, data::ARIAAbilityType(type));
     return data::GetARIAAbilityDef(md.mp.players[seat].AriaUpgrades, data::ARIAAbilityType(type));
 }
 
@@ -639,7 +640,7 @@ void initMultiplayer(netRoom s) {
         p.Currency = w.currency;
         p.AriaTargetingSlot = -1;
         // A versus seat is neutral: no ARIA.
-        if (w.gameMode != ModeVersus) p.AriaAbilities = m.aria.abilities, p.AriaUpgrades = m.aria.upgrades;
+        if (w.gameMode != ModeVersus) p.AriaAbilities = ariaRoom(s).run().aria.abilities, p.AriaUpgrades = ariaRoom(s).run().aria.upgrades;
         if (staged && w.gameMode == ModeCoop) {
             const coop::coopCommandRuntimeState& st = coopRoom(s).suites()[i & 1];
             seatFromSuite(s, p, st);
@@ -683,9 +684,9 @@ void syncFromPlayer(netRoom s, int64_t seat) {
     if (!seatsActive(m) || seat < 0 || seat > 1) return;
     const playerSeat& p = m.mp.players[size_t(seat)];
     s.world().currency = p.Currency;
-    m.aria.abilities = p.AriaAbilities;
-    m.aria.upgrades = p.AriaUpgrades;
-    m.aria.targetingSlot = p.AriaTargetingSlot;
+    ariaRoom(s).run().aria.abilities = p.AriaAbilities;
+    ariaRoom(s).run().aria.upgrades = p.AriaUpgrades;
+    ariaRoom(s).run().aria.targetingSlot = p.AriaTargetingSlot;
 }
 
 void syncToPlayer(netRoom s, int64_t seat) {
@@ -693,9 +694,9 @@ void syncToPlayer(netRoom s, int64_t seat) {
     if (!seatsActive(m) || seat < 0 || seat > 1) return;
     playerSeat& p = m.mp.players[size_t(seat)];
     p.Currency = s.world().currency;
-    p.AriaAbilities = m.aria.abilities;
-    p.AriaUpgrades = m.aria.upgrades;
-    p.AriaTargetingSlot = m.aria.targetingSlot;
+    p.AriaAbilities = ariaRoom(s).run().aria.abilities;
+    p.AriaUpgrades = ariaRoom(s).run().aria.upgrades;
+    p.AriaTargetingSlot = ariaRoom(s).run().aria.targetingSlot;
 }
 
 void tickSeatReprise(netRoom s, double dt) {
