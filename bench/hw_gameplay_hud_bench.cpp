@@ -38,7 +38,7 @@ headlessEncounter& levelOneRunning() {
     static headlessEncounter* enc = [] {
         hw::data::Init();
         auto* e = new headlessEncounter;
-        SceneDoor::dev(e->scene).skipTowerShowcase = SceneDoor::modes(e->scene).aria.mcpSkipBriefing = true;
+        SceneDoor::dev(e->scene).skipTowerShowcase = SceneDoor::ariaRun(e->scene).aria.mcpSkipBriefing = true;
         e->enterCampaign(1, 1, 1, 1);
         const auto* pulse = hw::data::GetTower("pulse");
         const std::pair<double, double> at[] = {{670, 400}, {420, 440}, {1020, 500}, {1370, 500}};

@@ -268,7 +268,7 @@ void enter(headlessEncounter& e, mp::Conn* c, const options& o, profileSaves* sa
     e.scene.OnEnter();
 }
 
-void skipBriefing(Scene& s) { SceneDoor::modes(s).aria.mcpSkipBriefing = true; }
+void skipBriefing(Scene& s) { SceneDoor::ariaRun(s).aria.mcpSkipBriefing = true; }
 
 // The enemies of every frame in order (count, definitions, quantised
 // positions): the host's as it sent them, the guest's as it decoded the

@@ -423,7 +423,7 @@ std::optional<std::string> apply(Scene& s, const action& a) {
     }
     case actionKind::wave: return applyPlayerCommand(s, encounterCommand{commandKind::sendWave}).refusal;
     case actionKind::aria: {
-        ariaState& aria = SceneDoor::modes(s).aria;
+        ariaState& aria = SceneDoor::ariaRun(s).aria;
         const ARIAAbility& slot = aria.abilities[size_t(a.slot)];
         if (!slot.Ready()) return Sprintf("ARIA slot %d is empty or not ready", a.slot);
         if (aria.targetingSlot != a.slot) (void)applyPlayerCommand(s, indexCommand(commandKind::ariaSlot, a.slot));
@@ -526,8 +526,8 @@ int run(int argc, char** argv) {
     simrunAriaProfile ariaSide(enc.saves, opts->aria);
     ariaTransmissions transmissions(s);
     simrunInput input;
-    SceneDoor::modes(s).aria.profile = &ariaSide;
-    SceneDoor::modes(s).aria.mcpSkipBriefing = !opts->briefing;
+    SceneDoor::ariaRun(s).aria.profile = &ariaSide;
+    SceneDoor::ariaRun(s).aria.mcpSkipBriefing = !opts->briefing;
     if (opts->briefing) s.SetAriaOverlay(&transmissions);
     s.SetInput(&input);
     simrunReplaySink replaySink;
@@ -636,7 +636,7 @@ int run(int argc, char** argv) {
         }
         // A re-entry in this update seeds the new encounter as the first one.
         s.SetForcedSeed(opts->seed);
-        SceneDoor::modes(s).aria.mcpSkipBriefing = !opts->briefing;
+        SceneDoor::ariaRun(s).aria.mcpSkipBriefing = !opts->briefing;
         const bool pausedBefore = s.State() == StatePaused;
         bool counted = false;
         const uint64_t tickBefore = s.ReplayTick();
@@ -662,7 +662,7 @@ int run(int argc, char** argv) {
                         static_cast<unsigned long long>(s.StateChecksum()));
     }
     s.SetForcedSeed(0);
-    SceneDoor::modes(s).aria.mcpSkipBriefing = false;
+    SceneDoor::ariaRun(s).aria.mcpSkipBriefing = false;
 
     nlohmann::ordered_json out;
     out["outcome"] = outcome;

@@ -279,7 +279,7 @@ void gameplayScene::drawARIADeck(drovik::Image* screen) {
         d.repriseCooldown = r->Cooldown, d.repriseMaxCooldown = r->MaxCooldown;
         d.repriseRewinding = r->RewindActive;
     }
-    const int hovered = hw::gameplay::ariadraw::drawARIAHUD(screen, s.modeStates().aria, d);
+    const int hovered = hw::gameplay::ariadraw::drawARIAHUD(screen, s.ariaView().aria, d);
     ariaGuide.drawDeckTooltip(screen, s, d, hovered);
     // The phone frame draws the hint panel with the rest of its panels.
     if (!aria.in.metrics.phone()) ariaGuide.drawARIAHintPanel(screen, s, aria.in.metrics);
@@ -290,7 +290,7 @@ void gameplayScene::drawWorldEffects(drovik::Image* dst) {
     hw::gameplay::ariadraw::effectInputs in;
     in.time = s.world().time;
     in.pointerX = frameIn.cursorX, in.pointerY = frameIn.cursorY;
-    hw::gameplay::ariadraw::drawARIAEffects(dst, s.world(), s.modeStates().aria, in);
+    hw::gameplay::ariadraw::drawARIAEffects(dst, s.world(), s.ariaView().aria, in);
 }
 
 // Later layers draw over earlier ones; a layer of the frame is one call here.

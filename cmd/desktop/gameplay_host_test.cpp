@@ -230,8 +230,8 @@ TEST_F(GameplayHostFrame, TutorialStepsAdvanceOnTheDesktop) {
     enc.scene.SetMode(hw::gameplay::ModeTutorial);
     enc.scene.SetLevel(1);
     entry.OnEnter();
-    auto& t = hw::gameplay::SceneDoor::modes(enc.scene).tutorial;
-    auto& aria = hw::gameplay::SceneDoor::modes(enc.scene).aria;
+    auto& t = hw::gameplay::SceneDoor::ariaRun(enc.scene).tutorial;
+    auto& aria = hw::gameplay::SceneDoor::ariaRun(enc.scene).aria;
     // The condensed path starts with its pulse standing.
     auto& w = hw::gameplay::SceneDoor::world(enc.scene);
     const auto* pulse = hw::data::GetTower("pulse");

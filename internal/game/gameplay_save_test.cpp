@@ -171,7 +171,7 @@ struct playedEncounter {
     }
     // One update; a transmission or briefing on show is answered with confirm every other update.
     void tick() {
-        const auto& a = SceneDoor::modes(s).aria;
+        const auto& a = SceneDoor::ariaRun(s).aria;
         const bool talking = (a.overlayActive && a.overlayFadeTimer == 0) || s.State() == gameplay::StateBriefing;
         press(talking && ticks++ % 2 == 0 ? "confirm" : "");
     }
@@ -325,7 +325,7 @@ TEST(GameplaySaveAdapter, UpgradeLessonAtVictoryIsDismissedAndTheEndScreenFollow
                                       << p.w().lives << " enemies " << p.w().enemies.size();
     EXPECT_TRUE(p.m->HasSeenUpgradeTutorial("hero_skills"));
     ASSERT_TRUE(p.runUntil([&] { return p.s.State() == gameplay::StateVictory; }, 60 * 60));
-    EXPECT_FALSE(SceneDoor::modes(p.s).aria.overlayActive);
+    EXPECT_FALSE(SceneDoor::ariaRun(p.s).aria.overlayActive);
 }
 
 // A campaign defeat keeps ARIA's post-battle line for the end screen's

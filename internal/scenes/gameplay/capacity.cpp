@@ -33,9 +33,9 @@ void Scene::prepareEncounterCapacity() {
     towerKit = gameMode == ModeVersus ? &productionVersusTowerKitRules() : nullptr;
 
     // Development event rings keep their contents.
-    reserveEncounterSlice(mcpEvents, 1024);
-    reserveEncounterSlice(sfxEvents, 512);
-    prepareEncounterSlice(sfxDrainBuf, 512);
+    reserveEncounterSlice(devRun().mcpEvents, 1024);
+    reserveEncounterSlice(devRun().sfxEvents, 512);
+    prepareEncounterSlice(devRun().sfxDrainBuf, 512);
 }
 
 }  // namespace hw::gameplay

@@ -3,21 +3,21 @@
 #include <chrono>
 
 #include "internal/save/records.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
 
-const save::EndlessSaveData* serializeEndlessRun(Scene& s) {
-    const World& w = SceneDoor::world(s);
+const save::EndlessSaveData* serializeEndlessRun(shellStepRoom s) {
+    const World& w = s.world();
     if (w.gameMode != ModeEndless) return nullptr;
-    sceneModeStates& m = SceneDoor::modes(s);
+    sceneModeStates& m = s.modes();
     save::EndlessSaveData& r = m.endlessSnapshotScratch;
     if (!r.Towers) r.Towers.emplace();
     r.Towers->clear();  // the storage stays
     r.LevelID = w.levelNum;
     r.GateIndex = m.endlessGateIndex;
-    r.Wave = SceneDoor::waves(s).waveMgr.WaveNumber;
+    r.Wave = s.waves().waveMgr.WaveNumber;
     r.Lives = w.lives;
     r.Currency = w.currency;
     r.Score = w.score;
@@ -40,21 +40,21 @@ const save::EndlessSaveData* serializeEndlessRun(Scene& s) {
     return &r;
 }
 
-void prepareEndlessSnapshotCapacity(Scene& s, const EncounterCapacityPlan& plan) {
-    if (SceneDoor::world(s).gameMode != ModeEndless) return;
-    save::EndlessSaveData& r = SceneDoor::modes(s).endlessSnapshotScratch;
+void prepareEndlessSnapshotCapacity(shellStepRoom s, const EncounterCapacityPlan& plan) {
+    if (s.world().gameMode != ModeEndless) return;
+    save::EndlessSaveData& r = s.modes().endlessSnapshotScratch;
     if (!r.Towers) r.Towers.emplace();
     r.Towers->clear();
     if (int64_t(r.Towers->capacity()) < plan.Towers) {
         std::vector<save::SavedEndlessTower>().swap(*r.Towers);
         r.Towers->reserve(size_t(plan.Towers));
     }
-    if (auto* store = dynamic_cast<endlessRunStore*>(SceneDoor::host(s).saveManager); store != nullptr)
+    if (auto* store = dynamic_cast<endlessRunStore*>(s.host().saveManager); store != nullptr)
         store->PrepareEndlessSnapshotCapacity(plan.Towers);
 }
 
-void flushEndlessSnapshot(Scene& s) {
-    auto* store = dynamic_cast<endlessRunStore*>(SceneDoor::host(s).saveManager);
+void flushEndlessSnapshot(shellStepRoom s) {
+    auto* store = dynamic_cast<endlessRunStore*>(s.host().saveManager);
     if (store == nullptr) return;
     if (const save::EndlessSaveData* run = serializeEndlessRun(s); run != nullptr) store->SaveActiveEndlessRun(*run);
 }

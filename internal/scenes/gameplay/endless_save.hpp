@@ -10,14 +10,14 @@ struct EndlessSaveData;
 
 namespace hw::gameplay {
 
-class Scene;
+class shellStepRoom;
 struct EncounterCapacityPlan;
 
 // The live run in the scene's reusable record; none outside mode 1.
-const save::EndlessSaveData* serializeEndlessRun(Scene& s);
+const save::EndlessSaveData* serializeEndlessRun(shellStepRoom s);
 // Sizes the record's tower list (and the save manager's copy) for the plan.
-void prepareEndlessSnapshotCapacity(Scene& s, const EncounterCapacityPlan& plan);
+void prepareEndlessSnapshotCapacity(shellStepRoom s, const EncounterCapacityPlan& plan);
 // Hands the run to the save manager; only in mode 1 with a save manager.
-void flushEndlessSnapshot(Scene& s);
+void flushEndlessSnapshot(shellStepRoom s);
 
 }  // namespace hw::gameplay

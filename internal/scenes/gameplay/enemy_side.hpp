@@ -23,6 +23,7 @@
 namespace hw::gameplay {
 
 class Scene;
+class shellStepRoom;
 struct World;
 struct EncounterCapacityPlan;
 
@@ -346,15 +347,15 @@ geom::Vec2 snapToMazeGrid(const World& s, double x, double y);
 GridCell mazeTowerCell(const World& s, const Tower* t);
 
 // ---- enemy intro cards ----
-void resetEnemyIntroForLevel(Scene& s);
-void updateEnemyIntros(Scene& s, double step);
+void resetEnemyIntroForLevel(shellStepRoom s);
+void updateEnemyIntros(shellStepRoom s, double step);
 Enemy* findEnemyIntroCandidate(World& s);
-void startEnemyIntro(Scene& s, Enemy* e);
-void tickEnemyIntro(Scene& s, double step);
-bool enemyIntroDismissPressed(Scene& s);
+void startEnemyIntro(shellStepRoom s, Enemy* e);
+void tickEnemyIntro(shellStepRoom s, double step);
+bool enemyIntroDismissPressed(shellStepRoom s);
 // The counter text an intro card shows: the roster counter, else the definition's.
 std::string_view enemyIntroCounterText(const data::EnemyDef& def);
-void finishEnemyIntro(Scene& s);
+void finishEnemyIntro(shellStepRoom s);
 
 // ---- wave pips ----
 uint64_t packWavePipSlot(int64_t wave, int64_t drained, int64_t total);

@@ -49,9 +49,9 @@ void Scene::seedGenerators() {
         seed = replayPart.headerSeed();
     } else if ((gameMode == ModeCoop || gameMode == ModeVersus) && mp.conn != nullptr) {
         seed = mp.seed;
-    } else if (mcpForcedSeed != 0) {
-        seed = mcpForcedSeed;
-        mcpForcedSeed = 0;  // one encounter only
+    } else if (devRun().mcpForcedSeed != 0) {
+        seed = devRun().mcpForcedSeed;
+        devRun().mcpForcedSeed = 0;  // one encounter only
     } else {
         seed = nowNanos();
     }
@@ -165,13 +165,13 @@ void Scene::startingEconomy() {
     waveMgr.NextWaveTimer = waveMgr.cooldownMax = gameMode == ModeEscalation ? 30 : 3;
     waveMgr.earlyBonus = 0;
     // A console start wave applies to endless and maze play only, and only once.
-    if (devStartWave > 1 && (gameMode == ModeEndless || gameMode == ModeMaze)) {
-        waveMgr.WaveNumber = devStartWave - 1;
+    if (devRun().devStartWave > 1 && (gameMode == ModeEndless || gameMode == ModeMaze)) {
+        waveMgr.WaveNumber = devRun().devStartWave - 1;
         currency = 999999999;
         lives = startingLives = 100;
         waveMgr.NextWaveTimer = waveMgr.cooldownMax = 30;
     }
-    devStartWave = 0;
+    devRun().devStartWave = 0;
     enemiesKilled = 0;
     totalDamageDealt = 0;
     prepareEnemyTallies(*this);
@@ -196,11 +196,11 @@ void Scene::OnEnter() {
     seedGenerators();
     takeRogueEncounter();
     // What an agent prepared for this entry.
-    mcpFrozen = std::exchange(mcpStartFrozenPending, false);
-    devConsolePerfTest = std::exchange(perfTestPending, false);
-    mcpScenarioID = std::exchange(mcpScenarioIDPending, {});
+    mcpFrozen = std::exchange(devRun().mcpStartFrozenPending, false);
+    devRun().devConsolePerfTest = std::exchange(devRun().perfTestPending, false);
+    devRun().mcpScenarioID = std::exchange(devRun().mcpScenarioIDPending, {});
     // skipTowerShowcase is read and cleared by the guided play at ARIA's entry.
-    ++mcpMatchCount;
+    ++devRun().mcpMatchCount;
     armProjectileDiagnostics(*this);
 
     nextTowerID = 0;
@@ -319,17 +319,17 @@ void Scene::OnEnter() {
         if (shared && !mp.isHost) audio->SetExternalTrackControl(true);  // the host's music drives a guest
         if (auto r = prepareEncounterAudio(audio, levelNum, gameMode == ModeVersus); !r)
             log::Printf("[AUDIO] Gameplay preparation failed: %v", r.error());
-        if (saveManager != nullptr && !devConsolePerfTest && gameMode != ModeCoop && gameMode != ModeVersus)
+        if (saveManager != nullptr && !devRun().devConsolePerfTest && gameMode != ModeCoop && gameMode != ModeVersus)
             for (int64_t track = 1; track <= 17; ++track) saveManager->MarkMusicHeard(track);
     }
 
     resolveWorkerCount(*this);
 
     applyPendingEndlessSnapshot();
-    if (devCurrencyOverride) currency = *std::exchange(devCurrencyOverride, std::nullopt);
-    if (devLivesOverride) {
+    if (devRun().devCurrencyOverride) currency = *std::exchange(devRun().devCurrencyOverride, std::nullopt);
+    if (devRun().devLivesOverride) {
         // The override is the encounter's start: the core's health and the lives lost count from it.
-        lives = startingLives = *std::exchange(devLivesOverride, std::nullopt);
+        lives = startingLives = *std::exchange(devRun().devLivesOverride, std::nullopt);
         uiAnim.displayedLives = double(lives);
         uiAnim.lastLives = lives;
     }

@@ -27,7 +27,7 @@ enemyCodexFlags sceneCombatEvents::EnemyReleased(const data::EnemyDef& def) {
     f.seen = saves->IsEnemySeen(def.ID);
     // Read before this kind is marked: the flyer being released must not count.
     f.firstFlyer = def.IsFlying && !seated(scene) && !saves->HasSeenFlyingEnemies();
-    if (!scene.devConsolePerfTest && !seated(scene)) saves->MarkEnemySeen(def.ID);
+    if (!scene.devRun().devConsolePerfTest && !seated(scene)) saves->MarkEnemySeen(def.ID);
     return f;
 }
 
@@ -40,7 +40,7 @@ void sceneCombatEvents::StartFlyerSurprise() {
     getUnlockedTowers(scene, scene.sel.cachedUnlocked);
     scene.reprisePart.beginIntro();
     if (const data::Transmission* t = data::GetRepriseTransmission("reprise_surprise"); t != nullptr) {
-        scene.aria.overlayNoFade = true;
+        scene.ariaRun().aria.overlayNoFade = true;
         queueAriaOverlay(scene, t->ID, t->Text, t->Emotion);
     }
 }

@@ -205,11 +205,11 @@ void Scene::releaseEncounterState() {
 
     releaseEncounterLevelState();
 
-    sfxEvents.clear();
-    sfxEventsHead = 0;
-    mcpEvents.clear();
-    mcpEventsHead = 0;
-    sfxDrainBuf.clear();
+    devRun().sfxEvents.clear();
+    devRun().sfxEventsHead = 0;
+    devRun().mcpEvents.clear();
+    devRun().mcpEventsHead = 0;
+    devRun().sfxDrainBuf.clear();
 
     resetEncounterRenderState();
 
@@ -230,10 +230,10 @@ void Scene::releaseEncounterState() {
     escalation.multiplier = 0;
     rogue = {};
     damageAmp = 1;
-    devEditPaused = false;
+    devRun().devEditPaused = false;
     mcpFrozen = false;
-    devConsolePerfTest = false;
-    tutorial = {};
+    devRun().devConsolePerfTest = false;
+    ariaRun().tutorial = {};
     endRun().victoryQuote.clear();
     shake.Clear();
     hitstopTimer = 0;
@@ -258,9 +258,9 @@ const data::EnemyDef* Scene::registerEncounterEnemyDef(std::shared_ptr<const dat
 void Scene::OnExit() {
     if (!versusArenaChild) releaseVersusProductionArena(*this);
     // An abandoned basic tutorial is recorded as a lesson.
-    if (!training.active && gameMode == ModeTutorial && !replayPart.playing() && !devConsolePerfTest) {
+    if (!ariaRun().training.active && gameMode == ModeTutorial && !replayPart.playing() && !devRun().devConsolePerfTest) {
         if (auto* rec = dynamic_cast<trainingLessonRecorder*>(saveManager))
-            rec->RecordTrainingLesson("basics", tutorial.step >= 8, tutorial.step == 15, tutorial.step != 15);
+            rec->RecordTrainingLesson("basics", ariaRun().tutorial.step >= 8, ariaRun().tutorial.step == 15, ariaRun().tutorial.step != 15);
     }
     if (engine != nullptr) engine->TrimGraphicsMemory();
     renderController = dynamic_cast<AdaptiveRenderController*>(game);

@@ -1,6 +1,6 @@
 #include "internal/scenes/gameplay/music_reactive.hpp"
 
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -26,33 +26,33 @@ void musicReactive::Advance(uint64_t nextTick, bool frozen, double dt) {
     if (state.BeatBonusWindow > 0) state.BeatBonusWindow -= dt;
 }
 
-void enterMusicReactive(Scene& s) {
-    musicReactive& m = SceneDoor::presentation(s).musicReact;
-    const sceneReplay& rp = SceneDoor::replay(s);
-    const auto& cfg = SceneDoor::modes(s).synesthesiaCfg;
+void enterMusicReactive(shellStepRoom s) {
+    musicReactive& m = s.presentation().musicReact;
+    const sceneReplay& rp = s.replay();
+    const auto& cfg = s.modes().synesthesiaCfg;
     m.state = {};
     m.beatThisTick = false;
     m.frame = 0;
     m.song.Bind(cfg.timeline);
-    m.live.reader = dynamic_cast<musicAnalysisReader*>(SceneDoor::host(s).audio);
+    m.live.reader = dynamic_cast<musicAnalysisReader*>(s.host().audio);
     m.recorded.Bind(rp.music());
     m.playingBack = rp.playing() && rp.header() != nullptr && rp.header()->FormatVersion == replay::formatVersionMusic;
     m.source = nullptr;
     if (rp.playing()) return;
     const bool song = cfg.set && cfg.timeline != nullptr && !cfg.timeline->empty();
-    if (SceneDoor::world(s).gameMode == ModeSynesthesia && song)
+    if (s.world().gameMode == ModeSynesthesia && song)
         m.source = &m.song;
     else if (m.live.reader != nullptr)
         m.source = &m.live;
 }
 
-void updateMusicReactive(Scene& s, double dt) {
-    const World& w = SceneDoor::world(s);
-    SceneDoor::presentation(s).musicReact.Advance(w.replayTick + 1, w.mcpFrozen, dt);
+void updateMusicReactive(shellStepRoom s, double dt) {
+    const World& w = s.world();
+    s.presentation().musicReact.Advance(w.replayTick + 1, w.mcpFrozen, dt);
 }
 
-towerMusicView* encounterMusicView(Scene& s) {
-    musicReactive& m = SceneDoor::presentation(s).musicReact;
+towerMusicView* encounterMusicView(shellStepRoom s) {
+    musicReactive& m = s.presentation().musicReact;
     return m.Driven() ? &m : nullptr;
 }
 

@@ -20,7 +20,7 @@
 
 namespace hw::gameplay {
 
-class Scene;
+class shellStepRoom;
 
 // One tick's reading of the music: band energies 0 to 1, and whether a beat
 // falls in this tick.
@@ -113,11 +113,11 @@ public:
 // recorded music those readings; else a music-generated level's timeline
 // when it has one; else the audio player's analysis when it offers one;
 // else none (and a replay without recorded music plays without).
-void enterMusicReactive(Scene& s);
+void enterMusicReactive(shellStepRoom s);
 // Once per update before the tick, with the frame step.
-void updateMusicReactive(Scene& s, double dt);
+void updateMusicReactive(shellStepRoom s, double dt);
 // What the tower side reads: the scene's state while a source drives it,
 // else none (towers then play as without music).
-towerMusicView* encounterMusicView(Scene& s);
+towerMusicView* encounterMusicView(shellStepRoom s);
 
 }  // namespace hw::gameplay

@@ -31,9 +31,12 @@ struct scenePresentation;
 class sceneEndOfLevel;
 struct sceneEndOfLevelState;
 struct sceneDevHooks;
+class sceneAgent;
 struct sceneRepriseState;
 class sceneReprise;
 class sceneReplay;
+class sceneARIA;
+struct sceneARIAState;
 struct EncounterCapacityPlan;
 struct ChallengeObjectiveStatus;
 struct TowerTypeStats;
@@ -58,10 +61,13 @@ protected:
     const sceneModeStates& modes() const { return *modesPart; }
     const scenePresentation& presentation() const { return *presentationPart; }
     const sceneEndOfLevelState& endOfLevel() const;
-    const sceneDevHooks& dev() const { return *devPart; }
+    const sceneDevHooks& dev() const;
+    const sceneAgent& agents() const { return *devPart; }
     const sceneRepriseState& repriseView() const;
     const sceneReprise& reprise() const { return *reprisePart; }
     const sceneReplay& replay() const { return *replayPart; }
+    const sceneARIA& aria() const { return *ariaPart; }
+    const sceneARIAState& ariaView() const;
 
     // The shell's queries, forwarded.
     GameState State() const;
@@ -88,9 +94,10 @@ protected:
     const sceneModeStates* modesPart;
     const scenePresentation* presentationPart;
     const sceneEndOfLevel* endPart;
-    const sceneDevHooks* devPart;
+    const sceneAgent* devPart;
     const sceneReprise* reprisePart;
     const sceneReplay* replayPart;
+    const sceneARIA* ariaPart;
 };
 
 // The handle on a scene the room may change; a const handle reads as the view.
@@ -115,12 +122,15 @@ protected:
     using sceneRoomView::endOfLevel;
     // The end of level's room; only its own handle reaches its records.
     sceneEndOfLevel& endOfLevelPart() { return *mutableEnd; }
-    using sceneRoomView::dev;
-    sceneDevHooks& dev() { return *mutableDev; }
+    // The agents' room: the rest of the encounter reads dev() and calls its operations.
+    using sceneRoomView::agents;
+    sceneAgent& agents() { return *mutableDev; }
     using sceneRoomView::reprise;
     sceneReprise& reprise() { return *mutableReprise; }
     using sceneRoomView::replay;
     sceneReplay& replay() { return *mutableReplay; }
+    using sceneRoomView::aria;
+    sceneARIA& aria() { return *mutableARIA; }
 
     // The shell's operations, forwarded.
     void SetLevel(int64_t level);
@@ -165,15 +175,19 @@ private:
     sceneModeStates* mutableModes;
     scenePresentation* mutablePresentation;
     sceneEndOfLevel* mutableEnd;
-    sceneDevHooks* mutableDev;
+    sceneAgent* mutableDev;
     sceneReprise* mutableReprise;
     sceneReplay* mutableReplay;
+    sceneARIA* mutableARIA;
 };
 
 // The rooms that work on the whole encounter (the companion, replays, the
 // agents) read and change every part.
 class everyPartRoom : public sceneRoom {
 public:
+    using sceneRoom::agents;
+    using sceneRoom::aria;
+    using sceneRoom::ariaView;
     using sceneRoom::dev;
     using sceneRoom::endOfLevel;
     using sceneRoom::host;
@@ -193,6 +207,9 @@ protected:
 
 class everyPartRoomView : public sceneRoomView {
 public:
+    using sceneRoomView::agents;
+    using sceneRoomView::aria;
+    using sceneRoomView::ariaView;
     using sceneRoomView::dev;
     using sceneRoomView::endOfLevel;
     using sceneRoomView::host;
@@ -209,6 +226,19 @@ protected:
     explicit everyPartRoomView(const Scene& s) : sceneRoomView(s) {}
     explicit everyPartRoomView(const sceneView& v) : sceneRoomView(v) {}
     explicit everyPartRoomView(const sceneRoomView& r) : sceneRoomView(r) {}
+};
+
+// The shell's free functions outside the scene's class (the music's
+// reaction, the endless snapshot, the projectile diagnostics, the first
+// encounters' lines, the enemy introductions): every part and the few shell
+// queries they read.
+class shellStepRoom : public everyPartRoom {
+public:
+    shellStepRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the shell passes itself
+    shellStepRoom(const sceneRoom& r) : everyPartRoom(r) {}
+
+    using sceneRoomView::GameSpeed;
+    using sceneRoomView::State;
 };
 
 // What the capacity gauges read: every part's storage, read-only. The shell

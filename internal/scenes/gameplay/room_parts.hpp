@@ -27,7 +27,7 @@
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
 #include "internal/scenes/gameplay/aria/state.hpp"
-#include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"

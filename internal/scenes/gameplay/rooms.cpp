@@ -14,9 +14,10 @@ sceneRoomView::sceneRoomView(const Scene& s)
       modesPart(&SceneDoor::modes(s)),
       presentationPart(&SceneDoor::presentation(s)),
       endPart(&SceneDoor::endOfLevel(s)),
-      devPart(&SceneDoor::dev(s)),
+      devPart(&SceneDoor::agents(s)),
       reprisePart(&SceneDoor::reprise(s)),
-      replayPart(&SceneDoor::replay(s)) {}
+      replayPart(&SceneDoor::replay(s)),
+      ariaPart(&SceneDoor::aria(s)) {}
 sceneRoomView::sceneRoomView(const sceneView& v) : sceneRoomView(static_cast<const Scene&>(v)) {}
 sceneRoom::sceneRoom(Scene& s)
     : sceneRoomView(s),
@@ -28,14 +29,19 @@ sceneRoom::sceneRoom(Scene& s)
       mutableModes(&SceneDoor::modes(s)),
       mutablePresentation(&SceneDoor::presentation(s)),
       mutableEnd(&SceneDoor::endOfLevel(s)),
-      mutableDev(&SceneDoor::dev(s)),
+      mutableDev(&SceneDoor::agents(s)),
       mutableReprise(&SceneDoor::reprise(s)),
-      mutableReplay(&SceneDoor::replay(s)) {}
+      mutableReplay(&SceneDoor::replay(s)),
+      mutableARIA(&SceneDoor::aria(s)) {}
 sceneRoomView::operator sceneView() const { return *scene; }
 
 const sceneRepriseState& sceneRoomView::repriseView() const { return reprisePart->view(); }
 const sceneEndOfLevelState& sceneRoomView::endOfLevel() const { return endPart->view(); }
+const sceneARIAState& sceneRoomView::ariaView() const { return ariaPart->view(); }
+const sceneDevHooks& sceneRoomView::dev() const { return devPart->view(); }
 sceneEndOfLevelState& Scene::endRun() { return endOfLevelRoom(*this).run(); }
+sceneARIAState& Scene::ariaRun() { return SceneDoor::ariaRun(*this); }
+sceneDevHooks& Scene::devRun() { return SceneDoor::dev(*this); }
 GameState sceneRoomView::State() const { return scene->State(); }
 double sceneRoomView::GameSpeed() const { return scene->GameSpeed(); }
 int64_t sceneRoomView::GameSpeedIndex() const { return scene->GameSpeedIndex(); }
@@ -82,7 +88,7 @@ const std::vector<TowerTypeStats>& sceneRoom::getTowerStatsByType() { return who
 std::span<const endTowerResult> sceneRoom::endTowerResultsForType(std::string_view towerID) {
     return whole().endTowerResultsForType(towerID);
 }
-void sceneRoom::flushEndlessSnapshot() { gameplay::flushEndlessSnapshot(whole()); }
+void sceneRoom::flushEndlessSnapshot() { gameplay::flushEndlessSnapshot(*this); }
 Tower* sceneRoom::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) {
     return gameplay::placeTowerCore(whole(), def, cost, x, y);
 }

@@ -22,8 +22,7 @@
 #include "internal/data/mastery.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
-#include "internal/scenes/gameplay/aria/state.hpp"
-#include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
@@ -129,8 +128,7 @@ class Scene : private World,
               private sceneShellState,
               private sceneWaveDirector,
               private sceneModeStates,
-              private scenePresentation,
-              private sceneDevHooks {
+              private scenePresentation {
     friend class sceneCombatEvents;
     friend class SceneDoor;
 
@@ -202,7 +200,7 @@ public:
     // The lobby's kept connection: the scene holds a share of it for the match.
     void SetMultiplayerConn(std::shared_ptr<Conn> conn, bool host, int64_t seed, int64_t localSeat);
     // A development seed for the next encounter only.
-    void SetForcedSeed(int64_t seed) { mcpForcedSeed = seed; }
+    void SetForcedSeed(int64_t seed) { devRun().mcpForcedSeed = seed; }
     // The hub starts a training lesson with it (stageselect's trainingLessonSetter); false when refused.
     bool SetTrainingLesson(std::string_view id);
     // The hub's launch settings for the next entry (launch_setters.cpp).
@@ -243,9 +241,9 @@ public:
     const EncounterCapacityPlan& CapacityPlan() const { return capacityPlan; }
     bool CapacityFrozen() const { return capacityFrozen; }
     // A development capture leaves out the transient alerts.
-    bool captureMode() const { return mcpCaptureMode; }
+    bool captureMode() const { return devRun().mcpCaptureMode; }
     // The development tools take a picture without narrative or tutorial overlays.
-    bool cleanCapture() const { return mcpCleanCapture; }
+    bool cleanCapture() const { return devRun().mcpCleanCapture; }
     const sceneCapacityFreeze& CapacityFreeze() const { return capacityFreeze; }
     // Read-only views for presentation (renderer, HUD) and tools.
     const World& world() const { return *this; }
@@ -255,6 +253,8 @@ public:
     const sceneModeStates& modeStates() const { return *this; }
     // The Reprise and its ring, for the rewind drawing and the HUD.
     const sceneRepriseState& repriseView() const { return reprisePart.view(); }
+    // The companion and guided play, for the deck, the overlays and the highlights.
+    const sceneARIAState& ariaView() const { return ariaPart.view(); }
     // The drawing's handles: the read-only view, and the overlays' one.
     sceneView view() const { return *this; }
     sceneOverlayView overlayView() { return *this; }
@@ -394,11 +394,19 @@ private:
     sceneReprise reprisePart;
     sceneReplay replayPart;
     sceneEndOfLevel endOfLevelPart;
+    sceneARIA ariaPart;
+    sceneAgent devPart;
     sceneCoop coopPart;
     sceneVersus versusPart;
     // The end of level's records as the shell settles them, through the room's handle.
     sceneEndOfLevelState& endRun();
     const sceneEndOfLevelState& endRun() const { return endOfLevelPart.view(); }
+    // The companion's records as the shell's own steps change them.
+    sceneARIAState& ariaRun();
+    const sceneARIAState& ariaRun() const { return ariaPart.view(); }
+    // The development hooks as the shell's own steps read and change them.
+    sceneDevHooks& devRun();
+    const sceneDevHooks& devRun() const { return devPart.view(); }
     // What the tick reported, drained by the settlement after it.
     tickEventBuffer tickEvents;
 
@@ -468,14 +476,21 @@ public:
     static const sceneEndOfLevel& endOfLevel(const Scene& s) { return s.endOfLevelPart; }
     // The end of level's records, for the tests that set them up.
     static sceneEndOfLevelState& endOfLevelRun(Scene& s) { return s.endOfLevelPart.run; }
-    static sceneDevHooks& dev(Scene& s) { return s; }
+    static sceneAgent& agents(Scene& s) { return s.devPart; }
+    static const sceneAgent& agents(const Scene& s) { return s.devPart; }
+    // The development hooks' records, for the tests, the headless runner and the shell's free functions.
+    static sceneDevHooks& dev(Scene& s) { return s.devPart.run; }
     static towerSaleHooks& saleHooks(Scene& s) { return s.outlet; }
     static towerPlacementHooks& placementHooks(Scene& s) { return s.outlet; }
-    static const sceneDevHooks& dev(const Scene& s) { return s; }
+    static const sceneDevHooks& dev(const Scene& s) { return s.devPart.view(); }
     static sceneReprise& reprise(Scene& s) { return s.reprisePart; }
     static const sceneReprise& reprise(const Scene& s) { return s.reprisePart; }
     // The Reprise's run itself, for the tests that set it up.
     static sceneRepriseState& repriseRun(Scene& s) { return s.reprisePart.run; }
+    static sceneARIA& aria(Scene& s) { return s.ariaPart; }
+    static const sceneARIA& aria(const Scene& s) { return s.ariaPart; }
+    // The companion's records, for the tests, the headless runner and the shell's free functions.
+    static sceneARIAState& ariaRun(Scene& s) { return s.ariaPart.run; }
     static sceneReplay& replay(Scene& s) { return s.replayPart; }
     static const sceneReplay& replay(const Scene& s) { return s.replayPart; }
     static sceneCoop& coop(Scene& s) { return s.coopPart; }

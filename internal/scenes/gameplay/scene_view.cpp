@@ -13,7 +13,8 @@ sceneView::sceneView(const Scene& s)
       endPart(&s.endOfLevel()),
       wavesPart(&s.waveDirector()),
       modesPart(&s.modeStates()),
-      reprisePart(&s.repriseView()) {}
+      reprisePart(&s.repriseView()),
+      ariaPart(&s.ariaView()) {}
 
 GameState sceneView::State() const { return scene->State(); }
 double sceneView::GameSpeed() const { return scene->GameSpeed(); }
@@ -74,7 +75,7 @@ sceneOverlayView::sceneOverlayView(Scene& s) : sceneView(s), mutableScene(&s) {}
 
 pauseState& sceneOverlayView::pause() const { return SceneDoor::presentation(*mutableScene).pause; }
 endScreenState& sceneOverlayView::endScreen() const { return endOfLevelRoom(*mutableScene).run().endScreen; }
-guidedPlayState& sceneOverlayView::guided() const { return SceneDoor::modes(*mutableScene).guided; }
+guidedPlayState& sceneOverlayView::guided() const { return SceneDoor::ariaRun(*mutableScene).guided; }
 InputView* sceneOverlayView::input() const { return SceneDoor::host(*mutableScene).input; }
 void sceneOverlayView::normalizeEndScreenTab() const { gameplay::normalizeEndScreenTab(*mutableScene); }
 std::span<const endScreenAction> sceneOverlayView::endScreenAvailableActions() const {

@@ -31,6 +31,7 @@ class Scene;
 struct World;
 class InputView;
 struct phoneDecisionContent;
+struct sceneARIAState;
 
 // A read-only handle on a scene. A scene converts to it, so drawing code takes
 // it where it took the scene; the rooms' queries that still take the whole
@@ -46,6 +47,7 @@ public:
     const sceneWaveDirector& waveDirector() const { return *wavesPart; }
     const sceneModeStates& modeStates() const { return *modesPart; }
     const sceneRepriseState& repriseView() const { return *reprisePart; }
+    const sceneARIAState& ariaView() const { return *ariaPart; }
 
     GameState State() const;
     double GameSpeed() const;
@@ -99,6 +101,7 @@ private:
     const sceneWaveDirector* wavesPart;
     const sceneModeStates* modesPart;
     const sceneRepriseState* reprisePart;
+    const sceneARIAState* ariaPart;
 };
 
 // The overlays' handle (pause menu, end screen, guided highlights): it reads

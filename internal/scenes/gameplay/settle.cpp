@@ -33,7 +33,7 @@ void Scene::settleAfterTick() {
 }
 
 void Scene::noteElapsed() {
-    if (devConsolePerfTest) {
+    if (devRun().devConsolePerfTest) {
         endRun().levelElapsedTime = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(gamePlayTime));
     } else {
         endRun().levelElapsedTime = std::chrono::steady_clock::now() - endRun().levelStartTime;
@@ -57,7 +57,7 @@ encounterResult Scene::encounterResultOf(bool victory) {
     if (victory && gameMode == ModeGauntlet && gauntletDef &&
         gauntletLevelIndex >= int64_t(gauntletDef->Levels.size()) - 1)
         r.finishedGauntlet = gauntletDef->ID;
-    r.developmentRun = devConsolePerfTest;
+    r.developmentRun = devRun().devConsolePerfTest;
     return r;
 }
 
@@ -84,16 +84,16 @@ void Scene::processVictory() {
         size_t cut = text.rfind("\n\n");
         endRun().victoryQuote.assign(cut == std::string_view::npos ? text : text.substr(cut + 2));
     }
-    if (devConsolePerfTest) endRun().rewardGiven = true;
+    if (devRun().devConsolePerfTest) endRun().rewardGiven = true;
     if (audio != nullptr && levelNum != 75) {
         int64_t track = levelNum == 30 ? 15 : levelNum == 15 ? 14 : 13;
         audio->PlayVictoryMusic(track);
-        if (saveManager != nullptr && !devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
+        if (saveManager != nullptr && !devRun().devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
             saveManager->MarkMusicHeard(track);
     }
     if (!endRun().rewardGiven && saveManager != nullptr) settleRewards(true);
     if (gameMode == ModeCampaign && endRun().rewardGiven && saveManager != nullptr) triggerUpgradeTutorials(*this);
-    if (!devConsolePerfTest) {
+    if (!devRun().devConsolePerfTest) {
         awardHeroXP(*this, true);
         reportHeroLevel(true);
     }
@@ -109,9 +109,9 @@ void Scene::completeVictory() {
     if (saveManager != nullptr && gameMode != ModeVersus) saveManager->ClearActiveEndlessRun();
     if (audio != nullptr) audio->PlaySound(soundVictory);
     shake.Clear();
-    if (gameMode == ModeTutorial) tutorial.step = 15;
+    if (gameMode == ModeTutorial) ariaRun().tutorial.step = 15;
     if (gameMode == ModeTutorial && saveManager != nullptr) saveManager->SetTutorialCompleted(true);
-    if (gameMode == ModeCampaign && levelNum == 75 && !devConsolePerfTest && saveManager != nullptr)
+    if (gameMode == ModeCampaign && levelNum == 75 && !devRun().devConsolePerfTest && saveManager != nullptr)
         saveManager->MarkTransmissionSeen("victory_75");
     if (gameMode == ModeChallenge && challenge.def && !challenge.rewardGiven) {
         challenge.rewardGiven = true;
@@ -120,7 +120,7 @@ void Scene::completeVictory() {
             if (challenge.def->Reward.Crystals > 0) saveManager->AddCrystals(challenge.def->Reward.Crystals);
         }
     }
-    if (gameMode != ModeCustom && !devConsolePerfTest) reportLevelCompleted(endRun().starsAwarded);
+    if (gameMode != ModeCustom && !devRun().devConsolePerfTest) reportLevelCompleted(endRun().starsAwarded);
 }
 
 void Scene::processDefeat() {
@@ -129,17 +129,17 @@ void Scene::processDefeat() {
     noteElapsed();
     applyEndLevelBonuses();
     finalizeStats();
-    if (!devConsolePerfTest) {
+    if (!devRun().devConsolePerfTest) {
         awardHeroXP(*this, false);
         reportHeroLevel(false);
     }
     recordLifetimeStats(false);
     if (audio != nullptr) {
         audio->PlayDefeatMusic();
-        if (saveManager != nullptr && !devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
+        if (saveManager != nullptr && !devRun().devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
             saveManager->MarkMusicHeard(16);
     }
-    if (!endRun().rewardGiven && !devConsolePerfTest && saveManager != nullptr) settleRewards(false);
+    if (!endRun().rewardGiven && !devRun().devConsolePerfTest && saveManager != nullptr) settleRewards(false);
     endRun().rewardGiven = true;
 }
 
@@ -150,7 +150,7 @@ void Scene::completeDefeat() {
     if (saveManager != nullptr && gameMode != ModeVersus) saveManager->ClearActiveEndlessRun();
     if (audio != nullptr) audio->PlaySound(soundDefeat);
     shake.Clear();
-    if (gameMode == ModeCampaign && !devConsolePerfTest && saveManager != nullptr)
+    if (gameMode == ModeCampaign && !devRun().devConsolePerfTest && saveManager != nullptr)
         if (const data::Transmission* t = data::GetDefeatText(levelNum)) saveManager->MarkTransmissionSeen(t->ID);
     if (gameMode == ModeEndless || gameMode == ModeDaily) reportLevelCompleted(0);
 }

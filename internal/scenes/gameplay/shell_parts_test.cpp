@@ -651,7 +651,7 @@ TEST_F(ShellParts, AbandonedTutorialIsRecorded) {
         scene.SetMode(ModeTutorial);
         scene.SetLevel(1);
         scene.OnEnter();
-        SceneDoor::modes(scene).tutorial.step = step;
+        SceneDoor::ariaRun(scene).tutorial.step = step;
         scene.OnExit();
         ASSERT_EQ(ls.lessons.size(), 1u) << step;
         EXPECT_EQ(ls.lessons[0], std::make_tuple(std::string("basics"), p, c, d)) << step;

@@ -61,11 +61,11 @@ mcpEvent devEvent(uint64_t tick, uint64_t& seq, std::string_view kind, std::stri
 }  // namespace
 
 void Scene::mcpEmit(std::string_view kind, std::string_view detail) {
-    pushRing(mcpEvents, mcpEventsHead, 1024, devEvent(replayTick, mcpEventSeq, kind, detail));
+    pushRing(devRun().mcpEvents, devRun().mcpEventsHead, 1024, devEvent(replayTick, devRun().mcpEventSeq, kind, detail));
 }
 
 void Scene::mcpEmitSFX(std::string_view name) {
-    pushRing(sfxEvents, sfxEventsHead, 512, devEvent(replayTick, mcpEventSeq, "sfx", name));
+    pushRing(devRun().sfxEvents, devRun().sfxEventsHead, 512, devEvent(replayTick, devRun().mcpEventSeq, "sfx", name));
 }
 
 void Scene::updatePresentationAfterTick(double s) {
@@ -95,7 +95,7 @@ void Scene::updatePlaying(double dt) {
 }
 
 void Scene::tickEncounter(double dt) {
-    if (mcpCleanCapture) mcpResolveCaptureBlockers();
+    if (devRun().mcpCleanCapture) mcpResolveCaptureBlockers();
     updateMusicReactive(*this, dt);
     // Presentation timers of the towers fall on the frame step.
     for (Tower* t : towers) {
@@ -178,7 +178,7 @@ void Scene::tickEncounter(double dt) {
     // In playback the recorded actions stand in for the player: only the speed keys act.
     timed(perf.timeInput, [&] {
         if (replayPart.playing()) handleReplaySpeedInput(*this);
-        else if (!mcpStepping && !badgeUp) handleInput();
+        else if (!devRun().mcpStepping && !badgeUp) handleInput();
     });
     const bool dismiss = badgeUp && input != nullptr &&
                          (input->ActionPressed("confirm") || input->ActionPressed("cancel") || input->MouseJustPressed());

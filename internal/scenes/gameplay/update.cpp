@@ -50,12 +50,12 @@ Result<void> Scene::updateProductionFrame() {
 
     // Sounds played since the last frame go into the bounded event ring.
     if (audio != nullptr) {
-        sfxDrainBuf.clear();
-        audio->DrainRecentSounds(sfxDrainBuf);
-        for (std::string_view name : sfxDrainBuf) mcpEmitSFX(name);
+        devRun().sfxDrainBuf.clear();
+        audio->DrainRecentSounds(devRun().sfxDrainBuf);
+        for (std::string_view name : devRun().sfxDrainBuf) mcpEmitSFX(name);
     }
 
-    if (devEditPaused || mcpFrozen) {
+    if (devRun().devEditPaused || mcpFrozen) {
         markTowerSpatialDirty();
         uiAnim.displayedCurrency = double(currency);
         uiAnim.displayedLives = double(lives);
@@ -172,7 +172,7 @@ Result<void> Scene::updateProductionFrame() {
 
     // Losing focus pauses a solo game.
     bool focused = input == nullptr || input->Focused();
-    if (wasFocused && !focused && !mcpCaptureMode && mp.conn == nullptr && state < StateVictory) {
+    if (wasFocused && !focused && !devRun().mcpCaptureMode && mp.conn == nullptr && state < StateVictory) {
         prePauseState = state;
         state = StatePaused;
     }

@@ -44,7 +44,7 @@ struct agentFixture : ::testing::Test {
     Agent a{enc.scene};
     void SetUp() override {
         enc.saves.selectedHero = "hero_overture";
-        SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+        SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
         enc.enterCampaign(1, 42, 1, 1);
     }
     World& world() { return SceneDoor::world(enc.scene); }
@@ -104,7 +104,7 @@ TEST(Stepping, MatchesTheSceneUpdate) {
     headlessEncounter updated, stepped;
     for (headlessEncounter* e : {&updated, &stepped}) {
         e->saves.selectedHero = "hero_overture";
-        SceneDoor::modes(e->scene).aria.mcpSkipBriefing = true;
+        SceneDoor::ariaRun(e->scene).aria.mcpSkipBriefing = true;
         e->enterCampaign(1, 42, 1, 1);
         ASSERT_FALSE(placeTowerForPlayer(e->scene, data::GetTower("hero_overture"), 670, 400));
     }
@@ -552,7 +552,7 @@ TEST_F(agentFixture, ReplayExport) {
 }
 
 TEST_F(agentFixture, StateReportARIASlots) {
-    ariaState& aria = SceneDoor::modes(enc.scene).aria;
+    ariaState& aria = SceneDoor::ariaRun(enc.scene).aria;
     data::StarUpgradeDef fermata;
     fermata.Name = "Fermata";
     fermata.Tier = 2;
@@ -574,7 +574,7 @@ TEST_F(agentFixture, StateReportARIASlots) {
 // The agent's ARIA and Reprise commands refuse in the order a player's
 // press would fail, and otherwise act through the player's routines.
 TEST_F(agentFixture, ARIAAndRepriseCommands) {
-    ariaState& aria = SceneDoor::modes(enc.scene).aria;
+    ariaState& aria = SceneDoor::ariaRun(enc.scene).aria;
     data::StarUpgradeDef fermata, dissonance;
     fermata.Name = "Fermata", dissonance.Name = "Dissonance";
     aria.abilities = {};
@@ -673,7 +673,7 @@ TEST(EndlessSnapshot, SavedAfterEachClearedWaveAndOnQuit) {
     headlessEncounter enc;
     endlessSaves saves;
     enc.scene.SetSaveManager(&saves);
-    SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
     enc.scene.SetMode(ModeEndless);
     enc.scene.SetLevel(1);
     enc.scene.SetForcedSeed(42);
@@ -799,7 +799,7 @@ TEST_F(consoleHostFixture, ShowcasePlacementsAndLaunch) {
     EXPECT_TRUE(out.empty());
 
     ASSERT_TRUE(host().LaunchTowerShowcase("pulse"));
-    const auto& ts = SceneDoor::modes(enc.scene).towerShowcase;
+    const auto& ts = SceneDoor::ariaRun(enc.scene).towerShowcase;
     ASSERT_GE(ts.current, 0);
     EXPECT_EQ(ts.chain[size_t(ts.current)].TowerID, "pulse");
 }

@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/agent/agent.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/aria/placement_gate.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
@@ -80,7 +81,7 @@ Text Agent::MCPPlaceTower(const std::string& towerID, double x, double y) {
     geom::Vec2 p = agentPoint(x, y);
     if (w.gameMode == ModeMaze || w.gameMode == ModeEndlessMaze) p = snapToMazeGrid(w, p.X, p.Y);
     const auto& roster = s.modes().sel.cachedUnlocked;
-    if (!s.dev().devConsolePerfTest) {
+    if (!s.run().devConsolePerfTest) {
         if (guidedPlacementAt(s, def, p.X, p.Y) == guidedPlacement::locked)
             return fail("placement is blocked right now (tutorial or showcase gate) — advance the overlay first");
         if (missileTutorialBlocksPlacement(s, p.X, p.Y))
@@ -160,7 +161,7 @@ Text Agent::MCPStartWave() {
     GameState st = s.State();
     if (st != StatePlaying && st != StateWaveComplete)
         return fail(Sprintf("cannot start a wave in state %q", GameStateName(st)));
-    int64_t step = s.modes().tutorial.step;
+    int64_t step = ariaRoom(s).run().tutorial.step;
     if (w.gameMode == ModeHeroShowcase || (w.gameMode == ModeTutorial && step != 11 && step < 14))
         return fail("tutorial is currently blocking early wave sends");
     if (!s.canSpawnNextWave() || !s.hasMoreWavesToSpawn()) return fail("wave slots full — let an active wave finish first");
@@ -183,20 +184,20 @@ Text Agent::MCPSetGameSpeed(int64_t index) {
 Text Agent::MCPActivateARIA(int64_t slot) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
     if (slot < 0 || slot > 3) return fail(Sprintf("slot must be 0-3, got %d", slot));
-    const ARIAAbility& ab = s.modes().aria.abilities[size_t(slot)];
+    const ARIAAbility& ab = s.ariaView().aria.abilities[size_t(slot)];
     if (ab.Type == data::ARIAAbilityType::None || ab.Def == nullptr) return fail(Sprintf("ARIA slot %d is empty", slot));
     if (ab.IsChargeBased() && ab.Charges < 1) return fail(Sprintf("%s has no charges remaining", ab.Def->Name));
     if (!ab.IsChargeBased() && ab.Cooldown > 0)
         return fail(Sprintf("%s is on cooldown for %.1fs more", ab.Def->Name, ab.Cooldown));
     apply(indexCommand(commandKind::ariaSlot, slot));
-    if (s.modes().aria.targetingSlot == slot)
+    if (ariaRoom(s).run().aria.targetingSlot == slot)
         return Sprintf("%s armed — call aria_target with world coordinates to cast", ab.Def->Name);
     return Sprintf("%s activated (cooldown %.0fs)", ab.Def->Name, ab.Cooldown);
 }
 
 Text Agent::MCPAriaTarget(double x, double y) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
-    ariaState& aria = s.modes().aria;
+    ariaState& aria = ariaRoom(s).run().aria;
     const int64_t slot = aria.targetingSlot;
     if (slot < 0 || slot > 3) return fail("no ARIA ability is awaiting a target — call activate_aria first");
     const ARIAAbility& ab = aria.abilities[size_t(slot)];
@@ -283,7 +284,7 @@ Text Agent::MCPSetPaused(bool paused) {
 Text Agent::MCPPressContinue() {
     if (networkGuard()) return fail(std::string(networkedRefusal));
     // The ARIA overlay's update takes this as one continue press on its next tick.
-    s.modes().aria.mcpPressContinue = true;
+    ariaRoom(s).run().aria.mcpPressContinue = true;
     if (overlayBlocking())
         return std::string("continue pressed — blocking transmission will advance on the next tick (step ~30 ticks, "
                            "then check overlay_blocking; press again if still shown)");
@@ -344,7 +345,7 @@ std::string Agent::MCPSetFrozen(bool frozen) {
 }
 
 std::string Agent::MCPSetCleanCapture(bool on) {
-    s.dev().mcpCleanCapture = on;
+    s.run().mcpCleanCapture = on;
     if (on) s.mcpResolveCaptureBlockers();
     return on ? "clean capture enabled — narrative/tutorial gates auto-advance; HUD, waveform, combat, and VFX remain "
                 "visible"
@@ -352,7 +353,7 @@ std::string Agent::MCPSetCleanCapture(bool on) {
 }
 
 std::string Agent::MCPSetCaptureMode(bool on) {
-    s.dev().mcpCaptureMode = on;
+    s.run().mcpCaptureMode = on;
     return on ? "capture mode enabled — focus loss will not auto-pause; transient support alerts are hidden"
               : "capture mode disabled — normal focus-loss auto-pause restored";
 }

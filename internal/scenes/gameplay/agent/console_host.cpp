@@ -302,7 +302,7 @@ std::pair<double, double> DevConsoleHost::CursorPos() {
 }
 
 void DevConsoleHost::SetEditMode(bool on) {
-    if (scene != nullptr) room().dev().devEditPaused = on;
+    if (scene != nullptr) room().run().devEditPaused = on;
 }
 
 std::string DevConsoleHost::LayoutKey() {
@@ -401,7 +401,7 @@ Result<void> DevConsoleHost::LaunchEndlessAtWave(int64_t wave) {
     if (scene == nullptr) return Fail(unavailable());
     room().SetMode(ModeEndless);
     room().SetLevel(1);
-    auto& dev = room().dev();
+    auto& dev = room().run();
     dev.devStartWave = wave > 0 ? wave : 1;
     dev.perfTestPending = true;
     auto& modes = room().modes();
@@ -415,7 +415,7 @@ Result<void> DevConsoleHost::LaunchEndlessAtWave(int64_t wave) {
 
 Result<void> DevConsoleHost::Restart() {
     if (scene == nullptr) return Fail(unavailable());
-    room().dev().devEditPaused = false;
+    room().run().devEditPaused = false;
     auto* engine = room().host().engine;
     if (towerShowcase) {
         devConsoleForcedShowcase = towerShowcase;

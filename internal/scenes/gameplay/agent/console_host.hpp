@@ -18,6 +18,7 @@
 #include "internal/data/tower_showcase.hpp"
 #include "internal/devserver/console/console.hpp"
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 #include "internal/scenes/gameplay/room.hpp"
 
 namespace hw::gameplay::agent {
@@ -54,6 +55,10 @@ public:
     using sceneRoom::setGameSpeedIndex;
     using sceneRoom::State;
     using sceneRoom::updatePlaying;
+
+    // The room's own records: this handle is their only writer.
+    sceneDevHooks& run() { return agents().run; }
+    const sceneDevHooks& run() const { return agents().run; }
 };
 
 struct showcaseOverrideEntry {

@@ -141,7 +141,7 @@ std::string Agent::MCPStateDigest() {
 }
 
 std::string Agent::MCPArmReplay(const std::vector<std::uint8_t>& replayFile) {
-    auto& dev = s.dev();
+    auto& dev = s.run();
     dev.mcpPendingReplayData = replayFile;
     dev.mcpStartFrozenPending = true;
     dev.perfTestPending = true;

@@ -29,7 +29,7 @@ TEST(ReplayTools, ServerListsExportedReplaysAndRefusesDamagedOnes) {
     const std::filesystem::path dir = tmpl;
 
     headlessEncounter enc;
-    SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
     enc.enterCampaign(1, 42, 1, 1);
     Agent a{enc.scene};
     a.SetDataDir(dir.string());

@@ -48,7 +48,7 @@ void keepNewest(std::vector<T>& kept, int64_t max, int64_t limit) {
 }  // namespace
 
 std::string Agent::MCPEventsJSON(int64_t sinceTick, int64_t afterSeq, int64_t max, bool includeSFX) {
-    const auto& dev = s.dev();
+    const auto& dev = s.run();
     const World& w = s.world();
     bool dropped = false;
     std::vector<const mcpEvent*> out;

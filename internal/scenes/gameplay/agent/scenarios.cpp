@@ -122,7 +122,7 @@ Text Agent::MCPLoadScenario(const std::string& id, int64_t seed, bool startFroze
     custom.allowedSkills.clear();
     for (const auto& [tower, skills] : sc->AllowedSkills) custom.allowedSkills.emplace(tower, skills);
     s.SetDifficulty(1);
-    auto& dev = s.dev();
+    auto& dev = s.run();
     dev.mcpForcedSeed = seed;
     dev.perfTestPending = true;
     dev.mcpStartFrozenPending = startFrozen;

@@ -5,6 +5,7 @@
 #include "internal/core/format.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
 #include "internal/scenes/gameplay/agent/json.hpp"
+#include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
@@ -84,7 +85,7 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
     const auto& modes = s.modes();
     const auto& waves = s.waves();
     const auto& shell = s.shell();
-    const auto& dev = s.dev();
+    const auto& dev = s.run();
     GameState st = s.State();
     bool ended = st == StateVictory || st == StateDefeat;
 
@@ -173,14 +174,14 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
     doc["sim_tick"] = uint32_t(w.replayTick);
     bool blocking = overlayBlocking();
     doc["overlay_blocking"] = blocking;
-    if (blocking && !modes.aria.overlayID.empty()) doc["overlay_id"] = modes.aria.overlayID;
+    if (blocking && !s.ariaView().aria.overlayID.empty()) doc["overlay_id"] = s.ariaView().aria.overlayID;
     doc["play_time_sec"] = shell.gamePlayTime;
     doc["seed"] = w.simRNGSeed;
     doc["perf_test_run"] = dev.devConsolePerfTest;
     {
         json slots = json::array();
-        for (size_t i = 0; i < modes.aria.abilities.size(); ++i) {
-            const ARIAAbility& a = modes.aria.abilities[i];
+        for (size_t i = 0; i < s.ariaView().aria.abilities.size(); ++i) {
+            const ARIAAbility& a = s.ariaView().aria.abilities[i];
             if (a.Type == data::ARIAAbilityType::None || a.Def == nullptr) continue;
             json j;
             j["slot"] = int64_t(i);
@@ -196,7 +197,7 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
         }
         if (!slots.empty()) doc["aria"] = std::move(slots);
     }
-    doc["aria_targeting_slot"] = modes.aria.targetingSlot;
+    doc["aria_targeting_slot"] = s.ariaView().aria.targetingSlot;
     if (const RepriseState* r = s.repriseView().repriseState; r != nullptr && !r->Hidden)
         doc["reprise"] = json{{"uses_remaining", r->UsesRemaining},
                               {"cooldown_sec", r->Cooldown},

@@ -8,6 +8,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/maze/maps.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -66,7 +67,7 @@ Text Agent::MCPStep(int64_t ticks) {
     if (networkGuard()) return Fail(Error(std::string(networkedRefusal)));
     if (ticks <= 0) return Fail(Error("ticks must be >= 1"));
     auto start = std::chrono::steady_clock::now();
-    steppingScope scope(s.dev().mcpStepping);
+    steppingScope scope(s.run().mcpStepping);
     ticks = std::min(ticks, maxStepTicks);
     int64_t n = 0;
     bool budget = false;
@@ -107,7 +108,7 @@ Text Agent::MCPAdvanceUntil(const std::string& condition, int64_t maxTicks) {
     bool relative = condition == "lives_lost" || condition == "wave_number_change";
     if (!relative && holds()) return Sprintf("condition %q already satisfied — %s", condition, mcpSummary());
     auto start = std::chrono::steady_clock::now();
-    steppingScope scope(s.dev().mcpStepping);
+    steppingScope scope(s.run().mcpStepping);
     std::string_view reason;
     int64_t i = 0;
     for (;;) {
@@ -138,7 +139,7 @@ void Agent::resetLeftovers() {
     modes.endlessGateIndex = -1;
     modes.endlessGateThreshold = 0;
     s.replay().stopPlayback();
-    s.dev().mcpPendingReplayData.clear();
+    s.run().mcpPendingReplayData.clear();
     s.world().mcpFrozen = false;
 }
 
@@ -165,13 +166,13 @@ Text Agent::MCPPrepareLevel(int64_t level, const std::string& mode, int64_t seed
     // A maze's level is its map's number, a co-op one its operation's (both seats on this machine).
     int64_t total = gm == ModeMaze ? int64_t(maze::MazeMaps().size()) : gm == ModeCoop ? coop::authoredOperationCount() : data::TotalLevels();
     if (level < 1 || level > total) return Fail(Error(Sprintf("level must be 1-%d, got %d", total, level)));
-    auto& dev = s.dev();
+    auto& dev = s.run();
     s.SetMode(gm);
     s.SetLevel(level);
     dev.perfTestPending = !recordStats;
     dev.mcpStartFrozenPending = startFrozen;
     if (startWave > 1 && (gm == ModeEndless || gm == ModeMaze)) dev.devStartWave = startWave;
-    if (skipIntro) dev.skipTowerShowcase = s.modes().aria.mcpSkipBriefing = true;
+    if (skipIntro) dev.skipTowerShowcase = ariaRoom(s).run().aria.mcpSkipBriefing = true;
     dev.mcpForcedSeed = seed;
     dev.devCurrencyOverride.reset();
     s.SetDifficulty(difficulty);
@@ -196,11 +197,11 @@ Text Agent::prepareVersusBotLevel(int64_t level, int64_t seed, int64_t difficult
     int64_t matchSeed = seed;
     if (matchSeed == 0)
         matchSeed = int64_t(uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()) | 1);
-    auto& dev = s.dev();
+    auto& dev = s.run();
     resetLeftovers();
     dev.perfTestPending = false;  // the career is what a bot match is for
     dev.mcpStartFrozenPending = startFrozen;
-    dev.skipTowerShowcase = s.modes().aria.mcpSkipBriefing = true;
+    dev.skipTowerShowcase = ariaRoom(s).run().aria.mcpSkipBriefing = true;
     dev.devCurrencyOverride.reset();
     dev.devLivesOverride.reset();
     if (auto r = prepareVersusBotEncounter(s, bot, matchSeed); !r) return Fail(r.error());

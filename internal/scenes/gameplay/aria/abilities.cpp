@@ -40,14 +40,14 @@ bool twoSeat(const World& w) { return w.gameMode == ModeCoop || w.gameMode == Mo
 }  // namespace
 
 ariaProfile* ariaProfileOf(ariaRoom s) {
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     if (a.profile != nullptr) return a.profile;
     return dynamic_cast<ariaProfile*>(s.host().saveManager);
 }
 
 void enterARIAEncounter(ariaRoom s) {
     World& w = s.world();
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     const sceneDevHooks& dev = s.dev();
     a.abilities = {};
     a.upgrades.clear();
@@ -122,7 +122,7 @@ void enterARIAEncounter(ariaRoom s) {
     a.pendingID.clear();
     a.pendingText.clear();
 
-    s.modes().tutorial.step = 0;
+    s.run().tutorial.step = 0;
     if (w.gameMode == ModeTutorial) initTutorial(s);
     // Tower showcases replace the level's own briefing until they are done.
     const bool showcase = enterGuidedPlay(s);
@@ -132,7 +132,7 @@ void enterARIAEncounter(ariaRoom s) {
 
 void activateARIAFromPlayerInput(ariaRoom s, int64_t slot) {
     if (slot < 0 || slot > 3) return;
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     // A slot holding Reprise hands over to the Reprise request, which sends its own action.
     if (a.abilities[size_t(slot)].Type == AT::Reprise) {
         handleRepriseActivation(s);
@@ -144,7 +144,7 @@ void activateARIAFromPlayerInput(ariaRoom s, int64_t slot) {
 
 void handleARIAHotkey(ariaRoom s, int64_t slot) {
     if (slot < 0 || slot > 3) return;
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     ARIAAbility& ab = a.abilities[size_t(slot)];
     if (!ab.Ready()) return;
     World& w = s.world();
@@ -163,10 +163,10 @@ void handleARIAHotkey(ariaRoom s, int64_t slot) {
     a.targetingSlot = a.targetingSlot == slot ? -1 : slot;
 }
 
-void cancelARIATargeting(ariaRoom s) { s.modes().aria.targetingSlot = -1; }
+void cancelARIATargeting(ariaRoom s) { s.run().aria.targetingSlot = -1; }
 
 void handleARIATargetClick(ariaRoom s, double x, double y) {
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     if (a.targetingSlot < 0 || a.targetingSlot > 3) return;
     ARIAAbility& ab = a.abilities[size_t(a.targetingSlot)];
     if (!ab.Ready()) {
@@ -254,7 +254,7 @@ void markARIAAbilityUsed(ariaRoom s, const ARIAAbility* slot) {
     s.host().saveManager->MarkTransmissionSeen(key);
     const data::ARIAOnboardingDef* o = data::GetARIAOnboarding(slot->Type);
     if (o == nullptr || (slot->Def->Name.empty() && o->SuccessHint.empty())) return;
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     a.hintTitle = slot->Def->Name;
     a.hintText = o->SuccessHint;
     a.hintTimer = 4.0;

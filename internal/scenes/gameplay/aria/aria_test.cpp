@@ -53,7 +53,7 @@ struct ariaFixture : ::testing::Test {
     scriptedInput input;
     ariaTransmissions overlay{enc.scene};
 
-    ariaState& aria() { return SceneDoor::modes(enc.scene).aria; }
+    ariaState& aria() { return SceneDoor::ariaRun(enc.scene).aria; }
     World& world() { return SceneDoor::world(enc.scene); }
 
     void enter(int64_t level, bool briefing = false) {
@@ -391,7 +391,7 @@ TEST_F(ariaFixture, ChainHoldsANewcomerUntilItEnds) {
     aria().overlayNoFade = true;
     tick({"confirm"});  // reveal
     tick({"confirm"});  // close: the chain's reaction, then the held line
-    EXPECT_EQ(SceneDoor::modes(enc.scene).tutorial.step, 2);
+    EXPECT_EQ(SceneDoor::ariaRun(enc.scene).tutorial.step, 2);
     EXPECT_TRUE(aria().overlayActive);
     EXPECT_EQ(aria().overlayID, "enemy_intro");
 }
@@ -415,7 +415,7 @@ TEST_F(ariaFixture, TransmissionEdgeCases) {
     SceneDoor::shell(enc.scene).state = StateVictory;
     updateAriaOverlay(enc.scene, 1.0 / 60);
     EXPECT_FALSE(aria().overlayActive);
-    EXPECT_EQ(SceneDoor::modes(enc.scene).tutorial.step, 0);  // no reaction on an end screen
+    EXPECT_EQ(SceneDoor::ariaRun(enc.scene).tutorial.step, 0);  // no reaction on an end screen
     SceneDoor::shell(enc.scene).state = StatePlaying;
 
     queueAriaOverlay(enc.scene, "empty", "", data::AriaEmotion::Greeting);

@@ -44,7 +44,7 @@ constexpr upgradeRow upgradeRows[5] = {
 void noteSynergyEvolutionReady(ariaRoom s, int64_t synergyLevel, int64_t evolutionPaths) {
     guidedProgressProfile* p = progress(s);
     if (p == nullptr || s.dev().devConsolePerfTest || twoSeat(s)) return;
-    double& timer = s.modes().guided.evolutionTutorialTimer;
+    double& timer = s.run().guided.evolutionTutorialTimer;
     if (synergyLevel < 10 || evolutionPaths < 2 || timer > 0 || p->IsFirstEvolutionTutorialSeen()) return;
     timer = evolutionBannerSeconds;
 }
@@ -59,21 +59,21 @@ bool gameplayModalFocusOpen(ariaRoomView s) {
     if (m.escalation.phoneInspect) return true;
     const endScreenState& es = s.endOfLevel().endScreen;
     if (es.victoryDelayTimer > 0 || es.defeatDelayTimer > 0) return true;
-    if (m.aria.overlayActive && !usesCompactAriaBark(s)) return true;
+    if (s.ariaView().aria.overlayActive && !usesCompactAriaBark(s)) return true;
     if (s.world().enemySide.intro.active || m.escalation.picking || m.crescendo.choiceUI) return true;
     if (d.bossEntrance || pr.bossDeathAnimation) return true;
     return st == StateVictory || st == StateDefeat;
 }
 
 bool evolutionBannerVisible(ariaRoomView s) {
-    const guidedPlayState& g = s.modes().guided;
+    const guidedPlayState& g = s.run().guided;
     return g.evolutionTutorialTimer > 0 && !gameplayModalFocusOpen(s) && !g.spotlightActive &&
            !g.spotlightPanelPending;
 }
 
 void updateEvolutionTutorialBanner(ariaRoom s, double dt) {
     if (!evolutionBannerVisible(s)) return;
-    double& timer = s.modes().guided.evolutionTutorialTimer;
+    double& timer = s.run().guided.evolutionTutorialTimer;
     timer -= dt;
     if (timer > 0) return;
     timer = 0;

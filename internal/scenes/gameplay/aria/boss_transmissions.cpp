@@ -14,7 +14,7 @@ namespace {
 
 void park(ariaRoom s, const data::Transmission* t) {
     if (t == nullptr || s.world().gameMode != ModeCampaign) return;
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     a.pendingID.assign(t->ID);
     a.pendingText.assign(t->Text);
     a.pendingEmotion = t->Emotion;
@@ -28,7 +28,7 @@ void parkBossIntroTransmission(ariaRoom s, const data::EnemyDef& boss) { park(s,
 void parkBossDefeatTransmission(ariaRoom s, const data::EnemyDef& boss) { park(s, data::GetBossDefeat(boss.ID)); }
 
 void showParkedBossTransmission(ariaRoom s) {
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     // A chain's held newcomer keeps waiting for its chain.
     if (a.pendingID.empty() || a.pendingSet) return;
     std::string id = std::move(a.pendingID), text = std::move(a.pendingText);

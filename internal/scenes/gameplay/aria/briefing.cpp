@@ -162,7 +162,7 @@ void updatePhase2(ariaRoom s, ariaState& a, double dt) {
 }  // namespace
 
 void updateBriefingHeroScroll(ariaRoom s) {
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     if (a.heroScrollIndex != a.heroCarouselIndex) {
         a.heroScrollOffset = 0;
         a.heroScrollTouch = -1;
@@ -206,13 +206,13 @@ std::string_view heroAlreadySelectedBriefingText(std::string_view hero) {
 
 void startStageBriefing(ariaRoom s) {
     World& w = s.world();
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     const bool skip = std::exchange(a.mcpSkipBriefing, false);
     // A save manager that cannot keep ARIA's records (seen marks, the hero) runs no briefing,
     // nor a host without the transmission service that shows the stage intro after it.
     if (w.gameMode != ModeCampaign || s.replay().playing() || s.host().saveManager == nullptr ||
         ariaProfileOf(s) == nullptr || s.host().ariaOverlay == nullptr ||
-        s.modes().training.active || skip)
+        s.run().training.active || skip)
         return;
     const data::Transmission* t = data::GetBriefing(w.levelNum);
     if (t == nullptr) {
@@ -239,7 +239,7 @@ void startStageBriefing(ariaRoom s) {
 }
 
 void updateBriefing(ariaRoom s, double dt) {
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     switch (a.briefingPhase) {
         case 0: updatePhase0(s, a, dt); break;
         case 1: updatePhase1(s, a, dt); break;
@@ -256,7 +256,7 @@ void finishBriefing(ariaRoom s) {
 
 void finishBriefingLocal(ariaRoom s) {
     World& w = s.world();
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     SaveManager* sm = s.host().saveManager;
     const bool twoSeat = w.gameMode == ModeCoop || w.gameMode == ModeVersus;
     if (!twoSeat && !s.dev().devConsolePerfTest && sm != nullptr) sm->MarkTransmissionSeen(a.briefingID);

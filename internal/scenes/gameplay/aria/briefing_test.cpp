@@ -49,7 +49,7 @@ TEST(BriefingHeroScroll, WheelNavAndDragWithinTheBody) {
     Scene& s = enc.scene;
     s.SetInput(&in);
     installAriaTextViews(s, &card);
-    ariaState& a = SceneDoor::modes(s).aria;
+    ariaState& a = SceneDoor::ariaRun(s).aria;
     a.heroCarouselIndex = 2;
 
     struct Step {

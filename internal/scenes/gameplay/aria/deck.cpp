@@ -67,7 +67,7 @@ uint8_t ariaDeckSurfaceState(bool ready, bool active, bool pressed, bool hovered
 
 std::pair<std::string_view, std::string_view> ariaHintPanelCopy(ariaRoomView s, int64_t screenClass,
                                                                 std::string& buf) {
-    const ariaState& a = s.modes().aria;
+    const ariaState& a = s.run().aria;
     if (a.targetingSlot >= 0 && a.targetingSlot <= 3) {
         const ARIAAbility& ab = a.abilities[size_t(a.targetingSlot)];
         const data::ARIAOnboardingDef* o = ab.Def != nullptr ? data::GetARIAOnboarding(ab.Type) : nullptr;

@@ -113,7 +113,7 @@ double applyARIADPSDamage(World& w, Enemy* e, const data::StarUpgradeDef* d, dou
 
 bool activateDaCapo(ariaRoom s, ARIAAbility& slot, double x, double y) {
     World& w = s.world();
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     // Two gates at random route points come from the run's builds.
     if (variant(slot.Def) == "impromptu") return false;
     closestPathDir c = findClosestPathDir(w, x, y);
@@ -127,7 +127,7 @@ bool activateDaCapo(ariaRoom s, ARIAAbility& slot, double x, double y) {
 
 bool activateFirewall(ariaRoom s, ARIAAbility& slot, geom::Vec2 from, geom::Vec2 to) {
     World& w = s.world();
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     if (!hasRoom(w, a.firewalls, w.capacityPlan.RepriseFirewalls)) return false;
     ++w.match.abilityUses;
     w.events->Sound(soundARIADissonance);
@@ -149,7 +149,7 @@ bool activateFirewall(ariaRoom s, ARIAAbility& slot, geom::Vec2 from, geom::Vec2
 
 bool activateSignalBoost(ariaRoom s, ARIAAbility& slot, double x, double y) {
     World& w = s.world();
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     if (!hasRoom(w, w.ariaBoostZones, w.capacityPlan.RepriseBoostZones)) return false;
     castCost(w, slot, 31);
     ARIABoostZone z{{x, y}, slot.Def->Duration, slot.Def, 0, false};
@@ -163,7 +163,7 @@ bool activateSignalBoost(ariaRoom s, ARIAAbility& slot, double x, double y) {
 
 void activateEMPBurst(ariaRoom s, ARIAAbility& slot) {
     World& w = s.world();
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     const data::StarUpgradeDef* d = slot.Def;
     castCost(w, slot, 32);
     const std::string& v = variant(d);
@@ -322,7 +322,7 @@ void ariaCooldownFXState::updateSlot(int i, bool active, double cooldown, double
 }
 
 void updateARIACooldownFX(ariaRoom s, double dt) {
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     for (int i = 0; i < 4; ++i) {
         const ARIAAbility& ab = a.abilities[size_t(i)];
         bool active = ab.Type != AT::None && ab.Def != nullptr && !ab.IsChargeBased();
@@ -335,7 +335,7 @@ void updateARIACooldownFX(ariaRoom s, double dt) {
 void updateARIAEffects(ariaRoom s, double dt) {
     World& w = s.world();
     w.traceStep("updateARIAEffects");
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     for (ARIAAbility& ab : a.abilities)
         if (ab.Cooldown > 0) ab.Cooldown = std::max(0.0, ab.Cooldown - dt);
     if (a.empFlashTimer > 0) a.empFlashTimer -= dt;

@@ -120,7 +120,7 @@ TEST(AriaHintPanel, AimingCopyByDevice) {
     headlessEncounter enc;
     padInput pad;
     enc.scene.SetInput(&pad);
-    ariaState& a = SceneDoor::modes(enc.scene).aria;
+    ariaState& a = SceneDoor::ariaRun(enc.scene).aria;
     a.abilities[1] = {AT::DaCapo, data::GetStarUpgrade("star_dc_1"), 0, 0};
     a.targetingSlot = 1;
     a.hintTitle = "Fermata", a.hintText = "All stopped.";

@@ -32,7 +32,7 @@ guidedRect withPulse(guidedRect r, bool pulse) {
 }
 
 
-bool overlayShown(ariaRoomView s) { return s.modes().aria.overlayActive; }
+bool overlayShown(ariaRoomView s) { return s.run().aria.overlayActive; }
 
 bool anyLiveEnemyOrWave(ariaRoomView s) {
     for (const Enemy* e : s.world().enemies)
@@ -124,7 +124,7 @@ void updateTouchHintSource(ariaRoom s) {
 
 void tutorialHintText(ariaRoomView s, std::string& out) {
     out.clear();
-    const tutorialState& t = s.modes().tutorial;
+    const tutorialState& t = s.run().tutorial;
     if (s.world().gameMode == ModeTutorial && t.pendingStep != 0) return;
     if (t.step < 2 || t.step >= 14) return;
     const hintDevice dev = tutorialHintDevice(s);
@@ -258,7 +258,7 @@ void tutorialHintText(ariaRoomView s, std::string& out) {
 
 bool towerShowcaseHighlight(ariaRoomView s, guidedHighlight& out) {
     beginHighlight(out);
-    const towerShowcaseState& ts = s.modes().towerShowcase;
+    const towerShowcaseState& ts = s.run().towerShowcase;
     const data::TowerShowcaseDef* D = ts.def();
     if (ts.step == 0 || D == nullptr || overlayShown(s) || (ts.step != 3 && ts.step != 4)) return false;
     for (const Tower* t : ts.towers) {
@@ -292,7 +292,7 @@ bool towerShowcaseHighlight(ariaRoomView s, guidedHighlight& out) {
 
 bool missileTutorialHighlight(ariaRoomView s, guidedHighlight& out) {
     beginHighlight(out);
-    const missileTutorialState& m = s.modes().missileTutorial;
+    const missileTutorialState& m = s.run().missileTutorial;
     if (!m.active || m.step != 1 || overlayShown(s)) return false;
     int64_t next = -1;
     for (int64_t i = 0; i < m.numPositions && next < 0; ++i)
@@ -310,7 +310,7 @@ bool missileTutorialHighlight(ariaRoomView s, guidedHighlight& out) {
 
 bool tutorialHighlight(ariaRoomView s, const tutorialHudRects& hud, guidedHighlight& out) {
     beginHighlight(out);
-    const tutorialState& t = s.modes().tutorial;
+    const tutorialState& t = s.run().tutorial;
     if (trainingLessonKindIs(s, "ability") || s.world().gameMode != ModeTutorial || t.step == 0 ||
         t.step == 15 || overlayShown(s))
         return false;
@@ -404,9 +404,9 @@ bool tutorialHighlight(ariaRoomView s, const tutorialHudRects& hud, guidedHighli
 
 bool trainingAbilityHighlight(ariaRoomView s, const tutorialHudRects& hud, guidedHighlight& out) {
     beginHighlight(out);
-    const trainingState& tr = s.modes().training;
+    const trainingState& tr = s.run().training;
     if (!trainingLessonKindIs(s, "ability") || tr.complete || overlayShown(s)) return false;
-    const ariaState& a = s.modes().aria;
+    const ariaState& a = s.run().aria;
     const bool pad = tutorialHintDevice(s) == hintDevice::gamepad;
     const bool aiming = a.targetingSlot == 0;
     bool chosen = false;

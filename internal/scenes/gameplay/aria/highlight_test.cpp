@@ -23,7 +23,7 @@ TEST(TutorialHints, WordingByStepTimeAndDevice) {
     enc.enterOpenField(1, 1);
     s.SetInput(&in);
     SceneDoor::world(s).gameMode = ModeTutorial;
-    tutorialState& t = SceneDoor::modes(s).tutorial;
+    tutorialState& t = SceneDoor::ariaRun(s).tutorial;
     struct Case {
         const char* name;
         int64_t step;
@@ -61,7 +61,7 @@ TEST(TutorialHints, StepFourFramesTowersInTheirColourWithoutDimming) {
     Scene& s = enc.scene;
     enc.enterOpenField(1, 1);
     SceneDoor::world(s).gameMode = ModeTutorial;
-    SceneDoor::modes(s).tutorial.step = 4;
+    SceneDoor::ariaRun(s).tutorial.step = 4;
     guidedHighlight h;
     tutorialHudRects hud;
     ASSERT_TRUE(tutorialHighlight(s, hud, h));
@@ -69,7 +69,7 @@ TEST(TutorialHints, StepFourFramesTowersInTheirColourWithoutDimming) {
     EXPECT_EQ(h.caption, "Watch the lane");
     EXPECT_TRUE(h.text.empty());
     // Step 8 of the full path frames the whole game area without a pulse circle.
-    SceneDoor::modes(s).tutorial.step = 8;
+    SceneDoor::ariaRun(s).tutorial.step = 8;
     ASSERT_TRUE(tutorialHighlight(s, hud, h));
     ASSERT_EQ(h.rects.size(), 1u);
     EXPECT_EQ(h.rects[0].X, 300);

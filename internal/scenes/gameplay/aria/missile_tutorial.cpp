@@ -20,10 +20,10 @@ namespace {
 // A marker is covered by a Missile Launcher within 80 units.
 constexpr double coverRadiusSq = 80.0 * 80.0;
 
-missileTutorialState& mt(ariaRoom s) { return s.modes().missileTutorial; }
-const missileTutorialState& mt(ariaRoomView s) { return s.modes().missileTutorial; }
+missileTutorialState& mt(ariaRoom s) { return s.run().missileTutorial; }
+const missileTutorialState& mt(ariaRoomView s) { return s.run().missileTutorial; }
 
-bool overlayShown(ariaRoomView s) { return s.modes().aria.overlayActive; }
+bool overlayShown(ariaRoomView s) { return s.run().aria.overlayActive; }
 
 double dist2(geom::Vec2 a, double x, double y) { return (a.X - x) * (a.X - x) + (a.Y - y) * (a.Y - y); }
 

@@ -4,6 +4,7 @@
 // tutorials, abilities and transmissions keep and read, and the few shell
 // steps a lesson's or a showcase's start takes.
 
+#include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/room.hpp"
 
 namespace hw::gameplay {
@@ -22,6 +23,9 @@ public:
     using sceneRoom::SetDifficulty;
     using sceneRoom::SetLevel;
     using sceneRoom::SetMode;
+
+    // The room's own state: this handle is its only writer.
+    sceneARIAState& run() { return aria().run; }
 };
 
 // The same, read-only: the highlights, banners and copy the drawing asks for.
@@ -30,6 +34,8 @@ public:
     ariaRoomView(const Scene& s) : everyPartRoomView(s) {}  // implicit, like the room
     ariaRoomView(const sceneView& v) : everyPartRoomView(v) {}
     ariaRoomView(const sceneRoomView& r) : everyPartRoomView(r) {}
+
+    const sceneARIAState& run() const { return aria().run; }
 };
 
 }  // namespace hw::gameplay

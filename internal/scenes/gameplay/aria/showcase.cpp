@@ -26,8 +26,8 @@ namespace {
 
 using geom::Vec2;
 
-towerShowcaseState& sc(ariaRoom s) { return s.modes().towerShowcase; }
-const towerShowcaseState& sc(ariaRoomView s) { return s.modes().towerShowcase; }
+towerShowcaseState& sc(ariaRoom s) { return s.run().towerShowcase; }
+const towerShowcaseState& sc(ariaRoomView s) { return s.run().towerShowcase; }
 
 Vec2 add(Vec2 a, Vec2 b) { return {a.X + b.X, a.Y + b.Y}; }
 Vec2 sub(Vec2 a, Vec2 b) { return {a.X - b.X, a.Y - b.Y}; }
@@ -336,19 +336,19 @@ double showcaseReadTime(std::string_view text) {
 
 bool enterGuidedPlay(ariaRoom s) {
     sceneModeStates& m = s.modes();
-    m.missileTutorial = {};
-    m.guided.spotlightActive = m.guided.spotlightPanelPending = false;
-    m.guided.evolutionTutorialTimer = 0;
+    s.run().missileTutorial = {};
+    s.run().guided.spotlightActive = s.run().guided.spotlightPanelPending = false;
+    s.run().guided.evolutionTutorialTimer = 0;
 
     if (s.world().gameMode == ModeHeroShowcase) {
         initHeroShowcase(s);
     } else {
-        m.heroShowcase.step = 0;
-        m.heroShowcase.preplacedTower = nullptr;
+        s.run().heroShowcase.step = 0;
+        s.run().heroShowcase.preplacedTower = nullptr;
     }
 
-    towerShowcaseState& ts = m.towerShowcase;
-    const bool skip = std::exchange(s.dev().skipTowerShowcase, false);
+    towerShowcaseState& ts = s.run().towerShowcase;
+    const bool skip = s.agents().takeSkipTowerShowcase();
     std::optional<data::TowerShowcaseDef> forced = std::exchange(ts.forced, std::nullopt);
     ts.step = 0;
     ts.current = -1;
@@ -503,7 +503,7 @@ void completeTowerShowcase(ariaRoom s) {
 }
 
 void startLevelAfterShowcase(ariaRoom s) {
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     a.overlayActive = false;
     a.overlayFadeTimer = 0;
     a.pendingSet = false;
@@ -514,7 +514,7 @@ void startLevelAfterShowcase(ariaRoom s) {
     World& w = s.world();
     sceneWaveDirector& dir = s.waves();
     sceneModeStates& m = s.modes();
-    towerShowcaseState& ts = m.towerShowcase;
+    towerShowcaseState& ts = s.run().towerShowcase;
     if (dir.heldWaves.empty()) dir.heldWaves = cloneEncounterWaves(data::GetLevelWaves(w.levelNum));
     dir.waves.swap(dir.heldWaves);
     dir.heldWaves.clear();

@@ -28,8 +28,8 @@ constexpr SceneID sceneHub = 2, sceneGameplay = 3;
 constexpr std::string_view phaseNarrative[5] = {"hs_overture", "hs_adagio", "hs_staccato", "hs_crescendo",
                                                 "hs_cacophony"};
 
-heroShowcaseState& hs(ariaRoom s) { return s.modes().heroShowcase; }
-const heroShowcaseState& hs(ariaRoomView s) { return s.modes().heroShowcase; }
+heroShowcaseState& hs(ariaRoom s) { return s.run().heroShowcase; }
+const heroShowcaseState& hs(ariaRoomView s) { return s.run().heroShowcase; }
 
 heroShowcaseProfile* showcaseSaves(ariaRoom s) {
     return dynamic_cast<heroShowcaseProfile*>(s.host().saveManager);
@@ -40,7 +40,7 @@ bool pressed(ariaRoom s, std::string_view action) {
     return in != nullptr && in->ActionPressed(action);
 }
 
-bool overlayShown(ariaRoomView s) { return s.modes().aria.overlayActive; }
+bool overlayShown(ariaRoomView s) { return s.run().aria.overlayActive; }
 
 bool isPlacementStep(int64_t step) { return step >= 2 && step <= 15 && (step - 2) % 3 == 0; }
 bool isFightStep(int64_t step) { return step >= 3 && step <= 15 && step % 3 == 0; }
@@ -155,7 +155,7 @@ void initHeroShowcase(ariaRoom s) {
             return;
         }
     }
-    s.modes().aria.overlayNoFade = true;
+    s.run().aria.overlayNoFade = true;
     if (h.fromStageSelect || !queueNarrativeOverlay(s, "hs_aria_hello")) queueNarrativeOverlay(s, "hs_intro");
 }
 
@@ -219,7 +219,7 @@ void updateHeroShowcase(ariaRoom s, double dt) {
             if (!overlayShown(s)) startShowcasePhase(s, 0);
             return;
         case 17: {
-            double& anim = s.modes().aria.heroCarouselAnim;
+            double& anim = s.run().aria.heroCarouselAnim;
             if (anim != 0) anim = anim > 0 ? std::max(0.0, anim - 5 * dt) : std::min(0.0, anim + 5 * dt);
             return;
         }
@@ -249,7 +249,7 @@ void updateHeroShowcase(ariaRoom s, double dt) {
         clearShowcaseTowers(s);
         if (h.step == 16) {
             h.step = 17;
-            ariaState& a = s.modes().aria;
+            ariaState& a = s.run().aria;
             a.heroCarouselIndex = 0;
             a.heroCarouselAnim = 0;
             a.heroScrollIndex = -1;
@@ -273,7 +273,7 @@ bool chooseShowcaseHero(ariaRoom s, int64_t i) {
 
 bool handleHeroShowcaseChoiceInput(ariaRoom s) {
     if (s.world().gameMode != ModeHeroShowcase || hs(s).step != 17) return false;
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     const bool sliding = a.heroCarouselAnim != 0;
     if (!sliding && pressed(s, "nav_left")) {
         browse(a, -1);

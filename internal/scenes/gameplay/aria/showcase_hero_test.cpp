@@ -119,9 +119,9 @@ struct HeroShowcase : ::testing::Test {
         s.SetForcedSeed(3);
         s.OnEnter();
     }
-    heroShowcaseState& hs() { return SceneDoor::modes(s).heroShowcase; }
+    heroShowcaseState& hs() { return SceneDoor::ariaRun(s).heroShowcase; }
     World& w() { return SceneDoor::world(s); }
-    const ariaState& aria() { return SceneDoor::modes(s).aria; }
+    const ariaState& aria() { return SceneDoor::ariaRun(s).aria; }
     // One update; a shown transmission is dismissed with confirm every other tick.
     void tick() {
         if (input.action.empty() && aria().overlayActive && aria().overlayFadeTimer == 0 && ticks % 2 == 0)

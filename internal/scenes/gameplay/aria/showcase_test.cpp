@@ -93,11 +93,11 @@ struct Guided : ::testing::Test {
         s.SetForcedSeed(7);
         s.OnEnter();
     }
-    towerShowcaseState& show() { return SceneDoor::modes(s).towerShowcase; }
+    towerShowcaseState& show() { return SceneDoor::ariaRun(s).towerShowcase; }
     World& w() { return SceneDoor::world(s); }
     // One update; a shown transmission is answered with confirm every other tick.
     void tick() {
-        const ariaState& a = SceneDoor::modes(s).aria;
+        const ariaState& a = SceneDoor::ariaRun(s).aria;
         input.confirm = a.overlayActive && a.overlayFadeTimer == 0 && (ticks++ % 2 == 0);
         ASSERT_TRUE(s.Update());
         input.confirm = false;
@@ -326,7 +326,7 @@ TEST_F(Guided, MissileTutorialMarkersAndPlacement) {
 
     SceneDoor::shell(s).gameSpeed = 2;
     initMissileTutorial(s);
-    missileTutorialState& m = SceneDoor::modes(s).missileTutorial;
+    missileTutorialState& m = SceneDoor::ariaRun(s).missileTutorial;
     ASSERT_TRUE(m.active);
     EXPECT_EQ(SceneDoor::shell(s).gameSpeed, 0);
     EXPECT_EQ(SceneDoor::modes(s).sel.tower, "missile");
@@ -359,7 +359,7 @@ TEST_F(Guided, MissileTutorialMarkersAndPlacement) {
     placeTowerCore(s, data::GetTower("missile"), 0, last.X, last.Y);
     updateMissileTutorial(s, 1.0 / 60);
     EXPECT_EQ(m.step, 2);
-    SceneDoor::modes(s).aria.overlayActive = false;
+    SceneDoor::ariaRun(s).aria.overlayActive = false;
     updateMissileTutorial(s, 1.0 / 60);
     EXPECT_EQ(m.step, 3);
     EXPECT_FALSE(m.active);
@@ -397,7 +397,7 @@ TEST_F(Guided, MissileTutorialWithoutMarkersEndsAtOnce) {
     s.SetInput(&tablet);
     EXPECT_EQ(tutorialPlayableBounds(s).W, 0);
     initMissileTutorial(s);
-    const missileTutorialState& m = SceneDoor::modes(s).missileTutorial;
+    const missileTutorialState& m = SceneDoor::ariaRun(s).missileTutorial;
     EXPECT_FALSE(m.active);
     EXPECT_EQ(m.step, 3);
     EXPECT_EQ(SceneDoor::shell(s).gameSpeed, 1);
@@ -411,10 +411,10 @@ TEST_F(Guided, TrainingLessonBasicsAndItsRecords) {
     ASSERT_EQ(saves.lessons.size(), 1u);
     EXPECT_FALSE(saves.lessons[0].deferred);
     s.OnEnter();
-    EXPECT_EQ(SceneDoor::modes(s).tutorial.step, 2);
+    EXPECT_EQ(SceneDoor::ariaRun(s).tutorial.step, 2);
     EXPECT_EQ(w().currency, 2000);
     EXPECT_EQ(w().lives, 50);
-    EXPECT_FALSE(SceneDoor::modes(s).aria.overlayActive);  // no welcome
+    EXPECT_FALSE(SceneDoor::ariaRun(s).aria.overlayActive);  // no welcome
     EXPECT_NE(SceneDoor::host(s).saveManager, &saves);     // the practice copy plays
     s.OnExit();
     EXPECT_EQ(SceneDoor::host(s).saveManager, &saves);
@@ -422,20 +422,20 @@ TEST_F(Guided, TrainingLessonBasicsAndItsRecords) {
     EXPECT_EQ(saves.lessons[1].lesson, "basics");
     EXPECT_FALSE(saves.lessons[1].completed);
     EXPECT_TRUE(saves.lessons[1].deferred);
-    EXPECT_FALSE(SceneDoor::modes(s).training.active);
+    EXPECT_FALSE(SceneDoor::ariaRun(s).training.active);
 }
 
 TEST_F(Guided, ControlsLessonStartsWithAPulseAndCompletes) {
     ASSERT_TRUE(s.SetTrainingLesson("controls"));
     s.OnEnter();
-    EXPECT_EQ(SceneDoor::modes(s).tutorial.step, 8);
+    EXPECT_EQ(SceneDoor::ariaRun(s).tutorial.step, 8);
     ASSERT_EQ(w().towers.size(), 1u);
     EXPECT_EQ(SceneDoor::modes(s).sel.tower, "pulse");
     // Free play reached: 3 s later the lesson completes.
-    SceneDoor::modes(s).tutorial.step = 14;
-    ASSERT_TRUE(runUntil([&] { return SceneDoor::modes(s).training.complete; }, 60 * 10));
+    SceneDoor::ariaRun(s).tutorial.step = 14;
+    ASSERT_TRUE(runUntil([&] { return SceneDoor::ariaRun(s).training.complete; }, 60 * 10));
     EXPECT_EQ(SceneDoor::shell(s).state, StateVictory);
-    EXPECT_EQ(SceneDoor::modes(s).tutorial.step, 15);
+    EXPECT_EQ(SceneDoor::ariaRun(s).tutorial.step, 15);
     ASSERT_FALSE(saves.lessons.empty());
     EXPECT_TRUE(saves.lessons.back().completed && saves.lessons.back().practiced);
     s.OnExit();
@@ -445,11 +445,11 @@ TEST_F(Guided, ControlsLessonStartsWithAPulseAndCompletes) {
 TEST_F(Guided, RestartingALessonKeepsItsPracticeAndRecordsOnce) {
     ASSERT_TRUE(s.SetTrainingLesson("controls"));
     s.OnEnter();
-    SceneDoor::modes(s).training.practiced = true;
+    SceneDoor::ariaRun(s).training.practiced = true;
     reenterStage(s);
-    ASSERT_TRUE(SceneDoor::modes(s).training.active);
-    EXPECT_FALSE(SceneDoor::modes(s).training.practiced);  // the lesson starts over
-    EXPECT_EQ(SceneDoor::modes(s).tutorial.step, 8);
+    ASSERT_TRUE(SceneDoor::ariaRun(s).training.active);
+    EXPECT_FALSE(SceneDoor::ariaRun(s).training.practiced);  // the lesson starts over
+    EXPECT_EQ(SceneDoor::ariaRun(s).tutorial.step, 8);
     EXPECT_EQ(saves.lessons.size(), 1u);  // only the introduction so far
     s.OnExit();
     EXPECT_EQ(saves.lessons.size(), 2u);
@@ -462,7 +462,7 @@ TEST_F(Guided, SpecialistLessonRunsTheShowcaseAndRecordsNoSeenMark) {
     EXPECT_EQ(w().levelNum, data::GetTower("splash")->UnlockLevel);
     s.OnEnter();
     ASSERT_EQ(show().step, 3);
-    ASSERT_TRUE(runUntil([&] { return SceneDoor::modes(s).training.complete; }, 60 * 240));
+    ASSERT_TRUE(runUntil([&] { return SceneDoor::ariaRun(s).training.complete; }, 60 * 240));
     EXPECT_FALSE(saves.showcasesSeen.contains("splash"));
     EXPECT_EQ(SceneDoor::shell(s).state, StateVictory);
     EXPECT_EQ(show().step, 0);
@@ -472,21 +472,21 @@ TEST_F(Guided, EvolutionBannerCountsOnlyWhileSeen) {
     enc.enterOpenField(1, 1);
     s.SetSaveManager(&saves);
     noteSynergyEvolutionReady(s, 9, 2);
-    EXPECT_EQ(SceneDoor::modes(s).guided.evolutionTutorialTimer, 0);
+    EXPECT_EQ(SceneDoor::ariaRun(s).guided.evolutionTutorialTimer, 0);
     noteSynergyEvolutionReady(s, 10, 1);
-    EXPECT_EQ(SceneDoor::modes(s).guided.evolutionTutorialTimer, 0);
+    EXPECT_EQ(SceneDoor::ariaRun(s).guided.evolutionTutorialTimer, 0);
     noteSynergyEvolutionReady(s, 10, 2);
-    EXPECT_EQ(SceneDoor::modes(s).guided.evolutionTutorialTimer, 10);
+    EXPECT_EQ(SceneDoor::ariaRun(s).guided.evolutionTutorialTimer, 10);
     SceneDoor::presentation(s).pauseMenuOpen = true;
     updateEvolutionTutorialBanner(s, 1);
-    EXPECT_EQ(SceneDoor::modes(s).guided.evolutionTutorialTimer, 10);
+    EXPECT_EQ(SceneDoor::ariaRun(s).guided.evolutionTutorialTimer, 10);
     SceneDoor::presentation(s).pauseMenuOpen = false;
-    SceneDoor::modes(s).guided.spotlightActive = true;
+    SceneDoor::ariaRun(s).guided.spotlightActive = true;
     updateEvolutionTutorialBanner(s, 1);
-    EXPECT_EQ(SceneDoor::modes(s).guided.evolutionTutorialTimer, 10);
-    SceneDoor::modes(s).guided.spotlightActive = false;
+    EXPECT_EQ(SceneDoor::ariaRun(s).guided.evolutionTutorialTimer, 10);
+    SceneDoor::ariaRun(s).guided.spotlightActive = false;
     for (int i = 0; i < 10; ++i) updateEvolutionTutorialBanner(s, 1);
-    EXPECT_EQ(SceneDoor::modes(s).guided.evolutionTutorialTimer, 0);
+    EXPECT_EQ(SceneDoor::ariaRun(s).guided.evolutionTutorialTimer, 0);
     EXPECT_TRUE(saves.evolutionSeen);
 }
 

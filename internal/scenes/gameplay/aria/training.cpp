@@ -24,8 +24,8 @@ namespace {
 constexpr int64_t lessonCurrency = 2000;
 constexpr int64_t lessonLives = 50;
 
-trainingState& tr(ariaRoom s) { return s.modes().training; }
-const trainingState& tr(ariaRoomView s) { return s.modes().training; }
+trainingState& tr(ariaRoom s) { return s.run().training; }
+const trainingState& tr(ariaRoomView s) { return s.run().training; }
 
 bool kindIs(const trainingState& t, std::string_view k) { return t.lesson != nullptr && t.lesson->Kind == k; }
 
@@ -33,7 +33,7 @@ void pointSavesAt(ariaRoom s, SaveManager* m) { s.host().saveManager = m; }
 
 // Places a Pulse Emitter on the tutorial marker (or the lesson's) for free.
 void placeLessonPulse(ariaRoom s, geom::Vec2 at) {
-    tutorialState& t = s.modes().tutorial;
+    tutorialState& t = s.run().tutorial;
     const geom::Vec2 keep = t.targetPos;
     t.targetPos = at;
     prePlaceTutorialTower(s);
@@ -69,7 +69,7 @@ bool setTrainingLesson(ariaRoom s, std::string_view id) {
     s.SetDifficulty(1);
     // The mode setter would close the lesson: the showcase modes are set directly.
     GameMode& mode = s.world().gameMode;
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     t = {};
     t.active = true;
     t.lesson = lesson;
@@ -103,14 +103,14 @@ void initTrainingLesson(ariaRoom s) {
     resetGuidedEconomy(s, lessonCurrency, lessonLives);
     s.shell().gameSpeed = 1;
     dir.waveMgr.AutoSend = false;
-    ariaState& a = m.aria;
+    ariaState& a = s.run().aria;
     clearTransmissions(a);
     a.hudVisible = true;
     a.targetingSlot = -1;
     a.abilities = {};
     m.sel.tower.clear();
     clearSelection(s);
-    tutorialState& tut = m.tutorial;
+    tutorialState& tut = s.run().tutorial;
     tut.postShowcase = false;
     tut.step = 2;
     tut.pendingStep = 0;
@@ -151,7 +151,7 @@ void initTrainingLesson(ariaRoom s) {
         // The hero showcase plays the lesson's hero phase from the hub.
         tut.step = 0;
         dir.waves = heroShowcaseWaves();
-        m.heroShowcase.fromStageSelect = true;
+        s.run().heroShowcase.fromStageSelect = true;
         for (int64_t i = 0; i < 5; ++i) {
             if (ariaHeroOrder[size_t(i)] != t.lesson->Tower) continue;
             dir.waveMgr.WaveNumber = i;
@@ -171,18 +171,18 @@ bool updateTrainingLesson(ariaRoom s, double dt) {
     trainingState& t = tr(s);
     if (t.lesson == nullptr) return false;
     if (t.complete) return true;
-    if (s.modes().aria.overlayActive || s.shell().state != StatePlaying) return false;
+    if (s.run().aria.overlayActive || s.shell().state != StatePlaying) return false;
     const std::string& kind = t.lesson->Kind;
     World& w = s.world();
     if (kind == "basic" || kind == "controls") {
-        if (s.modes().tutorial.step != 14) return false;
+        if (s.run().tutorial.step != 14) return false;
         t.timer += dt;
         if (t.timer < 3) return false;
         finishTrainingLesson(s, true);
         return true;
     }
     if (kind == "hero") {
-        const int64_t step = s.modes().heroShowcase.step;
+        const int64_t step = s.run().heroShowcase.step;
         if (step < 4 || step > 16 || (step - 4) % 3 != 0) return false;
         t.timer += dt;
         if (t.timer < 1.5) return false;
@@ -191,7 +191,7 @@ bool updateTrainingLesson(ariaRoom s, double dt) {
     }
     if (kind != "ability") return false;
     if (w.towers.empty()) placeLessonPulse(s, t.marker);
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     bool boosted = false;
     for (const ARIABoostZone& z : w.ariaBoostZones) {
         if (z.Def == nullptr) continue;
@@ -228,11 +228,11 @@ void finishTrainingLesson(ariaRoom s, bool practiced) {
     recordTrainingProgress(s, t.practiced, true, false);
     sceneModeStates& m = s.modes();
     s.shell().state = StateVictory;
-    clearTransmissions(m.aria);
+    clearTransmissions(s.run().aria);
     s.waves().waveMgr.isActive = false;
-    m.tutorial.step = 15;
-    m.towerShowcase.step = 0;
-    m.heroShowcase.step = 0;
+    s.run().tutorial.step = 15;
+    s.run().towerShowcase.step = 0;
+    s.run().heroShowcase.step = 0;
     clearSelection(s);
 }
 
@@ -248,7 +248,7 @@ void closeTrainingPractice(ariaRoom s) {
     if (t.lesson == nullptr || t.restarting) return;
     recordTrainingProgress(s, t.practiced, t.complete, !t.complete);
     pointSavesAt(s, t.profile);
-    s.modes().aria.profile = t.ariaProfileKept;
+    s.run().aria.profile = t.ariaProfileKept;
     t = {};
 }
 

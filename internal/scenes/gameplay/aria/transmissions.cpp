@@ -1,3 +1,4 @@
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/game/layout.hpp"
 
@@ -28,7 +29,7 @@ bool inChain(std::string_view id) {
 // The achievements hear of every viewed transmission, also where the profile
 // keeps no mark of it.
 void markSeen(ariaRoom s) {
-    const ariaState& a = s.modes().aria;
+    const ariaState& a = s.run().aria;
     if (a.overlayCaptureOnly) return;
     if (mayMarkTransmissionSeen(s)) s.host().saveManager->MarkTransmissionSeen(a.overlayID);
     if (AchievementReporter* ach = s.host().achievements; ach != nullptr) ach->OnTransmissionViewed();
@@ -37,7 +38,7 @@ void markSeen(ariaRoom s) {
 void playTick(ariaRoom s) { s.world().events->Sound(soundTransmissionTick); }
 
 void show(ariaRoom s, std::string_view id, std::string_view text, data::AriaEmotion emotion) {
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     a.overlayActive = true;
     a.overlayText.assign(text);
     splitBriefingWordsWithEnds(a.overlayWords, &a.overlayWordEnds, a.overlayText);
@@ -53,7 +54,7 @@ void show(ariaRoom s, std::string_view id, std::string_view text, data::AriaEmot
 }
 
 void closeAndReact(ariaRoom s) {
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     a.overlayActive = false;
     onAriaOverlayDismissed(s);
     // The chain is over when nothing new was shown: the held transmission comes now.
@@ -74,7 +75,7 @@ bool mayMarkTransmissionSeen(ariaRoomView s) {
 void queueAriaOverlay(ariaRoom s, std::string_view id, std::string_view text, data::AriaEmotion emotion) {
     // Without the host's transmission service nobody would ever close it.
     if (s.modes().mp.conn != nullptr || s.host().ariaOverlay == nullptr) return;
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     // The Reprise introduction's lines come with gaps between them (the slow
     // motion, the prompt, the rewind): it holds newcomers across those too.
     const bool chainRunning = (a.overlayActive && inChain(a.overlayID)) || repriseIntroRunning(s);
@@ -187,7 +188,7 @@ std::string renderNarrativeOverlayText(ariaRoomView s, std::string_view text) {
 }
 
 bool usesCompactAriaBark(ariaRoomView s) {
-    const ariaState& a = s.modes().aria;
+    const ariaState& a = s.run().aria;
     const World& w = s.world();
     const sceneModeStates& m = s.modes();
     if (!a.overlayActive || s.shell().state != StatePlaying) return false;
@@ -202,7 +203,7 @@ bool usesCompactAriaBark(ariaRoomView s) {
 }
 
 void updateAriaOverlay(ariaRoom s, double dt) {
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     const bool press = std::exchange(a.mcpPressContinue, false);
     const bool tap = std::exchange(a.compactTouchSkip, false);
     if (!a.overlayActive) return;
@@ -286,7 +287,7 @@ void updateAriaOverlay(ariaRoom s, double dt) {
 }
 
 void onAriaOverlayDismissed(ariaRoom s) {
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     if (a.overlayCaptureOnly) {
         a.overlayCaptureOnly = false;
         return;
@@ -296,7 +297,7 @@ void onAriaOverlayDismissed(ariaRoom s) {
     if (w.crescendoActive && s.onCrescendoOverlayDismissed(id)) return;
     if (onRepriseIntroOverlayDismissed(s, id)) return;
     if (id == "tutorial_welcome") {
-        s.modes().tutorial.step = 2;
+        s.run().tutorial.step = 2;
         return;
     }
     if (id == "hs_aria_hello") {
@@ -311,7 +312,7 @@ void onAriaOverlayDismissed(ariaRoom s) {
 }
 
 void mcpDismissOverlaysForCapture(ariaRoom s) {
-    ariaState& a = s.modes().aria;
+    ariaState& a = s.run().aria;
     for (int i = 0; i < 16 && a.overlayActive; ++i) {
         a.overlayWordIdx = int64_t(a.overlayWords.size());
         a.overlayFadeTimer = 0;
@@ -320,7 +321,7 @@ void mcpDismissOverlaysForCapture(ariaRoom s) {
     }
 }
 
-void installAriaTextViews(ariaRoom s, ariaTextViews* v) { s.modes().aria.textViews = v; }
+void installAriaTextViews(ariaRoom s, ariaTextViews* v) { s.run().aria.textViews = v; }
 
 void ariaTransmissions::QueueOverlay(std::string_view id, std::string_view text, int64_t emotion) {
     queueAriaOverlay(scene, id, text, static_cast<data::AriaEmotion>(emotion));
@@ -329,10 +330,10 @@ void ariaTransmissions::QueueOverlay(std::string_view id, std::string_view text,
 void ariaTransmissions::Update(double dt) { updateAriaOverlay(scene, dt); }
 
 bool ariaTransmissions::HoldsGame() {
-    const ariaState& a = scene.modes().aria;
+    const ariaState& a = scene.ariaView().aria;
     return a.overlayActive && a.overlayFadeTimer == 0 && !usesCompactAriaBark(scene);
 }
 
-bool ariaTransmissions::Showing() { return scene.modes().aria.overlayActive; }
+bool ariaTransmissions::Showing() { return ariaRoom(scene).run().aria.overlayActive; }
 
 }  // namespace hw::gameplay

@@ -15,10 +15,10 @@ namespace {
 constexpr int64_t tutorialCurrency = 500;
 
 bool inTutorial(ariaRoomView s) { return s.world().gameMode == ModeTutorial; }
-tutorialState& tut(ariaRoom s) { return s.modes().tutorial; }
-const tutorialState& tut(ariaRoomView s) { return s.modes().tutorial; }
+tutorialState& tut(ariaRoom s) { return s.run().tutorial; }
+const tutorialState& tut(ariaRoomView s) { return s.run().tutorial; }
 
-bool overlayShown(ariaRoomView s) { return s.modes().aria.overlayActive; }
+bool overlayShown(ariaRoomView s) { return s.run().aria.overlayActive; }
 
 // Whether the player has the wave information before them: the phone's open
 // preview, elsewhere the pointer on the telemetry (the HUD answers that).
@@ -51,7 +51,7 @@ bool groupSelectedWithPanel(const selectionState& sel) { return sel.showingUpgra
 void initTutorial(ariaRoom s) {
     World& w = s.world();
     sceneModeStates& m = s.modes();
-    tutorialState& t = m.tutorial;
+    tutorialState& t = s.run().tutorial;
     const geom::Vec2 keep = t.targetPos;
     t = {};
     t.targetPos = keep;
@@ -250,12 +250,12 @@ void updateTutorial(ariaRoom s, double dt) {
         }
         case 8:
             if (w.towers.size() < 2) break;
-            if (m.training.active && m.training.lessonKind == "controls") {
+            if (s.run().training.active && s.run().training.lessonKind == "controls") {
                 advanceTutorial(s, 9, "tutorial_drag_intro");
                 break;
             }
             advanceTutorial(s, 14, {});
-            if (!m.training.active)
+            if (!s.run().training.active)
                 queueAriaOverlay(s, "training_core_ready",
                                  "Defense ready. Credits and tower upgrades last for this stage. Finish the waves, then "
                                  "try heroes or group controls in CODEX > TRAINING whenever you like.",

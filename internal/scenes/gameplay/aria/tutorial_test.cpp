@@ -53,12 +53,12 @@ struct Tutorial : ::testing::Test {
         s.SetForcedSeed(5);
         s.OnEnter();
     }
-    tutorialState& tut() { return SceneDoor::modes(s).tutorial; }
+    tutorialState& tut() { return SceneDoor::ariaRun(s).tutorial; }
     World& w() { return SceneDoor::world(s); }
     // One update; a shown transmission is answered with confirm every other
     // tick until it fades (a confirm then would reach the battlefield).
     void tick() {
-        const ariaState& a = SceneDoor::modes(s).aria;
+        const ariaState& a = SceneDoor::ariaRun(s).aria;
         input.confirm = a.overlayActive && a.overlayFadeTimer == 0 && (ticks++ % 2 == 0);
         ASSERT_TRUE(s.Update());
         input.confirm = false;
@@ -82,7 +82,7 @@ struct Tutorial : ::testing::Test {
 TEST_F(Tutorial, WelcomeAnswersConfirmWhenTheWindowStartsUnfocused) {
     input.focused = false;
     s.OnEnter();
-    ASSERT_EQ(SceneDoor::modes(s).aria.overlayID, "tutorial_welcome");
+    ASSERT_EQ(SceneDoor::ariaRun(s).aria.overlayID, "tutorial_welcome");
     for (int64_t i = 0; i < 600 && tut().step != 2; ++i) {
         tick();
         ASSERT_NE(s.State(), StatePaused) << "after " << i + 1 << " updates";
@@ -99,7 +99,7 @@ TEST_F(Tutorial, FullPathToCompletion) {
     ASSERT_EQ(tut().step, 1);
     EXPECT_EQ(w().currency, 500);
     EXPECT_EQ(w().lives, 30);
-    EXPECT_EQ(SceneDoor::modes(s).aria.overlayID, "tutorial_welcome");
+    EXPECT_EQ(SceneDoor::ariaRun(s).aria.overlayID, "tutorial_welcome");
     ASSERT_TRUE(runTo(2, 600));  // the welcome's dismissal moves the machine on
     EXPECT_TRUE(isTutorialBlockingPlacement(s));
     SceneDoor::modes(s).sel.tower = "pulse";
@@ -117,7 +117,7 @@ TEST_F(Tutorial, FullPathToCompletion) {
     ASSERT_TRUE(runTo(8, 600));
     ASSERT_NE(place(tut().targetPos.X + 120, tut().targetPos.Y + 160), nullptr);
     ASSERT_TRUE(runTo(14, 600));
-    EXPECT_EQ(SceneDoor::modes(s).aria.overlayID, "training_core_ready");
+    EXPECT_EQ(SceneDoor::ariaRun(s).aria.overlayID, "training_core_ready");
     EXPECT_FALSE(isTutorialBlockingWaves(s));
     // Free play: everything is allowed; more towers finish the level.
     for (double dx : {-140.0, 260.0, 420.0}) place(tut().targetPos.X + dx, tut().targetPos.Y + 200);
@@ -154,7 +154,7 @@ TEST_F(Tutorial, PermissionsFollowTheStep) {
 }
 
 TEST_F(Tutorial, SellingTheOnlyTowerGoesBackToStepTwo) {
-    SceneDoor::modes(s).aria.overlayActive = false;
+    SceneDoor::ariaRun(s).aria.overlayActive = false;
     tut().step = 6;
     w().currency = 10;
     tick();
@@ -163,7 +163,7 @@ TEST_F(Tutorial, SellingTheOnlyTowerGoesBackToStepTwo) {
 }
 
 TEST_F(Tutorial, PauseIgnoresEarlyClicks) {
-    SceneDoor::modes(s).aria.overlayActive = false;
+    SceneDoor::ariaRun(s).aria.overlayActive = false;
     tut().step = 3;
     beginTutorialObservation(s, 4, {}, 3);
     input.confirm = true;

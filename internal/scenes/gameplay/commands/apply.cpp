@@ -6,6 +6,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
@@ -182,7 +183,7 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c) {
         }
         case commandKind::ariaSlot: activateARIAFromPlayerInput(s, c.index); return {};
         case commandKind::ariaTarget: {
-            ariaState& aria = s.modes().aria;
+            ariaState& aria = ariaRoom(s).run().aria;
             handleARIATargetClick(s, c.x, c.y);
             if (aria.targetingSlot == c.index) {
                 cancelARIATargeting(s);

@@ -44,7 +44,7 @@ struct coopLink : ::testing::Test {
         e.scene.SetMode(ModeCoop);
         e.scene.SetLevel(1);
         e.scene.OnEnter();
-        SceneDoor::modes(e.scene).aria.mcpSkipBriefing = true;
+        SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
         SceneDoor::shell(e.scene).state = StatePlaying;
     }
     static coop::coopRuntime& rt(Scene& s) { return coopRoom(s).runtime(); }

@@ -98,7 +98,7 @@ struct coopResult : ::testing::Test {
         e.scene.SetMode(ModeCoop);
         e.scene.SetLevel(1);
         e.scene.OnEnter();
-        SceneDoor::modes(e.scene).aria.mcpSkipBriefing = true;
+        SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
         SceneDoor::shell(e.scene).state = StatePlaying;
     }
     static void win(Scene& s) {

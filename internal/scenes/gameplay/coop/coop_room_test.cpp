@@ -177,7 +177,7 @@ struct switchyardScript : coopEntry {
 };
 
 TEST_F(switchyardScript, BothSeatsPlayTheSwitchyardToAllThreeMedals) {
-    SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
     s = &enter(ModeCoop, 4, 1, 7);  // the headless run's seed and plan
     std::array<coop::coopCommandRuntimeState, 2> suites{};
     suites[0].Valid = suites[1].Valid = true;

@@ -12,7 +12,7 @@
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
@@ -38,7 +38,7 @@ int64_t currencyOf(coopRoom& room, size_t seat) {
 // The working slots belong to the acting seat; the other's wait in its seat.
 const std::array<ARIAAbility, 4>& abilitiesOf(coopRoom& room, size_t seat) {
     const sceneModeStates& m = room.modes();
-    return !seatsActive(m) || m.mp.activePlayerID == int64_t(seat) ? m.aria.abilities : m.mp.players[seat].AriaAbilities;
+    return !seatsActive(m) || m.mp.activePlayerID == int64_t(seat) ? room.ariaView().aria.abilities : m.mp.players[seat].AriaAbilities;
 }
 
 std::string heroStatus(coopRoom& room, size_t seat) {

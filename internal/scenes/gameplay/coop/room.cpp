@@ -215,7 +215,7 @@ bool applyControlRule(coopRoom room, const encounterCommand& c, std::string& not
             w.levelNum = op;
             // Without a connection the scene seeds itself: the session's seed goes with it.
             if (mp.conn == nullptr) {
-                room.dev().mcpForcedSeed = mp.seed;
+                room.agents().forceSeed(mp.seed);
                 reenterStage(room);
                 return true;
             }

@@ -12,7 +12,7 @@
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -67,7 +67,7 @@ bool switchyardUIAvailable(coopRoom room) {
     if (room.presentation().pauseMenuOpen) return false;
     if (room.world().enemySide.intro.active || room.waves().bossEntrance || room.presentation().bossDeathAnimation)
         return false;
-    const ariaState& aria = room.modes().aria;
+    const ariaState& aria = room.ariaView().aria;
     if (!room.replay().playing() && aria.overlayActive && aria.overlayFadeTimer == 0 && !usesCompactAriaBark(room))
         return false;
     const GameState st = room.shell().state;

@@ -8,6 +8,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/coop/rules.hpp"
 #include "internal/maze/maps.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/leave_control.hpp"
@@ -99,7 +100,7 @@ std::span<const endScreenAction> endScreenAvailableActions(endOfLevelRoom room) 
                    bool primary) { b[n++] = {id, label, key, accent, primary}; };
     const bool victory = endScreenVictory(room), defeat = endScreenDefeat(room);
     if (!victory && !defeat) return {};
-    if (m.training.active) {
+    if (ariaRoom(room).run().training.active) {
         add(endActionLeave, "BACK TO TRAINING", "[ENTER]", 1, true);
     } else if (w.gameMode == ModeTutorial && victory) {
         add(endActionLeave, "CONTINUE", "[ENTER]", 1, true);
@@ -153,7 +154,7 @@ bool performEndScreenAction(endOfLevelRoom room, endScreenActionID id) {
         if (host.game != nullptr) host.game->SetScene(to);
     };
     const bool victory = endScreenVictory(room);
-    if (m.training.active) {
+    if (ariaRoom(room).run().training.active) {
         go(2);
     } else if (w.gameMode == ModeTutorial && victory) {
         if (host.saveManager != nullptr) host.saveManager->SetTutorialCompleted(true);
@@ -186,20 +187,19 @@ bool performEndScreenAction(endOfLevelRoom room, endScreenActionID id) {
 
 void reenterStage(endOfLevelRoom room) {
     sceneModeStates& m = room.modes();
-    sceneDevHooks& dev = room.dev();
-    if (dev.devConsolePerfTest) dev.perfTestPending = true;
+    room.agents().keepPerfTestForReentry();
     if (m.mp.conn != nullptr) m.mp.preserveConnection = true;  // the session goes on into the new encounter
     // A training lesson keeps its practice profile across the restart.
-    m.training.restarting = m.training.lesson != nullptr;
+    ariaRoom(room).run().training.restarting = ariaRoom(room).run().training.lesson != nullptr;
     room.OnExit();
     room.OnEnter();
-    m.training.restarting = false;
+    ariaRoom(room).run().training.restarting = false;
     ++room.endOfLevel().stageReentries;
 }
 
 void restartLevel(endOfLevelRoom room) {
     sceneHostServices& host = room.host();
-    room.dev().skipTowerShowcase = true;
+    room.agents().skipNextTowerShowcase();
     if (room.world().gameMode == ModeEndless && host.saveManager != nullptr) host.saveManager->ClearActiveEndlessRun();
     reenterStage(room);
 }

@@ -150,7 +150,7 @@ TEST(EndScreenFormat, DurationsAndLargeNumbers) {
 class EndScreenScene : public ::testing::Test {
 protected:
     void enter(GameMode mode = ModeCampaign, int64_t level = 1) {
-        SceneDoor::dev(enc.scene).skipTowerShowcase = SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+        SceneDoor::dev(enc.scene).skipTowerShowcase = SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
         enc.enterCampaign(level, 11, 1, 1);
         if (mode != ModeCampaign) SceneDoor::world(enc.scene).gameMode = mode;
     }

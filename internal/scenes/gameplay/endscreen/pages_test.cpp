@@ -90,7 +90,7 @@ public:
 class PausePages : public ::testing::Test {
 protected:
     void SetUp() override {
-        SceneDoor::dev(enc.scene).skipTowerShowcase = SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+        SceneDoor::dev(enc.scene).skipTowerShowcase = SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
         enc.enterCampaign(1, 11, 1, 1);
         enc.scene.SetInput(&in);
         enc.scene.SetAudio(&audio);

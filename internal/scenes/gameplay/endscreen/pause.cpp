@@ -5,6 +5,7 @@
 #include <array>
 
 #include "internal/game/screen_class.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_input.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
@@ -101,7 +102,7 @@ bool pauseAndOpenMenu(endOfLevelRoom room) {
 bool pauseAndOpenStats(endOfLevelRoom room) {
     sceneShellState& sh = room.shell();
     // The companion's deck shows again even when the pause is refused.
-    if (sh.state < StateVictory || sh.state == StatePaused) room.modes().aria.hudVisible = true;
+    if (sh.state < StateVictory || sh.state == StatePaused) ariaRoom(room).run().aria.hudVisible = true;
     if (!pauseForMenu(room)) return false;
     openPausePage(room, true, false);
     return true;

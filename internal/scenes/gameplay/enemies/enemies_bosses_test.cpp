@@ -70,7 +70,7 @@ struct EnemyBosses : ::testing::Test {
     World& live() { return shell ? SceneDoor::world(*shell) : w; }
     // The line shown first: ARIA's on a scene, the outlet's first on a World.
     std::string_view shownLine() {
-        if (shell) return SceneDoor::modes(*shell).aria.overlayID;
+        if (shell) return SceneDoor::ariaRun(*shell).aria.overlayID;
         return field.events.overlays.empty() ? std::string_view{} : std::string_view(field.events.overlays.front());
     }
     void enter(int routes, int points, const std::vector<WaveDef>& waves = {wave(1, {{"basic", 1, 0, 0}})}) {

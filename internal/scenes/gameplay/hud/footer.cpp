@@ -4,6 +4,7 @@
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/deck.hpp"
+#include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/tablet_footer_draw.hpp"
@@ -70,7 +71,7 @@ void drawPausedBox(drovik::Image* dst, double time, double x, double y, double w
 
 // The ARIA slot whose target is being chosen (0..3), while not paused; else -1.
 int64_t ariaTargetingSlot(const sceneView& s) {
-    const int64_t slot = s.modeStates().aria.targetingSlot;
+    const int64_t slot = s.ariaView().aria.targetingSlot;
     return s.State() != StatePaused && slot >= 0 && slot < 4 ? slot : -1;
 }
 
@@ -99,7 +100,7 @@ footerTextLines gameplayHUD::desktopFooterStatusLines(const sceneView& s, const 
     }
     if (const int64_t slot = ariaTargetingSlot(s); slot >= 0) {
         l.primary = ui::FrameText(std::string_view("ARIA TARGETING"));
-        if (const auto* def = s.modeStates().aria.abilities[size_t(slot)].Def) {
+        if (const auto* def = s.ariaView().aria.abilities[size_t(slot)].Def) {
             auto& b = text.begin();
             b.append(def->Name);
             asciiUpperInPlace(b);
@@ -165,7 +166,7 @@ footerTextLines gameplayHUD::desktopFooterContextLines(const sceneView& s) {
 std::optional<std::pair<double, double>> footerAriaDeck(const sceneView& s, const hudMetrics& m) {
     const RepriseState* r = s.repriseView().repriseState;
     const bool reprise = r != nullptr && !r->Hidden;
-    const auto& aria = s.modeStates().aria;
+    const auto& aria = s.ariaView().aria;
     if (m.tablet() || !ariaDeckShown(aria, m, reprise)) return std::nullopt;
     const auto d = ariaHUDLayout(m, reprise);
     return std::pair{d.X, d.W};

@@ -214,7 +214,7 @@ TEST_F(HudGolden, RogueAscensionAndHeatBadges) {
 // slot aims, its targeting line in place of the speed buttons.
 TEST_F(HudGolden, FooterFollowsTheSelectionAndARIA) {
     auto& sel = SceneDoor::modes(enc.scene).sel;
-    auto& aria = SceneDoor::modes(enc.scene).aria;
+    auto& aria = SceneDoor::ariaRun(enc.scene).aria;
     Tower* t = SceneDoor::world(enc.scene).towers[2];
     sel.placed = t;
     sel.towers.assign(1, t);
@@ -275,7 +275,7 @@ TEST_F(HudGolden, TabletAutoRectIsTheFooterToggleAndPhoneDrawsNothing) {
 
 TEST_F(HudGolden, WaveRulesByMode) {
     auto& mode = SceneDoor::world(enc.scene).gameMode;
-    auto& tut = SceneDoor::modes(enc.scene).tutorial;
+    auto& tut = SceneDoor::ariaRun(enc.scene).tutorial;
     struct Case {
         const char* name;
         GameMode mode;

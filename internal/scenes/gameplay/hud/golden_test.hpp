@@ -31,7 +31,7 @@ using rendertesting::golden::expectGolden;
 // level-1 script and the roster of a profile that has unlocked every tower.
 // The stage briefing and the tower showcase are skipped, as a development run does.
 inline void enterLevelOneRunning(headlessEncounter& enc) {
-    SceneDoor::dev(enc.scene).skipTowerShowcase = SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+    SceneDoor::dev(enc.scene).skipTowerShowcase = SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
     enc.enterCampaign(1, 1, 1, 1);
     const auto* pulse = data::GetTower("pulse");
     ASSERT_NE(pulse, nullptr);

@@ -7,6 +7,7 @@
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/catalogue.hpp"
+#include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/hud/boss_bar.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/phone_sheet_draw.hpp"
@@ -192,7 +193,7 @@ bool isTutorialBlockingEarlyWave(const sceneView& s) {
     const auto g = s.world().gameMode;
     if (g == ModeHeroShowcase) return true;
     if (g != ModeTutorial) return false;
-    const auto& t = s.modeStates().tutorial;
+    const auto& t = s.ariaView().tutorial;
     return t.pendingStep != 0 || !(t.step == 11 || t.step >= 14);
 }
 
@@ -560,14 +561,14 @@ bool gameplayHUD::handleDesktopSpeedControlsInput(const sceneView& s, const hudI
     const hudMetrics m = currentHUDMetrics();
     if (m.tablet() || m.phone() || in.pauseMenuOpen) return false;
     if (s.State() == StatePaused || s.State() >= 2) return false;
-    if (const int64_t slot = s.modeStates().aria.targetingSlot; slot >= 0 && slot < 4) return false;
+    if (const int64_t slot = s.ariaView().aria.targetingSlot; slot >= 0 && slot < 4) return false;
     auto f = desktopFooterLayout(m, footerAriaDeck(s, m));
     auto r = desktopSpeedControlsRectLayout(f.statusX + 10, f.y, f.statusW - 20, f.height);
     if (!r.ok) return false;
     const bool slower = insideInclusive(r.slower, x, y), faster = insideInclusive(r.faster, x, y);
     if (!slower && !faster) return false;
     const auto g = s.world().gameMode;
-    if (g == ModeVersus || (g == ModeTutorial && s.modeStates().tutorial.step < 13)) return true;
+    if (g == ModeVersus || (g == ModeTutorial && s.ariaView().tutorial.step < 13)) return true;
     const int64_t i = s.GameSpeedIndex();
     if (slower && i > 0) act.RequestGameSpeedIndex(i - 1);
     if (faster && i < s.maxAllowedGameSpeedIndex()) act.RequestGameSpeedIndex(i + 1);

@@ -7,6 +7,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/hud/boss_bar.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
@@ -312,7 +313,7 @@ void phoneHUDDrawer::drawPhoneBossHealthBar(drovik::Image* dst, const sceneView&
 }
 
 std::string_view phoneFlyingAlertHint(const sceneView& s) {
-    if (s.modeStates().missileTutorial.active) return "PLACE MISSILE LAUNCHERS AT THE MARKERS";
+    if (s.ariaView().missileTutorial.active) return "PLACE MISSILE LAUNCHERS AT THE MARKERS";
     const int64_t intro = s.repriseView().repriseIntroState;
     if (s.world().levelNum == 8 && intro >= 1 && intro <= 3) return "GROUND TOWERS CANNOT TARGET AIR";
     return "USE MISSILES, RAIL, DISRUPTORS, OR DRONES";
@@ -428,9 +429,9 @@ void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, 
     const double t = s.world().time;
     const bool reprise = s.repriseView().repriseState != nullptr;
     int64_t count = 0;
-    for (const ARIAAbility& a : modes.aria.abilities)
+    for (const ARIAAbility& a : s.ariaView().aria.abilities)
         if (a.Type != data::ARIAAbilityType::None) ++count;
-    const bool targeting = modes.aria.targetingSlot >= 0;
+    const bool targeting = s.ariaView().aria.targetingSlot >= 0;
     const phoneActionBarButtons l = phoneActionBarLayout(m, reprise);
     const PhoneActionBar& bar = modes.phone.actionBar;
     auto state = [&](std::string_view label, bool enabled, bool active) -> uint8_t {
@@ -460,7 +461,7 @@ void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, 
             constexpr std::string_view keys[] = {"Q", "W", "E", "R"};
             int64_t j = 0;
             for (size_t slot = 0; slot < 4; ++slot) {
-                const ARIAAbility& ab = modes.aria.abilities[slot];
+                const ARIAAbility& ab = s.ariaView().aria.abilities[slot];
                 if (ab.Type == data::ARIAAbilityType::None) continue;
                 const geom::Vec2 p = ariaFanBtnPos(m, j++, two, ax, ay);
                 const bool cooling = ab.Cooldown > 0;

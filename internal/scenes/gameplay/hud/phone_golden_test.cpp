@@ -114,8 +114,8 @@ TEST_F(PhoneGolden, BandDrawerAndFan) {
     modes.sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
     modes.sel.tower = "pulse";
     SceneDoor::world(enc.scene).currency = 120;  // some cards unaffordable
-    modes.aria.abilities[0].Type = data::ARIAAbilityType::Fermata;
-    modes.aria.abilities[2].Type = data::ARIAAbilityType::Fortissimo;
+    SceneDoor::ariaRun(enc.scene).aria.abilities[0].Type = data::ARIAAbilityType::Fermata;
+    SceneDoor::ariaRun(enc.scene).aria.abilities[2].Type = data::ARIAAbilityType::Fortissimo;
     modes.phone.actionBar.ariaFanOpen = true;
     for (int i = 0; i < 3; ++i) frame();  // the caches warm on the first frames
     EXPECT_EQ(drawAllocs, 0u);

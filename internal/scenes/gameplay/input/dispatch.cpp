@@ -1,3 +1,4 @@
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
@@ -149,12 +150,12 @@ bool clickChain(inputRoom s, const inputSnapshot& in) {
     // The desktop's ARIA deck: a card fires its slot, the Reprise card asks for the rewind.
     if (in.layout.screenClass == game::ScreenClassDesktop) {
         const bool reprise = s.repriseView().repriseState != nullptr;
-        const int64_t card = hitTestARIAHUD(s.modes().aria, in.layout, reprise, x, y);
+        const int64_t card = hitTestARIAHUD(ariaRoom(s).run().aria, in.layout, reprise, x, y);
         if (card == 4) handleRepriseActivation(s);
         else if (card >= 0) activateARIAFromPlayerInput(s, card);
         if (card >= 0) return true;
     }
-    if (const int64_t slot = s.modes().aria.targetingSlot; slot >= 0) {
+    if (const int64_t slot = ariaRoom(s).run().aria.targetingSlot; slot >= 0) {
         if (appliesLocally(s)) handleARIATargetClick(s, x, y);
         encounterCommand target = indexCommand(commandKind::ariaTarget, slot);
         target.x = x, target.y = y;
@@ -202,7 +203,7 @@ void startWaveFromLocalInput(inputRoom s) {
     if (!appliesLocally(s)) return sendCommand(s, towerCommand(commandKind::sendWave, 0));
     (void)s.sendNextWaveEarly();
     sendCommand(s, towerCommand(commandKind::sendWave, 0));
-    tutorialState& tut = s.modes().tutorial;
+    tutorialState& tut = ariaRoom(s).run().tutorial;
     if (w.gameMode == ModeTutorial && tut.step == 11) tut.waveSummoned = true;
 }
 
@@ -210,7 +211,7 @@ bool autoSendLocked(inputRoomView s) {
     const GameMode g = s.world().gameMode;
     if (g == ModeCoop || g == ModeHeroShowcase || g == ModeVersus) return true;
     if (g != ModeTutorial) return false;
-    const tutorialState& t = s.modes().tutorial;
+    const tutorialState& t = s.ariaView().tutorial;
     const bool teaching = t.step == 12 && t.pendingStep == 13 && t.autoSendOn;
     return !teaching && !(t.pendingStep == 0 && t.step >= 12);
 }
@@ -264,7 +265,7 @@ inputSnapshot readInputSnapshot(inputRoom s, InputView* in) {
 void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
     World& w = s.world();
     selectionState& sel = s.modes().sel;
-    ariaState& aria = s.modes().aria;
+    ariaState& aria = ariaRoom(s).run().aria;
     // A compact bark took this tick's click or confirm.
     if (aria.compactInputUsed) {
         aria.compactInputUsed = false;

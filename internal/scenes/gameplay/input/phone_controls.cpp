@@ -1,3 +1,4 @@
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/phone_escalation.hpp"
 
@@ -35,7 +36,7 @@ bool hasReprise(inputRoomView s) { return s.repriseView().repriseState != nullpt
 
 int64_t equippedAbilities(inputRoomView s) {
     int64_t n = 0;
-    for (const ARIAAbility& a : s.modes().aria.abilities)
+    for (const ARIAAbility& a : s.ariaView().aria.abilities)
         if (a.Type != data::ARIAAbilityType::None) ++n;
     return n;
 }
@@ -125,7 +126,7 @@ bool handlePhoneActionBarInput(inputRoom s, const layoutMetrics& m, double x, do
     if (compact) (void)closePhoneARIAFanForCompactBark(s, m);
     const bool reprise = hasReprise(s);
     const phoneActionBarButtons l = phoneActionBarLayout(m, reprise);
-    if (modes.aria.targetingSlot >= 0 && l.cancel.ContainsInclusive(x, y)) {
+    if (ariaRoom(s).run().aria.targetingSlot >= 0 && l.cancel.ContainsInclusive(x, y)) {
         cancelARIATargeting(s);
         return true;
     }
@@ -136,7 +137,7 @@ bool handlePhoneActionBarInput(inputRoom s, const layoutMetrics& m, double x, do
         const double side = phoneFanButtonSize(m);
         int64_t j = 0;
         for (int64_t slot = 0; slot < 4; ++slot) {
-            if (modes.aria.abilities[size_t(slot)].Type == data::ARIAAbilityType::None) continue;
+            if (ariaRoom(s).run().aria.abilities[size_t(slot)].Type == data::ARIAAbilityType::None) continue;
             const geom::Vec2 p = ariaFanBtnPos(m, j++, two, a.X, a.Y);
             if (!square(p.X, p.Y, side).ContainsInclusive(x, y)) continue;
             bar.ariaFanOpen = false;

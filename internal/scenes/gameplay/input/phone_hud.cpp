@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
@@ -153,8 +154,8 @@ bool handlePhoneHUDInput(inputRoom s, const layoutMetrics& m, double x, double y
         return toggle(&phoneHUDDetails::showEconomyDetails, d.hudDetailDismiss);
     if (phoneHUDWaveZoneBounds(m).ContainsInclusive(x, y)) {
         toggle(&phoneHUDDetails::showWavePreview, d.wavePreviewDismiss);
-        if (d.showWavePreview && w.gameMode == ModeTutorial && modes.tutorial.step == 5)
-            modes.tutorial.waveInfoSeen = true;
+        if (d.showWavePreview && w.gameMode == ModeTutorial && ariaRoom(s).run().tutorial.step == 5)
+            ariaRoom(s).run().tutorial.waveInfoSeen = true;
         return true;
     }
     if (phoneHUDHealthZoneBounds(m).ContainsInclusive(x, y))

@@ -240,7 +240,7 @@ TEST_F(PhoneControls, ActionBarGeometry) {
 }
 
 TEST_F(PhoneControls, ActionBarTaps) {
-    ariaState& aria = modes.aria;
+    ariaState& aria = SceneDoor::ariaRun(enc.scene).aria;
     for (size_t i = 0; i < 3; ++i) {
         aria.abilities[i].Type = data::ARIAAbilityType::Fermata;
         aria.abilities[i].Cooldown = 100;  // cooling down: a fan tap still asks, and nothing fires

@@ -1,3 +1,4 @@
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 
@@ -277,7 +278,7 @@ void submitTowerTargetingChoice(inputRoom s, Tower* t, int64_t mode, int64_t tar
 bool upgradeAllSelected(inputRoom s) {
     World& w = s.world();
     if (!tutorialAllowsUpgrade(s)) return false;
-    if (w.gameMode == ModeTutorial && s.modes().tutorial.step == 10) {
+    if (w.gameMode == ModeTutorial && ariaRoom(s).run().tutorial.step == 10) {
         // Step 10 teaches the group upgrade: two must be affordable in a row.
         int64_t left = w.currency, affordable = 0;
         forEachSelected(s, [&](Tower* t) {
@@ -302,7 +303,7 @@ bool upgradeAllSelected(inputRoom s) {
     });
     if (any) {
         w.events->Sound(soundUpgrade);
-        if (w.gameMode == ModeTutorial && s.modes().tutorial.step == 10) s.modes().tutorial.multiUpDone = true;
+        if (w.gameMode == ModeTutorial && ariaRoom(s).run().tutorial.step == 10) ariaRoom(s).run().tutorial.multiUpDone = true;
     }
     return any;
 }
@@ -501,10 +502,10 @@ bool handleTargetingModalClick(inputRoom s, const layoutMetrics& m, double x, do
 bool requestGameSpeedFromLocalInput(inputRoom s, int64_t index) {
     if (s.world().gameMode == ModeVersus) return false;
     sceneModeStates& modes = s.modes();
-    if (!tutorialAllowsSpeedChange(s) || modes.missileTutorial.active) return false;
+    if (!tutorialAllowsSpeedChange(s) || ariaRoom(s).run().missileTutorial.active) return false;
     if (index > 4 || index == s.GameSpeedIndex()) return false;
     if (!s.setGameSpeedIndex(index)) return false;
-    if (s.world().gameMode == ModeTutorial && modes.tutorial.step == 13) modes.tutorial.speedChanged = true;
+    if (s.world().gameMode == ModeTutorial && ariaRoom(s).run().tutorial.step == 13) ariaRoom(s).run().tutorial.speedChanged = true;
     return true;
 }
 

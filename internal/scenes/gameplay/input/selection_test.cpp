@@ -216,7 +216,7 @@ TEST_F(Selection, UpgradeRowAndUpgradeAll) {
 
     // The tutorial's group-upgrade step wants two affordable upgrades.
     w.gameMode = ModeTutorial;
-    SceneDoor::modes(s).tutorial.step = 10;
+    SceneDoor::ariaRun(s).tutorial.step = 10;
     w.currency = towerUpgradePrice(s, a) + towerUpgradePrice(s, b) - 1;
     EXPECT_FALSE(upgradeAllSelected(s));
     EXPECT_EQ(a->Level + b->Level, 1);
@@ -429,7 +429,7 @@ TEST_F(Selection, TargetingModalRowsKeepTheOtherChoice) {
 
 TEST_F(Selection, AriaGatesAndTargeting) {
     Tower* a = put("pulse", 700, 600);
-    ariaState& aria = SceneDoor::modes(s).aria;
+    ariaState& aria = SceneDoor::ariaRun(s).aria;
     // A compact bark that took the click: the tick's input is spent.
     aria.compactInputUsed = true;
     dispatchPlayerInput(s, click(702, 601));
@@ -614,7 +614,7 @@ TEST_F(Selection, AnotherTowerSlidesItsPanelInAfresh) {
 }
 
 TEST_F(Selection, DesktopDeckCardArmsItsSlot) {
-    ariaState& aria = SceneDoor::modes(s).aria;
+    ariaState& aria = SceneDoor::ariaRun(s).aria;
     aria.abilities[0] = {data::ARIAAbilityType::DaCapo, data::GetStarUpgrade("star_dc_1"), 0, 0};
     ASSERT_TRUE(aria.abilities[0].Ready());
     aria.targetingSlot = -1;

@@ -119,7 +119,7 @@ void Scene::makeCrescendoChoice(int64_t answer) {
     crescendo.healing = true;
     crescendo.healCycle = 0;
     crescendo.healTimer = 2.0;
-    if (!devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop && saveManager != nullptr)
+    if (!devRun().devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop && saveManager != nullptr)
         saveManager->MarkTransmissionSeen(answer == 1 ? "crescendo_choice_yes" : "crescendo_choice_no");
     if (achievements != nullptr) achievements->OnCrescendoChoice(answer == 1);
 }

@@ -251,7 +251,7 @@ void Scene::finalizeStats() {
 }
 
 void Scene::recordLifetimeStats(bool victory) {
-    if (saveManager == nullptr || devConsolePerfTest) return;
+    if (saveManager == nullptr || devRun().devConsolePerfTest) return;
     if (gameMode == ModeTowerPreview || gameMode == ModeTutorial || gameMode == ModeCoop || gameMode == ModeVersus)
         return;
     MatchStatsReport r;

@@ -4,7 +4,7 @@
 #include "internal/data/factions.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -16,10 +16,10 @@ bool shown(const enemyIntroState& in, std::string_view id) {
     return std::find(in.shownThisRun.begin(), in.shownThisRun.end(), id) != in.shownThisRun.end();
 }
 
-void restoreSpeed(Scene& s) {
-    World& world = SceneDoor::world(s);
+void restoreSpeed(shellStepRoom s) {
+    World& world = s.world();
     enemyIntroState& in = world.enemySide.intro;
-    if (in.speedOverridden && std::fabs(SceneDoor::shell(s).gameSpeed - in.speedAfterOverride) <= 0.001) SceneDoor::shell(s).gameSpeed = in.speedSnapshot;
+    if (in.speedOverridden && std::fabs(s.shell().gameSpeed - in.speedAfterOverride) <= 0.001) s.shell().gameSpeed = in.speedSnapshot;
 }
 
 void clearCard(enemyIntroState& in) {
@@ -41,8 +41,8 @@ std::string_view enemyIntroCounterText(const data::EnemyDef& def) {
     return def.Counter;
 }
 
-void resetEnemyIntroForLevel(Scene& s) {
-    World& world = SceneDoor::world(s);
+void resetEnemyIntroForLevel(shellStepRoom s) {
+    World& world = s.world();
     enemyIntroState& in = world.enemySide.intro;
     in.shownThisRun.clear();
     in.recentBadge.clear();
@@ -52,10 +52,10 @@ void resetEnemyIntroForLevel(Scene& s) {
     clearCard(in);
 }
 
-void updateEnemyIntros(Scene& s, double step) {
+void updateEnemyIntros(shellStepRoom s, double step) {
     // A showcase's featured enemies get no cards: the spotlight explains them.
     if (towerShowcaseRunning(s)) return;
-    World& world = SceneDoor::world(s);
+    World& world = s.world();
     enemyIntroState& in = world.enemySide.intro;
     for (size_t i = 0; i < in.recentBadge.size();) {
         in.recentBadge[i].second -= step;
@@ -69,7 +69,7 @@ void updateEnemyIntros(Scene& s, double step) {
         tickEnemyIntro(s, step);
         return;
     }
-    if (SceneDoor::host(s).saveManager == nullptr || SceneDoor::replay(s).playing() || (SceneDoor::modes(s).mp.conn != nullptr && !SceneDoor::modes(s).mp.isHost)) return;
+    if (s.host().saveManager == nullptr || s.replay().playing() || (s.modes().mp.conn != nullptr && !s.modes().mp.isHost)) return;
     if (world.gameMode != ModeCampaign) return;
     if (Enemy* e = findEnemyIntroCandidate(world); e != nullptr) startEnemyIntro(s, e);
 }
@@ -85,8 +85,8 @@ Enemy* findEnemyIntroCandidate(World& s) {
     return nullptr;
 }
 
-void startEnemyIntro(Scene& s, Enemy* e) {
-    World& world = SceneDoor::world(s);
+void startEnemyIntro(shellStepRoom s, Enemy* e) {
+    World& world = s.world();
     enemyIntroState& in = world.enemySide.intro;
     in.active = true;
     in.enemyID = e->Def->ID;
@@ -95,18 +95,18 @@ void startEnemyIntro(Scene& s, Enemy* e) {
     in.timer = 0;
     in.dismissed = false;
     in.exitFade = 0;
-    in.speedSnapshot = SceneDoor::shell(s).gameSpeed;
+    in.speedSnapshot = s.shell().gameSpeed;
     in.speedOverridden = false;
     in.speedAfterOverride = 0;
-    if (SceneDoor::shell(s).gameSpeed > 0.4) {
-        SceneDoor::shell(s).gameSpeed = std::max(0.05, SceneDoor::shell(s).gameSpeed * 0.25);
+    if (s.shell().gameSpeed > 0.4) {
+        s.shell().gameSpeed = std::max(0.05, s.shell().gameSpeed * 0.25);
         in.speedOverridden = true;
-        in.speedAfterOverride = SceneDoor::shell(s).gameSpeed;
+        in.speedAfterOverride = s.shell().gameSpeed;
     }
 }
 
-void tickEnemyIntro(Scene& s, double step) {
-    World& world = SceneDoor::world(s);
+void tickEnemyIntro(shellStepRoom s, double step) {
+    World& world = s.world();
     enemyIntroState& in = world.enemySide.intro;
     in.timer += step;
     if (!in.dismissed) {
@@ -117,17 +117,17 @@ void tickEnemyIntro(Scene& s, double step) {
     if (in.exitFade >= 0.25) finishEnemyIntro(s);
 }
 
-bool enemyIntroDismissPressed(Scene& s) {
-    InputView* in = SceneDoor::host(s).input;
+bool enemyIntroDismissPressed(shellStepRoom s) {
+    InputView* in = s.host().input;
     if (in == nullptr) return false;
     return in->MouseJustPressed() || in->KeyJustPressed("Space") || in->KeyJustPressed("Enter") ||
            in->KeyJustPressed("Escape") || in->ActionPressed("confirm") || in->ActionPressed("cancel");
 }
 
-void finishEnemyIntro(Scene& s) {
-    World& world = SceneDoor::world(s);
+void finishEnemyIntro(shellStepRoom s) {
+    World& world = s.world();
     enemyIntroState& in = world.enemySide.intro;
-    if (SceneDoor::host(s).saveManager != nullptr && !SceneDoor::dev(s).devConsolePerfTest && world.gameMode != ModeVersus && world.gameMode != ModeCoop &&
+    if (s.host().saveManager != nullptr && !s.dev().devConsolePerfTest && world.gameMode != ModeVersus && world.gameMode != ModeCoop &&
         world.enemySide.profile != nullptr)
         world.enemySide.profile->MarkEnemyIntroShown(in.enemyID);
     if (!in.enemyID.empty()) {

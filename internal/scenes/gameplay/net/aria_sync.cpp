@@ -7,6 +7,7 @@
 #include "internal/data/star_upgrades.hpp"
 #include "internal/multiplayer/conn.hpp"
 #include "internal/multiplayer/match/aria.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/room_detail.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
@@ -41,14 +42,14 @@ mp::ARIAStatePayload nextAuthoritativeARIAState(netRoom s) {
         for (size_t seat = 0; seat < 2; ++seat) {
             const bool acting = md.mp.activePlayerID == int64_t(seat);
             const playerSeat& rec = md.mp.players[seat];
-            p.TargetingSlots[seat] = acting ? md.aria.targetingSlot : rec.AriaTargetingSlot;
+            p.TargetingSlots[seat] = acting ? s.ariaView().aria.targetingSlot : rec.AriaTargetingSlot;
             for (size_t i = 0; i < 4; ++i) {
-                const ARIAAbility& a = acting ? md.aria.abilities[i] : rec.AriaAbilities[i];
+                const ARIAAbility& a = acting ? s.ariaView().aria.abilities[i] : rec.AriaAbilities[i];
                 p.Abilities[seat][i] = {int64_t(a.Type), a.Cooldown, a.Charges};
             }
         }
     }
-    for (const ARIAFirewall& fw : md.aria.firewalls) {
+    for (const ARIAFirewall& fw : s.ariaView().aria.firewalls) {
         if (fw.Def == nullptr) continue;
         if (p.Firewalls.size() >= mm::ARIAMaxEffects) break;
         const mm::Point a = f.ToCanonical({fw.Start.X, fw.Start.Y}), b = f.ToCanonical({fw.End.X, fw.End.Y});
@@ -60,14 +61,14 @@ mp::ARIAStatePayload nextAuthoritativeARIAState(netRoom s) {
         const mm::Point c = f.ToCanonical({z.Pos.X, z.Pos.Y});
         p.BoostZones.push_back({c.x, c.y, z.Timer, z.Def->ID, z.BuffDamageOverride, z.ChainLightning});
     }
-    for (const ARIADaCapoGate& g : md.aria.daCapoGates) {
+    for (const ARIADaCapoGate& g : s.ariaView().aria.daCapoGates) {
         if (g.Def == nullptr) continue;
         if (p.DaCapoGates.size() >= mm::ARIAMaxEffects) break;
         const mm::Point c = f.ToCanonical({g.Pos.X, g.Pos.Y});
         p.DaCapoGates.push_back({c.x, c.y, g.PathID, g.Timer, g.Def->ID, g.CheckTick});
     }
-    p.EMPFlashTimer = md.aria.empFlashTimer;
-    p.EMPStunDur = md.aria.empStunDuration;
+    p.EMPFlashTimer = s.ariaView().aria.empFlashTimer;
+    p.EMPStunDur = s.ariaView().aria.empStunDuration;
     return p;
 }
 
@@ -102,7 +103,7 @@ bool applyAuthoritativeARIAState(netRoom s, bool force, const mp::ARIAStatePaylo
     if (!mm::acceptARIAState(p, force, ns.ariaRevision, ctx)) return false;
 
     const mm::CanonicalFrame f = frameOf(md.mp);
-    ariaState& aria = md.aria;
+    ariaState& aria = ariaRoom(s).run().aria;
     aria.firewalls.clear();
     for (const mp::ARIAFirewallSync& r : p.Firewalls) {
         ARIAFirewall fw;
@@ -166,7 +167,7 @@ void handleARIAState(netRoom s, std::string_view bytes) {
 
 void updateClientARIAVisuals(netRoom s, double dt) {
     sceneModeStates& md = s.modes();
-    ariaState& aria = md.aria;
+    ariaState& aria = ariaRoom(s).run().aria;
     if (seatsActive(md)) {
         for (playerSeat& p : md.mp.players)
             for (ARIAAbility& a : p.AriaAbilities) a.Cooldown = std::max(0.0, a.Cooldown - dt);

@@ -21,6 +21,7 @@
 #include "internal/multiplayer/match/aria.hpp"
 #include "internal/multiplayer/match/canonical.hpp"
 #include "internal/replay/action.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
@@ -198,11 +199,11 @@ int64_t seatCurrency(netRoom& s, uint8_t seat) {
 // A seat's ARIA slots and targeting slot: the working ones for the acting seat.
 const std::array<ARIAAbility, 4>& seatAbilities(netRoom& s, uint8_t seat) {
     const sceneModeStates& m = s.modes();
-    return !seatsActive(m) || m.mp.activePlayerID == seat ? m.aria.abilities : m.mp.players[seat].AriaAbilities;
+    return !seatsActive(m) || m.mp.activePlayerID == seat ? s.ariaView().aria.abilities : m.mp.players[seat].AriaAbilities;
 }
 int64_t seatTargetingSlot(netRoom& s, uint8_t seat) {
     const sceneModeStates& m = s.modes();
-    return !seatsActive(m) || m.mp.activePlayerID == seat ? m.aria.targetingSlot : m.mp.players[seat].AriaTargetingSlot;
+    return !seatsActive(m) || m.mp.activePlayerID == seat ? s.ariaView().aria.targetingSlot : m.mp.players[seat].AriaTargetingSlot;
 }
 
 bool abilityCastable(const ARIAAbility& a) {
@@ -383,7 +384,7 @@ bool applyValidated(netRoom& s, const peerCommand& pc) {
     if (c.kind == commandKind::reprise) return startSeatReprise(s, c.seat);
     if (c.kind == commandKind::ariaTarget)
         // A click that leaves the ability armed found nothing to cast on.
-        return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s, c)) && s.modes().aria.targetingSlot == -1; });
+        return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s, c)) && ariaRoom(s).run().aria.targetingSlot == -1; });
     if (c.kind == commandKind::place) return placeForSeat(s, c, false) != nullptr;
     if (c.kind == commandKind::undo) return undoForSeat(s, c, false);
     const bool ok = asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s, c)); });
@@ -620,7 +621,7 @@ const data::StarUpgradeDef* seatAbilityDefinition(netRoom& s, uint8_t seat, int6
             return data::GetStarUpgrade(coop::ariaStarUpgrade(type));
     }
     const sceneModeStates& md = s.modes();
-    if (!seatsActive(md)) return data::GetARIAAbilityDef(md.aria.upgrades, data::ARIAAbilityType(type));
+    if (!seatsActive(md)) return data::GetARIAAbilityDef(s.ariaView().aria.upgrades, data::ARIAAbilityType(type));
     return data::GetARIAAbilityDef(md.mp.players[seat].AriaUpgrades, data::ARIAAbilityType(type));
 }
 
@@ -700,7 +701,7 @@ void initMultiplayer(netRoom s) {
         p.AriaTargetingSlot = -1;
         // A versus seat is neutral: no ARIA, no stars, no mastery.
         if (w.gameMode != ModeVersus) {
-            p.AriaAbilities = m.aria.abilities, p.AriaUpgrades = m.aria.upgrades;
+            p.AriaAbilities = ariaRoom(s).run().aria.abilities, p.AriaUpgrades = ariaRoom(s).run().aria.upgrades;
             p.StarMods = m.starMods, p.MasteryPerks = w.match.masteryPerks;
         } else {
             p.StarMods = data::ComputeTowerStarMods({}), p.MasteryPerks = data::ComputeMasteryPerkMods({});
@@ -751,9 +752,9 @@ void syncFromPlayer(netRoom s, int64_t seat) {
     if (!seatsActive(m) || seat < 0 || seat > 1) return;
     const playerSeat& p = m.mp.players[size_t(seat)];
     s.world().currency = p.Currency;
-    m.aria.abilities = p.AriaAbilities;
-    m.aria.upgrades = p.AriaUpgrades;
-    m.aria.targetingSlot = p.AriaTargetingSlot;
+    ariaRoom(s).run().aria.abilities = p.AriaAbilities;
+    ariaRoom(s).run().aria.upgrades = p.AriaUpgrades;
+    ariaRoom(s).run().aria.targetingSlot = p.AriaTargetingSlot;
     m.starMods = p.StarMods;
     s.world().match.masteryPerks = p.MasteryPerks;
 }
@@ -763,9 +764,9 @@ void syncToPlayer(netRoom s, int64_t seat) {
     if (!seatsActive(m) || seat < 0 || seat > 1) return;
     playerSeat& p = m.mp.players[size_t(seat)];
     p.Currency = s.world().currency;
-    p.AriaAbilities = m.aria.abilities;
-    p.AriaUpgrades = m.aria.upgrades;
-    p.AriaTargetingSlot = m.aria.targetingSlot;
+    p.AriaAbilities = ariaRoom(s).run().aria.abilities;
+    p.AriaUpgrades = ariaRoom(s).run().aria.upgrades;
+    p.AriaTargetingSlot = ariaRoom(s).run().aria.targetingSlot;
     p.StarMods = m.starMods;
     p.MasteryPerks = s.world().match.masteryPerks;
 }

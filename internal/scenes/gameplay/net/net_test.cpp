@@ -64,7 +64,7 @@ struct netPair : ::testing::Test {
         e.scene.SetMode(ModeCoop);
         e.scene.SetLevel(1);
         e.scene.OnEnter();
-        SceneDoor::modes(e.scene).aria.mcpSkipBriefing = true;
+        SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
     }
     // A free build spot on the host's field, the same on the guest's.
     std::pair<double, double> freeSpot(int skip = 0) {
@@ -607,7 +607,7 @@ void giveSeatAbility(Scene& s, uint8_t seat, size_t slot, data::ARIAAbilityType 
     // The seat owns it: a peer's ARIA state names only abilities a seat owns or its suite carries.
     m.mp.players[seat].AriaAbilities[slot] = a;
     m.mp.players[seat].AriaUpgrades[a.Def->ID] = true;
-    if (m.mp.activePlayerID == seat) m.aria.abilities[slot] = a, m.aria.upgrades[a.Def->ID] = true;
+    if (m.mp.activePlayerID == seat) SceneDoor::ariaRun(s).aria.abilities[slot] = a, SceneDoor::ariaRun(s).aria.upgrades[a.Def->ID] = true;
 }
 
 size_t messagesOf(const memoryConn& c, mp::MsgType t) {
@@ -630,10 +630,10 @@ TEST_F(netPair, GuestsARIAActsForItsOwnSeatOnTheHost) {
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_FALSE(answers[0].Rejected);
     EXPECT_GT(hm.mp.players[1].AriaAbilities[0].Cooldown, 0);
-    EXPECT_EQ(hm.aria.abilities[0].Cooldown, 0) << "the host's own seat keeps its Fermata";
+    EXPECT_EQ(SceneDoor::ariaRun(host.scene).aria.abilities[0].Cooldown, 0) << "the host's own seat keeps its Fermata";
     EXPECT_EQ(messagesOf(hostConn, mp::MsgType::ARIAState), 1u);
-    EXPECT_GT(gm.aria.abilities[0].Cooldown, 0) << "the guest shows its seat's cooldown from the host's state";
-    EXPECT_GT(gm.aria.empFlashTimer, 0);
+    EXPECT_GT(SceneDoor::ariaRun(guest.scene).aria.abilities[0].Cooldown, 0) << "the guest shows its seat's cooldown from the host's state";
+    EXPECT_GT(SceneDoor::ariaRun(guest.scene).aria.empFlashTimer, 0);
 
     // The same slot again while it cools down: refused, nothing more cast.
     hostConn.sent.clear();
@@ -649,8 +649,8 @@ TEST_F(netPair, GuestsARIAActsForItsOwnSeatOnTheHost) {
     ASSERT_TRUE(applyPlayerCommand(guest.scene, indexCommand(commandKind::ariaSlot, 1)));
     exchange();
     EXPECT_EQ(hm.mp.players[1].AriaTargetingSlot, 1);
-    EXPECT_EQ(hm.aria.targetingSlot, -1) << "the host's own aim is not armed";
-    EXPECT_EQ(gm.aria.targetingSlot, 1);
+    EXPECT_EQ(SceneDoor::ariaRun(host.scene).aria.targetingSlot, -1) << "the host's own aim is not armed";
+    EXPECT_EQ(SceneDoor::ariaRun(guest.scene).aria.targetingSlot, 1);
     encounterCommand click = indexCommand(commandKind::ariaTarget, 1);
     click.x = 700, click.y = 500;
     ASSERT_TRUE(applyPlayerCommand(guest.scene, click));
@@ -662,13 +662,13 @@ TEST_F(netPair, GuestsARIAActsForItsOwnSeatOnTheHost) {
     EXPECT_EQ(hm.mp.players[1].AriaTargetingSlot, -1);
     EXPECT_GT(hm.mp.players[1].AriaAbilities[1].Cooldown, 0);
     ASSERT_EQ(SceneDoor::world(guest.scene).ariaBoostZones.size(), 1u) << "the host's zone replaces the guest's";
-    EXPECT_EQ(gm.aria.targetingSlot, -1);
+    EXPECT_EQ(SceneDoor::ariaRun(guest.scene).aria.targetingSlot, -1);
 }
 
 TEST_F(netPair, HostRefusesAGuestsARIAClickWithNothingArmed) {
     giveSeatAbility(host.scene, 1, 1, data::ARIAAbilityType::Fortissimo);
     giveSeatAbility(host.scene, 0, 1, data::ARIAAbilityType::Fortissimo);
-    SceneDoor::modes(host.scene).aria.targetingSlot = 1;  // the host's own aim does not count for the guest
+    SceneDoor::ariaRun(host.scene).aria.targetingSlot = 1;  // the host's own aim does not count for the guest
     struct {
         const char* name;
         int64_t slot;
@@ -1134,7 +1134,7 @@ TEST_F(netPair, GuestTakesTheCrescendoFromTheHeaderAndRefusesChoicesOutOfRange) 
     SceneDoor::modes(host.scene).crescendo.choiceUI = true;
     SceneDoor::modes(host.scene).crescendo.choice = 1;
     SceneDoor::modes(host.scene).crescendo.cycle = 3;
-    SceneDoor::modes(host.scene).aria.overlayActive = true;
+    SceneDoor::ariaRun(host.scene).aria.overlayActive = true;
     ASSERT_TRUE(sendStateFrame(host.scene));
     ASSERT_TRUE(guest.scene.Update());
     const netSession& gs = *SceneDoor::modes(guest.scene).mp.session;
@@ -1143,7 +1143,7 @@ TEST_F(netPair, GuestTakesTheCrescendoFromTheHeaderAndRefusesChoicesOutOfRange) 
     EXPECT_TRUE(SceneDoor::modes(guest.scene).crescendo.choiceUI);
     EXPECT_EQ(SceneDoor::modes(guest.scene).crescendo.choice, 1);
     EXPECT_EQ(SceneDoor::modes(guest.scene).crescendo.cycle, 3);
-    EXPECT_FALSE(SceneDoor::modes(guest.scene).aria.overlayActive) << "the overlay's bit is not applied";
+    EXPECT_FALSE(SceneDoor::ariaRun(guest.scene).aria.overlayActive) << "the overlay's bit is not applied";
 
     struct badHeader {
         const char* name;
@@ -1279,7 +1279,7 @@ struct netSuitePair : ::testing::Test {
             e->scene.SetMode(ModeCoop);
             e->scene.SetLevel(1);
             e->scene.OnEnter();
-            SceneDoor::modes(e->scene).aria.mcpSkipBriefing = true;
+            SceneDoor::ariaRun(e->scene).aria.mcpSkipBriefing = true;
         }
     }
 };
@@ -1330,7 +1330,7 @@ TEST_F(netSuitePair, EachSeatPlaysItsOwnSuite) {
     }
     EXPECT_EQ(SceneDoor::modes(host.scene).selectedHeroID, "hero_overture");
     EXPECT_EQ(SceneDoor::modes(guest.scene).selectedHeroID, "hero_adagio") << "the guest plays seat 1";
-    EXPECT_EQ(SceneDoor::modes(guest.scene).aria.abilities[1].Def->ID, "star_dis_1") << "its own seat loaded";
+    EXPECT_EQ(SceneDoor::ariaRun(guest.scene).aria.abilities[1].Def->ID, "star_dis_1") << "its own seat loaded";
 }
 
 TEST_F(netSuitePair, GuestInstallsEachSeatsSuiteDefinitions) {

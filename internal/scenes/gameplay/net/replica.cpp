@@ -12,6 +12,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/multiplayer/match/canonical.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/room_detail.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
@@ -271,7 +272,7 @@ void packCrescendo(netRoom& s, mp::FrameHeader& h) {
     const crescendoState& c = s.modes().crescendo;
     if (s.world().crescendoActive) h.Flags |= mp::FrameFlagCrescendo;
     if (c.choiceUI) h.Flags |= mp::FrameFlagCrescendoChoice;
-    if (s.modes().aria.overlayActive) h.Flags |= mp::FrameFlagARIAOverlay;
+    if (ariaRoom(s).run().aria.overlayActive) h.Flags |= mp::FrameFlagARIAOverlay;
     h.CrescendoChoice = wireInt<uint8_t>(std::clamp<int64_t>(c.choice, 0, 2));
     h.CrescendoCycle = wireInt<uint8_t>(std::clamp<int64_t>(c.cycle, 0, 4));
 }

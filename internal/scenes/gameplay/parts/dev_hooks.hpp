@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
@@ -49,6 +50,42 @@ struct sceneDevHooks {
     bool debugProjectileDiagnostics = false;
     double projectileNoSpawnTimer = 0;
     bool projectileAnomalyActive = false;
+};
+
+namespace agent {
+class agentRoom;
+}
+class SceneDoor;
+
+// The development agents' hooks as a room the scene holds. The agents' handle
+// (agent::agentRoom) sets them; the rest of the encounter reads view() and
+// calls the few operations below.
+class sceneAgent {
+public:
+    const sceneDevHooks& view() const { return run; }
+
+    // A co-op encounter plays the session's seed.
+    void forceSeed(int64_t seed) { run.mcpForcedSeed = seed; }
+    // A restart keeps a performance test running into the next entry.
+    void keepPerfTestForReentry() {
+        if (run.devConsolePerfTest) run.perfTestPending = true;
+    }
+    // The next entry goes without the tower showcase; the entry takes the flag.
+    void skipNextTowerShowcase() { run.skipTowerShowcase = true; }
+    bool takeSkipTowerShowcase() { return std::exchange(run.skipTowerShowcase, false); }
+    // The replay the tools armed for this entry, moved into `into`; false when none is armed.
+    bool takePendingReplay(std::vector<std::uint8_t>& into) {
+        if (run.mcpPendingReplayData.empty()) return false;
+        into = std::move(run.mcpPendingReplayData);
+        run.mcpPendingReplayData.clear();
+        return true;
+    }
+
+private:
+    friend class agent::agentRoom;
+    friend class SceneDoor;
+
+    sceneDevHooks run;
 };
 
 }  // namespace hw::gameplay

@@ -332,15 +332,6 @@ struct sceneModeStates {
     escalationState escalation;
     rogueState rogue;
     std::vector<const data::EscalationModifier*> escalationCandidates;
-    // ARIA: slots, world effects, transmissions, briefing.
-    ariaState aria;
-    // Guided play.
-    tutorialState tutorial;
-    trainingState training;
-    towerShowcaseState towerShowcase;
-    heroShowcaseState heroShowcase;
-    missileTutorialState missileTutorial;
-    guidedPlayState guided;
 };
 
 }  // namespace hw::gameplay

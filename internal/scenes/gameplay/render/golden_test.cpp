@@ -116,7 +116,7 @@ TEST_F(BattlefieldGolden, CoopGuestReplica) {
         e->scene.SetMode(ModeCoop);
         e->scene.SetLevel(1);
         e->scene.OnEnter();
-        SceneDoor::modes(e->scene).aria.mcpSkipBriefing = true;
+        SceneDoor::ariaRun(e->scene).aria.mcpSkipBriefing = true;
     }
     auto both = [&](int n) {
         for (int i = 0; i < n; ++i) {
@@ -170,7 +170,7 @@ TEST_F(BattlefieldGolden, CoopGuestReplicaShots) {
         e->scene.SetMode(ModeCoop);
         e->scene.SetLevel(1);
         e->scene.OnEnter();
-        SceneDoor::modes(e->scene).aria.mcpSkipBriefing = true;
+        SceneDoor::ariaRun(e->scene).aria.mcpSkipBriefing = true;
     }
     auto both = [&](int n) {
         for (int i = 0; i < n; ++i) {
@@ -730,7 +730,7 @@ TEST_F(BattlefieldGolden, CoopGuestReplicaStatus) {
         e->scene.SetMode(ModeCoop);
         e->scene.SetLevel(1);
         e->scene.OnEnter();
-        SceneDoor::modes(e->scene).aria.mcpSkipBriefing = true;
+        SceneDoor::ariaRun(e->scene).aria.mcpSkipBriefing = true;
     }
     auto both = [&](int n) {
         for (int i = 0; i < n; ++i) {

@@ -101,7 +101,7 @@ public:
 // Level 15 with towers in play, rewinding: half the animation time in, the
 // field shown 1.5 s back, blended between two snapshots.
 TEST_F(RewindGolden, HalfwayThroughARewind) {
-    SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
     SceneDoor::dev(enc.scene).skipTowerShowcase = true;
     enc.enterCampaign(15, 1, 1, 1);
     const auto* pulse = data::GetTower("pulse");

@@ -7,6 +7,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/pmath/pmath.hpp"
 #include "internal/replay/recorder.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
@@ -55,10 +56,7 @@ void beginReplayPlayback(replayRoom s) {
     rp.replayDesyncs = 0;
     rp.replayFirstDesync.clear();
     // A replay the development tools armed plays at this entry.
-    if (auto& armed = s.dev().mcpPendingReplayData; !armed.empty()) {
-        rp.replayData = std::move(armed);
-        armed.clear();
-    }
+    s.agents().takePendingReplay(rp.replayData);
     if (rp.replayData.empty()) return;
     if (auto r = setupReplayPlayback(s); !r) {
         log::Printf("[REPLAY] playback setup failed: %v", r.error());
@@ -98,7 +96,7 @@ void applyReplayStarMods(replayRoom s) {
     for (const std::string& id : rp.replayHeader->StarUpgrades) owned[id] = true;
     sceneModeStates& m = s.modes();
     m.starMods = data::ComputeTowerStarMods(owned);
-    m.aria.upgrades = owned;
+    ariaRoom(s).run().aria.upgrades = owned;
     log::Printf("[REPLAY] applied %d star upgrades from replay header, startCurrencyMul=%.2f costMul=%.2f",
                 int64_t(owned.size()), m.starMods.StartCurrencyMul, m.starMods.CostMult);
 }

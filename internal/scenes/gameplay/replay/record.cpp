@@ -57,8 +57,8 @@ replay::Header headerOf(replayRoomView s) {
                 types.push_back(m.selectedHeroID);
             writeHeaderLoadout(h, *profile, types);
         }
-        for (const ARIAAbility& a : m.aria.abilities) h.ARIASlots.push_back(int64_t(a.Type));
-        for (const auto& [id, owned] : m.aria.upgrades)
+        for (const ARIAAbility& a : s.ariaView().aria.abilities) h.ARIASlots.push_back(int64_t(a.Type));
+        for (const auto& [id, owned] : s.ariaView().aria.upgrades)
             if (owned) h.StarUpgrades.push_back(id);
         if (auto* store = dynamic_cast<synergyProgressStore*>(sm); store != nullptr) writeHeaderSynergyLevels(h, *store);
     }

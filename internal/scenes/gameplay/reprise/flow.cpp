@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "internal/data/narrative.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -22,7 +23,7 @@ constexpr double crescendoNoMinions = 1e18;
 
 // Queues the pending line, closing without a fade, and clears it.
 void queuePendingLine(repriseRoom s, RepriseState& st) {
-    s.modes().aria.overlayNoFade = true;
+    ariaRoom(s).run().aria.overlayNoFade = true;
     if (AriaOverlayQueue* q = s.host().ariaOverlay; q != nullptr)
         q->QueueOverlay(st.RewindOverlayID, st.RewindOverlayText, st.RewindOverlayEmotion);
     st.RewindOverlayID.clear();

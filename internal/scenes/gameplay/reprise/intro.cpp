@@ -1,3 +1,4 @@
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 
@@ -21,7 +22,7 @@ constexpr int64_t missilesGranted = 6;
 void showRepriseLine(repriseRoom s, std::string_view id) {
     const data::Transmission* t = data::GetRepriseTransmission(id);
     if (t == nullptr) return;
-    s.modes().aria.overlayNoFade = true;
+    ariaRoom(s).run().aria.overlayNoFade = true;
     queueAriaOverlay(s, t->ID, t->Text, t->Emotion);
 }
 

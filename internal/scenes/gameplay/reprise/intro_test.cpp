@@ -30,7 +30,7 @@ struct introFixture : ::testing::Test {
     grantingProfile profile;
 
     void SetUp() override {
-        SceneDoor::modes(s).aria.mcpSkipBriefing = true;
+        SceneDoor::ariaRun(s).aria.mcpSkipBriefing = true;
         enc.enterCampaign(8, 42, 1, 1);
         s.SetAriaOverlay(&channel);
         s.SetSaveManager(&profile);
@@ -41,12 +41,12 @@ struct introFixture : ::testing::Test {
         }
     }
     sceneRepriseState& rs() { return SceneDoor::repriseRun(s); }
-    const ariaState& aria() { return SceneDoor::modes(s).aria; }
+    const ariaState& aria() { return SceneDoor::ariaRun(s).aria; }
     // Reveals the shown line, continues past it and lets a fade run out.
     void dismiss() {
         const std::string id = aria().overlayID;
         for (int i = 0; i < 60 && aria().overlayActive && aria().overlayID == id; ++i) {
-            SceneDoor::modes(s).aria.mcpPressContinue = i < 2;
+            SceneDoor::ariaRun(s).aria.mcpPressContinue = i < 2;
             updateAriaOverlay(s, 1.0 / 60);
         }
     }
@@ -99,7 +99,7 @@ TEST_F(introFixture, TheChainRunsToTheMissileTutorialAndHoldsNewcomers) {
     ASSERT_EQ(st.UsesRemaining, 1);
     const double speed = SceneDoor::shell(s).gameSpeed;
     rs().repriseIntroState = 1;
-    SceneDoor::modes(s).aria.overlayNoFade = true;
+    SceneDoor::ariaRun(s).aria.overlayNoFade = true;
     queueReprise("reprise_surprise");
     queueAriaOverlay(s, "newcomer", "A line that arrives mid-chain.", data::AriaEmotion(0));
     EXPECT_EQ(aria().overlayID, "reprise_surprise");

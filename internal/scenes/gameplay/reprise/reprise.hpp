@@ -28,6 +28,7 @@ class repriseRoom : public sceneRoom {
 public:
     repriseRoom(Scene& s) : sceneRoom(s) {}  // implicit: the shell passes itself
     repriseRoom(const sceneRoom& r) : sceneRoom(r) {}
+    using sceneRoom::ariaView;
     using sceneRoom::endOfLevel;
     using sceneRoom::host;
     using sceneRoom::modes;
@@ -54,6 +55,7 @@ public:
     repriseRoomView(const Scene& s) : sceneRoomView(s) {}  // implicit, like the room
     repriseRoomView(const sceneView& v) : sceneRoomView(v) {}
     repriseRoomView(const sceneRoomView& r) : sceneRoomView(r) {}
+    using sceneRoomView::ariaView;
     using sceneRoomView::endOfLevel;
     using sceneRoomView::host;
     using sceneRoomView::modes;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "internal/core/panic.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
@@ -233,7 +234,7 @@ void restoreEconomyAndWaves(repriseRoom s, const GameSnapshot& snap) {
 // ARIA's cooldowns (the Reprise's own excepted), firewalls, boost zones and gates.
 void restoreARIA(repriseRoom s, const GameSnapshot& snap) {
     World& w = s.world();
-    ariaState& aria = s.modes().aria;
+    ariaState& aria = ariaRoom(s).run().aria;
     for (size_t i = 0; i < 4; ++i)
         if (aria.abilities[i].Type != data::ARIAAbilityType::Reprise) aria.abilities[i].Cooldown = snap.ARIACooldowns[i];
     aria.firewalls.clear();
@@ -405,7 +406,7 @@ void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
 
     s.rebuildSpatialGrid();
     rs.repriseTowerSet.clear();
-    s.modes().aria.targetingSlot = -1;
+    ariaRoom(s).run().aria.targetingSlot = -1;
 
     if (st != nullptr) {
         if (!skipCorruption) st->Cooldown = st->MaxCooldown;

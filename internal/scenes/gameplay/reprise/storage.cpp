@@ -64,7 +64,7 @@ void setupEncounterReprise(repriseRoom s) {
     sceneRepriseState& r = s.run();
     const World& w = s.world();
     if (w.gameMode == ModeCoop || w.gameMode == ModeVersus) return;
-    const data::StarUpgradeSet& owned = s.modes().aria.upgrades;
+    const data::StarUpgradeSet& owned = s.ariaView().aria.upgrades;
     int64_t tier = owned.empty() ? 0 : data::GetHighestARIATier(owned, "reprise");
     if (w.gameMode == ModeRoguelike) {
         // A run's fight always has one, shaped by the run.
@@ -176,7 +176,7 @@ bool repriseSnapshotFits(repriseRoomView s, const GameSnapshot& slot) {
             slot.ActiveWaves[i].SpawnGroups.cap < int64_t(a.Def.Spawns.size()))
             return false;
     }
-    const ariaState& aria = s.modes().aria;
+    const ariaState& aria = s.ariaView().aria;
     if (slot.Firewalls.cap < int64_t(aria.firewalls.size()) || slot.BoostZones.cap < int64_t(w.ariaBoostZones.size()) ||
         slot.DaCapoGates.cap < int64_t(aria.daCapoGates.size()))
         return false;

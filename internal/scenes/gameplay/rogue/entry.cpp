@@ -1,5 +1,6 @@
 #include "internal/scenes/gameplay/rogue/entry.hpp"
 
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/rogue/run_hooks.hpp"
 
@@ -103,7 +104,7 @@ void rogueFillARIASlots(rogueEncounterRoom room) {
     rogueRunHooks* hooks = rogueRunHooksOf(room);
     if (hooks == nullptr) return;
     std::array<data::StarUpgradeDef, 4>& defs = hooks->ariaDefs;
-    std::array<ARIAAbility, 4>& slots = room.modes().aria.abilities;
+    std::array<ARIAAbility, 4>& slots = ariaRoom(room).run().aria.abilities;
     size_t n = 0;
     for (const rogue::RogueARIAAbility& a : c.ARIAAbilities) {
         if (n == slots.size()) break;

@@ -160,7 +160,7 @@ TEST_F(rogueEntry, RunAbilitiesFillTheARIASlots) {
     c.Contract = rogue::ContractInstance{"null_uplink", 1, 0};  // x2
     enter(c);
     const double f = 0.8 * 0.5 * 0.9 * 1.5 * 2;
-    const auto& slots = SceneDoor::modes(enc.scene).aria.abilities;
+    const auto& slots = SceneDoor::ariaRun(enc.scene).aria.abilities;
     struct want {
         AT type;
         const char* name;
@@ -231,7 +231,7 @@ TEST_F(rogueEntry, RunReprise) {
         EXPECT_DOUBLE_EQ(st->RewindDuration, r.rewind > 0 ? r.rewind : tier1->RewindDuration);
         EXPECT_EQ(st->UsesRemaining, tier1->UsesRemaining + r.extraUses);
         // No Reprise entry takes an ARIA slot.
-        for (const ARIAAbility& a : SceneDoor::modes(enc.scene).aria.abilities)
+        for (const ARIAAbility& a : SceneDoor::ariaRun(enc.scene).aria.abilities)
             EXPECT_NE(a.Type, data::ARIAAbilityType::Reprise);
     }
 }

@@ -1,3 +1,4 @@
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/rogue/run_hooks.hpp"
 
@@ -71,7 +72,7 @@ void playSound(rogueEncounterRoom& room, int64_t sound) {
 
 template <class F>
 void eachAbility(rogueEncounterRoom& room, F&& f) {
-    for (ARIAAbility& a : room.modes().aria.abilities) f(a);
+    for (ARIAAbility& a : ariaRoom(room).run().aria.abilities) f(a);
 }
 
 void fireEchoOnKill(rogueEncounterRoom& room, const rogue::RelicMods& m, Enemy* victim) {

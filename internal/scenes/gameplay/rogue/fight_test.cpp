@@ -126,7 +126,7 @@ TEST_F(rogueFight, CooldownDebtRefundsAQuickClear) {
         SCOPED_TRACE(c.name);
         enterWith([](rogue::RogueEncounterConfig& cfg) { cfg.Anomalies = {{"cooldown_debt", 0.5}}; });
         w().damageNumbers.clear();
-        auto& slots = SceneDoor::modes(s).aria.abilities;
+        auto& slots = SceneDoor::ariaRun(s).aria.abilities;
         for (ARIAAbility& a : slots) a.Cooldown = 0;
         slots[1].Cooldown = slots[3].Cooldown = c.cooling;
         r().waveStartElapsed = c.elapsed;
@@ -462,7 +462,7 @@ TEST_F(rogueFight, ApexMarkPaysOnlyInsideItsWindow) {
 
 TEST_F(rogueFight, WaveClearRefreshesARIAEveryNWaves) {
     enterWithRelics([](rogue::RelicMods& m) { m.AriaRefreshEveryNWaves = 2, m.MomentumPerWave = 0.1; });
-    auto& slots = SceneDoor::modes(s).aria.abilities;
+    auto& slots = SceneDoor::ariaRun(s).aria.abilities;
     slots[0].Cooldown = 30;
     rogueOnWaveCleared(s);
     EXPECT_DOUBLE_EQ(slots[0].Cooldown, 30);

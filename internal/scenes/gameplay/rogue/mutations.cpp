@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
@@ -132,7 +133,7 @@ void activateDoubleTime(rogueEncounterRoom room, ARIAAbility& slot) {
 
 void placeImpromptuGates(rogueEncounterRoom room, ARIAAbility& slot) {
     World& w = room.world();
-    std::vector<ARIADaCapoGate>& gates = room.modes().aria.daCapoGates;
+    std::vector<ARIADaCapoGate>& gates = ariaRoom(room).run().aria.daCapoGates;
     const int64_t have = int64_t(gates.size());
     if (w.capacityFrozen &&
         (w.capacityPlan.RepriseDaCapoGates - 2 < have || int64_t(gates.capacity()) - 2 < have))

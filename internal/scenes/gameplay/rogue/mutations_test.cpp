@@ -136,7 +136,7 @@ TEST_F(rogueMutation, ImpromptuPlacesTwoGatesOnTheRoutes) {
     def.Cooldown = 40;
     ARIAAbility slot;
     slot.Def = &def;
-    auto& gates = SceneDoor::modes(s).aria.daCapoGates;
+    auto& gates = SceneDoor::ariaRun(s).aria.daCapoGates;
     gates.clear();
     const int64_t uses = w().match.abilityUses;
     placeImpromptuGates(s, slot);

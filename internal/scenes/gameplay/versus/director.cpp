@@ -25,7 +25,7 @@ namespace mp = multiplayer;
 namespace {
 
 void setAriaHint(Scene& s, std::string_view title, std::string_view text, double seconds) {
-    ariaState& a = SceneDoor::modes(s).aria;
+    ariaState& a = SceneDoor::ariaRun(s).aria;
     a.hintTitle.assign(title);
     a.hintText.assign(text);
     a.hintTimer = seconds;
@@ -146,7 +146,7 @@ public:
         setAriaHint(root, title, text, seconds);
     }
     void RaiseFermataFlash(double seconds) override {
-        double& t = SceneDoor::modes(root).aria.empFlashTimer;
+        double& t = SceneDoor::ariaRun(root).aria.empFlashTimer;
         t = std::max(t, seconds);
     }
     void PlaySound(std::string_view name) override {

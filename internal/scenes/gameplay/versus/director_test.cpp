@@ -131,7 +131,7 @@ TEST_F(versusPair, TheGuestsRushIsArbitratedMirroredAndFired) {
     EXPECT_EQ(gd.Revision, hd.Revision);
     EXPECT_EQ(gd.Seats[1].Signal, 25);
     ASSERT_EQ(gd.Queue.size(), 1u);
-    EXPECT_EQ(SceneDoor::modes(g.scene).aria.hintTitle, "RUSH SENT");
+    EXPECT_EQ(SceneDoor::ariaRun(g.scene).aria.hintTitle, "RUSH SENT");
 
     for (int i = 0; i < 400 && !hd.Queue.empty(); ++i) hostStep();
     ASSERT_TRUE(hd.Queue.empty()) << "the packet fired";
@@ -156,7 +156,7 @@ TEST_F(versusPair, TheHostsFermataNeedsHostilesInItsOwnArena) {
     EXPECT_EQ(hd.Seats[0].Signal, 50);
     EXPECT_EQ(hd.Seats[0].FermatasCast, 1u);
     EXPECT_GT(e->StunTimer, 0);
-    EXPECT_EQ(SceneDoor::modes(h.scene).aria.hintTitle, "FERMATA");
+    EXPECT_EQ(SceneDoor::ariaRun(h.scene).aria.hintTitle, "FERMATA");
     EXPECT_FALSE(requestVersusCommand(h.scene, "fermata"));
     EXPECT_EQ(hd.Seats[0].LastResult.Code, "cooldown");
     EXPECT_FALSE(requestVersusCommand(h.scene, "nuke")) << "not a command: nothing consumed";
@@ -194,8 +194,8 @@ TEST_F(versusPair, TheCommandKeysRequestOncePerPress) {
     hostStep();
     EXPECT_EQ(director(h.scene).Seats[1].LastResult.Code, "unavailable") << "no hostiles in arena 1";
     guestStep();
-    EXPECT_EQ(SceneDoor::modes(g.scene).aria.hintTitle, "COMMAND REJECTED");
-    EXPECT_EQ(SceneDoor::modes(g.scene).aria.hintText, "UNAVAILABLE");
+    EXPECT_EQ(SceneDoor::ariaRun(g.scene).aria.hintTitle, "COMMAND REJECTED");
+    EXPECT_EQ(SceneDoor::ariaRun(g.scene).aria.hintText, "UNAVAILABLE");
     g.scene.SetInput(nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "internal/scenes/gameplay/aria/banner.hpp"
+#include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
@@ -57,7 +58,7 @@ void drawEvolutionTutorialSurface(drovik::Image* dst, uint8_t alpha, double x, d
 
 void drawEvolutionTutorialBanner(drovik::Image* dst, const sceneView& s, const layoutMetrics& m, bool cleanCapture) {
     if (cleanCapture || !evolutionBannerVisible(s)) return;
-    const double remaining = s.modeStates().guided.evolutionTutorialTimer;
+    const double remaining = s.ariaView().guided.evolutionTutorialTimer;
     const uint8_t a = evolutionBannerAlpha(remaining);
     const evolutionBannerLayout l = currentEvolutionTutorialLayout(m);
     drawEvolutionTutorialSurface(dst, a, l.x, l.y, l.w, l.h, s.world().time);

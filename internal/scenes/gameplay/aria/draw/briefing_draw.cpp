@@ -16,6 +16,7 @@
 #include "internal/render/shapes/wireframe_shaders.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
+#include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
@@ -94,7 +95,7 @@ void ariaOverlayDrawer::drawHeroIcon(drovik::Image* dst, std::string_view hero, 
 
 void ariaOverlayDrawer::drawBriefingScreen(drovik::Image* dst, const sceneView& s) {
     if (dst == nullptr) return;
-    const ariaState& a = s.modeStates().aria;
+    const ariaState& a = s.ariaView().aria;
     const layoutMetrics& m = in.metrics;
     const briefingLayout l = currentBriefingLayout(m);
     const double t = in.time;
@@ -146,7 +147,7 @@ void ariaOverlayDrawer::drawBriefingScreen(drovik::Image* dst, const sceneView& 
 }
 
 void ariaOverlayDrawer::drawHeroCards(drovik::Image* dst, const sceneView& s) {
-    const ariaState& a = s.modeStates().aria;
+    const ariaState& a = s.ariaView().aria;
     const layoutMetrics& m = in.metrics;
     if (a.heroCarouselIndex < 0 || a.heroCarouselIndex > 4) return;
     carousel.SelectedIndex = int(a.heroCarouselIndex);
@@ -306,7 +307,7 @@ void ariaOverlayDrawer::drawPreSelected(drovik::Image* dst, const sceneView&, do
 }
 
 void ariaOverlayDrawer::drawConfirmation(drovik::Image* dst, const sceneView& s, double x, double y) {
-    const ariaState& a = s.modeStates().aria;
+    const ariaState& a = s.ariaView().aria;
     const double iy = 0.35 * in.metrics.screenH;
     if (const data::TowerDef* d = data::GetTower(a.briefingHeroChoice); d != nullptr) {
         if (!shapes::TryDrawHero3D(dst, a.briefingHeroChoice, x, iy, in.time, toRGBA(d->Color), 70))

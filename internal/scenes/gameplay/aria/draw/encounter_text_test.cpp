@@ -28,7 +28,7 @@ class EncounterTextPrewarm : public ::testing::Test, public crispGoldenRig {
 public:
     void SetUp() override {
         if (std::string why = startDrawTests(); !why.empty()) GTEST_SKIP() << why;
-        SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+        SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
         SceneDoor::dev(enc.scene).skipTowerShowcase = true;
         enc.scene.SetAriaOverlay(&overlay);
         installAriaTextViews(enc.scene, &drawer);
@@ -59,7 +59,7 @@ public:
     // allocations of those two frames.
     uint64_t allocationsRevealing(const data::Transmission& t) {
         queueAriaOverlay(enc.scene, t.ID, t.Text, data::AriaEmotion::Explaining);
-        ariaState& a = SceneDoor::modes(enc.scene).aria;
+        ariaState& a = SceneDoor::ariaRun(enc.scene).aria;
         const auto words = int64_t(a.overlayWords.size());
         a.overlayTimer = 2;
         a.overlayWordIdx = words;

@@ -51,7 +51,7 @@ public:
     void enterShowcase() {
         forceTowerShowcase(enc.scene, *data::GetTowerShowcase("splash"));
         enc.enterCampaign(2, 11, 1, 1);
-        SceneDoor::modes(enc.scene).towerShowcase.textPhase = 1;
+        SceneDoor::ariaRun(enc.scene).towerShowcase.textPhase = 1;
     }
 
     headlessEncounter enc;
@@ -68,18 +68,18 @@ TEST_F(GuidedGolden, TowerShowcaseSpotlight) {
         painter.Draw(target.get(), enc.scene, in);
         painter.DrawPanel(target.get(), enc.scene, in);
     });
-    EXPECT_TRUE(SceneDoor::modes(enc.scene).guided.spotlightActive);
-    EXPECT_FALSE(SceneDoor::modes(enc.scene).guided.spotlightPanelPending);  // the panel pass took it
+    EXPECT_TRUE(SceneDoor::ariaRun(enc.scene).guided.spotlightActive);
+    EXPECT_FALSE(SceneDoor::ariaRun(enc.scene).guided.spotlightPanelPending);  // the panel pass took it
     rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "guided_showcase", pixels(), W, H);
 }
 
 TEST_F(GuidedGolden, NoSpotlightUnderATransmission) {
     images(64, 64);
     enterShowcase();
-    SceneDoor::modes(enc.scene).aria.overlayActive = true;
+    SceneDoor::ariaRun(enc.scene).aria.overlayActive = true;
     guidedDrawInputs in;
     frame([&] { painter.Draw(target.get(), enc.scene, in); });
-    EXPECT_FALSE(SceneDoor::modes(enc.scene).guided.spotlightActive);
+    EXPECT_FALSE(SceneDoor::ariaRun(enc.scene).guided.spotlightActive);
 }
 
 TEST_F(GuidedGolden, SpotlightAllocatesNothingAfterWarmUp) {
@@ -99,7 +99,7 @@ TEST_F(GuidedGolden, SpotlightAllocatesNothingAfterWarmUp) {
 TEST_F(GuidedGolden, EvolutionBanner) {
     images(640, 200);
     enc.enterOpenField(1, 1);
-    SceneDoor::modes(enc.scene).guided.evolutionTutorialTimer = 0.75;  // half faded
+    SceneDoor::ariaRun(enc.scene).guided.evolutionTutorialTimer = 0.75;  // half faded
     SceneDoor::world(enc.scene).time = 3;
     layoutMetrics m;
     m.screenW = W, m.screenH = H;

@@ -10,6 +10,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
+#include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
@@ -118,7 +119,7 @@ std::span<const std::string> ariaOverlayDrawer::objectiveLines(const sceneView& 
     oi.routes = w.paths;
     oi.hazards = w.hazards;
     oi.waveCount = int64_t(s.waveDirector().waves.size());
-    oi.overlayID = s.modeStates().aria.overlayID;
+    oi.overlayID = s.ariaView().aria.overlayID;
     oi.areaX = in.gameAreaX, oi.areaY = in.gameAreaY, oi.areaW = in.gameAreaW, oi.areaH = in.gameAreaH;
     oi.screenW = in.metrics.screenW, oi.screenH = in.metrics.screenH;
     return overlayObjectiveLines(objectives, oi);
@@ -138,7 +139,7 @@ void ariaOverlayDrawer::ResetOverlayView(bool scroll) {
 }
 
 void ariaOverlayDrawer::UpkeepOverlayView(const sceneView& s, double wheelY) {
-    const ariaState& a = s.modeStates().aria;
+    const ariaState& a = s.ariaView().aria;
     if (!a.overlayActive) return;
     const textViewportBounds b = currentAriaTextViewportBounds(s);
     const std::string_view text = revealedOverlayText(a);
@@ -152,7 +153,7 @@ void ariaOverlayDrawer::UpkeepOverlayView(const sceneView& s, double wheelY) {
 }
 
 bool ariaOverlayDrawer::AdvanceOverlayPage(const sceneView& s) {
-    const ariaState& a = s.modeStates().aria;
+    const ariaState& a = s.ariaView().aria;
     const textViewportBounds b = currentAriaTextViewportBounds(s);
     return ui::AdvanceARIATextPage(a.overlayText, &overlayViewport, b.W, b.H, b.style);
 }
@@ -180,7 +181,7 @@ void ariaOverlayDrawer::ResetBriefingView(bool scroll) {
 }
 
 void ariaOverlayDrawer::UpkeepBriefingView(const sceneView& s, double wheelY) {
-    const ariaState& a = s.modeStates().aria;
+    const ariaState& a = s.ariaView().aria;
     if (a.briefingPhase != 0) return;
     const textViewportBounds b = briefingTextViewportBounds(currentBriefingLayout(in.metrics));
     const std::string_view text = revealedBriefingText(a);
@@ -196,18 +197,18 @@ void ariaOverlayDrawer::UpkeepBriefingView(const sceneView& s, double wheelY) {
 bool ariaOverlayDrawer::AdvanceBriefingPage(const sceneView& s) {
     if (!touchPresentation()) return false;
     const textViewportBounds b = briefingTextViewportBounds(currentBriefingLayout(in.metrics));
-    return ui::AdvanceARIATextPage(s.modeStates().aria.briefingText, &briefingViewport, b.W, b.H, b.style);
+    return ui::AdvanceARIATextPage(s.ariaView().aria.briefingText, &briefingViewport, b.W, b.H, b.style);
 }
 
 bool ariaOverlayDrawer::briefingHasNextPage(const sceneView& s) {
-    const ariaState& a = s.modeStates().aria;
+    const ariaState& a = s.ariaView().aria;
     if (!touchPresentation() || !a.briefingDone) return false;
     const textViewportBounds b = briefingTextViewportBounds(currentBriefingLayout(in.metrics));
     return ui::ARIATextHasNextPage(a.briefingText, &briefingViewport, b.W, b.H, b.style);
 }
 
 int64_t ariaOverlayDrawer::BriefingHeroPress(const sceneView& s, double x, double y) {
-    const ariaState& a = s.modeStates().aria;
+    const ariaState& a = s.ariaView().aria;
     const layoutMetrics& m = in.metrics;
     if (a.briefingPhase != 1) return heroPressNone;
     if (!in.profileHero.empty()) {
@@ -228,7 +229,7 @@ int64_t ariaOverlayDrawer::BriefingHeroPress(const sceneView& s, double x, doubl
 // ---- the full overlay and the bark ----
 
 void ariaOverlayDrawer::drawAriaOverlay(drovik::Image* dst, const sceneView& s) {
-    const ariaState& a = s.modeStates().aria;
+    const ariaState& a = s.ariaView().aria;
     if (dst == nullptr || !a.overlayActive) return;
     const auto [alpha, ease] = overlayAlpha(a);
     if (alpha <= 0) return;
@@ -243,7 +244,7 @@ void ariaOverlayDrawer::drawAriaOverlay(drovik::Image* dst, const sceneView& s) 
 
 void ariaOverlayDrawer::drawContent(drovik::Image* dst, const sceneView& s, rect area, double a, double ease,
                                     double slide) {
-    const ariaState& st = s.modeStates().aria;
+    const ariaState& st = s.ariaView().aria;
     const layoutMetrics& m = in.metrics;
     const double c = area.X + area.W / 2;
     const bool boss = s.world().bossActive != nullptr;
@@ -343,7 +344,7 @@ void ariaOverlayDrawer::drawContent(drovik::Image* dst, const sceneView& s, rect
 }
 
 void ariaOverlayDrawer::drawBark(drovik::Image* dst, const sceneView& s, double a) {
-    const ariaState& st = s.modeStates().aria;
+    const ariaState& st = s.ariaView().aria;
     const layoutMetrics& m = in.metrics;
     ariaBarkLayout l = computeAriaBarkLayout(m);
     if (l.W <= 0 || l.H <= 0) return;
@@ -390,7 +391,7 @@ void ariaOverlayDrawer::drawBark(drovik::Image* dst, const sceneView& s, double 
 
 void ariaOverlayDrawer::drawPortraits(drovik::Image* dst, const sceneView& s) {
     if (dst == nullptr) return;
-    const ariaState& a = s.modeStates().aria;
+    const ariaState& a = s.ariaView().aria;
     // A clean capture shows no portrait.
     const bool capture = s.cleanCapture();
     if (briefingOverlayVisible && !capture)

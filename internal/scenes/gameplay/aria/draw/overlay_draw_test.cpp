@@ -178,14 +178,14 @@ public:
     void SetUp() override {
         if (std::string why = startDrawTests(); !why.empty()) GTEST_SKIP() << why;
         images(1920, 1080);
-        SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+        SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
         enc.scene.SetAriaOverlay(&overlay);
         installAriaTextViews(enc.scene, &drawer);
         enc.enterCampaign(3, 7, 1, 1);
         drawer.in.time = 2.0;
         drawer.in.spectrum = &spectrum;
     }
-    ariaState& aria() { return SceneDoor::modes(enc.scene).aria; }
+    ariaState& aria() { return SceneDoor::ariaRun(enc.scene).aria; }
 
     // The transmission shown for t seconds (all revealed when t is long enough).
     void show(std::string_view id, std::string_view text, double t) {

@@ -5,6 +5,7 @@
 
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
+#include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
@@ -24,7 +25,7 @@ constexpr shapes::RGBA offerColours[2] = {{0, 255, 100, 255}, {255, 190, 60, 255
 constexpr std::string_view offerLabels[2] = {"CONTINUE TRAINING", "SKIP TO CAMPAIGN"};
 
 bool atStep(const sceneView& s, int64_t step) {
-    return s.world().gameMode == ModeHeroShowcase && s.modeStates().heroShowcase.step == step;
+    return s.world().gameMode == ModeHeroShowcase && s.ariaView().heroShowcase.step == step;
 }
 
 uint8_t raised(uint8_t c, double by) { return uint8_t(std::min(255, int(c) + int(by))); }
@@ -38,9 +39,9 @@ void ariaOverlayDrawer::drawHeroShowcaseChoice(drovik::Image* dst, const sceneVi
 }
 
 void ariaOverlayDrawer::drawHeroShowcaseTutorialOffer(drovik::Image* dst, const sceneView& s) {
-    if (dst == nullptr || !atStep(s, 19) || s.modeStates().aria.overlayActive) return;
+    if (dst == nullptr || !atStep(s, 19) || s.ariaView().aria.overlayActive) return;
     const double W = in.metrics.screenW, H = in.metrics.screenH;
-    const heroShowcaseState& h = s.modeStates().heroShowcase;
+    const heroShowcaseState& h = s.ariaView().heroShowcase;
     shapes::DrawRect(dst, {0, 0, 0, 200}, 0, 0, W, H);
     constexpr std::string_view heading = "CONTINUE TRAINING?";
     ui::DrawVaveText(dst, heading, cyan, W / 2 - ui::MeasureVaveText(heading, 22) / 2, 0.36 * H, 22, 1.2);
@@ -72,7 +73,7 @@ int64_t ariaOverlayDrawer::ShowcaseChoicePress(const sceneView& s, double x, dou
     const double W = m.screenW;
     const double d = W < 1400 ? 16 : 20;
     const rect card = heroCarouselCenterCard(m);
-    if (s.modeStates().aria.heroCarouselAnim == 0) {
+    if (s.ariaView().aria.heroCarouselAnim == 0) {
         if (x <= std::max(10.0, card.X - d - 20) + d + 10) return heroPressBack;
         const double right = card.X + card.W + 20 + d > W - 10 ? W - d - 10 : card.X + card.W + 20;
         if (x >= right - 10) return heroPressForward;

@@ -33,7 +33,7 @@ public:
         s.OnEnter();
         drawer.in.time = 2.0;
     }
-    heroShowcaseState& hs() { return SceneDoor::modes(s).heroShowcase; }
+    heroShowcaseState& hs() { return SceneDoor::ariaRun(s).heroShowcase; }
     headlessEncounter enc;
     Scene& s = enc.scene;
     ariaOverlayDrawer drawer;
@@ -41,7 +41,7 @@ public:
 
 TEST_F(HeroShowcaseDraw, ChoiceCards) {
     hs().step = 17;
-    SceneDoor::modes(s).aria.heroCarouselIndex = 2;
+    SceneDoor::ariaRun(s).aria.heroCarouselIndex = 2;
     auto draw = [&] { drawer.drawHeroShowcaseChoice(target.get(), s); };
     for (int i = 0; i < 3; ++i) frame(draw);
     EXPECT_EQ(drawAllocs, 0u) << "after warm-up";
@@ -59,7 +59,7 @@ TEST_F(HeroShowcaseDraw, TrainingOffer) {
     hs().step = 19;
     hs().offerIdx = 1;
     hs().pulse = 1.3;
-    SceneDoor::modes(s).aria.overlayActive = false;
+    SceneDoor::ariaRun(s).aria.overlayActive = false;
     auto draw = [&] { drawer.drawHeroShowcaseTutorialOffer(target.get(), s); };
     // Like the choice, the texts and atlas pages settle over the first frames.
     for (int i = 0; i < 3; ++i) frame(draw);
@@ -86,7 +86,7 @@ TEST_F(HeroShowcaseDraw, ChoicePressesOnTheDesktop) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SceneDoor::modes(s).aria.heroCarouselAnim = c.anim;
+        SceneDoor::ariaRun(s).aria.heroCarouselAnim = c.anim;
         EXPECT_EQ(drawer.ShowcaseChoicePress(s, c.x, c.y), c.want);
     }
     hs().step = 18;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "internal/scenes/gameplay/aria/deck.hpp"
+#include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
@@ -116,7 +117,7 @@ void ariaGuidanceDrawer::drawDeckTooltip(drovik::Image* dst, const sceneView& s,
     const ariaDeckLayout d = ariaHUDLayout(in.metrics, in.hasReprise, in.upgradePanelLeft);
     const double y = d.slotOrigin(hovered).second;
     if (hovered < 4) {
-        drawARIATooltip(dst, s.modeStates().aria.abilities[size_t(hovered)], d.X, y, d.W, in.metrics.screenW,
+        drawARIATooltip(dst, s.ariaView().aria.abilities[size_t(hovered)], d.X, y, d.W, in.metrics.screenW,
                         s.world().time);
     } else if (d.HasReprise) {
         drawRepriseTooltip(dst, s, d.X, y, d.W, in.metrics.screenW);
@@ -124,7 +125,7 @@ void ariaGuidanceDrawer::drawDeckTooltip(drovik::Image* dst, const sceneView& s,
 }
 
 void ariaGuidanceDrawer::drawARIAHintPanel(drovik::Image* dst, const sceneView& s, const layoutMetrics& m) {
-    if (dst == nullptr || s.modeStates().aria.overlayActive) return;
+    if (dst == nullptr || s.ariaView().aria.overlayActive) return;
     const auto [title, text] = ariaHintPanelCopy(s, m.screenClass, hintBuf);
     if (title.empty() && text.empty()) return;
     const double w = hintPanelWidth(m);

@@ -71,7 +71,7 @@ public:
         ui::SetUIScalePercent(100);
         SceneDoor::world(enc.scene).time = 1.25;
     }
-    ariaState& aria() { return SceneDoor::modes(enc.scene).aria; }
+    ariaState& aria() { return SceneDoor::ariaRun(enc.scene).aria; }
 
     headlessEncounter enc;
     crispGoldenRig rig;

@@ -13,6 +13,7 @@
 #include "internal/maze/maps.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/coop_cards.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/kit.hpp"
@@ -186,7 +187,7 @@ void endScreenDrawer::drawEndScreen(drovik::Image* dst, const sceneOverlayView& 
 
 ui::FrameText endScreenTitle(const sceneView& s, std::string_view title, hud::frameTextBuilder& text) {
     // A training lesson's outcome is the lesson's, not the level's.
-    if (const auto& lesson = s.modeStates().training; lesson.active) title = lesson.complete ? "LESSON COMPLETE" : "PRACTICE ENDED";
+    if (const auto& lesson = s.ariaView().training; lesson.active) title = lesson.complete ? "LESSON COMPLETE" : "PRACTICE ENDED";
     if (title == "VICTORY" || title == "DEFEAT") return ui::FrameText(title);
     std::string& b = text.begin();
     b.assign(title);

@@ -44,7 +44,7 @@ public:
         layer = drovik::NewImage(W, H);
         finalImg = drovik::NewImage(W, H);
         ui::PrepareCrispUIResources(layer.get());
-        SceneDoor::dev(enc.scene).skipTowerShowcase = SceneDoor::modes(enc.scene).aria.mcpSkipBriefing = true;
+        SceneDoor::dev(enc.scene).skipTowerShowcase = SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
         enc.enterCampaign(1, 11, 1, 1);
         const auto* hero = data::GetTower("hero_overture");
         const auto* pulse = data::GetTower("pulse");
@@ -163,7 +163,7 @@ TEST_F(EndScreenGolden, ProgressWithChallengeObjectives) {
 // The header names a training lesson's outcome; other titles show upper-cased.
 TEST_F(EndScreenGolden, HeaderTitles) {
     hud::frameTextBuilder text;
-    auto& lesson = SceneDoor::modes(enc.scene).training;
+    auto& lesson = SceneDoor::ariaRun(enc.scene).training;
     const bool was = lesson.active, done = lesson.complete;
     EXPECT_EQ(endScreenTitle(enc.scene, "VICTORY", text).View(), "VICTORY");
     EXPECT_EQ(endScreenTitle(enc.scene, "Stage Clear", text).View(), "STAGE CLEAR");

@@ -1,0 +1,41 @@
+#pragma once
+
+// The companion as a room the scene holds: ARIA's slots and overlays, the
+// tutorial, the training lesson, the showcases and the guided-play screen
+// state. Its own handle (ariaRoom) changes them; the rest of the encounter
+// reads view().
+
+#include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
+
+namespace hw::gameplay {
+
+struct sceneARIAState {
+    // ARIA: slots, world effects, transmissions, briefing.
+    ariaState aria;
+    // Guided play.
+    tutorialState tutorial;
+    trainingState training;
+    towerShowcaseState towerShowcase;
+    heroShowcaseState heroShowcase;
+    missileTutorialState missileTutorial;
+    guidedPlayState guided;
+};
+
+class ariaRoom;
+class ariaRoomView;
+class SceneDoor;
+
+class sceneARIA {
+public:
+    const sceneARIAState& view() const { return run; }
+
+private:
+    friend class ariaRoom;
+    friend class ariaRoomView;
+    friend class SceneDoor;
+
+    sceneARIAState run;
+};
+
+}  // namespace hw::gameplay
