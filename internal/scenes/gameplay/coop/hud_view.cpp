@@ -42,14 +42,12 @@ const std::array<ARIAAbility, 4>& abilitiesOf(coopRoom& room, size_t seat) {
 }
 
 std::string heroStatus(coopRoom& room, size_t seat) {
-    const coop::coopCommandRuntimeState& suite = room.state().suite(seat);
-    if (!suite.Valid || suite.HeroID.empty()) return "HERO OFFLINE";
-    const data::TowerDef* def = data::GetTower(suite.HeroID);
-    std::string name = def != nullptr && !def->Name.empty() ? def->Name : std::string(suite.HeroID);
-    bool placed = false;
-    for (const Tower* t : room.world().towers)
-        if (t != nullptr && t->Def != nullptr && t->Def->ID == suite.HeroID && t->OwnerID == int64_t(seat)) placed = true;
-    return upper(std::move(name)) + (placed ? " ACTIVE" : " RESERVE");
+    const sceneModeStates& m = room.modes();
+    if (!seatsActive(m) || m.mp.players[seat].SelectedHero.empty()) return "HERO OFFLINE";
+    const std::string& hero = m.mp.players[seat].SelectedHero;
+    const data::TowerDef* def = data::GetTower(hero);
+    std::string name = def != nullptr && !def->Name.empty() ? def->Name : hero;
+    return upper(std::move(name)) + (room.world().coopHeroTowers[seat] != nullptr ? " ACTIVE" : " RESERVE");
 }
 
 std::string ariaStatus(const std::array<ARIAAbility, 4>& slots, int64_t repriseUses) {

@@ -97,6 +97,8 @@ struct towerPlacement {
     data::TowerStarMods star;                  // the profile's star upgrades
     towerLoadoutSource* profile = nullptr;     // none: towers without a prepared loadout take no skills
     puzzleSkillRules rules;
+    int64_t owner = 0;              // the acting seat, before the hero's set-up reads it
+    bool coopMissionReserve = false;  // the co-op seat builds it only through its mission reserve
 };
 // What a placed hero asks of the rest of the encounter: its set-up and deployment.
 class towerPlacementHooks {

@@ -57,6 +57,8 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
     Tower* t = acquireTower(world, def, p.mods, x, y);
     if (t == nullptr) return nullptr;
     t->ID = ++world.nextTowerID;
+    t->OwnerID = p.owner;
+    t->CoopMissionReserve = p.coopMissionReserve;
     t->IsEndlessMode = world.gameMode == ModeEndless;
     t->EndlessWaveNum = p.wavesStarted;
 
