@@ -1,5 +1,7 @@
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
 
+#include "internal/scenes/gameplay/coop/text.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -18,11 +20,6 @@
 namespace hw::gameplay {
 
 namespace {
-
-std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 int64_t activeSeat(coopRoom& room) {
     const int64_t s = room.modes().mp.activePlayerID;
@@ -47,7 +44,7 @@ std::string heroStatus(coopRoom& room, size_t seat) {
     const std::string& hero = m.mp.players[seat].SelectedHero;
     const data::TowerDef* def = data::GetTower(hero);
     std::string name = def != nullptr && !def->Name.empty() ? def->Name : hero;
-    return upper(std::move(name)) + (room.world().coopHeroTowers[seat] != nullptr ? " ACTIVE" : " RESERVE");
+    return coopUpper(std::move(name)) + (room.world().coopHeroTowers[seat] != nullptr ? " ACTIVE" : " RESERVE");
 }
 
 std::string ariaStatus(const std::array<ARIAAbility, 4>& slots, int64_t repriseUses) {
@@ -213,7 +210,7 @@ std::optional<coopHUDViewModel> coopHUDView(coopRoom room) {
         coopHUDSeatView& seat = v.seats[s];
         seat.ready = (rt.WaveReadyMask & coop::seatBit(coop::seatID(s))) != 0;
         seat.setups = rt.HandoffSetups[s], seat.finishes = rt.HandoffFinishes[s];
-        if (phase != nullptr && !phase->Roles[s].empty()) seat.role = upper(std::string(phase->Roles[s]));
+        if (phase != nullptr && !phase->Roles[s].empty()) seat.role = coopUpper(std::string(phase->Roles[s]));
         if (!seats) continue;  // a seat without its state keeps the defaults
         seat.currency = currencyOf(room, s);
         seat.hero = heroStatus(room, s);

@@ -1,5 +1,7 @@
 #include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
 
+#include "internal/scenes/gameplay/coop/text.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -68,12 +70,6 @@ void requestRoute(coopRoom& room, uint8_t type, int64_t choice) {
     c.kind = commandKind::coopRoute, c.seat = uint8_t(localSeat(room)), c.index = type;
     c.route = {a.Gate, a.Choice, a.Revision, a.Encounter};
     (void)applyPlayerCommand(room, c);  // a refusal leaves the panel as it was
-}
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
 }
 
 }  // namespace
@@ -249,7 +245,7 @@ std::string switchyardButtonLabel(coopRoom room) {
     const coop::coopRuntime& rt = room.runtime();
     if (!previewExists(rt)) return "ROUTES / FORECAST";
     const uint8_t c = rt.Switchyard.Wire.Preview.Choice;
-    return "PREVIEW: " + upper(c <= 2 ? switchyardRouteNames[c] : std::string_view());
+    return "PREVIEW: " + coopUpper(c <= 2 ? switchyardRouteNames[c] : std::string_view());
 }
 
 bool switchyardOverlayOf(coopRoom room, switchyardOverlay& o) {
