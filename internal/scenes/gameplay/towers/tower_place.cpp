@@ -57,8 +57,6 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
     Tower* t = acquireTower(world, def, p.mods, x, y);
     if (t == nullptr) return nullptr;
     t->ID = ++world.nextTowerID;
-    t->OwnerID = p.owner;
-    t->CoopMissionReserve = p.coopMissionReserve;
     t->IsEndlessMode = world.gameMode == ModeEndless;
     t->EndlessWaveNum = p.wavesStarted;
 
@@ -94,6 +92,9 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
         t->SentinelAiming = true;
         t->SentinelFacing = 0;
     }
+    // After the loadout, which starts the tower's fields afresh.
+    t->OwnerID = p.owner;
+    t->CoopMissionReserve = p.coopMissionReserve;
     if (def->IsHero) {
         hooks.HeroPlaced(t);
     }
