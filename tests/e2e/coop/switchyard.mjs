@@ -39,7 +39,7 @@ function seatColourPixels(f) {
 await run("coop_switchyard", gamePath, async (j) => {
   await j.waitScene("main_menu", "the main menu to show", 300000);
   await j.must("load_level", { level: 4, mode: "coop", seed: 7, lives: 3 });
-  let s = await j.waitFor("the Switchyard to start", (s) => s.scene === "gameplay" && s.mode === "coop" && !s.transitioning && s, 60000);
+  let s = await j.waitFor("the Switchyard to start", (s) => s.scene === "gameplay" && s.coop && !s.transitioning && s, 60000);
   j.expect(s.level === 4 && s.coop?.operation === 4, `load_level coop 4 opened ${describe(s)}, operation ${s.coop?.operation}`);
   s = await j.waitFor("the operation to reach play", async (s) => {
     if (s.overlay_blocking || s.state === "briefing") await j.key("enter");
