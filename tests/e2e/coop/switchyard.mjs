@@ -1,7 +1,7 @@
 // An unconnected co-op encounter of the Switchyard (operation 4) as one
 // player sees it: the co-op HUD strip over the battlefield, the routes
-// panel opened with its key, a route previewed and confirmed from the
-// keyboard (the panel holds the pointer meanwhile), then the waves let
+// panel opened with its key, a route previewed and confirmed with clicks
+// (the panel holds the pointer meanwhile), then the waves let
 // through to the end screen, whose co-op card must show. Every wait is a
 // bounded poll.
 // Usage: node switchyard.mjs <path to halcyonwarde>
@@ -56,11 +56,10 @@ await run("coop_switchyard", gamePath, async (j) => {
   await j.key("o");
   s = await j.waitFor("O to open the routes panel", (s) => s.coop?.switchyard?.panel_open && s, 10000);
   await shot(j, "panel");
-  await j.key("enter");
+  // The panel fills the screen: the North box card, then CONFIRM ROUTE at the foot.
+  await j.click(500 / 1024, 95 / 576);
   await j.ticks(4);
-  await j.key("tab");
-  await j.key("tab");
-  await j.key("enter");
+  await j.click(171 / 1024, 559 / 576);
   s = await j.waitFor("CONFIRM to spend a routing charge on the new route", (s) => {
     const y = s.coop?.switchyard;
     return y && y.gate_revisions.some((r, i) => r !== before.gate_revisions[i]) && s;
