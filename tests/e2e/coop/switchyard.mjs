@@ -67,8 +67,8 @@ await run("coop_switchyard", gamePath, async (j) => {
   const after = s.coop.switchyard;
   j.expect(after.charges[0] === before.charges[0] - 1, `the Architect's charges went from ${before.charges[0]} to ${after.charges[0]}`);
   j.expect(after.choices.some((c, i) => c !== before.choices[i]), `the gate kept its route (${after.choices})`);
-  await j.key("escape");
-  s = await j.waitFor("ESCAPE to close the routes panel", (s) => s.coop?.switchyard && !s.coop.switchyard.panel_open && s, 10000);
+  if (s.coop.switchyard.panel_open) await j.click(853 / 1024, 559 / 576);  // BATTLEFIELD
+  s = await j.waitFor("BATTLEFIELD to close the routes panel", (s) => s.coop?.switchyard && !s.coop.switchyard.panel_open && s, 10000);
   j.expect(s.state === "playing", `closing the routes panel left the encounter ${s.state}`);
 
   // Nothing built: the waves, started by the server for both seats, reach the core.
