@@ -1,5 +1,6 @@
 #include "cmd/desktop/gameplay_host.hpp"
 
+#include "internal/scenes/gameplay/coop/heroes.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
 #include "internal/scenes/gameplay/hud/coop_hud.hpp"
@@ -158,6 +159,7 @@ void gameplayScene::readFrameInputs() {
     if (!sel.tower.empty()) {
         frameIn.placing = hw::data::GetTower(sel.tower);
         if (frameIn.placing != nullptr) frameIn.placingCost = s.modifiedTowerCost(frameIn.placing);
+        frameIn.placingSeat = s.modeStates().mp.activePlayerID == 1 ? 1 : 0;
         frameIn.guidedPlacement = int64_t(hw::gameplay::guidedPlacementAt(s, frameIn.placing, cx, cy));
     }
     frameIn.selectedTower = sel.placed.get();
@@ -212,6 +214,11 @@ void gameplayScene::readFrameInputs() {
         seats.activePlayerID = mp.activePlayerID;
         hudIn.seats = seats;
     }
+    // A seat's hero shows its Command Suite's rank on its upgrade panel.
+    hudIn.coopSuite.reset();
+    if (const hw::gameplay::Tower* t = sel.placed.get(); t != nullptr)
+        if (const auto p = hw::gameplay::coopSuiteProgressForTower(s, *t); p.found)
+            hudIn.coopSuite = hw::gameplay::hud::hudInputs::coopSuiteReadout{t->ID, p.rank, p.claimedXP};
     frameIn.coopPings = hw::gameplay::coopPingMarks(s);
     frameIn.coopPresence = hw::gameplay::coopPresenceMarkOf(s, hw::gameplay::hud::currentHUDMetrics());
     frameIn.switchyard = hw::gameplay::switchyardOverlayOf(s, switchyardOverlay) ? &switchyardOverlay : nullptr;

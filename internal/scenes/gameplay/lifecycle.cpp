@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 
 namespace hw::gameplay {
@@ -102,6 +103,7 @@ void Scene::clearRuntimeTowerRoots() {
 Tower* Scene::removeRuntimeTowerAt(int64_t index) {
     if (index < 0 || index >= int64_t(towers.size())) return nullptr;
     Tower* t = towers[size_t(index)];
+    clearHeroTower(*this, t, mp.activePlayerID);
     towers.erase(towers.begin() + index);
     forgetTower(sel, t);
     if (towerSide.undo.tower == t) towerSide.undo = undoRecord{};

@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
+#include "internal/scenes/gameplay/coop/heroes.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -205,6 +206,10 @@ Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double 
             seatTowerLoadout(SceneDoor::world(s), modes, modes.mp.activePlayerID, def != nullptr ? def->ID : "");
         p.seatLoadoutDecides = l.decides;
         p.seatLoadout = l.loadout;
+    }
+    if (SceneDoor::world(s).gameMode == ModeCoop && (modes.mp.activePlayerID == 0 || modes.mp.activePlayerID == 1)) {
+        p.owner = modes.mp.activePlayerID;
+        p.coopMissionReserve = def != nullptr && coopTowerUsesMissionReserve(s, uint8_t(p.owner), def->ID);
     }
     Tower* t = placeTowerCore(SceneDoor::world(s), p, SceneDoor::placementHooks(s), def, cost, x, y);
     if (t != nullptr) sampleEndScreenTimelineMode(s, false, true);

@@ -133,6 +133,9 @@ class towerCoopLinks {
 public:
     virtual ~towerCoopLinks() = default;
     virtual void ApplyLinks(World& w) = 0;
+    // The operation's build zones: whether the seat may build at the point
+    // (a zone of its own or a shared one, edges included; none: nowhere).
+    virtual bool InsideBuildZone(uint8_t seat, double x, double y) const = 0;
 };
 
 class towerSynergyView {

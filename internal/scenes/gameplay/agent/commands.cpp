@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/aria/placement_gate.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
@@ -167,6 +168,12 @@ Text Agent::MCPStartWave() {
     if (!s.canSpawnNextWave() || !s.hasMoreWavesToSpawn()) return fail("wave slots full — let an active wave finish first");
     int64_t bonus = waves.waveMgr.earlyBonus;
     if (!apply(encounterCommand{commandKind::sendWave})) return fail("wave slots full — let an active wave finish first");
+    // An unconnected co-op encounter seats both players here: the partner's ready goes with this one.
+    if (w.gameMode == ModeCoop && s.modes().mp.conn == nullptr) {
+        encounterCommand partner{commandKind::sendWave};
+        partner.seat = uint8_t(s.modes().localPlayerID == 1 ? 0 : 1);
+        if (!applyCoopSeatCommand(s, partner)) return fail("the partner seat's ready was refused");
+    }
     std::string out = Sprintf("wave %d/%d started", waves.waveMgr.WaveNumber, waves.waves.size());
     if (bonus > 0) out += Sprintf(" (early-send bonus +%d credits)", bonus);
     return out;

@@ -6,6 +6,7 @@
 #include "internal/scenes/gameplay/agent/agent.hpp"
 #include "internal/scenes/gameplay/agent/json.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
+#include "internal/scenes/gameplay/coop/report.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
@@ -162,6 +163,20 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
     if (w.gameMode == ModeGauntlet && modes.gauntletDef)
         doc["gauntlet"] = Sprintf("%s %d/%d", modes.gauntletDef->Name, modes.gauntletLevelIndex + 1,
                                   modes.gauntletDef->Levels.size());
+    if (const auto c = coopStateReportOf(static_cast<const Scene&>(sceneView(s)))) {
+        json j;
+        j["operation"] = c->operation;
+        j["phase"] = c->phase;
+        j["phase_name"] = c->phaseName;
+        j["resonance"] = c->resonance;
+        j["handoff_setups"] = c->handoffSetups;
+        j["handoff_finishes"] = c->handoffFinishes;
+        if (c->switchyard)
+            j["switchyard"] = json{{"panel_open", c->panelOpen}, {"choices", c->choices}, {"charges", c->charges},
+                                   {"gate_revisions", c->gateRevisions}};
+        if (c->ended) j["result_card"] = json{{"title", c->cardTitle}, {"status", c->cardStatus}, {"medals", c->cardMedals}};
+        doc["coop"] = std::move(j);
+    }
     doc["wave"] = waves.waveMgr.WaveNumber;
     doc["total_waves"] = waves.waves.size();
     doc["wave_active"] = waves.waveMgr.isActive;

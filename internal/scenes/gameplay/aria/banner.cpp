@@ -1,6 +1,7 @@
 #include "internal/scenes/gameplay/aria/banner.hpp"
 
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
@@ -55,6 +56,7 @@ bool gameplayModalFocusOpen(ariaRoomView s) {
     const sceneWaveDirector& d = s.waves();
     const GameState st = s.shell().state;
     if (pr.pauseMenuOpen || pr.uiAnim.pauseMenuAnim > 0) return true;
+    if (switchyardPanelHoldsPointer(s)) return true;
     if (pr.uiAnim.pauseFadeAlpha > 0.001 || pr.uiAnim.targetingSlide > 0.001 || pr.uiAnim.showKeybindHelp) return true;
     if (m.escalation.phoneInspect) return true;
     const endScreenState& es = s.endOfLevel().endScreen;

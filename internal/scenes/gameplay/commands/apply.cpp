@@ -48,8 +48,7 @@ commandOutcome recordedUpgrade(commandRoom s, uint32_t id) {
 void undoPlacement(commandRoom s, Tower* t) {
     World& w = s.world();
     if (t->Level > 0 || t->UltActive) return;
-    const bool hero = w.heroTower == t;
-    if (hero) w.heroTower = nullptr;
+    const bool hero = t->IsHero;  // the removal lets the hero go
     for (size_t i = 0; i < w.towers.size(); ++i)
         if (w.towers[i] == t) {
             s.removeRuntimeTowerAt(int64_t(i));

@@ -1,5 +1,7 @@
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
 
+#include "internal/scenes/gameplay/coop/text.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -19,11 +21,6 @@ namespace hw::gameplay {
 
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 int64_t activeSeat(coopRoom& room) {
     const int64_t s = room.modes().mp.activePlayerID;
     return coop::validSeat(s) ? s : 0;
@@ -42,14 +39,12 @@ const std::array<ARIAAbility, 4>& abilitiesOf(coopRoom& room, size_t seat) {
 }
 
 std::string heroStatus(coopRoom& room, size_t seat) {
-    const coop::coopCommandRuntimeState& suite = room.state().suite(seat);
-    if (!suite.Valid || suite.HeroID.empty()) return "HERO OFFLINE";
-    const data::TowerDef* def = data::GetTower(suite.HeroID);
-    std::string name = def != nullptr && !def->Name.empty() ? def->Name : std::string(suite.HeroID);
-    bool placed = false;
-    for (const Tower* t : room.world().towers)
-        if (t != nullptr && t->Def != nullptr && t->Def->ID == suite.HeroID && t->OwnerID == int64_t(seat)) placed = true;
-    return upper(std::move(name)) + (placed ? " ACTIVE" : " RESERVE");
+    const sceneModeStates& m = room.modes();
+    if (!seatsActive(m) || m.mp.players[seat].SelectedHero.empty()) return "HERO OFFLINE";
+    const std::string& hero = m.mp.players[seat].SelectedHero;
+    const data::TowerDef* def = data::GetTower(hero);
+    std::string name = def != nullptr && !def->Name.empty() ? def->Name : hero;
+    return coopUpper(std::move(name)) + (room.world().coopHeroTowers[seat] != nullptr ? " ACTIVE" : " RESERVE");
 }
 
 std::string ariaStatus(const std::array<ARIAAbility, 4>& slots, int64_t repriseUses) {
@@ -215,7 +210,7 @@ std::optional<coopHUDViewModel> coopHUDView(coopRoom room) {
         coopHUDSeatView& seat = v.seats[s];
         seat.ready = (rt.WaveReadyMask & coop::seatBit(coop::seatID(s))) != 0;
         seat.setups = rt.HandoffSetups[s], seat.finishes = rt.HandoffFinishes[s];
-        if (phase != nullptr && !phase->Roles[s].empty()) seat.role = upper(std::string(phase->Roles[s]));
+        if (phase != nullptr && !phase->Roles[s].empty()) seat.role = coopUpper(std::string(phase->Roles[s]));
         if (!seats) continue;  // a seat without its state keeps the defaults
         seat.currency = currencyOf(room, s);
         seat.hero = heroStatus(room, s);

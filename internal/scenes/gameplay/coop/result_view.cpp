@@ -1,5 +1,7 @@
 #include "internal/scenes/gameplay/coop/result_view.hpp"
 
+#include "internal/scenes/gameplay/coop/text.hpp"
+
 #include <algorithm>
 #include <cctype>
 
@@ -14,12 +16,6 @@ namespace {
 constexpr std::array<int64_t, 15> rankXP{0,     1000,  2200,  3600,  5200,  7000,  9100, 11500,
                                          14200, 17200, 20500, 24100, 28000, 32200, 36700};
 constexpr int64_t suiteXPCap = 36700, shownXPCap = 9100, fieldCapRank = 7;
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 bool settled(const coopResultInputs& in) {
     const coopTerminalView& t = in.terminal;
@@ -46,13 +42,13 @@ std::string coopPersistenceStatus(const coopResultInputs& in) {
 
 coopResultViewModel coopResultView(const coopResultInputs& in) {
     coopResultViewModel v;
-    if (in.operationOrdinal > 0) v.title = Sprintf("OP %02d // %s", in.operationOrdinal, upper(in.operationName));
+    if (in.operationOrdinal > 0) v.title = Sprintf("OP %02d // %s", in.operationOrdinal, coopUpper(in.operationName));
     v.status = coopPersistenceStatus(in);
     const coopTerminalView& t = in.terminal;
     if (!t.built || (in.localSeat != 0 && in.localSeat != 1)) return v;
     v.hasResult = true;
     const auto& seat = t.seats[size_t(in.localSeat)];
-    v.suite = upper(seat.suiteID);
+    v.suite = coopUpper(seat.suiteID);
     v.xp = seat.xpDelta;
     v.previousRank = std::min<int64_t>(t.applied.previousRank, fieldCapRank);
     v.newRank = std::min<int64_t>(t.applied.newRank, fieldCapRank);
@@ -73,7 +69,7 @@ std::optional<coopProgressFeedbackView> buildCoopProgressFeedback(std::string_vi
     const std::optional<data::CoopCommandDef> def = data::GetCoopCommandDef(suite);
     if (!def) return std::nullopt;
     coopProgressFeedbackView f;
-    f.suiteName = upper(def->Name);
+    f.suiteName = coopUpper(def->Name);
     f.suiteXPGained = gained, f.accountXPBanked = banked;
     f.previousRank = std::clamp<int64_t>(previousRank, 1, fieldCapRank);
     f.newRank = std::clamp<int64_t>(newRank, f.previousRank, fieldCapRank);

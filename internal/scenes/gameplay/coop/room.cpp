@@ -12,6 +12,7 @@
 #include "internal/coop/switchyard.hpp"
 #include "internal/multiplayer/match/canonical.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/coop/heroes.hpp"
 #include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
@@ -355,6 +356,10 @@ void setCoopSeatSuites(coopRoom room, std::array<coop::coopCommandRuntimeState, 
     std::array<int64_t, 2> unison{};
     for (size_t seat = 0; seat < 2; ++seat)
         if (suites[seat].Valid) unison[seat] = suites[seat].UnisonDurationBPS;
+    // A seat already set up plays its suite's hero.
+    if (seatsActive(room.modes()))
+        for (size_t seat = 0; seat < 2; ++seat)
+            if (suites[seat].Valid) room.modes().mp.players[seat].SelectedHero = suites[seat].HeroID;
     room.suites() = std::move(suites);
     if (room.world().gameMode == ModeCoop && room.mission() != nullptr)
         room.runtime().UnisonDuration = coop::teamUnisonDuration(room.mission(), unison);
@@ -473,7 +478,9 @@ void coopEnemyDefeated(coopRoom room, Enemy& e) {
     d.MaxHealth = e.MaxHP;
     d.Sources = shares;
     d.Tags = std::span<const coop::CoopSetupTag>(e.CoopSetupTags.data(), std::min<size_t>(e.CoopSetupTagCount, 4));
-    if (!coop::registerDefeat(rt, d)) return;
+    const std::optional<coop::coopHandoffEvent> handoff = coop::registerDefeat(rt, d);
+    if (!handoff) return;
+    applyCoopHandoffHeroSystems(room, handoff->SetupSeat, handoff->FinishSeat, handoff->Kind);
     if (rt.HandoffBonus > 0) {
         creditPlayerCurrency(room, 0, rt.HandoffBonus / 2, true);
         creditPlayerCurrency(room, 1, rt.HandoffBonus / 2, true);
@@ -715,6 +722,11 @@ void coopWorldHooks::AtJunction(Enemy& e) const {
     if (coop::routeAtJunction(part->rt, worldRoutes(*world), r)) storeRouted(e, r);
 }
 
+bool coopWorldHooks::InsideBuildZone(uint8_t seat, double x, double y) const {
+    if (part == nullptr || world == nullptr || !inCoop(*world, *part)) return true;
+    return coop::insideSeatZone(*part->mission(), seat, x, y);
+}
+
 void coopWorldHooks::ApplyLinks(World& w) {
     if (part == nullptr) return;
     coop::coopRuntime& rt = part->rt;
@@ -757,6 +769,10 @@ void coopWorldHooks::ApplyLinks(World& w) {
     if (links) {
         for (Tower* t : w.towers) {
             if (t == nullptr) continue;
+            bool linked = false;
+            for (size_t i = 0; i < part->linkCount && !linked; ++i)
+                linked = part->links_[i].A == t || part->links_[i].B == t;
+            applyCoopCommandLinkTechnique(*part, *t, linked);
             t->CoopLinkDamageMult = std::min(t->CoopLinkDamageMult, coop::LinkMultiplierCap);
             t->CoopLinkRangeMult = std::min(t->CoopLinkRangeMult, coop::LinkMultiplierCap);
             t->CoopLinkFireRateMult = std::min(t->CoopLinkFireRateMult, coop::LinkMultiplierCap);

@@ -21,6 +21,8 @@ struct ProfileSnapshot;
 
 namespace hw::gameplay {
 
+class ariaRoomView;
+
 class coopRoom : public everyPartRoom {
 public:
     coopRoom(Scene& s);  // implicit: the shell passes itself
@@ -156,6 +158,10 @@ bool coopTerminalSettled(coopRoom room);
 bool coopEndResultsPending(coopRoom room);
 std::string_view coopVoteLabel(coopRoom room, int64_t choice);
 bool castCoopEndScreenVote(coopRoom room, int64_t choice);
+
+// The Switchyard's decision panel is open where it may show: a modal that
+// holds the pointer (coop/switchyard_ui.cpp).
+bool switchyardPanelHoldsPointer(ariaRoomView v);
 
 // The medal mask of the operation's end (bit 1 clear, 2 integrity, 4 duet).
 uint8_t coopMedalsForTerminal(coopRoom room, bool victory);

@@ -1,5 +1,7 @@
 #include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
 
+#include "internal/scenes/gameplay/coop/text.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -20,9 +22,25 @@ namespace {
 
 namespace mm = hw::multiplayer::match;
 
-bool switchyardOperation(coopRoom& room) {
-    const data::CoopMissionDef* m = room.mission();
-    return room.world().gameMode == ModeCoop && m != nullptr && m->ID == 4 && room.runtime().Operation == 4;
+bool switchyardOperation(const World& w, const sceneCoop& c) {
+    const data::CoopMissionDef* m = c.mission();
+    return w.gameMode == ModeCoop && m != nullptr && m->ID == 4 && c.runtime().Operation == 4;
+}
+bool switchyardOperation(coopRoom& room) { return switchyardOperation(room.world(), room.state()); }
+
+// The controls show while nothing above them holds the screen; read the same
+// on the room and on the drawing's view.
+template <class Room>
+bool switchyardAvailableOn(const Room& room, const sceneCoop& c) {
+    if (!switchyardOperation(room.world(), c)) return false;
+    if (room.presentation().pauseMenuOpen) return false;
+    if (room.world().enemySide.intro.active || room.waves().bossEntrance || room.presentation().bossDeathAnimation)
+        return false;
+    const ariaState& aria = room.ariaView().aria;
+    if (!room.replay().playing() && aria.overlayActive && aria.overlayFadeTimer == 0 && !usesCompactAriaBark(room))
+        return false;
+    const GameState st = room.shell().state;
+    return st == StatePlaying || st == StateWaveComplete || st == StatePaused;
 }
 
 int64_t localSeat(coopRoom& room) {
@@ -54,24 +72,16 @@ void requestRoute(coopRoom& room, uint8_t type, int64_t choice) {
     (void)applyPlayerCommand(room, c);  // a refusal leaves the panel as it was
 }
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 }  // namespace
 
 bool switchyardUIAvailable(coopRoom room) {
-    if (!switchyardOperation(room)) return false;
-    if (room.presentation().pauseMenuOpen) return false;
-    if (room.world().enemySide.intro.active || room.waves().bossEntrance || room.presentation().bossDeathAnimation)
-        return false;
-    const ariaState& aria = room.ariaView().aria;
-    if (!room.replay().playing() && aria.overlayActive && aria.overlayFadeTimer == 0 && !usesCompactAriaBark(room))
-        return false;
-    const GameState st = room.shell().state;
-    return st == StatePlaying || st == StateWaveComplete || st == StatePaused;
+    const coopRoom& r = room;
+    return switchyardAvailableOn(r, room.state());
+}
+
+bool switchyardPanelHoldsPointer(ariaRoomView v) {
+    const sceneCoop& c = SceneDoor::coop(static_cast<const Scene&>(sceneView(v)));
+    return c.runtime().Switchyard.PanelOpen && switchyardAvailableOn(v, c);
 }
 
 coopHUDRect switchyardHUDButton(const layoutMetrics& m) {
@@ -235,7 +245,7 @@ std::string switchyardButtonLabel(coopRoom room) {
     const coop::coopRuntime& rt = room.runtime();
     if (!previewExists(rt)) return "ROUTES / FORECAST";
     const uint8_t c = rt.Switchyard.Wire.Preview.Choice;
-    return "PREVIEW: " + upper(c <= 2 ? switchyardRouteNames[c] : std::string_view());
+    return "PREVIEW: " + coopUpper(c <= 2 ? switchyardRouteNames[c] : std::string_view());
 }
 
 bool switchyardOverlayOf(coopRoom room, switchyardOverlay& o) {

@@ -38,8 +38,10 @@ std::optional<std::string> placeTowerForPlayer(inputRoom s, const data::TowerDef
     };
     if (std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), def->ID) == sel.cachedUnlocked.end())
         return refuse(Sprintf("%s is not in the build list", def->ID));
-    if (def->IsHero && w.heroTower != nullptr) return refuse("a hero is already on the field");
-    if (!canPlaceTowerForPlayer(w, 0, x, y)) return refuse("the position is not free for a tower");
+    const uint8_t seat = s.modes().mp.activePlayerID == 1 ? 1 : 0;
+    const Tower* hero = w.gameMode == ModeCoop ? w.coopHeroTowers[seat] : w.heroTower;
+    if (def->IsHero && hero != nullptr) return refuse("a hero is already on the field");
+    if (!canPlaceTowerForPlayer(w, seat, x, y)) return refuse("the position is not free for a tower");
     int64_t cost = s.modifiedTowerCost(def);
     if (w.currency < cost) return refuse(Sprintf("it costs %d, currency is %d", cost, w.currency));
     const bool local = appliesLocally(s);
@@ -84,8 +86,7 @@ void undoLastPlacement(inputRoom s) {
     // Removal empties the slot itself: take what it holds first.
     const uint32_t id = t->ID;
     const int64_t refund = u.cost;
-    bool hero = t->IsHero && w.heroTower == t;
-    if (hero) w.heroTower = nullptr;
+    const bool hero = t->IsHero;  // the removal lets the hero go
     s.removeRuntimeTowerAt(int64_t(it - w.towers.begin()));
     w.currency += refund;
     recalculateSynergies(w);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/coop/heroes.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -98,6 +99,7 @@ void Scene::initializeHeroTower(Tower* t) {
         t->HeroLevel = saveManager->GetHeroLevel(def->ID);
     }
     if (t->HeroLevel <= 0) t->HeroLevel = 1;
+    if (gameMode == ModeCoop) applyCoopHeroRelay(*this, *t);
 
     if (def->ID == "hero_overture") {
         t->ChainCount = 2;

@@ -207,7 +207,7 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     double px = in.cursorX, py = in.cursorY;
     if (in.placing != nullptr && !in.upgradePanelOpen && placementPreviewSurfaceContains(f.area, px, py) &&
         findSelectableEnemyAt(w, queryScratch, f.alpha, px, py) == nullptr) {
-        preview = withGuidedPlacement(placementPreviewInfo(w, f.area, in.placing, in.placingCost, px, py),
+        preview = withGuidedPlacement(placementPreviewInfo(w, f.area, in.placing, in.placingCost, px, py, in.placingSeat),
                                       in.guidedPlacement);
         stats.placementCode = preview.code;
         if (preview.code != 2) {

@@ -107,6 +107,7 @@ struct frameInputs {
     bool modal = false;                     // a modal screen owns the pointer
     const data::TowerDef* placing = nullptr;
     int64_t placingCost = 0;
+    uint8_t placingSeat = 0;  // the acting seat: its hero and co-op build zones
     int64_t guidedPlacement = 0;  // a guided step's answer at the cursor: 7 locked, 8 elsewhere, 0 none
     bool upgradePanelOpen = false;
     const Tower* selectedTower = nullptr;

@@ -145,8 +145,9 @@ struct placementResult {
     int64_t code = 10;
     const Tower* tower = nullptr;
 };
+// seat: the acting seat, whose hero and co-op build zones count.
 placementResult placementPreviewInfo(const World& w, const gameArea& a, const data::TowerDef* def, int64_t cost,
-                                     double x, double y);
+                                     double x, double y, uint8_t seat = 0);
 // The code once a guided step has its say (7 locked, 8 another position): a
 // tower to select still wins, and a deployed hero outranks another position.
 placementResult withGuidedPlacement(placementResult pr, int64_t guided);

@@ -144,6 +144,33 @@ TEST(Placement, Codes) {
     EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 839, 600).tower, &t);
 }
 
+TEST(Placement, CoopZonesAndHeroesArePerSeat) {
+    // Seat 0 builds left of x 1000, seat 1 right of it.
+    struct halves final : towerCoopLinks {
+        void ApplyLinks(World&) override {}
+        bool InsideBuildZone(uint8_t seat, double x, double) const override { return seat == 0 ? x <= 1000 : x > 1000; }
+    } zones;
+    data::TowerDef def, hero;
+    def.Size = hero.Size = 20;
+    hero.IsHero = true;
+    World w;
+    w.worldScale = 1;
+    w.currency = 100;
+    w.gameMode = ModeCoop;
+    w.towerSide.coopLinks = &zones;
+    Tower placed;
+    w.coopHeroTowers[1] = &placed;
+    const gameArea a{300, 70, 1600, 990};
+    EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 900, 600, 0).code, 0);
+    EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 900, 600, 1).code, 10);
+    EXPECT_EQ(placementBlockerLabel(10), "POSITION BLOCKED");
+    EXPECT_EQ(placementPreviewInfo(w, a, &def, 0, 1100, 600, 1).code, 0);
+    EXPECT_EQ(placementPreviewInfo(w, a, &def, 101, 1100, 600, 1).code, 9);
+    // Only seat 1's hero stands: seat 0 may still deploy its own.
+    EXPECT_EQ(placementPreviewInfo(w, a, &hero, 0, 900, 600, 0).code, 0);
+    EXPECT_EQ(placementPreviewInfo(w, a, &hero, 0, 1100, 600, 1).code, 6);
+}
+
 TEST(Towers, TempoBeatAndHover) {
     EXPECT_EQ(tempoBeatColor({200, 100, 50, 255}, 1), (RGBA{255, 180, 130, 255}));
     data::TowerDef def;

@@ -91,7 +91,7 @@ bool onRouteOrCore(const World& w, double x, double y, double distance) {
 }  // namespace
 
 placementResult placementPreviewInfo(const World& w, const gameArea& a, const data::TowerDef* def, int64_t cost,
-                                     double x, double y) {
+                                     double x, double y, uint8_t seat) {
     if (def == nullptr) return {10, nullptr};
     for (const Tower* t : w.towers) {
         const auto* d = towerDef(t);
@@ -99,7 +99,9 @@ placementResult placementPreviewInfo(const World& w, const gameArea& a, const da
         const double dx = t->Pos.X - x, dy = t->Pos.Y - y;
         if (dx * dx + dy * dy < d->Size * d->Size) return {1, t};
     }
-    if (def->IsHero && w.heroTower != nullptr) return {6, nullptr};
+    const bool coop = w.gameMode == ModeCoop;
+    const Tower* hero = !coop ? (seat == 0 ? w.heroTower : nullptr) : seat < 2 ? w.coopHeroTowers[seat] : nullptr;
+    if (def->IsHero && hero != nullptr) return {6, nullptr};
     if (!placementPreviewSurfaceContains(a, x, y)) return {2, nullptr};
     const double ws = w.worldScale;
     if (onRouteOrCore(w, x, y, 45 * ws)) return {3, nullptr};
@@ -109,6 +111,9 @@ placementResult placementPreviewInfo(const World& w, const gameArea& a, const da
         const double gap = d->Size + 20 * ws, dx = t->Pos.X - x, dy = t->Pos.Y - y;
         if (dx * dx + dy * dy < gap * gap) return {4, t};
     }
+    // The co-op operation's zones: outside the seat's own and the shared ones it may not build.
+    if (coop && w.towerSide.coopLinks != nullptr && !w.towerSide.coopLinks->InsideBuildZone(seat, x, y))
+        return {10, nullptr};
     return {w.currency < cost ? 9 : 0, nullptr};
 }
 

@@ -44,6 +44,13 @@ bool ensureOvertureOrbitalBuffer(World& s, Tower* hero);
 bool admitOrbitalGroup(World& s, Tower* hero, int64_t orbitals);
 // Gives a departing tower's orbitals and buffer back to the pools.
 void returnOvertureOrbitalBuffer(World& s, Tower* t);
+// The co-op relay: the overture's oldest orbiting orbital (a new one when
+// none orbits) launched at the nearest enemy in reach; false when none is
+// in reach or no orbital may be admitted.
+bool launchCoopOvertureOrbitRelay(World& s, Tower* hero);
+// The adagio hits its oldest frosted enemy again, renewing the frost; false
+// when no living enemy holds a stack of this hero.
+bool refreshOldestCoopAdagioFrost(World& s, Tower* hero);
 // Momentum for kills by other towers near an overture hero.
 void overtureOnNearbyKill(World& s, Tower* credited, const Enemy* dead);
 // The hero hooks of a dead enemy, after its kill was credited.

@@ -97,6 +97,20 @@ bool heroAdagioOnHit(Tower* h, Enemy* e) {
     return false;
 }
 
+bool refreshOldestCoopAdagioFrost(World& s, Tower* h) {
+    if (h == nullptr || !h->IsHero || heroID(h) != "hero_adagio" || h->HeroFrostStacks == nullptr) return false;
+    Enemy* oldest = nullptr;
+    for (Enemy* e : s.enemies) {
+        if (e == nullptr || e->Dead) continue;
+        const frostStackMap::entry* rec = h->HeroFrostStacks->find(e);
+        if (rec == nullptr || rec->second < 1) continue;
+        if (oldest == nullptr || e->Generation < oldest->Generation) oldest = e;
+    }
+    if (oldest == nullptr) return false;
+    heroAdagioOnHit(h, oldest);
+    return true;
+}
+
 void heroAdagioOnDeath(World& s, Tower* h, Enemy* dying) {
     if (h == nullptr || dying == nullptr || !h->IsHero || heroID(h) != "hero_adagio" || h->HeroFrostStacks == nullptr)
         return;

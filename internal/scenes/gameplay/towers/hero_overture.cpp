@@ -351,6 +351,41 @@ void updateHeroOverture(World& s, Tower* h, double dt) {
     list.resize(keep);
 }
 
+bool launchCoopOvertureOrbitRelay(World& s, Tower* h) {
+    if (h == nullptr || !h->IsHero || heroID(h) != "hero_overture") return false;
+    const double reach2 = h->RangeSq > 0 ? h->RangeSq : h->Range * h->Range;
+    Enemy* target = nullptr;
+    double best = 0;
+    for (Enemy* e : s.enemies) {
+        if (e == nullptr || e->Dead || e->Def == nullptr) continue;
+        const double d = dist2(e->Pos, h->Pos);
+        if (d > reach2) continue;
+        if (target == nullptr || d < best || (d == best && e->Generation < target->Generation)) target = e, best = d;
+    }
+    if (target == nullptr || !ensureOvertureOrbitalBuffer(s, h)) return false;
+    auto& list = *h->HeroOrbitProjectiles;
+    OrbitalProjectile* o = nullptr;
+    for (OrbitalProjectile* c : list) {
+        if (c->Launched || c->Dead) continue;
+        if (o == nullptr || c->Age > o->Age || (c->Age == o->Age && c->SlotIndex < o->SlotIndex)) o = c;
+    }
+    if (o == nullptr) {
+        if (!admitOrbitalGroup(s, h, 1)) return false;
+        o = getOrbital(s);
+        o->Pos = h->Pos, o->Speed = 600, o->ChainCount = 2;
+        list.push_back(o);
+    }
+    // The hero's damage: a fresh orbital carries none of its own yet.
+    o->Damage = (1 + h->HeroMomentum / 100) * h->Damage;
+    if (o->Speed <= 0) o->Speed = 600;
+    o->Launched = true;
+    o->Target = {target, target->Generation};
+    o->HitCount = 0;
+    aimAt(o, target);
+    ++h->HeroLaunchCount;
+    return true;
+}
+
 void overtureOnNearbyKill(World& s, Tower* credited, const Enemy* dead) {
     if (dead == nullptr || dead->OvertureKillCredit) return;
     auto bump = [&](Tower* h) {

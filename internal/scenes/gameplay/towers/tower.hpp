@@ -100,11 +100,12 @@ struct towerPlacement {
     data::TowerStarMods star;                  // the profile's star upgrades
     towerLoadoutSource* profile = nullptr;     // none: towers without a prepared loadout take no skills
     puzzleSkillRules rules;
-    uint8_t owner = 0;  // the seat that places it
+    int64_t owner = 0;  // the acting seat, before the hero's set-up reads it
     // With staged seat profiles the placing seat's own loadout of the type
     // decides in place of the prepared one; a seat without one places nothing.
     bool seatLoadoutDecides = false;
     const towerEncounterLoadout* seatLoadout = nullptr;
+    bool coopMissionReserve = false;  // the co-op seat builds it only through its mission reserve
 };
 // What a placed hero asks of the rest of the encounter: its set-up and deployment.
 class towerPlacementHooks {

@@ -27,9 +27,11 @@ bool isOnPath(const World& s, double x, double y, double distance) {
     return false;
 }
 
-bool canPlaceTowerForPlayer(World& s, uint8_t, double x, double y) {
+bool canPlaceTowerForPlayer(World& s, uint8_t seat, double x, double y) {
     using enemyside::areaX, enemyside::areaY, enemyside::areaW, enemyside::areaH;
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    if (s.gameMode == ModeCoop && s.towerSide.coopLinks != nullptr && !s.towerSide.coopLinks->InsideBuildZone(seat, x, y))
+        return false;
     // The maze clamps its cell, so the game area is checked first there too.
     if (x < areaX || x > areaX + areaW || y < areaY || y > areaY + areaH) return false;
     if (s.gameMode == ModeMaze) return canPlaceTowerMaze(s, x, y).Allowed;
@@ -42,6 +44,21 @@ bool canPlaceTowerForPlayer(World& s, uint8_t, double x, double y) {
         if (dx * dx + dy * dy < r * r) return false;
     }
     return true;
+}
+
+void clearHeroTower(World& s, const Tower* t, int64_t activeSeat) {
+    if (t == nullptr) return;
+    if (s.gameMode != ModeCoop) {
+        if (s.heroTower == t) s.heroTower = nullptr;
+        return;
+    }
+    for (Tower*& h : s.coopHeroTowers)
+        if (h == t) h = nullptr;
+    if (s.heroTower != t) return;
+    s.heroTower = nullptr;
+    if (activeSeat == 0 || activeSeat == 1) s.heroTower = s.coopHeroTowers[size_t(activeSeat)];
+    for (Tower* h : s.coopHeroTowers)
+        if (s.heroTower == nullptr) s.heroTower = h;
 }
 
 double towerSellRefundMult(const World& s, const Tower* t) {
@@ -82,12 +99,14 @@ void sellTower(World& world, towerSaleHooks& hooks, Tower* t) {
         GridCell c = mazeTowerCell(world, t);
         if (c.Col >= 0) onMazeTowerSold(world, c.Col, c.Row);
     }
-    if (t->IsHero && world.heroTower == t) {
-        world.heroTower = nullptr;
-        hooks.HeroLeft();
-    }
+    const bool hero = t->IsHero;
     it = std::find(world.towers.begin(), world.towers.end(), t);
     if (it != world.towers.end()) hooks.RemoveTower(int64_t(it - world.towers.begin()));
+    // The scene's removal already let the hero go; the build list offers it again after.
+    if (hero) {
+        clearHeroTower(world, t, -1);
+        hooks.HeroLeft();
+    }
     if (world.towerSide.undo.tower == t) world.towerSide.undo = undoRecord{};
 }
 

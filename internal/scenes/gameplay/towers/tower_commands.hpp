@@ -18,6 +18,10 @@ struct World;
 bool isOnPath(const World& s, double x, double y, double distance);
 // Whether the seat may put a tower at the point (price not considered).
 bool canPlaceTowerForPlayer(World& s, uint8_t seat, double x, double y);
+// A hero tower leaving the field: in the co-op mode its seat's entry empties
+// and a current hero pointer on it moves to the active seat's hero, else the
+// first seat's that stands, else none; elsewhere the pointer empties.
+void clearHeroTower(World& s, const Tower* t, int64_t activeSeat);
 // The fraction of the price that selling the tower refunds (0 to 1 and beyond
 // only by the perks), in every mode.
 double towerSellRefundMult(const World& s, const Tower* t);

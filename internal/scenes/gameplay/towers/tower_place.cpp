@@ -105,6 +105,9 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
         t->SentinelAiming = true;
         t->SentinelFacing = 0;
     }
+    // After the loadout, which starts the tower's fields afresh.
+    t->OwnerID = p.owner;
+    t->CoopMissionReserve = p.coopMissionReserve;
     if (def->IsHero) {
         hooks.HeroPlaced(t);
     }

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/aria/banner.hpp"
+#include "internal/scenes/gameplay/coop/heroes.hpp"
+#include "internal/scenes/gameplay/coop/hud_view.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/hero.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+coop::coopCommandRuntimeState suiteOf(std::string hero, std::vector<std::string> modifiers = {}) {
+    coop::coopCommandRuntimeState s;
+    s.Valid = true;
+    s.HeroID = std::move(hero);
+    s.Rank = 5, s.ClaimedXP = 5300;
+    s.EconomyBPS = s.HeroOutputBPS = s.HeroUptimeBPS = s.LinkPotencyBPS = 10000;
+    s.TransferEfficiencyBPS = s.UnisonDurationBPS = 10000;
+    for (const std::string& m : modifiers) s.PackageModifiers[size_t(s.PackageCount++)] = m;
+    return s;
+}
+
+struct coopSuites : ::testing::Test {
+    headlessEncounter enc;
+    Scene* s = nullptr;
+
+    Scene& enter(int64_t op) {
+        Scene& sc = enc.scene;
+        enc.saves.reachedLevel = data::TotalLevels();
+        SceneDoor::modes(sc).aria.mcpSkipBriefing = true;
+        sc.SetMode(ModeCoop);
+        sc.SetLevel(op);
+        sc.SetDifficulty(1);
+        sc.SetForcedSeed(5);
+        sc.OnEnter();
+        s = &sc;
+        return sc;
+    }
+    World& world() { return SceneDoor::world(*s); }
+    // A tower of the seat, placed as that seat acts.
+    Tower* place(uint8_t seat, std::string_view type, double x, double y) {
+        auto& mp = SceneDoor::modes(*s).mp;
+        const int64_t acting = mp.activePlayerID;
+        mp.activePlayerID = seat;
+        Tower* t = placeTowerCore(*s, data::GetTower(type), 0, x, y);
+        mp.activePlayerID = acting;
+        return t;
+    }
+    Enemy* spawn(double x, double y) {
+        World& w = world();
+        const data::EnemyDef* def = data::GetEnemy("basic");
+        auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, def);
+        if (!ok) return nullptr;
+        Enemy* e = adm.newEnemy(def, 0, x, y, 1);
+        w.commitEnemy(admitToEnemies, e);
+        rebuildEnemyGrid(w);
+        return e;
+    }
+};
+
+TEST_F(coopSuites, AHeroTakesItsOwnSuitesRelayRatesAndAPartnersCopyStaysNeutral) {
+    enter(1);
+    auto a = suiteOf("hero_overture"), b = suiteOf("hero_adagio");
+    a.HeroOutputBPS = 10500, a.HeroUptimeBPS = 10300;
+    setCoopSeatSuites(*s, {a, b});
+    Tower* own = place(0, "hero_overture", 500, 200);
+    Tower* copy = place(1, "hero_overture", 500, 800);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(own->OwnerID, 0);
+    EXPECT_EQ(copy->OwnerID, 1);
+    EXPECT_DOUBLE_EQ(own->CoopHeroOutputMult, 1.05);
+    EXPECT_DOUBLE_EQ(own->CoopHeroUptimeMult, 1.03);
+    EXPECT_DOUBLE_EQ(copy->CoopHeroOutputMult, 1);
+    EXPECT_DOUBLE_EQ(copy->CoopHeroUptimeMult, 1);
+    // Each seat's hero is its own seat's, whichever seat acted last.
+    EXPECT_EQ(world().coopHeroTowers[0], own);
+    EXPECT_EQ(world().coopHeroTowers[1], copy);
+
+    const coopSuiteProgress p = coopSuiteProgressForTower(*s, *own);
+    EXPECT_TRUE(p.found);
+    EXPECT_EQ(p.rank, 5);
+    EXPECT_EQ(p.claimedXP, 5300);
+    EXPECT_FALSE(coopSuiteProgressForTower(*s, *copy).found);
+}
+
+TEST_F(coopSuites, ALinkedEndpointTakesItsOwnersTechniqueBeforeTheCap) {
+    struct techniqueCase {
+        const char* name;
+        std::vector<std::string> modifiers;  // seat 0's
+        std::string a, b;                    // seat 0's tower, seat 1's partner
+        double fireRate, range;              // on seat 0's tower
+    };
+    const techniqueCase cases[] = {
+        {"no technique", {}, "pulse", "tempo", 1.09, 1},
+        {"passing tone on a pulse", {"overture_passing_tone"}, "pulse", "tempo", 1.09 * 1.05, 1},
+        {"passing tone on a sentinel", {"overture_passing_tone"}, "sentinel", "drone", 1, 1},
+        {"cold conduction", {"adagio_cold_conduction"}, "sentinel", "missile", 1, 1.05 * 1.05},
+        {"a technique past the package count", {}, "pulse", "tempo", 1.09, 1},
+    };
+    for (const techniqueCase& c : cases) {
+        enter(3);
+        auto a = suiteOf("hero_overture", c.modifiers);
+        if (std::string(c.name) == "a technique past the package count")
+            a.PackageModifiers[3] = "overture_passing_tone";
+        setCoopSeatSuites(*s, {a, suiteOf("hero_adagio")});
+        Tower* t = place(0, c.a, 1000, 450);
+        ASSERT_NE(place(1, c.b, 1000, 600), nullptr) << c.name;
+        ASSERT_NE(t, nullptr) << c.name;
+        recalculateSynergies(world());
+        ASSERT_EQ(SceneDoor::coop(*s).runtime().ActiveLinkCount, 1) << c.name;
+        EXPECT_NEAR(t->CoopLinkFireRateMult, c.fireRate, 1e-12) << c.name;
+        EXPECT_NEAR(t->CoopLinkRangeMult, c.range, 1e-12) << c.name;
+    }
+}
+
+TEST_F(coopSuites, AnUnlinkedOrReserveTowerTakesNoTechnique) {
+    enter(3);
+    setCoopSeatSuites(*s, {suiteOf("hero_adagio", {"adagio_cold_conduction"}), suiteOf("hero_overture")});
+    Tower* alone = place(0, "sentinel", 500, 200);
+    Tower* reserve = place(0, "missile", 1000, 450);
+    ASSERT_NE(place(1, "sentinel", 1000, 600), nullptr);
+    reserve->CoopMissionReserve = true;
+    recalculateSynergies(world());
+    EXPECT_EQ(SceneDoor::coop(*s).runtime().ActiveLinkCount, 1);
+    EXPECT_DOUBLE_EQ(alone->CoopLinkRangeMult, 1);
+    EXPECT_NEAR(reserve->CoopLinkRangeMult, 1.05, 1e-12);  // the link's own range, no technique
+}
+
+TEST_F(coopSuites, AHandoffLaunchesTheOrbitRelayOfEachOvertureWithTheModifier) {
+    enter(1);
+    setCoopSeatSuites(*s, {suiteOf("hero_overture", {"overture_orbit_relay"}), suiteOf("hero_overture")});
+    Tower* relay = place(0, "hero_overture", 600, 300);
+    Tower* plain = place(1, "hero_overture", 600, 700);
+    ASSERT_NE(relay, nullptr);
+    ASSERT_NE(plain, nullptr);
+    // Nothing in reach: no orbital leaves.
+    applyCoopHandoffHeroSystems(*s, 1, 0, coop::CoopSetupKind::Mark);
+    EXPECT_EQ(relay->HeroLaunchCount, 0);
+    Enemy* e = spawn(640, 300);
+    ASSERT_NE(e, nullptr);
+    applyCoopHandoffHeroSystems(*s, 0, 0, coop::CoopSetupKind::Mark);  // no handoff between one seat
+    EXPECT_EQ(relay->HeroLaunchCount, 0);
+    applyCoopHandoffHeroSystems(*s, 1, 0, coop::CoopSetupKind::DamageShare);
+    EXPECT_EQ(relay->HeroLaunchCount, 1);
+    EXPECT_EQ(plain->HeroLaunchCount, 0);
+    ASSERT_NE(relay->HeroOrbitProjectiles, nullptr);
+    ASSERT_EQ(relay->HeroOrbitProjectiles->size(), 1u);
+    const OrbitalProjectile* o = relay->HeroOrbitProjectiles->front();
+    EXPECT_TRUE(o->Launched);
+    EXPECT_EQ(o->Target.E, e);
+    EXPECT_DOUBLE_EQ(o->Damage, (1 + relay->HeroMomentum / 100) * relay->Damage);
+    EXPECT_DOUBLE_EQ(o->Speed, 600);
+}
+
+TEST_F(coopSuites, APartnersControlRefreshesTheOldestAdagioFrost) {
+    enter(1);
+    setCoopSeatSuites(*s, {suiteOf("hero_adagio", {"adagio_shared_permafrost"}), suiteOf("hero_overture")});
+    Tower* h = place(0, "hero_adagio", 600, 300);
+    ASSERT_NE(h, nullptr);
+    Enemy* young = spawn(640, 300);
+    Enemy* old = spawn(660, 300);
+    ASSERT_TRUE(young != nullptr && old != nullptr);
+    old->Generation = 1, young->Generation = 9;
+    (*h->HeroFrostStacks)[young] = 1;
+    (*h->HeroFrostStacks)[old] = 1;
+    applyCoopHandoffHeroSystems(*s, 0, 1, coop::CoopSetupKind::Reserved);  // its own seat's setup
+    EXPECT_EQ((*h->HeroFrostStacks)[old], 1);
+    applyCoopHandoffHeroSystems(*s, 1, 0, coop::CoopSetupKind::Mark);  // not a control
+    EXPECT_EQ((*h->HeroFrostStacks)[old], 1);
+    applyCoopHandoffHeroSystems(*s, 1, 0, coop::CoopSetupKind::Reserved);
+    EXPECT_EQ((*h->HeroFrostStacks)[old], 2);
+    EXPECT_EQ((*h->HeroFrostStacks)[young], 1);
+}
+
+TEST_F(coopSuites, SellingAHeroLetsItsSeatGoAndKeepsTheOtherSeatsHero) {
+    enter(1);
+    setCoopSeatSuites(*s, {suiteOf("hero_overture"), suiteOf("hero_adagio")});
+    Tower* mine = place(0, "hero_overture", 500, 200);
+    Tower* theirs = place(1, "hero_adagio", 500, 800);
+    ASSERT_TRUE(mine != nullptr && theirs != nullptr);
+    World& w = world();
+    EXPECT_EQ(w.heroTower, mine);
+    sellTower(*s, theirs);
+    EXPECT_EQ(w.coopHeroTowers[1], nullptr);
+    EXPECT_EQ(w.heroTower, mine);
+    // The current hero's seat sells: the pointer moves to the hero still standing.
+    Tower* again = place(1, "hero_adagio", 500, 800);
+    sellTower(*s, mine);
+    EXPECT_EQ(w.coopHeroTowers[0], nullptr);
+    EXPECT_EQ(w.heroTower, again);
+    sellTower(*s, again);
+    EXPECT_EQ(w.heroTower, nullptr);
+    EXPECT_EQ(w.coopHeroTowers[1], nullptr);
+}
+
+TEST_F(coopSuites, AHeroIsActiveOnlyWhileItsSeatsHeroStands) {
+    enter(1);
+    auto& mp = SceneDoor::modes(*s).mp;
+    ASSERT_TRUE(mp.seatsReady);
+    mp.players[0].SelectedHero = "hero_overture";
+    auto status = [&](size_t seat) {
+        const std::string h = coopHUDView(*s)->seats[seat].hero;
+        return h.substr(h.rfind(' ') + 1);
+    };
+    EXPECT_EQ(coopHUDView(*s)->seats[1].hero, "HERO OFFLINE");
+    EXPECT_EQ(status(0), "RESERVE");
+    // Seat 1's copy of seat 0's hero makes seat 0's nothing.
+    ASSERT_NE(place(1, "hero_overture", 500, 800), nullptr);
+    EXPECT_EQ(status(0), "RESERVE");
+    ASSERT_NE(place(0, "hero_overture", 500, 200), nullptr);
+    EXPECT_EQ(status(0), "ACTIVE");
+}
+
+TEST_F(coopSuites, ASeatBuildsOnlyInsideItsOwnOrASharedZone) {
+    enter(4);
+    World& w = world();
+    struct zoneCase {
+        const char* name;
+        uint8_t seat;
+        double x, y;
+        bool allowed;
+    };
+    // seat0_north 700..1420 x 180..480; seat1_south 700..1420 x 640..890; shared 820..1280 x 470..630.
+    const zoneCase cases[] = {
+        {"seat 0 in its north box", 0, 900, 250, true},
+        {"seat 1 in seat 0's box", 1, 900, 250, false},
+        {"seat 1 in its south box", 1, 900, 830, true},
+        {"seat 0 in seat 1's box", 0, 900, 830, false},
+        {"either seat in the shared lane", 0, 1260, 600, true},
+        {"either seat in the shared lane", 1, 1260, 600, true},
+        {"the box's edge counts", 0, 1420, 300, true},
+        {"just past the box", 0, 1420.5, 300, false},
+        {"open ground of no zone", 0, 1700, 1000, false},
+    };
+    for (const zoneCase& c : cases) EXPECT_EQ(canPlaceTowerForPlayer(w, c.seat, c.x, c.y), c.allowed) << c.name;
+
+    // A seat's placement outside its zones is refused with the refusal sound and costs nothing.
+    struct soundLog final : neutralAudio {
+        std::vector<int64_t> played;
+        void PlaySound(int64_t id) override { played.push_back(id); }
+    } sounds;
+    SceneDoor::host(*s).audio = &sounds;
+    auto& mp = SceneDoor::modes(*s).mp;
+    encounterCommand c;
+    c.kind = commandKind::place, c.towerType = "pulse", c.x = 900, c.y = 250, c.seat = 1;
+    const size_t towers = w.towers.size();
+    const auto out = applyCoopSeatCommand(*s, c);
+    EXPECT_FALSE(out);
+    EXPECT_EQ(w.towers.size(), towers);
+    EXPECT_EQ(mp.players[1].Currency, 500);
+    EXPECT_EQ(sounds.played, std::vector<int64_t>{soundUICancel});
+    c.y = 830;
+    EXPECT_TRUE(applyCoopSeatCommand(*s, c));
+    SceneDoor::host(*s).audio = &enc.audio;
+}
+
+TEST_F(coopSuites, TheOpenSwitchyardPanelHoldsThePointer) {
+    enter(4);
+    ASSERT_EQ(s->State(), StatePlaying);
+    EXPECT_FALSE(gameplayModalFocusOpen(*s));
+    coopRoom(*s).runtime().Switchyard.PanelOpen = true;
+    EXPECT_TRUE(gameplayModalFocusOpen(*s));
+    // Where the controls may not show, an open panel holds nothing.
+    SceneDoor::presentation(*s).bossDeathAnimation = true;
+    const bool held = gameplayModalFocusOpen(*s);
+    SceneDoor::presentation(*s).bossDeathAnimation = false;
+    EXPECT_TRUE(held);  // the boss sequence itself is modal
+    enter(1);
+    coopRoom(*s).runtime().Switchyard.PanelOpen = true;
+    EXPECT_FALSE(gameplayModalFocusOpen(*s)) << "no Switchyard outside operation 4";
+}
+
+}  // namespace
+}  // namespace hw::gameplay

@@ -1,0 +1,34 @@
+#include "internal/scenes/gameplay/coop/report.hpp"
+
+#include "internal/scenes/gameplay/coop/result_view.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+std::optional<coopStateReport> coopStateReportOf(const Scene& s) {
+    const sceneCoop& c = SceneDoor::coop(s);
+    const data::CoopMissionDef* m = c.mission();
+    if (SceneDoor::world(s).gameMode != ModeCoop || m == nullptr) return std::nullopt;
+    const coop::coopRuntime& rt = c.runtime();
+    coopStateReport r;
+    r.operation = rt.Operation;
+    r.phase = rt.Phase;
+    if (rt.Phase >= 0 && rt.Phase < int64_t(m->Phases.size())) r.phaseName = m->Phases[size_t(rt.Phase)].Name;
+    r.resonance = rt.Resonance;
+    for (size_t i = 0; i < 2; ++i) r.handoffSetups[i] = rt.HandoffSetups[i], r.handoffFinishes[i] = rt.HandoffFinishes[i];
+    r.switchyard = m->ID == 4;
+    if (r.switchyard) {
+        const auto& w = rt.Switchyard.Wire;
+        r.panelOpen = rt.Switchyard.PanelOpen;
+        for (size_t i = 0; i < 2; ++i) r.choices[i] = w.Choices[i], r.charges[i] = w.Charges[i], r.gateRevisions[i] = w.GateRevisions[i];
+    }
+    const GameState st = SceneDoor::shell(s).state;
+    r.ended = st == StateVictory || st == StateDefeat;
+    if (r.ended) {
+        const coopResultViewModel v = coopResultView(coopResultInputsOf(s));
+        r.cardTitle = v.title, r.cardStatus = v.status, r.cardMedals = v.medals;
+    }
+    return r;
+}
+
+}  // namespace hw::gameplay

@@ -1,0 +1,89 @@
+// An unconnected co-op encounter of the Switchyard (operation 4) as one
+// player sees it: the co-op HUD strip over the battlefield, the routes
+// panel opened with its key, a route previewed and confirmed with clicks
+// (the panel holds the pointer meanwhile), then the waves let
+// through to the end screen, whose co-op card must show. Every wait is a
+// bounded poll.
+// Usage: node switchyard.mjs <path to halcyonwarde>
+import { mkdirSync, writeFileSync } from "node:fs";
+import path from "node:path";
+import { decodePNG, describe, run } from "../journeys/lib.mjs";
+
+const [gamePath] = process.argv.slice(2);
+if (!gamePath) {
+  console.error("usage: node switchyard.mjs <path to halcyonwarde>");
+  process.exit(2);
+}
+const shotDir = process.env.HW_JOURNEY_SHOTS ?? path.join(path.dirname(path.resolve(gamePath)), "journey-shots");
+
+async function shot(j, name) {
+  const r = await j.must("screenshot", { max_dim: 1280 });
+  const data = r.result.content.find((x) => x.type === "image").data;
+  mkdirSync(shotDir, { recursive: true });
+  writeFileSync(path.join(shotDir, `coop_${name}.png`), Buffer.from(data, "base64"));
+  return decodePNG(data);
+}
+
+// Pixels of the HUD's seat colours (cyan P1, magenta P2) across the top of the game area.
+function seatColourPixels(f) {
+  let cyan = 0, magenta = 0;
+  for (let y = 0; y < Math.floor(0.2 * f.h); y++)
+    for (let x = Math.floor(0.12 * f.w); x < f.w; x++) {
+      const [r, g, b] = f.px(x, y);
+      if (r < 90 && g > 170 && b > 170) cyan++;
+      if (r > 170 && g < 90 && b > 170) magenta++;
+    }
+  return { cyan, magenta };
+}
+
+await run("coop_switchyard", gamePath, async (j) => {
+  await j.waitScene("main_menu", "the main menu to show", 300000);
+  await j.must("load_level", { level: 4, mode: "coop", seed: 7, lives: 3 });
+  let s = await j.waitFor("the Switchyard to start", (s) => s.scene === "gameplay" && s.coop && !s.transitioning && s, 60000);
+  j.expect(s.level === 4 && s.coop?.operation === 4, `load_level coop 4 opened ${describe(s)}, operation ${s.coop?.operation}`);
+  s = await j.waitFor("the operation to reach play", async (s) => {
+    if (s.overlay_blocking || s.state === "briefing") await j.key("enter");
+    return s.state === "playing" && !s.overlay_blocking && s;
+  }, 60000);
+  await j.ticks(30);
+
+  const hud = seatColourPixels(await shot(j, "hud"));
+  j.expect(hud.cyan > 50 && hud.magenta > 50, `the co-op HUD shows no seat colours (cyan ${hud.cyan}, magenta ${hud.magenta})`);
+
+  // The routes panel: O opens it, its first route card previews, TAB twice reaches CONFIRM.
+  const before = s.coop.switchyard;
+  j.expect(before && !before.panel_open, `the routes panel was open before its key (${JSON.stringify(before)})`);
+  await j.key("o");
+  s = await j.waitFor("O to open the routes panel", (s) => s.coop?.switchyard?.panel_open && s, 10000);
+  await shot(j, "panel");
+  // The panel fills the screen: the North box card, then CONFIRM ROUTE at the foot.
+  await j.click(500 / 1024, 95 / 576);
+  await j.ticks(4);
+  await j.click(171 / 1024, 559 / 576);
+  s = await j.waitFor("CONFIRM to spend a routing charge on the new route", (s) => {
+    const y = s.coop?.switchyard;
+    return y && y.gate_revisions.some((r, i) => r !== before.gate_revisions[i]) && s;
+  }, 10000);
+  const after = s.coop.switchyard;
+  j.expect(after.charges[0] === before.charges[0] - 1, `the Architect's charges went from ${before.charges[0]} to ${after.charges[0]}`);
+  j.expect(after.choices.some((c, i) => c !== before.choices[i]), `the gate kept its route (${after.choices})`);
+  if (s.coop.switchyard.panel_open) await j.click(853 / 1024, 559 / 576);  // BATTLEFIELD
+  s = await j.waitFor("BATTLEFIELD to close the routes panel", (s) => s.coop?.switchyard && !s.coop.switchyard.panel_open && s, 10000);
+  j.expect(s.state === "playing", `closing the routes panel left the encounter ${s.state}`);
+
+  // Nothing built: the waves, started by the server for both seats, reach the core.
+  const end = await j.waitFor("the undefended operation to end", async (s) => {
+    if (s.state === "victory" || s.state === "defeat") return s;
+    if (s.overlay_blocking) await j.key("enter");
+    else if (s.state === "playing" && !s.wave_active) await j.call("start_wave");
+    return null;
+  }, 600000);
+  j.expect(end.state === "defeat", `an undefended operation ended in ${end.state}`);
+  const card = await j.waitFor("the end screen's co-op card", (s) => s.coop?.result_card && s, 30000);
+  await j.ticks(60);
+  await shot(j, "end");
+  const c = card.coop.result_card;
+  console.log(`co-op card: ${c.title} / ${c.status} / ${c.medals}`);
+  j.expect(c.title.length > 0, "the co-op card has no title");
+  j.expect(c.status.length > 0, "the co-op card says nothing of the result");
+}, { waitMs: 60000 });
