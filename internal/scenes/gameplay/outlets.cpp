@@ -22,6 +22,7 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/capacity.hpp"
+#include "internal/scenes/gameplay/versus/career_effects.hpp"
 
 namespace hw::gameplay {
 
@@ -212,7 +213,10 @@ Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double 
         p.coopMissionReserve = def != nullptr && coopTowerUsesMissionReserve(s, uint8_t(p.owner), def->ID);
     }
     Tower* t = placeTowerCore(SceneDoor::world(s), p, SceneDoor::placementHooks(s), def, cost, x, y);
-    if (t != nullptr) sampleEndScreenTimelineMode(s, false, true);
+    if (t != nullptr) {
+        spawnVersusCareerDeploymentEcho(SceneDoor::world(s), s, t);
+        sampleEndScreenTimelineMode(s, false, true);
+    }
     return t;
 }
 

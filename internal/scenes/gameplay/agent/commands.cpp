@@ -23,6 +23,7 @@
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/towers/ultimate.hpp"
+#include "internal/scenes/gameplay/versus/career_effects.hpp"
 
 namespace hw::gameplay::agent {
 
@@ -307,7 +308,7 @@ Text Agent::MCPActivateUltimate(uint32_t id) {
     if (!t->UltUnlocked)
         return fail(Sprintf("tower %d has no ultimate unlocked (tier-5 skill required — see get_skills)", id));
     if (!t->UltReady) return fail(Sprintf("tower %d's ultimate is not charged yet", id));
-    activateTowerUltimate(w, t);
+    activateSceneTowerUltimate(w, s, t);
     send(towerCommand(commandKind::ultimate, id));
     s.mcpEmit("ultimate", typeOf(t));
     if (w.events != nullptr) w.events->Sound(soundUltimate);

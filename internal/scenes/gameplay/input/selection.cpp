@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/towers/ultimate.hpp"
+#include "internal/scenes/gameplay/versus/career_effects.hpp"
 
 namespace hw::gameplay {
 
@@ -335,7 +336,7 @@ bool ultimateAllSelected(inputRoom s) {
     bool any = false;
     forEachSelected(s, [&](Tower* t) {
         if (!t->UltReady) return;
-        activateTowerUltimate(s.world(), t);
+        activateSceneTowerUltimate(s.world(), s, t);
         sendCommand(s, towerCommand(commandKind::ultimate, t->ID));
         any = true;
     });
@@ -350,7 +351,7 @@ void fireTowerUltimateForPlayer(inputRoom s, Tower* t) {
     if (t == nullptr) return;
     if (!appliesLocally(s)) return sendCommand(s, towerCommand(commandKind::ultimate, t->ID));
     if (!t->UltReady) return;
-    activateTowerUltimate(s.world(), t);
+    activateSceneTowerUltimate(s.world(), s, t);
     s.world().events->Sound(soundUltimate);
     requestHaptic(s, hapticUltimate);
     sendCommand(s, towerCommand(commandKind::ultimate, t->ID));

@@ -25,6 +25,7 @@
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
+#include "internal/scenes/gameplay/versus/career_effects.hpp"
 
 namespace hw::gameplay {
 
@@ -265,6 +266,7 @@ void applyTowerRecord(netRoom& s, Tower& t, const mp::TowerVisWire& r, std::span
     t.CorruptionDepth = r.CorruptionDepth;
     if (t.FireRate > 0 && std::isfinite(r.CooldownPct)) t.CoolDown = t.FireRate * double(r.CooldownPct);
     if (modeChanged || ultBefore != t.UltActive) recalculateStats(t, w.worldScale);
+    if (!ultBefore && t.UltActive) spawnVersusCareerUltimateFlare(w, s, &t);
     applyTowerTransientVisualState(s, t, r, records);
 }
 

@@ -16,7 +16,11 @@
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/versus/career_effects.hpp"
+#include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/versus/dualstate.hpp"
 #include "internal/versus/live/career_result.hpp"
@@ -49,7 +53,8 @@ public:
         a.NewXP = r.XPDelta;
         return {a, Ok()};
     }
-    save::VersusCareerProgress GetVersusCareerProgress() const override { return {}; }
+    save::VersusCareerProgress progress;
+    save::VersusCareerProgress GetVersusCareerProgress() const override { return progress; }
 };
 
 // The host's root on the versus arena, its guest a bare link the test reads.
@@ -105,6 +110,59 @@ TEST_F(versusHost, EntryPairsTheRootWithTheOpponentsArena) {
     e.scene.OnExit();
     EXPECT_FALSE(pair().paired());
     if (const auto& ns = SceneDoor::modes(e.scene).mp.session) EXPECT_EQ(ns->rules, nullptr) << "no rules left behind";
+}
+
+// The local player's career cosmetics: a placement in the local arena echoes
+// and an ultimate flares there; the opponent's arena shows neither.
+struct versusHostWithCosmetics : versusHost {
+    void SetUp() override {
+        profile.progress.XP = 13600;  // rank 9
+        profile.progress.CosmeticUnlocks =
+            std::unordered_map<std::string, bool>{{"deploy_echo", true}, {"ultimate_prismatic", true}};
+        versusHost::SetUp();
+    }
+};
+
+TEST_F(versusHostWithCosmetics, CareerCosmeticsShowInTheLocalArenaOnly) {
+    ASSERT_TRUE(pair().paired());
+    ASSERT_NE(localVersusCareerPresentation(e.scene), nullptr);
+    EXPECT_EQ(localVersusCareerPresentation(opponent()), nullptr);
+
+    const auto rings = [](const Scene& s) {
+        std::vector<splashRing> out;
+        for (const splashRing& r : SceneDoor::world(s).splashRings)
+            if (r.Timer > 0) out.push_back(r);
+        return out;
+    };
+    const data::TowerDef* def = data::GetTower("pulse");
+    ASSERT_NE(def, nullptr);
+    ASSERT_TRUE(rings(e.scene).empty());
+    Tower* t = placeTowerCore(e.scene, def, 0, 400, 300);
+    ASSERT_NE(t, nullptr);
+    std::vector<splashRing> placed = rings(e.scene);
+    ASSERT_EQ(placed.size(), 3u) << "the placement splash and the echo's two rings";
+    const data::Color g = def->GlowColor;
+    EXPECT_EQ(placed[1].Color, (data::Color{g.R, g.G, g.B, 210}));
+    EXPECT_DOUBLE_EQ(placed[1].Radius, 3.3 * def->Size);
+    EXPECT_EQ(placed[2].Color, (data::Color{g.R, g.G, g.B, 135}));
+    EXPECT_DOUBLE_EQ(placed[2].Radius, 4.1 * def->Size);
+
+    World& w = SceneDoor::world(e.scene);
+    EXPECT_FALSE(activateSceneTowerUltimate(w, e.scene, t)) << "not charged";
+    t->UltReady = true;
+    ASSERT_TRUE(activateSceneTowerUltimate(w, e.scene, t));
+    const std::vector<splashRing> fired = rings(e.scene);
+    ASSERT_EQ(fired.size(), 6u);
+    EXPECT_EQ(fired[3].Color, (data::Color{0, 255, 255, 230}));
+    EXPECT_EQ(fired[4].Color, (data::Color{255, 0, 255, 185}));
+    EXPECT_EQ(fired[5].Color, (data::Color{255, 255, 0, 140}));
+    EXPECT_DOUBLE_EQ(fired[5].Radius, 4.7 * def->Size);
+
+    Scene& o = opponent();
+    const size_t opponentRings = rings(o).size();
+    spawnVersusCareerDeploymentEcho(SceneDoor::world(o), o, t);
+    spawnVersusCareerUltimateFlare(SceneDoor::world(o), o, t);
+    EXPECT_EQ(rings(o).size(), opponentRings);
 }
 
 TEST_F(versusHost, WithoutALinkAVersusSceneIsOneArena) {

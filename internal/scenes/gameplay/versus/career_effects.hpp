@@ -1,0 +1,30 @@
+#pragma once
+
+// The local player's versus career cosmetics on the battlefield: the
+// deployment echo and the prismatic ultimate flare. They add splash rings
+// only in the local arena of a live versus match; the opponent's arena never
+// shows the local player's cosmetics.
+
+namespace hw::versus::present {
+struct versusCareerPresentation;
+}
+
+namespace hw::gameplay {
+
+class Scene;
+class sceneView;
+struct World;
+struct Tower;
+
+// The career presentation read when the match was paired, for the scene that
+// simulates the local arena; null anywhere else.
+const versus::present::versusCareerPresentation* localVersusCareerPresentation(const Scene& s);
+// After a tower's placement splash: two rings in the frame's accent, or the tower's glow.
+void spawnVersusCareerDeploymentEcho(World& w, const sceneView& s, const Tower* t);
+// When a tower's ultimate has just fired: three rings, cyan, magenta and yellow.
+void spawnVersusCareerUltimateFlare(World& w, const sceneView& s, const Tower* t);
+// A tower's ultimate from the player's controls, remote actions, replays and
+// the development tools: the simulation's activation, then the flare.
+bool activateSceneTowerUltimate(World& w, const sceneView& s, Tower* t);
+
+}  // namespace hw::gameplay
