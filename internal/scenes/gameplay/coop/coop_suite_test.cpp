@@ -39,7 +39,7 @@ struct coopSuites : ::testing::Test {
     Scene& enter(int64_t op) {
         Scene& sc = enc.scene;
         enc.saves.reachedLevel = data::TotalLevels();
-        SceneDoor::modes(sc).aria.mcpSkipBriefing = true;
+        SceneDoor::ariaRun(sc).aria.mcpSkipBriefing = true;
         sc.SetMode(ModeCoop);
         sc.SetLevel(op);
         sc.SetDifficulty(1);

@@ -28,13 +28,6 @@ namespace mm = hw::multiplayer::match;
 
 namespace {
 
-mm::CanonicalFrame frameOf(const multiplayerState& m) {
-    mm::CanonicalFrame f;
-    f.worldOriginX = m.worldOriginX, f.worldOriginY = m.worldOriginY;
-    f.worldScaleX = m.worldScaleX, f.worldScaleY = m.worldScaleY;
-    return f;
-}
-
 bool installDirector(coopRoom room, bool fromFullSync, const coop::directorSnapshot& snap);
 
 bool coopAction(uint8_t type) { return type >= replay::ActionUnison && type <= replay::ActionRouteCancel; }
@@ -66,7 +59,7 @@ public:
             case replay::ActionUnison: c.kind = commandKind::coopUnison; break;
             case replay::ActionPing: {
                 if (!mm::finiteNetworkPoint(p.TargetPosX, p.TargetPosY)) return true;  // nothing to apply
-                const mm::Point at = frameOf(s.modes().mp).FromCanonical({p.TargetPosX, p.TargetPosY});
+                const mm::Point at = canonicalFrameOf(s.modes().mp).FromCanonical({p.TargetPosX, p.TargetPosY});
                 c.kind = commandKind::coopPing, c.index = p.SpeedIndex, c.x = at.x, c.y = at.y;
                 c.proposal = 0;
                 break;
@@ -245,7 +238,7 @@ mp::CoopPresencePayload localCoopPresenceSample(coopRoom& room, std::optional<st
                                             t->OwnerID == md.localPlayerID)
         p.SelectedTowerID = t->ID;
     if (!pointer || gameplayModalFocusOpen(ariaRoomView(room))) return p;
-    const mm::Point at = frameOf(md.mp).ToCanonical({pointer->first, pointer->second});
+    const mm::Point at = canonicalFrameOf(md.mp).ToCanonical({pointer->first, pointer->second});
     if (!std::isfinite(at.x) || !std::isfinite(at.y) || at.x < presenceMinX || at.x > presenceMaxX ||
         at.y < presenceMinY || at.y > presenceMaxY)
         return p;

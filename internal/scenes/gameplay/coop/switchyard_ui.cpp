@@ -56,13 +56,6 @@ const data::EnemyPath* authoredRoute(coopRoom& room, int64_t index) {
     return &m->Level.Paths[size_t(index)];
 }
 
-mm::CanonicalFrame frameOf(const multiplayerState& m) {
-    mm::CanonicalFrame f;
-    f.worldOriginX = m.worldOriginX, f.worldOriginY = m.worldOriginY;
-    f.worldScaleX = m.worldScaleX, f.worldScaleY = m.worldScaleY;
-    return f;
-}
-
 void requestRoute(coopRoom& room, uint8_t type, int64_t choice) {
     const coop::routeAction a =
         coop::localRouteAction(room.runtime(), type, choice, room.modes().mp.encounterSerial);
@@ -261,7 +254,7 @@ bool switchyardOverlayOf(coopRoom room, switchyardOverlay& o) {
     if (wire.Choices[gate] <= 2) route(3 * int64_t(gate) + wire.Choices[gate], o.chosen);
     if (previewExists(rt) && wire.Preview.Gate <= 1 && wire.Preview.Choice <= 2)
         route(3 * int64_t(wire.Preview.Gate) + wire.Preview.Choice, o.preview);
-    const mm::CanonicalFrame f = frameOf(room.modes().mp);
+    const mm::CanonicalFrame f = canonicalFrameOf(room.modes().mp);
     auto world = [&](double x, double y) {
         const mm::Point p = f.FromCanonical({x, y});
         return geom::Vec2{p.x, p.y};

@@ -38,6 +38,7 @@
 #include "internal/scenes/gameplay/towers/ultimate.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
+#include "internal/scenes/gameplay/versus/career_effects.hpp"
 
 namespace hw::gameplay {
 
@@ -281,7 +282,7 @@ std::optional<bool> applySeatTowerCommand(netRoom& s, const encounterCommand& c)
     if (!ownedBy(t, c.seat)) return true;
     if (c.kind == commandKind::cycleMode) {
         (void)cycleTowerModeForPlayer(w, c.seat, t);
-    } else if (t->UltReady && !t->UltActive && activateTowerUltimate(w, t)) {
+    } else if (t->UltReady && !t->UltActive && activateSceneTowerUltimate(w, s, t)) {
         playUISound(s, soundUltimate);
     }
     return true;
@@ -561,6 +562,8 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
 }
 
 bool seatsActive(const sceneModeStates& m) { return m.mp.seatsReady; }
+
+mm::CanonicalFrame canonicalFrameOf(const multiplayerState& m) { return netdetail::frameOf(m); }
 
 seatLoadoutChoice seatTowerLoadout(const World& w, const sceneModeStates& m, int64_t seat, std::string_view type) {
     if (w.gameMode != ModeCoop || !m.mp.profilesConfigured || !seatsActive(m)) return {};

@@ -32,6 +32,9 @@ struct ProfileSnapshot;
 struct Message;
 struct CoopDirectorSnapshotPayload;
 }
+namespace hw::multiplayer::match {
+struct CanonicalFrame;
+}
 
 namespace hw::gameplay {
 
@@ -134,6 +137,8 @@ struct seatLoadoutChoice {
     bool decides = false;
     const towerEncounterLoadout* loadout = nullptr;
 };
+// The battlefield's canonical frame, in which the seats exchange points.
+multiplayer::match::CanonicalFrame canonicalFrameOf(const multiplayerState& m);
 seatLoadoutChoice seatTowerLoadout(const World& w, const sceneModeStates& m, int64_t seat, std::string_view type);
 void syncFromPlayer(netRoom s, int64_t seat);
 void syncToPlayer(netRoom s, int64_t seat);

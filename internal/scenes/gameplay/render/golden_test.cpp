@@ -227,7 +227,7 @@ TEST_F(BattlefieldGolden, CoopGuestReplicaRailCannon) {
         e->scene.SetMode(ModeCoop);
         e->scene.SetLevel(1);
         e->scene.OnEnter();
-        SceneDoor::modes(e->scene).aria.mcpSkipBriefing = true;
+        SceneDoor::ariaRun(e->scene).aria.mcpSkipBriefing = true;
     }
     guest.scene.SetRemoteRailVisuals(remoteRailVisualHooks());
     auto both = [&](int n) {
