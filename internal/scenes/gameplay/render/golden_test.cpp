@@ -132,7 +132,7 @@ TEST_F(BattlefieldGolden, CoopGuestReplica) {
     place(host.scene, 420, 440);
     place(host.scene, 1020, 500);
     both(30);
-    place(guest.scene, 1370, 300);
+    place(guest.scene, 1100, 760);  // inside the guest seat's own build zone
     both(30);
     encounterCommand wave;
     wave.kind = commandKind::sendWave;
