@@ -5,11 +5,9 @@
 
 namespace desktop {
 
-void backgroundShaders::Start(std::vector<Step> list, std::function<void(size_t)> onDone,
-                              std::function<bool()> sceneShown) {
+void backgroundShaders::Start(std::vector<Step> list, std::function<void(size_t)> onDone) {
     steps = std::move(list);
     done = std::move(onDone);
-    shown = std::move(sceneShown);
     next = 0;
     wait = 2;
     hurried = false;
@@ -50,7 +48,6 @@ void backgroundShaders::Draw(drovik::Image*) {
         while (!Finished() && askNext()) {
         }
     } else {
-        if (shown && !shown()) return;
         if (wait > 0) {
             --wait;
             return;
