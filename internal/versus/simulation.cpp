@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "internal/core/numconv.hpp"
+#include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/versus/content.hpp"
 
