@@ -34,13 +34,17 @@ int16_t livesOf(int64_t integrity) { return int16_t(std::clamp<int64_t>(integrit
 int32_t moneyOf(int64_t currency) { return int32_t(std::clamp<int64_t>(currency, INT32_MIN, INT32_MAX)); }
 
 // One arena's state frame as the host's state builder sends it: the header
-// and the tower visuals (the bot reads its arena from these).
+// with the countdown to the next wave, a record per hostile (a guest counts
+// the arena's hostiles from these) and the tower visuals (the bot reads its
+// arena from these).
 std::vector<uint8_t> arenaFrame(multiplayer::FrameBuilder& b, std::vector<uint8_t>& raw, const VersusArenaView& v,
                                 uint32_t frame, bool guestsOwn) {
     multiplayer::FrameHeader h;
     h.FrameNumber = frame;
     h.GameState = 1;
     h.WaveNumber = uint16_t(std::min<uint32_t>(v.WaveNumber, UINT16_MAX));
+    if (!v.WaveActive && v.NextWaveTick > v.Foundation.Tick)
+        h.WaveCooldown = float(double(v.NextWaveTick - v.Foundation.Tick) / 60.0);
     h.Lives = livesOf(v.Foundation.Resources.Integrity);
     const int32_t money = moneyOf(v.Foundation.Resources.Currency);
     (guestsOwn ? h.P1Currency : h.P0Currency) = money;
@@ -57,8 +61,17 @@ std::vector<uint8_t> arenaFrame(multiplayer::FrameBuilder& b, std::vector<uint8_
         w.TargetEnemyIdx = 0xFFFF;
         towers.push_back(w);
     }
+    std::vector<multiplayer::EnemyWire> enemies;
+    enemies.reserve(std::min<size_t>(v.Enemies.size(), multiplayer::MaxFrameEnemies));
+    for (const auto& e : v.Enemies) {
+        if (enemies.size() >= multiplayer::MaxFrameEnemies) break;
+        multiplayer::EnemyWire w;
+        w.PathID = e.PathIndex;
+        w.HealthPct = uint8_t(e.MaxHealthQ8 > 0 ? std::clamp<int64_t>(e.HealthQ8 * 100 / e.MaxHealthQ8, 0, 100) : 0);
+        enemies.push_back(w);
+    }
     b.Reset();
-    auto serialized = multiplayer::SerializeFrame(b, h, {}, {}, towers, {}, {});
+    auto serialized = multiplayer::SerializeFrame(b, h, enemies, {}, towers, {}, {});
     raw.resize(serialized.size() + 4096);
     auto n = multiplayer::CompressFrame(raw, serialized);
     return {raw.begin(), raw.begin() + std::ptrdiff_t(n ? *n : 0)};
@@ -303,8 +316,18 @@ namespace {
 
 // A bot on one seat: its guest loop over a link of its own, the proposals it
 // sent and not yet committed, and the stretch it has stood idle.
+// The fixed-point arena takes only the rules' Core Set and has no modes or
+// ultimates, so the bot is fitted to it: it proposes what a live match would
+// take of it, within what this arena accepts.
+versusBot arenaBot(uint8_t difficulty, uint64_t seed, const VersusRules& rules) {
+    versusBot b = newVersusBot(difficulty, seed);
+    versusBotRestrictToArena(b, rules.CoreSet);
+    return b;
+}
+
 struct botSeat {
-    botSeat(uint8_t s, uint8_t difficulty, uint64_t seed) : seat(s), guest(link, newVersusBot(difficulty, seed)) {}
+    botSeat(uint8_t s, uint8_t difficulty, uint64_t seed, const VersusRules& rules)
+        : seat(s), guest(link, arenaBot(difficulty, seed, rules)) {}
     uint8_t seat;
     versusBotInProcessLink link;
     versusBotGuest guest;
@@ -353,8 +376,8 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
     // The bot under test plays seat 1; in self-play the easiest bot plays
     // seat 0 through a link of its own, seeing its arena as a guest does.
     std::vector<std::unique_ptr<botSeat>> bots;
-    bots.push_back(std::make_unique<botSeat>(1, difficulty, seed));
-    if (opponent == versusBotOpponent::easiest) bots.push_back(std::make_unique<botSeat>(0, 1, seed ^ 0x5EA70));
+    bots.push_back(std::make_unique<botSeat>(1, difficulty, seed, rules));
+    if (opponent == versusBotOpponent::easiest) bots.push_back(std::make_unique<botSeat>(0, 1, seed ^ 0x5EA70, rules));
     baselinePlayer baseline;
     headlessDirectorScene directorScene(*engine);
     live::VersusDirector director(directorScene, live::newVersusDirectorState(true));
