@@ -50,7 +50,9 @@ INSTANTIATE_TEST_SUITE_P(Difficulties, VersusBotStallTest, ::testing::Values(1, 
 
 // Self-play: the hardest bot against the easiest on seat 0, which plays
 // through a link of its own and is held to the same stall rule. Both send
-// RUSH through the director, the seat-0 bot from its mirrored snapshots.
+// RUSH through the director, the seat-0 bot from its mirrored snapshots; the
+// frames carry the arena's hostiles, so the hardest also casts FERMATA when
+// they pile up.
 TEST_F(VersusBotHeadlessTest, TheHardestOutlastsTheEasiest) {
     auto o = playVersusBotMatch(5, 7, versusBotOpponent::easiest);
     ASSERT_TRUE(o.has_value()) << o.error().Message();
@@ -61,6 +63,7 @@ TEST_F(VersusBotHeadlessTest, TheHardestOutlastsTheEasiest) {
     EXPECT_GT(o->waves[1], o->waves[0]) << line;
     EXPECT_GT(o->rushes[0], 0u) << line;
     EXPECT_GT(o->rushes[1], 0u) << line;
+    EXPECT_GT(o->fermatas[1], 0u) << line;
 }
 
 // The baseline player builds and upgrades on its own arena and sends RUSH

@@ -1,8 +1,11 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "internal/data/data.hpp"
 #include "internal/versus/bot/bot.hpp"
 #include "internal/versus/content.hpp"
+#include "internal/versus/rules.hpp"
 
 namespace hw::versus {
 namespace {
@@ -92,6 +95,44 @@ TEST_F(VersusBotSynergyTest, PackageModeStartsAtExpert) {
         expert.replica.towerVisuals[0].ActiveModeSlot = *freeze;
         EXPECT_FALSE(expert.synergyModeAction(expertPackage, a));
     }
+}
+
+// Fitted to the fixed-point arena's Core Set, the bot builds, packages and
+// switches only what that arena takes: the other kinds leave its build order
+// and its package tables (which keep their order), and it cycles no modes.
+TEST_F(VersusBotSynergyTest, FittedToAnArenaWithFewerKinds) {
+    const auto coreSet = DefaultVersusRules().CoreSet;
+    const auto inCore = [&](std::string_view k) { return std::find(coreSet.begin(), coreSet.end(), k) != coreSet.end(); };
+    for (uint8_t d = 1; d <= 5; ++d) {
+        versusBot b = newVersusBot(d, 1);
+        const auto full = b.profile.buildOrder;
+        versusBotRestrictToArena(b, coreSet);
+        EXPECT_FALSE(b.profile.useModes);
+        EXPECT_FALSE(b.profile.useUltimates);
+        std::vector<data::TowerID> kept;
+        for (const auto& t : full)
+            if (inCore(t)) kept.push_back(t);
+        EXPECT_EQ(b.profile.buildOrder, kept) << int(d);
+    }
+
+    versusBot expert = newVersusBot(4, 1);
+    versusBotRestrictToArena(expert, coreSet);
+    bool compact = false;
+    const auto slots = expert.synergySlots({}, compact);
+    ASSERT_EQ(slots.size(), 5u);  // tier 2 without tesla, sentinel, disruptor
+    EXPECT_EQ(slots.front().kind, "splash");
+    EXPECT_EQ(expert.synergyNextSlotCost({}), data::GetTower("splash")->Cost);
+    const versusBotTowers package = {tower(1, "slowing", 648, 630)};
+    EXPECT_FALSE(expert.requiredSynergyModeSlot(package[0], package)) << "no modes to switch to";
+
+    versusBot impossible = newVersusBot(5, 1);
+    versusBotRestrictToArena(impossible, coreSet);
+    for (const auto& s : impossible.synergySlots({}, compact)) EXPECT_TRUE(inCore(s.kind)) << s.kind;
+    impossible.replica.rejectedPlacements[{1126.5, 449.6}] = 1;
+    const auto grid = impossible.synergySlots({}, compact);
+    EXPECT_FALSE(compact);
+    ASSERT_EQ(grid.size(), 8u);
+    EXPECT_EQ(grid.front().kind, "splash");
 }
 
 }  // namespace
