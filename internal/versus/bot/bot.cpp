@@ -1,5 +1,7 @@
 #include "internal/versus/bot/bot.hpp"
 
+#include <algorithm>
+
 #include "internal/versus/content.hpp"
 #include "internal/versus/rules.hpp"
 
@@ -131,6 +133,15 @@ versusBot newVersusBot(uint8_t difficulty, uint64_t seed) {
     b.scratchTowers.reserve(64);
     b.scratchScored.reserve(2700);
     return b;
+}
+
+void versusBotRestrictToArena(versusBot& b, std::span<const data::TowerID> roster) {
+    std::erase_if(b.profile.buildOrder,
+                  [&](const data::TowerID& t) { return std::find(roster.begin(), roster.end(), t) == roster.end(); });
+    b.profile.useModes = false;
+    b.profile.useUltimates = false;
+    b.profile.synergyTier = 0;
+    b.noSynergies = true;
 }
 
 bool versusBot::proposalForLatestFrame(multiplayer::ActionPayload& out) {

@@ -208,11 +208,8 @@ struct versusBot {
     // The latest decision kept its money back for a missile or a package;
     // read by the headless match's stall measure, decides nothing.
     bool lastDecisionHeld = false;
-    // A host whose arena takes fewer kinds than the production kit (see
-    // versusBotRestrictToArena): the package tables with only those kinds,
-    // tier 1, tier 2, tier 3 compact and tier 3 grid.
-    bool restricted = false;
-    std::array<std::vector<versusBotSynergySlot>, 4> restrictedSlots;
+    // The host's arena has no tower synergies (see versusBotRestrictToArena).
+    bool noSynergies = false;
 
     // Decisions, on each fresh converged frame.
     bool proposalForLatestFrame(multiplayer::ActionPayload& out);
@@ -290,8 +287,6 @@ struct versusBot {
 
     // Synergy packages.
     std::span<const versusBotSynergySlot> synergySlots(const versusBotTowers& towers, bool& compact) const;
-    // 0 tier 1, 1 tier 2, 2 tier 3 compact, 3 tier 3 grid.
-    std::span<const versusBotSynergySlot> slotTable(int which) const;
     bool synergyPlacementAction(const versusBotTowers& towers, int64_t currency, int64_t airReserve,
                                 multiplayer::ActionPayload& out) const;
     bool synergyPlacementActionFromSlots(const versusBotTowers& towers, int64_t currency, int64_t airReserve,
@@ -321,9 +316,11 @@ struct versusBot {
 versusBot newVersusBot(uint8_t difficulty, uint64_t seed);
 
 // Fits the bot to a host whose arena takes only the given tower kinds and has
-// no operating modes or ultimates (the fixed-point arena): its build order
-// and package slots keep only those kinds, and it cycles no modes and fires
-// no ultimates. Everything else it decides as against the production kit.
+// no operating modes, ultimates or tower synergies (the fixed-point arena):
+// its build order keeps only those kinds, in their order; it cycles no modes,
+// fires no ultimates, builds no synergy package (one would cost money and
+// room there and do nothing) and counts no pair synergy in its targeting.
+// Everything else it decides as against the production kit.
 void versusBotRestrictToArena(versusBot& b, std::span<const data::TowerID> roster);
 
 }  // namespace hw::versus

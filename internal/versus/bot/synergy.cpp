@@ -45,41 +45,20 @@ bool versusBotSynergySlotConfirmed(const versusBotSynergySlot& slot, const std::
     return false;
 }
 
-void versusBotRestrictToArena(versusBot& b, std::span<const data::TowerID> roster) {
-    const auto keep = [&](std::span<const versusBotSynergySlot> table) {
-        std::vector<versusBotSynergySlot> out;
-        for (const auto& s : table)
-            if (std::find(roster.begin(), roster.end(), s.kind) != roster.end()) out.push_back(s);
-        return out;
-    };
-    b.restricted = true;
-    b.restrictedSlots = {keep(tier1), keep(tier2), keep(tier3Compact), keep(tier3Grid)};
-    std::erase_if(b.profile.buildOrder,
-                  [&](const data::TowerID& t) { return std::find(roster.begin(), roster.end(), t) == roster.end(); });
-    b.profile.useModes = false;
-    b.profile.useUltimates = false;
-}
-
-std::span<const versusBotSynergySlot> versusBot::slotTable(int which) const {
-    static constexpr std::span<const versusBotSynergySlot> full[] = {tier1, tier2, tier3Compact, tier3Grid};
-    return restricted ? std::span<const versusBotSynergySlot>(restrictedSlots[size_t(which)]) : full[which];
-}
-
 std::span<const versusBotSynergySlot> versusBot::synergySlots(const versusBotTowers& towers, bool& compact) const {
     compact = false;
-    if (profile.synergyTier == 1) return slotTable(0);
-    if (profile.synergyTier == 2) return slotTable(1);
+    if (profile.synergyTier == 1) return tier1;
+    if (profile.synergyTier == 2) return tier2;
     if (profile.synergyTier != 3) return {};
-    const auto compactSlots = slotTable(2), grid = slotTable(3);
-    for (const auto& s : compactSlots)
+    for (const auto& s : tier3Compact)
         if (auto it = replica.rejectedPlacements.find({s.x, s.y}); it != replica.rejectedPlacements.end())
-            return grid;
-    for (const auto& s : grid)
-        if (versusBotSynergySlotConfirmed(s, towers)) return grid;
-    for (const auto& s : compactSlots)
-        if (!versusBotSynergySlotConfirmed(s, towers) && !validPlacementWithPadding(s.x, s.y, 20)) return grid;
+            return tier3Grid;
+    for (const auto& s : tier3Grid)
+        if (versusBotSynergySlotConfirmed(s, towers)) return tier3Grid;
+    for (const auto& s : tier3Compact)
+        if (!versusBotSynergySlotConfirmed(s, towers) && !validPlacementWithPadding(s.x, s.y, 20)) return tier3Grid;
     compact = true;
-    return compactSlots;
+    return tier3Compact;
 }
 
 bool versusBot::synergyPlacementAction(const versusBotTowers& towers, int64_t currency, int64_t airReserve,
@@ -99,7 +78,7 @@ bool versusBot::synergyPlacementActionFromSlots(const versusBotTowers& towers, i
         if (def == nullptr || def->Cost < 0) return false;
         if (!validPlacementWithPadding(s.x, s.y, compact ? 20 : 42)) {
             if (fallback && compact)
-                return synergyPlacementActionFromSlots(towers, currency, airReserve, slotTable(3), false, out);
+                return synergyPlacementActionFromSlots(towers, currency, airReserve, tier3Grid, false, out);
             return false;
         }
         const int64_t needed = airReserve + profile.reserve + def->Cost;
@@ -155,8 +134,7 @@ int64_t versusBot::synergyRemainingPlacementCost(const versusBotTowers& towers) 
 
 std::optional<uint8_t> versusBot::requiredSynergyModeSlot(const versusBotTowerReplica& t,
                                                           const versusBotTowers& towers) const {
-    // A host without modes has nothing to switch to.
-    if (restricted || profile.synergyTier < 2 || t.defID != "slowing") return std::nullopt;
+    if (profile.synergyTier < 2 || t.defID != "slowing") return std::nullopt;
     bool compact = false;
     bool inPackage = false;
     for (const auto& s : synergySlots(towers, compact))

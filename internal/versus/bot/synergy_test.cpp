@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/data/data.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/versus/bot/bot.hpp"
 #include "internal/versus/content.hpp"
 #include "internal/versus/rules.hpp"
@@ -97,10 +98,11 @@ TEST_F(VersusBotSynergyTest, PackageModeStartsAtExpert) {
     }
 }
 
-// Fitted to the fixed-point arena's Core Set, the bot builds, packages and
-// switches only what that arena takes: the other kinds leave its build order
-// and its package tables (which keep their order), and it cycles no modes.
-TEST_F(VersusBotSynergyTest, FittedToAnArenaWithFewerKinds) {
+// Fitted to the fixed-point arena (the Core Set, no modes, no synergies), the
+// bot builds only what that arena takes, in its build order's order, and
+// pursues nothing the arena lacks: no mode, no ultimate, no package, no pair
+// synergy in its targeting.
+TEST_F(VersusBotSynergyTest, FittedToAnArenaWithoutTheKit) {
     const auto coreSet = DefaultVersusRules().CoreSet;
     const auto inCore = [&](std::string_view k) { return std::find(coreSet.begin(), coreSet.end(), k) != coreSet.end(); };
     for (uint8_t d = 1; d <= 5; ++d) {
@@ -113,27 +115,23 @@ TEST_F(VersusBotSynergyTest, FittedToAnArenaWithFewerKinds) {
         for (const auto& t : full)
             if (inCore(t)) kept.push_back(t);
         EXPECT_EQ(b.profile.buildOrder, kept) << int(d);
+        bool compact = false;
+        multiplayer::ActionPayload a;
+        EXPECT_TRUE(b.synergySlots({}, compact).empty()) << int(d);
+        EXPECT_FALSE(b.synergyPlacementAction({}, 100000, 0, a)) << int(d);
     }
-
-    versusBot expert = newVersusBot(4, 1);
-    versusBotRestrictToArena(expert, coreSet);
-    bool compact = false;
-    const auto slots = expert.synergySlots({}, compact);
-    ASSERT_EQ(slots.size(), 5u);  // tier 2 without tesla, sentinel, disruptor
-    EXPECT_EQ(slots.front().kind, "splash");
-    EXPECT_EQ(expert.synergyNextSlotCost({}), data::GetTower("splash")->Cost);
-    const versusBotTowers package = {tower(1, "slowing", 648, 630)};
-    EXPECT_FALSE(expert.requiredSynergyModeSlot(package[0], package)) << "no modes to switch to";
-
-    versusBot impossible = newVersusBot(5, 1);
-    versusBotRestrictToArena(impossible, coreSet);
-    for (const auto& s : impossible.synergySlots({}, compact)) EXPECT_TRUE(inCore(s.kind)) << s.kind;
-    impossible.replica.rejectedPlacements[{1126.5, 449.6}] = 1;
-    const auto grid = impossible.synergySlots({}, compact);
-    EXPECT_FALSE(compact);
-    ASSERT_EQ(grid.size(), 8u);
-    EXPECT_EQ(grid.front().kind, "splash");
+    // A formed pair would widen a tower's targeting in a live arena; here it
+    // does not.
+    for (const data::SynergyDef* s : data::SynergyDefs()) {
+        if (s->IsComplex || s->TowerTypes.size() != 2 || s->Radius <= 0) continue;
+        const versusBotTowers pair = {tower(1, s->TowerTypes[0].c_str(), 800, 300),
+                                      tower(2, s->TowerTypes[1].c_str(), 810, 300)};
+        versusBot live = newVersusBot(5, 1), fitted = newVersusBot(5, 1);
+        versusBotRestrictToArena(fitted, coreSet);
+        if (live.confirmedSynergyTargetCapabilities(pair[0], pair) == std::pair{false, false}) continue;
+        EXPECT_EQ(fitted.confirmedSynergyTargetCapabilities(pair[0], pair), (std::pair{false, false}));
+        break;
+    }
 }
-
 }  // namespace
 }  // namespace hw::versus

@@ -78,7 +78,7 @@ bool versusBot::targetingAction(const versusBotTowers& towers, const versusBotTh
 std::pair<bool, bool> versusBot::confirmedSynergyTargetCapabilities(const versusBotTowerReplica& t,
                                                                     const versusBotTowers& towers) const {
     bool ground = false, flying = false;
-    if (difficulty < 3) return {false, false};
+    if (difficulty < 3 || noSynergies) return {false, false};
     for (const data::SynergyDef* s : data::SynergyDefs()) {
         if (s->IsComplex || s->TowerTypes.size() != 2 || s->Radius <= 0) continue;
         int self = s->TowerTypes[0] == t.defID ? 0 : s->TowerTypes[1] == t.defID ? 1 : -1;
