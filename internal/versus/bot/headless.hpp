@@ -4,9 +4,10 @@
 // fixed-point engine holds both arenas, a host loop turns them into the
 // dual state frames a remote guest receives and the bot's actions into
 // arena commands with their echoes, the live director joins the arenas
-// (Signal, RUSH, FERMATA, with its snapshots and requests), and the bot
-// plays arena 1 through its ordinary guest loop over an in-process link on
-// a simulated clock. Seat 0 is idle, a baseline player or the easiest bot. The same difficulty, seed
+// (Signal, RUSH, FERMATA, with its snapshots and requests), and the bot,
+// fitted to what the fixed-point arena has (its Core Set; no modes,
+// ultimates or synergies), plays arena 1 through its ordinary guest loop
+// over an in-process link on a simulated clock. Seat 0 is idle, a baseline player or the easiest bot. The same difficulty, seed
 // and opponent give the same match.
 
 #include <cstdint>
