@@ -501,6 +501,8 @@ Result<mp::FrameHeader> netdetail::decodeHostFrame(netRoom& s, std::span<const u
         return Fail(r.error());
     if (auto r = mp::validateFrameHeader(h); !r) return Fail(r.error());
     if (h.GameState > StateBriefing) return Fail(Error(Sprintf("game state %d", int64_t(h.GameState))));
+    if (h.EarlyWaveBonus < 0 || h.WaveCooldown < 0 || h.WaveCooldown > 3600)
+        return Fail(Error(Sprintf("wave countdown %.3f bonus %d", double(h.WaveCooldown), int64_t(h.EarlyWaveBonus))));
     if (h.CrescendoChoice > 2 || h.CrescendoCycle > 4)
         return Fail(Error(Sprintf("crescendo choice %d cycle %d", int64_t(h.CrescendoChoice), int64_t(h.CrescendoCycle))));
     // The guest's routes and enemy table are what a record may name.
@@ -527,6 +529,8 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
     w.score = h.Score;
     s.shell().state = GameState(h.GameState);
     s.waves().waveMgr.WaveNumber = h.WaveNumber;
+    s.waves().waveMgr.earlyBonus = h.EarlyWaveBonus;
+    s.waves().waveMgr.NextWaveTimer = h.WaveCooldown;
     if (seatsActive(md)) {
         md.mp.players[0].Currency = h.P0Currency;
         md.mp.players[1].Currency = h.P1Currency;
@@ -970,6 +974,8 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
     h.GameSpeedIndex = wireInt<int8_t>(s.GameSpeedIndex());
     h.WaveNumber = wireInt<uint16_t>(s.waves().waveMgr.WaveNumber);
     h.Lives = wireInt<int16_t>(w.lives);
+    h.EarlyWaveBonus = wireInt<int16_t>(std::max<int64_t>(0, s.waves().waveMgr.earlyBonus));
+    h.WaveCooldown = wireBounded(s.waves().waveMgr.NextWaveTimer, 3600);
     const sceneModeStates& md = s.modes();
     const bool seats = seatsActive(md);
     auto currencyOf = [&](size_t seat) {

@@ -1168,6 +1168,39 @@ TEST_F(netPair, GuestTakesTheCrescendoFromTheHeaderAndRefusesChoicesOutOfRange) 
     }
 }
 
+// The guest's countdown to the next wave and its early-call bonus are the
+// host's; a peer's countdown out of range or a negative bonus is refused.
+TEST_F(netPair, GuestTakesTheWaveCountdownAndEarlyBonusFromTheHost) {
+    SceneDoor::waves(host.scene).waveMgr.NextWaveTimer = 7.25;
+    SceneDoor::waves(host.scene).waveMgr.earlyBonus = 42;
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    const auto& gm = SceneDoor::waves(guest.scene).waveMgr;
+    EXPECT_EQ(gm.NextWaveTimer, 7.25);
+    EXPECT_EQ(gm.earlyBonus, 42);
+
+    struct badHeader {
+        const char* name;
+        float cooldown;
+        int16_t bonus;
+    };
+    for (const badHeader& c : {badHeader{"negative countdown", -1, 0}, badHeader{"countdown past an hour", 3601, 0},
+                               badHeader{"negative bonus", 1, -5}}) {
+        mp::FrameHeader h;
+        h.FrameNumber = 1000, h.WaveCooldown = c.cooldown, h.EarlyWaveBonus = c.bonus;
+        mp::FrameBuilder b;
+        std::span<const uint8_t> raw = mp::SerializeFrame(b, h, {}, {}, {}, {}, {});
+        std::vector<uint8_t> packed(mp::MaxCompressedFrameBytes);
+        auto n = mp::CompressFrame(packed, raw);
+        ASSERT_TRUE(n);
+        packed.resize(*n);
+        netRoom room(guest.scene);
+        EXPECT_FALSE(netdetail::applyHostState(room, packed)) << c.name;
+        EXPECT_EQ(gm.NextWaveTimer, 7.25) << c.name;
+        EXPECT_EQ(gm.earlyBonus, 42) << c.name;
+    }
+}
+
 TEST_F(netPair, AStaleOrRepeatedFrameIsDroppedWithoutAWord) {
     auto frame = [](uint32_t number, int64_t lives) {
         mp::FrameHeader h;
