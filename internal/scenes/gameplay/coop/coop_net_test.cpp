@@ -14,6 +14,7 @@
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
@@ -21,6 +22,7 @@
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -362,6 +364,42 @@ TEST_F(coopLink, TheFullSyncCarriesTheDirector) {
     EXPECT_EQ(g.fullSyncsInstalled, 1);
     EXPECT_EQ(rt(guest.scene).Resonance, 72);
     EXPECT_FALSE(rt(guest.scene).Switchyard.PanelOpen) << "the decision starts afresh";
+}
+
+// While a side has lost the other, the disconnect dialog holds the pointer on it.
+TEST_F(coopLink, ALostLinkHoldsThePointerOnBothSides) {
+    for (Scene* s : {&host.scene, &guest.scene}) EXPECT_FALSE(gameplayModalFocusOpen(*s));
+    hostConn.connected = false;
+    EXPECT_TRUE(gameplayModalFocusOpen(host.scene)) << "the host's guest is gone";
+    EXPECT_FALSE(gameplayModalFocusOpen(guest.scene));
+    hostConn.connected = true, guestConn.connected = false;
+    EXPECT_TRUE(gameplayModalFocusOpen(guest.scene)) << "the guest's host is gone";
+    EXPECT_FALSE(gameplayModalFocusOpen(host.scene));
+}
+
+// The host's hero reaches the guest as the host seat's from the start.
+TEST_F(coopLink, TheHostsHeroLandsOnTheHostSeatOnTheGuest) {
+    const std::string hero = "hero_overture";
+    SceneDoor::modes(host.scene).sel.cachedUnlocked.push_back(hero);  // the host's roster offers it
+    World& hostWorld = SceneDoor::world(host.scene);
+    hostWorld.currency = 100000;
+    encounterCommand c;
+    c.kind = commandKind::place, c.towerType = hero;
+    bool placed = false;
+    for (double y = 120; y < 1000 && !placed; y += 40)
+        for (double x = 340; x < 1860 && !placed; x += 40)
+            if (canPlaceTowerForPlayer(hostWorld, 0, x, y)) {
+                c.x = x, c.y = y;
+                placed = bool(applyPlayerCommand(host.scene, c));
+            }
+    ASSERT_TRUE(placed);
+    ASSERT_TRUE(guest.scene.Update());
+    const World& gw = SceneDoor::world(guest.scene);
+    ASSERT_EQ(gw.towers.size(), 1u);
+    const Tower* t = gw.towers[0];
+    EXPECT_EQ(t->OwnerID, 0);
+    EXPECT_EQ(gw.coopHeroTowers[0], t);
+    EXPECT_EQ(gw.coopHeroTowers[1], nullptr) << "the guest's own hero slot stays empty";
 }
 
 }  // namespace
