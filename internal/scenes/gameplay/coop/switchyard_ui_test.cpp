@@ -183,6 +183,28 @@ TEST_F(switchyardPanel, AClickTapOrKeyOpensThePanelWhichThenTakesAllInput) {
     EXPECT_FALSE(switchyardOverlayOf(other, o));
 }
 
+// Escape over the open panel closes the panel and does nothing else; the
+// next press opens the pause menu.
+TEST_F(switchyardPanel, OneEscapeClosesThePanelOnly) {
+    Scene& s = enter();
+    ASSERT_EQ(s.State(), StatePlaying);
+    phoneFingers in;
+    s.SetInput(&in);
+    rt().Switchyard.PanelOpen = true;
+    in.actions.insert("cancel");
+    ASSERT_TRUE(s.Update());
+    EXPECT_FALSE(rt().Switchyard.PanelOpen);
+    EXPECT_FALSE(SceneDoor::presentation(s).pauseMenuOpen);
+    EXPECT_EQ(s.State(), StatePlaying);
+    in.tick({});
+    ASSERT_TRUE(s.Update());
+    in.actions.insert("cancel");
+    ASSERT_TRUE(s.Update());
+    EXPECT_TRUE(SceneDoor::presentation(s).pauseMenuOpen);
+    EXPECT_FALSE(rt().Switchyard.PanelOpen);
+    s.SetInput(nullptr);
+}
+
 TEST_F(switchyardPanel, TheOverlayShowsTheChosenRouteThePreviewAndSwapsTheBoxesWithThePhase) {
     Scene& s = enter();
     switchyardOverlay o;
