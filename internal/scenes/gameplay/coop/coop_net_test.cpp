@@ -17,6 +17,7 @@
 #include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
@@ -400,6 +401,33 @@ TEST_F(coopLink, TheHostsHeroLandsOnTheHostSeatOnTheGuest) {
     EXPECT_EQ(t->OwnerID, 0);
     EXPECT_EQ(gw.coopHeroTowers[0], t);
     EXPECT_EQ(gw.coopHeroTowers[1], nullptr) << "the guest's own hero slot stays empty";
+}
+
+// Undecodable director, result, acknowledgement and presence messages reach
+// the dispatchers and change nothing on either end.
+TEST_F(coopLink, MalformedDuetMessagesLeaveBothEndsAsTheyWere) {
+    hw::testing::LogCapture log;
+    rt(guest.scene).Resonance = 42;
+    const std::vector<std::string> junk = {"", "{", "[]", "{\"bogus\":1}", "{\"tick\":-1}", std::string(9000, 'x')};
+    for (const std::string& bytes : junk) {
+        const std::vector<uint8_t> b(bytes.begin(), bytes.end());
+        for (mp::MsgType t : {mp::MsgType::DuetDirector, mp::MsgType::DuetTerminal})
+            ASSERT_TRUE(guestConn.recv.TryPush({t, 0, b}));
+        ASSERT_TRUE(hostConn.recv.TryPush({mp::MsgType::DuetTerminalAck, 1, b}));
+        ASSERT_TRUE(guestConn.presence.TryPush({mp::MsgType::DuetPresence, 0, b}));
+        ASSERT_TRUE(hostConn.presence.TryPush({mp::MsgType::DuetPresence, 1, b}));
+        ASSERT_TRUE(guest.scene.Update());
+        ASSERT_TRUE(host.scene.Update());
+        guestConn.recv.Clear();  // the host's own sends of this update
+    }
+    EXPECT_FALSE(SceneDoor::coop(guest.scene).network().directorRecv.Received);
+    EXPECT_EQ(rt(guest.scene).Resonance, 42);
+    for (Scene* s : {&host.scene, &guest.scene}) {
+        EXPECT_EQ(coopTerminalOf(*s), nullptr);
+        EXPECT_FALSE(activeRemoteCoopPresence(*s));
+        EXPECT_EQ(SceneDoor::shell(*s).state, StatePlaying);
+    }
+    EXPECT_GE(log.count("[DUET Client] rejected director snapshot"), 1u);
 }
 
 }  // namespace
