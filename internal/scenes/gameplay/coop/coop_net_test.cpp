@@ -430,5 +430,44 @@ TEST_F(coopLink, MalformedDuetMessagesLeaveBothEndsAsTheyWere) {
     EXPECT_GE(log.count("[DUET Client] rejected director snapshot"), 1u);
 }
 
+// The guest's own hero: the host takes it for seat 1 and its echo puts it
+// on seat 1 on the guest too; a second one, or another seat's, is refused.
+TEST_F(coopLink, TheGuestsHeroIsTheGuestSeatsOnBothEnds) {
+    const std::string hero = "hero_adagio";
+    SceneDoor::modes(host.scene).selectedHeroID = hero;
+    SceneDoor::modes(host.scene).mp.players[1].Currency = 100000;
+    SceneDoor::world(guest.scene).currency = 100000;
+    // The guest's roster offers the type and its own check lets it ask.
+    auto placeFromGuest = [&](const std::string& type, int skip) {
+        SceneDoor::modes(guest.scene).sel.cachedUnlocked.push_back(type);
+        SceneDoor::world(guest.scene).coopHeroTowers[1] = nullptr;
+        encounterCommand c;
+        c.kind = commandKind::place, c.towerType = type;
+        World& w = SceneDoor::world(host.scene);
+        for (double y = 120; y < 1000; y += 40)
+            for (double x = 340; x < 1860; x += 40)
+                if (canPlaceTowerForPlayer(w, 1, x, y) && skip-- == 0) {
+                    c.x = x, c.y = y;
+                    ASSERT_TRUE(applyPlayerCommand(guest.scene, c)) << "the guest's own checks";
+                    exchange();
+                    return;
+                }
+        ADD_FAILURE() << "no free spot";
+    };
+    placeFromGuest(hero, 0);
+    for (Scene* s : {&host.scene, &guest.scene}) {
+        const World& w = SceneDoor::world(*s);
+        ASSERT_EQ(w.towers.size(), 1u);
+        EXPECT_EQ(w.towers[0]->OwnerID, 1);
+        EXPECT_EQ(w.coopHeroTowers[1], w.towers[0]);
+        EXPECT_EQ(w.coopHeroTowers[0], nullptr);
+    }
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->refusalsHeard, 0);
+    placeFromGuest(hero, 4);
+    placeFromGuest("hero_overture", 8);
+    EXPECT_EQ(SceneDoor::world(host.scene).towers.size(), 1u);
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->refusalsHeard, 2);
+}
+
 }  // namespace
 }  // namespace hw::gameplay
