@@ -60,6 +60,25 @@ struct coopLink : ::testing::Test {
         ASSERT_TRUE(host.scene.Update());   // takes the guest's command, applies it at the tick's start, echoes
         ASSERT_TRUE(guest.scene.Update());  // applies the echo
     }
+    // The link drops and the guest redials at once; the next host update sends the full sync.
+    void loseAndRedial() {
+        netSession& g = *SceneDoor::modes(guest.scene).mp.session;
+        g.guestRecovery = multiplayer::match::GuestRecovery(std::chrono::milliseconds(1));
+        g.redial = []() -> Result<void> { return Ok(); };
+        ASSERT_TRUE(host.scene.Update());
+        ASSERT_TRUE(guest.scene.Update());
+        hostConn.connected = guestConn.connected = false;
+        ASSERT_TRUE(host.scene.Update());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        ASSERT_TRUE(guest.scene.Update());
+        while (g.guestRecovery.Reconnecting() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(guest.scene.Update());
+        }
+        ASSERT_FALSE(g.guestRecovery.Reconnecting());
+        hostConn.connected = guestConn.connected = true;
+        hostConn.epoch = guestConn.epoch = 7;
+    }
     static std::vector<mp::ActionPayload> actions(const memoryConn& c) {
         std::vector<mp::ActionPayload> out;
         for (const mp::Message& m : c.sent)
@@ -339,21 +358,7 @@ TEST_F(coopLink, EachSeatSamplesItsPresenceTenTimesASecond) {
 // guest whose runtime drifted while it was away takes the host's again.
 TEST_F(coopLink, TheFullSyncCarriesTheDirector) {
     netSession& g = *SceneDoor::modes(guest.scene).mp.session;
-    g.guestRecovery = multiplayer::match::GuestRecovery(std::chrono::milliseconds(1));
-    g.redial = []() -> Result<void> { return Ok(); };
-    ASSERT_TRUE(host.scene.Update());
-    ASSERT_TRUE(guest.scene.Update());
-    hostConn.connected = guestConn.connected = false;
-    ASSERT_TRUE(host.scene.Update());
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    ASSERT_TRUE(guest.scene.Update());
-    while (g.guestRecovery.Reconnecting() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(guest.scene.Update());
-    }
-    ASSERT_FALSE(g.guestRecovery.Reconnecting());
-    hostConn.connected = guestConn.connected = true;
-    hostConn.epoch = guestConn.epoch = 7;
+    ASSERT_NO_FATAL_FAILURE(loseAndRedial());
 
     rt(host.scene).Resonance = 72;
     rt(guest.scene).Resonance = 5;
@@ -467,6 +472,17 @@ TEST_F(coopLink, TheGuestsHeroIsTheGuestSeatsOnBothEnds) {
     placeFromGuest("hero_overture", 8);
     EXPECT_EQ(SceneDoor::world(host.scene).towers.size(), 1u);
     EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->refusalsHeard, 2);
+
+    // A full sync rebuilds the guest's field: the hero is seat 1's again.
+    ASSERT_NO_FATAL_FAILURE(loseAndRedial());
+    ASSERT_TRUE(host.scene.Update());
+    ASSERT_TRUE(guest.scene.Update());
+    ASSERT_EQ(SceneDoor::modes(guest.scene).mp.session->fullSyncsInstalled, 1);
+    const World& gw = SceneDoor::world(guest.scene);
+    ASSERT_EQ(gw.towers.size(), 1u);
+    EXPECT_EQ(gw.coopHeroTowers[1], gw.towers[0]);
+    EXPECT_EQ(gw.coopHeroTowers[0], nullptr);
+    EXPECT_EQ(gw.heroTower, gw.towers[0]) << "the guest's own hero";
 }
 
 }  // namespace
