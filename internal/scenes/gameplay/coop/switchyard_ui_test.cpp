@@ -232,11 +232,7 @@ TEST_F(switchyardPanel, OnThePhoneTapsPreviewAndConfirmARoute) {
         const phoneDecisionContent c = switchyardDecisionSpec(s);
         const phoneDecisionLayout l =
             buildPhoneDecision(oneLine, m, c.title, c.rows, c.actions, switchyardDecisionState(s).scroll);
-        phoneControlRect r{};
-        for (const auto& rl : l.rowLayouts)
-            if (rl.row.id == id) r = rl.rect;
-        for (size_t i = 0; i < l.actions.size(); ++i)
-            if (l.actions[i].id == id) r = l.actionRects[i];
+        const phoneControlRect r = phoneDecisionRectOf(l, id);
         ASSERT_GT(r.W, 0) << id;
         tapAt(r.X + r.W / 2, r.Y + std::min(8.0, r.H / 2));
     };
