@@ -77,6 +77,18 @@ TEST(CoopLedger, ValidationNamesTheFirstFault) {
     }
 }
 
+// The development server's profile diff after a stored result: the
+// frontier's move, the operation cleared and the suite's XP.
+TEST(CoopLedger, TheProfileDiffShowsAResultsFrontierAndSuiteXP) {
+    auto m = coopLedger();
+    m->CheckpointProfile();
+    ASSERT_TRUE(m->ApplyCoopMatchResult(clear(1, "n1", 500)).second);
+    const std::string j = m->GetProfileDiff().JSON();
+    for (const char* want : {R"("coop_command_xp_deltas":{"overture":500})", R"("coop_frontier":[1,2])",
+                             R"("coop_operations_cleared":[1])"})
+        EXPECT_NE(j.find(want), std::string::npos) << want << " in " << j;
+}
+
 TEST(CoopLedger, AppliesOnceWithFrontierMedalsAndOverflow) {
     auto m = coopLedger();
     ASSERT_TRUE(m->AddCoopCommandXP("overture", 36000));

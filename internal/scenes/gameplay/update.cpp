@@ -3,6 +3,7 @@
 
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
@@ -121,7 +122,8 @@ Result<void> Scene::updateProductionFrame() {
             if (game != nullptr) game->SetScene(2);
             return Ok();
         }
-        // An open tower panel closes first; the next press pauses.
+        // An open Switchyard panel or tower panel closes first; the next press pauses.
+        if (closeSwitchyardPanel(*this)) return Ok();
         if (sel.showingUpgradeUI && state != StatePaused) {
             sel.showingUpgradeUI = false;
             sel.placed = {};

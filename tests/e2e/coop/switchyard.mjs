@@ -2,8 +2,8 @@
 // player sees it: the co-op HUD strip over the battlefield, the routes
 // panel opened with its key, a route previewed and confirmed with clicks
 // (the panel holds the pointer meanwhile), then the waves let
-// through to the end screen, whose co-op card must show. Every wait is a
-// bounded poll.
+// through to the end screen in frozen steps, whose co-op card must show.
+// Every wait is a bounded poll.
 // Usage: node switchyard.mjs <path to halcyonwarde>
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
@@ -71,19 +71,31 @@ await run("coop_switchyard", gamePath, async (j) => {
   s = await j.waitFor("BATTLEFIELD to close the routes panel", (s) => s.coop?.switchyard && !s.coop.switchyard.panel_open && s, 10000);
   j.expect(s.state === "playing", `closing the routes panel left the encounter ${s.state}`);
 
-  // Nothing built: the waves, started by the server for both seats, reach the core.
-  const end = await j.waitFor("the undefended operation to end", async (s) => {
-    if (s.state === "victory" || s.state === "defeat") return s;
-    if (s.overlay_blocking) await j.key("enter");
-    else if (s.state === "playing" && !s.wave_active) await j.call("start_wave");
-    return null;
-  }, 600000);
+  // Nothing built: the waves, started by the server for both seats, reach the
+  // core. The simulation runs in batches of frozen steps: at the frame rate of a
+  // loaded software renderer real time would take minutes to play them.
+  await j.must("set_time_mode", { mode: "frozen" });
+  let end = null;
+  for (let i = 0; i < 40 && !end; i++) {
+    const e = await j.state();
+    if (e?.state === "victory" || e?.state === "defeat") {
+      end = e;
+      break;
+    }
+    for (const b of e?.blockers ?? []) if (b.id !== "endscreen") await j.call("resolve_blocker", { id: b.id });
+    if (e?.overlay_blocking) await j.call("press_continue");
+    else if ((e?.state === "playing" || e?.state === "wave_complete") && !e.wave_active) await j.call("start_wave");
+    await j.must("advance_until", { condition: "victory_or_defeat", max_ticks: 1800 });
+  }
+  await j.must("set_time_mode", { mode: "realtime" });
+  j.expect(end, `the undefended operation did not end (the game shows ${describe(await j.state())})`);
   j.expect(end.state === "defeat", `an undefended operation ended in ${end.state}`);
   const card = await j.waitFor("the end screen's co-op card", (s) => s.coop?.result_card && s, 30000);
   await j.ticks(60);
   await shot(j, "end");
   const c = card.coop.result_card;
   console.log(`co-op card: ${c.title} / ${c.status} / ${c.medals}`);
-  j.expect(c.title.length > 0, "the co-op card has no title");
-  j.expect(c.status.length > 0, "the co-op card says nothing of the result");
+  j.expect(c.title.startsWith("OP 04"), `the co-op card names another operation: ${c.title}`);
+  // Without a partner there is no terminal result to store.
+  j.expect(c.status === "FINALIZING RESULT // DO NOT LEAVE", `the co-op card's status reads ${c.status}`);
 }, { waitMs: 60000 });

@@ -1,5 +1,6 @@
-"""The real game over hostile data folders: a pipe named settings.json, and a
-quit request (SIGTERM) just after a profile change."""
+"""The real game over hostile data folders: a pipe named settings.json, a
+quit request (SIGTERM) just after a profile change, failing saves and a
+hand-edited co-op ledger."""
 import http.client
 import json
 import os
@@ -170,6 +171,51 @@ finally:
 trouble = os.path.join(g.dir, "halcyonwarde-save-errors.log")
 if not os.path.isfile(trouble) or "[SAVE] temp write error (path=" not in open(trouble).read():
     failed.append("failing saves: no trouble log beside the data folder")
+
+# 4. A profile whose co-op ledger was edited by hand: the game loads it
+# repaired and the next save (a skill bought) writes it back repaired.
+def damaged_ledger(d):
+    doc = json.load(open(profile))  # the one case 2 wrote
+    doc["crystals"] = 5000
+    doc["coop_campaign"] = {"next_story_operation": 1, "story_flags": {"bad flag": True},
+                            "operations": {"3": {"in_order_clear": True}, "99": {"in_order_clear": True}}}
+    doc["coop_relay_xp"] = 75000
+    doc["coop_commands"] = {"adagio": {"current_cycle_xp": 99999}, "nocturne": {"current_cycle_xp": 5}}
+    json.dump(doc, open(os.path.join(d, "profile_1.json"), "w"), indent=2)
+
+
+g = Game("ledger", damaged_ledger)
+back = None
+try:
+    g.start()
+    g.wait_scene("main_menu")
+    g.tool("press_key", key="enter")
+    g.wait_scene("profile_select")
+    g.tool("press_key", key="enter")  # loads slot 0
+    g.wait_for("[SAVE] Loaded profile slot 0 from", 20)
+    bought = g.tool("buy_skill", tower_id="pulse", skill_id="pulse_dmg_1")
+    if '"isError":true' in bought:
+        failed.append("damaged ledger: the skill was not bought: " + bought[:400])
+finally:
+    rc = g.terminate()
+if rc != 0:
+    failed.append(f"damaged ledger: exit status {rc}")
+try:
+    back = json.load(open(os.path.join(g.data, "profile_1.json")))
+except (OSError, ValueError) as e:
+    failed.append(f"damaged ledger: the profile cannot be read back: {e}")
+if back is not None:
+    camp, suites = back.get("coop_campaign", {}), back.get("coop_commands", {})
+    want = [("operation 3 is an assisted clear", camp.get("operations", {}).get("3") == {"assisted_clear": True}),
+            ("operation 99 is gone", "99" not in camp.get("operations", {})),
+            ("the bad flag is gone", "bad flag" not in camp.get("story_flags", {})),
+            ("the Relay XP is capped", back.get("coop_relay_xp") == 60000),
+            ("the unknown suite is gone", "nocturne" not in suites),
+            ("the suite's XP is capped", suites.get("adagio") == {"current_cycle_xp": 36700}),
+            ("the skill was saved", "pulse_dmg_1" in back.get("unlocked_skills", {}).get("pulse", []))]
+    for what, ok in want:
+        if not ok:
+            failed.append(f"damaged ledger: {what}: {json.dumps(back)[:800]}")
 
 if failed:
     sys.exit("save fault checks failed (files in " + root + "):\n  " + "\n  ".join(failed))

@@ -205,6 +205,23 @@ TEST_F(agentFixture, PrepareLevelPlaysACoopOperation) {
     EXPECT_EQ(SceneDoor::coop(enc.scene).runtime().Tick, 3u);
 }
 
+// Each authored operation, loaded as the development server loads it and
+// left undefended, plays through its waves to the end screen.
+TEST_F(agentFixture, EveryAuthoredCoopOperationPlaysToItsEnd) {
+    for (int64_t op = 1; op <= coop::authoredOperationCount(); ++op) {
+        ASSERT_TRUE(a.MCPPrepareLevel(op, "coop", 7, -1, 3, 0, 1, true, false, true)) << op;
+        enc.scene.OnEnter();
+        ASSERT_EQ(SceneDoor::coop(enc.scene).runtime().Operation, op);
+        for (int i = 0; i < 40 && enc.scene.State() != StateDefeat && enc.scene.State() != StateVictory; ++i) {
+            (void)a.MCPPressContinue();
+            (void)a.MCPStartWave();
+            ASSERT_TRUE(a.MCPAdvanceUntil("victory_or_defeat", 1800)) << op;
+        }
+        EXPECT_EQ(enc.scene.State(), StateDefeat) << "operation " << op;
+        EXPECT_GE(SceneDoor::waves(enc.scene).waveMgr.WaveNumber, 1) << "operation " << op;
+    }
+}
+
 TEST_F(agentFixture, PlacementRules) {
     auto unknown = a.MCPPlaceTower("laser", 600, 400);
     ASSERT_FALSE(unknown);

@@ -2,6 +2,7 @@
 
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
@@ -64,6 +65,8 @@ bool gameplayModalFocusOpen(ariaRoomView s) {
     if (s.ariaView().aria.overlayActive && !usesCompactAriaBark(s)) return true;
     if (s.world().enemySide.intro.active || m.escalation.picking || m.crescendo.choiceUI) return true;
     if (d.bossEntrance || pr.bossDeathAnimation) return true;
+    // The disconnect dialog: the host has lost its guest or the guest its host.
+    if (const netLinkStatus l = linkStatusOf(m.mp); l.clientDisconnected || l.disconnected) return true;
     return st == StateVictory || st == StateDefeat;
 }
 

@@ -14,13 +14,16 @@
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -56,6 +59,25 @@ struct coopLink : ::testing::Test {
     void exchange() {
         ASSERT_TRUE(host.scene.Update());   // takes the guest's command, applies it at the tick's start, echoes
         ASSERT_TRUE(guest.scene.Update());  // applies the echo
+    }
+    // The link drops and the guest redials at once; the next host update sends the full sync.
+    void loseAndRedial() {
+        netSession& g = *SceneDoor::modes(guest.scene).mp.session;
+        g.guestRecovery = multiplayer::match::GuestRecovery(std::chrono::milliseconds(1));
+        g.redial = []() -> Result<void> { return Ok(); };
+        ASSERT_TRUE(host.scene.Update());
+        ASSERT_TRUE(guest.scene.Update());
+        hostConn.connected = guestConn.connected = false;
+        ASSERT_TRUE(host.scene.Update());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        ASSERT_TRUE(guest.scene.Update());
+        while (g.guestRecovery.Reconnecting() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(guest.scene.Update());
+        }
+        ASSERT_FALSE(g.guestRecovery.Reconnecting());
+        hostConn.connected = guestConn.connected = true;
+        hostConn.epoch = guestConn.epoch = 7;
     }
     static std::vector<mp::ActionPayload> actions(const memoryConn& c) {
         std::vector<mp::ActionPayload> out;
@@ -336,21 +358,7 @@ TEST_F(coopLink, EachSeatSamplesItsPresenceTenTimesASecond) {
 // guest whose runtime drifted while it was away takes the host's again.
 TEST_F(coopLink, TheFullSyncCarriesTheDirector) {
     netSession& g = *SceneDoor::modes(guest.scene).mp.session;
-    g.guestRecovery = multiplayer::match::GuestRecovery(std::chrono::milliseconds(1));
-    g.redial = []() -> Result<void> { return Ok(); };
-    ASSERT_TRUE(host.scene.Update());
-    ASSERT_TRUE(guest.scene.Update());
-    hostConn.connected = guestConn.connected = false;
-    ASSERT_TRUE(host.scene.Update());
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    ASSERT_TRUE(guest.scene.Update());
-    while (g.guestRecovery.Reconnecting() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(guest.scene.Update());
-    }
-    ASSERT_FALSE(g.guestRecovery.Reconnecting());
-    hostConn.connected = guestConn.connected = true;
-    hostConn.epoch = guestConn.epoch = 7;
+    ASSERT_NO_FATAL_FAILURE(loseAndRedial());
 
     rt(host.scene).Resonance = 72;
     rt(guest.scene).Resonance = 5;
@@ -362,6 +370,119 @@ TEST_F(coopLink, TheFullSyncCarriesTheDirector) {
     EXPECT_EQ(g.fullSyncsInstalled, 1);
     EXPECT_EQ(rt(guest.scene).Resonance, 72);
     EXPECT_FALSE(rt(guest.scene).Switchyard.PanelOpen) << "the decision starts afresh";
+}
+
+// While a side has lost the other, the disconnect dialog holds the pointer on it.
+TEST_F(coopLink, ALostLinkHoldsThePointerOnBothSides) {
+    for (Scene* s : {&host.scene, &guest.scene}) EXPECT_FALSE(gameplayModalFocusOpen(*s));
+    hostConn.connected = false;
+    EXPECT_TRUE(gameplayModalFocusOpen(host.scene)) << "the host's guest is gone";
+    EXPECT_FALSE(gameplayModalFocusOpen(guest.scene));
+    hostConn.connected = true, guestConn.connected = false;
+    EXPECT_TRUE(gameplayModalFocusOpen(guest.scene)) << "the guest's host is gone";
+    EXPECT_FALSE(gameplayModalFocusOpen(host.scene));
+}
+
+// The host's hero reaches the guest as the host seat's from the start.
+TEST_F(coopLink, TheHostsHeroLandsOnTheHostSeatOnTheGuest) {
+    const std::string hero = "hero_overture";
+    SceneDoor::modes(host.scene).sel.cachedUnlocked.push_back(hero);  // the host's roster offers it
+    World& hostWorld = SceneDoor::world(host.scene);
+    hostWorld.currency = 100000;
+    encounterCommand c;
+    c.kind = commandKind::place, c.towerType = hero;
+    bool placed = false;
+    for (double y = 120; y < 1000 && !placed; y += 40)
+        for (double x = 340; x < 1860 && !placed; x += 40)
+            if (canPlaceTowerForPlayer(hostWorld, 0, x, y)) {
+                c.x = x, c.y = y;
+                placed = bool(applyPlayerCommand(host.scene, c));
+            }
+    ASSERT_TRUE(placed);
+    ASSERT_TRUE(guest.scene.Update());
+    const World& gw = SceneDoor::world(guest.scene);
+    ASSERT_EQ(gw.towers.size(), 1u);
+    const Tower* t = gw.towers[0];
+    EXPECT_EQ(t->OwnerID, 0);
+    EXPECT_EQ(gw.coopHeroTowers[0], t);
+    EXPECT_EQ(gw.coopHeroTowers[1], nullptr) << "the guest's own hero slot stays empty";
+}
+
+// Undecodable director, result, acknowledgement and presence messages reach
+// the dispatchers and change nothing on either end.
+TEST_F(coopLink, MalformedDuetMessagesLeaveBothEndsAsTheyWere) {
+    hw::testing::LogCapture log;
+    rt(guest.scene).Resonance = 42;
+    const std::vector<std::string> junk = {"", "{", "[]", "{\"bogus\":1}", "{\"tick\":-1}", std::string(9000, 'x')};
+    for (const std::string& bytes : junk) {
+        const std::vector<uint8_t> b(bytes.begin(), bytes.end());
+        for (mp::MsgType t : {mp::MsgType::DuetDirector, mp::MsgType::DuetTerminal})
+            ASSERT_TRUE(guestConn.recv.TryPush({t, 0, b}));
+        ASSERT_TRUE(hostConn.recv.TryPush({mp::MsgType::DuetTerminalAck, 1, b}));
+        ASSERT_TRUE(guestConn.presence.TryPush({mp::MsgType::DuetPresence, 0, b}));
+        ASSERT_TRUE(hostConn.presence.TryPush({mp::MsgType::DuetPresence, 1, b}));
+        ASSERT_TRUE(guest.scene.Update());
+        ASSERT_TRUE(host.scene.Update());
+        guestConn.recv.Clear();  // the host's own sends of this update
+    }
+    EXPECT_FALSE(SceneDoor::coop(guest.scene).network().directorRecv.Received);
+    EXPECT_EQ(rt(guest.scene).Resonance, 42);
+    for (Scene* s : {&host.scene, &guest.scene}) {
+        EXPECT_EQ(coopTerminalOf(*s), nullptr);
+        EXPECT_FALSE(activeRemoteCoopPresence(*s));
+        EXPECT_EQ(SceneDoor::shell(*s).state, StatePlaying);
+    }
+    EXPECT_GE(log.count("[DUET Client] rejected director snapshot"), 1u);
+}
+
+// The guest's own hero: the host takes it for seat 1 and its echo puts it
+// on seat 1 on the guest too; a second one, or another seat's, is refused.
+TEST_F(coopLink, TheGuestsHeroIsTheGuestSeatsOnBothEnds) {
+    const std::string hero = "hero_adagio";
+    SceneDoor::modes(host.scene).selectedHeroID = hero;
+    SceneDoor::modes(host.scene).mp.players[1].Currency = 100000;
+    SceneDoor::world(guest.scene).currency = 100000;
+    // The guest's roster offers the type and its own check lets it ask.
+    auto placeFromGuest = [&](const std::string& type, int skip) {
+        SceneDoor::modes(guest.scene).sel.cachedUnlocked.push_back(type);
+        SceneDoor::world(guest.scene).coopHeroTowers[1] = nullptr;
+        encounterCommand c;
+        c.kind = commandKind::place, c.towerType = type;
+        World& w = SceneDoor::world(host.scene);
+        for (double y = 120; y < 1000; y += 40)
+            for (double x = 340; x < 1860; x += 40)
+                if (canPlaceTowerForPlayer(w, 1, x, y) && skip-- == 0) {
+                    c.x = x, c.y = y;
+                    ASSERT_TRUE(applyPlayerCommand(guest.scene, c)) << "the guest's own checks";
+                    exchange();
+                    return;
+                }
+        ADD_FAILURE() << "no free spot";
+    };
+    placeFromGuest(hero, 0);
+    for (Scene* s : {&host.scene, &guest.scene}) {
+        const World& w = SceneDoor::world(*s);
+        ASSERT_EQ(w.towers.size(), 1u);
+        EXPECT_EQ(w.towers[0]->OwnerID, 1);
+        EXPECT_EQ(w.coopHeroTowers[1], w.towers[0]);
+        EXPECT_EQ(w.coopHeroTowers[0], nullptr);
+    }
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->refusalsHeard, 0);
+    placeFromGuest(hero, 4);
+    placeFromGuest("hero_overture", 8);
+    EXPECT_EQ(SceneDoor::world(host.scene).towers.size(), 1u);
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->refusalsHeard, 2);
+
+    // A full sync rebuilds the guest's field: the hero is seat 1's again.
+    ASSERT_NO_FATAL_FAILURE(loseAndRedial());
+    ASSERT_TRUE(host.scene.Update());
+    ASSERT_TRUE(guest.scene.Update());
+    ASSERT_EQ(SceneDoor::modes(guest.scene).mp.session->fullSyncsInstalled, 1);
+    const World& gw = SceneDoor::world(guest.scene);
+    ASSERT_EQ(gw.towers.size(), 1u);
+    EXPECT_EQ(gw.coopHeroTowers[1], gw.towers[0]);
+    EXPECT_EQ(gw.coopHeroTowers[0], nullptr);
+    EXPECT_EQ(gw.heroTower, gw.towers[0]) << "the guest's own hero";
 }
 
 }  // namespace

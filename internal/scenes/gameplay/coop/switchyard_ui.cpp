@@ -197,6 +197,13 @@ void activateSwitchyardUIAction(coopRoom room, std::string_view id) {
 
 bool switchyardPanelOpen(coopRoom room) { return room.runtime().Switchyard.PanelOpen; }
 
+bool closeSwitchyardPanel(coopRoom room) {
+    bool& open = room.runtime().Switchyard.PanelOpen;
+    if (!open || !switchyardUIAvailable(room)) return false;
+    open = false;
+    return true;
+}
+
 phoneDecisionState& switchyardDecisionState(coopRoom room) { return room.switchyardDecision(); }
 
 bool updateSwitchyardUIInput(coopRoom room, InputView* in, const layoutMetrics& m) {
@@ -205,7 +212,7 @@ bool updateSwitchyardUIInput(coopRoom room, InputView* in, const layoutMetrics& 
     phoneDecisionState& st = room.switchyardDecision();
     if (open) {
         if (in->ActionPressed("cancel") || in->ActionPressed("coop_routes")) {
-            open = false;
+            (void)closeSwitchyardPanel(room);
         } else {
             const phoneDecisionContent c = switchyardDecisionSpec(room);
             const std::string id = updatePhoneDecision(room, in, m, c.title, c.rows, c.actions, st);

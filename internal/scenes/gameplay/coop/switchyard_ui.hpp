@@ -36,6 +36,8 @@ bool updateSwitchyardUIInput(coopRoom room, InputView* in, const layoutMetrics& 
 // The button's label: the pending preview's route, or the panel's name.
 std::string switchyardButtonLabel(coopRoom room);
 bool switchyardPanelOpen(coopRoom room);
+// Closes the panel where it shows; false when there was none to close.
+bool closeSwitchyardPanel(coopRoom room);
 // The panel's sheet state, kept with the co-op room.
 phoneDecisionState& switchyardDecisionState(coopRoom room);
 

@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/phone_fingers_test.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -181,6 +182,70 @@ TEST_F(switchyardPanel, AClickTapOrKeyOpensThePanelWhichThenTakesAllInput) {
     EXPECT_FALSE(switchyardUIAvailable(other));
     switchyardOverlay o;
     EXPECT_FALSE(switchyardOverlayOf(other, o));
+}
+
+// Escape over the open panel closes the panel and does nothing else; the
+// next press opens the pause menu.
+TEST_F(switchyardPanel, OneEscapeClosesThePanelOnly) {
+    Scene& s = enter();
+    ASSERT_EQ(s.State(), StatePlaying);
+    phoneFingers in;
+    s.SetInput(&in);
+    rt().Switchyard.PanelOpen = true;
+    in.actions.insert("cancel");
+    ASSERT_TRUE(s.Update());
+    EXPECT_FALSE(rt().Switchyard.PanelOpen);
+    EXPECT_FALSE(SceneDoor::presentation(s).pauseMenuOpen);
+    EXPECT_EQ(s.State(), StatePlaying);
+    in.tick({});
+    ASSERT_TRUE(s.Update());
+    in.actions.insert("cancel");
+    ASSERT_TRUE(s.Update());
+    EXPECT_TRUE(SceneDoor::presentation(s).pauseMenuOpen);
+    EXPECT_FALSE(rt().Switchyard.PanelOpen);
+    s.SetInput(nullptr);
+}
+
+// On the phone the panel is the decision sheet: taps open it, preview a
+// route, confirm it and go back to the battlefield.
+TEST_F(switchyardPanel, OnThePhoneTapsPreviewAndConfirmARoute) {
+    Scene& s = enter();
+    phoneFingers in;
+    in.layout = phoneClassMetrics();
+    const layoutMetrics& m = in.layout;
+    int64_t finger = 0;
+    auto tapAt = [&](double x, double y) {
+        in.tick({{++finger, x, y, true}});
+        (void)updateSwitchyardUIInput(s, &in, m);
+        in.tick({});
+        (void)updateSwitchyardUIInput(s, &in, m);
+    };
+    const coopHUDRect b = switchyardHUDButton(m);
+    tapAt(b.x + 5, b.y + 5);
+    ASSERT_TRUE(rt().Switchyard.PanelOpen);
+    struct : wrappedTextMeasure {
+        double scale = 1;
+        double WrappedTextHeight(std::string_view t, double, double z) const override { return t.empty() ? 0 : 1.2 * z * scale; }
+    } oneLine;
+    oneLine.scale = double(m.uiScalePercent) / 100;
+    auto tap = [&](const std::string& id) {
+        const phoneDecisionContent c = switchyardDecisionSpec(s);
+        const phoneDecisionLayout l =
+            buildPhoneDecision(oneLine, m, c.title, c.rows, c.actions, switchyardDecisionState(s).scroll);
+        const phoneControlRect r = phoneDecisionRectOf(l, id);
+        ASSERT_GT(r.W, 0) << id;
+        tapAt(r.X + r.W / 2, r.Y + std::min(8.0, r.H / 2));
+    };
+    const auto gate = rt().Switchyard.Wire.ActiveGate;
+    const int64_t other = (rt().Switchyard.Wire.Choices[gate] + 1) % 3;
+    tap("route_" + std::to_string(other));
+    EXPECT_EQ(rt().Switchyard.Wire.Preview.Choice, other);
+    tap("confirm");
+    EXPECT_EQ(rt().Switchyard.Wire.Choices[gate], other);
+    EXPECT_EQ(rt().Switchyard.Wire.Charges[0], 3);
+    EXPECT_TRUE(rt().Switchyard.PanelOpen);
+    tap("close");
+    EXPECT_FALSE(rt().Switchyard.PanelOpen);
 }
 
 TEST_F(switchyardPanel, TheOverlayShowsTheChosenRouteThePreviewAndSwapsTheBoxesWithThePhase) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/input/phone_decision.hpp"
 
 namespace hw::gameplay {
 
@@ -68,5 +69,15 @@ private:
         return false;
     }
 };
+
+// Where a laid-out sheet shows the card or button with this id; empty when none.
+inline phoneControlRect phoneDecisionRectOf(const phoneDecisionLayout& l, std::string_view id) {
+    phoneControlRect r{};
+    for (const auto& rl : l.rowLayouts)
+        if (rl.row.id == id) r = rl.rect;
+    for (size_t i = 0; i < l.actions.size(); ++i)
+        if (l.actions[i].id == id) r = l.actionRects[i];
+    return r;
+}
 
 }  // namespace hw::gameplay

@@ -337,12 +337,7 @@ struct PhoneEscalation : PhoneSheet {
         const phoneDecisionContent sheet = phoneEscalationContent(s);
         rows = sheet.rows, acts = sheet.actions;
         st = e.phone.page;
-        const phoneDecisionLayout l = layout();
-        phoneControlRect r{};
-        for (const auto& rl : l.rowLayouts)
-            if (rl.row.id == id) r = rl.rect;
-        for (size_t i = 0; i < l.actions.size(); ++i)
-            if (l.actions[i].id == id) r = l.actionRects[i];
+        const phoneControlRect r = phoneDecisionRectOf(layout(), id);
         ASSERT_GT(r.W, 0) << id;
         in.tick({{7, r.X + 4, r.Y + 4, true}});
         updatePhoneEscalation(s, &in, m);

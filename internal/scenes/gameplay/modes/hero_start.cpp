@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 
 namespace hw::gameplay {
 
@@ -121,14 +122,7 @@ void Scene::initializeHeroTower(Tower* t) {
 void Scene::onHeroTowerDeployed(Tower* t) {
     const data::TowerDef* def = towerDef(t);
     if (def == nullptr || !def->IsHero) return;
-    if (gameMode == ModeCoop) {
-        if (t->OwnerID == 0 || t->OwnerID == 1) {
-            coopHeroTowers[size_t(t->OwnerID)] = t;
-            if (t->OwnerID == localPlayerID || heroTower == nullptr) heroTower = t;
-        }
-    } else {
-        heroTower = t;
-    }
+    recordHeroTower(*this, t, localPlayerID);
     refreshTowerRosterSelection();
 }
 

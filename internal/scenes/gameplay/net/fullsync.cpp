@@ -26,6 +26,7 @@
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 
 namespace hw::gameplay {
 
@@ -243,6 +244,7 @@ std::string installTower(netRoom& s, const mp::TowerSync& r) {
     if (def->IsHero) {
         t->HeroLevel = r.HeroLevel, t->HeroXPEarned = r.HeroXPEarned, t->HeroKills = r.HeroKills;
         recalculateStats(*t, w.worldScale);
+        recordHeroTower(w, t, md.localPlayerID);  // the owner seat's, as its placement recorded it
     }
     w.towers.push_back(t);
     w.markTowerSpatialDirty();

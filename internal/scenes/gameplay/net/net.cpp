@@ -235,6 +235,17 @@ bool startSeatReprise(netRoom& s, uint8_t seat) {
     return true;
 }
 
+// A hero: the seat has none on the field yet, and it is the seat's own
+// (its staged profile's, else the scene's selected one).
+bool seatMayPlaceHero(netRoom& s, uint8_t seat, std::string_view id) {
+    const World& w = s.world();
+    const sceneModeStates& m = s.modes();
+    if (versus(w) || seat > 1) return false;
+    if (w.gameMode == ModeCoop ? w.coopHeroTowers[seat] != nullptr : seat == 0 && w.heroTower != nullptr) return false;
+    const std::string& own = m.mp.profilesConfigured ? m.mp.players[seat].SelectedHero : m.selectedHeroID;
+    return !own.empty() && own == id;
+}
+
 bool validatePlacement(netRoom& s, uint8_t seat, const mp::ActionPayload& a) {
     World& w = s.world();
     const data::TowerDef* def = data::GetTower(a.TowerDefID);
@@ -242,7 +253,7 @@ bool validatePlacement(netRoom& s, uint8_t seat, const mp::ActionPayload& a) {
     if (w.nextTowerID >= lastNetworkTowerNumber) return false;
     const mm::Point p = frameOf(s.modes().mp).FromCanonical({a.PosX, a.PosY});
     if (!mm::finiteNetworkPoint(p.x, p.y)) return false;
-    if (def->IsHero) return false;  // a guest hero comes with the co-op seats
+    if (def->IsHero && !seatMayPlaceHero(s, seat, def->ID)) return false;
     if (versus(w) && !mm::versusRosterAllows(def->ID)) return false;
     const int64_t cost = s.modifiedTowerCost(def);
     if (cost < 0 || seatCurrency(s, seat) < cost) return false;
