@@ -298,8 +298,10 @@ void Scene::OnEnter() {
     if (gameMode == ModeGauntlet && gauntletDef) dailyMods = data::CombineModifiers(gauntletDef->Modifiers);
 
     // Roster: "pulse" unless the unlocked list names a first type.
+    selectionState& sel = inputRun().sel;
     sel = {};
     // A long press of the last encounter neither holds input nor swallows a tap here.
+    longPressState& longPress = inputRun().longPress;
     longPress.active = longPress.suppressTap = false;
     longPress.tower = {};
     sel.tower = "pulse";

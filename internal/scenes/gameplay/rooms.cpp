@@ -17,7 +17,8 @@ sceneRoomView::sceneRoomView(const Scene& s)
       devPart(&SceneDoor::agents(s)),
       reprisePart(&SceneDoor::reprise(s)),
       replayPart(&SceneDoor::replay(s)),
-      ariaPart(&SceneDoor::aria(s)) {}
+      ariaPart(&SceneDoor::aria(s)),
+      inputPart(&SceneDoor::input(s)) {}
 sceneRoomView::sceneRoomView(const sceneView& v) : sceneRoomView(static_cast<const Scene&>(v)) {}
 sceneRoom::sceneRoom(Scene& s)
     : sceneRoomView(s),
@@ -32,13 +33,16 @@ sceneRoom::sceneRoom(Scene& s)
       mutableDev(&SceneDoor::agents(s)),
       mutableReprise(&SceneDoor::reprise(s)),
       mutableReplay(&SceneDoor::replay(s)),
-      mutableARIA(&SceneDoor::aria(s)) {}
+      mutableARIA(&SceneDoor::aria(s)),
+      mutableInput(&SceneDoor::input(s)) {}
 sceneRoomView::operator sceneView() const { return *scene; }
 
 const sceneRepriseState& sceneRoomView::repriseView() const { return reprisePart->view(); }
 const sceneEndOfLevelState& sceneRoomView::endOfLevel() const { return endPart->view(); }
 const sceneARIAState& sceneRoomView::ariaView() const { return ariaPart->view(); }
 const sceneDevHooks& sceneRoomView::dev() const { return devPart->view(); }
+const sceneInputState& sceneRoomView::inputView() const { return inputPart->view(); }
+sceneInputState& Scene::inputRun() { return SceneDoor::inputRun(*this); }
 sceneEndOfLevelState& Scene::endRun() { return endOfLevelRoom(*this).run(); }
 sceneARIAState& Scene::ariaRun() { return SceneDoor::ariaRun(*this); }
 sceneDevHooks& Scene::devRun() { return SceneDoor::dev(*this); }

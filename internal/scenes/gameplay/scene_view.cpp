@@ -14,7 +14,8 @@ sceneView::sceneView(const Scene& s)
       wavesPart(&s.waveDirector()),
       modesPart(&s.modeStates()),
       reprisePart(&s.repriseView()),
-      ariaPart(&s.ariaView()) {}
+      ariaPart(&s.ariaView()),
+      inputPart(&s.inputView()) {}
 
 GameState sceneView::State() const { return scene->State(); }
 double sceneView::GameSpeed() const { return scene->GameSpeed(); }

@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/endscreen/rows.hpp"
 #include "internal/scenes/gameplay/endscreen/state.hpp"
+#include "internal/scenes/gameplay/input/state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
@@ -48,6 +49,7 @@ public:
     const sceneModeStates& modeStates() const { return *modesPart; }
     const sceneRepriseState& repriseView() const { return *reprisePart; }
     const sceneARIAState& ariaView() const { return *ariaPart; }
+    const sceneInputState& inputView() const { return *inputPart; }
 
     GameState State() const;
     double GameSpeed() const;
@@ -102,6 +104,7 @@ private:
     const sceneModeStates* modesPart;
     const sceneRepriseState* reprisePart;
     const sceneARIAState* ariaPart;
+    const sceneInputState* inputPart;
 };
 
 // The overlays' handle (pause menu, end screen, guided highlights): it reads

@@ -78,7 +78,7 @@ void updateVersusViewControls(versusRoom room) {
     }
     versusProductionSession* ses = v.production.get();
     versusViewPointers* p = ses != nullptr ? ses->pointers.get() : nullptr;
-    if (room.modes().phone.towerPanel.layoutBlockTouches) {
+    if (room.inputView().phone.towerPanel.layoutBlockTouches) {
         if (p != nullptr) releaseGestures(*p, true);
         view.update(false, false);
         return;
@@ -152,7 +152,7 @@ versusLocalPoint mapVersusLocalSurfacePoint(versusRoom room, double x, double y)
 }
 
 versusLocalPoint mapLocalPointerPosRefChecked(versusRoom room, double x, double y) {
-    if (room.modes().phone.towerPanel.layoutBlockTouches ||
+    if (room.inputView().phone.towerPanel.layoutBlockTouches ||
         (room.part().inputBlock && !versusProductionDirectLocalPresentation(room)))
         return blocked;
     if (!room.status().paired()) return {true, x, y};
