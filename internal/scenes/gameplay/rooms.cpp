@@ -1,5 +1,6 @@
 #include "internal/scenes/gameplay/room.hpp"
 
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endless_save.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
@@ -19,7 +20,7 @@ sceneRoomView::sceneRoomView(const Scene& s)
       replayPart(&SceneDoor::replay(s)),
       ariaPart(&SceneDoor::aria(s)),
       inputPart(&SceneDoor::input(s)) {}
-sceneRoomView::sceneRoomView(const sceneView& v) : sceneRoomView(static_cast<const Scene&>(v)) {}
+sceneRoomView::sceneRoomView(const sceneView& v) : sceneRoomView(*v.scene) {}
 sceneRoom::sceneRoom(Scene& s)
     : sceneRoomView(s),
       mutableScene(&s),
@@ -92,6 +93,10 @@ const std::vector<TowerTypeStats>& sceneRoom::getTowerStatsByType() { return who
 std::span<const endTowerResult> sceneRoom::endTowerResultsForType(std::string_view towerID) {
     return whole().endTowerResultsForType(towerID);
 }
+// The co-op room's handle: the room is the scene's member.
+coopRoom::coopRoom(Scene& s) : everyPartRoom(s), part(&SceneDoor::coop(s)) {}
+coopRoom::coopRoom(const sceneRoom& r) : everyPartRoom(r), part(&SceneDoor::coop(whole())) {}
+
 void sceneRoom::flushEndlessSnapshot() { gameplay::flushEndlessSnapshot(*this); }
 Tower* sceneRoom::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) {
     return gameplay::placeTowerCore(whole(), def, cost, x, y);

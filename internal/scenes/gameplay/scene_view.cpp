@@ -15,7 +15,9 @@ sceneView::sceneView(const Scene& s)
       modesPart(&s.modeStates()),
       reprisePart(&s.repriseView()),
       ariaPart(&s.ariaView()),
-      inputPart(&s.inputView()) {}
+      inputPart(&s.inputView()),
+      coopPart(&SceneDoor::coop(s)),
+      versusPart(&SceneDoor::versus(s)) {}
 
 GameState sceneView::State() const { return scene->State(); }
 double sceneView::GameSpeed() const { return scene->GameSpeed(); }

@@ -74,7 +74,7 @@ bool switchyardUIAvailable(coopRoom room) {
 }
 
 bool switchyardPanelHoldsPointer(ariaRoomView v) {
-    const sceneCoop& c = SceneDoor::coop(static_cast<const Scene&>(sceneView(v)));
+    const sceneCoop& c = sceneView(v).coop();
     return c.runtime().Switchyard.PanelOpen && switchyardAvailableOn(v, c);
 }
 
