@@ -247,8 +247,17 @@ public:
     shellStepRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the shell passes itself
     shellStepRoom(const sceneRoom& r) : everyPartRoom(r) {}
 
+    using sceneRoom::mcpEmit;
     using sceneRoomView::GameSpeed;
     using sceneRoomView::State;
+};
+
+// The same, read-only: the shell's free functions that only report (the
+// achievements, the mastery check).
+class shellStepRoomView : public everyPartRoomView {
+public:
+    shellStepRoomView(const Scene& s) : everyPartRoomView(s) {}  // implicit: the shell passes itself
+    shellStepRoomView(const sceneRoomView& r) : everyPartRoomView(r) {}
 };
 
 // What the capacity gauges read: every part's storage, read-only. The shell

@@ -298,10 +298,6 @@ public:
     void updateWaves(double s);
     // Wave manager.
     void updateBossEntrance(double dt);
-    // The boss death sequence: started as the active boss dies, then played
-    // instead of the tick until it ends.
-    void triggerBossDeathAnimation(const Enemy& boss);
-    void updateBossDeathAnimation(double dt);
     int64_t longestPathID() const;
     int64_t waveRouteCount() const;
     bool hasUnboundedWaveSource() const;
@@ -344,7 +340,6 @@ public:
     void finalizeStats();
     void recordLifetimeStats(bool victory);
     void accumulateSoldTowerStats(Tower* t);
-    bool checkMasteryChallenge();
     // The ended encounter as its rewards read it (settleEncounterRewards).
     encounterResult encounterResultOf(bool victory);
 
@@ -439,10 +434,6 @@ private:
     // Settles the rewards with the save manager and keeps what they awarded.
     void settleRewards(bool victory);
     // What the encounter tells the achievement manager, when there is one.
-    void reportRewardAchievements(bool given, bool masteryEarned);
-    void reportLevelCompleted(int64_t stars);
-    void reportBossDefeated(const Enemy& boss, const Tower* killer);
-    void reportHeroLevel(bool victory);
     void processVictory();
     void completeVictory();
     void processDefeat();
@@ -452,7 +443,6 @@ private:
     void updateIncome(double dt);
     void updatePresentationAfterTick(double s);
 public:
-    void updateAdaptiveQuality(double s);
     // Performance diagnostics.
     void preparePerfDropDiagnostics();
     void logPerformanceDrop(double fps);

@@ -4,7 +4,9 @@
 #include <numbers>
 
 #include "internal/data/narrative.hpp"
+#include "internal/scenes/gameplay/achievement_hooks.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
+#include "internal/scenes/gameplay/modes/mastery.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/rewards.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -53,7 +55,7 @@ encounterResult Scene::encounterResultOf(bool victory) {
     r.customEndless = custom.endless;
     r.mazeEndless = mazeEndless;
     r.endlessGateIndex = endlessGateIndex, r.endlessGateThreshold = endlessGateThreshold;
-    r.masteryMet = victory && gameMode == ModeCampaign && checkMasteryChallenge();
+    r.masteryMet = victory && gameMode == ModeCampaign && checkMasteryChallenge(*this);
     if (victory && gameMode == ModeGauntlet && gauntletDef &&
         gauntletLevelIndex >= int64_t(gauntletDef->Levels.size()) - 1)
         r.finishedGauntlet = gauntletDef->ID;
@@ -67,7 +69,7 @@ void Scene::settleRewards(bool victory) {
     if (got.stars != 0) endRun().starsAwarded = got.stars;
     if (got.masteryEarned) match.masteryEarned = true;
     if (got.given) endRun().rewardGiven = true;
-    reportRewardAchievements(got.given, got.masteryEarned);
+    reportRewardAchievements(*this, got.given, got.masteryEarned);
 }
 
 void Scene::processVictory() {
@@ -95,7 +97,7 @@ void Scene::processVictory() {
     if (gameMode == ModeCampaign && endRun().rewardGiven && saveManager != nullptr) triggerUpgradeTutorials(*this);
     if (!devRun().devConsolePerfTest) {
         awardHeroXP(*this, true);
-        reportHeroLevel(true);
+        reportHeroLevel(*this, true);
     }
     recordLifetimeStats(true);
 }
@@ -120,7 +122,7 @@ void Scene::completeVictory() {
             if (challenge.def->Reward.Crystals > 0) saveManager->AddCrystals(challenge.def->Reward.Crystals);
         }
     }
-    if (gameMode != ModeCustom && !devRun().devConsolePerfTest) reportLevelCompleted(endRun().starsAwarded);
+    if (gameMode != ModeCustom && !devRun().devConsolePerfTest) reportLevelCompleted(*this, endRun().starsAwarded);
 }
 
 void Scene::processDefeat() {
@@ -131,7 +133,7 @@ void Scene::processDefeat() {
     finalizeStats();
     if (!devRun().devConsolePerfTest) {
         awardHeroXP(*this, false);
-        reportHeroLevel(false);
+        reportHeroLevel(*this, false);
     }
     recordLifetimeStats(false);
     if (audio != nullptr) {
@@ -152,7 +154,7 @@ void Scene::completeDefeat() {
     shake.Clear();
     if (gameMode == ModeCampaign && !devRun().devConsolePerfTest && saveManager != nullptr)
         if (const data::Transmission* t = data::GetDefeatText(levelNum)) saveManager->MarkTransmissionSeen(t->ID);
-    if (gameMode == ModeEndless || gameMode == ModeDaily) reportLevelCompleted(0);
+    if (gameMode == ModeEndless || gameMode == ModeDaily) reportLevelCompleted(*this, 0);
 }
 
 }  // namespace hw::gameplay
