@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "internal/core/log.hpp"
+#include "internal/scenes/gameplay/music_tracks.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
@@ -30,7 +31,7 @@ void playEncounterTrack(shellStepRoomView s) {
         if (!err) return;
         log::Printf("[SYNESTHESIA] failed to play external track: %v", *err);
     }
-    audio->PlayMusic(2);
+    audio->PlayMusic(musicFirstGameTrack);
 }
 
 }  // namespace hw::gameplay

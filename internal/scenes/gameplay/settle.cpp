@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/achievement_hooks.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/modes/mastery.hpp"
+#include "internal/scenes/gameplay/music_tracks.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/rewards.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -88,7 +89,7 @@ void Scene::processVictory() {
     }
     if (devRun().devConsolePerfTest) endRun().rewardGiven = true;
     if (audio != nullptr && levelNum != 75) {
-        int64_t track = levelNum == 30 ? 15 : levelNum == 15 ? 14 : 13;
+        int64_t track = levelNum == 30 ? musicVictoryLevel30Track : levelNum == 15 ? musicVictoryLevel15Track : musicVictoryTrack;
         audio->PlayVictoryMusic(track);
         if (saveManager != nullptr && !devRun().devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
             saveManager->MarkMusicHeard(track);
@@ -139,7 +140,7 @@ void Scene::processDefeat() {
     if (audio != nullptr) {
         audio->PlayDefeatMusic();
         if (saveManager != nullptr && !devRun().devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
-            saveManager->MarkMusicHeard(16);
+            saveManager->MarkMusicHeard(musicDefeatTrack);
     }
     if (!endRun().rewardGiven && !devRun().devConsolePerfTest && saveManager != nullptr) settleRewards(false);
     endRun().rewardGiven = true;
