@@ -97,11 +97,11 @@ void BM_FullPhoneHUDFrame(benchmark::State& state) {
     hw::game::InitScreenClass(hw::game::ScreenClassPhone);
     hw::game::InitLayout();
     const auto m = hud::currentHUDMetrics();
-    auto& modes = SceneDoor::modes(enc.scene);
-    SceneDoor::inputRun(enc.scene).sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
+    auto& input = SceneDoor::inputRun(enc.scene);
+    input.sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
     refreshPhoneControlLayout(enc.scene, m);
     selectTower(enc.scene, enc.scene.world().towers[2]);
-    SceneDoor::inputRun(enc.scene).phone.upgradePanel.slide = 1;
+    input.phone.upgradePanel.slide = 1;
 
     auto screen = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1280, 720), drovik::atlas::ImageTypeScreen);
     auto layer = drovik::NewImage(1280, 720);

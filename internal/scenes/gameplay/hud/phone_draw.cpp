@@ -197,7 +197,6 @@ void phoneHUDDrawer::drawPhoneFPS(drovik::Image* dst, double railX, double top) 
 
 void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const layoutMetrics& m = in.metrics;
-    const auto& modes = s.modeStates();
     const auto& ids = s.inputView().sel.cachedUnlocked;
     if (ids.empty()) return;
     const PhoneTowerPanel& tp = s.inputView().phone.towerPanel;
@@ -424,7 +423,6 @@ void phoneHUDDrawer::drawPhoneTowerTooltip(drovik::Image* dst, const sceneView& 
 
 void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const layoutMetrics& m = in.metrics;
-    const auto& modes = s.modeStates();
     if (s.inputView().sel.showingUpgradeUI) return;
     const double t = s.world().time;
     const bool reprise = s.repriseView().repriseState != nullptr;

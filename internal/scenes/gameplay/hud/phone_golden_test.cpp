@@ -100,7 +100,6 @@ public:
 // The band with its zones and controls, UNDO after a fresh placement, the
 // drawer with the pulse picked, and the action bar with the ARIA fan open.
 TEST_F(PhoneGolden, BandDrawerAndFan) {
-    auto& modes = SceneDoor::modes(enc.scene);
     SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
     const auto* pulse = data::GetTower("pulse");
     SceneDoor::world(enc.scene).currency = 5000;
@@ -125,7 +124,6 @@ TEST_F(PhoneGolden, BandDrawerAndFan) {
 // Grouped bars while paused: RESUME and MENU, a scrolled drawer and the
 // narrow band's single wave zone.
 TEST_F(PhoneGolden, GroupedPausedNarrow) {
-    auto& modes = SceneDoor::modes(enc.scene);
     SceneDoor::inputRun(enc.scene).sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
     ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
     SceneDoor::inputRun(enc.scene).phone.towerPanel.scrollOffset = 50;
@@ -137,7 +135,6 @@ TEST_F(PhoneGolden, GroupedPausedNarrow) {
 
 // A placed pulse's docked upgrade panel over the field, where its taps land.
 TEST_F(PhoneGolden, UpgradePanel) {
-    auto& modes = SceneDoor::modes(enc.scene);
     World& w = SceneDoor::world(enc.scene);
     const auto* pulse = data::GetTower("pulse");
     w.currency = 5000;
@@ -186,7 +183,6 @@ TEST_F(PhoneGolden, EscalationChip) {
 // The drawer scrolled between its ends (both fades and the scrollbar) with a
 // held card's tooltip, and a long press's quick facts beside a tower.
 TEST_F(PhoneGolden, DrawerHoldAndLongPressTooltips) {
-    auto& modes = SceneDoor::modes(enc.scene);
     World& w = SceneDoor::world(enc.scene);
     w.currency = 5000;
     SceneDoor::inputRun(enc.scene).sel.cachedUnlocked = {"pulse"};
@@ -213,7 +209,6 @@ TEST_F(PhoneGolden, DrawerHoldAndLongPressTooltips) {
 
 // The economy details open under the band and the flying-units alert.
 TEST_F(PhoneGolden, FlyingAlertAndEconomyDetails) {
-    auto& modes = SceneDoor::modes(enc.scene);
     SceneDoor::inputRun(enc.scene).phone.details.showEconomyDetails = true;
     SceneDoor::waves(enc.scene).alerts.flyingTimer = 4;
     for (int i = 0; i < 3; ++i) frame();

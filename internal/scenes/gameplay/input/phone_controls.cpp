@@ -119,7 +119,6 @@ bool closePhoneARIAFanForCompactBark(inputRoom s, const layoutMetrics& m) {
 }
 
 bool handlePhoneActionBarInput(inputRoom s, const layoutMetrics& m, double x, double y) {
-    sceneModeStates& modes = s.modes();
     if (!m.phone() || s.run().sel.showingUpgradeUI) return false;
     PhoneActionBar& bar = s.run().phone.actionBar;
     const bool compact = usesCompactAriaBark(s);
@@ -209,7 +208,6 @@ void appendPhoneTowerTooltipLine(std::string& out, const Tower& t, int line) {
 
 void updatePhoneLongPress(inputRoom s, InputView* in, const layoutMetrics& m, double dt) {
     if (!m.phone()) return;
-    sceneModeStates& modes = s.modes();
     longPressState& lp = s.run().longPress;
     std::vector<int64_t>& down = s.run().sel.activeTouchBuf;
     down.clear();
@@ -299,7 +297,6 @@ bool handlePhoneTowerPanelInput(inputRoomView s, const layoutMetrics& m, double 
 
 void updatePhoneTowerPanelScroll(inputRoom s, InputView* in, const layoutMetrics& m) {
     if (!m.phone() || in == nullptr) return;
-    sceneModeStates& modes = s.modes();
     PhoneTowerPanel& tp = s.run().phone.towerPanel;
     const double maxScroll = phoneDrawerMaxScroll(s, m);
     std::vector<int64_t>& down = s.run().sel.activeTouchBuf;
@@ -378,7 +375,6 @@ phoneControlRect phoneTowerPanelIconsRect(inputRoomView s, const layoutMetrics&)
 // ---- The frame's touches ----
 
 void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, double dt) {
-    sceneModeStates& modes = s.modes();
     s.run().phone.touchesConsumed = s.run().phone.sheetHeldFrame = false;
     repositionTabletOverlay(s, m);
     // The Switchyard's button and panel, on every screen class, before the touch controls.

@@ -135,7 +135,6 @@ void appendPhoneHUDValue(std::string& out, int64_t value) {
 bool handlePhoneHUDInput(inputRoom s, const layoutMetrics& m, double x, double y) {
     if (!m.phone()) return false;
     World& w = s.world();
-    sceneModeStates& modes = s.modes();
     phoneHUDDetails& d = s.run().phone.details;
     if (undoShown(s) && phoneUndoButtonBounds(m, w.bossActive != nullptr).ContainsInclusive(x, y)) {
         undoLastPlacement(s);

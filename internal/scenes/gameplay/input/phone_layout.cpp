@@ -115,7 +115,6 @@ std::optional<pixelRect> phoneControlClipPixels(double scale, int64_t imageW, in
 
 void syncPhoneControlLayout(inputRoom s, InputView* in, const layoutMetrics& m) {
     if (!m.phone() && !m.tablet()) return;
-    sceneModeStates& modes = s.modes();
     PhoneTowerPanel& tp = s.run().phone.towerPanel;
     if (tp.layoutBlockTouches) {
         s.run().phone.touchesConsumed = true;
@@ -135,7 +134,6 @@ void syncPhoneControlLayout(inputRoom s, InputView* in, const layoutMetrics& m) 
 
 void refreshPhoneControlLayout(inputRoom s, const layoutMetrics& m) {
     if (!m.phone() && !m.tablet()) return;
-    sceneModeStates& modes = s.modes();
     PhoneTowerPanel& tp = s.run().phone.towerPanel;
     selectionState& sel = s.run().sel;
     const phoneTowerRailLayout next = currentPhoneTowerRailLayout(m);
