@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/versus/state.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/versus/present/career.hpp"
 
 namespace hw::gameplay {
