@@ -67,9 +67,9 @@ void BM_FullHUDFrame(benchmark::State& state) {
     auto screen = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1920, 1080), drovik::atlas::ImageTypeScreen);
     auto layer = drovik::NewImage(1920, 1080);
     headlessEncounter& enc = levelOneRunning();
-    SceneDoor::modes(enc.scene).sel.cachedUnlocked = {"hero_overture", "pulse", "beam",  "rapid", "splash",
+    SceneDoor::inputRun(enc.scene).sel.cachedUnlocked = {"hero_overture", "pulse", "beam",  "rapid", "splash",
                                                       "missile",       "tesla", "tempo", "nexus"};
-    SceneDoor::modes(enc.scene).sel.tower = "pulse";
+    SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
     hud::gameplayHUD hud;
     hud.prepareEncounter();
     hud::hudInputs in;
@@ -97,11 +97,11 @@ void BM_FullPhoneHUDFrame(benchmark::State& state) {
     hw::game::InitScreenClass(hw::game::ScreenClassPhone);
     hw::game::InitLayout();
     const auto m = hud::currentHUDMetrics();
-    auto& modes = SceneDoor::modes(enc.scene);
-    modes.sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
+    auto& input = SceneDoor::inputRun(enc.scene);
+    input.sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
     refreshPhoneControlLayout(enc.scene, m);
     selectTower(enc.scene, enc.scene.world().towers[2]);
-    modes.phone.upgradePanel.slide = 1;
+    input.phone.upgradePanel.slide = 1;
 
     auto screen = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1280, 720), drovik::atlas::ImageTypeScreen);
     auto layer = drovik::NewImage(1280, 720);

@@ -150,7 +150,7 @@ void gameplayScene::readFrameInputs() {
     renderer.settings = set.display;
     const auto [cx, cy] = arenaCursor(s, cursorSource());
     const auto& p = s.presentation();
-    const auto& sel = s.modeStates().sel;
+    const auto& sel = s.inputView().sel;
 
     frameIn = {};
     frameIn.cursorX = cx, frameIn.cursorY = cy;
@@ -238,7 +238,7 @@ void gameplayScene::readGuidedInputs() {
         r.X = x, r.Y = y, r.W = w, r.H = h;
         return r;
     };
-    const auto grid = ui::currentTowerGridLayout(m, s.modeStates().sel.cachedUnlocked);
+    const auto grid = ui::currentTowerGridLayout(m, s.inputView().sel.cachedUnlocked);
     g.hud = {};
     g.hud.towerPanel = rect(grid.panel.X, grid.panel.Y, grid.panel.W, grid.panel.H);
     const auto tb = ui::desktopWaveTelemetryBounds(m);
@@ -332,7 +332,7 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
         hw::gameplay::hud::drawRogueAscensionBadge(
             screen, hw::gameplay::hud::rogueBadgesOf(s.modeStates().rogue.encounterCfg.get()));
     drawARIADeck(screen);
-    const auto& sel = s.modeStates().sel;
+    const auto& sel = s.inputView().sel;
     const auto& anim = s.presentation().uiAnim;
     // The panels slide on the update's clocks; a closing one is still drawn.
     // The phone frame draws its group panel and chip tooltips itself.
@@ -533,7 +533,7 @@ hw::gameplay::upgradePanelGeometry gameplayScene::UpgradePanel(const hw::gamepla
 hw::gameplay::targetingModalPlace gameplayScene::TargetingModal(const hw::gameplay::sceneView& sc,
                                                                 const hw::gameplay::Tower& t) {
     // Clicks from half open on, against the resting place.
-    if (!sc.modeStates().sel.targetingModal || sc.presentation().uiAnim.targetingSlide < 0.5) return {};
+    if (!sc.inputView().sel.targetingModal || sc.presentation().uiAnim.targetingSlide < 0.5) return {};
     const auto g = hw::gameplay::hud::targetingModalLayout(hw::gameplay::hud::currentHUDMetrics(), sc.world(), t, 1);
     return {{g.restX, g.y, g.w, g.h}, g.classRows};
 }

@@ -126,7 +126,7 @@ TEST_F(GameplayHostFrame, WaveformSettingPicksTheBackdropRenderer) {
 }
 
 TEST_F(GameplayHostFrame, BuildChoiceReachesThePlacementPreview) {
-    hw::gameplay::SceneDoor::modes(enc.scene).sel.tower = "beam";
+    hw::gameplay::SceneDoor::inputRun(enc.scene).sel.tower = "beam";
     draw();
     ASSERT_NE(entry.frameIn.placing, nullptr);
     EXPECT_EQ(entry.frameIn.placing->ID, "beam");
@@ -136,7 +136,7 @@ TEST_F(GameplayHostFrame, BuildChoiceReachesThePlacementPreview) {
 // The targeting modal takes clicks from half open on, at its resting place;
 // the upgrade panel's tower stays drawn while the panel closes.
 TEST_F(GameplayHostFrame, PanelsSlideOnTheUpdate) {
-    auto& sel = hw::gameplay::SceneDoor::modes(enc.scene).sel;
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
     const auto& anim = enc.scene.presentation().uiAnim;
     hw::gameplay::Tower* t = hw::gameplay::SceneDoor::world(enc.scene).towers[2];
     sel.placed = t;
@@ -168,7 +168,7 @@ TEST_F(GameplayHostFrame, PanelsSlideOnTheUpdate) {
 // The group panel shows only while the selection shows its panel; the group
 // reaches the frame, whose sentinels draw their arcs for it.
 TEST_F(GameplayHostFrame, GroupPanelOnlyWhileTheSelectionShowsIt) {
-    auto& sel = hw::gameplay::SceneDoor::modes(enc.scene).sel;
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
     const auto& towers = hw::gameplay::SceneDoor::world(enc.scene).towers;
     ASSERT_GE(towers.size(), 2u);
     sel.towers.assign(towers.begin(), towers.begin() + 2);
@@ -444,7 +444,7 @@ TEST(VersusPairFrame, TheFourViewModes) {
     EXPECT_NEAR(mapped.first, ax, 1e-9);
     EXPECT_NEAR(mapped.second, ay, 1e-9);
     entry.cursorSource = [] { return pointer; };
-    hw::gameplay::SceneDoor::modes(enc.scene).sel.tower = "pulse";
+    hw::gameplay::SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
     ASSERT_TRUE(drovik::testgl::frame([&] {
         screen->Fill({0x0505, 0x0505, 0x0c0c, 0xffff});
         entry.Draw(screen.get());

@@ -222,7 +222,7 @@ TEST(GameplaySaveAdapter, TheProfilesUnlocksAndTreesReachTheBuildList) {
     enc.enterCampaign(15, 7, 1, 1);
     std::vector<std::string> expected{kHero};
     expected.insert(expected.end(), towers.begin(), towers.end());
-    EXPECT_EQ(SceneDoor::modes(enc.scene).sel.cachedUnlocked, expected);
+    EXPECT_EQ(SceneDoor::inputRun(enc.scene).sel.cachedUnlocked, expected);
 
     auto& w = SceneDoor::world(enc.scene);
     w.currency = 100000;
@@ -297,7 +297,7 @@ TEST(GameplaySaveAdapter, CancelClosesTheTowerPanelBeforePausing) {
             if (gameplay::canPlaceTowerForPlayer(p.w(), 0, x, y))
                 t = gameplay::placeTowerCore(p.s, def, p.s.modifiedTowerCost(def), x, y);
     ASSERT_NE(t, nullptr);
-    auto& sel = SceneDoor::modes(p.s).sel;
+    auto& sel = SceneDoor::inputRun(p.s).sel;
     gameplay::selectTower(p.s, t);
     ASSERT_TRUE(sel.showingUpgradeUI);
     p.press("cancel");

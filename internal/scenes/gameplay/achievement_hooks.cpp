@@ -2,7 +2,8 @@
 // rewards, the finished level, boss kills, the hero's level and the
 // poisoned-enemy sample.
 
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/achievement_hooks.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
 
@@ -20,9 +21,11 @@ void samplePoisonedEnemies(World& w, double dt) {
     a->OnPoisonCount(poisoned);
 }
 
-void Scene::reportRewardAchievements(bool given, bool masteryEarned) {
+void reportRewardAchievements(shellStepRoomView s, bool given, bool masteryEarned) {
+    AchievementReporter* achievements = s.host().achievements;
+    const World& w = s.world();
     if (achievements == nullptr || !given) return;
-    switch (gameMode) {
+    switch (w.gameMode) {
         case ModeTutorial:
         case ModeCampaign:
         case ModeGauntlet:
@@ -30,42 +33,48 @@ void Scene::reportRewardAchievements(bool given, bool masteryEarned) {
         case ModeChallenge: achievements->OnTowerUnlocked(); break;
         default: return;
     }
-    if (masteryEarned) achievements->OnMasteryCompleted(levelNum);
+    if (masteryEarned) achievements->OnMasteryCompleted(w.levelNum);
 }
 
-void Scene::reportLevelCompleted(int64_t stars) {
+void reportLevelCompleted(shellStepRoomView s, int64_t stars) {
+    AchievementReporter* achievements = s.host().achievements;
+    const World& w = s.world();
     if (achievements == nullptr) return;
     levelAchievementReport r;
-    r.LevelNum = levelNum;
+    r.LevelNum = w.levelNum;
     r.Stars = stars;
-    r.LivesLost = match.livesLost;
-    r.TowersPlaced = match.towersPlaced;
-    r.TowerTypes.assign(match.towerTypes.begin(), match.towerTypes.end());
-    r.CurrencySpent = match.currencySpent;
-    r.StartCurrency = match.startCurrency;
-    r.GameMode = gameMode;
-    r.WaveReached = waveMgr.WaveNumber;
-    r.ReprisesUsed = match.reprisesUsed;
-    r.LivesAtEnd = lives;
-    r.Difficulty = selectedDifficulty;
+    r.LivesLost = w.match.livesLost;
+    r.TowersPlaced = w.match.towersPlaced;
+    r.TowerTypes.assign(w.match.towerTypes.begin(), w.match.towerTypes.end());
+    r.CurrencySpent = w.match.currencySpent;
+    r.StartCurrency = w.match.startCurrency;
+    r.GameMode = w.gameMode;
+    r.WaveReached = s.waves().waveMgr.WaveNumber;
+    r.ReprisesUsed = w.match.reprisesUsed;
+    r.LivesAtEnd = w.lives;
+    r.Difficulty = s.modes().selectedDifficulty;
     achievements->OnLevelCompleted(r);
 }
 
-void Scene::reportBossDefeated(const Enemy& boss, const Tower* killer) {
+void reportBossDefeated(shellStepRoomView s, const Enemy& boss, const Tower* killer) {
+    AchievementReporter* achievements = s.host().achievements;
+    const World& w = s.world();
     if (achievements == nullptr || boss.Def == nullptr) return;
     bossAchievementReport b;
     b.BossID = boss.Def->ID;
     if (const data::TowerDef* k = towerDef(killer); k != nullptr) b.KillerTowerType = k->ID;
     b.WeakToTowers = &boss.Def->BossWeakness.WeakToTowers;
-    b.LivesLostInLevel = match.livesLost;
-    b.GameMode = gameMode;
+    b.LivesLostInLevel = w.match.livesLost;
+    b.GameMode = w.gameMode;
     achievements->OnBossDefeated(b);
 }
 
-// After the end-of-level hero experience reached the profile.
-void Scene::reportHeroLevel(bool victory) {
-    if (achievements == nullptr || saveManager == nullptr || gameMode == ModeRoguelike || gameMode == ModeCoop) return;
-    const Tower* h = heroTower;
+void reportHeroLevel(shellStepRoomView s, bool victory) {
+    AchievementReporter* achievements = s.host().achievements;
+    SaveManager* saveManager = s.host().saveManager;
+    const World& w = s.world();
+    if (achievements == nullptr || saveManager == nullptr || w.gameMode == ModeRoguelike || w.gameMode == ModeCoop) return;
+    const Tower* h = w.heroTower;
     if (h == nullptr || !h->IsHero || (!victory && h->HeroXPEarned <= 0)) return;
     const std::string_view id = heroID(h);
     achievements->OnHeroLevel(id, saveManager->GetHeroLevel(id));

@@ -3,7 +3,8 @@
 
 #include "internal/core/log.hpp"
 #include "internal/game/layout.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/adaptive.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -23,28 +24,30 @@ int64_t countSmaller(const std::array<double, 9>& t, double v) {
 
 }  // namespace
 
-void Scene::updateAdaptiveQuality(double s) {
-    double g = engine != nullptr ? engine->LastGPUFrameSeconds() : 0;
-    if (g > 0) perf.gpuFrameTimeAvg = perf.gpuFrameTimeAvg > 0 ? 0.1 * g + 0.9 * perf.gpuFrameTimeAvg : g;
+void updateAdaptiveQuality(shellStepRoom room, double s) {
+    World& w = room.world();
+    const sceneHostServices& host = room.host();
+    double g = host.engine != nullptr ? host.engine->LastGPUFrameSeconds() : 0;
+    if (g > 0) w.perf.gpuFrameTimeAvg = w.perf.gpuFrameTimeAvg > 0 ? 0.1 * g + 0.9 * w.perf.gpuFrameTimeAvg : g;
 
-    if (saveManager == nullptr || !saveManager->IsAdaptiveQualityEnabled()) {
-        perf.adaptivePressure = perf.adaptiveTarget = 0;
-        perf.renderLevel = perf.renderTarget = 0;
-        perf.qualityLevel = perf.qualityTarget = 0;
-        perf.qualityFade = 1;
-        perf.mediumQuality = perf.reducedQuality = perf.criticalQuality = false;
-        perf.gpuAvgUpgrade = 0;
-        if (renderController != nullptr) renderController->SetAdaptiveRenderTier(0);
+    if (host.saveManager == nullptr || !host.saveManager->IsAdaptiveQualityEnabled()) {
+        w.perf.adaptivePressure = w.perf.adaptiveTarget = 0;
+        w.perf.renderLevel = w.perf.renderTarget = 0;
+        w.perf.qualityLevel = w.perf.qualityTarget = 0;
+        w.perf.qualityFade = 1;
+        w.perf.mediumQuality = w.perf.reducedQuality = w.perf.criticalQuality = false;
+        w.perf.gpuAvgUpgrade = 0;
+        if (host.renderController != nullptr) host.renderController->SetAdaptiveRenderTier(0);
         return;
     }
 
-    const bool phone = screenClass == game::ScreenClassPhone;
-    double f = engine != nullptr ? engine->ActualFPS() : 0;
-    double t = engine != nullptr ? engine->ActualTPS() : 0;
+    const bool phone = host.screenClass == game::ScreenClassPhone;
+    double f = host.engine != nullptr ? host.engine->ActualFPS() : 0;
+    double t = host.engine != nullptr ? host.engine->ActualTPS() : 0;
     if (!(t > 0)) t = 60;
     const double b = 1 / t;
-    const int64_t e = int64_t(enemies.size());
-    const int64_t p = int64_t(projectiles.size());
+    const int64_t e = int64_t(w.enemies.size());
+    const int64_t p = int64_t(w.projectiles.size());
 
     bool headroom = false, strong = false;
     if (!phone) {
@@ -52,13 +55,13 @@ void Scene::updateAdaptiveQuality(double s) {
             headroom = f > 1.2 * t;
             strong = f > 1.35 * t;
         } else {
-            headroom = perf.gpuFrameTimeAvg > 0 && perf.gpuFrameTimeAvg < 0.8 * b;
-            strong = perf.gpuFrameTimeAvg > 0 && perf.gpuFrameTimeAvg < 0.65 * b;
+            headroom = w.perf.gpuFrameTimeAvg > 0 && w.perf.gpuFrameTimeAvg < 0.8 * b;
+            strong = w.perf.gpuFrameTimeAvg > 0 && w.perf.gpuFrameTimeAvg < 0.65 * b;
         }
     }
     const bool idle = e == 0 && p == 0;
     const bool riseAllowed = g > 0 || phone || f <= 0 || f <= 1.05 * t;
-    int64_t capacity = renderController != nullptr ? renderController->AdaptiveRenderCapacity() : 0;
+    int64_t capacity = host.renderController != nullptr ? host.renderController->AdaptiveRenderCapacity() : 0;
     if (capacity < 0 || phone) capacity = 0;
 
     int64_t n = 0, c = 0;
@@ -67,54 +70,54 @@ void Scene::updateAdaptiveQuality(double s) {
         n = countGreater(ratePressure, v);
         c = countGreater(rateRelief, v);
     } else {
-        perf.gpuAvgUpgrade = perf.gpuAvgUpgrade > 0 ? 0.03 * g + 0.97 * perf.gpuAvgUpgrade : g;
-        n = countSmaller(gpuPressure, perf.gpuFrameTimeAvg / b);
-        c = countSmaller(gpuRelief, perf.gpuAvgUpgrade / b);
+        w.perf.gpuAvgUpgrade = w.perf.gpuAvgUpgrade > 0 ? 0.03 * g + 0.97 * w.perf.gpuAvgUpgrade : g;
+        n = countSmaller(gpuPressure, w.perf.gpuFrameTimeAvg / b);
+        c = countSmaller(gpuRelief, w.perf.gpuAvgUpgrade / b);
     }
     if (headroom || idle) n = c = 0;
 
-    perf.adaptiveTarget = n;
-    perf.adaptiveHoldTime = std::max(0.0, perf.adaptiveHoldTime - s);
+    w.perf.adaptiveTarget = n;
+    w.perf.adaptiveHoldTime = std::max(0.0, w.perf.adaptiveHoldTime - s);
 
-    const int64_t before = perf.adaptivePressure;
-    const int64_t renderBefore = perf.renderLevel;
-    const int64_t qualityBefore = perf.qualityLevel;
-    if (perf.adaptiveHoldTime <= 0) {
+    const int64_t before = w.perf.adaptivePressure;
+    const int64_t renderBefore = w.perf.renderLevel;
+    const int64_t qualityBefore = w.perf.qualityLevel;
+    if (w.perf.adaptiveHoldTime <= 0) {
         if (strong && before > 0) {
-            perf.adaptivePressure = std::max<int64_t>(0, before - 2);
-            perf.adaptiveHoldTime = 1;
-            perf.qualityFade = 0;
+            w.perf.adaptivePressure = std::max<int64_t>(0, before - 2);
+            w.perf.adaptiveHoldTime = 1;
+            w.perf.qualityFade = 0;
         } else if (n > before && riseAllowed) {
-            perf.adaptivePressure = before + 1;
-            perf.adaptiveHoldTime = 2;
-            perf.qualityFade = 1;
+            w.perf.adaptivePressure = before + 1;
+            w.perf.adaptiveHoldTime = 2;
+            w.perf.qualityFade = 1;
         } else if (c < before) {
-            perf.adaptivePressure = before - 1;
-            perf.adaptiveHoldTime = 4;
-            perf.qualityFade = 0;
+            w.perf.adaptivePressure = before - 1;
+            w.perf.adaptiveHoldTime = 4;
+            w.perf.qualityFade = 0;
         }
     }
-    const int64_t pressure = perf.adaptivePressure;
-    perf.renderLevel = std::min(pressure, capacity);
-    if (renderController != nullptr && perf.renderLevel != renderBefore)
-        renderController->SetAdaptiveRenderTier(perf.renderLevel);
-    perf.renderTarget = std::min(n, capacity);
-    perf.qualityLevel = std::clamp<int64_t>(pressure - capacity, 0, 5);
-    perf.qualityTarget = std::clamp<int64_t>(n - capacity, 0, 5);
-    if (!phone && engine != nullptr && engine->IsFullscreen()) {
-        perf.qualityLevel = std::min<int64_t>(perf.qualityLevel, 2);
-        perf.qualityTarget = std::min<int64_t>(perf.qualityTarget, 2);
+    const int64_t pressure = w.perf.adaptivePressure;
+    w.perf.renderLevel = std::min(pressure, capacity);
+    if (host.renderController != nullptr && w.perf.renderLevel != renderBefore)
+        host.renderController->SetAdaptiveRenderTier(w.perf.renderLevel);
+    w.perf.renderTarget = std::min(n, capacity);
+    w.perf.qualityLevel = std::clamp<int64_t>(pressure - capacity, 0, 5);
+    w.perf.qualityTarget = std::clamp<int64_t>(n - capacity, 0, 5);
+    if (!phone && host.engine != nullptr && host.engine->IsFullscreen()) {
+        w.perf.qualityLevel = std::min<int64_t>(w.perf.qualityLevel, 2);
+        w.perf.qualityTarget = std::min<int64_t>(w.perf.qualityTarget, 2);
     }
-    if (perf.qualityFade < 1) perf.qualityFade = std::min(1.0, perf.qualityFade + 1.25 * s);
-    perf.mediumQuality = perf.qualityLevel >= 2;
-    perf.reducedQuality = perf.qualityLevel >= 4;
-    perf.criticalQuality = perf.qualityLevel >= 5;
-    if (saveManager->IsPerfLoggingEnabled() &&
-        (pressure != before || perf.renderLevel != renderBefore || perf.qualityLevel != qualityBefore)) {
-        log::Printf("[PERF] pressure=%d/%d render=%d/%d scene=%d/%d gpu=%.2fms fps=%.1f", pressure, perf.adaptiveTarget,
-                    perf.renderLevel, perf.renderTarget, perf.qualityLevel, perf.qualityTarget, g * 1000, f);
+    if (w.perf.qualityFade < 1) w.perf.qualityFade = std::min(1.0, w.perf.qualityFade + 1.25 * s);
+    w.perf.mediumQuality = w.perf.qualityLevel >= 2;
+    w.perf.reducedQuality = w.perf.qualityLevel >= 4;
+    w.perf.criticalQuality = w.perf.qualityLevel >= 5;
+    if (host.saveManager->IsPerfLoggingEnabled() &&
+        (pressure != before || w.perf.renderLevel != renderBefore || w.perf.qualityLevel != qualityBefore)) {
+        log::Printf("[PERF] pressure=%d/%d render=%d/%d scene=%d/%d gpu=%.2fms fps=%.1f", pressure, w.perf.adaptiveTarget,
+                    w.perf.renderLevel, w.perf.renderTarget, w.perf.qualityLevel, w.perf.qualityTarget, g * 1000, f);
     }
-    perf.lastEnemyCount = e;
+    w.perf.lastEnemyCount = e;
 }
 
 }  // namespace hw::gameplay

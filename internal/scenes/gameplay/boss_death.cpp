@@ -4,8 +4,10 @@
 
 #include "internal/data/enemies.hpp"
 #include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/boss_death.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/tower_state.hpp"
 
 namespace hw::gameplay {
@@ -14,36 +16,40 @@ namespace {
 constexpr double bossDeathDuration = 2.4, bossDeathFlash = 0.32;
 }
 
-void Scene::triggerBossDeathAnimation(const Enemy& boss) {
+void triggerBossDeathAnimation(shellStepRoom s, const Enemy& boss) {
+    scenePresentation& p = s.presentation();
+    World& w = s.world();
     const data::EnemyDef& def = *boss.Def;
-    bossDeathAnimation = true;
-    mcpEmit("boss_death", def.Name);
-    bossDeathTimer = bossDeathDuration;
-    bossDeathX = boss.Pos.X, bossDeathY = boss.Pos.Y;
-    bossDeathColor = def.Color, bossDeathGlowColor = def.GlowColor;
-    bossDeathName = def.BossName;
-    bossDeathFlashTimer = bossDeathFlash;
-    if (enemySide.effects != nullptr) {
-        enemySide.effects->SpawnExplosion(boss.Pos.X, boss.Pos.Y, 90, def.Color);
-        enemySide.effects->SpawnExplosion(boss.Pos.X, boss.Pos.Y, 60, def.GlowColor);
+    p.bossDeathAnimation = true;
+    s.mcpEmit("boss_death", def.Name);
+    p.bossDeathTimer = bossDeathDuration;
+    p.bossDeathX = boss.Pos.X, p.bossDeathY = boss.Pos.Y;
+    p.bossDeathColor = def.Color, p.bossDeathGlowColor = def.GlowColor;
+    p.bossDeathName = def.BossName;
+    p.bossDeathFlashTimer = bossDeathFlash;
+    if (w.enemySide.effects != nullptr) {
+        w.enemySide.effects->SpawnExplosion(boss.Pos.X, boss.Pos.Y, 90, def.Color);
+        w.enemySide.effects->SpawnExplosion(boss.Pos.X, boss.Pos.Y, 60, def.GlowColor);
     }
-    if (towerSide.effects != nullptr && !perf.reducedQuality) towerSide.effects->ApplyImpulse(boss.Pos.X, boss.Pos.Y, 400, 320);
+    if (w.towerSide.effects != nullptr && !w.perf.reducedQuality) w.towerSide.effects->ApplyImpulse(boss.Pos.X, boss.Pos.Y, 400, 320);
 }
 
-void Scene::updateBossDeathAnimation(double dt) {
-    bossDeathTimer -= dt;
-    if (bossDeathFlashTimer > 0) bossDeathFlashTimer -= dt;
+void updateBossDeathAnimation(shellStepRoom s, double dt) {
+    scenePresentation& p = s.presentation();
+    World& w = s.world();
+    p.bossDeathTimer -= dt;
+    if (p.bossDeathFlashTimer > 0) p.bossDeathFlashTimer -= dt;
     // The shake draws from the simulation generator whatever the settings, so
     // the display settings never change what the simulation draws next.
-    shake.Update(dt, simRNG);
-    if (particles != nullptr) particles->AdvanceParticles(dt);
+    p.shake.Update(dt, w.simRNG);
+    if (p.particles != nullptr) p.particles->AdvanceParticles(dt);
     // A burst on every 0.4 s boundary crossed: six in all, the last on the final tick.
-    const double period = bossDeathDuration / 6, e = bossDeathDuration - bossDeathTimer;
-    if (int64_t(e / period) > int64_t((e - dt) / period) && enemySide.effects != nullptr)
-        enemySide.effects->SpawnExplosion(bossDeathX, bossDeathY, 25, bossDeathGlowColor);
-    if (bossDeathTimer <= 0) {
-        bossDeathAnimation = false;
-        showParkedBossTransmission(*this);
+    const double period = bossDeathDuration / 6, e = bossDeathDuration - p.bossDeathTimer;
+    if (int64_t(e / period) > int64_t((e - dt) / period) && w.enemySide.effects != nullptr)
+        w.enemySide.effects->SpawnExplosion(p.bossDeathX, p.bossDeathY, 25, p.bossDeathGlowColor);
+    if (p.bossDeathTimer <= 0) {
+        p.bossDeathAnimation = false;
+        showParkedBossTransmission(s);
     }
 }
 

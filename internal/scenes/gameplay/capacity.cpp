@@ -17,10 +17,10 @@ void Scene::prepareEncounterCapacity() {
     preparePerfDropDiagnostics();
     // The scene's own storage: the selection, a saved run's scratch, the end
     // screen and the route images.
-    reserveEncounterSlice(sel.towers, p.Towers);
+    reserveEncounterSlice(inputRun().sel.towers, p.Towers);
     prepareEndlessSnapshotCapacity(*this, p);
-    reserveEncounterSlice(sel.activeTouchBuf, 16);
-    reserveEncounterSlice(sel.touchIDBuf, 16);
+    reserveEncounterSlice(inputRun().sel.activeTouchBuf, 16);
+    reserveEncounterSlice(inputRun().sel.touchIDBuf, 16);
     prepareEncounterSlice(profBuf, p.ProfileBytes);
     prepareEndScreenCapacity(*this, p);
     // Route cache: one layer per route (the maze's spawn-path count joins with maze mode).

@@ -4,6 +4,8 @@
 
 #include "internal/core/panic.hpp"
 #include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/achievement_hooks.hpp"
+#include "internal/scenes/gameplay/boss_death.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
@@ -91,10 +93,10 @@ void Scene::handleDeadEnemy(Enemy* e) {
         awardSynergyBossXP(*this);
         triggerScreenShake(10, 0.4);
         if (gameSpeed > 0) hitstopTimer = std::max(hitstopTimer, 0.18);
-        triggerBossDeathAnimation(*e);
+        triggerBossDeathAnimation(*this, *e);
         parkBossDefeatTransmission(*this, def);
         bossActive = nullptr;
-        reportBossDefeated(*e, killer);
+        reportBossDefeated(*this, *e, killer);
     }
     if (audio != nullptr) {
         int64_t sound = soundEnemyDeath;

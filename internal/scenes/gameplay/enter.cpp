@@ -14,6 +14,7 @@
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/music_tracks.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/versus/content.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
@@ -298,8 +299,10 @@ void Scene::OnEnter() {
     if (gameMode == ModeGauntlet && gauntletDef) dailyMods = data::CombineModifiers(gauntletDef->Modifiers);
 
     // Roster: "pulse" unless the unlocked list names a first type.
+    selectionState& sel = inputRun().sel;
     sel = {};
     // A long press of the last encounter neither holds input nor swallows a tap here.
+    longPressState& longPress = inputRun().longPress;
     longPress.active = longPress.suppressTap = false;
     longPress.tower = {};
     sel.tower = "pulse";
@@ -320,7 +323,7 @@ void Scene::OnEnter() {
         if (auto r = prepareEncounterAudio(audio, levelNum, gameMode == ModeVersus); !r)
             log::Printf("[AUDIO] Gameplay preparation failed: %v", r.error());
         if (saveManager != nullptr && !devRun().devConsolePerfTest && gameMode != ModeCoop && gameMode != ModeVersus)
-            for (int64_t track = 1; track <= 17; ++track) saveManager->MarkMusicHeard(track);
+            for (int64_t track = 1; track <= musicTrackCount; ++track) saveManager->MarkMusicHeard(track);
     }
 
     resolveWorkerCount(*this);

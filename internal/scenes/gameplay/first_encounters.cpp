@@ -37,7 +37,7 @@ bool sceneCombatEvents::FlyerSurpriseDue() {
 }
 
 void sceneCombatEvents::StartFlyerSurprise() {
-    getUnlockedTowers(scene, scene.sel.cachedUnlocked);
+    getUnlockedTowers(scene, scene.inputRun().sel.cachedUnlocked);
     scene.reprisePart.beginIntro();
     if (const data::Transmission* t = data::GetRepriseTransmission("reprise_surprise"); t != nullptr) {
         scene.ariaRun().aria.overlayNoFade = true;
@@ -45,16 +45,16 @@ void sceneCombatEvents::StartFlyerSurprise() {
     }
 }
 
-void sceneCombatEvents::RefreshBuildRoster() { getUnlockedTowers(scene, scene.sel.cachedUnlocked); }
+void sceneCombatEvents::RefreshBuildRoster() { getUnlockedTowers(scene, scene.inputRun().sel.cachedUnlocked); }
 
 void sceneCombatEvents::FirstFlyerOnboarding() {
-    const auto& roster = scene.sel.cachedUnlocked;
+    const auto& roster = scene.inputRun().sel.cachedUnlocked;
     const bool available = std::find(roster.begin(), roster.end(), "missile") != roster.end();
     if (available) {
         if (const data::TowerDef* missile = data::GetTower("missile"); missile != nullptr)
             scene.currency += missile->Cost + 200;
     }
-    getUnlockedTowers(scene, scene.sel.cachedUnlocked);
+    getUnlockedTowers(scene, scene.inputRun().sel.cachedUnlocked);
     queueNarrativeOverlay(scene, available ? "first_flyer_onboarding" : "first_flyer_onboarding_locked");
 }
 

@@ -46,7 +46,7 @@ int64_t releaseFlyer(codexProfile& saves) {
     for (int i = 0; i < 10 && w.enemies.empty(); ++i) EXPECT_TRUE(enc.scene.Update().has_value());
     EXPECT_EQ(w.enemies.size(), 1u);
     EXPECT_TRUE(d.alerts.flyingShown);
-    const auto& roster = SceneDoor::modes(enc.scene).sel.cachedUnlocked;
+    const auto& roster = SceneDoor::inputRun(enc.scene).sel.cachedUnlocked;
     EXPECT_NE(std::find(roster.begin(), roster.end(), "missile"), roster.end());
     return w.currency - before;
 }

@@ -7,6 +7,7 @@
 
 #include "internal/core/panic.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/launch_song.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/tower_state.hpp"
@@ -101,6 +102,13 @@ void Scene::applyEndlessSnapshot(const save::EndlessSaveData& run) {
         }
     }
     towerGridDirty = true;
+}
+
+void launchSongLevel(Scene& s, songLaunch song) {
+    s.SetMode(ModeSynesthesia);
+    s.SetLevel(1);
+    s.SetSynesthesiaConfig(song.level, song.waves, std::move(song.file));
+    s.SetSynesthesiaSong(std::move(song.pcm), std::move(song.timeline));
 }
 
 }  // namespace hw::gameplay

@@ -3,16 +3,10 @@
 #include <utility>
 
 #include "internal/core/log.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/music_tracks.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
-
-void launchSongLevel(Scene& s, songLaunch song) {
-    s.SetMode(ModeSynesthesia);
-    s.SetLevel(1);
-    s.SetSynesthesiaConfig(song.level, song.waves, std::move(song.file));
-    s.SetSynesthesiaSong(std::move(song.pcm), std::move(song.timeline));
-}
 
 namespace {
 
@@ -26,18 +20,18 @@ std::optional<Error> playSong(AudioPlayer& audio, const sceneModeStates& modes) 
 
 }  // namespace
 
-void playEncounterTrack(Scene& s) {
-    AudioPlayer* audio = SceneDoor::host(s).audio;
+void playEncounterTrack(shellStepRoomView s) {
+    AudioPlayer* audio = s.host().audio;
     if (audio == nullptr) return;
-    const sceneModeStates& modes = SceneDoor::modes(s);
+    const sceneModeStates& modes = s.modes();
     const auto& cfg = modes.synesthesiaCfg;
     const bool hasSong = (cfg.song != nullptr && !cfg.song->empty()) || (cfg.pcm != nullptr && !cfg.pcm->empty());
-    if (SceneDoor::world(s).gameMode == ModeSynesthesia && hasSong) {
+    if (s.world().gameMode == ModeSynesthesia && hasSong) {
         auto err = playSong(*audio, modes);
         if (!err) return;
         log::Printf("[SYNESTHESIA] failed to play external track: %v", *err);
     }
-    audio->PlayMusic(2);
+    audio->PlayMusic(musicFirstGameTrack);
 }
 
 }  // namespace hw::gameplay

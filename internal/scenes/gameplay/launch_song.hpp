@@ -18,6 +18,7 @@
 namespace hw::gameplay {
 
 class Scene;
+class shellStepRoomView;
 
 // The optional song side of the audio player. The PCM is the song as its
 // analysis heard it (48 kHz), so the music keeps time with the waves built
@@ -42,6 +43,6 @@ void launchSongLevel(Scene& s, songLaunch song);
 
 // The entry's music: a music-generated level plays its song (its PCM when
 // given, else the file's bytes); a failure, or any other mode, plays track 2.
-void playEncounterTrack(Scene& s);
+void playEncounterTrack(shellStepRoomView s);
 
 }  // namespace hw::gameplay

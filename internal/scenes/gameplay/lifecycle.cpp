@@ -105,7 +105,7 @@ Tower* Scene::removeRuntimeTowerAt(int64_t index) {
     Tower* t = towers[size_t(index)];
     clearHeroTower(*this, t, mp.activePlayerID);
     towers.erase(towers.begin() + index);
-    forgetTower(sel, t);
+    forgetTower(inputRun().sel, t);
     if (towerSide.undo.tower == t) towerSide.undo = undoRecord{};
     bankHeroXP(*this, t);
     returnOvertureOrbitalBuffer(*this, t);
@@ -194,6 +194,7 @@ void Scene::releaseEncounterState() {
         challenge = {};
         challenge.def = std::move(def);
     }
+    selectionState& sel = inputRun().sel;
     sel.cachedUnlocked.clear();
     sel.tower.clear();
     sel.previewActive = false;

@@ -37,6 +37,8 @@ class sceneReprise;
 class sceneReplay;
 class sceneARIA;
 struct sceneARIAState;
+class sceneInput;
+struct sceneInputState;
 struct EncounterCapacityPlan;
 struct ChallengeObjectiveStatus;
 struct TowerTypeStats;
@@ -68,6 +70,8 @@ protected:
     const sceneReplay& replay() const { return *replayPart; }
     const sceneARIA& aria() const { return *ariaPart; }
     const sceneARIAState& ariaView() const;
+    const sceneInput& playerInput() const { return *inputPart; }
+    const sceneInputState& inputView() const;
 
     // The shell's queries, forwarded.
     GameState State() const;
@@ -98,6 +102,7 @@ protected:
     const sceneReprise* reprisePart;
     const sceneReplay* replayPart;
     const sceneARIA* ariaPart;
+    const sceneInput* inputPart;
 };
 
 // The handle on a scene the room may change; a const handle reads as the view.
@@ -131,6 +136,8 @@ protected:
     sceneReplay& replay() { return *mutableReplay; }
     using sceneRoomView::aria;
     sceneARIA& aria() { return *mutableARIA; }
+    using sceneRoomView::playerInput;
+    sceneInput& playerInput() { return *mutableInput; }
 
     // The shell's operations, forwarded.
     void SetLevel(int64_t level);
@@ -179,6 +186,7 @@ private:
     sceneReprise* mutableReprise;
     sceneReplay* mutableReplay;
     sceneARIA* mutableARIA;
+    sceneInput* mutableInput;
 };
 
 // The rooms that work on the whole encounter (the companion, replays, the
@@ -191,6 +199,7 @@ public:
     using sceneRoom::dev;
     using sceneRoom::endOfLevel;
     using sceneRoom::host;
+    using sceneRoom::inputView;
     using sceneRoom::modes;
     using sceneRoom::presentation;
     using sceneRoom::replay;
@@ -213,6 +222,7 @@ public:
     using sceneRoomView::dev;
     using sceneRoomView::endOfLevel;
     using sceneRoomView::host;
+    using sceneRoomView::inputView;
     using sceneRoomView::modes;
     using sceneRoomView::presentation;
     using sceneRoomView::replay;
@@ -237,8 +247,17 @@ public:
     shellStepRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the shell passes itself
     shellStepRoom(const sceneRoom& r) : everyPartRoom(r) {}
 
+    using sceneRoom::mcpEmit;
     using sceneRoomView::GameSpeed;
     using sceneRoomView::State;
+};
+
+// The same, read-only: the shell's free functions that only report (the
+// achievements, the mastery check).
+class shellStepRoomView : public everyPartRoomView {
+public:
+    shellStepRoomView(const Scene& s) : everyPartRoomView(s) {}  // implicit: the shell passes itself
+    shellStepRoomView(const sceneRoomView& r) : everyPartRoomView(r) {}
 };
 
 // What the capacity gauges read: every part's storage, read-only. The shell

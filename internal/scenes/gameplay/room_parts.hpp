@@ -42,6 +42,7 @@
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/input/state.hpp"
 #include "internal/scenes/gameplay/world/tower_ref.hpp"
 #include "internal/scenes/gameplay/music_reactive.hpp"
 #include "internal/scenes/gameplay/world/perf.hpp"

@@ -1,5 +1,6 @@
 #include "internal/scenes/gameplay/room.hpp"
 
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endless_save.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
@@ -17,8 +18,9 @@ sceneRoomView::sceneRoomView(const Scene& s)
       devPart(&SceneDoor::agents(s)),
       reprisePart(&SceneDoor::reprise(s)),
       replayPart(&SceneDoor::replay(s)),
-      ariaPart(&SceneDoor::aria(s)) {}
-sceneRoomView::sceneRoomView(const sceneView& v) : sceneRoomView(static_cast<const Scene&>(v)) {}
+      ariaPart(&SceneDoor::aria(s)),
+      inputPart(&SceneDoor::input(s)) {}
+sceneRoomView::sceneRoomView(const sceneView& v) : sceneRoomView(*v.scene) {}
 sceneRoom::sceneRoom(Scene& s)
     : sceneRoomView(s),
       mutableScene(&s),
@@ -32,13 +34,16 @@ sceneRoom::sceneRoom(Scene& s)
       mutableDev(&SceneDoor::agents(s)),
       mutableReprise(&SceneDoor::reprise(s)),
       mutableReplay(&SceneDoor::replay(s)),
-      mutableARIA(&SceneDoor::aria(s)) {}
+      mutableARIA(&SceneDoor::aria(s)),
+      mutableInput(&SceneDoor::input(s)) {}
 sceneRoomView::operator sceneView() const { return *scene; }
 
 const sceneRepriseState& sceneRoomView::repriseView() const { return reprisePart->view(); }
 const sceneEndOfLevelState& sceneRoomView::endOfLevel() const { return endPart->view(); }
 const sceneARIAState& sceneRoomView::ariaView() const { return ariaPart->view(); }
 const sceneDevHooks& sceneRoomView::dev() const { return devPart->view(); }
+const sceneInputState& sceneRoomView::inputView() const { return inputPart->view(); }
+sceneInputState& Scene::inputRun() { return SceneDoor::inputRun(*this); }
 sceneEndOfLevelState& Scene::endRun() { return endOfLevelRoom(*this).run(); }
 sceneARIAState& Scene::ariaRun() { return SceneDoor::ariaRun(*this); }
 sceneDevHooks& Scene::devRun() { return SceneDoor::dev(*this); }
@@ -88,6 +93,10 @@ const std::vector<TowerTypeStats>& sceneRoom::getTowerStatsByType() { return who
 std::span<const endTowerResult> sceneRoom::endTowerResultsForType(std::string_view towerID) {
     return whole().endTowerResultsForType(towerID);
 }
+// The co-op room's handle: the room is the scene's member.
+coopRoom::coopRoom(Scene& s) : everyPartRoom(s), part(&SceneDoor::coop(s)) {}
+coopRoom::coopRoom(const sceneRoom& r) : everyPartRoom(r), part(&SceneDoor::coop(whole())) {}
+
 void sceneRoom::flushEndlessSnapshot() { gameplay::flushEndlessSnapshot(*this); }
 Tower* sceneRoom::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) {
     return gameplay::placeTowerCore(whole(), def, cost, x, y);

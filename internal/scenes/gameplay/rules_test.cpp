@@ -4,6 +4,8 @@
 #include <numbers>
 
 #include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/adaptive.hpp"
+#include "internal/scenes/gameplay/modes/mastery.hpp"
 #include "internal/scenes/gameplay/world/combat_rules.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
@@ -153,19 +155,19 @@ TEST(Mastery, ChallengeRules) {
     Scene s;
     SceneDoor::world(s).levelNum = 2;  // "Complete within 90 seconds"
     SceneDoor::endOfLevelRun(s).levelElapsedTime = std::chrono::seconds(90);
-    EXPECT_TRUE(s.checkMasteryChallenge());
+    EXPECT_TRUE(checkMasteryChallenge(s));
     SceneDoor::endOfLevelRun(s).levelElapsedTime = std::chrono::seconds(90) + std::chrono::nanoseconds(1);
-    EXPECT_FALSE(s.checkMasteryChallenge());
+    EXPECT_FALSE(checkMasteryChallenge(s));
 
     SceneDoor::world(s).levelNum = 17;  // only pulse, beam and sniper
-    EXPECT_TRUE(s.checkMasteryChallenge());  // nothing placed
+    EXPECT_TRUE(checkMasteryChallenge(s));  // nothing placed
     SceneDoor::world(s).match.towerTypes = {"pulse", "sniper"};
-    EXPECT_TRUE(s.checkMasteryChallenge());
+    EXPECT_TRUE(checkMasteryChallenge(s));
     SceneDoor::world(s).match.towerTypes.insert("tesla");
-    EXPECT_FALSE(s.checkMasteryChallenge());
+    EXPECT_FALSE(checkMasteryChallenge(s));
 
     SceneDoor::world(s).levelNum = 9999;
-    EXPECT_FALSE(s.checkMasteryChallenge());
+    EXPECT_FALSE(checkMasteryChallenge(s));
 }
 
 TEST(Mastery, LastStand) {
@@ -253,7 +255,7 @@ TEST_F(AdaptiveQuality, GpuPressureRisesEveryTwoSeconds) {
     const double step = 1.0 / 60;
     std::vector<int64_t> seen;
     for (int i = 0; i < 60 * 7; ++i) {
-        s.updateAdaptiveQuality(step);
+        updateAdaptiveQuality(s, step);
         if (seen.empty() || seen.back() != SceneDoor::world(s).perf.adaptivePressure) seen.push_back(SceneDoor::world(s).perf.adaptivePressure);
     }
     EXPECT_EQ(SceneDoor::world(s).perf.adaptiveTarget, 3);
@@ -263,25 +265,25 @@ TEST_F(AdaptiveQuality, GpuPressureRisesEveryTwoSeconds) {
 TEST_F(AdaptiveQuality, FrameRateReliefAndTiers) {
     engine.fps = 45;
     SceneDoor::world(s).perf.adaptivePressure = 6;
-    s.updateAdaptiveQuality(1.0 / 60);
+    updateAdaptiveQuality(s, 1.0 / 60);
     EXPECT_EQ(SceneDoor::world(s).perf.adaptiveTarget, 3);
     EXPECT_EQ(SceneDoor::world(s).perf.adaptivePressure, 5);  // c = 5 < 6
 
     SceneDoor::host(s).renderController = &host;
     host.capacity = 2;
     SceneDoor::world(s).perf.adaptiveHoldTime = 100;  // hold: the pressure stays at 5
-    s.updateAdaptiveQuality(1.0 / 60);
+    updateAdaptiveQuality(s, 1.0 / 60);
     EXPECT_EQ(SceneDoor::world(s).perf.renderLevel, 2);
     EXPECT_EQ(host.tier, 2);
     EXPECT_EQ(SceneDoor::world(s).perf.qualityLevel, 3);
     EXPECT_TRUE(SceneDoor::world(s).perf.mediumQuality);
     EXPECT_FALSE(SceneDoor::world(s).perf.reducedQuality);
     engine.fullscreen = true;
-    s.updateAdaptiveQuality(1.0 / 60);
+    updateAdaptiveQuality(s, 1.0 / 60);
     EXPECT_EQ(SceneDoor::world(s).perf.qualityLevel, 2);
 
     saves.adaptive = false;
-    s.updateAdaptiveQuality(1.0 / 60);
+    updateAdaptiveQuality(s, 1.0 / 60);
     EXPECT_EQ(SceneDoor::world(s).perf.adaptivePressure, 0);
     EXPECT_EQ(SceneDoor::world(s).perf.qualityLevel, 0);
     EXPECT_EQ(host.tier, 0);

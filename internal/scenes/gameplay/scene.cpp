@@ -308,7 +308,7 @@ uint64_t Scene::StateChecksum() const {
 void Scene::handleInput() {
     traceStep("handleInput");
     // A touch control took this frame's touches, or a long press shows its tooltip.
-    if (phone.touchesConsumed || longPress.active) return;
+    if (inputRun().phone.touchesConsumed || inputRun().longPress.active) return;
     const inputSnapshot in = readInputSnapshot(*this, input);
     // The tablet's build panel takes its touches before the dispatcher.
     if (updateTabletTowerPanelTouch(*this, input, in.layout)) return;

@@ -40,6 +40,7 @@
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/input/state.hpp"
 #include "internal/scenes/gameplay/world/tower_ref.hpp"
 #include "internal/scenes/gameplay/music_reactive.hpp"
 #include "internal/scenes/gameplay/world/perf.hpp"
@@ -255,6 +256,8 @@ public:
     const sceneRepriseState& repriseView() const { return reprisePart.view(); }
     // The companion and guided play, for the deck, the overlays and the highlights.
     const sceneARIAState& ariaView() const { return ariaPart.view(); }
+    // The player's selection and the touch controls, for the HUD and the host.
+    const sceneInputState& inputView() const { return inputPart.view(); }
     // The drawing's handles: the read-only view, and the overlays' one.
     sceneView view() const { return *this; }
     sceneOverlayView overlayView() { return *this; }
@@ -295,10 +298,6 @@ public:
     void updateWaves(double s);
     // Wave manager.
     void updateBossEntrance(double dt);
-    // The boss death sequence: started as the active boss dies, then played
-    // instead of the tick until it ends.
-    void triggerBossDeathAnimation(const Enemy& boss);
-    void updateBossDeathAnimation(double dt);
     int64_t longestPathID() const;
     int64_t waveRouteCount() const;
     bool hasUnboundedWaveSource() const;
@@ -341,7 +340,6 @@ public:
     void finalizeStats();
     void recordLifetimeStats(bool victory);
     void accumulateSoldTowerStats(Tower* t);
-    bool checkMasteryChallenge();
     // The ended encounter as its rewards read it (settleEncounterRewards).
     encounterResult encounterResultOf(bool victory);
 
@@ -396,6 +394,7 @@ private:
     sceneEndOfLevel endOfLevelPart;
     sceneARIA ariaPart;
     sceneAgent devPart;
+    sceneInput inputPart;
     sceneCoop coopPart;
     sceneVersus versusPart;
     // The end of level's records as the shell settles them, through the room's handle.
@@ -407,6 +406,9 @@ private:
     // The development hooks as the shell's own steps read and change them.
     sceneDevHooks& devRun();
     const sceneDevHooks& devRun() const { return devPart.view(); }
+    // The input room's records as the shell's own steps change them.
+    sceneInputState& inputRun();
+    const sceneInputState& inputRun() const { return inputPart.view(); }
     // What the tick reported, drained by the settlement after it.
     tickEventBuffer tickEvents;
 
@@ -432,10 +434,6 @@ private:
     // Settles the rewards with the save manager and keeps what they awarded.
     void settleRewards(bool victory);
     // What the encounter tells the achievement manager, when there is one.
-    void reportRewardAchievements(bool given, bool masteryEarned);
-    void reportLevelCompleted(int64_t stars);
-    void reportBossDefeated(const Enemy& boss, const Tower* killer);
-    void reportHeroLevel(bool victory);
     void processVictory();
     void completeVictory();
     void processDefeat();
@@ -445,7 +443,6 @@ private:
     void updateIncome(double dt);
     void updatePresentationAfterTick(double s);
 public:
-    void updateAdaptiveQuality(double s);
     // Performance diagnostics.
     void preparePerfDropDiagnostics();
     void logPerformanceDrop(double fps);
@@ -491,6 +488,10 @@ public:
     static const sceneARIA& aria(const Scene& s) { return s.ariaPart; }
     // The companion's records, for the tests, the headless runner and the shell's free functions.
     static sceneARIAState& ariaRun(Scene& s) { return s.ariaPart.run; }
+    static sceneInput& input(Scene& s) { return s.inputPart; }
+    static const sceneInput& input(const Scene& s) { return s.inputPart; }
+    // The input room's records, for the tests and the headless runner.
+    static sceneInputState& inputRun(Scene& s) { return s.inputPart.run; }
     static sceneReplay& replay(Scene& s) { return s.replayPart; }
     static const sceneReplay& replay(const Scene& s) { return s.replayPart; }
     static sceneCoop& coop(Scene& s) { return s.coopPart; }

@@ -14,7 +14,10 @@ sceneView::sceneView(const Scene& s)
       wavesPart(&s.waveDirector()),
       modesPart(&s.modeStates()),
       reprisePart(&s.repriseView()),
-      ariaPart(&s.ariaView()) {}
+      ariaPart(&s.ariaView()),
+      inputPart(&s.inputView()),
+      coopPart(&SceneDoor::coop(s)),
+      versusPart(&SceneDoor::versus(s)) {}
 
 GameState sceneView::State() const { return scene->State(); }
 double sceneView::GameSpeed() const { return scene->GameSpeed(); }

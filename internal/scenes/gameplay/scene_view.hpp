@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/endscreen/rows.hpp"
 #include "internal/scenes/gameplay/endscreen/state.hpp"
+#include "internal/scenes/gameplay/input/state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
@@ -32,14 +33,15 @@ struct World;
 class InputView;
 struct phoneDecisionContent;
 struct sceneARIAState;
+class sceneCoop;
+class sceneVersus;
+class sceneRoomView;
 
 // A read-only handle on a scene. A scene converts to it, so drawing code takes
-// it where it took the scene; the rooms' queries that still take the whole
-// scene get it back through the conversion.
+// it where it took the scene; nothing gets the scene back from it.
 class sceneView {
 public:
     sceneView(const Scene& s);  // implicit: a scene reads as its view
-    operator const Scene&() const { return *scene; }
 
     const World& world() const { return *worldPart; }
     const scenePresentation& presentation() const { return *presentationPart; }
@@ -48,6 +50,10 @@ public:
     const sceneModeStates& modeStates() const { return *modesPart; }
     const sceneRepriseState& repriseView() const { return *reprisePart; }
     const sceneARIAState& ariaView() const { return *ariaPart; }
+    const sceneInputState& inputView() const { return *inputPart; }
+    // The co-op and versus rooms, for their cards, reports and career looks.
+    const sceneCoop& coop() const { return *coopPart; }
+    const sceneVersus& versus() const { return *versusPart; }
 
     GameState State() const;
     double GameSpeed() const;
@@ -91,10 +97,11 @@ public:
     // Hints: the pad's button for an action in brackets (written into out), or the fallback.
     std::string_view gpButtonLabel(std::string_view action, std::string_view fallback, std::string& out) const;
 
-protected:
-    const Scene* scene;
-
 private:
+    // The queries forward to the shell; a room's read-only handle built from
+    // the view reads the same scene.
+    friend class sceneRoomView;
+    const Scene* scene;
     const World* worldPart;
     const scenePresentation* presentationPart;
     const sceneEndOfLevelState* endPart;
@@ -102,6 +109,9 @@ private:
     const sceneModeStates* modesPart;
     const sceneRepriseState* reprisePart;
     const sceneARIAState* ariaPart;
+    const sceneInputState* inputPart;
+    const sceneCoop* coopPart;
+    const sceneVersus* versusPart;
 };
 
 // The overlays' handle (pause menu, end screen, guided highlights): it reads

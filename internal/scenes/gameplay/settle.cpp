@@ -4,7 +4,10 @@
 #include <numbers>
 
 #include "internal/data/narrative.hpp"
+#include "internal/scenes/gameplay/achievement_hooks.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
+#include "internal/scenes/gameplay/modes/mastery.hpp"
+#include "internal/scenes/gameplay/music_tracks.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/rewards.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -53,7 +56,7 @@ encounterResult Scene::encounterResultOf(bool victory) {
     r.customEndless = custom.endless;
     r.mazeEndless = mazeEndless;
     r.endlessGateIndex = endlessGateIndex, r.endlessGateThreshold = endlessGateThreshold;
-    r.masteryMet = victory && gameMode == ModeCampaign && checkMasteryChallenge();
+    r.masteryMet = victory && gameMode == ModeCampaign && checkMasteryChallenge(*this);
     if (victory && gameMode == ModeGauntlet && gauntletDef &&
         gauntletLevelIndex >= int64_t(gauntletDef->Levels.size()) - 1)
         r.finishedGauntlet = gauntletDef->ID;
@@ -67,7 +70,7 @@ void Scene::settleRewards(bool victory) {
     if (got.stars != 0) endRun().starsAwarded = got.stars;
     if (got.masteryEarned) match.masteryEarned = true;
     if (got.given) endRun().rewardGiven = true;
-    reportRewardAchievements(got.given, got.masteryEarned);
+    reportRewardAchievements(*this, got.given, got.masteryEarned);
 }
 
 void Scene::processVictory() {
@@ -86,7 +89,7 @@ void Scene::processVictory() {
     }
     if (devRun().devConsolePerfTest) endRun().rewardGiven = true;
     if (audio != nullptr && levelNum != 75) {
-        int64_t track = levelNum == 30 ? 15 : levelNum == 15 ? 14 : 13;
+        int64_t track = levelNum == 30 ? musicVictoryLevel30Track : levelNum == 15 ? musicVictoryLevel15Track : musicVictoryTrack;
         audio->PlayVictoryMusic(track);
         if (saveManager != nullptr && !devRun().devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
             saveManager->MarkMusicHeard(track);
@@ -95,7 +98,7 @@ void Scene::processVictory() {
     if (gameMode == ModeCampaign && endRun().rewardGiven && saveManager != nullptr) triggerUpgradeTutorials(*this);
     if (!devRun().devConsolePerfTest) {
         awardHeroXP(*this, true);
-        reportHeroLevel(true);
+        reportHeroLevel(*this, true);
     }
     recordLifetimeStats(true);
 }
@@ -120,7 +123,7 @@ void Scene::completeVictory() {
             if (challenge.def->Reward.Crystals > 0) saveManager->AddCrystals(challenge.def->Reward.Crystals);
         }
     }
-    if (gameMode != ModeCustom && !devRun().devConsolePerfTest) reportLevelCompleted(endRun().starsAwarded);
+    if (gameMode != ModeCustom && !devRun().devConsolePerfTest) reportLevelCompleted(*this, endRun().starsAwarded);
 }
 
 void Scene::processDefeat() {
@@ -131,13 +134,13 @@ void Scene::processDefeat() {
     finalizeStats();
     if (!devRun().devConsolePerfTest) {
         awardHeroXP(*this, false);
-        reportHeroLevel(false);
+        reportHeroLevel(*this, false);
     }
     recordLifetimeStats(false);
     if (audio != nullptr) {
         audio->PlayDefeatMusic();
         if (saveManager != nullptr && !devRun().devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
-            saveManager->MarkMusicHeard(16);
+            saveManager->MarkMusicHeard(musicDefeatTrack);
     }
     if (!endRun().rewardGiven && !devRun().devConsolePerfTest && saveManager != nullptr) settleRewards(false);
     endRun().rewardGiven = true;
@@ -152,7 +155,7 @@ void Scene::completeDefeat() {
     shake.Clear();
     if (gameMode == ModeCampaign && !devRun().devConsolePerfTest && saveManager != nullptr)
         if (const data::Transmission* t = data::GetDefeatText(levelNum)) saveManager->MarkTransmissionSeen(t->ID);
-    if (gameMode == ModeEndless || gameMode == ModeDaily) reportLevelCompleted(0);
+    if (gameMode == ModeEndless || gameMode == ModeDaily) reportLevelCompleted(*this, 0);
 }
 
 }  // namespace hw::gameplay

@@ -172,15 +172,15 @@ TEST_F(ShellParts, CoopHeroDeploymentAndRoster) {
     scene.SetMode(ModeCampaign);
     scene.SetLevel(2);  // the first level offers only the hero
     roster.list = {"pulse", "beam"};
-    SceneDoor::modes(scene).sel.tower = "beam";
-    SceneDoor::modes(scene).sel.previewActive = true;
+    SceneDoor::inputRun(scene).sel.tower = "beam";
+    SceneDoor::inputRun(scene).sel.previewActive = true;
     scene.refreshTowerRosterSelection();
-    EXPECT_EQ(SceneDoor::modes(scene).sel.tower, "beam");
-    EXPECT_TRUE(SceneDoor::modes(scene).sel.previewActive);
-    SceneDoor::modes(scene).sel.tower = "hero_overture";
+    EXPECT_EQ(SceneDoor::inputRun(scene).sel.tower, "beam");
+    EXPECT_TRUE(SceneDoor::inputRun(scene).sel.previewActive);
+    SceneDoor::inputRun(scene).sel.tower = "hero_overture";
     scene.refreshTowerRosterSelection();
-    EXPECT_EQ(SceneDoor::modes(scene).sel.tower, "pulse");
-    EXPECT_FALSE(SceneDoor::modes(scene).sel.previewActive);
+    EXPECT_EQ(SceneDoor::inputRun(scene).sel.tower, "pulse");
+    EXPECT_FALSE(SceneDoor::inputRun(scene).sel.previewActive);
     // Not a hero: ignored.
     SceneDoor::world(scene).heroTower = nullptr;
     scene.onHeroTowerDeployed(tower("pulse"));
@@ -266,7 +266,7 @@ TEST_F(ShellParts, ChallengeEntryInstallsEconomyAndTowers) {
     EXPECT_EQ(SceneDoor::world(scene).towers[0]->ID, 1u);
     EXPECT_TRUE(SceneDoor::world(scene).towers[0]->Locked);
     EXPECT_EQ(SceneDoor::modes(scene).challenge.step, 1);
-    EXPECT_EQ(SceneDoor::modes(scene).sel.tower, "splash");
+    EXPECT_EQ(SceneDoor::inputRun(scene).sel.tower, "splash");
     EXPECT_FALSE(scene.AllChallengeObjectivesMet());
     // The definition survives the release; the objective state does not.
     scene.NotifyChallengeEvent("place", "splash");

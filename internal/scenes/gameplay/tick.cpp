@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include "internal/scenes/gameplay/adaptive.hpp"
+#include "internal/scenes/gameplay/boss_death.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/debug_projectiles.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
@@ -111,7 +113,7 @@ void Scene::tickEncounter(double dt) {
         return;
     }
     if (bossDeathAnimation) {
-        updateBossDeathAnimation(dt);
+        updateBossDeathAnimation(*this, dt);
         return;
     }
     // A running rewind owns the frame; a full companion overlay holds the game.
@@ -162,7 +164,7 @@ void Scene::tickEncounter(double dt) {
     perf.soundsThisFrame = 0;
     refreshDamageNumberRules(*this);
     perf.enemyCount = int64_t(enemies.size());
-    updateAdaptiveQuality(s);
+    updateAdaptiveQuality(*this, s);
 
     // Phase timings, kept only while a drop report could be written.
     perf.timingOn = isPerfLoggingEnabled() || perf.showProfiling || (engine != nullptr && engine->ActualFPS() > 0 && engine->ActualFPS() < 25);

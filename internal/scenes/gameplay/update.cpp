@@ -124,7 +124,7 @@ Result<void> Scene::updateProductionFrame() {
         }
         // An open Switchyard panel or tower panel closes first; the next press pauses.
         if (closeSwitchyardPanel(*this)) return Ok();
-        if (sel.showingUpgradeUI && state != StatePaused) {
+        if (selectionState& sel = inputRun().sel; sel.showingUpgradeUI && state != StatePaused) {
             sel.showingUpgradeUI = false;
             sel.placed = {};
             sel.targetingModal = false;
@@ -170,7 +170,7 @@ Result<void> Scene::updateProductionFrame() {
     double k = 1 - std::pow(0.001, dt / 0.3);
     uiAnim.displayedCurrency += (double(currency) - uiAnim.displayedCurrency) * k;
     uiAnim.displayedLives += (double(lives) - uiAnim.displayedLives) * k;
-    advanceHUDSlides(uiAnim, sel, dt);
+    advanceHUDSlides(uiAnim, inputRun().sel, dt);
 
     // Losing focus pauses a solo game.
     bool focused = input == nullptr || input->Focused();
@@ -188,7 +188,7 @@ Result<void> Scene::updateProductionFrame() {
     // The phone and tablet touch controls take their touches before the dispatcher.
     if (input != nullptr) updatePhoneTouchFrame(*this, input, input->Layout(), dt);
     // An open phone sheet held the frame: the encounter does not advance.
-    if (phone.sheetHeldFrame) return Ok();
+    if (inputRun().phone.sheetHeldFrame) return Ok();
 
     if (mp.conn == nullptr || mp.isHost) {
         (void)updateHeroShowcaseInput(*this);

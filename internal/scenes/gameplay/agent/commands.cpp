@@ -17,6 +17,7 @@
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -82,7 +83,7 @@ Text Agent::MCPPlaceTower(const std::string& towerID, double x, double y) {
     }
     geom::Vec2 p = agentPoint(x, y);
     if (w.gameMode == ModeMaze || w.gameMode == ModeEndlessMaze) p = snapToMazeGrid(w, p.X, p.Y);
-    const auto& roster = s.modes().sel.cachedUnlocked;
+    const auto& roster = s.inputView().sel.cachedUnlocked;
     if (!s.run().devConsolePerfTest) {
         if (guidedPlacementAt(s, def, p.X, p.Y) == guidedPlacement::locked)
             return fail("placement is blocked right now (tutorial or showcase gate) — advance the overlay first");
@@ -108,7 +109,7 @@ Text Agent::MCPPlaceTower(const std::string& towerID, double x, double y) {
     if (w.currency < cost) return fail(Sprintf("insufficient credits: %s costs %d, have %d", towerID, cost, w.currency));
     size_t before = w.towers.size();
     // A perf-test run places what the roster would refuse: the roster is widened for this one call.
-    auto& sel = s.modes().sel;
+    selectionState& sel = inputRoom(s).run().sel;
     bool widened = false;
     if (std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), def->ID) == sel.cachedUnlocked.end()) {
         sel.cachedUnlocked.push_back(def->ID);

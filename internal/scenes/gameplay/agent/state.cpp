@@ -163,7 +163,7 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
     if (w.gameMode == ModeGauntlet && modes.gauntletDef)
         doc["gauntlet"] = Sprintf("%s %d/%d", modes.gauntletDef->Name, modes.gauntletLevelIndex + 1,
                                   modes.gauntletDef->Levels.size());
-    if (const auto c = coopStateReportOf(static_cast<const Scene&>(sceneView(s)))) {
+    if (const auto c = coopStateReportOf(s)) {
         json j;
         j["operation"] = c->operation;
         j["phase"] = c->phase;

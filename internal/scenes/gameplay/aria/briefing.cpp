@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
@@ -264,8 +265,9 @@ void finishBriefingLocal(ariaRoom s) {
     if (!a.briefingHeroChoice.empty() && sm != nullptr) {
         sceneModeStates& m = s.modes();
         m.selectedHeroID = twoSeat || s.dev().devConsolePerfTest ? a.briefingHeroChoice : sm->GetSelectedHero();
-        getUnlockedTowers(s, m.sel.cachedUnlocked);
-        if (!m.sel.cachedUnlocked.empty()) m.sel.tower = m.sel.cachedUnlocked.front();
+        selectionState& sel = inputRoom(s).run().sel;
+        getUnlockedTowers(s, sel.cachedUnlocked);
+        if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();
         s.presentation().uiAnim.towerSidebarDirty = true;
     }
     s.shell().state = StatePlaying;

@@ -129,7 +129,7 @@ void tutorialHintText(ariaRoomView s, std::string& out) {
     if (t.step < 2 || t.step >= 14) return;
     const hintDevice dev = tutorialHintDevice(s);
     const bool shortForm = t.stepElapsed < 7;
-    const selectionState& sel = s.modes().sel;
+    const selectionState& sel = s.inputView().sel;
     // Picks the text for the device: touch, gamepad (with a label to append), mouse.
     auto pick = [&](std::string_view shortText, std::string_view touch, std::string_view pad, std::string_view padAction,
                     std::string_view mouse) {
@@ -316,7 +316,7 @@ bool tutorialHighlight(ariaRoomView s, const tutorialHudRects& hud, guidedHighli
         return false;
     tutorialHintText(s, out.text);
     if (out.text.empty()) return false;
-    const selectionState& sel = s.modes().sel;
+    const selectionState& sel = s.inputView().sel;
     const guidedArea area = guidedGameArea(guidedMetrics(s));
     guidedRect game;
     game.X = area.X, game.Y = area.Y, game.W = area.W, game.H = area.H;

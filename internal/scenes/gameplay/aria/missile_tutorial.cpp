@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/aria/deck.hpp"
 #include "internal/scenes/gameplay/aria/highlight_layout.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
@@ -45,7 +46,7 @@ bool positionObscuredByOverlay(ariaRoomView s, double x, double y) {
     const ariaDeckLayout d = ariaHUDLayout(m, false);
     if (d.Slot > 0 && x >= d.X - 18 && x <= d.X + d.W + 18 && y >= d.Y - 18 && y <= d.Y + d.H + 18) return true;
     // The phone upgrade panel stands against the right edge while a placed tower's panel is open.
-    const selectionState& sel = s.modes().sel;
+    const selectionState& sel = s.inputView().sel;
     if (sel.showingUpgradeUI && bool(sel.placed)) {
         const guidedRect p = phoneUpgradePanelBounds(m);
         if (x >= p.X - 18 && x <= p.X + p.W + 18 && y >= p.Y - 18 && y <= p.Y + p.H + 18) return true;
@@ -114,8 +115,7 @@ void initMissileTutorial(ariaRoom s) {
         m.step = 3;
         return;
     }
-    sceneModeStates& modes = s.modes();
-    modes.sel.tower = "missile";
+    inputRoom(s).run().sel.tower = "missile";
     s.presentation().uiAnim.towerSidebarDirty = true;
     sceneShellState& shell = s.shell();
     m.preSpeed = shell.gameSpeed;
@@ -166,7 +166,7 @@ void updateMissileTutorial(ariaRoom s, double dt) {
 
 bool missileTutorialBlocksPlacement(ariaRoomView s, double x, double y) {
     const missileTutorialState& m = mt(s);
-    if (!m.active || m.step != 1 || s.modes().sel.tower != "missile") return false;
+    if (!m.active || m.step != 1 || s.inputView().sel.tower != "missile") return false;
     for (int64_t i = 0; i < m.numPositions; ++i)
         if (!m.placed[size_t(i)] && dist2(m.positions[size_t(i)], x, y) <= coverRadiusSq) return false;
     return true;

@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
@@ -335,7 +336,6 @@ double showcaseReadTime(std::string_view text) {
 }
 
 bool enterGuidedPlay(ariaRoom s) {
-    sceneModeStates& m = s.modes();
     s.run().missileTutorial = {};
     s.run().guided.spotlightActive = s.run().guided.spotlightPanelPending = false;
     s.run().guided.evolutionTutorialTimer = 0;
@@ -531,7 +531,7 @@ void startLevelAfterShowcase(ariaRoom s) {
     w.lives = level.StartingLives;
     s.ensureOpeningHeroCurrency();
     resetGuidedEconomy(s, w.currency, w.lives);
-    getUnlockedTowers(s, m.sel.cachedUnlocked);
+    getUnlockedTowers(s, inputRoom(s).run().sel.cachedUnlocked);
     s.presentation().uiAnim.towerSidebarDirty = true;
 
     sceneShellState& shell = s.shell();

@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -49,9 +50,9 @@ bool isClearedStep(int64_t step) { return step >= 4 && step <= 16 && (step - 4) 
 int64_t phaseOf(int64_t step) { return (step - 2) / 3; }
 
 void refreshRoster(ariaRoom s) {
-    sceneModeStates& m = s.modes();
-    getUnlockedTowers(s, m.sel.cachedUnlocked);
-    m.sel.tower = m.sel.cachedUnlocked.empty() ? std::string() : m.sel.cachedUnlocked.front();
+    selectionState& sel = inputRoom(s).run().sel;
+    getUnlockedTowers(s, sel.cachedUnlocked);
+    sel.tower = sel.cachedUnlocked.empty() ? std::string() : sel.cachedUnlocked.front();
     s.presentation().uiAnim.towerSidebarDirty = true;
 }
 
@@ -395,7 +396,7 @@ bool heroShowcaseBlocksPlacement(ariaRoom s, double x, double y) {
     const World& w = s.world();
     if (w.gameMode != ModeHeroShowcase) return false;
     if (heroShowcaseLocksPlacement(s)) return true;
-    const data::TowerDef* def = data::GetTower(s.modes().sel.tower);
+    const data::TowerDef* def = data::GetTower(s.inputView().sel.tower);
     if (def == nullptr || !def->IsHero) return false;
     if (w.heroTower != nullptr) return true;
     if (heroShowcaseWantsElsewhere(s, x, y)) {

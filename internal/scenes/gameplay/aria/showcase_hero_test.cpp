@@ -177,7 +177,7 @@ TEST_F(HeroShowcase, FirstRunPlaysFiveHeroesThenOffersTraining) {
     ASSERT_TRUE(runUntil([&] { return aria().overlayID == "hs_intro"; }, 100));
     ASSERT_TRUE(runUntil([&] { return hs().step == 2; }, 100));
     EXPECT_EQ(aria().overlayID, "hs_overture");
-    EXPECT_EQ(SceneDoor::modes(s).sel.cachedUnlocked, std::vector<std::string>{"hero_overture"});
+    EXPECT_EQ(SceneDoor::inputRun(s).sel.cachedUnlocked, std::vector<std::string>{"hero_overture"});
 
     for (int64_t p = 0; p < 5; ++p) {
         SCOPED_TRACE(p);
@@ -282,14 +282,14 @@ TEST_F(HeroShowcase, FirstRunResumesAtSavedPhase) {
 TEST_F(HeroShowcase, PlacementNearTheMarkerOnly) {
     enter();
     ASSERT_TRUE(runUntil([&] { return hs().step == 2 && !aria().overlayActive; }, 300));
-    SceneDoor::modes(s).sel.tower = "hero_overture";
+    SceneDoor::inputRun(s).sel.tower = "hero_overture";
     const geom::Vec2 m = hs().targetPos;
     audio.played.clear();
     EXPECT_TRUE(heroShowcaseBlocksPlacement(s, m.X + 51, m.Y));
     EXPECT_EQ(audio.played, std::vector<int64_t>{12}) << "ui_cancel";
     EXPECT_FALSE(heroShowcaseBlocksPlacement(s, m.X + 30, m.Y + 40));
     ASSERT_NE(placeHero(), nullptr);
-    SceneDoor::modes(s).sel.tower = "hero_overture";
+    SceneDoor::inputRun(s).sel.tower = "hero_overture";
     EXPECT_TRUE(heroShowcaseBlocksPlacement(s, m.X, m.Y)) << "one hero at a time";
     hs().step = 17;
     SceneDoor::world(s).heroTower = nullptr;

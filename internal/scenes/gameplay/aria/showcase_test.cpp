@@ -329,15 +329,15 @@ TEST_F(Guided, MissileTutorialMarkersAndPlacement) {
     missileTutorialState& m = SceneDoor::ariaRun(s).missileTutorial;
     ASSERT_TRUE(m.active);
     EXPECT_EQ(SceneDoor::shell(s).gameSpeed, 0);
-    EXPECT_EQ(SceneDoor::modes(s).sel.tower, "missile");
+    EXPECT_EQ(SceneDoor::inputRun(s).sel.tower, "missile");
     EXPECT_TRUE(missileTutorialHoldsWave(s));
     m.step = 1;
     const geom::Vec2 p0 = m.positions[0];
     EXPECT_FALSE(missileTutorialBlocksPlacement(s, p0.X + 80, p0.Y));
     EXPECT_TRUE(missileTutorialBlocksPlacement(s, p0.X + 81 + 2000, p0.Y + 2000));
-    SceneDoor::modes(s).sel.tower = "pulse";
+    SceneDoor::inputRun(s).sel.tower = "pulse";
     EXPECT_FALSE(missileTutorialBlocksPlacement(s, p0.X + 2000, p0.Y + 2000));
-    SceneDoor::modes(s).sel.tower = "missile";
+    SceneDoor::inputRun(s).sel.tower = "missile";
 
     // Cover every marker but the last, then check the panel text, then the last.
     for (int64_t i = 0; i + 1 < m.numPositions; ++i) {
@@ -430,7 +430,7 @@ TEST_F(Guided, ControlsLessonStartsWithAPulseAndCompletes) {
     s.OnEnter();
     EXPECT_EQ(SceneDoor::ariaRun(s).tutorial.step, 8);
     ASSERT_EQ(w().towers.size(), 1u);
-    EXPECT_EQ(SceneDoor::modes(s).sel.tower, "pulse");
+    EXPECT_EQ(SceneDoor::inputRun(s).sel.tower, "pulse");
     // Free play reached: 3 s later the lesson completes.
     SceneDoor::ariaRun(s).tutorial.step = 14;
     ASSERT_TRUE(runUntil([&] { return SceneDoor::ariaRun(s).training.complete; }, 60 * 10));

@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
@@ -108,7 +109,7 @@ void initTrainingLesson(ariaRoom s) {
     a.hudVisible = true;
     a.targetingSlot = -1;
     a.abilities = {};
-    m.sel.tower.clear();
+    inputRoom(s).run().sel.tower.clear();
     clearSelection(s);
     tutorialState& tut = s.run().tutorial;
     tut.postShowcase = false;
@@ -126,7 +127,7 @@ void initTrainingLesson(ariaRoom s) {
     if (kind == "controls") {
         prePlaceTutorialTower(s);
         tut.step = 8;
-        m.sel.tower = "pulse";
+        inputRoom(s).run().sel.tower = "pulse";
     } else if (kind == "ability") {
         tut.step = 14;
         t.marker = tut.targetPos;
@@ -163,7 +164,7 @@ void initTrainingLesson(ariaRoom s) {
         if (std::optional<data::TowerShowcaseDef> d = data::GetTowerShowcase(t.lesson->Tower))
             startSingleTowerShowcase(s, std::move(*d));
     }
-    getUnlockedTowers(s, m.sel.cachedUnlocked);
+    getUnlockedTowers(s, inputRoom(s).run().sel.cachedUnlocked);
     s.presentation().uiAnim.towerSidebarDirty = true;
 }
 
@@ -226,7 +227,6 @@ void finishTrainingLesson(ariaRoom s, bool practiced) {
     t.practiced = practiced || t.practiced;
     t.complete = true;
     recordTrainingProgress(s, t.practiced, true, false);
-    sceneModeStates& m = s.modes();
     s.shell().state = StateVictory;
     clearTransmissions(s.run().aria);
     s.waves().waveMgr.isActive = false;

@@ -4,6 +4,7 @@
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -26,7 +27,7 @@ bool tutorialWaveInfoVisible(ariaRoomView s) {
     const World& w = s.world();
     const bool endless = w.gameMode == ModeEndless || w.gameMode == ModeDaily || (w.gameMode == ModeMaze && w.mazeEndless);
     if (!endless && s.waves().waveMgr.WaveNumber >= int64_t(s.waves().waves.size())) return false;
-    if (s.host().screenClass == game::ScreenClassPhone) return s.modes().phone.details.showWavePreview;
+    if (s.host().screenClass == game::ScreenClassPhone) return s.inputView().phone.details.showWavePreview;
     presentationControls* c = s.host().controls;
     return c != nullptr && c->WaveInfoVisible(s);
 }
@@ -55,7 +56,7 @@ void initTutorial(ariaRoom s) {
     const geom::Vec2 keep = t.targetPos;
     t = {};
     t.targetPos = keep;
-    m.sel.tower.clear();
+    inputRoom(s).run().sel.tower.clear();
     w.currency = tutorialCurrency;
     w.lives = w.startingLives = 30;
     uiAnimState& ui = s.presentation().uiAnim;
@@ -130,7 +131,7 @@ void finishTutorialObservation(ariaRoom s) {
 
 void clearTutorialSelectionForStep(ariaRoom s, int64_t step) {
     if (step == 7 || step == 10) return;
-    const selectionState& sel = s.modes().sel;
+    const selectionState& sel = s.inputView().sel;
     if (bool(sel.placed) || !sel.towers.empty() || sel.showingUpgradeUI) clearSelection(s);
 }
 
@@ -143,7 +144,7 @@ void advanceTutorial(ariaRoom s, int64_t step, std::string_view overlay) {
         // The group upgrade is always affordable when the lesson asks for it.
         const sceneModeStates& m = s.modes();
         int64_t sum = 0;
-        for (const towerRef& r : m.sel.towers) {
+        for (const towerRef& r : s.inputView().sel.towers) {
             const Tower* tw = r.get();
             if (tw == nullptr || tw->Level >= 3 || tw->CorruptionEffect != corruptionEffect::none) continue;
             if (m.custom.maxUpgrade >= 0 && tw->Level >= m.custom.maxUpgrade) continue;
@@ -159,7 +160,7 @@ bool tutorialNeedsControllerPracticeTower(ariaRoomView s) {
     if (!inTutorial(s) || (t.step != 9 && t.step != 10) || s.replay().playing() || t.multiUpDone) return false;
     InputView* in = s.host().input;
     if (in == nullptr || !in->VirtualCursorActive()) return false;
-    const selectionState& sel = s.modes().sel;
+    const selectionState& sel = s.inputView().sel;
     if (groupSelectedWithPanel(sel)) return false;
     const std::vector<Tower*>& towers = s.world().towers;
     for (size_t i = 0; i < towers.size(); ++i)
@@ -187,7 +188,7 @@ bool recoverTutorialPractice(ariaRoom s) {
     t.multiUpDone = false;
     clearSelection(s);
     raiseCurrency(s, tutorialCurrency);
-    std::string& kind = s.modes().sel.tower;
+    std::string& kind = inputRoom(s).run().sel.tower;
     if (have >= 1) {
         kind = "pulse";
         advanceTutorial(s, 8, {});
@@ -210,14 +211,13 @@ void updateTutorial(ariaRoom s, double dt) {
     }
     if (updateTutorialObservation(s, dt)) return;
     World& w = s.world();
-    sceneModeStates& m = s.modes();
     const waveManager& waves = s.waves().waveMgr;
     switch (t.step) {
         case 1:
             if (!overlayShown(s)) t.step = 2;
             break;
         case 2:
-            if (m.sel.tower == "pulse") advanceTutorial(s, 3, "tutorial_place");
+            if (s.inputView().sel.tower == "pulse") advanceTutorial(s, 3, "tutorial_place");
             break;
         case 3:
             if (!w.towers.empty()) beginTutorialObservation(s, 4, "tutorial_combat", 3);
@@ -237,14 +237,14 @@ void updateTutorial(ariaRoom s, double dt) {
             }
             break;
         case 6:
-            if (placedTowerSelectedWithPanel(m.sel)) advanceTutorial(s, 7, "tutorial_upgrade");
+            if (placedTowerSelectedWithPanel(s.inputView().sel)) advanceTutorial(s, 7, "tutorial_upgrade");
             break;
         case 7: {
             bool upgraded = false;
             for (const Tower* tw : w.towers) upgraded = upgraded || tw->Level > 0;
             if (!upgraded) break;
             clearSelection(s);
-            if (t.postShowcase) m.sel.tower.clear();
+            if (t.postShowcase) inputRoom(s).run().sel.tower.clear();
             beginTutorialObservation(s, 8, t.postShowcase ? "tutorial_placesecond_postshowcase" : "tutorial_placesecond", 3);
             break;
         }
@@ -266,7 +266,7 @@ void updateTutorial(ariaRoom s, double dt) {
                 raiseCurrency(s, tutorialCurrency);
                 break;
             }
-            if (groupSelectedWithPanel(m.sel)) advanceTutorial(s, 10, {});
+            if (groupSelectedWithPanel(s.inputView().sel)) advanceTutorial(s, 10, {});
             break;
         case 10:
             if (t.multiUpDone) beginTutorialObservation(s, 11, "tutorial_earlywave", 3);
@@ -291,7 +291,7 @@ bool isTutorialBlockingPlacement(ariaRoomView s) {
     if (!inTutorial(s)) return false;
     const tutorialState& t = tut(s);
     if (t.pendingStep != 0) return true;
-    if (tutorialNeedsControllerPracticeTower(s)) return s.modes().sel.tower != "pulse";
+    if (tutorialNeedsControllerPracticeTower(s)) return s.inputView().sel.tower != "pulse";
     return !(t.step == 3 || t.step == 8 || t.step >= 14);
 }
 
@@ -325,7 +325,7 @@ bool tutorialAllowsUpgrade(ariaRoomView s) {
     if (!inTutorial(s)) return true;
     const tutorialState& t = tut(s);
     if (t.pendingStep != 0) return false;
-    return t.step == 7 || (t.step == 10 && s.modes().sel.towers.size() >= 2) || t.step >= 14;
+    return t.step == 7 || (t.step == 10 && s.inputView().sel.towers.size() >= 2) || t.step >= 14;
 }
 
 }  // namespace hw::gameplay

@@ -102,7 +102,7 @@ TEST_F(Tutorial, FullPathToCompletion) {
     EXPECT_EQ(SceneDoor::ariaRun(s).aria.overlayID, "tutorial_welcome");
     ASSERT_TRUE(runTo(2, 600));  // the welcome's dismissal moves the machine on
     EXPECT_TRUE(isTutorialBlockingPlacement(s));
-    SceneDoor::modes(s).sel.tower = "pulse";
+    SceneDoor::inputRun(s).sel.tower = "pulse";
     ASSERT_TRUE(runTo(3, 600));
     EXPECT_FALSE(isTutorialBlockingPlacement(s));
     Tower* first = place(tut().targetPos.X, tut().targetPos.Y);

@@ -242,7 +242,7 @@ TEST_F(coopHUDChains, AClickOnTheButtonActsOnceAndGoesNoFurther) {
     in.mouseClick = true, in.mouseX = b[0].x + 5, in.mouseY = b[0].y + 5;
     dispatch();
     EXPECT_EQ(rt().PingCount[0], 1);
-    EXPECT_TRUE(SceneDoor::modes(s).sel.towers.empty()) << "the click selected nothing under the HUD";
+    EXPECT_TRUE(SceneDoor::inputRun(s).sel.towers.empty()) << "the click selected nothing under the HUD";
     in.tick({});  // the button still under the pointer, no new press
     dispatch();
     EXPECT_EQ(rt().PingCount[0], 1);
@@ -264,7 +264,7 @@ TEST_F(coopHUDChains, APhoneTapOnTheButtonActsOnceAndTakesTheTouch) {
     in.layout = m;
     in.tick({{3, b[1].x + 4, b[1].y + 4, true}});
     updatePhoneTouchFrame(s, &in, m, 1.0 / 60);
-    EXPECT_TRUE(SceneDoor::modes(s).phone.touchesConsumed);
+    EXPECT_TRUE(SceneDoor::inputRun(s).phone.touchesConsumed);
     EXPECT_EQ(rt().Proposal.Kind, coop::coopProposalKind::Transfer);
     const uint64_t id = rt().Proposal.ID;
     in.tick({{3, b[1].x + 4, b[1].y + 4, false}});  // held: no new press

@@ -281,7 +281,7 @@ bool handleCoopHUDInput(coopRoom room, const layoutMetrics& m, double x, double 
         if (!rects[i].contains(x, y)) continue;
         double px = x, py = y;
         if (i == 0) {
-            if (const Tower* t = room.modes().sel.placed.get(); t != nullptr)
+            if (const Tower* t = room.inputView().sel.placed.get(); t != nullptr)
                 px = t->Pos.X, py = t->Pos.Y;
             else
                 px = m.gameAreaX + m.gameAreaW / 2, py = m.gameAreaY + m.gameAreaH / 2;

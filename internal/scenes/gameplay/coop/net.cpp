@@ -233,7 +233,7 @@ mp::CoopPresencePayload localCoopPresenceSample(coopRoom& room, std::optional<st
     p.EncounterSerial = md.mp.encounterSerial;
     const GameState st = room.shell().state;
     if (st == StateVictory || st == StateDefeat || st == StateBriefing) return p;
-    const selectionState& sel = md.sel;
+    const selectionState& sel = room.inputView().sel;
     if (const Tower* t = sel.placed.get(); t != nullptr && t->ID != 0 && coop::validSeat(md.localPlayerID) &&
                                             t->OwnerID == md.localPlayerID)
         p.SelectedTowerID = t->ID;

@@ -1,14 +1,16 @@
 #include "internal/scenes/gameplay/coop/report.hpp"
 
 #include "internal/scenes/gameplay/coop/result_view.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/coop/state.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
-std::optional<coopStateReport> coopStateReportOf(const Scene& s) {
-    const sceneCoop& c = SceneDoor::coop(s);
+std::optional<coopStateReport> coopStateReportOf(sceneView s) {
+    const sceneCoop& c = s.coop();
     const data::CoopMissionDef* m = c.mission();
-    if (SceneDoor::world(s).gameMode != ModeCoop || m == nullptr) return std::nullopt;
+    if (s.world().gameMode != ModeCoop || m == nullptr) return std::nullopt;
     const coop::coopRuntime& rt = c.runtime();
     coopStateReport r;
     r.operation = rt.Operation;
@@ -22,7 +24,7 @@ std::optional<coopStateReport> coopStateReportOf(const Scene& s) {
         r.panelOpen = rt.Switchyard.PanelOpen;
         for (size_t i = 0; i < 2; ++i) r.choices[i] = w.Choices[i], r.charges[i] = w.Charges[i], r.gateRevisions[i] = w.GateRevisions[i];
     }
-    const GameState st = SceneDoor::shell(s).state;
+    const GameState st = s.State();
     r.ended = st == StateVictory || st == StateDefeat;
     if (r.ended) {
         const coopResultViewModel v = coopResultView(coopResultInputsOf(s));

@@ -11,7 +11,7 @@
 
 namespace hw::gameplay {
 
-class Scene;
+class sceneView;
 
 struct coopStateReport {
     int64_t operation = 0;
@@ -29,6 +29,6 @@ struct coopStateReport {
 };
 
 // None outside the co-op mode.
-std::optional<coopStateReport> coopStateReportOf(const Scene& s);
+std::optional<coopStateReport> coopStateReportOf(sceneView s);
 
 }  // namespace hw::gameplay

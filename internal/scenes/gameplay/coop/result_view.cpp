@@ -7,7 +7,8 @@
 
 #include "internal/core/format.hpp"
 #include "internal/data/coop.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/coop/state.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 
 namespace hw::gameplay {
 
@@ -111,11 +112,11 @@ std::optional<coopProgressFeedbackView> coopProgressFeedback(const coopResultInp
     return buildCoopProgressFeedback(seat.suiteID, previous, next, total, gained, banked);
 }
 
-coopResultInputs coopResultInputsOf(const Scene& s) {
+coopResultInputs coopResultInputsOf(sceneView s) {
     coopResultInputs in;
-    const sceneCoop& coop = SceneDoor::coop(s);
+    const sceneCoop& coop = s.coop();
     if (const data::CoopMissionDef* m = coop.mission()) in.operationOrdinal = m->Ordinal, in.operationName = m->Name;
-    const sceneModeStates& modes = SceneDoor::modes(s);
+    const sceneModeStates& modes = s.modeStates();
     in.localSeat = modes.localPlayerID;
     in.isHost = modes.mp.conn == nullptr || modes.mp.isHost;
     in.peer = modes.mp.conn != nullptr;

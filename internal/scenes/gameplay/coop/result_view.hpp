@@ -13,7 +13,7 @@
 
 namespace hw::gameplay {
 
-class Scene;
+class sceneView;
 
 // The terminal result as the result exchange offers it.
 struct coopTerminalView {
@@ -91,6 +91,6 @@ std::optional<coopProgressFeedbackView> coopProgressFeedback(const coopResultInp
 
 // What the co-op room knows: the operation, the seats and the local suite.
 // The terminal result stays unbuilt until the result exchange offers it.
-coopResultInputs coopResultInputsOf(const Scene& s);
+coopResultInputs coopResultInputsOf(sceneView s);
 
 }  // namespace hw::gameplay

@@ -17,7 +17,7 @@
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 
@@ -249,9 +249,6 @@ bool ownsTower(const World& w, uint32_t id, int64_t seat) {
 }
 
 }  // namespace
-
-coopRoom::coopRoom(Scene& s) : everyPartRoom(s), part(&SceneDoor::coop(s)) {}
-coopRoom::coopRoom(const sceneRoom& r) : everyPartRoom(r), part(&SceneDoor::coop(whole())) {}
 
 bool hostOrAlone(const multiplayerState& mp) { return mp.conn == nullptr || mp.isHost; }
 

@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 
@@ -73,7 +74,7 @@ bool switchyardUIAvailable(coopRoom room) {
 }
 
 bool switchyardPanelHoldsPointer(ariaRoomView v) {
-    const sceneCoop& c = SceneDoor::coop(static_cast<const Scene&>(sceneView(v)));
+    const sceneCoop& c = sceneView(v).coop();
     return c.runtime().Switchyard.PanelOpen && switchyardAvailableOn(v, c);
 }
 
@@ -229,7 +230,7 @@ bool updateSwitchyardUIInput(coopRoom room, InputView* in, const layoutMetrics& 
     else
         press = press || (in->MouseJustPressed() && inside(px, py));
     // A touch on the button opens the panel once it ends as a tap inside.
-    std::vector<int64_t>& fresh = room.modes().sel.touchIDBuf;
+    std::vector<int64_t>& fresh = inputRoom(room).run().sel.touchIDBuf;
     in->JustPressedTouchIDs(fresh);
     const auto tap = st.touch.updateTouch(*in, fresh, {b.x, b.y, b.w, b.h}, 0, m.revision);
     if (tap.tap && inside(tap.x, tap.y)) press = true;

@@ -284,15 +284,15 @@ bool coopTerminalSettled(coopRoom room) {
     return t && t->x.settled(room.modes().mp.isHost);
 }
 
-const coopTerminalState* coopTerminalOf(const Scene& s) { return SceneDoor::coop(s).network().terminal.get(); }
+const coopTerminalState* coopTerminalOf(sceneView s) { return s.coop().network().terminal.get(); }
 
-std::string_view coopResultStatus(const Scene& s) {
-    const sceneModeStates& m = SceneDoor::modes(s);
+std::string_view coopResultStatus(sceneView s) {
+    const sceneModeStates& m = s.modeStates();
     const coopTerminalState* t = coopTerminalOf(s);
     static const coopTerminalState none;
     const coopTerminalState& at = t != nullptr ? *t : none;
-    const uint64_t until = SceneDoor::endOfLevel(s).view().endScreen.coopAbandonConfirmUntil;
-    const bool armed = until != 0 && until >= SceneDoor::coop(s).runtime().ControlTick;
+    const uint64_t until = s.endOfLevel().endScreen.coopAbandonConfirmUntil;
+    const bool armed = until != 0 && until >= s.coop().runtime().ControlTick;
     return coop::terminalPersistenceStatus(at.x, m.mp.isHost, m.mp.conn != nullptr, armed, at.error);
 }
 

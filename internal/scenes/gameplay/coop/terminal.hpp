@@ -23,6 +23,7 @@
 namespace hw::gameplay {
 
 class Scene;
+class sceneView;
 
 struct coopTerminalState {
     coop::terminalExchange x;  // held result, acknowledgement mask, local store, resend counter
@@ -58,8 +59,8 @@ bool pumpCoopTerminal(coopRoom room);
 Result<void> applyCoopResultClaimsToSessionProfiles(coopRoom room);
 
 // The results card's reads: the terminal state (null before the end) and its persistence line.
-const coopTerminalState* coopTerminalOf(const Scene& s);
-std::string_view coopResultStatus(const Scene& s);
+const coopTerminalState* coopTerminalOf(sceneView s);
+std::string_view coopResultStatus(sceneView s);
 
 // The injectable clock of the durable store's back-off, and its writes in
 // the update that asks (tests).

@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_input.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
@@ -499,7 +500,7 @@ void activatePauseMenuSetting(endOfLevelRoom room, int row) {
             if (!pauseLayoutMetrics(room).phone()) break;
             if (auto* p = dynamic_cast<phonePlacementPreviewSetting*>(host.saveManager)) {
                 p->SetPhonePlacementPreview(!p->IsPhonePlacementPreview());
-                room.modes().sel.previewActive = false;
+                inputRoom(room).run().sel.previewActive = false;
             }
             break;
         default: break;

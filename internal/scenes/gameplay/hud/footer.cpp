@@ -120,7 +120,7 @@ footerTextLines gameplayHUD::desktopFooterStatusLines(const sceneView& s, const 
 
 footerTextLines gameplayHUD::desktopFooterContextLines(const sceneView& s) {
     footerTextLines l;
-    const auto& sel = s.modeStates().sel;
+    const auto& sel = s.inputView().sel;
     if (sel.towers.size() > 1) {
         l.primary = text.frameIntText("", int64_t(sel.towers.size()), " TOWERS SELECTED");
         l.secondary = ui::FrameText(std::string_view("[U] UPGRADE ALL   [S] SELL ALL   [L] LOCK"));

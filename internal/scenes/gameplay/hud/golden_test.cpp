@@ -44,7 +44,7 @@ public:
     // The first three towers selected; a live enemy of the field, if any.
     const Enemy* selectThreeTowersAndFindEnemy() {
         auto& w = SceneDoor::world(enc.scene);
-        auto& sel = SceneDoor::modes(enc.scene).sel;
+        auto& sel = SceneDoor::inputRun(enc.scene).sel;
         sel.towers.clear();
         for (int i = 0; i < 3; ++i) sel.towers.push_back(w.towers[size_t(i)]);
         // The field may be between waves: play on (a bounded wait) until an enemy walks it.
@@ -89,7 +89,7 @@ TEST_F(HudGolden, LevelOneRunning) {
 // tooltip stays while the pointer moves on.
 TEST_F(HudGolden, UpgradePanelChipsAndTooltip) {
     Tower* t = SceneDoor::world(enc.scene).towers[2];
-    auto& sel = SceneDoor::modes(enc.scene).sel;
+    auto& sel = SceneDoor::inputRun(enc.scene).sel;
     sel.placed = t;
     sel.towers.assign(1, t);
     sel.showingUpgradeUI = true;
@@ -164,7 +164,7 @@ TEST_F(HudGolden, KeybindHelp) {
 
 TEST_F(HudGolden, GroupedBarsPaused) {
     SceneDoor::shell(enc.scene).state = StatePaused;
-    SceneDoor::modes(enc.scene).sel.tower = "pulse";
+    SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
     hudInputs in;
     in.groupedBars = true;
     in.cursorX = 200, in.cursorY = 220;  // over the beam cell: its tooltip opens
@@ -213,7 +213,7 @@ TEST_F(HudGolden, RogueAscensionAndHeatBadges) {
 // and kills; a group's count; ARIA's module beside its deck and, while a
 // slot aims, its targeting line in place of the speed buttons.
 TEST_F(HudGolden, FooterFollowsTheSelectionAndARIA) {
-    auto& sel = SceneDoor::modes(enc.scene).sel;
+    auto& sel = SceneDoor::inputRun(enc.scene).sel;
     auto& aria = SceneDoor::ariaRun(enc.scene).aria;
     Tower* t = SceneDoor::world(enc.scene).towers[2];
     sel.placed = t;
@@ -309,7 +309,7 @@ TEST_F(HudGolden, WaveRulesByMode) {
 // The group panel of three towers, the targeting modal of one and the
 // information panel of a live enemy, as the host draws them after the HUD.
 TEST_F(HudGolden, PanelsOverTheField) {
-    auto& sel = SceneDoor::modes(enc.scene).sel;
+    auto& sel = SceneDoor::inputRun(enc.scene).sel;
     auto& w = SceneDoor::world(enc.scene);
     const Enemy* live = selectThreeTowersAndFindEnemy();
     ASSERT_NE(live, nullptr);
@@ -351,7 +351,7 @@ TEST_F(HudGolden, DetailTooltipRows) {
 TEST_F(HudGolden, FrameAllocatesNothingAfterWarmUp) {
     hudInputs in;
     in.showFPS = true, in.fps = 60;
-    SceneDoor::modes(enc.scene).sel.tower = "pulse";
+    SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
     in.cursorX = 200, in.cursorY = 220;  // a build cell's tooltip is open
     const Tower* t = enc.scene.world().towers[2];
     auto panel = [&] { hud.drawSingleUpgradeUI(scene.get(), enc.scene, in, *t, 1); };
@@ -363,7 +363,7 @@ TEST_F(HudGolden, FrameAllocatesNothingAfterWarmUp) {
     // The wave preview, the group panel, an enemy's panel and the targeting modal too.
     in.cursorX = 400, in.cursorY = 30;
     auto& w = SceneDoor::world(enc.scene);
-    auto& sel = SceneDoor::modes(enc.scene).sel;
+    auto& sel = SceneDoor::inputRun(enc.scene).sel;
     const Enemy* live = selectThreeTowersAndFindEnemy();
     ASSERT_NE(live, nullptr);
     auto panels = [&] {

@@ -39,7 +39,7 @@ inline void enterLevelOneRunning(headlessEncounter& enc) {
     for (auto [x, y] : at)
         ASSERT_NE(placeTowerCore(enc.scene, pulse, enc.scene.modifiedTowerCost(pulse), x, y), nullptr);
     for (int i = 0; i < 900; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
-    SceneDoor::modes(enc.scene).sel.cachedUnlocked = {"hero_overture", "pulse", "beam",  "rapid", "splash",
+    SceneDoor::inputRun(enc.scene).sel.cachedUnlocked = {"hero_overture", "pulse", "beam",  "rapid", "splash",
                                                       "missile",       "tesla", "tempo", "nexus"};
 }
 

@@ -505,7 +505,7 @@ void gameplayHUD::drawPhoneUI(drovik::Image* dst, const sceneView& s, const hudI
     phone.drawPhoneUpgradePanel(dst, s, pin);
     drawPhoneUpgradeChips(dst, s, in, m);
     phone.drawPhoneActionBar(dst, s, pin);
-    const auto& sel = s.modeStates().sel;
+    const auto& sel = s.inputView().sel;
     if (sel.showingUpgradeUI && sel.towers.size() > 1) {
         drawMultiUpgradeUI(dst, s, in);
     } else {
@@ -527,7 +527,7 @@ void gameplayHUD::drawPhoneUI(drovik::Image* dst, const sceneView& s, const hudI
 }
 
 void gameplayHUD::drawPhoneWavePreview(drovik::Image* dst, const sceneView& s, const hudMetrics& m) {
-    if (!wavePreviewShows(s) || !s.modeStates().phone.details.showWavePreview) return;
+    if (!wavePreviewShows(s) || !s.inputView().phone.details.showWavePreview) return;
     const wavePreviewLists l{s.world().enemySide.roster.currentWaveComp, preview.nextWaveComp(),
                              preview.intelWaves()};
     if (l.empty()) return;

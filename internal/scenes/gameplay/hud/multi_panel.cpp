@@ -46,7 +46,7 @@ multiUpgradeTotals multiUpgradeTotalsFor(std::span<const int64_t> prices, int64_
 void gameplayHUD::drawMultiUpgradeUI(drovik::Image* dst, const sceneView& s, const hudInputs& in) {
     const hudMetrics m = currentHUDMetrics();
     const auto l = multiUpgradePanelLayout(m);
-    const auto& sel = s.modeStates().sel;
+    const auto& sel = s.inputView().sel;
     const auto& w = s.world();
     const double time = w.time;
     drawHUDPanel(dst, cyan, 230, l.panelX, l.panelY, l.panelW, l.panelH, time, false);

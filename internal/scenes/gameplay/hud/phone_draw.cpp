@@ -77,7 +77,7 @@ void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const sceneView& s, const 
     const layoutMetrics& m = in.metrics;
     const World& w = s.world();
     const auto& modes = s.modeStates();
-    const phoneHUDDetails& d = modes.phone.details;
+    const phoneHUDDetails& d = s.inputView().phone.details;
     const auto& anim = s.presentation().uiAnim;
     const waveManager& wm = s.waveDirector().waveMgr;
     const double t = s.world().time, T = m.insetTop, hud = phoneHUDHeight(m);
@@ -167,7 +167,7 @@ void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const sceneView& s, const 
 
     // UNDO fades over the last half second of its window.
     const double remaining = localUndoRemaining(s);
-    if (remaining > 0 && !modes.sel.showingUpgradeUI) {
+    if (remaining > 0 && !s.inputView().sel.showingUpgradeUI) {
         const double k = remaining < 0.5 ? 2 * remaining : 1;
         const phoneControlRect u = phoneUndoButtonBounds(m, w.bossActive != nullptr);
         ui::SurfaceStyle st;
@@ -197,10 +197,9 @@ void phoneHUDDrawer::drawPhoneFPS(drovik::Image* dst, double railX, double top) 
 
 void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const layoutMetrics& m = in.metrics;
-    const auto& modes = s.modeStates();
-    const auto& ids = modes.sel.cachedUnlocked;
+    const auto& ids = s.inputView().sel.cachedUnlocked;
     if (ids.empty()) return;
-    const PhoneTowerPanel& tp = modes.phone.towerPanel;
+    const PhoneTowerPanel& tp = s.inputView().phone.towerPanel;
     const phoneTowerRailLayout& l = tp.layout;
     const double t = s.world().time;
     ui::SurfaceStyle rail;
@@ -224,7 +223,7 @@ void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s,
         // Cards pass under the band: only their part inside the clip is drawn.
         const phoneControlRect vis = card.intersect(l.clip);
         if (vis.W <= 0 || vis.H <= 0) continue;
-        const bool selected = modes.sel.tower == def->ID;
+        const bool selected = s.inputView().sel.tower == def->ID;
         ui::SurfaceStyle st;
         st.Accent = rgba(def->Color, 255);
         st.Fill = {uint8_t(def->Color.R / 5), uint8_t(def->Color.G / 5), uint8_t(def->Color.B / 5),
@@ -241,7 +240,7 @@ void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s,
         const double ix = inner.X + inner.W / 2, iy = inner.Y + inner.H / 2 - 6;
         const bool turning = selected && !in.photosensitive;
         const double size = turning ? 20 + 3 * (2 * ui::GlowPulse(clock, 3) - 1) : 18;
-        const double turn = turning ? drawerIconTurn(modes.sel.towerTime) : 0.3 * clock + double(i);
+        const double turn = turning ? drawerIconTurn(s.inputView().sel.towerTime) : 0.3 * clock + double(i);
         drawTowerBuildIcon(dst, *def, rgba(def->Color, 255), ix, iy, clock, 55, size, turn);
         const int64_t price = s.modifiedTowerCost(def);
         ui::DrawUITextCenteredSized(dst, text.frameIntText("", price, "").View(), whole(ix),
@@ -283,7 +282,7 @@ void phoneHUDDrawer::drawPhoneHUDDetailTooltips(drovik::Image* dst, const sceneV
     if (ui::HoverInteractionsSuppressed()) return;
     const phoneHUDZones z = phoneHUDStatusZoneLayout(m, m.screenW, phoneHUDHeight(m));
     if (!z.laidOut) return;
-    const phoneHUDDetails& d = s.modeStates().phone.details;
+    const phoneHUDDetails& d = s.inputView().phone.details;
     const double y = underBand(s, m) + 2;
     if (d.showEconomyDetails)
         drawEconomyHUDTooltip(dst, s, text, m.screenW, z.economyX, y);
@@ -339,7 +338,7 @@ void phoneHUDDrawer::drawPhoneFlyingAlert(drovik::Image* dst, const sceneView& s
 
 void phoneHUDDrawer::drawPhoneTowerPanelTooltip(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const layoutMetrics& m = in.metrics;
-    const PhoneTowerPanel& tp = s.modeStates().phone.towerPanel;
+    const PhoneTowerPanel& tp = s.inputView().phone.towerPanel;
     if (!tp.tooltipShown) return;
     const data::TowerDef* def = data::GetTower(tp.holdTower);
     if (def == nullptr) return;
@@ -384,7 +383,7 @@ void phoneHUDDrawer::drawPhoneTowerPanelTooltip(drovik::Image* dst, const sceneV
 
 void phoneHUDDrawer::drawPhoneTowerTooltip(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const layoutMetrics& m = in.metrics;
-    const longPressState& lp = s.modeStates().longPress;
+    const longPressState& lp = s.inputView().longPress;
     const Tower* t = lp.active ? lp.tower.get() : nullptr;
     if (t == nullptr || t->Def == nullptr) return;
     const data::TowerDef& def = *t->Def;
@@ -424,8 +423,7 @@ void phoneHUDDrawer::drawPhoneTowerTooltip(drovik::Image* dst, const sceneView& 
 
 void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
     const layoutMetrics& m = in.metrics;
-    const auto& modes = s.modeStates();
-    if (modes.sel.showingUpgradeUI) return;
+    if (s.inputView().sel.showingUpgradeUI) return;
     const double t = s.world().time;
     const bool reprise = s.repriseView().repriseState != nullptr;
     int64_t count = 0;
@@ -433,7 +431,7 @@ void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, 
         if (a.Type != data::ARIAAbilityType::None) ++count;
     const bool targeting = s.ariaView().aria.targetingSlot >= 0;
     const phoneActionBarButtons l = phoneActionBarLayout(m, reprise);
-    const PhoneActionBar& bar = modes.phone.actionBar;
+    const PhoneActionBar& bar = s.inputView().phone.actionBar;
     auto state = [&](std::string_view label, bool enabled, bool active) -> uint8_t {
         if (!enabled) return 5;
         if (bar.pressScale > 0 && bar.pressedBtn == label) return 3;
@@ -490,7 +488,7 @@ void phoneHUDDrawer::drawPhoneUpgradePanel(drovik::Image* dst, const sceneView& 
     const data::TowerDef& def = *t->Def;
     const World& w = s.world();
     const double time = w.time;
-    const double slide = std::clamp(s.modeStates().phone.upgradePanel.slide, 0.0, 1.0);
+    const double slide = std::clamp(s.inputView().phone.upgradePanel.slide, 0.0, 1.0);
     phoneControlRect p = phoneUpgradePanelRect(m);
     if (p.W <= 0 || p.H <= 0) return;
     // Sliding in from the right edge, the way its taps see it.

@@ -100,23 +100,22 @@ public:
 // The band with its zones and controls, UNDO after a fresh placement, the
 // drawer with the pulse picked, and the action bar with the ARIA fan open.
 TEST_F(PhoneGolden, BandDrawerAndFan) {
-    auto& modes = SceneDoor::modes(enc.scene);
-    modes.sel.tower = "pulse";
+    SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
     const auto* pulse = data::GetTower("pulse");
     SceneDoor::world(enc.scene).currency = 5000;
-    modes.sel.cachedUnlocked.push_back("pulse");
+    SceneDoor::inputRun(enc.scene).sel.cachedUnlocked.push_back("pulse");
     // A fresh placement somewhere free, for UNDO.
     bool placed = false;
     for (auto [x, y] : {std::pair{670.0, 300.0}, {900.0, 250.0}, {1200.0, 300.0}, {520.0, 600.0}})
         if (!placed) placed = !placeTowerForPlayer(enc.scene, pulse, x, y).has_value();
     ASSERT_TRUE(placed);
     ASSERT_GT(localUndoRemaining(enc.scene), 0);
-    modes.sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
-    modes.sel.tower = "pulse";
+    SceneDoor::inputRun(enc.scene).sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
+    SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
     SceneDoor::world(enc.scene).currency = 120;  // some cards unaffordable
     SceneDoor::ariaRun(enc.scene).aria.abilities[0].Type = data::ARIAAbilityType::Fermata;
     SceneDoor::ariaRun(enc.scene).aria.abilities[2].Type = data::ARIAAbilityType::Fortissimo;
-    modes.phone.actionBar.ariaFanOpen = true;
+    SceneDoor::inputRun(enc.scene).phone.actionBar.ariaFanOpen = true;
     for (int i = 0; i < 3; ++i) frame();  // the caches warm on the first frames
     EXPECT_EQ(drawAllocs, 0u);
     golden::expectGolden(HW_GOLDEN_DIR, "phone_band_drawer_fan", pixels(), W, H);
@@ -125,10 +124,9 @@ TEST_F(PhoneGolden, BandDrawerAndFan) {
 // Grouped bars while paused: RESUME and MENU, a scrolled drawer and the
 // narrow band's single wave zone.
 TEST_F(PhoneGolden, GroupedPausedNarrow) {
-    auto& modes = SceneDoor::modes(enc.scene);
-    modes.sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
+    SceneDoor::inputRun(enc.scene).sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
     ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
-    modes.phone.towerPanel.scrollOffset = 50;
+    SceneDoor::inputRun(enc.scene).phone.towerPanel.scrollOffset = 50;
     in.groupedBars = true;
     m.panelW = 760;  // the zones do not fit: one wave zone
     frame();
@@ -137,11 +135,10 @@ TEST_F(PhoneGolden, GroupedPausedNarrow) {
 
 // A placed pulse's docked upgrade panel over the field, where its taps land.
 TEST_F(PhoneGolden, UpgradePanel) {
-    auto& modes = SceneDoor::modes(enc.scene);
     World& w = SceneDoor::world(enc.scene);
     const auto* pulse = data::GetTower("pulse");
     w.currency = 5000;
-    modes.sel.cachedUnlocked = {"pulse"};
+    SceneDoor::inputRun(enc.scene).sel.cachedUnlocked = {"pulse"};
     bool placed = false;
     for (auto [x, y] : {std::pair{670.0, 300.0}, {900.0, 250.0}, {1200.0, 300.0}, {520.0, 600.0}})
         if (!placed) placed = !placeTowerForPlayer(enc.scene, pulse, x, y).has_value();
@@ -186,22 +183,21 @@ TEST_F(PhoneGolden, EscalationChip) {
 // The drawer scrolled between its ends (both fades and the scrollbar) with a
 // held card's tooltip, and a long press's quick facts beside a tower.
 TEST_F(PhoneGolden, DrawerHoldAndLongPressTooltips) {
-    auto& modes = SceneDoor::modes(enc.scene);
     World& w = SceneDoor::world(enc.scene);
     w.currency = 5000;
-    modes.sel.cachedUnlocked = {"pulse"};
+    SceneDoor::inputRun(enc.scene).sel.cachedUnlocked = {"pulse"};
     bool placed = false;
     for (auto [x, y] : {std::pair{670.0, 300.0}, {900.0, 250.0}, {1200.0, 300.0}, {520.0, 600.0}})
         if (!placed) placed = !placeTowerForPlayer(enc.scene, data::GetTower("pulse"), x, y).has_value();
     ASSERT_TRUE(placed);
     Tower* t = w.towers.back();
     t->Level = 2, t->TotalKills = 14;
-    modes.longPress.active = true;
-    modes.longPress.tower = t;
-    modes.sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
-    modes.sel.tower = "rapid";
+    SceneDoor::inputRun(enc.scene).longPress.active = true;
+    SceneDoor::inputRun(enc.scene).longPress.tower = t;
+    SceneDoor::inputRun(enc.scene).sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
+    SceneDoor::inputRun(enc.scene).sel.tower = "rapid";
     w.currency = 120;
-    PhoneTowerPanel& tp = modes.phone.towerPanel;
+    PhoneTowerPanel& tp = SceneDoor::inputRun(enc.scene).phone.towerPanel;
     tp.scrollOffset = 60;
     tp.tooltipShown = true;
     tp.holdTower = "beam";
@@ -213,8 +209,7 @@ TEST_F(PhoneGolden, DrawerHoldAndLongPressTooltips) {
 
 // The economy details open under the band and the flying-units alert.
 TEST_F(PhoneGolden, FlyingAlertAndEconomyDetails) {
-    auto& modes = SceneDoor::modes(enc.scene);
-    modes.phone.details.showEconomyDetails = true;
+    SceneDoor::inputRun(enc.scene).phone.details.showEconomyDetails = true;
     SceneDoor::waves(enc.scene).alerts.flyingTimer = 4;
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(drawAllocs, 0u);
@@ -242,7 +237,7 @@ TEST_F(PhoneGolden, DisconnectDialog) {
 // Three towers selected: the group panel at the phone's place, 380 wide with
 // 50 px buttons and no key hint, taking taps where it is drawn.
 TEST_F(PhoneGolden, GroupPanel) {
-    auto& sel = SceneDoor::modes(enc.scene).sel;
+    auto& sel = SceneDoor::inputRun(enc.scene).sel;
     const auto& towers = SceneDoor::world(enc.scene).towers;
     ASSERT_GE(towers.size(), 3u);
     sel.towers.clear();
@@ -268,7 +263,7 @@ TEST_F(PhoneGolden, DockedPanelChipsAndPinnedTooltip) {
     ASSERT_NE(t, nullptr);
     t->TotalKills = 9;
     selectTower(enc.scene, t);
-    SceneDoor::modes(enc.scene).phone.upgradePanel.slide = 1;
+    SceneDoor::inputRun(enc.scene).phone.upgradePanel.slide = 1;
     const auto ult = phoneUpgradeActionRect(enc.scene, m, t, phoneUpgradeActionKind::ultimate);
     ASSERT_TRUE(ult.has_value());
     ASSERT_TRUE(hud.handleTowerInfoTooltipTap(enc.scene, t, ult->X + 10, ult->Y + 10));
@@ -299,7 +294,7 @@ TEST_F(PhoneGolden, ThreatDetailsAndSupportAlerts) {
 
     alerts.flyingTimer = 0;
     alerts.enemyTimers.clear();
-    SceneDoor::modes(enc.scene).phone.details.showThreatDetails = true;
+    SceneDoor::inputRun(enc.scene).phone.details.showThreatDetails = true;
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(drawAllocs, 0u);
     golden::expectGolden(HW_GOLDEN_DIR, "phone_threat_details", pixels(), W, H);
@@ -316,7 +311,7 @@ TEST_F(PhoneGolden, WavePreviewPipsGauntletAndFPS) {
     };
     in.showFPS = true;
     auto& modes = SceneDoor::modes(enc.scene);
-    modes.phone.details.showWavePreview = true;
+    SceneDoor::inputRun(enc.scene).phone.details.showWavePreview = true;
     data::GauntletDef g;
     g.Name = "IRON CIRCUIT";
     g.Levels = {1, 2, 3, 4, 5};

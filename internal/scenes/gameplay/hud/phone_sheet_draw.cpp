@@ -137,7 +137,7 @@ void drawPhoneEscalationHUD(drovik::Image* dst, const sceneView& s, const layout
 phoneControlRect drawPhoneVersusDialog(drovik::Image* dst, const sceneOverlayView& s, const layoutMetrics& m, std::string_view title,
                                        std::string_view body, bool offerLeave, bool leaveConfirm) {
     const phoneDecisionContent& sheet = s.preparePhoneVersusDialog(title, body, offerLeave, leaveConfirm);
-    const phoneDecisionState& page = s.modeStates().phone.versusDialog.page;
+    const phoneDecisionState& page = s.inputView().phone.versusDialog.page;
     const phoneDecisionLayout l = buildPhoneDecision(sheetText, m, sheet.title, sheet.rows, sheet.actions, page.scroll);
     drawPhoneDecision(dst, l, page, s.world().time);
     for (size_t i = 0; i < l.actions.size(); ++i)
@@ -146,7 +146,7 @@ phoneControlRect drawPhoneVersusDialog(drovik::Image* dst, const sceneOverlayVie
 }
 
 void drawPhoneMultiplayerDialog(drovik::Image* dst, const sceneView& s, const layoutMetrics& m) {
-    const phoneVersusDialogState& d = s.modeStates().phone.versusDialog;
+    const phoneVersusDialogState& d = s.inputView().phone.versusDialog;
     if (!m.phone() || d.sheet.rows.empty()) return;
     const phoneDecisionLayout l =
         buildPhoneDecision(sheetText, m, d.sheet.title, d.sheet.rows, d.sheet.actions, d.page.scroll);

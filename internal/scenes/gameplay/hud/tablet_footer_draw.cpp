@@ -26,7 +26,7 @@ bool drawTabletFooterControls(drovik::Image* dst, const sceneView& s, const hudI
     const tabletFooterControls c = tabletFooterControlsRects(m);
     if (!c.ok) return false;
     const double t = s.world().time;
-    const auto& phone = s.modeStates().phone;
+    const auto& phone = s.inputView().phone;
     tabletPointer p;
     p.hoverSuppressed = ui::HoverInteractionsSuppressed();
     p.mouseX = in.cursorX, p.mouseY = in.cursorY;

@@ -38,7 +38,7 @@ TEST_F(TabletGolden, FooterControls) {
     SceneDoor::waves(enc.scene).waveMgr.AutoSend = true;
     const tabletFooterControls c = tabletFooterControlsRects(currentHUDMetrics());
     ASSERT_TRUE(c.ok);
-    auto& phone = SceneDoor::modes(enc.scene).phone;
+    auto& phone = SceneDoor::inputRun(enc.scene).phone;
     phone.touchPoints[0] = {c.playPause.X + 10, c.playPause.Y + 10};
     phone.touchPointCount = 1;
     frame(hudInputs{});
@@ -59,7 +59,7 @@ TEST_F(TabletGolden, TouchPanelChipsAndLockedUltimate) {
     const phoneUpgradePanelLayout l = phoneUpgradeLayout(enc.scene, t, phoneUpgradePanelRect(m));
     const phoneControlRect& c = l.content;
     ASSERT_GT(c.H, 100);
-    auto& scroll = SceneDoor::modes(enc.scene).phone.upgradePanel.scrollOffset;
+    auto& scroll = SceneDoor::inputRun(enc.scene).phone.upgradePanel.scrollOffset;
     const double chipY = c.Y + 24 + 20;  // inside the first chip, whichever it is
     EXPECT_NE(hud.towerInfoTargetUnderPoint(enc.scene, t, c.X + 10, chipY).kind, towerInfoNone);
     EXPECT_EQ(hud.towerInfoTargetUnderPoint(enc.scene, t, c.X + 10, c.Bottom() - 1).kind, towerInfoNone);

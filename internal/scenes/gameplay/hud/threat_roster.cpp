@@ -140,7 +140,7 @@ void threatRosterCache::drawThreatRoster(drovik::Image* dst, const sceneView& s,
     const double mid = l.y + l.h / 2;
     const int ty = whole(mid - 6);
     // A tap opens the phone's details; elsewhere the pointer over the roster does.
-    const bool open = m.phone() ? s.modeStates().phone.details.showThreatDetails
+    const bool open = m.phone() ? s.inputView().phone.details.showThreatDetails
                                 : insideInclusive({l.x, l.y, l.w, l.h}, cx, cy);
     drawTopHUDMaterial(dst, red, open ? 1 : 0, true, grouped, false, l.x, l.y, l.w, l.h);
     const auto pulse = ui::GlowPulse(time, 6);

@@ -178,7 +178,7 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const sceneView& s, c
 
 void gameplayHUD::beginTowerInfoFrame(const sceneView& s) {
     auto& tip = towerInfoTip;
-    const auto& sel = s.modeStates().sel;
+    const auto& sel = s.inputView().sel;
     const Tower* placed = sel.placed.get();
     if (tip.sticky && (!sel.showingUpgradeUI || placed == nullptr || sel.towers.size() != 1 ||
                        tip.towerID != placed->ID)) {
@@ -196,7 +196,7 @@ void gameplayHUD::drawTowerInfoTooltip(drovik::Image* dst, const sceneView& s) {
     const double head = 10 + lh(15) + 5;
     switch (tip.kind) {
     case towerInfoPerks: {
-        const Tower* t = s.modeStates().sel.placed.get();
+        const Tower* t = s.inputView().sel.placed.get();
         if (t == nullptr || t->ID != tip.towerID) return;
         const size_t n = towerPerkTooltipRows(infoText, t, tip.perkRows, tip.labelBuf);
         if (n == 0) return;
@@ -286,7 +286,7 @@ towerInfoTarget gameplayHUD::desktopTowerInfoTargetUnderPoint(const sceneView& s
 // The chips of the docked touch panel begin 24 px below its content area's
 // top, moved up by its scroll; only their parts inside the area count.
 static double touchChipsTop(const sceneView& s, const phoneControlRect& content) {
-    return content.Y + 4 + 20 - s.modeStates().phone.upgradePanel.scrollOffset;
+    return content.Y + 4 + 20 - s.inputView().phone.upgradePanel.scrollOffset;
 }
 
 void gameplayHUD::drawPhoneUpgradeChips(drovik::Image* dst, const sceneView& s, const hudInputs& in,
@@ -296,7 +296,7 @@ void gameplayHUD::drawPhoneUpgradeChips(drovik::Image* dst, const sceneView& s, 
     phoneControlRect p = phoneUpgradePanelRect(m);
     if (p.W <= 0 || p.H <= 0) return;
     // With the panel as it slides in.
-    const double slide = std::clamp(s.modeStates().phone.upgradePanel.slide, 0.0, 1.0);
+    const double slide = std::clamp(s.inputView().phone.upgradePanel.slide, 0.0, 1.0);
     if (slide < 0.9) p.X += std::pow(1 - slide, 3) * p.W;
     const phoneControlRect c = phoneUpgradeLayout(s, t, p).content;
     if (c.W <= 0 || c.H <= 0) return;

@@ -102,11 +102,11 @@ void gameplayHUD::syncTowerSidebarCache(const sceneView& s, std::span<const std:
 
 void gameplayHUD::drawTowerGridCell(drovik::Image* dst, const sceneView& s, const hudInputs& in, int64_t index,
                                     bool heroCell, const UIRect& r) {
-    const auto& roster = s.modeStates().sel.cachedUnlocked;
+    const auto& roster = s.inputView().sel.cachedUnlocked;
     const auto& id = roster[size_t(index)];
     const auto* def = data::GetTower(id);
     if (def == nullptr) return;
-    const bool selected = id == s.modeStates().sel.tower;
+    const bool selected = id == s.inputView().sel.tower;
     const int64_t price = s.modifiedTowerCost(def);
     const bool affordable = s.world().currency >= price;
     const bool hov = hovered(in, r);
@@ -144,7 +144,7 @@ void gameplayHUD::drawTowerGridCell(drovik::Image* dst, const sceneView& s, cons
 }
 
 void gameplayHUD::drawTowerPanel(drovik::Image* dst, const sceneView& s, const hudInputs& in, const hudMetrics& m) {
-    const auto& roster = s.modeStates().sel.cachedUnlocked;
+    const auto& roster = s.inputView().sel.cachedUnlocked;
     hoveredPanelIndex = -1;
     if (roster.empty()) return;
     const auto g = currentTowerGridLayout(m, roster);
@@ -154,7 +154,7 @@ void gameplayHUD::drawTowerPanel(drovik::Image* dst, const sceneView& s, const h
     ui::drawUITextTwinned(dst, "TOWERS", cyan, whole(g.panel.X + (g.panel.W - tw) / 2), whole(g.panel.Y) + 8, 18);
     syncTowerSidebarCache(s, roster);
     // The spin restarts whenever the build choice changes.
-    if (s.modeStates().sel.tower != spinTower) spinTower = s.modeStates().sel.tower, spinStart = s.world().time;
+    if (s.inputView().sel.tower != spinTower) spinTower = s.inputView().sel.tower, spinStart = s.world().time;
 
     const auto clipR = drovik::Rectangle::Rect(whole(g.clip.X), whole(g.clip.Y), whole(g.clip.X + g.clip.W),
                                                whole(g.clip.Y + g.clip.H));
@@ -173,7 +173,7 @@ void gameplayHUD::drawTowerPanel(drovik::Image* dst, const sceneView& s, const h
     // and a still touch held 0.4 s on the panel counts as one.
     double px = in.cursorX, py = in.cursorY;
     bool pointer = !m.tablet() || keyHintsShown(s, in);
-    if (const auto& touch = s.modeStates().sel.panelTouch;
+    if (const auto& touch = s.inputView().sel.panelTouch;
         m.tablet() && touch.touchActive && !touch.dragging && touch.holdTimer >= 0.4) {
         px = touch.pressX, py = touch.dragStartY, pointer = true;
     }
@@ -187,7 +187,7 @@ void gameplayHUD::drawTowerPanel(drovik::Image* dst, const sceneView& s, const h
 void gameplayHUD::drawTowerHoverTooltip(drovik::Image* dst, const sceneView& s, const hudMetrics& m,
                                         const towerGridLayout& g) {
     if (m.phone() || hoveredPanelIndex < 0 || hoveredPanelIndex >= int64_t(towerSidebarCosts.size())) return;
-    const auto& id = s.modeStates().sel.cachedUnlocked[size_t(hoveredPanelIndex)];
+    const auto& id = s.inputView().sel.cachedUnlocked[size_t(hoveredPanelIndex)];
     const auto* def = data::GetTower(id);
     if (def == nullptr) return;
     const size_t i = size_t(hoveredPanelIndex);

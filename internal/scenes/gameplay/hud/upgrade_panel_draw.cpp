@@ -176,7 +176,7 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const sceneView& s, co
         else if (t.TargetFilter == 2) b.append(" (AIR)");
         else if (t.TargetFilter == 3) b.append(" (AIR ONLY)");
         const UIRect r{bx, cursor, bw, B};
-        const auto& sel = s.modeStates().sel;
+        const auto& sel = s.inputView().sel;
         const bool modalOpen = sel.targetingModal && sel.targetingTower.is(&t);
         label(dst, text.finish(),
               drawHUDButton(dst, color, towerControlSurfaceState(true, modalOpen, hovered(in, r), in.leftHeld), r.X,

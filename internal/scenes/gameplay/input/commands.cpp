@@ -30,7 +30,7 @@ bool isHeroType(std::string_view id) {
 
 std::optional<std::string> placeTowerForPlayer(inputRoom s, const data::TowerDef* def, double x, double y) {
     World& w = s.world();
-    selectionState& sel = s.modes().sel;
+    selectionState& sel = s.run().sel;
     if (def == nullptr) return "no tower type is selected";
     auto refuse = [&](std::string why) {
         w.events->Sound(soundRefusal);

@@ -3,8 +3,10 @@
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "internal/data/towers.hpp"
 #include "internal/pmath/pmath.hpp"
@@ -79,7 +81,7 @@ namespace {
 
 void placeSelectedType(inputRoom s, double x, double y) {
     World& w = s.world();
-    const data::TowerDef* def = data::GetTower(s.modes().sel.tower);
+    const data::TowerDef* def = data::GetTower(s.run().sel.tower);
     if (def == nullptr) return;  // no type selected: no sound either
     if (w.gameMode == ModeMaze) {
         geom::Vec2 c = snapToMazeGrid(w, x, y);
@@ -92,7 +94,7 @@ void placeSelectedType(inputRoom s, double x, double y) {
 // enemy, else a placement.
 void resolveClick(inputRoom s, double x, double y) {
     World& w = s.world();
-    selectionState& sel = s.modes().sel;
+    selectionState& sel = s.run().sel;
     for (Tower* t : w.towers) {
         const data::TowerDef* d = towerDef(t);
         if (d == nullptr) continue;
@@ -108,8 +110,11 @@ void resolveClick(inputRoom s, double x, double y) {
         return;
     }
     if (presentationControls* c = s.host().controls) {
-        if (const Enemy* e = c->SelectableEnemyAt(s, x, y)) {
-            sel.selectedEnemy = EnemyRef{const_cast<Enemy*>(e), e->Generation};
+        // The drawing names one of the World's enemies; the selection holds the World's own.
+        const Enemy* e = c->SelectableEnemyAt(s, x, y);
+        const std::vector<Enemy*>& live = s.world().enemies;
+        if (auto it = std::find(live.begin(), live.end(), e); e != nullptr && it != live.end()) {
+            sel.selectedEnemy = EnemyRef{*it, e->Generation};
             sel.enemyInfoSlide = 0;
             return;
         }
@@ -126,7 +131,7 @@ void resolveClick(inputRoom s, double x, double y) {
 // The handlers a primary press is offered in turn; true when one consumed it.
 bool clickChain(inputRoom s, const inputSnapshot& in) {
     World& w = s.world();
-    selectionState& sel = s.modes().sel;
+    selectionState& sel = s.run().sel;
     const double x = in.x, y = in.y;
     // The co-op HUD's buttons sit over the battlefield: they take the click first.
     if (handleCoopHUDInput(s, in.layout, x, y)) return true;
@@ -181,7 +186,7 @@ bool clickChain(inputRoom s, const inputSnapshot& in) {
 
 // The keys that act on the selected towers.
 void selectedTowerKeys(inputRoom s, const inputSnapshot& in) {
-    selectionState& sel = s.modes().sel;
+    selectionState& sel = s.run().sel;
     const bool panel = sel.showingUpgradeUI && !sel.towers.empty();
     if (in.pressed(gameAction::upgrade) && panel) (void)upgradeAllSelected(s);
     if (in.pressed(gameAction::sell) && panel) sellAllSelected(s);
@@ -251,7 +256,7 @@ inputSnapshot readInputSnapshot(inputRoom s, InputView* in) {
     snap.virtualConfirm = cursor && in->GamepadActionPressed("confirm");
     snap.primaryPress = in->MouseJustPressed() || snap.virtualConfirm;
     snap.secondaryPress = in->RightMouseJustPressed() || (cursor && in->GamepadActionPressed("cancel"));
-    const selectionState& sel = s.modes().sel;
+    const selectionState& sel = s.run().sel;
     snap.leftRelease = in->MouseJustReleased() || (sel.isDragging && !in->MouseHeld() && !snap.virtualConfirm);
     snap.rightRelease = in->RightMouseJustReleased();
     auto [x, y] = in->PointerPosition();
@@ -264,7 +269,7 @@ inputSnapshot readInputSnapshot(inputRoom s, InputView* in) {
 
 void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
     World& w = s.world();
-    selectionState& sel = s.modes().sel;
+    selectionState& sel = s.run().sel;
     ariaState& aria = ariaRoom(s).run().aria;
     // A compact bark took this tick's click or confirm.
     if (aria.compactInputUsed) {
@@ -287,7 +292,7 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
     // A full transmission holds input until 0.05 s into its fade.
     if (aria.overlayActive && !usesCompactAriaBark(s) && aria.overlayFadeTimer < 0.05) return;
     // The tap that ends a long press selects and places nothing.
-    if (longPressState& lp = s.modes().longPress; lp.suppressTap) {
+    if (longPressState& lp = s.run().longPress; lp.suppressTap) {
         lp.suppressTap = false;
         return;
     }
@@ -307,7 +312,7 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
         return;
     }
     // Open threat details on a touch screen close on any press or release, which goes no further.
-    if (phoneHUDDetails& d = s.modes().phone.details;
+    if (phoneHUDDetails& d = s.run().phone.details;
         in.layout.screenClass != game::ScreenClassDesktop && d.showThreatDetails &&
         (in.primaryPress || in.secondaryPress || in.leftRelease || in.rightRelease)) {
         d.showThreatDetails = false;

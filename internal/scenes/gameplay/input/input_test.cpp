@@ -32,7 +32,7 @@ struct PlayerInputBase : ::testing::Test {
     headlessEncounter enc;
     Scene& s = enc.scene;
     World& w = SceneDoor::world(enc.scene);
-    selectionState& sel = SceneDoor::modes(enc.scene).sel;
+    selectionState& sel = SceneDoor::inputRun(enc.scene).sel;
 
     void enter(int64_t level, std::string hero = "hero_overture") {
         enc.saves.selectedHero = std::move(hero);

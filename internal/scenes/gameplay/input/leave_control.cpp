@@ -29,7 +29,7 @@ bool handleLeaveControlInput(inputRoom s, InputView* in) {
         hit = leaveControlHit(mp, x, y);
     }
     if (!hit) {
-        std::vector<int64_t>& fresh = modes.sel.touchIDBuf;
+        std::vector<int64_t>& fresh = s.run().sel.touchIDBuf;
         in->JustPressedTouchIDs(fresh);
         double x = 0, y = 0;
         for (int64_t id : fresh)

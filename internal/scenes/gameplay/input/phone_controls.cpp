@@ -111,7 +111,7 @@ geom::Vec2 ariaFanBtnPos(const layoutMetrics& m, int64_t j, bool twoColumns, dou
 
 bool closePhoneARIAFanForCompactBark(inputRoom s, const layoutMetrics& m) {
     if (!m.phone() || !usesCompactAriaBark(s)) return false;
-    PhoneActionBar& bar = s.modes().phone.actionBar;
+    PhoneActionBar& bar = s.run().phone.actionBar;
     const bool wasOpen = bar.ariaFanOpen;
     bar.ariaFanOpen = false;
     bar.ariaFanTimer = 0;
@@ -119,9 +119,8 @@ bool closePhoneARIAFanForCompactBark(inputRoom s, const layoutMetrics& m) {
 }
 
 bool handlePhoneActionBarInput(inputRoom s, const layoutMetrics& m, double x, double y) {
-    sceneModeStates& modes = s.modes();
-    if (!m.phone() || modes.sel.showingUpgradeUI) return false;
-    PhoneActionBar& bar = modes.phone.actionBar;
+    if (!m.phone() || s.run().sel.showingUpgradeUI) return false;
+    PhoneActionBar& bar = s.run().phone.actionBar;
     const bool compact = usesCompactAriaBark(s);
     if (compact) (void)closePhoneARIAFanForCompactBark(s, m);
     const bool reprise = hasReprise(s);
@@ -164,7 +163,7 @@ bool handlePhoneActionBarInput(inputRoom s, const layoutMetrics& m, double x, do
 
 void updatePhoneActionBar(inputRoom s, const layoutMetrics& m, double dt) {
     if (!m.phone()) return;
-    PhoneActionBar& bar = s.modes().phone.actionBar;
+    PhoneActionBar& bar = s.run().phone.actionBar;
     bar.pressScale = std::max(0.0, bar.pressScale - dt / pressFeedbackSeconds);
     if (usesCompactAriaBark(s) && closePhoneARIAFanForCompactBark(s, m)) return;
     if (!bar.ariaFanOpen) return;
@@ -179,7 +178,7 @@ bool isInGameArea(inputRoomView s, const layoutMetrics& m, double x, double y) {
     if (!panel.ContainsHalfOpen(x, y)) return false;
     if (currentPhoneTowerRailLayout(m).rail.ContainsHalfOpen(x, y)) return false;
     if (y < m.insetTop + phoneHUDHeight(m)) return false;
-    if (s.modes().sel.showingUpgradeUI) {
+    if (s.run().sel.showingUpgradeUI) {
         if (phoneUpgradePanelRect(m).ContainsHalfOpen(x, y)) return false;
     }
     return phoneControlRect{m.gameAreaX, m.gameAreaY, m.gameAreaW, m.gameAreaH}.ContainsHalfOpen(x, y);
@@ -209,9 +208,8 @@ void appendPhoneTowerTooltipLine(std::string& out, const Tower& t, int line) {
 
 void updatePhoneLongPress(inputRoom s, InputView* in, const layoutMetrics& m, double dt) {
     if (!m.phone()) return;
-    sceneModeStates& modes = s.modes();
-    longPressState& lp = modes.longPress;
-    std::vector<int64_t>& down = modes.sel.activeTouchBuf;
+    longPressState& lp = s.run().longPress;
+    std::vector<int64_t>& down = s.run().sel.activeTouchBuf;
     down.clear();
     if (in != nullptr) in->TouchIDs(down);
     double x = 0, y = 0;
@@ -220,7 +218,7 @@ void updatePhoneLongPress(inputRoom s, InputView* in, const layoutMetrics& m, do
         lp.timer = 0;
         return;
     }
-    std::vector<int64_t>& fresh = modes.sel.touchIDBuf;
+    std::vector<int64_t>& fresh = s.run().sel.touchIDBuf;
     in->JustPressedTouchIDs(fresh);
     if (std::find(fresh.begin(), fresh.end(), down[0]) != fresh.end()) {
         lp.timer = 0;
@@ -257,8 +255,8 @@ double phoneDrawerBandTop(const layoutMetrics& m) { return m.insetTop + phoneHUD
 double phoneDrawerBandBottom(const layoutMetrics& m) { return m.screenH - m.insetBottom; }
 
 double phoneDrawerMaxScroll(inputRoomView s, const layoutMetrics& m) {
-    const PhoneTowerPanel& tp = s.modes().phone.towerPanel;
-    const double content = phoneDrawerContentHeight(tp.layout, s.modes().sel.cachedUnlocked.size());
+    const PhoneTowerPanel& tp = s.run().phone.towerPanel;
+    const double content = phoneDrawerContentHeight(tp.layout, s.run().sel.cachedUnlocked.size());
     return std::max(0.0, content - (phoneDrawerBandBottom(m) - phoneDrawerBandTop(m)));
 }
 
@@ -271,10 +269,10 @@ phoneControlRect phoneTowerCard(const PhoneTowerPanel& tp, int64_t i) {
 
 std::optional<int64_t> phoneTowerPanelTowerAt(inputRoomView s, const layoutMetrics& m, double x, double y) {
     if (!m.phone()) return std::nullopt;
-    const PhoneTowerPanel& tp = s.modes().phone.towerPanel;
+    const PhoneTowerPanel& tp = s.run().phone.towerPanel;
     const phoneControlRect& clip = tp.layout.clip;
     if (!clip.ContainsHalfOpen(x, y)) return std::nullopt;
-    const int64_t n = int64_t(s.modes().sel.cachedUnlocked.size());
+    const int64_t n = int64_t(s.run().sel.cachedUnlocked.size());
     for (int64_t i = 0; i < n; ++i) {
         const phoneControlRect visible = phoneTowerCard(tp, i).intersect(clip);
         if (visible.W < m.minTouchTarget || visible.H < m.minTouchTarget) continue;
@@ -286,7 +284,7 @@ std::optional<int64_t> phoneTowerPanelTowerAt(inputRoomView s, const layoutMetri
 bool selectPhoneTowerPanelTowerAt(inputRoom s, const layoutMetrics& m, double x, double y) {
     const auto i = phoneTowerPanelTowerAt(s, m, x, y);
     if (!i) return false;
-    selectionState& sel = s.modes().sel;
+    selectionState& sel = s.run().sel;
     sel.tower = sel.cachedUnlocked[size_t(*i)];
     sel.towerTime = 0;
     clearSelection(s);
@@ -294,15 +292,14 @@ bool selectPhoneTowerPanelTowerAt(inputRoom s, const layoutMetrics& m, double x,
 }
 
 bool handlePhoneTowerPanelInput(inputRoomView s, const layoutMetrics& m, double x, double) {
-    return m.phone() && pointInRailColumn(s.modes().phone.towerPanel.layout, x);
+    return m.phone() && pointInRailColumn(s.run().phone.towerPanel.layout, x);
 }
 
 void updatePhoneTowerPanelScroll(inputRoom s, InputView* in, const layoutMetrics& m) {
     if (!m.phone() || in == nullptr) return;
-    sceneModeStates& modes = s.modes();
-    PhoneTowerPanel& tp = modes.phone.towerPanel;
+    PhoneTowerPanel& tp = s.run().phone.towerPanel;
     const double maxScroll = phoneDrawerMaxScroll(s, m);
-    std::vector<int64_t>& down = modes.sel.activeTouchBuf;
+    std::vector<int64_t>& down = s.run().sel.activeTouchBuf;
     in->TouchIDs(down);
     if (tp.touchActive && down.size() >= 2) {
         tp.dragging = true;
@@ -328,7 +325,7 @@ void updatePhoneTowerPanelScroll(inputRoom s, InputView* in, const layoutMetrics
             tp.holdTimer += drawerFrame;
             if (tp.holdTimer >= drawerHoldSeconds && !tp.tooltipShown) {
                 if (auto i = phoneTowerPanelTowerAt(s, m, x, y)) {
-                    tp.holdTower = modes.sel.cachedUnlocked[size_t(*i)];
+                    tp.holdTower = s.run().sel.cachedUnlocked[size_t(*i)];
                     tp.holdY = y;
                     tp.tooltipShown = true;
                 }
@@ -342,7 +339,7 @@ void updatePhoneTowerPanelScroll(inputRoom s, InputView* in, const layoutMetrics
         endDrawerTracking(tp);
     }
     if (!tp.touchActive && down.size() == 1) {
-        std::vector<int64_t>& fresh = modes.sel.touchIDBuf;
+        std::vector<int64_t>& fresh = s.run().sel.touchIDBuf;
         in->JustPressedTouchIDs(fresh);
         const double top = phoneDrawerBandTop(m), bottom = phoneDrawerBandBottom(m);
         for (int64_t id : fresh) {
@@ -369,8 +366,8 @@ void updatePhoneTowerPanelScroll(inputRoom s, InputView* in, const layoutMetrics
 }
 
 phoneControlRect phoneTowerPanelIconsRect(inputRoomView s, const layoutMetrics&) {
-    const PhoneTowerPanel& tp = s.modes().phone.towerPanel;
-    const double content = phoneDrawerContentHeight(tp.layout, s.modes().sel.cachedUnlocked.size());
+    const PhoneTowerPanel& tp = s.run().phone.towerPanel;
+    const double content = phoneDrawerContentHeight(tp.layout, s.run().sel.cachedUnlocked.size());
     const phoneControlRect& clip = tp.layout.clip;
     return phoneControlRect{clip.X, clip.Y - tp.scrollOffset, clip.W, content}.intersect(clip);
 }
@@ -378,32 +375,31 @@ phoneControlRect phoneTowerPanelIconsRect(inputRoomView s, const layoutMetrics&)
 // ---- The frame's touches ----
 
 void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, double dt) {
-    sceneModeStates& modes = s.modes();
-    modes.phone.touchesConsumed = modes.phone.sheetHeldFrame = false;
+    s.run().phone.touchesConsumed = s.run().phone.sheetHeldFrame = false;
     repositionTabletOverlay(s, m);
     // The Switchyard's button and panel, on every screen class, before the touch controls.
     if (updateSwitchyardUIInput(s, in, m)) {
-        modes.phone.touchesConsumed = true;
+        s.run().phone.touchesConsumed = true;
         return;
     }
     if (!m.phone() && !m.tablet()) return;
     syncPhoneControlLayout(s, in, m);
-    modes.phone.touchPointCount = 0;
+    s.run().phone.touchPointCount = 0;
     if (in != nullptr) {
-        std::vector<int64_t>& down = modes.sel.activeTouchBuf;
+        std::vector<int64_t>& down = s.run().sel.activeTouchBuf;
         in->TouchIDs(down);
         for (int64_t id : down) {
             double x = 0, y = 0;
-            if (modes.phone.touchPointCount == modes.phone.touchPoints.size()) break;
-            if (in->TouchPosition(id, x, y)) modes.phone.touchPoints[modes.phone.touchPointCount++] = {x, y};
+            if (s.run().phone.touchPointCount == s.run().phone.touchPoints.size()) break;
+            if (in->TouchPosition(id, x, y)) s.run().phone.touchPoints[s.run().phone.touchPointCount++] = {x, y};
         }
     }
     const bool dialog = preparePhoneMultiplayerDialog(s, m);
-    if (modes.phone.towerPanel.layoutBlockTouches || in == nullptr) return;
+    if (s.run().phone.towerPanel.layoutBlockTouches || in == nullptr) return;
     if (dialog) {
         // The match's dialog is modal: nothing under it takes this frame's input.
         updatePhoneMultiplayerDialog(s, in, m);
-        modes.phone.touchesConsumed = true;
+        s.run().phone.touchesConsumed = true;
         return;
     }
     if (phoneEscalationTakesFrame(s, in, m)) return;
@@ -414,7 +410,7 @@ void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, d
         updatePhoneHUDDetails(s, dt);
     }
     updatePhoneUpgradePanelScroll(s, in, m);
-    std::vector<int64_t>& fresh = modes.sel.touchIDBuf;
+    std::vector<int64_t>& fresh = s.run().sel.touchIDBuf;
     in->JustPressedTouchIDs(fresh);
     if (fresh.empty() || in->TouchCount() > 1) return;
     double x = 0, y = 0;
@@ -422,7 +418,7 @@ void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, d
     bool taken = false;
     if (m.phone()) {
         // Open threat details close on any other touch, which goes no further.
-        phoneHUDDetails& d = modes.phone.details;
+        phoneHUDDetails& d = s.run().phone.details;
         if (d.showThreatDetails && !phoneThreatRosterBounds(s, m).ContainsInclusive(x, y)) {
             d.showThreatDetails = false;
             d.threatDetailDismiss = 0;
@@ -433,7 +429,7 @@ void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, d
                 handleMultiUpgradeClick(s, m, x, y) || handlePhoneActionBarInput(s, m, x, y) ||
                 handlePhoneTowerPanelInput(s, m, x, y);
     }
-    if (taken) modes.phone.touchesConsumed = true;
+    if (taken) s.run().phone.touchesConsumed = true;
 }
 
 }  // namespace hw::gameplay

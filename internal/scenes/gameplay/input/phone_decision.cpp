@@ -138,7 +138,7 @@ std::string updatePhoneDecision(inputRoom s, InputView* in, const layoutMetrics&
     st.scroll = std::clamp(std::isnan(st.scroll) ? 0.0 : st.scroll, 0.0, l.maxScroll);
 
     // The finger scrolls the cards only when it began on them.
-    std::vector<int64_t>& fresh = s.modes().sel.touchIDBuf;
+    std::vector<int64_t>& fresh = s.run().sel.touchIDBuf;
     in->JustPressedTouchIDs(fresh);
     st.touch.offset = st.scroll;
     const auto tap = st.touch.updateTouch(*in, fresh, asArea(l.panel), l.maxScroll, m.revision);
@@ -182,7 +182,7 @@ std::string updatePhoneDecision(inputRoom s, InputView* in, const layoutMetrics&
 
 const phoneDecisionContent& preparePhoneVersusDialog(inputRoom s, std::string_view title, std::string_view body,
                                                      bool offerLeave, bool leaveConfirm) {
-    phoneVersusDialogState& d = s.modes().phone.versusDialog;
+    phoneVersusDialogState& d = s.run().phone.versusDialog;
     phoneDecisionContent sheet;
     sheet.title = "MULTIPLAYER";
     sheet.rows.push_back({"", std::string(title), std::string(body), {}, false});
@@ -201,13 +201,13 @@ const phoneDecisionContent& preparePhoneVersusDialog(inputRoom s, std::string_vi
 }
 
 std::string updatePhoneVersusDialog(inputRoom s, InputView* in, const layoutMetrics& m) {
-    phoneVersusDialogState& d = s.modes().phone.versusDialog;
+    phoneVersusDialogState& d = s.run().phone.versusDialog;
     if (d.sheet.rows.empty()) return {};
     return updatePhoneDecision(s, in, m, d.sheet.title, d.sheet.rows, d.sheet.actions, d.page);
 }
 
 bool preparePhoneMultiplayerDialog(inputRoom s, const layoutMetrics& m) {
-    phoneVersusDialogState& d = s.modes().phone.versusDialog;
+    phoneVersusDialogState& d = s.run().phone.versusDialog;
     multiplayerDialogSource* src = s.host().multiplayerDialogs;
     const multiplayerDialogState st = m.phone() && src != nullptr ? src->DialogState() : multiplayerDialogState{};
     if (st.disconnected) {

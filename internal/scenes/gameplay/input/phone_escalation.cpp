@@ -145,7 +145,7 @@ bool phoneEscalationHUDTapped(inputRoom s, InputView* in, const layoutMetrics& m
         if (const wrappedTextMeasure* t = c->SheetText()) text = t;
     const phoneControlRect r = phoneEscalationHUDRect(*text, m);
     if (!(r.W > 0 && r.H > 0)) return false;
-    std::vector<int64_t>& fresh = s.modes().sel.touchIDBuf;
+    std::vector<int64_t>& fresh = s.run().sel.touchIDBuf;
     in->JustPressedTouchIDs(fresh);
     for (int64_t id : fresh) {
         double x = 0, y = 0;
@@ -163,13 +163,13 @@ bool phoneEscalationTakesFrame(inputRoom s, InputView* in, const layoutMetrics& 
     escalationState& e = modes.escalation;
     if (e.picking || e.phoneInspect) {
         updatePhoneEscalation(s, in, m);
-        modes.phone.sheetHeldFrame = modes.phone.touchesConsumed = true;
+        s.run().phone.sheetHeldFrame = s.run().phone.touchesConsumed = true;
         return true;
     }
     if (!phoneEscalationHUDTapped(s, in, m)) return false;
     e.phoneInspect = true;
     e.phone.page = {};
-    modes.phone.touchesConsumed = true;
+    s.run().phone.touchesConsumed = true;
     return true;
 }
 

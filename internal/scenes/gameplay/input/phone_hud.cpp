@@ -35,7 +35,7 @@ void openOnly(phoneHUDDetails& d, bool phoneHUDDetails::*which) {
 }
 
 bool undoShown(inputRoomView s) {
-    return localUndoRemaining(s) > 0 && !s.modes().sel.showingUpgradeUI;
+    return localUndoRemaining(s) > 0 && !s.run().sel.showingUpgradeUI;
 }
 
 }  // namespace
@@ -135,8 +135,7 @@ void appendPhoneHUDValue(std::string& out, int64_t value) {
 bool handlePhoneHUDInput(inputRoom s, const layoutMetrics& m, double x, double y) {
     if (!m.phone()) return false;
     World& w = s.world();
-    sceneModeStates& modes = s.modes();
-    phoneHUDDetails& d = modes.phone.details;
+    phoneHUDDetails& d = s.run().phone.details;
     if (undoShown(s) && phoneUndoButtonBounds(m, w.bossActive != nullptr).ContainsInclusive(x, y)) {
         undoLastPlacement(s);
         return true;
@@ -202,7 +201,7 @@ void speedOrMenuFromLocalTouch(inputRoom s) {
 }
 
 void updatePhoneHUDDetails(inputRoom s, double dt) {
-    phoneHUDDetails& d = s.modes().phone.details;
+    phoneHUDDetails& d = s.run().phone.details;
     auto countDown = [dt](double& timer, bool& open) {
         if (!open) return;
         timer -= dt;

@@ -24,25 +24,25 @@ std::array<double, 11> layoutSignatureOf(const layoutMetrics& m, const phoneCont
 // Every gesture in progress ends; the touches stay ignored until all are up.
 void cancelTouchGestures(inputRoom s) {
     sceneModeStates& modes = s.modes();
-    PhoneTowerPanel& tp = modes.phone.towerPanel;
+    PhoneTowerPanel& tp = s.run().phone.towerPanel;
     tp.touchActive = tp.dragging = tp.tooltipShown = false;
     tp.velocity = tp.holdTimer = 0;
     tp.layoutBlockTouches = true;
-    selectionState& sel = modes.sel;
+    selectionState& sel = s.run().sel;
     sel.previewActive = false;
     cancelPointerDrag(sel);
     sel.panelTouch.touchActive = sel.panelTouch.dragging = false;
-    modes.phone.upgradePanel.dragging = false;
-    longPressState& lp = modes.longPress;
+    s.run().phone.upgradePanel.dragging = false;
+    longPressState& lp = s.run().longPress;
     lp.active = false;
     lp.tower = {};
     lp.timer = 0;
     lp.suppressTap = true;
-    modes.phone.actionBar.ariaFanOpen = false;
+    s.run().phone.actionBar.ariaFanOpen = false;
     s.presentation().pause.scroll.active = false;
     modes.escalation.phone.page.touch.active = false;
-    modes.phone.versusDialog.page.touch.active = false;
-    modes.phone.touchesConsumed = true;
+    s.run().phone.versusDialog.page.touch.active = false;
+    s.run().phone.touchesConsumed = true;
 }
 
 }  // namespace
@@ -115,14 +115,13 @@ std::optional<pixelRect> phoneControlClipPixels(double scale, int64_t imageW, in
 
 void syncPhoneControlLayout(inputRoom s, InputView* in, const layoutMetrics& m) {
     if (!m.phone() && !m.tablet()) return;
-    sceneModeStates& modes = s.modes();
-    PhoneTowerPanel& tp = modes.phone.towerPanel;
+    PhoneTowerPanel& tp = s.run().phone.towerPanel;
     if (tp.layoutBlockTouches) {
-        modes.phone.touchesConsumed = true;
+        s.run().phone.touchesConsumed = true;
         bool held = false;
         if (in != nullptr) {
-            std::vector<int64_t>& down = modes.sel.activeTouchBuf;
-            std::vector<int64_t>& released = modes.sel.touchIDBuf;
+            std::vector<int64_t>& down = s.run().sel.activeTouchBuf;
+            std::vector<int64_t>& released = s.run().sel.touchIDBuf;
             in->TouchIDs(down);
             in->JustReleasedTouchIDs(released);
             held = !down.empty() || !released.empty() || in->MouseHeld() || in->MouseJustReleased() ||
@@ -135,9 +134,8 @@ void syncPhoneControlLayout(inputRoom s, InputView* in, const layoutMetrics& m) 
 
 void refreshPhoneControlLayout(inputRoom s, const layoutMetrics& m) {
     if (!m.phone() && !m.tablet()) return;
-    sceneModeStates& modes = s.modes();
-    PhoneTowerPanel& tp = modes.phone.towerPanel;
-    selectionState& sel = modes.sel;
+    PhoneTowerPanel& tp = s.run().phone.towerPanel;
+    selectionState& sel = s.run().sel;
     const phoneTowerRailLayout next = currentPhoneTowerRailLayout(m);
     const std::array<double, 11> signature = layoutSignatureOf(m, currentPhoneSidePanelRect(m));
     if (tp.layoutInitialized && signature == tp.layoutSignature && m.revision == tp.layoutRevision &&

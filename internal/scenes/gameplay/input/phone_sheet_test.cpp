@@ -192,7 +192,7 @@ TEST_F(PhoneSheet, VersusDialogKeepsItsPageUntilTheTextChanges) {
     EXPECT_EQ(a.title, "MULTIPLAYER");
     ASSERT_EQ(a.actions.size(), 1u);
     EXPECT_EQ(a.actions[0].label, "LEAVE MATCH");
-    phoneVersusDialogState& d = modes.phone.versusDialog;
+    phoneVersusDialogState& d = SceneDoor::inputRun(enc.scene).phone.versusDialog;
     d.page.scroll = 40, d.page.focus = 1;
     (void)preparePhoneVersusDialog(s, "HOST LEFT", "The match ended.", true, false);
     EXPECT_EQ(d.page.scroll, 40);
@@ -220,19 +220,19 @@ struct filledDialogs final : multiplayerDialogSource {
 TEST_F(PhoneSheet, MultiplayerDialogsTakeTheFrameAndReportTheChoice) {
     filledDialogs src;
     s.SetMultiplayerDialogSource(&src);
-    const phoneDecisionContent& sheet = modes.phone.versusDialog.sheet;
+    const phoneDecisionContent& sheet = SceneDoor::inputRun(enc.scene).phone.versusDialog.sheet;
     auto touchFrame = [&](std::vector<phoneFingers::finger> f) {
         in.tick(std::move(f));
         updatePhoneTouchFrame(s, &in, m, 1.0 / 60);
     };
     touchFrame({});
-    EXPECT_FALSE(modes.phone.touchesConsumed);
+    EXPECT_FALSE(SceneDoor::inputRun(enc.scene).phone.touchesConsumed);
     EXPECT_TRUE(sheet.rows.empty());
 
     // A dropped connection comes before the versus modal.
     src.st = {true, false, true, true, "LEAVE?", "Sure?", true, true};
     touchFrame({});
-    EXPECT_TRUE(modes.phone.touchesConsumed);
+    EXPECT_TRUE(SceneDoor::inputRun(enc.scene).phone.touchesConsumed);
     ASSERT_EQ(sheet.rows.size(), 1u);
     EXPECT_EQ(sheet.rows[0].title, "DISCONNECTED");
     EXPECT_EQ(sheet.rows[0].body, "Reconnecting to the host. The game is paused while the connection recovers.");
@@ -254,7 +254,7 @@ TEST_F(PhoneSheet, MultiplayerDialogsTakeTheFrameAndReportTheChoice) {
     src.st = {};
     touchFrame({});
     EXPECT_TRUE(sheet.rows.empty());
-    EXPECT_FALSE(modes.phone.touchesConsumed);
+    EXPECT_FALSE(SceneDoor::inputRun(enc.scene).phone.touchesConsumed);
     s.SetMultiplayerDialogSource(nullptr);
 }
 
@@ -304,7 +304,7 @@ TEST_F(PhoneSheet, LayoutChangeRefreshesTheDrawingCachesLast) {
             overlayFirst = placedBy->placed.W > 0;
         }
     } c;
-    c.panel = &modes.phone.towerPanel, c.placedBy = &o;
+    c.panel = &SceneDoor::inputRun(enc.scene).phone.towerPanel, c.placedBy = &o;
     s.SetTouchOverlay(&o);
     layoutMetrics t;
     t.screenClass = 1, t.screenW = 1366, t.screenH = 1024, t.minTouchTarget = 48;
@@ -449,7 +449,7 @@ TEST_F(PhoneEscalation, TheChipOpensTheListAndTheSheetHoldsTheFrame) {
     in.tick({{4, chip.X + 1, chip.Y + 1, true}});
     updatePhoneTouchFrame(s, &in, m, 1.0 / 60);
     EXPECT_TRUE(e.phoneInspect);
-    EXPECT_TRUE(modes.phone.touchesConsumed);
+    EXPECT_TRUE(SceneDoor::inputRun(enc.scene).phone.touchesConsumed);
     EXPECT_TRUE(phoneEscalationSheetOpen(s, m));
 
     // While the sheet is open the simulation does not advance; closed, it does.

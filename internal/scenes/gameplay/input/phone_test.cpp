@@ -130,8 +130,8 @@ struct PhoneControls : ::testing::Test {
     Scene& s = enc.scene;
     World& w = SceneDoor::world(enc.scene);
     sceneModeStates& modes = SceneDoor::modes(enc.scene);
-    selectionState& sel = modes.sel;
-    PhoneTowerPanel& tp = modes.phone.towerPanel;
+    selectionState& sel = SceneDoor::inputRun(enc.scene).sel;
+    PhoneTowerPanel& tp = SceneDoor::inputRun(enc.scene).phone.towerPanel;
     layoutMetrics m = phoneClassMetrics();
     phoneFingers in;
 
@@ -170,14 +170,14 @@ TEST_F(PhoneControls, RotationKeepsTheFirstTowerAndBlocksTouches) {
     tp.scrollOffset = 4 * (tp.layout.cardH + tp.layout.gap) + 5;
     in.tick({{1, 60, 300, true}});
     tp.dragging = tp.touchActive = true;
-    modes.longPress.active = true;
+    SceneDoor::inputRun(enc.scene).longPress.active = true;
     m.revision = wide.revision + 1;
     refreshPhoneControlLayout(s, m);
     EXPECT_EQ(tp.layout.columns, 1);
     EXPECT_EQ(tp.scrollOffset, std::min(8 * 88.0, phoneDrawerMaxScroll(s, m)));
     EXPECT_TRUE(tp.layoutBlockTouches);
-    EXPECT_FALSE(tp.dragging || tp.touchActive || modes.longPress.active);
-    EXPECT_TRUE(modes.longPress.suppressTap);
+    EXPECT_FALSE(tp.dragging || tp.touchActive || SceneDoor::inputRun(enc.scene).longPress.active);
+    EXPECT_TRUE(SceneDoor::inputRun(enc.scene).longPress.suppressTap);
 
     // The finger still down, then lifted, then a mouse button held: blocked
     // until nothing is held or released in a frame.
@@ -197,10 +197,10 @@ TEST_F(PhoneControls, RotationKeepsTheFirstTowerAndBlocksTouches) {
         in.mouseHeld = st.mouse;
         frame(st.fingers);
         EXPECT_EQ(tp.layoutBlockTouches, st.blocked);
-        EXPECT_TRUE(modes.phone.touchesConsumed);  // the frame that lifts the block still swallows its touches
+        EXPECT_TRUE(SceneDoor::inputRun(enc.scene).phone.touchesConsumed);  // the frame that lifts the block still swallows its touches
     }
     frame({});
-    EXPECT_FALSE(modes.phone.touchesConsumed);
+    EXPECT_FALSE(SceneDoor::inputRun(enc.scene).phone.touchesConsumed);
 }
 
 TEST_F(PhoneControls, ActionBarGeometry) {
@@ -246,7 +246,7 @@ TEST_F(PhoneControls, ActionBarTaps) {
         aria.abilities[i].Cooldown = 100;  // cooling down: a fan tap still asks, and nothing fires
     }
     ASSERT_NE(SceneDoor::repriseRun(s).repriseState, nullptr);
-    PhoneActionBar& bar = modes.phone.actionBar;
+    PhoneActionBar& bar = SceneDoor::inputRun(enc.scene).phone.actionBar;
     const phoneActionBarButtons l = phoneActionBarLayout(m, true);
 
     // ARIA opens the fan; it closes by itself 3 s later.
@@ -303,12 +303,12 @@ TEST_F(PhoneControls, LongPressOnATower) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         frame({});
-        modes.longPress.suppressTap = false;
+        SceneDoor::inputRun(enc.scene).longPress.suppressTap = false;
         hold(c.dx, c.frames);
-        EXPECT_EQ(modes.longPress.active, c.active);
-        EXPECT_EQ(modes.longPress.suppressTap, c.active);
+        EXPECT_EQ(SceneDoor::inputRun(enc.scene).longPress.active, c.active);
+        EXPECT_EQ(SceneDoor::inputRun(enc.scene).longPress.suppressTap, c.active);
         if (c.active) {
-            EXPECT_TRUE(modes.longPress.tower.is(t));
+            EXPECT_TRUE(SceneDoor::inputRun(enc.scene).longPress.tower.is(t));
         }
     }
 
@@ -316,18 +316,18 @@ TEST_F(PhoneControls, LongPressOnATower) {
     frame({});
     frame({{2, 600, 300, true}});
     for (int i = 0; i < 40; ++i) frame({{2, i % 2 ? 600.0 : 616.0, 300, false}});
-    EXPECT_FALSE(modes.longPress.active);
+    EXPECT_FALSE(SceneDoor::inputRun(enc.scene).longPress.active);
     // A second finger closes the tooltip; the lifting tap is swallowed once.
     hold(0, 31);
-    ASSERT_TRUE(modes.longPress.active);
+    ASSERT_TRUE(SceneDoor::inputRun(enc.scene).longPress.active);
     frame({{1, 600, 300, false}, {3, 700, 300, true}});
-    EXPECT_FALSE(modes.longPress.active);
+    EXPECT_FALSE(SceneDoor::inputRun(enc.scene).longPress.active);
     inputSnapshot tap;
     tap.layout = m;
     tap.primaryPress = true;
     tap.x = 800, tap.y = 400;
     dispatchPlayerInput(s, tap);
-    EXPECT_FALSE(modes.longPress.suppressTap);
+    EXPECT_FALSE(SceneDoor::inputRun(enc.scene).longPress.suppressTap);
     EXPECT_FALSE(sel.isDragging);  // nothing started
     // The rail and the HUD band are not battlefield.
     EXPECT_FALSE(isInGameArea(s, m, 60, 300));
@@ -353,7 +353,7 @@ TEST_F(PhoneControls, DrawerTapsHoldsAndFlings) {
         sel.tower.clear();
         tp.scrollOffset = 0;
         frame({{1, cx, cy, true}});
-        EXPECT_TRUE(modes.phone.touchesConsumed);  // the rail's, not the battlefield's
+        EXPECT_TRUE(SceneDoor::inputRun(enc.scene).phone.touchesConsumed);  // the rail's, not the battlefield's
         frame({{1, cx + c.moveX, cy + c.moveY, false}});
         frame({});
         EXPECT_EQ(sel.tower == "card2", c.picked);
@@ -397,7 +397,7 @@ TEST_F(PhoneControls, DrawerTapsHoldsAndFlings) {
     tp.scrollOffset = 0;
     sel.tower.clear();
     frame({{4, 60, 500, true}});
-    EXPECT_TRUE(modes.phone.touchesConsumed);
+    EXPECT_TRUE(SceneDoor::inputRun(enc.scene).phone.touchesConsumed);
     frame({});
     EXPECT_TRUE(sel.tower.empty());
 }
@@ -507,7 +507,7 @@ struct rosterControls final : presentationControls {
 };
 
 TEST_F(PhoneControls, BandTaps) {
-    phoneHUDDetails& d = modes.phone.details;
+    phoneHUDDetails& d = SceneDoor::inputRun(enc.scene).phone.details;
     rosterControls hud;
     s.SetPresentationControls(&hud);
     const phoneControlRect economy = phoneHUDEconomyZoneBounds(m), health = phoneHUDHealthZoneBounds(m);
@@ -557,11 +557,11 @@ TEST_F(PhoneControls, BandTaps) {
 }
 
 TEST_F(PhoneControls, OpenThreatDetailsSwallowTheNextTouch) {
-    modes.phone.details.showThreatDetails = true;
-    modes.phone.details.threatDetailDismiss = 5;
+    SceneDoor::inputRun(enc.scene).phone.details.showThreatDetails = true;
+    SceneDoor::inputRun(enc.scene).phone.details.threatDetailDismiss = 5;
     frame({{1, 700, 400, true}});
-    EXPECT_FALSE(modes.phone.details.showThreatDetails);
-    EXPECT_TRUE(modes.phone.touchesConsumed);
+    EXPECT_FALSE(SceneDoor::inputRun(enc.scene).phone.details.showThreatDetails);
+    EXPECT_TRUE(SceneDoor::inputRun(enc.scene).phone.touchesConsumed);
 }
 
 // ---- Docked upgrade panel ----
@@ -628,7 +628,7 @@ struct PhoneUpgrade : PhoneControls {
     // A tap: one frame down, one frame up; whether the touch controls took it.
     bool tap(double x, double y) {
         frame({{1, x, y, true}});
-        const bool taken = modes.phone.touchesConsumed;
+        const bool taken = SceneDoor::inputRun(enc.scene).phone.touchesConsumed;
         frame({});
         return taken;
     }
@@ -717,7 +717,7 @@ TEST_F(PhoneUpgrade, Taps) {
 
 TEST_F(PhoneUpgrade, TapsWhileSlidingIn) {
     // At half way the panel's left edge is 1000 + 0.125 x 280.
-    modes.phone.upgradePanel.slide = 0.5;
+    SceneDoor::inputRun(enc.scene).phone.upgradePanel.slide = 0.5;
     EXPECT_FALSE(tap(1010, 492));
     w.currency = 100000;
     EXPECT_TRUE(tap(1040, 492));
@@ -743,7 +743,7 @@ TEST_F(PhoneUpgrade, NetworkedGuestOnlyAsks) {
 }
 
 TEST_F(PhoneUpgrade, DragScroll) {
-    PhoneUpgradePanel& p = modes.phone.upgradePanel;
+    PhoneUpgradePanel& p = SceneDoor::inputRun(enc.scene).phone.upgradePanel;
     // The content area is 272 high: 600 of chips scroll by 348.
     controls.chips = 600;
     frame({{1, 1100, 300, true}});

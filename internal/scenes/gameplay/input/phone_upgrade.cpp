@@ -22,7 +22,7 @@ namespace {
 constexpr double buttonH = 50, buttonGap = 8, sellExtraGap = 16, edge = 12, headerH = 118;
 constexpr double settledSlide = 0.9;
 
-PhoneUpgradePanel& panelOf(inputRoom s) { return s.modes().phone.upgradePanel; }
+PhoneUpgradePanel& panelOf(inputRoom s) { return s.run().phone.upgradePanel; }
 
 double chipsHeight(inputRoomView s, const Tower& t) {
     presentationControls* c = s.host().controls;
@@ -38,7 +38,7 @@ void upgradeFromPanel(inputRoom s, Tower* t) {
 }  // namespace
 
 const Tower* phoneUpgradePanelTower(inputRoomView s) {
-    const selectionState& sel = s.modes().sel;
+    const selectionState& sel = s.run().sel;
     if (!sel.showingUpgradeUI || sel.towers.size() > 1) return nullptr;
     return sel.placed.get();
 }
@@ -122,7 +122,7 @@ void updatePhoneUpgradePanelScroll(inputRoom s, InputView* in, const layoutMetri
         p.dragging = false;
         return;
     }
-    std::vector<int64_t>& down = s.modes().sel.activeTouchBuf;
+    std::vector<int64_t>& down = s.run().sel.activeTouchBuf;
     in->TouchIDs(down);
     if (down.size() == 1) {
         double x = 0, y = 0;
@@ -145,7 +145,7 @@ void updatePhoneUpgradePanelScroll(inputRoom s, InputView* in, const layoutMetri
 
 bool handlePhoneUpgradePanelInput(inputRoom s, const layoutMetrics& m, double x, double y) {
     if (!m.phone() && !m.tablet()) return false;
-    selectionState& sel = s.modes().sel;
+    selectionState& sel = s.run().sel;
     Tower* t = sel.showingUpgradeUI ? sel.placed.get() : nullptr;
     if (t == nullptr) return false;
     const phoneControlRect bounds = phoneUpgradePanelRect(m);

@@ -1,17 +1,29 @@
 #pragma once
 
-// Player input's handle on the encounter: the parts the commands, the
-// selection and the phone's controls keep and read, and the shell's steps a
-// command takes (speed changes, the escalation cards, the build roster).
+// Player input's handle on the encounter: the room's own records (the
+// selection, the touch controls, the long press), the parts the commands and
+// the phone's controls read and change, and the shell's steps a command takes
+// (speed changes, the escalation cards, the build roster).
 
+#include "internal/scenes/gameplay/input/state.hpp"
 #include "internal/scenes/gameplay/room.hpp"
 
 namespace hw::gameplay {
 
-class inputRoom : public everyPartRoom {
+class inputRoom : public sceneRoom {
 public:
-    inputRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the shell passes itself
-    inputRoom(const sceneRoom& r) : everyPartRoom(r) {}
+    inputRoom(Scene& s) : sceneRoom(s) {}  // implicit: the shell passes itself
+    inputRoom(const sceneRoom& r) : sceneRoom(r) {}
+
+    using sceneRoom::ariaView;
+    using sceneRoom::dev;
+    using sceneRoom::host;
+    using sceneRoom::modes;
+    using sceneRoom::presentation;
+    using sceneRoom::repriseView;
+    using sceneRoom::shell;
+    using sceneRoom::waves;
+    using sceneRoom::world;
 
     using sceneRoom::applyEscalationModifier;
     using sceneRoom::ensurePathCacheForCount;
@@ -30,14 +42,28 @@ public:
     using sceneRoomView::maxAllowedGameSpeedIndex;
     using sceneRoomView::modifiedTowerCost;
     using sceneRoomView::State;
+
+    // The room's own state: this handle is its only writer.
+    sceneInputState& run() { return playerInput().run; }
+    const sceneInputState& run() const { return playerInput().run; }
 };
 
 // The same, read-only: what the layouts, hit tests and sheets ask.
-class inputRoomView : public everyPartRoomView {
+class inputRoomView : public sceneRoomView {
 public:
-    inputRoomView(const Scene& s) : everyPartRoomView(s) {}  // implicit, like the room
-    inputRoomView(const sceneView& v) : everyPartRoomView(v) {}
-    inputRoomView(const sceneRoomView& r) : everyPartRoomView(r) {}
+    inputRoomView(const Scene& s) : sceneRoomView(s) {}  // implicit, like the room
+    inputRoomView(const sceneView& v) : sceneRoomView(v) {}
+    inputRoomView(const sceneRoomView& r) : sceneRoomView(r) {}
+
+    using sceneRoomView::ariaView;
+    using sceneRoomView::dev;
+    using sceneRoomView::host;
+    using sceneRoomView::modes;
+    using sceneRoomView::presentation;
+    using sceneRoomView::repriseView;
+    using sceneRoomView::shell;
+    using sceneRoomView::waves;
+    using sceneRoomView::world;
 
     using sceneRoomView::canSpawnNextWave;
     using sceneRoomView::GameSpeed;
@@ -45,6 +71,8 @@ public:
     using sceneRoomView::maxAllowedGameSpeedIndex;
     using sceneRoomView::modifiedTowerCost;
     using sceneRoomView::State;
+
+    const sceneInputState& run() const { return playerInput().run; }
 };
 
 }  // namespace hw::gameplay

@@ -81,7 +81,7 @@ void getUnlockedTowers(inputRoom s, std::vector<std::string>& out) {
         if (heroFree) out.push_back(hero);
         return;
     }
-    std::vector<std::string>& source = s.modes().sel.unlockedTowerSourceScratch;
+    std::vector<std::string>& source = s.run().sel.unlockedTowerSourceScratch;
     source.reserve(data::TowerDefs().size() + 1);
     // This encounter's first-flyer alert lets the missile in as well.
     bool flyersSeen = profileTowers(s, source) || s.waves().alerts.flyingShown;

@@ -24,7 +24,7 @@ namespace {
 
 constexpr double sellConfirmWindow = 3;
 
-selectionState& selOf(inputRoom s) { return s.modes().sel; }
+selectionState& selOf(inputRoom s) { return s.run().sel; }
 
 bool upgradeAllowed(inputRoomView s, const Tower* t) {
     const data::TowerDef* d = towerDef(t);
@@ -111,7 +111,7 @@ void clearSelection(inputRoom s) {
     sel.selectedEnemy = {};
     disarmSales(sel);
     sel.targetingModal = false;
-    PhoneUpgradePanel& up = s.modes().phone.upgradePanel;
+    PhoneUpgradePanel& up = s.run().phone.upgradePanel;
     up.scrollOffset = up.maxScroll = 0;
     up.dragging = false;
     up.towerID = 0;
@@ -502,7 +502,6 @@ bool handleTargetingModalClick(inputRoom s, const layoutMetrics& m, double x, do
 
 bool requestGameSpeedFromLocalInput(inputRoom s, int64_t index) {
     if (s.world().gameMode == ModeVersus) return false;
-    sceneModeStates& modes = s.modes();
     if (!tutorialAllowsSpeedChange(s) || ariaRoom(s).run().missileTutorial.active) return false;
     if (index > 4 || index == s.GameSpeedIndex()) return false;
     if (!s.setGameSpeedIndex(index)) return false;

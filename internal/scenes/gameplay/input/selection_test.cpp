@@ -69,7 +69,7 @@ struct Selection : ::testing::Test {
     headlessEncounter enc;
     Scene& s = enc.scene;
     World& w = SceneDoor::world(enc.scene);
-    selectionState& sel = SceneDoor::modes(enc.scene).sel;
+    selectionState& sel = SceneDoor::inputRun(enc.scene).sel;
     fakeControls controls;
 
     void SetUp() override {
@@ -339,6 +339,7 @@ TEST_F(Selection, ClickChainOrderOnEachLayout) {
     Enemy e;
     e.Generation = 3;
     controls.enemy = &e;
+    w.enemies.push_back(&e);  // the drawing names only the World's enemies
     // The AUTO button toggles auto-send and swallows the click.
     const bool autoBefore = SceneDoor::waves(s).waveMgr.AutoSend;
     dispatchPlayerInput(s, click(1810, 10));
@@ -349,6 +350,7 @@ TEST_F(Selection, ClickChainOrderOnEachLayout) {
     dispatchPlayerInput(s, click(1300, 300));
     EXPECT_EQ(sel.selectedEnemy.E, &e);
     controls.enemy = nullptr;
+    w.enemies.pop_back();
     const size_t towers = w.towers.size();
     dispatchPlayerInput(s, click(1300, 300));
     EXPECT_EQ(sel.selectedEnemy.E, nullptr);

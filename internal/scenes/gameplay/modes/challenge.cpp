@@ -66,6 +66,7 @@ void Scene::initChallenge() {
     // Synergy recalculation joins here once synergies exist.
     if (placed) towerGridDirty = true;
 
+    selectionState& sel = inputRun().sel;
     getUnlockedTowers(*this, sel.cachedUnlocked);
     if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();
     uiAnim.towerSidebarDirty = true;

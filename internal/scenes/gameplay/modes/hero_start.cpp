@@ -127,6 +127,7 @@ void Scene::onHeroTowerDeployed(Tower* t) {
 }
 
 void Scene::refreshTowerRosterSelection() {
+    selectionState& sel = inputRun().sel;
     getUnlockedTowers(*this, sel.cachedUnlocked);
     uiAnim.towerSidebarDirty = true;
     if (std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), sel.tower) != sel.cachedUnlocked.end()) return;

@@ -1402,7 +1402,7 @@ TEST_F(netSuitePair, EachSeatPlacesWithItsOwnLoadoutAndModifiers) {
     }
     syncFromPlayer(host.scene, 0);
     syncFromPlayer(guest.scene, 1);
-    SceneDoor::modes(host.scene).sel.cachedUnlocked.push_back("pulse");  // this profile has not unlocked it
+    SceneDoor::inputRun(host.scene).sel.cachedUnlocked.push_back("pulse");  // this profile has not unlocked it
     World& hw = SceneDoor::world(host.scene);
     std::vector<std::pair<double, double>> spots;
     for (double y = 120; y < 1000 && spots.size() < 2; y += 40)

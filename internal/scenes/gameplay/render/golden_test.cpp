@@ -237,7 +237,7 @@ TEST_F(BattlefieldGolden, CoopGuestReplicaRailCannon) {
         }
     };
     // The operation's roster has no rail cannon: the host's build list takes one.
-    SceneDoor::modes(host.scene).sel.cachedUnlocked.push_back("sniper");
+    SceneDoor::inputRun(host.scene).sel.cachedUnlocked.push_back("sniper");
     SceneDoor::world(host.scene).currency = 5000;
     encounterCommand place;
     place.kind = commandKind::place, place.towerType = "sniper", place.x = 1100, place.y = 340;

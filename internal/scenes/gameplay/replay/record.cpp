@@ -52,7 +52,7 @@ replay::Header headerOf(replayRoomView s) {
     std::sort(h.EquippedEvolutionPaths.begin(), h.EquippedEvolutionPaths.end());
     if (SaveManager* sm = s.host().saveManager; sm != nullptr) {
         if (auto* profile = dynamic_cast<towerLoadoutSource*>(sm); profile != nullptr) {
-            std::vector<std::string> types = m.sel.cachedUnlocked;
+            std::vector<std::string> types = s.inputView().sel.cachedUnlocked;
             if (!m.selectedHeroID.empty() && std::find(types.begin(), types.end(), m.selectedHeroID) == types.end())
                 types.push_back(m.selectedHeroID);
             writeHeaderLoadout(h, *profile, types);

@@ -1,4 +1,5 @@
 #include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 
@@ -108,7 +109,7 @@ bool onRepriseIntroOverlayDismissed(repriseRoom s, std::string_view id) {
     }
     if (id == "reprise_explain" && rs.repriseIntroState == 3) {
         s.waves().alerts.flyingShown = true;
-        getUnlockedTowers(s, s.modes().sel.cachedUnlocked);
+        getUnlockedTowers(s, inputRoom(s).run().sel.cachedUnlocked);
         if (const data::TowerDef* missile = data::GetTower("missile"); missile != nullptr)
             s.world().currency += missilesGranted * missile->Cost;
         if (data::GetRepriseTransmission("reprise_warning") != nullptr)

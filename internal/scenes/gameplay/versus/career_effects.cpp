@@ -1,13 +1,13 @@
 #include "internal/scenes/gameplay/versus/career_effects.hpp"
 
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/ultimate.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/versus/state.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/versus/present/career.hpp"
 
 namespace hw::gameplay {
@@ -22,9 +22,9 @@ void spawnCareerRings(World& w, const Tower* t, const std::array<versus::present
 
 }  // namespace
 
-const versus::present::versusCareerPresentation* localVersusCareerPresentation(const Scene& s) {
-    if (SceneDoor::world(s).gameMode != ModeVersus) return nullptr;
-    const sceneVersus& v = SceneDoor::versus(s);
+const versus::present::versusCareerPresentation* localVersusCareerPresentation(sceneView s) {
+    if (s.world().gameMode != ModeVersus) return nullptr;
+    const sceneVersus& v = s.versus();
     // An opponent child holds no session of its own, so only the root can answer.
     const versusProductionSession* ses = v.session();
     if (ses == nullptr || v.arenaID() != ses->localArena) return nullptr;

@@ -11,14 +11,13 @@ struct versusCareerPresentation;
 
 namespace hw::gameplay {
 
-class Scene;
 class sceneView;
 struct World;
 struct Tower;
 
 // The career presentation read when the match was paired, for the scene that
 // simulates the local arena; null anywhere else.
-const versus::present::versusCareerPresentation* localVersusCareerPresentation(const Scene& s);
+const versus::present::versusCareerPresentation* localVersusCareerPresentation(sceneView s);
 // After a tower's placement splash: two rings in the frame's accent, or the tower's glow.
 void spawnVersusCareerDeploymentEcho(World& w, const sceneView& s, const Tower* t);
 // When a tower's ultimate has just fired: three rings, cyan, magenta and yellow.

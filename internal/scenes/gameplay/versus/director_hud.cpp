@@ -1,7 +1,7 @@
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
 
 #include "internal/scenes/gameplay/net/net.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/versus/director.hpp"
 #include "internal/scenes/gameplay/versus/pointer.hpp"
 #include "internal/versus/present/touch.hpp"
@@ -32,8 +32,8 @@ versusDirectorHUDView versusDirectorHUDData(versusRoom room) {
     d.now = present::versusDirectorNow(ses->matchTicks, snapshot);
     const present::versusDirectorHUDFacts facts{seat,
                                                 d.now,
-                                                SceneDoor::waves(*other).waveMgr.WaveNumber,
-                                                int64_t(SceneDoor::world(*local).enemies.size()),
+                                                sceneView(*other).waveDirector().waveMgr.WaveNumber,
+                                                int64_t(sceneView(*local).world().enemies.size()),
                                                 multiplayerRecoveryPending(room.scene()),
                                                 room.part().state.result != 0};
     const auto rules = versus::DefaultProductionVersusDirectorRules();

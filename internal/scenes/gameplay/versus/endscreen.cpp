@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/versus/state.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/versus/live/result.hpp"
 
@@ -19,39 +21,40 @@ int64_t standingTowers(const World& w, int owner) {
     return n;
 }
 
-bool botMatchOf(const Scene& s) {
-    const int64_t d = SceneDoor::modes(s).mp.versusBotDifficulty;
+bool botMatchOf(sceneView s) {
+    const int64_t d = s.modeStates().mp.versusBotDifficulty;
     return d >= 1 && d <= 5;
 }
 
 class arenaRow final : public present::versusEndScreenArena {
 public:
-    explicit arenaRow(const Scene& s) : s(s) {}
-    int64_t Lives() const override { return SceneDoor::world(s).lives; }
-    int64_t StartingLives() const override { return SceneDoor::world(s).startingLives; }
-    int64_t WaveNumber() const override { return SceneDoor::waves(s).waveMgr.WaveNumber; }
-    int64_t PresentTowers() const override { return standingTowers(SceneDoor::world(s), -1); }
+    explicit arenaRow(sceneView s) : s(s) {}
+    int64_t Lives() const override { return s.world().lives; }
+    int64_t StartingLives() const override { return s.world().startingLives; }
+    int64_t WaveNumber() const override { return s.waveDirector().waveMgr.WaveNumber; }
+    int64_t PresentTowers() const override { return standingTowers(s.world(), -1); }
     // An isolated arena keeps no seat scores: its damage is the whole arena's.
     std::optional<int64_t> PlayerScore(arena::ArenaID) const override { return std::nullopt; }
     int64_t DamageScore(arena::ArenaID) const override {
-        return versus::live::versusScoreInt(SceneDoor::world(s).totalDamageDealt.load(std::memory_order_relaxed));
+        return versus::live::versusScoreInt(s.world().totalDamageDealt.load(std::memory_order_relaxed));
     }
 
 private:
-    const Scene& s;
+    sceneView s;
 };
 
 class liveMatch final : public present::versusEndScreenMatch {
 public:
-    explicit liveMatch(const Scene& root) : root(root), v(SceneDoor::versus(root)) {
+    explicit liveMatch(sceneView root) : root(root), v(root.versus()) {
         if (const Scene* o = v.opponent()) {
+            const sceneView opponent(*o);
             own.emplace(root);
-            other.emplace(*o);
-            otherArena = SceneDoor::versus(*o).arenaID();
+            other.emplace(opponent);
+            otherArena = opponent.versus().arenaID();
         }
     }
     bool LiveRoot() const override {
-        return SceneDoor::world(root).gameMode == ModeVersus && !SceneDoor::world(root).versusArenaChild && v.paired();
+        return root.world().gameMode == ModeVersus && !root.world().versusArenaChild && v.paired();
     }
     bool HasOpponent() const override { return other.has_value(); }
     arena::ArenaID LocalArena() const override { return v.arenaID(); }
@@ -66,7 +69,7 @@ public:
     }
 
 private:
-    const Scene& root;
+    sceneView root;
     const sceneVersus& v;
     std::optional<arenaRow> own, other;
     uint8_t otherArena = 0;
@@ -74,13 +77,13 @@ private:
 
 }  // namespace
 
-versusEndScreenFacts versusEndScreenFactsOf(const Scene& s) {
+versusEndScreenFacts versusEndScreenFactsOf(sceneView s) {
     versusEndScreenFacts f;
-    const sceneVersus& v = SceneDoor::versus(s);
-    const World& w = SceneDoor::world(s);
+    const sceneVersus& v = s.versus();
+    const World& w = s.world();
     f.live = present::liveVersusEndScreenSummary(liveMatch(s));
     f.result = v.competitive().result;
-    f.localSeat = int(SceneDoor::modes(s).localPlayerID);
+    f.localSeat = int(s.modeStates().localPlayerID);
     f.botMatch = botMatchOf(s);
     f.career = versusCareerPresentationOf(s);
     f.careerResult = &v.competitive().career;
@@ -89,7 +92,7 @@ versusEndScreenFacts versusEndScreenFactsOf(const Scene& s) {
         f.seatTowers[size_t(seat)] = standingTowers(w, seat);
     }
     f.lives = std::max<int64_t>(0, w.lives);
-    f.wave = SceneDoor::waves(s).waveMgr.WaveNumber;
+    f.wave = s.waveDirector().waveMgr.WaveNumber;
     return f;
 }
 

@@ -15,7 +15,7 @@
 
 namespace hw::gameplay {
 
-class Scene;
+class sceneView;
 
 struct versusEndScreenFacts {
     std::optional<versus::present::versusEndScreenSummary> live;
@@ -32,6 +32,6 @@ struct versusEndScreenFacts {
 };
 
 // Read each frame by the end screen (a scene view converts to the scene).
-versusEndScreenFacts versusEndScreenFactsOf(const Scene& s);
+versusEndScreenFacts versusEndScreenFactsOf(sceneView s);
 
 }  // namespace hw::gameplay

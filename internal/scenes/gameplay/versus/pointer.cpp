@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
 
 namespace hw::gameplay {
@@ -78,7 +78,7 @@ void updateVersusViewControls(versusRoom room) {
     }
     versusProductionSession* ses = v.production.get();
     versusViewPointers* p = ses != nullptr ? ses->pointers.get() : nullptr;
-    if (room.modes().phone.towerPanel.layoutBlockTouches) {
+    if (room.inputView().phone.towerPanel.layoutBlockTouches) {
         if (p != nullptr) releaseGestures(*p, true);
         view.update(false, false);
         return;
@@ -152,7 +152,7 @@ versusLocalPoint mapVersusLocalSurfacePoint(versusRoom room, double x, double y)
 }
 
 versusLocalPoint mapLocalPointerPosRefChecked(versusRoom room, double x, double y) {
-    if (room.modes().phone.towerPanel.layoutBlockTouches ||
+    if (room.inputView().phone.towerPanel.layoutBlockTouches ||
         (room.part().inputBlock && !versusProductionDirectLocalPresentation(room)))
         return blocked;
     if (!room.status().paired()) return {true, x, y};
@@ -167,8 +167,8 @@ std::pair<double, double> mapLocalPointerPosRef(versusRoom room, double x, doubl
     return {p.x, p.y};
 }
 
-std::string versusOpponentReturnHint(const Scene& root, std::string_view peekLabel) {
-    const sceneVersus& v = SceneDoor::versus(root);
+std::string versusOpponentReturnHint(sceneView root, std::string_view peekLabel) {
+    const sceneVersus& v = root.versus();
     const present::versusViewState& view = v.view();
     const char* target = view.splitEnabled ? "SPLIT" : view.pipHidden ? "ARENA" : "PIP";
     const versusProductionSession* ses = v.session();
@@ -195,8 +195,8 @@ std::pair<double, double> versusLocalPointerInput::PointerPosition() {
 namespace {
 
 // A touch the view controls or the director's panel took stays theirs until it lifts.
-bool viewOwnsTouch(Scene& root, int64_t id) {
-    const versusProductionSession* ses = SceneDoor::versus(root).session();
+bool viewOwnsTouch(sceneView root, int64_t id) {
+    const versusProductionSession* ses = root.versus().session();
     if (ses == nullptr || !ses->pointers) return false;
     const auto& owned = ses->pointers->touch.ownedTouchIDs;
     return std::find(owned.begin(), owned.end(), uint64_t(id)) != owned.end();

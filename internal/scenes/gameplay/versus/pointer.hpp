@@ -102,6 +102,6 @@ versusLocalPoint mapLocalPointerPosRefChecked(versusRoom room, double x, double 
 std::pair<double, double> mapLocalPointerPosRef(versusRoom room, double x, double y);
 
 // The peek's return hint: which press lets go of it, and the view it returns to.
-std::string versusOpponentReturnHint(const Scene& root, std::string_view peekLabel);
+std::string versusOpponentReturnHint(sceneView root, std::string_view peekLabel);
 
 }  // namespace hw::gameplay

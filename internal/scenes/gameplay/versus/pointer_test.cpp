@@ -319,7 +319,7 @@ TEST_F(versusPointer, APlacementThroughThePaneLandsWhereThePlayerClicked) {
         auto& v = versusRoom(e.scene).part().viewState;
         v.reset();
         v.splitEnabled = c.split;
-        SceneDoor::modes(e.scene).sel.tower = "pulse";
+        SceneDoor::inputRun(e.scene).sel.tower = "pulse";
         play({{c.held, {}, false, c.click.X, c.click.Y},
               {c.held, {}, true, c.click.X, c.click.Y},
               {c.held, {}, false, c.click.X, c.click.Y}});

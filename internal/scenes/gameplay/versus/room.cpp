@@ -246,8 +246,8 @@ void releaseVersusProductionArena(versusRoom room) {
     v.inputBlock = false;
 }
 
-const versus::present::versusCareerPresentation* versusCareerPresentationOf(const Scene& root) {
-    const versusProductionSession* ses = SceneDoor::versus(root).session();
+const versus::present::versusCareerPresentation* versusCareerPresentationOf(sceneView root) {
+    const versusProductionSession* ses = root.versus().session();
     if (ses == nullptr) return nullptr;
     const auto* rules = dynamic_cast<const versusNetRules*>(ses->rules.get());
     return rules != nullptr && rules->career ? &*rules->career : nullptr;
@@ -364,8 +364,8 @@ bool applyAuthoritativeVersusCommand(versusRoom room, uint8_t seat, uint64_t req
            ses->director->director().applyAuthoritativeCommand(seat, requestID, command);
 }
 
-const live::VersusDirectorState* versusDirectorOf(const Scene& root) {
-    const versusProductionSession* ses = SceneDoor::versus(root).session();
+const live::VersusDirectorState* versusDirectorOf(sceneView root) {
+    const versusProductionSession* ses = root.versus().session();
     return ses != nullptr && ses->director ? &ses->director->director().state() : nullptr;
 }
 

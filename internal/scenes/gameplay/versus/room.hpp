@@ -45,7 +45,7 @@ Result<void> initVersusProductionArena(versusRoom room);
 // Entry, first step, and exit: the child exits before its link is dropped.
 void releaseVersusProductionArena(versusRoom room);
 // The local career's cosmetics a live pair read at entry; null without them.
-const versus::present::versusCareerPresentation* versusCareerPresentationOf(const Scene& root);
+const versus::present::versusCareerPresentation* versusCareerPresentationOf(sceneView root);
 // Exit: the bot's link closes with the encounter it was made for.
 void closeVersusBotLink(versusRoom room);
 
@@ -68,7 +68,7 @@ bool requestVersusCommand(versusRoom room, std::string_view command);
 // nothing: callers publish.
 bool applyAuthoritativeVersusCommand(versusRoom room, uint8_t seat, uint64_t requestID, std::string_view command);
 // The root's director; null outside a live pair.
-const versus::live::VersusDirectorState* versusDirectorOf(const Scene& root);
+const versus::live::VersusDirectorState* versusDirectorOf(sceneView root);
 // The finished match into the local career; one write, failing writes back off.
 void persistVersusCareer(versusRoom room);
 
