@@ -386,7 +386,7 @@ TEST_F(coopLink, ALostLinkHoldsThePointerOnBothSides) {
 // The host's hero reaches the guest as the host seat's from the start.
 TEST_F(coopLink, TheHostsHeroLandsOnTheHostSeatOnTheGuest) {
     const std::string hero = "hero_overture";
-    SceneDoor::modes(host.scene).sel.cachedUnlocked.push_back(hero);  // the host's roster offers it
+    SceneDoor::inputRun(host.scene).sel.cachedUnlocked.push_back(hero);  // the host's roster offers it
     World& hostWorld = SceneDoor::world(host.scene);
     hostWorld.currency = 100000;
     encounterCommand c;
@@ -444,7 +444,7 @@ TEST_F(coopLink, TheGuestsHeroIsTheGuestSeatsOnBothEnds) {
     SceneDoor::world(guest.scene).currency = 100000;
     // The guest's roster offers the type and its own check lets it ask.
     auto placeFromGuest = [&](const std::string& type, int skip) {
-        SceneDoor::modes(guest.scene).sel.cachedUnlocked.push_back(type);
+        SceneDoor::inputRun(guest.scene).sel.cachedUnlocked.push_back(type);
         SceneDoor::world(guest.scene).coopHeroTowers[1] = nullptr;
         encounterCommand c;
         c.kind = commandKind::place, c.towerType = type;
