@@ -5,9 +5,11 @@
 
 namespace desktop {
 
-void backgroundShaders::Start(std::vector<Step> list, std::function<void(size_t)> onDone) {
+void backgroundShaders::Start(std::vector<Step> list, std::function<void(size_t)> onDone,
+                              std::function<bool()> sceneShown) {
     steps = std::move(list);
     done = std::move(onDone);
+    shown = std::move(sceneShown);
     next = 0;
     wait = 2;
     hurried = false;
@@ -48,6 +50,7 @@ void backgroundShaders::Draw(drovik::Image*) {
         while (!Finished() && askNext()) {
         }
     } else {
+        if (shown && !shown()) return;
         if (wait > 0) {
             --wait;
             return;

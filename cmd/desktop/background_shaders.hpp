@@ -21,9 +21,12 @@ public:
     // Whether one shader is compiled, and its error; never blocks.
     using Step = std::function<std::pair<bool, hw::Result<void>>()>;
 
-    // Asks from the third frame on, so the first scene frames are shown
-    // before any of them is built; done gets the count of steps.
-    void Start(std::vector<Step> steps, std::function<void(size_t)> done);
+    // Asks from the third frame that shown() says a scene is on screen, so
+    // the first scene frames are shown before any of them is built (the
+    // frames of the fade that brings the first scene in are not theirs);
+    // done gets the count of steps, and has run by the time ReadyForPlay
+    // first says yes.
+    void Start(std::vector<Step> steps, std::function<void(size_t)> done, std::function<bool()> shown = nullptr);
     void Draw(drovik::Image*) override;
     bool Finished() const { return next >= steps.size(); }
 
@@ -43,6 +46,7 @@ private:
 
     std::vector<Step> steps;
     std::function<void(size_t)> done;
+    std::function<bool()> shown;
     size_t next = 0;
     int wait = 0;
     bool hurried = false;

@@ -44,6 +44,21 @@ TEST(BackgroundShaders, OneAtATimeAfterTheFirstSceneFrame) {
     EXPECT_EQ(f.asked.size(), 6u);
 }
 
+TEST(BackgroundShaders, NothingIsBuiltBeforeASceneIsShown) {
+    fakeShaders f;
+    backgroundShaders b;
+    bool shown = false;
+    b.Start(f.make({1, 1}), nullptr, [&] { return shown; });
+    for (int i = 0; i < 5; ++i) b.Draw(nullptr);  // the fade that brings the first scene in
+    EXPECT_TRUE(f.asked.empty());
+    shown = true;
+    for (int i = 0; i < 2; ++i) b.Draw(nullptr);
+    EXPECT_TRUE(f.asked.empty());  // still the scene's priming frames
+    for (int i = 0; i < 2; ++i) b.Draw(nullptr);
+    EXPECT_EQ(f.asked, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(b.Finished());
+}
+
 TEST(BackgroundShaders, AFailureSkipsOnlyThatShader) {
     fakeShaders f;
     backgroundShaders b;

@@ -594,8 +594,9 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     hw::shapes::InitShapeCacheWithQuality(static_cast<int>(quality));
     hw::shapes::InitHealthBarCache();
     hw::shapes::InitUpgradeRingCache();
-    if (auto r = hw::shapes::InitExplosionCache(static_cast<int>(quality)); !r)
-        hw::log::Printf("Warning: could not init explosion cache: %v", r.error());
+    // Only the battlefield draws explosions: their strip is baked behind the
+    // menu, its shader built with the other effect shaders.
+    hw::shapes::DeferExplosionCache(static_cast<int>(quality));
     const int64_t shadersFrom = StartupMillis();
     hw::shapes::InitAllGameShaders();
     hw::log::Printf("[STARTUP] effect shaders built in %d ms", StartupMillis() - shadersFrom);
@@ -614,20 +615,27 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
             return list;
         },
         [this] {
-            hw::shapes::FinishDeferredExplosionCache();
             hw::log::Printf("[STARTUP] shader warm-up done after %d ms", StartupMillis());
             auto list = hw::shapes::CollectWarmupShaders();
             if (auto* hue = hw::aria::hueShiftShader()) list.push_back(hue);
             std::vector<backgroundShaders::Step> steps;
             for (drovik::Shader* s : list)
                 if (s != hw::shapes::waveformProgram()) steps.push_back([s] { return s->Precompile(); });
-            p->shadersBehindMenu.Start(std::move(steps), [](size_t n) {
-                hw::log::Printf("[STARTUP] %d effect shaders built behind the menu after %d ms", n, StartupMillis());
-            });
+            // Called before play may start, also when the wait for a shader gives up.
+            p->shadersBehindMenu.Start(
+                std::move(steps),
+                [](size_t n) {
+                    hw::shapes::FinishDeferredExplosionCache();
+                    hw::log::Printf("[STARTUP] %d effect shaders built behind the menu after %d ms", n,
+                                    StartupMillis());
+                },
+                [this] { return this->host.CurrentScene() != nullptr; });
         });
     host.AddFrameOverlay(&p->shadersBehindMenu);
+    // Both scenes that play an encounter draw with the effect shaders.
     host.SetSceneEntryGate([this](hw::game::SceneID id) {
-        return id != hw::game::SceneGameplay || p->shadersBehindMenu.ReadyForPlay();
+        const bool plays = id == hw::game::SceneGameplay || id == hw::game::SceneVersusReplay;
+        return !plays || p->shadersBehindMenu.ReadyForPlay();
     });
     host.Toasts = &p->toasts;
     host.AddTickService(&p->toasts);

@@ -142,8 +142,13 @@ void Game::Draw(drovik::Image* screen) {
         target->Clear();
         screen = target;
     }
-    // With no pass to apply, the scene draws straight onto the final image.
-    if (!drawThroughPasses(screen)) {
+    // Held at full fade the frame is black whatever the scene draws: the
+    // time goes to the work the entry gate waits for instead.
+    const bool heldDark = nextScene && sceneFadeAlpha >= 1;
+    if (heldDark) {
+        screen->Fill(rgba8(0, 0, 0, 255));
+    } else if (!drawThroughPasses(screen)) {
+        // With no pass to apply, the scene draws straight onto the final image.
         screen->Fill(rgba8(bgR, bgG, bgB, 255));
         if (currentScene != nullptr) {
             markFreezeWatchdogProgress("draw_scene");
@@ -151,7 +156,7 @@ void Game::Draw(drovik::Image* screen) {
         }
         markFreezeWatchdogProgress("draw_present");
     }
-    if (providers.overlay != nullptr) {
+    if (providers.overlay != nullptr && !heldDark) {
         markFreezeWatchdogProgress("draw_overlay");
         providers.overlay->DrawOverlay(screen);
     }

@@ -224,7 +224,10 @@ Result<void> Game::Update() {
     }
 
     if (devConsole != nullptr) devConsoleOpen = devConsole->Update(tickStep);
-    if (!devConsoleOpen && currentScene != nullptr) {
+    // A scene that has asked to be left stands still until the switch, so
+    // no later press acts on it: a second ENTER on the hub would otherwise
+    // replace the level already on its way.
+    if (!devConsoleOpen && currentScene != nullptr && !nextScene) {
         markFreezeWatchdogProgress("update_scene");
         if (auto r = currentScene->Update(); !r) {
             markUpdateEnd();

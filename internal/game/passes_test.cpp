@@ -114,6 +114,31 @@ TEST_F(HostPasses, PostEffectsKeepTheFrame) {
     EXPECT_LT(red(100, 100), 40);
 }
 
+// While the entry gate holds a switch at full fade the scene is not drawn
+// (the frame is black anyway); the frame overlays, where the work the gate
+// waits for runs, still are. Once the switch is made the scene draws again.
+TEST_F(HostPasses, AHeldSwitchDrawsOnlyTheOverlays) {
+    struct countingOverlay final : FrameOverlay {
+        int draws = 0;
+        void Draw(drovik::Image*) override { ++draws; }
+    } overlay;
+    game->AddFrameOverlay(&overlay);
+    bool open = false;
+    game->SetSceneEntryGate([&](SceneID) { return open; });
+    game->SetScene(SceneMainMenu);
+    for (int i = 0; i < 16; ++i) ASSERT_TRUE(game->Update());
+    ASSERT_EQ(game->SceneFadeAlpha(), 1);
+    const int sceneDraws = scene.draws;
+    for (int i = 0; i < 3; ++i) drawFrame();
+    EXPECT_EQ(scene.draws, sceneDraws);
+    EXPECT_EQ(overlay.draws, 3);
+    EXPECT_EQ(red(960, 540), 0);
+    open = true;
+    ASSERT_TRUE(game->Update());
+    drawFrame();
+    EXPECT_EQ(scene.draws, sceneDraws + 1);
+}
+
 // EASU and NIS resample the frame at its own size: the square stays where it
 // was, with its inside bright and the far background dark.
 TEST_F(HostPasses, UpscalersKeepTheFrame) {

@@ -165,6 +165,25 @@ TEST_F(EffectsTest, ExplosionStrip) {
     EXPECT_GT(early->At(32, 32)[3], 200);
 }
 
+TEST_F(EffectsTest, DeferredExplosionStripBakesOnceItsShaderExists) {
+    struct Case {
+        int quality, frame;
+    };
+    for (Case c : {Case{3, 96}, Case{0, 64}}) {
+        SCOPED_TRACE(c.quality);
+        DeferExplosionCache(c.quality);
+        ASSERT_TRUE(initDeferredExplosionShader().has_value());
+        ASSERT_NE(pendingExplosionShader(), nullptr);
+        EXPECT_TRUE(drovik::testgl::frame([] { FinishDeferredExplosionCache(); }));
+        EXPECT_EQ(pendingExplosionShader(), nullptr);
+        ASSERT_NE(Explosions(), nullptr);
+        EXPECT_EQ(Explosions()->frameSize(), c.frame);
+        const auto* strip = Explosions();
+        FinishDeferredExplosionCache();  // nothing pending: the strip stays
+        EXPECT_EQ(Explosions(), strip);
+    }
+}
+
 TEST_F(EffectsTest, EffectDrawsAllocateNothing) {
     auto img = drovik::NewImage(256, 256);
     PulseOrb()->batch->ReserveQuads(64);

@@ -9,7 +9,8 @@ namespace hw::shapes {
 namespace {
 
 std::unique_ptr<ExplosionCache> explosions;
-// A bake put off until its shader exists; nothing defers it in this build.
+// A bake put off until its shader exists: the desktop start-up bakes it
+// behind the main menu, which draws no explosion.
 int pendingQuality = 0;
 std::unique_ptr<drovik::Shader> pendingShader;
 // The baked shader is kept, not deallocated: draws made before the first
@@ -68,6 +69,11 @@ void bakeExplosionCache(int quality, std::unique_ptr<drovik::Shader> shader) {
         cache->frameSubs[i] = cache->strip->SubImage(drovik::Rectangle::Rect(f * i, 0, f * i + f, f));
     }
     explosions = std::move(cache);
+}
+
+void DeferExplosionCache(int quality) {
+    // The frame sizes' fallback, as the immediate bake has it; 0 means none pending.
+    pendingQuality = quality >= 1 && quality <= 4 ? quality : 2;
 }
 
 hw::Result<void> initDeferredExplosionShader() {

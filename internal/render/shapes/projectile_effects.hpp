@@ -103,6 +103,9 @@ hw::Result<void> InitShockwaveShader();
 hw::Result<void> InitToxicPoolShader();
 hw::Result<void> InitExplosionCache(int quality);
 void bakeExplosionCache(int quality, std::unique_ptr<drovik::Shader> shader);
+// Puts the bake off: the shader comes with the other effect shaders, and
+// FinishDeferredExplosionCache bakes the strip; until then Explosions() is null.
+void DeferExplosionCache(int quality);
 hw::Result<void> initDeferredExplosionShader();
 // Bakes a deferred strip once its shader exists, then clears the deferral.
 void FinishDeferredExplosionCache();

@@ -51,56 +51,78 @@ private:
     game::Game& g;
 };
 
-// Level 1 started from the hub at each difficulty reaches the gameplay scene
-// with that difficulty, campaign mode and level 1, and the host switches.
-TEST_F(HubTest, LevelOneAtEachDifficultyThroughTheHost) {
-    auto dir = std::filesystem::temp_directory_path() / ("hw_hub_launch_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    game::GameOptions o;
-    o.Save = std::shared_ptr<save::Manager>(save::Manager::NewHermeticManagerWithDir(dir.string()));
-    ASSERT_TRUE(o.Save->LoadProfile(0));
-    o.Save->CompleteLevelAtDifficulty(1, 1, 400);  // cleared on NORMAL and HARD: every tier is open
-    o.Save->CompleteLevelAtDifficulty(1, 2, 500);
-    auto host = std::make_unique<game::Game>(std::move(o));
-    for (int i = 0; i < 4; ++i) host->Draw(nullptr);  // the start-up gate opens on the fourth frame
-
-    gameplay::Scene encounter;
-    gameplayView gameplayConfig(encounter);
-    difficultyTap tap(gameplayConfig);
-    saveView saves(host->SaveManager());
-    hostSetter setter(*host);
-    Scene hubScene(&setter, &tap, &input);
-    hubScene.SetSaveManager(&saves);
-    hubScene.SetActions(&actions);
-    gameplayEntry entry;
-    host->RegisterScene(game::SceneStageSelect, &hubScene);
-    host->RegisterScene(game::SceneGameplay, &entry);
-
-    auto untilScene = [&](game::SceneID id) {
-        for (int i = 0; i < 40 && host->CurrentSceneID() != id; ++i) {
-            ASSERT_TRUE(host->Update());
-            input.clearEdges();
-            actions.pressed.clear();
-        }
-        ASSERT_EQ(host->CurrentSceneID(), id);
-    };
-    auto hostTick = [&] {
+// The hub on a real host over the rig's input, with the real gameplay
+// scene configured behind scene 3 and a profile with level 1 cleared on
+// NORMAL and HARD (every tier of it open, and level 2).
+class HostedHubTest : public HubTest {
+public:
+    void SetUp() override {
+        HubTest::SetUp();
+        if (IsSkipped()) return;
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        game::GameOptions o;
+        o.Save = std::shared_ptr<save::Manager>(save::Manager::NewHermeticManagerWithDir(dir.string()));
+        ASSERT_TRUE(o.Save->LoadProfile(0));
+        o.Save->CompleteLevelAtDifficulty(1, 1, 400);
+        o.Save->CompleteLevelAtDifficulty(1, 2, 500);
+        host = std::make_unique<game::Game>(std::move(o));
+        for (int i = 0; i < 4; ++i) host->Draw(nullptr);  // the start-up gate opens on the fourth frame
+        encounter = std::make_unique<gameplay::Scene>();
+        gameplayConfig = std::make_unique<gameplayView>(*encounter);
+        tap = std::make_unique<difficultyTap>(*gameplayConfig);
+        saves = std::make_unique<saveView>(host->SaveManager());
+        hostScenes = std::make_unique<hostSetter>(*host);
+        hubScene = std::make_unique<Scene>(hostScenes.get(), tap.get(), &input);
+        hubScene->SetSaveManager(saves.get());
+        hubScene->SetActions(&actions);
+        host->RegisterScene(game::SceneStageSelect, hubScene.get());
+        host->RegisterScene(game::SceneGameplay, &entry);
+    }
+    void TearDown() override {
+        if (host) host->Close();
+        host.reset();
+        hubScene.reset();
+        std::filesystem::remove_all(dir);
+        HubTest::TearDown();
+    }
+    void hostTick() {
         ASSERT_TRUE(host->Update());
         input.clearEdges();
         actions.pressed.clear();
-    };
-    host->SetScene(game::SceneStageSelect);
-    untilScene(game::SceneStageSelect);
-    // Into CAMPAIGN from the landing grid.
-    input.pressed = {44};
-    hostTick();
-    for (int i = 0; i < 13; ++i) hostTick();
-    ASSERT_FALSE(hubScene.PlayGridMode());
+    }
+    void untilScene(game::SceneID id) {
+        for (int i = 0; i < 40 && host->CurrentSceneID() != id; ++i) hostTick();
+        ASSERT_EQ(host->CurrentSceneID(), id);
+    }
+    // From the landing grid into CAMPAIGN.
+    void openCampaign() {
+        host->SetScene(game::SceneStageSelect);
+        untilScene(game::SceneStageSelect);
+        input.pressed = {44};
+        hostTick();
+        for (int i = 0; i < 13; ++i) hostTick();
+        ASSERT_FALSE(hubScene->PlayGridMode());
+    }
 
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hw_hub_launch_" + std::to_string(::getpid()));
+    std::unique_ptr<game::Game> host;
+    std::unique_ptr<gameplay::Scene> encounter;
+    std::unique_ptr<gameplayView> gameplayConfig;
+    std::unique_ptr<difficultyTap> tap;
+    std::unique_ptr<saveView> saves;
+    std::unique_ptr<hostSetter> hostScenes;
+    std::unique_ptr<Scene> hubScene;
+    gameplayEntry entry;
+};
+
+// Level 1 started from the hub at each difficulty reaches the gameplay scene
+// with that difficulty, campaign mode and level 1, and the host switches.
+TEST_F(HostedHubTest, LevelOneAtEachDifficultyThroughTheHost) {
+    openCampaign();
     for (int64_t tier = 0; tier < 4; ++tier) {
         SCOPED_TRACE(tier);
-        auto b = hubScene.levelCardButtons(hubScene.Levels()[0], hubScene.ListTop() + 4 - hubScene.ScrollOffset());
+        auto b = hubScene->levelCardButtons(hubScene->Levels()[0], hubScene->ListTop() + 4 - hubScene->ScrollOffset());
         const auto& r = b.tiers[size_t(tier)];
         input.x = r.X + 5, input.y = r.Y + 5, input.left = input.leftPressed = true;
         hostTick();
@@ -110,18 +132,42 @@ TEST_F(HubTest, LevelOneAtEachDifficultyThroughTheHost) {
         hostTick();
         EXPECT_EQ(host->QueuedScene(), std::optional<game::SceneID>(game::SceneGameplay));
         untilScene(game::SceneGameplay);
-        EXPECT_EQ(encounter.world().levelNum, 1);
-        EXPECT_EQ(encounter.world().gameMode, gameplay::ModeCampaign);
-        EXPECT_EQ(tap.difficulty, tier);
-        tap.difficulty = -1;
+        EXPECT_EQ(encounter->world().levelNum, 1);
+        EXPECT_EQ(encounter->world().gameMode, gameplay::ModeCampaign);
+        EXPECT_EQ(tap->difficulty, tier);
+        tap->difficulty = -1;
         host->SetScene(game::SceneStageSelect);
         untilScene(game::SceneStageSelect);
-        EXPECT_EQ(hubScene.ActiveTab(), TabStages);  // a return shows the page, not the grid
-        EXPECT_FALSE(hubScene.PlayGridMode());
+        EXPECT_EQ(hubScene->ActiveTab(), TabStages);  // a return shows the page, not the grid
+        EXPECT_FALSE(hubScene->PlayGridMode());
     }
     EXPECT_EQ(entry.entered, 4);
-    host->Close();
-    std::filesystem::remove_all(dir);
+}
+
+// A player who presses DOWN and ENTER again while level 1 is on its way (the
+// fade, and a hold at full fade while the battlefield's shaders build) still
+// gets level 1, entered once.
+TEST_F(HostedHubTest, PressesWhileALevelIsOnItsWayStartNothingElse) {
+    int holdLeft = 60;
+    host->SetSceneEntryGate([&](game::SceneID id) { return id != game::SceneGameplay || holdLeft-- <= 0; });
+    openCampaign();
+    auto selectedID = [&] { return hubScene->Levels()[size_t(hubScene->SelectedLevel())].ID; };
+    for (int i = 0; i < 3 && selectedID() != 1; ++i) {
+        actions.pressed = {ActionNavUp};
+        hostTick();
+    }
+    ASSERT_EQ(selectedID(), 1);
+    ASSERT_TRUE(hubScene->Levels()[1].Unlocked);  // what a second DOWN, ENTER would start
+    actions.pressed = {ActionConfirm};
+    hostTick();
+    ASSERT_EQ(host->QueuedScene(), std::optional<game::SceneID>(game::SceneGameplay));
+    for (int i = 0; i < 100 && host->CurrentSceneID() != game::SceneGameplay; ++i) {
+        actions.pressed = {i % 2 == 0 ? ActionNavDown : ActionConfirm};
+        hostTick();
+    }
+    ASSERT_EQ(host->CurrentSceneID(), game::SceneGameplay);
+    EXPECT_EQ(entry.entered, 1);
+    EXPECT_EQ(encounter->world().levelNum, 1);
 }
 
 // The daily start and an endless gate with a saved run reach the real
