@@ -423,7 +423,7 @@ int runHost(const options& o, const std::vector<action>& actions) {
     // votes, and the updates played since (the guest agrees, both enter).
     std::string endLine;
     bool voted = false;
-    uint64_t votedAt = 0, entered = 0, endTick = 0;
+    uint64_t votedAt = 0, endTick = 0;
     const uint64_t serial = SceneDoor::modes(s).mp.encounterSerial;
     for (uint64_t update = 0; update < maxUpdates; ++update) {
         // The end ends the run: a guest that has the frame showing it leaves, so
@@ -433,6 +433,8 @@ int runHost(const options& o, const std::vector<action>& actions) {
             if (o.vote == 0) break;
             endLine = resultLine(s, true);
             endTick = SceneDoor::world(s).replayTick;
+            (void)sendStateFrame(s);
+            takeSent();
             reportStoredResult(s, o, *saves);
             if (!castCoopEndScreenVote(s, o.vote)) {
                 std::fprintf(stderr, "lanrun: the host's vote was refused\n");
@@ -440,11 +442,12 @@ int runHost(const options& o, const std::vector<action>& actions) {
             }
             voted = true, votedAt = update;
         }
-        // The guest applies the echo of its agreeing vote before it answers the
-        // next ping: two pongs after this side entered, the guest has too.
-        if (voted && enteredNext(s, serial) && ++entered > 2) break;
-        if (voted && !enteredNext(s, serial) && update - votedAt > 2 * 720) {
-            std::fprintf(stderr, "lanrun: the guest did not agree within the postgame window\n");
+        // The guest enters once it applied the echo of its agreeing vote; its
+        // presence samples then carry the new encounter's serial, which is
+        // all this side takes after its own entry.
+        if (voted && enteredNext(s, serial) && coopRoom(s).network().remotePresence.Sample.Sequence != 0) break;
+        if (voted && update - votedAt > 2 * 720) {
+            std::fprintf(stderr, "lanrun: the guest did not enter the next encounter within the postgame window\n");
             return 1;
         }
         for (; !voted && !ended(s) && next < actions.size() && actions[next].tick == update; ++next)
@@ -471,9 +474,12 @@ int runHost(const options& o, const std::vector<action>& actions) {
         takeSent();
     }
     // The last frame shows the end; the guest leaves once it has it (with a
-    // profile, once this side has closed the link).
-    (void)sendStateFrame(s);
-    takeSent();
+    // profile, once this side has closed the link). A vote sent it before
+    // the next encounter began.
+    if (!voted) {
+        (void)sendStateFrame(s);
+        takeSent();
+    }
     sent.report();
     if (voted) {
         reportEntered(s);

@@ -5,7 +5,8 @@
 # profiles is a duplicate: nothing is applied a second time.
 # With -DVOTE=next both sides vote for the next operation once the result is
 # settled, both runs: each side enters operation 2 as the session's next
-# encounter, with the same seed and both session profiles' frontier at 2.
+# encounter, with the same seed and both session profiles' frontier at 2,
+# after the guest applied every frame the host sent of operation 1.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/host_profile ${WORK}/guest_profile)
 
@@ -61,6 +62,14 @@ if(DEFINED VOTE)
     expect("${${err}}" "${entered}" "${err}")
     string(REGEX MATCH "${entered}" line "${${err}}")
     list(APPEND seeds "${CMAKE_MATCH_1}")
+  endforeach()
+  # Every frame of the ended encounter reached the guest before both moved on.
+  foreach(run 1 2)
+    string(REGEX MATCH "frames [0-9]+ digest [0-9a-f]+" sent "${he${run}}")
+    string(REGEX MATCH "frames [0-9]+ digest [0-9a-f]+" got "${ge${run}}")
+    if(sent STREQUAL "" OR NOT sent STREQUAL got)
+      message(FATAL_ERROR "run ${run}: the frames applied are not the frames sent\nhost:  ${sent}\nguest: ${got}")
+    endif()
   endforeach()
   list(REMOVE_DUPLICATES seeds)
   list(LENGTH seeds distinct)
