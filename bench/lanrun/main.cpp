@@ -419,8 +419,8 @@ int runHost(const options& o, const std::vector<action>& actions) {
         sent.take(ns.framesSent, ns.enemyScratch, s.State() == StateVictory || s.State() == StateDefeat);
     };
     size_t next = 0;
-    // With a vote: the line of the encounter that ended, taken as the host
-    // votes, and the updates played since (the guest agrees, both enter).
+    // With a vote: the line and end tick of the encounter that ended, taken
+    // as the host votes, and the update it voted at.
     std::string endLine;
     bool voted = false;
     uint64_t votedAt = 0, endTick = 0;
