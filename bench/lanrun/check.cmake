@@ -3,6 +3,7 @@
 # same, the guest hears the host refuse the placement it cannot afford, and
 # every frame the host sent reached the guest as sent (the same digest of
 # each frame's enemies: count, definitions, quantised positions).
+include(${CMAKE_CURRENT_LIST_DIR}/frames.cmake)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -40,13 +41,9 @@ foreach(run a b c)
   if(NOT err_${run} MATCHES "the host refused 1 command")
     message(FATAL_ERROR "run ${run}: the guest heard no single refusal: ${err_${run}}")
   endif()
-  string(REGEX MATCH "frames [0-9]+ digest [0-9a-f]+" sent "${herr_${run}}")
-  string(REGEX MATCH "frames [0-9]+ digest [0-9a-f]+" got "${err_${run}}")
-  if(sent STREQUAL "" OR NOT sent STREQUAL got)
-    message(FATAL_ERROR "run ${run}: the frames applied are not the frames sent\nhost:  ${sent}\nguest: ${got}")
-  endif()
+  expect_same_frames(${run} "${herr_${run}}" "${err_${run}}")
 endforeach()
 if(NOT host_a MATCHES "\"outcome\":\"(victory|defeat)\"")
   message(FATAL_ERROR "the encounter did not end: ${host_a}")
 endif()
-message(STATUS "lanrun: ${sent} ${host_a}")
+message(STATUS "lanrun: ${frames} ${host_a}")

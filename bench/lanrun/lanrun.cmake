@@ -14,6 +14,11 @@ if(HW_BUILD_TESTS AND NOT HW_WINDOWS)
            COMMAND ${CMAKE_COMMAND} -DLANRUN=$<TARGET_FILE:lanrun> -DDATA=${CMAKE_CURRENT_LIST_DIR}/testdata
                    -DWORK=${CMAKE_BINARY_DIR}/bench/lanrun_result_work -P ${CMAKE_CURRENT_LIST_DIR}/result_check.cmake)
   set_tests_properties(LanrunCoopResult PROPERTIES TIMEOUT 600)
+  # The same, and then both sides vote for the next operation and enter operation 2.
+  add_test(NAME LanrunCoopNextOperation
+           COMMAND ${CMAKE_COMMAND} -DLANRUN=$<TARGET_FILE:lanrun> -DDATA=${CMAKE_CURRENT_LIST_DIR}/testdata -DVOTE=next
+                   -DWORK=${CMAKE_BINARY_DIR}/bench/lanrun_next_work -P ${CMAKE_CURRENT_LIST_DIR}/result_check.cmake)
+  set_tests_properties(LanrunCoopNextOperation PROPERTIES TIMEOUT 600)
   # The same level with the guest behind Node's ws relay, cut after 400 host messages.
   add_test(NAME LanrunRelayRecovery
            COMMAND ${CMAKE_COMMAND} -DLANRUN=$<TARGET_FILE:lanrun> -DDATA=${CMAKE_CURRENT_LIST_DIR}/testdata
@@ -27,4 +32,11 @@ if(HW_BUILD_TESTS AND NOT HW_WINDOWS)
                    -DE2E=${CMAKE_SOURCE_DIR}/tests/e2e/lan -DWORK=${CMAKE_BINARY_DIR}/bench/lanrun_relay_result_work
                    -P ${CMAKE_CURRENT_LIST_DIR}/relay_result_check.cmake)
   set_tests_properties(LanrunRelayResult PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "lanrun relay result: skipped")
+  # The same with the relay dropping, repeating and reordering results and acknowledgements.
+  add_test(NAME LanrunRelayResultFaults
+           COMMAND ${CMAKE_COMMAND} -DLANRUN=$<TARGET_FILE:lanrun> -DDATA=${CMAKE_CURRENT_LIST_DIR}/testdata
+                   -DE2E=${CMAKE_SOURCE_DIR}/tests/e2e/lan -DFAULT_SEED=58
+                   -DWORK=${CMAKE_BINARY_DIR}/bench/lanrun_relay_faults_work
+                   -P ${CMAKE_CURRENT_LIST_DIR}/relay_result_check.cmake)
+  set_tests_properties(LanrunRelayResultFaults PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "lanrun relay result: skipped")
 endif()

@@ -5,6 +5,7 @@
 //
 //   lanrun --host --rendezvous FILE --level N --seed S [--actions FILE] [--workers K]
 //   lanrun --guest --rendezvous FILE --level N --seed S [--actions FILE] [--workers K]
+//   ... [--profile DIR [--vote retry|next]]
 //
 // The host listens on an ephemeral port of 127.0.0.1 and writes the port and
 // the join code to the rendezvous file (mode 0600); the guest waits for it.
@@ -69,6 +70,7 @@ struct options {
     std::string rendezvous, actionsPath;
     std::string profileDir;  // set: the seat's own profile stores the encounter's result
     int64_t level = 1, seed = 0, workers = 1;
+    int64_t vote = 0;  // 1 retry, 2 next operation: the postgame vote once the result is settled
 };
 
 // The scene's view of the link: the endpoint's own queue, filled one message
@@ -156,6 +158,9 @@ Result<options> parseFlags(int argc, char** argv) {
             o.workers = *n;
         } else if (f == "--profile") {
             o.profileDir = std::string(v);
+        } else if (f == "--vote") {
+            if (v != "retry" && v != "next") return Fail(Error(Sprintf("--vote %q: want retry or next", v)));
+            o.vote = v == "retry" ? 1 : 2;
         } else {
             return Fail(Error(Sprintf("unknown flag %q", f)));
         }
@@ -163,6 +168,8 @@ Result<options> parseFlags(int argc, char** argv) {
     if (o.host == o.guest) return Fail(Error("give one of --host and --guest"));
     if (o.rendezvous.empty()) return Fail(Error("--rendezvous is required"));
     if (!haveSeed) return Fail(Error("--seed is required"));
+    // Nobody votes before the result is stored, which takes a profile.
+    if (o.vote != 0 && o.profileDir.empty()) return Fail(Error("--vote needs --profile"));
     return o;
 }
 
@@ -249,6 +256,31 @@ void reportStoredResult(Scene& s, const options& o, const profileSaves& saves) {
                  static_cast<long long>(disk->GetCoopCommandXP(held.Seats[size_t(seat)].CommandSuiteID)));
     std::fprintf(stderr, "lanrun: results card: %s\n", std::string(coopResultStatus(s)).c_str());
     disk->Close();
+}
+
+// The encounter a vote moved both seats into: its operation, the session's
+// seed and serial, and the frontier of each seat's session profile.
+void reportEntered(Scene& s) {
+    const multiplayerState& mp = SceneDoor::modes(s).mp;
+    const data::CoopMissionDef* m = SceneDoor::coop(s).mission();
+    int64_t frontier[2] = {0, 0};
+    if (const auto* p = coopSessionProfilesOf(s))
+        for (size_t i = 0; i < 2; ++i)
+            if ((*p)[i].Coop) frontier[i] = (*p)[i].Coop->StoryFrontier;
+    std::fprintf(stderr, "lanrun: entered operation %lld with seed %lld as encounter %llu, session frontiers %lld %lld\n",
+                 static_cast<long long>(m != nullptr ? m->ID : 0), static_cast<long long>(mp.seed),
+                 static_cast<unsigned long long>(mp.encounterSerial), static_cast<long long>(frontier[0]),
+                 static_cast<long long>(frontier[1]));
+}
+
+// A postgame vote moves the session on: the next encounter has the next serial.
+bool enteredNext(Scene& s, uint64_t serial) { return SceneDoor::modes(s).mp.encounterSerial != serial; }
+
+// The host's postgame proposal of this choice, not yet taken by the guest's seat.
+bool hostProposed(Scene& s, int64_t choice) {
+    const coop::coopProposal& p = coopRoom(s).runtime().Proposal;
+    return p.Kind == coop::coopProposalKind::Postgame && p.Parameter == choice && (p.AcceptedMask & 1) != 0 &&
+           (p.AcceptedMask & 2) == 0;
 }
 
 void enter(headlessEncounter& e, mp::Conn* c, const options& o, profileSaves* saves, const std::vector<uint8_t>& start) {
@@ -387,12 +419,38 @@ int runHost(const options& o, const std::vector<action>& actions) {
         sent.take(ns.framesSent, ns.enemyScratch, s.State() == StateVictory || s.State() == StateDefeat);
     };
     size_t next = 0;
+    // With a vote: the line and end tick of the encounter that ended, taken
+    // as the host votes, and the update it voted at.
+    std::string endLine;
+    bool voted = false;
+    uint64_t votedAt = 0, endTick = 0;
+    const uint64_t serial = SceneDoor::modes(s).mp.encounterSerial;
     for (uint64_t update = 0; update < maxUpdates; ++update) {
         // The end ends the run: a guest that has the frame showing it leaves, so
         // actions left in the file for later updates are not played. With a
         // profile the run goes on until both seats stored the result.
-        if (ended(s) && (!saves || coopTerminalSettled(s))) break;
-        for (; !ended(s) && next < actions.size() && actions[next].tick == update; ++next)
+        if (ended(s) && (!saves || coopTerminalSettled(s)) && !voted) {
+            if (o.vote == 0) break;
+            endLine = resultLine(s, true);
+            endTick = SceneDoor::world(s).replayTick;
+            (void)sendStateFrame(s);
+            takeSent();
+            reportStoredResult(s, o, *saves);
+            if (!castCoopEndScreenVote(s, o.vote)) {
+                std::fprintf(stderr, "lanrun: the host's vote was refused\n");
+                return 1;
+            }
+            voted = true, votedAt = update;
+        }
+        // The guest enters once it applied the echo of its agreeing vote; its
+        // presence samples then carry the new encounter's serial, which is
+        // all this side takes after its own entry.
+        if (voted && enteredNext(s, serial) && coopRoom(s).network().remotePresence.Sample.Sequence != 0) break;
+        if (voted && update - votedAt > 2 * 720) {
+            std::fprintf(stderr, "lanrun: the guest did not enter the next encounter within the postgame window\n");
+            return 1;
+        }
+        for (; !voted && !ended(s) && next < actions.size() && actions[next].tick == update; ++next)
             apply(s, actions[next], update);
         // The guest's commands for this update are in the queue once its pong is.
         // A ping the link lost is sent again once the guest is back.
@@ -416,21 +474,27 @@ int runHost(const options& o, const std::vector<action>& actions) {
         takeSent();
     }
     // The last frame shows the end; the guest leaves once it has it (with a
-    // profile, once this side has closed the link).
-    (void)sendStateFrame(s);
-    takeSent();
+    // profile, once this side has closed the link). A vote sent it before
+    // the next encounter began.
+    if (!voted) {
+        (void)sendStateFrame(s);
+        takeSent();
+    }
     sent.report();
-    if (saves) {
+    if (voted) {
+        reportEntered(s);
+        server.Close();
+    } else if (saves) {
         reportStoredResult(s, o, *saves);
         server.Close();
     } else if (!within(linkWait, [&] { return link.step(), !link.Connected(); })) {
         std::fprintf(stderr, "lanrun: the guest did not leave\n");
     }
     std::fprintf(stderr, "lanrun: the encounter ended at tick %llu\n",
-                 static_cast<unsigned long long>(SceneDoor::world(s).replayTick));
+                 static_cast<unsigned long long>(voted ? endTick : SceneDoor::world(s).replayTick));
     std::fprintf(stderr, "lanrun: the host paused %lld time(s) for a lost guest\n",
                  static_cast<long long>(SceneDoor::modes(s).mp.session->pauses));
-    std::printf("%s\n", resultLine(s, true).c_str());
+    std::printf("%s\n", voted ? endLine.c_str() : resultLine(s, true).c_str());
     server.Close();
     return 0;
 }
@@ -478,13 +542,19 @@ int runGuest(const options& o, const std::vector<action>& actions) {
         return true;
     };
     size_t next = 0;
+    std::string endLine;  // with a vote: the line of the encounter that ended, taken as this side votes
+    bool voted = false;
+    const uint64_t serial = SceneDoor::modes(s).mp.encounterSerial;
     const auto until = steady::now() + 600s;
     for (;;) {
         const netSession* ns = SceneDoor::modes(s).mp.session.get();
         const bool over = ns != nullptr && ns->haveApplied && ns->applied.GameState >= StateVictory &&
                           ns->applied.GameState <= StateDefeat;
-        // With a profile the guest answers until it stored the result and the host closed the link.
-        if (over && (!saves || (coopTerminalSettled(s) && !link.Connected()))) break;
+        // With a profile the guest answers until it stored the result and the
+        // host closed the link; with a vote, until both entered the next encounter.
+        if (o.vote != 0 ? enteredNext(s, serial) && !link.Connected()
+                        : over && (!saves || (coopTerminalSettled(s) && !link.Connected())))
+            break;
         if (steady::now() >= until) {
             std::fprintf(stderr, "lanrun: the host went away before the end\n");
             return 1;
@@ -509,13 +579,21 @@ int runGuest(const options& o, const std::vector<action>& actions) {
         }
         if (*t != mp::MsgType::Ping) continue;
         const uint64_t at = link.pings - 1;
-        for (; next < actions.size() && actions[next].tick == at; ++next) apply(s, actions[next], at);
+        for (; !voted && next < actions.size() && actions[next].tick == at; ++next) apply(s, actions[next], at);
+        // The guest agrees to the host's proposal, as its end screen would.
+        if (o.vote != 0 && !voted && coopTerminalSettled(s) && hostProposed(s, o.vote)) {
+            endLine = resultLine(s, false);
+            reportStoredResult(s, o, *saves);
+            voted = castCoopEndScreenVote(s, o.vote);
+        }
         if (!update()) return 1;  // answers the ping after the commands
     }
     // The host's last echoes were written before its last frame: apply them.
     while (link.step()) {
     }
-    if (saves) {
+    if (voted) {
+        reportEntered(s);
+    } else if (saves) {
         reportStoredResult(s, o, *saves);
     } else if (!update()) {
         return 1;
@@ -525,7 +603,7 @@ int runGuest(const options& o, const std::vector<action>& actions) {
                  static_cast<long long>(SceneDoor::modes(s).mp.session->refusalsHeard));
     std::fprintf(stderr, "lanrun: the guest installed %lld full sync(s)\n",
                  static_cast<long long>(SceneDoor::modes(s).mp.session->fullSyncsInstalled));
-    std::printf("%s\n", resultLine(s, false).c_str());
+    std::printf("%s\n", voted ? endLine.c_str() : resultLine(s, false).c_str());
     client.Close();
     return 0;
 }

@@ -4,6 +4,9 @@
 # each profile holds it, applied once. A first run without a cut finds how
 # many host messages come before the result (the presence channel's timing
 # can move that by a message, so the cut falls on the result or beside it).
+# With -DFAULT_SEED=N the relay also drops, repeats and reorders results and
+# acknowledgements from the first result on, in both runs (after the cut, on
+# the new link): still each profile holds the result, applied once.
 execute_process(COMMAND sh -c "node --version && npm --version" RESULT_VARIABLE have_node OUTPUT_QUIET ERROR_QUIET)
 if(NOT have_node EQUAL 0)
   message(STATUS "lanrun relay result: skipped, node or npm missing")
@@ -23,7 +26,7 @@ hp=$!
 i=0
 while [ ! -s "$w/host.rv" ]; do i=$((i + 1)); [ $i -lt 400 ] || exit 90; sleep 0.05; done
 read port code < "$w/host.rv"
-bash "$4/run.sh" relay "$port" "$5" "$w/capture.jsonl" 380 > "$w/relay.out" 2> "$w/relay.err" &
+bash "$4/run.sh" relay "$port" "$5" "$w/capture.jsonl" 380 $6 > "$w/relay.out" 2> "$w/relay.err" &
 rp=$!
 i=0
 while ! grep -q '^port ' "$w/relay.out"; do i=$((i + 1)); [ $i -lt 2400 ] || exit 91; sleep 0.05; done
@@ -37,7 +40,7 @@ kill $rp 2> /dev/null
 wait $rp
 exit $((h * 16 + g))
 ]=]
-            ${LANRUN} ${w} ${DATA}/result_host.txt ${DATA}/result_guest.txt ${E2E} ${cut}
+            ${LANRUN} ${w} ${DATA}/result_host.txt ${DATA}/result_guest.txt ${E2E} ${cut} "${FAULT_SEED}"
     RESULT_VARIABLE rc TIMEOUT 280)
   foreach(f host.out host.err guest.out guest.err relay.out)
     set(${f} "")
@@ -56,6 +59,16 @@ exit $((h * 16 + g))
   endforeach()
   if(NOT host.err MATCHES "results card: BOTH PROFILES SAVED // SESSION READY")
     message(FATAL_ERROR "${tag}: the host's card does not read both saved\n${all}")
+  endif()
+  if(DEFINED FAULT_SEED)
+    foreach(kind drop duplicate reorder)
+      if(NOT relay.out MATCHES "fault ${kind} 1[67] link")
+        message(FATAL_ERROR "${tag}: the relay made no ${kind} fault\n${all}")
+      endif()
+    endforeach()
+    string(REGEX MATCHALL "fault [a-z]+ 1[67] link [0-9]+" faults "${relay.out}")
+    string(REPLACE ";" ", " faults "${faults}")
+    message(STATUS "lanrun relay result ${tag}: ${faults}")
   endif()
   set(relay_out "${relay.out}" PARENT_SCOPE)
   set(guest_err "${guest.err}" PARENT_SCOPE)

@@ -3,12 +3,19 @@
 # frontier moves to operation 2 and the suite gains its XP) and the host's
 # card reads both saved. The same encounter played again on the same
 # profiles is a duplicate: nothing is applied a second time.
+# With -DVOTE=next both sides vote for the next operation once the result is
+# settled, both runs: each side enters operation 2 as the session's next
+# encounter, with the same seed and both session profiles' frontier at 2,
+# after the guest applied every frame the host sent of operation 1.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/host_profile ${WORK}/guest_profile)
 
 function(play tag out_host out_herr out_guest out_gerr)
   set(r ${WORK}/${tag}.rv)
   set(flags "--level 1 --seed 7 --workers 1 --rendezvous ${r}")
+  if(DEFINED VOTE)
+    string(APPEND flags " --vote ${VOTE}")
+  endif()
   execute_process(
     COMMAND sh -c "\"$0\" --host --actions \"$1\" ${flags} --profile \"$4/host_profile\" > \"$3.host\" 2> \"$3.host.err\" & \"$0\" --guest --actions \"$2\" ${flags} --profile \"$4/guest_profile\" > \"$3.guest\" 2> \"$3.guest.err\"; g=$?; wait $!; h=$?; exit $((h * 16 + g))"
             ${LANRUN} ${DATA}/result_host.txt ${DATA}/result_guest.txt ${WORK}/${tag} ${WORK}
@@ -49,4 +56,23 @@ string(REGEX MATCH "suite adagio XP [0-9]+" gxp "${ge1}")
 play(again h2 he2 g2 ge2)
 expect("${he2}" "in the profile 1, applied 0 time\\(s\\) here, frontier 2, ${hxp}\n" "host, again")
 expect("${ge2}" "in the profile 1, applied 0 time\\(s\\) here, frontier 2, ${gxp}\n" "guest, again")
+if(DEFINED VOTE)
+  set(entered "entered operation 2 with seed (-?[0-9]+) as encounter 1, session frontiers 2 2\n")
+  foreach(err he1 ge1 he2 ge2)
+    expect("${${err}}" "${entered}" "${err}")
+    string(REGEX MATCH "${entered}" line "${${err}}")
+    list(APPEND seeds "${CMAKE_MATCH_1}")
+  endforeach()
+  # Every frame of the ended encounter reached the guest before both moved on.
+  include(${CMAKE_CURRENT_LIST_DIR}/frames.cmake)
+  foreach(run 1 2)
+    expect_same_frames(${run} "${he${run}}" "${ge${run}}")
+  endforeach()
+  list(REMOVE_DUPLICATES seeds)
+  list(LENGTH seeds distinct)
+  if(NOT distinct EQUAL 1 OR seeds STREQUAL "7")
+    message(FATAL_ERROR "the sides entered operation 2 with different or unchanged seeds: ${seeds}")
+  endif()
+  message(STATUS "lanrun next operation: both sides entered operation 2 with seed ${seeds}")
+endif()
 message(STATUS "lanrun result: ${hxp}, ${gxp}")
