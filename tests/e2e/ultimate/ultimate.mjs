@@ -95,7 +95,11 @@ await run(
       t = await tower();
     }
     j.expect(t.ult_ready, `the sentinel never charged its ultimate (charge ${t.ult_charge ?? 0})`);
-    j.expect(pinned(t), "the charged sentinel never pinned an enemy");
+    if (!pinned(t)) {
+      // Say where the encounter stood, so a failure shows whether the field had emptied for good.
+      const s = await j.read("get_state");
+      j.expect(false, `the charged sentinel never pinned an enemy (state ${s?.state}, wave ${s?.wave}, wave active ${s?.wave_active}, enemies ${s?.enemy_count})`);
+    }
 
     const fired = await j.must("activate_ultimate", { tower_id: id });
     j.expect(/^ultimate activated on sentinel/.test(fired.text), fired.text);
