@@ -265,38 +265,37 @@ TEST_F(HostFixture, AClosedEntryGateHoldsTheSwitchAtFullFade) {
 }
 
 // A scene that acts on every press (the hub's ENTER starts the highlighted
-// level): once it has asked for a switch, no later press reaches it, through
-// the fade and a held entry alike.
-TEST_F(HostFixture, AQueuedSwitchTakesNoFurtherPresses) {
+// level): it is still updated through the fade-out, and once the entry gate
+// holds the switch at full fade no press reaches it.
+TEST_F(HostFixture, AHeldSwitchTakesNoFurtherPresses) {
     recordingScene credits{"credits", events};
     game->RegisterScene(SceneCredits, &credits);
-    for (int held : {0, 30}) {
-        SCOPED_TRACE(held);
-        openGate();
-        game->SetSceneEntryGate(nullptr);
-        game->SetScene(SceneMainMenu);
-        for (int i = 0; i < 32; ++i) ASSERT_TRUE(game->Update());
-        ASSERT_EQ(game->CurrentSceneID(), SceneMainMenu);
-        events.clear();
+    openGate();
+    game->SetScene(SceneMainMenu);
+    for (int i = 0; i < 32; ++i) ASSERT_TRUE(game->Update());
+    ASSERT_EQ(game->CurrentSceneID(), SceneMainMenu);
+    events.clear();
 
-        int holdLeft = held;
-        game->SetSceneEntryGate([&](SceneID) { return holdLeft-- <= 0; });
-        int presses = 0, acted = 0;
-        menu.onUpdate = [&] {
-            if (presses > acted) game->SetScene(acted++ == 0 ? SceneProfileSelect : SceneCredits);
-        };
-        const int updatesBefore = profiles.updates;
-        for (int tick = 0; tick < 16 + held + 10 && game->CurrentSceneID() == SceneMainMenu; ++tick) {
-            if (tick % 4 == 0) ++presses;
-            ASSERT_TRUE(game->Update());
-        }
-        EXPECT_EQ(acted, 1);
-        EXPECT_EQ(game->CurrentSceneID(), SceneProfileSelect);
-        EXPECT_EQ(events, (std::vector<std::string>{"menu.exit", "profiles.enter"}));
-        // The scene switched to is updated from the tick it is entered on.
-        EXPECT_EQ(profiles.updates, updatesBefore + 1);
-        menu.onUpdate = nullptr;
+    int holdLeft = 30;
+    game->SetSceneEntryGate([&](SceneID) { return holdLeft-- <= 0; });
+    int presses = 1, acted = 0, menuUpdates = 0, heldPresses = 0;
+    menu.onUpdate = [&] {
+        ++menuUpdates;
+        if (presses > acted) game->SetScene(acted++ == 0 ? SceneProfileSelect : SceneCredits);
+    };
+    const int updatesBefore = profiles.updates;
+    for (int tick = 0; tick < 80 && game->CurrentSceneID() == SceneMainMenu; ++tick) {
+        if (game->SceneFadeAlpha() >= 1 && tick % 4 == 0) ++presses, ++heldPresses;
+        ASSERT_TRUE(game->Update());
     }
+    EXPECT_GT(heldPresses, 3);
+    EXPECT_EQ(acted, 1);
+    EXPECT_EQ(menuUpdates, 16) << "updated on the tick it asked and through the fade-out";
+    EXPECT_EQ(game->CurrentSceneID(), SceneProfileSelect);
+    EXPECT_EQ(events, (std::vector<std::string>{"menu.exit", "profiles.enter"}));
+    // The scene switched to is updated from the tick it is entered on.
+    EXPECT_EQ(profiles.updates, updatesBefore + 1);
+    menu.onUpdate = nullptr;
 }
 
 TEST_F(HostFixture, QuitRequestEndsTheRunLikeAClosedWindow) {

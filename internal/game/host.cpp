@@ -224,10 +224,12 @@ Result<void> Game::Update() {
     }
 
     if (devConsole != nullptr) devConsoleOpen = devConsole->Update(tickStep);
-    // A scene that has asked to be left stands still until the switch, so
-    // no later press acts on it: a second ENTER on the hub would otherwise
-    // replace the level already on its way.
-    if (!devConsoleOpen && currentScene != nullptr && !nextScene) {
+    // Through the fade-out the old scene is still updated; once the entry
+    // gate holds the switch at full fade it stands still, hidden under the
+    // black, so no press acts on it: a DOWN, ENTER on the hub there would
+    // otherwise replace the level already on its way.
+    const bool heldDark = nextScene && sceneFadeAlpha >= 1;
+    if (!devConsoleOpen && currentScene != nullptr && !heldDark) {
         markFreezeWatchdogProgress("update_scene");
         if (auto r = currentScene->Update(); !r) {
             markUpdateEnd();

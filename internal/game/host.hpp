@@ -136,8 +136,8 @@ public:
     Game& operator=(const Game&) = delete;
 
     void RegisterScene(SceneID id, Scene* scene);
-    // Queues a switch; the current scene is not updated again until it is
-    // left, so it takes no more input.
+    // Queues a switch; while the entry gate holds it at full fade the
+    // current scene is not updated, so it takes no more input.
     void SetScene(SceneID id);
     void SetReturnToRogue();
 

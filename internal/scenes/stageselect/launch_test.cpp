@@ -161,10 +161,17 @@ TEST_F(HostedHubTest, PressesWhileALevelIsOnItsWayStartNothingElse) {
     actions.pressed = {ActionConfirm};
     hostTick();
     ASSERT_EQ(host->QueuedScene(), std::optional<game::SceneID>(game::SceneGameplay));
+    // Through the fade-out the hub is still live; the presses come while the
+    // level waits at full fade.
+    int held = 0;
     for (int i = 0; i < 100 && host->CurrentSceneID() != game::SceneGameplay; ++i) {
-        actions.pressed = {i % 2 == 0 ? ActionNavDown : ActionConfirm};
+        const bool dark = host->SceneFadeAlpha() >= 1;
+        held += dark;
+        actions.pressed = {};
+        if (dark) actions.pressed = {i % 2 == 0 ? ActionNavDown : ActionConfirm};
         hostTick();
     }
+    EXPECT_GT(held, 10);
     ASSERT_EQ(host->CurrentSceneID(), game::SceneGameplay);
     EXPECT_EQ(entry.entered, 1);
     EXPECT_EQ(encounter->world().levelNum, 1);
