@@ -144,7 +144,7 @@ void Game::Draw(drovik::Image* screen) {
     }
     // Held at full fade the frame is black whatever the scene draws: the
     // time goes to the work the entry gate waits for instead.
-    const bool heldDark = nextScene && sceneFadeAlpha >= 1;
+    const bool heldDark = switchHeldAtFullFade();
     if (heldDark) {
         screen->Fill(rgba8(0, 0, 0, 255));
     } else if (!drawThroughPasses(screen)) {

@@ -228,8 +228,7 @@ Result<void> Game::Update() {
     // gate holds the switch at full fade it stands still, hidden under the
     // black, so no press acts on it: a DOWN, ENTER on the hub there would
     // otherwise replace the level already on its way.
-    const bool heldDark = nextScene && sceneFadeAlpha >= 1;
-    if (!devConsoleOpen && currentScene != nullptr && !heldDark) {
+    if (!devConsoleOpen && currentScene != nullptr && !switchHeldAtFullFade()) {
         markFreezeWatchdogProgress("update_scene");
         if (auto r = currentScene->Update(); !r) {
             markUpdateEnd();

@@ -288,6 +288,9 @@ private:
     SceneID currentSceneID = -1;
     std::map<SceneID, Scene*> scenes;
     std::optional<SceneID> nextScene;
+    // The entry gate holds the queued switch at full fade: the old scene is
+    // hidden under the black, neither updated nor drawn.
+    bool switchHeldAtFullFade() const { return nextScene && sceneFadeAlpha >= 1; }
     std::function<bool(SceneID)> sceneEntryReady;
     sceneProviders providers;
     double sceneFadeAlpha = 0;
