@@ -161,6 +161,10 @@ protected:
     void clearRuntimeCombatEntities();
     void clearRuntimeTowerRoots();
     void ensureOpeningHeroCurrency();
+    // A hero's own set-up (its level from the profile, its mechanics' state),
+    // then, once on the field, its seat's record and the build roster.
+    void initializeHeroTower(Tower* t);
+    void onHeroTowerDeployed(Tower* t);
     bool onCrescendoOverlayDismissed(std::string_view id);
     void refreshSoldTowerSnapshots();
     const std::vector<TowerTypeStats>& getTowerStatsByType();

@@ -81,6 +81,8 @@ void sceneRoom::mcpResolveCaptureBlockers() { whole().mcpResolveCaptureBlockers(
 void sceneRoom::clearRuntimeCombatEntities() { whole().clearRuntimeCombatEntities(); }
 void sceneRoom::clearRuntimeTowerRoots() { whole().clearRuntimeTowerRoots(); }
 void sceneRoom::ensureOpeningHeroCurrency() { whole().ensureOpeningHeroCurrency(); }
+void sceneRoom::initializeHeroTower(Tower* t) { whole().initializeHeroTower(t); }
+void sceneRoom::onHeroTowerDeployed(Tower* t) { whole().onHeroTowerDeployed(t); }
 bool sceneRoom::onCrescendoOverlayDismissed(std::string_view id) { return whole().onCrescendoOverlayDismissed(id); }
 std::vector<ChallengeObjectiveStatus> sceneRoomView::GetChallengeObjectiveStatuses() const {
     return scene->GetChallengeObjectiveStatuses();

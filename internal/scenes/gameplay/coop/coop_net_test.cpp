@@ -19,6 +19,7 @@
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
@@ -78,6 +79,24 @@ struct coopLink : ::testing::Test {
         ASSERT_FALSE(g.guestRecovery.Reconnecting());
         hostConn.connected = guestConn.connected = true;
         hostConn.epoch = guestConn.epoch = 7;
+    }
+    // The guest's roster offers the type and its own check lets it ask; the
+    // skip-th free spot of the guest seat.
+    void placeFromGuest(const std::string& type, int skip) {
+        SceneDoor::inputRun(guest.scene).sel.cachedUnlocked.push_back(type);
+        SceneDoor::world(guest.scene).coopHeroTowers[1] = nullptr;
+        encounterCommand c;
+        c.kind = commandKind::place, c.towerType = type;
+        World& w = SceneDoor::world(host.scene);
+        for (double y = 120; y < 1000; y += 40)
+            for (double x = 340; x < 1860; x += 40)
+                if (canPlaceTowerForPlayer(w, 1, x, y) && skip-- == 0) {
+                    c.x = x, c.y = y;
+                    ASSERT_TRUE(applyPlayerCommand(guest.scene, c)) << "the guest's own checks";
+                    exchange();
+                    return;
+                }
+        ADD_FAILURE() << "no free spot";
     }
     static std::vector<mp::ActionPayload> actions(const memoryConn& c) {
         std::vector<mp::ActionPayload> out;
@@ -437,28 +456,27 @@ TEST_F(coopLink, MalformedDuetMessagesLeaveBothEndsAsTheyWere) {
 
 // The guest's own hero: the host takes it for seat 1 and its echo puts it
 // on seat 1 on the guest too; a second one, or another seat's, is refused.
+// Without staged profiles a guest builds from the host's roster: what the
+// host's profile has not unlocked is refused.
+TEST_F(coopLink, AGuestBuildsOnlyWhatTheHostsRosterOffers) {
+    host.saves.reachedLevel = 2;  // pulse, not beam
+    getUnlockedTowers(host.scene, SceneDoor::inputRun(host.scene).sel.cachedUnlocked);
+    SceneDoor::modes(host.scene).mp.players[1].Currency = 100000;
+    SceneDoor::world(guest.scene).currency = 100000;
+    placeFromGuest("beam", 0);
+    EXPECT_TRUE(SceneDoor::world(host.scene).towers.empty());
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->refusalsHeard, 1);
+    placeFromGuest("pulse", 0);
+    ASSERT_EQ(SceneDoor::world(host.scene).towers.size(), 1u);
+    EXPECT_EQ(SceneDoor::world(host.scene).towers[0]->OwnerID, 1);
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->refusalsHeard, 1);
+}
+
 TEST_F(coopLink, TheGuestsHeroIsTheGuestSeatsOnBothEnds) {
     const std::string hero = "hero_adagio";
     SceneDoor::modes(host.scene).selectedHeroID = hero;
     SceneDoor::modes(host.scene).mp.players[1].Currency = 100000;
     SceneDoor::world(guest.scene).currency = 100000;
-    // The guest's roster offers the type and its own check lets it ask.
-    auto placeFromGuest = [&](const std::string& type, int skip) {
-        SceneDoor::inputRun(guest.scene).sel.cachedUnlocked.push_back(type);
-        SceneDoor::world(guest.scene).coopHeroTowers[1] = nullptr;
-        encounterCommand c;
-        c.kind = commandKind::place, c.towerType = type;
-        World& w = SceneDoor::world(host.scene);
-        for (double y = 120; y < 1000; y += 40)
-            for (double x = 340; x < 1860; x += 40)
-                if (canPlaceTowerForPlayer(w, 1, x, y) && skip-- == 0) {
-                    c.x = x, c.y = y;
-                    ASSERT_TRUE(applyPlayerCommand(guest.scene, c)) << "the guest's own checks";
-                    exchange();
-                    return;
-                }
-        ADD_FAILURE() << "no free spot";
-    };
     placeFromGuest(hero, 0);
     for (Scene* s : {&host.scene, &guest.scene}) {
         const World& w = SceneDoor::world(*s);
@@ -483,6 +501,7 @@ TEST_F(coopLink, TheGuestsHeroIsTheGuestSeatsOnBothEnds) {
     EXPECT_EQ(gw.coopHeroTowers[1], gw.towers[0]);
     EXPECT_EQ(gw.coopHeroTowers[0], nullptr);
     EXPECT_EQ(gw.heroTower, gw.towers[0]) << "the guest's own hero";
+    EXPECT_NE(gw.towers[0]->HeroFrostStacks, nullptr) << "the installed Adagio is set up as a placed one";
 }
 
 }  // namespace

@@ -242,9 +242,10 @@ std::string installTower(netRoom& s, const mp::TowerSync& r) {
     t->XP = r.XP;
     recalculateStats(*t, w.worldScale);
     if (def->IsHero) {
+        s.initializeHeroTower(t);  // its mechanics' state, as a placement gives it
         t->HeroLevel = r.HeroLevel, t->HeroXPEarned = r.HeroXPEarned, t->HeroKills = r.HeroKills;
         recalculateStats(*t, w.worldScale);
-        recordHeroTower(w, t, md.localPlayerID);  // the owner seat's, as its placement recorded it
+        s.onHeroTowerDeployed(t);  // the owner seat's, as its placement recorded it
     }
     w.towers.push_back(t);
     w.markTowerSpatialDirty();

@@ -246,6 +246,23 @@ bool seatMayPlaceHero(netRoom& s, uint8_t seat, std::string_view id) {
     return !own.empty() && own == id;
 }
 
+// Which types a seat may build: versus, the rules' roster; a staged co-op
+// seat, its suite and its mission reserves; otherwise the host's own build
+// roster (its profile's unlocks, the custom level's list, no missile before
+// flyers), since the guest brought no profile of its own.
+bool multiplayerRosterAllows(netRoom& s, uint8_t seat, const data::TowerDef& def) {
+    const World& w = s.world();
+    const sceneModeStates& m = s.modes();
+    if (versus(w)) return !def.IsHero && mm::versusRosterAllows(def.ID);
+    if (seat > 1) return false;
+    const bool staged = w.gameMode == ModeCoop && m.mp.profilesConfigured && m.mp.profiles != nullptr;
+    if (staged && !m.mp.players[seat].TowerLoadouts.contains(def.ID)) return false;
+    if (def.IsHero) return seatMayPlaceHero(s, seat, def.ID);
+    if (staged) return true;
+    const std::vector<std::string>& roster = s.inputView().sel.cachedUnlocked;
+    return std::find(roster.begin(), roster.end(), def.ID) != roster.end();
+}
+
 bool validatePlacement(netRoom& s, uint8_t seat, const mp::ActionPayload& a) {
     World& w = s.world();
     const data::TowerDef* def = data::GetTower(a.TowerDefID);
@@ -253,8 +270,7 @@ bool validatePlacement(netRoom& s, uint8_t seat, const mp::ActionPayload& a) {
     if (w.nextTowerID >= lastNetworkTowerNumber) return false;
     const mm::Point p = frameOf(s.modes().mp).FromCanonical({a.PosX, a.PosY});
     if (!mm::finiteNetworkPoint(p.x, p.y)) return false;
-    if (def->IsHero && !seatMayPlaceHero(s, seat, def->ID)) return false;
-    if (versus(w) && !mm::versusRosterAllows(def->ID)) return false;
+    if (!multiplayerRosterAllows(s, seat, *def)) return false;
     const int64_t cost = s.modifiedTowerCost(def);
     if (cost < 0 || seatCurrency(s, seat) < cost) return false;
     return canPlaceTowerForPlayer(w, seat, p.x, p.y);

@@ -51,6 +51,8 @@ public:
 
     using sceneRoom::clearRuntimeCombatEntities;
     using sceneRoom::clearRuntimeTowerRoots;
+    using sceneRoom::initializeHeroTower;
+    using sceneRoom::onHeroTowerDeployed;
     using sceneRoomView::canSpawnNextWave;
     using sceneRoomView::GameSpeedIndex;
     using sceneRoomView::modifiedTowerCost;
