@@ -33,50 +33,6 @@ std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; 
 int16_t livesOf(int64_t integrity) { return int16_t(std::clamp<int64_t>(integrity, INT16_MIN, INT16_MAX)); }
 int32_t moneyOf(int64_t currency) { return int32_t(std::clamp<int64_t>(currency, INT32_MIN, INT32_MAX)); }
 
-// One arena's state frame as the host's state builder sends it: the header
-// with the countdown to the next wave, a record per hostile (a guest counts
-// the arena's hostiles from these) and the tower visuals (the bot reads its
-// arena from these).
-std::vector<uint8_t> arenaFrame(multiplayer::FrameBuilder& b, std::vector<uint8_t>& raw, const VersusArenaView& v,
-                                uint32_t frame, bool guestsOwn) {
-    multiplayer::FrameHeader h;
-    h.FrameNumber = frame;
-    h.GameState = 1;
-    h.WaveNumber = uint16_t(std::min<uint32_t>(v.WaveNumber, UINT16_MAX));
-    if (!v.WaveActive && v.NextWaveTick > v.Foundation.Tick)
-        h.WaveCooldown = float(double(v.NextWaveTick - v.Foundation.Tick) / 60.0);
-    h.Lives = livesOf(v.Foundation.Resources.Integrity);
-    const int32_t money = moneyOf(v.Foundation.Resources.Currency);
-    (guestsOwn ? h.P1Currency : h.P0Currency) = money;
-    h.Score = moneyOf(v.Foundation.Resources.Score);
-    h.EnemyCount = uint16_t(std::min<size_t>(v.Enemies.size(), UINT16_MAX));
-    h.TowerCount = uint16_t(std::min<size_t>(v.Towers.size(), UINT16_MAX));
-    std::vector<multiplayer::TowerVisWire> towers;
-    towers.reserve(v.Towers.size());
-    for (const auto& t : v.Towers) {
-        multiplayer::TowerVisWire w;
-        w.TowerID = t.ID;
-        w.Level = t.Level;
-        w.XPLevel = 1;
-        w.TargetEnemyIdx = 0xFFFF;
-        towers.push_back(w);
-    }
-    std::vector<multiplayer::EnemyWire> enemies;
-    enemies.reserve(std::min<size_t>(v.Enemies.size(), multiplayer::MaxFrameEnemies));
-    for (const auto& e : v.Enemies) {
-        if (enemies.size() >= multiplayer::MaxFrameEnemies) break;
-        multiplayer::EnemyWire w;
-        w.PathID = e.PathIndex;
-        w.HealthPct = uint8_t(e.MaxHealthQ8 > 0 ? std::clamp<int64_t>(e.HealthQ8 * 100 / e.MaxHealthQ8, 0, 100) : 0);
-        enemies.push_back(w);
-    }
-    b.Reset();
-    auto serialized = multiplayer::SerializeFrame(b, h, enemies, {}, towers, {}, {});
-    raw.resize(serialized.size() + 4096);
-    auto n = multiplayer::CompressFrame(raw, serialized);
-    return {raw.begin(), raw.begin() + std::ptrdiff_t(n ? *n : 0)};
-}
-
 const VersusTowerState* towerOf(const VersusSimulation& s, uint32_t id) {
     const int i = s.towerIndex(id);
     return i < 0 ? nullptr : &s.Towers[size_t(i)];
@@ -312,6 +268,46 @@ Result<Digest> matchDigest(const VersusEngine& engine, const live::VersusDirecto
 
 }  // namespace
 
+std::vector<uint8_t> versusBotArenaFrame(multiplayer::FrameBuilder& b, std::vector<uint8_t>& raw,
+                                         const VersusArenaView& v, uint32_t frame, bool guestsOwn) {
+    multiplayer::FrameHeader h;
+    h.FrameNumber = frame;
+    h.GameState = 0;  // playing, as a live encounter is all match long
+    h.WaveNumber = uint16_t(std::min<uint32_t>(v.WaveNumber, UINT16_MAX));
+    if (!v.WaveActive && v.NextWaveTick > v.Foundation.Tick)
+        h.WaveCooldown = float(double(v.NextWaveTick - v.Foundation.Tick) / 60.0);
+    h.Lives = livesOf(v.Foundation.Resources.Integrity);
+    const int32_t money = moneyOf(v.Foundation.Resources.Currency);
+    (guestsOwn ? h.P1Currency : h.P0Currency) = money;
+    h.Score = moneyOf(v.Foundation.Resources.Score);
+    h.EnemyCount = uint16_t(std::min<size_t>(v.Enemies.size(), UINT16_MAX));
+    h.TowerCount = uint16_t(std::min<size_t>(v.Towers.size(), UINT16_MAX));
+    std::vector<multiplayer::TowerVisWire> towers;
+    towers.reserve(v.Towers.size());
+    for (const auto& t : v.Towers) {
+        multiplayer::TowerVisWire w;
+        w.TowerID = t.ID;
+        w.Level = t.Level;
+        w.XPLevel = 1;
+        w.TargetEnemyIdx = 0xFFFF;
+        towers.push_back(w);
+    }
+    std::vector<multiplayer::EnemyWire> enemies;
+    enemies.reserve(std::min<size_t>(v.Enemies.size(), multiplayer::MaxFrameEnemies));
+    for (const auto& e : v.Enemies) {
+        if (enemies.size() >= multiplayer::MaxFrameEnemies) break;
+        multiplayer::EnemyWire w;
+        w.PathID = e.PathIndex;
+        w.HealthPct = uint8_t(e.MaxHealthQ8 > 0 ? std::clamp<int64_t>(e.HealthQ8 * 100 / e.MaxHealthQ8, 0, 100) : 0);
+        enemies.push_back(w);
+    }
+    b.Reset();
+    auto serialized = multiplayer::SerializeFrame(b, h, enemies, {}, towers, {}, {});
+    raw.resize(serialized.size() + 4096);
+    auto n = multiplayer::CompressFrame(raw, serialized);
+    return {raw.begin(), raw.begin() + std::ptrdiff_t(n ? *n : 0)};
+}
+
 namespace {
 
 // A bot on one seat: its guest loop over a link of its own, the proposals it
@@ -533,8 +529,8 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
             for (auto& b : bots) {
                 if (fell[b->seat]) continue;  // its arena is over
                 const uint8_t own = b->seat, other = uint8_t(1 - own);
-                auto dual = encodeVersusDualState(arenaFrame(builder, raw, views[other], frame, false),
-                                                  arenaFrame(builder, raw, views[own], frame, true));
+                auto dual = encodeVersusDualState(versusBotArenaFrame(builder, raw, views[other], frame, false),
+                                                  versusBotArenaFrame(builder, raw, views[own], frame, true));
                 if (!dual) return Fail(Errorf("versus bot match: dual frame: %w", dual.error()));
                 b->link.state.TryPush(Message{MsgType::State, 0, std::move(*dual)});
             }

@@ -17,6 +17,8 @@
 
 #include "internal/core/error.hpp"
 #include "internal/multiplayer/conn.hpp"
+#include "internal/multiplayer/statesync.hpp"
+#include "internal/versus/simulation.hpp"
 #include "internal/versus/rules.hpp"
 
 namespace hw::versus {
@@ -46,6 +48,14 @@ public:
     multiplayer::BoundedQueue<multiplayer::Message> control{256}, presence{16}, state{256};
     std::vector<multiplayer::Message> sent;
 };
+
+// One arena's state frame as a live host's state builder sends it: the
+// header (playing, with the countdown to the next wave, the lives and the
+// guest's or the host's currency), a record per hostile (a guest counts the
+// arena's hostiles from these) and the tower visuals (the bot checks its
+// towers against these). b and raw are reused from frame to frame.
+std::vector<uint8_t> versusBotArenaFrame(multiplayer::FrameBuilder& b, std::vector<uint8_t>& raw,
+                                         const VersusArenaView& v, uint32_t frame, bool guestsOwn);
 
 enum class versusBotOpponent : uint8_t { idle, scripted, easiest };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/data/data.hpp"
+#include "internal/versus/bot/bot.hpp"
 
 namespace hw::versus {
 namespace {
@@ -26,6 +27,33 @@ TEST_F(VersusBotHeadlessTest, BeatsAnIdleHostTheSameWayTwice) {
     auto b = playVersusBotMatch(3, 11, versusBotOpponent::idle);
     ASSERT_TRUE(b.has_value());
     EXPECT_EQ(line, versusBotMatchLine(3, 11, versusBotOpponent::idle, *b));
+}
+
+// The frame a guest gets of its arena between waves: playing, with the
+// countdown, its lives and currency, a record per hostile and the towers.
+TEST_F(VersusBotHeadlessTest, ArenaFrameReadsAsALiveHostSendsIt) {
+    VersusArenaView v;
+    v.Foundation.Tick = 5000;
+    v.Foundation.Resources.Integrity = 17;
+    v.Foundation.Resources.Currency = 240;
+    v.WaveNumber = 3;
+    v.NextWaveTick = 5120;
+    v.Enemies.resize(2);
+    v.Towers.push_back({.ID = 4, .DefID = "pulse", .Level = 2});
+    multiplayer::FrameBuilder b;
+    std::vector<uint8_t> raw;
+    auto r = newVersusBotReplica();
+    multiplayer::FrameHeader h;
+    ASSERT_TRUE(r.decodeStateFrame(versusBotArenaFrame(b, raw, v, 9, true), h));
+    EXPECT_EQ(h.FrameNumber, 9u);
+    EXPECT_EQ(h.GameState, 0);
+    EXPECT_FLOAT_EQ(h.WaveCooldown, 2);
+    EXPECT_EQ(h.WaveNumber, 3);
+    EXPECT_EQ(h.Lives, 17);
+    EXPECT_EQ(h.P1Currency, 240);
+    EXPECT_EQ(h.EnemyCount, 2);
+    ASSERT_EQ(r.towerVisuals.size(), 1u);
+    EXPECT_EQ(r.towerVisuals[0].Level, 2);
 }
 
 // The stall detector: a match fails when the bot goes 30 simulated seconds
