@@ -9,6 +9,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
@@ -19,9 +20,6 @@ namespace {
 
 using ui::RGBA;
 constexpr double panelW = 380, effectSize = 12.6;
-
-int whole(double v) { return int(checkedInt(v)); }
-double lineHeight(double size) { return ui::UIScalePercent() * size / 100 * 1.2; }
 
 // The effects in their listing order: slowed, poisoned, stunned, vulnerable, marked.
 int64_t activeEffects(const Enemy& e) {
