@@ -17,8 +17,8 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenW = roguescreens::referenceW, screenH = roguescreens::referenceH;
-constexpr double sw = screenW, sh = screenH;
+constexpr double screenMutationScreenW = roguescreens::referenceW, screenMutationScreenH = roguescreens::referenceH;
+constexpr double sw = screenMutationScreenW, sh = screenMutationScreenH;
 
 struct pickerLayout {
     double px, py, pw, ph;
@@ -28,7 +28,7 @@ struct pickerLayout {
 
 pickerLayout mutationTowerPickerLayout(size_t n) {
     pickerLayout l{};
-    const double cw0 = std::min(220.0, screenW - 40);
+    const double cw0 = std::min(220.0, screenMutationScreenW - 40);
     l.ch = 60;
     l.gap = 10;
     l.px = 20, l.py = 100, l.pw = std::max(0.0, sw - 40), l.ph = std::max(0.0, sh - 120);
@@ -65,7 +65,7 @@ cardRow mutationCardLayout(double s, const std::array<rogue::TowerMutation, 3>& 
         const double dh = ui::MeasureUITextWrapped(choices[k].Desc, d, s - 3);
         f = std::max(f, ui::TextHeight(ns) + he + 10 + dh + 12 + c + 12);
     }
-    const double o = sh / 2 - 60, band = std::max(120.0, screenH - o - 30);
+    const double o = sh / 2 - 60, band = std::max(120.0, screenMutationScreenH - o - 30);
     r.ch = std::min(f, band);
     r.y0 = o + std::max(0.0, (band - r.ch) / 2);
     return r;
@@ -129,7 +129,7 @@ void Scene::updateMutationDraft() {
 }
 
 void Scene::drawMutationDraft(drovik::Image* dst) {
-    shapes::DrawRect(dst, {5, 10, 20, 255}, 0, 0, screenW, screenH);
+    shapes::DrawRect(dst, {5, 10, 20, 255}, 0, 0, screenMutationScreenW, screenMutationScreenH);
     if (!runState) return;
     if (mutationPickTower) {
         ui::DrawUITextCenteredSized(dst, "SELECT TOWER TO MUTATE", int(sw / 2), 40, rs::amber, 24);
