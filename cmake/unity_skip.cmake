@@ -31,24 +31,6 @@ set(HW_UNITY_SKIP_FILES
   internal/scenes/gameplay/aria/showcase_hero.cpp
   internal/scenes/gameplay/endscreen/draw/pause_pages.cpp
   internal/scenes/gameplay/endscreen/draw/versus_overview.cpp
-  internal/scenes/gameplay/hud/enemy_intro_draw.cpp
-  internal/scenes/gameplay/hud/enemy_panel.cpp
-  internal/scenes/gameplay/hud/footer.cpp
-  internal/scenes/gameplay/hud/hud.cpp
-  internal/scenes/gameplay/hud/keybind_help.cpp
-  internal/scenes/gameplay/hud/mode_overlays.cpp
-  internal/scenes/gameplay/hud/multi_panel.cpp
-  internal/scenes/gameplay/hud/phone_draw.cpp
-  internal/scenes/gameplay/hud/phone_sheet_draw.cpp
-  internal/scenes/gameplay/hud/switchyard_draw.cpp
-  internal/scenes/gameplay/hud/synergy_card.cpp
-  internal/scenes/gameplay/hud/tablet_footer_draw.cpp
-  internal/scenes/gameplay/hud/targeting_modal.cpp
-  internal/scenes/gameplay/hud/threat_roster.cpp
-  internal/scenes/gameplay/hud/tooltips.cpp
-  internal/scenes/gameplay/hud/tower_panel_draw.cpp
-  internal/scenes/gameplay/hud/upgrade_panel_draw.cpp
-  internal/scenes/gameplay/hud/wave_preview.cpp
   internal/scenes/gameplay/net/fullsync.cpp
   internal/scenes/gameplay/net/net.cpp
   internal/scenes/gameplay/projectiles/projectiles.cpp
@@ -57,46 +39,6 @@ set(HW_UNITY_SKIP_FILES
   internal/scenes/gameplay/render/tower_effects.cpp
   internal/scenes/gameplay/render/tower_overlays.cpp
   internal/scenes/gameplay/rogue/mutations.cpp
-  internal/scenes/rogue/phone_encounter.cpp
-  internal/scenes/rogue/phone_input.cpp
-  internal/scenes/rogue/phone_inventory.cpp
-  internal/scenes/rogue/phone_layout.cpp
-  internal/scenes/rogue/phone_map.cpp
-  internal/scenes/rogue/phone_results.cpp
-  internal/scenes/rogue/phone_rewards.cpp
-  internal/scenes/rogue/screen_banner.cpp
-  internal/scenes/rogue/screen_draft.cpp
-  internal/scenes/rogue/screen_map.cpp
-  internal/scenes/rogue/screen_mutation.cpp
-  internal/scenes/rogue/screen_precombat.cpp
-  internal/scenes/rogue/screen_rest.cpp
-  internal/scenes/rogue/screen_results.cpp
-  internal/scenes/rogue/screen_reward.cpp
-  internal/scenes/rogue/screen_shop.cpp
-  internal/scenes/rogue/shop.cpp
-  internal/scenes/stageselect/aria_picker.cpp
-  internal/scenes/stageselect/codex_icons.cpp
-  internal/scenes/stageselect/endless.cpp
-  internal/scenes/stageselect/evolution_ui.cpp
-  internal/scenes/stageselect/gauntlet.cpp
-  internal/scenes/stageselect/glossary_enemies.cpp
-  internal/scenes/stageselect/glossary_synergies.cpp
-  internal/scenes/stageselect/glossary_towers.cpp
-  internal/scenes/stageselect/heroes_tab.cpp
-  internal/scenes/stageselect/keybinds.cpp
-  internal/scenes/stageselect/lobby_tab.cpp
-  internal/scenes/stageselect/lobby_versus_tab.cpp
-  internal/scenes/stageselect/options_monitors.cpp
-  internal/scenes/stageselect/options_page.cpp
-  internal/scenes/stageselect/phone.cpp
-  internal/scenes/stageselect/phone_codex_overlays.cpp
-  internal/scenes/stageselect/phone_daily.cpp
-  internal/scenes/stageselect/phone_skills_draw.cpp
-  internal/scenes/stageselect/phone_stages.cpp
-  internal/scenes/stageselect/remotelog.cpp
-  internal/scenes/stageselect/rogue_dashboard.cpp
-  internal/scenes/stageselect/training.cpp
-  internal/scenes/stageselect/transmissions.cpp
   internal/versus/bot/guest.cpp
   internal/versus/bot/headless.cpp
   internal/versus/engine.cpp
