@@ -19,26 +19,7 @@ set(HW_UNITY_SKIP_FILES
   internal/rogue/encounter/templates_act3.cpp
   internal/rogue/encounter/templates_base.cpp
   internal/save/encoder.cpp
-  internal/scenes/gameplay/agent/scenarios.cpp
-  internal/scenes/gameplay/aria/draw/deck_draw.cpp
-  internal/scenes/gameplay/aria/draw/effects_draw.cpp
-  internal/scenes/gameplay/aria/draw/overlay_draw.cpp
-  internal/scenes/gameplay/aria/draw/overlay_layout.cpp
-  internal/scenes/gameplay/aria/draw/showcase_hero_draw.cpp
-  internal/scenes/gameplay/aria/draw/tooltip_draw.cpp
-  internal/scenes/gameplay/aria/draw/tower_preview_draw.cpp
-  internal/scenes/gameplay/aria/missile_tutorial.cpp
-  internal/scenes/gameplay/aria/showcase_hero.cpp
-  internal/scenes/gameplay/endscreen/draw/pause_pages.cpp
-  internal/scenes/gameplay/endscreen/draw/versus_overview.cpp
-  internal/scenes/gameplay/net/fullsync.cpp
-  internal/scenes/gameplay/net/net.cpp
   internal/scenes/gameplay/projectiles/projectiles.cpp
-  internal/scenes/gameplay/render/projectiles.cpp
-  internal/scenes/gameplay/render/reprise_rewind.cpp
-  internal/scenes/gameplay/render/tower_effects.cpp
-  internal/scenes/gameplay/render/tower_overlays.cpp
-  internal/scenes/gameplay/rogue/mutations.cpp
   internal/versus/bot/guest.cpp
   internal/versus/bot/headless.cpp
   internal/versus/engine.cpp

@@ -12,7 +12,7 @@ namespace hw::gameplay {
 
 namespace {
 
-using AT = data::ARIAAbilityType;
+using ariaEffectsAT = data::ARIAAbilityType;
 
 constexpr data::Color ariaCyan{0, 255, 255, 255};
 constexpr data::Color ariaDamageColour{180, 100, 255, 255};
