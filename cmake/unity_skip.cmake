@@ -20,10 +20,4 @@ set(HW_UNITY_SKIP_FILES
   internal/rogue/encounter/templates_base.cpp
   internal/save/encoder.cpp
   internal/scenes/gameplay/projectiles/projectiles.cpp
-  internal/versus/bot/guest.cpp
-  internal/versus/bot/headless.cpp
-  internal/versus/engine.cpp
-  internal/versus/lockstep/client.cpp
-  internal/versus/lockstep/host.cpp
-  internal/versus/simulation_tick.cpp
 )
