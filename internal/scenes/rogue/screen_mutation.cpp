@@ -47,15 +47,15 @@ rs::screenRect pickerCell(const pickerLayout& l, size_t i, double scroll) {
     return {l.gx + (l.cw + 10) * col, l.gy + (l.ch + 10) * row - scroll, l.cw, l.ch};
 }
 
-struct cardRow {
+struct mutationCardRow {
     double cw, ch, gap, x0, y0;
 };
 
-cardRow mutationCardLayout(double s, const std::array<rogue::TowerMutation, 3>& choices, size_t n) {
+mutationCardRow mutationCardLayout(double s, const std::array<rogue::TowerMutation, 3>& choices, size_t n) {
     const double count = double(std::max<size_t>(1, n));
     const double total = count * 220 + (count - 1) * 20, avail = sw - 40;
     const double scale = total > avail ? avail / total : 1;
-    cardRow r{};
+    mutationCardRow r{};
     r.cw = 220 * scale, r.gap = 20 * scale;
     r.x0 = (sw - (count * r.cw + (count - 1) * r.gap)) / 2;
     const double he = 14 + ui::TextHeight(s - 2) + 8, c = ui::TextHeight(s - 3), d = r.cw - 20;
@@ -110,7 +110,7 @@ void Scene::updateMutationDraft() {
     }
     const size_t n = offeredCount(mutationChoices);
     if (n == 0) return advanceAfterReward();
-    const cardRow r = mutationCardLayout(18, mutationChoices, n);
+    const mutationCardRow r = mutationCardLayout(18, mutationChoices, n);
     auto [hx, hy] = hoverPos();
     mutationHover = -1;
     for (size_t k = 0; k < n; ++k)
@@ -167,7 +167,7 @@ void Scene::drawMutationDraft(drovik::Image* dst) {
     const std::string sub = "for " + (d ? d->Name : std::string("Tower"));
     ui::DrawUITextCenteredSized(dst, sub, int(sw / 2), int(ty + 26), rs::cyan, ui::FitUIFontSize(sub, sw - 40, 18, 9));
     const size_t n = offeredCount(mutationChoices);
-    const cardRow r = mutationCardLayout(18, mutationChoices, n);
+    const mutationCardRow r = mutationCardLayout(18, mutationChoices, n);
     for (size_t k = 0; k < n; ++k) {
         const auto [offset, a] = rs::cardAnimProgress(cardAnimTimer, k);
         if (a <= 0) continue;
