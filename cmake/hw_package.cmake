@@ -19,16 +19,11 @@
 # is off or the package says NO_UNITY; UNITY_SKIP names library files too,
 # and cmake/unity_skip.cmake lists the files of the whole tree that declare
 # file-local names another file of their package also declares.
-# The Windows test binaries only run under Wine, where none of them measures
-# speed: at -Og their sources compile in about a fifth less time than at -O1
-# (-O0 would save more, but there MinGW's g++ emits its own copy of
+# No test measures speed (the benchmarks in bench/ keep the build type's
+# flags): at -Og the test sources compile in about a fifth less time than at
+# -O1 (-O0 would save more, but there MinGW's g++ emits its own copy of
 # type_info::operator==, which its static libstdc++ defines too).
-if(HW_WINDOWS)
-  set(_hw_test_opt "-Og")
-else()
-  set(_hw_test_opt "-O1")
-endif()
-set(HW_TEST_OPT "${_hw_test_opt}" CACHE STRING "Optimisation flag of the test binaries' own sources (empty: the build type's)")
+set(HW_TEST_OPT "-Og" CACHE STRING "Optimisation flag of the test binaries' own sources (empty: the build type's)")
 set(HW_UNITY_BATCH 8 CACHE STRING "Test sources per unit of a UNITY_TESTS package (0: no unity builds)")
 include(${CMAKE_CURRENT_LIST_DIR}/unity_skip.cmake)
 option(HW_UNITY_LIBS "Compile the packages' library sources HW_UNITY_BATCH at a time in one unit" ON)

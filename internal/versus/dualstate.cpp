@@ -10,10 +10,10 @@ namespace {
 
 constexpr uint8_t magic[4] = {'H', 'W', 'D', '2'};
 
-void putU32(uint8_t* p, uint32_t v) {
+void dualstatePutU32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
-uint32_t getU32(const uint8_t* p) {
+uint32_t dualstateGetU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
@@ -26,8 +26,8 @@ Result<std::vector<uint8_t>> encodeVersusDualState(std::span<const uint8_t> aren
     std::vector<uint8_t> out(total, 0);
     std::memcpy(out.data(), magic, 4);
     out[4] = 1;
-    putU32(out.data() + 8, uint32_t(arena0.size()));
-    putU32(out.data() + 12, uint32_t(arena1.size()));
+    dualstatePutU32(out.data() + 8, uint32_t(arena0.size()));
+    dualstatePutU32(out.data() + 12, uint32_t(arena1.size()));
     std::memcpy(out.data() + 16, arena0.data(), arena0.size());
     std::memcpy(out.data() + 16 + arena0.size(), arena1.data(), arena1.size());
     return out;
@@ -37,7 +37,7 @@ Result<versusDualStateViews> decodeVersusDualState(std::span<const uint8_t> reco
     if (record.size() < 16 || record.size() > versusDualStateMaxBytes || std::memcmp(record.data(), magic, 4) != 0 ||
         record[4] != 1)
         return Fail(Error("invalid dual state header"));
-    const uint64_t a = getU32(record.data() + 8), b = getU32(record.data() + 12);
+    const uint64_t a = dualstateGetU32(record.data() + 8), b = dualstateGetU32(record.data() + 12);
     if (a < 1 || b < 1 || a > versusDualStateMaxBytes || b > versusDualStateMaxBytes || record.size() != a + b + 16)
         return Fail(Error("invalid dual state lengths"));
     return versusDualStateViews{record.subspan(16, size_t(a)), record.subspan(16 + size_t(a))};

@@ -8,7 +8,7 @@
 namespace hw::versus {
 
 namespace {
-Error invalid() { return Error(ErrInvalidVersusSnapshot); }
+Error engineInvalid() { return Error(ErrInvalidVersusSnapshot); }
 
 // A list length from untrusted input, bounded before anything is allocated.
 bool readCount(versusSnapshotReader& r, size_t limit, uint32_t& n) {
@@ -154,7 +154,7 @@ std::unique_ptr<VersusSimulation> readVersusSimulation(versusSnapshotReader& r, 
 }
 
 Result<std::vector<uint8_t>> VersusEngine::MarshalBinary() const {
-    if (!match) return Fail(invalid());
+    if (!match) return Fail(engineInvalid());
     auto m = MarshalVersusMatch(*match);
     if (!m) return Fail(m.error());
     versusSnapshotWriter w(m->size() + 4096);
@@ -163,7 +163,7 @@ Result<std::vector<uint8_t>> VersusEngine::MarshalBinary() const {
     w.u32(static_cast<uint32_t>(m->size()));
     w.fixed(*m);
     for (uint8_t i = 0; i < 2; ++i) {
-        if (!sims[i]) return Fail(invalid());
+        if (!sims[i]) return Fail(engineInvalid());
         if (auto v = sims[i]->validateSnapshot(match->Arena(i)->FoundationState()); !v) return Fail(v.error());
         writeVersusSimulation(w, sims[i].get());
     }
@@ -180,26 +180,26 @@ Result<Digest> VersusEngine::GetDigest() const {
 }
 
 Result<void> VersusEngine::Validate() const {
-    if (!match) return Fail(invalid());
+    if (!match) return Fail(engineInvalid());
     const auto s0 = match->Arena(0)->FoundationState(), s1 = match->Arena(1)->FoundationState();
     if (auto v = validateVersusMatchSnapshotState(match->Tick(), match->Result(), match->Config(), s0, s1); !v) return v;
     for (uint8_t i = 0; i < 2; ++i) {
-        if (!sims[i]) return Fail(invalid());
+        if (!sims[i]) return Fail(engineInvalid());
         if (auto v = sims[i]->validateSnapshot(i == 0 ? s0 : s1); !v) return v;
     }
     return Ok();
 }
 
 Result<VersusEngine> NewVersusEngineFromSnapshot(std::span<const uint8_t> b) {
-    if (b.empty() || b.size() > versusSnapshotLimit) return Fail(invalid());
+    if (b.empty() || b.size() > versusSnapshotLimit) return Fail(engineInvalid());
     versusSnapshotReader r(b);
     auto magic = r.take(4);
     if (magic.size() != 4 || std::memcmp(magic.data(), "HWVE", 4) != 0 || r.u16() != 1 || r.u16() != 0)
-        return Fail(invalid());
+        return Fail(engineInvalid());
     const uint32_t n = r.u32();
-    if (!r.ok() || n == 0 || n > b.size()) return Fail(invalid());
+    if (!r.ok() || n == 0 || n > b.size()) return Fail(engineInvalid());
     auto matchBytes = r.take(n);
-    if (!r.ok()) return Fail(invalid());
+    if (!r.ok()) return Fail(engineInvalid());
     auto m = NewVersusMatchFromSnapshot(matchBytes);
     if (!m) return Fail(m.error());
     VersusEngine e;
@@ -207,20 +207,20 @@ Result<VersusEngine> NewVersusEngineFromSnapshot(std::span<const uint8_t> b) {
     for (uint8_t i = 0; i < 2; ++i) {
         e.sims[i] = readVersusSimulation(r, e.match->Config().Rules);
         if (!r.ok() || !e.sims[i] || !e.sims[i]->validateSnapshot(e.match->Arena(i)->FoundationState()))
-            return Fail(invalid());
+            return Fail(engineInvalid());
         e.before[i] = std::make_unique<VersusSimulation>(*e.sims[i]);
     }
-    if (r.Position() != b.size()) return Fail(invalid());
+    if (r.Position() != b.size()) return Fail(engineInvalid());
     auto again = e.MarshalBinary();
-    if (!again || !std::equal(again->begin(), again->end(), b.begin(), b.end())) return Fail(invalid());
+    if (!again || !std::equal(again->begin(), again->end(), b.begin(), b.end())) return Fail(engineInvalid());
     return e;
 }
 
 Result<void> VersusEngine::RestoreBinary(std::span<const uint8_t> b) {
-    if (!match) return Fail(invalid());
+    if (!match) return Fail(engineInvalid());
     auto fresh = NewVersusEngineFromSnapshot(b);
     if (!fresh) return Fail(fresh.error());
-    if (!(fresh->match->Config() == match->Config())) return Fail(Errorf("%w: manifest mismatch", invalid()));
+    if (!(fresh->match->Config() == match->Config())) return Fail(Errorf("%w: manifest mismatch", engineInvalid()));
     *this = std::move(*fresh);
     return Ok();
 }

@@ -17,7 +17,7 @@ using arena::ArenaState;
 
 namespace {
 
-constexpr int64_t sq(int64_t v) { return v * v; }
+constexpr int64_t simulationTickSq(int64_t v) { return v * v; }
 constexpr int64_t q20 = 1048576;
 
 struct upgradeMultipliers {
@@ -273,7 +273,7 @@ bool VersusSimulation::towerCanTargetEnemy(const data::TowerDef& d, size_t enemy
     if (t.TargetingFilter == 3 && !ed->IsFlying) return false;
     int64_t x, y;
     enemyPosition(e, ed, x, y);
-    return sq(range) >= sq(t.XQ8 - x) + sq(t.YQ8 - y);
+    return simulationTickSq(range) >= simulationTickSq(t.XQ8 - x) + simulationTickSq(t.YQ8 - y);
 }
 
 int VersusSimulation::selectTarget(const data::TowerDef& d, const VersusTowerState& t) const {
@@ -288,7 +288,7 @@ int VersusSimulation::selectTarget(const data::TowerDef& d, const VersusTowerSta
         const bool preferred = (t.TargetingFilter == 1 && !ed->IsFlying) || (t.TargetingFilter == 2 && ed->IsFlying);
         int64_t x, y;
         enemyPosition(e, ed, x, y);
-        const int64_t d2 = sq(t.XQ8 - x) + sq(t.YQ8 - y);
+        const int64_t d2 = simulationTickSq(t.XQ8 - x) + simulationTickSq(t.YQ8 - y);
         int64_t score;
         switch (t.TargetingMode) {
             case 1: score = -progressQ20(e, ed); break;
@@ -399,7 +399,7 @@ void VersusSimulation::advanceTowers(ArenaState& s, ArenaRuntime& rt) {
                 if (i == size_t(target) || Enemies[i].HealthQ8 <= 0) continue;
                 int64_t x, y;
                 enemyPosition(Enemies[i], data::GetEnemy(Enemies[i].DefID), x, y);
-                if (sq(x - cx) + sq(y - cy) <= sq(r)) damageEnemy(s, rt, i, splash);
+                if (simulationTickSq(x - cx) + simulationTickSq(y - cy) <= simulationTickSq(r)) damageEnemy(s, rt, i, splash);
             }
         }
         auto& e = Enemies[size_t(target)];

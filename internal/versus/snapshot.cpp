@@ -8,7 +8,7 @@
 namespace hw::versus {
 
 namespace {
-Error invalid() { return Error(ErrInvalidVersusSnapshot); }
+Error snapshotInvalid() { return Error(ErrInvalidVersusSnapshot); }
 }  // namespace
 
 // ---- writer ----
@@ -162,15 +162,15 @@ arena::ArenaConfig derivedArenaConfig(const VersusMatchConfig& c, arena::ArenaID
 
 Result<void> validateVersusMatchSnapshotState(uint64_t t, VersusMatchResult r, const VersusMatchConfig& c,
                                               const arena::ArenaState& s0, const arena::ArenaState& s1) {
-    if (!c.Validate() || r > 3 || t > c.Rules.MatchCapTicks) return Fail(invalid());
+    if (!c.Validate() || r > 3 || t > c.Rules.MatchCapTicks) return Fail(snapshotInvalid());
     const Digest rulesHash = VersusRulesHash(c.Rules);
     const arena::ArenaState* states[2] = {&s0, &s1};
     for (arena::ArenaID i = 0; i < 2; ++i) {
         const auto& s = *states[i];
-        if (!(s.Config == derivedArenaConfig(c, i, rulesHash)) || s.Tick != t || !s.Validate()) return Fail(invalid());
-        if (s.Resources.Integrity > c.Rules.StartingIntegrity) return Fail(invalid());
-        if (s.Terminal > 1 || (s.Terminal == 1) != (s.Resources.Integrity == 0)) return Fail(invalid());
-        if (s.ActorSequences[1 - i] != 0 || s.ActorSequences[i] > versusMaxActorSequence) return Fail(invalid());
+        if (!(s.Config == derivedArenaConfig(c, i, rulesHash)) || s.Tick != t || !s.Validate()) return Fail(snapshotInvalid());
+        if (s.Resources.Integrity > c.Rules.StartingIntegrity) return Fail(snapshotInvalid());
+        if (s.Terminal > 1 || (s.Terminal == 1) != (s.Resources.Integrity == 0)) return Fail(snapshotInvalid());
+        if (s.ActorSequences[1 - i] != 0 || s.ActorSequences[i] > versusMaxActorSequence) return Fail(snapshotInvalid());
     }
     const int64_t i0 = s0.Resources.Integrity, i1 = s1.Resources.Integrity;
     VersusMatchResult want;
@@ -183,14 +183,14 @@ Result<void> validateVersusMatchSnapshotState(uint64_t t, VersusMatchResult r, c
     } else {
         want = t == c.Rules.MatchCapTicks ? versusDraw : versusUndecided;
     }
-    if (r != want) return Fail(invalid());
+    if (r != want) return Fail(snapshotInvalid());
     return Ok();
 }
 
 // ---- the match snapshot ----
 
 Result<void> writeVersusMatchSnapshot(versusSnapshotWriter& w, const VersusMatch& m) {
-    if (m.Result() > 3) return Fail(invalid());
+    if (m.Result() > 3) return Fail(snapshotInvalid());
     const auto s0 = m.Arena(0)->FoundationState(), s1 = m.Arena(1)->FoundationState();
     if (auto v = validateVersusMatchSnapshotState(m.Tick(), m.Result(), m.Config(), s0, s1); !v) return v;
     const auto& c = m.Config();
@@ -223,11 +223,11 @@ Result<Digest> VersusMatchDigest(const VersusMatch& m) {
 }
 
 Result<decodedVersusMatch> readVersusMatchSnapshot(versusSnapshotReader& r, bool wholeInput) {
-    if (r.Size() == 0) return Fail(invalid());
+    if (r.Size() == 0) return Fail(snapshotInvalid());
     if (r.Size() > versusSnapshotLimit) return Fail(Error(ErrVersusSnapshotLimit));
     auto magic = r.take(4);
     if (magic.size() != 4 || std::memcmp(magic.data(), "HWVS", 4) != 0 || r.u16() != 1 || r.u16() != 0)
-        return Fail(invalid());
+        return Fail(snapshotInvalid());
     decodedVersusMatch d;
     d.Config.RootSeed = r.u64();
     d.Config.MapID = r.text();
@@ -235,14 +235,14 @@ Result<decodedVersusMatch> readVersusMatchSnapshot(versusSnapshotReader& r, bool
     d.Config.Rules = readVersusRules(r);
     d.Tick = r.u64();
     d.Result = r.u8();
-    if (!r.ok() || !d.Config.Validate() || d.Result >= 4) return Fail(invalid());
+    if (!r.ok() || !d.Config.Validate() || d.Result >= 4) return Fail(snapshotInvalid());
     const Digest rulesHash = VersusRulesHash(d.Config.Rules);
     for (arena::ArenaID i = 0; i < 2; ++i) {
         d.States[i] = readArenaFoundation(r, derivedArenaConfig(d.Config, i, rulesHash));
-        if (!r.ok() || d.States[i].Tick != d.Tick || !d.States[i].Validate()) return Fail(invalid());
+        if (!r.ok() || d.States[i].Tick != d.Tick || !d.States[i].Validate()) return Fail(snapshotInvalid());
     }
-    if (wholeInput && r.Position() != r.Size()) return Fail(invalid());
-    if (!validateVersusMatchSnapshotState(d.Tick, d.Result, d.Config, d.States[0], d.States[1])) return Fail(invalid());
+    if (wholeInput && r.Position() != r.Size()) return Fail(snapshotInvalid());
+    if (!validateVersusMatchSnapshotState(d.Tick, d.Result, d.Config, d.States[0], d.States[1])) return Fail(snapshotInvalid());
     return d;
 }
 
@@ -256,7 +256,7 @@ Result<VersusMatch> matchFrom(const decodedVersusMatch& d) {
     auto m = NewVersusMatch(d.Config);
     if (!m) return Fail(m.error());
     for (arena::ArenaID i = 0; i < 2; ++i) {
-        if (!m->Arena(i)->RestoreFoundationState(d.States[i])) return Fail(invalid());
+        if (!m->Arena(i)->RestoreFoundationState(d.States[i])) return Fail(snapshotInvalid());
     }
     m->restoreProgress(d.Tick, d.Result);
     return m;
@@ -272,10 +272,10 @@ Result<VersusMatch> NewVersusMatchFromSnapshot(std::span<const uint8_t> b) {
 Result<void> RestoreVersusMatchBinary(VersusMatch& m, std::span<const uint8_t> b) {
     auto fresh = NewVersusMatchFromSnapshot(b);
     if (!fresh) return Fail(fresh.error());
-    if (!(fresh->Config() == m.Config())) return Fail(Errorf("%w: manifest mismatch", invalid()));
+    if (!(fresh->Config() == m.Config())) return Fail(Errorf("%w: manifest mismatch", snapshotInvalid()));
     auto again = MarshalVersusMatch(*fresh);
     if (!again || !std::equal(again->begin(), again->end(), b.begin(), b.end()))
-        return Fail(Errorf("%w: non-canonical encoding", invalid()));
+        return Fail(Errorf("%w: non-canonical encoding", snapshotInvalid()));
     m = std::move(*fresh);
     return Ok();
 }

@@ -27,8 +27,8 @@ namespace {
 
 namespace rs = roguescreens;
 
-constexpr ui::RGBA cyan{0, 255, 255, 255}, green{0, 255, 100, 255}, red{255, 50, 50, 255}, amber{255, 190, 60, 255},
-    purple{180, 100, 255, 255}, magenta{255, 0, 255, 255}, white{255, 255, 255, 255};
+constexpr ui::RGBA phoneContentCyan{0, 255, 255, 255}, phoneContentGreen{0, 255, 100, 255}, red{255, 50, 50, 255}, amber{255, 190, 60, 255},
+    phoneContentPurple{180, 100, 255, 255}, phoneContentMagenta{255, 0, 255, 255}, phoneContentWhite{255, 255, 255, 255};
 
 template <class... A>
 std::string fmt(const char* f, A... a) {
@@ -45,12 +45,12 @@ struct nodeKind {
 };
 nodeKind kindOf(rogue::NodeType t) {
     switch (t) {
-        case rogue::NodeType::COMBAT: return {"COMBAT", cyan};
+        case rogue::NodeType::COMBAT: return {"COMBAT", phoneContentCyan};
         case rogue::NodeType::ELITE: return {"ELITE", amber};
         case rogue::NodeType::BOSS: return {"BOSS", {255, 60, 60, 255}};
         case rogue::NodeType::SHOP: return {"SHOP", {0, 255, 100, 255}};
         case rogue::NodeType::REST: return {"REST", {100, 255, 180, 255}};
-        case rogue::NodeType::EVENT: return {"EVENT", purple};
+        case rogue::NodeType::EVENT: return {"EVENT", phoneContentPurple};
         default: return {"UPGRADE", {255, 0, 255, 255}};
     }
 }
@@ -70,7 +70,7 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep) {
 
 phoneRunEntry Scene::phoneTowerEntry(const std::string& tower) {
     phoneRunEntry e;
-    e.title = "Tower", e.tower = tower, e.color = cyan;
+    e.title = "Tower", e.tower = tower, e.color = phoneContentCyan;
     if (const data::TowerDef* t = data::GetTower(tower)) {
         e.title = t->Name, e.body = t->Description, e.color = rs::toRGBA(t->Color);
         e.sections.push_back(phoneSection("BASE STATS", fmt("Damage: %.0f\nRange: %.0f\nFire rate: %.2f\nCost: %lld credits",
@@ -111,7 +111,7 @@ phoneRunEntry Scene::phoneDraftEntry(const std::string& tower, const std::string
 phoneRunEntry Scene::phoneRewardEntry(const RewardChoice& c) {
     if (c.Type == 3 || c.Type == 4) return phoneDraftEntry(c.TowerID, c.SkillID);
     phoneRunEntry e;
-    e.title = c.Label, e.body = c.Desc, e.color = cyan;
+    e.title = c.Label, e.body = c.Desc, e.color = phoneContentCyan;
     e.tower = c.TowerID, e.card = c.CardID, e.relic = c.RelicID, e.mutation = c.Type == 5;
     if (const rogue::RogueCard* card = rogue::FindCard(c.CardID)) {
         const rogue::Archetype& a = rogue::GetArchetype(card->Archetype);
@@ -136,7 +136,7 @@ std::vector<phoneRunEntry> Scene::phoneNodeEntries(const rogue::Node* n) {
     if (n == nullptr || !runState) {
         phoneRunEntry e;
         e.title = "Choose a route", e.body = "Select a connected node to inspect its encounter before entering.";
-        e.color = cyan;
+        e.color = phoneContentCyan;
         out.push_back(std::move(e));
         return out;
     }
@@ -193,7 +193,7 @@ std::vector<phoneRunEntry> Scene::phoneNodeEntries(const rogue::Node* n) {
         e.title = d != nullptr ? str(d->Name) : n->EliteDirective->ID;
         e.subtitle = "Elite directive";
         e.body = d != nullptr ? str(d->Description) : "";
-        e.color = cyan;
+        e.color = phoneContentCyan;
         out.push_back(std::move(e));
     }
     for (const rogue::AnomalyInstance& a : n->Anomalies) {
@@ -229,7 +229,7 @@ phoneRunPage Scene::buildPhoneRunPage() {
         std::string_view text = dialogueText;
         if (text.starts_with("ARIA: ")) text.remove_prefix(6);
         phoneRunEntry e;
-        e.title = "ARIA", e.color = cyan, e.body = str(text);
+        e.title = "ARIA", e.color = phoneContentCyan, e.body = str(text);
         p.entries.push_back(std::move(e));
         p.actions.push_back(phoneAction("Continue", phoneRunActionBack, true));
         return p;
@@ -325,7 +325,7 @@ phoneRunPage Scene::buildPhoneRunPage() {
         case StatePostCombat: {
             p.title = "ENCOUNTER RESULT";
             const bool won = counters.wasVictory;
-            p.accent = won ? green : red;
+            p.accent = won ? phoneContentGreen : red;
             phoneRunEntry e;
             e.title = won ? "Encounter complete" : "System zizidu";
             e.color = p.accent;
@@ -354,7 +354,7 @@ phoneRunPage Scene::buildPhoneRunPage() {
         case StateShop: {
             if (run == nullptr) break;
             p.title = fmt("MARKET / %lld CR", (long long)run->Currency);
-            p.accent = green;
+            p.accent = phoneContentGreen;
             for (const ShopItem& it : shopItems) {
                 phoneRunEntry e;
                 if (it.Type == ShopItemSkill) {
@@ -389,10 +389,10 @@ phoneRunPage Scene::buildPhoneRunPage() {
         }
         case StateRest: {
             p.title = "SYSTEM RECOVERY";
-            p.accent = green;
+            p.accent = phoneContentGreen;
             phoneRunEntry e;
             e.title = fmt("+%lld lives", (long long)restHealAmount);
-            e.color = green;
+            e.color = phoneContentGreen;
             e.body = fmt("%lld to %lld lives\n%s", (long long)restOldLives, (long long)(run ? run->Lives : 0),
                          rogue::HeatShortStatus(run ? run->Heat : 0).c_str());
             p.entries.push_back(std::move(e));
@@ -401,11 +401,11 @@ phoneRunPage Scene::buildPhoneRunPage() {
         }
         case StateEvent: {
             p.title = "EVENT";
-            p.accent = purple;
+            p.accent = phoneContentPurple;
             if (!eventOutcome.empty()) {
                 phoneRunEntry e;
                 e.title = activeEvent != nullptr ? activeEvent->Title : "";
-                e.body = eventOutcome, e.color = purple;
+                e.body = eventOutcome, e.color = phoneContentPurple;
                 p.entries.push_back(std::move(e));
                 p.actions.push_back(phoneAction("Continue", phoneRunActionPrimary, phonePrimaryReady()));
             } else if (activeEvent != nullptr) {
@@ -413,7 +413,7 @@ phoneRunPage Scene::buildPhoneRunPage() {
                     if (i < 0 || size_t(i) >= activeEvent->Choices.size()) continue;
                     const auto& ch = activeEvent->Choices[size_t(i)];
                     phoneRunEntry e;
-                    e.title = ch.Label, e.body = ch.Desc, e.color = purple;
+                    e.title = ch.Label, e.body = ch.Desc, e.color = phoneContentPurple;
                     e.subtitle = (ch.ExclusiveArchetype ? "Protocol choice / " : "") + ch.EffectDesc;
                     e.sections.push_back(phoneSection("OUTCOME", ch.EffectDesc));
                     e.sections.push_back(phoneSection(activeEvent->Title, activeEvent->Desc));
@@ -430,7 +430,7 @@ phoneRunPage Scene::buildPhoneRunPage() {
             if (run == nullptr) break;
             p.title = "RUN RESULTS";
             const bool cleared = run->Act >= 4;
-            p.accent = cleared ? green : red;
+            p.accent = cleared ? phoneContentGreen : red;
             phoneRunEntry e;
             e.title = cleared ? "Halcyon Warde cleared" : "Run terminated";
             e.color = p.accent;
@@ -461,7 +461,7 @@ phoneRunPage Scene::buildPhoneRunPage() {
             break;
         }
         case StateMutationDraft: {
-            p.accent = magenta;
+            p.accent = phoneContentMagenta;
             if (mutationPickTower) {
                 p.title = "TOWER TO MUTATE";
                 if (run)
@@ -473,7 +473,7 @@ phoneRunPage Scene::buildPhoneRunPage() {
                     if (m.Name.empty()) continue;
                     phoneRunEntry e;
                     e.title = m.Name, e.subtitle = "For " + (t != nullptr ? t->Name : std::string());
-                    e.body = m.Desc, e.color = magenta, e.mutation = true;
+                    e.body = m.Desc, e.color = phoneContentMagenta, e.mutation = true;
                     p.entries.push_back(std::move(e));
                 }
             }
@@ -483,7 +483,7 @@ phoneRunPage Scene::buildPhoneRunPage() {
         }
         case StateActTransition: {
             p.title = "ACT COMPLETE";
-            p.accent = run ? rs::toRGBA(rogue::GetArchetype(run->Archetype).Color) : cyan;
+            p.accent = run ? rs::toRGBA(rogue::GetArchetype(run->Archetype).Color) : phoneContentCyan;
             phoneRunEntry e;
             const std::string_view from = rs::RogueActName(actTransitionFromAct);
             e.title = fmt("Act %lld / %.*s", (long long)(actTransitionFromAct + 1), int(from.size()), from.data());
@@ -501,7 +501,7 @@ phoneRunPage Scene::buildPhoneRunPage() {
     if (recoveredFromCrash) p.status = recoveredFromMidEncounter ? "Encounter rewound / retry ready" : "Run recovered";
     if (p.entries.empty()) {
         phoneRunEntry e;
-        e.title = "Nothing available", e.body = "Return to continue your run.", e.color = cyan;
+        e.title = "Nothing available", e.body = "Return to continue your run.", e.color = phoneContentCyan;
         p.entries.push_back(std::move(e));
     }
     return p;

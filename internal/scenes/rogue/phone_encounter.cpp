@@ -19,19 +19,19 @@ namespace {
 
 namespace rs = roguescreens;
 
-constexpr ui::RGBA white{255, 255, 255, 255}, green{0, 255, 100, 255}, cyan{0, 255, 255, 255},
-    amber{255, 190, 60, 255}, red{255, 50, 50, 255};
+constexpr ui::RGBA phoneEncounterWhite{255, 255, 255, 255}, phoneEncounterGreen{0, 255, 100, 255}, phoneEncounterCyan{0, 255, 255, 255},
+    phoneEncounterAmber{255, 190, 60, 255}, phoneEncounterRed{255, 50, 50, 255};
 
 double wrappedH(std::string_view text, double width, double size) {
     return text.empty() ? 0 : ui::MeasureUITextWrapped(text, std::max(width, 1.0), size);
 }
 
 ui::RGBA ratingColor(std::string_view r) {
-    if (r == "Easy") return green;
-    if (r == "Medium") return cyan;
-    if (r == "Hard") return amber;
-    if (r == "Extreme" || r == "Lethal") return red;
-    return white;
+    if (r == "Easy") return phoneEncounterGreen;
+    if (r == "Medium") return phoneEncounterCyan;
+    if (r == "Hard") return phoneEncounterAmber;
+    if (r == "Extreme" || r == "Lethal") return phoneEncounterRed;
+    return phoneEncounterWhite;
 }
 
 }  // namespace
@@ -85,10 +85,10 @@ double Scene::phoneEncounterCard(drovik::Image* dst, bool first, bool draw, doub
             shapes::DrawCircleOutline(dst, e.color, ix, iy, 22 * u, 2 * u);
             rs::drawNodeIconSized(dst, n->Type, e.color, ix, iy, 20 * u);
             ui::DrawUITextWrapped(dst, e.title, e.color, left, cur, tw, 22 * u);
-            if (!e.subtitle.empty()) ui::DrawUITextWrapped(dst, e.subtitle, white, left, cur + t1 + 6 * u, tw, 14 * u);
+            if (!e.subtitle.empty()) ui::DrawUITextWrapped(dst, e.subtitle, phoneEncounterWhite, left, cur + t1 + 6 * u, tw, 14 * u);
         }
         cur += H + 8 * u;
-        block(e.body, white, 17);
+        block(e.body, phoneEncounterWhite, 17);
         if (draw) {
             // The estimate builds a whole level scaling: once per page, not per frame.
             phoneRunUI::estimate& est = phone.encounterEstimate;
@@ -106,12 +106,12 @@ double Scene::phoneEncounterCard(drovik::Image* dst, bool first, bool draw, doub
     } else if (!first) {
         block(e.title, e.color, 19);
         block(e.subtitle, e.color, 14);
-        block(e.body, white, 17);
+        block(e.body, phoneEncounterWhite, 17);
     }
     for (const phoneRunSection& s : e.sections) {
         cur += 6 * u;
         block(s.title, s.color, 15);
-        block(s.body, white, 17);
+        block(s.body, phoneEncounterWhite, 17);
     }
     return cur + pad - y;
 }

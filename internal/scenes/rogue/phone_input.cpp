@@ -12,7 +12,7 @@ namespace hw::roguescene {
 
 namespace {
 
-constexpr int64_t soundConfirm = 11;
+constexpr int64_t phoneInputSoundConfirm = 11;
 
 // The page a gesture began on, in the fields that make it another page.
 bool samePhonePointerContext(const phoneRunGesture& g, const phoneRunKey& k, int64_t slot, uint64_t revision) {
@@ -143,7 +143,7 @@ void Scene::phonePointer(bool pressed, bool held, bool released, double x, doubl
     for (size_t i = 0; i < g.rewardOverview.size(); ++i)
         if (hit(g.rewardOverview[i])) {
             phoneRewardSelect(int64_t(i), g);
-            playSound(soundConfirm);
+            playSound(phoneInputSoundConfirm);
             return;
         }
     if (!hit(g.list)) return;
@@ -158,7 +158,7 @@ void Scene::phonePointer(bool pressed, bool held, bool released, double x, doubl
         if (!hit(r)) continue;
         if (phone.page.rewardView) {
             phoneRewardSelect(int64_t(i), g);
-            playSound(soundConfirm);
+            playSound(phoneInputSoundConfirm);
             return;
         }
         c.selected = int64_t(i);
@@ -166,7 +166,7 @@ void Scene::phonePointer(bool pressed, bool held, bool released, double x, doubl
         c.detailScroll = 0;
         if (g.compact) c.detail = true;
         phone.invalidate();
-        playSound(soundConfirm);
+        playSound(phoneInputSoundConfirm);
         return;
     }
 }

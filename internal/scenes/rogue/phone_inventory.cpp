@@ -20,11 +20,11 @@ namespace {
 
 namespace rs = roguescreens;
 
-constexpr ui::RGBA cyan{0, 255, 255, 255}, magenta{255, 0, 255, 255}, amber{255, 190, 60, 255};
+constexpr ui::RGBA phoneInventoryCyan{0, 255, 255, 255}, phoneInventoryMagenta{255, 0, 255, 255}, phoneInventoryAmber{255, 190, 60, 255};
 constexpr const char* categoryNames[] = {"Towers", "Cards", "Relics", "ARIA", "Run effects", "Run info"};
 
 template <class... A>
-std::string fmt(const char* f, A... a) {
+std::string phoneInventoryFmt(const char* f, A... a) {
     char buf[512];
     std::snprintf(buf, sizeof buf, f, a...);
     return buf;
@@ -56,13 +56,13 @@ std::vector<rogue::RogueARIAAbility> Scene::phoneARIAAbilities() const {
 
 phoneRunPage Scene::buildPhoneInventory() {
     phoneRunPage p;
-    p.accent = magenta;
+    p.accent = phoneInventoryMagenta;
     p.status.clear();
     if (phone.inventoryCategories) {
         p.title = "BUILD";
         for (const char* n : categoryNames) {
             phoneRunEntry e;
-            e.title = n, e.color = magenta;
+            e.title = n, e.color = phoneInventoryMagenta;
             e.body = "Inspect " + lower(n) + " for this run.";
             p.entries.push_back(std::move(e));
         }
@@ -96,8 +96,8 @@ phoneRunPage Scene::buildPhoneInventory() {
         case 3:
             for (const rogue::RogueARIAAbility& a : phoneARIAAbilities()) {
                 phoneRunEntry e;
-                e.title = a.Name, e.subtitle = fmt("Cooldown: %.0fs", a.Cooldown), e.body = a.Description;
-                e.color = cyan;
+                e.title = a.Name, e.subtitle = phoneInventoryFmt("Cooldown: %.0fs", a.Cooldown), e.body = a.Description;
+                e.color = phoneInventoryCyan;
                 p.entries.push_back(std::move(e));
             }
             break;
@@ -113,13 +113,13 @@ phoneRunPage Scene::buildPhoneInventory() {
                 e.title = k != nullptr ? std::string(k->Name) : "Unknown Contract";
                 e.subtitle = "Active contract";
                 e.body = rogue::ContractDetail(ci.ID, ci.RewardCredits, ci.Intensity) + "\n" +
-                         fmt("+%lld credits on victory.", (long long)ci.RewardCredits);
-                e.color = amber;
+                         phoneInventoryFmt("+%lld credits on victory.", (long long)ci.RewardCredits);
+                e.color = phoneInventoryAmber;
                 p.entries.push_back(std::move(e));
             }
             phoneRunEntry mods;
-            mods.title = "Act modifiers", mods.color = cyan;
-            mods.body = fmt("Damage: %.0f%%\nRange: %.0f%%\nFire rate: %.0f%%\nARIA cooldowns: %.0f%%",
+            mods.title = "Act modifiers", mods.color = phoneInventoryCyan;
+            mods.body = phoneInventoryFmt("Damage: %.0f%%\nRange: %.0f%%\nFire rate: %.0f%%\nARIA cooldowns: %.0f%%",
                             run.EventMods.DamageMult * 100, run.EventMods.RangeMult * 100,
                             run.EventMods.FireRateMult * 100, run.EventMods.CooldownMult * 100);
             p.entries.push_back(std::move(mods));
@@ -129,7 +129,7 @@ phoneRunPage Scene::buildPhoneInventory() {
                                              [&](const rogue::TowerMutation& t) { return t.Type == m.Mutation; });
                 if (it == all.end()) continue;
                 phoneRunEntry e;
-                e.title = it->Name, e.body = it->Desc, e.color = magenta, e.mutation = true;
+                e.title = it->Name, e.body = it->Desc, e.color = phoneInventoryMagenta, e.mutation = true;
                 if (const data::TowerDef* t = data::GetTower(m.TowerID)) e.subtitle = t->Name;
                 p.entries.push_back(std::move(e));
             }
@@ -137,20 +137,20 @@ phoneRunPage Scene::buildPhoneInventory() {
         }
         default: {
             phoneRunEntry e;
-            e.title = std::string(rogue::GetArchetype(run.Archetype).Name), e.color = cyan;
-            e.body = fmt("Lives: %lld / %lld\nCredits: %lld\nScore: %lld\nAscension: %lld\nSeed: %lld",
+            e.title = std::string(rogue::GetArchetype(run.Archetype).Name), e.color = phoneInventoryCyan;
+            e.body = phoneInventoryFmt("Lives: %lld / %lld\nCredits: %lld\nScore: %lld\nAscension: %lld\nSeed: %lld",
                          (long long)run.Lives, (long long)run.MaxLives, (long long)run.Currency,
                          (long long)run.Score, (long long)run.AscensionLevel, (long long)run.Seed);
             e.sections.push_back(phoneSection(
                 "HERO PROGRESS",
-                fmt("Level %lld / %lld XP", (long long)data::HeroLevelFromXP(run.HeroXP), (long long)run.HeroXP)));
+                phoneInventoryFmt("Level %lld / %lld XP", (long long)data::HeroLevelFromXP(run.HeroXP), (long long)run.HeroXP)));
             p.entries.push_back(std::move(e));
             break;
         }
     }
     if (p.entries.empty()) {
         phoneRunEntry e;
-        e.title = "None collected", e.color = magenta;
+        e.title = "None collected", e.color = phoneInventoryMagenta;
         e.body = "Your run's " + lower(name) + " will appear here.";
         p.entries.push_back(std::move(e));
     }

@@ -24,10 +24,10 @@ namespace hw::roguescene {
 
 namespace {
 
-constexpr ui::RGBA backdrop{5, 10, 20, 200}, cardFace{10, 15, 25, 255}, cyan{0, 255, 255, 255},
-    magenta{255, 0, 255, 255}, amber{255, 190, 60, 255}, white{255, 255, 255, 255};
+constexpr ui::RGBA backdrop{5, 10, 20, 200}, cardFace{10, 15, 25, 255}, phoneLayoutCyan{0, 255, 255, 255},
+    phoneLayoutMagenta{255, 0, 255, 255}, phoneLayoutAmber{255, 190, 60, 255}, phoneLayoutWhite{255, 255, 255, 255};
 
-double wrappedH(std::string_view text, double width, double size) {
+double phoneLayoutWrappedH(std::string_view text, double width, double size) {
     return text.empty() ? 0 : ui::MeasureUITextWrapped(text, std::max(width, 1.0), size);
 }
 
@@ -45,12 +45,12 @@ void phoneRunSurface(drovik::Image* dst, ui::RGBA accent, bool selected, const p
 void phoneRunButtonDraw(drovik::Image* dst, std::string_view label, bool enabled, ui::RGBA c, const phoneRunRect& r,
                         double time) {
     const double u = phoneRunUnit();
-    const ui::RGBA col = enabled ? c : white;
+    const ui::RGBA col = enabled ? c : phoneLayoutWhite;
     ui::SurfaceStyle st;
     st.Accent = col, st.Elevation = ui::SurfaceRaised, st.State = enabled ? ui::StateIdle : ui::StateDisabled;
     st.AccentSide = ui::AccentBottom, st.Depth = 4, st.Time = time;
     ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
-    const double th = wrappedH(label, r.w - 16 * u, 15 * u);
+    const double th = phoneLayoutWrappedH(label, r.w - 16 * u, 15 * u);
     ui::DrawUITextWrapped(dst, label, col, r.x + 8 * u, r.y + (r.h - th) / 2, std::max(r.w - 16 * u, 1.0), 15 * u);
 }
 
@@ -98,13 +98,13 @@ std::vector<std::string> phoneRunHeadingLines(std::string_view title, double max
 
 double Scene::phoneEntryHeight(double w, const phoneRunEntry& e) const {
     const double u = phoneRunUnit(), k = std::max(w - 24 * u, u);
-    double h = wrappedH(e.title, k, 19 * u) + 8 * u + 24 * u;
-    if (!e.subtitle.empty()) h += wrappedH(e.subtitle, k, 14 * u) + 8 * u;
+    double h = phoneLayoutWrappedH(e.title, k, 19 * u) + 8 * u + 24 * u;
+    if (!e.subtitle.empty()) h += phoneLayoutWrappedH(e.subtitle, k, 14 * u) + 8 * u;
     if (e.hasVisual()) h += 68 * u;
-    if (!e.body.empty()) h += wrappedH(e.body, k, 17 * u) + 12 * u;
+    if (!e.body.empty()) h += phoneLayoutWrappedH(e.body, k, 17 * u) + 12 * u;
     for (const phoneRunSection& s : e.sections) {
-        if (!s.title.empty()) h += wrappedH(s.title, k, 15 * u) + 6 * u;
-        h += wrappedH(s.body, k, 17 * u) + 14 * u;
+        if (!s.title.empty()) h += phoneLayoutWrappedH(s.title, k, 15 * u) + 6 * u;
+        h += phoneLayoutWrappedH(s.body, k, 17 * u) + 14 * u;
     }
     return h;
 }
@@ -167,7 +167,7 @@ const phoneRunGeometry& Scene::measurePhoneRun() {
     (void)f;
     g.titleAreaH = std::max(T, double(g.titleLines.size()) * pitch + 8 * u);
     double headerH = g.titleAreaH;
-    if (!g.statusText.empty()) headerH += wrappedH(g.statusText, w - 20 * u, 14 * u) + 8 * u;
+    if (!g.statusText.empty()) headerH += phoneLayoutWrappedH(g.statusText, w - 20 * u, 14 * u) + 8 * u;
     g.header = {x, y, w, headerH};
 
     const size_t n = page.actions.size();
@@ -176,7 +176,7 @@ const phoneRunGeometry& Scene::measurePhoneRun() {
         const double s = (w - double(n - 1) * 8 * u) / double(n);
         footerH = T;
         for (const phoneRunButton& b : page.actions)
-            footerH = std::max(footerH, wrappedH(b.label, s - 16 * u, 15 * u) + 12 * u);
+            footerH = std::max(footerH, phoneLayoutWrappedH(b.label, s - 16 * u, 15 * u) + 12 * u);
         for (size_t i = 0; i < n; ++i) {
             phoneRunButton b = page.actions[i];
             b.rect = {x + double(i) * (s + 8 * u), y + h - footerH, s, footerH};
@@ -227,8 +227,8 @@ const phoneRunGeometry& Scene::measurePhoneRun() {
         const double k = std::max(rowArea.w - 20 * u, u);
         double ry = rowArea.y;
         for (const phoneRunEntry& e : page.entries) {
-            double content = wrappedH(e.title, k, 15 * u) + 16 * u;
-            if (!e.subtitle.empty()) content += wrappedH(e.subtitle, k, 14 * u) + 4 * u;
+            double content = phoneLayoutWrappedH(e.title, k, 15 * u) + 16 * u;
+            if (!e.subtitle.empty()) content += phoneLayoutWrappedH(e.subtitle, k, 14 * u) + 4 * u;
             const double rh = std::max(T, content);
             g.rows.push_back({rowArea.x, ry, rowArea.w, rh});
             ry += rh + 6 * u;
@@ -255,7 +255,7 @@ void Scene::drawPhoneEntry(drovik::Image* dst, double x, double y, double w, dou
     const double cx = x + 12 * u, cw = std::max(w - 24 * u, 1.0);
     double pen = y + 12 * u - scroll;
     pen += ui::DrawUITextWrapped(clip, e.title, e.color, cx, pen, cw, 19 * u) + 8 * u;
-    if (!e.subtitle.empty()) pen += ui::DrawUITextWrapped(clip, e.subtitle, cyan, cx, pen, cw, 14 * u) + 8 * u;
+    if (!e.subtitle.empty()) pen += ui::DrawUITextWrapped(clip, e.subtitle, phoneLayoutCyan, cx, pen, cw, 14 * u) + 8 * u;
     if (e.hasVisual()) {
         const double r = std::min(140 * u, cw);
         if (!e.tower.empty()) {
@@ -265,8 +265,8 @@ void Scene::drawPhoneEntry(drovik::Image* dst, double x, double y, double w, dou
         } else if (!e.card.empty()) {
             if (const rogue::RogueCard* card = rogue::FindCard(e.card)) {
                 roguescreens::drawRogueDeckCardFrame(clip, card, false, cx, pen, r, 56 * u, 1);
-                const uint32_t second = uint32_t(amber.R) | uint32_t(amber.G) << 8 | uint32_t(amber.B) << 16 |
-                                        uint32_t(amber.A) << 24;
+                const uint32_t second = uint32_t(phoneLayoutAmber.R) | uint32_t(phoneLayoutAmber.G) << 8 | uint32_t(phoneLayoutAmber.B) << 16 |
+                                        uint32_t(phoneLayoutAmber.A) << 24;
                 rogueicons::DrawCardIcon(clip, card, e.color, cx + 5 * u, pen + 5 * u, r - 10 * u, 46 * u, 1, second);
             }
         } else if (!e.relic.empty()) {
@@ -275,21 +275,21 @@ void Scene::drawPhoneEntry(drovik::Image* dst, double x, double y, double w, dou
                 roguescreens::drawRogueRelicSDOutline(clip, roguescreens::rogueRelicTierColor(rel), cx, pen, r,
                                                       56 * u, 12 * u, 2);
                 for (int i = 0; i < 5; ++i)
-                    shapes::DrawRect(clip, amber, x + 8 * u + 12 * u * i, pen + 5 * u, 9 * u, 6 * u);
+                    shapes::DrawRect(clip, phoneLayoutAmber, x + 8 * u + 12 * u * i, pen + 5 * u, 9 * u, 6 * u);
             }
         } else {
             for (int i = 0; i < 4; ++i) {
                 const double lx = x + 24 * u * i;
-                shapes::DrawLine(clip, magenta, lx, pen + 8 * u, lx + 24 * u, pen + 42 * u, 2);
-                shapes::DrawLine(clip, cyan, lx, pen + 42 * u, lx + 24 * u, pen + 8 * u, 2);
+                shapes::DrawLine(clip, phoneLayoutMagenta, lx, pen + 8 * u, lx + 24 * u, pen + 42 * u, 2);
+                shapes::DrawLine(clip, phoneLayoutCyan, lx, pen + 42 * u, lx + 24 * u, pen + 8 * u, 2);
             }
         }
         pen += 68 * u;
     }
-    if (!e.body.empty()) pen += ui::DrawUITextWrapped(clip, e.body, white, cx, pen, cw, 17 * u) + 12 * u;
+    if (!e.body.empty()) pen += ui::DrawUITextWrapped(clip, e.body, phoneLayoutWhite, cx, pen, cw, 17 * u) + 12 * u;
     for (const phoneRunSection& s : e.sections) {
         if (!s.title.empty()) pen += ui::DrawUITextWrapped(clip, s.title, s.color, cx, pen, cw, 15 * u) + 6 * u;
-        pen += ui::DrawUITextWrapped(clip, s.body, white, cx, pen, cw, 17 * u) + 14 * u;
+        pen += ui::DrawUITextWrapped(clip, s.body, phoneLayoutWhite, cx, pen, cw, 17 * u) + 14 * u;
     }
 }
 
@@ -325,15 +325,15 @@ void Scene::drawPhoneRun(drovik::Image* dst) {
     else if (phoneResultsVisible()) back = "ROGUE";
     if (page.mapView && c.detail) back = "MAP";
     else if (g.compact && c.detail && page.entries.size() > 1) back = "LIST";
-    phoneRunButtonDraw(dst, back, true, cyan, g.back, time);
-    if (phoneShowsBuild()) phoneRunButtonDraw(dst, "BUILD", true, magenta, g.build, time);
+    phoneRunButtonDraw(dst, back, true, phoneLayoutCyan, g.back, time);
+    if (phoneShowsBuild()) phoneRunButtonDraw(dst, "BUILD", true, phoneLayoutMagenta, g.build, time);
     const double pitch = ui::VaveTextHeight(20 * u) + 4 * u;
     const double top = g.header.y + (g.titleAreaH - double(g.titleLines.size()) * pitch) / 2;
     for (size_t i = 0; i < g.titleLines.size(); ++i)
         ui::DrawVaveText(dst, g.titleLines[i], page.accent, g.back.x + g.back.w + 8 * u, top + double(i) * pitch,
                          20 * u, 1.5 * u);
     if (!g.statusText.empty())
-        ui::DrawUITextWrapped(dst, g.statusText, white, g.header.x + 10 * u, g.header.y + g.titleAreaH + 4 * u,
+        ui::DrawUITextWrapped(dst, g.statusText, phoneLayoutWhite, g.header.x + 10 * u, g.header.y + g.titleAreaH + 4 * u,
                               std::max(g.header.w - 20 * u, 1.0), 14 * u);
     const bool results = phoneResultsVisible();
     if (phoneEncounterVisible()) {
@@ -351,7 +351,7 @@ void Scene::drawPhoneRun(drovik::Image* dst) {
                 const double tw = std::max(r.w - 20 * u, 1.0);
                 const double th = ui::DrawUITextWrapped(clip, e.title, e.color, r.x + 10 * u, ry + 8 * u, tw, 15 * u);
                 if (!e.subtitle.empty())
-                    ui::DrawUITextWrapped(clip, e.subtitle, white, r.x + 10 * u, ry + 8 * u + th + 4 * u, tw, 14 * u);
+                    ui::DrawUITextWrapped(clip, e.subtitle, phoneLayoutWhite, r.x + 10 * u, ry + 8 * u + th + 4 * u, tw, 14 * u);
             }
         }
         phoneRunScrollbar(dst, g.list, c.listScroll, g.listMax);
@@ -364,7 +364,7 @@ void Scene::drawPhoneRun(drovik::Image* dst) {
     for (const phoneRunButton& b : g.buttons) phoneRunButtonDraw(dst, b.label, b.enabled, page.accent, b.rect, time);
     if (page.mapView) drawPhoneMapDock(dst, g);
     if (g.bark.h > 0)
-        phoneRunButtonDraw(dst, g.bark.y >= g.footer.y ? "ARIA" : "ARIA  /  Read message", true, cyan, g.bark, time);
+        phoneRunButtonDraw(dst, g.bark.y >= g.footer.y ? "ARIA" : "ARIA  /  Read message", true, phoneLayoutCyan, g.bark, time);
     drawPhoneRunOverlays(dst);
 }
 

@@ -21,8 +21,8 @@ namespace {
 
 namespace rs = roguescreens;
 
-constexpr ui::RGBA cyan{0, 255, 255, 255}, amber{255, 190, 60, 255}, green{0, 255, 100, 255}, red{255, 50, 50, 255},
-    magenta{255, 0, 255, 255}, white{255, 255, 255, 255};
+constexpr ui::RGBA phoneMapCyan{0, 255, 255, 255}, phoneMapAmber{255, 190, 60, 255}, phoneMapGreen{0, 255, 100, 255}, phoneMapRed{255, 50, 50, 255},
+    phoneMapMagenta{255, 0, 255, 255}, phoneMapWhite{255, 255, 255, 255};
 
 // The view's scale: s, the touch radius R and the edge margin M.
 struct mapMetrics {
@@ -34,7 +34,7 @@ mapMetrics metrics() {
     return {s, 23 * s, R, 12 * s + R, 13 * s * ui::UIScalePercent() / 100.0};
 }
 
-double wrappedH(std::string_view text, double width, double size) {
+double phoneMapWrappedH(std::string_view text, double width, double size) {
     return text.empty() ? 0 : ui::MeasureUITextWrapped(text, std::max(width, 1.0), size);
 }
 
@@ -42,13 +42,13 @@ ui::RGBA withA(ui::RGBA c, int a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a,
 
 ui::RGBA anomalyMark(const rogue::AnomalyInstance& a) {
     const rogue::Anomaly* an = rogue::FindAnomaly(a.ID);
-    if (an == nullptr) return red;
+    if (an == nullptr) return phoneMapRed;
     switch (int(an->Family)) {
-        case 0: return amber;
-        case 1: return magenta;
-        case 3: return green;
-        case 4: return red;
-        default: return cyan;
+        case 0: return phoneMapAmber;
+        case 1: return phoneMapMagenta;
+        case 3: return phoneMapGreen;
+        case 4: return phoneMapRed;
+        default: return phoneMapCyan;
     }
 }
 
@@ -63,7 +63,7 @@ double Scene::phoneMapTopPadding(const phoneRunGeometry& g) const {
     const mapMetrics m = metrics();
     double pad = m.M;
     if (runState && runState->Act >= 0 && runState->Act < 4)
-        pad += 18 * m.s + wrappedH(rs::RogueActSubtitle(runState->Act), std::max(1.0, g.list.w - 32 * m.s), 14 * m.s);
+        pad += 18 * m.s + phoneMapWrappedH(rs::RogueActSubtitle(runState->Act), std::max(1.0, g.list.w - 32 * m.s), 14 * m.s);
     return pad;
 }
 
@@ -264,7 +264,7 @@ void Scene::drawPhoneMap(drovik::Image* dst, const phoneRunGeometry& g) {
     if (clip != nullptr) {
         const mapMetrics m = metrics();
         const double s = m.s, r = m.r;
-        ui::DrawUITextWrapped(clip, rs::RogueActSubtitle(runState->Act), cyan, g.list.x + 16 * s,
+        ui::DrawUITextWrapped(clip, rs::RogueActSubtitle(runState->Act), phoneMapCyan, g.list.x + 16 * s,
                               g.list.y + 8 * s - mapScrollY, std::max(1.0, g.list.w - 32 * s), 14 * s);
         const double top = g.list.y, bottom = g.list.y + g.list.h;
         for (const auto& row : *rows)
@@ -295,7 +295,7 @@ void Scene::drawPhoneMap(drovik::Image* dst, const phoneRunGeometry& g) {
                 const bool sel = id == mapSelectedNode;
                 if (sel) {
                     shapes::DrawCircleFilled(clip, withA(C, int(24 + 36 * pulse4)), x, y, r + 8 * s);
-                    shapes::DrawCircleOutline(clip, white, x, y, r + 5 * s, 1.5 * s);
+                    shapes::DrawCircleOutline(clip, phoneMapWhite, x, y, r + 5 * s, 1.5 * s);
                 }
                 if (n->Visited) {
                     shapes::DrawCircleFilled(clip, dimC, x, y, r);
@@ -313,16 +313,16 @@ void Scene::drawPhoneMap(drovik::Image* dst, const phoneRunGeometry& g) {
                 }
                 if (!n->Visited && !n->Contracts.empty()) {
                     const double kx = x - 0.62 * r, ky = y + 0.62 * r;
-                    shapes::DrawFilledPolygon(clip, amber, kx, ky, 0.24 * r, 3, -std::numbers::pi / 2);
-                    shapes::DrawCircleOutline(clip, withA(amber, 180), kx, ky, 0.3 * r, s);
+                    shapes::DrawFilledPolygon(clip, phoneMapAmber, kx, ky, 0.24 * r, 3, -std::numbers::pi / 2);
+                    shapes::DrawCircleOutline(clip, withA(phoneMapAmber, 180), kx, ky, 0.3 * r, s);
                 }
                 if (!n->Visited && n->Type == rogue::NodeType::COMBAT) {
                     std::string_view label;
-                    ui::RGBA lc = cyan;
+                    ui::RGBA lc = phoneMapCyan;
                     if (n->PathRole == "air") label = "AIR";
-                    else if (n->PathRole == "elite") label = "ELITE", lc = amber;
-                    else if (n->PathRole == "flood") label = "FLOOD", lc = green;
-                    else if (n->PathRole == "zizidu") label = "BRCH", lc = red;
+                    else if (n->PathRole == "elite") label = "ELITE", lc = phoneMapAmber;
+                    else if (n->PathRole == "flood") label = "FLOOD", lc = phoneMapGreen;
+                    else if (n->PathRole == "zizidu") label = "BRCH", lc = phoneMapRed;
                     if (!label.empty()) {
                         const double lw = ui::MeasureText(label, 13 * s).first;
                         const double bx = x - lw / 2 - 4 * s, by = y + r + 5 * s;
@@ -334,8 +334,8 @@ void Scene::drawPhoneMap(drovik::Image* dst, const phoneRunGeometry& g) {
                 }
                 if (n->Visited) {
                     const double cx = x + 0.5 * r, cy = y + 0.5 * r;
-                    shapes::DrawLine(clip, green, cx - 3 * s, cy, cx, cy + 3 * s, 1.5 * s);
-                    shapes::DrawLine(clip, green, cx, cy + 3 * s, cx + 4 * s, cy - 3 * s, 1.5 * s);
+                    shapes::DrawLine(clip, phoneMapGreen, cx - 3 * s, cy, cx, cy + 3 * s, 1.5 * s);
+                    shapes::DrawLine(clip, phoneMapGreen, cx, cy + 3 * s, cx + 4 * s, cy - 3 * s, 1.5 * s);
                 }
             }
     }
@@ -349,7 +349,7 @@ phoneMapDock Scene::phoneMapDockText() const {
     const rogue::Node* n = runState && runState->Map && mapSelectedNode >= 0 ? runState->Map->Find(mapSelectedNode)
                                                                              : nullptr;
     if (n == nullptr) {
-        d.title = "SELECT A NODE", d.color = cyan;
+        d.title = "SELECT A NODE", d.color = phoneMapCyan;
         std::snprintf(d.status, sizeof d.status, "Explore the route");
         return d;
     }
@@ -377,7 +377,7 @@ void Scene::measurePhoneMapDock(phoneRunGeometry& g, double x, double y, double 
         g.mapSummaryInline = true;
         H = std::max(minH, 10 * s + std::max(ui::TextHeight(17 * s), ui::TextHeight(14 * s)));
     } else {
-        H = std::max(minH, wrappedH(d.title, u, 17 * s) + wrappedH(d.status, u, 14 * s) + 10 * s);
+        H = std::max(minH, phoneMapWrappedH(d.title, u, 17 * s) + phoneMapWrappedH(d.status, u, 14 * s) + 10 * s);
     }
     g.footer = {x, y + h - H, w, H};
     g.mapSummary = {};
@@ -401,14 +401,14 @@ void Scene::drawPhoneMapDock(drovik::Image* dst, const phoneRunGeometry& g) {
     if (g.mapSummaryInline) {
         ui::drawUITextTwinned(dst, d.title, d.color, std::trunc(r.x),
                               std::trunc(r.y + (r.h - ui::TextHeight(17 * s)) / 2), 17 * s);
-        ui::drawUITextTwinned(dst, d.status, white, r.x + ui::MeasureText(d.title, 17 * s).first + 12 * s,
+        ui::drawUITextTwinned(dst, d.status, phoneMapWhite, r.x + ui::MeasureText(d.title, 17 * s).first + 12 * s,
                               r.y + (r.h - ui::TextHeight(14 * s)) / 2, 14 * s);
         return;
     }
-    const double a1 = wrappedH(d.title, r.w, 17 * s), a2 = wrappedH(d.status, r.w, 14 * s);
+    const double a1 = phoneMapWrappedH(d.title, r.w, 17 * s), a2 = phoneMapWrappedH(d.status, r.w, 14 * s);
     const double top = r.y + (r.h - (a1 + a2 + 2 * s)) / 2;
     const double drawn = ui::DrawUITextWrapped(dst, d.title, d.color, r.x, top, std::max(r.w, 1.0), 17 * s);
-    ui::DrawUITextWrapped(dst, d.status, white, r.x, top + drawn + 2 * s, std::max(r.w, 1.0), 14 * s);
+    ui::DrawUITextWrapped(dst, d.status, phoneMapWhite, r.x, top + drawn + 2 * s, std::max(r.w, 1.0), 14 * s);
 }
 
 }  // namespace hw::roguescene

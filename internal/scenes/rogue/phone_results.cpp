@@ -22,11 +22,11 @@ namespace {
 
 namespace rs = roguescreens;
 
-constexpr ui::RGBA white{255, 255, 255, 255}, cyan{0, 255, 255, 255}, amber{255, 190, 60, 255},
-    magenta{255, 0, 255, 255}, red{255, 50, 50, 255}, green{0, 255, 100, 255};
+constexpr ui::RGBA phoneResultsWhite{255, 255, 255, 255}, phoneResultsCyan{0, 255, 255, 255}, phoneResultsAmber{255, 190, 60, 255},
+    phoneResultsMagenta{255, 0, 255, 255}, phoneResultsRed{255, 50, 50, 255}, phoneResultsGreen{0, 255, 100, 255};
 
 template <class... A>
-std::string fmt(const char* f, A... a) {
+std::string phoneResultsFmt(const char* f, A... a) {
     char buf[256];
     std::snprintf(buf, sizeof buf, f, a...);
     return buf;
@@ -50,23 +50,23 @@ const phoneResultsPresentation& Scene::phoneResultsTexts() {
     if (p.valid && p.key == k) return p;
     p = {};
     p.valid = true, p.key = k;
-    p.subtitle = fmt("Reached Act %lld", (long long)(k.act + 1));
+    p.subtitle = phoneResultsFmt("Reached Act %lld", (long long)(k.act + 1));
     p.score = std::to_string(k.score);
     p.shards = "+" + std::to_string(k.shards);
-    p.stats = fmt("%lld nodes completed / %lld enemies destroyed", (long long)k.nodes, (long long)k.kills);
+    p.stats = phoneResultsFmt("%lld nodes completed / %lld enemies destroyed", (long long)k.nodes, (long long)k.kills);
     const std::string_view band = rogue::HeatTierName(rogue::HeatTier(k.heat));
-    p.heat = fmt("HEAT PEAK: %lld / %.*s", (long long)k.heat, int(band.size()), band.data());
-    if (k.hasSave) p.totalShards = fmt("Total data shards: %lld", (long long)k.totalShards);
+    p.heat = phoneResultsFmt("HEAT PEAK: %lld / %.*s", (long long)k.heat, int(band.size()), band.data());
+    if (k.hasSave) p.totalShards = phoneResultsFmt("Total data shards: %lld", (long long)k.totalShards);
     if (k.xpEarned > 0) {
         const std::string name(rogue::GetArchetype(run.Archetype).Name);
         p.mastery = k.masteryAfter > k.masteryBefore
-                        ? fmt("LEVEL UP / %s %lld TO %lld", name.c_str(), (long long)k.masteryBefore,
+                        ? phoneResultsFmt("LEVEL UP / %s %lld TO %lld", name.c_str(), (long long)k.masteryBefore,
                               (long long)k.masteryAfter)
-                        : fmt("%s / MASTERY %lld", name.c_str(), (long long)k.masteryAfter);
-        p.xp = fmt("XP earned: +%lld", (long long)k.xpEarned);
-        p.progress = fmt("%d%% to next level", int(phoneResultsMasteryProgress() * 100));
+                        : phoneResultsFmt("%s / MASTERY %lld", name.c_str(), (long long)k.masteryAfter);
+        p.xp = phoneResultsFmt("XP earned: +%lld", (long long)k.xpEarned);
+        p.progress = phoneResultsFmt("%d%% to next level", int(phoneResultsMasteryProgress() * 100));
     }
-    p.seed = fmt("Seed: %lld", (long long)k.seed);
+    p.seed = phoneResultsFmt("Seed: %lld", (long long)k.seed);
     return p;
 }
 
@@ -92,15 +92,15 @@ double Scene::phoneResultsContent(drovik::Image* dst, bool draw, double scroll, 
         pen += h + 6 * u;
     };
     const bool won = run.Act >= 4;
-    line(won ? "HALCYON WARDE CLEARED" : "RUN TERMINATED", won ? green : red, 24);
-    line(won ? "All sectors purged. System integrity restored." : std::string_view(t.subtitle), cyan, 17);
+    line(won ? "HALCYON WARDE CLEARED" : "RUN TERMINATED", won ? phoneResultsGreen : phoneResultsRed, 24);
+    line(won ? "All sectors purged. System integrity restored." : std::string_view(t.subtitle), phoneResultsCyan, 17);
     pen += 4 * u;
 
     struct box {
         std::string_view label, value;
         ui::RGBA c;
     };
-    const box boxes[2] = {{"FINAL SCORE", t.score, amber}, {"DATA SHARDS", t.shards, magenta}};
+    const box boxes[2] = {{"FINAL SCORE", t.score, phoneResultsAmber}, {"DATA SHARDS", t.shards, phoneResultsMagenta}};
     const double C = (W - 10 * u) / 2;
     double K = 1.2 * 15 * u * p + 1.2 * 28 * u * p + 26 * u;
     for (int i = 0; i < 2; ++i) {
@@ -115,14 +115,14 @@ double Scene::phoneResultsContent(drovik::Image* dst, bool draw, double scroll, 
         ui::DrawSurface(dst, bx, pen, C, K, st);
         ui::DrawUITextWrapped(dst, boxes[i].value, boxes[i].c, bx + 10 * u, pen + 10 * u, std::max(C - 20 * u, 1.0),
                               28 * u);
-        ui::DrawUITextWrapped(dst, boxes[i].label, white, bx + 10 * u, pen + V + 16 * u, std::max(C - 20 * u, 1.0),
+        ui::DrawUITextWrapped(dst, boxes[i].label, phoneResultsWhite, bx + 10 * u, pen + V + 16 * u, std::max(C - 20 * u, 1.0),
                               15 * u);
     }
     pen += K + 12 * u;
 
-    line(t.stats, white, 17);
+    line(t.stats, phoneResultsWhite, 17);
     line(t.heat, rs::heatColor(run.HeatPeak), 15);
-    if (saveManager != nullptr) line(t.totalShards, magenta, 15);
+    if (saveManager != nullptr) line(t.totalShards, phoneResultsMagenta, 15);
 
     const rogue::Archetype& arch = rogue::GetArchetype(run.Archetype);
     const ui::RGBA ac = rs::toRGBA(arch.Color);
@@ -139,29 +139,29 @@ double Scene::phoneResultsContent(drovik::Image* dst, bool draw, double scroll, 
                                  pen - 2 * u, f * W, 14 * u);
         }
         pen += 18 * u;
-        if (runEndMasteryLevelAfter < 10) line(t.progress, white, 15);
+        if (runEndMasteryLevelAfter < 10) line(t.progress, phoneResultsWhite, 15);
         else line("MASTERED", ac, 15);
         if (rose && runEndMasteryLevelAfter >= 1 && runEndMasteryLevelAfter <= 10) {
             const auto levels = rogue::MasteryLevels(run.Archetype);
             if (size_t(runEndMasteryLevelAfter) <= levels.size()) {
                 const rogue::MasteryLevel& l = levels[size_t(runEndMasteryLevelAfter - 1)];
-                line(l.Name, white, 19);
-                line(l.Desc, white, 17);
+                line(l.Name, phoneResultsWhite, 19);
+                line(l.Desc, phoneResultsWhite, 17);
             }
         }
     }
     if (!runEndDialogue.empty()) {
         pen += 12 * u;
-        line("ARIA", cyan, 15);
+        line("ARIA", phoneResultsCyan, 15);
         line(runEndDialogue, ac, 17);
     }
     if (ouroborosAvailable) {
         pen += 12 * u;
         line("OUROBOROS", ac, 19);
-        line("Continue at +1 Ascension with your current build. Leaving ends this chain.", white, 17);
+        line("Continue at +1 Ascension with your current build. Leaving ends this chain.", phoneResultsWhite, 17);
     }
     pen += 8 * u;
-    line(t.seed, cyan, 14);
+    line(t.seed, phoneResultsCyan, 14);
     return pen + 18 * u - start;
 }
 

@@ -27,12 +27,12 @@ namespace {
 
 namespace rs = roguescreens;
 
-constexpr ui::RGBA cyan{0, 255, 255, 255}, magenta{255, 0, 255, 255}, amber{255, 190, 60, 255},
-    green{0, 255, 100, 255}, purple{180, 100, 255, 255}, red{255, 50, 50, 255}, white{255, 255, 255, 255};
+constexpr ui::RGBA phoneRewardsCyan{0, 255, 255, 255}, phoneRewardsMagenta{255, 0, 255, 255}, phoneRewardsAmber{255, 190, 60, 255},
+    phoneRewardsGreen{0, 255, 100, 255}, phoneRewardsPurple{180, 100, 255, 255}, phoneRewardsRed{255, 50, 50, 255}, phoneRewardsWhite{255, 255, 255, 255};
 constexpr const char* kindLabels[] = {"CREDITS", "LIFE", "RELIC", "TOWER", "SKILL", "MUTATION", "CARD"};
 
 template <class... A>
-std::string fmt(const char* f, A... a) {
+std::string phoneRewardsFmt(const char* f, A... a) {
     char buf[512];
     std::snprintf(buf, sizeof buf, f, a...);
     return buf;
@@ -48,19 +48,19 @@ ui::RGBA divided(ui::RGBA c, int d, double a) {
 
 ui::RGBA rarityColor(rogue::CardRarity r) {
     switch (r) {
-        case rogue::CardRarity::UNCOMMON: return green;
-        case rogue::CardRarity::RARE: return amber;
-        case rogue::CardRarity::LEGENDARY: return purple;
-        case rogue::CardRarity::ARTIFACT: return red;
-        default: return white;
+        case rogue::CardRarity::UNCOMMON: return phoneRewardsGreen;
+        case rogue::CardRarity::RARE: return phoneRewardsAmber;
+        case rogue::CardRarity::LEGENDARY: return phoneRewardsPurple;
+        case rogue::CardRarity::ARTIFACT: return phoneRewardsRed;
+        default: return phoneRewardsWhite;
     }
 }
 ui::RGBA tierColor(rogue::RelicTier t) {
     switch (t) {
-        case rogue::RelicTier::RARE: return cyan;
-        case rogue::RelicTier::LEGENDARY: return amber;
-        case rogue::RelicTier::ARTIFACT: return purple;
-        default: return white;
+        case rogue::RelicTier::RARE: return phoneRewardsCyan;
+        case rogue::RelicTier::LEGENDARY: return phoneRewardsAmber;
+        case rogue::RelicTier::ARTIFACT: return phoneRewardsPurple;
+        default: return phoneRewardsWhite;
     }
 }
 
@@ -142,8 +142,8 @@ double phoneRewardDraw(drovik::Image* dst, std::string_view text, ui::RGBA c, do
 }
 
 std::string phoneRewardCountStatus(int64_t n, bool fallback) {
-    std::string s = fallback ? fmt("All upgrades acquired / Choose one of %lld rewards", (long long)n)
-                             : fmt("Choose one of %lld rewards", (long long)n);
+    std::string s = fallback ? phoneRewardsFmt("All upgrades acquired / Choose one of %lld rewards", (long long)n)
+                             : phoneRewardsFmt("Choose one of %lld rewards", (long long)n);
     if (n >= 5) s += " / Scroll for all offers";
     return s;
 }
@@ -156,8 +156,8 @@ phoneRunEntry Scene::buildPhoneRewardCardEntry(size_t i) {
     const rogue::RogueCard* card = rogue::FindCard(c.CardID);
     if (card != nullptr) e.subtitle = std::string(rogue::CardRarityWord(card->Rarity)) + " CARD";
     switch (c.Type) {
-        case 0: e.subtitle = "CREDITS", e.color = amber; break;
-        case 1: e.subtitle = "REPAIR", e.color = green; break;
+        case 0: e.subtitle = "CREDITS", e.color = phoneRewardsAmber; break;
+        case 1: e.subtitle = "REPAIR", e.color = phoneRewardsGreen; break;
         case 3: e.subtitle = "NEW TOWER"; break;
         case 4: {
             e.tower = c.TowerID;
@@ -169,7 +169,7 @@ phoneRunEntry Scene::buildPhoneRewardCardEntry(size_t i) {
             }
             break;
         }
-        case 5: e.subtitle = "TOWER MUTATION", e.color = magenta; break;
+        case 5: e.subtitle = "TOWER MUTATION", e.color = phoneRewardsMagenta; break;
         default: break;
     }
     if (c.Type == 3 || c.Type == 4)
@@ -184,8 +184,8 @@ const phoneRewardPresentation& Scene::phoneRewardPresentationFor(size_t i) {
     if (p.valid && p.generation == phone.rewardGeneration && p.run == runSerial && sameSource(p.choice, c)) return p;
     p.valid = true, p.generation = phone.rewardGeneration, p.run = runSerial, p.choice = sourceOf(c);
     p.entry = buildPhoneRewardCardEntry(i);
-    p.identity = fmt("%lld. %s", (long long)(i + 1), p.entry.title.c_str());
-    p.shortIdentity = fmt("%lld. %s", (long long)(i + 1), kindLabels[std::clamp<int64_t>(c.Type, 0, 6)]);
+    p.identity = phoneRewardsFmt("%lld. %s", (long long)(i + 1), p.entry.title.c_str());
+    p.shortIdentity = phoneRewardsFmt("%lld. %s", (long long)(i + 1), kindLabels[std::clamp<int64_t>(c.Type, 0, 6)]);
     return p;
 }
 
@@ -317,7 +317,7 @@ void Scene::measurePhoneRewards(phoneRunGeometry& g) {
     double tw = w0 - backW - 16 * s;
     if (phoneShowsBuild()) tw -= buildW + 8 * s;
     const bool overview = ui::UIScalePercent() > 100 && n > 1;
-    g.titleLines = phoneRunHeadingLines(overview ? fmt("REWARDS / %lld", (long long)n) : "CHOOSE YOUR REWARD", tw);
+    g.titleLines = phoneRunHeadingLines(overview ? phoneRewardsFmt("REWARDS / %lld", (long long)n) : "CHOOSE YOUR REWARD", tw);
     if (g.titleLines.size() > 1) {
         g.titleLines = phoneRunHeadingLines("CHOOSE REWARD", tw);
         if (g.titleLines.size() > 1) g.titleLines = phoneRunHeadingLines("REWARDS", tw);
@@ -396,13 +396,13 @@ void Scene::phoneRewardFrame(drovik::Image* dst, ui::RGBA accent, ui::RGBA marke
     shapes::DrawRect(dst, alphaOf(accent, 190 * a), x, y, 5 * s, h);
     shapes::DrawRect(dst, alphaOf(marker, 220 * a), x, y, w, 2 * s);
     for (int k = 0; k < 5; ++k)
-        shapes::DrawRect(dst, alphaOf(white, 125 * a), x + s, y + h / 2 - 24 * s + k * 10 * s, 3 * s, 5 * s);
+        shapes::DrawRect(dst, alphaOf(phoneRewardsWhite, 125 * a), x + s, y + h / 2 - 24 * s + k * 10 * s, 3 * s, 5 * s);
     if (const rogue::RogueCard* card = rogue::FindCard(cardID)) {
         const int count = int(card->Rarity) + 1;
         for (int k = 1; k <= count; ++k)
             shapes::DrawRect(dst, alphaOf(marker, 210 * a), x + w - k * 9 * s - 4 * s, y + h - 6 * s, 6 * s, 3 * s);
     }
-    if (selected) shapes::DrawRectOutline(dst, alphaOf(amber, 190 * a), x + 3 * s, y + 3 * s, w - 6 * s, h - 6 * s, s);
+    if (selected) shapes::DrawRectOutline(dst, alphaOf(phoneRewardsAmber, 190 * a), x + 3 * s, y + 3 * s, w - 6 * s, h - 6 * s, s);
 }
 
 void Scene::drawPhoneRewardArt(drovik::Image* dst, ui::RGBA accent, double x, double y, double w, double h, double a,
@@ -425,7 +425,7 @@ void Scene::drawPhoneRewardArt(drovik::Image* dst, ui::RGBA accent, double x, do
         rs::drawRogueRelicSDOutline(clip, alphaOf(tierColor(rel->Tier), 255 * a), px, py, pw, h - 10 * s, 12 * s,
                                     1.5 * s);
         for (int k = 0; k < 5; ++k)
-            shapes::DrawRect(clip, alphaOf(amber, 190 * a), px + 8 * s + k * 14 * s, py + 5 * s, 10 * s, 6 * s);
+            shapes::DrawRect(clip, alphaOf(phoneRewardsAmber, 190 * a), px + 8 * s + k * 14 * s, py + 5 * s, 10 * s, 6 * s);
         const double my = py + (h - 10 * s) / 2;
         shapes::DrawLine(clip, alphaOf(accent, 100 * a), px + 14 * s, my, px + pw - 18 * s, my, s);
     }
@@ -442,9 +442,9 @@ void Scene::drawPhoneRewardArt(drovik::Image* dst, ui::RGBA accent, double x, do
         for (int k = 0; k < 5; ++k) {
             const double ex = x + 12 * s + k * (w - 24 * s) / 5, span = w / 8;
             const double a1 = k % 2 == 0 ? up : low, a2 = k % 2 == 0 ? low : up;
-            shapes::DrawLine(clip, alphaOf(cyan, 135 * a), ex, a1, ex + span, a2, 1.5 * s);
-            shapes::DrawLine(clip, alphaOf(magenta, 150 * a), ex, a2, ex + span, a1, 1.5 * s);
-            shapes::DrawFilledPolygon(clip, alphaOf(green, 110 * a), ex, a1, 4 * s, 6, 0);
+            shapes::DrawLine(clip, alphaOf(phoneRewardsCyan, 135 * a), ex, a1, ex + span, a2, 1.5 * s);
+            shapes::DrawLine(clip, alphaOf(phoneRewardsMagenta, 150 * a), ex, a2, ex + span, a1, 1.5 * s);
+            shapes::DrawFilledPolygon(clip, alphaOf(phoneRewardsGreen, 110 * a), ex, a1, 4 * s, 6, 0);
         }
     }
 }
@@ -464,7 +464,7 @@ void Scene::drawPhoneRewardCard(drovik::Image* dst, size_t i, bool selected, dou
     if (l.art.h > 0) drawPhoneRewardArt(dst, e.color, l.art.x, l.art.y, l.art.w, l.art.h, a, e, marker);
     shapes::DrawRect(dst, ink(190 * a), l.body.x, l.body.y, l.body.w, l.body.h);
     shapes::DrawRectOutline(dst, alphaOf(marker, 145 * a), l.body.x, l.body.y, l.body.w, l.body.h, s);
-    phoneRewardDraw(dst, e.body, alphaOf(white, 255 * a), l.body.x + 6 * s, l.body.y + 6 * s, l.body.w - 12 * s,
+    phoneRewardDraw(dst, e.body, alphaOf(phoneRewardsWhite, 255 * a), l.body.x + 6 * s, l.body.y + 6 * s, l.body.w - 12 * s,
                     17 * s);
 }
 
@@ -483,22 +483,22 @@ void Scene::drawPhoneRewardReadout(drovik::Image* dst, size_t i, double scroll, 
     if (l.art.w > 0) drawPhoneRewardArt(dst, e.color, l.art.x, l.art.y, l.art.w, l.art.h, 1, e, marker);
     if (!title.empty()) phoneRewardDraw(dst, title, e.color, l.title.x, l.title.y, l.title.w, 19 * s);
     phoneRewardDraw(dst, e.subtitle, marker, l.subtitle.x, l.subtitle.y, l.subtitle.w, 14 * s);
-    phoneRewardDraw(dst, e.body, white, l.body.x, l.body.y, l.body.w, 17 * s);
+    phoneRewardDraw(dst, e.body, phoneRewardsWhite, l.body.x, l.body.y, l.body.w, 17 * s);
 }
 
 void Scene::drawPhoneRewards(drovik::Image* dst, const phoneRunGeometry& g) {
     const double s = unit();
     const phoneRunCursor& c = phoneCursor();
     const size_t n = phoneRewardCount();
-    phoneRunButtonDraw(dst, "BACK", true, cyan, g.back, time);
-    if (phoneShowsBuild()) phoneRunButtonDraw(dst, "BUILD", true, magenta, g.build, time);
+    phoneRunButtonDraw(dst, "BACK", true, phoneRewardsCyan, g.back, time);
+    if (phoneShowsBuild()) phoneRunButtonDraw(dst, "BUILD", true, phoneRewardsMagenta, g.build, time);
     const double hs = 20 * s * ui::UIScalePercent() / 100.0, pitch = 1.35 * hs + 4 * s;
     const double top = g.header.y + (g.titleAreaH - double(g.titleLines.size()) * pitch) / 2;
     for (size_t i = 0; i < g.titleLines.size(); ++i)
-        ui::DrawVaveText(dst, g.titleLines[i], amber, g.back.x + g.back.w + 8 * s, top + double(i) * pitch, 20 * s,
+        ui::DrawVaveText(dst, g.titleLines[i], phoneRewardsAmber, g.back.x + g.back.w + 8 * s, top + double(i) * pitch, 20 * s,
                          1.5 * s);
     if (g.rewardOverview.empty() && !g.statusText.empty())
-        phoneRewardDraw(dst, g.statusText, white, g.header.x, g.header.y + g.titleAreaH, g.header.w, 14 * s);
+        phoneRewardDraw(dst, g.statusText, phoneRewardsWhite, g.header.x, g.header.y + g.titleAreaH, g.header.w, 14 * s);
     drovik::Image* clip = clipView.Clip(dst, g.body.x, g.body.y, g.body.w, g.body.h, 1);
     if (!g.rewardOverview.empty()) {
         for (size_t i = 0; i < g.rewardOverview.size() && i < n; ++i) {
@@ -523,8 +523,8 @@ void Scene::drawPhoneRewards(drovik::Image* dst, const phoneRunGeometry& g) {
         }
     }
     if (clip != nullptr) phoneRunScrollbar(clip, g.list, c.listScroll, g.listMax);
-    for (const phoneRunButton& b : g.buttons) phoneRunButtonDraw(dst, b.label, b.enabled, amber, b.rect, time);
-    if (g.bark.h > 0) phoneRunButtonDraw(dst, "ARIA", true, cyan, g.bark, time);
+    for (const phoneRunButton& b : g.buttons) phoneRunButtonDraw(dst, b.label, b.enabled, phoneRewardsAmber, b.rect, time);
+    if (g.bark.h > 0) phoneRunButtonDraw(dst, "ARIA", true, phoneRewardsCyan, g.bark, time);
 }
 
 }  // namespace hw::roguescene

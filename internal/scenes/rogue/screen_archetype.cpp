@@ -30,7 +30,7 @@ constexpr double safeW = screenW, safeH = screenH, cx = screenW / 2;
 constexpr double T = 54;
 constexpr double startW = std::min(screenW - 40, 290.0);
 constexpr double C = safeW < 1400 ? 16 : 20;
-constexpr int64_t soundConfirm = 11;
+constexpr int64_t screenArchetypeSoundConfirm = 11;
 
 constexpr double cardW = std::min(std::max(safeW - 40, 0.0), std::clamp(0.38 * safeW, 300.0, 600.0));
 constexpr double cardH = std::min(std::max(safeH - 144 - T, 0.0), std::clamp(0.72 * safeH, 400.0, 720.0));
@@ -128,7 +128,7 @@ void Scene::updateArchetypeSelect() {
     if (!archetypeCarousel.IsAnimating() && (keyPressed(keyCode.arrowRight) || keyPressed(keyCode.keyD) || actionPressed(input::ActionNavRight)))
         archetypeCarousel.Navigate(1);
     if (keyPressed(keyCode.enter) || actionPressed(input::ActionConfirm)) {
-        playSound(soundConfirm);
+        playSound(screenArchetypeSoundConfirm);
         startRun(rogue::ArchetypeID(std::clamp<int64_t>(archetypeSelected, 0, 4)));
         return;
     }
@@ -139,7 +139,7 @@ void Scene::updateArchetypeSelect() {
             archetypeCarousel.Anim = ahead <= 2 ? 1 : -1;
         }
         archetypeSelected = d;
-        playSound(soundConfirm);
+        playSound(screenArchetypeSoundConfirm);
         startRun(rogue::ArchetypeID(d));
         return;
     }
@@ -154,7 +154,7 @@ void Scene::updateArchetypeSelect() {
     double x = 0, y = 0;
     if (!justTapped(x, y)) return;
     if (rect{cx - startW / 2, startY, startW, T}.contains(x, y)) {
-        playSound(soundConfirm);
+        playSound(screenArchetypeSoundConfirm);
         startRun(rogue::ArchetypeID(std::clamp<int64_t>(archetypeSelected, 0, 4)));
         return;
     }

@@ -22,9 +22,9 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenW = roguescreens::referenceW, screenH = roguescreens::referenceH;
-constexpr double panelW = std::min(720.0, screenW - 40), panelH = std::min(540.0, screenH - 40);
-constexpr double panelX = (screenW - panelW) / 2, panelY = (screenH - panelH) / 2;
+constexpr double screenBannerScreenW = roguescreens::referenceW, screenBannerScreenH = roguescreens::referenceH;
+constexpr double panelW = std::min(720.0, screenBannerScreenW - 40), panelH = std::min(540.0, screenBannerScreenH - 40);
+constexpr double panelX = (screenBannerScreenW - panelW) / 2, panelY = (screenBannerScreenH - panelH) / 2;
 
 struct briefing {
     std::string_view title, subtitle, body;
@@ -91,7 +91,7 @@ void Scene::drawBriefingOverlay(drovik::Image* dst) {
     briefing b;
     if (!briefingVisible || !briefingContent(runState.get(), briefingFraming, b)) return;
     ui::FlushReadableLayer(dst);
-    shapes::DrawRect(dst, {5, 10, 20, 240}, 0, 0, screenW, screenH);
+    shapes::DrawRect(dst, {5, 10, 20, 240}, 0, 0, screenBannerScreenW, screenBannerScreenH);
     const double pulse = 0.75 + 0.25 * ui::GlowPulse(briefingPulse, 2.4);
     auto pa = [&](double base) { return uint8_t(std::clamp(base * pulse, 0.0, 255.0)); };
     ui::SurfaceStyle st;
@@ -142,8 +142,8 @@ void Scene::drawDialogueBanner(drovik::Image* dst) {
     if (t < 0.2) a = int(t / 0.2 * 235);
     else if (d - t < 0.9) a = int(std::max(0.0, (d - t) / 0.9) * 235);
     const ui::RGBA acc = archetypeColor(runState.get());
-    const double bw = std::min(std::max(screenW - 40, 0.0), 900.0);
-    const double x = (screenW - bw) / 2;
+    const double bw = std::min(std::max(screenBannerScreenW - 40, 0.0), 900.0);
+    const double x = (screenBannerScreenW - bw) / 2;
     const double lw = 28 + ui::MeasureText("ARIA", 16).first;
     std::string_view text = dialogueText;
     if (text.size() >= 6 && text.starts_with("ARIA: ")) text.remove_prefix(6);
@@ -152,7 +152,7 @@ void Scene::drawDialogueBanner(drovik::Image* dst) {
     while (size > 10 && ui::MeasureUITextWrapped(text, tw, size) > 78) size -= 1;
     const double th = std::min(ui::MeasureUITextWrapped(text, tw, size), 78.0);
     const double bh = std::max(44.0, th + 18);
-    const double y = screenH - bh - 10;
+    const double y = screenBannerScreenH - bh - 10;
     ui::FlushReadableRegion(dst, x - 5, y - 5, bw + 15, bh + 15);
     const uint8_t au = uint8_t(a);
     ui::SurfaceStyle st;

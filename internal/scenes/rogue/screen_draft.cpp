@@ -23,18 +23,18 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenW = roguescreens::referenceW, screenH = roguescreens::referenceH;
-constexpr double safeW = screenW, safeH = screenH, cx = screenW / 2, cy = screenH / 2;
+constexpr double screenDraftScreenW = roguescreens::referenceW, screenDraftScreenH = roguescreens::referenceH;
+constexpr double screenDraftSafeW = screenDraftScreenW, screenDraftSafeH = screenDraftScreenH, screenDraftCx = screenDraftScreenW / 2, cy = screenDraftScreenH / 2;
 constexpr double T4 = 44;
-constexpr int64_t soundUpgrade = 7, soundConfirm = 11;
+constexpr int64_t soundUpgrade = 7, screenDraftSoundConfirm = 11;
 constexpr ui::RGBA panelRGB{10, 15, 25, 255};
 
 using cardLayout = draftCardMetrics;
 
-double draftCardsStartY(double h) { return std::min(cy - h / 2 + 20, screenH - T4 - 40 - h); }
+double draftCardsStartY(double h) { return std::min(cy - h / 2 + 20, screenDraftScreenH - T4 - 40 - h); }
 
 double cardX(size_t n, size_t i, const cardLayout& l) {
-    return cx - (double(n) * (l.w + l.gap) - l.gap) / 2 + double(i) * (l.w + l.gap);
+    return screenDraftCx - (double(n) * (l.w + l.gap) - l.gap) / 2 + double(i) * (l.w + l.gap);
 }
 
 
@@ -108,9 +108,9 @@ draftCardMetrics draftCardLayout(size_t n) {
     const double count = double(std::max<size_t>(n, 1));
     const double d = 380 * count - 30;
     double scale = 1;
-    if (d > safeW - 40) scale = (safeW - 40) / d;
-    else if (const double p = 0.85 * safeW; d < p) scale = std::min(p / d, 1.4);
-    const double room = safeH - 160 - T4;
+    if (d > screenDraftSafeW - 40) scale = (screenDraftSafeW - 40) / d;
+    else if (const double p = 0.85 * screenDraftSafeW; d < p) scale = std::min(p / d, 1.4);
+    const double room = screenDraftSafeH - 160 - T4;
     if (room > 0 && 450 * scale > room) scale = room / 450;
     return {350 * scale, 450 * scale, 30 * scale};
 }
@@ -142,11 +142,11 @@ void Scene::updateDraft() {
     if (const int64_t d = digitPressed(std::min<int64_t>(int64_t(n), 3)); d >= 0) return take(d);
     if (keyPressed(keyCode.arrowLeft) || actionPressed(input::ActionNavLeft)) {
         draftSelected = draftSelected <= 0 ? int64_t(n) - 1 : draftSelected - 1;
-        playSound(soundConfirm);
+        playSound(screenDraftSoundConfirm);
     }
     if (keyPressed(keyCode.arrowRight) || actionPressed(input::ActionNavRight)) {
         draftSelected = draftSelected < 0 ? 0 : (draftSelected + 1) % int64_t(n);
-        playSound(soundConfirm);
+        playSound(screenDraftSoundConfirm);
     }
     if ((keyPressed(keyCode.enter) || actionPressed(input::ActionConfirm)) && draftSelected >= 0 && draftSelected < int64_t(n)) return take(draftSelected);
     const bool starter = state == StateStarterDraft;
@@ -159,20 +159,20 @@ void Scene::updateDraft() {
         return;
     }
     if (left < 1) return;
-    if (tapped && rect{cx - 120, top + l.h + 20, 240, T4}.contains(tx, ty)) {
+    if (tapped && rect{screenDraftCx - 120, top + l.h + 20, 240, T4}.contains(tx, ty)) {
         if (starter) rerollStarterDraft();
         else rerollUpgradeDraft();
     }
 }
 
 void Scene::drawDraft(drovik::Image* dst) {
-    shapes::DrawRect(dst, {5, 10, 20, 255}, 0, 0, screenW, screenH);
+    shapes::DrawRect(dst, {5, 10, 20, 255}, 0, 0, screenDraftScreenW, screenDraftScreenH);
     const bool starter = state == StateStarterDraft;
     const std::string_view title = starter ? "CHOOSE STARTER TOWER" : "UPGRADE";
-    ui::DrawVaveText(dst, title, starter ? rs::cyan : rs::magenta, cx - ui::MeasureVaveText(title, 24) / 2, 40, 24, 2);
-    ui::DrawUITextCenteredSized(dst, "Select one of the options below", int(cx), 85, rs::white, 16);
+    ui::DrawVaveText(dst, title, starter ? rs::cyan : rs::magenta, screenDraftCx - ui::MeasureVaveText(title, 24) / 2, 40, 24, 2);
+    ui::DrawUITextCenteredSized(dst, "Select one of the options below", int(screenDraftCx), 85, rs::white, 16);
     if (draftChoices.empty()) {
-        ui::DrawUITextCenteredSized(dst, "No options available", int(cx), int(cy), rs::white, 18);
+        ui::DrawUITextCenteredSized(dst, "No options available", int(screenDraftCx), int(cy), rs::white, 18);
         return;
     }
     const size_t n = draftChoices.size();
@@ -223,8 +223,8 @@ void Scene::drawDraft(drovik::Image* dst) {
                                    : state == StateDraft ? runState->DraftRerollsLeft
                                                          : 0;
     const double by = top + l.h + 20;
-    const ui::SurfaceRect in = ui::DrawControlSurface(dst, cx - 120, by, 240, T4, rs::amber,
-                                                      surfaceState(left > 0, false, hovered(cx - 120, by, 240, T4)), time);
+    const ui::SurfaceRect in = ui::DrawControlSurface(dst, screenDraftCx - 120, by, 240, T4, rs::amber,
+                                                      surfaceState(left > 0, false, hovered(screenDraftCx - 120, by, 240, T4)), time);
     if (left < 1) {
         ui::DrawUITextInBoxSized(dst, "NO REROLLS", rs::dimColor(rs::white, 3), in.X, in.Y, in.W, in.H, 16);
     } else {

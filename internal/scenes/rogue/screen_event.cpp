@@ -24,7 +24,7 @@ namespace {
 
 constexpr double W = rs::referenceW, H = rs::referenceH;
 constexpr double CX = W / 2;
-constexpr int64_t soundUIConfirm = 11;
+constexpr int64_t screenEventSoundUIConfirm = 11;
 constexpr ui::RGBA panel{10, 15, 25, 220}, halfCyan{0, 127, 127, 255};
 
 double scaled(double s) { return s > 0 ? s * double(ui::UIScalePercent()) / 100 : s; }
@@ -38,7 +38,7 @@ ui::RGBA categoryColor(rogue::events::EventCategory c) {
     }
 }
 
-ui::RGBA archetypeColor(rogue::ArchetypeID a) {
+ui::RGBA screenEventArchetypeColor(rogue::ArchetypeID a) {
     return rs::toRGBA(rogue::GetArchetype(a).Color);  // OVERTURE's outside 0..4
 }
 
@@ -106,7 +106,7 @@ bool Scene::updateEventPointer(int64_t rerolls) {
     if (!justTapped(tx, ty)) return false;
     for (size_t k = 0; k < l.count; ++k)
         if (l.card(k).contains(tx, ty)) {
-            playSound(soundUIConfirm);
+            playSound(screenEventSoundUIConfirm);
             applyEventChoice(eventVisibleChoices[k]);
             return true;
         }
@@ -114,7 +114,7 @@ bool Scene::updateEventPointer(int64_t rerolls) {
     if (rerolls >= 1 && l.reroll().contains(tx, ty)) {
         rerollEvent();
         eventSelected = -1;
-        playSound(soundUIConfirm);
+        playSound(screenEventSoundUIConfirm);
         return true;
     }
     return false;
@@ -142,7 +142,7 @@ void Scene::drawEvent(drovik::Image* dst) {
         const rogue::events::EventChoice& c = ev.Choices[size_t(i)];
         const eventCardText& t = l.cards[k];
         const bool exclusive = c.ExclusiveArchetype.has_value();
-        const ui::RGBA archColor = exclusive ? archetypeColor(*c.ExclusiveArchetype) : accent;
+        const ui::RGBA archColor = exclusive ? screenEventArchetypeColor(*c.ExclusiveArchetype) : accent;
         const ui::RGBA cardAccent = exclusive ? archColor : accent;
         ui::SurfaceStyle st;
         st.Accent = cardAccent;

@@ -28,9 +28,9 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenW = roguescreens::referenceW, screenH = roguescreens::referenceH;
-constexpr double mapWidth = screenW - rs::mapMarginLeft - rs::mapMarginRight;
-constexpr ui::RGBA panelRGB{10, 15, 25, 255};
+constexpr double screenMapScreenW = roguescreens::referenceW, screenMapScreenH = roguescreens::referenceH;
+constexpr double mapWidth = screenMapScreenW - rs::mapMarginLeft - rs::mapMarginRight;
+constexpr ui::RGBA screenMapPanelRGB{10, 15, 25, 255};
 
 constexpr std::string_view heatExplanation =
     "Heat is run pressure. It rises with every victory — more for clean clears, elite directives, bosses, and a "
@@ -54,14 +54,14 @@ bool Scene::isReachable(int64_t id) const {
 
 const Scene::mapHeatPresentationCache* Scene::mapHeatPresentationForCurrentLayout() {
     if (!runState) return nullptr;
-    mapHeatPresentationKey key{runState->Heat, int64_t(screenW), ui::UIScalePercent(), 18, mapTitleTop(), false,
+    mapHeatPresentationKey key{runState->Heat, int64_t(screenMapScreenW), ui::UIScalePercent(), 18, mapTitleTop(), false,
                                !rs::RogueActSubtitle(runState->Act).empty()};
     mapHeatPresentationCache& c = mapHeatDisplay;
     if (c.initialized && c.key == key) return &c;
     c.key = key;
     c.statusText = rogue::HeatShortStatus(key.heat);
     c.impactText = rogue::HeatImpactSummary(key.heat);
-    const double W = screenW;
+    const double W = screenMapScreenW;
     const double M = std::min(620.0, W - 80);
     double w = std::min(M, std::max(ui::MeasureText(c.statusText, 15).first, ui::MeasureText(c.impactText, 13).first) + 24);
     if (w < 320) w = std::min(M, 320.0);
@@ -111,7 +111,7 @@ double Scene::mapContentTop() {
 double Scene::maxMapScroll() {
     if (!runState || !runState->Map || runState->Act < 0 || runState->Act >= 4) return 0;
     const auto& rows = runState->Map->Acts[size_t(runState->Act)].Rows;
-    return std::max(0.0, double(rows.size()) * rowHeight() + mapContentTop() - screenH + 100);
+    return std::max(0.0, double(rows.size()) * rowHeight() + mapContentTop() - screenMapScreenH + 100);
 }
 
 void Scene::clampMapScroll() { mapScrollY = std::clamp(mapScrollY, 0.0, std::max(0.0, maxMapScroll())); }
@@ -220,7 +220,7 @@ void Scene::drawMapHeatStatus(drovik::Image* dst) {
     auto mix = [](uint8_t p, uint8_t h) { return uint8_t(0.965 * p + 0.035 * h); };
     ui::SurfaceStyle st;
     st.Accent = withAlpha(H, 190);
-    st.Fill = {mix(panelRGB.R, H.R), mix(panelRGB.G, H.G), mix(panelRGB.B, H.B), 205};
+    st.Fill = {mix(screenMapPanelRGB.R, H.R), mix(screenMapPanelRGB.G, H.G), mix(screenMapPanelRGB.B, H.B), 205};
     st.Elevation = ui::SurfaceRaised;
     st.AccentSide = ui::AccentBottom;
     st.Depth = 4;
@@ -236,15 +236,15 @@ void Scene::drawMapHeatTooltip(drovik::Image* dst, const mapHeatPresentationCach
     const double T = l.tooltipWidth, V = l.tooltipHeight;
     double x = ax - T / 2;
     if (x < 12) x = 12;
-    if (x + T > screenW - 12) x = screenW - T - 12;
+    if (x + T > screenMapScreenW - 12) x = screenMapScreenW - T - 12;
     double y = ay;
-    if (y + V > screenH - 12) y = screenH - V - 12;
+    if (y + V > screenMapScreenH - 12) y = screenMapScreenH - V - 12;
     if (y < 12) y = 12;
     ui::FlushReadableRegion(dst, x - 5, y - 5, T + 15, V + 15);
     const ui::RGBA H = rs::heatColor(runState->Heat);
     ui::SurfaceStyle st;
     st.Accent = H;
-    st.Fill = withAlpha(panelRGB, 245);
+    st.Fill = withAlpha(screenMapPanelRGB, 245);
     st.Elevation = ui::SurfaceRaised;
     st.AccentSide = ui::AccentTop;
     st.Depth = 5;
@@ -263,12 +263,12 @@ void Scene::drawMap(drovik::Image* dst) {
     const auto& rows = m.Acts[size_t(act)].Rows;
     // Backdrop: the waveform shows in the side strips only; without it the fills stay plain.
     const ui::RGBA backdrop{5, 10, 20, 235};
-    shapes::DrawRect(dst, backdrop, 0, 0, screenW, screenH);
-    const double e = std::clamp(0.14 * screenW, 72.0, 290.0);
-    if (screenW > 2 * e) {
-        shapes::DrawRect(dst, {5, 10, 20, 224}, e, 0, screenW - 2 * e, screenH);
-        shapes::DrawLine(dst, {0, 255, 255, 46}, e, 0, e, screenH, 1);
-        shapes::DrawLine(dst, {0, 255, 255, 46}, screenW - e, 0, screenW - e, screenH, 1);
+    shapes::DrawRect(dst, backdrop, 0, 0, screenMapScreenW, screenMapScreenH);
+    const double e = std::clamp(0.14 * screenMapScreenW, 72.0, 290.0);
+    if (screenMapScreenW > 2 * e) {
+        shapes::DrawRect(dst, {5, 10, 20, 224}, e, 0, screenMapScreenW - 2 * e, screenMapScreenH);
+        shapes::DrawLine(dst, {0, 255, 255, 46}, e, 0, e, screenMapScreenH, 1);
+        shapes::DrawLine(dst, {0, 255, 255, 46}, screenMapScreenW - e, 0, screenMapScreenW - e, screenMapScreenH, 1);
     }
     // Composed on the stack: the title costs no allocation a frame.
     char titleBuf[64];
@@ -276,14 +276,14 @@ void Scene::drawMap(drovik::Image* dst) {
     const ui::FrameText title = ui::FrameString(
         formatInto(titleBuf, "ACT %lld — %.*s", static_cast<long long>(act + 1), int(actName.size()), actName.data()));
     const double titleTop = mapTitleTop();
-    ui::DrawVaveText(dst, title, rs::cyan, 0.5 * (screenW - ui::MeasureVaveText(title, 22)), titleTop, 22, 2);
+    ui::DrawVaveText(dst, title, rs::cyan, 0.5 * (screenMapScreenW - ui::MeasureVaveText(title, 22)), titleTop, 22, 2);
     if (const std::string_view sub = rs::RogueActSubtitle(act); !sub.empty()) {
         const int y = int(titleTop + ui::VaveTextHeight(22) + 4);
-        ui::DrawUITextSized(dst, sub, int(0.5 * (screenW - ui::MeasureText(sub, 17).first)), y, 17, rs::cyan);
+        ui::DrawUITextSized(dst, sub, int(0.5 * (screenMapScreenW - ui::MeasureText(sub, 17).first)), y, 17, rs::cyan);
     }
     drawMapHeatStatus(dst);
     const double top = mapContentTop();
-    shapes::DrawLine(dst, {0, 255, 255, 64}, 18, top - 20.16, screenW - 18, top - 20.16, 1);
+    shapes::DrawLine(dst, {0, 255, 255, 64}, 18, top - 20.16, screenMapScreenW - 18, top - 20.16, 1);
     const double originY = top - mapScrollY;
     auto pos = [&](const rogue::Node& n) { return rs::nodeScreenPos(n, rows, mapWidth, originY, rowHeight()); };
     for (const auto& row : rows)
@@ -353,7 +353,7 @@ void Scene::drawMap(drovik::Image* dst) {
                     const std::string_view label = rs::PathRoleShortLabel(role);
                     const double W = ui::MeasureText(label, 11).first, s = ui::EffectiveTextSize(11);
                     const ui::RGBA rc = rs::pathRoleColor(role);
-                    shapes::DrawRect(dst, withAlpha(panelRGB, 180), p.x - W / 2 - 4, p.y + r + 5, W + 8, 1.2 * s + 4);
+                    shapes::DrawRect(dst, withAlpha(screenMapPanelRGB, 180), p.x - W / 2 - 4, p.y + r + 5, W + 8, 1.2 * s + 4);
                     shapes::DrawRectOutline(dst, withAlpha(rc, 140), p.x - W / 2 - 4, p.y + r + 5, W + 8, 1.2 * s + 4, 1);
                     ui::DrawUITextSized(dst, label, int(p.x - W / 2), int(p.y + r + 7), 11, rc);
                 }
@@ -367,10 +367,10 @@ void Scene::drawMap(drovik::Image* dst) {
         }
     const ui::RGBA hint = rs::dimColor(rs::white, 3);
     const double iw = prompts::InlineWidth(prompts::ActionInventory, "Inventory", promptSource().first, promptSource().second, 27);
-    prompts::DrawInline(dst, prompts::ActionInventory, "Inventory", promptSource().first, promptSource().second, screenW / 2 - iw / 2,
-                        screenH - 24 - 13.5, 27, hint);
-    if (rowHeight() * double(rows.size()) > screenH - top - 50)
-        ui::DrawUITextCenteredSized(dst, "Scroll to see more", int(screenW / 2), int(screenH - 40), hint, 15);
+    prompts::DrawInline(dst, prompts::ActionInventory, "Inventory", promptSource().first, promptSource().second, screenMapScreenW / 2 - iw / 2,
+                        screenMapScreenH - 24 - 13.5, 27, hint);
+    if (rowHeight() * double(rows.size()) > screenMapScreenH - top - 50)
+        ui::DrawUITextCenteredSized(dst, "Scroll to see more", int(screenMapScreenW / 2), int(screenMapScreenH - 40), hint, 15);
 }
 
 void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) {
@@ -399,13 +399,13 @@ void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) 
     }
     auto [px, py] = hoverPos();
     double x = px + 20, y = py - 60;
-    if (x + L > screenW) x = px - L - 10;
+    if (x + L > screenMapScreenW) x = px - L - 10;
     if (y < 0) y = py + 20;
     ui::FlushReadableRegion(dst, x - 5, y - 5, L + 15, P + 15);
     const ui::RGBA T = rs::nodeTypeColor(n.Type);
     ui::SurfaceStyle st;
     st.Accent = T;
-    st.Fill = withAlpha(panelRGB, 240);
+    st.Fill = withAlpha(screenMapPanelRGB, 240);
     st.Elevation = ui::SurfaceRaised;
     st.AccentSide = ui::AccentTop;
     st.Depth = 5;

@@ -17,8 +17,8 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenW = roguescreens::referenceW, screenH = roguescreens::referenceH;
-constexpr double sw = screenW, sh = screenH;
+constexpr double screenMutationScreenW = roguescreens::referenceW, screenMutationScreenH = roguescreens::referenceH;
+constexpr double sw = screenMutationScreenW, sh = screenMutationScreenH;
 
 struct pickerLayout {
     double px, py, pw, ph;
@@ -28,7 +28,7 @@ struct pickerLayout {
 
 pickerLayout mutationTowerPickerLayout(size_t n) {
     pickerLayout l{};
-    const double cw0 = std::min(220.0, screenW - 40);
+    const double cw0 = std::min(220.0, screenMutationScreenW - 40);
     l.ch = 60;
     l.gap = 10;
     l.px = 20, l.py = 100, l.pw = std::max(0.0, sw - 40), l.ph = std::max(0.0, sh - 120);
@@ -47,15 +47,15 @@ rs::screenRect pickerCell(const pickerLayout& l, size_t i, double scroll) {
     return {l.gx + (l.cw + 10) * col, l.gy + (l.ch + 10) * row - scroll, l.cw, l.ch};
 }
 
-struct cardRow {
+struct mutationCardRow {
     double cw, ch, gap, x0, y0;
 };
 
-cardRow mutationCardLayout(double s, const std::array<rogue::TowerMutation, 3>& choices, size_t n) {
+mutationCardRow mutationCardLayout(double s, const std::array<rogue::TowerMutation, 3>& choices, size_t n) {
     const double count = double(std::max<size_t>(1, n));
     const double total = count * 220 + (count - 1) * 20, avail = sw - 40;
     const double scale = total > avail ? avail / total : 1;
-    cardRow r{};
+    mutationCardRow r{};
     r.cw = 220 * scale, r.gap = 20 * scale;
     r.x0 = (sw - (count * r.cw + (count - 1) * r.gap)) / 2;
     const double he = 14 + ui::TextHeight(s - 2) + 8, c = ui::TextHeight(s - 3), d = r.cw - 20;
@@ -65,7 +65,7 @@ cardRow mutationCardLayout(double s, const std::array<rogue::TowerMutation, 3>& 
         const double dh = ui::MeasureUITextWrapped(choices[k].Desc, d, s - 3);
         f = std::max(f, ui::TextHeight(ns) + he + 10 + dh + 12 + c + 12);
     }
-    const double o = sh / 2 - 60, band = std::max(120.0, screenH - o - 30);
+    const double o = sh / 2 - 60, band = std::max(120.0, screenMutationScreenH - o - 30);
     r.ch = std::min(f, band);
     r.y0 = o + std::max(0.0, (band - r.ch) / 2);
     return r;
@@ -110,7 +110,7 @@ void Scene::updateMutationDraft() {
     }
     const size_t n = offeredCount(mutationChoices);
     if (n == 0) return advanceAfterReward();
-    const cardRow r = mutationCardLayout(18, mutationChoices, n);
+    const mutationCardRow r = mutationCardLayout(18, mutationChoices, n);
     auto [hx, hy] = hoverPos();
     mutationHover = -1;
     for (size_t k = 0; k < n; ++k)
@@ -129,7 +129,7 @@ void Scene::updateMutationDraft() {
 }
 
 void Scene::drawMutationDraft(drovik::Image* dst) {
-    shapes::DrawRect(dst, {5, 10, 20, 255}, 0, 0, screenW, screenH);
+    shapes::DrawRect(dst, {5, 10, 20, 255}, 0, 0, screenMutationScreenW, screenMutationScreenH);
     if (!runState) return;
     if (mutationPickTower) {
         ui::DrawUITextCenteredSized(dst, "SELECT TOWER TO MUTATE", int(sw / 2), 40, rs::amber, 24);
@@ -167,7 +167,7 @@ void Scene::drawMutationDraft(drovik::Image* dst) {
     const std::string sub = "for " + (d ? d->Name : std::string("Tower"));
     ui::DrawUITextCenteredSized(dst, sub, int(sw / 2), int(ty + 26), rs::cyan, ui::FitUIFontSize(sub, sw - 40, 18, 9));
     const size_t n = offeredCount(mutationChoices);
-    const cardRow r = mutationCardLayout(18, mutationChoices, n);
+    const mutationCardRow r = mutationCardLayout(18, mutationChoices, n);
     for (size_t k = 0; k < n; ++k) {
         const auto [offset, a] = rs::cardAnimProgress(cardAnimTimer, k);
         if (a <= 0) continue;

@@ -23,12 +23,12 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double screenW = roguescreens::referenceW, screenH = roguescreens::referenceH;
-constexpr double safeW = screenW, safeH = screenH, safeCX = screenW / 2;
-constexpr double panelW = std::min(650.0, safeW - 60), panelX = safeCX - panelW / 2, panelY = 50,
-                 panelH = safeH - 160;
-constexpr double C = panelX + 24, O = panelW - 48, R = panelX + panelW - 24;
-constexpr int64_t soundConfirm = 11, soundCancel = 12;
+constexpr double screenPrecombatScreenW = roguescreens::referenceW, screenPrecombatScreenH = roguescreens::referenceH;
+constexpr double screenPrecombatSafeW = screenPrecombatScreenW, screenPrecombatSafeH = screenPrecombatScreenH, safeCX = screenPrecombatScreenW / 2;
+constexpr double screenPrecombatPanelW = std::min(650.0, screenPrecombatSafeW - 60), screenPrecombatPanelX = safeCX - screenPrecombatPanelW / 2, screenPrecombatPanelY = 50,
+                 screenPrecombatPanelH = screenPrecombatSafeH - 160;
+constexpr double screenPrecombatC = screenPrecombatPanelX + 24, O = screenPrecombatPanelW - 48, R = screenPrecombatPanelX + screenPrecombatPanelW - 24;
+constexpr int64_t screenPrecombatSoundConfirm = 11, soundCancel = 12;
 
 using roguescreens::withAlpha;
 
@@ -79,9 +79,9 @@ int sidesOf(data::ShapeType s) { return rs::towerShapeSides(int64_t(s)); }
 bool Scene::preCombatContractBounds(const rogue::Node& n, rect& out) {
     if (!runState || n.Contracts.empty()) return false;
     const double t = rs::fitVaveSize(preCombatTitle(*runState, n), O, 24);
-    double y = panelY + 24 + ui::VaveTextHeight(t) + 16 + ui::TextHeight(17) + 6 + 24 + 80;
+    double y = screenPrecombatPanelY + 24 + ui::VaveTextHeight(t) + 16 + ui::TextHeight(17) + 6 + 24 + 80;
     for (const inset& i : preCombatInsets(n)) y += ui::MeasureUITextWrapped(i.text, O - 20, 16) + 44 + 16;
-    out = {C, y, O, 64 + ui::MeasureUITextWrapped(rs::contractRewardDetail(n.Contracts[0]), O - 20, 16)};
+    out = {screenPrecombatC, y, O, 64 + ui::MeasureUITextWrapped(rs::contractRewardDetail(n.Contracts[0]), O - 20, 16)};
     return true;
 }
 
@@ -94,18 +94,18 @@ void Scene::leavePreCombat() {
 
 void Scene::togglePreCombatContract(const rogue::Node* n) {
     if (n == nullptr || n->Contracts.empty()) return;
-    playSound(preCombatContractAccepted ? soundCancel : soundConfirm);
+    playSound(preCombatContractAccepted ? soundCancel : screenPrecombatSoundConfirm);
     preCombatContractAccepted = !preCombatContractAccepted;
     persistRun();
 }
 
 void Scene::updatePreCombat() {
     const rogue::Node* n = runState && runState->Map ? runState->Map->Find(preCombatNodeID) : nullptr;
-    const rect engage{safeCX + 10, screenH - 164, 160, 44}, back{safeCX - 170, screenH - 164, 160, 44};
+    const rect engage{safeCX + 10, screenPrecombatScreenH - 164, 160, 44}, back{safeCX - 170, screenPrecombatScreenH - 164, 160, 44};
     if (keyPressed(keyCode.escape) || actionPressed(input::ActionCancel)) return leavePreCombat();
     if (n != nullptr && keyPressed(keyCode.keyC)) return togglePreCombatContract(n);
     if (keyPressed(keyCode.enter) || keyPressed(keyCode.space) || actionPressed(input::ActionConfirm)) {
-        if (n != nullptr) playSound(soundConfirm);
+        if (n != nullptr) playSound(screenPrecombatSoundConfirm);
         return engagePreCombat();
     }
     double x = 0, y = 0;
@@ -113,7 +113,7 @@ void Scene::updatePreCombat() {
     rect box;
     if (n != nullptr && preCombatContractBounds(*n, box) && box.contains(x, y)) return togglePreCombatContract(n);
     if (engage.contains(x, y)) {
-        if (n != nullptr) playSound(soundConfirm);
+        if (n != nullptr) playSound(screenPrecombatSoundConfirm);
         return engagePreCombat();
     }
     if (back.contains(x, y)) leavePreCombat();
@@ -126,7 +126,7 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     const rogue::Node& n = *np;
     const rogue::RunState& run = *runState;
     const ui::RGBA N = rs::nodeTypeColor(n.Type);
-    shapes::DrawRect(dst, {10, 15, 25, 235}, 0, 0, screenW, screenH);
+    shapes::DrawRect(dst, {10, 15, 25, 235}, 0, 0, screenPrecombatScreenW, screenPrecombatScreenH);
     {
         ui::SurfaceStyle st;
         st.Accent = withAlpha(N, 150);
@@ -135,45 +135,45 @@ void Scene::drawPreCombat(drovik::Image* dst) {
         st.AccentSide = ui::AccentTop;
         st.Depth = 5;
         st.Time = time;
-        ui::DrawSurface(dst, panelX, panelY, panelW, panelH, st);
+        ui::DrawSurface(dst, screenPrecombatPanelX, screenPrecombatPanelY, screenPrecombatPanelW, screenPrecombatPanelH, st);
     }
     const std::string title = preCombatTitle(run, n);
     const double t = rs::fitVaveSize(title, O, 24);
-    ui::DrawVaveText(dst, title, N, int(safeCX - ui::MeasureVaveText(title, t) / 2), panelY + 24, t, 2);
+    ui::DrawVaveText(dst, title, N, int(safeCX - ui::MeasureVaveText(title, t) / 2), screenPrecombatPanelY + 24, t, 2);
     // Threat.
     const std::string role = rs::NormalizeNodePathRole(n);
     double est = rogue::encounter::EstimateDifficultyForPathRole(run.Act, n.Type, role, n.Progress);
     if (run.Heat > 0) est *= rogue::GetHeatMods(run.Heat).EnemyHPMult;
     const std::string_view rating = rs::DifficultyRating(est);
     const ui::RGBA rc = rs::difficultyColor(rating);
-    const double ty = panelY + 24 + ui::VaveTextHeight(t) + 16;
-    ui::DrawUITextSized(dst, "THREAT LEVEL", int(C), int(ty), 17, rs::amber);
+    const double ty = screenPrecombatPanelY + 24 + ui::VaveTextHeight(t) + 16;
+    ui::DrawUITextSized(dst, "THREAT LEVEL", int(screenPrecombatC), int(ty), 17, rs::amber);
     ui::DrawUITextSized(dst, rating, int(R) - 60, int(ty), 17, rc);
     const double barY = ty + ui::TextHeight(17) + 6;
-    ui::DrawProgressBar(dst, rc, C, barY, O, 8, std::min(0.5 * est, 1.0));
+    ui::DrawProgressBar(dst, rc, screenPrecombatC, barY, O, 8, std::min(0.5 * est, 1.0));
     // Heat.
     const double hy = barY + 24;
     const ui::RGBA hc = rs::heatColor(run.Heat);
-    drawPreCombatInset(dst, hc, C, hy, O, 64);
-    ui::DrawUITextSized(dst, "RUN HEAT", int(C + 10), int(hy + 8), 15, rs::amber);
+    drawPreCombatInset(dst, hc, screenPrecombatC, hy, O, 64);
+    ui::DrawUITextSized(dst, "RUN HEAT", int(screenPrecombatC + 10), int(hy + 8), 15, rs::amber);
     const std::string status = rogue::HeatShortStatus(run.Heat);
     const double ss = rs::fitVaveSize(status, O / 2, 18);
     ui::DrawVaveText(dst, status, hc, int(R - 10 - ui::MeasureVaveText(status, ss)), int(hy + 5), ss, 1.5);
     const std::string impact = rogue::HeatImpactSummary(run.Heat);
-    ui::DrawUITextSized(dst, impact, int(C + 10), int(hy + 29), ui::FitUIFontSize(impact, O - 20, 14, 8), rs::white);
+    ui::DrawUITextSized(dst, impact, int(screenPrecombatC + 10), int(hy + 29), ui::FitUIFontSize(impact, O - 20, 14, 8), rs::white);
     constexpr std::string_view heatNote =
         "Gained from victories, clean clears, elites/bosses, elite directives, and strong builds. Rest/events can "
         "vent it.";
-    ui::DrawUITextSized(dst, heatNote, int(C + 10), int(hy + 47), ui::FitUIFontSize(heatNote, O - 20, 13, 8),
+    ui::DrawUITextSized(dst, heatNote, int(screenPrecombatC + 10), int(hy + 47), ui::FitUIFontSize(heatNote, O - 20, 13, 8),
                         rs::dimColor(rs::white, 2));
     double H = hy + 80;
     for (const inset& i : preCombatInsets(n)) {
         const double h = ui::MeasureUITextWrapped(i.text, O - 20, 16);
-        drawPreCombatInset(dst, i.color, C, H, O, h + 44);
-        ui::DrawUITextSized(dst, i.label, int(C + 10), int(H + 8), 15, rs::amber);
+        drawPreCombatInset(dst, i.color, screenPrecombatC, H, O, h + 44);
+        ui::DrawUITextSized(dst, i.label, int(screenPrecombatC + 10), int(H + 8), 15, rs::amber);
         const double ns = rs::fitVaveSize(i.name, 0.45 * O, 18);
         ui::DrawVaveText(dst, i.name, i.color, int(R - 10 - ui::MeasureVaveText(i.name, ns)), int(H + 5), ns, 1.5);
-        ui::DrawUITextWrapped(dst, i.text, rs::white, int(C + 10), int(H + 30), O - 20, 16);
+        ui::DrawUITextWrapped(dst, i.text, rs::white, int(screenPrecombatC + 10), int(H + 30), O - 20, 16);
         H += h + 44 + 16;
     }
     if (rect box; preCombatContractBounds(n, box)) {
@@ -206,31 +206,31 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     const std::string waves = rogue::encounter::EstimateWaveCountForPathRole(run.Act, n.Type, role);
     ui::DrawUITextSized(dst, waves, int(safeCX - ui::MeasureText(waves, 18).first / 2), int(H), 18, rs::white);
     double v = H + ui::TextHeight(18) + 16;
-    shapes::DrawLine(dst, withAlpha(N, 50), C, v, R, v, 1);
-    ui::DrawUITextSized(dst, "EXPECTED THREATS", int(C), int(v + 14), 17, rs::amber);
+    shapes::DrawLine(dst, withAlpha(N, 50), screenPrecombatC, v, R, v, 1);
+    ui::DrawUITextSized(dst, "EXPECTED THREATS", int(screenPrecombatC), int(v + 14), 17, rs::amber);
     std::string enemies;
     for (const std::string& e : rogue::encounter::GetActEnemyNamesForPathRole(run.Act, role))
         enemies += (enemies.empty() ? "" : ", ") + e;
     const double ey = v + 14 + ui::TextHeight(17) + 8;
-    const double eh = ui::DrawUITextWrapped(dst, enemies, rs::white, int(C), int(ey), O, 16);
+    const double eh = ui::DrawUITextWrapped(dst, enemies, rs::white, int(screenPrecombatC), int(ey), O, 16);
     v = ey + eh + 16;
-    shapes::DrawLine(dst, withAlpha(N, 50), C, v, R, v, 1);
-    ui::DrawUITextSized(dst, "YOUR TOWERS", int(C), int(v + 14), 17, rs::magenta);
+    shapes::DrawLine(dst, withAlpha(N, 50), screenPrecombatC, v, R, v, 1);
+    ui::DrawUITextSized(dst, "YOUR TOWERS", int(screenPrecombatC), int(v + 14), 17, rs::magenta);
     double y = v + 14 + ui::TextHeight(17) + 10;
     for (size_t i = 0; i < run.Towers.size(); ++i) {
         if (i == 6) {
             const std::string more = "+" + std::to_string(run.Towers.size() - 6) + " MORE TOWERS";
-            ui::DrawUITextSized(dst, more, int(C + 28), int(y), 16, rs::dimColor(rs::white, 2));
+            ui::DrawUITextSized(dst, more, int(screenPrecombatC + 28), int(y), 16, rs::dimColor(rs::white, 2));
             break;
         }
         const data::TowerDef* d = data::GetTower(run.Towers[i]);
         if (d == nullptr) continue;
         const ui::RGBA tc = rs::toRGBA(d->Color);
-        shapes::DrawFilledPolygon(dst, tc, C + 12, y + 8, 6, sidesOf(d->Shape), time * 0.3);
-        ui::DrawUITextSized(dst, d->Name, int(C + 28), int(y), ui::FitUIFontSize(d->Name, R - (C + 28), 17, 8), tc);
+        shapes::DrawFilledPolygon(dst, tc, screenPrecombatC + 12, y + 8, 6, sidesOf(d->Shape), time * 0.3);
+        ui::DrawUITextSized(dst, d->Name, int(screenPrecombatC + 28), int(y), ui::FitUIFontSize(d->Name, R - (screenPrecombatC + 28), 17, 8), tc);
         y += 22;
     }
-    const rect engage{safeCX + 10, screenH - 164, 160, 44}, back{safeCX - 170, screenH - 164, 160, 44};
+    const rect engage{safeCX + 10, screenPrecombatScreenH - 164, 160, 44}, back{safeCX - 170, screenPrecombatScreenH - 164, 160, 44};
     auto button = [&](const rect& b, ui::RGBA accent, std::string_view label, double size, double stroke) {
         const bool hot = hovered(b.x, b.y, b.w, b.h);
         const uint8_t st = hot && leftHeld() ? ui::StatePressed : hot ? ui::StateHover : ui::StateIdle;

@@ -22,56 +22,56 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double W = rs::referenceW, H = rs::referenceH;
-constexpr int cx = int(W / 2);
+constexpr double screenRestW = rs::referenceW, screenRestH = rs::referenceH;
+constexpr int screenRestCx = int(screenRestW / 2);
 
 
-ui::RGBA withAlpha(ui::RGBA c, double a) {
+ui::RGBA screenRestWithAlpha(ui::RGBA c, double a) {
     c.A = uint8_t(std::clamp(a, 0.0, 255.0));
     return c;
 }
 
 void continuePrompt(drovik::Image* dst, std::pair<int, int> source, double y, ui::RGBA c) {
     const double w = prompts::InlineWidth(prompts::ActionContinue, "CONTINUE", source.first, source.second, 28.8);
-    prompts::DrawInline(dst, prompts::ActionContinue, "CONTINUE", source.first, source.second, W / 2 - w / 2,
+    prompts::DrawInline(dst, prompts::ActionContinue, "CONTINUE", source.first, source.second, screenRestW / 2 - w / 2,
                         y - 14.4, 28.8, c);
 }
 
 }  // namespace
 
 void Scene::drawRest(drovik::Image* dst) {
-    shapes::DrawRect(dst, {0, 0, 0, 220}, 0, 0, W, H);
+    shapes::DrawRect(dst, {0, 0, 0, 220}, 0, 0, screenRestW, screenRestH);
     const std::string_view title = "SYSTEM RECOVERY";
-    ui::DrawVaveText(dst, title, withAlpha({100, 255, 180, 255}, std::min(restTimer / 0.3, 1.0) * 255),
-                     (W - ui::MeasureVaveText(title, 26)) / 2, H / 2 - 80, 26, 2);
-    const double y = H / 2 - 20;
+    ui::DrawVaveText(dst, title, screenRestWithAlpha({100, 255, 180, 255}, std::min(restTimer / 0.3, 1.0) * 255),
+                     (screenRestW - ui::MeasureVaveText(title, 26)) / 2, screenRestH / 2 - 80, 26, 2);
+    const double y = screenRestH / 2 - 20;
     char buf[64];
     if (!restComplete) {
         const int64_t dots = int64_t(restTimer * 6) % 4;
-        ui::DrawUITextCenteredSized(dst, std::string_view("SCANNING...", size_t(8 + dots)), cx, int(y), rs::cyan, 18);
+        ui::DrawUITextCenteredSized(dst, std::string_view("SCANNING...", size_t(8 + dots)), screenRestCx, int(y), rs::cyan, 18);
         return;
     }
-    ui::DrawUITextCenteredSized(dst, formatInto(buf, "+%lld LIVES", (long long)restHealAmount), cx, int(y),
-                                withAlpha(rs::green, int(180 + 75 * (0.5 + 0.5 * std::sin(6 * restTimer)))), 22);
+    ui::DrawUITextCenteredSized(dst, formatInto(buf, "+%lld LIVES", (long long)restHealAmount), screenRestCx, int(y),
+                                screenRestWithAlpha(rs::green, int(180 + 75 * (0.5 + 0.5 * std::sin(6 * restTimer)))), 22);
     const int64_t lives = runState ? runState->Lives : 0, heat = runState ? runState->Heat : 0;
-    ui::DrawUITextCenteredSized(dst, formatInto(buf, "%lld TO %lld", (long long)restOldLives, (long long)lives), cx,
+    ui::DrawUITextCenteredSized(dst, formatInto(buf, "%lld TO %lld", (long long)restOldLives, (long long)lives), screenRestCx,
                                 int(y + 40), rs::cyan, 20);
     const std::string_view tier = rogue::HeatTierName(rogue::HeatTier(heat));
     ui::DrawUITextCenteredSized(dst, formatInto(buf, "HEAT %lld // %.*s", (long long)heat, int(tier.size()), tier.data()),
-                                cx, int(y + 90), rs::cyan, 17);
+                                screenRestCx, int(y + 90), rs::cyan, 17);
     continuePrompt(dst, promptSource(), y + 90 + 34,
-                   withAlpha({200, 200, 200, 255}, int(120 + 100 * (0.5 + 0.5 * std::sin(4 * restTimer)))));
+                   screenRestWithAlpha({200, 200, 200, 255}, int(120 + 100 * (0.5 + 0.5 * std::sin(4 * restTimer)))));
 }
 
 void Scene::drawActTransition(drovik::Image* dst) {
     if (!runState) return;
     const double t = actTransitionTimer;
     const ui::RGBA A = rs::toRGBA(rogue::GetArchetype(runState->Archetype).Color);
-    const double px = W / 2, py = H / 2 - 40;
-    shapes::DrawRect(dst, {10, 15, 25, 200}, 0, 0, W, H);
+    const double px = screenRestW / 2, py = screenRestH / 2 - 40;
+    shapes::DrawRect(dst, {10, 15, 25, 200}, 0, 0, screenRestW, screenRestH);
     const double s = 0.5 + 0.5 * std::sin(3 * time);
-    shapes::DrawCircleFilled(dst, withAlpha(A, int(30 + 40 * s)), px, py, 120 + 30 * s);
-    const ui::RGBA dot = withAlpha(A, int(std::max(0.0, 160 - 50 * t)));
+    shapes::DrawCircleFilled(dst, screenRestWithAlpha(A, int(30 + 40 * s)), px, py, 120 + 30 * s);
+    const ui::RGBA dot = screenRestWithAlpha(A, int(std::max(0.0, 160 - 50 * t)));
     if (dot.A > 0)
         for (int i = 0; i < 12; ++i) {
             const double angle = 0.5 * time + 2 * std::numbers::pi * i / 12;
@@ -82,21 +82,21 @@ void Scene::drawActTransition(drovik::Image* dst) {
     const std::string_view from = rs::RogueActName(actTransitionFromAct);
     const std::string_view title = formatInto(buf, "ACT %lld COMPLETE — %.*s", (long long)(actTransitionFromAct + 1),
                                           int(from.size()), from.data());
-    ui::DrawVaveText(dst, title, A, W / 2 - ui::MeasureVaveText(title, 28) / 2, H / 2 - 60, 28, 2.5);
+    ui::DrawVaveText(dst, title, A, screenRestW / 2 - ui::MeasureVaveText(title, 28) / 2, screenRestH / 2 - 60, 28, 2.5);
     // No archetype has a tagline of its own yet.
     const std::string_view tagline = "Sector cleared.";
-    ui::DrawUITextCenteredSized(dst, tagline, cx, int(H / 2 + 10), A, ui::FitUIFontSize(tagline, W - 40, 18, 9));
+    ui::DrawUITextCenteredSized(dst, tagline, screenRestCx, int(screenRestH / 2 + 10), A, ui::FitUIFontSize(tagline, screenRestW - 40, 18, 9));
     if (t > 1) {
-        const ui::RGBA c = withAlpha(rs::cyan, 255 * std::min(2 * (t - 1), 1.0));
+        const ui::RGBA c = screenRestWithAlpha(rs::cyan, 255 * std::min(2 * (t - 1), 1.0));
         const std::string_view to = rs::RogueActName(actTransitionToAct);
         const std::string_view next = formatInto(buf, "NEXT — %.*s", int(to.size()), to.data());
-        ui::DrawUITextCenteredSized(dst, next, cx, int(H / 2 + 60), c, ui::FitUIFontSize(next, W - 40, 20, 10));
+        ui::DrawUITextCenteredSized(dst, next, screenRestCx, int(screenRestH / 2 + 60), c, ui::FitUIFontSize(next, screenRestW - 40, 20, 10));
         if (const std::string_view line = rs::RogueActSubtitle(actTransitionToAct); !line.empty())
-            ui::DrawUITextCenteredSized(dst, line, cx, int(H / 2 + 90), c, ui::FitUIFontSize(line, W - 40, 17, 9));
+            ui::DrawUITextCenteredSized(dst, line, screenRestCx, int(screenRestH / 2 + 90), c, ui::FitUIFontSize(line, screenRestW - 40, 17, 9));
     }
     if (t > 0.5) {
         const double alpha = t <= 2.6 ? 120 : int(180 + 75 * (0.55 + 0.45 * std::sin(3.2 * (t - 2.6))));
-        continuePrompt(dst, promptSource(), H - 60, withAlpha(rs::white, alpha));
+        continuePrompt(dst, promptSource(), screenRestH - 60, screenRestWithAlpha(rs::white, alpha));
     }
 }
 

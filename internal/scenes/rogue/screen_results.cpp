@@ -26,14 +26,14 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double W = rs::referenceW, H = rs::referenceH;
-constexpr int cx = int(W / 2);
-constexpr int64_t soundUIConfirm = 11;
+constexpr double screenResultsW = rs::referenceW, screenResultsH = rs::referenceH;
+constexpr int screenResultsCx = int(screenResultsW / 2);
+constexpr int64_t screenResultsSoundUIConfirm = 11;
 
 
 uint8_t alpha(double f) { return uint8_t(std::clamp(f, 0.0, 1.0) * 255); }
 
-ui::RGBA withAlpha(ui::RGBA c, uint8_t a) {
+ui::RGBA screenResultsWithAlpha(ui::RGBA c, uint8_t a) {
     c.A = a;
     return c;
 }
@@ -67,7 +67,7 @@ std::string_view betweenQuotes(std::string_view s) {
     return s.substr(a + 1, b - a - 1);
 }
 
-ui::RGBA archetypeColor(const rogue::RunState* run) {
+ui::RGBA screenResultsArchetypeColor(const rogue::RunState* run) {
     if (run == nullptr) return rs::amber;
     return rs::toRGBA(rogue::GetArchetype(run->Archetype).Color);
 }
@@ -83,13 +83,13 @@ void Scene::drawAnimatedPostCombat(drovik::Image* dst) {
     const resultTargets t = targetsOf(counters, runState.get());
     const double titleH = double(ui::UIScalePercent()) * 26 / 100 * 1.35;
     const double heatRow = runState ? 55 : 0;
-    const double top = (H - (titleH + 60 + 70 + heatRow + 50 + 14.4)) * 0.5;
+    const double top = (screenResultsH - (titleH + 60 + 70 + heatRow + 50 + 14.4)) * 0.5;
     const ui::RGBA tint = t.victory ? rs::green : rs::red;
     if (resultTimer > 0.1)
-        shapes::DrawRect(dst, withAlpha(tint, uint8_t(std::min(0.3 * resultTimer, 0.15) * 255)), W / 2 - 250,
+        shapes::DrawRect(dst, screenResultsWithAlpha(tint, uint8_t(std::min(0.3 * resultTimer, 0.15) * 255)), screenResultsW / 2 - 250,
                          top + titleH / 2 - 30, 500, 60);
     const std::string_view title = t.victory ? "ENCOUNTER COMPLETE" : "SYSTEM ZIZIDU";
-    ui::DrawVaveText(dst, title, withAlpha(tint, alpha(2 * resultTimer)), (W - ui::MeasureVaveText(title, 26)) / 2,
+    ui::DrawVaveText(dst, title, screenResultsWithAlpha(tint, alpha(2 * resultTimer)), (screenResultsW - ui::MeasureVaveText(title, 26)) / 2,
                      top, 26, 2);
     double y = top + 60;
     if (resultTimer > 0.5) {
@@ -98,23 +98,23 @@ void Scene::drawAnimatedPostCombat(drovik::Image* dst) {
         const bool done = countingDone(resultTimer);
         auto shown = [&](int64_t v) { return done ? v : int64_t(std::trunc(double(v) * e)); };
         char buf[96];
-        ui::DrawUITextCenteredSized(dst, formatInto(buf, "LIVES REMAINING    %lld", (long long)shown(t.lives)), cx, int(y),
-                                    withAlpha(t.lives <= 3 ? rs::red : rs::green, a), 19);
-        ui::DrawUITextCenteredSized(dst, formatInto(buf, "CREDITS EARNED     +%lld", (long long)shown(t.credits)), cx,
-                                    int(y + 35), withAlpha(rs::amber, a), 19);
-        ui::DrawUITextCenteredSized(dst, formatInto(buf, "ENEMIES DESTROYED  %lld", (long long)shown(t.kills)), cx,
-                                    int(y + 70), withAlpha(rs::cyan, a), 19);
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "LIVES REMAINING    %lld", (long long)shown(t.lives)), screenResultsCx, int(y),
+                                    screenResultsWithAlpha(t.lives <= 3 ? rs::red : rs::green, a), 19);
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "CREDITS EARNED     +%lld", (long long)shown(t.credits)), screenResultsCx,
+                                    int(y + 35), screenResultsWithAlpha(rs::amber, a), 19);
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "ENEMIES DESTROYED  %lld", (long long)shown(t.kills)), screenResultsCx,
+                                    int(y + 70), screenResultsWithAlpha(rs::cyan, a), 19);
         if (runState) {
             const int64_t d = counters.heatDelta;
             const std::string_view line =
                 d > 0    ? formatInto(buf, "HEAT PRESSURE    +%lld  TO  %lld/30", (long long)d, (long long)counters.heatAfter)
                 : d == 0 ? formatInto(buf, "HEAT PRESSURE    STABLE  TO  %lld/30", (long long)counters.heatAfter)
                          : formatInto(buf, "HEAT PRESSURE    %lld  TO  %lld/30", (long long)d, (long long)counters.heatAfter);
-            ui::DrawUITextCenteredSized(dst, line, cx, int(y + 105), withAlpha(rs::heatColor(counters.heatAfter), a),
+            ui::DrawUITextCenteredSized(dst, line, screenResultsCx, int(y + 105), screenResultsWithAlpha(rs::heatColor(counters.heatAfter), a),
                                         18);
             if (!counters.heatReason.empty())
-                ui::DrawUITextCenteredSized(dst, counters.heatReason, cx, int(y + 127), withAlpha(rs::white, a),
-                                            ui::FitUIFontSize(counters.heatReason, std::min(620.0, W - 40), 14, 8));
+                ui::DrawUITextCenteredSized(dst, counters.heatReason, screenResultsCx, int(y + 127), screenResultsWithAlpha(rs::white, a),
+                                            ui::FitUIFontSize(counters.heatReason, std::min(620.0, screenResultsW - 40), 14, 8));
         }
     }
     const double promptLine = y + 105 + heatRow + 50;
@@ -124,8 +124,8 @@ void Scene::drawAnimatedPostCombat(drovik::Image* dst) {
         const uint8_t a = uint8_t(int64_t(3 * time) % 2 == 1 ? b : int(0.7 * b));
         const auto [src, family] = promptSource();
         const double w = prompts::InlineWidth(prompts::ActionContinue, "CONTINUE", src, family, 28.8);
-        prompts::DrawInline(dst, prompts::ActionContinue, "CONTINUE", src, family, W / 2 - w / 2, promptLine - 14.4,
-                            28.8, withAlpha(rs::cyan, a));
+        prompts::DrawInline(dst, prompts::ActionContinue, "CONTINUE", src, family, screenResultsW / 2 - w / 2, promptLine - 14.4,
+                            28.8, screenResultsWithAlpha(rs::cyan, a));
     }
 }
 
@@ -136,7 +136,7 @@ void Scene::updateRunComplete() {
         char buf[32];
         clipboardWrite(formatInto(buf, "%lld", (long long)runState->Seed));
         seedCopiedTimer = 2;
-        playSound(soundUIConfirm);
+        playSound(screenResultsSoundUIConfirm);
         return;
     }
     if (game::IsTablet()) {
@@ -144,7 +144,7 @@ void Scene::updateRunComplete() {
         return;
     }
     if (ouroborosAvailable && (keyPressed(keyCode.keyO) || keyPressed(keyCode.space))) {
-        playSound(soundUIConfirm);
+        playSound(screenResultsSoundUIConfirm);
         ouroborosContinue();
         return;
     }
@@ -156,35 +156,35 @@ void Scene::updateRunComplete() {
 
 void Scene::drawRunComplete(drovik::Image* dst) {
     const rogue::RunState* run = runState.get();
-    const ui::RGBA A = archetypeColor(run);
+    const ui::RGBA A = screenResultsArchetypeColor(run);
     char buf[128];
-    const double y0 = H / 2 - 200;
+    const double y0 = screenResultsH / 2 - 200;
     const bool won = run != nullptr && run->Act >= 4;
     if (won) {
-        ui::DrawUITextCenteredSized(dst, "HALCYON WARDE CLEARED", cx, int(y0), rs::green, 30);
-        ui::DrawUITextCenteredSized(dst, "All sectors purged. System integrity restored.", cx, int(y0 + 50), rs::cyan,
+        ui::DrawUITextCenteredSized(dst, "HALCYON WARDE CLEARED", screenResultsCx, int(y0), rs::green, 30);
+        ui::DrawUITextCenteredSized(dst, "All sectors purged. System integrity restored.", screenResultsCx, int(y0 + 50), rs::cyan,
                                     18);
     } else {
-        ui::DrawUITextCenteredSized(dst, "RUN TERMINATED", cx, int(y0), rs::red, 30);
+        ui::DrawUITextCenteredSized(dst, "RUN TERMINATED", screenResultsCx, int(y0), rs::red, 30);
         if (run != nullptr)
-            ui::DrawUITextCenteredSized(dst, formatInto(buf, "Reached Act %lld", (long long)(run->Act + 1)), cx,
+            ui::DrawUITextCenteredSized(dst, formatInto(buf, "Reached Act %lld", (long long)(run->Act + 1)), screenResultsCx,
                                         int(y0 + 50), rs::white, 18);
     }
     double y = y0 + 50;
     if (!runEndDialogue.empty() && run != nullptr) {
         y += 30;
         const std::string_view line = betweenQuotes(runEndDialogue);
-        const double m = 0.8 * W;
+        const double m = 0.8 * screenResultsW;
         const double size = ui::FitUIFontSize(line, m, 17, 9);
-        if (ui::MeasureText(line, size).first <= m) ui::DrawUITextCenteredSized(dst, line, cx, int(y), A, size);
-        else ui::DrawUITextWrapped(dst, line, A, cx - m / 2, y, m, size);
+        if (ui::MeasureText(line, size).first <= m) ui::DrawUITextCenteredSized(dst, line, screenResultsCx, int(y), A, size);
+        else ui::DrawUITextWrapped(dst, line, A, screenResultsCx - m / 2, y, m, size);
     }
     if (run != nullptr) {
-        ui::DrawUITextCenteredSized(dst, formatInto(buf, "Final Score: %lld", (long long)run->Score), cx, int(y + 60),
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "Final Score: %lld", (long long)run->Score), screenResultsCx, int(y + 60),
                                     rs::amber, 22);
-        ui::DrawUITextCenteredSized(dst, formatInto(buf, "Nodes Completed: %lld", (long long)run->NodesCompleted), cx,
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "Nodes Completed: %lld", (long long)run->NodesCompleted), screenResultsCx,
                                     int(y + 95), rs::white, 18);
-        ui::DrawUITextCenteredSized(dst, formatInto(buf, "Enemies Destroyed: %lld", (long long)run->EnemiesKilled), cx,
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "Enemies Destroyed: %lld", (long long)run->EnemiesKilled), screenResultsCx,
                                     int(y + 120), rs::white, 18);
         y += 155;
         if (run->HeatPeak > 0) {
@@ -192,14 +192,14 @@ void Scene::drawRunComplete(drovik::Image* dst) {
             ui::DrawUITextCenteredSized(dst,
                                         formatInto(buf, "HEAT PEAK: %lld // %.*s", (long long)run->HeatPeak,
                                                int(tier.size()), tier.data()),
-                                        cx, int(y), rs::heatColor(run->HeatPeak), 18);
+                                        screenResultsCx, int(y), rs::heatColor(run->HeatPeak), 18);
             y += 28;
         }
-        ui::DrawUITextCenteredSized(dst, formatInto(buf, "DATA SHARDS EARNED: +%lld", (long long)runEndShards), cx, int(y),
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "DATA SHARDS EARNED: +%lld", (long long)runEndShards), screenResultsCx, int(y),
                                     rs::magenta, 20);
         y += 25;
         if (const std::optional<int64_t> total = saveManager != nullptr ? saveManager->GetRogueDataShards() : std::nullopt)
-            ui::DrawUITextCenteredSized(dst, formatInto(buf, "Total Shards: %lld", (long long)*total), cx, int(y),
+            ui::DrawUITextCenteredSized(dst, formatInto(buf, "Total Shards: %lld", (long long)*total), screenResultsCx, int(y),
                                         {127, 0, 127, 255}, 17);
     }
     if (run != nullptr && runEndMasteryXPEarned > 0) {
@@ -207,43 +207,43 @@ void Scene::drawRunComplete(drovik::Image* dst) {
         const bool levelUp = before < after;
         const std::string_view name = rogue::GetArchetype(run->Archetype).Name;
         const double ym = y + 35;
-        if (levelUp) shapes::DrawRect(dst, withAlpha(A, 40), 0, ym - 10, W, 150);
+        if (levelUp) shapes::DrawRect(dst, screenResultsWithAlpha(A, 40), 0, ym - 10, screenResultsW, 150);
         const std::string_view label =
             after >= 10 ? formatInto(buf, "%.*s MASTERED", int(name.size()), name.data())
             : levelUp   ? formatInto(buf, "%.*s M%lld TO M%lld", int(name.size()), name.data(), (long long)before,
                                  (long long)after)
                         : formatInto(buf, "%.*s M%lld", int(name.size()), name.data(), (long long)after);
-        ui::DrawUITextCenteredSized(dst, label, cx, int(ym), A, 18);
-        ui::DrawUITextCenteredSized(dst, formatInto(buf, "XP EARNED: +%lld", (long long)runEndMasteryXPEarned), cx,
+        ui::DrawUITextCenteredSized(dst, label, screenResultsCx, int(ym), A, 18);
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "XP EARNED: +%lld", (long long)runEndMasteryXPEarned), screenResultsCx,
                                     int(ym + 20), A, 17);
-        const double yb = ym + 38, w = std::clamp(0.6 * W, 200.0, 560.0), bh = levelUp ? 16 : 10;
+        const double yb = ym + 38, w = std::clamp(0.6 * screenResultsW, 200.0, 560.0), bh = levelUp ? 16 : 10;
         double f = 1;
         if (after < 10) {
             const double lo = after <= 0 ? 0 : 50.0 * double(after * after), hi = 50.0 * double((after + 1) * (after + 1));
             f = lo >= hi ? 1 : std::clamp((double(runEndMasteryXPAfter) - lo) / (hi - lo), 0.0, 1.0);
         }
-        ui::DrawProgressBar(dst, A, W / 2 - w / 2, yb, w, bh, f);
+        ui::DrawProgressBar(dst, A, screenResultsW / 2 - w / 2, yb, w, bh, f);
         if (levelUp && f > 0)
             shapes::DrawRect(dst,
-                             withAlpha(A, uint8_t((0.5 + 0.5 * std::sin(4 * runEndMasteryPulse)) * 40 + 40)),
-                             W / 2 - w / 2, yb - 2, w * f, bh + 4);
+                             screenResultsWithAlpha(A, uint8_t((0.5 + 0.5 * std::sin(4 * runEndMasteryPulse)) * 40 + 40)),
+                             screenResultsW / 2 - w / 2, yb - 2, w * f, bh + 4);
         y = yb + bh + 6;
         if (!levelUp && after < 10) {
-            ui::DrawUITextCenteredSized(dst, formatInto(buf, "%lld%% to next level", (long long)std::trunc(100 * f)), cx,
+            ui::DrawUITextCenteredSized(dst, formatInto(buf, "%lld%% to next level", (long long)std::trunc(100 * f)), screenResultsCx,
                                         int(y), {uint8_t(A.R / 2), uint8_t(A.G / 2), uint8_t(A.B / 2), A.A}, 16);
             y += 16;
         }
         if (levelUp) {
             y += 4;
             const double s = 0.5 + 0.5 * std::sin(3 * runEndMasteryPulse);
-            shapes::DrawCircleFilled(dst, withAlpha(A, uint8_t(30 + 30 * s)), W / 2, y + 8, 60 + 20 * s);
+            shapes::DrawCircleFilled(dst, screenResultsWithAlpha(A, uint8_t(30 + 30 * s)), screenResultsW / 2, y + 8, 60 + 20 * s);
             const uint8_t la = uint8_t((0.6 + 0.4 * std::sin(5 * runEndMasteryPulse)) * A.A);
-            ui::DrawVaveText(dst, "LEVEL UP!", withAlpha(A, la), W / 2 - ui::MeasureVaveText("LEVEL UP!", 24) / 2,
+            ui::DrawVaveText(dst, "LEVEL UP!", screenResultsWithAlpha(A, la), screenResultsW / 2 - ui::MeasureVaveText("LEVEL UP!", 24) / 2,
                              y - 4, 24, 2);
             for (const rogue::MasteryLevel& l : rogue::MasteryLevels(run->Archetype))
                 if (l.Level == after) {
-                    ui::DrawUITextCenteredSized(dst, l.Name, cx, int(y + 28), rs::white, 19);
-                    ui::DrawUITextCenteredSized(dst, l.Desc, cx, int(y + 48), A, 17);
+                    ui::DrawUITextCenteredSized(dst, l.Name, screenResultsCx, int(y + 28), rs::white, 19);
+                    ui::DrawUITextCenteredSized(dst, l.Desc, screenResultsCx, int(y + 48), A, 17);
                 }
             y += 48;
         }
@@ -253,28 +253,28 @@ void Scene::drawRunComplete(drovik::Image* dst) {
         const std::string_view seed = seedCopiedTimer > 0
                                           ? std::string_view("Seed copied!")
                                           : formatInto(buf, "Seed: %lld  [C to copy]", (long long)run->Seed);
-        ui::DrawUITextCenteredSized(dst, seed, cx, int(y),
+        ui::DrawUITextCenteredSized(dst, seed, screenResultsCx, int(y),
                                     seedCopiedTimer > 0 ? rs::green : ui::RGBA{0, 127, 127, 255},
-                                    ui::FitUIFontSize(seed, W - 40, 17, 8));
+                                    ui::FitUIFontSize(seed, screenResultsW - 40, 17, 8));
     }
     if (game::IsTablet()) {
         drawTabletRunResultActions(dst);
         return;
     }
-    const double yp = std::min(y + 40, H - 30 - 16) - 6;
+    const double yp = std::min(y + 40, screenResultsH - 30 - 16) - 6;
     const auto [src, family] = promptSource();
     const double w4 = prompts::InlineWidth(prompts::ActionContinue, "RETURN", src, family, 30);
     if (!ouroborosAvailable) {
-        prompts::DrawInline(dst, prompts::ActionContinue, "RETURN", src, family, cx - w4 / 2, yp, 30, rs::cyan);
+        prompts::DrawInline(dst, prompts::ActionContinue, "RETURN", src, family, screenResultsCx - w4 / 2, yp, 30, rs::cyan);
         return;
     }
     const int64_t chain = saveManager != nullptr ? saveManager->GetRogueOuroborosAsc() : 0;
     const std::string_view label = chain <= 0 ? std::string_view("CONTINUE (+1 ASC)")
                                               : formatInto(buf, "CONTINUE — CHAIN %lld", (long long)(chain + 1));
     const ui::RGBA base = run != nullptr ? A : rs::amber;
-    const ui::RGBA c = withAlpha(base, uint8_t((0.55 + 0.45 * std::sin(3.2 * runEndMasteryPulse)) * base.A));
+    const ui::RGBA c = screenResultsWithAlpha(base, uint8_t((0.55 + 0.45 * std::sin(3.2 * runEndMasteryPulse)) * base.A));
     const double w3 = prompts::InlineWidth(prompts::ActionBegin, label, src, family, 30);
-    const double x3 = cx - 0.5 * (w3 + w4 + 40);
+    const double x3 = screenResultsCx - 0.5 * (w3 + w4 + 40);
     prompts::DrawInline(dst, prompts::ActionBegin, label, src, family, x3, yp, 30, c);
     prompts::DrawInline(dst, prompts::ActionContinue, "RETURN", src, family, x3 + w3 + 40, yp, 30, rs::cyan);
 }

@@ -21,13 +21,13 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double W = rs::referenceW, H = rs::referenceH;
-constexpr int64_t soundUpgrade = 7;
-constexpr ui::RGBA halfCyan{0, 127, 127, 255};
+constexpr double screenRewardW = rs::referenceW, screenRewardH = rs::referenceH;
+constexpr int64_t screenRewardSoundUpgrade = 7;
+constexpr ui::RGBA screenRewardHalfCyan{0, 127, 127, 255};
 
 enum : int64_t { kindCredits = 0, kindLives = 1, kindRelic = 2, kindTower = 3, kindSkill = 4, kindMutation = 5, kindCard = 6 };
 
-double titleY() { return std::max(0.38 * H, 135.0); }
+double titleY() { return std::max(0.38 * screenRewardH, 135.0); }
 
 std::string_view kindWord(int64_t k) {
     switch (k) {
@@ -88,7 +88,7 @@ rewardLayout rewardCardLayout(std::span<const RewardChoice> choices, double s) {
     rewardLayout l;
     constexpr double minDesc = 8;
     l.count = std::min(choices.size(), Scene::maxRewardChoices);
-    const cardRow row = scaledCardRow(int64_t(std::max<size_t>(l.count, 1)), 300, 30, 40, 0, W);
+    const cardRow row = scaledCardRow(int64_t(std::max<size_t>(l.count, 1)), 300, 30, 40, 0, screenRewardW);
     l.cardWidth = row.cardWidth, l.gap = row.gap, l.firstX = row.x;
     const double head = ui::TextHeight(s - 2), hint = ui::TextHeight(s - 3), d = l.cardWidth - 20;
     double wanted = std::max(140.0, 285.0);
@@ -104,7 +104,7 @@ rewardLayout rewardCardLayout(std::span<const RewardChoice> choices, double s) {
     }
     l.titleY = titleY();
     l.top = l.titleY + 76;
-    const double room = std::max(120.0, H - l.top - 30);
+    const double room = std::max(120.0, screenRewardH - l.top - 30);
     l.cardHeight = std::min(wanted, room);
     for (size_t i = 0; i < l.count; ++i) {
         rewardCardText& t = l.cards[i];
@@ -123,7 +123,7 @@ void Scene::updatePostCombatReward() {
     for (size_t i = 0; i < l.count; ++i)
         if (l.card(i).contains(hx, hy)) rewardHover = int64_t(i);
     auto take = [&](size_t i) {
-        playSound(soundUpgrade);
+        playSound(screenRewardSoundUpgrade);
         applyReward(int64_t(i));
     };
     double tx = 0, ty = 0;
@@ -138,10 +138,10 @@ void Scene::updatePostCombatReward() {
 void Scene::drawPostCombatReward(drovik::Image* dst) {
     tooltipHits.Reset();
     const rewardLayout l = rewardCardLayout(rewardChoices, 18);
-    const int cx = int(W / 2);
+    const int cx = int(screenRewardW / 2);
     ui::DrawUITextCenteredSized(dst, "CHOOSE YOUR REWARD", cx, int(l.titleY), rs::amber, 24);
     if (upgradeFallbackReward)
-        ui::DrawUITextCenteredSized(dst, "ALL UPGRADES ACQUIRED", cx, int(l.titleY + 24), halfCyan, 17);
+        ui::DrawUITextCenteredSized(dst, "ALL UPGRADES ACQUIRED", cx, int(l.titleY + 24), screenRewardHalfCyan, 17);
     const std::span<const std::string> owned =
         runState ? std::span<const std::string>(runState->Towers) : std::span<const std::string>();
     const double w = l.cardWidth, h = l.cardHeight;
@@ -189,14 +189,14 @@ void Scene::drawPostCombatReward(drovik::Image* dst) {
             const ui::RGBA accent = rs::drawRogueRelicChipCard(dst, r, "", c.Desc, hover, x, y, w, h, 18, a);
             tooltipHits.Add(tipID, x, y, w, h, r != nullptr ? std::string_view(r->Name) : std::string_view(c.Label),
                             c.Desc, tierName(r), accent);
-            ui::DrawUITextCenteredSized(dst, hint, int(x + w / 2), int(y + h - 18), halfCyan, 15);
+            ui::DrawUITextCenteredSized(dst, hint, int(x + w / 2), int(y + h - 18), screenRewardHalfCyan, 15);
             continue;
         }
         if (c.Type == kindMutation) {
             const ui::RGBA accent = rs::drawRogueMutationCard(dst, c.Label, c.Desc, hover, false, x, y, w, h, 18, a,
                                                               leftHeld());
             tooltipHits.Add(tipID, x, y, w, h, c.Label, c.Desc, "Tower mutation", accent);
-            ui::DrawUITextCenteredSized(dst, hint, int(x + w / 2), int(y + h - 18), halfCyan, 15);
+            ui::DrawUITextCenteredSized(dst, hint, int(x + w / 2), int(y + h - 18), screenRewardHalfCyan, 15);
             continue;
         }
         const ui::RGBA col = kindColor(c);
@@ -222,7 +222,7 @@ void Scene::drawPostCombatReward(drovik::Image* dst) {
                                         ui::FitUIFontSize(sh.Label, w - 16, 14, 7));
         }
         tooltipHits.Add(tipID, x, y, w, h, c.Label, c.Desc, syn.footer, col);
-        ui::DrawUITextCenteredSized(dst, hint, mx, int(in.Y + h - 18), halfCyan, 15);
+        ui::DrawUITextCenteredSized(dst, hint, mx, int(in.Y + h - 18), screenRewardHalfCyan, 15);
     }
 }
 

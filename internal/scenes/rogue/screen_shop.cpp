@@ -23,8 +23,8 @@ namespace rs = roguescreens;
 
 namespace {
 
-constexpr double W = rs::referenceW, H = rs::referenceH;
-constexpr int64_t soundUIConfirm = 11;
+constexpr double screenShopW = rs::referenceW, screenShopH = rs::referenceH;
+constexpr int64_t screenShopSoundUIConfirm = 11;
 
 
 std::string_view costText(char (&buf)[32], int64_t cost) {
@@ -62,13 +62,13 @@ double fitShopCostTextSize(int64_t cost, double width, double maxSize) {
 
 shopLayout buildShopLayout(std::span<const ShopItem> items, double s) {
     shopLayout l;
-    constexpr double T = 0, A = H, minDesc = 8;
+    constexpr double T = 0, A = screenShopH, minDesc = 8;
     l.gap = 16;
     l.buttonHeight = 36;
-    const cardRow row = scaledCardRow(2, 280, 16, 20, 0, W);
+    const cardRow row = scaledCardRow(2, 280, 16, 20, 0, screenShopW);
     l.cardWidth = row.cardWidth, l.gap = row.gap;
     l.gridWidth = 2 * l.cardWidth + l.gap;
-    l.gridX = (W - l.gridWidth) / 2;
+    l.gridX = (screenShopW - l.gridWidth) / 2;
     l.headerTop = T + std::max(20.0, A / 2 - 200);
     const double contentTop = l.headerTop + 56;
     const double area = std::max(230.0, A + T - contentTop - l.buttonHeight - 44);
@@ -117,7 +117,7 @@ bool Scene::updateShopPointer() {
     if (l.reroll().contains(tx, ty)) {
         rerollShop();
         shopSelected = -1;
-        playSound(soundUIConfirm);
+        playSound(screenShopSoundUIConfirm);
         return true;
     }
     if (l.leave().contains(tx, ty)) {
@@ -130,9 +130,9 @@ bool Scene::updateShopPointer() {
 
 void Scene::drawShop(drovik::Image* dst) {
     tooltipHits.Reset();
-    shapes::DrawRect(dst, {10, 15, 25, 220}, 0, 0, W, H);
+    shapes::DrawRect(dst, {10, 15, 25, 220}, 0, 0, screenShopW, screenShopH);
     const shopLayout l = buildShopLayout(shopItems, 18);
-    const int cx = int(W / 2);
+    const int cx = int(screenShopW / 2);
     const int64_t currency = runState ? runState->Currency : 0;
     ui::DrawUITextCenteredSized(dst, "DATA MARKET", cx, int(l.headerTop), rs::green, 26);
     char buf[64];

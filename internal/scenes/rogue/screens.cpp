@@ -20,7 +20,7 @@ namespace hw::roguescene {
 
 namespace {
 
-constexpr double dt = 1.0 / 60;
+constexpr double screensDt = 1.0 / 60;
 
 void line(drovik::Image* dst, std::string_view text, double y, double size, ui::RGBA c) {
     ui::DrawVaveText(dst, text, c, 960 - ui::MeasureVaveText(text, size) / 2, y, size, 2);
@@ -103,7 +103,7 @@ void Scene::updateScreen() {
         case StateRunComplete: updateRunComplete(); break;
         case StateMutationDraft: updateMutationDraft(); break;
         case StateActTransition:
-            actTransitionTimer += dt;
+            actTransitionTimer += screensDt;
             if (actTransitionTimer > 0.5 && (confirmOrTap() || keyPressed(keyCode.escape) || actionPressed(input::ActionCancel))) finishActTransition();
             break;
         default: break;
@@ -134,7 +134,7 @@ void Scene::Draw(drovik::Image* dst) {
                                                         : roguescreens::ScreenClass::Desktop);
     drawDialogueBanner(dst);
     if (recoveredFromCrash && crashRecoveryTimer < 3) {
-        crashRecoveryTimer += dt;
+        crashRecoveryTimer += screensDt;
         const uint8_t a = crashRecoveryTimer <= 2 ? 255 : uint8_t(std::clamp((3 - crashRecoveryTimer) * 255, 0.0, 255.0));
         if (recoveredFromMidEncounter) line(dst, "ENCOUNTER REWOUND — RETRY READY", 70, 20, {255, 190, 60, a});
         else line(dst, "RUN RECOVERED", 70, 20, {0, 255, 100, a});

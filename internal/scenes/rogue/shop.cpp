@@ -14,7 +14,7 @@ namespace hw::roguescene {
 
 namespace {
 
-constexpr int64_t soundUIConfirm = 11, soundUpgrade = 7;
+constexpr int64_t shopSoundUIConfirm = 11, shopSoundUpgrade = 7;
 
 ShopItem healOffer(int64_t amount, const char* label, const char* desc) {
     ShopItem i;
@@ -25,7 +25,7 @@ ShopItem healOffer(int64_t amount, const char* label, const char* desc) {
     return i;
 }
 
-std::string towerName(std::string_view id) {
+std::string shopTowerName(std::string_view id) {
     const data::TowerDef* d = data::GetTower(id);
     return d != nullptr ? d->Name : "Tower";
 }
@@ -58,7 +58,7 @@ void Scene::generateShopItems() {
         item.TowerID = c.TowerID;
         item.SkillID = c.SkillID;
         item.Label = s->Name;
-        item.Desc = towerName(c.TowerID) + ": " + s->Description + (s->IsAlternateMode ? " [FIRING MODE]" : "");
+        item.Desc = shopTowerName(c.TowerID) + ": " + s->Description + (s->IsAlternateMode ? " [FIRING MODE]" : "");
         item.Cost = shopPrice(s->Tier * 60 + a * 40 + 20);
         shopItems.push_back(std::move(item));
     }
@@ -138,7 +138,7 @@ void Scene::purchaseShopItem(int64_t index) {
     run.Currency -= item.Cost;
     item.Sold = true;
     shopSelected = -1;
-    if (audioManager != nullptr) audioManager->PlaySound(item.Type == ShopItemHeal ? soundUIConfirm : soundUpgrade);
+    if (audioManager != nullptr) audioManager->PlaySound(item.Type == ShopItemHeal ? shopSoundUIConfirm : shopSoundUpgrade);
     addFloating("-" + std::to_string(item.Cost) + " CREDITS", {255, 190, 60, 255}, -40);
     switch (item.Type) {
         case ShopItemTower: run.AddTower(item.TowerID); break;

@@ -15,7 +15,7 @@ namespace hw::roguescene {
 
 namespace {
 
-constexpr ui::RGBA cyan{0, 255, 255, 255}, amber{255, 190, 60, 255};
+constexpr ui::RGBA tabletResultsCyan{0, 255, 255, 255}, tabletResultsAmber{255, 190, 60, 255};
 
 }  // namespace
 
@@ -74,9 +74,9 @@ void Scene::applyTabletRunResultNavigation(bool previous, bool next, bool confir
 void Scene::drawTabletRunResultActions(drovik::Image* dst) {
     const phoneRunGeometry g = tabletRunResultsGeometry();
     ui::FlushReadableLayer(dst);
-    phoneRunSurface(dst, cyan, false, g.footer, time);
+    phoneRunSurface(dst, tabletResultsCyan, false, g.footer, time);
     for (const phoneRunButton& b : g.buttons) {
-        const ui::RGBA c = b.action == phoneRunActionOuroboros ? amber : cyan;
+        const ui::RGBA c = b.action == phoneRunActionOuroboros ? tabletResultsAmber : tabletResultsCyan;
         phoneRunButtonDraw(dst, b.label, b.enabled, c, b.rect, time);
         if (tabletResultFocusVisible && tabletResultFocus == b.action)
             ui::DrawFocusFrame(dst, c, b.rect.x, b.rect.y, b.rect.w, b.rect.h, time);

@@ -12,7 +12,7 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA gold{255, 215, 0, 255}, panelFace{15, 25, 40, 220}, rowFace{20, 35, 55, 200}, lockedAccent{60, 100, 140, 255};
+constexpr RGBA achievementsGold{255, 215, 0, 255}, panelFace{15, 25, 40, 220}, rowFace{20, 35, 55, 200}, lockedAccent{60, 100, 140, 255};
 constexpr double headingH = 28;
 
 // The line height and the row pitch of the current UI scale.
@@ -25,7 +25,7 @@ RGBA difficultyColor(int64_t d) {
     case 1: return {100, 180, 255, 255};
     case 2: return {255, 140, 60, 255};
     case 3: return {255, 80, 80, 255};
-    default: return gold;
+    default: return achievementsGold;
     }
 }
 
@@ -178,30 +178,30 @@ void Scene::drawAchievementsContent(drovik::Image* dst) {
     const std::span<const achievementRow> rows = achBook != nullptr ? achBook->Rows() : std::span<const achievementRow>{};
     const UIRect b = achievementListBounds();
     const double x = b.X, y = b.Y, w = b.W, h = b.H, L = lineH(), P = rowPitch();
-    ui::DrawSurface(dst, x, y, w, h, {.Accent = gold, .Fill = panelFace, .Elevation = ui::SurfaceRecessed, .Time = time});
+    ui::DrawSurface(dst, x, y, w, h, {.Accent = achievementsGold, .Fill = panelFace, .Elevation = ui::SurfaceRecessed, .Time = time});
 
     const int64_t unlocked = achievementUnlockedCount(), total = int64_t(rows.size());
     std::array<char, 64> header{};
     const int n = std::snprintf(header.data(), header.size(), "%lld/%lld \xE2\x80\x94 %lld%% Unlocked",
                                 static_cast<long long>(unlocked), static_cast<long long>(total),
                                 static_cast<long long>(total > 0 ? unlocked * 100 / total : 0));
-    ui::DrawVaveText(dst, std::string_view(header.data(), size_t(std::clamp(n, 0, int(header.size()) - 1))), gold,
+    ui::DrawVaveText(dst, std::string_view(header.data(), size_t(std::clamp(n, 0, int(header.size()) - 1))), achievementsGold,
                      x + 10, y + 10, 14, 1.2);
-    ui::DrawProgressBar(dst, gold, x + 10, y + 30, w - 20, 6, fraction(unlocked, total));
+    ui::DrawProgressBar(dst, achievementsGold, x + 10, y + 30, w - 20, 6, fraction(unlocked, total));
 
     const double T = y + 40;
     double Y = T - a.achScrollOffset;
     for (int c = 0; c < achievementCategoryCount; ++c) {
         const auto& list = a.byCategory[size_t(c)];
         if (list.empty()) continue;
-        if (Y + headingH > T && Y < y + h) ui::DrawVaveText(dst, achievementCategoryName(c), rgb(gold, 120), x + 10, Y + 4, 12, 1);
+        if (Y + headingH > T && Y < y + h) ui::DrawVaveText(dst, achievementCategoryName(c), rgb(achievementsGold, 120), x + 10, Y + 4, 12, 1);
         Y += headingH;
         for (size_t i = 0; i < list.size(); ++i, Y += P) {
             if (Y < T || Y > y + h) continue;
             const achievementRow& r = rows[size_t(list[i])];
             const bool open = achBook->IsUnlocked(r.ID);
             const bool selected = c == a.achCategory && int(i) == a.achSelected;
-            ui::SurfaceStyle st{.Accent = selected ? gold : open ? rgb(gold, 180) : lockedAccent, .Fill = rowFace,
+            ui::SurfaceStyle st{.Accent = selected ? achievementsGold : open ? rgb(achievementsGold, 180) : lockedAccent, .Fill = rowFace,
                                 .Elevation = ui::SurfaceRaised, .Time = time};
             st.State = selected ? ui::StateSelected : ui::IsHovered(x + 6, Y, w - 12, P - 4) ? ui::StateHover : ui::StateIdle;
             const ui::SurfaceRect in = ui::DrawSurface(dst, x + 6, Y, w - 12, P - 4, st);
@@ -213,14 +213,14 @@ void Scene::drawAchievementsContent(drovik::Image* dst) {
             }
             ui::DrawUITextSized(dst, r.Name, int(tx), int(ty), 18, rgb(white, open ? 255 : 160));
             if (open) {
-                ui::DrawUITextSized(dst, "OK", int(in.X + in.W - 30), int(ty + 2), 11, gold);
+                ui::DrawUITextSized(dst, "OK", int(in.X + in.W - 30), int(ty + 2), 11, achievementsGold);
                 continue;
             }
             const auto [current, target] = achBook->Progress(r.ID);
             if (target <= 0) continue;
             const pairText p("%lld/%lld", current, target);
             ui::DrawUITextSized(dst, p.view, int(tx), int(ty + L + 2), 11, rgb(white, 140));
-            ui::DrawProgressBar(dst, gold, tx + 50, ty + L + 6, in.W - 80, 4, fraction(current, target));
+            ui::DrawProgressBar(dst, achievementsGold, tx + 50, ty + L + 6, in.W - 80, 4, fraction(current, target));
         }
     }
     // The phone layout has neither the scrollbar nor the side panel.
@@ -231,9 +231,9 @@ void Scene::drawAchievementsContent(drovik::Image* dst) {
     ui::DrawScrollbar(dst, x + w + 4, T, 6, h - 40, a.achScrollOffset,
                       std::max(0.0, achievementContentHeight() - (h - 40)), achievementContentHeight(), h - 40);
     const double px = x + w + 20, pw = screenW() - 50 - px;
-    ui::DrawSurface(dst, px, y, pw, h, {.Accent = gold, .Fill = panelFace, .Elevation = ui::SurfaceRecessed, .Time = time});
-    ui::DrawVaveText(dst, "ACHIEVEMENT", gold, px + 10, y + 10, 16, 1.2);
-    drawAchievementDetailBody(dst, gold, {px, y + 45, pw, h - 45}, rgb(gold, 120));
+    ui::DrawSurface(dst, px, y, pw, h, {.Accent = achievementsGold, .Fill = panelFace, .Elevation = ui::SurfaceRecessed, .Time = time});
+    ui::DrawVaveText(dst, "ACHIEVEMENT", achievementsGold, px + 10, y + 10, 16, 1.2);
+    drawAchievementDetailBody(dst, achievementsGold, {px, y + 45, pw, h - 45}, rgb(achievementsGold, 120));
 }
 
 void Scene::drawAchievementDetailBody(drovik::Image* dst, RGBA accent, UIRect body, RGBA categoryColor) {

@@ -37,9 +37,9 @@ struct codexTestAccess {
 namespace {
 
 using namespace testing;
-using A = codexTestAccess;
+using codexA = codexTestAccess;
 
-constexpr int W = 1920, H = 1080;
+constexpr int codexTestW = 1920, codexTestH = 1080;
 
 class Codex : public HubTest {
 public:
@@ -72,13 +72,13 @@ public:
     void openSection(int section) {
         openCodexCard(1);
         ASSERT_EQ(hub->ActiveTab(), TabGlossary);
-        ASSERT_TRUE(A::glossaryGrid(*hub));
+        ASSERT_TRUE(codexA::glossaryGrid(*hub));
         key(44 + section);
         tick(13);
-        ASSERT_FALSE(A::glossaryGrid(*hub));
+        ASSERT_FALSE(codexA::glossaryGrid(*hub));
     }
     void draw() {
-        auto img = drovik::NewImage(W, H);
+        auto img = drovik::NewImage(codexTestW, codexTestH);
         ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); }));
     }
 
@@ -89,7 +89,7 @@ public:
 TEST_F(Codex, GridDrillsInWithConfirmAndOutWithCancel) {
     hub->activateSidebarGroup(GroupCodex);
     tick(13);
-    ASSERT_TRUE(A::codexGrid(*hub));
+    ASSERT_TRUE(codexA::codexGrid(*hub));
     audio.sounds.clear();
     hub->codexGridDrillIn(6);  // out of range: no sound, no timer
     hub->codexGridDrillIn(-1);
@@ -100,14 +100,14 @@ TEST_F(Codex, GridDrillsInWithConfirmAndOutWithCancel) {
     EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundConfirm}));
     tick(13);
     EXPECT_EQ(hub->ActiveTab(), TabStats);
-    EXPECT_FALSE(A::codexGrid(*hub));
+    EXPECT_FALSE(codexA::codexGrid(*hub));
 
     audio.sounds.clear();
     hub->codexGridDrillOut();
     EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundCancel}));
     tick(13);
-    EXPECT_TRUE(A::codexGrid(*hub));
-    EXPECT_LT(A::fade(*hub), 1) << "the cards play their entrance again";
+    EXPECT_TRUE(codexA::codexGrid(*hub));
+    EXPECT_LT(codexA::fade(*hub), 1) << "the cards play their entrance again";
 }
 
 // GLOSSARY from the CODEX grid opens on its section grid whatever was open.
@@ -116,19 +116,19 @@ TEST_F(Codex, GlossaryAlwaysOpensOnItsSectionGrid) {
     audio.sounds.clear();
     key(44 + GlossaryCorruptions);
     tick(13);
-    EXPECT_EQ(A::glossary(*hub).glossarySection, GlossaryCorruptions);
-    EXPECT_FALSE(A::glossaryGrid(*hub));
+    EXPECT_EQ(codexA::glossary(*hub).glossarySection, GlossaryCorruptions);
+    EXPECT_FALSE(codexA::glossaryGrid(*hub));
     EXPECT_TRUE(audio.sounds.empty()) << "the glossary's drill-in is silent";
     hub->triggerBackButton();  // to the section grid
     tick(13);
-    EXPECT_TRUE(A::glossaryGrid(*hub));
+    EXPECT_TRUE(codexA::glossaryGrid(*hub));
     hub->triggerBackButton();  // to the CODEX grid
     tick(13);
-    EXPECT_TRUE(A::codexGrid(*hub));
+    EXPECT_TRUE(codexA::codexGrid(*hub));
     key(44 + 1);
     tick(13);
     EXPECT_EQ(hub->ActiveTab(), TabGlossary);
-    EXPECT_TRUE(A::glossaryGrid(*hub));
+    EXPECT_TRUE(codexA::glossaryGrid(*hub));
 }
 
 TEST_F(Codex, CreditsMarkTheCreditsTrackHeard) {
@@ -187,7 +187,7 @@ TEST_F(Codex, CardNavigationWrapsOverTheWholeList) {
     openSection(GlossaryEnemies);
     auto l = hub->computeGlossarySynergyLayout();
     ASSERT_EQ(l.columns, 3);
-    auto& g = A::glossary(*hub);
+    auto& g = codexA::glossary(*hub);
     struct Case {
         const char* name;
         int from, action, want;
@@ -219,7 +219,7 @@ TEST_F(Codex, CardNavigationWrapsOverTheWholeList) {
 TEST_F(Codex, TapsSelectCardsButNotGapsAndTheWheelScrollsWhatIsUnderIt) {
     openSection(GlossaryEnemies);
     auto l = hub->computeGlossarySynergyLayout();
-    auto& g = A::glossary(*hub);
+    auto& g = codexA::glossary(*hub);
     EXPECT_EQ(glossaryCardIndexAt(l.columns, 30, l, l.gridX + l.cardW + l.gap / 2, l.gridY + 10, 0), -1);
     EXPECT_EQ(glossaryCardIndexAt(l.columns, 30, l, l.gridX + 10, l.gridY + l.cardH + l.gap / 2, 0), -1);
     EXPECT_EQ(glossaryCardIndexAt(l.columns, 30, l, l.gridX - 1, l.gridY + 10, 0), -1);
@@ -252,7 +252,7 @@ TEST_F(Codex, EnemiesAreUnknownUntilSeenAndTheirRowsFollowTheDefinition) {
     EXPECT_TRUE(hub->glossaryEnemyRevealed("basic"));
 
     openSection(GlossaryEnemies);
-    auto& g = A::glossary(*hub);
+    auto& g = codexA::glossary(*hub);
     g.selectedEnemy = 0;
     draw();
     EXPECT_EQ(g.cachedGlossaryLabels, (std::vector<std::string>{"Health:", "Speed:", "Reward:"}));
@@ -308,7 +308,7 @@ TEST(GlossaryTowers, StatRowsFollowTheDefinition) {
 
 TEST_F(Codex, TowerDetailShowsEveryTowerAndItsLevelFiveTotal) {
     openSection(GlossaryTowers);
-    auto& g = A::glossary(*hub);
+    auto& g = codexA::glossary(*hub);
     g.selectedGlossaryTower = 4;  // missile, whatever the profile holds
     draw();
     EXPECT_EQ(g.cachedGlossaryTower, 4);
@@ -385,10 +385,10 @@ TEST_F(Codex, Pictures) {
     picture("glossary_grid");
     key(44);
     tick(13);
-    A::glossary(*hub).selectedEnemy = 29;
+    codexA::glossary(*hub).selectedEnemy = 29;
     picture("glossary_enemies_fresh");
     for (const char* e : {"basic", "fast", "tank", "swarm", "shielded", "boss_helix7"}) profile->MarkEnemySeen(e);
-    A::glossary(*hub).selectedEnemy = 0;
+    codexA::glossary(*hub).selectedEnemy = 0;
     game::Layout().ScreenWidth = int(hub->desktopContentMargin() + 50 + 979);
     picture("glossary_enemies_stacked");
     game::InitLayout();
@@ -396,7 +396,7 @@ TEST_F(Codex, Pictures) {
     tick(13);
     key(44 + GlossaryTowers);
     tick(13);
-    A::glossary(*hub).selectedGlossaryTower = 16;  // a hero, with its perks
+    codexA::glossary(*hub).selectedGlossaryTower = 16;  // a hero, with its perks
     picture("glossary_towers");
 }
 
@@ -432,7 +432,7 @@ TEST_F(Codex, CorruptionsAreDiscoveredByNameAndTheDetailScrollsOnlyForARealRow) 
     profile->MarkCorruptionSeen(row1.Name);
     EXPECT_TRUE(hub->glossaryCorruptionSeen(row1.Name));
     openSection(GlossaryCorruptions);
-    auto& g = A::glossary(*hub);
+    auto& g = codexA::glossary(*hub);
     g.selectedGlossaryCorruption = 0;
     g.glossaryDetailMaxScroll = -7;
     draw();
@@ -487,7 +487,7 @@ TEST_F(Codex, CorruptionPictures) {
     openSection(GlossaryCorruptions);
     picture("glossary_corruptions_fresh");
     for (int i = 0; i < 15; i += 2) profile->MarkCorruptionSeen(data::CorruptionEffects()[size_t(i + 1)].Name);
-    A::glossary(*hub).selectedGlossaryCorruption = 2;
+    codexA::glossary(*hub).selectedGlossaryCorruption = 2;
     picture("glossary_corruptions_discovered");
 }
 
@@ -546,7 +546,7 @@ TEST_F(Codex, TowerNamesWrapOnlyWhenTheyPassTheWidth) {
 
 TEST_F(Codex, SynergyDetailScrollsWhenDiscoveredAndLeavesItForNoSelection) {
     openSection(GlossarySynergies);
-    auto& g = A::glossary(*hub);
+    auto& g = codexA::glossary(*hub);
     const auto& all = data::SynergyDefs();
     g.selectedGlossarySynergy = 0;
     profile->MarkSynergySeen(all[0]->ID);
@@ -572,9 +572,9 @@ TEST_F(Codex, SynergyPictures) {
     profile->AddSynergyXP(all[0]->ID, 120);
     profile->AddSynergyXP(all[1]->ID, 175);
     if (wide != nullptr) profile->MarkSynergySeen(wide->ID);
-    A::glossary(*hub).selectedGlossarySynergy = 0;
+    codexA::glossary(*hub).selectedGlossarySynergy = 0;
     picture("glossary_synergies_discovered");
-    A::glossary(*hub).selectedGlossarySynergy = 1;
+    codexA::glossary(*hub).selectedGlossarySynergy = 1;
     picture("glossary_synergies_top_tier");
 }
 

@@ -34,14 +34,14 @@ void box(drovik::Image* dst, const UIRect& r, RGBA fill, RGBA outline) {
     shapes::DrawRectOutline(dst, outline, r.X, r.Y, r.W, r.H, 1);
 }
 
-void text(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c) {
+void dailyText(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c) {
     ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
 }
 
 // A boxed label at the left and a divider, as the record and effects boxes
 // draw them.
 void labelled(drovik::Image* dst, const UIRect& r, std::string_view label) {
-    text(dst, label, r.X + 14, r.Y + r.H / 2 - 6, 13, palette::muted);
+    dailyText(dst, label, r.X + 14, r.Y + r.H / 2 - 6, 13, palette::muted);
     shapes::DrawLine(dst, {100, 150, 200, 120}, r.X + 96, r.Y + 10, r.X + 96, r.Y + r.H - 10, 1);
 }
 
@@ -145,25 +145,25 @@ void Scene::drawDailyContent(drovik::Image* dst) {
     panel.Accent = palette::orange, panel.Fill = {10, 15, 25, 230}, panel.Elevation = ui::SurfaceRaised;
     panel.Time = time;
     ui::DrawSurface(dst, P.X, P.Y, P.W, P.H, panel);
-    text(dst, "DAILY TRIAL", o.stage.X, P.Y + 14, 24, palette::text);
+    dailyText(dst, "DAILY TRIAL", o.stage.X, P.Y + 14, 24, palette::text);
     double dw = ui::MeasureText(cfg.Date, 14).first;
-    text(dst, cfg.Date, P.X + P.W - 18 - dw, P.Y + 18, 14, palette::muted);
+    dailyText(dst, cfg.Date, P.X + P.W - 18 - dw, P.Y + 18, 14, palette::muted);
     shapes::DrawLine(dst, {100, 150, 200, 120}, o.stage.X, P.Y + 58, o.stage.X + P.W - 36, P.Y + 58, 1);
 
     box(dst, o.stage, {40, 30, 20, 150}, {255, 150, 50, 100});
-    text(dst, "STAGE", o.stage.X + 14, o.stage.Y + 12, 13, palette::muted);
+    dailyText(dst, "STAGE", o.stage.X + 14, o.stage.Y + 12, 13, palette::muted);
     ui::DrawUITextWrapped(dst, p.dailyTitle, palette::text, o.stage.X + 14, o.stage.Y + 36, o.stage.W - 28, 16);
-    text(dst, "ENDLESS - SURVIVE!", o.stage.X + 14, o.stage.Y + o.stage.H - 18, 12, palette::orange);
+    dailyText(dst, "ENDLESS - SURVIVE!", o.stage.X + 14, o.stage.Y + o.stage.H - 18, 12, palette::orange);
 
     box(dst, o.record, {30, 40, 50, 180}, {100, 200, 255, 150});
     labelled(dst, o.record, "RECORD");
     double vx = o.record.X + 110, vw = o.record.W - 124;
     if (dailyRecord.first < 1) {
-        text(dst, ui::TruncateUIText("FIRST RUN", vw, 15), vx, o.record.Y + 20, 15, palette::yellow);
-        text(dst, ui::TruncateUIText("No record yet", vw, 12), vx, o.record.Y + 44, 12, palette::muted);
+        dailyText(dst, ui::TruncateUIText("FIRST RUN", vw, 15), vx, o.record.Y + 20, 15, palette::yellow);
+        dailyText(dst, ui::TruncateUIText("No record yet", vw, 12), vx, o.record.Y + 44, 12, palette::muted);
     } else {
-        text(dst, ui::TruncateUIText(dailyRecordWave, vw, 15), vx, o.record.Y + 20, 15, palette::yellow);
-        text(dst, ui::TruncateUIText(dailyRecordScore, vw, 12), vx, o.record.Y + 44, 12, palette::text);
+        dailyText(dst, ui::TruncateUIText(dailyRecordWave, vw, 15), vx, o.record.Y + 20, 15, palette::yellow);
+        dailyText(dst, ui::TruncateUIText(dailyRecordScore, vw, 12), vx, o.record.Y + 44, 12, palette::text);
     }
 
     box(dst, o.effects, {25, 30, 35, 150}, {100, 150, 200, 100});
@@ -171,7 +171,7 @@ void Scene::drawDailyContent(drovik::Image* dst) {
     double k = double(cachedDailyEffects.size());
     double ey = o.effects.Y + 1 + (o.effects.H - (13 * k + 4 * std::max(0.0, k - 1))) / 2;
     for (const auto& e : cachedDailyEffects) {
-        text(dst, ui::TruncateUIText(e, o.effects.W - 124, 12), o.effects.X + 110, ey, 12, palette::text);
+        dailyText(dst, ui::TruncateUIText(e, o.effects.W - 124, 12), o.effects.X + 110, ey, 12, palette::text);
         ey += 17;
     }
 
@@ -183,13 +183,13 @@ void Scene::drawDailyContent(drovik::Image* dst) {
             good ? RGBA{80, 255, 80, 200} : RGBA{255, 80, 80, 200});
         RGBA gc = good ? palette::green : palette::red;
         shapes::DrawGlowShape(dst, 0, gc, true, c.X + 18, c.Y + c.H / 2, 10, good ? 0 : std::numbers::pi, gc);
-        text(dst, m.Name, c.X + 36, c.Y + 12, 13, palette::text);
-        text(dst, ui::TruncateUIText(m.Description, c.W - 52, 11), c.X + 36, c.Y + 30, 11, palette::muted);
+        dailyText(dst, m.Name, c.X + 36, c.Y + 12, 13, palette::text);
+        dailyText(dst, ui::TruncateUIText(m.Description, c.W - 52, 11), c.X + 36, c.Y + 30, 11, palette::muted);
     }
 
     const auto& mp = o.map;
     box(dst, mp, {10, 15, 25, 230}, {60, 100, 140, 150});
-    text(dst, "MAP PREVIEW", mp.X + 14, mp.Y + 14, 13, palette::text);
+    dailyText(dst, "MAP PREVIEW", mp.X + 14, mp.Y + 14, 13, palette::text);
     double s = std::min((mp.W - 48) / 1500, (mp.H - 66) / 780);
     drawRoutes(dst, p, mp.X + 24 + (mp.W - 48 - 1500 * s) / 2, mp.Y + 36 + (mp.H - 60 - 780 * s) / 2, s, 3, 6, 12,
                0.5);

@@ -28,11 +28,11 @@ int64_t endlessGateFirstClearPayout(int64_t gate) {
 
 namespace {
 
-constexpr RGBA grey{127, 127, 127, 255}, dim{85, 85, 85, 255};
+constexpr RGBA grey{127, 127, 127, 255}, endlessDim{85, 85, 85, 255};
 
-double lineH(double s) { return s * ui::UIScalePercent() / 100 * 1.35; }
+double endlessLineH(double s) { return s * ui::UIScalePercent() / 100 * 1.35; }
 
-void text(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c) {
+void endlessText(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c) {
     ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
 }
 
@@ -175,12 +175,12 @@ void Scene::drawEndlessContent(drovik::Image* dst) {
     double K = ui::MeasureVaveText("ENDLESS PROTOCOL", 24);
     if (!tx.rank.empty()) {
         double s = ui::FitUIFontSize(tx.rank, P - K - 60, 17, 9);
-        text(dst, tx.rank, M + P - 20 - ui::MeasureText(tx.rank, s).first, T + 20, s, A);
+        endlessText(dst, tx.rank, M + P - 20 - ui::MeasureText(tx.rank, s).first, T + 20, s, A);
     }
     static constexpr std::string_view help =
         "Clear each gate's wave threshold to unlock the next. Towers you've unlocked in Campaign are available here.";
     double hs = ui::FitUIFontSize(help, P - (24 + K + 40), 16, 9);
-    text(dst, help, M + K + 40, T + 18 + lineH(24), hs, grey);
+    endlessText(dst, help, M + K + 40, T + 18 + endlessLineH(24), hs, grey);
 
     auto [px, py] = in->CursorRef();
     for (size_t i = 0; i < lay.rows.size(); ++i) {
@@ -210,17 +210,17 @@ void Scene::drawEndlessContent(drovik::Image* dst) {
 
         if (saved) {
             double s = ui::FitUIFontSize(tx.resume, 0.4 * w, 17, 9);
-            text(dst, tx.resume, x + 16, y + h - 8 - lineH(s), s, palette::gold);
+            endlessText(dst, tx.resume, x + 16, y + h - 8 - endlessLineH(s), s, palette::gold);
         }
         double ns = fitVave(gate.Name, 0.55 * w, 22, 10);
-        ui::DrawVaveText(dst, gate.Name, open ? C : dim, x + 16, y + 12, ns, 1.5);
+        ui::DrawVaveText(dst, gate.Name, open ? C : endlessDim, x + 16, y + 12, ns, 1.5);
 
         if (open) {
             double ds = ui::FitUIFontSize(gate.Description, 0.55 * w, 17, 8);
-            text(dst, gate.Description, x + 16, y + 18 + lineH(ns), ds, palette::text);
+            endlessText(dst, gate.Description, x + 16, y + 18 + endlessLineH(ns), ds, palette::text);
             double c = 0.42 * w, cx = x + w - c - 14;
             auto fitted = [&](std::string_view t, double start, double floor, RGBA col, double ty) {
-                text(dst, t, cx, ty, ui::FitUIFontSize(t, c, start, floor), col);
+                endlessText(dst, t, cx, ty, ui::FitUIFontSize(t, c, start, floor), col);
             };
             fitted(gt.best, 17, 9, palette::green, y + 12);
             if (gt.scoreValue > 0) fitted(gt.score, 16, 9, palette::text, y + 34);
@@ -231,10 +231,10 @@ void Scene::drawEndlessContent(drovik::Image* dst) {
                        16, 8, grey, y + h - 22);
             } else {
                 // The UI font has no check mark glyph: it is drawn as two strokes before the word.
-                double cs = ui::FitUIFontSize("Cleared", c - 22, 18, 10), ch = lineH(cs);
+                double cs = ui::FitUIFontSize("Cleared", c - 22, 18, 10), ch = endlessLineH(cs);
                 shapes::DrawLine(dst, palette::green, cx + 2, y + h - 48 + ch * 0.5, cx + 7, y + h - 48 + ch * 0.8, 2);
                 shapes::DrawLine(dst, palette::green, cx + 7, y + h - 48 + ch * 0.8, cx + 16, y + h - 48 + ch * 0.2, 2);
-                text(dst, "Cleared", cx + 22, y + h - 48, cs, palette::green);
+                endlessText(dst, "Cleared", cx + 22, y + h - 48, cs, palette::green);
                 fitted("Rewards already collected", 16, 8, {0, 127, 50, 255}, y + h - 26);
             }
         } else {
@@ -242,7 +242,7 @@ void Scene::drawEndlessContent(drovik::Image* dst) {
             double lockH = ui::MeasureText("LOCKED", 20).second, hintH = ui::MeasureText(gt.hint, hsz).second;
             double top = y + (h - lockH - 5 - hintH) / 2;
             ui::DrawUITextInBoxSized(dst, "LOCKED", grey, x, top, w, lockH, 20);
-            ui::DrawUITextInBoxSized(dst, gt.hint, dim, x + 20, top + lockH + 5, w - 40, hintH, hsz);
+            ui::DrawUITextInBoxSized(dst, gt.hint, endlessDim, x + 20, top + lockH + 5, w - 40, hintH, hsz);
         }
     }
     double maxScroll = endlessGateMaxScroll();

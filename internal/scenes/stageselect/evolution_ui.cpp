@@ -19,7 +19,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA grey{150, 150, 150, 255}, backdrop{10, 15, 25, 255}, panelFill{10, 15, 25, 230};
+constexpr RGBA evolutionUiGrey{150, 150, 150, 255}, evolutionUiBackdrop{10, 15, 25, 255}, evolutionUiPanelFill{10, 15, 25, 230};
 
 RGBA synergyColor(std::string_view id) {
     const auto* s = data::GetSynergyByID(id);
@@ -31,7 +31,7 @@ bool contains(const std::vector<std::string>& l, std::string_view id) {
     return std::find(l.begin(), l.end(), id) != l.end();
 }
 
-bool inside(const UIRect& r, double x, double y) {
+bool evolutionUiInside(const UIRect& r, double x, double y) {
     return r.W > 0 && r.H > 0 && x >= r.X && x < r.Right() && y >= r.Y && y < r.Bottom();
 }
 
@@ -60,12 +60,12 @@ std::string evolutionTowerNames(const data::SynergyDef& s) {
 
 evolutionHit evolutionContentActionAt(double x, double y, const evolutionLayout& l) {
     const UIRect& c = l.content;
-    if (!inside(c, x, y)) return {};
+    if (!evolutionUiInside(c, x, y)) return {};
     for (const auto& r : l.rows) {
         const UIRect& b = r.button;
         if (!r.enabled || !(b.H > 0) || !(b.W > 0)) continue;
         if (b.Y < c.Y - 0.01 || b.Bottom() > c.Bottom() + 0.01) continue;
-        if (inside(b, x, y)) return {r.action, r.id, true};
+        if (evolutionUiInside(b, x, y)) return {r.action, r.id, true};
     }
     return {};
 }
@@ -505,16 +505,16 @@ void Scene::updateEvolutionUI() {
     ev.scroll = std::clamp(ev.scroll, 0.0, l.maxScroll);
     if (double dy = in->WheelY(); dy != 0) {
         auto [cx, cy] = in->CursorRef();
-        if (inside(l.content, cx, cy)) ev.scroll = std::clamp(ev.scroll - 40 * dy * l.unit, 0.0, l.maxScroll);
+        if (evolutionUiInside(l.content, cx, cy)) ev.scroll = std::clamp(ev.scroll - 40 * dy * l.unit, 0.0, l.maxScroll);
     }
     handleDragScrollInRect(ev.scroll, l.maxScroll, l.content.X, l.content.Y, l.content.Right(), l.content.Bottom());
     l = currentEvolutionLayout();
     if (auto t = justTapped(); t.happened) {
-        if (inside(l.back, t.x, t.y)) {
+        if (evolutionUiInside(l.back, t.x, t.y)) {
             activateEvolutionAction("back", "");
             return;
         }
-        if (l.setups.W > 0 && inside(l.setups, t.x, t.y)) {
+        if (l.setups.W > 0 && evolutionUiInside(l.setups, t.x, t.y)) {
             activateEvolutionAction("saved", "");
             return;
         }
@@ -554,10 +554,10 @@ void Scene::drawEvolutionUI(drovik::Image* dst) {
     if (!evolution.open) return;
     const double W = screenW(), H = screenH();
     ui::FlushReadableRegion(dst, 0, 0, W, H);
-    shapes::DrawRect(dst, backdrop, 0, 0, W, H);
+    shapes::DrawRect(dst, evolutionUiBackdrop, 0, 0, W, H);
     const auto l = currentEvolutionLayout();
     ui::DrawSurface(dst, l.panel.X, l.panel.Y, l.panel.W, l.panel.H,
-                    {cyan, panelFill, ui::SurfaceRaised, ui::StateIdle, ui::AccentNone, 4, time});
+                    {cyan, evolutionUiPanelFill, ui::SurfaceRaised, ui::StateIdle, ui::AccentNone, 4, time});
     const bool before = ui::SetHoverInteractionsSuppressed(false);
     // Enabled controls are counted in focus-list order.
     int focusIndex = 0;
@@ -565,7 +565,7 @@ void Scene::drawEvolutionUI(drovik::Image* dst) {
         drawModalControl(to, r, label, c, enabled, enabled && focusIndex == evolution.focus, l.labelSize);
         focusIndex += enabled;
     };
-    control(dst, l.back, l.backLabel, grey, true);
+    control(dst, l.back, l.backLabel, evolutionUiGrey, true);
     if (l.setups.W > 0) control(dst, l.setups, l.setupsLabel, cyan, true);
     ui::DrawUITextWrapped(dst, l.titleText, white, l.title.X, l.title.Y, l.title.W, l.titleSize);
     drovik::Image* view = clipPhoneContent(dst, l.content, evolutionView);

@@ -14,11 +14,11 @@ bool isPositiveModifier(const data::Modifier& m);
 
 namespace {
 
-constexpr RGBA steel{60, 100, 140, 255}, darkFace{10, 15, 25, 230}, panelFill{15, 25, 40, 220};
+constexpr RGBA steel{60, 100, 140, 255}, darkFace{10, 15, 25, 230}, gauntletPanelFill{15, 25, 40, 220};
 
-double lineH(double s) { return s * ui::UIScalePercent() / 100 * 1.2; }
+double gauntletLineH(double s) { return s * ui::UIScalePercent() / 100 * 1.2; }
 
-void text(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c) {
+void gauntletText(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c) {
     ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
 }
 
@@ -126,7 +126,7 @@ void Scene::drawGauntletContent(drovik::Image* dst) {
     const auto& all = data::AllGauntlets();
     auto lb = stageListBounds();
     if (stageSelectUsesPhoneLayout()) {
-        shapes::DrawRect(dst, panelFill, lb.X, lb.Y, lb.W, lb.H);
+        shapes::DrawRect(dst, gauntletPanelFill, lb.X, lb.Y, lb.W, lb.H);
         shapes::DrawRectOutline(dst, palette::deepOrange, lb.X, lb.Y, lb.W, lb.H, 1);
     }
     dst = clipPhoneContent(dst, lb, listView);
@@ -143,22 +143,22 @@ void Scene::drawGauntletContent(drovik::Image* dst) {
         int style = selected ? 2 : !unlocked ? 3 : ui::IsHovered(r.X, r.Y, r.W, r.H) ? 1 : 0;
         ui::DrawCardAnimated(dst, r.X, r.Y, r.W, r.H, accent, style, time);
         double X = r.X, T = r.Y;
-        text(dst, g.Name, X + 15, T + 8, 16, unlocked ? palette::text : palette::muted);
+        gauntletText(dst, g.Name, X + 15, T + 8, 16, unlocked ? palette::text : palette::muted);
         double nw = ui::MeasureText(g.Name, 16).first;
         if (done) {
-            text(dst, "COMPLETE", X + 15 + nw + 12, T + 10, 14, palette::green);
+            gauntletText(dst, "COMPLETE", X + 15 + nw + 12, T + 10, 14, palette::green);
         } else if (!unlocked) {
-            text(dst, "LOCKED", X + 15 + nw + 12, T + 10, 14, palette::muted);
+            gauntletText(dst, "LOCKED", X + 15 + nw + 12, T + 10, 14, palette::muted);
         }
         double sw = ui::MeasureText(p.stars, 16).first, L = X + r.W - sw - 30;
-        text(dst, p.stars, L, T + 8, 16, palette::gold);
+        gauntletText(dst, p.stars, L, T + 8, 16, palette::gold);
         shapes::DrawGlowShape(dst, 5, palette::deepOrange, done, L - 12, T + 16, 6, spin, palette::orange);
         RGBA dc = unlocked ? palette::muted : RGBA{127, 127, 127, 255};
-        text(dst, ui::TruncateUIText(g.Description, r.W - 30, 14), X + 15, T + 30, 14, dc);
-        text(dst, p.stages, X + 15, T + 48, 14, palette::cyan);
-        if (!p.mods.empty()) text(dst, ui::TruncateUIText(p.mods, r.W - 30, 14), X + 15, T + 64, 14, palette::orange);
+        gauntletText(dst, ui::TruncateUIText(g.Description, r.W - 30, 14), X + 15, T + 30, 14, dc);
+        gauntletText(dst, p.stages, X + 15, T + 48, 14, palette::cyan);
+        if (!p.mods.empty()) gauntletText(dst, ui::TruncateUIText(p.mods, r.W - 30, 14), X + 15, T + 64, 14, palette::orange);
         if (!p.towers.empty())
-            text(dst, ui::TruncateUIText(p.towers, r.W - 30, 14), X + 15, p.mods.empty() ? T + 64 : T + 80, 14,
+            gauntletText(dst, ui::TruncateUIText(p.towers, r.W - 30, 14), X + 15, p.mods.empty() ? T + 64 : T + 80, 14,
                  palette::magenta);
         if (unlocked) {
             auto b = gauntletRowStart(r);
@@ -166,19 +166,19 @@ void Scene::drawGauntletContent(drovik::Image* dst) {
                                     divided(palette::cyan, 6, 180));
         } else {
             double lw = ui::MeasureText("LOCKED", 14).first;
-            text(dst, "LOCKED", X + r.W - lw - 15, T + 96, 14, palette::muted);
+            gauntletText(dst, "LOCKED", X + r.W - lw - 15, T + 96, 14, palette::muted);
         }
     }
 }
 
 double Scene::measureDesktopGauntletModifiersHeight(const data::GauntletDef& g, double w) const {
-    double D = std::max(lineH(11), ui::MeasureUITextWrapped(g.Description, w - 24, 11));
+    double D = std::max(gauntletLineH(11), ui::MeasureUITextWrapped(g.Description, w - 24, 11));
     double h = 12 + 14 + 34 + D;
     if (g.Modifiers.empty()) {
-        h += lineH(11);
+        h += gauntletLineH(11);
     } else {
         for (size_t i = 0; i < g.Modifiers.size(); ++i) {
-            h += std::max(24.0, lineH(11) + ui::MeasureUITextWrapped(g.Modifiers[i].Description, w - 48, 9));
+            h += std::max(24.0, gauntletLineH(11) + ui::MeasureUITextWrapped(g.Modifiers[i].Description, w - 48, 9));
             if (i + 1 < g.Modifiers.size()) h += 6;
         }
     }
@@ -235,38 +235,38 @@ void Scene::drawGauntletPreview(drovik::Image* dst) {
 
     const auto& sm = o.summary;
     ui::DrawSurface(dst, sm.X, sm.Y, sm.W, sm.H, boxStyle({255, 150, 50, 100}, {40, 30, 20, 150}));
-    text(dst, "SUMMARY", sm.X + 12, sm.Y + 10, 12, palette::muted);
+    gauntletText(dst, "SUMMARY", sm.X + 12, sm.Y + 10, 12, palette::muted);
     shapes::DrawLine(dst, {100, 150, 200, 120}, sm.X + 86, sm.Y + 30, sm.X + 86, sm.Y + sm.H - 12, 1);
     const std::string_view labels[4] = {"STATUS", "REWARD", "STAGES", "MODE"};
-    for (int i = 0; i < 4; ++i) text(dst, labels[i], sm.X + 12, sm.Y + 36 + 16 * i, 10, palette::muted);
-    text(dst, word, sm.X + 98, sm.Y + 36, 10, statusColor);
-    text(dst, p.starsLine, sm.X + 98, sm.Y + 52, 10, palette::gold);
-    text(dst, p.stageCount, sm.X + 98, sm.Y + 68, 10, palette::text);
-    text(dst, "Gauntlet run", sm.X + 98, sm.Y + 84, 10, palette::text);
+    for (int i = 0; i < 4; ++i) gauntletText(dst, labels[i], sm.X + 12, sm.Y + 36 + 16 * i, 10, palette::muted);
+    gauntletText(dst, word, sm.X + 98, sm.Y + 36, 10, statusColor);
+    gauntletText(dst, p.starsLine, sm.X + 98, sm.Y + 52, 10, palette::gold);
+    gauntletText(dst, p.stageCount, sm.X + 98, sm.Y + 68, 10, palette::text);
+    gauntletText(dst, "Gauntlet run", sm.X + 98, sm.Y + 84, 10, palette::text);
 
     const auto& md = o.modifiers;
     ui::DrawSurface(dst, md.X, md.Y, md.W, md.H, boxStyle({100, 150, 200, 100}, {25, 30, 35, 150}));
-    text(dst, "MODIFIERS", md.X + 12, md.Y + 10, 12, palette::muted);
+    gauntletText(dst, "MODIFIERS", md.X + 12, md.Y + 10, 12, palette::muted);
     double dh = ui::DrawUITextWrapped(dst, g.Description, palette::muted, md.X + 12, md.Y + 34, md.W - 24, 11);
     double dy = md.Y + 34 + dh + 4;
     shapes::DrawLine(dst, {100, 150, 200, 120}, md.X + 12, dy, md.X + md.W - 12, dy, 1);
     double row = dy + 10;
-    if (g.Modifiers.empty()) text(dst, "Standard ruleset", md.X + 12, row, 11, palette::muted);
+    if (g.Modifiers.empty()) gauntletText(dst, "Standard ruleset", md.X + 12, row, 11, palette::muted);
     for (const auto& m : g.Modifiers) {
         bool good = isPositiveModifier(m);
         RGBA c = good ? palette::green : palette::red;
-        double rh = std::max(24.0, lineH(11) + ui::MeasureUITextWrapped(m.Description, md.W - 48, 9));
+        double rh = std::max(24.0, gauntletLineH(11) + ui::MeasureUITextWrapped(m.Description, md.W - 48, 9));
         shapes::DrawGlowShape(dst, 0, c, true, md.X + 18, row + rh / 2, 8, good ? 0 : std::numbers::pi, c);
-        text(dst, m.Name, md.X + 34, row, 11, palette::text);
+        gauntletText(dst, m.Name, md.X + 34, row, 11, palette::text);
         ui::DrawUITextWrapped(dst, m.Description, palette::muted, md.X + 34, row + 13, md.W - 48, 9);
         row += rh + 6;
     }
 
     const auto& tr = o.towerRules;
     ui::DrawSurface(dst, tr.X, tr.Y, tr.W, tr.H, boxStyle({100, 200, 255, 150}, {30, 40, 50, 180}));
-    text(dst, "TOWER RULES", tr.X + 12, tr.Y + 10, 12, palette::muted);
+    gauntletText(dst, "TOWER RULES", tr.X + 12, tr.Y + 10, 12, palette::muted);
     if (g.AllowedTowers.empty()) {
-        text(dst, "All towers available", tr.X + 12, tr.Y + 34, 11, palette::text);
+        gauntletText(dst, "All towers available", tr.X + 12, tr.Y + 34, 11, palette::text);
     } else {
         double c = (tr.W - 24) / 3;
         for (size_t k = 0; k < p.towerDefs.size(); ++k) {
@@ -275,8 +275,8 @@ void Scene::drawGauntletPreview(drovik::Image* dst) {
             double cx = tr.X + 12 + double(k % 3) * c, cy = tr.Y + 38 + double(k / 3) * 34;
             shapes::DrawShape(dst, static_cast<int>(t->Shape), {t->Color.R, t->Color.G, t->Color.B, t->Color.A}, true,
                               cx + 10, cy + 8, 8, ui::ReducedMotion() ? 0 : 0.25 * time, 1);
-            text(dst, ui::TruncateUIText(t->Name, c - 22, 9), cx + 20, cy + 1, 9, palette::text);
-            text(dst, p.unlockLevels[k], cx + 20, cy + 13, 8, palette::muted);
+            gauntletText(dst, ui::TruncateUIText(t->Name, c - 22, 9), cx + 20, cy + 1, 9, palette::text);
+            gauntletText(dst, p.unlockLevels[k], cx + 20, cy + 13, 8, palette::muted);
         }
     }
 
@@ -292,9 +292,9 @@ void Scene::drawGauntletPreview(drovik::Image* dst) {
         double ch = (sg.H - 20 - double(rows - 1) * 10) / double(rows);
         for (size_t i = 0; i < n; ++i) {
             double cx = sg.X + 10 + (10 + cw) * double(i % cols), cy = sg.Y + 10 + (10 + ch) * double(i / cols);
-            text(dst, ui::TruncateUIText(p.stageTitles[i], cw - 8, 9), cx + 2, cy, 9, palette::cyan);
+            gauntletText(dst, ui::TruncateUIText(p.stageTitles[i], cw - 8, 9), cx + 2, cy, 9, palette::cyan);
             UIRect mb{cx, cy + 18, cw, ch - 18};
-            shapes::DrawRect(dst, panelFill, mb.X, mb.Y, mb.W, mb.H);
+            shapes::DrawRect(dst, gauntletPanelFill, mb.X, mb.Y, mb.W, mb.H);
             shapes::DrawRectOutline(dst, rgb(steel, 90), mb.X, mb.Y, mb.W, mb.H, 1);
             drawMiniMap(dst, presentations[p.stageIndex[i]], mb);
         }
@@ -308,8 +308,8 @@ void Scene::drawGauntletPreview(drovik::Image* dst) {
 
     const auto& ss = o.status;
     shapes::DrawLine(dst, {100, 150, 200, 120}, ss.X, ss.Y + 8, ss.X, ss.Y + ss.H - 8, 1);
-    text(dst, "RUN STATUS -", ss.X + 12, ss.Y + 14, 11, palette::muted);
-    text(dst, word, ss.X + 99, ss.Y + 12, 14, statusColor);
+    gauntletText(dst, "RUN STATUS -", ss.X + 12, ss.Y + 14, 11, palette::muted);
+    gauntletText(dst, word, ss.X + 99, ss.Y + 12, 14, statusColor);
     if (unlocked) {
         RGBA base = done ? palette::green : palette::deepOrange;
         const auto& b = o.start;
@@ -320,7 +320,7 @@ void Scene::drawGauntletPreview(drovik::Image* dst) {
         shapes::DrawRectOutline(dst, edge, b.X, b.Y, b.W, b.H, 2);
         ui::DrawUITextInBoxSized(dst, "START GAUNTLET", palette::text, b.X, b.Y, b.W, b.H, 16);
     } else {
-        text(dst, "Complete the previous gauntlet to unlock", ss.X + 12, ss.Y + ss.H - 18, 9, palette::muted);
+        gauntletText(dst, "Complete the previous gauntlet to unlock", ss.X + 12, ss.Y + ss.H - 18, 9, palette::muted);
         shapes::DrawRect(dst, {0, 0, 0, 150}, P.X + 5, P.Y + 5, P.W - 10, P.H - 10);
         double mid = P.Y + P.H / 2;
         ui::DrawUITextInBoxSized(dst, "COMPLETE PREVIOUS GAUNTLET", palette::muted, P.X, mid - 20, P.W, 30, 18);

@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, glossaryEnemyCount> enemyIDs = {
     "boss_nexusprime", "boss_stormwing", "boss_voidkeeper", "boss_dreadswarm", "boss_omegacore", "rogue_protocol",
 };
 
-constexpr RGBA hidden{60, 60, 80, 200};
+constexpr RGBA glossaryEnemiesHidden{60, 60, 80, 200};
 
 // Ties to even, as the texts' rule asks.
 std::string& fixed(std::string& out, double v, int decimals) {
@@ -35,7 +35,7 @@ double Scene::drawGlossaryHiddenDetail(drovik::Image* dst, int shape, std::strin
                                        double w, double y, double h, double top, double NH) {
     const double cx = x + w / 2;
     auto visible = [&](double ey, double eh) { return ey + eh >= y && ey < y + h; };
-    if (visible(top, 100)) shapes::DrawGlowShape(dst, shapes::ShapeType(shape), hidden, true, cx, top + 50, 50, time, hidden);
+    if (visible(top, 100)) shapes::DrawGlowShape(dst, shapes::ShapeType(shape), glossaryEnemiesHidden, true, cx, top + 50, 50, time, glossaryEnemiesHidden);
     if (visible(top + 110, NH)) drawCenteredWrappedUIText(dst, glossaryWrap, "???", white, cx, top + 110, w - 20, NH, 22, 9);
     const double by = top + 110 + NH + 20;
     const double bh = ui::getWrappedTextLayout(hint, w - 20, 18).totalHeight;
@@ -66,7 +66,7 @@ void Scene::drawGlossaryEnemyCard(drovik::Image* dst, int index, const UIRect& r
     ui::DrawCardAnimated(dst, r.X, r.Y, r.W, r.H, revealed ? c : white, style, time);
     const auto shape = shapes::ShapeType(d->Shape);
     if (!revealed) {
-        shapes::DrawGlowShape(dst, shape, hidden, true, cx, r.Y + 30, 22, time, hidden);
+        shapes::DrawGlowShape(dst, shape, glossaryEnemiesHidden, true, cx, r.Y + 30, 22, time, glossaryEnemiesHidden);
         drawCenteredWrappedUIText(dst, glossaryWrap, "UNKNOWN SIGNAL", white, cx, r.Y + 53, r.W - 20, 35, 17, 8);
         const glossaryPill pill[] = {{"ENCOUNTER TO REVEAL", white}};
         drawGlossaryCardPillRow(dst, pill, r.X + 10, r.Y + r.H - 28, r.W - 20, 18);

@@ -17,7 +17,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA gold{255, 215, 0, 255}, lockedGlow{60, 60, 80, 255};
+constexpr RGBA glossarySynergiesGold{255, 215, 0, 255}, lockedGlow{60, 60, 80, 255};
 // The XP at which each level starts; levels 0 and 1 start at none.
 constexpr double levelXP[11] = {0, 0, 20, 50, 100, 175, 275, 400, 575, 800, 1100};
 
@@ -242,7 +242,7 @@ void Scene::drawGlossarySynergyCard(drovik::Image* dst, const data::SynergyDef& 
         t = "LV ";
         t += std::to_string(level);
     }
-    ui::DrawUITextInBoxSized(dst, t, level >= 5 ? gold : white, u, y + h - 30, iw, 14, ui::FitUIFontSize(t, iw, 16, 7));
+    ui::DrawUITextInBoxSized(dst, t, level >= 5 ? glossarySynergiesGold : white, u, y + h - 30, iw, 14, ui::FitUIFontSize(t, iw, 16, 7));
     drawSynergyXPBar(dst, s, level, xp, u, y + h - 12, iw, 5);
 }
 
@@ -355,7 +355,7 @@ void Scene::drawGlossarySynergyDetail(drovik::Image* dst, double X, double W, do
                 t = "Level " + std::to_string(level) + " / 10";
                 text(t, white, x0, yy, 18);
             } else {
-                text("LEVEL 10+", gold, X + (W - ui::MeasureText("LEVEL 10+", 20).first) / 2, yy, 20);
+                text("LEVEL 10+", glossarySynergiesGold, X + (W - ui::MeasureText("LEVEL 10+", 20).first) / 2, yy, 20);
             }
             yy += 5 + L;
             if (level < 5) {
@@ -382,7 +382,7 @@ void Scene::drawGlossarySynergyDetail(drovik::Image* dst, double X, double W, do
             if (!g.synergyPlusLine.empty()) {
                 text("LEVEL 10 BONUS", cyanC, x0, yy + 5, 18);
                 y = yy + 8 + L;
-                wrapped(g.synergyPlusLine, w, level >= 5 ? gold : white, x0, x0);
+                wrapped(g.synergyPlusLine, w, level >= 5 ? glossarySynergiesGold : white, x0, x0);
                 end = y;
             }
         }

@@ -26,7 +26,7 @@ void recessed(drovik::Image* dst, double x, double y, double w, double h, RGBA a
     ui::DrawSurface(dst, x, y, w, h, st);
 }
 
-bool inside(double x, double y, double rx, double ry, double rw, double rh) {
+bool glossaryTabInside(double x, double y, double rx, double ry, double rw, double rh) {
     return x >= rx && x <= rx + rw && y >= ry && y <= ry + rh;
 }
 
@@ -102,7 +102,7 @@ glossaryCardLayout Scene::computeGlossarySynergyLayout() const {
 }
 
 int glossaryCardIndexAt(int columns, int items, const glossaryCardLayout& l, double x, double y, double scroll) {
-    if (columns < 1 || !inside(x, y, l.gridX, l.gridY, l.gridW, l.gridH)) return -1;
+    if (columns < 1 || !glossaryTabInside(x, y, l.gridX, l.gridY, l.gridW, l.gridH)) return -1;
     const double cellW = l.cardW + l.gap, cellH = l.cardH + l.gap;
     int col = int(std::floor((x - l.gridX) / cellW));
     if (col < 0 || col >= columns) return -1;
@@ -221,7 +221,7 @@ void Scene::updateGlossaryCardTab(int n, int& selection) {
         if (i >= 0) select(i);
     }
     auto [mx, my] = in->CursorRef();
-    const bool overDetail = inside(mx, my, l.detailX, l.detailY, l.detailW, l.detailH);
+    const bool overDetail = glossaryTabInside(mx, my, l.detailX, l.detailY, l.detailW, l.detailH);
     if (double v = in->WheelY(); v != 0) {
         if (overDetail) {
             g.glossaryDetailScrollOffset = std::clamp(g.glossaryDetailScrollOffset - 40 * v, 0.0, g.glossaryDetailMaxScroll);
@@ -231,7 +231,7 @@ void Scene::updateGlossaryCardTab(int n, int& selection) {
     }
     if (padCursorActive() && gamepad->RightY != 0) {
         const double step = 600 * gamepad->RightY / 60;
-        if (inside(gamepad->CursorX, gamepad->CursorY, l.detailX, l.detailY, l.detailW, l.detailH)) {
+        if (glossaryTabInside(gamepad->CursorX, gamepad->CursorY, l.detailX, l.detailY, l.detailW, l.detailH)) {
             g.glossaryDetailScrollOffset = std::clamp(g.glossaryDetailScrollOffset + step, 0.0, g.glossaryDetailMaxScroll);
         } else {
             g.glossaryScrollOffset = std::clamp(g.glossaryScrollOffset + step, 0.0, maxGrid);

@@ -24,7 +24,7 @@ constexpr std::array<std::string_view, glossaryTowerCount> towerIDs = {
     "hero_cacophony",
 };
 
-constexpr RGBA gold{255, 190, 60, 255};
+constexpr RGBA glossaryTowersGold{255, 190, 60, 255};
 
 std::string fixedText(double v, int decimals) {
     std::string s;
@@ -156,7 +156,7 @@ void Scene::layoutGlossaryTowerDetail(const data::TowerDef& d, double x, double 
     ly += L;
     put("+60% Damage, +25% Range, +10% Fire Rate", white, 16, B, ly);
     ly += K;
-    put("L5 TOTAL", gold, 18, A, ly);
+    put("L5 TOTAL", glossaryTowersGold, 18, A, ly);
     ly += L;
     put("DMG: " + fixedText(1.6 * d.Damage, 0) + "  Range: " + fixedText(1.25 * d.Range, 0) +
             "  Rate: " + fixedText(1.1 * d.FireRate, 2) + "/s",
@@ -197,7 +197,7 @@ void Scene::layoutGlossaryTowerDetail(const data::TowerDef& d, double x, double 
         y = sy + 8;
     }
     if (const data::SkillDef* u = data::GetSkillByTowerPathTier(d.ID, "ultimate", 5)) {
-        put("ULTIMATE", gold, 18, A, y);
+        put("ULTIMATE", glossaryTowersGold, 18, A, y);
         put(u->Name, white, 17, B, y + L + 2);
         y = wrapped(u->Description, white, 16, C, y + L + 2 + L - 1, w - 40) + 10;
     }

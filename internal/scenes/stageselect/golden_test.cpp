@@ -31,13 +31,13 @@ namespace {
 
 using namespace testing;
 
-constexpr int W = 1920, H = 1080;
+constexpr int goldenTestW = 1920, goldenTestH = 1080;
 
 // At most 0.5% of the channels may differ by more than 4.
 void expectGoldenPixels(const std::string& name, const std::vector<std::uint8_t>& px) {
-    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, px, W, H, {rendertesting::golden::Count::Channels, 200});
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, px, goldenTestW, goldenTestH, {rendertesting::golden::Count::Channels, 200});
 }
-void expectGolden(const std::string& name, drovik::Image* img) { expectGoldenPixels(name, drovik::testgl::pixels(img)); }
+void goldenTestExpectGolden(const std::string& name, drovik::Image* img) { expectGoldenPixels(name, drovik::testgl::pixels(img)); }
 
 // The same with one rectangle of the frame taken from the golden picture: what
 // differs from run to run there is left out of the compare.
@@ -48,10 +48,10 @@ void expectGoldenOutside(const std::string& name, drovik::Image* img, pixelRect 
     auto px = drovik::testgl::pixels(img);
     std::vector<std::uint8_t> want;
     if (const char* u = std::getenv("HW_UPDATE_GOLDEN"); !(u && *u) &&
-        rendertesting::golden::readPNG(std::string(HW_GOLDEN_DIR) + "/" + name + ".png", want, W, H)) {
-        for (int y = std::max(0, r.y0); y < std::min(H, r.y1); ++y)
-            for (int x = std::max(0, r.x0); x < std::min(W, r.x1); ++x)
-                for (int c = 0; c < 4; ++c) px[size_t((y * W + x) * 4 + c)] = want[size_t((y * W + x) * 4 + c)];
+        rendertesting::golden::readPNG(std::string(HW_GOLDEN_DIR) + "/" + name + ".png", want, goldenTestW, goldenTestH)) {
+        for (int y = std::max(0, r.y0); y < std::min(goldenTestH, r.y1); ++y)
+            for (int x = std::max(0, r.x0); x < std::min(goldenTestW, r.x1); ++x)
+                for (int c = 0; c < 4; ++c) px[size_t((y * goldenTestW + x) * 4 + c)] = want[size_t((y * goldenTestW + x) * 4 + c)];
     }
     expectGoldenPixels(name, px);
 }
@@ -61,9 +61,9 @@ public:
     void SetUp() override {
         HubTest::SetUp();
         if (IsSkipped()) return;
-        scene = drovik::NewImage(W, H);
-        layer = drovik::NewImage(W, H);
-        finalImg = drovik::NewImage(W, H);
+        scene = drovik::NewImage(goldenTestW, goldenTestH);
+        layer = drovik::NewImage(goldenTestW, goldenTestH);
+        finalImg = drovik::NewImage(goldenTestW, goldenTestH);
         ui::PrepareCrispUIResources(layer.get());
         // A profile part-way through the campaign.
         save.complete(3);
@@ -106,14 +106,14 @@ public:
 TEST_F(HubPicture, PlayLandingGrid) {
     hub->OnEnter();
     frame();
-    expectGolden("play_grid", finalImg.get());
+    goldenTestExpectGolden("play_grid", finalImg.get());
 }
 
 TEST_F(HubPicture, CampaignWithStagePreview) {
     hub->OnEnter();
     openCampaign();
     frame();
-    expectGolden("campaign_preview", finalImg.get());
+    goldenTestExpectGolden("campaign_preview", finalImg.get());
 }
 
 TEST_F(HubPicture, ExperimentalLandingGrid) {
@@ -121,7 +121,7 @@ TEST_F(HubPicture, ExperimentalLandingGrid) {
     hub->OnEnter();
     hub->activateSidebarGroup(GroupExperimental);
     frame();
-    expectGolden("experimental_grid", finalImg.get());
+    goldenTestExpectGolden("experimental_grid", finalImg.get());
 }
 
 TEST_F(HubPicture, LockedStageAndTheEndlessButton) {
@@ -129,7 +129,7 @@ TEST_F(HubPicture, LockedStageAndTheEndlessButton) {
     openCampaign();
     press(ActionNavDown);  // level 5: locked
     frame();
-    expectGolden("campaign_locked", finalImg.get());
+    goldenTestExpectGolden("campaign_locked", finalImg.get());
 }
 
 TEST_F(HubPicture, CardsScrolledPastTheListTopAreCutAtIt) {
@@ -142,7 +142,7 @@ TEST_F(HubPicture, CardsScrolledPastTheListTopAreCutAtIt) {
         auto px = drovik::testgl::pixels(finalImg.get());
         std::vector<uint8_t> out;
         for (int y = y1 - 16; y < y1; ++y)
-            out.insert(out.end(), px.begin() + (y * W + x0) * 4, px.begin() + (y * W + x0 + 560) * 4);
+            out.insert(out.end(), px.begin() + (y * goldenTestW + x0) * 4, px.begin() + (y * goldenTestW + x0 + 560) * 4);
         return out;
     };
     hubTestAccess::scroll(*hub) = 0;
@@ -162,7 +162,7 @@ TEST_F(HubPicture, DailyTrialOfAFixedDay) {
     key(44 + 1);  // DAILY is the second PLAY card
     tick(13);
     frame();
-    expectGolden("daily", finalImg.get());
+    goldenTestExpectGolden("daily", finalImg.get());
 }
 
 TEST_F(HubPicture, GauntletListAndPreview) {
@@ -170,7 +170,7 @@ TEST_F(HubPicture, GauntletListAndPreview) {
     hub->OnEnter();
     openGauntlets();
     frame();
-    expectGolden("gauntlet", finalImg.get());
+    goldenTestExpectGolden("gauntlet", finalImg.get());
 }
 
 TEST_F(HubPicture, EndlessGatesWithRecordsAndASavedRun) {
@@ -186,7 +186,7 @@ TEST_F(HubPicture, EndlessGatesWithRecordsAndASavedRun) {
     key(44 + 2);  // ENDLESS is the third PLAY card
     tick(13);
     frame();
-    expectGolden("endless", finalImg.get());
+    goldenTestExpectGolden("endless", finalImg.get());
 }
 
 TEST_F(HubPicture, EscalationListAndPreview) {
@@ -199,7 +199,7 @@ TEST_F(HubPicture, EscalationListAndPreview) {
     key(44);  // ESCALATION is the first EXPERIMENTAL card
     tick(13);
     frame();
-    expectGolden("escalation", finalImg.get());
+    goldenTestExpectGolden("escalation", finalImg.get());
 }
 
 TEST_F(HubPicture, TrainingLessons) {
@@ -209,7 +209,7 @@ TEST_F(HubPicture, TrainingLessons) {
     hub->activateSubTabInternal(TabTraining, -1, "TRAINING", true);
     hubTestAccess::codexGrid(*hub) = false;
     frame();
-    expectGolden("training", finalImg.get());
+    goldenTestExpectGolden("training", finalImg.get());
 }
 
 TEST_F(HubPicture, MazeListAndPreview) {
@@ -226,7 +226,7 @@ TEST_F(HubPicture, MazeListAndPreview) {
     hubTestAccess::experimentalGrid(*hub) = false;
     tick(15);
     frame();
-    expectGolden("maze", finalImg.get());
+    goldenTestExpectGolden("maze", finalImg.get());
 }
 
 // A folder of this run's own, so that runs side by side never share it: a
@@ -334,7 +334,7 @@ TEST_F(PhoneHubPicture, StagePreviewOverlay) {
     hub->selectedDifficulty[2] = 2;
     hub->openPhoneStagePreview();
     frame();
-    expectGolden("phone_stage_preview", finalImg.get());
+    goldenTestExpectGolden("phone_stage_preview", finalImg.get());
     EXPECT_EQ(allocationsOfAWarmFrame(), 0u);
 }
 
@@ -346,14 +346,14 @@ TEST_F(PhoneHubPicture, GauntletPreviewOverlay) {
     click(row.X + 20, row.Y + 20);
     ASSERT_TRUE(hub->PhoneGauntletPreviewOpen());
     frame();
-    expectGolden("phone_gauntlet_preview", finalImg.get());
+    goldenTestExpectGolden("phone_gauntlet_preview", finalImg.get());
 }
 
 TEST_F(PhoneHubPicture, CampaignListCards) {
     hub->OnEnter();
     openCampaign();
     frame();
-    expectGolden("phone_campaign_list", finalImg.get());
+    goldenTestExpectGolden("phone_campaign_list", finalImg.get());
 }
 
 TEST_F(HubPicture, AFrameAllocatesNothingAfterWarmUp) {

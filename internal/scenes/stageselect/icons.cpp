@@ -13,10 +13,10 @@ namespace {
 using shapes::RGBA;
 using geom::Vec2;
 
-constexpr double pi = std::numbers::pi;
+constexpr double iconsPi = std::numbers::pi;
 
 RGBA times(RGBA c, double k) { return {c.R, c.G, c.B, uint8_t(std::clamp(k * c.A, 0.0, 255.0))}; }
-double pulse(double t, double f, double ph) { return 0.5 + 0.5 * std::sin(2 * pi * (f * t + ph)); }
+double pulse(double t, double f, double ph) { return 0.5 + 0.5 * std::sin(2 * iconsPi * (f * t + ph)); }
 double phase(double t, double f, double ph) {
     double v = f * t + ph;
     return v - std::floor(v);
@@ -107,7 +107,7 @@ void iconDaily(drovik::Image* dst, double x, double y, double s, double t, RGBA 
     shapes::DrawCircleOutline(dst, c, x, y, s, 2);
     shapes::DrawCircleFilled(dst, c, x, y, 0.08 * s);
     shapes::DrawLine(dst, times(c, 0.55), x, y - 0.82 * s, x, y - 0.62 * s, 1.5);
-    double ha = 0.32 * t - pi / 2, ma = 1.2 * t - pi / 2;
+    double ha = 0.32 * t - iconsPi / 2, ma = 1.2 * t - iconsPi / 2;
     shapes::DrawLine(dst, c, x, y, x + 0.48 * s * std::cos(ha), y + 0.48 * s * std::sin(ha), 2);
     shapes::DrawLine(dst, c, x, y, x + 0.72 * s * std::cos(ma), y + 0.72 * s * std::sin(ma), 1.5);
 }

@@ -22,8 +22,8 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA rowDark{5, 10, 20, 200}, rowLight{10, 15, 25, 230}, separator{60, 80, 100, 255}, dim{0, 0, 0, 180};
-constexpr double rowPitch = 25;
+constexpr RGBA rowDark{5, 10, 20, 200}, rowLight{10, 15, 25, 230}, separator{60, 80, 100, 255}, keybindsDim{0, 0, 0, 180};
+constexpr double keybindsRowPitch = 25;
 
 RGBA sixth(RGBA c) { return {uint8_t(c.R / 6), uint8_t(c.G / 6), uint8_t(c.B / 6), 200}; }
 RGBA quarter(RGBA c) { return {uint8_t(c.R / 4), uint8_t(c.G / 4), uint8_t(c.B / 4), 200}; }
@@ -121,7 +121,7 @@ void Scene::setBindingsSection(int section) {
 // that they scroll just far enough to show it (the phone's short screen).
 void Scene::revealBindingsSelection() {
     auto p = bindingsPanelRect();
-    double limit = p.y + p.h - 100, top = p.y + 100 + rowPitch * binds.bindingsSelected;
+    double limit = p.y + p.h - 100, top = p.y + 100 + keybindsRowPitch * binds.bindingsSelected;
     binds.bindingsScrollOffset = std::max(0.0, top - limit);
 }
 
@@ -250,9 +250,9 @@ void Scene::handleBindingsPanelClick(int px, int py) {
     if (hit(px, py, c + 125, sy, 35, 28)) return adjustCursorSpeed(1);
     const auto& rows = bindingsRows();
     for (size_t i = 0; i < rows.size(); ++i) {
-        double top = p.y + 100 + rowPitch * double(i) - binds.bindingsScrollOffset;
+        double top = p.y + 100 + keybindsRowPitch * double(i) - binds.bindingsScrollOffset;
         if (top < p.y + 75 || top > p.y + p.h - 100) continue;
-        if (!hit(px, py, p.x + 5, top, p.w - 10, rowPitch)) continue;
+        if (!hit(px, py, p.x + 5, top, p.w - 10, keybindsRowPitch)) continue;
         binds.bindingsSelected = int(i);
         double kx = p.x + 0.45 * p.w, gx = p.x + 0.70 * p.w, ex = p.x + 0.95 * p.w;
         if (int(kx) <= px && px <= int(gx)) {
@@ -307,7 +307,7 @@ void Scene::drawBindingsPanel(drovik::Image* dst) {
     auto [x0, y0, w, h] = bindingsPanelRect();
     double S = screenW(), T = screenH();
     ui::FlushReadableRegion(dst, 0, 0, S, T);
-    shapes::DrawRect(dst, dim, 0, 0, S, T);
+    shapes::DrawRect(dst, keybindsDim, 0, 0, S, T);
     ui::SurfaceStyle st;
     st.Accent = cyan, st.Fill = rowLight, st.Elevation = ui::SurfaceFloating, st.AccentSide = ui::AccentTop;
     st.Depth = 5, st.Time = time;
@@ -337,7 +337,7 @@ void Scene::drawBindingsPanel(drovik::Image* dst) {
     input::ControllerFamily family = gamepad != nullptr && gamepad->Connected ? gamepad->Family : input::FamilyXbox;
     RGBA accent = sectionColor[std::clamp(binds.bindingsSection, 0, 1)];
     for (size_t i = 0; i < rows.size(); ++i) {
-        double top = y0 + 100 + rowPitch * double(i) - binds.bindingsScrollOffset;
+        double top = y0 + 100 + keybindsRowPitch * double(i) - binds.bindingsScrollOffset;
         if (top < y0 + 75 || top > y0 + h - 100) continue;
         bool sel = int(i) == binds.bindingsSelected, listening = sel && binds.bindingsListenMode;
         auto f = drawStagePanelControlSurface(dst, accent, true, sel, listening, x0 + 5, top, w - 10, 23,
@@ -389,7 +389,7 @@ void Scene::drawBindingsResetConfirm(drovik::Image* dst) {
     auto l = computeBindingsResetConfirmLayout();
     double S = screenW(), T = screenH();
     ui::FlushReadableRegion(dst, 0, 0, S, T);
-    shapes::DrawRect(dst, dim, 0, 0, S, T);
+    shapes::DrawRect(dst, keybindsDim, 0, 0, S, T);
     ui::SurfaceStyle st;
     st.Accent = orange, st.Fill = rowLight, st.Elevation = ui::SurfaceFloating, st.AccentSide = ui::AccentTop;
     st.Depth = 5, st.Time = time;

@@ -33,12 +33,12 @@ std::string_view ariaName(int64_t a) {
     return a >= 1 && a <= 6 ? names[size_t(a - 1)] : "Unknown";
 }
 
-std::string upper(std::string s) {
+std::string lobbyDuetUpper(std::string s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
-bool contains(const std::vector<int64_t>& v, int64_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+bool lobbyDuetContains(const std::vector<int64_t>& v, int64_t x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
 }  // namespace
 
@@ -163,7 +163,7 @@ std::vector<int64_t> clearedAuthoredCoopOperations(coopCampaignProgressSource* s
 }
 
 int64_t cycleReplayOperation(int64_t current, const std::vector<int64_t>& list, int step) {
-    if (!contains(list, current)) current = list.empty() ? 0 : list.back();
+    if (!lobbyDuetContains(list, current)) current = list.empty() ? 0 : list.back();
     if (list.size() < 2 || step == 0) return current;
     auto n = int64_t(list.size());
     auto pos = int64_t(std::find(list.begin(), list.end(), current) - list.begin());
@@ -199,7 +199,7 @@ duetAvailability duetActivityAvailability(int activity, const multiplayerState& 
     if (activity == 1) {
         auto c = clearedAuthoredCoopOperations(src);
         if (c.empty()) return {false, "UNLOCKS AFTER YOUR FIRST CLEAR"};
-        int64_t op = contains(c, st.selectedReplayOp) ? st.selectedReplayOp : c.back();
+        int64_t op = lobbyDuetContains(c, st.selectedReplayOp) ? st.selectedReplayOp : c.back();
         return {true, duetOperationLabel("◀ SELECT · TAP CENTER TO HOST · SELECT ▶", op)};
     }
     if (activity == 2) return {false, "UNLOCKS AFTER THE CAMPAIGN"};
@@ -226,7 +226,7 @@ void configureSelectedDuetHostOperation(multiplayerState& st, coopCampaignProgre
     int64_t op = 1;
     if (activity == 1) {
         auto c = clearedAuthoredCoopOperations(src);
-        op = contains(c, st.selectedReplayOp) ? st.selectedReplayOp : c.empty() ? 0 : c.back();
+        op = lobbyDuetContains(c, st.selectedReplayOp) ? st.selectedReplayOp : c.empty() ? 0 : c.back();
         if (op == 0) activity = 0;
     }
     if (activity == 0) op = duetCampaignOperation(src);
@@ -237,7 +237,7 @@ void configureSelectedDuetHostOperation(multiplayerState& st, coopCampaignProgre
         if (name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0) {
             name.resize(name.size() - tail.size());
         }
-        st.selectedMapName += " · HOST " + upper(name);
+        st.selectedMapName += " · HOST " + lobbyDuetUpper(name);
     }
 }
 

@@ -18,9 +18,9 @@ namespace mp = multiplayer;
 
 namespace {
 
-constexpr RGBA muted{60, 100, 140, 255}, mutedFace{20, 35, 55, 200};
+constexpr RGBA lobbyDuetTabMuted{60, 100, 140, 255}, mutedFace{20, 35, 55, 200};
 
-bool within(int px, int py, double x, double y, double w, double h) {
+bool lobbyDuetTabWithin(int px, int py, double x, double y, double w, double h) {
     return int(x) <= px && px <= int(x + w) && int(y) <= py && py <= int(y + h);
 }
 
@@ -117,7 +117,7 @@ void Scene::handleDuetSuiteTap(int x, int y) {
     auto l = multiplayerLayout();
     double cx = l.cx, T = l.y1;
     for (int i = 0; i < 2; ++i) {
-        if (!within(x, y, cx - 470, T + 83 * i, 940, 76)) continue;
+        if (!lobbyDuetTabWithin(x, y, cx - 470, T + 83 * i, 940, 76)) continue;
         std::string suite(duetSuiteOrder[size_t(i)]);
         if (auto p = multiplayerProfileSnapshotForSuite(suite); !p) {
             st.status = "Command Suite unavailable: " + errorText(p.error());
@@ -139,14 +139,14 @@ void Scene::handleDuetSuiteTap(int x, int y) {
         }
         st.status = std::string(done) + (aria ? s->aria : s->towers);
     };
-    if (within(x, y, cx - 308, T + 172, 300, 36)) {
+    if (lobbyDuetTabWithin(x, y, cx - 308, T + 172, 300, 36)) {
         return cycle(st.duetTowerCycle, "Tower loadout unavailable: ", "Equipped towers · ", false);
     }
-    if (within(x, y, cx + 8, T + 172, 300, 36)) {
+    if (lobbyDuetTabWithin(x, y, cx + 8, T + 172, 300, 36)) {
         return cycle(st.duetARIACycle, "ARIA loadout unavailable: ", "Equipped ARIA · ", true);
     }
-    if (within(x, y, cx - 268, T + 216, 260, 44)) return continueDuetSuiteSelection();
-    if (within(x, y, cx + 8, T + 216, 260, 44)) {
+    if (lobbyDuetTabWithin(x, y, cx - 268, T + 216, 260, 44)) return continueDuetSuiteSelection();
+    if (lobbyDuetTabWithin(x, y, cx + 8, T + 216, 260, 44)) {
         st.selectingDuetSuite = false;
         st.status.clear();
     }
@@ -159,7 +159,7 @@ void Scene::handleDuetActivityTap(int x, int y) {
     double cx = l.cx, T = l.y1;
     for (int i = 0; i < 3; ++i) {
         double cardX = cx - 380, cardY = T + 92 * i;
-        if (!within(x, y, cardX, cardY, 760, 82)) continue;
+        if (!lobbyDuetTabWithin(x, y, cardX, cardY, 760, 82)) continue;
         st.selectedDuetActivity = uint8_t(i);
         auto a = duetActivityAvailability(i, st, duetCampaignSource());
         if (!a.available) {
@@ -182,12 +182,12 @@ void Scene::handleDuetActivityTap(int x, int y) {
     }
     double D = T + 304;
     for (int j = 0; j < 4; ++j) {
-        if (!within(x, y, cx - 355 + 180 * j, D, 170, 38)) continue;
+        if (!lobbyDuetTabWithin(x, y, cx - 355 + 180 * j, D, 170, 38)) continue;
         st.selectedDuetDifficulty = uint8_t(j + 1);
         st.status = "DUET difficulty · " + upperName(duetDifficultyName(uint8_t(j + 1)));
         return;
     }
-    if (within(x, y, cx - 100, D + 50, 200, 40)) {
+    if (lobbyDuetTabWithin(x, y, cx - 100, D + 50, 200, 40)) {
         st.selectingDuetActivity = false;
         st.status.clear();
     }
@@ -207,7 +207,7 @@ void Scene::drawDuetSuiteSelection(drovik::Image* dst, RGBA tab, double cx, doub
         auto s = p ? duetSuiteSummary(*p) : Result<duetSummary>(Fail(Error("")));
         double y = T + 83 * i;
         if (!s) {
-            auto f = drawStagePanelControlSurface(dst, muted, false, false, false, cx - 470, y, 940, 76, mutedFace,
+            auto f = drawStagePanelControlSurface(dst, lobbyDuetTabMuted, false, false, false, cx - 470, y, 940, 76, mutedFace,
                                                   ui::AccentLeft);
             auto def = data::GetCoopCommandDef(suite);
             ui::DrawUITextSized(dst, (def ? def->Name : suite) + " · PROFILE UNAVAILABLE", int(f.X + 16),
@@ -234,7 +234,7 @@ void Scene::drawDuetSuiteSelection(drovik::Image* dst, RGBA tab, double cx, doub
     button("CYCLE EQUIPPED TOWERS", cyan, divided(cyan, 6, 180), cx - 308, T + 172, 300, 36, ui::AccentLeft);
     button("CYCLE EQUIPPED ARIA", magenta, divided(magenta, 6, 180), cx + 8, T + 172, 300, 36, ui::AccentRight);
     button("LOCK SUITE & CONTINUE", tab, divided(tab, 4, 210), cx - 268, T + 216, 260, 44, ui::AccentBottom);
-    button("BACK", muted, mutedFace, cx + 8, T + 216, 260, 44, ui::AccentBottom);
+    button("BACK", lobbyDuetTabMuted, mutedFace, cx + 8, T + 216, 260, 44, ui::AccentBottom);
 }
 
 void Scene::drawDuetActivitySelection(drovik::Image* dst, RGBA tab, double cx, double T) {
@@ -243,7 +243,7 @@ void Scene::drawDuetActivitySelection(drovik::Image* dst, RGBA tab, double cx, d
     for (int i = 0; i < 3; ++i) {
         const auto& def = duetActivities[size_t(i)];
         auto a = duetActivityAvailability(i, st, duetCampaignSource());
-        RGBA accent = a.available ? tab : muted;
+        RGBA accent = a.available ? tab : lobbyDuetTabMuted;
         RGBA face = a.available ? divided(tab, 4, 200) : divided(tab, 7, 125);
         auto f = drawStagePanelControlSurface(dst, accent, a.available, i == st.selectedDuetActivity, false,
                                               cx - 380, T + 92 * i, 760, 82, face, ui::AccentLeft);
@@ -256,11 +256,11 @@ void Scene::drawDuetActivitySelection(drovik::Image* dst, RGBA tab, double cx, d
     uint8_t cur = st.selectedDuetDifficulty == 0 || st.selectedDuetDifficulty > 4 ? 2 : st.selectedDuetDifficulty;
     for (int j = 0; j < 4; ++j) {
         bool on = cur == j + 1;
-        auto f = drawStagePanelControlSurface(dst, on ? tab : muted, true, on, false, cx - 355 + 180 * j, D, 170, 38,
+        auto f = drawStagePanelControlSurface(dst, on ? tab : lobbyDuetTabMuted, true, on, false, cx - 355 + 180 * j, D, 170, 38,
                                               on ? divided(tab, 4, 200) : mutedFace, ui::AccentBottom);
         ui::DrawUITextInBox(dst, upperName(duetDifficultyName(uint8_t(j + 1))), white, f.X, f.Y, f.W, f.H);
     }
-    auto f = drawStagePanelControlSurface(dst, muted, true, false, false, cx - 100, D + 50, 200, 40, mutedFace,
+    auto f = drawStagePanelControlSurface(dst, lobbyDuetTabMuted, true, false, false, cx - 100, D + 50, 200, 40, mutedFace,
                                           ui::AccentBottom);
     ui::DrawUITextInBox(dst, "BACK", white, f.X, f.Y, f.W, f.H);
 }

@@ -20,13 +20,13 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA accent{0, 200, 255, 255}, muted{60, 100, 140, 255}, panelFill{20, 35, 55, 200},
-    primary{255, 255, 255, 255}, secondary{255 / 2, 255 / 2, 255 / 2, 255};
+constexpr RGBA accent{0, 200, 255, 255}, lobbyTabMuted{60, 100, 140, 255}, lobbyTabPanelFill{20, 35, 55, 200},
+    primary{255, 255, 255, 255}, lobbyTabSecondary{255 / 2, 255 / 2, 255 / 2, 255};
 constexpr std::string_view keypadLabels[12] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "0", ":"};
 
 RGBA face(RGBA a, int k, uint8_t alpha) { return {uint8_t(a.R / k), uint8_t(a.G / k), uint8_t(a.B / k), alpha}; }
 
-bool hit(int px, int py, double x, double y, double w, double h) {
+bool lobbyTabHit(int px, int py, double x, double y, double w, double h) {
     return int(x) <= px && px <= int(x + w) && int(y) <= py && py <= int(y + h);
 }
 
@@ -110,7 +110,7 @@ void Scene::updateMultiplayerTab() {
     if (st.selectingIP) {
         if (t.happened) {
             for (size_t i = 0; i < st.availableIPs.size(); ++i) {
-                if (!hit(t.x, t.y, l.cx - 170, l.y1 + 52 * double(i), 340, 44)) continue;
+                if (!lobbyTabHit(t.x, t.y, l.cx - 170, l.y1 + 52 * double(i), 340, 44)) continue;
                 std::string ip = st.availableIPs[i].substr(0, st.availableIPs[i].find(' '));
                 st.selectingIP = false;
                 st.availableIPs.clear();
@@ -118,7 +118,7 @@ void Scene::updateMultiplayerTab() {
                 return;
             }
             double n = double(st.availableIPs.size());
-            if (hit(t.x, t.y, l.cx - 100, l.y1 + 52 * n + 8, 200, 44)) cancel = true;
+            if (lobbyTabHit(t.x, t.y, l.cx - 100, l.y1 + 52 * n + 8, 200, 44)) cancel = true;
         }
         if (cancel) {
             cancelClaimedThisFrame = true;
@@ -129,7 +129,7 @@ void Scene::updateMultiplayerTab() {
         return;
     }
     bool connecting = st.joining && (st.mpClient || st.dialing) && !st.inputFocus;
-    if (t.happened && (st.hosting || connecting) && hit(t.x, t.y, l.cx - 100, l.y1 + l.h + 10, 200, 40)) {
+    if (t.happened && (st.hosting || connecting) && lobbyTabHit(t.x, t.y, l.cx - 100, l.y1 + l.h + 10, 200, 40)) {
         return L.cancelMultiplayer();
     }
     if (t.happened && st.inputFocus && handleKeypadTap(t.x, t.y)) return;
@@ -137,9 +137,9 @@ void Scene::updateMultiplayerTab() {
         return;
     }
     if (!st.hosting && !st.joining) {
-        if (t.happened && hit(t.x, t.y, l.x, l.y1, 300, l.h)) return openDuetSeat(0);
-        if (t.happened && hit(t.x, t.y, l.x, l.y2, 300, l.h)) return openVersusReview();
-        if (t.happened && hit(t.x, t.y, l.x, l.y3, 300, l.h)) return openDuetSeat(1);
+        if (t.happened && lobbyTabHit(t.x, t.y, l.x, l.y1, 300, l.h)) return openDuetSeat(0);
+        if (t.happened && lobbyTabHit(t.x, t.y, l.x, l.y2, 300, l.h)) return openVersusReview();
+        if (t.happened && lobbyTabHit(t.x, t.y, l.x, l.y3, 300, l.h)) return openDuetSeat(1);
         if (!st.inputFocus) {
             if (in->KeyJustPressed(drovik::KeyH)) return openDuetSeat(0);
             if (in->KeyJustPressed(drovik::KeyV)) return openVersusReview();
@@ -192,21 +192,21 @@ bool Scene::handleKeypadTap(int x, int y) {
     auto l = multiplayerLayout();
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 3; ++c) {
-            if (!hit(x, y, l.kx + 66 * c, l.ky + 50 * r, 60, 44)) continue;
+            if (!lobbyTabHit(x, y, l.kx + 66 * c, l.ky + 50 * r, 60, 44)) continue;
             appendLobbyChar(char32_t(keypadLabels[3 * r + c][0]));
             return true;
         }
     }
-    if (hit(x, y, l.kx, l.ky + 200, 93, 44)) {
+    if (lobbyTabHit(x, y, l.kx, l.ky + 200, 93, 44)) {
         std::string& field = st.enteringJoinCode ? st.joinCodeInput : st.addrInput;
         if (!field.empty()) field.pop_back();
         return true;
     }
-    if (hit(x, y, l.kx + 99, l.ky + 200, 93, 44)) {
+    if (lobbyTabHit(x, y, l.kx + 99, l.ky + 200, 93, 44)) {
         L.submitJoinInput();
         return true;
     }
-    if (hit(x, y, l.kx, l.ky + 250, 192, 44)) {
+    if (lobbyTabHit(x, y, l.kx, l.ky + 250, 192, 44)) {
         st.joining = st.inputFocus = st.enteringJoinCode = false;
         st.addrInput.clear(), st.joinCodeInput.clear(), st.joinAddr.clear();
         st.joinMatchKind = 0;
@@ -222,16 +222,16 @@ bool Scene::handleDiscoveryTap(int x, int y) {
     auto l = multiplayerLayout();
     auto hosts = L.hosts();
     for (size_t i = 0; i < hosts.size(); ++i) {
-        if (!hit(x, y, l.cx - 170, l.y1 + 68 * double(i), 340, 60)) continue;
+        if (!lobbyTabHit(x, y, l.cx - 170, l.y1 + 68 * double(i), 340, 60)) continue;
         L.pickDiscoveredHost(hosts[i]);
         return true;
     }
     double b = hosts.empty() ? l.y1 + 38 : l.y1 + 68 * double(hosts.size()) + 8;
-    if (hit(x, y, l.cx - 120, b, 240, 44)) {
+    if (lobbyTabHit(x, y, l.cx - 120, b, 240, 44)) {
         L.openAddressEntry();
         return true;
     }
-    if (hit(x, y, l.cx - 100, b + 52, 200, 44)) {
+    if (lobbyTabHit(x, y, l.cx - 100, b + 52, 200, 44)) {
         L.cancelMultiplayer();
         return true;
     }
@@ -253,7 +253,7 @@ void Scene::drawMultiplayerContent(drovik::Image* dst) {
     ui::DrawUITextInBox(dst,
                         L.versusAvailable() ? "RAZU VOZEDAVE CO-OP  ·  MIRROR WARDE VERSUS  ·  LOCAL NETWORK"
                                             : "RAZU VOZEDAVE CO-OP  ·  VERSUS REQUIRES A DETERMINISTIC BUILD",
-                        secondary, m, contentTop + 40, l.W, 25);
+                        lobbyTabSecondary, m, contentTop + 40, l.W, 25);
     shapes::DrawGlowShape(dst, shapes::ShapeType(7), accent, false, m + 100, contentTop + 35, 16, 0.5 * time, cyan);
     shapes::DrawGlowShape(dst, shapes::ShapeType(7), accent, false, m + l.W - 100, contentTop + 35, 16, -0.5 * time,
                           cyan);
@@ -263,7 +263,7 @@ void Scene::drawMultiplayerContent(drovik::Image* dst) {
         ui::DrawUITextInBox(dst, label, text, r.X, r.Y, r.W, r.H);
     };
     auto cancelButton = [&](double x, double y, double w, double h) {
-        control(muted, true, x, y, w, h, panelFill, ui::AccentBottom, "CANCEL", secondary);
+        control(lobbyTabMuted, true, x, y, w, h, lobbyTabPanelFill, ui::AccentBottom, "CANCEL", lobbyTabSecondary);
     };
     auto statusPanel = [&](std::string_view text) {
         ui::SurfaceStyle p;
@@ -293,13 +293,13 @@ void Scene::drawMultiplayerContent(drovik::Image* dst) {
         ui::SurfaceStyle p;
         p.Accent = cyan, p.Time = time;
         auto f = ui::DrawSurface(dst, l.cx - 96, l.y1, 192, 40, p);
-        ui::drawUITextTwinned(dst, st.enteringJoinCode ? "6-DIGIT JOIN CODE" : "HOST ADDRESS (IP:PORT)", secondary,
+        ui::drawUITextTwinned(dst, st.enteringJoinCode ? "6-DIGIT JOIN CODE" : "HOST ADDRESS (IP:PORT)", lobbyTabSecondary,
                               l.cx - 80, l.y1 - 18, 12);
         const std::string& text = st.enteringJoinCode ? st.joinCodeInput : st.addrInput;
         std::string_view ph = st.enteringJoinCode ? "000000" : "192.168.x.x:port";
         bool cursor = int64_t(std::floor(2 * time)) % 2 == 0;
         if (text.empty()) {
-            ui::DrawUITextInBox(dst, cursor ? std::string(ph) + "_" : std::string(ph), secondary, f.X, f.Y, f.W, f.H);
+            ui::DrawUITextInBox(dst, cursor ? std::string(ph) + "_" : std::string(ph), lobbyTabSecondary, f.X, f.Y, f.W, f.H);
         } else {
             ui::DrawUITextInBox(dst, cursor ? text + "_" : text, primary, f.X, f.Y, f.W, f.H);
         }
@@ -307,7 +307,7 @@ void Scene::drawMultiplayerContent(drovik::Image* dst) {
     } else if (st.joining && (st.mpClient || st.dialing)) {
         statusPanel("CONNECTING" + dots(time));
     } else if (st.joining) {
-        ui::DrawUITextInBox(dst, "SCANNING LAN" + dots(time), secondary, l.cx - 170, l.y1 - 28, 340, 20);
+        ui::DrawUITextInBox(dst, "SCANNING LAN" + dots(time), lobbyTabSecondary, l.cx - 170, l.y1 - 28, 340, 20);
         auto hosts = L.hosts();
         for (size_t i = 0; i < hosts.size(); ++i) {
             const auto& h = hosts[i];
@@ -320,11 +320,11 @@ void Scene::drawMultiplayerContent(drovik::Image* dst) {
                               : h.MapMode.empty() ? h.Addr
                                                   : h.MapMode + "  ·  " + h.Addr;
             ui::DrawUITextInBox(dst, top, primary, r.X, r.Y, r.W, r.H / 2);
-            ui::DrawUITextInBox(dst, low, secondary, r.X, r.Y + r.H / 2, r.W, r.H / 2);
+            ui::DrawUITextInBox(dst, low, lobbyTabSecondary, r.X, r.Y + r.H / 2, r.W, r.H / 2);
         }
-        if (hosts.empty()) ui::DrawUITextInBox(dst, "No hosts found yet", secondary, l.cx - 170, l.y1, 340, 25);
+        if (hosts.empty()) ui::DrawUITextInBox(dst, "No hosts found yet", lobbyTabSecondary, l.cx - 170, l.y1, 340, 25);
         double b = hosts.empty() ? l.y1 + 38 : l.y1 + 68 * double(hosts.size()) + 8;
-        control(cyan, true, l.cx - 120, b, 240, 44, panelFill, ui::AccentBottom, "ENTER IP MANUALLY", secondary);
+        control(cyan, true, l.cx - 120, b, 240, 44, lobbyTabPanelFill, ui::AccentBottom, "ENTER IP MANUALLY", lobbyTabSecondary);
         cancelButton(l.cx - 100, b + 52, 200, 44);
     } else {
         control(accent, true, l.x, l.y1, 300, l.h, face(accent, 4, 200), ui::AccentBottom,
@@ -333,13 +333,13 @@ void Scene::drawMultiplayerContent(drovik::Image* dst) {
             control(orange, true, l.x, l.y2, 300, l.h, face(orange, 4, 200), ui::AccentBottom,
                     "MIRROR WARDE // VERSUS", primary);
         } else {
-            control(muted, false, l.x, l.y2, 300, l.h, panelFill, ui::AccentBottom, "VERSUS UNAVAILABLE IN THIS BUILD",
-                    secondary);
+            control(lobbyTabMuted, false, l.x, l.y2, 300, l.h, lobbyTabPanelFill, ui::AccentBottom, "VERSUS UNAVAILABLE IN THIS BUILD",
+                    lobbyTabSecondary);
         }
         control(accent, true, l.x, l.y3, 300, l.h, face(accent, 4, 200), ui::AccentBottom, "JOIN LAN SESSION",
                 primary);
     }
-    if (!st.status.empty()) ui::DrawUITextInBox(dst, st.status, secondary, m, contentTop + H - 60, l.W, 20);
+    if (!st.status.empty()) ui::DrawUITextInBox(dst, st.status, lobbyTabSecondary, m, contentTop + H - 60, l.W, 20);
 }
 
 void Scene::drawKeypad(drovik::Image* dst) {
@@ -356,15 +356,15 @@ void Scene::drawKeypad(drovik::Image* dst) {
         auto r = drawStagePanelControlSurface(dst, a, enabled, false, false, x, y, w, 44, f, ui::AccentBottom);
         ui::DrawUITextInBox(dst, label, text, r.X, r.Y, r.W, r.H);
     };
-    button(red, true, l.kx, l.ky + 200, 93, panelFill, "DEL", primary);
+    button(red, true, l.kx, l.ky + 200, 93, lobbyTabPanelFill, "DEL", primary);
     bool ready = L.entryComplete();
     std::string_view next = L.st.enteringJoinCode ? "CONNECT" : "NEXT";
     if (ready) {
         button(accent, true, l.kx + 99, l.ky + 200, 93, face(accent, 3, 220), next, primary);
     } else {
-        button(muted, true, l.kx + 99, l.ky + 200, 93, panelFill, next, secondary);
+        button(lobbyTabMuted, true, l.kx + 99, l.ky + 200, 93, lobbyTabPanelFill, next, lobbyTabSecondary);
     }
-    button(muted, true, l.kx, l.ky + 250, 192, panelFill, "CANCEL", secondary);
+    button(lobbyTabMuted, true, l.kx, l.ky + 250, 192, lobbyTabPanelFill, "CANCEL", lobbyTabSecondary);
 }
 
 }  // namespace hw::stageselect

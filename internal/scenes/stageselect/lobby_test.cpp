@@ -22,7 +22,7 @@ namespace mp = multiplayer;
 using namespace std::chrono_literals;
 
 using testing::loopbackDiscovery;
-constexpr auto loopback = loopbackDiscovery;
+constexpr auto lobbyTestLoopback = loopbackDiscovery;
 
 // Two bare Act I claims, one per seat, as the session fixture writes them.
 Result<mp::ProfileSnapshot> fixtureProfile(uint8_t seat) {
@@ -37,14 +37,14 @@ public:
     void SetUp() override {
         lobbyEnv g;
         g.localAddrs = [] { return std::vector<localAddr>{{"127.0.0.1", "lo"}}; };
-        g.discoverNet = [] { return loopback({}); };
+        g.discoverNet = [] { return lobbyTestLoopback({}); };
         g.profileForSeat = fixtureProfile;
         guest = std::make_unique<lanLobby>(g);
         guest->beginJoinDiscovery();
         ASSERT_NE(guest->discoveryPort(), 0);
         lobbyEnv h = g;
         uint16_t port = guest->discoveryPort();
-        h.announceNet = [port] { return loopback({{*mp::parseIPv4("127.0.0.1"), port}}); };
+        h.announceNet = [port] { return lobbyTestLoopback({{*mp::parseIPv4("127.0.0.1"), port}}); };
         host = std::make_unique<lanLobby>(h);
     }
     // Polls both sides until pred holds, for at most 20 seconds.
@@ -121,7 +121,7 @@ TEST_F(Lobby, RefusedGuestHearsTheLeaveAndReturnsToTheLanding) {
     lobbyEnv h;
     h.localAddrs = [] { return std::vector<localAddr>{{"127.0.0.1", "lo"}}; };
     uint16_t port = guest->discoveryPort();
-    h.announceNet = [port] { return loopback({{*mp::parseIPv4("127.0.0.1"), port}}); };
+    h.announceNet = [port] { return lobbyTestLoopback({{*mp::parseIPv4("127.0.0.1"), port}}); };
     h.profileForSeat = [](uint8_t) -> Result<mp::ProfileSnapshot> { return Fail(Error("no active profile slot")); };
     host = std::make_unique<lanLobby>(h);
     host->beginHostFlowForKind(0);
@@ -181,7 +181,7 @@ TEST_F(Lobby, HelloSizeLimitAgainstAPythonGuest) {
         SCOPED_TRACE(c.size);
         lobbyEnv h;
         h.localAddrs = [] { return std::vector<localAddr>{{"127.0.0.1", "lo"}}; };
-        h.announceNet = [] { return loopback({}); };
+        h.announceNet = [] { return lobbyTestLoopback({}); };
         host = std::make_unique<lanLobby>(h);
         host->beginHostFlowForKind(0);
         host->configureDuetHostOperation(1);

@@ -21,22 +21,22 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA muted{60, 100, 140, 255}, panelFill{20, 35, 55, 200}, primary{255, 255, 255, 255},
-    secondary{255 / 2, 255 / 2, 255 / 2, 255};
+constexpr RGBA lobbyVersusTabMuted{60, 100, 140, 255}, lobbyVersusTabPanelFill{20, 35, 55, 200}, lobbyVersusTabPrimary{255, 255, 255, 255},
+    lobbyVersusTabSecondary{255 / 2, 255 / 2, 255 / 2, 255};
 constexpr std::string_view unavailable = "Versus is unavailable because the multiplayer compatibility check failed";
 
-bool within(int px, int py, const UIRect& r) {
+bool lobbyVersusTabWithin(int px, int py, const UIRect& r) {
     return int(r.X) <= px && px <= int(r.X + r.W) && int(r.Y) <= py && py <= int(r.Y + r.H);
 }
 
 uint8_t normalBot(uint8_t d) { return d == 0 || d > 5 ? 2 : d; }
 
-std::string upper(std::string s) {
+std::string lobbyVersusTabUpper(std::string s) {
     for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
-std::string botName(uint8_t d) { return upper(versus::VersusBotDifficulty{d}.String()); }
+std::string botName(uint8_t d) { return lobbyVersusTabUpper(versus::VersusBotDifficulty{d}.String()); }
 
 }  // namespace
 
@@ -62,7 +62,7 @@ std::array<UIRect, 2> versusTrainingActionRects(double cx, double y1, double W, 
 }
 
 std::string versusBotTrainingDescription(uint8_t d) {
-    return "SAME RULES AND RESOURCES // " + upper(versus::VersusBotDifficulty{normalBot(d)}.Description());
+    return "SAME RULES AND RESOURCES // " + lobbyVersusTabUpper(versus::VersusBotDifficulty{normalBot(d)}.Description());
 }
 
 std::string versusRosterLabel() {
@@ -103,7 +103,7 @@ std::array<std::string, 2> versusCareerLines(const save::VersusCareerProgress* p
     std::array<std::string, 2> out;
     out[0] = Sprintf("MIRROR CAREER // RANK %d  ·  %d XP  ·  %d MATCHES", r, p->XP, p->Matches);
     if (auto u = r < versus::VersusMaxCareerRank ? versus::VersusCareerUnlockForRank(r + 1) : std::nullopt) {
-        out[1] = Sprintf("NEXT // RANK %d  ·  %s  ·  %d REWARDS  ·  TOWER MASTERY %d", r + 1, upper(u->Name), rewards,
+        out[1] = Sprintf("NEXT // RANK %d  ·  %s  ·  %d REWARDS  ·  TOWER MASTERY %d", r + 1, lobbyVersusTabUpper(u->Name), rewards,
                          mastery);
     } else if (r == versus::VersusMaxCareerRank) {
         out[1] = Sprintf("MAX RANK  ·  %d PRESENTATION REWARDS  ·  TOWER MASTERY %d", rewards, mastery);
@@ -180,15 +180,15 @@ void Scene::handleVersusReviewTap(int x, int y) {
     auto& st = Lobby().st;
     auto l = multiplayerLayout();
     auto r = versusReviewButtonRects(l.cx, l.y1, minTouch());
-    if (within(x, y, r[0])) {
+    if (lobbyVersusTabWithin(x, y, r[0])) {
         st.versusReviewFocus = 0;
         return beginVersusHostFlow();
     }
-    if (within(x, y, r[1])) {
+    if (lobbyVersusTabWithin(x, y, r[1])) {
         st.versusReviewFocus = 1;
         return openVersusTraining();
     }
-    if (within(x, y, r[2])) {
+    if (lobbyVersusTabWithin(x, y, r[2])) {
         st.versusReviewFocus = 2;
         st.reviewingVersus = false;
         st.status.clear();
@@ -222,18 +222,18 @@ void Scene::handleVersusTrainingTap(int x, int y) {
     auto l = multiplayerLayout();
     auto cards = versusTrainingDifficultyRects(l.cx, l.y1, l.W, minTouch());
     for (int i = 0; i < 5; ++i) {
-        if (!within(x, y, cards[size_t(i)])) continue;
+        if (!lobbyVersusTabWithin(x, y, cards[size_t(i)])) continue;
         st.selectedVersusBot = uint8_t(i + 1);
         st.versusTrainingFocus = i;
         st.status.clear();
         return;
     }
     auto a = versusTrainingActionRects(l.cx, l.y1, l.W, minTouch());
-    if (within(x, y, a[0])) {
+    if (lobbyVersusTabWithin(x, y, a[0])) {
         st.versusTrainingFocus = 5;
         return startVersusTraining();
     }
-    if (within(x, y, a[1])) {
+    if (lobbyVersusTabWithin(x, y, a[1])) {
         st.versusTrainingFocus = 6;
         backToVersusReview();
     }
@@ -321,20 +321,20 @@ void Scene::drawVersusReview(drovik::Image* dst, RGBA tab, double cx, double y1)
     auto line = [&](std::string_view text, RGBA c, double dy, double h) {
         ui::DrawUITextInBox(dst, text, c, cx - 560, y1 + dy, 1120, h);
     };
-    line(Sprintf("MIRROR WARDE // RULES v%d", rules.Version), primary, -30, 24);
+    line(Sprintf("MIRROR WARDE // RULES v%d", rules.Version), lobbyVersusTabPrimary, -30, 24);
     line(versusReadinessLabel(), cyan, 0, 22);
-    line(Sprintf("TWO ISOLATED ARENAS  ·  PRODUCTION HALCYON WARDE COMBAT  ·  FIXED %d Hz", rules.TickRate), primary,
+    line(Sprintf("TWO ISOLATED ARENAS  ·  PRODUCTION HALCYON WARDE COMBAT  ·  FIXED %d Hz", rules.TickRate), lobbyVersusTabPrimary,
          34, 20);
-    line("450 CURRENCY  ·  20 CORE  ·  20s BUILD  ·  8s INTERMISSIONS", primary, 62, 20);
-    line("15 AUTHORED WAVES + SUDDEN DEATH  ·  FIRST CORE ZIZIDU LOSES  ·  SAME-TICK DRAW", primary, 90, 20);
-    line("SYMMETRIC TOWER MODES + ULTIMATES  ·  SIGNAL COMMANDS  ·  NO PROFILE STAT ADVANTAGE", secondary, 118, 20);
+    line("450 CURRENCY  ·  20 CORE  ·  20s BUILD  ·  8s INTERMISSIONS", lobbyVersusTabPrimary, 62, 20);
+    line("15 AUTHORED WAVES + SUDDEN DEATH  ·  FIRST CORE ZIZIDU LOSES  ·  SAME-TICK DRAW", lobbyVersusTabPrimary, 90, 20);
+    line("SYMMETRIC TOWER MODES + ULTIMATES  ·  SIGNAL COMMANDS  ·  NO PROFILE STAT ADVANTAGE", lobbyVersusTabSecondary, 118, 20);
     std::optional<save::VersusCareerProgress> p;
     if (auto* src = dynamic_cast<versusCareerProgressSource*>(saveManager)) p = src->GetVersusCareerProgress();
     auto career = versusCareerLines(p ? &*p : nullptr);
     line(career[0], magenta, 146, 20);
-    line(career[1], secondary, 170, 18);
+    line(career[1], lobbyVersusTabSecondary, 170, 18);
     line("CORE SET", tab, 194, 18);
-    line(versusRosterLabel(), primary, 218, 22);
+    line(versusRosterLabel(), lobbyVersusTabPrimary, 218, 22);
     auto r = versusReviewButtonRects(cx, y1, minTouch());
     int focus = Lobby().st.versusReviewFocus;
     bool nav = padNavigating();
@@ -344,9 +344,9 @@ void Scene::drawVersusReview(drovik::Image* dst, RGBA tab, double cx, double y1)
                                               ui::AccentBottom);
         ui::DrawUITextInBox(dst, label, text, f.X, f.Y, f.W, f.H);
     };
-    button(0, "HOST LAN MATCH", tab, divided(tab, 3, 220), primary);
-    button(1, "TRAIN AGAINST BOT", orange, divided(orange, 3, 220), primary);
-    button(2, "BACK", muted, panelFill, secondary);
+    button(0, "HOST LAN MATCH", tab, divided(tab, 3, 220), lobbyVersusTabPrimary);
+    button(1, "TRAIN AGAINST BOT", orange, divided(orange, 3, 220), lobbyVersusTabPrimary);
+    button(2, "BACK", lobbyVersusTabMuted, lobbyVersusTabPanelFill, lobbyVersusTabSecondary);
 }
 
 void Scene::drawVersusTrainingSelection(drovik::Image* dst, RGBA tab, double cx, double y1) {
@@ -354,28 +354,28 @@ void Scene::drawVersusTrainingSelection(drovik::Image* dst, RGBA tab, double cx,
     auto l = multiplayerLayout();
     uint8_t d = normalBot(st.selectedVersusBot);
     bool nav = padNavigating();
-    ui::DrawUITextInBox(dst, "MIRROR WARDE // TRAINING", primary, cx - 560, y1 - 30, 1120, 24);
+    ui::DrawUITextInBox(dst, "MIRROR WARDE // TRAINING", lobbyVersusTabPrimary, cx - 560, y1 - 30, 1120, 24);
     ui::DrawUITextInBox(dst, "CHOOSE AN OPPONENT  ·  ISOLATED ARENAS  ·  NO LAN REQUIRED", cyan, cx - 560, y1, 1120,
                         20);
     auto cards = versusTrainingDifficultyRects(cx, y1, l.W, minTouch());
     for (int i = 0; i < 5; ++i) {
         const auto& c = cards[size_t(i)];
         bool sel = d == i + 1;
-        auto f = drawStagePanelControlSurface(dst, sel ? orange : muted, true, sel, nav && st.versusTrainingFocus == i,
-                                              c.X, c.Y, c.W, c.H, sel ? divided(orange, 4, 210) : panelFill,
+        auto f = drawStagePanelControlSurface(dst, sel ? orange : lobbyVersusTabMuted, true, sel, nav && st.versusTrainingFocus == i,
+                                              c.X, c.Y, c.W, c.H, sel ? divided(orange, 4, 210) : lobbyVersusTabPanelFill,
                                               ui::AccentBottom);
-        ui::DrawUITextInBox(dst, botName(uint8_t(i + 1)), sel ? primary : secondary, f.X, f.Y, f.W, f.H);
+        ui::DrawUITextInBox(dst, botName(uint8_t(i + 1)), sel ? lobbyVersusTabPrimary : lobbyVersusTabSecondary, f.X, f.Y, f.W, f.H);
     }
     double below = cards[0].Y + cards[0].H;
     ui::DrawUITextInBox(dst, botName(d) + " BOT", orange, cx - 500, below + 20, 1000, 20);
-    ui::DrawUITextInBox(dst, versusBotTrainingDescription(d), primary, cx - 500, below + 46, 1000, 30);
+    ui::DrawUITextInBox(dst, versusBotTrainingDescription(d), lobbyVersusTabPrimary, cx - 500, below + 46, 1000, 30);
     auto a = versusTrainingActionRects(cx, y1, l.W, minTouch());
     auto f = drawStagePanelControlSurface(dst, tab, true, false, nav && st.versusTrainingFocus == 5, a[0].X, a[0].Y,
                                           a[0].W, a[0].H, divided(tab, 3, 220), ui::AccentBottom);
-    ui::DrawUITextInBox(dst, "START TRAINING", primary, f.X, f.Y, f.W, f.H);
-    f = drawStagePanelControlSurface(dst, muted, true, false, nav && st.versusTrainingFocus == 6, a[1].X, a[1].Y,
-                                     a[1].W, a[1].H, panelFill, ui::AccentBottom);
-    ui::DrawUITextInBox(dst, "BACK", secondary, f.X, f.Y, f.W, f.H);
+    ui::DrawUITextInBox(dst, "START TRAINING", lobbyVersusTabPrimary, f.X, f.Y, f.W, f.H);
+    f = drawStagePanelControlSurface(dst, lobbyVersusTabMuted, true, false, nav && st.versusTrainingFocus == 6, a[1].X, a[1].Y,
+                                     a[1].W, a[1].H, lobbyVersusTabPanelFill, ui::AccentBottom);
+    ui::DrawUITextInBox(dst, "BACK", lobbyVersusTabSecondary, f.X, f.Y, f.W, f.H);
 }
 
 }  // namespace hw::stageselect

@@ -19,7 +19,7 @@ namespace {
 
 constexpr RGBA purple{180, 130, 255, 255};
 
-double scaled(double size) { return 1.2 * size * ui::UIScalePercent() / 100; }
+double masteryPerksScaled(double size) { return 1.2 * size * ui::UIScalePercent() / 100; }
 
 }  // namespace
 
@@ -30,8 +30,8 @@ masteryPanelLayout masteryPanelLayoutFor(double margin, double contentTop, doubl
     return l;
 }
 
-double masteryCategoryHeaderHeight() { return std::max(30.0, scaled(18) + 8); }
-double masteryNodeHeight() { return std::max(90.0, 7 + scaled(18) + 4 + 2 * scaled(16) + 10); }
+double masteryCategoryHeaderHeight() { return std::max(30.0, masteryPerksScaled(18) + 8); }
+double masteryNodeHeight() { return std::max(90.0, 7 + masteryPerksScaled(18) + 4 + 2 * masteryPerksScaled(16) + 10); }
 double masteryCategoryStride() { return masteryNodeHeight() + masteryCategoryHeaderHeight() + 16; }
 
 double masteryCategoryTrackY(int i, const masteryPanelLayout& l, double scroll) {
@@ -195,7 +195,7 @@ void Scene::drawMasteryPerksContent(drovik::Image* dst) {
         const double c = l.contentY - upg.scrollOffset + i * stride;
         if (!(c + hh + nh > l.contentY && c < l.contentY + l.contentH)) continue;
         const auto label = data::GetMasteryCategoryName(masteryCategories[size_t(i)]);
-        ui::DrawUITextSized(view, label, int(l.contentX + 4), int(c + (hh - scaled(18)) / 2), 18, purple);
+        ui::DrawUITextSized(view, label, int(l.contentX + 4), int(c + (hh - masteryPerksScaled(18)) / 2), 18, purple);
         const double lx = l.contentX + 8 + ui::MeasureText(label, 18).first;
         shapes::DrawLine(view, rgb(purple, 55), lx, c + hh / 2, l.contentX + l.contentW, c + hh / 2, 1);
         const auto& perks = data::GetMasteryPerksByCategory(masteryCategories[size_t(i)]);

@@ -8,7 +8,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA steel{60, 100, 140, 255}, lockedGrey{60, 60, 70, 255}, darkFace{10, 15, 25, 230};
+constexpr RGBA mazeSteel{60, 100, 140, 255}, lockedGrey{60, 60, 70, 255}, mazeDarkFace{10, 15, 25, 230};
 constexpr double mazeInset = 6, mazeTextSize = 16;
 
 double mazeCardWidth() { return isTablet() ? 560 : 620; }
@@ -32,7 +32,7 @@ mazeButtons mazeCardButtons(bool completed, double x, double c, double w, double
     return b;
 }
 
-bool contains(const UIRect& r, double x, double y) { return r.W > 0 && inRect(x, y, r.X, r.Y, r.W, r.H); }
+bool mazeContains(const UIRect& r, double x, double y) { return r.W > 0 && inRect(x, y, r.X, r.Y, r.W, r.H); }
 
 // The difficulty in stars: 0.5 and below one, each 0.9 above it one more, at most five.
 int64_t difficultyStars(double d) { return std::clamp<int64_t>(int64_t(std::ceil((d - 0.5) / 0.9)), 1, 5); }
@@ -124,11 +124,11 @@ void Scene::handleMazeClick(int n, double x, double y) {
         if (!mazeUnlocked(id)) break;
         bool done = mazeCompleted(id);
         auto b = mazeCardButtons(done, X, c, w, h);
-        if (done && contains(b.endless, x, y)) {
+        if (done && mazeContains(b.endless, x, y)) {
             launchMazeMapEndless(id);
             return;
         }
-        if (contains(b.start, x, y)) {
+        if (mazeContains(b.start, x, y)) {
             launchMazeMap(id);
             return;
         }
@@ -176,10 +176,10 @@ void Scene::drawMazeContent(drovik::Image* dst) {
 void Scene::drawMazeCard(drovik::Image* dst, int i, const maze::MazeMapDef& m, RGBA accent, double c) {
     const double X = desktopContentMargin(), w = mazeCardWidth(), h = mazeCardHeight();
     const bool selected = i == selectedMaze, unlocked = mazeUnlocked(m.ID), done = unlocked && mazeCompleted(m.ID);
-    const RGBA col = selected ? (unlocked ? accent : palette::yellow) : (unlocked ? steel : lockedGrey);
+    const RGBA col = selected ? (unlocked ? accent : palette::yellow) : (unlocked ? mazeSteel : lockedGrey);
     if (selected) {
         ui::SurfaceStyle st;
-        st.Accent = col, st.Fill = darkFace, st.Time = time, st.Elevation = ui::SurfaceRaised;
+        st.Accent = col, st.Fill = mazeDarkFace, st.Time = time, st.Elevation = ui::SurfaceRaised;
         ui::DrawSurface(dst, X, c, w, h, st);
     } else {
         bool hov = ui::IsHovered(X, c, w, h);
@@ -219,7 +219,7 @@ void Scene::drawMazePreview(drovik::Image* dst, RGBA accent, const twoPane& lay)
     const double px = lay.preview.X, py = lay.preview.Y, pw = lay.preview.W, ph = lay.preview.H;
     const bool unlocked = mazeUnlocked(m.ID), done = unlocked && mazeCompleted(m.ID);
     ui::SurfaceStyle st;
-    st.Accent = accent, st.Fill = darkFace, st.Time = time, st.Elevation = ui::SurfaceRaised;
+    st.Accent = accent, st.Fill = mazeDarkFace, st.Time = time, st.Elevation = ui::SurfaceRaised;
     ui::DrawSurface(dst, px, py, pw, ph, st);
     ui::DrawUITextInBoxSized(dst, pr.title, palette::text, px, py + 10, pw, 28, 18);
     shapes::DrawLine(dst, rgb(accent, 120), px + 18, py + 54, px + pw - 18, py + 54, 1);

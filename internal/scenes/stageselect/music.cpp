@@ -20,8 +20,8 @@ namespace {
 constexpr RGBA listFace{10, 15, 25, 230}, rightFace{15, 25, 40, 220};
 constexpr int keyBracketLeft = 35, keyBracketRight = 36;
 
-double lineH() { return ui::UIScalePercent() * 18 / 100 * 1.2; }
-double rowPitch() { return 2 * lineH() + 24; }
+double musicLineH() { return ui::UIScalePercent() * 18 / 100 * 1.2; }
+double musicRowPitch() { return 2 * musicLineH() + 24; }
 double at(double v) { return double(int(v)); }
 
 // The panels' recessed surface: left trim, depth 3.
@@ -136,7 +136,7 @@ void Scene::updateMusicTab() {
     if (in->KeyJustPressed(keyBracketLeft)) prevTrack();
     if (in->KeyJustPressed(keyBracketRight)) advanceToNextTrack();
 
-    const double m = desktopContentMargin(), T = listTop, H = getLevelListHeight(), t = rowPitch();
+    const double m = desktopContentMargin(), T = listTop, H = getLevelListHeight(), t = musicRowPitch();
     if (const tap tp = justTapped(); tp.happened) {
         if (handleTabClick(tp.x, tp.y)) return;
         if (tp.x >= m + 10 && tp.x <= m + 390) {
@@ -195,8 +195,8 @@ void Scene::drawMusicContent(drovik::Image* dst) {
     const std::span<const musicTrackRow> heard = getHeardTracks();
     const int n = int(heard.size());
     const RGBA accent = tabAccentColor(TabMusic);
-    const double m = desktopContentMargin(), T = listTop, H = getLevelListHeight(), S = screenW(), o = lineH(),
-                 t = rowPitch();
+    const double m = desktopContentMargin(), T = listTop, H = getLevelListHeight(), S = screenW(), o = musicLineH(),
+                 t = musicRowPitch();
     const double D = m + 420, E = S - D - 50;
     musicPanel(dst, accent, listFace, m, T, 400, H, time);
     ui::drawUITextTwinned(dst, "MUSIC PLAYER", accent, at(m + 15), at(T + 10), 20);

@@ -23,7 +23,7 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA listFace{10, 15, 25, 230};
+constexpr RGBA optionsMonitorsListFace{10, 15, 25, 230};
 constexpr double rowH = 26;
 constexpr size_t shownRows = 8;
 
@@ -141,7 +141,7 @@ void drawDropdownList(drovik::Image* dst, const dropdownListGeometry& g, size_t 
     ui::ReadableRect under{g.x, g.top, g.w, g.rows * rowH};
     ui::FlushReadableRegions(dst, std::span(&under, 1));
     ui::SurfaceStyle panel;
-    panel.Accent = cyan, panel.Fill = listFace, panel.Elevation = ui::SurfaceFloating;
+    panel.Accent = cyan, panel.Fill = optionsMonitorsListFace, panel.Elevation = ui::SurfaceFloating;
     panel.AccentSide = ui::AccentTop, panel.Depth = 5, panel.Time = time;
     ui::DrawSurface(dst, g.x, g.top, g.w, g.rows * rowH, panel);
     size_t first = firstShown(scroll);
@@ -149,7 +149,7 @@ void drawDropdownList(drovik::Image* dst, const dropdownListGeometry& g, size_t 
         listRow r = rowOf(first + size_t(i));
         double y = g.top + rowH * i;
         ui::SurfaceStyle st;
-        st.Accent = cyan, st.Fill = listFace, st.Elevation = ui::SurfaceRecessed;
+        st.Accent = cyan, st.Fill = optionsMonitorsListFace, st.Elevation = ui::SurfaceRecessed;
         st.AccentSide = ui::AccentLeft, st.Depth = 3, st.Time = time;
         st.State = r.current ? ui::StateSelected : ui::IsHovered(g.x + 1, y, g.w - 2, rowH) ? ui::StateHover
                                                                                           : ui::StateIdle;

@@ -23,9 +23,9 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA steel{60, 80, 100, 255}, darkFace{8, 12, 20, 255}, cardFace{20, 30, 45, 200}, paneFace{10, 15, 25, 230};
+constexpr RGBA optionsPageSteel{60, 80, 100, 255}, optionsPageDarkFace{8, 12, 20, 255}, cardFace{20, 30, 45, 200}, optionsPagePaneFace{10, 15, 25, 230};
 
-RGBA alpha(RGBA c, double f) {
+RGBA optionsPageAlpha(RGBA c, double f) {
     c.A = uint8_t(std::clamp(double(c.A) * f, 0.0, 255.0));
     return c;
 }
@@ -38,19 +38,19 @@ void iconOptVideo(drovik::Image* d, double x, double y, double s, double t, RGBA
     shapes::DrawLine(d, c, x, top + H, x, top + H + 0.26 * s, 2);
     shapes::DrawLine(d, c, x - 0.4 * s, top + H + 0.26 * s, x + 0.4 * s, top + H + 0.26 * s, 2);
     double p = t / 2 - std::floor(t / 2), sy = top + 0.12 * H + p * 0.76 * H;
-    shapes::DrawLine(d, alpha(c, 0.55), l + 3, sy, l + w - 3, sy, 1.5);
+    shapes::DrawLine(d, optionsPageAlpha(c, 0.55), l + 3, sy, l + w - 3, sy, 1.5);
 }
 void iconOptGraphics(drovik::Image* d, double x, double y, double s, double t, RGBA c) {
     double px[] = {x, x + 0.75 * s, x, x - 0.75 * s}, py[] = {y - s, y, y + s, y};
     for (int i = 0; i < 4; ++i) shapes::DrawLine(d, c, px[i], py[i], px[(i + 1) % 4], py[(i + 1) % 4], 2);
-    shapes::DrawLine(d, alpha(c, 0.5), x, y - s, x, y + s, 1);
-    shapes::DrawLine(d, alpha(c, 0.5), x - 0.75 * s, y, x + 0.75 * s, y, 1);
-    shapes::DrawCircleFilled(d, alpha(c, 0.85), x + 1.05 * s * std::cos(1.4 * t), y + 0.5 * s * std::sin(1.4 * t), 2);
+    shapes::DrawLine(d, optionsPageAlpha(c, 0.5), x, y - s, x, y + s, 1);
+    shapes::DrawLine(d, optionsPageAlpha(c, 0.5), x - 0.75 * s, y, x + 0.75 * s, y, 1);
+    shapes::DrawCircleFilled(d, optionsPageAlpha(c, 0.85), x + 1.05 * s * std::cos(1.4 * t), y + 0.5 * s * std::sin(1.4 * t), 2);
 }
 void iconOptAudio(drovik::Image* d, double x, double y, double s, double t, RGBA c) {
     for (int i = 0; i < 5; ++i) {
         double h = (0.45 + 0.6 * (0.5 + 0.5 * std::sin(tau * (1.1 * t + 0.7 * i)))) * s;
-        shapes::DrawRect(d, alpha(c, 0.85), x - 1.18 * s + i * 0.52 * s, y + 0.85 * s - h, 0.28 * s, h);
+        shapes::DrawRect(d, optionsPageAlpha(c, 0.85), x - 1.18 * s + i * 0.52 * s, y + 0.85 * s - h, 0.28 * s, h);
     }
     shapes::DrawLine(d, c, x - s, y + 0.95 * s, x + s, y + 0.95 * s, 2);
 }
@@ -58,7 +58,7 @@ void iconOptGame(drovik::Image* d, double x, double y, double s, double t, RGBA 
     shapes::DrawRectOutline(d, c, x - 0.45 * s - 0.38 * s, y - 0.19 * s, 0.76 * s, 0.38 * s, 2);
     shapes::DrawRectOutline(d, c, x - 0.45 * s - 0.19 * s, y - 0.38 * s, 0.38 * s, 0.76 * s, 2);
     shapes::DrawCircleOutline(d, c, x + 0.62 * s, y - 0.3 * s, 0.2 * s, 2);
-    shapes::DrawCircleOutline(d, alpha(c, 0.55 + 0.45 * (0.5 + 0.5 * std::sin(tau * 1.3 * t))), x + 0.64 * s,
+    shapes::DrawCircleOutline(d, optionsPageAlpha(c, 0.55 + 0.45 * (0.5 + 0.5 * std::sin(tau * 1.3 * t))), x + 0.64 * s,
                               y + 0.32 * s, 0.2 * s, 2);
 }
 void iconOptAccess(drovik::Image* d, double x, double y, double s, double t, RGBA c) {
@@ -73,7 +73,7 @@ void iconOptAccess(drovik::Image* d, double x, double y, double s, double t, RGB
 }
 void iconOptSystem(drovik::Image* d, double x, double y, double s, double t, RGBA c) {
     shapes::DrawCircleOutline(d, c, x, y, 0.62 * s, 2);
-    shapes::DrawCircleOutline(d, alpha(c, 0.7), x, y, 0.26 * s, 1.5);
+    shapes::DrawCircleOutline(d, optionsPageAlpha(c, 0.7), x, y, 0.26 * s, 1.5);
     for (int i = 0; i < 8; ++i) {
         double a = 0.5 * t + i * std::numbers::pi / 4;
         shapes::DrawLine(d, c, x + 0.62 * s * std::cos(a), y + 0.62 * s * std::sin(a), x + 0.92 * s * std::cos(a),
@@ -222,7 +222,7 @@ void Scene::drawOptionCard(drovik::Image* dst, Option o, double x, double y, dou
     double h = r - 6;
     bool sel = o == opts.selectedOption, hov = ui::IsHovered(x, y, w, h);
     ui::SurfaceStyle st;
-    st.Accent = sel ? yellow : steel, st.Fill = cardFace, st.Elevation = ui::SurfaceRecessed;
+    st.Accent = sel ? yellow : optionsPageSteel, st.Fill = cardFace, st.Elevation = ui::SurfaceRecessed;
     st.State = sel ? ui::StateSelected : hov ? ui::StateHover : ui::StateIdle;
     st.AccentSide = ui::AccentLeft, st.Depth = 3, st.Time = time;
     ui::DrawSurface(dst, x, y, w, h, st);
@@ -232,7 +232,7 @@ void Scene::drawOptionCard(drovik::Image* dst, Option o, double x, double y, dou
     auto control = [&](RGBA accent, double bx, double bw) {
         ui::SurfaceStyle c;
         bool over = ui::IsHovered(bx, cy, bw, 28);
-        c.Accent = accent, c.Fill = darkFace, c.Elevation = ui::SurfaceRaised, c.AccentSide = ui::AccentBottom;
+        c.Accent = accent, c.Fill = optionsPageDarkFace, c.Elevation = ui::SurfaceRaised, c.AccentSide = ui::AccentBottom;
         c.Depth = 4, c.Time = time;
         c.State = stageSurfacePressed(over) ? ui::StatePressed : sel ? ui::StateFocused : over ? ui::StateHover : ui::StateIdle;
         return ui::DrawSurface(dst, bx, cy, bw, 28, c);
@@ -283,7 +283,7 @@ void Scene::drawOptionCard(drovik::Image* dst, Option o, double x, double y, dou
 }
 
 void Scene::drawOptionsHeading(drovik::Image* dst, std::string_view heading, double x, double y, double w) {
-    RGBA accent = steel, face = darkFace, text = yellow;
+    RGBA accent = optionsPageSteel, face = optionsPageDarkFace, text = yellow;
     if (heading == "DEVELOPER") accent = cyan, face = {0, 40, 60, 200}, text = cyan;
     if (heading == "DANGER ZONE") accent = red, face = {60, 0, 0, 200}, text = red;
     ui::SurfaceStyle st;
@@ -296,7 +296,7 @@ void Scene::drawOptionsHeading(drovik::Image* dst, std::string_view heading, dou
 void Scene::drawOptionsDescPane(drovik::Image* dst, Option o, double x, double y, double w, double h) {
     if (o < 0 || o > 40) return;
     ui::SurfaceStyle st;
-    st.Accent = cyan, st.Fill = paneFace, st.Elevation = ui::SurfaceRecessed, st.AccentSide = ui::AccentLeft;
+    st.Accent = cyan, st.Fill = optionsPagePaneFace, st.Elevation = ui::SurfaceRecessed, st.AccentSide = ui::AccentLeft;
     st.Depth = 3, st.Time = time;
     ui::DrawSurface(dst, x, y, w, h, st);
     ui::drawUITextTwinned(dst, optionCatalogue()[size_t(o)].label, yellow, x + 10, y + 8, 18);
@@ -595,7 +595,7 @@ void Scene::drawResetConfirmDialog(drovik::Image* dst) {
     ui::FlushReadableRegion(dst, 0, 0, screenW(), screenH());
     shapes::DrawRect(dst, {0, 0, 0, 150}, 0, 0, screenW(), screenH());
     ui::SurfaceStyle st;
-    st.Accent = red, st.Fill = paneFace, st.Elevation = ui::SurfaceRaised, st.AccentSide = ui::AccentTop;
+    st.Accent = red, st.Fill = optionsPagePaneFace, st.Elevation = ui::SurfaceRaised, st.AccentSide = ui::AccentTop;
     st.Depth = 4, st.Time = time;
     ui::DrawSurface(dst, l.panelX, l.panelY, l.panelW, l.panelH, st);
     double cx = l.panelX + 45, cy = l.panelY + 50;

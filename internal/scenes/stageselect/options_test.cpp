@@ -51,7 +51,7 @@ struct optionsTestAccess {
 namespace {
 
 using namespace testing;
-using A = optionsTestAccess;
+using optionsA = optionsTestAccess;
 
 struct fakeBloom final : BloomController {
     int64_t aa = 1, mfx = 0, quality = 1;
@@ -212,9 +212,9 @@ TEST_F(Options, EachOptionChangesItsOwnSettingsKeys) {
         SCOPED_TRACE(optionCatalogue()[size_t(c.option)].label);
         auto before = snapshot();
         if (c.step == 0) {
-            A::activate(*hub, c.option);
+            optionsA::activate(*hub, c.option);
         } else {
-            A::adjust(*hub, c.option, c.step);
+            optionsA::adjust(*hub, c.option, c.step);
         }
         EXPECT_EQ(changedKeys(before), c.keys);
     }
@@ -265,93 +265,93 @@ TEST_F(Options, WithoutSettingsEverySelectorShowsItsDefault) {
     const Case cases[] = {{0, "Recommended"}, {5, "Medium (2x)"}, {6, "1x (Normal)"}, {8, "Half-Res"},
                           {15, "Classic"},     {26, "Rounded"},     {31, "System Default"}, {33, "None"},
                           {34, "100%"},        {1, "1920x1080 (1080p)"}};
-    for (const auto& c : cases) EXPECT_EQ(A::name(*hub, c.o), c.want) << c.o;
-    A::activate(*hub, 39);
-    EXPECT_FALSE(A::state(*hub).showResetConfirm);
+    for (const auto& c : cases) EXPECT_EQ(optionsA::name(*hub, c.o), c.want) << c.o;
+    optionsA::activate(*hub, 39);
+    EXPECT_FALSE(optionsA::state(*hub).showResetConfirm);
 }
 
 TEST_F(Options, CyclesStepAndWrapAsTheSettingsSay) {
     manager->SetGraphicsPreset(0);
-    A::adjust(*hub, 0, 10);
-    EXPECT_EQ(A::name(*hub, 0), "Quality");
-    A::adjust(*hub, 0, 10);
-    EXPECT_EQ(A::name(*hub, 0), "Performance");
+    optionsA::adjust(*hub, 0, 10);
+    EXPECT_EQ(optionsA::name(*hub, 0), "Quality");
+    optionsA::adjust(*hub, 0, 10);
+    EXPECT_EQ(optionsA::name(*hub, 0), "Performance");
     manager->SetGraphicsPreset(0);
-    A::adjust(*hub, 0, -10);
-    EXPECT_EQ(A::name(*hub, 0), "Performance");
+    optionsA::adjust(*hub, 0, -10);
+    EXPECT_EQ(optionsA::name(*hub, 0), "Performance");
 
     manager->ApplyPresentationPreset(1);
-    A::adjust(*hub, 25, -10);
-    EXPECT_EQ(A::name(*hub, 25), "Cinematic");
-    A::adjust(*hub, 25, -10);
-    EXPECT_EQ(A::name(*hub, 25), "Tactical");
+    optionsA::adjust(*hub, 25, -10);
+    EXPECT_EQ(optionsA::name(*hub, 25), "Cinematic");
+    optionsA::adjust(*hub, 25, -10);
+    EXPECT_EQ(optionsA::name(*hub, 25), "Tactical");
 
     bloom.aa = 0;
     for (auto want : {"FXAA", "FSR", "NIS", "Off"}) {
-        A::activate(*hub, 9);
-        EXPECT_EQ(A::name(*hub, 9), want);
+        optionsA::activate(*hub, 9);
+        EXPECT_EQ(optionsA::name(*hub, 9), want);
     }
     bloom.aa = 4;
-    EXPECT_EQ(A::name(*hub, 9), "MetalFX (NIS)");
-    A::activate(*hub, 9);
-    EXPECT_EQ(A::name(*hub, 9), "Off");
-    EXPECT_EQ(A::name(*hub, 10), "N/A");
+    EXPECT_EQ(optionsA::name(*hub, 9), "MetalFX (NIS)");
+    optionsA::activate(*hub, 9);
+    EXPECT_EQ(optionsA::name(*hub, 9), "Off");
+    EXPECT_EQ(optionsA::name(*hub, 10), "N/A");
     bloom.mfx = 1;
-    A::activate(*hub, 10);
+    optionsA::activate(*hub, 10);
     EXPECT_EQ(bloom.mfx, 1);
 
     manager->SetUIScale(140);
     EXPECT_EQ(manager->GetUIScale(), 150);  // stored as the nearest step
-    A::adjust(*hub, 34, 10);
+    optionsA::adjust(*hub, 34, 10);
     EXPECT_EQ(manager->GetUIScale(), 100);
     ui::SetUIScalePercent(100);
 
     manager->SetMusicVolume(95);
-    A::adjust(*hub, 22, 10);
+    optionsA::adjust(*hub, 22, 10);
     EXPECT_EQ(manager->GetMusicVolume(), 100);
     manager->SetMusicVolume(5);
-    A::adjust(*hub, 22, -10);
+    optionsA::adjust(*hub, 22, -10);
     EXPECT_EQ(manager->GetMusicVolume(), 0);
 }
 
 TEST_F(Options, ResetGivesAFreshProfileAndKeepsTheSettings) {
     manager->AddCrystals(500);
     manager->SetMusicVolume(33);
-    A::openPage(*hub, 5);
+    optionsA::openPage(*hub, 5);
     tick(13);
     auto before = snapshot();
-    A::activate(*hub, 39);
-    ASSERT_TRUE(A::state(*hub).showResetConfirm);
-    EXPECT_EQ(A::state(*hub).resetConfirmChoice, 0);
+    optionsA::activate(*hub, 39);
+    ASSERT_TRUE(optionsA::state(*hub).showResetConfirm);
+    EXPECT_EQ(optionsA::state(*hub).resetConfirmChoice, 0);
     key(drovik::KeyY);  // Y resets even with NO focused
-    EXPECT_FALSE(A::state(*hub).showResetConfirm);
+    EXPECT_FALSE(optionsA::state(*hub).showResetConfirm);
     EXPECT_EQ(manager->GetCrystals(), 0);
     EXPECT_EQ(changedKeys(before), std::set<std::string>{});
 }
 
 TEST_F(Options, ResetDialogKeysAndTaps) {
-    A::openPage(*hub, 5);
+    optionsA::openPage(*hub, 5);
     tick(13);
     manager->AddCrystals(500);
-    auto open = [&] { A::activate(*hub, 39); };
+    auto open = [&] { optionsA::activate(*hub, 39); };
     open();
     key(56 /* Escape */);
-    EXPECT_FALSE(A::state(*hub).showResetConfirm);
+    EXPECT_FALSE(optionsA::state(*hub).showResetConfirm);
     EXPECT_TRUE(hub->CancelClaimed());
     open();
     key(54 /* Enter */);
-    EXPECT_FALSE(A::state(*hub).showResetConfirm);
+    EXPECT_FALSE(optionsA::state(*hub).showResetConfirm);
     EXPECT_EQ(manager->GetCrystals(), 500);
     open();
     key(drovik::KeyArrowRight);
-    EXPECT_EQ(A::state(*hub).resetConfirmChoice, 1);
+    EXPECT_EQ(optionsA::state(*hub).resetConfirmChoice, 1);
     key(drovik::KeyArrowRight);
-    EXPECT_EQ(A::state(*hub).resetConfirmChoice, 0);
+    EXPECT_EQ(optionsA::state(*hub).resetConfirmChoice, 0);
     auto l = computeResetConfirmLayout();
     click(l.panelX + l.panelW / 2, l.panelY + 12);  // on the text
-    EXPECT_TRUE(A::state(*hub).showResetConfirm);
+    EXPECT_TRUE(optionsA::state(*hub).showResetConfirm);
     click(l.noX + 1, l.noY + 1);
-    EXPECT_FALSE(A::state(*hub).showResetConfirm);
+    EXPECT_FALSE(optionsA::state(*hub).showResetConfirm);
     EXPECT_EQ(manager->GetCrystals(), 500);
     open();
     click(l.yesX + l.buttonW, l.yesY + l.buttonH);  // the edge counts
@@ -359,13 +359,13 @@ TEST_F(Options, ResetDialogKeysAndTaps) {
 }
 
 TEST_F(Options, PadConfirmOverItsCursorFlipsAToggleOnce) {
-    A::openPage(*hub, 0);
+    optionsA::openPage(*hub, 0);
     tick(13);
     input::Gamepad pad(1920, 1080, input::ProcessEngine());
     pad.Connected = pad.CursorActive = true;
     pad.Confirm = true;
     hub->SetGamepad(&pad);
-    A::state(*hub).selectedOption = 24;
+    optionsA::state(*hub).selectedOption = 24;
     bool before = manager->IsShowFPS();
     pad.CursorX = 1910, pad.CursorY = 600;  // over nothing: the tap does nothing, confirm is the tap
     press(ActionConfirm);
@@ -392,19 +392,19 @@ TEST_F(Options, ClicksOnSelectorEndsAndSliders) {
         SCOPED_TRACE(c.name);
         optValue k = c.o == 5 ? optValue::ShapeQuality : optValue::MusicVolume;
         view->SetValue(k, c.start);
-        A::clickCard(*hub, c.o, c.px);
+        optionsA::clickCard(*hub, c.o, c.px);
         EXPECT_EQ(view->Value(k), c.want);
     }
 }
 
 TEST_F(Options, UpAndDownWrapOverThePage) {
-    A::openPage(*hub, 2);
+    optionsA::openPage(*hub, 2);
     tick(13);
-    EXPECT_EQ(A::state(*hub).selectedOption, 21);
+    EXPECT_EQ(optionsA::state(*hub).selectedOption, 21);
     press(ActionNavUp);
-    EXPECT_EQ(A::state(*hub).selectedOption, 23);
+    EXPECT_EQ(optionsA::state(*hub).selectedOption, 23);
     press(ActionNavDown);
-    EXPECT_EQ(A::state(*hub).selectedOption, 21);
+    EXPECT_EQ(optionsA::state(*hub).selectedOption, 21);
 }
 
 TEST(MonitorNames, FormattedAsTheListShowsThem) {
@@ -438,44 +438,44 @@ TEST_F(Options, MonitorListScrollsPicksAndMovesTheWindow) {
         display.all.push_back({fmt::format(" SCREEN {} ", i), 1920, 1080, i});
     }
     display.monitor = display.all[0];
-    A::refreshMonitors(*hub);
-    EXPECT_EQ(A::monitorName(*hub), "SCREEN 1 (1920x1080)");
-    A::openPage(*hub, 0);
+    optionsA::refreshMonitors(*hub);
+    EXPECT_EQ(optionsA::monitorName(*hub), "SCREEN 1 (1920x1080)");
+    optionsA::openPage(*hub, 0);
     tick(13);
-    A::activate(*hub, 3);
-    ASSERT_TRUE(A::state(*hub).monitorDropdownOpen);
-    auto a = A::anchor(*hub, 3);
+    optionsA::activate(*hub, 3);
+    ASSERT_TRUE(optionsA::state(*hub).monitorDropdownOpen);
+    auto a = optionsA::anchor(*hub, 3);
     ASSERT_TRUE(a.ok);
     auto g = dropdownGeometry(a, 10, 1080);
     EXPECT_EQ(g.rows, 8);
     input.wheel = -5;  // down past the end stops at 10 - 8
     tick();
-    EXPECT_EQ(A::state(*hub).monitorDropdownScroll, 2);
+    EXPECT_EQ(optionsA::state(*hub).monitorDropdownScroll, 2);
     click(g.x + 10, g.top + 26 * 7 + 3);  // the last row shown: the tenth display
-    EXPECT_FALSE(A::state(*hub).monitorDropdownOpen);
+    EXPECT_FALSE(optionsA::state(*hub).monitorDropdownOpen);
     ASSERT_EQ(display.moves, std::vector<uintptr_t>{10});
     EXPECT_EQ(manager->GetMonitorPreference(), std::make_tuple(std::string("SCREEN 10"), int64_t(1920), int64_t(1080)));
-    EXPECT_EQ(A::monitorName(*hub), "SCREEN 10 (1920x1080)");
+    EXPECT_EQ(optionsA::monitorName(*hub), "SCREEN 10 (1920x1080)");
     // A tap beside an open list closes it and reaches nothing below.
-    A::activate(*hub, 3);
+    optionsA::activate(*hub, 3);
     click(5, 5);
-    EXPECT_FALSE(A::state(*hub).monitorDropdownOpen);
+    EXPECT_FALSE(optionsA::state(*hub).monitorDropdownOpen);
     EXPECT_EQ(display.moves.size(), 1u);
 }
 
 TEST_F(Options, ResolutionListTapAppliesTheRowAndClosesTheList) {
-    A::openPage(*hub, 0);
+    optionsA::openPage(*hub, 0);
     tick(13);
-    A::activate(*hub, 1);
-    ASSERT_TRUE(A::state(*hub).resDropdownOpen);
-    auto a = A::anchor(*hub, 1);
+    optionsA::activate(*hub, 1);
+    ASSERT_TRUE(optionsA::state(*hub).resDropdownOpen);
+    auto a = optionsA::anchor(*hub, 1);
     ASSERT_TRUE(a.ok);
-    A::refreshSizes(*hub);
-    const auto& items = A::state(*hub).resDropdownItems;
+    optionsA::refreshSizes(*hub);
+    const auto& items = optionsA::state(*hub).resDropdownItems;
     ASSERT_EQ(items.size(), 4u);  // 720p, Steam Deck, 900p and the display's own
     auto g = dropdownGeometry(a, items.size(), 1080);
     click(g.x + 10, g.top + 26 * 2 + 3);
-    EXPECT_FALSE(A::state(*hub).resDropdownOpen);
+    EXPECT_FALSE(optionsA::state(*hub).resDropdownOpen);
     EXPECT_EQ(display.resizes.back(), (std::pair<int64_t, int64_t>{1600, 900}));
     EXPECT_EQ(manager->GetWindowedResolution(), (std::pair<int64_t, int64_t>{1600, 900}));
 }
@@ -485,11 +485,11 @@ TEST_F(Options, MonitorChangeInFullscreenFitsTheSavedTarget) {
     display.monitor = display.all[1];
     display.fullscreen = true;
     manager->SetFullscreenResolutionForMonitor("WIDE", 2560, 1440, 1920, 1080);
-    A::refreshMonitors(*hub);
-    A::openPage(*hub, 0);
+    optionsA::refreshMonitors(*hub);
+    optionsA::openPage(*hub, 0);
     tick(13);
-    A::activate(*hub, 3);
-    auto g = dropdownGeometry(A::anchor(*hub, 3), 2, 1080);
+    optionsA::activate(*hub, 3);
+    auto g = dropdownGeometry(optionsA::anchor(*hub, 3), 2, 1080);
     click(g.x + 10, g.top + 3);
     EXPECT_EQ(display.moves, std::vector<uintptr_t>{7});
     EXPECT_DOUBLE_EQ(display.renderScale, 0.75);
@@ -501,13 +501,13 @@ TEST_F(Options, MonitorChangeInFullscreenFitsTheSavedTarget) {
 // counts only while a touch target's height of the card shows.
 TEST_F(Options, CompactListTapsOnlyCardsShownEnough) {
     testing::usePhoneLayoutOnTablet();
-    A::openPage(*hub, 0);
-    auto P = A::panel(*hub);
+    optionsA::openPage(*hub, 0);
+    auto P = optionsA::panel(*hub);
     double r = std::max(54.0, double(game::Layout().MinTouchSize) + 6), t = double(game::Layout().MinTouchSize);
     const auto& cats = optionsPageCategories(0, false);
     ASSERT_FALSE(cats.empty());
     Option first = cats.front().options.front(), second = cats.front().options[1];
-    EXPECT_EQ(A::contentHeight(*hub), [&] {
+    EXPECT_EQ(optionsA::contentHeight(*hub), [&] {
         double h = 0;
         for (const auto& c : cats) h += 26 + r * double(std::count_if(c.options.begin(), c.options.end(),
                                                                       [](Option o) { return o != 40; }));
@@ -528,10 +528,10 @@ TEST_F(Options, CompactListTapsOnlyCardsShownEnough) {
         {0, int(P.Y + P.H - 102), -1},        // the description pane
     };
     for (const auto& c : rows) {
-        A::state(*hub).selectedOption = -1;
-        A::scroll(*hub) = c.scroll;
-        A::tapCompact(*hub, int(P.X + 20), c.y);
-        EXPECT_EQ(A::state(*hub).selectedOption, c.want) << c.scroll << " " << c.y;
+        optionsA::state(*hub).selectedOption = -1;
+        optionsA::scroll(*hub) = c.scroll;
+        optionsA::tapCompact(*hub, int(P.X + 20), c.y);
+        EXPECT_EQ(optionsA::state(*hub).selectedOption, c.want) << c.scroll << " " << c.y;
     }
     testing::restoreDesktopLayout();
 }
@@ -567,40 +567,40 @@ TEST_F(OptionsPicture, LandingGrid) {
 }
 
 TEST_F(OptionsPicture, VideoPage) {
-    A::openPage(*hub, 0);
+    optionsA::openPage(*hub, 0);
     tick(13);
     manager->SetGraphicsPreset(3);  // the Quality hint under the list
     expectPicture("options_video");
 }
 
 TEST_F(OptionsPicture, VideoPageWithTheResolutionListOpen) {
-    A::openPage(*hub, 0);
+    optionsA::openPage(*hub, 0);
     tick(13);
     manager->SetWindowedResolution(1280, 800);
-    A::activate(*hub, 1);
+    optionsA::activate(*hub, 1);
     input.x = 1300, input.y = 1000;
     expectPicture("options_video_resolutions");
 }
 
 TEST_F(OptionsPicture, GraphicsPageWithTheFocusOnASlider) {
-    A::openPage(*hub, 1);
+    optionsA::openPage(*hub, 1);
     tick(13);
-    A::state(*hub).selectedOption = 13;
+    optionsA::state(*hub).selectedOption = 13;
     expectPicture("options_graphics");
 }
 
 TEST_F(OptionsPicture, ResetDialogOverTheSystemPage) {
-    A::openPage(*hub, 5);
+    optionsA::openPage(*hub, 5);
     tick(13);
-    A::activate(*hub, 39);
+    optionsA::activate(*hub, 39);
     expectPicture("options_reset_dialog");
 }
 
 TEST_F(OptionsPicture, CompactVideoPage) {
     testing::usePhoneLayoutOnTablet();
-    A::openPage(*hub, 0);
+    optionsA::openPage(*hub, 0);
     tick(13);
-    A::state(*hub).selectedOption = 1;
+    optionsA::state(*hub).selectedOption = 1;
     expectPicture("options_compact_video");
     testing::restoreDesktopLayout();
 }

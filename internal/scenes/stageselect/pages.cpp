@@ -27,7 +27,7 @@ void openGroupEntry(Scene& s, TabGroup g, Tab tab) {
     }
 }
 
-constexpr RGBA panelFace{15, 25, 40, 220};
+constexpr RGBA pagesPanelFace{15, 25, 40, 220};
 
 // The special-thanks entries, each a name, " — " and a dedication.
 const char* const creditsThanks[] = {credits::specialThanks};
@@ -120,7 +120,7 @@ UIRect Scene::textPagePanel(RGBA accent, drovik::Image* dst) const {
     UIRect r{x, contentTop, screenW() - x - (isTablet() ? 16 : 20), getLevelListHeight()};
     ui::SurfaceStyle st;
     st.Accent = accent;
-    st.Fill = panelFace;
+    st.Fill = pagesPanelFace;
     st.Time = time;
     ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
     return r;

@@ -17,19 +17,19 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA steel{60, 100, 140, 255}, darkFace{10, 15, 25, 230}, panelFill{15, 25, 40, 220},
+constexpr RGBA phoneSteel{60, 100, 140, 255}, phoneDarkFace{10, 15, 25, 230}, phonePanelFill{15, 25, 40, 220},
     divider{100, 150, 200, 255};
 
 // Edges count as inside.
-bool inRect(const UIRect& r, double x, double y) { return x >= r.X && x <= r.X + r.W && y >= r.Y && y <= r.Y + r.H; }
+bool phoneInRect(const UIRect& r, double x, double y) { return x >= r.X && x <= r.X + r.W && y >= r.Y && y <= r.Y + r.H; }
 
-double lineH(double s) { return s * ui::UIScalePercent() / 100 * 1.2; }
+double phoneLineH(double s) { return s * ui::UIScalePercent() / 100 * 1.2; }
 
 void label(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c = palette::muted) {
     ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
 }
 
-ui::SurfaceStyle surface(RGBA accent, RGBA face, uint8_t elevation, uint8_t state, double time) {
+ui::SurfaceStyle phoneSurface(RGBA accent, RGBA face, uint8_t elevation, uint8_t state, double time) {
     ui::SurfaceStyle s;
     s.Accent = accent, s.Fill = face, s.Elevation = elevation, s.State = state, s.Time = time;
     return s;
@@ -40,7 +40,7 @@ UIRect moved(UIRect r, double dy) { return {r.X, r.Y - dy, r.W, r.H}; }
 // The overlay surface over the content panel.
 void drawOverlayFrame(drovik::Image* dst, const UIRect& P, RGBA accent, double time) {
     ui::DrawSurface(dst, P.X, P.Y + 8, P.W, std::max(0.0, P.H - 16),
-                    surface(accent, darkFace, ui::SurfaceRaised, ui::StateIdle, time));
+                    phoneSurface(accent, phoneDarkFace, ui::SurfaceRaised, ui::StateIdle, time));
 }
 
 }  // namespace
@@ -233,33 +233,33 @@ bool Scene::handlePhoneStageOverlayInput() {
     double x = t.x, y = t.y;
     auto P = phoneContentPanelBounds();
     double B = P.Y + 8 + std::max(0.0, P.H - 16);
-    if (inRect(phoneOverlayBackButton(), x, y) || x < P.X || x > P.X + P.W || y < P.Y + 8 || y > B) {
+    if (phoneInRect(phoneOverlayBackButton(), x, y) || x < P.X || x > P.X + P.W || y < P.Y + 8 || y > B) {
         closePhoneOverlays();
         return true;
     }
     if (stage != nullptr) {
         for (int tier = 0; tier < 4; ++tier) {
             auto [visible, r] = phoneStageDifficultyHitBounds(tier, *stage);
-            if (!visible || !inRect(r, x, y)) continue;
+            if (!visible || !phoneInRect(r, x, y)) continue;
             if (saveManager != nullptr && saveManager->IsDifficultyUnlocked(stage->ID, tier))
                 selectedDifficulty[stage->ID] = tier;
             return true;
         }
         auto b = phoneStageActionButtonBounds(*stage);
-        if (inRect(b.primary, x, y)) {
+        if (phoneInRect(b.primary, x, y)) {
             startLevel(stage->ID, ModeCampaign);
-        } else if (b.hasSecondary && inRect(b.secondary, x, y)) {
+        } else if (b.hasSecondary && phoneInRect(b.secondary, x, y)) {
             startLevel(stage->ID, ModeEndless);
         }
         return true;
     }
     if (gauntlet) {
-        if (inRect(phoneGauntletActionButtonBounds(), x, y)) launchGauntlet(size_t(selectedGauntlet));
+        if (phoneInRect(phoneGauntletActionButtonBounds(), x, y)) launchGauntlet(size_t(selectedGauntlet));
         return true;
     }
     if (phoneChallengePreviewOpen && !selectedChallengeID.empty() && data::GetChallenge(selectedChallengeID)) {
         double h = std::max(50.0, minTouch());
-        if (inRect({P.X + 20, B - h - 20, P.W - 40, h}, x, y)) {
+        if (phoneInRect({P.X + 20, B - h - 20, P.W - 40, h}, x, y)) {
             startChallenge(selectedChallengeID);
             phoneChallengePreviewOpen = false;
         }
@@ -346,7 +346,7 @@ phoneStageActionButtons Scene::phoneStageActionButtonBounds(const LevelInfo& l) 
 void Scene::drawPhoneStageActionButton(drovik::Image* dst, std::string_view text, RGBA fill, const UIRect& r,
                                        RGBA accent, RGBA labelColor, bool disabled) {
     uint8_t state = disabled ? ui::StateDisabled : pointerState(r);
-    auto inner = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, surface(accent, fill, ui::SurfaceRaised, state, time));
+    auto inner = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, phoneSurface(accent, fill, ui::SurfaceRaised, state, time));
     ui::DrawUITextInBoxSized(dst, text, labelColor, inner.X, inner.Y, inner.W, inner.H, 18);
 }
 
@@ -360,7 +360,7 @@ void Scene::drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const 
     drawOverlayFrame(dst, P, palette::cyan, time);
     auto back = phoneOverlayBackButton();
     auto bi = ui::DrawSurface(dst, back.X, back.Y, back.W, back.H,
-                              surface({150, 150, 150, 255}, darkFace, ui::SurfaceRaised, pointerState(back), time));
+                              phoneSurface({150, 150, 150, 255}, phoneDarkFace, ui::SurfaceRaised, pointerState(back), time));
     ui::DrawUITextInBoxSized(dst, "BACK", palette::text, bi.X, bi.Y, bi.W, bi.H, 16);
 
     auto o = computePhoneStagePreviewLayout();
@@ -379,7 +379,7 @@ void Scene::drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const 
     // Progress.
     auto pr = moved(o.progress, dy);
     ui::DrawSurface(col, pr.X, pr.Y, pr.W, pr.H,
-                    surface({100, 200, 255, 150}, {30, 40, 50, 180}, ui::SurfaceRecessed, ui::StateIdle, 0));
+                    phoneSurface({100, 200, 255, 150}, {30, 40, 50, 180}, ui::SurfaceRecessed, ui::StateIdle, 0));
     label(col, "PROGRESS", pr.X + 12, pr.Y + pr.H / 2 - 6, 12);
     shapes::DrawLine(col, rgb(divider, 120), pr.X + 84, pr.Y + 8, pr.X + 84, pr.Bottom() - 8, 1);
     RGBA statusColor = l.Completed ? palette::yellow : l.Unlocked ? palette::green : palette::yellow;
@@ -403,10 +403,10 @@ void Scene::drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const 
     // Notes, with the mastery challenge at the bottom.
     auto nb = moved(o.notes, dy);
     ui::DrawSurface(col, nb.X, nb.Y, nb.W, nb.H,
-                    surface({255, 150, 50, 100}, {30, 25, 20, 150}, ui::SurfaceRecessed, ui::StateIdle, 0));
+                    phoneSurface({255, 150, 50, 100}, {30, 25, 20, 150}, ui::SurfaceRecessed, ui::StateIdle, 0));
     label(col, "NOTES", nb.X + 12, nb.Y + 10, 12);
     double m = p.hasMastery ? 38 : 0;
-    int lines = std::max(1, int(std::floor((nb.H - 34 - m) / lineH(10))));
+    int lines = std::max(1, int(std::floor((nb.H - 34 - m) / phoneLineH(10))));
     ui::DrawUITextWrappedMaxLines(col, p.notes, palette::text, lines, nb.X + 12, nb.Y + 28, nb.W - 24, 10);
     if (p.hasMastery) {
         double my = nb.Bottom() - 38;
@@ -420,7 +420,7 @@ void Scene::drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const 
     // Difficulty.
     double dTop = nb.Bottom() + 10, dBottom = o.enemies.Y - dy - 10;
     ui::DrawSurface(col, nb.X, dTop, nb.W, dBottom - dTop,
-                    surface({100, 150, 200, 100}, {25, 30, 35, 150}, ui::SurfaceRecessed, ui::StateIdle, 0));
+                    phoneSurface({100, 150, 200, 100}, {25, 30, 35, 150}, ui::SurfaceRecessed, ui::StateIdle, 0));
     label(col, "DIFFICULTY", nb.X + 12, (dTop + dBottom) / 2 - 5, 11);
     shapes::DrawLine(col, rgb(divider, 120), nb.X + 96, dTop + 8, nb.X + 96, dBottom - 8, 1);
     if (l.Unlocked) {
@@ -433,8 +433,8 @@ void Scene::drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const 
 
     // Enemies.
     auto eb = moved(o.enemies, dy);
-    shapes::DrawRect(col, panelFill, eb.X, eb.Y, eb.W, eb.H);
-    shapes::DrawRectOutline(col, steel, eb.X, eb.Y, eb.W, eb.H, 1);
+    shapes::DrawRect(col, phonePanelFill, eb.X, eb.Y, eb.W, eb.H);
+    shapes::DrawRectOutline(col, phoneSteel, eb.X, eb.Y, eb.W, eb.H, 1);
     label(col, "ENEMIES", eb.X + 12, eb.Y + 10, 12);
     int perRow = eb.W - 24 < 180 ? 3 : 4;
     int rows = std::max(1, int(std::floor((eb.H - 34) / 28)));
@@ -458,8 +458,8 @@ void Scene::drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const 
     drovik::Image* side = o.stacked ? col : dst;
     double sdy = o.stacked ? dy : 0;
     auto mp = moved(o.mapPreview, sdy);
-    shapes::DrawRect(side, darkFace, mp.X, mp.Y, mp.W, mp.H);
-    shapes::DrawRectOutline(side, rgb(steel, 150), mp.X, mp.Y, mp.W, mp.H, 1);
+    shapes::DrawRect(side, phoneDarkFace, mp.X, mp.Y, mp.W, mp.H);
+    shapes::DrawRectOutline(side, rgb(phoneSteel, 150), mp.X, mp.Y, mp.W, mp.H, 1);
     label(side, "MAP PREVIEW", mp.X + 12, mp.Y + 10, 12, palette::text);
     drawMiniMap(side, p, {mp.X + 10, mp.Y + 24, mp.W - 20, mp.H - 34});
     auto st = moved(o.stats, sdy);
@@ -500,7 +500,7 @@ void Scene::drawPhoneChallengePreview(drovik::Image* dst, const data::ChallengeD
     drawOverlayFrame(dst, P, palette::cyan, time);
     auto back = phoneOverlayBackButton();
     auto bi = ui::DrawSurface(dst, back.X, back.Y, back.W, back.H,
-                              surface(palette::cyan, darkFace, ui::SurfaceRaised, pointerState(back), time));
+                              phoneSurface(palette::cyan, phoneDarkFace, ui::SurfaceRaised, pointerState(back), time));
     ui::DrawUITextInBoxSized(dst, "BACK", palette::cyan, bi.X, bi.Y, bi.W, bi.H, 16);
 
     auto body = phoneDetailBodyBounds();
@@ -513,29 +513,29 @@ void Scene::drawPhoneChallengePreview(drovik::Image* dst, const data::ChallengeD
         double ns = ui::FitUIFontSize(c.Name, P.W - 36, 22, 10);
         double nw = ui::MeasureText(c.Name, ns).first;
         label(v, c.Name, P.X + (P.W - nw) / 2, y0 + 38, ns, palette::text);
-        double y1 = y0 + 38 + lineH(ns) + 12;
+        double y1 = y0 + 38 + phoneLineH(ns) + 12;
         shapes::DrawLine(v, rgb(palette::cyan, 60), P.X + 18, y1, P.X + 18 + P.W - 36, y1, 1);
         double y = y1 + 12 + ui::DrawUITextWrapped(v, c.Description, palette::text, P.X + 18, y1 + 12, P.W - 36, 17) + 16;
         if (!c.AriaText.empty()) {
             shapes::DrawLine(v, rgb(palette::cyan, 40), P.X + 18, y, P.X + 18 + P.W - 36, y, 1);
             label(v, "ARIA:", P.X + 18, y + 10, 16, palette::cyan);
-            double ay = y + 10 + lineH(16) + 4;
+            double ay = y + 10 + phoneLineH(16) + 4;
             y = ay + ui::DrawUITextWrapped(v, c.AriaText, palette::text, P.X + 28, ay, P.W - 56, 16) + 16;
         }
         if (c.Reward.Crystals > 0) {
             std::string reward = "REWARD: " + std::to_string(c.Reward.Crystals) + " CRYSTALS";
             if (c.Reward.Stars >= 1) reward += " + " + std::to_string(c.Reward.Stars) + " STARS";
             label(v, reward, P.X + 18, y, 17, palette::gold);
-            y += lineH(17) + 10;
+            y += phoneLineH(17) + 10;
         }
         if (saveManager != nullptr && saveManager->IsChallengeCompleted(c.ID)) label(v, "COMPLETED", P.X + 18, y, 17, palette::green);
-        phoneDetailMaxScroll = std::max(0.0, y + phoneDetailScroll + lineH(18) - body.Bottom());
+        phoneDetailMaxScroll = std::max(0.0, y + phoneDetailScroll + phoneLineH(18) - body.Bottom());
     }
 
     double sh = std::max(50.0, t);
     UIRect s{P.X + 20, B - sh - 20, P.W - 40, sh};
     auto si = ui::DrawSurface(dst, s.X, s.Y, s.W, s.H,
-                              surface(palette::cyan, divided(palette::cyan, 4, 200), ui::SurfaceRaised,
+                              phoneSurface(palette::cyan, divided(palette::cyan, 4, 200), ui::SurfaceRaised,
                                       pointerState(s), time));
     ui::DrawVaveTextInBox(dst, "START", palette::text, si.X, si.Y, si.W, si.H, 20, 1.5);
 }
@@ -555,7 +555,7 @@ phoneGauntletPreviewLayout Scene::computePhoneGauntletPreviewLayout(size_t gi) c
     o.gap = 10, o.labelHeight = 16;
     o.nameY = P.Y + 8 + h + 2;
     o.rewardY = o.nameY + ui::MeasureUITextWrapped(g.Name, o.contentW, 15) + 6;
-    o.descriptionY = o.rewardY + lineH(11) + 6;
+    o.descriptionY = o.rewardY + phoneLineH(11) + 6;
     double y = o.descriptionY + ui::MeasureUITextWrapped(g.Description, o.contentW, 11) + 6;
     if (!pres.phoneModifiers.empty()) {
         o.modifiersText = pres.phoneModifiers, o.modifiersY = y;
@@ -614,15 +614,15 @@ void Scene::drawPhoneGauntletPreview(drovik::Image* dst, size_t gi, bool unlocke
             ui::DrawUITextWrapped(v, o.modifiersText, palette::orange, x, o.modifiersY - dy, w, 10);
         if (!o.towersText.empty())
             ui::DrawUITextWrapped(v, o.towersText, palette::magenta, x, o.towersY - dy, w, 10);
-        shapes::DrawLine(v, rgb(steel, 100), x, o.dividerY - dy, x + w, o.dividerY - dy, 1);
+        shapes::DrawLine(v, rgb(phoneSteel, 100), x, o.dividerY - dy, x + w, o.dividerY - dy, 1);
         for (int64_t i = 0; i < o.stageCount && size_t(i) < pres.stageTitles.size(); ++i) {
             double cx = x + (o.gap + o.cellWidth) * double(i % o.columns);
             double cy = o.gridTop - dy + (o.gap + o.cellHeight) * double(i / o.columns);
             label(v, ui::TruncateUIText(pres.stageTitles[size_t(i)], o.cellWidth - 6, 8), cx, cy, 8, palette::cyan);
             if (o.cellHeight - o.labelHeight <= 0) continue;
             UIRect mb{cx, cy + o.labelHeight, o.cellWidth, o.cellHeight - o.labelHeight};
-            shapes::DrawRect(v, darkFace, mb.X, mb.Y, mb.W, mb.H);
-            shapes::DrawRectOutline(v, rgb(steel, 100), mb.X, mb.Y, mb.W, mb.H, 1);
+            shapes::DrawRect(v, phoneDarkFace, mb.X, mb.Y, mb.W, mb.H);
+            shapes::DrawRectOutline(v, rgb(phoneSteel, 100), mb.X, mb.Y, mb.W, mb.H, 1);
             drawMiniMap(v, presentations[pres.stageIndex[size_t(i)]], mb);
         }
     }
@@ -669,7 +669,7 @@ void Scene::drawPhoneStageCard(drovik::Image* dst, int index, double y, const Le
     const auto& p = presentations[size_t(index)];
     double x = stageCardX(), w = stageCardMaxWidth(), h = getActualCardHeight();
     bool selected = index == selectedLevel;
-    RGBA c = selected ? (l.Unlocked ? palette::cyan : palette::yellow) : !l.Unlocked ? RGBA{60, 60, 70, 255} : steel;
+    RGBA c = selected ? (l.Unlocked ? palette::cyan : palette::yellow) : !l.Unlocked ? RGBA{60, 60, 70, 255} : phoneSteel;
     int style = selected ? 2 : !l.Unlocked ? 3 : ui::IsHovered(x, y, w, h) ? 1 : 0;
     ui::DrawCardAnimated(dst, x, y, w, h, c, style, time);
     RGBA ic = !l.Unlocked ? RGBA{50, 50, 60, 255} : l.Completed ? RGBA{0, 255, 100, 255} : RGBA{0, 220, 255, 255};
@@ -709,18 +709,18 @@ void Scene::drawPhoneStageCard(drovik::Image* dst, int index, double y, const Le
 bool Scene::tapPhoneStageCard(const LevelInfo& l, double cardY, double x, double y) {
     auto k = phoneStageCardControlBounds(stageCardX(), cardY, stageCardMaxWidth(), getActualCardHeight());
     if (k.start.W > 0 && l.Unlocked) {
-        if (inRect(k.start, x, y)) {
+        if (phoneInRect(k.start, x, y)) {
             startLevel(l.ID, ModeCampaign);
             return true;
         }
-        if (l.Completed && inRect(k.endless, x, y)) {
+        if (l.Completed && phoneInRect(k.endless, x, y)) {
             startLevel(l.ID, ModeEndless);
             return true;
         }
         for (int tier = 0; tier < 4; ++tier) {
             UIRect r{k.difficultyX + tier * (k.difficultyButtonWidth + k.difficultyGap), k.difficultyY,
                      k.difficultyButtonWidth, k.difficultyButtonHeight};
-            if (!inRect(r, x, y)) continue;
+            if (!phoneInRect(r, x, y)) continue;
             if (saveManager != nullptr && saveManager->IsDifficultyUnlocked(l.ID, tier)) {
                 selectedDifficulty[l.ID] = tier;
                 return false;

@@ -21,7 +21,7 @@ phonePageRow textRow(std::string title, std::string body, RGBA c = {}) {
     return r;
 }
 
-phonePageRow listRow(std::string id, std::string title, std::string body, std::string meta, RGBA c = {}) {
+phonePageRow phoneChallengeModesListRow(std::string id, std::string title, std::string body, std::string meta, RGBA c = {}) {
     phonePageRow r = textRow(std::move(title), std::move(body), c);
     r.ID = std::move(id), r.Meta = std::move(meta);
     return r;
@@ -48,7 +48,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneGauntletSpec() {
             std::string status = unlocked && gauntletCompleted(i) ? "Completed"
                                  : unlocked                      ? "Ready"
                                                                  : lockedText(i) + " to unlock";
-            auto r = listRow(fmt::format("gauntlet:{}", i), g.Name, g.Description,
+            auto r = phoneChallengeModesListRow(fmt::format("gauntlet:{}", i), g.Name, g.Description,
                              fmt::format("{} stages \u2022 {} bonus stars \u2022 {}", g.Levels.size(), g.RewardStars,
                                          status));
             r.Selected = int64_t(i) == selectedGauntlet;
@@ -132,7 +132,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneEndlessSpec() {
         for (size_t i = 0; i < gates.size(); ++i) {
             if (!unlocked(i)) continue;
             if (auto run = activeEndlessSnapshotForGate(int64_t(i))) {
-                auto r = listRow(fmt::format("gate:resume:{}", i), "CONTINUE " + std::string(gates[i].Name),
+                auto r = phoneChallengeModesListRow(fmt::format("gate:resume:{}", i), "CONTINUE " + std::string(gates[i].Name),
                                  fmt::format("Saved at wave {}", run->Wave), "", amber);
                 r.Action = "RESUME";
                 s.Rows.push_back(std::move(r));
@@ -150,7 +150,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneEndlessSpec() {
             } else {
                 meta = lockedText(i);
             }
-            s.Rows.push_back(listRow(fmt::format("gate:{}", i), std::string(g.Name), std::string(g.Description),
+            s.Rows.push_back(phoneChallengeModesListRow(fmt::format("gate:{}", i), std::string(g.Name), std::string(g.Description),
                                      std::move(meta), g.Color));
         }
         return {std::move(s), "endless"};
@@ -220,7 +220,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneEscalationSpec() {
         s.Back = true, s.Color = orange;
         for (size_t i = 0; i < levels.size(); ++i) {
             const auto& l = levels[i];
-            auto r = listRow(fmt::format("escalation:{}", i), fmt::format("{}: {}", l.ID, l.Name), "",
+            auto r = phoneChallengeModesListRow(fmt::format("escalation:{}", i), fmt::format("{}: {}", l.ID, l.Name), "",
                              l.Unlocked ? "Ready" : "Complete the previous campaign stage to unlock");
             r.Selected = int(i) == selectedLevel;
             s.Rows.push_back(std::move(r));

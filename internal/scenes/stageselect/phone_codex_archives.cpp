@@ -18,7 +18,7 @@ namespace hw::stageselect {
 namespace {
 
 
-phonePageRow infoRow(std::string title, std::string body, RGBA c) {
+phonePageRow phoneCodexArchivesInfoRow(std::string title, std::string body, RGBA c) {
     phonePageRow r;
     r.Title = std::move(title), r.Body = std::move(body), r.Color = c, r.Enabled = false;
     return r;
@@ -72,7 +72,7 @@ phoneCodexCollection Scene::phoneTransmissionCollection() {
         e.id = t.ID, e.title = t.Label, e.sourceIndex = int(i), e.color = accent, e.group = transmissionGroup(t.Stage);
         if (saveManager != nullptr && saveManager->IsTransmissionSeen(t.ID)) {
             e.meta = "RECEIVED  /  " + c.filters[size_t(e.group)];
-            e.rows.push_back(infoRow("ARIA", transmissionBodyText(t), accent));
+            e.rows.push_back(phoneCodexArchivesInfoRow("ARIA", transmissionBodyText(t), accent));
             const int emotion = int(t.Emotion);
             e.icon = [emotion](drovik::Image* dst, double x, double y, double w, double h) {
                 aria::EnsureGPUUploaded();
@@ -83,7 +83,7 @@ phoneCodexCollection Scene::phoneTransmissionCollection() {
             };
         } else {
             e.meta = "SIGNAL NOT RECEIVED";
-            e.rows.push_back(infoRow("SIGNAL NOT RECEIVED", "Complete this stage to receive transmission.", accent));
+            e.rows.push_back(phoneCodexArchivesInfoRow("SIGNAL NOT RECEIVED", "Complete this stage to receive transmission.", accent));
         }
         c.entries.push_back(std::move(e));
     }
@@ -111,7 +111,7 @@ phoneCodexCollection Scene::phoneAchievementCollection() {
                 c.entries.push_back(std::move(e));
                 continue;
             }
-            e.rows.push_back(infoRow("CONDITION", std::string(a.Description), accent));
+            e.rows.push_back(phoneCodexArchivesInfoRow("CONDITION", std::string(a.Description), accent));
             if (unlocked) {
                 e.group = 2, e.summary = "UNLOCKED";
             } else {
@@ -131,7 +131,7 @@ phoneCodexCollection Scene::phoneAchievementCollection() {
                         if (!to.empty()) to += ", ";
                         to += std::to_string(s);
                     }
-                    e.rows.push_back(infoRow(fmt::format("STAGES {} TO {}", lo, hi),
+                    e.rows.push_back(phoneCodexArchivesInfoRow(fmt::format("STAGES {} TO {}", lo, hi),
                                              "Completed: " + (done.empty() ? "None" : done) +
                                                  "\nRemaining: " + (left.empty() ? "None" : left),
                                              accent));
@@ -212,7 +212,7 @@ phoneCodexCollection Scene::phoneReplayCollection() {
             const replay::Header& hd = *f.Header;
             e.summary = std::string(replayModeLabel(hd.GameMode));
             const data::TowerDef* hero = hd.HeroID.empty() ? nullptr : data::GetTower(hd.HeroID);
-            e.rows.push_back(infoRow("RUN",
+            e.rows.push_back(phoneCodexArchivesInfoRow("RUN",
                                      fmt::format("Difficulty: {}\nHero: {}\nPlatform: {}\nGame version: {}",
                                                  replayDifficulty(hd.Difficulty),
                                                  hero != nullptr ? hero->Name : "Not recorded", hd.Platform,
@@ -220,13 +220,13 @@ phoneCodexCollection Scene::phoneReplayCollection() {
                                      accent));
             if (!playable)
                 e.rows.push_back(
-                    infoRow("PLAYBACK UNAVAILABLE", "This recording uses a retired multiplayer mode.", amber));
+                    phoneCodexArchivesInfoRow("PLAYBACK UNAVAILABLE", "This recording uses a retired multiplayer mode.", amber));
         }
         if (f.Summary) {
             const replay::Summary& s = *f.Summary;
             e.summary += fmt::format("  /  {}  /  {}", s.Victory ? "VICTORY" : "DEFEAT",
                                      formatReplayDuration(s.DurationSec));
-            e.rows.push_back(infoRow("RESULT",
+            e.rows.push_back(phoneCodexArchivesInfoRow("RESULT",
                                      fmt::format("Score: {}\nWaves completed: {}\nEnemies killed: {}\nDamage dealt: "
                                                  "{}\nLives remaining: {}",
                                                  s.Score, s.WavesCompleted, s.EnemiesKilled,
@@ -235,9 +235,9 @@ phoneCodexCollection Scene::phoneReplayCollection() {
         }
         if (f.ParseErr) {
             e.summary = "RECORDING UNREADABLE";
-            e.rows.push_back(infoRow("PLAYBACK UNAVAILABLE", "This file could not be read as a replay.", amber));
+            e.rows.push_back(phoneCodexArchivesInfoRow("PLAYBACK UNAVAILABLE", "This file could not be read as a replay.", amber));
         }
-        e.rows.push_back(infoRow("FILE", f.Filename, accent));
+        e.rows.push_back(phoneCodexArchivesInfoRow("FILE", f.Filename, accent));
         e.actions.push_back({"watch", "WATCH", accent, playable, false});
         e.actions.push_back({"delete", "DELETE", deleteRed, true, false});
         c.entries.push_back(std::move(e));

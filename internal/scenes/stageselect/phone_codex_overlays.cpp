@@ -15,7 +15,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA gold{255, 215, 0, 255}, face{10, 15, 25, 230};
+constexpr RGBA phoneCodexOverlaysGold{255, 215, 0, 255}, phoneCodexOverlaysFace{10, 15, 25, 230};
 
 }  // namespace
 
@@ -36,7 +36,7 @@ double Scene::drawPhoneCodexDetailFrame(drovik::Image* dst, std::string_view tit
     ui::FlushReadableRegion(dst, p.X, p.Y, p.W, p.H);
     shapes::DrawRect(dst, {0, 0, 0, 180}, p.X, p.Y, p.W, p.H);
     ui::SurfaceStyle st;
-    st.Accent = accent, st.Fill = face, st.Elevation = ui::SurfaceRaised, st.State = ui::StateIdle, st.Time = time;
+    st.Accent = accent, st.Fill = phoneCodexOverlaysFace, st.Elevation = ui::SurfaceRaised, st.State = ui::StateIdle, st.Time = time;
     ui::DrawSurface(dst, p.X, p.Y, p.W, p.H, st);
     const auto b = phoneOverlayBackButton();
     auto bi = ui::DrawControlSurface(dst, b.X, b.Y, b.W, b.H, {150, 150, 150, 255}, pointerState(b), time);
@@ -47,8 +47,8 @@ double Scene::drawPhoneCodexDetailFrame(drovik::Image* dst, std::string_view tit
 
 void Scene::drawPhoneAchievementDetail(drovik::Image* dst) {
     const auto p = phoneCodexDetailPanel();
-    double top = drawPhoneCodexDetailFrame(dst, "ACHIEVEMENT", gold);
-    drawAchievementDetailBody(dst, gold, {p.X, top, p.W, std::max(0.0, p.Bottom() - top)}, rgb(gold, 120));
+    double top = drawPhoneCodexDetailFrame(dst, "ACHIEVEMENT", phoneCodexOverlaysGold);
+    drawAchievementDetailBody(dst, phoneCodexOverlaysGold, {p.X, top, p.W, std::max(0.0, p.Bottom() - top)}, rgb(phoneCodexOverlaysGold, 120));
 }
 
 void Scene::drawPhoneTransmissionDetail(drovik::Image* dst) {

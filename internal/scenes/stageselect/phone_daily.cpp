@@ -30,7 +30,7 @@ int64_t dateDigits(std::string_view date) {
     return any ? v : -1;
 }
 
-phonePageRow textRow(std::string title, std::string body, RGBA c = {}) {
+phonePageRow phoneDailyTextRow(std::string title, std::string body, RGBA c = {}) {
     phonePageRow r;
     r.Title = std::move(title), r.Body = std::move(body), r.Color = c;
     return r;
@@ -52,24 +52,24 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneDailySpec() {
     s.Subtitle = cfg.Date + (armed ? " \u2022 Ready to start? Confirm below." : " \u2022 Today's shared challenge");
     int64_t n = cfg.Level >= 1 && cfg.Level <= data::TotalLevels() ? cfg.Level : 1;
     if (data::TotalLevels() < 1) {
-        s.Rows.push_back(textRow("CHALLENGE UNAVAILABLE", "Return to Play and try again."));
+        s.Rows.push_back(phoneDailyTextRow("CHALLENGE UNAVAILABLE", "Return to Play and try again."));
         return {std::move(s), "daily"};
     }
     const auto& lvl = data::GetLevel(n);
-    s.Rows.push_back(textRow("SURVIVE AS LONG AS YOU CAN",
+    s.Rows.push_back(phoneDailyTextRow("SURVIVE AS LONG AS YOU CAN",
                              fmt::format("Stage {}: {}. Endless waves with today's modifiers. Your best wave and "
                                          "score are recorded for this date.",
                                          n, lvl.Name)));
-    for (const auto& m : cfg.Modifiers) s.Rows.push_back(textRow(m.Name, m.Description, isPositiveModifier(m) ? green : red));
+    for (const auto& m : cfg.Modifiers) s.Rows.push_back(phoneDailyTextRow(m.Name, m.Description, isPositiveModifier(m) ? green : red));
     refreshDailyEffectsCache(cfg);
     if (!cachedDailyEffects.empty()) {
         std::string lines;
         for (const auto& e : cachedDailyEffects) lines += (lines.empty() ? "" : "\n") + e;
-        s.Rows.push_back(textRow("COMBINED EFFECTS", std::move(lines)));
+        s.Rows.push_back(phoneDailyTextRow("COMBINED EFFECTS", std::move(lines)));
     }
     auto rec = saveManager != nullptr ? saveManager->GetDailyTrialRecord(cfg.Date) : std::pair<int64_t, int64_t>{};
-    s.Rows.push_back(textRow("TODAY'S RECORD", fmt::format("Best wave: {} \u2022 Best score: {}", rec.first, rec.second)));
-    auto map = textRow("MAP PREVIEW", "");
+    s.Rows.push_back(phoneDailyTextRow("TODAY'S RECORD", fmt::format("Best wave: {} \u2022 Best score: {}", rec.first, rec.second)));
+    auto map = phoneDailyTextRow("MAP PREVIEW", "");
     map.Meta = fmt::format("Base difficulty {:.1f}x \u2022 ${} starting credits \u2022 {} base lives", lvl.DifficultyMult,
                            lvl.StartingCurrency, lvl.StartingLives);
     map.PreviewHeight = 140;

@@ -31,13 +31,13 @@ phonePageRow mpRow(std::string id, std::string title, std::string body, RGBA c =
     return r;
 }
 
-std::string upper(std::string_view s) {
+std::string phoneMultiplayerUpper(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
     return out;
 }
 
-std::string_view botName(int n) {
+std::string_view phoneMultiplayerBotName(int n) {
     static constexpr std::string_view names[] = {"Easy", "Medium", "Hard", "Expert", "Impossible"};
     return n >= 1 && n <= 5 ? names[n - 1] : "Unknown";
 }
@@ -174,7 +174,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneMultiplayerSpec() {
         s.Title = "VERSUS TRAINING", s.Subtitle = "Choose a bot opponent. No LAN connection is required.";
         const int chosen = st.selectedVersusBot == 0 || st.selectedVersusBot > 5 ? 2 : st.selectedVersusBot;
         for (int n = 1; n <= 5; ++n) {
-            auto r = mpRow(fmt::format("mp:bot:{}", n), upper(botName(n)), versusBotTrainingDescription(uint8_t(n)),
+            auto r = mpRow(fmt::format("mp:bot:{}", n), phoneMultiplayerUpper(phoneMultiplayerBotName(n)), versusBotTrainingDescription(uint8_t(n)),
                            orangeC);
             r.Selected = n == chosen;
             s.Rows.push_back(std::move(r));
@@ -234,7 +234,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneMultiplayerSpec() {
         const int difficulty =
             st.selectedDuetDifficulty == 0 || st.selectedDuetDifficulty > 4 ? 2 : st.selectedDuetDifficulty;
         for (int n = 1; n <= 4; ++n) {
-            auto r = mpRow(fmt::format("mp:difficulty:{}", n), upper(duetDifficultyName(uint8_t(n))), "");
+            auto r = mpRow(fmt::format("mp:difficulty:{}", n), phoneMultiplayerUpper(duetDifficultyName(uint8_t(n))), "");
             r.Meta = "Co-op difficulty", r.Selected = n == difficulty;
             s.Rows.push_back(std::move(r));
         }

@@ -20,7 +20,7 @@ namespace mp = multiplayer;
 using namespace testing;
 using namespace std::chrono_literals;
 
-struct matchLevel final : LevelSetter, multiplayerMatchSetter {
+struct phoneMultiplayerTestMatchLevel final : LevelSetter, multiplayerMatchSetter {
     std::shared_ptr<mp::Conn> conn;
     int64_t seed = 0, level = 0, mode = -1;
     uint8_t seat = 9;
@@ -40,7 +40,7 @@ struct matchLevel final : LevelSetter, multiplayerMatchSetter {
 // One phone hub on the MULTIPLAYER page with its own input and save.
 struct phoneSeat {
     fakeSetter setter;
-    matchLevel level;
+    phoneMultiplayerTestMatchLevel level;
     typingInput input;
     fakeSave save;
     fakeAudio audio;

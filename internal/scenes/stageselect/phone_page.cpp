@@ -23,7 +23,7 @@ void scrollRows(std::vector<phonePageRowLayout>& rows, double d) {
     }
 }
 
-bool within(const PageRect& r, const PageRect& b) {
+bool phonePageWithin(const PageRect& r, const PageRect& b) {
     return r.W > 0 && r.H > 0 && r.X >= b.X - 0.01 && r.Right() <= b.Right() + 0.01 && r.Y >= b.Y - 0.01 &&
            r.Bottom() <= b.Bottom() + 0.01;
 }
@@ -261,7 +261,7 @@ std::string_view phonePageActionAt(double x, double y, const phonePageLayout& l)
     for (const auto& r : l.Rows) {
         if (r.Spec.ID.empty() || !r.Spec.Enabled) continue;
         if (!r.Spec.Action.empty()) {
-            if (within(r.Button, l.Body) && r.Button.Contains(x, y)) return r.Spec.ID;
+            if (phonePageWithin(r.Button, l.Body) && r.Button.Contains(x, y)) return r.Spec.ID;
             continue;
         }
         if (!r.Rect.Contains(x, y)) continue;
@@ -476,7 +476,7 @@ std::string phoneCollectionConfirmFocus(phonePageState& state, const phonePageLa
     bool hasButton = std::any_of(l.Rows.begin(), l.Rows.end(), [&](const phonePageRowLayout& r) {
         return r.Spec.ID == target.id && !r.Spec.Action.empty();
     });
-    if (!target.body || !hasButton || within(target.rect, l.Body)) return state.FocusID;
+    if (!target.body || !hasButton || phonePageWithin(target.rect, l.Body)) return state.FocusID;
     double d = target.rect.Y < l.Body.Y ? target.rect.Y - l.Body.Y : target.rect.Bottom() - l.Body.Bottom();
     state.Scroll = std::clamp(state.Scroll + d, 0.0, l.MaxScroll);
     return {};

@@ -13,7 +13,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA purple{180, 100, 255, 255};
+constexpr RGBA phoneRoguePurple{180, 100, 255, 255};
 
 phonePageRow pageRow(std::string id, std::string title, std::string body, std::string meta, RGBA c, bool enabled) {
     phonePageRow r;
@@ -261,7 +261,7 @@ phonePageSpec Scene::phoneRogueLandingSpec(phonePageSpec s) {
                              true));
     s.Rows.push_back(pageRow("open:cards", "CARDS", "Discovered deck cards and their full effects.", "", cyanC, true));
     s.Rows.push_back(pageRow("open:memory", "ARIA MEMORY", "Recovered memories from each archetype's story.", "",
-                             purple, true));
+                             phoneRoguePurple, true));
     s.Rows.push_back(pageRow("open:relics", "RELIC COLLECTION", rogueTab.dashboard.relicLine, "", amber, true));
     s.Rows.push_back(pageRow("open:records", "RECORDS AND MASTERY",
                              "Run records, archetype mastery and Ascension progress.", "", greenC, true));
@@ -276,7 +276,7 @@ phonePageSpec Scene::phoneRogueLandingSpec(phonePageSpec s) {
     for (const auto& g : gates) {
         bool owned = phoneRogueUpgradeLevel(g.upgrade) > 0;
         s.Rows.push_back(pageRow("open:" + std::string(g.page), std::string(g.title), std::string(g.body),
-                                 owned ? "" : "Unlock " + upgradeTitle(g.upgrade) + " in Upgrades.", purple, owned));
+                                 owned ? "" : "Unlock " + upgradeTitle(g.upgrade) + " in Upgrades.", phoneRoguePurple, owned));
     }
     if (active) {
         s.Actions.push_back({"resume", "RESUME", greenC, true, false});

@@ -26,7 +26,7 @@ namespace hw::stageselect {
 namespace {
 
 
-phonePageRow plainRow(std::string title, std::string body, std::string meta, RGBA c) {
+phonePageRow phoneRoguePagesPlainRow(std::string title, std::string body, std::string meta, RGBA c) {
     phonePageRow r;
     r.Title = std::move(title), r.Body = std::move(body), r.Meta = std::move(meta);
     r.Color = c, r.Enabled = false;
@@ -34,7 +34,7 @@ phonePageRow plainRow(std::string title, std::string body, std::string meta, RGB
 }
 
 phonePageRow tapRow(std::string id, std::string title, std::string body, std::string meta, RGBA c) {
-    auto r = plainRow(std::move(title), std::move(body), std::move(meta), c);
+    auto r = phoneRoguePagesPlainRow(std::move(title), std::move(body), std::move(meta), c);
     r.ID = std::move(id), r.Enabled = true;
     return r;
 }
@@ -118,8 +118,8 @@ phonePageSpec Scene::phoneRogueCrossoverSpec(phonePageSpec s) {
         const auto& ab = a.Abilities[size_t(pick.ability)];
         const RGBA c = archetypeRGBA(a);
         const bool selected = has && chosen == std::pair{pick.archetype, pick.ability};
-        s.Rows.push_back(plainRow(ab.Name, ab.Description, fmt::format("{}  /  Cooldown: {:.0f}s", a.Name, ab.Cooldown), c));
-        s.Rows.push_back(plainRow("",
+        s.Rows.push_back(phoneRoguePagesPlainRow(ab.Name, ab.Description, fmt::format("{}  /  Cooldown: {:.0f}s", a.Name, ab.Cooldown), c));
+        s.Rows.push_back(phoneRoguePagesPlainRow("",
                                   "Assign this ARIA ability to your fourth combat slot when you start your next Rogue "
                                   "run. Each archetype keeps its signature Reprise.",
                                   "", c));
@@ -155,9 +155,9 @@ phonePageSpec Scene::phoneRogueSeedSpec(phonePageSpec s) {
         const auto [n, ok] = strictNumber(page.substr(5));
         if (!ok || n < 0 || n >= t.seedReplayCount) return s;
         const auto& p = t.seedReplayRows[size_t(n)];
-        s.Rows.push_back(plainRow(p.archetype, p.ascension + "\n" + p.bestScore + "\n" + p.clearCount, p.seedLabel,
+        s.Rows.push_back(phoneRoguePagesPlainRow(p.archetype, p.ascension + "\n" + p.bestScore + "\n" + p.clearCount, p.seedLabel,
                                   p.accent));
-        s.Rows.push_back(plainRow("REPLAY THIS SEED", "Start a new run with this seed and its original archetype.",
+        s.Rows.push_back(phoneRoguePagesPlainRow("REPLAY THIS SEED", "Start a new run with this seed and its original archetype.",
                                   p.nextMultiplier, p.accent));
         s.Actions.push_back(
             {fmt::format("start_seed:{}", n), "REPLAY SEED", greenC, phoneRogueUpgradeLevel("seed_memory") > 0, false});
@@ -170,7 +170,7 @@ phonePageSpec Scene::phoneRogueSeedSpec(phonePageSpec s) {
                                 p.clearCount, p.accent));
     }
     if (s.Rows.empty())
-        s.Rows.push_back(plainRow("NO SAVED SEEDS", "Remembered run seeds will appear here for replay.", "", s.Color));
+        s.Rows.push_back(phoneRoguePagesPlainRow("NO SAVED SEEDS", "Remembered run seeds will appear here for replay.", "", s.Color));
     return s;
 }
 
@@ -253,10 +253,10 @@ phonePageSpec Scene::phoneRogueHistorySpec(phonePageSpec s) {
         const auto& p = t.historyRows[size_t(i)];
         const auto& arch = archetypeOf(r.Archetype);
         const RGBA c = archetypeRGBA(arch);
-        s.Rows.push_back(plainRow(std::string(arch.Name) + " / " + p.outcome,
+        s.Rows.push_back(phoneRoguePagesPlainRow(std::string(arch.Name) + " / " + p.outcome,
                                   fmt::format("{}  /  {}\nData shards earned: {}", p.act, p.score, r.Shards),
                                   r.Timestamp > 0 ? runDateTime(r.Timestamp) : "Date not recorded", c));
-        s.Rows.push_back(plainRow(
+        s.Rows.push_back(phoneRoguePagesPlainRow(
             "RUN STATISTICS",
             fmt::format("Duration: {}\nAscension: {}\nNodes cleared: {}\nEnemies killed: {}\nElites defeated: {}\n"
                         "Bosses defeated: {}\nLives: {} / {}\nPeak heat: {}\nMutations: {}\nSeed: {}",
@@ -270,7 +270,7 @@ phonePageSpec Scene::phoneRogueHistorySpec(phonePageSpec s) {
             std::string body = tower->Description;
             if (const auto m = r.TowerModes.find(id); m != r.TowerModes.end() && !m->second.empty())
                 body += "\nFiring mode: " + replaced(m->second, '_', ' ');
-            auto row = plainRow(tower->Name, std::move(body), "", toRGBA(tower->Color));
+            auto row = phoneRoguePagesPlainRow(tower->Name, std::move(body), "", toRGBA(tower->Color));
             row.DrawIcon = phoneCodexTowerIcon(id);
             s.Rows.push_back(std::move(row));
         }
@@ -279,14 +279,14 @@ phonePageSpec Scene::phoneRogueHistorySpec(phonePageSpec s) {
             const std::string name = def != nullptr ? def->Name : tower;
             for (const auto& sk : skills)
                 if (const auto* k = data::GetSkillDef(sk))
-                    s.Rows.push_back(plainRow(name + ": " + k->Name, k->Description, "", c));
+                    s.Rows.push_back(phoneRoguePagesPlainRow(name + ": " + k->Name, k->Description, "", c));
         }
         for (const auto& id : r.CardsFound)
             if (const auto* card = rogue::FindCard(id))
-                s.Rows.push_back(plainRow(std::string(card->Name), std::string(card->Description), "DECK CARD", c));
+                s.Rows.push_back(phoneRoguePagesPlainRow(std::string(card->Name), std::string(card->Description), "DECK CARD", c));
         for (const auto& id : r.RelicsFound)
             if (const auto* relic = rogue::FindRelic(id))
-                s.Rows.push_back(plainRow(std::string(relic->Name), std::string(relic->Description),
+                s.Rows.push_back(phoneRoguePagesPlainRow(std::string(relic->Name), std::string(relic->Description),
                                           std::string(relicTierLabel(int64_t(relic->Tier))) + " relic",
                                           relicTierAccent(id)));
         return s;
@@ -300,7 +300,7 @@ phonePageSpec Scene::phoneRogueHistorySpec(phonePageSpec s) {
                                 archetypeRGBA(arch)));
     }
     if (s.Rows.empty())
-        s.Rows.push_back(plainRow("NO COMPLETED RUNS", "Finished runs will appear here with their outcomes and builds.",
+        s.Rows.push_back(phoneRoguePagesPlainRow("NO COMPLETED RUNS", "Finished runs will appear here with their outcomes and builds.",
                                   "", s.Color));
     return s;
 }
@@ -344,13 +344,13 @@ phonePageSpec Scene::phoneRogueCardSpec(phonePageSpec s) {
         if (card == nullptr) return s;
         const RGBA c = archetypeRGBA(rogue::GetArchetype(card->Archetype));
         if (!seen(card->ID)) {
-            s.Rows.push_back(plainRow("UNDISCOVERED CARD",
+            s.Rows.push_back(phoneRoguePagesPlainRow("UNDISCOVERED CARD",
                                       "Discover this card during a Rogue run to reveal its artwork and effect.", "", c));
             return s;
         }
         const auto& pres = rogueCardArchive().presentations;
         const auto it = pres.find(std::string(card->ID));
-        auto r = plainRow(std::string(card->Name), std::string(card->Description),
+        auto r = phoneRoguePagesPlainRow(std::string(card->Name), std::string(card->Description),
                           it != pres.end() ? it->second.tooltipFooter : "", c);
         r.PreviewHeight = 144, r.DrawPreview = icon(card);
         s.Rows.push_back(std::move(r));
@@ -407,7 +407,7 @@ phonePageSpec Scene::phoneRogueMemorySpec(phonePageSpec s) {
         const auto& beats = phoneStoryBeats()[size_t(j)];
         const size_t unlocked = std::min(beats.size(), size_t(std::max<int64_t>(step, 0)));
         if (list)
-            s.Rows.push_back(plainRow(std::string(arch.Name), "",
+            s.Rows.push_back(phoneRoguePagesPlainRow(std::string(arch.Name), "",
                                       fmt::format("Memory {} / 13. {}", shown, rogueStoryNextText(step, wins)), c));
         for (size_t b = 0; b < unlocked; ++b) {
             const auto& beat = beats[b];
@@ -416,8 +416,8 @@ phonePageSpec Scene::phoneRogueMemorySpec(phonePageSpec s) {
             if (list) {
                 s.Rows.push_back(tapRow("open:memory/" + beatKey, beat.Title, "", meta, c));
             } else if (beatKey == key) {
-                s.Rows.push_back(plainRow(beat.Title, "", meta, c));
-                s.Rows.push_back(plainRow("", beat.Desc, "", c));
+                s.Rows.push_back(phoneRoguePagesPlainRow(beat.Title, "", meta, c));
+                s.Rows.push_back(phoneRoguePagesPlainRow("", beat.Desc, "", c));
                 return s;
             }
         }
@@ -440,16 +440,16 @@ phonePageSpec Scene::phoneRogueRecordsSpec(phonePageSpec s) {
         const int64_t level = d.masteryLevel[size_t(n)], xp = d.masteryXP[size_t(n)];
         std::string body = fmt::format("Level {} / {}  /  {} XP", level, 10, xp);
         if (level < 10) body += fmt::format("\nNext level: {} XP", 50 * (level + 1) * (level + 1));
-        s.Rows.push_back(plainRow(std::string(arch.Name), std::move(body), d.archetypeRecords[size_t(n)], c));
-        s.Rows.push_back(plainRow("ACTIVE MASTERY BONUS",
+        s.Rows.push_back(phoneRoguePagesPlainRow(std::string(arch.Name), std::move(body), d.archetypeRecords[size_t(n)], c));
+        s.Rows.push_back(phoneRoguePagesPlainRow("ACTIVE MASTERY BONUS",
                                   rogue::GetMasteryMods(arch.ID, level).FormatBonusSummary(), "", c));
         for (const auto& m : rogue::MasteryLevels(arch.ID))
-            s.Rows.push_back(plainRow(fmt::format("LEVEL {}: {}", m.Level, m.Name), std::string(m.Desc),
+            s.Rows.push_back(phoneRoguePagesPlainRow(fmt::format("LEVEL {}: {}", m.Level, m.Name), std::string(m.Desc),
                                       level < m.Level ? "LOCKED" : "UNLOCKED", c));
         return s;
     }
     static constexpr std::string_view titles[] = {"RUNS", "WINS", "RATE", "BEST SCORE", "BEST ACT"};
-    for (size_t i = 0; i < 5; ++i) s.Rows.push_back(plainRow(std::string(titles[i]), d.recordValues[i], "", cyanC));
+    for (size_t i = 0; i < 5; ++i) s.Rows.push_back(phoneRoguePagesPlainRow(std::string(titles[i]), d.recordValues[i], "", cyanC));
     for (int64_t n = 0; n < 5; ++n) {
         const auto& arch = rogue::GetArchetype(rogue::ArchetypeID(n));
         s.Rows.push_back(tapRow(fmt::format("open:mastery/{}", n), std::string(arch.Name),
@@ -457,11 +457,11 @@ phonePageSpec Scene::phoneRogueRecordsSpec(phonePageSpec s) {
                                 fmt::format("Mastery level {} / {}", d.masteryLevel[size_t(n)], 10),
                                 archetypeRGBA(arch)));
     }
-    s.Rows.push_back(plainRow(d.ascensionTitle, d.ascensionLevelText,
+    s.Rows.push_back(phoneRoguePagesPlainRow(d.ascensionTitle, d.ascensionLevelText,
                               rogue::GetAscensionMods(d.ascensionLevel).FormatEffectSummary(), amber));
     for (size_t k = 0; k < rogue::ascensionMilestones.size(); ++k) {
         const auto& m = rogue::ascensionMilestones[k];
-        s.Rows.push_back(plainRow(fmt::format("ASCENSION {}: {}", m.Level, m.Name), std::string(m.Desc),
+        s.Rows.push_back(phoneRoguePagesPlainRow(fmt::format("ASCENSION {}: {}", m.Level, m.Name), std::string(m.Desc),
                                   d.milestoneClaimed[k] ? "REACHED" : "NOT REACHED", amber));
     }
     return s;
@@ -499,11 +499,11 @@ phonePageSpec Scene::phoneRogueRelicSpec(bool inheritance, phonePageSpec s) {
         const auto* r = rogue::FindRelic(id);
         if (r == nullptr) return s;
         if (!discovered(id)) {
-            s.Rows.push_back(plainRow("UNDISCOVERED RELIC", "Find this relic during a Rogue run to reveal its effect.",
+            s.Rows.push_back(phoneRoguePagesPlainRow("UNDISCOVERED RELIC", "Find this relic during a Rogue run to reveal its effect.",
                                       "", s.Color));
             return s;
         }
-        auto row = plainRow(std::string(r->Name), std::string(r->Description), relicMeta(*r), relicTierAccent(id));
+        auto row = phoneRoguePagesPlainRow(std::string(r->Name), std::string(r->Description), relicMeta(*r), relicTierAccent(id));
         row.DrawIcon = icon(id);
         s.Rows.push_back(std::move(row));
         if (inheritance) {
@@ -542,7 +542,7 @@ phonePageSpec Scene::phoneRogueRelicSpec(bool inheritance, phonePageSpec s) {
     }
     if (!inheritance) s.Subtitle = fmt::format("{} / {} discovered", discoveredCount, s.Rows.size());
     if (s.Rows.empty())
-        s.Rows.push_back(plainRow("NO DISCOVERED RELICS", "Find relics during Rogue runs to add inheritance choices.",
+        s.Rows.push_back(phoneRoguePagesPlainRow("NO DISCOVERED RELICS", "Find relics during Rogue runs to add inheritance choices.",
                                   "", s.Color));
     return s;
 }

@@ -37,7 +37,7 @@ TEST(PhoneRogueTexts, BenefitsAndShardAmounts) {
         EXPECT_EQ(phoneRogueShardAmount(n), want);
 }
 
-struct runChecker final : RogueRunChecker {
+struct phoneRogueTestRunChecker final : RogueRunChecker {
     bool active = false;
     int abandons = 0;
     void AbandonRun() override { ++abandons, active = false; }
@@ -69,7 +69,7 @@ public:
     }
     std::shared_ptr<save::Manager> manager;
     std::unique_ptr<saveView> view;
-    runChecker runs;
+    phoneRogueTestRunChecker runs;
 };
 
 TEST_F(PhoneRogue, ALandingWithGatedPagesAndBackLeavesOnlyFromIt) {

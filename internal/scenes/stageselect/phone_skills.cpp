@@ -16,11 +16,11 @@
 namespace hw::stageselect {
 namespace {
 
-bool hit(const UIRect& r, double x, double y) {
+bool phoneSkillsHit(const UIRect& r, double x, double y) {
     return r.W > 0 && r.H > 0 && x >= r.X && x <= r.X + r.W && y >= r.Y && y <= r.Y + r.H;
 }
 
-double scaled(double s) { return s > 0 ? s * ui::UIScalePercent() / 100 : s; }
+double phoneSkillsScaled(double s) { return s > 0 ? s * ui::UIScalePercent() / 100 : s; }
 
 double wrapH(std::string_view text, double w, double size) {
     if (text.empty()) return 0;
@@ -88,7 +88,7 @@ phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
     o.panel = game::PanelRect();
     const UIRect& P = o.panel;
     const double pad = 10 * u, margin = 6 * u, gap = 8 * u;
-    const double E = std::max({44 * u, 16 * u + 1.2 * scaled(o.buttonFont), minTouch()});
+    const double E = std::max({44 * u, 16 * u + 1.2 * phoneSkillsScaled(o.buttonFont), minTouch()});
     o.back = {P.X + pad, P.Y + margin, std::max(64 * u, 20 * u + ui::MeasureVaveText("BACK", o.buttonFont)), E};
     const data::TowerDef* td = data::GetTower(skillsPanelTower);
     if (td != nullptr) o.titleText = td->Name + " SKILLS";
@@ -105,7 +105,7 @@ phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
     o.list = {P.X + pad, top, 0.4 * (L - gap), std::max(1.0, bottom - top)};
     const double ax = o.list.X + o.list.W + gap;
     o.action = {ax, bottom - E, right - ax, E};
-    const double lineL = 1.2 * scaled(o.labelFont);
+    const double lineL = 1.2 * phoneSkillsScaled(o.labelFont);
     o.cost = {ax, o.action.Y - lineL - margin, o.action.W, lineL};
     o.detail = {ax, top, o.action.W, std::max(1.0, o.cost.Y - gap - top)};
 
@@ -321,7 +321,7 @@ void Scene::togglePhoneSkillMode(const phoneSkillsLayout& l) {
 }
 
 bool Scene::handlePhoneSkillsTap(const phoneSkillsLayout& l, double x, double y) {
-    if (hit(l.back, x, y)) {
+    if (phoneSkillsHit(l.back, x, y)) {
         if (!phoneSkills.refundConfirm.empty()) {
             phoneSkills.refundConfirm.clear();
         } else {
@@ -330,18 +330,18 @@ bool Scene::handlePhoneSkillsTap(const phoneSkillsLayout& l, double x, double y)
         return true;
     }
     for (int i = 0; i < 4; ++i) {
-        if (hit(l.branches[size_t(i)], x, y)) {
+        if (phoneSkillsHit(l.branches[size_t(i)], x, y)) {
             selectPhoneSkill(4 * i);
             return true;
         }
     }
-    if (hit(l.action, x, y)) {
+    if (phoneSkillsHit(l.action, x, y)) {
         activatePhoneSkill(l);
-    } else if (hit(l.mode, x, y)) {
+    } else if (phoneSkillsHit(l.mode, x, y)) {
         togglePhoneSkillMode(l);
-    } else if (hit(l.list, x, y)) {
+    } else if (phoneSkillsHit(l.list, x, y)) {
         for (const auto& r : l.rows) {
-            if (hit(r.rect, x, y)) {
+            if (phoneSkillsHit(r.rect, x, y)) {
                 selectPhoneSkill(r.node);
                 break;
             }
@@ -403,13 +403,13 @@ void Scene::updatePhoneSkillsPanel() {
     }
     auto [px, py] = in->CursorRef();
     if (in->LeftJustPressed() || in->LeftDown()) {
-        const bool pane = hit(l->detail, px, py);
+        const bool pane = phoneSkillsHit(l->detail, px, py);
         if (pane != ps.scrollPane) ps.scrollPane = pane, isDragging = false, scrollVelocity = 0;
     }
     if (double dy = in->WheelY(); dy != 0) {
-        if (hit(l->list, px, py)) {
+        if (phoneSkillsHit(l->list, px, py)) {
             skillsPanelScroll -= dy * 36 * l->unit;
-        } else if (hit(l->detail, px, py)) {
+        } else if (phoneSkillsHit(l->detail, px, py)) {
             ps.detailScroll -= dy * 36 * l->unit;
         }
     }

@@ -13,7 +13,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA backdrop{10, 15, 25, 255}, panelFace{10, 15, 25, 230}, actionGreen{0, 255, 100, 255}, confirmYellow{255, 255, 0, 255}, wellAccent{60, 100, 140, 255}, wellFace{30, 25, 20, 150};
+constexpr RGBA phoneSkillsDrawBackdrop{10, 15, 25, 255}, phoneSkillsDrawPanelFace{10, 15, 25, 230}, actionGreen{0, 255, 100, 255}, confirmYellow{255, 255, 0, 255}, wellAccent{60, 100, 140, 255}, wellFace{30, 25, 20, 150};
 constexpr RGBA branchColors[4] = {{255, 80, 80, 255}, {0, 200, 255, 255}, {80, 255, 120, 255}, {255, 255, 0, 255}};
 constexpr std::string_view branchLabels[4] = {"DAMAGE", "UTILITY", "SPEED", "ULTIMATE"};
 
@@ -36,14 +36,14 @@ void Scene::drawPhoneSkillsPanel(drovik::Image* dst) {
     const RGBA tc = toRGBA(td->Color);
     ui::ReadableRect all{0, 0, W, H};
     ui::FlushReadableRegions(dst, std::span(&all, 1));
-    shapes::DrawRect(dst, backdrop, 0, 0, W, H);
-    surfaceOn(dst, l.panel, ui::SurfaceRaised, tc, panelFace, ui::AccentTop, 4, time);
-    drawPhoneStageDetailControl(dst, "BACK", cyanC, true, l.back, l.buttonFont, 4, backdrop, false, false);
+    shapes::DrawRect(dst, phoneSkillsDrawBackdrop, 0, 0, W, H);
+    surfaceOn(dst, l.panel, ui::SurfaceRaised, tc, phoneSkillsDrawPanelFace, ui::AccentTop, 4, time);
+    drawPhoneStageDetailControl(dst, "BACK", cyanC, true, l.back, l.buttonFont, 4, phoneSkillsDrawBackdrop, false, false);
     drawPhoneStageDetailWrappedText(dst, l.titleText, tc, l.title, l.titleFont);
     drawPhoneStageDetailCenteredText(dst, l.crystalText, crystalText, l.crystals, l.labelFont);
     for (int i = 0; i < 4; ++i)
         drawPhoneStageDetailControl(dst, branchLabels[i], branchColors[i], true, l.branches[size_t(i)], l.labelFont, 4,
-                                    backdrop, i == ps.branch, false);
+                                    phoneSkillsDrawBackdrop, i == ps.branch, false);
     drawPhoneSkillRows(dst, l);
     surfaceOn(dst, l.detail, ui::SurfaceRecessed, wellAccent, wellFace, ui::AccentLeft, 2, 0);
     if (drovik::Image* v = clipPhoneContent(dst, l.detail, phoneSkillsView)) {
@@ -58,12 +58,12 @@ void Scene::drawPhoneSkillsPanel(drovik::Image* dst) {
     // The footer covers detail text scrolled under the cost line and buttons.
     const UIRect foot{l.cost.X, l.cost.Y, l.cost.W, l.panel.Y + l.panel.H - l.cost.Y};
     ui::FlushReadableRegion(dst, foot.X, foot.Y, foot.W, foot.H);
-    shapes::DrawRect(dst, backdrop, foot.X, foot.Y, foot.W, foot.H);
+    shapes::DrawRect(dst, phoneSkillsDrawBackdrop, foot.X, foot.Y, foot.W, foot.H);
     drawPhoneStageDetailCenteredText(dst, l.costText, crystalText, l.cost, l.labelFont);
     drawPhoneStageDetailControl(dst, l.actionText, ps.refundConfirm.empty() ? actionGreen : confirmYellow,
-                                l.actionEnabled, l.action, l.buttonFont, 4, backdrop, false, ps.focus == 1);
+                                l.actionEnabled, l.action, l.buttonFont, 4, phoneSkillsDrawBackdrop, false, ps.focus == 1);
     if (l.mode.W > 0)
-        drawPhoneStageDetailControl(dst, l.modeText, cyanC, true, l.mode, l.buttonFont, 4, backdrop, false,
+        drawPhoneStageDetailControl(dst, l.modeText, cyanC, true, l.mode, l.buttonFont, 4, phoneSkillsDrawBackdrop, false,
                                     ps.focus == 2);
 }
 

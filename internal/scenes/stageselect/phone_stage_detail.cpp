@@ -21,7 +21,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA pageFill{10, 15, 25, 255}, neon{0, 255, 255, 255}, backAccent{150, 150, 150, 255}, textColor{255, 255, 255, 255}, secondary{255, 255, 255, 255}, completedStatus{255, 255, 0, 255}, unlockedStatus{0, 255, 100, 255}, briefFace{30, 25, 20, 150}, briefAccent{255, 150, 50, 100}, masteryDone{255, 190, 60, 255}, masteryOpen{255, 90, 0, 255}, enemyFace{15, 25, 40, 220}, enemyAccent{60, 100, 140, 255}, mapFace{10, 15, 25, 230}, mapAccent{60, 100, 140, 255}, statsFace{30, 40, 50, 180}, statsAccent{100, 200, 255, 150}, rule{100, 150, 200, 120}, spawnDot{255, 100, 100, 200}, chooserDim{0, 0, 0, 200};
+constexpr RGBA pageFill{10, 15, 25, 255}, neon{0, 255, 255, 255}, backAccent{150, 150, 150, 255}, textColor{255, 255, 255, 255}, phoneStageDetailSecondary{255, 255, 255, 255}, completedStatus{255, 255, 0, 255}, unlockedStatus{0, 255, 100, 255}, briefFace{30, 25, 20, 150}, briefAccent{255, 150, 50, 100}, masteryDone{255, 190, 60, 255}, masteryOpen{255, 90, 0, 255}, enemyFace{15, 25, 40, 220}, enemyAccent{60, 100, 140, 255}, mapFace{10, 15, 25, 230}, mapAccent{60, 100, 140, 255}, statsFace{30, 40, 50, 180}, statsAccent{100, 200, 255, 150}, rule{100, 150, 200, 120}, spawnDot{255, 100, 100, 200}, chooserDim{0, 0, 0, 200};
 
 
 double TH(double s) { return 1.2 * phonePageScaled(s); }
@@ -46,7 +46,7 @@ RGBA detailTierColor(int64_t t) {
     }
 }
 
-RGBA dim(RGBA c, int n, uint8_t a) { return {uint8_t(c.R / n), uint8_t(c.G / n), uint8_t(c.B / n), a}; }
+RGBA phoneStageDetailDim(RGBA c, int n, uint8_t a) { return {uint8_t(c.R / n), uint8_t(c.G / n), uint8_t(c.B / n), a}; }
 
 void up(UIRect& r, double dy) { r.Y -= dy; }
 
@@ -377,17 +377,17 @@ void Scene::drawPhoneStageDetail(drovik::Image* dst, const LevelInfo& l) {
         drawPhoneStageDetailCenteredText(dst, "BACK", textColor, {bi.X, bi.Y, bi.W, bi.H}, o.fonts.button);
         drawPhoneStageDetailWrappedText(dst, o.titleText, textColor, o.title, o.fonts.title);
         drawPhoneStageDetailWrappedText(dst, o.statusText,
-                                        l.Completed ? completedStatus : l.Unlocked ? unlockedStatus : secondary,
+                                        l.Completed ? completedStatus : l.Unlocked ? unlockedStatus : phoneStageDetailSecondary,
                                         o.status, o.fonts.meta);
         const levelPresentation* pres =
             selectedLevel >= 0 && size_t(selectedLevel) < presentations.size() ? &presentations[size_t(selectedLevel)]
                                                                                 : nullptr;
         if (o.body.W > 0 && o.body.H > 0) {
             if (drovik::Image* v = clipPhoneContent(dst, o.body, phoneStageDetailView)) {
-                drawSection(v, o.sections[0], briefFace, o.fonts, briefAccent, secondary);
+                drawSection(v, o.sections[0], briefFace, o.fonts, briefAccent, phoneStageDetailSecondary);
                 drawSection(v, o.sections[1], briefFace, o.fonts, briefAccent,
                             l.MasteryCompleted ? masteryDone : masteryOpen);
-                drawSection(v, o.sections[2], enemyFace, o.fonts, enemyAccent, secondary);
+                drawSection(v, o.sections[2], enemyFace, o.fonts, enemyAccent, phoneStageDetailSecondary);
                 for (const auto& e : o.enemies) {
                     if (const auto* d = data::GetEnemy(e.id)) {
                         double cx = e.icon.X + e.icon.W / 2, cy = e.icon.Y + e.icon.H / 2;
@@ -410,8 +410,8 @@ void Scene::drawPhoneStageDetail(drovik::Image* dst, const LevelInfo& l) {
         int64_t tier = chosenDifficulty(l.ID);
         RGBA tc = detailTierColor(tier);
         auto inner = drawPhoneStageDetailControl(dst, "", tc, l.Unlocked, o.difficulty, o.fonts.button, 4,
-                                                 dim(tc, 8, 170), phoneStageDifficultyOpen, false);
-        RGBA lc = l.Unlocked ? textColor : secondary;
+                                                 phoneStageDetailDim(tc, 8, 170), phoneStageDifficultyOpen, false);
+        RGBA lc = l.Unlocked ? textColor : phoneStageDetailSecondary;
         std::string label = "DIFFICULTY: ";
         label += detailTierName(tier);
         drawPhoneStageDetailCenteredText(dst, label, lc, {inner.X, inner.Y, std::max(0.0, inner.W - 18 * u), inner.H},
@@ -423,8 +423,8 @@ void Scene::drawPhoneStageDetail(drovik::Image* dst, const LevelInfo& l) {
         }
         if (o.hasEndless)
             drawPhoneStageDetailControl(dst, "ENDLESS", magenta, l.Unlocked, o.endless, o.fonts.button, 4,
-                                        dim(magenta, 6, 180), false, false);
-        drawPhoneStageDetailControl(dst, "START", tc, l.Unlocked, o.start, o.fonts.button, 4, dim(tc, 4, 200), false,
+                                        phoneStageDetailDim(magenta, 6, 180), false, false);
+        drawPhoneStageDetailControl(dst, "START", tc, l.Unlocked, o.start, o.fonts.button, 4, phoneStageDetailDim(tc, 4, 200), false,
                                     false);
     }
     if (phoneStageDifficultyOpen) drawPhoneStageDetailDifficultyChooser(dst, o, l);
@@ -444,10 +444,10 @@ void Scene::drawPhoneStageDetailMap(drovik::Image* dst, const levelPresentation*
         double r = 5 * u, s = 7 * u, wS = TW("SPAWN", o.fonts.meta), wC = TW("CORE", o.fonts.meta);
         double x0 = lg.X + std::max(0.0, (lg.W - (4 * r + 2 * s + wS + wC + 18 * u)) / 2), m = lg.Y + lg.H / 2;
         shapes::DrawCircleFilled(dst, spawnDot, x0 + r, m, r);
-        drawPhoneStageDetailCenteredText(dst, "SPAWN", secondary, {x0 + 2 * r + s, lg.Y, wS, lg.H}, o.fonts.meta);
+        drawPhoneStageDetailCenteredText(dst, "SPAWN", phoneStageDetailSecondary, {x0 + 2 * r + s, lg.Y, wS, lg.H}, o.fonts.meta);
         double x1 = x0 + 2 * r + s + wS + 18 * u;
         shapes::DrawGlowShape(dst, 3, neon, true, x1 + r, m, r, time * 0.5, magenta);
-        drawPhoneStageDetailCenteredText(dst, "CORE", secondary, {x1 + 2 * r + s, lg.Y, wC, lg.H}, o.fonts.meta);
+        drawPhoneStageDetailCenteredText(dst, "CORE", phoneStageDetailSecondary, {x1 + 2 * r + s, lg.Y, wC, lg.H}, o.fonts.meta);
     }
     const auto& sp = o.statsPanel;
     if (sp.W <= 0 || sp.H <= 0) return;
@@ -455,7 +455,7 @@ void Scene::drawPhoneStageDetailMap(drovik::Image* dst, const levelPresentation*
     for (const auto& c : o.stats) {
         if (c.rect.X > sp.X) shapes::DrawLine(dst, rule, c.rect.X, c.rect.Y + 6 * u, c.rect.X, c.rect.Bottom() - 6 * u, 1);
         if (c.rect.Y > sp.Y) shapes::DrawLine(dst, rule, c.rect.X + 6 * u, c.rect.Y, c.rect.Right() - 6 * u, c.rect.Y, 1);
-        drawPhoneStageDetailWrappedText(dst, c.labelText, secondary, c.label, o.fonts.meta);
+        drawPhoneStageDetailWrappedText(dst, c.labelText, phoneStageDetailSecondary, c.label, o.fonts.meta);
         drawPhoneStageDetailWrappedText(dst, c.valueText, textColor, c.value, o.fonts.value);
     }
 }
@@ -475,7 +475,7 @@ void Scene::drawPhoneStageDetailDifficultyChooser(drovik::Image* dst, const phon
         const int64_t tier = int64_t(i);
         RGBA tc = detailTierColor(tier);
         bool unlocked = l.Unlocked && saveManager != nullptr && saveManager->IsDifficultyUnlocked(l.ID, tier);
-        RGBA face = tier == selected ? dim(tc, 3, 215) : dim(tc, 8, 170);
+        RGBA face = tier == selected ? phoneStageDetailDim(tc, 3, 215) : phoneStageDetailDim(tc, 8, 170);
         bool focused = tier == phoneStageDifficultyFocus && pad;
         auto inner = drawPhoneStageDetailControl(dst, unlocked ? detailTierName(tier) : "", tc, unlocked,
                                                  o.options[i], o.fonts.button, 3, face, tier == selected, focused);
@@ -483,9 +483,9 @@ void Scene::drawPhoneStageDetailDifficultyChooser(drovik::Image* dst, const phon
         double nH = ui::MeasureText(detailTierName(tier), o.fonts.button).second;
         double lH = ui::MeasureText("LOCKED", o.fonts.meta).second;
         double y0 = inner.Y + (inner.H - nH - 3 * u - lH) / 2;
-        drawPhoneStageDetailCenteredText(dst, detailTierName(tier), secondary, {inner.X, y0, inner.W, nH},
+        drawPhoneStageDetailCenteredText(dst, detailTierName(tier), phoneStageDetailSecondary, {inner.X, y0, inner.W, nH},
                                          o.fonts.button);
-        drawPhoneStageDetailCenteredText(dst, "LOCKED", secondary, {inner.X, y0 + nH + 3 * u, inner.W, lH},
+        drawPhoneStageDetailCenteredText(dst, "LOCKED", phoneStageDetailSecondary, {inner.X, y0 + nH + 3 * u, inner.W, lH},
                                          o.fonts.meta);
     }
 }

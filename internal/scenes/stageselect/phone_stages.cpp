@@ -16,7 +16,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA textColor{255, 255, 255, 255}, secondary{255, 255, 255, 255}, masteryOrange{255, 90, 0, 255}, headerBand{8, 12, 20, 255}, headerRule{40, 60, 90, 200}, listBackdrop{15, 25, 40, 220}, screenDim{0, 0, 0, 200}, chooserBacking{10, 15, 25, 255}, chooserFace{10, 15, 25, 230}, cardUnlocked{60, 100, 140, 255}, cardLocked{60, 60, 70, 255}, emptyStar{60, 60, 80, 180};
+constexpr RGBA phoneStagesTextColor{255, 255, 255, 255}, phoneStagesSecondary{255, 255, 255, 255}, masteryOrange{255, 90, 0, 255}, headerBand{8, 12, 20, 255}, headerRule{40, 60, 90, 200}, listBackdrop{15, 25, 40, 220}, screenDim{0, 0, 0, 200}, chooserBacking{10, 15, 25, 255}, chooserFace{10, 15, 25, 230}, cardUnlocked{60, 100, 140, 255}, cardLocked{60, 60, 70, 255}, emptyStar{60, 60, 80, 180};
 
 double textWidth(std::string_view t, double s) { return ui::MeasureText(t, s).first; }
 
@@ -473,13 +473,13 @@ void Scene::drawPhoneStageListHeader(drovik::Image* dst) {
     shapes::DrawLine(dst, headerRule, 0, l.header.Bottom(), W, l.header.Bottom(), 1);
     auto f = drawPhoneStageDetailControl(dst, "", cyan, true, l.act, l.fonts.button, 4, {0, 36, 36, 170},
                                          phoneStageActOpen, false);
-    drawPhoneStageDetailCenteredText(dst, l.actText, textColor, {f.X, f.Y, std::max(0.0, f.W - 18 * u), f.H},
+    drawPhoneStageDetailCenteredText(dst, l.actText, phoneStagesTextColor, {f.X, f.Y, std::max(0.0, f.W - 18 * u), f.H},
                                      l.fonts.button);
-    if (f.W > 0 && f.H > 0) drawPhoneStageListChevron(dst, textColor, true, f.X + f.W - 16 * u, f.Y, 12 * u, f.H, u);
+    if (f.W > 0 && f.H > 0) drawPhoneStageListChevron(dst, phoneStagesTextColor, true, f.X + f.W - 16 * u, f.Y, 12 * u, f.H, u);
     bool jumpOn = l.nextLevel >= 0 && l.nextLevel < int64_t(levels.size());
     drawPhoneStageDetailControl(dst, l.jumpText, green, jumpOn, l.jump, l.fonts.button, 4, {0, 36, 14, 170}, false,
                                 false);
-    drawPhoneStageDetailCenteredText(dst, "CAMPAIGN", textColor, l.campaign, l.fonts.button);
+    drawPhoneStageDetailCenteredText(dst, "CAMPAIGN", phoneStagesTextColor, l.campaign, l.fonts.button);
     drawPhoneStageDetailCenteredText(dst, l.crystalsText, crystalText, l.crystals, l.fonts.meta);
 }
 
@@ -517,11 +517,11 @@ void Scene::drawPhoneStageListRow(drovik::Image* dst, const phoneStageListLayout
     int style = selected ? 2 : !s.Unlocked ? 3 : ui::IsHovered(c.X, c.Y, c.W, c.H) ? 1 : 0;
     ui::DrawCardAnimated(dst, c.X, c.Y, c.W, c.H, accent, style, time);
     drawPhoneStageListIcon(dst, row.levelIndex, selected, row.icon.X, row.icon.Y, row.icon.W, row.icon.H, l.unit, s);
-    drawPhoneStageDetailWrappedText(dst, row.titleText, s.Unlocked ? textColor : secondary, row.title, l.fonts.title);
-    RGBA metaColor = s.Unlocked && row.next ? cyan : s.Unlocked && s.Completed ? yellow : secondary;
+    drawPhoneStageDetailWrappedText(dst, row.titleText, s.Unlocked ? phoneStagesTextColor : phoneStagesSecondary, row.title, l.fonts.title);
+    RGBA metaColor = s.Unlocked && row.next ? cyan : s.Unlocked && s.Completed ? yellow : phoneStagesSecondary;
     drawPhoneStageDetailWrappedText(dst, row.metaText, metaColor, row.meta, l.fonts.meta);
     const auto& ch = row.chevron;
-    drawPhoneStageListChevron(dst, secondary, false, ch.X, ch.Y, ch.W, ch.H, l.unit);
+    drawPhoneStageListChevron(dst, phoneStagesSecondary, false, ch.X, ch.Y, ch.W, ch.H, l.unit);
     const auto& b = row.start;
     if (b.W <= 0 || b.H <= 0) return;
     bool enabled = s.Unlocked && wholeInViewport(b, l.viewport);
@@ -530,9 +530,9 @@ void Scene::drawPhoneStageListRow(drovik::Image* dst, const phoneStageListLayout
                                          {uint8_t(tc.R / 6), uint8_t(tc.G / 6), uint8_t(tc.B / 6), 180}, false, false);
     double dx = f.X - b.X, dy = f.Y - b.Y;
     auto move = [&](UIRect r) { return UIRect{r.X + dx, r.Y + dy, r.W, r.H}; };
-    drawPhoneStageDetailCenteredText(dst, row.startText, enabled ? textColor : secondary, move(row.startTitle),
+    drawPhoneStageDetailCenteredText(dst, row.startText, enabled ? phoneStagesTextColor : phoneStagesSecondary, move(row.startTitle),
                                      l.fonts.button);
-    drawPhoneStageDetailCenteredText(dst, row.difficultyText, enabled ? tc : secondary, move(row.startDifficulty),
+    drawPhoneStageDetailCenteredText(dst, row.difficultyText, enabled ? tc : phoneStagesSecondary, move(row.startDifficulty),
                                      l.fonts.meta);
 }
 
@@ -577,7 +577,7 @@ void Scene::drawPhoneStageListActChooser(drovik::Image* dst) {
     st.Accent = cyan, st.Fill = chooserFace, st.Elevation = ui::SurfaceRaised, st.State = ui::StateIdle;
     st.AccentSide = ui::AccentTop, st.Depth = 4, st.Time = time;
     ui::DrawSurface(dst, c.X, c.Y, c.W, c.H, st);
-    drawPhoneStageDetailWrappedText(dst, "ACT SELECT", textColor, l.chooserTitle, l.fonts.title);
+    drawPhoneStageDetailWrappedText(dst, "ACT SELECT", phoneStagesTextColor, l.chooserTitle, l.fonts.title);
     // The choices answer to hover though the hub suppresses it under the chooser.
     hoverRestore restore{ui::SetHoverInteractionsSuppressed(false), true};
     bool pad = padCursorActive();
@@ -587,9 +587,9 @@ void Scene::drawPhoneStageListActChooser(drovik::Image* dst) {
         auto f = drawPhoneStageDetailControl(dst, "", cyan, true, ch.rect, l.fonts.button, 3, face, current,
                                              pad && phoneStageActFocus == ch.index);
         double dx = f.X - ch.rect.X, dy = f.Y - ch.rect.Y;
-        drawPhoneStageDetailWrappedText(dst, ch.titleText, textColor,
+        drawPhoneStageDetailWrappedText(dst, ch.titleText, phoneStagesTextColor,
                                         {ch.title.X + dx, ch.title.Y + dy, ch.title.W, ch.title.H}, l.fonts.button);
-        drawPhoneStageDetailWrappedText(dst, ch.subtitleText, secondary,
+        drawPhoneStageDetailWrappedText(dst, ch.subtitleText, phoneStagesSecondary,
                                         {ch.subtitle.X + dx, ch.subtitle.Y + dy, ch.subtitle.W, ch.subtitle.H},
                                         l.fonts.meta);
     }

@@ -14,7 +14,7 @@ namespace hw::stageselect {
 namespace {
 
 
-phonePageRow infoRow(std::string title, std::string body, std::string meta = {}, RGBA c = {}) {
+phonePageRow phoneSynesthesiaInfoRow(std::string title, std::string body, std::string meta = {}, RGBA c = {}) {
     phonePageRow r;
     r.Title = std::move(title), r.Body = std::move(body), r.Meta = std::move(meta), r.Color = c;
     r.Enabled = false;
@@ -40,12 +40,12 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneSynesthesiaSpec() {
     if (phoneModes.synResult && ready) {
         const auto& p = *synProfile;
         s.Title = "TRACK PREVIEW", s.Subtitle.clear(), s.Focused = true;
-        s.Rows.push_back(infoRow(synSelectedFile,
+        s.Rows.push_back(phoneSynesthesiaInfoRow(synSelectedFile,
                                  fmt::format("{} waves \u2022 {} difficulty\n{:.0f} BPM ({}) \u2022 {} \u2022 {:.0f} "
                                              "seconds",
                                              p.Sections.size(), synEnergyWord(p.OverallEnergy), p.BPM,
                                              synTempoWord(p.BPM), synKeyText(p.Key.Root, p.Key.Minor), p.Duration)));
-        auto map = infoRow("MAP PREVIEW", "");
+        auto map = phoneSynesthesiaInfoRow("MAP PREVIEW", "");
         map.PreviewHeight = 160;
         map.DrawPreview = [this, m = synMapOf(*synLevel)](drovik::Image* dst, double x, double y, double w, double h) {
             drawMiniMap(dst, *m, {x, y, w, h});
@@ -56,19 +56,19 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneSynesthesiaSpec() {
         return {std::move(s), "syn:preview:" + synFilePath};
     }
     if (synAnalyzing) {
-        s.Rows.push_back(infoRow("ANALYZING AUDIO", synSelectedFile,
+        s.Rows.push_back(phoneSynesthesiaInfoRow("ANALYZING AUDIO", synSelectedFile,
                                  "The level is being generated. You can browse while analysis finishes.", cyanC));
         s.Actions.push_back({"syn:cancel", "CANCEL ANALYSIS", whiteC, true, false});
     } else if (!synAnalyzeErr.empty()) {
-        s.Rows.push_back(infoRow("AUDIO COULD NOT BE READ", synAnalyzeErr, "Choose another file or retry.", orangeC));
+        s.Rows.push_back(phoneSynesthesiaInfoRow("AUDIO COULD NOT BE READ", synAnalyzeErr, "Choose another file or retry.", orangeC));
         s.Actions.push_back({"syn:retry", "RETRY", cyanC, !synFilePath.empty(), false});
     } else if (ready) {
-        s.Rows.push_back(infoRow("READY", synSelectedFile, "Review the generated level before starting.", greenC));
+        s.Rows.push_back(phoneSynesthesiaInfoRow("READY", synSelectedFile, "Review the generated level before starting.", greenC));
         s.Actions.push_back({"syn:review", "REVIEW TRACK", greenC, true, false});
     }
-    s.Rows.push_back(infoRow("LOCAL AUDIO FILES", synBrowseDir));
+    s.Rows.push_back(phoneSynesthesiaInfoRow("LOCAL AUDIO FILES", synBrowseDir));
     if (synBrowseFiles.empty())
-        s.Rows.push_back(infoRow("NO AUDIO FILES HERE",
+        s.Rows.push_back(phoneSynesthesiaInfoRow("NO AUDIO FILES HERE",
                                  "This browser shows files available to the game. Open a folder containing supported "
                                  "audio, or return after adding files to the game's storage."));
     for (size_t i = 0; i < synBrowseFiles.size(); ++i) {

@@ -10,7 +10,7 @@ namespace hw::stageselect {
 
 namespace {
 
-ui::SurfaceStyle recessed(RGBA accent, RGBA face) {
+ui::SurfaceStyle previewRecessed(RGBA accent, RGBA face) {
     ui::SurfaceStyle s;
     s.Accent = accent, s.Fill = face, s.Elevation = ui::SurfaceRecessed;
     return s;
@@ -22,7 +22,7 @@ double notesHeight(const levelPresentation& p, double L) {
     return std::max(110.0, h);
 }
 
-void label(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c = palette::muted) {
+void previewLabel(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c = palette::muted) {
     ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
 }
 
@@ -34,8 +34,8 @@ void drawStatColumns(drovik::Image* dst, const UIRect& box, std::span<const std:
     for (size_t i = 0; i < labels.size() && i < values.size(); ++i) {
         double cx = box.X + w * double(i);
         if (i > 0) shapes::DrawLine(dst, {100, 150, 200, 120}, cx, box.Y + 10, cx, box.Y + box.H - 10, 1);
-        label(dst, labels[i], cx + 12, box.Y + st.labelY, st.labelSize);
-        label(dst, *values[i], cx + 12, box.Y + st.valueY, st.valueSize, palette::text);
+        previewLabel(dst, labels[i], cx + 12, box.Y + st.labelY, st.labelSize);
+        previewLabel(dst, *values[i], cx + 12, box.Y + st.valueY, st.valueSize, palette::text);
     }
 }
 
@@ -102,35 +102,35 @@ void Scene::drawDesktopStagePreview(drovik::Image* dst, const LevelInfo& l, cons
 
     // Progress.
     const auto& pr = o.progress;
-    ui::DrawSurface(dst, pr.X, pr.Y, pr.W, pr.H, recessed({100, 200, 255, 150}, {30, 40, 50, 180}));
-    label(dst, "PROGRESS", pr.X + 12, pr.Y + 10, 12);
+    ui::DrawSurface(dst, pr.X, pr.Y, pr.W, pr.H, previewRecessed({100, 200, 255, 150}, {30, 40, 50, 180}));
+    previewLabel(dst, "PROGRESS", pr.X + 12, pr.Y + 10, 12);
     shapes::DrawLine(dst, {100, 150, 200, 120}, pr.X + 78, pr.Y + 30, pr.X + 78, pr.Y + pr.H - 12, 1);
     double vx = pr.X + 90;
-    label(dst, "STATUS", pr.X + 12, pr.Y + 36, 10);
+    previewLabel(dst, "STATUS", pr.X + 12, pr.Y + 36, 10);
     if (!l.Unlocked) {
-        label(dst, "LOCKED", vx, pr.Y + 36, 10);
+        previewLabel(dst, "LOCKED", vx, pr.Y + 36, 10);
     } else if (l.Completed) {
-        label(dst, "CLEARED", vx, pr.Y + 36, 10, palette::yellow);
+        previewLabel(dst, "CLEARED", vx, pr.Y + 36, 10, palette::yellow);
     } else {
-        label(dst, "READY", vx, pr.Y + 36, 10, palette::green);
+        previewLabel(dst, "READY", vx, pr.Y + 36, 10, palette::green);
     }
-    label(dst, "BEST", pr.X + 12, pr.Y + 51, 10);
+    previewLabel(dst, "BEST", pr.X + 12, pr.Y + 51, 10);
     if (l.Completed) {
-        label(dst, p.best, vx, pr.Y + 51, 10, palette::text);
+        previewLabel(dst, p.best, vx, pr.Y + 51, 10, palette::text);
     } else {
-        label(dst, "No clear yet", vx, pr.Y + 51, 10);
+        previewLabel(dst, "No clear yet", vx, pr.Y + 51, 10);
     }
-    label(dst, "TOP", pr.X + 12, pr.Y + 66, 10);
+    previewLabel(dst, "TOP", pr.X + 12, pr.Y + 66, 10);
     int64_t top = l.Completed && saveManager != nullptr ? saveManager->GetHighestCompletedDifficulty(l.ID) : 1;
-    label(dst, tierName(top), vx, pr.Y + 66, 10, tierColor(top));
-    label(dst, "ENDLESS", pr.X + 12, pr.Y + 81, 10);
+    previewLabel(dst, tierName(top), vx, pr.Y + 66, 10, tierColor(top));
+    previewLabel(dst, "ENDLESS", pr.X + 12, pr.Y + 81, 10);
     if (l.EndlessHighWave > 0) {
-        label(dst, p.endless, vx, pr.Y + 81, 10, palette::cyan);
+        previewLabel(dst, p.endless, vx, pr.Y + 81, 10, palette::cyan);
     } else {
-        label(dst, "Not run", vx, pr.Y + 81, 10);
+        previewLabel(dst, "Not run", vx, pr.Y + 81, 10);
     }
     double sy = pr.Y + pr.H - 22;
-    label(dst, "STARS", pr.X + 12, sy, 10);
+    previewLabel(dst, "STARS", pr.X + 12, sy, 10);
     drawMiniStars(dst, l.StarRating, 3, vx + 20, sy + 3);
     double spin = ui::ReducedMotion() ? 0 : 0.5 * time;
     if (l.MasteryCompleted) {
@@ -141,8 +141,8 @@ void Scene::drawDesktopStagePreview(drovik::Image* dst, const LevelInfo& l, cons
 
     // Notes, with the mastery challenge at the bottom.
     const auto& nb = o.notes;
-    ui::DrawSurface(dst, nb.X, nb.Y, nb.W, nb.H, recessed({255, 150, 50, 100}, {40, 30, 20, 150}));
-    label(dst, "NOTES", nb.X + 12, nb.Y + 10, 12);
+    ui::DrawSurface(dst, nb.X, nb.Y, nb.W, nb.H, previewRecessed({255, 150, 50, 100}, {40, 30, 20, 150}));
+    previewLabel(dst, "NOTES", nb.X + 12, nb.Y + 10, 12);
     ui::DrawUITextWrapped(dst, p.notes, palette::text, nb.X + 12, nb.Y + 34, nb.W - 24, 12);
     if (p.hasMastery) {
         double mh = ui::MeasureUITextWrapped(p.mastery, nb.W - 42, 10);
@@ -156,8 +156,8 @@ void Scene::drawDesktopStagePreview(drovik::Image* dst, const LevelInfo& l, cons
 
     // Enemy types.
     const auto& eb = o.enemies;
-    ui::DrawSurface(dst, eb.X, eb.Y, eb.W, eb.H, recessed({100, 150, 200, 100}, {25, 30, 35, 150}));
-    label(dst, "ENEMY TYPES", eb.X + 12, eb.Y + 10, 12);
+    ui::DrawSurface(dst, eb.X, eb.Y, eb.W, eb.H, previewRecessed({100, 150, 200, 100}, {25, 30, 35, 150}));
+    previewLabel(dst, "ENEMY TYPES", eb.X + 12, eb.Y + 10, 12);
     int64_t count = p.enemyTypes;
     int64_t C = count <= 6 ? 3 : count <= 10 ? 4 : 5;
     int64_t rows = count == 0 ? 1 : (count + C - 1) / C;
@@ -184,7 +184,7 @@ void Scene::drawDesktopStagePreview(drovik::Image* dst, const LevelInfo& l, cons
 
     // Key numbers.
     const auto& st = o.stats;
-    ui::DrawSurface(dst, st.X, st.Y, st.W, st.H, recessed({100, 200, 255, 150}, {30, 40, 50, 180}));
+    ui::DrawSurface(dst, st.X, st.Y, st.W, st.H, previewRecessed({100, 200, 255, 150}, {30, 40, 50, 180}));
     const std::string_view labels[4] = {"WAVES", "BASE", "START", "LIVES"};
     const std::string* values[4] = {&p.waves, &p.base, &p.currency, &p.lives};
     drawStatColumns(dst, st, labels, values, {11, 14, 15, 40});

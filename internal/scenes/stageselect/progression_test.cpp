@@ -27,7 +27,7 @@ namespace {
 
 using namespace testing;
 
-constexpr int W = 1920, H = 1080;
+constexpr int progressionTestW = 1920, progressionTestH = 1080;
 
 int64_t fixedClock() { return 1234567; }
 
@@ -251,7 +251,7 @@ TEST_F(Progression, APadConfirmOverTheCursorActsOnce) {
     openArmoryCard(0);
     press(ActionConfirm);
     ASSERT_TRUE(hub->SkillsPanelOpen());
-    auto gp = input::NewGamepad(W, H);
+    auto gp = input::NewGamepad(progressionTestW, progressionTestH);
     input::Gamepad& pad = *gp;
     pad.Connected = pad.CursorActive = true;
     const auto& n = A::tree(*hub).Nodes[0];
@@ -363,7 +363,7 @@ TEST_F(Progression, SelectSavesTheHeroAndTryAllStartsTheShowcase) {
 // The left stick steps the HEROES and TOWERS lists at once, again after the
 // initial delay, then at the repeat rate; only while the pad's cursor shows.
 TEST_F(Progression, LeftStickStepsWithRepeatDelays) {
-    auto gp = input::NewGamepad(W, H);
+    auto gp = input::NewGamepad(progressionTestW, progressionTestH);
     input::Gamepad& pad = *gp;
     hub->SetGamepad(&pad);
     struct Case {
@@ -505,9 +505,9 @@ public:
     void SetUp() override {
         Progression::SetUp();
         if (IsSkipped()) return;
-        scene = drovik::NewImage(W, H);
-        layer = drovik::NewImage(W, H);
-        finalImg = drovik::NewImage(W, H);
+        scene = drovik::NewImage(progressionTestW, progressionTestH);
+        layer = drovik::NewImage(progressionTestW, progressionTestH);
+        finalImg = drovik::NewImage(progressionTestW, progressionTestH);
         ui::PrepareCrispUIResources(layer.get());
         profile->AddCrystals(2400);
         for (auto t : {"pulse", "splash", "beam", "rapid"}) profile->UnlockTower(t);
@@ -519,7 +519,7 @@ public:
     }
     void frame() { ASSERT_TRUE(drovik::testgl::frame([&] { draw(); })); }
     void expectPicture(const std::string& name) {
-        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(finalImg.get()), W, H,
+        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(finalImg.get()), progressionTestW, progressionTestH,
                                             {rendertesting::golden::Count::Channels, 200});
     }
     uint64_t allocationsOfAWarmFrame() {
@@ -598,9 +598,9 @@ TEST_F(ProgressionPicture, OnlyTheDemoMovesOnTowers) {
     frame();
     auto after = drovik::testgl::pixels(finalImg.get());
     int inside = 0, outside = 0, worstOutside = 0;
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            size_t i = size_t(y * W + x) * 4;
+    for (int y = 0; y < progressionTestH; ++y) {
+        for (int x = 0; x < progressionTestW; ++x) {
+            size_t i = size_t(y * progressionTestW + x) * 4;
             int d = 0;
             for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(int(before[i + c]) - int(after[i + c])));
             if (d == 0) continue;

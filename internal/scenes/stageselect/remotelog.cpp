@@ -20,8 +20,8 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA muted{60, 100, 140, 255}, fill{20, 35, 55, 200},
-    primary{255, 255, 255, 255}, secondary{255 / 2, 255 / 2, 255 / 2, 255};
+constexpr RGBA remotelogMuted{60, 100, 140, 255}, fill{20, 35, 55, 200},
+    remotelogPrimary{255, 255, 255, 255}, remotelogSecondary{255 / 2, 255 / 2, 255 / 2, 255};
 
 class processSink final : public remoteLogSink {
 public:
@@ -86,7 +86,7 @@ void cutUTF8(std::string& s, size_t n) {
     s.resize(end);
 }
 
-bool within(int px, int py, const UIRect& r) {
+bool remotelogWithin(int px, int py, const UIRect& r) {
     return int(r.X) <= px && px <= int(r.X + r.W) && int(r.Y) <= py && py <= int(r.Y + r.H);
 }
 
@@ -195,13 +195,13 @@ void Scene::updateRemoteLogEditor() {
 
 bool Scene::handleRemoteLogKeypadTap(int x, int y, const remoteLogDialogGeometry& g) {
     for (size_t i = 0; i < g.keys.size(); ++i) {
-        if (!within(x, y, g.keys[i])) continue;
+        if (!remotelogWithin(x, y, g.keys[i])) continue;
         opts.remoteLogInput += remoteLogKeyLabels[i];
         cutUTF8(opts.remoteLogInput, remoteLogInputMax);
         opts.remoteLogError.clear();
         return true;
     }
-    if (within(x, y, g.del)) {
+    if (remotelogWithin(x, y, g.del)) {
         deleteRemoteLogRune();
         return true;
     }
@@ -211,13 +211,13 @@ bool Scene::handleRemoteLogKeypadTap(int x, int y, const remoteLogDialogGeometry
 void Scene::handleRemoteLogDialogTap(int x, int y) {
     auto g = remoteLogDialogRect();
     if (g.phone && handleRemoteLogKeypadTap(x, y, g)) return;
-    if (within(x, y, g.save)) return applyRemoteLogTarget(opts.remoteLogInput);
-    if (within(x, y, g.clear)) {
+    if (remotelogWithin(x, y, g.save)) return applyRemoteLogTarget(opts.remoteLogInput);
+    if (remotelogWithin(x, y, g.clear)) {
         opts.remoteLogInput.clear();
         opts.remoteLogError.clear();
         return;
     }
-    if (within(x, y, g.cancel) || !within(x, y, g.dialog)) closeRemoteLogEditor();
+    if (remotelogWithin(x, y, g.cancel) || !remotelogWithin(x, y, g.dialog)) closeRemoteLogEditor();
 }
 
 // ---- Drawing ----
@@ -234,12 +234,12 @@ void Scene::drawRemoteLogKeypad(drovik::Image* dst, const remoteLogDialogGeometr
         const auto& k = g.keys[i];
         shapes::DrawRect(dst, {0, 255 / 6, 255 / 6, 180}, k.X, k.Y, k.W, k.H);
         shapes::DrawRectOutline(dst, cyan, k.X, k.Y, k.W, k.H, 2);
-        ui::DrawUITextInBox(dst, remoteLogKeyLabels[i], primary, k.X, k.Y, k.W, k.H);
+        ui::DrawUITextInBox(dst, remoteLogKeyLabels[i], remotelogPrimary, k.X, k.Y, k.W, k.H);
     }
-    drawRemoteLogButton(dst, muted, "DEL", g.del, primary);
-    drawRemoteLogButton(dst, muted, "CLEAR", g.clear, primary);
-    drawRemoteLogButton(dst, cyan, "SAVE", g.save, primary);
-    drawRemoteLogButton(dst, red, "CANCEL", g.cancel, primary);
+    drawRemoteLogButton(dst, remotelogMuted, "DEL", g.del, remotelogPrimary);
+    drawRemoteLogButton(dst, remotelogMuted, "CLEAR", g.clear, remotelogPrimary);
+    drawRemoteLogButton(dst, cyan, "SAVE", g.save, remotelogPrimary);
+    drawRemoteLogButton(dst, red, "CANCEL", g.cancel, remotelogPrimary);
 }
 
 void Scene::drawRemoteLogDialog(drovik::Image* dst) {
@@ -251,34 +251,34 @@ void Scene::drawRemoteLogDialog(drovik::Image* dst) {
     ui::SurfaceStyle st;
     st.Accent = cyan, st.Fill = {10, 15, 25, 230}, st.Time = time;
     ui::DrawSurface(dst, d.X, d.Y, d.W, d.H, st);
-    ui::DrawUITextInBox(dst, "REMOTE LOG TARGET", primary, d.X, d.Y + 16, d.W, 28);
+    ui::DrawUITextInBox(dst, "REMOTE LOG TARGET", remotelogPrimary, d.X, d.Y + 16, d.W, 28);
     ui::DrawUITextWrapped(dst,
                           g.phone ? "Leave blank to disable. Phone keypad saves UDP manual overrides as IP:PORT."
                                   : "Leave blank to disable. Enter AUTO for LAN discovery, IP:PORT for UDP, or "
                                     "tcp://IP:PORT.",
-                          secondary, d.X + 16, d.Y + 50, d.W - 32, 16);
+                          remotelogSecondary, d.X + 16, d.Y + 50, d.W - 32, 16);
     const auto& f = g.field;
     shapes::DrawRect(dst, fill, f.X, f.Y, f.W, f.H);
     shapes::DrawRectOutline(dst, cyan, f.X, f.Y, f.W, f.H, 2);
     bool cursor = !g.phone && int64_t(std::floor(2 * time)) % 2 == 0;
     const std::string& in = opts.remoteLogInput;
     if (in.empty()) {
-        ui::DrawUITextInBox(dst, cursor ? "192.168.1.50:9001_" : "192.168.1.50:9001", secondary, f.X + 6, f.Y,
+        ui::DrawUITextInBox(dst, cursor ? "192.168.1.50:9001_" : "192.168.1.50:9001", remotelogSecondary, f.X + 6, f.Y,
                             f.W - 12, f.H);
     } else {
-        ui::DrawUITextInBox(dst, cursor ? in + "_" : in, primary, f.X + 6, f.Y, f.W - 12, f.H);
+        ui::DrawUITextInBox(dst, cursor ? in + "_" : in, remotelogPrimary, f.X + 6, f.Y, f.W - 12, f.H);
     }
     if (!opts.remoteLogError.empty()) {
         ui::DrawUITextWrapped(dst, opts.remoteLogError, red, d.X + 16, f.Y + 42 + 6, d.W - 32, 15);
     } else {
-        ui::DrawUITextWrapped(dst, "Current setting is saved per device and applies immediately.", secondary,
+        ui::DrawUITextWrapped(dst, "Current setting is saved per device and applies immediately.", remotelogSecondary,
                               d.X + 16, f.Y + 42 + 6, d.W - 32, 15);
     }
     if (g.phone) return drawRemoteLogKeypad(dst, g);
-    drawRemoteLogButton(dst, cyan, "SAVE", g.save, primary);
-    drawRemoteLogButton(dst, muted, "CLEAR", g.clear, primary);
-    drawRemoteLogButton(dst, red, "CANCEL", g.cancel, primary);
-    ui::DrawUITextInBox(dst, "[ENTER] SAVE  |  [ESC] CANCEL", secondary, d.X, d.Y + 274, d.W, 20);
+    drawRemoteLogButton(dst, cyan, "SAVE", g.save, remotelogPrimary);
+    drawRemoteLogButton(dst, remotelogMuted, "CLEAR", g.clear, remotelogPrimary);
+    drawRemoteLogButton(dst, red, "CANCEL", g.cancel, remotelogPrimary);
+    ui::DrawUITextInBox(dst, "[ENTER] SAVE  |  [ESC] CANCEL", remotelogSecondary, d.X, d.Y + 274, d.W, 20);
 }
 
 }  // namespace hw::stageselect

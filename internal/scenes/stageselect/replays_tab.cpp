@@ -19,8 +19,8 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr int keyArrowLeft = 29, keyArrowRight = 30, keyBackspace = 34, keyDelete = 42;
-constexpr RGBA face{10, 15, 25, 230};
+constexpr int replaysTabKeyArrowLeft = 29, replaysTabKeyArrowRight = 30, keyBackspace = 34, keyDelete = 42;
+constexpr RGBA replaysTabFace{10, 15, 25, 230};
 
 int64_t nowUnix() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -105,10 +105,10 @@ void Scene::updateReplaysTab() {
     if ((in->KeyJustPressed(keyArrowUp) || padUp) && rows > 0) {
         r.replaySelected = std::max(r.replaySelected - 1, 0), r.replayDeleteConfirm = false;
     }
-    if ((in->KeyJustPressed(keyArrowRight) || in->KeyJustPressed(keyPageDown)) && r.replayPage < pages - 1) {
+    if ((in->KeyJustPressed(replaysTabKeyArrowRight) || in->KeyJustPressed(keyPageDown)) && r.replayPage < pages - 1) {
         ++r.replayPage, r.replaySelected = 0, r.replayDeleteConfirm = false;
     }
-    if ((in->KeyJustPressed(keyArrowLeft) || in->KeyJustPressed(keyPageUp)) && r.replayPage > 0) {
+    if ((in->KeyJustPressed(replaysTabKeyArrowLeft) || in->KeyJustPressed(keyPageUp)) && r.replayPage > 0) {
         --r.replayPage, r.replaySelected = 0, r.replayDeleteConfirm = false;
     }
     if (in->KeyJustPressed(keyEnter)) watchSelectedReplay();
@@ -241,7 +241,7 @@ void Scene::drawReplaysContent(drovik::Image* dst) {
     const double W = screenW() - m - (isTablet() ? 16 : 20), R = m + W, h = replayRowHeight();
     const double E = m + 18, F = W - 36;
     ui::SurfaceStyle ps;
-    ps.Accent = accent, ps.Fill = face, ps.Elevation = ui::SurfaceRecessed, ps.AccentSide = ui::AccentLeft;
+    ps.Accent = accent, ps.Fill = replaysTabFace, ps.Elevation = ui::SurfaceRecessed, ps.AccentSide = ui::AccentLeft;
     ps.Depth = 3, ps.Time = time;
     ui::DrawSurface(dst, m, T, W, H, ps);
     auto at = [](double v) { return double(int(v)); };

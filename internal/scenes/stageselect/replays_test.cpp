@@ -27,8 +27,8 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-constexpr int W = 1920, H = 1080;
-constexpr int keyArrowDown = 28, keyArrowRight = 30, keyArrowUp = 31, keyDelete = 42;
+constexpr int replaysTestW = 1920, replaysTestH = 1080;
+constexpr int replaysTestKeyArrowDown = 28, keyArrowRight = 30, replaysTestKeyArrowUp = 31, keyDelete = 42;
 constexpr int64_t newest = 1772737740;  // the fixture's newest recording
 constexpr int64_t day = 24 * 3600;
 
@@ -93,7 +93,7 @@ public:
         return out;
     }
     void draw() {
-        auto img = drovik::NewImage(W, H);
+        auto img = drovik::NewImage(replaysTestW, replaysTestH);
         ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); }));
     }
 
@@ -166,10 +166,10 @@ TEST_F(Replays, DeleteTakesTwoPressesAndKeepsTheWriteTimeInTheTrash) {
     const auto before = fs::last_write_time(dir / "run_00.hwrp");
     key(keyDelete);
     EXPECT_TRUE(hub->replays.replayDeleteConfirm);
-    key(keyArrowDown);  // disarms and moves
+    key(replaysTestKeyArrowDown);  // disarms and moves
     EXPECT_FALSE(hub->replays.replayDeleteConfirm);
     EXPECT_EQ(hub->replays.replaySelected, 1);
-    key(keyArrowUp);
+    key(replaysTestKeyArrowUp);
     key(keyDelete);
     key(keyDelete);
     EXPECT_FALSE(hub->replays.replayDeleteConfirm);

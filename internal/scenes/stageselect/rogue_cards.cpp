@@ -29,7 +29,7 @@ rarityStyle rarityOf(int64_t r) {
         {"COMMON", "C", 1}, {"UNCOMMON", "U", 2}, {"RARE", "R", 3}, {"LEGENDARY", "L", 4}, {"ARTIFACT", "A", 5}};
     return r >= 0 && r < 5 ? styles[r] : rarityStyle{"CARD", "C", 1};
 }
-std::string upper(std::string_view s) {
+std::string rogueCardsUpper(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = char(std::toupper(static_cast<unsigned char>(c)));
     return out;
@@ -58,8 +58,8 @@ const rogueCardArchiveTables& rogueCardArchive() {
             const auto a = int64_t(c->Archetype);
             if (a < 0 || a > 4) continue;
             rogueCardArchivePresentation p;
-            p.typeLabel = upper(archetypeName(a)) + " DECK";
-            for (size_t i = 0; i < c->Tags.size(); ++i) p.tags += (i > 0 ? " / " : "") + upper(c->Tags[i]);
+            p.typeLabel = rogueCardsUpper(archetypeName(a)) + " DECK";
+            for (size_t i = 0; i < c->Tags.size(); ++i) p.tags += (i > 0 ? " / " : "") + rogueCardsUpper(c->Tags[i]);
             p.tooltipFooter = std::string(rarityOf(int64_t(c->Rarity)).label) + "   \u2022   " + rogue::CardProvenance(c);
             if (!p.tags.empty()) p.tooltipFooter += "   \u2022   " + p.tags;
             out.presentations.emplace(id, std::move(p));

@@ -19,7 +19,7 @@ using namespace palette;
 namespace {
 constexpr int64_t milestoneLevels[4] = {5, 10, 15, 20};
 constexpr const char* recordLabels[5] = {"RUNS", "WINS", "RATE", "BEST SCORE", "BEST ACT"};
-constexpr RGBA tabFace{5, 10, 20, 218}, separator{100, 150, 200, 120};
+constexpr RGBA tabFace{5, 10, 20, 218}, rogueDashboardSeparator{100, 150, 200, 120};
 
 int64_t masteryLevelOf(int64_t xp) {
     int64_t level = 0;
@@ -341,7 +341,7 @@ void Scene::drawRogueContent(drovik::Image* dst) {
     textAt(dst, "RECORDS", text, r.x + 12, r.y + 10, 12);
     for (int i = 0; i < 5; ++i) {
         const double xi = r.x + i * r.w / 5;
-        if (i > 0) shapes::DrawLine(dst, separator, xi, r.y + 12, xi, r.y + r.h - 12, 1);
+        if (i > 0) shapes::DrawLine(dst, rogueDashboardSeparator, xi, r.y + 12, xi, r.y + r.h - 12, 1);
         textAt(dst, recordLabels[i], text, xi + 12, r.y + 34, 10);
         textAt(dst, s.recordValues[size_t(i)], text, xi + 12, r.y + 60, 14);
     }
@@ -376,7 +376,7 @@ void Scene::drawRogueContent(drovik::Image* dst) {
     const rogueRect& mr = L.metaRect;
     block(dst, mr, ui::SurfaceRecessed, rgb(tab, 125), {30, 40, 50, 180}, 3, time);
     textAt(dst, "META PROGRESSION", text, mr.x + 12, mr.y + 10, 12);
-    shapes::DrawLine(dst, separator, mr.x + mr.w / 2, mr.y + 12, mr.x + mr.w / 2, mr.y + mr.h - 12, 1);
+    shapes::DrawLine(dst, rogueDashboardSeparator, mr.x + mr.w / 2, mr.y + 12, mr.x + mr.w / 2, mr.y + mr.h - 12, 1);
     textAt(dst, s.ascensionTitle, gold, mr.x + 18, mr.y + 34, 17);
     textAt(dst, s.ascensionLevelText, text, mr.x + 18, mr.y + 62, 18);
     for (size_t i = 0; i < 4; ++i) {

@@ -141,11 +141,11 @@ void Scene::updateRogueUpgrades() {
 namespace {
 using roguedraw::textAt, roguedraw::textOnFace;
 RGBA halfRGB(RGBA c) { return roguedraw::dim(c); }
-ui::SurfaceRect surface(drovik::Image* dst, const rogueRect& r, uint8_t kind, RGBA accent, RGBA face, double depth,
+ui::SurfaceRect rogueShopSurface(drovik::Image* dst, const rogueRect& r, uint8_t kind, RGBA accent, RGBA face, double depth,
                         uint8_t state, double time, uint8_t trim = ui::AccentBottom) {
     return roguedraw::surface(dst, r, kind, trim, depth, accent, face, state, time);
 }
-bool hovered(const rogueRect& r) { return ui::IsHovered(r.x, r.y, r.w, r.h); }
+bool rogueShopHovered(const rogueRect& r) { return ui::IsHovered(r.x, r.y, r.w, r.h); }
 }  // namespace
 
 void Scene::drawRogueUpgrades(drovik::Image* dst) {
@@ -167,17 +167,17 @@ void Scene::drawRogueUpgrades(drovik::Image* dst) {
     const std::string chip = "DATA SHARDS: " + std::to_string(shards);
     const double cs = p ? 16 : 17, tw = ui::MeasureText(chip, cs).first, bx = p ? x + 18 : x + w - tw - 70;
     const rogueRect chipRect{bx - 10, y + 42, tw + 20, 24};
-    const bool chipHover = hovered(chipRect);
+    const bool chipHover = rogueShopHovered(chipRect);
     textOnFace(dst, chip, magenta,
-               surface(dst, chipRect, ui::SurfaceRaised, rgb(magenta, chipHover ? 255 : 150),
+               rogueShopSurface(dst, chipRect, ui::SurfaceRaised, rgb(magenta, chipHover ? 255 : 150),
                        divided(magenta, chipHover ? 4 : 7, chipHover ? 180 : 130), 3,
                        chipHover ? ui::StateHover : ui::StateIdle, time),
                cs);
 
     const rogueRect close = rogueUpgradeCloseButtonBounds(panel, p, c);
-    const bool closeHover = hovered(close);
+    const bool closeHover = rogueShopHovered(close);
     textOnFace(dst, p ? "CLOSE" : "X", text,
-               surface(dst, close, ui::SurfaceRaised, closeHover ? a : halfRGB(a),
+               rogueShopSurface(dst, close, ui::SurfaceRaised, closeHover ? a : halfRGB(a),
                        divided(a, closeHover ? 5 : 8, closeHover ? 170 : 120), 3,
                        closeHover ? ui::StateHover : ui::StateIdle, time),
                p ? 17 : 16);
@@ -186,8 +186,8 @@ void Scene::drawRogueUpgrades(drovik::Image* dst) {
     for (int r = 0; r < 6; ++r) {
         const rogueRect b = rogueUpgradeCategoryButtonBounds(r, panel, p, c);
         const RGBA k = cats[size_t(r)].Color;
-        const bool sel = r == validCategory(rogueTab.upgradeCategory), hv = !sel && hovered(b);
-        const auto f = surface(dst, b, ui::SurfaceRaised, sel || hv ? k : divided(k, 3, k.A),
+        const bool sel = r == validCategory(rogueTab.upgradeCategory), hv = !sel && rogueShopHovered(b);
+        const auto f = rogueShopSurface(dst, b, ui::SurfaceRaised, sel || hv ? k : divided(k, 3, k.A),
                                divided(k, sel ? 5 : hv ? 7 : 10, sel ? 190 : hv ? 145 : 105), 3,
                                sel ? ui::StateSelected : hv ? ui::StateHover : ui::StateIdle, time, ui::AccentLeft);
         const auto [owned, maxed, total] = rogueUpgradeCategoryProgress(r);
@@ -237,7 +237,7 @@ void Scene::drawRogueUpgrades(drovik::Image* dst) {
         const int64_t L = store != nullptr ? store->GetRogueUpgradeLevel(u.ID) : 0;
         const int64_t P = rogue::UpgradeCost(u, L);
         const bool open = L < u.MaxLevel, hv = int(list[i]) == rogueTab.upgradeHover, afford = open && shards >= P;
-        const auto f = surface(clip, card, ui::SurfaceRaised,
+        const auto f = rogueShopSurface(clip, card, ui::SurfaceRaised,
                                !open ? divided(green, 2, 255) : hv ? k : divided(k, 3, k.A),
                                !open ? divided(green, 10, 130) : !hv ? divided(k, 11, 135) : divided(k, afford ? 6 : 8, afford ? 190 : 165),
                                4, !open ? ui::StateSelected : hv ? ui::StateHover : ui::StateIdle, time);
@@ -260,8 +260,8 @@ void Scene::drawRogueUpgrades(drovik::Image* dst) {
         const rogueRect btn{f.X + f.W - 12 - btnW, f.Y + f.H - 10 - btnH, btnW, btnH};
         const std::string label = afford ? "BUY " + std::to_string(P) : open ? "COST " + std::to_string(P) : "MAXED";
         const RGBA m = afford ? magenta : open ? red : green;
-        const bool bh = hovered(btn);
-        const auto bf = surface(clip, btn, ui::SurfaceRaised, bh ? raised(m, 45) : m,
+        const bool bh = rogueShopHovered(btn);
+        const auto bf = rogueShopSurface(clip, btn, ui::SurfaceRaised, bh ? raised(m, 45) : m,
                                 bh ? divided(m, 3, 225) : divided(m, hv ? 5 : 7, hv ? 185 : 155), 3,
                                 bh ? ui::StateHover : open ? ui::StateIdle : ui::StateSelected, time);
         textOnFace(clip, label, text, bf, ui::FitUIFontSize(label, btnW - 12, fb - 2, 8));

@@ -30,9 +30,9 @@ struct rogueTabAccess {
 
 namespace testing {
 namespace {
-using A = rogueTabAccess;
+using rogueTabA = rogueTabAccess;
 
-struct runChecker final : RogueRunChecker {
+struct rogueTabTestRunChecker final : RogueRunChecker {
     bool active = false;
     int abandons = 0;
     void AbandonRun() override { ++abandons, active = false; }
@@ -239,18 +239,18 @@ public:
         hub->SetSaveManager(view.get());
         hub->SetRogueRunChecker(&runs);
         hub->OnEnter();
-        A::show(*hub);
+        rogueTabA::show(*hub);
         tick(13);
     }
     void clickRect(const rogueRect& r) { click(r.x + r.w / 2, r.y + r.h / 2); }
     std::shared_ptr<save::Manager> manager;
     std::unique_ptr<saveView> view;
-    runChecker runs;
+    rogueTabTestRunChecker runs;
 };
 
 TEST_F(RogueTabTest, EnterAndResumeInOneTickEnterTheRunOnce) {
     runs.active = true;
-    const auto L = A::layout(*hub, true);
+    const auto L = rogueTabA::layout(*hub, true);
     input.x = L.resumeRect.x + 10, input.y = L.resumeRect.y + 10;
     input.pressed = {keyEnter};
     input.left = input.leftPressed = true;
@@ -263,19 +263,19 @@ TEST_F(RogueTabTest, EnterAndResumeInOneTickEnterTheRunOnce) {
 
 TEST_F(RogueTabTest, AbandonNeedsTwoClicksAndAnotherClickDisarms) {
     runs.active = true;
-    const auto L = A::layout(*hub, true);
+    const auto L = rogueTabA::layout(*hub, true);
     clickRect(L.abandonRect);
-    EXPECT_TRUE(A::state(*hub).abandonConfirm);
+    EXPECT_TRUE(rogueTabA::state(*hub).abandonConfirm);
     EXPECT_EQ(runs.abandons, 0);
     clickRect(L.upgradesRect);  // disarms and opens the shop
-    EXPECT_FALSE(A::state(*hub).abandonConfirm);
-    EXPECT_TRUE(A::state(*hub).upgradeOpen);
+    EXPECT_FALSE(rogueTabA::state(*hub).abandonConfirm);
+    EXPECT_TRUE(rogueTabA::state(*hub).upgradeOpen);
     key(keyEscape);
-    EXPECT_FALSE(A::state(*hub).upgradeOpen);
+    EXPECT_FALSE(rogueTabA::state(*hub).upgradeOpen);
     clickRect(L.abandonRect);
     clickRect(L.abandonRect);
     EXPECT_EQ(runs.abandons, 1);
-    EXPECT_FALSE(A::state(*hub).abandonConfirm);
+    EXPECT_FALSE(rogueTabA::state(*hub).abandonConfirm);
     EXPECT_TRUE(setter.requests.empty());
 }
 
@@ -284,11 +284,11 @@ TEST_F(RogueTabTest, AbandonNeedsTwoClicksAndAnotherClickDisarms) {
 TEST_F(RogueTabTest, AShopClickBuysOneLevelAtTheFormulasPrice) {
     manager->AddRogueDataShards(128 + 5);
     manager->SetRogueUpgradeLevel("ground_fire_training", 1);
-    clickRect(A::layout(*hub, false).upgradesRect);
-    ASSERT_TRUE(A::state(*hub).upgradeOpen);
-    const rogueRect panel = A::shopPanel(*hub);
+    clickRect(rogueTabA::layout(*hub, false).upgradesRect);
+    ASSERT_TRUE(rogueTabA::state(*hub).upgradeOpen);
+    const rogueRect panel = rogueTabA::shopPanel(*hub);
     clickRect(rogueUpgradeCategoryButtonBounds(2, panel, false, 42));
-    ASSERT_EQ(A::state(*hub).upgradeCategory, 2);
+    ASSERT_EQ(rogueTabA::state(*hub).upgradeCategory, 2);
     const auto g = rogueUpgradeCardLayout(panel, false, 42);
     const double cardX = g.x + 10, cardY = g.top + g.cardH + g.gap + 10;  // second row, first column
     click(cardX, cardY);
@@ -298,38 +298,38 @@ TEST_F(RogueTabTest, AShopClickBuysOneLevelAtTheFormulasPrice) {
     EXPECT_EQ(manager->GetRogueUpgradeLevel("ground_fire_training"), 2);
     EXPECT_EQ(manager->GetRogueDataShards(), 5);
     click(panel.x - 20, panel.y);  // outside closes
-    EXPECT_FALSE(A::state(*hub).upgradeOpen);
+    EXPECT_FALSE(rogueTabA::state(*hub).upgradeOpen);
 }
 
 TEST_F(RogueTabTest, ACardCutByTheViewportCannotBeBought) {
     manager->AddRogueDataShards(100000);
-    clickRect(A::layout(*hub, false).upgradesRect);
-    const rogueRect panel = A::shopPanel(*hub);
+    clickRect(rogueTabA::layout(*hub, false).upgradesRect);
+    const rogueRect panel = rogueTabA::shopPanel(*hub);
     const auto g = rogueUpgradeCardLayout(panel, false, 42);
-    A::state(*hub).upgradeScroll = 20;  // the first row now starts above the viewport
+    rogueTabA::state(*hub).upgradeScroll = 20;  // the first row now starts above the viewport
     click(g.x + 10, g.top + 40);
     EXPECT_EQ(manager->GetRogueUpgradeLevel("wider_draft"), 0);
     EXPECT_EQ(manager->GetRogueDataShards(), 100000);
 }
 
 TEST_F(RogueTabTest, ACrossoverChoiceIsSavedOnlyOnceTheUpgradeIsOwned) {
-    const auto L = A::layout(*hub, false);
+    const auto L = rogueTabA::layout(*hub, false);
     clickRect(L.crossoverRect);
-    EXPECT_FALSE(A::state(*hub).crossoverOpen);  // level 0: the button does nothing
+    EXPECT_FALSE(rogueTabA::state(*hub).crossoverOpen);  // level 0: the button does nothing
     manager->SetRogueUpgradeLevel("archetype_crossover", 1);
     clickRect(L.crossoverRect);
-    ASSERT_TRUE(A::state(*hub).crossoverOpen);
+    ASSERT_TRUE(rogueTabA::state(*hub).crossoverOpen);
     const auto cards = rogueCrossoverPickerLayout(rogueCrossoverPanel(1920, 1080));
     ASSERT_EQ(cards.size(), 15u);
     const auto& pick = cards[4];  // the second archetype's second offered ability
     EXPECT_EQ(pick.archetype, 1);
     clickRect(pick.rect);
-    EXPECT_FALSE(A::state(*hub).crossoverOpen);
+    EXPECT_FALSE(rogueTabA::state(*hub).crossoverOpen);
     EXPECT_EQ(manager->GetRogueCrossoverAbility(),
               (save::RogueCrossoverAbilitySel{pick.archetype, int64_t(pick.ability)}));
     clickRect(L.crossoverRect);
     key(keyEscape);
-    EXPECT_FALSE(A::state(*hub).crossoverOpen);
+    EXPECT_FALSE(rogueTabA::state(*hub).crossoverOpen);
     EXPECT_TRUE(hub->CancelClaimed());
 }
 
@@ -342,11 +342,11 @@ TEST_F(RogueTabTest, DashboardPicture) {
     manager->RecordRogueRun(save::RogueRunRecord{});
     manager->SetRogueAscensionLevel(7);
     hub->OnEnter();
-    A::show(*hub);
+    rogueTabA::show(*hub);
     runs.active = true;
     tick();
     picture("rogue_dashboard");
-    clickRect(A::layout(*hub, true).upgradesRect);
+    clickRect(rogueTabA::layout(*hub, true).upgradesRect);
     picture("rogue_upgrades");
 }
 
@@ -356,23 +356,23 @@ TEST_F(RogueTabTest, TheInheritancePickerOffersKnownRelicsAndKeepsOne) {
     for (const auto& r : rogue::AllRelics()) ids.emplace_back(r.ID);
     for (size_t i = ids.size(); i-- > 0;) manager->DiscoverRogueRelic(ids[i]);
     manager->DiscoverRogueRelic("retired_relic");
-    const auto L = A::layout(*hub, false);
+    const auto L = rogueTabA::layout(*hub, false);
     clickRect(L.inheritanceRect);
-    EXPECT_FALSE(A::state(*hub).inheritanceOpen);  // not owned
+    EXPECT_FALSE(rogueTabA::state(*hub).inheritanceOpen);  // not owned
     manager->SetRogueUpgradeLevel("redundant_systems", 1);
     clickRect(L.inheritanceRect);
-    ASSERT_TRUE(A::state(*hub).inheritanceOpen);
-    const auto& offered = A::state(*hub).inheritanceRelicIDs;
+    ASSERT_TRUE(rogueTabA::state(*hub).inheritanceOpen);
+    const auto& offered = rogueTabA::state(*hub).inheritanceRelicIDs;
     EXPECT_EQ(offered, relicGridIDs());  // the retired id is not offered; COMMON first
     const auto g = rogueInheritanceLayout(1920, 1080);
     EXPECT_DOUBLE_EQ(g.cellAt(14, 0).y, g.listTop + g.cell + 6);  // 14 to a row
     clickRect(g.cellAt(15, 0));
-    EXPECT_FALSE(A::state(*hub).inheritanceOpen);
+    EXPECT_FALSE(rogueTabA::state(*hub).inheritanceOpen);
     EXPECT_EQ(manager->GetRogueInheritedRelicID(), offered[15]);
     clickRect(L.inheritanceRect);
     const auto h = rogueModalHeaderControls(true, g.panel.x, g.panel.y, g.panel.w);
     clickRect(h.second());  // CLEAR keeps the picker open
-    EXPECT_TRUE(A::state(*hub).inheritanceOpen);
+    EXPECT_TRUE(rogueTabA::state(*hub).inheritanceOpen);
     EXPECT_EQ(manager->GetRogueInheritedRelicID(), "");
     clickRect(g.cellAt(2, 0));
     clickRect(L.inheritanceRect);
@@ -384,12 +384,12 @@ TEST_F(RogueTabTest, CrossoverClearKeepsThePickerOpen) {
     manager->SetRogueUpgradeLevel("archetype_crossover", 1);
     manager->SetRogueCrossoverAbility(save::RogueCrossoverAbilitySel{2, 1});
     hub->OnEnter();
-    A::show(*hub);
-    EXPECT_EQ(A::state(*hub).crossover, (std::pair<int64_t, int64_t>{2, 1}));  // mirrored on entry
-    clickRect(A::layout(*hub, false).crossoverRect);
+    rogueTabA::show(*hub);
+    EXPECT_EQ(rogueTabA::state(*hub).crossover, (std::pair<int64_t, int64_t>{2, 1}));  // mirrored on entry
+    clickRect(rogueTabA::layout(*hub, false).crossoverRect);
     const rogueRect p = rogueCrossoverPanel(1920, 1080);
     clickRect(rogueModalHeaderControls(true, p.x, p.y, p.w).second());
-    EXPECT_TRUE(A::state(*hub).crossoverOpen);
+    EXPECT_TRUE(rogueTabA::state(*hub).crossoverOpen);
     EXPECT_FALSE(manager->GetRogueCrossoverAbility().has_value());
     tick();
     picture("rogue_crossover");
@@ -404,50 +404,50 @@ TEST_F(RogueTabTest, HistoryRowsUnfoldOneAtATime) {
         r.EnemiesKilled = 40 + i, r.DurationSec = 300 + i, r.Timestamp = 1772712000;
         manager->RecordRogueRun(r);
     }
-    clickRect(A::layout(*hub, false).historyRect);
-    ASSERT_TRUE(A::state(*hub).historyOpen);
-    const auto& rows = A::state(*hub).historyRows;
+    clickRect(rogueTabA::layout(*hub, false).historyRect);
+    ASSERT_TRUE(rogueTabA::state(*hub).historyOpen);
+    const auto& rows = rogueTabA::state(*hub).historyRows;
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].towers.rfind("TOWERS: ", 0), 0u);
     EXPECT_EQ(rows[0].towers.find("no_such_tower"), std::string::npos);  // an unknown tower is skipped
     const rogueRect p = rogueHistoryPanelFor(1920, 1080, false);
     const double row0 = p.y + 50 + 10, row1 = row0 + 36;
     click(p.x + 100, row0);
-    EXPECT_EQ(A::state(*hub).historySelected, 0);
+    EXPECT_EQ(rogueTabA::state(*hub).historySelected, 0);
     click(p.x + 100, row0);
-    EXPECT_EQ(A::state(*hub).historySelected, -1);
+    EXPECT_EQ(rogueTabA::state(*hub).historySelected, -1);
     click(p.x + 100, row1);
-    EXPECT_EQ(A::state(*hub).historySelected, 1);
+    EXPECT_EQ(rogueTabA::state(*hub).historySelected, 1);
     click(p.x + 100, row1 + 36 + 20);  // the detail band does nothing
-    EXPECT_EQ(A::state(*hub).historySelected, 1);
+    EXPECT_EQ(rogueTabA::state(*hub).historySelected, 1);
     tick();
     picture("rogue_history");
     key(keyEscape);
-    EXPECT_FALSE(A::state(*hub).historyOpen);
+    EXPECT_FALSE(rogueTabA::state(*hub).historyOpen);
     EXPECT_TRUE(hub->CancelClaimed());
 }
 
 TEST_F(RogueTabTest, TheMemoryArchiveShowsTheRecoveredBeats) {
-    EXPECT_DOUBLE_EQ(A::storyMaxScroll(*hub), 0);  // nothing recovered: nothing to scroll
+    EXPECT_DOUBLE_EQ(rogueTabA::storyMaxScroll(*hub), 0);  // nothing recovered: nothing to scroll
     manager->SetRogueArchetypeStoryStep(0, 3);
     manager->SetRogueArchetypeStoryStep(1, 20);
     manager->SetRogueArchetypeStoryStep(2, -4);
     save::RogueRunRecord r;
     r.Victory = true;
     manager->RecordRogueRun(r);
-    const auto L = A::layout(*hub, false);
+    const auto L = rogueTabA::layout(*hub, false);
     clickRect(rogueMetaArchiveButtonBounds(1, L));
-    ASSERT_TRUE(A::state(*hub).storyOpen);
-    EXPECT_EQ(A::state(*hub).storyShown, (std::array<int64_t, 5>{3, 13, 0, 0, 0}));
-    EXPECT_EQ(A::state(*hub).storyWins[0], 1);
-    EXPECT_GT(A::storyMaxScroll(*hub), 0);
+    ASSERT_TRUE(rogueTabA::state(*hub).storyOpen);
+    EXPECT_EQ(rogueTabA::state(*hub).storyShown, (std::array<int64_t, 5>{3, 13, 0, 0, 0}));
+    EXPECT_EQ(rogueTabA::state(*hub).storyWins[0], 1);
+    EXPECT_GT(rogueTabA::storyMaxScroll(*hub), 0);
     const auto g = rogueStoryArchiveLayout(1920, 1080, false, {}, 0);
     click(g.content.x + 40, g.content.y + 40);  // inside, off the close button
-    EXPECT_TRUE(A::state(*hub).storyOpen);
+    EXPECT_TRUE(rogueTabA::state(*hub).storyOpen);
     tick();
     picture("rogue_memory_archive");
     clickRect(g.close);
-    EXPECT_FALSE(A::state(*hub).storyOpen);
+    EXPECT_FALSE(rogueTabA::state(*hub).storyOpen);
     EXPECT_FALSE(hub->CancelClaimed());
 }
 
@@ -456,23 +456,23 @@ TEST_F(RogueTabTest, TheCardLibraryCountsDiscoveriesAndScrollsToTheEnd) {
     manager->DiscoverRogueCard(decks[0][0]);
     manager->DiscoverRogueCard(decks[2][1]);
     manager->DiscoverRogueCard("retired_card");
-    clickRect(rogueMetaArchiveButtonBounds(0, A::layout(*hub, false)));
-    ASSERT_TRUE(A::state(*hub).cardOpen);
-    EXPECT_EQ(A::state(*hub).cardDiscovered, 2);  // the retired card is not counted
+    clickRect(rogueMetaArchiveButtonBounds(0, rogueTabA::layout(*hub, false)));
+    ASSERT_TRUE(rogueTabA::state(*hub).cardOpen);
+    EXPECT_EQ(rogueTabA::state(*hub).cardDiscovered, 2);  // the retired card is not counted
     const auto g = rogueStoryArchiveLayout(1920, 1080, false, {}, 0);
     const double content = rogueCardArchiveContentHeightFor(g.content.w, false);
     input.wheel = -1000;  // far past the end: held at the last row plus its margin
     tick();
     input.wheel = 0;
-    EXPECT_DOUBLE_EQ(A::state(*hub).cardScroll, content - g.content.h + 20);
-    A::state(*hub).cardScroll = 0;
+    EXPECT_DOUBLE_EQ(rogueTabA::state(*hub).cardScroll, content - g.content.h + 20);
+    rogueTabA::state(*hub).cardScroll = 0;
     click(g.content.x + 40, g.content.y + 40);
-    EXPECT_TRUE(A::state(*hub).cardOpen);
+    EXPECT_TRUE(rogueTabA::state(*hub).cardOpen);
     input.x = g.content.x + 700, input.y = g.content.y + 520;  // over a locked card of the second row
     tick();
     picture("rogue_card_library");
     key(keyEscape);
-    EXPECT_FALSE(A::state(*hub).cardOpen);
+    EXPECT_FALSE(rogueTabA::state(*hub).cardOpen);
     EXPECT_TRUE(hub->CancelClaimed());
 }
 
@@ -489,17 +489,17 @@ public:
     }
     void open(bool active) {
         runs.active = active;
-        clickRect(A::layout(*hub, active).seedMemoryRect);
-        ASSERT_TRUE(A::state(*hub).seedReplayOpen);
+        clickRect(rogueTabA::layout(*hub, active).seedMemoryRect);
+        ASSERT_TRUE(rogueTabA::state(*hub).seedReplayOpen);
     }
     rogueSeedReplayGeometry geometry() const { return rogueSeedReplayLayout(1920, 1080); }
 };
 
 TEST_F(RogueSeedMemoryTest, ARowRelaunchesItsSeedAtItsAscension) {
     open(false);
-    EXPECT_EQ(A::state(*hub).seedReplayCount, 5);  // a sixth saved seed is not listed
+    EXPECT_EQ(rogueTabA::state(*hub).seedReplayCount, 5);  // a sixth saved seed is not listed
     clickRect(geometry().rows[1]);
-    EXPECT_FALSE(A::state(*hub).seedReplayOpen);
+    EXPECT_FALSE(rogueTabA::state(*hub).seedReplayOpen);
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneRogue}));
     EXPECT_EQ(manager->GetRogueSelectedAscension(), 3);
     const auto staged = manager->ConsumeRogueReplay();
@@ -516,21 +516,21 @@ TEST_F(RogueSeedMemoryTest, AnActiveRunIsAbandonedOnlyAfterTheQuestion) {
     const auto g = geometry();
     const auto c = rogueSeedConfirmLayout(g.panel);
     clickRect(g.rows[0]);
-    EXPECT_TRUE(A::seedAsking(*hub));
+    EXPECT_TRUE(rogueTabA::seedAsking(*hub));
     EXPECT_TRUE(setter.requests.empty());
     EXPECT_FALSE(manager->ConsumeRogueReplay().Active);
     clickRect(c.cancel);
-    EXPECT_FALSE(A::seedAsking(*hub));
-    EXPECT_TRUE(A::state(*hub).seedReplayOpen);
+    EXPECT_FALSE(rogueTabA::seedAsking(*hub));
+    EXPECT_TRUE(rogueTabA::state(*hub).seedReplayOpen);
     clickRect(g.rows[2]);
     key(keyEscape);  // Escape answers the question, the overlay stays
-    EXPECT_FALSE(A::seedAsking(*hub));
-    EXPECT_TRUE(A::state(*hub).seedReplayOpen);
+    EXPECT_FALSE(rogueTabA::seedAsking(*hub));
+    EXPECT_TRUE(rogueTabA::state(*hub).seedReplayOpen);
     EXPECT_EQ(runs.abandons, 0);
     clickRect(g.rows[2]);
     clickRect(c.replay);
     EXPECT_EQ(runs.abandons, 1);
-    EXPECT_FALSE(A::state(*hub).seedReplayOpen);
+    EXPECT_FALSE(rogueTabA::state(*hub).seedReplayOpen);
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneRogue}));
     const auto staged = manager->ConsumeRogueReplay();
     EXPECT_EQ(staged.Seed, 1002);
@@ -540,11 +540,11 @@ TEST_F(RogueSeedMemoryTest, AnActiveRunIsAbandonedOnlyAfterTheQuestion) {
 TEST_F(RogueSeedMemoryTest, ClosesOnTheSquareAndOpensOnlyWithTheUpgrade) {
     open(false);
     clickRect(rogueModalHeaderControls(false, geometry().panel.x, geometry().panel.y, geometry().panel.w).close());
-    EXPECT_FALSE(A::state(*hub).seedReplayOpen);
+    EXPECT_FALSE(rogueTabA::state(*hub).seedReplayOpen);
     EXPECT_TRUE(setter.requests.empty());
     manager->SetRogueUpgradeLevel("seed_memory", 0);
-    clickRect(A::layout(*hub, false).seedMemoryRect);
-    EXPECT_FALSE(A::state(*hub).seedReplayOpen);
+    clickRect(rogueTabA::layout(*hub, false).seedMemoryRect);
+    EXPECT_FALSE(rogueTabA::state(*hub).seedReplayOpen);
 }
 
 TEST_F(RogueSeedMemoryTest, Pictures) {
@@ -562,7 +562,7 @@ TEST_F(RogueSeedMemoryTest, Pictures) {
 TEST_F(RogueTabTest, OnThePhoneTheCrossoverPickerIsOneScrolledList) {
     manager->SetRogueUpgradeLevel("archetype_crossover", 1);
     usePhoneLayoutOnTablet();
-    A::state(*hub).crossoverOpen = true;
+    rogueTabA::state(*hub).crossoverOpen = true;
     const rogueRect p = rogueCrossoverPanel(1920, 1080, true);
     EXPECT_DOUBLE_EQ(p.x, 16);
     EXPECT_DOUBLE_EQ(p.w, 1920 - 32);
@@ -573,14 +573,14 @@ TEST_F(RogueTabTest, OnThePhoneTheCrossoverPickerIsOneScrolledList) {
     input.x = p.x + 40, input.y = p.y + 20;  // over the header: the wheel does nothing
     input.wheel = -3;
     tick();
-    EXPECT_DOUBLE_EQ(A::state(*hub).crossoverScroll, 0);
+    EXPECT_DOUBLE_EQ(rogueTabA::state(*hub).crossoverScroll, 0);
     const double maxScroll = 128 * 15 - (p.h - 110);
     input.x = p.x + 40, input.y = p.y + 200, input.wheel = -100;
     tick();
-    EXPECT_DOUBLE_EQ(A::state(*hub).crossoverScroll, maxScroll);
+    EXPECT_DOUBLE_EQ(rogueTabA::state(*hub).crossoverScroll, maxScroll);
     const auto last = rogueCrossoverPickerLayout(p, true, maxScroll).back();
     click(last.rect.x + 30, last.rect.y + 30);
-    EXPECT_FALSE(A::state(*hub).crossoverOpen);
+    EXPECT_FALSE(rogueTabA::state(*hub).crossoverOpen);
     EXPECT_EQ(manager->GetRogueCrossoverAbility(), (save::RogueCrossoverAbilitySel{last.archetype, last.ability}));
     restoreDesktopLayout();
 }
@@ -593,23 +593,23 @@ TEST_F(RogueTabTest, TheArchivesScrollWithTheRightStick) {
     auto gp = input::NewGamepad(1920, 1080);
     input::Gamepad& pad = *gp;
     hub->SetGamepad(&pad);
-    clickRect(rogueMetaArchiveButtonBounds(1, A::layout(*hub, false)));
-    ASSERT_TRUE(A::state(*hub).storyOpen);
-    const double maxScroll = A::storyMaxScroll(*hub);
+    clickRect(rogueMetaArchiveButtonBounds(1, rogueTabA::layout(*hub, false)));
+    ASSERT_TRUE(rogueTabA::state(*hub).storyOpen);
+    const double maxScroll = rogueTabA::storyMaxScroll(*hub);
     ASSERT_GT(maxScroll, 100);
     pad.Connected = true, pad.CursorActive = false, pad.RightY = 0.5;
     pad.CursorX = pad.CursorY = 500;
     tick(4);
-    EXPECT_DOUBLE_EQ(A::state(*hub).storyScroll, 0) << "no cursor, no scroll";
+    EXPECT_DOUBLE_EQ(rogueTabA::state(*hub).storyScroll, 0) << "no cursor, no scroll";
     pad.CursorActive = true;
     tick(4);
-    EXPECT_DOUBLE_EQ(A::state(*hub).storyScroll, 20);
+    EXPECT_DOUBLE_EQ(rogueTabA::state(*hub).storyScroll, 20);
     pad.RightY = 1;
     tick(int(maxScroll / 10) + 5);
-    EXPECT_DOUBLE_EQ(A::state(*hub).storyScroll, maxScroll);
+    EXPECT_DOUBLE_EQ(rogueTabA::state(*hub).storyScroll, maxScroll);
     pad.RightY = -1;
     tick(2);
-    EXPECT_DOUBLE_EQ(A::state(*hub).storyScroll, maxScroll - 20);
+    EXPECT_DOUBLE_EQ(rogueTabA::state(*hub).storyScroll, maxScroll - 20);
     hub->SetGamepad(nullptr);
 }
 

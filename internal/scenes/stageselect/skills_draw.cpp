@@ -20,9 +20,9 @@ constexpr RGBA gain{80, 255, 120, 255}, loss{255, 160, 60, 255}, unlitTrace{30, 
 constexpr RGBA pathColors[4] = {{255, 80, 80, 255}, {0, 200, 255, 255}, {80, 255, 120, 255}, {255, 255, 0, 255}};
 
 RGBA pathColor(int idx) { return idx >= 0 && idx < 3 ? pathColors[idx] : pathColors[3]; }
-RGBA alpha(RGBA c, int a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a, 0, 255))}; }
+RGBA skillsDrawAlpha(RGBA c, int a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a, 0, 255))}; }
 
-ui::SurfaceRect surface(drovik::Image* dst, double x, double y, double w, double h, RGBA accent, RGBA face,
+ui::SurfaceRect skillsDrawSurface(drovik::Image* dst, double x, double y, double w, double h, RGBA accent, RGBA face,
                         uint8_t trim, double depth, uint8_t state, double time, uint8_t elevation = ui::SurfaceRaised) {
     ui::SurfaceStyle st;
     st.Accent = accent, st.Fill = face, st.AccentSide = trim, st.Depth = depth, st.State = state, st.Time = time;
@@ -73,7 +73,7 @@ void Scene::drawSkillsTreePanel(drovik::Image* dst) {
     auto [mx, my] = in->CursorRef();
     skillHoveredNode = hitTestNode(l, mx, my);
     RGBA tc = toRGBA(def->Color);
-    surface(dst, l.PanelX, l.PanelY, l.PanelW, l.PanelH, tc, {10, 15, 25, 230}, ui::AccentTop, 4, ui::StateIdle, time);
+    skillsDrawSurface(dst, l.PanelX, l.PanelY, l.PanelW, l.PanelH, tc, {10, 15, 25, 230}, ui::AccentTop, 4, ui::StateIdle, time);
 
     bool c = l.IsPhone;
     double r = l.PanelY + 12;
@@ -92,7 +92,7 @@ void Scene::drawSkillsTreePanel(drovik::Image* dst) {
     for (int p = 0; p < 3; ++p) {
         const auto& n = l.Nodes[size_t(p * 4)];
         double tw = ui::MeasureVaveText(labels[p], 14);
-        ui::DrawVaveText(dst, labels[p], alpha(pathColor(p), 200), n.X + n.W / 2 - tw / 2, l.PathLabelY, 14, 1.5);
+        ui::DrawVaveText(dst, labels[p], skillsDrawAlpha(pathColor(p), 200), n.X + n.W / 2 - tw / 2, l.PathLabelY, 14, 1.5);
     }
     drawCircuitTraces(dst, l);
     for (int i = 0; i < 13; ++i) drawSkillNodeCompact(dst, i, i == skillSelectedNode, i == skillHoveredNode);
@@ -108,7 +108,7 @@ void Scene::drawSkillsTreePanel(drovik::Image* dst) {
 }
 
 void Scene::drawSkillsTreeStatsBar(drovik::Image* dst, const skillTreeLayout& l, const data::TowerDef& def) {
-    auto in = surface(dst, l.TreeAreaX, l.StatsBarY, l.IsPhone ? l.TreeAreaW : l.PanelW - 20, l.StatsBarH,
+    auto in = skillsDrawSurface(dst, l.TreeAreaX, l.StatsBarY, l.IsPhone ? l.TreeAreaW : l.PanelW - 20, l.StatsBarH,
                       toRGBA(def.Color), {15, 20, 30, 200}, ui::AccentLeft, 3, ui::StateIdle, time);
     std::string_view mode = saveManager != nullptr ? std::string_view(skillsOf(skillsPanelTower).mode) : "";
     skillBonusTotals t = calculateAllSkillBonuses(getUnlockedSkillIDs(skillsPanelTower), mode);
@@ -139,10 +139,10 @@ void Scene::drawSkillsTreeStatsBar(drovik::Image* dst, const skillTreeLayout& l,
         textBuf += ch.suffix;
         double lw = ui::MeasureText(ch.label, size).first, vw = ui::MeasureText(textBuf, size).first;
         if (x + lw + 3 + vw + 12 > right) break;
-        ui::drawUITextTwinned(dst, ch.label, alpha(white, 150), x, y, size);
+        ui::drawUITextTwinned(dst, ch.label, skillsDrawAlpha(white, 150), x, y, size);
         ui::drawUITextTwinned(dst, textBuf, ch.green ? gain : white, x + lw + 3, y, size);
         x += lw + 3 + vw + 12;
-        shapes::DrawLine(dst, alpha(cyan, 40), x - 6, in.Y + 4, x - 6, in.Y + in.H - 4, 1);
+        shapes::DrawLine(dst, skillsDrawAlpha(cyan, 40), x - 6, in.Y + 4, x - 6, in.Y + in.H - 4, 1);
     }
 }
 
@@ -155,10 +155,10 @@ void Scene::drawCircuitTraces(drovik::Image* dst, const skillTreeLayout& l) {
         if (!from) {
             shapes::DrawLine(dst, unlitTrace, t.X1, t.Y1, t.X2, t.Y2, 2);
         } else if (to) {
-            shapes::DrawLine(dst, alpha(pc, 60), t.X1, t.Y1, t.X2, t.Y2, 5);
-            shapes::DrawLine(dst, alpha(pc, 200), t.X1, t.Y1, t.X2, t.Y2, 2);
+            shapes::DrawLine(dst, skillsDrawAlpha(pc, 60), t.X1, t.Y1, t.X2, t.Y2, 5);
+            shapes::DrawLine(dst, skillsDrawAlpha(pc, 200), t.X1, t.Y1, t.X2, t.Y2, 2);
         } else {
-            shapes::DrawLine(dst, alpha(pc, 100), t.X1, t.Y1, t.X2, t.Y2, 2);
+            shapes::DrawLine(dst, skillsDrawAlpha(pc, 100), t.X1, t.Y1, t.X2, t.Y2, 2);
         }
     }
 }
@@ -172,10 +172,10 @@ void Scene::drawSkillNodeCompact(drovik::Image* dst, int node, bool selected, bo
     RGBA accent, face;
     switch (s) {
     case 0: accent = {50, 55, 70, 80}, face = {20, 24, 35, 200}; break;
-    case 1: accent = alpha(P, 70), face = {25, 30, 45, 230}; break;
+    case 1: accent = skillsDrawAlpha(P, 70), face = {25, 30, 45, 230}; break;
     case 2: {
         int a = target.empty() ? int(120 + 100 * g) : n.SkillID == target ? int(180 + 75 * g) : 60;
-        accent = alpha(P, a), face = {30, 38, 55, 240};
+        accent = skillsDrawAlpha(P, a), face = {30, 38, 55, 240};
         break;
     }
     default: accent = P, face = divided(P, 3, 240); break;
@@ -184,22 +184,22 @@ void Scene::drawSkillNodeCompact(drovik::Image* dst, int node, bool selected, bo
     UIRect r{n.X, n.Y, n.W, n.H};
     uint8_t state = progressionSurfaceState(s == 2 || s == 3, s == 0, s == 3, selected, hovered, r);
     uint8_t trim = n.IsUltimate ? ui::AccentTop : n.IsMode ? ui::AccentLeft : ui::AccentBottom;
-    auto in = surface(dst, n.X, n.Y, n.W, n.H, accent, face, trim, 4, state, time);
+    auto in = skillsDrawSurface(dst, n.X, n.Y, n.W, n.H, accent, face, trim, 4, state, time);
     if (selected && s <= 1) ui::DrawFocusFrame(dst, P, in.X, in.Y, in.W, in.H, time);
     const data::SkillDef* def = data::GetSkillDef(n.SkillID);
     if (def == nullptr) return;
     bool locked = s == 0;
     textBuf.assign(def->Name);
     fitName(textBuf, in.W - 56, 16);
-    ui::drawUITextTwinned(dst, textBuf, alpha(white, locked ? 70 : 255), in.X + 8, in.Y + 8, 16);
+    ui::drawUITextTwinned(dst, textBuf, skillsDrawAlpha(white, locked ? 70 : 255), in.X + 8, in.Y + 8, 16);
     if (int(def->Type) >= 0 && int(def->Type) <= 2) {
         std::string_view tag = typeTag(def->Type);
-        RGBA tcol = locked ? alpha(white, 35)
-                    : def->Type == data::SkillType::StatBoost ? alpha(white, 80)
-                                                              : alpha(typeColor(def->Type), 160);
+        RGBA tcol = locked ? skillsDrawAlpha(white, 35)
+                    : def->Type == data::SkillType::StatBoost ? skillsDrawAlpha(white, 80)
+                                                              : skillsDrawAlpha(typeColor(def->Type), 160);
         ui::drawUITextTwinned(dst, tag, tcol, in.X + in.W - 8 - ui::MeasureText(tag, 14).first, in.Y + 9, 14);
     }
-    ui::DrawUITextWrapped(dst, def->Description, alpha(white, locked ? 40 : 150), in.X + 8, in.Y + 29, in.W - 16, 13);
+    ui::DrawUITextWrapped(dst, def->Description, skillsDrawAlpha(white, locked ? 40 : 150), in.X + 8, in.Y + 29, in.W - 16, 13);
     textBuf.clear();
     RGBA sc;
     bool modeActive = false;
@@ -213,7 +213,7 @@ void Scene::drawSkillNodeCompact(drovik::Image* dst, int node, bool selected, bo
             textBuf = "REQUIRES TIER ";
             appendFixed(textBuf, double(def->Tier - 1), 0);
         }
-        sc = alpha(white, 50);
+        sc = skillsDrawAlpha(white, 50);
         break;
     case 1:
         appendFixed(textBuf, double(def->Cost), 0);
@@ -232,7 +232,7 @@ void Scene::drawSkillNodeCompact(drovik::Image* dst, int node, bool selected, bo
             modeActive = skillsOf(skillsPanelTower).mode == def->ModeID;
             textBuf = modeActive ? "MODE ACTIVE" : selected ? "CLICK TO ACTIVATE MODE" : "CLICK FOR MODE";
         }
-        sc = alpha(P, 180);
+        sc = skillsDrawAlpha(P, 180);
         break;
     }
     ui::drawUITextTwinned(dst, textBuf, sc, in.X + 8, in.Y + in.H - 21, 13);
@@ -243,13 +243,13 @@ double Scene::drawStatDiff(drovik::Image* dst, std::string_view label, double x,
                            double before, double after) {
     textBuf.assign(label);
     textBuf += ":";
-    ui::drawUITextTwinned(dst, textBuf, alpha(white, 150), x, y, size);
+    ui::drawUITextTwinned(dst, textBuf, skillsDrawAlpha(white, 150), x, y, size);
     x += ui::MeasureText(textBuf, size).first + 4;
     textBuf.clear();
     appendFixed(textBuf, before, 1);
     ui::drawUITextTwinned(dst, textBuf, white, x, y, size);
     x += ui::MeasureText(textBuf, size).first;
-    ui::drawUITextTwinned(dst, " TO ", alpha(white, 100), x, y, size);
+    ui::drawUITextTwinned(dst, " TO ", skillsDrawAlpha(white, 100), x, y, size);
     x += ui::MeasureText(" TO ", size).first;
     textBuf.clear();
     appendFixed(textBuf, after, 1);
@@ -269,7 +269,7 @@ void Scene::drawSkillDetailPopup(drovik::Image* dst, const skillTreeLayout& l, c
     y = std::max(y, l.PanelY + 10);
     ui::ReadableRect area{x, y, l.PopupW, 200};
     ui::FlushReadableRegions(dst, std::span(&area, 1));
-    auto in = surface(dst, x, y, l.PopupW, 200, alpha(P, 140), {10, 14, 22, 240}, ui::AccentTop, 5, ui::StateIdle, time,
+    auto in = skillsDrawSurface(dst, x, y, l.PopupW, 200, skillsDrawAlpha(P, 140), {10, 14, 22, 240}, ui::AccentTop, 5, ui::StateIdle, time,
                       ui::SurfaceFloating);
     double ns = l.IsPhone ? 16 : 18;
     ui::drawUITextTwinned(dst, def->Name, white, in.X + 10, in.Y + 10, ns);
@@ -278,11 +278,11 @@ void Scene::drawSkillDetailPopup(drovik::Image* dst, const skillTreeLayout& l, c
     RGBA tc = typeColor(def->Type);
     double bw = ui::MeasureText(tag, 10).first + 10;
     shapes::DrawRect(dst, {uint8_t(tc.R / 4), uint8_t(tc.G / 4), uint8_t(tc.B / 4), 255}, in.X + 10, by, bw, 14);
-    shapes::DrawRectOutline(dst, alpha(tc, 150), in.X + 10, by, bw, 14, 1);
+    shapes::DrawRectOutline(dst, skillsDrawAlpha(tc, 150), in.X + 10, by, bw, 14, 1);
     ui::drawUITextTwinned(dst, tag, tc, in.X + 15, by + 3, 10);
     double ty = by + 20;
-    ty += ui::DrawUITextWrapped(dst, def->Description, alpha(white, 200), in.X + 10, ty, in.W - 20, 12) + 6;
-    shapes::DrawLine(dst, alpha(P, 50), in.X + 10, ty, in.X + in.W - 10, ty, 1);
+    ty += ui::DrawUITextWrapped(dst, def->Description, skillsDrawAlpha(white, 200), in.X + 10, ty, in.W - 20, 12) + 6;
+    shapes::DrawLine(dst, skillsDrawAlpha(P, 50), in.X + 10, ty, in.X + in.W - 10, ty, 1);
     ty += 6;
     int s = getNodeVisualState(node);
     const auto& v = skillsOf(skillsPanelTower);
@@ -307,7 +307,7 @@ void Scene::drawSkillDetailPopup(drovik::Image* dst, const skillTreeLayout& l, c
         } else {
             textBuf += "DEFAULT";
         }
-        ui::drawUITextTwinned(dst, textBuf, alpha(P, 180), in.X + 10, ty, 11);
+        ui::drawUITextTwinned(dst, textBuf, skillsDrawAlpha(P, 180), in.X + 10, ty, 11);
         ty += 14;
     }
     ty += 2;
@@ -323,7 +323,7 @@ void Scene::drawSkillDetailPopup(drovik::Image* dst, const skillTreeLayout& l, c
         } else {
             textBuf = "LOCKED";
         }
-        sc = alpha(white, 60);
+        sc = skillsDrawAlpha(white, 60);
         break;
     case 1:
         textBuf = "NEED ";
@@ -348,7 +348,7 @@ void Scene::drawSkillDetailPopup(drovik::Image* dst, const skillTreeLayout& l, c
 
 void Scene::drawSkillsPreviewBar(drovik::Image* dst, const skillTreeLayout& l, const data::TowerDef& def) {
     RGBA tc = toRGBA(def.Color);
-    auto in = surface(dst, l.PanelX + 6, l.PreviewBarY, l.PanelW - 12, l.PreviewBarH, alpha(tc, 120), {12, 16, 24, 230},
+    auto in = skillsDrawSurface(dst, l.PanelX + 6, l.PreviewBarY, l.PanelW - 12, l.PreviewBarH, skillsDrawAlpha(tc, 120), {12, 16, 24, 230},
                       ui::AccentLeft, 3, ui::StateIdle, time);
     const auto& v = skillsOf(skillsPanelTower);
     std::string_view mode = v.mode;
@@ -395,12 +395,12 @@ void Scene::drawSkillsPreviewBar(drovik::Image* dst, const skillTreeLayout& l, c
         }
         if (x + need > right) break;
         double px = x;
-        ui::drawUITextTwinned(dst, ch.label, alpha(white, 150), px, y, size);
+        ui::drawUITextTwinned(dst, ch.label, skillsDrawAlpha(white, 150), px, y, size);
         px += lw + 3;
-        ui::drawUITextTwinned(dst, textBuf, alpha(white, hasPreview ? 140 : 255), px, y, size);
+        ui::drawUITextTwinned(dst, textBuf, skillsDrawAlpha(white, hasPreview ? 140 : 255), px, y, size);
         px += vw;
         if (hasPreview) {
-            ui::drawUITextTwinned(dst, " TO ", alpha(white, 80), px, y, size);
+            ui::drawUITextTwinned(dst, " TO ", skillsDrawAlpha(white, 80), px, y, size);
             px += ui::MeasureText(" TO ", size).first;
             ui::drawUITextTwinned(dst, next, gain, px, y, size);
             px += nw;
@@ -414,7 +414,7 @@ void Scene::drawSkillsPreviewBar(drovik::Image* dst, const skillTreeLayout& l, c
             px += 4;
         }
         x = px + 12;
-        shapes::DrawLine(dst, alpha(cyan, 40), x - 6, in.Y + 4, x - 6, in.Y + in.H / 2 - 2, 1);
+        shapes::DrawLine(dst, skillsDrawAlpha(cyan, 40), x - 6, in.Y + 4, x - 6, in.Y + in.H / 2 - 2, 1);
     }
     if (!v.modes.empty()) {
         modeRowLayout row = previewModeRowLayout(&l, int(v.modes.size()) + 1);
@@ -424,15 +424,15 @@ void Scene::drawSkillsPreviewBar(drovik::Image* dst, const skillTreeLayout& l, c
             bool active = i == 0 ? v.mode.empty() : v.mode == v.modes[size_t(i - 1)];
             RGBA acc, face, text;
             if (i == 0) {
-                acc = active ? RGBA{0, 255, 100, 255} : alpha(white, 60);
+                acc = active ? RGBA{0, 255, 100, 255} : skillsDrawAlpha(white, 60);
                 face = active ? RGBA{0, 51, 20, 200} : RGBA{25, 30, 45, 200};
-                text = active ? RGBA{0, 255, 100, 255} : alpha(white, 140);
+                text = active ? RGBA{0, 255, 100, 255} : skillsDrawAlpha(white, 140);
             } else {
-                acc = active ? tc : alpha(tc, 60);
+                acc = active ? tc : skillsDrawAlpha(tc, 60);
                 face = active ? divided(tc, 5, 200) : RGBA{25, 30, 45, 200};
-                text = active ? tc : alpha(tc, 140);
+                text = active ? tc : skillsDrawAlpha(tc, 140);
             }
-            auto ci = surface(dst, r.X, r.Y, r.W, r.H, acc, face, ui::AccentBottom, 4,
+            auto ci = skillsDrawSurface(dst, r.X, r.Y, r.W, r.H, acc, face, ui::AccentBottom, 4,
                               progressionSurfaceState(true, false, active, false, hov, r), time);
             std::string_view label = i == 0 ? "DEFAULT" : modeDisplayName(skillsPanelTower, v.modes[size_t(i - 1)]);
             ui::DrawUITextInBoxSized(dst, label, text, ci.X, ci.Y, ci.W, ci.H, row.fontSize);

@@ -10,7 +10,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr int keyArrowLeft = int(drovik::KeyArrowLeft), keyArrowRight = int(drovik::KeyArrowRight),
+constexpr int skillsPanelKeyArrowLeft = int(drovik::KeyArrowLeft), skillsPanelKeyArrowRight = int(drovik::KeyArrowRight),
               keyM = int(drovik::KeyM);
 constexpr std::string_view pathIDs[3] = {"damage", "utility", "speed"};
 
@@ -211,8 +211,8 @@ void Scene::updateSkillsTreePanel() {
         }
         return;
     }
-    if (in->KeyJustPressed(keyArrowLeft)) moveSkillSelection(-1, 0);
-    if (in->KeyJustPressed(keyArrowRight)) moveSkillSelection(1, 0);
+    if (in->KeyJustPressed(skillsPanelKeyArrowLeft)) moveSkillSelection(-1, 0);
+    if (in->KeyJustPressed(skillsPanelKeyArrowRight)) moveSkillSelection(1, 0);
     if (in->KeyJustPressed(keyArrowUp)) moveSkillSelection(0, -1);
     if (in->KeyJustPressed(keyArrowDown)) moveSkillSelection(0, 1);
     // With the pad's cursor shown its confirm is the tap below, and acts once.

@@ -8,11 +8,11 @@
 namespace hw::stageselect {
 namespace {
 
-void times(double& total, double f) {
+void skillsStatsTimes(double& total, double f) {
     if (f > 0) total *= f;
 }
 
-void appendInt(std::string& out, int64_t v) {
+void skillsStatsAppendInt(std::string& out, int64_t v) {
     char b[24];
     int n = std::snprintf(b, sizeof b, "%lld", static_cast<long long>(v));
     out.append(b, size_t(std::max(n, 0)));
@@ -54,15 +54,15 @@ skillBonusTotals calculateAllSkillBonuses(std::span<const std::string> ids, std:
     for (const auto& id : ids) {
         const data::SkillDef* s = data::GetSkillDef(id);
         if (s == nullptr) continue;
-        times(t.DamageMult, s->DamageMult);
-        times(t.RangeMult, s->RangeMult);
-        times(t.FireRateMult, s->FireRateMult);
-        times(t.SplashMult, s->SplashMult);
-        times(t.SlowAmountMult, s->SlowAmountMult);
-        times(t.SlowDurationMult, s->SlowDurationMult);
-        times(t.PoisonDamageMult, s->PoisonDamageMult);
-        times(t.PoisonDurationMult, s->PoisonDurationMult);
-        times(t.ProjectileSpeedMult, s->ProjectileSpeedMult);
+        skillsStatsTimes(t.DamageMult, s->DamageMult);
+        skillsStatsTimes(t.RangeMult, s->RangeMult);
+        skillsStatsTimes(t.FireRateMult, s->FireRateMult);
+        skillsStatsTimes(t.SplashMult, s->SplashMult);
+        skillsStatsTimes(t.SlowAmountMult, s->SlowAmountMult);
+        skillsStatsTimes(t.SlowDurationMult, s->SlowDurationMult);
+        skillsStatsTimes(t.PoisonDamageMult, s->PoisonDamageMult);
+        skillsStatsTimes(t.PoisonDurationMult, s->PoisonDurationMult);
+        skillsStatsTimes(t.ProjectileSpeedMult, s->ProjectileSpeedMult);
         bool modeActive = s->IsAlternateMode && s->ModeID == mode;
         bool applies = !s->IsAlternateMode || modeActive;
         if (applies && s->Pierce > t.Pierce) t.Pierce = s->Pierce;
@@ -79,11 +79,11 @@ skillBonusTotals calculateAllSkillBonuses(std::span<const std::string> ids, std:
         if (s->ID == "slow_dmg_3") t.ShatterBonus = 0.2;
         if (s->ID == "splash_util_3") t.ShrapnelBonus = 0.15;
         if (modeActive) {
-            times(t.DamageMult, s->ModeDamageMult);
-            times(t.RangeMult, s->ModeRangeMult);
-            times(t.FireRateMult, s->ModeFireRateMult);
-            times(t.SplashMult, s->ModeSplashMult);
-            times(t.SlowAmountMult, s->ModeSlowAmountMult);
+            skillsStatsTimes(t.DamageMult, s->ModeDamageMult);
+            skillsStatsTimes(t.RangeMult, s->ModeRangeMult);
+            skillsStatsTimes(t.FireRateMult, s->ModeFireRateMult);
+            skillsStatsTimes(t.SplashMult, s->ModeSplashMult);
+            skillsStatsTimes(t.SlowAmountMult, s->ModeSlowAmountMult);
             if (s->ExecuteThreshold > 0) t.ExecuteThreshold = s->ExecuteThreshold;
         }
     }
@@ -99,7 +99,7 @@ void appendSkillStats(std::string& out, const data::TowerDef& def, double Db, do
     appendChange(out, D, Db);
     if (burst) {
         out += " x";
-        appendInt(out, t.BurstCount);
+        skillsStatsAppendInt(out, t.BurstCount);
         out += "=";
         appendFixed(out, t.DamageMult * Db * t.burstFactor(), 0);
     }
@@ -156,11 +156,11 @@ void appendSkillStats(std::string& out, const data::TowerDef& def, double Db, do
     }
     if (t.Pierce > 0) {
         out += "    PIERCE: ";
-        appendInt(out, t.Pierce);
+        skillsStatsAppendInt(out, t.Pierce);
     }
     if (t.ChainCount > 0) {
         out += "    CHAIN: ";
-        appendInt(out, t.ChainCount);
+        skillsStatsAppendInt(out, t.ChainCount);
     }
     if (t.CritChance > 0) {
         out += "    CRIT: ";

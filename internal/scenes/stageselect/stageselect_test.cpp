@@ -16,7 +16,7 @@ namespace {
 using namespace testing;
 using A = hubTestAccess;
 
-constexpr int keyArrowUp = 31, keyArrowDown = 28, keyE = 4, keyD = 3, keyPageUp = 106, keyPageDown = 105, keyDigit1 = 44, keyShift = 120;
+constexpr int stageselectTestKeyArrowUp = 31, stageselectTestKeyArrowDown = 28, stageselectTestKeyE = 4, keyD = 3, keyPageUp = 106, keyPageDown = 105, keyDigit1 = 44, keyShift = 120;
 
 TEST_F(HubTest, GatesOpenWithProgressAndEveryLockedCardNamesLevel15) {
     struct Case {
@@ -289,10 +289,10 @@ TEST_F(HubTest, StageListKeyboardSelectionAndLaunches) {
     A::selected(*hub) = 5;  // locked
     press(ActionConfirm);
     A::selected(*hub) = 2;  // unlocked, never completed
-    key(keyE);
+    key(stageselectTestKeyE);
     EXPECT_TRUE(setter.requests.empty());
     A::selected(*hub) = 1;  // completed
-    key(keyE);
+    key(stageselectTestKeyE);
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 1", "level 2", "difficulty 1"}));
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
 }
@@ -605,9 +605,9 @@ TEST_F(HubTest, EscalationSelectsUnlockedStagesAndStartsModeTwelve) {
     A::experimentalGrid(*hub) = false;
     A::selected(*hub) = 0;
     ASSERT_FALSE(hub->topLevelGridVisible());
-    key(keyArrowDown);  // every stage but the first is locked
+    key(stageselectTestKeyArrowDown);  // every stage but the first is locked
     EXPECT_EQ(hub->SelectedLevel(), 0);
-    key(keyArrowUp);
+    key(stageselectTestKeyArrowUp);
     EXPECT_EQ(hub->SelectedLevel(), 0);
     drawOnce(*this);
     A::selected(*hub) = 3;  // a locked stage selected elsewhere: no start

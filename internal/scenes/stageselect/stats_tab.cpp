@@ -14,7 +14,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA violet{180, 100, 255, 255}, face{10, 15, 25, 230};
+constexpr RGBA statsTabViolet{180, 100, 255, 255}, statsTabFace{10, 15, 25, 230};
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 6> modeRows = {{
     {"normal", "CAMPAIGN"},
@@ -83,7 +83,7 @@ void Scene::drawStatsContent(drovik::Image* dst) {
     const double x0 = desktopContentMargin(), y0 = contentTop;
     const double W = screenW() - x0 - (isTablet() ? 16 : 20), H = getLevelListHeight();
     ui::SurfaceStyle ps;
-    ps.Accent = accent, ps.Fill = face, ps.Time = time;
+    ps.Accent = accent, ps.Fill = statsTabFace, ps.Time = time;
     ui::DrawSurface(dst, x0, y0, W, H, ps);
     const double C = x0 + 18, D = W - 36, E = C + D / 2;
     double Y = y0 + 18 - stats.statsScrollOffset;
@@ -107,7 +107,7 @@ void Scene::drawStatsContent(drovik::Image* dst) {
         {"Towers Placed", {std::to_string(st.TowersPlaced), magenta}},
         {"Bosses Defeated", {std::to_string(st.BossesDefeated), red}},
         {"Lives Lost", {std::to_string(st.LivesLost), red}},
-        {"Reprises Used", {std::to_string(st.ReprisesUsed), violet}},
+        {"Reprises Used", {std::to_string(st.ReprisesUsed), statsTabViolet}},
         {"Upgrades Applied", {std::to_string(st.UpgradeCount), cyanC}},
         {"Highest Wave", {std::to_string(st.HighestWaveReached), green}},
     };

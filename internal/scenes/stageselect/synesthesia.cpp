@@ -23,8 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr RGBA darkFace{10, 15, 25, 230};
-constexpr double rowH = 28, boxW = 668, boxH = 360;
+constexpr RGBA synesthesiaDarkFace{10, 15, 25, 230};
+constexpr double synesthesiaRowH = 28, boxW = 668, boxH = 360;
 constexpr int rowsShown = 14;
 // Files are read in pieces so that a cancelled analysis stops reading soon.
 constexpr size_t readChunk = 1 << 20;
@@ -201,7 +201,7 @@ void Scene::refreshSynBrowse() {
     for (auto& f : files) synBrowseFiles.push_back(std::move(f));
 }
 
-double Scene::synMaxScroll() const { return std::max(0.0, rowH * double(synBrowseFiles.size()) - boxH); }
+double Scene::synMaxScroll() const { return std::max(0.0, synesthesiaRowH * double(synBrowseFiles.size()) - boxH); }
 
 void Scene::updateSynesthesiaTab() {
     initSynFileBrowser();
@@ -214,7 +214,7 @@ void Scene::updateSynesthesiaTab() {
 void Scene::handleSynesthesiaClick(double x, double y) {
     auto [P, T] = panel(listTop);
     if (x >= P + 16 && x <= P + 684 && y >= T + 80 && y <= T + 440) {
-        int r = int((y - (T + 80) + synBrowseScroll) / rowH);
+        int r = int((y - (T + 80) + synBrowseScroll) / synesthesiaRowH);
         if (r < 0 || r >= int(synBrowseFiles.size())) return;
         const synFileEntry e = synBrowseFiles[size_t(r)];
         if (e.IsDir) {
@@ -376,7 +376,7 @@ void Scene::drawSynesthesiaContent(drovik::Image* dst) {
     const RGBA A = tabAccentColor(TabSynesthesia);
     auto [P, T] = panel(listTop);
     ui::SurfaceStyle st;
-    st.Accent = A, st.Fill = darkFace, st.Time = time, st.Elevation = ui::SurfaceRaised;
+    st.Accent = A, st.Fill = synesthesiaDarkFace, st.Time = time, st.Elevation = ui::SurfaceRaised;
     ui::DrawSurface(dst, P, T, 700, 600, st);
     const double tw = ui::MeasureVaveText("SYNESTHESIA", 18);
     ui::DrawVaveText(dst, "SYNESTHESIA", A, P + (700 - tw) / 2, T + 16, 18, 1.5);
@@ -395,17 +395,17 @@ void Scene::drawSynesthesiaContent(drovik::Image* dst) {
     const double X = P + 16, Y = T + 80;
     shapes::DrawRect(dst, {5, 8, 15, 220}, X, Y, boxW, boxH);
     shapes::DrawRectOutline(dst, rgb(A, 60), X, Y, boxW, boxH, 1);
-    const int first = int(synBrowseScroll / rowH);
+    const int first = int(synBrowseScroll / synesthesiaRowH);
     const int last = std::min(int(synBrowseFiles.size()), first + rowsShown);
     for (int i = first; i < last; ++i) {
         const auto& e = synBrowseFiles[size_t(i)];
-        const double y = Y + rowH * i - synBrowseScroll;
-        if (y + rowH < Y || y > Y + boxH) continue;
+        const double y = Y + synesthesiaRowH * i - synBrowseScroll;
+        if (y + synesthesiaRowH < Y || y > Y + boxH) continue;
         const bool chosen = !synFilePath.empty() && e.Path == synFilePath, up = e.Name == "..";
         if (chosen) {
-            shapes::DrawRect(dst, divided(A, 4, 140), X + 1, y, 666, rowH);
-        } else if (ui::IsHovered(X, y, 668, rowH)) {
-            shapes::DrawRect(dst, {20, 25, 40, 180}, X + 1, y, 666, rowH);
+            shapes::DrawRect(dst, divided(A, 4, 140), X + 1, y, 666, synesthesiaRowH);
+        } else if (ui::IsHovered(X, y, 668, synesthesiaRowH)) {
+            shapes::DrawRect(dst, {20, 25, 40, 180}, X + 1, y, 666, synesthesiaRowH);
         }
         if (e.IsDir) {
             RGBA c = up ? palette::muted : palette::gold;
@@ -423,8 +423,8 @@ void Scene::drawSynesthesiaContent(drovik::Image* dst) {
             ui::DrawUITextSized(dst, e.Size, int(X + boxW - 10 - sw), int(y + 8), 10, palette::muted);
         }
     }
-    if (rowH * double(synBrowseFiles.size()) > boxH) {
-        double content = rowH * double(synBrowseFiles.size());
+    if (synesthesiaRowH * double(synBrowseFiles.size()) > boxH) {
+        double content = synesthesiaRowH * double(synBrowseFiles.size());
         ui::DrawScrollbar(dst, X + 660, Y, 6, boxH, synBrowseScroll, content - boxH, content, boxH);
     }
 

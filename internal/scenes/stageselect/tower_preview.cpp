@@ -13,14 +13,14 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr RGBA rule{100, 150, 200, 120};
+constexpr RGBA towerPreviewRule{100, 150, 200, 120};
 
 void neonBox(drovik::Image* dst, const UIRect& r) {
     shapes::DrawRect(dst, {30, 40, 50, 180}, r.X, r.Y, r.W, r.H);
     shapes::DrawRectOutline(dst, {100, 200, 255, 150}, r.X, r.Y, r.W, r.H, 1);
 }
 
-void text(drovik::Image* dst, std::string_view t, RGBA c, double x, double y, double size) {
+void towerPreviewText(drovik::Image* dst, std::string_view t, RGBA c, double x, double y, double size) {
     ui::drawUITextTwinned(dst, t, c, std::trunc(x), std::trunc(y), size);
 }
 
@@ -137,7 +137,7 @@ void Scene::drawTowerPreviewPanel(drovik::Image* dst) {
     ui::DrawSurface(dst, P.X, P.Y, P.W, P.H, st);
     ui::DrawUITextInBoxSized(dst, "TOWER PREVIEW", white, P.X, P.Y + 8, P.W, 20, 18);
     ui::DrawUITextInBoxSized(dst, def->Name, tc, P.X, P.Y + 28, P.W, 20, 16);
-    shapes::DrawLine(dst, rule, L.ContentX, P.Y + 54, L.ContentX + L.ContentW, P.Y + 54, 1);
+    shapes::DrawLine(dst, towerPreviewRule, L.ContentX, P.Y + 54, L.ContentX + L.ContentW, P.Y + 54, 1);
 
     // The demo draws its own box under it; before its first tick only the box shows.
     const UIRect& D = L.Demo;
@@ -153,41 +153,41 @@ void Scene::drawTowerPreviewPanel(drovik::Image* dst) {
     const UIRect& S = L.Status;
     shapes::DrawRect(dst, {40, 30, 20, 150}, S.X, S.Y, S.W, S.H);
     shapes::DrawRectOutline(dst, {255, 150, 50, 100}, S.X, S.Y, S.W, S.H, 1);
-    text(dst, "STATUS", white, S.X + 12, S.Y + 10, 12);
+    towerPreviewText(dst, "STATUS", white, S.X + 12, S.Y + 10, 12);
     if (saveManager != nullptr && saveManager->IsTowerUnlocked(id)) {
-        text(dst, "UNLOCKED", green, S.X + 12, S.Y + 34, 14);
+        towerPreviewText(dst, "UNLOCKED", green, S.X + 12, S.Y + 34, 14);
     } else {
         textBuf = "UNLOCKS AT L";
         appendFixed(textBuf, double(data::GetTowerUnlockLevel(id)), 0);
-        text(dst, textBuf, {80, 40, 40, 255}, S.X + 12, S.Y + 34, 14);
+        towerPreviewText(dst, textBuf, {80, 40, 40, 255}, S.X + 12, S.Y + 34, 14);
     }
     textBuf = "SYNERGIES: ";
     appendFixed(textBuf, double(discovered), 0);
-    text(dst, textBuf, discovered > 0 ? cyan : white, S.X + 12, S.Y + 54, 10);
+    towerPreviewText(dst, textBuf, discovered > 0 ? cyan : white, S.X + 12, S.Y + 54, 10);
 
     const UIRect& O = L.Loadout;
     neonBox(dst, O);
-    text(dst, "LOADOUT", white, O.X + 12, O.Y + 10, 12);
+    towerPreviewText(dst, "LOADOUT", white, O.X + 12, O.Y + 10, 12);
     ui::DrawUITextWrappedMaxLines(dst, def->Description, white, 4, std::trunc(O.X + 12), std::trunc(O.Y + 34), O.W - 24,
                                   11);
 
     towerDPSProfile prof = computeTowerPreviewDPSStats(id, *def);
     const UIRect& Q = L.DPS;
     neonBox(dst, Q);
-    text(dst, "DPS PROFILE", white, Q.X + 12, Q.Y + 10, 12);
-    text(dst, "CURRENT", cyan, Q.X + 14, Q.Y + 28, 10);
+    towerPreviewText(dst, "DPS PROFILE", white, Q.X + 12, Q.Y + 10, 12);
+    towerPreviewText(dst, "CURRENT", cyan, Q.X + 14, Q.Y + 28, 10);
     textBuf.clear(), appendFixed(textBuf, prof.DPS, 1);
-    text(dst, textBuf, white, Q.X + 14, Q.Y + 48, 16);
+    towerPreviewText(dst, textBuf, white, Q.X + 14, Q.Y + 48, 16);
     double x1 = Q.X + 0.42 * Q.W + 8;
-    shapes::DrawLine(dst, rule, x1 - 10, Q.Y + 12, x1 - 10, Q.Y + Q.H - 12, 1);
-    text(dst, "BASE", white, x1, Q.Y + 28, 10);
+    shapes::DrawLine(dst, towerPreviewRule, x1 - 10, Q.Y + 12, x1 - 10, Q.Y + Q.H - 12, 1);
+    towerPreviewText(dst, "BASE", white, x1, Q.Y + 28, 10);
     textBuf.clear(), appendFixed(textBuf, prof.BaseDPS, 1);
-    text(dst, textBuf, white, x1, Q.Y + 46, 13);
+    towerPreviewText(dst, textBuf, white, x1, Q.Y + 46, 13);
     double x2 = x1 + 10 + 0.5 * (Q.W - (x1 - Q.X) - 24);
-    text(dst, "PER $", white, x2, Q.Y + 28, 10);
+    towerPreviewText(dst, "PER $", white, x2, Q.Y + 28, 10);
     textBuf.clear(), appendFixed(textBuf, prof.DPSPerCost, 2);
-    text(dst, textBuf, green, x2, Q.Y + 46, 13);
-    shapes::DrawLine(dst, rule, Q.X + 12, Q.Y + Q.H - 26, Q.X + Q.W - 12, Q.Y + Q.H - 26, 1);
+    towerPreviewText(dst, textBuf, green, x2, Q.Y + 46, 13);
+    shapes::DrawLine(dst, towerPreviewRule, Q.X + 12, Q.Y + Q.H - 26, Q.X + Q.W - 12, Q.Y + Q.H - 26, 1);
     if (prof.BurstCount > 1) {
         textBuf = "BURST x", appendFixed(textBuf, double(prof.BurstCount), 0);
         textBuf += " TOTAL x", appendFixed(textBuf, prof.BurstTotal, 1);
@@ -198,23 +198,23 @@ void Scene::drawTowerPreviewPanel(drovik::Image* dst) {
         textBuf = "SHOT ", appendFixed(textBuf, prof.HitDamage, 0);
         textBuf += " x RATE ", appendFixed(textBuf, prof.FireRate, 1);
     }
-    text(dst, ui::TruncateUIText(textBuf, Q.W - 24, 9), white, Q.X + 12, Q.Y + Q.H - 20, 9);
+    towerPreviewText(dst, ui::TruncateUIText(textBuf, Q.W - 24, 9), white, Q.X + 12, Q.Y + Q.H - 20, 9);
 
     const UIRect& Y = L.Synergies;
     shapes::DrawRect(dst, {25, 30, 35, 150}, Y.X, Y.Y, Y.W, Y.H);
     shapes::DrawRectOutline(dst, {100, 150, 200, 100}, Y.X, Y.Y, Y.W, Y.H, 1);
-    text(dst, "DISCOVERED SYNERGIES", white, Y.X + 12, Y.Y + 10, 12);
+    towerPreviewText(dst, "DISCOVERED SYNERGIES", white, Y.X + 12, Y.Y + 10, 12);
     if (discovered == 0) {
-        text(dst, "None discovered yet", white, Y.X + 12, Y.Y + 36, 11);
+        towerPreviewText(dst, "None discovered yet", white, Y.X + 12, Y.Y + 36, 11);
     } else {
         // The evolution control's room at the bottom is not reserved in this build.
         int rows = std::clamp(int(std::floor((Y.H - 40 - 12) / 34)), 1, discovered), j = 0;
         for (const data::SynergyDef* s : found) {
             if (j >= rows) break;
             double ry = Y.Y + 34 + 34 * j++;
-            text(dst, ui::TruncateUIText(towerPreviewSynergyLabel(id, *s), Y.W - 24, 10), toRGBA(s->Color), Y.X + 12,
+            towerPreviewText(dst, ui::TruncateUIText(towerPreviewSynergyLabel(id, *s), Y.W - 24, 10), toRGBA(s->Color), Y.X + 12,
                  ry, 10);
-            text(dst, ui::TruncateUIText(towerPreviewSynergyDescription(id, *s), Y.W - 24, 9), white, Y.X + 12,
+            towerPreviewText(dst, ui::TruncateUIText(towerPreviewSynergyDescription(id, *s), Y.W - 24, 9), white, Y.X + 12,
                  ry + 16, 9);
         }
     }
@@ -228,9 +228,9 @@ void Scene::drawTowerPreviewPanel(drovik::Image* dst) {
     static constexpr std::string_view labels[4] = {"DMG", "RNG", "RATE", "COST"};
     for (int c = 0; c < 4; ++c) {
         double cx = T.X + T.W * c / 4;
-        if (c > 0) shapes::DrawLine(dst, rule, cx, T.Y + 10, cx, T.Y + T.H - 10, 1);
-        text(dst, labels[c], white, cx + 12, T.Y + 14, 11);
-        text(dst, statBuf[c], white, cx + 12, T.Y + 40, 15);
+        if (c > 0) shapes::DrawLine(dst, towerPreviewRule, cx, T.Y + 10, cx, T.Y + T.H - 10, 1);
+        towerPreviewText(dst, labels[c], white, cx + 12, T.Y + 14, 11);
+        towerPreviewText(dst, statBuf[c], white, cx + 12, T.Y + 40, 15);
     }
     drawPhoneStageActionButton(dst, "SKILLS", divided(cyan, 4, 200), desktopTowerPreviewSkillsButtonBounds(), cyan,
                                white, false);

@@ -9,11 +9,11 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA grey{150, 150, 150, 255};
+constexpr RGBA trainingGrey{150, 150, 150, 255};
 constexpr std::string_view trainingIntro =
     "Replay any lesson. Practice does not spend currency or change campaign progress.";
 
-bool inside(const UIRect& r, double x, double y) { return x >= r.X && x <= r.X + r.W && y >= r.Y && y <= r.Y + r.H; }
+bool trainingInside(const UIRect& r, double x, double y) { return x >= r.X && x <= r.X + r.W && y >= r.Y && y <= r.Y + r.H; }
 
 }  // namespace
 
@@ -116,13 +116,13 @@ void Scene::updateTrainingTab() {
     t = &currentTrainingLayout();
     auto tap = justTapped();
     if (!tap.happened || handleTabClick(tap.x, tap.y)) return;
-    if (!inside(t->viewport, tap.x, tap.y)) return;
+    if (!trainingInside(t->viewport, tap.x, tap.y)) return;
     for (const auto& row : t->rows) {
-        if (!inside(row.rect, tap.x, tap.y)) continue;
+        if (!trainingInside(row.rect, tap.x, tap.y)) continue;
         training.selected = row.index;
         const auto& b = row.start;
         bool whole = b.Y >= t->viewport.Y && b.Y + b.H <= t->viewport.Y + t->viewport.H;
-        if (whole && inside(b, tap.x, tap.y)) startTrainingLesson(row.index);
+        if (whole && trainingInside(b, tap.x, tap.y)) startTrainingLesson(row.index);
         return;
     }
 }

@@ -15,11 +15,11 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA panelFace{15, 25, 40, 220};
+constexpr RGBA transmissionsPanelFace{15, 25, 40, 220};
 constexpr std::string_view notReceived = "??? - SIGNAL NOT RECEIVED";
 
-double lineH() { return 18.0 * ui::UIScalePercent() / 100 * 1.2; }
-double rowPitch() { return 2 * lineH() + 24; }
+double transmissionsLineH() { return 18.0 * ui::UIScalePercent() / 100 * 1.2; }
+double transmissionsRowPitch() { return 2 * transmissionsLineH() + 24; }
 
 }  // namespace
 
@@ -56,7 +56,7 @@ void Scene::updateTransmissionsTab() {
     const bool navigated = t.selectedTransmission != before;
 
     const UIRect list = transmissionListBounds();
-    const double top = list.Y, height = list.H, P = rowPitch();
+    const double top = list.Y, height = list.H, P = transmissionsRowPitch();
     if (const tap tp = justTapped(); tp.happened) {
         if (handleTabClick(tp.x, tp.y)) return;
         if (tp.x >= list.X && tp.x <= list.X + list.W && tp.y >= top + 40 && tp.y <= top + height) {
@@ -101,9 +101,9 @@ void Scene::drawTransmissionsContent(drovik::Image* dst) {
     };
 
     const UIRect b = transmissionListBounds();
-    const double x = b.X, y = b.Y, w = b.W, h = b.H, P = rowPitch();
+    const double x = b.X, y = b.Y, w = b.W, h = b.H, P = transmissionsRowPitch();
     const bool phone = stageSelectUsesPhoneLayout();
-    ui::DrawSurface(dst, x, y, w, h, {.Accent = ariaBlue, .Fill = panelFace, .Elevation = ui::SurfaceRecessed, .Time = time});
+    ui::DrawSurface(dst, x, y, w, h, {.Accent = ariaBlue, .Fill = transmissionsPanelFace, .Elevation = ui::SurfaceRecessed, .Time = time});
     ui::DrawVaveText(dst, "ARIA TRANSMISSIONS", ariaBlue, x + 10, y + 10, 16, 1.2);
     if (!phone) {
         const double content = n * P, visible = h - 40;
@@ -130,7 +130,7 @@ void Scene::drawTransmissionsContent(drovik::Image* dst) {
     }
 
     const double Dx = x + w + 20, Dw = screenW() - 50 - Dx;
-    ui::DrawSurface(dst, Dx, y, Dw, h, {.Accent = ariaBlue, .Fill = panelFace, .Elevation = ui::SurfaceRecessed, .Time = time});
+    ui::DrawSurface(dst, Dx, y, Dw, h, {.Accent = ariaBlue, .Fill = transmissionsPanelFace, .Elevation = ui::SurfaceRecessed, .Time = time});
     ui::DrawVaveText(dst, "TRANSMISSION", ariaBlue, Dx + 10, y + 10, 16, 1.2);
     if (t.selectedTransmission < 0 || t.selectedTransmission >= n) return;
     const data::Transmission& tr = *all[size_t(t.selectedTransmission)];

@@ -19,7 +19,7 @@ namespace {
 using namespace testing;
 
 // A profile that has received some transmissions and may have a hero.
-struct receivedSave final : fakeSave {
+struct transmissionsTestReceivedSave final : fakeSave {
     std::set<std::string, std::less<>> received;
     std::string hero;
     bool IsTransmissionSeen(std::string_view id) override { return received.contains(id); }
@@ -49,7 +49,7 @@ public:
         return -1;
     }
 
-    receivedSave profile;
+    transmissionsTestReceivedSave profile;
     std::vector<const data::Transmission*> all;
 };
 

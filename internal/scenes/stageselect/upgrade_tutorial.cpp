@@ -16,7 +16,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr std::string_view heroIDs[] = {"hero_overture", "hero_adagio", "hero_staccato", "hero_crescendo",
+constexpr std::string_view upgradeTutorialHeroIDs[] = {"hero_overture", "hero_adagio", "hero_staccato", "hero_crescendo",
                                         "hero_cacophony"};
 constexpr std::string_view towerSkillIDs[] = {"pulse",     "splash",  "beam",     "rapid",          "missile",
                                               "slowing",   "poison",  "sniper",   "tesla",          "disruptor",
@@ -61,7 +61,7 @@ bool Scene::playerAlreadyUsedUpgradeSystem(std::string_view key) {
     auto* skills = dynamic_cast<progressionStore*>(saveManager);
     auto* stars = starStore();
     if (key == "hero_skills") {
-        return skills != nullptr && std::any_of(std::begin(heroIDs), std::end(heroIDs), [&](auto h) {
+        return skills != nullptr && std::any_of(std::begin(upgradeTutorialHeroIDs), std::end(upgradeTutorialHeroIDs), [&](auto h) {
                    return !skills->GetUnlockedSkillsForTower(h).empty();
                });
     }
@@ -129,8 +129,8 @@ void Scene::startNextUpgradeTutorial() {
         tutorial.step = 1;
     } else if (d->key == "hero_skills") {
         const std::string hero = saveManager->GetSelectedHero();
-        if (auto it = std::find(std::begin(heroIDs), std::end(heroIDs), hero); it != std::end(heroIDs))
-            selectedHero = int(it - std::begin(heroIDs));
+        if (auto it = std::find(std::begin(upgradeTutorialHeroIDs), std::end(upgradeTutorialHeroIDs), hero); it != std::end(upgradeTutorialHeroIDs))
+            selectedHero = int(it - std::begin(upgradeTutorialHeroIDs));
         tutorial.step = 1;
     } else {
         upgradeGridMode = false;
@@ -171,7 +171,7 @@ std::string Scene::upgradeTutorialTargetTower() const {
     if (!tutorial.active || tutorial.def == nullptr) return {};
     if (tutorial.def->key == "tower_skills") return "pulse";
     if (tutorial.def->key != "hero_skills") return {};
-    if (selectedHero >= 0 && selectedHero < 5) return std::string(heroIDs[selectedHero]);
+    if (selectedHero >= 0 && selectedHero < 5) return std::string(upgradeTutorialHeroIDs[selectedHero]);
     return saveManager != nullptr ? saveManager->GetSelectedHero() : std::string{};
 }
 
@@ -316,7 +316,7 @@ void Scene::prepareUpgradeTutorialSpotlight() {
     spotlight.SetHighlight(rects, text);
     RGBA panel = cyan;
     if (selectedHero >= 0 && selectedHero < 5) {
-        if (const auto* d = data::GetTower(heroIDs[selectedHero])) panel = {d->Color.R, d->Color.G, d->Color.B, d->Color.A};
+        if (const auto* d = data::GetTower(upgradeTutorialHeroIDs[selectedHero])) panel = {d->Color.R, d->Color.G, d->Color.B, d->Color.A};
     }
     spotlight.PanelColor = panel;
 }

@@ -33,7 +33,7 @@ std::vector<gridCardDef>& upgradeCards() {
 
 RGBA sectionAccent(int section) { return section == upgradeSectionARIA ? magenta : cyan; }
 RGBA withAlpha(RGBA c, int a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a, 0, 255))}; }
-RGBA divided(RGBA c, int d, int a) { return {uint8_t(c.R / d), uint8_t(c.G / d), uint8_t(c.B / d), uint8_t(a)}; }
+RGBA upgradesTabDivided(RGBA c, int d, int a) { return {uint8_t(c.R / d), uint8_t(c.G / d), uint8_t(c.B / d), uint8_t(a)}; }
 
 }  // namespace
 
@@ -314,9 +314,9 @@ void Scene::drawUpgradesContent(drovik::Image* dst) {
                 bool affordable = !owned && store->CanUnlockStarUpgrade(d->ID);
                 ui::SurfaceStyle st{{40, 60, 90, 150}, {15, 25, 40, 225}, ui::SurfaceRaised, ui::StateLocked,
                                     ui::AccentNone, 0, time};
-                if (owned) st.Accent = a, st.Fill = divided(a, 6, 224), st.State = ui::StateSelected;
+                if (owned) st.Accent = a, st.Fill = upgradesTabDivided(a, 6, 224), st.State = ui::StateSelected;
                 if (affordable)
-                    st.Accent = withAlpha(a, int(140 + 60 * s)), st.Fill = divided(a, 8, int(150 + 35 * s)),
+                    st.Accent = withAlpha(a, int(140 + 60 * s)), st.Fill = upgradesTabDivided(a, 8, int(150 + 35 * s)),
                     st.State = ui::StateIdle;
                 const bool hov = upgradeControlHovered(r.X, r.Y, r.W, r.H, well.Y, well.Bottom());
                 if (upgradeControlPressed(hov, r.X, r.Y, r.W, r.H, well.Y, well.Bottom())) {

@@ -25,7 +25,7 @@ struct countingSink final : upgradeAchievementSink {
 };
 
 // A real save manager over a fresh profile in memory.
-std::shared_ptr<save::Manager> memoryProfile() {
+std::shared_ptr<save::Manager> upgradesTestMemoryProfile() {
     save::Manager::Options o;
     o.Ledgers = save::NewContentLedgerNormalizers();
     std::shared_ptr<save::Manager> m = save::Manager::newManagerWithDir("", true, o);
@@ -38,7 +38,7 @@ class UpgradesTab : public ::testing::Test {
 public:
     void SetUp() override {
         data::Init();
-        profile = memoryProfile();
+        profile = upgradesTestMemoryProfile();
         store = std::make_unique<saveView>(profile);
         geometry = upgradeGeometry(20, 90, 1920, 20, 900);
         metrics = upgradeTrackMetricsAt(100);
@@ -262,7 +262,7 @@ TEST_F(UpgradesTab, SyncClearsRepriseAndUnownedSlots) {
 class UpgradesPicture : public testing::HubTest {};
 
 TEST_F(UpgradesPicture, ARIASection) {
-    auto profile = memoryProfile();
+    auto profile = upgradesTestMemoryProfile();
     profile->AddBonusStars(16);
     saveView view(profile);
     hub->SetSaveManager(&view);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint64_t livenessMS = 100;
 
-std::string_view text(const multiplayer::Message& m) {
+std::string_view guestText(const multiplayer::Message& m) {
     return {reinterpret_cast<const char*>(m.Payload.data()), m.Payload.size()};
 }
 
@@ -75,9 +75,9 @@ bool versusBotGuest::consumeGuestControl(const multiplayer::Message& m) {
     switch (m.Type) {
         case MsgType::Leave: return fail(Error("versus bot: loopback host ended the session"));
         case MsgType::Action: {
-            if (auto r = bot.replica.applyActionEcho(uint8_t(m.Type), m.PlayerID, text(m)); !r) return fail(r.error());
+            if (auto r = bot.replica.applyActionEcho(uint8_t(m.Type), m.PlayerID, guestText(m)); !r) return fail(r.error());
             if (m.PlayerID == 1 && pendingActionProposalID != 0) {
-                auto a = multiplayer::DecodePayload<multiplayer::ActionPayload>(text(m));
+                auto a = multiplayer::DecodePayload<multiplayer::ActionPayload>(guestText(m));
                 if (a && a->ProposalID == pendingActionProposalID) pendingActionProposalID = 0;
             }
             return true;
@@ -88,7 +88,7 @@ bool versusBotGuest::consumeGuestControl(const multiplayer::Message& m) {
         case MsgType::FullSyncReady: return consumeGuestFullSyncReady(m);
         case MsgType::VersusDirector: {
             multiplayer::VersusDirectorSnapshotPayload s;
-            if (auto r = multiplayer::DecodeVersusDirectorSnapshot(text(m), s); !r)
+            if (auto r = multiplayer::DecodeVersusDirectorSnapshot(guestText(m), s); !r)
                 return fail(Errorf("versus bot: director projection: %w", r.error()));
             if (auto r = bot.replica.applyDirectorSnapshot(s); !r)
                 return fail(Errorf("versus bot: director projection: %w", r.error()));
@@ -162,7 +162,7 @@ bool versusBotGuest::consumeGuestState(const multiplayer::Message& m) {
 }
 
 bool versusBotGuest::consumeGuestFullSync(const multiplayer::Message& m) {
-    auto p = multiplayer::match::decodeSealedFullSync(text(m));
+    auto p = multiplayer::match::decodeSealedFullSync(guestText(m));
     if (!p) return fail(Errorf("versus bot: decode reconnect full sync: %w", p.error()));
     const auto& g = p->Start;
     auto* epocher = dynamic_cast<multiplayer::SessionEpocher*>(&link);
@@ -236,7 +236,7 @@ bool versusBotGuest::consumeGuestFullSync(const multiplayer::Message& m) {
 }
 
 bool versusBotGuest::consumeGuestFullSyncReady(const multiplayer::Message& m) {
-    auto ready = multiplayer::DecodePayload<multiplayer::FullSyncAckPayload>(text(m));
+    auto ready = multiplayer::DecodePayload<multiplayer::FullSyncAckPayload>(guestText(m));
     if (!ready) return fail(Errorf("versus bot: decode reconnect ready: %w", ready.error()));
     auto* committer = dynamic_cast<multiplayer::FullSyncCommitter*>(&link);
     if (!pendingFullSyncAck || !(*pendingFullSyncAck == *ready) || committer == nullptr ||

@@ -26,9 +26,9 @@ namespace {
 using multiplayer::Message;
 using multiplayer::MsgType;
 
-std::string_view text(const Message& m) { return {reinterpret_cast<const char*>(m.Payload.data()), m.Payload.size()}; }
+std::string_view headlessText(const Message& m) { return {reinterpret_cast<const char*>(m.Payload.data()), m.Payload.size()}; }
 
-std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> headlessBytes(const std::string& s) { return {s.begin(), s.end()}; }
 
 int16_t livesOf(int64_t integrity) { return int16_t(std::clamp<int64_t>(integrity, INT16_MIN, INT16_MAX)); }
 int32_t moneyOf(int64_t currency) { return int32_t(std::clamp<int64_t>(currency, INT32_MIN, INT32_MAX)); }
@@ -412,15 +412,15 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
                 if (m.Type == MsgType::VersusCommand) {
                     // A guest's request is seat 1's; the seat-0 bot's is its own seat's.
                     if (b->seat == 1) {
-                        director.receiveCommandRequest(text(m));
-                    } else if (auto [req, ok] = multiplayer::DecodeVersusCommandRequest(text(m)); ok) {
+                        director.receiveCommandRequest(headlessText(m));
+                    } else if (auto [req, ok] = multiplayer::DecodeVersusCommandRequest(headlessText(m)); ok) {
                         director.applyAuthoritativeCommand(0, req.RequestID, req.CommandID);
                         director.sendSnapshot(true);
                     }
                     continue;
                 }
                 if (m.Type != MsgType::Action) continue;  // pongs and acknowledgements need nothing here
-                auto p = multiplayer::DecodePayload<multiplayer::ActionPayload>(text(m));
+                auto p = multiplayer::DecodePayload<multiplayer::ActionPayload>(headlessText(m));
                 if (!p) return Fail(Errorf("versus bot match: undecodable proposal: %w", p.error()));
                 b->proposals.push_back(std::move(*p));
             }
@@ -480,7 +480,7 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
                 if (fell[b->seat]) continue;
                 auto own = b->seat == 1 ? Result<std::string>(payload) : mirroredSnapshot(payload);
                 if (!own) return Fail(Errorf("versus bot match: director snapshot: %w", own.error()));
-                b->link.control.TryPush(Message{MsgType::VersusDirector, 0, bytes(*own)});
+                b->link.control.TryPush(Message{MsgType::VersusDirector, 0, headlessBytes(*own)});
             }
         directorScene.sent.clear();
 
@@ -511,7 +511,7 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
                 b->rejected += ok ? 0 : 1;
                 auto json = multiplayer::EncodePayload(echo);
                 if (!json) return Fail(Errorf("versus bot match: encode echo: %w", json.error()));
-                b->link.control.TryPush(Message{MsgType::Action, 1, bytes(*json)});
+                b->link.control.TryPush(Message{MsgType::Action, 1, headlessBytes(*json)});
             }
             // Money kept back for a missile or a package by the bot's own
             // rules is saving, not idling.

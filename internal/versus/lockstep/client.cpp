@@ -13,7 +13,7 @@ namespace {
 constexpr uint64_t u64max = std::numeric_limits<uint64_t>::max();
 
 Error proposalError() { return Error(ErrInvalidVersusLockstepProposal); }
-Error commitError() { return Error(ErrInvalidVersusLockstepCommit); }
+Error clientCommitError() { return Error(ErrInvalidVersusLockstepCommit); }
 
 }  // namespace
 
@@ -150,22 +150,22 @@ Result<void> VersusLockstepClient::decodeCommittedTick(uint64_t t, const multipl
     if (!table) return Fail(table.error());
     for (size_t i = 0; i < f.Inputs.size(); ++i) {
         const auto& in = f.Inputs[i];
-        if (in.SeatID != i || in.ArenaID != in.SeatID || in.SeatID >= 2) return Fail(commitError());
+        if (in.SeatID != i || in.ArenaID != in.SeatID || in.SeatID >= 2) return Fail(clientCommitError());
         const uint8_t s = in.SeatID;
         auto actions = DecodeVersusActionList(in.Input, rules());
-        if (!actions) return Fail(Errorf("%w: seat %d: %v", commitError(), s, actions.error()));
+        if (!actions) return Fail(Errorf("%w: seat %d: %v", clientCommitError(), s, actions.error()));
         if (in.ProposalSequence != 0) {
             if (known[s]) {
                 auto want = proposalNext(seqs[s]);
                 if (!want || in.ProposalSequence != *want)
-                    return Fail(Errorf("%w: seat %d proposal sequence", commitError(), s));
+                    return Fail(Errorf("%w: seat %d proposal sequence", clientCommitError(), s));
             } else if (in.ProposalSequence <= seqs[s]) {
-                return Fail(Errorf("%w: seat %d snapshot sequence baseline", commitError(), s));
+                return Fail(Errorf("%w: seat %d snapshot sequence baseline", clientCommitError(), s));
             }
             seqs[s] = in.ProposalSequence;
             known[s] = true;
         } else if (!actions->empty() || in.Input != emptyInput) {
-            return Fail(Errorf("%w: invalid synthesized empty input", commitError()));
+            return Fail(Errorf("%w: invalid synthesized empty input", clientCommitError()));
         }
         if (auto r = versusCommandsForInput(t, s, s, in.ProposalSequence, in.Input, order, &*table, *actions,
                                             commands);
@@ -179,20 +179,20 @@ Result<VersusCommitResult> VersusLockstepClient::ApplyTickBatch(const multiplaye
     if (freeze.Frozen) return Fail(Error(ErrVersusLockstepFrozen));
     if (auto v = multiplayer::ValidateForManifest(b, manifest); !v) {
         ProtocolFault();
-        return Fail(Errorf("%w: %v", commitError(), v.error()));
+        return Fail(Errorf("%w: %v", clientCommitError(), v.error()));
     }
     const uint64_t t = engineTick();
     if (t == u64max || b.FirstTick != t + 1) {
         ProtocolFault();
-        return Fail(Errorf("%w: discontinuous tick batch", commitError()));
+        return Fail(Errorf("%w: discontinuous tick batch", clientCommitError()));
     }
     if (batchBaselineKnown && (lastBatchID == u64max || b.BatchID != lastBatchID + 1)) {
         ProtocolFault();
-        return Fail(Errorf("%w: discontinuous batch ID", commitError()));
+        return Fail(Errorf("%w: discontinuous batch ID", clientCommitError()));
     }
     if (!batchBaselineKnown && b.BatchID <= lastBatchID) {
         ProtocolFault();
-        return Fail(Errorf("%w: stale post-snapshot batch ID", commitError()));
+        return Fail(Errorf("%w: stale post-snapshot batch ID", clientCommitError()));
     }
     auto saved = engine.MarshalBinary();
     if (!saved) return Fail(saved.error());

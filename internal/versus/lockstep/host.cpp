@@ -10,10 +10,10 @@ namespace hw::versus {
 
 namespace {
 
-constexpr uint64_t u64max = std::numeric_limits<uint64_t>::max();
+constexpr uint64_t hostU64max = std::numeric_limits<uint64_t>::max();
 
-Error proposalError() { return Error(ErrInvalidVersusLockstepProposal); }
-Error commitError() { return Error(ErrInvalidVersusLockstepCommit); }
+Error hostProposalError() { return Error(ErrInvalidVersusLockstepProposal); }
+Error hostCommitError() { return Error(ErrInvalidVersusLockstepCommit); }
 
 }  // namespace
 
@@ -47,10 +47,10 @@ Result<void> appendVersusDigests(const multiplayer::MatchManifest& m, VersusLock
 
 Result<void> matchPeerDigest(std::map<uint64_t, versusDigestRecord>& digests, const multiplayer::MatchManifest& m,
                              const multiplayer::StateDigest& d) {
-    if (!multiplayer::ValidateForManifest(d, m) || d.ArenaID != 255) return Fail(Errorf("%w: invalid state digest", commitError()));
+    if (!multiplayer::ValidateForManifest(d, m) || d.ArenaID != 255) return Fail(Errorf("%w: invalid state digest", hostCommitError()));
     auto it = digests.find(d.Tick);
     if (it == digests.end() || it->second.seen)
-        return Fail(Errorf("%w: unknown or duplicate digest tick", commitError()));
+        return Fail(Errorf("%w: unknown or duplicate digest tick", hostCommitError()));
     if (!digestsEqual(it->second.digest, d.Digest)) return Fail(Error(ErrVersusLockstepDigestMismatch));
     it->second.seen = true;
     return Ok();
@@ -86,7 +86,7 @@ std::optional<uint64_t> VersusLockstepHost::WaitingForInputTick() const {
 }
 
 Result<uint32_t> VersusLockstepHost::ExpectedProposalSequence(uint8_t seat) const {
-    if (seat >= manifest.SeatCount || seat >= 2) return Fail(proposalError());
+    if (seat >= manifest.SeatCount || seat >= 2) return Fail(hostProposalError());
     return proposalNext(lastProposalSequence[seat]);
 }
 
@@ -123,25 +123,25 @@ Result<void> VersusLockstepHost::SetConnected(uint8_t seat, bool on) {
 
 Result<void> VersusLockstepHost::ReceiveProposal(uint8_t seat, const multiplayer::InputProposal& p) {
     if (freeze.Frozen) return Fail(Error(ErrVersusLockstepFrozen));
-    if (seat >= manifest.SeatCount || seat >= 2) return Fail(Errorf("%w: authenticated seat", proposalError()));
-    if (auto v = multiplayer::ValidateForManifest(p, manifest, seat); !v) return Fail(Errorf("%w: %v", proposalError(), v.error()));
+    if (seat >= manifest.SeatCount || seat >= 2) return Fail(Errorf("%w: authenticated seat", hostProposalError()));
+    if (auto v = multiplayer::ValidateForManifest(p, manifest, seat); !v) return Fail(Errorf("%w: %v", hostProposalError(), v.error()));
     const uint64_t t = engineTick();
     const uint64_t window = manifest.MaxUnackedTicks;
-    if (t > u64max - window || p.Tick <= t || p.Tick > t + window)
-        return Fail(Errorf("%w: target is outside the authority future window", proposalError()));
+    if (t > hostU64max - window || p.Tick <= t || p.Tick > t + window)
+        return Fail(Errorf("%w: target is outside the authority future window", hostProposalError()));
     auto want = ExpectedProposalSequence(seat);
     if (!want || p.Sequence != *want)
-        return Fail(Errorf("%w: sequence %d, want %d", proposalError(), p.Sequence,
+        return Fail(Errorf("%w: sequence %d, want %d", hostProposalError(), p.Sequence,
                            want ? *want : uint32_t(0)));
     const uint64_t expectedTick = nextExpectedTick(seat);
     if (p.Tick != expectedTick)
-        return Fail(Errorf("%w: target tick %d, want consecutive tick %d", proposalError(), p.Tick, expectedTick));
-    if (queues[seat].contains(p.Tick)) return Fail(Errorf("%w: duplicate seat/tick", proposalError()));
+        return Fail(Errorf("%w: target tick %d, want consecutive tick %d", hostProposalError(), p.Tick, expectedTick));
+    if (queues[seat].contains(p.Tick)) return Fail(Errorf("%w: duplicate seat/tick", hostProposalError()));
     auto actions = DecodeVersusActionList(p.Input, engine.Match()->Config().Rules);
-    if (!actions) return Fail(Errorf("%w: %v", proposalError(), actions.error()));
+    if (!actions) return Fail(Errorf("%w: %v", hostProposalError(), actions.error()));
     const uint64_t budget = engine.Match()->Config().Rules.MaxInputBytesPerSeat;
     if (proposalInputBytes[seat] > budget || budget - proposalInputBytes[seat] < p.Input.size())
-        return Fail(Errorf("%w: signed proposal byte budget exhausted", proposalError()));
+        return Fail(Errorf("%w: signed proposal byte budget exhausted", hostProposalError()));
 
     queues[seat].emplace(p.Tick, queuedVersusProposal{p, std::move(*actions)});
     lastProposalSequence[seat] = p.Sequence;
@@ -160,9 +160,9 @@ Result<multiplayer::InputProposal> VersusLockstepHost::QueueLocalActions(uint64_
                                                                          std::span<const VersusAction> actions) {
     const uint64_t t = engineTick();
     const uint64_t d = manifest.InputDelayTicks;
-    if (t > u64max - d || tick < t + d)
-        return Fail(Errorf("%w: local target does not honor input delay", proposalError()));
-    if (engine.Match() == nullptr) return Fail(proposalError());
+    if (t > hostU64max - d || tick < t + d)
+        return Fail(Errorf("%w: local target does not honor input delay", hostProposalError()));
+    if (engine.Match() == nullptr) return Fail(hostProposalError());
     auto input = EncodeVersusActionList(actions, engine.Match()->Config().Rules);
     if (!input) return Fail(input.error());
     auto seq = ExpectedProposalSequence(hostSeat);
@@ -213,7 +213,7 @@ Result<multiplayer::TickFrame> VersusLockstepHost::committedTick(uint64_t t,
 
 Result<VersusCommitResult> VersusLockstepHost::CommitTicks(int limit) {
     if (freeze.Frozen) return Fail(Error(ErrVersusLockstepFrozen));
-    if (limit < 1 || limit > 32 || lastBatchID == u64max) return Fail(commitError());
+    if (limit < 1 || limit > 32 || lastBatchID == hostU64max) return Fail(hostCommitError());
     if (engine.Match()->Result() != versusUndecided) return Fail(Error("gameplay: versus match is complete"));
     auto saved = engine.MarshalBinary();
     if (!saved) return Fail(saved.error());
@@ -277,7 +277,7 @@ Result<VersusCommitResult> VersusLockstepHost::CommitTicks(int limit) {
     batch.Ticks = std::move(frames);
     if (auto v = multiplayer::ValidateForManifest(batch, manifest); !v) {
         rollback(hostSeat, false);
-        return Fail(Errorf("%w: %v", commitError(), v.error()));
+        return Fail(Errorf("%w: %v", hostCommitError(), v.error()));
     }
     const uint64_t last = batch.FirstTick + batch.Ticks.size() - 1;
     const uint64_t id = batch.BatchID;
@@ -300,11 +300,11 @@ Result<VersusCommitResult> VersusLockstepHost::CommitTicks(int limit) {
 }
 
 Result<void> VersusLockstepHost::ReceiveTickAck(uint8_t seat, const multiplayer::TickAck& a) {
-    if (seat >= manifest.SeatCount || seat == hostSeat || !Connected(seat)) return Fail(commitError());
-    if (auto v = multiplayer::ValidateForManifest(a, manifest); !v) return Fail(Errorf("%w: %v", commitError(), v.error()));
+    if (seat >= manifest.SeatCount || seat == hostSeat || !Connected(seat)) return Fail(hostCommitError());
+    if (auto v = multiplayer::ValidateForManifest(a, manifest); !v) return Fail(Errorf("%w: %v", hostCommitError(), v.error()));
     auto it = sentBatches.find(a.BatchID);
     if (it == sentBatches.end() || a.BatchID != lastAckBatch[seat] + 1 || it->second != a.ThroughTick)
-        return Fail(Errorf("%w: acknowledgement is stale or discontinuous", commitError()));
+        return Fail(Errorf("%w: acknowledgement is stale or discontinuous", hostCommitError()));
     lastAckBatch[seat] = a.BatchID;
     lastAckTick[seat] = a.ThroughTick;
     sentBatches.erase(it);
@@ -316,7 +316,7 @@ Result<void> VersusLockstepHost::ReceiveTickAck(uint8_t seat, const multiplayer:
 }
 
 Result<void> VersusLockstepHost::ReceiveStateDigest(uint8_t seat, const multiplayer::StateDigest& d) {
-    if (seat >= manifest.SeatCount || seat == hostSeat) return Fail(commitError());
+    if (seat >= manifest.SeatCount || seat == hostSeat) return Fail(hostCommitError());
     auto r = matchPeerDigest(digests, manifest, d);
     if (!r && r.error().Is(ErrVersusLockstepDigestMismatch)) {
         clearProposalQueues();

@@ -9,7 +9,7 @@ namespace hw::gameplay::agent {
 
 namespace {
 
-Result<std::string> fail(std::string msg) { return Fail(Error(std::move(msg))); }
+Result<std::string> scenariosFail(std::string msg) { return Fail(Error(std::move(msg))); }
 
 WaveDef wave(int64_t n, std::vector<WaveSpawn> spawns) { return WaveDef{n, std::move(spawns), 0}; }
 
@@ -102,17 +102,17 @@ std::string Agent::MCPScenariosJSON() {
 }
 
 Text Agent::MCPLoadScenario(const std::string& id, int64_t seed, bool startFrozen) {
-    if (networkGuard()) return fail(std::string(networkedRefusal));
+    if (networkGuard()) return scenariosFail(std::string(networkedRefusal));
     const Scenario* sc = findScenario(id);
     if (sc == nullptr) {
         std::string ids;
         for (const Scenario& x : scenarios()) ids += (ids.empty() ? "" : ", ") + x.ID;
-        return fail(Sprintf("unknown scenario %q — available: %s (see internal/scenes/gameplay/mcp_scenarios to add one)",
+        return scenariosFail(Sprintf("unknown scenario %q — available: %s (see internal/scenes/gameplay/mcp_scenarios to add one)",
                             id, ids));
     }
     int64_t layoutLevel = sc->BaseLevel <= data::TotalLevels() ? sc->BaseLevel : 1;
     if (layoutLevel > data::TotalLevels() || layoutLevel < 1)
-        return fail(Sprintf("scenario %q references missing base level %d", id, sc->BaseLevel));
+        return scenariosFail(Sprintf("scenario %q references missing base level %d", id, sc->BaseLevel));
     s.SetMode(ModeCustom);
     s.SetLevel(sc->BaseLevel);
     s.SetCustomLevel(data::GetLevel(layoutLevel), sc->Waves);
@@ -138,20 +138,20 @@ Text Agent::MCPLoadScenario(const std::string& id, int64_t seed, bool startFroze
 }
 
 Text Agent::MCPResolveBlocker(const std::string& id, const std::string& choice) {
-    if (networkGuard()) return fail(std::string(networkedRefusal));
+    if (networkGuard()) return scenariosFail(std::string(networkedRefusal));
     auto& modes = s.modes();
     if (id == "aria_transmission") return MCPPressContinue();
     if (id == "crescendo_choice") {
-        if (!modes.crescendo.choiceUI) return fail("no crescendo choice is active");
+        if (!modes.crescendo.choiceUI) return scenariosFail("no crescendo choice is active");
         int64_t answer = 0;
         if (choice.empty() || choice == "1" || choice == "trust") answer = 1;
         else if (choice == "2" || choice == "refuse") answer = 2;
-        else return fail(Sprintf("crescendo choice must be 'trust' or 'refuse', got %q", choice));
+        else return scenariosFail(Sprintf("crescendo choice must be 'trust' or 'refuse', got %q", choice));
         s.makeCrescendoChoice(answer);
         return std::string(answer == 1 ? "crescendo choice made: trust" : "crescendo choice made: refuse");
     }
     if (id == "escalation_pick") {
-        if (!modes.escalation.picking) return fail("no escalation pick is active");
+        if (!modes.escalation.picking) return scenariosFail("no escalation pick is active");
         for (int64_t i = 0; i < 3; ++i) {
             const auto* m = modes.escalation.choices[size_t(i)];
             if (m == nullptr) continue;
@@ -161,42 +161,42 @@ Text Agent::MCPResolveBlocker(const std::string& id, const std::string& choice) 
                 return Sprintf("escalation modifier applied: %s", name);
             }
         }
-        return fail(Sprintf("unknown escalation choice %q — get_state blockers lists the options (or use '1'-'3')", choice));
+        return scenariosFail(Sprintf("unknown escalation choice %q — get_state blockers lists the options (or use '1'-'3')", choice));
     }
     if (id == "enemy_intro") {
         auto& intro = s.world().enemySide.intro;
-        if (!intro.active) return fail("no enemy intro is active");
+        if (!intro.active) return scenariosFail("no enemy intro is active");
         intro.dismissed = true;
         return std::string("enemy intro dismissed (game speed restored)");
     }
     if (id == "synergy_badge") {
         auto& badge = s.world().towerSide.synergy.badge;
-        if (!badge.active) return fail("no synergy discovery card is active");
+        if (!badge.active) return scenariosFail("no synergy discovery card is active");
         badge.dismissing = true;
         badge.fadeOut = 0;
         return std::string("synergy discovery card dismissed (its fade-out takes a few ticks)");
     }
     if (id == "reprise_prompt") {
-        if (!s.repriseView().reprisePromptActive) return fail("the Reprise intro prompt is not active");
+        if (!s.repriseView().reprisePromptActive) return scenariosFail("the Reprise intro prompt is not active");
         acceptReprisePrompt(s);
         return std::string("Reprise intro accepted — rewind started (auto-resolves; step_ticks)");
     }
     if (id == "boss_entrance" || id == "boss_death" || id == "reprise_rewind")
-        return fail(Sprintf("%s auto-resolves — advance the sim with step_ticks", id));
+        return scenariosFail(Sprintf("%s auto-resolves — advance the sim with step_ticks", id));
     if (id == "endscreen") {
-        if (s.State() != StateVictory && s.State() != StateDefeat) return fail("no endscreen is active");
+        if (s.State() != StateVictory && s.State() != StateDefeat) return scenariosFail("no endscreen is active");
         if (auto* g = s.host().game) g->SetScene(2);
         return std::string("left the endscreen to stage select");
     }
     if (id == "pause_menu") {
         auto& pres = s.presentation();
-        if (!pres.pauseMenuOpen) return fail("the pause menu is not open");
+        if (!pres.pauseMenuOpen) return scenariosFail("the pause menu is not open");
         pres.pauseMenuOpen = false;
         auto r = MCPSetPaused(false);
         if (r) return std::string("pause menu closed and sim resumed");
         return "pause menu closed (sim still paused: " + r.error().Message() + ")";
     }
-    return fail(Sprintf("unknown blocker id %q — get_state's blockers list has the active ids", id));
+    return scenariosFail(Sprintf("unknown blocker id %q — get_state's blockers list has the active ids", id));
 }
 
 }  // namespace hw::gameplay::agent

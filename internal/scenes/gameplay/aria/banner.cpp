@@ -13,7 +13,7 @@ guidedProgressProfile* progress(ariaRoomView s) {
     return dynamic_cast<guidedProgressProfile*>(s.host().saveManager);
 }
 
-bool twoSeat(ariaRoomView s) {
+bool ariaBannerTwoSeat(ariaRoomView s) {
     const GameMode m = s.world().gameMode;
     return m == ModeCoop || m == ModeVersus;
 }
@@ -45,7 +45,7 @@ constexpr upgradeRow upgradeRows[5] = {
 
 void noteSynergyEvolutionReady(ariaRoom s, int64_t synergyLevel, int64_t evolutionPaths) {
     guidedProgressProfile* p = progress(s);
-    if (p == nullptr || s.dev().devConsolePerfTest || twoSeat(s)) return;
+    if (p == nullptr || s.dev().devConsolePerfTest || ariaBannerTwoSeat(s)) return;
     double& timer = s.run().guided.evolutionTutorialTimer;
     if (synergyLevel < 10 || evolutionPaths < 2 || timer > 0 || p->IsFirstEvolutionTutorialSeen()) return;
     timer = evolutionBannerSeconds;
@@ -83,7 +83,7 @@ void updateEvolutionTutorialBanner(ariaRoom s, double dt) {
     if (timer > 0) return;
     timer = 0;
     guidedProgressProfile* p = progress(s);
-    if (p != nullptr && !s.dev().devConsolePerfTest && !twoSeat(s) && !s.replay().playing())
+    if (p != nullptr && !s.dev().devConsolePerfTest && !ariaBannerTwoSeat(s) && !s.replay().playing())
         p->MarkFirstEvolutionTutorialSeen();
 }
 

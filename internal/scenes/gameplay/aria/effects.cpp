@@ -12,7 +12,7 @@ namespace hw::gameplay {
 
 namespace {
 
-using AT = data::ARIAAbilityType;
+using ariaEffectsAT = data::ARIAAbilityType;
 
 constexpr data::Color ariaCyan{0, 255, 255, 255};
 constexpr data::Color ariaDamageColour{180, 100, 255, 255};
@@ -53,7 +53,7 @@ const std::string& variant(const data::StarUpgradeDef* d) {
 
 double burstFraction(const data::StarUpgradeDef* d) {
     if (d == nullptr || variant(d) == "cacophony") return 0;
-    if (d->AbilityType != AT::DaCapo && d->AbilityType != AT::Fermata) return 0;
+    if (d->AbilityType != ariaEffectsAT::DaCapo && d->AbilityType != ariaEffectsAT::Fermata) return 0;
     return data::ARIADirectDamagePct(d);
 }
 
@@ -66,13 +66,13 @@ void applySlow(Enemy* e, double amount, double duration) {
 }
 
 const char* traceLabel(const data::StarUpgradeDef* d) {
-    switch (d != nullptr ? d->AbilityType : AT::None) {
-        case AT::DaCapo: return "aria:da_capo";
-        case AT::Dissonance: return "aria:dissonance";
-        case AT::Fortissimo: return "aria:fortissimo";
-        case AT::Reprise: return "aria:reprise";
-        case AT::Fermata: return "aria:fermata";
-        case AT::Sforzando: return "aria:sforzando";
+    switch (d != nullptr ? d->AbilityType : ariaEffectsAT::None) {
+        case ariaEffectsAT::DaCapo: return "aria:da_capo";
+        case ariaEffectsAT::Dissonance: return "aria:dissonance";
+        case ariaEffectsAT::Fortissimo: return "aria:fortissimo";
+        case ariaEffectsAT::Reprise: return "aria:reprise";
+        case ariaEffectsAT::Fermata: return "aria:fermata";
+        case ariaEffectsAT::Sforzando: return "aria:sforzando";
         default: return "aria:unknown";
     }
 }
@@ -282,7 +282,7 @@ void applyFirewallDamage(World& w, const ARIAFirewall& fw) {
     }
     const bool staccato = v == "staccato_barrier";
     const double reach = staccato ? 12 : 20, factor = v == "noise" ? 3 : 1, interval = staccato ? 0.1 : 0.25;
-    const double frac = d->AbilityType == AT::Dissonance ? data::ARIAFirewallDamagePctPerSecond(d) : 0;
+    const double frac = d->AbilityType == ariaEffectsAT::Dissonance ? data::ARIAFirewallDamagePctPerSecond(d) : 0;
     const double burn = data::ARIABurnDamagePctPerSecond(d);
     for (int idx : hits) {
         if (idx < 0 || size_t(idx) >= w.enemies.size()) continue;
@@ -325,7 +325,7 @@ void updateARIACooldownFX(ariaRoom s, double dt) {
     ariaState& a = s.run().aria;
     for (int i = 0; i < 4; ++i) {
         const ARIAAbility& ab = a.abilities[size_t(i)];
-        bool active = ab.Type != AT::None && ab.Def != nullptr && !ab.IsChargeBased();
+        bool active = ab.Type != ariaEffectsAT::None && ab.Def != nullptr && !ab.IsChargeBased();
         a.cooldownFX.updateSlot(i, active, ab.Cooldown, active ? ab.Def->Cooldown : 0, dt);
     }
     // The Reprise card: the encounter's Reprise state is not kept in this scene.

@@ -14,11 +14,11 @@ namespace hw::gameplay {
 
 namespace {
 
-constexpr std::array<uint8_t, 4> cyan{0, 255, 255, 255};
+constexpr std::array<uint8_t, 4> ariaHighlightCyan{0, 255, 255, 255};
 
 std::array<uint8_t, 4> colorOf(const data::Color& c) { return {c.R, c.G, c.B, c.A}; }
 
-guidedRect square(double cx, double cy, double half, std::array<uint8_t, 4> border, bool pulse = true) {
+guidedRect ariaHighlightSquare(double cx, double cy, double half, std::array<uint8_t, 4> border, bool pulse = true) {
     guidedRect r;
     r.X = cx - half, r.Y = cy - half, r.W = r.H = 2 * half;
     r.Border = border;
@@ -44,7 +44,7 @@ void towerSquares(ariaRoomView s, guidedHighlight& out, bool ownColour) {
     for (const Tower* t : s.world().towers) {
         const data::TowerDef* d = towerDef(t);
         if (d == nullptr) continue;
-        out.rects.push_back(square(t->Pos.X, t->Pos.Y, d->Size + 15, ownColour ? colorOf(d->Color) : cyan));
+        out.rects.push_back(ariaHighlightSquare(t->Pos.X, t->Pos.Y, d->Size + 15, ownColour ? colorOf(d->Color) : ariaHighlightCyan));
     }
 }
 
@@ -264,7 +264,7 @@ bool towerShowcaseHighlight(ariaRoomView s, guidedHighlight& out) {
     for (const Tower* t : ts.towers) {
         const data::TowerDef* d = towerDef(t);
         if (d == nullptr) continue;
-        guidedRect r = square(t->Pos.X, t->Pos.Y, 2 * d->Size + 12, colorOf(d->Color));
+        guidedRect r = ariaHighlightSquare(t->Pos.X, t->Pos.Y, 2 * d->Size + 12, colorOf(d->Color));
         r.NoBorderRect = true;
         out.rects.push_back(r);
     }
@@ -300,7 +300,7 @@ bool missileTutorialHighlight(ariaRoomView s, guidedHighlight& out) {
     if (next < 0) return false;
     const data::TowerDef* d = data::GetTower("missile");
     const geom::Vec2 p = m.positions[size_t(next)];
-    out.rects.push_back(square(p.X, p.Y, 35, d != nullptr ? colorOf(d->Color) : cyan));
+    out.rects.push_back(ariaHighlightSquare(p.X, p.Y, 35, d != nullptr ? colorOf(d->Color) : ariaHighlightCyan));
     missileTutorialPanelText(m, out.text);
     out.emotion = 16;
     out.noDim = anyLiveEnemyOrWave(s);
@@ -326,7 +326,7 @@ bool tutorialHighlight(ariaRoomView s, const tutorialHudRects& hud, guidedHighli
     };
     switch (t.step) {
         case 2: addOpt(hud.towerPanel, true); break;
-        case 3: out.rects.push_back(square(t.targetPos.X, t.targetPos.Y, 40, cyan)); break;
+        case 3: out.rects.push_back(ariaHighlightSquare(t.targetPos.X, t.targetPos.Y, 40, ariaHighlightCyan)); break;
         case 4: towerSquares(s, out, true); break;
         case 5:
             if (hud.waveInfoVisible) {
@@ -426,7 +426,7 @@ bool trainingAbilityHighlight(ariaRoomView s, const tutorialHudRects& hud, guide
     }
     if (!chosen && !s.world().towers.empty()) {
         const Tower* t = s.world().towers.front();
-        out.rects.push_back(square(t->Pos.X, t->Pos.Y, 45, cyan));
+        out.rects.push_back(ariaHighlightSquare(t->Pos.X, t->Pos.Y, 45, ariaHighlightCyan));
     }
     if (pad && !tr.boostObserved && !tr.boostActive) {
         if (aiming) {
@@ -439,7 +439,7 @@ bool trainingAbilityHighlight(ariaRoomView s, const tutorialHudRects& hud, guide
             out.text += ", then aim around the Pulse.";
         }
     }
-    for (guidedRect& r : out.rects) r.Border = cyan;
+    for (guidedRect& r : out.rects) r.Border = ariaHighlightCyan;
     out.noDim = true;
     out.emotion = 1;
     out.show = true;

@@ -24,7 +24,7 @@ constexpr double coverRadiusSq = 80.0 * 80.0;
 missileTutorialState& mt(ariaRoom s) { return s.run().missileTutorial; }
 const missileTutorialState& mt(ariaRoomView s) { return s.run().missileTutorial; }
 
-bool overlayShown(ariaRoomView s) { return s.run().aria.overlayActive; }
+bool ariaMissileTutorialOverlayShown(ariaRoomView s) { return s.run().aria.overlayActive; }
 
 double dist2(geom::Vec2 a, double x, double y) { return (a.X - x) * (a.X - x) + (a.Y - y) * (a.Y - y); }
 
@@ -129,7 +129,7 @@ void updateMissileTutorial(ariaRoom s, double dt) {
     m.pulse += 4 * dt;
     switch (m.step) {
         case 0:
-            if (!overlayShown(s)) m.step = 1;
+            if (!ariaMissileTutorialOverlayShown(s)) m.step = 1;
             break;
         case 1: {
             int64_t count = 0;
@@ -154,7 +154,7 @@ void updateMissileTutorial(ariaRoom s, double dt) {
             break;
         }
         case 2:
-            if (!overlayShown(s)) {
+            if (!ariaMissileTutorialOverlayShown(s)) {
                 m.step = 3;
                 m.active = false;
                 s.shell().gameSpeed = m.preSpeed > 0 ? m.preSpeed : 1;

@@ -36,12 +36,12 @@ heroShowcaseProfile* showcaseSaves(ariaRoom s) {
     return dynamic_cast<heroShowcaseProfile*>(s.host().saveManager);
 }
 
-bool pressed(ariaRoom s, std::string_view action) {
+bool ariaShowcaseHeroPressed(ariaRoom s, std::string_view action) {
     InputView* in = s.host().input;
     return in != nullptr && in->ActionPressed(action);
 }
 
-bool overlayShown(ariaRoomView s) { return s.run().aria.overlayActive; }
+bool ariaShowcaseHeroOverlayShown(ariaRoomView s) { return s.run().aria.overlayActive; }
 
 bool isPlacementStep(int64_t step) { return step >= 2 && step <= 15 && (step - 2) % 3 == 0; }
 bool isFightStep(int64_t step) { return step >= 3 && step <= 15 && step % 3 == 0; }
@@ -56,7 +56,7 @@ void refreshRoster(ariaRoom s) {
     s.presentation().uiAnim.towerSidebarDirty = true;
 }
 
-void browse(ariaState& a, int dir) {
+void ariaShowcaseHeroBrowse(ariaState& a, int dir) {
     a.heroCarouselIndex = (a.heroCarouselIndex + 5 + dir) % 5;
     a.heroCarouselAnim = dir;
 }
@@ -217,7 +217,7 @@ void updateHeroShowcase(ariaRoom s, double dt) {
     const waveManager& wm = dir.waveMgr;
     switch (h.step) {
         case 1:
-            if (!overlayShown(s)) startShowcasePhase(s, 0);
+            if (!ariaShowcaseHeroOverlayShown(s)) startShowcasePhase(s, 0);
             return;
         case 17: {
             double& anim = s.run().aria.heroCarouselAnim;
@@ -226,13 +226,13 @@ void updateHeroShowcase(ariaRoom s, double dt) {
         }
         case 18:
             // The confirmation has been read once nothing is shown any more.
-            if (!overlayShown(s)) afterConfirmation(s);
+            if (!ariaShowcaseHeroOverlayShown(s)) afterConfirmation(s);
             return;
         case 20: finishShowcase(s); return;
         default: break;
     }
     if (isPlacementStep(h.step)) {
-        if (!overlayShown(s) && w.heroTower != nullptr) ++h.step;
+        if (!ariaShowcaseHeroOverlayShown(s) && w.heroTower != nullptr) ++h.step;
         return;
     }
     if (isFightStep(h.step)) {
@@ -276,15 +276,15 @@ bool handleHeroShowcaseChoiceInput(ariaRoom s) {
     if (s.world().gameMode != ModeHeroShowcase || hs(s).step != 17) return false;
     ariaState& a = s.run().aria;
     const bool sliding = a.heroCarouselAnim != 0;
-    if (!sliding && pressed(s, "nav_left")) {
-        browse(a, -1);
+    if (!sliding && ariaShowcaseHeroPressed(s, "nav_left")) {
+        ariaShowcaseHeroBrowse(a, -1);
         return true;
     }
-    if (!sliding && pressed(s, "nav_right")) {
-        browse(a, 1);
+    if (!sliding && ariaShowcaseHeroPressed(s, "nav_right")) {
+        ariaShowcaseHeroBrowse(a, 1);
         return true;
     }
-    if (pressed(s, "confirm")) return chooseShowcaseHero(s, a.heroCarouselIndex);
+    if (ariaShowcaseHeroPressed(s, "confirm")) return chooseShowcaseHero(s, a.heroCarouselIndex);
     double x = 0, y = 0;
     if (!pointerPress(s, x, y)) return false;
     auto* views = dynamic_cast<heroShowcaseViews*>(a.textViews);
@@ -292,11 +292,11 @@ bool handleHeroShowcaseChoiceInput(ariaRoom s) {
     switch (views->ShowcaseChoicePress(s, x, y)) {
         case heroPressBack:
             if (sliding) return false;
-            browse(a, -1);
+            ariaShowcaseHeroBrowse(a, -1);
             return true;
         case heroPressForward:
             if (sliding) return false;
-            browse(a, 1);
+            ariaShowcaseHeroBrowse(a, 1);
             return true;
         case heroPressChoose: return chooseShowcaseHero(s, a.heroCarouselIndex);
         default: return false;
@@ -312,7 +312,7 @@ std::array<heroOfferButton, 2> heroShowcaseOfferButtons(double W, double H) {
 
 bool handleHeroShowcaseOfferInput(ariaRoom s) {
     heroShowcaseState& h = hs(s);
-    if (s.world().gameMode != ModeHeroShowcase || h.step != 19 || overlayShown(s)) return false;
+    if (s.world().gameMode != ModeHeroShowcase || h.step != 19 || ariaShowcaseHeroOverlayShown(s)) return false;
     InputView* in = s.host().input;
     if (in == nullptr) return false;
     const layoutMetrics m = in->Layout();
@@ -320,11 +320,11 @@ bool handleHeroShowcaseOfferInput(ariaRoom s) {
     const auto [px, py] = in->PointerPosition();
     for (size_t i = 0; i < 2; ++i)
         if (buttons[i].contains(px, py)) h.offerIdx = int64_t(i);
-    if (pressed(s, "nav_left") || pressed(s, "nav_right")) {
+    if (ariaShowcaseHeroPressed(s, "nav_left") || ariaShowcaseHeroPressed(s, "nav_right")) {
         h.offerIdx = 1 - h.offerIdx;
         return true;
     }
-    if (pressed(s, "confirm")) {
+    if (ariaShowcaseHeroPressed(s, "confirm")) {
         resolveShowcaseTutorialOffer(s, h.offerIdx == 1);
         return true;
     }
@@ -355,7 +355,7 @@ bool updateHeroShowcaseInput(ariaRoom s) {
     const GameState st = s.shell().state;
     if (s.world().gameMode != ModeHeroShowcase || (st != StatePlaying && st != StateWaveComplete)) return false;
     if (h.step == 17) return handleHeroShowcaseChoiceInput(s);
-    if (h.step == 19 && !overlayShown(s)) return handleHeroShowcaseOfferInput(s);
+    if (h.step == 19 && !ariaShowcaseHeroOverlayShown(s)) return handleHeroShowcaseOfferInput(s);
     return false;
 }
 
@@ -410,7 +410,7 @@ bool heroShowcaseHighlight(ariaRoomView s, guidedHighlight& out) {
     beginHighlight(out);
     const heroShowcaseState& h = hs(s);
     const World& w = s.world();
-    if (w.gameMode != ModeHeroShowcase || h.step < 1 || h.step > 16 || overlayShown(s)) return false;
+    if (w.gameMode != ModeHeroShowcase || h.step < 1 || h.step > 16 || ariaShowcaseHeroOverlayShown(s)) return false;
     const bool waiting = isPlacementStep(h.step) || (isFightStep(h.step) && w.heroTower == nullptr);
     if (waiting) {
         guidedRect r;

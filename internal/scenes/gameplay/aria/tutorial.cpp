@@ -19,7 +19,7 @@ bool inTutorial(ariaRoomView s) { return s.world().gameMode == ModeTutorial; }
 tutorialState& tut(ariaRoom s) { return s.run().tutorial; }
 const tutorialState& tut(ariaRoomView s) { return s.run().tutorial; }
 
-bool overlayShown(ariaRoomView s) { return s.run().aria.overlayActive; }
+bool ariaTutorialOverlayShown(ariaRoomView s) { return s.run().aria.overlayActive; }
 
 // Whether the player has the wave information before them: the phone's open
 // preview, elsewhere the pointer on the telemetry (the HUD answers that).
@@ -214,7 +214,7 @@ void updateTutorial(ariaRoom s, double dt) {
     const waveManager& waves = s.waves().waveMgr;
     switch (t.step) {
         case 1:
-            if (!overlayShown(s)) t.step = 2;
+            if (!ariaTutorialOverlayShown(s)) t.step = 2;
             break;
         case 2:
             if (s.inputView().sel.tower == "pulse") advanceTutorial(s, 3, "tutorial_place");
@@ -230,7 +230,7 @@ void updateTutorial(ariaRoom s, double dt) {
             break;
         case 5:
             // The wave information counts as read once the player looked at it.
-            if (!t.waveInfoSeen && !overlayShown(s) && tutorialWaveInfoVisible(s)) t.waveInfoSeen = true;
+            if (!t.waveInfoSeen && !ariaTutorialOverlayShown(s) && tutorialWaveInfoVisible(s)) t.waveInfoSeen = true;
             if (t.waveInfoSeen) {
                 t.timer += dt;
                 if (t.timer >= 2.5 && tutorialContinueInputPressed(s)) advanceTutorial(s, 6, "tutorial_clicktower");

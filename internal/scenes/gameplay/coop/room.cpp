@@ -88,7 +88,7 @@ void completeObjective(coopRoom room, std::string_view id) {
     if (coop::completeObjective(room.runtime(), *m, id, room.waves().waveMgr.WaveNumber)) phaseChanged(room);
 }
 
-int64_t seatCurrency(coopRoom& room, int64_t seat) {
+int64_t coopRoomSeatCurrency(coopRoom& room, int64_t seat) {
     const multiplayerState& mp = room.modes().mp;
     if (!seatsActive(room.modes()) || mp.activePlayerID == seat) return room.world().currency;
     return mp.players[size_t(seat)].Currency;
@@ -98,7 +98,7 @@ class roomPurse final : public coop::seatPurse {
 public:
     explicit roomPurse(coopRoom& r) : room(r) {}
     bool hasSeat(coop::seatID seat) const override { return seat <= 1 && seatsActive(room.modes()); }
-    int64_t currency(coop::seatID seat) const override { return seatCurrency(room, seat); }
+    int64_t currency(coop::seatID seat) const override { return coopRoomSeatCurrency(room, seat); }
     void credit(coop::seatID seat, int64_t amount, bool waveIncome) override {
         creditPlayerCurrency(room, seat, amount, waveIncome);
     }

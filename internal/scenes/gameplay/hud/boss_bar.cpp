@@ -6,6 +6,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
@@ -16,9 +17,7 @@ namespace {
 
 using ui::RGBA;
 
-int whole(double v) { return int(checkedInt(v)); }
-double lineHeight(double size) { return ui::UIScalePercent() * size / 100 * 1.2; }
-RGBA withAlpha(RGBA c, double a) { return {c.R, c.G, c.B, checkedChannel(a)}; }
+RGBA withCheckedAlpha(RGBA c, double a) { return {c.R, c.G, c.B, checkedChannel(a)}; }
 
 }  // namespace
 
@@ -43,7 +42,7 @@ ui::SurfaceRect drawBossHealthTrack(drovik::Image* dst, RGBA c, double x, double
     }
     if (fill > 1) {
         const double tx = I.X + 1 + fill - 0.5;
-        shapes::DrawLine(dst, withAlpha(c, 110 * checkedFraction(alpha)), tx, I.Y + 1, tx, I.Y + 1 + ih, 1);
+        shapes::DrawLine(dst, withCheckedAlpha(c, 110 * checkedFraction(alpha)), tx, I.Y + 1, tx, I.Y + 1 + ih, 1);
     }
     return I;
 }
@@ -75,7 +74,7 @@ void drawBossHealthBar(drovik::Image* dst, frameTextBuilder& text, const hudMetr
     // A boss without a maximum shows an empty bar rather than a division by zero.
     const double f = std::max(0.0, safeRatio(h, max));
     const auto I = drawBossHealthTrack(dst, bossHealthColor(f), x, y, 400, 20, f, e);
-    const RGBA marker = withAlpha({255, 255, 255, 200}, 200 * e);
+    const RGBA marker = withCheckedAlpha({255, 255, 255, 200}, 200 * e);
     for (double p : d.BossWeakness.PhaseThresholds) {
         const double px = I.X + I.W * p;
         shapes::DrawLine(dst, marker, px, I.Y - 3, px, I.Y + I.H + 3, 2);

@@ -6,6 +6,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"
@@ -13,11 +14,6 @@
 namespace hw::gameplay::hud {
 
 namespace {
-
-constexpr ui::RGBA cyan{0, 255, 255, 255}, magenta{255, 0, 255, 255}, green{0, 255, 100, 255},
-    yellow{255, 255, 0, 255}, white{255, 255, 255, 255};
-
-ui::RGBA alpha(ui::RGBA c, uint8_t a) { return c.A = a, c; }
 
 void fitted(drovik::Image* dst, std::string_view text, double x, double y, double width, double start, double floor,
             ui::RGBA c) {
@@ -42,11 +38,11 @@ void drawCoopHUD(drovik::Image* dst, const coopHUDViewModel& v, const coopHUDRec
     if (dst == nullptr) return;
     const double x = r.x, y = r.y, w = r.w;
     ui::SurfaceStyle panel;
-    panel.Accent = alpha(cyan, 205), panel.Fill = {10, 15, 25, 230};
+    panel.Accent = withAlpha(cyan, 205), panel.Fill = {10, 15, 25, 230};
     panel.Elevation = ui::SurfaceRaised, panel.Time = time;
     ui::DrawSurface(dst, x, y, w, r.h, panel);
     shapes::DrawRect(dst, {10, 15, 25, 215}, x + 4, y + 4, w - 8, 140);
-    shapes::DrawLine(dst, alpha(cyan, 60), x + w / 2, y + 30, x + w / 2, y + 68, 1);
+    shapes::DrawLine(dst, withAlpha(cyan, 60), x + w / 2, y + 30, x + w / 2, y + 68, 1);
 
     ui::DrawUITextSized(dst, v.header, int(x + 12), int(y + 8), 12, cyan);
     const double statusW = ui::MeasureText(v.status, 18).first * 10 / 18;
@@ -78,7 +74,7 @@ void drawCoopHUD(drovik::Image* dst, const coopHUDViewModel& v, const coopHUDRec
         const coopHUDRect& b = rects[i];
         shapes::DrawRect(dst, {5, 10, 20, 225}, b.x, b.y, b.w, b.h);
         const ui::RGBA label = enabled[i] ? colors[i] : ui::RGBA{100, 100, 100, 255};
-        const ui::RGBA edge = enabled[i] ? alpha(colors[i], 190) : ui::RGBA{60, 100, 140, 120};
+        const ui::RGBA edge = enabled[i] ? withAlpha(colors[i], 190) : ui::RGBA{60, 100, 140, 120};
         shapes::DrawRectOutline(dst, edge, b.x, b.y, b.w, b.h, 1);
         const double size = fitCoopTextSize(labels[i], b.w - 8, 11, 7);
         ui::DrawUITextCenteredSized(dst, labels[i], int(b.x + b.w / 2), int(b.y + b.h / 2), label, size);

@@ -24,7 +24,7 @@ using ui::RGBA;
 constexpr double readingSeconds = 2;
 
 RGBA tinted(const data::Color& c, double alpha) { return {c.R, c.G, c.B, uint8_t(std::clamp(std::trunc(alpha), 0.0, 255.0))}; }
-RGBA white(double alpha) { return {255, 255, 255, uint8_t(std::clamp(std::trunc(alpha), 0.0, 255.0))}; }
+RGBA whiteAt(double alpha) { return {255, 255, 255, uint8_t(std::clamp(std::trunc(alpha), 0.0, 255.0))}; }
 
 double visibility(const enemyIntroState& in) {
     const double e = in.dismissed ? 1 - 4 * in.exitFade : in.timer < 0.25 ? 4 * in.timer : 1;
@@ -106,8 +106,8 @@ void enemyIntroDrawer::draw(drovik::Image* dst, const sceneView& s, const hudMet
 
     const double tx = std::trunc(r.X + 18);
     ui::drawUITextTwinned(dst, "NEW THREAT", tinted(def->Color, 220 * e), tx, std::trunc(r.Y + 10), 15);
-    ui::drawUITextTwinned(dst, def->Name, white(255 * e), tx, std::trunc(r.Y + 10 + 15 + 4), 22);
-    ui::DrawUITextWrapped(dst, body, white(220 * e), tx, r.Y + b + 8, w - 36, 18);
+    ui::drawUITextTwinned(dst, def->Name, whiteAt(255 * e), tx, std::trunc(r.Y + 10 + 15 + 4), 22);
+    ui::DrawUITextWrapped(dst, body, whiteAt(220 * e), tx, r.Y + b + 8, w - 36, 18);
 
     const double right = r.X + r.W, bottom = r.Y + r.H;
     if (!in.dismissed && in.timer < readingSeconds) {

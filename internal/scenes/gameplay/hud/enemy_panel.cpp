@@ -9,6 +9,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
@@ -19,9 +20,6 @@ namespace {
 
 using ui::RGBA;
 constexpr double panelW = 380, effectSize = 12.6;
-
-int whole(double v) { return int(checkedInt(v)); }
-double lineHeight(double size) { return ui::UIScalePercent() * size / 100 * 1.2; }
 
 // The effects in their listing order: slowed, poisoned, stunned, vulnerable, marked.
 int64_t activeEffects(const Enemy& e) {
@@ -47,7 +45,7 @@ struct panelInk {
     RGBA operator()(data::Color c) const { return {c.R, c.G, c.B, a}; }
 };
 
-void statRow(drovik::Image* dst, std::string_view label, std::string_view value, double left, double right, double y,
+void enemyStatRow(drovik::Image* dst, std::string_view label, std::string_view value, double left, double right, double y,
              RGBA lc, RGBA vc) {
     ui::drawUITextTwinned(dst, label, lc, whole(left), whole(y), 18);
     const double vw = ui::MeasureText(value, 18).first;
@@ -106,7 +104,7 @@ ui::SurfaceRect drawEnemyInfoPanel(drovik::Image* dst, frameTextBuilder& text, c
     const double left = X + 10, right = X + 370;
     double y = Y + 130;
     auto row = [&](std::string_view label, std::string_view value, RGBA vc) {
-        statRow(dst, label, value, left, right, y, white, vc);
+        enemyStatRow(dst, label, value, left, right, y, white, vc);
         y += M;
     };
     const double hp = safeRatio(e.HP, e.MaxHP);

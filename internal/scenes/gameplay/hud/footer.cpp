@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/hud/tablet_footer_draw.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -19,11 +20,6 @@ namespace hw::gameplay::hud {
 namespace {
 
 using ui::RGBA;
-constexpr RGBA white{255, 255, 255, 255}, cyan{0, 255, 255, 255}, orange{255, 150, 0, 255},
-    yellow{255, 255, 0, 255}, purple{180, 80, 255, 255};
-
-int whole(double v) { return int(checkedInt(v)); }
-
 void drawDesktopFooterSection(drovik::Image* dst, RGBA accent, bool paused, bool grouped, double x, double y,
                               double w, double h) {
     if (w <= 4 || h <= 4) return;

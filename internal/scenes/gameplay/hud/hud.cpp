@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/hud/boss_bar.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/hud/phone_sheet_draw.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
@@ -27,15 +28,11 @@ namespace {
 
 using ui::RGBA;
 
-constexpr RGBA white{255, 255, 255, 255}, cyan{0, 255, 255, 255}, green{0, 255, 100, 255},
-    orange{255, 150, 0, 255}, yellow{255, 255, 0, 255}, red{255, 50, 50, 255}, pink{255, 100, 200, 255},
-    gold{255, 190, 60, 255}, blue{100, 150, 255, 255}, lightBlue{100, 200, 255, 255},
-    lightRed{255, 100, 100, 255}, lightAmber{255, 200, 100, 255}, grey{100, 100, 100, 255},
-    purple{180, 80, 255, 255}, fpsAccent{110, 150, 180, 255};
+constexpr RGBA blue{100, 150, 255, 255}, lightBlue{100, 200, 255, 255}, lightRed{255, 100, 100, 255},
+    lightAmber{255, 200, 100, 255}, fpsAccent{110, 150, 180, 255};
 
 constexpr int pipSlots = 6;  // waves that may run at once
 
-int whole(double v) { return int(checkedInt(v)); }
 
 // Per-channel blend a→b by t, alpha included, truncated.
 RGBA mixColor(RGBA a, RGBA b, double t) {
@@ -43,7 +40,6 @@ RGBA mixColor(RGBA a, RGBA b, double t) {
     return {ch(a.R, b.R), ch(a.G, b.G), ch(a.B, b.B), ch(a.A, b.A)};
 }
 
-RGBA withAlpha(RGBA c, uint8_t a) { return {c.R, c.G, c.B, a}; }
 
 // A readout that flashes white on a change and fades back over 0.4 s.
 RGBA flashColor(RGBA base, double timer) {
@@ -329,11 +325,11 @@ double gameplayHUD::drawEconomyScoreLives(drovik::Image* dst, const sceneView& s
     ui::drawUITextTwinned(dst, score, white, whole(x0), whole(oy + 30), 18);
     double end = x0 + ui::MeasureText(score, 18).first;
     if (!in.scoreMultText.empty()) {
-        ui::drawUITextTwinned(dst, in.scoreMultText, gold, whole(end + 8), whole(oy + 30), 18);
+        ui::drawUITextTwinned(dst, in.scoreMultText, amber, whole(end + 8), whole(oy + 30), 18);
         end = end + 8 + ui::MeasureText(in.scoreMultText, 18).first;
     }
     if (w.scoreSkill.waveBonusActive && w.scoreSkill.waveBonus > 0)
-        ui::drawUITextTwinned(dst, text.frameIntText("+", w.scoreSkill.waveBonus, ""), gold, whole(end + 8),
+        ui::drawUITextTwinned(dst, text.frameIntText("+", w.scoreSkill.waveBonus, ""), amber, whole(end + 8),
                               whole(oy + 30), 16);
     const double hx = drawLivesHeart(dst, m);
     auto lives = text.frameIntText("", checkedInt(std::round(ui.displayedLives)), "");

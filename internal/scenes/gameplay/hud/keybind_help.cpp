@@ -6,6 +6,7 @@
 
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
@@ -18,8 +19,6 @@ namespace hw::gameplay::hud {
 namespace {
 
 using ui::RGBA;
-constexpr RGBA cyan{0, 255, 255, 255}, dimGrey{180, 180, 200, 255};
-
 using binding = std::pair<std::string_view, std::string_view>;
 constexpr std::array<binding, 9> leftColumn{{
     {"P / ESC", "Pause / Menu"},
@@ -42,8 +41,6 @@ constexpr std::array<binding, 7> rightColumn{{
     {"?", "Controls"},
 }};
 
-double whole(double v) { return double(int64_t(v)); }
-
 }  // namespace
 
 void drawKeybindHelp(drovik::Image* dst, const sceneView& s) {
@@ -65,8 +62,8 @@ void drawKeybindHelp(drovik::Image* dst, const sceneView& s) {
                                             {.Accent = cyan, .Elevation = ui::SurfaceRecessed,
                                              .AccentSide = ui::AccentLeft, .Depth = 3, .Time = time});
             const double kw = ui::MeasureText(rows[i].first, 13).first;
-            ui::drawUITextTwinned(dst, rows[i].first, cyan, whole(in.X + in.W / 2 - kw / 2), whole(top + 4), 13);
-            ui::drawUITextTwinned(dst, rows[i].second, {255, 255, 255, 200}, whole(capX + 126), whole(top + 4), 13);
+            ui::drawUITextTwinned(dst, rows[i].first, cyan, towardZero(in.X + in.W / 2 - kw / 2), towardZero(top + 4), 13);
+            ui::drawUITextTwinned(dst, rows[i].second, {255, 255, 255, 200}, towardZero(capX + 126), towardZero(top + 4), 13);
         }
     };
     column(leftColumn, px + 20);
@@ -74,8 +71,8 @@ void drawKeybindHelp(drovik::Image* dst, const sceneView& s) {
     static constexpr std::string_view footer = "Press / or click anywhere to dismiss";
     const double fw = ui::MeasureText(footer, 12).first;
     const auto a = uint8_t(120 + 60 * (0.5 + 0.5 * std::sin(3 * time)));
-    ui::drawUITextTwinned(dst, footer, {dimGrey.R, dimGrey.G, dimGrey.B, a}, whole(m.screenW / 2 - fw / 2),
-                          whole(py + 350), 12);
+    ui::drawUITextTwinned(dst, footer, {dimGrey.R, dimGrey.G, dimGrey.B, a}, towardZero(m.screenW / 2 - fw / 2),
+                          towardZero(py + 350), 12);
 }
 
 }  // namespace hw::gameplay::hud

@@ -7,6 +7,7 @@
 
 #include "internal/data/escalation.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
@@ -21,7 +22,6 @@ namespace {
 
 using ui::RGBA;
 
-constexpr RGBA amber{255, 190, 60, 255}, white{255, 255, 255, 255}, cyan{0, 255, 255, 255};
 constexpr RGBA cardFill{10, 15, 25, 238}, purgeAccent{255, 150, 50, 255}, purgeKey{127, 75, 25, 255};
 constexpr std::string_view question = "Trust ARIA to use reprise one final time?";
 constexpr std::string_view yesLabel = "Yes (Y)", noLabel = "I can't (N)";

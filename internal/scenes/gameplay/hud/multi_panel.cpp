@@ -5,6 +5,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
@@ -21,11 +22,6 @@ namespace hw::gameplay::hud {
 namespace {
 
 using ui::RGBA;
-constexpr RGBA cyan{0, 255, 255, 255}, red{255, 50, 50, 255}, orange{255, 190, 60, 255}, green{0, 255, 100, 255},
-    yellow{255, 255, 0, 255}, grey{80, 80, 80, 255}, white{255, 255, 255, 255};
-
-int whole(double v) { return int(checkedInt(v)); }
-
 bool upgradeEligible(const sceneView& s, const Tower& t) {
     const int64_t cap = s.modeStates().custom.maxUpgrade;
     return t.Level < 3 && t.CorruptionEffect == corruptionEffect::none && (cap < 0 || t.Level < cap);
@@ -113,11 +109,11 @@ void gameplayHUD::drawMultiUpgradeUI(drovik::Image* dst, const sceneView& s, con
     } else {
         upLabel = text.frameIntText("UPGRADE ALL: ", up.total, "");
     }
-    command(up.affordable > 0 ? green : grey, up.affordable > 0, false, l.upgradeRowY, upLabel);
-    command(ready > 0 ? yellow : grey, ready > 0, false, l.ultimateRowY,
+    command(up.affordable > 0 ? green : darkGrey, up.affordable > 0, false, l.upgradeRowY, upLabel);
+    command(ready > 0 ? yellow : darkGrey, ready > 0, false, l.ultimateRowY,
             text.frameIntText("ULTIMATE ALL (", ready, " READY)"));
     const bool armed = sel.sellAllArmed && time - sel.sellArmedAt < 3;
-    command(armed ? orange : red, true, armed, l.sellRowY,
+    command(armed ? amber : red, true, armed, l.sellRowY,
             text.frameIntText(armed ? "CLICK AGAIN: +" : "SELL ALL: +", sellValue, ""));
     if (!m.phone())
         ui::DrawUITextCenteredSized(dst, "[U] Upgrade  [X] Ultimate  [S] Sell", cx, whole(l.sellRowY + bh + 6), white,

@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/hud/boss_bar.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/tower_panel.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
@@ -31,12 +32,9 @@ namespace hw::gameplay::hud {
 namespace {
 
 using ui::RGBA;
-constexpr RGBA white{255, 255, 255, 255}, cyan{0, 255, 255, 255}, green{0, 255, 100, 255},
-    yellow{255, 255, 0, 255}, red{255, 50, 50, 255}, orange{255, 150, 0, 255}, grey{100, 100, 100, 255},
-    pink{255, 100, 200, 255}, panelFace{10, 15, 25, 230};
+constexpr RGBA panelFace{10, 15, 25, 230};
 
-int whole(double v) { return int(std::trunc(v)); }
-RGBA rgba(data::Color c, uint8_t a) { return {c.R, c.G, c.B, a}; }
+int truncInt(double v) { return int(std::trunc(v)); }
 RGBA alpha(RGBA c, double a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a, 0.0, 255.0))}; }
 // Toward white by t (white from 1 on), each channel truncated.
 RGBA towardWhite(RGBA c, double t) {
@@ -55,7 +53,7 @@ void drawZone(drovik::Image* dst, RGBA accent, uint8_t state, bool grouped, doub
 void drawControl(drovik::Image* dst, std::string_view label, RGBA c, uint8_t state, bool grouped,
                  const phoneControlRect& r, double size, double time) {
     const ui::SurfaceRect in = drawHUDControlSurface(dst, c, state, grouped, r.X, r.Y, r.W, r.H, time);
-    ui::DrawUITextCenteredSized(dst, label, whole(in.X + in.W / 2), whole(in.Y + in.H / 2), c, size);
+    ui::DrawUITextCenteredSized(dst, label, truncInt(in.X + in.W / 2), truncInt(in.Y + in.H / 2), c, size);
 }
 
 // The selected card's icon: a quick eased turn every 3 s on a slow drift.
@@ -92,7 +90,7 @@ void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const sceneView& s, const 
     const int64_t total = int64_t(s.waveDirector().waves.size());
     const bool wavesRemain = s.hasMoreWavesToSpawn(), canSpawn = s.canSpawnNextWave();
     const RGBA waveColor = w.gameMode == ModeEndless ? cyan : w.gameMode == ModeDaily ? orange : white;
-    const double cy = double(whole(hud / 2 + T));
+    const double cy = double(truncInt(hud / 2 + T));
     if (z.laidOut) {
         drawZone(dst, yellow, d.showEconomyDetails ? 4 : 0, in.groupedBars, z.economyX, T, z.economyW, hud);
         const bool callable = wavesRemain && canSpawn && !wm.isActive;
@@ -104,7 +102,7 @@ void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const sceneView& s, const 
                               in.photosensitive ? 0 : t, orange);
         appendPhoneHUDValue(text.begin(), std::llround(anim.displayedCurrency));
         const ui::FrameText credits = ui::TruncateUIText(text.finish().View(), std::max(16.0, z.economyW - 38), 18);
-        ui::DrawUITextSized(dst, credits.View(), whole(z.economyX + 31), whole(cy - 10), 18,
+        ui::DrawUITextSized(dst, credits.View(), truncInt(z.economyX + 31), truncInt(cy - 10), 18,
                             towardWhite(yellow, anim.currencyFlashTimer / 0.4));
         // A gauntlet's short name under the credits.
         if (w.gameMode == ModeGauntlet && modes.gauntletDef) {
@@ -113,24 +111,24 @@ void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const sceneView& s, const 
                                   in.photosensitive ? 0 : t * 0.5, orange);
             const ui::FrameText name = text.frameGauntletHUDName(&*modes.gauntletDef, modes.gauntletLevelIndex);
             ui::DrawUITextSized(dst, ui::TruncateUIText(name.View(), std::max(16.0, z.economyW - 38), 9).View(),
-                                whole(z.economyX + 31), whole(cy + 8), 9, deepOrange);
+                                truncInt(z.economyX + 31), truncInt(cy + 8), 9, deepOrange);
         }
         const bool blocked = s.waveDirector().waveBlockedTimer > 0;
         const ui::FrameText wave = blocked ? ui::FrameText(std::string_view("CLEAR A WAVE"))
                                            : text.framePhoneWaveText(w.gameMode, wm.WaveNumber, true, total);
         ui::DrawUITextCenteredSized(dst, ui::TruncateUIText(wave.View(), z.waveW - 14, 12).View(),
-                                    whole(z.waveX + z.waveW / 2), whole(T) + 21, blocked ? orange : waveColor, 12);
+                                    truncInt(z.waveX + z.waveW / 2), truncInt(T) + 21, blocked ? orange : waveColor, 12);
         (void)drawWaveQueuePips(dst, s, wavesRemain, z.waveX + std::max(7.0, (z.waveW - 87) / 2), T + 43, 12, 3);
         shapes::DrawGlowShape(dst, shapetype::Hexagon, red, true, z.healthX + 14, cy - 6, 7, 0, pink);
         appendPhoneHUDValue(text.begin(), std::llround(anim.displayedLives));
         const ui::FrameText lives = ui::TruncateUIText(text.finish().View(), std::max(16.0, z.healthW - 38), 18);
-        ui::DrawUITextSized(dst, lives.View(), whole(z.healthX + 31), whole(cy - 10), 18,
+        ui::DrawUITextSized(dst, lives.View(), truncInt(z.healthX + 31), truncInt(cy - 10), 18,
                             towardWhite(red, anim.livesFlashTimer / 0.4));
     } else {
         drawZone(dst, cyan, d.showWavePreview ? 4 : 0, in.groupedBars, L, T, autoBtn.X - 8 - L, hud);
         const ui::FrameText wave = text.framePhoneWaveText(w.gameMode, wm.WaveNumber, false, total);
         ui::DrawUITextSized(dst, ui::TruncateUIText(wave.View(), std::max(16.0, autoBtn.X - 8 - (L + 10) - 8), 18).View(),
-                            whole(L + 10), whole(cy - 10), 18, waveColor);
+                            truncInt(L + 10), truncInt(cy - 10), 18, waveColor);
     }
 
     const bool versus = w.gameMode == ModeVersus;
@@ -178,7 +176,7 @@ void phoneHUDDrawer::drawPhoneHUD(drovik::Image* dst, const sceneView& s, const 
         st.Depth = 4;
         st.Time = t;
         const ui::SurfaceRect r = ui::DrawSurface(dst, u.X, u.Y, u.W, u.H, st);
-        ui::DrawUITextCenteredSized(dst, "UNDO", whole(r.X + r.W / 2), whole(r.Y + r.H / 2), alpha(orange, 255 * k),
+        ui::DrawUITextCenteredSized(dst, "UNDO", truncInt(r.X + r.W / 2), truncInt(r.Y + r.H / 2), alpha(orange, 255 * k),
                                     14);
     }
 }
@@ -191,8 +189,8 @@ void phoneHUDDrawer::drawPhoneFPS(drovik::Image* dst, double railX, double top) 
     }
     lastDrawTime = t;
     const RGBA c = smoothedFPS < 30 ? RGBA{255, 50, 50, 255} : smoothedFPS < 50 ? RGBA{255, 220, 50, 255} : white;
-    ui::drawUITextTwinned(dst, text.frameIntText("FPS: ", checkedInt(smoothedFPS), ""), c, whole(railX) + 6,
-                          whole(top) + 2, 20);
+    ui::drawUITextTwinned(dst, text.frameIntText("FPS: ", checkedInt(smoothedFPS), ""), c, truncInt(railX) + 6,
+                          truncInt(top) + 2, 20);
 }
 
 void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
@@ -243,8 +241,8 @@ void phoneHUDDrawer::drawPhoneTowerPanel(drovik::Image* dst, const sceneView& s,
         const double turn = turning ? drawerIconTurn(s.inputView().sel.towerTime) : 0.3 * clock + double(i);
         drawTowerBuildIcon(dst, *def, rgba(def->Color, 255), ix, iy, clock, 55, size, turn);
         const int64_t price = s.modifiedTowerCost(def);
-        ui::DrawUITextCenteredSized(dst, text.frameIntText("", price, "").View(), whole(ix),
-                                    whole(inner.Y + inner.H - 10), currency >= price ? green : red, 13);
+        ui::DrawUITextCenteredSized(dst, text.frameIntText("", price, "").View(), truncInt(ix),
+                                    truncInt(inner.Y + inner.H - 10), currency >= price ? green : red, 13);
     }
 
     // Fades and a scrollbar tell there is more above or below.
@@ -302,13 +300,13 @@ void phoneHUDDrawer::drawPhoneBossHealthBar(drovik::Image* dst, const sceneView&
     const double x = m.screenW / 2 - 150, y = m.insetTop + phoneHUDHeight(m) + 24;
     (void)drawBossHealthTrack(dst, fill, x, y, 300, 16, f, e);
     const data::EnemyDef& d = *boss.Def;
-    ui::DrawUITextCenteredSized(dst, d.BossName, whole(x + 150), whole(y - 10), rgba(d.Color, uint8_t(255 * e)), 14);
+    ui::DrawUITextCenteredSized(dst, d.BossName, truncInt(x + 150), truncInt(y - 10), rgba(d.Color, uint8_t(255 * e)), 14);
     auto& b = text.begin();
     char num[24];
     b.append(num, std::to_chars(num, num + sizeof num, int64_t(std::floor(health))).ptr);
     b.push_back('/');
     b.append(num, std::to_chars(num, num + sizeof num, int64_t(std::floor(max))).ptr);
-    ui::DrawUITextCenteredSized(dst, text.finish().View(), whole(x + 150), whole(y + 24), alpha(white, 255 * e), 12);
+    ui::DrawUITextCenteredSized(dst, text.finish().View(), truncInt(x + 150), truncInt(y + 24), alpha(white, 255 * e), 12);
 }
 
 std::string_view phoneFlyingAlertHint(const sceneView& s) {
@@ -332,7 +330,7 @@ void phoneHUDDrawer::drawPhoneFlyingAlert(drovik::Image* dst, const sceneView& s
     const double time = s.world().time;
     (void)drawCombatFloatingPanel(dst, alpha(red, A), r.X, r.Y, r.W, r.H, time);
     const double ta = (0.6 + 0.4 * ui::GlowPulse(time, 10)) * A;
-    ui::DrawUITextCenteredSized(dst, "FLYING UNITS!", whole(r.X + r.W / 2), whole(r.Y) + 18, alpha(red, ta), 14);
+    ui::DrawUITextCenteredSized(dst, "FLYING UNITS!", truncInt(r.X + r.W / 2), truncInt(r.Y) + 18, alpha(red, ta), 14);
     (void)ui::DrawUITextWrapped(dst, phoneFlyingAlertHint(s), alpha(white, A), r.X + 8, r.Y + 28, r.W - 16, 10);
 }
 
@@ -366,16 +364,16 @@ void phoneHUDDrawer::drawPhoneTowerPanelTooltip(drovik::Image* dst, const sceneV
     drovik::ImageView view;
     drovik::Image* box = phoneControlClip(dst, view, {x, y, w, h});
     if (box == nullptr) return;
-    const int tx = whole(x + 12);
+    const int tx = truncInt(x + 12);
     double ty = y + 12;
-    ui::DrawUITextSized(box, ui::TruncateUIText(def->Name, textW, 20).View(), tx, whole(ty), 20, color);
+    ui::DrawUITextSized(box, ui::TruncateUIText(def->Name, textW, 20).View(), tx, truncInt(ty), 20, color);
     ty += nameStep;
     const int64_t price = s.modifiedTowerCost(def);
-    ui::DrawUITextSized(box, text.frameIntText("Cost: $", price, "").View(), tx, whole(ty), 18,
+    ui::DrawUITextSized(box, text.frameIntText("Cost: $", price, "").View(), tx, truncInt(ty), 18,
                         s.world().currency >= price ? green : red);
     ty += lineStep;
     appendTowerStatLine(text.begin(), def->ID, *def);
-    ui::DrawUITextSized(box, text.finish().View(), tx, whole(ty), 18, white);
+    ui::DrawUITextSized(box, text.finish().View(), tx, truncInt(ty), 18, white);
     ty += lineStep;
     if (!def->Description.empty()) (void)ui::DrawUITextWrapped(box, def->Description, white, tx, ty, textW, 18);
     view.Reset();
@@ -418,7 +416,7 @@ void phoneHUDDrawer::drawPhoneTowerTooltip(drovik::Image* dst, const sceneView& 
     (void)ui::DrawSurface(dst, x, y, W, G, st);
     for (int i = 0; i < 5; ++i)
         ui::drawUITextTwinned(dst, ui::TruncateUIText(lines[i].View(), W - 24, 20).View(), colors[i],
-                              double(whole(x + 12)), double(whole(y + 12 + double(i) * step)), 20);
+                              double(truncInt(x + 12)), double(truncInt(y + 12 + double(i) * step)), 20);
 }
 
 void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, const phoneDrawInputs& in) {
@@ -466,8 +464,8 @@ void phoneHUDDrawer::drawPhoneActionBar(drovik::Image* dst, const sceneView& s, 
                 const ui::SurfaceRect inner =
                     drawHUDControlSurface(dst, cyan, cooling ? 5 : 0, false, p.X, p.Y, side, side, t);
                 const double fs = ui::FitUIFontSize(keys[slot], inner.W, 14, 8);
-                ui::DrawUITextCenteredSized(dst, keys[slot], whole(inner.X + inner.W / 2),
-                                            whole(inner.Y + inner.H / 2), cooling ? grey : cyan, fs);
+                ui::DrawUITextCenteredSized(dst, keys[slot], truncInt(inner.X + inner.W / 2),
+                                            truncInt(inner.Y + inner.H / 2), cooling ? grey : cyan, fs);
                 const double full = ab.Def != nullptr ? ab.Def->Cooldown : 0;
                 if (cooling && full > 0) {
                     const double f = std::clamp(ab.Cooldown / full, 0.0, 1.0);
@@ -506,16 +504,16 @@ void phoneHUDDrawer::drawPhoneUpgradePanel(drovik::Image* dst, const sceneView& 
         nb.append(" +");
         nb.append(std::string_view("123").substr(size_t(std::clamp<int64_t>(t->Level, 1, 3) - 1), 1));
     }
-    ui::DrawUITextSized(dst, ui::TruncateUIText(text.finish().View(), textW, 18).View(), whole(tx), whole(p.Y + 14),
+    ui::DrawUITextSized(dst, ui::TruncateUIText(text.finish().View(), textW, 18).View(), truncInt(tx), truncInt(p.Y + 14),
                         18, white);
-    ui::DrawUITextSized(dst, text.frameIntText("DMG: ", std::llround(t->Damage), "").View(), whole(tx),
-                        whole(p.Y + 44), 15, yellow);
-    ui::DrawUITextSized(dst, text.frameIntText("RNG: ", std::llround(t->Range), "").View(), whole(tx),
-                        whole(p.Y + 66), 15, cyan);
-    ui::DrawUITextSized(dst, text.frameIntText("KILLS: ", t->TotalKills, "").View(), whole(tx), whole(p.Y + 88), 15,
+    ui::DrawUITextSized(dst, text.frameIntText("DMG: ", std::llround(t->Damage), "").View(), truncInt(tx),
+                        truncInt(p.Y + 44), 15, yellow);
+    ui::DrawUITextSized(dst, text.frameIntText("RNG: ", std::llround(t->Range), "").View(), truncInt(tx),
+                        truncInt(p.Y + 66), 15, cyan);
+    ui::DrawUITextSized(dst, text.frameIntText("KILLS: ", t->TotalKills, "").View(), truncInt(tx), truncInt(p.Y + 88), 15,
                         white);
     const ui::SurfaceRect close = drawHUDButton(dst, red, 0, l.close.X, l.close.Y, l.close.W, l.close.H, time);
-    ui::DrawUITextCenteredSized(dst, "X", whole(close.X + close.W / 2), whole(close.Y + close.H / 2), white, 16);
+    ui::DrawUITextCenteredSized(dst, "X", truncInt(close.X + close.W / 2), truncInt(close.Y + close.H / 2), white, 16);
 
     // The content area the chips scroll in.
     shapes::DrawRect(dst, RGBA{0, 0, 0, 90}, l.content.X, l.content.Y, l.content.W, l.content.H);
@@ -570,7 +568,7 @@ void phoneHUDDrawer::drawPhoneUpgradePanel(drovik::Image* dst, const sceneView& 
         }
         const ui::SurfaceRect b = drawHUDButton(dst, accent, state, r.X, r.Y, r.W, r.H, time);
         const double fs = ui::FitUIFontSize(label.View(), std::max(8.0, b.W - 8), 16, 10);
-        ui::DrawUITextCenteredSized(dst, label.View(), whole(b.X + b.W / 2), whole(b.Y + b.H / 2), white, fs);
+        ui::DrawUITextCenteredSized(dst, label.View(), truncInt(b.X + b.W / 2), truncInt(b.Y + b.H / 2), white, fs);
     }
 }
 

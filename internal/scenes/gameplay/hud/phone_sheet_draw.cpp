@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/input/phone_escalation.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
@@ -19,9 +20,7 @@ namespace hw::gameplay::hud {
 namespace {
 
 using ui::RGBA;
-constexpr RGBA amber{255, 190, 60, 255}, white{255, 255, 255, 255}, face{10, 15, 25, 230}, opaque{8, 13, 24, 255};
-
-RGBA rgba(data::Color c) { return {c.R, c.G, c.B, c.A}; }
+constexpr RGBA face{10, 15, 25, 230}, opaque{8, 13, 24, 255};
 
 // Hover counts while the sheet draws, whatever the modal layer set.
 struct hoverAllowed {

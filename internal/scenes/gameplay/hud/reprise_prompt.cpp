@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
@@ -17,11 +18,9 @@ namespace hw::gameplay::hud {
 namespace {
 
 using ui::RGBA;
-constexpr std::string_view label = "USE REPRISE";
+constexpr std::string_view promptLabel = "USE REPRISE";
 constexpr std::string_view subtitle = "ARIA has given you the power to rewind time";
 constexpr double promptSize = 28, subtitleSize = 13;
-
-uint8_t whole(double v) { return uint8_t(std::clamp(std::trunc(v), 0.0, 255.0)); }
 
 }  // namespace
 
@@ -36,12 +35,12 @@ void drawReprisePrompt(drovik::Image* dst, const sceneView& s, const hudMetrics&
     const double pulse = 0.5 + 0.5 * std::sin(3 * time);
     const prompts::Source src = in.gamepad ? prompts::SourceGamepad : prompts::SourceKeyboard;
     const auto family = input::ControllerFamily(in.family);
-    const double pw = prompts::InlineWidth(prompts::ActionReprise, label, src, family, promptSize);
+    const double pw = prompts::InlineWidth(prompts::ActionReprise, promptLabel, src, family, promptSize);
     const double tw = ui::MeasureVaveText(subtitle, subtitleSize);
     const double w = std::max(pw, tw);
     const double cx = left + (m.screenW - left) / 2, cy = top + (m.screenH - top) / 2;
     ui::DrawSurface(dst, cx - (w + 60) / 2, cy - 60, w + 60, 100,
-                    {.Accent = {0, 255, 255, whole(180 * pulse)},
+                    {.Accent = {0, 255, 255, clampedChannel(180 * pulse)},
                      .Fill = {10, 15, 25, 230},
                      .Elevation = ui::SurfaceFloating,
                      .State = ui::StateSelected,
@@ -49,8 +48,8 @@ void drawReprisePrompt(drovik::Image* dst, const sceneView& s, const hudMetrics&
                      .Depth = 5,
                      .Time = time,
                      .Fixed = true});
-    prompts::DrawInline(dst, prompts::ActionReprise, label, src, family, cx - pw / 2, cy - 44, promptSize,
-                        {0, 255, 255, whole(240 * pulse)});
+    prompts::DrawInline(dst, prompts::ActionReprise, promptLabel, src, family, cx - pw / 2, cy - 44, promptSize,
+                        {0, 255, 255, clampedChannel(240 * pulse)});
     ui::DrawVaveText(dst, subtitle, {180, 180, 200, 160}, cx - tw / 2, cy + 10, subtitleSize, 1);
 }
 

@@ -9,14 +9,13 @@
 #include "internal/game/layout.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/rogue/heat.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::gameplay::hud {
 
 namespace {
-
-constexpr ui::RGBA green{0, 255, 100, 255}, amber{255, 190, 60, 255}, magenta{255, 0, 255, 255};
 
 void badge(drovik::Image* dst, std::string_view text, ui::RGBA band, double x, double y) {
     ui::SurfaceStyle st;

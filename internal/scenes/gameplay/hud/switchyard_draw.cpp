@@ -1,14 +1,11 @@
 #include "internal/scenes/gameplay/hud/switchyard_draw.hpp"
 
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/hud/phone_sheet_draw.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::gameplay::hud {
-
-namespace {
-constexpr ui::RGBA amber{255, 190, 60, 255};
-}
 
 void drawSwitchyardHUD(drovik::Image* dst, const coopHUDRect& b, std::string_view label, double scale, double time) {
     if (dst == nullptr || b.w <= 0 || b.h <= 0) return;

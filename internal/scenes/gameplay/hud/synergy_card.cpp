@@ -8,6 +8,7 @@
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/catalogue.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -22,14 +23,12 @@ namespace hw::gameplay::hud {
 namespace {
 
 using ui::RGBA;
-constexpr RGBA white{255, 255, 255, 255}, gold{255, 215, 0, 255}, dimGrey{180, 180, 200, 255};
 constexpr RGBA cardFace{5, 8, 20, 255};
 constexpr std::string_view title = "SYNERGY DISCOVERED", joiner = " + ", prompt = "CONTINUE";
 
-uint8_t whole(double v) { return uint8_t(std::clamp(std::trunc(v), 0.0, 255.0)); }
-double trunc(double v) { return std::trunc(v); }
+double truncated(double v) { return std::trunc(v); }
 RGBA ink(data::Color c) { return {c.R, c.G, c.B, c.A}; }
-RGBA withAlpha(RGBA c, double a) { return {c.R, c.G, c.B, whole(a)}; }
+RGBA withCardAlpha(RGBA c, double a) { return {c.R, c.G, c.B, clampedChannel(a)}; }
 
 // The card's fade: in from 0.5 s to 0.8 s, out over the 0.3 s of dismissal.
 double cardAlpha(const synergyBadgeState& b) {
@@ -95,17 +94,17 @@ void synergyDiscoveryCard::draw(drovik::Image* dst, const sceneView& s, const re
     const std::array<ui::ReadableRect, 1> under{{{X - 5, Y - 5, W + 15, H + 15}}};
     ui::FlushReadableRegions(dst, under);
     ui::DrawSurface(dst, X, Y, W, H,
-                    {.Accent = withAlpha(mix, 200 * a), .Fill = withAlpha(cardFace, 255 * a),
+                    {.Accent = withCardAlpha(mix, 200 * a), .Fill = withCardAlpha(cardFace, 255 * a),
                      .Elevation = ui::SurfaceFloating, .AccentSide = ui::AccentBottom, .Depth = 5, .Time = time,
                      .Fixed = true});
-    shapes::DrawGradientLine(dst, withAlpha(c1, 60 * a), withAlpha(c2, 60 * a), X + 3, Y + 10, X + W - 3, Y + 10, 20);
-    auto half = [&](RGBA c) { return RGBA{uint8_t(c.R / 2), uint8_t(c.G / 2), uint8_t(c.B / 2), whole(255 * a)}; };
+    shapes::DrawGradientLine(dst, withCardAlpha(c1, 60 * a), withCardAlpha(c2, 60 * a), X + 3, Y + 10, X + W - 3, Y + 10, 20);
+    auto half = [&](RGBA c) { return RGBA{uint8_t(c.R / 2), uint8_t(c.G / 2), uint8_t(c.B / 2), clampedChannel(255 * a)}; };
     shapes::DrawGradientLine(dst, half(c1), half(c2), X + 3, Y + 10, X + W - 3, Y + 10, 16);
 
     const double hw = ui::MeasureVaveText(name, 28);
-    ui::DrawVaveTextGradientGlow(dst, name, withAlpha(c1, 255 * a), m.screenW / 2 - hw / 2, Y + 38, 28, 3,
-                                 withAlpha(c2, 255 * a), withAlpha(c1, 80 * a), withAlpha(c2, 80 * a));
-    ui::DrawUITextCenteredSized(dst, title, int(m.screenW / 2), int(trunc(Y + 38 + nh + 30)), withAlpha(white, 255 * a),
+    ui::DrawVaveTextGradientGlow(dst, name, withCardAlpha(c1, 255 * a), m.screenW / 2 - hw / 2, Y + 38, 28, 3,
+                                 withCardAlpha(c2, 255 * a), withCardAlpha(c1, 80 * a), withCardAlpha(c2, 80 * a));
+    ui::DrawUITextCenteredSized(dst, title, int(m.screenW / 2), int(truncated(Y + 38 + nh + 30)), withCardAlpha(white, 255 * a),
                                 20);
     const double r = Y + 38 + nh + 30 + th + 20;
 
@@ -116,26 +115,26 @@ void synergyDiscoveryCard::draw(drovik::Image* dst, const sceneView& s, const re
         double u = m.screenW / 2 - row / 2;
         const double v = r + 18;
         for (size_t i = 0; i < n; ++i) {
-            const RGBA c = withAlpha(ink(shown[i]->Color), 255 * a);
+            const RGBA c = withCardAlpha(ink(shown[i]->Color), 255 * a);
             shapes::DrawShape(dst, shapetype::ShapeType(shown[i]->Shape), c, false, u + 16, v, 16, 0, 2.5);
             const double w = ui::MeasureText(shown[i]->Name, 18).first;
-            ui::drawUITextTwinned(dst, shown[i]->Name, c, trunc(u + 40), trunc(v - 9), 18);
-            if (i + 1 < n) ui::drawUITextTwinned(dst, joiner, withAlpha(white, 255 * a), trunc(u + 40 + w), trunc(v - 9), 18);
+            ui::drawUITextTwinned(dst, shown[i]->Name, c, truncated(u + 40), truncated(v - 9), 18);
+            if (i + 1 < n) ui::drawUITextTwinned(dst, joiner, withCardAlpha(white, 255 * a), truncated(u + 40 + w), truncated(v - 9), 18);
             u += 40 + w + pw;
         }
     }
 
     double p = r + 56;
     for (size_t i = 0; i < lines.size(); ++i, p += 30)
-        ui::DrawUITextWrapped(dst, lines[i], withAlpha(lineColors[i], 255 * a), X + 20, p, W - 40, 18);
-    if (!plusLine.empty()) ui::DrawUITextWrapped(dst, plusLine, withAlpha(gold, 120 * a), X + 20, p, W - 40, 16);
+        ui::DrawUITextWrapped(dst, lines[i], withCardAlpha(lineColors[i], 255 * a), X + 20, p, W - 40, 18);
+    if (!plusLine.empty()) ui::DrawUITextWrapped(dst, plusLine, withCardAlpha(gold, 120 * a), X + 20, p, W - 40, 16);
 
     if (!b.dismissing && b.timer >= 0.8) {
         const prompts::Source src = in.gamepad ? prompts::SourceGamepad : prompts::SourceKeyboard;
         const auto family = input::ControllerFamily(in.family);
         const double iw = prompts::InlineWidth(prompts::ActionContinue, prompt, src, family, 34);
         prompts::DrawInline(dst, prompts::ActionContinue, prompt, src, family, m.screenW / 2 - iw / 2, Y + H - 47, 34,
-                            withAlpha(dimGrey, 180 * a * (0.5 + 0.5 * std::sin(3 * time))));
+                            withCardAlpha(dimGrey, 180 * a * (0.5 + 0.5 * std::sin(3 * time))));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/input/tablet_footer.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -15,9 +16,6 @@ namespace hw::gameplay::hud {
 namespace {
 
 using ui::RGBA;
-constexpr RGBA green{0, 255, 100, 255}, white{255, 255, 255, 255};
-
-RGBA rgba(data::Color c) { return {c.R, c.G, c.B, c.A}; }
 
 }  // namespace
 

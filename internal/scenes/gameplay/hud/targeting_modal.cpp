@@ -5,6 +5,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -17,10 +18,7 @@ namespace hw::gameplay::hud {
 namespace {
 
 using ui::RGBA;
-constexpr RGBA white{255, 255, 255, 255}, darkGrey{80, 80, 80, 255};
 constexpr std::string_view classLabels[] = {"ANY TARGET", "GROUND FIRST", "AIR FIRST", "AIR ONLY"};
-
-int whole(double v) { return int(checkedInt(v)); }
 
 const data::TowerDef* defOf(const Tower& t) { return static_cast<const data::TowerDef*>(t.Def); }
 

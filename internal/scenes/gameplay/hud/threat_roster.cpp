@@ -9,6 +9,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
@@ -23,11 +24,6 @@ namespace hw::gameplay::hud {
 namespace {
 
 using ui::RGBA;
-constexpr RGBA red{255, 50, 50, 255}, gold{255, 190, 60, 255}, white{255, 255, 255, 255}, cyan{0, 255, 255, 255};
-
-int whole(double v) { return int(checkedInt(v)); }
-double lineHeight(double size) { return ui::UIScalePercent() * size / 100 * 1.2; }
-RGBA rgba(data::Color c) { return {c.R, c.G, c.B, c.A}; }
 double w10(std::string_view s) { return ui::MeasureText(s, 10).first; }
 double iconWidth(const threatIcon& i) { return w10(i.name) + 18; }
 double wrappedHeight(std::string_view s, double w) {
@@ -157,12 +153,12 @@ void threatRosterCache::drawThreatRoster(drovik::Image* dst, const sceneView& s,
         u += iconWidth(icon) + (i + 1 < l.visible.size() ? 14 : 0);
         if (badgeLeft(s, icon.enemyID) > 0) {
             const uint8_t a = checkedChannel(int(55 * ui::GlowPulse(time, 5)) + 200);
-            shapes::DrawCircleFilled(dst, {gold.R, gold.G, gold.B, a}, start + 11, mid - 6, 5);
+            shapes::DrawCircleFilled(dst, {amber.R, amber.G, amber.B, a}, start + 11, mid - 6, 5);
             shapes::DrawCircleOutline(dst, {255, 255, 255, a}, start + 11, mid - 6, 5, 1);
             ui::DrawUITextCenteredSized(dst, "?", whole(start + 11), whole(mid - 10), {12, 16, 24, 255}, 8);
         }
     }
-    if (l.hidden > 0) ui::drawUITextTwinned(dst, l.overflow, gold, whole(l.visible.empty() ? u : u + 14), ty, 10);
+    if (l.hidden > 0) ui::drawUITextTwinned(dst, l.overflow, amber, whole(l.visible.empty() ? u : u + 14), ty, 10);
     if (open) drawThreatRosterDetails(dst, s, m, l.x, l.y, l.w, l.h, heat, rogue != nullptr ? rogue->heatImpact : "");
 }
 
@@ -199,7 +195,7 @@ void threatRosterCache::drawThreatRosterDetails(drovik::Image* dst, const sceneV
     if (heat.present) {
         ui::drawUITextTwinned(dst, tables().heatLabelsWithBand[size_t(heat.level)], heat.color, whole(tx),
                               whole(ry + 2), 15);
-        const double ih = ui::DrawUITextWrapped(dst, heatImpact, gold, tx, ry + l15 + 6, tw, 13);
+        const double ih = ui::DrawUITextWrapped(dst, heatImpact, amber, tx, ry + l15 + 6, tw, 13);
         const double eh = ui::DrawUITextWrapped(dst, heatExplanation, white, tx, ry + l15 + 6 + ih + 4, tw, 13);
         ry += l15 + 6 + ih + 4 + eh + 12;
         if (!rows.empty()) shapes::DrawRect(dst, {cyan.R, cyan.G, cyan.B, 70}, tx, ry - 4, left + W - 14 - tx, 1);
@@ -209,7 +205,7 @@ void threatRosterCache::drawThreatRosterDetails(drovik::Image* dst, const sceneV
                               time * 0.5, rgba(r.icon.glow));
         ui::drawUITextTwinned(dst, r.title, rgba(r.icon.color), whole(tx + 28), whole(ry + 2), 15);
         const double sh = ui::DrawUITextWrapped(dst, r.summary, white, tx, ry + l15 + 6, tw - 28, 13);
-        ui::DrawUITextWrapped(dst, r.counter, gold, tx, ry + l15 + 6 + sh + 4, tw - 28, 13);
+        ui::DrawUITextWrapped(dst, r.counter, amber, tx, ry + l15 + 6 + sh + 4, tw - 28, 13);
         ry += r.rowHeight;
     }
 }

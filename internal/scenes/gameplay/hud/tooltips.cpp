@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
@@ -15,14 +16,9 @@ namespace hw::gameplay::hud {
 namespace {
 
 using ui::RGBA;
-constexpr RGBA white{255, 255, 255, 255}, yellow{255, 255, 0, 255}, green{0, 255, 100, 255},
-    gold{255, 190, 60, 255}, red{255, 50, 50, 255}, orange{255, 150, 0, 255};
 constexpr std::string_view livesHelp =
     "Enemies that reach the core remove lives. If core lives reach 0, the run is lost.";
 constexpr double rowPitch = 23;
-
-int whole(double v) { return int(checkedInt(v)); }
-double lineHeight(double size) { return ui::UIScalePercent() * size / 100 * 1.2; }
 
 size_t add(std::span<hudTooltipRow> out, size_t n, std::string_view label, ui::FrameText value, RGBA c) {
     if (n < out.size()) out[n] = {ui::FrameText(label), std::move(value), c};
@@ -102,13 +98,13 @@ size_t economyHUDTooltipRows(const sceneView& s, frameTextBuilder& text, std::sp
     n = add(out, n, "LAST WAVE", text.frameIntText("+", w.waveIncome.lastWaveIncome, ""), green);
     n = add(out, n, "SCORE", text.frameIntText("", w.score, ""), white);
     n = add(out, n, "KILLS", text.frameIntText("", w.enemiesKilled, ""), white);
-    n = add(out, n, "SCORE MULT", text.frameFloatText("", 2, "x", std::max(1.0, sk.mult)), gold);
-    n = add(out, n, "TIME BONUS", text.frameIntText("+", sk.waveBonus, ""), gold);
+    n = add(out, n, "SCORE MULT", text.frameFloatText("", 2, "x", std::max(1.0, sk.mult)), amber);
+    n = add(out, n, "TIME BONUS", text.frameIntText("+", sk.waveBonus, ""), amber);
     auto& b = text.begin();
     appendInt(b, sk.wavesEarly);
     b.push_back('/');
     appendInt(b, sk.wavesTotal);
-    return add(out, n, "RUSHED WAVES", text.finish(), gold);
+    return add(out, n, "RUSHED WAVES", text.finish(), amber);
 }
 
 size_t healthHUDTooltipRows(const sceneView& s, frameTextBuilder& text, std::span<hudTooltipRow> out, size_t n) {

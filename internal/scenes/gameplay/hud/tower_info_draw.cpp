@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/hud/clipped_text.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/hud/phone_sheet_draw.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/tower_info.hpp"
@@ -25,11 +26,7 @@ namespace hw::gameplay::hud {
 namespace {
 
 using ui::RGBA;
-constexpr RGBA white{255, 255, 255, 255}, cyan{0, 255, 255, 255}, yellow{255, 255, 0, 255},
-    gold{255, 215, 0, 255};
-
 double lh(double size) { return clippedLineHeight(size); }
-double trunc(double v) { return double(int64_t(v)); }
 bool visible(double bt, double bb, double top, double h) { return bt < top + h && top < bb; }
 
 RGBA corruptionColor(data::CorruptionCategory c) {
@@ -131,7 +128,7 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const sceneView& s, c
     auto& tip = towerInfoTip;
     towerXPPerkCard card;
     if (sceneTowerPerkCard(t, card)) {
-        if (visible(bt, bb, y, 14)) ui::drawUITextTwinned(dst, "PERK", card.color, trunc(x), trunc(y), 10);
+        if (visible(bt, bb, y, 14)) ui::drawUITextTwinned(dst, "PERK", card.color, towardZero(x), towardZero(y), 10);
         const UIRect r{x, y + 14, w, 64};
         if (visible(bt, bb, r.Y, r.H)) {
             const bool hov = hovered(in, r);
@@ -146,7 +143,7 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const sceneView& s, c
         if (a.Def == nullptr || !synergyHasTower(world, a, &t)) continue;
         if (!any) {
             any = true;
-            if (visible(bt, bb, y, 14)) ui::drawUITextTwinned(dst, "SYNERGIES", cyan, trunc(x), trunc(y), 10);
+            if (visible(bt, bb, y, 14)) ui::drawUITextTwinned(dst, "SYNERGIES", cyan, towardZero(x), towardZero(y), 10);
             row = y + 14;
         }
         const UIRect r{x, row, w, 22};
@@ -166,7 +163,7 @@ double gameplayHUD::drawTowerInfoChips(drovik::Image* dst, const sceneView& s, c
     if (!corruptionChipShown(e)) return y;
     const auto& def = data::CorruptionEffects()[size_t(e)];
     const RGBA c = corruptionColor(def.Category);
-    if (visible(bt, bb, y, 14)) ui::drawUITextTwinned(dst, "CORRUPTION", c, trunc(x), trunc(y), 10);
+    if (visible(bt, bb, y, 14)) ui::drawUITextTwinned(dst, "CORRUPTION", c, towardZero(x), towardZero(y), 10);
     const UIRect r{x, y + 14, w, 22};
     if (visible(bt, bb, r.Y, r.H)) {
         const bool hov = hovered(in, r);
@@ -208,11 +205,11 @@ void gameplayHUD::drawTowerInfoTooltip(drovik::Image* dst, const sceneView& s) {
         const auto [x, y] = placeTowerInfoTooltip(m, tip, W, H);
         const RGBA accent = tip.perkRows[0].Color;
         drawTowerInfoTooltipSurface(dst, accent, x, y, W, H, time);
-        ui::drawUITextTwinned(dst, "ACTIVE PERKS", accent, trunc(x + 10), trunc(y + 10), 15);
+        ui::drawUITextTwinned(dst, "ACTIVE PERKS", accent, towardZero(x + 10), towardZero(y + 10), 15);
         double r = y + head;
         for (size_t i = 0; i < n; ++i) {
             const auto& row = tip.perkRows[i];
-            ui::drawUITextTwinned(dst, row.Title, row.Active ? row.Color : perkGrey, trunc(x + 10), trunc(r), 13);
+            ui::drawUITextTwinned(dst, row.Title, row.Active ? row.Color : perkGrey, towardZero(x + 10), towardZero(r), 13);
             drawUITextWrappedClipped(dst, row.Description, white, x + 10, r + lh(13), textW, 13, y, y + H);
             r += tip.perkHeights[i] + 4;
         }
@@ -224,7 +221,7 @@ void gameplayHUD::drawTowerInfoTooltip(drovik::Image* dst, const sceneView& s) {
         const double H = head + rowHeight(body, textW) + 10;
         const auto [x, y] = placeTowerInfoTooltip(m, tip, W, H);
         drawTowerInfoTooltipSurface(dst, yellow, x, y, W, H, time);
-        ui::drawUITextTwinned(dst, "ULTIMATE LOCKED", yellow, trunc(x + 10), trunc(y + 10), 15);
+        ui::drawUITextTwinned(dst, "ULTIMATE LOCKED", yellow, towardZero(x + 10), towardZero(y + 10), 15);
         drawUITextWrappedClipped(dst, body, white, x + 10, y + head, textW, 13, y, y + H);
         return;
     }
@@ -245,7 +242,7 @@ void gameplayHUD::drawTowerInfoTooltip(drovik::Image* dst, const sceneView& s) {
         const auto [x, y] = placeTowerInfoTooltip(m, tip, W, H);
         const RGBA c{a->Def->Color.R, a->Def->Color.G, a->Def->Color.B, 255};
         drawTowerInfoTooltipSurface(dst, c, x, y, W, H, time);
-        ui::drawUITextTwinned(dst, a->Def->Name, c, trunc(x + 10), trunc(y + 10), 15);
+        ui::drawUITextTwinned(dst, a->Def->Name, c, towardZero(x + 10), towardZero(y + 10), 15);
         double r = y + head;
         forRows([&](std::string_view row, RGBA col) {
             drawUITextWrappedClipped(dst, row, col, x + 10, r, textW, 13, y, y + H);
@@ -261,8 +258,8 @@ void gameplayHUD::drawTowerInfoTooltip(drovik::Image* dst, const sceneView& s) {
         const double H = head + lh(13) + 4 + rowHeight(def.Description, textW) + 10;
         const auto [x, y] = placeTowerInfoTooltip(m, tip, W, H);
         drawTowerInfoTooltipSurface(dst, c, x, y, W, H, time);
-        ui::drawUITextTwinned(dst, def.Name, c, trunc(x + 10), trunc(y + 10), 15);
-        ui::drawUITextTwinned(dst, corruptionCategoryLine(def.Category), white, trunc(x + 10), trunc(y + head), 13);
+        ui::drawUITextTwinned(dst, def.Name, c, towardZero(x + 10), towardZero(y + 10), 15);
+        ui::drawUITextTwinned(dst, corruptionCategoryLine(def.Category), white, towardZero(x + 10), towardZero(y + head), 13);
         drawUITextWrappedClipped(dst, def.Description, white, x + 10, y + head + lh(13) + 4, textW, 13, y, y + H);
         return;
     }

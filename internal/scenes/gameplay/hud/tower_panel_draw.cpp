@@ -5,6 +5,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/wireframe_shaders.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/world/combat_rules.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
@@ -21,12 +22,6 @@ namespace hw::gameplay::hud {
 namespace {
 
 using ui::RGBA;
-constexpr RGBA cyan{0, 255, 255, 255}, green{0, 255, 100, 255}, red{255, 50, 50, 255}, grey{100, 100, 100, 255},
-    white{255, 255, 255, 255};
-
-int whole(double v) { return int(checkedInt(v)); }
-RGBA rgba(data::Color c, uint8_t a) { return {c.R, c.G, c.B, a}; }
-double lineHeight(double size) { return ui::UIScalePercent() * size / 100 * 1.2; }
 
 // The selected cell's spin: a quick eased turn at the start of each 3-second
 // beat, then a slow drift, continuous across beats.

@@ -4,6 +4,7 @@
 #include "internal/data/coop.hpp"
 #include "internal/data/tower_perks.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/hud/delta_box.hpp"
@@ -24,11 +25,7 @@ namespace hw::gameplay::hud {
 namespace {
 
 using ui::RGBA;
-constexpr RGBA white{255, 255, 255, 255}, yellow{255, 255, 0, 255}, green{0, 255, 100, 255},
-    darkRed{80, 40, 40, 255}, greyAccent{80, 80, 80, 255}, cyan{0, 255, 255, 255}, red{255, 50, 50, 255},
-    gold{255, 190, 60, 255}, lockedAccent{100, 100, 100, 255};
-
-int whole(double v) { return int(checkedInt(v)); }
+constexpr RGBA darkRed{80, 40, 40, 255}, greyAccent{80, 80, 80, 255}, lockedAccent{100, 100, 100, 255};
 
 void label(drovik::Image* dst, std::string_view text, const ui::SurfaceRect& r) {
     ui::DrawUITextInBox(dst, text, white, r.X, r.Y, r.W, r.H);
@@ -139,7 +136,7 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const sceneView& s, co
     RGBA sellAccent = red;
     const bool armed = in.sellArmedTower == &t && time - in.sellArmedAt < 3;
     if (t.Locked) sellLabel = ui::FrameText(std::string_view("SELL: LOCKED")), sellAccent = greyAccent;
-    else if (armed) sellLabel = text.frameIntText("CLICK AGAIN: +", value, ""), sellAccent = gold;
+    else if (armed) sellLabel = text.frameIntText("CLICK AGAIN: +", value, ""), sellAccent = amber;
     else sellLabel = text.frameIntText("SELL: +", value, "");
 
     double cursor = l.upgradeTop + B + 6;

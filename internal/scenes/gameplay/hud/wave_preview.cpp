@@ -6,6 +6,7 @@
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
+#include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
@@ -19,13 +20,8 @@ namespace hw::gameplay::hud {
 namespace {
 
 using ui::RGBA;
-constexpr RGBA white{255, 255, 255, 255}, cyan{0, 255, 255, 255}, orange{255, 150, 0, 255},
-    halfCyan{0, 127, 127, 255}, tagBlue{100, 150, 255, 255};
+constexpr RGBA halfCyan{0, 127, 127, 255}, tagBlue{100, 150, 255, 255};
 constexpr double inset = 14, rowH = 34;
-
-int whole(double v) { return int(checkedInt(v)); }
-double lineHeight(double size) { return ui::UIScalePercent() * size / 100 * 1.2; }
-RGBA rgba(data::Color c) { return {c.R, c.G, c.B, c.A}; }
 
 std::string_view sortName(std::string_view id) {
     const auto& names = tables().lowerEnemyNames;

@@ -37,7 +37,7 @@ using namespace netdetail;
 namespace {
 
 // The full sync's director record, read as the message reader does.
-std::optional<mp::CoopDirectorSnapshotPayload> directorOf(const mp::FullSyncPayload& p) {
+std::optional<mp::CoopDirectorSnapshotPayload> netFullsyncDirectorOf(const mp::FullSyncPayload& p) {
     if (!p.CoopDirector) return std::nullopt;
     mp::JSONWriter w;
     mp::wire::writeRaw(w, p.CoopDirector->value);
@@ -57,7 +57,7 @@ bool versusDirectorValid(const mp::FullSyncPayload& p) {
 }
 
 // The largest binary state frame the transport accepts.
-constexpr size_t maxKeyframeBytes = 2097216;
+constexpr size_t netFullsyncMaxKeyframeBytes = 2097216;
 constexpr int64_t maxUndoCost = 1000000000;
 
 uint64_t linkEpoch(const multiplayerState& m) {
@@ -130,7 +130,7 @@ bool acceptMatch(netRoom& s, mp::FullSyncPayload& p) {
         return false;
     }
     if (const data::CoopMissionDef* mission = p.Start.MatchKind != 1 ? coopRoom(s).mission() : nullptr) {
-        std::optional<mp::CoopDirectorSnapshotPayload> d = directorOf(p);
+        std::optional<mp::CoopDirectorSnapshotPayload> d = netFullsyncDirectorOf(p);
         if (!d || !mp::ValidateCoopDirectorSnapshot(*d) || d->OperationID != mission->ID ||
             d->EncounterSerial != m.encounterSerial) {
             log::Printf("[MP Client] rejected full sync without matching DUET director");
@@ -170,7 +170,7 @@ mm::TowerCheckContext towerContext(const World& w) {
 // The keyframe's checks; it is decoded into the session's lists.
 bool acceptKeyframe(netRoom& s, const mp::FullSyncPayload& p) {
     netSession& ns = session(s);
-    if (p.StateData.empty() || p.StateData.size() > maxKeyframeBytes) {
+    if (p.StateData.empty() || p.StateData.size() > netFullsyncMaxKeyframeBytes) {
         log::Printf("[MP Client] rejected missing or oversized reconnect keyframe");
         return false;
     }
@@ -340,7 +340,7 @@ bool sendFullSync(netRoom s) {
     mp::FullSyncPayload p;
     if (!pair) {
         auto n = buildStateSyncPayload(s);
-        if (!n || *n == 0 || *n > maxKeyframeBytes) {
+        if (!n || *n == 0 || *n > netFullsyncMaxKeyframeBytes) {
             log::Printf("[MP Host] refused reconnect without a bounded state keyframe");
             return false;
         }

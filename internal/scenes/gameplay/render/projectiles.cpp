@@ -12,7 +12,7 @@ namespace {
 constexpr shapes::ShapeType triangle = shapetype::Triangle, pentagon = shapetype::Pentagon,
                             circle = shapetype::Circle, rectangle = 8;
 
-double collisionSize(const Projectile& p) {
+double projectilesCollisionSize(const Projectile& p) {
     const double s = p.TowerDef->ProjectileSize;
     return p.IsGravitySingularity && p.GravityScale > 1 ? s * p.GravityScale : s;
 }
@@ -83,7 +83,7 @@ void drawProjectileSprites(frameCtx& f) {
             b.AddGlowSprite(circle, bx + 0.5 * w * sx, by - 0.5 * w * cx, 0.5 * w, 0, c);
             b.AddGlowSprite(circle, x - 0.6 * w * cx, y - 0.6 * w * sx, 0.9 * w, 0, withAlpha(c, 60));
         } else if (p->IsGravitySingularity) {
-            const double r = collisionSize(*p);
+            const double r = projectilesCollisionSize(*p);
             b.AddGlowSprite(circle, x, y, 1.3 * r, 0, rgba(220, 215, 230, 60));
             b.AddGlowSprite(circle, x, y, 1.05 * r, 0, rgba(255, 250, 245, 120));
             b.AddGlowSprite(circle, x, y, 0.7 * r, 0, rgba(3, 2, 5, 245));

@@ -40,7 +40,7 @@ RGBA auraColor(int64_t type) {
 
 double frac(double v) { return v - std::floor(v); }
 
-void disc(frameCtx& f, RGBA c, double a, double x, double y, double r) { addDisc(f, withAlpha(c, byteOf(a)), x, y, r); }
+void readabilityDisc(frameCtx& f, RGBA c, double a, double x, double y, double r) { addDisc(f, withAlpha(c, byteOf(a)), x, y, r); }
 
 // The small discs of an ordinary enemy's status: resonance, auras, spawns, virus.
 void batchEnemyEffects(frameCtx& f, const Enemy& e, geom::Vec2 P) {
@@ -68,38 +68,38 @@ void batchEnemyEffects(frameCtx& f, const Enemy& e, geom::Vec2 P) {
     }
     if (const int64_t s = e.ResonanceStacks; s > 0) {
         const double u = 0.6 + 0.4 * std::sin(4 * t + 0.1 * Px), R1 = S + 4 + 8.0 * double(s) / 5;
-        disc(f, rgba(255, 50, 200, 255), 80 + 120 * (double(s) / 5) * u, Px, Py, R1);
-        if (s > 2) disc(f, rgba(180, 30, 255, 255), 40 + 60 * (double(s) / 5) * u, Px, Py, R1 + 6);
+        readabilityDisc(f, rgba(255, 50, 200, 255), 80 + 120 * (double(s) / 5) * u, Px, Py, R1);
+        if (s > 2) readabilityDisc(f, rgba(180, 30, 255, 255), 40 + 60 * (double(s) / 5) * u, Px, Py, R1 + 6);
         for (int64_t i = 0; i < s; ++i)
-            disc(f, rgba(255, byteOf(50 + 40 * double(i)), byteOf(200 + 11 * double(i)), 255),
+            readabilityDisc(f, rgba(255, byteOf(50 + 40 * double(i)), byteOf(200 + 11 * double(i)), 255),
                  200 * (0.7 + 0.3 * std::sin(6 * t + 1.2 * double(i))), Px - 3 * double(s - 1) + 6 * double(i),
                  Py - S - 18, 2.5);
     }
     if (e.AuraSpeedBuff > 0) {
         for (int i = 0; i < 3; ++i) {
             const double m = frac(4 * t + 0.33 * i);
-            disc(f, speedAura, 180 * (1 - m), Px - 12 * m, Py + 3 * std::sin(2 * i + 6 * t), 2 - 0.8 * m);
+            readabilityDisc(f, speedAura, 180 * (1 - m), Px - 12 * m, Py + 3 * std::sin(2 * i + 6 * t), 2 - 0.8 * m);
         }
-        disc(f, speedAura, 30 * (0.6 + 0.4 * std::sin(5 * t + 0.1 * Px)), Px, Py, S + 3);
+        readabilityDisc(f, speedAura, 30 * (0.6 + 0.4 * std::sin(5 * t + 0.1 * Px)), Px, Py, S + 3);
     }
-    if (e.HasWardenShield && e.Shield > 0) disc(f, wardenAura, 220 * (0.7 + 0.3 * std::sin(4 * t)), Px, Py - S - 22, 2.5);
-    if (e.NearWarden) disc(f, wardenAura, 25 * (0.5 + 0.5 * std::sin(3 * t + 0.1 * Py)), Px, Py, S + 4);
+    if (e.HasWardenShield && e.Shield > 0) readabilityDisc(f, wardenAura, 220 * (0.7 + 0.3 * std::sin(4 * t)), Px, Py - S - 22, 2.5);
+    if (e.NearWarden) readabilityDisc(f, wardenAura, 25 * (0.5 + 0.5 * std::sin(3 * t + 0.1 * Py)), Px, Py, S + 4);
     if (const double iv = e.Def->SpawnMinionInterval; iv > 0 && !e.Dead && e.MinionSpawnTimer > 0 &&
                                                        e.MinionSpawnTimer <= 0.3 * iv) {
         const double q = 1 - e.MinionSpawnTimer / (0.3 * iv);
-        disc(f, rgba(200, 180, 50, 255), 60 + 140 * q * std::abs(std::sin(8 * t)), Px, Py, S + 6 + 4 * q);
+        readabilityDisc(f, rgba(200, 180, 50, 255), 60 + 140 * q * std::abs(std::sin(8 * t)), Px, Py, S + 6 + 4 * q);
     }
     if (e.NearMender) {
         for (int i = 0; i < 2; ++i) {
             const double m = frac(2.5 * t + 0.5 * i);
-            disc(f, menderAura, 200 * (1 - m), Px + 6 * std::sin(3 * i + 4 * t), Py - 18 * m, 1.8 - 0.6 * m);
+            readabilityDisc(f, menderAura, 200 * (1 - m), Px + 6 * std::sin(3 * i + 4 * t), Py - 18 * m, 1.8 - 0.6 * m);
         }
-        disc(f, menderAura, 25 * (0.5 + 0.5 * std::sin(3.5 * t + 0.08 * Px)), Px, Py, S + 3);
+        readabilityDisc(f, menderAura, 25 * (0.5 + 0.5 * std::sin(3.5 * t + 0.08 * Px)), Px, Py, S + 3);
     }
-    if (e.VirusAttached) disc(f, virus, 120 * (0.6 + 0.4 * std::sin(8 * t)), Px, Py, S + 5 + 2 * std::sin(6 * t));
+    if (e.VirusAttached) readabilityDisc(f, virus, 120 * (0.6 + 0.4 * std::sin(8 * t)), Px, Py, S + 5 + 2 * std::sin(6 * t));
     if (const auto type = int64_t(e.Def->AuraType); type != 0) {
         const double a = 0.5 + 0.5 * std::sin(3 * t + 0.05 * Px + 0.05 * Py);
-        disc(f, auraColor(type), 10 + 10 * a, Px, Py, S + 6 + a);
+        readabilityDisc(f, auraColor(type), 10 + 10 * a, Px, Py, S + 6 + a);
     }
 }
 

@@ -22,7 +22,7 @@ namespace {
 constexpr std::string_view title = "ARIA: REPRISE";
 constexpr double titleSize = 18, titleThickness = 2, counterSize = 28, counterThickness = 3, labelSize = 14;
 constexpr double barHeight = 40;
-constexpr RGBA cyan{0, 255, 255, 255}, amber{255, 190, 60, 255};
+constexpr RGBA repriseRewindCyan{0, 255, 255, 255}, amber{255, 190, 60, 255};
 constexpr RGBA poisoned{50, 255, 50, 255}, slowed{100, 200, 255, 255};
 constexpr uint64_t liquidSalt = 0x7bd;
 constexpr double filledGlowScale = 0.94;
@@ -157,9 +157,9 @@ void drawRewindEnemies(frameCtx& f, const GameSnapshot& a, const GameSnapshot* b
 void drawRewindOverlay(frameCtx& f, const RepriseState& st, double progress, rewindScratch& scratch) {
     const auto& l = game::Layout();
     const double W = double(l.ScreenWidth), H = double(l.ScreenHeight), time = f.t;
-    shapes::DrawRect(f.dst, withAlpha(cyan, byteOf(20 * std::sin(8 * time) + 40)), 0, 0, W, H);
+    shapes::DrawRect(f.dst, withAlpha(repriseRewindCyan, byteOf(20 * std::sin(8 * time) + 40)), 0, 0, W, H);
     if (int64_t(60 * time) % 3 == 0)
-        shapes::DrawRect(f.dst, withAlpha(cyan, 30), 0, std::fmod(347.3 * time, H), W, 2);
+        shapes::DrawRect(f.dst, withAlpha(repriseRewindCyan, 30), 0, std::fmod(347.3 * time, H), W, 2);
     shapes::DrawRect(f.dst, {0, 0, 0, 120}, 0, 0, W, barHeight);
     shapes::DrawRect(f.dst, {0, 0, 0, 120}, 0, H - barHeight, W, barHeight);
 
@@ -174,8 +174,8 @@ void drawRewindOverlay(frameCtx& f, const RepriseState& st, double progress, rew
     ui::DrawVaveTextGlow(f.dst, title, withAlpha(amber, byteOf(255 * m)), W / 2 - w / 2, top, titleSize,
                          titleThickness, withAlpha(amber, byteOf(100 * m)));
     w = ui::MeasureVaveText(counter, counterSize);
-    ui::DrawVaveTextGlow(f.dst, counter, withAlpha(cyan, byteOf(255 * pulse)), W / 2 - w / 2, top + titleSize + 12,
-                         counterSize, counterThickness, withAlpha(cyan, byteOf(150 * pulse)));
+    ui::DrawVaveTextGlow(f.dst, counter, withAlpha(repriseRewindCyan, byteOf(255 * pulse)), W / 2 - w / 2, top + titleSize + 12,
+                         counterSize, counterThickness, withAlpha(repriseRewindCyan, byteOf(150 * pulse)));
 }
 
 }  // namespace hw::gameplay::render

@@ -19,7 +19,7 @@ namespace hw::gameplay::render {
 
 namespace {
 
-constexpr RGBA white{255, 255, 255, 255}, ice{100, 200, 255, 255}, iceLight{150, 220, 255, 255},
+constexpr RGBA towerAurasWhite{255, 255, 255, 255}, ice{100, 200, 255, 255}, iceLight{150, 220, 255, 255},
     yellow{255, 255, 0, 255};
 constexpr int64_t modeIceStorm = 3, modeChromatic = 6;
 constexpr int auraIce = 0, auraField = 1, auraBeat = 2, auraPrism = 3;
@@ -213,12 +213,12 @@ void drawTowerTailSections(frameCtx& f, const Tower& tw, const data::TowerDef& d
         outlineRing(f, withAlpha(yellow, 150), x, y, rho, 2);
         for (int j = 0; j < 4; ++j) {
             const double a = j * pi / 2 + 15 * t;
-            shapes::DrawCircleFilled(f.dst, white, x + rho * std::cos(a), y + rho * std::sin(a), 3);
+            shapes::DrawCircleFilled(f.dst, towerAurasWhite, x + rho * std::cos(a), y + rho * std::sin(a), 3);
         }
     }
     if (!tw.SynergyBarrageMiniMissile || tw.BarrageQueued <= 0) return;
     const auto* missile = data::GetTower("missile");
-    const RGBA c = missile != nullptr ? fromData(missile->Color) : white;
+    const RGBA c = missile != nullptr ? fromData(missile->Color) : towerAurasWhite;
     static constexpr double offsets[3][2] = {{0, 0}, {-10, 12}, {10, 12}};
     for (int64_t j = 0; j < std::min<int64_t>(tw.BarrageQueued, 3); ++j) {
         const double px = x + offsets[j][0],

@@ -19,7 +19,7 @@ namespace hw::gameplay::render {
 
 namespace {
 
-constexpr RGBA white{255, 255, 255, 255}, ice{100, 200, 255, 255}, iceLight{150, 220, 255, 255},
+constexpr RGBA towerEffectsWhite{255, 255, 255, 255}, towerEffectsIce{100, 200, 255, 255}, towerEffectsIceLight{150, 220, 255, 255},
     teslaArc{80, 160, 255, 220}, droneBolt{80, 255, 160, 220}, droneLatched{255, 120, 60, 255},
     chainLink{180, 220, 255, 200};
 
@@ -30,18 +30,18 @@ constexpr shapes::EnergyBeamStyle beamStyle(double beams, double energy, double 
                                             double thick, double outline, RGBA core, RGBA edge) {
     return {beams, energy, rough, freq, speed, thick, outline, 1, core, edge};
 }
-constexpr shapes::EnergyBeamStyle freezeRayStyle = beamStyle(2, 3, 3, 6, 0.8, 0.1, 0.16, ice, iceLight);
+constexpr shapes::EnergyBeamStyle freezeRayStyle = beamStyle(2, 3, 3, 6, 0.8, 0.1, 0.16, towerEffectsIce, towerEffectsIceLight);
 constexpr shapes::EnergyBeamStyle beamTowerStyle(double r, RGBA c, RGBA g) {
     return beamStyle(2, 2.5, 4, 8, 1.5, std::max(0.02, 0.12 * r), std::max(0.03, 0.18 * r), c, g);
 }
 constexpr shapes::EnergyBeamStyle chainLinkStyle(RGBA glow) {
     return beamStyle(3, 4, 6, 12, 3, 0.06, 0.1, chainLink, glow);
 }
-constexpr shapes::EnergyBeamStyle pinStyle(RGBA def) { return beamStyle(2, 2.5, 4, 8, 1.5, 0.07, 0.11, white, def); }
+constexpr shapes::EnergyBeamStyle pinStyle(RGBA def) { return beamStyle(2, 2.5, 4, 8, 1.5, 0.07, 0.11, towerEffectsWhite, def); }
 constexpr shapes::EnergyBeamStyle ultimatePinStyle(RGBA def) {
-    return beamStyle(2, 3, 4, 8, 2, 0.06, 0.09, white, def);
+    return beamStyle(2, 3, 4, 8, 2, 0.06, 0.09, towerEffectsWhite, def);
 }
-constexpr shapes::EnergyBeamStyle sweepStyle(RGBA def) { return beamStyle(2, 3, 5, 10, 2, 0.05, 0.08, white, def); }
+constexpr shapes::EnergyBeamStyle sweepStyle(RGBA def) { return beamStyle(2, 3, 5, 10, 2, 0.05, 0.08, towerEffectsWhite, def); }
 
 // One line of an effect's line form.
 struct beamLine {
@@ -93,8 +93,8 @@ const Enemy* live(const EnemyRef& r) { return r.Live() ? r.E : nullptr; }
 
 void freezeRay(pass& p, const Enemy& target) {
     const auto e = interpEnemyPos(target, p.f.alpha);
-    p.energy(freezeRayStyle, p.tw.Pos, e, {{ice, 3}, {withAlpha(iceLight, 100), 6}, {withAlpha(iceLight, 50), 12}});
-    p.disc(ice, e.X, e.Y, 5 + 2 * std::sin(15 * p.f.t));
+    p.energy(freezeRayStyle, p.tw.Pos, e, {{towerEffectsIce, 3}, {withAlpha(towerEffectsIceLight, 100), 6}, {withAlpha(towerEffectsIceLight, 50), 12}});
+    p.disc(towerEffectsIce, e.X, e.Y, 5 + 2 * std::sin(15 * p.f.t));
 }
 
 void beamTower(pass& p, const Enemy& target) {
@@ -112,8 +112,8 @@ void beamTower(pass& p, const Enemy& target) {
              {{c, std::max(1.0, 4 * r)},
               {withAlpha(g, 120), std::max(2.0, 8 * r)},
               {withAlpha(g, 60), std::max(4.0, 16 * r)},
-              {withAlpha(white, byteOf(180 + 75 * std::sin(25 * t))), 2}});
-    p.disc(white, e.X, e.Y, 6 + 3 * std::sin(20 * t));
+              {withAlpha(towerEffectsWhite, byteOf(180 + 75 * std::sin(25 * t))), 2}});
+    p.disc(towerEffectsWhite, e.X, e.Y, 6 + 3 * std::sin(20 * t));
     const int64_t n = std::min<int64_t>(p.tw.ChainTargetCount, int64_t(p.tw.ChainTargets.size()));
     if (n <= 1) return;
     auto alive = [&](int64_t j) -> const Enemy* {
@@ -211,7 +211,7 @@ void sentinelArc(pass& p, RGBA c, double width) {
 // Every enemy in range this sentinel holds pinned, through the renderer's own
 // query buffer: drawing leaves the scene's untouched.
 void ultimatePins(pass& p) {
-    p.charge(white, 1);
+    p.charge(towerEffectsWhite, 1);
     const auto* grid = p.f.w.enemyGrid.get();
     if (grid == nullptr) return;
     auto& found = grid->QueryRadius(p.f.r.queryScratch, p.tw.Pos.X, p.tw.Pos.Y, p.tw.Range);
@@ -221,8 +221,8 @@ void ultimatePins(pass& p) {
         const Enemy* e = enemies[size_t(i)];
         if (e == nullptr || e->Dead || !e->SentinelPinned || e->SentinelPinnedBy != &p.tw) continue;
         const auto at = interpEnemyPos(*e, p.f.alpha);
-        p.energy(ultimatePinStyle(p.def), p.tw.Pos, at, {{white, 3}, {withAlpha(p.def, 80), 8}});
-        p.disc(white, at.X, at.Y, 5 + 2 * std::sin(15 * p.f.t));
+        p.energy(ultimatePinStyle(p.def), p.tw.Pos, at, {{towerEffectsWhite, 3}, {withAlpha(p.def, 80), 8}});
+        p.disc(towerEffectsWhite, at.X, at.Y, 5 + 2 * std::sin(15 * p.f.t));
     }
 }
 
@@ -246,19 +246,19 @@ bool sentinel(pass& p, const Tower* hovered) {
     const Enemy* pin = p.tw.SentinelPinTarget;
     if (pin != nullptr && !pin->Dead && pin->Generation == p.tw.SentinelPinTargetGen && pin->Def != nullptr) {
         const auto e = interpEnemyPos(*pin, p.f.alpha);
-        p.charge(white, 1);
-        p.energy(pinStyle(p.def), p.tw.Pos, e, {{white, 4}, {withAlpha(p.def, 100), 10}});
+        p.charge(towerEffectsWhite, 1);
+        p.energy(pinStyle(p.def), p.tw.Pos, e, {{towerEffectsWhite, 4}, {withAlpha(p.def, 100), 10}});
         const double q = pin->Def->Size * (1 + 0.3 * std::sin(8 * t));
         p.ring(withAlpha(p.def, 180), e.X, e.Y, q, 1.5);
         p.ring(withAlpha(p.def, 120), e.X, e.Y, 0.6 * q, 1);
-        p.disc(white, e.X, e.Y, 6 + 3 * std::sin(20 * t));
+        p.disc(towerEffectsWhite, e.X, e.Y, 6 + 3 * std::sin(20 * t));
     }
     if (p.tw.UltActive && pin == nullptr) ultimatePins(p);
     if (p.tw.SentinelOvercharge) {
         const double psi = p.tw.SentinelFacing + p.tw.SentinelArcWidth / 2 * std::sin(p.tw.SentinelBeamSweep);
-        p.charge(white, 0.7);
+        p.charge(towerEffectsWhite, 0.7);
         p.energy(sweepStyle(p.def), p.tw.Pos, {x + R * std::cos(psi), y + R * std::sin(psi)},
-                 {{white, 3}, {withAlpha(p.def, 60), 7}});
+                 {{towerEffectsWhite, 3}, {withAlpha(p.def, 60), 7}});
     }
     const double m = p.d.Size + 8;
     shapes::DrawCircleFilled(p.f.dst, p.def, x + m * std::cos(p.tw.SentinelFacing), y + m * std::sin(p.tw.SentinelFacing),

@@ -17,7 +17,7 @@ namespace hw::gameplay::render {
 namespace {
 
 constexpr RGBA corruptorDisabled{255, 40, 80, 255}, disabled{255, 50, 50, 255}, bomberDisabled{255, 100, 50, 255},
-    drained{80, 255, 120, 255}, white{255, 255, 255, 255};
+    drained{80, 255, 120, 255}, towerOverlaysWhite{255, 255, 255, 255};
 
 struct marks {
     frameCtx& f;
@@ -54,7 +54,7 @@ void staccato(marks& m, const Tower& tw, const data::TowerDef& d, RGBA def) {
         m.beam(tick, T.X + g, T.Y, T.X + g + L, T.Y, 1);
         m.beam(tick, T.X, T.Y - g - L, T.X, T.Y - g, 1);
         m.beam(tick, T.X, T.Y + g, T.X, T.Y + g + L, 1);
-        addDisc(f, withAlpha(white, byteOf(a)), T.X, T.Y, 1.5);
+        addDisc(f, withAlpha(towerOverlaysWhite, byteOf(a)), T.X, T.Y, 1.5);
     }
     if (fx <= 0) return;
     const double th = tw.LastFireAngle, dx = std::cos(th), dy = std::sin(th), nx = -dy, ny = dx;
@@ -64,14 +64,14 @@ void staccato(marks& m, const Tower& tw, const data::TowerDef& d, RGBA def) {
     if (auto* sh = shapes::PlasmaCharge()) sh->DrawPlasmaCharge(f.dst, bright, Mx, My, 0.78 * s, th, 0.45 + 0.55 * fx, t);
     const std::uint8_t b = byteOf(120 + 100 * fx);
     const double k = (0.7 + 0.45 * fx) * s;
-    m.beam(withAlpha(white, b), Mx, My, Mx + k * dx, My + k * dy, 3);
+    m.beam(withAlpha(towerOverlaysWhite, b), Mx, My, Mx + k * dx, My + k * dy, 3);
     m.beam(withAlpha(bright, byteOf(110 + 90 * fx)), Mx, My, Mx + k * dx, My + k * dy, 7);
     const std::uint8_t v = byteOf(80 + 70 * fx);
     const double w = (0.16 + 0.1 * fx) * s, A = 0.55 * w, u = (0.38 + 0.2 * fx) * s;
     m.beam(withAlpha(bright, v), Mx + A * nx, My + A * ny, Mx + u * dx + w * nx, My + u * dy + w * ny, 2);
     m.beam(withAlpha(bright, v), Mx - A * nx, My - A * ny, Mx + u * dx - w * nx, My + u * dy - w * ny, 2);
     const double C = (0.2 + 0.16 * fx) * s;
-    addDisc(f, withAlpha(white, b), Mx, My, C);
+    addDisc(f, withAlpha(towerOverlaysWhite, b), Mx, My, C);
     addDisc(f, withAlpha(bright, byteOf(45 + 45 * fx)), Mx, My, 1.8 * C);
     m.ring(withAlpha(bright, byteOf(90 + 80 * fx)), Mx, My, 1.25 * C, 1.5);
 }
@@ -106,7 +106,7 @@ void drawTowerOverlays(frameCtx& f, const Tower& tw) {
     }
     // The engaged dot checks presence and death only, not the generation.
     if (tw.Target.E != nullptr && !tw.Target.E->Dead && !tw.Disabled)
-        shapes::DrawCircleFilled(f.dst, white, x, y, 4);
+        shapes::DrawCircleFilled(f.dst, towerOverlaysWhite, x, y, 4);
     if (tw.IsHero && tw.Kind == towerKind::heroStaccato) staccato(m, tw, *d, def);
     if (tw.CorruptionEffect != corruptionEffect::none) drawCorruptionOverlay(f, tw);
 }

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int64_t rollAttempts = 12;
 constexpr int64_t tileAttempts = 20;
-constexpr double areaX = 300, areaY = 70, areaW = 1600, areaH = 990;
+constexpr double repriseCorruptionAreaX = 300, repriseCorruptionAreaY = 70, repriseCorruptionAreaW = 1600, repriseCorruptionAreaH = 990;
 constexpr double routeClearance = 45, towerClearance = 20;
 constexpr std::array<std::string_view, 4> elementShiftTypes{"pulse", "slowing", "poison", "splash"};
 
@@ -214,7 +214,7 @@ std::tuple<bool, double, double> findRandomEmptyTile(repriseRoom s, double x, do
     World& w = s.world();
     for (int64_t k = 0; k < tileAttempts; ++k) {
         const double u1 = w.simRNG.Float64(), u2 = w.simRNG.Float64();
-        const double cx = areaX + areaW * u1, cy = areaY + areaH * u2;
+        const double cx = repriseCorruptionAreaX + repriseCorruptionAreaW * u1, cy = repriseCorruptionAreaY + repriseCorruptionAreaH * u2;
         if (isOnPath(w, cx, cy, routeClearance)) continue;
         bool clear = true;
         for (const Tower* t : w.towers) {

@@ -24,7 +24,7 @@ namespace hw::gameplay {
 namespace {
 
 constexpr data::Color amber{255, 190, 60, 255};
-constexpr data::Color cyan{0, 255, 255, 255};
+constexpr data::Color rogueFightCyan{0, 255, 255, 255};
 constexpr data::Color pink{255, 100, 200, 255};
 constexpr data::Color orange{255, 150, 0, 255};
 constexpr data::Color magenta{255, 0, 255, 255};
@@ -431,7 +431,7 @@ void rogueOnAnomalyWaveCleared(rogueEncounterRoom room) {
         a.Cooldown = std::max(0.0, a.Cooldown - refund);
         any = true;
     });
-    if (any) spawnRogueAnomalyText(room, "ARIA DEBT -" + std::to_string(int64_t(std::round(refund))) + "s", cyan);
+    if (any) spawnRogueAnomalyText(room, "ARIA DEBT -" + std::to_string(int64_t(std::round(refund))) + "s", rogueFightCyan);
 }
 
 void rogueOnWaveStart(rogueEncounterRoom room) {

@@ -17,7 +17,7 @@ namespace hw::gameplay {
 
 namespace {
 
-bool live(const Enemy* e) { return e != nullptr && !e->Dead; }
+bool rogueMutationsLive(const Enemy* e) { return e != nullptr && !e->Dead; }
 
 data::Color colourOf(const Enemy* e) { return e->Def != nullptr ? e->Def->Color : data::Color{}; }
 
@@ -52,7 +52,7 @@ void firePhantomVolley(rogueEncounterRoom room, double scale) {
         double best = 0;
         for (int idx : rogueQuery(room, t->Pos, t->Range)) {
             Enemy* e = rogueCandidate(w, idx);
-            if (!live(e)) continue;
+            if (!rogueMutationsLive(e)) continue;
             const double d2 = dist2(e->Pos, t->Pos);
             if (d2 > t->RangeSq || (target != nullptr && d2 >= best)) continue;
             target = e, best = d2;
@@ -83,7 +83,7 @@ void remixScramble(rogueEncounterRoom room) {
     const std::vector<const data::EnemyDef*>& defs = hooks->remixDefs;
     if (w.enemies.empty() || defs.empty()) return;
     for (Enemy* e : w.enemies) {
-        if (!live(e) || e->Def == nullptr || e->Def->IsBoss) continue;
+        if (!rogueMutationsLive(e) || e->Def == nullptr || e->Def->IsBoss) continue;
         const data::EnemyDef* def = defs[size_t(w.simRNG.Intn(int64_t(defs.size())))];
         const double frac = e->MaxHP > 0 ? e->HP / e->MaxHP : 1;
         setEnemyDef(*e, def);
@@ -95,7 +95,7 @@ void remixScramble(rogueEncounterRoom room) {
 void activateRitardando(rogueEncounterRoom room, RepriseState* st, double amount, double duration) {
     World& w = room.world();
     for (Enemy* e : w.enemies) {
-        if (!live(e)) continue;
+        if (!rogueMutationsLive(e)) continue;
         e->SlowAmount = amount;
         e->SlowTimer = duration;
     }
@@ -115,7 +115,7 @@ void activateDoubleTime(rogueEncounterRoom room, ARIAAbility& slot) {
     std::array<Enemy*, 3> top{};
     std::array<double, 3> hp{};
     for (Enemy* e : w.enemies) {
-        if (!live(e)) continue;
+        if (!rogueMutationsLive(e)) continue;
         for (size_t k = 0; k < 3; ++k) {
             if (!(e->HP > hp[k])) continue;
             for (size_t j = 2; j > k; --j) top[j] = top[j - 1], hp[j] = hp[j - 1];
@@ -160,7 +160,7 @@ void applySpotlightExplosion(rogueEncounterRoom room, Enemy* dead) {
     const double r = 120 * w.worldScale;
     for (int idx : rogueQuery(room, dead->Pos, r)) {
         Enemy* e = rogueCandidate(w, idx);
-        if (e == dead || !live(e) || dist2(e->Pos, dead->Pos) > r * r) continue;
+        if (e == dead || !rogueMutationsLive(e) || dist2(e->Pos, dead->Pos) > r * r) continue;
         mutationStrike(w, e, amount, "mutation:spotlight_explosion");
     }
     enemyside::explode(w, dead->Pos, 15, colourOf(dead));
@@ -172,7 +172,7 @@ void applyChainLightning(rogueEncounterRoom room, Enemy* hit, double dealt) {
     const double r = 150 * w.worldScale;
     for (int idx : rogueQuery(room, hit->Pos, r)) {
         Enemy* e = rogueCandidate(w, idx);
-        if (e == hit || !live(e) || dist2(e->Pos, hit->Pos) > r * r) continue;
+        if (e == hit || !rogueMutationsLive(e) || dist2(e->Pos, hit->Pos) > r * r) continue;
         mutationStrike(w, e, 0.3 * dealt, "mutation:chain_lightning");
         return;
     }

@@ -20,10 +20,10 @@ namespace {
 
 using shapes::RGBA;
 
-constexpr RGBA cyan{0, 255, 255, 255};
+constexpr RGBA deckDrawCyan{0, 255, 255, 255};
 constexpr RGBA purple{180, 80, 255, 255};
 constexpr RGBA amber{255, 190, 60, 255};
-constexpr RGBA white{255, 255, 255, 255};
+constexpr RGBA deckDrawWhite{255, 255, 255, 255};
 constexpr RGBA cardFace{10, 15, 25, 225};
 
 RGBA withAlpha(RGBA c, int a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a, 0, 255))}; }
@@ -81,15 +81,15 @@ void drawSecondsChip(drovik::Image* dst, std::string_view t, RGBA c, double x, d
         const bool calm = ui::ReducedMotion();
         const double d = calm ? 0 : roundHalfAway(std::sin(95 * time) * (2.5 * e + 1));
         const int a = int(60 + 95 * e);
-        ui::DrawUITextSized(dst, t, int(u + d + 2), int(v), sz, withAlpha(cyan, a));
+        ui::DrawUITextSized(dst, t, int(u + d + 2), int(v), sz, withAlpha(deckDrawCyan, a));
         ui::DrawUITextSized(dst, t, int(u - d - 2), int(v), sz, withAlpha(purple, a));
         if (!calm) {
             const double span = std::max(1.0, r.H - 8);
             const double ly = r.Y + 4 + std::fmod(42 * time, span);
-            shapes::DrawLine(dst, withAlpha(cyan, int(55 + 80 * e)), r.X + 4, ly, r.X + r.W - 4, ly, 1);
+            shapes::DrawLine(dst, withAlpha(deckDrawCyan, int(55 + 80 * e)), r.X + 4, ly, r.X + r.W - 4, ly, 1);
         }
     }
-    ui::DrawUITextSized(dst, t, int(u), int(v), sz, white);
+    ui::DrawUITextSized(dst, t, int(u), int(v), sz, deckDrawWhite);
 }
 
 void drawCornerChip(drovik::Image* dst, std::string_view t, RGBA c, double x, double y, double slot, double size) {
@@ -142,7 +142,7 @@ void drawARIACooldownClamp(drovik::Image* dst, RGBA c, double x, double y, doubl
     const double rho = 0.5 * q + 1.6 * k + 2.4;
     const double tx = cx + r * std::cos(tip), ty = cy + r * std::sin(tip);
     shapes::DrawFilledPolygon(dst, withAlpha(c, 55), tx, ty, rho + 2.5, 64, 0);
-    shapes::DrawFilledPolygon(dst, withAlpha(white, int(120 + 80 * k)), tx, ty, rho, 64, 0);
+    shapes::DrawFilledPolygon(dst, withAlpha(deckDrawWhite, int(120 + 80 * k)), tx, ty, rho, 64, 0);
 }
 
 void drawARIAReadyFlash(drovik::Image* dst, RGBA c, double x, double y, double slot, double flash) {
@@ -152,7 +152,7 @@ void drawARIAReadyFlash(drovik::Image* dst, RGBA c, double x, double y, double s
     const double l = 8 * (1 - g);
     const int a = int(190 * g);
     shapes::DrawRectOutline(dst, withAlpha(c, a), x - l, y - l, slot + 2 * l, slot + 2 * l, 2);
-    shapes::DrawRectOutline(dst, withAlpha(white, a / 2), x - 0.45 * l, y - 0.45 * l, slot + 0.9 * l, slot + 0.9 * l, 1);
+    shapes::DrawRectOutline(dst, withAlpha(deckDrawWhite, a / 2), x - 0.45 * l, y - 0.45 * l, slot + 0.9 * l, slot + 0.9 * l, 1);
 }
 
 int drawARIAHUD(drovik::Image* dst, const ariaState& a, const deckInputs& in) {
@@ -181,7 +181,7 @@ int drawARIAHUD(drovik::Image* dst, const ariaState& a, const deckInputs& in) {
         const bool ready = charge ? ab.Charges > 0 : ab.Cooldown <= 0;
         const bool targeted = a.targetingSlot == i;
         const bool hover = hovered(x, y);
-        const RGBA accent = targeted ? cyan : hover ? withAlpha(cyan, 210) : purple;
+        const RGBA accent = targeted ? deckDrawCyan : hover ? withAlpha(deckDrawCyan, 210) : purple;
         ui::SurfaceRect r = cardSurface(dst, x, y, d.Slot, accent, cardFace, raisedKind,
                                         ariaDeckSurfaceState(ready, targeted, false, hover, in.mouseHeld), 4, in.time);
         drawARIAReadyFlash(dst, purple, r.X, r.Y, d.Slot, a.cooldownFX.readyFlash[size_t(i)]);

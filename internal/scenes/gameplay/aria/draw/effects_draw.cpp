@@ -18,7 +18,7 @@ struct rgb {
     uint8_t R, G, B;
     RGBA at(double a) const { return {R, G, B, uint8_t(std::clamp(a, 0.0, 255.0))}; }
 };
-constexpr rgb cyan{0, 255, 255}, purple{180, 80, 255}, red{255, 80, 60}, gold{255, 220, 60}, lavender{200, 100, 255},
+constexpr rgb effectsDrawCyan{0, 255, 255}, effectsDrawPurple{180, 80, 255}, red{255, 80, 60}, gold{255, 220, 60}, lavender{200, 100, 255},
     frostCore{100, 200, 255}, frostGlow{150, 220, 255}, warning{255, 50, 50}, tick{255, 200, 255};
 
 const std::string& variantOf(const data::StarUpgradeDef* d) {
@@ -37,7 +37,7 @@ rgb markColour(const std::string& v) {
     if (v == "spotlight") return red;
     if (v == "double_time") return gold;
     if (v == "crescendo_mark") return lavender;
-    return purple;
+    return effectsDrawPurple;
 }
 
 void drawPreview(drovik::Image* dst, const World& w, const ariaState& a, const effectInputs& in) {
@@ -55,8 +55,8 @@ void drawPreview(drovik::Image* dst, const World& w, const ariaState& a, const e
                 break;
             }
             if (ab.Type == data::ARIAAbilityType::DaCapo) {
-                ring(dst, cyan.at(180), c.point.X, c.point.Y, 25, 2);
-                disc(dst, cyan.at(200), c.point.X, c.point.Y, 4);
+                ring(dst, effectsDrawCyan.at(180), c.point.X, c.point.Y, 25, 2);
+                disc(dst, effectsDrawCyan.at(200), c.point.X, c.point.Y, 4);
                 break;
             }
             const rgb col = v == "diminuendo" ? frostCore : rgb{255, 100, 0};
@@ -66,7 +66,7 @@ void drawPreview(drovik::Image* dst, const World& w, const ariaState& a, const e
             break;
         }
         case data::ARIAAbilityType::Fortissimo: {
-            const rgb col = v == "dynamics" ? lavender : v == "standing_ovation" ? red : cyan;
+            const rgb col = v == "dynamics" ? lavender : v == "standing_ovation" ? red : effectsDrawCyan;
             ring(dst, col.at(120), px, py, ab.Def->Radius > 0 ? ab.Def->Radius : 150, 2);
             break;
         }
@@ -122,18 +122,18 @@ void drawARIAEffects(drovik::Image* dst, const World& w, const ariaState& a, con
     for (const ARIABoostZone& z : w.ariaBoostZones) {
         const double al = z.Timer < 1 ? z.Timer * 60 : 60;
         const double r = z.Def != nullptr && z.Def->Radius != 0 ? z.Def->Radius : 200;
-        disc(dst, cyan.at(al), z.Pos.X, z.Pos.Y, r);
-        ring(dst, cyan.at(3 * al), z.Pos.X, z.Pos.Y, r, 2);
+        disc(dst, effectsDrawCyan.at(al), z.Pos.X, z.Pos.Y, r);
+        ring(dst, effectsDrawCyan.at(3 * al), z.Pos.X, z.Pos.Y, r, 2);
     }
     for (const ARIADaCapoGate& g : a.daCapoGates) {
         const double b = double(uint8_t(std::min(g.Timer, 1.0) * 220));
         const double e = double(int(b * (0.7 + 0.3 * std::sin(4 * in.time))));
         const double x = g.Pos.X, y = g.Pos.Y;
-        shapes::DrawRect(dst, cyan.at(e), x - 11, y - 20, 3, 40);
-        shapes::DrawRect(dst, cyan.at(e), x + 8, y - 20, 3, 40);
+        shapes::DrawRect(dst, effectsDrawCyan.at(e), x - 11, y - 20, 3, 40);
+        shapes::DrawRect(dst, effectsDrawCyan.at(e), x + 8, y - 20, 3, 40);
         ring(dst, rgb{120, 0, 255}.at(e / 2), x, y, 25, 2);
-        disc(dst, cyan.at(e), x - 2, y - 5, 2);
-        disc(dst, cyan.at(e), x - 2, y + 5, 2);
+        disc(dst, effectsDrawCyan.at(e), x - 2, y - 5, 2);
+        disc(dst, effectsDrawCyan.at(e), x - 2, y + 5, 2);
     }
     if (a.empFlashTimer > 0)
         shapes::DrawRect(dst, rgb{180, 200, 255}.at(std::min(255.0, a.empFlashTimer / 0.3 * 120)), 0, 0, in.screenW,

@@ -25,8 +25,8 @@ namespace {
 
 using shapes::RGBA;
 
-constexpr RGBA cyan{0, 255, 255, 255};
-constexpr RGBA white{255, 255, 255, 255};
+constexpr RGBA overlayDrawCyan{0, 255, 255, 255};
+constexpr RGBA overlayDrawWhite{255, 255, 255, 255};
 constexpr double fadeLength = 0.3;
 constexpr double wheelStep = 42;
 constexpr std::string_view scanlineGlyphs = "=-~+*:.|#01";
@@ -168,7 +168,7 @@ textViewportBounds briefingTextViewportBounds(const briefingLayout& l) {
     textViewportBounds b;
     b.X = l.textLeft, b.Y = l.textTop, b.W = l.textWidth, b.H = l.textHeight;
     b.style.TextColor = {255, 255, 255, 220};
-    b.style.AccentColor = cyan;
+    b.style.AccentColor = overlayDrawCyan;
     b.style.Size = 16;
     b.style.ShowScrollbar = b.style.ShowPageIndicator = true;
     return b;
@@ -251,7 +251,7 @@ void ariaOverlayDrawer::drawContent(drovik::Image* dst, const sceneView& s, rect
     const double t = in.time;
 
     ui::DrawSurface(dst, area.X, area.Y, area.W, area.H,
-                    ariaSurface(withAlpha(cyan, 150 * a), {2, 4, 12, uint8_t(int(160 * a))}, ui::SurfaceFloating,
+                    ariaSurface(withAlpha(overlayDrawCyan, 150 * a), {2, 4, 12, uint8_t(int(160 * a))}, ui::SurfaceFloating,
                                 ui::AccentLeft, 5, ui::StateIdle, true, t));
 
     const double top = area.Y + slide + (boss ? 80 : 30);
@@ -262,10 +262,10 @@ void ariaOverlayDrawer::drawContent(drovik::Image* dst, const sceneView& s, rect
     const double header = m.phone() ? top : top + 524;
     const double w1 = ui::MeasureVaveText("ARIA // ", 16), w2 = ui::MeasureVaveText("RESONANCE LINK ACTIVE", 16);
     const double hx = c - (w1 + w2) / 2;
-    drawHeading(dst, "ARIA // ", withAlpha(white, 220 * a), hx, header, 16);
-    drawHeading(dst, "RESONANCE LINK ACTIVE", withAlpha(cyan, 220 * a), hx + w1, header, 16);
+    drawHeading(dst, "ARIA // ", withAlpha(overlayDrawWhite, 220 * a), hx, header, 16);
+    drawHeading(dst, "RESONANCE LINK ACTIVE", withAlpha(overlayDrawCyan, 220 * a), hx + w1, header, 16);
     if (ease > 0)
-        shapes::DrawLine(dst, withAlpha(cyan, 80 * a), c - 150, header + 24, c - 150 + 300 * ease, header + 24, 1);
+        shapes::DrawLine(dst, withAlpha(overlayDrawCyan, 80 * a), c - 150, header + 24, c - 150 + 300 * ease, header + 24, 1);
 
     // The scan line flickers every 0.08 s of overlay time.
     if (!scanlineReady || st.overlayTimer - scanlineT > 0.08) {
@@ -275,12 +275,12 @@ void ariaOverlayDrawer::drawContent(drovik::Image* dst, const sceneView& s, rect
     }
     const std::string_view scan(scanline.data(), scanline.size());
     const ui::FrameText scanText = ui::FrameString(scan);
-    drawTextCentred(dst, scanText, withAlpha(cyan, 120 * a), c, header + 40, 11);
+    drawTextCentred(dst, scanText, withAlpha(overlayDrawCyan, 120 * a), c, header + 40, 11);
 
     const std::span<const std::string> lines = objectiveLines(s);
     const textViewportBounds b = ariaOverlayTextViewportBounds(m, area, slide, boss, int64_t(lines.size()));
     ui::ARIATextStyle style = b.style;
-    style.TextColor = withAlpha(white, 220 * a);
+    style.TextColor = withAlpha(overlayDrawWhite, 220 * a);
     const std::string_view text = revealedOverlayText(st);
     const ui::ARIATextViewportMetrics vm =
         ui::DrawARIATextViewport(dst, text, &overlayViewport, m.phone(), b.X, b.Y, b.W, b.H, style);
@@ -294,8 +294,8 @@ void ariaOverlayDrawer::drawContent(drovik::Image* dst, const sceneView& s, rect
     const double bar = std::clamp(wholeH, 18.0, std::max(18.0, b.H));
     if (bar > 0) {
         const double sx = b.X - 40 + std::fmod(st.overlayTimer * 220, b.W + 80);
-        shapes::DrawRect(dst, withAlpha(cyan, 14 * a), sx, b.Y - 4, 24, bar + 8);
-        shapes::DrawLine(dst, withAlpha(cyan, 28 * a), sx + 24, b.Y - 4, sx + 24, b.Y + bar + 4, 1);
+        shapes::DrawRect(dst, withAlpha(overlayDrawCyan, 14 * a), sx, b.Y - 4, 24, bar + 8);
+        shapes::DrawLine(dst, withAlpha(overlayDrawCyan, 28 * a), sx + 24, b.Y - 4, sx + 24, b.Y + bar + 4, 1);
     }
 
     const bool revealed = st.overlayWordIdx >= count;
@@ -308,13 +308,13 @@ void ariaOverlayDrawer::drawContent(drovik::Image* dst, const sceneView& s, rect
         const wordLayout vl{&visibleLayout, 1.2 * 18 * ui::UIScalePercent() / 100, visH};
         const auto [cx, cy] = overlayCaretPosition(vl, b.X, b.Y, b.W, 18);
         const double ca = 90 + (0.5 * std::sin(9 * t) + 0.5) * 90 * a;
-        shapes::DrawRect(dst, withAlpha(cyan, ca), cx, cy + 2, 2, std::max(10.0, vl.lineHeight - 4));
+        shapes::DrawRect(dst, withAlpha(overlayDrawCyan, ca), cx, cy + 2, 2, std::max(10.0, vl.lineHeight - 4));
     }
     if (!revealed) return;
 
     double promptY = b.Y + b.H + 24;
     if (!lines.empty()) {
-        drawHeadingCentred(dst, "OBJECTIVE:", withAlpha(white, 220 * a), c, b.Y + b.H + 24, 14);
+        drawHeadingCentred(dst, "OBJECTIVE:", withAlpha(overlayDrawWhite, 220 * a), c, b.Y + b.H + 24, 14);
         double rowY = b.Y + b.H + 24;
         // The row's pointer is drawn as a shape: the UI font has no glyph for it.
         const double arrow = 10, half = ui::TextHeight(16) / 2;
@@ -322,9 +322,9 @@ void ariaOverlayDrawer::drawContent(drovik::Image* dst, const sceneView& s, rect
             rowY += 28;
             const double lw = ui::MeasureText(line, 16).first;
             const double x0 = std::trunc(c - (arrow + 8 + lw) / 2);
-            shapes::DrawFilledPolygon(dst, withAlpha(white, 200 * a), x0 + arrow / 2, std::trunc(rowY) + half, arrow / 2,
+            shapes::DrawFilledPolygon(dst, withAlpha(overlayDrawWhite, 200 * a), x0 + arrow / 2, std::trunc(rowY) + half, arrow / 2,
                                       3, 0);
-            ui::drawUITextTwinned(dst, line, withAlpha(white, 200 * a), std::trunc(x0 + arrow + 8), std::trunc(rowY), 16);
+            ui::drawUITextTwinned(dst, line, withAlpha(overlayDrawWhite, 200 * a), std::trunc(x0 + arrow + 8), std::trunc(rowY), 16);
         }
         promptY = rowY + 36;
     }
@@ -340,7 +340,7 @@ void ariaOverlayDrawer::drawContent(drovik::Image* dst, const sceneView& s, rect
     }
     const ui::FrameText promptText = ui::FrameString(prompt);
     const double pa = int(200 * a) * (0.5 * std::sin(2.5 * t) + 0.5);
-    drawHeadingCentred(dst, promptText, withAlpha(cyan, pa), c, promptY, 12);
+    drawHeadingCentred(dst, promptText, withAlpha(overlayDrawCyan, pa), c, promptY, 12);
 }
 
 void ariaOverlayDrawer::drawBark(drovik::Image* dst, const sceneView& s, double a) {
@@ -358,7 +358,7 @@ void ariaOverlayDrawer::drawBark(drovik::Image* dst, const sceneView& s, double 
     else if (hovered) state = ui::StateHover;
     const ui::SurfaceRect r = ui::DrawSurface(
         dst, l.X, l.Y, l.W, l.H,
-        ariaSurface(withAlpha(cyan, 235 * a), {2, 7, 16, uint8_t(int(228 * a))}, ui::SurfaceFloating, ui::AccentLeft, 5,
+        ariaSurface(withAlpha(overlayDrawCyan, 235 * a), {2, 7, 16, uint8_t(int(228 * a))}, ui::SurfaceFloating, ui::AccentLeft, 5,
                     state, false, in.time));
     const double dx = r.X - l.X, dy = r.Y - l.Y;
     l.portraitX += dx, l.portraitY += dy, l.headerX += dx, l.headerY += dy, l.dividerY += dy;
@@ -367,12 +367,12 @@ void ariaOverlayDrawer::drawBark(drovik::Image* dst, const sceneView& s, double 
     portraitX = l.portraitX, portraitY = l.portraitY, portraitScale = l.portraitScale;
     portraitVisible = true;
 
-    drawHeading(dst, "ARIA // LIVE COMMS", withAlpha(cyan, 235 * a), l.headerX, l.headerY, l.headerSize);
-    shapes::DrawLine(dst, withAlpha(cyan, 70 * a), l.headerX, l.dividerY, r.X + r.W - 16, l.dividerY, 1);
+    drawHeading(dst, "ARIA // LIVE COMMS", withAlpha(overlayDrawCyan, 235 * a), l.headerX, l.headerY, l.headerSize);
+    shapes::DrawLine(dst, withAlpha(overlayDrawCyan, 70 * a), l.headerX, l.dividerY, r.X + r.W - 16, l.dividerY, 1);
 
     textViewportBounds b = ariaBarkTextViewportBounds(l, m);
-    b.style.TextColor = withAlpha(white, 235 * a);
-    b.style.AccentColor = withAlpha(cyan, 255 * a);
+    b.style.TextColor = withAlpha(overlayDrawWhite, 235 * a);
+    b.style.AccentColor = withAlpha(overlayDrawCyan, 255 * a);
     ui::DrawARIATextViewport(dst, revealedOverlayText(st), &overlayViewport, m.phone(), l.textX, l.textY, l.textW,
                              l.textH, b.style);
 
@@ -384,7 +384,7 @@ void ariaOverlayDrawer::drawBark(drovik::Image* dst, const sceneView& s, double 
         prompt = promptScratch;
     }
     const ui::FrameText fitted = ui::TruncateVaveText(prompt, l.textW, l.promptSize);
-    drawHeading(dst, fitted, withAlpha(cyan, 165 * a), l.textX, l.promptY, l.promptSize);
+    drawHeading(dst, fitted, withAlpha(overlayDrawCyan, 165 * a), l.textX, l.promptY, l.promptSize);
 }
 
 // ---- portraits above the finished frame ----
@@ -442,7 +442,7 @@ void ariaOverlayDrawer::drawEqualizer(drovik::Image* dst, double x, double y, do
         const RGBA c{uint8_t(int((1 - i / 15.0) * 255)), uint8_t(int(i / 15.0 * 255)), 255, 255};
         shapes::DrawRect(dst, c, left + i * (bw + gap), bottom - bh, bw, bh);
     }
-    shapes::DrawLine(dst, withAlpha(cyan, 60), x, y, x + width, y, 1);
+    shapes::DrawLine(dst, withAlpha(overlayDrawCyan, 60), x, y, x + width, y, 1);
 }
 
 hud::transmissionViewport ariaOverlayDrawer::BarkTextViewport(const layoutMetrics& m) {

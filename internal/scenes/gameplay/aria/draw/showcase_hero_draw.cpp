@@ -19,8 +19,8 @@ namespace hw::gameplay::ariadraw {
 
 namespace {
 
-constexpr shapes::RGBA cyan{0, 255, 255, 255};
-constexpr shapes::RGBA white{255, 255, 255, 255};
+constexpr shapes::RGBA showcaseHeroDrawCyan{0, 255, 255, 255};
+constexpr shapes::RGBA showcaseHeroDrawWhite{255, 255, 255, 255};
 constexpr shapes::RGBA offerColours[2] = {{0, 255, 100, 255}, {255, 190, 60, 255}};
 constexpr std::string_view offerLabels[2] = {"CONTINUE TRAINING", "SKIP TO CAMPAIGN"};
 
@@ -44,9 +44,9 @@ void ariaOverlayDrawer::drawHeroShowcaseTutorialOffer(drovik::Image* dst, const 
     const heroShowcaseState& h = s.ariaView().heroShowcase;
     shapes::DrawRect(dst, {0, 0, 0, 200}, 0, 0, W, H);
     constexpr std::string_view heading = "CONTINUE TRAINING?";
-    ui::DrawVaveText(dst, heading, cyan, W / 2 - ui::MeasureVaveText(heading, 22) / 2, 0.36 * H, 22, 1.2);
+    ui::DrawVaveText(dst, heading, showcaseHeroDrawCyan, W / 2 - ui::MeasureVaveText(heading, 22) / 2, 0.36 * H, 22, 1.2);
     ui::DrawUITextCenteredSized(dst, "Upgrades and group control — or jump straight into the campaign.", int(W / 2),
-                                int(0.36 * H + 40), withAlpha(white, 200), 15);
+                                int(0.36 * H + 40), withAlpha(showcaseHeroDrawWhite, 200), 15);
 
     const auto buttons = heroShowcaseOfferButtons(W, H);
     const double glow = 35 * ui::GlowPulse(h.pulse, 1);

@@ -19,9 +19,9 @@ namespace {
 
 using shapes::RGBA;
 
-constexpr RGBA cyan{0, 255, 255, 255};
-constexpr RGBA amber{255, 190, 60, 255};
-constexpr RGBA white{255, 255, 255, 255};
+constexpr RGBA tooltipDrawCyan{0, 255, 255, 255};
+constexpr RGBA tooltipDrawAmber{255, 190, 60, 255};
+constexpr RGBA tooltipDrawWhite{255, 255, 255, 255};
 constexpr RGBA firstLine{220, 230, 250, 255};
 constexpr RGBA otherLines{200, 220, 240, 220};
 constexpr RGBA panelFace{10, 15, 25, 230};
@@ -31,7 +31,7 @@ double textScale() { return ui::UIScalePercent() / 100.0; }
 
 ui::ARIATextStyle hintStyle() {
     ui::ARIATextStyle st;
-    st.TextColor = white;
+    st.TextColor = tooltipDrawWhite;
     st.Size = hintSize;
     return st;
 }
@@ -101,7 +101,7 @@ void ariaGuidanceDrawer::drawARIATooltip(drovik::Image* dst, const ARIAAbility& 
                                          double screenW, double time) {
     if (dst == nullptr || a.Def == nullptr) return;
     buildARIATooltipCopy(a, copy);
-    drawPanel(dst, cyan, ax, ay, aw, screenW, time);
+    drawPanel(dst, tooltipDrawCyan, ax, ay, aw, screenW, time);
 }
 
 void ariaGuidanceDrawer::drawRepriseTooltip(drovik::Image* dst, const sceneView& s, double ax, double ay, double aw,
@@ -109,7 +109,7 @@ void ariaGuidanceDrawer::drawRepriseTooltip(drovik::Image* dst, const sceneView&
     const RepriseState* r = s.repriseView().repriseState;
     if (dst == nullptr || r == nullptr) return;
     buildRepriseTooltipCopy(*r, copy);
-    drawPanel(dst, amber, ax, ay, aw, screenW, s.world().time);
+    drawPanel(dst, tooltipDrawAmber, ax, ay, aw, screenW, s.world().time);
 }
 
 void ariaGuidanceDrawer::drawDeckTooltip(drovik::Image* dst, const sceneView& s, const deckInputs& in, int hovered) {
@@ -132,8 +132,8 @@ void ariaGuidanceDrawer::drawARIAHintPanel(drovik::Image* dst, const sceneView& 
     const ui::ARIATextStyle style = hintStyle();
     const double tb = ui::MeasureARIATextViewport(text, &hintViewport, false, w - 24, 1e6, style).ContentHeight;
     const hintPanelPlace p = placeARIAHintPanel(m, tb);
-    hud::drawCombatFloatingPanel(dst, cyan, p.X, p.Y, p.W, p.H, s.world().time);
-    ui::DrawUITextCenteredSized(dst, title, int(p.X + p.W / 2), int(p.Y + 18), cyan, hintTitleSize);
+    hud::drawCombatFloatingPanel(dst, tooltipDrawCyan, p.X, p.Y, p.W, p.H, s.world().time);
+    ui::DrawUITextCenteredSized(dst, title, int(p.X + p.W / 2), int(p.Y + 18), tooltipDrawCyan, hintTitleSize);
     ui::DrawARIATextViewport(dst, text, &hintViewport, false, p.X + 12, p.Y + 28, p.W - 24, tb, style);
 }
 

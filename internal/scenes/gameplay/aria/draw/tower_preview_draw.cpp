@@ -20,7 +20,7 @@ namespace {
 using shapes::RGBA;
 constexpr double pi = std::numbers::pi;
 constexpr data::Color routeBase{0, 200, 255, 255};
-constexpr RGBA white{255, 255, 255, 255};
+constexpr RGBA towerPreviewDrawWhite{255, 255, 255, 255};
 constexpr RGBA teslaColour{80, 160, 255, 220};
 constexpr RGBA poisoned{50, 255, 50, 255};
 constexpr RGBA slowed{100, 200, 255, 255};
@@ -60,9 +60,9 @@ void towerEffects(drovik::Image* dst, const Tower* t, double time, const preview
                 lines.Add(col, t->Pos.X, t->Pos.Y, to.X, to.Y, 4);
                 lines.Add(alpha(glow, 120), t->Pos.X, t->Pos.Y, to.X, to.Y, 8);
                 lines.Add(alpha(glow, 60), t->Pos.X, t->Pos.Y, to.X, to.Y, 16);
-                lines.Add(alpha(white, int(180 + 75 * std::sin(25 * time))), t->Pos.X, t->Pos.Y, to.X, to.Y, 2);
+                lines.Add(alpha(towerPreviewDrawWhite, int(180 + 75 * std::sin(25 * time))), t->Pos.X, t->Pos.Y, to.X, to.Y, 2);
             }
-            circles.Add(white, to.X, to.Y, 6 + 3 * std::sin(20 * time));
+            circles.Add(towerPreviewDrawWhite, to.X, to.Y, 6 + 3 * std::sin(20 * time));
             return;
         }
         case towerKind::disruptor: {

@@ -21,16 +21,16 @@ namespace {
 
 using ui::RGBA;
 
-constexpr RGBA cyan{0, 255, 255, 255}, yellow{255, 255, 0, 255}, red{255, 50, 50, 255}, green{0, 255, 100, 255},
-    orange{255, 150, 0, 255}, amber{255, 190, 60, 255}, violet{180, 80, 255, 255}, white{255, 255, 255, 255},
-    labelGrey{150, 170, 200, 255}, sectionFace{20, 35, 55, 255}, panelFace{10, 15, 25, 255};
+constexpr RGBA pausePagesCyan{0, 255, 255, 255}, pausePagesYellow{255, 255, 0, 255}, red{255, 50, 50, 255}, pausePagesGreen{0, 255, 100, 255},
+    orange{255, 150, 0, 255}, amber{255, 190, 60, 255}, violet{180, 80, 255, 255}, pausePagesWhite{255, 255, 255, 255},
+    labelGrey{150, 170, 200, 255}, sectionFace{20, 35, 55, 255}, pausePagesPanelFace{10, 15, 25, 255};
 
 // Every alpha of a page is the integer part of its constant times the fade.
 RGBA alphaOf(RGBA c, double a) { return {c.R, c.G, c.B, hud::checkedChannel(std::floor(a))}; }
-RGBA divided(RGBA c, int k) { return {uint8_t(c.R / k), uint8_t(c.G / k), uint8_t(c.B / k), c.A}; }
+RGBA pausePagesDivided(RGBA c, int k) { return {uint8_t(c.R / k), uint8_t(c.G / k), uint8_t(c.B / k), c.A}; }
 RGBA halved(RGBA c) { return {uint8_t(c.R / 2), uint8_t(c.G / 2), uint8_t(c.B / 2), 255}; }
 
-ui::SurfaceRect surface(drovik::Image* dst, double x, double y, double w, double h, RGBA edge, RGBA face,
+ui::SurfaceRect pausePagesSurface(drovik::Image* dst, double x, double y, double w, double h, RGBA edge, RGBA face,
                         uint8_t elevation, uint8_t side, double depth, uint8_t state = ui::StateIdle) {
     ui::SurfaceStyle st;
     st.Accent = edge, st.Fill = face, st.Elevation = elevation, st.AccentSide = side, st.Depth = depth;
@@ -51,11 +51,11 @@ void drawRightText(drovik::Image* dst, std::string_view t, RGBA c, double right,
 void drawSlider(drovik::Image* dst, std::string_view label, std::string_view value, int64_t volume, bool selected,
                 endScreenRect r) {
     const pauseSettingsRowLayout sl = computePauseSettingsSliderLayout(r.x, r.y, r.w, r.h);
-    const RGBA textC = selected ? yellow : white;
+    const RGBA textC = selected ? pausePagesYellow : pausePagesWhite;
     ui::DrawUITextInBoxSized(dst, label, textC, sl.label.x, sl.label.y, sl.label.w, sl.label.h, 12);
-    RGBA bar = cyan;
+    RGBA bar = pausePagesCyan;
     if (selected) {
-        bar = yellow;
+        bar = pausePagesYellow;
     } else if (ui::IsHovered(r.x, r.y, r.w, r.h)) {
         bar = {uint8_t(std::min(255, bar.R + 30)), uint8_t(std::min(255, bar.G + 30)),
                uint8_t(std::min(255, bar.B + 30)), 255};
@@ -72,14 +72,14 @@ void drawSlider(drovik::Image* dst, std::string_view label, std::string_view val
 
 void drawToggle(drovik::Image* dst, std::string_view label, bool on, bool selected, endScreenRect r) {
     const pauseSettingsRowLayout tl = computePauseSettingsToggleLayout(r.x, r.y, r.w, r.h);
-    ui::DrawUITextInBoxSized(dst, label, selected ? yellow : white, tl.label.x, tl.label.y, tl.label.w, tl.label.h, 12);
-    const RGBA edge = on ? green : red;
+    ui::DrawUITextInBoxSized(dst, label, selected ? pausePagesYellow : pausePagesWhite, tl.label.x, tl.label.y, tl.label.w, tl.label.h, 12);
+    const RGBA edge = on ? pausePagesGreen : red;
     const RGBA face = on ? RGBA{0, 63, 25, 180} : RGBA{80, 30, 30, 200};
-    ui::SurfaceRect in = surface(dst, tl.track.x, tl.track.y, tl.track.w, tl.track.h, edge, face, ui::SurfaceRaised,
+    ui::SurfaceRect in = pausePagesSurface(dst, tl.track.x, tl.track.y, tl.track.w, tl.track.h, edge, face, ui::SurfaceRaised,
                                  ui::AccentBottom, 3, surfaceState(selected, ui::IsHovered(r.x, r.y, r.w, r.h)));
     const double k = 12;
     const double cx = on ? in.X + in.W - k : in.X + k, cy = in.Y + in.H / 2;
-    const RGBA knob = selected ? yellow : white;
+    const RGBA knob = selected ? pausePagesYellow : pausePagesWhite;
     shapes::DrawFilledPolygon(dst, halved(knob), cx, cy + 1, k - 3, 64, 0);
     shapes::DrawFilledPolygon(dst, knob, cx, cy, k - 4, 64, 0);
     ui::DrawUITextInBoxSized(dst, on ? "ON" : "OFF", edge, tl.value.x, tl.value.y, tl.value.w, tl.value.h, 10);
@@ -102,9 +102,9 @@ void endScreenDrawer::drawPauseSettings(drovik::Image* dst, const sceneOverlayVi
     const pauseListLayout l = s.currentPauseSettingsLayout();
     pauseState& ps = s.pause();
     ps.scroll.clamp(l.body, l.maxScroll());
-    surface(dst, l.panel.x, l.panel.y, l.panel.w, l.panel.h, cyan, {10, 15, 25, 230}, ui::SurfaceFloating,
+    pausePagesSurface(dst, l.panel.x, l.panel.y, l.panel.w, l.panel.h, pausePagesCyan, {10, 15, 25, 230}, ui::SurfaceFloating,
             ui::AccentTop, 5);
-    ui::DrawUITextCenteredSized(dst, "SETTINGS", int(l.panel.x + l.panel.w / 2), int(l.panel.y + 42), cyan, 20);
+    ui::DrawUITextCenteredSized(dst, "SETTINGS", int(l.panel.x + l.panel.w / 2), int(l.panel.y + 42), pausePagesCyan, 20);
     drovik::Image* body = endScreenClipImage(dst, clipView, l.body);
     for (int r = 0; r < n; ++r) {
         const endScreenRect row{l.body.x, l.body.y - ps.scroll.offset + r * l.rowH, l.rowW, l.rowH};
@@ -120,10 +120,10 @@ void endScreenDrawer::drawPauseSettings(drovik::Image* dst, const sceneOverlayVi
     clipView.Reset();
     const bool backSelected = ps.selected == n;
     const endScreenRect& b = l.button;
-    ui::SurfaceRect in = surface(dst, b.x, b.y, b.w, b.h, cyan, {0, 42, 42, uint8_t(backSelected ? 200 : 150)},
+    ui::SurfaceRect in = pausePagesSurface(dst, b.x, b.y, b.w, b.h, pausePagesCyan, {0, 42, 42, uint8_t(backSelected ? 200 : 150)},
                                  ui::SurfaceRaised, ui::AccentBottom, 4,
                                  surfaceState(backSelected, ui::IsHovered(b.x, b.y, b.w, b.h)));
-    ui::DrawUITextInBox(dst, "BACK", cyan, in.X, in.Y, in.W, in.H);
+    ui::DrawUITextInBox(dst, "BACK", pausePagesCyan, in.X, in.Y, in.W, in.H);
     ui::DrawScrollbar(dst, l.body.x + l.body.w + 6, l.body.y, 4, l.body.h, ps.scroll.offset, l.maxScroll(),
                       l.maxScroll() + l.body.h, l.body.h);
 }
@@ -132,18 +132,18 @@ void endScreenDrawer::drawPauseBackButton(drovik::Image* dst, const pauseStatsLa
                                           double f) {
     const bool hovered = ui::IsHovered(l.backX, l.backY, l.backW, l.backH);
     ui::SurfaceStyle st;
-    st.Accent = alphaOf(cyan, (hovered ? 245 : 205) * f);
+    st.Accent = alphaOf(pausePagesCyan, (hovered ? 245 : 205) * f);
     st.Fill = alphaOf({0, 31, 31, 255}, (hovered ? 52 : 28) * f);
     st.Elevation = ui::SurfaceRaised, st.AccentSide = ui::AccentBottom, st.Depth = 4;
     st.State = hovered ? ui::StateHover : ui::StateIdle;
     ui::SurfaceRect in = ui::DrawSurface(dst, l.backX, l.backY, l.backW, l.backH, st);
-    ui::DrawUITextInBoxSized(dst, label, alphaOf(cyan, (hovered ? 255 : 205) * f), in.X, in.Y, in.W, in.H,
+    ui::DrawUITextInBoxSized(dst, label, alphaOf(pausePagesCyan, (hovered ? 255 : 205) * f), in.X, in.Y, in.W, in.H,
                              l.phone ? 11 : 13);
 }
 
 void endScreenDrawer::drawPauseCard(drovik::Image* dst, std::string_view label, std::string_view value, double x,
                                     double y, double w, double h, double f, RGBA c, bool phone) {
-    surface(dst, x, y, w, h, alphaOf(c, 220 * f), alphaOf(divided(c, 9), 22 * f), ui::SurfaceRaised, ui::AccentBottom, 4);
+    pausePagesSurface(dst, x, y, w, h, alphaOf(c, 220 * f), alphaOf(pausePagesDivided(c, 9), 22 * f), ui::SurfaceRaised, ui::AccentBottom, 4);
     ui::drawUITextTwinned(dst, label, alphaOf(labelGrey, 185 * f), std::trunc(x + 12), std::trunc(y + (phone ? 7 : 10)),
                           phone ? 9 : 12);
     double v = phone ? 16 : 28;
@@ -167,7 +167,7 @@ sectionMetrics sectionMetricsForBox(bool phone, int n, double y, double h) {
 
 void sectionFrame(drovik::Image* dst, std::string_view title, RGBA c, double x, double y, double w, double h,
                   double f, bool phone, const sectionMetrics& m) {
-    surface(dst, x, y, w, h, alphaOf(c, 210 * f), alphaOf(sectionFace, 0.72 * 200 * f), ui::SurfaceRaised,
+    pausePagesSurface(dst, x, y, w, h, alphaOf(c, 210 * f), alphaOf(sectionFace, 0.72 * 200 * f), ui::SurfaceRaised,
             ui::AccentTop, 4);
     ui::DrawVaveText(dst, title, alphaOf(c, 210 * f), x + 13, m.titleY, phone ? 12 : 16, 1.15);
     shapes::DrawLine(dst, alphaOf(c, 75 * f), x + 13, m.lineY, x + w - 13, m.lineY, 1);
@@ -193,7 +193,7 @@ void endScreenDrawer::drawPauseSection(drovik::Image* dst, std::string_view titl
 void endScreenDrawer::drawPauseTowerPerformance(drovik::Image* dst, int maxRows, double x, double y, double w,
                                                 double h, double f, bool phone) {
     const sectionMetrics m = sectionMetricsForBox(phone, maxRows, y, h);
-    sectionFrame(dst, "TOWER PERFORMANCE", cyan, x, y, w, h, f, phone, m);
+    sectionFrame(dst, "TOWER PERFORMANCE", pausePagesCyan, x, y, w, h, f, phone, m);
     const double size = phone ? 10 : 14;
     if (stats.towerStatCount == 0) {
         ui::drawUITextTwinned(dst, "NO TOWERS DEPLOYED", alphaOf(labelGrey, 170 * f), std::trunc(x + 13),
@@ -210,17 +210,17 @@ void endScreenDrawer::drawPauseTowerPerformance(drovik::Image* dst, int maxRows,
         const data::TowerDef* d = data::GetTower(row.TowerID);
         if (d == nullptr) continue;
         const RGBA tc{d->Color.R, d->Color.G, d->Color.B, 255};
-        if (j % 2 == 0) shapes::DrawRect(dst, alphaOf(cyan, 10 * f), x + 9, top - 2, w - 18, m.rowH);
+        if (j % 2 == 0) shapes::DrawRect(dst, alphaOf(pausePagesCyan, 10 * f), x + 9, top - 2, w - 18, m.rowH);
         shapes::DrawRect(dst, alphaOf(tc, 230 * f), x + 13, top + 4, 8, m.rowH - 8);
         const double t = std::trunc(top + (m.rowH - 1.2 * s) / 2);
         std::string& name = text.begin();
         pauseStatsUpper(name, d->Name);
-        ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), 0.34 * w, size), alphaOf(white, 220 * f), x + 27, t,
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), 0.34 * w, size), alphaOf(pausePagesWhite, 220 * f), x + 27, t,
                               size);
         const double bx = x + 27 + 0.34 * w + 10, bw = w - (bx - x) - (phone ? 92 : 150);
         if (bw > 20) {
-            ui::SurfaceRect in = surface(dst, bx, top + (m.rowH - 7) / 2, bw, 7, alphaOf(tc, 230 * f),
-                                         alphaOf(panelFace, 140 * f), ui::SurfaceRecessed, ui::AccentNone, 3);
+            ui::SurfaceRect in = pausePagesSurface(dst, bx, top + (m.rowH - 7) / 2, bw, 7, alphaOf(tc, 230 * f),
+                                         alphaOf(pausePagesPanelFace, 140 * f), ui::SurfaceRecessed, ui::AccentNone, 3);
             const double share = total > 0 ? std::clamp(row.TotalDamage / total, 0.0, 1.0) : 0;
             const double fw = share * std::max(0.0, in.W - 2), fh = std::max(0.0, in.H - 2);
             if (fw > 0 && fh > 0) shapes::DrawRect(dst, alphaOf(tc, 230 * f), in.X + 1, in.Y + 1, fw, fh);
@@ -245,7 +245,7 @@ void endScreenDrawer::drawPauseZiziduPanel(drovik::Image* dst, int maxRows, doub
                                            double f) {
     const statsRow rows[] = {{"LIVES LOST", stats.livesLostText, orange},
                              {"CORE ZIZIDUES", stats.ziziduesText, red},
-                             {"EARLY BONUS READY", stats.earlyBonusText, green}};
+                             {"EARLY BONUS READY", stats.earlyBonusText, pausePagesGreen}};
     drawPauseSection(dst, "RUN STATUS", rows, red, x, y, w, h, f, false);
     if (stats.ziziduStatCount == 0) return;
     const sectionMetrics m = sectionMetricsForBox(false, 3, y, h);
@@ -260,7 +260,7 @@ void endScreenDrawer::drawPauseZiziduPanel(drovik::Image* dst, int maxRows, doub
         const ziziduStat& z = stats.ziziduStats[size_t(i)];
         std::string& name = text.begin();
         pauseStatsUpper(name, z.Name);
-        ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), w - 76, 12), alphaOf(white, 185 * f),
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), w - 76, 12), alphaOf(pausePagesWhite, 185 * f),
                               std::trunc(x + 13), std::trunc(r), 12);
         drawRightText(dst, text.frameIntText("", z.Count, ""), alphaOf(red, 220 * f), x + w - 13, r, 12);
         r = next;
@@ -271,10 +271,10 @@ void endScreenDrawer::drawPauseStats(drovik::Image* dst, const sceneOverlayView&
     const pauseStatsLayout l = s.currentPauseStatsLayoutForScene();
     const pauseStatsHeader hd = pauseStatsHeaderForLayout(l);
     s.pauseStatsSnapshot(stats);
-    surface(dst, l.x, l.y, l.w, l.h, alphaOf(cyan, 255 * f), alphaOf(panelFace, 230 * f), ui::SurfaceFloating,
+    pausePagesSurface(dst, l.x, l.y, l.w, l.h, alphaOf(pausePagesCyan, 255 * f), alphaOf(pausePagesPanelFace, 230 * f), ui::SurfaceFloating,
             ui::AccentTop, 5);
-    shapes::DrawLine(dst, alphaOf(cyan, 90 * f), l.x + l.pad, hd.lineY, l.x + l.w - l.pad, hd.lineY, 1);
-    ui::DrawVaveText(dst, "RUN TELEMETRY", alphaOf(cyan, 255 * f), l.x + l.pad, hd.titleY, hd.titleSize, 1.3);
+    shapes::DrawLine(dst, alphaOf(pausePagesCyan, 90 * f), l.x + l.pad, hd.lineY, l.x + l.w - l.pad, hd.lineY, 1);
+    ui::DrawVaveText(dst, "RUN TELEMETRY", alphaOf(pausePagesCyan, 255 * f), l.x + l.pad, hd.titleY, hd.titleSize, 1.3);
     {
         std::string& b = text.begin();
         b += "LEVEL ";
@@ -284,7 +284,7 @@ void endScreenDrawer::drawPauseStats(drovik::Image* dst, const sceneOverlayView&
         b += "   ";
         b += stats.difficultyText;
         ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), l.w - 2 * l.pad - l.backW - 18, hd.metaSize),
-                              alphaOf(white, 160 * f), std::trunc(l.x + l.pad), std::trunc(hd.metaY), hd.metaSize);
+                              alphaOf(pausePagesWhite, 160 * f), std::trunc(l.x + l.pad), std::trunc(hd.metaY), hd.metaSize);
     }
     const pauseState& ps = s.presentation().pause;
     drawPauseBackButton(dst, l, ps.statsDirect ? "RESUME" : "BACK", f);
@@ -304,46 +304,46 @@ void endScreenDrawer::drawPauseStats(drovik::Image* dst, const sceneOverlayView&
     }();
     if (moved.phone) {
         const double cw = (W - 9) / 2;
-        drawPauseCard(body, "SCORE", stats.scoreText, x0, A, cw, 54, f, yellow, true);
-        drawPauseCard(body, "WAVE", stats.waveText, x0 + cw + 9, A, cw, 54, f, cyan, true);
+        drawPauseCard(body, "SCORE", stats.scoreText, x0, A, cw, 54, f, pausePagesYellow, true);
+        drawPauseCard(body, "WAVE", stats.waveText, x0 + cw + 9, A, cw, 54, f, pausePagesCyan, true);
         drawPauseCard(body, "CORE", stats.livesText, x0, A + 63, cw, 54, f, red, true);
-        drawPauseCard(body, "TIME", stats.timeText, x0 + cw + 9, A + 63, cw, 54, f, green, true);
-        const statsRow combat[] = {{"KILLED", stats.killsText, white}, {"DAMAGE", stats.damageText, yellow},
-                                   {"ACTIVE", stats.activeEnemiesText, cyan}, {"ZIZIDUES", stats.ziziduesText, red}};
-        const statsRow economy[] = {{"CURRENCY", stats.currencyText, yellow}, {"SPENT", stats.spentText, orange},
-                                    {"INCOME", income, green}, {"EARLY BONUS", stats.earlyBonusText, green}};
-        const statsRow run[] = {{"MULT", stats.multiplierText, amber}, {"RUSHED WAVES", stats.rushedWavesText, cyan},
-                                {"TOWERS", stats.towersText, white}, {"UPGRADES", stats.upgradesText, green}};
+        drawPauseCard(body, "TIME", stats.timeText, x0 + cw + 9, A + 63, cw, 54, f, pausePagesGreen, true);
+        const statsRow combat[] = {{"KILLED", stats.killsText, pausePagesWhite}, {"DAMAGE", stats.damageText, pausePagesYellow},
+                                   {"ACTIVE", stats.activeEnemiesText, pausePagesCyan}, {"ZIZIDUES", stats.ziziduesText, red}};
+        const statsRow economy[] = {{"CURRENCY", stats.currencyText, pausePagesYellow}, {"SPENT", stats.spentText, orange},
+                                    {"INCOME", income, pausePagesGreen}, {"EARLY BONUS", stats.earlyBonusText, pausePagesGreen}};
+        const statsRow run[] = {{"MULT", stats.multiplierText, amber}, {"RUSHED WAVES", stats.rushedWavesText, pausePagesCyan},
+                                {"TOWERS", stats.towersText, pausePagesWhite}, {"UPGRADES", stats.upgradesText, pausePagesGreen}};
         drawPauseSection(body, "COMBAT", combat, red, x0, A + 126, W, 108, f, true);
-        drawPauseSection(body, "ECONOMY", economy, yellow, x0, A + 243, W, 108, f, true);
+        drawPauseSection(body, "ECONOMY", economy, pausePagesYellow, x0, A + 243, W, 108, f, true);
         drawPauseSection(body, "RUN", run, violet, x0, A + 360, W, 108, f, true);
         drawPauseTowerPerformance(body, 3, x0, A + 477, W, std::max(96.0, moved.y + moved.h - moved.pad - (A + 477)), f,
                                   true);
     } else {
         const double cw = (W - 54) / 4;
-        const std::pair<std::string_view, RGBA> cards[] = {{"SCORE", yellow}, {"WAVE", cyan}, {"CORE", red}, {"TIME", green}};
+        const std::pair<std::string_view, RGBA> cards[] = {{"SCORE", pausePagesYellow}, {"WAVE", pausePagesCyan}, {"CORE", red}, {"TIME", pausePagesGreen}};
         const std::string_view values[] = {stats.scoreText, stats.waveText, stats.livesText, stats.timeText};
         for (int i = 0; i < 4; ++i)
             drawPauseCard(body, cards[i].first, values[i], x0 + i * (cw + 18), A, cw, 104, f, cards[i].second, false);
         const double sw = (W - 18) / 2, right = x0 + sw + 18;
-        const statsRow combat[] = {{"ENEMIES KILLED", stats.killsText, white},
-                                   {"ACTIVE ENEMIES", stats.activeEnemiesText, cyan},
-                                   {"DAMAGE DEALT", stats.damageText, yellow},
+        const statsRow combat[] = {{"ENEMIES KILLED", stats.killsText, pausePagesWhite},
+                                   {"ACTIVE ENEMIES", stats.activeEnemiesText, pausePagesCyan},
+                                   {"DAMAGE DEALT", stats.damageText, pausePagesYellow},
                                    {"CORE ZIZIDUES", stats.ziziduesText, red}};
-        const statsRow economy[] = {{"CURRENT CURRENCY", stats.currencyText, yellow},
-                                    {"STARTING CURRENCY", stats.startCurrencyText, white},
+        const statsRow economy[] = {{"CURRENT CURRENCY", stats.currencyText, pausePagesYellow},
+                                    {"STARTING CURRENCY", stats.startCurrencyText, pausePagesWhite},
                                     {"SPENT", stats.spentText, orange},
-                                    {"CURRENT / LAST INCOME", income, green}};
+                                    {"CURRENT / LAST INCOME", income, pausePagesGreen}};
         const statsRow scoring[] = {{"SCORE MULTIPLIER", stats.multiplierText, amber},
                                     {"ACTIVE TIME BONUS", stats.timeBonusText, amber},
-                                    {"RUSHED WAVES", stats.rushedWavesText, cyan},
-                                    {"NO-PAUSE BONUS", stats.noPauseText, green}};
-        const statsRow build[] = {{"TOWERS", stats.towersText, white},
-                                  {"TOWER TYPES", stats.towerTypesText, cyan},
-                                  {"UPGRADES", stats.upgradesText, green},
+                                    {"RUSHED WAVES", stats.rushedWavesText, pausePagesCyan},
+                                    {"NO-PAUSE BONUS", stats.noPauseText, pausePagesGreen}};
+        const statsRow build[] = {{"TOWERS", stats.towersText, pausePagesWhite},
+                                  {"TOWER TYPES", stats.towerTypesText, pausePagesCyan},
+                                  {"UPGRADES", stats.upgradesText, pausePagesGreen},
                                   {"ARIA ABILITIES USED", stats.abilitiesText, violet}};
         drawPauseSection(body, "COMBAT", combat, red, x0, A + 122, sw, 174, f, false);
-        drawPauseSection(body, "ECONOMY", economy, yellow, right, A + 122, sw, 174, f, false);
+        drawPauseSection(body, "ECONOMY", economy, pausePagesYellow, right, A + 122, sw, 174, f, false);
         drawPauseSection(body, "SCORING", scoring, amber, x0, A + 314, sw, 174, f, false);
         drawPauseSection(body, "BUILD", build, violet, right, A + 314, sw, 174, f, false);
         const double y3 = A + 506, h3 = moved.y + moved.h - moved.pad - y3, tw = 0.64 * W - 9;
@@ -361,7 +361,7 @@ void endScreenDrawer::drawPauseControls(drovik::Image* dst, const sceneOverlayVi
     if (lm.phone()) return;
     const pauseStatsLayout l = currentPauseStatsLayout(lm);
     const pauseState& ps = s.presentation().pause;
-    surface(dst, l.x, l.y, l.w, l.h, alphaOf(violet, 235 * e), alphaOf(panelFace, 230 * e), ui::SurfaceFloating,
+    pausePagesSurface(dst, l.x, l.y, l.w, l.h, alphaOf(violet, 235 * e), alphaOf(pausePagesPanelFace, 230 * e), ui::SurfaceFloating,
             ui::AccentTop, 5);
     const double divider = std::max(l.y + 88, l.backY + l.backH + 8);
     shapes::DrawLine(dst, alphaOf(violet, 95 * e), l.x + l.pad, divider, l.x + l.w - l.pad, divider, 1);
@@ -370,23 +370,23 @@ void endScreenDrawer::drawPauseControls(drovik::Image* dst, const sceneOverlayVi
     int wording = 0;
     if (s.input() != nullptr && s.input()->VirtualCursorActive()) wording = 1;
     else if (lm.tablet() && !ps.keyboardHints) wording = 2;
-    ui::drawUITextTwinned(dst, pauseControlsSubtitle(wording), alphaOf(white, 150 * e), std::trunc(l.x + l.pad),
+    ui::drawUITextTwinned(dst, pauseControlsSubtitle(wording), alphaOf(pausePagesWhite, 150 * e), std::trunc(l.x + l.pad),
                           std::trunc(l.y + 66), 12);
     drawPauseBackButton(dst, l, ps.controlsDirect ? "RESUME" : "BACK", e);
     const double bx = l.x + l.pad, by = divider + 22, bw = l.w - 2 * l.pad, bh = 76;
-    surface(dst, bx, by, bw, bh, alphaOf(cyan, 190 * e), alphaOf({0, 28, 28, 255}, 20 * e), ui::SurfaceRaised,
+    pausePagesSurface(dst, bx, by, bw, bh, alphaOf(pausePagesCyan, 190 * e), alphaOf({0, 28, 28, 255}, 20 * e), ui::SurfaceRaised,
             ui::AccentLeft, 3);
-    shapes::DrawLine(dst, alphaOf(cyan, 80 * e), bx + 12, by + bh - 1, bx + bw - 12, by + bh - 1, 1);
-    ui::DrawVaveText(dst, "PLACEMENT STAYS ARMED", alphaOf(cyan, 230 * e), bx + 18, by + 16, 16, 1.1);
-    ui::drawUITextTwinned(dst, pauseControlsBanner(wording), alphaOf(white, 185 * e), std::trunc(bx + 18),
+    shapes::DrawLine(dst, alphaOf(pausePagesCyan, 80 * e), bx + 12, by + bh - 1, bx + bw - 12, by + bh - 1, 1);
+    ui::DrawVaveText(dst, "PLACEMENT STAYS ARMED", alphaOf(pausePagesCyan, 230 * e), bx + 18, by + 16, 16, 1.1);
+    ui::drawUITextTwinned(dst, pauseControlsBanner(wording), alphaOf(pausePagesWhite, 185 * e), std::trunc(bx + 18),
                           std::trunc(by + 43), 13);
     const double top = by + bh + 14, sw = (l.w - 2 * l.pad - 14) / 2;
     const double sh = std::max(132.0, (l.y + l.h - l.pad - top - 14) / 2);
-    constexpr RGBA colours[] = {cyan, green, violet, yellow};
+    constexpr RGBA colours[] = {pausePagesCyan, pausePagesGreen, violet, pausePagesYellow};
     for (int k = 0; k < 4; ++k) {
         const double x = bx + (k % 2) * (sw + 14), y = top + (k / 2) * (sh + 14);
         const RGBA c = colours[k];
-        surface(dst, x, y, sw, sh, alphaOf(c, 215 * e), alphaOf(sectionFace, 0.72 * 200 * e), ui::SurfaceRaised,
+        pausePagesSurface(dst, x, y, sw, sh, alphaOf(c, 215 * e), alphaOf(sectionFace, 0.72 * 200 * e), ui::SurfaceRaised,
                 ui::AccentTop, 4);
         ui::DrawVaveText(dst, pauseControlsSections[size_t(k)], alphaOf(c, 215 * e), x + 15, y + 16, 15, 1.1);
         const auto rows = pauseControlsRows(wording, k);
@@ -394,15 +394,15 @@ void endScreenDrawer::drawPauseControls(drovik::Image* dst, const sceneOverlayVi
         const double chipH = std::max(30.0, pitch - 8);
         for (size_t i = 0; i < rows.size(); ++i) {
             const double rt = y + 56 + double(i) * pitch;
-            ui::SurfaceRect in = surface(dst, x + 13, rt, 148, chipH, alphaOf(c, 120 * e),
-                                         alphaOf(divided(c, 8), 34 * e), ui::SurfaceRecessed, ui::AccentLeft, 3);
+            ui::SurfaceRect in = pausePagesSurface(dst, x + 13, rt, 148, chipH, alphaOf(c, 120 * e),
+                                         alphaOf(pausePagesDivided(c, 8), 34 * e), ui::SurfaceRecessed, ui::AccentLeft, 3);
             std::string_view key = rows[i].key;
             // The controller's confirm reads as the pad's own button, CONFIRM without one.
             if (key == "[confirm]") key = s.gpButtonLabel("confirm", "CONFIRM", padLabel);
             ui::DrawUITextInBoxSized(dst, ui::TruncateUIText(key, in.W - 12, 12), alphaOf(c, 215 * e), in.X, in.Y,
                                      in.W, in.H, 12);
             const double ty = std::trunc(rt + (chipH - 13 * textScale() * 1.2) / 2);
-            ui::drawUITextTwinned(dst, ui::TruncateUIText(rows[i].description, sw - 194, 13), alphaOf(white, 190 * e),
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(rows[i].description, sw - 194, 13), alphaOf(pausePagesWhite, 190 * e),
                                   std::trunc(x + 178), ty, 13);
         }
     }

@@ -19,8 +19,8 @@ using kit::labelColor;
 using kit::mutedColor;
 using ui::RGBA;
 
-constexpr RGBA cyan{0, 255, 255, 255}, magenta{255, 0, 255, 255}, victoryColor{0, 255, 100, 255},
-    defeatColor{255, 50, 50, 255}, stripFace{30, 40, 50, 255}, separator{60, 80, 100, 255},
+constexpr RGBA versusOverviewCyan{0, 255, 255, 255}, magenta{255, 0, 255, 255}, victoryColor{0, 255, 100, 255},
+    defeatColor{255, 50, 50, 255}, versusOverviewStripFace{30, 40, 50, 255}, separator{60, 80, 100, 255},
     divider{60, 100, 140, 255};
 
 // A label over a value centred in a box, shrinking the label first.
@@ -56,7 +56,7 @@ metricStack stackMetric(std::string_view label, std::string_view value, endScree
 // The local verdict's word and colour.
 std::pair<std::string_view, RGBA> verdictOf(uint8_t result, int localSeat, RGBA accent) {
     if (result == 0 || result > 3) return {"RESULT PENDING", accent};
-    if (result == 3) return {"DRAW", cyan};
+    if (result == 3) return {"DRAW", versusOverviewCyan};
     if ((result == 2) == (localSeat == 1)) return {"VICTORY", victoryColor};
     return {"DEFEAT", defeatColor};
 }
@@ -84,7 +84,7 @@ void endScreenDrawer::drawMetricStrip(drovik::Image* dst, RGBA accent, endScreen
                                       const std::array<std::string_view, 4>& labels,
                                       const std::array<std::string_view, 4>& values) {
     ui::SurfaceStyle st;
-    st.Accent = fade(accent, 145, o), st.Fill = fade(stripFace, 185, o), st.Elevation = ui::SurfaceRecessed;
+    st.Accent = fade(accent, 145, o), st.Fill = fade(versusOverviewStripFace, 185, o), st.Elevation = ui::SurfaceRecessed;
     st.State = ui::StateIdle, st.AccentSide = ui::AccentTop, st.Depth = 3;
     const ui::SurfaceRect in = ui::DrawSurface(dst, r.x, r.y, r.w, r.h, st);
     const double cw = in.W / 4;
@@ -149,7 +149,7 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
         const double pw = std::max(0.0, Wc - 32);
         drawMetricPair(dst, "CORE INTEGRITY", text.frameIntText("", f.lives, ""), Lc + 16, T + 54, pw, o, accent);
         drawMetricPair(dst, "P1 ACTIVE DEFENSES", text.frameIntText("", f.seatTowers[0], ""), Lc + 16, T + 88, pw, o,
-                       cyan);
+                       versusOverviewCyan);
         drawMetricPair(dst, "P2 ACTIVE DEFENSES", text.frameIntText("", f.seatTowers[1], ""), Lc + 16, T + 122, pw, o,
                        magenta);
         return;
@@ -167,7 +167,7 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
         std::string& b = text.begin();
         if (cr->persisted) {
             const bool rose = cr->previousRank < cr->newRank;
-            status = rose ? magenta : cyan;
+            status = rose ? magenta : versusOverviewCyan;
             b += "RANK ";
             hud::appendInt(b, cr->newRank < 2 ? 1 : cr->newRank);
             b += rose ? " ACHIEVED   +" : "   +";
@@ -216,7 +216,7 @@ void endScreenDrawer::drawVersusOverview(drovik::Image* dst, const sceneOverlayV
     constexpr std::string_view pairLabels[4] = {"CORE INTEGRITY", "WAVE REACHED", "ACTIVE TOWERS", "DAMAGE DEALT"};
     for (size_t j = 0; j < 2; ++j) {
         const versus::present::versusEndScreenRow& row = sum.rows[j];
-        const RGBA col = j == 0 ? cyan : magenta;
+        const RGBA col = j == 0 ? versusOverviewCyan : magenta;
         const double x = Lc + 16 + (C + 14) * double(j);
         ui::DrawVaveText(dst, j == 0 ? "P1 ARENA" : sum.botMatch ? "BOT ARENA" : "P2 ARENA", fade(col, 255, o), x,
                          T + 51, 11, 1.1);
