@@ -100,6 +100,10 @@ function(hw_package target)
   endif()
   target_link_libraries(${target}_test PRIVATE ${target} ${P_TEST_DEPS} hw_testing
                         GTest::gtest GTest::gtest_main GTest::gmock)
+  # Mesa's software renderer starts a thread per core in every test process;
+  # ctest runs one process per core already, and two threads per process
+  # spend less CPU on the same pictures.
   gtest_discover_tests(${target}_test DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "HW_TEST_ASSETS=${CMAKE_SOURCE_DIR}/assets")
+                       PROPERTIES ENVIRONMENT "HW_TEST_ASSETS=${CMAKE_SOURCE_DIR}/assets"
+                                  ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:2")
 endfunction()
