@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -71,7 +72,7 @@ void Scene::updateEscalationPicker() {
     for (size_t k = 0; k < keys.size(); ++k) {
         if (!in.KeyJustPressed(keys[k])) continue;
         if (escalation.choices[k] == nullptr) continue;
-        applyEscalationModifier(int64_t(k));
+        (void)applyPlayerCommand(*this, indexCommand(commandKind::escalationPick, int64_t(k)), playerClick);
         return;
     }
     bool purgeShown = escalation.showPurge && !escalation.active.empty();
@@ -88,7 +89,7 @@ void Scene::updateEscalationPicker() {
     };
     for (int k = 0; k < 3; ++k) {
         if (inside(k) && escalation.choices[size_t(k)] != nullptr) {
-            applyEscalationModifier(k);
+            (void)applyPlayerCommand(*this, indexCommand(commandKind::escalationPick, k), playerClick);
             return;
         }
     }
