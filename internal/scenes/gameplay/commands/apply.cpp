@@ -245,27 +245,32 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, play
             break;
         default: break;
     }
+    // A networked guest's click only asks the host. A script keeps the forms
+    // the headless runners were written against: a guest's upgrade is refused,
+    // its sale, mode switch, wave and target choice act here too.
     const bool local = appliesLocally(s);
+    const bool asks = form.click && !local;
     switch (c.kind) {
         case commandKind::place:
             // Placement sends itself once it is taken.
             if (auto why = placeForPlayer(s, data::GetTower(c.towerType), c.x, c.y)) return refused(std::move(*why));
             return {};
         case commandKind::upgrade:
-            if (!local) {
+            if (asks) {
                 sendCommand(s, towerCommand(commandKind::upgrade, t->ID));
                 return {};
             }
+            if (!local) return refused(Sprintf("tower %d cannot be upgraded", c.tower));
             return upgradeForPlayer(s, t, form);
         case commandKind::sell:
             sendCommand(s, c);
-            if (local) s.sellTower(t);
+            if (!asks) s.sellTower(t);
             return {};
         case commandKind::cycleMode: {
             // Sent whether or not the switch started; the host applies it.
-            const bool started = local && cycleTowerModeForPlayer(w, uint8_t(s.modes().localPlayerID), t);
+            const bool started = !asks && cycleTowerModeForPlayer(w, uint8_t(s.modes().localPlayerID), t);
             sendCommand(s, c);
-            if (local && !started) return refused(Sprintf("tower %d cannot switch modes now", c.tower));
+            if (!asks && !started) return refused(Sprintf("tower %d cannot switch modes now", c.tower));
             return {};
         }
         case commandKind::ultimate:
@@ -275,7 +280,7 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, play
             }
             return ultimateForPlayer(s, t, form);
         case commandKind::sendWave:
-            if (local && !s.sendNextWaveEarly() && !form.click) return refused("no wave may start now");
+            if (!asks && !s.sendNextWaveEarly() && !form.click) return refused("no wave may start now");
             sendCommand(s, c);
             return {};
         case commandKind::speed: {
@@ -307,7 +312,7 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, play
         case commandKind::repriseAnswer: acceptReprisePrompt(s); return {};
         case commandKind::undo: undoForPlayer(s); return {};
         case commandKind::targetMode:
-            if (local) {
+            if (!asks) {
                 t->TargetingOverride = data::TargetMode(c.index);
                 t->TargetFilter = c.filter;
             }

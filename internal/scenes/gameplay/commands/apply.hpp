@@ -61,8 +61,8 @@ inline constexpr playerCommandForm playerClick{true, true}, groupClick{true, fal
 
 // A local player's command, with the player's checks and its send step:
 // recorded for the replay (and sent on to a peer) once it is taken. A
-// networked guest only sends its tower and wave commands; the host applies
-// them and answers.
+// networked guest's clicks on towers and waves are only sent; the host
+// applies them and answers.
 commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, playerCommandForm form = {});
 
 // The send step alone, for the commands' own steps and the co-op controls.
