@@ -12,6 +12,7 @@
 #include "fork/drovik/input.hpp"
 #include "fork/drovik/run.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/render/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/draw/deck_draw.hpp"
@@ -51,7 +52,9 @@ public:
             s.showWaveSlotsFullMessage();
             return;
         }
-        if (hw::gameplay::appliesLocally(s)) (void)s.sendNextWaveEarly();
+        // The button's start is the player's command: recorded, and a guest's asked of the host.
+        namespace gp = hw::gameplay;
+        (void)gp::applyPlayerCommand(s, gp::towerCommand(gp::commandKind::sendWave, 0), gp::playerClick);
     }
     void RequestGameSpeedIndex(int64_t index) override { (void)hw::gameplay::requestGameSpeedFromLocalInput(s, index); }
     void ToggleAutoSend() override {}

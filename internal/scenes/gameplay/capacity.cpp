@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "internal/scenes/gameplay/perf_drop.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/versus/tower_kit.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -14,7 +15,7 @@ void Scene::prepareEncounterCapacity() {
     capacityPlan = compileWorldCapacityPlan(*this, encounterWavePlan(*this), pendingEndlessSnapshotTowers);
     const EncounterCapacityPlan& p = capacityPlan;
 
-    preparePerfDropDiagnostics();
+    gameplay::preparePerfDropDiagnostics(*this);
     // The scene's own storage: the selection, a saved run's scratch, the end
     // screen and the route images.
     reserveEncounterSlice(inputRun().sel.towers, p.Towers);

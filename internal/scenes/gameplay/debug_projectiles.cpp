@@ -8,8 +8,9 @@
 
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
+#include "internal/scenes/gameplay/agent/console_host.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
@@ -27,18 +28,18 @@ bool surveyed(std::string_view id) {
 
 }  // namespace
 
-void armProjectileDiagnostics(Scene& s) {
+void armProjectileDiagnostics(shellStepRoom s) {
     const char* v = std::getenv("HALCYONWARDE_DEBUG_PROJECTILES");
-    sceneDevHooks& d = SceneDoor::dev(s);
+    sceneDevHooks& d = agent::agentRoom(s).run();
     d.debugProjectileDiagnostics = v != nullptr && *v != '\0';
     d.projectileNoSpawnTimer = 0;
     d.projectileAnomalyActive = false;
 }
 
-void debugMaybeLogProjectileAnomaly(Scene& s, double dt) {
-    sceneDevHooks& d = SceneDoor::dev(s);
+void debugMaybeLogProjectileAnomaly(shellStepRoom s, double dt) {
+    sceneDevHooks& d = agent::agentRoom(s).run();
     if (!d.debugProjectileDiagnostics || s.State() != StatePlaying) return;
-    const World& w = SceneDoor::world(s);
+    const World& w = s.world();
 
     int64_t towers = 0, drained = 0, bomber = 0, corruptor = 0, other = 0, stuck = 0, zeroBoost = 0, zeroFR = 0;
     int64_t aimed = 0, primed = 0, aimedMissiles = 0;
@@ -106,9 +107,9 @@ void debugMaybeLogProjectileAnomaly(Scene& s, double dt) {
     d.projectileNoSpawnTimer += dt;
     if (d.projectileNoSpawnTimer < 0.5 || d.projectileAnomalyActive) return;
     d.projectileAnomalyActive = true;
-    int64_t waves = int64_t(SceneDoor::waves(s).waves.size());
+    int64_t waves = int64_t(s.waves().waves.size());
     std::string report = Sprintf("[PROJECTILE ANOMALY] stage=%d wave=%d/%d dt=%.4f gameSpeed=%.2f\n", w.levelNum,
-                                 SceneDoor::waves(s).waveMgr.WaveNumber, waves, dt, s.GameSpeed());
+                                 s.waves().waveMgr.WaveNumber, waves, dt, s.GameSpeed());
     report += Sprintf("  towers=%d aimed=%d primed=%d spawned=%d alive=%d missiles[aimed=%d alive=%d]\n", towers, aimed,
                       primed, w.projectilesSpawnedThisFrame, alive, aimedMissiles, missiles);
     report += Sprintf("  disabled[bomber=%d corruptor=%d other=%d] drained=%d stuck_cd=%d zero_boost=%d zero_fr=%d\n",

@@ -14,6 +14,8 @@
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/coop/heroes.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/modes/escalation.hpp"
+#include "internal/scenes/gameplay/modes/score_bonuses.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -226,5 +228,19 @@ void sellTower(Scene& s, Tower* t) {
     sellTower(w, SceneDoor::saleHooks(s), t);
     if (onField) requestHaptic(s, hapticSell);
 }
+
+void Scene::resetScoreSkill() { gameplay::resetScoreSkill(*this); }
+void Scene::onScoreSkillWaveStart(const WaveDef& w) { gameplay::onScoreSkillWaveStart(*this, waveMgr, w); }
+void Scene::advanceScoreSkillWave(double s) { gameplay::advanceScoreSkillWave(*this, s); }
+void Scene::onScoreSkillWaveCleared() { gameplay::onScoreSkillWaveCleared(*this); }
+void Scene::applyEndLevelBonuses() { gameplay::applyEndLevelBonuses(*this); }
+const std::string& Scene::scoreSkillMultText() { return gameplay::scoreSkillMultText(*this); }
+
+bool Scene::generateEscalationChoices() { return gameplay::generateEscalationChoices(*this); }
+void Scene::applyEscalationModifier(int64_t index) { gameplay::applyEscalationModifier(*this, index); }
+void Scene::purgeEscalationModifier(int64_t index) { gameplay::purgeEscalationModifier(*this, index); }
+void Scene::recalcEscalationMods() { gameplay::recalcEscalationMods(*this); }
+escalationCardLayoutResult Scene::escalationCardLayout() const { return gameplay::escalationCardLayout(*this); }
+void Scene::updateEscalationPicker() { gameplay::updateEscalationPicker(*this); }
 
 }  // namespace hw::gameplay

@@ -1,3 +1,5 @@
+#include "internal/scenes/gameplay/perf_drop.hpp"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
@@ -6,7 +8,7 @@
 #include <cstdio>
 
 #include "internal/core/log.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -73,23 +75,34 @@ bool offCanvas(const geom::Vec2& p) {
 
 }  // namespace
 
-void Scene::preparePerfDropDiagnostics() {
+void preparePerfDropDiagnostics(shellStepRoom s) {
     (void)readRuntimeMemorySample();
-    perf.dropLog.fill(0);
+    s.world().perf.dropLog.fill(0);
 }
 
-void Scene::logPerformanceDrop(double fps) {
+void logPerformanceDrop(shellStepRoom s, double fps) {
+    perfState& perf = s.world().perf;
+    EngineMetrics* engine = s.host().engine;
     runtimeMemorySample mem = readRuntimeMemorySample();
     uint32_t gcSince = uint32_t(mem.numGC) - perf.lastGCCount;
     perf.lastGCCount = uint32_t(mem.numGC);
     double gpu = engine != nullptr ? std::max(0.0, engine->LastGPUFrameSeconds()) : 0;
     double tps = engine != nullptr ? engine->ActualTPS() : 0;
     // The allocator sets no memory limit: the figure is the largest value.
-    emitPerformanceDrop(fps, std::chrono::system_clock::now(), mem, uint64_t(INT64_MAX), gcSince, gpu, tps);
+    emitPerformanceDrop(s, fps, std::chrono::system_clock::now(), mem, uint64_t(INT64_MAX), gcSince, gpu, tps);
 }
 
-void Scene::emitPerformanceDrop(double fps, std::chrono::system_clock::time_point now, const runtimeMemorySample& mem,
-                                uint64_t memLimit, uint32_t gcSince, double gpuFrame, double tps) {
+void emitPerformanceDrop(shellStepRoom s, double fps, std::chrono::system_clock::time_point now,
+                         const runtimeMemorySample& mem, uint64_t memLimit, uint32_t gcSince, double gpuFrame,
+                         double tps) {
+    const World& world = s.world();
+    perfState& perf = s.world().perf;
+    const auto& enemies = world.enemies;
+    const auto& projectiles = world.projectiles;
+    const auto& towers = world.towers;
+    const auto& damageNumbers = world.damageNumbers;
+    const waveManager& waveMgr = s.waves().waveMgr;
+    const int64_t state = s.State();
     char header[log::HeaderSize];
     log::FormatHeader(header, now);
     blockWriter w{perf.dropLog.data(), perf.dropLog.size()};
@@ -99,7 +112,7 @@ void Scene::emitPerformanceDrop(double fps, std::chrono::system_clock::time_poin
     w.begin(header);
     w.printf("FPS: %.1f | Enemies: %zu | Drones: %" PRId64 " | Projectiles: %zu | Towers: %zu | Particles: %d | "
              "DmgNums: %zu | Wave: %" PRId64 " | ActiveWaves: %" PRId64,
-             fps, enemies.size(), drones, projectiles.size(), towers.size(), int(LiveParticles()), damageNumbers.size(),
+             fps, enemies.size(), drones, projectiles.size(), towers.size(), int(s.presentation().LiveParticles()), damageNumbers.size(),
              waveMgr.WaveNumber, waveMgr.activeCount);
     w.end();
 

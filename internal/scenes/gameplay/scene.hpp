@@ -443,11 +443,7 @@ private:
     void updateIncome(double dt);
     void updatePresentationAfterTick(double s);
 public:
-    // Performance diagnostics.
-    void preparePerfDropDiagnostics();
-    void logPerformanceDrop(double fps);
-    void emitPerformanceDrop(double fps, std::chrono::system_clock::time_point now, const runtimeMemorySample& mem,
-                             uint64_t memLimit, uint32_t gcSince, double gpuFrame, double tps);
+    // Performance diagnostics (the drop's log block: perf_drop.hpp).
     bool isPerfLoggingEnabled() const { return saveManager != nullptr && saveManager->IsPerfLoggingEnabled(); }
 private:
 };

@@ -13,6 +13,7 @@
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/perf_drop.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -517,7 +518,7 @@ TEST_F(ShellParts, PerformanceDropBlock) {
     log::SetOutput(&out);
     runtimeMemorySample mem;
     mem.heapAlloc = 3 * 1048576;
-    scene.emitPerformanceDrop(30, std::chrono::system_clock::now(), mem, 0, 0, 0, 0);
+    emitPerformanceDrop(scene, 30, std::chrono::system_clock::now(), mem, 0, 0, 0, 0);
     log::SetOutput(nullptr);
     ASSERT_EQ(out.writes.size(), 1u);  // one write for the whole block
     const std::string& b = out.writes[0];

@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
+#include "internal/scenes/gameplay/perf_drop.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
@@ -94,7 +95,7 @@ Result<void> Scene::updateProductionFrame() {
             auto now = std::chrono::steady_clock::now();
             if ((isPerfLoggingEnabled() || f < 25) && now - perf.lastLogTime >= perf.logCooldown) {
                 perf.lastLogTime = now;
-                logPerformanceDrop(f);
+                gameplay::logPerformanceDrop(*this, f);
             }
         }
     }

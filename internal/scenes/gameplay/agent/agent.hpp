@@ -181,9 +181,8 @@ public:
 
 private:
     bool networkGuard() const;
-    // The command for the local seat, applied or only sent as the player's own (recorded for the replay).
+    // The command for the local seat, applied as the player's own click (recorded for the replay).
     commandOutcome apply(encounterCommand c);
-    void send(encounterCommand c);
     Tower* towerByID(uint32_t id) const;
     int64_t upgradePrice(const Tower& t) const;
     bool upgradable(const Tower& t) const;

@@ -55,12 +55,7 @@ std::string typeOf(const Tower* t) {
 
 commandOutcome Agent::apply(encounterCommand c) {
     c.seat = uint8_t(s.modes().localPlayerID);
-    return applyPlayerCommand(s, c);
-}
-
-void Agent::send(encounterCommand c) {
-    c.seat = uint8_t(s.modes().localPlayerID);
-    sendCommand(s, c);
+    return applyPlayerCommand(s, c, playerClick);
 }
 
 // Both coordinates within 0..1: fractions of the screen.
@@ -212,11 +207,10 @@ Text Agent::MCPAriaTarget(double x, double y) {
     const ARIAAbility& ab = aria.abilities[size_t(slot)];
     const std::string name = ab.Def != nullptr ? ab.Def->Name : "ability";
     const geom::Vec2 p = agentPoint(x, y);
-    handleARIATargetClick(s, p.X, p.Y);
     // The click is recorded whatever it achieved, as a player's is.
     encounterCommand c = indexCommand(commandKind::ariaTarget, slot);
     c.x = p.X, c.y = p.Y;
-    send(c);
+    (void)apply(c);
     if (aria.targetingSlot < 0) return Sprintf("%s cast at (%.0f, %.0f)", name, p.X, p.Y);
     return Sprintf("%s: click at (%.0f, %.0f) did not complete the cast (still targeting — position may be invalid)",
                    name, p.X, p.Y);
@@ -309,10 +303,8 @@ Text Agent::MCPActivateUltimate(uint32_t id) {
     if (!t->UltUnlocked)
         return fail(Sprintf("tower %d has no ultimate unlocked (tier-5 skill required — see get_skills)", id));
     if (!t->UltReady) return fail(Sprintf("tower %d's ultimate is not charged yet", id));
-    activateSceneTowerUltimate(w, s, t);
-    send(towerCommand(commandKind::ultimate, id));
+    if (auto out = apply(towerCommand(commandKind::ultimate, id)); !out) return fail(std::move(*out.refusal));
     s.mcpEmit("ultimate", typeOf(t));
-    if (w.events != nullptr) w.events->Sound(soundUltimate);
     return Sprintf("ultimate activated on %s (id %d)", typeOf(t), id);
 }
 
@@ -324,7 +316,7 @@ Text Agent::MCPUndoTower() {
     if (w.time - u.placedTime >= 3) return fail(Sprintf("undo window expired (%.0fs after placement)", 3.0));
     std::string type = typeOf(u.tower.get());
     uint32_t id = u.tower->ID;
-    undoLastPlacement(s);
+    (void)apply(towerCommand(commandKind::undo, id));
     return Sprintf("undid placement of %s (id %d) — full refund", type, id);
 }
 

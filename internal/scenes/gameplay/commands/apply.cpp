@@ -1,5 +1,6 @@
 #include "internal/scenes/gameplay/commands/apply.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "internal/core/format.hpp"
@@ -16,7 +17,9 @@
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/versus/career_effects.hpp"
 
 namespace hw::gameplay {
 
@@ -43,6 +46,97 @@ commandOutcome recordedUpgrade(commandRoom s, uint32_t id) {
                                typeName(*t), t->Level, CanUpgrade(*t), cost, before));
     return noted(Sprintf("upgrade: tower %d (%s) to level %d, cost %d, currency now %d", id, typeName(*t), t->Level,
                          before - w.currency, w.currency));
+}
+
+// The player's placement: the type must be in the build list, a hero must
+// not be on the field, the point must be free and the price covered; the
+// refusal sound plays otherwise. A networked guest only sends it.
+std::optional<std::string> placeForPlayer(commandRoom s, const data::TowerDef* def, double x, double y) {
+    World& w = s.world();
+    selectionState& sel = inputRoom(s).run().sel;
+    if (def == nullptr) return "no tower type is selected";
+    auto refuse = [&](std::string why) {
+        w.events->Sound(soundRefusal);
+        return std::optional<std::string>(std::move(why));
+    };
+    if (std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), def->ID) == sel.cachedUnlocked.end())
+        return refuse(Sprintf("%s is not in the build list", def->ID));
+    const uint8_t seat = s.modes().mp.activePlayerID == 1 ? 1 : 0;
+    const Tower* hero = w.gameMode == ModeCoop ? w.coopHeroTowers[seat] : w.heroTower;
+    if (def->IsHero && hero != nullptr) return refuse("a hero is already on the field");
+    if (!canPlaceTowerForPlayer(w, seat, x, y)) return refuse("the position is not free for a tower");
+    int64_t cost = s.modifiedTowerCost(def);
+    if (w.currency < cost) return refuse(Sprintf("it costs %d, currency is %d", cost, w.currency));
+    const bool local = appliesLocally(s);
+    Tower* t = local ? s.placeTowerCore(def, cost, x, y) : nullptr;
+    if (local && t == nullptr) return refuse("no room for another tower");
+    encounterCommand placed;
+    placed.kind = commandKind::place;
+    placed.towerType = def->ID;
+    placed.x = x, placed.y = y;
+    sendCommand(s, placed);
+    sel.previewActive = false;
+    return std::nullopt;
+}
+
+// One upgrade as the panel's row does it: payment, level, the records, then the send step.
+commandOutcome upgradeForPlayer(commandRoom s, Tower* t, playerCommandForm form) {
+    World& w = s.world();
+    const int64_t price = towerUpgradePrice(s, t);
+    if (!towerUpgradeAllowed(s, t) || w.currency < price) return refused(Sprintf("tower %d cannot be upgraded", t->ID));
+    w.currency -= price;
+    w.match.currencySpent += price;
+    Upgrade(*t, w.worldScale);
+    s.mcpEmit("tower_upgrade", t->Def != nullptr ? std::string_view(t->Def->ID) : std::string_view());
+    challengeState& ch = s.modes().challenge;
+    if (w.gameMode == ModeChallenge && ch.def) ch.upgradedTower = true;
+    ++w.match.upgradeCount;
+    complexSynergyState& pe = w.towerSide.synergy.complex;
+    pe.PerpetualEngineLastUpgrade = price;
+    pe.PerpetualEngineUpgradeOwner = uint8_t(t->OwnerID);
+    sendCommand(s, towerCommand(commandKind::upgrade, t->ID));
+    if (form.sound) w.events->Sound(soundUpgrade);
+    return {};
+}
+
+commandOutcome ultimateForPlayer(commandRoom s, Tower* t, playerCommandForm form) {
+    const encounterCommand sent = towerCommand(commandKind::ultimate, t->ID);
+    if (!t->UltReady) return refused(Sprintf("tower %d's ultimate is not ready", t->ID));
+    activateSceneTowerUltimate(s.world(), s, t);
+    if (form.sound) s.world().events->Sound(soundUltimate);
+    sendCommand(s, sent);
+    return {};
+}
+
+// Takes back the last placement and refunds its price while the window lasts.
+void undoForPlayer(commandRoom s) {
+    if (localUndoRemaining(s) <= 0) return;
+    World& w = s.world();
+    undoRecord& u = w.towerSide.undo;
+    Tower* t = u.tower.get();
+    if (!appliesLocally(s)) {
+        // The host removes it and refunds; the echo takes it off here.
+        u.buttonTimer = 0;
+        sendCommand(s, towerCommand(commandKind::undo, t->ID));
+        return;
+    }
+    auto it = std::find(w.towers.begin(), w.towers.end(), t);
+    if (it == w.towers.end()) {
+        // Already gone (sold, or removed by another path): nothing to refund.
+        u = undoRecord{};
+        return;
+    }
+    // Removal empties the slot itself: take what it holds first.
+    const uint32_t id = t->ID;
+    const int64_t refund = u.cost;
+    const bool hero = t->IsHero;  // the removal lets the hero go
+    s.removeRuntimeTowerAt(int64_t(it - w.towers.begin()));
+    w.currency += refund;
+    recalculateSynergies(w);
+    if (hero) s.refreshTowerRosterSelection();
+    clearSelection(s);
+    u = undoRecord{};
+    sendCommand(s, towerCommand(commandKind::undo, id));
 }
 
 void undoPlacement(commandRoom s, Tower* t) {
@@ -133,7 +227,7 @@ commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c) {
     return {};
 }
 
-commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c) {
+commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, playerCommandForm form) {
     if (isCoopControl(s, c)) return applyCoopControl(s, c, true);
     World& w = s.world();
     Tower* t = nullptr;
@@ -151,25 +245,42 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c) {
             break;
         default: break;
     }
+    // A networked guest's click only asks the host. A script keeps the forms
+    // the headless runners were written against: a guest's upgrade is refused,
+    // its sale, mode switch, wave and target choice act here too.
+    const bool local = appliesLocally(s);
+    const bool asks = form.click && !local;
     switch (c.kind) {
         case commandKind::place:
             // Placement sends itself once it is taken.
-            if (auto why = placeTowerForPlayer(s, data::GetTower(c.towerType), c.x, c.y)) return refused(std::move(*why));
+            if (auto why = placeForPlayer(s, data::GetTower(c.towerType), c.x, c.y)) return refused(std::move(*why));
             return {};
         case commandKind::upgrade:
-            if (!upgradeTowerForPlayer(s, t)) return refused(Sprintf("tower %d cannot be upgraded", c.tower));
-            return {};
+            if (asks) {
+                sendCommand(s, towerCommand(commandKind::upgrade, t->ID));
+                return {};
+            }
+            if (!local) return refused(Sprintf("tower %d cannot be upgraded", c.tower));
+            return upgradeForPlayer(s, t, form);
         case commandKind::sell:
             sendCommand(s, c);
-            s.sellTower(t);
+            if (!asks) s.sellTower(t);
             return {};
-        case commandKind::cycleMode:
-            cycleTowerModeForPlayer(w, uint8_t(s.modes().localPlayerID), t);
+        case commandKind::cycleMode: {
+            // Sent whether or not the switch started; the host applies it.
+            const bool started = !asks && cycleTowerModeForPlayer(w, uint8_t(s.modes().localPlayerID), t);
             sendCommand(s, c);
+            if (!asks && !started) return refused(Sprintf("tower %d cannot switch modes now", c.tower));
             return {};
-        case commandKind::ultimate: fireTowerUltimateForPlayer(s, t); return {};
+        }
+        case commandKind::ultimate:
+            if (!local) {
+                sendCommand(s, towerCommand(commandKind::ultimate, t->ID));
+                return {};
+            }
+            return ultimateForPlayer(s, t, form);
         case commandKind::sendWave:
-            if (!s.sendNextWaveEarly()) return refused("no wave may start now");
+            if (!asks && !s.sendNextWaveEarly() && !form.click) return refused("no wave may start now");
             sendCommand(s, c);
             return {};
         case commandKind::speed: {
@@ -182,6 +293,12 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c) {
         }
         case commandKind::ariaSlot: activateARIAFromPlayerInput(s, c.index); return {};
         case commandKind::ariaTarget: {
+            if (form.click) {
+                // The click is recorded whatever it hit; a guest's is aimed by the host.
+                if (local) handleARIATargetClick(s, c.x, c.y);
+                sendCommand(s, c);
+                return {};
+            }
             ariaState& aria = ariaRoom(s).run().aria;
             handleARIATargetClick(s, c.x, c.y);
             if (aria.targetingSlot == c.index) {
@@ -193,10 +310,12 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c) {
         }
         case commandKind::reprise: handleRepriseActivation(s); return {};
         case commandKind::repriseAnswer: acceptReprisePrompt(s); return {};
-        case commandKind::undo: undoLastPlacement(s); return {};
+        case commandKind::undo: undoForPlayer(s); return {};
         case commandKind::targetMode:
-            t->TargetingOverride = data::TargetMode(c.index);
-            t->TargetFilter = c.filter;
+            if (!asks) {
+                t->TargetingOverride = data::TargetMode(c.index);
+                t->TargetFilter = c.filter;
+            }
             sendCommand(s, c);
             return {};
         case commandKind::escalationPick: s.applyEscalationModifier(c.index); return {};

@@ -23,6 +23,7 @@ public:
 
     using sceneRoom::applyEscalationModifier;
     using sceneRoom::makeCrescendoChoice;
+    using sceneRoom::mcpEmit;
     using sceneRoom::modifiedTowerCost;
     using sceneRoom::placeTowerCore;
     using sceneRoom::refreshTowerRosterSelection;
@@ -46,12 +47,26 @@ struct commandOutcome {
 // refusal is where the encounter no longer matches the recording.
 commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c);
 
-// A local player's command, with the player's checks and its send step:
-// recorded for the replay (and sent on to a peer) once it is taken.
-commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c);
+// How a player's command was made. The player's input and the agents make
+// clicks: an ARIA aim that hits nothing is still sent and stays up, since the
+// player may aim again, and a wave start is sent even where no wave was left
+// to start. The headless runner's scripted commands are refused there (a
+// missed aim also ends). A command of a group leaves its sound to the group,
+// which plays one for all.
+struct playerCommandForm {
+    bool click = false;
+    bool sound = true;
+};
+inline constexpr playerCommandForm playerClick{true, true}, groupClick{true, false};
 
-// The send step alone, for the input paths that act on the field themselves
-// (a networked guest only sends). A command without a replay form is not sent.
+// A local player's command, with the player's checks and its send step:
+// recorded for the replay (and sent on to a peer) once it is taken. A
+// networked guest's clicks on towers and waves are only sent; the host
+// applies them and answers.
+commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, playerCommandForm form = {});
+
+// The send step alone, for the commands' own steps and the co-op controls.
+// A command without a replay form is not sent.
 void sendCommand(commandRoom s, const encounterCommand& c);
 
 }  // namespace hw::gameplay

@@ -8,6 +8,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -80,6 +81,18 @@ TEST_F(coopEntry, TheNextWaveStartsOnceBothSeatsAreReady) {
     EXPECT_TRUE(ready(1));
     EXPECT_EQ(wm.WaveNumber, 1);
     EXPECT_EQ(SceneDoor::coop(s).runtime().WaveReadyMask, 0);
+}
+
+TEST_F(coopEntry, TheWaveKeyIsTheSeatsReady) {
+    Scene& s = enter(ModeCoop, 4);
+    const auto& wm = SceneDoor::waves(s).waveMgr;
+    startWaveFromLocalInput(s);
+    EXPECT_EQ(wm.WaveNumber, 0) << "the partner has not said ready";
+    EXPECT_EQ(SceneDoor::coop(s).runtime().WaveReadyMask, 1);
+    encounterCommand partner = indexCommand(commandKind::sendWave, 0);
+    partner.seat = 1;
+    ASSERT_TRUE(applyCoopSeatCommand(s, partner));
+    EXPECT_EQ(wm.WaveNumber, 1);
 }
 
 TEST_F(coopEntry, ASeatBuildsFromItsOwnPurseAndSellsOnlyItsOwnTowers) {

@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
@@ -66,7 +66,7 @@ std::chrono::steady_clock::time_point nowOf(coopRoom& room) {
 
 // The net room stages (and sanitises) the seats' profiles; co-op reads them there.
 void setCoopSessionProfiles(Scene& s, const std::array<mp::ProfileSnapshot, 2>& profiles) {
-    s.SetMultiplayerProfiles(profiles);
+    setMultiplayerProfiles(s, profiles);
 }
 
 const std::array<mp::ProfileSnapshot, 2>* coopSessionProfilesOf(coopRoom room) {

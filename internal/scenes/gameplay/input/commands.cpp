@@ -8,11 +8,9 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
-#include "internal/scenes/gameplay/towers/synergy.hpp"
 
 namespace hw::gameplay {
 
@@ -29,31 +27,12 @@ bool isHeroType(std::string_view id) {
 }  // namespace
 
 std::optional<std::string> placeTowerForPlayer(inputRoom s, const data::TowerDef* def, double x, double y) {
-    World& w = s.world();
-    selectionState& sel = s.run().sel;
     if (def == nullptr) return "no tower type is selected";
-    auto refuse = [&](std::string why) {
-        w.events->Sound(soundRefusal);
-        return std::optional<std::string>(std::move(why));
-    };
-    if (std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), def->ID) == sel.cachedUnlocked.end())
-        return refuse(Sprintf("%s is not in the build list", def->ID));
-    const uint8_t seat = s.modes().mp.activePlayerID == 1 ? 1 : 0;
-    const Tower* hero = w.gameMode == ModeCoop ? w.coopHeroTowers[seat] : w.heroTower;
-    if (def->IsHero && hero != nullptr) return refuse("a hero is already on the field");
-    if (!canPlaceTowerForPlayer(w, seat, x, y)) return refuse("the position is not free for a tower");
-    int64_t cost = s.modifiedTowerCost(def);
-    if (w.currency < cost) return refuse(Sprintf("it costs %d, currency is %d", cost, w.currency));
-    const bool local = appliesLocally(s);
-    Tower* t = local ? s.placeTowerCore(def, cost, x, y) : nullptr;
-    if (local && t == nullptr) return refuse("no room for another tower");
     encounterCommand placed;
     placed.kind = commandKind::place;
     placed.towerType = def->ID;
     placed.x = x, placed.y = y;
-    sendCommand(s, placed);
-    sel.previewActive = false;
-    return std::nullopt;
+    return applyPlayerCommand(s, placed, playerClick).refusal;
 }
 
 double localUndoRemaining(inputRoomView s) {
@@ -67,33 +46,8 @@ double localUndoRemaining(inputRoomView s) {
 }
 
 void undoLastPlacement(inputRoom s) {
-    if (localUndoRemaining(s) <= 0) return;
-    World& w = s.world();
-    undoRecord& u = w.towerSide.undo;
-    Tower* t = u.tower.get();
-    if (!appliesLocally(s)) {
-        // The host removes it and refunds; the echo takes it off here.
-        u.buttonTimer = 0;
-        sendCommand(s, towerCommand(commandKind::undo, t->ID));
-        return;
-    }
-    auto it = std::find(w.towers.begin(), w.towers.end(), t);
-    if (it == w.towers.end()) {
-        // Already gone (sold, or removed by another path): nothing to refund.
-        u = undoRecord{};
-        return;
-    }
-    // Removal empties the slot itself: take what it holds first.
-    const uint32_t id = t->ID;
-    const int64_t refund = u.cost;
-    const bool hero = t->IsHero;  // the removal lets the hero go
-    s.removeRuntimeTowerAt(int64_t(it - w.towers.begin()));
-    w.currency += refund;
-    recalculateSynergies(w);
-    if (hero) s.refreshTowerRosterSelection();
-    clearSelection(s);
-    u = undoRecord{};
-    sendCommand(s, towerCommand(commandKind::undo, id));
+    const Tower* t = s.world().towerSide.undo.tower.get();
+    (void)applyPlayerCommand(s, towerCommand(commandKind::undo, t != nullptr ? t->ID : 0), playerClick);
 }
 
 bool cycleTowerModeForPlayer(World& w, uint8_t seat, Tower* t) {
@@ -121,7 +75,10 @@ bool cycleTowerModeForPlayer(World& w, uint8_t seat, Tower* t) {
 }
 
 bool cycleTowerModeForPlayer(inputRoom s, Tower* t) {
-    if (!cycleTowerModeForPlayer(s.world(), uint8_t(s.modes().localPlayerID), t)) return false;
+    if (t == nullptr) return false;
+    // A guest's switch is the host's to start: no pulse here.
+    if (!applyPlayerCommand(s, towerCommand(commandKind::cycleMode, t->ID), playerClick) || !appliesLocally(s))
+        return false;
     requestHaptic(s, hapticModeCycle);
     return true;
 }

@@ -27,21 +27,24 @@ struct World;
 struct Tower;
 
 // Places a tower of def at (x, y) for the active seat as a click on the field
-// does: the type must be in the build list, a hero must not be on the field,
-// the point must be free and the price covered. The placement is sent on
-// (a networked guest only sends it; the host places). The refusal's reason
-// otherwise (the refusal sound has played); nothing changes then.
+// does, through the placement command: the type must be in the build list, a
+// hero must not be on the field, the point must be free and the price
+// covered. The placement is sent on (a networked guest only sends it; the
+// host places). The refusal's reason otherwise (the refusal sound has
+// played); nothing changes then.
 std::optional<std::string> placeTowerForPlayer(inputRoom s, const data::TowerDef* def, double x, double y);
 
 // Seconds left to take back the local player's last placement; 0 for none.
 double localUndoRemaining(inputRoomView s);
-// Takes back the last placement and refunds its price while the window
-// lasts, and sends the undo (a networked guest only asks the host).
+// The undo command: takes back the last placement and refunds its price
+// while the window lasts, and sends the undo (a networked guest only asks the
+// host).
 void undoLastPlacement(inputRoom s);
 
 // Starts switching the seat's tower to its next mode; false when refused.
 bool cycleTowerModeForPlayer(World& w, uint8_t seat, Tower* t);
-// The same for the local player, with the mode switch's haptic pulse.
+// The local player's switch as a command (sent whether or not it started; a
+// guest only sends it), with the haptic pulse; true when it started here.
 bool cycleTowerModeForPlayer(inputRoom s, Tower* t);
 
 // The tower hotkeys pressed this tick: H, Digit1..Digit8 and Ctrl.

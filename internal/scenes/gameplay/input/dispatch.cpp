@@ -156,15 +156,14 @@ bool clickChain(inputRoom s, const inputSnapshot& in) {
     if (in.layout.screenClass == game::ScreenClassDesktop) {
         const bool reprise = s.repriseView().repriseState != nullptr;
         const int64_t card = hitTestARIAHUD(ariaRoom(s).run().aria, in.layout, reprise, x, y);
-        if (card == 4) handleRepriseActivation(s);
-        else if (card >= 0) activateARIAFromPlayerInput(s, card);
+        if (card == 4) (void)applyPlayerCommand(s, indexCommand(commandKind::reprise, 0), playerClick);
+        else if (card >= 0) (void)applyPlayerCommand(s, indexCommand(commandKind::ariaSlot, card), playerClick);
         if (card >= 0) return true;
     }
     if (const int64_t slot = ariaRoom(s).run().aria.targetingSlot; slot >= 0) {
-        if (appliesLocally(s)) handleARIATargetClick(s, x, y);
         encounterCommand target = indexCommand(commandKind::ariaTarget, slot);
         target.x = x, target.y = y;
-        sendCommand(s, target);
+        (void)applyPlayerCommand(s, target, playerClick);
         return true;
     }
     const double* r = sel.enemyInfoPanelRect;
@@ -205,9 +204,8 @@ void startWaveFromLocalInput(inputRoom s) {
         s.showWaveSlotsFullMessage();
         return;
     }
-    if (!appliesLocally(s)) return sendCommand(s, towerCommand(commandKind::sendWave, 0));
-    (void)s.sendNextWaveEarly();
-    sendCommand(s, towerCommand(commandKind::sendWave, 0));
+    (void)applyPlayerCommand(s, towerCommand(commandKind::sendWave, 0), playerClick);
+    if (!appliesLocally(s)) return;
     tutorialState& tut = ariaRoom(s).run().tutorial;
     if (w.gameMode == ModeTutorial && tut.step == 11) tut.waveSummoned = true;
 }
@@ -233,6 +231,13 @@ std::string_view gpButtonLabel(inputRoomView s, std::string_view action, std::st
     if (label.empty()) return fallback;
     out.assign("[").append(label).append("]");
     return out;
+}
+
+bool answerReprisePrompt(inputRoom s, bool reprisePressed, bool confirmPressed, bool leftPressed) {
+    if (!s.repriseView().reprisePromptActive) return false;
+    if (reprisePressed || confirmPressed || leftPressed)
+        (void)applyPlayerCommand(s, indexCommand(commandKind::repriseAnswer, 0), playerClick);
+    return true;
 }
 
 inputSnapshot readInputSnapshot(inputRoom s, InputView* in) {
@@ -347,11 +352,11 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
         if (Tower* t = sel.sentinelAimTower.get()) {
             t->SentinelFacing = pmath::Atan2(y - t->Pos.Y, x - t->Pos.X);
             if (!in.leftRelease && !in.rightRelease) return;
-            t->SentinelAiming = false;
-            clearSentinelAim(sel);
             encounterCommand aim = towerCommand(commandKind::sentinelAim, t->ID);
             aim.x = x, aim.y = y;
-            sendCommand(s, aim);
+            (void)applyPlayerCommand(s, aim, playerClick);
+            t->SentinelAiming = false;  // the drag's end, also where the aim was too short to turn it
+            clearSentinelAim(sel);
             return;
         }
     }
@@ -378,13 +383,8 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
     }
 
     if (in.pressed(gameAction::cycleMode)) {
-        // Sent whether or not the switch started; the host applies it.
-        for (const towerRef& r : sel.towers) {
-            Tower* t = r.get();
-            if (t == nullptr) continue;
-            if (appliesLocally(s)) (void)cycleTowerModeForPlayer(s, t);
-            sendCommand(s, towerCommand(commandKind::cycleMode, t->ID));
-        }
+        for (const towerRef& r : sel.towers)
+            if (Tower* t = r.get()) (void)cycleTowerModeForPlayer(s, t);
     }
 
     if (in.pressed(gameAction::targetMode) && sel.placed && !sel.towers.empty()) {
@@ -397,12 +397,14 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
         }
     }
 
-    if (in.pressed(gameAction::reprise)) handleRepriseActivation(s);
+    if (in.pressed(gameAction::reprise))
+        (void)applyPlayerCommand(s, indexCommand(commandKind::reprise, 0), playerClick);
     if (w.gameMode == ModeCoop)
         for (int64_t i = 0; i < 3; ++i)
             if (in.coopCommands[size_t(i)]) (void)activateCoopCommand(s, i, x, y);
     for (int64_t i = 0; i < 4; ++i)
-        if (in.pressed(gameAction(size_t(gameAction::aria1) + size_t(i)))) activateARIAFromPlayerInput(s, i);
+        if (in.pressed(gameAction(size_t(gameAction::aria1) + size_t(i))))
+            (void)applyPlayerCommand(s, indexCommand(commandKind::ariaSlot, i), playerClick);
     if (aria.targetingSlot >= 0 && in.secondaryPress) {
         cancelARIATargeting(s);
         return;

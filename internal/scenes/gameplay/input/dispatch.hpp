@@ -73,6 +73,11 @@ void cancelPointerDrag(selectionState& sel);
 // pad need not be connected. The result views out or the fallback.
 std::string_view gpButtonLabel(inputRoomView s, std::string_view action, std::string_view fallback, std::string& out);
 
+// The dispatcher's step while the Reprise introduction's prompt is up: a
+// Reprise or confirm press or a left click answers it. True while the prompt
+// held the input (nothing else is dispatched then).
+bool answerReprisePrompt(inputRoom s, bool reprisePressed, bool confirmPressed, bool leftPressed);
+
 // The tick's snapshot from the host's input view; an empty one without a view.
 inputSnapshot readInputSnapshot(inputRoom s, InputView* in);
 // Applies one tick of player input to the scene.

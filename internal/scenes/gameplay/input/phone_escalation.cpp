@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "internal/core/format.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
@@ -88,7 +89,7 @@ void activatePhoneEscalation(inputRoom s, std::string_view id) {
         p.inspected = true;
     } else if (id == "choose") {
         if (!p.inspected) return;
-        s.applyEscalationModifier(p.selected);
+        (void)applyPlayerCommand(s, indexCommand(commandKind::escalationPick, p.selected), playerClick);
         p = {};
     } else if (id == "review_purge") {
         p.purge = true;

@@ -1,5 +1,4 @@
 #include "internal/scenes/gameplay/input/phone_upgrade.hpp"
-#include "internal/scenes/gameplay/commands/apply.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +8,6 @@
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
@@ -30,9 +28,8 @@ double chipsHeight(inputRoomView s, const Tower& t) {
 }
 
 void upgradeFromPanel(inputRoom s, Tower* t) {
-    if (!appliesLocally(s)) return sendCommand(s, towerCommand(commandKind::upgrade, t->ID));
-    if (!upgradeTowerForPlayer(s, t)) return;  // refused: no sound, charge or action
-    spawnUpgradeRing(s.world(), *t);
+    // Refused, or a guest's: no ring here.
+    if (upgradeTowerForPlayer(s, t)) spawnUpgradeRing(s.world(), *t);
 }
 
 }  // namespace
@@ -168,15 +165,12 @@ bool handlePhoneUpgradePanelInput(inputRoom s, const layoutMetrics& m, double x,
     for (int64_t i = 0; i < l.actionCount && !any; ++i)
         if (l.actionRects[i].ContainsHalfOpen(x, y)) hit = l.actions[i], any = true;
     if (!any) return true;
-    const bool guest = !appliesLocally(s);
     switch (hit) {
         case phoneUpgradeActionKind::upgrade:
             upgradeFromPanel(s, t);
             break;
         case phoneUpgradeActionKind::mode:
-            if (!guest)
-                (void)cycleTowerModeForPlayer(s, t);
-            sendCommand(s, towerCommand(commandKind::cycleMode, t->ID));
+            (void)cycleTowerModeForPlayer(s, t);
             break;
         case phoneUpgradeActionKind::targeting:
             sel.targetingModal = !sel.targetingModal;

@@ -14,9 +14,6 @@
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
-#include "internal/scenes/gameplay/replay/record.hpp"
-#include "internal/scenes/gameplay/towers/ultimate.hpp"
-#include "internal/scenes/gameplay/versus/career_effects.hpp"
 
 namespace hw::gameplay {
 
@@ -25,13 +22,6 @@ namespace {
 constexpr double sellConfirmWindow = 3;
 
 selectionState& selOf(inputRoom s) { return s.run().sel; }
-
-bool upgradeAllowed(inputRoomView s, const Tower* t) {
-    const data::TowerDef* d = towerDef(t);
-    if (d == nullptr || t->Level >= 3 || t->CorruptionEffect != corruptionEffect::none) return false;
-    const int64_t cap = s.modes().custom.maxUpgrade;
-    return cap < 0 || t->Level < cap;
-}
 
 void disarmSales(selectionState& sel) {
     sel.sellArmedTower = {};
@@ -223,38 +213,21 @@ bool updateTabletTowerPanelTouch(inputRoom s, InputView* in, const layoutMetrics
     return consumed;
 }
 
+bool towerUpgradeAllowed(inputRoomView s, const Tower* t) {
+    const data::TowerDef* d = towerDef(t);
+    if (d == nullptr || t->Level >= 3 || t->CorruptionEffect != corruptionEffect::none) return false;
+    const int64_t cap = s.modes().custom.maxUpgrade;
+    return cap < 0 || t->Level < cap;
+}
+
 int64_t towerUpgradePrice(inputRoomView s, const Tower* t) {
     if (towerDef(t) == nullptr) return 0;
     return int64_t(double(UpgradeCost(*t)) * s.modes().starMods.UpgradeCostMult);
 }
 
-namespace {
-
-// One upgrade that the checks allowed: payment, level, the records and the ring.
-void applyUpgrade(inputRoom s, Tower* t, int64_t price) {
-    World& w = s.world();
-    w.currency -= price;
-    w.match.currencySpent += price;
-    Upgrade(*t, w.worldScale);
-    s.mcpEmit("tower_upgrade", t->Def != nullptr ? std::string_view(t->Def->ID) : std::string_view());
-    challengeState& c = s.modes().challenge;
-    if (w.gameMode == ModeChallenge && c.def) c.upgradedTower = true;
-    ++w.match.upgradeCount;
-    complexSynergyState& pe = w.towerSide.synergy.complex;
-    pe.PerpetualEngineLastUpgrade = price;
-    pe.PerpetualEngineUpgradeOwner = uint8_t(t->OwnerID);
-    sendCommand(s, towerCommand(commandKind::upgrade, t->ID));
-}
-
-}  // namespace
-
 bool upgradeTowerForPlayer(inputRoom s, Tower* t) {
-    if (!appliesLocally(s) || !upgradeAllowed(s, t)) return false;
-    const int64_t price = towerUpgradePrice(s, t);
-    if (s.world().currency < price) return false;
-    applyUpgrade(s, t, price);
-    s.world().events->Sound(soundUpgrade);
-    return true;
+    if (t == nullptr) return false;
+    return applyPlayerCommand(s, towerCommand(commandKind::upgrade, t->ID), playerClick) && appliesLocally(s);
 }
 
 void submitTowerTargetingChoice(inputRoom s, Tower* t, int64_t mode, int64_t targetClass) {
@@ -262,13 +235,8 @@ void submitTowerTargetingChoice(inputRoom s, Tower* t, int64_t mode, int64_t tar
     encounterCommand choice = towerCommand(commandKind::targetMode, t->ID);
     choice.index = std::clamp<int64_t>(mode, -1, 8);
     choice.filter = int8_t(std::clamp<int64_t>(targetClass, 0, 3));
-    const bool local = appliesLocally(s);
-    if (local) {
-        t->TargetingOverride = data::TargetMode(choice.index);
-        t->TargetFilter = choice.filter;
-    }
-    sendCommand(s, choice);
-    if (!local) return;
+    (void)applyPlayerCommand(s, choice, playerClick);
+    if (!appliesLocally(s)) return;
     // The next tower of the type starts with this choice, in the modes whose towers the profile owns.
     const int64_t gm = s.world().gameMode;
     if (gm == ModeCoop || gm == ModeRoguelike || gm == ModeVersus || s.dev().devConsolePerfTest) return;
@@ -283,25 +251,21 @@ bool upgradeAllSelected(inputRoom s) {
         // Step 10 teaches the group upgrade: two must be affordable in a row.
         int64_t left = w.currency, affordable = 0;
         forEachSelected(s, [&](Tower* t) {
-            if (!upgradeAllowed(s, t)) return;
+            if (!towerUpgradeAllowed(s, t)) return;
             const int64_t price = towerUpgradePrice(s, t);
             if (left >= price) left -= price, ++affordable;
         });
         if (affordable < 2) return false;
     }
-    if (!appliesLocally(s)) {
-        forEachSelected(s, [&](Tower* t) { sendCommand(s, towerCommand(commandKind::upgrade, t->ID)); });
-        return true;
-    }
+    // A guest sends each upgrade for the host to check; here each is checked and one sound plays for all.
+    const bool local = appliesLocally(s);
     bool any = false;
     forEachSelected(s, [&](Tower* t) {
-        if (!upgradeAllowed(s, t)) return;
-        const int64_t price = towerUpgradePrice(s, t);
-        if (w.currency < price) return;
-        applyUpgrade(s, t, price);
+        if (!applyPlayerCommand(s, towerCommand(commandKind::upgrade, t->ID), groupClick) || !local) return;
         spawnUpgradeRing(w, *t);
         any = true;
     });
+    if (!local) return true;
     if (any) {
         w.events->Sound(soundUpgrade);
         if (w.gameMode == ModeTutorial && ariaRoom(s).run().tutorial.step == 10) ariaRoom(s).run().tutorial.multiUpDone = true;
@@ -313,33 +277,26 @@ void sellAllSelected(inputRoom s) {
     // A sale drops the tower from the selection itself, so the index only
     // moves past towers that stay.
     selectionState& sel = selOf(s);
-    const bool local = appliesLocally(s);
     for (size_t i = 0; i < sel.towers.size();) {
         Tower* t = sel.towers[i].get();
         if (t == nullptr || t->Locked) {
             ++i;
             continue;
         }
-        sendCommand(s, towerCommand(commandKind::sell, t->ID));
         const size_t before = sel.towers.size();
-        if (local) s.sellTower(t);
+        (void)applyPlayerCommand(s, towerCommand(commandKind::sell, t->ID), groupClick);
         if (sel.towers.size() == before) ++i;
     }
     clearSelection(s);
 }
 
 bool ultimateAllSelected(inputRoom s) {
-    if (!appliesLocally(s)) {
-        forEachSelected(s, [&](Tower* t) { sendCommand(s, towerCommand(commandKind::ultimate, t->ID)); });
-        return true;
-    }
+    const bool local = appliesLocally(s);
     bool any = false;
     forEachSelected(s, [&](Tower* t) {
-        if (!t->UltReady) return;
-        activateSceneTowerUltimate(s.world(), s, t);
-        sendCommand(s, towerCommand(commandKind::ultimate, t->ID));
-        any = true;
+        if (applyPlayerCommand(s, towerCommand(commandKind::ultimate, t->ID), groupClick)) any = true;
     });
+    if (!local) return true;
     if (any) {
         s.world().events->Sound(soundUltimate);
         requestHaptic(s, hapticUltimate);
@@ -349,24 +306,14 @@ bool ultimateAllSelected(inputRoom s) {
 
 void fireTowerUltimateForPlayer(inputRoom s, Tower* t) {
     if (t == nullptr) return;
-    if (!appliesLocally(s)) return sendCommand(s, towerCommand(commandKind::ultimate, t->ID));
-    if (!t->UltReady) return;
-    activateSceneTowerUltimate(s.world(), s, t);
-    s.world().events->Sound(soundUltimate);
-    requestHaptic(s, hapticUltimate);
-    sendCommand(s, towerCommand(commandKind::ultimate, t->ID));
+    if (applyPlayerCommand(s, towerCommand(commandKind::ultimate, t->ID), playerClick) && appliesLocally(s))
+        requestHaptic(s, hapticUltimate);
 }
 
 void sellTowerForPlayer(inputRoom s, Tower* t) {
     if (t == nullptr) return;
-    const uint32_t id = t->ID;
-    if (!appliesLocally(s)) {
-        sendCommand(s, towerCommand(commandKind::sell, id));
-        return clearSelection(s);
-    }
-    s.sellTower(t);
+    (void)applyPlayerCommand(s, towerCommand(commandKind::sell, t->ID), playerClick);
     clearSelection(s);
-    sendCommand(s, towerCommand(commandKind::sell, id));
 }
 
 bool handleUpgradeClick(inputRoom s, double x, double y) {
@@ -393,14 +340,11 @@ bool handleUpgradeClickAt(inputRoom s, double x, double y, const upgradePanelGeo
     const double sellTop = ultimateTop + B + 10 + 16 + (p.chipsHeight > 0 ? p.chipsHeight + 6 : 0) + 10;
 
     if (inRow(upgradeTop)) {
-        if (!tutorialAllowsUpgrade(s)) return true;
-        if (!appliesLocally(s)) sendCommand(s, towerCommand(commandKind::upgrade, t->ID));
-        else (void)upgradeTowerForPlayer(s, t);
+        if (tutorialAllowsUpgrade(s)) (void)upgradeTowerForPlayer(s, t);
         return true;
     }
     if (modeTop >= 0 && inRow(modeTop)) {
-        if (appliesLocally(s)) (void)cycleTowerModeForPlayer(s, t);
-        sendCommand(s, towerCommand(commandKind::cycleMode, t->ID));
+        (void)cycleTowerModeForPlayer(s, t);
         return true;
     }
     if (targetTop >= 0 && inRow(targetTop)) {

@@ -97,14 +97,17 @@ bool handleMultiUpgradeClick(inputRoom s, const layoutMetrics& m, double x, doub
 // of the selected towers and closes it.
 bool handleTargetingModalClick(inputRoom s, const layoutMetrics& m, double x, double y);
 
-// One upgrade of the tower as the panel's row does it; false when refused.
+// One upgrade of the tower as the panel's row does it, through the upgrade
+// command; true when it was taken here (a networked guest only sends it).
 bool upgradeTowerForPlayer(inputRoom s, Tower* t);
+// Below the top level, not corrupted, and within the custom game's cap.
+bool towerUpgradeAllowed(inputRoomView s, const Tower* t);
 // The upgrade price: the level's cost times the tower's and the stars' factors.
 int64_t towerUpgradePrice(inputRoomView s, const Tower* t);
 void submitTowerTargetingChoice(inputRoom s, Tower* t, int64_t mode, int64_t targetClass);
-// The panels' ultimate and (confirmed) sale of one tower: the host fires or
-// sells it, then the command is sent; a networked guest only sends it. The
-// sale clears the selection.
+// The panels' ultimate and (confirmed) sale of one tower, and the group
+// commands, through the tower commands: the host fires or sells, a networked
+// guest only sends. The sale clears the selection.
 void fireTowerUltimateForPlayer(inputRoom s, Tower* t);
 void sellTowerForPlayer(inputRoom s, Tower* t);
 bool upgradeAllSelected(inputRoom s);

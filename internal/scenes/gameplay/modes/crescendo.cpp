@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "internal/data/narrative.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
@@ -99,16 +100,17 @@ std::array<std::array<double, 4>, 2> Scene::crescendoButtonRects() const {
 void Scene::updateCrescendoChoice() {
     if (!crescendo.choiceUI || input == nullptr) return;
     InputView& in = *input;
-    if (in.KeyJustPressed("Y") || in.KeyJustPressed("1")) return makeCrescendoChoice(1);
-    if (in.ActionPressed("confirm")) return makeCrescendoChoice(1);
-    if (in.KeyJustPressed("N") || in.KeyJustPressed("2")) return makeCrescendoChoice(2);
-    if (in.ActionPressed("cancel")) return makeCrescendoChoice(2);
+    auto answer = [&](int64_t a) { (void)applyPlayerCommand(*this, indexCommand(commandKind::crescendoAnswer, a), playerClick); };
+    if (in.KeyJustPressed("Y") || in.KeyJustPressed("1")) return answer(1);
+    if (in.ActionPressed("confirm")) return answer(1);
+    if (in.KeyJustPressed("N") || in.KeyJustPressed("2")) return answer(2);
+    if (in.ActionPressed("cancel")) return answer(2);
     if (in.MouseJustPressed()) {
         auto [mx, my] = in.PointerPosition();
         auto rects = crescendoButtonRects();
         for (int i = 0; i < 2; ++i) {
             const auto& r = rects[size_t(i)];
-            if (mx >= r[0] && mx <= r[0] + r[2] && my >= r[1] && my <= r[1] + r[3]) return makeCrescendoChoice(i + 1);
+            if (mx >= r[0] && mx <= r[0] + r[2] && my >= r[1] && my <= r[1] + r[3]) return answer(i + 1);
         }
     }
 }

@@ -1,14 +1,18 @@
+#include "internal/scenes/gameplay/modes/escalation.hpp"
+
 #include <algorithm>
 #include <array>
 
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 
-bool Scene::generateEscalationChoices() {
+bool generateEscalationChoices(shellStepRoom s) {
+    escalationState& escalation = s.modes().escalation;
     // The candidates are the cards not yet taken, in table order; the scratch
     // list keeps its storage from one draw to the next.
-    auto& cand = escalationCandidates;
+    auto& cand = s.modes().escalationCandidates;
     cand.clear();
     for (const data::EscalationModifier& m : data::EscalationModifiers()) {
         bool taken = std::any_of(escalation.active.begin(), escalation.active.end(),
@@ -18,32 +22,36 @@ bool Scene::generateEscalationChoices() {
     escalation.choices = {};
     if (cand.empty()) return false;
     for (int64_t i = int64_t(cand.size()) - 1; i > 0; --i) {
-        int64_t j = simRNG.Intn(i + 1);
+        int64_t j = s.world().simRNG.Intn(i + 1);
         std::swap(cand[size_t(i)], cand[size_t(j)]);
     }
     for (size_t k = 0; k < 3 && k < cand.size(); ++k) escalation.choices[k] = cand[k];
     return true;
 }
 
-void Scene::applyEscalationModifier(int64_t index) {
+void applyEscalationModifier(shellStepRoom s, int64_t index) {
+    escalationState& escalation = s.modes().escalation;
     if (index < 0 || index > 2 || escalation.choices[size_t(index)] == nullptr) return;
     const data::EscalationModifier* m = escalation.choices[size_t(index)];
     escalation.active.push_back(m);
-    if (m->BonusLives > 0) lives += m->BonusLives;
-    recalcEscalationMods();
+    if (m->BonusLives > 0) s.world().lives += m->BonusLives;
+    recalcEscalationMods(s);
     escalation.picking = false;
-    escalation.pickedForWave = waveMgr.WaveNumber;
+    escalation.pickedForWave = s.waves().waveMgr.WaveNumber;
 }
 
-void Scene::purgeEscalationModifier(int64_t index) {
+void purgeEscalationModifier(shellStepRoom s, int64_t index) {
+    escalationState& escalation = s.modes().escalation;
     if (index < 0 || index >= int64_t(escalation.active.size())) return;
     escalation.active.erase(escalation.active.begin() + index);
-    recalcEscalationMods();  // lives a purged card granted stay
+    recalcEscalationMods(s);  // lives a purged card granted stay
     escalation.picking = false;
-    escalation.pickedForWave = waveMgr.WaveNumber;
+    escalation.pickedForWave = s.waves().waveMgr.WaveNumber;
 }
 
-escalationCardLayoutResult Scene::escalationCardLayout() const {
+escalationCardLayoutResult escalationCardLayout(shellStepRoomView s) {
+    const escalationState& escalation = s.modes().escalation;
+    TextMeasurer* textMeasure = s.host().textMeasure;
     escalationCardLayoutResult l;
     double w = 0;
     for (const data::EscalationModifier* c : escalation.choices) {
@@ -64,45 +72,47 @@ escalationCardLayoutResult Scene::escalationCardLayout() const {
     return l;
 }
 
-void Scene::updateEscalationPicker() {
-    if (!escalation.picking || input == nullptr) return;
-    InputView& in = *input;
+void updateEscalationPicker(shellStepRoom s) {
+    const escalationState& escalation = s.modes().escalation;
+    if (!escalation.picking || s.host().input == nullptr) return;
+    InputView& in = *s.host().input;
     static constexpr std::array<std::string_view, 3> keys{"1", "2", "3"};
     for (size_t k = 0; k < keys.size(); ++k) {
         if (!in.KeyJustPressed(keys[k])) continue;
         if (escalation.choices[k] == nullptr) continue;
-        applyEscalationModifier(int64_t(k));
+        (void)applyPlayerCommand(s, indexCommand(commandKind::escalationPick, int64_t(k)), playerClick);
         return;
     }
     bool purgeShown = escalation.showPurge && !escalation.active.empty();
     if (purgeShown && in.KeyJustPressed("4")) {
-        purgeEscalationModifier(int64_t(escalation.active.size()) - 1);
+        purgeEscalationModifier(s, int64_t(escalation.active.size()) - 1);
         return;
     }
     if (!in.MouseJustPressed()) return;
     auto [mx, my] = in.PointerPosition();
-    escalationCardLayoutResult l = escalationCardLayout();
+    escalationCardLayoutResult l = escalationCardLayout(s);
     auto inside = [&](int k) {
         double x = l.startX + double(k) * (l.cardW + l.gap);
         return mx >= x && mx <= x + l.cardW && my >= l.startY && my <= l.startY + l.cardH;
     };
     for (int k = 0; k < 3; ++k) {
         if (inside(k) && escalation.choices[size_t(k)] != nullptr) {
-            applyEscalationModifier(k);
+            (void)applyPlayerCommand(s, indexCommand(commandKind::escalationPick, k), playerClick);
             return;
         }
     }
-    if (purgeShown && inside(3)) purgeEscalationModifier(int64_t(escalation.active.size()) - 1);
+    if (purgeShown && inside(3)) purgeEscalationModifier(s, int64_t(escalation.active.size()) - 1);
 }
 
-void Scene::recalcEscalationMods() {
+void recalcEscalationMods(shellStepRoom s) {
+    sceneModeStates& modes = s.modes();
     Modifier m;
     m.ID.clear(), m.Name.clear(), m.Description.clear();
     m.EnemyHealthMult = m.EnemySpeedMult = m.EnemyDamageMult = 1;
     m.TowerDamageMult = m.TowerRangeMult = m.TowerCostMult = m.TowerFireRateMult = 1;
     m.CurrencyMult = m.StartingLivesMult = 1;
     double weight = 0;
-    for (const data::EscalationModifier* c : escalation.active) {
+    for (const data::EscalationModifier* c : modes.escalation.active) {
         if (c->EnemyHealthMult != 0) m.EnemyHealthMult *= c->EnemyHealthMult;
         if (c->EnemySpeedMult != 0) m.EnemySpeedMult *= c->EnemySpeedMult;
         if (c->TowerDamageMult != 0) m.TowerDamageMult *= c->TowerDamageMult;
@@ -112,9 +122,9 @@ void Scene::recalcEscalationMods() {
         if (c->CurrencyMult != 0) m.CurrencyMult *= c->CurrencyMult;
         weight += double(c->Weight);
     }
-    dailyMods = m;
-    escalation.multiplier = weight;
-    escalation.score = score;
+    modes.dailyMods = m;
+    modes.escalation.multiplier = weight;
+    modes.escalation.score = s.world().score;
 }
 
 }  // namespace hw::gameplay

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
@@ -19,7 +20,8 @@ std::string formatScoreMult(int64_t v) {
     return out;
 }
 
-void Scene::resetScoreSkill() {
+void resetScoreSkill(World& w) {
+    scoreSkillState& scoreSkill = w.scoreSkill;
     auto types = std::move(scoreSkill.towerTypes);
     types.clear();
     scoreSkill = {};
@@ -31,12 +33,13 @@ void Scene::resetScoreSkill() {
     scoreSkill.multTextValue = -1;
 }
 
-void Scene::onScoreSkillWaveStart(const WaveDef& w) {
+void onScoreSkillWaveStart(World& world, const waveManager& waveMgr, const WaveDef& w) {
+    scoreSkillState& scoreSkill = world.scoreSkill;
     ++scoreSkill.wavesTotal;
     if (waveMgr.NextWaveTimer > 0) {
         ++scoreSkill.wavesEarly;
         scoreSkill.mult = std::min(scoreSkill.mult * 1.1, 25.0);
-        score += int64_t(scoreSkill.factor() * 80);
+        world.score += int64_t(scoreSkill.factor() * 80);
     }
     double last = 0;
     for (const WaveSpawn& sp : w.Spawns) {
@@ -49,7 +52,8 @@ void Scene::onScoreSkillWaveStart(const WaveDef& w) {
     scoreSkill.waveBonusActive = true;
 }
 
-void Scene::advanceScoreSkillWave(double s) {
+void advanceScoreSkillWave(World& w, double s) {
+    scoreSkillState& scoreSkill = w.scoreSkill;
     if (!scoreSkill.waveBonusActive) return;
     scoreSkill.waveElapsed += s;
     if (scoreSkill.waveElapsed >= scoreSkill.waveTargetTime) {
@@ -59,16 +63,19 @@ void Scene::advanceScoreSkillWave(double s) {
     }
 }
 
-void Scene::onScoreSkillWaveCleared() {
+void onScoreSkillWaveCleared(World& w) {
+    scoreSkillState& scoreSkill = w.scoreSkill;
     if (scoreSkill.waveBonusActive) {
         double c = 6 * std::max(scoreSkill.waveTargetTime - scoreSkill.waveElapsed, 0.0);
-        if (c > 0) score += int64_t(scoreSkill.factor() * c);
+        if (c > 0) w.score += int64_t(scoreSkill.factor() * c);
     }
     scoreSkill.waveBonus = 0;
     scoreSkill.waveBonusActive = false;
 }
 
-void Scene::applyEndLevelBonuses() {
+void applyEndLevelBonuses(World& w) {
+    scoreSkillState& scoreSkill = w.scoreSkill;
+    int64_t& score = w.score;
     scoreSkill.endBreakdown.clear();
     int64_t s = score;
     if (s <= 0) return;
@@ -87,7 +94,8 @@ void Scene::applyEndLevelBonuses() {
     if (types > 5) grant("Tower variety", 0.1 * double(s));
 }
 
-const std::string& Scene::scoreSkillMultText() {
+const std::string& scoreSkillMultText(World& w) {
+    scoreSkillState& scoreSkill = w.scoreSkill;
     static const std::string empty;
     if (scoreSkill.mult <= 1.0001) return empty;
     int64_t v = int64_t(std::round(scoreSkill.mult * 100));

@@ -92,11 +92,6 @@ void startReprisePromptRewind(repriseRoom s) {
     startRepriseRewind(s, true);
 }
 
-bool answerReprisePrompt(repriseRoom s, bool reprisePressed, bool confirmPressed, bool leftPressed) {
-    if (!s.run().reprisePromptActive) return false;
-    if (reprisePressed || confirmPressed || leftPressed) acceptReprisePrompt(s);
-    return true;
-}
 
 bool onRepriseIntroOverlayDismissed(repriseRoom s, std::string_view id) {
     sceneShellState& shell = s.shell();

@@ -38,11 +38,6 @@ void acceptReprisePrompt(repriseRoom s);
 // the prompt out of its way; nothing is recorded).
 void startReprisePromptRewind(repriseRoom s);
 
-// The input dispatcher's step while the prompt is up: a Reprise or confirm
-// press or a left click answers it. True while the prompt held the input
-// (nothing else is dispatched then).
-bool answerReprisePrompt(repriseRoom s, bool reprisePressed, bool confirmPressed, bool leftPressed);
-
 // ARIA's reaction to a dismissed line of the introduction; false when the
 // line is not one of its steps in the state it was shown in.
 bool onRepriseIntroOverlayDismissed(repriseRoom s, std::string_view id);

@@ -12,7 +12,8 @@
 #include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
@@ -25,7 +26,7 @@ namespace mp = multiplayer;
 namespace {
 
 void setAriaHint(Scene& s, std::string_view title, std::string_view text, double seconds) {
-    ariaState& a = SceneDoor::ariaRun(s).aria;
+    ariaState& a = ariaRoom(s).run().aria;
     a.hintTitle.assign(title);
     a.hintText.assign(text);
     a.hintTimer = seconds;
@@ -38,16 +39,16 @@ class versusDirectorBinding::arenaView final : public live::VersusDirectorArena 
 public:
     Scene* s = nullptr;
 
-    int64_t WaveNumber() const override { return SceneDoor::waves(*s).waveMgr.WaveNumber; }
+    int64_t WaveNumber() const override { return shellStepRoom(*s).waves().waveMgr.WaveNumber; }
     bool BetweenWaves() const override {
-        const waveManager& wm = SceneDoor::waves(*s).waveMgr;
-        return wm.activeCount == 0 && SceneDoor::world(*s).enemies.empty() && !wm.pendingWaveClear;
+        const waveManager& wm = shellStepRoom(*s).waves().waveMgr;
+        return wm.activeCount == 0 && shellStepRoom(*s).world().enemies.empty() && !wm.pendingWaveClear;
     }
-    bool HasHostiles() const override { return !SceneDoor::world(*s).enemies.empty(); }
-    double LevelDifficulty() const override { return SceneDoor::waves(*s).levelDifficulty; }
-    size_t RouteCount() const override { return SceneDoor::world(*s).paths.size(); }
+    bool HasHostiles() const override { return !shellStepRoom(*s).world().enemies.empty(); }
+    double LevelDifficulty() const override { return shellStepRoom(*s).waves().levelDifficulty; }
+    size_t RouteCount() const override { return shellStepRoom(*s).world().paths.size(); }
     bool RouteHasPoints(size_t route) const override {
-        const auto& paths = SceneDoor::world(*s).paths;
+        const auto& paths = shellStepRoom(*s).world().paths;
         return route < paths.size() && !paths[route].empty();
     }
     void CastFermata(std::string_view definition) override {
@@ -59,14 +60,14 @@ public:
         activateEMPBurst(*s, slot);
     }
     bool SpawnRush(const live::VersusRushSpawn& plan) override {
-        World& w = SceneDoor::world(*s);
+        World& w = shellStepRoom(*s).world();
         const data::EnemyDef* def = data::GetEnemy(plan.EnemyID);
         if (def == nullptr || plan.Routes.empty()) return false;
         for (size_t r : plan.Routes)
             if (r >= w.paths.size() || w.paths[r].empty()) return false;
         auto [adm, ok] = w.reserveEnemyAdmissionForDef(int64_t(plan.Routes.size()), admitToEnemies, def);
         if (!ok) return false;
-        const Modifier& mods = SceneDoor::modes(*s).dailyMods;
+        const Modifier& mods = shellStepRoom(*s).modes().dailyMods;
         for (size_t j = 0; j < plan.Routes.size(); ++j) {
             const size_t route = plan.Routes[j];
             const geom::Vec2 start = w.paths[route].front();
@@ -97,47 +98,47 @@ public:
     arenaView own, other;
 
     bool LiveVersusRoot() const override {
-        const World& w = SceneDoor::world(root);
-        return w.gameMode == ModeVersus && !w.versusArenaChild && SceneDoor::versus(root).paired();
+        const World& w = shellStepRoom(root).world();
+        return w.gameMode == ModeVersus && !w.versusArenaChild && versusRoom(root).status().paired();
     }
-    bool IsHost() const override { return SceneDoor::modes(root).mp.isHost; }
-    int LocalPlayerID() const override { return int(SceneDoor::modes(root).localPlayerID); }
-    int LocalArena() const override { return SceneDoor::versus(root).arenaID(); }
-    bool ResultSet() const override { return SceneDoor::versus(root).competitive().result != 0; }
+    bool IsHost() const override { return shellStepRoom(root).modes().mp.isHost; }
+    int LocalPlayerID() const override { return int(shellStepRoom(root).modes().localPlayerID); }
+    int LocalArena() const override { return versusRoom(root).status().arenaID(); }
+    bool ResultSet() const override { return versusRoom(root).status().competitive().result != 0; }
     bool RecoveryPending() const override { return multiplayerRecoveryPending(root); }
     // A guest that waits for a full sync counts as away from its host.
     bool Connected() const override {
-        const multiplayerState& m = SceneDoor::modes(root).mp;
+        const multiplayerState& m = shellStepRoom(root).modes().mp;
         if (m.conn == nullptr || !m.conn->Connected()) return false;
         return m.isHost || !m.session || !m.session->guestRecovery.Disconnected();
     }
     bool GuestDisconnected() const override {
-        const multiplayerState& m = SceneDoor::modes(root).mp;
+        const multiplayerState& m = shellStepRoom(root).modes().mp;
         return m.session && m.session->hostRecovery.ClientDisconnected();
     }
     bool FullSyncPending() const override {
-        const multiplayerState& m = SceneDoor::modes(root).mp;
+        const multiplayerState& m = shellStepRoom(root).modes().mp;
         return m.session && m.session->hostRecovery.FullSyncPending();
     }
     uint64_t MatchTick() const override {
-        const versusProductionSession* ses = SceneDoor::versus(root).session();
+        const versusProductionSession* ses = versusRoom(root).status().session();
         return ses != nullptr ? ses->matchTicks : 0;
     }
     void SetMatchTick(uint64_t tick) override {
         if (versusProductionSession* ses = versusRoom(root).part().production.get()) ses->matchTicks = tick;
     }
     live::VersusDirectorArena* ArenaScene(int arena) override {
-        const sceneVersus& v = SceneDoor::versus(root);
+        const sceneVersus& v = versusRoom(root).status();
         if (v.arenaID() == arena) return &own;
         Scene* o = versusRoom(root).part().production ? versusRoom(root).part().production->opponent.get() : nullptr;
-        if (o == nullptr || SceneDoor::versus(*o).arenaID() != arena) return nullptr;
+        if (o == nullptr || versusRoom(*o).status().arenaID() != arena) return nullptr;
         other.s = o;
         return &other;
     }
     bool StarUpgradeExists(std::string_view id) const override { return data::GetStarUpgrade(id) != nullptr; }
     bool EnemyDefinitionExists(std::string_view id) const override { return data::GetEnemy(id) != nullptr; }
     bool Send(uint8_t type, uint8_t sender, std::string payload) override {
-        Conn* c = SceneDoor::modes(root).mp.conn;
+        Conn* c = shellStepRoom(root).modes().mp.conn;
         if (c == nullptr || !c->Connected()) return false;
         c->Send(mp::Message{mp::MsgType(type), sender, std::vector<uint8_t>(payload.begin(), payload.end())});
         return true;
@@ -146,13 +147,13 @@ public:
         setAriaHint(root, title, text, seconds);
     }
     void RaiseFermataFlash(double seconds) override {
-        double& t = SceneDoor::ariaRun(root).aria.empFlashTimer;
+        double& t = ariaRoom(root).run().aria.empFlashTimer;
         t = std::max(t, seconds);
     }
     void PlaySound(std::string_view name) override {
         // The director names one sound.
-        if (name == "aria_fermata" && SceneDoor::world(root).events != nullptr)
-            SceneDoor::world(root).events->Sound(soundARIAFermata);
+        if (name == "aria_fermata" && shellStepRoom(root).world().events != nullptr)
+            shellStepRoom(root).world().events->Sound(soundARIAFermata);
     }
     void Log(std::string line) override { log::Print(line); }
 };

@@ -23,7 +23,7 @@
 #include "internal/scenes/gameplay/net/room_detail.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/versus/director.hpp"
@@ -50,12 +50,12 @@ Scene* arenaSceneOf(versusRoom& root, uint8_t arena) {
     if (root.part().arena == arena) return &root.scene();
     versusProductionSession* ses = root.part().production.get();
     Scene* o = ses != nullptr ? ses->opponent.get() : nullptr;
-    if (o != nullptr && SceneDoor::versus(*o).arenaID() == arena) return o;
+    if (o != nullptr && versusRoom(*o).status().arenaID() == arena) return o;
     return nullptr;
 }
 
 netSession& sessionOf(Scene& s) {
-    auto& ns = SceneDoor::modes(s).mp.session;
+    auto& ns = shellStepRoom(s).modes().mp.session;
     if (!ns) ns = std::make_shared<netSession>();
     return *ns;
 }
@@ -89,9 +89,9 @@ void clearArena(Scene& s) {
 
 Result<void> validatePlan(uint32_t stateFrame, const installPlan& plan) {
     if (plan.scene == nullptr || plan.block->ArenaID > 1 ||
-        plan.block->ArenaID != SceneDoor::versus(*plan.scene).arenaID())
+        plan.block->ArenaID != versusRoom(*plan.scene).status().arenaID())
         return Fail(Error("arena identity mismatch"));
-    const World& w = SceneDoor::world(*plan.scene);
+    const World& w = shellStepRoom(*plan.scene).world();
     const size_t towers = towersOf(*plan.block).size();
     if (towers > maxArenaTowers ||
         (w.capacityFrozen && (towers > size_t(std::max<int64_t>(0, w.capacityPlan.Towers)) || towers > w.towers.capacity())))
@@ -124,8 +124,8 @@ Result<void> validatePlan(uint32_t stateFrame, const installPlan& plan) {
 
 Result<void> installPlanOf(uint32_t stateFrame, const installPlan& plan) {
     Scene& s = *plan.scene;
-    World& w = SceneDoor::world(s);
-    sceneModeStates& md = SceneDoor::modes(s);
+    World& w = shellStepRoom(s).world();
+    sceneModeStates& md = shellStepRoom(s).modes();
     const mp::VersusArenaFullSync& b = *plan.block;
     clearArena(s);
     w.nextTowerID = b.NextTowerID;
@@ -211,7 +211,7 @@ bool fillVersusFullSync(versusRoom root, mp::FullSyncPayload& p) {
     std::vector<mp::VersusArenaFullSync> blocks;
     for (uint8_t a = 0; a < 2; ++a) {
         Scene* s = arenaSceneOf(root, a);
-        const World* w = s != nullptr ? &SceneDoor::world(*s) : nullptr;
+        const World* w = s != nullptr ? &shellStepRoom(*s).world() : nullptr;
         if (w == nullptr || w->towers.size() > maxArenaTowers || w->towers.size() > perSeat ||
             w->nextTowerID > int64_t(exhaustedTowerID) - 1) {
             log::Printf("[MP Host] refused invalid arena %d reconnect structure", a);
@@ -291,8 +291,8 @@ bool handleVersusFullSyncInstall(versusRoom root, const mp::FullSyncPayload& p) 
     m.conn->Send(mp::Message{mp::MsgType::FullSyncAck, seat, std::vector<uint8_t>(ack->begin(), ack->end())});
     ++ns.fullSyncsInstalled;
     log::Printf("[MP Client] dual VS full sync installed, awaiting host commit: transfer=%d frame=%d towers=%d/%d",
-                p.TransferID, p.StateFrame, SceneDoor::world(*plans[0].scene).towers.size(),
-                SceneDoor::world(*plans[1].scene).towers.size());
+                p.TransferID, p.StateFrame, shellStepRoom(*plans[0].scene).world().towers.size(),
+                shellStepRoom(*plans[1].scene).world().towers.size());
     return true;
 }
 
@@ -301,7 +301,7 @@ void failClosedVersusFullSyncInstall(versusRoom root, std::string_view reason) {
         Scene* s = arenaSceneOf(root, a);
         if (s == nullptr) continue;
         clearArena(*s);
-        SceneDoor::world(*s).nextTowerID = 0;
+        shellStepRoom(*s).world().nextTowerID = 0;
         netSession& ns = sessionOf(*s);
         ns.latestState.reset();
         ns.haveApplied = false;
