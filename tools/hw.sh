@@ -188,12 +188,6 @@ run_windows_tests() {
   # No debugger on a crash: the binary just fails, instead of waiting out its time limit.
   export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winedbg.exe=d"
   export HW_TEST_ASSETS="$root/assets"
-  # Mesa's software renderer (llvmpipe for WGL, lavapipe for Direct3D 12)
-  # starts a thread per core for each context and renders every frame on all
-  # of them; the game's frames are uncapped (vertical sync is off by
-  # default), so on a many-core machine a run's CPU grew with the core count
-  # and its checks gained nothing. Two threads, as on a 2-core CI machine.
-  export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
   # A display of its own: Xvfb picks a free number and writes it to the file.
   local displayFile
   displayFile="$(mktemp)"
