@@ -205,6 +205,12 @@ run_windows_tests() {
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
+  # One Wine server (and one start of the prefix's services) for the whole
+  # stage: as Debian's wineserver starts it (-p0) it ends with its last
+  # process, so every test binary, taskkill and simrun run started the
+  # prefix's services again. It still ends a minute after its last process
+  # if this function is cut short; wineserver -k ends it here.
+  wineserver -p60 || true
   # Binaries whose failures under Wine are known and owned by their packages;
   # they are run and reported, but do not fail the run. Each should leave
   # this list when its package mends it.

@@ -13,7 +13,9 @@ its prefix (tools/hw.sh's windows stage):
 import argparse
 import base64
 import http.client
+import itertools
 import json
+import operator
 import os
 import shutil
 import socket
@@ -228,14 +230,14 @@ def decode_png(data):
     for y in range(h):
         f = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
+        if f == 2:
+            line = bytearray(map(operator.and_, map(operator.add, line, prev), itertools.repeat(255)))
+        for i in range(stride if f in (1, 3, 4) else 0):
             a = line[i - bpp] if i >= bpp else 0
             b = prev[i]
             c = prev[i - bpp] if i >= bpp else 0
             if f == 1:
                 line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
             elif f == 3:
                 line[i] = (line[i] + (a + b) // 2) & 255
             elif f == 4:
@@ -245,9 +247,9 @@ def decode_png(data):
         prev = line
         if bpp == 3:
             rgba = bytearray(w * 4)
-            for x in range(w):
-                rgba[x * 4:x * 4 + 3] = line[x * 3:x * 3 + 3]
-                rgba[x * 4 + 3] = 255
+            for k in range(3):
+                rgba[k::4] = line[k::3]
+            rgba[3::4] = b"\xff" * w
             line = rgba
         rows.append(bytes(line))
     return w, h, rows
@@ -269,18 +271,22 @@ def compare(a, b):
         raise RuntimeError(f"the frames differ in size: {wa}x{ha} against {wb}x{hb}")
     differing, total = 0, 0
     diff_rows = []
+    # Whole rows at a time through map and slices: a loop per pixel in
+    # Python took a CPU-minute over two full frames.
+    dim = bytes(v // 4 for v in range(256))
+    opaque = b"\xff" * wa
     for y in range(ha):
         la, lb = ra[y], rb[y]
+        d = [list(map(abs, map(operator.sub, la[k::4], lb[k::4]))) for k in range(3)]
+        total += sum(map(sum, d))
+        g = la[1::4].translate(dim)
         out = bytearray(wa * 4)
-        for x in range(wa):
-            d = max(abs(la[x * 4 + k] - lb[x * 4 + k]) for k in range(3))
-            total += sum(abs(la[x * 4 + k] - lb[x * 4 + k]) for k in range(3))
-            if d > CHANNEL_TOLERANCE:
+        out[0::4] = out[1::4] = out[2::4] = g
+        out[3::4] = opaque
+        for x, m in enumerate(map(max, *d)):
+            if m > CHANNEL_TOLERANCE:
                 differing += 1
                 out[x * 4:x * 4 + 4] = b"\xff\x00\xff\xff"
-            else:
-                g = la[x * 4 + 1] // 4
-                out[x * 4:x * 4 + 4] = bytes((g, g, g, 255))
         diff_rows.append(bytes(out))
     pixels = wa * ha
     return differing / pixels, total / (pixels * 3), (wa, ha, diff_rows)
