@@ -314,16 +314,29 @@ run_tests() {
 }
 
 # Under AddressSanitizer and UndefinedBehaviorSanitizer, in a build folder
-# of its own: the packages that decode outside input (saves, shaders, images,
-# gamepad mappings; the program cache's codec is fuzzed instead, since its
-# test binary's GL stack leaks inside Mesa and SDL), the atlas (its queued
-# work outlives the images it names), the portable maths and the gameplay
-# package. The whole suite in this build would take a cold 2-core CI past its
-# time. Leaks that are meant to last the process are suppressed with their
-# reasons in tools/lsan.supp.
+# of its own, at -O1 (HW_SANITIZE_OPT in CMakeLists.txt): the packages that
+# decode outside input (saves, shaders, images, gamepad mappings; the
+# program cache's codec is fuzzed instead), the atlas (its queued work
+# outlives the images it names), the portable maths, the gameplay package
+# and the LAN protocol, then test binaries that need little beyond
+# what those build. Those first ten cost about 140 CPU-minutes to compile
+# cold at -O1 (190 at -O2); the rest of the suite (the renderer, the UI,
+# the scenes and screens) would take a cold 2-core CI past its time. Leaks
+# that are meant to last the process are suppressed with their reasons in
+# tools/lsan.supp.
 sanitize_targets=(
+  # Outside input (saves, shaders, images, gamepad mappings), the atlas,
+  # the portable maths, the gameplay package and the LAN protocol.
   hw_save_test drovik_shader_test drovik_graphics_test drovik_graphicscommand_test
   drovik_gamepaddb_test drovik_atlas_test hw_pmath_test hw_gameplay_test hw_gameplay_sim_test hw_multiplayer_test
+  # The binaries that need few sources beyond what those build.
+  drovik_perflog_test drovik_buffered_test drovik_clock_test drovik_file_test drovik_gamepad_test
+  drovik_graphicsdriver_test drovik_graphicsmem_test drovik_hook_test drovik_mipmap_test drovik_packing_test
+  drovik_shadertoolchain_test drovik_shaderir_test drovik_glsl_test drovik_hlsl_test drovik_thread_test
+  mp3_bits_test mp3_frameheader_test mp3_imdct_test qorvid_test tamsel_mux_test tamsel_test hw_achievement_test
+  hw_appdir_test hw_arena_test hw_audio_devices_test hw_coop_test hw_core_test hw_data_test
+  hw_desktopdefaults_test hw_devmcp_test hw_logrelay_test hw_logsink_test hw_memsample_test hw_geom_test
+  hw_input_dualsense_test hw_input_joycon2_test hw_maze_test hw_platformwait_test
 )
 
 build_sanitize() {
@@ -332,16 +345,37 @@ build_sanitize() {
   cmake --build "$dir" -j "$(jobs)" --target "${sanitize_targets[@]}"
 }
 
+# One test binary whole under the sanitizers; its log beside it, its
+# status in <log>.rc.
+sanitize_one() {
+  local bin="$1" log="$2" rc=0
+  SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
+    HW_TEST_ASSETS="$root/assets" \
+    ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0" \
+    timeout -k 10 900 "$bin" --gtest_brief=1 >"$log" 2>&1 || rc=$?
+  echo "$rc" >"$log.rc"
+}
+
+# The binaries run $(jobs) at a time (each test case keeps its own process
+# state, as under ctest -j); the results are reported in the list's order.
 run_sanitize_tests() {
   local dir="${HW_SANITIZE_BUILD_DIR:-build/sanitize}" t bin failed=()
   for t in "${sanitize_targets[@]}"; do
-    bin="$(find "$dir/pkg" -name "$t" -type f -perm -u+x | head -n 1)"
-    if ! SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
-      HW_TEST_ASSETS="$root/assets" \
-      ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1" \
-      UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-      LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0" \
-      timeout -k 10 900 "$bin" --gtest_brief=1 >"$dir/$t.log" 2>&1; then
+    bin="$(find "$dir/pkg" "$dir/cmd" -name "$t" -type f -perm -u+x 2>/dev/null | head -n 1)" || true
+    rm -f "$dir/$t.log.rc"
+    if [ -z "$bin" ]; then
+      echo "hw: sanitize $t: no such binary in $dir" >"$dir/$t.log"
+      echo 1 >"$dir/$t.log.rc"
+      continue
+    fi
+    sanitize_one "$bin" "$dir/$t.log" &
+    while (($(builtin jobs -rp | wc -l) >= $(jobs))); do wait -n || true; done
+  done
+  wait
+  for t in "${sanitize_targets[@]}"; do
+    if [ "$(cat "$dir/$t.log.rc")" != 0 ]; then
       failed+=("$t")
       tail -n 60 "$dir/$t.log" >&2
     fi
