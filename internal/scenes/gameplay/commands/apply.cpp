@@ -23,13 +23,14 @@
 
 namespace hw::gameplay {
 
-namespace {
-
-Tower* commandsApplyTowerNumbered(const World& w, uint32_t id) {
+Tower* towerNumbered(const World& w, uint32_t id) {
     for (Tower* t : w.towers)
         if (t != nullptr && t->ID == id) return t;
     return nullptr;
 }
+
+namespace {
+
 
 commandOutcome refused(std::string why) { return {std::move(why), {}}; }
 commandOutcome noted(std::string note) { return {std::nullopt, std::move(note)}; }
@@ -37,7 +38,7 @@ std::string typeName(const Tower& t) { return t.Def != nullptr ? t.Def->ID : std
 
 commandOutcome recordedUpgrade(commandRoom s, uint32_t id) {
     World& w = s.world();
-    Tower* t = commandsApplyTowerNumbered(w, id);
+    Tower* t = towerNumbered(w, id);
     if (t == nullptr) return noted(Sprintf("upgrade: tower ID %d not found (have %d towers)", id, int64_t(w.towers.size())));
     const int64_t cost = CanUpgrade(*t) ? UpgradeCost(*t) : 0;
     const int64_t before = w.currency;
@@ -176,7 +177,7 @@ commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c) {
         case commandKind::undo:
         case commandKind::targetMode:
         case commandKind::sentinelAim:
-            t = commandsApplyTowerNumbered(w, c.tower);
+            t = towerNumbered(w, c.tower);
             if (t == nullptr) return refused(Sprintf("recorded tower id %d not found", c.tower));
             break;
         default: break;
@@ -238,7 +239,7 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, play
         case commandKind::ultimate:
         case commandKind::targetMode:
         case commandKind::sentinelAim:
-            t = commandsApplyTowerNumbered(w, c.tower);
+            t = towerNumbered(w, c.tower);
             if (t == nullptr) return refused(Sprintf("no tower %d on the field", c.tower));
             // With seats a player commands its own towers only.
             if (!ownTower(s, t)) return refused(Sprintf("tower %d belongs to seat %d", c.tower, t->OwnerID));

@@ -65,6 +65,9 @@ inline constexpr playerCommandForm playerClick{true, true}, groupClick{true, fal
 // applies them and answers.
 commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, playerCommandForm form = {});
 
+// The field's tower with this number; none when it has gone.
+Tower* towerNumbered(const World& w, uint32_t id);
+
 // The send step alone, for the commands' own steps and the co-op controls.
 // A command without a replay form is not sent.
 void sendCommand(commandRoom s, const encounterCommand& c);

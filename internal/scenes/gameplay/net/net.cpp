@@ -70,12 +70,6 @@ mm::CanonicalFrame frameOf(const multiplayerState& m) {
     return f;
 }
 
-Tower* towerNumbered(const World& w, uint32_t id) {
-    for (Tower* t : w.towers)
-        if (t != nullptr && t->ID == id) return t;
-    return nullptr;
-}
-
 void send(netRoom& s, mp::MsgType type, uint8_t pid, std::string_view payload) {
     mp::Conn* c = s.modes().mp.conn;
     if (c == nullptr) return;

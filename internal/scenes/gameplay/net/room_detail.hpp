@@ -13,6 +13,7 @@
 #include "internal/multiplayer/match/canonical.hpp"
 #include "internal/multiplayer/message.hpp"
 #include "internal/multiplayer/statesync.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 
 namespace hw::data {
@@ -36,7 +37,7 @@ namespace netdetail {
 
 netSession& session(netRoom& s);
 multiplayer::match::CanonicalFrame frameOf(const multiplayerState& m);
-Tower* towerNumbered(const World& w, uint32_t id);
+using gameplay::towerNumbered;
 void send(netRoom& s, multiplayer::MsgType type, uint8_t pid, std::string_view payload);
 // One state frame into the session's send buffer; answers its length.
 Result<size_t> buildStateSyncPayload(netRoom& s, uint32_t frameNumber = 0);
