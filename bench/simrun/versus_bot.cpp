@@ -21,7 +21,7 @@ namespace {
 using versus::versusBotOpponent;
 
 constexpr const char* usage =
-    "usage: simrun --versus-bot D [--seed S] [--opponent idle|scripted|easiest] [--workers K]\n"
+    "usage: simrun --versus-bot D [--seed S] [--opponent idle|scripted|expert|easiest] [--workers K]\n"
     "       simrun --versus-bot-table [--seeds N] [--workers K]\n";
 
 template <class T>
@@ -51,8 +51,9 @@ int playOne(int argc, char** argv) {
         } else if (flag == "--opponent") {
             if (v == "idle") opponent = versusBotOpponent::idle;
             else if (v == "scripted") opponent = versusBotOpponent::scripted;
+            else if (v == "expert") opponent = versusBotOpponent::expert;
             else if (v == "easiest") opponent = versusBotOpponent::easiest;
-            else return fail(Sprintf("--opponent %q: want idle, scripted or easiest", v));
+            else return fail(Sprintf("--opponent %q: want idle, scripted, expert or easiest", v));
         } else if (flag == "--workers") {
             // The versus arenas step on the calling thread: any worker count gives the same match.
             unsigned workers = 0;
@@ -89,7 +90,7 @@ int table(int argc, char** argv) {
         }
     }
     constexpr versusBotOpponent opponents[] = {versusBotOpponent::idle, versusBotOpponent::scripted,
-                                               versusBotOpponent::easiest};
+                                               versusBotOpponent::expert, versusBotOpponent::easiest};
     struct job {
         versusBotOpponent opponent;
         uint8_t difficulty;

@@ -38,21 +38,35 @@ const VersusTowerState* towerOf(const VersusSimulation& s, uint32_t id) {
     return i < 0 ? nullptr : &s.Towers[size_t(i)];
 }
 
-// Seat 0's baseline player: once a second it buys what it planned, saving
-// up when it cannot yet: a new tower while it has fewer than four plus two
-// a wave (a fixed round of the Core Set, anti-air among them), placed where
-// its range covers the most route (and the flyers' straight line for towers
-// that reach them), else an upgrade of its lowest-level tower. It reads the
+// How far a scripted seat 0 builds: towers at the start and a wave, never
+// more than the most, and the level it upgrades to.
+struct scriptedLimits {
+    size_t atStart, perWave, most;
+    uint8_t level;
+};
+
+// The modest baseline, and the expert that keeps twice the towers a wave up
+// to 40 and upgrades to the top level.
+constexpr scriptedLimits baselineLimits{4, 1, 24, 2};
+constexpr scriptedLimits expertLimits{4, 2, 40, 3};
+
+// Seat 0's scripted player: once a second it buys what it planned, saving
+// up when it cannot yet: a new tower while it is under its limits (a fixed
+// round of the Core Set, anti-air among them), placed where its range covers
+// the most route (and the flyers' straight line for towers that reach them),
+// else an upgrade of its lowest-level tower below its level. It reads the
 // arena's true state and makes no mistakes.
-class baselinePlayer {
+class scriptedPlayer {
 public:
+    explicit scriptedPlayer(scriptedLimits l) : limits(l) {}
+
     std::optional<replay::Action> decide(const VersusEngine& e, uint64_t tick) {
         if (tick % 60 != 0) return std::nullopt;
         const auto* sim = e.Simulation(0);
         const int64_t money = e.Match()->Arena(0)->View().Resources.Currency;
         const uint32_t wave = sim->WaveNumber;
         replay::Action a;
-        if (sim->Towers.size() < std::min<size_t>(4 + 2 * size_t(wave), 40)) {
+        if (sim->Towers.size() < std::min(limits.atStart + limits.perWave * size_t(wave), limits.most)) {
             const auto& type = round[placed % round.size()];
             const auto* def = data::GetTower(type);
             if (def == nullptr || money < def->Cost) return std::nullopt;
@@ -70,7 +84,7 @@ public:
         }
         const VersusTowerState* pick = nullptr;
         for (const auto& t : sim->Towers)
-            if (t.Level < 3 && (pick == nullptr || t.Level < pick->Level)) pick = &t;
+            if (t.Level < limits.level && (pick == nullptr || t.Level < pick->Level)) pick = &t;
         if (pick == nullptr) return std::nullopt;
         const auto* def = data::GetTower(pick->DefID);
         if (def == nullptr || money < def->UpgradeCost[pick->Level]) return std::nullopt;
@@ -115,6 +129,7 @@ private:
     }
 
     static constexpr std::array<std::string_view, 6> round{"pulse", "splash", "rapid", "missile", "slowing", "beam"};
+    scriptedLimits limits;
     size_t placed = 0;
 };
 
@@ -227,10 +242,10 @@ Result<std::string> mirroredSnapshot(std::string_view payload) {
     return multiplayer::EncodeVersusDirectorSnapshot(s);
 }
 
-// The baseline player's fixed use of the director, once a second: FERMATA
+// A scripted player's fixed use of the director, once a second: FERMATA
 // once its arena holds 30 hostiles, else RUSH whenever the director would
 // take it.
-void baselineCommand(live::VersusDirector& director, const VersusSimulation& own) {
+void scriptedCommand(live::VersusDirector& director, const VersusSimulation& own) {
     const auto rules = DefaultProductionVersusDirectorRules();
     const auto& st = director.state();
     const auto& seat = st.Seats[0];
@@ -374,7 +389,8 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
     std::vector<std::unique_ptr<botSeat>> bots;
     bots.push_back(std::make_unique<botSeat>(1, difficulty, seed, rules));
     if (opponent == versusBotOpponent::easiest) bots.push_back(std::make_unique<botSeat>(0, 1, seed ^ 0x5EA70, rules));
-    baselinePlayer baseline;
+    const bool scripted = opponent == versusBotOpponent::scripted || opponent == versusBotOpponent::expert;
+    scriptedPlayer script(opponent == versusBotOpponent::expert ? expertLimits : baselineLimits);
     headlessDirectorScene directorScene(*engine);
     live::VersusDirector director(directorScene, live::newVersusDirectorState(true));
 
@@ -402,10 +418,9 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
             c.Action = a;
             in.Commands.push_back(std::move(c));
         };
-        if (opponent == versusBotOpponent::scripted && !fell[0] && tick % 60 == 0)
-            baselineCommand(director, *engine->Simulation(0));
-        if (opponent == versusBotOpponent::scripted && !fell[0])
-            if (auto a = baseline.decide(*engine, tick); a && CanonicalizeVersusAction(*a, rules)) command(0, *a);
+        if (scripted && !fell[0] && tick % 60 == 0) scriptedCommand(director, *engine->Simulation(0));
+        if (scripted && !fell[0])
+            if (auto a = script.decide(*engine, tick); a && CanonicalizeVersusAction(*a, rules)) command(0, *a);
 
         for (auto& b : bots) {
             for (const Message& m : b->link.sent) {
@@ -562,6 +577,7 @@ std::string_view versusBotOpponentName(versusBotOpponent o) {
     switch (o) {
         case versusBotOpponent::idle: return "idle";
         case versusBotOpponent::scripted: return "scripted";
+        case versusBotOpponent::expert: return "expert";
         case versusBotOpponent::easiest: return "easiest";
     }
     return "?";

@@ -7,8 +7,9 @@
 // (Signal, RUSH, FERMATA, with its snapshots and requests), and the bot,
 // fitted to what the fixed-point arena has (its Core Set; no modes,
 // ultimates or synergies), plays arena 1 through its ordinary guest loop
-// over an in-process link on a simulated clock. Seat 0 is idle, a baseline player or the easiest bot. The same difficulty, seed
-// and opponent give the same match.
+// over an in-process link on a simulated clock. Seat 0 is idle, a scripted
+// player or the easiest bot. The same difficulty, seed and opponent give the
+// same match.
 
 #include <cstdint>
 #include <string>
@@ -57,7 +58,11 @@ public:
 std::vector<uint8_t> versusBotArenaFrame(multiplayer::FrameBuilder& b, std::vector<uint8_t>& raw,
                                          const VersusArenaView& v, uint32_t frame, bool guestsOwn);
 
-enum class versusBotOpponent : uint8_t { idle, scripted, easiest };
+// Seat 0: idle; the scripted baseline (the Core Set round at the best
+// coverage, RUSH and FERMATA, at most four towers plus one a wave and 24 in
+// all, upgraded to level 2); the same script as an expert (four plus two a
+// wave, 40 in all, level 3); or the easiest bot.
+enum class versusBotOpponent : uint8_t { idle, scripted, expert, easiest };
 
 std::string_view versusBotOpponentName(versusBotOpponent o);
 

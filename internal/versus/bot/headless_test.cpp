@@ -94,16 +94,30 @@ TEST_F(VersusBotHeadlessTest, TheHardestOutlastsTheEasiest) {
     EXPECT_GT(o->fermatas[1], 0u) << line;
 }
 
-// The baseline player builds and upgrades on its own arena and sends RUSH
-// when its Signal allows.
-TEST_F(VersusBotHeadlessTest, TheBaselinePlayerDefends) {
-    auto o = playVersusBotMatch(1, 4, versusBotOpponent::scripted);
+// Both scripted players build on their own arena within their tower
+// limits (the baseline 24 at most, the expert up to 40) and send RUSH
+// when their Signal allows.
+struct scriptedCase {
+    versusBotOpponent opponent;
+    uint32_t fewest, most;
+};
+
+class VersusBotScriptedTest : public VersusBotHeadlessTest, public ::testing::WithParamInterface<scriptedCase> {};
+
+TEST_P(VersusBotScriptedTest, DefendsWithinItsLimits) {
+    const auto c = GetParam();
+    auto o = playVersusBotMatch(1, 4, c.opponent);
     ASSERT_TRUE(o.has_value()) << o.error().Message();
-    const auto line = versusBotMatchLine(1, 4, versusBotOpponent::scripted, *o);
-    EXPECT_GE(o->towers[0], 10u) << line;
+    const auto line = versusBotMatchLine(1, 4, c.opponent, *o);
+    EXPECT_GE(o->towers[0], c.fewest) << line;
+    EXPECT_LE(o->towers[0], c.most) << line;
     EXPECT_GE(o->waves[0], 15u) << line;
     EXPECT_GT(o->rushes[0], 0u) << line;
 }
+
+INSTANTIATE_TEST_SUITE_P(Players, VersusBotScriptedTest,
+                         ::testing::Values(scriptedCase{versusBotOpponent::scripted, 10, 24},
+                                           scriptedCase{versusBotOpponent::expert, 25, 40}));
 
 }  // namespace
 }  // namespace hw::versus
