@@ -151,6 +151,22 @@ wine_versus_trace() {
   rm -rf "$out"
 }
 
+# The versus bot's headless match under Wine: the result line (with the
+# match's digest) must be the Linux build's, at the easiest and the hardest
+# difficulty.
+wine_versus_bot() {
+  local linux="$root/${HW_BUILD_DIR:-build/linux}/bench/simrun" d want got
+  for d in 1 5; do
+    want="$(timeout 300 "$linux" --versus-bot "$d" --seed 9)" || return 1
+    got="$(cd "$1/bench" && timeout -k 10 600 wine simrun.exe --versus-bot "$d" --seed 9 | tr -d '\r')" || return 1
+    if [ "$want" != "$got" ]; then
+      printf 'hw: simrun --versus-bot %s under Wine differs from Linux:\n%s\n%s\n' "$d" "$want" "$got"
+      return 1
+    fi
+    echo "hw: under Wine as on Linux: $got"
+  done
+}
+
 # The worker pool's tests and the parallel tick, repeated under Wine: a
 # hand-over between threads that loses a wake-up there shows as a hang within
 # a few runs, not in one. Bounded by the per-binary limit.
@@ -180,6 +196,7 @@ run_windows_tests() {
     "wine_journey_smoke $dir/cmd/desktop/halcyonwarde.exe"
     "wine_simrun_table $dir"
     "wine_versus_trace $dir"
+    "wine_versus_bot $dir"
     "wine_worker_repeat $dir/pkg/internal/scenes/gameplay/hw_gameplay_test.exe"
     "python3 $root/tools/wine_screenshot.py --linux $root/${HW_BUILD_DIR:-build/linux}/cmd/desktop/halcyonwarde --windows $dir/cmd/desktop/halcyonwarde.exe"
   )
