@@ -6,6 +6,7 @@
 #include "internal/replay/recorder.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/music_reactive.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
