@@ -220,6 +220,7 @@ commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c) {
             return {};
         case commandKind::sentinelAim: aimSentinel(t, c.x, c.y); return {};
         case commandKind::escalationPick: s.applyEscalationModifier(c.index); return {};
+        case commandKind::escalationPurge: s.purgeEscalationModifier(c.index); return {};
         case commandKind::crescendoAnswer: s.makeCrescendoChoice(c.index); return {};
         // Recorded ultimates are applied once their command exists.
         case commandKind::ultimate: return {};
@@ -320,6 +321,7 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, play
             sendCommand(s, c);
             return {};
         case commandKind::escalationPick: s.applyEscalationModifier(c.index); return {};
+        case commandKind::escalationPurge: s.purgeEscalationModifier(c.index); return {};
         case commandKind::crescendoAnswer: s.makeCrescendoChoice(c.index); return {};
         // The tick's start records a change of the simulation speed itself.
         case commandKind::simSpeed: return applyRecordedCommand(s, c);
