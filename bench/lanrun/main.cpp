@@ -51,6 +51,7 @@
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 
 namespace {
 

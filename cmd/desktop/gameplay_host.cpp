@@ -34,6 +34,7 @@
 #include "internal/render/shapes/projectile_effects.hpp"
 #include "internal/scenes/gameplay/render/paint.hpp"
 #include "internal/scenes/gameplay/render/peer_visuals.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
 

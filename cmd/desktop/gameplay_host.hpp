@@ -16,8 +16,10 @@
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/render/encounter_particles.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
+#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/freeze.hpp"
+#include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/aria/draw/banner_draw.hpp"
 #include "internal/scenes/gameplay/aria/draw/highlight_draw.hpp"
 #include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
@@ -25,6 +27,9 @@
 #include "internal/scenes/gameplay/replay/agent_status.hpp"
 #include "cmd/desktop/versus_pair_draw.hpp"
 
+namespace hw::gameplay {
+class Scene;
+}
 namespace hw::save {
 class Manager;
 }

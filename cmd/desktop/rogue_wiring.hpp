@@ -16,9 +16,12 @@
 #include "internal/game/layout.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/save/manager.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
+
+namespace hw::gameplay {
+class Scene;
+}
 
 namespace desktop {
 
@@ -157,13 +160,8 @@ private:
 };
 
 struct rogueParts {
-    rogueParts(hw::game::Game& g, hw::stageselect::Scene& hub, hw::gameplay::Scene& gameplay)
-        : host(g, hub), level(gameplay), saves(g.SaveManager()), scene(&host, &level), check(scene) {
-        scene.SetSaveManager(&saves);
-        scene.SetKeys(&keys, rogueKeys::Codes());
-        scene.SetClipboard([](std::string_view t) { hw::clipboard::Write(t); });
-        hub.SetRogueRunChecker(&check);
-    }
+    // Defined beside the gameplay scene's owner, where the scene is a whole type.
+    rogueParts(hw::game::Game& g, hw::stageselect::Scene& hub, hw::gameplay::Scene& gameplay);
     rogueHost host;
     hw::roguescene::LevelSetterOf<hw::gameplay::Scene> level;
     rogueSaves saves;

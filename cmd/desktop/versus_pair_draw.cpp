@@ -9,6 +9,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
 #include "internal/scenes/gameplay/versus/pair.hpp"
 #include "internal/scenes/gameplay/versus/pointer.hpp"

@@ -11,9 +11,12 @@
 #include <utility>
 
 #include "internal/scenes/gameplay/render/frame.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/versus/present/layout.hpp"
+
+namespace hw::gameplay {
+class Scene;
+}
 
 namespace desktop {
 

@@ -60,6 +60,7 @@
 #include "internal/scenes/gameplay/agent/replay_files.hpp"
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/sound_cues.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 
@@ -498,6 +499,14 @@ private:
 
 
 }  // namespace
+
+rogueParts::rogueParts(hw::game::Game& g, hw::stageselect::Scene& hub, hw::gameplay::Scene& gameplay)
+    : host(g, hub), level(gameplay), saves(g.SaveManager()), scene(&host, &level), check(scene) {
+    scene.SetSaveManager(&saves);
+    scene.SetKeys(&keys, rogueKeys::Codes());
+    scene.SetClipboard([](std::string_view t) { hw::clipboard::Write(t); });
+    hub.SetRogueRunChecker(&check);
+}
 
 struct Scenes::parts {
     explicit parts(hw::game::Game& g)

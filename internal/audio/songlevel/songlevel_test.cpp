@@ -9,6 +9,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/rogue/encounter/templates.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 

@@ -4,6 +4,7 @@
 
 #include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
 namespace {

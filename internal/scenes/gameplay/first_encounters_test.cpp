@@ -6,6 +6,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 

@@ -4,11 +4,12 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
 
-headlessEncounter::headlessEncounter() {
+headlessEncounter::headlessEncounter() : held(std::make_unique<Scene>()), scene(*held) {
     data::Init();
     InstallSimulationRandom();
     InitPackage();

@@ -5,12 +5,14 @@
 // benchmarks set encounters up through it.
 
 #include <cstdint>
+#include <memory>
 
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
+
+class Scene;
 
 // A profile that has just reached reachedLevel: the towers unlocked by then,
 // flyers met, and the hero it names (none by default).
@@ -29,7 +31,10 @@ struct headlessEncounter {
     neutralAudio audio;
     headlessProfile saves;
     neutralSceneSetter host;
-    Scene scene;
+    // Held apart, so that including this parses no scene; the sources that
+    // drive the scene include its header.
+    std::unique_ptr<Scene> held;
+    Scene& scene;
 
     // Loads the content and the package tables once per process.
     headlessEncounter();

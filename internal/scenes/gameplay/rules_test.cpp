@@ -5,6 +5,7 @@
 
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/adaptive.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/modes/mastery.hpp"
 #include "internal/scenes/gameplay/world/combat_rules.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
@@ -368,6 +369,31 @@ TEST(Escalation, DrawTakePurge) {
     t.purgeEscalationModifier(0);
     EXPECT_TRUE(SceneDoor::modes(t).escalation.active.empty());
     EXPECT_EQ(SceneDoor::world(t).lives, 10 + tough->BonusLives);
+}
+
+// The purge is a player's command like the pick: every maker's purge acts
+// alike, and one outside the active cards leaves the pick open.
+TEST(Escalation, PurgeIsACommand) {
+    data::Init();
+    const auto& all = data::EscalationModifiers();
+    for (bool recorded : {false, true}) {
+        SCOPED_TRACE(recorded);
+        Scene s;
+        escalationState& e = SceneDoor::modes(s).escalation;
+        e.active = {&all[0], &all[1]};
+        e.picking = true;
+        auto purge = [&](int64_t i) {
+            const encounterCommand c = indexCommand(commandKind::escalationPurge, i);
+            return recorded ? applyRecordedCommand(s, c) : applyPlayerCommand(s, c, playerClick);
+        };
+        EXPECT_TRUE(purge(2));
+        EXPECT_EQ(e.active.size(), 2u);
+        EXPECT_TRUE(e.picking);
+        EXPECT_TRUE(purge(1));
+        ASSERT_EQ(e.active.size(), 1u);
+        EXPECT_EQ(e.active[0], &all[0]);
+        EXPECT_FALSE(e.picking);
+    }
 }
 
 TEST(Escalation, Recalc) {

@@ -14,6 +14,7 @@
 #include "internal/game/gameplay_save.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"

@@ -6,6 +6,7 @@
 
 #include "internal/game/host.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/stageselect/gameplay_view.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
 

@@ -19,6 +19,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/game/gameplay_save.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"

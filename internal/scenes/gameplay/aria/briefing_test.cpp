@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/aria/showcase_test_views.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
 namespace {

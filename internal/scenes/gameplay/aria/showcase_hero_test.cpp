@@ -14,6 +14,7 @@
 #include "internal/scenes/gameplay/aria/showcase_test_views.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 

@@ -154,13 +154,13 @@ void undoPlacement(commandRoom s, Tower* t) {
     if (d != nullptr) w.currency += int64_t(double(d->Cost) * s.modes().starMods.CostMult);
 }
 
+// The aim ends as the player's release ends it: the drag has pointed the
+// tower at the release point, however close to the tower, and the aim is over.
 void aimSentinel(Tower* t, double x, double y) {
     if (t->Def == nullptr || t->Def->ID != "sentinel") return;
     const double dx = x - t->Pos.X, dy = y - t->Pos.Y;
-    if (std::isfinite(dx) && std::isfinite(dy) && dx * dx + dy * dy > 1e-6) {
-        t->SentinelFacing = pmath::Atan2(dy, dx);
-        t->SentinelAiming = false;
-    }
+    if (std::isfinite(dx) && std::isfinite(dy)) t->SentinelFacing = pmath::Atan2(dy, dx);
+    t->SentinelAiming = false;
 }
 
 }  // namespace
@@ -220,6 +220,7 @@ commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c) {
             return {};
         case commandKind::sentinelAim: aimSentinel(t, c.x, c.y); return {};
         case commandKind::escalationPick: s.applyEscalationModifier(c.index); return {};
+        case commandKind::escalationPurge: s.purgeEscalationModifier(c.index); return {};
         case commandKind::crescendoAnswer: s.makeCrescendoChoice(c.index); return {};
         // Recorded ultimates are applied once their command exists.
         case commandKind::ultimate: return {};
@@ -320,6 +321,7 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, play
             sendCommand(s, c);
             return {};
         case commandKind::escalationPick: s.applyEscalationModifier(c.index); return {};
+        case commandKind::escalationPurge: s.purgeEscalationModifier(c.index); return {};
         case commandKind::crescendoAnswer: s.makeCrescendoChoice(c.index); return {};
         // The tick's start records a change of the simulation speed itself.
         case commandKind::simSpeed: return applyRecordedCommand(s, c);

@@ -22,6 +22,7 @@ public:
     commandRoom(const sceneRoom& r) : everyPartRoom(r) {}
 
     using sceneRoom::applyEscalationModifier;
+    using sceneRoom::purgeEscalationModifier;
     using sceneRoom::makeCrescendoChoice;
     using sceneRoom::mcpEmit;
     using sceneRoom::modifiedTowerCost;

@@ -29,6 +29,7 @@ enum class commandKind : uint8_t {
     simSpeed,       // value: the simulation speed
     sentinelAim,    // tower, (x, y): the point aimed at
     escalationPick, // index: the card
+    escalationPurge, // index: the active card to remove
     crescendoAnswer, // index: the answer
     // The co-op controls, each for its seat (a start-wave, pause, resume or
     // speed command in the co-op mode is that seat's ready or proposal).

@@ -58,6 +58,7 @@ TEST(CommandWire, PicksAndAnswersHaveNoReplayForm) {
     simSpeed.value = 0.5;
     EXPECT_EQ(actionOf(simSpeed)->SpeedValue, 0.5);
     EXPECT_FALSE(actionOf(made(commandKind::escalationPick, 0, 0, 0, 1)));
+    EXPECT_FALSE(actionOf(made(commandKind::escalationPurge, 0, 0, 0, 1)));
     EXPECT_FALSE(actionOf(made(commandKind::crescendoAnswer, 0, 0, 0, 1)));
     // The introduction's answer goes as a request, which playback turns back into the answer.
     EXPECT_EQ(actionOf(made(commandKind::repriseAnswer))->Type, replay::ActionReprise);

@@ -51,6 +51,7 @@ std::optional<replay::Action> actionOf(const encounterCommand& c) {
             a.TargetPosX = c.x, a.TargetPosY = c.y;
             break;
         case commandKind::escalationPick:
+        case commandKind::escalationPurge:
         case commandKind::crescendoAnswer: return std::nullopt;
         case commandKind::coopUnison:
             a.Type = replay::ActionUnison;

@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"

@@ -15,6 +15,7 @@
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"

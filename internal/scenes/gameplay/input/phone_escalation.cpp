@@ -99,7 +99,8 @@ void activatePhoneEscalation(inputRoom s, std::string_view id) {
         p.page = {};
     } else if (id == "purge") {
         if (!p.purge || !purgeOffered(e)) return;
-        s.purgeEscalationModifier(int64_t(e.active.size()) - 1);
+        const int64_t last = int64_t(e.active.size()) - 1;
+        (void)applyPlayerCommand(s, indexCommand(commandKind::escalationPurge, last), playerClick);
         p = {};
     } else if (id == "back") {
         e.phoneInspect = false;

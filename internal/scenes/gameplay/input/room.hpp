@@ -29,7 +29,6 @@ public:
     using sceneRoom::ensurePathCacheForCount;
     using sceneRoom::mcpEmit;
     using sceneRoom::placeTowerCore;
-    using sceneRoom::purgeEscalationModifier;
     using sceneRoom::refreshTowerRosterSelection;
     using sceneRoom::removeRuntimeTowerAt;
     using sceneRoom::sellTower;

@@ -84,8 +84,9 @@ void updateEscalationPicker(shellStepRoom s) {
         return;
     }
     bool purgeShown = escalation.showPurge && !escalation.active.empty();
+    const encounterCommand purge = indexCommand(commandKind::escalationPurge, int64_t(escalation.active.size()) - 1);
     if (purgeShown && in.KeyJustPressed("4")) {
-        purgeEscalationModifier(s, int64_t(escalation.active.size()) - 1);
+        (void)applyPlayerCommand(s, purge, playerClick);
         return;
     }
     if (!in.MouseJustPressed()) return;
@@ -101,7 +102,7 @@ void updateEscalationPicker(shellStepRoom s) {
             return;
         }
     }
-    if (purgeShown && inside(3)) purgeEscalationModifier(s, int64_t(escalation.active.size()) - 1);
+    if (purgeShown && inside(3)) (void)applyPlayerCommand(s, purge, playerClick);
 }
 
 void recalcEscalationMods(shellStepRoom s) {

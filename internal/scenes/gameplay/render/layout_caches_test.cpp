@@ -7,6 +7,7 @@
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 
 namespace hw::gameplay::render {

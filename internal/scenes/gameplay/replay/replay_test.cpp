@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <numbers>
 #include <string>
 
 #include "internal/replay/recorder.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/music_reactive.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -327,6 +331,60 @@ TEST(ReplayRecording, TheEndDelayIsRecorded) {
     for (int i = 0; i < 600 && back.scene.State() != StateDefeat; ++i) ASSERT_TRUE(back.scene.Update().has_value());
     EXPECT_EQ(SceneDoor::world(back.scene).towers.size(), 1u);
     EXPECT_EQ(SceneDoor::world(back.scene).currency, parsed->Summary.FinalCurrency);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+}
+
+Tower* sentinelOf(Scene& s) {
+    for (Tower* t : SceneDoor::world(s).towers)
+        if (t->Def != nullptr && t->Def->ID == "sentinel") return t;
+    return nullptr;
+}
+
+// A sentinel aim released just beside the tower is too short to turn it by
+// the rules of a turn, yet the drag has pointed it there and the release
+// ends the aim; playback does both too, and the fight goes on alike.
+TEST(ReplayRecording, ASentinelAimTooShortToTurnEndsInPlayback) {
+    auto enter = [](headlessEncounter& e) {
+        e.saves.selectedHero = "hero_overture";
+        e.enterCampaign(4, 9, 1, 1);
+        SceneDoor::world(e.scene).currency = 100000;
+        SceneDoor::inputRun(e.scene).sel.cachedUnlocked.push_back("sentinel");
+    };
+    headlessEncounter live;
+    enter(live);
+    bool placed = false;
+    for (double x = 400; x < 1600 && !placed; x += 60)
+        for (double y = 200; y < 900 && !placed; y += 60)
+            placed = !placeTowerForPlayer(live.scene, data::GetTower("sentinel"), x, y).has_value();
+    ASSERT_TRUE(placed);
+    Tower* t = sentinelOf(live.scene);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->SentinelAiming);  // a new sentinel waits to be aimed
+    selectTower(live.scene, t);
+    inputSnapshot press;
+    press.secondaryPress = true;
+    press.x = t->Pos.X, press.y = t->Pos.Y + 0.0005;
+    dispatchPlayerInput(live.scene, press);
+    inputSnapshot release = press;
+    release.secondaryPress = false, release.rightRelease = true;
+    dispatchPlayerInput(live.scene, release);
+    ASSERT_FALSE(t->SentinelAiming);
+    ASSERT_NEAR(t->SentinelFacing, std::numbers::pi / 2, 1e-9);
+    for (int i = 0; i < 900; ++i) ASSERT_TRUE(live.scene.Update().has_value());
+    const uint64_t tick = SceneDoor::world(live.scene).replayTick;
+    auto bytes = buildReplayFile(live.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+
+    headlessEncounter back;
+    SetReplayData(back.scene, std::move(*bytes));
+    enter(back);
+    ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+    updateUntilTick(back.scene, tick);
+    EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+    const Tower* shown = sentinelOf(back.scene);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->SentinelAiming);
+    EXPECT_EQ(shown->SentinelFacing, t->SentinelFacing);
     EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
 }
 

@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/aria/draw/test_rig.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/crisp.hpp"
 
 // Guided play's spotlight and the evolution banner drawn on Mesa, compared

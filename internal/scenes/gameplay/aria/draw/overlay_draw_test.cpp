@@ -14,6 +14,7 @@
 #include "internal/scenes/gameplay/aria/draw/test_rig.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/crisp.hpp"
 
 // ARIA's transmissions and briefing drawn on Mesa at the desktop's 1920 by

@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/vave.hpp"
 

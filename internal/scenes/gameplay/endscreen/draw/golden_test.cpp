@@ -14,6 +14,7 @@
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/ui/crisp.hpp"
