@@ -1,13 +1,11 @@
-// What the hub hands over with a launch, and how the entry uses it: the
-// daily trial the hub showed, a saved endless run to resume and a
-// music-generated level.
+// How the entry uses what the hub handed over with a launch: the daily
+// trial the hub showed and a saved endless run to resume.
 
 #include <algorithm>
 #include <utility>
 
 #include "internal/core/panic.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/launch_song.hpp"
 #include "internal/scenes/gameplay/launch_setters.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
