@@ -4,39 +4,49 @@
 #include <algorithm>
 
 #include "internal/scenes/gameplay/perf_drop.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/versus/tower_kit.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/capacity.hpp"
 
 namespace hw::gameplay {
 
-void Scene::prepareEncounterCapacity() {
-    capacityPlan = compileWorldCapacityPlan(*this, encounterWavePlan(*this), pendingEndlessSnapshotTowers);
-    const EncounterCapacityPlan& p = capacityPlan;
+void prepareEncounterCapacity(shellStepRoom s) {
+    World& world = s.world();
+    sceneModeStates& modes = s.modes();
+    sceneWaveDirector& director = s.waves();
+    scenePresentation& look = s.presentation();
+    world.capacityPlan =
+        compileWorldCapacityPlan(world, encounterWavePlan(director), modes.pendingEndlessSnapshotTowers);
+    const EncounterCapacityPlan& p = world.capacityPlan;
 
-    gameplay::preparePerfDropDiagnostics(*this);
+    gameplay::preparePerfDropDiagnostics(s);
     // The scene's own storage: the selection, a saved run's scratch, the end
     // screen and the route images.
-    reserveEncounterSlice(inputRun().sel.towers, p.Towers);
-    prepareEndlessSnapshotCapacity(*this, p);
-    reserveEncounterSlice(inputRun().sel.activeTouchBuf, 16);
-    reserveEncounterSlice(inputRun().sel.touchIDBuf, 16);
-    prepareEncounterSlice(profBuf, p.ProfileBytes);
-    prepareEndScreenCapacity(*this, p);
+    reserveEncounterSlice(inputRoom(s).run().sel.towers, p.Towers);
+    prepareEndlessSnapshotCapacity(s, p);
+    reserveEncounterSlice(inputRoom(s).run().sel.activeTouchBuf, 16);
+    reserveEncounterSlice(inputRoom(s).run().sel.touchIDBuf, 16);
+    prepareEncounterSlice(look.profBuf, p.ProfileBytes);
+    prepareEndScreenCapacity(s, p);
     // Route cache: one layer per route (the maze's spawn-path count joins with maze mode).
-    ensurePathCacheForCount(std::max(int64_t(paths.size()), p.OmegaPaths));
-    resetEnemyIntroForLevel(*this);
+    ensurePathCacheForCount(s, std::max(int64_t(world.paths.size()), p.OmegaPaths));
+    resetEnemyIntroForLevel(s);
 
-    prepareWorldCapacity(*this, *this, p, worldCapacityHostOf(*this));
+    prepareWorldCapacity(world, director, p, s.capacityHost());
     // Versus builds with the competitive kit, not the profile's unlocks.
-    if (gameMode == ModeVersus) prepareProductionVersusTowerLoadouts(towerSide);
-    towerKit = gameMode == ModeVersus ? &productionVersusTowerKitRules() : nullptr;
+    if (world.gameMode == ModeVersus) prepareProductionVersusTowerLoadouts(world.towerSide);
+    world.towerKit = world.gameMode == ModeVersus ? &productionVersusTowerKitRules() : nullptr;
 
     // Development event rings keep their contents.
-    reserveEncounterSlice(devRun().mcpEvents, 1024);
-    reserveEncounterSlice(devRun().sfxEvents, 512);
-    prepareEncounterSlice(devRun().sfxDrainBuf, 512);
+    s.agents().prepareEventRings();
 }
 
 }  // namespace hw::gameplay

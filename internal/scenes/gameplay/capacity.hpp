@@ -6,6 +6,8 @@
 
 namespace hw::gameplay {
 
+class shellStepRoom;
+
 // The ceilings every per-encounter collection is sized to before play.
 struct EncounterCapacityPlan {
     int64_t Towers = 0;
@@ -50,6 +52,9 @@ struct EncounterCapacityPlan {
 
 // The fixed defaults every plan starts from.
 EncounterCapacityPlan encounterCapacityPlanTemplate();
+
+// Sizes every part's storage for the entered encounter, before the freeze.
+void prepareEncounterCapacity(shellStepRoom s);
 
 // Grows storage to max(n, length), keeping the elements; never shrinks.
 template <class T>

@@ -14,7 +14,17 @@
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/enemies/moving_ahead.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/modes/challenge.hpp"
+#include "internal/scenes/gameplay/modes/crescendo.hpp"
+#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 #include "internal/scenes/gameplay/world/prefetch.hpp"
@@ -47,58 +57,60 @@ bool isCrescendoCoreBoss(const World& s, const Enemy* e) {
 
 }  // namespace
 
-
-
-void Scene::rebuildSpatialGrid() { rebuildEnemyGrid(*this); }
-
-void Scene::handleDeadEnemy(Enemy* e) {
+void handleDeadEnemy(shellStepRoom s, Enemy* e) {
+    World& world = s.world();
+    sceneModeStates& modes = s.modes();
+    sceneHostServices& host = s.host();
+    sceneWaveDirector& director = s.waves();
+    scenePresentation& look = s.presentation();
+    sceneShellState& shell = s.shell();
     const data::EnemyDef& def = *e->Def;
-    mcpEmit("kill", def.ID);
-    bool versusScene = gameMode == ModeVersus || versusArenaChild;
+    s.mcpEmit("kill", def.ID);
+    bool versusScene = world.gameMode == ModeVersus || world.versusArenaChild;
     bool rewarded = !versusScene || (e->SourceWaveNum > 0 && !e->SuppressCompetitiveRewards);
-    if (e->Kind == enemyKind::bossDreadswarm && e->BossSplit) absorbDreadSwarmHP(*this, e);
-    drainWavePipEnemy(*this, e->SourceWaveNum);
-    enemySide.roster.threatIconsDirty = true;
-    FlushDamageAccum(*this, e);
-    coopEnemyDefeated(*this, *e);
-    if (perf.qualityLevel < 1) spawnSplashRing(*this, def.Color, e->Pos.X, e->Pos.Y, 1.5 * def.Size);
+    if (e->Kind == enemyKind::bossDreadswarm && e->BossSplit) absorbDreadSwarmHP(world, e);
+    drainWavePipEnemy(world, e->SourceWaveNum);
+    world.enemySide.roster.threatIconsDirty = true;
+    FlushDamageAccum(world, e);
+    coopEnemyDefeated(s, *e);
+    if (world.perf.qualityLevel < 1) spawnSplashRing(world, def.Color, e->Pos.X, e->Pos.Y, 1.5 * def.Size);
 
     // Seated co-op pays each seat its own share; elsewhere the working currency takes the drop.
-    if (!creditCoopKill(*this, *e, def.CurrencyDrop, rewarded)) {
-        const int64_t drop = int64_t(double(def.CurrencyDrop) * waveClearCurrencyMult);
-        currency += drop;
-        waveIncome.add(drop);
+    if (!creditCoopKill(s, *e, def.CurrencyDrop, rewarded)) {
+        const int64_t drop = int64_t(double(def.CurrencyDrop) * director.waveClearCurrencyMult);
+        world.currency += drop;
+        world.waveIncome.add(drop);
     }
-    if (def.ScoreValue > 0) score += int64_t(scoreSkill.factor() * double(def.ScoreValue));
+    if (def.ScoreValue > 0) world.score += int64_t(world.scoreSkill.factor() * double(def.ScoreValue));
     if (rewarded) {
-        ++enemiesKilled;
-        countByType(enemyKillsByType, def.ID, capacityFrozen);
+        ++world.enemiesKilled;
+        countByType(world.enemyKillsByType, def.ID, world.capacityFrozen);
     }
-    if (gameMode == ModeRoguelike && e->CrescendoMark) rogue.crescendoBuff += 0.03;
-    applySpotlightExplosion(*this, e);
-    if (gameMode == ModeRoguelike) rogueOnEnemyKilled(*this, e);
+    if (world.gameMode == ModeRoguelike && e->CrescendoMark) modes.rogue.crescendoBuff += 0.03;
+    applySpotlightExplosion(s, e);
+    if (world.gameMode == ModeRoguelike) rogueOnEnemyKilled(s, e);
     Tower* killer = rewarded ? e->AwardKillXP() : nullptr;
-    heroOnEnemyDeath(*this, killer, e);
+    heroOnEnemyDeath(world, killer, e);
 
     if (e->Kind == enemyKind::bossHelix7) {
-        for (Enemy* o : enemies) {
+        for (Enemy* o : world.enemies) {
             if (o != e && !o->Dead && o->Kind == enemyKind::bossHelix7) {
-                if (bossActive == e) bossActive = o;
-                enemyside::explode(*this, e->Pos, 20, def.Color);
+                if (world.bossActive == e) world.bossActive = o;
+                enemyside::explode(world, e->Pos, 20, def.Color);
                 return;  // the surviving twin carries the fight; this record is not pooled
             }
         }
     }
-    if (def.IsBoss && bossActive == e) {
-        awardSynergyBossXP(*this);
-        triggerScreenShake(10, 0.4);
-        if (gameSpeed > 0) hitstopTimer = std::max(hitstopTimer, 0.18);
-        triggerBossDeathAnimation(*this, *e);
-        parkBossDefeatTransmission(*this, def);
-        bossActive = nullptr;
-        reportBossDefeated(*this, *e, killer);
+    if (def.IsBoss && world.bossActive == e) {
+        awardSynergyBossXP(world);
+        s.presentation().shake.Trigger(10, 0.4);
+        if (shell.gameSpeed > 0) look.hitstopTimer = std::max(look.hitstopTimer, 0.18);
+        triggerBossDeathAnimation(s, *e);
+        parkBossDefeatTransmission(s, def);
+        world.bossActive = nullptr;
+        reportBossDefeated(s, *e, killer);
     }
-    if (audio != nullptr) {
+    if (host.audio != nullptr) {
         int64_t sound = soundEnemyDeath;
         if (def.IsBoss) {
             sound = soundBossDeath;
@@ -118,22 +130,22 @@ void Scene::handleDeadEnemy(Enemy* e) {
                 default: break;
             }
         }
-        audio->PlaySound(sound);
+        host.audio->PlaySound(sound);
     }
-    if (enemySide.effects != nullptr) {
+    if (world.enemySide.effects != nullptr) {
         int64_t burst = def.IsBoss                       ? 40
                         : e->Kind == enemyKind::boss    ? 30
                         : e->Kind == enemyKind::spawner || e->Kind == enemyKind::carrier ? 20
                                                         : 12;
-        if (perf.qualityLevel >= 2) burst = 2 * burst / 3;
-        if (perf.qualityLevel >= 4) burst /= 2;
-        enemyside::explode(*this, e->Pos, std::max<int64_t>(3, burst), def.Color);
+        if (world.perf.qualityLevel >= 2) burst = 2 * burst / 3;
+        if (world.perf.qualityLevel >= 4) burst /= 2;
+        enemyside::explode(world, e->Pos, std::max<int64_t>(3, burst), def.Color);
     }
 
     if (!def.SpawnOnDeath.empty() && def.SpawnOnDeathCount > 0) {
         if (const data::EnemyDef* sd = data::GetEnemy(def.SpawnOnDeath)) {
             const int64_t n = def.SpawnOnDeathCount;
-            auto [adm, ok] = reserveEnemyAdmissionForDef(n, admitToSpawnBuffer, sd);
+            auto [adm, ok] = world.reserveEnemyAdmissionForDef(n, admitToSpawnBuffer, sd);
             for (int64_t i = 0; ok && i < n; ++i) {
                 double a = twoPi * double(i) / double(n);
                 Enemy* c = adm.newEnemy(sd, e->PathID, e->Pos.X + 15 * pmath::Cos(a), e->Pos.Y + 15 * pmath::Sin(a),
@@ -141,92 +153,96 @@ void Scene::handleDeadEnemy(Enemy* e) {
                 c->SourceWaveNum = e->SourceWaveNum;
                 c->PathIndex = e->PathIndex;
                 c->SpeedMult = e->SpeedMult;
-                addWavePipEnemies(*this, c->SourceWaveNum, 1);
-                commitEnemy(admitToSpawnBuffer, c);
+                addWavePipEnemies(world, c->SourceWaveNum, 1);
+                world.commitEnemy(admitToSpawnBuffer, c);
             }
         }
     }
-    if (e->ResonanceStacks > 0 && e->ResonanceSource != nullptr && enemyGrid) {
-        const double b = 80 * worldScale;
+    if (e->ResonanceStacks > 0 && e->ResonanceSource != nullptr && world.enemyGrid) {
+        const double b = 80 * world.worldScale;
         Tower* src = e->ResonanceSource;
         const double dmg = src->Damage * src->FireRate * 0.25 * double(e->ResonanceStacks);
-        for (int idx : enemyGrid->QueryRadius(queryResults, e->Pos.X, e->Pos.Y, b)) {
-            if (idx < 0 || size_t(idx) >= enemies.size()) continue;
-            Enemy* o = enemies[size_t(idx)];
+        for (int idx : world.enemyGrid->QueryRadius(world.queryResults, e->Pos.X, e->Pos.Y, b)) {
+            if (idx < 0 || size_t(idx) >= world.enemies.size()) continue;
+            Enemy* o = world.enemies[size_t(idx)];
             if (o->Dead || o == e || dist2(o->Pos, e->Pos) > b * b) continue;
             damageResult r = o->TakeDamage(dmg, 0, 0, 0, 0, 0);
             o->TrackDamageSource(src, r.Dealt);
         }
-        enemyside::explode(*this, e->Pos, perf.qualityLevel < 2 ? 25 : perf.qualityLevel < 4 ? 15 : 8,
-                           data::Color{200, 50, 255, 255});
+        const int64_t shards = world.perf.qualityLevel < 2 ? 25 : world.perf.qualityLevel < 4 ? 15 : 8;
+        enemyside::explode(world, e->Pos, shards, data::Color{200, 50, 255, 255});
     }
-    releaseEnemyToPool(*this, e);
+    releaseEnemyToPool(world, e);
 }
 
-void Scene::handleEnemyReachedCore(Enemy* e) {
+void handleEnemyReachedCore(shellStepRoom s, Enemy* e) {
+    World& world = s.world();
+    sceneModeStates& modes = s.modes();
+    sceneHostServices& host = s.host();
     // The crescendo boss costs no life: it is sent back or rewinds the fight.
-    if (isCrescendoCoreBoss(*this, e)) {
-        if (crescendo.healing) {
+    if (isCrescendoCoreBoss(world, e)) {
+        if (modes.crescendo.healing) {
             // Healing steps 0 to 2 send it back to the start; the finale step to the middle.
-            moveBossToPathFraction(crescendo.healCycle >= 3 ? 0.5 : 0);
+            moveBossToPathFraction(world, modes.crescendo.healCycle >= 3 ? 0.5 : 0);
         } else {
-            handleCrescendoCoreReach(e);
+            handleCrescendoCoreReach(s, e);
         }
         return;
     }
-    drainWavePipEnemy(*this, e->SourceWaveNum);
-    coopEnemyReachedCore(*this, *e);
+    drainWavePipEnemy(world, e->SourceWaveNum);
+    coopEnemyReachedCore(s, *e);
     // The run's protections: a wave shield takes the whole leak, a charge the life.
-    if (rogueWaveShieldAbsorbs(*this, e)) {
-        releaseEnemyToPool(*this, e);
+    if (rogueWaveShieldAbsorbs(s, e)) {
+        releaseEnemyToPool(world, e);
         return;
     }
-    if (!rogueChargeAbsorbs(*this)) {
-        lives = std::max<int64_t>(0, lives - 1);
-        NotifyChallengeEvent("life_lost", "");
-        scoreSkill.livesLost = true;
-        rogueOnLifeLost(*this);
+    if (!rogueChargeAbsorbs(s)) {
+        world.lives = std::max<int64_t>(0, world.lives - 1);
+        NotifyChallengeEvent(s, "life_lost", "");
+        world.scoreSkill.livesLost = true;
+        rogueOnLifeLost(s);
     }
-    ++match.livesLost;
-    if (e->Def != nullptr) countByType(ziziduByType, e->Def->ID, capacityFrozen);
-    appendCoreZizidu(*this, *e);
-    if (lives <= 0 && match.masteryPerks.EmergencyShields && !match.emergencyShieldUsed) {
-        lives = 1;
-        match.emergencyShieldUsed = true;
+    ++world.match.livesLost;
+    if (e->Def != nullptr) countByType(world.ziziduByType, e->Def->ID, world.capacityFrozen);
+    appendCoreZizidu(s, *e);
+    if (world.lives <= 0 && world.match.masteryPerks.EmergencyShields && !world.match.emergencyShieldUsed) {
+        world.lives = 1;
+        world.match.emergencyShieldUsed = true;
     }
-    rogueSecondWind(*this);
-    if (e->Def->IsBoss && bossActive == e) bossActive = nullptr;
-    if (audio != nullptr) audio->PlaySound(soundImpact);
-    triggerScreenShake(12, 0.3);
-    if (!corePositions.empty()) {
+    rogueSecondWind(s);
+    if (e->Def->IsBoss && world.bossActive == e) world.bossActive = nullptr;
+    if (host.audio != nullptr) host.audio->PlaySound(soundImpact);
+    s.presentation().shake.Trigger(12, 0.3);
+    if (!world.corePositions.empty()) {
         // The core nearest the route's end takes the hit; the earlier core wins a tie.
-        const auto& route = paths[size_t(e->PathID)];
-        geom::Vec2 at = corePositions.front();
+        const auto& route = world.paths[size_t(e->PathID)];
+        geom::Vec2 at = world.corePositions.front();
         if (!route.empty()) {
-            double best = dist2(corePositions.front(), route.back());
-            for (const geom::Vec2& c : corePositions)
+            double best = dist2(world.corePositions.front(), route.back());
+            for (const geom::Vec2& c : world.corePositions)
                 if (double d = dist2(c, route.back()); d < best) best = d, at = c;
         }
-        enemyside::explode(*this, at, 20, data::Color{255, 50, 50, 255});
+        enemyside::explode(world, at, 20, data::Color{255, 50, 50, 255});
     }
-    releaseEnemyToPool(*this, e);
+    releaseEnemyToPool(world, e);
 }
 
-void Scene::updateEnemiesSequential(double dt) {
-    traceStep("updateEnemiesSequential");
-    ensureTowerSpatialGrid();
-    aliveEnemies.clear();
-    spawnBuffer.clear();
+void updateEnemiesSequential(shellStepRoom s, double dt) {
+    World& world = s.world();
+    world.traceStep("updateEnemiesSequential");
+    world.ensureTowerSpatialGrid();
+    world.aliveEnemies.clear();
+    world.spawnBuffer.clear();
     // Step timings for the drop report, only while the tick measures.
-    const bool profiling = perf.timingOn;
+    const bool profiling = world.perf.timingOn;
     using clock = std::chrono::steady_clock;
     if (profiling) {
-        for (auto* d : {&perf.timeEnemyMovement, &perf.timeEnemyDeaths, &perf.timeEnemySpatial, &perf.timeEnemySupport,
-                        &perf.timeEnemyHostile, &perf.timeEnemyBomber, &perf.timeEnemySwarmDrones,
-                        &perf.timeEnemyPlague, &perf.timeEnemyVirus, &perf.timeProjWorkers, &perf.timeProjPrism,
-                        &perf.timeProjDamage})
+        for (auto* d : {&world.perf.timeEnemyMovement, &world.perf.timeEnemyDeaths, &world.perf.timeEnemySpatial,
+                        &world.perf.timeEnemySupport, &world.perf.timeEnemyHostile, &world.perf.timeEnemyBomber,
+                        &world.perf.timeEnemySwarmDrones, &world.perf.timeEnemyPlague, &world.perf.timeEnemyVirus,
+                        &world.perf.timeProjWorkers, &world.perf.timeProjPrism, &world.perf.timeProjDamage})
             *d = std::chrono::nanoseconds{0};
-        perf.enemyDeathsThisFrame = perf.enemyReachedCoreFrame = perf.enemySpawnedThisFrame = 0;
+        world.perf.enemyDeathsThisFrame = world.perf.enemyReachedCoreFrame = world.perf.enemySpawnedThisFrame = 0;
     }
     auto timed = [&](std::chrono::nanoseconds& into, auto&& step) {
         if (!profiling) return step();
@@ -235,73 +251,73 @@ void Scene::updateEnemiesSequential(double dt) {
         into += clock::now() - t0;
     };
     const auto phaseStart = profiling ? clock::now() : clock::time_point{};
-    const bool frozen = capacityFrozen;
-    const size_t n = enemies.size();
-    enemySide.inEnemyPhase = true;
-    const int64_t ahead = moveEnemiesAhead(*this, dt);
+    const bool frozen = world.capacityFrozen;
+    const size_t n = world.enemies.size();
+    world.enemySide.inEnemyPhase = true;
+    const int64_t ahead = moveEnemiesAhead(world, dt);
     // With every enemy moved ahead no step of the walk moves another, so a
     // survivor stands where it is kept until the grid is rebuilt: the walk
     // notes its cell, and the grid is built from those without the records.
     int* cells = nullptr;
     size_t cellsRoom = 0;
-    if (ahead > 0 && ahead == int64_t(n) && enemyGrid) {
-        cells = workers.survivorCells.data();
-        cellsRoom = workers.survivorCells.size();
+    if (ahead > 0 && ahead == int64_t(n) && world.enemyGrid) {
+        cells = world.workers.survivorCells.data();
+        cellsRoom = world.workers.survivorCells.size();
     }
     bool cellsKept = cells != nullptr;
     auto keepAt = [&](Enemy* e, int cell) {
-        if (const size_t p = aliveEnemies.size(); p < cellsRoom) {
+        if (const size_t p = world.aliveEnemies.size(); p < cellsRoom) {
             cells[p] = cell;
         } else {
             cellsKept = false;
         }
-        keep(aliveEnemies, e, frozen);
+        keep(world.aliveEnemies, e, frozen);
     };
     // Which sweeps after the walk the survivors take part in.
     uint8_t roles = 0;
     auto survive = [&](Enemy* e) {
         roles |= sweepRolesOf(e);
-        keepAt(e, cellsKept ? enemyGrid->CellOf(e->Pos.X, e->Pos.Y) : 0);
+        keepAt(e, cellsKept ? world.enemyGrid->CellOf(e->Pos.X, e->Pos.Y) : 0);
     };
-    Enemy* const* list = enemies.data();
+    Enemy* const* list = world.enemies.data();
     // Steps, roles and cells are the workers' for the enemies moved ahead.
-    const uint8_t* steps = workers.enemySteps.data();
+    const uint8_t* steps = world.workers.enemySteps.data();
     const size_t covered = size_t(ahead);
     // One enemy's in-order step, except that it is not yet kept: true when
     // it stays on the field.
     auto walkOne = [&](size_t i, Enemy* e) -> bool {
-        const int early = aheadDue(*this, i, ahead);
+        const int early = aheadDue(world, i, ahead);
         if (early < 0) {
-            if (e->Dead && !interceptCoopHelixDeath(*this, *e)) {
-                timed(perf.timeEnemyDeaths, [&] { handleDeadEnemy(e); });
-                if (profiling) ++perf.enemyDeathsThisFrame;
+            if (e->Dead && !interceptCoopHelixDeath(s, *e)) {
+                timed(world.perf.timeEnemyDeaths, [&] { handleDeadEnemy(s, e); });
+                if (profiling) ++world.perf.enemyDeathsThisFrame;
                 return false;
             }
-            updateEnemyMovement(e, dt);
+            world.updateEnemyMovement(e, dt);
         }
         if (early >= 0 && (early & dueCredit)) {
-            const dotCredit& c = workers.enemyCredits[i];
-            creditDamageOverTime(e, c.Source, c.Dealt);
+            const dotCredit& c = world.workers.enemyCredits[i];
+            world.creditDamageOverTime(e, c.Source, c.Dealt);
         }
-        const int due = early >= 0 ? early : settleAfterMovement(*this, e, dt);
+        const int due = early >= 0 ? early : settleAfterMovement(world, e, dt);
         if (due & dueStatusText) {
             auto [word, color] = getNewStatusEffect(e);
-            SpawnStatusText(*this, word, color, e->Pos.X, e->Pos.Y);
+            SpawnStatusText(world, word, color, e->Pos.X, e->Pos.Y);
         }
         if (due & dueMinions) {
-            spawnBossMinions(e);
+            world.spawnBossMinions(e);
             e->MinionSpawnTimer = e->Def->SpawnMinionInterval;
         }
         if (early < 0 && e->IsPortal) {
-            updatePortalSpawning(*this, e, dt);
+            updatePortalSpawning(world, e, dt);
             return !e->Dead;
         }
         // Moved ahead, the enemy's route end was read then; nothing before it in the walk moves it.
-        if (early >= 0 ? (due & dueCore) != 0 : e->PathIndex >= int64_t(paths[size_t(e->PathID)].size()) - 1) {
+        if (early >= 0 ? (due & dueCore) != 0 : e->PathIndex >= int64_t(world.paths[size_t(e->PathID)].size()) - 1) {
             // The crescendo boss is not returned to the pool, so it stays on the field.
-            const bool crescendoBoss = isCrescendoCoreBoss(*this, e);
-            handleEnemyReachedCore(e);
-            if (profiling) ++perf.enemyReachedCoreFrame;
+            const bool crescendoBoss = isCrescendoCoreBoss(world, e);
+            handleEnemyReachedCore(s, e);
+            if (profiling) ++world.perf.enemyReachedCoreFrame;
             return crescendoBoss;
         }
         return true;
@@ -312,10 +328,10 @@ void Scene::updateEnemiesSequential(double dt) {
         // something, in order, noting the ones it drops and the others'
         // roles and cells, then the workers write the kept ones to the new
         // list. No step of these moves another enemy, so what it notes holds.
-        std::vector<int>& dropped = workers.walkDropped;
+        std::vector<int>& dropped = world.workers.walkDropped;
         dropped.clear();
-        uint8_t* aheadRoles = workers.enemyRoles.data();
-        int* aheadCells = workers.enemyCells.data();
+        uint8_t* aheadRoles = world.workers.enemyRoles.data();
+        int* aheadCells = world.workers.enemyCells.data();
         for (size_t k = nextUnsettled(steps, 0, covered); k < covered; k = nextUnsettled(steps, k + 1, covered)) {
             Enemy* e = list[k];
             if (!walkOne(k, e)) {
@@ -323,13 +339,14 @@ void Scene::updateEnemiesSequential(double dt) {
                 continue;
             }
             aheadRoles[k] = sweepRolesOf(e);
-            aheadCells[k] = cells != nullptr ? enemyGrid->CellOf(e->Pos.X, e->Pos.Y) : 0;
+            aheadCells[k] = cells != nullptr ? world.enemyGrid->CellOf(e->Pos.X, e->Pos.Y) : 0;
         }
         const size_t kept = covered - dropped.size();
-        if (frozen && kept > aliveEnemies.capacity()) panicf("gameplay: frozen enemy list capacity exceeded");
+        if (frozen && kept > world.aliveEnemies.capacity()) panicf("gameplay: frozen enemy list capacity exceeded");
         if (kept > cellsRoom) cellsKept = false;
-        aliveEnemies.resize(kept);
-        roles |= keepMovedAhead(*this, int64_t(covered), int64_t(kept), aliveEnemies.data(), cellsKept ? cells : nullptr, dt);
+        world.aliveEnemies.resize(kept);
+        roles |= keepMovedAhead(world, int64_t(covered), int64_t(kept), world.aliveEnemies.data(),
+                                cellsKept ? cells : nullptr, dt);
         i = covered;
     }
     for (; i < n; ++i) {
@@ -337,48 +354,49 @@ void Scene::updateEnemiesSequential(double dt) {
         Enemy* e = list[i];
         if (walkOne(i, e)) survive(e);
     }
-    enemySide.inEnemyPhase = false;
-    for (Enemy* s : spawnBuffer) survive(s);
-    spawnBuffer.clear();
+    world.enemySide.inEnemyPhase = false;
+    for (Enemy* s : world.spawnBuffer) survive(s);
+    world.spawnBuffer.clear();
     // The survivors' list takes over; both keep their storage.
-    enemies.swap(aliveEnemies);
-    aliveEnemies.clear();
-    if (profiling) perf.timeEnemyMovement = clock::now() - phaseStart;
+    world.enemies.swap(world.aliveEnemies);
+    world.aliveEnemies.clear();
+    if (profiling) world.perf.timeEnemyMovement = clock::now() - phaseStart;
     // The aura reset reads no position: the helpers run it while the grid is rebuilt.
-    const bool resetting = openAuraReset(*this, dt);
-    timed(perf.timeEnemySpatial, [&] {
+    const bool resetting = openAuraReset(world, dt);
+    timed(world.perf.timeEnemySpatial, [&] {
         if (cellsKept) {
-            rebuildEnemyGridFromCells(*this, cells);
+            rebuildEnemyGridFromCells(world, cells);
         } else {
-            rebuildSpatialGrid();
+            rebuildEnemyGrid(world);
         }
     });
 
-    timed(perf.timeEnemySupport, [&] { updateSupportAuras(*this, dt, resetting, roles); });
-    timed(perf.timeEnemyHostile, [&] { updateHostileAuras(*this, roles); });
-    timed(perf.timeEnemyBomber, [&] { updateBomberPayloads(*this, roles); });
-    timed(perf.timeEnemySwarmDrones, [&] {
-        for (size_t i = 0, m = (roles & sweepsDrones) ? enemies.size() : 0; i < m; ++i) {
-            prefetchAhead(enemies.data(), i, m, [](const Enemy* a) { prefetchBetween(&a->Dead, &a->SwarmDrones); });
-            Enemy* e = enemies[i];
-            if (!e->Dead && e->SwarmDrones.size() > 0) updateSwarmDrones(*this, e, dt);
+    timed(world.perf.timeEnemySupport, [&] { updateSupportAuras(world, dt, resetting, roles); });
+    timed(world.perf.timeEnemyHostile, [&] { updateHostileAuras(world, roles); });
+    timed(world.perf.timeEnemyBomber, [&] { updateBomberPayloads(world, roles); });
+    timed(world.perf.timeEnemySwarmDrones, [&] {
+        for (size_t i = 0, m = (roles & sweepsDrones) ? world.enemies.size() : 0; i < m; ++i) {
+            prefetchAhead(world.enemies.data(), i, m,
+                          [](const Enemy* a) { prefetchBetween(&a->Dead, &a->SwarmDrones); });
+            Enemy* e = world.enemies[i];
+            if (!e->Dead && e->SwarmDrones.size() > 0) updateSwarmDrones(world, e, dt);
         }
-        rebuildActiveSwarmDrones(*this, roles);
+        rebuildActiveSwarmDrones(world, roles);
     });
     const auto plagueStart = profiling ? clock::now() : clock::time_point{};
 
     // Poison spreading, at most ten spreaders a tick.
     int spread = 0;
-    const size_t spreaders = (roles & sweepsPoisonSpread) ? enemies.size() : 0;
-    for (size_t i = 0; i < spreaders && spread < 10 && enemyGrid; ++i) {
-        prefetchAhead(enemies.data(), i, spreaders, [](const Enemy* a) { prefetchLine(&a->PoisonSpreads); });
-        Enemy* e = enemies[i];
+    const size_t spreaders = (roles & sweepsPoisonSpread) ? world.enemies.size() : 0;
+    for (size_t i = 0; i < spreaders && spread < 10 && world.enemyGrid; ++i) {
+        prefetchAhead(world.enemies.data(), i, spreaders, [](const Enemy* a) { prefetchLine(&a->PoisonSpreads); });
+        Enemy* e = world.enemies[i];
         if (!e->PoisonSpreads || e->PoisonSpreadTimer > 0 || e->Dead) continue;
         ++spread;
         e->PoisonSpreadTimer = 0.5;
-        for (int idx : enemyGrid->QueryRadius(queryResults, e->Pos.X, e->Pos.Y, 60 * worldScale)) {
-            if (idx < 0 || size_t(idx) >= enemies.size()) continue;
-            Enemy* o = enemies[size_t(idx)];
+        for (int idx : world.enemyGrid->QueryRadius(world.queryResults, e->Pos.X, e->Pos.Y, 60 * world.worldScale)) {
+            if (idx < 0 || size_t(idx) >= world.enemies.size()) continue;
+            Enemy* o = world.enemies[size_t(idx)];
             if (o->Dead || o == e || o->PoisonTimer > 0) continue;
             o->PoisonDamage = 0.7 * e->PoisonDamage;
             o->PoisonTimer = 3;
@@ -386,26 +404,26 @@ void Scene::updateEnemiesSequential(double dt) {
             o->PoisonSourceTower = e->PoisonSourceTower;
         }
     }
-    if (profiling) perf.timeEnemyPlague = clock::now() - plagueStart;
+    if (profiling) world.perf.timeEnemyPlague = clock::now() - plagueStart;
     const auto virusStart = profiling ? clock::now() : clock::time_point{};
     // Drone viruses bypass the damage pipeline.
-    const size_t carriers = (roles & sweepsVirus) ? enemies.size() : 0;
-    for (size_t i = 0; i < carriers && enemyGrid; ++i) {
-        prefetchAhead(enemies.data(), i, carriers, [](const Enemy* a) { prefetchLine(&a->VirusAttached); });
-        Enemy* e = enemies[i];
+    const size_t carriers = (roles & sweepsVirus) ? world.enemies.size() : 0;
+    for (size_t i = 0; i < carriers && world.enemyGrid; ++i) {
+        prefetchAhead(world.enemies.data(), i, carriers, [](const Enemy* a) { prefetchLine(&a->VirusAttached); });
+        Enemy* e = world.enemies[i];
         if (e->Dead || !e->VirusAttached || !(e->VirusAoEDamage > 0) || e->VirusAoETimer > 0) continue;
         e->VirusAoETimer = 0.5;
-        for (int idx : enemyGrid->QueryRadius(queryResults, e->Pos.X, e->Pos.Y, 40 * worldScale)) {
-            if (idx < 0 || size_t(idx) >= enemies.size()) continue;
-            Enemy* o = enemies[size_t(idx)];
+        for (int idx : world.enemyGrid->QueryRadius(world.queryResults, e->Pos.X, e->Pos.Y, 40 * world.worldScale)) {
+            if (idx < 0 || size_t(idx) >= world.enemies.size()) continue;
+            Enemy* o = world.enemies[size_t(idx)];
             if (o->Dead || o == e) continue;
             o->HP -= e->VirusAoEDamage;
             if (e->VirusSourceTower != nullptr) o->TrackDamageSource(e->VirusSourceTower, e->VirusAoEDamage);
             if (o->HP <= 0) o->Dead = true;
         }
     }
-    if (profiling) perf.timeEnemyVirus = clock::now() - virusStart;
-    samplePoisonedEnemies(*this, dt);
+    if (profiling) world.perf.timeEnemyVirus = clock::now() - virusStart;
+    samplePoisonedEnemies(world, dt);
 }
 
 }  // namespace hw::gameplay

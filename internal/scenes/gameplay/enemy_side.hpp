@@ -346,6 +346,11 @@ mazePlacement canPlaceTowerMaze(World& s, double x, double y);
 geom::Vec2 snapToMazeGrid(const World& s, double x, double y);
 GridCell mazeTowerCell(const World& s, const Tower* t);
 
+// ---- the shell's enemy phase: deaths, core hits, the sequential update ----
+void handleDeadEnemy(shellStepRoom s, Enemy* e);
+void handleEnemyReachedCore(shellStepRoom s, Enemy* e);
+void updateEnemiesSequential(shellStepRoom s, double dt);
+
 // ---- enemy intro cards ----
 void resetEnemyIntroForLevel(shellStepRoom s);
 void updateEnemyIntros(shellStepRoom s, double step);

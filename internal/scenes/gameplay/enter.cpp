@@ -18,7 +18,9 @@
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/versus/content.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
+#include "internal/scenes/gameplay/launch_setters.hpp"
 #include "internal/scenes/gameplay/launch_song.hpp"
+#include "internal/scenes/gameplay/modes/challenge.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -105,7 +107,7 @@ void Scene::loadBattlefield() {
     }
     if (gameMode == ModeCustom && custom.hasDef) level = &custom.def;
     if (gameMode == ModeSynesthesia && synesthesiaCfg.set) level = &synesthesiaCfg.level;
-    if (const LevelDef* r = rogueEncounterLevel()) level = r;
+    if (const LevelDef* r = gameplay::rogueEncounterLevel(*this)) level = r;
     if (const LevelDef* op = coopOperationLevel(*this)) level = op;
     // The versus arena is the versus content's, not a campaign layout.
     std::optional<LevelDef> arena;
@@ -117,7 +119,7 @@ void Scene::loadBattlefield() {
     // Starting economy (mode-independent part); truncated toward zero.
     currency = int64_t(double(level->StartingCurrency) * dailyMods.CurrencyMult * starMods.StartCurrencyMul);
     lives = int64_t(double(level->StartingLives) * dailyMods.StartingLivesMult) + starMods.BonusLives;
-    applyRogueEncounterEconomy();
+    gameplay::applyRogueEncounterEconomy(*this);
 }
 
 void Scene::loadWaves() {
@@ -135,7 +137,7 @@ void Scene::loadWaves() {
         waves = cloneEncounterWaves(custom.waves);
         return;
     }
-    if (loadRogueEncounterWaves()) return;
+    if (gameplay::loadRogueEncounterWaves(*this)) return;
     if (loadCoopOperationWaves(*this)) return;
     if (gameMode == ModeVersus && levelNum == versus::VersusLevelID) {
         waves = cloneEncounterWaves(versusArenaWaves());
@@ -195,7 +197,7 @@ void Scene::OnEnter() {
 
     beginReplayPlayback(*this);
     seedGenerators();
-    takeRogueEncounter();
+    gameplay::takeRogueEncounter(*this);
     // What an agent prepared for this entry.
     mcpFrozen = std::exchange(devRun().mcpStartFrozenPending, false);
     devRun().devConsolePerfTest = std::exchange(devRun().perfTestPending, false);
@@ -235,7 +237,7 @@ void Scene::OnEnter() {
 
     // The encounter modifier: neutral outside the special modes.
     if (gameMode == ModeDaily) {
-        data::DailyTrialConfig day = takeDailyConfig();
+        data::DailyTrialConfig day = gameplay::takeDailyConfig(*this);
         levelNum = day.Level;
         dailyMods = data::CombineModifiers(day.Modifiers);
     } else {
@@ -311,7 +313,7 @@ void Scene::OnEnter() {
 
     ensureSpatialGrids(*this);
 
-    if (gameMode == ModeChallenge) initChallenge();
+    if (gameMode == ModeChallenge) gameplay::initChallenge(*this);
 
     // Music: the first gameplay track; two-seat play shares the match seed.
     if (audio != nullptr) {
@@ -328,7 +330,7 @@ void Scene::OnEnter() {
 
     resolveWorkerCount(*this);
 
-    applyPendingEndlessSnapshot();
+    gameplay::applyPendingEndlessSnapshot(*this);
     if (devRun().devCurrencyOverride) currency = *std::exchange(devRun().devCurrencyOverride, std::nullopt);
     if (devRun().devLivesOverride) {
         // The override is the encounter's start: the core's health and the lives lost count from it.
@@ -340,7 +342,7 @@ void Scene::OnEnter() {
     enterARIAEncounter(*this);
     setupEncounterReprise(*this);
     enterMusicReactive(*this);  // before the tower side takes its music view
-    prepareEncounterCapacity();
+    gameplay::prepareEncounterCapacity(*this);
     prepareSceneRepriseCapacity(*this, capacityPlan);
     initReplayRecorder(*this);
     initMultiplayer(*this);  // co-op and versus seats, where the others record
@@ -371,7 +373,7 @@ void Scene::OnEnter() {
             perf.memoryBase.startObjectGrowth, mem.numGC);
     }
 
-    armEncounterCapacityFreeze();
+    gameplay::armEncounterCapacityFreeze(*this);
     log::Printf("[SCENE] encounter ready: level %d mode %d seed %d", levelNum, gameMode, simRNGSeed);
     // Last: the opponent's arena enters as a versus scene of its own.
     if (gameMode == ModeVersus && mp.conn != nullptr && !versusArenaChild)

@@ -3,7 +3,9 @@
 #include <bit>
 
 #include "internal/scenes/gameplay/world/pools.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/capacity.hpp"
 
@@ -368,10 +370,12 @@ int sceneCapacityFreeze::highWaterGrowthCount() const {
     return n;
 }
 
-void Scene::armEncounterCapacityFreeze() {
-    freezeSpatialGrids(*this);
-    capacityFreeze.arm(*this);
-    capacityFrozen = true;
+void armEncounterCapacityFreeze(shellStepRoom s) {
+    World& world = s.world();
+    sceneShellState& shell = s.shell();
+    freezeSpatialGrids(world);
+    shell.capacityFreeze.arm(s);
+    world.capacityFrozen = true;
 }
 
 }  // namespace hw::gameplay

@@ -48,6 +48,10 @@ struct sceneCapacityFreeze {
     int highWaterGrowthCount() const;
 };
 
+class shellStepRoom;
+// Takes the baseline the freeze checks the encounter against.
+void armEncounterCapacityFreeze(shellStepRoom s);
+
 void captureSceneCapacities(const sceneCapacityView& s, sceneCapacitySnapshot& out);
 
 // Storage the scene's drawing keeps outside the scene (the battlefield

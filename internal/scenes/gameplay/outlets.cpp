@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "internal/scenes/gameplay/endless_save.hpp"
+#include "internal/scenes/gameplay/first_encounters.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
@@ -14,7 +15,11 @@
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/coop/heroes.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/modes/challenge.hpp"
+#include "internal/scenes/gameplay/modes/crescendo.hpp"
+#include "internal/scenes/gameplay/modes/end_stats.hpp"
 #include "internal/scenes/gameplay/modes/escalation.hpp"
+#include "internal/scenes/gameplay/modes/hero_start.hpp"
 #include "internal/scenes/gameplay/modes/score_bonuses.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -80,6 +85,11 @@ void sceneCombatEvents::HiveSplit() { scene.alerts.hiveSplitTimer = 5; }
 
 // The bosses' lines are ARIA's to show, through her one transmission channel.
 void sceneCombatEvents::NarrativeOverlay(std::string_view id) { (void)queueNarrativeOverlay(scene, id); }
+enemyCodexFlags sceneCombatEvents::EnemyReleased(const data::EnemyDef& def) { return releaseEnemyToCodex(scene, def); }
+bool sceneCombatEvents::FlyerSurpriseDue() { return flyerSurpriseDue(scene); }
+void sceneCombatEvents::StartFlyerSurprise() { startFlyerSurprise(scene); }
+void sceneCombatEvents::RefreshBuildRoster() { refreshBuildRoster(scene); }
+void sceneCombatEvents::FirstFlyerOnboarding() { firstFlyerOnboarding(scene); }
 void sceneCombatEvents::OmegaPhaseLine(int64_t phase) {
     if (const data::Transmission* t = data::GetOmegaPhase(phase)) queueAriaOverlay(scene, t->ID, t->Text, t->Emotion);
 }
@@ -133,10 +143,11 @@ towerLoadoutSource* profileOf(const Scene& s) {
     return dynamic_cast<towerLoadoutSource*>(SceneDoor::host(s).saveManager);
 }
 
-puzzleSkillRules puzzleSkillRulesOf(const Scene& s) {
-    const auto& custom = SceneDoor::modes(s).custom;
-    return {&custom.allowedSkills, custom.maxSkillTier};
+puzzleSkillRules puzzleSkillRulesOf(const sceneModeStates& modes) {
+    return {&modes.custom.allowedSkills, modes.custom.maxSkillTier};
 }
+
+puzzleSkillRules puzzleSkillRulesOf(const Scene& s) { return puzzleSkillRulesOf(SceneDoor::modes(s)); }
 
 std::vector<data::SkillID> filterSkillsForPuzzle(const Scene& s, std::string_view type,
                                                  const std::vector<data::SkillID>& skills) {
@@ -242,5 +253,55 @@ void Scene::purgeEscalationModifier(int64_t index) { gameplay::purgeEscalationMo
 void Scene::recalcEscalationMods() { gameplay::recalcEscalationMods(*this); }
 escalationCardLayoutResult Scene::escalationCardLayout() const { return gameplay::escalationCardLayout(*this); }
 void Scene::updateEscalationPicker() { gameplay::updateEscalationPicker(*this); }
+
+geom::Vec2 Scene::challengeTowerPos(const data::PrePlacedTower& p) { return gameplay::challengeTowerPos(*this, p); }
+bool Scene::isObjectiveMet(data::ObjectiveType type, std::string_view label, std::string_view param) const {
+    return gameplay::isObjectiveMet(*this, type, label, param);
+}
+std::vector<ChallengeObjectiveStatus> Scene::GetChallengeObjectiveStatuses() const {
+    return gameplay::GetChallengeObjectiveStatuses(*this);
+}
+bool Scene::AllChallengeObjectivesMet() const { return gameplay::AllChallengeObjectivesMet(*this); }
+void Scene::NotifyChallengeEvent(std::string_view event, std::string_view param) {
+    gameplay::NotifyChallengeEvent(*this, event, param);
+}
+void Scene::startCrescendo(Enemy* boss) { gameplay::startCrescendo(*this, boss); }
+void Scene::handleCrescendoCoreReach(Enemy* boss) { gameplay::handleCrescendoCoreReach(*this, boss); }
+bool Scene::onCrescendoOverlayDismissed(std::string_view id) {
+    return gameplay::onCrescendoOverlayDismissed(*this, id);
+}
+std::array<std::array<double, 4>, 2> Scene::crescendoButtonRects() const {
+    return gameplay::crescendoButtonRects(*this);
+}
+void Scene::updateCrescendoChoice() { gameplay::updateCrescendoChoice(*this); }
+void Scene::makeCrescendoChoice(int64_t answer) { gameplay::makeCrescendoChoice(*this, answer); }
+void Scene::updateCrescendoHealing(double dt) { gameplay::updateCrescendoHealing(*this, dt); }
+void Scene::moveBossToPathFraction(double f) { gameplay::moveBossToPathFraction(*this, f); }
+void Scene::healRandomTowers(double share) { gameplay::healRandomTowers(*this, share); }
+double Scene::elapsedSeconds() const { return gameplay::elapsedSeconds(*this); }
+void Scene::refreshSoldTowerSnapshots() { gameplay::refreshSoldTowerSnapshots(*this); }
+void Scene::accumulateSoldTowerStats(Tower* t) { gameplay::accumulateSoldTowerStats(*this, t); }
+std::span<const endTowerResult> Scene::endTowerResultsForType(std::string_view towerID) {
+    return gameplay::endTowerResultsForType(*this, towerID);
+}
+const std::vector<TowerTypeStats>& Scene::getTowerStatsByType() { return gameplay::getTowerStatsByType(*this); }
+void Scene::computeZiziduStats(std::vector<ziziduStat>& out) const { gameplay::computeZiziduStats(*this, out); }
+void Scene::finalizeStats() { gameplay::finalizeStats(*this); }
+void Scene::recordLifetimeStats(bool victory) { gameplay::recordLifetimeStats(*this, victory); }
+void Scene::loadSelectedHeroForLevel() { gameplay::loadSelectedHeroForLevel(*this); }
+std::string Scene::openingHeroTowerID() const { return gameplay::openingHeroTowerID(*this); }
+std::string Scene::rogueOpeningHeroTowerID() const { return gameplay::rogueOpeningHeroTowerID(*this); }
+int64_t Scene::modifiedTowerCost(const data::TowerDef* def) const { return gameplay::modifiedTowerCost(*this, def); }
+void Scene::ensureOpeningHeroCurrency() { gameplay::ensureOpeningHeroCurrency(*this); }
+void Scene::initializeHeroTower(Tower* t) { gameplay::initializeHeroTower(*this, t); }
+void Scene::onHeroTowerDeployed(Tower* t) { gameplay::onHeroTowerDeployed(*this, t); }
+void Scene::refreshTowerRosterSelection() { gameplay::refreshTowerRosterSelection(*this); }
+void Scene::rebuildSpatialGrid() { rebuildEnemyGrid(*this); }
+void Scene::handleDeadEnemy(Enemy* e) { gameplay::handleDeadEnemy(*this, e); }
+void Scene::handleEnemyReachedCore(Enemy* e) { gameplay::handleEnemyReachedCore(*this, e); }
+void Scene::updateEnemiesSequential(double dt) { gameplay::updateEnemiesSequential(*this, dt); }
+void Scene::ensurePathCacheForCount(int64_t layers) { gameplay::ensurePathCacheForCount(*this, layers); }
+uint64_t Scene::RenderTargetAllocations() const { return gameplay::RenderTargetAllocations(*this); }
+uint64_t Scene::RenderTargetBytes() const { return gameplay::RenderTargetBytes(*this); }
 
 }  // namespace hw::gameplay

@@ -6,6 +6,7 @@
 // converts to any of them, and one room's handle to another's.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,9 @@
 #include "internal/scenes/gameplay/state.hpp"
 
 namespace hw::data {
+struct EnemyDef;
 struct TowerDef;
-}
+}  // namespace hw::data
 
 namespace hw::gameplay {
 
@@ -44,6 +46,7 @@ struct ChallengeObjectiveStatus;
 struct TowerTypeStats;
 struct endTowerResult;
 struct ziziduStat;
+struct worldCapacityHost;
 
 // The read-only handle: the parts as const and the shell's queries. A scene,
 // its drawing view and any room's handle convert to it.
@@ -160,6 +163,10 @@ protected:
     void mcpResolveCaptureBlockers();
     void clearRuntimeCombatEntities();
     void clearRuntimeTowerRoots();
+    // A generated enemy kind kept for the encounter (the roguelike's boss).
+    const data::EnemyDef* registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def);
+    // What the World's storage preparation asks of the host: the profile's sources and rules.
+    worldCapacityHost capacityHost();
     void ensureOpeningHeroCurrency();
     // A hero's own set-up (its level from the profile, its mechanics' state),
     // then, once on the field, its seat's record and the build roster.
@@ -251,7 +258,10 @@ public:
     shellStepRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the shell passes itself
     shellStepRoom(const sceneRoom& r) : everyPartRoom(r) {}
 
+    using sceneRoom::capacityHost;
+    using sceneRoom::clearRuntimeTowerRoots;
     using sceneRoom::mcpEmit;
+    using sceneRoom::registerEncounterEnemyDef;
     using sceneRoomView::GameSpeed;
     using sceneRoomView::State;
 };

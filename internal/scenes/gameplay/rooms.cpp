@@ -3,6 +3,7 @@
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endless_save.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/world/capacity.hpp"
 
 namespace hw::gameplay {
 
@@ -80,6 +81,10 @@ void sceneRoom::makeCrescendoChoice(int64_t answer) { whole().makeCrescendoChoic
 void sceneRoom::mcpResolveCaptureBlockers() { whole().mcpResolveCaptureBlockers(); }
 void sceneRoom::clearRuntimeCombatEntities() { whole().clearRuntimeCombatEntities(); }
 void sceneRoom::clearRuntimeTowerRoots() { whole().clearRuntimeTowerRoots(); }
+const data::EnemyDef* sceneRoom::registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def) {
+    return whole().registerEncounterEnemyDef(std::move(def));
+}
+worldCapacityHost sceneRoom::capacityHost() { return worldCapacityHostOf(whole()); }
 void sceneRoom::ensureOpeningHeroCurrency() { whole().ensureOpeningHeroCurrency(); }
 void sceneRoom::initializeHeroTower(Tower* t) { whole().initializeHeroTower(t); }
 void sceneRoom::onHeroTowerDeployed(Tower* t) { whole().onHeroTowerDeployed(t); }

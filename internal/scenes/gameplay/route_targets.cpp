@@ -1,6 +1,9 @@
 #include "internal/scenes/gameplay/route_targets.hpp"
 
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
@@ -22,37 +25,42 @@ bool ensureLayer(RenderTargetBuffer* buf, routeLayerImage& layer, int64_t cw, in
 
 }  // namespace
 
-void Scene::ensurePathCacheForCount(int64_t layers) {
-    if (canvasLayout == nullptr || pathTargets[0] == nullptr) return;
-    auto [cw, ch] = canvasLayout->CanvasSize();
-    auto [rw, rh] = canvasLayout->RenderCapacity();
-    bool rootChanged = ensureLayer(pathTargets[0], pathCache, cw, ch, rw, rh, pathCacheDirty);
-    if (layers > 1 && pathTargets[1] != nullptr) {
-        rootChanged = ensureLayer(pathTargets[1], pathDepthCache, cw, ch, rw, rh, pathCacheDirty) || rootChanged;
-    } else if (pathDepthCache) {
-        pathDepthCache = {};
-        pathCacheDirty = true;
+void ensurePathCacheForCount(shellStepRoom s, int64_t layers) {
+    World& world = s.world();
+    sceneHostServices& host = s.host();
+    scenePresentation& look = s.presentation();
+    if (host.canvasLayout == nullptr || host.pathTargets[0] == nullptr) return;
+    auto [cw, ch] = host.canvasLayout->CanvasSize();
+    auto [rw, rh] = host.canvasLayout->RenderCapacity();
+    bool rootChanged = ensureLayer(host.pathTargets[0], look.pathCache, cw, ch, rw, rh, world.pathCacheDirty);
+    if (layers > 1 && host.pathTargets[1] != nullptr) {
+        rootChanged =
+            ensureLayer(host.pathTargets[1], look.pathDepthCache, cw, ch, rw, rh, world.pathCacheDirty) || rootChanged;
+    } else if (look.pathDepthCache) {
+        look.pathDepthCache = {};
+        world.pathCacheDirty = true;
     }
-    if (rootChanged && routeRenderer != nullptr && routeRenderer->Prepared()) routeRenderer->Prepare(capacityPlan);
+    if (rootChanged && host.routeRenderer != nullptr && host.routeRenderer->Prepared())
+        host.routeRenderer->Prepare(world.capacityPlan);
 }
 
-uint64_t Scene::RenderTargetAllocations() const {
+uint64_t RenderTargetAllocations(const sceneHostServices& host) {
     uint64_t n = 0;
-    for (const RenderTargetBuffer* b : pathTargets)
+    for (const RenderTargetBuffer* b : host.pathTargets)
         if (b != nullptr) n += b->Allocations();
     // Versus production surfaces join here once versus play exists.
-    if (waveformMetrics != nullptr) n += waveformMetrics->BufferAllocations();
+    if (host.waveformMetrics != nullptr) n += host.waveformMetrics->BufferAllocations();
     return n;
 }
 
-uint64_t Scene::RenderTargetBytes() const {
+uint64_t RenderTargetBytes(const sceneHostServices& host) {
     uint64_t n = 0;
-    for (const RenderTargetBuffer* b : pathTargets) {
+    for (const RenderTargetBuffer* b : host.pathTargets) {
         if (b == nullptr || b->Root() == nullptr) continue;
         auto [w, h] = b->RootSize();
         n += 4 * uint64_t(w) * uint64_t(h);
     }
-    if (waveformMetrics != nullptr) n += waveformMetrics->BufferBytes();
+    if (host.waveformMetrics != nullptr) n += host.waveformMetrics->BufferBytes();
     return n;
 }
 

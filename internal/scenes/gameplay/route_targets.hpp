@@ -9,6 +9,8 @@
 namespace hw::gameplay {
 
 struct EncounterCapacityPlan;
+class shellStepRoom;
+struct sceneHostServices;
 
 // A render-target buffer: a root image that only grows (powers of two, at
 // least 16 pixels) and a view of a requested size into it.
@@ -56,5 +58,10 @@ struct routeLayerImage {
     int64_t w = 0, h = 0;
     explicit operator bool() const { return view != nullptr; }
 };
+
+// The route cache: one layer per route, up to two.
+void ensurePathCacheForCount(shellStepRoom s, int64_t layers);
+uint64_t RenderTargetAllocations(const sceneHostServices& host);
+uint64_t RenderTargetBytes(const sceneHostServices& host);
 
 }  // namespace hw::gameplay

@@ -9,7 +9,9 @@
 #include <type_traits>
 
 #include "internal/core/format.hpp"
+#include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
+#include "internal/scenes/gameplay/launch_song.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
@@ -313,6 +315,44 @@ void Scene::handleInput() {
     // The tablet's build panel takes its touches before the dispatcher.
     if (updateTabletTowerPanelTouch(*this, input, in.layout)) return;
     dispatchPlayerInput(*this, in);
+}
+
+// The hub's launch settings for the next entry.
+void Scene::SetChallenge(std::string_view id) {
+    // The look-up applies the challenge's copy record.
+    challenge.def = data::GetChallenge(id);
+}
+
+void Scene::SetRogueEncounter(const rogue::RogueEncounterConfig& cfg) {
+    pendingRogueEncounter = std::make_shared<rogue::RogueEncounterConfig>(cfg);
+}
+
+void Scene::SetPendingEndlessSnapshot(const save::EndlessSaveData& run) {
+    pendingEndlessSnapshot = run;
+    // The capacity plan makes room for every saved tower.
+    pendingEndlessSnapshotTowers = run.Towers ? int64_t(run.Towers->size()) : 0;
+}
+
+void Scene::SetDailyConfig(const data::DailyTrialConfig& day) { pendingDailyConfig = day; }
+
+void Scene::SetSynesthesiaConfig(const LevelDef& level, const std::vector<WaveDef>& waves,
+                                 std::shared_ptr<const std::vector<std::byte>> song) {
+    synesthesiaCfg.level = level;
+    synesthesiaCfg.waves = waves;
+    synesthesiaCfg.song = std::move(song);
+    synesthesiaCfg.set = true;
+}
+
+void Scene::SetSynesthesiaSong(std::shared_ptr<const std::vector<std::byte>> pcm, std::vector<musicSample> timeline) {
+    synesthesiaCfg.pcm = std::move(pcm);
+    synesthesiaCfg.timeline = std::make_shared<const std::vector<musicSample>>(std::move(timeline));
+}
+
+void launchSongLevel(Scene& s, songLaunch song) {
+    s.SetMode(ModeSynesthesia);
+    s.SetLevel(1);
+    s.SetSynesthesiaConfig(song.level, song.waves, std::move(song.file));
+    s.SetSynesthesiaSong(std::move(song.pcm), std::move(song.timeline));
 }
 
 }  // namespace hw::gameplay

@@ -204,20 +204,15 @@ public:
     void SetForcedSeed(int64_t seed) { devRun().mcpForcedSeed = seed; }
     // The hub starts a training lesson with it (stageselect's trainingLessonSetter); false when refused.
     bool SetTrainingLesson(std::string_view id);
-    // The hub's launch settings for the next entry (launch_setters.cpp).
+    // The hub's launch settings for the next entry.
     void SetPendingEndlessSnapshot(const save::EndlessSaveData& run);
     void SetDailyConfig(const data::DailyTrialConfig& day);
-    // The roguelike scene's encounter for the next entry (rogue/entry.cpp).
+    // The roguelike scene's encounter for the next entry.
     void SetRogueEncounter(const rogue::RogueEncounterConfig& cfg);
     void SetSynesthesiaConfig(const LevelDef& level, const std::vector<WaveDef>& waves,
                               std::shared_ptr<const std::vector<std::byte>> song);
     // The music-generated level's song as PCM to play and its per-tick analysis (launch_song.hpp).
     void SetSynesthesiaSong(std::shared_ptr<const std::vector<std::byte>> pcm, std::vector<musicSample> timeline);
-    // Restores a saved endless run into the entered encounter.
-    void applyEndlessSnapshot(const save::EndlessSaveData& run);
-    // The entry's use of the launch settings: the day to play, the run to resume.
-    data::DailyTrialConfig takeDailyConfig();
-    void applyPendingEndlessSnapshot();
 
     // Host interface.
     void OnEnter();
@@ -279,9 +274,6 @@ public:
     // One frame of play: the simulation tick, then the settlement of what it reported.
     void updatePlaying(double dt);
 
-
-    void prepareEncounterCapacity();
-    void armEncounterCapacityFreeze();
     int observeEncounterCapacityFreeze() { return capacityFreeze.observe(*this); }
 
     void releaseEncounterState();
@@ -346,9 +338,7 @@ public:
     // The end screen's figures (endscreen/room.hpp has the screen itself).
     void refreshSoldTowerSnapshots();
     double elapsedSeconds() const;
-    void groupEndTowerResults();
     std::span<const endTowerResult> endTowerResultsForType(std::string_view towerID);
-    void fillTowerTypeStats(std::vector<TowerTypeStats>& out, bool withSold) const;
     const std::vector<TowerTypeStats>& getTowerStatsByType();
     void computeZiziduStats(std::vector<ziziduStat>& out) const;
 
@@ -364,7 +354,6 @@ public:
     int64_t modifiedTowerCost(const data::TowerDef* def) const;
 
     // Tutorial challenge.
-    void initChallenge();
     geom::Vec2 challengeTowerPos(const data::PrePlacedTower& p);
     std::vector<ChallengeObjectiveStatus> GetChallengeObjectiveStatuses() const;
     bool AllChallengeObjectivesMet() const;
@@ -378,9 +367,6 @@ public:
     void updateCrescendoChoice();
     void makeCrescendoChoice(int64_t answer);
     void updateCrescendoHealing(double dt);
-    void fireHealingRewind();
-    void fireFinaleRewind();
-    void setupFinale();
     void moveBossToPathFraction(double f);
     void healRandomTowers(double share);
     // The question's two buttons: (x, y, w, h) each; widths come from the text measurer.
@@ -422,13 +408,6 @@ private:
     void enterMazeGrid();
     void loadBattlefield();
     void loadWaves();
-    // The roguelike encounter's entry (rogue/entry.cpp).
-    void takeRogueEncounter();
-    const LevelDef* rogueEncounterLevel() const;
-    void applyRogueEncounterEconomy();
-    bool loadRogueEncounterWaves();
-    std::shared_ptr<rogue::RogueEncounterConfig> pendingRogueEncounter;
-    std::shared_ptr<rogue::RogueEncounterConfig> rogueEncounterInForce;  // kept across a restart
     void startingEconomy();
     void noteElapsed();
     // Settles the rewards with the save manager and keeps what they awarded.

@@ -3,40 +3,48 @@
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/modes/challenge.hpp"
+#include "internal/scenes/gameplay/modes/hero_start.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
 
-void Scene::SetChallenge(std::string_view id) {
-    // The look-up applies the challenge's copy record.
-    challenge.def = data::GetChallenge(id);
-}
-
-void Scene::initChallenge() {
-    if (!challenge.def) return;
-    const data::ChallengeDef& def = *challenge.def;
-    currency = def.StartCurrency;
-    lives = def.StartLives;
-    waves = cloneEncounterWaves(def.Waves);
+void initChallenge(shellStepRoom s) {
+    World& world = s.world();
+    sceneModeStates& modes = s.modes();
+    sceneHostServices& host = s.host();
+    sceneWaveDirector& director = s.waves();
+    scenePresentation& look = s.presentation();
+    if (!modes.challenge.def) return;
+    const data::ChallengeDef& def = *modes.challenge.def;
+    world.currency = def.StartCurrency;
+    world.lives = def.StartLives;
+    director.waves = cloneEncounterWaves(def.Waves);
 
     Modifier m = data::NeutralModifier();
     m.ID.clear(), m.Name.clear(), m.Description.clear();
     m.TowerFireRateMult = 1;
     if (def.Constraints.EnemyHealthMult > 0 && def.Constraints.EnemyHealthMult != 1)
         m.EnemyHealthMult = def.Constraints.EnemyHealthMult;
-    dailyMods = m;
-    starMods = {};
-    ensureOpeningHeroCurrency();
+    modes.dailyMods = m;
+    modes.starMods = {};
+    ensureOpeningHeroCurrency(s);
 
-    uiAnim.displayedCurrency = double(currency);
-    uiAnim.displayedLives = double(lives);
-    uiAnim.lastCurrency = currency;
-    uiAnim.lastLives = lives;
-    startingLives = lives;
-    match.startCurrency = currency;
-    income = {};
-    income.lastCurr = currency;
+    look.uiAnim.displayedCurrency = double(world.currency);
+    look.uiAnim.displayedLives = double(world.lives);
+    look.uiAnim.lastCurrency = world.currency;
+    look.uiAnim.lastLives = world.lives;
+    world.startingLives = world.lives;
+    world.match.startCurrency = world.currency;
+    director.income = {};
+    director.income.lastCurr = world.currency;
 
     bool placed = false;
     for (const data::PrePlacedTower& rec : def.PrePlaced) {
@@ -44,50 +52,52 @@ void Scene::initChallenge() {
         if (data::IsHeroTower(id)) {
             if (!def.HeroID.empty()) {
                 id = def.HeroID;
-            } else if (saveManager != nullptr) {
-                if (std::string hero = saveManager->GetSelectedHero(); !hero.empty()) id = hero;
+            } else if (host.saveManager != nullptr) {
+                if (std::string hero = host.saveManager->GetSelectedHero(); !hero.empty()) id = hero;
             }
         }
         const data::TowerDef* td = data::GetTower(id);
         if (td == nullptr) continue;
-        geom::Vec2 at = challengeTowerPos(rec);
-        Tower* t = acquireTower(*this, td, dailyMods, at.X, at.Y);
+        geom::Vec2 at = challengeTowerPos(s, rec);
+        Tower* t = acquireTower(world, td, modes.dailyMods, at.X, at.Y);
         if (t == nullptr) break;
-        t->ID = ++nextTowerID;
+        t->ID = ++world.nextTowerID;
         t->Locked = rec.Locked;
         if (td->IsHero) {
-            initializeHeroTower(t);
-            onHeroTowerDeployed(t);
+            initializeHeroTower(s, t);
+            onHeroTowerDeployed(s, t);
         }
-        for (int64_t i = 0; i < rec.Level && t->Level < 3; ++i) Upgrade(*t, worldScale);
-        towers.push_back(t);
+        for (int64_t i = 0; i < rec.Level && t->Level < 3; ++i) Upgrade(*t, world.worldScale);
+        world.towers.push_back(t);
         placed = true;
     }
     // Synergy recalculation joins here once synergies exist.
-    if (placed) towerGridDirty = true;
+    if (placed) world.towerGridDirty = true;
 
-    selectionState& sel = inputRun().sel;
-    getUnlockedTowers(*this, sel.cachedUnlocked);
+    selectionState& sel = inputRoom(s).run().sel;
+    getUnlockedTowers(s, sel.cachedUnlocked);
     if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();
-    uiAnim.towerSidebarDirty = true;
+    look.uiAnim.towerSidebarDirty = true;
 
-    challenge.step = 1;
-    challenge.pulse = challenge.timer = 0;
-    challenge.rewardGiven = challenge.abilityUsed = challenge.synergyActive = false;
-    challenge.soldTower = challenge.upgradedTower = false;
-    challenge.placedTowers.clear();
-    challenge.livesAtStart = lives;
-    challenge.livesLost = 0;
+    modes.challenge.step = 1;
+    modes.challenge.pulse = modes.challenge.timer = 0;
+    modes.challenge.rewardGiven = modes.challenge.abilityUsed = modes.challenge.synergyActive = false;
+    modes.challenge.soldTower = modes.challenge.upgradedTower = false;
+    modes.challenge.placedTowers.clear();
+    modes.challenge.livesAtStart = world.lives;
+    modes.challenge.livesLost = 0;
 
-    if (!def.AriaText.empty() && ariaOverlay != nullptr)
-        ariaOverlay->QueueOverlay("challenge_intro", def.AriaText, int64_t(data::AriaEmotion::Explaining));
+    if (!def.AriaText.empty() && host.ariaOverlay != nullptr)
+        host.ariaOverlay->QueueOverlay("challenge_intro", def.AriaText, int64_t(data::AriaEmotion::Explaining));
 }
 
-geom::Vec2 Scene::challengeTowerPos(const data::PrePlacedTower& p) {
+geom::Vec2 challengeTowerPos(shellStepRoom s, const data::PrePlacedTower& p) {
+    World& world = s.world();
+    sceneHostServices& host = s.host();
     if (p.X != 0 || p.Y != 0) return {p.X, p.Y};
-    if (p.PathIndex < 0 || p.PathIndex >= int64_t(paths.size()) || paths[size_t(p.PathIndex)].size() < 2)
+    if (p.PathIndex < 0 || p.PathIndex >= int64_t(world.paths.size()) || world.paths[size_t(p.PathIndex)].size() < 2)
         return {1100, 540};
-    const std::vector<geom::Vec2>& route = paths[size_t(p.PathIndex)];
+    const std::vector<geom::Vec2>& route = world.paths[size_t(p.PathIndex)];
     double total = 0;
     for (size_t i = 1; i < route.size(); ++i) total += route[i].Distance(route[i - 1]);
     double want = total * p.PathPercent;
@@ -104,7 +114,7 @@ geom::Vec2 Scene::challengeTowerPos(const data::PrePlacedTower& p) {
         }
         walked += len;
     }
-    auto placeable = [&](geom::Vec2 v) { return roster == nullptr || roster->CanPlaceTower(v.X, v.Y); };
+    auto placeable = [&](geom::Vec2 v) { return host.roster == nullptr || host.roster->CanPlaceTower(v.X, v.Y); };
     for (double dist : {80.0, 100.0, 120.0, 60.0}) {
         for (double side : {1.0, -1.0}) {
             geom::Vec2 c = anchor.Add(normal.Scale(dist * side));
@@ -120,55 +130,63 @@ geom::Vec2 Scene::challengeTowerPos(const data::PrePlacedTower& p) {
     return anchor.Add(normal.Scale(80));
 }
 
-bool Scene::isObjectiveMet(data::ObjectiveType type, std::string_view, std::string_view param) const {
+bool isObjectiveMet(shellStepRoomView s, data::ObjectiveType type, std::string_view, std::string_view param) {
+    const World& world = s.world();
+    const sceneModeStates& modes = s.modes();
+    const sceneWaveDirector& director = s.waves();
     using O = data::ObjectiveType;
     switch (type) {
         case O::ObjectiveSurviveWaves:
-            return waveMgr.activeCount == 0 && waveMgr.WaveNumber >= int64_t(waves.size()) && enemies.empty();
-        case O::ObjectiveNoLivesLost: return challenge.livesLost == 0;
-        case O::ObjectiveUseAbility: return challenge.abilityUsed;
-        case O::ObjectiveActivateSynergy: return challenge.synergyActive;
-        case O::ObjectiveSellTower: return challenge.soldTower;
-        case O::ObjectivePlaceTower: return challenge.placedTowers.contains(std::string(param));
-        case O::ObjectiveUpgradeTower: return challenge.upgradedTower;
+            return director.waveMgr.activeCount == 0 && director.waveMgr.WaveNumber >= int64_t(director.waves.size()) &&
+                   world.enemies.empty();
+        case O::ObjectiveNoLivesLost: return modes.challenge.livesLost == 0;
+        case O::ObjectiveUseAbility: return modes.challenge.abilityUsed;
+        case O::ObjectiveActivateSynergy: return modes.challenge.synergyActive;
+        case O::ObjectiveSellTower: return modes.challenge.soldTower;
+        case O::ObjectivePlaceTower: return modes.challenge.placedTowers.contains(std::string(param));
+        case O::ObjectiveUpgradeTower: return modes.challenge.upgradedTower;
         case O::ObjectiveMaxTowers: {
             int64_t n = 0;
             for (char c : param) n = n * 10 + (c - '0');
-            return int64_t(towers.size()) <= n;
+            return int64_t(world.towers.size()) <= n;
         }
         default: return false;
     }
 }
 
-std::vector<ChallengeObjectiveStatus> Scene::GetChallengeObjectiveStatuses() const {
+std::vector<ChallengeObjectiveStatus> GetChallengeObjectiveStatuses(shellStepRoomView s) {
+    const sceneModeStates& modes = s.modes();
     std::vector<ChallengeObjectiveStatus> out;
-    if (!challenge.def) return out;
-    for (const data::Objective& o : challenge.def->Objectives)
-        out.push_back({o.Label, isObjectiveMet(o.Type, o.Label, o.Param)});
+    if (!modes.challenge.def) return out;
+    for (const data::Objective& o : modes.challenge.def->Objectives)
+        out.push_back({o.Label, isObjectiveMet(s, o.Type, o.Label, o.Param)});
     return out;
 }
 
-bool Scene::AllChallengeObjectivesMet() const {
-    if (!challenge.def) return true;
-    for (const data::Objective& o : challenge.def->Objectives)
-        if (!isObjectiveMet(o.Type, o.Label, o.Param)) return false;
+bool AllChallengeObjectivesMet(shellStepRoomView s) {
+    const sceneModeStates& modes = s.modes();
+    if (!modes.challenge.def) return true;
+    for (const data::Objective& o : modes.challenge.def->Objectives)
+        if (!isObjectiveMet(s, o.Type, o.Label, o.Param)) return false;
     return true;
 }
 
-void Scene::NotifyChallengeEvent(std::string_view event, std::string_view param) {
-    if (gameMode != ModeChallenge || !challenge.def) return;
+void NotifyChallengeEvent(shellStepRoom s, std::string_view event, std::string_view param) {
+    World& world = s.world();
+    sceneModeStates& modes = s.modes();
+    if (world.gameMode != ModeChallenge || !modes.challenge.def) return;
     if (event == "sell") {
-        challenge.soldTower = true;
+        modes.challenge.soldTower = true;
     } else if (event == "place") {
-        challenge.placedTowers.insert(std::string(param));
+        modes.challenge.placedTowers.insert(std::string(param));
     } else if (event == "ability") {
-        challenge.abilityUsed = true;
+        modes.challenge.abilityUsed = true;
     } else if (event == "synergy") {
-        challenge.synergyActive = true;
+        modes.challenge.synergyActive = true;
     } else if (event == "upgrade") {
-        challenge.upgradedTower = true;
+        modes.challenge.upgradedTower = true;
     } else if (event == "life_lost") {
-        ++challenge.livesLost;
+        ++modes.challenge.livesLost;
     }
 }
 

@@ -5,7 +5,12 @@
 #include "internal/data/narrative.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/modes/crescendo.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
@@ -27,87 +32,101 @@ std::string_view transmissionOrEmpty(std::string_view id) {
 
 }  // namespace
 
-void Scene::startCrescendo(Enemy* boss) {
+void startCrescendo(shellStepRoom s, Enemy* boss) {
+    World& world = s.world();
+    sceneModeStates& modes = s.modes();
+    sceneHostServices& host = s.host();
     if (boss == nullptr) return;
     boss->Invulnerable = true;
-    crescendo = {};
-    crescendoActive = true;
-    if (reprise != nullptr) reprise->SetUsesAndCooldown(99, 0);
+    modes.crescendo = {};
+    world.crescendoActive = true;
+    if (host.reprise != nullptr) host.reprise->SetUsesAndCooldown(99, 0);
     // The routes from before the boss's first rewrite, wherever they were saved.
-    if (restoreOmegaOriginalPaths(*this, boss)) {
+    if (restoreOmegaOriginalPaths(world, boss)) {
         boss->PathID = 0;
         boss->PathIndex = 0;
     }
-    for (Projectile* p : projectiles)
+    for (Projectile* p : world.projectiles)
         if (p != nullptr) p->StasisFrozen = false;
     boss->MinionSpawnTimer = forever;
-    if (const data::Transmission* t = data::GetCrescendoTransmission("crescendo_cycle_0"); t != nullptr && ariaOverlay)
-        ariaOverlay->QueueOverlay(t->ID, t->Text, int64_t(t->Emotion));
+    if (const data::Transmission* t = data::GetCrescendoTransmission("crescendo_cycle_0");
+        t != nullptr && host.ariaOverlay)
+        host.ariaOverlay->QueueOverlay(t->ID, t->Text, int64_t(t->Emotion));
 }
 
-void Scene::handleCrescendoCoreReach(Enemy* boss) {
-    if (audio != nullptr) audio->PlaySound(soundImpact);
-    if (boss != nullptr && enemySide.effects != nullptr)
-        enemySide.effects->SpawnExplosion(boss->Pos.X, boss->Pos.Y, 20, {0, 255, 255, 255});
-    int64_t corruptions = corruptionsByCycle[size_t(std::min<int64_t>(crescendo.cycle, 4))];
-    int64_t next = crescendo.cycle + 1;
+void handleCrescendoCoreReach(shellStepRoom s, Enemy* boss) {
+    World& world = s.world();
+    sceneModeStates& modes = s.modes();
+    sceneHostServices& host = s.host();
+    if (host.audio != nullptr) host.audio->PlaySound(soundImpact);
+    if (boss != nullptr && world.enemySide.effects != nullptr)
+        world.enemySide.effects->SpawnExplosion(boss->Pos.X, boss->Pos.Y, 20, {0, 255, 255, 255});
+    int64_t corruptions = corruptionsByCycle[size_t(std::min<int64_t>(modes.crescendo.cycle, 4))];
+    int64_t next = modes.crescendo.cycle + 1;
     static constexpr std::array<std::string_view, 5> cycleIDs{"crescendo_cycle_0", "crescendo_cycle_1",
                                                               "crescendo_cycle_2", "crescendo_cycle_3",
                                                               "crescendo_cycle_4"};
-    std::string_view id = (next <= 4 && !crescendo.allCorrupt) ? cycleIDs[size_t(next)] : "crescendo_choice_intro";
-    if (reprise != nullptr) {
-        reprise->SetUsesAndCooldown(1, 0);
-        reprise->StartRewind(corruptions, transmissionOrEmpty(id));
+    std::string_view id =
+        (next <= 4 && !modes.crescendo.allCorrupt) ? cycleIDs[size_t(next)] : "crescendo_choice_intro";
+    if (host.reprise != nullptr) {
+        host.reprise->SetUsesAndCooldown(1, 0);
+        host.reprise->StartRewind(corruptions, transmissionOrEmpty(id));
     }
-    crescendo.cycle = next;
+    modes.crescendo.cycle = next;
 }
 
-bool Scene::onCrescendoOverlayDismissed(std::string_view id) {
-    if (!crescendoActive) return false;
+bool onCrescendoOverlayDismissed(shellStepRoom s, std::string_view id) {
+    World& world = s.world();
+    sceneModeStates& modes = s.modes();
+    if (!world.crescendoActive) return false;
     auto step = [&](int64_t k) {
-        crescendo.healCycle = k;
-        crescendo.healTimer = 1.5;
+        modes.crescendo.healCycle = k;
+        modes.crescendo.healTimer = 1.5;
         return true;
     };
     if (id.starts_with("crescendo_cycle_") && id.size() == 17 && id[16] >= '0' && id[16] <= '4') return true;
     if (id == "crescendo_choice_intro") {
-        crescendo.choiceUI = true;
+        modes.crescendo.choiceUI = true;
         return true;
     }
     if (id == "crescendo_heal_yes_0" || id == "crescendo_heal_no_0") return step(1);
     if (id == "crescendo_heal_yes_1" || id == "crescendo_heal_no_1") return step(2);
     if (id == "crescendo_heal_yes_2" || id == "crescendo_heal_no_2") return step(3);
     if (id == "crescendo_break_yes" || id == "crescendo_break_no") {
-        crescendoActive = false;
-        crescendo.finale = true;
-        enemySide.crescendoFinale = true;
+        world.crescendoActive = false;
+        modes.crescendo.finale = true;
+        world.enemySide.crescendoFinale = true;
         return true;
     }
     return false;
 }
 
-std::array<std::array<double, 4>, 2> Scene::crescendoButtonRects() const {
+std::array<std::array<double, 4>, 2> crescendoButtonRects(const sceneHostServices& host) {
     double cx = areaX + areaW / 2, cy = areaY + areaH / 2;
     double wy = 0, wn = 0;
-    if (textMeasure != nullptr) {
-        wy = textMeasure->MeasureText("Yes (Y)", 22, true);
-        wn = textMeasure->MeasureText("I can't (N)", 22, true);
+    if (host.textMeasure != nullptr) {
+        wy = host.textMeasure->MeasureText("Yes (Y)", 22, true);
+        wn = host.textMeasure->MeasureText("I can't (N)", 22, true);
     }
     double w = std::max(wy, wn) + 80;
     return {{{cx - w - 15, cy + 30, w, 62}, {cx + 15, cy + 30, w, 62}}};
 }
 
-void Scene::updateCrescendoChoice() {
-    if (!crescendo.choiceUI || input == nullptr) return;
-    InputView& in = *input;
-    auto answer = [&](int64_t a) { (void)applyPlayerCommand(*this, indexCommand(commandKind::crescendoAnswer, a), playerClick); };
+void updateCrescendoChoice(shellStepRoom s) {
+    sceneModeStates& modes = s.modes();
+    sceneHostServices& host = s.host();
+    if (!modes.crescendo.choiceUI || host.input == nullptr) return;
+    InputView& in = *host.input;
+    auto answer = [&](int64_t a) {
+        (void)applyPlayerCommand(s, indexCommand(commandKind::crescendoAnswer, a), playerClick);
+    };
     if (in.KeyJustPressed("Y") || in.KeyJustPressed("1")) return answer(1);
     if (in.ActionPressed("confirm")) return answer(1);
     if (in.KeyJustPressed("N") || in.KeyJustPressed("2")) return answer(2);
     if (in.ActionPressed("cancel")) return answer(2);
     if (in.MouseJustPressed()) {
         auto [mx, my] = in.PointerPosition();
-        auto rects = crescendoButtonRects();
+        auto rects = crescendoButtonRects(host);
         for (int i = 0; i < 2; ++i) {
             const auto& r = rects[size_t(i)];
             if (mx >= r[0] && mx <= r[0] + r[2] && my >= r[1] && my <= r[1] + r[3]) return answer(i + 1);
@@ -115,49 +134,61 @@ void Scene::updateCrescendoChoice() {
     }
 }
 
-void Scene::makeCrescendoChoice(int64_t answer) {
-    crescendo.choice = answer;
-    crescendo.choiceUI = false;
-    crescendo.healing = true;
-    crescendo.healCycle = 0;
-    crescendo.healTimer = 2.0;
-    if (!devRun().devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop && saveManager != nullptr)
-        saveManager->MarkTransmissionSeen(answer == 1 ? "crescendo_choice_yes" : "crescendo_choice_no");
-    if (achievements != nullptr) achievements->OnCrescendoChoice(answer == 1);
+void makeCrescendoChoice(shellStepRoom s, int64_t answer) {
+    World& world = s.world();
+    sceneModeStates& modes = s.modes();
+    sceneHostServices& host = s.host();
+    modes.crescendo.choice = answer;
+    modes.crescendo.choiceUI = false;
+    modes.crescendo.healing = true;
+    modes.crescendo.healCycle = 0;
+    modes.crescendo.healTimer = 2.0;
+    if (!s.dev().devConsolePerfTest && world.gameMode != ModeVersus && world.gameMode != ModeCoop &&
+        host.saveManager != nullptr)
+        host.saveManager->MarkTransmissionSeen(answer == 1 ? "crescendo_choice_yes" : "crescendo_choice_no");
+    if (host.achievements != nullptr) host.achievements->OnCrescendoChoice(answer == 1);
 }
 
-void Scene::updateCrescendoHealing(double dt) {
-    if (!crescendo.healing) return;
-    crescendo.healTimer -= dt;
-    if (crescendo.healTimer > 0) return;
-    crescendo.healTimer = forever;
-    if (crescendo.healCycle < 3) {
-        fireHealingRewind();
+void updateCrescendoHealing(shellStepRoom s, double dt) {
+    sceneModeStates& modes = s.modes();
+    if (!modes.crescendo.healing) return;
+    modes.crescendo.healTimer -= dt;
+    if (modes.crescendo.healTimer > 0) return;
+    modes.crescendo.healTimer = forever;
+    if (modes.crescendo.healCycle < 3) {
+        fireHealingRewind(s);
     } else {
-        fireFinaleRewind();
+        fireFinaleRewind(s);
     }
 }
 
-void Scene::fireHealingRewind() {
-    if (reprise == nullptr) return;
-    int64_t k = std::clamp<int64_t>(crescendo.healCycle, 0, 2);
+void fireHealingRewind(shellStepRoom s) {
+    sceneModeStates& modes = s.modes();
+    sceneHostServices& host = s.host();
+    if (host.reprise == nullptr) return;
+    int64_t k = std::clamp<int64_t>(modes.crescendo.healCycle, 0, 2);
     const auto& keys = tables().crescendoHealBarkKeys;
-    auto it = keys.find(crescendo.choice == 2 ? "no" : "yes");
+    auto it = keys.find(modes.crescendo.choice == 2 ? "no" : "yes");
     std::string_view id = it != keys.end() ? std::string_view(it->second[size_t(k)]) : std::string_view();
-    healRandomTowers(healShares[size_t(k)]);
-    moveBossToPathFraction(0);
-    reprise->SetUsesAndCooldown(1, 0);
-    reprise->StartRewind(0, transmissionOrEmpty(id));
+    healRandomTowers(s.world(), healShares[size_t(k)]);
+    moveBossToPathFraction(s.world(), 0);
+    host.reprise->SetUsesAndCooldown(1, 0);
+    host.reprise->StartRewind(0, transmissionOrEmpty(id));
 }
 
-void Scene::fireFinaleRewind() {
-    if (reprise == nullptr) return;
-    reprise->SetUsesAndCooldown(1, 0);
-    reprise->StartRewind(0, transmissionOrEmpty(crescendo.choice == 2 ? "crescendo_break_no" : "crescendo_break_yes"));
+void fireFinaleRewind(shellStepRoom s) {
+    sceneModeStates& modes = s.modes();
+    sceneHostServices& host = s.host();
+    if (host.reprise == nullptr) return;
+    host.reprise->SetUsesAndCooldown(1, 0);
+    host.reprise->StartRewind(
+        0, transmissionOrEmpty(modes.crescendo.choice == 2 ? "crescendo_break_no" : "crescendo_break_yes"));
 }
 
-void Scene::setupFinale() {
-    if (Enemy* b = bossActive; b != nullptr) {
+void setupFinale(shellStepRoom s) {
+    World& world = s.world();
+    sceneHostServices& host = s.host();
+    if (Enemy* b = world.bossActive; b != nullptr) {
         b->HP = b->MaxHP;
         b->Shield = 0;
         b->Invulnerable = true;
@@ -167,28 +198,28 @@ void Scene::setupFinale() {
         b->MinionSpawnTimer = forever;
         b->SentinelPinned = false;
         b->SentinelPinnedBy = nullptr;
-        moveBossToPathFraction(0);
+        moveBossToPathFraction(s.world(), 0);
     }
-    for (Enemy* e : enemies) {
+    for (Enemy* e : world.enemies) {
         if (e == nullptr || e->Dead || (e->Def != nullptr && e->Def->IsBoss)) continue;
         e->Dead = true;
         e->HP = 0;
     }
-    for (Tower* t : towers) {
-        ClearCorruption(*t, worldScale);
+    for (Tower* t : world.towers) {
+        ClearCorruption(*t, world.worldScale);
         t->UltReady = false;
         t->UltActive = true;
         t->UltDuration = forever;
-        recalculateStats(*t, worldScale);
+        recalculateStats(*t, world.worldScale);
     }
     // Synergy recalculation joins here once synergies exist.
-    if (reprise != nullptr) reprise->SetUsesAndCooldown(0, 0);
+    if (host.reprise != nullptr) host.reprise->SetUsesAndCooldown(0, 0);
 }
 
-void Scene::moveBossToPathFraction(double f) {
-    Enemy* b = bossActive;
-    if (b == nullptr || b->PathID < 0 || b->PathID >= int64_t(paths.size())) return;
-    const std::vector<geom::Vec2>& route = paths[size_t(b->PathID)];
+void moveBossToPathFraction(World& world, double f) {
+    Enemy* b = world.bossActive;
+    if (b == nullptr || b->PathID < 0 || b->PathID >= int64_t(world.paths.size())) return;
+    const std::vector<geom::Vec2>& route = world.paths[size_t(b->PathID)];
     int64_t n = int64_t(route.size());
     if (n < 2) return;
     f = std::clamp(f, 0.0, 1.0);
@@ -205,12 +236,12 @@ void Scene::moveBossToPathFraction(double f) {
     b->PrevPos = b->Pos;
 }
 
-void Scene::healRandomTowers(double share) {
+void healRandomTowers(World& world, double share) {
     // No allocation for up to four corrupted towers.
     std::array<Tower*, 4> small{};
     std::vector<Tower*> large;
     int64_t count = 0;
-    for (Tower* t : towers) {
+    for (Tower* t : world.towers) {
         if (!IsCorrupted(*t)) continue;
         if (count < 4) {
             small[size_t(count)] = t;
@@ -223,8 +254,8 @@ void Scene::healRandomTowers(double share) {
     if (count == 0) return;
     Tower** list = count <= 4 ? small.data() : large.data();
     int64_t k = int64_t(std::ceil(share * double(count)));
-    simRNG.Shuffle(count, [&](int64_t a, int64_t b) { std::swap(list[a], list[b]); });
-    for (int64_t i = 0; i < std::min(k, count); ++i) ClearCorruption(*list[i], worldScale);
+    world.simRNG.Shuffle(count, [&](int64_t a, int64_t b) { std::swap(list[a], list[b]); });
+    for (int64_t i = 0; i < std::min(k, count); ++i) ClearCorruption(*list[i], world.worldScale);
     // Synergy recalculation joins here once synergies exist.
 }
 

@@ -3,7 +3,13 @@
 
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/modes/end_stats.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
@@ -73,47 +79,51 @@ void buildFinalEndTowerResults(std::vector<endTowerResult>& out, const std::vect
     std::sort(out.begin(), out.end(), resultBefore);
 }
 
-double Scene::elapsedSeconds() const { return std::chrono::duration<double>(endRun().levelElapsedTime).count(); }
+double elapsedSeconds(endOfLevelRoomView s) {
+    return std::chrono::duration<double>(s.endOfLevel().levelElapsedTime).count();
+}
 
-void Scene::refreshSoldTowerSnapshots() {
-    endScreenState& e = endRun().endScreen;
+void refreshSoldTowerSnapshots(endOfLevelRoom s) {
+    World& world = s.world();
+    endScreenState& e = s.run().endScreen;
     if (e.soldTowerSources.empty()) return;
     e.soldTowerCounts.clear(), e.soldTowerDamage.clear(), e.soldTowerKills.clear();
     e.soldTotalTowers = e.soldFullyUpgraded = 0;
-    if (e.soldTowerResults.capacity() < e.soldTowerSources.size() && capacityFrozen) return;
+    if (e.soldTowerResults.capacity() < e.soldTowerSources.size() && world.capacityFrozen) return;
     e.soldTowerResults.resize(e.soldTowerSources.size());
     for (size_t i = 0; i < e.soldTowerSources.size(); ++i) {
-        towerStatsSource* s = e.soldTowerSources[i];
-        e.soldTowerResults[i] = snapshotEndTowerResultFromSource(s, true);
-        const auto* d = s == nullptr ? nullptr : static_cast<const data::TowerDef*>(s->Def);
+        towerStatsSource* src = e.soldTowerSources[i];
+        e.soldTowerResults[i] = snapshotEndTowerResultFromSource(src, true);
+        const auto* d = src == nullptr ? nullptr : static_cast<const data::TowerDef*>(src->Def);
         if (d == nullptr) continue;
         ++e.soldTowerCounts[d->ID];
-        e.soldTowerDamage[d->ID] += soundDamage(s->TotalDamage);
-        e.soldTowerKills[d->ID] += s->TotalKills;
+        e.soldTowerDamage[d->ID] += soundDamage(src->TotalDamage);
+        e.soldTowerKills[d->ID] += src->TotalKills;
         ++e.soldTotalTowers;
-        if (s->Level > 2) ++e.soldFullyUpgraded;
+        if (src->Level > 2) ++e.soldFullyUpgraded;
     }
 }
 
-void Scene::accumulateSoldTowerStats(Tower* t) {
+void accumulateSoldTowerStats(endOfLevelRoom s, Tower* t) {
+    World& world = s.world();
     const data::TowerDef* d = towerDef(t);
     if (d == nullptr) return;
-    endScreenState& e = endRun().endScreen;
+    endScreenState& e = s.run().endScreen;
     // Past the plan's ceiling the sale is not recorded rather than grown.
-    if (capacityFrozen && e.soldTowerSources.size() >= e.soldTowerSources.capacity()) return;
+    if (world.capacityFrozen && e.soldTowerSources.size() >= e.soldTowerSources.capacity()) return;
     if (t->statsSource == nullptr) {
         t->statsSource = &t->stats;
         t->stats.live = t;
     }
     captureTowerStats(*t);
     e.soldTowerSources.push_back(t->statsSource);
-    if (!capacityFrozen || e.soldTowerResults.size() < e.soldTowerResults.capacity())
+    if (!world.capacityFrozen || e.soldTowerResults.size() < e.soldTowerResults.capacity())
         e.soldTowerResults.push_back(snapshotEndTowerResultFromSource(t->statsSource, true));
-    refreshSoldTowerSnapshots();
+    refreshSoldTowerSnapshots(s);
 }
 
-void Scene::groupEndTowerResults() {
-    endScreenState& e = endRun().endScreen;
+void groupEndTowerResults(endOfLevelRoom s) {
+    endScreenState& e = s.run().endScreen;
     const size_t T = size_t(towerOrderCount());
     if (e.finalTowerResultSpans.size() != T) e.finalTowerResultSpans.assign(T, {0, 0});
     std::fill(e.finalTowerResultSpans.begin(), e.finalTowerResultSpans.end(), std::pair<int32_t, int32_t>{0, 0});
@@ -129,12 +139,13 @@ void Scene::groupEndTowerResults() {
     e.resultsGrouped = true;
 }
 
-std::span<const endTowerResult> Scene::endTowerResultsForType(std::string_view id) {
-    endScreenState& e = endRun().endScreen;
+std::span<const endTowerResult> endTowerResultsForType(endOfLevelRoom s, std::string_view id) {
+    World& world = s.world();
+    endScreenState& e = s.run().endScreen;
     if (!e.resultsGrouped) {
         if (e.finalTowerResults.capacity() == 0)
-            buildFinalEndTowerResults(e.finalTowerResults, towers, e.soldTowerResults, elapsedSeconds());
-        groupEndTowerResults();
+            buildFinalEndTowerResults(e.finalTowerResults, world.towers, e.soldTowerResults, elapsedSeconds(s));
+        groupEndTowerResults(s);
     }
     int64_t k = towerOrderIndex(id);
     if (k < 0 || size_t(k) >= e.finalTowerResultSpans.size()) return {};
@@ -144,15 +155,16 @@ std::span<const endTowerResult> Scene::endTowerResultsForType(std::string_view i
 
 // Per type over the standing towers, and at the end the sold ones too, in
 // the fixed order, then sorted by damage descending and id.
-void Scene::fillTowerTypeStats(std::vector<TowerTypeStats>& out, bool withSold) const {
-    const endScreenState& e = endRun().endScreen;
+void fillTowerTypeStats(endOfLevelRoomView s, std::vector<TowerTypeStats>& out, bool withSold) {
+    const World& world = s.world();
+    const endScreenState& e = s.endOfLevel().endScreen;
     out.clear();
     const auto& order = data::TowerOrder();
     for (size_t k = 0; k < order.size(); ++k) {
         TowerTypeStats r;
         r.TowerID = order[k];
         bool any = false;
-        for (const Tower* t : towers) {
+        for (const Tower* t : world.towers) {
             if (towerTypeID(t) != r.TowerID) continue;
             any = true;
             ++r.Count;
@@ -174,18 +186,20 @@ void Scene::fillTowerTypeStats(std::vector<TowerTypeStats>& out, bool withSold) 
     });
 }
 
-const std::vector<TowerTypeStats>& Scene::getTowerStatsByType() {
-    if (endRun().endScreen.finalTowerTypeStats.capacity() == 0) fillTowerTypeStats(endRun().endScreen.finalTowerTypeStats, false);
-    return endRun().endScreen.finalTowerTypeStats;
+const std::vector<TowerTypeStats>& getTowerStatsByType(endOfLevelRoom s) {
+    if (s.run().endScreen.finalTowerTypeStats.capacity() == 0)
+        fillTowerTypeStats(s, s.run().endScreen.finalTowerTypeStats, false);
+    return s.run().endScreen.finalTowerTypeStats;
 }
 
-void Scene::computeZiziduStats(std::vector<ziziduStat>& out) const {
-    const endScreenState& e = endRun().endScreen;
+void computeZiziduStats(endOfLevelRoomView s, std::vector<ziziduStat>& out) {
+    const World& world = s.world();
+    const endScreenState& e = s.endOfLevel().endScreen;
     out.clear();
     if (e.statsFinalized) {
         for (const ziziduStat& z : e.finalZiziduByType) out.push_back(z);
     } else {
-        for (const auto& [id, n] : ziziduByType) {
+        for (const auto& [id, n] : world.ziziduByType) {
             if (n <= 0) continue;
             const data::EnemyDef* d = data::GetEnemy(id);
             out.push_back({id, d != nullptr ? std::string_view(d->Name) : std::string_view(id), n});
@@ -197,19 +211,20 @@ void Scene::computeZiziduStats(std::vector<ziziduStat>& out) const {
     });
 }
 
-void Scene::finalizeStats() {
-    endScreenState& e = endRun().endScreen;
+void finalizeStats(endOfLevelRoom s) {
+    World& world = s.world();
+    endScreenState& e = s.run().endScreen;
     if (e.finalTowerCounts.size() == 0) e.finalTowerCounts.prepare();
-    sampleEndScreenTimelineMode(*this, true, false);  // the closing sample; it refreshes the sold rows
-    e.finalEnemiesKilled = enemiesKilled;
-    e.finalDamageDealt = totalDamageDealt.load();
-    e.finalScore = score;
+    sampleEndScreenTimelineMode(s, true, false);  // the closing sample; it refreshes the sold rows
+    e.finalEnemiesKilled = world.enemiesKilled;
+    e.finalDamageDealt = world.totalDamageDealt.load();
+    e.finalScore = world.score;
 
     e.finalTowerStats.clear();
     e.finalTowerCounts.clear();
-    e.finalTotalTowers = e.soldTotalTowers + int64_t(towers.size());
+    e.finalTotalTowers = e.soldTotalTowers + int64_t(world.towers.size());
     e.finalFullyUpgraded = e.soldFullyUpgraded;
-    for (const Tower* t : towers) {
+    for (const Tower* t : world.towers) {
         e.finalTowerStats.push_back({t->ID, t->TotalDamage, t->TotalKills});
         ++e.finalTowerCounts[towerTypeID(t)];
         if (t->Level > 2) ++e.finalFullyUpgraded;
@@ -219,21 +234,21 @@ void Scene::finalizeStats() {
     for (size_t k = 0; k < e.finalTowerCounts.size(); ++k) e.finalTowerCounts.refIndex(k) += e.soldTowerCounts.atIndex(k);
     e.statsFinalized = true;
 
-    fillTowerTypeStats(e.finalTowerTypeStats, true);
-    buildFinalEndScreenTimelineTypeStats(*this, e.finalTimelineTypeStats);
+    fillTowerTypeStats(s, e.finalTowerTypeStats, true);
+    buildFinalEndScreenTimelineTypeStats(s, e.finalTimelineTypeStats);
 
-    buildFinalEndTowerResults(e.finalTowerResults, towers, e.soldTowerResults, elapsedSeconds());
-    groupEndTowerResults();
+    buildFinalEndTowerResults(e.finalTowerResults, world.towers, e.soldTowerResults, elapsedSeconds(s));
+    groupEndTowerResults(s);
 
-    e.finalCoreZizidues.assign(coreZizidues.begin(), coreZizidues.end());
+    e.finalCoreZizidues.assign(world.coreZizidues.begin(), world.coreZizidues.end());
     e.finalZiziduByType.clear();
-    for (const auto& [id, n] : ziziduByType) {
+    for (const auto& [id, n] : world.ziziduByType) {
         if (n <= 0) continue;
         const data::EnemyDef* d = data::GetEnemy(id);
         e.finalZiziduByType.push_back({id, d != nullptr ? std::string_view(d->Name) : std::string_view(id), n});
     }
 
-    e.sortedTowers.assign(towers.begin(), towers.end());
+    e.sortedTowers.assign(world.towers.begin(), world.towers.end());
     auto damageOf = [&](const Tower* t) {
         const finalTowerStat* f = findFinalStat(e.finalTowerStats, t->ID);
         return f != nullptr ? f->Damage : t->TotalDamage;
@@ -246,40 +261,44 @@ void Scene::finalizeStats() {
         return ta < tb;
     });
 
-    computeZiziduStats(e.finalZiziduStats);
-    buildEndScreenTextCache(*this);
+    computeZiziduStats(s, e.finalZiziduStats);
+    buildEndScreenTextCache(s);
 }
 
-void Scene::recordLifetimeStats(bool victory) {
-    if (saveManager == nullptr || devRun().devConsolePerfTest) return;
-    if (gameMode == ModeTowerPreview || gameMode == ModeTutorial || gameMode == ModeCoop || gameMode == ModeVersus)
+void recordLifetimeStats(endOfLevelRoom s, bool victory) {
+    World& world = s.world();
+    sceneHostServices& host = s.host();
+    sceneWaveDirector& director = s.waves();
+    if (host.saveManager == nullptr || s.dev().devConsolePerfTest) return;
+    if (world.gameMode == ModeTowerPreview || world.gameMode == ModeTutorial || world.gameMode == ModeCoop ||
+        world.gameMode == ModeVersus)
         return;
     MatchStatsReport r;
-    r.GameMode = GameModeName(gameMode);
+    r.GameMode = GameModeName(world.gameMode);
     r.Victory = victory;
-    r.EnemiesKilled = endRun().endScreen.finalEnemiesKilled;
-    r.DamageDealt = endRun().endScreen.finalDamageDealt;
-    r.Score = endRun().endScreen.finalScore;
-    r.TimePlayed = elapsedSeconds();
-    r.TowersPlaced = int64_t(towers.size());
-    for (const std::string& id : match.towerTypes)
+    r.EnemiesKilled = s.run().endScreen.finalEnemiesKilled;
+    r.DamageDealt = s.run().endScreen.finalDamageDealt;
+    r.Score = s.run().endScreen.finalScore;
+    r.TimePlayed = elapsedSeconds(s);
+    r.TowersPlaced = int64_t(world.towers.size());
+    for (const std::string& id : world.match.towerTypes)
         if (const data::TowerDef* d = data::GetTower(id)) r.TowerTypes.insert(d->Name);
-    for (const Tower* t : towers)
+    for (const Tower* t : world.towers)
         if (const data::TowerDef* d = towerDef(t)) r.TowerDamage[d->Name] += t->TotalDamage;
-    r.CurrencySpent = match.currencySpent;
-    r.ReprisesUsed = match.reprisesUsed;
-    r.LivesLost = match.livesLost;
-    r.UpgradeCount = match.upgradeCount;
-    r.AbilityUses = match.abilityUses;
-    r.StarsAwarded = endRun().starsAwarded;
-    r.WaveReached = waveMgr.WaveNumber;
-    for (const auto& [id, n] : enemyKillsByType) {
+    r.CurrencySpent = world.match.currencySpent;
+    r.ReprisesUsed = world.match.reprisesUsed;
+    r.LivesLost = world.match.livesLost;
+    r.UpgradeCount = world.match.upgradeCount;
+    r.AbilityUses = world.match.abilityUses;
+    r.StarsAwarded = s.run().starsAwarded;
+    r.WaveReached = director.waveMgr.WaveNumber;
+    for (const auto& [id, n] : world.enemyKillsByType) {
         const data::EnemyDef* d = data::GetEnemy(id);
         if (d == nullptr || n <= 0) continue;
         if (d->IsBoss) r.BossesDefeated += n;
         r.EnemyKills[d->Name] += n;
     }
-    saveManager->RecordMatchStats(r);
+    host.saveManager->RecordMatchStats(r);
 }
 
 }  // namespace hw::gameplay

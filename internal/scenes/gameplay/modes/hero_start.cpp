@@ -5,32 +5,44 @@
 #include "internal/scenes/gameplay/coop/heroes.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/modes/hero_start.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
+#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 
 namespace hw::gameplay {
 
-void Scene::loadSelectedHeroForLevel() {
-    heroTower = nullptr;
-    coopHeroTowers = {};
-    auto profileHero = [&] { return saveManager != nullptr ? saveManager->GetSelectedHero() : std::string(); };
-    switch (gameMode) {
+void loadSelectedHeroForLevel(shellStepRoom s) {
+    World& world = s.world();
+    sceneModeStates& modes = s.modes();
+    sceneHostServices& host = s.host();
+    world.heroTower = nullptr;
+    world.coopHeroTowers = {};
+    auto profileHero = [&] {
+        return host.saveManager != nullptr ? host.saveManager->GetSelectedHero() : std::string();
+    };
+    switch (world.gameMode) {
         case ModeVersus:
-        case ModeHeroShowcase: selectedHeroID.clear(); return;
+        case ModeHeroShowcase: modes.selectedHeroID.clear(); return;
         case ModeRoguelike: {
-            std::string id = rogueOpeningHeroTowerID();
-            if (!id.empty()) selectedHeroID = id;
+            std::string id = rogueOpeningHeroTowerID(s);
+            if (!id.empty()) modes.selectedHeroID = id;
             return;
         }
         case ModeChallenge:
-            if (challenge.def) {
-                if (!challenge.def->AllowHero) {
-                    selectedHeroID.clear();
-                } else if (!challenge.def->HeroID.empty()) {
-                    selectedHeroID = challenge.def->HeroID;
+            if (modes.challenge.def) {
+                if (!modes.challenge.def->AllowHero) {
+                    modes.selectedHeroID.clear();
+                } else if (!modes.challenge.def->HeroID.empty()) {
+                    modes.selectedHeroID = modes.challenge.def->HeroID;
                 } else {
-                    selectedHeroID = profileHero();
+                    modes.selectedHeroID = profileHero();
                 }
                 return;
             }
@@ -38,69 +50,79 @@ void Scene::loadSelectedHeroForLevel() {
         default: break;
     }
     // A replay keeps the hero its header named.
-    if (!replayPart.playing()) selectedHeroID = profileHero();
+    if (!s.replay().playing()) modes.selectedHeroID = profileHero();
 }
 
-std::string Scene::openingHeroTowerID() const {
-    switch (gameMode) {
+std::string openingHeroTowerID(shellStepRoomView s) {
+    const World& world = s.world();
+    const sceneModeStates& modes = s.modes();
+    switch (world.gameMode) {
         case ModeVersus:
         case ModeHeroShowcase: return {};
-        case ModeRoguelike: return rogueOpeningHeroTowerID();
+        case ModeRoguelike: return rogueOpeningHeroTowerID(s);
         case ModeChallenge:
-            if (challenge.def && !challenge.def->AllowHero) return {};
-            if (challenge.def && !challenge.def->HeroID.empty()) return challenge.def->HeroID;
+            if (modes.challenge.def && !modes.challenge.def->AllowHero) return {};
+            if (modes.challenge.def && !modes.challenge.def->HeroID.empty()) return modes.challenge.def->HeroID;
             break;
         default: break;
     }
-    return selectedHeroID;
+    return modes.selectedHeroID;
 }
 
-std::string Scene::rogueOpeningHeroTowerID() const {
-    if (gameMode != ModeRoguelike || !rogue.hasEncounterCfg) return {};
-    for (const std::string& id : rogue.allowedTowers)
+std::string rogueOpeningHeroTowerID(shellStepRoomView s) {
+    const World& world = s.world();
+    const sceneModeStates& modes = s.modes();
+    if (world.gameMode != ModeRoguelike || !modes.rogue.hasEncounterCfg) return {};
+    for (const std::string& id : modes.rogue.allowedTowers)
         if (data::IsHeroTower(id)) return id;
-    for (const std::string& id : rogue.runTowers)
+    for (const std::string& id : modes.rogue.runTowers)
         if (data::IsHeroTower(id)) return id;
     return {};
 }
 
-int64_t Scene::modifiedTowerCost(const data::TowerDef* def) const {
+int64_t modifiedTowerCost(shellStepRoomView s, const data::TowerDef* def) {
+    const World& world = s.world();
+    const sceneModeStates& modes = s.modes();
     if (def == nullptr) return 0;
-    double mult = (dailyMods.TowerCostMult != 0 ? dailyMods.TowerCostMult : 1) * starMods.CostMult;
+    double mult = (modes.dailyMods.TowerCostMult != 0 ? modes.dailyMods.TowerCostMult : 1) * modes.starMods.CostMult;
     const int64_t price = int64_t(double(def->Cost) * mult);
-    if (gameMode != ModeRoguelike) return price;
+    if (world.gameMode != ModeRoguelike) return price;
     // Surge pricing rounds the price up while a wave runs.
-    return int64_t(std::ceil(double(price) * rogueAnomalyTowerCostMult(rogueEncounterRoomView(*this))));
+    return int64_t(std::ceil(double(price) * rogueAnomalyTowerCostMult(rogueEncounterRoomView(s))));
 }
 
-void Scene::ensureOpeningHeroCurrency() {
-    std::string id = openingHeroTowerID();
+void ensureOpeningHeroCurrency(shellStepRoom s) {
+    World& world = s.world();
+    std::string id = openingHeroTowerID(s);
     if (id.empty()) return;
     const data::TowerDef* def = data::GetTower(id);
     if (def == nullptr) return;
-    currency = std::max(currency, modifiedTowerCost(def));
+    world.currency = std::max(world.currency, modifiedTowerCost(s, def));
 }
 
-void Scene::initializeHeroTower(Tower* t) {
+void initializeHeroTower(shellStepRoom s, Tower* t) {
+    World& world = s.world();
+    sceneModeStates& modes = s.modes();
+    sceneHostServices& host = s.host();
     const data::TowerDef* def = towerDef(t);
     if (def == nullptr || !def->IsHero) return;
     t->IsHero = true;
     t->HeroLevel = 1;
     // Co-op command suites (relay rates, unlocked ultimates) come with the seats.
-    if (gameMode == ModeRoguelike && rogue.hasEncounterCfg) {
+    if (world.gameMode == ModeRoguelike && modes.rogue.hasEncounterCfg) {
         t->HeroXPEarned = 0;
         int64_t level = 1;
-        if (rogue.heroXP > 0) level = int64_t(std::sqrt(double(rogue.heroXP) / 100));
+        if (modes.rogue.heroXP > 0) level = int64_t(std::sqrt(double(modes.rogue.heroXP) / 100));
         t->HeroLevel = std::clamp<int64_t>(level, 1, 20);
-    } else if (gameMode == ModeChallenge || gameMode == ModeHeroShowcase) {
+    } else if (world.gameMode == ModeChallenge || world.gameMode == ModeHeroShowcase) {
         // stays 1
-    } else if (gameMode == ModeCoop && mp.profilesConfigured) {
+    } else if (world.gameMode == ModeCoop && modes.mp.profilesConfigured) {
         // stays 1
-    } else if (saveManager != nullptr) {
-        t->HeroLevel = saveManager->GetHeroLevel(def->ID);
+    } else if (host.saveManager != nullptr) {
+        t->HeroLevel = host.saveManager->GetHeroLevel(def->ID);
     }
     if (t->HeroLevel <= 0) t->HeroLevel = 1;
-    if (gameMode == ModeCoop) applyCoopHeroRelay(*this, *t);
+    if (world.gameMode == ModeCoop) applyCoopHeroRelay(s, *t);
 
     if (def->ID == "hero_overture") {
         t->ChainCount = 2;
@@ -111,25 +133,28 @@ void Scene::initializeHeroTower(Tower* t) {
         t->HeroPulseCount = 0;
     } else if (def->ID == "hero_adagio") {
         // The scene's map: prepared before the freeze, made here when absent.
-        auto& m = towerSide.heroFrostStacks;
+        auto& m = world.towerSide.heroFrostStacks;
         if (!m) m = std::make_unique<frostStackMap>();
         m->clear();
         t->HeroFrostStacks = m.get();
     }
-    recalculateStats(*t, worldScale);
+    recalculateStats(*t, world.worldScale);
 }
 
-void Scene::onHeroTowerDeployed(Tower* t) {
+void onHeroTowerDeployed(shellStepRoom s, Tower* t) {
+    World& world = s.world();
+    sceneModeStates& modes = s.modes();
     const data::TowerDef* def = towerDef(t);
     if (def == nullptr || !def->IsHero) return;
-    recordHeroTower(*this, t, localPlayerID);
-    refreshTowerRosterSelection();
+    recordHeroTower(world, t, modes.localPlayerID);
+    refreshTowerRosterSelection(s);
 }
 
-void Scene::refreshTowerRosterSelection() {
-    selectionState& sel = inputRun().sel;
-    getUnlockedTowers(*this, sel.cachedUnlocked);
-    uiAnim.towerSidebarDirty = true;
+void refreshTowerRosterSelection(shellStepRoom s) {
+    scenePresentation& look = s.presentation();
+    selectionState& sel = inputRoom(s).run().sel;
+    getUnlockedTowers(s, sel.cachedUnlocked);
+    look.uiAnim.towerSidebarDirty = true;
     if (std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), sel.tower) != sel.cachedUnlocked.end()) return;
     sel.tower = sel.cachedUnlocked.empty() ? std::string() : sel.cachedUnlocked.front();
     sel.previewActive = false;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "internal/scenes/gameplay/capacity.hpp"
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
 
 namespace hw::gameplay {
@@ -79,6 +80,12 @@ public:
         into = std::move(run.mcpPendingReplayData);
         run.mcpPendingReplayData.clear();
         return true;
+    }
+    // The event rings keep their contents across encounters.
+    void prepareEventRings() {
+        reserveEncounterSlice(run.mcpEvents, 1024);
+        reserveEncounterSlice(run.sfxEvents, 512);
+        prepareEncounterSlice(run.sfxDrainBuf, 512);
     }
 
 private:

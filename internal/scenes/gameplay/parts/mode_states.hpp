@@ -276,6 +276,9 @@ struct sceneModeStates {
     crescendoState crescendo;
     escalationState escalation;
     rogueState rogue;
+    // The roguelike scene's fight for the next entry, and the one in force (kept across a restart).
+    std::shared_ptr<rogue::RogueEncounterConfig> pendingRogueEncounter;
+    std::shared_ptr<rogue::RogueEncounterConfig> rogueEncounterInForce;
     std::vector<const data::EscalationModifier*> escalationCandidates;
 };
 

@@ -12,7 +12,10 @@
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/aria/state.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -21,51 +24,53 @@ namespace hw::gameplay {
 
 std::vector<WaveDef> cloneEncounterWaves(const std::vector<WaveDef>& src);
 
-void Scene::SetRogueEncounter(const rogue::RogueEncounterConfig& cfg) {
-    pendingRogueEncounter = std::make_shared<rogue::RogueEncounterConfig>(cfg);
-}
-
-void Scene::takeRogueEncounter() {
+void takeRogueEncounter(shellStepRoom s) {
+    World& world = s.world();
+    sceneModeStates& modes = s.modes();
     // The pending configuration is taken over once; a restart of the same
     // fight keeps the one in force, and any other mode has none.
-    if (pendingRogueEncounter) rogueEncounterInForce = std::exchange(pendingRogueEncounter, nullptr);
-    if (gameMode != ModeRoguelike) rogueEncounterInForce.reset();
-    rogue.encounterCfg = rogueEncounterInForce;
-    const rogue::RogueEncounterConfig* c = rogue.encounterCfg.get();
-    rogue.hasEncounterCfg = c != nullptr;
-    rogue.allowedTowers.clear();
-    rogue.runTowers.clear();
-    rogue.relics.clear();
-    rogue.heroXP = 0;
-    rogue.difficulty = rogue.currencyMult = 0;
-    rogue.crescendoBuff = rogue.cacophonyDmgBuff = rogue.cacophonyTimer = 0;
-    rogueSetUpFight(*this);
+    if (modes.pendingRogueEncounter) modes.rogueEncounterInForce = std::exchange(modes.pendingRogueEncounter, nullptr);
+    if (world.gameMode != ModeRoguelike) modes.rogueEncounterInForce.reset();
+    modes.rogue.encounterCfg = modes.rogueEncounterInForce;
+    const rogue::RogueEncounterConfig* c = modes.rogue.encounterCfg.get();
+    modes.rogue.hasEncounterCfg = c != nullptr;
+    modes.rogue.allowedTowers.clear();
+    modes.rogue.runTowers.clear();
+    modes.rogue.relics.clear();
+    modes.rogue.heroXP = 0;
+    modes.rogue.difficulty = modes.rogue.currencyMult = 0;
+    modes.rogue.crescendoBuff = modes.rogue.cacophonyDmgBuff = modes.rogue.cacophonyTimer = 0;
+    rogueSetUpFight(s);
     if (c == nullptr) return;
-    rogue.encounterCfg->AutoSaveTimer = 0;
-    if (c->AllowedTowers != nullptr) rogue.allowedTowers = *c->AllowedTowers;
+    modes.rogue.encounterCfg->AutoSaveTimer = 0;
+    if (c->AllowedTowers != nullptr) modes.rogue.allowedTowers = *c->AllowedTowers;
     if (c->RunState != nullptr) {
-        rogue.runTowers = c->RunState->Towers;
-        rogue.relics = c->RunState->Relics;
-        rogue.crescendoBuff = c->RunState->CrescendoBuff;
+        modes.rogue.runTowers = c->RunState->Towers;
+        modes.rogue.relics = c->RunState->Relics;
+        modes.rogue.crescendoBuff = c->RunState->CrescendoBuff;
     }
-    rogue.heroXP = c->HeroXP;
-    rogue.difficulty = c->Difficulty;
-    rogue.currencyMult = c->CurrencyMult;
+    modes.rogue.heroXP = c->HeroXP;
+    modes.rogue.difficulty = c->Difficulty;
+    modes.rogue.currencyMult = c->CurrencyMult;
 }
 
-const LevelDef* Scene::rogueEncounterLevel() const {
-    if (gameMode != ModeRoguelike || !rogue.encounterCfg) return nullptr;
-    return &rogue.encounterCfg->LevelDef;
+const LevelDef* rogueEncounterLevel(shellStepRoomView s) {
+    const World& world = s.world();
+    const sceneModeStates& modes = s.modes();
+    if (world.gameMode != ModeRoguelike || !modes.rogue.encounterCfg) return nullptr;
+    return &modes.rogue.encounterCfg->LevelDef;
 }
 
-void Scene::applyRogueEncounterEconomy() {
-    if (gameMode != ModeRoguelike || !rogue.encounterCfg) return;
-    const rogue::RogueEncounterConfig& c = *rogue.encounterCfg;
+void applyRogueEncounterEconomy(shellStepRoom s) {
+    World& world = s.world();
+    sceneModeStates& modes = s.modes();
+    if (world.gameMode != ModeRoguelike || !modes.rogue.encounterCfg) return;
+    const rogue::RogueEncounterConfig& c = *modes.rogue.encounterCfg;
     // The run's factors on kills and clears are in the star figures already.
-    currency = c.StartCurrency;
-    if (c.RelicMods) currency += c.RelicMods->BonusCurrency;
-    if (c.EventMods) currency += c.EventMods->BonusCurrency;
-    lives = c.StartLives;
+    world.currency = c.StartCurrency;
+    if (c.RelicMods) world.currency += c.RelicMods->BonusCurrency;
+    if (c.EventMods) world.currency += c.EventMods->BonusCurrency;
+    world.lives = c.StartLives;
 }
 
 data::TowerStarMods rogueEncounterStarMods(const rogueEncounterRoomView& room) {
@@ -149,13 +154,16 @@ void rogueConfigureReprise(rogueEncounterRoom room, RepriseState& st) {
     if (c.EventMods) st.UsesRemaining += c.EventMods->ExtraReprise;
 }
 
-bool Scene::loadRogueEncounterWaves() {
-    if (gameMode != ModeRoguelike || !rogue.encounterCfg) return false;
-    const rogue::RogueEncounterConfig& c = *rogue.encounterCfg;
-    waves = cloneEncounterWaves(c.Waves);
-    if (c.BossEnemy && !waves.empty()) {
-        const data::EnemyDef* held = registerEncounterEnemyDef(std::make_shared<const data::EnemyDef>(*c.BossEnemy));
-        if (held != nullptr) waves.back().Spawns.push_back({held->ID, 1, 0, 8});
+bool loadRogueEncounterWaves(shellStepRoom s) {
+    World& world = s.world();
+    sceneModeStates& modes = s.modes();
+    sceneWaveDirector& director = s.waves();
+    if (world.gameMode != ModeRoguelike || !modes.rogue.encounterCfg) return false;
+    const rogue::RogueEncounterConfig& c = *modes.rogue.encounterCfg;
+    director.waves = cloneEncounterWaves(c.Waves);
+    if (c.BossEnemy && !director.waves.empty()) {
+        const data::EnemyDef* held = s.registerEncounterEnemyDef(std::make_shared<const data::EnemyDef>(*c.BossEnemy));
+        if (held != nullptr) director.waves.back().Spawns.push_back({held->ID, 1, 0, 8});
     }
     return true;
 }

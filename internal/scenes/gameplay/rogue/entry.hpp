@@ -23,9 +23,18 @@ class rogueEncounterRoomView : public everyPartRoomView {
 public:
     rogueEncounterRoomView(const Scene& s) : everyPartRoomView(s) {}  // implicit, like the rooms
     rogueEncounterRoomView(const sceneRoom& r) : everyPartRoomView(static_cast<const sceneRoomView&>(r)) {}
+    rogueEncounterRoomView(const sceneRoomView& r) : everyPartRoomView(r) {}
 };
 
 struct RepriseState;
+struct LevelDef;
+
+// The entry's roguelike steps: the configuration taken over (a restart keeps
+// the one in force), its level, its starting economy and its waves.
+void takeRogueEncounter(shellStepRoom s);
+const LevelDef* rogueEncounterLevel(shellStepRoomView s);
+void applyRogueEncounterEconomy(shellStepRoom s);
+bool loadRogueEncounterWaves(shellStepRoom s);
 
 // A configured roguelike fight's star figures: the relics', the run's and
 // the event's factors, the anomaly's currency factor, the upgrades' range

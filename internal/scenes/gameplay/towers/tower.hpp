@@ -20,6 +20,7 @@ namespace hw::gameplay {
 
 class Scene;
 struct World;
+struct sceneModeStates;
 struct worldCapacityHost;
 class towerLoadoutSource;
 class towerMusicView;
@@ -80,6 +81,7 @@ void prepareTowerLoadouts(World& w, towerLoadoutSource* profile, const puzzleSki
 // The scene's forms: its host services and its custom level's rules.
 worldCapacityHost worldCapacityHostOf(Scene& s);
 puzzleSkillRules puzzleSkillRulesOf(const Scene& s);
+puzzleSkillRules puzzleSkillRulesOf(const sceneModeStates& modes);
 void prepareTowerDronePool(World& w, int64_t drones);
 void prepareHeroFrostCapacity(World& s, const EncounterCapacityPlan& plan);
 Tower* acquireTower(World& s, const data::TowerDef* def, const Modifier& mods, double x, double y);

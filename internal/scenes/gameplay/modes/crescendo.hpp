@@ -1,0 +1,34 @@
+#pragma once
+
+// The crescendo finale: the boss's rewinds, the question and its answer, the
+// healing rewinds and the finale.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "internal/scenes/gameplay/room.hpp"
+
+namespace hw::gameplay {
+
+struct Enemy;
+struct World;
+struct sceneHostServices;
+
+void startCrescendo(shellStepRoom s, Enemy* boss);
+void handleCrescendoCoreReach(shellStepRoom s, Enemy* boss);
+bool onCrescendoOverlayDismissed(shellStepRoom s, std::string_view id);
+// The question's two buttons: (x, y, w, h) each; widths come from the text measurer.
+std::array<std::array<double, 4>, 2> crescendoButtonRects(const sceneHostServices& host);
+void updateCrescendoChoice(shellStepRoom s);
+void makeCrescendoChoice(shellStepRoom s, int64_t answer);
+void updateCrescendoHealing(shellStepRoom s, double dt);
+void fireHealingRewind(shellStepRoom s);
+void fireFinaleRewind(shellStepRoom s);
+void setupFinale(shellStepRoom s);
+// The boss set back along its route (0: the start, 1: the end).
+void moveBossToPathFraction(World& world, double f);
+// Clears the corruption of a share of the corrupted towers, drawn from the simulation generator.
+void healRandomTowers(World& world, double share);
+
+}  // namespace hw::gameplay
