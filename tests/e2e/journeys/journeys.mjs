@@ -43,10 +43,13 @@ async function startStageFromHub(j, n = 1) {
     await j.ticks(1);
     if (i === 0) for (let k = 1; k < n; k++) await j.key("down");
     await j.key("enter");
-    const s = await j.waitFor("a level to start from the stage list", (s) => (s.scene === "gameplay" ? s : null), 2000).catch(
-      () => null,
-    );
-    if (s) {
+    // ENTER on an open stage queues the level on its tick; a locked one
+    // leaves the hub as it is.
+    const go = await j
+      .waitFor("ENTER on the stage list to leave the hub", (s) => (s.scene === "gameplay" || s.transitioning) && s, 250)
+      .catch(() => null);
+    if (go) {
+      const s = await j.waitFor("a level to start from the stage list", (s) => (s.scene === "gameplay" ? s : null));
       j.expect(s.level === n, `ENTER on stage ${n} of the list started level ${s.level}`);
       return s;
     }
