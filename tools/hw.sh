@@ -142,7 +142,8 @@ linux_dir="${HW_BUILD_DIR:-build/linux}"
 wine_versus_trace() {
   local linux="$root/$linux_dir/pkg/internal/versus/versus_trace" out
   out="$(mktemp -d)"
-  timeout 120 "$linux" >"$out/linux.txt" || { rm -rf "$out"; return 1; }
+  # A guard against a hang only: the sanitized build takes about a CPU-minute.
+  timeout 600 "$linux" >"$out/linux.txt" || { rm -rf "$out"; return 1; }
   (cd "$1/pkg/internal/versus" && timeout -k 10 180 wine versus_trace.exe) | tr -d '\r' >"$out/wine.txt"
   if ! cmp -s "$out/linux.txt" "$out/wine.txt"; then
     echo "hw: versus_trace under Wine differs from Linux:"
