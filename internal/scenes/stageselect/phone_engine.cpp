@@ -94,6 +94,9 @@ const phonePageLayout& Scene::measurePhonePage(const phonePageSpec& spec, const 
     auto key = pageKey(spec);
     if (!phonePage.valid || !(phonePage.key == key)) {
         phonePage.layout = buildPhonePage(spec, state);
+        // The texts are compared by content on later frames, after the
+        // caller's spec may be gone: view the layout's own copy of them.
+        key.title = phonePage.layout.Spec.Title, key.subtitle = phonePage.layout.Spec.Subtitle;
         phonePage.key = key;
         phonePage.valid = true;
         return phonePage.layout;
