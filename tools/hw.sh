@@ -58,10 +58,15 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
+# With targets, only those (and what they need); else the whole tree.
 build_native() {
   local dir="${HW_BUILD_DIR:-build/linux}"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${HW_BUILD_TYPE:-RelWithDebInfo}" ${HW_CMAKE_ARGS:-} >/dev/null
-  cmake --build "$dir" -j "$(jobs)"
+  if (($#)); then
+    cmake --build "$dir" -j "$(jobs)" --target "$@"
+  else
+    cmake --build "$dir" -j "$(jobs)"
+  fi
 }
 
 build_windows() {
@@ -159,7 +164,7 @@ wine_versus_trace() {
 # match's digest) must be the Linux build's, at the easiest and the hardest
 # difficulty.
 wine_versus_bot() {
-  local linux="$root/${HW_BUILD_DIR:-build/linux}/bench/simrun" d want got
+  local linux="$root/$linux_dir/bench/simrun" d want got
   for d in 1 5; do
     want="$(timeout 300 "$linux" --versus-bot "$d" --seed 9)" || return 1
     got="$(cd "$1/bench" && timeout -k 10 600 wine simrun.exe --versus-bot "$d" --seed 9 | tr -d '\r')" || return 1
@@ -353,7 +358,20 @@ run_sanitize_tests() {
   export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
-  ctest --test-dir "$dir" --output-on-failure -j "$(jobs)" --timeout 900
+  ctest --test-dir "$dir" --output-on-failure -LE 'journey|e2e' -j "$(jobs)" --timeout 900
+}
+
+# What the end-to-end tests drive and the Wine stage compares with, from
+# the plain build: the game as a player gets it (sanitized code and the
+# software renderer together miss the development server's time limits on
+# a loaded machine), the versus replay writer, simrun and the versus trace.
+e2e_targets=(halcyonwarde hw_versus_recording_writer simrun versus_trace)
+
+run_e2e_tests() {
+  local dir="${HW_BUILD_DIR:-build/linux}"
+  export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
+  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+  ctest --test-dir "$dir" --output-on-failure -L 'journey|e2e' -j "$(jobs)" --timeout 900
 }
 
 # A short libFuzzer run of every target in fuzz/ (clang, its own build
@@ -387,8 +405,8 @@ run_fuzz() {
 case "${1:-}" in
   run) install_packages; build_native; run_game ;;
   # The Wine stage compares with the Linux build of this run: the sanitized one.
-  test) install_packages; build_sanitize; run_sanitize_tests; run_fuzz
-    linux_dir="$(sanitize_dir)"; build_windows; run_windows_tests ;;
+  test) install_packages; build_native "${e2e_targets[@]}"; run_e2e_tests; build_sanitize; run_sanitize_tests
+    run_fuzz; build_windows; run_windows_tests ;;
   windows) install_packages; build_windows ;;
   wine) install_packages; build_windows; run_windows_tests ;;
   *) echo "usage: bash tools/hw.sh run|test|windows|wine" >&2; exit 2 ;;
