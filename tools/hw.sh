@@ -2,10 +2,11 @@
 # Set-up, build and run for Halcyonwarde on Debian 12.
 #
 #   bash tools/hw.sh run       install packages, build, run the game
-#   bash tools/hw.sh test      install packages, build once under the
-#                              sanitizers, run every test there, fuzz briefly,
-#                              cross-build halcyonwarde.exe and its tests and
-#                              run those under Wine
+#   bash tools/hw.sh test      install packages, build the game and run the
+#                              end-to-end tests, build the tree under the
+#                              sanitizers and run every other test there,
+#                              fuzz briefly, cross-build halcyonwarde.exe and
+#                              its tests and run those under Wine
 #   bash tools/hw.sh windows   install packages, cross-build halcyonwarde.exe
 #   bash tools/hw.sh wine      cross-build, then run the Windows test binaries
 #                              and halcyonwarde.exe under Wine
@@ -332,8 +333,8 @@ run_game() {
   exec "$dir/cmd/desktop/halcyonwarde"
 }
 
-# Every test of the Linux tree (the test binaries, CTest's scripts and the
-# end-to-end journeys that start the game) runs in one build, under
+# Every test of the Linux tree but the end-to-end ones (the test binaries
+# and CTest's scripts) runs in this build, under
 # AddressSanitizer with its leak checker and the undefined-behaviour checks
 # that HW_SANITIZE_CHECKS in CMakeLists.txt names, in a folder of its own;
 # `run` keeps the plain build in build/linux. Leaks that are meant to last
