@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <bit>
+#include <cstring>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "fork/drovik/internal/graphics/shader.hpp"
@@ -33,6 +37,23 @@ public:
     }
 };
 
+// Mesa's driver modules stay loaded to the process's end: unloaded when the
+// window goes, their live allocations would read as leaks from a module the
+// leak checker can no longer name.
+void keepGLDriversLoaded() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const char* n = info->dlpi_name;
+            if (n != nullptr && (std::strstr(n, "dri") || std::strstr(n, "gallium") || std::strstr(n, "libGL") ||
+                                 std::strstr(n, "libEGL") || std::strstr(n, "glapi")))
+                static_cast<std::vector<std::string>*>(out)->push_back(n);
+            return 0;
+        },
+        &names);
+    for (const auto& n : names) dlopen(n.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 class MesaDriver : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,6 +65,7 @@ protected:
         if (win.w == nullptr) GTEST_SKIP() << SDL_GetError();
         win.c = SDL_GL_CreateContext(win.w);
         if (win.c == nullptr) GTEST_SKIP() << SDL_GetError();
+        keepGLDriversLoaded();
         cacheDir = std::filesystem::temp_directory_path() / ("hw-mesa-" + std::to_string(getpid()));
         std::filesystem::create_directories(cacheDir);
     }
