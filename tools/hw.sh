@@ -2,11 +2,10 @@
 # Set-up, build and run for Halcyonwarde on Debian 12.
 #
 #   bash tools/hw.sh run       install packages, build, run the game
-#   bash tools/hw.sh test      install packages, build the game and run the
-#                              end-to-end tests, build the tree under the
-#                              sanitizers and run every other test there,
-#                              fuzz briefly, cross-build halcyonwarde.exe and
-#                              its tests and run those under Wine
+#   bash tools/hw.sh test      install packages, build, run every test (also
+#                              each test binary under the sanitizers), fuzz
+#                              briefly, cross-build halcyonwarde.exe and its
+#                              tests and run those under Wine
 #   bash tools/hw.sh windows   install packages, cross-build halcyonwarde.exe
 #   bash tools/hw.sh wine      cross-build, then run the Windows test binaries
 #                              and halcyonwarde.exe under Wine
@@ -333,46 +332,68 @@ run_game() {
   exec "$dir/cmd/desktop/halcyonwarde"
 }
 
-# Every test of the Linux tree but the end-to-end ones (the test binaries
-# and CTest's scripts) runs in this build, under
-# AddressSanitizer with its leak checker and the undefined-behaviour checks
-# that HW_SANITIZE_CHECKS in CMakeLists.txt names, in a folder of its own;
-# `run` keeps the plain build in build/linux. Leaks that are meant to last
-# the process are suppressed with their reasons in tools/lsan.supp.
+run_tests() {
+  local dir="${HW_BUILD_DIR:-build/linux}"
+  export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
+  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+  ctest --test-dir "$dir" --output-on-failure -j "$(jobs)" --timeout 600
+}
+
+# The whole tree once more, under AddressSanitizer with its leak checker and
+# the undefined-behaviour checks that HW_SANITIZE_CHECKS in CMakeLists.txt
+# names, at -Og, in a folder of its own (benchmarks left out); then every
+# test binary runs whole there. Leaks that are meant to last the process are
+# suppressed with their reasons in tools/lsan.supp.
 sanitize_dir() { echo "${HW_SANITIZE_BUILD_DIR:-build/linux-sanitize}"; }
 
 build_sanitize() {
   local dir
   dir="$(sanitize_dir)"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_SANITIZE=ON ${HW_CMAKE_ARGS:-} >/dev/null
-  # The benchmarks are compiled too (not run), so they never rot.
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_SANITIZE=ON -DHW_BUILD_BENCH=OFF >/dev/null
   cmake --build "$dir" -j "$(jobs)"
 }
 
-run_sanitize_tests() {
-  local dir
-  dir="$(sanitize_dir)"
-  export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
-  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-  # Exported, so they reach every process a test starts (the game under a
-  # journey, simrun under CTest's scripts).
-  export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
-  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
-  ctest --test-dir "$dir" --output-on-failure -LE 'journey|e2e' -j "$(jobs)" --timeout 900
+# One test binary whole under the sanitizers; its log beside it, its
+# status in <log>.rc.
+sanitize_one() {
+  local bin="$1" log="$2" rc=0
+  (cd "$(dirname "$bin")" &&
+    SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
+      HW_TEST_ASSETS="$root/assets" LP_NUM_THREADS=2 \
+      ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1" \
+      UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+      LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0" \
+      timeout -k 10 900 "$bin" --gtest_brief=1 >"$log" 2>&1) || rc=$?
+  echo "$rc" >"$log.rc"
 }
 
-# What the end-to-end tests drive and the Wine stage compares with, from
-# the plain build: the game as a player gets it (sanitized code and the
-# software renderer together miss the development server's time limits on
-# a loaded machine), the versus replay writer, simrun and the versus trace.
-e2e_targets=(halcyonwarde hw_versus_recording_writer simrun versus_trace)
-
-run_e2e_tests() {
-  local dir="${HW_BUILD_DIR:-build/linux}"
-  export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
-  export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-  ctest --test-dir "$dir" --output-on-failure -L 'journey|e2e' -j "$(jobs)" --timeout 900
+# Every GoogleTest binary of the sanitized build, $(jobs) at a time; the
+# results are reported in name order.
+run_sanitize_tests() {
+  local dir bin name failed=() bins=()
+  dir="$(sanitize_dir)"
+  mkdir -p "$dir/sanitize-logs"
+  mapfile -t bins < <(find "$dir/pkg" "$dir/cmd" -type f -perm -u+x -name '*_test' | sort)
+  for bin in "${bins[@]}"; do
+    name="$(basename "$bin")"
+    rm -f "$dir/sanitize-logs/$name.log.rc"
+    sanitize_one "$bin" "$dir/sanitize-logs/$name.log" &
+    while (($(builtin jobs -rp | wc -l) >= $(jobs))); do wait -n || true; done
+  done
+  wait
+  for bin in "${bins[@]}"; do
+    name="$(basename "$bin")"
+    if [ "$(cat "$dir/sanitize-logs/$name.log.rc")" != 0 ]; then
+      failed+=("$name")
+      tail -n 60 "$dir/sanitize-logs/$name.log" >&2
+    fi
+    echo "hw: sanitize $name: $(grep -E '^\[  (PASSED|FAILED)  \]' "$dir/sanitize-logs/$name.log" | head -n 1)"
+  done
+  echo "hw: sanitize: ${#bins[@]} test binaries"
+  if ((${#failed[@]})); then
+    echo "hw: failed under the sanitizers: ${failed[*]}" >&2
+    return 1
+  fi
 }
 
 # A short libFuzzer run of every target in fuzz/ (clang, its own build
@@ -406,8 +427,8 @@ run_fuzz() {
 case "${1:-}" in
   run) install_packages; build_native; run_game ;;
   # The Wine stage compares with the Linux build of this run: the sanitized one.
-  test) install_packages; build_native "${e2e_targets[@]}"; run_e2e_tests; build_sanitize; run_sanitize_tests
-    run_fuzz; build_windows; run_windows_tests ;;
+  test) install_packages; build_native; run_tests; build_sanitize; run_sanitize_tests; run_fuzz
+    build_windows; run_windows_tests ;;
   windows) install_packages; build_windows ;;
   wine) install_packages; build_windows; run_windows_tests ;;
   *) echo "usage: bash tools/hw.sh run|test|windows|wine" >&2; exit 2 ;;
