@@ -20,9 +20,20 @@ public:
     }
 };
 
-stderrWriter stderrOut;
-std::atomic<Writer*> output{&stderrOut};
-std::mutex entryMu;
+// Never destroyed: a worker still running while the process exits (an
+// image decode begun at start-up) may log after every static is gone.
+union lasting {
+    struct {
+        stderrWriter out;
+        std::mutex mu;
+    } v;
+    constexpr lasting() : v() {}
+    ~lasting() {}
+};
+constinit lasting state;
+stderrWriter& stderrOut = state.v.out;
+std::mutex& entryMu = state.v.mu;
+std::atomic<Writer*> output{&state.v.out};
 
 void put2(char* p, int v) {
     p[0] = static_cast<char>('0' + (v / 10) % 10);
