@@ -138,7 +138,7 @@ wine_simrun_table() {
     -DMODE=rogue -P "$root/bench/simrun/check.cmake"
 }
 
-# The Linux build the Wine stage compares with (its versus trace, its frame).
+# The Linux build the Wine stage compares with (its versus trace, simrun, its frame).
 linux_dir="${HW_BUILD_DIR:-build/linux}"
 
 # The versus engine's scripted 20,000-tick match under Wine: every line (the
@@ -147,7 +147,7 @@ linux_dir="${HW_BUILD_DIR:-build/linux}"
 wine_versus_trace() {
   local linux="$root/$linux_dir/pkg/internal/versus/versus_trace" out
   out="$(mktemp -d)"
-  # A guard against a hang only: the sanitized build takes about a CPU-minute.
+  # A guard against a hang only.
   timeout 600 "$linux" >"$out/linux.txt" || { rm -rf "$out"; return 1; }
   (cd "$1/pkg/internal/versus" && timeout -k 10 180 wine versus_trace.exe) | tr -d '\r' >"$out/wine.txt"
   if ! cmp -s "$out/linux.txt" "$out/wine.txt"; then
