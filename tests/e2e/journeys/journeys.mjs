@@ -43,13 +43,10 @@ async function startStageFromHub(j, n = 1) {
     await j.ticks(1);
     if (i === 0) for (let k = 1; k < n; k++) await j.key("down");
     await j.key("enter");
-    // ENTER on an open stage queues the level on its tick; a locked one
-    // leaves the hub as it is.
-    const go = await j
-      .waitFor("ENTER on the stage list to leave the hub", (s) => (s.scene === "gameplay" || s.transitioning) && s, 250)
-      .catch(() => null);
-    if (go) {
-      const s = await j.waitFor("a level to start from the stage list", (s) => (s.scene === "gameplay" ? s : null));
+    const s = await j.waitFor("a level to start from the stage list", (s) => (s.scene === "gameplay" ? s : null), 5000).catch(
+      () => null,
+    );
+    if (s) {
       j.expect(s.level === n, `ENTER on stage ${n} of the list started level ${s.level}`);
       return s;
     }
@@ -57,68 +54,18 @@ async function startStageFromHub(j, n = 1) {
   j.fail(`no key path from the CAMPAIGN page starts level ${n}`);
 }
 
-// A player's presses while the game shows what they answer, each given
-// frames of its own: the bound is the number of presses, so a slow machine
-// only takes longer (the wall-clock bound is for a game that stops drawing).
-// Answers the first state that no longer holds.
-async function answerWhile(j, holds, press, failure, { presses = 30, frames = 20 } = {}) {
-  const end = Date.now() + 600000;
-  for (let i = 0; ; i++) {
-    const s = await j.state();
-    if (!holds(s)) return s;
-    if (i >= presses || Date.now() > end) j.fail(failure(s));
-    await press(s);
-    await j.ticks(frames);
-  }
-}
-
 // Through a level's briefing and ARIA's transmissions as a player does:
 // ENTER on either. (The server's press_continue does not dismiss level 1's
 // "intro_1" here; a player's ENTER does.)
 async function untilPlaying(j, what) {
-  return answerWhile(
-    j,
-    (s) => !(s?.scene === "gameplay" && s.state === "playing" && !s.overlay_blocking),
-    async (s) => {
-      if (s?.overlay_blocking || s?.state === "briefing") await j.key("enter");
-    },
-    (s) => `${what} (the game shows ${JSON.stringify(s && { state: s.state, blockers: s.blockers })})`,
-    { presses: 60 },
-  );
-}
-
-// Game time, in ticks of the simulation.
-const minutes = (n) => n * 3600;
-
-// Plays level time frozen, in batches between looks, until cond answers:
-// at most ticks of game time. While ARIA holds the game (she answers only a
-// player) or the level is not up, the journey waits in real time for cond
-// to act, and those frames count as ticks. Returns in real time.
-async function playUntil(j, what, cond, { ticks = minutes(2), batch = 120 } = {}) {
-  const end = Date.now() + 900000;
-  let from = null, last = null, waited = 0;
+  const end = Date.now() + 90000;
   for (;;) {
     const s = await j.state();
-    if (s) {
-      last = s;
-      const v = await cond(s);
-      if (v) {
-        await j.thaw();
-        return v;
-      }
-      from ??= s.sim_tick;
-    }
-    const spent = (last ? last.sim_tick - from : 0) + waited;
-    if (spent > ticks || Date.now() > end) break;
-    if (s?.scene === "gameplay" && !s.transitioning && !s.overlay_blocking) await j.advance(batch);
-    else {
-      await j.thaw();
-      await j.ticks(5);
-      waited += 5;
-    }
+    if (s?.scene === "gameplay" && s.state === "playing" && !s.overlay_blocking) return s;
+    if (Date.now() > end) j.fail(`${what} (the game shows ${JSON.stringify(s && { state: s.state, blockers: s.blockers })})`);
+    if (s?.overlay_blocking || s?.state === "briefing") await j.key("enter");
+    await j.ticks(20);
   }
-  await j.thaw();
-  j.fail(`${what} (after ${(ticks / 60).toFixed(0)} s of play the game shows ${describe(last)})`);
 }
 
 // Back out to the main menu and leave: the program must end by itself.
@@ -127,7 +74,7 @@ async function quitFromHub(j) {
   for (let i = 0; i < 3; i++) {
     await j.key("escape");
     const left = await j
-      .waitFor("the hub to leave", (s) => (s.scene !== "stage_select" || s.transitioning) && s, 1000)
+      .waitFor("the hub to leave", (s) => (s.scene !== "stage_select" || s.transitioning) && s, 3000)
       .catch(() => null);
     if (left) break;
   }
@@ -135,7 +82,7 @@ async function quitFromHub(j) {
   await j.key("escape");
   await j.waitScene("main_menu", "ESC on the profile selection to return to the main menu");
   await j.must("press_key", { key: "escape" });  // no frame follows it
-  const end = Date.now() + 120000;
+  const end = Date.now() + 30000;
   while (!j.game.exited() && Date.now() < end) await new Promise((r) => setTimeout(r, 100));
   const ex = j.game.exited();
   j.expect(ex, "ESC on the main menu did not end the program");
@@ -144,7 +91,12 @@ async function quitFromHub(j) {
 
 // Escape in a level opens the pause menu; its last entry leads to the hub.
 async function leaveLevelThroughPause(j) {
-  await answerWhile(j, (s) => s?.overlay_blocking, () => j.key("enter"), (s) => `ENTER did not dismiss ARIA's "${s.overlay_id}"`);
+  const end = Date.now() + 60000;
+  for (let s = await j.state(); s?.overlay_blocking; s = await j.state()) {
+    if (Date.now() > end) j.fail(`ENTER did not dismiss ARIA's "${s.overlay_id}"`);
+    await j.key("enter");
+    await j.ticks(20);
+  }
   await j.key("escape");
   await j.waitFor("ESC in play to open the pause menu", (s) => s.blockers?.some((b) => /pause/.test(b.id)));
   for (let i = 0; i < 5; i++) await j.key("down");
@@ -173,9 +125,8 @@ async function build(j, keyName, cell) {
   await j.key(keyName);
   await j.click(cell.x, cell.y);
   const s = await j.waitFor("the game to answer", (s) => s, 5000);
-  // The tower stands on the frame after the click is taken, or not at all.
   const placed = await j
-    .waitFor("a tower to be placed", (s) => s.towers.length > before && s, 500)
+    .waitFor("a tower to be placed", (s) => s.towers.length > before && s, 3000)
     .catch(() => null);
   return placed ? placed.towers[placed.towers.length - 1] : (void s, null);
 }
@@ -202,56 +153,42 @@ async function cellsByRoute(j) {
 
 // ENTER on ARIA's transmission until another (or none) shows.
 async function answerTransmission(j, id) {
-  await answerWhile(j, (s) => s?.overlay_blocking && s.overlay_id === id, () => j.key("enter"),
-    () => `ENTER did not dismiss ARIA's "${id}"`);
+  const end = Date.now() + 60000;
+  for (let s = await j.state(); s?.overlay_blocking && s.overlay_id === id; s = await j.state()) {
+    if (Date.now() > end) j.fail(`ENTER did not dismiss ARIA's "${id}"`);
+    await j.key("enter");
+    await j.ticks(20);
+  }
 }
 
-// Plays on to ARIA's transmission (answering none other), then answers it.
-async function transmission(j, id, what, ticks = minutes(2)) {
-  await playUntil(j, what, (s) => s.overlay_blocking && s.overlay_id === id && s, { ticks });
+// Waits for ARIA's transmission (answering none other), then answers it.
+async function transmission(j, id, what, ms = 120000) {
+  await j.waitFor(what, (s) => s.overlay_blocking && s.overlay_id === id && s, ms);
   await answerTransmission(j, id);
 }
 
 // Plays on until the end screen: ARIA's lines answered, towers built with
 // the 1 key and a click wherever the credits allow, the speed raised once.
-// With call, SPACE calls each next wave early. Between the player's moves
-// the level's time runs frozen, two seconds of it a look while there is room
-// to build; after five clicks in a row that place nothing (the 1 key chose
-// no tower) the player stops trying. The wave number must keep rising: a
-// wave that cannot start (its capacity refused) stalls it. A transmission
-// whose id matches leave is left to the caller. Returns in real time.
-async function playToVictory(j, what, { ticks = minutes(30), call = false, leave = null } = {}) {
-  const end = Date.now() + 1200000;
-  let cells = null, next = 0, missed = 0, sped = false, wave = -1, rose = 0, from = null;
+// With call, SPACE calls each next wave early. The wave number must keep
+// rising: a wave that cannot start (its capacity refused) stalls it. A
+// transmission whose id matches leave is left to the caller.
+async function playToVictory(j, what, { ms = 600000, call = false, leave = null } = {}) {
+  const end = Date.now() + ms;
+  let cells = null, next = 0, sped = false, wave = -1, rose = Date.now();
   for (;;) {
     const s = await j.state();
-    if (s?.state === "victory") {
-      await j.thaw();
-      return (await j.state()) ?? s;
-    }
-    if (s?.state === "defeat") await j.thaw();
+    if (s?.state === "victory") return s;
     j.expect(s?.state !== "defeat", `${what}: the level was lost at wave ${s?.wave} with ${s?.towers?.length} towers`);
-    from ??= s?.sim_tick;
-    if (s?.wave > wave) (wave = s.wave), (rose = s.sim_tick);
-    if ((s && s.sim_tick - from > ticks) || Date.now() > end) {
-      await j.thaw();
-      j.fail(`${what} (the game shows ${describe(s)})`);
-    }
-    if (s && s.sim_tick - rose > minutes(3)) {
-      await j.thaw();
-      j.fail(`${what}: the wave number stayed at ${wave} of ${s.total_waves} for three minutes of play`);
-    }
-    if (s?.overlay_blocking && leave?.test(s.overlay_id)) {
-      await j.thaw();
-      return s;
-    }
+    if (Date.now() > end) j.fail(`${what} (the game shows ${describe(s)})`);
+    if (s?.wave > wave) (wave = s.wave), (rose = Date.now());
+    j.expect(Date.now() - rose < 180000, `${what}: the wave number stayed at ${wave} of ${s?.total_waves} for three minutes`);
+    if (s?.overlay_blocking && leave?.test(s.overlay_id)) return s;
     if (s?.overlay_blocking || s?.state === "briefing") {
       await j.key("enter");
       await j.ticks(10);
       continue;
     }
     if (s?.state !== "playing") {
-      await j.thaw();
       await j.ticks(10);
       continue;
     }
@@ -260,12 +197,9 @@ async function playToVictory(j, what, { ticks = minutes(30), call = false, leave
       sped = true;
     }
     cells ??= await cellsByRoute(j);
-    if (s.currency >= 120 && next < cells.length) {
-      missed = (await build(j, "1", cells[next++])) ? 0 : missed + 1;
-      if (missed >= 5) next = cells.length;
-    }
+    if (s.currency >= 120 && next < cells.length) await build(j, "1", cells[next++]);
     else if (call && !s.wave_active && s.wave < s.total_waves) await j.key("space");
-    else await j.advance(next < cells.length ? 120 : 600);
+    else await j.ticks(20);
   }
 }
 
@@ -279,14 +213,12 @@ async function watchShowcase(j, level) {
     (s) => (s.state === "playing" && s.towers.length > 0 ? s : s.state === "briefing" ? { briefing: true } : null), 60000);
   j.expect(!sc.briefing, `stage ${level}'s first visit opened on its briefing, not its tower showcase`);
   for (let i = 0; i < 3; i++) await j.key("equal");
-  return playUntil(j, `stage ${level}'s tower showcase to hand over to the level`, async (s) => {
-    if (s.state === "defeat" || s.state === "victory") {
-      await j.thaw();
-      j.fail(`stage ${level}'s tower showcase ended the level (${s.state})`);
-    }
+  const own = await j.waitFor(`stage ${level}'s tower showcase to hand over to the level`, async (s) => {
+    if (s.state === "defeat" || s.state === "victory") j.fail(`stage ${level}'s tower showcase ended the level (${s.state})`);
     if (s.overlay_blocking) await j.key("enter");
     return (s.state === "briefing" || s.towers.length === 0) && s.total_waves > sc.total_waves && s;
-  }, { ticks: minutes(5), batch: 300 });
+  }, 300000);
+  return own;
 }
 
 // Where a page of the end screen is kept for a look.
@@ -301,15 +233,14 @@ async function keepShot(j, name) {
 // the continue press (ENTER would take the screen's own exit), then its
 // fade given time. With answer false an ARIA line left is a fault.
 async function endScreenSettled(j, what, answer = true) {
-  await answerWhile(
-    j,
-    (s) => !((s?.state === "victory" || s?.state === "defeat") && !s.overlay_blocking),
-    async (s) => {
-      if (s?.overlay_blocking && answer) await j.must("press_continue");
-    },
-    (s) => `${what} to show (the game shows ${describe(s)}, ARIA's "${s?.overlay_id ?? ""}")`,
-    { presses: 60, frames: 10 },
-  );
+  const end = Date.now() + 60000;
+  for (;;) {
+    const s = await j.state();
+    if ((s?.state === "victory" || s?.state === "defeat") && !s.overlay_blocking) break;
+    if (Date.now() > end) j.fail(`${what} to show (the game shows ${describe(s)}, ARIA's "${s?.overlay_id ?? ""}")`);
+    if (s?.overlay_blocking && answer) await j.must("press_continue");
+    await j.ticks(10);
+  }
   await j.ticks(40);
 }
 
@@ -379,7 +310,7 @@ const journeys = {
     await throughMenus(j);
     const s0 = await j.waitScene("gameplay", "a new profile to start in the tutorial");
     j.expect(s0.mode === "tutorial", `a new profile started ${s0.mode}, not the tutorial`);
-    await transmission(j, "tutorial_welcome", "ARIA's welcome to open the tutorial", minutes(0.5));
+    await transmission(j, "tutorial_welcome", "ARIA's welcome to open the tutorial", 30000);
     await j.key("1");
     await transmission(j, "tutorial_place", "the 1 key to choose the Pulse Emitter the tutorial asks for");
     const cells = await cellsByRoute(j);
@@ -387,12 +318,12 @@ const journeys = {
     for (let i = 0; i < cells.length && !first; i++) first = await build(j, "1", cells[i]);
     j.expect(first, "no click on a free cell placed the tutorial's first tower");
     await transmission(j, "tutorial_combat", "the tutorial to move on after the first tower");
-    await transmission(j, "tutorial_clicktower", "the tutorial's first wave to come and go", minutes(5));
+    await transmission(j, "tutorial_clicktower", "the tutorial's first wave to come and go", 300000);
     await j.click(first.x / 1920, first.y / 1080);
     await transmission(j, "tutorial_upgrade", "a click on the placed tower to open its panel");
     await j.key("u");
     await j.waitFor("U to upgrade the selected tower", (s) => s.towers.some((t) => t.level > 0) && s);
-    await playUntil(j, "the tutorial to ask for a second tower", (s) => s.overlay_blocking && /^tutorial_placesecond/.test(s.overlay_id) && s, { ticks: minutes(1) });
+    await j.waitFor("the tutorial to ask for a second tower", (s) => s.overlay_blocking && /^tutorial_placesecond/.test(s.overlay_id) && s, 60000);
     await answerTransmission(j, (await j.state()).overlay_id);
     let second = null;
     for (let i = 0; i < cells.length && !second; i++) second = await build(j, "1", cells[i]);

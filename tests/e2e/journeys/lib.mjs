@@ -7,22 +7,14 @@ import { connect, startGame } from "../mcp/common.mjs";
 
 export class JourneyFailure extends Error {}
 
-// A wait's bound in the game's frames: ms of them at 60 frames a second.
-// Each look waits for a drawn frame of its own, so a slow, loaded machine
-// only takes longer; the wall-clock bound, ten times as long and at least
-// five minutes, is for a game that stops drawing.
-export const framesOf = (ms) => Math.ceil((ms * 60) / 1000);
-export const wallOf = (ms) => Math.max(10 * ms, 300000);
-
-// Polls cond() once a frame until it answers, at most ms's frames; answers
-// null then. frame() waits for the next drawn frame.
-async function poll(cond, frame, ms) {
-  const frames = framesOf(ms), end = Date.now() + wallOf(ms);
-  for (let n = 0; ; n++) {
+// Polls cond() until it answers, at most ms; then fails with what the player saw.
+async function poll(cond, ms, step = 100) {
+  const end = Date.now() + ms;
+  for (;;) {
     const v = await cond();
     if (v) return v;
-    if (n >= frames || Date.now() > end) return null;
-    if (!(await frame())) await new Promise((r) => setTimeout(r, 100));
+    if (Date.now() > end) return null;
+    await new Promise((r) => setTimeout(r, step));
   }
 }
 
@@ -36,8 +28,6 @@ export async function startJourney(gamePath, opts = {}) {
     throw e;
   }
   const limit = opts.waitMs ?? 30000;
-  // A frame drawn since the call; a capture a busy game refuses is none.
-  const nextFrame = async () => (await c.call("screenshot", { max_dim: 320 })).ok;
   const j = {
     game,
     ...c,
@@ -58,8 +48,8 @@ export async function startJourney(gamePath, opts = {}) {
         if (!s) return null;
         last = s;
         return (await cond(s)) || null;
-      }, nextFrame, ms);
-      if (!v) j.fail(`${what} (after ${framesOf(ms)} frames the game shows ${describe(last)})`);
+      }, ms);
+      if (!v) j.fail(`${what} (after ${ms / 1000} s the game shows ${describe(last)})`);
       return v;
     },
     async waitScene(scene, what, ms = limit) {
@@ -72,42 +62,17 @@ export async function startJourney(gamePath, opts = {}) {
         if (!u) return null;
         last = u;
         return cond(u) ? u : null;
-      }, nextFrame, ms);
+      }, ms);
       if (!v) j.fail(`${what} (the screen reports ${JSON.stringify(last && { scene: last.scene, view: last.view })})`);
       return v;
-    },
-    // Level time the journey only waits through runs frozen: the simulation
-    // steps in bounded batches inside single frames, so it costs the game
-    // ticks' work and not a drawn frame each. The scene reads a player's
-    // input only in real time, so every press thaws it first.
-    frozen: false,
-    async freeze() {
-      if (j.frozen) return;
-      await c.must("set_time_mode", { mode: "frozen" });
-      j.frozen = true;
-    },
-    // A new scene or level runs in real time of its own: the call may be
-    // refused then, and the clock runs all the same.
-    async thaw() {
-      if (!j.frozen) return;
-      j.frozen = false;
-      await c.call("set_time_mode", { mode: "realtime" });
-    },
-    // At most ticks of frozen level time, stopping early where ARIA's
-    // transmission holds the game (or another condition of the server's).
-    async advance(ticks, condition = "overlay_blocking") {
-      await j.freeze();
-      await c.must("advance_until", { condition, max_ticks: ticks });
     },
     // A press is taken on the game's next tick; two sent within one tick
     // would count once, so each waits for frames of its own.
     async key(name) {
-      await j.thaw();
       await c.must("press_key", { key: name });
       await j.ticks(2);
     },
     async click(x, y) {
-      await j.thaw();
       await c.must("click", { x, y });
       await j.ticks(2);
     },
@@ -116,7 +81,6 @@ export async function startJourney(gamePath, opts = {}) {
     },
     // One pad press: down for a few ticks, then up.
     async pad(control) {
-      await j.thaw();
       await c.must("gamepad_input", { control, value: 1 });
       await j.ticks(3);
       await c.must("gamepad_input", { control, value: 0 });
