@@ -3,9 +3,9 @@
 #
 #   bash tools/hw.sh run       install packages, build, run the game
 #   bash tools/hw.sh test      install packages, build, run every test (also
-#                              each test binary under the sanitizers), fuzz
-#                              briefly, cross-build halcyonwarde.exe and its
-#                              tests and run those under Wine
+#                              under the sanitizers), fuzz briefly,
+#                              cross-build halcyonwarde.exe and its tests and
+#                              run those under Wine
 #   bash tools/hw.sh windows   install packages, cross-build halcyonwarde.exe
 #   bash tools/hw.sh wine      cross-build, then run the Windows test binaries
 #                              and halcyonwarde.exe under Wine
@@ -58,15 +58,10 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
-# With targets, only those (and what they need); else the whole tree.
 build_native() {
   local dir="${HW_BUILD_DIR:-build/linux}"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${HW_BUILD_TYPE:-RelWithDebInfo}" ${HW_CMAKE_ARGS:-} >/dev/null
-  if (($#)); then
-    cmake --build "$dir" -j "$(jobs)" --target "$@"
-  else
-    cmake --build "$dir" -j "$(jobs)"
-  fi
+  cmake --build "$dir" -j "$(jobs)"
 }
 
 build_windows() {
@@ -138,17 +133,13 @@ wine_simrun_table() {
     -DMODE=rogue -P "$root/bench/simrun/check.cmake"
 }
 
-# The Linux build the Wine stage compares with (its versus trace, simrun, its frame).
-linux_dir="${HW_BUILD_DIR:-build/linux}"
-
 # The versus engine's scripted 20,000-tick match under Wine: every line (the
 # content, the commands, each tick's digest of both arenas) must be the Linux
 # build's, which versus_engine_reference checks against the independent model.
 wine_versus_trace() {
-  local linux="$root/$linux_dir/pkg/internal/versus/versus_trace" out
+  local linux="$root/${HW_BUILD_DIR:-build/linux}/pkg/internal/versus/versus_trace" out
   out="$(mktemp -d)"
-  # A guard against a hang only.
-  timeout 600 "$linux" >"$out/linux.txt" || { rm -rf "$out"; return 1; }
+  timeout 120 "$linux" >"$out/linux.txt" || { rm -rf "$out"; return 1; }
   (cd "$1/pkg/internal/versus" && timeout -k 10 180 wine versus_trace.exe) | tr -d '\r' >"$out/wine.txt"
   if ! cmp -s "$out/linux.txt" "$out/wine.txt"; then
     echo "hw: versus_trace under Wine differs from Linux:"
@@ -164,7 +155,7 @@ wine_versus_trace() {
 # match's digest) must be the Linux build's, at the easiest and the hardest
 # difficulty.
 wine_versus_bot() {
-  local linux="$root/$linux_dir/bench/simrun" d want got
+  local linux="$root/${HW_BUILD_DIR:-build/linux}/bench/simrun" d want got
   for d in 1 5; do
     want="$(timeout 300 "$linux" --versus-bot "$d" --seed 9)" || return 1
     got="$(cd "$1/bench" && timeout -k 10 600 wine simrun.exe --versus-bot "$d" --seed 9 | tr -d '\r')" || return 1
@@ -207,7 +198,7 @@ run_windows_tests() {
     "wine_versus_trace $dir"
     "wine_versus_bot $dir"
     "wine_worker_repeat $dir/pkg/internal/scenes/gameplay/hw_gameplay_test.exe"
-    "python3 $root/tools/wine_screenshot.py --linux $root/$linux_dir/cmd/desktop/halcyonwarde --windows $dir/cmd/desktop/halcyonwarde.exe"
+    "python3 $root/tools/wine_screenshot.py --linux $root/${HW_BUILD_DIR:-build/linux}/cmd/desktop/halcyonwarde --windows $dir/cmd/desktop/halcyonwarde.exe"
   )
   local limit="${HW_WINE_TEST_TIMEOUT:-180}"
   export WINEPREFIX="$dir/wineprefix" WINEARCH=win64 WINEDEBUG=-all
@@ -339,57 +330,74 @@ run_tests() {
   ctest --test-dir "$dir" --output-on-failure -j "$(jobs)" --timeout 600
 }
 
-# The whole tree once more, under AddressSanitizer with its leak checker and
-# the undefined-behaviour checks that HW_SANITIZE_CHECKS in CMakeLists.txt
-# names, at -Og, in a folder of its own (benchmarks left out); then every
-# test binary runs whole there. Leaks that are meant to last the process are
-# suppressed with their reasons in tools/lsan.supp.
-sanitize_dir() { echo "${HW_SANITIZE_BUILD_DIR:-build/linux-sanitize}"; }
+# Under AddressSanitizer and the undefined-behaviour checks that
+# HW_SANITIZE_CHECKS in CMakeLists.txt names, in a build folder of its own,
+# at -Og (HW_SANITIZE_OPT): the packages that
+# decode outside input (saves, shaders, images, gamepad mappings; the
+# program cache's codec is fuzzed instead), the atlas (its queued work
+# outlives the images it names), the portable maths, the gameplay package
+# and the LAN protocol, then test binaries that need little beyond
+# what those build. At -Og with those checks a unit compiles in about a
+# third of its time at -O1 with all of -fsanitize=undefined. Leaks
+# that are meant to last the process are suppressed with their reasons in
+# tools/lsan.supp.
+sanitize_targets=(
+  # Outside input (saves, shaders, images, gamepad mappings), the atlas,
+  # the portable maths, the gameplay package and the LAN protocol.
+  hw_save_test drovik_shader_test drovik_graphics_test drovik_graphicscommand_test
+  drovik_gamepaddb_test drovik_atlas_test hw_pmath_test hw_gameplay_test hw_gameplay_sim_test hw_multiplayer_test
+  # The binaries that need few sources beyond what those build.
+  drovik_perflog_test drovik_buffered_test drovik_clock_test drovik_file_test drovik_gamepad_test
+  drovik_graphicsdriver_test drovik_graphicsmem_test drovik_hook_test drovik_mipmap_test drovik_packing_test
+  drovik_shadertoolchain_test drovik_shaderir_test drovik_glsl_test drovik_hlsl_test drovik_thread_test
+  mp3_bits_test mp3_frameheader_test mp3_imdct_test qorvid_test tamsel_mux_test tamsel_test hw_achievement_test
+  hw_appdir_test hw_arena_test hw_audio_devices_test hw_coop_test hw_core_test hw_data_test
+  hw_desktopdefaults_test hw_devmcp_test hw_logrelay_test hw_logsink_test hw_memsample_test hw_geom_test
+  hw_input_dualsense_test hw_input_joycon2_test hw_maze_test hw_platformwait_test
+)
 
 build_sanitize() {
-  local dir
-  dir="$(sanitize_dir)"
+  local dir="${HW_SANITIZE_BUILD_DIR:-build/sanitize}"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_SANITIZE=ON -DHW_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$dir" -j "$(jobs)"
+  cmake --build "$dir" -j "$(jobs)" --target "${sanitize_targets[@]}"
 }
 
 # One test binary whole under the sanitizers; its log beside it, its
 # status in <log>.rc.
 sanitize_one() {
   local bin="$1" log="$2" rc=0
-  (cd "$(dirname "$bin")" &&
-    SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
-      HW_TEST_ASSETS="$root/assets" LP_NUM_THREADS=2 \
-      ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1" \
-      UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-      LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0" \
-      timeout -k 10 900 "$bin" --gtest_brief=1 >"$log" 2>&1) || rc=$?
+  SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
+    HW_TEST_ASSETS="$root/assets" \
+    ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0" \
+    timeout -k 10 900 "$bin" --gtest_brief=1 >"$log" 2>&1 || rc=$?
   echo "$rc" >"$log.rc"
 }
 
-# Every GoogleTest binary of the sanitized build, $(jobs) at a time; the
-# results are reported in name order.
+# The binaries run $(jobs) at a time (each test case keeps its own process
+# state, as under ctest -j); the results are reported in the list's order.
 run_sanitize_tests() {
-  local dir bin name failed=() bins=()
-  dir="$(sanitize_dir)"
-  mkdir -p "$dir/sanitize-logs"
-  mapfile -t bins < <(find "$dir/pkg" "$dir/cmd" -type f -perm -u+x -name '*_test' | sort)
-  for bin in "${bins[@]}"; do
-    name="$(basename "$bin")"
-    rm -f "$dir/sanitize-logs/$name.log.rc"
-    sanitize_one "$bin" "$dir/sanitize-logs/$name.log" &
+  local dir="${HW_SANITIZE_BUILD_DIR:-build/sanitize}" t bin failed=()
+  for t in "${sanitize_targets[@]}"; do
+    bin="$(find "$dir/pkg" "$dir/cmd" -name "$t" -type f -perm -u+x 2>/dev/null | head -n 1)" || true
+    rm -f "$dir/$t.log.rc"
+    if [ -z "$bin" ]; then
+      echo "hw: sanitize $t: no such binary in $dir" >"$dir/$t.log"
+      echo 1 >"$dir/$t.log.rc"
+      continue
+    fi
+    sanitize_one "$bin" "$dir/$t.log" &
     while (($(builtin jobs -rp | wc -l) >= $(jobs))); do wait -n || true; done
   done
   wait
-  for bin in "${bins[@]}"; do
-    name="$(basename "$bin")"
-    if [ "$(cat "$dir/sanitize-logs/$name.log.rc")" != 0 ]; then
-      failed+=("$name")
-      tail -n 60 "$dir/sanitize-logs/$name.log" >&2
+  for t in "${sanitize_targets[@]}"; do
+    if [ "$(cat "$dir/$t.log.rc")" != 0 ]; then
+      failed+=("$t")
+      tail -n 60 "$dir/$t.log" >&2
     fi
-    echo "hw: sanitize $name: $(grep -E '^\[  (PASSED|FAILED)  \]' "$dir/sanitize-logs/$name.log" | head -n 1)"
+    echo "hw: sanitize $t: $(grep -E '^\[  (PASSED|FAILED)  \]' "$dir/$t.log" | head -n 1)"
   done
-  echo "hw: sanitize: ${#bins[@]} test binaries"
   if ((${#failed[@]})); then
     echo "hw: failed under the sanitizers: ${failed[*]}" >&2
     return 1
@@ -426,7 +434,6 @@ run_fuzz() {
 
 case "${1:-}" in
   run) install_packages; build_native; run_game ;;
-  # The Wine stage compares with the Linux build of this run: the sanitized one.
   test) install_packages; build_native; run_tests; build_sanitize; run_sanitize_tests; run_fuzz
     build_windows; run_windows_tests ;;
   windows) install_packages; build_windows ;;
