@@ -31,7 +31,6 @@ Tower* towerNumbered(const World& w, uint32_t id) {
 
 namespace {
 
-
 commandOutcome refused(std::string why) { return {std::move(why), {}}; }
 commandOutcome noted(std::string note) { return {std::nullopt, std::move(note)}; }
 std::string typeName(const Tower& t) { return t.Def != nullptr ? t.Def->ID : std::string(); }
