@@ -45,39 +45,70 @@ await run(
     await j.must("load_level", { level: 15, seed: 42, lives: 999, record_stats: true });
     await j.waitFor("the level to start", (s) => s.scene === "gameplay" && !s.transitioning && s.state === "playing");
     await j.must("start_wave");
-    let lane = null;
-    for (let end = Date.now() + 120000; !lane && Date.now() < end; await j.ticks(5)) {
-      const s = await j.read("get_state", { include_enemies: true });
-      const e = (s?.enemies ?? []).find((e) => e.x > 320 && e.x < 1880 && e.y > 90 && e.y < 1040);
-      if (e) lane = { x: e.x, y: e.y };
-    }
-    j.expect(lane, "no enemy walked onto the field");
 
-    // The free cell nearest the lane, then the sentinel aimed at it as a player aims: press on it, release there.
+    // Where the enemies walk: their places over five seconds of play, inside
+    // the field and clear of its edges, where they enter and leave.
     const map = await j.read("get_placement_map");
-    const [x0, y0] = map.world_xywh, cell = map.cell_size;
-    const cells = [];
+    const [x0, y0, ww, wh] = map.world_xywh, cell = map.cell_size;
+    const inner = (e) =>
+      e.x > x0 + 3 * cell && e.x < x0 + ww - 3 * cell && e.y > y0 + 3 * cell && e.y < y0 + wh - 3 * cell;
+    const lane = [];
+    let since = null;
+    for (let end = Date.now() + 120000; Date.now() < end; await j.ticks(5)) {
+      const s = await j.read("get_state", { include_enemies: true });
+      if (!s) continue;
+      for (const e of s.enemies ?? []) if (inner(e)) lane.push({ x: e.x, y: e.y });
+      if (lane.length) since ??= s.sim_tick;
+      if (lane.length >= 60 && s.sim_tick - since >= 300) break;
+    }
+    j.expect(lane.length >= 10, `enemies walked too little of the field to aim at (${lane.length} places seen)`);
+
+    // A free cell beside the lane and the point to aim at, as a player picks
+    // them: the sentinel's narrow arc laid along the lane, not across it.
+    // The reach and the arc are kept inside the tower's own.
+    const reach = 180, half = 0.2;
+    const along = (c, aim) => {
+      const f = Math.atan2(aim.y - c.y, aim.x - c.x);
+      return lane.filter((p) => {
+        const a = Math.atan2(p.y - c.y, p.x - c.x) - f;
+        return Math.hypot(p.x - c.x, p.y - c.y) < reach && Math.abs(Math.atan2(Math.sin(a), Math.cos(a))) < half;
+      }).length;
+    };
+    const plans = [];
     for (let r = 0; r < map.rows; r++)
-      for (let c = 0; c < map.cols; c++)
-        if (map.grid[r][c] === ".") cells.push({ x: x0 + (c + 0.5) * cell, y: y0 + (r + 0.5) * cell });
-    cells.sort((a, b) => Math.hypot(a.x - lane.x, a.y - lane.y) - Math.hypot(b.x - lane.x, b.y - lane.y));
-    let placed = null, spot = null, refused = [];
-    for (const c of cells.filter((c) => Math.hypot(c.x - lane.x, c.y - lane.y) > 50).slice(0, 10)) {
-      const p = await j.call("place_tower", { tower_id: "sentinel", x: c.x, y: c.y });
-      if (p.ok) {
-        placed = p, spot = c;
+      for (let c = 0; c < map.cols; c++) {
+        if (map.grid[r][c] !== ".") continue;
+        const at = { x: x0 + (c + 0.5) * cell, y: y0 + (r + 0.5) * cell };
+        const gaps = lane.map((p) => Math.hypot(p.x - at.x, p.y - at.y));
+        if (Math.min(...gaps) <= 50 || Math.min(...gaps) > reach / 2) continue;
+        let best = null;
+        for (const p of lane.filter((_, i) => gaps[i] > 60 && gaps[i] < reach)) {
+          const n = along(at, p);
+          if (!best || n > best.n) best = { at, aim: p, n };
+        }
+        if (best) plans.push(best);
+      }
+    plans.sort((a, b) => b.n - a.n);
+    let placed = null, plan = null, refused = [];
+    for (const p of plans.slice(0, 10)) {
+      const r = await j.call("place_tower", { tower_id: "sentinel", x: p.at.x, y: p.at.y });
+      if (r.ok) {
+        placed = r, plan = p;
         break;
       }
-      refused.push(p.text);
+      refused.push(r.text);
     }
-    j.expect(placed, `no cell near the lane took a sentinel (${refused.slice(0, 3).join(" | ")})`);
+    j.expect(placed, `no cell beside the lane took a sentinel (${plans.length} cells; ${refused.slice(0, 3).join(" | ")})`);
     const id = Number(placed.text.match(/\(id (\d+)\)/)[1]);
     const tower = async () => (await j.must("inspect_tower", { tower_id: id })).json;
     const first = await tower();
     j.expect(first.ult_unlocked, `the placed sentinel has no ultimate unlocked: ${JSON.stringify(first)}`);
-    await j.must("mouse_down", { x: spot.x / W, y: spot.y / H });
+    // Aimed as a player aims: press on it, drag to the point, release there.
+    // The cursor stays held at the point past the release: once a hold runs
+    // out the pointer is the desktop's own again, and the drag would end there.
+    await j.must("mouse_down", { x: plan.at.x / W, y: plan.at.y / H });
     await j.ticks(2);
-    await j.must("move_cursor", { x: lane.x / W, y: lane.y / H, ticks: 2 });
+    await j.must("move_cursor", { x: plan.aim.x / W, y: plan.aim.y / H, ticks: 600 });
     await j.ticks(3);
     await j.must("mouse_up", {});
     await j.ticks(2);
@@ -98,7 +129,7 @@ await run(
     if (!pinned(t)) {
       // Say where the encounter stood, so a failure shows whether the field had emptied for good.
       const s = await j.read("get_state");
-      j.expect(false, `the charged sentinel never pinned an enemy (state ${s?.state}, wave ${s?.wave}, wave active ${s?.wave_active}, enemies ${s?.enemy_count})`);
+      j.expect(false, `the charged sentinel never pinned an enemy (state ${s?.state}, wave ${s?.wave}, wave active ${s?.wave_active}, enemies ${s?.enemy_count}, its damage ${t.total_damage}, aimed from (${plan.at.x}, ${plan.at.y}) at (${plan.aim.x.toFixed(0)}, ${plan.aim.y.toFixed(0)}) over ${plan.n} of ${lane.length} places seen)`);
     }
 
     const fired = await j.must("activate_ultimate", { tower_id: id });
