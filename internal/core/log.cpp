@@ -21,19 +21,22 @@ public:
 };
 
 // Never destroyed: a worker still running while the process exits (an
-// image decode begun at start-up) may log after every static is gone.
+// image decode begun at start-up) may log after every static is gone. Made
+// on first use, since not every standard library's mutex is constexpr.
 union lasting {
     struct {
         stderrWriter out;
         std::mutex mu;
     } v;
-    constexpr lasting() : v() {}
+    lasting() : v() {}
     ~lasting() {}
 };
-constinit lasting state;
-stderrWriter& stderrOut = state.v.out;
-std::mutex& entryMu = state.v.mu;
-std::atomic<Writer*> output{&state.v.out};
+lasting& state() {
+    static lasting s;
+    return s;
+}
+// None: the standard-error writer.
+std::atomic<Writer*> output{nullptr};
 
 void put2(char* p, int v) {
     p[0] = static_cast<char>('0' + (v / 10) % 10);
@@ -42,11 +45,14 @@ void put2(char* p, int v) {
 
 }  // namespace
 
-Writer& Stderr() { return stderrOut; }
+Writer& Stderr() { return state().v.out; }
 
-Writer& Output() { return *output.load(std::memory_order_acquire); }
+Writer& Output() {
+    Writer* w = output.load(std::memory_order_acquire);
+    return w != nullptr ? *w : state().v.out;
+}
 
-void SetOutput(Writer* w) { output.store(w != nullptr ? w : &stderrOut, std::memory_order_release); }
+void SetOutput(Writer* w) { output.store(w, std::memory_order_release); }
 
 void FormatHeader(char (&out)[HeaderSize], std::chrono::system_clock::time_point t) {
     std::time_t tt = std::chrono::system_clock::to_time_t(t);
@@ -76,7 +82,7 @@ void Print(std::string_view message) {
     line.append(header, HeaderSize);
     line.append(message);
     if (line.back() != '\n') line += '\n';
-    std::lock_guard lock(entryMu);
+    std::lock_guard lock(state().v.mu);
     (void)Output().Write(line);
 }
 
