@@ -103,14 +103,54 @@ export async function startGame(gamePath, opts = {}) {
   };
 }
 
-// A player's own data folder for startGame's opts.root: profile slot 1 as
-// given, written where the game looks for it. The game on it runs as a
-// player's (no agent mode: it reads and writes that profile), quiet, with
-// the development server on.
-export function playerDataFolder(profile) {
-  const root = mkdtempSync(path.join(os.tmpdir(), "hw-player-e2e-"));
+// A player's settings for a run that is not about the picture. The game
+// draws at its window's size, so a small 16:9 window (the smallest at least
+// 480 high; the layout's 1920 by 1080 stays, and with it every coordinate a
+// script clicks or reads) without bloom or FXAA takes the software renderer
+// much less work. A key the file leaves out reads as zero, so it also holds
+// the first-run values that zero would change.
+export const lightSettings = {
+  audio_enabled: true,
+  music_volume: 80,
+  sfx_volume: 70,
+  show_damage_nums: true,
+  screen_shake: true,
+  haptics_enabled: true,
+  window_scale: 0.45,
+  window_width: 864,
+  window_height: 486,
+  shape_quality: 1,
+  bloom_enabled: false,
+  bloom_quality: 1,
+  fxaa_enabled: false,
+  aa_mode: 0,
+  emissive_bloom_enabled: false,
+  emissive_bloom_brightness: 100,
+  emissive_bloom_darkness: 100,
+  hdr_brightness: 100,
+  hdr_darkness: 100,
+  ui_scale: 100,
+  gamepad_cursor_speed: 2,
+  mouse_cursor_style: 1,
+  max_replays: 100,
+};
+
+// Writes lightSettings as the settings.json of a player's data folder
+// (<root>/data/Halcyonwarde). A hermetic agent run reads no settings.
+export function writeLightSettings(root) {
   const dir = path.join(root, "data", "Halcyonwarde");
   mkdirSync(dir, { recursive: true });
+  writeFileSync(path.join(dir, "settings.json"), JSON.stringify(lightSettings));
+  return dir;
+}
+
+// A player's own data folder for startGame's opts.root: profile slot 1 as
+// given and lightSettings, written where the game looks for them. The game
+// on it runs as a player's (no agent mode: it reads and writes that
+// profile), quiet, with the development server on.
+export function playerDataFolder(profile) {
+  const root = mkdtempSync(path.join(os.tmpdir(), "hw-player-e2e-"));
+  const dir = writeLightSettings(root);
   writeFileSync(path.join(dir, "profile_1.json"), JSON.stringify(profile));
   return {
     root,

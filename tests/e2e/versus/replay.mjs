@@ -12,6 +12,7 @@ import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { colourCount, run } from "../journeys/lib.mjs";
+import { writeLightSettings } from "../mcp/common.mjs";
 
 const [gamePath, writerPath] = process.argv.slice(2);
 if (!gamePath || !writerPath) {
@@ -20,7 +21,7 @@ if (!gamePath || !writerPath) {
 }
 
 const root = mkdtempSync(path.join(os.tmpdir(), "hw-versus-e2e-"));
-const replays = path.join(root, "data", "Halcyonwarde", "replays");
+const replays = path.join(writeLightSettings(root), "replays");
 mkdirSync(replays, { recursive: true });
 const written = execFileSync(writerPath, [path.join(replays, "versus_match.hwrp")], { encoding: "utf8" });
 console.log(written.trim());
