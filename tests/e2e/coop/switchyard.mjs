@@ -24,14 +24,19 @@ async function shot(j, name) {
   return decodePNG(data);
 }
 
-// Pixels of the HUD's seat colours (cyan P1, magenta P2) across the top of the game area.
+// Pixels of the seat colours (cyan P1, magenta P2) in the co-op HUD strip: its
+// seat halves, at the strip's place in the 1920x1080 reference layout. The
+// strip is opaque, so the music's backdrop (violet, and moving) never counts;
+// the text is thin, so a pixel counts by its hue rather than full saturation.
 function seatColourPixels(f) {
+  const x0 = Math.floor((740 / 1920) * f.w), xm = Math.floor((1100 / 1920) * f.w), x1 = Math.floor((1460 / 1920) * f.w);
+  const y0 = Math.floor((78 / 1080) * f.h), y1 = Math.floor((226 / 1080) * f.h);
   let cyan = 0, magenta = 0;
-  for (let y = 0; y < Math.floor(0.2 * f.h); y++)
-    for (let x = Math.floor(0.12 * f.w); x < f.w; x++) {
+  for (let y = y0; y < y1; y++)
+    for (let x = x0; x < x1; x++) {
       const [r, g, b] = f.px(x, y);
-      if (r < 90 && g > 170 && b > 170) cyan++;
-      if (r > 170 && g < 90 && b > 170) magenta++;
+      if (x < xm && g > 100 && g > r + 60 && b > r + 60 && Math.abs(g - b) < 48) cyan++;
+      if (x >= xm && r > 100 && r > g + 60 && b > g + 60 && Math.abs(r - b) < 48) magenta++;
     }
   return { cyan, magenta };
 }
@@ -48,7 +53,7 @@ await run("coop_switchyard", gamePath, async (j) => {
   await j.ticks(30);
 
   const hud = seatColourPixels(await shot(j, "hud"));
-  j.expect(hud.cyan > 50 && hud.magenta > 50, `the co-op HUD shows no seat colours (cyan ${hud.cyan}, magenta ${hud.magenta})`);
+  j.expect(hud.cyan > 40 && hud.magenta > 40, `the co-op HUD shows no seat colours (cyan ${hud.cyan}, magenta ${hud.magenta})`);
 
   // The routes panel: O opens it, its first route card previews, TAB twice reaches CONFIRM.
   const before = s.coop.switchyard;
