@@ -32,6 +32,8 @@ option(HW_UNITY_LIBS "Compile the packages' library sources HW_UNITY_BATCH at a 
 # what a small unit costs. One header is precompiled for all libraries and
 # one for all test binaries (the targets share their compile flags), and a
 # target that sets flags of its own (target_compile_options) compiles without.
+# The test units (-Og) gain most, about an eighth of their CPU; the libraries'
+# -O2 units spend their time in code generation and gain a little.
 # A header that lacks an include of its own can pass in a build with these;
 # the Windows cross-build leaves them off and still catches it.
 if(WIN32)
