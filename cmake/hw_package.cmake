@@ -27,6 +27,81 @@ set(HW_TEST_OPT "-Og" CACHE STRING "Optimisation flag of the test binaries' own 
 set(HW_UNITY_BATCH 8 CACHE STRING "Test sources per unit of a UNITY_TESTS package (0: no unity builds)")
 include(${CMAKE_CURRENT_LIST_DIR}/unity_skip.cmake)
 option(HW_UNITY_LIBS "Compile the packages' library sources HW_UNITY_BATCH at a time in one unit" ON)
+# Precompiled headers: every unit of a package's library parses the standard
+# library, every unit of its tests GoogleTest too, and that parse is most of
+# what a small unit costs. One header is precompiled for all libraries and
+# one for all test binaries (the targets share their compile flags), and a
+# target that sets flags of its own (target_compile_options) compiles without.
+# The test units (-Og) gain most, about an eighth of their CPU; the libraries'
+# -O2 units spend their time in code generation and gain a little.
+# A header that lacks an include of its own can pass in a build with these;
+# the Windows cross-build leaves them off and still catches it.
+if(WIN32)
+  set(_hw_pch_default OFF)
+else()
+  set(_hw_pch_default ON)
+endif()
+option(HW_PCH "Precompile the standard library's and GoogleTest's headers once for all packages" ${_hw_pch_default})
+if(HW_PCH)
+  # The compiler cache takes a unit that uses a precompiled header only when
+  # told that the header's macros and time stamps may be ignored, and (in its
+  # preprocessor mode) when GCC marks where the header goes.
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros
+        ${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+  add_compile_options($<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-fpch-preprocess>)
+endif()
+set(HW_PCH_LIB_HEADERS
+  <algorithm> <array> <atomic> <charconv> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstring>
+  <functional> <limits> <map> <memory> <mutex> <numbers> <optional> <span> <string> <string_view>
+  <thread> <unordered_map> <utility> <vector>)
+set(HW_PCH_TEST_HEADERS ${HW_PCH_LIB_HEADERS}
+  <gtest/gtest.h> <gmock/gmock.h> <cstdlib> <filesystem> <fstream> <set> <sstream> <variant>)
+
+# The targets that carry the shared headers: hw_pch_lib with the libraries'
+# flags, hw_pch_test with the test binaries' (HW_TEST_OPT, GoogleTest's).
+function(hw_pch_carrier name)
+  if(TARGET ${name})
+    return()
+  endif()
+  set(src ${CMAKE_BINARY_DIR}/${name}.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// Carries the precompiled headers the packages share.\n")
+  endif()
+  add_library(${name} OBJECT ${src})
+  if(name STREQUAL hw_pch_test)
+    if(HW_TEST_OPT)
+      target_compile_options(${name} PRIVATE ${HW_TEST_OPT})
+    endif()
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(${name} PRIVATE ${HW_PCH_TEST_HEADERS})
+  else()
+    target_precompile_headers(${name} PRIVATE ${HW_PCH_LIB_HEADERS})
+  endif()
+endfunction()
+
+# Run when the package's folder is read to its end, after any flags it sets.
+function(hw_pch_use target carrier)
+  get_target_property(opts ${target} COMPILE_OPTIONS)
+  get_directory_property(common COMPILE_OPTIONS)
+  list(REMOVE_ITEM opts ${common})
+  if(carrier STREQUAL hw_pch_test AND HW_TEST_OPT)
+    list(REMOVE_ITEM opts ${HW_TEST_OPT})
+  endif()
+  if(opts)
+    return()
+  endif()
+  hw_pch_carrier(${carrier})
+  target_precompile_headers(${target} REUSE_FROM ${carrier})
+endfunction()
+
+function(hw_pch target carrier)
+  if(HW_PCH)
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL hw_pch_use [[${target}]] [[${carrier}]])")
+  endif()
+endfunction()
+
 # Keeps out of the target's units the files named in the package's UNITY_SKIP
 # (relative to its folder) or in HW_UNITY_SKIP_FILES (relative to the root).
 function(hw_unity_skip target sources localSkips)
@@ -69,6 +144,7 @@ function(hw_package target)
       set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HW_UNITY_BATCH})
     endif()
     hw_unity_skip(${target} "${P_SOURCES}" "${P_UNITY_SKIP}")
+    hw_pch(${target} hw_pch_lib)
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
@@ -93,6 +169,9 @@ function(hw_package target)
   add_executable(${target}_test ${P_TESTS})
   if(HW_TEST_OPT AND NOT P_TESTS_OPTIMIZED)
     target_compile_options(${target}_test PRIVATE ${HW_TEST_OPT})
+  endif()
+  if(NOT P_TESTS_OPTIMIZED)
+    hw_pch(${target}_test hw_pch_test)
   endif()
   if(P_UNITY_TESTS AND HW_UNITY_BATCH GREATER 0)
     set_target_properties(${target}_test PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${HW_UNITY_BATCH})
