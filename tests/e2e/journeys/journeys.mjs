@@ -230,10 +230,12 @@ async function heldTransmission(j, id, what, ms = 120000) {
 // build (at the raised speed, two and a half of game time), four once the
 // cells are taken. The wave number must keep rising: a wave that cannot
 // start (its capacity refused) stalls it. A transmission whose id matches
-// leave is left to the caller. Answers in real time.
-async function playToVictory(j, what, { ms = 600000, call = false, leave = null } = {}) {
+// leave is left to the caller. With giveUp, that many clicks in a row that
+// place nothing (the 1 key chose no tower) end the building. Answers in
+// real time.
+async function playToVictory(j, what, { ms = 600000, call = false, leave = null, giveUp = Infinity } = {}) {
   const end = Date.now() + ms, clock = heldClock(j);
-  let cells = null, next = 0, sped = false, wave = -1, rose = Date.now();
+  let cells = null, next = 0, missed = 0, sped = false, wave = -1, rose = Date.now();
   // What the game shows in real time: the end and ARIA's lines are read
   // as a player meets them, not inside a held batch.
   const settle = async () => {
@@ -272,7 +274,8 @@ async function playToVictory(j, what, { ms = 600000, call = false, leave = null 
     cells ??= await cellsByRoute(j);
     if (s.currency >= 120 && next < cells.length) {
       await clock.live();
-      await build(j, "1", cells[next++]);
+      missed = (await build(j, "1", cells[next++])) ? 0 : missed + 1;
+      if (missed >= giveUp) next = cells.length;
     } else if (call && !s.wave_active && s.wave < s.total_waves) {
       await clock.live();
       await j.key("space");
@@ -434,7 +437,8 @@ const journeys = {
     await startStageFromHub(j, 1);
     const b = await j.waitFor("level 1 to open with ARIA's briefing", (s) => s.scene === "gameplay" && s.state && s, 60000);
     j.expect(b.mode === "campaign" && b.state === "briefing", `level 1 opened in ${b.mode} ${b.state}, not the briefing`);
-    const lv = await playToVictory(j, "level 1 to be won");
+    // Level 1's roster is the hero alone: once it stands the 1 key chooses nothing.
+    const lv = await playToVictory(j, "level 1 to be won", { giveUp: 5 });
     j.expect(lv.level === 1 && lv.match_result?.victory, "level 1's end screen is not a victory");
     await j.key("enter");
     await j.waitScene("stage_select", "ENTER on level 1's end screen to lead to the hub");
