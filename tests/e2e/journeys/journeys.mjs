@@ -13,6 +13,37 @@ const wine = flags.includes("--wine");
 // machine the main menu may take minutes.
 const startLimit = 300000;
 
+// Level time a journey only waits through, held by the development server
+// and played in batches of ticks inside single frames: at the frame rate of
+// a loaded software renderer real time would draw a frame for every tick.
+// The scene reads no input while held, so live() comes before every key or
+// click of the player's; whoever holds the clock lets it go before leaving.
+function heldClock(j) {
+  let held = false;
+  return {
+    async live() {
+      if (!held) return;
+      held = false;
+      await j.must("set_time_mode", { mode: "realtime" });
+    },
+    // At most n ticks, stopping early on the server's condition.
+    async pass(n, condition = "victory_or_defeat") {
+      if (!held) {
+        await j.must("set_time_mode", { mode: "frozen" });
+        held = true;
+      }
+      await j.must("advance_until", { condition, max_ticks: n });
+    },
+    async step(n) {
+      if (!held) {
+        await j.must("set_time_mode", { mode: "frozen" });
+        held = true;
+      }
+      await j.must("step_ticks", { ticks: n });
+    },
+  };
+}
+
 // The hub's UI report: a group's sidebar item, an entry's item.
 const groupItem = (ui, label) => ui.items?.find((i) => i.kind === "group_tab" && i.label === label);
 const entryItem = (ui, label) => ui.items?.find((i) => i.kind === "sub_tab" && i.label === label);
@@ -167,20 +198,58 @@ async function transmission(j, id, what, ms = 120000) {
   await answerTransmission(j, id);
 }
 
+// The same, where the wait is level time playing out: it runs held up to
+// the first transmission, and another one there gets held ticks of its own.
+// The id may be a pattern; answers the transmission's state.
+async function heldTransmission(j, id, what, ms = 120000) {
+  const clock = heldClock(j), end = Date.now() + ms;
+  const is = (s) => s?.overlay_blocking && (id instanceof RegExp ? id.test(s.overlay_id) : s.overlay_id === id);
+  let s;
+  for (;;) {
+    s = await j.state();
+    if (is(s)) break;
+    if (Date.now() > end) {
+      await clock.live();
+      j.fail(`${what} (after ${ms / 1000} s the game shows ${describe(s)})`);
+    }
+    if (s?.scene !== "gameplay" || s.transitioning) {
+      await clock.live();
+      await j.ticks(5);
+    } else if (s.overlay_blocking) await clock.step(30);
+    else await clock.pass(600, "overlay_blocking");
+  }
+  await clock.live();
+  await answerTransmission(j, s.overlay_id);
+  return s;
+}
+
 // Plays on until the end screen: ARIA's lines answered, towers built with
 // the 1 key and a click wherever the credits allow, the speed raised once.
-// With call, SPACE calls each next wave early. The wave number must keep
-// rising: a wave that cannot start (its capacity refused) stalls it. A
-// transmission whose id matches leave is left to the caller.
-async function playToVictory(j, what, { ms = 600000, call = false, leave = null } = {}) {
-  const end = Date.now() + ms;
-  let cells = null, next = 0, sped = false, wave = -1, rose = Date.now();
+// With call, SPACE calls each next wave early. Between those moves the
+// level's time runs held, a second of it a look while there is room to
+// build (at the raised speed, two and a half of game time), four once the
+// cells are taken. The wave number must keep rising: a wave that cannot
+// start (its capacity refused) stalls it. A transmission whose id matches
+// leave is left to the caller. With giveUp, that many clicks in a row that
+// place nothing (the 1 key chose no tower) end the building. Answers in
+// real time.
+async function playToVictory(j, what, { ms = 600000, call = false, leave = null, giveUp = Infinity } = {}) {
+  const end = Date.now() + ms, clock = heldClock(j);
+  let cells = null, next = 0, missed = 0, sped = false, wave = -1, rose = Date.now();
+  // What the game shows in real time: the end and ARIA's lines are read
+  // as a player meets them, not inside a held batch.
+  const settle = async () => {
+    await clock.live();
+    return j.state();
+  };
   for (;;) {
-    const s = await j.state();
+    let s = await j.state();
+    if (s?.state === "victory" || s?.state === "defeat" || s?.overlay_blocking || s?.state === "briefing" || Date.now() > end) s = await settle();
     if (s?.state === "victory") return s;
     j.expect(s?.state !== "defeat", `${what}: the level was lost at wave ${s?.wave} with ${s?.towers?.length} towers`);
     if (Date.now() > end) j.fail(`${what} (the game shows ${describe(s)})`);
     if (s?.wave > wave) (wave = s.wave), (rose = Date.now());
+    if (Date.now() - rose >= 180000) await clock.live();
     j.expect(Date.now() - rose < 180000, `${what}: the wave number stayed at ${wave} of ${s?.total_waves} for three minutes`);
     if (s?.overlay_blocking && leave?.test(s.overlay_id)) return s;
     if (s?.overlay_blocking || s?.state === "briefing") {
@@ -188,18 +257,29 @@ async function playToVictory(j, what, { ms = 600000, call = false, leave = null 
       await j.ticks(10);
       continue;
     }
+    if (s?.state === "wave_complete" && !s.transitioning) {
+      await clock.pass(120);
+      continue;
+    }
     if (s?.state !== "playing") {
+      await clock.live();
       await j.ticks(10);
       continue;
     }
     if (!sped) {
+      await clock.live();
       for (let i = 0; i < 3; i++) await j.key("equal");
       sped = true;
     }
     cells ??= await cellsByRoute(j);
-    if (s.currency >= 120 && next < cells.length) await build(j, "1", cells[next++]);
-    else if (call && !s.wave_active && s.wave < s.total_waves) await j.key("space");
-    else await j.ticks(20);
+    if (s.currency >= 120 && next < cells.length) {
+      await clock.live();
+      missed = (await build(j, "1", cells[next++])) ? 0 : missed + 1;
+      if (missed >= giveUp) next = cells.length;
+    } else if (call && !s.wave_active && s.wave < s.total_waves) {
+      await clock.live();
+      await j.key("space");
+    } else await clock.pass(next < cells.length ? 60 : 240);
   }
 }
 
@@ -213,12 +293,34 @@ async function watchShowcase(j, level) {
     (s) => (s.state === "playing" && s.towers.length > 0 ? s : s.state === "briefing" ? { briefing: true } : null), 60000);
   j.expect(!sc.briefing, `stage ${level}'s first visit opened on its briefing, not its tower showcase`);
   for (let i = 0; i < 3; i++) await j.key("equal");
-  const own = await j.waitFor(`stage ${level}'s tower showcase to hand over to the level`, async (s) => {
-    if (s.state === "defeat" || s.state === "victory") j.fail(`stage ${level}'s tower showcase ended the level (${s.state})`);
-    if (s.overlay_blocking) await j.key("enter");
-    return (s.state === "briefing" || s.towers.length === 0) && s.total_waves > sc.total_waves && s;
-  }, 300000);
-  return own;
+  // The showcase plays itself: its time runs held, ENTER on ARIA's lines live.
+  const clock = heldClock(j), end = Date.now() + 300000;
+  for (;;) {
+    const s = await j.state();
+    if (!s) {
+      await clock.live();
+      await j.ticks(5);
+      continue;
+    }
+    if (s.state === "defeat" || s.state === "victory") {
+      await clock.live();
+      j.fail(`stage ${level}'s tower showcase ended the level (${s.state})`);
+    }
+    if (s.overlay_blocking) {
+      await clock.live();
+      await j.key("enter");
+    }
+    if ((s.state === "briefing" || s.towers.length === 0) && s.total_waves > sc.total_waves) {
+      await clock.live();
+      return s;
+    }
+    if (Date.now() > end) {
+      await clock.live();
+      j.fail(`stage ${level}'s tower showcase to hand over to the level (after 300 s the game shows ${describe(s)})`);
+    }
+    if (s.overlay_blocking || s.transitioning) await j.ticks(2);
+    else await clock.pass(120);
+  }
 }
 
 // Where a page of the end screen is kept for a look.
@@ -318,17 +420,16 @@ const journeys = {
     for (let i = 0; i < cells.length && !first; i++) first = await build(j, "1", cells[i]);
     j.expect(first, "no click on a free cell placed the tutorial's first tower");
     await transmission(j, "tutorial_combat", "the tutorial to move on after the first tower");
-    await transmission(j, "tutorial_clicktower", "the tutorial's first wave to come and go", 300000);
+    await heldTransmission(j, "tutorial_clicktower", "the tutorial's first wave to come and go", 300000);
     await j.click(first.x / 1920, first.y / 1080);
     await transmission(j, "tutorial_upgrade", "a click on the placed tower to open its panel");
     await j.key("u");
     await j.waitFor("U to upgrade the selected tower", (s) => s.towers.some((t) => t.level > 0) && s);
-    await j.waitFor("the tutorial to ask for a second tower", (s) => s.overlay_blocking && /^tutorial_placesecond/.test(s.overlay_id) && s, 60000);
-    await answerTransmission(j, (await j.state()).overlay_id);
+    await heldTransmission(j, /^tutorial_placesecond/, "the tutorial to ask for a second tower", 60000);
     let second = null;
     for (let i = 0; i < cells.length && !second; i++) second = await build(j, "1", cells[i]);
     j.expect(second, "no click on a free cell placed the tutorial's second tower");
-    await transmission(j, "training_core_ready", "the tutorial to hand over to free play");
+    await heldTransmission(j, "training_core_ready", "the tutorial to hand over to free play");
     const won = await playToVictory(j, "the tutorial's waves to be won");
     j.expect(won.match_result?.victory, "the tutorial's end screen is not a victory");
     await j.key("enter");  // CONTINUE
@@ -336,7 +437,8 @@ const journeys = {
     await startStageFromHub(j, 1);
     const b = await j.waitFor("level 1 to open with ARIA's briefing", (s) => s.scene === "gameplay" && s.state && s, 60000);
     j.expect(b.mode === "campaign" && b.state === "briefing", `level 1 opened in ${b.mode} ${b.state}, not the briefing`);
-    const lv = await playToVictory(j, "level 1 to be won");
+    // Level 1's roster is the hero alone: once it stands the 1 key chooses nothing.
+    const lv = await playToVictory(j, "level 1 to be won", { giveUp: 5 });
     j.expect(lv.level === 1 && lv.match_result?.victory, "level 1's end screen is not a victory");
     await j.key("enter");
     await j.waitScene("stage_select", "ENTER on level 1's end screen to lead to the hub");
