@@ -20,6 +20,11 @@ const startLimit = 300000;
 // click of the player's; whoever holds the clock lets it go before leaving.
 function heldClock(j) {
   let held = false;
+  const hold = async () => {
+    if (held) return;
+    await j.must("set_time_mode", { mode: "frozen" });
+    held = true;
+  };
   return {
     async live() {
       if (!held) return;
@@ -28,17 +33,11 @@ function heldClock(j) {
     },
     // At most n ticks, stopping early on the server's condition.
     async pass(n, condition = "victory_or_defeat") {
-      if (!held) {
-        await j.must("set_time_mode", { mode: "frozen" });
-        held = true;
-      }
+      await hold();
       await j.must("advance_until", { condition, max_ticks: n });
     },
     async step(n) {
-      if (!held) {
-        await j.must("set_time_mode", { mode: "frozen" });
-        held = true;
-      }
+      await hold();
       await j.must("step_ticks", { ticks: n });
     },
   };

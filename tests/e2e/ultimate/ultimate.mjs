@@ -79,8 +79,8 @@ await run(
       for (let c = 0; c < map.cols; c++) {
         if (map.grid[r][c] !== ".") continue;
         const at = { x: x0 + (c + 0.5) * cell, y: y0 + (r + 0.5) * cell };
-        const gaps = lane.map((p) => Math.hypot(p.x - at.x, p.y - at.y));
-        if (Math.min(...gaps) <= 50 || Math.min(...gaps) > reach / 2) continue;
+        const gaps = lane.map((p) => Math.hypot(p.x - at.x, p.y - at.y)), nearest = Math.min(...gaps);
+        if (nearest <= 50 || nearest > reach / 2) continue;
         let best = null;
         for (const p of lane.filter((_, i) => gaps[i] > 60 && gaps[i] < reach)) {
           const n = along(at, p);
