@@ -64,16 +64,18 @@ build_native() {
   cmake --build "$dir" -j "$(jobs)"
 }
 
+# $1: the optimisation flag; the shipped build's -O2 unless a check build asks
+# for less.
 build_windows() {
-  local dir="${HW_WINDOWS_BUILD_DIR:-build/windows}"
+  local dir="${HW_WINDOWS_BUILD_DIR:-build/windows}" opt="${1:--O2}"
   # FreeType, HarfBuzz and FriBidi from Debian's sources (cached after the first run).
   bash tools/winlibs.sh >/dev/null
   cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DHW_RELEASE_OPT="$opt" >/dev/null
   # Every package, not only what the executable links yet, so Windows code
   # never rots.
   cmake --build "$dir" -j "$(jobs)"
-  echo "hw: built $dir/cmd/desktop/halcyonwarde.exe"
+  echo "hw: built $dir/cmd/desktop/halcyonwarde.exe ($opt)"
 }
 
 # Starts a Windows executable under Wine, waits (at most a minute) until its
@@ -435,8 +437,8 @@ run_fuzz() {
 case "${1:-}" in
   run) install_packages; build_native; run_game ;;
   test) install_packages; build_native; run_tests; build_sanitize; run_sanitize_tests; run_fuzz
-    build_windows; run_windows_tests ;;
+    build_windows -Og; run_windows_tests ;;
   windows) install_packages; build_windows ;;
-  wine) install_packages; build_windows; run_windows_tests ;;
+  wine) install_packages; build_windows -Og; run_windows_tests ;;
   *) echo "usage: bash tools/hw.sh run|test|windows|wine" >&2; exit 2 ;;
 esac
