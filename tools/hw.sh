@@ -174,7 +174,7 @@ wine_versus_bot() {
 # a few runs, not in one. Bounded by the per-binary limit.
 wine_worker_repeat() {
   local exe="$1" rc=0
-  (cd "$(dirname "$exe")" && timeout -k 10 "${HW_WINE_TEST_TIMEOUT:-180}" wine "$(basename "$exe")" --gtest_brief=1 \
+  (cd "$(dirname "$exe")" && timeout -k 10 "${HW_WINE_TEST_TIMEOUT:-300}" wine "$(basename "$exe")" --gtest_brief=1 \
     --gtest_filter='WorkerPool.*:TowerPhase.ParallelTickAllocatesNothing:TowerPhase.SameResultOnAnyWorkerCount:EnemyPhase.SameResultOnAnyWorkerCount' \
     --gtest_repeat=20 >"$exe.repeat.log" 2>&1) || rc=$?
   if [ "$rc" != 0 ]; then tail -n 30 "$exe.repeat.log" >&2; fi
@@ -202,7 +202,9 @@ run_windows_tests() {
     "wine_worker_repeat $dir/pkg/internal/scenes/gameplay/hw_gameplay_test.exe"
     "python3 $root/tools/wine_screenshot.py --linux $root/${HW_BUILD_DIR:-build/linux}/cmd/desktop/halcyonwarde --windows $dir/cmd/desktop/halcyonwarde.exe"
   )
-  local limit="${HW_WINE_TEST_TIMEOUT:-180}"
+  # The -Og check build's longest binary (the versus bot's matches) takes
+  # about 150 s here; the limit catches a hang, not a slow machine.
+  local limit="${HW_WINE_TEST_TIMEOUT:-300}"
   export WINEPREFIX="$dir/wineprefix" WINEARCH=win64 WINEDEBUG=-all
   # No debugger on a crash: the binary just fails, instead of waiting out its time limit.
   export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winedbg.exe=d"
