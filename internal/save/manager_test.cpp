@@ -1006,15 +1006,11 @@ TEST_F(SaveDir, CloudLoadTimeReconciliation) {
         EXPECT_EQ(m->ProfileSnapshot().Crystals, c.wantCrystals);
         EXPECT_EQ(m->HasCloudConflict(0), c.wantConflict);
         EXPECT_EQ(exists("profile_1.json.cloud-conflict"), c.wantConflict);
-        // A local copy that wins goes up on a worker: UPLOADING until it lands.
+        // A local copy that wins goes up on a worker; closing joins it.
+        m->Close();
         auto info = m->GetCloudSyncInfo();
-        for (int i = 0; i < 1000 && info.Status == CloudSyncStatus::Uploading; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            info = m->GetCloudSyncInfo();
-        }
         EXPECT_EQ(info.Provider, "Fake");
         EXPECT_EQ(CloudSyncStatusText(info.Status), c.wantConflict ? "CONFLICT" : "SYNCED") << info.LastError;
-        m->Close();
     }
 }
 
