@@ -9,6 +9,7 @@ const groupItem = (ui, label) => ui.items?.find((i) => i.kind === "group_tab" &&
 
 // Pixels of strong colour over the page's card grid: undiscovered cards are
 // drawn in greys, a discovered one in its category's colour with a magenta pill.
+// Counted as on a 1024 by 576 frame, whatever the window's size.
 async function colouredCardPixels(j) {
   const r = await j.must("screenshot", { max_dim: 1024 });
   const f = decodePNG(r.result.content.find((x) => x.type === "image").data);
@@ -18,7 +19,7 @@ async function colouredCardPixels(j) {
       const p = f.px(x, y);
       if (Math.max(p[0], p[1], p[2]) - Math.min(p[0], p[1], p[2]) > 120) n++;
     }
-  return n;
+  return Math.round((n * 1024 * 576) / (f.w * f.h));
 }
 
 async function openCorruptions(j) {

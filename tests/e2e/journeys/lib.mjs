@@ -3,7 +3,8 @@
 // development server's state, UI report and screenshots. A journey stops at
 // the first thing a player would find wrong and says what.
 import { inflateSync } from "node:zlib";
-import { connect, startGame } from "../mcp/common.mjs";
+import { existsSync, readFileSync } from "node:fs";
+import { connect, playerDataFolder, startGame } from "../mcp/common.mjs";
 
 export class JourneyFailure extends Error {}
 
@@ -18,13 +19,30 @@ async function poll(cond, ms, step = 100) {
   }
 }
 
+// Unless the caller brings its own folder, launcher or variables, a journey
+// plays as a new player on a data folder of its own with lightSettings: in
+// the hermetic agent run the game draws with the first-run effects of a
+// large machine, and the software renderer spent about a third more CPU on
+// every journey for pictures no journey checks.
 export async function startJourney(gamePath, opts = {}) {
-  const game = await startGame(gamePath, opts);
+  let folder = null;
+  if (!opts.root && !opts.launcher && !opts.env) {
+    folder = playerDataFolder();
+    opts = { ...opts, root: folder.root, env: folder.env, probePort: true };
+  }
+  let game;
+  try {
+    game = await startGame(gamePath, opts);
+  } catch (e) {
+    folder?.remove();
+    throw e;
+  }
   let c;
   try {
     c = await connect(game, "halcyonwarde-journey");
   } catch (e) {
     await game.stop();
+    folder?.remove();
     throw e;
   }
   const limit = opts.waitMs ?? 30000;
@@ -95,9 +113,15 @@ export async function startJourney(gamePath, opts = {}) {
       const r = await c.must("screenshot", { max_dim: 320 });
       return decodePNG(r.result.content.find((x) => x.type === "image").data);
     },
+    // What the game logged: a player's run writes its crash log, not to us.
+    log() {
+      if (folder && existsSync(folder.crashLog)) return readFileSync(folder.crashLog, "utf8");
+      return game.log();
+    },
     async stop() {
       await c.close();
       await game.stop();
+      folder?.remove();
     },
   };
   return j;
@@ -121,7 +145,7 @@ export async function run(name, gamePath, body, opts = {}) {
     console.log(`journey ${name}: ok in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
   } catch (e) {
     // The log's last lines, without the frame timing chatter of a loaded machine.
-    const log = j.game
+    const log = j
       .log()
       .split("\n")
       .filter((l) => !/\[(FRAME-STALL|FRAME-PHASE|FLUSH-PHASE)\]/.test(l))

@@ -144,14 +144,14 @@ export function writeLightSettings(root) {
   return dir;
 }
 
-// A player's own data folder for startGame's opts.root: profile slot 1 as
-// given and lightSettings, written where the game looks for them. The game
-// on it runs as a player's (no agent mode: it reads and writes that
+// A player's own data folder for startGame's opts.root: lightSettings and,
+// when given, profile slot 1, written where the game looks for them. The
+// game on it runs as a player's (no agent mode: it reads and writes that
 // profile), quiet, with the development server on.
 export function playerDataFolder(profile) {
   const root = mkdtempSync(path.join(os.tmpdir(), "hw-player-e2e-"));
   const dir = writeLightSettings(root);
-  writeFileSync(path.join(dir, "profile_1.json"), JSON.stringify(profile));
+  if (profile) writeFileSync(path.join(dir, "profile_1.json"), JSON.stringify(profile));
   return {
     root,
     profilePath: path.join(dir, "profile_1.json"),

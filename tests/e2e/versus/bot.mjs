@@ -33,7 +33,7 @@ await run(
     const start = await j.waitFor("START to begin the bot match", (s) => s.scene === "gameplay" && !s.transitioning && s, 120000);
     console.log(`match: level ${start.level}, mode ${start.mode ?? start.game_mode}, state ${start.state}`);
     j.expect(start.level === 200, `START opened level ${start.level}, not the versus arena`);
-    const log = () => j.game.log();
+    const log = () => j.log();
     await j.waitFor("the bot's link to be ready", () => /\[VS Bot\] loopback match ready on 127\.0\.0\.1:/.test(log()), 60000);
     // About 4,400 ticks against an idle host: 73 s at 60 frames a second, over
     // nine minutes on a loaded machine drawing both arenas.
