@@ -61,6 +61,10 @@ export async function startGame(gamePath, opts = {}) {
     XDG_CONFIG_HOME: path.join(root, "config"),
     XDG_CACHE_HOME: path.join(root, "cache"),
     TMPDIR: root,
+    // Mesa's software renderer starts a thread per core; past four they
+    // mostly wait on each other. At four a journey took about a third less
+    // CPU and a fifth more time than on fifteen.
+    LP_NUM_THREADS: process.env.LP_NUM_THREADS ?? "4",
     ...(opts.env ?? {}),
   };
   // A Windows build reads its data folder from APPDATA, as a Windows path.
