@@ -22,7 +22,7 @@ async function poll(cond, ms, step = 100) {
 // Unless the caller brings its own folder, launcher or variables, a journey
 // plays as a new player on a data folder of its own with lightSettings: in
 // the hermetic agent run the game draws with the first-run effects of a
-// large machine, and the software renderer spent about a third more CPU on
+// large machine, and the software renderer spent half as much CPU again on
 // every journey for pictures no journey checks.
 export async function startJourney(gamePath, opts = {}) {
   let folder = null;

@@ -62,8 +62,8 @@ export async function startGame(gamePath, opts = {}) {
     XDG_CACHE_HOME: path.join(root, "cache"),
     TMPDIR: root,
     // Mesa's software renderer starts a thread per core; past four they
-    // mostly wait on each other. At four a journey took about a third less
-    // CPU and a fifth more time than on fifteen.
+    // mostly wait on each other. At four the journeys took a quarter to two
+    // fifths less CPU than on fifteen, and at most two fifths more time.
     LP_NUM_THREADS: process.env.LP_NUM_THREADS ?? "4",
     ...(opts.env ?? {}),
   };
