@@ -378,6 +378,15 @@ bool rideOutLoss(Scene& s, steppedConn& link) {
     return true;
 }
 
+// One step of the two sides' lockstep: a ping and its pong, false when the
+// link went or the guest did not answer in time.
+bool pongAfterPing(steppedConn& link) {
+    const uint64_t want = link.pongs + 1;
+    link.Send(mp::Message{mp::MsgType::Ping, 0, {}});
+    return within(linkWait, [&] { return link.step(), link.pongs >= want || !link.Connected(); }) &&
+           link.pongs >= want;
+}
+
 int runHost(const options& o, const std::vector<action>& actions) {
     mp::Server server(mp::ContentTableHash());
     auto port = server.Start("127.0.0.1");
@@ -456,11 +465,7 @@ int runHost(const options& o, const std::vector<action>& actions) {
         // The guest's commands for this update are in the queue once its pong is.
         // A ping the link lost is sent again once the guest is back.
         for (;;) {
-            const uint64_t want = link.pongs + 1;
-            link.Send(mp::Message{mp::MsgType::Ping, 0, {}});
-            if (within(linkWait, [&] { return link.step(), link.pongs >= want || !link.Connected(); }) &&
-                link.pongs >= want)
-                break;
+            if (pongAfterPing(link)) break;
             if (link.Connected() || !rideOutLoss(s, link)) {
                 std::fprintf(stderr, "lanrun: the guest stopped answering at update %llu\n",
                              static_cast<unsigned long long>(update));
@@ -486,6 +491,11 @@ int runHost(const options& o, const std::vector<action>& actions) {
         reportEntered(s);
         server.Close();
     } else if (saves) {
+        // A guest drops the frames it has not applied when the link goes, so
+        // the link stays until two more pongs: the first ping may overtake
+        // the last frame on the wire, the second is written after it.
+        for (int i = 0; i < 2; ++i)
+            if (!pongAfterPing(link)) std::fprintf(stderr, "lanrun: the guest did not answer after the last frame\n");
         reportStoredResult(s, o, *saves);
         server.Close();
     } else if (!within(linkWait, [&] { return link.step(), !link.Connected(); })) {

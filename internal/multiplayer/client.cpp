@@ -108,6 +108,7 @@ struct Client::Impl : linkEngine {
 
         auto ws = std::make_shared<websocket::stream<beast::tcp_stream>>(net::make_strand(ioc));
         auto res = std::make_shared<websocket::response_type>();
+        res->result(0u);  // a response starts at 200: a dial that got none must not read as one
         std::promise<beast::error_code> done;
         auto fut = done.get_future();
         const std::string resumeTicket = code.empty() ? ticket : std::string();

@@ -161,5 +161,17 @@ TEST(ClientErrors, HandshakeRefusalsMapToTheirTexts) {
               "multiplayer reconnect unavailable: missing resume credential");
 }
 
+// A host that has gone: the dial's own error, not a handshake's status.
+TEST(ClientErrors, NobodyListeningIsADialError) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor gone(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    const std::string address = "127.0.0.1:" + std::to_string(gone.local_endpoint().port());
+    gone.close();
+    Client guest{"hash"};
+    auto r = guest.ConnectWithJoinCode(address, "ABCDEF");
+    ASSERT_FALSE(r.has_value());
+    EXPECT_TRUE(r.error().Message().starts_with("multiplayer: dial " + address + ": ")) << r.error().Message();
+}
+
 }  // namespace
 }  // namespace hw::multiplayer
