@@ -100,6 +100,7 @@ public:
         publishedPlaying.store(state == playerState::playing, std::memory_order_release);
         publishedBufferedSize.store(static_cast<int64_t>(buf.len), std::memory_order_release);
         publishedState.store(static_cast<int>(state), std::memory_order_release);
+        publishedWantsData.store(canReadSourceToBuffer(), std::memory_order_release);
         m.unlock();
     }
     bool try_lock() { return m.try_lock(); }
@@ -134,6 +135,9 @@ public:
     std::atomic<bool> publishedPlaying{false};
     std::atomic<int64_t> publishedBufferedSize{0};
     std::atomic<int> publishedState{0};
+    // The feed's wake-up check reads this instead of taking the lock, so a
+    // block the driver reads meanwhile never finds the player held by it.
+    std::atomic<bool> publishedWantsData{false};
     bool reusable = false;
     pool::Buffer readScratch;
     // Bumped whenever buffered audio is dropped, so that bytes read while the
@@ -442,14 +446,8 @@ bool Mux::wait(std::stop_token stop) {
     // can slip between the check and the sleep: the wait is bounded, and a
     // missed one costs a few milliseconds instead of the feed.
     (void)cond.wait_for(lk, stop, std::chrono::milliseconds(5), [&] {
-        for (auto& p : players) {
-            // A busy player is assumed to need data; its lock is taken later,
-            // without the mixer lock.
-            if (!p->try_lock()) return true;
-            bool can = p->canReadSourceToBuffer();
-            p->unlock();
-            if (can) return true;
-        }
+        for (auto& p : players)
+            if (p->publishedWantsData.load(std::memory_order_acquire)) return true;
         return false;
     });
     return !stop.stop_requested();

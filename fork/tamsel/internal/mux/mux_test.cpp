@@ -148,6 +148,24 @@ TEST(Mux, SeekRestartsFromNewPosition) {
     EXPECT_EQ(out[1], 0.6f);
 }
 
+// The feed's wake-ups check each player without its lock: a block read
+// right after one never finds a primed player held and skips it.
+TEST(Mux, APrimedPlayerIsReadInEveryBlock) {
+    Mux m(48000, 2, FormatFloat32);
+    std::vector<float> ramp(4000);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<float>(i + 1) / 4096.0f;
+    auto p = NewPlayer(m, std::make_shared<chunkSource>(floats(ramp)));
+    p.Play();  // the whole source is in the buffer
+    std::vector<float> out(2);
+    int skipped = 0;
+    for (size_t i = 0; i < ramp.size(); i += 2) {
+        m.ReadFloat32s(out);
+        if (out[0] != ramp[i] || out[1] != ramp[i + 1]) ++skipped, i -= 2;
+        if (skipped > 100) break;
+    }
+    EXPECT_EQ(skipped, 0);
+}
+
 TEST(Mux, SourceErrorClosesPlayer) {
     Mux m(48000, 2, FormatFloat32);
     auto src = std::make_shared<chunkSource>(constFloats(4096, 0.25f), 64);
