@@ -408,23 +408,38 @@ run_sanitize_tests() {
   fi
 }
 
+# One fuzz target from its seeds for $3 seconds; its log in $1/<target>.log,
+# its status in <log>.rc.
+fuzz_one() {
+  local dir="$1" t="$2" seconds="$3" rc=0
+  mkdir -p "$dir/work/$t" "$dir/crash/$t"
+  # An MP3 input costs per frame it holds; a kilobyte (a few frames) keeps
+  # the decoder's paths and runs ten times as many inputs.
+  local bound=()
+  [ "$t" = mp3 ] && bound=(-max_len=1024)
+  "$dir/${t}_fuzz" "$dir/work/$t" "fuzz/corpus/$t" -max_total_time="$seconds" -runs=20000000 "${bound[@]}" \
+    -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$dir/crash/$t/" >"$dir/$t.log" 2>&1 || rc=$?
+  echo "$rc" >"$dir/$t.log.rc"
+}
+
 # A short libFuzzer run of every target in fuzz/ (clang, its own build
 # folder): each target starts from its seeds and runs for
-# HW_FUZZ_SECONDS (default 30); any finding fails the stage and leaves the
-# input in build/fuzz/crash/<target>/.
+# HW_FUZZ_SECONDS (default 30), $(jobs) targets at a time (each is one
+# process on one core); any finding fails the stage and leaves the input in
+# build/fuzz/crash/<target>/.
 run_fuzz() {
-  local dir="${HW_FUZZ_BUILD_DIR:-build/fuzz}" seconds="${HW_FUZZ_SECONDS:-30}" t failed=()
+  local dir="${HW_FUZZ_BUILD_DIR:-build/fuzz}" seconds="${HW_FUZZ_SECONDS:-30}" t targets=() failed=()
   cmake -S fuzz -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$dir" -j "$(jobs)"
-  for t in fuzz/corpus/*/; do
-    t="$(basename "$t")"
-    mkdir -p "$dir/work/$t" "$dir/crash/$t"
-    # An MP3 input costs per frame it holds; a kilobyte (a few frames) keeps
-    # the decoder's paths and runs ten times as many inputs.
-    local bound=()
-    [ "$t" = mp3 ] && bound=(-max_len=1024)
-    if ! "$dir/${t}_fuzz" "$dir/work/$t" "fuzz/corpus/$t" -max_total_time="$seconds" -runs=20000000 "${bound[@]}" \
-      -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$dir/crash/$t/" >"$dir/$t.log" 2>&1; then
+  for t in fuzz/corpus/*/; do targets+=("$(basename "$t")"); done
+  for t in "${targets[@]}"; do
+    rm -f "$dir/$t.log.rc"
+    fuzz_one "$dir" "$t" "$seconds" &
+    while (($(builtin jobs -rp | wc -l) >= $(jobs))); do wait -n || true; done
+  done
+  wait
+  for t in "${targets[@]}"; do
+    if [ "$(cat "$dir/$t.log.rc" 2>/dev/null)" != 0 ]; then
       failed+=("$t")
       tail -n 40 "$dir/$t.log" >&2
     fi
