@@ -135,8 +135,9 @@ public:
     std::atomic<bool> publishedPlaying{false};
     std::atomic<int64_t> publishedBufferedSize{0};
     std::atomic<int> publishedState{0};
-    // The feed's wake-up check reads this instead of taking the lock, so a
-    // block the driver reads meanwhile never finds the player held by it.
+    // The feed's wake-up check and fill read this instead of taking the lock,
+    // so a block the driver reads meanwhile never finds a player that wants
+    // nothing held by the feed.
     std::atomic<bool> publishedWantsData{false};
     bool reusable = false;
     pool::Buffer readScratch;
@@ -461,7 +462,9 @@ void Mux::loop(std::stop_token stop) {
             fillPlayersBuf.assign(players.begin(), players.end());
         }
         int total = 0;
-        for (auto& p : fillPlayersBuf) total += p->readSourceToBuffer();
+        // Only a player that wants data is locked, as in the wake-up check.
+        for (auto& p : fillPlayersBuf)
+            if (p->publishedWantsData.load(std::memory_order_acquire)) total += p->readSourceToBuffer();
         fillPlayersBuf.clear();
         if (total == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
