@@ -366,6 +366,11 @@ build_sanitize() {
   cmake --build "$dir" -j "$(jobs)" --target "${sanitize_targets[@]}"
 }
 
+# Waits until fewer than $(jobs) of this shell's background jobs run.
+wait_for_slot() {
+  while (($(builtin jobs -rp | wc -l) >= $(jobs))); do wait -n || true; done
+}
+
 # One test binary whole under the sanitizers; its log beside it, its
 # status in <log>.rc.
 sanitize_one() {
@@ -392,7 +397,7 @@ run_sanitize_tests() {
       continue
     fi
     sanitize_one "$bin" "$dir/$t.log" &
-    while (($(builtin jobs -rp | wc -l) >= $(jobs))); do wait -n || true; done
+    wait_for_slot
   done
   wait
   for t in "${sanitize_targets[@]}"; do
@@ -435,7 +440,7 @@ run_fuzz() {
   for t in "${targets[@]}"; do
     rm -f "$dir/$t.log.rc"
     fuzz_one "$dir" "$t" "$seconds" &
-    while (($(builtin jobs -rp | wc -l) >= $(jobs))); do wait -n || true; done
+    wait_for_slot
   done
   wait
   for t in "${targets[@]}"; do

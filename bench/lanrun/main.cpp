@@ -495,7 +495,10 @@ int runHost(const options& o, const std::vector<action>& actions) {
         // the link stays until two more pongs: the first ping may overtake
         // the last frame on the wire, the second is written after it.
         for (int i = 0; i < 2; ++i)
-            if (!pongAfterPing(link)) std::fprintf(stderr, "lanrun: the guest did not answer after the last frame\n");
+            if (!pongAfterPing(link)) {
+                std::fprintf(stderr, "lanrun: the guest did not answer after the last frame\n");
+                break;
+            }
         reportStoredResult(s, o, *saves);
         server.Close();
     } else if (!within(linkWait, [&] { return link.step(), !link.Connected(); })) {

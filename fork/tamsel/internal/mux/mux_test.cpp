@@ -158,10 +158,14 @@ TEST(Mux, APrimedPlayerIsReadInEveryBlock) {
     p.Play();  // the whole source is in the buffer
     std::vector<float> out(2);
     int skipped = 0;
-    for (size_t i = 0; i < ramp.size(); i += 2) {
+    // A skipped block consumes nothing: the next read gets the same pair.
+    for (size_t i = 0; i < ramp.size() && skipped <= 100;) {
         m.ReadFloat32s(out);
-        if (out[0] != ramp[i] || out[1] != ramp[i + 1]) ++skipped, i -= 2;
-        if (skipped > 100) break;
+        if (out[0] == ramp[i] && out[1] == ramp[i + 1]) {
+            i += 2;
+        } else {
+            ++skipped;
+        }
     }
     EXPECT_EQ(skipped, 0);
 }
