@@ -189,6 +189,14 @@ def settled_screenshot(server):
     raise RuntimeError(f"the frame kept changing for {SETTLE_LIMIT_S} s")
 
 
+def end_wine_server(env):
+    """Ends the prefix's Wine server if one still runs. Its desktop keeps the
+    monitors of the display it started on: a server left from another, smaller
+    display gives the game that screen, and Wine shrinks the window to fit."""
+    subprocess.run(["wineserver", "-k"], env=env, capture_output=True)
+    subprocess.run(["wineserver", "-w"], env=env, capture_output=True, timeout=60)
+
+
 def stop(proc, windows):
     if proc.poll() is None:
         if windows:
@@ -321,6 +329,8 @@ def run_both(args, out, display):
                    XDG_CONFIG_HOME=os.path.join(root, "config"), XDG_CACHE_HOME=os.path.join(root, "cache"))
         if not windows:
             env["SDL_VIDEODRIVER"] = "x11"
+        else:
+            end_wine_server(env)
         proc = None
         try:
             proc, server = start(cmd, env, os.path.join(root, "game.log"), port)
