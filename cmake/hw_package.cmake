@@ -151,7 +151,7 @@ function(hw_package target)
     target_link_libraries(${target} INTERFACE ${P_DEPS})
   endif()
 
-  if(NOT HW_BUILD_TESTS OR P_NO_TESTS)
+  if(NOT HW_UNIT_TESTS OR P_NO_TESTS)
     return()
   endif()
   if(NOT P_TESTS)

@@ -58,9 +58,10 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=true
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
+# $@: more CMake options.
 build_native() {
   local dir="${HW_BUILD_DIR:-build/linux}"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${HW_BUILD_TYPE:-RelWithDebInfo}" ${HW_CMAKE_ARGS:-} >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="${HW_BUILD_TYPE:-RelWithDebInfo}" "$@" ${HW_CMAKE_ARGS:-} >/dev/null
   cmake --build "$dir" -j "$(jobs)"
 }
 
@@ -334,36 +335,25 @@ run_tests() {
   ctest --test-dir "$dir" --output-on-failure -j "$(jobs)" --timeout 600
 }
 
-# Under AddressSanitizer and the undefined-behaviour checks that
-# HW_SANITIZE_CHECKS in CMakeLists.txt names, in a build folder of its own,
-# at -Og (HW_SANITIZE_OPT): the packages that
-# decode outside input (saves, shaders, images, gamepad mappings; the
-# program cache's codec is fuzzed instead), the atlas (its queued work
-# outlives the images it names), the portable maths, the gameplay package
-# and the LAN protocol, then test binaries that need little beyond
-# what those build. At -Og with those checks a unit compiles in about a
-# third of its time at -O1 with all of -fsanitize=undefined. Leaks
-# that are meant to last the process are suppressed with their reasons in
-# tools/lsan.supp.
-sanitize_targets=(
-  # Outside input (saves, shaders, images, gamepad mappings), the atlas,
-  # the portable maths, the gameplay package and the LAN protocol.
-  hw_save_test drovik_shader_test drovik_graphics_test drovik_graphicscommand_test
-  drovik_gamepaddb_test drovik_atlas_test hw_pmath_test hw_gameplay_test hw_gameplay_sim_test hw_multiplayer_test
-  # The binaries that need few sources beyond what those build.
-  drovik_perflog_test drovik_buffered_test drovik_clock_test drovik_file_test drovik_gamepad_test
-  drovik_graphicsdriver_test drovik_graphicsmem_test drovik_hook_test drovik_mipmap_test drovik_packing_test
-  drovik_shadertoolchain_test drovik_shaderir_test drovik_glsl_test drovik_hlsl_test drovik_thread_test
-  mp3_bits_test mp3_frameheader_test mp3_imdct_test qorvid_test tamsel_mux_test tamsel_test hw_achievement_test
-  hw_appdir_test hw_arena_test hw_audio_devices_test hw_coop_test hw_core_test hw_data_test
-  hw_desktopdefaults_test hw_devmcp_test hw_logrelay_test hw_logsink_test hw_memsample_test hw_geom_test
-  hw_input_dualsense_test hw_input_joycon2_test hw_maze_test hw_platformwait_test
-)
-
+# Every GoogleTest binary runs under AddressSanitizer and the
+# undefined-behaviour checks that HW_SANITIZE_CHECKS in CMakeLists.txt names,
+# in a build folder of its own, at -Og (HW_SANITIZE_OPT), and only there: the
+# plain build (build_native) leaves them out (HW_BUILD_UNIT_TESTS=OFF) and
+# runs the tests that drive the executables. At -Og with those checks a unit
+# compiles in about a third of its time at -O1 with all of
+# -fsanitize=undefined. Leaks that are meant to last the process are
+# suppressed with their reasons in tools/lsan.supp.
 build_sanitize() {
   local dir="${HW_SANITIZE_BUILD_DIR:-build/sanitize}"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_SANITIZE=ON -DHW_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$dir" -j "$(jobs)" --target "${sanitize_targets[@]}"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_SANITIZE=ON -DHW_BUILD_BENCH=OFF \
+    -DHW_BUILD_UNIT_TESTS=ON >/dev/null
+  cmake --build "$dir" -j "$(jobs)"
+}
+
+# The test binaries of a build folder, from its build files (a binary left
+# from a package that is gone is not one of them).
+test_binaries() {
+  ninja -C "$1" -t targets all | sed -n 's/^\(.*_test\): CXX_EXECUTABLE_LINKER.*/\1/p' | sort
 }
 
 # Waits until fewer than $(jobs) of this shell's background jobs run.
@@ -371,42 +361,70 @@ wait_for_slot() {
   while (($(builtin jobs -rp | wc -l) >= $(jobs))); do wait -n || true; done
 }
 
-# One test binary whole under the sanitizers; its log beside it, its
-# status in <log>.rc.
+# The sanitizers' settings for a sanitized process.
+sanitize_env() {
+  export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+  export HW_TEST_ASSETS="$root/assets"
+  export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
+  # As under ctest: two renderer threads for each test process.
+  export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
+}
+
+# One test binary whole (or shard $3 of $4) under the sanitizers, in its own
+# folder as ctest runs it; its log in $2, its status in $2.rc.
 sanitize_one() {
   local bin="$1" log="$2" rc=0
-  SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" \
-    HW_TEST_ASSETS="$root/assets" \
-    ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1" \
-    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-    LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0" \
-    timeout -k 10 900 "$bin" --gtest_brief=1 >"$log" 2>&1 || rc=$?
+  (
+    sanitize_env
+    if [ -n "${3:-}" ]; then export GTEST_SHARD_INDEX="$3" GTEST_TOTAL_SHARDS="$4"; fi
+    cd "$(dirname "$bin")" && timeout -k 10 900 "$bin" --gtest_brief=1
+  ) >"$log" 2>&1 || rc=$?
   echo "$rc" >"$log.rc"
 }
 
+# The binaries that take longest, in shards that run side by side, so that
+# no one of them holds the stage's end.
+declare -A sanitize_shards=([hw_versus_bot_test]=4 [hw_gameplay_test]=2 [hw_stageselect_test]=2
+                            [hw_versus_lockstep_test]=2)
+
 # The binaries run $(jobs) at a time (each test case keeps its own process
-# state, as under ctest -j); the results are reported in the list's order.
+# state, as under ctest -j), then the tests labelled unit that use a test
+# binary; the results are reported in order.
 run_sanitize_tests() {
-  local dir="${HW_SANITIZE_BUILD_DIR:-build/sanitize}" t bin failed=()
-  for t in "${sanitize_targets[@]}"; do
-    bin="$(find "$dir/pkg" "$dir/cmd" -name "$t" -type f -perm -u+x 2>/dev/null | head -n 1)" || true
-    rm -f "$dir/$t.log.rc"
-    if [ -z "$bin" ]; then
-      echo "hw: sanitize $t: no such binary in $dir" >"$dir/$t.log"
-      echo 1 >"$dir/$t.log.rc"
-      continue
-    fi
-    sanitize_one "$bin" "$dir/$t.log" &
-    wait_for_slot
-  done
+  local dir="${HW_SANITIZE_BUILD_DIR:-build/sanitize}" rel name n i logs=() log failed=()
+  dir="$(cd "$dir" && pwd)"
+  while IFS= read -r rel; do
+    name="$(basename "$rel")"
+    n="${sanitize_shards[$name]:-1}"
+    for ((i = 0; i < n; i++)); do
+      log="$dir/$name.log"
+      ((n > 1)) && log="$dir/$name.$i.log"
+      rm -f "$log.rc"
+      logs+=("$log")
+      if ((n > 1)); then sanitize_one "$dir/$rel" "$log" "$i" "$n" </dev/null &
+      else sanitize_one "$dir/$rel" "$log" </dev/null &
+      fi
+      wait_for_slot
+    done
+  done < <(test_binaries "$dir")
   wait
-  for t in "${sanitize_targets[@]}"; do
-    if [ "$(cat "$dir/$t.log.rc")" != 0 ]; then
-      failed+=("$t")
-      tail -n 60 "$dir/$t.log" >&2
+  if ((${#logs[@]} == 0)); then
+    echo "hw: no test binaries in $dir" >&2
+    return 1
+  fi
+  for log in "${logs[@]}"; do
+    name="$(basename "$log" .log)"
+    if [ "$(cat "$log.rc" 2>/dev/null)" != 0 ]; then
+      failed+=("$name")
+      tail -n 60 "$log" >&2
     fi
-    echo "hw: sanitize $t: $(grep -E '^\[  (PASSED|FAILED)  \]' "$dir/$t.log" | head -n 1)"
+    echo "hw: sanitize $name: $(grep -E '^\[  (PASSED|FAILED)  \]' "$log" | head -n 1)"
   done
+  if ! (sanitize_env && ctest --test-dir "$dir" -L '^unit$' --output-on-failure -j "$(jobs)" --timeout 600); then
+    failed+=("ctest -L unit")
+  fi
   if ((${#failed[@]})); then
     echo "hw: failed under the sanitizers: ${failed[*]}" >&2
     return 1
@@ -458,7 +476,7 @@ run_fuzz() {
 
 case "${1:-}" in
   run) install_packages; build_native; run_game ;;
-  test) install_packages; build_native; run_tests; build_sanitize; run_sanitize_tests; run_fuzz
+  test) install_packages; build_native -DHW_BUILD_UNIT_TESTS=OFF; run_tests; build_sanitize; run_sanitize_tests; run_fuzz
     build_windows -Og; run_windows_tests ;;
   windows) install_packages; build_windows ;;
   wine) install_packages; build_windows -Og; run_windows_tests ;;
