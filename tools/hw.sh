@@ -341,12 +341,14 @@ run_tests() {
 # plain build (build_native) leaves them out (HW_BUILD_UNIT_TESTS=OFF) and
 # runs the tests that drive the executables. At -Og with those checks a unit
 # compiles in about a third of its time at -O1 with all of
-# -fsanitize=undefined. Leaks that are meant to last the process are
-# suppressed with their reasons in tools/lsan.supp.
+# -fsanitize=undefined. The test binaries' own sources compile at -O0: a
+# quarter less time than at -Og, and the same run time, which the code under
+# test spends. Leaks that are meant to last the process are suppressed with
+# their reasons in tools/lsan.supp.
 build_sanitize() {
   local dir="${HW_SANITIZE_BUILD_DIR:-build/sanitize}"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_SANITIZE=ON -DHW_BUILD_BENCH=OFF \
-    -DHW_BUILD_UNIT_TESTS=ON >/dev/null
+    -DHW_BUILD_UNIT_TESTS=ON -DHW_TEST_OPT=-O0 >/dev/null
   cmake --build "$dir" -j "$(jobs)"
 }
 
