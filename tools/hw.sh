@@ -374,13 +374,14 @@ sanitize_env() {
   export LP_NUM_THREADS="${LP_NUM_THREADS:-2}"
 }
 
-# One test binary whole (or shard $3 of $4) under the sanitizers, in its own
-# folder as ctest runs it; its log in $2, its status in $2.rc.
+# Shard $3 of $4 of a test binary (the whole binary when $4 is 1) under the
+# sanitizers, in its own folder as ctest runs it; its log in $2, its status
+# in $2.rc.
 sanitize_one() {
   local bin="$1" log="$2" rc=0
   (
     sanitize_env
-    if [ -n "${3:-}" ]; then export GTEST_SHARD_INDEX="$3" GTEST_TOTAL_SHARDS="$4"; fi
+    if (($4 > 1)); then export GTEST_SHARD_INDEX="$3" GTEST_TOTAL_SHARDS="$4"; fi
     cd "$(dirname "$bin")" && timeout -k 10 900 "$bin" --gtest_brief=1
   ) >"$log" 2>&1 || rc=$?
   echo "$rc" >"$log.rc"
@@ -391,9 +392,9 @@ sanitize_one() {
 declare -A sanitize_shards=([hw_versus_bot_test]=4 [hw_gameplay_test]=2 [hw_stageselect_test]=2
                             [hw_versus_lockstep_test]=2)
 
-# The binaries run $(jobs) at a time (each test case keeps its own process
-# state, as under ctest -j), then the tests labelled unit that use a test
-# binary; the results are reported in order.
+# The binaries (and shards) run $(jobs) at a time, each in a process of its
+# own, then the tests labelled unit that use a test binary; the results are
+# reported in order.
 run_sanitize_tests() {
   local dir="${HW_SANITIZE_BUILD_DIR:-build/sanitize}" rel name n i logs=() log failed=()
   dir="$(cd "$dir" && pwd)"
@@ -405,9 +406,7 @@ run_sanitize_tests() {
       ((n > 1)) && log="$dir/$name.$i.log"
       rm -f "$log.rc"
       logs+=("$log")
-      if ((n > 1)); then sanitize_one "$dir/$rel" "$log" "$i" "$n" </dev/null &
-      else sanitize_one "$dir/$rel" "$log" </dev/null &
-      fi
+      sanitize_one "$dir/$rel" "$log" "$i" "$n" </dev/null &
       wait_for_slot
     done
   done < <(test_binaries "$dir")
