@@ -9,8 +9,11 @@ set(HW_UNITY_SKIP_FILES
   fork/drovik/vector/stroke.cpp
   internal/data/bosses.cpp
   internal/data/coop_missions.cpp
+  internal/data/factions.cpp
   internal/data/levels.cpp
+  internal/data/themes.cpp
   internal/data/wave_gen.cpp
+  internal/data/waves.cpp
   internal/input/prompts.cpp
   internal/rogue/contracts.cpp
   internal/rogue/encounter/templates_act0.cpp
