@@ -39,8 +39,8 @@ endif()
 # session's sockets and WebSockets compiles in about a quarter less time.
 # Every unit sees the same definitions, as each must.
 add_library(hw_asio STATIC ${CMAKE_CURRENT_LIST_DIR}/asio_impl.cpp)
-set(_hw_asio_defs BOOST_ASIO_SEPARATE_COMPILATION BOOST_BEAST_SEPARATE_COMPILATION)
-target_compile_definitions(hw_asio PUBLIC ${_hw_asio_defs})
+target_compile_definitions(hw_asio PUBLIC BOOST_ASIO_SEPARATE_COMPILATION BOOST_BEAST_SEPARATE_COMPILATION)
+# hw_boost's settings, read before hw_boost links hw_asio.
 get_target_property(_hw_boost_inc hw_boost INTERFACE_INCLUDE_DIRECTORIES)
 if(_hw_boost_inc)
   target_include_directories(hw_asio SYSTEM PRIVATE ${_hw_boost_inc})
