@@ -436,6 +436,7 @@ void gameplayScene::prepareFrame() {
     renderer.prepareEncounter(s.world());
     // Each encounter's particles follow from its seed, so a replay shows the same bursts.
     particles.ClearParticles();
+    particles.PrepareWarpGrid();
     particles.Reseed(s.SimSeed() ^ 0x5eed);
     if (const hw::shapes::ExplosionCache* c = hw::shapes::Explosions()) s.SetExplosionStripDuration(c->Duration());
     hud.prepareEncounter();

@@ -42,7 +42,10 @@ void updateBossDeathAnimation(shellStepRoom s, double dt) {
     // The shake draws from the simulation generator whatever the settings, so
     // the display settings never change what the simulation draws next.
     p.shake.Update(dt, w.simRNG);
-    if (p.particles != nullptr) p.particles->AdvanceParticles(dt);
+    if (p.particles != nullptr) {
+        p.particles->AdvanceParticles(dt);
+        if (!w.perf.reducedQuality) p.particles->AdvanceWarpGrid(dt);
+    }
     // A burst on every 0.4 s boundary crossed: six in all, the last on the final tick.
     const double period = bossDeathDuration / 6, e = bossDeathDuration - p.bossDeathTimer;
     if (int64_t(e / period) > int64_t((e - dt) / period) && w.enemySide.effects != nullptr)

@@ -142,7 +142,10 @@ void Scene::resetEncounterRenderState() {
     swarmDroneQueryBuf.clear();
     towerGridDirty = true;
     towerGridCount = 0;
-    if (particles != nullptr) particles->ClearParticles();
+    if (particles != nullptr) {
+        particles->ClearParticles();
+        particles->ResetWarpGrid();
+    }
     explosions.Clear();
 }
 

@@ -77,6 +77,8 @@ void Scene::updatePresentationAfterTick(double s) {
     updateDamageNumbers(*this, s);
     if (waveFlashTimer > 0) waveFlashTimer -= s;
     shake.Update(s, simRNG);
+    // A field of 300 enemies or more leaves the grid where it is.
+    if (particles != nullptr && !perf.reducedQuality && enemies.size() < 300) particles->AdvanceWarpGrid(s);
     threatRosterState& roster = enemySide.roster;
     if (roster.threatIconsDirty || roster.lastActiveWaveCount != waveMgr.activeCount) {
         rebuildThreatIcons(*this);

@@ -734,8 +734,11 @@ void updateClientVisuals(netRoom s, double dt) {
         }
     }
     if (RepriseState* st = repriseRoom(s).run().repriseState; st != nullptr && st->RewindActive) st->RewindTimer += dt;
-    // The purely visual systems the host's tick runs; this build has no warp grid.
-    if (s.presentation().particles != nullptr) s.presentation().particles->AdvanceParticles(dt);
+    // The purely visual systems the host's tick runs.
+    if (particleLayer* p = s.presentation().particles; p != nullptr) {
+        p->AdvanceParticles(dt);
+        if (!w.perf.reducedQuality && w.enemies.size() < 300) p->AdvanceWarpGrid(dt);
+    }
     updateDamageAccumulators(w, dt);
     updateDamageNumbers(w, dt);
     updateImpactEffects(w);

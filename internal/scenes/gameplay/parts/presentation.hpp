@@ -45,14 +45,19 @@ struct uiAnimState {
     double targetingSlide = 0;  // the targeting modal's opening (0..1)
 };
 
-// The particles the host shows. They age once a tick with the game-speed-
-// scaled step, never from a frame, so their density does not follow the
-// display rate; they empty with the encounter. Headless runs have none.
+// The particles the host shows, and the warp grid under them. They age once
+// a tick with the game-speed-scaled step, never from a frame, so their
+// density does not follow the display rate; they empty with the encounter.
+// Headless runs have none.
 class particleLayer {
 public:
     virtual void AdvanceParticles(double s) = 0;
     virtual void ClearParticles() = 0;
     virtual int64_t LiveParticles() const = 0;
+    // Makes the warp grid at an encounter's first entry, resets it later.
+    virtual void PrepareWarpGrid() {}
+    virtual void AdvanceWarpGrid(double /*s*/) {}
+    virtual void ResetWarpGrid() {}
 
 protected:
     ~particleLayer() = default;

@@ -75,6 +75,7 @@ void enterEffectsLevel(headlessEncounter& enc, encounterParticles* fx) {
     enc.enterCampaign(1, 7, 1, 1);
     if (fx != nullptr) {
         enc.scene.SetEffectSinks(fx, fx, fx);
+        fx->PrepareWarpGrid();
         if (shapes::Explosions() != nullptr) enc.scene.SetExplosionStripDuration(shapes::Explosions()->Duration());
     }
     const std::pair<const char*, std::pair<double, double>> towers[] = {
@@ -119,6 +120,27 @@ TEST_F(EncounterEffects, ParticlesLeaveTheSimulationAlone) {
         if (want == 0) want = sum;
         EXPECT_EQ(sum, want);
     }
+}
+
+// Hits and blasts push the warp grid off rest; it is seen, never simulated
+// (the checksum test above runs with it).
+TEST_F(EncounterEffects, CombatPushesTheWarpGrid) {
+    headlessEncounter enc;
+    encounterParticles fx(1);
+    enterEffectsLevel(enc, &fx);
+    const grid::WarpGrid* g = fx.warpGrid();
+    ASSERT_NE(g, nullptr);
+    double moved = 0;
+    for (int i = 0; i < 1500 && moved == 0; ++i) {
+        ASSERT_TRUE(enc.scene.Update().has_value());
+        for (int r = 0; r < g->Rows(); ++r)
+            for (int c = 0; c < g->Cols(); ++c) moved = std::max(moved, std::abs(g->At(r, c).X - g->At(r, c).RestX));
+    }
+    EXPECT_GT(moved, 0);
+    EXPECT_TRUE(g->IsActive());
+    fx.PrepareWarpGrid();  // the next entry starts it calm
+    EXPECT_FALSE(g->IsActive());
+    EXPECT_EQ(g->At(5, 5).X, g->At(5, 5).RestX);
 }
 
 TEST_F(EncounterEffects, SteadyTicksWithEffectsAllocateNothing) {

@@ -31,7 +31,24 @@ void encounterParticles::SpawnMuzzleFlash(muzzleFlash kind, double x, double y, 
 void encounterParticles::SpawnImpact(double x, double y, data::Color c) { sys.SpawnImpact(x, y, fromData(c)); }
 
 void encounterParticles::ApplyImpulse(double x, double y, double strength, double radius) {
-    if (nextTowers != nullptr) nextTowers->ApplyImpulse(x, y, strength, radius);
+    if (warp) warp->ApplyImpulse(x, y, strength, radius);
+}
+
+void encounterParticles::PrepareWarpGrid() {
+    // Over the encounter canvas, in reference pixels.
+    if (warp) {
+        warp->Reset();
+    } else {
+        warp.emplace(1920, 1080, 60);
+    }
+}
+
+void encounterParticles::AdvanceWarpGrid(double s) {
+    if (warp) warp->Update(s);
+}
+
+void encounterParticles::ResetWarpGrid() {
+    if (warp) warp->Reset();
 }
 
 }  // namespace hw::gameplay::render

@@ -3,10 +3,12 @@
 // The encounter's particles: the one particle system the towers, the
 // enemies and ARIA burst into. The host owns it and installs it as their
 // effect sinks; the tick ages it; the battlefield draws it at its layer.
-// Warp impulses, which are not particles, go on to the sink behind it, when
-// there is one.
+// Warp impulses push the encounter's warp grid, which it also keeps.
 
 #include <cstdint>
+#include <optional>
+
+#include "internal/render/grid/grid.hpp"
 
 #include "internal/render/particles/particles.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
@@ -36,11 +38,11 @@ public:
 
     // seed: the visual source's start; the simulation's generator is never touched.
     explicit encounterParticles(int64_t seed);
-    // The sink that takes the warp impulses; none: dropped.
-    void chain(towerEffectSink* towers) { nextTowers = towers; }
     void Reseed(int64_t seed) { visual.Seed(seed); }
 
     const particles::System& system() const { return sys; }
+    // None until the first encounter prepares it.
+    const grid::WarpGrid* warpGrid() const { return warp ? &*warp : nullptr; }
 
     void SpawnExplosion(double x, double y, int64_t n, data::Color c) override;
     void SpawnMuzzleFlash(muzzleFlash kind, double x, double y, double angle, data::Color c) override;
@@ -50,12 +52,15 @@ public:
     void AdvanceParticles(double s) override { sys.Update(s); }
     void ClearParticles() override { sys.Clear(); }
     int64_t LiveParticles() const override { return sys.Count(); }
+    void PrepareWarpGrid() override;
+    void AdvanceWarpGrid(double s) override;
+    void ResetWarpGrid() override;
 
 private:
     Rand visual;
     randParticleSource source;
     particles::System sys;
-    towerEffectSink* nextTowers = nullptr;
+    std::optional<grid::WarpGrid> warp;
 };
 
 }  // namespace hw::gameplay::render
