@@ -86,8 +86,18 @@ void BM_DecodeAgainstMpg123(benchmark::State& state) {
     pinnedCPU();
     double ours = 1e9, theirs = 1e9;
     for (auto _ : state) {
-        ours = std::min(ours, decodeSeconds());
-        theirs = std::min(theirs, mpg123Seconds());
+        const double o = decodeSeconds();
+        if (o <= 0) {
+            state.SkipWithError("the decoder could not open the fixture stream");
+            return;
+        }
+        ours = std::min(ours, o);
+        const double t = mpg123Seconds();
+        if (t <= 0) {
+            state.SkipWithError("mpg123 did not decode the fixture stream (is it installed?)");
+            return;
+        }
+        theirs = std::min(theirs, t);
     }
     state.counters["ours_x_realtime"] = audioSeconds / ours;
     state.counters["mpg123_x_realtime"] = theirs > 0 ? audioSeconds / theirs : 0;
