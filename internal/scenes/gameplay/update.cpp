@@ -204,7 +204,13 @@ Result<void> Scene::updateProductionFrame() {
             default: break;
         }
     } else {
-        updateGuest(*this);  // the host's commands and frames; no tick of its own
+        // The host's commands and frames; no tick of its own, but the guest
+        // plays its seat: the briefing, then its player's commands.
+        updateGuest(*this);
+        if (state == StateBriefing)
+            updateBriefing(*this, dt);
+        else if (state != StateVictory && state != StateDefeat)
+            handleInput();
     }
     // The end screen's input runs on every update it is shown, host or guest.
     if (state == StateVictory || state == StateDefeat) updateTabbedEndScreen(*this);

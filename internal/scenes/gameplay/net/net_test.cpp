@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -22,7 +24,11 @@
 #include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/input/control_layout.hpp"
+#include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/room_detail.hpp"
@@ -224,6 +230,99 @@ TEST_F(netPair, HostRefusesWhatOnlyTheHostMaySet) {
 
 // A versus peer admits no ARIA state and no ARIA actions: sending one would
 // close the host's own guest's link.
+// The guest's keyboard and mouse for one update: a click presses and
+// releases in it.
+struct guestKeys final : InputView {
+    std::set<std::string, std::less<>> actions, keys;
+    bool click = false;
+    double x = 0, y = 0;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return actions.contains(a); }
+    bool KeyJustPressed(std::string_view k) override { return keys.contains(k); }
+    bool MouseJustPressed() override { return click; }
+    bool MouseJustReleased() override { return click; }
+    std::pair<double, double> PointerPosition() override { return {x, y}; }
+};
+
+// The HUD's WAVE button in the corner, as the desktop's calls the wave.
+struct waveCorner final : presentationControls {
+    bool WaveButtonClick(inputRoom s, double x, double y) override {
+        if (x > 20 || y > 20) return false;
+        startWaveFromLocalInput(s);
+        return true;
+    }
+    bool SpeedControlsClick(inputRoom, double, double) override { return false; }
+    phoneControlRect AutoSendButton() override { return {}; }
+    upgradePanelGeometry UpgradePanel(const sceneView&, const Tower&) override { return {}; }
+    targetingModalPlace TargetingModal(const sceneView&, const Tower&) override { return {}; }
+    const Enemy* SelectableEnemyAt(const sceneView&, double, double) override { return nullptr; }
+};
+
+TEST_F(netPair, AGuestsPlayerInputSendsItsCommands) {
+    guestKeys keys;
+    waveCorner hud;
+    guest.scene.SetInput(&keys);
+    guest.scene.SetPresentationControls(&hud);
+    selectionState& sel = SceneDoor::inputRun(guest.scene).sel;
+    auto update = [&](auto set) {
+        keys = {};
+        set(keys);
+        ASSERT_TRUE(guest.scene.Update());
+    };
+    auto lastSent = [&]() -> std::optional<mp::ActionPayload> {
+        auto sent = sentActions(guestConn);
+        if (sent.empty()) return std::nullopt;
+        return sent.back();
+    };
+    ASSERT_TRUE(guest.scene.Update());
+    ASSERT_EQ(SceneDoor::shell(guest.scene).state, StatePlaying);
+    ASSERT_GE(sel.cachedUnlocked.size(), 3u);
+
+    update([](guestKeys& k) { k.keys = {"2"}; });
+    EXPECT_EQ(sel.tower, sel.cachedUnlocked[1]) << "a digit picks the build type";
+    const towerGridLayout grid = currentTowerGridLayout(layoutMetrics{}, sel.cachedUnlocked);
+    const std::optional<phoneControlRect> cell = grid.cell(2, sel.panelScroll);
+    ASSERT_TRUE(cell.has_value());
+    update([&](guestKeys& k) { k.click = true, k.x = cell->X + cell->W / 2, k.y = cell->Y + cell->H / 2; });
+    EXPECT_EQ(sel.tower, sel.cachedUnlocked[2]) << "a click on the palette picks it";
+    const std::string type = sel.tower;
+    EXPECT_TRUE(sentActions(guestConn).empty()) << "picking sends nothing";
+
+    auto [fx, fy] = freeSpot();
+    update([&](guestKeys& k) { k.click = true, k.x = fx, k.y = fy; });
+    std::optional<mp::ActionPayload> place = lastSent();
+    ASSERT_TRUE(place.has_value()) << "a field click asks the host";
+    EXPECT_EQ(place->Type, replay::ActionPlace);
+    EXPECT_EQ(place->TowerDefID, type);
+    exchange();
+    ASSERT_EQ(SceneDoor::world(host.scene).towers.size(), 1u);
+    EXPECT_EQ(SceneDoor::world(host.scene).towers.front()->OwnerID, 1);
+
+    struct pressCase {
+        const char* name;
+        std::function<void(guestKeys&)> press;
+        replay::ActionType sent;
+    };
+    const pressCase presses[] = {
+        {"SPACE", [](guestKeys& k) { k.actions = {"start_wave"}; }, replay::ActionSendWave},
+        {"the WAVE button", [](guestKeys& k) { k.click = true, k.x = 10, k.y = 10; }, replay::ActionSendWave},
+        {"PING", [](guestKeys& k) { k.actions = {"coop_ping"}, k.x = 900, k.y = 500; }, replay::ActionPing},
+    };
+    for (const pressCase& c : presses) {
+        SCOPED_TRACE(c.name);
+        const size_t before = sentActions(guestConn).size();
+        update(c.press);
+        ASSERT_EQ(sentActions(guestConn).size(), before + 1) << "one press, one command";
+        EXPECT_EQ(lastSent()->Type, c.sent);
+        EXPECT_EQ(lastSent()->PlayerID, 1);
+    }
+    exchange();
+    EXPECT_EQ(SceneDoor::coop(host.scene).runtime().WaveReadyMask & 2, 2) << "the guest's seat is ready";
+    EXPECT_NE(SceneDoor::coop(host.scene).runtime().Pings[1].Serial, 0u);
+    guest.scene.SetInput(nullptr);
+    guest.scene.SetPresentationControls(nullptr);
+}
+
 TEST(NetSend, VersusSendsNoARIAActions) {
     struct sendCase {
         uint8_t kind, type;
