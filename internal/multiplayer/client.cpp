@@ -94,7 +94,7 @@ struct Client::Impl : linkEngine {
 
     // Dials and handshakes on the network thread; the caller waits.
     Result<dialResult> dial(const std::string& addr, const std::string& code, uint64_t previousEpoch,
-                            std::chrono::milliseconds limit = dialTimeout) {
+                            std::chrono::milliseconds limit = dialTimeout, std::stop_token cancel = {}) {
         const size_t colon = addr.rfind(':');
         if (colon == std::string::npos) return Fail(Errorf("multiplayer: bad host address %q", addr));
         beast::error_code ec;
@@ -115,9 +115,13 @@ struct Client::Impl : linkEngine {
         const uint64_t resumeEpoch = epoch;
         {
             std::lock_guard l(mu);
-            if (closed) return Fail(Error("operation was canceled"));
+            if (closed || cancel.stop_requested()) return Fail(Error("operation was canceled"));
             pendingDial = std::shared_ptr<beast::tcp_stream>(ws, &beast::get_lowest_layer(*ws));
         }
+        // A stop asked of the dial ends it now rather than at its time-out, as Close does.
+        std::stop_callback cancelDial(cancel, [ws] {
+            net::post(ws->get_executor(), [ws] { beast::get_lowest_layer(*ws).cancel(); });
+        });
         beast::get_lowest_layer(*ws).expires_after(std::min<std::chrono::milliseconds>(limit, dialTimeout));
         beast::get_lowest_layer(*ws).async_connect(tcp::endpoint(ip, static_cast<uint16_t>(port)),
             [ws, res, &done, addr, target, resumeTicket, resumeEpoch, code](beast::error_code ec) {
@@ -144,6 +148,7 @@ struct Client::Impl : linkEngine {
         drained.get_future().wait();
         if (err) {
             ws->next_layer().close();
+            if (cancel.stop_requested()) return Fail(Error("operation was canceled"));
             const unsigned st = res->result_int();
             if (st == 426) {
                 const auto h = res->find("X-Halcyonwarde-Protocol");
@@ -354,11 +359,14 @@ Result<void> Client::ConnectWithJoinCode(const std::string& address, const std::
     return p->install(*d, address, false);
 }
 
-Result<void> Client::Reconnect(const std::string& address) { return ReconnectContext(dialTimeout, address); }
+Result<void> Client::Reconnect(const std::string& address, std::stop_token cancel) {
+    return ReconnectContext(dialTimeout, address, std::move(cancel));
+}
 
-Result<void> Client::ReconnectContext(std::chrono::milliseconds limit, const std::string& address) {
+Result<void> Client::ReconnectContext(std::chrono::milliseconds limit, const std::string& address,
+                                      std::stop_token cancel) {
     std::lock_guard r(p->reconnectMu);
-    if (p->closing()) return Fail(Error("operation was canceled"));
+    if (p->closing() || cancel.stop_requested()) return Fail(Error("operation was canceled"));
     p->dropCurrent();
     std::lock_guard s(p->sendMu);
     p->clearQueues();
@@ -368,8 +376,13 @@ Result<void> Client::ReconnectContext(std::chrono::milliseconds limit, const std
             return Fail(Error("multiplayer reconnect unavailable: missing resume credential"));
         }
     }
-    auto d = p->dial(address, "", p->epoch, limit);
+    auto d = p->dial(address, "", p->epoch, limit, cancel);
     if (!d) return Fail(std::move(d.error()));
+    if (cancel.stop_requested()) {
+        beast::error_code ignored;
+        beast::get_lowest_layer(d->lk->ws).socket().close(ignored);
+        return Fail(Error("operation was canceled"));
+    }
     return p->install(*d, address, true);
 }
 

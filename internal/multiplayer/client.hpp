@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "internal/core/error.hpp"
@@ -30,10 +31,12 @@ public:
     // Both wait for the handshake: call them off the game loop.
     // address: "host:port".
     Result<void> ConnectWithJoinCode(const std::string& address, const std::string& code);
-    Result<void> Reconnect(const std::string& address);
+    Result<void> Reconnect(const std::string& address, std::stop_token cancel = {});
     // A reconnect whose dial and handshake give up once `limit` has passed;
-    // Close cuts it short as it does any dial.
-    Result<void> ReconnectContext(std::chrono::milliseconds limit, const std::string& address);
+    // Close cuts it short as it does any dial, and so does a stop requested
+    // on `cancel` (the error "operation was canceled"), the client staying open.
+    Result<void> ReconnectContext(std::chrono::milliseconds limit, const std::string& address,
+                                  std::stop_token cancel = {});
 
     void Close() override;
     bool Connected() const override;

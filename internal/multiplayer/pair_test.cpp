@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <stop_token>
 #include <thread>
 
 #include "internal/multiplayer/client.hpp"
@@ -127,6 +128,34 @@ TEST_F(Pair, ABoundedReconnectGivesUpOnAHostThatNeverAnswers) {
     }
     ASSERT_TRUE(back.has_value()) << back.error().Message();
     EXPECT_TRUE(eventually([&] { return host.Connected() && host.SessionEpoch() == guest.SessionEpoch(); }));
+}
+
+// Leaving while a reconnect hangs on a silent host: a stop on the dial's
+// token ends it at once, the client stays open and comes back later.
+TEST_F(Pair, AStoppedReconnectEndsAtOnceAndTheClientStaysOpen) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor silent(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    const std::string hung = "127.0.0.1:" + std::to_string(silent.local_endpoint().port());
+    for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "stopped before the dial" : "stopped during the dial");
+        std::stop_source stop;
+        if (early) stop.request_stop();
+        std::jthread stopper([&] {
+            std::this_thread::sleep_for(50ms);
+            stop.request_stop();
+        });
+        const auto start = clock::now();
+        auto r = guest.ReconnectContext(60000ms, hung, stop.get_token());
+        ASSERT_FALSE(r.has_value());
+        EXPECT_EQ(r.error().Message(), "operation was canceled");
+        EXPECT_LT(clock::now() - start, 30s);  // not the dial's own limit
+    }
+    Result<void> back = Fail(Error("not tried"));
+    for (int attempt = 0; attempt < 200 && !back; ++attempt) {
+        back = guest.ReconnectContext(3000ms, address);
+        if (!back) std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(back.has_value()) << back.error().Message();
 }
 
 TEST(ConnAbilities, EachEndpointOffersItsOwn) {

@@ -88,7 +88,7 @@ TEST(RelayPeers, CutLinkRecoversThroughASealedFullSync) {
 
     match::HostRecovery hostRecovery;
     match::GuestRecovery guestRecovery(100ms);
-    auto redial = [&]() -> Result<void> { return guest.Reconnect(relayAddress); };
+    auto redial = [&](std::stop_token st) -> Result<void> { return guest.Reconnect(relayAddress, st); };
     const auto towers = hostTowers();
     uint64_t transfer = 0;
     int pauses = 0, framesBeforeCut = 0;

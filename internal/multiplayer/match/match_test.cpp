@@ -216,7 +216,7 @@ bool eventually(F f) {
 TEST(GuestRecovery, RedialsUntilADialSucceeds) {
     std::atomic<int> dials{0};
     GuestRecovery g(1ms);
-    auto dial = [&]() -> Result<void> {
+    auto dial = [&](std::stop_token) -> Result<void> {
         if (++dials < 3) return Fail(Error("connection refused"));
         return Ok();
     };
@@ -235,26 +235,24 @@ TEST(GuestRecovery, RedialsUntilADialSucceeds) {
     EXPECT_TRUE(g.Recovering());
 }
 
-TEST(GuestRecovery, LeavingDuringARedialWaitsForThatRedialOnly) {
-    std::atomic<bool> inDial{false}, release{false}, stopping{false};
+// Leaving while a redial hangs on the network cancels it: the stop never
+// waits for the dial's own time-out, and no second dial starts.
+TEST(GuestRecovery, LeavingDuringARedialCancelsIt) {
+    std::atomic<bool> inDial{false}, cancelled{false};
     std::atomic<int> dials{0};
     GuestRecovery g(1ms);
-    auto dial = [&]() -> Result<void> {
+    auto dial = [&](std::stop_token st) -> Result<void> {
         ++dials;
         inDial = true;
-        while (!release) std::this_thread::sleep_for(1ms);
-        return Fail(Error("timed out"));
+        const auto until = std::chrono::steady_clock::now() + 10s;  // a hung host, bounded
+        while (!st.stop_requested() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+        cancelled = st.stop_requested();
+        return Fail(Error("operation was canceled"));
     };
     g.Update(false, dial, "127.0.0.1:1");
     ASSERT_TRUE(eventually([&] { return inDial.load(); }));
-    // The dial ends only once Stop is under way, so no second dial can start.
-    std::jthread releaser([&] {
-        while (!stopping) std::this_thread::sleep_for(1ms);
-        std::this_thread::sleep_for(20ms);
-        release = true;
-    });
-    stopping = true;
     g.Stop();
+    EXPECT_TRUE(cancelled) << "the dial in progress was asked to stop";
     EXPECT_FALSE(g.Reconnecting());
     EXPECT_EQ(dials, 1);
 }

@@ -99,7 +99,7 @@ void ReconnectWorker::run(std::stop_token st) {
                 if (st.stop_requested()) return;
                 ++attempts;
             }
-            auto r = dial();
+            auto r = dial(st);
             if (r) {
                 log::Printf("[MP Client] reconnected to %s", address);
                 put(Ok());

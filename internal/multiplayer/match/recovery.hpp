@@ -60,11 +60,11 @@ private:
 };
 
 // Redials every interval until a dial succeeds or it is stopped; reports
-// its one outcome. A redial in progress is never interrupted, so stopping
-// waits at most for it.
+// its one outcome. Stopping asks the redial in progress to stop through its
+// token and waits for it to end, which a dial honouring it does at once.
 class ReconnectWorker {
 public:
-    using Dial = std::function<Result<void>()>;
+    using Dial = std::function<Result<void>(std::stop_token)>;
     ReconnectWorker(Dial dial, std::string address, RecoveryClock::duration interval = RedialInterval);
     ~ReconnectWorker();
     ReconnectWorker(const ReconnectWorker&) = delete;
@@ -113,7 +113,7 @@ public:
     ReadyOutcome HandleReady(std::string_view payload, uint64_t linkEpoch, PlayerID localSeat,
                              const std::function<bool(uint64_t)>& commit);
 
-    void Stop();  // leaving: ends the worker, waiting at most for a redial
+    void Stop();  // leaving: cancels the redial in progress and ends the worker
     bool Disconnected() const { return disconnected; }
     bool Reconnecting() const { return worker != nullptr; }
     bool Recovering() const { return disconnected || worker != nullptr; }

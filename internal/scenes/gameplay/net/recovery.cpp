@@ -1,3 +1,4 @@
+#include <stop_token>
 #include <string>
 
 #include "internal/core/log.hpp"
@@ -41,9 +42,9 @@ void updateGuestConnection(netRoom& s, netSession& ns) {
     if (!connected && !ns.guestRecovery.Reconnecting()) {
         // Only a LAN client redials: the versus bot's and an arena's links are not dialled.
         if (ns.redial) {
-            dial = ns.redial;
+            dial = [r = ns.redial](std::stop_token) { return r(); };
         } else if (auto* c = dynamic_cast<mp::Client*>(m.conn)) {
-            dial = [c, addr = ns.serverAddr] { return c->Reconnect(addr); };
+            dial = [c, addr = ns.serverAddr](std::stop_token st) { return c->Reconnect(addr, std::move(st)); };
         }
     }
     ns.guestRecovery.Update(connected, dial, ns.serverAddr);
