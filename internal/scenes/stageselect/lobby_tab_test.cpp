@@ -207,6 +207,19 @@ TEST_F(LobbyTab, AddressEntryTakesOnlyDigitsDotsAndColons) {
     guest.input.typed = U"10.a0.0.1:b4";
     guest.tick();
     EXPECT_EQ(gl.st.addrInput, "10.0.0.1:4");
+    // The keys that switch the hub's tabs type into the focused field instead.
+    const Tab lobbyTab = lobbyTabAccess::tab(*guest.hub);
+    for (const auto& [typed, action] : {std::pair{U".", ActionSubtabNext}, std::pair{U",", ActionSubtabPrev}}) {
+        guest.input.typed = typed;
+        guest.act(action);
+        EXPECT_EQ(lobbyTabAccess::tab(*guest.hub), lobbyTab);
+        EXPECT_TRUE(gl.st.inputFocus);
+    }
+    guest.input.own.pressed = {drovik::KeyD};
+    guest.tick();
+    EXPECT_EQ(lobbyTabAccess::tab(*guest.hub), lobbyTab) << "nor does the DAILY shortcut";
+    EXPECT_EQ(gl.st.addrInput, "10.0.0.1:4.");
+    guest.key(drovik::KeyBackspace);
     guest.key(drovik::KeyBackspace);
     EXPECT_EQ(gl.st.addrInput, "10.0.0.1:");
     guest.tap(l.kx + 66 * 1 + 5, l.ky + 50 * 3 + 5);  // keypad "0"

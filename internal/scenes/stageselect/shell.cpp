@@ -372,15 +372,17 @@ Result<void> Scene::Update() {
             return Ok();
         }
     }
-    // A declarative phone page handles its own keys.
-    if (!stageSelectUsesPhoneLayout() || !phoneModernPageActive()) cycleInput();
+    // A declarative phone page handles its own keys; a text field with focus
+    // takes its characters ("." and "," type rather than switch the sub-tab).
+    const bool fieldFocused = lobby && lobby->st.inputFocus;
+    if ((!stageSelectUsesPhoneLayout() || !phoneModernPageActive()) && !fieldFocused) cycleInput();
     listTop = contentTop + groupSubTabBarHeight(activeGroup());
 
     watchMusicEnd();
     updateCurrentView();
 
     // The shortcut opens DAILY only once its gate has opened.
-    if (in->KeyJustPressed(keyD) && activeTab != TabDaily && isModeUnlocked(TabDaily, -1)) {
+    if (!fieldFocused && in->KeyJustPressed(keyD) && activeTab != TabDaily && isModeUnlocked(TabDaily, -1)) {
         saveScroll();
         activeTab = TabDaily;
         scrollOffset = restoreScroll(tabKey(TabDaily, -1));
