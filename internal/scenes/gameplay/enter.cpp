@@ -17,6 +17,7 @@
 #include "internal/scenes/gameplay/music_tracks.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/versus/content.hpp"
+#include "internal/versus/rules.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/launch_setters.hpp"
 #include "internal/scenes/gameplay/launch_song.hpp"
@@ -37,6 +38,16 @@ namespace hw::gameplay {
 std::vector<WaveDef> cloneEncounterWaves(const std::vector<WaveDef>& src);
 
 namespace {
+
+// Seconds before the first wave: versus opens with its rules' build time.
+double firstWaveCooldown(int64_t mode) {
+    if (mode == ModeEscalation) return 30;
+    if (mode == ModeVersus) {
+        const auto r = versus::DefaultProductionVersusRules();
+        return double(r.OpeningBuildTicks) / r.TickRate;
+    }
+    return 3;
+}
 
 int64_t nowNanos() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -165,7 +176,7 @@ void Scene::startingEconomy() {
     waveMgr.activeCount = 0;
     waveMgr.isActive = false;
     waveMgr.pendingWaveClear = false;
-    waveMgr.NextWaveTimer = waveMgr.cooldownMax = gameMode == ModeEscalation ? 30 : 3;
+    waveMgr.NextWaveTimer = waveMgr.cooldownMax = firstWaveCooldown(gameMode);
     waveMgr.earlyBonus = 0;
     // A console start wave applies to endless and maze play only, and only once.
     if (devRun().devStartWave > 1 && (gameMode == ModeEndless || gameMode == ModeMaze)) {

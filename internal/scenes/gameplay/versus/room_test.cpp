@@ -124,6 +124,16 @@ struct versusHostWithCosmetics : versusHost {
     }
 };
 
+// Both arenas open with the rules' build time before the first wave, as the hub advertises.
+TEST_F(versusHost, TheFirstWaveWaitsForTheOpeningBuild) {
+    for (Scene* s : {&e.scene, &opponent()}) {
+        EXPECT_DOUBLE_EQ(SceneDoor::waves(*s).waveMgr.NextWaveTimer, 20);
+        EXPECT_DOUBLE_EQ(SceneDoor::waves(*s).waveMgr.cooldownMax, 20);
+    }
+    update(60);
+    EXPECT_EQ(SceneDoor::waves(e.scene).waveMgr.WaveNumber, 0) << "one second in, still building";
+}
+
 TEST_F(versusHostWithCosmetics, CareerCosmeticsShowInTheLocalArenaOnly) {
     ASSERT_TRUE(pair().paired());
     ASSERT_NE(localVersusCareerPresentation(e.scene), nullptr);
