@@ -399,7 +399,8 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     hw::gameplay::hud::drawKeybindHelp(screen, v);
     if (!clean) enemyIntroCard.draw(screen, v, metrics, pointer, hudIn.padCursor);
     guided.DrawPanel(screen, overlay, guidedIn);
-    endScreen.drawPauseMenu(screen, overlay);
+    // A versus pair draws its match menu over both arenas and the director's panel.
+    if (s.VersusOpponent() == nullptr) endScreen.drawPauseMenu(screen, overlay);
     hw::gameplay::ariadraw::drawEvolutionTutorialBanner(screen, v, hw::gameplay::hud::currentHUDMetrics(),
                                                         guidedIn.cleanCapture);
     hw::gameplay::render::drawReplayHUD(screen, hw::gameplay::replayHUDOf(s), s.State(), s.world().time);
@@ -420,7 +421,10 @@ void gameplayScene::Draw(drovik::Image* screen) {
     }
     hw::ui::BeginCrispUIFrame(screen, crispLayer.get());
     renderer.stats.leaveButton = {};
-    if (!versusPair.draw(screen, s, [this](drovik::Image* dst) { drawLayers(dst); })) drawLayers(screen);
+    if (versusPair.draw(screen, s, [this](drovik::Image* dst) { drawLayers(dst); }))
+        endScreen.drawPauseMenu(screen, s.overlayView());
+    else
+        drawLayers(screen);
     // The scene's next update looks for the leave click where this frame drew the control (or finds none).
     const auto& leave = renderer.stats.leaveButton;
     hw::gameplay::keepLeaveControl(s, leave.x, leave.y, leave.w, leave.h);

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
+#include "internal/scenes/gameplay/input/consumed.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
@@ -110,6 +112,14 @@ Result<void> Scene::updateProductionFrame() {
     }
 
     auto pressed = [&](std::string_view a) { return input != nullptr && input->ActionPressed(a); };
+    // The versus match menu opened in this frame takes the rest of its controls.
+    consumedInput consumed;
+    std::optional<consumeInputFor> menuTookControls;
+    auto openMatchMenu = [&] {
+        if (!pauseAndOpenMenu(*this)) return false;
+        menuTookControls.emplace(input, consumed);
+        return true;
+    };
     if (handleDesktopFooterHelpInput(*this)) return Ok();
 
     // Tab opens the run telemetry and Slash the controls, straight from play (not on phones).
@@ -131,11 +141,19 @@ Result<void> Scene::updateProductionFrame() {
             sel.targetingModal = false;
             return Ok();
         }
-        // Already paused (the window lost focus, or the pause key) opens the menu too.
-        if (pauseAndOpenMenu(*this)) return Ok();
+        // Already paused (the window lost focus, or the pause key) opens the menu too;
+        // a versus match plays on under it.
+        if (gameMode == ModeVersus) {
+            (void)openMatchMenu();
+        } else if (pauseAndOpenMenu(*this)) {
+            return Ok();
+        }
     }
     if (pressed("pause")) {
-        if (state == StatePaused) {
+        // Versus never stops: its pause is the match menu.
+        if (gameMode == ModeVersus) {
+            (void)openMatchMenu();
+        } else if (state == StatePaused) {
             state = prePauseState;
             pauseMenuOpen = false;
         } else if (state < StateVictory) {

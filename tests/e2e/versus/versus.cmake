@@ -8,6 +8,8 @@ if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
                    replay.mjs $<TARGET_FILE:hw_versus_recording_writer>)
   add_test(NAME journey_versus_bot
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/versus/run.sh $<TARGET_FILE:halcyonwarde> bot.mjs)
-  set_tests_properties(journey_versus_replay journey_versus_bot
+  add_test(NAME journey_versus_training
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/versus/run.sh $<TARGET_FILE:halcyonwarde> training.mjs)
+  set_tests_properties(journey_versus_replay journey_versus_bot journey_versus_training
                        PROPERTIES TIMEOUT 1800 RESOURCE_LOCK hw_e2e_npm LABELS journey)
 endif()

@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/endscreen/pause_input.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
@@ -194,8 +195,10 @@ void activatePauseMenuItem(endOfLevelRoom room, int id) {
             break;
         case 5:
             pr.pauseMenuOpen = false;
+            // Closed, not only dropped: the peer learns that this seat left.
+            shutdownMultiplayerConnection(room);
+            m.mp.preserveConnection = false;
             if (w.gameMode == ModeEndless && w.lives > 0) room.flushEndlessSnapshot();
-            m.mp.conn = nullptr;
             // ABANDON RUN ends the run for good: nothing is left to resume.
             if (w.gameMode == ModeRoguelike)
                 if (auto* runs = dynamic_cast<rogueRunStore*>(host.saveManager)) runs->ClearActiveRogueRun();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "internal/data/enemies.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -468,6 +469,130 @@ TEST_F(versusDirectorPanel, CleanCapturesLeavePressesToTheArena) {
     EXPECT_FALSE(SceneDoor::versus(e.scene).inputBlocked());
     EXPECT_EQ(mapLocalPointerPosRef(e.scene, rush.X, rush.Y).first, rush.X);
     EXPECT_EQ(director().LocalRequestID, 0u);
+}
+
+// The match menu over a running pair: its keys and clicks act once, nothing
+// under it sees a press, and neither arena ever stops for it.
+struct sceneRequests final : SceneSetter {
+    std::vector<SceneID> asked;
+    void SetScene(SceneID id) override { asked.push_back(id); }
+};
+
+struct versusMatchMenu : versusDirectorPanel {
+    sceneRequests scenes;
+    void SetUp() override {
+        versusDirectorPanel::SetUp();
+        e.scene.SetSceneSetter(&scenes);
+    }
+    bool menuOpen() { return SceneDoor::presentation(e.scene).pauseMenuOpen; }
+    feedTick keys(std::vector<std::string> pressed) {
+        feedTick t;
+        t.pressed = std::move(pressed);
+        return t;
+    }
+    // The centre of the menu's row for an item id.
+    geom::Vec2 item(int id) {
+        const pauseListLayout l = currentPauseMenuLayout(e.scene);
+        const auto r = l.row(pauseMenuIDRow(e.scene, id), 0);
+        return {r.x + r.w / 2, r.y + r.h / 2};
+    }
+    uint64_t tick(Scene& s) { return SceneDoor::world(s).replayTick; }
+};
+
+TEST_F(versusMatchMenu, ItsKeysOpenAndCloseItWhileBothArenasPlayOn) {
+    struct keyCase {
+        const char* name;
+        const char* open;
+        const char* close;
+    };
+    const keyCase cases[] = {
+        {"Escape, then Enter on RETURN TO MATCH", "cancel", "confirm"},
+        {"Escape, then Escape", "cancel", "cancel"},
+        {"P opens it, P closes it", "pause", "pause"},
+    };
+    for (const keyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        play({feedTick{}});
+        const uint64_t local = tick(e.scene), other = tick(opponent());
+        play({keys({c.open})});
+        ASSERT_TRUE(menuOpen());
+        EXPECT_EQ(SceneDoor::presentation(e.scene).pause.selected, 0) << "on RETURN TO MATCH";
+        play({feedTick{}, feedTick{}});
+        EXPECT_TRUE(menuOpen()) << "one press acts once";
+        play({keys({c.close})});
+        EXPECT_FALSE(menuOpen());
+        EXPECT_NE(e.scene.State(), StatePaused);
+        EXPECT_EQ(tick(e.scene) - local, 4u) << "the local arena played every tick";
+        EXPECT_EQ(tick(opponent()) - other, 4u);
+    }
+}
+
+TEST_F(versusMatchMenu, NothingUnderItSeesAPress) {
+    play({feedTick{}});
+    arm();
+    session().director->reset(true);
+    const auto l = hud().layout;
+    const geom::Vec2 rush = centre(l.RushButton), inset = centre(session().layout.Opponent.Viewport);
+    struct pressCase {
+        const char* name;
+        feedTick press;
+        bool closes;  // a click beside the items closes the menu
+    };
+    const pressCase cases[] = {
+        {"a click on RUSH", {{}, {}, true, rush.X, rush.Y}, true},
+        {"a click on the inset", {{}, {}, true, inset.X, inset.Y}, true},
+        {"the rush key", keys({"versus_rush"}), false},
+        {"the split key", keys({"toggle_split_view"}), false},
+        {"the peek key held", {{"opponent_peek"}, {}}, false},
+    };
+    for (const pressCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        play({feedTick{}, keys({"cancel"})});
+        ASSERT_TRUE(menuOpen());
+        play({c.press});
+        EXPECT_EQ(menuOpen(), !c.closes);
+        EXPECT_FALSE(view().peekHeld);
+        EXPECT_FALSE(view().splitEnabled);
+        EXPECT_EQ(director().LocalRequestID, 0u) << "no command was asked";
+        play({c.press, feedTick{}});  // held on and let go: the press was the menu's
+        EXPECT_FALSE(view().peekHeld);
+        EXPECT_EQ(director().LocalRequestID, 0u);
+        EXPECT_TRUE(SceneDoor::world(e.scene).towers.empty());
+        if (menuOpen()) play({keys({"cancel"})});
+    }
+}
+
+TEST_F(versusMatchMenu, LeaveMatchUnderTheMovedInsetLeavesForTheHub) {
+    play({feedTick{}, keys({"cancel"})});
+    ASSERT_TRUE(menuOpen());
+    const geom::Vec2 leave = item(5);
+    // The player dragged the inset over the menu's LEAVE MATCH.
+    auto& v = versusRoom(e.scene).part().viewState;
+    v.pipAnchorSet = true;
+    bool covered = false;
+    for (double ax = 0; ax <= 1 && !covered; ax += 0.05)
+        for (double ay = 0; ay <= 1 && !covered; ay += 0.05) {
+            v.pipAnchor = {ax, ay};
+            updateVersusProductionLayout(e.scene);
+            covered = session().layout.Opponent.frameContains(leave.X, leave.Y);
+        }
+    ASSERT_TRUE(covered);
+    play({{{}, {}, false, leave.X, leave.Y}, {{}, {}, true, leave.X, leave.Y}});
+    EXPECT_FALSE(view().peekHeld);
+    EXPECT_TRUE(hostConn.closed) << "the peer learns the seat left";
+    EXPECT_EQ(SceneDoor::modes(e.scene).mp.conn, nullptr);
+    EXPECT_EQ(scenes.asked, std::vector<SceneID>{2}) << "the hub";
+}
+
+TEST_F(versusMatchMenu, ItClosesWhenTheEndScreenComes) {
+    play({feedTick{}, keys({"pause"})});
+    ASSERT_TRUE(menuOpen());
+    SceneDoor::world(opponent()).lives = 0;
+    for (int i = 0; i < 2000 && e.scene.State() != StateVictory; ++i) play({feedTick{}});
+    ASSERT_EQ(e.scene.State(), StateVictory);
+    EXPECT_FALSE(menuOpen());
+    play({keys({"cancel"})});
+    EXPECT_FALSE(menuOpen()) << "the end screen never opens it";
 }
 
 }  // namespace

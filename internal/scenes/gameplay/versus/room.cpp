@@ -12,6 +12,8 @@
 #include "internal/multiplayer/message.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/multiplayer/statesync.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/input/consumed.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -464,8 +466,21 @@ Result<void> updateVersusFrame(versusRoom room) {
     Scene& root = room.scene();
     sceneVersusRecords& v = room.part();
     if (watchBotLink(room) == botLinkStep::hold) return Ok();
-    if (room.world().gameMode != ModeVersus || room.world().versusArenaChild || !room.status().paired())
-        return root.updateProductionFrame();
+    if (room.world().gameMode != ModeVersus || room.world().versusArenaChild) return root.updateProductionFrame();
+    // The match menu open at the start of the frame is modal: it reads the
+    // player's unmapped input first, and nothing under it (the view
+    // controls, the director's panel, the arena) sees a press.
+    std::optional<consumeInputFor> menuHolds;
+    if (room.presentation().pauseMenuOpen) {
+        if (room.shell().state == StateVictory || room.shell().state == StateDefeat) {
+            closePauseMenuFlags(root);  // the end screen takes over
+        } else {
+            (void)handlePauseMenuInput(root);
+            if (room.modes().mp.conn == nullptr) return Ok();  // LEAVE MATCH: the hub is on its way
+            menuHolds.emplace(room.host().input, v.consumed);
+        }
+    }
+    if (!room.status().paired()) return root.updateProductionFrame();
     updateVersusViewControls(room);
     updateVersusProductionLayout(room);
     // The opponent's full view, or a press the view controls took, keeps the
@@ -495,6 +510,8 @@ Result<void> updateVersusFrame(versusRoom room) {
         advanceResultDelay(room);
         advanceResultDelay(opponent);
     }
+    // The match menu never stays over the end screen.
+    if (room.shell().state == StateVictory || room.shell().state == StateDefeat) closePauseMenuFlags(root);
     return Ok();
 }
 

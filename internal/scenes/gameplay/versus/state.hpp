@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "internal/scenes/gameplay/input/consumed.hpp"
 #include "internal/versus/live/result.hpp"
 #include "internal/versus/present/view.hpp"
 
@@ -54,6 +55,8 @@ struct sceneVersusRecords {
     bool resultDelayRunning = false;
     // The built-in opponent's loopback link, owned for the encounter it was set up for.
     std::unique_ptr<versus::versusBotConn> bot;
+    // The input the match menu leaves the rest of its frame.
+    consumedInput consumed;
 };
 
 class sceneVersus {
