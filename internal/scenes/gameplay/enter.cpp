@@ -358,6 +358,12 @@ void Scene::OnEnter() {
     initReplayRecorder(*this);
     initMultiplayer(*this);  // co-op and versus seats, where the others record
     applyCoopStartingCurrency(*this);  // each seat its own, now that the seats exist
+    if (gameMode == ModeCoop && mp.profilesConfigured) {
+        // The build list is the local seat's own now that the seats exist.
+        getUnlockedTowers(*this, sel.cachedUnlocked);
+        sel.tower = sel.cachedUnlocked.empty() ? std::string() : sel.cachedUnlocked.front();
+        uiAnim.towerSidebarDirty = true;
+    }
     // Started only now, so no worker ever sees storage being resized.
     if (workers.count > 1) startTowerWorkers(*this);
 

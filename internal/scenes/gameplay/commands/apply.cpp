@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/commands/wire.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
@@ -64,6 +65,9 @@ std::optional<std::string> placeForPlayer(commandRoom s, const data::TowerDef* d
     const uint8_t seat = s.modes().mp.activePlayerID == 1 ? 1 : 0;
     const Tower* hero = w.gameMode == ModeCoop ? w.coopHeroTowers[seat] : w.heroTower;
     if (def->IsHero && hero != nullptr) return refuse("a hero is already on the field");
+    // A staged co-op seat meets the host's own roster rule here as well.
+    if (w.gameMode == ModeCoop && s.modes().mp.profilesConfigured && !seatRosterAllows(s, seat, *def))
+        return refuse(Sprintf("%s is not in the seat's roster", def->ID));
     if (!canPlaceTowerForPlayer(w, seat, x, y)) return refuse("the position is not free for a tower");
     int64_t cost = s.modifiedTowerCost(def);
     if (w.currency < cost) return refuse(Sprintf("it costs %d, currency is %d", cost, w.currency));

@@ -21,6 +21,7 @@
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 
 namespace hw::gameplay {
@@ -39,7 +40,9 @@ public:
     std::set<std::pair<std::string, std::string>> applied;
     save::CoopMatchResult last;
 
+    std::string hero;  // the profile's own selected hero, which a co-op seat does not play
     ledgerProfile() { towers.reachedLevel = data::TotalLevels(); }
+    std::string GetSelectedHero() override { return hero; }
     void GetUnlockedTowersInto(std::vector<std::string>& out) override { towers.GetUnlockedTowersInto(out); }
     bool HasSeenFlyingEnemies() override { return true; }
     std::pair<save::CoopResultApplication, Result<void>> ApplyCoopMatchResultDurable(
@@ -85,6 +88,8 @@ struct coopResult : ::testing::Test {
     std::chrono::steady_clock::time_point now = std::chrono::steady_clock::time_point{} + 1h;
 
     void SetUp() override {
+        hostProfile.hero = "hero_staccato";
+        guestProfile.hero = "hero_crescendo";
         enter(host, hostProfile, &hostConn, true);
         enter(guest, guestProfile, &guestConn, false);
     }
@@ -144,6 +149,46 @@ struct coopResult : ::testing::Test {
         return c;
     }
 };
+
+TEST_F(coopResult, EachSeatBuildsFromItsOwnSuiteAndReservesWithItsSuitesHero) {
+    for (auto [scene, seat] : {std::pair{&host.scene, 0}, std::pair{&guest.scene, 1}}) {
+        const coop::coopCommandRuntimeState& st = SceneDoor::coop(*scene).suite(size_t(seat));
+        ASSERT_TRUE(st.Valid);
+        std::vector<std::string> roster{st.HeroID};
+        for (int64_t i = 0; i < st.TowerCount; ++i) roster.push_back(st.TowerLoadout[size_t(i)]);
+        for (const auto& r : SceneDoor::coop(*scene).mission()->MissionReserves[size_t(seat)])
+            if (std::find(roster.begin(), roster.end(), r.TowerID) == roster.end()) roster.push_back(r.TowerID);
+        const selectionState& sel = SceneDoor::inputRun(*scene).sel;
+        EXPECT_EQ(sel.cachedUnlocked, roster) << "seat " << seat;
+        EXPECT_EQ(sel.tower, st.HeroID) << "seat " << seat << " is offered its suite's hero, not its profile's";
+    }
+    EXPECT_EQ(SceneDoor::inputRun(guest.scene).sel.tower, "hero_adagio");
+
+    // A type outside the seat's roster is refused where the player places it.
+    const auto& hostRoster = SceneDoor::inputRun(host.scene).sel.cachedUnlocked;
+    std::string outside;
+    for (const char* id : {"sniper", "tesla", "gravity", "prism", "nexus", "beam"})
+        if (std::find(hostRoster.begin(), hostRoster.end(), id) == hostRoster.end()) {
+            outside = id;
+            break;
+        }
+    ASSERT_FALSE(outside.empty());
+    SceneDoor::world(host.scene).currency = 100000;
+    SceneDoor::inputRun(host.scene).sel.cachedUnlocked.push_back(outside);  // a stale bar
+    encounterCommand c;
+    c.kind = commandKind::place;
+    c.towerType = outside;
+    for (double y = 120; y < 1000 && c.x == 0; y += 40)
+        for (double x = 340; x < 1860 && c.x == 0; x += 40)
+            if (canPlaceTowerForPlayer(SceneDoor::world(host.scene), 0, x, y)) c.x = x, c.y = y;
+    ASSERT_NE(c.x, 0);
+    const commandOutcome out = applyPlayerCommand(host.scene, c);
+    ASSERT_TRUE(out.refusal.has_value());
+    EXPECT_NE(out.refusal->find("roster"), std::string::npos) << *out.refusal;
+    EXPECT_TRUE(SceneDoor::world(host.scene).towers.empty());
+    c.towerType = hostRoster[1];
+    EXPECT_TRUE(applyPlayerCommand(host.scene, c)) << "the seat's own loadout tower stands there";
+}
 
 TEST_F(coopResult, ALossyLinkStillStoresTheResultOnceInEachProfile) {
     win(host.scene);

@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "internal/data/towers.hpp"
+#include "internal/data/coop.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
@@ -83,6 +85,32 @@ void getUnlockedTowers(inputRoom s, std::vector<std::string>& out) {
     }
     std::vector<std::string>& source = s.run().sel.unlockedTowerSourceScratch;
     source.reserve(data::TowerDefs().size() + 1);
+    // A staged co-op seat builds from its own suite's loadout and its mission
+    // reserves, its hero first while its own hero is not on the field.
+    if (w.gameMode == ModeCoop && m.mp.profilesConfigured) {
+        source.clear();
+        std::string_view seatHero = m.selectedHeroID;
+        uint8_t seat = 0;
+        const int64_t local = m.localPlayerID;
+        if (m.mp.seatsReady && local >= 0 && local <= 1) {
+            const playerSeat& p = m.mp.players[size_t(local)];
+            seat = p.ID & 1;
+            seatHero = p.SelectedHero;
+            const coop::coopCommandRuntimeState& st = coopRoom(s).suites()[seat];
+            if (st.Valid)
+                for (int64_t i = 0; i < st.TowerCount && i < int64_t(st.TowerLoadout.size()); ++i)
+                    if (const std::string& id = st.TowerLoadout[size_t(i)]; !id.empty() && !listed(source, id))
+                        source.push_back(id);
+            if (const data::CoopMissionDef* op = coopRoom(s).mission())
+                for (const data::CoopMissionReserve& r : op->MissionReserves[seat])
+                    if (!r.TowerID.empty() && !listed(source, r.TowerID)) source.push_back(r.TowerID);
+        }
+        if (!seatHero.empty() && namesHero(seatHero) && w.coopHeroTowers[seat] == nullptr)
+            out.emplace_back(seatHero);
+        for (const std::string& id : source)
+            if (!listed(out, id)) out.push_back(id);
+        return;
+    }
     // This encounter's first-flyer alert lets the missile in as well.
     bool flyersSeen = profileTowers(s, source) || s.waves().alerts.flyingShown;
     const std::vector<data::TowerID>* allowed = nullptr;

@@ -1099,4 +1099,8 @@ void updateGuest(netRoom s) {
     updateClientVisuals(s, 1.0 / 60);
 }
 
+bool seatRosterAllows(netRoom s, uint8_t seat, const data::TowerDef& def) {
+    return multiplayerRosterAllows(s, seat, def);
+}
+
 }  // namespace hw::gameplay

@@ -19,6 +19,9 @@
 #include "internal/scenes/gameplay/commands/command.hpp"
 #include "internal/scenes/gameplay/room.hpp"
 
+namespace hw::data {
+struct TowerDef;
+}
 namespace hw::replay {
 struct Action;
 }
@@ -132,6 +135,9 @@ void setMultiplayerProfiles(netRoom s, const std::array<multiplayer::ProfileSnap
 // hero, tower types and Reprise.
 void initMultiplayer(netRoom s);
 bool seatsActive(const sceneModeStates& m);
+// Whether a seat may build a tower type: the rule a guest's placement meets
+// on the host, which the local placement meets as well.
+bool seatRosterAllows(netRoom s, uint8_t seat, const data::TowerDef& def);
 // The loadout a seat places a tower type with. It decides only in co-op with
 // staged profiles and seats: the seat's own entry, none for a type it lacks
 // (the placement is refused); elsewhere the prepared loadouts do.
