@@ -87,6 +87,7 @@ public:
     void SetRogueOuroborosAsc(int64_t n) override { m->SetRogueOuroborosAsc(n); }
     void MarkTransmissionSeen(const std::string& id) override { m->MarkTransmissionSeen(id); }
     void StageRogueReplay(int64_t seed, int64_t a, int64_t clears) override { m->StageRogueReplay(seed, a, clears); }
+    int64_t ProfileSlot() override { return m->GetActiveSlot(); }
 
 private:
     std::shared_ptr<hw::save::Manager> m;

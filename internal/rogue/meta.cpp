@@ -216,6 +216,11 @@ int64_t ClampedUpgradeLevel(const std::unordered_map<std::string, int64_t>* leve
     return it == levels->end() ? 0 : std::clamp<int64_t>(it->second, 0, u->MaxLevel);
 }
 
+int64_t ClampedUpgradeLevel(std::string_view id, int64_t level) {
+    const RogueUpgrade* u = FindUpgrade(id);
+    return u != nullptr ? std::clamp<int64_t>(level, 0, u->MaxLevel) : 0;
+}
+
 int64_t CalculateShards(int64_t score, int64_t act, bool victory, int64_t shardBonusLevel, int64_t ascensionLevel) {
     const int64_t a = clampAct(act);
     int64_t shards = score / 200 + 3 * a + (victory ? 25 : 0);

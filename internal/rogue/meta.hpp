@@ -66,6 +66,8 @@ int64_t UpgradeCost(const RogueUpgrade& u, int64_t currentLevel);
 // A bought level as a profile holds it, clamped to 0..the upgrade's maximum
 // (0 for an unknown ID or no profile).
 int64_t ClampedUpgradeLevel(const std::unordered_map<std::string, int64_t>* levels, std::string_view id);
+// The same for one level already read.
+int64_t ClampedUpgradeLevel(std::string_view id, int64_t level);
 
 // The ascension levels whose first unlock is announced.
 struct AscensionMilestone {

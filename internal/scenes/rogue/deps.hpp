@@ -118,6 +118,8 @@ public:
     // The bookmarked seeds; a profile without them keeps none.
     virtual std::vector<save::RogueSavedSeed> GetRogueSavedSeeds() { return {}; }
     virtual void SetRogueSavedSeeds(const std::vector<save::RogueSavedSeed>&) {}
+    // The active profile's slot, -1 with none; a loaded run belongs to the slot it came from.
+    virtual int64_t ProfileSlot() { return 0; }
 };
 
 // The achievement manager as a run's end reports to it.

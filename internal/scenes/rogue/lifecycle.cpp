@@ -36,11 +36,24 @@ Scene::Scene(SceneSetter* game, LevelSetter* gameplay)
       clockSeconds(systemSeconds) {}
 
 bool Scene::HasActiveRun() {
+    dropRunOfOtherProfile();
     if (runState) return true;
     return saveManager != nullptr && saveManager->GetActiveRogueRun().has_value();
 }
 
+bool Scene::dropRunOfOtherProfile() {
+    if (!runState || runProfileSlot == activeProfileSlot()) return false;
+    // Nothing of it is written: its own profile already holds it.
+    resetRunPresentationState();
+    runState.reset();
+    draftPool.reset();
+    devConsolePreserveState = false;
+    state = StateArchetypeSelect;
+    return true;
+}
+
 void Scene::AbandonRun() {
+    dropRunOfOtherProfile();
     resetRunPresentationState();
     runState.reset();
     draftPool.reset();
@@ -108,6 +121,7 @@ void Scene::OnEnter() {
     phoneExitPending = false;
     phoneInput = {};
     phone.gesture = {};
+    dropRunOfOtherProfile();
     if (!runState) resetRunPresentationState();
     if (std::exchange(devConsolePreserveState, false)) {
         if (runState) syncDerivedRunBonuses();

@@ -12,6 +12,7 @@
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/rogue/events/events.hpp"
 #include "internal/rogue/heat.hpp"
+#include "internal/rogue/meta.hpp"
 #include "internal/rogue/relics.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 
@@ -43,7 +44,7 @@ int64_t healPerNode(const rogue::RunState& run) {
 
 int64_t Scene::upgradeLevel(const char* key) const {
     if (saveManager == nullptr) return 0;
-    return std::max<int64_t>(0, saveManager->GetRogueUpgradeLevel(key));
+    return rogue::ClampedUpgradeLevel(key, saveManager->GetRogueUpgradeLevel(key));
 }
 
 void Scene::syncDerivedRunBonuses() {
@@ -79,6 +80,7 @@ void Scene::enterMapView() {
 void Scene::persistRun() {
     // A finished run leaves no active run behind.
     if (!runState || saveManager == nullptr || state == StateRunComplete) return;
+    if (runProfileSlot != activeProfileSlot()) return;
     save::RogueSaveData rec = runState->ToSaveData();
     saveSceneState(rec);
     saveManager->SaveActiveRogueRun(rec);

@@ -44,7 +44,7 @@ std::string upper(std::string s) {
 std::vector<rogue::RogueARIAAbility> Scene::phoneARIAAbilities() const {
     const rogue::Archetype& own = rogue::GetArchetype(runState->Archetype);
     std::vector<rogue::RogueARIAAbility> out(own.Abilities.begin(), own.Abilities.end());
-    if (saveManager == nullptr || saveManager->GetRogueUpgradeLevel("archetype_crossover") <= 0) return out;
+    if (saveManager == nullptr || upgradeLevel("archetype_crossover") <= 0) return out;
     const auto sel = saveManager->GetRogueCrossoverAbility();
     if (!sel) return out;
     const rogue::Archetype& src = rogue::GetArchetype(rogue::ArchetypeID(sel->SourceArchetype));

@@ -200,6 +200,7 @@ int64_t Scene::engagedPreviousNode(const save::RogueSaveData& rec) const {
 void Scene::resumeSavedRun(const save::RogueSaveData& rec) {
     runState = std::make_unique<rogue::RunState>(rogue::FromSaveData(rec));
     ++runSerial;
+    runProfileSlot = activeProfileSlot();
     draftPool = std::make_unique<rogue::DraftPool>(rogue::DefaultDraftPool());
     syncDerivedRunBonuses();
     recoveredFromCrash = true;

@@ -33,6 +33,7 @@ void Scene::startRun(rogue::ArchetypeID a) {
     }
     runState = std::make_unique<rogue::RunState>(rogue::NewRunState(seed, a));
     ++runSerial;
+    runProfileSlot = activeProfileSlot();
     rogue::RunState& run = *runState;
     run.StartTime = clockSeconds();
     draftPool = std::make_unique<rogue::DraftPool>(rogue::DefaultDraftPool());

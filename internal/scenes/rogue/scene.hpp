@@ -182,6 +182,9 @@ public:
     // A won run's seed among the bookmarked seeds, the five best kept.
     void recordSeedMemoryVictory();
     void persistRun();
+    // Unloads a run that belongs to a profile no longer active; true when one was.
+    bool dropRunOfOtherProfile();
+    int64_t activeProfileSlot() const { return saveManager != nullptr ? saveManager->ProfileSlot() : 0; }
     // The event screen: a choice by its index into the event's choices, and
     // the reroll of a non-story event.
     void applyEventChoice(int64_t choice);
@@ -541,6 +544,8 @@ private:
     // Names the run object: set anew at every creation, restore and continue,
     // so a cache never mistakes a new run for the one it was built for.
     uint64_t runSerial = 0;
+    // The profile slot the loaded run belongs to.
+    int64_t runProfileSlot = -1;
     std::unique_ptr<roguescreens::inventoryPresentationCache> inventoryPresentation =
         std::make_unique<roguescreens::inventoryPresentationCache>();
 

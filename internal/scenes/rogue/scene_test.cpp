@@ -97,6 +97,13 @@ struct fakeSave final : SaveManager {
     std::vector<save::RogueSavedSeed> seeds;
     std::vector<save::RogueSavedSeed> GetRogueSavedSeeds() override { return seeds; }
     void SetRogueSavedSeeds(const std::vector<save::RogueSavedSeed>& s) override { seeds = s; }
+    int64_t slot = 0;
+    int64_t ProfileSlot() override { return slot; }
+    // Another profile chosen: its own run, none here.
+    std::optional<save::RogueSaveData> switchTo(int64_t to, std::optional<save::RogueSaveData> run = std::nullopt) {
+        slot = to;
+        return std::exchange(active, std::move(run));
+    }
 };
 
 // Keys held down for the next update only.
@@ -366,6 +373,30 @@ TEST_F(RogueScene, AbandonDropsTheLoadedRunAndTheSave) {
     EXPECT_FALSE(f.save.active);
     f.scene->OnEnter();
     EXPECT_EQ(f.scene->State(), StateArchetypeSelect);
+}
+
+TEST_F(RogueScene, ALoadedRunStaysWithItsProfile) {
+    fixture f;
+    f.onMap();
+    const int64_t seed = f.scene->Run()->Seed;
+    auto first = f.save.switchTo(1);
+    ASSERT_TRUE(first);
+    const int saves = f.save.saves;
+    EXPECT_FALSE(f.scene->HasActiveRun());
+    f.scene->OnEnter();
+    EXPECT_EQ(f.scene->State(), StateArchetypeSelect);
+    EXPECT_FALSE(f.scene->Run());
+    f.scene->persistRun();
+    EXPECT_FALSE(f.save.active);
+    EXPECT_EQ(f.save.saves, saves);
+    // Abandoning on the second profile leaves the first one's run alone.
+    f.scene->AbandonRun();
+    f.save.switchTo(0, first);
+    EXPECT_TRUE(f.scene->HasActiveRun());
+    f.scene->OnEnter();
+    ASSERT_TRUE(f.scene->Run());
+    EXPECT_EQ(f.scene->Run()->Seed, seed);
+    EXPECT_EQ(f.scene->State(), StateMap);
 }
 
 // Every screen saved comes back as the resume table says.
@@ -729,7 +760,8 @@ TEST_F(RogueScene, ShopStocksFourPricedOffers) {
     struct row {
         int64_t discount, repair, filler;
     };
-    for (const row r : {row{0, 75, 55}, row{3, 52, 38}}) {
+    // A profile's level beyond the upgrade's range counts as its nearest end.
+    for (const row r : {row{0, 75, 55}, row{3, 52, 38}, row{12, 52, 38}, row{-4, 75, 55}}) {
         fixture f;
         f.save.levels["shop_discount"] = r.discount;
         f.onMap();
@@ -748,6 +780,19 @@ TEST_F(RogueScene, ShopStocksFourPricedOffers) {
         ASSERT_TRUE(f.save.active);
         EXPECT_EQ(f.save.active->ShopItems->size(), 4u);
     }
+}
+
+TEST_F(RogueScene, UpgradeLevelsBeyondTheirRangeAreClamped) {
+    auto startingLives = [](int64_t level) {
+        fixture f;
+        f.save.levels["bonus_life"] = level;
+        f.save.levels["rest_heal"] = level;
+        f.onMap();
+        return f.scene->Run()->MaxLives;
+    };
+    EXPECT_EQ(startingLives(99), startingLives(3));
+    EXPECT_EQ(startingLives(-7), startingLives(0));
+    EXPECT_EQ(startingLives(3), startingLives(0) + 3);
 }
 
 TEST_F(RogueScene, ShopTrimsTheCheapKindsFirst) {

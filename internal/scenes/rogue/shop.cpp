@@ -34,7 +34,7 @@ std::string shopTowerName(std::string_view id) {
 
 int64_t Scene::shopPrice(int64_t base) const {
     const double f = 1 - 0.1 * double(upgradeLevel("shop_discount"));
-    return int64_t(std::trunc(double(base) * f));
+    return std::max<int64_t>(0, int64_t(std::trunc(double(base) * f)));
 }
 
 void Scene::generateShopItems() {

@@ -104,7 +104,9 @@ public:
     int64_t GetRogueArchetypeMastery(int64_t a) override { return m->GetRogueArchetypeMastery(a); }
     bool HasRogueAscensionMilestone(int64_t l) override { return m->HasRogueAscensionMilestone(l); }
     int64_t GetRogueDataShards() override { return m->GetRogueDataShards(); }
-    int64_t GetRogueUpgradeLevel(std::string_view id) override { return m->GetRogueUpgradeLevel(std::string(id)); }
+    int64_t GetRogueUpgradeLevel(std::string_view id) override {
+        return rogue::ClampedUpgradeLevel(id, m->GetRogueUpgradeLevel(std::string(id)));
+    }
     int64_t BuyRogueUpgrade(std::string_view id) override {
         const rogue::RogueUpgrade* u = rogue::FindUpgrade(id);
         if (u == nullptr) return -1;
