@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/modes/mastery.hpp"
 #include "internal/scenes/gameplay/music_tracks.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/rewards.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
@@ -108,6 +109,9 @@ void Scene::completeVictory() {
     // The replay holds the commands of the end delay too.
     finalizeReplay(*this, true);
     pushMcpEvent("victory");
+    // The end screen's figures are final: the run's result is stored now, so
+    // a game that dies on this screen still counts the fight.
+    if (gameMode == ModeRoguelike) prepareRogueEndResult(*this);
     // A versus result leaves the saved endless run alone: it is another mode's.
     if (saveManager != nullptr && gameMode != ModeVersus) saveManager->ClearActiveEndlessRun();
     if (audio != nullptr) audio->PlaySound(soundVictory);
@@ -150,6 +154,7 @@ void Scene::completeDefeat() {
     state = StateDefeat;
     finalizeReplay(*this, false);
     pushMcpEvent("defeat");
+    if (gameMode == ModeRoguelike) prepareRogueEndResult(*this);
     if (saveManager != nullptr && gameMode != ModeVersus) saveManager->ClearActiveEndlessRun();
     if (audio != nullptr) audio->PlaySound(soundDefeat);
     shake.Clear();

@@ -59,6 +59,26 @@ TEST_F(rogueEntry, EndResultIsWrittenIntoTheRunAndStored) {
     EXPECT_EQ(profile.saved->LastResult->LivesRemaining, 6);
 }
 
+// The end screen's result is stored when the screen opens, before any
+// CONTINUE: a game that dies there still counts the fight.
+TEST_F(rogueEntry, TheEndScreensResultIsStoredWhenItOpens) {
+    for (const bool victory : {true, false}) {
+        SCOPED_TRACE(victory ? "victory" : "defeat");
+        run.LastResult.reset();
+        enter(config());
+        Scene& s = enc.scene;
+        profile.saved.reset();
+        SceneDoor::waves(s).waves.clear();
+        if (!victory) SceneDoor::world(s).lives = 0;
+        for (int i = 0; i < 1000 && s.State() != StateVictory && s.State() != StateDefeat; ++i) s.Update();
+        ASSERT_EQ(s.State(), victory ? StateVictory : StateDefeat);
+        ASSERT_TRUE(profile.saved);
+        EXPECT_FALSE(profile.saved->EncounterInProgress);
+        ASSERT_TRUE(profile.saved->LastResult);
+        EXPECT_EQ(profile.saved->LastResult->Victory, victory);
+    }
+}
+
 TEST_F(rogueEntry, AutosaveKeepsTheBriefingAsTheScreenHalf) {
     rogue::RogueEncounterConfig c = config();
     c.ScreenHalf = rogue::RogueScreenHalf{4, 12, 17, true, 2};
