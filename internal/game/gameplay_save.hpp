@@ -44,6 +44,7 @@ class GameplaySaveAdapter final : public gameplay::SaveManager,
                                   public gameplay::unlockedTowerReader,
                                   public gameplay::towerLoadoutSource,
                                   public gameplay::corruptionCodexStore,
+                                  public gameplay::profileCopySource,
                                   public versus::live::VersusDurableResultWriter,
                                   public versus::live::VersusCareerProgressReader,
                                   public coop::coopDurableResultWriter {
@@ -165,6 +166,10 @@ public:
     void SetHeroShowcaseCompleted(bool done) override { m->SetHeroShowcaseCompleted(done); }
     // A lesson's throwaway copy: in memory only, a fresh default profile.
     std::unique_ptr<gameplay::SaveManager> NewTrainingPractice() override;
+    // A watched replay's copy: the player's profile and settings, in memory only.
+    std::unique_ptr<gameplay::SaveManager> NewProfileCopy() override {
+        return std::make_unique<GameplaySaveAdapter>(std::shared_ptr<save::Manager>(m->NewTrainingPractice()));
+    }
     // The evolution banner and the upgrade tutorials.
     void MarkFirstEvolutionTutorialSeen() override { m->MarkFirstEvolutionTutorialSeen(); }
     bool HasSeenUpgradeTutorial(std::string_view t) override { return m->HasSeenUpgradeTutorial(std::string(t)); }

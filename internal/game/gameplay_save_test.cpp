@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "internal/data/enemies.hpp"
 #include "internal/data/skills.hpp"
@@ -12,7 +13,9 @@
 #include "internal/achievement/save_access.hpp"
 #include "internal/game/gameplay_achievements.hpp"
 #include "internal/game/gameplay_save.hpp"
+#include "internal/replay/recorder.hpp"
 #include "internal/save/ledger.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
@@ -423,6 +426,48 @@ TEST(GameplaySaveAdapter, TrainingPracticeKeepsTheProfileApart) {
     EXPECT_TRUE(lesson.Deferred);
     EXPECT_FALSE(lesson.Completed);
     back->Close();
+}
+
+// Watching a replay through its end leaves the profile file as it was, byte
+// for byte; the same encounter played live changes it.
+TEST(GameplaySaveAdapter, WatchingAReplayLeavesTheProfileFileAsItWas) {
+    profileDir d;
+    auto m = d.open();
+    m->SetSelectedHero(kHero);
+    m->FlushNow();
+    const auto fileBytes = [&] {
+        std::ifstream f(m->ProfilePath(0), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    const std::string before = fileBytes();
+    ASSERT_FALSE(before.empty());
+    GameplaySaveAdapter a(m);
+    achievement::Manager grants(achievement::NewSaveAccess(*m), std::make_shared<achievement::LocalProvider>());
+    GameplayAchievementAdapter reporter(grants);
+    replay::Header h;
+    h.LevelNum = 1, h.Seed = 11, h.HeroID = kHero;
+    auto rec = replay::NewRecorderWithCapacity(8, 8, h);
+    auto file = rec->Finalize(replay::Summary{});
+    ASSERT_TRUE(file.has_value());
+
+    for (bool watch : {true, false}) {
+        SCOPED_TRACE(watch ? "watched" : "played");
+        gameplay::headlessEncounter enc;
+        auto& s = enc.scene;
+        s.SetSaveManager(&a);
+        s.SetAchievements(&reporter);
+        if (watch) gameplay::SetReplayData(s, *file);
+        enc.enterCampaign(1, 11, 1, 1);
+        ASSERT_EQ(SceneDoor::replayRun(s).replayMode, watch);
+        // Nobody builds: the level is lost, and the end delay runs out.
+        for (int i = 0; i < 60 * 60 * 5 && s.State() != gameplay::StateDefeat; ++i) ASSERT_TRUE(s.Update().has_value());
+        ASSERT_EQ(s.State(), gameplay::StateDefeat);
+        s.OnExit();
+        m->FlushNow();
+        if (watch) EXPECT_EQ(fileBytes(), before);
+        else EXPECT_NE(fileBytes(), before);
+    }
+    m->Close();
 }
 
 // The banner, the upgrade tutorials and the hero showcase read and write the

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -221,6 +222,14 @@ class trainingLessonRecorder {
 public:
     virtual ~trainingLessonRecorder() = default;
     virtual void RecordTrainingLesson(std::string_view lesson, bool practiced, bool completed, bool deferred) = 0;
+};
+
+// Optional on a SaveManager: a copy of the profile held in memory only, which
+// a watched replay settles into so that watching changes nothing.
+class profileCopySource {
+public:
+    virtual ~profileCopySource() = default;
+    virtual std::unique_ptr<SaveManager> NewProfileCopy() = 0;
 };
 
 // Optional: presizes progress storage before play.

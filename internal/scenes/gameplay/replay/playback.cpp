@@ -28,6 +28,34 @@ void traceReplayAction(replayRoomView s, const replay::ActionRecord& r) {
                 r.Type, r.TowerDefID, r.PosX, r.PosY, r.TowerID, w.currency);
 }
 
+// Watching is not playing: the encounter settles into a copy of the profile
+// (its reads stay the player's) and grants no achievements.
+void watchOnProfileCopy(replayRoom s) {
+    sceneReplayState& rp = s.run();
+    sceneHostServices& host = s.host();
+    rp.watching = true;
+    rp.watchedProfile = host.saveManager;
+    rp.watchedAchievements = host.achievements;
+    rp.watchedMatchAchievements = s.world().match.achievements;
+    if (auto* source = dynamic_cast<profileCopySource*>(host.saveManager); source != nullptr)
+        rp.watchCopy = source->NewProfileCopy();
+    if (rp.watchCopy) host.saveManager = rp.watchCopy.get();
+    host.achievements = nullptr;
+    s.world().match.achievements = nullptr;
+}
+
+void endWatch(replayRoom s) {
+    sceneReplayState& rp = s.run();
+    if (!rp.watching) return;
+    sceneHostServices& host = s.host();
+    host.saveManager = rp.watchedProfile;
+    host.achievements = rp.watchedAchievements;
+    s.world().match.achievements = rp.watchedMatchAchievements;
+    rp.watchCopy.reset();
+    rp.watching = false;
+    rp.watchedProfile = nullptr, rp.watchedAchievements = nullptr, rp.watchedMatchAchievements = nullptr;
+}
+
 }  // namespace
 
 void SetReplayData(replayRoom s, std::vector<uint8_t> bytes) { s.run().replayData = std::move(bytes); }
@@ -53,6 +81,7 @@ Result<void> setupReplayPlayback(replayRoom s) {
 
 void beginReplayPlayback(replayRoom s) {
     sceneReplayState& rp = s.run();
+    endWatch(s);
     rp.replayDesyncs = 0;
     rp.replayFirstDesync.clear();
     // A replay the development tools armed plays at this entry.
@@ -71,10 +100,12 @@ void beginReplayPlayback(replayRoom s) {
     s.SetDailySeed(h.DailySeed);
     s.modes().selectedHeroID = h.HeroID;
     rp.replayHeaderSeed = h.Seed;
+    watchOnProfileCopy(s);
 }
 
 void leaveReplayPlayback(replayRoom s) {
     sceneReplayState& rp = s.run();
+    endWatch(s);
     rp.replayMode = false;
     rp.replaySpeed = 0;
     rp.replayActions.clear();

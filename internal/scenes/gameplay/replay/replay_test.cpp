@@ -404,5 +404,79 @@ TEST(ReplayRecording, LeavingDuringTheEndDelayWritesTheFile) {
     EXPECT_FALSE(parsed->Summary.Victory);
 }
 
+// A profile that counts what an encounter settles into it.
+struct settlingProfile : neutralSaveManager, profileCopySource {
+    int64_t matchStats = 0, crystals = 0, copies = 0;
+    settlingProfile* lastCopy = nullptr;
+    std::string GetSelectedHero() override { return "hero_overture"; }
+    void RecordMatchStats(const MatchStatsReport&) override { ++matchStats; }
+    void AddCrystals(int64_t n) override { crystals += n; }
+    std::unique_ptr<SaveManager> NewProfileCopy() override {
+        ++copies;
+        auto c = std::make_unique<settlingProfile>();
+        lastCopy = c.get();
+        return c;
+    }
+};
+
+// Counts every report; the match's and the scene's own alike.
+struct countingAchievements final : AchievementReporter {
+    int64_t reports = 0;
+    void OnPierceHit(int64_t) override { ++reports; }
+    void OnSplashKills(int64_t) override { ++reports; }
+    void OnPoisonCount(int64_t) override { ++reports; }
+    void OnTowerXPLevel(int64_t) override { ++reports; }
+    void OnTowerTypesInMatch(int64_t) override { ++reports; }
+    void OnRepriseUsed(int64_t) override { ++reports; }
+    void OnSynergyDiscovered(std::string_view) override { ++reports; }
+    void OnSynergyPlusUnlocked(std::string_view) override { ++reports; }
+    void Unlock(std::string_view) override { ++reports; }
+    void OnLevelCompleted(const levelAchievementReport&) override { ++reports; }
+    void OnBossDefeated(const bossAchievementReport&) override { ++reports; }
+    void OnCrescendoChoice(bool) override { ++reports; }
+    void OnTowerUnlocked() override { ++reports; }
+    void OnTransmissionViewed() override { ++reports; }
+    void OnHeroLevel(std::string_view, int64_t) override { ++reports; }
+    void OnMasteryCompleted(int64_t) override { ++reports; }
+    void PopPending(std::vector<std::string>&) override {}
+    bool ShowLocalToasts() override { return false; }
+};
+
+// Watching a replay settles into a copy of the profile: the player's own
+// hears nothing, and its achievements come back only once the scene is left.
+TEST(ReplayWatching, SettlesIntoACopyOfTheProfileAndGrantsNoAchievements) {
+    headlessEncounter enc;
+    Scene& s = enc.scene;
+    settlingProfile player;
+    s.SetSaveManager(&player);
+    countingAchievements granted;
+    s.SetAchievements(&granted);
+    SetReplayData(s, replayOf({}));
+    enc.enterCampaign(1, 9, 1, 1);
+    ASSERT_TRUE(SceneDoor::replayRun(s).replayMode);
+    ASSERT_EQ(player.copies, 1);
+    EXPECT_EQ(SceneDoor::host(s).saveManager, player.lastCopy);
+    EXPECT_EQ(SceneDoor::host(s).achievements, nullptr);
+    EXPECT_EQ(SceneDoor::world(s).match.achievements, nullptr);
+    SceneDoor::world(s).lives = 0;
+    for (int i = 0; i < 600 && s.State() != StateDefeat; ++i) ASSERT_TRUE(s.Update().has_value());
+    ASSERT_EQ(s.State(), StateDefeat);
+    EXPECT_EQ(player.lastCopy->matchStats, 1);
+    EXPECT_EQ(player.matchStats, 0);
+    EXPECT_EQ(player.crystals, 0);
+    EXPECT_EQ(granted.reports, 0);
+    s.OnExit();
+    EXPECT_EQ(SceneDoor::host(s).saveManager, &player);
+    EXPECT_EQ(SceneDoor::host(s).achievements, &granted);
+    EXPECT_EQ(SceneDoor::world(s).match.achievements, &granted);
+
+    // Played live, the encounter settles into the player's profile.
+    enc.enterCampaign(1, 9, 1, 1);
+    EXPECT_EQ(player.copies, 1);
+    SceneDoor::world(s).lives = 0;
+    for (int i = 0; i < 600 && s.State() != StateDefeat; ++i) ASSERT_TRUE(s.Update().has_value());
+    EXPECT_EQ(player.matchStats, 1);
+}
+
 }  // namespace
 }  // namespace hw::gameplay

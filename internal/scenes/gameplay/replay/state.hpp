@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "internal/replay/recorder.hpp"
+#include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/replay/loadout.hpp"
 
 namespace hw::gameplay {
@@ -35,6 +36,13 @@ struct sceneReplayState {
     int64_t replayNextIdx = 0;
     int64_t replayDesyncs = 0;
     std::string replayFirstDesync;
+    // Watching settles into a copy of the profile and reports to no
+    // achievements; the player's own come back when playback ends.
+    bool watching = false;
+    std::unique_ptr<SaveManager> watchCopy;
+    SaveManager* watchedProfile = nullptr;
+    AchievementReporter* watchedAchievements = nullptr;
+    matchAchievements* watchedMatchAchievements = nullptr;
     // Recording.
     double recordedSimSpeed = 0;
     std::string replayPlayerName, replayPlayerID;
