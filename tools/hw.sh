@@ -2,13 +2,19 @@
 # Set-up, build and run for Halcyonwarde on Debian 12.
 #
 #   bash tools/hw.sh run       install packages, build, run the game
-#   bash tools/hw.sh test      install packages, build, run every test (also
-#                              under the sanitizers), fuzz briefly,
-#                              cross-build halcyonwarde.exe and its tests and
-#                              run those under Wine
+#   bash tools/hw.sh test      install packages, build, run every test,
+#                              the chosen packages' again under the
+#                              sanitizers, fuzz briefly, cross-build every
+#                              package and halcyonwarde.exe and run the
+#                              Windows packages' tests and the game under Wine
 #   bash tools/hw.sh windows   install packages, cross-build halcyonwarde.exe
 #   bash tools/hw.sh wine      cross-build, then run the Windows test binaries
 #                              and halcyonwarde.exe under Wine
+#   bash tools/hw.sh sanitize [all]
+#                              the test command's sanitizer stage alone; with
+#                              all, every test binary under the sanitizers
+# Which packages' test binaries the sanitized and Windows builds make is
+# chosen in cmake/test_selection.cmake.
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -52,6 +58,32 @@ install_packages() {
 }
 
 jobs() { nproc 2>/dev/null || echo 2; }
+
+# CPU time of this shell's finished children, in clock ticks (user + system).
+children_cpu() {
+  local stat
+  stat="$(cat /proc/$$/stat)"
+  stat="${stat##*) }"
+  # Fields after the name: state is 3, cutime 16, cstime 17.
+  awk '{print $14 + $15}' <<<"$stat"
+}
+
+# Runs one stage of a command (a function and its arguments) in a subshell
+# and reports its wall time and the CPU time of everything it waited for
+# (processes that leave as daemons, such as the Wine server, are not counted).
+stage() {
+  local name="$1" t0=$SECONDS c0 c1 rc=0
+  shift
+  c0="$(children_cpu)"
+  set +e
+  (set -e; "$@")
+  rc=$?
+  set -e
+  c1="$(children_cpu)"
+  awk -v n="$name" -v w=$((SECONDS - t0)) -v c=$((c1 - c0)) -v hz="$(getconf CLK_TCK)" -v rc="$rc" \
+    'BEGIN {printf "hw: stage %s: status %d, %d s wall, %.1f CPU-min\n", n, rc, w, c / hz / 60}'
+  return "$rc"
+}
 
 # One compiler cache serves every checkout of the tree, wherever it lies.
 export CCACHE_BASEDIR="$root"
@@ -182,8 +214,9 @@ wine_worker_repeat() {
   return "$rc"
 }
 
-# The Windows build's test binaries, then the executables of windows_runs,
-# under Wine on a virtual X server (WGL needs one). One private Wine prefix in
+# The Windows build's test binaries (the packages cmake/test_selection.cmake
+# names: the Windows ports and the platform's maths), then the executables of
+# windows_runs, under Wine on a virtual X server (WGL needs one). One private Wine prefix in
 # the build folder, made once and kept between runs; each binary has its own
 # time limit. A package whose tests cannot run under Wine leaves them out of
 # its Windows build (see its CMakeLists.txt).
@@ -200,7 +233,7 @@ run_windows_tests() {
     "wine_simrun_table $dir"
     "wine_versus_trace $dir"
     "wine_versus_bot $dir"
-    "wine_worker_repeat $dir/pkg/internal/scenes/gameplay/hw_gameplay_test.exe"
+    "wine_worker_repeat $dir/pkg/internal/scenes/gameplay/hw_gameplay_sim_test.exe"
     "python3 $root/tools/wine_screenshot.py --linux $root/${HW_BUILD_DIR:-build/linux}/cmd/desktop/halcyonwarde --windows $dir/cmd/desktop/halcyonwarde.exe"
   )
   # The -Og check build's longest binary (the versus bot's matches) takes
@@ -210,15 +243,29 @@ run_windows_tests() {
   # No debugger on a crash: the binary just fails, instead of waiting out its time limit.
   export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winedbg.exe=d"
   export HW_TEST_ASSETS="$root/assets"
-  # A display of its own: Xvfb picks a free number and writes it to the file.
-  local displayFile
+  # A display of its own: Xvfb picks a free number and writes it to the file
+  # (on a shared machine, HW_XVFB_DISPLAYS, say 170-179, names the range to take it from).
+  local displayFile xvfb i n
   displayFile="$(mktemp)"
-  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$displayFile" >/dev/null 2>&1 &
-  local xvfb=$! i
-  for i in $(seq 100); do
-    if [ -s "$displayFile" ]; then break; fi
-    sleep 0.1
-  done
+  if [ -n "${HW_XVFB_DISPLAYS:-}" ]; then
+    for ((n = ${HW_XVFB_DISPLAYS%-*}; n <= ${HW_XVFB_DISPLAYS#*-}; n++)); do
+      [ -e "/tmp/.X$n-lock" ] && continue
+      Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+      xvfb=$!
+      for i in $(seq 100); do
+        if [ -e "/tmp/.X11-unix/X$n" ] || ! kill -0 "$xvfb" 2>/dev/null; then break; fi
+        sleep 0.1
+      done
+      if kill -0 "$xvfb" 2>/dev/null; then echo "$n" >"$displayFile"; break; fi
+    done
+  else
+    Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$displayFile" >/dev/null 2>&1 &
+    xvfb=$!
+    for i in $(seq 100); do
+      if [ -s "$displayFile" ]; then break; fi
+      sleep 0.1
+    done
+  fi
   local oldDisplay="${DISPLAY:-}"
   export DISPLAY=":$(head -n 1 "$displayFile")"
   rm -f "$displayFile"
@@ -335,25 +382,28 @@ run_tests() {
   ctest --test-dir "$dir" --output-on-failure -j "$(jobs)" --timeout 600
 }
 
-# Every GoogleTest binary runs under AddressSanitizer and the
-# undefined-behaviour checks that HW_SANITIZE_CHECKS in CMakeLists.txt names,
-# in a build folder of its own, at -Og (HW_SANITIZE_OPT), and only there: the
-# plain build (build_native) leaves them out (HW_BUILD_UNIT_TESTS=OFF) and
-# runs the tests that drive the executables. At -Og with those checks a unit
-# compiles in about a third of its time at -O1 with all of
-# -fsanitize=undefined. The test binaries' own sources compile at -O0: a
-# quarter less time than at -Og, and the same run time, which the code under
-# test spends. Leaks that are meant to last the process are suppressed with
-# their reasons in tools/lsan.supp.
+# The test binaries of the packages that cmake/test_selection.cmake names
+# (outside bytes decoded, threads, hand-managed lifetimes) run again under
+# AddressSanitizer and the undefined-behaviour checks that HW_SANITIZE_CHECKS
+# in CMakeLists.txt names, in a build folder of its own, at -Og
+# (HW_SANITIZE_OPT). Only the hw_unit_tests target is built: those binaries
+# and what they link. Every binary has run plain at -O2 already (run_tests).
+# $1 = all makes every test binary instead (HW_SANITIZE_ALL_TESTS). At -Og
+# with those checks a unit compiles in about a third of its time at -O1 with
+# all of -fsanitize=undefined. The test binaries' own sources compile at
+# -O0: a quarter less time than at -Og, and the same run time, which the code
+# under test spends. Leaks that are meant to last the process are suppressed
+# with their reasons in tools/lsan.supp.
 build_sanitize() {
-  local dir="${HW_SANITIZE_BUILD_DIR:-build/sanitize}"
+  local dir="${HW_SANITIZE_BUILD_DIR:-build/sanitize}" all=OFF
+  [ "${1:-}" = all ] && all=ON
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_SANITIZE=ON -DHW_BUILD_BENCH=OFF \
-    -DHW_BUILD_UNIT_TESTS=ON -DHW_TEST_OPT=-O0 >/dev/null
-  cmake --build "$dir" -j "$(jobs)"
+    -DHW_BUILD_UNIT_TESTS=ON -DHW_SANITIZE_ALL_TESTS="$all" -DHW_TEST_OPT=-O0 >/dev/null
+  cmake --build "$dir" -j "$(jobs)" --target hw_unit_tests
 }
 
 # The test binaries of a build folder, from its build files (a binary left
-# from a package that is gone is not one of them).
+# from a package that is gone, or no longer selected, is not one of them).
 test_binaries() {
   ninja -C "$1" -t targets all | sed -n 's/^\(.*_test\): CXX_EXECUTABLE_LINKER.*/\1/p' | sort
 }
@@ -446,15 +496,21 @@ fuzz_one() {
   echo "$rc" >"$dir/$t.log.rc"
 }
 
-# A short libFuzzer run of every target in fuzz/ (clang, its own build
-# folder): each target starts from its seeds and runs for
-# HW_FUZZ_SECONDS (default 30), $(jobs) targets at a time (each is one
-# process on one core); any finding fails the stage and leaves the input in
-# build/fuzz/crash/<target>/.
-run_fuzz() {
-  local dir="${HW_FUZZ_BUILD_DIR:-build/fuzz}" seconds="${HW_FUZZ_SECONDS:-30}" t targets=() failed=()
+# The libFuzzer targets of fuzz/ (clang, its own build folder).
+build_fuzz() {
+  local dir="${HW_FUZZ_BUILD_DIR:-build/fuzz}"
   cmake -S fuzz -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$dir" -j "$(jobs)"
+}
+
+# A short run of every fuzz target: each starts from its seeds and runs for
+# HW_FUZZ_SECONDS (default 15: on two cores the 14 targets take under two
+# minutes, and every one past its seeds' coverage), $(jobs) targets at a time
+# (each is one process on one core); any finding fails the stage and leaves
+# the input in build/fuzz/crash/<target>/. Inputs the runs add stay in
+# build/fuzz/work/: the corpus grows from them only by hand.
+run_fuzz() {
+  local dir="${HW_FUZZ_BUILD_DIR:-build/fuzz}" seconds="${HW_FUZZ_SECONDS:-15}" t targets=() failed=()
   for t in fuzz/corpus/*/; do targets+=("$(basename "$t")"); done
   for t in "${targets[@]}"; do
     rm -f "$dir/$t.log.rc"
@@ -477,9 +533,18 @@ run_fuzz() {
 
 case "${1:-}" in
   run) install_packages; build_native; run_game ;;
-  test) install_packages; build_native -DHW_BUILD_UNIT_TESTS=OFF; run_tests; build_sanitize; run_sanitize_tests; run_fuzz
-    build_windows -Og; run_windows_tests ;;
+  test)
+    stage set-up install_packages
+    stage linux-build build_native -DHW_BUILD_UNIT_TESTS=ON
+    stage linux-tests run_tests
+    stage sanitize-build build_sanitize
+    stage sanitize-tests run_sanitize_tests
+    stage fuzz-build build_fuzz
+    stage fuzz-runs run_fuzz
+    stage windows-build build_windows -Og
+    stage wine run_windows_tests ;;
+  sanitize) install_packages; build_sanitize "${2:-}"; run_sanitize_tests ;;
   windows) install_packages; build_windows ;;
   wine) install_packages; build_windows -Og; run_windows_tests ;;
-  *) echo "usage: bash tools/hw.sh run|test|windows|wine" >&2; exit 2 ;;
+  *) echo "usage: bash tools/hw.sh run|test|windows|wine|sanitize [all]" >&2; exit 2 ;;
 esac

@@ -42,6 +42,22 @@ SCREEN = "2560x1600x24"
 def own_display():
     """A virtual X server of its own, larger than the game's window, so that
     neither build shrinks the window to fit the screen; returns it and its name."""
+    # HW_XVFB_DISPLAYS ("170-179") keeps a shared machine's user to a range of display numbers.
+    span = os.environ.get("HW_XVFB_DISPLAYS")
+    if span:
+        first, last = (int(x) for x in span.split("-"))
+        for n in range(first, last + 1):
+            if os.path.exists(f"/tmp/.X{n}-lock"):
+                continue
+            xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", SCREEN, "-nolisten", "tcp"],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            for _ in range(100):
+                if os.path.exists(f"/tmp/.X11-unix/X{n}") or xvfb.poll() is not None:
+                    break
+                time.sleep(0.1)
+            if xvfb.poll() is None:
+                return xvfb, f":{n}"
+        raise RuntimeError(f"no free X display in {span}")
     r, w = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", SCREEN, "-nolisten", "tcp"],
                             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
