@@ -145,6 +145,7 @@ void Game::Draw(drovik::Image* screen) {
     // Held at full fade the frame is black whatever the scene draws: the
     // time goes to the work the entry gate waits for instead.
     const bool heldDark = switchHeldAtFullFade();
+    pointerClaims.BeginFrame();
     if (heldDark) {
         screen->Fill(rgba8(0, 0, 0, 255));
     } else if (!drawThroughPasses(screen)) {
@@ -160,6 +161,7 @@ void Game::Draw(drovik::Image* screen) {
         markFreezeWatchdogProgress("draw_overlay");
         providers.overlay->DrawOverlay(screen);
     }
+    pointerClaims.EndFrame();
     drawCursors(screen, screen != shown);
     for (auto* o : frameOverlays) o->Draw(screen);
     if (sceneFadeAlpha > 0) {

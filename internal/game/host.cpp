@@ -58,6 +58,7 @@ Game::Game(GameOptions opts) : Save(std::move(opts.Save)), engine(std::move(opts
     prepareStallDiagnostics();
     if (!Save) Save = std::shared_ptr<save::Manager>(save::Manager::NewManager());
     if (!engine) engine = newEngineView();
+    ui::SetPointerClaims(&pointerClaims);
     // The full-screen passes come with EnablePostProcessing: a host without
     // them draws the scene straight onto the frame.
     aaMode = 1;
@@ -65,7 +66,10 @@ Game::Game(GameOptions opts) : Save(std::move(opts.Save)), engine(std::move(opts
     appliedCursorMode = 1;
 }
 
-Game::~Game() { Close(); }
+Game::~Game() {
+    Close();
+    if (ui::InstalledPointerClaims() == &pointerClaims) ui::SetPointerClaims(nullptr);
+}
 
 void Game::RegisterScene(SceneID id, Scene* scene) { scenes[id] = scene; }
 

@@ -22,6 +22,7 @@
 #include "internal/game/scene.hpp"
 #include "internal/game/watchdog.hpp"
 #include "internal/render/rendertarget/buffer.hpp"
+#include "internal/ui/pointer/claims.hpp"
 
 namespace hw::save {
 class Manager;
@@ -347,6 +348,8 @@ private:
     bool wasFocused = false;
     std::vector<TickService*> tickServices;
     std::vector<FrameOverlay*> frameOverlays;
+    // What the last shown frame's overlays took of the pointer.
+    ui::PointerClaims pointerClaims;
     AgentBridge* agentBridge = nullptr;
     DevConsoleTick* devConsole = nullptr;
     std::unique_ptr<drovik::Image> whitePixel;

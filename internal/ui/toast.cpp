@@ -6,6 +6,7 @@
 
 #include "internal/core/numconv.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/pointer/claims.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::ui {
@@ -115,6 +116,7 @@ SurfaceRect DrawTooltipWithin(drovik::Image* dst, double ax, double ay, double b
     st.Accent = accent;
     st.Fill = RGBA{10, 15, 25, 245};
     DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
+    TakePointer(TooltipPointerOwner(), r.X, r.Y, r.W, r.H);
     double s = c.TextSize > 0 ? c.TextSize : 18;
     double col = r.Y + 8;
     if (!c.Title.empty()) {
@@ -130,6 +132,11 @@ SurfaceRect DrawTooltipWithin(drovik::Image* dst, double ax, double ay, double b
         DrawUITextWrapped(dst, c.Footer, fc, r.X + 10, col + 6, r.W - 20, std::max(8.0, s - 2));
     }
     return r;
+}
+
+const void* TooltipPointerOwner() {
+    static const char owner = 0;
+    return &owner;
 }
 
 SurfaceRect DrawTooltip(drovik::Image* dst, double ax, double ay, const TooltipContent& c) {

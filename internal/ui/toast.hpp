@@ -49,5 +49,7 @@ SurfaceRect MeasureTooltipWithin(double ax, double ay, double bx, double by, dou
 SurfaceRect DrawTooltipWithin(drovik::Image* dst, double ax, double ay, double bx, double by, double bw, double bh,
                               const TooltipContent& c);
 SurfaceRect DrawTooltip(drovik::Image* dst, double ax, double ay, const TooltipContent& c);
+// The owner a drawn tooltip takes the pointer for: a press on it reaches nothing.
+const void* TooltipPointerOwner();
 
 }  // namespace hw::ui

@@ -7,6 +7,7 @@
 #include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/ui/pointer/claims.hpp"
 
 namespace hw::gameplay {
 
@@ -354,6 +355,8 @@ void updateTabbedEndScreen(endOfLevelRoom room) {
         t.selectedTowerType = t.selectedTowerRow = t.selectedTimelineType = t.selectedZizidu = t.selectedZiziduRow = 0;
     }
     normalizeEndScreenTab(room);
+    // Something drawn over the end screen takes its presses.
+    const bool reached = ui::KeysReach(&e);
     if (w.gameMode == ModeTutorial && endScreenVictory(room) && host.saveManager != nullptr && !e.tutorialMarked) {
         // Marked once: the save manager merges repeats, but the call is not free.
         host.saveManager->SetTutorialCompleted(true);
@@ -362,6 +365,7 @@ void updateTabbedEndScreen(endOfLevelRoom room) {
     if (w.gameMode == ModeCampaign && w.levelNum == 75 && room.shell().state == StateVictory)
         e.ariaRevealTimer += 1.0 / 60;
     if (e.seedCopiedTimer > 0) e.seedCopiedTimer -= 1.0 / 60;
+    if (!reached) return;
     auto pressed = [&](std::string_view a) { return host.input != nullptr && host.input->ActionPressed(a); };
     auto key = [&](std::string_view k) { return host.input != nullptr && host.input->KeyJustPressed(k); };
     if (w.gameMode == ModeDaily && m.dailySeed != 0 && host.screenClass != game::ScreenClassPhone && key("C")) {
@@ -378,7 +382,8 @@ void updateTabbedEndScreen(endOfLevelRoom room) {
     if (t.focusedAction < 0) t.focusedAction = 0;
     const endScreenLayout l = currentEndScreenLayout(endScreenView(room), int(actions.size()));
     auto [px, py] = host.input != nullptr ? host.input->PointerPosition() : std::pair<double, double>{0, 0};
-    if (host.input != nullptr && host.input->MouseJustPressed() && activateEndScreenPointer(room, actions, px, py, l))
+    if (host.input != nullptr && host.input->MouseJustPressed() && ui::PointerReaches(&e, px, py) &&
+        activateEndScreenPointer(room, actions, px, py, l))
         return;
     const bool shift = host.input != nullptr && (host.input->KeyHeld("ShiftLeft") || host.input->KeyHeld("ShiftRight"));
     if (pressed("tab_prev") || (key("Tab") && shift)) {

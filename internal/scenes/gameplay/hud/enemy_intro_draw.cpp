@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/pointer/claims.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"
@@ -55,8 +56,11 @@ void enemyIntroDrawer::draw(drovik::Image* dst, const sceneView& s, const hudMet
                             bool padCursor) {
     const enemyIntroState& in = s.world().enemySide.intro;
     if (dst == nullptr || !in.active) return;
+    // The level's end screen stands in for the card: the card waits under it, unseen and not taking its presses.
+    if (s.State() == StateVictory || s.State() == StateDefeat) return;
     const double e = visibility(in);
     if (e <= 0) return;
+    ui::TakePointerModal(&in);  // until it has faded, every press is the card's
     ui::FlushReadableLayer(dst);  // the card lies above the queued text
     const Enemy* target = in.target;
     const bool live = target != nullptr && target->Def != nullptr && !target->Dead && target->Generation == in.targetGen;

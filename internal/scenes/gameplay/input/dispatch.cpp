@@ -29,6 +29,7 @@
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/ui/pointer/claims.hpp"
 
 namespace hw::gameplay {
 
@@ -301,8 +302,18 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
         lp.suppressTap = false;
         return;
     }
+    // An overlay drawn over the scene takes the press: a modal every press and key,
+    // any other the pointer inside its rectangle.
+    if (!ui::KeysReach(nullptr)) {
+        if (in.leftRelease || in.rightRelease) cancelPointerDrag(sel);
+        return;
+    }
     if (in.layout.phone() && in.touches >= 2) return;
     const double x = in.x, y = in.y;
+    if (!ui::PointerReaches(nullptr, x, y) && pointerActivity(in, sel)) {
+        if (in.leftRelease || in.rightRelease) cancelPointerDrag(sel);
+        return;
+    }
     // The phone's tower rail keeps its presses off the battlefield.
     if (in.layout.phone() && currentPhoneTowerRailLayout(in.layout).rail.ContainsHalfOpen(x, y)) {
         if (in.primaryPress) (void)selectPhoneTowerPanelTowerAt(s, in.layout, x, y);

@@ -5,6 +5,7 @@
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/ui/pointer/claims.hpp"
 
 namespace hw::gameplay {
 
@@ -119,7 +120,7 @@ void tickEnemyIntro(shellStepRoom s, double step) {
 
 bool enemyIntroDismissPressed(shellStepRoom s) {
     InputView* in = s.host().input;
-    if (in == nullptr) return false;
+    if (in == nullptr || !ui::KeysReach(&s.world().enemySide.intro)) return false;
     return in->MouseJustPressed() || in->KeyJustPressed("Space") || in->KeyJustPressed("Enter") ||
            in->KeyJustPressed("Escape") || in->ActionPressed("confirm") || in->ActionPressed("cancel");
 }

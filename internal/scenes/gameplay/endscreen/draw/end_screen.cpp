@@ -30,6 +30,7 @@
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
+#include "internal/ui/pointer/claims.hpp"
 
 namespace hw::gameplay::endscreen {
 
@@ -156,6 +157,7 @@ void endScreenDrawer::drawForScene(drovik::Image* dst, const sceneOverlayView& s
 
 void endScreenDrawer::drawEndScreen(drovik::Image* dst, const sceneOverlayView& s, std::string_view title, RGBA accent, double o) {
     ui::FlushReadableLayer(dst);
+    ui::TakePointerModal(&s.endScreen());
     endScreenTabbedState& t = s.endScreen().tabs;
     if (!t.initialized) {
         t.initialized = true;

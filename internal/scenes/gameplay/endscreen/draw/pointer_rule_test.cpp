@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "internal/data/enemies.hpp"
+#include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/hud/enemy_intro_draw.hpp"
+#include "internal/scenes/gameplay/hud/golden_test.hpp"
+#include "internal/scenes/gameplay/hud/layout.hpp"
+#include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/ui/pointer/claims.hpp"
+#include "internal/ui/toast.hpp"
+
+// Each kind of overlay drawn over a running level takes the press: a click
+// or a wave key on it reaches nothing under it. The same press with nothing
+// drawn places the tower or sends the wave.
+
+namespace hw::gameplay::endscreen {
+namespace {
+
+class PointerRule : public hud::golden::levelOneFrame {
+public:
+    void SetUp() override {
+        levelOneFrame::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        was = ui::InstalledPointerClaims();
+        ui::SetPointerClaims(&claims);
+        World& w = SceneDoor::world(enc.scene);
+        w.currency = 100000;
+        SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
+        for (double y = 300; y < 800 && !free; y += 10)
+            for (double x = 300; x < 1500 && !free; x += 10)
+                if (canPlaceTowerForPlayer(w, 0, x, y)) free = std::pair{x, y};
+        ASSERT_TRUE(free.has_value());
+    }
+    void TearDown() override { ui::SetPointerClaims(was); }
+    // One shown frame with the overlay drawn over the level.
+    void show(const std::function<void()>& overlay) {
+        claims.BeginFrame();
+        drawFrame(overlay);
+        claims.EndFrame();
+    }
+    size_t towers() { return SceneDoor::world(enc.scene).towers.size(); }
+    int64_t wave() { return SceneDoor::waves(enc.scene).waveMgr.WaveNumber; }
+    void click(double x, double y) {
+        inputSnapshot in;
+        in.primaryPress = in.leftRelease = true;
+        in.x = x, in.y = y;
+        dispatchPlayerInput(enc.scene, in);
+    }
+    void startWaveKey() {
+        inputSnapshot in;
+        in.actions[size_t(gameAction::startWave)] = true;
+        dispatchPlayerInput(enc.scene, in);
+    }
+    // Whether a click and the wave key on the spot acted with the overlay shown.
+    std::pair<bool, bool> pressThrough(const std::function<void()>& overlay) {
+        show(overlay);
+        const size_t t = towers();
+        const int64_t v = wave();
+        click(free->first, free->second);
+        startWaveKey();
+        return {towers() != t, wave() != v};
+    }
+
+    ui::PointerClaims claims;
+    ui::PointerClaims* was = nullptr;
+    std::optional<std::pair<double, double>> free;
+    endScreenDrawer drawer;
+    hud::enemyIntroDrawer card;
+};
+
+TEST_F(PointerRule, NothingDrawnLetsThePressActOnTheField) {
+    EXPECT_EQ(pressThrough([] {}), std::pair(true, true));
+}
+
+TEST_F(PointerRule, NewThreatCardTakesClicksAndKeys) {
+    World& w = SceneDoor::world(enc.scene);
+    Enemy* target = nullptr;
+    for (Enemy* e : w.enemies)
+        if (e != nullptr && !e->Dead && e->Def != nullptr) target = e;
+    ASSERT_NE(target, nullptr);
+    target->Def = data::GetEnemy("commander");
+    enemyIntroState& in = w.enemySide.intro;
+    in.active = true, in.enemyID = target->Def->ID, in.target = target, in.targetGen = target->Generation;
+    in.timer = 3;
+    EXPECT_EQ(pressThrough([&] { card.draw(scene.get(), enc.scene, hud::currentHUDMetrics(), {}, false); }),
+              std::pair(false, false));
+    EXPECT_TRUE(ui::KeysReach(&in));  // the card itself hears them
+
+    // Over the level's end screen the card waits unseen: the end screen takes the presses.
+    SceneDoor::shell(enc.scene).state = StateDefeat;
+    show([&] {
+        drawer.drawForScene(scene.get(), enc.scene);
+        card.draw(scene.get(), enc.scene, hud::currentHUDMetrics(), {}, false);
+    });
+    EXPECT_TRUE(ui::KeysReach(&SceneDoor::endOfLevelRun(enc.scene).endScreen));
+    EXPECT_FALSE(ui::KeysReach(&in));
+}
+
+TEST_F(PointerRule, EndScreenFadingInTakesThePress) {
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.defeatDelayTimer = 2;
+    EXPECT_EQ(pressThrough([&] { drawer.drawForScene(scene.get(), enc.scene); }), std::pair(false, false));
+}
+
+TEST_F(PointerRule, PauseMenuTakesThePress) {
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+    SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
+    const auto [placed, sent] = pressThrough([&] { drawer.drawPauseMenu(scene.get(), enc.scene); });
+    EXPECT_FALSE(placed);
+    EXPECT_FALSE(sent);
+    dismissPauseMenu(enc.scene);
+}
+
+// A tooltip takes the pointer inside its box only: the keys still act.
+TEST_F(PointerRule, TooltipTakesThePointerInsideItsBox) {
+    ui::SurfaceRect box;
+    const ui::TooltipContent tip{.Title = "PULSE", .Body = "A tooltip over the field."};
+    const auto [fx, fy] = *free;
+    const ui::SurfaceRect at = ui::MeasureTooltipWithin(fx, fy, 0, 0, W, H, tip);
+    const double ax = 2 * fx - 5 - at.X, ay = 2 * fy - 5 - at.Y;  // the box's corner just above and left of the spot
+    EXPECT_EQ(pressThrough([&] { box = ui::DrawTooltipWithin(scene.get(), ax, ay, 0, 0, W, H, tip); }),
+              std::pair(false, true));
+    ASSERT_GT(box.W, 0);
+    EXPECT_LE(box.X, free->first);
+    EXPECT_GT(box.X + box.W, free->first);
+}
+
+}  // namespace
+}  // namespace hw::gameplay::endscreen
