@@ -1,4 +1,5 @@
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/lobby.hpp"
 
 namespace hw::stageselect {
 
@@ -52,6 +53,9 @@ game::MCPUIState Scene::MCPUIState() {
         }
     }
     if (showSkillsPanel) s.View += "/SKILLS/" + skillsPanelTower;
+    // The LAN lobby's status line at the screen's foot (the host's address and join code).
+    if (lobby && activeTab == TabMultiplayer && !lobby->st.status.empty())
+        s.Items.push_back({lobby->st.status, "status", 0, 0, 0, 0, false});
     s.Hint = "tab cycles groups, q/e cycle sub-tabs, arrows + enter drive tab content (grids/rows); use screenshot "
              "for content cards";
     reportUpgradePages(s);

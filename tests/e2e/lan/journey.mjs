@@ -1,0 +1,164 @@
+// Two players on one machine meet over the LAN as they would: the host
+// hosts a co-op campaign from the hub's lobby, the guest joins by typing the
+// host's address and join code on its keyboard, and the guest plays its
+// seat (ready, build, wave call, ping) through its own input. Then the host
+// stops, and the guest's LEAVE takes it back to the hub within 2 s. Both
+// games run on SDL's offscreen driver with data folders of their own, on
+// 127.0.0.1 only; every wait is a bounded poll.
+// Usage: node journey.mjs <path to halcyonwarde>
+import { mkdirSync, writeFileSync } from "node:fs";
+import { execSync } from "node:child_process";
+import path from "node:path";
+import { JourneyFailure, startJourney } from "../journeys/lib.mjs";
+import { until } from "../mcp/common.mjs";
+
+const [gamePath] = process.argv.slice(2);
+if (!gamePath) {
+  console.error("usage: node journey.mjs <path to halcyonwarde>");
+  process.exit(2);
+}
+const shotDir = process.env.HW_JOURNEY_SHOTS ?? path.join(path.dirname(path.resolve(gamePath)), "journey-shots");
+const W = 864, H = 486;  // the light settings' window: clicks are fractions of it
+
+async function shot(j, name) {
+  const r = await j.must("screenshot", { max_dim: 1280 });
+  mkdirSync(shotDir, { recursive: true });
+  writeFileSync(path.join(shotDir, `lan_${name}.png`), Buffer.from(r.result.content.find((x) => x.type === "image").data, "base64"));
+}
+
+// One character as a player types it: its key goes down and the character
+// reaches the focused field ("." is also the hub's next sub-tab key).
+async function typeChar(j, ch) {
+  const key = ch === "." ? "period" : /[0-9]/.test(ch) ? ch : null;
+  if (key) await j.must("press_key", { key });
+  await j.must("type_text", { text: ch });
+  await j.ticks(2);
+}
+
+const status = (ui) => ui.items?.find((i) => i.kind === "status")?.label ?? "";
+
+// From the main menu to the hub's MULTIPLAYER lobby on a profile that has played.
+async function toLobby(j) {
+  await j.waitScene("main_menu", "the main menu to show", 300000);
+  await j.must("load_profile_fixture", { fixture: "mid" });
+  await j.waitScene("stage_select", "the hub to open on the fixture profile");
+  const ui = await j.waitUi("the PLAY grid to offer MULTIPLAYER", (u) => u.items?.some((i) => i.label === "MULTIPLAYER"));
+  await j.clickItem(ui.items.find((i) => i.label === "MULTIPLAYER"));
+  await j.waitUi("the MULTIPLAYER lobby to open", (u) => u.view === "PLAY/MULTIPLAYER");
+  await j.ticks(5);
+}
+
+async function main() {
+  const host = await startJourney(gamePath, { waitMs: 60000 });
+  const guest = await startJourney(gamePath, { waitMs: 60000 });
+  const players = [host, guest];
+  let hungHost = 0;
+  try {
+    await Promise.all(players.map(toLobby));
+
+    // The host: H, the Command Suite locked, the co-op campaign.
+    await host.key("h");
+    await host.ticks(5);
+    await host.click(410 / W, 156 / H);  // LOCK SUITE & CONTINUE
+    await host.ticks(5);
+    await host.click(470 / W, 66 / H);   // CAMPAIGN
+    const hosting = await host.waitUi("the host to show its address and join code", (u) => /join code \d{6}/.test(status(u)));
+    const [, address, code] = status(hosting).match(/Hosting on (\S+) \S+ join code (\d{6})/) ?? [];
+    host.expect(address && code, `the host's lobby reads "${status(hosting)}"`);
+    await shot(host, "hosting");
+
+    // The guest: J, its Command Suite, the address and the code typed.
+    await guest.key("j");
+    await guest.ticks(5);
+    await guest.click(410 / W, 156 / H);  // LOCK SUITE & CONTINUE
+    await guest.ticks(10);
+    for (const ch of address) await typeChar(guest, ch);
+    let ui = await guest.ui();
+    guest.expect(ui.view === "PLAY/MULTIPLAYER", `typing the address left the lobby for ${ui.view}`);
+    await shot(guest, "address");
+    await guest.key("enter");
+    for (const ch of code) await typeChar(guest, ch);
+    await guest.key("enter");
+
+    // Both seats reach the co-op encounter.
+    const inPlay = (s) => s.scene === "gameplay" && !s.transitioning && s;
+    await Promise.all(players.map((p, i) => p.waitFor(`${i ? "the guest" : "the host"} to enter the co-op match`, inPlay, 60000)));
+    await shot(host, "host_play");
+    await shot(guest, "guest_play");
+
+    // The guest builds: its first build entry, then a click on a free cell of its sector.
+    const map = await guest.read("get_placement_map");
+    guest.expect(map?.grid, "the guest's battlefield has no placement map");
+    const [x0, y0] = map.world_xywh, cell = map.cell_size ?? map.world_xywh[2] / map.cols;
+    const cells = [];
+    for (let r = 2; r < map.rows - 2; r += 2)
+      for (let c = 2; c < map.cols - 2; c += 2)
+        if (map.grid[r][c] === "." && map.grid[r][c + 1] === "." && map.grid[r + 1][c] === ".") {
+          const at = { x: (x0 + (c + 0.5) * cell) / 1920, y: (y0 + (r + 0.5) * cell) / 1080 };
+          if (at.x > 0.2 && at.x < 0.85 && at.y > 0.25 && at.y < 0.85) cells.push(at);  // clear of the HUD
+        }
+    // The guest's seat builds in the lower, magenta sector: its cells first.
+    cells.sort((a, b) => b.y - a.y);
+    let built = null;
+    for (let i = 0; i < cells.length && i < 40 && !built; i += 3) {
+      await guest.key(String(2 + ((i / 3) % 4)));
+      await guest.click(cells[i].x, cells[i].y);
+      built = await host.waitFor("the guest's tower on the host", (s) => s.towers.length > 0 && s, 1500).catch(() => null);
+    }
+    if (!built) for (const [n, p] of [["host", host], ["guest", guest]]) console.error(n, p.log().split("\n").filter((l) => /MP|place|refus|reject/i.test(l)).slice(-15).join("\n"));
+    host.expect(built, "no click of the guest on its field placed a tower on the host");
+    await guest.waitFor("the guest's tower to stand on its own field", (s) => s.towers.length > 0 && s, 5000);
+
+    // Both seats ready the wave: the host's SPACE alone starts nothing.
+    await host.key("space");
+    await host.ticks(30);
+    let hs = await host.state();
+    host.expect(hs.wave === 0, `the host's SPACE alone started wave ${hs.wave}`);
+    await guest.key("space");
+    await host.waitFor("the guest's SPACE to ready its seat and start the wave", (s) => s.wave >= 1 && s, 10000);
+    await guest.waitFor("the guest to show the wave running", (s) => s.wave >= 1 && s, 10000);
+
+    // The guest pings with its key.
+    await guest.key("g");
+    await host.ticks(10);
+    await shot(host, "host_sees_ping");
+    await shot(guest, "guest_ping");
+
+    // The host's game hangs (stopped by a signal): its socket stays open, so
+    // the guest sees the link go quiet, redials, and its redial waits on a
+    // handshake that never comes. LEAVE GAME must not wait for it.
+    const [, hostPort] = address.split(":");
+    const owner = execSync(`ss -Htlnp 'sport = :${hostPort}'`).toString().match(/pid=(\d+)/);
+    host.expect(owner, `no process listens on the host's port ${hostPort}`);
+    hungHost = Number(owner[1]);
+    process.kill(hungHost, "SIGSTOP");
+    const redialled = () => guest.log().includes("[MP Client] read error") || /reconnect attempt|MP Client\] link/.test(guest.log());
+    try {
+      await until("the guest to lose the hung host", redialled, 90000, 250);
+    } catch {
+      guest.fail("the guest never noticed that its host had stopped answering");
+    }
+    await guest.ticks(200);  // past the redial's first 2 s: a dial is in progress
+    await guest.ticks(10);
+    await shot(guest, "host_gone");
+    const left = Date.now();
+    await guest.click(432 / W, 277 / H);  // LEAVE GAME
+    await guest.waitScene("stage_select", "LEAVE GAME to return the guest to the hub", 10000);
+    const ms = Date.now() - left;
+    console.log(`LEAVE GAME to the hub: ${ms} ms`);
+    if (process.env.HW_LAN_VERBOSE) console.log(guest.log().split("\n").filter((l) => /\[MP/.test(l)).slice(-8).join("\n"));
+    guest.expect(ms <= 2000, `LEAVE GAME took ${ms} ms to reach the hub`);
+  } finally {
+    if (hungHost) process.kill(hungHost, "SIGCONT");
+    for (const p of players) await p.stop().catch(() => {});
+  }
+}
+
+try {
+  await main();
+  console.log("journey lan: ok");
+} catch (e) {
+  if (e instanceof JourneyFailure) console.error(`journey lan: FAILED: ${e.message}`);
+  else console.error(e);
+  process.exit(1);
+}
