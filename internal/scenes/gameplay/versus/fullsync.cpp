@@ -185,9 +185,8 @@ bool fillVersusFullSync(versusRoom root, mp::FullSyncPayload& p) {
     sceneVersusRecords& v = root.part();
     if (!root.status().paired() || !root.modes().mp.isHost) return false;
     versusProductionSession& ses = *v.production;
-    // Both keyframes carry one number, as the dual frames do.
-    const uint64_t tick = root.world().replayTick;
-    const uint32_t number = uint32_t(std::min<uint64_t>(tick, std::numeric_limits<uint32_t>::max() - 1) + 1);
+    // Both keyframes carry one number, the next of the dual frames' count.
+    const uint32_t number = ses.nextFrameNumber();
     for (uint8_t a = 0; a < 2; ++a) {
         Scene* s = arenaSceneOf(root, a);
         auto f = s != nullptr ? buildStateFrame(*s, number) : std::nullopt;

@@ -292,9 +292,8 @@ bool sendVersusDualState(versusRoom room) {
     multiplayerState& m = room.modes().mp;
     if (!room.status().paired() || m.conn == nullptr || !m.isHost || !m.conn->Connected()) return false;
     versusProductionSession& ses = *v.production;
-    // Both frames carry the root's tick, never 0.
-    const uint64_t tick = room.world().replayTick;
-    const uint32_t number = uint32_t(std::min<uint64_t>(tick, std::numeric_limits<uint32_t>::max() - 1) + 1);
+    // Both frames carry the pair's next number, never 0.
+    const uint32_t number = ses.nextFrameNumber();
     std::vector<uint8_t>& own = v.arena == 0 ? ses.frame0 : ses.frame1;
     std::vector<uint8_t>& theirs = v.arena == 0 ? ses.frame1 : ses.frame0;
     auto a = buildStateFrame(room.scene(), number);

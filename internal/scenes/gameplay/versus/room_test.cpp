@@ -23,6 +23,8 @@
 #include "internal/scenes/gameplay/versus/career_effects.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
+#include "internal/versus/bot/bot.hpp"
+#include "internal/versus/bot/guest.hpp"
 #include "internal/versus/dualstate.hpp"
 #include "internal/versus/live/career_result.hpp"
 #include "internal/versus/live/result.hpp"
@@ -429,6 +431,28 @@ TEST_F(versusHost, TheViewKeysToggleSplitAndTheInset) {
         EXPECT_EQ(pair().view().pipHidden, c.hidden);
     }
     e.scene.SetInput(nullptr);
+}
+
+// The bot, fed the frames exactly as the live host builds and sends them,
+// keeps the host's clock: its tick never runs ahead of the match, and its
+// decisions come no faster than its profile allows.
+TEST_F(versusHost, TheBotKeepsTheLiveHostsClock) {
+    const uint8_t difficulty = 1;
+    versus::versusBotGuest bot(guestConn, versus::newVersusBot(difficulty, 77));
+    const uint64_t every = versus::versusBotProfileFor(difficulty).decisionTicks;
+    const uint64_t ticks = 1800;
+    for (uint64_t i = 1; i <= ticks; ++i) {
+        update(1);
+        ASSERT_TRUE(bot.pump(i * 1000 / 60)) << bot.LastError()->Message();
+        const uint64_t host = SceneDoor::world(e.scene).replayTick;
+        const uint64_t botTick = uint64_t(bot.Bot().replica.header.FrameNumber) * 3;
+        ASSERT_LE(botTick, host + 3) << "the bot's clock ran ahead at host tick " << host;
+        ASSERT_GE(botTick + 6, host) << "the bot's clock fell behind at host tick " << host;
+    }
+    size_t towers = 0;
+    for (const Tower* t : SceneDoor::world(opponent()).towers) towers += t != nullptr && t->OwnerID == 1;
+    EXPECT_GT(towers, 0u) << "the bot played";
+    EXPECT_LE(towers, ticks / every + 1) << "more towers than its decisions allow";
 }
 
 // The host's frames carry its decision; the guest takes it into both arenas
