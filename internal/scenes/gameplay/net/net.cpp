@@ -63,6 +63,15 @@ netRoom guestArenaOf(netRoom& s) {
     return s;
 }
 
+// Where the host's echo of a seat's command acts on the guest: the versus
+// room's arena of that seat, else this scene.
+netRoom actorArenaOf(netRoom& s, uint8_t actor) {
+    netSession* ns = s.modes().mp.session.get();
+    if (ns != nullptr && ns->rules != nullptr)
+        if (Scene* arena = ns->rules->actorArena(actor)) return netRoom(*arena);
+    return s;
+}
+
 mm::CanonicalFrame frameOf(const multiplayerState& m) {
     mm::CanonicalFrame f;
     f.worldOriginX = m.worldOriginX, f.worldOriginY = m.worldOriginY;
@@ -444,7 +453,9 @@ void takeAction(netRoom& s, const mp::Message& m) {
         log::Printf("[MP] rejected authoritative action type=%d actor=%d", int64_t(p->Type), int64_t(m.PlayerID));
         return;
     }
-    for (encounterCommand& c : commandsOfPayload(s, *p, m.PlayerID)) ns.pending.push_back({std::move(c), *p, true});
+    netRoom arena = actorArenaOf(s, m.PlayerID);
+    for (encounterCommand& c : commandsOfPayload(arena, *p, m.PlayerID))
+        ns.pending.push_back({std::move(c), *p, true});
 }
 
 const data::EnemyDef* enemyDefAt(uint16_t index) {
@@ -966,7 +977,8 @@ void applyPeerCommands(netRoom s) {
     netRoom arena = guestArenaOf(s);
     for (const peerCommand& pc : due) {
         if (pc.authoritative) {
-            if (!applyAuthoritative(s, pc))
+            netRoom actor = actorArenaOf(s, pc.cmd.seat);
+            if (!applyAuthoritative(actor, pc))
                 log::Printf("[MP] rejected authoritative action type=%d actor=%d", int64_t(pc.payload.Type),
                             int64_t(pc.cmd.seat));
             continue;

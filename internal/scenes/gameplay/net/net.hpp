@@ -81,6 +81,12 @@ public:
     // On the host, the scene whose arena the guest's commands act on; none:
     // this one. A room with an arena of its own also sends the state frames.
     virtual Scene* guestArena() { return nullptr; }
+    // On the guest, the scene whose arena an echoed command of the actor's
+    // seat acts on; none: this one.
+    virtual Scene* actorArena(uint8_t actor) {
+        (void)actor;
+        return nullptr;
+    }
     // On the guest, a state message the room installs itself; false leaves
     // it to the plain frames.
     virtual bool takeState(netRoom s, const multiplayer::Message& m) {

@@ -48,6 +48,10 @@ public:
         if (!SceneDoor::modes(root).mp.isHost || !v.paired()) return nullptr;
         return versusRoom(root).part().production->opponent.get();
     }
+    Scene* actorArena(uint8_t actor) override {
+        if (SceneDoor::modes(root).mp.isHost || !SceneDoor::versus(root).paired() || actor > 1) return nullptr;
+        return versusArenaForSeat(root, actor);
+    }
     bool takeState(netRoom, const mp::Message& m) override {
         if (!SceneDoor::versus(root).paired()) return false;
         if (!installVersusDualState(root, m.Payload)) log::Print("[MP Client] rejected malformed dual versus state");

@@ -433,6 +433,70 @@ TEST_F(versusHost, TheViewKeysToggleSplitAndTheInset) {
     e.scene.SetInput(nullptr);
 }
 
+// The host's echoes reach the guest's arena of the actor's seat: its own
+// placement in its own arena (its root), the host's in the inset's arena.
+TEST_F(versusHost, EchoesActInTheArenaOfTheActorsSeatOnTheGuest) {
+    headlessEncounter g;
+    careerProfile gp;
+    setWorkerCount(SceneDoor::world(g.scene), 1);
+    g.scene.SetSaveManager(&gp);
+    g.scene.SetMultiplayerConn(&guestConn, false, 77, 1);
+    g.scene.SetMultiplayerMatchKind(1);
+    g.scene.SetMultiplayerMapMode("versus");
+    g.scene.SetMode(ModeVersus);
+    g.scene.SetLevel(200);
+    g.scene.OnEnter();
+    ASSERT_TRUE(SceneDoor::versus(g.scene).paired());
+    Scene& gOpp = *versusRoom(g.scene).part().production->opponent;
+    ASSERT_EQ(SceneDoor::versus(gOpp).arenaID(), 0);
+
+    // A free spot of an arena, as the seat's canonical placement.
+    auto placement = [](Scene& arena, uint8_t seat) {
+        World& w = SceneDoor::world(arena);
+        const multiplayerState& m = SceneDoor::modes(arena).mp;
+        mp::match::CanonicalFrame f;
+        f.worldOriginX = m.worldOriginX, f.worldOriginY = m.worldOriginY;
+        f.worldScaleX = m.worldScaleX, f.worldScaleY = m.worldScaleY;
+        mp::ActionPayload p;
+        p.Type = replay::ActionPlace;
+        p.PlayerID = seat;
+        p.TowerDefID = "pulse";
+        for (double y = 120; y < 1000 && p.PosX == 0; y += 40)
+            for (double x = 340; x < 1860; x += 40)
+                if (canPlaceTowerForPlayer(w, seat, x, y)) {
+                    const auto c = f.ToCanonical({x, y});
+                    p.PosX = c.x, p.PosY = c.y;
+                    break;
+                }
+        return p;
+    };
+    auto message = [](const mp::ActionPayload& p, uint8_t actor) {
+        auto bytes = mp::EncodePayload(p);
+        return mp::Message{mp::MsgType::Action, actor, {bytes->begin(), bytes->end()}};
+    };
+    auto owned = [](Scene& arena, uint8_t seat) {
+        size_t n = 0;
+        for (const Tower* t : SceneDoor::world(arena).towers) n += t != nullptr && t->OwnerID == seat;
+        return n;
+    };
+
+    // The guest's placement goes to the host, which applies it and echoes it back.
+    ASSERT_TRUE(hostConn.recv.TryPush(message(placement(opponent(), 1), 1)));
+    update(2);
+    ASSERT_EQ(owned(opponent(), 1), 1u);
+    // The host's own placement, echoed with the host's seat.
+    mp::ActionPayload own = placement(g.scene, 0);
+    own.TowerID = 9000;
+    ASSERT_TRUE(guestConn.recv.TryPush(message(own, 0)));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(g.scene.Update());
+
+    EXPECT_EQ(owned(g.scene, 1), 1u) << "the guest's tower stands in its own arena";
+    EXPECT_EQ(owned(g.scene, 0), 0u) << "the host's tower never lands in the guest's arena";
+    EXPECT_EQ(owned(gOpp, 0), 1u) << "the host's tower stands in the inset's arena";
+    EXPECT_EQ(owned(gOpp, 1), 0u);
+    g.scene.OnExit();
+}
+
 // The bot, fed the frames exactly as the live host builds and sends them,
 // keeps the host's clock: its tick never runs ahead of the match, and its
 // decisions come no faster than its profile allows.
