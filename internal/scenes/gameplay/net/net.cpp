@@ -1064,6 +1064,12 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
     return n;
 }
 
+Result<checkedHostFrame> checkHostStateFrame(netRoom s, std::span<const uint8_t> frame) {
+    auto h = netdetail::decodeHostFrame(s, frame);
+    if (!h) return Fail(h.error());
+    return checkedHostFrame{h->FrameNumber, h->VersusResult};
+}
+
 std::optional<std::span<const uint8_t>> buildStateFrame(netRoom s, uint32_t frameNumber) {
     auto n = netdetail::buildStateSyncPayload(s, frameNumber);
     if (!n) {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/core/error.hpp"
 #include "internal/scenes/gameplay/commands/command.hpp"
 #include "internal/scenes/gameplay/room.hpp"
 
@@ -178,6 +179,13 @@ bool sendStateFrame(netRoom s);
 // The host's compressed frame of this scene's arena, valid until the next
 // build; frame number 0 takes the scene's tick.
 std::optional<std::span<const uint8_t>> buildStateFrame(netRoom s, uint32_t frameNumber);
+// The guest: a host frame decoded into this scene's receive lists with every
+// check its apply makes; its frame number and versus result, or why it was refused.
+struct checkedHostFrame {
+    uint32_t frameNumber = 0;
+    uint8_t versusResult = 0;
+};
+Result<checkedHostFrame> checkHostStateFrame(netRoom s, std::span<const uint8_t> frame);
 // The guest's update: the host's commands, then the newest frame.
 void updateGuest(netRoom s);
 // The guest's animation between frames: shots fly on along their velocity,

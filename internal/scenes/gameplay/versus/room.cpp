@@ -327,19 +327,12 @@ bool installVersusDualState(versusRoom room, std::span<const uint8_t> record) {
     for (uint8_t a = 0; a < 2; ++a) {
         Scene* s = versusArenaForSeat(room, a);
         if (s == nullptr) return false;
-        auto& session = SceneDoor::modes(*s).mp.session;
-        if (!session) session = std::make_shared<netSession>();
-        netSession& ns = *session;
-        if (ns.frameBytes.size() < mp::MaxFrameBytes) ns.frameBytes.resize(mp::MaxFrameBytes);
-        auto n = mp::DecompressFrame(ns.frameBytes, frames[a]);
-        if (!n) return false;
-        mp::FrameHeader h;
-        if (!mp::DeserializeFrameInto(&h, std::span<const uint8_t>(ns.frameBytes.data(), *n), &ns.enemies,
-                                      &ns.projectiles, &ns.towers, &ns.clouds, &ns.events))
-            return false;
-        if (!mp::validateFrameHeader(h)) return false;
-        if (a == 0) number = h.FrameNumber, result = h.VersusResult;
-        if (a == 1 && (h.FrameNumber != number || h.VersusResult != result)) return false;
+        // Every check the arena's apply makes runs here, for both frames,
+        // before either latest state is replaced.
+        auto h = checkHostStateFrame(*s, frames[a]);
+        if (!h) return false;
+        if (a == 0) number = h->frameNumber, result = h->versusResult;
+        if (a == 1 && (h->frameNumber != number || h->versusResult != result)) return false;
         scenes[a] = s;
     }
     // Each arena keeps a copy of its own frame: the record goes with the message.

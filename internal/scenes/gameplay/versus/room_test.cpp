@@ -357,6 +357,35 @@ TEST_F(versusHost, AGuestInstallsBothArenasOrNeither) {
     EXPECT_FALSE(latest(g.scene));
     EXPECT_FALSE(latest(gOpp));
 
+    // Arena 1's frame names a route the arena does not have: the apply would
+    // refuse it, so neither arena takes the pair.
+    {
+        mp::FrameHeader h;
+        std::vector<mp::EnemyWire> en;
+        std::vector<mp::ProjWire> pr;
+        std::vector<mp::TowerVisWire> tw;
+        std::vector<mp::CloudWire> cl;
+        std::vector<mp::EventWire> ev;
+        std::vector<uint8_t> raw(mp::MaxFrameBytes);
+        auto n = mp::DecompressFrame(raw, views->arena1);
+        ASSERT_TRUE(n);
+        ASSERT_TRUE(mp::DeserializeFrameInto(&h, std::span(raw.data(), *n), &en, &pr, &tw, &cl, &ev));
+        mp::EnemyWire stray;
+        stray.PathID = 200;
+        en.push_back(stray);
+        mp::FrameBuilder b;
+        const auto bytes = mp::SerializeFrame(b, h, en, pr, tw, cl, ev);
+        std::vector<uint8_t> packed(mp::MaxCompressedFrameBytes);
+        auto m = mp::CompressFrame(packed, bytes);
+        ASSERT_TRUE(m);
+        packed.resize(*m);
+        auto spoilt = versus::encodeVersusDualState(views->arena0, packed);
+        ASSERT_TRUE(spoilt);
+        EXPECT_FALSE(installVersusDualState(g.scene, *spoilt));
+        EXPECT_FALSE(latest(g.scene));
+        EXPECT_FALSE(latest(gOpp)) << "arena 0's good frame waits for a good pair";
+    }
+
     ASSERT_TRUE(installVersusDualState(g.scene, good));
     ASSERT_TRUE(latest(g.scene));
     ASSERT_TRUE(latest(gOpp));
