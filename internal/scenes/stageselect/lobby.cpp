@@ -49,7 +49,13 @@ struct lanLobby::dialJob {
     std::jthread worker;
 };
 
-lanLobby::lanLobby(lobbyEnv e) : env(std::move(e)) {}
+lanLobby::lanLobby(lobbyEnv e) : env(std::move(e)), versusSeeds(env.seedBytes) {}
+
+Result<int64_t> lanLobby::versusSeed() {
+    auto s = versusSeeds.Next();
+    if (!s) return Fail(s.error());
+    return int64_t(*s);
+}
 
 // The content hash digests every table; it is taken only once the lobby is used.
 const std::string& lanLobby::contentHash() {
@@ -221,6 +227,12 @@ std::optional<lobbyHandoff> lanLobby::hostPoll() {
     int64_t seed = seedFor(st.mpServer->Port());
     int64_t d = 0;
     if (k == kindVersus) {
+        auto drawn = versusSeed();
+        if (!drawn) {
+            rejectHostedReadyRoom("Versus match seed unavailable: " + errText(drawn.error()));
+            return std::nullopt;
+        }
+        seed = *drawn;
         configureVersusHostSelection();
     } else {
         configureDuetHostOperation(st.selectedLevelID);

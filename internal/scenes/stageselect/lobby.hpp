@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "internal/multiplayer/discovery.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/save/records.hpp"
+#include "internal/versus/lockstep/seeds.hpp"
 
 namespace hw::multiplayer {
 class Server;
@@ -79,6 +81,8 @@ struct lobbyEnv {
     // The DUET snapshot of a seat; without it DUET cannot start.
     std::function<Result<multiplayer::ProfileSnapshot>(uint8_t seat)> profileForSeat;
     std::function<int64_t()> nowNanos;  // empty: the system clock
+    // The random bytes versus match seeds are drawn from; empty: the OS's source.
+    std::function<Result<void>(std::span<uint8_t>)> seedBytes;
     std::chrono::milliseconds dialLimit{8000};
 };
 
@@ -158,6 +162,9 @@ public:
     int serverPort() const;
     // Nanoseconds since the Unix epoch, from the injected clock when given.
     int64_t clockNanos() const;
+    // A versus match's seed (hosted or against the bot): random, never 0,
+    // never one this lobby handed out before.
+    Result<int64_t> versusSeed();
 
     // Once per tick, whatever the hub shows: the host's and the guest's
     // polls and the dial worker. Returns a finished hand-shake.
@@ -178,6 +185,7 @@ private:
     const std::string& contentHash();
 
     lobbyEnv env;
+    versus::VersusSeedSource versusSeeds;
     std::string hash;
     bool versusOK = true;
     struct dialJob;

@@ -345,9 +345,15 @@ TEST_F(LobbyTab, BotTrainingNavigatesAndHandsTheMatchToTheGameplayScene) {
     hub.SetSaveManager(&host.save);
     hub.SetAudioManager(&host.audio);
     hub.SetActions(&host.actions);
-    constexpr int64_t clock = 0x5eed5eed5eedLL;
+    // The seeds' random source gives 0, then one seed twice, then another.
     lobbyEnv env;
-    env.nowNanos = [] { return clock; };
+    std::vector<uint64_t> draws{0, 7, 7, 9};
+    size_t drawn = 0;
+    env.seedBytes = [&](std::span<uint8_t> out) -> Result<void> {
+        const uint64_t v = drawn < draws.size() ? draws[drawn++] : 0;
+        for (size_t i = 0; i < out.size(); ++i) out[i] = uint8_t(v >> (8 * i));
+        return Ok();
+    };
     hub.SetLobbyEnvironment(env);
     hub.OnEnter();
     lobbyTabAccess::open(hub);
@@ -394,7 +400,7 @@ TEST_F(LobbyTab, BotTrainingNavigatesAndHandsTheMatchToTheGameplayScene) {
     bot.refuse.reset();
     bot.calls.clear();
     act(ActionConfirm);
-    EXPECT_EQ(bot.seed, (203 * int64_t(1000007)) ^ clock);
+    EXPECT_EQ(bot.seed, 9) << "never 0, never a seed handed out before";
     EXPECT_EQ(bot.calls, (std::vector<std::string>{"conn true true 0", "bot 3", "kind 1", "map versus", "mode"}));
     EXPECT_EQ(bot.level, 200);
     EXPECT_EQ(bot.mode, 16);

@@ -43,6 +43,10 @@ public:
         guest->beginJoinDiscovery();
         ASSERT_NE(guest->discoveryPort(), 0);
         lobbyEnv h = g;
+        h.seedBytes = [](std::span<uint8_t> out) -> Result<void> {
+            for (size_t i = 0; i < out.size(); ++i) out[i] = uint8_t(versusSeed >> (8 * i));
+            return Ok();
+        };
         uint16_t port = guest->discoveryPort();
         h.announceNet = [port] { return lobbyTestLoopback({{*mp::parseIPv4("127.0.0.1"), port}}); };
         host = std::make_unique<lanLobby>(h);
@@ -72,6 +76,8 @@ public:
     }
     std::unique_ptr<lanLobby> host, guest;
     std::optional<lobbyHandoff> hostDone, guestDone;
+    // What the host's seed source draws for a versus match.
+    static constexpr uint64_t versusSeed = 0x0123456789abcdefULL;
 };
 
 TEST_F(Lobby, VersusHandShakeHandsOneSeedToBothSides) {
@@ -81,7 +87,7 @@ TEST_F(Lobby, VersusHandShakeHandsOneSeedToBothSides) {
     joinTheHost();
     ASSERT_TRUE(until([&] { return hostDone && guestDone; })) << host->st.status << " / " << guest->st.status;
     EXPECT_EQ(hostDone->seed, guestDone->seed);
-    EXPECT_NE(hostDone->seed, 0);
+    EXPECT_EQ(hostDone->seed, int64_t(versusSeed)) << "the versus seed comes from the seed source";
     EXPECT_EQ(hostDone->mode, 16);
     EXPECT_EQ(guestDone->mode, 16);
     EXPECT_EQ(guestDone->level, 200);

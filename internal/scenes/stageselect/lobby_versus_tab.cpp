@@ -274,9 +274,12 @@ void Scene::startVersusTraining() {
         return;
     }
     uint8_t d = normalBot(st.selectedVersusBot);
-    int64_t k = (200 + int64_t(d)) * 1000007;
-    int64_t s = L.clockNanos() ^ k;
-    if (s == 0) s = k + 1;
+    auto drawn = L.versusSeed();
+    if (!drawn) {
+        st.status = "Versus training is unavailable: " + Sprintf("%v", drawn.error());
+        return;
+    }
+    const int64_t s = *drawn;
     match->SetMultiplayerConn(nullptr, true, s, 0);
     if (auto r = bot->SetVersusBotMatch(d, s); !r) {
         st.status = "Versus training is unavailable: " + Sprintf("%v", r.error());
