@@ -200,6 +200,8 @@ TEST(VersusLabels, CareerLines) {
     EXPECT_EQ(l[0], "MIRROR CAREER // RANK 1  ·  999 XP  ·  4 MATCHES");
     EXPECT_EQ(l[1].rfind("NEXT // RANK 2  ·  ", 0), 0u);
     EXPECT_NE(l[1].find("  ·  1 REWARDS  ·  TOWER MASTERY 5"), std::string::npos);
+    p.Matches = 1;
+    EXPECT_EQ(versusCareerLines(&p)[0], "MIRROR CAREER // RANK 1  ·  999 XP  ·  1 MATCH");
     p.XP = 40000;
     EXPECT_EQ(versusCareerLines(&p)[1], "MAX RANK  ·  1 PRESENTATION REWARDS  ·  TOWER MASTERY 5");
 }

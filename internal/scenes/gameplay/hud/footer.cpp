@@ -174,7 +174,8 @@ void gameplayHUD::drawDesktopFooter(drovik::Image* dst, const sceneView& s, cons
     const auto f = desktopFooterLayout(m, deck);
     const bool grouped = in.groupedBars;
     const double t = s.world().time;
-    const bool paused = s.State() == StatePaused || in.pauseMenuOpen;
+    // A versus match plays on under its menu: nothing reads PAUSED then.
+    const bool paused = s.State() == StatePaused || (in.pauseMenuOpen && s.world().gameMode != ModeVersus);
     if (grouped) drawHUDGroupedChassis(dst, cyan, ui::AccentTop, 0, f.y, f.width, f.height, t);
     const bool pausedLook = m.tablet() && paused;
     drawDesktopFooterSection(dst, cyan, pausedLook, grouped, f.contextX, f.y, f.contextW, f.height);

@@ -30,8 +30,11 @@ ui::FrameText frameTextBuilder::frameDesktopWaveText(GameMode mode, int64_t numb
     }
     b.append(mode == ModeDaily ? "DAILY - WAVE " : "WAVE ");
     appendInt(b, number);
-    b.push_back('/');
-    appendInt(b, total);
+    // A versus match runs until a core falls: its wave count has no end to show.
+    if (mode != ModeVersus) {
+        b.push_back('/');
+        appendInt(b, total);
+    }
     return finish();
 }
 
@@ -39,7 +42,7 @@ ui::FrameText frameTextBuilder::framePhoneWaveText(GameMode mode, int64_t number
     auto& b = begin();
     b.append(longForm ? "WAVE " : "W");
     appendInt(b, number);
-    if (mode != ModeEndless) {
+    if (mode != ModeEndless && mode != ModeVersus) {
         b.push_back('/');
         appendInt(b, total);
     }

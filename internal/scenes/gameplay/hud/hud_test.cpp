@@ -111,6 +111,8 @@ TEST(HudFrameText, Builders) {
         {"daily", t.frameDesktopWaveText(ModeDaily, 3, 20, false), "DAILY - WAVE 3/20"},
         {"endless", t.frameDesktopWaveText(ModeEndless, 3, 20, false), "ENDLESS - WAVE 3"},
         {"endless maze", t.frameDesktopWaveText(ModeMaze, 3, 20, true), "ENDLESS - WAVE 3"},
+        {"versus, unbounded", t.frameDesktopWaveText(ModeVersus, 3, 188, false), "WAVE 3"},
+        {"phone versus", t.framePhoneWaveText(ModeVersus, 7, true, 188), "WAVE 7"},
         {"phone short", t.framePhoneWaveText(ModeCampaign, 7, false, 12), "W7/12"},
         {"phone long", t.framePhoneWaveText(ModeCampaign, 7, true, 12), "WAVE 7/12"},
         {"phone endless", t.framePhoneWaveText(ModeEndless, 7, false, 12), "W7"},

@@ -8,10 +8,12 @@
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/versus/pointer.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/versus/present/layout.hpp"
 
 namespace hw::gameplay::ariadraw {
 
@@ -131,7 +133,14 @@ void ariaGuidanceDrawer::drawARIAHintPanel(drovik::Image* dst, const sceneView& 
     const double w = hintPanelWidth(m);
     const ui::ARIATextStyle style = hintStyle();
     const double tb = ui::MeasureARIATextViewport(text, &hintViewport, false, w - 24, 1e6, style).ContentHeight;
-    const hintPanelPlace p = placeARIAHintPanel(m, tb);
+    hintPanelPlace p = placeARIAHintPanel(m, tb);
+    // A live versus pair draws its director panel over the arena: the hint
+    // (a RUSH sent, one inbound) stands above it.
+    if (s.versus().paired() && !s.world().versusArenaChild)
+        if (const auto l = versus::present::newVersusDirectorHUDLayout(versusPresentationMetricsOf(m)); l.Ok) {
+            const auto& panel = l.Value.Panel;
+            if (p.X < panel.X + panel.W && panel.X < p.X + p.W) p.Y = std::min(p.Y, panel.Y - p.H - 8);
+        }
     hud::drawCombatFloatingPanel(dst, tooltipDrawCyan, p.X, p.Y, p.W, p.H, s.world().time);
     ui::DrawUITextCenteredSized(dst, title, int(p.X + p.W / 2), int(p.Y + 18), tooltipDrawCyan, hintTitleSize);
     ui::DrawARIATextViewport(dst, text, &hintViewport, false, p.X + 12, p.Y + 28, p.W - 24, tb, style);
