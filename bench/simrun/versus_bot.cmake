@@ -10,8 +10,7 @@ function(versus_run out_code out_stdout out_stderr)
 endfunction()
 
 if(MODE STREQUAL "stable")
-  # One result line, the same twice and on 1 and 4 workers, for the default
-  # scripted seat 0 and the expert.
+  # One result line, the same twice, for the default scripted seat 0 and the expert.
   foreach(opponent scripted expert)
     set(pick "")
     if(opponent STREQUAL "expert")
@@ -19,10 +18,10 @@ if(MODE STREQUAL "stable")
     endif()
     foreach(difficulty 1 5)
       set(first "")
-      foreach(workers 1 1 4)
-        versus_run(code so se --versus-bot ${difficulty} --seed 9 ${pick} --workers ${workers})
+      foreach(run 1 2)
+        versus_run(code so se --versus-bot ${difficulty} --seed 9 ${pick})
         if(NOT code EQUAL 0)
-          message(FATAL_ERROR "simrun --versus-bot ${difficulty} ${pick} (workers ${workers}): exit ${code}\n${se}")
+          message(FATAL_ERROR "simrun --versus-bot ${difficulty} ${pick} (run ${run}): exit ${code}\n${se}")
         endif()
         if(NOT so MATCHES "^versus-bot difficulty=${difficulty} seed=9 opponent=${opponent} result=[123] ticks=[0-9]+ [^\n]* digest=[0-9a-f]+\n$")
           message(FATAL_ERROR "simrun --versus-bot ${difficulty} ${pick}: not one result line:\n${so}")
@@ -30,7 +29,7 @@ if(MODE STREQUAL "stable")
         if(first STREQUAL "")
           set(first "${so}")
         elseif(NOT so STREQUAL first)
-          message(FATAL_ERROR "simrun --versus-bot ${difficulty} ${pick} differs on workers ${workers}:\n${first}${so}")
+          message(FATAL_ERROR "simrun --versus-bot ${difficulty} ${pick} differs on run ${run}:\n${first}${so}")
         endif()
       endforeach()
       message(STATUS "${first}")
@@ -54,7 +53,7 @@ elseif(MODE STREQUAL "table")
 
 elseif(MODE STREQUAL "bad")
   foreach(args "--versus-bot;0" "--versus-bot;6" "--versus-bot;x" "--versus-bot;2;--opponent;mirror"
-               "--versus-bot;2;--seed" "--versus-bot;2;--workers;0" "--versus-bot;2;--level;1" "--versus-bot-table;--seed;1"
+               "--versus-bot;2;--seed" "--versus-bot;2;--workers;0" "--versus-bot;2;--workers;4" "--versus-bot;2;--level;1" "--versus-bot-table;--seed;1"
                "--versus-bot-table;--seeds;0" "--versus-bot-table;--workers")
     versus_run(code so se ${args})
     if(NOT code EQUAL 2 OR NOT se MATCHES "^simrun: " OR NOT so STREQUAL "")

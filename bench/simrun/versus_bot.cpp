@@ -21,8 +21,10 @@ namespace {
 using versus::versusBotOpponent;
 
 constexpr const char* usage =
-    "usage: simrun --versus-bot D [--seed S] [--opponent idle|scripted|expert|easiest] [--workers K]\n"
-    "       simrun --versus-bot-table [--seeds N] [--workers K]\n";
+    "usage: simrun --versus-bot D [--seed S] [--opponent idle|scripted|expert|easiest]\n"
+    "           one headless match of the bot at difficulty D against seat 0, as one result line\n"
+    "       simrun --versus-bot-table [--seeds N] [--workers K]\n"
+    "           the bot's record at every difficulty against every seat 0; K workers play the matches\n";
 
 template <class T>
 bool parseNumber(std::string_view s, T& out) {
@@ -55,9 +57,8 @@ int playOne(int argc, char** argv) {
             else if (v == "easiest") opponent = versusBotOpponent::easiest;
             else return fail(Sprintf("--opponent %q: want idle, scripted, expert or easiest", v));
         } else if (flag == "--workers") {
-            // The versus arenas step on the calling thread: any worker count gives the same match.
-            unsigned workers = 0;
-            if (!parseNumber(v, workers) || workers < 1) return fail(Sprintf("--workers %q: want a count from 1", v));
+            // One match is one engine stepping on the calling thread: workers would change nothing.
+            return fail("--workers: one versus match plays on one thread; --versus-bot-table shares its matches among workers");
         } else {
             return fail(Sprintf("unknown flag %s", flag));
         }

@@ -1,7 +1,7 @@
 #pragma once
 
 // simrun's versus options, kept apart from the encounter runner:
-//   --versus-bot D [--seed S] [--opponent idle|scripted|expert|easiest] [--workers K]
+//   --versus-bot D [--seed S] [--opponent idle|scripted|expert|easiest]
 //       one headless match of the bot at difficulty D (1 to 5) against seat 0,
 //       printed as one result line;
 //   --versus-bot-table
