@@ -108,5 +108,13 @@ public:
     virtual ~mcpClockProvider() = default;
     virtual std::string MCPSetFrozen(bool frozen) = 0;
 };
+// A front-end scene with a simulation of its own (the versus replay viewer)
+// that the development server steps by ticks. Answers the server's reply
+// text, or an error.
+class mcpTickStepper {
+public:
+    virtual ~mcpTickStepper() = default;
+    virtual ::hw::Result<std::string> MCPStepTicks(int64_t ticks) = 0;
+};
 
 }  // namespace hw::game

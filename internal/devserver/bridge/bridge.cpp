@@ -274,7 +274,18 @@ devmcp::Text MCPBridge::PressContinue(const Context& ctx) {
     return withActiveGameplay(ctx, [](GameplayAgent& a) { return a.MCPPressContinue(); });
 }
 devmcp::Text MCPBridge::StepTicks(const Context& ctx, int64_t ticks) {
-    return withActiveGameplay(ctx, [ticks](GameplayAgent& a) { return a.MCPStep(ticks); });
+    return onLoop(ctx, [this, ticks]() -> devmcp::Text {
+        // A front-end scene with a simulation of its own steps it; gameplay steps its encounter.
+        if (g.CurrentSceneID() != game::SceneGameplay && !g.QueuedScene())
+            if (auto* st = dynamic_cast<game::mcpTickStepper*>(g.RegisteredScene(g.CurrentSceneID()))) {
+                auto r = st->MCPStepTicks(ticks);
+                if (!r) return Fail(r.error());
+                return *r;
+            }
+        auto a = activeGameplay();
+        if (!a) return Fail(a.error());
+        return (*a)->MCPStep(ticks);
+    });
 }
 devmcp::Text MCPBridge::AdvanceUntil(const Context& ctx, const std::string& condition, int64_t maxTicks) {
     return withActiveGameplay(ctx, [condition, maxTicks](GameplayAgent& a) { return a.MCPAdvanceUntil(condition, maxTicks); });

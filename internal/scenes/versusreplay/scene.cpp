@@ -61,4 +61,13 @@ std::string Scene::MCPSetFrozen(bool f) {
     return f ? "held" : "running";
 }
 
+Result<std::string> Scene::MCPStepTicks(int64_t ticks) {
+    if (ticks < 1 || ticks > 100000) return Fail(Error(Sprintf("ticks %d: want 1 to 100000", ticks)));
+    const versus::VersusReplayPlayback* p = viewer->Playback();
+    if (p == nullptr) return Fail(Error(viewer->Loading() ? "the recording is still loading" : "no recording is playing"));
+    viewer->Hold(true);
+    viewer->AdvanceCommits(int(ticks));
+    return Sprintf("stepped to tick %d of %d", p->Tick(), p->EndTick());
+}
+
 }  // namespace hw::versusreplay

@@ -31,7 +31,10 @@ public:
     virtual versus::present::versusReplayDrawFrame Frame() = 0;
 };
 
-class Scene final : public game::Scene, public game::mcpUIProvider, public game::mcpClockProvider {
+class Scene final : public game::Scene,
+                    public game::mcpUIProvider,
+                    public game::mcpClockProvider,
+                    public game::mcpTickStepper {
 public:
     Scene(SceneSetter* setter, InputSource* input) : setter(setter), input(input) {}
 
@@ -49,6 +52,8 @@ public:
     // it, the four controls, and its time mode holding this playback paused.
     game::MCPUIState MCPUIState() override;
     std::string MCPSetFrozen(bool f) override;
+    // step_ticks: the recording's next ticks, as a held playback steps.
+    Result<std::string> MCPStepTicks(int64_t ticks) override;
 
     const versus::present::versusReplayViewer& Viewer() const { return *viewer; }
 

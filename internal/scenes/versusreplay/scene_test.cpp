@@ -117,5 +117,32 @@ TEST(VersusReplayScene, TheServersFreezeAndUIRecord) {
     EXPECT_EQ(s.MCPUIState().View, "PLAYING");
 }
 
+// The development server's step_ticks steps a held recording by ticks and
+// refuses what it cannot step.
+TEST(VersusReplayScene, StepTicksStepsTheRecording) {
+    data::Init();
+    auto rec = versus::playback_testing::recordFixture(300);
+    ASSERT_TRUE(rec) << rec.error().Message();
+    setterRig setter;
+    inputRig input;
+    Scene s(&setter, &input);
+    s.SetFrozen(true);
+    s.SetReplayData(rec->Bytes);
+    s.OnEnter();
+    auto loading = s.MCPStepTicks(10);
+    ASSERT_FALSE(loading);
+    EXPECT_EQ(loading.error().Message(), "the recording is still loading");
+    settle(s);
+    EXPECT_EQ(s.Viewer().View().mode(), versus::present::versusViewModeSplit) << "it opens side by side";
+    auto stepped = s.MCPStepTicks(10);
+    ASSERT_TRUE(stepped) << stepped.error().Message();
+    EXPECT_EQ(*stepped, "stepped to tick 10 of 300");
+    ASSERT_TRUE(s.Update());
+    EXPECT_EQ(s.Viewer().Playback()->Tick(), 10u) << "held between steps";
+    EXPECT_FALSE(s.MCPStepTicks(0));
+    ASSERT_TRUE(s.MCPStepTicks(1000));
+    EXPECT_TRUE(s.Viewer().Terminal());
+}
+
 }  // namespace
 }  // namespace hw::versusreplay

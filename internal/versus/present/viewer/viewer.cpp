@@ -88,6 +88,9 @@ void versusReplayViewer::LoadNow(std::span<const uint8_t> bytes) { settle(LoadVe
 void versusReplayViewer::settle(hw::Result<std::unique_ptr<VersusReplayPlayback>> loaded) {
     if (loaded) {
         playback = std::move(*loaded);
+        // A recording opens side by side.
+        view.reset();
+        view.splitEnabled = true;
         return;
     }
     keep(loaded.error());

@@ -110,6 +110,7 @@ TEST(VersusReplayViewer, FrozenEntryStepsOnRequest) {
     }
     ASSERT_NE(v.Playback(), nullptr);
     EXPECT_TRUE(v.Paused());
+    EXPECT_EQ(v.View().mode(), versusViewModeSplit) << "a recording opens side by side";
     v.Update({});
     EXPECT_EQ(v.Playback()->Tick(), 0u);
     v.AdvanceCommits(1);
@@ -226,7 +227,12 @@ public:
 TEST_F(VersusReplayGolden, States) {
     versusReplayViewer pip;
     pip.LoadNow(recording().Bytes);
+    // It opens split: held, to the window, stepped, and playing again.
+    versusReplayInput toWindow;
+    toWindow.ToggleSplit = toWindow.Pause = true;
+    pip.Update(toWindow);
     pip.AdvanceCommits(2400);
+    (void)pip.ApplyControl(versusReplayPausePlay);
     expectFrame(pip, "replay_pip");
 
     versusReplayInput split;
