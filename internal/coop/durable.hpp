@@ -27,6 +27,16 @@ protected:
     ~coopDurableResultWriter() = default;
 };
 
+// The save manager's figure of a suite's current XP in the active profile,
+// which the results card shows once the result is stored.
+class coopCommandXPReader {
+public:
+    virtual int64_t GetCoopCommandXP(const std::string& suite) const = 0;
+
+protected:
+    ~coopCommandXPReader() = default;
+};
+
 inline constexpr std::string_view NoDurableWriter = "profile storage cannot durably apply DUET results";
 
 class coopDurableStore {

@@ -47,8 +47,10 @@ class GameplaySaveAdapter final : public gameplay::SaveManager,
                                   public gameplay::profileCopySource,
                                   public versus::live::VersusDurableResultWriter,
                                   public versus::live::VersusCareerProgressReader,
-                                  public coop::coopDurableResultWriter {
+                                  public coop::coopDurableResultWriter,
+                                  public coop::coopCommandXPReader {
 public:
+    int64_t GetCoopCommandXP(const std::string& suite) const override { return m->GetCoopCommandXP(suite); }
     std::pair<save::CoopResultApplication, Result<void>> ApplyCoopMatchResultDurable(
         const save::CoopMatchResult& r) override {
         return m->ApplyCoopMatchResultDurable(r);

@@ -15,6 +15,8 @@
 #include "internal/data/levels.hpp"
 #include "internal/multiplayer/coopwire.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/coop/report.hpp"
+#include "internal/scenes/gameplay/coop/result_view.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
@@ -32,8 +34,13 @@ using namespace std::chrono_literals;
 
 // A profile whose co-op ledger remembers the results it applied, as the
 // save manager's does, and whose disk can be made to fail.
-class ledgerProfile final : public neutralSaveManager, public unlockedTowerReader, public coop::coopDurableResultWriter {
+class ledgerProfile final : public neutralSaveManager,
+                            public unlockedTowerReader,
+                            public coop::coopDurableResultWriter,
+                            public coop::coopCommandXPReader {
 public:
+    int64_t suiteXP = 0;  // what the profile reports its suite holds after the store
+    int64_t GetCoopCommandXP(const std::string&) const override { return suiteXP; }
     headlessProfile towers;
     int failWrites = 0;  // the next writes that fail after the ledger took the result
     int calls = 0, applications = 0;
@@ -215,11 +222,41 @@ TEST_F(coopResult, ALossyLinkStillStoresTheResultOnceInEachProfile) {
     EXPECT_EQ(coopResultStatus(guest.scene), "LOCAL PROFILE SAVED // ACKNOWLEDGED");
     EXPECT_EQ(SceneDoor::shell(guest.scene).state, StateVictory) << "the guest's end screen shows the host's result";
     EXPECT_TRUE(SceneDoor::endOfLevelRun(guest.scene).rewardGiven);
-    EXPECT_EQ(SceneDoor::endOfLevelRun(guest.scene).endScreen.finalScore, SceneDoor::world(host.scene).score)
-        << "the team's score";
+    EXPECT_EQ(SceneDoor::endOfLevelRun(guest.scene).endScreen.finalScore,
+              int64_t(terminal(host.scene).x.Held.Seats[1].Stats.Score))
+        << "the guest seat's own score";
     const size_t sends = sent(hostConn, mp::MsgType::DuetTerminal);
     for (int u = 0; u < 130; ++u) update();
     EXPECT_EQ(sent(hostConn, mp::MsgType::DuetTerminal), sends) << "no more sends once both stored it";
+}
+
+TEST_F(coopResult, BothEndScreenCardsShowTheSavedResult) {
+    hostProfile.suiteXP = 1234, guestProfile.suiteXP = 2345;
+    win(host.scene);
+    for (Scene* s : {&host.scene, &guest.scene}) {
+        const coopResultViewModel v = coopResultView(coopResultInputsOf(*s));
+        EXPECT_EQ(v.status, "FINALIZING RESULT // DO NOT LEAVE");
+        EXPECT_FALSE(v.hasResult);
+    }
+    for (int u = 0; u < 4; ++u) update();
+    ASSERT_TRUE(coopTerminalSettled(host.scene));
+    const std::pair<Scene*, const char*> seats[] = {{&host.scene, "OVERTURE"}, {&guest.scene, "ADAGIO"}};
+    for (auto [s, suite] : seats) {
+        const coopResultViewModel v = coopResultView(coopResultInputsOf(*s));
+        EXPECT_TRUE(v.hasResult) << suite;
+        EXPECT_EQ(v.status, coopResultStatus(*s)) << suite;
+        EXPECT_EQ(v.suite, suite);
+        EXPECT_GT(v.xp, 0) << suite;
+        EXPECT_NE(v.medals.find("CLEAR"), std::string::npos) << v.medals;
+        const auto report = coopStateReportOf(*s);
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(report->cardStatus, coopResultStatus(*s)) << "get_state's result card, " << suite;
+        const auto feedback = coopProgressFeedback(coopResultInputsOf(*s));
+        ASSERT_TRUE(feedback.has_value()) << suite;
+        EXPECT_EQ(feedback->xp, s == &host.scene ? 1234 : 2345) << "the profile's own figure of its suite";
+    }
+    EXPECT_EQ(coopResultView(coopResultInputsOf(host.scene)).status, "BOTH PROFILES SAVED // SESSION READY");
+    EXPECT_EQ(coopResultView(coopResultInputsOf(guest.scene)).status, "LOCAL PROFILE SAVED // ACKNOWLEDGED");
 }
 
 TEST_F(coopResult, AnAgreedNextOperationCarriesTheResultIntoBothSessionProfiles) {

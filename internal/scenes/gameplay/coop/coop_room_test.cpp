@@ -7,6 +7,7 @@
 #include "internal/coop/switchyard.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -277,6 +278,14 @@ TEST_F(switchyardScript, BothSeatsPlayTheSwitchyardToAllThreeMedals) {
     EXPECT_GT(y.Routed[0], 0u);
     EXPECT_GT(y.Routed[1], 0u);
     EXPECT_EQ(coopMedalsForTerminal(*s, true), 7);
+    // Each seat's own figures in the terminal result: the score of the kills
+    // it landed (the team's also holds the wave bonuses) and what it spent.
+    const auto p1 = coopTerminalStatsForSeat(*s, 0), p2 = coopTerminalStatsForSeat(*s, 1);
+    EXPECT_GT(p1.Score, 0u);
+    EXPECT_GT(p2.Score, 0u);
+    EXPECT_LE(p1.Score + p2.Score, uint64_t(SceneDoor::world(*s).score));
+    EXPECT_GT(p1.CurrencySpent, 0u);
+    EXPECT_GT(p2.CurrencySpent, 0u);
 
     // The retry both seats vote for: a new encounter of the same operation on the next session seed.
     for (uint8_t seat : {0, 1}) {

@@ -8,6 +8,8 @@
 #include "internal/core/format.hpp"
 #include "internal/data/coop.hpp"
 #include "internal/scenes/gameplay/coop/state.hpp"
+#include "internal/scenes/gameplay/coop/terminal.hpp"
+#include "internal/scenes/gameplay/endscreen/state.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 
 namespace hw::gameplay {
@@ -126,6 +128,29 @@ coopResultInputs coopResultInputsOf(sceneView s) {
         in.claimSuiteID = suite.SuiteID;
         in.claimedXP = suite.ClaimedXP;
     }
+    const uint64_t until = s.endOfLevel().endScreen.coopAbandonConfirmUntil;
+    in.exitConfirmArmed = until != 0 && until >= coop.runtime().ControlTick;
+    const coopTerminalState* held = coopTerminalOf(s);
+    if (held == nullptr || !held->x.Built) return in;
+    coopTerminalView& t = in.terminal;
+    const coop::terminalResult& r = held->x.Held;
+    t.built = true;
+    t.medals = r.Medals;
+    for (size_t i = 0; i < 2; ++i) {
+        t.seats[i].suiteID = r.Seats[i].CommandSuiteID;
+        t.seats[i].xpDelta = r.Seats[i].XPDelta;
+        t.seats[i].setups = int64_t(std::min<uint64_t>(r.Seats[i].Stats.HandoffSetups, UINT32_MAX));
+        t.seats[i].finishes = int64_t(std::min<uint64_t>(r.Seats[i].Stats.HandoffFinishes, UINT32_MAX));
+    }
+    t.ackMask = held->x.AckMask;
+    t.localPersisted = held->x.LocalPersisted;
+    t.error = held->error;
+    if (const auto& a = held->application) {
+        t.applied.applied = a->Applied, t.applied.duplicate = a->Duplicate;
+        t.applied.commandXPAwarded = a->CommandXPAwarded, t.applied.relayXPAwarded = a->RelayXPAwarded;
+        t.applied.previousRank = a->PreviousRank, t.applied.newRank = a->NewRank;
+    }
+    in.currentSuiteXP = held->currentSuiteXP;
     return in;
 }
 

@@ -519,6 +519,10 @@ bool creditCoopKill(coopRoom room, const Enemy& e, int64_t drop, bool rewarded) 
     for (int64_t seat = 0; seat < 2; ++seat)
         creditPlayerCurrency(room, seat, coopSeatCurrencyReward(room, seat, drop) / 2, true);
     if (rewarded && lethal >= 0) ++room.seatKills()[size_t(lethal)];
+    // The kill's score goes to the seat that landed it as well as to the team.
+    if (lethal >= 0 && e.Def != nullptr && e.Def->ScoreValue > 0)
+        room.modes().mp.players[size_t(lethal)].Score +=
+            int64_t(room.world().scoreSkill.factor() * double(e.Def->ScoreValue));
     return true;
 }
 

@@ -93,13 +93,17 @@ mp::CoopTerminalStats coopTerminalStatsForSeat(coopRoom room, int64_t seat) {
     }
     st.DamageDealt = coop::clampCoopStat(damage);
     st.TowersBuilt = clampCount(built);
-    // The seats keep no score, ability or Reprise tallies of their own: the
-    // score is the team's (the guest's end screen shows it), the rest stays 0.
-    st.Score = coop::clampCoopStat(double(room.world().score));
     const sceneModeStates& m = room.modes();
     if (seatsActive(m)) {
+        const playerSeat& p = m.mp.players[i];
+        st.Score = coop::clampCoopStat(double(p.Score));
         st.EnemiesDefeated = clampCount(room.seatKills()[i]);
-        st.CurrencySpent = clampCount(m.mp.players[i].MatchCurrencySpent);
+        // The acting seat's tallies are the match's working copy.
+        const matchState& match = room.world().match;
+        const bool acting = m.mp.activePlayerID == seat;
+        st.CurrencySpent = clampCount(acting ? match.currencySpent : p.MatchCurrencySpent);
+        st.AbilityUses = clampCount(acting ? match.abilityUses : p.MatchAbilityUses);
+        st.ReprisesUsed = clampCount(acting ? match.reprisesUsed : p.MatchReprisesUsed);
     }
     const coop::coopRuntime& rt = room.runtime();
     st.Handoffs = clampCount(rt.Handoffs[i]);
@@ -173,6 +177,8 @@ bool persistLocalCoopTerminal(coopRoom room) {
         }
         t.error.clear();
         coop::noteStored(t.x, room.modes().localPlayerID);
+        if (const auto* xp = dynamic_cast<const coop::coopCommandXPReader*>(room.host().saveManager))
+            t.currentSuiteXP = xp->GetCoopCommandXP(local->CommandSuiteID);
     }
     if (!room.modes().mp.isHost) sendCoopTerminalAck(room);
     return true;

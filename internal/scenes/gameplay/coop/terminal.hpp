@@ -30,6 +30,8 @@ struct coopTerminalState {
     std::string wire;           // the host's encoded result
     std::string error;          // the last failure of building or storing
     std::optional<save::CoopResultApplication> application;
+    // The suite's XP the save manager reports once the result is stored, when it offers it.
+    std::optional<int64_t> currentSuiteXP;
     coop::coopDurableStore store;
 };
 

@@ -796,6 +796,9 @@ void syncFromPlayer(netRoom s, int64_t seat) {
     ariaRoom(s).run().aria.targetingSlot = p.AriaTargetingSlot;
     m.starMods = p.StarMods;
     s.world().match.masteryPerks = p.MasteryPerks;
+    s.world().match.currencySpent = p.MatchCurrencySpent;
+    s.world().match.abilityUses = p.MatchAbilityUses;
+    s.world().match.reprisesUsed = p.MatchReprisesUsed;
 }
 
 void syncToPlayer(netRoom s, int64_t seat) {
@@ -808,6 +811,9 @@ void syncToPlayer(netRoom s, int64_t seat) {
     p.AriaTargetingSlot = ariaRoom(s).run().aria.targetingSlot;
     p.StarMods = m.starMods;
     p.MasteryPerks = s.world().match.masteryPerks;
+    p.MatchCurrencySpent = s.world().match.currencySpent;
+    p.MatchAbilityUses = s.world().match.abilityUses;
+    p.MatchReprisesUsed = s.world().match.reprisesUsed;
 }
 
 void tickSeatReprise(netRoom s, double dt) {

@@ -51,6 +51,10 @@ struct playerSeat {
     std::array<uint8_t, 4> Color{};
     int64_t Currency = 0;
     int64_t MatchCurrencySpent = 0;
+    // The seat's own tallies: the score of the kills it landed, and the
+    // abilities and Reprises it used (the last two swapped with the match's).
+    int64_t Score = 0;
+    int64_t MatchAbilityUses = 0, MatchReprisesUsed = 0;
     // The seat's ARIA, swapped with the scene's working slots.
     std::array<ARIAAbility, 4> AriaAbilities{};
     data::StarUpgradeSet AriaUpgrades;
