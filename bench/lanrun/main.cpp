@@ -298,6 +298,8 @@ void enter(headlessEncounter& e, mp::Conn* c, const options& o, profileSaves* sa
     }
     e.scene.SetMode(ModeCoop);
     e.scene.SetLevel(o.level);
+    // The run has no player to read the briefing: it plays at once, as after a vote.
+    SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
     e.scene.OnEnter();
 }
 

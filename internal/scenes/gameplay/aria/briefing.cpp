@@ -2,6 +2,7 @@
 #include <chrono>
 #include <utility>
 
+#include "internal/data/coop.hpp"
 #include "internal/data/hero_narrative.hpp"
 #include "internal/data/narrative.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
@@ -205,10 +206,43 @@ std::string_view heroAlreadySelectedBriefingText(std::string_view hero) {
     return "Hello. I'm ARIA.\n\nYou've made your choice early. Efficient.";
 }
 
+namespace {
+
+// The operation's briefing transmission, read by both seats before the first
+// wave; false (and the encounter plays at once) when the operation has none.
+bool startCoopMissionBriefing(ariaRoom s, const data::CoopMissionDef* m) {
+    const data::Transmission* t = m != nullptr ? data::GetCoopTransmission(m->BriefingID) : nullptr;
+    if (t == nullptr) return false;
+    ariaState& a = s.run().aria;
+    s.shell().state = StateBriefing;
+    setBriefingText(a, t->Text);
+    a.briefingWordIdx = 0;
+    a.briefingTimer = 0;
+    a.briefingDone = false;
+    a.briefingID = t->ID;
+    a.briefingEmotion = t->Emotion;
+    a.briefingPhase = 0;
+    a.briefingHeroChoice.clear();
+    a.briefingConfirmText.clear();
+    a.briefingConfirmWords.clear();
+    a.briefingConfirmEnds.clear();
+    a.briefingConfirmIdx = 0;
+    a.briefingConfirmDone = false;
+    a.briefingConfirmTimer = 0;
+    return true;
+}
+
+}  // namespace
+
 void startStageBriefing(ariaRoom s) {
     World& w = s.world();
     ariaState& a = s.run().aria;
     const bool skip = std::exchange(a.mcpSkipBriefing, false);
+    if (w.gameMode == ModeCoop) {
+        if (!s.replay().playing() && !s.run().training.active && !skip)
+            (void)startCoopMissionBriefing(s, coopRoom(s).mission());
+        return;
+    }
     // A save manager that cannot keep ARIA's records (seen marks, the hero) runs no briefing,
     // nor a host without the transmission service that shows the stage intro after it.
     if (w.gameMode != ModeCampaign || s.replay().playing() || s.host().saveManager == nullptr ||

@@ -47,8 +47,8 @@ struct coopLink : ::testing::Test {
         e.scene.SetMultiplayerConn(c, isHost, 5, isHost ? 0 : 1);
         e.scene.SetMode(ModeCoop);
         e.scene.SetLevel(1);
-        e.scene.OnEnter();
         SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
+        e.scene.OnEnter();
         SceneDoor::shell(e.scene).state = StatePlaying;
     }
     static coop::coopRuntime& rt(Scene& s) { return coopRoom(s).runtime(); }

@@ -15,6 +15,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/multiplayer/coopwire.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/coop/report.hpp"
 #include "internal/scenes/gameplay/coop/result_view.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
@@ -109,8 +110,8 @@ struct coopResult : ::testing::Test {
         setCoopTerminalWritesInline(e.scene, true);
         e.scene.SetMode(ModeCoop);
         e.scene.SetLevel(1);
-        e.scene.OnEnter();
         SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
+        e.scene.OnEnter();
         SceneDoor::shell(e.scene).state = StatePlaying;
     }
     static void win(Scene& s) {
@@ -195,6 +196,45 @@ TEST_F(coopResult, EachSeatBuildsFromItsOwnSuiteAndReservesWithItsSuitesHero) {
     EXPECT_TRUE(SceneDoor::world(host.scene).towers.empty());
     c.towerType = hostRoster[1];
     EXPECT_TRUE(applyPlayerCommand(host.scene, c)) << "the seat's own loadout tower stands there";
+}
+
+// A player's confirm press for one update, then nothing.
+struct confirmKey final : InputView {
+    bool down = false;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return down && a == "confirm"; }
+};
+
+TEST_F(coopResult, BothSeatsReadTheBriefingAndPlayOnceBothFinished) {
+    confirmKey hostKey, guestKey;
+    for (auto [e, key] : {std::pair{&host, &hostKey}, std::pair{&guest, &guestKey}}) {
+        e->scene.SetInput(key);
+        SceneDoor::ariaRun(e->scene).aria.mcpSkipBriefing = false;
+        e->scene.OnEnter();
+        ASSERT_EQ(SceneDoor::shell(e->scene).state, StateBriefing);
+        EXPECT_EQ(SceneDoor::ariaRun(e->scene).aria.briefingID, SceneDoor::coop(e->scene).mission()->BriefingID);
+    }
+    EXPECT_FALSE(SceneDoor::endOfLevelRun(host.scene).victoryQuote.empty()) << "the operation's outro";
+    EXPECT_EQ(SceneDoor::endOfLevelRun(guest.scene).victoryQuote, SceneDoor::endOfLevelRun(host.scene).victoryQuote);
+    // Each press of a seat's own: the first shows the whole text, the second finishes reading.
+    auto press = [&](confirmKey& key) {
+        key.down = true;
+        update();
+        key.down = false;
+        update();
+    };
+    press(hostKey);
+    press(hostKey);
+    for (int u = 0; u < 5; ++u) update();
+    EXPECT_EQ(rt(host.scene).BriefingReadyMask, 1);
+    EXPECT_EQ(SceneDoor::shell(host.scene).state, StateBriefing) << "the host waits for its partner";
+    EXPECT_EQ(SceneDoor::shell(guest.scene).state, StateBriefing);
+    press(guestKey);
+    press(guestKey);
+    for (int u = 0; u < 5 && SceneDoor::shell(guest.scene).state == StateBriefing; ++u) update();
+    EXPECT_EQ(rt(host.scene).BriefingReadyMask, 3);
+    EXPECT_EQ(SceneDoor::shell(host.scene).state, StatePlaying);
+    EXPECT_EQ(SceneDoor::shell(guest.scene).state, StatePlaying);
 }
 
 TEST_F(coopResult, ALossyLinkStillStoresTheResultOnceInEachProfile) {

@@ -25,6 +25,7 @@ struct coopEntry : ::testing::Test {
         s.SetLevel(level);
         s.SetDifficulty(difficulty);
         s.SetForcedSeed(seed);
+        SceneDoor::ariaRun(s).aria.mcpSkipBriefing = true;  // the briefing is tested on its own
         s.OnEnter();
         return s;
     }

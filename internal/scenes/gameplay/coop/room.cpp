@@ -273,6 +273,9 @@ void enterCoopOperation(coopRoom room) {
     w.levelNum = op.LevelNum;
     room.loaded() = std::move(op.Mission);
     room.runtime() = coop::configureRuntime(room.mission());
+    // ARIA's closing words after a won operation: its outro transmission.
+    if (const data::Transmission* outro = data::GetCoopTransmission(room.mission()->OutroID))
+        endOfLevelRoom(room).run().victoryQuote = outro->Text;
     // The seats' suites come from the lobby's session profiles.
     if (const auto* p = coopSessionProfilesOf(room); p != nullptr && room.modes().mp.profilesConfigured)
         resolveCoopSeats(room, {&(*p)[0], &(*p)[1]});

@@ -28,6 +28,7 @@ struct switchyardPanel : ::testing::Test {
         s.SetLevel(op);
         s.SetDifficulty(1);
         s.SetForcedSeed(5);
+        SceneDoor::ariaRun(s).aria.mcpSkipBriefing = true;  // the briefing is tested on its own
         s.OnEnter();
         return s;
     }

@@ -70,8 +70,8 @@ struct netPair : ::testing::Test {
         e.scene.SetMultiplayerConn(c, isHost, 5, isHost ? 0 : 1);
         e.scene.SetMode(ModeCoop);
         e.scene.SetLevel(1);
-        e.scene.OnEnter();
         SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
+        e.scene.OnEnter();
     }
     // A free build spot on the host's field, the same on the guest's.
     std::pair<double, double> freeSpot(int skip = 0) {
