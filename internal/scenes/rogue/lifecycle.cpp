@@ -87,6 +87,7 @@ void Scene::resetRunPresentationState() {
     inventoryPresentation->ready = false;
     clipView.Clear();
     mapSelectedNode = mapHoverNode = -1;
+    mapKeyFocus = false;
     mapScrollY = 0;
     pendingMapIntro = false;
     preCombatNodeID = preCombatPrevNodeID = -1;

@@ -525,6 +525,9 @@ private:
     int64_t draftHover = -1, draftSelected = -1;
 
     int64_t mapSelectedNode = -1, mapHoverNode = -1;
+    // The keyboard's map focus, and where the pointer stood when it was taken.
+    bool mapKeyFocus = false;
+    std::pair<double, double> mapKeyFocusPointer;
     double mapScrollY = 0;
     bool pendingMapIntro = false;
     double mapIntroTimer = 3, mapIntroFrom = 0;

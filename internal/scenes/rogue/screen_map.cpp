@@ -175,6 +175,14 @@ void Scene::updateMapInput() {
                navU = keyPressed(keyCode.arrowUp) || actionPressed(input::ActionNavUp),
                navD = keyPressed(keyCode.arrowDown) || actionPressed(input::ActionNavDown);
     const bool padNav = gamepad != nullptr && gamepad->Connected && gamepad->NavMode;
+    const std::pair<double, double> pointer = hoverPos();
+    // The keyboard's focus stays until the pointer moves.
+    if (navL || navR || navU || navD || padNav) {
+        mapKeyFocus = true;
+        mapKeyFocusPointer = pointer;
+    } else if (mapKeyFocus && pointer != mapKeyFocusPointer) {
+        mapKeyFocus = false;
+    }
     if (navL || navR || navU || navD || padNav) {
         if (mapHoverNode < 0 || !isReachable(mapHoverNode))
             mapHoverNode = rs::firstReachableMapNode(m, rows, runState->CurrentNodeID, runState->Act);
@@ -182,10 +190,10 @@ void Scene::updateMapInput() {
         if (navR) mapHoverNode = rs::mapNodeNeighbor(rows, mapHoverNode, 1, 0);
         if (navU) mapHoverNode = rs::mapNodeNeighbor(rows, mapHoverNode, 0, -1);
         if (navD) mapHoverNode = rs::mapNodeNeighbor(rows, mapHoverNode, 0, 1);
-    } else {
+    } else if (!mapKeyFocus) {
         mapHoverNode = -1;
         const double originY = mapContentTop() - mapScrollY;
-        auto [px, py] = hoverPos();
+        auto [px, py] = pointer;
         for (const auto& row : rows) {
             for (int64_t id : row) {
                 const rogue::Node* n = m.Find(id);

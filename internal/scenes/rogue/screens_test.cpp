@@ -88,6 +88,28 @@ TEST(RogueMapScreen, KeysNavigateAndEnterAReachableNode) {
     EXPECT_TRUE(r.scene->Transitioning() || r.scene->State() != StateMap);
 }
 
+// A keyboard player presses one key at a time: the focus outlasts the tick
+// until the pointer moves.
+TEST(RogueMapScreen, TheKeyboardFocusStaysUntilThePointerMoves) {
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "pointer moved" : "pointer still");
+        rig r;
+        r.onMap();
+        r.tick(200);
+        r.in.x = 5, r.in.y = 5;
+        r.tick();
+        r.press(r.k.arrowRight);
+        const int64_t focused = r.scene->MapHoverNode();
+        ASSERT_GE(focused, 0);
+        r.tick(3);
+        if (moved) r.in.x = 9;
+        r.tick();
+        EXPECT_EQ(r.scene->MapHoverNode(), moved ? -1 : focused);
+        r.press(r.k.enter);
+        EXPECT_EQ(r.scene->Transitioning() || r.scene->State() != StateMap, !moved);
+    }
+}
+
 TEST(RogueMapScreen, AClickEntersTheNodeUnderThePointerOnly) {
     rig r;
     r.onMap();
