@@ -102,6 +102,37 @@ public:
     void SetWindowSize(int64_t w, int64_t h) override { hw::game::SetWindowSize(w, h); }
 };
 
+// The host's live graphics state as the hub's options change it.
+class hostBloom final : public hw::stageselect::BloomController {
+public:
+    explicit hostBloom(hw::game::Game& g) : g(g) {}
+    double EstimateVRAMUsageMB() override { return g.EstimateVRAMUsageMB(); }
+    int64_t GetAAMode() override { return g.GetAAMode(); }
+    int64_t GetBloomQuality() override { return g.GetBloomQuality(); }
+    int64_t GetMetalFXQuality() override { return g.GetMetalFXQuality(); }
+    bool IsBloomEnabled() override { return g.IsBloomEnabled(); }
+    bool IsChromaticAberrationEnabled() override { return g.IsChromaticAberrationEnabled(); }
+    bool IsDualThresholdBloomEnabled() override { return g.IsDualThresholdBloomEnabled(); }
+    bool IsRCASEnabled() override { return g.IsRCASEnabled(); }
+    bool IsScanlinesEnabled() override { return g.IsScanlinesEnabled(); }
+    void SetAAMode(int64_t m) override { g.SetAAMode(m); }
+    void SetBloomEnabled(bool on) override { g.SetBloomEnabled(on); }
+    void SetBloomQuality(int64_t q) override { g.SetBloomQuality(q); }
+    void SetChromaticAberrationEnabled(bool on) override { g.SetChromaticAberrationEnabled(on); }
+    void SetColorblindMode(int64_t m) override { g.SetColorblindMode(m); }
+    void SetDualThresholdBloomEnabled(bool on) override { g.SetDualThresholdBloomEnabled(on); }
+    void SetEmissiveBloomEnabled(bool on) override { g.SetEmissiveBloomEnabled(on); }
+    void SetHDR(bool on) override { g.SetHDR(on); }
+    void SetHDRBrightness(int64_t v) override { g.SetHDRBrightness(v); }
+    void SetHDRDarkness(int64_t v) override { g.SetHDRDarkness(v); }
+    void SetMetalFXQuality(int64_t q) override { g.SetMetalFXQuality(q); }
+    void SetRCASEnabled(bool on) override { g.SetRCASEnabled(on); }
+    void SetScanlinesEnabled(bool on) override { g.SetScanlinesEnabled(on); }
+
+private:
+    hw::game::Game& g;
+};
+
 class hubSceneSetter final : public hw::stageselect::SceneSetter {
 public:
     explicit hubSceneSetter(hw::game::Game& g) : g(g) {}
@@ -379,6 +410,7 @@ class audioView final : public hw::game::AudioManager,
                         public hw::stageselect::AudioManager,
                         public hw::stageselect::musicPlayer,
                         public hw::shapes::AudioManager,
+                        public hw::stageselect::optionsVolume,
                         public hw::devbridge::AudioTelemetry {
 public:
     explicit audioView(hw::audio::Manager& m) : m(m) {
@@ -398,6 +430,9 @@ public:
     }
     double GetMusicVolume() override { return m.GetMusicVolume(); }
     double GetSFXVolume() override { return m.GetSFXVolume(); }
+    // The OPTIONS page's volumes, heard at once.
+    void SetMusicVolume(double v) override { m.SetMusicVolume(v); }
+    void SetSFXVolume(double v) override { m.SetSFXVolume(v); }
     bool HasAnalyser() override { return true; }  // the manager answers 0 itself without one
     double GetBassEnergy() override { return m.GetBassEnergy(); }
     double GetMidEnergy() override { return m.GetMidEnergy(); }
@@ -516,6 +551,7 @@ struct Scenes::parts {
           hubSetter(g),
           hubSaves(g.SaveManager()),
           hubOptions(g.SaveManager()),
+          hubBloom(g),
           hubGameplay(gameplay),
           hub(&hubSetter, &hubGameplay),
           setter(g),
@@ -535,6 +571,7 @@ struct Scenes::parts {
     hw::stageselect::saveView hubSaves;
     hw::stageselect::optionsSettingsView hubOptions;
     hubDisplay hubWindow;
+    hostBloom hubBloom;
     hw::stageselect::gameplayView hubGameplay;
     hw::stageselect::Scene hub;
     sceneSetter setter;
@@ -696,7 +733,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
 
     hw::stageselect::InitPackage();
     p->hub.SetSaveManager(&p->hubSaves);
-    p->hub.SetOptionsServices(&p->hubOptions, nullptr, &p->hubWindow);
+    p->hub.SetOptionsServices(&p->hubOptions, &p->hubBloom, &p->hubWindow);
     p->hub.SetGamepad(p->pad.get());
     p->hub.SetActions(p->actionView.get(), p->actionView.get());
     p->hub.SetBindingActions(p->actions.get());

@@ -305,6 +305,7 @@ void Scene::cycleGraphicsPreset(int s) {
         bloom->SetScanlinesEnabled(row.Scanlines);
         bloom->SetRCASEnabled(row.RCAS);
     }
+    applyHostRenderScale(row.RenderScale);
 }
 
 void Scene::cycleShapeQuality(int s) {
@@ -324,6 +325,17 @@ void Scene::cycleRenderScale(int s) {
     i += s;
     i = i < 0 ? 2 : i > 2 ? 0 : i;
     optSettings->SetRenderScale(scales[i]);
+    applyHostRenderScale(scales[i]);
+}
+
+// The host renders at the new supersampling factor from the next layout pass.
+void Scene::applyHostRenderScale(double scale) {
+    if (game::SSAARenderScale() == scale) return;
+    game::SetSSAARenderScale(scale);
+    game::MarkLayoutDirty();
+    // Supersampled frames take the half-resolution bloom, as at start-up.
+    if (bloom != nullptr && optSettings != nullptr)
+        bloom->SetBloomQuality(scale > 1.01 ? 1 : optSettings->Value(optValue::BloomQuality));
 }
 
 void Scene::cycleBloomQuality(int s) {

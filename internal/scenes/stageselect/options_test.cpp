@@ -220,6 +220,30 @@ TEST_F(Options, EachOptionChangesItsOwnSettingsKeys) {
     }
 }
 
+// Render Scale and a preset's row reach the host's render scale at once,
+// for the next layout pass; supersampled frames take half-resolution bloom.
+TEST_F(Options, RenderScaleReachesTheHostAtOnce) {
+    struct restoreScale {
+        ~restoreScale() { game::SetSSAARenderScale(1), game::Layout().layoutDirty = false; }
+    } restore;
+    game::SetSSAARenderScale(1);
+    game::Layout().layoutDirty = false;
+    manager->SetBloomQuality(2);
+    optionsA::activate(*hub, 6);
+    EXPECT_DOUBLE_EQ(game::SSAARenderScale(), 1.5);
+    EXPECT_TRUE(game::Layout().layoutDirty);
+    EXPECT_EQ(bloom.quality, 1);
+    optionsA::adjust(*hub, 6, -10);
+    EXPECT_DOUBLE_EQ(game::SSAARenderScale(), 1);
+    EXPECT_EQ(bloom.quality, 2);
+
+    game::Layout().layoutDirty = false;
+    optionsA::adjust(*hub, 0, 10);  // from the first run's preset to the next named one
+    const double row = manager->GetRenderScale();
+    EXPECT_DOUBLE_EQ(game::SSAARenderScale(), row);
+    EXPECT_EQ(game::Layout().layoutDirty, row != 1);
+}
+
 TEST(OptionsCatalogue, ResolutionListsOfTheWorkedDisplays) {
     struct Case {
         const char* name;

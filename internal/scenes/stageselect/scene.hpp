@@ -1047,6 +1047,7 @@ private:
     void cycleGraphicsPreset(int s);
     void cycleShapeQuality(int s);
     void cycleRenderScale(int s);
+    void applyHostRenderScale(double scale);
     void cycleBloomQuality(int s);
     void cycleAAMode(int s);
     void cycleMetalFXQuality(int s);
