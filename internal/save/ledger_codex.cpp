@@ -94,7 +94,7 @@ void Manager::AddSynergyXP(const std::string& id, int64_t amount) {
         std::unique_lock l(mu);
         auto& xp = mapOf(data->SynergyXP)[id];
         const int64_t before = xp;
-        xp += amount;
+        xp = addCount(xp, amount);
         queueEvolutionCrossingLocked(id, before, xp);
     }
     requestSave();

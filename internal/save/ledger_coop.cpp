@@ -541,7 +541,7 @@ Result<void> Manager::RecommissionCoopCommand(const std::string& suite, const st
             return Fail(Errorf("%w: Variation %q is already unlocked or not next", k, variation));
         }
         c.CurrentCycleXP = 0;
-        ++c.RecommissionCount;
+        c.RecommissionCount = addCount(c.RecommissionCount, int64_t{1});
         mapOf(c.UnlockedVariations)[variation] = true;
     }
     requestSave();

@@ -162,7 +162,8 @@ int64_t Manager::IncrementAchievementProgress(const std::string& key) {
     int64_t v;
     {
         std::unique_lock l(mu);
-        v = ++mapOf(data->AchievementProgress)[key];
+        auto& c = mapOf(data->AchievementProgress)[key];
+        v = c = addCount(c, int64_t{1});
     }
     requestSave();
     return v;
@@ -207,7 +208,7 @@ void Manager::AddCustomXP(int64_t amount) {
     if (amount <= 0) return;
     {
         std::unique_lock l(mu);
-        data->CustomXP += amount;
+        data->CustomXP = addCount(data->CustomXP, amount);
     }
     requestSave();
 }
@@ -222,7 +223,8 @@ int64_t Manager::GetHeroXP(const std::string& hero) const {
 void Manager::AddHeroXP(const std::string& hero, int64_t amount) {
     {
         std::unique_lock l(mu);
-        mapOf(data->HeroXP)[hero] += amount;
+        auto& xp = mapOf(data->HeroXP)[hero];
+        xp = addCount(xp, amount);
     }
     requestSave();
 }
@@ -257,35 +259,35 @@ void Manager::RecordMatchStats(const MatchStatsReport& r) {
             n.ModeStat.emplace();
         }
         auto& s = *data->LifetimeStats;
-        s.EnemiesKilled += r.EnemiesKilled;
-        s.DamageDealt += r.DamageDealt;
-        s.TimePlayed += r.TimePlayed;
-        s.TowersPlaced += r.TowersPlaced;
-        s.CurrencyEarned += r.CurrencyEarned;
-        s.CurrencySpent += r.CurrencySpent;
-        s.ReprisesUsed += r.ReprisesUsed;
-        s.BossesDefeated += r.BossesDefeated;
-        s.LivesLost += r.LivesLost;
-        s.UpgradeCount += r.UpgradeCount;
-        s.AbilityUses += r.AbilityUses;
-        s.StarsEarned += r.StarsAwarded;
-        s.LevelsAttempted += 1;
-        if (r.Victory) s.LevelsCompleted += 1;
+        s.EnemiesKilled = addCount(s.EnemiesKilled, r.EnemiesKilled);
+        s.DamageDealt = addCount(s.DamageDealt, r.DamageDealt);
+        s.TimePlayed = addCount(s.TimePlayed, r.TimePlayed);
+        s.TowersPlaced = addCount(s.TowersPlaced, r.TowersPlaced);
+        s.CurrencyEarned = addCount(s.CurrencyEarned, r.CurrencyEarned);
+        s.CurrencySpent = addCount(s.CurrencySpent, r.CurrencySpent);
+        s.ReprisesUsed = addCount(s.ReprisesUsed, r.ReprisesUsed);
+        s.BossesDefeated = addCount(s.BossesDefeated, r.BossesDefeated);
+        s.LivesLost = addCount(s.LivesLost, r.LivesLost);
+        s.UpgradeCount = addCount(s.UpgradeCount, r.UpgradeCount);
+        s.AbilityUses = addCount(s.AbilityUses, r.AbilityUses);
+        s.StarsEarned = addCount(s.StarsEarned, r.StarsAwarded);
+        s.LevelsAttempted = addCount(s.LevelsAttempted, int64_t{1});
+        if (r.Victory) s.LevelsCompleted = addCount(s.LevelsCompleted, int64_t{1});
         if (r.GameMode == "endless") {
             s.HighestEndlessScore = std::max(s.HighestEndlessScore, r.Score);
         } else {
             s.HighestScore = std::max(s.HighestScore, r.Score);
         }
         s.HighestWaveReached = std::max(s.HighestWaveReached, r.WaveReached);
-        for (const auto& [k, used] : r.TowerTypes) mapOf(s.TowerUsageCounts)[k] += 1;
-        for (const auto& [k, d] : r.TowerDamage) mapOf(s.TowerDamageDealt)[k] += d;
-        for (const auto& [k, n] : r.EnemyKills) mapOf(s.EnemyKillCounts)[k] += n;
+        for (const auto& [k, used] : r.TowerTypes) { auto& c = mapOf(s.TowerUsageCounts)[k]; c = addCount(c, int64_t{1}); }
+        for (const auto& [k, d] : r.TowerDamage) { auto& c = mapOf(s.TowerDamageDealt)[k]; c = addCount(c, d); }
+        for (const auto& [k, n] : r.EnemyKills) { auto& c = mapOf(s.EnemyKillCounts)[k]; c = addCount(c, n); }
         auto& ms = mapOf(s.ModeStat)[r.GameMode];
         if (!ms) ms.emplace();
-        ms->Played += 1;
-        if (r.Victory) ms->Won += 1;
-        ms->TimePlayed += r.TimePlayed;
-        ms->TotalScore += r.Score;
+        ms->Played = addCount(ms->Played, int64_t{1});
+        if (r.Victory) ms->Won = addCount(ms->Won, int64_t{1});
+        ms->TimePlayed = addCount(ms->TimePlayed, r.TimePlayed);
+        ms->TotalScore = addCount(ms->TotalScore, r.Score);
         ms->BestScore = std::max(ms->BestScore, r.Score);
     }
     requestSave();

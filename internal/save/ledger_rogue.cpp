@@ -77,7 +77,7 @@ void Manager::AddRogueDataShards(int64_t amount) {
     if (amount <= 0) return;
     {
         std::unique_lock l(mu);
-        data->RogueDataShards += amount;
+        data->RogueDataShards = addCount(data->RogueDataShards, amount);
     }
     requestSave();
 }
@@ -138,14 +138,14 @@ int64_t Manager::GetRogueBestAct() const { return GetRogueStats().BestAct; }
 void Manager::RecordRogueRun(RogueRunRecord r) {
     std::unique_lock l(mu);
     auto& p = *data;
-    p.RogueTotalRuns += 1;
-    if (r.Victory) p.RogueWins += 1;
+    p.RogueTotalRuns = addCount(p.RogueTotalRuns, int64_t{1});
+    if (r.Victory) p.RogueWins = addCount(p.RogueWins, int64_t{1});
     p.RogueBestScore = std::max(p.RogueBestScore, r.Score);
     p.RogueBestAct = std::max(p.RogueBestAct, r.Act);
     auto& stat = mapOf(p.RogueArchetypeStats)[r.Archetype];
     if (!stat) stat.emplace();
-    stat->Runs += 1;
-    if (r.Victory) stat->Wins += 1;
+    stat->Runs = addCount(stat->Runs, int64_t{1});
+    if (r.Victory) stat->Wins = addCount(stat->Wins, int64_t{1});
     stat->BestScore = std::max(stat->BestScore, r.Score);
     stat->BestAct = std::max(stat->BestAct, r.Act);
     appendCapped(p.RogueRunHistory, std::move(r), runHistoryCap);
@@ -258,7 +258,8 @@ int64_t Manager::GetRogueArchetypeMastery(int64_t archetype) const {
 
 void Manager::AddRogueArchetypeMastery(int64_t archetype, int64_t amount) {
     changeThenSave(mu, *this, [&] {
-        mapOf(data->RogueArchetypeMastery)[archetype] += amount;
+        auto& m = mapOf(data->RogueArchetypeMastery)[archetype];
+        m = addCount(m, amount);
         return true;
     });
 }

@@ -171,6 +171,69 @@ TEST(TowerLedger, CrystalsStopAtTheEndsOfTheRange) {
     }
 }
 
+TEST(TowerLedger, LifetimeSumsStopAtTheTopOfTheRange) {
+    constexpr int64_t top = std::numeric_limits<int64_t>::max();
+    constexpr double dtop = std::numeric_limits<double>::max();
+    PlayerData p = defaultPlayerData();
+    auto& s = p.LifetimeStats.emplace();
+    for (int64_t* c : {&s.EnemiesKilled, &s.LevelsCompleted, &s.LevelsAttempted, &s.TowersPlaced, &s.CurrencyEarned,
+                       &s.CurrencySpent, &s.ReprisesUsed, &s.StarsEarned, &s.BossesDefeated, &s.LivesLost,
+                       &s.UpgradeCount, &s.AbilityUses})
+        *c = top - 10;
+    s.LevelsCompleted = s.LevelsAttempted = top;
+    s.DamageDealt = dtop;
+    s.TimePlayed = dtop;
+    s.TowerUsageCounts.emplace()["arc"] = top;
+    s.TowerDamageDealt.emplace()["arc"] = dtop;
+    s.EnemyKillCounts.emplace()["drone"] = top - 1;
+    auto& ms = s.ModeStat.emplace()["campaign"].emplace();
+    ms.Played = ms.Won = ms.TotalScore = top;
+    ms.TimePlayed = dtop;
+    p.HeroXP.emplace()["hero_a"] = top - 1;
+    p.AchievementProgress.emplace()["k"] = top;
+    p.CustomXP = top - 1;
+    p.RogueDataShards = top - 1;
+    p.RogueTotalRuns = p.RogueWins = top;
+    Ledger l(p);
+    MatchStatsReport r;
+    r.GameMode = "campaign";
+    r.Victory = true;
+    r.EnemiesKilled = r.TowersPlaced = r.CurrencyEarned = r.CurrencySpent = r.ReprisesUsed = r.LivesLost =
+        r.StarsAwarded = r.UpgradeCount = r.AbilityUses = r.BossesDefeated = 155;
+    r.DamageDealt = r.TimePlayed = dtop;
+    r.Score = 5000;
+    r.TowerTypes["arc"] = true;
+    r.TowerDamage["arc"] = dtop;
+    r.EnemyKills["drone"] = 12;
+    l->RecordMatchStats(r);
+    l->AddHeroXP("hero_a", 500);
+    EXPECT_EQ(l->IncrementAchievementProgress("k"), top);
+    l->AddCustomXP(500);
+    l->AddRogueDataShards(500);
+    RogueRunRecord run;
+    run.Victory = true;
+    l->RecordRogueRun(run);
+    const auto got = l->GetLifetimeStats();
+    for (int64_t c : {got.EnemiesKilled, got.LevelsCompleted, got.LevelsAttempted, got.TowersPlaced,
+                      got.CurrencyEarned, got.CurrencySpent, got.ReprisesUsed, got.StarsEarned, got.BossesDefeated,
+                      got.LivesLost, got.UpgradeCount, got.AbilityUses, got.TowerUsageCounts->at("arc"),
+                      got.EnemyKillCounts->at("drone")})
+        EXPECT_EQ(c, top);
+    EXPECT_EQ(got.DamageDealt, dtop);
+    EXPECT_EQ(got.TowerDamageDealt->at("arc"), dtop);
+    const auto& gm = *got.ModeStat->at("campaign");
+    EXPECT_EQ(gm.Played, top);
+    EXPECT_EQ(gm.Won, top);
+    EXPECT_EQ(gm.TotalScore, top);
+    EXPECT_EQ(gm.TimePlayed, dtop);
+    EXPECT_EQ(l->GetHeroXP("hero_a"), top);
+    const auto saved = l->ProfileSnapshot();
+    EXPECT_EQ(saved.CustomXP, top);
+    EXPECT_EQ(saved.RogueDataShards, top);
+    EXPECT_EQ(saved.RogueTotalRuns, top);
+    EXPECT_EQ(saved.RogueWins, top);
+}
+
 TEST(TowerLedger, AutoUnlocksInCanonicalOrder) {
     Ledger l;
     EXPECT_FALSE(l->IsTowerUnlocked("pulse") && l->IsTowerUnlocked("splash") && l->IsTowerUnlocked("beam"));

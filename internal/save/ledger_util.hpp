@@ -3,6 +3,7 @@
 // Helpers shared by the ledger sources: reads of absent maps answer zero,
 // and a record is raised only by a strictly greater value.
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <mutex>
@@ -80,6 +81,18 @@ inline int64_t addCrystals(int64_t balance, int64_t amount) {
     int64_t sum = 0;
     if (!__builtin_add_overflow(balance, amount, &sum)) return sum;
     return amount > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+
+// A lifetime sum plus an amount, held finite: a stored total at the top of
+// the range (or a hostile one) stays there instead of wrapping.
+inline int64_t addCount(int64_t total, int64_t amount) { return addCrystals(total, amount); }
+
+inline double addCount(double total, double amount) {
+    if (!std::isfinite(total)) total = 0;
+    if (!std::isfinite(amount)) return total;
+    const double sum = total + amount;
+    if (std::isfinite(sum)) return sum;
+    return sum > 0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest();
 }
 
 inline int64_t diffKey(int64_t level, int64_t tier) { return level * 4 + tier; }

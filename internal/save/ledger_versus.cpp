@@ -95,11 +95,11 @@ Result<VersusResultApplication> Manager::ApplyVersusMatchResult(const VersusMatc
             return app;
         }
         app.XPAwarded = std::clamp<int64_t>(r.XPDelta, 0, std::max<int64_t>(VersusCareerMaxXP - c.XP, 0));
-        c.XP += app.XPAwarded;
+        c.XP = addCount(c.XP, app.XPAwarded);
         app.NewXP = c.XP;
-        ++c.Matches;
-        if (r.Outcome == versus::VersusCareerOutcome::Draw) ++c.Draws;
-        if (r.Outcome == versus::VersusCareerOutcome::Win) ++c.Wins;
+        c.Matches = addCount(c.Matches, int64_t{1});
+        if (r.Outcome == versus::VersusCareerOutcome::Draw) c.Draws = addCount(c.Draws, int64_t{1});
+        if (r.Outcome == versus::VersusCareerOutcome::Win) c.Wins = addCount(c.Wins, int64_t{1});
         if (r.TowerMastery) {
             auto& awarded = app.TowerMasteryAwarded.emplace();
             auto& mastery = mapOf(c.TowerMastery);
