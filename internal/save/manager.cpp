@@ -100,6 +100,14 @@ Result<std::string> keepCorruptFile(FileOps& f, const std::string& file) {
     return kept;
 }
 
+// True when one of the file's backup generations is there.
+bool hasBackup(const FileOps& f, const std::string& file) {
+    for (int n = 1; n <= 3; ++n) {
+        if (f.exists(file + "." + std::to_string(n))) return true;
+    }
+    return false;
+}
+
 // The trouble log stays small: past this it starts over.
 constexpr std::uintmax_t kMaxTroubleLogBytes = 256 << 10;
 
@@ -442,6 +450,11 @@ bool Manager::persistProfileSnapshot(const std::string& file, std::string_view b
 
 void Manager::copySnapshotToBackup(const std::string& file, const std::string& previous) {
     auto& f = opts.Files;
+    if (std::find(rotatedFiles.begin(), rotatedFiles.end(), file) != rotatedFiles.end()) return;
+    rotatedFiles.push_back(file);
+    // The newest backup already holds what is being replaced: moving the
+    // generations would only push an older one out.
+    if (auto newest = f.readFile(file + ".1"); newest && *newest == previous) return;
     for (int n : {2, 1}) {
         std::string from = file + "." + std::to_string(n);
         std::string to = file + "." + std::to_string(n + 1);
@@ -741,6 +754,19 @@ Result<Manager::LoadOutcome> Manager::loadLocalProfile(int slot) {
     // failed read leaves the slot unusable and the file as it is.
     const bool tooLarge = !bytes && bytes.error().Is(ErrTooLarge);
     if (!bytes && !bytes.error().Is(ErrNotExist) && !tooLarge) {
+        // A file that cannot be read is restored from a good backup, kept
+        // aside; with none, the slot stays unusable and the file as it is.
+        if (hasBackup(opts.Files, file)) {
+            auto rec2 = tryRecoverProfile(file);
+            if (rec2 && *rec2) {
+                auto rec = std::make_shared<PlayerData>(std::move(**rec2));
+                out.restored = true;
+                if (rec->Version < 2) rec->Version = 2;
+                activateLoadedProfile(slot, file, rec);
+                preparePersistenceLocked();
+                return out;
+            }
+        }
         return Fail(Errorf("read profile %d: %w", slot, bytes.error()));
     }
     auto rec = std::make_shared<PlayerData>();
@@ -923,12 +949,14 @@ ProfileSummary Manager::PeekProfile(int slot) const {
     // an empty slot that invites a new game over it.
     if (!bytes) {
         empty.Damaged = !bytes.error().Is(ErrNotExist);
+        empty.Restorable = empty.Damaged && hasBackup(opts.Files, ProfilePath(slot));
         return empty;
     }
     PlayerData p;
     if (auto d = decodePlayerData(*bytes, p); !d) {
         log::Printf("[SAVE] PeekProfile slot %d unmarshal error: %v", slot, d.error());
         empty.Damaged = true;
+        empty.Restorable = hasBackup(opts.Files, ProfilePath(slot));
         return empty;
     }
     auto s = summarizeProfile(p, slot);

@@ -112,6 +112,8 @@ struct ProfileSummary {
     // The slot's file is there but cannot be read or decoded; loading it
     // restores it from a backup or fails and keeps it.
     bool Damaged = false;
+    // A backup of the slot is there to restore a damaged file from.
+    bool Restorable = false;
 };
 
 struct GraphicsPresetValues {
@@ -844,6 +846,9 @@ private:
     std::optional<profileEncoder> profileEnc;
     std::optional<profileEncoder> settingsEnc;
     std::string previousBytes;
+    // Profile files whose backups this run has already rotated: a run moves
+    // the generations once, so a bad write can be undone from an older one.
+    std::vector<std::string> rotatedFiles;
 
     mutable std::shared_mutex mu;
     std::mutex saveMu;

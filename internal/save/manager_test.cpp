@@ -156,19 +156,36 @@ TEST_F(SaveDir, FirstRunSettingsAndNewProfile) {
     EXPECT_EQ(again->SettingsSnapshot(), defaultSettings());
 }
 
-TEST_F(SaveDir, BackupsRotateOverFourSaves) {
-    auto m = make();
-    ASSERT_TRUE(m->LoadProfile(0).has_value());
-    for (int i = 1; i <= 5; ++i) {
-        m->UpdateProfile([&](PlayerData& p) { p.Crystals = i; });
-        m->FlushNow();
+TEST_F(SaveDir, BackupsRotateOncePerRun) {
+    // Four runs, each saving three times: the backups hold how each of the
+    // three runs before the last one left the profile.
+    for (int run = 1; run <= 4; ++run) {
+        auto m = make();
+        ASSERT_TRUE(m->LoadProfile(0).has_value());
+        for (int i = 1; i <= 3; ++i) {
+            m->UpdateProfile([&](PlayerData& p) { p.Crystals = run * 10 + i; });
+            m->FlushNow();
+        }
+        m->Close();
     }
-    EXPECT_EQ(crystalsOf(read("profile_1.json")), 5);
-    EXPECT_EQ(crystalsOf(read("profile_1.json.1")), 4);
-    EXPECT_EQ(crystalsOf(read("profile_1.json.2")), 3);
-    EXPECT_EQ(crystalsOf(read("profile_1.json.3")), 2);
+    EXPECT_EQ(crystalsOf(read("profile_1.json")), 43);
+    EXPECT_EQ(crystalsOf(read("profile_1.json.1")), 33);
+    EXPECT_EQ(crystalsOf(read("profile_1.json.2")), 23);
+    EXPECT_EQ(crystalsOf(read("profile_1.json.3")), 13);
     EXPECT_FALSE(exists("profile_1.json.tmp"));
     EXPECT_FALSE(exists("profile_1.json.4"));
+
+    // A run that saves what the newest backup already holds keeps the older
+    // generations where they are.
+    write("profile_1.json", read("profile_1.json.1"));
+    auto m = make();
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    m->UpdateProfile([](PlayerData& p) { p.Crystals = 50; });
+    m->FlushNow();
+    m->Close();
+    EXPECT_EQ(crystalsOf(read("profile_1.json.1")), 33);
+    EXPECT_EQ(crystalsOf(read("profile_1.json.2")), 23);
+    EXPECT_EQ(crystalsOf(read("profile_1.json.3")), 13);
 }
 
 TEST_F(SaveDir, FailedWritesLoseNothing) {
@@ -331,7 +348,7 @@ TEST_F(SaveDir, HostileProfileFiles) {
         bool recovers;  // else the load fails and the file stays as it is
     };
     const Case cases[] = {
-        {"a pipe", false},  {"a folder", false}, {"no permission", false}, {"oversized", true},
+        {"a pipe", true},  {"a folder", true}, {"no permission", true}, {"oversized", true},
         {"nested too deep", true}, {"null", true}, {"an array", true},
     };
     for (const auto& c : cases) {
@@ -342,6 +359,7 @@ TEST_F(SaveDir, HostileProfileFiles) {
         LogCapture logs;
         auto m = make();
         returnsPromptly([&] { EXPECT_TRUE(m->PeekProfile(0).Damaged); }, file);
+        EXPECT_TRUE(m->PeekProfile(0).Restorable);
         EXPECT_FALSE(m->PeekProfile(0).Exists);
         Result<void> r;
         returnsPromptly([&] { r = m->LoadProfile(0); }, file);
@@ -362,6 +380,17 @@ TEST_F(SaveDir, HostileProfileFiles) {
         fs::permissions(file, fs::perms::owner_all, ignored);
         m->Close();
         EXPECT_EQ(read("profile_1.json.1"), good);  // the good backup is never rotated away
+
+        // With no backup, the card promises no restore and the file is kept.
+        if (!freshHostile(dir, c.name, "profile_1.json")) continue;
+        auto bare = make();
+        EXPECT_TRUE(bare->PeekProfile(0).Damaged);
+        EXPECT_FALSE(bare->PeekProfile(0).Restorable);
+        auto failed = bare->LoadProfile(0);
+        ASSERT_FALSE(failed.has_value());
+        EXPECT_FALSE(exists("profile_1.json.corrupt"));
+        fs::permissions(file, fs::perms::owner_all, ignored);
+        bare->Close();
     }
 }
 

@@ -474,7 +474,8 @@ void Scene::drawCard(drovik::Image* dst, int i) {
         double top = f.Y + (f.H - 3 * lh) / 2;
         static constexpr const char* failed[3] = {"SAVE UNAVAILABLE", "PROGRESS KEPT", "SELECT TO RETRY"};
         static constexpr const char* damaged[3] = {"SAVE DAMAGED", "SELECT TO RESTORE", "FROM A BACKUP"};
-        const char* const* lines = loadFailed[i] ? failed : damaged;
+        // A restore is promised only where a backup is there to give it.
+        const char* const* lines = loadFailed[i] || !profiles[i].Restorable ? failed : damaged;
         for (int k = 0; k < 3; ++k) ui::DrawUITextInBox(dst, lines[k], amber, f.X + 15, top + k * lh, f.W - 30, lh);
         return;
     }
