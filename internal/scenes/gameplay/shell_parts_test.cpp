@@ -410,11 +410,12 @@ TEST_F(ShellParts, EndStatisticsOrderAndSoldTowers) {
     EXPECT_EQ(e.sortedTowers, (std::vector<Tower*>{c, b, a}));
 
     SceneDoor::world(scene).gameMode = ModeCampaign;
+    SceneDoor::world(scene).match.towersPlaced = 5;  // two of them sold since
     scene.recordLifetimeStats(true);
     ASSERT_EQ(saves.reports.size(), 1u);
     EXPECT_EQ(saves.reports[0].GameMode, "normal");
     EXPECT_EQ(saves.reports[0].Score, 77);
-    EXPECT_EQ(saves.reports[0].TowersPlaced, 3);
+    EXPECT_EQ(saves.reports[0].TowersPlaced, 5);
     SceneDoor::world(scene).gameMode = ModeCoop;
     scene.recordLifetimeStats(true);
     EXPECT_EQ(saves.reports.size(), 1u);

@@ -280,7 +280,7 @@ void recordLifetimeStats(endOfLevelRoom s, bool victory) {
     r.DamageDealt = s.run().endScreen.finalDamageDealt;
     r.Score = s.run().endScreen.finalScore;
     r.TimePlayed = elapsedSeconds(s);
-    r.TowersPlaced = int64_t(world.towers.size());
+    r.TowersPlaced = world.match.towersPlaced;
     for (const std::string& id : world.match.towerTypes)
         if (const data::TowerDef* d = data::GetTower(id)) r.TowerTypes.insert(d->Name);
     for (const Tower* t : world.towers)
