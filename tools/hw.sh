@@ -168,6 +168,25 @@ wine_simrun_table() {
     -DMODE=rogue -P "$root/bench/simrun/check.cmake"
 }
 
+# Level 8 with a Reprise and an upgrade after it under Wine: every tick's
+# checksum must be the Linux build's (a square root rounded twice once parted
+# an enemy's motion at tick 3,163).
+wine_simrun_trace() {
+  local linux="$root/${HW_BUILD_DIR:-build/linux}/bench/simrun" out
+  local args=(--level 8 --seed 7 --actions "$root/bench/simrun/testdata/level8_reprise_upgrade.txt" --trace)
+  out="$(mktemp -d)"
+  timeout 120 "$linux" "${args[@]}" >"$out/linux.txt" 2>/dev/null || { rm -rf "$out"; return 1; }
+  (cd "$1/bench" && timeout -k 10 300 wine simrun.exe "${args[@]}" 2>/dev/null) | tr -d '\r' >"$out/wine.txt"
+  if ! cmp -s "$out/linux.txt" "$out/wine.txt"; then
+    echo "hw: simrun --trace of level 8 under Wine differs from Linux:"
+    diff "$out/linux.txt" "$out/wine.txt" | head -n 5
+    rm -rf "$out"
+    return 1
+  fi
+  echo "hw: simrun --trace of level 8 under Wine: $(grep -c '^{"tick"' "$out/wine.txt") ticks as on Linux"
+  rm -rf "$out"
+}
+
 # The versus engine's scripted 20,000-tick match under Wine: every line (the
 # content, the commands, each tick's digest of both arenas) must be the Linux
 # build's, which versus_engine_reference checks against the independent model.
@@ -231,6 +250,7 @@ run_windows_tests() {
     "DROVIKCORE_GRAPHICS_LIBRARY=opengl wine_window_run $dir/cmd/desktop/halcyonwarde.exe 'Halcyon Warde: Tower Defense'"
     "wine_journey_smoke $dir/cmd/desktop/halcyonwarde.exe"
     "wine_simrun_table $dir"
+    "wine_simrun_trace $dir"
     "wine_versus_trace $dir"
     "wine_versus_bot $dir"
     "wine_worker_repeat $dir/pkg/internal/scenes/gameplay/hw_gameplay_sim_test.exe"

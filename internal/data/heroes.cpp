@@ -5,6 +5,7 @@
 
 #include "internal/data/startup.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/pmath/pmath.hpp"
 
 namespace hw::data {
 
@@ -44,7 +45,7 @@ int64_t HeroXPForLevel(int64_t level) {
 
 int64_t HeroLevelFromXP(int64_t xp) {
     if (xp <= 0) return 1;
-    auto level = static_cast<int64_t>(std::sqrt(static_cast<double>(xp) / 100));
+    auto level = static_cast<int64_t>(pmath::Sqrt(static_cast<double>(xp) / 100));
     if (level < 1) level = 1;
     if (level > 20) level = 20;
     return level;

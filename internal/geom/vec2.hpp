@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "internal/pmath/pmath.hpp"
+
 namespace hw::geom {
 
 // A point, velocity or direction on the battlefield, in reference pixels.
@@ -12,7 +14,7 @@ struct Vec2 {
     Vec2 Sub(Vec2 b) const { return {X - b.X, Y - b.Y}; }
     Vec2 Scale(double s) const { return {X * s, Y * s}; }
     double LengthSq() const { return X * X + Y * Y; }
-    double Length() const { return std::sqrt(X * X + Y * Y); }
+    double Length() const { return pmath::Sqrt(X * X + Y * Y); }
     // The zero vector stays (0, 0).
     Vec2 Normalize() const {
         double len = Length();
@@ -21,7 +23,7 @@ struct Vec2 {
     }
     double Distance(Vec2 b) const {
         double dx = X - b.X, dy = Y - b.Y;
-        return std::sqrt(dx * dx + dy * dy);
+        return pmath::Sqrt(dx * dx + dy * dy);
     }
     double DistanceSq(Vec2 b) const {
         double dx = X - b.X, dy = Y - b.Y;

@@ -94,7 +94,7 @@ DD div(DD a, DD b) {
 }
 
 DD sqrtDD(DD a) {
-    const double s = std::sqrt(a.hi);
+    const double s = Sqrt(a.hi);
     if (s == 0) return {0, 0};
     const DD r = sub(a, twoProd(s, s));
     return fastTwoSum(s, r.hi / (2 * s));

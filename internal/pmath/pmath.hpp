@@ -11,7 +11,23 @@
 // Drawing may keep the platform's functions; anything that feeds the
 // simulation calls these.
 
+#include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace hw::pmath {
+
+// The correctly rounded square root, as the SSE2 instruction computes it, at
+// any optimisation level: a call to the C library's sqrt may land on the x87
+// unit at extended precision (mingw-w64), which rounds twice.
+inline double Sqrt(double x) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(x)));
+#else
+    return std::sqrt(x);
+#endif
+}
 
 double Sin(double x);
 double Cos(double x);

@@ -98,6 +98,35 @@ TEST(PortableMaths, SameBitsEverywhere) {
     }
 }
 
+// The square root every build takes in the simulation: a digest of a million
+// roots over the whole range of positive doubles and over the distances of
+// the battlefield. Double rounding (an x87 root at extended precision) moves
+// about one in four thousand of them by one unit in the last place.
+TEST(PortableMaths, SquareRootDigestIsTheSameInEveryBuild) {
+    std::uint64_t state = 0x9e3779b97f4a7c15ull, digest = 0xcbf29ce484222325ull;
+    auto next = [&] {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return state;
+    };
+    auto mix = [&](double v) {
+        const auto b = std::bit_cast<std::uint64_t>(v);
+        for (int i = 0; i < 8; ++i) digest = (digest ^ ((b >> (8 * i)) & 0xff)) * 0x100000001b3ull;
+    };
+    for (int i = 0; i < 1 << 19; ++i) {
+        const double any = std::bit_cast<double>(next() & 0x7fefffffffffffffull);
+        mix(Sqrt(any));
+        const double dx = double(next() % 400000) / 256, dy = double(next() % 400000) / 256;
+        mix(Sqrt(dx * dx + dy * dy));
+    }
+    EXPECT_EQ(digest, 0x8d62bd8dccda222cull);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(Sqrt(2.0)), 0x3ff6a09e667f3bcdull);
+    EXPECT_EQ(Sqrt(0.0), 0.0);
+    EXPECT_TRUE(std::signbit(Sqrt(-0.0)));
+    EXPECT_EQ(Sqrt(kInf), kInf);
+    EXPECT_TRUE(std::isnan(Sqrt(-1.0)));
+    EXPECT_TRUE(std::isnan(Sqrt(kNaN)));
+}
+
 TEST(PortableMaths, WholePowersMultiplyLeftToRight) {
     EXPECT_EQ(PowInt(1.3, 3), 1.3 * 1.3 * 1.3);  // one ulp above the correctly rounded 1.3³
     EXPECT_NE(PowInt(1.3, 3), Pow(1.3, 3));

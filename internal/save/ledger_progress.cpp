@@ -11,13 +11,14 @@
 #include "internal/save/ledger.hpp"
 #include "internal/save/ledger_util.hpp"
 #include "internal/save/manager.hpp"
+#include "internal/pmath/pmath.hpp"
 
 namespace hw::save {
 using namespace ledger;
 
 int64_t HeroLevelFromXP(int64_t xp) {
     if (xp <= 0) return 1;
-    const auto lvl = static_cast<int64_t>(std::sqrt(static_cast<double>(xp) / 100.0));
+    const auto lvl = static_cast<int64_t>(pmath::Sqrt(static_cast<double>(xp) / 100.0));
     return std::clamp<int64_t>(lvl, 1, 20);
 }
 

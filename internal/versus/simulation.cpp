@@ -7,6 +7,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/versus/content.hpp"
+#include "internal/pmath/pmath.hpp"
 
 namespace hw::versus {
 
@@ -22,7 +23,7 @@ double euclid(double dx, double dy) {
     const double p = std::max(std::fabs(dx), std::fabs(dy)), q = std::min(std::fabs(dx), std::fabs(dy));
     if (p == 0) return 0;
     const double r = q / p;
-    return p * std::sqrt(1 + r * r);
+    return p * pmath::Sqrt(1 + r * r);
 }
 
 int64_t lengthQ8(int64_t ax, int64_t ay, int64_t bx, int64_t by) {

@@ -77,7 +77,7 @@ windowSums analyseWindow(std::span<const std::byte> pcm, std::array<double, 512>
     fft512(re, im, fftTwiddles());
     windowSums s;
     for (int k = 1; k < 256; ++k) {
-        double m = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+        double m = pmath::Sqrt(re[k] * re[k] + im[k] * im[k]);
         mags[k] = m;
         double flux = std::fmax(0.0, m - prev[k]);
         prev[k] = m;

@@ -74,7 +74,7 @@ void BeatDetector::Update(double onset, double t) {
     for (int64_t i = 0; i < n; ++i) sum += onsetHistory[size_t(i)], sq += onsetHistory[size_t(i)] * onsetHistory[size_t(i)];
     double m = sum / double(n);
     double v = std::fmax(0.0, sq / double(n) - m * m);
-    double threshold = std::fmax(0.12, m + 1.4 * std::sqrt(v));
+    double threshold = std::fmax(0.12, m + 1.4 * pmath::Sqrt(v));
 
     ++acfCounter;
     if (acfCounter >= 60 && acfFilled) {
@@ -177,7 +177,7 @@ double KeyDetector::correlate(int r, const std::array<double, 12>& profile) cons
         double a = chroma[size_t(j)] - mc, b = profile[size_t((j - r + 12) % 12)] - mp;
         num += a * b, sc += a * a, sp += b * b;
     }
-    double d = std::sqrt(sc * sp);
+    double d = pmath::Sqrt(sc * sp);
     if (d < 1e-12) return 0;
     return num / d;
 }

@@ -5,6 +5,7 @@
 #include "internal/audio/audioreact/analyzer.hpp"
 #include "internal/audio/synesthesia/decode.hpp"
 #include "internal/core/format.hpp"
+#include "internal/pmath/pmath.hpp"
 
 namespace hw::synesthesia {
 
@@ -65,7 +66,7 @@ Result<SongProfile> AnalyzeContext(const Context& ctx, std::span<const std::byte
     p.OverallEnergy = sumE / n;
     double dev = 0;
     for (const auto& e : env) dev += (e.energy - p.OverallEnergy) * (e.energy - p.OverallEnergy);
-    p.EnergyVariance = std::sqrt(dev / n);
+    p.EnergyVariance = pmath::Sqrt(dev / n);
     double mb = sumB / n, mt = sumT / n;
     p.BassDominance = mb + mt > 0 ? mb / (mb + mt) : 0.5;
     p.Duration = double(pcm.size() / 4) / 48000.0;

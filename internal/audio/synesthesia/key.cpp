@@ -72,7 +72,7 @@ void transformFrames(std::span<const std::byte> pcm, size_t first, std::vector<d
 Chroma fold(const std::vector<double>& re, const std::vector<double>& im, size_t lo, size_t hiExclusive, double maxHz) {
     Chroma pc{}, weight{};
     for (size_t k = lo; k < hiExclusive && double(k) * binHz <= maxHz; ++k) {
-        double m = std::sqrt(re[k] * re[k] + im[k] * im[k]);
+        double m = pmath::Sqrt(re[k] * re[k] + im[k] * im[k]);
         double n = 12 * (pmath::Log(double(k) * binHz / 440) / std::numbers::ln2) + 69;
         double fl = std::floor(n);
         int64_t p = ((int64_t(fl) % 12) + 12) % 12;
@@ -154,7 +154,7 @@ double pearsonCorrelation(int64_t root, const Chroma& chroma, const Chroma& prof
         double a = chroma[p] - mc, b = prof(p) - mp;
         num += a * b, sc += a * a, sp += b * b;
     }
-    double d = std::sqrt(sc * sp);
+    double d = pmath::Sqrt(sc * sp);
     return d < 1e-10 ? 0 : num / d;
 }
 

@@ -18,7 +18,7 @@ data::PathPoint curvedPoint(double x, double y, Point control) {
 
 Point perpOffset(data::RandomSource& rng, double x1, double y1, double x2, double y2, double scale) {
     double dx = x2 - x1, dy = y2 - y1;
-    double l = std::sqrt(dx * dx + dy * dy);
+    double l = pmath::Sqrt(dx * dx + dy * dy);
     Point m{(x1 + x2) / 2, (y1 + y2) / 2};
     if (l < 1e-6) return m;
     double side = rng.Float64() < 0.5 ? -1 : 1;
@@ -36,7 +36,7 @@ data::EnemyPath randomCurvedPath(data::RandomSource& rng, int64_t n, double x0, 
         double t = double(i) / nd, t2 = double(i + 1) / nd;
         double px = x0 + t * (x1 - x0), py = y0 + t * (y1 - y0);
         double qx = x0 + t2 * (x1 - x0), qy = y0 + t2 * (y1 - y0);
-        double len = std::sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
+        double len = pmath::Sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
         Point c = perpOffset(rng, px, py, qx, qy, bend * len);
         out.Points.push_back(curvedPoint(clampX(px), clampY(py), c));
     }

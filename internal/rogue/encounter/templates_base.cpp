@@ -34,7 +34,7 @@ LevelDef genFlowingRiver(RandomSource& rng) {
             y2 = 565 + b + 50 * (uc - 0.5);
         }
         if (i == 0) y = ys;
-        double len = std::sqrt((x2 - x) * (x2 - x) + (y2 - y) * (y2 - y));
+        double len = pmath::Sqrt((x2 - x) * (x2 - x) + (y2 - y) * (y2 - y));
         Point c = perpOffset(rng, x, y, x2, y2, 0.5 * len);
         r.Points.push_back(curvedPoint(clampX(x), clampY(y), c));
     }

@@ -9,6 +9,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/data/random_source.hpp"
 #include "internal/rogue/encounter/geometry.hpp"
+#include "internal/pmath/pmath.hpp"
 
 namespace hw::rogue::encounter {
 
@@ -20,7 +21,7 @@ std::array<double, N + 1> draws(data::RandomSource& rng) {
     return u;
 }
 
-inline double distance(Point a, Point b) { return std::sqrt((b.X - a.X) * (b.X - a.X) + (b.Y - a.Y) * (b.Y - a.Y)); }
+inline double distance(Point a, Point b) { return pmath::Sqrt((b.X - a.X) * (b.X - a.X) + (b.Y - a.Y) * (b.Y - a.Y)); }
 
 inline Point lastPoint(const data::EnemyPath& r) { return Point{r.Points.back().X, r.Points.back().Y}; }
 

@@ -5,6 +5,7 @@
 #include "internal/versus/bot/bot.hpp"
 #include "internal/versus/content.hpp"
 #include "internal/versus/rules.hpp"
+#include "internal/pmath/pmath.hpp"
 
 namespace hw::versus {
 
@@ -51,10 +52,10 @@ double versusBotSegmentLengthInCircle(const data::PathPoint& a, const data::Path
     const double B = 2 * (dx * fx + dy * fy), C = fx * fx + fy * fy - r * r;
     const double D = B * B - 4 * h * C;
     if (D <= 0) return 0;
-    const double sq = std::sqrt(D);
+    const double sq = pmath::Sqrt(D);
     const double t0 = std::max((-B - sq) / (2 * h), 0.0), t1 = std::min((-B + sq) / (2 * h), 1.0);
     if (t0 >= t1) return 0;
-    return (t1 - t0) * std::sqrt(h);
+    return (t1 - t0) * pmath::Sqrt(h);
 }
 
 double versusBotCoveredPathLength(const data::LevelDef* level, double cx, double cy, double r) {
@@ -63,10 +64,10 @@ double versusBotCoveredPathLength(const data::LevelDef* level, double cx, double
     for (const auto& route : level->Paths) {
         const auto& p = route.Points;
         double total = 0;
-        for (size_t i = 1; i < p.size(); ++i) total += std::sqrt(versusBotDistanceSq(p[i - 1].X, p[i - 1].Y, p[i].X, p[i].Y));
+        for (size_t i = 1; i < p.size(); ++i) total += pmath::Sqrt(versusBotDistanceSq(p[i - 1].X, p[i - 1].Y, p[i].X, p[i].Y));
         double cum = 0;
         for (size_t i = 1; i < p.size(); ++i) {
-            const double len = std::sqrt(versusBotDistanceSq(p[i - 1].X, p[i - 1].Y, p[i].X, p[i].Y));
+            const double len = pmath::Sqrt(versusBotDistanceSq(p[i - 1].X, p[i - 1].Y, p[i].X, p[i].Y));
             const double in = versusBotSegmentLengthInCircle(p[i - 1], p[i], cx, cy, r);
             if (in > 0 && total > 0) sum += (1 - 0.4 * (0.5 * len + cum) / total) * in;
             cum += len;

@@ -13,6 +13,7 @@
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/multiplayer/statesync.hpp"
 #include "internal/multiplayer/versuswire.hpp"
+#include "internal/pmath/pmath.hpp"
 #include "internal/versus/bot/guest.hpp"
 #include "internal/versus/content.hpp"
 #include "internal/versus/dualstate.hpp"
@@ -101,7 +102,7 @@ private:
         auto walk = [&](int64_t ax, int64_t ay, int64_t bx, int64_t by, bool counted) {
             // Route points sit inside the arena, so a segment is a few
             // thousand units at most.
-            const double len = std::hypot(double(bx - ax), double(by - ay)) / (8 * 256);
+            const double len = pmath::Hypot(double(bx - ax), double(by - ay)) / (8 * 256);
             const int steps = len >= 1 && len < 1e6 ? int(len) : 1;
             for (int i = 0; i < steps; ++i) {
                 const int64_t px = ax + (bx - ax) * i / steps, py = ay + (by - ay) * i / steps;

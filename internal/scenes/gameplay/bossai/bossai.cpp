@@ -16,7 +16,7 @@ constexpr double pi = std::numbers::pi;
 void approach(BossFlyer& f, geom::Vec2 goal, double step) {
     geom::Vec2 p = f.GetPos();
     double dx = goal.X - p.X, dy = goal.Y - p.Y;
-    double d = std::sqrt(dx * dx + dy * dy);
+    double d = pmath::Sqrt(dx * dx + dy * dy);
     if (d <= step) {
         f.SetPos(goal);
     } else {
@@ -39,7 +39,7 @@ StormWingResult UpdateStormWingFlight(BossFlyer& f, Scale scale, double tx, doub
     const double step = f.GetSpeed() * dt;
     geom::Vec2 p = f.GetPos();
     double dx = tx - p.X, dy = ty - p.Y;
-    double dist = std::sqrt(dx * dx + dy * dy);
+    double dist = pmath::Sqrt(dx * dx + dy * dy);
     if (dist <= scale(80)) {
         if (dist <= step) {
             f.SetPos({tx, ty});
@@ -63,7 +63,7 @@ StormWingResult UpdateStormWingFlight(BossFlyer& f, Scale scale, double tx, doub
     }
     const double fast = step * 1.4;
     double gx = f.GetFlightGoalX() - p.X, gy = f.GetFlightGoalY() - p.Y;
-    double gd = std::sqrt(gx * gx + gy * gy);
+    double gd = pmath::Sqrt(gx * gx + gy * gy);
     if (gd <= fast) {
         f.SetPos({f.GetFlightGoalX(), f.GetFlightGoalY()});
         f.SetFlightGoalTimer(f.GetFlightGoalTimer() + dt);
@@ -87,7 +87,7 @@ StormWingResult UpdateStormWingDive(BossFlyer& f, double tx, double ty, double d
     geom::Vec2 p = f.GetPos();
     auto fly = [&](double x, double y, double speed) {
         double dx = x - p.X, dy = y - p.Y;
-        double d = std::sqrt(dx * dx + dy * dy);
+        double d = pmath::Sqrt(dx * dx + dy * dy);
         if (d <= 1) return;
         double step = speed * dt;
         f.SetPos({p.X + dx / d * step, p.Y + dy / d * step});
@@ -115,7 +115,7 @@ bool UpdateDreadSwarmFlight(BossFlyer& f, Scale scale, double tx, double ty, dou
     if (r < scale(50)) {
         double step = f.GetSpeed() * dt;
         double dx = tx - p.X, dy = ty - p.Y;
-        double d = std::sqrt(dx * dx + dy * dy);
+        double d = pmath::Sqrt(dx * dx + dy * dy);
         if (step >= d) {
             f.SetPos({tx, ty});
             return true;

@@ -143,7 +143,7 @@ void updateDecoyFlight(World& s, Enemy* e, double dt) {
     if (e->Invulnerable || !e->FlightHasGoal) return;
     double step = e->SpeedMult * e->Def->Speed * dt;
     double dx = e->FlightGoalX - e->Pos.X, dy = e->FlightGoalY - e->Pos.Y;
-    double d = std::sqrt(dx * dx + dy * dy);
+    double d = pmath::Sqrt(dx * dx + dy * dy);
     if (d <= step) {
         e->Pos = {e->FlightGoalX, e->FlightGoalY};
         disableNearestTower(s, e->FlightGoalX, e->FlightGoalY, 30, 2);

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
+#include "internal/pmath/pmath.hpp"
 
 namespace hw::gameplay {
 
@@ -174,7 +175,7 @@ void updateOmegaCoreMechanics(World& world, Enemy* e, double dt) {
     if (e->OmegaStasisActive) {
         const double r = e->OmegaStasisRingR + 600 * dt;
         e->OmegaStasisRingR = r;
-        if (std::sqrt(refW * refW + refH * refH) < r) e->OmegaStasisActive = false;
+        if (pmath::Sqrt(refW * refW + refH * refH) < r) e->OmegaStasisActive = false;
         const double inner = std::max(0.0, r - 600 * dt);
         for (Projectile* p : world.projectiles) {
             if (p == nullptr || p->StasisFrozen) continue;
@@ -400,7 +401,7 @@ void omegaGravitySurge(World& s, Enemy* e) {
         if (x->PathIndex >= int64_t(route.size()) - 1) continue;
         geom::Vec2 nx = route[size_t(x->PathIndex + 1)];
         double dx = nx.X - x->Pos.X, dy = nx.Y - x->Pos.Y;
-        double d = std::sqrt(dx * dx + dy * dy);
+        double d = pmath::Sqrt(dx * dx + dy * dy);
         if (d < 1) continue;
         x->Pos.X += dx / d * pull;
         x->Pos.Y += dy / d * pull;

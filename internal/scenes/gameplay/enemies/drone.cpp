@@ -198,7 +198,7 @@ void updateTowerDrone(World& s, Tower* t, double dt) {
                     startReturn(d);
                     break;
                 }
-                double v = std::sqrt(dist2(d->Pos, e->Pos));
+                double v = pmath::Sqrt(dist2(d->Pos, e->Pos));
                 if (v > 50 * s.worldScale) {
                     d->Engaged = false;
                     double m = std::min(200 * s.worldScale * dt, v - 40 * s.worldScale);

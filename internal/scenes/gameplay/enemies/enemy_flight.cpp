@@ -18,7 +18,7 @@ void turnToward(Enemy* e, double angle, double rate, double dt) {
     e->FlightFacingAngle += std::clamp(d, -rate * dt, rate * dt);
 }
 
-double len(double x, double y) { return std::sqrt(x * x + y * y); }
+double len(double x, double y) { return pmath::Sqrt(x * x + y * y); }
 
 struct flightConstants {
     double shortcut, drag, cap, turn, catchMin, catchFactor;

@@ -36,7 +36,7 @@ void phaseGateFloor(Enemy* e) {
 
 void moveToward(geom::Vec2& pos, geom::Vec2 to, double dist) {
     double dx = to.X - pos.X, dy = to.Y - pos.Y;
-    double d = std::sqrt(dx * dx + dy * dy);
+    double d = pmath::Sqrt(dx * dx + dy * dy);
     if (d <= 0) return;
     pos.X += dx / d * dist;
     pos.Y += dy / d * dist;
@@ -53,7 +53,7 @@ bool flyStraight(Enemy* e, geom::Vec2 g, double s, double dt) {
         e->Pos = g;
         return true;
     }
-    double d = std::sqrt(d2);
+    double d = pmath::Sqrt(d2);
     double ux = dx / d, uy = dy / d;
     auto pattern = int64_t(def.FlightPattern);
     if (pattern != 0 && def.StrafeAmplitude > 0) {

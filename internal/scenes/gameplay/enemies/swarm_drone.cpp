@@ -263,7 +263,7 @@ bool updateEscortFlight(World& s, Enemy* e, double vx, double vy, double dt) {
         if (!t->Def->IsFlying) goal.Y -= 20 * s.worldScale;
     }
     double dx = goal.X - e->Pos.X, dy = goal.Y - e->Pos.Y;
-    double d = std::sqrt(dx * dx + dy * dy);
+    double d = pmath::Sqrt(dx * dx + dy * dy);
     if (t == nullptr && d <= step) {
         e->Pos = goal;
         return true;

@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/pmath/pmath.hpp"
 
 namespace hw::gameplay {
 
@@ -112,7 +113,7 @@ void initializeHeroTower(shellStepRoom s, Tower* t) {
     if (world.gameMode == ModeRoguelike && modes.rogue.hasEncounterCfg) {
         t->HeroXPEarned = 0;
         int64_t level = 1;
-        if (modes.rogue.heroXP > 0) level = int64_t(std::sqrt(double(modes.rogue.heroXP) / 100));
+        if (modes.rogue.heroXP > 0) level = int64_t(pmath::Sqrt(double(modes.rogue.heroXP) / 100));
         t->HeroLevel = std::clamp<int64_t>(level, 1, 20);
     } else if (world.gameMode == ModeChallenge || world.gameMode == ModeHeroShowcase) {
         // stays 1

@@ -206,7 +206,7 @@ void handleChainProjectile(World& s, Projectile* p, Enemy* e) {
         recycleActiveProjectile(s, p);
         return;
     }
-    double d = std::sqrt(dist2(next->Pos, e->Pos));
+    double d = pmath::Sqrt(dist2(next->Pos, e->Pos));
     if (d <= 0.001) {
         recycleActiveProjectile(s, p);
         return;
@@ -247,7 +247,7 @@ void flyBarrageArc(Projectile* p, double dt) {
     double t = p->BarrageFlightDuration > 0 ? std::min(1.0, p->BarrageFlightTime / p->BarrageFlightDuration) : 1;
     if (p->Target.Live()) p->BarrageTargetPos = p->Target.E->Pos;
     geom::Vec2 S = p->BarrageStartPos, E = p->BarrageTargetPos;
-    double d = std::sqrt(dist2(S, E));
+    double d = pmath::Sqrt(dist2(S, E));
     geom::Vec2 C{(S.X + E.X) / 2, (S.Y + E.Y) / 2};
     if (d > 0) {
         C.X += p->BarrageArcOffset * -(E.Y - S.Y) / d;
@@ -285,7 +285,7 @@ bool launchBarrageMissile(World& s, Tower* t, Enemy* e, int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
         Projectile* p = getProjectile(s);
         geom::Vec2 start{launch.X + offsets[size_t(i)].X, launch.Y + offsets[size_t(i)].Y};
-        double h = std::sqrt(dist2(start, e->Pos));
+        double h = pmath::Sqrt(dist2(start, e->Pos));
         double dur = std::max(0.3, h / (500 * s.worldScale));
         double arc = 0;
         if (count == 3 && i > 0) arc = (i == 1 ? 1 : -1) * std::max(30.0, 0.2 * h);

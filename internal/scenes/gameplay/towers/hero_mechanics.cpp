@@ -49,7 +49,7 @@ void updateHeroAdagio(World& s, Tower* h) {
 
 int64_t heroLevelFromXP(int64_t xp) {
     if (xp <= 0) return 1;
-    auto l = int64_t(std::sqrt(double(xp) / 100));
+    auto l = int64_t(pmath::Sqrt(double(xp) / 100));
     return std::clamp<int64_t>(l, 1, 20);
 }
 

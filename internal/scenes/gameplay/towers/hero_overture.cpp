@@ -240,7 +240,7 @@ void updateHeroOverture(World& s, Tower* h, double dt) {
     const double e = 1 + m / 100;
 
     double reach2 = h->RangeSq != 0 ? h->RangeSq : h->Range * h->Range;
-    Enemy* target = nearestWithin(s, h->Pos, std::sqrt(std::max(0.0, reach2)), nullptr, nullptr);
+    Enemy* target = nearestWithin(s, h->Pos, pmath::Sqrt(std::max(0.0, reach2)), nullptr, nullptr);
     h->Target = target != nullptr ? EnemyRef{target, target->Generation} : EnemyRef{};
     if (target != nullptr) {
         h->Rotation = h->LastFireAngle = pmath::Atan2(target->Pos.Y - h->Pos.Y, target->Pos.X - h->Pos.X);

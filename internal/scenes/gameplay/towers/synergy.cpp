@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/pmath/pmath.hpp"
 
 namespace hw::gameplay {
 
@@ -570,7 +571,7 @@ void recalculateNexusBuffs(World& s) {
                     if (idx < 0 || size_t(idx) >= n) continue;
                     const double d2 = dist2(s.towers[size_t(idx)]->Pos, o->Pos);
                     if (d2 > r * r) continue;
-                    const double leg = std::sqrt(d1) + std::sqrt(d2);
+                    const double leg = pmath::Sqrt(d1) + pmath::Sqrt(d2);
                     offerNexus(s, size_t(idx), nx, int64_t(i), dmg, rate, rng, leg * leg);
                 }
             }

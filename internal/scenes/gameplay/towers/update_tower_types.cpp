@@ -322,7 +322,7 @@ void recomputePrismBounds(World& s) {
     ts.prismBoundsMinX = ts.prismBoundsMinY = DBL_MAX;
     ts.prismBoundsMaxX = ts.prismBoundsMaxY = -DBL_MAX;
     for (const Tower* t : s.prismTowers) {
-        double q = std::sqrt(t->RangeSq);
+        double q = pmath::Sqrt(t->RangeSq);
         ts.prismBoundsMinX = std::min(ts.prismBoundsMinX, t->Pos.X - q);
         ts.prismBoundsMinY = std::min(ts.prismBoundsMinY, t->Pos.Y - q);
         ts.prismBoundsMaxX = std::max(ts.prismBoundsMaxX, t->Pos.X + q);
