@@ -12,6 +12,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/perf_drop.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
@@ -698,6 +699,43 @@ TEST_F(ShellParts, HeldStepsDoNotAdvanceTheTick) {
     aria.hold = false;
     scene.Update();
     EXPECT_EQ(scene.ReplayTick(), t0 + 1);
+    scene.OnExit();
+}
+
+// Commands of every source pass one gate: while the rewind holds the field
+// no tick takes them, so a replay would meet them at another tick.
+TEST_F(ShellParts, TheRewindRefusesCommandsThatChangeTheField) {
+    fakeReprise rep;
+    scene.SetReprise(&rep);
+    roster.list = {"pulse"};
+    roster.acceptAfter = 1;
+    scene.SetMode(ModeCampaign);
+    scene.SetLevel(1);
+    SceneDoor::dev(scene).devCurrencyOverride = 5000;
+    scene.OnEnter();
+    SceneDoor::inputRun(scene).sel.cachedUnlocked = {"pulse"};
+    encounterCommand place{commandKind::place};
+    place.towerType = "pulse";
+    place.x = 300, place.y = 300;
+    {
+        const commandOutcome placed = applyPlayerCommand(scene, place);
+        ASSERT_TRUE(placed) << *placed.refusal;
+    }
+    const uint32_t id = SceneDoor::world(scene).towers.back()->ID;
+    rep.rewinding = true;
+    const int64_t currency = SceneDoor::world(scene).currency;
+    place.x = 600;
+    for (const encounterCommand& c : {place, towerCommand(commandKind::upgrade, id), towerCommand(commandKind::sell, id),
+                                      encounterCommand{commandKind::sendWave}, indexCommand(commandKind::ariaSlot, 0)}) {
+        const commandOutcome out = applyPlayerCommand(scene, c, playerClick);
+        ASSERT_FALSE(out) << int(c.kind);
+        EXPECT_EQ(*out.refusal, "the Reprise rewind holds the field");
+    }
+    EXPECT_EQ(SceneDoor::world(scene).towers.size(), 1u);
+    EXPECT_EQ(SceneDoor::world(scene).currency, currency);
+    EXPECT_TRUE(applyPlayerCommand(scene, indexCommand(commandKind::speed, 1)));
+    rep.rewinding = false;
+    EXPECT_TRUE(applyPlayerCommand(scene, towerCommand(commandKind::upgrade, id)));
     scene.OnExit();
 }
 

@@ -232,7 +232,27 @@ commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c) {
     return {};
 }
 
+namespace {
+
+// No tick runs while the Reprise rewinds the field and a command is taken only
+// inside one: a command that would change the field then is refused, so the
+// replay never meets it at another tick. Speed and pause change no tick.
+bool heldByRewind(commandRoom s, commandKind k) {
+    RepriseRewinder* r = s.host().reprise;
+    if (r == nullptr || !r->IsRewinding()) return false;
+    switch (k) {
+        case commandKind::speed:
+        case commandKind::simSpeed:
+        case commandKind::pause:
+        case commandKind::resume: return false;
+        default: return true;
+    }
+}
+
+}  // namespace
+
 commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, playerCommandForm form) {
+    if (heldByRewind(s, c.kind)) return refused("the Reprise rewind holds the field");
     if (isCoopControl(s, c)) return applyCoopControl(s, c, true);
     World& w = s.world();
     Tower* t = nullptr;
