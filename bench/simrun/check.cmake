@@ -382,7 +382,8 @@ elseif(MODE STREQUAL "bad")
     "--level 1 --seed 1 --aria loud"
     "--level 1 --seed 1 --aria da_capo,da_capo,da_capo,da_capo,da_capo"
     "--level 1 --seed 1 --hero nobody"
-    "--level 1 --seed 1 --briefing --briefing")
+    "--level 1 --seed 1 --briefing --briefing"
+    "--maze 18 --endless --seed 1 --start-wave 45 --record ${WORK}/start_wave.hwr")
   foreach(c IN LISTS cases)
     separate_arguments(args UNIX_COMMAND "${c}")
     simrun_run(code so se ${args})

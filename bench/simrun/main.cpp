@@ -27,8 +27,8 @@
 // --maze plays built-in maze map N (1 to 30) in maze mode, --endless its
 // endless variant; the towers are the walls, so a place line the maze refuses
 // is reported as refused. --start-wave W begins at wave W with the console's
-// start-wave allowance (currency and 100 lives). A maze run's line also names
-// the wave reached.
+// start-wave allowance (currency and 100 lives); it cannot be recorded, since
+// a replay starts at wave 1. A maze run's line also names the wave reached.
 //
 // --rogue-node N plays the fight of node N of the roguelike run that --seed
 // starts (archetype --archetype, the first starter tower taken), with the
@@ -333,6 +333,9 @@ Result<options> parseFlags(int argc, char** argv) {
         return o;
     }
     if ((o.endless || o.startWave > 0) && o.maze == 0) return Fail(Error("--endless and --start-wave need --maze"));
+    // A replay's header has no start wave: it would play back from wave 1.
+    if (o.startWave > 0 && !o.recordPath.empty())
+        return Fail(Error("--record cannot keep --start-wave: a replay starts at wave 1"));
     if (o.maze > 0) {
         if (haveLevel || !o.songPath.empty()) return Fail(Error("--maze plays a maze map: no --level or --song"));
         if (!haveSeed) return Fail(Error("--seed is required"));
