@@ -59,11 +59,10 @@ await run("codex_replays", gamePath, async (j) => {
   console.log(`watched: ${JSON.stringify(outcome(watched))}; replay status: ${JSON.stringify(status).slice(0, 400)}`);
   j.expect(status?.replay_mode && status.finished && status.actions_applied === status.actions_total,
     `the hub's WATCH did not play the recording through (${JSON.stringify(status)})`);
-  // The recorded summary counts drawn frames as its ticks, which the agent's
-  // batched stepping leaves far fewer than the simulated ones: that field
-  // alone is not the result.
-  const wrong = (status.mismatches ?? []).filter((m) => m.field !== "total_ticks");
-  j.expect(wrong.length === 0, `the playback differs from the recording: ${JSON.stringify(wrong)}`);
+  // The summary's ticks, score and kills are taken where the playback's are:
+  // a playback that reproduces the run matches in every field.
+  j.expect(status.match === true && !status.mismatches,
+    `the playback differs from the recording: ${JSON.stringify(status.mismatches ?? status)}`);
 
   // CREDITS marks the credits track heard: the MUSIC list gains it as its
   // second row (after the hub's own track 1) on the first visit, and a

@@ -204,9 +204,12 @@ std::string Agent::MCPReplayStatusJSON() {
                 if (want != got) mismatches.push_back(json{{"field", field}, {"expected", want}, {"actual", got}});
             };
             compare("victory", sum->Victory ? 1 : 0, st == StateVictory ? 1 : 0);
-            compare("score", sum->Score, w.score);
+            // The summary's score and kills are the end screen's, frozen when the
+            // end settled; the end delay keeps scoring after that.
+            const auto& end = s.endOfLevel().endScreen;
+            compare("score", sum->Score, end.finalScore);
             compare("waves_completed", sum->WavesCompleted, s.waves().waveMgr.WaveNumber);
-            compare("enemies_killed", sum->EnemiesKilled, w.enemiesKilled);
+            compare("enemies_killed", sum->EnemiesKilled, end.finalEnemiesKilled);
             compare("final_lives", sum->FinalLives, w.lives);
             compare("final_currency", sum->FinalCurrency, w.currency);
             compare("total_ticks", sum->TotalTicks, int64_t(w.replayTick));

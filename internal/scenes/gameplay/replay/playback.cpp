@@ -195,7 +195,7 @@ replayHUDView replayHUDOf(replayRoomView s) {
     v.active = true;
     v.speed = rp.replaySpeed;
     if (rp.replaySummary && rp.replaySummary->TotalTicks != 0)
-        v.progress = std::min(1.0, double(s.world().perf.frames) / double(rp.replaySummary->TotalTicks));
+        v.progress = std::min(1.0, double(s.world().replayTick) / double(rp.replaySummary->TotalTicks));
     else if (!rp.replayActions.empty())
         v.progress = double(rp.replayNextIdx) / double(rp.replayActions.size());
     if (rp.replayHeader) v.playerName = rp.replayHeader->PlayerName;

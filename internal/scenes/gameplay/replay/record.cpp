@@ -76,7 +76,7 @@ replay::Summary summaryOf(replayRoomView s, bool victory) {
     sum.LivesRemaining = w.lives;
     sum.Victory = victory;
     sum.DurationSec = std::chrono::duration<double>(end.levelElapsedTime).count();
-    sum.TotalTicks = uint32_t(w.perf.frames);
+    sum.TotalTicks = uint32_t(w.replayTick);
     if (end.endScreen.statsFinalized) {
         for (const TowerTypeStats& t : end.endScreen.finalTowerTypeStats) {
             sum.TowerCounts[std::string(t.TowerID)] += t.Count;
