@@ -245,6 +245,7 @@ int runGame() {
         } else {
             devServer = std::move(*srv);
             hw::log::Printf("[MCP] dev server listening on http://%s/mcp", addr);
+            host->EnableLayoutCheck();  // get_ui reports each frame's layout findings
         }
     }
 

@@ -146,6 +146,10 @@ void Game::Draw(drovik::Image* screen) {
     // time goes to the work the entry gate waits for instead.
     const bool heldDark = switchHeldAtFullFade();
     pointerClaims.BeginFrame();
+    if (layoutCheck) {
+        const auto [sw, sh] = screen->Size();
+        layoutCheck->BeginFrame(sw, sh, game::Layout().layoutScale);
+    }
     if (heldDark) {
         screen->Fill(rgba8(0, 0, 0, 255));
     } else if (!drawThroughPasses(screen)) {
@@ -162,6 +166,7 @@ void Game::Draw(drovik::Image* screen) {
         providers.overlay->DrawOverlay(screen);
     }
     pointerClaims.EndFrame();
+    if (layoutCheck) layoutCheck->EndFrame();
     drawCursors(screen, screen != shown);
     for (auto* o : frameOverlays) o->Draw(screen);
     if (sceneFadeAlpha > 0) {

@@ -69,6 +69,12 @@ Game::Game(GameOptions opts) : Save(std::move(opts.Save)), engine(std::move(opts
 Game::~Game() {
     Close();
     if (ui::InstalledPointerClaims() == &pointerClaims) ui::SetPointerClaims(nullptr);
+    if (layoutCheck && ui::InstalledLayoutCheck() == layoutCheck.get()) ui::SetLayoutCheck(nullptr);
+}
+
+void Game::EnableLayoutCheck() {
+    if (!layoutCheck) layoutCheck = std::make_unique<ui::LayoutCheck>();
+    ui::SetLayoutCheck(layoutCheck.get());
 }
 
 void Game::RegisterScene(SceneID id, Scene* scene) { scenes[id] = scene; }

@@ -22,6 +22,7 @@
 #include "internal/game/scene.hpp"
 #include "internal/game/watchdog.hpp"
 #include "internal/render/rendertarget/buffer.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/pointer/claims.hpp"
 
 namespace hw::save {
@@ -207,6 +208,8 @@ public:
     // Services plugged in at start-up.
     void AddTickService(TickService* s) { tickServices.push_back(s); }
     void AddFrameOverlay(FrameOverlay* o) { frameOverlays.push_back(o); }
+    // The development build's layout check of every drawn frame (off until enabled).
+    void EnableLayoutCheck();
     void SetAudio(AudioManager* a) { Audio = a; }
     void SetAgentBridge(AgentBridge* b) { agentBridge = b; }
     void SetDevConsole(DevConsoleTick* c) { devConsole = c; }
@@ -350,6 +353,7 @@ private:
     std::vector<FrameOverlay*> frameOverlays;
     // What the last shown frame's overlays took of the pointer.
     ui::PointerClaims pointerClaims;
+    std::unique_ptr<ui::LayoutCheck> layoutCheck;
     AgentBridge* agentBridge = nullptr;
     DevConsoleTick* devConsole = nullptr;
     std::unique_ptr<drovik::Image> whitePixel;

@@ -13,6 +13,7 @@
 #include "internal/ui/textcache/glyph_pool.hpp"
 #include "internal/ui/utf8util.hpp"
 #include "internal/ui/vave2/vave2.hpp"
+#include "internal/ui/layout_check.hpp"
 
 namespace hw::ui {
 
@@ -279,6 +280,10 @@ RGBA gradientRuneColor(RGBA a, RGBA b, int k, int n, double single) {
 void drawUITextTwinned(drovik::Image* dst, std::string_view text, RGBA c, double x, double y, double size) {
     if (text.empty()) return;
     c = AccessibleTextColor(c);
+    if (InstalledLayoutCheck() != nullptr) {
+        const auto [w, h] = MeasureText(text, size);
+        recordLayoutText(dst, text, x, y, w, h, c.A);
+    }
     if (queueReadableUIText(dst, text, c, x, y, size)) return;
     drawUITextRaw(dst, text, c, x, y, size);
 }
@@ -317,6 +322,10 @@ void DrawUITextGradientSized(drovik::Image* dst, std::string_view text, int x, i
     if (text.empty()) return;
     a = AccessibleTextColor(a);
     b = AccessibleTextColor(b);
+    if (InstalledLayoutCheck() != nullptr) {
+        const auto [w, h] = MeasureText(text, size);
+        recordLayoutText(dst, text, x, y, w, h, std::max(a.A, b.A));
+    }
     if (queueReadableUITextGradient(dst, text, a, x, y, size, b)) return;
     drawUITextGradientRaw(dst, text, a, x, y, size, b);
 }

@@ -8,6 +8,7 @@
 #include "internal/ui/utf8util.hpp"
 #include "internal/ui/vave2/vave2.hpp"
 #include "internal/core/numconv.hpp"
+#include "internal/ui/layout_check.hpp"
 
 namespace hw::ui {
 
@@ -234,6 +235,8 @@ void DrawVaveText(drovik::Image* dst, std::string_view text, RGBA c, double x, d
                   double thickness) {
     if (text.empty()) return;
     c = AccessibleTextColor(c);
+    if (InstalledLayoutCheck() != nullptr)
+        recordLayoutText(dst, text, x, y, MeasureVaveText(text, size), VaveTextHeight(size), c.A);
     if (queueReadableVaveText(dst, text, c, x, y, size, thickness)) return;
     drawVaveTextRaw(dst, text, c, x, y, size, thickness);
 }
@@ -242,6 +245,8 @@ void DrawVaveTextScaled(drovik::Image* dst, std::string_view text, RGBA c, doubl
                         double v, double thickness) {
     if (text.empty() || !(v > 0)) return;
     c = AccessibleTextColor(c);
+    if (InstalledLayoutCheck() != nullptr)
+        recordLayoutText(dst, text, x, y, v * MeasureVaveText(text, size), v * VaveTextHeight(size), c.A);
     if (queueReadableVaveTextScaled(dst, text, c, x, y, size, v, thickness)) return;
     drawVaveTextScaledRaw(dst, text, c, x, y, size, v, thickness);
 }
@@ -251,6 +256,8 @@ void DrawVaveTextGradient(drovik::Image* dst, std::string_view text, RGBA a, dou
     if (text.empty()) return;
     a = AccessibleTextColor(a);
     b = AccessibleTextColor(b);
+    if (InstalledLayoutCheck() != nullptr)
+        recordLayoutText(dst, text, x, y, MeasureVaveText(text, size), VaveTextHeight(size), std::max(a.A, b.A));
     if (queueReadableVaveTextGradient(dst, text, a, x, y, size, thickness, b)) return;
     drawVaveTextGradientRaw(dst, text, a, x, y, size, thickness, b);
 }

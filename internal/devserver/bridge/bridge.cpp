@@ -1,6 +1,7 @@
 // The command queue, its waits, the per-tick pump, the frame capture and the
 // scene guards.
 #include "internal/devserver/bridge/bridge.hpp"
+#include "internal/devserver/bridge/layout_report.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -411,7 +412,7 @@ devmcp::Text MCPBridge::UIState(const Context& ctx) {
                                          !std::isfinite(it.X) ? it.X : !std::isfinite(it.Y) ? it.Y
                                                                    : !std::isfinite(it.W) ? it.W : it.H,
                                          it.Label));
-        return st.JSON();
+        return withLayoutReport(st.JSON());
     });
 }
 

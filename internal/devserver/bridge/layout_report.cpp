@@ -1,0 +1,26 @@
+#include "internal/devserver/bridge/layout_report.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "internal/ui/layout_check.hpp"
+
+namespace hw::devbridge {
+
+std::string withLayoutReport(std::string uiJSON) {
+    const ui::LayoutCheck* check = ui::InstalledLayoutCheck();
+    if (check == nullptr) return uiJSON;
+    auto ui = nlohmann::json::parse(uiJSON, nullptr, false);
+    if (!ui.is_object()) return uiJSON;
+    auto& findings = ui["layout"]["findings"] = nlohmann::json::array();
+    for (const ui::LayoutFinding& f : check->Report()) {
+        auto rect = [](const ui::LayoutRect& r) { return nlohmann::json::array({r.X, r.Y, r.W, r.H}); };
+        findings.push_back({{"kind", ui::LayoutFindingKindName(f.What)},
+                            {"text", f.Text},
+                            {"other", f.Other},
+                            {"text_rect", rect(f.TextBox)},
+                            {"other_rect", rect(f.OtherBox)}});
+    }
+    return ui.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace hw::devbridge

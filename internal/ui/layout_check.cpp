@@ -1,0 +1,194 @@
+#include "internal/ui/layout_check.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+
+namespace hw::ui {
+
+namespace {
+
+std::atomic<LayoutCheck*> installed{nullptr};
+
+// A box may pass its container by this much (anti-aliasing, a one-pixel border).
+constexpr double slack = 1.5;
+// Texts fainter than this are fading in or out: not checked.
+constexpr uint8_t faintAlpha = 24;
+
+bool finiteRect(double x, double y, double w, double h) {
+    return std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h) && w > 0 && h > 0;
+}
+
+bool contains(const LayoutRect& outer, const LayoutRect& in) {
+    return in.X >= outer.X - slack && in.Y >= outer.Y - slack && in.X + in.W <= outer.X + outer.W + slack &&
+           in.Y + in.H <= outer.Y + outer.H + slack;
+}
+
+bool containsPoint(const LayoutRect& r, double x, double y) {
+    return x >= r.X && x < r.X + r.W && y >= r.Y && y < r.Y + r.H;
+}
+
+// The overlap of two boxes along one axis.
+double overlap1(double a0, double a1, double b0, double b1) { return std::min(a1, b1) - std::max(a0, b0); }
+
+void appendEscaped(std::string& out, std::string_view s) {
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(ch);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out.push_back(ch);
+        }
+    }
+}
+
+void appendRect(std::string& out, const LayoutRect& r) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "[%.1f,%.1f,%.1f,%.1f]", r.X, r.Y, r.W, r.H);
+    out += buf;
+}
+
+}  // namespace
+
+std::string_view LayoutFindingKindName(LayoutFinding::Kind k) {
+    switch (k) {
+        case LayoutFinding::Overflow: return "overflow";
+        case LayoutFinding::Overlap: return "overlap";
+        case LayoutFinding::Clipped: return "clipped";
+    }
+    return "?";
+}
+
+LayoutCheck::LayoutCheck() {
+    texts.reserve(512);
+    containers.reserve(256);
+}
+
+void LayoutCheck::BeginFrame(int w, int h, double layoutScale) {
+    scale = layoutScale > 0 && std::isfinite(layoutScale) ? layoutScale : 1;
+    screenW = w / scale, screenH = h / scale;
+    texts.clear();
+    containers.clear();
+    order = 0;
+    open = true;
+}
+
+bool LayoutCheck::clipOf(drovik::Image* dst, LayoutRect& clip) const {
+    if (dst == nullptr) return false;
+    // Another image the screen's size is an intermediate of the frame; smaller ones are caches.
+    const auto [ow, oh] = dst->originalImage()->Size();
+    if (std::abs(ow / scale - screenW) > 1 || std::abs(oh / scale - screenH) > 1) return false;
+    const drovik::Rectangle b = dst->Bounds();
+    clip = {b.Min.X / scale, b.Min.Y / scale, b.Dx() / scale, b.Dy() / scale};
+    return true;
+}
+
+void LayoutCheck::Container(drovik::Image* dst, double x, double y, double w, double h, bool opaque) {
+    if (!open || !finiteRect(x, y, w, h)) return;
+    LayoutRect clip;
+    if (!clipOf(dst, clip)) return;
+    const LayoutRect r{x, y, w, h};
+    containers.push_back({r, opaque, order++});
+    if (!opaque) return;
+    // What it covers whole is hidden under it.
+    for (textRecord& t : texts)
+        if (!t.hidden && contains(r, t.box)) t.hidden = true;
+}
+
+void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, double y, double w, double h,
+                       uint8_t alpha) {
+    if (!open || text.empty() || alpha < faintAlpha || !finiteRect(x, y, w, h)) return;
+    textRecord t;
+    if (!clipOf(dst, t.clip)) return;
+    t.text.assign(text);
+    t.box = {x, y, w, h};
+    t.clipped = t.clip.W < screenW - 1 || t.clip.H < screenH - 1 || t.clip.X > 0.5 || t.clip.Y > 0.5;
+    t.container = {0, 0, screenW, screenH};
+    // The latest panel drawn under the start of the text holds it.
+    const double ax = x + std::min(4.0, w / 2), ay = y + h / 2;
+    for (auto it = containers.rbegin(); it != containers.rend(); ++it) {
+        if (containsPoint(it->r, ax, ay)) {
+            t.container = it->r;
+            t.containerKind = 1;
+            break;
+        }
+    }
+    t.order = order++;
+    texts.push_back(std::move(t));
+}
+
+void LayoutCheck::EndFrame() {
+    if (!open) return;
+    open = false;
+    report.clear();
+    for (const textRecord& t : texts) {
+        if (t.hidden) continue;
+        const LayoutRect vis = t.clipped ? t.clip : LayoutRect{0, 0, screenW, screenH};
+        const bool outside = overlap1(t.box.X, t.box.X + t.box.W, vis.X, vis.X + vis.W) <= 0 ||
+                             overlap1(t.box.Y, t.box.Y + t.box.H, vis.Y, vis.Y + vis.H) <= 0;
+        if (outside) continue;  // scrolled out of view: not drawn
+        if (t.clipped && !contains(t.clip, t.box)) {
+            report.push_back({LayoutFinding::Clipped, t.text, "clip", t.box, t.clip});
+            continue;
+        }
+        if (!contains(t.container, t.box))
+            report.push_back({LayoutFinding::Overflow, t.text, t.containerKind == 1 ? "panel" : "screen", t.box,
+                              t.container});
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const textRecord& a = texts[i];
+        if (a.hidden) continue;
+        for (size_t j = i + 1; j < texts.size(); ++j) {
+            const textRecord& b = texts[j];
+            if (b.hidden) continue;
+            // The same text drawn again at about the same place is a shadow or a glow.
+            if (a.text == b.text && std::abs(a.box.X - b.box.X) <= 3 && std::abs(a.box.Y - b.box.Y) <= 3) continue;
+            const double ox = overlap1(a.box.X, a.box.X + a.box.W, b.box.X, b.box.X + b.box.W);
+            const double oy = overlap1(a.box.Y, a.box.Y + a.box.H, b.box.Y, b.box.Y + b.box.H);
+            // Lines set at a little under their height touch: a fifth of the shorter line is the limit.
+            if (ox > 2 && oy > std::max(2.0, 0.2 * std::min(a.box.H, b.box.H)))
+                report.push_back({LayoutFinding::Overlap, b.text, a.text, b.box, a.box});
+        }
+    }
+}
+
+std::string LayoutCheck::ReportJSON() const {
+    std::string out = "{\"findings\":[";
+    for (size_t i = 0; i < report.size(); ++i) {
+        const LayoutFinding& f = report[i];
+        if (i > 0) out.push_back(',');
+        out += "{\"kind\":\"";
+        out += LayoutFindingKindName(f.What);
+        out += "\",\"text\":\"";
+        appendEscaped(out, f.Text);
+        out += "\",\"other\":\"";
+        appendEscaped(out, f.Other);
+        out += "\",\"text_rect\":";
+        appendRect(out, f.TextBox);
+        out += ",\"other_rect\":";
+        appendRect(out, f.OtherBox);
+        out.push_back('}');
+    }
+    out += "]}";
+    return out;
+}
+
+void SetLayoutCheck(LayoutCheck* c) { installed.store(c); }
+LayoutCheck* InstalledLayoutCheck() { return installed.load(); }
+
+void recordLayoutContainer(drovik::Image* dst, double x, double y, double w, double h, bool opaque) {
+    if (LayoutCheck* c = installed.load(std::memory_order_relaxed)) c->Container(dst, x, y, w, h, opaque);
+}
+
+void recordLayoutText(drovik::Image* dst, std::string_view text, double x, double y, double w, double h,
+                      uint8_t alpha) {
+    if (LayoutCheck* c = installed.load(std::memory_order_relaxed)) c->Text(dst, text, x, y, w, h, alpha);
+}
+
+}  // namespace hw::ui

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "internal/ui/layout_check.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/uitest_rig.hpp"
+#include "internal/ui/vave.hpp"
+
+namespace hw::ui {
+namespace {
+
+class LayoutCheckTest : public testing::UITest {
+public:
+    void SetUp() override {
+        UITest::SetUp();
+        if (IsSkipped()) return;
+        screen = drovik::NewImage(W, H);
+        SetLayoutCheck(&check);
+    }
+    void TearDown() override {
+        SetLayoutCheck(nullptr);
+        UITest::TearDown();
+    }
+    std::string frame(const std::function<void()>& draw) {
+        check.BeginFrame(W, H, scale);
+        draw();
+        check.EndFrame();
+        std::string out;
+        for (const LayoutFinding& f : check.Report())
+            out.append(LayoutFindingKindName(f.What)).append(" ").append(f.Text).append(" / ").append(f.Other).append(";");
+        return out;
+    }
+    static constexpr int W = 640, H = 360;
+    LayoutCheck check;
+    std::unique_ptr<drovik::Image> screen;
+    const RGBA white{255, 255, 255, 255};
+};
+
+TEST_F(LayoutCheckTest, FindsOverflowOverlapAndCutLines) {
+    drovik::Image* s = screen.get();
+    const double h = MeasureText("LABEL", 18).second;
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"text inside its panel", [&] {
+             DrawSurface(s, 10, 10, 200, 60, {});
+             DrawUIText(s, "LABEL", 20, 20, white);
+         }, ""},
+        {"text past its button", [&] {
+             DrawSurface(s, 10, 10, 60, 30, {});
+             DrawUIText(s, "ABANDON RUN", 14, 14, white);
+         }, "overflow ABANDON RUN / panel;"},
+        {"text past the screen", [&] { DrawUIText(s, "LOCKED", W - 20, 100, white); }, "overflow LOCKED / screen;"},
+        {"lines one under the other", [&] {
+             DrawUIText(s, "NOW PLAYING", 20, 100, white);
+             DrawUIText(s, "Track name", 20, int(100 + h), white);
+         }, ""},
+        {"a line on another", [&] {
+             DrawUIText(s, "NOW PLAYING", 20, 100, white);
+             DrawUIText(s, "Track name", 40, int(100 + h / 2), white);
+         }, "overlap Track name / NOW PLAYING;"},
+        {"a shadow under its text", [&] {
+             DrawUIText(s, "TITLE", 21, 101, {0, 0, 0, 200});
+             DrawUIText(s, "TITLE", 20, 100, white);
+         }, ""},
+        {"a heading on a line", [&] {
+             DrawVaveText(s, "RUN TELEMETRY", white, 20, 100, 20, 1);
+             DrawUIText(s, "Seed 42", 30, 104, white);
+         }, "overlap Seed 42 / RUN TELEMETRY;"},
+        {"text under an opaque panel drawn later", [&] {
+             DrawUIText(s, "OPTIONS TEXT", 20, 100, white);
+             DrawSurface(s, 0, 90, 300, 60, {.Fill = {10, 10, 10, 250}});
+             DrawUIText(s, "KEY BINDINGS", 20, 104, white);
+         }, ""},
+        {"text through a see-through panel", [&] {
+             DrawUIText(s, "OPTIONS TEXT", 20, 100, white);
+             DrawSurface(s, 0, 90, 300, 60, {.Fill = {10, 10, 10, 120}});
+             DrawUIText(s, "KEY BINDINGS", 20, 104, white);
+         }, "overlap KEY BINDINGS / OPTIONS TEXT;"},
+        {"a clip cutting a line", [&] {
+             drovik::Image* clip = s->SubImage(drovik::Rectangle::Rect(0, 0, 200, 110));
+             DrawUIText(clip, "Row 1", 20, 100, white);
+             DrawUIText(clip, "Row 0", 20, 40, white);
+             DrawUIText(clip, "Row 9", 20, 200, white);  // out of view: not drawn
+         }, "clipped Row 1 / clip;"},
+        {"a faded text", [&] { DrawUIText(s, "GONE", W - 10, 100, {255, 255, 255, 10}); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(frame(c.draw), c.want);
+    }
+}
+
+// At 150 % the same draw measures half again as large: a label that fits at 100 % leaves its button.
+TEST_F(LayoutCheckTest, BoxesFollowTheTextScale) {
+    drovik::Image* s = screen.get();
+    const double w = MeasureText("CONTINUE", 18).first;
+    auto draw = [&] {
+        DrawSurface(s, 10, 10, w + 12, 40, {});
+        DrawUIText(s, "CONTINUE", 16, 16, white);
+    };
+    EXPECT_EQ(frame(draw), "");
+    SetUIScalePercent(150);
+    EXPECT_EQ(frame(draw), "overflow CONTINUE / panel;");
+    const LayoutFinding& f = check.Report().front();
+    EXPECT_NEAR(f.TextBox.W, MeasureText("CONTINUE", 18).first, 0.01);
+    EXPECT_EQ(check.ReportJSON().rfind("{\"findings\":[{\"kind\":\"overflow\",\"text\":\"CONTINUE\",\"other\":\"panel\"", 0), 0u);
+}
+
+// Without an installed check nothing is recorded.
+TEST_F(LayoutCheckTest, OffRecordsNothing) {
+    SetLayoutCheck(nullptr);
+    check.BeginFrame(W, H, 1);
+    DrawUIText(screen.get(), "LOCKED", W - 20, 100, white);
+    check.EndFrame();
+    EXPECT_TRUE(check.Report().empty());
+}
+
+}  // namespace
+}  // namespace hw::ui
