@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <string>
+#include <vector>
 #include <stop_token>
 #include <thread>
 
+#include "internal/core/log.hpp"
 #include "internal/multiplayer/client.hpp"
+#include "internal/multiplayer/match/recovery.hpp"
 #include "internal/multiplayer/server.hpp"
 #include "internal/multiplayer/session_fixture.hpp"
 
@@ -156,6 +160,41 @@ TEST_F(Pair, AStoppedReconnectEndsAtOnceAndTheClientStaysOpen) {
         if (!back) std::this_thread::sleep_for(1ms);
     }
     ASSERT_TRUE(back.has_value()) << back.error().Message();
+}
+
+// Collects the log's lines from every thread while it lives.
+class lineLog final : public log::Writer {
+public:
+    lineLog() { log::SetOutput(this); }
+    ~lineLog() override { log::SetOutput(nullptr); }
+    Result<size_t> Write(std::string_view line) override {
+        std::lock_guard l(mu);
+        lines.emplace_back(line);
+        return line.size();
+    }
+    size_t count(std::string_view part) {
+        std::lock_guard l(mu);
+        size_t n = 0;
+        for (const std::string& line : lines) n += line.find(part) != std::string::npos;
+        return n;
+    }
+
+private:
+    std::mutex mu;
+    std::vector<std::string> lines;
+};
+
+// The redial worker brings the guest back: one line says so.
+TEST_F(Pair, AWorkersReconnectIsLoggedOnce) {
+    lineLog logged;
+    match::GuestRecovery recovery(1ms);
+    auto dial = [&](std::stop_token st) { return guest.Reconnect(address, std::move(st)); };
+    recovery.Update(false, dial, address);
+    ASSERT_TRUE(eventually([&] {
+        recovery.Update(true, dial, address);
+        return !recovery.Reconnecting();
+    }));
+    EXPECT_EQ(logged.count("[MP Client] reconnected to " + address), 1u);
 }
 
 TEST(ConnAbilities, EachEndpointOffersItsOwn) {

@@ -101,7 +101,7 @@ void ReconnectWorker::run(std::stop_token st) {
             }
             auto r = dial(st);
             if (r) {
-                log::Printf("[MP Client] reconnected to %s", address);
+                // The client's reconnect has said "[MP Client] reconnected to" already.
                 put(Ok());
                 return;
             }
