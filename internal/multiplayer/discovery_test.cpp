@@ -1,9 +1,14 @@
+#include <boost/asio/ip/udp.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
+#include "internal/core/log.hpp"
 #include "internal/data/data.hpp"
 #include "internal/multiplayer/discovery.hpp"
 
@@ -109,6 +114,54 @@ TEST(Discovery, BroadcasterAndDiscovererFindEachOtherOnLoopback) {
     (*d)->Close();
     (*d)->Close();
     EXPECT_EQ((*d)->Hosts().size(), 1u);
+}
+
+// Collects the log's lines from every thread while it lives.
+class lineLog final : public log::Writer {
+public:
+    lineLog() { log::SetOutput(this); }
+    ~lineLog() override { log::SetOutput(nullptr); }
+    Result<size_t> Write(std::string_view line) override {
+        std::lock_guard l(mu);
+        lines.emplace_back(line);
+        return line.size();
+    }
+    size_t count(std::string_view part) {
+        std::lock_guard l(mu);
+        size_t n = 0;
+        for (const std::string& line : lines) n += line.find(part) != std::string::npos;
+        return n;
+    }
+
+private:
+    std::mutex mu;
+    std::vector<std::string> lines;
+};
+
+// A broadcast target the system refuses every second is logged once; the
+// announcements to the others go on.
+TEST(Discovery, AFailingBroadcastIsLoggedOncePerCause) {
+    data::Init();
+    boost::asio::io_context io;
+    boost::asio::ip::udp::socket listener(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    listener.non_blocking(true);
+    lineLog logged;
+    // Port 0 cannot be sent to: the first target fails on every round.
+    auto b = Broadcaster::New("Halcyonwarde", "127.0.0.1", 4321, "Orbit", "duet",
+                              loopback({{ip("127.0.0.1"), 0}, {ip("127.0.0.1"), listener.local_endpoint().port()}}));
+    ASSERT_TRUE(b.has_value()) << b.error().Message();
+    int rounds = 0;
+    std::array<char, 512> buf{};
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (rounds < 3 && std::chrono::steady_clock::now() < until) {
+        boost::system::error_code ec;
+        boost::asio::ip::udp::endpoint from;
+        if (listener.receive_from(boost::asio::buffer(buf), from, 0, ec) > 0 && !ec) ++rounds;
+        else std::this_thread::sleep_for(5ms);
+    }
+    (*b)->Close();
+    ASSERT_EQ(rounds, 3) << "three announcements reached the working target";
+    EXPECT_EQ(logged.count("[MP Discovery] broadcast to 127.0.0.1 failed"), 1u);
 }
 
 std::string queryWithPython(uint16_t port) {
