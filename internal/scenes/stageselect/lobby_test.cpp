@@ -236,6 +236,26 @@ TEST_F(Lobby, EntryRules) {
     EXPECT_FALSE(guest->st.dialing);
 }
 
+// A second game on this machine cannot listen for hosts: the lobby says
+// why none is listed and opens address entry.
+TEST(LobbyDiscovery, AListenerThatCannotBindSaysSoAndOpensAddressEntry) {
+    data::Init();
+    lobbyEnv g;
+    g.localAddrs = [] { return std::vector<localAddr>{{"127.0.0.1", "lo"}}; };
+    g.discoverNet = [] {
+        mp::DiscoveryNet n = lobbyTestLoopback({});
+        n.BindAddress = "no address";
+        return n;
+    };
+    lanLobby guest(g);
+    guest.beginJoinDiscovery();
+    EXPECT_EQ(guest.discoveryPort(), 0);
+    EXPECT_TRUE(guest.st.inputFocus);
+    EXPECT_FALSE(guest.st.enteringJoinCode);
+    EXPECT_EQ(guest.st.status,
+              "LAN search unavailable here (another game may hold its port) — enter host address (IP:port)");
+}
+
 // A host that takes the connection but never answers the hand-shake: the
 // lobby gives up at its own limit, and closing it then aborts the dial
 // instead of waiting for the transport's 45 s time-out.
