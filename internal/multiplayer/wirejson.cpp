@@ -16,6 +16,9 @@ public:
     parser(std::string_view s, int maxDepth) : s(s), maxDepth(maxDepth) {}
 
     Result<void> value(JSONValue& out, int depth) {
+        // Every value costs a tree node: a peer's frame of "[0,0,0,..." must
+        // not cost hundreds of times its size.
+        if (++nodes > JSONMaxValues) return Fail(Errorf("json: more than %d values", JSONMaxValues));
         skipSpace();
         if (i >= s.size()) return endOfInput();
         const char c = s[i];
@@ -267,6 +270,7 @@ private:
 
     std::string_view s;
     int maxDepth;
+    size_t nodes = 0;
 };
 
 const char* kindName(JSONValue::Kind k) {

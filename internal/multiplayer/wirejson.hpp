@@ -30,6 +30,11 @@ namespace hw::multiplayer {
 
 struct JSONMember;
 
+// The most values one read decodes (some 25 MB of tree at worst): far above
+// the largest record a peer sends, far below what a frame of "[0,0,..." of
+// the largest admitted size would build.
+inline constexpr size_t JSONMaxValues = 262144;
+
 struct JSONValue {
     enum Kind : uint8_t { Null, Bool, Number, String, Array, Object };
     Kind kind = Null;

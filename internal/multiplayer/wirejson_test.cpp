@@ -99,6 +99,23 @@ TEST(WireJSON, StringsAndNumbersReadStrictly) {
     }
 }
 
+// A full sync's size of bare zeros decodes no tree of a hundred times its
+// size; as many values as the bound allows still read.
+TEST(WireJSON, TheDecodedTreeIsBounded) {
+    auto zeros = [](size_t n) {
+        std::string t = "[";
+        for (size_t k = 0; k < n; ++k) t += k ? ",0" : "0";
+        return t + "]";
+    };
+    auto flood = readStrictJSON(zeros(4194304 / 2 - 1), 2, "trailing");
+    ASSERT_FALSE(flood.has_value());
+    EXPECT_EQ(flood.error().Message(), "json: more than 262144 values");
+    auto most = readStrictJSON(zeros(JSONMaxValues - 1), 2, "trailing");  // the array is a value too
+    ASSERT_TRUE(most.has_value()) << most.error().Message();
+    EXPECT_EQ(most->items.size(), JSONMaxValues - 1);
+    EXPECT_FALSE(readStrictJSON(zeros(JSONMaxValues), 2, "trailing").has_value());
+}
+
 TEST(WireJSON, WriterIsCompactAndEscapes) {
     JSONWriter w;
     w.BeginObject();
