@@ -186,6 +186,22 @@ TEST(StateFrame, LayoutRefusals) {
     EXPECT_EQ(d.error(b), "statesync: vector 22 count 2001 exceeds 2000");
     put32(b, l.vectorCount(b, 22), 2);
     EXPECT_EQ(d.error(b), "statesync: truncated vector 22");
+    // A vector whose offset word is 0, or points past the data.
+    for (uint32_t offset : {0u, uint32_t(good.size())}) {
+        b = good;
+        put32(b, l.root + l.entry(b, 22), offset);
+        EXPECT_EQ(d.error(b), "statesync: invalid vector 22 offset") << offset;
+    }
+    // A missing destination decodes nothing.
+    FrameHeader h;
+    std::vector<EnemyWire> enemies;
+    std::vector<ProjWire> projectiles;
+    std::vector<TowerVisWire> towers;
+    std::vector<CloudWire> clouds;
+    auto none = DeserializeFrameInto(&h, good, &enemies, &projectiles, &towers, &clouds, nullptr);
+    ASSERT_FALSE(none.has_value());
+    EXPECT_EQ(none.error().Message(), "statesync: nil decode destination");
+    EXPECT_TRUE(enemies.empty());
 
     FrameFixture caps = FrameFixture::AtCaps();
     caps.projectiles.clear(), caps.towers.clear(), caps.clouds.clear(), caps.events.clear();

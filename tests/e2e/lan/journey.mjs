@@ -72,6 +72,8 @@ async function main() {
     await guest.ticks(5);
     await guest.click(410 / W, 156 / H);  // LOCK SUITE & CONTINUE
     await guest.ticks(10);
+    await shot(guest, "joining");
+    console.log(`the guest's lobby: ${status(await guest.ui())}`);
     for (const ch of address) await typeChar(guest, ch);
     let ui = await guest.ui();
     guest.expect(ui.view === "PLAY/MULTIPLAYER", `typing the address left the lobby for ${ui.view}`);
