@@ -57,6 +57,7 @@ public:
     using sceneRoom::clearRuntimeTowerRoots;
     using sceneRoom::initializeHeroTower;
     using sceneRoom::onHeroTowerDeployed;
+    using sceneRoom::setGameSpeedIndex;
     using sceneRoomView::canSpawnNextWave;
     using sceneRoomView::GameSpeedIndex;
     using sceneRoomView::modifiedTowerCost;

@@ -194,6 +194,17 @@ TEST_F(netPair, FramesReachTheGuestAsBuilt) {
     EXPECT_EQ(SceneDoor::modes(guest.scene).mp.players[1].Currency, SceneDoor::modes(host.scene).mp.players[1].Currency);
 }
 
+// The guest plays at the host's speed, as the frames say.
+TEST_F(netPair, GuestTakesTheHostsGameSpeed) {
+    for (int64_t index : {2, 0, 1}) {
+        SCOPED_TRACE(index);
+        ASSERT_TRUE(host.scene.setGameSpeedIndex(index));
+        ASSERT_TRUE(sendStateFrame(host.scene));
+        ASSERT_TRUE(guest.scene.Update());
+        EXPECT_EQ(guest.scene.GameSpeedIndex(), index);
+    }
+}
+
 TEST_F(netPair, GuestAdvancesTheGridOnceAndDropsBadFrames) {
     const double before = SceneDoor::presentation(guest.scene).gridOffset;
     guestConn.state.PutLatest(mp::Message{mp::MsgType::State, 0, {1, 2, 3}});
