@@ -96,6 +96,8 @@ int joinGuard::authorizeJoin(const std::string& remoteHost, std::string_view cod
         it = table.end();
     }
     if (it != table.end() && now < it->second.retryAt) return 429;
+    while (!recentFailures.empty() && now - recentFailures.front() >= failureWindow) recentFailures.pop_front();
+    if (recentFailures.size() >= failureBudget) return 429;
     if (constantTimeEqual(code, joinCode)) {
         if (it != table.end()) table.erase(it);
         return 0;
@@ -107,6 +109,7 @@ int joinGuard::authorizeJoin(const std::string& remoteHost, std::string_view cod
         }
         table.erase(oldest);
     }
+    recentFailures.push_back(now);
     joinAuthFailure& f = table[key];
     if (f.failures < 255) ++f.failures;
     f.lastSeen = now;

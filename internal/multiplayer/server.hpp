@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,10 +21,14 @@
 
 namespace hw::multiplayer {
 
-// The wrong-join-code back-off, per remote host.
+// The wrong-join-code back-off, per remote host, and a budget of failed
+// checks shared by all of them: many addresses that each start afresh try
+// no more codes than the budget allows.
 class joinGuard {
 public:
     using Clock = std::chrono::steady_clock;
+    static constexpr size_t failureBudget = 64;  // failed checks ...
+    static constexpr auto failureWindow = std::chrono::seconds(30);  // ... within any such span
     // 0 when admitted, else the HTTP status (401 or 429).
     int authorizeJoin(const std::string& remoteHost, std::string_view code, std::string_view joinCode, Clock::time_point now);
     size_t Size() const { return table.size(); }
@@ -34,6 +39,8 @@ private:
         Clock::time_point lastSeen, retryAt;
     };
     std::map<std::string, joinAuthFailure> table;
+    // The times of the latest failed checks, oldest first, at most the budget.
+    std::deque<Clock::time_point> recentFailures;
 };
 
 class Server final : public Conn, public TrySender, public ImmediateSender, public SessionEpocher, public SessionEpochCommitter {

@@ -51,13 +51,32 @@ TEST(JoinGuard, BackOffDoublesAndForgets) {
 TEST(JoinGuard, TableEvictsTheOldestAddress) {
     joinGuard g;
     const auto t0 = joinGuard::Clock::time_point{} + 1000s;
-    for (int i = 0; i < 128; ++i) g.authorizeJoin("10.0.1." + std::to_string(i), "x", "123456", t0 + i * 1ms);
+    // 128 addresses, half of them a window later, so the shared budget never runs out.
+    const auto second = t0 + joinGuard::failureWindow + 1s, third = second + joinGuard::failureWindow + 1s;
+    for (int i = 0; i < 128; ++i)
+        EXPECT_EQ(g.authorizeJoin("10.0.1." + std::to_string(i), "x", "123456", (i < 64 ? t0 : second) + i * 1ms), 401);
     EXPECT_EQ(g.Size(), 128u);
-    g.authorizeJoin("10.0.2.1", "x", "123456", t0 + 200ms);
-    EXPECT_EQ(g.Size(), 128u);
-    // The oldest (10.0.1.0) was evicted: it is not in back-off any more.
-    EXPECT_EQ(g.authorizeJoin("10.0.1.0", "123456", "123456", t0 + 201ms), 0);
-    EXPECT_EQ(g.authorizeJoin("10.0.1.1", "123456", "123456", t0 + 201ms), 429);  // still in its back-off
+    EXPECT_EQ(g.authorizeJoin("10.0.2.1", "x", "123456", third), 401);
+    EXPECT_EQ(g.Size(), 128u) << "the oldest made room";
+    // One of the later half is remembered: a second failure doubles its wait.
+    EXPECT_EQ(g.authorizeJoin("10.0.1.100", "x", "123456", third), 401);
+    EXPECT_EQ(g.authorizeJoin("10.0.1.100", "123456", "123456", third + 300ms), 429);
+    EXPECT_EQ(g.authorizeJoin("10.0.1.100", "123456", "123456", third + 600ms), 0);
+}
+
+// Many addresses, each fresh, share one budget of failed checks: past it
+// every check waits, the right code too, until the window moves on.
+TEST(JoinGuard, AddressesShareABudgetOfFailedChecks) {
+    joinGuard g;
+    const auto t0 = joinGuard::Clock::time_point{} + 1000s;
+    for (size_t i = 0; i < joinGuard::failureBudget; ++i)
+        EXPECT_EQ(g.authorizeJoin("10.0.3." + std::to_string(i), "x", "123456", t0 + i * 1ms), 401) << i;
+    EXPECT_EQ(g.authorizeJoin("10.0.4.1", "x", "123456", t0 + 100ms), 429) << "a fresh address past the budget";
+    EXPECT_EQ(g.authorizeJoin("10.0.4.2", "123456", "123456", t0 + 100ms), 429);
+    // The first failure leaves the window: one more check is allowed.
+    EXPECT_EQ(g.authorizeJoin("10.0.4.2", "123456", "123456", t0 + joinGuard::failureWindow), 0);
+    EXPECT_EQ(g.authorizeJoin("10.0.4.3", "x", "123456", t0 + joinGuard::failureWindow), 401);
+    EXPECT_EQ(g.authorizeJoin("10.0.4.4", "x", "123456", t0 + joinGuard::failureWindow), 429);
 }
 
 TEST(Admission, GuestToHostGuard) {
