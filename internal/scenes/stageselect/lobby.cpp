@@ -493,6 +493,10 @@ std::optional<lobbyHandoff> lanLobby::poll() {
             st.broadcaster.reset();
             st.hosting = false;
             startHostingOnIP(st.hostBindIP);
+            // The old code and port are gone: the player must hand on the new ones.
+            if (st.hosting && st.mpServer)
+                st.status = Sprintf("Guest left — hosting again on %s:%d with a NEW join code %s — waiting for player...",
+                                    st.hostBindIP, st.mpServer->Port(), st.mpServer->JoinCode());
         }
     }
     if (st.joining && st.mpClient) return guestPoll();

@@ -154,7 +154,9 @@ TEST_F(Lobby, HostWhoseGuestLeftBeforeTheStartHostsAfreshWithANewCode) {
     c.Close();
     ASSERT_TRUE(until([&] { return host->serverPort() != port && host->st.hosting; })) << host->st.status;
     EXPECT_NE(host->joinCode(), "");
-    EXPECT_TRUE(host->st.status.starts_with("Hosting on 127.0.0.1:")) << host->st.status;
+    // The lobby screen says that the port and the code changed.
+    EXPECT_EQ(host->st.status, "Guest left — hosting again on 127.0.0.1:" + std::to_string(host->serverPort()) +
+                                   " with a NEW join code " + host->joinCode() + " — waiting for player...");
 }
 
 TEST_F(Lobby, GuestWhoseHostVanishedSaysSo) {
@@ -214,7 +216,8 @@ TEST_F(Lobby, HelloSizeLimitAgainstAPythonGuest) {
         peer.join();
         if (c.refusedUnread) {
             EXPECT_EQ(out, "closed\n");
-            EXPECT_TRUE(host->st.hosting && host->st.status.starts_with("Hosting on ")) << host->st.status;
+            EXPECT_TRUE(host->st.hosting && host->st.status.starts_with("Guest left — hosting again on "))
+                << host->st.status;
         } else {
             EXPECT_EQ(out, "1\n");  // the leave
             EXPECT_TRUE(host->st.status.starts_with("Player profile rejected: ")) << host->st.status;
