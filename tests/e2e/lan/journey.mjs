@@ -151,7 +151,11 @@ async function main() {
     if (process.env.HW_LAN_VERBOSE) console.log(guest.log().split("\n").filter((l) => /\[MP/.test(l)).slice(-8).join("\n"));
     guest.expect(ms <= 2000, `LEAVE GAME took ${ms} ms to reach the hub`);
   } finally {
-    if (hungHost) process.kill(hungHost, "SIGCONT");
+    if (hungHost) {
+      try {
+        process.kill(hungHost, "SIGCONT");
+      } catch {}  // already gone
+    }
     for (const p of players) await p.stop().catch(() => {});
   }
 }
