@@ -33,6 +33,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/versus/rules.hpp"
 
 // The gameplay scene's entry in the host's table draws a whole frame of a
 // running level: the battlefield, then the HUD with its text on the crisp
@@ -388,6 +389,9 @@ struct versusPairScreen {
 };
 
 // A versus pair on the host's screen, composed by the view mode.
+// The match's opening build, before the first wave.
+int64_t openingBuildTicks() { return hw::versus::DefaultProductionVersusRules().OpeningBuildTicks; }
+
 TEST(VersusPairFrame, TheFourViewModes) {
     versusPairScreen pair;
     if (!pair.enter()) GTEST_SKIP() << drovik::testgl::start().failure;
@@ -395,7 +399,7 @@ TEST(VersusPairFrame, TheFourViewModes) {
     auto& entry = pair.entry;
     ASSERT_NE(enc.scene.VersusOpponent(), nullptr);
     // Into the first wave, so both arenas have enemies on their routes.
-    for (int i = 0; i < 420; ++i) ASSERT_TRUE(enc.scene.Update());
+    for (int64_t i = 0; i < openingBuildTicks() + 240; ++i) ASSERT_TRUE(enc.scene.Update());
 
     struct viewCase {
         const char* golden;
@@ -492,7 +496,7 @@ TEST(VersusPairFrame, TheDirectorPanelInItsMainStates) {
     EXPECT_EQ(d.fermata.Text, "NO LOCAL HOSTILES");
     expectPanel("versus_director_waiting");
 
-    for (int i = 0; i < 420; ++i) ASSERT_TRUE(scene.Update());
+    for (int64_t i = 0; i < openingBuildTicks() + 240; ++i) ASSERT_TRUE(scene.Update());
     d = hw::gameplay::versusDirectorHUDData(scene);
     ASSERT_TRUE(d.rush.Enabled) << d.rush.Text;
     ASSERT_TRUE(d.fermata.Enabled) << d.fermata.Text;

@@ -41,6 +41,7 @@ public:
         s.SetLevel(4);
         s.SetDifficulty(1);
         s.SetForcedSeed(5);
+        SceneDoor::ariaRun(s).aria.mcpSkipBriefing = true;  // the strip over play, not the briefing
         s.OnEnter();
         SceneDoor::world(s).time = 2.5;  // the panel's animation at a fixed moment
     }

@@ -115,8 +115,8 @@ TEST_F(BattlefieldGolden, CoopGuestReplica) {
         e->scene.SetMultiplayerConn(c, isHost, 5, isHost ? 0 : 1);
         e->scene.SetMode(ModeCoop);
         e->scene.SetLevel(1);
-        e->scene.OnEnter();
         SceneDoor::ariaRun(e->scene).aria.mcpSkipBriefing = true;
+        e->scene.OnEnter();
     }
     auto both = [&](int n) {
         for (int i = 0; i < n; ++i) {
@@ -169,8 +169,8 @@ TEST_F(BattlefieldGolden, CoopGuestReplicaShots) {
         e->scene.SetMultiplayerConn(c, isHost, 5, isHost ? 0 : 1);
         e->scene.SetMode(ModeCoop);
         e->scene.SetLevel(1);
-        e->scene.OnEnter();
         SceneDoor::ariaRun(e->scene).aria.mcpSkipBriefing = true;
+        e->scene.OnEnter();
     }
     auto both = [&](int n) {
         for (int i = 0; i < n; ++i) {
@@ -226,8 +226,8 @@ TEST_F(BattlefieldGolden, CoopGuestReplicaRailCannon) {
         e->scene.SetMultiplayerConn(c, isHost, 5, isHost ? 0 : 1);
         e->scene.SetMode(ModeCoop);
         e->scene.SetLevel(1);
-        e->scene.OnEnter();
         SceneDoor::ariaRun(e->scene).aria.mcpSkipBriefing = true;
+        e->scene.OnEnter();
     }
     guest.scene.SetRemoteRailVisuals(remoteRailVisualHooks());
     auto both = [&](int n) {
@@ -729,8 +729,8 @@ TEST_F(BattlefieldGolden, CoopGuestReplicaStatus) {
         e->scene.SetMultiplayerConn(c, isHost, 5, isHost ? 0 : 1);
         e->scene.SetMode(ModeCoop);
         e->scene.SetLevel(1);
-        e->scene.OnEnter();
         SceneDoor::ariaRun(e->scene).aria.mcpSkipBriefing = true;
+        e->scene.OnEnter();
     }
     auto both = [&](int n) {
         for (int i = 0; i < n; ++i) {
