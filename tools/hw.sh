@@ -223,7 +223,8 @@ wine_versus_bot() {
 
 # The worker pool's tests and the parallel tick, repeated under Wine: a
 # hand-over between threads that loses a wake-up there shows as a hang within
-# a few runs, not in one. Bounded by the per-binary limit.
+# a few runs, not in one. Bounded by the per-binary limit. (The enemy phase's
+# case lives in hw_gameplay_test, which runs on Linux only.)
 wine_worker_repeat() {
   local exe="$1" rc=0
   (cd "$(dirname "$exe")" && timeout -k 10 "${HW_WINE_TEST_TIMEOUT:-300}" wine "$(basename "$exe")" --gtest_brief=1 \
@@ -256,8 +257,8 @@ run_windows_tests() {
     "wine_worker_repeat $dir/pkg/internal/scenes/gameplay/hw_gameplay_sim_test.exe"
     "python3 $root/tools/wine_screenshot.py --linux $root/${HW_BUILD_DIR:-build/linux}/cmd/desktop/halcyonwarde --windows $dir/cmd/desktop/halcyonwarde.exe"
   )
-  # The -Og check build's longest binary (the versus bot's matches) takes
-  # about 150 s here; the limit catches a hang, not a slow machine.
+  # The limit catches a hang, not a slow machine: the -Og check build's
+  # longest binary took about 150 s here when every package's ran.
   local limit="${HW_WINE_TEST_TIMEOUT:-300}"
   export WINEPREFIX="$dir/wineprefix" WINEARCH=win64 WINEDEBUG=-all
   # No debugger on a crash: the binary just fails, instead of waiting out its time limit.
@@ -428,9 +429,16 @@ test_binaries() {
   ninja -C "$1" -t targets all | sed -n 's/^\(.*_test\): CXX_EXECUTABLE_LINKER.*/\1/p' | sort
 }
 
-# Waits until fewer than $(jobs) of this shell's background jobs run.
+# Waits until fewer than $(jobs) of this shell's background jobs run. The
+# jobs builtin is not in a pipeline: there it runs in a subshell of its own,
+# sees no jobs, and every job started at once.
 wait_for_slot() {
-  while (($(builtin jobs -rp | wc -l) >= $(jobs))); do wait -n || true; done
+  local running
+  while :; do
+    running="$(builtin jobs -rp)"
+    if [ -z "$running" ] || (($(wc -l <<<"$running") < $(jobs))); then return; fi
+    wait -n || true
+  done
 }
 
 # The sanitizers' settings for a sanitized process.
