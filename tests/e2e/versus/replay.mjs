@@ -2,7 +2,7 @@
 // the hub's CODEX, its REPLAYS page, ENTER on the row. The viewer plays it
 // at 8x to its outcome text, ESC leads back to the REPLAYS page (ENTER there
 // watches it again), and the development server's load_replay opens the
-// same viewer held at tick 0.
+// same viewer held at tick 0, which the server's step_ticks steps.
 // The recording is written by this build's own writer, so it carries this
 // build's fingerprint. The game plays on its own data folder (not as a
 // hermetic agent run, whose hub lists no replays).
@@ -76,6 +76,13 @@ try {
       const held = await j.waitUi("the loaded recording, held", (u) => u.view !== "LOADING RECORDING", 120000);
       j.expect(held.view === "REPLAY PAUSED" && held.hint.startsWith("TICK 0 /"),
         `load_replay's viewer shows ${held.view} (${held.hint})`);
+      // step_ticks steps the held viewer and it stays held.
+      const stepped = await j.must("step_ticks", { ticks: 30 });
+      j.expect(/stepped to tick 30 /.test(stepped.text), `step_ticks answered "${stepped.text}"`);
+      await j.ticks(10);
+      const after = await j.ui();
+      j.expect(after.view === "REPLAY PAUSED" && after.hint.startsWith("TICK 30 /"),
+        `after step_ticks 30 the viewer shows ${after.view} (${after.hint})`);
       await j.must("set_time_mode", { mode: "realtime" });
       await j.waitUi("realtime to play the held recording", (u) => u.view === "PLAYING" && !/^TICK 0 /.test(u.hint));
       await j.key("escape");
