@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <array>
 
+#include "internal/core/log.hpp"
 #include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_input.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/multiplayer/conn.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
@@ -195,7 +197,14 @@ void activatePauseMenuItem(endOfLevelRoom room, int id) {
             break;
         case 5:
             pr.pauseMenuOpen = false;
-            // Closed, not only dropped: the peer learns that this seat left.
+            // A versus opponent hears the leave before the link closes; closed,
+            // not only dropped, the peer learns that this seat went.
+            if (w.gameMode == ModeVersus && m.mp.conn != nullptr) {
+                auto* now = dynamic_cast<multiplayer::ImmediateSender*>(m.mp.conn);
+                if (now == nullptr) log::Print("[VS] leave notice: the link cannot send at once");
+                else if (auto r = now->SendImmediate({multiplayer::MsgType::Leave, uint8_t(m.localPlayerID), {}}); !r)
+                    log::Printf("[VS] leave notice failed: %v", r.error());
+            }
             shutdownMultiplayerConnection(room);
             m.mp.preserveConnection = false;
             if (w.gameMode == ModeEndless && w.lives > 0) room.flushEndlessSnapshot();

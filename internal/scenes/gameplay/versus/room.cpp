@@ -59,6 +59,11 @@ public:
     }
     // Messages 19 and 20: the director's requests and snapshots.
     bool takeMessage(netRoom, const mp::Message& m) override {
+        // The opponent left the match on purpose: it is decided for the seat that stayed.
+        if (m.Type == mp::MsgType::Leave) {
+            (void)decideVersusByLeave(root);
+            return true;
+        }
         if (m.Type != mp::MsgType::VersusCommand && m.Type != mp::MsgType::VersusDirector) return false;
         versusProductionSession* ses = versusRoom(root).part().production.get();
         live::VersusDirector* d = ses != nullptr && ses->director ? &ses->director->director() : nullptr;
@@ -291,6 +296,16 @@ uint8_t resolveVersusProductionResult(versusRoom room) {
     return result;
 }
 
+uint8_t decideVersusByLeave(versusRoom room) {
+    sceneVersusRecords& v = room.part();
+    if (!room.status().paired() || v.state.result != 0) return v.state.result;
+    const uint8_t result = uint8_t(v.arena + 1);  // the seat that stayed wins
+    log::Printf("[VS] match decided: result %d, the opponent left", int64_t(result));
+    setResult(room, result);
+    setResult(*v.production->opponent, result);
+    return result;
+}
+
 bool sendVersusDualState(versusRoom room) {
     sceneVersusRecords& v = room.part();
     multiplayerState& m = room.modes().mp;
@@ -487,7 +502,8 @@ Result<void> updateVersusFrame(versusRoom room) {
     updateVersusDirectorHUDControls(room);
     if (auto r = updateLocalArena(room); !r) return r;
     // A reconnection holds the opponent, the clock and the host's duties until the full sync is in.
-    if (recoveryPending(room) || multiplayerRecoveryPending(root)) return Ok();
+    // A decided match has nothing to recover: its outcome plays out whatever the link.
+    if (v.state.result == 0 && (recoveryPending(room) || multiplayerRecoveryPending(root))) return Ok();
     Scene& opponent = *v.production->opponent;
     versusRoom(opponent).part().inputBlock = true;
     if (auto r = opponent.updateProductionFrame(); !r) return r;

@@ -52,6 +52,8 @@ void closeVersusBotLink(versusRoom room);
 // The host's decision once either core falls or the match cap is reached;
 // sets both arenas' result and sends a dual frame at once.
 uint8_t resolveVersusProductionResult(versusRoom room);
+// The opponent's leave message: the match is decided for this seat, once.
+uint8_t decideVersusByLeave(versusRoom room);
 // The arena scene simulating an arena id: the root or its opponent; null
 // for neither.
 Scene* versusArenaForSeat(versusRoom root, uint8_t arena);

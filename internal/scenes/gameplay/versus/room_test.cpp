@@ -462,6 +462,21 @@ TEST_F(versusHost, TheViewKeysToggleSplitAndTheInset) {
     e.scene.SetInput(nullptr);
 }
 
+// A guest that leaves on purpose says so before its link closes: the host's
+// match is decided for the host, plays to its end screen over the dead link,
+// and the career takes the win once.
+TEST_F(versusHost, AGuestsLeaveDecidesTheMatchForTheHost) {
+    update(10);
+    ASSERT_TRUE(hostConn.recv.TryPush(mp::Message{mp::MsgType::Leave, 1, {}}));
+    hostConn.connected = false;
+    for (int i = 0; i < 2000 && e.scene.State() != StateVictory; ++i) update(1);
+    EXPECT_EQ(pair().competitive().result, 1);
+    EXPECT_EQ(e.scene.State(), StateVictory) << "the end screen, not a wait for a reconnection";
+    update(60);
+    ASSERT_EQ(profile.written.size(), 1u);
+    EXPECT_EQ(profile.written[0].Outcome, versus::VersusCareerOutcome::Win);
+}
+
 // The host's echoes reach the guest's arena of the actor's seat: its own
 // placement in its own arena (its root), the host's in the inset's arena.
 TEST_F(versusHost, EchoesActInTheArenaOfTheActorsSeatOnTheGuest) {
