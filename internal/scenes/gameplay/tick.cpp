@@ -230,6 +230,7 @@ void Scene::tickEncounter(double dt) {
         crescendo.finale = enemySide.crescendoFinale = true;
     }
 
+    checkCoopOperationEnd(*this);
     // End of the level.
     bool candidate = false, defeatTick = false;
     if (lives > 0 || crescendoActive) {

@@ -9,6 +9,8 @@
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
@@ -68,6 +70,29 @@ TEST_F(coopEntry, TheClocksRunInTheCoopModeOnly) {
     EXPECT_EQ(rt.Tick, 0u);
 }
 
+
+// The open objective decides in the step the last enemy falls: no victory
+// is counted first.
+TEST_F(coopEntry, AnOpenObjectiveLosesInTheStepTheLastEnemyFalls) {
+    Scene& s = enter(ModeCoop, 1);
+    SceneDoor::shell(s).state = StatePlaying;
+    World& w = SceneDoor::world(s);
+    auto& wm = SceneDoor::waves(s).waveMgr;
+    wm.WaveNumber = int64_t(SceneDoor::coop(s).mission()->Waves.size());
+    wm.activeCount = 0;
+    const data::EnemyDef* def = data::GetEnemy("basic");
+    auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, def);
+    ASSERT_TRUE(ok);
+    Enemy* e = adm.newEnemy(def, 0, 600, 250, 1);
+    w.commitEnemy(admitToEnemies, e);
+    e->HP = 0, e->Dead = true;  // falls in this step's enemy update
+    const uint64_t tick = SceneDoor::coop(s).runtime().Tick;
+    for (int u = 0; u < 10 && SceneDoor::coop(s).runtime().Tick == tick; ++u) ASSERT_TRUE(s.Update());
+    ASSERT_EQ(SceneDoor::coop(s).runtime().Tick, tick + 1);
+    EXPECT_TRUE(w.enemies.empty());
+    EXPECT_EQ(w.lives, 0) << "the operation's cross-cover objective was never met";
+    EXPECT_EQ(SceneDoor::endOfLevelRun(s).endScreen.victoryStableCount, 0);
+}
 
 TEST_F(coopEntry, TheNextWaveStartsOnceBothSeatsAreReady) {
     Scene& s = enter(ModeCoop, 4);

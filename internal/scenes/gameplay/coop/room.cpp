@@ -383,6 +383,12 @@ void advanceCoopRuntime(coopRoom room) {
         held = {};
         rt.HelixRecoveryUntilTick = 0;
     }
+}
+
+void checkCoopOperationEnd(coopRoom room) {
+    const auto& rt = room.runtime();
+    World& w = room.world();
+    if (w.gameMode != ModeCoop || !rt.Active) return;
     // After the last wave an open objective other than a defend one loses the operation.
     const data::CoopMissionDef* m = room.mission();
     const waveManager& wm = room.waves().waveMgr;

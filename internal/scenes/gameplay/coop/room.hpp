@@ -73,6 +73,9 @@ void resolveCoopSeats(coopRoom room, std::array<const multiplayer::ProfileSnapsh
 void setCoopSeatSuites(coopRoom room, std::array<coop::coopCommandRuntimeState, 2> suites);
 // Once per simulation step, first of the step.
 void advanceCoopRuntime(coopRoom room);
+// In the same step, after the enemies and the cleared-wave hook and before the
+// end-of-level check: once the last wave is over an open objective loses.
+void checkCoopOperationEnd(coopRoom room);
 // At the start of every scene update, in every state.
 void advanceCoopControlTick(coopRoom room);
 // The wave manager reported a cleared wave.
