@@ -9,3 +9,9 @@ foreach(workers 1 4)
     message(FATAL_ERROR "simrun --coop 4 on ${workers} workers: exit ${code}\n${so}${se}")
   endif()
 endforeach()
+
+# Without the seats' actions no wave would ever start: the run says so at once.
+execute_process(COMMAND ${SIMRUN} --coop 1 --seed 7 RESULT_VARIABLE code OUTPUT_VARIABLE so ERROR_VARIABLE se TIMEOUT 60)
+if(code EQUAL 0 OR NOT se MATCHES "--coop needs --actions: a co-op wave starts only when both seats ask for it")
+  message(FATAL_ERROR "simrun --coop 1 without actions: exit ${code}\n${so}${se}")
+endif()

@@ -6,7 +6,7 @@
 //   simrun --replay FILE [--song FILE] [--briefing] [--workers K] [--trace]
 //   simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace] [--record FILE]
 //   simrun --maze N --seed S [--endless] [--start-wave W] [--actions FILE] [--workers K] [--trace] [--record FILE]
-//   simrun --coop N --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace]
+//   simrun --coop N --seed S [--difficulty D] --actions FILE [--workers K] [--trace]
 //
 // --record writes the encounter's replay file to FILE once it is won or lost;
 // --replay plays such a file back (level, seed and actions from the file) and
@@ -104,7 +104,7 @@ constexpr std::string_view usage =
     "       simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace] [--record FILE]\n"
     "       simrun --maze N --seed S [--endless] [--start-wave W] [--actions FILE] [--workers K] [--trace]\n"
     "              [--record FILE]\n"
-    "       simrun --coop N --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace]\n"
+    "       simrun --coop N --seed S [--difficulty D] --actions FILE [--workers K] [--trace]\n"
     "       simrun --rogue-node N --seed S [--archetype A] [--actions FILE] [--workers K] [--trace]\n"
     "              [--record FILE]\n"
     "       simrun --replay FILE --rogue-node N [--archetype A] [--workers K] [--trace]\n"
@@ -330,6 +330,10 @@ Result<options> parseFlags(int argc, char** argv) {
     if (o.coop > 0) {
         if (haveLevel || !o.songPath.empty() || o.maze > 0) return Fail(Error("--coop plays an operation: no --level, --song or --maze"));
         if (!haveSeed) return Fail(Error("--seed is required"));
+        // A co-op wave starts only once both seats asked for it; without their
+        // actions the operation would wait at wave 0 until the run's limit.
+        if (o.actionsPath.empty())
+            return Fail(Error("--coop needs --actions: a co-op wave starts only when both seats ask for it (p1 wave, p2 wave)"));
         return o;
     }
     if ((o.endless || o.startWave > 0) && o.maze == 0) return Fail(Error("--endless and --start-wave need --maze"));
