@@ -518,6 +518,20 @@ TEST_F(PausePages, TelemetrySnapshotCountsSoldTowers) {
     EXPECT_EQ(allocs.Count(), 0u);
 }
 
+// An endless maze counts its waves without a total, on the pause page as on
+// the end screen's chip.
+TEST(PauseStats, AnEndlessMazeShowsItsWaveWithoutATotal) {
+    headlessEncounter enc;
+    enc.scene.SetMode(ModeEndlessMaze);
+    enc.scene.SetLevel(1);
+    enc.scene.SetForcedSeed(1);
+    enc.scene.OnEnter();
+    SceneDoor::waves(enc.scene).waveMgr.WaveNumber = 12;
+    pauseStatsData d;
+    pauseStatsSnapshot(enc.scene, d);
+    EXPECT_EQ(d.waveText, "12");
+}
+
 // --- The damage timeline ---
 
 TEST(EndScreenTimeline, CompactionKeepsEndsAndExtremes) {

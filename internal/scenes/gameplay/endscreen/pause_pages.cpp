@@ -402,6 +402,7 @@ void pauseStatsSnapshot(endOfLevelRoomView room, pauseStatsData& o) {
     const int64_t n = wd.waveMgr.WaveNumber, W = int64_t(wd.waves.size());
     const bool endlessKind = w.gameMode == ModeEndless || w.gameMode == ModeDaily || w.gameMode == ModeEscalation ||
                              w.gameMode == ModeVersus || w.gameMode == ModeEndlessMaze ||
+                             (w.gameMode == ModeMaze && w.mazeEndless) ||
                              (w.gameMode == ModeCustom && m.custom.endless);
 
     pauseStatsInt(o.levelText, w.levelNum);

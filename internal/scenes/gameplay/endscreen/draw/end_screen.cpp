@@ -261,8 +261,9 @@ void endScreenDrawer::drawHeader(drovik::Image* dst, const sceneOverlayView& s, 
     const int64_t sc = e.statsFinalized ? e.finalScore : w.score;
     const int64_t wave = s.waveDirector().waveMgr.WaveNumber;
     const int64_t total = int64_t(s.waveDirector().waves.size());
+    // An endless maze plays as the maze mode with its endless flag: its waves have no total either.
     const bool plainWaves = w.gameMode == ModeEndless || w.gameMode == ModeDaily || w.gameMode == ModeEndlessMaze ||
-                            total == 0;
+                            (w.gameMode == ModeMaze && w.mazeEndless) || total == 0;
     ui::FrameText values[3] = {text.frameIntText("", sc, ""),
                                plainWaves ? text.frameIntText("", wave, "") : ui::FrameText(s.endScreenText("wave_slash")),
                                ui::FrameText(s.endScreenText("duration"))};
