@@ -19,6 +19,9 @@
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
@@ -371,6 +374,48 @@ TEST_F(coopLink, EachSeatSamplesItsPresenceTenTimesASecond) {
     hostConn.connected = false;
     for (int i = 0; i < 12; ++i) ASSERT_TRUE(host.scene.Update());
     EXPECT_EQ(SceneDoor::coop(host.scene).network().presenceSequence, 3u) << "none while the link is down";
+}
+
+// The pointer and the controls of one seat: an enemy stands under the pointer when asked.
+struct pointerAt final : InputView {
+    double x = 800, y = 330;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view) override { return false; }
+    std::pair<double, double> PointerPosition() override { return {x, y}; }
+};
+struct enemyUnderPointer final : presentationControls {
+    const Enemy* enemy = nullptr;
+    bool WaveButtonClick(inputRoom, double, double) override { return false; }
+    bool SpeedControlsClick(inputRoom, double, double) override { return false; }
+    phoneControlRect AutoSendButton() override { return {}; }
+    upgradePanelGeometry UpgradePanel(const sceneView&, const Tower&) override { return {}; }
+    targetingModalPlace TargetingModal(const sceneView&, const Tower&) override { return {}; }
+    const Enemy* SelectableEnemyAt(const sceneView&, double, double) override { return enemy; }
+};
+
+TEST_F(coopLink, ThePlacementIntentIsLeftOutOverAnEnemy) {
+    pointerAt pointer;
+    enemyUnderPointer hud;
+    host.scene.SetInput(&pointer);
+    host.scene.SetPresentationControls(&hud);
+    SceneDoor::inputRun(host.scene).sel.tower = "pulse";
+    auto lastSample = [&] {
+        const size_t before = hostConn.sentPresence.size();
+        for (int i = 0; i < 8 && hostConn.sentPresence.size() == before; ++i) EXPECT_TRUE(host.scene.Update());
+        EXPECT_GT(hostConn.sentPresence.size(), before);
+        const auto& b = hostConn.sentPresence.back().Payload;
+        auto p = mp::DecodeCoopPresence(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+        EXPECT_TRUE(p) << (p ? "" : p.error().Message());
+        return p ? *p : mp::CoopPresencePayload{};
+    };
+    mp::CoopPresencePayload p = lastSample();
+    EXPECT_TRUE(p.CursorActive);
+    EXPECT_EQ(p.TowerDefID, "pulse");
+    Enemy enemy;
+    hud.enemy = &enemy;
+    p = lastSample();
+    EXPECT_TRUE(p.CursorActive) << "the cursor still shows";
+    EXPECT_EQ(p.TowerDefID, "") << "a press there selects the enemy";
 }
 
 // The link drops and comes back: the full sync carries the director, and a

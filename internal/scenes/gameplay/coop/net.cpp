@@ -12,6 +12,7 @@
 #include "internal/multiplayer/wirerecord.hpp"
 #include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
@@ -243,6 +244,9 @@ mp::CoopPresencePayload localCoopPresenceSample(coopRoom& room, std::optional<st
         at.y < presenceMinY || at.y > presenceMaxY)
         return p;
     p.CursorActive = true, p.CursorX = at.x, p.CursorY = at.y;
+    // A press over an enemy would select it, not build: no intent there.
+    presentationControls* controls = room.host().controls;
+    if (controls != nullptr && controls->SelectableEnemyAt(room, pointer->first, pointer->second) != nullptr) return p;
     if (!sel.showingUpgradeUI && !sel.tower.empty())
         if (const data::TowerDef* d = data::GetTower(sel.tower)) p.TowerDefID = d->ID;
     return p;

@@ -22,7 +22,7 @@ public:
     bool CommitSessionEpoch(uint64_t e) override { return e != 0 && e == epoch; }
     bool CommitFullSync(uint64_t e) override { return commitReady && e == epoch; }
     multiplayer::BoundedQueue<multiplayer::Message> recv{256}, presence{8}, state{4};
-    std::vector<multiplayer::Message> sent;
+    std::vector<multiplayer::Message> sent, sentPresence;
 
     void Close() override { closed = true; }
     bool Connected() const override { return connected && !closed; }
@@ -37,7 +37,7 @@ public:
         else
             (void)peer->recv.TryPush(m);
     }
-    void SendPresence(const multiplayer::Message&) override {}
+    void SendPresence(const multiplayer::Message& m) override { sentPresence.push_back(m); }
 
     static void link(memoryConn& a, memoryConn& b) { a.peer = &b, b.peer = &a; }
 
