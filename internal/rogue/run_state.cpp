@@ -104,7 +104,10 @@ void RunState::AddTower(std::string_view id) {
 
 void RunState::AddSkill(std::string_view towerID, std::string_view skillID) {
     std::string tower(towerID);
-    Skills[tower].emplace_back(skillID);
+    // A skill is held once, however many times it is offered.
+    std::vector<std::string>& held = Skills[tower];
+    if (contains(held, skillID)) return;
+    held.emplace_back(skillID);
     if (const data::SkillDef* s = data::GetSkillDef(skillID); s && s->IsAlternateMode) TowerModes[tower] = s->ModeID;
 }
 

@@ -239,7 +239,7 @@ TEST_F(RogueRun, RelicsTowersAndSkills) {
     EXPECT_FALSE(r.HasTower("puls"));
     r.AddSkill("pulse", "x");
     r.AddSkill("pulse", "x");
-    EXPECT_EQ(r.Skills["pulse"].size(), 2u);
+    EXPECT_EQ(r.Skills["pulse"].size(), 1u);  // a skill is held once
 }
 
 TEST_F(RogueRun, OnlyRowZeroOfTheCurrentActBeforeTheFirstNode) {

@@ -75,6 +75,9 @@ std::string Scene::MCPRogueStateJSON() {
     json j;
     j["scene"] = "rogue";
     j["view"] = SceneStateName(state);
+    // While either holds, the screen takes no input and the actions wait.
+    if (transitioning) j["transitioning"] = true;
+    if (briefingVisible) j["briefing"] = true;
     const rogue::RunState* run = runState.get();
     if (run != nullptr) j["archetype"] = std::string(rogue::GetArchetype(run->Archetype).Name);
     j["act"] = run ? run->Act : 0;
@@ -207,7 +210,16 @@ std::string Scene::MCPRogueStateJSON() {
     }
 }
 
+std::optional<Error> Scene::mcpInputRefusal() const {
+    if (transitioning)
+        return Errorf("the view is fading to %s; act once it has ended", SceneStateName(transitionTo));
+    if (briefingVisible) return Error("the archetype briefing is open; enter closes it");
+    if (inventoryOpen) return Error("the inventory is open; escape closes it");
+    return std::nullopt;
+}
+
 devbridge::Text Scene::MCPRogueEnterNode(int64_t id) {
+    if (auto why = mcpInputRefusal()) return Fail(*why);
     if (state != StateMap) return Fail(Errorf("not on the map (current view: %s)", SceneStateName(state)));
     if (!runState || !runState->Map) return Fail(Error("no active run"));
     const rogue::Node* n = runState->Map->Find(id);
@@ -226,6 +238,7 @@ devbridge::Text Scene::MCPRogueEnterNode(int64_t id) {
 
 devbridge::Text Scene::MCPRogueChoose(int64_t n) {
     auto viewAfter = [&] { return SceneStateName(transitioning ? transitionTo : state); };
+    if (auto why = mcpInputRefusal()) return Fail(*why);
     switch (state) {
         case StateStarterDraft:
         case StateDraft: {
@@ -266,6 +279,7 @@ devbridge::Text Scene::MCPRogueChoose(int64_t n) {
 }
 
 devbridge::Text Scene::MCPRogueShopBuy(int64_t n) {
+    if (auto why = mcpInputRefusal()) return Fail(*why);
     if (state != StateShop) return Fail(Errorf("not in a shop (current view: %s)", SceneStateName(state)));
     if (n < 1 || n > int64_t(shopItems.size()))
         return Fail(Errorf("shop has %d items, got %d", int64_t(shopItems.size()), n));
@@ -281,6 +295,7 @@ devbridge::Text Scene::MCPRogueShopBuy(int64_t n) {
 }
 
 devbridge::Text Scene::MCPRogueReroll() {
+    if (auto why = mcpInputRefusal()) return Fail(*why);
     switch (state) {
         case StateStarterDraft:
             if (!runState || runState->StarterRerollsLeft <= 0) return Fail(Error("no starter reroll charges left"));

@@ -9,6 +9,44 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
+// The server's picks wait while the screen takes no input: under the
+// archetype briefing and during a fade, as the player's keys do.
+TEST(RogueAgentUI, PicksWaitForTheBriefingAndTheFade) {
+    screenstest::rig r;
+    r.scene->OnEnter();
+    r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+    ASSERT_TRUE(r.scene->BriefingVisible());
+    EXPECT_TRUE(json::parse(r.scene->MCPRogueStateJSON())["briefing"].get<bool>());
+    auto refused = r.scene->MCPRogueChoose(1);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().Message(), "the archetype briefing is open; enter closes it");
+    while (r.scene->BriefingVisible()) r.press(r.k.enter);
+    ASSERT_TRUE(r.scene->MCPRogueChoose(1));
+    r.tick(30);
+    ASSERT_EQ(r.scene->State(), StateMap);
+    screensTestDoor::openDraft(*r.scene);
+    ASSERT_EQ(phoneTestDoor::drafts(*r.scene).size(), 3u);
+    const size_t towers = r.scene->Run()->Towers.size();
+    size_t skills = 0;
+    for (const auto& [t, list] : r.scene->Run()->Skills) skills += list.size();
+    ASSERT_TRUE(r.scene->MCPRogueChoose(1));
+    ASSERT_TRUE(r.scene->Transitioning());
+    EXPECT_TRUE(json::parse(r.scene->MCPRogueStateJSON())["transitioning"].get<bool>());
+    for (int n : {2, 3}) {
+        auto again = r.scene->MCPRogueChoose(n);
+        ASSERT_FALSE(again);
+        EXPECT_EQ(again.error().Message(), "the view is fading to " + SceneStateName(r.scene->TransitionTo()) +
+                                               "; act once it has ended");
+    }
+    size_t after = r.scene->Run()->Towers.size() - towers;
+    for (const auto& [t, list] : r.scene->Run()->Skills) after += list.size();
+    EXPECT_EQ(after - skills, 1u);  // one offer taken
+    EXPECT_FALSE(r.scene->MCPRogueReroll());
+    r.tick(30);
+    EXPECT_FALSE(r.scene->Transitioning());
+    EXPECT_FALSE(json::parse(r.scene->MCPRogueStateJSON()).contains("transitioning"));
+}
+
 // The desktop answer: one item per held draft card, where the draft screen
 // draws it, and the hint of the view.
 TEST(RogueAgentUI, DraftCardsWithTheirPlacesAndTheHints) {

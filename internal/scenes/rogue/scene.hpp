@@ -182,6 +182,8 @@ public:
     // A won run's seed among the bookmarked seeds, the five best kept.
     void recordSeedMemoryVictory();
     void persistRun();
+    // Why the development server's actions wait: a fade, the briefing or the inventory.
+    std::optional<Error> mcpInputRefusal() const;
     // Unloads a run that belongs to a profile no longer active; true when one was.
     bool dropRunOfOtherProfile();
     int64_t activeProfileSlot() const { return saveManager != nullptr ? saveManager->ProfileSlot() : 0; }
@@ -226,6 +228,7 @@ public:
     bool RecoveredFromCrash() const { return recoveredFromCrash; }
     bool RecoveredFromMidEncounter() const { return recoveredFromMidEncounter; }
     bool Transitioning() const { return transitioning; }
+    int64_t TransitionTo() const { return transitionTo; }
     const std::string& DialogueText() const { return dialogueText; }
     double DialogueTimer() const { return dialogueTimer; }
     double MapScrollY() const { return mapScrollY; }

@@ -23,6 +23,12 @@ struct screensTestDoor {
         s.state = StateShop;
     }
     static std::vector<ShopItem>& shop(Scene& s) { return s.shopItems; }
+    // An upgrade node's draft, as entering one opens it.
+    static void openDraft(Scene& s) {
+        s.draftChoices = s.generateUpgradeDraft();
+        s.draftHover = s.draftSelected = -1;
+        s.state = StateDraft;
+    }
     static void openRest(Scene& s) {
         s.restHealAmount = 3;
         s.restOldLives = s.runState->Lives;

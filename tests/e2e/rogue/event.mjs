@@ -17,7 +17,7 @@ try {
   await c.must("exec_console", { command: "rogue event overture" });
   const shown = await until("the event view", async () => {
     const s = await c.read("get_state");
-    return s?.scene === "rogue" && s.view === "event" && s;
+    return s?.scene === "rogue" && s.view === "event" && !s.transitioning && s;
   }, 60000);
   assert.equal(shown.event_id, "abandoned_cache");
   assert.equal(shown.currency, 180);
@@ -70,7 +70,7 @@ try {
   await c.must("exec_console", { command: "rogue event overture" });
   await until("the event view", async () => {
     const s = await c.read("get_state");
-    return s?.scene === "rogue" && s.view === "event" && s;
+    return s?.scene === "rogue" && s.view === "event" && !s.transitioning && s;
   }, 60000);
   await c.must("rogue_choose", { index: 1 });
   const run = await until("the event among the saved run's seen events", () => {

@@ -86,7 +86,8 @@ async function rogueView(c, view, what = `the rogue view ${view}`) {
     return await until(what, async () => {
       const s = await c.read("get_state");
       if (s) last = s;
-      return s?.scene === "rogue" && s.view === view && s;
+      // The run's actions wait for a fade or the briefing, as the player's keys do.
+      return s?.scene === "rogue" && s.view === view && !s.transitioning && !s.briefing && s;
     }, 60000);
   } catch (e) {
     throw new Error(`${e.message}; the game shows ${JSON.stringify(last)?.slice(0, 400)}`);
@@ -121,7 +122,7 @@ try {
   await rogueView(c, "archetype_select");
   await until("the starter draft", async () => {
     const s = await c.read("get_state");
-    if (s?.view === "starter_draft") return true;
+    if (s?.view === "starter_draft" && !s.transitioning && !s.briefing) return true;
     await key(c, "enter");
     await pause(300);
     return false;

@@ -10,7 +10,8 @@ if (!gamePath) throw new Error("usage: node rogue.mjs <path to halcyonwarde>");
 const rogueView = async (c, view) =>
   until(`the rogue view ${view}`, async () => {
     const s = await c.read("get_state");
-    return s?.scene === "rogue" && s.view === view && s;
+    // The run's actions wait for a fade or the briefing, as the player's keys do.
+    return s?.scene === "rogue" && s.view === view && !s.transitioning && !s.briefing && s;
   }, 60000);
 
 // Free cells next to the route, in world coordinates.
