@@ -331,12 +331,16 @@ void Manager::runSaveWorker() {
     const bool injected = static_cast<bool>(opts.Timing.Now);
     auto now = [&] { return injected ? opts.Timing.Now() : clock::now(); };
     auto nextTick = now() + opts.Timing.Tick;
-    std::optional<clock::time_point> debounce;
+    std::optional<clock::time_point> debounce, firstUnsaved;
     std::unique_lock lk(workerMu);
     while (!stopping) {
         if (token) {
             token = false;
-            debounce = now() + opts.Timing.Debounce;
+            // Each change restarts the quiet period, but a steady stream of
+            // them is still written within the bound of its first.
+            const auto at = now();
+            if (!firstUnsaved) firstUnsaved = at;
+            debounce = std::min(at + opts.Timing.Debounce, *firstUnsaved + opts.Timing.MaxDebounce);
             continue;
         }
         clockMoved = false;
@@ -347,6 +351,7 @@ void Manager::runSaveWorker() {
             bool fromDebounce = debounce && at >= *debounce;
             if (fromDebounce) {
                 debounce.reset();
+                firstUnsaved.reset();
             } else {
                 // Ticks missed while busy are dropped, not queued.
                 while (nextTick <= at) nextTick += opts.Timing.Tick;

@@ -567,6 +567,29 @@ TEST_F(SaveDir, WorkerTicksWhileRequestsKeepComing) {
     EXPECT_EQ(crystalsOf(read("profile_1.json")), m->ProfileSnapshot().Crystals);
 }
 
+TEST_F(SaveDir, AStreamOfRequestsIsWrittenWithinTheDebounceBound) {
+    opts.Timing.Debounce = 80ms;
+    opts.Timing.MaxDebounce = 100ms;
+    opts.Timing.Tick = 30s;
+    auto m = make();
+    ASSERT_TRUE(m->LoadProfile(0).has_value());
+    m->FlushNow();
+    advance(*m, 0ms);
+    int before = profileWrites.load();
+    // Requests every 20 ms never let the quiet period pass; the bound writes
+    // them about every 100 ms all the same.
+    for (int i = 0; i < 20; ++i) {
+        m->UpdateProfile([](PlayerData& p) { ++p.Crystals; });
+        advance(*m, 0ms);
+        advance(*m, 20ms);
+        if (i == 4) EXPECT_EQ(profileWrites.load() - before, 1) << "written by 100 ms after the first";
+    }
+    EXPECT_GE(profileWrites.load() - before, 3);
+    advance(*m, 100ms);
+    EXPECT_EQ(m->SaveCompleted(), m->SaveRequested());
+    EXPECT_EQ(crystalsOf(read("profile_1.json")), m->ProfileSnapshot().Crystals);
+}
+
 TEST_F(SaveDir, CloseWritesOnceAndCountsMatch) {
     auto m = make();
     ASSERT_TRUE(m->LoadProfile(0).has_value());
