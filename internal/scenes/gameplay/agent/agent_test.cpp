@@ -29,6 +29,7 @@
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/rogue/rig_test.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
@@ -333,10 +334,39 @@ TEST_F(agentFixture, Blockers) {
     auto list = a.mcpBlockers();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].ID, "endscreen");
+    // The end screen's own buttons, then the way to the hub.
+    ASSERT_FALSE(list[0].Choices.empty());
+    EXPECT_EQ(list[0].Choices.front(), "menu");
+    EXPECT_EQ(list[0].Choices.back(), "quit_to_menu");
     EXPECT_EQ(list[1].ID, "pause_menu");
     EXPECT_EQ(*a.MCPResolveBlocker("pause_menu", ""),
               "pause menu closed (sim still paused: not paused (state \"victory\"))");
     EXPECT_TRUE(state().contains("match_result"));
+}
+
+// The development server's end screen offers what the player's has: a lost
+// roguelike fight leaves by its CONTINUE, which settles the fight.
+TEST_F(rogueEntry, TheEndScreenBlockerOffersThePlayersContinue) {
+    enter(config());
+    Scene& s = enc.scene;
+    Agent a{s};
+    SceneDoor::waves(s).waves.clear();
+    SceneDoor::world(s).lives = 0;
+    for (int i = 0; i < 1000 && s.State() != StateDefeat; ++i) s.Update();
+    ASSERT_EQ(s.State(), StateDefeat);
+    const auto blockers = a.mcpBlockers();
+    ASSERT_EQ(blockers.size(), 1u);
+    EXPECT_EQ(blockers[0].ID, "endscreen");
+    EXPECT_EQ(blockers[0].Choices, std::vector<std::string>{"continue"});
+    EXPECT_EQ(a.MCPResolveBlocker("endscreen", "quit_to_menu").error().Message(),
+              "the end screen offers continue, got \"quit_to_menu\"");
+    run.LastResult.reset();
+    profile.saved.reset();
+    ASSERT_TRUE(a.MCPResolveBlocker("endscreen", "continue"));
+    ASSERT_TRUE(run.LastResult);
+    EXPECT_FALSE(run.LastResult->Victory);
+    ASSERT_TRUE(profile.saved);
+    EXPECT_FALSE(profile.saved->EncounterInProgress);
 }
 
 // press_continue answers a blocking transmission as a player's confirm

@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/agent/json.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/coop/report.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
@@ -73,10 +74,16 @@ std::vector<Blocker> Agent::mcpBlockers() const {
         out.push_back({"boss_death", "cinematic", true, {}, "auto-resolves — advance with step_ticks"});
     if (host.reprise != nullptr && host.reprise->IsRewinding())
         out.push_back({"reprise_rewind", "cinematic", true, {}, "auto-resolves — advance with step_ticks"});
-    if (s.State() == StateVictory || s.State() == StateDefeat)
-        out.push_back({"endscreen", "terminal", true, {"quit_to_menu"},
-                       "match over — match_result in get_state has the summary; quit_to_menu or load_level to "
-                       "continue"});
+    if (s.State() == StateVictory || s.State() == StateDefeat) {
+        // The end screen's own buttons, as the player has them; leaving a
+        // roguelike fight any other way would leave its run behind.
+        Blocker b{"endscreen", "terminal", true, {},
+                  "match over — match_result in get_state has the summary; choose one of the end screen's actions "
+                  "(or load_level) to continue"};
+        for (const auto& a : endScreenAvailableActions(endOfLevelRoom(s))) b.Choices.push_back(endScreenChoiceName(a.Label));
+        if (w.gameMode != ModeRoguelike) b.Choices.push_back("quit_to_menu");
+        out.push_back(std::move(b));
+    }
     if (pres.pauseMenuOpen) out.push_back({"pause_menu", "pause", true, {"resume"}, {}});
     return out;
 }

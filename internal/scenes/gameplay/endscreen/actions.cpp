@@ -143,6 +143,17 @@ std::span<const endScreenAction> endScreenAvailableActions(endOfLevelRoom room) 
     return {b.data(), n};
 }
 
+std::string endScreenChoiceName(std::string_view label) {
+    std::string out;
+    for (char c : label) {
+        if (c >= 'A' && c <= 'Z') out += char(c - 'A' + 'a');
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out += c;
+        else if (!out.empty() && out.back() != '_') out += '_';
+    }
+    while (!out.empty() && out.back() == '_') out.pop_back();
+    return out;
+}
+
 bool performEndScreenAction(endOfLevelRoom room, endScreenActionID id) {
     World& w = room.world();
     sceneHostServices& host = room.host();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -86,6 +87,8 @@ std::string_view endScreenExitLabel(endOfLevelRoomView room);
 SceneID endScreenExitScene(endOfLevelRoomView room);
 std::span<const endScreenAction> endScreenAvailableActions(endOfLevelRoom room);
 bool performEndScreenAction(endOfLevelRoom room, endScreenActionID id);
+// An action's label as a development-server choice: lower case, words joined by '_'.
+std::string endScreenChoiceName(std::string_view label);
 void reenterStage(endOfLevelRoom room);
 void restartLevel(endOfLevelRoom room);
 void startNextLevel(endOfLevelRoom room);
