@@ -8,6 +8,7 @@
 #include "internal/data/skills.hpp"
 #include "internal/render/roguescreens/map.hpp"
 #include "internal/render/roguescreens/painters.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
@@ -357,7 +358,7 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
     auto hot = [&](double x, double y, double cw, double ch) {
         return mayHover && f.cursorX >= x && f.cursorX <= x + cw && f.cursorY >= y && f.cursorY <= y + ch;
     };
-    if (drovik::Image* clip = clipView.Clip(dst, view.x, view.y, view.w, view.h, 1)) {
+    if (drovik::Image* clip = clipView.Clip(dst, view.x, view.y, view.w, view.h, shapes::LayoutScale())) {
         auto heading = [&](std::string_view t, RGBA col, double y) { ui::DrawVaveText(clip, t, col, x0, y, 20, 1.5); };
         auto empty = [&](std::string_view t, double& y) {
             ui::DrawUITextSized(clip, t, int(tx), int(y), 16, halfWhite);

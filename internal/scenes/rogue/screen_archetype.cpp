@@ -233,7 +233,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
         const double x = s.X, y = s.Y, w = s.W, h = s.H, p = 18, sz = 18;
         ui::DrawNeonPanel(dst, x, y, w, h, A, time);
         const double ix = x + p, iw = w - 2 * p;
-        drovik::Image* clip = clipView.Clip(dst, ix, y + p, iw, h - 2 * p, 1);
+        drovik::Image* clip = clipView.Clip(dst, ix, y + p, iw, h - 2 * p, shapes::LayoutScale());
         double pen = y + p - archetypeScrollY;
         if (clip != nullptr) {
             const double D = w < 400 ? 28 : 36;

@@ -5,6 +5,7 @@
 
 #include "internal/input/actions.hpp"
 #include "internal/render/roguescreens/painters.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/dialogue.hpp"
 #include "internal/scenes/rogue/scene.hpp"
@@ -108,7 +109,7 @@ void Scene::drawBriefingOverlay(drovik::Image* dst) {
     ui::DrawUITextSized(dst, b.subtitle, int(panelX + 24), int(ruleY() + 12),
                         ui::FitUIFontSize(b.subtitle, panelW - 48, 17, 9), b.accent);
     const bodyBounds bb = briefingBody();
-    if (drovik::Image* clip = clipView.Clip(dst, bb.x, bb.y, bb.w, bb.h, 1)) {
+    if (drovik::Image* clip = clipView.Clip(dst, bb.x, bb.y, bb.w, bb.h, shapes::LayoutScale())) {
         ui::DrawUITextWrapped(clip, b.body, rs::white, bb.x, bb.y - briefingScroll, bb.w - 12, 17);
         const double content = ui::MeasureUITextWrapped(b.body, bb.w - 12, 17);
         if (content > bb.h)
@@ -169,7 +170,7 @@ void Scene::drawDialogueBanner(drovik::Image* dst) {
     ui::DrawUITextCenteredSized(dst, "ARIA", int(in.X + lw / 2), int(in.Y + in.H / 2 - 8), {acc.R, acc.G, acc.B, au},
                                 16);
     const double textX = in.X + lw + 12, textY = in.Y + (in.H - th) / 2;
-    if (drovik::Image* clip = clipView.Clip(dst, textX, textY, in.W - lw - 24, th, 1))
+    if (drovik::Image* clip = clipView.Clip(dst, textX, textY, in.W - lw - 24, th, shapes::LayoutScale()))
         ui::DrawUITextWrapped(clip, text, {240, 245, 255, au}, textX, textY, in.W - lw - 24, size);
 }
 

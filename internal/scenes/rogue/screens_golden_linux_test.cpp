@@ -130,6 +130,50 @@ TEST_F(RogueScreensGolden, BriefingOverlay) {
     expect("briefing_framing");
 }
 
+// The same screens in a 1280 by 720 window: drawn at two thirds of the
+// reference size, their scrolled and clipped panels show the whole of it.
+class RogueScreensGolden720 : public goldenFixture<screenstest::rig, 1280, 720> {
+public:
+    void SetUp() override {
+        goldenFixture::SetUp();
+        scale = 1280.0 / 1920;
+        game::RecalcLayout(1280, 720);
+    }
+    void TearDown() override {
+        game::RecalcLayout(1920, 1080);
+        goldenFixture::TearDown();
+    }
+};
+
+TEST_F(RogueScreensGolden720, ArchetypeSelection) {
+    r.save.maxAscension = 3;
+    r.scene->OnEnter();
+    r.press(r.k.arrowRight);
+    r.tick(30);
+    expect("archetype_select_720");
+}
+
+TEST_F(RogueScreensGolden720, BriefingOverlay) {
+    r.save.seen.clear();
+    r.scene->OnEnter();
+    r.scene->startRun(rogue::ArchetypeID::STACCATO);
+    r.tick(10);
+    expect("briefing_framing_720");
+}
+
+TEST_F(RogueScreensGolden720, Inventory) {
+    r.onMap();
+    r.tick(200);
+    rogue::RunState& run = *r.scene->Run();
+    const auto cards = rogue::AllCards();
+    for (size_t i = 0; i < 5; ++i) run.Cards.emplace_back(cards[i * 9].ID);
+    run.Skills[run.Towers.front()] = {"pulse_dmg_1"};
+    run.Relics.emplace_back(rogue::AllRelics()[3].ID);
+    r.press(r.k.keyI);
+    r.tick();
+    expect("inventory_720");
+}
+
 TEST_F(RogueScreensGolden, EventChoices) {
     r.scene->OnEnter();
     ASSERT_TRUE(r.scene->LaunchRogueScenario("event", "overture").has_value());
