@@ -147,7 +147,7 @@ try {
     const s = await c.read("get_state");
     if (s?.scene !== "rogue") return false;
     resumed ??= s;
-    if (s.view === "map") return (back = s);
+    if (s.view === "map" && !s.transitioning) return (back = s);
     if (s.view === "event" && !s.event_outcome) await c.call("rogue_choose", { index: 1 });
     else if (s.view === "event") await key(c, "enter");
     await pause(500);
