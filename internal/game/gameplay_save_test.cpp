@@ -22,6 +22,7 @@
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
@@ -286,6 +287,49 @@ TEST(GameplaySaveAdapter, StageAfterItsShowcasePlaysOnPastTheFirstWave) {
         ASSERT_NE(p.waves().waveBlockedText, "WAVE CAPACITY EXCEEDED") << "wave " << p.waves().waveMgr.WaveNumber + 1;
     }
     EXPECT_GE(p.waves().waveMgr.WaveNumber, 3);
+}
+
+// Stage 2 entered through its tower showcase: the level after it records
+// from tick 0, so the replay, which plays without the showcase, places the
+// player's tower at its tick and reaches the same state.
+TEST(GameplaySaveAdapter, ReplayOfAStageEnteredThroughItsShowcasePlaysTheCommandsAtTheirTicks) {
+    playedEncounter p;
+    p.m->SetSelectedHero(kHero);
+    const int64_t stage = data::GetTower("splash")->UnlockLevel;
+    p.enc.enterCampaign(stage, 5, 1, 1);
+    ASSERT_TRUE(gameplay::towerShowcaseRunning(p.s));
+    ASSERT_TRUE(p.runUntil([&] { return !gameplay::towerShowcaseRunning(p.s); }, 60 * 240));
+    ASSERT_TRUE(p.runUntil([&] { return p.s.State() == gameplay::StatePlaying; }, 60 * 60));
+    EXPECT_TRUE(p.w().towers.empty());
+    EXPECT_LT(p.w().replayTick, 5u) << "the level's ticks count from the showcase's start";
+    for (int i = 0; i < 90; ++i) p.tick();
+    const uint64_t placedAt = p.w().replayTick;
+    std::optional<std::string> refused = "no free spot";
+    for (double y = 200; y < 900 && refused; y += 40)
+        for (double x = 500; x < 1700 && refused; x += 40)
+            if (gameplay::canPlaceTowerForPlayer(p.w(), 0, x, y))
+                refused = gameplay::placeTowerForPlayer(p.s, data::GetTower("pulse"), x, y);
+    ASSERT_EQ(refused, std::nullopt);
+    for (int i = 0; i < 600; ++i) p.tick();
+    const uint64_t end = p.w().replayTick;
+    const uint64_t want = p.s.StateChecksum();
+    auto file = gameplay::buildReplayFile(p.s, false);
+    ASSERT_TRUE(file.has_value());
+    auto parsed = replay::ParseReplay(*file);
+    ASSERT_TRUE(parsed.has_value());
+    ASSERT_FALSE(parsed->Actions.empty());
+    EXPECT_EQ(parsed->Actions.front().Tick, placedAt + 1);
+
+    gameplay::headlessEncounter back;
+    back.scene.SetSaveManager(&p.saves);
+    gameplay::SetReplayData(back.scene, std::move(*file));
+    back.enterCampaign(1, 1, 1, 1);
+    ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+    for (int i = 0; i < 60 * 60 && SceneDoor::world(back.scene).replayTick < end; ++i)
+        ASSERT_TRUE(back.scene.Update().has_value());
+    EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+    EXPECT_EQ(SceneDoor::world(back.scene).towers.size(), p.w().towers.size());
+    EXPECT_EQ(back.scene.StateChecksum(), want);
 }
 
 // Cancel with a tower's panel open closes the panel; the next cancel pauses.

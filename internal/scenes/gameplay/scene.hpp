@@ -273,6 +273,7 @@ public:
     Result<void> updateProductionFrame();
     // One frame of play: the simulation tick, then the settlement of what it reported.
     void updatePlaying(double dt);
+    void reenterAfterTowerShowcase();
 
     int observeEncounterCapacityFreeze() { return capacityFreeze.observe(*this); }
 

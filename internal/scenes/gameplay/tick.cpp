@@ -96,6 +96,20 @@ void Scene::updatePlaying(double dt) {
     tickEncounter(dt);
     settleAfterTick();
     if (mp.conn != nullptr) sendStateSync(*this);
+    if (ariaRun().towerShowcase.reenterPending) reenterAfterTowerShowcase();
+}
+
+void Scene::reenterAfterTowerShowcase() {
+    ariaRun().towerShowcase.reenterPending = false;
+    // The same seed, the development clock's hold and a performance test
+    // carry into the fresh entry; the showcase, now seen, does not come back.
+    const bool frozen = mcpFrozen;
+    devPart.keepPerfTestForReentry();
+    devPart.skipNextTowerShowcase();
+    devPart.forceSeed(simRNGSeed);
+    OnExit();
+    OnEnter();
+    mcpFrozen = frozen;
 }
 
 void Scene::tickEncounter(double dt) {

@@ -540,6 +540,12 @@ void startLevelAfterShowcase(ariaRoom s) {
         return;
     }
     shell.state = StatePlaying;
+    // Its replay plays without the showcase: the level it records starts as
+    // a fresh entry does, briefing and all, from tick 0.
+    if (w.gameMode == ModeCampaign && s.replay().recorder() != nullptr) {
+        ts.reenterPending = true;
+        return;
+    }
     startStageBriefing(s);
 }
 

@@ -68,6 +68,9 @@ struct towerShowcaseState {
     std::optional<data::TowerShowcaseDef> forced;
     showcaseOverrideSource* overrides = nullptr;
     std::vector<showcaseOverride> overrideScratch;
+    // The level after a recorded showcase starts as a fresh entry, once the
+    // tick that ended the showcase is over.
+    bool reenterPending = false;
 
     const data::TowerShowcaseDef* def() const {
         return current >= 0 && current < int64_t(chain.size()) ? &chain[size_t(current)] : nullptr;

@@ -246,11 +246,15 @@ TEST_F(Guided, CampaignShowcaseRunsThenLevelStartsWithItsDifficulty) {
     EXPECT_NEAR(SceneDoor::modes(s).dailyMods.EnemyHealthMult, hard, 1e-12);
     EXPECT_EQ(SceneDoor::waves(s).waves.size(), data::GetLevelWaves(splash->UnlockLevel).size());
     EXPECT_EQ(SceneDoor::waves(s).levelDifficulty, data::GetLevel(splash->UnlockLevel).DifficultyMult);
-    EXPECT_EQ(w().lives, data::GetLevel(splash->UnlockLevel).StartingLives);
+    // The level proper starts as a fresh entry of it does (the replay plays it so).
+    const int64_t livesAfterShowcase = w().lives, currencyAfterShowcase = w().currency;
+    EXPECT_LT(w().replayTick, 2u);
 
     // Seen now: the next entry runs the level at once; a restart skips showcases too.
     enter(ModeCampaign, splash->UnlockLevel, 2);
     EXPECT_EQ(show().step, 0);
+    EXPECT_EQ(w().lives, livesAfterShowcase);
+    EXPECT_EQ(w().currency, currencyAfterShowcase);
     saves.showcasesSeen.clear();
     SceneDoor::dev(s).skipTowerShowcase = true;
     enter(ModeCampaign, splash->UnlockLevel, 2);
