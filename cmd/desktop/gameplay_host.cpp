@@ -413,6 +413,12 @@ void gameplayScene::Draw(drovik::Image* screen) {
     readFrameInputs();
     readAriaInputs();
     hudIn.padCursor = aria.in.padCursor;
+    waveKeycap = actions != nullptr ? hw::prompts::ActionKeycap(*actions, hw::input::ActionStartWave,
+                                                                 hudIn.padCursor ? hw::prompts::SourceGamepad
+                                                                                 : hw::prompts::SourceKeyboard,
+                                                                 hw::input::ControllerFamily(aria.in.family))
+                                    : std::string();
+    hudIn.waveKeycap = waveKeycap;
     readGuidedInputs();
     const auto [w, h] = screen->Size();
     if (!crispLayer || crispLayer->Size() != screen->Size()) {

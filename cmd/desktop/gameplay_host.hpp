@@ -4,6 +4,7 @@
 // the entry in the host's scene table that updates the scene and draws it.
 
 #include <memory>
+#include <string>
 
 #include "internal/game/host.hpp"
 #include "internal/game/layout.hpp"
@@ -35,6 +36,7 @@ class Manager;
 }
 namespace hw::input {
 class Gamepad;
+class Actions;
 }
 
 namespace desktop {
@@ -150,6 +152,8 @@ public:
     void readGuidedInputs();
     // The pad whose virtual cursor and family the prompts follow; none: keys and mouse.
     const hw::input::Gamepad* pad = nullptr;
+    // The bindings the HUD's keycaps name; none: the default keys.
+    const hw::input::Actions* actions = nullptr;
     // The pointer in reference pixels; tests put it where they need it.
     std::pair<double, double> (*cursorSource)() = hw::game::CursorPosRef;
 
@@ -168,6 +172,7 @@ private:
     gameplayMusicSource* music = nullptr;
     hw::shapes::AudioManager* waveformAudio = nullptr;
     std::unique_ptr<drovik::Image> crispLayer;
+    std::string waveKeycap;
     versusPairDrawer versusPair;  // the opponent's arena of a versus match
     uint64_t seenReentries = 0;  // retry and next re-enter the scene in place
 };

@@ -704,6 +704,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->gameplay.SetInput(p->gameplayInputView.get());
     p->gameplay.SetAriaOverlay(&p->transmissions);
     p->gameplayEntry.pad = p->pad.get();
+    p->gameplayEntry.actions = p->actions.get();
     p->gameplayEntry.SetSaveManager(host.SaveManager().get());
     p->gameplayEntry.SetHermetic(hw::save::HermeticMode());
     p->gameplay.SetPlayerIdentity(host.SteamPersonaName, host.SteamID);

@@ -747,7 +747,9 @@ public:
     bool upgradeRefundEnabled();
     bool refundAllCurrentUpgrades();
     bool handleUpgradeRefundAt(double x, double y);
-    static std::string_view ariaSlotHotkeyLabel(int slot);
+    // The key (or the pad's button, when the pad was used last) bound to the slot's ARIA action.
+    std::string_view ariaSlotHotkeyLabel(int slot);
+    std::array<std::string, 4> ariaKeycaps;
     void drawUpgradeHeader(drovik::Image* dst, std::string_view title, int64_t spent, int64_t total, int64_t available,
                            bool refundEnabled, double x, double y, double w, RGBA accent, RGBA availableColor);
     // Focus navigation and the pointer tests clipped to the well.

@@ -7,6 +7,7 @@
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/mastery_perks.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
+#include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"
@@ -165,7 +166,11 @@ bool Scene::handleUpgradeRefundAt(double x, double y) {
 std::string_view Scene::ariaSlotHotkeyLabel(int slot) {
     static constexpr std::string_view keys[] = {"Q", "W", "E", "R"};
     if (slot < 0 || slot > 3) return "Q/W/E/R";
-    return keys[slot];
+    if (bindActions == nullptr) return keys[slot];
+    const auto [src, family] = prompts::SourceFamily(gamepad);
+    std::string& cap = ariaKeycaps[size_t(slot)];
+    cap = prompts::ActionKeycap(*bindActions, input::ActionAria1 + slot, src, family);
+    return cap.empty() ? keys[slot] : std::string_view(cap);
 }
 
 void Scene::drawUpgradeHeader(drovik::Image* dst, std::string_view title, int64_t spent, int64_t total,

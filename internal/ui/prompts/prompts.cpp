@@ -170,6 +170,16 @@ Source SourceFromGamepad(const input::Gamepad* pad) {
     return pad && pad->Connected && pad->CursorActive ? SourceGamepad : SourceKeyboard;
 }
 
+std::string ActionKeycap(const input::Actions& actions, input::GameAction a, Source s, ControllerFamily f) {
+    if (s == SourceGamepad) return actions.ActionButtonLabel(a, f);
+    const input::ResolvedBinding b = actions.GetResolvedBinding(a);
+    if (b.Keys.empty()) return {};
+    std::string name = input::KeyDisplayName(b.Keys.front());
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return name;
+}
+
 std::pair<Source, ControllerFamily> SourceFamily(const input::Gamepad* pad) {
     return {SourceFromGamepad(pad), pad ? pad->Family : input::FamilyNone};
 }

@@ -5,6 +5,7 @@
 // and the YES / NO buttons of confirmation dialogs.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -41,6 +42,9 @@ std::string_view iconNameFor(Action a, Source s, ControllerFamily f);
 std::string_view textFallback(Action a, Source s, ControllerFamily f);
 
 Source SourceFromGamepad(const input::Gamepad* pad);
+// The keycap an action shows for the source in use: the pad's label of its
+// button, or its first key's name in capitals; empty when it has none.
+std::string ActionKeycap(const input::Actions& actions, input::GameAction a, Source s, ControllerFamily f);
 std::pair<Source, ControllerFamily> SourceFamily(const input::Gamepad* pad);
 
 double DrawPrompt(drovik::Image* dst, Action a, Source s, ControllerFamily f, double x, double y, double size);

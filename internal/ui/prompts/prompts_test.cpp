@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
+#include "fork/drovik/keys.hpp"
 #include "internal/input/gamepad.hpp"
+#include "internal/input/test_rig.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/text.hpp"
@@ -37,6 +39,22 @@ TEST(Prompts, GlyphChoiceBySourceAndFamily) {
         EXPECT_EQ(iconNameFor(c.a, c.s, c.f), c.icon);
         EXPECT_EQ(textFallback(c.a, c.s, c.f), c.fallback);
     }
+}
+
+// The keycap follows the binding and the source: the first key in capitals,
+// or the pad's button.
+TEST(Prompts, KeycapFollowsTheBindingAndTheSource) {
+    input::testrig::Rig rig(false);
+    input::Actions& act = *rig.actions;
+    EXPECT_EQ(ActionKeycap(act, input::ActionStartWave, SourceKeyboard, FamilyNone), "SPACE");
+    EXPECT_EQ(ActionKeycap(act, input::ActionAria2, SourceKeyboard, FamilyNone), "W");
+    act.SetBinding(input::ActionStartWave, {drovik::KeyJ, drovik::KeySpace}, input::ButtonY, true);
+    EXPECT_EQ(ActionKeycap(act, input::ActionStartWave, SourceKeyboard, FamilyNone), "J");
+    EXPECT_EQ(ActionKeycap(act, input::ActionStartWave, SourceGamepad, FamilyXbox), "Y");
+    EXPECT_EQ(ActionKeycap(act, input::ActionStartWave, SourceGamepad, FamilyPlayStation),
+              input::ButtonFamilyLabel(input::ButtonY, FamilyPlayStation));
+    act.SetBinding(input::ActionAria2, {}, input::ButtonY, false);
+    EXPECT_EQ(ActionKeycap(act, input::ActionAria2, SourceKeyboard, FamilyNone), "");
 }
 
 TEST(Prompts, ConfirmationGlyphs) {

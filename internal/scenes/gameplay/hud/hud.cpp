@@ -442,7 +442,8 @@ void gameplayHUD::drawUI(drovik::Image* dst, const sceneView& s, const hudInputs
     const auto controls = desktopWaveControlsRectLayout(m);
     if (!m.tablet() && controls.ok) {
         const bool versus = w.gameMode == ModeVersus;
-        drawDesktopTopControlButton(dst, s, in, versus ? "AUTO" : "WAVE", versus ? "" : "SPACE",
+        drawDesktopTopControlButton(dst, s, in, versus ? "AUTO" : "WAVE",
+                                    versus ? "" : in.waveKeycap.empty() ? std::string_view("SPACE") : in.waveKeycap,
                                     !versus && more && callable && !isTutorialBlockingEarlyWave(s), false, green,
                                     controls.waveButton);
     }

@@ -68,6 +68,7 @@ struct hudInputs {
     bool pauseMenuOpen = false;
     bool photosensitive = false;  // the save's IsPhotosensitiveMode
     bool padCursor = false;       // a gamepad is connected and its cursor is active
+    std::string_view waveKeycap;  // the start-wave binding of the device in use; empty: "SPACE"
     // The two-click sell: the tower whose sell is armed and when (scene time).
     const Tower* sellArmedTower = nullptr;
     double sellArmedAt = 0;
