@@ -160,7 +160,6 @@ const std::vector<Option>& Scene::visibleOptionsOnPage() {
 
 void Scene::onOptionsSubTabChanged() {
     opts.resDropdownOpen = opts.monitorDropdownOpen = opts.showResetConfirm = false;
-    if (opts.showRemoteLogEditor) closeRemoteLogEditor();
     const auto& v = visibleOptionsOnPage();
     if (!v.empty()) opts.selectedOption = v.front();
 }

@@ -207,7 +207,7 @@ UIRect Scene::phoneMorePopupBounds(size_t n) const {
 const std::vector<Scene::phoneMoreItem>& Scene::phoneMoreVisibleItems() {
     phoneMoreItemsBuf.clear();
     for (const auto& it : moreItems) {
-        if (it.Group == GroupCredits && (saveManager == nullptr || !saveManager->IsLevelCompleted(75))) continue;
+        if (it.Group == GroupCredits && !creditsUnlocked(saveManager)) continue;
         phoneMoreItemsBuf.push_back(it);
     }
     return phoneMoreItemsBuf;

@@ -268,7 +268,7 @@ TEST_F(PhoneShell, NavigationHeightHasItsFloor) {
     ui::SetUIScalePercent(100);
 }
 
-TEST_F(PhoneShell, MorePopupListsCreditsOnlyAfterLevel75AndWrapsItsFocus) {
+TEST_F(PhoneShell, MorePopupListsCreditsOnlyAfterTheLastLevelAndWrapsItsFocus) {
     double rowH = std::max(56.0, minTouch());
     EXPECT_EQ(hub->phoneMoreVisibleItems().size(), 3u);
     EXPECT_DOUBLE_EQ(hub->phoneMorePopupBounds(3).H, 3 * (rowH + 4) - 4 + 16);
@@ -286,7 +286,10 @@ TEST_F(PhoneShell, MorePopupListsCreditsOnlyAfterLevel75AndWrapsItsFocus) {
     press(ActionConfirm);
     EXPECT_FALSE(hub->PhoneMoreMenuOpen());
     EXPECT_EQ(hub->activeGroup(), GroupOptions);
-    save.complete(75);
+    // The gate is the desktop sidebar's: the build's last level.
+    save.complete(data::TotalLevels() - 1);
+    EXPECT_EQ(hub->phoneMoreVisibleItems().size(), 3u);
+    save.complete(data::TotalLevels());
     EXPECT_EQ(hub->phoneMoreVisibleItems().size(), 4u);
 }
 

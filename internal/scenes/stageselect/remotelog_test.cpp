@@ -127,6 +127,18 @@ TEST_F(RemoteLog, OffByDefaultAndOnlyAConfirmedTargetIsApplied) {
     EXPECT_FALSE(R::state(*hub).showRemoteLogEditor);
 }
 
+// A page change closes the lists and the reset dialog, never the dialog
+// being typed in: the edit is still there on the new page.
+TEST_F(RemoteLog, APageChangeKeepsTheDialogAndItsEdit) {
+    openDialog();
+    type(U"10.0.0.2:9001");
+    R::state(*hub).showResetConfirm = true;
+    R::openPage(*hub, 2);
+    EXPECT_TRUE(R::state(*hub).showRemoteLogEditor);
+    EXPECT_EQ(R::state(*hub).remoteLogInput, "10.0.0.2:9001");
+    EXPECT_FALSE(R::state(*hub).showResetConfirm);
+}
+
 TEST_F(RemoteLog, ApplyOutcomes) {
     struct applyCase {
         const char* text;

@@ -97,8 +97,9 @@ void Scene::updateReplaysTab() {
         if (handleTabClick(tp.x, tp.y)) return;
         handleReplayClick(tp.x, tp.y);
     }
-    const bool padDown = gamepad != nullptr && gamepad->Connected && gamepad->ActionY;
-    const bool padUp = gamepad != nullptr && gamepad->Connected && gamepad->ActionX;
+    // The pad moves the selection with its D-pad, as on every other list.
+    const bool padDown = gamepad != nullptr && gamepad->Connected && gamepad->DPadDown;
+    const bool padUp = gamepad != nullptr && gamepad->Connected && gamepad->DPadUp;
     if ((in->KeyJustPressed(keyArrowDown) || padDown) && rows > 0) {
         r.replaySelected = std::min(r.replaySelected + 1, rows - 1), r.replayDeleteConfirm = false;
     }
