@@ -317,8 +317,12 @@ class Scene final : public game::Scene,
                     public game::OverlayDrawer,
                     public game::LayoutChangeHandler,
                     public game::mcpUIProvider,
+                    public game::mcpClockProvider,
                     public game::rogueReturner {
 public:
+    // The development server's hold of the hub's animation clock: frames
+    // stay alike while input still runs.
+    std::string MCPSetFrozen(bool frozen) override;
     // game: the host; gameplay: the gameplay scene's configuration (may be null).
     Scene(SceneSetter* game, LevelSetter* gameplay, InputSource* input = nullptr);
     ~Scene() override;
@@ -1287,6 +1291,7 @@ private:
 
     // Clock and navigation.
     double time = 0;
+    bool clockFrozen = false;
     Tab activeTab = TabStages;
     int stagesSubTab = 0;
     double tabFadeAlpha = 1;

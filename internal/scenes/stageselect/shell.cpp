@@ -319,7 +319,7 @@ Result<void> Scene::Update() {
                         formatDuration(perfTimeContent).c_str(), formatDuration(perfTimeHeader).c_str());
         }
     }
-    time += 1.0 / 60;
+    if (!clockFrozen) time += 1.0 / 60;
     // Hosting and joining run whatever the hub shows.
     pollLobby();
     // After a resize or rotation nothing acts until every pointer is up.
@@ -498,6 +498,13 @@ void Scene::drawBackdrop(drovik::Image* dst) {
     }
 }
 
+std::string Scene::MCPSetFrozen(bool frozen) {
+    clockFrozen = frozen;
+    if (!frozen) return "hub animation resumed (realtime)";
+    time = 0;
+    return "hub animation frozen at its first tick — input still runs";
+}
+
 void Scene::drawWaveform(drovik::Image* dst) {
     if (audioManager == nullptr) {
         log::Print("[WAVEFORM] stageselect: audioManager is nil");
@@ -507,7 +514,8 @@ void Scene::drawWaveform(drovik::Image* dst) {
         log::Print("[WAVEFORM] stageselect: waveformShader is nil");
         return;
     }
-    waveformShader->Draw(dst, audioManager->Waveform(), time);
+    // A held clock draws the waveform at rest.
+    waveformShader->Draw(dst, clockFrozen ? nullptr : audioManager->Waveform(), time);
 }
 
 void Scene::drawGridDrillOverlay(drovik::Image* dst) {
