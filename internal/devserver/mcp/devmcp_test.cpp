@@ -587,6 +587,34 @@ TEST(HTTP, ConnectionsAndCallsAreCapped) {
     EXPECT_EQ(first.get(), 200);
 }
 
+// A game started again at once on the same port serves there: a connection
+// the server closed first still holds the port in TIME_WAIT.
+TEST(HTTP, ListensAgainAtOnceOnTheSamePort) {
+    fakeBridge b;
+    auto first = ServeLoopback(0, b);
+    ASSERT_TRUE(first) << first.error().Message();
+    const uint16_t port = (*first)->Port();
+    const std::string host = Sprintf("127.0.0.1:%d", port);
+    const std::string init = R"js({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})js";
+    {
+        net::io_context io;
+        net::ip::tcp::socket client(io);
+        client.connect({net::ip::make_address("127.0.0.1"), port});
+        net::write(client, net::buffer(request("POST", "/mcp", host, "Connection: close\r\n", init)));
+        // The server answers and closes; the read ends at its close.
+        char buf[4096];
+        boost::system::error_code ec;
+        while (!ec) client.read_some(net::buffer(buf), ec);
+        EXPECT_EQ(ec, net::error::eof);
+    }
+    (*first)->Close();
+    auto again = ServeLoopback(port, b);
+    ASSERT_TRUE(again) << again.error().Message();
+    EXPECT_EQ((*again)->Port(), port);
+    EXPECT_EQ(rawHTTP(port, request("POST", "/mcp", host, "", init)), 200);
+    (*again)->Close();
+}
+
 TEST(HTTP, ServeRefusesOtherAddresses) {
     fakeBridge b;
     for (const char* addr : {"0.0.0.0:7777", "127.0.0.1:0", "127.0.0.1:70000", "127.0.0.1:+80", "127.0.0.1:"}) {

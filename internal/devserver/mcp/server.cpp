@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "internal/core/format.hpp"
+#include "internal/devserver/mcp/listen.hpp"
 
 namespace hw::devmcp {
 
@@ -299,6 +300,7 @@ Result<std::unique_ptr<Server>> ServeLoopback(uint16_t port, Bridge& bridge, Lim
     beast::error_code ec;
     tcp::endpoint ep(net::ip::make_address_v4("127.0.0.1"), port);
     p->acceptor.open(ep.protocol(), ec);
+    if (!ec) reuseListenAddress(p->acceptor, ec);
     if (!ec) p->acceptor.bind(ep, ec);
     if (!ec) p->acceptor.listen(net::socket_base::max_listen_connections, ec);
     if (ec) return Fail(Wrap(Error(ec.message()), "devmcp: listen %s", addr));
