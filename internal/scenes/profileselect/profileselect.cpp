@@ -676,7 +676,9 @@ game::MCPUIState Scene::MCPUIState() {
         auto r = cardRect(i);
         const auto& p = profiles[i];
         std::string label = p.Exists    ? Sprintf("profile_%d (level %d, %d stars)", i + 1, p.HighestLevel, p.TotalStars)
-                            : p.Damaged ? Sprintf("profile_%d (damaged: selecting restores it from a backup)", i + 1)
+                            : p.Damaged && p.Restorable
+                                ? Sprintf("profile_%d (damaged: selecting restores it from a backup)", i + 1)
+                            : p.Damaged ? Sprintf("profile_%d (unavailable: no backup to restore it from; kept)", i + 1)
                                         : Sprintf("profile_%d (empty)", i + 1);
         if (i == selectedSlot) s.Focus = label;
         s.Items.push_back(item(label, "card", r.X, r.Y, r.W, r.H, i == selectedSlot));

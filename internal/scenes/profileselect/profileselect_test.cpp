@@ -141,7 +141,11 @@ TEST_F(ProfileFixture, FailedLoadStaysAndCannotBeDeleted) {
 
 TEST_F(ProfileFixture, DamagedSlotIsNotShownEmpty) {
     store.slots[1].Damaged = true;
+    store.slots[1].Restorable = true;
+    store.slots[2].Damaged = true;  // and no backup
     scene.OnEnter();
+    key(drovik::KeyDigit1 + 2);
+    EXPECT_EQ(scene.MCPUIState().Focus, "profile_3 (unavailable: no backup to restore it from; kept)");
     key(drovik::KeyDigit1 + 1);
     auto view = scene.MCPUIState();
     EXPECT_EQ(view.Focus, "profile_2 (damaged: selecting restores it from a backup)");
