@@ -519,6 +519,12 @@ elseif(MODE STREQUAL "song")
     endforeach()
     message(STATUS "simrun --song (${actions}, seed ${seed}): ${first}")
   endforeach()
+  # Every tower is in a song level's build list.
+  file(WRITE ${WORK}/song_build_list.txt "0 place tempo 700 300\n0 place tesla 1100 700\n0 place sniper 400 800\n")
+  simrun_run(code so se --song ${SONG} --seed 7 --workers 1 --actions ${WORK}/song_build_list.txt)
+  if(NOT code EQUAL 0 OR se MATCHES "not in the build list")
+    message(FATAL_ERROR "simrun --song with tempo, tesla and sniper: exit ${code}\n${so}${se}")
+  endif()
   # Its replay carries the music each tick read: played back with the song it
   # prints the recorded line; without the song, or a campaign replay with one,
   # is refused.

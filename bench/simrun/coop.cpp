@@ -20,7 +20,7 @@ void enterCoopOperation(gameplay::headlessEncounter& enc, int64_t operation, int
                         int64_t workers) {
     using namespace gameplay;
     Scene& s = enc.scene;
-    enc.saves.reachedLevel = data::TotalLevels();
+    enc.saves.reachedLevel = headlessProfile::everyUnlock;
     setWorkerCount(SceneDoor::world(s), workers);
     s.SetMode(ModeCoop);
     s.SetLevel(operation);

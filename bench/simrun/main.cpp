@@ -585,7 +585,7 @@ int run(int argc, char** argv) {
             std::fprintf(stderr, "simrun: song %s: %s\n", opts->songPath.c_str(), song.error().Message().c_str());
             return 2;
         }
-        enc.saves.reachedLevel = data::TotalLevels();
+        enc.saves.reachedLevel = headlessProfile::everyUnlock;
         launchSongLevel(s, std::move(*song));
         setWorkerCount(SceneDoor::world(s), opts->workers);
         s.SetDifficulty(opts->difficulty);

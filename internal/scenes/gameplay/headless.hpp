@@ -5,6 +5,7 @@
 // benchmarks set encounters up through it.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "internal/scenes/gameplay/input/roster.hpp"
@@ -18,6 +19,8 @@ class Scene;
 // flyers met, and the hero it names (none by default).
 class headlessProfile final : public neutralSaveManager, public unlockedTowerReader {
 public:
+    // Past every unlock: the build list holds every tower.
+    static constexpr int64_t everyUnlock = std::numeric_limits<int64_t>::max();
     int64_t reachedLevel = 1;
     std::string selectedHero;
     bool damageNumbers = false;  // the player's switch; off as with no settings kept
