@@ -120,6 +120,23 @@ TEST(Stepping, MatchesTheSceneUpdate) {
     EXPECT_FALSE(SceneDoor::dev(stepped.scene).mcpStepping);
 }
 
+// Stepping past a level's end stops there and says so.
+TEST(agentStepping, StopsAtTheEndAndCountsTheTicksTaken) {
+    headlessEncounter e;
+    SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
+    e.enterCampaign(1, 1, 1, 1);  // nothing built: a defeat
+    Agent a{e.scene};
+    auto r = a.MCPStep(10800);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(e.scene.State(), StateDefeat);
+    const std::string want = Sprintf("advanced %d of 10800 ticks (", e.scene.ReplayTick());
+    EXPECT_EQ(r->rfind(want, 0), 0u) << *r;
+    EXPECT_NE(r->find("the level ended in defeat — state=defeat"), std::string::npos) << *r;
+    auto again = a.MCPStep(60);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->rfind("advanced 0 of 60 ticks", 0), 0u) << *again;
+}
+
 TEST_F(agentFixture, DebugSnapshotLine) {
     EXPECT_EQ(a.DebugSnapshot(), Sprintf("stage=1 mode=normal state=0 wave=0/%d active_waves=0 lives=20 currency=%d "
                                          "towers=0 enemies=0 projectiles=0 particles=0 workers=false/1 frame=0 boss=false",

@@ -71,7 +71,8 @@ Text Agent::MCPStep(int64_t ticks) {
     ticks = std::min(ticks, maxStepTicks);
     int64_t n = 0;
     bool budget = false;
-    for (int64_t i = 0; i < ticks; ++i) {
+    auto ended = [&] { return s.State() == StateVictory || s.State() == StateDefeat; };
+    for (int64_t i = 0; i < ticks && !ended(); ++i) {
         if (i % 60 == 0 && std::chrono::steady_clock::now() - start > wallBudget) {
             budget = true;
             break;
@@ -82,6 +83,10 @@ Text Agent::MCPStep(int64_t ticks) {
     if (budget)
         return Sprintf("wall-clock budget hit after %d/%d ticks — call step_ticks again to continue. %s", n, ticks,
                        mcpSummary());
+    // A level that ends takes no more ticks: the count says where it stopped.
+    if (n < ticks && ended())
+        return Sprintf("advanced %d of %d ticks (%.1fs game time): the level ended in %s — %s", n, ticks, double(n) / 60,
+                       GameStateName(s.State()), mcpSummary());
     return Sprintf("advanced %d ticks (%.1fs game time) — %s", n, double(n) / 60, mcpSummary());
 }
 
