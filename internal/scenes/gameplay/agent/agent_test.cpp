@@ -120,6 +120,14 @@ TEST(Stepping, MatchesTheSceneUpdate) {
     EXPECT_FALSE(SceneDoor::dev(stepped.scene).mcpStepping);
 }
 
+TEST(agentNames, EveryModeHasItsName) {
+    EXPECT_EQ(mcpModeName(ModeCampaign), "campaign");
+    EXPECT_EQ(mcpModeName(ModeHeroShowcase), "hero_showcase");
+    EXPECT_EQ(mcpModeName(ModeTowerShowcase), "tower_showcase");
+    EXPECT_EQ(mcpModeName(ModeVersus), "versus");
+    EXPECT_EQ(mcpModeName(99), "mode_99");
+}
+
 // Stepping past a level's end stops there and says so.
 TEST(agentStepping, StopsAtTheEndAndCountsTheTicksTaken) {
     headlessEncounter e;
