@@ -17,6 +17,7 @@
 #include "fork/drovik/keys.hpp"
 #include "fork/drovik/input.hpp"
 #include "fork/drovik/inpututil/inpututil.hpp"
+#include "fork/drovik/run.hpp"
 #include "fork/drovik/window.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/achievement/manager.hpp"
@@ -543,6 +544,16 @@ rogueParts::rogueParts(hw::game::Game& g, hw::stageselect::Scene& hub, hw::gamep
     hub.SetRogueRunChecker(&check);
 }
 
+// The engine's measurements as the gameplay scene reads them (its report,
+// the performance-drop log).
+class engineMetricsView final : public hw::gameplay::EngineMetrics {
+public:
+    double ActualFPS() override { return drovik::ActualFPS(); }
+    double ActualTPS() override { return drovik::ActualTPS(); }
+    double LastGPUFrameSeconds() override { return 0; }  // not measured here
+    bool IsFullscreen() override { return drovik::IsFullscreen(); }
+};
+
 struct Scenes::parts {
     explicit parts(hw::game::Game& g)
         : gameplayHostView(g),
@@ -559,6 +570,7 @@ struct Scenes::parts {
           profiles(g.SaveManager()),
           starter(gameplay) {}
     gameplayHost gameplayHostView;
+    engineMetricsView engineMetrics;
     hw::game::GameplaySaveAdapter saveView;
     // Before the scene: the scene waits for the sink's saves when it goes.
     std::unique_ptr<hw::gameplay::replayFolderSink> replaySink;
@@ -700,6 +712,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     hw::gameplay::SetSynergyCapacityFigures(synergyFigures());
     p->gameplay.SetSceneSetter(&p->gameplayHostView);
     p->gameplay.SetSaveManager(&p->saveView);
+    p->gameplay.SetEngineMetrics(&p->engineMetrics);
     p->gameplayInputView = std::make_unique<gameplayInput>(*p->pad, *p->actions);
     p->gameplay.SetInput(p->gameplayInputView.get());
     p->gameplay.SetAriaOverlay(&p->transmissions);
