@@ -449,6 +449,26 @@ TEST(Protocol, InitializeListAndCall) {
     post(e, {{"jsonrpc", "2.0"}, {"id", 7}, {"method", "tools/list"}}, init.SessionID, &st);
     EXPECT_EQ(st, 404u);
     EXPECT_EQ(e.Post(Context::Background(), "{not json", "").Status, 400u);
+
+    // Half a surrogate pair is text JSON allows: the call is answered as a
+    // bad argument, not as a message that does not parse.
+    auto fresh = e.Post(Context::Background(),
+                        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})", "");
+    for (const char* name : {R"(fly\ud800)", R"(\udc00fly)", R"(fly\ud800\u0041)"}) {
+        SCOPED_TRACE(name);
+        auto r = e.Post(Context::Background(),
+                        Sprintf(R"({"jsonrpc":"2.0","id":8,"method":"tools/call","params":{"name":"%s"}})", name),
+                        fresh.SessionID);
+        EXPECT_EQ(r.Status, 200u) << r.Body;
+        EXPECT_EQ(json::parse(r.Body)["error"]["code"], -32602) << r.Body;
+    }
+    b.answer = std::string("fine");
+    b.last.clear();
+    auto paired = e.Post(Context::Background(),
+                         R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"type_text","arguments":{"text":"a\ud83d\ude00\\ud800"}}})",
+                         fresh.SessionID);
+    EXPECT_EQ(paired.Status, 200u) << paired.Body;  // a whole pair and an escaped backslash stay as they are
+    EXPECT_EQ(b.last, "TypeText");
 }
 
 TEST(Protocol, PortFromTheEnvironment) {

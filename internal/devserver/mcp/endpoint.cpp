@@ -229,8 +229,57 @@ bool Endpoint::EndSession(std::string_view id) {
     return false;
 }
 
+namespace {
+
+// The value of the four hex digits at s[i], or -1.
+int hex4(std::string_view s, size_t i) {
+    if (i + 4 > s.size()) return -1;
+    int v = 0;
+    for (size_t k = i; k < i + 4; ++k) {
+        const char c = s[k];
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (d < 0) return -1;
+        v = v * 16 + d;
+    }
+    return v;
+}
+
+// JSON's grammar allows a \u escape of half a surrogate pair, which names no
+// character; it becomes U+FFFD, so a text holding one reaches the argument
+// checks instead of failing the whole message.
+std::string withoutLoneSurrogates(std::string_view body) {
+    std::string out;
+    size_t copied = 0;
+    for (size_t i = 0; i + 1 < body.size(); ++i) {
+        if (body[i] != '\\') continue;
+        if (body[i + 1] != 'u') {
+            ++i;  // another escape: its character is not a backslash
+            continue;
+        }
+        const int v = hex4(body, i + 2);
+        if (v < 0xD800 || v > 0xDFFF) {
+            i += 5;
+            continue;
+        }
+        const bool paired = v <= 0xDBFF && i + 7 < body.size() && body[i + 6] == '\\' && body[i + 7] == 'u' &&
+                            hex4(body, i + 8) >= 0xDC00 && hex4(body, i + 8) <= 0xDFFF;
+        if (paired) {
+            i += 11;
+            continue;
+        }
+        out.append(body.substr(copied, i - copied)).append("\\uFFFD");
+        copied = i + 6;
+        i += 5;
+    }
+    if (copied == 0) return std::string(body);
+    out.append(body.substr(copied));
+    return out;
+}
+
+}  // namespace
+
 Endpoint::Reply Endpoint::Post(const Context& ctx, std::string_view body, std::string_view sessionID) {
-    json msg = json::parse(body, nullptr, false);
+    json msg = json::parse(withoutLoneSurrogates(body), nullptr, false);
     if (msg.is_discarded()) return reply(400, rpcError(nullptr, -32700, "parse error").dump());
     if (!msg.is_object() || !msg.contains("jsonrpc") || msg["jsonrpc"] != "2.0")
         return reply(400, rpcError(nullptr, -32600, "invalid request: one JSON-RPC 2.0 message per POST").dump());
