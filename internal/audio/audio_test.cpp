@@ -329,6 +329,11 @@ TEST_F(ManagerTest, LoopingTracksAndSilence) {
     Duration before = m->GetMusicPosition();
     m->PlayMusic(1);  // already playing: no restart
     EXPECT_GE(m->GetMusicPosition(), before);
+    // Past its end the looping track starts over, and its position with it.
+    const Duration length = m->GetTrackDuration(1);
+    m->SeekMusicTo(length - 40ms);
+    ASSERT_TRUE(pollUntil([&] { return m->GetMusicPosition() < 1s; })) << m->GetMusicPosition().count();
+    EXPECT_LT(m->GetMusicPosition(), length);
     m->PlayMusic(0);
     EXPECT_EQ(m->GetCurrentMusic(), 0);
     EXPECT_FALSE(m->IsMusicPlaying());
@@ -471,6 +476,8 @@ TEST_F(ManagerTest, ExternalTrack) {
     auto pcm = std::make_shared<std::vector<std::byte>>(192000 * 2);
     ASSERT_FALSE(m->PlayExternalPCM(pcm));
     EXPECT_EQ(m->GetCurrentMusic(), 0);
+    EXPECT_EQ(m->GetMusicDuration(), 2s);  // the song's own length
+    EXPECT_EQ(m->GetTrackDuration(0), 2s);
     ASSERT_TRUE(pollUntil([&] { return m->GetMusicPosition() > 20ms; }));
     EXPECT_TRUE(m->IsMusicPlaying());
     EXPECT_TRUE(m->PlayExternalPCM(nullptr));

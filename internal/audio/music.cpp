@@ -190,7 +190,11 @@ drovik::audio::Player* Manager::transportTarget() const {
 Duration Manager::GetMusicPosition() const {
     if (!enabled || rewindPlayer != nullptr) return Duration(0);
     Player* p = transportTarget();
-    return p ? p->Position() : Duration(0);
+    if (p == nullptr) return Duration(0);
+    // A looping player counts on across its loops: the position is within the track.
+    const Duration d = GetMusicDuration();
+    if (p == loopingPlayer(currentMusic) && d > Duration(0)) return p->Position() % d;
+    return p->Position();
 }
 
 void Manager::SeekMusicTo(Duration d) {
@@ -202,9 +206,11 @@ void Manager::SeekMusicTo(Duration d) {
     cachedPlayer = nullptr;
 }
 
-Duration Manager::GetMusicDuration() const { return currentMusic == 0 ? Duration(0) : GetTrackDuration(currentMusic); }
+Duration Manager::GetMusicDuration() const { return GetTrackDuration(currentMusic); }
 
 Duration Manager::GetTrackDuration(MusicTrack t) const {
+    // Track 0 is the external track (a player's song), whose length its stream knows.
+    if (t == 0) return externalActiveStream ? Duration(externalActiveStream->Length() * 1000000000 / 192000) : Duration(0);
     if (t < 0 || t > trackCount || !trackDurations[size_t(t)]) return Duration(0);
     return *trackDurations[size_t(t)];
 }

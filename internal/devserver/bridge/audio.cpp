@@ -88,7 +88,7 @@ std::string mcpAudioStateJSON(AudioTelemetry& a) {
         j["track_id"] = normalizeMCPTrackName(t->title);
         j["track_title"] = t->title;
     }
-    const num nums1[] = {{"position_sec", a.GetMusicPosition()}, {"duration_sec", cur == 0 ? 0 : a.GetTrackDuration(cur)}};
+    const num nums1[] = {{"position_sec", a.GetMusicPosition()}, {"duration_sec", a.GetTrackDuration(cur)}};
     const num nums2[] = {{"music_volume", a.GetMusicVolume()},
                          {"sfx_volume", a.GetSFXVolume()},
                          {"bass_energy", an ? a.GetBassEnergy() : 0},
