@@ -9,10 +9,11 @@ namespace desktop {
 namespace {
 
 struct recordedToasts final : hw::game::ToastQueue {
-    std::vector<std::string> titles, messages;
-    void Push(std::string_view title, std::string_view message, std::string_view) override {
+    std::vector<std::string> titles, messages, details;
+    void Push(std::string_view title, std::string_view message, std::string_view detail) override {
         titles.emplace_back(title);
         messages.emplace_back(message);
+        details.emplace_back(detail);
     }
 };
 
@@ -36,6 +37,30 @@ TEST(SaveNotice, ToldOncePerEpisodeAndWhenItEnds) {
     now = {true, "[SAVE] atomic rename error: refused", 2};
     second();
     EXPECT_EQ(rec.titles, (std::vector<std::string>{"Saves are failing", "Saving works again", "Saves are failing"}));
+}
+
+// The advice follows the cause: free space does not help a file that cannot be read.
+TEST(SaveNotice, AdviceByCause) {
+    using C = hw::save::SaveTroubleCause;
+    struct Case {
+        C cause;
+        const char* has;
+    };
+    const Case cases[] = {
+        {C::Disk, "Free space on the disk or make the data folder writable."},
+        {C::Unreadable, "cannot be read, so it is kept and not written over"},
+        {C::Encoding, "report this with the crash log"},
+    };
+    for (const auto& c : cases) {
+        recordedToasts rec;
+        hw::game::ToastQueue* toasts = &rec;
+        hw::save::SaveTrouble now{true, "[SAVE] not saving settings: /d/settings.json could not be read at start", 1, c.cause};
+        saveNotice n([&] { return now; }, toasts);
+        for (int i = 0; i < 60; ++i) n.Update(1.0 / 60);
+        ASSERT_EQ(rec.details.size(), 1u);
+        EXPECT_NE(rec.details[0].find(c.has), std::string::npos) << rec.details[0];
+        if (c.cause != C::Disk) EXPECT_EQ(rec.details[0].find("Free space"), std::string::npos) << rec.details[0];
+    }
 }
 
 }  // namespace

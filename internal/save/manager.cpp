@@ -421,7 +421,7 @@ bool Manager::doSave() {
         bytes = profileEnc->encode(data.get());
     }
     if (!bytes) {
-        saveFailed(false, Sprintf("[SAVE] marshal error: %v", bytes.error()));
+        saveFailed(false, SaveTroubleCause::Encoding, Sprintf("[SAVE] marshal error: %v", bytes.error()));
         return false;
     }
     if (!persistProfileSnapshot(file, *bytes)) return false;
@@ -435,18 +435,19 @@ bool Manager::persistProfileSnapshot(const std::string& file, std::string_view b
     auto cur = f.readFile(file);
     bool hadFile = cur.has_value();
     if (!cur && !cur.error().Is(ErrNotExist)) {
-        saveFailed(false, Sprintf("[SAVE] refusing to replace unreadable profile (path=%s): %v", file, cur.error()));
+        saveFailed(false, SaveTroubleCause::Unreadable,
+                   Sprintf("[SAVE] refusing to replace unreadable profile (path=%s): %v", file, cur.error()));
         return false;
     }
     std::string tmp = file + ".tmp";
     if (auto w = f.writeAndSync(tmp, bytes, 0644); !w) {
-        saveFailed(false, Sprintf("[SAVE] temp write error (path=%s): %v", tmp, w.error()));
+        saveFailed(false, SaveTroubleCause::Disk, Sprintf("[SAVE] temp write error (path=%s): %v", tmp, w.error()));
         (void)f.removeFile(tmp);
         return false;
     }
     if (hadFile) copySnapshotToBackup(file, *cur);
     if (auto r = f.renameFile(tmp, file); !r) {
-        saveFailed(false, Sprintf("[SAVE] atomic rename error: %v", r.error()));
+        saveFailed(false, SaveTroubleCause::Disk, Sprintf("[SAVE] atomic rename error: %v", r.error()));
         (void)f.removeFile(tmp);
         return false;
     }
@@ -484,14 +485,15 @@ void Manager::saveSettings() {
         bytes = settingsEnc->encodeSettings(&settings);
     }
     if (!bytes) {
-        saveFailed(true, Sprintf("[SAVE] settings marshal error: %v", bytes.error()));
+        saveFailed(true, SaveTroubleCause::Encoding, Sprintf("[SAVE] settings marshal error: %v", bytes.error()));
         return;
     }
     if (settingsUnreadable) {
         // What could not be read may still hold the player's settings.
         if (!settingsRefusalLogged) {
             settingsRefusalLogged = true;
-            saveFailed(true, Sprintf("[SAVE] not saving settings: %s could not be read at start", settingsPath));
+            saveFailed(true, SaveTroubleCause::Unreadable,
+                       Sprintf("[SAVE] not saving settings: %s could not be read at start", settingsPath));
         }
         return;
     }
@@ -499,12 +501,12 @@ void Manager::saveSettings() {
     auto& f = opts.Files;
     std::string tmp = settingsPath + ".tmp";
     if (auto w = f.writeAndSync(tmp, *bytes, 0644); !w) {
-        saveFailed(true, Sprintf("[SAVE] settings temp write error: %v", w.error()));
+        saveFailed(true, SaveTroubleCause::Disk, Sprintf("[SAVE] settings temp write error: %v", w.error()));
         (void)f.removeFile(tmp);
         return;
     }
     if (auto r = f.renameFile(tmp, settingsPath); !r) {
-        saveFailed(true, Sprintf("[SAVE] settings atomic rename error: %v", r.error()));
+        saveFailed(true, SaveTroubleCause::Disk, Sprintf("[SAVE] settings atomic rename error: %v", r.error()));
         (void)f.removeFile(tmp);
         return;
     }
@@ -516,7 +518,7 @@ SaveTrouble Manager::GetSaveTrouble() const {
     return trouble;
 }
 
-void Manager::saveFailed(bool settingsSide, const std::string& reason) {
+void Manager::saveFailed(bool settingsSide, SaveTroubleCause cause, const std::string& reason) {
     log::Print(reason);
     bool record = false;
     {
@@ -527,6 +529,7 @@ void Manager::saveFailed(bool settingsSide, const std::string& reason) {
         if (fresh) ++trouble.Serial;
         trouble.Failing = true;
         trouble.Reason = reason;
+        trouble.Cause = cause;
     }
     // Retries with the same reason add nothing to the trouble log.
     if (record) appendTroubleLog(opts.TroubleLogPath, reason);
@@ -609,7 +612,8 @@ bool Manager::keepCorruptSettings() {
         return true;
     }
     if (auto kept = keepCorruptFile(opts.Files, settingsPath); !kept) {
-        saveFailed(true, Sprintf("[SAVE] not saving settings: could not keep the unreadable file: %v", kept.error()));
+        saveFailed(true, SaveTroubleCause::Unreadable,
+                   Sprintf("[SAVE] not saving settings: could not keep the unreadable file: %v", kept.error()));
         return false;
     }
     settingsCorruptPending = false;

@@ -201,10 +201,18 @@ struct ManagerOptions {
 
 // Whether saves are failing now, and why: the game tells the player while
 // they are. Serial grows each time saves start failing after succeeding.
+// What stops the saves, for the advice the player is given.
+enum class SaveTroubleCause {
+    Disk,        // writing or renaming failed: a full disk, a folder not writable
+    Unreadable,  // a file there cannot be read, so it is kept and not written over
+    Encoding,    // the data could not be written out at all
+};
+
 struct SaveTrouble {
     bool Failing = false;
     std::string Reason;
     uint64_t Serial = 0;
+    SaveTroubleCause Cause = SaveTroubleCause::Disk;
 };
 // Where the game's manager keeps its trouble log: the system's temporary folder.
 std::string DefaultTroubleLogPath();
@@ -827,7 +835,7 @@ private:
     bool settingsRefusalLogged = false;
 
     // Logs a failed profile or settings save and records it for the notice.
-    void saveFailed(bool settingsSide, const std::string& reason);
+    void saveFailed(bool settingsSide, SaveTroubleCause cause, const std::string& reason);
     void saveSucceeded(bool settingsSide);
     mutable std::mutex troubleMu;
     bool profileFailing = false, settingsFailing = false;  // under troubleMu

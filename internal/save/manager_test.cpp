@@ -461,6 +461,7 @@ TEST_F(SaveDir, HostileSettingsFiles) {
             EXPECT_TRUE(logs.Has("[SAVE] not saving settings: " + file.string() + " could not be read at start"));
             EXPECT_EQ(fs::status(file).type(), kind);
             EXPECT_TRUE(m->GetSaveTrouble().Failing);
+            EXPECT_EQ(m->GetSaveTrouble().Cause, SaveTroubleCause::Unreadable);
         } else {
             EXPECT_TRUE(logs.Has("[SAVE] settings unmarshal error: "));
             EXPECT_TRUE(exists("settings.json.corrupt"));
@@ -485,6 +486,7 @@ TEST_F(SaveDir, FailingSavesAreReportedAndLogged) {
     EXPECT_TRUE(t.Failing);
     EXPECT_EQ(t.Serial, 1u);
     EXPECT_NE(t.Reason.find("no space left on device"), std::string::npos) << t.Reason;
+    EXPECT_EQ(t.Cause, SaveTroubleCause::Disk);
     m->SetMusicVolume(3);  // a settings save fails too, for the same reason
     failSyncWrite = false;
     EXPECT_TRUE(m->flushCurrent());
