@@ -32,6 +32,13 @@ bool containsPoint(const LayoutRect& r, double x, double y) {
 // The overlap of two boxes along one axis.
 double overlap1(double a0, double a1, double b0, double b1) { return std::min(a1, b1) - std::max(a0, b0); }
 
+// The part of r inside the clip; zero width or height when none is.
+LayoutRect intersect(const LayoutRect& r, const LayoutRect& clip) {
+    const double x0 = std::max(r.X, clip.X), y0 = std::max(r.Y, clip.Y);
+    const double x1 = std::min(r.X + r.W, clip.X + clip.W), y1 = std::min(r.Y + r.H, clip.Y + clip.H);
+    return {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
+}
+
 void appendEscaped(std::string& out, std::string_view s) {
     for (char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
@@ -93,12 +100,13 @@ void LayoutCheck::Container(drovik::Image* dst, double x, double y, double w, do
     if (!open || !finiteRect(x, y, w, h)) return;
     LayoutRect clip;
     if (!clipOf(dst, clip)) return;
-    const LayoutRect r{x, y, w, h};
-    containers.push_back({r, opaque, order++});
+    const LayoutRect r{x, y, w, h}, seen = intersect(r, clip);
+    if (!(seen.W > 0) || !(seen.H > 0)) return;  // clipped away: not drawn
+    containers.push_back({r, seen, opaque, order++});
     if (!opaque) return;
-    // What it covers whole is hidden under it.
+    // What its drawn part covers whole is hidden under it.
     for (textRecord& t : texts)
-        if (!t.hidden && contains(r, t.box)) t.hidden = true;
+        if (!t.hidden && contains(seen, t.box)) t.hidden = true;
 }
 
 void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, double y, double w, double h,
@@ -108,12 +116,15 @@ void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, doub
     if (!clipOf(dst, t.clip)) return;
     t.text.assign(text);
     t.box = {x, y, w, h};
+    // Wholly outside its clip (a row scrolled out of view) it is not drawn.
+    const LayoutRect shown = intersect(t.box, t.clip);
+    if (!(shown.W > 0) || !(shown.H > 0)) return;
     t.clipped = t.clip.W < screenW - 1 || t.clip.H < screenH - 1 || t.clip.X > 0.5 || t.clip.Y > 0.5;
     t.container = {0, 0, screenW, screenH};
     // The latest panel drawn under the start of the text holds it.
     const double ax = x + std::min(4.0, w / 2), ay = y + h / 2;
     for (auto it = containers.rbegin(); it != containers.rend(); ++it) {
-        if (containsPoint(it->r, ax, ay)) {
+        if (containsPoint(it->seen, ax, ay)) {
             t.container = it->r;
             t.containerKind = 1;
             break;

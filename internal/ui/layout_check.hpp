@@ -53,7 +53,7 @@ public:
         size_t order = 0;
     };
     struct containerRecord {
-        LayoutRect r;
+        LayoutRect r, seen;  // the panel, and the part its clip lets be drawn
         bool opaque = false;
         size_t order = 0;
     };

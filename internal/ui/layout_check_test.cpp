@@ -89,6 +89,12 @@ TEST_F(LayoutCheckTest, FindsOverflowOverlapAndCutLines) {
              DrawUIText(clip, "Row 0", 20, 40, white);
              DrawUIText(clip, "Row 9", 20, 200, white);  // out of view: not drawn
          }, "clipped Row 1 / clip;"},
+        {"a row scrolled out of its clip lies under no footer", [&] {
+             drovik::Image* list = s->SubImage(drovik::Rectangle::Rect(0, 0, 300, 200));
+             DrawSurface(list, 10, 190, 280, 100, {});  // the list's last card, mostly cut away
+             DrawUIText(list, "DMG: 8", 20, 250, white);
+             DrawUIText(s, "[ESC] Back", 20, 250, white);  // the footer, drawn over the cut-away card
+         }, ""},
         {"a faded text", [&] { DrawUIText(s, "GONE", W - 10, 100, {255, 255, 255, 10}); }, ""},
     };
     for (const Case& c : cases) {
