@@ -93,8 +93,9 @@ SurfaceRect MeasureTooltipWithin(double ax, double ay, double bx, double by, dou
     double ww = std::max(20.0, w - 20);
     double body = c.Body.empty() ? 0 : getWrappedTextLayout(c.Body, ww, s - 1).totalHeight;
     double footer = c.Footer.empty() ? 0 : 6 + getWrappedTextLayout(c.Footer, ww, std::max(8.0, s - 2)).totalHeight;
-    double title = c.Title.empty() ? 0 : s + 4;
-    double h = std::max(s + 16, title + body + footer + 16);
+    // The title row and the least height hold the text at its scaled size (s at 100 %).
+    double title = c.Title.empty() ? 0 : EffectiveTextSize(s) + 4;
+    double h = std::max(EffectiveTextSize(s) + 16, title + body + footer + 16);
     double y = ay - h - 10;
     if (y < by + 10) y = ay + 10;
     if (y + h > by + bh - 10) y = by + bh - 10 - h;
@@ -121,7 +122,7 @@ SurfaceRect DrawTooltipWithin(drovik::Image* dst, double ax, double ay, double b
     double col = r.Y + 8;
     if (!c.Title.empty()) {
         drawUITextTwinned(dst, c.Title, accent, std::floor(r.X + 10), std::floor(r.Y + 8), s);
-        col += s + 4;
+        col += EffectiveTextSize(s) + 4;
     }
     if (!c.Body.empty()) {
         DrawUITextWrapped(dst, c.Body, RGBA{255, 255, 255, 255}, r.X + 10, col, r.W - 20, s - 1);

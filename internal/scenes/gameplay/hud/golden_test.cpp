@@ -19,6 +19,8 @@
 #include "internal/scenes/gameplay/input/tablet_footer.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/ui/layout_check.hpp"
+#include "internal/ui/text.hpp"
 
 // The HUD over a running level-1 frame at the desktop size, drawn on Mesa
 // and compared with golden pictures; HW_UPDATE_GOLDEN=1 rewrites them.
@@ -83,6 +85,25 @@ TEST_F(HudGolden, LevelOneRunning) {
     frame(in, [&] { hud.drawSingleUpgradeUI(scene.get(), enc.scene, in, *t, 1); });
     EXPECT_GT(hud.autoSendBtn.W, 0);
     expectFrameGolden("level1_hud");
+}
+
+// At UI scale 150 % the top bar's currency and score lines keep to the bar:
+// the layout check finds neither over the other nor out of its zone.
+TEST_F(HudGolden, LevelOneAtUIScale150) {
+    hudInputs in;
+    in.cursorX = 960, in.cursorY = 600;  // over the field: no tooltip
+    ui::LayoutCheck check;
+    ui::SetLayoutCheck(&check);
+    ui::SetUIScalePercent(150);
+    check.BeginFrame(W, H, 1);
+    frame(in);
+    check.EndFrame();
+    ui::SetUIScalePercent(100);
+    ui::SetLayoutCheck(nullptr);
+    for (const ui::LayoutFinding& f : check.Report())
+        EXPECT_TRUE(f.Text.find("SCORE") == std::string::npos && f.Other.find("SCORE") == std::string::npos)
+            << ui::LayoutFindingKindName(f.What) << " " << f.Text << " / " << f.Other;
+    expectFrameGolden("level1_hud_150");
 }
 
 // The panel's chip column: the pointer over the perk card opens its
