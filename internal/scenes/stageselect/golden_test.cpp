@@ -109,6 +109,14 @@ TEST_F(HubPicture, PlayLandingGrid) {
     goldenTestExpectGolden("play_grid", finalImg.get());
 }
 
+// At 1280 by 720 and UI scale 150 % each card's key hint stays inside its card.
+TEST_F(HubPicture, PlayLandingGridAt1280By720AndScale150) {
+    hub->OnEnter();
+    ui::SetUIScalePercent(150);
+    picture("play_grid_1280_150", 1280, 720);
+    ui::SetUIScalePercent(100);
+}
+
 TEST_F(HubPicture, CampaignWithStagePreview) {
     hub->OnEnter();
     openCampaign();

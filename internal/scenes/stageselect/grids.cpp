@@ -267,8 +267,10 @@ void Scene::drawModeGrid(drovik::Image* dst, std::string_view title, RGBA titleC
         double hint = 14;
         char num[8];
         auto end = fmt::format_to_n(num, sizeof num, "[{}]", i + 1).out;
-        ui::drawUITextTwinned(dst, std::string_view(num, size_t(end - num)), rgb(col, unlocked ? 100 : 40),
-                              double(int(r.x + r.w - 24)), double(int(r.y + r.h - 30)), 10);
+        const std::string_view key(num, size_t(end - num));
+        // 24 from the right edge, or further when the scaled hint is wider than 20.
+        const double kx = r.x + r.w - std::max(24.0, ui::MeasureText(key, 10).first + 4);
+        ui::drawUITextTwinned(dst, key, rgb(col, unlocked ? 100 : 40), double(int(kx)), double(int(r.y + r.h - 30)), 10);
         double D = c.Description.empty() ? 0 : ui::MeasureUITextWrapped(c.Description, r.w - 32, 14);
         double t = std::max(y1 + 4, r.y + r.h - 16 - hint - 4 - D);
         if (c.IconFunc != nullptr) {

@@ -143,8 +143,10 @@ public:
     }
     // The hub's frame with its overlay, composed as the host composes it,
     // against the golden picture of that name.
-    void picture(const char* name) {
-        constexpr int W = 1920, H = 1080;
+    void picture(const char* name, int W = 1920, int H = 1080) {
+        // A smaller window draws the 1920 by 1080 layout at its own scale.
+        const double was = scale;
+        scale = W / 1920.0;
         auto scene = drovik::NewImage(W, H), layer = drovik::NewImage(W, H), finalImg = drovik::NewImage(W, H);
         ui::PrepareCrispUIResources(layer.get());
         ASSERT_TRUE(drovik::testgl::frame([&] {
@@ -155,6 +157,7 @@ public:
                                                  hub->DrawOverlay(scene.get());
                                              });
         }));
+        scale = was;
         rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(finalImg.get()), W, H,
                                             {rendertesting::golden::Count::Channels, 200});
     }

@@ -217,12 +217,17 @@ void Scene::drawMusicContent(drovik::Image* dst) {
         const musicTrackRow& r = heard[size_t(i)];
         const int style = i == music.selectedTrack ? 2 : ui::IsHovered(m + 10, top, 380, t - 4) ? 1 : 0;
         ui::DrawCardAnimated(dst, m + 10, top, 380, t - 4, accent, style, time);
-        ui::drawUITextTwinned(dst, r.Name, white, at(m + 20), at(top + 10), 18);
-        ui::drawUITextTwinned(dst, r.Usage, white, at(m + 20), at(top + 10 + o), 18);
         if (p != nullptr && r.ID == current) {
             const std::string_view mark = audioManager->IsMusicPaused() ? "PAUSED" : "NOW PLAYING";
-            ui::drawUITextTwinned(dst, mark, accent, at(m + 370 - ui::MeasureText(mark, 18).first), at(top + 15), 18);
+            const double markX = m + 370 - ui::MeasureText(mark, 18).first;
+            // A name that would run into the mark is cut before it (at a large UI scale).
+            ui::drawUITextTwinned(dst, ui::TruncateUIText(r.Name, markX - 8 - (m + 20), 18), white, at(m + 20),
+                                  at(top + 10), 18);
+            ui::drawUITextTwinned(dst, mark, accent, at(markX), at(top + 15), 18);
+        } else {
+            ui::drawUITextTwinned(dst, r.Name, white, at(m + 20), at(top + 10), 18);
         }
+        ui::drawUITextTwinned(dst, r.Usage, white, at(m + 20), at(top + 10 + o), 18);
     }
     const double maxScroll = std::max(0.0, n * t - (H - 45));
     ui::DrawScrollbar(dst, m + 404, T, 6, H, scrollOffset, maxScroll, n * t, H - 45);
@@ -238,7 +243,9 @@ void Scene::drawMusicContent(drovik::Image* dst) {
     const double Y = T + H;
     if (const std::string_view note = data::GetMusicDescription(r.ID); !note.empty()) {
         ui::DrawVaveText(dst, "ARIA", rgb(amber, 160), at(D + 15), at(Y - 90), 10, 1);
-        ui::DrawUITextWrapped(dst, note, rgb(amber, 140), at(D + 15), at(Y - 74), E - 30, 12);
+        // Below the label's measured height when the UI scale makes it taller than 16.
+        const double noteY = std::max(Y - 74, Y - 90 + ui::VaveTextHeight(10) + 2);
+        ui::DrawUITextWrapped(dst, note, rgb(amber, 140), at(D + 15), at(noteY), E - 30, 12);
     }
     std::array<char, 160> buf{};
     auto joined = [&](std::string_view head, std::string_view tail) {
@@ -286,8 +293,12 @@ void Scene::drawControlButton(drovik::Image* dst, std::string_view label, double
         drawStagePanelControlSurface(dst, accent, true, false, false, x, y, w, h, divided(accent, 4, 255), ui::AccentBottom);
     double size = std::max(10.0, 0.8125 * in.H);
     if (const double lw = ui::MeasureVaveText(label, size); lw > in.W - 6 && lw > 0) size *= (in.W - 6) / lw;
-    const double lw = ui::MeasureVaveText(label, size);
-    ui::DrawVaveText(dst, label, white, in.X + (in.W - lw) / 2, in.Y + (in.H - size) / 2, size, 1.5);
+    // The label's measured height, at the UI scale, must fit the button as well as its width.
+    if (const double lh = ui::VaveTextHeight(size); lh > in.H - 2 && lh > 0) size *= (in.H - 2) / lh;
+    const double lw = ui::MeasureVaveText(label, size), lh = ui::VaveTextHeight(size);
+    double y0 = in.Y + (in.H - size) / 2;
+    if (y0 + lh > in.Y + in.H - 1) y0 = in.Y + (in.H - lh) / 2;  // centred on its measured height instead
+    ui::DrawVaveText(dst, label, white, in.X + (in.W - lw) / 2, y0, size, 1.5);
 }
 
 }  // namespace hw::stageselect

@@ -246,5 +246,15 @@ TEST_F(Music, Picture) {
     picture("music_player");
 }
 
+// At 1280 by 720 and UI scale 150 %: the playing track's name stops short of
+// NOW PLAYING, the control labels and the ARIA note keep to their places.
+TEST_F(Music, PictureAt1280By720AndScale150) {
+    player.current = 2, player.playing = true, player.position = 83 * second, player.duration = 214 * second;
+    press(ActionNavDown);
+    ui::SetUIScalePercent(150);
+    picture("music_player_1280_150", 1280, 720);
+    ui::SetUIScalePercent(100);
+}
+
 }  // namespace
 }  // namespace hw::stageselect
