@@ -83,11 +83,19 @@ async function walkOne(gamePath, w, h, scale, report) {
       ui = await look(`hub ${g}`);
       const subs = (ui.items ?? []).filter((i) => i.kind === "sub_tab").map((i) => i.label);
       for (const s of subs) {
-        const item = ui.items.find((i) => i.kind === "sub_tab" && i.label === s);
-        if (!item) continue;
+        // From the group's own landing page each time: its cards lead to the pages.
+        await j.clickItem(groupItem(ui, g));
+        await j.ticks(15);
+        ui = await j.ui();
+        const item = ui?.items?.find((i) => i.kind === "sub_tab" && i.label === s);
+        if (!item) {
+          unreached.push(`${tag} hub ${g} / ${s}`);
+          continue;
+        }
         await j.clickItem(item);
-        await j.ticks(10);
+        await j.ticks(20);
         ui = await look(`hub ${g} / ${s}`);
+        if (!ui.view?.endsWith(`/${s}`)) unreached.push(`${tag} hub ${g} / ${s} (shows ${ui.view})`);
       }
     }
     // A level's HUD, then its pause menu.
@@ -104,6 +112,7 @@ async function walkOne(gamePath, w, h, scale, report) {
 
 const report = [];
 const stopped = [];
+const unreached = [];
 for (const [w, h] of sizes)
   for (const s of scales) {
     if (only && only !== `${w}x${h}@${s}`) continue;
@@ -121,5 +130,6 @@ for (const f of report)
   console.log(
     `${known.has(f.key) ? "known" : "FINDING"} ${f.size} ${f.screen}: ${f.kind} "${f.text}" ${r(f.text_rect)} against ${f.other === "panel" || f.other === "screen" || f.other === "clip" ? f.other : `"${f.other}"`} ${r(f.other_rect)}`,
   );
+for (const u of unreached) console.log(`UNREACHED ${u}`);
 console.log(`${report.length} findings, ${fresh.length} not known`);
 process.exit(fresh.length > 0 || stopped.length > 0 ? 1 : 0);
