@@ -17,6 +17,7 @@
 #include "internal/scenes/stageselect/scene.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/ui.hpp"
+#include "internal/ui/pointer/claims.hpp"
 
 namespace hw::stageselect {
 
@@ -229,7 +230,7 @@ void Scene::updateBindingsPanel() {
         return;
     }
     // The pad's confirm over its cursor arrives here as the tap.
-    if (auto t = justTapped(); t.happened) handleBindingsPanelClick(t.x, t.y);
+    if (auto t = justTapped(&binds); t.happened) handleBindingsPanelClick(t.x, t.y);
 }
 
 void Scene::handleBindingsPanelClick(int px, int py) {
@@ -284,7 +285,7 @@ void Scene::updateBindingsResetConfirm() {
     if (in->KeyJustPressed(drovik::KeyEnter) || (pad && bindingsPadPressed(input::ButtonA))) {
         return binds.bindingsResetChoice == 1 ? doBindingsReset() : close();
     }
-    auto t = justTapped();
+    auto t = justTapped(&binds);
     if (!t.happened) return;
     auto l = computeBindingsResetConfirmLayout();
     if (hit(t.x, t.y, l.yesX, l.yesY, l.buttonW, l.buttonH)) return doBindingsReset();
@@ -301,6 +302,7 @@ void Scene::doBindingsReset() {
 
 void Scene::drawBindingsPanel(drovik::Image* dst) {
     if (!binds.showBindingsPanel || bindActions == nullptr) return;
+    ui::TakePointerModal(&binds);
     bool confirm = binds.bindingsResetConfirm;
     hoverRestore restore{ui::HoverInteractionsSuppressed(), confirm};
     if (confirm) ui::SetHoverInteractionsSuppressed(true);

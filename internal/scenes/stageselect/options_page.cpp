@@ -18,6 +18,7 @@
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/ui.hpp"
 #include "internal/ui/widgets.hpp"
+#include "internal/ui/pointer/claims.hpp"
 
 namespace hw::stageselect {
 
@@ -572,7 +573,7 @@ void Scene::updateResetConfirmDialog() {
     if (in->KeyJustPressed(keyEnter) || (padOn && !padCursor && gamepad->Confirm && just(ActionConfirm))) {
         return opts.resetConfirmChoice == 1 ? confirmProgressReset() : close();
     }
-    auto t = justTapped();
+    auto t = justTapped(&opts.showResetConfirm);
     if (!t.happened) return;
     auto l = computeResetConfirmLayout();
     auto inside = [&](double bx, double by) {
@@ -590,6 +591,7 @@ void Scene::confirmProgressReset() {
 
 void Scene::drawResetConfirmDialog(drovik::Image* dst) {
     if (!opts.showResetConfirm) return;
+    ui::TakePointerModal(&opts.showResetConfirm);
     auto l = computeResetConfirmLayout();
     // The page's queued text goes down first, so the dialog covers it.
     ui::FlushReadableRegion(dst, 0, 0, screenW(), screenH());

@@ -16,6 +16,7 @@
 #include "internal/save/ledger.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/options_settings.hpp"
+#include "internal/ui/pointer/claims.hpp"
 
 namespace hw::stageselect {
 
@@ -34,6 +35,9 @@ struct optionsTestAccess {
         s.handleOptionClick(o, px, 400, 1000, 220);
     }
     static int& page(Scene& s) { return s.optionsSubTab; }
+    // Whether this tick's tap reaches a page (null) or the reset dialog.
+    static bool pageTapped(Scene& s) { return s.justTapped().happened; }
+    static bool resetDialogTapped(Scene& s) { return s.justTapped(&s.opts.showResetConfirm).happened; }
     static UIRect panel(Scene& s) { return s.phoneContentPanelBounds(); }
     static double& scroll(Scene& s) { return s.scrollOffset; }
     static void tapCompact(Scene& s, int x, int y) { s.handleOptionsClickPhone(x, y); }
@@ -380,6 +384,31 @@ TEST_F(Options, ResetDialogKeysAndTaps) {
     open();
     click(l.yesX + l.buttonW, l.yesY + l.buttonH);  // the edge counts
     EXPECT_EQ(manager->GetCrystals(), 0);
+}
+
+// The reset dialog drawn over the page takes every tap: the page under it
+// reads none, the dialog its own, and its NO still closes it.
+TEST_F(Options, ResetDialogTakesThePointerFromThePageUnderIt) {
+    optionsA::openPage(*hub, 5);
+    tick(13);
+    optionsA::activate(*hub, 39);
+    ASSERT_TRUE(optionsA::state(*hub).showResetConfirm);
+    ui::PointerClaims claims;
+    ui::PointerClaims* was = ui::InstalledPointerClaims();
+    ui::SetPointerClaims(&claims);
+    auto img = drovik::NewImage(1920, 1080);
+    claims.BeginFrame();
+    ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); }));
+    claims.EndFrame();
+    input.x = 100, input.y = 500;  // the sidebar, under the dimmed screen
+    input.left = input.leftPressed = true;
+    EXPECT_FALSE(optionsA::pageTapped(*hub));
+    EXPECT_TRUE(optionsA::resetDialogTapped(*hub));
+    input.left = input.leftPressed = false;
+    const auto l = computeResetConfirmLayout();
+    click(l.noX + 1, l.noY + 1);
+    EXPECT_FALSE(optionsA::state(*hub).showResetConfirm);
+    ui::SetPointerClaims(was);
 }
 
 TEST_F(Options, PadConfirmOverItsCursorFlipsAToggleOnce) {

@@ -15,6 +15,7 @@
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
 #include "internal/ui/ui.hpp"
+#include "internal/ui/pointer/claims.hpp"
 
 namespace hw::stageselect {
 
@@ -190,7 +191,7 @@ void Scene::updateRemoteLogEditor() {
         typed->AppendInputChars(typedBuf);
         for (char32_t c : typedBuf) appendRemoteLogRune(c);
     }
-    if (auto t = justTapped(); t.happened) handleRemoteLogDialogTap(t.x, t.y);
+    if (auto t = justTapped(&opts.showRemoteLogEditor); t.happened) handleRemoteLogDialogTap(t.x, t.y);
 }
 
 bool Scene::handleRemoteLogKeypadTap(int x, int y, const remoteLogDialogGeometry& g) {
@@ -244,6 +245,7 @@ void Scene::drawRemoteLogKeypad(drovik::Image* dst, const remoteLogDialogGeometr
 
 void Scene::drawRemoteLogDialog(drovik::Image* dst) {
     if (!opts.showRemoteLogEditor) return;
+    ui::TakePointerModal(&opts.showRemoteLogEditor);
     auto g = remoteLogDialogRect();
     const auto& d = g.dialog;
     ui::FlushReadableRegion(dst, 0, 0, screenW(), screenH());

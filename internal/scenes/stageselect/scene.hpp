@@ -406,7 +406,9 @@ public:
         int x = 0, y = 0;
         bool happened = false;
     };
-    tap justTapped();
+    // This tick's tap for whoever reads it: a page (null) or a dialog (its own
+    // state's address); none when an overlay drawn over the reader takes it.
+    tap justTapped(const void* owner = nullptr);
     void clampScroll();
     void scrollListByWheelAndStick();
     double getMaxScroll() const;

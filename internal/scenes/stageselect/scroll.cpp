@@ -4,6 +4,7 @@
 #include "internal/data/gauntlet.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/ui/pointer/claims.hpp"
 
 namespace hw::stageselect {
 
@@ -42,13 +43,17 @@ bool Scene::handleDragScrollInRect(double& offset, double max, double left, doub
     return isDragging;
 }
 
-Scene::tap Scene::justTapped() {
+Scene::tap Scene::justTapped(const void* owner) {
+    tap t;
     if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive) {
         bool pad = actions != nullptr && gamepad->Confirm && actions->JustPressed(ActionConfirm);
-        return {int(gamepad->CursorX), int(gamepad->CursorY), pad || in->LeftJustPressed()};
+        t = {int(gamepad->CursorX), int(gamepad->CursorY), pad || in->LeftJustPressed()};
+    } else {
+        auto [x, y] = in->CursorRef();
+        t = {int(x), int(y), in->LeftJustPressed()};
     }
-    auto [x, y] = in->CursorRef();
-    return {int(x), int(y), in->LeftJustPressed()};
+    if (t.happened && !ui::PointerReaches(owner, t.x, t.y)) t.happened = false;
+    return t;
 }
 
 double Scene::getMaxScroll() const {
