@@ -58,8 +58,6 @@ game::MCPUIState Scene::MCPUIState() {
         s.Items.push_back({lobby->st.status, "status", 0, 0, 0, 0, false});
     s.Hint = "tab cycles groups, q/e cycle sub-tabs, arrows + enter drive tab content (grids/rows); use screenshot "
              "for content cards";
-    // The lobby's status line as the player reads it (the host's address and join code among it).
-    if (s.View == "PLAY/MULTIPLAYER" && !Lobby().st.status.empty()) s.Hint += " // LOBBY: " + Lobby().st.status;
     reportUpgradePages(s);
     return s;
 }

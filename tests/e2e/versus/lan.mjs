@@ -13,6 +13,8 @@ if (!gamePath) {
   process.exit(2);
 }
 
+// The lobby's status line at the screen's foot, as the hub reports it.
+const status = (ui) => ui.items?.find((i) => i.kind === "status")?.label ?? "";
 const menuOpen = (s) => (s.blockers ?? []).some((b) => b.id === "pause_menu");
 // Where each seat builds, as fractions of the screen: a free spot inside the upper route's bend.
 const guestSpot = { x: 0.44, y: 0.37 }, hostSpot = { x: 0.6, y: 0.37 };
@@ -36,17 +38,17 @@ try {
   await host.ticks(10);
   await host.key("enter");
   const hosting = await host.waitUi("HOST LAN MATCH to host and show a join code",
-    (u) => /Hosting on [\d.]+:\d+ — join code \d{6}/.test(u.hint ?? ""));
-  const [, port, code] = hosting.hint.match(/Hosting on [\d.]+:(\d+) — join code (\d{6})/);
+    (u) => /Hosting on [\d.]+:\d+ — join code \d{6}/.test(status(u)));
+  const [, port, code] = status(hosting).match(/Hosting on [\d.]+:(\d+) — join code (\d{6})/);
   // The guest: J, its suite locked, the host's address and code typed in.
   await guest.key("j");
   await guest.ticks(30);
   await guest.click(0.4745, 0.321); // LOCK SUITE & CONTINUE
-  await guest.waitUi("the suite to lead to the address entry", (u) => /Enter host address/.test(u.hint ?? ""));
+  await guest.waitUi("the suite to lead to the address entry", (u) => /enter host address/i.test(status(u)));
   await guest.must("type_text", { text: `127.0.0.1:${port}` });
   await guest.ticks(5);
   await guest.key("enter");
-  await guest.waitUi("the address to ask for the join code", (u) => /6-digit join code/.test(u.hint ?? ""));
+  await guest.waitUi("the address to ask for the join code", (u) => /6-digit join code/.test(status(u)));
   await guest.must("type_text", { text: code });
   await guest.ticks(5);
   await guest.key("enter");
