@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The co-op journey through the real executable, with the MCP SDK client the
 # development server's end-to-end test installs from its lock file.
-# Usage: bash tests/e2e/coop/run.sh <path to halcyonwarde>
+# Usage: bash tests/e2e/coop/run.sh <path to halcyonwarde> [script, switchyard.mjs by default]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mcp="$here/../mcp"
 if [ ! -d "$mcp/node_modules/@modelcontextprotocol/sdk" ]; then
   (cd "$mcp" && npm ci --no-audit --no-fund --loglevel=error)
 fi
-exec node "$here/switchyard.mjs" "$(realpath "$1")"
+exec node "$here/${2:-switchyard.mjs}" "$(realpath "$1")"

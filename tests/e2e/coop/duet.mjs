@@ -1,0 +1,166 @@
+// A DUET operation as two players play it: two real executables on their
+// own data folders, each player picks a Command Suite on the hub's
+// MULTIPLAYER page, one hosts the campaign and the other finds it on the LAN
+// and types the host's join code on the keypad. Both read the briefing, each
+// builds its own suite's hero and towers in its own sector with keys and
+// clicks, both ready every wave, and the operation is played to its end;
+// both end screens show the saved result card, and both vote for the next
+// operation, which enters operation 2 on both.
+// Every wait is a bounded poll.
+// Usage: node duet.mjs <path to halcyonwarde>
+import path from "node:path";
+import { describe, startJourney } from "../journeys/lib.mjs";
+
+const [gamePath] = process.argv.slice(2);
+if (!gamePath) {
+  console.error("usage: node duet.mjs <path to halcyonwarde>");
+  process.exit(2);
+}
+
+// The hub and the field are laid out at 1920 by 1080; clicks take fractions.
+const at = (j, x, y) => j.click(x / 1920, y / 1080);
+
+// Each seat's sector of operation 1 (its build zone), clear of its lane.
+// The final elite dies as a handoff only when the partner dealt a tenth of
+// its health, so each seat builds its hero and towers in the shared centre,
+// which both lanes' last legs pass, where both networks reach it.
+const spots = {
+  0: [[1060, 500], [1180, 470], [1290, 500], [960, 470], [1120, 450], [1250, 450], [1000, 530], [1320, 460], [900, 520]],
+  1: [[1060, 580], [1180, 610], [1290, 580], [960, 610], [1120, 630], [1250, 630], [1000, 550], [1320, 620], [900, 560]],
+};
+// The key of the tower each seat builds next: its loadout's damage dealers.
+const keys = { 0: ["2", "2", "2", "4", "3"], 1: ["3", "3", "3", "5", "2"] };
+
+async function toMultiplayer(j) {
+  await j.waitScene("main_menu", "the main menu to show", 300000);
+  await j.must("load_profile_fixture", { fixture: "mid" });
+  await j.waitScene("stage_select", "the hub to open on the fixture profile");
+  await j.ticks(20);
+  await j.key("7");
+  await j.waitUi("the 7 key to open MULTIPLAYER", (u) => u.view === "PLAY/MULTIPLAYER");
+  await j.ticks(10);
+}
+
+// The lobby's status line, as the hub draws it.
+async function lobbyStatus(j) {
+  const u = await j.ui();
+  return u?.items?.find((i) => i.kind === "status")?.label ?? "";
+}
+
+const opts = { waitMs: 60000 };
+const host = await startJourney(gamePath, opts);
+const guest = await startJourney(gamePath, opts);
+const seats = [host, guest];
+const t0 = Date.now();
+try {
+  await Promise.all(seats.map(toMultiplayer));
+
+  // The host's suite is the first card (Overture); the guest picks the second (Adagio).
+  await host.key("h");
+  await host.ticks(10);
+  await at(host, 909, 347); // LOCK SUITE & CONTINUE
+  await host.ticks(10);
+  // The guest scans the LAN meanwhile.
+  await guest.key("j");
+  await guest.ticks(10);
+  await at(guest, 1045, 227); // the Adagio card
+  await guest.ticks(5);
+  await at(guest, 909, 347);
+  await guest.ticks(10);
+  await at(host, 1050, 147); // CAMPAIGN
+  const hosting = await host.waitFor("the host to open its lobby", async () => /join code (\d{6})/.exec(await lobbyStatus(host)));
+  const code = hosting[1];
+  // The LAN scan lists the host; a click on it asks for the join code.
+  await guest.waitFor("the guest's scan to find the host and ask for its join code", async () => {
+    await at(guest, 1049, 142);
+    await guest.ticks(5);
+    return /join code/.test(await lobbyStatus(guest));
+  });
+  const pad = { 1: [982, 180], 2: [1050, 180], 3: [1116, 180], 4: [982, 231], 5: [1050, 231], 6: [1116, 231], 7: [982, 280], 8: [1050, 280], 9: [1116, 280], 0: [1050, 331] };
+  for (const d of code) await at(guest, ...pad[d]);
+  await at(guest, 1098, 380); // CONNECT
+
+  // Both seats enter operation 1's briefing and leave it only together.
+  for (const j of seats) await j.waitFor("the operation's briefing", (s) => s.scene === "gameplay" && s.state === "briefing" && s, 120000);
+  for (const j of seats) j.expect((await j.state()).coop?.operation === 1, "the campaign did not open operation 1");
+  await host.key("enter");
+  await host.ticks(5);
+  await host.key("enter");
+  await host.ticks(30);
+  host.expect((await host.state()).state === "briefing", "the host left the briefing before its partner finished reading");
+  await guest.key("enter");
+  await guest.ticks(5);
+  await guest.key("enter");
+  for (const j of seats) await j.waitFor("both seats to leave the briefing", (s) => s.state === "playing" && s);
+
+  // Each seat builds its own suite's hero first, then its loadout towers.
+  const heroes = ["hero_overture", "hero_adagio"];
+  const next = [0, 0];
+  async function build(seat, key) {
+    const j = seats[seat];
+    for (let tries = 0; tries < 3 && next[seat] < spots[seat].length; tries++) {
+      const before = (await j.state()).towers?.length ?? 0;
+      if (key) await j.key(key);
+      await at(j, ...spots[seat][next[seat]++]);
+      await j.ticks(4);
+      if (((await j.state()).towers?.length ?? 0) > before) return true;
+    }
+    return false;
+  }
+  for (const seat of [0, 1]) {
+    seats[seat].expect(await build(seat, null), `seat ${seat + 1} could not place its hero`);
+    const towers = (await host.waitFor("the host's field to show the hero", (s) => s.towers?.length > seat && s)).towers;
+    // Seat 1 builds in the lower sector, seat 0 in the upper.
+    const types = towers.map((t) => t.type);
+    seats[seat].expect(types.includes(heroes[seat]), `seat ${seat + 1} built ${types.join(", ")}, not its suite's hero ${heroes[seat]}`);
+  }
+  const built = [0, 0];
+  const nextKey = (seat) => keys[seat][Math.min(built[seat]++, keys[seat].length - 1)];
+  for (const seat of [0, 1]) await build(seat, nextKey(seat));
+
+  // Every wave: each seat asks for it with its own key; more towers as credits allow.
+  let s = await host.state();
+  for (let wave = 0; s.state !== "victory" && s.state !== "defeat"; ) {
+    if (Date.now() - t0 > 1500000) host.fail(`the operation did not end (host shows ${describe(s)})`);
+    if (!s.wave_active && s.wave === wave) {
+      for (const seat of [0, 1]) if ((await seats[seat].state()).currency >= 100) await build(seat, nextKey(seat));
+      await host.key("space");
+      await guest.key("space");
+      await host.waitFor(`wave ${wave + 1} to start once both seats are ready`, (x) => x.wave > wave || x.state === "victory" || x.state === "defeat" || null, 60000);
+      wave++;
+    }
+    await host.ticks(10);
+    s = await host.state();
+  }
+  console.log(`operation 1 ended: ${s.state} at wave ${s.wave}, lives ${s.lives}`);
+
+  // Both end screens show the saved result card, and each profile holds the result once.
+  const card = async (j, want) =>
+    j.waitFor(`the end screen's result card to read ${want}`, (x) => x.coop?.result_card?.status === want && x, 120000);
+  await card(host, "BOTH PROFILES SAVED // SESSION READY");
+  await card(guest, "LOCAL PROFILE SAVED // ACKNOWLEDGED");
+  if (s.state !== "victory") host.fail(`operation 1 was lost (lives ${s.lives}), so no next operation can be voted`);
+
+  // Both vote for the next operation with N; operation 2 opens on both, at its briefing.
+  await host.key("n");
+  await host.ticks(30);
+  await guest.key("n");
+  for (const j of seats)
+    await j.waitFor("the agreed vote to open operation 2", (x) => x.coop?.operation === 2 && x.state === "briefing" && x, 60000);
+} catch (e) {
+  for (const [j, name] of [[host, "host"], [guest, "guest"]]) {
+    const r = await j.call("screenshot", { max_dim: 960 }).catch(() => null);
+    const img = r?.result?.content?.find((x) => x.type === "image");
+    if (img) (await import("node:fs")).writeFileSync(path.join(process.env.HW_JOURNEY_SHOTS ?? "/tmp", `duet-${name}.png`), Buffer.from(img.data, "base64"));
+  }
+  for (const [j, name] of [[host, "host"], [guest, "guest"]]) {
+    const tail = j.log().split("\n").filter((l) => !/\[(FRAME-STALL|FRAME-PHASE|FLUSH-PHASE)\]/.test(l)).slice(-30).join("\n");
+    console.error(`--- ${name} log ---\n${tail}`);
+  }
+  console.error(`journey duet: a player would find: ${e.message}`);
+  process.exitCode = 1;
+} finally {
+  await host.stop();
+  await guest.stop();
+}
+if (!process.exitCode) console.log(`journey duet: ok in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
