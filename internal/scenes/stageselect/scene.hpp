@@ -259,6 +259,10 @@ std::string synDisplayPath(std::string_view dir, std::string_view home, const st
                            double maxW);
 // A message cut to its first n bytes plus "..." when longer, never inside a UTF-8 sequence.
 std::string clipMessage(std::string_view msg, size_t n);
+// A message as wide as maxW at most: when wider, its lead up to the first
+// ": " and as much of its end as fits, "..." between, never inside a UTF-8
+// sequence.
+std::string synFitMessage(std::string_view msg, const std::function<double(std::string_view)>& width, double maxW);
 // A track's words: its tempo ("Allegro"), its energy ("Intense") and its key ("C# Minor").
 std::string_view synTempoWord(double bpm);
 std::string_view synEnergyWord(double energy);
@@ -904,6 +908,7 @@ public:
     double SynBrowseScroll() const { return synBrowseScroll; }
     bool SynAnalyzing() const { return synAnalyzing; }
     const std::string& SynAnalyzeErr() const { return synAnalyzeErr; }
+    const std::string& SynAnalyzeErrShown() const { return synAnalyzeErrShown; }
     const std::string& SynFilePath() const { return synFilePath; }
     bool SynHasResult() const { return synProfile != nullptr; }
     bool SynHasLevel() const { return synLevel != nullptr; }
