@@ -25,15 +25,15 @@ const sizes = [
 ];
 const scales = [100, 150];
 
-// A known finding: "<screen>|<kind>|<text>" per line; # starts a comment.
+// A known finding: "<screen>|<kind>|<text>" per line; a line starting with # is a comment.
 function readKnown() {
   const file = path.join(here, "known.txt");
   if (!existsSync(file)) return new Set();
   return new Set(
     readFileSync(file, "utf8")
       .split("\n")
-      .map((l) => l.replace(/#.*/, "").trim())
-      .filter(Boolean),
+      .map((l) => l.trim())
+      .filter((l) => l && !l.startsWith("#")),
   );
 }
 
