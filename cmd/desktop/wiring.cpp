@@ -482,6 +482,7 @@ class gameplayAudio final : public hw::gameplay::AudioPlayer,
                             public hw::gameplay::gameplayMusicPreparer,
                             public hw::gameplay::externalTrackPlayer,
                             public hw::gameplay::rewindAudio,
+                            public hw::gameplay::musicTransport,
                             public hw::gameplay::musicAnalysisReader,
                             public gameplayMusicSource {
 public:
@@ -500,6 +501,10 @@ public:
     void StopVictoryMusic() override { m.StopVictoryMusic(); }
     void StartRewindAudio(double seconds) override { m.StartRewindAudio(seconds); }
     void StopRewindAudio() override { m.StopRewindAudio(); }
+    int64_t GetCurrentTrack() override { return static_cast<int64_t>(m.GetCurrentTrack()); }
+    int64_t GetMusicPosition() override { return m.GetMusicPosition().count(); }
+    void PlayGameTrack(int64_t track) override { m.PlayGameTrack(static_cast<hw::audio::MusicTrack>(track)); }
+    void SeekMusicTo(int64_t nanos) override { m.SeekMusicTo(hw::audio::Duration(nanos)); }
     bool TryPlaySound(int64_t sound) override { return m.TryPlaySound(static_cast<int>(sound)); }
     std::optional<hw::Error> PlayExternalTrack(std::span<const std::byte> mp3) override { return m.PlayExternalTrack(mp3); }
     std::optional<hw::Error> PlayExternalPCM(std::shared_ptr<const std::vector<std::byte>> pcm) override {

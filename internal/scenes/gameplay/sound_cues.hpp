@@ -23,6 +23,17 @@ public:
     virtual Result<void> PrepareGameplayMusic(std::span<const int64_t> tracks) = 0;
 };
 
+// The optional music transport of the audio player: a networked guest
+// follows the host's track and position through it. Positions are nanoseconds.
+class musicTransport {
+public:
+    virtual ~musicTransport() = default;
+    virtual int64_t GetCurrentTrack() = 0;
+    virtual int64_t GetMusicPosition() = 0;
+    virtual void PlayGameTrack(int64_t track) = 0;
+    virtual void SeekMusicTo(int64_t nanos) = 0;
+};
+
 inline constexpr int64_t soundsPerTick = 8;
 
 // Plays the sound when admitted; soundsThisFrame counts the sounds started this tick.

@@ -31,6 +31,7 @@
 #include "internal/scenes/gameplay/net/wire_clamp.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/sound_cues.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
@@ -39,6 +40,7 @@
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/versus/career_effects.hpp"
+#include "internal/versus/live/result.hpp"
 
 namespace hw::gameplay {
 
@@ -115,6 +117,30 @@ uint16_t enemyDefIndex(const data::EnemyDef* d) {
     return it != defs.end() && (*it)->ID == d->ID ? wireInt<uint16_t>(int64_t(it - defs.begin()) + 1) : 0;
 }
 
+
+musicTransport* musicOf(netRoom& s) { return dynamic_cast<musicTransport*>(s.host().audio); }
+
+// The guest's music follows the host's track, and its position within
+// 150 ms, corrected at most once in 60 applied frames.
+void applyMusic(netRoom& s, netSession& ns, const mp::FrameHeader& h) {
+    musicTransport* music = musicOf(s);
+    if (music == nullptr || h.MusicTrack == 0) return;
+    if (versus(s.world()) && versusRoom(s).status().competitive().result != 0) return;
+    constexpr int resyncFrames = 60;
+    const int64_t target = int64_t(double(h.MusicPositionSec) * 1e9);
+    if (h.MusicTrack != ns.lastMusicTrack) {
+        music->PlayGameTrack(h.MusicTrack);
+        ns.lastMusicTrack = h.MusicTrack;
+        if (target > 0) music->SeekMusicTo(target);
+        ns.musicSyncCooldown = resyncFrames;
+    } else if ((h.Flags & mp::FrameFlagRewind) == 0 && ns.musicSyncCooldown <= 0) {
+        if (std::llabs(music->GetMusicPosition() - target) > 150'000'000) {
+            music->SeekMusicTo(target);
+            ns.musicSyncCooldown = resyncFrames;
+        }
+    }
+    if (ns.musicSyncCooldown > 0) --ns.musicSyncCooldown;
+}
 
 void sendPayload(netRoom& s, const mp::ActionPayload& p, uint8_t pid, const char* failure) {
     auto bytes = mp::EncodePayload(p);
@@ -567,12 +593,15 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
     if (seatsActive(md)) {
         md.mp.players[0].Currency = h.P0Currency;
         md.mp.players[1].Currency = h.P1Currency;
+        md.mp.players[0].Score = h.P0Score;
+        md.mp.players[1].Score = h.P1Score;
         md.mp.players[0].RepriseUsesRemaining = h.RepriseUsesP0;
         md.mp.players[1].RepriseUsesRemaining = h.RepriseUsesP1;
         md.mp.players[0].RepriseCooldown = h.RepriseCooldownP0;
         md.mp.players[1].RepriseCooldown = h.RepriseCooldownP1;
         if (md.mp.activePlayerID <= 1) w.currency = md.mp.players[size_t(md.mp.activePlayerID)].Currency;
     }
+    applyMusic(s, ns, h);
     applyReplicaEnemies(s, ns.enemies, h.BossMaxHealth);
     applyBossEntranceVisualState(s, h, enemyDefAt);
     applyRepriseVisualState(s, h);
@@ -1010,7 +1039,10 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
     // Every frame built gets the next number, sent or not; a versus pair
     // numbers both arenas' frames itself.
     h.FrameNumber = frameNumber != 0 ? frameNumber : ++ns.frameNum;
-    h.GameState = wireInt<uint8_t>(int64_t(s.State()));
+    // While the guest is lost the host only pauses for it: the keyframe of
+    // its full sync carries the state the match resumes in.
+    const GameState state = ns.hostRecovery.ClientDisconnected() ? ns.preDisconnectState : s.State();
+    h.GameState = wireInt<uint8_t>(int64_t(state));
     h.GameSpeedIndex = wireInt<int8_t>(s.GameSpeedIndex());
     h.WaveNumber = wireInt<uint16_t>(s.waves().waveMgr.WaveNumber);
     h.Lives = wireInt<int16_t>(w.lives);
@@ -1025,6 +1057,13 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
     h.P1Currency = wireInt<int32_t>(currencyOf(1));
     h.Score = wireInt<int32_t>(w.score);
     if (seats) {
+        // A versus seat scores the damage its towers dealt.
+        auto scoreOf = [&](size_t seat) -> int64_t {
+            if (versus(w)) return versus::live::versusScoreInt(versusRoom(s).status().competitive().damage[seat]);
+            return md.mp.players[seat].Score;
+        };
+        h.P0Score = wireInt<int32_t>(std::max<int64_t>(0, scoreOf(0)));
+        h.P1Score = wireInt<int32_t>(std::max<int64_t>(0, scoreOf(1)));
         h.RepriseUsesP0 = wireInt<uint8_t>(md.mp.players[0].RepriseUsesRemaining);
         h.RepriseUsesP1 = wireInt<uint8_t>(md.mp.players[1].RepriseUsesRemaining);
         h.RepriseCooldownP0 = float(std::clamp(md.mp.players[0].RepriseCooldown, 0.0, 3600.0));
@@ -1052,6 +1091,13 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
     packCrescendo(s, h);
     if (const Enemy* boss = w.bossActive; boss != nullptr && boss->MaxHP > 65535)
         h.BossMaxHealth = wireInt<uint32_t>(boss->MaxHP);
+    if (musicTransport* music = musicOf(s)) {
+        // Only the built-in tracks have numbers a guest knows.
+        const int64_t track = music->GetCurrentTrack();
+        h.MusicTrack = track >= 1 && track <= 17 ? uint8_t(track) : 0;
+        const int64_t pos = music->GetMusicPosition();
+        h.MusicPositionSec = pos > 0 ? float(pos / 1'000'000'000) + float(pos % 1'000'000'000) / 1e9f : 0;
+    }
     packReplicaProjectiles(s, ns.projScratch);
     packReplicaClouds(s, ns.cloudScratch);
     packVisualEvents(s, ns.eventScratch);

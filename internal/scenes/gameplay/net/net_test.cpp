@@ -40,6 +40,7 @@
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
+#include "internal/scenes/gameplay/sound_cues.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -203,6 +204,61 @@ TEST_F(netPair, GuestTakesTheHostsGameSpeed) {
         ASSERT_TRUE(guest.scene.Update());
         EXPECT_EQ(guest.scene.GameSpeedIndex(), index);
     }
+}
+
+TEST_F(netPair, GuestTakesEachSeatsScore) {
+    SceneDoor::modes(host.scene).mp.players[0].Score = 1200;
+    SceneDoor::modes(host.scene).mp.players[1].Score = 3400;
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.players[0].Score, 1200);
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.players[1].Score, 3400);
+}
+
+// A music player whose clock the test sets.
+class musicDeck final : public neutralAudio, public musicTransport {
+public:
+    int64_t track = 0, position = 0;
+    std::vector<int64_t> started, seeks;
+    int64_t GetCurrentTrack() override { return track; }
+    int64_t GetMusicPosition() override { return position; }
+    void PlayGameTrack(int64_t t) override { started.push_back(track = t); }
+    void SeekMusicTo(int64_t nanos) override { seeks.push_back(position = nanos); }
+};
+
+TEST_F(netPair, GuestsMusicFollowsTheHostsTrackAndPosition) {
+    musicDeck hostMusic, guestMusic;
+    host.scene.SetAudio(&hostMusic);
+    guest.scene.SetAudio(&guestMusic);
+    constexpr int64_t second = 1'000'000'000;
+    hostMusic.track = 4, hostMusic.position = 61 * second + second / 2;
+    auto frame = [&] {
+        ASSERT_TRUE(sendStateFrame(host.scene));
+        ASSERT_TRUE(guest.scene.Update());
+    };
+    frame();
+    EXPECT_EQ(guestMusic.started, std::vector<int64_t>{4});
+    EXPECT_EQ(guestMusic.seeks, std::vector<int64_t>{61 * second + second / 2});
+    // The start holds off corrections for 60 applied frames.
+    guestMusic.position = 0;
+    for (int i = 0; i < 59; ++i) frame();
+    EXPECT_EQ(guestMusic.seeks.size(), 1u);
+    guestMusic.position = hostMusic.position - second / 10;
+    frame();
+    EXPECT_EQ(guestMusic.seeks.size(), 1u) << "0.1 s off is left alone";
+    guestMusic.position = hostMusic.position - second / 5;
+    frame();
+    ASSERT_EQ(guestMusic.seeks.size(), 2u) << "0.2 s off is corrected";
+    EXPECT_EQ(guestMusic.seeks.back(), hostMusic.position);
+    guestMusic.position = 0;
+    for (int i = 0; i < 59; ++i) frame();
+    EXPECT_EQ(guestMusic.seeks.size(), 2u) << "and not again for 60 frames";
+    frame();
+    EXPECT_EQ(guestMusic.seeks.size(), 3u);
+    hostMusic.track = 7;
+    frame();
+    EXPECT_EQ(guestMusic.started, (std::vector<int64_t>{4, 7}));
+    EXPECT_EQ(guestMusic.track, 7);
 }
 
 TEST_F(netPair, GuestAdvancesTheGridOnceAndDropsBadFrames) {
@@ -494,6 +550,7 @@ TEST_F(netLink, LostGuestPausesOnceRedialsAndResumesFromTheFullSync) {
     ASSERT_EQ(sentOfType(hostConn, mp::MsgType::FullSync), 1u);
     ASSERT_TRUE(guest.scene.Update());  // checks, installs, acknowledges
     ASSERT_EQ(sentOfType(guestConn, mp::MsgType::FullSyncAck), 1u);
+    EXPECT_EQ(SceneDoor::shell(guest.scene).state, before) << "the keyframe carries the state play resumes in";
     EXPECT_TRUE(multiplayerRecoveryPending(guest.scene)) << "installed, waiting for the host's commit";
     ASSERT_TRUE(host.scene.Update());  // commits and answers ready
     EXPECT_EQ(sentOfType(hostConn, mp::MsgType::FullSyncReady), 1u);

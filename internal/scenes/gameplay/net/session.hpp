@@ -67,6 +67,10 @@ struct netSession {
     uint32_t lastStateFrame = 0;
     std::vector<uint8_t> frameBytes;  // a decompressed frame; sized once
     uint32_t framesApplied = 0;
+    // Guest: the track a frame last started, and the applied frames to wait
+    // before the next correction of the music's position.
+    int64_t lastMusicTrack = 0;
+    int musicSyncCooldown = 0;
     // Counted for the logs and tests.
     // Host: the scratch lists a frame is filled from, reserved at the caps.
     std::vector<multiplayer::EnemyWire> enemyScratch;

@@ -50,6 +50,8 @@ struct playerSeat {
     std::string Name;
     std::array<uint8_t, 4> Color{};
     int64_t Currency = 0;
+    // The seat's own score: a versus seat's damage; the host's frames carry both.
+    int64_t Score = 0;
     int64_t MatchCurrencySpent = 0;
     // The seat's own tallies: the score of the kills it landed, and the
     // abilities and Reprises it used (the last two swapped with the match's).
