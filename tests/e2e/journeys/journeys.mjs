@@ -2,9 +2,10 @@
 //   node journeys.mjs <journey> <path to halcyonwarde> [--wine]
 // Each drives the real executable through keys, mouse, pad and the
 // continue press only; a fixture profile is the one set-up it may take.
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { describe, run } from "./lib.mjs";
+import { playerDataFolder } from "../mcp/common.mjs";
 
 const [name, gamePath, ...flags] = process.argv.slice(2);
 const wine = flags.includes("--wine");
@@ -637,6 +638,143 @@ const journeys = {
       await j.waitFor("ESC on the pause menu to resume", (s) => !s.blockers?.some((b) => b.id === "pause_menu"));
     }
   },
+
+  // Level 1 played in real time (speed changes, an ARIA cast)
+  // and stage 2 entered through its tower showcase, then both watched from
+  // CODEX → REPLAYS: each ends with the played end digest and score, and
+  // watching leaves the profile file byte for byte as it was.
+  async replays(j) {
+    await throughMenus(j);
+    await j.waitScene("stage_select", "the hub to open on profile 1");
+    const ends = {};
+    const PAUSES = 0;
+    const ended = async (what) => {
+      await endScreenSettled(j, what);
+      const s = await j.state();
+      const d = await j.read("get_state_digest");
+      j.expect(d?.digest, `${what}: the end screen has no state digest`);
+      return { state: s.state, score: s.score, digest: d.digest };
+    };
+    const toHub = async (what) => {
+      await j.key("escape");
+      await j.waitScene("stage_select", what);
+      await j.ticks(20);
+    };
+
+    // Level 1 in real time: the hero and pulses built by key and click,
+    // the speed raised and lowered, ARIA's Fermata (Q) once.
+    await startStageFromHub(j, 1);
+    await untilPlaying(j, "level 1's briefing to give way to play");
+    const cells = await cellsByRoute(j);
+    let next = 0, cast = false, pauses = 0;
+    const hero = await build(j, "h", cells[next++]);
+    j.expect(hero && /^hero_/.test(hero.type), `H then a click placed ${hero ? hero.type : "nothing"}, not the hero`);
+    for (let i = 0, end = Date.now() + 480000; ; i++) {
+      const s = await j.state();
+      if (s.state === "victory" || s.state === "defeat") break;
+      j.expect(Date.now() < end, `level 1 played in real time did not end (the game shows ${describe(s)})`);
+      if (s.overlay_blocking || s.state === "briefing") {
+        await j.key("enter");
+        continue;
+      }
+      if (s.state !== "playing") {
+        await j.ticks(10);
+        continue;
+      }
+      if (s.currency >= 60 && next < Math.min(cells.length, 8)) await build(j, "1", cells[next++]);
+      if (i % 9 === 3) await j.key("equal");
+      if (i % 9 === 7) await j.key("minus");
+      if (!cast && s.enemy_count > 0 && s.aria?.[0]?.ready) {
+        await j.key("q");
+        cast = !!(await j.waitFor("Q to cast ARIA's Fermata", (t) => (t.aria?.[0]?.ready === false ? t : null), 5000).catch(() => null));
+      }
+      // The pause key is not in the recording yet (its replay earns the
+      // "No pauses" bonus the play lost): PAUSES is 0 until it is.
+      if (pauses < PAUSES && (i === 2 || i === 6)) {
+        await j.key("p");
+        await j.waitFor("P to pause level 1", (t) => t.state === "paused" && t);
+        await j.ticks(30);
+        await j.key("p");
+        await j.waitFor("P to resume level 1", (t) => t.state !== "paused" && t);
+        pauses++;
+      }
+      await j.ticks(15);
+    }
+    j.expect(cast && pauses === PAUSES, `level 1 ended before the Fermata and the pauses (cast ${cast}, pauses ${pauses})`);
+    ends[1] = await ended("level 1's end screen");
+    console.log(`level 1 played: ${ends[1].state}, score ${ends[1].score}`);
+    await toHub("ESC on level 1's end screen to return to the hub");
+
+    // Stage 2: its showcase watched through, one tower built, then its
+    // time held until the level ends.
+    // The list opens on the stage last played: stage 2 is the next one down.
+    let ui2 = await j.waitUi("the PLAY grid to report its CAMPAIGN card", (u) => entryItem(u, "CAMPAIGN"));
+    await j.clickItem(entryItem(ui2, "CAMPAIGN"));
+    await j.ticks(20);
+    await j.key("down");
+    await j.ticks(1);
+    await j.key("enter");
+    await watchShowcase(j, 2);
+    await untilPlaying(j, "stage 2's briefing to give way to play");
+    const cells2 = await cellsByRoute(j);
+    for (let k = 0; k < cells2.length && !(await build(j, "1", cells2[k])); k++);
+    const clock = heldClock(j);
+    for (let end = Date.now() + 300000; ; ) {
+      const s = await j.state();
+      if (s.state === "victory" || s.state === "defeat") break;
+      j.expect(Date.now() < end, `stage 2 did not end (the game shows ${describe(s)})`);
+      if (s.overlay_blocking || s.state === "briefing") {
+        await clock.live();
+        await j.key("enter");
+      } else await clock.pass(600);
+    }
+    await clock.live();
+    ends[2] = await ended("stage 2's end screen");
+    console.log(`stage 2 played: ${ends[2].state}, score ${ends[2].score}`);
+    await toHub("ESC on stage 2's end screen to return to the hub");
+
+    const profile = path.join(j.game.root, "data", "Halcyonwarde", "profile_1.json");
+    const before = readFileSync(profile);
+    // CODEX → REPLAYS, newest first: level 1 one row down, then stage 2.
+    for (const [row, level] of [[1, 1], [0, 2]]) {
+      let ui = await j.waitUi("the hub to report CODEX", (u) => groupItem(u, "CODEX"));
+      await j.clickItem(groupItem(ui, "CODEX"));
+      ui = await j.waitUi("CODEX to show its REPLAYS card", (u) => entryItem(u, "REPLAYS"));
+      await j.ticks(15);
+      await j.clickItem(entryItem(ui, "REPLAYS"));
+      await j.ticks(20);
+      await j.waitUi("a click on the REPLAYS card to open its page", (u) => u.view === "CODEX/REPLAYS");
+      await j.ticks(30);  // the page reads its folder on its first update
+      for (let k = 0; k < row; k++) await j.key("down");
+      await j.ticks(5);
+      await j.key("enter");
+      const s0 = await j.waitFor(`ENTER on row ${row + 1} of REPLAYS to play a recording`,
+        (s) => s.scene === "gameplay" && !s.transitioning && s).catch((e) => {
+        const log = readFileSync(path.join(j.game.root, "data", "Halcyonwarde", "crash.log"), "utf8");
+        console.error(log.split("\n").filter((l) => /REPLAY|SCENE/.test(l)).slice(-10).join("\n"));
+        throw e;
+      });
+      j.expect(s0.level === level, `row ${row + 1} of REPLAYS played level ${s0.level}, not ${level}`);
+      const status = await j.read("get_replay_status");
+      j.expect(status?.replay_mode, `row ${row + 1} of REPLAYS started level ${level} without its replay`);
+      const watch = heldClock(j);
+      for (let end = Date.now() + 300000; ; ) {
+        const s = await j.state();
+        if (s.state === "victory" || s.state === "defeat") break;
+        j.expect(Date.now() < end, `the replay of level ${level} did not end (the game shows ${describe(s)})`);
+        await watch.pass(1200);
+      }
+      await watch.live();
+      const got = await ended(`the replay of level ${level}'s end screen`);
+      console.log(`level ${level} watched: ${got.state}, score ${got.score}`);
+      j.expect(got.state === ends[level].state && got.score === ends[level].score,
+        `the replay of level ${level} ended in ${got.state} with ${got.score}, the play in ${ends[level].state} with ${ends[level].score}`);
+      j.expect(got.digest === ends[level].digest, `the replay of level ${level} ended with another state digest`);
+      await toHub(`ESC on the replay of level ${level}'s end screen to return to the hub`);
+    }
+    await j.ticks(60);
+    j.expect(readFileSync(profile).equals(before), "watching the two replays changed the profile file");
+  },
 };
 
 if (!journeys[name] || !gamePath) {
@@ -645,7 +783,25 @@ if (!journeys[name] || !gamePath) {
 }
 // Under Wine the game draws on the caller's X display (tools/hw.sh's own
 // Xvfb) and keeps its data where APPDATA points, in the journey's folder.
-const opts = wine
+// A journey that needs a profile of its own plays on a player's data folder
+// holding it.
+const profiles = {
+  replays: {
+    version: 1,
+    tutorial_completed: true,
+    hero_showcase_completed: true,
+    selected_hero: "hero_overture",
+    completed_levels: { 1: true },
+    star_ratings: { 1: 3 },
+    unlocked_towers: { pulse: true },
+    star_upgrades: { star_fm_1: true },
+    aria_slots: [5, 0, 0, 0],
+  },
+};
+const own = profiles[name] && !wine ? playerDataFolder(profiles[name]) : null;
+const opts = own
+  ? { root: own.root, env: own.env, probePort: true, waitMs: 60000 }
+  : wine
   ? {
       launcher: ["wine"],
       env: { SDL_VIDEODRIVER: "" },
@@ -654,4 +810,8 @@ const opts = wine
       waitMs: 120000,
     }
   : { waitMs: 60000 };
-await run(name, gamePath, journeys[name], opts);
+try {
+  await run(name, gamePath, journeys[name], opts);
+} finally {
+  own?.remove();
+}
