@@ -50,11 +50,10 @@ struct playerSeat {
     std::string Name;
     std::array<uint8_t, 4> Color{};
     int64_t Currency = 0;
-    // The seat's own score: a versus seat's damage; the host's frames carry both.
-    int64_t Score = 0;
     int64_t MatchCurrencySpent = 0;
-    // The seat's own tallies: the score of the kills it landed, and the
-    // abilities and Reprises it used (the last two swapped with the match's).
+    // The seat's own tallies: the score of the kills it landed (the host's
+    // frames carry both seats'), and the abilities and Reprises it used (the
+    // last two swapped with the match's).
     int64_t Score = 0;
     int64_t MatchAbilityUses = 0, MatchReprisesUsed = 0;
     // The seat's ARIA, swapped with the scene's working slots.
