@@ -85,6 +85,14 @@ async function main() {
     // Both seats reach the co-op encounter.
     const inPlay = (s) => s.scene === "gameplay" && !s.transitioning && s;
     await Promise.all(players.map((p, i) => p.waitFor(`${i ? "the guest" : "the host"} to enter the co-op match`, inPlay, 60000)));
+    // Each player reads the operation's briefing through (reveal, then dismiss); play starts once both have.
+    for (const p of players) {
+      for (let i = 0; i < 6 && (await p.state()).state === "briefing"; i++) {
+        await p.key("enter");
+        await p.ticks(5);
+      }
+    }
+    await Promise.all(players.map((p, i) => p.waitFor(`${i ? "the guest" : "the host"} to leave the briefing`, (s) => s.state === "playing" && s, 30000)));
     await shot(host, "host_play");
     await shot(guest, "guest_play");
 
