@@ -13,6 +13,7 @@
 #   bash tools/hw.sh sanitize [all]
 #                              the test command's sanitizer stage alone; with
 #                              all, every test binary under the sanitizers
+#   bash tools/hw.sh fuzz      the test command's fuzz build and runs alone
 # Which packages' test binaries the sanitized and Windows builds make is
 # chosen in cmake/test_selection.cmake.
 set -euo pipefail
@@ -572,7 +573,8 @@ case "${1:-}" in
     stage windows-build build_windows -Og
     stage wine run_windows_tests ;;
   sanitize) install_packages; build_sanitize "${2:-}"; run_sanitize_tests ;;
+  fuzz) install_packages; build_fuzz; run_fuzz ;;
   windows) install_packages; build_windows ;;
   wine) install_packages; build_windows -Og; run_windows_tests ;;
-  *) echo "usage: bash tools/hw.sh run|test|windows|wine|sanitize [all]" >&2; exit 2 ;;
+  *) echo "usage: bash tools/hw.sh run|test|windows|wine|sanitize [all]|fuzz" >&2; exit 2 ;;
 esac
