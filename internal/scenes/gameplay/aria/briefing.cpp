@@ -208,19 +208,13 @@ std::string_view heroAlreadySelectedBriefingText(std::string_view hero) {
 
 namespace {
 
-// The operation's briefing transmission, read by both seats before the first
-// wave; false (and the encounter plays at once) when the operation has none.
-bool startCoopMissionBriefing(ariaRoom s, const data::CoopMissionDef* m) {
-    const data::Transmission* t = m != nullptr ? data::GetCoopTransmission(m->BriefingID) : nullptr;
-    if (t == nullptr) return false;
-    ariaState& a = s.run().aria;
-    s.shell().state = StateBriefing;
-    setBriefingText(a, t->Text);
+// A briefing of the transmission t from its first word, its text already set.
+void openBriefing(ariaState& a, const data::Transmission& t) {
     a.briefingWordIdx = 0;
     a.briefingTimer = 0;
     a.briefingDone = false;
-    a.briefingID = t->ID;
-    a.briefingEmotion = t->Emotion;
+    a.briefingID = t.ID;
+    a.briefingEmotion = t.Emotion;
     a.briefingPhase = 0;
     a.briefingHeroChoice.clear();
     a.briefingConfirmText.clear();
@@ -229,6 +223,17 @@ bool startCoopMissionBriefing(ariaRoom s, const data::CoopMissionDef* m) {
     a.briefingConfirmIdx = 0;
     a.briefingConfirmDone = false;
     a.briefingConfirmTimer = 0;
+}
+
+// The operation's briefing transmission, read by both seats before the first
+// wave; false (and the encounter plays at once) when the operation has none.
+bool startCoopMissionBriefing(ariaRoom s, const data::CoopMissionDef* m) {
+    const data::Transmission* t = m != nullptr ? data::GetCoopTransmission(m->BriefingID) : nullptr;
+    if (t == nullptr) return false;
+    ariaState& a = s.run().aria;
+    s.shell().state = StateBriefing;
+    setBriefingText(a, t->Text);
+    openBriefing(a, *t);
     return true;
 }
 
@@ -257,19 +262,7 @@ void startStageBriefing(ariaRoom s) {
     s.shell().state = StateBriefing;
     const std::string hero = profileHero(s);
     setBriefingText(a, data::RenderBriefingForHero(t, hero));
-    a.briefingWordIdx = 0;
-    a.briefingTimer = 0;
-    a.briefingDone = false;
-    a.briefingID = t->ID;
-    a.briefingEmotion = t->Emotion;
-    a.briefingPhase = 0;
-    a.briefingHeroChoice.clear();
-    a.briefingConfirmText.clear();
-    a.briefingConfirmWords.clear();
-    a.briefingConfirmEnds.clear();
-    a.briefingConfirmIdx = 0;
-    a.briefingConfirmDone = false;
-    a.briefingConfirmTimer = 0;
+    openBriefing(a, *t);
     if (w.levelNum == 1 && !hero.empty()) setBriefingText(a, std::string(heroAlreadySelectedBriefingText(hero)));
 }
 
