@@ -172,6 +172,7 @@ void gameplayScene::readFrameInputs() {
     if (sel.selectedEnemy.Live()) frameIn.selectedEnemy = sel.selectedEnemy.E, frameIn.enemyInfoSlide = sel.enemyInfoSlide;
     frameIn.state = s.State();
     frameIn.waveActive = s.waveDirector().waveMgr.isActive;
+    frameIn.coreBarsRevealed = s.world().coreHealthBarsRevealed;
     frameIn.pauseFadeAlpha = p.uiAnim.pauseFadeAlpha;
     frameIn.mouseDown = drovik::IsMouseButtonPressed(drovik::MouseButtonLeft);
     // The window the towers' beat bonuses read this tick, so the frame shows exactly when they apply.

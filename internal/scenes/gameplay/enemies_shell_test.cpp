@@ -239,10 +239,12 @@ TEST_F(EnemiesShell, CoreHitTellsTheChallengeOfALostLife) {
         SceneDoor::world(scene).gameMode = r.mode;
         SceneDoor::modes(scene).challenge = {};
         if (r.withDef) SceneDoor::modes(scene).challenge.def = data::ChallengeDef{};
+        EXPECT_FALSE(SceneDoor::world(scene).coreHealthBarsRevealed) << "hidden until a life is lost";
         atCore(spawn("basic"));
         scene.updateEnemiesSequential(dt);
         EXPECT_EQ(SceneDoor::modes(scene).challenge.livesLost, r.livesLost);
         EXPECT_EQ(SceneDoor::world(scene).match.livesLost, 1);
+        EXPECT_TRUE(SceneDoor::world(scene).coreHealthBarsRevealed);
     }
 }
 

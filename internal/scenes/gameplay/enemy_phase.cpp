@@ -200,6 +200,7 @@ void handleEnemyReachedCore(shellStepRoom s, Enemy* e) {
         world.lives = std::max<int64_t>(0, world.lives - 1);
         NotifyChallengeEvent(s, "life_lost", "");
         world.scoreSkill.livesLost = true;
+        world.coreHealthBarsRevealed = true;
         rogueOnLifeLost(s);
     }
     ++world.match.livesLost;

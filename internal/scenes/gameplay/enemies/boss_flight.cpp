@@ -145,6 +145,7 @@ void updateStormWingSequentialDive(World& s, Enemy* e, double dt) {
             s.lives = std::max<int64_t>(0, s.lives - 1);
             ++s.match.livesLost;
             s.scoreSkill.livesLost = true;
+            s.coreHealthBarsRevealed = true;
             s.events->Shake(12, 0.5);
             explode(s, to, 30, data::Color{255, 50, 50, 255});
         } else {

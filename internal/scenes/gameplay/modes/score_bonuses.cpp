@@ -31,6 +31,7 @@ void resetScoreSkill(World& w) {
     scoreSkill.towerTypes = std::move(types);
     scoreSkill.mult = 1;
     scoreSkill.multTextValue = -1;
+    w.coreHealthBarsRevealed = false;
 }
 
 void onScoreSkillWaveStart(World& world, const waveManager& waveMgr, const WaveDef& w) {

@@ -583,6 +583,7 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
     ns.lastStateFrame = h.FrameNumber;
     World& w = s.world();
     sceneModeStates& md = s.modes();
+    if (h.Lives < w.lives) w.coreHealthBarsRevealed = true;
     w.lives = h.Lives;
     w.score = h.Score;
     s.shell().state = GameState(h.GameState);

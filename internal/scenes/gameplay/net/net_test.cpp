@@ -215,6 +215,17 @@ TEST_F(netPair, GuestTakesEachSeatsScore) {
     EXPECT_EQ(SceneDoor::modes(guest.scene).mp.players[1].Score, 3400);
 }
 
+TEST_F(netPair, GuestRevealsTheCoreBarsWhenTheHostsLivesFall) {
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_FALSE(SceneDoor::world(guest.scene).coreHealthBarsRevealed) << "no life lost yet";
+    SceneDoor::world(host.scene).lives -= 1;
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_TRUE(SceneDoor::world(guest.scene).coreHealthBarsRevealed);
+    EXPECT_EQ(SceneDoor::world(guest.scene).lives, SceneDoor::world(host.scene).lives);
+}
+
 // A music player whose clock the test sets.
 class musicDeck final : public neutralAudio, public musicTransport {
 public:

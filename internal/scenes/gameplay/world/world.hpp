@@ -230,6 +230,8 @@ struct World {
     // The encounter's tallies and score bonuses, kept as the tick goes.
     matchState match;
     scoreSkillState scoreSkill;
+    // The battlefield's core health bars show from the first life lost.
+    bool coreHealthBarsRevealed = false;
 
     // ARIA's boost zones: the companion writes them, the tower phase reads them.
     std::vector<ARIABoostZone> ariaBoostZones;
