@@ -179,7 +179,7 @@ bool acceptKeyframe(netRoom& s, const mp::FullSyncPayload& p) {
         log::Printf("[MP Client] rejected reconnect keyframe compression: %v", n.error());
         return false;
     }
-    auto h = decodeHostFrame(s, p.StateData);
+    auto h = decodeHostFrame(s, p.StateData, false);
     if (!h) {
         log::Printf("[MP Client] rejected malformed reconnect keyframe: %v", h.error());
         return false;

@@ -547,7 +547,7 @@ void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uin
 
 }  // namespace
 
-Result<mp::FrameHeader> netdetail::decodeHostFrame(netRoom& s, std::span<const uint8_t> payload) {
+Result<mp::FrameHeader> netdetail::decodeHostFrame(netRoom& s, std::span<const uint8_t> payload, bool sceneTowers) {
     netSession& ns = session(s);
     if (ns.frameBytes.size() < mp::MaxFrameBytes) ns.frameBytes.resize(mp::MaxFrameBytes);
     auto n = mp::DecompressFrame(ns.frameBytes, payload);
@@ -561,6 +561,14 @@ Result<mp::FrameHeader> netdetail::decodeHostFrame(netRoom& s, std::span<const u
     if (h.GameState > StateBriefing) return Fail(Error(Sprintf("game state %d", int64_t(h.GameState))));
     if (h.EarlyWaveBonus < 0 || h.WaveCooldown < 0 || h.WaveCooldown > 3600)
         return Fail(Error(Sprintf("wave countdown %.3f bonus %d", double(h.WaveCooldown), int64_t(h.EarlyWaveBonus))));
+    if (h.Lives < 0 || h.P0Currency < 0 || h.P1Currency < 0 || h.Score < 0)
+        return Fail(Error(Sprintf("lives %d currency %d/%d score %d", int64_t(h.Lives), int64_t(h.P0Currency),
+                                  int64_t(h.P1Currency), int64_t(h.Score))));
+    if ((h.Flags & mp::FrameFlagBossEntrance) != 0) {
+        const data::EnemyDef* boss = h.BossEntranceDefIndex == 0xFFFF ? nullptr : enemyDefAt(h.BossEntranceDefIndex);
+        if (boss == nullptr || !boss->IsBoss)
+            return Fail(Error(Sprintf("boss entrance definition %d", int64_t(h.BossEntranceDefIndex))));
+    }
     if (h.CrescendoChoice > 2 || h.CrescendoCycle > 4)
         return Fail(Error(Sprintf("crescendo choice %d cycle %d", int64_t(h.CrescendoChoice), int64_t(h.CrescendoCycle))));
     // The guest's routes and enemy table are what a record may name.
@@ -569,12 +577,24 @@ Result<mp::FrameHeader> netdetail::decodeHostFrame(netRoom& s, std::span<const u
         if (e.PathID >= routes) return Fail(Error(Sprintf("enemy route %d of %d", int64_t(e.PathID), int64_t(routes))));
         if (e.DefIndex != 0 && enemyDefAt(e.DefIndex) == nullptr)
             return Fail(Error(Sprintf("enemy definition %d", int64_t(e.DefIndex))));
+        // A pin names a tower record, and with the field's towers a sentinel standing here.
+        if (const uint16_t ref = e.SentinelPinnedByTowerRef; ref != 0) {
+            if (size_t(ref - 1) >= ns.towers.size()) return Fail(Error(Sprintf("sentinel pin %d", int64_t(ref))));
+            if (sceneTowers) {
+                const Tower* t = towerNumbered(s.world(), ns.towers[size_t(ref - 1)].TowerID);
+                if (t == nullptr || t->Def == nullptr || t->Def->ID != "sentinel")
+                    return Fail(Error(Sprintf("sentinel pin %d names no sentinel", int64_t(ref))));
+            }
+        }
     }
+    for (const mp::ProjWire& p : ns.projectiles)
+        if (p.DefIndex != 0 && towerDefAt(p.DefIndex) == nullptr)
+            return Fail(Error(Sprintf("projectile definition %d", int64_t(p.DefIndex))));
     return h;
 }
 
 Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payload) {
-    auto decoded = decodeHostFrame(s, payload);
+    auto decoded = decodeHostFrame(s, payload, true);
     if (!decoded) return Fail(decoded.error());
     const mp::FrameHeader& h = *decoded;
     netSession& ns = session(s);

@@ -1380,6 +1380,82 @@ TEST_F(netPair, GuestTakesTheWaveCountdownAndEarlyBonusFromTheHost) {
     }
 }
 
+// A frame as a hostile or broken host might send it.
+std::vector<uint8_t> packedFrame(const mp::FrameHeader& h, std::span<const mp::EnemyWire> enemies = {},
+                                 std::span<const mp::ProjWire> shots = {},
+                                 std::span<const mp::TowerVisWire> towers = {}) {
+    mp::FrameBuilder b;
+    std::span<const uint8_t> raw = mp::SerializeFrame(b, h, enemies, shots, towers, {}, {});
+    std::vector<uint8_t> packed(mp::MaxCompressedFrameBytes);
+    auto n = mp::CompressFrame(packed, raw);
+    EXPECT_TRUE(n);
+    packed.resize(n ? *n : 0);
+    return packed;
+}
+
+// The wire's enemy index of a definition: its place among the identifiers, from 1.
+uint16_t enemyIndexOf(bool boss) {
+    std::vector<std::string> ids;
+    data::ForEachEnemy([&](const data::EnemyDef& d) { ids.push_back(d.ID); });
+    std::sort(ids.begin(), ids.end());
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (data::GetEnemy(ids[i])->IsBoss == boss) return uint16_t(i + 1);
+    return 0;
+}
+
+TEST_F(netPair, GuestRefusesFramesThatNameWhatCannotBe) {
+    auto [x, y] = freeSpot();
+    encounterCommand own;
+    own.kind = commandKind::place, own.towerType = "pulse", own.x = x, own.y = y;
+    ASSERT_TRUE(applyPlayerCommand(host.scene, own));
+    ASSERT_TRUE(guest.scene.Update());
+    const Tower* pulse = SceneDoor::world(host.scene).towers.back();
+    ASSERT_NE(numbered(guest.scene, pulse->ID), nullptr);
+    mp::TowerVisWire pulseRecord;
+    pulseRecord.TowerID = pulse->ID, pulseRecord.XPLevel = 1, pulseRecord.Level = 1;
+    mp::EnemyWire pinned;
+    pinned.SentinelPinnedByTowerRef = 1, pinned.SentinelPinTimer = 1;
+    mp::ProjWire strange;
+    strange.DefIndex = 255;
+    const uint16_t boss = enemyIndexOf(true), plain = enemyIndexOf(false);
+    ASSERT_NE(boss, 0);
+    ASSERT_NE(plain, 0);
+
+    struct badFrame {
+        const char* name;
+        std::function<void(mp::FrameHeader&)> header;
+        std::vector<mp::EnemyWire> enemies;
+        std::vector<mp::ProjWire> shots;
+        std::vector<mp::TowerVisWire> towers;
+    };
+    const std::vector<badFrame> cases = {
+        {"negative lives", [](mp::FrameHeader& h) { h.Lives = -1; }, {}, {}, {}},
+        {"negative seat currency", [](mp::FrameHeader& h) { h.P1Currency = -5; }, {}, {}, {}},
+        {"negative score", [](mp::FrameHeader& h) { h.Score = -1; }, {}, {}, {}},
+        {"entrance without a boss", [](mp::FrameHeader& h) { h.Flags = mp::FrameFlagBossEntrance; }, {}, {}, {}},
+        {"entrance of a plain enemy",
+         [plain](mp::FrameHeader& h) { h.Flags = mp::FrameFlagBossEntrance, h.BossEntranceDefIndex = plain; }, {}, {}, {}},
+        {"unknown shot definition", [](mp::FrameHeader&) {}, {}, {strange}, {}},
+        {"pin naming no sentinel", [](mp::FrameHeader&) {}, {pinned}, {}, {pulseRecord}},
+    };
+    netRoom room(guest.scene);
+    const int64_t lives = SceneDoor::world(guest.scene).lives;
+    for (const badFrame& c : cases) {
+        mp::FrameHeader h;
+        h.FrameNumber = 1000;
+        c.header(h);
+        EXPECT_FALSE(netdetail::applyHostState(room, packedFrame(h, c.enemies, c.shots, c.towers))) << c.name;
+        EXPECT_EQ(SceneDoor::world(guest.scene).lives, lives) << c.name;
+    }
+    // A keyframe's towers stand only once it is installed: its pins need a record, not a sentinel.
+    mp::FrameHeader h;
+    h.FrameNumber = 1000;
+    auto keyframe = netdetail::decodeHostFrame(room, packedFrame(h, std::vector{pinned}, {}, std::vector{pulseRecord}), false);
+    EXPECT_TRUE(keyframe) << (keyframe ? "" : keyframe.error().Message());
+    h.Flags = mp::FrameFlagBossEntrance, h.BossEntranceDefIndex = boss;
+    EXPECT_TRUE(netdetail::applyHostState(room, packedFrame(h))) << "a boss's entrance is shown";
+}
+
 TEST_F(netPair, AStaleOrRepeatedFrameIsDroppedWithoutAWord) {
     auto frame = [](uint32_t number, int64_t lives) {
         mp::FrameHeader h;

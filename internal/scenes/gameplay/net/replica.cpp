@@ -63,11 +63,6 @@ uint8_t towerDefIndex(const data::TowerDef* d) {
     return it != defs.end() && (*it)->ID == d->ID ? wireInt<uint8_t>(int64_t(it - defs.begin()) + 1) : 0;
 }
 
-const data::TowerDef* towerDefAt(uint8_t index) {
-    const auto& defs = towerDefsInOrder();
-    return index >= 1 && index <= defs.size() ? defs[index - 1] : nullptr;
-}
-
 // A timer as a byte of its full length; NaN and negatives give 0.
 uint8_t visualFraction(double v, double full) {
     if (!(full > 0) || !(v > 0)) return 0;
@@ -123,6 +118,12 @@ std::optional<TowerMode> modeAtSlot(const Tower& t, uint8_t slot) {
 }  // namespace
 
 namespace netdetail {
+
+const data::TowerDef* towerDefAt(uint8_t index) {
+    const auto& defs = towerDefsInOrder();
+    return index >= 1 && index <= defs.size() ? defs[index - 1] : nullptr;
+}
+
 
 void packEnemyStatus(const Enemy& e, mp::EnemyWire& r) {
     r.MaxHealth = wireRound<uint16_t>(e.MaxHP);

@@ -42,7 +42,11 @@ void send(netRoom& s, multiplayer::MsgType type, uint8_t pid, std::string_view p
 // One state frame into the session's send buffer; answers its length.
 Result<size_t> buildStateSyncPayload(netRoom& s, uint32_t frameNumber = 0);
 // A host frame decoded into the session's lists, its header checked.
-Result<multiplayer::FrameHeader> decodeHostFrame(netRoom& s, std::span<const uint8_t> payload);
+// With sceneTowers the frame's towers must stand on this field too, which a
+// full sync's keyframe, installed before its towers, need not.
+Result<multiplayer::FrameHeader> decodeHostFrame(netRoom& s, std::span<const uint8_t> payload, bool sceneTowers);
+// The tower definition a record's index names; none for 0 or one out of range.
+const data::TowerDef* towerDefAt(uint8_t index);
 // The replica's shots, clouds, boss entrance and towers' passing visuals:
 // packed by the host into a frame, laid on the guest's field from one.
 void packReplicaProjectiles(netRoom& s, std::vector<multiplayer::ProjWire>& out);
