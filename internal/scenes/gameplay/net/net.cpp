@@ -561,6 +561,11 @@ Result<mp::FrameHeader> netdetail::decodeHostFrame(netRoom& s, std::span<const u
     if (h.GameState > StateBriefing) return Fail(Error(Sprintf("game state %d", int64_t(h.GameState))));
     if (h.EarlyWaveBonus < 0 || h.WaveCooldown < 0 || h.WaveCooldown > 3600)
         return Fail(Error(Sprintf("wave countdown %.3f bonus %d", double(h.WaveCooldown), int64_t(h.EarlyWaveBonus))));
+    auto hours = [](float v) { return !(v < 0) && !(v > 3600); };
+    if (!hours(h.BossEntranceTimer) || !hours(h.RepriseCooldownP0) || !hours(h.RepriseCooldownP1) ||
+        h.BossEntranceFlashTimer > 3600 || h.MusicPositionSec > 86400 || h.MusicTrack > 17)
+        return Fail(Error(Sprintf("timers or music out of range: track %d at %.3f s", int64_t(h.MusicTrack),
+                                  double(h.MusicPositionSec))));
     if (h.Lives < 0 || h.P0Currency < 0 || h.P1Currency < 0 || h.Score < 0)
         return Fail(Error(Sprintf("lives %d currency %d/%d score %d", int64_t(h.Lives), int64_t(h.P0Currency),
                                   int64_t(h.P1Currency), int64_t(h.Score))));

@@ -1435,6 +1435,11 @@ TEST_F(netPair, GuestRefusesFramesThatNameWhatCannotBe) {
         {"entrance without a boss", [](mp::FrameHeader& h) { h.Flags = mp::FrameFlagBossEntrance; }, {}, {}, {}},
         {"entrance of a plain enemy",
          [plain](mp::FrameHeader& h) { h.Flags = mp::FrameFlagBossEntrance, h.BossEntranceDefIndex = plain; }, {}, {}, {}},
+        {"entrance timer past an hour", [](mp::FrameHeader& h) { h.BossEntranceTimer = 3601; }, {}, {}, {}},
+        {"negative Reprise cooldown", [](mp::FrameHeader& h) { h.RepriseCooldownP1 = -1; }, {}, {}, {}},
+        {"flash past an hour", [](mp::FrameHeader& h) { h.BossEntranceFlashTimer = 3601; }, {}, {}, {}},
+        {"music past a day", [](mp::FrameHeader& h) { h.MusicPositionSec = 86400.5f; }, {}, {}, {}},
+        {"music track 18", [](mp::FrameHeader& h) { h.MusicTrack = 18; }, {}, {}, {}},
         {"unknown shot definition", [](mp::FrameHeader&) {}, {}, {strange}, {}},
         {"pin naming no sentinel", [](mp::FrameHeader&) {}, {pinned}, {}, {pulseRecord}},
     };
@@ -1453,7 +1458,8 @@ TEST_F(netPair, GuestRefusesFramesThatNameWhatCannotBe) {
     auto keyframe = netdetail::decodeHostFrame(room, packedFrame(h, std::vector{pinned}, {}, std::vector{pulseRecord}), false);
     EXPECT_TRUE(keyframe) << (keyframe ? "" : keyframe.error().Message());
     h.Flags = mp::FrameFlagBossEntrance, h.BossEntranceDefIndex = boss;
-    EXPECT_TRUE(netdetail::applyHostState(room, packedFrame(h))) << "a boss's entrance is shown";
+    h.MusicTrack = 17, h.MusicPositionSec = 86400;
+    EXPECT_TRUE(netdetail::applyHostState(room, packedFrame(h))) << "a boss's entrance is shown, a day of music played";
 }
 
 TEST_F(netPair, AStaleOrRepeatedFrameIsDroppedWithoutAWord) {
