@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "internal/core/log.hpp"
+#include "internal/core/testing/log_capture.hpp"
 #include "internal/data/data.hpp"
 #include "internal/multiplayer/discovery.hpp"
 
@@ -116,28 +117,6 @@ TEST(Discovery, BroadcasterAndDiscovererFindEachOtherOnLoopback) {
     EXPECT_EQ((*d)->Hosts().size(), 1u);
 }
 
-// Collects the log's lines from every thread while it lives.
-class lineLog final : public log::Writer {
-public:
-    lineLog() { log::SetOutput(this); }
-    ~lineLog() override { log::SetOutput(nullptr); }
-    Result<size_t> Write(std::string_view line) override {
-        std::lock_guard l(mu);
-        lines.emplace_back(line);
-        return line.size();
-    }
-    size_t count(std::string_view part) {
-        std::lock_guard l(mu);
-        size_t n = 0;
-        for (const std::string& line : lines) n += line.find(part) != std::string::npos;
-        return n;
-    }
-
-private:
-    std::mutex mu;
-    std::vector<std::string> lines;
-};
-
 // A broadcast target the system refuses every second is logged once; the
 // announcements to the others go on.
 TEST(Discovery, AFailingBroadcastIsLoggedOncePerCause) {
@@ -145,7 +124,7 @@ TEST(Discovery, AFailingBroadcastIsLoggedOncePerCause) {
     boost::asio::io_context io;
     boost::asio::ip::udp::socket listener(io, {boost::asio::ip::make_address("127.0.0.1"), 0});
     listener.non_blocking(true);
-    lineLog logged;
+    hw::testing::LogCapture logged;
     // Port 0 cannot be sent to: the first target fails on every round.
     auto b = Broadcaster::New("Halcyonwarde", "127.0.0.1", 4321, "Orbit", "duet",
                               loopback({{ip("127.0.0.1"), 0}, {ip("127.0.0.1"), listener.local_endpoint().port()}}));

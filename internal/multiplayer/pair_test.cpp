@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "internal/core/log.hpp"
+#include "internal/core/testing/log_capture.hpp"
 #include "internal/multiplayer/client.hpp"
 #include "internal/multiplayer/match/recovery.hpp"
 #include "internal/multiplayer/server.hpp"
@@ -162,31 +163,9 @@ TEST_F(Pair, AStoppedReconnectEndsAtOnceAndTheClientStaysOpen) {
     ASSERT_TRUE(back.has_value()) << back.error().Message();
 }
 
-// Collects the log's lines from every thread while it lives.
-class lineLog final : public log::Writer {
-public:
-    lineLog() { log::SetOutput(this); }
-    ~lineLog() override { log::SetOutput(nullptr); }
-    Result<size_t> Write(std::string_view line) override {
-        std::lock_guard l(mu);
-        lines.emplace_back(line);
-        return line.size();
-    }
-    size_t count(std::string_view part) {
-        std::lock_guard l(mu);
-        size_t n = 0;
-        for (const std::string& line : lines) n += line.find(part) != std::string::npos;
-        return n;
-    }
-
-private:
-    std::mutex mu;
-    std::vector<std::string> lines;
-};
-
 // The redial worker brings the guest back: one line says so.
 TEST_F(Pair, AWorkersReconnectIsLoggedOnce) {
-    lineLog logged;
+    hw::testing::LogCapture logged;
     match::GuestRecovery recovery(1ms);
     auto dial = [&](std::stop_token st) { return guest.Reconnect(address, std::move(st)); };
     recovery.Update(false, dial, address);
