@@ -1144,7 +1144,7 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
 }
 
 Result<checkedHostFrame> checkHostStateFrame(netRoom s, std::span<const uint8_t> frame) {
-    auto h = netdetail::decodeHostFrame(s, frame);
+    auto h = netdetail::decodeHostFrame(s, frame, true);
     if (!h) return Fail(h.error());
     return checkedHostFrame{h->FrameNumber, h->VersusResult};
 }
