@@ -3,12 +3,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "internal/core/log.hpp"
 #include "internal/core/testing/log_capture.hpp"
 #include "internal/data/data.hpp"
 #include "internal/multiplayer/discovery.hpp"

@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <mutex>
-#include <string>
-#include <vector>
 #include <stop_token>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "internal/core/log.hpp"
 #include "internal/core/testing/log_capture.hpp"
 #include "internal/multiplayer/client.hpp"
 #include "internal/multiplayer/match/recovery.hpp"
