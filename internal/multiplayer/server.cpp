@@ -523,6 +523,11 @@ bool Server::Connected() const {
     return p->conn != nullptr && !p->conn->ended && p->lastLink == p->conn;
 }
 
+bool Server::GuestEverConnected() const {
+    std::lock_guard l(p->mu);
+    return p->lastLink != nullptr;
+}
+
 BoundedQueue<Message>& Server::Recv() { return p->recvCh; }
 BoundedQueue<Message>& Server::RecvPresence() { return p->presenceRecvCh; }
 

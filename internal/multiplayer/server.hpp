@@ -60,6 +60,9 @@ public:
 
     void Close() override;
     bool Connected() const override;
+    // Whether a guest's link was ever accepted, even one already gone: a
+    // lobby polling between frames can miss a link that lived a moment.
+    bool GuestEverConnected() const;
     BoundedQueue<Message>& Recv() override;
     BoundedQueue<Message>& RecvPresence() override;
     BoundedQueue<Message>* RecvState() override { return nullptr; }

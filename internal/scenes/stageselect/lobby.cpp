@@ -485,7 +485,7 @@ std::optional<lobbyHandoff> lanLobby::poll() {
         if (st.mpServer->Connected()) {
             st.guestSeen = true;
             if (auto h = hostPoll()) return h;
-        } else if (st.guestSeen) {
+        } else if (st.guestSeen || st.mpServer->GuestEverConnected()) {
             // The guest left before the game started: host afresh, with a new code.
             st.mpServer->Close();
             st.mpServer.reset();

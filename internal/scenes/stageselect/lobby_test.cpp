@@ -214,13 +214,16 @@ TEST_F(Lobby, HelloSizeLimitAgainstAPythonGuest) {
             std::this_thread::sleep_for(5ms);
         }
         peer.join();
+        // The peer can see the link close before the host's next poll reads it.
         if (c.refusedUnread) {
             EXPECT_EQ(out, "closed\n");
-            EXPECT_TRUE(host->st.hosting && host->st.status.starts_with("Guest left — hosting again on "))
-                << host->st.status;
+            EXPECT_TRUE(until([&] {
+                return host->st.hosting && host->st.status.starts_with("Guest left — hosting again on ");
+            })) << host->st.status;
         } else {
             EXPECT_EQ(out, "1\n");  // the leave
-            EXPECT_TRUE(host->st.status.starts_with("Player profile rejected: ")) << host->st.status;
+            EXPECT_TRUE(until([&] { return host->st.status.starts_with("Player profile rejected: "); }))
+                << host->st.status;
             EXPECT_FALSE(host->st.hosting);
         }
     }
