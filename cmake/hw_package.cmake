@@ -32,6 +32,41 @@ include(${CMAKE_CURRENT_LIST_DIR}/test_selection.cmake)
 function(hw_unit_test_binary target)
   set_property(GLOBAL APPEND PROPERTY HW_UNIT_TEST_BINARIES ${target})
 endfunction()
+
+option(HW_CTEST_PER_CASE "Register each GoogleTest case as a CTest test of its own (a process per case) instead of one test per binary or shard" OFF)
+
+# Registers a GoogleTest binary with CTest: the whole binary as one test,
+# or as the shards cmake/test_selection.cmake gives it, each with the
+# binary's share of the cost so the longest start first. A process per case
+# spent about a third of a binary's CPU on starting processes and making
+# contexts; HW_CTEST_PER_CASE registers the cases one by one again (for
+# ctest -R on a single case). ENVIRONMENT: more variables for the test.
+# Mesa's software renderer starts a thread per core in every test process;
+# ctest runs one process per core already, and two threads per process
+# spend less CPU on the same pictures.
+function(hw_add_gtest target)
+  cmake_parse_arguments(G "" "" "ENVIRONMENT" ${ARGN})
+  if(HW_CTEST_PER_CASE)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT "${G_ENVIRONMENT}" ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:2")
+    return()
+  endif()
+  hw_test_shards(${target} shards cost)
+  math(EXPR last "${shards} - 1")
+  math(EXPR shareCost "${cost} / ${shards}")
+  foreach(i RANGE ${last})
+    set(name ${target})
+    set(env ${G_ENVIRONMENT} LP_NUM_THREADS=2)
+    if(shards GREATER 1)
+      set(name ${target}_${i})
+      list(APPEND env GTEST_SHARD_INDEX=${i} GTEST_TOTAL_SHARDS=${shards})
+    endif()
+    add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
+    # A hang still fails; a loaded two-core machine runs the longest shard
+    # several times slower than its cost says.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" COST ${shareCost} TIMEOUT 1500 LABELS gtest)
+  endforeach()
+endfunction()
 option(HW_UNITY_LIBS "Compile the packages' library sources HW_UNITY_BATCH at a time in one unit" ON)
 # Precompiled headers: every unit of a package's library parses the standard
 # library, every unit of its tests GoogleTest too, and that parse is most of
@@ -190,10 +225,5 @@ function(hw_package target)
   endif()
   target_link_libraries(${target}_test PRIVATE ${target} ${P_TEST_DEPS} hw_testing
                         GTest::gtest GTest::gtest_main GTest::gmock)
-  # Mesa's software renderer starts a thread per core in every test process;
-  # ctest runs one process per core already, and two threads per process
-  # spend less CPU on the same pictures.
-  gtest_discover_tests(${target}_test DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "HW_TEST_ASSETS=${CMAKE_SOURCE_DIR}/assets"
-                                  ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:2")
+  hw_add_gtest(${target}_test ENVIRONMENT "HW_TEST_ASSETS=${CMAKE_SOURCE_DIR}/assets")
 endfunction()

@@ -107,3 +107,39 @@ function(hw_unit_tests_selected package out)
   endif()
   set(${out} ${selected} PARENT_SCOPE)
 endfunction()
+
+# How the plain build's CTest runs the GoogleTest binaries: each whole, as
+# one test (cmake/hw_package.cmake, hw_add_gtest). The binaries here took
+# longest whole on the 15-core machine under a full test run's load (wall
+# seconds); they run as that many shards side by side, and ctest starts the
+# costliest first, so no one of them holds the stage's end. Every other
+# binary took under 40 s.
+set(HW_TEST_COSTS
+  # binary                        seconds  shards
+  hw_stageselect_test             190      4
+  hw_gameplay_test                110      2
+  hw_gameplay_hud_test            96       2
+  hw_versus_bot_test              94       2
+  hw_gameplay_render_test         86       2
+  hw_roguescene_test              67       2
+  halcyonwarde_window_test        53       1
+  hw_gameplay_endscreen_test      48       1
+  halcyonwarde_gameplay_host_test 36       1
+  hw_versus_lockstep_test         35       1
+)
+
+# out: the shards of a binary and its cost in seconds (1 and 5 when unlisted).
+function(hw_test_shards binary outShards outCost)
+  list(FIND HW_TEST_COSTS ${binary} at)
+  if(at LESS 0)
+    set(${outShards} 1 PARENT_SCOPE)
+    set(${outCost} 5 PARENT_SCOPE)
+    return()
+  endif()
+  math(EXPR c "${at} + 1")
+  math(EXPR s "${at} + 2")
+  list(GET HW_TEST_COSTS ${c} cost)
+  list(GET HW_TEST_COSTS ${s} shards)
+  set(${outShards} ${shards} PARENT_SCOPE)
+  set(${outCost} ${cost} PARENT_SCOPE)
+endfunction()
