@@ -39,6 +39,23 @@ bool agentRun() { return !processEnv("HALCYONWARDE_AGENT").empty(); }
 
 bool quietDevRun() { return agentRun() || !processEnv("HALCYONWARDE_QUIET").empty(); }
 
+// HALCYONWARDE_MAX_FPS caps the presents a second for an automated run that
+// checks few pictures (the journeys): the software renderer then draws a
+// fraction of the frames while the simulation keeps its tick rate. Ignored
+// unless it is a whole number from 12 to 240 (below 12 the clock drops ticks).
+int maxFramesPerSecond() {
+    const std::string text = processEnv("HALCYONWARDE_MAX_FPS");
+    if (text.empty()) return 0;
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || v < 12 || v > 240) {
+        hw::log::Printf("[STARTUP] HALCYONWARDE_MAX_FPS=%q ignored: not a whole number from 12 to 240", text);
+        return 0;
+    }
+    hw::log::Printf("[STARTUP] presents capped at %d a second (HALCYONWARDE_MAX_FPS)", v);
+    return v;
+}
+
 // This run time has no collector whose limit could be set; the entry only
 // records the limit it would impose.
 void configureDesktopRuntime() {
@@ -267,6 +284,7 @@ int runGame() {
         hw::log::Print("HDR/EDR rendering enabled");
     }
     options.InitUnfocused = quietDevRun();
+    options.MaxFramesPerSecond = maxFramesPerSecond();
     auto r = drovik::RunGameWithOptions(*host, &options);
 
     // 26. A run-loop error still closes the host, so pending saves are

@@ -203,6 +203,7 @@ ui::RunOptions toUIRunOptions(RunGameOptions* o) {
     r.SkipTaskbar = o->SkipTaskbar;
     r.SingleThread = o->SingleThread;
     r.DisableHiDPI = o->DisableHiDPI;
+    r.MaxFramesPerSecond = o->MaxFramesPerSecond;
     r.ColorSpace = o->ColorSpace == 0 ? 1 : o->ColorSpace;
     r.HDR = o->HDR;
     r.ApplePressAndHoldEnabled = o->ApplePressAndHoldEnabled;

@@ -49,6 +49,9 @@ struct RunGameOptions {
     bool HDR = false;
     bool ApplePressAndHoldEnabled = false;
     std::string X11ClassName, X11InstanceName;
+    // At most this many presents a second whatever the vertical sync (0: no
+    // cap); ticks still run at their rate, several to a frame.
+    int MaxFramesPerSecond = 0;
 };
 
 // One image of the draw pipeline as the run entry handles it.

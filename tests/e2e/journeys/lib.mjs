@@ -30,6 +30,11 @@ export async function startJourney(gamePath, opts = {}) {
     folder = playerDataFolder();
     opts = { ...opts, root: folder.root, env: folder.env, probePort: true };
   }
+  // A journey checks few pictures, so the game presents at most 20 frames a
+  // second (its ticks still run at 60, several to a frame) and the software
+  // renderer draws a third of what it would. HW_JOURNEY_MAX_FPS= (empty)
+  // draws every frame, as on a player's machine.
+  opts = { ...opts, env: { HALCYONWARDE_MAX_FPS: process.env.HW_JOURNEY_MAX_FPS ?? "20", ...(opts.env ?? {}) } };
   let game;
   try {
     game = await startGame(gamePath, opts);

@@ -132,6 +132,7 @@ void UserInterface::RunOnMainThread(const std::function<void()>& f) {
 }
 
 hw::Result<void> UserInterface::Run(Game& g, const RunOptions& options) {
+    minPresentPeriodNs = options.MaxFramesPerSecond > 0 ? 1'000'000'000 / options.MaxFramesPerSecond : 0;
     if (headlessEnabled())
         return hw::Fail(hw::Error("ui: DROVIKCORE_HEADLESS is set; a game loop cannot run without a window"));
     if (options.SingleThread) return runSingleThread(g, options);
@@ -370,8 +371,9 @@ hw::Result<void> UserInterface::swapBuffersOrWait(bool presented) {
         // be had (Mesa's offscreen driver, GLX on Xvfb) the present returns at
         // once, and the loop keeps to the display's rate itself. Under a
         // working vertical sync the present has already waited that long.
-        if (FPSMode() == FPSModeVsyncOn && lastPresentEnd != 0) {
-            std::int64_t period = framePeriodNs();
+        if ((FPSMode() == FPSModeVsyncOn || minPresentPeriodNs > 0) && lastPresentEnd != 0) {
+            std::int64_t period = FPSMode() == FPSModeVsyncOn ? framePeriodNs() : 0;
+            period = std::max(period, minPresentPeriodNs);
             if (std::int64_t d = nowNs() - lastPresentEnd; d < period)
                 std::this_thread::sleep_for(std::chrono::nanoseconds(period - d));
         }

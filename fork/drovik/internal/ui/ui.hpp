@@ -58,6 +58,7 @@ struct RunOptions {
     bool HDR = false;
     bool ApplePressAndHoldEnabled = false;
     std::string X11ClassName, X11InstanceName;
+    int MaxFramesPerSecond = 0;
 };
 
 using CursorMode = std::int64_t;
@@ -343,6 +344,7 @@ private:
     int offscreenLayoutWidth = 0, offscreenLayoutHeight = 0;
     std::atomic<bool> isOffscreenModified{false};
     std::int64_t lastSwapBufferTime = 0;
+    std::int64_t minPresentPeriodNs = 0;  // from RunOptions::MaxFramesPerSecond
     std::int64_t lastPresentEnd = 0;  // when the last present (and its pacing) ended
     int skipCount = 0;
     // Functions handed in from other threads, run inside the next frame.
