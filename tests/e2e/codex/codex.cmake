@@ -1,12 +1,12 @@
 # The CODEX through the real executable: a level played for the record is
 # watched back from the hub's REPLAYS page, and a Reprise's corruption shows
 # discovered on the glossary's CORRUPTIONS page. They share the end-to-end
-# test's npm client, so they run one at a time with it.
+# test's npm client.
 if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
   add_test(NAME journey_codex_replays
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/codex/run.sh $<TARGET_FILE:halcyonwarde>)
   add_test(NAME journey_codex_corruption
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/codex/run.sh $<TARGET_FILE:halcyonwarde> corruption.mjs)
   set_tests_properties(journey_codex_replays journey_codex_corruption
-                       PROPERTIES TIMEOUT 900 RESOURCE_LOCK hw_e2e_npm LABELS journey)
+                       PROPERTIES TIMEOUT 900 LABELS journey)
 endif()

@@ -6,5 +6,5 @@
 if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
   add_test(NAME journey_duet_switchyard
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/coop/run.sh $<TARGET_FILE:halcyonwarde>)
-  set_tests_properties(journey_duet_switchyard PROPERTIES TIMEOUT 900 RESOURCE_LOCK hw_e2e_npm LABELS journey)
+  set_tests_properties(journey_duet_switchyard PROPERTIES TIMEOUT 900 LABELS journey)
 endif()

@@ -1,8 +1,8 @@
 # The player journeys: the real executable on SDL's offscreen driver with
 # temporary data folders, driven only through the player's input. Each is
-# one CTest test; they share the end-to-end test's npm client, so they run
-# one at a time with it. The end-screen journey plays two stages and their
-# showcases, so it has the longer limit.
+# one CTest test; they share the end-to-end test's npm client. The
+# end-screen journey plays two stages and their showcases, so it has the
+# longer limit.
 if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
   foreach(journey IN ITEMS smoke hub stage15 locks newcomer endscreen)
     set(limit 900)
@@ -11,6 +11,6 @@ if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
     endif()
     add_test(NAME journey_${journey}
              COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/journeys/run.sh ${journey} $<TARGET_FILE:halcyonwarde>)
-    set_tests_properties(journey_${journey} PROPERTIES TIMEOUT ${limit} RESOURCE_LOCK hw_e2e_npm LABELS journey)
+    set_tests_properties(journey_${journey} PROPERTIES TIMEOUT ${limit} LABELS journey)
   endforeach()
 endif()

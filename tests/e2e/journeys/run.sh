@@ -5,9 +5,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mcp="$here/../mcp"
-if [ ! -d "$mcp/node_modules/@modelcontextprotocol/sdk" ]; then
-  (cd "$mcp" && npm ci --no-audit --no-fund --loglevel=error)
-fi
+. "$here/../npm_client.sh"
+hw_npm_client "$mcp" @modelcontextprotocol/sdk
 journey="$1" game="$(realpath "$2")"
 shift 2
 exec node "$here/journeys.mjs" "$journey" "$game" "$@"

@@ -6,5 +6,5 @@
 if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
   add_test(NAME journey_lan
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/lan/journey.sh $<TARGET_FILE:halcyonwarde>)
-  set_tests_properties(journey_lan PROPERTIES TIMEOUT 900 RESOURCE_LOCK "lan;hw_e2e_npm" LABELS journey)
+  set_tests_properties(journey_lan PROPERTIES TIMEOUT 900 RESOURCE_LOCK lan LABELS journey)
 endif()

@@ -3,5 +3,5 @@
 # not in known.txt. It shares the end-to-end test's npm client.
 if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
   add_test(NAME journey_layout_walk COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/layout/run.sh $<TARGET_FILE:halcyonwarde>)
-  set_tests_properties(journey_layout_walk PROPERTIES TIMEOUT 2400 RESOURCE_LOCK hw_e2e_npm LABELS journey)
+  set_tests_properties(journey_layout_walk PROPERTIES TIMEOUT 2400 LABELS journey)
 endif()

@@ -5,9 +5,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 game="$(realpath "$1")"
-if [ ! -d "$here/node_modules/@modelcontextprotocol/sdk" ]; then
-  (cd "$here" && npm ci --no-audit --no-fund --loglevel=error)
-fi
+. "$here/../npm_client.sh"
+hw_npm_client "$here" @modelcontextprotocol/sdk
 python3 "$here/raw_http.py" "$game"
 node "$here/e2e.mjs" "$game" ${2:+"$(realpath "$2")"}
 node "$here/maze.mjs" "$game"

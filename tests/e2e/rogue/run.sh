@@ -6,9 +6,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 mcp="$here/../mcp"
-if [ ! -d "$mcp/node_modules/@modelcontextprotocol/sdk" ]; then
-  (cd "$mcp" && npm ci --no-audit --no-fund --loglevel=error)
-fi
+. "$here/../npm_client.sh"
+hw_npm_client "$mcp" @modelcontextprotocol/sdk
 game="$(realpath "$1")"
 script="${2:-rogue.mjs}"
 shift $(( $# < 2 ? $# : 2 ))

@@ -3,5 +3,5 @@
 if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
   add_test(NAME journey_sentinel_ultimate
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/ultimate/run.sh $<TARGET_FILE:halcyonwarde>)
-  set_tests_properties(journey_sentinel_ultimate PROPERTIES TIMEOUT 900 RESOURCE_LOCK hw_e2e_npm LABELS journey)
+  set_tests_properties(journey_sentinel_ultimate PROPERTIES TIMEOUT 900 LABELS journey)
 endif()
