@@ -496,6 +496,58 @@ TEST_F(agentFixture, CombatTraceFedByTheDamagePaths) {
     a.MCPStopCombatTrace();
 }
 
+// Each inspection lists its keys in the documented order; the optional ones
+// appear once their figure is set and are left out at zero.
+TEST_F(agentFixture, InspectionDocumentsNameEveryFigureInOrder) {
+    SceneDoor::dev(enc.scene).devConsolePerfTest = true;
+    world().currency = 100000;
+    ASSERT_TRUE(a.MCPPlaceTower("pulse", 420, 440));
+    ASSERT_TRUE(a.MCPStartWave());
+    ASSERT_TRUE(a.MCPStep(240));
+    Tower* t = world().towers[0];
+    t->Pierce = 2, t->ChainCount = 3, t->CritChance = 0.25, t->ArmorShred = 0.5, t->Locked = true;
+    t->ActiveMode = ModeSpray;
+    t->CorruptionEffect = corruptionEffect::stutter, t->CorruptionDepth = 2;
+    auto keys = [](const std::string& text) {
+        std::vector<std::string> out;
+        const json doc = json::parse(text);
+        for (const auto& item : doc.items()) out.push_back(item.key());
+        return out;
+    };
+    auto tower = a.MCPInspectTowerJSON(t->ID);
+    ASSERT_TRUE(tower);
+    EXPECT_EQ(keys(*tower),
+              (std::vector<std::string>{"id", "type", "name", "x", "y", "level", "xp_level", "damage", "range",
+                                        "fire_rate", "cooldown", "damage_mult", "skill_damage_mult",
+                                        "mode_damage_mult", "synergy_damage_mult", "xp_damage_mult",
+                                        "nexus_damage_buff", "aria_boost_damage", "pierce", "chain_count",
+                                        "crit_chance", "crit_multiplier", "armor_shred", "mode", "total_damage",
+                                        "total_kills", "locked", "corruption_effect", "corruption_depth"}));
+    json tj = json::parse(*tower);
+    EXPECT_EQ(tj["mode"], "spray");
+    EXPECT_EQ(tj["corruption_effect"], "STUTTER");
+    EXPECT_EQ(tj["chain_count"], 3.0);
+
+    for (int i = 0; i < 100 && world().enemies.empty(); ++i) ASSERT_TRUE(a.MCPStep(30));
+    ASSERT_FALSE(world().enemies.empty());
+    Enemy* e = world().enemies[0];
+    e->PoisonDamage = 4, e->PoisonTimer = 1.5, e->MarkedMult = 0.2, e->MarkedTimer = 3, e->BossPhase = 1;
+    e->SlowAmount = e->SlowTimer = e->StunTimer = e->TeslaStunTimer = 0;
+    e->BurnDamage = e->BurnTimer = e->VulnerabilityMult = e->VulnerabilityTimer = 0;
+    e->Shield = e->MaxShield = e->Armor = 0;
+    e->Invulnerable = e->Dead = false;
+    auto enemy = a.MCPInspectEnemyJSON(e->Generation);
+    ASSERT_TRUE(enemy);
+    auto enemyKeys = keys(*enemy);
+    // The top damage pair closes the document once a tower has hit it.
+    if (enemyKeys.size() > 2 && enemyKeys.back() == "top_damage_amount") enemyKeys.resize(enemyKeys.size() - 2);
+    EXPECT_EQ(enemyKeys, (std::vector<std::string>{"id", "type", "x", "y", "health", "max_health", "speed_mult",
+                                                      "poison_damage", "poison_timer", "marked_mult",
+                                                      "marked_timer", "boss_phase", "path_id", "path_progress"}));
+    EXPECT_EQ(a.MCPInspectEnemyJSON(0).error().Message(),
+              "no enemy with id 0 (ids are the stable per-spawn generation from get_state)");
+}
+
 TEST_F(agentFixture, CombatTraceRingAndFilters) {
     SceneDoor::dev(enc.scene).devConsolePerfTest = true;
     world().currency = 100000;

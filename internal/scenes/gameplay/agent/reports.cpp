@@ -8,6 +8,7 @@
 
 #include "internal/appdir/appdir.hpp"
 #include "internal/core/format.hpp"
+#include "internal/data/escalation.hpp"
 #include "internal/devserver/bridge/replays.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
@@ -265,6 +266,18 @@ Text Agent::MCPInspectTowerJSON(uint32_t id) {
     j["damage_mult"] = t->DamageMult;
     j["skill_damage_mult"] = t->SkillDamageMult;
     j["mode_damage_mult"] = t->ModeDamageMult;
+    j["synergy_damage_mult"] = t->SynergyDamageMult;
+    j["xp_damage_mult"] = t->XPDamageMult;
+    if (t->NexusDamageBuff != 0) j["nexus_damage_buff"] = t->NexusDamageBuff;
+    if (t->TempoDamageBuff != 0) j["tempo_damage_buff"] = t->TempoDamageBuff;
+    if (t->ARIABoostDamage != 0) j["aria_boost_damage"] = t->ARIABoostDamage;
+    if (t->Pierce != 0) j["pierce"] = double(t->Pierce);
+    if (t->ChainCount != 0) j["chain_count"] = double(t->ChainCount);
+    if (t->CritChance != 0) j["crit_chance"] = t->CritChance;
+    if (t->CritMultiplier != 0) j["crit_multiplier"] = t->CritMultiplier;
+    if (t->ArmorPiercing != 0) j["armor_piercing"] = t->ArmorPiercing;
+    if (t->ArmorShred != 0) j["armor_shred"] = t->ArmorShred;
+    if (t->ActiveMode >= 1 && t->ActiveMode <= 58) j["mode"] = std::string(TowerModeString(t->ActiveMode));
     if (t->UltUnlocked) j["ult_unlocked"] = true;
     if (t->UltReady) j["ult_ready"] = true;
     if (t->UltActive) j["ult_active"] = true;
@@ -272,8 +285,13 @@ Text Agent::MCPInspectTowerJSON(uint32_t id) {
     if (t->SentinelPinTarget != nullptr) j["sentinel_pin_enemy_id"] = t->SentinelPinTarget->Generation;
     j["total_damage"] = t->TotalDamage;
     j["total_kills"] = t->TotalKills;
+    if (t->Locked) j["locked"] = true;
     if (t->Disabled) j["disabled"] = true;
     if (t->Target.Live()) j["target_enemy_id"] = t->Target.Generation;
+    if (const auto effect = int64_t(t->CorruptionEffect); effect >= 1 && effect <= 15) {
+        j["corruption_effect"] = data::CorruptionEffects()[size_t(effect)].Name;
+        j["corruption_depth"] = double(t->CorruptionDepth);
+    }
     auto e = encode(j);
     if (!e.text) return Fail(Error(e.err));
     return *e.text;
@@ -298,9 +316,22 @@ Text Agent::MCPInspectEnemyJSON(uint64_t id) {
     if (e->MaxShield != 0) j["max_shield"] = e->MaxShield;
     if (e->Armor != 0) j["armor"] = e->Armor;
     j["speed_mult"] = e->SpeedMult;
+    if (e->SlowAmount != 0) j["slow_amount"] = e->SlowAmount;
+    if (e->SlowTimer != 0) j["slow_timer"] = e->SlowTimer;
+    if (e->StunTimer != 0) j["stun_timer"] = e->StunTimer;
+    if (e->TeslaStunTimer != 0) j["tesla_stun_timer"] = e->TeslaStunTimer;
+    if (e->PoisonDamage != 0) j["poison_damage"] = e->PoisonDamage;
+    if (e->PoisonTimer != 0) j["poison_timer"] = e->PoisonTimer;
+    if (e->BurnDamage != 0) j["burn_damage"] = e->BurnDamage;
+    if (e->BurnTimer != 0) j["burn_timer"] = e->BurnTimer;
+    if (e->VulnerabilityMult != 0) j["vulnerability_mult"] = e->VulnerabilityMult;
+    if (e->VulnerabilityTimer != 0) j["vulnerability_timer"] = e->VulnerabilityTimer;
+    if (e->MarkedMult != 0) j["marked_mult"] = e->MarkedMult;
+    if (e->MarkedTimer != 0) j["marked_timer"] = e->MarkedTimer;
     if (e->Invulnerable) j["invulnerable"] = true;
     if (e->Dead) j["dead"] = true;
     if (e->Def != nullptr && e->Def->IsBoss) j["is_boss"] = true;
+    if (e->BossPhase != 0) j["boss_phase"] = double(e->BossPhase);
     if (e->BossShieldActive) j["boss_shield_active"] = true;
     j["path_id"] = double(e->PathIndex);
     j["path_progress"] = e->PathProgress;
