@@ -446,10 +446,12 @@ elseif(MODE STREQUAL "maze")
 
 elseif(MODE STREQUAL "replay")
   # A recorded run played back from its replay file prints the recorded line:
-  # a won level 1, a level 15 with a Reprise rewind, and level 8 through the
+  # a won level 1, a level 3 paused twice by the pause key (a tower placed
+  # while paused), a level 15 with a Reprise rewind, and level 8 through the
   # Reprise introduction (its transmissions and prompt), on 1 and 4 workers.
   foreach(workers 1 4)
-    foreach(c "1;level1_win;victory" "15;level15_reprise;defeat" "8;level8_reprise_intro;defeat;--briefing")
+    foreach(c "1;level1_win;victory" "3;level1_pause_key;victory" "15;level15_reprise;defeat"
+              "8;level8_reprise_intro;defeat;--briefing")
       list(GET c 0 level)
       list(GET c 1 actions)
       list(GET c 2 outcome)

@@ -3,8 +3,10 @@
 #include <optional>
 
 #include "internal/game/layout.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/consumed.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
@@ -154,12 +156,15 @@ Result<void> Scene::updateProductionFrame() {
         if (gameMode == ModeVersus) {
             (void)openMatchMenu();
         } else if (state == StatePaused) {
-            state = prePauseState;
+            requestLocalResume(*this);
             pauseMenuOpen = false;
-        } else if (state < StateVictory) {
+        } else if (state < StateVictory && gameMode == ModeCoop) {
             prePauseState = state;
             state = StatePaused;
             scoreSkill.paused = true;
+        } else if (state < StateVictory) {
+            // A command, so the replay keeps it and loses "No pauses" as the play did.
+            (void)applyPlayerCommand(*this, encounterCommand{commandKind::pause});
         }
     }
     if ((state < StateVictory || state == StatePaused)) {

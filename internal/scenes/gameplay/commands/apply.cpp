@@ -351,8 +351,13 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, play
         case commandKind::pause:
         case commandKind::resume:
         case commandKind::sentinelAim: {
+            const bool wasPaused = s.shell().state == StatePaused;
             commandOutcome out = applyRecordedCommand(s, c);
-            if (out) sendCommand(s, c);
+            if (!out) return out;
+            // The player's own pause loses "No pauses"; a replay's viewer pausing loses nothing.
+            if (c.kind == commandKind::pause && !wasPaused && s.shell().state == StatePaused && !s.replay().playing())
+                w.scoreSkill.paused = true;
+            sendCommand(s, c);
             return out;
         }
         default: break;  // the co-op controls, taken above

@@ -8,6 +8,7 @@
 #include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_input.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
@@ -73,7 +74,13 @@ bool requestLocalPause(endOfLevelRoom room) {
 
 void requestLocalResume(endOfLevelRoom room) {
     sceneShellState& sh = room.shell();
-    if (sh.state == StatePaused) sh.state = sh.prePauseState;
+    if (sh.state != StatePaused) return;
+    if (room.world().gameMode == ModeCoop) {
+        sh.state = sh.prePauseState;
+        return;
+    }
+    // Recorded: a replay that met the pause key's pause must not stay paused.
+    (void)applyPlayerCommand(room, encounterCommand{commandKind::resume});
 }
 
 void openPausePage(endOfLevelRoom room, bool stats, bool controls) {

@@ -167,6 +167,8 @@ void noteReplayDesync(replayRoom s, std::string_view message) {
 
 void applyReplayAction(replayRoom s, const replay::ActionRecord& r) {
     traceReplayAction(s, r);
+    // Only the player's own pause is recorded, and it lost the play its "No pauses".
+    if (r.Type == replay::ActionPause) s.world().scoreSkill.paused = true;
     commandsOf(r, [&](const encounterCommand& c) {
         const commandOutcome out = applyRecordedCommand(s, c);
         if (out.refusal) noteReplayDesync(s, *out.refusal);
