@@ -639,15 +639,15 @@ const journeys = {
     }
   },
 
-  // Level 1 played in real time (speed changes, an ARIA cast)
-  // and stage 2 entered through its tower showcase, then both watched from
-  // CODEX → REPLAYS: each ends with the played end digest and score, and
-  // watching leaves the profile file byte for byte as it was.
+  // Level 1 played in real time (speed changes, pauses by the pause key, an
+  // ARIA cast and a Reprise) and stage 2 entered through its tower showcase,
+  // then both watched from CODEX → REPLAYS, one after the other: each ends
+  // with the played end digest and score, and watching leaves the profile
+  // file byte for byte as it was.
   async replays(j) {
     await throughMenus(j);
     await j.waitScene("stage_select", "the hub to open on profile 1");
     const ends = {};
-    const PAUSES = 0;
     const ended = async (what) => {
       await endScreenSettled(j, what);
       const s = await j.state();
@@ -662,11 +662,12 @@ const journeys = {
     };
 
     // Level 1 in real time: the hero and pulses built by key and click,
-    // the speed raised and lowered, ARIA's Fermata (Q) once.
+    // the speed raised and lowered, the pause key twice (a pulse built
+    // while paused), ARIA's Fermata (Q) once and the Reprise (T) once.
     await startStageFromHub(j, 1);
     await untilPlaying(j, "level 1's briefing to give way to play");
     const cells = await cellsByRoute(j);
-    let next = 0, cast = false, pauses = 0;
+    let next = 0, cast = false, pauses = 0, reprise = false;
     const hero = await build(j, "h", cells[next++]);
     j.expect(hero && /^hero_/.test(hero.type), `H then a click placed ${hero ? hero.type : "nothing"}, not the hero`);
     for (let i = 0, end = Date.now() + 480000; ; i++) {
@@ -688,19 +689,26 @@ const journeys = {
         await j.key("q");
         cast = !!(await j.waitFor("Q to cast ARIA's Fermata", (t) => (t.aria?.[0]?.ready === false ? t : null), 5000).catch(() => null));
       }
-      // The pause key is not in the recording yet (its replay earns the
-      // "No pauses" bonus the play lost): PAUSES is 0 until it is.
-      if (pauses < PAUSES && (i === 2 || i === 6)) {
+      if (pauses < 2 && s.wave >= pauses + 1 && s.enemy_count > 0) {
         await j.key("p");
         await j.waitFor("P to pause level 1", (t) => t.state === "paused" && t);
-        await j.ticks(30);
+        if (next < Math.min(cells.length, 8) && s.currency >= 50) await build(j, "1", cells[next++]);
+        await j.ticks(20);
         await j.key("p");
         await j.waitFor("P to resume level 1", (t) => t.state !== "paused" && t);
         pauses++;
       }
+      const rp = s.reprise;
+      if (!reprise && s.wave >= 3 && s.enemy_count > 0 && rp && rp.uses_remaining > 0 && rp.cooldown_sec <= 0 && !rp.rewind_active) {
+        await j.key("t");
+        reprise = !!(await j
+          .waitFor("T to start the Reprise", (t) => (t.reprise?.rewind_active || t.reprise?.uses_remaining < rp.uses_remaining) && t, 5000)
+          .catch(() => null));
+      }
       await j.ticks(15);
     }
-    j.expect(cast && pauses === PAUSES, `level 1 ended before the Fermata and the pauses (cast ${cast}, pauses ${pauses})`);
+    j.expect(cast && pauses === 2 && reprise,
+      `level 1 ended before the Fermata, the pauses and the Reprise (cast ${cast}, pauses ${pauses}, Reprise ${reprise})`);
     ends[1] = await ended("level 1's end screen");
     console.log(`level 1 played: ${ends[1].state}, score ${ends[1].score}`);
     await toHub("ESC on level 1's end screen to return to the hub");
@@ -736,15 +744,19 @@ const journeys = {
     const profile = path.join(j.game.root, "data", "Halcyonwarde", "profile_1.json");
     const before = readFileSync(profile);
     // CODEX → REPLAYS, newest first: level 1 one row down, then stage 2.
+    // After the first the hub comes back on the REPLAYS page: CODEX in the
+    // sidebar goes back to its cards, and the REPLAYS card opens the page
+    // again, on the row last watched.
+    const isCard = (i) => i && i.h > 0.1;  // a landing card, not the row along the content's top
     for (const [row, level] of [[1, 1], [0, 2]]) {
       let ui = await j.waitUi("the hub to report CODEX", (u) => groupItem(u, "CODEX"));
-      await j.clickItem(groupItem(ui, "CODEX"));
-      ui = await j.waitUi("CODEX to show its REPLAYS card", (u) => entryItem(u, "REPLAYS"));
-      await j.ticks(15);
+      if (!isCard(entryItem(ui, "REPLAYS"))) await j.clickItem(groupItem(ui, "CODEX"));
+      ui = await j.waitUi("CODEX to draw its REPLAYS card", (u) => isCard(entryItem(u, "REPLAYS")));
       await j.clickItem(entryItem(ui, "REPLAYS"));
-      await j.ticks(20);
-      await j.waitUi("a click on the REPLAYS card to open its page", (u) => u.view === "CODEX/REPLAYS");
+      await j.waitUi("a click on the REPLAYS card to open its page",
+        (u) => u.view === "CODEX/REPLAYS" && !isCard(entryItem(u, "REPLAYS")));
       await j.ticks(30);  // the page reads its folder on its first update
+      await j.key("up");
       for (let k = 0; k < row; k++) await j.key("down");
       await j.ticks(5);
       await j.key("enter");
@@ -766,7 +778,8 @@ const journeys = {
       }
       await watch.live();
       const got = await ended(`the replay of level ${level}'s end screen`);
-      console.log(`level ${level} watched: ${got.state}, score ${got.score}`);
+      const desyncs = (await j.read("get_replay_status"))?.desyncs;
+      console.log(`level ${level} watched: ${got.state}, score ${got.score}, desyncs ${desyncs}`);
       j.expect(got.state === ends[level].state && got.score === ends[level].score,
         `the replay of level ${level} ended in ${got.state} with ${got.score}, the play in ${ends[level].state} with ${ends[level].score}`);
       j.expect(got.digest === ends[level].digest, `the replay of level ${level} ended with another state digest`);
@@ -794,7 +807,7 @@ const profiles = {
     completed_levels: { 1: true },
     star_ratings: { 1: 3 },
     unlocked_towers: { pulse: true },
-    star_upgrades: { star_fm_1: true },
+    star_upgrades: { star_fm_1: true, star_rp_1: true },
     aria_slots: [5, 0, 0, 0],
   },
 };
