@@ -385,6 +385,7 @@ Result<void> Scene::Update() {
     if (!fieldFocused && in->KeyJustPressed(keyD) && activeTab != TabDaily && isModeUnlocked(TabDaily, -1)) {
         saveScroll();
         activeTab = TabDaily;
+        playGridMode = false;  // DAILY is PLAY's: its page, not the grid PLAY was left on
         scrollOffset = restoreScroll(tabKey(TabDaily, -1));
         scrollVelocity = 0;
     }

@@ -369,27 +369,29 @@ void Scene::drawSkillsPreviewBar(drovik::Image* dst, const skillTreeLayout& l, c
         std::string_view label;
         double now, next;
         bool show, canPreview;
+        int decimals;
     };
+    // The rate reads with its decimal, as in the stats bar above: 1.5 is not 2.
     const chip chips[] = {
-        {"DMG:", cur.DamageMult * def.Damage, pre.DamageMult * def.Damage, true, true},
-        {"RNG:", cur.RangeMult * def.Range, pre.RangeMult * def.Range, true, true},
-        {"RATE:", cur.FireRateMult * def.FireRate, pre.FireRateMult * def.FireRate, true, true},
+        {"DMG:", cur.DamageMult * def.Damage, pre.DamageMult * def.Damage, true, true, 0},
+        {"RNG:", cur.RangeMult * def.Range, pre.RangeMult * def.Range, true, true, 0},
+        {"RATE:", cur.FireRateMult * def.FireRate, pre.FireRateMult * def.FireRate, true, true, 1},
         {"DPS:", cur.DamageMult * def.Damage * cur.FireRateMult * def.FireRate,
-         pre.DamageMult * def.Damage * pre.FireRateMult * def.FireRate, true, true},
-        {"PRC:", double(cur.Pierce), 0, cur.Pierce >= 1, false},
-        {"CRIT:", 100 * cur.CritChance, 0, cur.CritChance > 0, false},
+         pre.DamageMult * def.Damage * pre.FireRateMult * def.FireRate, true, true, 0},
+        {"PRC:", double(cur.Pierce), 0, cur.Pierce >= 1, false, 0},
+        {"CRIT:", 100 * cur.CritChance, 0, cur.CritChance > 0, false, 0},
     };
     std::string next;  // the preview value, beside textBuf's current one
     for (const chip& ch : chips) {
         if (!ch.show) continue;
         bool hasPreview = preview && ch.canPreview && ch.next != ch.now;
         textBuf.clear();
-        appendFixed(textBuf, ch.now, 0);
+        appendFixed(textBuf, ch.now, ch.decimals);
         double lw = ui::MeasureText(ch.label, size).first, vw = ui::MeasureText(textBuf, size).first;
         double need = lw + 3 + vw + 12, nw = 0;
         if (hasPreview) {
             next.clear();
-            appendFixed(next, ch.next, 0);
+            appendFixed(next, ch.next, ch.decimals);
             nw = ui::MeasureText(next, size).first;
             need += ui::MeasureText(" TO ", size).first + nw + 4;
         }
@@ -406,7 +408,7 @@ void Scene::drawSkillsPreviewBar(drovik::Image* dst, const skillTreeLayout& l, c
             px += nw;
             if (ch.next > ch.now) {
                 textBuf = " (+";
-                appendFixed(textBuf, ch.next - ch.now, 0);
+                appendFixed(textBuf, ch.next - ch.now, ch.decimals);
                 textBuf += ")";
                 ui::drawUITextTwinned(dst, textBuf, gain, px, y, size);
                 px += ui::MeasureText(textBuf, size).first;

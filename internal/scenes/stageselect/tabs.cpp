@@ -270,7 +270,13 @@ void Scene::cycleInput() {
 
 const std::string& Scene::footerText() {
     bool grid = topLevelGridVisible();
-    int key = grid ? -activeTab - 2 : activeTab;
+    // The footer offers D and E only where they act: D once DAILY is open and
+    // not shown, E on a completed stage of the campaign list.
+    const bool daily = !grid && activeTab != TabDaily && isModeUnlocked(TabDaily, -1);
+    const bool endless = !grid && activeTab == TabStages && stagesSubTab == 0 && selectedLevel >= 0 &&
+                         selectedLevel < int(levels.size()) && levels[size_t(selectedLevel)].Unlocked &&
+                         levels[size_t(selectedLevel)].Completed;
+    int key = grid ? -activeTab - 2 : activeTab * 4 + (daily ? 2 : 0) + (endless ? 1 : 0);
     if (key == cachedFooterTab) return cachedFooterText;
     cachedFooterTab = key;
     cachedFooterText.clear();
@@ -278,10 +284,12 @@ const std::string& Scene::footerText() {
         cachedFooterText = "[ESC] Back  |  [TAB] Next Tab  |  [Arrows] Select  |  [Enter] Open";
         return cachedFooterText;
     }
-    cachedFooterText = groups[size_t(activeGroup())].entries.size() < 2
-                           ? "[ESC] Back  |  [TAB] Next Tab  |  [D] Daily"
-                           : "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [D] Daily";
-    cachedFooterText += tabHint(activeTab);
+    cachedFooterText = groups[size_t(activeGroup())].entries.size() < 2 ? "[ESC] Back  |  [TAB] Next Tab"
+                                                                         : "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab";
+    if (daily) cachedFooterText += "  |  [D] Daily";
+    std::string_view hint = tabHint(activeTab);
+    if (activeTab == TabStages && !endless) hint.remove_prefix(std::string_view("  |  [E] Endless").size());
+    cachedFooterText += hint;
     return cachedFooterText;
 }
 
