@@ -44,6 +44,7 @@ struct link {
     bool pingDue = false;
     bool freshJoin = true;
     bool firstRead = true;
+    bool leaveHeard = false;  // the peer's leave message, its last word on this link
     std::string outText;
     std::vector<uint8_t> outBinary;
     std::string remote;

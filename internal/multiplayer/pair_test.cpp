@@ -3,6 +3,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stop_token>
 #include <string>
@@ -172,6 +173,20 @@ TEST_F(Pair, AWorkersReconnectIsLoggedOnce) {
         return !recovery.Reconnecting();
     }));
     EXPECT_EQ(logged.count("[MP Client] reconnected to " + address), 1u);
+}
+
+// A guest that leaves closes its link at once: the host still reads the
+// leave, once, after the link has ended, and with it the reason it went.
+TEST_F(Pair, AGuestsLeaveOutlivesItsLink) {
+    guest.Send(Message{MsgType::Action, 1, bytesOf(R"({"type":1})")});
+    ASSERT_TRUE(guest.SendImmediate(Message{MsgType::Leave, 1, {}}).has_value());
+    guest.Close();
+    ASSERT_TRUE(eventually([&] { return !host.Connected(); }));
+    std::vector<MsgType> heard;
+    while (auto m = await(host.Recv(), 200ms)) heard.push_back(m->Type);
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.back(), MsgType::Leave);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), MsgType::Leave), 1);
 }
 
 TEST(ConnAbilities, EachEndpointOffersItsOwn) {

@@ -341,6 +341,13 @@ struct Server::Impl : linkEngine {
                 return self->endLink(lk, Sprintf("rejected message type=%d before full sync commit", uint8_t(m->Type)));
             }
             ok->PlayerID = 1;
+            // A guest that leaves closes its link straight after: the leave
+            // is handed on once the link has ended, as ending it empties the
+            // queues, so the game always hears why its guest went.
+            if (ok->Type == MsgType::Leave) {
+                lk->leaveHeard = true;
+                return self->endLink(lk, "");
+            }
             if (ok->Type == MsgType::DuetPresence) {
                 self->presenceRecvCh.PutLatest(std::move(*ok));
             } else if (!self->recvCh.PushWait(std::move(*ok), enqueueWait, [&] { return lk->ended || self->isClosed(); })) {
@@ -364,6 +371,7 @@ struct Server::Impl : linkEngine {
             conn = nullptr;
             linkLostAt = std::chrono::steady_clock::now();
             clearQueues();
+            if (lk->leaveHeard) (void)recvCh.TryPush(Message{MsgType::Leave, 1, {}});
         }
     }
 
