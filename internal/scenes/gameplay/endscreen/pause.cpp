@@ -15,6 +15,7 @@
 #include "internal/multiplayer/conn.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
@@ -204,6 +205,12 @@ void activatePauseMenuItem(endOfLevelRoom room, int id) {
             break;
         case 5:
             pr.pauseMenuOpen = false;
+            // Against a peer the leave decides the match: both end screens
+            // show it, and the hub is the end screen's own LEAVE MATCH.
+            if (w.gameMode == ModeVersus && leaveVersusMatch(versusRoom(room))) {
+                closePauseMenuFlags(room);
+                break;
+            }
             // A versus opponent hears the leave before the link closes; closed,
             // not only dropped, the peer learns that this seat went.
             if (w.gameMode == ModeVersus && m.mp.conn != nullptr) {

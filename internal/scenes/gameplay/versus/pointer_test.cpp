@@ -562,7 +562,7 @@ TEST_F(versusMatchMenu, NothingUnderItSeesAPress) {
     }
 }
 
-TEST_F(versusMatchMenu, LeaveMatchUnderTheMovedInsetLeavesForTheHub) {
+TEST_F(versusMatchMenu, LeaveMatchUnderTheMovedInsetLeavesTheMatch) {
     play({feedTick{}, keys({"cancel"})});
     ASSERT_TRUE(menuOpen());
     const geom::Vec2 leave = item(5);
@@ -579,8 +579,17 @@ TEST_F(versusMatchMenu, LeaveMatchUnderTheMovedInsetLeavesForTheHub) {
     ASSERT_TRUE(covered);
     play({{{}, {}, false, leave.X, leave.Y}, {{}, {}, true, leave.X, leave.Y}});
     EXPECT_FALSE(view().peekHeld);
-    EXPECT_TRUE(hostConn.closed) << "the peer learns the seat left";
-    EXPECT_EQ(SceneDoor::modes(e.scene).mp.conn, nullptr);
+    EXPECT_FALSE(menuOpen());
+    bool heard = false;
+    while (auto m = guestConn.recv.TryPop()) heard = heard || m->Type == multiplayer::MsgType::Leave;
+    EXPECT_TRUE(heard) << "the peer learns the seat left";
+    EXPECT_TRUE(hostConn.closed);
+    EXPECT_EQ(SceneDoor::versus(e.scene).competitive().result, 2) << "decided for the seat that stayed";
+    EXPECT_TRUE(scenes.asked.empty()) << "the end screen first";
+    for (int i = 0; i < 2000 && e.scene.State() != StateDefeat; ++i) play({feedTick{}});
+    ASSERT_EQ(e.scene.State(), StateDefeat);
+    // The end screen's LEAVE MATCH [ENTER] goes to the hub.
+    play({feedTick{}, keys({"confirm"}), feedTick{}});
     EXPECT_EQ(scenes.asked, std::vector<SceneID>{2}) << "the hub";
 }
 

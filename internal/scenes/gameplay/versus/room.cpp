@@ -9,6 +9,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
+#include "internal/multiplayer/conn.hpp"
 #include "internal/multiplayer/message.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/multiplayer/statesync.hpp"
@@ -304,6 +305,26 @@ uint8_t decideVersusByLeave(versusRoom room) {
     setResult(room, result);
     setResult(*v.production->opponent, result);
     return result;
+}
+
+bool leaveVersusMatch(versusRoom room) {
+    sceneVersusRecords& v = room.part();
+    multiplayerState& m = room.modes().mp;
+    if (!room.status().paired() || v.state.result != 0 || m.conn == nullptr || !m.conn->Connected()) return false;
+    if (v.bot && m.conn == v.bot.get()) return false;  // training leaves for the hub
+    // The opponent hears the leave before the link closes.
+    const mp::Message leave{mp::MsgType::Leave, uint8_t(room.modes().localPlayerID), {}};
+    if (auto* now = dynamic_cast<mp::ImmediateSender*>(m.conn); now == nullptr)
+        m.conn->Send(leave);
+    else if (auto r = now->SendImmediate(leave); !r)
+        log::Printf("[VS] leave notice failed: %v", r.error());
+    const uint8_t result = uint8_t(2 - v.arena);  // the seat that stayed wins
+    log::Printf("[VS] match decided: result %d, this seat left", int64_t(result));
+    setResult(room, result);
+    setResult(*v.production->opponent, result);
+    // Nothing more goes over the link; the scene keeps it until it exits.
+    m.conn->Close();
+    return true;
 }
 
 bool sendVersusDualState(versusRoom room) {

@@ -54,6 +54,11 @@ void closeVersusBotLink(versusRoom room);
 uint8_t resolveVersusProductionResult(versusRoom room);
 // The opponent's leave message: the match is decided for this seat, once.
 uint8_t decideVersusByLeave(versusRoom room);
+// The local player's LEAVE MATCH in an undecided match against a connected
+// peer: the peer hears the leave, the match is decided for the peer, the
+// link closes and the end screen follows. False where the leave goes
+// straight to the hub (a bot match, a decided match, no link).
+bool leaveVersusMatch(versusRoom room);
 // The arena scene simulating an arena id: the root or its opponent; null
 // for neither.
 Scene* versusArenaForSeat(versusRoom root, uint8_t arena);

@@ -477,6 +477,54 @@ TEST_F(versusHost, AGuestsLeaveDecidesTheMatchForTheHost) {
     EXPECT_EQ(profile.written[0].Outcome, versus::VersusCareerOutcome::Win);
 }
 
+// The guest's LEAVE MATCH from its match menu: the host hears it, both end
+// screens show the one result, and each career takes it once.
+TEST_F(versusHost, AGuestsLeaveMatchEndsTheMatchOnBothEndScreens) {
+    headlessEncounter g;
+    careerProfile gp;
+    viewKeys keys;
+    setWorkerCount(SceneDoor::world(g.scene), 1);
+    g.scene.SetSaveManager(&gp);
+    g.scene.SetInput(&keys);
+    g.scene.SetMultiplayerConn(&guestConn, false, 77, 1);
+    g.scene.SetMultiplayerMatchKind(1);
+    g.scene.SetMultiplayerMapMode("versus");
+    g.scene.SetMode(ModeVersus);
+    g.scene.SetLevel(200);
+    g.scene.OnEnter();
+    ASSERT_TRUE(SceneDoor::versus(g.scene).paired());
+    auto both = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            update(1);
+            ASSERT_TRUE(g.scene.Update());
+        }
+    };
+    both(10);
+    for (const char* press : {"cancel", "nav_down", "confirm"}) {
+        keys.pressed = {press};
+        ASSERT_TRUE(g.scene.Update());
+        keys.pressed.clear();
+        ASSERT_TRUE(g.scene.Update());
+    }
+    EXPECT_EQ(std::count_if(guestConn.sent.begin(), guestConn.sent.end(),
+                            [](const mp::Message& m) { return m.Type == mp::MsgType::Leave; }),
+              1);
+    EXPECT_TRUE(guestConn.closed) << "nothing more goes over the link";
+    EXPECT_EQ(SceneDoor::versus(g.scene).competitive().result, 1) << "the seat that stayed wins";
+    hostConn.connected = false;  // the guest's link is gone
+    for (int i = 0; i < 2000 && (e.scene.State() != StateVictory || g.scene.State() != StateDefeat); ++i) both(1);
+    EXPECT_EQ(e.scene.State(), StateVictory);
+    EXPECT_EQ(g.scene.State(), StateDefeat);
+    EXPECT_EQ(pair().competitive().result, 1);
+    both(60);
+    ASSERT_EQ(profile.written.size(), 1u);
+    EXPECT_EQ(profile.written[0].Outcome, versus::VersusCareerOutcome::Win);
+    ASSERT_EQ(gp.written.size(), 1u);
+    EXPECT_EQ(gp.written[0].Outcome, versus::VersusCareerOutcome::Loss);
+    g.scene.OnExit();
+    g.scene.SetInput(nullptr);
+}
+
 // The host's echoes reach the guest's arena of the actor's seat: its own
 // placement in its own arena (its root), the host's in the inset's arena.
 TEST_F(versusHost, EchoesActInTheArenaOfTheActorsSeatOnTheGuest) {
