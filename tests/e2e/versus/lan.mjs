@@ -1,10 +1,15 @@
-// A LAN versus match as two players play it, two executables on 127.0.0.1:
-// the host's HOST LAN MATCH on the versus review, the guest's JOIN with the
-// host's address and join code typed in. Each seat builds and sees its own
-// tower in its own arena; the guest's match menu opens and RETURN TO MATCH
-// closes it while the match plays on; the guest's LEAVE MATCH takes it to
-// the hub and the host hears it. Every wait is a bounded poll.
+// A LAN versus match as two players play it, two executables on one
+// machine: the host's HOST LAN MATCH on the versus review, the guest's JOIN
+// with the address the host shows and its join code typed in (the host
+// listens on the interface it chose, not on every address). Each seat
+// builds and sees its own tower in its own arena; the guest's match menu opens and RETURN TO MATCH
+// closes it while the match plays on; the guest's LEAVE MATCH ends the match
+// on both end screens, each career taking its result once. Every wait is a
+// bounded poll.
 // Usage: node lan.mjs <path to halcyonwarde>
+import dgram from "node:dgram";
+import { mkdirSync, writeFileSync } from "node:fs";
+import path from "node:path";
 import { startJourney, JourneyFailure } from "../journeys/lib.mjs";
 
 const [gamePath] = process.argv.slice(2);
@@ -19,6 +24,25 @@ const menuOpen = (s) => (s.blockers ?? []).some((b) => b.id === "pause_menu");
 // Where each seat builds, as fractions of the screen: a free spot inside the upper route's bend.
 const guestSpot = { x: 0.44, y: 0.37 }, hostSpot = { x: 0.6, y: 0.37 };
 const near = (t, x) => Math.abs(t.x - x * 1920) < 40;
+
+// The fixed discovery port is held here for the whole journey, so neither
+// game can bind it, whatever else on the machine holds or frees it: both
+// seats meet by the typed address, as a second game on one machine does.
+// Binding sends nothing; a port someone else holds already does the same.
+const discovery = dgram.createSocket({ type: "udp4", reuseAddr: false });
+await new Promise((resolve) => {
+  discovery.once("error", resolve);
+  discovery.bind(42424, "0.0.0.0", resolve);
+});
+
+// With HW_JOURNEY_SHOTS set, the screens a player would look at are kept there.
+async function shot(j, name) {
+  const dir = process.env.HW_JOURNEY_SHOTS;
+  if (!dir) return;
+  const r = await j.must("screenshot", { max_dim: 1280 });
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(path.join(dir, `versus_lan_${name}.png`), Buffer.from(r.result.content.find((x) => x.type === "image").data, "base64"));
+}
 
 const t0 = Date.now();
 const host = await startJourney(gamePath, { waitMs: 60000 });
@@ -39,19 +63,24 @@ try {
   await host.key("enter");
   const hosting = await host.waitUi("HOST LAN MATCH to host and show a join code",
     (u) => /Hosting on [\d.]+:\d+ — join code \d{6}/.test(status(u)));
-  const [, port, code] = status(hosting).match(/Hosting on [\d.]+:(\d+) — join code (\d{6})/);
+  const [, address, code] = status(hosting).match(/Hosting on ([\d.]+:\d+) — join code (\d{6})/);
   // The guest: J, its suite locked, the host's address and code typed in.
   await guest.key("j");
   await guest.ticks(30);
   await guest.click(0.4745, 0.321); // LOCK SUITE & CONTINUE
   await guest.waitUi("the suite to lead to the address entry", (u) => /enter host address/i.test(status(u)));
-  await guest.must("type_text", { text: `127.0.0.1:${port}` });
+  await guest.must("type_text", { text: address });
   await guest.ticks(5);
   await guest.key("enter");
   await guest.waitUi("the address to ask for the join code", (u) => /6-digit join code/.test(status(u)));
   await guest.must("type_text", { text: code });
   await guest.ticks(5);
   await guest.key("enter");
+  // A dial that fails says so only on the guest's status line.
+  await guest.waitUi("the code to connect the guest to the host",
+    (u) => u.scene === "gameplay" || /Connected/.test(status(u)) || /failed|rejected|Lost/i.test(status(u)));
+  const joined = await guest.ui();
+  guest.expect(!/failed|rejected|Lost/i.test(status(joined)), `the guest's lobby reads "${status(joined)}"`);
   for (const [j, who] of [[host, "host"], [guest, "guest"]]) {
     const s = await j.waitFor(`the ${who} to enter the versus match`, (s) => s.scene === "gameplay" && !s.transitioning && s, 120000);
     j.expect(s.level === 200 && s.mode === "versus", `the ${who} entered level ${s.level}, ${s.mode}`);
@@ -68,6 +97,8 @@ try {
   const h = await host.waitFor("the host's tower to stand in its own arena",
     (s) => (s.towers ?? []).length === 1 && near(s.towers[0], hostSpot.x) && s);
   await guest.ticks(30);
+  await shot(host, "host_play");
+  await shot(guest, "guest_play");
   const g = await guest.state();
   guest.expect(g.towers.length === 1 && near(g.towers[0], guestSpot.x),
     `the guest's arena holds ${JSON.stringify(g.towers)}: the host's tower belongs in its inset`);
@@ -79,22 +110,53 @@ try {
   await guest.key("enter");
   await guest.waitFor("RETURN TO MATCH to close the guest's menu", (s) => !menuOpen(s) && s);
 
-  // LEAVE MATCH from the guest: the guest is back in the hub and the host hears it go.
+  // LEAVE MATCH from the guest ends the match for both: the host hears the
+  // leave and wins, the guest loses, each end screen shows it and each
+  // career takes its result once; the end screen's LEAVE MATCH leads to the hub.
   await guest.key("escape");
   await guest.waitFor("Escape to open the menu again", (s) => menuOpen(s) && s);
   await guest.key("down");
   await guest.key("enter");
-  await guest.waitScene("stage_select", "LEAVE MATCH to take the guest to the hub", 60000);
-  await host.waitFor("the host to hear the guest leave", () => /\[MP Server\] read error/.test(host.log()), 60000);
+  await host.waitFor("the host to hear the guest leave",
+    () => /\[VS\] match decided: result 1, the opponent left/.test(host.log()), 60000);
+  const ends = {};
+  for (const [j, who, end] of [[host, "host", "victory"], [guest, "guest", "defeat"]]) {
+    ends[who] = await j.waitFor(`the ${who}'s end screen to show its ${end}`,
+      (s) => (s.state === "victory" || s.state === "defeat") && s, 60000);
+    j.expect(ends[who].scene === "gameplay" && ends[who].state === end, `the ${who}'s match ended in ${ends[who].state}`);
+    await shot(j, `${who}_end`);
+    await j.waitFor(`the ${who}'s career to take the ${end}`, () => /\[VS\] career result stored: \+\d+ XP/.test(j.log()), 60000);
+  }
+  const stored = (j) => (j.log().match(/\[VS\] career result stored/g) ?? []).length;
+  for (const [j, who] of [[host, "host"], [guest, "guest"]]) {
+    await j.ticks(30);
+    await j.key("enter");  // the end screen's LEAVE MATCH
+    await j.waitScene("stage_select", `the ${who}'s end screen to lead to the hub`, 60000);
+  }
+  for (const [j, who] of [[host, "host"], [guest, "guest"]]) {
+    await j.ticks(30);
+    j.expect(stored(j) === 1, `the ${who}'s career took ${stored(j)} results for one match`);
+  }
+  if (process.env.HW_LAN_VERBOSE)
+    for (const [j, who] of [[host, "host"], [guest, "guest"]])
+      console.log(`${who}:\n${j.log().split("\n").filter((l) => /\[(MP|VS)[A-Za-z ]*\]/.test(l)).join("\n")}`);
   console.log(`journey versus_lan: ok in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
 } catch (e) {
+  // Each seat's lobby line, its multiplayer and versus lines, and its last lines.
   for (const [j, who] of [[host, "host"], [guest, "guest"]]) {
-    const tail = j.log().split("\n").filter((l) => !/\[(FRAME-STALL|FRAME-PHASE|FLUSH-PHASE|STALL|MAIN-CALL)\]/.test(l)).slice(-30);
-    console.error(`--- ${who}'s log ---\n${tail.join("\n")}`);
+    const lines = j.log().split("\n");
+    const mp = lines.filter((l) => /\[(MP|MP [A-Za-z]+|VS|VS [A-Za-z]+|SCENE)\]/.test(l)).slice(-60);
+    const tail = lines.filter((l) => !/\[(FRAME-STALL|FRAME-PHASE|FLUSH-PHASE|STALL|MAIN-CALL)\]/.test(l)).slice(-15);
+    const ui = await j.ui().catch(() => null);
+    console.error(`--- ${who}: ${ui?.scene ?? "no answer"}, lobby "${ui ? status(ui) : ""}" ---`);
+    console.error(`${who}'s multiplayer lines:\n${mp.join("\n")}\n${who}'s last lines:\n${tail.join("\n")}`);
   }
   console.error(`journey versus_lan: ${e instanceof JourneyFailure ? "a player would find: " : ""}${e.message}`);
   process.exitCode = 1;
 } finally {
   await host.stop();
   await guest.stop();
+  try {
+    discovery.close();
+  } catch {}  // it never bound
 }
