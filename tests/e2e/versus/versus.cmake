@@ -12,8 +12,8 @@ if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/versus/run.sh $<TARGET_FILE:halcyonwarde> training.mjs)
   set_tests_properties(journey_versus_replay journey_versus_bot journey_versus_training
                        PROPERTIES TIMEOUT 1800 LABELS journey)
-  # Two executables host and join over 127.0.0.1 through the hub's lobby,
-  # which announces on the fixed discovery port.
+  # Two executables host and join through the hub's lobby by the address the
+  # host shows; the journey holds the fixed discovery port while it runs.
   add_test(NAME journey_versus_lan
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/versus/run.sh $<TARGET_FILE:halcyonwarde> lan.mjs)
   set_tests_properties(journey_versus_lan PROPERTIES TIMEOUT 1800 RESOURCE_LOCK lan LABELS journey)
