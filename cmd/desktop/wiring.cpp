@@ -38,6 +38,7 @@
 #include "internal/scenes/credits/credits.hpp"
 #include "internal/scenes/mainmenu/mainmenu.hpp"
 #include "internal/scenes/profileselect/profileselect.hpp"
+#include "internal/desktopapp/desktopapp.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
 #include "fork/drovik/monitor.hpp"
 #include "fork/drovik/run.hpp"
@@ -757,6 +758,9 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->hub.SetActions(p->actionView.get(), p->actionView.get());
     p->hub.SetBindingActions(p->actions.get());
     p->hub.SetVersusReplayViewer(&p->versusReplay->hub, hw::game::SceneVersusReplay);
+    // Two executables on one machine (the journeys) keep their LAN lobby on 127.0.0.1.
+    if (!hw::desktopapp::processEnv("HALCYONWARDE_LAN_LOOPBACK").empty())
+        p->hub.SetLobbyEnvironment(hw::stageselect::LoopbackLobbyEnvironment());
     p->hubAchievements = std::make_unique<hw::stageselect::achievementView>(*p->achievements);
     p->hub.SetAchievements(p->hubAchievements.get());
     p->gameplayAchievements = std::make_unique<hw::game::GameplayAchievementAdapter>(*p->achievements);

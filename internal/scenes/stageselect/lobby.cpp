@@ -73,6 +73,24 @@ lanLobby::~lanLobby() {
     }
 }
 
+lobbyEnv LoopbackLobbyEnvironment() {
+    const uint32_t lo = *mp::parseIPv4("127.0.0.1");
+    auto net = [lo] {
+        mp::DiscoveryNet n;
+        n.BindAddress = "127.0.0.1";
+        n.Interfaces = [lo] { return std::vector<mp::InterfaceAddr>{{"lo", lo, 0xFF000000u}}; };
+        n.LocalAddress = [] { return std::optional<uint32_t>(); };
+        n.Broadcast = std::vector<mp::DiscoveryTarget>{{lo, mp::DiscoveryPort}};
+        n.Sweep = std::vector<mp::DiscoveryTarget>{};
+        return n;
+    };
+    lobbyEnv e;
+    e.localAddrs = [] { return std::vector<localAddr>{{"127.0.0.1", "lo"}}; };
+    e.announceNet = net;
+    e.discoverNet = net;
+    return e;
+}
+
 std::vector<localAddr> lanLobby::getLocalAddrs() {
     std::vector<localAddr> out;
     for (const auto& i : mp::listInterfaces()) {

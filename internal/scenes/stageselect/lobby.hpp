@@ -86,6 +86,11 @@ struct lobbyEnv {
     std::chrono::milliseconds dialLimit{8000};
 };
 
+// A lobby kept to this machine: it hosts on 127.0.0.1, and announces and
+// looks for hosts on 127.0.0.1's discovery port only, so nothing it sends
+// leaves the machine (two executables on one machine, as the journeys run).
+lobbyEnv LoopbackLobbyEnvironment();
+
 // The lobby's record; its zero value is the landing step with nothing open.
 struct multiplayerState {
     std::string addrInput, joinCodeInput, joinAddr;

@@ -34,7 +34,16 @@ export async function startJourney(gamePath, opts = {}) {
   // second (its ticks still run at 60, several to a frame) and the software
   // renderer draws a third of what it would. HW_JOURNEY_MAX_FPS= (empty)
   // draws every frame, as on a player's machine.
-  opts = { ...opts, env: { HALCYONWARDE_MAX_FPS: process.env.HW_JOURNEY_MAX_FPS ?? "20", ...(opts.env ?? {}) } };
+  // Its LAN lobby stays on 127.0.0.1 (hosting, announcing, looking for hosts):
+  // nothing a journey's game sends leaves the machine.
+  opts = {
+    ...opts,
+    env: {
+      HALCYONWARDE_MAX_FPS: process.env.HW_JOURNEY_MAX_FPS ?? "20",
+      HALCYONWARDE_LAN_LOOPBACK: "1",
+      ...(opts.env ?? {}),
+    },
+  };
   let game;
   try {
     game = await startGame(gamePath, opts);
