@@ -34,7 +34,7 @@ void BM_TooltipFrame512(benchmark::State& state) {
                 list.Add("card:overture_elite_hunt", (i % 32) * 60, (i / 32) * 60, 50, 50, "Elite Hunt", body,
                          "OVERTURE DECK", {255, 190, 60, 255});
             const double cx = 25 + (n % 32) * 60, cy = 25 + ((n / 32) % 16) * 60;
-            hw::roguescreens::DrawHoverTooltip(screen.get(), list, cx, cy, 0, 0, 1920, 1080,
+            hw::roguescreens::DrawHoverTooltip(screen.get(), nullptr, list, cx, cy, 0, 0, 1920, 1080,
                                                hw::roguescreens::ScreenClass::Desktop);
         });
         ++n;

@@ -721,6 +721,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->gameplay.SetEngineMetrics(&p->engineMetrics);
     p->gameplayInputView = std::make_unique<gameplayInput>(*p->pad, *p->actions);
     p->gameplay.SetInput(p->gameplayInputView.get());
+    p->gameplay.SetPointerClaims(&host.Pointer());
     p->gameplay.SetAriaOverlay(&p->transmissions);
     p->gameplayEntry.pad = p->pad.get();
     p->gameplayEntry.actions = p->actions.get();
@@ -755,6 +756,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->hub.SetSaveManager(&p->hubSaves);
     p->hub.SetOptionsServices(&p->hubOptions, &p->hubBloom, &p->hubWindow);
     p->hub.SetGamepad(p->pad.get());
+    p->hub.SetPointerClaims(&host.Pointer());
     p->hub.SetActions(p->actionView.get(), p->actionView.get());
     p->hub.SetBindingActions(p->actions.get());
     p->hub.SetVersusReplayViewer(&p->versusReplay->hub, hw::game::SceneVersusReplay);
@@ -767,6 +769,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->gameplay.SetAchievements(p->gameplayAchievements.get());
     p->rogue = std::make_unique<rogueParts>(host, p->hub, p->gameplay);
     p->rogue->scene.SetGamepad(p->pad.get());
+    p->rogue->scene.SetPointerClaims(&host.Pointer());
     p->rogue->scene.SetActions(p->actionView.get());
     p->rogue->achievements = std::make_unique<rogueAchievements>(*p->achievements);
     p->rogue->scene.SetAchievements(p->rogue->achievements.get());

@@ -58,7 +58,6 @@ Game::Game(GameOptions opts) : Save(std::move(opts.Save)), engine(std::move(opts
     prepareStallDiagnostics();
     if (!Save) Save = std::shared_ptr<save::Manager>(save::Manager::NewManager());
     if (!engine) engine = newEngineView();
-    ui::SetPointerClaims(&pointerClaims);
     // The full-screen passes come with EnablePostProcessing: a host without
     // them draws the scene straight onto the frame.
     aaMode = 1;
@@ -68,7 +67,6 @@ Game::Game(GameOptions opts) : Save(std::move(opts.Save)), engine(std::move(opts
 
 Game::~Game() {
     Close();
-    if (ui::InstalledPointerClaims() == &pointerClaims) ui::SetPointerClaims(nullptr);
     if (layoutCheck && ui::InstalledLayoutCheck() == layoutCheck.get()) ui::SetLayoutCheck(nullptr);
 }
 

@@ -238,6 +238,8 @@ public:
     int64_t DrawCount() const { return drawCount; }
     freezeWatchdog* FreezeWatchdog() const { return watchdog.get(); }
     const std::shared_ptr<save::Manager>& SaveManager() const { return Save; }
+    // The overlays' pointer claims each frame draws into, for the scenes to take and ask.
+    ui::PointerClaims& Pointer() { return pointerClaims; }
 
     // Player identity handed to the gameplay scene; empty in this build.
     std::string SteamPersonaName, SteamID;

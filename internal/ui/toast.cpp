@@ -105,8 +105,8 @@ SurfaceRect MeasureTooltipWithin(double ax, double ay, double bx, double by, dou
     return SurfaceRect{x, y, w, h};
 }
 
-SurfaceRect DrawTooltipWithin(drovik::Image* dst, double ax, double ay, double bx, double by, double bw, double bh,
-                              const TooltipContent& c) {
+SurfaceRect DrawTooltipWithin(drovik::Image* dst, PointerClaims* claims, double ax, double ay, double bx, double by,
+                              double bw, double bh, const TooltipContent& c) {
     SurfaceRect r = MeasureTooltipWithin(ax, ay, bx, by, bw, bh, c);
     FlushReadableRegion(dst, r.X - 5, r.Y - 5, r.W + 15, r.H + 15);
     RGBA accent = isZero(c.Accent) ? RGBA{60, 100, 140, 255} : c.Accent;
@@ -117,7 +117,7 @@ SurfaceRect DrawTooltipWithin(drovik::Image* dst, double ax, double ay, double b
     st.Accent = accent;
     st.Fill = RGBA{10, 15, 25, 245};
     DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
-    TakePointer(TooltipPointerOwner(), r.X, r.Y, r.W, r.H);
+    TakePointer(claims, TooltipPointerOwner(), r.X, r.Y, r.W, r.H);
     double s = c.TextSize > 0 ? c.TextSize : 18;
     double col = r.Y + 8;
     if (!c.Title.empty()) {
@@ -140,8 +140,8 @@ const void* TooltipPointerOwner() {
     return &owner;
 }
 
-SurfaceRect DrawTooltip(drovik::Image* dst, double ax, double ay, const TooltipContent& c) {
-    return DrawTooltipWithin(dst, ax, ay, 0, 0, screenW.load(), screenH.load() - screenInset.load(), c);
+SurfaceRect DrawTooltip(drovik::Image* dst, PointerClaims* claims, double ax, double ay, const TooltipContent& c) {
+    return DrawTooltipWithin(dst, claims, ax, ay, 0, 0, screenW.load(), screenH.load() - screenInset.load(), c);
 }
 
 }  // namespace hw::ui

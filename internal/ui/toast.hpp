@@ -12,6 +12,8 @@
 
 namespace hw::ui {
 
+class PointerClaims;
+
 struct toastItem {
     std::string title, message, desc;
     double timer = 0;
@@ -46,9 +48,10 @@ void SetTooltipScreen(double width, double height, double bottomInset);
 
 SurfaceRect MeasureTooltipWithin(double ax, double ay, double bx, double by, double bw, double bh,
                                  const TooltipContent& c);
-SurfaceRect DrawTooltipWithin(drovik::Image* dst, double ax, double ay, double bx, double by, double bw, double bh,
-                              const TooltipContent& c);
-SurfaceRect DrawTooltip(drovik::Image* dst, double ax, double ay, const TooltipContent& c);
+// A drawn tooltip takes the pointer inside its box in the claims it is handed (none: it takes nothing).
+SurfaceRect DrawTooltipWithin(drovik::Image* dst, PointerClaims* claims, double ax, double ay, double bx, double by,
+                              double bw, double bh, const TooltipContent& c);
+SurfaceRect DrawTooltip(drovik::Image* dst, PointerClaims* claims, double ax, double ay, const TooltipContent& c);
 // The owner a drawn tooltip takes the pointer for: a press on it reaches nothing.
 const void* TooltipPointerOwner();
 

@@ -521,7 +521,7 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
     prompts::DrawPrompt(dst, prompts::ActionBack, f.promptSource, f.promptFamily, gx + 32.4, gy, 27);
     ui::DrawUITextSized(dst, footer, int(gx + 59.4), int(gy + 5.5), 16, cyan);
     if (mayHover)
-        DrawHoverTooltip(dst, hits, f.cursorX, f.cursorY, sc.left, sc.top, std::max(0.0, screenW - sc.left - sc.right),
+        DrawHoverTooltip(dst, f.pointer, hits, f.cursorX, f.cursorY, sc.left, sc.top, std::max(0.0, screenW - sc.left - sc.right),
                          std::max(0.0, screenH - sc.top - sc.bottom), sc.cls);
 }
 

@@ -109,6 +109,7 @@ struct inventoryFrame {
     double time = 0;
     int promptSource = 0, promptFamily = 0;  // the footer prompts' icons
     inventoryScreen screen;
+    ui::PointerClaims* pointer = nullptr;  // the host's claims the hover tooltip takes the pointer in
 };
 void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, const rogue::RunState& run,
                    TooltipHitList& hits, ClipView& clip, const inventoryFrame& f);

@@ -227,7 +227,7 @@ TEST_F(RogueScreensGL, AWarmFrameOfFiveHundredTwelveTooltipsAllocatesNothing) {
         for (int i = 0; i < 512; ++i)
             list.Add("card:card_with_a_long_identifier", (i % 32) * 60, (i / 32) * 60, 50, 50,
                      "Card With A Long Name", body, "", {0, 255, 255, 255});
-        DrawHoverTooltip(img.get(), list, 65, 65, 0, 0, 1920, 1080, ScreenClass::Desktop);
+        DrawHoverTooltip(img.get(), nullptr, list, 65, 65, 0, 0, 1920, 1080, ScreenClass::Desktop);
     };
     EXPECT_EQ(rendertesting::allocationsOfWarmFrame(frame), 0u);
 }

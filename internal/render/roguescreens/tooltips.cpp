@@ -45,8 +45,8 @@ const rogueTooltipRect* TooltipHitList::HitAt(double px, double py) const {
     return nullptr;
 }
 
-void DrawHoverTooltip(drovik::Image* dst, const TooltipHitList& list, double cursorX, double cursorY, double safeX,
-                      double safeY, double safeW, double safeH, ScreenClass cls) {
+void DrawHoverTooltip(drovik::Image* dst, ui::PointerClaims* claims, const TooltipHitList& list, double cursorX,
+                      double cursorY, double safeX, double safeY, double safeW, double safeH, ScreenClass cls) {
     if (!dst || list.size() == 0) return;
     const rogueTooltipRect* r = list.HitAt(cursorX, cursorY);
     if (!r) return;
@@ -57,7 +57,7 @@ void DrawHoverTooltip(drovik::Image* dst, const TooltipHitList& list, double cur
     c.Accent = r->accentColor;
     c.Width = cls == ScreenClass::Desktop ? 300 : (cls == ScreenClass::Tablet ? 360 : std::max(0.0, safeW - 40));
     c.TextSize = cls == ScreenClass::Desktop ? 18 : (cls == ScreenClass::Tablet ? 19 : 20);
-    ui::DrawTooltipWithin(dst, r->x + r->w / 2, r->y, safeX, safeY, safeW, safeH, c);
+    ui::DrawTooltipWithin(dst, claims, r->x + r->w / 2, r->y, safeX, safeY, safeW, safeH, c);
 }
 
 namespace {

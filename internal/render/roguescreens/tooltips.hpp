@@ -12,6 +12,10 @@
 #include "fork/drovik/image.hpp"
 #include "internal/render/shapes/primitives.hpp"
 
+namespace hw::ui {
+class PointerClaims;
+}
+
 namespace hw::roguescreens {
 
 using shapes::RGBA;
@@ -63,9 +67,9 @@ private:
 enum class ScreenClass { Desktop, Tablet, Phone };
 
 // Draws the hovered entry's tooltip inside the safe rectangle; nothing when
-// no entry holds the cursor.
-void DrawHoverTooltip(drovik::Image* dst, const TooltipHitList& list, double cursorX, double cursorY, double safeX,
-                      double safeY, double safeW, double safeH, ScreenClass cls);
+// no entry holds the cursor. The tooltip takes the pointer in the claims (may be null).
+void DrawHoverTooltip(drovik::Image* dst, ui::PointerClaims* claims, const TooltipHitList& list, double cursorX,
+                      double cursorY, double safeX, double safeY, double safeW, double safeH, ScreenClass cls);
 
 // A view of the target limited to a rectangle in reference pixels, so that
 // scrolled content stays inside it. The view is made again on every call

@@ -167,6 +167,8 @@ public:
     void SetPresentationControls(presentationControls* c) { controls = c; }
     void SetMultiplayerDialogSource(multiplayerDialogSource* d) { multiplayerDialogs = d; }
     void SetTouchOverlay(touchOverlay* o) { overlay = o; }
+    // The host's pointer claims: the overlays drawn over the level take the pointer in them.
+    void SetPointerClaims(ui::PointerClaims* c) { pointer = c; }
     // What shows the combat's particles; all none in headless runs.
     void SetEffectSinks(towerEffectSink* towers, enemyEffectSink* foes, particleLayer* shown) {
         towerSide.effects = towers, enemySide.effects = foes, particles = shown;

@@ -79,6 +79,7 @@ sceneOverlayView::sceneOverlayView(Scene& s) : sceneView(s), mutableScene(&s) {}
 pauseState& sceneOverlayView::pause() const { return SceneDoor::presentation(*mutableScene).pause; }
 endScreenState& sceneOverlayView::endScreen() const { return endOfLevelRoom(*mutableScene).run().endScreen; }
 guidedPlayState& sceneOverlayView::guided() const { return SceneDoor::ariaRun(*mutableScene).guided; }
+ui::PointerClaims* sceneView::pointerClaims() const { return SceneDoor::host(*scene).pointer; }
 InputView* sceneOverlayView::input() const { return SceneDoor::host(*mutableScene).input; }
 void sceneOverlayView::normalizeEndScreenTab() const { gameplay::normalizeEndScreenTab(*mutableScene); }
 std::span<const endScreenAction> sceneOverlayView::endScreenAvailableActions() const {

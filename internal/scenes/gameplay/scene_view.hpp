@@ -26,6 +26,10 @@ namespace hw::data {
 struct TowerDef;
 }
 
+namespace hw::ui {
+class PointerClaims;
+}
+
 namespace hw::gameplay {
 
 class Scene;
@@ -96,6 +100,8 @@ public:
     void pauseStatsSnapshot(pauseStatsData& out) const;
     // Hints: the pad's button for an action in brackets (written into out), or the fallback.
     std::string_view gpButtonLabel(std::string_view action, std::string_view fallback, std::string& out) const;
+    // The host's pointer claims the overlays take as they draw; none in a headless run.
+    ui::PointerClaims* pointerClaims() const;
 
 private:
     // The queries forward to the shell; a room's read-only handle built from

@@ -131,6 +131,8 @@ public:
     // The pad (its virtual cursor and prompt icons) and the game actions;
     // without them the screens read the keys and the mouse only.
     void SetGamepad(input::Gamepad* g) { gamepad = g; }
+    // The host's pointer claims the run screens' tooltips take the pointer in (may be null).
+    void SetPointerClaims(ui::PointerClaims* c) { pointer = c; }
     void SetActions(const ActionState* a) { actions = a; }
     void SetEncounterSource(EncounterSource* e) { encounters = e; }
     // The fingers the phone pages read; without it they read the mouse only.
@@ -501,6 +503,7 @@ private:
     KeyInput* keys = nullptr;
     keyCodes keyCode;
     input::Gamepad* gamepad = nullptr;
+    ui::PointerClaims* pointer = nullptr;
     const ActionState* actions = nullptr;
     EncounterSource* encounters = nullptr;
     std::function<int64_t()> clockNanos, clockSeconds;

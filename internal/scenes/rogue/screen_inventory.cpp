@@ -73,7 +73,7 @@ void Scene::drawInventoryOverlay(drovik::Image* dst) {
     auto [cx, cy] = hoverPos();
     rs::drawInventory(dst, *inventoryPresentation, *runState, tooltipHits, clipView,
                       {inventoryScrollY, cx, cy, leftHeld(), time, promptSource().first, promptSource().second,
-                       inventoryScreenNow()});
+                       inventoryScreenNow(), pointer});
 }
 
 }  // namespace hw::roguescene

@@ -302,7 +302,7 @@ void Scene::doBindingsReset() {
 
 void Scene::drawBindingsPanel(drovik::Image* dst) {
     if (!binds.showBindingsPanel || bindActions == nullptr) return;
-    ui::TakePointerModal(&binds);
+    ui::TakePointerModal(pointer, &binds);
     bool confirm = binds.bindingsResetConfirm;
     hoverRestore restore{ui::HoverInteractionsSuppressed(), confirm};
     if (confirm) ui::SetHoverInteractionsSuppressed(true);

@@ -591,7 +591,7 @@ void Scene::confirmProgressReset() {
 
 void Scene::drawResetConfirmDialog(drovik::Image* dst) {
     if (!opts.showResetConfirm) return;
-    ui::TakePointerModal(&opts.showResetConfirm);
+    ui::TakePointerModal(pointer, &opts.showResetConfirm);
     auto l = computeResetConfirmLayout();
     // The page's queued text goes down first, so the dialog covers it.
     ui::FlushReadableRegion(dst, 0, 0, screenW(), screenH());

@@ -394,8 +394,7 @@ TEST_F(Options, ResetDialogTakesThePointerFromThePageUnderIt) {
     optionsA::activate(*hub, 39);
     ASSERT_TRUE(optionsA::state(*hub).showResetConfirm);
     ui::PointerClaims claims;
-    ui::PointerClaims* was = ui::InstalledPointerClaims();
-    ui::SetPointerClaims(&claims);
+    hub->SetPointerClaims(&claims);
     auto img = drovik::NewImage(1920, 1080);
     claims.BeginFrame();
     ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); }));
@@ -408,7 +407,7 @@ TEST_F(Options, ResetDialogTakesThePointerFromThePageUnderIt) {
     const auto l = computeResetConfirmLayout();
     click(l.noX + 1, l.noY + 1);
     EXPECT_FALSE(optionsA::state(*hub).showResetConfirm);
-    ui::SetPointerClaims(was);
+    hub->SetPointerClaims(nullptr);
 }
 
 TEST_F(Options, PadConfirmOverItsCursorFlipsAToggleOnce) {

@@ -245,7 +245,7 @@ void Scene::drawRemoteLogKeypad(drovik::Image* dst, const remoteLogDialogGeometr
 
 void Scene::drawRemoteLogDialog(drovik::Image* dst) {
     if (!opts.showRemoteLogEditor) return;
-    ui::TakePointerModal(&opts.showRemoteLogEditor);
+    ui::TakePointerModal(pointer, &opts.showRemoteLogEditor);
     auto g = remoteLogDialogRect();
     const auto& d = g.dialog;
     ui::FlushReadableRegion(dst, 0, 0, screenW(), screenH());

@@ -283,7 +283,7 @@ void Scene::drawRogueCardArchive(drovik::Image* dst) {
     ui::TooltipContent tc;
     tc.Title = tipTitle, tc.Body = tipBody, tc.Footer = tipFooter, tc.Accent = tipAccent, tc.Width = 360,
     tc.TextSize = 18;
-    ui::DrawTooltipWithin(dst, tipX, tipY, c.x, c.y, c.w, c.h, tc);
+    ui::DrawTooltipWithin(dst, pointer, tipX, tipY, c.x, c.y, c.w, c.h, tc);
 }
 
 }  // namespace hw::stageselect

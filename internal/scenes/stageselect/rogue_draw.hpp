@@ -10,6 +10,7 @@
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/rogue_tab.hpp"
 #include "internal/ui/surface.hpp"
+#include "internal/ui/toast.hpp"
 
 namespace hw::stageselect::roguedraw {
 
@@ -52,8 +53,8 @@ namespace hw::stageselect {
 void drawRogueRelicChipCell(drovik::Image* dst, RGBA accent, std::string_view letter, bool discovered, bool hovered,
                             const rogueRect& r, bool selected, double time);
 // The hovered relic's name, text and tier (or what is still locked).
-void drawRogueRelicTooltip(drovik::Image* dst, std::string_view id, bool discovered, const rogueRect& cell,
-                           double width, RGBA fallback);
+void drawRogueRelicTooltip(drovik::Image* dst, ui::PointerClaims* pointer, std::string_view id, bool discovered,
+                           const rogueRect& cell, double width, RGBA fallback);
 }  // namespace hw::stageselect
 
 namespace hw::rogue::events {

@@ -258,7 +258,7 @@ void Scene::drawRogueRecentRuns(drovik::Image* dst, RGBA accent, const rogueRect
     ui::TooltipContent tc;
     tc.Title = archetypeName(run.Archetype), tc.Body = body, tc.Footer = footer;
     tc.Accent = archetypeColor(run.Archetype), tc.Width = 280;
-    ui::DrawTooltip(dst, hoverCard.x + hoverCard.w / 2, hoverCard.y, tc);
+    ui::DrawTooltip(dst, pointer, hoverCard.x + hoverCard.w / 2, hoverCard.y, tc);
 }
 
 }  // namespace hw::stageselect

@@ -321,7 +321,7 @@ void Scene::drawRogueInheritancePicker(drovik::Image* dst) {
     textCentred(dst, "Click a relic to set your inheritance \u2022 CLEAR to unset \u2022 ESC to close", dim(text),
                 p.x + p.w / 2, p.y + p.h - 22, 15);
     if (hover >= 0)
-        drawRogueRelicTooltip(dst, t.inheritanceRelicIDs[size_t(hover)], true,
+        drawRogueRelicTooltip(dst, pointer, t.inheritanceRelicIDs[size_t(hover)], true,
                               g.cellAt(size_t(hover), t.inheritanceScroll), 320, violet);
 }
 

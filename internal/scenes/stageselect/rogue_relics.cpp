@@ -120,8 +120,8 @@ void drawRogueRelicChipCell(drovik::Image* dst, RGBA accent, std::string_view le
     textCentred(dst, discovered ? letter : "?", e, X + 0.5 * W, Y + H - size - 5, size);
 }
 
-void drawRogueRelicTooltip(drovik::Image* dst, std::string_view id, bool discovered, const rogueRect& cell,
-                           double width, RGBA fallback) {
+void drawRogueRelicTooltip(drovik::Image* dst, ui::PointerClaims* pointer, std::string_view id, bool discovered,
+                           const rogueRect& cell, double width, RGBA fallback) {
     const auto* r = rogue::FindRelic(id);
     ui::TooltipContent c;
     c.Width = width;
@@ -134,7 +134,7 @@ void drawRogueRelicTooltip(drovik::Image* dst, std::string_view id, bool discove
         c.Title = "LOCKED", c.Body = "Discover this relic by encountering it in a rogue run.",
         c.Footer = relicTierName(id);
     }
-    ui::DrawTooltip(dst, cell.x + cell.w / 2, cell.y, c);
+    ui::DrawTooltip(dst, pointer, cell.x + cell.w / 2, cell.y, c);
 }
 
 }  // namespace hw::stageselect
@@ -199,7 +199,7 @@ void Scene::drawRogueRelicShowcase(drovik::Image* dst, RGBA accent, const rogueR
     if (hover >= 0) {
         const auto& id = ids[size_t(hover)];
         const auto it = snap.discoveredRelics.find(id);
-        drawRogueRelicTooltip(dst, id, it != snap.discoveredRelics.end() && it->second, hoverCell, 300, accent);
+        drawRogueRelicTooltip(dst, pointer, id, it != snap.discoveredRelics.end() && it->second, hoverCell, 300, accent);
     }
 }
 

@@ -48,6 +48,7 @@
 #include "internal/scenes/stageselect/phone_codex.hpp"
 #include "internal/scenes/stageselect/phone_skills.hpp"
 #include "internal/scenes/stageselect/remotelog.hpp"
+#include "internal/ui/pointer/claims.hpp"
 #include "internal/ui/toast.hpp"
 
 namespace hw::devices {
@@ -336,6 +337,8 @@ public:
     // The OPTIONS tab's settings, live graphics state and window; each may be null.
     void SetOptionsServices(optionsSettings* s, BloomController* b, optionsDisplay* d);
     void SetGamepad(input::Gamepad* g) { gamepad = g; }
+    // The host's pointer claims: the hub's dialogs and tooltips take the pointer in them (may be null).
+    void SetPointerClaims(ui::PointerClaims* c) { pointer = c; }
     // loader: where the profile's saved bindings go at every entry (may be null).
     void SetActions(const ActionState* a, BindingLoader* loader = nullptr) { actions = a, bindingLoader = loader; }
     void SetRogueRunChecker(RogueRunChecker* r) { rogueRunChecker = r; }
@@ -1272,6 +1275,7 @@ private:
     SaveManager* saveManager = nullptr;
     AudioManager* audioManager = nullptr;
     input::Gamepad* gamepad = nullptr;
+    ui::PointerClaims* pointer = nullptr;
     const ActionState* actions = nullptr;
     BindingLoader* bindingLoader = nullptr;
     RogueRunChecker* rogueRunChecker = nullptr;

@@ -52,7 +52,7 @@ Scene::tap Scene::justTapped(const void* owner) {
         auto [x, y] = in->CursorRef();
         t = {int(x), int(y), in->LeftJustPressed()};
     }
-    if (t.happened && !ui::PointerReaches(owner, t.x, t.y)) t.happened = false;
+    if (t.happened && !ui::PointerReaches(pointer, owner, t.x, t.y)) t.happened = false;
     return t;
 }
 

@@ -1,15 +1,8 @@
 #include "internal/ui/pointer/claims.hpp"
 
-#include <atomic>
 #include <cmath>
 
 namespace hw::ui {
-
-namespace {
-
-std::atomic<PointerClaims*> installed{nullptr};
-
-}  // namespace
 
 void PointerClaims::Take(PointerOwner who, double x, double y, double w, double h) {
     if (!std::isfinite(x) || !std::isfinite(y) || !(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h))
@@ -33,25 +26,18 @@ PointerOwner PointerClaims::Modal() const {
     return nullptr;
 }
 
-void SetPointerClaims(PointerClaims* c) { installed.store(c); }
-PointerClaims* InstalledPointerClaims() { return installed.load(); }
-
-void TakePointer(PointerOwner who, double x, double y, double w, double h) {
-    if (PointerClaims* c = installed.load()) c->Take(who, x, y, w, h);
+void TakePointer(PointerClaims* c, PointerOwner who, double x, double y, double w, double h) {
+    if (c != nullptr) c->Take(who, x, y, w, h);
 }
 
-void TakePointerModal(PointerOwner who) {
-    if (PointerClaims* c = installed.load()) c->TakeModal(who);
+void TakePointerModal(PointerClaims* c, PointerOwner who) {
+    if (c != nullptr) c->TakeModal(who);
 }
 
-bool PointerReaches(PointerOwner who, double x, double y) {
-    const PointerClaims* c = installed.load();
+bool PointerReaches(const PointerClaims* c, PointerOwner who, double x, double y) {
     return c == nullptr || c->Reaches(who, x, y);
 }
 
-bool KeysReach(PointerOwner who) {
-    const PointerClaims* c = installed.load();
-    return c == nullptr || c->KeysReach(who);
-}
+bool KeysReach(const PointerClaims* c, PointerOwner who) { return c == nullptr || c->KeysReach(who); }
 
 }  // namespace hw::ui

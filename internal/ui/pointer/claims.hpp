@@ -4,7 +4,8 @@
 // the pointer inside its rectangle (a modal takes it everywhere, and the
 // keys with it), so a press on it reaches nothing drawn under it. Overlays
 // take the pointer as they draw; input asks the set the last finished frame
-// showed, which is the picture the player pressed on.
+// showed, which is the picture the player pressed on. The host owns the set
+// and hands it to the scenes that draw into it and read it.
 
 #include <span>
 #include <vector>
@@ -52,16 +53,11 @@ private:
     std::vector<PointerClaim> building, shown;
 };
 
-// The host installs the set its frames draw into; null uninstalls. Without a
-// set every press reaches everything, as before any overlay drew.
-void SetPointerClaims(PointerClaims* c);
-PointerClaims* InstalledPointerClaims();
-
-// The installed set's operations; without one, takes do nothing and every
-// press and key reaches.
-void TakePointer(PointerOwner who, double x, double y, double w, double h);
-void TakePointerModal(PointerOwner who);
-bool PointerReaches(PointerOwner who, double x, double y);
-bool KeysReach(PointerOwner who);
+// The set a drawer or input was handed, which may be none: without a set,
+// takes do nothing and every press and key reaches, as before any overlay drew.
+void TakePointer(PointerClaims* c, PointerOwner who, double x, double y, double w, double h);
+void TakePointerModal(PointerClaims* c, PointerOwner who);
+bool PointerReaches(const PointerClaims* c, PointerOwner who, double x, double y);
+bool KeysReach(const PointerClaims* c, PointerOwner who);
 
 }  // namespace hw::ui

@@ -60,22 +60,18 @@ TEST(PointerClaims, EmptyOrBrokenRectanglesTakeNothing) {
     EXPECT_TRUE(c.Shown().empty());
 }
 
-TEST(PointerClaims, WithoutAnInstalledSetEverythingReaches) {
+TEST(PointerClaims, WithoutASetEverythingReaches) {
     const char o = 0;
-    PointerClaims* was = InstalledPointerClaims();
-    SetPointerClaims(nullptr);
-    TakePointerModal(&o);
-    EXPECT_TRUE(PointerReaches(nullptr, 1, 1));
-    EXPECT_TRUE(KeysReach(nullptr));
+    TakePointerModal(nullptr, &o);
+    EXPECT_TRUE(PointerReaches(nullptr, nullptr, 1, 1));
+    EXPECT_TRUE(KeysReach(nullptr, nullptr));
     PointerClaims c;
-    SetPointerClaims(&c);
     c.BeginFrame();
-    TakePointerModal(&o);
+    TakePointerModal(&c, &o);
     c.EndFrame();
-    EXPECT_FALSE(PointerReaches(nullptr, 1, 1));
-    EXPECT_FALSE(KeysReach(nullptr));
-    EXPECT_TRUE(KeysReach(&o));
-    SetPointerClaims(was);
+    EXPECT_FALSE(PointerReaches(&c, nullptr, 1, 1));
+    EXPECT_FALSE(KeysReach(&c, nullptr));
+    EXPECT_TRUE(KeysReach(&c, &o));
 }
 
 }  // namespace

@@ -356,7 +356,7 @@ void updateTabbedEndScreen(endOfLevelRoom room) {
     }
     normalizeEndScreenTab(room);
     // Something drawn over the end screen takes its presses.
-    const bool reached = ui::KeysReach(&e);
+    const bool reached = ui::KeysReach(host.pointer, &e);
     if (w.gameMode == ModeTutorial && endScreenVictory(room) && host.saveManager != nullptr && !e.tutorialMarked) {
         // Marked once: the save manager merges repeats, but the call is not free.
         host.saveManager->SetTutorialCompleted(true);
@@ -382,7 +382,7 @@ void updateTabbedEndScreen(endOfLevelRoom room) {
     if (t.focusedAction < 0) t.focusedAction = 0;
     const endScreenLayout l = currentEndScreenLayout(endScreenView(room), int(actions.size()));
     auto [px, py] = host.input != nullptr ? host.input->PointerPosition() : std::pair<double, double>{0, 0};
-    if (host.input != nullptr && host.input->MouseJustPressed() && ui::PointerReaches(&e, px, py) &&
+    if (host.input != nullptr && host.input->MouseJustPressed() && ui::PointerReaches(host.pointer, &e, px, py) &&
         activateEndScreenPointer(room, actions, px, py, l))
         return;
     const bool shift = host.input != nullptr && (host.input->KeyHeld("ShiftLeft") || host.input->KeyHeld("ShiftRight"));

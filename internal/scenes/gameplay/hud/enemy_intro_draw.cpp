@@ -60,7 +60,7 @@ void enemyIntroDrawer::draw(drovik::Image* dst, const sceneView& s, const hudMet
     if (s.State() == StateVictory || s.State() == StateDefeat) return;
     const double e = visibility(in);
     if (e <= 0) return;
-    ui::TakePointerModal(&in);  // until it has faded, every press is the card's
+    ui::TakePointerModal(s.pointerClaims(), &in);  // until it has faded, every press is the card's
     ui::FlushReadableLayer(dst);  // the card lies above the queued text
     const Enemy* target = in.target;
     const bool live = target != nullptr && target->Def != nullptr && !target->Dead && target->Generation == in.targetGen;

@@ -302,15 +302,16 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
         lp.suppressTap = false;
         return;
     }
+    const ui::PointerClaims* pointer = s.host().pointer;
     // An overlay drawn over the scene takes the press: a modal every press and key,
     // any other the pointer inside its rectangle.
-    if (!ui::KeysReach(nullptr)) {
+    if (!ui::KeysReach(pointer, nullptr)) {
         if (in.leftRelease || in.rightRelease) cancelPointerDrag(sel);
         return;
     }
     if (in.layout.phone() && in.touches >= 2) return;
     const double x = in.x, y = in.y;
-    if (!ui::PointerReaches(nullptr, x, y) && pointerActivity(in, sel)) {
+    if (!ui::PointerReaches(pointer, nullptr, x, y) && pointerActivity(in, sel)) {
         if (in.leftRelease || in.rightRelease) cancelPointerDrag(sel);
         return;
     }

@@ -120,7 +120,7 @@ void tickEnemyIntro(shellStepRoom s, double step) {
 
 bool enemyIntroDismissPressed(shellStepRoom s) {
     InputView* in = s.host().input;
-    if (in == nullptr || !ui::KeysReach(&s.world().enemySide.intro)) return false;
+    if (in == nullptr || !ui::KeysReach(s.host().pointer, &s.world().enemySide.intro)) return false;
     return in->MouseJustPressed() || in->KeyJustPressed("Space") || in->KeyJustPressed("Enter") ||
            in->KeyJustPressed("Escape") || in->ActionPressed("confirm") || in->ActionPressed("cancel");
 }

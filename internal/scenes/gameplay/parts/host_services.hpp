@@ -10,6 +10,10 @@
 #include "internal/scenes/gameplay/world/perf.hpp"
 #include "internal/scenes/gameplay/route_targets.hpp"
 
+namespace hw::ui {
+class PointerClaims;
+}
+
 namespace hw::gameplay {
 
 class presentationControls;
@@ -68,6 +72,7 @@ struct sceneHostServices {
     presentationControls* controls = nullptr;  // the HUD's buttons and panels as input hit-tests them
     multiplayerDialogSource* multiplayerDialogs = nullptr;  // the match's dialogs on the phone; none: none shown
     touchOverlay* overlay = nullptr;  // the toolkit's touch overlay, when the tablet shows one
+    ui::PointerClaims* pointer = nullptr;  // the host's pointer claims; none: every press reaches
     remoteRailVisuals railVisuals;
 };
 

@@ -157,7 +157,7 @@ void endScreenDrawer::drawForScene(drovik::Image* dst, const sceneOverlayView& s
 
 void endScreenDrawer::drawEndScreen(drovik::Image* dst, const sceneOverlayView& s, std::string_view title, RGBA accent, double o) {
     ui::FlushReadableLayer(dst);
-    ui::TakePointerModal(&s.endScreen());
+    ui::TakePointerModal(s.pointerClaims(), &s.endScreen());
     endScreenTabbedState& t = s.endScreen().tabs;
     if (!t.initialized) {
         t.initialized = true;

@@ -32,7 +32,7 @@ void endScreenDrawer::drawPauseMenu(drovik::Image* dst, const sceneOverlayView& 
     const double e = 1 - std::pow(1 - p, 3);
     if (e < 0.001 || !s.presentation().pauseMenuOpen) return;
     ui::FlushReadableLayer(dst);
-    ui::TakePointerModal(&s.presentation().pause);
+    ui::TakePointerModal(s.pointerClaims(), &s.presentation().pause);
     const endScreenViewport vp = s.endScreenView();
     shapes::DrawRect(dst, withAlpha({0, 0, 0, 255}, 200 * e), 0, 0, vp.width, vp.height);
     const pauseState& ps = s.presentation().pause;

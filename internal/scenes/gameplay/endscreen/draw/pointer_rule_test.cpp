@@ -28,8 +28,7 @@ public:
     void SetUp() override {
         levelOneFrame::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        was = ui::InstalledPointerClaims();
-        ui::SetPointerClaims(&claims);
+        enc.scene.SetPointerClaims(&claims);
         World& w = SceneDoor::world(enc.scene);
         w.currency = 100000;
         SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
@@ -38,7 +37,7 @@ public:
                 if (canPlaceTowerForPlayer(w, 0, x, y)) free = std::pair{x, y};
         ASSERT_TRUE(free.has_value());
     }
-    void TearDown() override { ui::SetPointerClaims(was); }
+    void TearDown() override { enc.scene.SetPointerClaims(nullptr); }
     // One shown frame with the overlay drawn over the level.
     void show(const std::function<void()>& overlay) {
         claims.BeginFrame();
@@ -69,7 +68,6 @@ public:
     }
 
     ui::PointerClaims claims;
-    ui::PointerClaims* was = nullptr;
     std::optional<std::pair<double, double>> free;
     endScreenDrawer drawer;
     hud::enemyIntroDrawer card;
@@ -91,7 +89,7 @@ TEST_F(PointerRule, NewThreatCardTakesClicksAndKeys) {
     in.timer = 3;
     EXPECT_EQ(pressThrough([&] { card.draw(scene.get(), enc.scene, hud::currentHUDMetrics(), {}, false); }),
               std::pair(false, false));
-    EXPECT_TRUE(ui::KeysReach(&in));  // the card itself hears them
+    EXPECT_TRUE(claims.KeysReach(&in));  // the card itself hears them
 
     // Over the level's end screen the card waits unseen: the end screen takes the presses.
     SceneDoor::shell(enc.scene).state = StateDefeat;
@@ -99,8 +97,8 @@ TEST_F(PointerRule, NewThreatCardTakesClicksAndKeys) {
         drawer.drawForScene(scene.get(), enc.scene);
         card.draw(scene.get(), enc.scene, hud::currentHUDMetrics(), {}, false);
     });
-    EXPECT_TRUE(ui::KeysReach(&SceneDoor::endOfLevelRun(enc.scene).endScreen));
-    EXPECT_FALSE(ui::KeysReach(&in));
+    EXPECT_TRUE(claims.KeysReach(&SceneDoor::endOfLevelRun(enc.scene).endScreen));
+    EXPECT_FALSE(claims.KeysReach(&in));
 }
 
 TEST_F(PointerRule, EndScreenFadingInTakesThePress) {
@@ -124,7 +122,7 @@ TEST_F(PointerRule, TooltipTakesThePointerInsideItsBox) {
     const auto [fx, fy] = *free;
     const ui::SurfaceRect at = ui::MeasureTooltipWithin(fx, fy, 0, 0, W, H, tip);
     const double ax = 2 * fx - 5 - at.X, ay = 2 * fy - 5 - at.Y;  // the box's corner just above and left of the spot
-    EXPECT_EQ(pressThrough([&] { box = ui::DrawTooltipWithin(scene.get(), ax, ay, 0, 0, W, H, tip); }),
+    EXPECT_EQ(pressThrough([&] { box = ui::DrawTooltipWithin(scene.get(), &claims, ax, ay, 0, 0, W, H, tip); }),
               std::pair(false, true));
     ASSERT_GT(box.W, 0);
     EXPECT_LE(box.X, free->first);
