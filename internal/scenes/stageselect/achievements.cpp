@@ -191,10 +191,20 @@ void Scene::drawAchievementsContent(drovik::Image* dst) {
 
     const double T = y + 40;
     double Y = T - a.achScrollOffset;
+    // The rows are cut at the panel, and a line that would be cut is left out.
+    drovik::Image* const page = dst;
+    if (drovik::Image* rowsView = clipPhoneContent(dst, {x, T, w, y + h - T}, achievementListView)) dst = rowsView;
+    const auto whole = [&](double top, double size) {
+        return top >= T - 1 && top + ui::MeasureText("Ag", size).second <= y + h + 1;
+    };
+    auto line = [&](std::string_view t, double tx, double ty, double size, RGBA c) {
+        if (whole(ty, size)) ui::DrawUITextSized(dst, t, int(tx), int(ty), size, c);
+    };
     for (int c = 0; c < achievementCategoryCount; ++c) {
         const auto& list = a.byCategory[size_t(c)];
         if (list.empty()) continue;
-        if (Y + headingH > T && Y < y + h) ui::DrawVaveText(dst, achievementCategoryName(c), rgb(achievementsGold, 120), x + 10, Y + 4, 12, 1);
+        if (Y + 4 >= T && Y + 4 + ui::VaveTextHeight(12) <= y + h)
+            ui::DrawVaveText(dst, achievementCategoryName(c), rgb(achievementsGold, 120), x + 10, Y + 4, 12, 1);
         Y += headingH;
         for (size_t i = 0; i < list.size(); ++i, Y += P) {
             if (Y < T || Y > y + h) continue;
@@ -207,22 +217,23 @@ void Scene::drawAchievementsContent(drovik::Image* dst) {
             const ui::SurfaceRect in = ui::DrawSurface(dst, x + 6, Y, w - 12, P - 4, st);
             const double tx = in.X + 10, ty = in.Y + 6;
             if (r.Hidden && !open) {
-                ui::DrawUITextSized(dst, "???", int(tx), int(ty), 18, white);
-                ui::DrawUITextSized(dst, "Hidden Achievement", int(tx), int(ty + L + 2), 11, white);
+                line("???", tx, ty, 18, white);
+                line("Hidden Achievement", tx, ty + L + 2, 11, white);
                 continue;
             }
-            ui::DrawUITextSized(dst, r.Name, int(tx), int(ty), 18, rgb(white, open ? 255 : 160));
+            line(r.Name, tx, ty, 18, rgb(white, open ? 255 : 160));
             if (open) {
-                ui::DrawUITextSized(dst, "OK", int(in.X + in.W - 30), int(ty + 2), 11, achievementsGold);
+                line("OK", in.X + in.W - 30, ty + 2, 11, achievementsGold);
                 continue;
             }
             const auto [current, target] = achBook->Progress(r.ID);
             if (target <= 0) continue;
             const pairText p("%lld/%lld", current, target);
-            ui::DrawUITextSized(dst, p.view, int(tx), int(ty + L + 2), 11, rgb(white, 140));
+            line(p.view, tx, ty + L + 2, 11, rgb(white, 140));
             ui::DrawProgressBar(dst, achievementsGold, tx + 50, ty + L + 6, in.W - 80, 4, fraction(current, target));
         }
     }
+    dst = page;
     // The phone layout has neither the scrollbar nor the side panel.
     if (stageSelectUsesPhoneLayout()) {
         if (ach.phoneAchievementDetailOpen) drawPhoneAchievementDetail(dst);
@@ -254,12 +265,18 @@ void Scene::drawAchievementDetailBody(drovik::Image* dst, RGBA accent, UIRect bo
     const double X = bx + 16;
     const ui::FrameText name = ui::TruncateVaveText(r.Name, bw - 32, 20);
     ui::DrawVaveText(dst, name.View(), rgb(accent, open ? 255 : 180), X, by, 20, 1.2);
-    ui::DrawUITextSized(dst, achievementCategoryName(r.Category), int(X), int(by + 30), 12, categoryColor);
-    ui::DrawUITextSized(dst, achievementDifficultyName(r.Difficulty), int(X + 120), int(by + 30), 12,
+    // The lines under the name keep their offsets while the name's height fits
+    // above them; a taller name (a large UI scale) moves them down by the rest.
+    const double d = std::max(0.0, ui::VaveTextHeight(20) + 3 - 30);
+    const std::string_view category = achievementCategoryName(r.Category);
+    const double difficultyX = std::max(120.0, ui::MeasureText(category, 12).first + 12);
+    ui::DrawUITextSized(dst, category, int(X), int(by + 30 + d), 12, categoryColor);
+    ui::DrawUITextSized(dst, achievementDifficultyName(r.Difficulty), int(X + difficultyX), int(by + 30 + d), 12,
                         r.Difficulty >= 0 && r.Difficulty <= 3 ? difficultyColor(r.Difficulty) : accent);
-    shapes::DrawRect(dst, rgb(accent, 60), X, by + 52, bx + bw - 16 - X, 1);
-    const double wrapped = ui::DrawUITextWrapped(dst, r.Description, rgb(white, 210), X + 2, by + 64, bw - 36, 15);
-    double Y2 = by + 64 + wrapped + 16;
+    shapes::DrawRect(dst, rgb(accent, 60), X, by + 52 + d, bx + bw - 16 - X, 1);
+    const double wrapped =
+        ui::DrawUITextWrapped(dst, r.Description, rgb(white, 210), X + 2, by + 64 + d, bw - 36, 15);
+    double Y2 = by + 64 + d + wrapped + 16;
     if (open) {
         ui::DrawVaveText(dst, "UNLOCKED", accent, X, Y2, 16, 1);
     } else {

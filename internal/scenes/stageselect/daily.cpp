@@ -183,8 +183,16 @@ void Scene::drawDailyContent(drovik::Image* dst) {
             good ? RGBA{80, 255, 80, 200} : RGBA{255, 80, 80, 200});
         RGBA gc = good ? palette::green : palette::red;
         shapes::DrawGlowShape(dst, 0, gc, true, c.X + 18, c.Y + c.H / 2, 10, good ? 0 : std::numbers::pi, gc);
-        dailyText(dst, m.Name, c.X + 36, c.Y + 12, 13, palette::text);
-        dailyText(dst, ui::TruncateUIText(m.Description, c.W - 52, 11), c.X + 36, c.Y + 30, 11, palette::muted);
+        // The description sits under the name by the name's measured height; when
+        // the two lines no longer fit the card at its offsets, they are centred in it.
+        const double nameH = ui::MeasureText(m.Name, 13).second, descH = ui::MeasureText("Ag", 11).second;
+        double nameY = 12, descY = std::max(30.0, nameY + nameH + 2);
+        if (descY + descH > c.H - 2) {
+            nameY = std::max(2.0, (c.H - (nameH + 2 + descH)) / 2);
+            descY = nameY + nameH + 2;
+        }
+        dailyText(dst, m.Name, c.X + 36, c.Y + nameY, 13, palette::text);
+        dailyText(dst, ui::TruncateUIText(m.Description, c.W - 52, 11), c.X + 36, c.Y + descY, 11, palette::muted);
     }
 
     const auto& mp = o.map;

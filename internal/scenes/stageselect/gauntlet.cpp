@@ -18,6 +18,10 @@ constexpr RGBA steel{60, 100, 140, 255}, darkFace{10, 15, 25, 230}, gauntletPane
 
 double gauntletLineH(double s) { return s * ui::UIScalePercent() / 100 * 1.2; }
 
+// A list row's lines sit at fixed offsets sized for text at 100 %; a larger UI
+// scale grows the text's height, so the offsets and the row grow with it.
+double gauntletRowGrowth() { return std::max(1.0, ui::UIScalePercent() / 100.0); }
+
 void gauntletText(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c) {
     ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
 }
@@ -97,12 +101,13 @@ void Scene::launchGauntlet(size_t i) {
 
 UIRect Scene::gauntletRowStart(const UIRect& row) const {
     auto [bw, bh] = ui::MeasureButtonSized("START", 16, 6);
-    return {row.X + row.W - 10 - bw, row.Y + 116 - 6 - bh, bw, bh};
+    return {row.X + row.W - 10 - bw, row.Y + row.H - 6 - bh, bw, bh};
 }
 
 UIRect Scene::gauntletRow(size_t i) const {
     auto lb = stageListBounds();
-    return {lb.X, listTop + 4 + 120 * double(i) - scrollOffset, lb.W, 116};
+    const double h = 116 * gauntletRowGrowth();
+    return {lb.X, listTop + 4 + (h + 4) * double(i) - scrollOffset, lb.W, h};
 }
 
 bool Scene::handleGauntletClicks(int x, int y) {
@@ -137,12 +142,13 @@ void Scene::drawGauntletContent(drovik::Image* dst) {
         const auto& g = all[i];
         const auto& p = gauntletPresentations[i];
         auto r = gauntletRow(i);
-        if (top > r.Y + 116 || r.Y > bottom) continue;
+        if (top > r.Y + r.H || r.Y > bottom) continue;
         bool unlocked = gauntletUnlocked(i), done = gauntletCompleted(i), selected = int(i) == selectedGauntlet;
         RGBA accent = !unlocked ? palette::muted : selected ? palette::cyan : done ? palette::green : steel;
         int style = selected ? 2 : !unlocked ? 3 : ui::IsHovered(r.X, r.Y, r.W, r.H) ? 1 : 0;
         ui::DrawCardAnimated(dst, r.X, r.Y, r.W, r.H, accent, style, time);
         double X = r.X, T = r.Y;
+        const double k = gauntletRowGrowth();
         gauntletText(dst, g.Name, X + 15, T + 8, 16, unlocked ? palette::text : palette::muted);
         double nw = ui::MeasureText(g.Name, 16).first;
         if (done) {
@@ -154,19 +160,20 @@ void Scene::drawGauntletContent(drovik::Image* dst) {
         gauntletText(dst, p.stars, L, T + 8, 16, palette::gold);
         shapes::DrawGlowShape(dst, 5, palette::deepOrange, done, L - 12, T + 16, 6, spin, palette::orange);
         RGBA dc = unlocked ? palette::muted : RGBA{127, 127, 127, 255};
-        gauntletText(dst, ui::TruncateUIText(g.Description, r.W - 30, 14), X + 15, T + 30, 14, dc);
-        gauntletText(dst, p.stages, X + 15, T + 48, 14, palette::cyan);
-        if (!p.mods.empty()) gauntletText(dst, ui::TruncateUIText(p.mods, r.W - 30, 14), X + 15, T + 64, 14, palette::orange);
+        gauntletText(dst, ui::TruncateUIText(g.Description, r.W - 30, 14), X + 15, T + 30 * k, 14, dc);
+        gauntletText(dst, p.stages, X + 15, T + 48 * k, 14, palette::cyan);
+        if (!p.mods.empty())
+            gauntletText(dst, ui::TruncateUIText(p.mods, r.W - 30, 14), X + 15, T + 64 * k, 14, palette::orange);
         if (!p.towers.empty())
-            gauntletText(dst, ui::TruncateUIText(p.towers, r.W - 30, 14), X + 15, p.mods.empty() ? T + 64 : T + 80, 14,
-                 palette::magenta);
+            gauntletText(dst, ui::TruncateUIText(p.towers, r.W - 30, 14), X + 15, (p.mods.empty() ? 64 : 80) * k + T,
+                         14, palette::magenta);
         if (unlocked) {
             auto b = gauntletRowStart(r);
             ui::DrawTextButtonSized(dst, "START", palette::cyan, b.X, b.Y, 16, 6, palette::text,
                                     divided(palette::cyan, 6, 180));
         } else {
             double lw = ui::MeasureText("LOCKED", 14).first;
-            gauntletText(dst, "LOCKED", X + r.W - lw - 15, T + 96, 14, palette::muted);
+            gauntletText(dst, "LOCKED", X + r.W - lw - 15, T + 96 * k, 14, palette::muted);
         }
     }
 }
@@ -309,7 +316,9 @@ void Scene::drawGauntletPreview(drovik::Image* dst) {
     const auto& ss = o.status;
     shapes::DrawLine(dst, {100, 150, 200, 120}, ss.X, ss.Y + 8, ss.X, ss.Y + ss.H - 8, 1);
     gauntletText(dst, "RUN STATUS -", ss.X + 12, ss.Y + 14, 11, palette::muted);
-    gauntletText(dst, word, ss.X + 99, ss.Y + 12, 14, statusColor);
+    // The word follows the label; at a large UI scale the label is wider than its fixed offset.
+    const double wordX = std::max(99.0, 12 + ui::MeasureText("RUN STATUS -", 11).first + 8);
+    gauntletText(dst, word, ss.X + wordX, ss.Y + 12, 14, statusColor);
     if (unlocked) {
         RGBA base = done ? palette::green : palette::deepOrange;
         const auto& b = o.start;

@@ -711,6 +711,7 @@ public:
     double rogueCrossoverMaxScroll(const rogueRect& phonePanel) const;
     // The achievements tab.
     UIRect achievementListBounds() const;
+    drovik::ImageView achievementListView;  // the rows, cut at the list's panel
     void updateAchievementsTab();
     void drawAchievementsContent(drovik::Image* dst);
     void drawAchievementDetailBody(drovik::Image* dst, RGBA accent, UIRect body, RGBA categoryColor);

@@ -111,9 +111,12 @@ void Scene::drawStatsContent(drovik::Image* dst) {
         {"Upgrades Applied", {std::to_string(st.UpgradeCount), cyanC}},
         {"Highest Wave", {std::to_string(st.HighestWaveReached), green}},
     };
+    // The values' column starts after the widest label, at its fixed offset where the labels fit.
+    double valueX = 200;
+    for (const auto& [label, value] : overview) valueX = std::max(valueX, ui::MeasureText(label, 17).first + 16);
     for (const auto& [label, value] : overview) {
         text(label, white, C, 17);
-        text(value.first, value.second, C + 200, 17);
+        text(value.first, value.second, C + valueX, 17);
         Y += 24;
     }
 
@@ -187,9 +190,12 @@ void Scene::drawStatsContent(drovik::Image* dst) {
         std::vector<kill> kills;
         for (const auto& [name, n] : *st.EnemyKillCounts) kills.push_back({name, n});
         sortByCount(kills);
+        double countX = 200;
+        for (size_t i = 0; i < kills.size() && i < 15; ++i)
+            countX = std::max(countX, ui::MeasureText(kills[i].name, 16).first + 16);
         for (size_t i = 0; i < kills.size() && i < 15; ++i) {
             text(kills[i].name, cyanC, C, 16);
-            text("x" + std::to_string(kills[i].count), white, C + 200, 16);
+            text("x" + std::to_string(kills[i].count), white, C + countX, 16);
             Y += 22;
         }
     }

@@ -133,22 +133,33 @@ void Scene::drawTrainingTab(drovik::Image* dst) {
     ui::DrawUITextWrapped(dst, trainingIntro, palette::muted, t.intro.X, t.intro.Y, t.intro.W, t.bodySize);
     const auto& lessons = data::TrainingLessons();
     const double vTop = t.viewport.Y, vBottom = t.viewport.Y + t.viewport.H;
-    drovik::Image* view = dst->SubImageInto(&trainingView, drovik::Rectangle{{int(t.viewport.X), int(vTop)},
-                                                                           {int(t.viewport.X + t.viewport.W), int(vBottom)}});
+    // The list's clip is in the image's pixels, the layout in reference ones.
+    const double k = game::LayoutScale();
+    drovik::Image* view = dst->SubImageInto(
+        &trainingView, drovik::Rectangle{{int(std::floor(k * t.viewport.X)), int(std::floor(k * vTop))},
+                                         {int(std::ceil(k * (t.viewport.X + t.viewport.W))), int(std::ceil(k * vBottom))}});
     if (view == nullptr) return;
     for (const auto& row : t.rows) {
         if (row.rect.Y + row.rect.H <= vTop || row.rect.Y >= vBottom) continue;
         const auto& l = lessons[size_t(row.index)];
         ui::DrawCardAnimated(view, row.rect.X, row.rect.Y, row.rect.W, row.rect.H, green,
                              row.index == training.selected ? 2 : 0, time);
-        ui::DrawUITextWrapped(view, trainingTitles[size_t(row.index)], palette::text, row.title.X, row.title.Y,
-                              row.title.W, t.headingSize);
-        ui::DrawUITextWrapped(view, l.Description, palette::muted, row.description.X, row.description.Y,
-                              row.description.W, t.bodySize);
-        ui::DrawUITextWrapped(view, row.statusText, green, row.status.X, row.status.Y, row.status.W, t.bodySize);
+        // A card at the list's edge shows only its lines that fit whole: no half-cut line.
+        const auto whole = [&](const UIRect& q) { return q.Y >= vTop - 1 && q.Y + q.H <= vBottom + 1; };
+        if (whole(row.title))
+            ui::DrawUITextWrapped(view, trainingTitles[size_t(row.index)], palette::text, row.title.X, row.title.Y,
+                                  row.title.W, t.headingSize);
+        if (whole(row.description))
+            ui::DrawUITextWrapped(view, l.Description, palette::muted, row.description.X, row.description.Y,
+                                  row.description.W, t.bodySize);
+        if (whole(row.status))
+            ui::DrawUITextWrapped(view, row.statusText, green, row.status.X, row.status.Y, row.status.W, t.bodySize);
         const auto& b = row.start;
         bool enabled = b.Y >= vTop && b.Y + b.H <= vBottom;
-        ui::DrawAccentButton(view, l.Kind == "specialist" ? "WATCH" : "PRACTICE", green,
+        const std::string_view label = l.Kind == "specialist" ? "WATCH" : "PRACTICE";
+        const double labelH = ui::MeasureText(label, 18).second;
+        const bool labelWhole = whole({b.X, b.Y + (b.H - labelH) / 2, b.W, labelH});
+        ui::DrawAccentButton(view, labelWhole ? label : std::string_view{}, green,
                              enabled && ui::IsHovered(b.X, b.Y, b.W, b.H) ? ui::StateHover : ui::StateIdle, !enabled,
                              b.X, b.Y, b.W, b.H);
     }
