@@ -175,6 +175,11 @@ TEST_F(AchievementsTab, Picture) {
                                          [&] { hub->Draw(scene.get()); });
     }));
     expectGolden("achievements", finalImg.get());
+    // At 1280 by 720 and 150 % the detail's lines stay under the taller name, and
+    // the list's rows are cut at their panel, above the footer.
+    ui::SetUIScalePercent(150);
+    picture("achievements_1280_150", 1280, 720);
+    ui::SetUIScalePercent(100);
 }
 
 }  // namespace

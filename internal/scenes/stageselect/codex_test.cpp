@@ -373,6 +373,10 @@ TEST_F(Codex, StatisticsPicture) {
     openCodexCard(4);
     ASSERT_EQ(hub->ActiveTab(), TabStats);
     picture("stats");
+    // At 1280 by 720 and 150 % the values still start after the widest label.
+    ui::SetUIScalePercent(150);
+    picture("stats_1280_150", 1280, 720);
+    ui::SetUIScalePercent(100);
 }
 
 TEST_F(Codex, Pictures) {

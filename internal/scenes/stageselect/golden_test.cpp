@@ -103,6 +103,12 @@ public:
     std::unique_ptr<drovik::Image> scene, layer, finalImg;
 };
 
+// The UI scale for one picture, back to 100 % however the test ends.
+struct uiScaleFor {
+    explicit uiScaleFor(int percent) { ui::SetUIScalePercent(percent); }
+    ~uiScaleFor() { ui::SetUIScalePercent(100); }
+};
+
 TEST_F(HubPicture, PlayLandingGrid) {
     hub->OnEnter();
     frame();
@@ -171,6 +177,9 @@ TEST_F(HubPicture, DailyTrialOfAFixedDay) {
     tick(13);
     frame();
     goldenTestExpectGolden("daily", finalImg.get());
+    // At 1280 by 720 and 150 % each modifier card keeps its name over its description.
+    uiScaleFor big(150);
+    picture("daily_1280_150", 1280, 720);
 }
 
 TEST_F(HubPicture, GauntletListAndPreview) {
@@ -179,6 +188,9 @@ TEST_F(HubPicture, GauntletListAndPreview) {
     openGauntlets();
     frame();
     goldenTestExpectGolden("gauntlet", finalImg.get());
+    // At 1280 by 720 and 150 % the rows grow with their lines, and the run status follows its label.
+    uiScaleFor big(150);
+    picture("gauntlet_1280_150", 1280, 720);
 }
 
 TEST_F(HubPicture, EndlessGatesWithRecordsAndASavedRun) {
@@ -218,6 +230,10 @@ TEST_F(HubPicture, TrainingLessons) {
     hubTestAccess::codexGrid(*hub) = false;
     frame();
     goldenTestExpectGolden("training", finalImg.get());
+    // At 1280 by 720 and 150 % the list is cut at its own rectangle, and a card at
+    // its edge shows only its whole lines.
+    uiScaleFor big(150);
+    picture("training_1280_150", 1280, 720);
 }
 
 TEST_F(HubPicture, MazeListAndPreview) {

@@ -145,8 +145,9 @@ public:
     // against the golden picture of that name.
     void picture(const char* name, int W = 1920, int H = 1080) {
         // A smaller window draws the 1920 by 1080 layout at its own scale.
-        const double was = scale;
-        scale = W / 1920.0;
+        // The layout's own scale too: the clipped lists cut in the image's pixels by it.
+        const double was = scale, wasLayout = game::Layout().layoutScale;
+        scale = game::Layout().layoutScale = W / 1920.0;
         auto scene = drovik::NewImage(W, H), layer = drovik::NewImage(W, H), finalImg = drovik::NewImage(W, H);
         ui::PrepareCrispUIResources(layer.get());
         ASSERT_TRUE(drovik::testgl::frame([&] {
@@ -157,7 +158,7 @@ public:
                                                  hub->DrawOverlay(scene.get());
                                              });
         }));
-        scale = was;
+        scale = was, game::Layout().layoutScale = wasLayout;
         rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(finalImg.get()), W, H,
                                             {rendertesting::golden::Count::Channels, 200});
     }
