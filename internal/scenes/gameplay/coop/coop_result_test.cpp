@@ -20,10 +20,12 @@
 #include "internal/scenes/gameplay/coop/result_view.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/coop/terminal.hpp"
+#include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 
@@ -297,6 +299,21 @@ TEST_F(coopResult, BothEndScreenCardsShowTheSavedResult) {
     }
     EXPECT_EQ(coopResultView(coopResultInputsOf(host.scene)).status, "BOTH PROFILES SAVED // SESSION READY");
     EXPECT_EQ(coopResultView(coopResultInputsOf(guest.scene)).status, "LOCAL PROFILE SAVED // ACKNOWLEDGED");
+}
+
+TEST_F(coopResult, TheGuestsBattleAtAGlanceReadsItsSeatsResult) {
+    SceneDoor::shell(host.scene).state = StateVictory;
+    SceneDoor::world(host.scene).lives = SceneDoor::world(host.scene).startingLives - 2;
+    SceneDoor::world(guest.scene).lives = SceneDoor::world(host.scene).lives;  // as the host's last frame left it
+    for (int u = 0; u < 4 && !coopTerminalSettled(guest.scene); ++u) update();
+    ASSERT_TRUE(coopTerminalSettled(guest.scene));
+    ASSERT_EQ(SceneDoor::shell(guest.scene).state, StateVictory);
+    const auto& mine = terminal(guest.scene).x.Held.Seats[1].Stats;
+    const sceneView guestView(guest.scene);
+    EXPECT_EQ(guestView.endScreenText("enemies_killed"), std::to_string(mine.EnemiesDefeated));
+    EXPECT_EQ(guestView.endScreenText("damage_dealt"), formatLargeNumber(double(mine.DamageDealt)));
+    EXPECT_EQ(guestView.endScreenText("lives_lost"), "2");
+    EXPECT_EQ(guestView.endScreenText("score"), std::to_string(mine.Score));
 }
 
 TEST_F(coopResult, AnAgreedNextOperationCarriesTheResultIntoBothSessionProfiles) {

@@ -213,6 +213,9 @@ void installCoopTerminalPresentation(coopRoom room, const coop::terminalResult& 
         rt.HandoffSetups[i] = int64_t(std::min<uint64_t>(st.HandoffSetups, UINT32_MAX));
         rt.HandoffFinishes[i] = int64_t(std::min<uint64_t>(st.HandoffFinishes, UINT32_MAX));
     }
+    // The guest never settles an encounter of its own: the end screen's
+    // figures are formatted from the host's result.
+    buildEndScreenTextCache(end);
 }
 
 bool handleCoopTerminal(coopRoom room, std::string_view payload) {

@@ -17,6 +17,8 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
+#include "internal/scenes/gameplay/coop/state.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
@@ -70,18 +72,38 @@ bool hovered(const overlayInputs& in, rect r) {
     return !ui::HoverInteractionsSuppressed() && r.contains(in.pointerX, in.pointerY);
 }
 
-// "STAGE 3 - NAME" in storage the caller keeps.
-std::string_view stageTitle(std::string& out, int64_t level) {
+}  // namespace
+
+briefingHeading briefingHeadingOf(const sceneView& s, std::string& out) {
+    const World& w = s.world();
+    const data::CoopMissionDef* op = w.gameMode == ModeCoop ? s.coop().mission() : nullptr;
     char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, level);
+    if (op != nullptr) {
+        // "OP 01 - NAME", the ordinal with two digits at least.
+        const int64_t n = op->Ordinal;
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n < 0 ? -n : n);
+        out.assign("OP ");
+        if (n < 0) out += '-';
+        if (end - buf < 2) out += '0';
+        out.append(buf, size_t(end - buf));
+        out.append(" - ");
+        for (char c : op->Name) out += c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        return {out, "ARIA // RAZU VOZEDAVE"};
+    }
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, w.levelNum);
     out.assign("STAGE ");
     out.append(buf, size_t(end - buf));
     out.append(" - ");
-    out.append(data::GetLevel(level).Name);
-    return out;
+    out.append(data::GetLevel(w.levelNum).Name);
+    return {out, "ARIA"};
 }
 
-}  // namespace
+bool briefingAwaitsPartner(const sceneView& s) {
+    if (s.world().gameMode != ModeCoop || !s.coop().runtime().Active) return false;
+    const int64_t seat = s.modeStates().localPlayerID;
+    if (seat < 0 || seat >= 32) return false;
+    return (s.coop().runtime().BriefingReadyMask & (uint64_t(1) << seat)) != 0;
+}
 
 void ariaOverlayDrawer::drawHeroIcon(drovik::Image* dst, std::string_view hero, double x, double y, double iconSize,
                                      double radius, bool frozen) {
@@ -112,9 +134,10 @@ void ariaOverlayDrawer::drawBriefingScreen(drovik::Image* dst, const sceneView& 
     }
     if (a.briefingPhase != 0) return;
 
-    const ui::FrameText title = ui::FrameString(stageTitle(promptScratch, s.world().levelNum));
-    glowCentred(dst, title, withAlpha(cyan, 200), withAlpha(cyan, 100), l.centerX, l.headerY, 20, 2);
-    glowCentred(dst, "ARIA", cyan, withAlpha(cyan, 150), l.centerX, l.headerY + 50, 16, 2);
+    const briefingHeading heading = briefingHeadingOf(s, promptScratch);
+    glowCentred(dst, ui::FrameString(heading.title), withAlpha(cyan, 200), withAlpha(cyan, 100), l.centerX, l.headerY,
+                20, 2);
+    glowCentred(dst, heading.subtitle, cyan, withAlpha(cyan, 150), l.centerX, l.headerY + 50, 16, 2);
     shapes::DrawLine(dst, withAlpha(cyan, 80), l.centerX - 150, l.dividerY, l.centerX + 150, l.dividerY, 1);
 
     briefingPortraitX = l.portraitLeft, briefingPortraitY = l.portraitTop, briefingPortraitScale = l.portraitFactor;
@@ -129,10 +152,17 @@ void ariaOverlayDrawer::drawBriefingScreen(drovik::Image* dst, const sceneView& 
 
     const bool stage1 = s.world().levelNum == 1;
     const bool nextPage = briefingHasNextPage(s);
+    const bool waiting = briefingAwaitsPartner(s);
+    if (waiting && !m.phone()) {
+        headingCentred(dst, "WAITING FOR PARTNER", withAlpha(cyan, 200 * ui::GlowPulse(t, 2.5)), l.centerX,
+                       l.footerTop - 7, 14);
+        return;
+    }
     if (touchPresentation()) {
         std::string_view p = stage1 ? "TAP TO CONTINUE" : "TAP TO BEGIN";
         if (!a.briefingDone) p = "TAP TO SKIP";
         else if (nextPage) p = "TAP FOR NEXT PAGE";
+        if (waiting) p = "WAITING FOR PARTNER";
         const double pulse = m.phone() ? 0.5 + 0.5 * std::sin(2.5 * t) : ui::GlowPulse(t, 2.5);
         headingCentred(dst, p, withAlpha(cyan, 200 * pulse), l.centerX, l.footerTop, 14);
         return;

@@ -129,6 +129,15 @@ rect briefingHeroSelectButton(const layoutMetrics& m);
 std::pair<rect, rect> briefingPreselectedButtonBounds(const layoutMetrics& m);
 uint8_t briefingControlSurfaceState(bool selected, bool hovered, bool mouseHeld);
 
+// The briefing's heading over the text: the stage's, or in co-op the
+// operation's, composed in storage the caller keeps.
+struct briefingHeading {
+    std::string_view title, subtitle;
+};
+briefingHeading briefingHeadingOf(const sceneView& s, std::string& scratch);
+// A co-op seat that finished reading waits for its partner's finish.
+bool briefingAwaitsPartner(const sceneView& s);
+
 // A hero's card statistics as display strings.
 struct heroCardStats {
     std::string damage, range_, fireRate, extra;

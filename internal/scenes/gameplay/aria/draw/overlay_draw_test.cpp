@@ -13,6 +13,8 @@
 #include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
 #include "internal/scenes/gameplay/aria/draw/test_rig.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/data/levels.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/crisp.hpp"
@@ -111,6 +113,31 @@ TEST(AriaOverlayLayout, BriefingDesktop) {
     EXPECT_EQ(briefingControlSurfaceState(true, true, true), 3);
     EXPECT_EQ(briefingControlSurfaceState(true, false, true), 4);
     EXPECT_EQ(briefingControlSurfaceState(false, true, false), 1);
+}
+
+// The heading names the stage, or in co-op the operation; a seat that
+// finished reading waits for its partner.
+TEST(AriaOverlayLayout, BriefingHeadingOfTheStageOrTheOperation) {
+    headlessEncounter stage, op;
+    SceneDoor::ariaRun(stage.scene).aria.mcpSkipBriefing = true;
+    stage.enterCampaign(3, 7, 1, 1);
+    op.scene.SetMode(ModeCoop);
+    op.scene.SetLevel(1);
+    op.scene.OnEnter();
+    ASSERT_EQ(SceneDoor::shell(op.scene).state, StateBriefing);
+    std::string scratch;
+    briefingHeading h = briefingHeadingOf(stage.scene, scratch);
+    EXPECT_EQ(h.title, "STAGE 3 - " + data::GetLevel(3).Name);
+    EXPECT_EQ(h.subtitle, "ARIA");
+    EXPECT_FALSE(briefingAwaitsPartner(stage.scene));
+    h = briefingHeadingOf(op.scene, scratch);
+    EXPECT_EQ(h.title, "OP 01 - OPEN CHANNEL");
+    EXPECT_EQ(h.subtitle, "ARIA // RAZU VOZEDAVE");
+    EXPECT_FALSE(briefingAwaitsPartner(op.scene));
+    coopRoom(op.scene).runtime().BriefingReadyMask = 2;
+    EXPECT_FALSE(briefingAwaitsPartner(op.scene)) << "the partner's bit";
+    coopRoom(op.scene).runtime().BriefingReadyMask = 1;
+    EXPECT_TRUE(briefingAwaitsPartner(op.scene));
 }
 
 TEST(AriaOverlayLayout, HeroCardStats) {
