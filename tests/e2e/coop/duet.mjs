@@ -5,7 +5,13 @@
 // builds its own suite's hero and towers in its own sector with keys and
 // clicks, both ready every wave, and the operation is played to its end;
 // both end screens show the saved result card, and both vote for the next
-// operation, which enters operation 2 on both.
+// operation, which enters operation 2 on both. Each profile takes the
+// result's crystals once: neither the resends nor the next operation add
+// them again.
+// The waves start only when both seats are ready, so every tower is built
+// between waves and the simulation plays the same field whatever the
+// machine's pace; `simrun --coop 1` wins this build (at 1x) on every seed
+// tried. The seats agree on 2.5x speed first, as players would.
 // Every wait is a bounded poll.
 // Usage: node duet.mjs <path to halcyonwarde>
 import path from "node:path";
@@ -20,25 +26,45 @@ if (!gamePath) {
 // The hub and the field are laid out at 1920 by 1080; clicks take fractions.
 const at = (j, x, y) => j.click(x / 1920, y / 1080);
 
-// Each seat's sector of operation 1 (its build zone), clear of its lane.
-// The final elite dies as a handoff only when the partner dealt a tenth of
-// its health, so each seat builds its hero and towers in the shared centre,
-// which both lanes' last legs pass, where both networks reach it.
+// Each seat's spots in operation 1's shared centre (both seats may build
+// there), clear of the lanes. The final elite counts only as a handoff: the
+// seat that did not finish it must have dealt a tenth of its health. Both
+// lanes' last legs pass the centre, so both networks reach the elite on
+// either lane.
 const spots = {
   0: [[1060, 500], [1180, 470], [1290, 500], [960, 470], [1120, 450], [1250, 450], [1000, 530], [1320, 460], [900, 520]],
   1: [[1060, 580], [1180, 610], [1290, 580], [960, 610], [1120, 630], [1250, 630], [1000, 550], [1320, 620], [900, 560]],
 };
-// The key of the tower each seat builds next: its loadout's damage dealers.
-const keys = { 0: ["2", "2", "2", "4", "3"], 1: ["3", "3", "3", "5", "2"] };
+// Each hero stands at the edge of its own home sector, away from the centre
+// and the elite's last legs: a hero beside them out-damages the partner's
+// whole network there, and the elite then dies as no handoff, which loses
+// the operation.
+const heroSpots = { 0: [[420, 460], [400, 450], [440, 450]], 1: [[1200, 970], [1120, 975], [1260, 965]] };
+// Each seat's tower bar once its hero stands (the hero leads it until then):
+// its suite's loadout, then the operation's reserve. Its keys are 1 to 4.
+const bars = { 0: ["pulse", "drone", "tempo", "missile"], 1: ["slowing", "beam", "missile", "disruptor"] };
+// What each seat builds, in order; the last again once the list is done.
+const builds = { 0: ["pulse", "pulse", "pulse", "tempo", "drone"], 1: ["beam", "beam", "beam", "disruptor", "slowing"] };
 
 async function toMultiplayer(j) {
   await j.waitScene("main_menu", "the main menu to show", 300000);
   await j.must("load_profile_fixture", { fixture: "mid" });
   await j.waitScene("stage_select", "the hub to open on the fixture profile");
   await j.ticks(20);
+  j.crystals = await crystalsOf(j);
   await j.key("7");
   await j.waitUi("the 7 key to open MULTIPLAYER", (u) => u.view === "PLAY/MULTIPLAYER");
   await j.ticks(10);
+}
+
+// The profile's crystals; a busy game may miss a read's deadline, so it asks again.
+async function crystalsOf(j) {
+  for (let i = 0; i < 20; i++) {
+    const c = (await j.read("get_save_summary"))?.crystals;
+    if (typeof c === "number") return c;
+    await j.ticks(5);
+  }
+  j.fail("the profile's summary never answered");
 }
 
 // The lobby's status line, as the hub draws it.
@@ -93,17 +119,43 @@ try {
   await guest.key("enter");
   for (const j of seats) await j.waitFor("both seats to leave the briefing", (s) => s.state === "playing" && s);
 
+  // The seats agree on 2.5x, a step at a time: the host's = proposes, the
+  // guest's = accepts. The speed is set before the first wave, so every wave
+  // plays at it; a loaded machine then draws fewer frames per wave.
+  for (let index = 2; index <= 4; index++) {
+    await host.waitFor(`the seats to agree on speed step ${index}`, async (s) => {
+      if (s.game_speed_index >= index) return s;
+      await host.key("equal");
+      await host.ticks(8);
+      await guest.key("equal");
+      await host.ticks(8);
+      return null;
+    }, 60000);
+  }
+
   // Each seat builds its own suite's hero first, then its loadout towers.
   const heroes = ["hero_overture", "hero_adagio"];
   const next = [0, 0];
-  async function build(seat, key) {
+  // Places the hero (type null: the bar's first entry) or a tower of the
+  // type by its key, at the seat's next free spot; checks what was built.
+  async function build(seat, type) {
     const j = seats[seat];
-    for (let tries = 0; tries < 3 && next[seat] < spots[seat].length; tries++) {
-      const before = (await j.state()).towers?.length ?? 0;
-      if (key) await j.key(key);
-      await at(j, ...spots[seat][next[seat]++]);
-      await j.ticks(4);
-      if (((await j.state()).towers?.length ?? 0) > before) return true;
+    const list = type ? spots[seat] : heroSpots[seat];
+    let heroNext = 0;
+    for (let tries = 0; tries < 3 && (type ? next[seat] < list.length : heroNext < list.length); tries++) {
+      const before = new Set(((await j.state()).towers ?? []).map((t) => t.id));
+      if (type) await j.key(String(bars[seat].indexOf(type) + 1));
+      await at(j, ...list[type ? next[seat]++ : heroNext++]);
+      // A guest's tower shows once the host applied it and its frame came back.
+      let added = [];
+      for (let wait = 0; wait < 20 && added.length === 0; wait++) {
+        await j.ticks(2);
+        added = ((await j.state()).towers ?? []).filter((t) => !before.has(t.id));
+      }
+      if (added.length === 0) continue;
+      const want = type ?? heroes[seat];
+      j.expect(added[0].type === want, `seat ${seat + 1} built ${added[0].type} where it chose ${want}`);
+      return true;
     }
     return false;
   }
@@ -115,13 +167,13 @@ try {
     seats[seat].expect(types.includes(heroes[seat]), `seat ${seat + 1} built ${types.join(", ")}, not its suite's hero ${heroes[seat]}`);
   }
   const built = [0, 0];
-  const nextKey = (seat) => keys[seat][Math.min(built[seat]++, keys[seat].length - 1)];
+  const nextKey = (seat) => builds[seat][Math.min(built[seat]++, builds[seat].length - 1)];
   for (const seat of [0, 1]) await build(seat, nextKey(seat));
 
   // Every wave: each seat asks for it with its own key; more towers as credits allow.
   let s = await host.state();
   for (let wave = 0; s.state !== "victory" && s.state !== "defeat"; ) {
-    if (Date.now() - t0 > 1500000) host.fail(`the operation did not end (host shows ${describe(s)})`);
+    if (Date.now() - t0 > 1800000) host.fail(`the operation did not end (host shows ${describe(s)})`);
     if (!s.wave_active && s.wave === wave) {
       for (const seat of [0, 1]) if ((await seats[seat].state()).currency >= 100) await build(seat, nextKey(seat));
       await host.key("space");
@@ -140,6 +192,13 @@ try {
   await card(host, "BOTH PROFILES SAVED // SESSION READY");
   await card(guest, "LOCAL PROFILE SAVED // ACKNOWLEDGED");
   if (s.state !== "victory") host.fail(`operation 1 was lost (lives ${s.lives}), so no next operation can be voted`);
+  const gained = [];
+  for (const j of seats) {
+    const now = await crystalsOf(j);
+    gained.push(now - j.crystals);
+    j.crystals = now;
+  }
+  host.expect(gained[0] > 0 && gained[0] === gained[1], `the profiles gained ${gained.join(" and ")} crystals for the clear`);
 
   // Both vote for the next operation with N; operation 2 opens on both, at its briefing.
   await host.key("n");
@@ -147,6 +206,10 @@ try {
   await guest.key("n");
   for (const j of seats)
     await j.waitFor("the agreed vote to open operation 2", (x) => x.coop?.operation === 2 && x.state === "briefing" && x, 60000);
+  for (const [j, name] of [[host, "host"], [guest, "guest"]]) {
+    const now = await crystalsOf(j);
+    j.expect(now === j.crystals, `the ${name}'s profile holds ${now} crystals after operation 2 opened, not the ${j.crystals} it held at the end screen`);
+  }
 } catch (e) {
   for (const [j, name] of [[host, "host"], [guest, "guest"]]) {
     const r = await j.call("screenshot", { max_dim: 960 }).catch(() => null);
