@@ -65,6 +65,9 @@ function(hw_add_gtest target)
     # A hang still fails; a loaded two-core machine runs the longest shard
     # several times slower than its cost says.
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" COST ${shareCost} TIMEOUT 1500 LABELS gtest)
+    if(${target} IN_LIST HW_TESTS_WITH_NODE_PEERS)
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED hw_npm_clients)
+    endif()
   endforeach()
 endfunction()
 option(HW_UNITY_LIBS "Compile the packages' library sources HW_UNITY_BATCH at a time in one unit" ON)

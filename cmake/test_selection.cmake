@@ -128,6 +128,10 @@ set(HW_TEST_COSTS
   hw_versus_lockstep_test         35       1
 )
 
+# The binaries whose tests talk to Node peers (tests/e2e/lan's ws package):
+# they wait for the npm clients' fixture.
+set(HW_TESTS_WITH_NODE_PEERS hw_multiplayer_test hw_gameplay_test)
+
 # out: the shards of a binary and its cost in seconds (1 and 5 when unlisted).
 function(hw_test_shards binary outShards outCost)
   list(FIND HW_TEST_COSTS ${binary} at)

@@ -25,18 +25,18 @@ if(HW_BUILD_TESTS AND NOT HW_WINDOWS)
                    -DE2E=${CMAKE_SOURCE_DIR}/tests/e2e/lan -DPEERS=${CMAKE_SOURCE_DIR}/internal/multiplayer/testdata
                    -DCUT=400 -DWORK=${CMAKE_BINARY_DIR}/bench/lanrun_relay_work
                    -P ${CMAKE_CURRENT_LIST_DIR}/relay_check.cmake)
-  set_tests_properties(LanrunRelayRecovery PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "lanrun relay: skipped")
+  set_tests_properties(LanrunRelayRecovery PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED hw_npm_clients SKIP_REGULAR_EXPRESSION "lanrun relay: skipped")
   # Operation 1 won with profiles, the relay cutting the link as the host sends its result.
   add_test(NAME LanrunRelayResult
            COMMAND ${CMAKE_COMMAND} -DLANRUN=$<TARGET_FILE:lanrun> -DDATA=${CMAKE_CURRENT_LIST_DIR}/testdata
                    -DE2E=${CMAKE_SOURCE_DIR}/tests/e2e/lan -DWORK=${CMAKE_BINARY_DIR}/bench/lanrun_relay_result_work
                    -P ${CMAKE_CURRENT_LIST_DIR}/relay_result_check.cmake)
-  set_tests_properties(LanrunRelayResult PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "lanrun relay result: skipped")
+  set_tests_properties(LanrunRelayResult PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED hw_npm_clients SKIP_REGULAR_EXPRESSION "lanrun relay result: skipped")
   # The same with the relay dropping, repeating and reordering results and acknowledgements.
   add_test(NAME LanrunRelayResultFaults
            COMMAND ${CMAKE_COMMAND} -DLANRUN=$<TARGET_FILE:lanrun> -DDATA=${CMAKE_CURRENT_LIST_DIR}/testdata
                    -DE2E=${CMAKE_SOURCE_DIR}/tests/e2e/lan -DFAULT_SEED=58
                    -DWORK=${CMAKE_BINARY_DIR}/bench/lanrun_relay_faults_work
                    -P ${CMAKE_CURRENT_LIST_DIR}/relay_result_check.cmake)
-  set_tests_properties(LanrunRelayResultFaults PROPERTIES TIMEOUT 600 SKIP_REGULAR_EXPRESSION "lanrun relay result: skipped")
+  set_tests_properties(LanrunRelayResultFaults PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED hw_npm_clients SKIP_REGULAR_EXPRESSION "lanrun relay result: skipped")
 endif()
