@@ -91,6 +91,17 @@ struct versusHost : ::testing::Test {
     void update(int n = 1) {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(e.scene.Update());
     }
+    // A guest's scene on the other end of the host's link, entered as the lobby hands it on.
+    void enterGuest(Scene& g, careerProfile& p) {
+        setWorkerCount(SceneDoor::world(g), 1);
+        g.SetSaveManager(&p);
+        g.SetMultiplayerConn(&guestConn, false, 77, 1);
+        g.SetMultiplayerMatchKind(1);
+        g.SetMultiplayerMapMode("versus");
+        g.SetMode(ModeVersus);
+        g.SetLevel(200);
+        g.OnEnter();
+    }
 };
 
 TEST_F(versusHost, EntryPairsTheRootWithTheOpponentsArena) {
@@ -483,15 +494,8 @@ TEST_F(versusHost, AGuestsLeaveMatchEndsTheMatchOnBothEndScreens) {
     headlessEncounter g;
     careerProfile gp;
     viewKeys keys;
-    setWorkerCount(SceneDoor::world(g.scene), 1);
-    g.scene.SetSaveManager(&gp);
     g.scene.SetInput(&keys);
-    g.scene.SetMultiplayerConn(&guestConn, false, 77, 1);
-    g.scene.SetMultiplayerMatchKind(1);
-    g.scene.SetMultiplayerMapMode("versus");
-    g.scene.SetMode(ModeVersus);
-    g.scene.SetLevel(200);
-    g.scene.OnEnter();
+    enterGuest(g.scene, gp);
     ASSERT_TRUE(SceneDoor::versus(g.scene).paired());
     auto both = [&](int n) {
         for (int i = 0; i < n; ++i) {
@@ -530,14 +534,7 @@ TEST_F(versusHost, AGuestsLeaveMatchEndsTheMatchOnBothEndScreens) {
 TEST_F(versusHost, EchoesActInTheArenaOfTheActorsSeatOnTheGuest) {
     headlessEncounter g;
     careerProfile gp;
-    setWorkerCount(SceneDoor::world(g.scene), 1);
-    g.scene.SetSaveManager(&gp);
-    g.scene.SetMultiplayerConn(&guestConn, false, 77, 1);
-    g.scene.SetMultiplayerMatchKind(1);
-    g.scene.SetMultiplayerMapMode("versus");
-    g.scene.SetMode(ModeVersus);
-    g.scene.SetLevel(200);
-    g.scene.OnEnter();
+    enterGuest(g.scene, gp);
     ASSERT_TRUE(SceneDoor::versus(g.scene).paired());
     Scene& gOpp = *versusRoom(g.scene).part().production->opponent;
     ASSERT_EQ(SceneDoor::versus(gOpp).arenaID(), 0);
