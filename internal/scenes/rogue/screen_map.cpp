@@ -177,6 +177,7 @@ void Scene::updateMapInput() {
     const bool padNav = gamepad != nullptr && gamepad->Connected && gamepad->NavMode;
     const std::pair<double, double> pointer = hoverPos();
     // The keyboard's focus stays until the pointer moves.
+    const bool keyFocusBefore = mapKeyFocus;
     if (navL || navR || navU || navD || padNav) {
         mapKeyFocus = true;
         mapKeyFocusPointer = pointer;
@@ -184,7 +185,12 @@ void Scene::updateMapInput() {
         mapKeyFocus = false;
     }
     if (navL || navR || navU || navD || padNav) {
-        if (mapHoverNode < 0 || !isReachable(mapHoverNode))
+        // Focus taken over from the pointer, or left on a past node, starts at
+        // the first reachable node; once the keys hold it, it walks across
+        // nodes that cannot be entered, or a lone reachable node between two
+        // others could never be reached.
+        const rogue::Node* at = mapHoverNode >= 0 ? m.Find(mapHoverNode) : nullptr;
+        if (!at || (!isReachable(mapHoverNode) && (!keyFocusBefore || at->Visited)))
             mapHoverNode = rs::firstReachableMapNode(m, rows, runState->CurrentNodeID, runState->Act);
         if (navL) mapHoverNode = rs::mapNodeNeighbor(rows, mapHoverNode, -1, 0);
         if (navR) mapHoverNode = rs::mapNodeNeighbor(rows, mapHoverNode, 1, 0);

@@ -82,9 +82,8 @@ TEST(RogueMapScreen, KeysNavigateAndEnterAReachableNode) {
     r.tick();
     EXPECT_EQ(r.scene->State(), StateMap);
     EXPECT_FALSE(r.scene->Transitioning());
-    r.press(r.k.arrowLeft);  // back to a reachable node first
-    r.in.pressed = {r.k.arrowLeft, r.k.enter};
-    r.tick();
+    r.press(r.k.arrowUp);  // back to the first row, which can be entered
+    r.press(r.k.enter);
     EXPECT_TRUE(r.scene->Transitioning() || r.scene->State() != StateMap);
 }
 
@@ -108,6 +107,28 @@ TEST(RogueMapScreen, TheKeyboardFocusStaysUntilThePointerMoves) {
         r.press(r.k.enter);
         EXPECT_EQ(r.scene->Transitioning() || r.scene->State() != StateMap, !moved);
     }
+}
+
+// The only way on is the middle node of a row, between two that cannot be
+// entered: a keyboard player walks across a neighbour and back onto it.
+TEST(RogueMapScreen, KeysReachALoneReachableNodeBetweenTwoOthers) {
+    rig r;
+    r.onMap();
+    r.tick(200);
+    rogue::RunState& run = *r.scene->Run();
+    const auto& rows = run.Map->Acts[0].Rows;
+    size_t row = 1;
+    while (row < rows.size() && rows[row].size() < 3) ++row;
+    ASSERT_LT(row, rows.size());
+    rogue::Node& from = *run.Map->Find(rows[row - 1][0]);
+    const int64_t target = rows[row][1];
+    from.Visited = true;
+    from.Children = {target};
+    run.CurrentNodeID = from.ID;
+    for (const int key : {r.k.arrowRight, r.k.arrowLeft}) r.press(key);
+    EXPECT_EQ(r.scene->MapHoverNode(), target);
+    r.press(r.k.enter);
+    EXPECT_TRUE(r.scene->Transitioning() || r.scene->State() != StateMap);
 }
 
 TEST(RogueMapScreen, AClickEntersTheNodeUnderThePointerOnly) {
