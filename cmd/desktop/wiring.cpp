@@ -189,6 +189,7 @@ class actionState final : public hw::mainmenu::ActionState,
 public:
     explicit actionState(hw::input::Actions& a) : a(a) {}
     bool JustPressed(int action) const override { return a.JustPressed(action); }
+    std::optional<std::string> KeyLabel(int action) const override { return a.ActionKeyLabel(action); }
     void LoadBindings(const hw::save::BindingData& b) override { a.LoadBindings(b); }
 
 private:

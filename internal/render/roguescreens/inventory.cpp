@@ -135,7 +135,7 @@ std::string inventoryDeckTagSummary(const std::vector<rogue::BuildTagStatus>& ta
 }
 
 void refreshInventoryPresentation(inventoryPresentationCache& c, const rogue::RunState* run, uint64_t runSerial,
-                                  int64_t storyStep, int64_t storyWins) {
+                                  int64_t storyStep, int64_t storyWins, const ariaAbilityKeys& keys) {
     c.ready = false;
     c.arch = nullptr;
     c.storyCount = c.cardCount = c.abilityCount = c.towerCount = c.relicCount = c.modifierCount = 0;
@@ -174,12 +174,13 @@ void refreshInventoryPresentation(inventoryPresentationCache& c, const rogue::Ru
         p.tooltipFooter = std::string(cardRarityName(card->Rarity)) + std::string(bullet) + rogue::CardProvenance(card);
         if (!p.tagsText.empty()) p.tooltipFooter += std::string(bullet) + p.tagsText;
     }
-    static constexpr std::string_view keys[] = {"Q", "W", "E", "R"};
+    // The fight's slots skip the Reprise, so the keys do too.
+    size_t slot = 0;
     for (size_t j = 0; j < 4; ++j) {
         inventoryAbilityPresentation& a = c.abilities[c.abilityCount++];
         a.ability = arch.Abilities[j];
         a.typeLabel = "[" + std::string(abilityTypeName(a.ability.Type)) + "]";
-        a.hotkey = a.ability.Type == 4 ? "T" : std::string(keys[j]);
+        a.hotkey = a.ability.Type == 4 ? keys.reprise : slot < keys.slots.size() ? keys.slots[slot++] : "?";
         a.hotkeyLabel = "[" + a.hotkey + "]";
         a.tooltipID = "ability:" + std::to_string(j);
         a.tooltipFooter = a.typeLabel + "   Hotkey: " + a.hotkey;

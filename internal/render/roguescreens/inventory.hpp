@@ -43,6 +43,13 @@ struct inventoryRelicPresentation {
     std::string tooltipID, tooltipBody, tooltipFooter;
 };
 
+// The keys a fight casts ARIA's abilities with: the four slots, which take
+// the abilities other than the Reprise in order, then the Reprise.
+struct ariaAbilityKeys {
+    std::array<std::string, 4> slots{"Q", "W", "E", "R"};
+    std::string reprise = "T";
+};
+
 struct inventoryPresentationCache {
     bool ready = false;
     uint64_t runSerial = 0;  // the run it was built for; 0 without a run
@@ -68,7 +75,7 @@ struct inventoryPresentationCache {
 // Rebuilds the record for the run (null: ready and empty). The serial names
 // the run object: a new run, a restore and a continue each get a new one.
 void refreshInventoryPresentation(inventoryPresentationCache& c, const rogue::RunState* run, uint64_t runSerial,
-                                  int64_t storyStep, int64_t storyWins);
+                                  int64_t storyStep, int64_t storyWins, const ariaAbilityKeys& keys = {});
 std::string inventoryDeckTagSummary(const std::vector<rogue::BuildTagStatus>& tags);
 
 // The screen the overlay is laid out on: its class, the safe-area insets and

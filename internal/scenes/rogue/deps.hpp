@@ -149,6 +149,8 @@ class ActionState {
 public:
     virtual ~ActionState() = default;
     virtual bool JustPressed(int action) const = 0;
+    // The keys bound to the action as the player reads them; none without bindings.
+    virtual std::optional<std::string> KeyLabel(int) const { return std::nullopt; }
 };
 
 // The encounter generator as the scene asks it for one fight. Draws from

@@ -494,6 +494,8 @@ private:
     bool padCursorActive() const;
     // The prompt icons' source and controller family.
     std::pair<int, int> promptSource() const;
+    // The keys the fight casts ARIA's abilities with, as the player bound them.
+    roguescreens::ariaAbilityKeys abilityKeys() const;
 
     // Collaborators.
     SceneSetter* game = nullptr;

@@ -50,15 +50,14 @@ struct abilityEntry {
     const rogue::RogueARIAAbility* ability;
 };
 
-// The Reprise ability first as "T", then the others as "Q", "W", "E", "R".
-std::vector<abilityEntry> rogueArchetypeAbilityEntries(const rogue::Archetype& a) {
+// The Reprise ability first, then the others in the order of the fight's slots.
+std::vector<abilityEntry> rogueArchetypeAbilityEntries(const rogue::Archetype& a, const rs::ariaAbilityKeys& keys) {
     std::vector<abilityEntry> out;
     for (const auto& ab : a.Abilities)
-        if (ab.Type == 4) out.push_back({"T", &ab});
-    static constexpr std::string_view keys[] = {"Q", "W", "E", "R"};
+        if (ab.Type == 4) out.push_back({keys.reprise, &ab});
     size_t k = 0;
     for (const auto& ab : a.Abilities)
-        if (ab.Type != 4) out.push_back({k < 4 ? keys[k++] : "?", &ab});
+        if (ab.Type != 4) out.push_back({k < keys.slots.size() ? std::string_view(keys.slots[k++]) : "?", &ab});
     return out;
 }
 
@@ -192,6 +191,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
     };
     sideButton(std::max(cx - cardW / 2 - 8 - bw, 8.0), "PREV");
     sideButton(std::min(screenW - bw - 8, cx + cardW / 2 + 8), "NEXT");
+    const rs::ariaAbilityKeys keys = abilityKeys();
     for (const ui::CarouselSlot& s : archetypeCarousel.ComputeSlots(cx, centerY, cardW, cardH, 0.5, 35 + C)) {
         if (s.Alpha <= 0 || s.ItemIndex >= 5 || s.ItemIndex < 0) continue;
         const rogue::Archetype& a = rogue::GetArchetype(rogue::ArchetypeID(s.ItemIndex));
@@ -250,7 +250,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
             shapes::DrawRect(clip, rs::dimColor(A, 3), ix, pen, x + w - p - ix, 1);
             ui::DrawUITextSized(clip, "ABILITIES", int(ix), int(pen + 12), sz - 1, A);
             double row = pen + 12 + 1.2 * ui::EffectiveTextSize(sz - 1) + 8;
-            for (const abilityEntry& e : rogueArchetypeAbilityEntries(a)) {
+            for (const abilityEntry& e : rogueArchetypeAbilityEntries(a, keys)) {
                 ui::SurfaceStyle st;
                 st.Accent = A;
                 st.Fill = rs::withAlpha(rs::dimColor(A, 6), 210);

@@ -36,6 +36,41 @@ struct padRig : rig {
     }
 };
 
+// STACCATO's Reprise comes first among its abilities; the fight gives the
+// other three the first three slots, and the inventory names the keys bound
+// to those slots and to the Reprise.
+TEST(RogueInventoryKeys, AbilitiesShowTheKeysTheFightCastsThemWith) {
+    struct keyCase {
+        const char* name;
+        std::map<int, std::string> labels;
+        std::vector<std::string> want;
+    };
+    const keyCase cases[] = {
+        {"no bindings", {}, {"T", "Q", "W", "E"}},
+        {"rebound",
+         {{input::ActionAria1, "Z"}, {input::ActionAria2, "X"}, {input::ActionAria3, "C"}, {input::ActionReprise, "V"}},
+         {"V", "Z", "X", "C"}},
+    };
+    for (const keyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig r;
+        r.scene->SetActions(&r.actions);
+        r.actions.labels = c.labels;
+        r.onMap(rogue::ArchetypeID::STACCATO);
+        ASSERT_EQ(rogue::GetArchetype(rogue::ArchetypeID::STACCATO).Abilities[0].Type, 4);
+        r.press(r.k.keyI);
+        ASSERT_TRUE(r.scene->InventoryOpen());
+        const auto& inv = screensTestDoor::inventory(*r.scene);
+        ASSERT_EQ(inv.abilityCount, 4u);
+        std::vector<std::string> got;
+        for (size_t i = 0; i < inv.abilityCount; ++i) {
+            got.push_back(inv.abilities[i].hotkey);
+            EXPECT_EQ(inv.abilities[i].hotkeyLabel, "[" + inv.abilities[i].hotkey + "]");
+        }
+        EXPECT_EQ(got, c.want);
+    }
+}
+
 TEST(RogueRunScreensPad, ConfirmOverTheVirtualCursorIsATapNotAlsoAConfirm) {
     padRig r;
     r.onMap();

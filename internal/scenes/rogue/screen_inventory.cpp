@@ -37,7 +37,7 @@ void Scene::ensureInventoryPresentation() {
         step = saveManager->GetRogueArchetypeStoryStep(int64_t(runState->Archetype));
         if (auto st = saveManager->GetRogueArchetypeStat(int64_t(runState->Archetype))) wins = st->Wins;
     }
-    rs::refreshInventoryPresentation(c, runState.get(), runSerial, step, wins);
+    rs::refreshInventoryPresentation(c, runState.get(), runSerial, step, wins, abilityKeys());
 }
 
 void Scene::openInventory() {

@@ -86,6 +86,15 @@ bool Scene::confirmOrTap() {
            actionPressed(input::ActionConfirm);
 }
 
+roguescreens::ariaAbilityKeys Scene::abilityKeys() const {
+    roguescreens::ariaAbilityKeys k;
+    if (actions == nullptr) return k;
+    for (size_t i = 0; i < k.slots.size(); ++i)
+        if (auto l = actions->KeyLabel(input::ActionAria1 + int(i))) k.slots[i] = std::move(*l);
+    if (auto l = actions->KeyLabel(input::ActionReprise)) k.reprise = std::move(*l);
+    return k;
+}
+
 std::pair<int, int> Scene::promptSource() const {
     const auto [src, family] = prompts::SourceFamily(gamepad);
     return {int(src), int(family)};

@@ -2,6 +2,7 @@
 
 // A scene over a fake profile and fake keys and pointer, for the run screens' tests.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -23,6 +24,7 @@ struct screensTestDoor {
         s.state = StateShop;
     }
     static std::vector<ShopItem>& shop(Scene& s) { return s.shopItems; }
+    static const roguescreens::inventoryPresentationCache& inventory(Scene& s) { return *s.inventoryPresentation; }
     // An upgrade node's draft, as entering one opens it.
     static void openDraft(Scene& s) {
         s.draftChoices = s.generateUpgradeDraft();
@@ -145,7 +147,13 @@ inline int64_t fixedSeconds() { return 1'700'000'000; }
 // The game actions just pressed this tick, by number.
 struct actionsFake final : ActionState {
     std::set<int> pressed;
+    std::map<int, std::string> labels;  // the bound keys' names; empty: no bindings
     bool JustPressed(int a) const override { return pressed.contains(a); }
+    std::optional<std::string> KeyLabel(int a) const override {
+        if (labels.empty()) return std::nullopt;
+        auto it = labels.find(a);
+        return it != labels.end() ? it->second : std::string();
+    }
 };
 
 struct rig {
