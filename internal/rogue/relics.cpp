@@ -245,7 +245,7 @@ void catalogue::fill() {
         r.Mods.BonusChain = 1;
     }
     {
-        Relic& r = add("executioner", "Executioner Protocol", "Enemies below 15% HP take 3× damage", RelicTier::RARE,
+        Relic& r = add("executioner", "Executioner Protocol", "Enemies below 15% HP take 3× damage.", RelicTier::RARE,
                        false, ArchetypeID::OVERTURE, false);
         r.Mods.ExecuteThreshold = 0.15;
         r.Mods.ExecuteBonusMult = 3;
@@ -308,7 +308,7 @@ void catalogue::fill() {
     }
     {
         Relic& r =
-            add("overture_blitz", "Blitz Protocol", "Consecutive kills within 1s: +5% damage per kill, up to +50%",
+            add("overture_blitz", "Blitz Protocol", "Consecutive kills within 1s: +5% damage per kill, up to +50%.",
                 RelicTier::RARE, true, ArchetypeID::OVERTURE, false);
         r.Mods.ComboStackBonus = 0.05;
     }
@@ -500,7 +500,7 @@ void catalogue::fill() {
         r.MaxLifeBonus = 10;
     }
     {
-        Relic& r = add("nexus_shard", "Nexus Shard", "-25% ARIA cooldowns, ARIA abilities deal +30% damage",
+        Relic& r = add("nexus_shard", "Nexus Shard", "-25% ARIA cooldowns, ARIA abilities deal +30% damage.",
                        RelicTier::ARTIFACT, false, ArchetypeID::OVERTURE, false);
         r.Mods.CooldownMult = 0.75;
     }

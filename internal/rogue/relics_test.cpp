@@ -2,6 +2,8 @@
 
 #include <array>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include "internal/rogue/relics.hpp"
 #include "internal/rogue/test_source.hpp"
@@ -31,6 +33,21 @@ TEST(RogueRelics, CatalogueShape) {
     EXPECT_EQ(locked, 25);
     EXPECT_EQ(eventOnly, 10);
     EXPECT_EQ(FindRelic("missing"), nullptr);
+}
+
+TEST(RogueRelics, DescriptionsReadAsWritten) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"executioner", "Enemies below 15% HP take 3× damage."},
+        {"overture_blitz", "Consecutive kills within 1s: +5% damage per kill, up to +50%."},
+        {"nexus_shard", "-25% ARIA cooldowns, ARIA abilities deal +30% damage."},
+        {"vampiric_core", "Heal 1 life per 50 kills"},
+        {"patch_kit", "+3 lives immediately"},
+    };
+    for (const auto& [id, text] : cases) {
+        const Relic* r = FindRelic(id);
+        ASSERT_NE(r, nullptr) << id;
+        EXPECT_EQ(r->Description, text) << id;
+    }
 }
 
 TEST(RogueRelics, FoldRules) {
