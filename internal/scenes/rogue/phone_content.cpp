@@ -488,8 +488,7 @@ phoneRunPage Scene::buildPhoneRunPage() {
             const std::string_view from = rs::RogueActName(actTransitionFromAct);
             e.title = fmt("Act %lld / %.*s", (long long)(actTransitionFromAct + 1), int(from.size()), from.data());
             e.color = p.accent;
-            // No archetype has an act line of its own yet: the act card's fallback.
-            e.body = "Sector cleared.";
+            e.body = run ? std::string(archetypeTagline(run->Archetype)) : "Sector cleared.";
             e.sections.push_back(phoneSection(
                 "NEXT", str(rs::RogueActName(actTransitionToAct)) + "\n" + str(rs::RogueActSubtitle(actTransitionToAct))));
             p.entries.push_back(std::move(e));

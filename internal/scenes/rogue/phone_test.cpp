@@ -122,6 +122,17 @@ TEST(PhoneRun, TheMessagePageDropsTheAriaPrefix) {
     }
 }
 
+// The act card carries the run archetype's own line.
+TEST(PhoneRun, TheActCardShowsTheArchetypesTagline) {
+    for (const auto& [a, line] : {std::pair{rogue::ArchetypeID::OVERTURE, "The offensive presses forward."},
+                                  std::pair{rogue::ArchetypeID::CACOPHONY, "Chaos carves a path."}}) {
+        phonetest::rig r;
+        r.onMap(a);
+        screensTestDoor::openActCard(*r.scene, 0);
+        EXPECT_EQ(D::page(*r.scene).entries.at(0).body, line);
+    }
+}
+
 TEST(PhoneRun, ABarkOfDurationZeroKeepsItsButton) {
     phonetest::rig r;
     r.onMap();

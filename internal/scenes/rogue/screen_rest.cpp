@@ -2,6 +2,7 @@
 // between acts.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -9,9 +10,11 @@
 #include "internal/render/roguescreens/map.hpp"
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/rogue/archetypes.hpp"
+#include "internal/rogue/dialogue.hpp"
 #include "internal/rogue/heat.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/scenes/rogue/screen_layouts.hpp"
+#include "internal/scenes/rogue/screen_shared.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
@@ -37,7 +40,16 @@ void continuePrompt(drovik::Image* dst, std::pair<int, int> source, double y, ui
                         y - 14.4, 28.8, c);
 }
 
+constexpr std::array<std::string_view, 5> archetypeTaglines = {
+    "The offensive presses forward.", "Patience yields progress.", "Precision strikes pay off.",
+    "Momentum builds relentlessly.", "Chaos carves a path."};
+
 }  // namespace
+
+std::string_view archetypeTagline(rogue::ArchetypeID a) {
+    const auto i = size_t(a);
+    return i < archetypeTaglines.size() ? archetypeTaglines[i] : "Sector cleared.";
+}
 
 void Scene::drawRest(drovik::Image* dst) {
     shapes::DrawRect(dst, {0, 0, 0, 220}, 0, 0, screenRestW, screenRestH);
@@ -83,8 +95,7 @@ void Scene::drawActTransition(drovik::Image* dst) {
     const std::string_view title = formatInto(buf, "ACT %lld COMPLETE — %.*s", (long long)(actTransitionFromAct + 1),
                                           int(from.size()), from.data());
     ui::DrawVaveText(dst, title, A, screenRestW / 2 - ui::MeasureVaveText(title, 28) / 2, screenRestH / 2 - 60, 28, 2.5);
-    // No archetype has a tagline of its own yet.
-    const std::string_view tagline = "Sector cleared.";
+    const std::string_view tagline = archetypeTagline(runState->Archetype);
     ui::DrawUITextCenteredSized(dst, tagline, screenRestCx, int(screenRestH / 2 + 10), A, ui::FitUIFontSize(tagline, screenRestW - 40, 18, 9));
     if (t > 1) {
         const ui::RGBA c = screenRestWithAlpha(rs::cyan, 255 * std::min(2 * (t - 1), 1.0));
@@ -93,6 +104,18 @@ void Scene::drawActTransition(drovik::Image* dst) {
         ui::DrawUITextCenteredSized(dst, next, screenRestCx, int(screenRestH / 2 + 60), c, ui::FitUIFontSize(next, screenRestW - 40, 20, 10));
         if (const std::string_view line = rs::RogueActSubtitle(actTransitionToAct); !line.empty())
             ui::DrawUITextCenteredSized(dst, line, screenRestCx, int(screenRestH / 2 + 90), c, ui::FitUIFontSize(line, screenRestW - 40, 17, 9));
+    }
+    if (const std::string_view intro = rogue::ArchetypeActLine(runState->Archetype, actTransitionToAct);
+        t > 1.8 && !intro.empty()) {
+        char quoted[256];
+        const std::string_view line = formatInto(quoted, "\"%.*s\"", int(intro.size()), intro.data());
+        const double m = screenRestW - 80;
+        const double size = ui::FitUIFontSize(line, m, 17, 10);
+        const ui::RGBA c = screenRestWithAlpha(A, 230 * std::min((t - 1.8) / 0.6, 1.0));
+        if (ui::MeasureText(line, size).first <= m)
+            ui::DrawUITextCenteredSized(dst, line, screenRestCx, int(screenRestH / 2 + 125), c, size);
+        else
+            ui::DrawUITextWrapped(dst, line, c, screenRestW / 2 - m / 2, screenRestH / 2 + 125, m, size);
     }
     if (t > 0.5) {
         const double alpha = t <= 2.6 ? 120 : int(180 + 75 * (0.55 + 0.45 * std::sin(3.2 * (t - 2.6))));

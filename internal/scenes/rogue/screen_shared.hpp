@@ -22,6 +22,9 @@ struct runBriefing {
 };
 bool runBriefingContent(const rogue::RunState* run, bool framing, runBriefing& out);
 
+// The archetype's line on the act card; "Sector cleared." for none.
+std::string_view archetypeTagline(rogue::ArchetypeID a);
+
 // The words for a card's rarity and a relic's tier ("CARD" and "UNKNOWN"
 // outside the tables).
 std::string_view cardRarityName(rogue::CardRarity r);
