@@ -372,6 +372,18 @@ TEST_F(RogueEvents, StoryEffectsAndTexts) {
     run.Currency = 0;
     EXPECT_EQ(apply("story_overture_6", 1, rng), "+83 Credits");
     EXPECT_EQ(apply("story_crescendo_11", 1, rng), "+140 Credits");
+    // A choice's effect text names what it grants: a rare card at steps 0, 5 and 10.
+    for (const char* id : {"story_overture_0", "story_overture_5", "story_crescendo_10", "story_overture_6"}) {
+        SCOPED_TRACE(id);
+        const EventDef* e = Registry().Find(id);
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->Choices.size(), 2u);
+        const bool card = std::string_view(id) != "story_overture_6";
+        EXPECT_EQ(e->Choices[1].EffectDesc, card ? "Rare+ card" : "Credits or life");
+        const size_t cards = run.Cards.size();
+        apply(id, 1, rng);
+        EXPECT_EQ(run.Cards.size() > cards, card);
+    }
 
     EXPECT_EQ(RogueStoryNextUnlockText(5, 3), "NEXT: 5 WINS");
     EXPECT_EQ(RogueStoryNextUnlockText(5, 5), "NEXT: START RUN");

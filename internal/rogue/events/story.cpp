@@ -224,9 +224,15 @@ struct ChoiceText {
 };
 
 std::vector<EventChoice> storyChoices(A a, int64_t step) {
-    auto make = [](std::initializer_list<ChoiceText> list) {
+    // At steps 0, 5 and 10 the second choice grants a rare card whatever the
+    // archetype, so a label that promises credits or life would mislead.
+    auto make = [step](std::initializer_list<ChoiceText> list) {
         std::vector<EventChoice> out;
-        for (const ChoiceText& c : list) out.push_back({std::string(c.label), std::string(c.desc), std::string(c.effect), {}});
+        for (const ChoiceText& c : list) {
+            std::string_view effect = c.effect;
+            if (step % 5 == 0 && out.size() == 1 && effect == "Credits or life") effect = "Rare+ card";
+            out.push_back({std::string(c.label), std::string(c.desc), std::string(effect), {}});
+        }
         return out;
     };
     if (step == 4 || step == 8) {
