@@ -147,8 +147,10 @@ void Scene::updateArchetypeSelect() {
         if (saveManager != nullptr) saveManager->SetRogueSelectedAscension(level);
     };
     if (maxAscension > 0) {
-        if (keyPressed(keyCode.bracketLeft) && selectedAscension > 0) setAscension(selectedAscension - 1);
-        if (keyPressed(keyCode.bracketRight) && selectedAscension < maxAscension) setAscension(selectedAscension + 1);
+        const bool down = keyPressed(keyCode.bracketLeft) || actionPressed(input::ActionSubtabPrev);
+        const bool up = keyPressed(keyCode.bracketRight) || actionPressed(input::ActionSubtabNext);
+        if (down && selectedAscension > 0) setAscension(selectedAscension - 1);
+        if (up && selectedAscension < maxAscension) setAscension(selectedAscension + 1);
     }
     double x = 0, y = 0;
     if (!justTapped(x, y)) return;

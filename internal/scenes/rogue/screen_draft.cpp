@@ -153,7 +153,7 @@ void Scene::updateDraft() {
     const int64_t left = !runState ? 0 : starter ? runState->StarterRerollsLeft
                                    : state == StateDraft ? runState->DraftRerollsLeft
                                                          : 0;
-    if (keyPressed(keyCode.keyR) && left > 0) {
+    if ((keyPressed(keyCode.keyR) || actionPressed(input::ActionSubtabPrev)) && left > 0) {
         if (starter) rerollStarterDraft();
         else rerollUpgradeDraft();
         return;

@@ -71,6 +71,31 @@ TEST(RogueInventoryKeys, AbilitiesShowTheKeysTheFightCastsThemWith) {
     }
 }
 
+// The pad's triggers (the sub-tab actions) step the ascension on the
+// archetype screen and reroll a draft, as [ ] and R do.
+TEST(RogueRunScreensPad, TheSubTabActionsStepTheAscensionAndRerollTheDraft) {
+    padRig r;
+    r.save.maxAscension = 2;
+    r.scene->OnEnter();
+    r.tick();
+    ASSERT_EQ(r.scene->State(), StateArchetypeSelect);
+    const std::pair<int, int64_t> steps[] = {{input::ActionSubtabNext, 1},
+                                             {input::ActionSubtabNext, 2},
+                                             {input::ActionSubtabNext, 2},
+                                             {input::ActionSubtabPrev, 1}};
+    for (const auto& [a, want] : steps) {
+        r.action(a);
+        EXPECT_EQ(r.save.selectedAscension, want);
+    }
+    r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+    for (int i = 0; i < 5 && r.scene->BriefingVisible(); ++i) r.press(r.k.enter);
+    ASSERT_EQ(r.scene->State(), StateStarterDraft);
+    r.scene->Run()->StarterRerollsLeft = 1;
+    r.action(input::ActionSubtabPrev);
+    EXPECT_EQ(r.scene->Run()->StarterRerollsLeft, 0);
+    EXPECT_EQ(r.scene->State(), StateStarterDraft);
+}
+
 TEST(RogueRunScreensPad, ConfirmOverTheVirtualCursorIsATapNotAlsoAConfirm) {
     padRig r;
     r.onMap();

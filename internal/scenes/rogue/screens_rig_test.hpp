@@ -78,7 +78,8 @@ struct profile final : SaveManager {
     std::optional<save::RogueCrossoverAbilitySel> GetRogueCrossoverAbility() override { return std::nullopt; }
     std::string GetRogueInheritedRelicID() override { return {}; }
     std::optional<std::unordered_map<std::string, bool>> GetRogueRelicsDiscovered() override { return std::nullopt; }
-    int64_t GetRogueSelectedAscension() override { return 0; }
+    int64_t selectedAscension = 0;
+    int64_t GetRogueSelectedAscension() override { return selectedAscension; }
     int64_t GetRogueUpgradeLevel(const std::string&) override { return 0; }
     bool IsTransmissionSeen(const std::string& id) override { return seen.contains(id); }
     void MarkTransmissionSeen(const std::string& id) override { seen.insert(id); }
@@ -87,7 +88,7 @@ struct profile final : SaveManager {
         active = run;
         ++saves;
     }
-    void SetRogueSelectedAscension(int64_t) override {}
+    void SetRogueSelectedAscension(int64_t level) override { selectedAscension = level; }
     int64_t chain = 0;
     int64_t GetRogueOuroborosAsc() override { return chain; }
     void SetRogueOuroborosAsc(int64_t n) override { chain = n; }
