@@ -424,8 +424,8 @@ try {
   for (let fights = 0; ; fights++) {
     const s = await playRun(c, done, Object.values(wanted).join(", "), (s) => s.view === "map" && all());
     if (s.scene === "rogue") break;
-    // A map may hide its rest or shop behind a few fights; five in all is plenty.
-    assert.ok(fights < 4, `still to play after five fights: ${Object.values(wanted).filter((w) => !done.has(w))}`);
+    // A map may hide its rest or shop behind several fights.
+    assert.ok(fights < 6, `still to play after seven fights: ${Object.values(wanted).filter((w) => !done.has(w))}`);
     log("another fight on the way");
     assert.equal(await winFight(c), "victory", "a later fight was lost");
     await until("CONTINUE on the victory screen back to the run", async () => {

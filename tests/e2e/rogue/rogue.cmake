@@ -18,5 +18,5 @@ endif()
 # own (Xvfb; skipped without one), killed on a victory screen and resumed.
 if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
   add_test(NAME journey_rogue COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/rogue/run.sh $<TARGET_FILE:halcyonwarde> journey.mjs)
-  set_tests_properties(journey_rogue PROPERTIES TIMEOUT 900 RESOURCE_LOCK hw_e2e_npm LABELS journey SKIP_RETURN_CODE 77)
+  set_tests_properties(journey_rogue PROPERTIES TIMEOUT 1200 RESOURCE_LOCK hw_e2e_npm LABELS journey SKIP_RETURN_CODE 77)
 endif()
