@@ -24,8 +24,9 @@ const profile = {
   selected_hero: "hero_overture",
   completed_levels: levels,
   // Credits from the start: a shop is worth its visit before the first fight,
-  // so one fight can be enough for the whole journey.
-  rogue_upgrades: { starting_currency: 5 },
+  // so one fight can be enough for the whole journey. More lives leave room
+  // for a first fight on the map's first row, before any draft.
+  rogue_upgrades: { starting_currency: 5, bonus_life: 5 },
 };
 const folder = playerDataFolder(profile);
 const dir = path.dirname(folder.profilePath);
@@ -264,7 +265,7 @@ async function winFight(c) {
     } else if (cheapest && cheapest.upgrade_cost <= s.currency) {
       await live();
       await upgrade(c, cheapest, s.currency);
-    } else await pass(towers.length < 3 ? 120 : 480);
+    } else await pass(120);
   }
 }
 
