@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "internal/game/layout.hpp"
-#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
@@ -163,8 +162,7 @@ Result<void> Scene::updateProductionFrame() {
             state = StatePaused;
             scoreSkill.paused = true;
         } else if (state < StateVictory) {
-            // A command, so the replay keeps it and loses "No pauses" as the play did.
-            (void)applyPlayerCommand(*this, encounterCommand{commandKind::pause});
+            requestPauseKeyPause(*this);
         }
     }
     if ((state < StateVictory || state == StatePaused)) {

@@ -73,6 +73,10 @@ bool requestLocalPause(endOfLevelRoom room) {
     return true;
 }
 
+void requestPauseKeyPause(endOfLevelRoom room) {
+    (void)applyPlayerCommand(room, encounterCommand{commandKind::pause});
+}
+
 void requestLocalResume(endOfLevelRoom room) {
     sceneShellState& sh = room.shell();
     if (sh.state != StatePaused) return;

@@ -122,6 +122,8 @@ pauseListLayout currentPauseMenuLayout(endOfLevelRoomView room);
 bool requestLocalPause(endOfLevelRoom room);
 bool pauseForMenu(endOfLevelRoom room);
 void requestLocalResume(endOfLevelRoom room);
+// The pause key's pause, taken as a command: a replay keeps it and loses "No pauses" as the play did.
+void requestPauseKeyPause(endOfLevelRoom room);
 void openPausePage(endOfLevelRoom room, bool stats, bool controls);
 bool pauseAndOpenMenu(endOfLevelRoom room);
 bool pauseAndOpenStats(endOfLevelRoom room);
