@@ -46,9 +46,14 @@ option(HW_CTEST_PER_CASE "Register each GoogleTest case as a CTest test of its o
 # spend less CPU on the same pictures.
 function(hw_add_gtest target)
   cmake_parse_arguments(G "" "" "ENVIRONMENT" ${ARGN})
+  set(fixtures "")
+  if(${target} IN_LIST HW_TESTS_WITH_NODE_PEERS)
+    set(fixtures hw_npm_clients)
+  endif()
   if(HW_CTEST_PER_CASE)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
-                         PROPERTIES ENVIRONMENT "${G_ENVIRONMENT}" ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:2")
+                         PROPERTIES ENVIRONMENT "${G_ENVIRONMENT}" ENVIRONMENT_MODIFICATION "LP_NUM_THREADS=set:2"
+                                    FIXTURES_REQUIRED "${fixtures}")
     return()
   endif()
   hw_test_shards(${target} shards cost)
@@ -64,10 +69,8 @@ function(hw_add_gtest target)
     add_test(NAME ${name} COMMAND ${target} --gtest_brief=1)
     # A hang still fails; a loaded two-core machine runs the longest shard
     # several times slower than its cost says.
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" COST ${shareCost} TIMEOUT 1500 LABELS gtest)
-    if(${target} IN_LIST HW_TESTS_WITH_NODE_PEERS)
-      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED hw_npm_clients)
-    endif()
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" COST ${shareCost} TIMEOUT 1500 LABELS gtest
+                                            FIXTURES_REQUIRED "${fixtures}")
   endforeach()
 endfunction()
 option(HW_UNITY_LIBS "Compile the packages' library sources HW_UNITY_BATCH at a time in one unit" ON)

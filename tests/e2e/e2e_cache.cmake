@@ -16,8 +16,8 @@ endfunction()
 # journey or e2e) go side by side with the rest of the suite: each counts
 # for two processors (the game's renderer threads and its client), and
 # only those that take the fixed discovery port hold the lan lock (set
-# where they are added). Their shared npm client installs once
-# (tests/e2e/npm_client.sh), so the lock they once took for it is dropped.
+# where they are added). Their npm client comes from the hw_npm_clients
+# fixture.
 # The longest start first (seconds on the 15-core machine, side by side),
 # so none of them is left running alone at the end.
 set(HW_E2E_COSTS journey_layout_walk 600 journey_coop_operation 340 journey_replays 300 journey_versus_bot 300 journey_endscreen 240 journey_newcomer 220
@@ -27,11 +27,6 @@ function(hw_e2e_side_by_side)
     get_test_property(${t} LABELS labels)
     if(NOT labels MATCHES "^(journey|e2e)$")
       continue()
-    endif()
-    get_test_property(${t} RESOURCE_LOCK locks)
-    if(locks)
-      list(REMOVE_ITEM locks hw_e2e_npm)
-      set_tests_properties(${t} PROPERTIES RESOURCE_LOCK "${locks}")
     endif()
     set_tests_properties(${t} PROPERTIES PROCESSORS 2 FIXTURES_REQUIRED hw_npm_clients)
     list(FIND HW_E2E_COSTS ${t} at)

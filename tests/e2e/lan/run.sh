@@ -3,13 +3,8 @@
 # Usage: bash tests/e2e/lan/run.sh guest|host [args...]
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-# Tests run side by side: one of them installs, the others wait for it.
-(
-  flock 9
-  if [ ! -d "$here/node_modules/ws" ]; then
-    (cd "$here" && npm ci --no-audit --no-fund --loglevel=error) >&2
-  fi
-) 9>"$here/.install.lock"
+. "$here/../npm_client.sh"
+hw_npm_client "$here" ws
 role="$1"
 shift
 exec node "$here/$role.mjs" "$@"
