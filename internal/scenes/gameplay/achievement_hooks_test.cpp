@@ -232,7 +232,6 @@ struct reportingScene {
 
     reportingScene() {
         data::Init();
-        installTowerExperienceHooks();
         scene.SetAudio(&audio);
         scene.SetSaveManager(&saves);
         scene.SetSceneSetter(&host);

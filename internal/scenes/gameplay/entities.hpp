@@ -292,6 +292,10 @@ struct Tower : towerFields {
     Tower() { Drones.bind(droneStorage.data(), 16); }
 };
 
+// Hands a tower experience points and raises its level by the table; kill
+// attribution calls it, the towers define it.
+void AwardTowerXP(Tower* t, int64_t amount);
+
 // Gives a tower its definition and the kind resolved from it.
 inline void setTowerDef(Tower& t, const data::TowerDef* def) { t.Def = def, t.Kind = towerKindOf(def); }
 // Gives a shot its firing tower's definition and kind.

@@ -32,7 +32,6 @@ struct EnemyDamage : ::testing::Test {
     }
     void TearDown() override {
         for (Enemy* e : taken) releaseEnemyToPool(world, e);
-        towerExperience = {};
     }
 };
 
@@ -162,46 +161,43 @@ TEST_F(EnemyDamage, MultipliersInOrder) {
     EXPECT_DOUBLE_EQ(dmg, 10 * 1.15 * 2 * 1.25);
 }
 
-// Experience is counted through the hooks the tower side installs.
-std::vector<std::pair<const Tower*, int64_t>>* xpLog = nullptr;
-double accumFor[4];
+// Experience goes to the tower records themselves.
 Tower testTowers[4];
 
 TEST_F(EnemyDamage, ExperienceTrickleAndKillCredit) {
-    std::vector<std::pair<const Tower*, int64_t>> log;
-    xpLog = &log;
     for (int i = 0; i < 4; ++i) {
-        accumFor[i] = 0;
+        testTowers[i] = Tower{};
         testTowers[i].ID = uint32_t(i + 1);
-        testTowers[i].TotalDamage = 0;
-        testTowers[i].TotalKills = 0;
-        testTowers[i].statsSource = nullptr;
     }
-    towerExperience.AwardTowerXP = [](Tower* t, int64_t n) { xpLog->push_back({t, n}); };
-    towerExperience.XPDamageAccum = [](Tower* t) { return &accumFor[t - testTowers]; };
-
     data::EnemyDef d = plainDef(10000);
     Enemy* e = make(d);
     Tower* a = &testTowers[0];
     for (int i = 0; i < 3; ++i) e->TrackDamageSource(a, 150);
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(accumFor[0], 50);
+    EXPECT_EQ(a->XP, 2);  // a point for each 200 dealt
+    EXPECT_EQ(a->XPDamageAccum, 50);
     e->TrackDamageSource(&testTowers[1], 450);  // equal total: the earlier tower keeps the kill
-    log.clear();
     EXPECT_EQ(e->AwardKillXP(), a);
     EXPECT_EQ(a->TotalKills, 1);
     EXPECT_EQ(testTowers[1].TotalKills, 0);
-    EXPECT_EQ(log.size(), 2u);  // one point for each contributing tower
+    EXPECT_EQ(a->XP, 3);  // one point for each contributing tower
+    EXPECT_EQ(testTowers[1].XP, 3);
 
     // Killed by damage over time: the slowing tower gets 1 and no kill.
     Enemy* f = make(d);
     f->SlowSourceTower = &testTowers[2];
-    log.clear();
     EXPECT_EQ(f->AwardKillXP(), nullptr);
-    ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].first, &testTowers[2]);
+    EXPECT_EQ(testTowers[2].XP, 1);
     EXPECT_EQ(testTowers[2].TotalKills, 0);
-    xpLog = nullptr;
+
+    // A hero's kill counts as the hero's and earns its own experience.
+    Tower* hero = &testTowers[3];
+    hero->IsHero = true;
+    Enemy* g = make(d);
+    g->TrackDamageSource(hero, 500);
+    EXPECT_EQ(g->AwardKillXP(), hero);
+    EXPECT_EQ(hero->HeroKills, 1);
+    EXPECT_EQ(hero->HeroXPEarned, 5 + 2);  // a point for each 100 dealt, two for the kill
+    EXPECT_EQ(hero->XP, 0);                 // heroes take no tower experience
 }
 
 TEST_F(EnemyDamage, SixtyFifthSourceNotRecorded) {

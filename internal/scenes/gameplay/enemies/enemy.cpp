@@ -12,7 +12,6 @@
 
 namespace hw::gameplay {
 
-towerExperienceHooks towerExperience;
 
 namespace {
 
@@ -227,10 +226,10 @@ towerStatsSource* refreshTowerStatsSource(Tower* t) {
 namespace {
 
 void giveXP(Tower* t, int64_t n) {
-    if (t != nullptr && n > 0 && towerExperience.AwardTowerXP != nullptr) towerExperience.AwardTowerXP(t, n);
+    if (t != nullptr && n > 0) AwardTowerXP(t, n);
 }
 
-bool isHero(const Tower* t) { return towerExperience.IsHero != nullptr && towerExperience.IsHero(t); }
+bool isHero(const Tower* t) { return t != nullptr && t->IsHero; }
 
 // Both the whole TrackDamageSource and its enemy half run this, inlined, so
 // the whole one stays one call.
@@ -309,8 +308,8 @@ Tower* enemyFields::AwardKillXP() {
     if (killer->live != nullptr && !counted) {
         ++killer->live->TotalKills;
         if (isHero(killer->live)) {
-            if (towerExperience.HeroKills != nullptr) ++*towerExperience.HeroKills(killer->live);
-            if (towerExperience.HeroXPEarned != nullptr) *towerExperience.HeroXPEarned(killer->live) += 2;
+            ++killer->live->HeroKills;
+            killer->live->HeroXPEarned += 2;
         }
     }
     if (SlowSourceTower != nullptr) {

@@ -11,17 +11,6 @@
 
 namespace hw::gameplay {
 
-// What kill attribution needs of towers; the tower side installs these.
-// Without them experience is not handed out and no tower counts as a hero.
-struct towerExperienceHooks {
-    void (*AwardTowerXP)(Tower* t, int64_t points) = nullptr;
-    bool (*IsHero)(const Tower* t) = nullptr;
-    double* (*XPDamageAccum)(Tower* t) = nullptr;
-    int64_t* (*HeroXPEarned)(Tower* t) = nullptr;
-    int64_t* (*HeroKills)(Tower* t) = nullptr;
-};
-extern towerExperienceHooks towerExperience;
-
 // Sets a record just taken from the pool up for play. prepared: the encounter's
 // capacity is frozen, so drones come only from prepared storage.
 Enemy* initializeEnemyWithModsMode(Enemy* e, const data::EnemyDef* def, int64_t pathID, double x, double y,
@@ -38,12 +27,7 @@ towerStatsSource* towerStatsSourceKey(Tower* t);
 class towerDamageCredit {
 public:
     explicit towerDamageCredit(Tower* t)
-        : tower(t),
-          accum(towerExperience.XPDamageAccum != nullptr ? towerExperience.XPDamageAccum(t) : nullptr),
-          heroXP(towerExperience.IsHero != nullptr && towerExperience.IsHero(t) &&
-                         towerExperience.HeroXPEarned != nullptr
-                     ? towerExperience.HeroXPEarned(t)
-                     : nullptr) {}
+        : tower(t), accum(&t->XPDamageAccum), heroXP(t->IsHero ? &t->HeroXPEarned : nullptr) {}
     towerStatsSource* Add(double amount) {
         towerStatsSource* src = refreshTowerStatsSource(tower);
         tower->TotalDamage += amount;
@@ -53,7 +37,7 @@ public:
             *accum += amount;
             auto n = int64_t(*accum / 200);
             if (n > 0) {
-                if (towerExperience.AwardTowerXP != nullptr) towerExperience.AwardTowerXP(tower, n);
+                AwardTowerXP(tower, n);
                 *accum -= double(n) * 200;
             }
         }

@@ -288,12 +288,5 @@ data::TargetMode EffectiveTargetMode(const Tower& t) {
     return D == nullptr ? data::TargetMode::First : D->TargetMode;
 }
 
-void installTowerExperienceHooks() {
-    towerExperience.AwardTowerXP = [](Tower* t, int64_t n) { AwardTowerXP(t, n); };
-    towerExperience.IsHero = [](const Tower* t) { return t != nullptr && t->IsHero; };
-    towerExperience.XPDamageAccum = [](Tower* t) { return &t->XPDamageAccum; };
-    towerExperience.HeroXPEarned = [](Tower* t) { return &t->HeroXPEarned; };
-    towerExperience.HeroKills = [](Tower* t) { return &t->HeroKills; };
-}
 
 }  // namespace hw::gameplay

@@ -40,7 +40,6 @@ Tower* initializeTowerWithMods(Tower* t, const data::TowerDef* def, const Modifi
                                double worldScale);
 void initMultipliers(Tower& t);
 void recalculateStats(Tower& t, double worldScale);
-void AwardTowerXP(Tower* t, int64_t amount);
 int64_t GetTowerXPThreshold(const Tower& t);
 int64_t GetCost(const Tower& t);
 int64_t UpgradeCost(const Tower& t);
@@ -52,8 +51,6 @@ void ClearCorruption(Tower& t, double worldScale);
 // Copies the tower's figures into its stats record while the record follows it.
 void captureTowerStats(Tower& t);
 data::TargetMode EffectiveTargetMode(const Tower& t);
-// Lets kill attribution hand experience to towers.
-void installTowerExperienceHooks();
 
 // Skills and modes.
 void ApplySkills(Tower& t, std::span<const data::SkillID> skills, TowerMode mode);

@@ -27,7 +27,6 @@ struct TowerHooks : ::testing::Test {
 
     void SetUp() override {
         data::Init();
-        installTowerExperienceHooks();
         scene.SetAudio(&audio);
         scene.SetSaveManager(&saves);
         scene.SetSceneSetter(&host);

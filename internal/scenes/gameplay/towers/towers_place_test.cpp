@@ -48,10 +48,7 @@ struct placementWorld {
     // levels are the shell's: those run on a whole campaign encounter.
     std::optional<Scene> shell;
 
-    placementWorld() {
-        data::Init();
-        installTowerExperienceHooks();
-    }
+    placementWorld() { data::Init(); }
     ~placementWorld() {
         if (shell) stopTowerWorkers(SceneDoor::world(*shell));
     }

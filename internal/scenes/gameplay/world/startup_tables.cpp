@@ -84,7 +84,6 @@ void InitPackage() {
     static std::once_flag once;
     std::call_once(once, [] {
         build();
-        installTowerExperienceHooks();
         installSynergyCapacityFigures();
     });
 }
