@@ -134,8 +134,10 @@ private:
     size_t placed = 0;
 };
 
+}  // namespace
+
 // The bot's proposal as the engine's action; none for what versus does not take.
-std::optional<replay::Action> actionOf(const multiplayer::ActionPayload& p) {
+std::optional<replay::Action> versusBotActionOf(const multiplayer::ActionPayload& p) {
     replay::Action a;
     a.Type = p.Type;
     a.PlayerID = 1;
@@ -148,6 +150,8 @@ std::optional<replay::Action> actionOf(const multiplayer::ActionPayload& p) {
     if (!versusActionTypeAllowed(a.Type)) return std::nullopt;
     return a;
 }
+
+namespace {
 
 // The digest's first eight bytes in hex: enough to tell two matches apart.
 std::string hexPrefix(const Digest& d) {
@@ -448,7 +452,7 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
                 b->proposal = std::move(b->proposals.front());
                 b->proposals.pop_front();
                 ++b->actions;
-                auto a = actionOf(*b->proposal);
+                auto a = versusBotActionOf(*b->proposal);
                 if (a) a->PlayerID = b->seat;
                 if (a && CanonicalizeVersusAction(*a, rules)) {
                     command(b->seat, *a);

@@ -12,12 +12,15 @@
 // same match.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "internal/core/error.hpp"
 #include "internal/multiplayer/conn.hpp"
+#include "internal/multiplayer/payloads.hpp"
+#include "internal/replay/action.hpp"
 #include "internal/multiplayer/statesync.hpp"
 #include "internal/versus/simulation.hpp"
 #include "internal/versus/rules.hpp"
@@ -57,6 +60,10 @@ public:
 // towers against these). b and raw are reused from frame to frame.
 std::vector<uint8_t> versusBotArenaFrame(multiplayer::FrameBuilder& b, std::vector<uint8_t>& raw,
                                          const VersusArenaView& v, uint32_t frame, bool guestsOwn);
+
+// The bot's proposal as the engine's action, seat 1's; none for what versus
+// does not take.
+std::optional<replay::Action> versusBotActionOf(const multiplayer::ActionPayload& p);
 
 // Seat 0: idle; the scripted baseline (the Core Set round at the best
 // coverage, RUSH and FERMATA, at most four towers plus one a wave and 24 in
