@@ -71,7 +71,7 @@ replay::VersusRecorder recorderFor(const multiplayer::MatchManifest& m, const ve
     id.BuildHash = m.Fingerprint.BuildHash, id.ContentHash = m.Fingerprint.ContentHash;
     id.RulesHash = m.Fingerprint.RulesHash;
     id.Seats[0] = {0, c.playerID, c.playerName};
-    id.Seats[1] = {1, "bot", Sprintf("Bot %d", int(c.difficulty))};
+    id.Seats[1] = {1, "bot", "BOT"};  // the verdict names a bot match's arena 1 "BOT"
     rec.Replay.Streams[0].SeatID = 0;
     rec.Replay.Streams[1].SeatID = 1;
     return rec;

@@ -4,9 +4,10 @@
 // watches it again), and the development server's load_replay opens the
 // same viewer held at tick 0, which the server's step_ticks steps.
 // The recording is written by this build's own writer, so it carries this
-// build's fingerprint. The game plays on its own data folder (not as a
+// build's fingerprint; with "--bot N" after the writer it is a match the
+// bot played in lockstep against an idle seat 0. The game plays on its own data folder (not as a
 // hermetic agent run, whose hub lists no replays).
-// Usage: node replay.mjs <path to halcyonwarde> <path to hw_versus_recording_writer>
+// Usage: node replay.mjs <path to halcyonwarde> <path to hw_versus_recording_writer> [--bot <difficulty>]
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import os from "node:os";
@@ -14,7 +15,7 @@ import path from "node:path";
 import { colourCount, run } from "../journeys/lib.mjs";
 import { writeLightSettings } from "../mcp/common.mjs";
 
-const [gamePath, writerPath] = process.argv.slice(2);
+const [gamePath, writerPath, ...writerArgs] = process.argv.slice(2);
 if (!gamePath || !writerPath) {
   console.error("usage: node replay.mjs <path to halcyonwarde> <path to hw_versus_recording_writer>");
   process.exit(2);
@@ -23,11 +24,12 @@ if (!gamePath || !writerPath) {
 const root = mkdtempSync(path.join(os.tmpdir(), "hw-versus-e2e-"));
 const replays = path.join(writeLightSettings(root), "replays");
 mkdirSync(replays, { recursive: true });
-const written = execFileSync(writerPath, [path.join(replays, "versus_match.hwrp")], { encoding: "utf8" });
+const written = execFileSync(writerPath, [...writerArgs, path.join(replays, "versus_match.hwrp")], { encoding: "utf8" });
 console.log(written.trim());
 const [, endTick, outcome, reason] = written.match(/end tick (\d+), outcome (\d+), end reason (\d+)/).map(Number);
-// Seat 0 is "Ada", seat 1 has no name.
-const title = reason === 4 ? "MATCH ENDED" : outcome === 1 ? "ADA WINS" : outcome === 2 ? "SEAT 1 WINS" : "DRAW";
+// Seat 0 is "Ada"; seat 1 is the bot's "BOT" or has no name.
+const seat1 = writerArgs[0] === "--bot" ? "BOT" : "SEAT 1";
+const title = reason === 4 ? "MATCH ENDED" : outcome === 1 ? "ADA WINS" : outcome === 2 ? `${seat1} WINS` : "DRAW";
 const groupItem = (ui, label) => ui.items?.find((i) => i.kind === "group_tab" && i.label === label);
 
 try {

@@ -6,11 +6,15 @@ if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
   add_test(NAME journey_versus_replay
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/versus/run.sh $<TARGET_FILE:halcyonwarde>
                    replay.mjs $<TARGET_FILE:hw_versus_recording_writer>)
+  # The same, on a match the bot played in lockstep and recorded.
+  add_test(NAME journey_versus_replay_bot
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/versus/run.sh $<TARGET_FILE:halcyonwarde>
+                   replay.mjs $<TARGET_FILE:hw_versus_recording_writer> --bot 2)
   add_test(NAME journey_versus_bot
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/versus/run.sh $<TARGET_FILE:halcyonwarde> bot.mjs)
   add_test(NAME journey_versus_training
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/versus/run.sh $<TARGET_FILE:halcyonwarde> training.mjs)
-  set_tests_properties(journey_versus_replay journey_versus_bot journey_versus_training
+  set_tests_properties(journey_versus_replay journey_versus_replay_bot journey_versus_bot journey_versus_training
                        PROPERTIES TIMEOUT 1800 LABELS journey)
   # Two executables host and join through the hub's lobby by the address the
   # host shows; the journey holds the fixed discovery port while it runs.
