@@ -173,6 +173,20 @@ void versusLockstepBotMatch::echoCommitted(const VersusCommitResult& clientOut) 
 Result<void> versusLockstepBotMatch::deliver(const VersusCommitResult& hostOut) {
     for (const auto& o : hostOut.Messages) {
         if (const auto* b = std::get_if<multiplayer::TickBatch>(&o.Payload)) {
+            // Recorded before the client sees it: the host's engine has
+            // stepped, so the file keeps up with it whatever follows.
+            uint64_t t = b->FirstTick;
+            for (const auto& f : b->Ticks) {
+                std::array<replay::VersusCommittedInput, 2> in;
+                // A synthesized input (sequence 0) is recorded as no command.
+                for (const auto& c : f.Inputs)
+                    if (c.SeatID < 2 && c.ProposalSequence != 0) in[c.SeatID] = {c.ProposalSequence, c.Input};
+                if (auto r = rt.recorder->RecordCommittedTick(t, b->BatchID, in[0], in[1]); !r) {
+                    rt.replayErr = r.error();  // a file missing a tick would not replay
+                    return Fail(r.error());
+                }
+                ++t;
+            }
             auto applied = rt.botClient->ApplyTickBatch(*b);
             if (!applied) return Fail(applied.error());
             for (const auto& back : applied->Messages) {
@@ -183,15 +197,6 @@ Result<void> versusLockstepBotMatch::deliver(const VersusCommitResult& hostOut) 
                 }
             }
             echoCommitted(*applied);
-            uint64_t t = b->FirstTick;
-            for (const auto& f : b->Ticks) {
-                std::array<replay::VersusCommittedInput, 2> in;
-                // A synthesized input (sequence 0) is recorded as no command.
-                for (const auto& c : f.Inputs)
-                    if (c.SeatID < 2 && c.ProposalSequence != 0) in[c.SeatID] = {c.ProposalSequence, c.Input};
-                if (auto r = rt.recorder->RecordCommittedTick(t, b->BatchID, in[0], in[1]); !r) return Fail(r.error());
-                ++t;
-            }
         } else if (const auto* d = std::get_if<multiplayer::StateDigest>(&o.Payload)) {
             if (auto r = rt.botClient->ReceiveStateDigest(*d); !r) return Fail(r.error());
         }
@@ -206,7 +211,10 @@ Result<void> versusLockstepBotMatch::recordDigest(uint64_t tick) {
     rec.Tick = tick;
     rec.Scope = replay::versusScopeMatch;
     rec.Digest = *d;
-    if (auto r = rt.recorder->RecordDigest(rec); !r) return Fail(r.error());
+    if (auto r = rt.recorder->RecordDigest(rec); !r) {
+        rt.replayErr = r.error();
+        return Fail(r.error());
+    }
     rt.lastRecordedDigestTick = tick;
     return Ok();
 }
@@ -214,7 +222,11 @@ Result<void> versusLockstepBotMatch::recordDigest(uint64_t tick) {
 Result<void> versusLockstepBotMatch::Step(std::span<const VersusAction> local) {
     if (rt.terminal) return Ok();
     auto run = [&]() -> Result<void> {
-        if (auto r = rt.host->QueueLocalActionsNext(local); !r) return Fail(r.error());
+        if (auto r = rt.host->QueueLocalActionsNext(local); !r) {
+            // A list the match cannot take is refused alone; the tick goes on without it.
+            log::Printf("[VS BOT] local input refused: %v", r.error().Message());
+            if (auto e = rt.host->QueueLocalActionsNext({}); !e) return Fail(e.error());
+        }
         if (auto r = botProposal(); !r) return r;
         auto out = rt.host->CommitNextTick();
         if (!out) return Fail(out.error());

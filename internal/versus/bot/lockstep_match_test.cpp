@@ -120,6 +120,21 @@ TEST_F(VersusLockstepBotMatchTest, LeftEarlyTheReplayRecordsADrawWithTheLocalPla
     ASSERT_TRUE(playback) << playback.error().Message();
 }
 
+// A local list the match cannot take is refused alone: the tick is played
+// without it and the match goes on.
+TEST_F(VersusLockstepBotMatchTest, ARefusedLocalListLeavesTheMatchRunning) {
+    auto m = versusLockstepBotMatch::New(config(1), services());
+    ASSERT_TRUE(m) << m.error().Message();
+    const std::vector<VersusAction> bad(1);  // no action type
+    for (int t = 1; t <= 10; ++t) {
+        auto r = (*m)->Step(t == 5 ? std::span<const VersusAction>(bad) : std::span<const VersusAction>());
+        ASSERT_TRUE(r) << "tick " << t << ": " << r.error().Message();
+    }
+    EXPECT_FALSE((*m)->Over());
+    EXPECT_EQ((*m)->Engine().Match()->Tick(), 10u);
+    EXPECT_TRUE(files.empty());
+}
+
 TEST_F(VersusLockstepBotMatchTest, RefusesSeedZero) {
     auto c = config(1);
     c.seed = 0;
