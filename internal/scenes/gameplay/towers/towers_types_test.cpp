@@ -154,6 +154,32 @@ TEST(TowerTesla, ChainLengthFalloffAndRadius) {
     EXPECT_EQ(b.s.simRNG.Int63(), before);  // no crit chance, no draw
 }
 
+// A jump splashes a quarter of its damage over the grid cells around the
+// jumped enemy, without a distance test, and with no particle system too.
+TEST(TowerTesla, ChainSplashHitsTheCellsAroundAJump) {
+    for (bool splash : {false, true}) {
+        Board b;
+        Tower* t = b.tower("tesla", 500, 500);
+        t->Damage = 24;
+        t->CritChance = 0;
+        t->TeslaChainFalloff = 0.2;  // 4.8 for the jump, then below 1
+        t->SynergyChainSplash = splash;
+        Enemy* first = b.enemy(560, 500);
+        Enemy* second = b.enemy(600, 500);
+        Enemy* far = b.enemy(690, 590);  // beyond 40 but in a covered cell
+        Enemy* dead = b.enemy(610, 500);
+        dead->Dead = true;
+        b.regrid();
+        updateTowerTesla(b.s, t, 1.0 / 60);
+        ASSERT_EQ(t->TeslaChainCount, 2) << splash;
+        const double s = splash ? 0.25 * 4.8 : 0;
+        EXPECT_NEAR(first->HP, 1000 - 24 - s, 1e-9) << splash;
+        EXPECT_NEAR(second->HP, 1000 - 4.8, 1e-9) << splash;
+        EXPECT_NEAR(far->HP, 1000 - s, 1e-9) << splash;
+        EXPECT_EQ(dead->HP, 1000) << splash;
+    }
+}
+
 TEST(TowerTesla, LimitAndExactRadius) {
     struct Case {
         TowerMode mode;

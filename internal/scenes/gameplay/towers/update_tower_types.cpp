@@ -509,6 +509,28 @@ bool markTeslaGuesses(World& s, double dt) {
     return true;
 }
 
+namespace {
+
+// A jump's splash: a quarter of the jump's damage to every other live enemy
+// in the grid cells around it. The burst is only shown; the damage is dealt
+// with or without particles, so a headless run plays the same fight.
+void chainSplash(World& s, Tower* t, Enemy* n, double h) {
+    if (s.towerSide.effects != nullptr) s.towerSide.effects->SpawnExplosion(n->Pos.X, n->Pos.Y, 4, towerDef(t)->Color);
+    if (!s.enemyGrid) return;
+    auto& buf = s.queryResults;
+    buf.clear();
+    s.enemyGrid->QueryRadius(buf, n->Pos.X, n->Pos.Y, 40);
+    for (int idx : buf) {
+        if (idx < 0 || size_t(idx) >= s.enemies.size()) continue;
+        Enemy* o = s.enemies[size_t(idx)];
+        if (o == n || o->Dead) continue;
+        damageResult r = o->TakeDamage(0.25 * h, 0, 0, 0, 0, 0);
+        o->TrackDamageSource(t, r.Dealt);
+    }
+}
+
+}  // namespace
+
 void updateTowerTesla(World& s, Tower* t, double dt) {
     if (t->TeslaChainTimer > 0) {
         t->TeslaChainTimer -= dt;
@@ -592,6 +614,7 @@ void updateTowerTesla(World& s, Tower* t, double dt) {
         n->TrackDamageSource(t, rn.Dealt);
         accumulateHitDamage(s, n, false, rn.Armored, towerDef(t)->Color, rn.Dealt);
         cage(n);
+        if (t->SynergyChainSplash) chainSplash(s, t, n, h);
         if (t->SynergyChainPoison && !n->Dead && n->PoisonTimer <= 0) {
             n->PoisonDamage = 0.15 * h;
             n->PoisonTimer = 3;
