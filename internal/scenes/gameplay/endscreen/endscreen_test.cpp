@@ -372,6 +372,26 @@ TEST_F(EndScreenScene, SettlingOnceAndAllocationFree) {
     EXPECT_EQ(es().finalDamageDealt, damage);
 }
 
+// Drone strikes gather no damage number, so the running total misses them;
+// the overview's DAMAGE DEALT still covers every tower's credited damage and
+// agrees with the towers tab's total when towers dealt it all.
+TEST_F(EndScreenScene, DamageDealtCoversEveryTowersDamage) {
+    enter();
+    ASSERT_NE(placeTowerCore(enc.scene, data::GetTower("hero_overture"), 0, 670, 400), nullptr);
+    ASSERT_NE(placeTowerCore(enc.scene, data::GetTower("drone"), 0, 1020, 500), nullptr);
+    ASSERT_NE(placeTowerCore(enc.scene, data::GetTower("drone"), 0, 420, 440), nullptr);
+    for (int i = 0; i < 60 * 60 * 10 && !es().settled; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    ASSERT_TRUE(es().settled);
+    const World& w = SceneDoor::world(enc.scene);
+    double credited = 0, top = 0;
+    for (const TowerTypeStats& r : es().finalTowerTypeStats) credited += r.TotalDamage;
+    for (const endTowerResult& r : es().finalTowerResults) top = std::max(top, r.Damage);
+    ASSERT_GT(credited, w.totalDamageDealt.load());  // the premise: the running total fell short
+    EXPECT_NEAR(es().finalDamageDealt, credited, 1e-9 * credited);
+    EXPECT_GE(es().finalDamageDealt, top);
+    EXPECT_EQ(endScreenText(enc.scene, "damage_dealt"), formatLargeNumber(credited));
+}
+
 TEST_F(EndScreenScene, KeysAndTabs) {
     enter();
     auto& shell = SceneDoor::shell(enc.scene);
