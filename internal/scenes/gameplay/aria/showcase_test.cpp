@@ -261,6 +261,37 @@ TEST_F(Guided, CampaignShowcaseRunsThenLevelStartsWithItsDifficulty) {
     EXPECT_EQ(show().step, 0);
 }
 
+// The showcase's fight is not the level's: its kills, score, damage and core
+// hits stay out of the level's record and its end screen.
+TEST_F(Guided, LevelAfterTheShowcaseCountsItselfAlone) {
+    const data::TowerDef* splash = data::GetTower("splash");
+    enter(ModeCampaign, splash->UnlockLevel, 1);
+    ASSERT_EQ(show().step, 3);
+    ASSERT_TRUE(runUntil([&] { return w().enemiesKilled > 0; }, 60 * 240));
+    // A hit on the core during the showcase, as a slipped enemy leaves it.
+    w().coreZizidues.push_back({"basic", "Basic", 1});
+    ++w().ziziduByType["basic"];
+    ASSERT_TRUE(runUntil([&] { return show().step == 0; }, 60 * 240));
+    for (int i = 0; i < 3; ++i) tick();
+    EXPECT_EQ(w().enemiesKilled, 0);
+    EXPECT_EQ(w().score, 0);
+    EXPECT_EQ(w().totalDamageDealt.load(), 0);
+    EXPECT_TRUE(w().coreZizidues.empty());
+    EXPECT_EQ(w().ziziduByType["basic"], 0);
+    // Lost at once with no tower built: the end screen shows the level alone.
+    SceneDoor::shell(s).state = StatePlaying;
+    w().lives = 0;
+    const endScreenState& e = SceneDoor::endOfLevelRun(s).endScreen;
+    ASSERT_TRUE(runUntil([&] { return e.settled; }, 60 * 30));
+    EXPECT_EQ(e.finalEnemiesKilled, 0);
+    EXPECT_EQ(e.finalScore, 0);
+    EXPECT_EQ(e.finalDamageDealt, 0);
+    EXPECT_EQ(e.finalTotalTowers, 0);
+    EXPECT_TRUE(e.finalTowerResults.empty());
+    EXPECT_TRUE(e.finalCoreZizidues.empty());
+    EXPECT_TRUE(e.finalZiziduStats.empty());
+}
+
 // While a showcase runs the sidebar offers nothing, intro cards stand still
 // and the tick tells the simulation a showcase is on.
 TEST_F(Guided, ShowcaseHoldsRosterAndIntroCards) {
