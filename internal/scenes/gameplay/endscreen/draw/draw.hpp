@@ -40,6 +40,9 @@ private:
                     std::span<const endScreenAction> actions);
     void drawOverview(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
     void drawTowers(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
+    // The detail ledger of the selected tower type, in the detail pane.
+    void drawTowerResultLedger(drovik::Image* dst, const sceneOverlayView& s, std::span<const TowerTypeStats> types,
+                               ui::RGBA accent, const endScreenRect& d, double total, double o);
     void drawTimeline(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
     void drawZizidues(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);
     void drawProgress(drovik::Image* dst, const sceneOverlayView& s, ui::RGBA accent, double o, const endScreenLayout& l);

@@ -845,8 +845,18 @@ void endScreenDrawer::drawTowers(drovik::Image* dst, const sceneOverlayView& s, 
         ledgerScrollbar(dst, m.x + m.w - 5, m.y + 46, win.viewport - 8, t.towerTypeScroll, win);
     }
 
-    // The selected type's towers.
-    const endScreenRect& d = p.detail;
+    drawTowerResultLedger(dst, s, types, accent, p.detail, total, o);
+}
+
+void endScreenDrawer::drawTowerResultLedger(drovik::Image* dst, const sceneOverlayView& s,
+                                            std::span<const TowerTypeStats> types, RGBA accent, const endScreenRect& d,
+                                            double total, double o) {
+    if (types.empty()) {
+        ledgerFrame(dst, "TOWER DETAILS", accent, d, o);
+        emptyState(dst, "NO TOWER DATA", "Place towers during the run to see performance details.", d, accent, o);
+        return;
+    }
+    endScreenTabbedState& t = s.endScreen().tabs;
     if (t.selectedTowerType < 0 || t.selectedTowerType >= int64_t(types.size())) t.selectedTowerType = 0;
     const TowerTypeStats& type = types[size_t(t.selectedTowerType)];
     const auto [name, c] = towerStyle(type.TowerID, accent);
