@@ -223,11 +223,11 @@ void initTransmissions() {
     t.reprise["reprise_brace"] = tx("reprise_brace", T::Reprise, 8, "REPRISE: BRACE", "Brace yourself, Conductor. If they break through, I have one trick left.", 16);
     t.reprise["reprise_explain"] = tx("reprise_explain", T::Reprise, 8, "REPRISE: EXPLAINED", "This is Reprise. I can rewind the field a few seconds and let you play it again. Use it well.", 1);
     t.reprise["reprise_warning"] = tx("reprise_warning", T::Reprise, 8, "REPRISE: WARNING", "Every rewind leaves a mark. Towers can come back a little corrupted, so don't lean on it too often.", 13);
-    t.reprise["reprise_activate_0"] = tx("reprise_activate_0", T::Reprise, 0, "REPRISE: REWIND", "Rewinding. Take a breath, Conductor, and play it again.", 14);
-    t.reprise["reprise_activate_1"] = tx("reprise_activate_1", T::Reprise, 0, "REPRISE: AGAIN", "Back a few seconds. You know what's coming this time.", 14);
-    t.reprise["reprise_activate_2"] = tx("reprise_activate_2", T::Reprise, 0, "REPRISE: ECHO", "The field remembers. Let's give it a better ending.", 14);
-    t.reprise["reprise_activate_3"] = tx("reprise_activate_3", T::Reprise, 0, "REPRISE: ONE MORE TIME", "One more time, from the top of the phrase.", 14);
-    t.reprise["reprise_last"] = tx("reprise_last", T::Reprise, 0, "REPRISE: LAST USE", "That's the last rewind I have. From here on, every move is final.", 13);
+    t.reprise["reprise_activate_0"] = tx("reprise_activate_0", T::Reprise, 0, "REPRISE: ACTIVATE", "Rewinding. Take a breath, Conductor, and play it again.", 14);
+    t.reprise["reprise_activate_1"] = tx("reprise_activate_1", T::Reprise, 0, "REPRISE: ACTIVATE", "Back a few seconds. You know what's coming this time.", 14);
+    t.reprise["reprise_activate_2"] = tx("reprise_activate_2", T::Reprise, 0, "REPRISE: ACTIVATE", "The field remembers. Let's give it a better ending.", 14);
+    t.reprise["reprise_activate_3"] = tx("reprise_activate_3", T::Reprise, 0, "REPRISE: ACTIVATE", "One more time, from the top of the phrase.", 14);
+    t.reprise["reprise_last"] = tx("reprise_last", T::Reprise, 0, "REPRISE: FINAL USE", "That's the last rewind I have. From here on, every move is final.", 13);
 }
 
 void initOverlayTransmissions() {

@@ -256,7 +256,7 @@ bool startSeatReprise(netRoom& s, uint8_t seat) {
     RepriseState* st = r.run().repriseState;
     if (st == nullptr) return false;
     r.run().repriseActivatingPlayer = seat;
-    startRepriseRewind(r, false);
+    startRepriseRewindNetworked(r, false);
     if (!st->RewindActive) return false;
     playerSeat& p = s.modes().mp.players[seat];
     p.RepriseUsesRemaining = std::max<int64_t>(0, p.RepriseUsesRemaining - 1);
@@ -421,7 +421,7 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
         repriseRoom r(s);
         if (r.run().repriseState == nullptr) return false;
         r.run().repriseActivatingPlayer = c.seat;
-        startRepriseRewind(r, false);
+        startRepriseRewindNetworked(r, false);
         return true;
     }
     if (c.kind == commandKind::sell) {

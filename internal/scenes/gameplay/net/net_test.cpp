@@ -892,6 +892,7 @@ TEST_F(netPair, GuestsRepriseSpendsItsSeatsUse) {
     EXPECT_FALSE(rs.repriseState->RewindActive);
 
     guests.RepriseUsesRemaining = 1, guests.RepriseMaxCooldown = 90;
+    guests.RepriseTier = 3;  // the rewind runs at the asking seat's tier
     ASSERT_TRUE(applyPlayerCommand(guest.scene, encounterCommand{.kind = commandKind::reprise}));
     hostConn.sent.clear();
     exchange();
@@ -903,6 +904,10 @@ TEST_F(netPair, GuestsRepriseSpendsItsSeatsUse) {
     EXPECT_EQ(guests.RepriseUsesRemaining, 0);
     EXPECT_NEAR(guests.RepriseCooldown, 90, 0.1) << "counting down from the full cooldown";
     EXPECT_EQ(hosts.RepriseUsesRemaining, 2) << "the host's seat keeps its uses";
+    EXPECT_EQ(rs.repriseState->Tier, 3);
+    EXPECT_EQ(rs.repriseState->RewindGameDur, 8);
+    EXPECT_EQ(rs.repriseState->BossRewindDuration, 4);
+    EXPECT_EQ(rs.repriseState->NumCorruptions, 3);
 }
 
 void startCoopWave(Scene& host) {

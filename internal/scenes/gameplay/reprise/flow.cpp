@@ -106,7 +106,26 @@ void startRepriseRewind(repriseRoom s, bool skipCorruption) {
     if (st == nullptr || st->Count == 0 || st->RewindActive) return recoverRepriseIntro(s);
     if (!networked(s) && (st->UsesRemaining <= 0 || st->Cooldown > 0)) return recoverRepriseIntro(s);
     if (s.waves().bossEntrance) return recoverRepriseIntro(s);
+    if (networked(s)) configureNetworkRepriseTier(s, st);
     doStartRepriseRewind(s, *st, skipCorruption);
+}
+
+void startRepriseRewindNetworked(repriseRoom s, bool skipCorruption) {
+    RepriseState* st = s.run().repriseState;
+    if (st == nullptr || st->RewindActive || st->Count == 0 || s.waves().bossEntrance) return;
+    configureNetworkRepriseTier(s, st);
+    doStartRepriseRewind(s, *st, skipCorruption);
+}
+
+// A networked rewind runs at the activating seat's tier; the cooldown is the seat's own.
+void configureNetworkRepriseTier(repriseRoom s, RepriseState* st) {
+    const uint8_t seat = s.run().repriseActivatingPlayer;
+    if (st == nullptr || seat > 1) return;
+    const int64_t tier = s.modes().mp.players[seat].RepriseTier;
+    st->Tier = tier;
+    st->RewindDuration = tier == 2 ? 7 : tier == 3 ? 8 : 6;
+    st->BossRewindDuration = tier == 3 ? 4 : 3;
+    st->NumCorruptions = tier == 2 ? 2 : tier == 3 ? 3 : 1;
 }
 
 void doStartRepriseRewind(repriseRoom s, RepriseState& st, bool skipCorruption) {

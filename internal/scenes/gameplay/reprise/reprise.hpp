@@ -107,6 +107,11 @@ void playRecordedRepriseRequest(repriseRoom s);
 // ARIA's line for a use, drawn as the live request draws it.
 void chooseRepriseLine(repriseRoom s, RepriseState& st, int64_t usesLeft);
 void startRepriseRewind(repriseRoom s, bool skipCorruption);
+// The rewind the network host ordered for the seat in repriseActivatingPlayer,
+// whose uses and cooldown the caller tested; a refusal does nothing.
+void startRepriseRewindNetworked(repriseRoom s, bool skipCorruption);
+// The rewind's length and corruptions from the activating seat's tier.
+void configureNetworkRepriseTier(repriseRoom s, RepriseState* st);
 void recoverRepriseIntro(repriseRoom s);
 void doStartRepriseRewind(repriseRoom s, RepriseState& st, bool skipCorruption);
 // (A newer, B older or none, t): the snapshots the rewind shows now.

@@ -271,5 +271,26 @@ TEST_F(ringFixture, RewindRunsTwoAndAHalfSecondsThenRestores) {
     EXPECT_EQ(st.Count, 0);
 }
 
+// A networked rewind's figures follow the activating seat's tier; a seat
+// outside the two leaves the state as it was.
+TEST_F(ringFixture, NetworkTierSetsTheRewindFigures) {
+    struct Case {
+        uint8_t seat;
+        int64_t tier;
+        double rewind, boss;
+        int64_t corruptions;
+    } cases[] = {{1, 2, 7, 3, 2}, {0, 3, 8, 4, 3}, {1, 1, 6, 3, 1}, {0, 9, 6, 3, 1}, {2, 3, 5, 2, 4}};
+    for (const Case& c : cases) {
+        RepriseState& st = f.state();
+        st.RewindDuration = 5, st.BossRewindDuration = 2, st.NumCorruptions = 4;
+        SceneDoor::modes(f.scene).mp.players[c.seat & 1].RepriseTier = c.tier;
+        SceneDoor::repriseRun(f.scene).repriseActivatingPlayer = c.seat;
+        configureNetworkRepriseTier(f.scene, &st);
+        EXPECT_EQ(st.RewindDuration, c.rewind) << int(c.seat) << " " << c.tier;
+        EXPECT_EQ(st.BossRewindDuration, c.boss) << int(c.seat) << " " << c.tier;
+        EXPECT_EQ(st.NumCorruptions, c.corruptions) << int(c.seat) << " " << c.tier;
+    }
+}
+
 }  // namespace
 }  // namespace hw::gameplay
