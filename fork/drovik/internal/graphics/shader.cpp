@@ -1,6 +1,7 @@
 #include "fork/drovik/internal/graphics/shader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <vector>
 
@@ -145,6 +146,37 @@ func __vertex(dstPos vec2, srcPos vec2, color vec4, custom vec4) (vec4, vec2, ve
     return s;
 }
 
+namespace {
+
+// The prelude, parsed once per unit. Its lines are numbered from far beyond
+// any user's text: an error placed there is moved to the end of the user's
+// text, as one placed anywhere in the prelude would be.
+constexpr int preludeFirstLine = 1 << 24;
+
+struct preludeParse {
+    std::string text;
+    shader::ast::File file;
+    bool parsed = false;
+};
+
+const preludeParse& parsedPrelude(shaderir::Unit unit) {
+    static const std::array<preludeParse, 2> parsed = [] {
+        std::array<preludeParse, 2> out;
+        for (shaderir::Unit u : {shaderir::UnitTexels, shaderir::UnitPixels}) {
+            preludeParse& p = out[u == shaderir::UnitPixels ? 1 : 0];
+            p.text = shaderSuffix(u);
+            // The package clause takes the line the user's text ends on.
+            auto f = shader::ast::Parse("package prelude" + p.text, preludeFirstLine);
+            p.parsed = f.has_value();  // the engine's own text: always
+            if (f) p.file = std::move(*f);
+        }
+        return out;
+    }();
+    return parsed[unit == shaderir::UnitPixels ? 1 : 0];
+}
+
+}  // namespace
+
 hw::Result<std::string> completeShaderSource(std::string_view source) {
     auto unit = shader::ParseCompilerDirectives(source);
     if (!unit) return hw::Fail(unit.error());
@@ -154,15 +186,25 @@ hw::Result<std::string> completeShaderSource(std::string_view source) {
 }
 
 hw::Result<std::shared_ptr<shaderir::Program>> CompileShader(std::string_view source) {
-    auto full = completeShaderSource(source);
-    if (!full) return hw::Fail(full.error());
-    auto p = shader::Compile(*full, "__vertex", "Fragment", 4);
-    if (!p) {
-        // A syntax error of the user's text shows in full only when that
-        // text is read alone; within the whole it cascades into the prelude.
-        if (auto alone = shader::ast::Parse(source); !alone) return hw::Fail(alone.error());
-        return hw::Fail(errorsInUserText(source, p.error()));
-    }
+    auto unit = shader::ParseCompilerDirectives(source);
+    if (!unit) return hw::Fail(unit.error());
+    // A syntax error of the user's text shows in full only when that text
+    // is read alone; within the whole it cascades into the prelude. The
+    // prelude starts with a line end, so a text that parses alone ends
+    // where a declaration may follow, and the whole parses as the two.
+    auto alone = shader::ast::Parse(source);
+    if (!alone) return hw::Fail(alone.error());
+    const preludeParse& prelude = parsedPrelude(*unit);
+    std::string full(source);
+    full += prelude.text;
+    const int lastLine = 1 + static_cast<int>(std::count(source.begin(), source.end(), '\n'));
+    auto p = [&] {
+        if (!prelude.parsed || lastLine >= preludeFirstLine) return shader::Compile(full, "__vertex", "Fragment", 4);
+        shader::ast::File& whole = *alone;
+        whole.Decls.insert(whole.Decls.end(), prelude.file.Decls.begin(), prelude.file.Decls.end());
+        return shader::CompileFile(whole, full, *unit, "__vertex", "Fragment", 4);
+    }();
+    if (!p) return hw::Fail(errorsInUserText(source, p.error()));
     std::shared_ptr<shaderir::Program> prog = std::move(*p);
     if (!prog->VertexFunc.Block) {
         return hw::Fail(hw::Error(hw::Sprintf("graphics: vertex shader entry point '%s' is missing", "__vertex")));

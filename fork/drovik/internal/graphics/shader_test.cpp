@@ -14,6 +14,7 @@
 
 #include "fork/drovik/internal/builtinshader/builtinshader.hpp"
 #include "fork/drovik/internal/graphics/shader.hpp"
+#include "fork/drovik/internal/shader/shader.hpp"
 #include "fork/drovik/internal/shaderir/glsl/glsl.hpp"
 #include "fork/drovik/internal/shaderir/hlsl/hlsl.hpp"
 
@@ -169,6 +170,38 @@ TEST(ShaderCompileShader, TruncatedSourcesFailCleanly) {
                 EXPECT_LE(l, lines) << p.error().Message();
             }
         }
+    }
+}
+
+// The prelude is parsed once and joined to each user's parse; the program
+// or the error must be what compiling the whole text at once gives.
+TEST(ShaderCompileShader, CompilesAsTheWholeText) {
+    std::vector<std::string> sources = {
+        "package main\nfunc imageSrc0At(p vec2) vec4 {\n\treturn vec4(0)\n}\n",
+        "package main\nvar __imageDstTextureSize vec2\nfunc Fragment() vec4 {\n\treturn vec4(0)\n}\n",
+        "package main\nfunc Fragment(dstPos vec4) vec4 {\n\treturn imageSrc1At(dstPos.xy)\n}",
+    };
+    for (std::string src : {std::string(bs::ShaderSource(bs::FilterPixelated, bs::AddressRepeat, true)),
+                            std::string(kStencil)}) {
+        for (size_t n = 0; n <= src.size(); n += 5) sources.push_back(src.substr(0, n));
+    }
+    for (const std::string& src : sources) {
+        SCOPED_TRACE(src);
+        auto got = CompileShader(src);
+        auto full = completeShaderSource(src);
+        if (!full) {
+            ASSERT_FALSE(got.has_value());
+            continue;
+        }
+        auto want = shader::Compile(*full, "__vertex", "Fragment", 4);
+        ASSERT_EQ(got.has_value(), want.has_value() && (*want)->FragmentFunc.Block != nullptr) << (got ? "" : got.error().Message());
+        if (!got) continue;
+        (*want)->PrepareUniformFiltering();
+        EXPECT_TRUE((*got)->SourceHash == (*want)->SourceHash);
+        const auto g = shaderir::glsl::Compile(**got, shaderir::glsl::GLSLVersion::Default);
+        const auto w = shaderir::glsl::Compile(**want, shaderir::glsl::GLSLVersion::Default);
+        EXPECT_EQ(g.Vertex, w.Vertex);
+        EXPECT_EQ(g.Fragment, w.Fragment);
     }
 }
 

@@ -96,6 +96,8 @@ struct File {
 // Parses a whole source; every syntax error is reported (one per line),
 // joined as "line:col: message" lines.
 hw::Result<File> Parse(std::string_view src);
+// The same, with the text's first line numbered firstLine.
+hw::Result<File> Parse(std::string_view src, int firstLine);
 
 // The expression as source text, for messages.
 std::string ExprString(const Node* n);

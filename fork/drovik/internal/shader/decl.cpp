@@ -168,12 +168,18 @@ hw::Result<std::unique_ptr<Program>> Compile(std::string_view source, std::strin
     if (!unit) return hw::Fail(unit.error());
     auto file = ast::Parse(source);
     if (!file) return hw::Fail(file.error());
+    return CompileFile(*file, source, *unit, vertexEntry, fragmentEntry, textureCount);
+}
+
+hw::Result<std::unique_ptr<Program>> CompileFile(const ast::File& file, std::string_view source, Unit unit,
+                                                 std::string_view vertexEntry, std::string_view fragmentEntry,
+                                                 int textureCount) {
     compileState cs;
     cs.vertexEntry = std::string(vertexEntry);
     cs.fragmentEntry = std::string(fragmentEntry);
-    cs.unit = *unit;
+    cs.unit = unit;
     cs.ir->SourceHash = CalcSourceHash(source);
-    cs.parse(*file);
+    cs.parse(file);
     if (!cs.errs.empty()) {
         std::string msg;
         for (size_t i = 0; i < cs.errs.size(); ++i) {

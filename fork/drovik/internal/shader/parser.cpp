@@ -42,7 +42,7 @@ struct Errors {
 
 class Lexer {
 public:
-    Lexer(std::string_view s, Errors& e) : src(s), errs(e) {}
+    Lexer(std::string_view s, Errors& e, int firstLine) : src(s), errs(e), line(firstLine) {}
 
     std::vector<Token> All() {
         std::vector<Token> out;
@@ -104,7 +104,7 @@ private:
     std::string_view src;
     Errors& errs;
     size_t i = 0;
-    int line = 1, col = 1;
+    int line, col = 1;
 
     Pos pos() const { return {line, col}; }
     void advance() {
@@ -1080,9 +1080,11 @@ const char* litName(LitKind k) {
 
 }  // namespace
 
-hw::Result<File> Parse(std::string_view src) {
+hw::Result<File> Parse(std::string_view src) { return Parse(src, 1); }
+
+hw::Result<File> Parse(std::string_view src, int firstLine) {
     Errors errs;
-    Lexer lx(src, errs);
+    Lexer lx(src, errs, firstLine);
     std::vector<Token> toks = lx.All();
     Parser p(std::move(toks), errs);
     File f = p.ParseFile();
