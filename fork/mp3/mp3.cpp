@@ -141,7 +141,7 @@ hw::Result<void> Decoder::skipDamaged(int64_t header) {
     return hw::Ok();
 }
 
-hw::Result<void> Decoder::readFrame() {
+hw::Result<void> Decoder::readFrame(bool decode) {
     for (;;) {
         auto r = frame::Read(src, src.pos, frame);
         if (r) break;
@@ -157,6 +157,7 @@ hw::Result<void> Decoder::readFrame() {
         if (auto s = skipDamaged(header); !s) return s;
     }
     decodedAny = true;
+    if (!decode) return hw::Ok();
     auto pcm = frame->Decode();
     buf.insert(buf.end(), pcm.begin(), pcm.end());
     return hw::Ok();
@@ -254,8 +255,10 @@ hw::Result<int64_t> Decoder::Seek(int64_t offset, int whence) {
         }
     }
     if (auto s = src.Seek(frameStarts[static_cast<size_t>(first)], SeekStart); !s) return hw::Fail(s.error());
+    // Only the last two granules before the target shape the overlap and
+    // synthesis state: the frames ahead of them just fill the reservoir.
     for (int64_t i = first; i <= f; i++) {
-        auto r = readFrame();
+        auto r = readFrame(i >= f - warm);
         if (i < f) {
             // A warm-up frame only fills the reservoir and the filter state;
             // the first of them may decode from the wrong bits and fail.

@@ -60,7 +60,9 @@ public:
 private:
     friend hw::Result<std::unique_ptr<Decoder>> NewDecoder(std::shared_ptr<Reader> r, Options o);
     explicit Decoder(std::shared_ptr<Reader> r) : src(std::move(r)) {}
-    hw::Result<void> readFrame();
+    // Reads the next frame into the reservoir and, when decode is set,
+    // its PCM into buf.
+    hw::Result<void> readFrame(bool decode = true);
     // After a failed read: the source to one byte past the start of the
     // failing header (header gives it, or -1 when the header search itself
     // failed just after reading one).

@@ -115,7 +115,7 @@ hw::Result<void> readHuffman(MainData& md, sideinfo::SideInfo& si, bits::Bits& b
     float* is = md.Is[gr][ch];
     const int end = part2Start + si.Part2_3Length[gr][ch];
     if (si.Part2_3Length[gr][ch] == 0) {
-        for (int i = 0; i < 576; i++) is[i] = 0;
+        std::fill(is, is + 576, 0.0f);
         si.Count1[gr][ch] = 0;
         b.SetPos(end);
         return hw::Ok();
@@ -159,7 +159,7 @@ hw::Result<void> readHuffman(MainData& md, sideinfo::SideInfo& si, bits::Bits& b
         return hw::Fail(huffman::IllegalCode(end - b.BitPos(), point, quadTable + 32));
     }
     si.Count1[gr][ch] = isPos;
-    for (int i = isPos; i < 576; i++) is[i] = 0;
+    std::fill(is + isPos, is + 576, 0.0f);
     b.SetPos(end);
     return hw::Ok();
 }
