@@ -143,7 +143,9 @@ hw::Result<void> Decoder::skipDamaged(int64_t header) {
 
 hw::Result<void> Decoder::readFrame(bool decode) {
     for (;;) {
-        auto r = frame::Read(src, src.pos, frame);
+        // A frame read only for the reservoir needs no main data, unless a
+        // fault in it would move the resynchronisation on.
+        auto r = frame::Read(src, src.pos, frame, decode || opts.Resync);
         if (r) break;
         if (isEndOfInput(r.error())) {
             // A stream with no frame that reads is refused for what was wrong.

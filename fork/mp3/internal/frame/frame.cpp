@@ -142,7 +142,8 @@ void Frame::Reset() {
     std::memset(history, 0, sizeof history);
 }
 
-hw::Result<int64_t> Read(consts::FullReader& source, int64_t position, std::unique_ptr<Frame>& frame) {
+hw::Result<int64_t> Read(consts::FullReader& source, int64_t position, std::unique_ptr<Frame>& frame,
+                         bool mainData) {
     if (!frame) frame = std::make_unique<Frame>();
     Frame& f = *frame;
     f.lastHeader = -1;
@@ -187,6 +188,7 @@ hw::Result<int64_t> Read(consts::FullReader& source, int64_t position, std::uniq
     f.bitStorage.Reset(std::span<const uint8_t>(f.reservoir, static_cast<size_t>(f.reservoirLen)));
     f.mainDataBits = &f.bitStorage;
     f.mainData = &f.mainDataStorage;
+    if (!mainData) return hr->Position;
     if (auto m = maindata::Read(f.mainDataStorage, f.sideInfoStorage, f.bitStorage, h); !m) return hw::Fail(m.error());
     return hr->Position;
 }

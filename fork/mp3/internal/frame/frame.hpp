@@ -34,7 +34,8 @@ public:
     int64_t LastHeader() const { return lastHeader; }
 
 private:
-    friend hw::Result<int64_t> Read(consts::FullReader& source, int64_t position, std::unique_ptr<Frame>& frame);
+    friend hw::Result<int64_t> Read(consts::FullReader& source, int64_t position, std::unique_ptr<Frame>& frame,
+                                    bool mainData);
 
     void requantize(int gr, int ch);
     void reorder(int gr, int ch);
@@ -72,6 +73,8 @@ private:
 
 // Reads the next frame at or after position into frame (made when absent),
 // reusing its storage and reservoir. Gives where the frame's header starts.
-hw::Result<int64_t> Read(consts::FullReader& source, int64_t position, std::unique_ptr<Frame>& frame);
+// Without mainData only the reservoir takes the frame: it cannot be decoded.
+hw::Result<int64_t> Read(consts::FullReader& source, int64_t position, std::unique_ptr<Frame>& frame,
+                         bool mainData = true);
 
 }  // namespace mp3::frame
