@@ -564,7 +564,12 @@ case "${1:-}" in
   run) install_packages; build_native; run_game ;;
   test)
     stage set-up install_packages
-    stage linux-build build_native -DHW_BUILD_UNIT_TESTS=ON
+    # No debug information in the plain build: nothing the tests run reads
+    # it (the game's stack traces name functions from the symbol table), and
+    # a cold build of the multiplayer and save tests and their libraries
+    # spent a twelfth more CPU with line tables. The sanitized and fuzz
+    # builds keep theirs for their reports' lines.
+    stage linux-build build_native -DHW_BUILD_UNIT_TESTS=ON -DHW_DEBUG_INFO=-g0
     stage linux-tests run_tests
     stage sanitize-build build_sanitize
     stage sanitize-tests run_sanitize_tests
