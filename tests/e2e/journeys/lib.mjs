@@ -60,6 +60,16 @@ export async function startJourney(gamePath, opts = {}) {
     throw e;
   }
   const limit = opts.waitMs ?? 30000;
+  // One small frame. A game starved of CPU may draw no frame within the
+  // capture's deadline; that is asked again a few times before it counts.
+  const capture = async () => {
+    for (let tries = 1; ; tries++) {
+      const r = await c.call("screenshot", { max_dim: 320 });
+      if (r.ok) return r;
+      if (tries >= 6 || !/frame capture timed out/.test(r.text))
+        throw new Error(`screenshot {"max_dim":320} was refused: ${r.text}`);
+    }
+  };
   const j = {
     game,
     ...c,
@@ -120,11 +130,11 @@ export async function startJourney(gamePath, opts = {}) {
     },
     // Lets at least n frames pass: each capture waits for a frame of its own.
     async ticks(n) {
-      for (let i = 0; i < n; i++) await c.must("screenshot", { max_dim: 320 });
+      for (let i = 0; i < n; i++) await capture();
     },
     // A small frame as RGBA rows, for telling a drawn page from a blank one.
     async frame() {
-      const r = await c.must("screenshot", { max_dim: 320 });
+      const r = await capture();
       return decodePNG(r.result.content.find((x) => x.type === "image").data);
     },
     // What the game logged: a player's run writes its crash log, not to us.
