@@ -229,7 +229,19 @@ TEST_F(PostTest, PostEffectSteps) {
     fx.Apply(plain.get(), dot.get());
     EXPECT_EQ(plain->At(8, 8), dot->At(8, 8));
     fx.Sharpness = 0.4f;
+
+    // With the aberration on as well, the sharpening still shows: the centre's
+    // green and the shifted red both come from the sharpened picture.
+    fx.ChromaticEnabled = true;
+    auto both = drovik::NewImage(16, 16);
+    fx.Apply(both.get(), dot.get());
+    EXPECT_NEAR(both->At(8, 8)[1], 128, 1);
+    EXPECT_NEAR(both->At(7, 8)[0], 128, 1);
     fx.RCASEnabled = false;
+    auto caOnly = drovik::NewImage(16, 16);
+    fx.Apply(caOnly.get(), dot.get());
+    EXPECT_EQ(caOnly->At(7, 8)[0], dot->At(8, 8)[0]);
+    fx.ChromaticEnabled = false;
 }
 
 TEST_F(PostTest, FiltersKeepFlatAreas) {
