@@ -30,6 +30,9 @@ void iconAria(drovik::Image* dst, double x, double y, double s, double t, shapes
 void iconAchievements(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
 void iconStats(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
 void iconReplays(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconTowerBuffs(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconAriaAbilities(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
+void iconMasteryPerks(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
 void iconZizidu(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
 void iconGlossaryTowers(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);
 void iconCorruptions(drovik::Image* dst, double x, double y, double s, double t, shapes::RGBA c);

@@ -541,6 +541,11 @@ TEST_F(ProgressionPicture, ArmoryGrid) {
     tick(20);
     frame();
     expectPicture("armory_grid");
+    // The UPGRADES card opens its section grid, each section with its icon.
+    openArmoryCard(1);
+    ASSERT_TRUE(A::upgradeGrid(*hub));
+    frame();
+    expectPicture("upgrades_grid");
 }
 
 TEST_F(ProgressionPicture, SkillTreeWithTwoOwnedTiersAndItsPopup) {

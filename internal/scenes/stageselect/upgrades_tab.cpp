@@ -4,6 +4,7 @@
 #include "internal/core/format.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/input/gamepad.hpp"
+#include "internal/scenes/stageselect/icons.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/mastery_perks.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
@@ -22,11 +23,14 @@ std::vector<gridCardDef>& upgradeCards() {
         std::vector<gridCardDef> c(3);
         c[0] = {TabUpgrades, 0, "TOWER BUFFS",
                 "Spend stars on permanent tower stat upgrades. Damage, range, fire rate, and more.", nullptr, cyan};
+        c[0].IconFunc = iconTowerBuffs;
         c[1] = {TabUpgrades, 1, "ARIA ABILITIES",
                 "Unlock and upgrade ARIA's combat abilities. Equip up to four at a time; Reprise always stays on T.",
                 nullptr, magenta};
+        c[1].IconFunc = iconAriaAbilities;
         c[2] = {TabUpgrades, 2, "MASTERY PERKS",
                 "Purchase powerful perks using mastery stars earned from campaign challenges.", nullptr, lavender};
+        c[2].IconFunc = iconMasteryPerks;
         return c;
     }();
     return cards;
