@@ -101,7 +101,9 @@ void Scene::updateHeroesTab() {
     bool confirm = (actions != nullptr && actions->JustPressed(ActionConfirm) && !padConfirmIsTap()) ||
                    in->KeyJustPressed(keyEnter);
     progressionStore* p = progress();
-    if (confirm && p != nullptr && selectedHero >= 0 && selectedHero < heroCount) {
+    if (confirm && stageSelectUsesPhoneLayout()) {
+        phoneHeroDetailOpen = true, phoneHeroDetailScroll = 0;
+    } else if (confirm && p != nullptr && selectedHero >= 0 && selectedHero < heroCount) {
         p->SetSelectedHero(heroIDs[selectedHero]);
         cachedFooterTab = -1;
     }
@@ -123,6 +125,7 @@ void Scene::handleHeroClick(double x, double y) {
         if (pane.Y > cy + H || cy > pane.Y + pane.H) continue;
         if (x >= cx && x <= cx + cw && y >= cy && y <= cy + H) {
             selectedHero = i;
+            if (stageSelectUsesPhoneLayout()) phoneHeroDetailOpen = true, phoneHeroDetailScroll = 0;
             break;
         }
     }
@@ -161,11 +164,7 @@ void Scene::drawHeroesContent(drovik::Image* dst) {
         if (d != nullptr) drawHeroCard(dst, i, heroIDs[i], toRGBA(d->Color), cy, saved);
     }
     UIRect b = tryAllHeroesBtnRect();
-    if (pane.Y < b.Y + 40 && b.Y < pane.Y + pane.H) {
-        bool hov = ui::IsHovered(b.X, b.Y, b.W, b.H);
-        drawProgressionControl(dst, alpha(cyan, 140 + int(115 * ui::GlowPulse(time, 3))), divided(cyan, 6, 160), b, 12,
-                               progressionSurfaceState(true, false, false, false, hov, b), "TRY ALL HEROES", cyan);
-    }
+    if (pane.Y < b.Y + 40 && b.Y < pane.Y + pane.H) drawTryAllHeroesBtn(dst, b);
     double m = heroCount * (H + heroCardSpacing) + 56 - pane.H;
     if (m > 0)
         ui::DrawScrollbar(dst, heroCardX() + heroCardWidth() + 4, pane.Y, 6, pane.H, scrollOffset, m,
@@ -174,6 +173,13 @@ void Scene::drawHeroesContent(drovik::Image* dst) {
         if (const data::TowerDef* d = data::GetTower(heroIDs[selectedHero]))
             drawHeroDetailPanel(dst, toRGBA(d->Color), saved, computeDesktopTwoPaneLayout(isTablet() ? 560 : 620));
     }
+    drawPhoneHeroOverlay(dst, saved);
+}
+
+void Scene::drawTryAllHeroesBtn(drovik::Image* dst, const UIRect& b) {
+    bool hov = ui::IsHovered(b.X, b.Y, b.W, b.H);
+    drawProgressionControl(dst, alpha(cyan, 140 + int(115 * ui::GlowPulse(time, 3))), divided(cyan, 6, 160), b, 12,
+                           progressionSurfaceState(true, false, false, false, hov, b), "TRY ALL HEROES", cyan);
 }
 
 void Scene::drawHeroCard(drovik::Image* dst, int index, std::string_view hero, RGBA c, double y,
@@ -273,12 +279,6 @@ void Scene::drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view sav
     y += 32;
     ui::drawUITextTwinned(dst, "LEVEL BONUSES (+3% all stats per level):", white, J + 10, y, 11);
     y += 18;
-    ui::drawUITextTwinned(dst, "BASE", white, J + 10, y, 11);
-    textBuf = "LV.";
-    appendFixed(textBuf, double(level), 0);
-    ui::drawUITextTwinned(dst, textBuf, c, J + 90, y, 11);
-    ui::drawUITextTwinned(dst, "LV.20", white, J + 190, y, 11);
-    y += 18;
     const double now = std::pow(1.03, double(level - 1)), top = std::pow(1.03, 19);
     struct row {
         std::string_view label;
@@ -286,14 +286,28 @@ void Scene::drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view sav
         int decimals;
     };
     const row rows[3] = {{"DMG: ", d->Damage, 0}, {"RNG: ", d->Range, 0}, {"RATE: ", d->FireRate, 2}};
-    for (const row& r : rows) {
-        textBuf = r.label;
-        appendFixed(textBuf, r.v, r.decimals);
-        ui::drawUITextTwinned(dst, textBuf, white, J + 10, y, 12);
-        textBuf.clear(), appendFixed(textBuf, r.v * now, r.decimals);
-        ui::drawUITextTwinned(dst, textBuf, c, J + 90, y, 12);
-        textBuf.clear(), appendFixed(textBuf, r.v * top, r.decimals);
-        ui::drawUITextTwinned(dst, textBuf, white, J + 190, y, 12);
+    // Columns at 80 and 180 past the first, pushed right when a wider cell
+    // before them would run into them.
+    std::string cells[4][3];
+    cells[0][0] = "BASE", cells[0][1] = "LV.", cells[0][2] = "LV.20";
+    appendFixed(cells[0][1], double(level), 0);
+    for (int r = 0; r < 3; ++r) {
+        const row& w = rows[r];
+        cells[r + 1][0] = w.label;
+        appendFixed(cells[r + 1][0], w.v, w.decimals);
+        appendFixed(cells[r + 1][1], w.v * now, w.decimals);
+        appendFixed(cells[r + 1][2], w.v * top, w.decimals);
+    }
+    double colX[3] = {J + 10, J + 90, J + 190};
+    for (int k = 1; k < 3; ++k) {
+        double widest = 0;
+        for (int r = 0; r < 4; ++r) widest = std::max(widest, ui::MeasureText(cells[r][k - 1], r == 0 ? 11 : 12).first);
+        colX[k] = std::max(colX[k], colX[k - 1] + widest + 12);
+    }
+    for (int k = 0; k < 3; ++k) ui::drawUITextTwinned(dst, cells[0][k], k == 1 ? c : white, colX[k], y, 11);
+    y += 18;
+    for (int r = 1; r < 4; ++r) {
+        for (int k = 0; k < 3; ++k) ui::drawUITextTwinned(dst, cells[r][k], k == 1 ? c : white, colX[k], y, 12);
         y += 18;
     }
     y += 8;

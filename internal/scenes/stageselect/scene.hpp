@@ -964,6 +964,14 @@ public:
     };
     towerPreviewLayout computeDesktopTowerPreviewLayout() const;
     UIRect desktopTowerPreviewSkillsButtonBounds() const;
+    UIRect phoneTowerPreviewSkillsButtonBounds() const;
+    UIRect phoneArmoryOverlay() const;
+    UIRect phoneHeroOverlayButton(int k) const;  // SELECT, SKILLS, TUTORIAL, DESELECT
+    // True while an ARMORY overlay takes the tick's input.
+    bool handlePhoneTowerPreviewInput();
+    bool handlePhoneHeroOverlayInput(int heroCount);
+    bool PhoneTowerPreviewOpen() const { return phoneTowerPreviewOpen; }
+    bool PhoneHeroDetailOpen() const { return phoneHeroDetailOpen; }
     struct towerDPSProfile {
         double HitDamage = 0, FireRate = 0, BaseDPS = 0, DPS = 0, DPSPerCost = 0, PoisonDPS = 0, PoisonDuration = 0;
         int64_t BurstCount = 0;
@@ -1703,6 +1711,15 @@ private:
     void handleDesktopHeroButtons(double x, double y);
     void drawHeroCard(drovik::Image* dst, int index, std::string_view hero, RGBA c, double y, std::string_view saved);
     void drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view saved, const twoPane& lay);
+    // The compact layout's tower preview and hero detail overlays.
+    bool phoneTowerPreviewOpen = false, phoneHeroDetailOpen = false;
+    double phoneHeroDetailScroll = 0;
+    bool phoneArmoryTapCloses(double x, double y) const;
+    void closePhoneArmoryOverlay();
+    void drawPhoneArmoryFrame(drovik::Image* dst, RGBA accent);
+    void drawPhoneTowerPreview(drovik::Image* dst);
+    void drawPhoneHeroOverlay(drovik::Image* dst, std::string_view saved);
+    void drawTryAllHeroesBtn(drovik::Image* dst, const UIRect& r);
 
     // Shared scroll and tap state.
     double scrollOffset = 0, scrollVelocity = 0;

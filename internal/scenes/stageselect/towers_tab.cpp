@@ -82,6 +82,12 @@ void Scene::updateTowersTab() {
                 return;
             }
             selectedTower = i;
+            if (stageSelectUsesPhoneLayout()) {
+                phoneTowerPreviewOpen = true;
+                phoneStageDifficultyOpen = phoneStageDetailSignatureValid = isDragging = false;
+                phoneDetailScroll = phoneDetailMaxScroll = scrollVelocity = 0;
+                return;
+            }
             auto now = towerClickClock ? towerClickClock() : std::chrono::steady_clock::now();
             if (lastClickedTower == i && now - lastTowerClickTime < std::chrono::milliseconds(400)) {
                 openSkillsPanel(towers[size_t(i)]);
@@ -132,6 +138,7 @@ void Scene::drawTowersContent(drovik::Image* dst) {
         drawTowerCard(view, i, towers[size_t(i)], y);
     }
     if (!phone) drawTowerPreviewPanel(dst);
+    drawPhoneTowerPreview(dst);
 }
 
 void Scene::drawTowerCard(drovik::Image* dst, int i, std::string_view tower, double y) {
@@ -177,8 +184,11 @@ void Scene::drawTowerCard(drovik::Image* dst, int i, std::string_view tower, dou
     statBuf[3] = "COST: $", appendFixed(statBuf[3], double(def->Cost), 0);
     double sy = std::trunc(c.Y + 2 * h / 3 + (h / 3 - ui::MeasureText("DMG", 16).second) / 2);
     bool phone = stageSelectUsesPhoneLayout();
+    // Each column keeps its place unless the one before it would run into it.
+    double ox = 0;
     for (int k = 0; k < 4; ++k) {
-        double ox = phone ? k * tw / 5 : 105.0 * k;
+        double at = phone ? k * tw / 5 : 105.0 * k;
+        if (k > 0) ox = std::max(at, ox + ui::MeasureText(statBuf[k - 1], 16).first + 12);
         ui::drawUITextTwinned(dst, statBuf[k], white, tx + ox, sy, 16);
     }
     double bx = c.X + c.W - (bw + 20) - 10;

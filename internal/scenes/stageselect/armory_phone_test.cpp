@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "internal/save/ledger.hpp"
+#include "internal/save/manager.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone_rig_test.hpp"
+#include "internal/scenes/stageselect/wiring.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+using namespace testing;
+
+int64_t armoryPhoneClock() { return 1234567; }
+
+// The TOWERS and HEROES pages on the phone over a real in-memory profile.
+class PhoneArmory : public PhoneHubTest {
+public:
+    void SetUp() override {
+        PhoneHubTest::SetUp();
+        if (IsSkipped()) return;
+        save::Manager::Options o;
+        o.Ledgers = save::NewContentLedgerNormalizers();
+        profile = std::shared_ptr<save::Manager>(save::Manager::newManagerWithDir("", true, o));
+        profile->LoadProfileFixture(save::defaultPlayerData());
+        view = std::make_unique<saveView>(profile);
+        hub->SetSaveManager(view.get());
+        hub->towerDemoClock = &armoryPhoneClock;
+        input.x = input.y = -100;
+    }
+    void openArmoryCard(int card) {
+        hub->OnEnter();
+        hub->activateSubTabInternal(card == 0 ? TabTowers : TabHeroes, -1, card == 0 ? "TOWERS" : "HEROES", true);
+        hubTestAccess::armoryGrid(*hub) = false;
+        tick(2);
+    }
+    void tapAt(double x, double y) { click(x, y); }
+    void tapCentre(const UIRect& r) { click(r.X + r.W / 2, r.Y + r.H / 2); }
+    std::shared_ptr<save::Manager> profile;
+    std::unique_ptr<saveView> view;
+};
+
+TEST_F(PhoneArmory, ATowerCardOpensThePreviewAndEachWayOutKeepsTheTab) {
+    struct Case {
+        const char* name;
+        std::function<void(PhoneArmory&)> close;
+    };
+    const Case cases[] = {
+        {"escape", [](PhoneArmory& t) { t.key(keyEscape); }},
+        {"cancel", [](PhoneArmory& t) { t.press(ActionCancel); }},
+        {"back", [](PhoneArmory& t) { t.tapCentre(t.hub->phoneOverlayBackButton()); }},
+        {"outside", [](PhoneArmory& t) {
+             UIRect o = t.hub->phoneArmoryOverlay();
+             t.tapAt(o.X + o.W / 2, o.Y - 4);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openArmoryCard(0);
+        ASSERT_EQ(hub->ActiveTab(), TabTowers);
+        tapCentre(hub->towerCardBounds(1));
+        EXPECT_TRUE(hub->PhoneTowerPreviewOpen());
+        EXPECT_EQ(hub->SelectedTower(), 1);
+        EXPECT_TRUE(hub->SkillsPanelTower().empty());
+        // A tap inside the body neither closes it nor reaches the list under it.
+        UIRect b = hub->phoneDetailBodyBounds();
+        tapAt(b.X + b.W / 2, b.Y + 4);
+        EXPECT_TRUE(hub->PhoneTowerPreviewOpen());
+        EXPECT_EQ(hub->SelectedTower(), 1);
+        c.close(*this);
+        EXPECT_FALSE(hub->PhoneTowerPreviewOpen());
+        EXPECT_EQ(hub->ActiveTab(), TabTowers);
+        EXPECT_FALSE(hubTestAccess::armoryGrid(*hub));
+    }
+}
+
+TEST_F(PhoneArmory, ThePreviewsSkillsButtonAndConfirmOpenTheTree) {
+    openArmoryCard(0);
+    const std::string second = hub->getVisibleTowerIDs()[1];
+    tapCentre(hub->towerCardBounds(1));
+    ASSERT_TRUE(hub->PhoneTowerPreviewOpen());
+    tapCentre(hub->phoneTowerPreviewSkillsButtonBounds());
+    EXPECT_EQ(hub->SkillsPanelTower(), second);
+    hub->closeSkillsPanel();
+    tick();
+    press(ActionConfirm);
+    EXPECT_EQ(hub->SkillsPanelTower(), second);
+}
+
+TEST_F(PhoneArmory, TheHeroOverlaySelectsOnlyThroughItsRow) {
+    openArmoryCard(2);
+    ASSERT_EQ(hub->ActiveTab(), TabHeroes);
+    const std::string before = profile->GetSelectedHero();
+    const double H = hub->heroCardHeight();
+    UIRect pane = hub->heroListBounds();
+    tapAt(hub->heroCardX() + 40, pane.Y + 4 + (H + 4) + H / 2);  // the second card
+    EXPECT_TRUE(hub->PhoneHeroDetailOpen());
+    EXPECT_EQ(hub->SelectedHero(), 1);
+    EXPECT_EQ(profile->GetSelectedHero(), before);  // a tap on a card saves nothing
+    tapCentre(hub->phoneHeroOverlayButton(3));       // DESELECT does nothing
+    EXPECT_TRUE(hub->PhoneHeroDetailOpen());
+    EXPECT_EQ(profile->GetSelectedHero(), before);
+    tapCentre(hub->phoneHeroOverlayButton(0));
+    EXPECT_EQ(profile->GetSelectedHero(), "hero_adagio");
+    EXPECT_TRUE(hub->PhoneHeroDetailOpen());
+    key(keyEscape);
+    EXPECT_FALSE(hub->PhoneHeroDetailOpen());
+    EXPECT_EQ(hub->ActiveTab(), TabHeroes);
+    // Confirm on the phone opens the overlay rather than saving.
+    press(ActionNavDown);
+    press(ActionConfirm);
+    EXPECT_TRUE(hub->PhoneHeroDetailOpen());
+    EXPECT_EQ(hub->SelectedHero(), 2);
+    EXPECT_EQ(profile->GetSelectedHero(), "hero_adagio");
+    tapCentre(hub->phoneHeroOverlayButton(1));
+    EXPECT_EQ(hub->SkillsPanelTower(), "hero_staccato");
+}
+
+class PhoneArmoryPicture : public phonePictureRig<PhoneArmory> {
+public:
+    void SetUp() override {
+        phonePictureRig<PhoneArmory>::SetUp();
+        if (IsSkipped()) return;
+        readyPicture();
+    }
+};
+
+TEST_F(PhoneArmoryPicture, TowerPreviewAndHeroDetail) {
+    openArmoryCard(0);
+    tapCentre(hub->towerCardBounds(0));
+    input.x = input.y = -100;
+    tick(2);
+    frame();
+    expectPicture("phone_tower_preview");
+    openArmoryCard(2);
+    tapAt(hub->heroCardX() + 40, hub->heroListBounds().Y + 4 + hub->heroCardHeight() / 2);
+    input.x = input.y = -100;
+    tick(2);
+    frame();
+    expectPicture("phone_hero_detail");
+}
+
+}  // namespace
+}  // namespace hw::stageselect
