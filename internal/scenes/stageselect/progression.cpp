@@ -26,6 +26,7 @@ void Scene::enterUpgradePages() {
     spotlight.Emotion = 1;
     spotlight.PanelColor = cyan;
     spotlight.DrawPortraitFunc = [this](drovik::Image* dst, double x, double y) {
+        aria::EnsureGPUUploaded();
         if (drovik::Image* pic = aria::Portrait(spotlight.Emotion))
             aria::DrawPortraitTinted(dst, pic, spotlight.PanelColor, x, y, 0.5, 1);
     };

@@ -16,6 +16,7 @@
 #include "internal/data/waves.hpp"
 #include "internal/geom/segment.hpp"
 #include "internal/input/gamepad.hpp"
+#include "internal/render/aria/aria.hpp"
 #include "internal/render/gridbg/gridbg.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
@@ -186,6 +187,7 @@ void Scene::rebuildLevels() {
 }
 
 void Scene::OnEnter() {
+    aria::BeginLoad();  // the archive and the tutorials show her portraits
     tapTrackingActive = false, tapMoved = true;
     endlessSavedRunValid = false;
     ui::BeginEncounterTextPreparation();
@@ -211,6 +213,7 @@ void Scene::OnEnter() {
         return saveManager == nullptr || !saveManager->IsDifficultyUnlocked(kv.first, kv.second);
     });
     closePhoneDetails();
+    phoneTowerPreviewOpen = phoneHeroDetailOpen = false, phoneHeroDetailScroll = 0;
     refreshRogueDashboardCache();
     refreshRogueCrossoverPickerCache();
     refreshRogueHistoryCache();

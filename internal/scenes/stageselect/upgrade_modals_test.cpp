@@ -451,14 +451,13 @@ TEST_F(UpgradeModals, TutorialsQueueInOrderAndSkipUsedSystems) {
     const auto& u = hubTestAccess::upgrades(*hub);
     EXPECT_EQ(u.subSection, upgradeSectionTowerBuffs);
     EXPECT_FALSE(hubTestAccess::upgradeGrid(*hub));
-    // The panel shows ARIA's portrait once the portraits are loaded.
-    aria::BeginLoad();
+    // The hub's entry started the portraits' load; the panel uploads and shows
+    // ARIA's portrait once they are decoded, with no level played first.
     for (int i = 0; i < 3000 && !aria::portraitsDecoded(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(aria::portraitsDecoded());
-    ASSERT_TRUE(drovik::testgl::frame([] { aria::EnsureGPUUploaded(); }));
-    ASSERT_NE(aria::Portrait(1), nullptr);
     tick(60);  // the spotlight's entry
     picture("upgrade_tutorial_spotlight");
+    ASSERT_NE(aria::Portrait(1), nullptr);
     const auto& sp = hubTestAccess::spotlight(*hub);
     ASSERT_TRUE(sp.Active);
     EXPECT_EQ(sp.Text, "Click the highlighted upgrade to boost all your towers");
