@@ -36,8 +36,8 @@ const graphics = [
   { row: 12, name: "Chromatic Aberration", key: "chromatic_aberration_enabled" },
   { row: 13, name: "Scanlines", key: "scanlines_enabled" },
   { row: 14, name: "Dual Bloom", key: "dual_threshold_bloom_enabled" },
-  // Sharpening shows on nothing the held hub draws: only its setting is read.
-  { row: 15, name: "Sharpening", key: "rcas_enabled", unseen: true },
+  // With chromatic aberration on from the row above, sharpening still shows.
+  { row: 15, name: "Sharpening", key: "rcas_enabled" },
 ];
 
 async function shot(j) {
