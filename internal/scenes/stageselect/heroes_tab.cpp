@@ -254,9 +254,11 @@ void Scene::drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view sav
     textBuf = "LEVEL ";
     appendFixed(textBuf, double(level), 0);
     if (level >= 20) textBuf += " (MAX)";
-    centred(dst, textBuf, c, mid, P.Y + 322, 13);
+    // What follows the title moves down when a large text scale makes the title taller.
+    const double push = std::max(0.0, 298 + ui::TextHeight(16) + 2 - 322);
+    centred(dst, textBuf, c, mid, P.Y + 322 + push, 13);
     double ww = std::min(0.6 * Lw, 300.0);
-    drawProgressWell(dst, track, c, {mid - ww / 2, P.Y + 342, ww, 12}, levelProgress(xp, level));
+    drawProgressWell(dst, track, c, {mid - ww / 2, P.Y + 342 + push, ww, 12}, levelProgress(xp, level));
     textBuf.clear();
     appendFixed(textBuf, double(xp), 0);
     if (level >= 20) {
@@ -266,9 +268,9 @@ void Scene::drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view sav
         appendFixed(textBuf, double(data::HeroXPForLevel(level + 1)), 0);
         textBuf += " XP";
     }
-    centred(dst, textBuf, white, mid, P.Y + 358, 11);
+    centred(dst, textBuf, white, mid, P.Y + 358 + push, 11);
 
-    double y = P.Y + 380;
+    double y = P.Y + 380 + push;
     auto section = [&](std::string_view title, int a) {
         shapes::DrawLine(dst, alpha(c, a), J + 10, y, J + Lw - 10, y, 1);
         ui::drawUITextTwinned(dst, title, c, J + 10, y + 12, 12);

@@ -163,7 +163,9 @@ void Scene::drawTowerPreviewPanel(drovik::Image* dst) {
     }
     textBuf = "SYNERGIES: ";
     appendFixed(textBuf, double(discovered), 0);
-    towerPreviewText(dst, textBuf, discovered > 0 ? cyan : white, S.X + 12, S.Y + 54, 10);
+    // Below the status line however large the text scale sets it.
+    double synY = std::max(S.Y + 54, S.Y + 34 + ui::TextHeight(14) + 2);
+    towerPreviewText(dst, textBuf, discovered > 0 ? cyan : white, S.X + 12, synY, 10);
 
     const UIRect& O = L.Loadout;
     neonBox(dst, O);

@@ -173,24 +173,39 @@ void Scene::drawTowerCard(drovik::Image* dst, int i, std::string_view tower, dou
     auto [lw, lhgt] = ui::MeasureText(textBuf, 16);
     auto [bw, bh] = ui::MeasureText("UNLOCKS AT L99", 16);
     double tx = c.X + 90, tw = c.W - 90 - (lw + 40), third = h / 3;
-    double ns = ui::FitUIFontSize(def->Name, tw, 18, 8);
+    // The texts stop short of the buttons, which are sized for the longest label.
+    const double room = std::min(tw, c.X + c.W - (bw + 20) - 10 - 10 - tx);
+    double ns = ui::FitUIFontSize(def->Name, room, 18, 8);
     ui::drawUITextTwinned(dst, def->Name, white, tx, std::trunc(c.Y + (third - ui::TextHeight(ns)) / 2), ns);
-    double ds = ui::FitUIFontSize(def->Description, tw, 16, 8);
-    ui::drawUITextTwinned(dst, def->Description, white, tx, std::trunc(c.Y + third + (third - ui::TextHeight(ds)) / 2),
-                          ds);
+    double ds = ui::FitUIFontSize(def->Description, room, 16, 8);
+    double dy = std::trunc(c.Y + third + (third - ui::TextHeight(ds)) / 2);
+    if (ui::MeasureText(def->Description, ds).first > room) {
+        ui::drawUITextTwinned(dst, ui::TruncateUIText(def->Description, room, ds), white, tx, dy, ds);
+    } else {
+        ui::drawUITextTwinned(dst, def->Description, white, tx, dy, ds);
+    }
     statBuf[0] = "DMG: ", appendFixed(statBuf[0], dmg, 0);
     statBuf[1] = "RNG: ", appendFixed(statBuf[1], rng, 0);
     statBuf[2] = "RATE: ", appendFixed(statBuf[2], rate, 1);
     statBuf[3] = "COST: $", appendFixed(statBuf[3], double(def->Cost), 0);
-    double sy = std::trunc(c.Y + 2 * h / 3 + (h / 3 - ui::MeasureText("DMG", 16).second) / 2);
     bool phone = stageSelectUsesPhoneLayout();
     // Each column keeps its place unless the one before it would run into it.
-    double ox = 0;
-    for (int k = 0; k < 4; ++k) {
-        double at = phone ? k * tw / 5 : 105.0 * k;
-        if (k > 0) ox = std::max(at, ox + ui::MeasureText(statBuf[k - 1], 16).first + 12);
-        ui::drawUITextTwinned(dst, statBuf[k], white, tx + ox, sy, 16);
+    // A row that then reaches the buttons packs its columns, and is set
+    // smaller until it fits.
+    double columns[4] = {}, ss = 16;
+    for (bool packed = false;;) {
+        double ox = 0;
+        for (int k = 0; k < 4; ++k) {
+            double at = packed ? 0 : phone ? k * tw / 5 : 105.0 * k;
+            if (k > 0) ox = std::max(at, ox + ui::MeasureText(statBuf[k - 1], ss).first + 12);
+            columns[k] = ox;
+        }
+        if (ss <= 8 || columns[3] + ui::MeasureText(statBuf[3], ss).first <= room) break;
+        if (packed) ss -= 1;
+        packed = true;
     }
+    double sy = std::trunc(c.Y + 2 * h / 3 + (h / 3 - ui::MeasureText("DMG", ss).second) / 2);
+    for (int k = 0; k < 4; ++k) ui::drawUITextTwinned(dst, statBuf[k], white, tx + columns[k], sy, ss);
     double bx = c.X + c.W - (bw + 20) - 10;
     ui::DrawTextButtonSizedWithMinWidth(dst, textBuf, labelColor, bx, c.Y + h / 2 - (20 + lhgt) - 2, 16, 10, white,
                                         divided(labelColor, 4, 200), bw + 20);
