@@ -22,7 +22,9 @@
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/render/replay_hud.hpp"
 #include "internal/scenes/gameplay/input/leave_control.hpp"
+#include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/aria/deck.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/hud/reprise_prompt.hpp"
 #include "internal/scenes/gameplay/hud/rogue_badges.hpp"
@@ -255,6 +257,28 @@ void gameplayScene::readGuidedInputs() {
     if (const hw::gameplay::Tower* t = frameIn.selectedTower; frameIn.upgradePanelOpen && t != nullptr) {
         const auto l = hud.upgradePanelPlace(s, *t);
         g.hud.upgradeButton = rect(l.x + 10, l.upgradeTop, l.w - 20, l.buttonH);
+    }
+    // Where ARIA's first ability is reached: the deck's first card, or on the
+    // phone the bar's ARIA button and the open fan's first button.
+    const hw::gameplay::RepriseState* r = s.repriseView().repriseState;
+    const bool reprise = r != nullptr && !r->Hidden;
+    const auto& aria = s.ariaView().aria;
+    if (m.phone()) {
+        g.hud.phone = true;
+        const auto bar = hw::gameplay::phoneActionBarLayout(m, reprise);
+        g.hud.phoneAriaButton = rect(bar.aria.X, bar.aria.Y, bar.aria.W, bar.aria.H);
+        if (s.inputView().phone.actionBar.ariaFanOpen) {
+            int64_t count = 0;
+            for (const auto& ab : aria.abilities) count += ab.Type != hw::data::ARIAAbilityType::None;
+            const double ax = bar.aria.X + bar.aria.W / 2, ay = bar.aria.Y;
+            const auto p = hw::gameplay::ariaFanBtnPos(m, 0, hw::gameplay::ariaFanUse2Col(m, count, ay), ax, ay);
+            const double side = hw::gameplay::phoneFanButtonSize(m);
+            if (count > 0) g.hud.ariaFanFirst = rect(p.X, p.Y, side, side);
+        }
+    } else if (hw::gameplay::ariaDeckShown(aria, m, reprise)) {
+        const auto deck = hw::gameplay::ariaHUDLayout(m, reprise);
+        const auto [x, y] = deck.slotOrigin(0);
+        g.hud.deckSlot0 = rect(x, y, deck.Slot, deck.Slot);
     }
 }
 

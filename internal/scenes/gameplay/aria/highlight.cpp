@@ -416,6 +416,14 @@ bool trainingAbilityHighlight(ariaRoomView s, const tutorialHudRects& hud, guide
         out.text = "Watch the Pulse fire inside the boost.";
     } else if (aiming) {
         out.text = "Aim around the Pulse, then cast. Keep the tower inside the circle.";
+    } else if (hud.phone) {
+        const std::optional<guidedRect>& r = hud.ariaFanFirst ? hud.ariaFanFirst : hud.phoneAriaButton;
+        out.text = hud.ariaFanFirst ? "Touch and drag FORTISSIMO onto the Pulse, then release to cast."
+                                    : "Open ARIA to find your equipped combat ability.";
+        if (r) {
+            out.rects.push_back(*r);
+            chosen = true;
+        }
     } else {
         out.text = pad ? "Activate FORTISSIMO with [ABILITY 1], then aim around the Pulse."
                        : "Select FORTISSIMO, then cast its circle around the Pulse for a temporary boost.";

@@ -63,6 +63,10 @@ struct tutorialHudRects {
     std::optional<guidedRect> upgradeButton;   // the open panel's UPGRADE button
     std::optional<guidedRect> upgradeAll;      // the multi-selection's UPGRADE ALL
     std::optional<guidedRect> deckSlot0;       // ARIA's first deck card
+    // The phone has no deck: its action bar's ARIA button opens a fan of the abilities.
+    bool phone = false;
+    std::optional<guidedRect> phoneAriaButton;
+    std::optional<guidedRect> ariaFanFirst;    // the open fan's first button
     bool waveInfoVisible = false;              // the cursor rests on the wave information
 };
 

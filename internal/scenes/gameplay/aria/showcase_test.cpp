@@ -13,6 +13,7 @@
 #include "internal/data/waves.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
+#include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
@@ -502,6 +503,53 @@ TEST_F(Guided, SpecialistLessonRunsTheShowcaseAndRecordsNoSeenMark) {
     EXPECT_FALSE(saves.showcasesSeen.contains("splash"));
     EXPECT_EQ(SceneDoor::shell(s).state, StateVictory);
     EXPECT_EQ(show().step, 0);
+}
+
+// The ability lesson frames where its first ability is reached on each
+// screen class, and the tower once the ability is being aimed.
+TEST_F(Guided, AbilityLessonPointsAtTheFirstAbilityWhereItIsReached) {
+    ASSERT_TRUE(s.SetTrainingLesson("ability_fortissimo"));
+    s.OnEnter();
+    ASSERT_FALSE(w().towers.empty());
+    const Tower& pulse = *w().towers.front();
+    auto box = [](double x, double y, double side) {
+        guidedRect r;
+        r.X = x, r.Y = y, r.W = side, r.H = side;
+        return r;
+    };
+    tutorialHudRects desk;
+    desk.deckSlot0 = box(700, 950, 64);
+    tutorialHudRects phoneClosed;
+    phoneClosed.phone = true;
+    phoneClosed.phoneAriaButton = box(1500, 980, 70);
+    tutorialHudRects phoneOpen = phoneClosed;
+    phoneOpen.ariaFanFirst = box(1504, 900, 62);
+    struct Case {
+        const char* name;
+        const tutorialHudRects* hud;
+        int64_t aiming;  // the slot being aimed
+        const char* text;
+        double x;  // the framed rectangle's left edge
+    };
+    const Case cases[] = {
+        {"desktop: the deck's first card", &desk, -1,
+         "Select FORTISSIMO, then cast its circle around the Pulse for a temporary boost.", 700},
+        {"phone: the bar's ARIA button", &phoneClosed, -1, "Open ARIA to find your equipped combat ability.", 1500},
+        {"phone: the open fan's first button", &phoneOpen, -1,
+         "Touch and drag FORTISSIMO onto the Pulse, then release to cast.", 1504},
+        {"aiming frames the tower", &phoneOpen, 0, "Aim around the Pulse, then cast. Keep the tower inside the circle.",
+         pulse.Pos.X - 45},
+    };
+    guidedHighlight h;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneDoor::ariaRun(s).aria.targetingSlot = c.aiming;
+        ASSERT_TRUE(trainingAbilityHighlight(s, *c.hud, h));
+        EXPECT_EQ(h.text, c.text);
+        ASSERT_EQ(h.rects.size(), 1u);
+        EXPECT_DOUBLE_EQ(h.rects[0].X, c.x);
+        EXPECT_TRUE(h.noDim);
+    }
 }
 
 TEST_F(Guided, EvolutionBannerCountsOnlyWhileSeen) {

@@ -86,10 +86,10 @@ void guidedHighlights::Draw(drovik::Image* dst, const sceneOverlayView& s, const
     g.spotlightPanelPending = false;
     spot.Time = in.time;
     if (in.cleanCapture) return;
-    if (heroShowcaseHighlight(s, plan)) apply(dst, s, in);
     if (towerShowcaseHighlight(s, plan)) apply(dst, s, in);
     if (missileTutorialHighlight(s, plan)) apply(dst, s, in);
     if (tutorialHighlight(s, in.hud, plan)) apply(dst, s, in);
+    if (heroShowcaseHighlight(s, plan)) apply(dst, s, in);
     if (trainingAbilityHighlight(s, in.hud, plan)) apply(dst, s, in);
 }
 
