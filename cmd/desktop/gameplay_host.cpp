@@ -416,13 +416,14 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     hw::gameplay::hud::drawCrescendoBreakFlare(screen, v, metrics);
     if (!clean) hw::gameplay::hud::drawCrescendoChoiceUI(screen, v, metrics, pointer);
     aria.drawPortraits(screen, v);
-    guided.Draw(screen, overlay, guidedIn);
     if (yard && hw::gameplay::switchyardPanelOpen(s))
         hw::gameplay::hud::drawSwitchyardDecision(screen, hw::gameplay::switchyardDecisionSpec(s),
                                                   hw::gameplay::switchyardDecisionState(s), sheetText,
                                                   hw::gameplay::hud::currentHUDMetrics(), s.world().time);
     hw::gameplay::hud::drawKeybindHelp(screen, v);
     if (!clean) enemyIntroCard.draw(screen, v, metrics, pointer, hudIn.padCursor);
+    // The guided highlights over every panel but their own text, which follows.
+    guided.Draw(screen, overlay, guidedIn);
     guided.DrawPanel(screen, overlay, guidedIn);
     // A versus pair draws its match menu over both arenas and the director's panel.
     if (s.VersusOpponent() == nullptr) endScreen.drawPauseMenu(screen, overlay);

@@ -23,6 +23,7 @@
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
 #include "internal/scenes/gameplay/versus/pointer.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
+#include "internal/scenes/gameplay/aria/deck.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
 #include "internal/scenes/gameplay/hud/targeting_modal.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
@@ -259,6 +260,24 @@ TEST_F(GameplayHostFrame, TutorialStepsAdvanceOnTheDesktop) {
     t.step = 13;
     EXPECT_TRUE(hw::gameplay::requestGameSpeedFromLocalInput(enc.scene, speed + 1));
     EXPECT_TRUE(t.speedChanged);
+}
+
+// The guided highlights find ARIA's first deck card where the deck draws it,
+// and no card while the deck is hidden.
+TEST_F(GameplayHostFrame, GuidedPlayFindsTheDecksFirstCard) {
+    auto& aria = hw::gameplay::SceneDoor::ariaRun(enc.scene).aria;
+    aria.hudVisible = true;
+    aria.abilities[0].Type = hw::data::ARIAAbilityType::Fortissimo;
+    entry.readGuidedInputs();
+    ASSERT_TRUE(entry.guidedIn.hud.deckSlot0.has_value());
+    const auto deck = hw::gameplay::ariaHUDLayout(hw::gameplay::hud::currentHUDMetrics(), false);
+    EXPECT_DOUBLE_EQ(entry.guidedIn.hud.deckSlot0->X, deck.slotOrigin(0).first);
+    EXPECT_DOUBLE_EQ(entry.guidedIn.hud.deckSlot0->Y, deck.slotOrigin(0).second);
+    EXPECT_DOUBLE_EQ(entry.guidedIn.hud.deckSlot0->W, deck.Slot);
+    EXPECT_FALSE(entry.guidedIn.hud.phone);
+    aria.hudVisible = false;
+    entry.readGuidedInputs();
+    EXPECT_FALSE(entry.guidedIn.hud.deckSlot0.has_value());
 }
 
 class fakeMusic final : public gameplayMusicSource {
