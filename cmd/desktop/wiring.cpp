@@ -690,7 +690,8 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
             p->shadersBehindMenu.Start(
                 std::move(steps),
                 [](size_t n) {
-                    hw::shapes::FinishDeferredExplosionCache();
+                    if (auto r = hw::shapes::FinishDeferredExplosionCache(); !r)
+                        hw::log::Printf("Warning: could not init explosion cache: %v", r.error());
                     hw::log::Printf("[STARTUP] %d effect shaders built behind the menu after %d ms", n,
                                     StartupMillis());
                 },

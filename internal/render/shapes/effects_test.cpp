@@ -174,14 +174,22 @@ TEST_F(EffectsTest, DeferredExplosionStripBakesOnceItsShaderExists) {
         DeferExplosionCache(c.quality);
         ASSERT_TRUE(initDeferredExplosionShader().has_value());
         ASSERT_NE(pendingExplosionShader(), nullptr);
-        EXPECT_TRUE(drovik::testgl::frame([] { FinishDeferredExplosionCache(); }));
+        EXPECT_TRUE(drovik::testgl::frame([] { EXPECT_TRUE(FinishDeferredExplosionCache().has_value()); }));
         EXPECT_EQ(pendingExplosionShader(), nullptr);
         ASSERT_NE(Explosions(), nullptr);
         EXPECT_EQ(Explosions()->frameSize(), c.frame);
         const auto* strip = Explosions();
-        FinishDeferredExplosionCache();  // nothing pending: the strip stays
+        EXPECT_TRUE(FinishDeferredExplosionCache().has_value());  // nothing pending: the strip stays
         EXPECT_EQ(Explosions(), strip);
     }
+    // A bake whose shader was never built fails once, and the strip it would replace stays.
+    const auto* strip = Explosions();
+    DeferExplosionCache(2);
+    const auto failed = FinishDeferredExplosionCache();
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().Message(), "the explosion shader was not built");
+    EXPECT_TRUE(FinishDeferredExplosionCache().has_value());
+    EXPECT_EQ(Explosions(), strip);
 }
 
 TEST_F(EffectsTest, EffectDrawsAllocateNothing) {

@@ -84,10 +84,13 @@ hw::Result<void> initDeferredExplosionShader() {
     return hw::Ok();
 }
 
-void FinishDeferredExplosionCache() {
-    if (pendingQuality == 0 || !pendingShader) return;
-    bakeExplosionCache(pendingQuality, std::move(pendingShader));
-    pendingQuality = 0;
+hw::Result<void> FinishDeferredExplosionCache() {
+    if (pendingQuality == 0) return hw::Ok();
+    const int quality = pendingQuality;
+    pendingQuality = 0;  // a failed bake is reported once; the game plays on without explosion sprites
+    if (!pendingShader) return hw::Fail(hw::Error("the explosion shader was not built"));
+    bakeExplosionCache(quality, std::move(pendingShader));
+    return hw::Ok();
 }
 
 void ExplosionCache::Draw(drovik::Image* dst, double x, double y, double scale, double age, RGBA c) {

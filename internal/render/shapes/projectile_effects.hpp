@@ -108,7 +108,8 @@ void bakeExplosionCache(int quality, std::unique_ptr<drovik::Shader> shader);
 void DeferExplosionCache(int quality);
 hw::Result<void> initDeferredExplosionShader();
 // Bakes a deferred strip once its shader exists, then clears the deferral.
-void FinishDeferredExplosionCache();
+// An error when its shader could not be built; the deferral is cleared either way.
+hw::Result<void> FinishDeferredExplosionCache();
 drovik::Shader* pendingExplosionShader();
 
 PulseOrbShader* PulseOrb();
