@@ -51,6 +51,9 @@ Scene::endlessRows Scene::endlessGateRowLayout() const {
     double g = isTablet() ? 16 : 20;
     r.panelX = M, r.panelY = T, r.panelW = W - M - g;
     r.rowH = stageSelectUsesPhoneLayout() ? std::max(120.0, minTouch() + 32) : 120;
+    // The right column's four lines at their measured height: a scaled UI font needs a taller row.
+    auto lh = [](double s) { return ui::MeasureText("Ag", s).second; };
+    r.rowH = std::max(r.rowH, 12 + lh(17) + 8 + lh(17) + lh(19) + lh(16) + 12);
     for (size_t i = 0; i < r.rows.size(); ++i)
         r.rows[i] = {M + 16, T + 70 - endlessScrollOffset + double(i) * (r.rowH + 10), r.panelW - 32, r.rowH};
     return r;
@@ -225,10 +228,18 @@ void Scene::drawEndlessContent(drovik::Image* dst) {
             fitted(gt.best, 17, 9, palette::green, y + 12);
             if (gt.scoreValue > 0) fitted(gt.score, 16, 9, palette::text, y + 34);
             if (gt.bestValue < gate.WaveThreshold) {
-                fitted(gt.survive, 17, 9, palette::text, y + h - 64);
-                fitted(gt.reward, 19, 10, palette::gold, y + h - 44);
-                fitted(i < 4 ? "+2% crystal buff \u2022 unlocks next gate" : "+2% crystal buff \u2022 NULL-POINT SURVIVOR",
-                       16, 8, grey, y + h - 22);
+                // Stacked up from the bottom: each line at least its measured height above the next.
+                const std::string_view buff =
+                    i < 4 ? "+2% crystal buff \u2022 unlocks next gate" : "+2% crystal buff \u2022 NULL-POINT SURVIVOR";
+                auto height = [&](std::string_view t, double start, double floor) {
+                    return ui::MeasureText(t, ui::FitUIFontSize(t, c, start, floor)).second;
+                };
+                const double yb = y + h - std::max(22.0, height(buff, 16, 8) + 3);
+                const double yr = yb - std::max(22.0, height(gt.reward, 19, 10));
+                const double ys = yr - std::max(20.0, height(gt.survive, 17, 9));
+                fitted(gt.survive, 17, 9, palette::text, ys);
+                fitted(gt.reward, 19, 10, palette::gold, yr);
+                fitted(buff, 16, 8, grey, yb);
             } else {
                 // The UI font has no check mark glyph: it is drawn as two strokes before the word.
                 double cs = ui::FitUIFontSize("Cleared", c - 22, 18, 10), ch = endlessLineH(cs);

@@ -40,6 +40,7 @@ void Scene::updateEscalationTab() {
         for (int i = selectedLevel + dir; i >= 0 && i < n; i += dir) {
             if (levels[size_t(i)].Unlocked) {
                 selectedLevel = i;
+                ensureSelectedVisible();  // the list draws whole cards only
                 return;
             }
         }
@@ -57,7 +58,7 @@ void Scene::handleEscalationClick(int x, int y) {
         const auto& l = levels[i];
         if (!l.Unlocked) continue;
         double c = T + 4 + double(i) * (h + 4) - scrollOffset;
-        if (!(T + 4 < c + h && c < T + L)) continue;
+        if (!(T - 1 <= c && c + h <= T + L + 1)) continue;
         if (y >= c && y < c + h && x >= cx && x <= cx + calculateLevelCardWidth(l)) {
             selectedLevel = int(i);
             return;
@@ -79,7 +80,8 @@ void Scene::drawEscalationContent(drovik::Image* dst) {
     }
     for (size_t i = 0; i < levels.size(); ++i) {
         double c = T + 4 + double(i) * (h + 4) - scrollOffset;
-        if (T <= c + h && c <= T + L) drawEscalationLevelCard(dst, int(i), A, c, levels[i]);
+        // Only cards the list shows whole: one reaching past its bottom would run under the footer.
+        if (T - 1 <= c && c + h <= T + L + 1) drawEscalationLevelCard(dst, int(i), A, c, levels[i]);
     }
     if (selectedLevel >= 0 && selectedLevel < int(levels.size()))
         drawEscalationPreview(dst, A, levels[size_t(selectedLevel)]);

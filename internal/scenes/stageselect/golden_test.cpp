@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <string>
@@ -19,6 +20,7 @@
 #include "internal/data/waves.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 
@@ -163,6 +165,58 @@ TEST_F(HubPicture, CardsScrolledPastTheListTopAreCutAtIt) {
     auto atTop = band();
     hubTestAccess::scroll(*hub) = 60;  // the first card half above the list
     EXPECT_EQ(band(), atTop);
+}
+
+// The pages whose lines follow their measured height: at 100 % and 150 % no
+// text leaves its panel, runs into another's or is cut by a list's edge.
+TEST_F(HubPicture, PagesKeepTheirTextInPlaceAtEitherScale) {
+    save.complete(15);
+    save.escalationScores = {{1, 18400}};
+    save.escalationWaves = {{1, 14}};
+    struct page {
+        const char* name;
+        std::function<void()> open;
+    };
+    auto sub = [&](TabGroup g, Tab t, const char* label, bool& grid) {
+        hub->activateSidebarGroup(g);
+        hub->activateSubTabInternal(t, -1, label, true);
+        grid = false;
+        tick(15);
+    };
+    const page pages[] = {
+        {"campaign, a card half above the list", [&] {
+             openCampaign();
+             hubTestAccess::selected(*hub) = 0;
+             hubTestAccess::scroll(*hub) = 60;
+         }},
+        {"campaign, the last stage chosen", [&] {
+             openCampaign();
+             hubTestAccess::selected(*hub) = 14;
+             hub->ensureSelectedVisible();
+         }},
+        {"endless", [&] { key(44 + 2), tick(13); }},
+        {"rogue", [&] { sub(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub)); }},
+        {"aria", [&] { sub(GroupCodex, TabARIA, "ARIA", hubTestAccess::codexGrid(*hub)); }},
+        {"escalation", [&] { sub(GroupExperimental, TabEscalation, "ESCALATION", hubTestAccess::experimentalGrid(*hub)); }},
+        {"maze", [&] { sub(GroupExperimental, TabMaze, "MAZE", hubTestAccess::experimentalGrid(*hub)); }},
+        {"synesthesia", [&] { sub(GroupExperimental, TabSynesthesia, "SYNESTHESIA", hubTestAccess::experimentalGrid(*hub)); }},
+    };
+    for (int percent : {100, 150}) {
+        uiScaleFor scaled(percent);
+        for (const page& p : pages) {
+            hub->OnEnter();
+            p.open();
+            ui::LayoutCheck check;
+            ui::SetLayoutCheck(&check);
+            check.BeginFrame(goldenTestW, goldenTestH, 1);
+            frame();
+            check.EndFrame();
+            ui::SetLayoutCheck(nullptr);
+            for (const ui::LayoutFinding& f : check.Report())
+                ADD_FAILURE() << p.name << " at " << percent << " %: " << ui::LayoutFindingKindName(f.What) << " \""
+                              << f.Text << "\" against \"" << f.Other << "\"";
+        }
+    }
 }
 
 TEST_F(HubPicture, DailyTrialOfAFixedDay) {

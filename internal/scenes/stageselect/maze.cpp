@@ -117,7 +117,7 @@ void Scene::handleMazeClick(int n, double x, double y) {
     const double w = mazeCardWidth();
     for (int i = 0; i < n; ++i) {
         double c = Y + 4 + i * (h + 4) - scrollOffset;
-        if (c + h < Y || c > Y + L) continue;
+        if (c < Y - 1 || c + h > Y + L + 1) continue;
         if (!inRect(x, y, X, c, w, h)) continue;
         selectedMaze = i;
         const int64_t id = maps[size_t(i)]->ID;
@@ -162,7 +162,8 @@ void Scene::drawMazeContent(drovik::Image* dst) {
     const double X = desktopContentMargin(), Y = listTop, L = getLevelListHeight(), h = mazeCardHeight();
     for (int i = 0; i < n; ++i) {
         double c = Y + 4 + i * (h + 4) - scrollOffset;
-        if (c + h < Y || c > Y + L) continue;
+        // Only cards the list shows whole: one reaching past its bottom would run under the footer.
+        if (c < Y - 1 || c + h > Y + L + 1) continue;
         drawMazeCard(dst, i, *maps[size_t(i)], accent, c);
     }
     if (double M = mazeMaxScroll(n); M > 0) {

@@ -92,6 +92,29 @@ rogueDashboardSnapshot buildRogueDashboardSnapshot(rogueProfileStore* store) {
     return s;
 }
 
+namespace {
+
+constexpr std::string_view rogueTagline = "Draft towers, choose an archetype, survive 4 acts.";
+
+// The command column's lines from its top, each below the one above at its measured height.
+struct rogueCommandLines {
+    double titleSize = 19, shards = 96, status = 126, confirm = 144, buttonsOffset = 0;
+};
+rogueCommandLines rogueCommandText(double w) {
+    rogueCommandLines t;
+    const std::string_view title = "ROGUE PROTOCOL";
+    t.titleSize = 24;
+    while (t.titleSize > 8 && ui::MeasureVaveText(title, t.titleSize) > w - 28) t.titleSize -= 1;
+    auto lh = [](std::string_view s, double size) { return ui::MeasureText(s, size).second; };
+    t.shards = std::max(96.0, 58 + ui::MeasureUITextWrapped(rogueTagline, w - 36, 17) + 2);
+    t.status = std::max(126.0, t.shards + lh("DATA SHARDS: 0", 18) + 4);
+    t.confirm = t.status + std::max(18.0, lh("NO ACTIVE RUN", 16) + 2);
+    t.buttonsOffset = t.confirm + lh("Click abandon again to confirm", 15) - 14;
+    return t;
+}
+
+}  // namespace
+
 rogueDesktopTabLayout computeRogueDesktopTabLayout(bool active, const rogueTabMetrics& m) {
     rogueDesktopTabLayout L;
     const bool p = m.phone;
@@ -103,7 +126,7 @@ rogueDesktopTabLayout computeRogueDesktopTabLayout(bool active, const rogueTabMe
     const double bw = W - 2 * pad - cw - gap, ih = H - 2 * pad;
     L.commandRect = {m.margin + pad, m.contentTop + pad, cw, ih};
     L.boardRect = {L.commandRect.x + cw + gap, L.commandRect.y, bw, ih};
-    L.statusOffset = p ? 128 : 162;
+    L.statusOffset = std::max(p ? 128.0 : 162.0, m.statusOffset);
     const double bh = std::max(50.0, m.controlHeight), bx = L.commandRect.x + 14, bwid = cw - 28;
     const double y0 = L.commandRect.y + L.statusOffset + 18;
     L.resumeRect = {bx, y0, bwid, bh};
@@ -165,7 +188,14 @@ rogueDesktopTabLayout Scene::rogueTabLayout(bool active) const {
     m.margin = desktopContentMargin(), m.contentTop = contentTop, m.height = getLevelListHeight();
     m.screenWidth = screenW(), m.controlHeight = minTouch(), m.tablet = isTablet();
     m.phone = stageSelectUsesPhoneLayout();
-    return computeRogueDesktopTabLayout(active, m);
+    rogueDesktopTabLayout L = computeRogueDesktopTabLayout(active, m);
+    // The buttons go down as far as the command column's text needs at the current scale.
+    const double need = rogueCommandText(L.commandRect.w).buttonsOffset;
+    if (need > L.statusOffset) {
+        m.statusOffset = need;
+        L = computeRogueDesktopTabLayout(active, m);
+    }
+    return L;
 }
 
 void Scene::updateRogueTab() {
@@ -302,23 +332,18 @@ void Scene::drawRogueContent(drovik::Image* dst) {
     const rogueRect& c = L.commandRect;
     block(dst, c, ui::SurfaceRecessed, rgb(tab, 155), {10, 15, 25, 220}, 3, time, ui::StateIdle, ui::AccentTop);
     const std::string_view title = "ROGUE PROTOCOL";
-    double ts = 19;
-    for (double size : {24.0, 23.0, 22.0, 21.0, 20.0})
-        if (ui::MeasureVaveText(title, size) <= c.w - 28) {
-            ts = size;
-            break;
-        }
+    const rogueCommandLines lines = rogueCommandText(c.w);
+    const double ts = lines.titleSize;
     ui::DrawVaveText(dst, title, tab, std::trunc(c.x + (c.w - ui::MeasureVaveText(title, ts)) / 2),
                      std::trunc(c.y + 16), ts, 2);
-    ui::DrawUITextWrapped(dst, "Draft towers, choose an archetype, survive 4 acts.", text, std::trunc(c.x + 18),
-                          std::trunc(c.y + 58), c.w - 36, 17);
+    ui::DrawUITextWrapped(dst, rogueTagline, text, std::trunc(c.x + 18), std::trunc(c.y + 58), c.w - 36, 17);
     const std::string& shards = rogueDashboardShardText();
-    textAt(dst, shards, magenta, c.x + (c.w - ui::MeasureText(shards, 18).first) / 2, c.y + 96, 18);
+    textAt(dst, shards, magenta, c.x + (c.w - ui::MeasureText(shards, 18).first) / 2, c.y + lines.shards, 18);
     const double mid = c.x + c.w / 2;
     textCentred(dst, active ? "ACTIVE RUN READY" : "NO ACTIVE RUN", active ? green : dim(text), mid,
-                c.y + L.statusOffset - 36, 16);
+                c.y + lines.status, 16);
     if (rogueTab.abandonConfirm)
-        textCentred(dst, "Click abandon again to confirm", red, mid, c.y + L.statusOffset - 18, 15);
+        textCentred(dst, "Click abandon again to confirm", red, mid, c.y + lines.confirm, 15);
     drawRogueDesktopActionButton(dst, active ? "RESUME RUN" : "NEW RUN", divided(tab, 5, 200),
                                  hoveredRect(L.resumeRect, cx, cy), L.resumeRect, tab);
     if (active)
@@ -328,12 +353,21 @@ void Scene::drawRogueContent(drovik::Image* dst) {
                                  L.upgradesRect, gold);
     drawRogueDesktopActionButton(dst, "HISTORY", divided(cyan, 6, 170), hoveredRect(L.historyRect, cx, cy),
                                  L.historyRect, cyan);
-    const double hy = c.y + c.h - 44;
-    shapes::DrawLine(dst, divided(tab, 4, 255), c.x + 18, hy - 10, c.x + c.w - 18, hy - 10, 1);
     const std::string_view hint1 = "Enter starts or resumes your run",
                            hint2 = "Spend shards in upgrades, review archetype history, then commit.";
-    textCentred(dst, hint1, dim(text), mid, hy, ui::FitUIFontSize(hint1, c.w - 24, 15, 9));
-    textCentred(dst, hint2, faint(text), mid, hy + 16, ui::FitUIFontSize(hint2, c.w - 24, 15, 8));
+    const double s1 = ui::FitUIFontSize(hint1, c.w - 24, 15, 9), s2 = ui::FitUIFontSize(hint2, c.w - 24, 15, 8);
+    // The second hint wraps where even its smallest size is wider than the column.
+    const bool wrap2 = ui::MeasureText(hint2, s2).first > c.w - 24;
+    const double h2 = wrap2 ? ui::MeasureUITextWrapped(hint2, c.w - 24, s2) : ui::MeasureText(hint2, s2).second;
+    const double h1 = ui::MeasureText(hint1, s1).second;
+    const double hy = std::min(c.y + c.h - 44, c.y + c.h - 6 - h2 - std::max(16.0, h1 + 2));
+    shapes::DrawLine(dst, divided(tab, 4, 255), c.x + 18, hy - 10, c.x + c.w - 18, hy - 10, 1);
+    textCentred(dst, hint1, dim(text), mid, hy, s1);
+    const double y2 = hy + std::max(16.0, h1 + 2);
+    if (wrap2)
+        ui::DrawUITextWrappedCentered(dst, hint2, faint(text), c.x + 12, y2, c.w - 24, h2, s2);
+    else
+        textCentred(dst, hint2, faint(text), mid, y2, s2);
 
     // RECORDS.
     const rogueRect& r = L.recordsRect;
@@ -352,6 +386,13 @@ void Scene::drawRogueContent(drovik::Image* dst) {
     const rogueRect& ms = L.masteryRect;
     block(dst, ms, ui::SurfaceRecessed, rgb(violet, 120), {25, 30, 35, 180}, 3, time);
     textAt(dst, "ARCHETYPE MASTERY", text, ms.x + 12, ms.y + 10, 12);
+    // The level and its bar follow the widest name at the current scale.
+    double lvX = 126, barX = 176;
+    for (int j = 0; j < 5; ++j) {
+        const auto& a = rogue::GetArchetype(rogue::ArchetypeID(j));
+        lvX = std::max(lvX, 12 + ui::MeasureText(a.Name, 15).first + 8);
+    }
+    for (const auto& label : s.masteryLabel) barX = std::max(barX, lvX + ui::MeasureText(label, 15).first + 8);
     for (int j = 0; j < 5; ++j) {
         const auto& a = rogue::GetArchetype(rogue::ArchetypeID(j));
         const RGBA ac = archetypeColor(j);
@@ -360,8 +401,8 @@ void Scene::drawRogueContent(drovik::Image* dst) {
         textAt(dst, s.archetypeRecords[k], text, st.x + 150, st.y + 40 + 34 * j, 15);
         const double yk = ms.y + 40 + 34 * j;
         textAt(dst, a.Name, ac, ms.x + 12, yk, 15);
-        textAt(dst, s.masteryLabel[k], gold, ms.x + 126, yk, 15);
-        const auto bar = block(dst, {ms.x + 176, yk + 3, ms.w - 190, 8}, ui::SurfaceRecessed, rgb(ac, 105),
+        textAt(dst, s.masteryLabel[k], gold, ms.x + lvX, yk, 15);
+        const auto bar = block(dst, {ms.x + barX, yk + 3, ms.w - barX - 14, 8}, ui::SurfaceRecessed, rgb(ac, 105),
                                divided(tab, 8, 120), 3, time);
         const int64_t lv = s.masteryLevel[k];
         double f = 1;
@@ -379,11 +420,14 @@ void Scene::drawRogueContent(drovik::Image* dst) {
     shapes::DrawLine(dst, rogueDashboardSeparator, mr.x + mr.w / 2, mr.y + 12, mr.x + mr.w / 2, mr.y + mr.h - 12, 1);
     textAt(dst, s.ascensionTitle, gold, mr.x + 18, mr.y + 34, 17);
     textAt(dst, s.ascensionLevelText, text, mr.x + 18, mr.y + 62, 18);
+    double mx = mr.x + 18;
+    const double my = std::max(mr.y + 82, mr.y + 62 + ui::MeasureText(s.ascensionLevelText, 18).second + 2);
     for (size_t i = 0; i < 4; ++i) {
         const RGBA mc = s.milestoneClaimed[i]                       ? gold
                         : milestoneLevels[i] > s.ascensionLevel ? faint(text)
                                                                 : dim(gold);
-        textAt(dst, s.milestoneLabels[i], mc, mr.x + 18 + 40 * double(i), mr.y + 82, 15);
+        textAt(dst, s.milestoneLabels[i], mc, mx, my, 15);
+        mx += std::max(40.0, ui::MeasureText(s.milestoneLabels[i], 15).first + 6);
     }
     // The right half's relic summary, when the archive buttons leave it room.
     const double sx = mr.x + mr.w / 2 + 18, room = rogueMetaArchiveButtonBounds(0, L).x - sx - 12;

@@ -117,7 +117,8 @@ void drawRogueRelicChipCell(drovik::Image* dst, RGBA accent, std::string_view le
     shapes::DrawLine(dst, rgb(e, 90), X + 0.5 * W, Y + 0.35 * H, X + 0.5 * W, Y + 0.76 * H, 1);
     shapes::DrawRectOutline(dst, rgb(e, 135), X + 0.38 * W, Y + 0.46 * H, 0.24 * W, 0.24 * H, 1);
     const double size = std::clamp(0.26 * H, 8.0, 12.0);
-    textCentred(dst, discovered ? letter : "?", e, X + 0.5 * W, Y + H - size - 5, size);
+    const std::string_view mark = discovered ? letter : std::string_view("?");
+    textCentred(dst, mark, e, X + 0.5 * W, std::min(Y + H - size - 5, Y + H - ui::MeasureText(mark, size).second - 2), size);
 }
 
 void drawRogueRelicTooltip(drovik::Image* dst, ui::PointerClaims* pointer, std::string_view id, bool discovered,

@@ -144,10 +144,16 @@ void Scene::drawRogueArchiveEntryCard(drovik::Image* dst, bool over, const rogue
                               over ? divided(c, 6, 190) : divided(c, 9, 145), over ? ui::StateHover : ui::StateIdle,
                               time);
     const double room = face.W - 18;
-    textAt(dst, title, accent, face.X + 10, face.Y + 8, ui::FitUIFontSize(title, room, f - 1, 8));
-    textAt(dst, count, text, face.X + 10, face.Y + 30, ui::FitUIFontSize(count, room, f - 2, 8));
-    const double os = ui::FitUIFontSize(action, room, f - 3, 8);
-    textAt(dst, action, cyan, face.X + 10, face.Y + face.H - os - 8, os);
+    double ts = ui::FitUIFontSize(title, room, f - 1, 8), cs = ui::FitUIFontSize(count, room, f - 2, 8),
+           os = ui::FitUIFontSize(action, room, f - 3, 8);
+    auto lh = [](std::string_view t, double s) { return ui::MeasureText(t, s).second; };
+    // A scaled font's three lines are made smaller together until they stack inside the face.
+    while (lh(title, ts) + lh(count, cs) + lh(action, os) + 20 > face.H && (ts > 8 || cs > 8 || os > 8))
+        ts = std::max(8.0, ts - 1), cs = std::max(8.0, cs - 1), os = std::max(8.0, os - 1);
+    const double th = lh(title, ts), ah = lh(action, os);
+    textAt(dst, title, accent, face.X + 10, face.Y + 8, ts);
+    textAt(dst, count, text, face.X + 10, std::max(face.Y + 30, face.Y + 10 + th), cs);
+    textAt(dst, action, cyan, face.X + 10, std::min(face.Y + face.H - os - 8, face.Y + face.H - ah - 3), os);
 }
 
 rogueStoryGeometry Scene::drawRogueArchiveFrame(drovik::Image* dst, std::string_view title, std::string_view sub) {

@@ -98,6 +98,7 @@ struct rogueDesktopTabLayout {
 // What the layout reads of the hub and the screen.
 struct rogueTabMetrics {
     double margin = 0, contentTop = 0, height = 0, screenWidth = 0, controlHeight = 42;
+    double statusOffset = 0;  // at least this far down the command column (a scaled font's text above it)
     bool tablet = false, phone = false;
 };
 rogueDesktopTabLayout computeRogueDesktopTabLayout(bool active, const rogueTabMetrics& m);

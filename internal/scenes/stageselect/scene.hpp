@@ -173,6 +173,7 @@ std::vector<gridCardDef>& experimentalGridCards();
 std::vector<gridCardDef>& armoryGridCards();
 std::vector<gridCardDef>& codexGridCards();
 std::vector<gridCardDef>& glossaryGridCards();
+const std::vector<gridCardDef>& optionsCards();
 
 // One endless gate: a fixed endless run on a stage, cleared by surviving
 // its wave threshold.
@@ -1262,10 +1263,11 @@ private:
     // The stages tab.
     void updateStagesTab();
     void drawStagesContent(drovik::Image* dst);
-    void drawLevelCard(drovik::Image* dst, int index, double y, const LevelInfo& l);
+    // viewTop and viewBottom: the list's visible band; a line not whole inside it is not drawn.
+    void drawLevelCard(drovik::Image* dst, int index, double y, const LevelInfo& l, double viewTop, double viewBottom);
     // locked: drawn disabled whatever the save says (a locked stage's card).
     void drawStageDifficultyButton(drovik::Image* dst, int tier, const UIRect& r, int64_t levelID, int64_t chosen,
-                                   double size, bool locked);
+                                   double size, bool locked, bool label = true);
     void drawStagePreview(drovik::Image* dst);
     void drawDesktopStagePreview(drovik::Image* dst, const LevelInfo& l, const levelPresentation& p,
                                  const stagePreviewLayout& lay);

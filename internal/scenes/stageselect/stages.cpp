@@ -68,7 +68,8 @@ double Scene::calculateLevelCardWidth(const LevelInfo& l) const {
     if (stageSelectUsesPhoneLayout()) return stageCardMaxWidth();
     const auto& p = presentations[size_t(l.ID - 1)];
     double tw = ui::MeasureText(p.title, 18).first, ww = ui::MeasureText(p.waveLine, 16).first;
-    return std::max(580.0, std::max(tw, ww) + 80 + actionReservation(actionInset()) + 20);
+    // No wider than the list: a scaled font's title is fitted to the card instead.
+    return std::min(620.0, std::max(580.0, std::max(tw, ww) + 80 + actionReservation(actionInset()) + 20));
 }
 
 double Scene::virtualCardY(int index, double top) const { return top + index * (getActualCardHeight() + 4); }
@@ -95,7 +96,10 @@ Scene::cardButtons Scene::levelCardButtons(const LevelInfo& l, double y) const {
     return b;
 }
 
-void Scene::drawLevelCard(drovik::Image* dst, int index, double y, const LevelInfo& l) {
+void Scene::drawLevelCard(drovik::Image* dst, int index, double y, const LevelInfo& l, double viewTop,
+                          double viewBottom) {
+    // A card at the list's edge shows only its lines that fit whole: no half-cut line.
+    const auto whole = [&](double top, double height) { return top >= viewTop - 1 && top + height <= viewBottom + 1; };
     const auto& p = presentations[size_t(index)];
     double x = stageCardX(), w = calculateLevelCardWidth(l), h = getActualCardHeight();
     bool selected = index == selectedLevel, danger = isDangerStage(l.ID);
@@ -143,49 +147,56 @@ void Scene::drawLevelCard(drovik::Image* dst, int index, double y, const LevelIn
     }
     double inset = actionInset();
     double colX = x + 80, colW = w - 80 - actionReservation(inset);
-    ui::DrawUITextInBoxSized(dst, p.title, palette::text, colX, y, colW, band / 2, 18);
-    ui::DrawUITextInBoxSized(dst, p.waveLine, palette::text, colX, y + band / 2, colW, band / 2, 16);
+    if (whole(y, band / 2)) ui::DrawUITextInBoxSized(dst, p.title, palette::text, colX, y, colW, band / 2, 18);
+    if (whole(y + band / 2, band / 2))
+        ui::DrawUITextInBoxSized(dst, p.waveLine, palette::text, colX, y + band / 2, colW, band / 2, 16);
     if (danger) {
         auto [ww, wh] = ui::MeasureText(p.waveLine, 16);
         double wx = colX + (colW - ww) / 2 + ww + 8, wy = y + band / 2 + (band / 2 - wh) / 2 - 2;
-        ui::DrawTextButtonSized(dst, "DANGER", palette::red, wx, wy, 14, 3, palette::red, {80, 20, 20, 220});
+        if (whole(wy, ui::MeasureButtonSized("DANGER", 14, 3).second))
+            ui::DrawTextButtonSized(dst, "DANGER", palette::red, wx, wy, 14, 3, palette::red, {80, 20, 20, 220});
     }
     if (!l.Unlocked) {
         auto [bw, bh] = ui::MeasureButtonSized("LOCKED", 16, inset);
-        ui::DrawTextButtonSized(dst, "LOCKED", {60, 60, 70, 255}, x + w - inset - bw, y + (h - bh) / 2, 16, inset,
-                                palette::muted, {30, 30, 40, 200});
+        if (whole(y + (h - bh) / 2, bh))
+            ui::DrawTextButtonSized(dst, "LOCKED", {60, 60, 70, 255}, x + w - inset - bw, y + (h - bh) / 2, 16, inset,
+                                    palette::muted, {30, 30, 40, 200});
         return;
     }
     auto b = levelCardButtons(l, y);
     int64_t chosen = chosenDifficulty(l.ID);
     RGBA tc = tierColor(chosen);
-    ui::DrawTextButtonSized(dst, "START", tc, b.start.X, b.start.Y, 16, inset, palette::text, divided(tc, 6, 180));
-    if (b.hasEndless) {
+    if (whole(b.start.Y, b.start.H))
+        ui::DrawTextButtonSized(dst, "START", tc, b.start.X, b.start.Y, 16, inset, palette::text, divided(tc, 6, 180));
+    if (b.hasEndless && whole(b.endless.Y, b.endless.H)) {
         bool eh = ui::IsHovered(b.endless.X, b.endless.Y, b.endless.W, b.endless.H);
         ui::DrawTextButtonSized(dst, "ENDLESS", eh ? raised(palette::magenta, 40) : palette::magenta, b.endless.X,
                                 b.endless.Y, 16, inset, palette::text,
                                 eh ? divided(palette::magenta, 3, 220) : divided(palette::magenta, 6, 180));
     }
     auto m = difficultyLayout(colW);
-    for (int t = 0; t < 4; ++t) drawStageDifficultyButton(dst, t, b.tiers[size_t(t)], l.ID, chosen, m.size, false);
+    for (int t = 0; t < 4; ++t) {
+        const UIRect& r = b.tiers[size_t(t)];
+        drawStageDifficultyButton(dst, t, r, l.ID, chosen, m.size, false, whole(r.Y, r.H));
+    }
 }
 
 void Scene::drawStageDifficultyButton(drovik::Image* dst, int t, const UIRect& r, int64_t levelID, int64_t chosen,
-                                      double size, bool locked) {
+                                      double size, bool locked, bool label) {
     bool unlocked = !locked && saveManager != nullptr && saveManager->IsDifficultyUnlocked(levelID, t);
     bool isChosen = !locked && chosen == t;
     RGBA col = tierColor(t);
     uint8_t state;
-    RGBA face, label;
+    RGBA face, labelColor;
     bool th = unlocked && ui::IsHovered(r.X, r.Y, r.W, r.H);
     if (isChosen) {
-        face = divided(col, 3, 215), label = col;
+        face = divided(col, 3, 215), labelColor = col;
         state = th && in->LeftDown() ? ui::StatePressed : ui::StateSelected;
     } else if (unlocked) {
-        face = divided(col, 8, 170), label = rgb(col, 190);
+        face = divided(col, 8, 170), labelColor = rgb(col, 190);
         state = th ? (in->LeftDown() ? ui::StatePressed : ui::StateHover) : ui::StateIdle;
     } else {
-        face = {20, 20, 30, 150}, label = palette::muted;
+        face = {20, 20, 30, 150}, labelColor = palette::muted;
         state = ui::StateLocked;
     }
     ui::SurfaceStyle st;
@@ -195,7 +206,7 @@ void Scene::drawStageDifficultyButton(drovik::Image* dst, int t, const UIRect& r
     st.State = state;
     st.Time = time;
     ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
-    ui::DrawUITextInBoxSized(dst, tierName(t), label, r.X, r.Y + 1, r.W, r.H, size);
+    if (label) ui::DrawUITextInBoxSized(dst, tierName(t), labelColor, r.X, r.Y + 1, r.W, r.H, size);
 }
 
 void Scene::drawStagesContent(drovik::Image* dst) {
@@ -232,7 +243,7 @@ void Scene::drawStagesContent(drovik::Image* dst) {
         if (phone) {
             drawPhoneStageCard(view, int(i), y, levels[i]);
         } else {
-            drawLevelCard(view, int(i), y, levels[i]);
+            drawLevelCard(view, int(i), y, levels[i], lb.Y, lb.Y + lb.H);
         }
     }
 }

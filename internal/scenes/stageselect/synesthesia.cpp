@@ -408,8 +408,11 @@ void Scene::drawSynesthesiaContent(drovik::Image* dst) {
     ui::SurfaceStyle st;
     st.Accent = A, st.Fill = synesthesiaDarkFace, st.Time = time, st.Elevation = ui::SurfaceRaised;
     ui::DrawSurface(dst, P, T, 700, 600, st);
-    const double tw = ui::MeasureVaveText("SYNESTHESIA", 18);
-    ui::DrawVaveText(dst, "SYNESTHESIA", A, P + (700 - tw) / 2, T + 16, 18, 1.5);
+    // The title keeps to its band above the tagline: a scaled font draws it smaller.
+    double ts = 18;
+    while (ts > 9 && ui::VaveTextHeight(ts) > 24.5) ts -= 1;
+    const double tw = ui::MeasureVaveText("SYNESTHESIA", ts);
+    ui::DrawVaveText(dst, "SYNESTHESIA", A, P + (700 - tw) / 2, T + 16, ts, 1.5);
     constexpr std::string_view tagline = "Import music. Generate a level. Play to the beat.";
     ui::DrawUITextSized(dst, tagline, int(P + (700 - ui::MeasureText(tagline, 10).first) / 2), int(T + 40), 10,
                         palette::muted);

@@ -62,7 +62,7 @@ void Scene::updateTransmissionsTab() {
         if (tp.x >= list.X && tp.x <= list.X + list.W && tp.y >= top + 40 && tp.y <= top + height) {
             for (int i = 0; i < n; ++i) {
                 const double rowTop = top + 40 + i * P - t.transmissionScroll;
-                if (tp.y < rowTop || tp.y > rowTop + P - 4) continue;
+                if (tp.y < rowTop || tp.y > rowTop + P - 4 || rowTop + P - 4 > top + height + 1) continue;
                 t.selectedTransmission = i;
                 if (stageSelectUsesPhoneLayout()) t.phoneTransmissionDetailOpen = true;
                 break;
@@ -104,7 +104,9 @@ void Scene::drawTransmissionsContent(drovik::Image* dst) {
     const double x = b.X, y = b.Y, w = b.W, h = b.H, P = transmissionsRowPitch();
     const bool phone = stageSelectUsesPhoneLayout();
     ui::DrawSurface(dst, x, y, w, h, {.Accent = ariaBlue, .Fill = transmissionsPanelFace, .Elevation = ui::SurfaceRecessed, .Time = time});
-    ui::DrawVaveText(dst, "ARIA TRANSMISSIONS", ariaBlue, x + 10, y + 10, 16, 1.2);
+    double hs = 16;
+    while (hs > 9 && ui::MeasureVaveText("ARIA TRANSMISSIONS", hs) > w - 20) hs -= 1;
+    ui::DrawVaveText(dst, "ARIA TRANSMISSIONS", ariaBlue, x + 10, y + 10, hs, 1.2);
     if (!phone) {
         const double content = n * P, visible = h - 40;
         ui::DrawScrollbar(dst, x + w + 4, y + 40, 6, visible, t.transmissionScroll, std::max(0.0, content - visible),
@@ -112,12 +114,13 @@ void Scene::drawTransmissionsContent(drovik::Image* dst) {
     }
     for (int i = 0; i < n; ++i) {
         const double top = y + 40 + i * P - t.transmissionScroll;
-        if (top < y + 40 || top > y + h) continue;
+        // Only rows the panel shows whole: one reaching past its bottom would run under the footer.
+        if (top < y + 40 - 1 || top + P - 4 > y + h + 1) continue;
         const int style = i == t.selectedTransmission ? 2 : ui::IsHovered(x + 6, top, w - 12, P - 4) ? 1 : 0;
         ui::DrawCardAnimated(dst, x + 6, top, w - 12, P - 4, ariaBlue, style, time);
         const data::Transmission& tr = *all[size_t(i)];
         if (!received(tr)) {
-            ui::DrawUITextSized(dst, notReceived, int(x + 14), int(top + 6), 18, white);
+            ui::DrawUITextSized(dst, notReceived, int(x + 14), int(top + 6), ui::FitUIFontSize(notReceived, w - 28, 18, 10), white);
         } else if (phone) {
             ui::DrawUITextSized(dst, ui::TruncateUIText(tr.Label, w - 40, 18).View(), int(x + 14), int(top + 6), 18, white);
         } else {
