@@ -8,6 +8,7 @@
 #include "internal/ui/text.hpp"
 #include "internal/ui/uitest_rig.hpp"
 #include "internal/ui/vave.hpp"
+#include "internal/ui/widgets.hpp"
 
 namespace hw::ui {
 namespace {
@@ -96,6 +97,14 @@ TEST_F(LayoutCheckTest, FindsOverflowOverlapAndCutLines) {
              DrawUIText(s, "[ESC] Back", 20, 250, white);  // the footer, drawn over the cut-away card
          }, ""},
         {"a faded text", [&] { DrawUIText(s, "GONE", W - 10, 100, {255, 255, 255, 10}); }, ""},
+        {"a value over its bar", [&] {
+             DrawProgressBar(s, white, 20, 110, 200, 8, 0.8);
+             DrawUIText(s, "80%", 100, int(114 - h / 2), white);
+         }, ""},
+        {"the same value over a panel as low", [&] {
+             DrawSurface(s, 20, 110, 200, 8, {});
+             DrawUIText(s, "80%", 100, int(114 - h / 2), white);
+         }, "overflow 80% / panel;"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -228,7 +228,7 @@ SurfaceRect DrawSurface(drovik::Image* dst, double x, double y, double w, double
     if (!dst || !(f.W > 0) || !(f.H > 0)) return f;
     if (isZero(st.Accent)) st.Accent = defaultAccent;
     if (isZero(st.Fill)) st.Fill = defaultFill;
-    recordLayoutContainer(dst, f.X, f.Y, f.W, f.H, st.Fill.A >= 200);
+    if (st.HoldsText) recordLayoutContainer(dst, f.X, f.Y, f.W, f.H, st.Fill.A >= 200);
     double d = resolveSurfaceDepth(st.Elevation, st.Depth);
     if (st.Elevation == SurfaceRecessed) {
         drawRecessedSurface(dst, x, y, w, h, f, st, steady);

@@ -24,6 +24,7 @@ struct SurfaceStyle {
     double Depth = 0;
     double Time = 0;
     bool Fixed = false;
+    bool HoldsText = true;  // false: a bar's track, drawn under its value's label and holding no text
 };
 
 struct SurfaceRect {

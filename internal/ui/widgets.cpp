@@ -152,14 +152,29 @@ void DrawScrollbar(drovik::Image* dst, double x, double y, double w, double h, d
     DrawSurface(dst, x, y + (h - len) * offset / maxOffset, std::max(1.0, w - 3), std::max(1.0, len - 3), st);
 }
 
+namespace {
+
+// A bar's recessed track: a label may be drawn over it.
+SurfaceRect drawBarTrack(drovik::Image* dst, double x, double y, double w, double h, RGBA accent) {
+    SurfaceStyle st;
+    st.Accent = accent;
+    st.Elevation = SurfaceRecessed;
+    st.AccentSide = AccentLeft;
+    st.Depth = 3;
+    st.HoldsText = false;
+    return DrawSurface(dst, x, y, w, h, st);
+}
+
+}  // namespace
+
 void DrawProgressBar(drovik::Image* dst, RGBA c, double x, double y, double w, double h, double fraction) {
-    SurfaceRect f = DrawInsetSurface(dst, x, y, w, h, WithAlpha(c, 100));
+    SurfaceRect f = drawBarTrack(dst, x, y, w, h, WithAlpha(c, 100));
     drawBarFill(dst, c, f, fraction, RGBA{up(c.R, 28), up(c.G, 28), up(c.B, 28), 220}, WithAlpha(c, 210),
                 WithAlpha(c, 170), RGBA{uint8_t(c.R / 2), uint8_t(c.G / 2), uint8_t(c.B / 2), 190}, 210);
 }
 
 void DrawNeonBar(drovik::Image* dst, RGBA c, RGBA, double x, double y, double w, double h, double fraction) {
-    SurfaceRect f = DrawInsetSurface(dst, x, y, w, h, c);
+    SurfaceRect f = drawBarTrack(dst, x, y, w, h, c);
     drawBarFill(dst, c, f, fraction, RGBA{up(c.R, 30), up(c.G, 30), up(c.B, 30), c.A}, c, WithAlpha(c, 210),
                 RGBA{uint8_t(c.R / 2), uint8_t(c.G / 2), uint8_t(c.B / 2), 220}, 100);
 }

@@ -82,6 +82,8 @@ void iconOptSystem(drovik::Image* d, double x, double y, double s, double t, RGB
     }
 }
 
+}  // namespace
+
 const std::vector<gridCardDef>& optionsCards() {
     static const std::vector<gridCardDef> cards = [] {
         constexpr RGBA tabRed{255, 80, 80, 255};
@@ -110,6 +112,8 @@ const std::vector<gridCardDef>& optionsCards() {
     }();
     return cards;
 }
+
+namespace {
 
 // The adjustable options step with Left and Right; the rest leave for DAILY on Left.
 bool adjustable(Option o) {

@@ -27,6 +27,7 @@ game::MCPUIState Scene::MCPUIState() {
                     : active == GroupExperimental ? &experimentalGridCards()
                     : active == GroupArsenal      ? &armoryGridCards()
                     : active == GroupCodex        ? &codexGridCards()
+                    : active == GroupOptions      ? &optionsCards()
                                                   : nullptr;
         }
         if (cards != nullptr) computeGridLayoutInto(modeGridRects, *cards, cards->size() > 4 ? 3 : 2);
@@ -44,7 +45,7 @@ game::MCPUIState Scene::MCPUIState() {
                                  (stageSelectUsesPhoneLayout() ? 48 : 35) / H, focused};
             for (size_t c = 0; cards != nullptr && c < cards->size() && c < modeGridRects.size(); ++c) {
                 const auto& card = (*cards)[c];
-                if (card.Tab != e.tab || (e.tab == TabStages && card.SubIndex != e.sub)) continue;
+                if (card.Tab != e.tab || ((e.tab == TabStages || e.tab == TabOptions) && card.SubIndex != e.sub)) continue;
                 const auto& r = modeGridRects[c];
                 item.X = r.x / W, item.Y = r.y / H, item.W = r.w / W, item.H = r.h / H;
                 break;
