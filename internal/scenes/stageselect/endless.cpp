@@ -51,9 +51,9 @@ Scene::endlessRows Scene::endlessGateRowLayout() const {
     double g = isTablet() ? 16 : 20;
     r.panelX = M, r.panelY = T, r.panelW = W - M - g;
     r.rowH = stageSelectUsesPhoneLayout() ? std::max(120.0, minTouch() + 32) : 120;
-    // The right column's four lines at their measured height: a scaled UI font needs a taller row.
+    // The right column's five lines at their measured height: a scaled UI font needs a taller row.
     auto lh = [](double s) { return ui::MeasureText("Ag", s).second; };
-    r.rowH = std::max(r.rowH, 12 + lh(17) + 8 + lh(17) + lh(19) + lh(16) + 12);
+    r.rowH = std::max(r.rowH, 12 + lh(17) + lh(16) + lh(17) + lh(19) + lh(16) + 8);
     for (size_t i = 0; i < r.rows.size(); ++i)
         r.rows[i] = {M + 16, T + 70 - endlessScrollOffset + double(i) * (r.rowH + 10), r.panelW - 32, r.rowH};
     return r;
@@ -226,7 +226,8 @@ void Scene::drawEndlessContent(drovik::Image* dst) {
                 endlessText(dst, t, cx, ty, ui::FitUIFontSize(t, c, start, floor), col);
             };
             fitted(gt.best, 17, 9, palette::green, y + 12);
-            if (gt.scoreValue > 0) fitted(gt.score, 16, 9, palette::text, y + 34);
+            const double bestH = ui::MeasureText(gt.best, ui::FitUIFontSize(gt.best, c, 17, 9)).second;
+            if (gt.scoreValue > 0) fitted(gt.score, 16, 9, palette::text, std::max(y + 34, y + 12 + bestH));
             if (gt.bestValue < gate.WaveThreshold) {
                 // Stacked up from the bottom: each line at least its measured height above the next.
                 const std::string_view buff =
@@ -243,10 +244,13 @@ void Scene::drawEndlessContent(drovik::Image* dst) {
             } else {
                 // The UI font has no check mark glyph: it is drawn as two strokes before the word.
                 double cs = ui::FitUIFontSize("Cleared", c - 22, 18, 10), ch = endlessLineH(cs);
-                shapes::DrawLine(dst, palette::green, cx + 2, y + h - 48 + ch * 0.5, cx + 7, y + h - 48 + ch * 0.8, 2);
-                shapes::DrawLine(dst, palette::green, cx + 7, y + h - 48 + ch * 0.8, cx + 16, y + h - 48 + ch * 0.2, 2);
-                endlessText(dst, "Cleared", cx + 22, y + h - 48, cs, palette::green);
-                fitted("Rewards already collected", 16, 8, {0, 127, 50, 255}, y + h - 26);
+                constexpr std::string_view collected = "Rewards already collected";
+                const double ya = y + h - std::max(26.0, ui::MeasureText(collected, ui::FitUIFontSize(collected, c, 16, 8)).second + 3);
+                const double yc = ya - std::max(22.0, ui::MeasureText("Cleared", cs).second);
+                shapes::DrawLine(dst, palette::green, cx + 2, yc + ch * 0.5, cx + 7, yc + ch * 0.8, 2);
+                shapes::DrawLine(dst, palette::green, cx + 7, yc + ch * 0.8, cx + 16, yc + ch * 0.2, 2);
+                endlessText(dst, "Cleared", cx + 22, yc, cs, palette::green);
+                fitted(collected, 16, 8, {0, 127, 50, 255}, ya);
             }
         } else {
             double hsz = ui::FitUIFontSize(gt.hint, w - 40, 16, 8);

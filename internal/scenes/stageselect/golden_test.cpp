@@ -261,6 +261,9 @@ TEST_F(HubPicture, EndlessGatesWithRecordsAndASavedRun) {
     tick(13);
     frame();
     goldenTestExpectGolden("endless", finalImg.get());
+    // At 1280 by 720 and 150 % the rows grow with the reward column's lines.
+    uiScaleFor big(150);
+    picture("endless_1280_150", 1280, 720);
 }
 
 TEST_F(HubPicture, EscalationListAndPreview) {
@@ -274,6 +277,9 @@ TEST_F(HubPicture, EscalationListAndPreview) {
     tick(13);
     frame();
     goldenTestExpectGolden("escalation", finalImg.get());
+    // At 1280 by 720 and 150 % the list shows only the cards it holds whole, above the footer.
+    uiScaleFor big(150);
+    picture("escalation_1280_150", 1280, 720);
 }
 
 TEST_F(HubPicture, TrainingLessons) {
