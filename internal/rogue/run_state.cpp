@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "internal/data/skills.hpp"
+#include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/anomalies.hpp"
 #include "internal/rogue/contracts.hpp"
 #include "internal/rogue/directives.hpp"
@@ -20,7 +21,19 @@ save::List<T> listOrNull(const std::vector<T>& v) {
 
 template <class T>
 std::vector<T> listOrEmpty(const save::List<T>& l) {
-    return l ? *l : std::vector<T>{};
+    if (!l) return {};
+    return std::vector<T>(l->begin(), l->begin() + std::ptrdiff_t(std::min(l->size(), savedListCap)));
+}
+
+// A loaded set of IDs: each once, in its first place, cut to the cap.
+std::vector<std::string> distinctOrEmpty(const save::List<std::string>& l) {
+    std::vector<std::string> out;
+    if (!l) return out;
+    for (const std::string& id : *l) {
+        if (out.size() >= savedListCap) break;
+        if (std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
+    }
+    return out;
 }
 
 int64_t clampHeat(int64_t h) { return std::clamp<int64_t>(h, 0, heatCap); }
@@ -75,6 +88,23 @@ Node fromSaved(const save::SavedNode& s) {
     if (s.Contracts)
         for (const auto& c : *s.Contracts) n.Contracts.push_back({c.ID, c.Intensity, counter(c.RewardCredits)});
     return n;
+}
+
+// Links and row entries that name no node of the map are dropped, so every
+// walk over them finds its nodes.
+void dropMissingLinks(NodeMap& m) {
+    auto keep = [&m](std::vector<int64_t>& ids) {
+        std::erase_if(ids, [&m](int64_t id) { return m.Find(id) == nullptr; });
+    };
+    std::vector<Node> nodes = m.AllNodes();
+    for (Node& n : nodes) {
+        size_t before = n.Children.size() + n.Parents.size();
+        keep(n.Children);
+        keep(n.Parents);
+        if (n.Children.size() + n.Parents.size() != before) m.Insert(std::move(n));
+    }
+    for (Act& a : m.Acts)
+        for (auto& row : a.Rows) keep(row);
 }
 
 ContractInstance contractFromSaved(const save::SavedContract& c) {
@@ -229,9 +259,12 @@ RunState FromSaveData(const save::RogueSaveData& rec) {
     RunState r;
     r.RNG = data::newSimulationRandom(rec.Seed);
     data::RandomSource& rng = *r.RNG;
-    const ArchetypeID archetype = ArchetypeID(rec.Archetype);
+    // Every table indexed by archetype has five rows.
+    const ArchetypeID archetype = rec.Archetype >= 0 && rec.Archetype <= int64_t(ArchetypeID::CACOPHONY)
+                                      ? ArchetypeID(rec.Archetype)
+                                      : ArchetypeID::OVERTURE;
 
-    if (rec.Map && rec.Map->Nodes && !rec.Map->Nodes->empty()) {
+    if (rec.Map && rec.Map->Nodes && !rec.Map->Nodes->empty() && rec.Map->Nodes->size() <= savedMapNodeCap) {
         NodeMap& m = r.Map.emplace();
         bool anyDirective = false, anyContract = false;
         for (const auto& sn : *rec.Map->Nodes) {
@@ -242,10 +275,10 @@ RunState FromSaveData(const save::RogueSaveData& rec) {
         for (size_t a = 0; a < 4; ++a) {
             const save::SavedAct& sa = rec.Map->Acts[a];
             m.Acts[a].BossNode = sa.BossNode;
-            if (sa.Rows)
-                for (const auto& row : *sa.Rows) m.Acts[a].Rows.push_back(listOrEmpty(row));
+            for (const auto& row : listOrEmpty(sa.Rows)) m.Acts[a].Rows.push_back(listOrEmpty(row));
         }
         m.SetNextID(rec.Map->NextID);
+        dropMissingLinks(m);
 
         // The throwaway map only replays the generator's draws.
         NodeMap regen = GenerateMap(rng);
@@ -275,7 +308,8 @@ RunState FromSaveData(const save::RogueSaveData& rec) {
     r.Seed = rec.Seed;
     r.Archetype = archetype;
     r.StartTime = rec.StartTime;
-    r.CurrentNodeID = rec.CurrentNodeID;
+    // A node the map lacks would leave nothing to enter: back to the act's first row.
+    r.CurrentNodeID = rec.CurrentNodeID >= 0 && r.Map->Find(rec.CurrentNodeID) ? rec.CurrentNodeID : -1;
     r.Act = std::clamp<int64_t>(rec.Act, 0, 3);
     r.HeroXP = counter(rec.HeroXP);
     r.StarterRerollsLeft = counter(rec.StarterRerollsLeft);
@@ -283,8 +317,9 @@ RunState FromSaveData(const save::RogueSaveData& rec) {
     r.EventRerollsLeft = counter(rec.EventRerollsLeft);
     r.CardRarePity = counter(rec.CardRarePity);
     r.EmergencyShieldCharges = counter(rec.EmergencyShieldCharges);
-    r.Lives = rec.Lives;
-    r.MaxLives = rec.MaxLives;
+    // A live run holds a life; the ceiling is raised to the lives rather than lives lost.
+    r.Lives = std::clamp<int64_t>(rec.Lives, 1, savedCounterCap);
+    r.MaxLives = std::clamp<int64_t>(rec.MaxLives, r.Lives, savedCounterCap);
     r.Currency = counter(rec.Currency);
     r.SeenEvents = rec.SeenEvents ? *rec.SeenEvents : std::unordered_map<std::string, bool>{};
     r.EventMods = {rec.EMDamageMult,   rec.EMRangeMult,    rec.EMFireRateMult,
@@ -296,8 +331,12 @@ RunState FromSaveData(const save::RogueSaveData& rec) {
     r.BossesDefeated = counter(rec.BossesDefeated);
     r.RestNodesUsed = counter(rec.RestNodesUsed);
     r.LastTemplateName = rec.LastTemplateName;
-    r.RecentLayoutTags = listOrEmpty(rec.RecentLayoutTags);
-    r.AscensionLevel = rec.AscensionLevel;
+    // The layout choice looks at the latest tags, so a long list keeps its end.
+    if (rec.RecentLayoutTags) {
+        const auto& t = *rec.RecentLayoutTags;
+        r.RecentLayoutTags.assign(t.end() - std::ptrdiff_t(std::min(t.size(), savedListCap)), t.end());
+    }
+    r.AscensionLevel = std::clamp<int64_t>(rec.AscensionLevel, 0, maxAscension);
     r.Heat = clampHeat(rec.Heat);
     r.HeatPeak = std::max(clampHeat(rec.HeatPeak), r.Heat);
     r.CrescendoBuff = rec.CrescendoBuff;
@@ -307,19 +346,23 @@ RunState FromSaveData(const save::RogueSaveData& rec) {
     if (rec.ActiveContract) r.ActiveContract = contractFromSaved(*rec.ActiveContract);
     if (const auto& lr = rec.LastResult)
         r.LastResult = EncounterResult{lr->Victory,
-                                       lr->LivesRemaining,
+                                       std::clamp<int64_t>(lr->LivesRemaining, 0, savedCounterCap),
                                        counter(lr->CurrencyEarned),
                                        counter(lr->ScoreEarned),
                                        counter(lr->EnemiesKilled),
                                        counter(lr->HeroXPEarned)};
-    if (rec.Mutations)
-        for (const auto& m : *rec.Mutations) r.Mutations.push_back({m.TowerID, m.Mutation});
-    r.Towers = listOrEmpty(rec.Towers);
+    for (const auto& m : listOrEmpty(rec.Mutations)) r.Mutations.push_back({m.TowerID, m.Mutation});
+    // Towers and relics are sets (their adders keep them so); the deck may
+    // repeat a card and keeps IDs it does not know, which its readers skip.
+    r.Towers = distinctOrEmpty(rec.Towers);
     r.Cards = listOrEmpty(rec.Cards);
-    r.Relics = listOrEmpty(rec.Relics);
+    r.Relics = distinctOrEmpty(rec.Relics);
     if (rec.Skills)
-        for (const auto& [tower, list] : *rec.Skills) r.Skills[tower] = listOrEmpty(list);
-    if (rec.TowerModes) r.TowerModes = *rec.TowerModes;
+        for (const auto& [tower, list] : *rec.Skills)
+            if (r.Skills.size() < savedListCap) r.Skills[tower] = distinctOrEmpty(list);
+    if (rec.TowerModes)
+        for (const auto& [tower, mode] : *rec.TowerModes)
+            if (r.TowerModes.size() < savedListCap) r.TowerModes[tower] = mode;
     r.MetaShards = 0;
     return r;
 }

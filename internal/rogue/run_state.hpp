@@ -108,4 +108,10 @@ RunState FromSaveData(const save::RogueSaveData& rec);
 // taken as at least 0 and at most this.
 inline constexpr int64_t savedCounterCap = 1'000'000'000;
 
+// Lengths a played run stays far inside: a loaded list is cut to this, and a
+// map of more nodes is rebuilt from the seed, so a damaged file can neither
+// stall the load nor every frame that walks the lists.
+inline constexpr size_t savedListCap = 256;
+inline constexpr size_t savedMapNodeCap = 1024;
+
 }  // namespace hw::rogue

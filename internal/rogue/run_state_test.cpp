@@ -139,6 +139,88 @@ TEST_F(RogueRun, LoadRepairsActHeatAndCounters) {
     EXPECT_EQ(hot.ToSaveData().Heat, 30);
 }
 
+// A hand-damaged run in the profile loads repaired, the rest of its values as saved.
+TEST_F(RogueRun, LoadRepairsADamagedRun) {
+    const RunState run = startedRun(4242, ArchetypeID::ADAGIO);
+    const save::RogueSaveData good = run.ToSaveData();
+    const int64_t firstNode = run.Map->Acts[0].Rows[0][0];
+    struct Case {
+        const char* name;
+        void (*damage)(save::RogueSaveData&);
+        void (*check)(const RunState&, const RunState& saved);
+    };
+    const Case cases[] = {
+        {"a node the map lacks", [](save::RogueSaveData& r) { r.CurrentNodeID = 9999; },
+         [](const RunState& r, const RunState&) {
+             EXPECT_EQ(r.CurrentNodeID, -1);
+             EXPECT_TRUE(r.CanEnterNode(r.Map->Acts[0].Rows[0][0]));
+         }},
+        {"negative lives and ceiling", [](save::RogueSaveData& r) { r.Lives = -4, r.MaxLives = -9; },
+         [](const RunState& r, const RunState&) {
+             EXPECT_EQ(r.Lives, 1);
+             EXPECT_EQ(r.MaxLives, 1);
+         }},
+        {"lives above the ceiling", [](save::RogueSaveData& r) { r.Lives = 40, r.MaxLives = 20; },
+         [](const RunState& r, const RunState&) {
+             EXPECT_EQ(r.Lives, 40);
+             EXPECT_EQ(r.MaxLives, 40);
+         }},
+        {"negative credits and result", [](save::RogueSaveData& r) { r.Currency = -300, r.LastResult->LivesRemaining = -2; },
+         [](const RunState& r, const RunState&) {
+             EXPECT_EQ(r.Currency, 0);
+             EXPECT_EQ(r.LastResult->LivesRemaining, 0);
+         }},
+        {"an archetype and ascension out of range", [](save::RogueSaveData& r) { r.Archetype = 42, r.AscensionLevel = 900; },
+         [](const RunState& r, const RunState&) {
+             EXPECT_EQ(r.Archetype, ArchetypeID::OVERTURE);
+             EXPECT_EQ(r.AscensionLevel, maxAscension);
+         }},
+        {"links to nodes the map lacks",
+         [](save::RogueSaveData& r) {
+             (*r.Map->Nodes)[0].Children->push_back(7777);
+             (*r.Map->Acts[1].Rows)[0]->push_back(8888);
+         },
+         [](const RunState& r, const RunState& saved) { EXPECT_EQ(*r.Map, *saved.Map); }},
+        {"too-long lists",
+         [](save::RogueSaveData& r) {
+             r.Relics->insert(r.Relics->end(), 100000, "signal_amp");
+             r.Towers->insert(r.Towers->end(), 5000, "pulse");
+             r.Cards->insert(r.Cards->end(), 100000, "ov_first_chair");
+             r.Mutations->insert(r.Mutations->end(), 100000, save::SavedAppliedMutation{"pulse", 3});
+             (*r.Skills)["pulse"]->insert((*r.Skills)["pulse"]->end(), 100000, "pulse_dmg_1");
+             r.RecentLayoutTags.emplace(100000, "old");
+             r.RecentLayoutTags->push_back("latest");
+         },
+         [](const RunState& r, const RunState& saved) {
+             EXPECT_EQ(r.Relics, saved.Relics);  // each relic once, unknown ones kept
+             EXPECT_EQ(r.Towers, saved.Towers);
+             EXPECT_EQ(r.Skills.at("pulse"), saved.Skills.at("pulse"));
+             EXPECT_EQ(r.Cards.size(), savedListCap);
+             EXPECT_EQ(r.Mutations.size(), savedListCap);
+             EXPECT_EQ(r.RecentLayoutTags.size(), savedListCap);
+             EXPECT_EQ(r.RecentLayoutTags.back(), "latest");
+         }},
+        {"a map too large to be a run's",
+         [](save::RogueSaveData& r) { r.Map->Nodes->resize(savedMapNodeCap + 1, r.Map->Nodes->back()); },
+         [](const RunState& r, const RunState&) {
+             EXPECT_GT(r.Map->Size(), 0u);  // the seed's own map
+             EXPECT_LE(r.Map->Size(), savedMapNodeCap);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        save::RogueSaveData rec = good;
+        c.damage(rec);
+        RunState r = FromSaveData(throughProfile(rec));
+        c.check(r, run);
+        // What was not damaged loads as saved.
+        EXPECT_EQ(r.Seed, run.Seed);
+        EXPECT_EQ(r.Heat, run.Heat);
+        EXPECT_EQ(r.SeenEvents, run.SeenEvents);
+        EXPECT_TRUE(r.Map->Find(firstNode));
+    }
+}
+
 TEST_F(RogueRun, SavedRolesAreNormalised) {
     RunState run = startedRun(21, ArchetypeID::ADAGIO);
     save::RogueSaveData rec = run.ToSaveData();

@@ -362,6 +362,30 @@ TEST_F(RogueScene, RestoredRewardChoicesAreCappedAtSix) {
     EXPECT_EQ(f.scene->RewardChoices().size(), Scene::maxRewardChoices);
 }
 
+TEST_F(RogueScene, AHandDamagedRunResumesRepairedOnItsMap) {
+    fixture f;
+    f.onMap();
+    save::RogueSaveData rec = f.scene->Run()->ToSaveData();
+    rec.SceneState = StateMap;
+    rec.CurrentNodeID = 9999;
+    rec.Archetype = 42;
+    rec.Lives = -3;
+    rec.Currency = -500;
+    rec.Relics.emplace(50000, "no_such_relic");
+    f.save.active = rec;
+    f.restart();
+    ASSERT_TRUE(f.scene->Run());
+    EXPECT_EQ(f.scene->State(), StateMap);
+    EXPECT_FALSE(f.scene->ReachableNodes().empty());
+    EXPECT_EQ(f.scene->Run()->Lives, 1);
+    EXPECT_EQ(f.scene->Run()->Relics.size(), 1u);
+    door::update(*f.scene, 30);
+    ASSERT_TRUE(f.save.active);  // written back repaired
+    EXPECT_EQ(f.save.active->CurrentNodeID, -1);
+    EXPECT_EQ(f.save.active->Currency, 0);
+    EXPECT_EQ(f.save.active->Archetype, 0);
+}
+
 TEST_F(RogueScene, AbandonDropsTheLoadedRunAndTheSave) {
     fixture f;
     f.onMap();
