@@ -437,6 +437,8 @@ private:
     // The act title's top: below the run HUD's stats panel, which grows with
     // its chip rows, so the title is never drawn under it.
     double mapTitleTop();
+    // A draft's title top, below the stats panel on the same rule.
+    double draftTitleTop() const;
     std::array<double, 18> mapTitleKey{};
     double mapTitleY = 40;
     bool mapTitleValid = false;

@@ -10,6 +10,7 @@
 #include "internal/input/actions.hpp"
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/render/shapes/catalogue.hpp"
+#include "internal/scenes/rogue/hud.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/scenes/rogue/screen_layouts.hpp"
 #include "internal/ui/surface.hpp"
@@ -165,12 +166,17 @@ void Scene::updateDraft() {
     }
 }
 
+double Scene::draftTitleTop() const { return runState ? std::max(40.0, runHUDStatsBottom(*runState) + 12) : 40; }
+
 void Scene::drawDraft(drovik::Image* dst) {
     shapes::DrawRect(dst, {5, 10, 20, 255}, 0, 0, screenDraftScreenW, screenDraftScreenH);
     const bool starter = state == StateStarterDraft;
     const std::string_view title = starter ? "CHOOSE STARTER TOWER" : "UPGRADE";
-    ui::DrawVaveText(dst, title, starter ? rs::cyan : rs::magenta, screenDraftCx - ui::MeasureVaveText(title, 24) / 2, 40, 24, 2);
-    ui::DrawUITextCenteredSized(dst, "Select one of the options below", int(screenDraftCx), 85, rs::white, 16);
+    const double titleTop = draftTitleTop();
+    ui::DrawVaveText(dst, title, starter ? rs::cyan : rs::magenta, screenDraftCx - ui::MeasureVaveText(title, 24) / 2,
+                     titleTop, 24, 2);
+    ui::DrawUITextCenteredSized(dst, "Select one of the options below", int(screenDraftCx), int(titleTop + 45),
+                                rs::white, 16);
     if (draftChoices.empty()) {
         ui::DrawUITextCenteredSized(dst, "No options available", int(screenDraftCx), int(cy), rs::white, 18);
         return;

@@ -48,6 +48,7 @@ struct screensTestDoor {
     static std::vector<RewardChoice>& rewards(Scene& s) { return s.rewardChoices; }
     static bool& ouroboros(Scene& s) { return s.ouroborosAvailable; }
     static double mapTitleTop(Scene& s) { return s.mapTitleTop(); }
+    static double draftTitleTop(const Scene& s) { return s.draftTitleTop(); }
     static double mapContentTop(Scene& s) { return s.mapContentTop(); }
     static roguescreens::screenRect heatBox(Scene& s) {
         const auto* c = s.mapHeatPresentationForCurrentLayout();

@@ -4,6 +4,7 @@
 #include "internal/render/roguescreens/map.hpp"
 #include "internal/scenes/rogue/hud.hpp"
 #include "internal/scenes/rogue/screens_rig_test.hpp"
+#include "internal/ui/text.hpp"
 
 namespace hw::roguescene {
 namespace {
@@ -56,6 +57,21 @@ TEST(RogueMapScreen, TheActTitleStartsBelowTheRunHUD) {
     EXPECT_GE(top, runHUDStatsBottom(run));
     EXPECT_GT(top, plainTop);
     EXPECT_NEAR(screensTestDoor::heatBox(*r.scene).y - plainBox, top - plainTop, 1e-9);
+}
+
+// "CHOOSE STARTER TOWER" and "UPGRADE" start below the run HUD too, whose
+// panel grows with the UI scale.
+TEST(RogueDraftScreen, TheTitleStartsBelowTheRunHUD) {
+    for (int64_t scale : {100, 150}) {
+        SCOPED_TRACE(scale);
+        ui::SetUIScalePercent(scale);
+        rig r;
+        r.scene->OnEnter();
+        r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+        ASSERT_EQ(r.scene->State(), StateStarterDraft);
+        EXPECT_GE(screensTestDoor::draftTitleTop(*r.scene), runHUDStatsBottom(*r.scene->Run()));
+    }
+    ui::SetUIScalePercent(100);
 }
 
 TEST(RogueMapScreen, ScrollingDuringTheIntroStopsIt) {
