@@ -23,12 +23,29 @@ const profile = {
   hero_showcase_completed: true,
   selected_hero: "hero_overture",
   completed_levels: levels,
-  // Credits from the start: a shop is worth its visit before the first fight,
-  // so one fight can be enough for the whole journey. More lives leave room
-  // for a first fight on the map's first row, before any draft.
-  rogue_upgrades: { starting_currency: 5, bonus_life: 5 },
+  // A veteran's workshop, every level at its ceiling: credits from the start,
+  // so a shop is worth its visit before any fight, and towers, lives and a
+  // core strong enough that the journey's plain play wins every fight a map
+  // can put before its rest and shop, elites on the first act's rows too.
+  rogue_upgrades: {
+    starting_currency: 3, bonus_life: 3, precision_optics: 3, overclock: 3, armor_piercing: 3,
+    ground_fire_training: 3, critical_systems: 5, fortified_core: 2, emergency_shield: 2, second_wind: 1,
+    scavenger: 3, deep_pockets: 3, combat_pay: 3,
+  },
+  rogue_archetype_mastery: { 0: 5000 },  // OVERTURE at its top mastery level
 };
-const folder = playerDataFolder(profile);
+// The run replays a remembered seed, staged as the hub's seed memory leaves
+// it: its first act has a way from a first-row fight through a draft, an
+// event, a shop and a rest with no other fight and no elite, so the journey
+// meets one map whatever the clock says, and a fight its play wins.
+const seed = 13;
+const folder = playerDataFolder({
+  ...profile,
+  rogue_upgrades: { ...profile.rogue_upgrades, seed_memory: 1 },
+  rogue_staged_replay_seed: seed,
+  rogue_staged_replay_archetype: 0,
+  rogue_staged_replay_active: true,
+});
 const dir = path.dirname(folder.profilePath);
 writeFileSync(path.join(dir, "profile_2.json"), JSON.stringify(profile));
 writeFileSync(path.join(dir, "settings.json"),
@@ -149,8 +166,8 @@ const typeNames = ["COMBAT", "ELITE", "BOSS", "SHOP", "REST", "EVENT", "UPGRADE"
 
 // The way on that plays what is still wanted with the fewest fights, as a
 // player plans it from the map's drawn edges (read from the run's save):
-// the first fight comes early and before a shop, whose purchase wants the
-// fight's credits; elites are hard, so they weigh three fights.
+// the first fight comes early; elites are hard and long, so a way round one
+// is taken even at the price of several plain fights.
 function plan(s, done) {
   const saved = savedRun(1)?.map;
   assert.ok(saved?.nodes, "the profile holds no map for the run");
@@ -169,7 +186,7 @@ function plan(s, done) {
     } else if (wanted[n.type] && (n.type !== "SHOP" || credits)) have.add(wanted[n.type]);
     path = [...path, id];
     const missing = ["fight won", ...Object.values(wanted)].filter((w) => !have.has(w)).length;
-    const score = missing * 100 + (fights + 3 * elites) * 10 + path.length;
+    const score = missing * 1000 + (fights + 8 * elites) * 10 + path.length;
     if (!missing || !n.children?.length) {
       if (!best || score < best.score) best = { score, path, missing };
       return;
@@ -378,7 +395,7 @@ try {
   assert.equal(size, "1280x720", "the window is not 1280 by 720");
   await intoRogue(c, 1);
   await openRun(c);
-  log("the run's scene");
+  log(`the run's scene, seed ${seed} staged`);
 
   // The archetype, its briefing and the starter draft, by keys.
   await rogueView(c, "archetype_select");
@@ -393,6 +410,7 @@ try {
   await key(c, "enter");
   const map = await rogueView(c, "map");
   assert.equal(map.towers.length, draft.towers.length + 1, "the starter pick took no tower");
+  assert.equal(savedRun(1)?.seed, seed, "the run is not the remembered seed's");
 
   // The run's screens until a fight begins, then the fight, won.
   const done = new Set();

@@ -15,6 +15,11 @@ if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
   set_tests_properties(rogue_restart_e2e PROPERTIES TIMEOUT 600 LABELS e2e)
 endif()
 # A run as a player plays it by keys in a 1280x720 window on a display of its
-# own (Xvfb), killed on a victory screen and resumed:
-#   bash tests/e2e/rogue/run.sh <halcyonwarde> journey.mjs
-# Not in CTest yet: its scripted fights are lost in about two runs of five.
+# own (Xvfb), killed on a victory screen and resumed, then the second
+# profile's ROGUE tab. Its profile's workshop is at every ceiling, so its
+# plain play wins every fight a map puts on its way.
+if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
+  add_test(NAME journey_rogue
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/rogue/run.sh $<TARGET_FILE:halcyonwarde> journey.mjs)
+  set_tests_properties(journey_rogue PROPERTIES TIMEOUT 2400 LABELS journey)
+endif()
