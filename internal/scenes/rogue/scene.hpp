@@ -42,6 +42,8 @@ class Gamepad;
 
 namespace hw::roguescene {
 
+struct eventLayout;
+
 enum SceneState : int64_t {
     StateArchetypeSelect = 0,
     StateStarterDraft = 1,
@@ -475,6 +477,8 @@ private:
     void drawInventoryOverlay(drovik::Image* dst);
     // The drawn event, shop, results, reward, rest, act and run-end screens
     // (screen_*.cpp). The pointer halves return true when they acted.
+    // The event screen's layout as drawn; needs an active event.
+    eventLayout eventScreenLayout(int64_t rerolls) const;
     bool updateEventPointer(int64_t rerolls);
     void drawEventOutcome(drovik::Image* dst, double base);
     bool updateShopPointer();

@@ -8,6 +8,7 @@
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/events/events.hpp"
+#include "internal/scenes/rogue/hud.hpp"
 #include "internal/scenes/rogue/layout.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/scenes/rogue/screen_layouts.hpp"
@@ -51,11 +52,11 @@ double cardChrome(const eventCardText& t, double base) {
 }  // namespace
 
 eventLayout buildEventLayout(const rogue::events::EventDef& ev, std::span<const int64_t> visible, double base,
-                             int64_t rerolls) {
+                             int64_t rerolls, double top) {
     eventLayout l;
     constexpr double minSize = 8;
     l.count = std::min(visible.size(), maxEventCards);
-    l.categoryY = 46;
+    l.categoryY = top;
     l.rerollWidth = 220, l.rerollHeight = 36;
     l.descWidth = std::min(W - 80, 560.0);
     l.titleSize = rs::fitVaveSize(ev.Title, W - 80, base + 6);
@@ -92,9 +93,15 @@ eventLayout buildEventLayout(const rogue::events::EventDef& ev, std::span<const 
     return l;
 }
 
+eventLayout Scene::eventScreenLayout(int64_t rerolls) const {
+    // The category line starts below the run HUD's stats panel, as the map's title does.
+    const double top = runState ? std::max(46.0, runHUDStatsBottom(*runState) + 12) : 46;
+    return buildEventLayout(*activeEvent, eventVisibleChoices, 18, rerolls, top);
+}
+
 bool Scene::updateEventPointer(int64_t rerolls) {
     if (activeEvent == nullptr) return false;
-    const eventLayout l = buildEventLayout(*activeEvent, eventVisibleChoices, 18, rerolls);
+    const eventLayout l = eventScreenLayout(rerolls);
     auto [hx, hy] = hoverPos();
     eventHover = -1;
     for (size_t k = 0; k < l.count; ++k)
@@ -124,7 +131,7 @@ void Scene::drawEvent(drovik::Image* dst) {
     if (activeEvent == nullptr) return;
     const rogue::events::EventDef& ev = *activeEvent;
     const int64_t rerolls = ev.IsStory || !runState ? 0 : runState->EventRerollsLeft;
-    const eventLayout l = buildEventLayout(ev, eventVisibleChoices, 18, rerolls);
+    const eventLayout l = eventScreenLayout(rerolls);
     const ui::RGBA accent = categoryColor(ev.Category);
     shapes::DrawRect(dst, panel, 0, 0, W, H);
     ui::DrawUITextCenteredSized(dst, rogue::events::EventCategoryName(ev.Category), int(CX), int(l.categoryY), accent,

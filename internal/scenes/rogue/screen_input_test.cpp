@@ -142,7 +142,7 @@ TEST(RogueRunScreensPad, TheEventOutcomeLeavesOnThePadsConfirmAndACardTakesThePa
     padRig r;
     r.scene->OnEnter();
     ASSERT_TRUE(r.scene->LaunchRogueScenario("event", "overture").has_value());
-    const eventLayout l = buildEventLayout(*r.scene->ActiveEvent(), r.scene->EventVisibleChoices(), 18, 0);
+    const eventLayout l = screensTestDoor::eventScreen(*r.scene, 0);
     r.pad->CursorActive = true;
     const roguescreens::screenRect c = l.card(1);
     r.pad->CursorX = c.x + c.w / 2, r.pad->CursorY = c.y + c.h / 2;

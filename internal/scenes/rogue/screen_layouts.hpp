@@ -49,10 +49,10 @@ struct eventLayout {
 };
 
 // The event screen's layout for the visible choices (indices into the
-// event's choices). More than four are cut to four: a layout never stops
-// the program.
+// event's choices), its category line at `top`. More than four are cut to
+// four: a layout never stops the program.
 eventLayout buildEventLayout(const rogue::events::EventDef& ev, std::span<const int64_t> visible, double base,
-                             int64_t rerolls);
+                             int64_t rerolls, double top = 46);
 
 // The draft row's card width, height and gap for n cards.
 struct draftCardMetrics {

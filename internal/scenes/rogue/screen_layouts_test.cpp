@@ -55,9 +55,8 @@ TEST(RogueEventScreen, ATapOnACardAppliesItsChoiceAndATapAfterOneSecondLeaves) {
     rig r;
     r.scene->OnEnter();
     ASSERT_TRUE(r.scene->LaunchRogueScenario("event", "overture").has_value());
-    const rogue::events::EventDef& ev = *r.scene->ActiveEvent();
     const int64_t credits = r.scene->Run()->Currency;
-    const eventLayout l = buildEventLayout(ev, r.scene->EventVisibleChoices(), 18, r.scene->Run()->EventRerollsLeft);
+    const eventLayout l = screensTestDoor::eventScreen(*r.scene, r.scene->Run()->EventRerollsLeft);
     centre(r, l.card(0));  // "Take Credits"
     ASSERT_FALSE(r.scene->EventOutcome().empty());
     EXPECT_GT(r.scene->Run()->Currency, credits);
@@ -76,7 +75,7 @@ TEST(RogueEventScreen, ATapOnTheRerollSpendsOneAndAMissDoesNothing) {
     r.scene->OnEnter();
     ASSERT_TRUE(r.scene->LaunchRogueScenario("event", "overture").has_value());
     const int64_t rerolls = r.scene->Run()->EventRerollsLeft = 2;
-    const eventLayout l = buildEventLayout(*r.scene->ActiveEvent(), r.scene->EventVisibleChoices(), 18, rerolls);
+    const eventLayout l = screensTestDoor::eventScreen(*r.scene, rerolls);
     tapAt(r, 5, 1000);
     EXPECT_EQ(r.scene->Run()->EventRerollsLeft, rerolls);
     EXPECT_TRUE(r.scene->EventOutcome().empty());

@@ -10,6 +10,7 @@
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/rogue/test_source.hpp"
 #include "internal/scenes/rogue/scene.hpp"
+#include "internal/scenes/rogue/screen_layouts.hpp"
 
 namespace hw::roguescene {
 
@@ -49,6 +50,7 @@ struct screensTestDoor {
     static bool& ouroboros(Scene& s) { return s.ouroborosAvailable; }
     static double mapTitleTop(Scene& s) { return s.mapTitleTop(); }
     static double draftTitleTop(const Scene& s) { return s.draftTitleTop(); }
+    static eventLayout eventScreen(const Scene& s, int64_t rerolls) { return s.eventScreenLayout(rerolls); }
     static double mapContentTop(Scene& s) { return s.mapContentTop(); }
     static roguescreens::screenRect heatBox(Scene& s) {
         const auto* c = s.mapHeatPresentationForCurrentLayout();

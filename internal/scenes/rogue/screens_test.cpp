@@ -74,6 +74,18 @@ TEST(RogueDraftScreen, TheTitleStartsBelowTheRunHUD) {
     ui::SetUIScalePercent(100);
 }
 
+TEST(RogueEventScreen, TheCategoryLineStartsBelowTheRunHUD) {
+    for (int64_t scale : {100, 150}) {
+        SCOPED_TRACE(scale);
+        ui::SetUIScalePercent(scale);
+        rig r;
+        r.scene->OnEnter();
+        ASSERT_TRUE(r.scene->LaunchRogueScenario("event", "overture").has_value());
+        EXPECT_GE(screensTestDoor::eventScreen(*r.scene, 0).categoryY, runHUDStatsBottom(*r.scene->Run()));
+    }
+    ui::SetUIScalePercent(100);
+}
+
 TEST(RogueMapScreen, ScrollingDuringTheIntroStopsIt) {
     rig r;
     r.onMap();
