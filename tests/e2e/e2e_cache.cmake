@@ -20,7 +20,7 @@ endfunction()
 # fixture.
 # The longest start first (seconds on the 15-core machine, side by side),
 # so none of them is left running alone at the end.
-set(HW_E2E_COSTS journey_layout_walk 600 journey_rogue 420 journey_coop_operation 340 journey_replays 300 journey_versus_bot 300 journey_endscreen 240 journey_newcomer 220
+set(HW_E2E_COSTS journey_layout_walk 600 journey_rogue 240 journey_coop_operation 340 journey_replays 300 journey_versus_bot 300 journey_endscreen 240 journey_newcomer 220
                  journey_codex_replays 120)
 function(hw_e2e_side_by_side)
   foreach(t IN LISTS ARGN)

@@ -21,5 +21,5 @@ endif()
 if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
   add_test(NAME journey_rogue
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/rogue/run.sh $<TARGET_FILE:halcyonwarde> journey.mjs)
-  set_tests_properties(journey_rogue PROPERTIES TIMEOUT 2400 LABELS journey)
+  set_tests_properties(journey_rogue PROPERTIES TIMEOUT 900 LABELS journey)
 endif()
