@@ -246,6 +246,13 @@ void countDownSynergyMarks(Enemy* e, double dt) {
     if (e->ChaosEffectTimer > 0 && countDown(e->ChaosEffectTimer, dt)) e->ChaosEffectType = -1;
 }
 
+// Clears what the frozen prism reads of one tick. Most records are already
+// clear, and a record left unwritten keeps its lines clean.
+void clearTickDamage(Enemy* e) {
+    if (bitsOf(e->DamageTakenThisFrame) != 0) e->DamageTakenThisFrame = 0;
+    if (e->FrozenPrismRefracted) e->FrozenPrismRefracted = false;
+}
+
 }  // namespace
 
 // Without the frozen prism each enemy's step touches its own record alone.
@@ -255,8 +262,7 @@ void enemySynergyMarksRange(World& s, int64_t, int64_t start, int64_t end, doubl
         Enemy* e = s.enemies[size_t(i)];
         if (e == nullptr || e->Dead) continue;
         countDownSynergyMarks(e, dt);
-        e->DamageTakenThisFrame = 0;
-        e->FrozenPrismRefracted = false;
+        clearTickDamage(e);
     }
 }
 
@@ -303,11 +309,10 @@ void World::updateSynergyPlusTimers(double dt) {
             if (frozenPrism && e->DamageTakenThisFrame > 0 && e->StunTimer > 0 && !e->FrozenPrismRefracted &&
                 isEnemyInPrismField(*this, e))
                 dealFrozenPrismRefraction(*this, e, 0.25 * e->DamageTakenThisFrame);
-            e->DamageTakenThisFrame = 0;
-            e->FrozenPrismRefracted = false;
+            clearTickDamage(e);
         }
     }
-    if (synergyPlusActive(*this, "toxic_refraction")) applyToxicRefractionAoE(*this, dt);
+    if (synergyPlusActive(*this, plusSynergy::toxicRefraction)) applyToxicRefractionAoE(*this, dt);
 }
 
 void onSynergyPlusKill(World& s, Enemy* e, Tower* t) {

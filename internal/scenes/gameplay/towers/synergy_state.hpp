@@ -39,12 +39,14 @@ enum class plusSynergy : uint8_t {
     frozenSymphony,
     perpetualEngine,
     tempoNetwork,
+    toxicRefraction,
     count
 };
 
 constexpr std::array<std::string_view, size_t(plusSynergy::count)> plusSynergyIDs{
     "chain_reaction", "chaos_engine",  "conductors_baton", "convergent_beam",  "cryogenic_lock",
-    "execution_protocol", "frozen_prism", "frozen_symphony", "perpetual_engine", "tempo_network"};
+    "execution_protocol", "frozen_prism", "frozen_symphony", "perpetual_engine", "tempo_network",
+    "toxic_refraction"};
 
 constexpr std::string_view plusSynergyID(plusSynergy which) { return plusSynergyIDs[size_t(which)]; }
 
