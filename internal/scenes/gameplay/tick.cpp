@@ -151,7 +151,7 @@ void Scene::tickEncounter(double dt) {
     const workerTick awake(workers.pool);
     if (tickObserver != nullptr) tickObserver->TickStarting(*this);
     ++replayTick;
-    processCombatTrace().SetTick(uint32_t(replayTick));
+    damageTrace.SetTick(uint32_t(replayTick));
     replayTickStarted(*this);
     applyPeerCommands(*this);  // a peer's commands apply where playback's do
     inSimTick = true;

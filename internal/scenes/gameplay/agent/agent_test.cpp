@@ -556,21 +556,21 @@ TEST_F(agentFixture, CombatTraceRingAndFilters) {
     Enemy e{};
     e.Generation = 7;
     e.HP = 5;
-    combatTrace& trace = processCombatTrace();
+    combatTrace& trace = world().damageTrace;
 
     // A tower filter keeps damage without a tower out.
     a.MCPStartCombatTrace(t->ID, 0);
     uint64_t base = trace.LatestSeq();
-    traceUnattributed("aria:fermata", &e, 3);
-    recordCombatTrace(t, &e, 2);
+    traceUnattributed(trace, "aria:fermata", &e, 3);
+    recordCombatTrace(trace, t, &e, 2);
     json doc = json::parse(a.MCPCombatTraceJSON(0, 0));
     ASSERT_EQ(doc["entries"].size(), 1u);
     EXPECT_EQ(doc["entries"][0]["seq"], base + 1);
 
     // A restart empties the ring; the sequence goes on.
     a.MCPStartCombatTrace(0, 0);
-    traceUnattributed("aria:fermata", &e, 3);
-    traceUnattributed("aria:fermata", &e, 0);  // nothing dealt, nothing recorded
+    traceUnattributed(trace, "aria:fermata", &e, 3);
+    traceUnattributed(trace, "aria:fermata", &e, 0);  // nothing dealt, nothing recorded
     doc = json::parse(a.MCPCombatTraceJSON(int64_t(base + 1), 0));
     ASSERT_EQ(doc["entries"].size(), 1u);
     EXPECT_EQ(doc["entries"][0]["tower_id"], 0);
@@ -578,17 +578,17 @@ TEST_F(agentFixture, CombatTraceRingAndFilters) {
     EXPECT_FALSE(doc.contains("older_entries_dropped"));
 
     // Full at 2048 reports dropping before anything was overwritten.
-    for (int i = 1; i < 2048; ++i) recordCombatTrace(t, &e, 1);
+    for (int i = 1; i < 2048; ++i) recordCombatTrace(trace, t, &e, 1);
     doc = json::parse(a.MCPCombatTraceJSON(0, 5000));
     EXPECT_EQ(doc["entries"].size(), 200u);
     EXPECT_EQ(doc["older_entries_dropped"], true);
     EXPECT_EQ(doc["entries"][199]["seq"], doc["latest_seq"]);
-    recordCombatTrace(t, &e, 1);
+    recordCombatTrace(trace, t, &e, 1);
     doc = json::parse(a.MCPCombatTraceJSON(0, 2048));
     EXPECT_EQ(doc["entries"].size(), 2048u);
     EXPECT_EQ(doc["entries"][0]["tower_type"], "pulse");  // the aria entry was the oldest
     EXPECT_EQ(a.MCPStopCombatTrace(), "combat trace OFF — 2048 entries retained for get_combat_trace");
-    recordCombatTrace(t, &e, 1);
+    recordCombatTrace(trace, t, &e, 1);
     EXPECT_EQ(json::parse(a.MCPCombatTraceJSON(0, 0))["latest_seq"], doc["latest_seq"]);
 }
 

@@ -207,20 +207,20 @@ Text Agent::MCPExportReplay(const std::string& filename) {
 }
 
 std::string Agent::MCPStartCombatTrace(uint32_t towerID, uint64_t enemyID) {
-    processCombatTrace().Start(towerID, enemyID);
+    s.world().damageTrace.Start(towerID, enemyID);
     return Sprintf("combat trace ON (tower filter %d, enemy filter %d) — every attributed damage application (hits, "
                    "beams, splash, chain, DoT ticks, drones) is recorded; read with get_combat_trace",
                    towerID, enemyID);
 }
 
 std::string Agent::MCPStopCombatTrace() {
-    combatTrace& trace = processCombatTrace();
+    combatTrace& trace = s.world().damageTrace;
     trace.Stop();
     return Sprintf("combat trace OFF — %d entries retained for get_combat_trace", trace.Size());
 }
 
 std::string Agent::MCPCombatTraceJSON(int64_t afterSeq, int64_t max) {
-    const combatTrace& trace = processCombatTrace();
+    const combatTrace& trace = s.world().damageTrace;
     json doc;
     doc["enabled"] = trace.Enabled();
     doc["latest_seq"] = trace.LatestSeq();

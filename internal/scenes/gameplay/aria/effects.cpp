@@ -79,7 +79,7 @@ const char* traceLabel(const data::StarUpgradeDef* d) {
 
 void noteDamage(World& w, Enemy* e, const data::StarUpgradeDef* d, const damageResult& r) {
     if (!(r.Dealt > 0)) return;
-    traceUnattributed(traceLabel(d), e, r.Dealt);
+    traceUnattributed(w.damageTrace, traceLabel(d), e, r.Dealt);
     w.totalDamageDealt.store(w.totalDamageDealt.load() + r.Dealt);
     accumulateDamageNumber(w, e, false, r.Armored, ariaDamageColour, r.Dealt);
 }

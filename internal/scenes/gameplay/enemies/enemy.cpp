@@ -261,7 +261,7 @@ void trackDamageEntry(Enemy& e, const Tower* t, towerStatsSource* src, double am
 }
 
 void enemyFields::TrackDamageSource(Tower* t, double amount) {
-    recordCombatTrace(t, &self(), amount);
+    if (World* w = self().home) recordCombatTrace(w->damageTrace, t, &self(), amount);
     if (t == nullptr || !(amount > 0) || SuppressCompetitiveRewards) return;
     fileDamageEntry(self(), t, towerDamageCredit(t).Add(amount), amount);
 }

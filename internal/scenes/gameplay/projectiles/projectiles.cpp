@@ -351,7 +351,7 @@ bool splashSpreads(const World& s, const Projectile* p, const Tower* tower, size
 int64_t applySplashOutcomes(World& s, const Projectile* p, Tower* tower, size_t n) {
     const std::vector<int>& buf = s.queryResults;
     const splashOutcome* out = s.workers.splashOutcomes.data();
-    const bool counted = p->TowerDef != nullptr, traced = combatTraceEnabled();
+    const bool counted = p->TowerDef != nullptr, traced = s.damageTrace.Enabled();
     std::optional<towerDamageCredit> credit;
     if (tower != nullptr) credit.emplace(tower);
     int64_t kills = 0;
@@ -361,7 +361,7 @@ int64_t applySplashOutcomes(World& s, const Projectile* p, Tower* tower, size_t 
         if (o.Shattered || traced) {
             const Enemy* x = s.enemies[size_t(buf[i])];
             if (o.Shattered) SpawnStatusText(s, "SHATTER", shatterColor, x->Pos.X, x->Pos.Y);
-            if (traced) recordCombatTrace(tower, x, o.Dealt);
+            if (traced) s.damageTrace.Record(tower, x, o.Dealt);
         }
         if (o.Credited) credit->Add(o.Dealt);
         if (counted && o.Dealt > 0 && std::isfinite(o.Dealt))

@@ -111,12 +111,13 @@ TEST(ProjectilePhase, SplashOnWorkersMatchesTheWalkInOrder) {
             splashField f(workers, numbers);
             // The last ticks traced: the trace keeps each hit in the order dealt.
             for (int k = 0; k < 240; ++k) (void)f.scene.Update();
-            processCombatTrace().Start(0, 0);
+            combatTrace& trace = SceneDoor::world(f.scene).damageTrace;
+            trace.Start(0, 0);
             for (int k = 0; k < 60; ++k) (void)f.scene.Update();
-            processCombatTrace().Stop();
+            trace.Stop();
             states.push_back(f.state());
-            EXPECT_EQ(processCombatTrace().Size(), combatTrace::Capacity);
-            processCombatTrace().Visit([&](const combatTraceEntry& e) {
+            EXPECT_EQ(trace.Size(), combatTrace::Capacity);
+            trace.Visit([&](const combatTraceEntry& e) {
                 states.back().insert(states.back().end(), {e.TowerID, e.EnemyID, std::bit_cast<uint64_t>(e.Amount),
                                                            std::bit_cast<uint64_t>(e.HealthAfter)});
             });

@@ -58,9 +58,9 @@ bool live(const Enemy* e) { return e != nullptr && !e->Dead && e->Def != nullptr
 
 bool isElite(const Enemy* e) { return e->Def != nullptr && (e->Def->IsBoss || e->Def->SpawnCost >= 8); }
 
-double relicHit(Enemy* e, double amount, std::string_view label, double piercing = 0) {
+double relicHit(World& w, Enemy* e, double amount, std::string_view label, double piercing = 0) {
     const damageResult r = e->TakeDamage(amount, 0, 0, 0, 0, piercing);
-    traceUnattributed(label, e, r.Dealt);
+    traceUnattributed(w.damageTrace, label, e, r.Dealt);
     return r.Dealt;
 }
 
@@ -82,7 +82,7 @@ void fireEchoOnKill(rogueEncounterRoom& room, const rogue::RelicMods& m, Enemy* 
     const double r = 180 * w.worldScale;
     const double amount = std::max(10.0, 0.4 * victim->MaxHP);
     for (Enemy* o : w.enemies)
-        if (o != victim && live(o) && dist2(o->Pos, victim->Pos) <= r * r) relicHit(o, amount, "rogue:echo_on_kill");
+        if (o != victim && live(o) && dist2(o->Pos, victim->Pos) <= r * r) relicHit(w, o, amount, "rogue:echo_on_kill");
     burst(w, victim->Pos, 12, magenta);
 }
 
@@ -108,7 +108,7 @@ void maybeFireSupernova(rogueEncounterRoom& room, const rogue::RelicMods& m) {
     for (Enemy* o : room.world().enemies) {
         if (!live(o) || o->HP > 0.25 * o->MaxHP) continue;
         o->Shield = 0;
-        relicHit(o, 2 * o->MaxHP + 1, "rogue:supernova", 1);
+        relicHit(room.world(), o, 2 * o->MaxHP + 1, "rogue:supernova", 1);
     }
 }
 
@@ -123,7 +123,7 @@ void cascade(rogueEncounterRoom& room, const rogue::RelicMods& m, Enemy* victim)
     int64_t hit = 0;
     for (Enemy* o : w.enemies) {
         if (o == victim || !live(o)) continue;
-        relicHit(o, std::max(1.0, o->MaxHP * p), "rogue:recursive_cascade");
+        relicHit(w, o, std::max(1.0, o->MaxHP * p), "rogue:recursive_cascade");
         sum = sum.Add(o->Pos);
         ++hit;
     }
@@ -191,7 +191,8 @@ void updateCacophonyDrive(rogueEncounterRoom& room, const rogue::RelicMods& m, d
         case 0:
             text = "DRIVE: PURGE";
             for (Enemy* o : w.enemies)
-                if (live(o) && o->MaxHP > 0 && o->HP <= 0.15 * o->MaxHP) relicHit(o, o->HP + 1, "rogue:cacophony_purge");
+                if (live(o) && o->MaxHP > 0 && o->HP <= 0.15 * o->MaxHP)
+                    relicHit(w, o, o->HP + 1, "rogue:cacophony_purge");
             break;
         case 1:
             text = "DRIVE: WINDFALL +25";
@@ -491,7 +492,7 @@ void rogueOnEnemyKilled(rogueEncounterRoom room, Enemy* e) {
             const double rad = 80 * w.worldScale;
             for (Enemy* o : w.enemies)
                 if (o != e && live(o) && dist2(o->Pos, e->Pos) <= rad * rad)
-                    relicHit(o, 0.15 * e->MaxHP, "rogue:splash_on_kill");
+                    relicHit(w, o, 0.15 * e->MaxHP, "rogue:splash_on_kill");
             burst(w, e->Pos, 6, orange);
         }
         if (m->LifeSteal > 0) {
@@ -643,7 +644,7 @@ void rogueTriggerTether(rogueEncounterRoom room, Enemy* e, double dealt) {
         if (idx < 0 || size_t(idx) >= w.enemies.size()) break;
         Enemy* o = w.enemies[size_t(idx)];
         if (o == e || !live(o) || !(o->SlowTimer > 0) || dist2(o->Pos, e->Pos) > r * r) continue;
-        relicHit(o, 0.3 * dealt, "rogue:slow_tether");
+        relicHit(w, o, 0.3 * dealt, "rogue:slow_tether");
         if (++hit >= 4) break;
     }
 }
@@ -654,7 +655,7 @@ void rogueDimensionalLockSplash(rogueEncounterRoom room, Enemy* e, double dealt)
     World& w = room.world();
     const double r = 140 * w.worldScale;
     for (Enemy* o : w.enemies)
-        if (o != e && live(o) && dist2(o->Pos, e->Pos) <= r * r) relicHit(o, 0.35 * dealt, "rogue:dimensional_lock");
+        if (o != e && live(o) && dist2(o->Pos, e->Pos) <= r * r) relicHit(w, o, 0.35 * dealt, "rogue:dimensional_lock");
 }
 
 void applyRogueMutationBehaviors(rogueEncounterRoom room, Tower* t, std::string_view towerType) {

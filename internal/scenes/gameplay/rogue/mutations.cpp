@@ -24,7 +24,7 @@ data::Color colourOf(const Enemy* e) { return e->Def != nullptr ? e->Def->Color 
 // A mutation's strike on one enemy, with its kill's experience and burst.
 void mutationStrike(World& w, Enemy* e, double amount, std::string_view label) {
     const damageResult r = e->TakeDamage(amount, 0, 0, 0, 0, 0);
-    traceUnattributed(label, e, r.Dealt);
+    traceUnattributed(w.damageTrace, label, e, r.Dealt);
     if (e->HP <= 0 || e->Dead) {
         e->AwardKillXP();
         enemyside::explode(w, e->Pos, 6, colourOf(e));
@@ -60,7 +60,7 @@ void firePhantomVolley(rogueEncounterRoom room, double scale) {
         if (target == nullptr) continue;
         const double amount = getMusicDamageMult(w, t) * t->Def->Damage * scale;
         const damageResult r = target->TakeDamage(amount, 0, 0, 0, 0, 0);
-        recordCombatTrace(t, target, r.Dealt);
+        recordCombatTrace(w.damageTrace, t, target, r.Dealt);
         if (target->HP <= 0 || target->Dead) {
             target->AwardKillXP();
             enemyside::explode(w, target->Pos, 8, colourOf(target));

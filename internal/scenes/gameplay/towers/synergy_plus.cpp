@@ -32,7 +32,7 @@ bool struckByComplex(const Enemy* e) { return e != nullptr && !e->Dead && !e->Ph
 void countDamage(World& s, Enemy* e, data::Color c, double dealt, std::string_view source) {
     if (dealt <= 0) return;
     accumulateHitDamage(s, e, false, false, c, dealt);
-    traceUnattributed(source, e, dealt);
+    traceUnattributed(s.damageTrace, source, e, dealt);
 }
 
 // 50 damage to an enemy of the extinction strike; true when it killed it.

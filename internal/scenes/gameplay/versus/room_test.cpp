@@ -11,6 +11,7 @@
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/multiplayer/statesync.hpp"
 #include "internal/replay/action.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
@@ -229,6 +230,41 @@ TEST_F(versusHost, BothArenasStepAndEveryThirdTickSendsOneDualFrame) {
         EXPECT_NE(numbers[0], 0u);
         EXPECT_EQ(numbers[0], numbers[1]);
     }
+}
+
+// Each arena traces the damage its own enemies take, at its own tick: the
+// agent reads the root's, and the opponent's arena never writes into it.
+TEST_F(versusHost, EachArenaKeepsItsOwnCombatTrace) {
+    World& root = SceneDoor::world(e.scene);
+    World& other = SceneDoor::world(opponent());
+    Tower t;
+    setTowerDef(t, data::GetTower("pulse"));
+    t.ID = 9;
+    Enemy* mine = root.pools.getEnemy();
+    Enemy* theirs = other.pools.getEnemy();
+    mine->HP = theirs->HP = 5;
+    auto entries = [](const World& w) {
+        std::vector<std::pair<uint64_t, double>> out;
+        w.damageTrace.Visit([&](const combatTraceEntry& x) { out.emplace_back(x.EnemyID, x.Amount); });
+        return out;
+    };
+
+    root.damageTrace.Start(0, 0);
+    update(2);
+    mine->TrackDamageSource(&t, 2);
+    theirs->TrackDamageSource(&t, 3);
+    EXPECT_EQ(entries(root), (std::vector<std::pair<uint64_t, double>>{{mine->Generation, 2.0}}));
+    EXPECT_FALSE(other.damageTrace.Enabled());
+    EXPECT_EQ(other.damageTrace.Size(), 0u);
+
+    other.damageTrace.Start(0, 0);
+    theirs->TrackDamageSource(&t, 3);
+    EXPECT_EQ(entries(other), (std::vector<std::pair<uint64_t, double>>{{theirs->Generation, 3.0}}));
+    EXPECT_EQ(entries(root).size(), 1u);
+    other.damageTrace.Visit([&](const combatTraceEntry& x) { EXPECT_EQ(x.Tick, uint32_t(other.replayTick)); });
+    root.damageTrace.Visit([&](const combatTraceEntry& x) { EXPECT_EQ(x.Tick, uint32_t(root.replayTick)); });
+    root.pools.returnEnemy(mine);
+    other.pools.returnEnemy(theirs);
 }
 
 TEST_F(versusHost, TheGuestsPlacementLandsInTheOpponentArenaAndIsEchoed) {

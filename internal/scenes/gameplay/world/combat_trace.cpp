@@ -5,11 +5,6 @@
 
 namespace hw::gameplay {
 
-combatTrace& processCombatTrace() {
-    static combatTrace trace;
-    return trace;
-}
-
 void combatTrace::Start(uint32_t tf, uint64_t ef) {
     enabled = true;
     towerFilter = tf;

@@ -1,10 +1,10 @@
 #pragma once
 
 // The development combat trace: while an agent has it on, every damage
-// application that reaches an enemy is written into a bounded ring. One trace
-// for the process, so a versus child arena writes into the same ring as its
-// parent. Game-loop thread only: the workers compute hits, the damage is
-// applied and attributed after they finish.
+// application that reaches an enemy is written into a bounded ring. Each World
+// keeps its own, so the two arenas of a versus match never mix their entries.
+// Game-loop thread only: the workers compute hits, the damage is applied and
+// attributed after they finish.
 
 #include <algorithm>
 #include <array>
@@ -79,17 +79,14 @@ private:
     size_t head = 0;
 };
 
-// The process's trace.
-combatTrace& processCombatTrace();
-
-// The damage paths' hooks; both are called after the damage was applied.
-inline bool combatTraceEnabled() { return processCombatTrace().Enabled(); }
-inline void recordCombatTrace(const Tower* t, const Enemy* e, double amount) {
-    if (combatTraceEnabled()) processCombatTrace().Record(t, e, amount);
+// The damage paths' hooks on a World's trace; both are called after the
+// damage was applied.
+inline void recordCombatTrace(combatTrace& trace, const Tower* t, const Enemy* e, double amount) {
+    if (trace.Enabled()) trace.Record(t, e, amount);
 }
 // Damage without a tower, under a "category:name" label ("aria:fermata", "synergy:extinction").
-inline void traceUnattributed(std::string_view source, const Enemy* e, double amount) {
-    if (combatTraceEnabled()) processCombatTrace().RecordUnattributed(source, e, amount);
+inline void traceUnattributed(combatTrace& trace, std::string_view source, const Enemy* e, double amount) {
+    if (trace.Enabled()) trace.RecordUnattributed(source, e, amount);
 }
 
 }  // namespace hw::gameplay

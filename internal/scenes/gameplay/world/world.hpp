@@ -28,6 +28,7 @@
 #include "internal/scenes/gameplay/tower_state.hpp"
 #include "internal/scenes/gameplay/world/tower_workers.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
+#include "internal/scenes/gameplay/world/combat_trace.hpp"
 #include "internal/scenes/gameplay/world/events.hpp"
 #include "internal/scenes/gameplay/world/achievement_outlet.hpp"
 #include "internal/scenes/gameplay/world/aria_boost.hpp"
@@ -244,6 +245,8 @@ struct World {
     void (*stepTrace)(void* ctx, std::string_view step, double s) = nullptr;
     void* stepTraceCtx = nullptr;
     double lastStepS = 0;
+    // The development trace of the damage this World's enemies take.
+    combatTrace damageTrace;
 
     combatEvents* events = &silentCombatEvents();
     towerSkillFallback* skillFallback = nullptr;
