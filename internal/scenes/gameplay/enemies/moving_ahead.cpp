@@ -26,7 +26,7 @@ constexpr int64_t minSpread = 256;
 // upgraded synergies' kill effects.
 bool deathsReachOthers(const World& s) {
     if (anySynergyPlusActive(s)) return true;
-    auto adagio = [](const Tower* h) { return h != nullptr && h->IsHero && heroID(h) == "hero_adagio"; };
+    auto adagio = [](const Tower* h) { return h != nullptr && h->IsHero && h->Kind == towerKind::heroAdagio; };
     if (s.gameMode == ModeCoop) return std::any_of(s.coopHeroTowers.begin(), s.coopHeroTowers.end(), adagio);
     return adagio(s.heroTower);
 }

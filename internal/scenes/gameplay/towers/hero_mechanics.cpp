@@ -61,22 +61,18 @@ void World::updateHeroMechanics(Tower* h, double dt) {
         h->HeroLevel = level;
         recalculateStats(*h, worldScale);
     }
-    std::string_view id = heroID(h);
-    if (id == "hero_overture") {
-        updateHeroOverture(*this, h, dt);
-    } else if (id == "hero_staccato") {
-        updateHeroStaccato(*this, h, dt);
-    } else if (id == "hero_cacophony") {
-        updateHeroCacophony(*this, h, dt);
-    } else if (id == "hero_crescendo") {
-        updateHeroCrescendo(*this, h, dt);
-    } else if (id == "hero_adagio") {
-        updateHeroAdagio(*this, h);
+    switch (h->Kind) {
+        case towerKind::heroOverture: updateHeroOverture(*this, h, dt); break;
+        case towerKind::heroStaccato: updateHeroStaccato(*this, h, dt); break;
+        case towerKind::heroCacophony: updateHeroCacophony(*this, h, dt); break;
+        case towerKind::heroCrescendo: updateHeroCrescendo(*this, h, dt); break;
+        case towerKind::heroAdagio: updateHeroAdagio(*this, h); break;
+        default: break;
     }
 }
 
 bool heroAdagioOnHit(Tower* h, Enemy* e) {
-    if (h == nullptr || e == nullptr || !h->IsHero || heroID(h) != "hero_adagio" || h->HeroFrostStacks == nullptr)
+    if (h == nullptr || e == nullptr || !h->IsHero || h->Kind != towerKind::heroAdagio || h->HeroFrostStacks == nullptr)
         return false;
     int* slot = h->HeroFrostStacks->slot(e);
     if (slot == nullptr) return false;
@@ -98,7 +94,7 @@ bool heroAdagioOnHit(Tower* h, Enemy* e) {
 }
 
 bool refreshOldestCoopAdagioFrost(World& s, Tower* h) {
-    if (h == nullptr || !h->IsHero || heroID(h) != "hero_adagio" || h->HeroFrostStacks == nullptr) return false;
+    if (h == nullptr || !h->IsHero || h->Kind != towerKind::heroAdagio || h->HeroFrostStacks == nullptr) return false;
     Enemy* oldest = nullptr;
     for (Enemy* e : s.enemies) {
         if (e == nullptr || e->Dead) continue;
@@ -112,7 +108,8 @@ bool refreshOldestCoopAdagioFrost(World& s, Tower* h) {
 }
 
 void heroAdagioOnDeath(World& s, Tower* h, Enemy* dying) {
-    if (h == nullptr || dying == nullptr || !h->IsHero || heroID(h) != "hero_adagio" || h->HeroFrostStacks == nullptr)
+    if (h == nullptr || dying == nullptr || !h->IsHero || h->Kind != towerKind::heroAdagio ||
+        h->HeroFrostStacks == nullptr)
         return;
     auto& map = *h->HeroFrostStacks;
     frostStackMap::entry* rec = map.find(dying);

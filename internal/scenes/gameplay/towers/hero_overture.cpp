@@ -225,7 +225,7 @@ bool applyOrbitalHit(World& s, Tower* h, OrbitalProjectile* o, Enemy* e) {
 }
 
 void updateHeroOverture(World& s, Tower* h, double dt) {
-    if (h == nullptr || !h->IsHero || heroID(h) != "hero_overture") return;
+    if (h == nullptr || !h->IsHero || h->Kind != towerKind::heroOverture) return;
     if (!ensureOvertureOrbitalBuffer(s, h)) {
         fizzle(s);
         return;
@@ -352,7 +352,7 @@ void updateHeroOverture(World& s, Tower* h, double dt) {
 }
 
 bool launchCoopOvertureOrbitRelay(World& s, Tower* h) {
-    if (h == nullptr || !h->IsHero || heroID(h) != "hero_overture") return false;
+    if (h == nullptr || !h->IsHero || h->Kind != towerKind::heroOverture) return false;
     const double reach2 = h->RangeSq > 0 ? h->RangeSq : h->Range * h->Range;
     Enemy* target = nullptr;
     double best = 0;
@@ -389,7 +389,7 @@ bool launchCoopOvertureOrbitRelay(World& s, Tower* h) {
 void overtureOnNearbyKill(World& s, Tower* credited, const Enemy* dead) {
     if (dead == nullptr || dead->OvertureKillCredit) return;
     auto bump = [&](Tower* h) {
-        if (h == nullptr || h == credited || !h->IsHero || heroID(h) != "hero_overture") return;
+        if (h == nullptr || h == credited || !h->IsHero || h->Kind != towerKind::heroOverture) return;
         double r = 250 * s.worldScale;
         if (dist2(h->Pos, dead->Pos) > r * r) return;
         h->HeroMomentum = std::min(100.0, h->HeroMomentum + (h->HeroLevel >= 10 ? 5 : 3));

@@ -90,6 +90,36 @@ TEST(Heroes, LevelFromXP) {
     EXPECT_EQ(h->HeroLevel, 2);
 }
 
+// The tick steps each hero by its own kind, and only by it: the overture's
+// orbit turns, the staccato suppresses, the crescendo and the cacophony count
+// to their next pulse, the adagio lets go of the frost of the dead.
+TEST(Heroes, EachHeroTicksItsOwnStep) {
+    struct row {
+        const char* id;
+        bool orbit, suppress, pulse, chaos, frostDropped;
+    } cases[] = {
+        {"hero_overture", true, false, false, false, false},  {"hero_staccato", false, true, false, false, false},
+        {"hero_crescendo", false, false, true, false, false}, {"hero_cacophony", false, false, false, true, false},
+        {"hero_adagio", false, false, false, false, true},
+    };
+    for (const row& c : cases) {
+        SCOPED_TRACE(c.id);
+        heroField f;
+        Tower* h = f.hero(c.id, 1);
+        f.enemy(520, 500);
+        Enemy* dead = f.enemy(540, 500);
+        f.regrid();
+        f.frost[dead] = 1;
+        dead->Dead = true;
+        f.s.updateHeroMechanics(h, 0.1);
+        EXPECT_EQ(h->HeroOrbitAngle != 0, c.orbit);
+        EXPECT_EQ(h->HeroSuppressedCount > 0, c.suppress);
+        EXPECT_EQ(h->HeroPulseTimer > 0, c.pulse);
+        EXPECT_EQ(h->HeroChaosTimer > 0, c.chaos);
+        EXPECT_EQ(f.frost.find(dead) == nullptr, c.frostDropped);
+    }
+}
+
 TEST(Heroes, AdagioFrostStacksFreeze) {
     struct {
         int64_t level, stacksBefore;
