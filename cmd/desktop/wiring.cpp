@@ -144,20 +144,6 @@ private:
     hw::game::Game& g;
 };
 
-hw::gameplay::synergyCapacityFigures synergyFigures() {
-    hw::gameplay::synergyCapacityFigures f;
-    const auto& defs = hw::data::SynergyDefs();
-    f.Definitions = static_cast<int64_t>(defs.size());
-    for (const auto* d : defs) {
-        for (const auto& t : d->TowerTypes) {
-            int64_t n = 0;
-            for (const auto& u : d->TowerTypes) n += u == t ? 1 : 0;
-            f.MaxTypeMultiplicity = std::max(f.MaxTypeMultiplicity, n);
-        }
-    }
-    return f;
-}
-
 // The scenes' one-operation view of the host.
 class sceneSetter final : public hw::mainmenu::SceneSetter {
 public:
@@ -717,7 +703,6 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
 
     hw::gameplay::InitPackage();
     hw::gameplay::InstallSimulationRandom();
-    hw::gameplay::SetSynergyCapacityFigures(synergyFigures());
     p->gameplay.SetSceneSetter(&p->gameplayHostView);
     p->gameplay.SetSaveManager(&p->saveView);
     p->gameplay.SetEngineMetrics(&p->engineMetrics);

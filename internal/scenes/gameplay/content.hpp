@@ -27,8 +27,5 @@ struct synergyCapacityFigures {
     int64_t MaxTypeMultiplicity = 1;
 };
 
-// Installed once at start-up from the synergy table.
-void SetSynergyCapacityFigures(synergyCapacityFigures f);
-synergyCapacityFigures synergyFigures();
 
 }  // namespace hw::gameplay

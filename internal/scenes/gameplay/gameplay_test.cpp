@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/capacity.hpp"
 
@@ -62,16 +63,17 @@ struct GameplayScene : ::testing::Test {
     neutralSceneSetter host;
     scriptedInput input;
     Scene scene;
+    synergyCapacityFigures synergyFigures;
 
     void SetUp() override {
         data::Init();
-        SetSynergyCapacityFigures({50, 1});
+        synergyFigures = synergyTableCapacityFigures();  // the start-up tables are not built here
+        SceneDoor::world(scene).synergyFigures = &synergyFigures;
         scene.SetAudio(&audio);
         scene.SetSaveManager(&saves);
         scene.SetSceneSetter(&host);
         scene.SetInput(&input);
     }
-    void TearDown() override { SetSynergyCapacityFigures({}); }
 
     // A custom encounter on the test level with the given waves (none: the
     // campaign plan of level 1).
@@ -178,8 +180,9 @@ TEST(SceneConfig, SettersClearOtherModes) {
 }
 
 TEST(CapacityPlan, Numbers) {
-    SetSynergyCapacityFigures({50, 1});
+    const synergyCapacityFigures figures{50, 1};
     World w;
+    w.synergyFigures = &figures;
     auto p = compileWorldCapacityPlan(w, {}, -1);
     EXPECT_EQ(p.WaveSpawnGroups, 32);
     EXPECT_EQ(p.ProceduralBossDefs, 16);
@@ -208,7 +211,6 @@ TEST(CapacityPlan, Numbers) {
     EXPECT_EQ(p.Synergies, 11200);
     EXPECT_EQ(p.NexusContributions, 2100);
     EXPECT_EQ(p.TowerQueryResults, 700);
-    SetSynergyCapacityFigures({});
 }
 
 TEST(CapacityPlan, SliceRules) {

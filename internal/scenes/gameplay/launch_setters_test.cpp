@@ -4,6 +4,7 @@
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -14,11 +15,13 @@ struct LaunchSetters : ::testing::Test {
     neutralSceneSetter host;
     neutralInput input;
     Scene scene;
+    synergyCapacityFigures synergyFigures;
 
     void SetUp() override {
         data::Init();
         InstallSimulationRandom();
-        SetSynergyCapacityFigures({50, 1});
+        synergyFigures = synergyTableCapacityFigures();  // the start-up tables are not built here
+        SceneDoor::world(scene).synergyFigures = &synergyFigures;
         scene.SetAudio(&audio);
         scene.SetSaveManager(&saves);
         scene.SetSceneSetter(&host);
@@ -26,7 +29,6 @@ struct LaunchSetters : ::testing::Test {
     }
     void TearDown() override {
         scene.OnExit();
-        SetSynergyCapacityFigures({});
     }
     const World& w() { return SceneDoor::world(scene); }
 };

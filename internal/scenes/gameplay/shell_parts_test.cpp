@@ -17,6 +17,7 @@
 #include "internal/scenes/gameplay/perf_drop.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
@@ -86,16 +87,17 @@ struct ShellParts : ::testing::Test {
     listRoster roster;
     Scene scene;
     std::vector<std::unique_ptr<Tower>> owned;
+    synergyCapacityFigures synergyFigures;
 
     void SetUp() override {
         data::Init();
-        SetSynergyCapacityFigures({50, 1});
+        synergyFigures = synergyTableCapacityFigures();  // the start-up tables are not built here
+        SceneDoor::world(scene).synergyFigures = &synergyFigures;
         scene.SetAudio(&audio);
         scene.SetSaveManager(&saves);
         scene.SetInput(&input);
         scene.SetTowerRoster(&roster);
     }
-    void TearDown() override { SetSynergyCapacityFigures({}); }
 
     Tower* tower(std::string_view type, uint32_t id = 0) {
         owned.push_back(std::make_unique<Tower>());

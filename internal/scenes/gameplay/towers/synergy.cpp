@@ -656,7 +656,7 @@ void prepareSynergyCapacity(World& s, const EncounterCapacityPlan& plan) {
     installSynergyView(s);
 }
 
-void installSynergyCapacityFigures() {
+synergyCapacityFigures synergyTableCapacityFigures() {
     synergyCapacityFigures f;
     const auto& defs = data::SynergyDefs();
     f.Definitions = int64_t(defs.size());
@@ -664,7 +664,7 @@ void installSynergyCapacityFigures() {
         for (const auto& type : d->TowerTypes)
             f.MaxTypeMultiplicity = std::max<int64_t>(
                 f.MaxTypeMultiplicity, int64_t(std::count(d->TowerTypes.begin(), d->TowerTypes.end(), type)));
-    SetSynergyCapacityFigures(f);
+    return f;
 }
 
 void recalculateSynergies(World& s) {

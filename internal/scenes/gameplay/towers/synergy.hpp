@@ -13,6 +13,7 @@
 #include "internal/data/ids.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/content.hpp"
 #include "internal/scenes/gameplay/world/tallies.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
 
@@ -43,8 +44,8 @@ int64_t synergyLevelFromXP(int64_t xp);
 void prepareSynergyCapacity(World& s, const EncounterCapacityPlan& plan);
 // The scene's decisions for this encounter: levels, XP, evolution paths.
 void prepareSynergyEncounter(World& s, const synergyEncounterRules& rules);
-// Sizes the capacity plan's synergy storage from the content table (once, at start-up).
-void installSynergyCapacityFigures();
+// The figures the capacity plan sizes the synergy storage by, counted from the content table.
+synergyCapacityFigures synergyTableCapacityFigures();
 void installSynergyView(World& s);
 
 // The wildcard corruption: a corrupted tower that joins one pair synergy with

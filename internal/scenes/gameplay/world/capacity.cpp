@@ -7,18 +7,12 @@
 #include "internal/geom/segment.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
+#include "internal/scenes/gameplay/world/startup_tables.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
-
-namespace {
-synergyCapacityFigures installedSynergyFigures;
-}  // namespace
-
-void SetSynergyCapacityFigures(synergyCapacityFigures f) { installedSynergyFigures = f; }
-synergyCapacityFigures synergyFigures() { return installedSynergyFigures; }
 
 namespace {
 
@@ -108,7 +102,7 @@ EncounterCapacityPlan compileWorldCapacityPlan(const World& w, const std::vector
 
     // One Reprise seat until the seat records with their Reprise states exist.
     int64_t r = 1;
-    synergyCapacityFigures syn = synergyFigures();
+    const synergyCapacityFigures& syn = w.synergyFigures != nullptr ? *w.synergyFigures : tables().synergyFigures;
     int64_t synergyDefs = syn.Definitions;
     int64_t multiplicity = std::max<int64_t>(1, syn.MaxTypeMultiplicity);
     int64_t s = std::max<int64_t>(64, 16 * t);

@@ -67,6 +67,7 @@ void build() {
         for (int lv = 0; lv < 4; ++lv) t.starredTowerNames[{def->Name, lv}] = def->Name + stars[lv];
     }
 
+    t.synergyFigures = synergyTableCapacityFigures();
     t.zeroDigest.assign(64, '0');
     for (int i = 0; i <= 100; ++i) t.percentLabels[size_t(i)] = std::to_string(i) + "%";
     for (size_t i = 0; i < threatRosterKinds.size(); ++i) t.threatRosterOrder[threatRosterKinds[i]] = int(i);
@@ -82,10 +83,7 @@ void build() {
 
 void InitPackage() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        build();
-        installSynergyCapacityFigures();
-    });
+    std::call_once(once, [] { build(); });
 }
 
 const startupTables& tables() { return store(); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "internal/data/ids.hpp"
+#include "internal/scenes/gameplay/content.hpp"
 
 namespace hw::gameplay {
 
@@ -29,6 +30,7 @@ struct startupTables {
     std::array<std::string, 101> percentLabels;
     std::unordered_map<data::EnemyID, int, data::IDHash, data::IDEqual> threatRosterOrder;
     std::array<data::Color, 16> equalizerBarColors{};
+    synergyCapacityFigures synergyFigures;  // what the capacity plan sizes the synergy records for
 };
 
 // The threat roster's fixed order of enemy kinds.

@@ -199,6 +199,8 @@ struct World {
 
     // Admission and capacity.
     EncounterCapacityPlan capacityPlan;
+    // The synergy figures the plan sizes for: the start-up table's when none.
+    const synergyCapacityFigures* synergyFigures = nullptr;
     bool capacityFrozen = false;
     int64_t projectileAdmissionUsed = 0;
     int64_t projectileAdmissionLimit = 0;
