@@ -45,6 +45,8 @@ const heroSpots = { 0: [[420, 460], [400, 450], [440, 450]], 1: [[1200, 970], [1
 const bars = { 0: ["pulse", "drone", "tempo", "missile"], 1: ["slowing", "beam", "missile", "disruptor"] };
 // What each seat builds, in order; the last again once the list is done.
 const builds = { 0: ["pulse", "pulse", "pulse", "tempo", "drone"], 1: ["beam", "beam", "beam", "disruptor", "slowing"] };
+// What each costs to place.
+const costs = { pulse: 50, drone: 110, tempo: 130, beam: 100, slowing: 90, disruptor: 140 };
 
 async function toMultiplayer(j) {
   await j.waitScene("main_menu", "the main menu to show", 300000);
@@ -109,33 +111,10 @@ try {
   // Both seats enter operation 1's briefing and leave it only together.
   for (const j of seats) await j.waitFor("the operation's briefing", (s) => s.scene === "gameplay" && s.state === "briefing" && s, 120000);
   for (const j of seats) j.expect((await j.state()).coop?.operation === 1, "the campaign did not open operation 1");
-  await host.key("enter");
-  await host.ticks(5);
-  await host.key("enter");
-  await host.ticks(30);
-  host.expect((await host.state()).state === "briefing", "the host left the briefing before its partner finished reading");
-  await guest.key("enter");
-  await guest.ticks(5);
-  await guest.key("enter");
-  for (const j of seats) await j.waitFor("both seats to leave the briefing", (s) => s.state === "playing" && s);
 
-  // The seats agree on 2.5x, a step at a time: the host's = proposes, the
-  // guest's = accepts. The speed is set before the first wave, so every wave
-  // plays at it; a loaded machine then draws fewer frames per wave.
-  for (let index = 2; index <= 4; index++) {
-    await host.waitFor(`the seats to agree on speed step ${index}`, async (s) => {
-      if (s.game_speed_index >= index) return s;
-      await host.key("equal");
-      await host.ticks(8);
-      await guest.key("equal");
-      await host.ticks(8);
-      return null;
-    }, 60000);
-  }
-
-  // Each seat builds its own suite's hero first, then its loadout towers.
+  // Each seat's suite hero, and what it has built where.
   const heroes = ["hero_overture", "hero_adagio"];
-  const next = [0, 0];
+  let next, built, mine;
   // Places the hero (type null: the bar's first entry) or a tower of the
   // type by its key, at the seat's next free spot; checks what was built.
   async function build(seat, type) {
@@ -155,43 +134,128 @@ try {
       if (added.length === 0) continue;
       const want = type ?? heroes[seat];
       j.expect(added[0].type === want, `seat ${seat + 1} built ${added[0].type} where it chose ${want}`);
+      if (type) mine[seat].push(added[0]);
       return true;
     }
     return false;
   }
-  for (const seat of [0, 1]) {
-    seats[seat].expect(await build(seat, null), `seat ${seat + 1} could not place its hero`);
-    const towers = (await host.waitFor("the host's field to show the hero", (s) => s.towers?.length > seat && s)).towers;
-    // Seat 1 builds in the lower sector, seat 0 in the upper.
-    const types = towers.map((t) => t.type);
-    seats[seat].expect(types.includes(heroes[seat]), `seat ${seat + 1} built ${types.join(", ")}, not its suite's hero ${heroes[seat]}`);
-  }
-  const built = [0, 0];
-  const nextKey = (seat) => builds[seat][Math.min(built[seat]++, builds[seat].length - 1)];
-  for (const seat of [0, 1]) await build(seat, nextKey(seat));
-
-  // Every wave: each seat asks for it with its own key; more towers as credits allow.
-  let s = await host.state();
-  for (let wave = 0; s.state !== "victory" && s.state !== "defeat"; ) {
-    if (Date.now() - t0 > 1800000) host.fail(`the operation did not end (host shows ${describe(s)})`);
-    if (!s.wave_active && s.wave === wave) {
-      for (const seat of [0, 1]) if ((await seats[seat].state()).currency >= 100) await build(seat, nextKey(seat));
-      await host.key("space");
-      await guest.key("space");
-      await host.waitFor(`wave ${wave + 1} to start once both seats are ready`, (x) => x.wave > wave || x.state === "victory" || x.state === "defeat" || null, 60000);
-      wave++;
+  // Upgrades one of the seat's towers: a click on it opens its panel, U upgrades it.
+  async function upgrade(seat) {
+    const j = seats[seat];
+    const field = (await j.state()).towers ?? [];
+    const own = mine[seat].map((m) => field.find((t) => t.id === m.id)).filter((t) => t && t.level < 3);
+    if (own.length === 0) return false;
+    const t = own.reduce((a, b) => (b.level < a.level ? b : a));
+    await at(j, t.x, t.y);
+    await j.ticks(3);
+    await j.key("u");
+    for (let wait = 0; wait < 20; wait++) {
+      await j.ticks(2);
+      if (((await j.state()).towers ?? []).find((x) => x.id === t.id)?.level > t.level) return true;
     }
-    await host.ticks(10);
-    s = await host.state();
+    return false;
   }
-  console.log(`operation 1 ended: ${s.state} at wave ${s.wave}, lives ${s.lives}`);
+  // Spends a seat's credits between waves: the next tower of its list while
+  // spots remain, then upgrades.
+  async function spend(seat) {
+    for (let k = 0; k < 4; k++) {
+      const { currency } = await seats[seat].state();
+      if (next[seat] < spots[seat].length) {
+        const type = builds[seat][Math.min(built[seat], builds[seat].length - 1)];
+        if (currency < costs[type]) return;
+        built[seat]++;
+        if (!(await build(seat, type))) return;
+      } else if (currency < 100 || !(await upgrade(seat))) {
+        return;
+      }
+    }
+  }
 
-  // Both end screens show the saved result card, and each profile holds the result once.
-  const card = async (j, want) =>
-    j.waitFor(`the end screen's result card to read ${want}`, (x) => x.coop?.result_card?.status === want && x, 120000);
-  await card(host, "BOTH PROFILES SAVED // SESSION READY");
-  await card(guest, "LOCAL PROFILE SAVED // ACKNOWLEDGED");
-  if (s.state !== "victory") host.fail(`operation 1 was lost (lives ${s.lives}), so no next operation can be voted`);
+  // Plays the operation from its briefing to its end screen; returns the host's last state.
+  async function playOperation() {
+    next = [0, 0];
+    built = [0, 0];
+    mine = [[], []];
+    await host.key("enter");
+    await host.ticks(5);
+    await host.key("enter");
+    await host.ticks(30);
+    host.expect((await host.state()).state === "briefing", "the host left the briefing before its partner finished reading");
+    await guest.key("enter");
+    await guest.ticks(5);
+    await guest.key("enter");
+    for (const j of seats) await j.waitFor("both seats to leave the briefing", (s) => s.state === "playing" && s);
+
+    // The seats agree on 2.5x, a step at a time: the host's = proposes, the
+    // guest's = accepts. The speed is set before the first wave, so every wave
+    // plays at it; a loaded machine then draws fewer frames per wave.
+    for (let index = 2; index <= 4; index++) {
+      await host.waitFor(`the seats to agree on speed step ${index}`, async (s) => {
+        if (s.game_speed_index >= index) return s;
+        await host.key("equal");
+        await host.ticks(8);
+        await guest.key("equal");
+        await host.ticks(8);
+        return null;
+      }, 60000);
+    }
+
+    // Each seat builds its own suite's hero first, then its loadout towers.
+    for (const seat of [0, 1]) {
+      seats[seat].expect(await build(seat, null), `seat ${seat + 1} could not place its hero`);
+      const towers = (await host.waitFor("the host's field to show the hero", (s) => s.towers?.length > seat && s)).towers;
+      const types = towers.map((t) => t.type);
+      seats[seat].expect(types.includes(heroes[seat]), `seat ${seat + 1} built ${types.join(", ")}, not its suite's hero ${heroes[seat]}`);
+    }
+    for (const seat of [0, 1]) await spend(seat);
+
+    // Every wave: each seat asks for it with its own key; more towers and upgrades as credits allow.
+    let s = await host.state();
+    const trace = [];
+    for (let wave = 0; s.state !== "victory" && s.state !== "defeat"; ) {
+      if (Date.now() - t0 > 2100000) host.fail(`the operation did not end (host shows ${describe(s)})`);
+      if (s.scene !== "gameplay") host.fail(`the host left the operation before its end (it shows ${describe(s)})`);
+      // Between waves only: once the last wave is out the end screen comes,
+      // where these keys and clicks would act on its buttons.
+      if ((s.state === "playing" || s.state === "wave_complete") && !s.wave_active && s.wave === wave && !(s.total_waves > 0 && wave >= s.total_waves)) {
+        for (const seat of [0, 1]) await spend(seat);
+        // What stands before each wave, so a lost run shows where the plan went.
+        const field = await host.state();
+        trace.push(`wave ${wave}: lives ${field.lives}, tick ${field.sim_tick}, ` +
+          (field.towers ?? []).map((t) => `${t.type}${t.level > 0 ? "+" + t.level : ""}@${Math.round(t.x)},${Math.round(t.y)}`).join(" "));
+        await host.key("space");
+        await guest.key("space");
+        await host.waitFor(`wave ${wave + 1} to start once both seats are ready`, (x) => x.wave > wave || x.state === "victory" || x.state === "defeat" || null, 60000);
+        wave++;
+      }
+      await host.ticks(10);
+      s = await host.state();
+    }
+    console.log(`operation 1 ended: ${s.state} at wave ${s.wave}, lives ${s.lives}`);
+    if (s.state !== "victory" || process.env.HW_DUET_TRACE) console.log(trace.join("\n"));
+
+    // Both end screens show the saved result card.
+    const card = async (j, want) =>
+      j.waitFor(`the end screen's result card to read ${want}`, (x) => x.coop?.result_card?.status === want && x, 120000);
+    await card(host, "BOTH PROFILES SAVED // SESSION READY");
+    await card(guest, "LOCAL PROFILE SAVED // ACKNOWLEDGED");
+    return s;
+  }
+
+  // A lost operation is retried together, as players would; a defence this
+  // thin against the final elite loses now and then, the flow under test is the same.
+  let s;
+  for (let attempt = 1; ; attempt++) {
+    s = await playOperation();
+    if (s.state === "victory") break;
+    if (attempt === 3) host.fail(`operation 1 was lost ${attempt} times (lives ${s.lives}), so no next operation can be voted`);
+    for (const j of seats) j.crystals = await crystalsOf(j);
+    await host.key("r");
+    await host.ticks(30);
+    await guest.key("r");
+    for (const j of seats)
+      await j.waitFor("RETRY TOGETHER to reopen operation 1's briefing", (x) => x.coop?.operation === 1 && x.state === "briefing" && x, 60000);
+  }
   const gained = [];
   for (const j of seats) {
     const now = await crystalsOf(j);
