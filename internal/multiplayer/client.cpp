@@ -72,6 +72,7 @@ struct Client::Impl : linkEngine {
     bool bound = false;
     bool hasGate = false;      // made by a reconnect
     bool gatePending = false;  // and open once CommitFullSync matched
+    bool rejoining = false;    // a fresh join granted a later epoch: the match runs already
     std::shared_ptr<net::steady_timer> gateTimer;
     // The stream a dial is waiting on, so that Close can abort it.
     std::weak_ptr<beast::tcp_stream> pendingDial;
@@ -227,6 +228,12 @@ struct Client::Impl : linkEngine {
                 std::lock_guard l(self->mu);
                 if (self->conn != lk || (self->bound && self->kind != out->kind)) return self->endLink(lk, "");
                 self->kind = out->kind, self->bound = out->bound;
+                // Joined into a running match: its game start leads into the
+                // recovery a reconnect goes through.
+                if (m->Type == MsgType::GameStart && self->rejoining) {
+                    self->hasGate = self->gatePending = true;
+                    out->phase = 1;
+                }
             }
             const bool ready = m->Type == MsgType::FullSyncReady;
             if (m->Type == MsgType::DuetPresence) {
@@ -309,6 +316,8 @@ struct Client::Impl : linkEngine {
             hasGate = reconnect, gatePending = reconnect;
             gateTimer.reset();
             if (!reconnect) bound = false, kind = {};
+            // The host grants epoch 1 to a session's first join; a later one is a rejoin.
+            if (!reconnect) rejoining = d.epoch > 1;
         }
         log::Printf(reconnect ? "[MP Client] reconnected to %s" : "[MP Client] connected to %s", addr);
         startLink(d.lk, reconnect ? 1 : 0);
@@ -463,6 +472,11 @@ std::string Client::ServerAddr() const {
 uint64_t Client::SessionEpoch() const {
     std::lock_guard l(p->mu);
     return p->epoch;
+}
+
+bool Client::AwaitingFullSync() const {
+    std::lock_guard l(p->mu);
+    return p->hasGate && p->gatePending;
 }
 
 bool Client::CommitFullSync(uint64_t epoch) {

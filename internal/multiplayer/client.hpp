@@ -50,6 +50,9 @@ public:
     void SendPresence(const Message& m) override;
     uint64_t SessionEpoch() const override;
     bool CommitFullSync(uint64_t epoch) override;
+    // A fresh join that the host took into its running match: after the game
+    // start the link stays in recovery until the host's full sync commits.
+    bool AwaitingFullSync() const;
     // The host's address of the last join or reconnect, "host:port".
     std::string ServerAddr() const;
 

@@ -43,6 +43,7 @@ struct link {
     bool writing = false;
     bool pingDue = false;
     bool freshJoin = true;
+    bool rejoin = false;  // host: a fresh join into a match already started
     bool firstRead = true;
     bool leaveHeard = false;  // the peer's leave message, its last word on this link
     std::string outText;

@@ -13,6 +13,7 @@
 #include "internal/core/testing/log_capture.hpp"
 #include "internal/multiplayer/client.hpp"
 #include "internal/multiplayer/match/recovery.hpp"
+#include "internal/multiplayer/payloads.hpp"
 #include "internal/multiplayer/server.hpp"
 #include "internal/multiplayer/session_fixture.hpp"
 
@@ -187,6 +188,57 @@ TEST_F(Pair, AGuestsLeaveOutlivesItsLink) {
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.back(), MsgType::Leave);
     EXPECT_EQ(std::count(heard.begin(), heard.end(), MsgType::Leave), 1);
+}
+
+// A guest whose game died joins again with the code: inside the lost
+// link's grace the seat waits for its ticket; past it the new game hears the
+// game start again, its hello stays with the transport, and the link stays
+// in recovery both ways until the full sync commits.
+TEST_F(Pair, AFreshJoinIntoTheRunningMatchRecoversByFullSync) {
+    guest.Close();  // no leave: the game died
+    ASSERT_TRUE(eventually([&] { return !host.Connected(); }));
+    while (host.Recv().TryPop()) {
+    }
+    Client early{"hash"};
+    auto refused = early.ConnectWithJoinCode(address, host.JoinCode());
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().Message(), "multiplayer: handshake refused with status 401");
+
+    host.SetRejoinGrace(0s);
+    Client again{"hash"};
+    ASSERT_TRUE(again.ConnectWithJoinCode(address, host.JoinCode()).has_value());
+    EXPECT_FALSE(again.AwaitingFullSync());
+    again.Send(Message{MsgType::ClientHello, 1, bytesOf(fixture::helloJSON("hash"))});
+    auto start = await(again.Recv());
+    ASSERT_TRUE(start.has_value());
+    ASSERT_EQ(start->Type, MsgType::GameStart);
+    EXPECT_EQ(payloadText(*start), fixture::duetStartJSON("hash"));
+    EXPECT_TRUE(again.AwaitingFullSync());
+    const uint64_t epoch = again.SessionEpoch();
+    EXPECT_EQ(epoch, 2u);
+    ASSERT_TRUE(eventually([&] { return host.Connected() && host.SessionEpoch() == epoch; }));
+
+    // The recovery handshake passes while gameplay waits.
+    host.Send(Message{MsgType::FullSync, 0, bytesOf(R"({"frame":1})")});
+    auto sync = await(again.Recv());
+    ASSERT_TRUE(sync.has_value());
+    ASSERT_EQ(sync->Type, MsgType::FullSync);
+    again.Send(Message{MsgType::FullSyncAck, 1, bytesOf(R"({"transfer_id":1,"seat_id":1})")});
+    auto ack = await(host.Recv());
+    ASSERT_TRUE(ack.has_value());
+    EXPECT_EQ(ack->Type, MsgType::FullSyncAck);  // the hello never reached the game
+    ASSERT_TRUE(host.CommitSessionEpoch(epoch));
+    host.Send(Message{MsgType::FullSyncReady, 0, bytesOf(R"({"transfer_id":1,"seat_id":1})")});
+    auto ready = await(again.Recv());
+    ASSERT_TRUE(ready.has_value());
+    ASSERT_EQ(ready->Type, MsgType::FullSyncReady);
+    ASSERT_TRUE(again.CommitFullSync(epoch));
+    EXPECT_FALSE(again.AwaitingFullSync());
+    again.Send(Message{MsgType::Action, 1, bytesOf(R"({"type":1})")});
+    auto a = await(host.Recv());
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->Type, MsgType::Action);
+    EXPECT_TRUE(again.Connected());
 }
 
 TEST(ConnAbilities, EachEndpointOffersItsOwn) {

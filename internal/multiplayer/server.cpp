@@ -147,6 +147,9 @@ struct Server::Impl : linkEngine {
     bool gameStarted = false, matchKindBound = false, resumePending = false;
     LobbyMatchKind matchKind;
     std::chrono::steady_clock::time_point linkLostAt{};
+    std::chrono::steady_clock::duration rejoinGrace = freshJoinGrace;
+    // The game start as sent, replayed to a guest that joins the running match afresh.
+    std::optional<Message> startMsg;
     joinGuard guard;
 
 
@@ -227,8 +230,12 @@ struct Server::Impl : linkEngine {
         const uint64_t epoch = resumeEpoch;
         const auto now = std::chrono::steady_clock::now();
         bool fresh = resumeTicket.empty();
-        // Past the grace a join with the code starts the session's link anew.
-        if (!fresh && !hasTicket && !hasEpoch && lastLink && now - linkLostAt >= freshJoinGrace) fresh = true;
+        // Past the grace a join with the code takes the running match's seat
+        // anew; before the game start the lobby hosts afresh instead.
+        bool rejoin = false;
+        if (!fresh && !hasTicket && !hasEpoch && gameStarted && startMsg && lastLink && now - linkLostAt >= rejoinGrace) {
+            fresh = rejoin = true;
+        }
         bool matchedCurrent = false;
         if (fresh) {
             if (hasTicket || hasEpoch) return refuse(hs, http::status::unauthorized, "");
@@ -258,6 +265,7 @@ struct Server::Impl : linkEngine {
         beast::error_code nd;
         beast::get_lowest_layer(lk->ws).socket().set_option(tcp::no_delay(true), nd);
         lk->freshJoin = fresh;
+        lk->rejoin = rejoin;
         beast::error_code ignored;
         lk->remote = beast::get_lowest_layer(lk->ws).socket().remote_endpoint(ignored).address().to_string() + ":" +
                      std::to_string(beast::get_lowest_layer(lk->ws).socket().remote_endpoint(ignored).port());
@@ -291,7 +299,10 @@ struct Server::Impl : linkEngine {
             if (fresh) {
                 self->graceTicket.clear();
                 self->graceEpoch = 0;
-                self->resumePending = false;
+                // A rejoining guest hears the game start again, ahead of the
+                // full sync it recovers by, and the match stays gated until then.
+                self->resumePending = lk->rejoin;
+                if (lk->rejoin) (void)self->sendCh.TryPush(*self->startMsg);
             } else {
                 if (matchedCurrent) self->graceTicket = self->resumeTicket, self->graceEpoch = self->resumeEpoch;
                 self->resumePending = self->gameStarted;
@@ -337,10 +348,12 @@ struct Server::Impl : linkEngine {
             if (!ok) {
                 return self->endLink(lk, Sprintf("rejected inbound message type=%d: %v", uint8_t(m->Type), ok.error()));
             }
-            if (pending && !clientRecoveryOutboundAllowed(kind, bound, m->Type)) {
+            if (pending && !(first && lk->rejoin) && !clientRecoveryOutboundAllowed(kind, bound, m->Type)) {
                 return self->endLink(lk, Sprintf("rejected message type=%d before full sync commit", uint8_t(m->Type)));
             }
             ok->PlayerID = 1;
+            // The rejoining guest's hello is its lobby's: the match's seats stand.
+            if (first && lk->rejoin) return self->read(lk);
             // A guest that leaves closes its link straight after: the leave
             // is handed on once the link has ended, as ending it empties the
             // queues, so the game always hears why its guest went.
@@ -399,6 +412,7 @@ struct Server::Impl : linkEngine {
             gameStarted = true;
             matchKind = *kind;
             matchKindBound = true;
+            startMsg = m;
             return true;
         }
         if (matchKindBound && m.Type != MsgType::Leave && m.Type != MsgType::Ping && m.Type != MsgType::Pong &&
@@ -577,6 +591,11 @@ Result<void> Server::SendImmediate(const Message& m) {
         lk = p->conn;
     }
     return p->writeImmediate(lk, m);
+}
+
+void Server::SetRejoinGrace(std::chrono::steady_clock::duration grace) {
+    std::lock_guard l(p->mu);
+    p->rejoinGrace = grace;
 }
 
 uint64_t Server::SessionEpoch() const {

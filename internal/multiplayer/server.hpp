@@ -63,6 +63,9 @@ public:
     // Whether a guest's link was ever accepted, even one already gone: a
     // lobby polling between frames can miss a link that lived a moment.
     bool GuestEverConnected() const;
+    // How long a lost guest's seat waits for its ticket before a fresh join
+    // with the code may take it (30 s; shorter in tests).
+    void SetRejoinGrace(std::chrono::steady_clock::duration grace);
     BoundedQueue<Message>& Recv() override;
     BoundedQueue<Message>& RecvPresence() override;
     BoundedQueue<Message>* RecvState() override { return nullptr; }

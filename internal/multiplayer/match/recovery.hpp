@@ -101,6 +101,8 @@ public:
     // A full sync arrived (recovery pending whatever follows), was installed,
     // or an install failed closed.
     void FullSyncReceived() { disconnected = true; }
+    // Entering a match whose link is still to be synchronised.
+    void AwaitFullSync() { disconnected = true; }
     void Installed(FullSyncIdentity id) { installed = std::move(id); }
     void FailClosed() { disconnected = true; }
 

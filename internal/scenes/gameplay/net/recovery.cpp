@@ -126,7 +126,11 @@ void resetMultiplayerRecovery(netRoom s) {
     ns.projectileSync.clear();
     ns.syncAge = 0;
     ns.serverAddr.clear();
-    if (const auto* c = dynamic_cast<const mp::Client*>(m.conn); c != nullptr && !m.isHost) ns.serverAddr = c->ServerAddr();
+    if (const auto* c = dynamic_cast<const mp::Client*>(m.conn); c != nullptr && !m.isHost) {
+        ns.serverAddr = c->ServerAddr();
+        // A guest joined into the host's running match plays from its full sync.
+        if (c->AwaitingFullSync()) ns.guestRecovery.AwaitFullSync();
+    }
 }
 
 }  // namespace hw::gameplay
