@@ -57,6 +57,20 @@ game::MCPUIState Scene::MCPUIState() {
     // The LAN lobby's status line at the screen's foot (the host's address and join code).
     if (lobby && activeTab == TabMultiplayer && !lobby->st.status.empty())
         s.Items.push_back({lobby->st.status, "status", 0, 0, 0, 0, false});
+    // The LAN search's rows, one a listed host, and its manual address entry.
+    if (lobby && activeTab == TabMultiplayer && !stageSelectUsesPhoneLayout()) {
+        const auto& ls = lobby->st;
+        if (ls.joining && !ls.inputFocus && !ls.mpClient && !ls.dialing && !ls.hosting && !ls.selectingIP &&
+            !ls.selectingDuetSuite && !ls.selectingVersusTraining && !ls.reviewingVersus && !ls.selectingDuetActivity) {
+            const auto l = multiplayerLayout();
+            const auto hosts = lobby->hosts();
+            for (size_t i = 0; i < hosts.size(); ++i)
+                s.Items.push_back(
+                    {hosts[i].Addr, "lan_host", (l.cx - 170) / W, (l.y1 + 68 * double(i)) / H, 340 / W, 60 / H, false});
+            const double b = hosts.empty() ? l.y1 + 38 : l.y1 + 68 * double(hosts.size()) + 8;
+            s.Items.push_back({"ENTER IP MANUALLY", "button", (l.cx - 120) / W, b / H, 240 / W, 44 / H, false});
+        }
+    }
     s.Hint = "tab cycles groups, q/e cycle sub-tabs, arrows + enter drive tab content (grids/rows); use screenshot "
              "for content cards";
     reportUpgradePages(s);

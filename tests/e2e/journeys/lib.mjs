@@ -26,8 +26,10 @@ async function poll(cond, ms, step = 100) {
 // every journey for pictures no journey checks.
 export async function startJourney(gamePath, opts = {}) {
   let folder = null;
-  if (!opts.root && !opts.launcher && !opts.env) {
-    folder = playerDataFolder();
+  // A folder given is the caller's: a game started again on it finds its player's data.
+  const ownFolder = !opts.folder;
+  if (opts.folder || (!opts.root && !opts.launcher && !opts.env)) {
+    folder = opts.folder ?? playerDataFolder();
     opts = { ...opts, root: folder.root, env: folder.env, probePort: true };
   }
   // A journey checks few pictures, so the game presents at most 20 frames a
@@ -48,7 +50,7 @@ export async function startJourney(gamePath, opts = {}) {
   try {
     game = await startGame(gamePath, opts);
   } catch (e) {
-    folder?.remove();
+    if (ownFolder) folder?.remove();
     throw e;
   }
   let c;
@@ -56,7 +58,7 @@ export async function startJourney(gamePath, opts = {}) {
     c = await connect(game, "halcyonwarde-journey");
   } catch (e) {
     await game.stop();
-    folder?.remove();
+    if (ownFolder) folder?.remove();
     throw e;
   }
   const limit = opts.waitMs ?? 30000;
@@ -142,10 +144,11 @@ export async function startJourney(gamePath, opts = {}) {
       if (folder && existsSync(folder.crashLog)) return readFileSync(folder.crashLog, "utf8");
       return game.log();
     },
+    folder,
     async stop() {
-      await c.close();
+      await c.close().catch(() => {});
       await game.stop();
-      folder?.remove();
+      if (ownFolder) folder?.remove();
     },
   };
   return j;

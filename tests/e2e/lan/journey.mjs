@@ -1,8 +1,10 @@
 // Two players on one machine meet over the LAN as they would: the host
 // hosts a co-op campaign from the hub's lobby, the guest joins by typing the
 // host's address and join code on its keyboard, and the guest plays its
-// seat (ready, build, wave call, ping) through its own input. Then the host
-// stops, and the guest's LEAVE takes it back to the hub within 2 s. Both
+// seat (ready, build, wave call, ping) through its own input. Then the
+// guest's game dies (SIGKILL), starts again on its data folder, joins the
+// host's running match with the code, takes the full sync and builds on.
+// Then the host stops, and the guest's LEAVE takes it back to the hub within 2 s. Both
 // games run on SDL's offscreen driver with data folders of their own, on
 // 127.0.0.1 only; every wait is a bounded poll.
 // Usage: node journey.mjs <path to halcyonwarde>
@@ -10,7 +12,7 @@ import { mkdirSync, writeFileSync } from "node:fs";
 import { execSync } from "node:child_process";
 import path from "node:path";
 import { JourneyFailure, startJourney } from "../journeys/lib.mjs";
-import { until } from "../mcp/common.mjs";
+import { playerDataFolder, until } from "../mcp/common.mjs";
 
 const [gamePath] = process.argv.slice(2);
 if (!gamePath) {
@@ -48,9 +50,82 @@ async function toLobby(j) {
   await j.ticks(5);
 }
 
+// The guest's JOIN with its Command Suite locked: the host picked from the
+// LAN search, or its address typed where the search cannot run, then the
+// code typed; answers the lobby's status once the dial has an outcome.
+async function joinByTyping(guest, address, code) {
+  await guest.key("j");
+  await guest.ticks(5);
+  await guest.click(410 / W, 156 / H);  // LOCK SUITE & CONTINUE
+  await guest.ticks(10);
+  const lobby = await guest.waitUi("the guest's lobby to search the LAN or ask for the address",
+    (u) => /LAN search unavailable|Searching for hosts/.test(status(u)));
+  console.log(`the guest's lobby: ${status(lobby)}`);
+  const port = address.split(":")[1];
+  const listed = (u) => u.items?.find((i) => i.kind === "lan_host" && i.label.endsWith(`:${port}`));
+  let ui = lobby;
+  if (!/LAN search unavailable/.test(status(lobby))) {
+    // A host announces itself while its lobby is open, not during its match:
+    // the search may list it, or the address is entered by hand.
+    ui = (await guest.waitUi("the LAN search to list the host", listed, 5000).catch(() => null)) ?? (await guest.ui());
+    await shot(guest, "search");
+  }
+  if (listed(ui)) {
+    await guest.clickItem(listed(ui));
+  } else {
+    const manual = ui.items?.find((i) => i.label === "ENTER IP MANUALLY");
+    if (manual) await guest.clickItem(manual);
+    for (const ch of address) await typeChar(guest, ch);
+    ui = await guest.ui();
+    guest.expect(ui.view === "PLAY/MULTIPLAYER", `typing the address left the lobby for ${ui.view}`);
+    await shot(guest, "address");
+    await guest.key("enter");
+  }
+  for (const ch of code) await typeChar(guest, ch);
+  await guest.key("enter");
+  let last = "";
+  await guest.waitFor("the guest's join to connect or fail", async (s) => {
+    if (s.scene === "gameplay") return s;
+    last = status(await guest.ui());
+    return /Connection failed|waiting for game start/.test(last) && s;
+  }, 60000);
+  return last;
+}
+
+// The guest's free build cells on its own (lower, magenta) sector, lowest first.
+async function freeCells(guest) {
+  const map = await guest.read("get_placement_map");
+  guest.expect(map?.grid, "the guest's battlefield has no placement map");
+  const [x0, y0] = map.world_xywh, cell = map.cell_size ?? map.world_xywh[2] / map.cols;
+  const cells = [];
+  for (let r = 2; r < map.rows - 2; r += 2)
+    for (let c = 2; c < map.cols - 2; c += 2)
+      if (map.grid[r][c] === "." && map.grid[r][c + 1] === "." && map.grid[r + 1][c] === ".") {
+        const at = { x: (x0 + (c + 0.5) * cell) / 1920, y: (y0 + (r + 0.5) * cell) / 1080 };
+        if (at.x > 0.2 && at.x < 0.85 && at.y > 0.25 && at.y < 0.85) cells.push(at);  // clear of the HUD
+      }
+  return cells.sort((a, b) => b.y - a.y);
+}
+
+// The guest clicks its build keys onto free cells until the host counts more than `had` towers.
+async function guestBuilds(host, guest, had) {
+  const cells = await freeCells(guest);
+  let built = null;
+  for (let i = 0; i < cells.length && i < 40 && !built; i += 3) {
+    await guest.key(String(2 + ((i / 3) % 4)));
+    await guest.click(cells[i].x, cells[i].y);
+    built = await host.waitFor("the guest's tower on the host", (s) => s.towers.length > had && s, 1500).catch(() => null);
+  }
+  if (!built) for (const [n, p] of [["host", host], ["guest", guest]]) console.error(n, p.log().split("\n").filter((l) => /MP|place|refus|reject/i.test(l)).slice(-15).join("\n"));
+  host.expect(built, "no click of the guest on its field placed a tower on the host");
+  await guest.waitFor("the guest's tower to stand on its own field", (s) => s.towers.length > had && s, 5000);
+  return built.towers.length;
+}
+
 async function main() {
   const host = await startJourney(gamePath, { waitMs: 60000 });
-  const guest = await startJourney(gamePath, { waitMs: 60000 });
+  const guestFolder = playerDataFolder();
+  let guest = await startJourney(gamePath, { waitMs: 60000, folder: guestFolder });
   const players = [host, guest];
   let hungHost = 0;
   try {
@@ -67,20 +142,9 @@ async function main() {
     host.expect(address && code, `the host's lobby reads "${status(hosting)}"`);
     await shot(host, "hosting");
 
-    // The guest: J, its Command Suite, the address and the code typed.
-    await guest.key("j");
-    await guest.ticks(5);
-    await guest.click(410 / W, 156 / H);  // LOCK SUITE & CONTINUE
-    await guest.ticks(10);
-    await shot(guest, "joining");
-    console.log(`the guest's lobby: ${status(await guest.ui())}`);
-    for (const ch of address) await typeChar(guest, ch);
-    let ui = await guest.ui();
-    guest.expect(ui.view === "PLAY/MULTIPLAYER", `typing the address left the lobby for ${ui.view}`);
-    await shot(guest, "address");
-    await guest.key("enter");
-    for (const ch of code) await typeChar(guest, ch);
-    await guest.key("enter");
+    // The guest: J, its Command Suite, the host's address and the code typed.
+    const joined = await joinByTyping(guest, address, code);
+    guest.expect(!/Connection failed/.test(joined), `the guest's join: ${joined}`);
 
     // Both seats reach the co-op encounter.
     const inPlay = (s) => s.scene === "gameplay" && !s.transitioning && s;
@@ -96,28 +160,8 @@ async function main() {
     await shot(host, "host_play");
     await shot(guest, "guest_play");
 
-    // The guest builds: its first build entry, then a click on a free cell of its sector.
-    const map = await guest.read("get_placement_map");
-    guest.expect(map?.grid, "the guest's battlefield has no placement map");
-    const [x0, y0] = map.world_xywh, cell = map.cell_size ?? map.world_xywh[2] / map.cols;
-    const cells = [];
-    for (let r = 2; r < map.rows - 2; r += 2)
-      for (let c = 2; c < map.cols - 2; c += 2)
-        if (map.grid[r][c] === "." && map.grid[r][c + 1] === "." && map.grid[r + 1][c] === ".") {
-          const at = { x: (x0 + (c + 0.5) * cell) / 1920, y: (y0 + (r + 0.5) * cell) / 1080 };
-          if (at.x > 0.2 && at.x < 0.85 && at.y > 0.25 && at.y < 0.85) cells.push(at);  // clear of the HUD
-        }
-    // The guest's seat builds in the lower, magenta sector: its cells first.
-    cells.sort((a, b) => b.y - a.y);
-    let built = null;
-    for (let i = 0; i < cells.length && i < 40 && !built; i += 3) {
-      await guest.key(String(2 + ((i / 3) % 4)));
-      await guest.click(cells[i].x, cells[i].y);
-      built = await host.waitFor("the guest's tower on the host", (s) => s.towers.length > 0 && s, 1500).catch(() => null);
-    }
-    if (!built) for (const [n, p] of [["host", host], ["guest", guest]]) console.error(n, p.log().split("\n").filter((l) => /MP|place|refus|reject/i.test(l)).slice(-15).join("\n"));
-    host.expect(built, "no click of the guest on its field placed a tower on the host");
-    await guest.waitFor("the guest's tower to stand on its own field", (s) => s.towers.length > 0 && s, 5000);
+    // The guest builds: its build keys, then a click on a free cell of its sector.
+    let towers = await guestBuilds(host, guest, 0);
 
     // Both seats ready the wave: the host's SPACE alone starts nothing.
     await host.key("space");
@@ -133,6 +177,40 @@ async function main() {
     await host.ticks(10);
     await shot(host, "host_sees_ping");
     await shot(guest, "guest_ping");
+
+    // The guest's game dies. Started again on its data folder, it joins the
+    // running match with the code once the host frees the seat (a fresh join
+    // waits out the lost link's 30 s for its ticket), takes the full sync and plays on.
+    await guest.game.kill();
+    await guest.stop();
+    await host.waitFor("the host to pause for its lost guest", (s) => s.state === "paused" && s, 40000);
+    guest = players[1] = await startJourney(gamePath, { waitMs: 60000, folder: guestFolder });
+    await toLobby(guest);
+    let rejoined = "";
+    const deadline = Date.now() + 120000;
+    do {
+      rejoined = await joinByTyping(guest, address, code);
+      if (/Connection failed/.test(rejoined)) await until("a moment before joining again", () => false, 2000, 250).catch(() => {});
+    } while (/Connection failed/.test(rejoined) && Date.now() < deadline);
+    guest.expect(!/Connection failed/.test(rejoined), `the rejoining guest's join: ${rejoined}`);
+    await guest.waitFor("the rejoined guest to enter the match", inPlay, 60000);
+    for (let i = 0; i < 6 && (await guest.state()).state === "briefing"; i++) {
+      await guest.key("enter");
+      await guest.ticks(5);
+    }
+    try {
+      await until("the host to commit the guest's full sync", () => host.log().includes("[MP Host] reconnect committed"), 60000, 250);
+      await until("the guest to play from the full sync", () => guest.log().includes("[MP Client] reconnect generation active"), 30000, 250);
+    } catch (e) {
+      for (const [n, p] of [["host", host], ["guest", guest]]) console.error(n, p.log().split("\n").filter((l) => /\[MP/.test(l)).slice(-12).join("\n"));
+      throw e;
+    }
+    const back = await guest.waitFor("the rejoined guest to show the running match", (s) => s.state === "playing" && s.wave >= 1 && s.towers.length >= towers && s, 30000);
+    console.log(`the rejoined guest: wave ${back.wave}, ${back.towers.length} towers`);
+    await host.waitFor("the host to play on with its guest back", (s) => s.state === "playing" && s, 10000);
+    await shot(guest, "guest_rejoined");
+    towers = await guestBuilds(host, guest, (await host.state()).towers.length);
+    await shot(host, "host_after_rejoin");
 
     // The host's game hangs (stopped by a signal): its socket stays open, so
     // the guest sees the link go quiet, redials, and its redial waits on a
@@ -165,6 +243,7 @@ async function main() {
       } catch {}  // already gone
     }
     for (const p of players) await p.stop().catch(() => {});
+    guestFolder.remove();
   }
 }
 
