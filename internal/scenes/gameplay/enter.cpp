@@ -200,7 +200,7 @@ void Scene::OnEnter() {
     renderController = dynamic_cast<AdaptiveRenderController*>(game);
     if (!versusArenaChild) releaseVersusProductionArena(*this);
     releaseEncounterState();
-    uiAnim.towerSidebarDirty = true;
+    ++uiAnim.towerSidebarRevision;
     if (renderController != nullptr) {
         renderController->RestoreAdaptiveRenderBaseline();
         renderController->CaptureAdaptiveRenderBaseline();
@@ -362,7 +362,7 @@ void Scene::OnEnter() {
         // The build list is the local seat's own now that the seats exist.
         getUnlockedTowers(*this, sel.cachedUnlocked);
         sel.tower = sel.cachedUnlocked.empty() ? std::string() : sel.cachedUnlocked.front();
-        uiAnim.towerSidebarDirty = true;
+        ++uiAnim.towerSidebarRevision;
     }
     // Started only now, so no worker ever sees storage being resized.
     if (workers.count > 1) startTowerWorkers(*this);

@@ -170,7 +170,7 @@ void Scene::releaseEncounterState() {
     coreZizidues.clear();
 
     uiAnim = {};
-    uiAnim.towerSidebarDirty = true;
+    ++uiAnim.towerSidebarRevision;
     pauseMenuOpen = false;
 
     // Every wave slot keeps its spawn storage.

@@ -295,7 +295,7 @@ void finishBriefingLocal(ariaRoom s) {
         selectionState& sel = inputRoom(s).run().sel;
         getUnlockedTowers(s, sel.cachedUnlocked);
         if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();
-        s.presentation().uiAnim.towerSidebarDirty = true;
+        ++s.presentation().uiAnim.towerSidebarRevision;
     }
     s.shell().state = StatePlaying;
     restartLevelClock(s);

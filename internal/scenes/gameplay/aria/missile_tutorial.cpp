@@ -116,7 +116,7 @@ void initMissileTutorial(ariaRoom s) {
         return;
     }
     inputRoom(s).run().sel.tower = "missile";
-    s.presentation().uiAnim.towerSidebarDirty = true;
+    ++s.presentation().uiAnim.towerSidebarRevision;
     sceneShellState& shell = s.shell();
     m.preSpeed = shell.gameSpeed;
     shell.gameSpeed = 0;

@@ -532,7 +532,7 @@ void startLevelAfterShowcase(ariaRoom s) {
     s.ensureOpeningHeroCurrency();
     resetGuidedEconomy(s, w.currency, w.lives);
     getUnlockedTowers(s, inputRoom(s).run().sel.cachedUnlocked);
-    s.presentation().uiAnim.towerSidebarDirty = true;
+    ++s.presentation().uiAnim.towerSidebarRevision;
 
     sceneShellState& shell = s.shell();
     if (s.host().saveManager == nullptr || s.replay().playing()) {

@@ -53,7 +53,7 @@ void refreshRoster(ariaRoom s) {
     selectionState& sel = inputRoom(s).run().sel;
     getUnlockedTowers(s, sel.cachedUnlocked);
     sel.tower = sel.cachedUnlocked.empty() ? std::string() : sel.cachedUnlocked.front();
-    s.presentation().uiAnim.towerSidebarDirty = true;
+    ++s.presentation().uiAnim.towerSidebarRevision;
 }
 
 void ariaShowcaseHeroBrowse(ariaState& a, int dir) {

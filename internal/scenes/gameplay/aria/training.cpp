@@ -165,7 +165,7 @@ void initTrainingLesson(ariaRoom s) {
             startSingleTowerShowcase(s, std::move(*d));
     }
     getUnlockedTowers(s, inputRoom(s).run().sel.cachedUnlocked);
-    s.presentation().uiAnim.towerSidebarDirty = true;
+    ++s.presentation().uiAnim.towerSidebarRevision;
 }
 
 bool updateTrainingLesson(ariaRoom s, double dt) {

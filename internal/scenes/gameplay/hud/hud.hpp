@@ -250,6 +250,7 @@ public:
     int64_t hoveredPanelIndex = -1;
     double hoveredPanelY = 0;
     bool towerSidebarDirty = true;
+    uint64_t seenSidebarRevision = 0;  // the scene's label revision the cache was made at
     std::vector<std::string> towerSidebarIDs, towerSidebarCosts, towerSidebarStats;
     wavePreviewCache preview;
     towerInfoTextCaches infoText;

@@ -66,9 +66,12 @@ void gameplayHUD::prepareEncounter() {
 }
 
 void gameplayHUD::syncTowerSidebarCache(const sceneView& s, std::span<const std::string> roster) {
-    if (!towerSidebarDirty && std::equal(roster.begin(), roster.end(), towerSidebarIDs.begin(), towerSidebarIDs.end()))
+    const uint64_t revision = s.presentation().uiAnim.towerSidebarRevision;
+    if (!towerSidebarDirty && revision == seenSidebarRevision &&
+        std::equal(roster.begin(), roster.end(), towerSidebarIDs.begin(), towerSidebarIDs.end()))
         return;
     towerSidebarDirty = false;
+    seenSidebarRevision = revision;
     panelScroll = 0;
     towerSidebarIDs.resize(roster.size());
     towerSidebarCosts.resize(roster.size());

@@ -77,7 +77,7 @@ void initChallenge(shellStepRoom s) {
     selectionState& sel = inputRoom(s).run().sel;
     getUnlockedTowers(s, sel.cachedUnlocked);
     if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();
-    look.uiAnim.towerSidebarDirty = true;
+    ++look.uiAnim.towerSidebarRevision;
 
     modes.challenge.step = 1;
     modes.challenge.pulse = modes.challenge.timer = 0;

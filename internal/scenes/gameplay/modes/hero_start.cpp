@@ -155,7 +155,7 @@ void refreshTowerRosterSelection(shellStepRoom s) {
     scenePresentation& look = s.presentation();
     selectionState& sel = inputRoom(s).run().sel;
     getUnlockedTowers(s, sel.cachedUnlocked);
-    look.uiAnim.towerSidebarDirty = true;
+    ++look.uiAnim.towerSidebarRevision;
     if (std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), sel.tower) != sel.cachedUnlocked.end()) return;
     sel.tower = sel.cachedUnlocked.empty() ? std::string() : sel.cachedUnlocked.front();
     sel.previewActive = false;

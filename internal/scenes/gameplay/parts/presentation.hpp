@@ -36,7 +36,8 @@ struct uiAnimState {
     double livesFlashTimer = 0;
     int64_t lastCurrency = 0;
     int64_t lastLives = 0;
-    bool towerSidebarDirty = false;
+    // Bumped when the build panel's price and stat labels must be made again.
+    uint64_t towerSidebarRevision = 0;
     bool showKeybindHelp = false;  // the key-binding card; input closes it
     // The single-tower upgrade panel's opening (0..1) and the tower it shows,
     // kept while the panel closes so the closing panel can still be drawn.
