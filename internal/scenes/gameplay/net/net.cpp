@@ -595,6 +595,11 @@ Result<mp::FrameHeader> netdetail::decodeHostFrame(netRoom& s, std::span<const u
     for (const mp::ProjWire& p : ns.projectiles)
         if (p.DefIndex != 0 && towerDefAt(p.DefIndex) == nullptr)
             return Fail(Error(Sprintf("projectile definition %d", int64_t(p.DefIndex))));
+    // Every tower a frame shows stands on the field; a keyframe's are still to be installed.
+    if (sceneTowers)
+        for (const mp::TowerVisWire& t : ns.towers)
+            if (towerNumbered(s.world(), t.TowerID) == nullptr)
+                return Fail(Error(Sprintf("tower %d is not on the field", int64_t(t.TowerID))));
     return h;
 }
 

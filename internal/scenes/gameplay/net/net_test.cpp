@@ -1418,6 +1418,10 @@ TEST_F(netPair, GuestRefusesFramesThatNameWhatCannotBe) {
     ASSERT_NE(numbered(guest.scene, pulse->ID), nullptr);
     mp::TowerVisWire pulseRecord;
     pulseRecord.TowerID = pulse->ID, pulseRecord.XPLevel = 1, pulseRecord.Level = 1;
+    pulseRecord.TargetEnemyIdx = 0xFFFF;  // aiming at nothing
+    mp::TowerVisWire stranger = pulseRecord;
+    stranger.TowerID = pulse->ID + 1000;
+    ASSERT_EQ(numbered(guest.scene, stranger.TowerID), nullptr);
     mp::EnemyWire pinned;
     pinned.SentinelPinnedByTowerRef = 1, pinned.SentinelPinTimer = 1;
     mp::ProjWire strange;
@@ -1447,6 +1451,7 @@ TEST_F(netPair, GuestRefusesFramesThatNameWhatCannotBe) {
         {"music track 18", [](mp::FrameHeader& h) { h.MusicTrack = 18; }, {}, {}, {}},
         {"unknown shot definition", [](mp::FrameHeader&) {}, {}, {strange}, {}},
         {"pin naming no sentinel", [](mp::FrameHeader&) {}, {pinned}, {}, {pulseRecord}},
+        {"tower not on the field", [](mp::FrameHeader&) {}, {}, {}, {pulseRecord, stranger}},
     };
     netRoom room(guest.scene);
     const int64_t lives = SceneDoor::world(guest.scene).lives;
@@ -1457,14 +1462,20 @@ TEST_F(netPair, GuestRefusesFramesThatNameWhatCannotBe) {
         EXPECT_FALSE(netdetail::applyHostState(room, packedFrame(h, c.enemies, c.shots, c.towers))) << c.name;
         EXPECT_EQ(SceneDoor::world(guest.scene).lives, lives) << c.name;
     }
-    // A keyframe's towers stand only once it is installed: its pins need a record, not a sentinel.
+    // A keyframe's towers stand only once it is installed: its pins need a
+    // record, not a sentinel, and its towers need not stand yet.
     mp::FrameHeader h;
     h.FrameNumber = 1000;
-    auto keyframe = netdetail::decodeHostFrame(room, packedFrame(h, std::vector{pinned}, {}, std::vector{pulseRecord}), false);
+    auto keyframe =
+        netdetail::decodeHostFrame(room, packedFrame(h, std::vector{pinned}, {}, std::vector{pulseRecord, stranger}), false);
     EXPECT_TRUE(keyframe) << (keyframe ? "" : keyframe.error().Message());
     h.Flags = mp::FrameFlagBossEntrance, h.BossEntranceDefIndex = boss;
     h.MusicTrack = 17, h.MusicPositionSec = 86400;
     EXPECT_TRUE(netdetail::applyHostState(room, packedFrame(h))) << "a boss's entrance is shown, a day of music played";
+    mp::FrameHeader next;
+    next.FrameNumber = 1001;
+    auto shown = netdetail::applyHostState(room, packedFrame(next, {}, {}, std::vector{pulseRecord}));
+    EXPECT_TRUE(shown) << (shown ? "" : shown.error().Message());
 }
 
 TEST_F(netPair, AStaleOrRepeatedFrameIsDroppedWithoutAWord) {
