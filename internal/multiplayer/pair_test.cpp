@@ -208,6 +208,7 @@ TEST_F(Pair, AFreshJoinIntoTheRunningMatchRecoversByFullSync) {
     Client again{"hash"};
     ASSERT_TRUE(again.ConnectWithJoinCode(address, host.JoinCode()).has_value());
     EXPECT_FALSE(again.AwaitingFullSync());
+    EXPECT_FALSE(host.Connected()) << "the game hears of its guest once the lobby's hello is in";
     again.Send(Message{MsgType::ClientHello, 1, bytesOf(fixture::helloJSON("hash"))});
     auto start = await(again.Recv());
     ASSERT_TRUE(start.has_value());
@@ -216,6 +217,7 @@ TEST_F(Pair, AFreshJoinIntoTheRunningMatchRecoversByFullSync) {
     EXPECT_TRUE(again.AwaitingFullSync());
     const uint64_t epoch = again.SessionEpoch();
     EXPECT_EQ(epoch, 2u);
+    EXPECT_TRUE(again.Connected()) << "the hello after the dial is the lobby's, and keeps the link";
     ASSERT_TRUE(eventually([&] { return host.Connected() && host.SessionEpoch() == epoch; }));
 
     // The recovery handshake passes while gameplay waits.

@@ -299,17 +299,16 @@ struct Server::Impl : linkEngine {
             if (fresh) {
                 self->graceTicket.clear();
                 self->graceEpoch = 0;
-                // A rejoining guest hears the game start again, ahead of the
-                // full sync it recovers by, and the match stays gated until then.
+                // The match stays gated for a rejoining guest until its full sync commits.
                 self->resumePending = lk->rejoin;
-                if (lk->rejoin) (void)self->sendCh.TryPush(*self->startMsg);
             } else {
                 if (matchedCurrent) self->graceTicket = self->resumeTicket, self->graceEpoch = self->resumeEpoch;
                 self->resumePending = self->gameStarted;
             }
             self->resumeTicket = newTicket;
             self->resumeEpoch = newEpoch;
-            self->lastLink = lk;
+            // A rejoining guest counts as back once its hello is in.
+            if (!lk->rejoin) self->lastLink = lk;
             l.unlock();
             beast::get_lowest_layer(lk->ws).expires_never();
             log::Printf("[MP Server] client connected from %s", lk->remote);
@@ -352,8 +351,19 @@ struct Server::Impl : linkEngine {
                 return self->endLink(lk, Sprintf("rejected message type=%d before full sync commit", uint8_t(m->Type)));
             }
             ok->PlayerID = 1;
-            // The rejoining guest's hello is its lobby's: the match's seats stand.
-            if (first && lk->rejoin) return self->read(lk);
+            // The rejoining guest's lobby waits for the game start: it hears it
+            // again, ahead of the full sync it recovers by. Its hello stays
+            // here, as the match's seats stand.
+            if (first && lk->rejoin) {
+                {
+                    std::lock_guard s(self->sendMu);
+                    std::lock_guard l(self->mu);
+                    if (self->conn != lk || !self->sendCh.TryPush(*self->startMsg)) return self->endLink(lk, "");
+                    self->lastLink = lk;
+                }
+                self->wake(lk);
+                return self->read(lk);
+            }
             // A guest that leaves closes its link straight after: the leave
             // is handed on once the link has ended, as ending it empties the
             // queues, so the game always hears why its guest went.

@@ -205,6 +205,7 @@ async function main() {
       for (const [n, p] of [["host", host], ["guest", guest]]) console.error(n, p.log().split("\n").filter((l) => /\[MP/.test(l)).slice(-12).join("\n"));
       throw e;
     }
+    guest.expect(!/\[MP Client\] (rejected outbound|reconnected to)/.test(guest.log()), "the rejoined guest's link broke before it played on");
     const back = await guest.waitFor("the rejoined guest to show the running match", (s) => s.state === "playing" && s.wave >= 1 && s.towers.length >= towers && s, 30000);
     console.log(`the rejoined guest: wave ${back.wave}, ${back.towers.length} towers`);
     await host.waitFor("the host to play on with its guest back", (s) => s.state === "playing" && s, 10000);
