@@ -22,8 +22,6 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr std::string_view armoryHeroIDs[5] = {"hero_overture", "hero_adagio", "hero_staccato", "hero_crescendo",
-                                               "hero_cacophony"};
 constexpr RGBA armorySecondary{150, 160, 180, 255}, armoryTrack{15, 25, 40, 200};
 
 RGBA armoryAlpha(RGBA c, int a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a, 0, 255))}; }
@@ -186,18 +184,9 @@ bool Scene::handlePhoneHeroOverlayInput(int heroCount) {
         return true;
     }
     if (selectedHero < 0 || selectedHero >= heroCount) return true;
-    std::string_view id = armoryHeroIDs[selectedHero];
-    progressionStore* p = progress();
     for (int k = 0; k < 4; ++k) {
         if (!armoryInRect(phoneHeroOverlayButton(k), t.x, t.y)) continue;
-        if (k == 0 && p != nullptr && saveManager->GetSelectedHero() != id) {
-            p->SetSelectedHero(id);
-            cachedFooterTab = -1;
-        } else if (k == 1) {
-            openSkillsPanel(id);
-        } else if (k == 2) {
-            if (auto trial = data::HeroChallengeForHero(id)) startChallenge(trial->ID);
-        }
+        runHeroAction(progress(), hubHeroIDs[selectedHero], k);
         break;
     }
     return true;
@@ -205,7 +194,7 @@ bool Scene::handlePhoneHeroOverlayInput(int heroCount) {
 
 void Scene::drawPhoneHeroOverlay(drovik::Image* dst, std::string_view saved) {
     if (!stageSelectUsesPhoneLayout() || !phoneHeroDetailOpen || selectedHero < 0 || selectedHero >= 5) return;
-    std::string_view id = armoryHeroIDs[selectedHero];
+    std::string_view id = hubHeroIDs[selectedHero];
     const data::TowerDef* d = data::GetTower(id);
     const data::HeroDef* h = data::GetHero(id);
     if (d == nullptr || h == nullptr) return;

@@ -15,8 +15,6 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr std::string_view heroIDs[5] = {"hero_overture", "hero_adagio", "hero_staccato", "hero_crescendo",
-                                         "hero_cacophony"};
 constexpr int heroCount = 5;
 constexpr double heroCardSpacing = 4;
 constexpr RGBA secondary{150, 160, 180, 255}, track{15, 25, 40, 200};
@@ -104,7 +102,7 @@ void Scene::updateHeroesTab() {
     if (confirm && stageSelectUsesPhoneLayout()) {
         phoneHeroDetailOpen = true, phoneHeroDetailScroll = 0;
     } else if (confirm && p != nullptr && selectedHero >= 0 && selectedHero < heroCount) {
-        p->SetSelectedHero(heroIDs[selectedHero]);
+        p->SetSelectedHero(hubHeroIDs[selectedHero]);
         cachedFooterTab = -1;
     }
     auto tp = justTapped();
@@ -136,19 +134,22 @@ void Scene::handleDesktopHeroButtons(double x, double y) {
     progressionStore* p = progress();
     if (selectedHero < 0 || selectedHero >= heroCount || p == nullptr) return;
     auto lay = computeDesktopTwoPaneLayout(isTablet() ? 560 : 620);
-    std::string_view id = heroIDs[selectedHero];
     for (int k = 0; k < 4; ++k) {
         UIRect r = heroActionButton(lay, k);
         if (x < r.X || x > r.X + r.W || y < r.Y || y > r.Y + r.H) continue;
-        if (k == 0 && saveManager->GetSelectedHero() != id) {
-            p->SetSelectedHero(id);
-            cachedFooterTab = -1;
-        } else if (k == 1) {
-            openSkillsPanel(id);
-        } else if (k == 2) {
-            if (auto trial = data::HeroChallengeForHero(id)) startChallenge(trial->ID);
-        }
+        runHeroAction(p, hubHeroIDs[selectedHero], k);
         return;
+    }
+}
+
+void Scene::runHeroAction(progressionStore* p, std::string_view id, int action) {
+    if (action == 0 && p != nullptr && saveManager->GetSelectedHero() != id) {
+        p->SetSelectedHero(id);
+        cachedFooterTab = -1;
+    } else if (action == 1) {
+        openSkillsPanel(id);
+    } else if (action == 2) {
+        if (auto trial = data::HeroChallengeForHero(id)) startChallenge(trial->ID);
     }
 }
 
@@ -160,8 +161,8 @@ void Scene::drawHeroesContent(drovik::Image* dst) {
     for (int i = 0; i < heroCount; ++i) {
         double cy = pane.Y + 4 + i * (H + heroCardSpacing) - scrollOffset;
         if (pane.Y > cy + H || cy > pane.Y + pane.H) continue;
-        const data::TowerDef* d = data::GetTower(heroIDs[i]);
-        if (d != nullptr) drawHeroCard(dst, i, heroIDs[i], toRGBA(d->Color), cy, saved);
+        const data::TowerDef* d = data::GetTower(hubHeroIDs[i]);
+        if (d != nullptr) drawHeroCard(dst, i, hubHeroIDs[i], toRGBA(d->Color), cy, saved);
     }
     UIRect b = tryAllHeroesBtnRect();
     if (pane.Y < b.Y + 40 && b.Y < pane.Y + pane.H) drawTryAllHeroesBtn(dst, b);
@@ -170,7 +171,7 @@ void Scene::drawHeroesContent(drovik::Image* dst) {
         ui::DrawScrollbar(dst, heroCardX() + heroCardWidth() + 4, pane.Y, 6, pane.H, scrollOffset, m,
                           heroCount * (H + heroCardSpacing), pane.H);
     if (!stageSelectUsesPhoneLayout() && selectedHero >= 0 && selectedHero < heroCount) {
-        if (const data::TowerDef* d = data::GetTower(heroIDs[selectedHero]))
+        if (const data::TowerDef* d = data::GetTower(hubHeroIDs[selectedHero]))
             drawHeroDetailPanel(dst, toRGBA(d->Color), saved, computeDesktopTwoPaneLayout(isTablet() ? 560 : 620));
     }
     drawPhoneHeroOverlay(dst, saved);
@@ -231,7 +232,7 @@ void Scene::drawHeroCard(drovik::Image* dst, int index, std::string_view hero, R
 
 void Scene::drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view saved, const twoPane& lay) {
     if (selectedHero < 0 || selectedHero >= heroCount) return;
-    std::string_view id = heroIDs[selectedHero];
+    std::string_view id = hubHeroIDs[selectedHero];
     const data::TowerDef* d = data::GetTower(id);
     const data::HeroDef* h = data::GetHero(id);
     if (d == nullptr || h == nullptr) return;

@@ -86,4 +86,8 @@ void drawStatColumns(drovik::Image* dst, const UIRect& box, std::span<const std:
 // The 21 tower identifiers the gates count.
 extern const std::array<std::string_view, 21> gateTowerIDs;
 
+// The five heroes in the HEROES tab's order.
+inline constexpr std::string_view hubHeroIDs[5] = {"hero_overture", "hero_adagio", "hero_staccato", "hero_crescendo",
+                                                   "hero_cacophony"};
+
 }  // namespace hw::stageselect

@@ -1711,6 +1711,8 @@ private:
     void ensureHeroVisible();
     void handleHeroClick(double x, double y);
     void handleDesktopHeroButtons(double x, double y);
+    // A hero's action button: 0 selects, 1 opens its skills, 2 starts its trial.
+    void runHeroAction(progressionStore* p, std::string_view id, int action);
     void drawHeroCard(drovik::Image* dst, int index, std::string_view hero, RGBA c, double y, std::string_view saved);
     void drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view saved, const twoPane& lay);
     // The compact layout's tower preview and hero detail overlays.

@@ -9,9 +9,10 @@
 // result's crystals once: neither the resends nor the next operation add
 // them again.
 // The waves start only when both seats are ready, so every tower is built
-// between waves and the simulation plays the same field whatever the
-// machine's pace; `simrun --coop 1` wins this build (at 1x) on every seed
-// tried. The seats agree on 2.5x speed first, as players would.
+// between waves; the field runs on between them, so how long a gap lasts
+// still moves the result a little. Each seat spends its credits between
+// waves on towers and upgrades, and a lost operation is retried together,
+// as players would. The seats agree on 2.5x speed first.
 // Every wait is a bounded poll.
 // Usage: node duet.mjs <path to halcyonwarde>
 import path from "node:path";
