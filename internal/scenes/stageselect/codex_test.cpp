@@ -327,6 +327,48 @@ TEST_F(Codex, TowerDetailShowsEveryTowerAndItsLevelFiveTotal) {
     EXPECT_GT(g.glossaryDetailMaxScroll, 0);
 }
 
+// Whether a finding names one of the texts (or, for one ending in a space, a text starting with it).
+bool mentionsAny(const std::string& finding, const std::vector<std::string>& texts) {
+    for (const auto& t : texts)
+        if (finding.find("\"" + t + (t.ends_with(' ') ? "" : "\"")) != std::string::npos) return true;
+    return false;
+}
+
+// Every tower's stat values and every corruption's weights start clear of
+// their labels at either text scale and window size.
+TEST_F(Codex, DetailValuesStayClearOfTheirLabels) {
+    for (const auto& e : data::CorruptionEffects()) profile->MarkCorruptionSeen(e.Name);
+    for (int percent : {100, 150}) {
+        ui::SetUIScalePercent(percent);
+        for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {2560, 1440}}) {
+            openSection(GlossaryTowers);
+            for (int i = 0; i < glossaryTowerCount; ++i) {
+                codexA::glossary(*hub).selectedGlossaryTower = i;
+                const data::TowerDef* d = data::GetTower(glossaryTowerIDs()[size_t(i)]);
+                ASSERT_NE(d, nullptr);
+                std::vector<std::string> labels, values;
+                glossaryTowerStatRows(*d, labels, values);
+                labels.insert(labels.end(), values.begin(), values.end());
+                for (const auto& f : layoutFindings(w, h))
+                    if (mentionsAny(f, labels))
+                        ADD_FAILURE() << "tower " << i << " at " << percent << " % in " << w << "x" << h << ": " << f;
+            }
+            hub->triggerBackButton();
+            tick(13);
+            key(44 + GlossaryCorruptions);
+            tick(13);
+            for (int i = 0; i < glossaryCorruptionCount; ++i) {
+                codexA::glossary(*hub).selectedGlossaryCorruption = i;
+                for (const auto& f : layoutFindings(w, h))
+                    if (mentionsAny(f, {"Mild:", "Moderate:", "Wild:", "Weight "}))
+                        ADD_FAILURE() << "corruption " << i << " at " << percent << " % in " << w << "x" << h << ": " << f;
+            }
+            hub->OnEnter();
+        }
+    }
+    ui::SetUIScalePercent(100);
+}
+
 TEST(StatsFigures, DurationsAndLargeNumbers) {
     struct Case {
         double v;
@@ -403,6 +445,11 @@ TEST_F(Codex, Pictures) {
     tick(13);
     codexA::glossary(*hub).selectedGlossaryTower = 16;  // a hero, with its perks
     picture("glossary_towers");
+    // At 1280 by 720 and 150 % the values start after the widest label.
+    ui::SetUIScalePercent(150);
+    codexA::glossary(*hub).selectedGlossaryTower = 6;  // poison: its longest rows
+    picture("glossary_towers_1280_150", 1280, 720);
+    ui::SetUIScalePercent(100);
 }
 
 }  // namespace

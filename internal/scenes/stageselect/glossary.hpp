@@ -61,6 +61,7 @@ struct glossaryTowerDetailLines {
     std::vector<std::string> labels, values;
     double x = -1, w = -1, L = -1;
     double nameTop = 0, nameH = 0, statsTop = 0, end = 0;
+    double valueX = 130;  // the stat values' column, from the pane's left
 };
 // A tower's stat rows ("Damage:" and its value, ...) in the page's order.
 void glossaryTowerStatRows(const data::TowerDef& d, std::vector<std::string>& labels, std::vector<std::string>& values);

@@ -108,13 +108,16 @@ void Scene::drawGlossaryCorruptionDetail(drovik::Image* dst, int row, double x, 
         if (visible(cur, L)) ui::drawUITextTwinned(dst, "DEPTH SCALING", cyanC, tx, double(int(cur)), 18);
         cur += 5 + L;
         static constexpr std::string_view depths[] = {"Mild:", "Moderate:", "Wild:"};
+        // The weights' column starts after the widest label, at its fixed offset where the labels fit.
+        double weightX = 130;
+        for (std::string_view d : depths) weightX = std::max(weightX, tx - x + ui::MeasureText(d, 17).first + 12);
         for (size_t i = 0; i < 3; ++i) {
             if (visible(cur, L)) {
                 ui::drawUITextTwinned(dst, depths[i], white, tx, double(int(cur)), 17);
                 std::string& v = statBuf[0];
                 v = "Weight ";
                 appendFixed(v, d.Weight[i], 0);
-                ui::drawUITextTwinned(dst, v, white, double(int(x + 130)), double(int(cur)), 17);
+                ui::drawUITextTwinned(dst, v, white, double(int(x + weightX)), double(int(cur)), 17);
             }
             cur += L;
         }

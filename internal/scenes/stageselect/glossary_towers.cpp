@@ -129,6 +129,9 @@ void Scene::layoutGlossaryTowerDetail(const data::TowerDef& d, double x, double 
     y += K;
     t.statsTop = y;
     glossaryTowerStatRows(d, t.labels, t.values);
+    // The values' column starts after the widest label, at its fixed offset where the labels fit.
+    t.valueX = 130;
+    for (const auto& label : t.labels) t.valueX = std::max(t.valueX, 10 + ui::MeasureText(label, 18).first + 12);
     y += L * double(t.labels.size()) + 15;
 
     put("XP PROGRESSION", cyanC, 18, A, y);
@@ -232,8 +235,8 @@ void Scene::drawGlossaryTowerDetail(drovik::Image* dst, double x, double w, doub
         const double ly = top + t.statsTop + L * double(i);
         if (!visible(ly, L)) continue;
         ui::drawUITextTwinned(dst, g.cachedGlossaryLabels[i], white, x + 10, ly, 18);
-        double size = ui::FitUIFontSize(g.cachedGlossaryValues[i], w - 140, 18, 8);
-        ui::drawUITextTwinned(dst, g.cachedGlossaryValues[i], white, x + 130, ly, size);
+        double size = ui::FitUIFontSize(g.cachedGlossaryValues[i], w - t.valueX - 10, 18, 8);
+        ui::drawUITextTwinned(dst, g.cachedGlossaryValues[i], white, x + t.valueX, ly, size);
     }
     g.glossaryDetailMaxScroll = std::max(0.0, top + t.end + g.glossaryDetailScrollOffset - bottom);
 }

@@ -230,6 +230,17 @@ void Scene::drawHeroCard(drovik::Image* dst, int index, std::string_view hero, R
     }
 }
 
+heroProfileRows heroProfileRowsAtTextScale() {
+    heroProfileRows r;
+    // Each row keeps its offset while the one above fits, and moves down by what
+    // a large text scale makes that one taller.
+    r.level = r.title + std::max(24.0, ui::TextHeight(16) + 2);
+    r.bar = r.level + std::max(20.0, ui::TextHeight(13) + 4);
+    r.xp = r.bar + 16;
+    r.sections = r.xp + std::max(22.0, ui::TextHeight(11) + 4);
+    return r;
+}
+
 void Scene::drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view saved, const twoPane& lay) {
     if (selectedHero < 0 || selectedHero >= heroCount) return;
     std::string_view id = hubHeroIDs[selectedHero];
@@ -249,17 +260,16 @@ void Scene::drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view sav
     if (!shapes::TryDrawHero3D(dst, id, mid, P.Y + 175, t, c, 200))
         shapes::DrawGlowShape(dst, int(d->Shape), c, false, mid, P.Y + 175, glow, 0.5 * t, toRGBA(d->GlowColor));
     if (active) centred(dst, "ACTIVE HERO", c, mid, P.Y + 175 + glow + 22, 13);
-    centred(dst, h->Title, white, mid, P.Y + 298, 16);
+    centred(dst, h->Title, white, mid, P.Y + heroProfileRows{}.title, 16);
     progressionStore* p = progress();
     int64_t xp = p != nullptr ? p->GetHeroXP(id) : 0, level = data::HeroLevelFromXP(xp);
     textBuf = "LEVEL ";
     appendFixed(textBuf, double(level), 0);
     if (level >= 20) textBuf += " (MAX)";
-    // What follows the title moves down when a large text scale makes the title taller.
-    const double push = std::max(0.0, 298 + ui::TextHeight(16) + 2 - 322);
-    centred(dst, textBuf, c, mid, P.Y + 322 + push, 13);
+    const heroProfileRows at = heroProfileRowsAtTextScale();
+    centred(dst, textBuf, c, mid, P.Y + at.level, 13);
     double ww = std::min(0.6 * Lw, 300.0);
-    drawProgressWell(dst, track, c, {mid - ww / 2, P.Y + 342 + push, ww, 12}, levelProgress(xp, level));
+    drawProgressWell(dst, track, c, {mid - ww / 2, P.Y + at.bar, ww, 12}, levelProgress(xp, level));
     textBuf.clear();
     appendFixed(textBuf, double(xp), 0);
     if (level >= 20) {
@@ -269,9 +279,9 @@ void Scene::drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view sav
         appendFixed(textBuf, double(data::HeroXPForLevel(level + 1)), 0);
         textBuf += " XP";
     }
-    centred(dst, textBuf, white, mid, P.Y + 358 + push, 11);
+    centred(dst, textBuf, white, mid, P.Y + at.xp, 11);
 
-    double y = P.Y + 380 + push;
+    double y = P.Y + at.sections;
     auto section = [&](std::string_view title, int a) {
         shapes::DrawLine(dst, alpha(c, a), J + 10, y, J + Lw - 10, y, 1);
         ui::drawUITextTwinned(dst, title, c, J + 10, y + 12, 12);

@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/scenes/stageselect/fakes_test.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/ui.hpp"
 
 namespace hw::stageselect {
@@ -59,6 +60,7 @@ struct hubTestAccess {
     static const ui::Spotlight& spotlight(Scene& s) { return s.spotlight; }
     static const skillTreeLayout& tree(Scene& s) { return *s.skillTree; }
     static int& selectedTower(Scene& s) { return s.selectedTower; }
+    static void dropTowerDemo(Scene& s) { s.towerDemo.reset(); }
     static int& selectedHero(Scene& s) { return s.selectedHero; }
     static int& skillNode(Scene& s) { return s.skillSelectedNode; }
     static bool trainingReturning(Scene& s) { return s.training.returning; }
@@ -161,6 +163,28 @@ public:
         scale = was, game::Layout().layoutScale = wasLayout;
         rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(finalImg.get()), W, H,
                                             {rendertesting::golden::Count::Channels, 200});
+    }
+    // What the layout check finds in the frame of picture() (of this hub or another), one line a finding.
+    std::vector<std::string> layoutFindings(int W = 1920, int H = 1080, Scene* of = nullptr) {
+        Scene& s = of != nullptr ? *of : *hub;
+        const double was = scale, wasLayout = game::Layout().layoutScale;
+        scale = game::Layout().layoutScale = W / 1920.0;
+        auto img = drovik::NewImage(W, H);
+        ui::LayoutCheck check;
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(W, H, scale);
+        EXPECT_TRUE(drovik::testgl::frame([&] {
+            s.settleForPicture();
+            s.Draw(img.get());
+            s.DrawOverlay(img.get());
+        }));
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        scale = was, game::Layout().layoutScale = wasLayout;
+        std::vector<std::string> out;
+        for (const ui::LayoutFinding& f : check.Report())
+            out.push_back(std::string(ui::LayoutFindingKindName(f.What)) + " \"" + f.Text + "\" against \"" + f.Other + "\"");
+        return out;
     }
     // Leaves the landing grid for the CAMPAIGN page and lets the drill run out.
     void openCampaign() {

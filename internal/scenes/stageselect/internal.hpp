@@ -48,6 +48,12 @@ struct hoverRestore {
 double groupSubTabBarHeight(TabGroup g);
 void fillGroupColors();
 bool creditsUnlocked(SaveManager* m);
+// The hero profile's title, LEVEL line, level bar, XP line and first section,
+// from the panel's top, at the current text scale.
+struct heroProfileRows {
+    double title = 298, level = 322, bar = 342, xp = 358, sections = 380;
+};
+heroProfileRows heroProfileRowsAtTextScale();
 
 inline RGBA rgb(RGBA c, uint8_t a) { return {c.R, c.G, c.B, a}; }
 inline RGBA divided(RGBA c, int d, uint8_t a) {

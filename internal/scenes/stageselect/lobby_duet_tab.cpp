@@ -197,10 +197,10 @@ void Scene::handleDuetActivityTap(int x, int y) {
 
 void Scene::drawDuetSuiteSelection(drovik::Image* dst, RGBA tab, double cx, double T) {
     auto& st = Lobby().st;
-    ui::DrawUITextInBox(dst,
-                        std::string(st.duetSuiteSeat == 1 ? "GUEST" : "HOST") +
-                            " COMMAND SUITE · ACT I FIELDS OVERTURE + ADAGIO",
-                        white, cx - 470, T - 34, 940, 24);
+    const std::string_view title = st.duetSuiteSeat == 1 ? "GUEST COMMAND SUITE · ACT I FIELDS OVERTURE + ADAGIO"
+                                                          : "HOST COMMAND SUITE · ACT I FIELDS OVERTURE + ADAGIO";
+    const UIRect tb = multiplayerTitleBox(title, cx - 470, T - 34, 940, 24, T);
+    ui::DrawUITextInBox(dst, title, white, tb.X, tb.Y, tb.W, tb.H);
     for (int i = 0; i < 2; ++i) {
         std::string suite(duetSuiteOrder[size_t(i)]);
         auto p = multiplayerProfileSnapshotForSuite(suite);
@@ -220,7 +220,9 @@ void Scene::drawDuetSuiteSelection(drovik::Image* dst, RGBA tab, double cx, doub
         auto f = drawStagePanelControlSurface(dst, accent, true, selected, false, cx - 470, y, 940, 76, face,
                                               ui::AccentLeft);
         ui::DrawUITextSized(dst, s->title, int(f.X + 16), int(f.Y + 8), 16, white);
-        ui::DrawUITextSized(dst, s->body, int(f.X + 300), int(f.Y + 10), 12, white);
+        // The identity line keeps its column unless a large text scale widens the name into it.
+        const double bodyX = std::max(300.0, 16 + ui::MeasureText(s->title, 16).first + 16);
+        ui::DrawUITextSized(dst, s->body, int(f.X + bodyX), int(f.Y + 10), 12, white);
         ui::DrawUITextSized(dst, s->meta, int(f.X + 16), int(f.Y + 34), 12, accent);
         std::string kit = "TOWERS  " + s->towers + "    ·    ARIA  " + s->aria;
         if (!s->variation.empty()) kit += "    ·    VARIATION  " + s->variation;
@@ -239,7 +241,8 @@ void Scene::drawDuetSuiteSelection(drovik::Image* dst, RGBA tab, double cx, doub
 
 void Scene::drawDuetActivitySelection(drovik::Image* dst, RGBA tab, double cx, double T) {
     auto& st = Lobby().st;
-    ui::DrawUITextInBox(dst, "CHOOSE ACTIVITY", white, cx - 380, T - 32, 760, 24);
+    const UIRect tb = multiplayerTitleBox("CHOOSE ACTIVITY", cx - 380, T - 32, 760, 24, T);
+    ui::DrawUITextInBox(dst, "CHOOSE ACTIVITY", white, tb.X, tb.Y, tb.W, tb.H);
     for (int i = 0; i < 3; ++i) {
         const auto& def = duetActivities[size_t(i)];
         auto a = duetActivityAvailability(i, st, duetCampaignSource());

@@ -64,6 +64,22 @@ Scene::mpLayout Scene::multiplayerLayout() const {
     return l;
 }
 
+std::string_view Scene::multiplayerSubtitle() {
+    return Lobby().versusAvailable() ? "RAZU VOZEDAVE CO-OP  ·  MIRROR WARDE VERSUS  ·  LOCAL NETWORK"
+                                     : "RAZU VOZEDAVE CO-OP  ·  VERSUS REQUIRES A DETERMINISTIC BUILD";
+}
+
+UIRect Scene::multiplayerTitleBox(std::string_view title, double x, double y, double w, double h, double T) {
+    // Both texts are fitted and centred in their boxes, as DrawUITextInBox draws them.
+    const double subH = ui::MeasureText(multiplayerSubtitle(), ui::fitUITextSize(multiplayerSubtitle(), multiplayerLayout().W, 25, 18)).second;
+    const double subBottom = contentTop + 40 + (25 + subH) / 2;
+    const double titleH = ui::MeasureText(title, ui::fitUITextSize(title, w, h, 18)).second;
+    if (y + (h - titleH) / 2 >= subBottom + 2) return {x, y, w, h};
+    // The box's own 2-pixel margin keeps the text that far from the subtitle and from T.
+    const double top = subBottom;
+    return {x, top, w, std::clamp(T - 2 - top, 8.0, h)};
+}
+
 // ---- Every tick ----
 
 void Scene::pollLobby() {
@@ -250,10 +266,7 @@ void Scene::drawMultiplayerContent(drovik::Image* dst) {
     s.Accent = accent, s.Time = time;
     ui::DrawSurface(dst, m, contentTop, l.W, H, s);
     ui::DrawUITextInBox(dst, "MULTIPLAYER", primary, m, contentTop + 10, l.W, 30);
-    ui::DrawUITextInBox(dst,
-                        L.versusAvailable() ? "RAZU VOZEDAVE CO-OP  ·  MIRROR WARDE VERSUS  ·  LOCAL NETWORK"
-                                            : "RAZU VOZEDAVE CO-OP  ·  VERSUS REQUIRES A DETERMINISTIC BUILD",
-                        lobbyTabSecondary, m, contentTop + 40, l.W, 25);
+    ui::DrawUITextInBox(dst, multiplayerSubtitle(), lobbyTabSecondary, m, contentTop + 40, l.W, 25);
     shapes::DrawGlowShape(dst, shapes::ShapeType(7), accent, false, m + 100, contentTop + 35, 16, 0.5 * time, cyan);
     shapes::DrawGlowShape(dst, shapes::ShapeType(7), accent, false, m + l.W - 100, contentTop + 35, 16, -0.5 * time,
                           cyan);

@@ -514,6 +514,10 @@ TEST_F(LobbyPicture, CommandSuiteScreen) {
     auto l = lobbyTabAccess::layout(*host.hub);
     host.tap(l.cx - 150, l.y1 + 190);  // the towers cycled once
     expectPicture(host, "lobby_duet_suite");
+    // At 150 % the title sits under the subtitle and each card's identity line after its name.
+    ui::SetUIScalePercent(150);
+    expectPicture(host, "lobby_duet_suite_150");
+    ui::SetUIScalePercent(100);
 }
 
 TEST_F(LobbyPicture, ActivityScreen) {
@@ -521,6 +525,28 @@ TEST_F(LobbyPicture, ActivityScreen) {
     host.lockSuite();
     ASSERT_TRUE(host.hub->Lobby().st.selectingDuetActivity);
     expectPicture(host, "lobby_duet_activity");
+}
+
+// The suite and activity screens' titles stay clear of the lobby's subtitle
+// and of the cards under them, and a suite card's name of its identity line,
+// at either text scale and window size.
+TEST_F(LobbyTab, DuetScreenTitlesKeepClearOfTheSubtitle) {
+    host.key(drovik::KeyH);
+    ASSERT_TRUE(host.hub->Lobby().st.selectingDuetSuite);
+    for (bool activity : {false, true}) {
+        if (activity) host.lockSuite();
+        ASSERT_EQ(host.hub->Lobby().st.selectingDuetActivity, activity);
+        for (int percent : {100, 150}) {
+            ui::SetUIScalePercent(percent);
+            for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {2560, 1440}})
+                for (const auto& f : layoutFindings(w, h, host.hub.get()))
+                    if (f.find("COMMAND SUITE") != std::string::npos || f.find("CHOOSE ACTIVITY") != std::string::npos ||
+                        f.find("RAZU VOZEDAVE") != std::string::npos || f.find(" Command Suite\"") != std::string::npos)
+                        ADD_FAILURE() << (activity ? "activity" : "suite") << " at " << percent << " % in " << w << "x" << h
+                                  << ": " << f;
+        }
+        ui::SetUIScalePercent(100);
+    }
 }
 
 TEST_F(LobbyPicture, VersusReview) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 #include <unistd.h>
 
 #include "fork/drovik/keys.hpp"
@@ -18,6 +19,7 @@
 #include "internal/save/ledger.hpp"
 #include "internal/scenes/gameplay/aria/draw/tower_preview_draw.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
 
 // The TOWERS and HEROES pages and the skills panel over a real save manager.
@@ -578,6 +580,65 @@ TEST_F(ProgressionPicture, TowersWithTheDemoAfter120Ticks) {
     frame();
     expectPicture("towers_demo");
     EXPECT_EQ(allocationsOfAWarmFrame(), 0u);
+    // At 150 % the demo stays inside its box.
+    ui::SetUIScalePercent(150);
+    A::selectedTower(*hub) = 0;  // pulse: a range ring wider than the box
+    tick(120);
+    frame();
+    expectPicture("towers_demo_150");
+    ui::SetUIScalePercent(100);
+}
+
+// The hero profile's rows keep their places at 100 % and each clears the
+// text above it at a larger text scale.
+TEST(HeroProfileRows, EachRowClearsTheTextAboveIt) {
+    for (int percent : {100, 125, 150, 200}) {
+        SCOPED_TRACE(percent);
+        ui::SetUIScalePercent(percent);
+        const heroProfileRows r = heroProfileRowsAtTextScale();
+        EXPECT_GE(r.level, r.title + ui::TextHeight(16));
+        EXPECT_GE(r.bar, r.level + ui::TextHeight(13) + 2) << "the LEVEL line runs into its bar";
+        EXPECT_GE(r.xp, r.bar + 12 + 2);
+        EXPECT_GE(r.sections, r.xp + ui::TextHeight(11));
+        if (percent == 100) {
+            const heroProfileRows fixed;
+            EXPECT_EQ(std::tie(r.level, r.bar, r.xp, r.sections), std::tie(fixed.level, fixed.bar, fixed.xp, fixed.sections));
+        }
+    }
+    ui::SetUIScalePercent(100);
+}
+
+// Whatever a tower's range, its demo (the range ring, the glows) draws
+// nothing outside the demo's box: the frame there is the one without a demo.
+TEST_F(ProgressionPicture, TheDemoStaysInItsBoxAtEitherScale) {
+    openArmoryCard(0);
+    for (int percent : {100, 150}) {
+        ui::SetUIScalePercent(percent);
+        for (int i = 0; i < int(hub->getVisibleTowerIDs().size()); ++i) {
+            A::selectedTower(*hub) = i;
+            tick(60);
+            ASSERT_NE(hub->TowerDemo(), nullptr);
+            frame();
+            frame();
+            auto with = drovik::testgl::pixels(finalImg.get());
+            A::dropTowerDemo(*hub);
+            frame();
+            auto without = drovik::testgl::pixels(finalImg.get());
+            const UIRect box = hub->computeDesktopTowerPreviewLayout().Demo;
+            int outside = 0;
+            for (int y = 0; y < progressionTestH; ++y)
+                for (int x = 0; x < progressionTestW; ++x) {
+                    // The box with its outline's outer pixel.
+                    if (x >= std::floor(box.X) - 1 && x <= std::ceil(box.X + box.W) && y >= std::floor(box.Y) - 1 &&
+                        y <= std::ceil(box.Y + box.H))
+                        continue;
+                    size_t p = size_t(y * progressionTestW + x) * 4;
+                    for (int c = 0; c < 4; ++c) outside += with[p + c] != without[p + c];
+                }
+            EXPECT_EQ(outside, 0) << hub->getVisibleTowerIDs()[size_t(i)] << " at " << percent << " %";
+        }
+    }
+    ui::SetUIScalePercent(100);
 }
 
 TEST_F(ProgressionPicture, HeroesListAndDetail) {
@@ -588,6 +649,11 @@ TEST_F(ProgressionPicture, HeroesListAndDetail) {
     press(ActionNavDown);
     frame();
     expectPicture("heroes");
+    // At 150 % the LEVEL line, its bar and the XP line stand apart.
+    ui::SetUIScalePercent(150);
+    frame();
+    expectPicture("heroes_150");
+    ui::SetUIScalePercent(100);
 }
 
 // With the hub's clock still, two frames of TOWERS differ only inside the

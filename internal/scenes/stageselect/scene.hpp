@@ -1171,6 +1171,11 @@ private:
         double W = 0, cx = 0, x = 0, h = 0, y1 = 0, y2 = 0, y3 = 0, kx = 0, ky = 0;
     };
     mpLayout multiplayerLayout() const;
+    // The lobby's subtitle under its heading, and where a screen's title box goes
+    // below it: at (y, h) when its text clears the subtitle's, else moved down
+    // into the room left above T.
+    std::string_view multiplayerSubtitle();
+    UIRect multiplayerTitleBox(std::string_view title, double x, double y, double w, double h, double T);
     void pollLobby();
     void handoffToGameplay(lobbyHandoff& h);
     void openDuetSeat(uint8_t seat);

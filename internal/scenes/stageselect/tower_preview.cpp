@@ -140,9 +140,15 @@ void Scene::drawTowerPreviewPanel(drovik::Image* dst) {
     shapes::DrawLine(dst, towerPreviewRule, L.ContentX, P.Y + 54, L.ContentX + L.ContentW, P.Y + 54, 1);
 
     // The demo draws its own box under it; before its first tick only the box shows.
+    // A long range ring or a glow stops at the box's outline (the clip is in the image's pixels).
     const UIRect& D = L.Demo;
     if (towerDemo) {
-        towerDemo->draw(dst);
+        const double k = game::LayoutScale();
+        drovik::ImageView view;
+        drovik::Image* clip = dst->SubImageInto(
+            &view, drovik::Rectangle{{int(std::floor(k * D.X)) - 1, int(std::floor(k * D.Y)) - 1},
+                                     {int(std::ceil(k * D.Right())) + 1, int(std::ceil(k * D.Bottom())) + 1}});
+        if (clip != nullptr) towerDemo->draw(clip);
     } else {
         shapes::DrawRect(dst, {10, 15, 25, 200}, D.X, D.Y, D.W, D.H);
         shapes::DrawRectOutline(dst, divided(tc, 3, 110), D.X, D.Y, D.W, D.H, 1);
