@@ -71,7 +71,8 @@ std::string_view Scene::multiplayerSubtitle() {
 
 UIRect Scene::multiplayerTitleBox(std::string_view title, double x, double y, double w, double h, double T) {
     // Both texts are fitted and centred in their boxes, as DrawUITextInBox draws them.
-    const double subH = ui::MeasureText(multiplayerSubtitle(), ui::fitUITextSize(multiplayerSubtitle(), multiplayerLayout().W, 25, 18)).second;
+    const std::string_view sub = multiplayerSubtitle();
+    const double subH = ui::MeasureText(sub, ui::fitUITextSize(sub, multiplayerLayout().W, 25, 18)).second;
     const double subBottom = contentTop + 40 + (25 + subH) / 2;
     const double titleH = ui::MeasureText(title, ui::fitUITextSize(title, w, h, 18)).second;
     if (y + (h - titleH) / 2 >= subBottom + 2) return {x, y, w, h};
