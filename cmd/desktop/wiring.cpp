@@ -48,6 +48,8 @@
 #include "internal/scenes/stageselect/gameplay_view.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
 #include "cmd/desktop/rogue_wiring.hpp"
+#include "cmd/desktop/versus_bot_wiring.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
 #include "cmd/desktop/versus_replay_wiring.hpp"
 #include "internal/replay/format.hpp"
 #include "internal/ui/prompts/prompts.hpp"
@@ -599,6 +601,7 @@ struct Scenes::parts {
     std::unique_ptr<hw::credits::Scene> credits;
     std::unique_ptr<rogueParts> rogue;
     std::unique_ptr<versusReplayParts> versusReplay;
+    std::unique_ptr<versusBotParts> versusBot;
     std::unique_ptr<hw::audio::Manager> audio;
     std::unique_ptr<audioView> audioPort;
     std::unique_ptr<ariaBands> ariaSpectrum;
@@ -686,7 +689,8 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     host.AddFrameOverlay(&p->shadersBehindMenu);
     // Both scenes that play an encounter draw with the effect shaders.
     host.SetSceneEntryGate([this](hw::game::SceneID id) {
-        const bool plays = id == hw::game::SceneGameplay || id == hw::game::SceneVersusReplay;
+        const bool plays = id == hw::game::SceneGameplay || id == hw::game::SceneVersusReplay ||
+                           id == hw::game::SceneVersusBot;
         return !plays || p->shadersBehindMenu.ReadyForPlay();
     });
     host.Toasts = &p->toasts;
@@ -734,6 +738,24 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     // Versus recordings play in a viewer of their own: from the hub's replay
     // browser and from load_replay, which holds it paused like the gameplay's.
     p->versusReplay = std::make_unique<versusReplayParts>(host, *p->pad, *p->actions);
+    // Bot training plays in lockstep in a scene of its own, which records it.
+    p->versusBot = std::make_unique<versusBotParts>(host, *p->pad, *p->actions);
+    {
+        p->versusBot->career = std::make_unique<hw::versus::live::SaveManagerVersusCareer>(save);
+        hw::versusbot::Services vs;
+        if (p->replaySink)
+            vs.saveReplay = [sink = p->replaySink.get()](int64_t level, std::vector<uint8_t> bytes, int64_t max) {
+                sink->SaveReplay(std::move(bytes), level, max);
+            };
+        vs.maxReplays = [m = host.SaveManager()] { return m->GetMaxReplays(); };
+        vs.career.Present = true;
+        vs.career.Writer = p->versusBot->career.get();
+        vs.career.Reader = p->versusBot->career.get();
+        vs.playerID = host.SteamID;
+        vs.playerName = host.SteamPersonaName;
+        vs.gameVersion = std::string(hw::gameplay::replayGameVersion);
+        p->versusBot->scene.SetServices(std::move(vs));
+    }
     p->bridge->SetVersusReplayArm([v = &p->versusReplay->scene](std::vector<std::uint8_t> bytes) {
         v->SetFrozen(true);
         v->SetReplayData(std::move(bytes));
@@ -747,6 +769,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->hub.SetActions(p->actionView.get(), p->actionView.get());
     p->hub.SetBindingActions(p->actions.get());
     p->hub.SetVersusReplayViewer(&p->versusReplay->hub, hw::game::SceneVersusReplay);
+    p->hub.SetVersusTraining(&p->versusBot->hub, hw::game::SceneVersusBot);
     // Two executables on one machine (the journeys) keep their LAN lobby on 127.0.0.1.
     if (!hw::desktopapp::processEnv("HALCYONWARDE_LAN_LOOPBACK").empty())
         p->hub.SetLobbyEnvironment(hw::stageselect::LoopbackLobbyEnvironment());
@@ -826,6 +849,7 @@ void Scenes::Register() {
     host.RegisterScene(hw::game::SceneCredits, p->credits.get());
     host.RegisterScene(hw::game::SceneRogue, &p->rogue->scene);
     host.RegisterScene(hw::game::SceneVersusReplay, &p->versusReplay->scene);
+    host.RegisterScene(hw::game::SceneVersusBot, &p->versusBot->scene);
 }
 
 }  // namespace desktop

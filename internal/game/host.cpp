@@ -26,6 +26,7 @@ std::string SceneIDString(SceneID id) {
         case SceneMapEditor: return "map_editor";
         case SceneRogue: return "rogue";
         case SceneVersusReplay: return "versus_replay";
+        case SceneVersusBot: return "versus_bot";
         default: return Sprintf("scene_%d", id);
     }
 }

@@ -19,7 +19,7 @@ namespace hw::game {
 using SceneID = int64_t;
 inline constexpr SceneID SceneMainMenu = 0, SceneProfileSelect = 1, SceneStageSelect = 2, SceneGameplay = 3,
                          ScenePause = 4, SceneGameOver = 5, SceneVictory = 6, SceneCredits = 7, SceneMapEditor = 8,
-                         SceneRogue = 9, SceneVersusReplay = 10;
+                         SceneRogue = 9, SceneVersusReplay = 10, SceneVersusBot = 11;
 // "main_menu", ... ; another number prints as "scene_N".
 std::string SceneIDString(SceneID id);
 

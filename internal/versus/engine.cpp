@@ -225,4 +225,12 @@ Result<void> VersusEngine::RestoreBinary(std::span<const uint8_t> b) {
     return Ok();
 }
 
+std::string versusDigestHex(const Digest& d) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string s;
+    s.reserve(d.size() * 2);
+    for (uint8_t b : d) s += hex[b >> 4], s += hex[b & 15];
+    return s;
+}
+
 }  // namespace hw::versus

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "internal/core/error.hpp"
@@ -45,5 +46,8 @@ Result<VersusEngine> NewVersusEngineFromSnapshot(std::span<const uint8_t> b);
 
 void writeVersusSimulation(versusSnapshotWriter& w, const VersusSimulation* s);
 std::unique_ptr<VersusSimulation> readVersusSimulation(versusSnapshotReader& r, const VersusRules& rules);
+
+// A digest as 64 lower-case hex digits.
+std::string versusDigestHex(const Digest& d);
 
 }  // namespace hw::versus

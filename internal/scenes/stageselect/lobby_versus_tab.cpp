@@ -270,7 +270,7 @@ void Scene::startVersusTraining() {
     }
     auto* bot = dynamic_cast<versusBotMatchSetter*>(gameplayScene);
     auto* match = dynamic_cast<multiplayerMatchSetter*>(gameplayScene);
-    if (bot == nullptr || match == nullptr) {
+    if (versusTrainer == nullptr && (bot == nullptr || match == nullptr)) {
         st.status = "Versus training is unavailable in this build";
         return;
     }
@@ -281,6 +281,17 @@ void Scene::startVersusTraining() {
         return;
     }
     const int64_t s = *drawn;
+    if (versusTrainer != nullptr) {
+        // The training scene records the match; the gameplay scene stays for LAN.
+        if (auto r = versusTrainer->SetVersusBotMatch(d, s); !r) {
+            st.status = "Versus training is unavailable: " + Sprintf("%v", r.error());
+            return;
+        }
+        st.selectedVersusBot = d;
+        st.reviewingVersus = st.selectingVersusTraining = false;
+        game->SetScene(versusTrainerScene);
+        return;
+    }
     match->SetMultiplayerConn(nullptr, true, s, 0);
     if (auto r = bot->SetVersusBotMatch(d, s); !r) {
         st.status = "Versus training is unavailable: " + Sprintf("%v", r.error());

@@ -90,6 +90,7 @@ struct SkillDef;
 namespace hw::stageselect {
 
 class lanLobby;
+class versusBotMatchSetter;
 struct lobbyEnv;
 struct lobbyHandoff;
 class coopCommandProfileSource;
@@ -363,6 +364,9 @@ public:
     // Where a versus ("versus-lockstep") recording is watched: the viewer
     // scene's recording setter and its scene number (may be null: not offered).
     void SetVersusReplayViewer(replayDataSetter* v, int64_t scene) { versusViewer = v, versusViewerScene = scene; }
+    // Where bot training plays: the training scene's match setter and its
+    // scene number (may be null: training plays in the gameplay scene).
+    void SetVersusTraining(versusBotMatchSetter* t, int64_t scene) { versusTrainer = t, versusTrainerScene = scene; }
     SaveManager* saveView() const { return saveManager; }
 
     void OnEnter() override;
@@ -1342,6 +1346,8 @@ private:
     bool returnToReplays = false;  // back from the versus viewer: the REPLAYS page again
     replayDataSetter* versusViewer = nullptr;
     int64_t versusViewerScene = -1;
+    versusBotMatchSetter* versusTrainer = nullptr;
+    int64_t versusTrainerScene = -1;
     int selectedTower = 0;
     std::string selectedChallengeID;
     bool highlightCampaign = false, highlightLevel1Start = false;

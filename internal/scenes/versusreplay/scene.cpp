@@ -44,6 +44,9 @@ game::MCPUIState Scene::MCPUIState() {
     } else if (p != nullptr && p->Finished()) {
         const present::versusVerdict o = present::versusReplayOutcomeText(p);
         st.Hint += " // " + o.Title + ": " + o.Body;
+        // The final state's digest, to set beside the match that was recorded.
+        if (const versus::VersusEngine* e = p->Engine())
+            if (auto d = e->GetDigest()) st.Hint += " // DIGEST " + versus::versusDigestHex(*d);
     }
     const bool playLabel = v.Paused() && !(p && p->Finished());
     const auto rects = present::versusReplayControlRects(screenW, screenH);

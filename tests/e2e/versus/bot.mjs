@@ -1,10 +1,17 @@
-// The versus bot match as a player starts it: the hub's PLAY cards, the
-// seventh (MULTIPLAYER) by its number key, V for the versus review, its
-// BOT TRAINING button, the training screen's START on the normal bot. The
-// match plays in real time against a host that builds nothing, so the bot
-// wins and the encounter ends in defeat. Every wait is a bounded poll.
+// A bot training match as a player plays it, recorded and watched again:
+// the hub's MULTIPLAYER card, V, BOT TRAINING, START on the normal bot; the
+// roster's 1 key and clicks on the arena build a tower; Escape opens the
+// match menu and Enter on RETURN TO MATCH closes it; the match plays in real
+// time to its result, the career takes it once, Enter leaves for the hub;
+// CODEX, REPLAYS, ENTER watches the recording, which plays split at 8x to
+// the same result and final digest. The game plays on its own data folder
+// (a hermetic agent run writes no replays). Every wait is a bounded poll.
 // Usage: node bot.mjs <path to halcyonwarde>
+import { mkdtempSync, rmSync } from "node:fs";
+import os from "node:os";
+import path from "node:path";
 import { run } from "../journeys/lib.mjs";
+import { writeLightSettings } from "../mcp/common.mjs";
 
 const [gamePath] = process.argv.slice(2);
 if (!gamePath) {
@@ -12,39 +19,98 @@ if (!gamePath) {
   process.exit(2);
 }
 
-await run(
-  "versus_bot",
-  gamePath,
-  async (j) => {
-    await j.waitScene("main_menu", "the main menu to show", 300000);
-    await j.must("load_profile_fixture", { fixture: "mid" });
-    await j.waitScene("stage_select", "the hub to open on the fixture profile");
-    await j.ticks(20);
-    await j.key("7");
-    await j.waitUi("the 7 key to open MULTIPLAYER", (u) => u.view === "PLAY/MULTIPLAYER");
-    await j.ticks(20);
-    await j.key("v");
-    await j.ticks(10);
-    await j.key("right"); // HOST to BOT TRAINING
-    await j.key("enter");
-    await j.ticks(10);
-    await j.key("down"); // the normal bot to START
-    await j.key("enter");
-    const start = await j.waitFor("START to begin the bot match", (s) => s.scene === "gameplay" && !s.transitioning && s, 120000);
-    console.log(`match: level ${start.level}, mode ${start.mode ?? start.game_mode}, state ${start.state}`);
-    j.expect(start.level === 200, `START opened level ${start.level}, not the versus arena`);
-    const log = () => j.log();
-    await j.waitFor("the bot's link to be ready", () => /\[VS Bot\] loopback match ready on 127\.0\.0\.1:/.test(log()), 60000);
-    // About 4,400 ticks against an idle host: 73 s at 60 frames a second, over
-    // nine minutes on a loaded machine drawing both arenas.
-    const end = await j.waitFor("the bot match to be decided", (s) => (s.state === "defeat" || s.state === "victory") && s,
-      1500000);
-    console.log(`decided: ${end.state} at wave ${end.wave}, lives ${end.lives}`);
-    j.expect(end.state === "defeat", `a host that builds nothing ${end.state === "victory" ? "won" : end.state} against the bot`);
-    j.expect(/\[VS\] match decided: result 2 after \d+ ticks/.test(log()), "the host never logged the bot's win");
-    await j.waitFor("the career to take the loss", () => /\[VS\] career result stored: \+\d+ XP/.test(log()), 60000);
-    const stored = log().match(/\[VS\] career result stored/g) ?? [];
-    j.expect(stored.length === 1, `the career took ${stored.length} results for one match`);
-  },
-  { waitMs: 60000 },
-);
+const root = mkdtempSync(path.join(os.tmpdir(), "hw-versus-bot-e2e-"));
+writeLightSettings(root);
+const tickOf = (u) => Number((u.hint ?? "").match(/^TICK (\d+)/)?.[1] ?? -1);
+const ownTowers = (u) => Number((u.hint ?? "").match(/YOU WAVE \d+ \$-?\d+ CORE -?\d+ TOWERS (\d+)/)?.[1] ?? -1);
+const groupItem = (ui, label) => ui.items?.find((i) => i.kind === "group_tab" && i.label === label);
+
+try {
+  await run(
+    "versus_bot",
+    gamePath,
+    async (j) => {
+      await j.waitScene("main_menu", "the main menu to show", 300000);
+      await j.must("load_profile_fixture", { fixture: "mid" });
+      await j.waitScene("stage_select", "the hub to open on the fixture profile");
+      await j.ticks(20);
+      await j.key("7");
+      await j.waitUi("the 7 key to open MULTIPLAYER", (u) => u.view === "PLAY/MULTIPLAYER");
+      await j.ticks(20);
+      await j.key("v");
+      await j.ticks(10);
+      await j.key("right"); // HOST to BOT TRAINING
+      await j.key("enter");
+      await j.ticks(10);
+      await j.key("down"); // the normal bot to START
+      await j.key("enter");
+      await j.waitScene("versus_bot", "START to open the training match", 120000);
+      const first = await j.waitUi("the match to start ticking", (u) => u.view === "MATCH" && tickOf(u) > 30, 120000);
+
+      // Build: the first roster tower, then clicks across the arena until one lands.
+      const arena = first.items.find((i) => i.kind === "arena");
+      j.expect(arena, "the match reports no local arena");
+      let built = null;
+      for (const [fx, fy] of [[0.3, 0.3], [0.7, 0.3], [0.5, 0.5], [0.3, 0.7], [0.7, 0.7], [0.2, 0.5], [0.8, 0.5],
+        [0.5, 0.2], [0.5, 0.8], [0.15, 0.15], [0.85, 0.85], [0.4, 0.6]]) {
+        await j.key("1");
+        await j.click(arena.x + fx * arena.w, arena.y + fy * arena.h);
+        await j.ticks(12);
+        const u = await j.ui();
+        if (ownTowers(u) >= 1) {
+          built = u;
+          break;
+        }
+      }
+      j.expect(built, "no click on the arena placed a tower");
+      console.log(`built: ${built.hint}`);
+
+      // Escape opens the menu; the match plays on under it; Enter returns.
+      await j.key("escape");
+      const opened = await j.waitUi("Escape to open the match menu", (u) => u.view === "MATCH MENU");
+      await j.waitUi("the match to play on under the menu", (u) => u.view === "MATCH MENU" && tickOf(u) >= tickOf(opened) + 30);
+      await j.key("enter");
+      await j.waitUi("Enter on RETURN TO MATCH to close the menu", (u) => u.view === "MATCH");
+
+      // About 4,400 ticks against an idle seat: 73 s at 60 frames a second,
+      // minutes on a loaded machine.
+      const end = await j.waitUi("the match to be decided", (u) => u.view === "MATCH OVER", 1500000);
+      console.log(`decided: ${end.hint}`);
+      const [, result, digest] = end.hint.match(/RESULT (\d) \/\/ DIGEST ([0-9a-f]{64})/) ?? [];
+      j.expect(digest, `the end screen reports no result and digest: ${end.hint}`);
+      await j.waitFor("the career to take the result", () => /\[VS\] career result stored: \+\d+ XP/.test(j.log()), 60000);
+      await j.ticks(30);
+      const stored = j.log().match(/\[VS\] career result stored/g) ?? [];
+      j.expect(stored.length === 1, `the career took ${stored.length} results for one match`);
+      await j.key("enter");
+      await j.waitScene("stage_select", "Enter on the end screen to go back to the hub", 60000);
+
+      // The recording, watched from CODEX -> REPLAYS.
+      await j.ticks(20);
+      const hub = await j.waitUi("the hub's groups", (u) => u.scene === "stage_select" && groupItem(u, "CODEX"));
+      await j.clickItem(groupItem(hub, "CODEX"));
+      await j.waitUi("a click on CODEX to show its grid", (u) => groupItem(u, "CODEX")?.focused);
+      await j.ticks(15);
+      await j.key("6");
+      await j.waitUi("the 6 key to open REPLAYS", (u) => u.view === "CODEX/REPLAYS");
+      await j.ticks(20);
+      await j.key("enter");
+      await j.waitScene("versus_replay", "ENTER on the recording to open the versus viewer", 60000);
+      const loaded = await j.waitUi("the recording to be verified", (u) => u.view !== "LOADING RECORDING", 120000);
+      j.expect(loaded.view === "PLAYING", `the viewer shows ${loaded.view} (${loaded.hint})`);
+      await j.key("4");
+      await j.waitUi("the 4 key to set the speed to 8x", (u) => /SPEED 8X/.test(u.hint ?? ""));
+      const done = await j.waitUi("the recording to play to its end", (u) => u.view !== "PLAYING", 600000);
+      console.log(`replayed: ${done.hint}`);
+      j.expect(done.view === "REPLAY COMPLETE", `the viewer stopped at ${done.view} (${done.hint})`);
+      const title = result === "2" ? / \/\/ BOT WINS: / : result === "1" ? / \/\/ (?!BOT )[^/]*WINS: / : / \/\/ DRAW: /;
+      j.expect(title.test(done.hint), `the replay's verdict "${done.hint}" is not the match's result ${result}`);
+      j.expect(done.hint.endsWith(`// DIGEST ${digest}`), `the replay ends on another digest: ${done.hint}`);
+      await j.key("escape");
+      await j.waitScene("stage_select", "ESC in the viewer to lead back to the hub");
+    },
+    { root, env: { HALCYONWARDE_AGENT: "", HALCYONWARDE_QUIET: "1" }, launcher: [], waitMs: 60000 },
+  );
+} finally {
+  rmSync(root, { recursive: true, force: true });
+}

@@ -1,8 +1,8 @@
 // Bot training as a player plays it: the hub's MULTIPLAYER card, BOT
-// TRAINING, START; Escape opens the match menu and RETURN TO MATCH (by
-// Enter and by a click) closes it; P opens it too and the match plays on
-// under it; LEAVE MATCH by a click goes back to the hub. Every wait is a
-// bounded poll.
+// TRAINING, START opens the lockstep training match; Escape opens the match
+// menu and RETURN TO MATCH (by Enter and by a click) closes it; P opens it
+// too and the match plays on under it; LEAVE MATCH by a click goes back to
+// the hub. Every wait is a bounded poll.
 // Usage: node training.mjs <path to halcyonwarde>
 import { run } from "../journeys/lib.mjs";
 
@@ -12,10 +12,8 @@ if (!gamePath) {
   process.exit(2);
 }
 
-// The match menu's two rows on the reference screen, as fractions of it.
-const returnRow = { x: 960 / 1920, y: 519 / 1080 };
-const leaveRow = { x: 960 / 1920, y: 581 / 1080 };
-const menuOpen = (s) => (s.blockers ?? []).some((b) => b.id === "pause_menu");
+const tickOf = (u) => Number((u.hint ?? "").match(/^TICK (\d+)/)?.[1] ?? -1);
+const row = (u, label) => u.items?.find((i) => i.label === label);
 
 await run(
   "versus_training",
@@ -35,32 +33,30 @@ await run(
     await j.ticks(10);
     await j.key("down"); // the normal bot to START
     await j.key("enter");
-    await j.waitFor("START to begin the bot match", (s) => s.scene === "gameplay" && !s.transitioning && s, 120000);
-    await j.waitFor("the bot's link to be ready", () => /\[VS Bot\] loopback match ready on 127\.0\.0\.1:/.test(j.log()), 60000);
-    await j.waitFor("the match to start ticking", (s) => s.sim_tick > 30 && s);
+    await j.waitScene("versus_bot", "START to open the training match", 120000);
+    await j.waitFor("the lockstep match to start", () => /\[VS Bot\] lockstep training match started/.test(j.log()), 60000);
+    await j.waitUi("the match to start ticking", (u) => u.view === "MATCH" && tickOf(u) > 30, 120000);
 
     // Escape opens the menu; the match plays on under it; Enter returns.
     await j.key("escape");
-    const opened = await j.waitFor("Escape to open the match menu", (s) => menuOpen(s) && s);
-    j.expect(opened.state !== "paused", "Escape paused the match");
-    const later = await j.waitFor("the match to play on under the menu", (s) => s.sim_tick >= opened.sim_tick + 30 && s);
-    j.expect(menuOpen(later), "the menu closed by itself");
+    const opened = await j.waitUi("Escape to open the match menu", (u) => u.view === "MATCH MENU");
+    await j.waitUi("the match to play on under the menu", (u) => u.view === "MATCH MENU" && tickOf(u) >= tickOf(opened) + 30);
     await j.key("enter");
-    await j.waitFor("Enter on RETURN TO MATCH to close the menu", (s) => !menuOpen(s) && s);
+    await j.waitUi("Enter on RETURN TO MATCH to close the menu", (u) => u.view === "MATCH");
 
     // P opens the menu and stops neither arena; a click on RETURN TO MATCH closes it.
     await j.key("p");
-    const p = await j.waitFor("P to open the match menu", (s) => menuOpen(s) && s);
-    j.expect(p.state !== "paused", "P paused the local arena");
-    await j.waitFor("the local arena to play on after P", (s) => s.state !== "paused" && s.sim_tick >= p.sim_tick + 30 && s);
-    await j.click(returnRow.x, returnRow.y);
-    await j.waitFor("a click on RETURN TO MATCH to close the menu", (s) => !menuOpen(s) && s);
+    const p = await j.waitUi("P to open the match menu", (u) => u.view === "MATCH MENU");
+    await j.waitUi("the match to play on after P", (u) => tickOf(u) >= tickOf(p) + 30);
+    await j.clickItem(row(p, "RETURN TO MATCH"));
+    await j.waitUi("a click on RETURN TO MATCH to close the menu", (u) => u.view === "MATCH");
 
-    // LEAVE MATCH by a click: back to the hub.
+    // LEAVE MATCH by a click: back to the hub, the match left recorded.
     await j.key("escape");
-    await j.waitFor("Escape to open the menu again", (s) => menuOpen(s) && s);
-    await j.click(leaveRow.x, leaveRow.y);
+    const again = await j.waitUi("Escape to open the menu again", (u) => u.view === "MATCH MENU");
+    await j.clickItem(row(again, "LEAVE MATCH"));
     await j.waitScene("stage_select", "LEAVE MATCH to go back to the hub", 60000);
+    j.expect(/\[VS Bot\] training match left/.test(j.log()), "leaving was never logged");
   },
   { waitMs: 60000 },
 );

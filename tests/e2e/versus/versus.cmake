@@ -1,7 +1,8 @@
 # Versus recordings through the real executable: one written by this build
 # is watched from the hub's REPLAYS page and from load_replay in the versus
-# viewer; the bot match starts from the hub's training screen and plays in
-# real time to its result. They share the end-to-end test's npm client.
+# viewer; bot training starts from the hub, builds, plays in real time to its
+# result and is watched again from REPLAYS. They share the npm client of the
+# end-to-end test.
 if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
   add_test(NAME journey_versus_replay
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/versus/run.sh $<TARGET_FILE:halcyonwarde>
