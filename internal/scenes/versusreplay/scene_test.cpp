@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "internal/data/data.hpp"
+#include "internal/replay/versus.hpp"
 #include "internal/scenes/versusreplay/scene.hpp"
 #include "internal/versus/present/playback/fixture.hpp"
 
@@ -105,7 +106,11 @@ TEST(VersusReplayScene, TheServersFreezeAndUIRecord) {
     for (int i = 0; i < 60 && !s.Viewer().Terminal(); ++i) ASSERT_TRUE(s.Update());
     ui = s.MCPUIState();
     EXPECT_EQ(ui.View, "REPLAY COMPLETE");
-    EXPECT_EQ(ui.Hint, "TICK 300 / 300, SPEED 8X // MATCH ENDED: The authority ended the recorded session.");
+    // The digest read out is the one the recording closed on.
+    auto parsed = replay::ParseVersusReplay(rec->Bytes);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(ui.Hint, "TICK 300 / 300, SPEED 8X // MATCH ENDED: The authority ended the recorded session. // DIGEST " +
+                           versus::versusDigestHex(parsed->Summary.FinalStateDigest));
     // A finished recording stays paused whatever the server asks.
     EXPECT_EQ(s.MCPSetFrozen(false), "running");
     EXPECT_TRUE(s.Viewer().Paused());
