@@ -7,11 +7,8 @@
 // the same result and final digest. The game plays on its own data folder
 // (a hermetic agent run writes no replays). Every wait is a bounded poll.
 // Usage: node bot.mjs <path to halcyonwarde>
-import { mkdtempSync, rmSync } from "node:fs";
-import os from "node:os";
-import path from "node:path";
 import { run } from "../journeys/lib.mjs";
-import { writeLightSettings } from "../mcp/common.mjs";
+import { playerDataFolder } from "../mcp/common.mjs";
 
 const [gamePath] = process.argv.slice(2);
 if (!gamePath) {
@@ -19,8 +16,8 @@ if (!gamePath) {
   process.exit(2);
 }
 
-const root = mkdtempSync(path.join(os.tmpdir(), "hw-versus-bot-e2e-"));
-writeLightSettings(root);
+// A player's folder: its replays folder and its log are read.
+const folder = playerDataFolder();
 const tickOf = (u) => Number((u.hint ?? "").match(/^TICK (\d+)/)?.[1] ?? -1);
 const ownTowers = (u) => Number((u.hint ?? "").match(/YOU WAVE \d+ \$-?\d+ CORE -?\d+ TOWERS (\d+)/)?.[1] ?? -1);
 const groupItem = (ui, label) => ui.items?.find((i) => i.kind === "group_tab" && i.label === label);
@@ -109,8 +106,8 @@ try {
       await j.key("escape");
       await j.waitScene("stage_select", "ESC in the viewer to lead back to the hub");
     },
-    { root, env: { HALCYONWARDE_AGENT: "", HALCYONWARDE_QUIET: "1" }, launcher: [], waitMs: 60000 },
+    { folder, waitMs: 60000 },
   );
 } finally {
-  rmSync(root, { recursive: true, force: true });
+  folder.remove();
 }
