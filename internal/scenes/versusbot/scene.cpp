@@ -281,7 +281,6 @@ Result<void> Scene::Update() {
     }
     if (menuOpen) {
         menuInput(in);
-        if (!match) return Ok();
     } else if (in.Escape || in.Pause) {
         menuOpen = true, menuRow = 0;
     } else {
