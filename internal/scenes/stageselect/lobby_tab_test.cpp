@@ -410,6 +410,49 @@ TEST_F(LobbyTab, BotTrainingNavigatesAndHandsTheMatchToTheGameplayScene) {
     EXPECT_EQ(setter.requests.back(), game::SceneGameplay);
 }
 
+// With a training scene, START hands it the match and switches to it; the
+// gameplay scene, kept for LAN matches, is not touched.
+TEST_F(LobbyTab, BotTrainingPlaysInTheTrainingScene) {
+    struct trainerRig : versusBotMatchSetter {
+        std::vector<std::pair<int, int64_t>> asked;
+        Result<void> SetVersusBotMatch(uint8_t d, int64_t s) override {
+            asked.push_back({d, s});
+            return Ok();
+        }
+    } trainer;
+    botLevel bot;
+    fakeSetter setter;
+    Scene hub(&setter, &bot, &host.input);
+    hub.SetSaveManager(&host.save);
+    hub.SetAudioManager(&host.audio);
+    hub.SetActions(&host.actions);
+    hub.SetVersusTraining(&trainer, 11);
+    hub.OnEnter();
+    lobbyTabAccess::open(hub);
+    auto tick = [&] {
+        ASSERT_TRUE(hub.Update());
+        host.input.own.clearEdges();
+        host.actions.pressed.clear();
+    };
+    auto act = [&](int a) {
+        host.actions.pressed = {a};
+        tick();
+    };
+    host.input.own.pressed = {drovik::KeyV};
+    tick();
+    act(ActionNavRight);
+    act(ActionConfirm);
+    act(ActionNavDown);  // START
+    act(ActionConfirm);
+    ASSERT_EQ(trainer.asked.size(), 1u);
+    EXPECT_EQ(trainer.asked[0].first, 2);
+    EXPECT_NE(trainer.asked[0].second, 0);
+    EXPECT_TRUE(bot.calls.empty());
+    ASSERT_FALSE(setter.requests.empty());
+    EXPECT_EQ(setter.requests.back(), 11);
+    EXPECT_FALSE(hub.Lobby().st.selectingVersusTraining || hub.Lobby().st.reviewingVersus);
+}
+
 // The bot's link joins off the game loop: the match starts once it has
 // joined, and a join that fails is told as a failed set-up is.
 TEST_F(LobbyTab, BotTrainingStartsOnceTheLinkJoinsAndSaysWhenItCannot) {
