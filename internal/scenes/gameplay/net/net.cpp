@@ -97,6 +97,8 @@ constexpr uint32_t lastNetworkTowerNumber = 0x7ffffffe;
 
 
 bool versus(const World& w) { return w.gameMode == ModeVersus; }
+// One arena of a live pair: it plays for its own seat alone.
+bool isolatedArena(netRoom& s) { return versus(s.world()) && (s.world().versusArenaChild || versusRoom(s).status().paired()); }
 mp::LobbyMatchKind kindOf(const multiplayerState& m) { return {uint8_t(m.matchKind == 1 ? 1 : 0)}; }
 
 
@@ -631,6 +633,10 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
         md.mp.players[0].RepriseCooldown = h.RepriseCooldownP0;
         md.mp.players[1].RepriseCooldown = h.RepriseCooldownP1;
         if (md.mp.activePlayerID <= 1) w.currency = md.mp.players[size_t(md.mp.activePlayerID)].Currency;
+        // A replica arena deals no damage of its own: its running total is the host's.
+        if (isolatedArena(s))
+            w.totalDamageDealt.store(double(md.mp.players[versusRoom(s).status().arenaID() & 1].Score),
+                                     std::memory_order_relaxed);
     }
     applyMusic(s, ns, h);
     applyReplicaEnemies(s, ns.enemies, h.BossMaxHealth);
@@ -1090,6 +1096,12 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
     if (seats) {
         // A versus seat scores the damage its towers dealt.
         auto scoreOf = [&](size_t seat) -> int64_t {
+            // An isolated arena's damage is all its own seat's: the guest's
+            // replica deals none and shows this figure.
+            if (isolatedArena(s))
+                return seat == versusRoom(s).status().arenaID()
+                           ? versus::live::versusScoreInt(w.totalDamageDealt.load(std::memory_order_relaxed))
+                           : 0;
             if (versus(w)) return versus::live::versusScoreInt(versusRoom(s).status().competitive().damage[seat]);
             return md.mp.players[seat].Score;
         };

@@ -22,6 +22,7 @@
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/versus/career_effects.hpp"
+#include "internal/scenes/gameplay/versus/endscreen.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/versus/bot/bot.hpp"
@@ -642,6 +643,43 @@ TEST_F(versusHost, TheBotKeepsTheLiveHostsClock) {
     for (const Tower* t : SceneDoor::world(opponent()).towers) towers += t != nullptr && t->OwnerID == 1;
     EXPECT_GT(towers, 0u) << "the bot played";
     EXPECT_LE(towers, ticks / every + 1) << "more towers than its decisions allow";
+}
+
+// The guest's end screen reads both arenas as the host's does: the damage
+// each arena dealt and its core, carried by the host's frames; the inset's
+// arena shows its core bars once its core was hit.
+TEST_F(versusHost, TheGuestsEndScreenShowsTheHostsTotals) {
+    headlessEncounter g;
+    careerProfile gp;
+    enterGuest(g.scene, gp);
+    ASSERT_TRUE(SceneDoor::versus(g.scene).paired());
+    Scene& gOpp = *versusRoom(g.scene).part().production->opponent;
+    auto both = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            update(1);
+            ASSERT_TRUE(g.scene.Update());
+        }
+    };
+    both(6);
+    EXPECT_FALSE(SceneDoor::world(gOpp).coreHealthBarsRevealed) << "no core hit yet";
+    World& root = SceneDoor::world(e.scene);
+    World& other = SceneDoor::world(opponent());
+    root.totalDamageDealt.store(1234.6);
+    other.totalDamageDealt.store(87.2);
+    root.lives -= 3;
+    other.lives -= 1;
+    both(6);
+    const versusEndScreenFacts host = versusEndScreenFactsOf(e.scene);
+    const versusEndScreenFacts guest = versusEndScreenFactsOf(g.scene);
+    ASSERT_TRUE(host.live && guest.live);
+    for (int a = 0; a < 2; ++a) {
+        EXPECT_EQ(guest.live->rows[a], host.live->rows[a]) << "arena " << a;
+    }
+    EXPECT_EQ(guest.live->rows[0].score, 1235);
+    EXPECT_EQ(guest.live->rows[1].score, 87);
+    EXPECT_TRUE(SceneDoor::world(gOpp).coreHealthBarsRevealed) << "the inset's core was hit";
+    EXPECT_TRUE(SceneDoor::world(g.scene).coreHealthBarsRevealed);
+    g.scene.OnExit();
 }
 
 // The host's frames carry its decision; the guest takes it into both arenas
