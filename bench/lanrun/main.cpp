@@ -309,7 +309,9 @@ void skipBriefing(Scene& s) { SceneDoor::ariaRun(s).aria.mcpSkipBriefing = true;
 // positions): the host's as it sent them, the guest's as it decoded the
 // ones it applied, up to the first that shows the end (the host's last
 // frame after it may reach a guest that has left). Equal digests: every
-// frame the host sent was applied as sent.
+// frame the host sent was applied as sent. A lost link may lose a frame on
+// its way; the full sync after it starts the digest again from its keyframe,
+// so the digest covers the frames of the link that lasted.
 struct frameDigest {
     uint64_t h = 1469598103934665603ULL;
     int64_t frames = 0;
@@ -323,9 +325,21 @@ struct frameDigest {
         mix(enemies.size());
         for (const mp::EnemyWire& e : enemies) mix(e.DefIndex), mix(uint16_t(e.PosX)), mix(uint16_t(e.PosY));
     }
-    // Takes the session's newest frame when its count moved.
-    void take(uint32_t count, std::span<const mp::EnemyWire> enemies, bool showsEnd) {
-        if (closed || count == seen) return;
+    uint32_t keyframes = 0;
+    // Takes the session's newest frame when its count moved; a new full sync's
+    // keyframe starts the digest again, or ends it at the end.
+    void take(uint32_t count, uint32_t fullSyncs, std::span<const mp::EnemyWire> enemies, bool showsEnd) {
+        if (closed) return;
+        if (fullSyncs != keyframes) {
+            keyframes = fullSyncs, seen = count;
+            // One at the end adds nothing to the play's frames.
+            closed = showsEnd;
+            if (closed) return;
+            h = frameDigest{}.h, frames = 0;
+            add(enemies);
+            return;
+        }
+        if (count == seen) return;
         seen = count;
         add(enemies);
         closed = showsEnd;
@@ -367,13 +381,15 @@ std::string resultLine(Scene& s, bool host) {
 }
 
 // A lost guest: the host updates (paused, then sending its full sync) until
-// the guest is back and has acknowledged it.
-bool rideOutLoss(Scene& s, steppedConn& link) {
+// the guest is back and has acknowledged it, taking what it sent.
+template <class Sent>
+bool rideOutLoss(Scene& s, steppedConn& link, Sent takeSent) {
     const auto until = steady::now() + 60s;
     do {
         while (link.step()) {
         }
         if (!s.Update()) return false;
+        takeSent();
         if (steady::now() >= until) return false;
         std::this_thread::sleep_for(1ms);
     } while (!link.Connected() || multiplayerRecoveryPending(s));
@@ -428,7 +444,9 @@ int runHost(const options& o, const std::vector<action>& actions) {
     frameDigest sent;
     auto takeSent = [&] {
         const netSession& ns = *SceneDoor::modes(s).mp.session;
-        sent.take(ns.framesSent, ns.enemyScratch, s.State() == StateVictory || s.State() == StateDefeat);
+        // The state the frames carry: while the guest is lost, the one the match resumes in.
+        const GameState st = ns.hostRecovery.ClientDisconnected() ? ns.preDisconnectState : s.State();
+        sent.take(ns.framesSent, uint32_t(ns.fullSyncsSent), ns.enemyScratch, st == StateVictory || st == StateDefeat);
     };
     size_t next = 0;
     // With a vote: the line and end tick of the encounter that ended, taken
@@ -468,7 +486,7 @@ int runHost(const options& o, const std::vector<action>& actions) {
         // A ping the link lost is sent again once the guest is back.
         for (;;) {
             if (pongAfterPing(link)) break;
-            if (link.Connected() || !rideOutLoss(s, link)) {
+            if (link.Connected() || !rideOutLoss(s, link, takeSent)) {
                 std::fprintf(stderr, "lanrun: the guest stopped answering at update %llu\n",
                              static_cast<unsigned long long>(update));
                 return 1;
@@ -553,7 +571,7 @@ int runGuest(const options& o, const std::vector<action>& actions) {
             return false;
         }
         const netSession& ns = *SceneDoor::modes(s).mp.session;
-        applied.take(ns.framesApplied, ns.enemies,
+        applied.take(ns.framesApplied, uint32_t(ns.fullSyncsInstalled), ns.enemies,
                      ns.applied.GameState == StateVictory || ns.applied.GameState == StateDefeat);
         return true;
     };

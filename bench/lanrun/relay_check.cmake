@@ -1,8 +1,10 @@
 # Plays level 1 in co-op with the guest behind Node's ws relay, which cuts
 # the link at a fixed host message: the host pauses once, the guest redials,
 # takes the host's full sync, acknowledges it and play resumes to the end,
-# where both sides print the same line. Python checks the captured full
-# sync's length and digest.
+# where both sides print the same line and the same digest of the frames
+# (the full sync's keyframe counted as one). Python checks the captured
+# full sync's length and digest.
+include(${CMAKE_CURRENT_LIST_DIR}/frames.cmake)
 execute_process(COMMAND sh -c "node --version && npm --version" RESULT_VARIABLE have_node OUTPUT_QUIET ERROR_QUIET)
 if(NOT have_node EQUAL 0)
   message(STATUS "lanrun relay: skipped, node or npm missing")
@@ -57,6 +59,7 @@ endif()
 if(NOT host.out STREQUAL guest.out OR NOT host.out MATCHES "\"outcome\":\"(victory|defeat)\"")
   message(FATAL_ERROR "the sides differ after the recovery\n${all}")
 endif()
+expect_same_frames(relay "${host.err}" "${guest.err}")
 execute_process(COMMAND python3 ${PEERS}/fullsync_check.py ${WORK}/capture.jsonl OUTPUT_VARIABLE sealed
                 RESULT_VARIABLE prc)
 if(NOT prc EQUAL 0 OR NOT sealed MATCHES "^full sync ok link 2 transfer 1 towers [1-9][0-9]*\n$")

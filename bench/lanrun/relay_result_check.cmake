@@ -6,7 +6,10 @@
 # can move that by a message, so the cut falls on the result or beside it).
 # With -DFAULT_SEED=N the relay also drops, repeats and reorders results and
 # acknowledgements from the first result on, in both runs (after the cut, on
-# the new link): still each profile holds the result, applied once.
+# the new link): still each profile holds the result, applied once. Every
+# run ends with both sides printing the same line and the same digest of
+# the frames.
+include(${CMAKE_CURRENT_LIST_DIR}/frames.cmake)
 execute_process(COMMAND sh -c "node --version && npm --version" RESULT_VARIABLE have_node OUTPUT_QUIET ERROR_QUIET)
 if(NOT have_node EQUAL 0)
   message(STATUS "lanrun relay result: skipped, node or npm missing")
@@ -52,6 +55,10 @@ exit $((h * 16 + g))
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${tag}: lanrun through the relay exited ${rc}\n${all}")
   endif()
+  if(NOT host.out STREQUAL guest.out OR NOT host.out MATCHES "\"outcome\":\"(victory|defeat)\"")
+    message(FATAL_ERROR "${tag}: the sides end differently\n${all}")
+  endif()
+  expect_same_frames(${tag} "${host.err}" "${guest.err}")
   foreach(side host guest)
     if(NOT ${side}.err MATCHES "in the profile 1, applied 1 time\\(s\\) here, frontier 2")
       message(FATAL_ERROR "${tag}: the ${side}'s profile does not hold the result once\n${all}")
