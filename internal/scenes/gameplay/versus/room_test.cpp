@@ -677,6 +677,8 @@ TEST_F(versusHost, TheGuestsEndScreenShowsTheHostsTotals) {
     }
     EXPECT_EQ(guest.live->rows[0].score, 1235);
     EXPECT_EQ(guest.live->rows[1].score, 87);
+    EXPECT_EQ(SceneDoor::world(gOpp).corePositions.size(), root.corePositions.size());
+    EXPECT_EQ(SceneDoor::world(gOpp).startingLives, root.startingLives);
     EXPECT_TRUE(SceneDoor::world(gOpp).coreHealthBarsRevealed) << "the inset's core was hit";
     EXPECT_TRUE(SceneDoor::world(g.scene).coreHealthBarsRevealed);
     g.scene.OnExit();
