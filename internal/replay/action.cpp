@@ -21,7 +21,10 @@ ActionRecord ActionToRecord(uint32_t tick, const Action& a) {
                 r.TowerIDs = {a.TowerID};
             }
             break;
-        case ActionSpeed: r.SpeedIndex = a.SpeedIndex; break;
+        case ActionSpeed:
+        case ActionEscalationPick:
+        case ActionEscalationPurge:
+        case ActionCrescendoAnswer: r.SpeedIndex = a.SpeedIndex; break;
         case ActionARIAHotkey: r.ARIASlot = a.ARIASlot; break;
         case ActionARIATarget:
             r.ARIASlot = a.ARIASlot;

@@ -43,6 +43,11 @@ inline constexpr ActionType ActionFinishBriefing = 22;
 inline constexpr ActionType ActionRoutePropose = 23;
 inline constexpr ActionType ActionRouteConfirm = 24;
 inline constexpr ActionType ActionRouteCancel = 25;
+// The encounter's answers, kept in a replay only: the escalation card taken,
+// the active card purged and the crescendo's answer, each by its index.
+inline constexpr ActionType ActionEscalationPick = 26;
+inline constexpr ActionType ActionEscalationPurge = 27;
+inline constexpr ActionType ActionCrescendoAnswer = 28;
 
 struct Action {
     ActionType Type = 0;
@@ -58,7 +63,7 @@ struct Action {
     double PosX = 0, PosY = 0;
     uint32_t TowerID = 0;  // 0 means none; tower ids start at 1
     std::vector<uint32_t> TowerIDs{};
-    // Also the small integer argument of types 12, 13, 19, 20 and 21.
+    // Also the small integer argument of types 12, 13, 19, 20, 21 and 26 to 28.
     int64_t SpeedIndex = 0;
     double SpeedValue = 0;
     int64_t ARIASlot = 0;

@@ -222,6 +222,7 @@ int64_t fixedPayload(uint8_t type) {
         case ActionSell: case ActionCycleMode: case ActionUltimate: case ActionUndo: return 4;
         case ActionSendWave: case ActionReprise: case ActionPause: case ActionResume: return 0;
         case ActionSpeed: case ActionARIAHotkey: return 1;
+        case ActionEscalationPick: case ActionEscalationPurge: case ActionCrescendoAnswer: return 1;
         case ActionARIATarget: return 17;
         case ActionTargeting: return 6;
         case ActionSimSpeed: return 8;
@@ -250,6 +251,10 @@ Result<void> checkValues(const ActionRecord& r) {
             if (!std::isfinite(r.SpeedValue) || r.SpeedValue < 0 || r.SpeedValue > maxSimSpeed) {
                 return Fail(Errorf("simulation speed must be finite and between 0 and %.0f", maxSimSpeed));
             }
+            return Ok();
+        case ActionEscalationPick: case ActionEscalationPurge: case ActionCrescendoAnswer:
+            // One byte holds the index: a larger one would come back as another.
+            if (r.SpeedIndex < 0 || r.SpeedIndex > 0xff) return Fail(Errorf("index %d is outside 0 to 255", r.SpeedIndex));
             return Ok();
         default:
             return Ok();
@@ -389,6 +394,9 @@ Result<std::vector<uint8_t>> encodeActions(std::span<const ActionRecord> records
                 break;
             }
             case ActionSpeed: w.U8(uint8_t(r.SpeedIndex)); break;
+            case ActionEscalationPick: case ActionEscalationPurge: case ActionCrescendoAnswer:
+                w.U8(uint8_t(r.SpeedIndex));
+                break;
             case ActionARIAHotkey: w.U8(uint8_t(r.ARIASlot)); break;
             case ActionARIATarget:
                 w.U8(uint8_t(r.ARIASlot));
@@ -449,6 +457,12 @@ Result<void> readPayload(byteReader& rd, ActionRecord& r) {
             auto b = rd.U8();
             if (!b) return fail(b.error());
             (r.Type == ActionSpeed ? r.SpeedIndex : r.ARIASlot) = *b;
+            return Ok();
+        }
+        case ActionEscalationPick: case ActionEscalationPurge: case ActionCrescendoAnswer: {
+            auto b = rd.U8();
+            if (!b) return fail(b.error());
+            r.SpeedIndex = *b;
             return Ok();
         }
         case ActionARIATarget: {

@@ -106,6 +106,9 @@ TEST(Actions, ConversionKeepsOnlyTheStoredFields) {
         {"sentinel aim", ActionSentinelAim, 3, 4, {}, want(17, [](auto& r) { r.TowerID = 7, r.PosX = 3, r.PosY = 4; })},
         {"reprise", ActionReprise, 0, 0, {}, rec(9, 9)},
         {"sim speed", ActionSimSpeed, 0, 0, {}, rec(16, 9)},
+        {"escalation pick", ActionEscalationPick, 0, 0, {}, want(26, [](auto& r) { r.SpeedIndex = 3; })},
+        {"escalation purge", ActionEscalationPurge, 0, 0, {}, want(27, [](auto& r) { r.SpeedIndex = 3; })},
+        {"crescendo answer", ActionCrescendoAnswer, 0, 0, {}, want(28, [](auto& r) { r.SpeedIndex = 3; })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,6 +139,9 @@ TEST(ActionCodec, RoundTripsEveryLayout) {
     add(15, [](auto& r) { r.TowerID = 5, r.TargetMode = -1, r.TargetFilter = -3; });
     add(16, [](auto& r) { r.SpeedValue = 100; });
     add(17, [](auto& r) { r.TowerID = 9, r.PosX = 1e-300, r.PosY = 3; });
+    add(26, [](auto& r) { r.SpeedIndex = 2; });
+    add(27, [](auto& r) { r.SpeedIndex = 255; });
+    add(28, [](auto& r) { r.SpeedIndex = 1; });
 
     auto size = encodedActionsSize(rs);
     ASSERT_TRUE(size) << size.error().Message();
@@ -152,6 +158,9 @@ TEST(ActionCodec, RoundTripsEveryLayout) {
     auto b = encodeActions(std::vector{emptyUpgrade, mode});
     ASSERT_TRUE(b);
     EXPECT_EQ(*b, (std::vector<uint8_t>{2, 4, 3, 2, 1, 0, 0, 15, 1, 0, 0, 0, 2, 0, 0, 0, 0xff, 0}));
+    ActionRecord answer = rec(28, 0x0a0b);
+    answer.SpeedIndex = 2;
+    EXPECT_EQ(*encodeActions(std::vector{answer}), (std::vector<uint8_t>{28, 0x0b, 0x0a, 0, 0, 2}));
     ActionRecord single = rec(2);
     single.TowerID = 7;  // written as a list of one
     auto one = decodeActions(*encodeActions(std::vector{single}));
@@ -170,6 +179,11 @@ TEST(ActionCodec, RefusesWhatItCannotStore) {
     auto withSpeed = [](double v) {
         ActionRecord r = rec(16);
         r.SpeedValue = v;
+        return r;
+    };
+    auto withIndex = [](uint8_t t, int64_t i) {
+        ActionRecord r = rec(t);
+        r.SpeedIndex = i;
         return r;
     };
     ActionRecord longID = rec(0);
@@ -191,6 +205,8 @@ TEST(ActionCodec, RefusesWhatItCannotStore) {
         {"speed above 100", {withSpeed(100.5)}, "action 0: simulation speed must be finite and between 0 and 100"},
         {"negative speed", {withSpeed(-1)}, "action 0: simulation speed must be finite and between 0 and 100"},
         {"NaN speed", {withSpeed(nan)}, "action 0: simulation speed must be finite and between 0 and 100"},
+        {"card past a byte", {withIndex(26, 256)}, "action 0: index 256 is outside 0 to 255"},
+        {"negative answer", {withIndex(28, -1)}, "action 0: index -1 is outside 0 to 255"},
         {"long tower id", {longID}, "action 0: tower definition ID exceeds 65535 bytes"},
         {"long id list", {manyIDs}, "action 0: tower ID list exceeds 65535 entries"},
     };
@@ -236,6 +252,7 @@ TEST(ActionCodec, DecodeErrorsNameTheRecord) {
         {"type without layout", {12, 0, 0, 0, 0}, "action 0: unsupported type 12"},
         {"short tick", {5, 0, 0, 0, 0, 1, 0}, "action 1 (type 1): read tick: unexpected EOF"},
         {"no payload", {1, 0, 0, 0, 0}, "action 0 (type 1): EOF"},
+        {"answer without its index", {28, 0, 0, 0, 0}, "action 0 (type 28): EOF"},
         {"short string length", {0, 0, 0, 0, 0, 3}, "action 0 (type 0): read string length: unexpected EOF"},
         {"short string body", {0, 0, 0, 0, 0, 3, 0, 'a'}, "action 0 (type 0): read string body: unexpected EOF"},
         {"id count beyond the bytes", {2, 0, 0, 0, 0, 0xff, 0xff, 1, 0, 0, 0}, "action 0 (type 2): unexpected EOF"},

@@ -372,7 +372,7 @@ TEST(Escalation, DrawTakePurge) {
 }
 
 // The purge is a player's command like the pick: every maker's purge acts
-// alike, and one outside the active cards leaves the pick open.
+// alike, and one outside the active cards is refused and leaves the pick open.
 TEST(Escalation, PurgeIsACommand) {
     data::Init();
     const auto& all = data::EscalationModifiers();
@@ -386,7 +386,7 @@ TEST(Escalation, PurgeIsACommand) {
             const encounterCommand c = indexCommand(commandKind::escalationPurge, i);
             return recorded ? applyRecordedCommand(s, c) : applyPlayerCommand(s, c, playerClick);
         };
-        EXPECT_TRUE(purge(2));
+        EXPECT_FALSE(purge(2));
         EXPECT_EQ(e.active.size(), 2u);
         EXPECT_TRUE(e.picking);
         EXPECT_TRUE(purge(1));

@@ -2,6 +2,7 @@
 
 #include "internal/scenes/gameplay/adaptive.hpp"
 #include "internal/scenes/gameplay/boss_death.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/debug_projectiles.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
@@ -143,7 +144,7 @@ void Scene::tickEncounter(double dt) {
     }
     // The crescendo's question holds the game until it is answered.
     if (crescendo.choiceUI) {
-        updateCrescendoChoice();
+        if (!playRecordedCrescendoAnswer(*this)) updateCrescendoChoice();
         return;
     }
 
@@ -155,6 +156,7 @@ void Scene::tickEncounter(double dt) {
     replayTickStarted(*this);
     applyPeerCommands(*this);  // a peer's commands apply where playback's do
     inSimTick = true;
+    drainCommands(*this);
     advanceCoopRuntime(*this);
     if (crescendoActive && crescendo.healing) updateCrescendoHealing(dt);
     // The Reprise introduction's slow motion stops the snapshots' clock.
@@ -210,7 +212,7 @@ void Scene::tickEncounter(double dt) {
             challenge.timer = 0;
         }
     }
-    if (escalation.picking) updateEscalationPicker();
+    if (escalation.picking && !replayPart.picksRecorded()) updateEscalationPicker();
 
     towerShowcaseActive = towerShowcaseRunning(*this);
     updateEnemyIntros(*this, 1.0 / 60);  // presentation time: not scaled by the game speed

@@ -19,6 +19,7 @@
 #include "internal/scenes/gameplay/perf_drop.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 
 namespace hw::gameplay {
 
@@ -172,8 +173,10 @@ Result<void> Scene::updateProductionFrame() {
             (void)requestGameSpeedFromLocalInput(*this, gameSpeedIndex + 1);
     } else if ((state == StateVictory || state == StateDefeat) && gameMode != ModeCoop &&
                gameMode != ModeVersus) {
-        if (pressed("speed_down") && gameSpeedIndex > 0) setGameSpeedIndex(gameSpeedIndex - 1);
-        if (pressed("speed_up")) setGameSpeedIndex(gameSpeedIndex + 1);
+        // The tick's start records the speed it meets.
+        if (pressed("speed_down") && gameSpeedIndex > 0)
+            (void)submitTrustedCommand(*this, indexCommand(commandKind::speed, gameSpeedIndex - 1));
+        if (pressed("speed_up")) (void)submitTrustedCommand(*this, indexCommand(commandKind::speed, gameSpeedIndex + 1));
     }
 
     // Presentation animations run on the unscaled step.

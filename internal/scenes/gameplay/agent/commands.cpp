@@ -55,7 +55,7 @@ std::string typeOf(const Tower* t) {
 
 commandOutcome Agent::apply(encounterCommand c) {
     c.seat = uint8_t(s.modes().localPlayerID);
-    return applyPlayerCommand(s, c, playerClick);
+    return submitCommand(s, c, playerClick);
 }
 
 // Both coordinates within 0..1: fractions of the screen.

@@ -5,6 +5,7 @@
 #include "internal/scenes/gameplay/agent/json.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 
 namespace hw::gameplay::agent {
 
@@ -148,7 +149,8 @@ Text Agent::MCPResolveBlocker(const std::string& id, const std::string& choice) 
         if (choice.empty() || choice == "1" || choice == "trust") answer = 1;
         else if (choice == "2" || choice == "refuse") answer = 2;
         else return scenariosFail(Sprintf("crescendo choice must be 'trust' or 'refuse', got %q", choice));
-        s.makeCrescendoChoice(answer);
+        if (commandOutcome out = submitCommand(s, indexCommand(commandKind::crescendoAnswer, answer), playerClick); !out)
+            return scenariosFail(*out.refusal);
         return std::string(answer == 1 ? "crescendo choice made: trust" : "crescendo choice made: refuse");
     }
     if (id == "escalation_pick") {
@@ -158,7 +160,8 @@ Text Agent::MCPResolveBlocker(const std::string& id, const std::string& choice) 
             if (m == nullptr) continue;
             if (m->Name == choice || Sprintf("%d", i + 1) == choice) {
                 std::string name = m->Name;
-                s.applyEscalationModifier(i);
+                if (commandOutcome out = submitCommand(s, indexCommand(commandKind::escalationPick, i), playerClick); !out)
+                    return scenariosFail(*out.refusal);
                 return Sprintf("escalation modifier applied: %s", name);
             }
         }

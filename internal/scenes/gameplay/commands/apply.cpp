@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "internal/core/format.hpp"
+#include "internal/core/log.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/commands/queue.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
@@ -222,9 +224,26 @@ commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c) {
             sh.gameSpeed = c.value;
             return {};
         case commandKind::sentinelAim: aimSentinel(t, c.x, c.y); return {};
-        case commandKind::escalationPick: s.applyEscalationModifier(c.index); return {};
-        case commandKind::escalationPurge: s.purgeEscalationModifier(c.index); return {};
-        case commandKind::crescendoAnswer: s.makeCrescendoChoice(c.index); return {};
+        // The answers act only while their question is open.
+        case commandKind::escalationPick: {
+            const escalationState& e = s.modes().escalation;
+            if (!e.picking || c.index < 0 || c.index > 2 || e.choices[size_t(c.index)] == nullptr)
+                return refused(Sprintf("no escalation card %d is offered", c.index));
+            s.applyEscalationModifier(c.index);
+            return {};
+        }
+        case commandKind::escalationPurge: {
+            const escalationState& e = s.modes().escalation;
+            if (!e.picking || c.index < 0 || c.index >= int64_t(e.active.size()))
+                return refused(Sprintf("no active escalation card %d to purge", c.index));
+            s.purgeEscalationModifier(c.index);
+            return {};
+        }
+        case commandKind::crescendoAnswer:
+            if (!s.modes().crescendo.choiceUI) return refused("no crescendo question is open");
+            if (c.index != 1 && c.index != 2) return refused(Sprintf("crescendo answer %d is neither 1 nor 2", c.index));
+            s.makeCrescendoChoice(c.index);
+            return {};
         // Recorded ultimates are applied once their command exists.
         case commandKind::ultimate: return {};
         default: break;  // the co-op controls, taken above
@@ -343,9 +362,14 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, play
             }
             sendCommand(s, c);
             return {};
-        case commandKind::escalationPick: s.applyEscalationModifier(c.index); return {};
-        case commandKind::escalationPurge: s.purgeEscalationModifier(c.index); return {};
-        case commandKind::crescendoAnswer: s.makeCrescendoChoice(c.index); return {};
+        // The answers are recorded as they apply.
+        case commandKind::escalationPick:
+        case commandKind::escalationPurge:
+        case commandKind::crescendoAnswer: {
+            commandOutcome out = applyRecordedCommand(s, c);
+            if (out) sendCommand(s, c);
+            return out;
+        }
         // The tick's start records a change of the simulation speed itself.
         case commandKind::simSpeed: return applyRecordedCommand(s, c);
         case commandKind::pause:
@@ -366,7 +390,45 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, play
 }
 
 void sendCommand(commandRoom s, const encounterCommand& c) {
-    if (auto a = actionOf(c)) sendAction(s, *a);
+    auto a = actionOf(c);
+    if (!a) return;
+    switch (c.kind) {
+        // The encounter's own answers stay on this machine: no peer takes them.
+        case commandKind::escalationPick:
+        case commandKind::escalationPurge:
+        case commandKind::crescendoAnswer: recordReplayAction(s, *a); return;
+        default: sendAction(s, *a); return;
+    }
+}
+
+namespace {
+
+commandOutcome takeQueued(commandRoom s, const queuedCommand& q) {
+    return q.origin == commandOrigin::trusted ? applyRecordedCommand(s, q.cmd) : applyPlayerCommand(s, q.cmd, q.form);
+}
+
+commandOutcome postAndDrain(commandRoom s, queuedCommand q) {
+    commandQueue& queue = s.shell().pendingCommands;
+    queue.post(std::move(q));
+    commandOutcome last;
+    queue.drain([&](const queuedCommand& each) { last = takeQueued(s, each); });
+    return last;
+}
+
+}  // namespace
+
+commandOutcome submitCommand(commandRoom s, const encounterCommand& c, playerCommandForm form) {
+    return postAndDrain(s, {c, commandOrigin::player, form});
+}
+
+commandOutcome submitTrustedCommand(commandRoom s, const encounterCommand& c) {
+    return postAndDrain(s, {c, commandOrigin::trusted, {}});
+}
+
+void drainCommands(commandRoom s) {
+    s.shell().pendingCommands.drain([&](const queuedCommand& q) {
+        if (commandOutcome out = takeQueued(s, q); out.refusal) log::Printf("[CMD] refused: %s", *out.refusal);
+    });
 }
 
 }  // namespace hw::gameplay

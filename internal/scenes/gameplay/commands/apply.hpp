@@ -48,23 +48,21 @@ struct commandOutcome {
 // refusal is where the encounter no longer matches the recording.
 commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c);
 
-// How a player's command was made. The player's input and the agents make
-// clicks: an ARIA aim that hits nothing is still sent and stays up, since the
-// player may aim again, and a wave start is sent even where no wave was left
-// to start. The headless runner's scripted commands are refused there (a
-// missed aim also ends). A command of a group leaves its sound to the group,
-// which plays one for all.
-struct playerCommandForm {
-    bool click = false;
-    bool sound = true;
-};
-inline constexpr playerCommandForm playerClick{true, true}, groupClick{true, false};
-
 // A local player's command, with the player's checks and its send step:
 // recorded for the replay (and sent on to a peer) once it is taken. A
 // networked guest's clicks on towers and waves are only sent; the host
 // applies them and answers.
 commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, playerCommandForm form = {});
+
+// The sources' way in: the command is posted to the shell's queue, which is
+// drained there and then, so it applies where it is made; the answer is this
+// command's own outcome.
+commandOutcome submitCommand(commandRoom s, const encounterCommand& c, playerCommandForm form = {});
+// The same for a command taken as made, with no check and no send step: a
+// speed change the tick's start records by itself.
+commandOutcome submitTrustedCommand(commandRoom s, const encounterCommand& c);
+// Applies what the queue holds, in the order it was posted.
+void drainCommands(commandRoom s);
 
 // The field's tower with this number; none when it has gone.
 Tower* towerNumbered(const World& w, uint32_t id);

@@ -77,4 +77,16 @@ inline encounterCommand indexCommand(commandKind k, int64_t index) {
     return c;
 }
 
+// How a player's command was made. The player's input and the agents make
+// clicks: an ARIA aim that hits nothing is still sent and stays up, since the
+// player may aim again, and a wave start is sent even where no wave was left
+// to start. The headless runner's scripted commands are refused there (a
+// missed aim also ends). A command of a group leaves its sound to the group,
+// which plays one for all.
+struct playerCommandForm {
+    bool click = false;
+    bool sound = true;
+};
+inline constexpr playerCommandForm playerClick{true, true}, groupClick{true, false};
+
 }  // namespace hw::gameplay

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "internal/scenes/gameplay/commands/queue.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
 
 namespace hw::gameplay {
@@ -41,6 +42,9 @@ TEST(CommandWire, RecordedCommandsReadBackAsMade) {
         made(commandKind::resume),
         target,
         made(commandKind::sentinelAim, 9, 100, -20),
+        made(commandKind::escalationPick, 0, 0, 0, 2),
+        made(commandKind::escalationPurge, 0, 0, 0, 1),
+        made(commandKind::crescendoAnswer, 0, 0, 0, 2),
     };
     for (const encounterCommand& c : cases) {
         SCOPED_TRACE(int(c.kind));
@@ -52,14 +56,11 @@ TEST(CommandWire, RecordedCommandsReadBackAsMade) {
     }
 }
 
-TEST(CommandWire, PicksAndAnswersHaveNoReplayForm) {
+TEST(CommandWire, SpeedValueAndRepriseAnswerTravelAsThePeerTakesThem) {
     // The simulation speed goes to a peer with its value; a replay records speed changes on its own.
     encounterCommand simSpeed = made(commandKind::simSpeed);
     simSpeed.value = 0.5;
     EXPECT_EQ(actionOf(simSpeed)->SpeedValue, 0.5);
-    EXPECT_FALSE(actionOf(made(commandKind::escalationPick, 0, 0, 0, 1)));
-    EXPECT_FALSE(actionOf(made(commandKind::escalationPurge, 0, 0, 0, 1)));
-    EXPECT_FALSE(actionOf(made(commandKind::crescendoAnswer, 0, 0, 0, 1)));
     // The introduction's answer goes as a request, which playback turns back into the answer.
     EXPECT_EQ(actionOf(made(commandKind::repriseAnswer))->Type, replay::ActionReprise);
 }
@@ -79,6 +80,25 @@ TEST(CommandWire, GroupUpgradeIsOneCommandPerTowerAndOthersNone) {
     replay::ActionRecord lives;
     lives.Type = replay::ActionLivesSync;
     EXPECT_TRUE(fromRecord(lives).empty());
+}
+
+// A drain takes what was posted before it, in order; a command an applied
+// one posts waits for the next drain.
+TEST(CommandQueue, DrainsInOrderAndLeavesLaterPostsForTheNext) {
+    commandQueue q;
+    q.post({indexCommand(commandKind::speed, 2)});
+    q.post({indexCommand(commandKind::ariaSlot, 1), commandOrigin::trusted});
+    std::vector<commandKind> seen;
+    q.drain([&](const queuedCommand& c) {
+        seen.push_back(c.cmd.kind);
+        if (c.cmd.kind == commandKind::speed) q.post({towerCommand(commandKind::sell, 4)});
+    });
+    EXPECT_EQ(seen, (std::vector{commandKind::speed, commandKind::ariaSlot}));
+    ASSERT_FALSE(q.empty());
+    seen.clear();
+    q.drain([&](const queuedCommand& c) { seen.push_back(c.cmd.kind); });
+    EXPECT_EQ(seen, std::vector{commandKind::sell});
+    EXPECT_TRUE(q.empty());
 }
 
 }  // namespace

@@ -52,7 +52,12 @@ std::optional<replay::Action> actionOf(const encounterCommand& c) {
             break;
         case commandKind::escalationPick:
         case commandKind::escalationPurge:
-        case commandKind::crescendoAnswer: return std::nullopt;
+        case commandKind::crescendoAnswer:
+            a.Type = c.kind == commandKind::escalationPick    ? replay::ActionEscalationPick
+                     : c.kind == commandKind::escalationPurge ? replay::ActionEscalationPurge
+                                                              : replay::ActionCrescendoAnswer;
+            a.SpeedIndex = c.index;
+            return a;
         case commandKind::coopUnison:
             a.Type = replay::ActionUnison;
             a.ProposalID = c.proposal;
@@ -123,6 +128,9 @@ std::optional<encounterCommand> commandOf(const replay::ActionRecord& r) {
             c = towerCommand(commandKind::sentinelAim, r.TowerID);
             c.x = r.PosX, c.y = r.PosY;
             return c;
+        case replay::ActionEscalationPick: return indexCommand(commandKind::escalationPick, r.SpeedIndex);
+        case replay::ActionEscalationPurge: return indexCommand(commandKind::escalationPurge, r.SpeedIndex);
+        case replay::ActionCrescendoAnswer: return indexCommand(commandKind::crescendoAnswer, r.SpeedIndex);
         default: return std::nullopt;
     }
 }

@@ -11,9 +11,8 @@
 
 namespace hw::gameplay {
 
-// The action a command is sent and recorded as; none for a command that has
-// no form in a replay (the escalation pick and purge, and the crescendo's
-// answer).
+// The action a command is sent and recorded as. The escalation pick and
+// purge and the crescendo's answer are recorded only, never sent to a peer.
 std::optional<replay::Action> actionOf(const encounterCommand& c);
 
 // The commands a replay's record stands for, in the order they apply: one,

@@ -636,7 +636,7 @@ commandOutcome applyCoopSeatCommand(coopRoom room, const encounterCommand& c) {
         syncFromPlayer(room, c.seat);
     }
     const uint32_t before = w.nextTowerID;
-    commandOutcome out = applyPlayerCommand(room, c);
+    commandOutcome out = submitCommand(room, c);
     if (out && c.kind == commandKind::place && w.nextTowerID != before) {
         for (Tower* t : w.towers)
             if (t != nullptr && t->ID == w.nextTowerID) t->OwnerID = c.seat;

@@ -74,7 +74,7 @@ bool requestLocalPause(endOfLevelRoom room) {
 }
 
 void requestPauseKeyPause(endOfLevelRoom room) {
-    (void)applyPlayerCommand(room, encounterCommand{commandKind::pause});
+    (void)submitCommand(room, encounterCommand{commandKind::pause});
 }
 
 void requestLocalResume(endOfLevelRoom room) {
@@ -85,7 +85,7 @@ void requestLocalResume(endOfLevelRoom room) {
         return;
     }
     // Recorded: a replay that met the pause key's pause must not stay paused.
-    (void)applyPlayerCommand(room, encounterCommand{commandKind::resume});
+    (void)submitCommand(room, encounterCommand{commandKind::resume});
 }
 
 void openPausePage(endOfLevelRoom room, bool stats, bool controls) {

@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 
 namespace hw::gameplay {
 
@@ -188,7 +189,7 @@ void playPauseFromLocalTouch(inputRoom s) {
         requestLocalResume(s);
     } else if (state == StatePlaying || state == StateWaveComplete) {
         // A pause from a touch control comes back at 1x.
-        if (requestLocalPause(s) && mode != ModeCoop && appliesLocally(s)) (void)s.setGameSpeedIndex(1);
+        if (requestLocalPause(s) && mode != ModeCoop && appliesLocally(s)) (void)submitTrustedCommand(s, indexCommand(commandKind::speed, 1));
     }
 }
 

@@ -227,7 +227,7 @@ int64_t towerUpgradePrice(inputRoomView s, const Tower* t) {
 
 bool upgradeTowerForPlayer(inputRoom s, Tower* t) {
     if (t == nullptr) return false;
-    return applyPlayerCommand(s, towerCommand(commandKind::upgrade, t->ID), playerClick) && appliesLocally(s);
+    return submitCommand(s, towerCommand(commandKind::upgrade, t->ID), playerClick) && appliesLocally(s);
 }
 
 void submitTowerTargetingChoice(inputRoom s, Tower* t, int64_t mode, int64_t targetClass) {
@@ -235,7 +235,7 @@ void submitTowerTargetingChoice(inputRoom s, Tower* t, int64_t mode, int64_t tar
     encounterCommand choice = towerCommand(commandKind::targetMode, t->ID);
     choice.index = std::clamp<int64_t>(mode, -1, 8);
     choice.filter = int8_t(std::clamp<int64_t>(targetClass, 0, 3));
-    (void)applyPlayerCommand(s, choice, playerClick);
+    (void)submitCommand(s, choice, playerClick);
     if (!appliesLocally(s)) return;
     // The next tower of the type starts with this choice, in the modes whose towers the profile owns.
     const int64_t gm = s.world().gameMode;
@@ -261,7 +261,7 @@ bool upgradeAllSelected(inputRoom s) {
     const bool local = appliesLocally(s);
     bool any = false;
     forEachSelected(s, [&](Tower* t) {
-        if (!applyPlayerCommand(s, towerCommand(commandKind::upgrade, t->ID), groupClick) || !local) return;
+        if (!submitCommand(s, towerCommand(commandKind::upgrade, t->ID), groupClick) || !local) return;
         spawnUpgradeRing(w, *t);
         any = true;
     });
@@ -284,7 +284,7 @@ void sellAllSelected(inputRoom s) {
             continue;
         }
         const size_t before = sel.towers.size();
-        (void)applyPlayerCommand(s, towerCommand(commandKind::sell, t->ID), groupClick);
+        (void)submitCommand(s, towerCommand(commandKind::sell, t->ID), groupClick);
         if (sel.towers.size() == before) ++i;
     }
     clearSelection(s);
@@ -294,7 +294,7 @@ bool ultimateAllSelected(inputRoom s) {
     const bool local = appliesLocally(s);
     bool any = false;
     forEachSelected(s, [&](Tower* t) {
-        if (applyPlayerCommand(s, towerCommand(commandKind::ultimate, t->ID), groupClick)) any = true;
+        if (submitCommand(s, towerCommand(commandKind::ultimate, t->ID), groupClick)) any = true;
     });
     if (!local) return true;
     if (any) {
@@ -306,13 +306,13 @@ bool ultimateAllSelected(inputRoom s) {
 
 void fireTowerUltimateForPlayer(inputRoom s, Tower* t) {
     if (t == nullptr) return;
-    if (applyPlayerCommand(s, towerCommand(commandKind::ultimate, t->ID), playerClick) && appliesLocally(s))
+    if (submitCommand(s, towerCommand(commandKind::ultimate, t->ID), playerClick) && appliesLocally(s))
         requestHaptic(s, hapticUltimate);
 }
 
 void sellTowerForPlayer(inputRoom s, Tower* t) {
     if (t == nullptr) return;
-    (void)applyPlayerCommand(s, towerCommand(commandKind::sell, t->ID), playerClick);
+    (void)submitCommand(s, towerCommand(commandKind::sell, t->ID), playerClick);
     clearSelection(s);
 }
 
@@ -448,7 +448,8 @@ bool requestGameSpeedFromLocalInput(inputRoom s, int64_t index) {
     if (s.world().gameMode == ModeVersus) return false;
     if (!tutorialAllowsSpeedChange(s) || ariaRoom(s).run().missileTutorial.active) return false;
     if (index > 4 || index == s.GameSpeedIndex()) return false;
-    if (!s.setGameSpeedIndex(index)) return false;
+    (void)submitTrustedCommand(s, indexCommand(commandKind::speed, index));
+    if (s.GameSpeedIndex() != index) return false;
     if (s.world().gameMode == ModeTutorial && ariaRoom(s).run().tutorial.step == 13) ariaRoom(s).run().tutorial.speedChanged = true;
     return true;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "internal/scenes/gameplay/commands/queue.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
@@ -24,6 +25,8 @@ struct sceneShellState {
     double gameSpeed = 1;
     int64_t gameSpeedIndex = 1;
     double gamePlayTime = 0;
+    // Every source's commands, drained by the shell.
+    commandQueue pendingCommands;
 };
 
 }  // namespace hw::gameplay

@@ -74,6 +74,9 @@ Result<void> setupReplayPlayback(replayRoom s) {
     rp.replaySummary = std::move(parsed->Summary);
     rp.replayMusic = std::move(parsed->Music);
     rp.replayNextIdx = 0;
+    rp.replayPicksRecorded = std::any_of(rp.replayActions.begin(), rp.replayActions.end(), [](const replay::ActionRecord& r) {
+        return r.Type == replay::ActionEscalationPick || r.Type == replay::ActionEscalationPurge;
+    });
     rp.replaySpeed = 1;
     rp.replayData.clear();
     return Ok();
@@ -115,6 +118,7 @@ void leaveReplayPlayback(replayRoom s) {
     rp.replaySummary.reset();
     rp.replayData.clear();
     rp.replayNextIdx = 0;
+    rp.replayPicksRecorded = false;
 }
 
 void applyReplayStarMods(replayRoom s) {
@@ -155,6 +159,25 @@ void injectReplayActions(replayRoom s) {
         ++rp.replayNextIdx;
         applyReplayAction(s, r);
     }
+}
+
+bool playRecordedCrescendoAnswer(replayRoom s) {
+    sceneReplayState& rp = s.run();
+    if (!rp.replayMode) return false;
+    // The question holds the tick, so the answer was recorded for the next one.
+    const uint64_t due = s.world().replayTick + 1;
+    const int64_t n = int64_t(rp.replayActions.size());
+    int64_t end = rp.replayNextIdx;
+    bool answered = false;
+    while (!answered && end < n && rp.replayActions[size_t(end)].Tick <= due)
+        answered = rp.replayActions[size_t(end++)].Type == replay::ActionCrescendoAnswer;
+    if (!answered) return false;
+    while (rp.replayNextIdx < end) {
+        const replay::ActionRecord& r = rp.replayActions[size_t(rp.replayNextIdx)];
+        ++rp.replayNextIdx;
+        applyReplayAction(s, r);
+    }
+    return true;
 }
 
 void noteReplayDesync(replayRoom s, std::string_view message) {

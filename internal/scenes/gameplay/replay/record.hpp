@@ -110,6 +110,10 @@ void replayTickStarted(replayRoom s);
 void injectReplayActions(replayRoom s);
 void applyReplayAction(replayRoom s, const replay::ActionRecord& r);
 void noteReplayDesync(replayRoom s, std::string_view message);
+// While the crescendo's question holds the game in playback: applies the
+// records up to its recorded answer, when one is due; false when there is
+// none, and the viewer answers.
+bool playRecordedCrescendoAnswer(replayRoom s);
 // Leaving the scene forgets the replay; the desync count stays readable.
 void leaveReplayPlayback(replayRoom s);
 // In playback the digit keys 1 to 4 choose 1x, 2x, 4x or 8x; false outside

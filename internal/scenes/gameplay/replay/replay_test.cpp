@@ -3,9 +3,11 @@
 #include <map>
 #include <numbers>
 #include <string>
+#include <tuple>
 
 #include "internal/replay/recorder.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
@@ -385,6 +387,62 @@ TEST(ReplayRecording, ASentinelAimTooShortToTurnEndsInPlayback) {
     ASSERT_NE(shown, nullptr);
     EXPECT_FALSE(shown->SentinelAiming);
     EXPECT_EQ(shown->SentinelFacing, t->SentinelFacing);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+}
+
+// The encounter's answers are commands in the file: an escalation card taken
+// and the crescendo's question answered play back to the same state, the
+// answer while the question holds the game as it did live.
+TEST(ReplayRecording, AnEscalationPickAndACrescendoAnswerPlayBack) {
+    auto enter = [](headlessEncounter& e) {
+        e.saves.selectedHero = "hero_overture";
+        e.enterCampaign(4, 9, 1, 1);
+    };
+    // Both sides meet the picker and the question at the same ticks.
+    auto offer = [](Scene& s) {
+        ASSERT_TRUE(s.generateEscalationChoices());
+        SceneDoor::modes(s).escalation.picking = true;
+    };
+    auto ask = [](Scene& s) { SceneDoor::modes(s).crescendo.choiceUI = true; };
+
+    headlessEncounter live;
+    enter(live);
+    updateUntilTick(live.scene, 60);
+    offer(live.scene);
+    const auto* card = SceneDoor::modes(live.scene).escalation.choices[1];
+    ASSERT_TRUE(submitCommand(live.scene, indexCommand(commandKind::escalationPick, 1), playerClick));
+    updateUntilTick(live.scene, 200);
+    ask(live.scene);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(live.scene.Update().has_value());
+    ASSERT_EQ(SceneDoor::world(live.scene).replayTick, 200u);  // held
+    ASSERT_TRUE(submitCommand(live.scene, indexCommand(commandKind::crescendoAnswer, 2), playerClick));
+    // A pick no longer offered is refused and left out of the file.
+    EXPECT_FALSE(submitCommand(live.scene, indexCommand(commandKind::escalationPick, 0), playerClick));
+    updateUntilTick(live.scene, 700);
+    ASSERT_EQ(SceneDoor::modes(live.scene).escalation.active, std::vector{card});
+    auto bytes = buildReplayFile(live.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+    auto parsed = replay::ParseReplay(*bytes);
+    ASSERT_TRUE(parsed.has_value());
+    std::vector<std::tuple<uint8_t, uint32_t, int64_t>> answers;
+    for (const replay::ActionRecord& r : parsed->Actions)
+        if (r.Type >= replay::ActionEscalationPick) answers.emplace_back(r.Type, r.Tick, r.SpeedIndex);
+    EXPECT_EQ(answers, (std::vector<std::tuple<uint8_t, uint32_t, int64_t>>{
+                           {replay::ActionEscalationPick, 61, 1}, {replay::ActionCrescendoAnswer, 201, 2}}));
+
+    headlessEncounter back;
+    SetReplayData(back.scene, std::move(*bytes));
+    enter(back);
+    ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+    updateUntilTick(back.scene, 60);
+    offer(back.scene);
+    updateUntilTick(back.scene, 200);
+    ask(back.scene);
+    updateUntilTick(back.scene, 700);
+    EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+    EXPECT_EQ(SceneDoor::modes(back.scene).escalation.active, std::vector{card});
+    EXPECT_FALSE(SceneDoor::modes(back.scene).crescendo.choiceUI);
+    EXPECT_EQ(SceneDoor::modes(back.scene).crescendo.choice, 2);
     EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
 }
 

@@ -34,6 +34,8 @@ struct sceneReplayState {
     std::vector<replay::ActionRecord> replayActions;
     std::vector<replay::MusicRun> replayMusic;  // the music each recorded tick read (format 5)
     int64_t replayNextIdx = 0;
+    // The file keeps the escalation picks (older files do not: the viewer picks).
+    bool replayPicksRecorded = false;
     int64_t replayDesyncs = 0;
     std::string replayFirstDesync;
     // Watching settles into a copy of the profile and reports to no
@@ -65,6 +67,8 @@ public:
     // The recording of this encounter; none when it keeps none.
     const replay::Recorder* recorder() const { return run.recorder.get(); }
     int64_t desyncs() const { return run.replayDesyncs; }
+    // In playback of a file that keeps its escalation picks, the picker takes no input.
+    bool picksRecorded() const { return run.replayMode && run.replayPicksRecorded; }
     const std::string& firstDesync() const { return run.replayFirstDesync; }
 
     void setSink(replayFileSink* sink) { run.replaySink = sink; }
