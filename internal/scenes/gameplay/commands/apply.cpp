@@ -23,6 +23,7 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/versus/career_effects.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
 
 namespace hw::gameplay {
 
@@ -244,6 +245,9 @@ commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c) {
             if (c.index != 1 && c.index != 2) return refused(Sprintf("crescendo answer %d is neither 1 nor 2", c.index));
             s.makeCrescendoChoice(c.index);
             return {};
+        // The director's commands reach it only from the local seat.
+        case commandKind::rush:
+        case commandKind::fermata: return refused("the director takes its commands from the local seat");
         // Recorded ultimates are applied once their command exists.
         case commandKind::ultimate: return {};
         default: break;  // the co-op controls, taken above
@@ -255,7 +259,8 @@ namespace {
 
 // No tick runs while the Reprise rewinds the field and a command is taken only
 // inside one: a command that would change the field then is refused, so the
-// replay never meets it at another tick. Speed and pause change no tick.
+// replay never meets it at another tick. Speed and pause change no tick, and
+// the director's commands act on the director.
 bool heldByRewind(commandRoom s, commandKind k) {
     RepriseRewinder* r = s.host().reprise;
     if (r == nullptr || !r->IsRewinding()) return false;
@@ -263,7 +268,9 @@ bool heldByRewind(commandRoom s, commandKind k) {
         case commandKind::speed:
         case commandKind::simSpeed:
         case commandKind::pause:
-        case commandKind::resume: return false;
+        case commandKind::resume:
+        case commandKind::rush:
+        case commandKind::fermata: return false;
         default: return true;
     }
 }
@@ -361,6 +368,11 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, play
                 t->TargetFilter = c.filter;
             }
             sendCommand(s, c);
+            return {};
+        case commandKind::rush:
+        case commandKind::fermata:
+            if (!requestVersusCommand(s, c.kind == commandKind::rush ? "rush" : "fermata"))
+                return refused("the director refused the command");
             return {};
         // The answers are recorded as they apply.
         case commandKind::escalationPick:

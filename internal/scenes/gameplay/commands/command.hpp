@@ -38,7 +38,11 @@ enum class commandKind : uint8_t {
     coopTransfer,   // index: the amount, proposal: the transfer accepted, or 0
     coopVote,       // index: 1 retry or 2 next operation, proposal: the vote accepted, or 0
     coopRoute,      // index: 23 preview, 24 confirm or 25 cancel; route: the payload's route fields
-    coopBriefing    // the seat finished reading the briefing
+    coopBriefing,   // the seat finished reading the briefing
+    // The versus director's commands, the local seat's: the host arbitrates
+    // them, a guest's travel to the host on their own message.
+    rush,
+    fermata
 };
 
 // A route action's fields as they travel.

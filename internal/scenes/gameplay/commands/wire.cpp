@@ -85,6 +85,9 @@ std::optional<replay::Action> actionOf(const encounterCommand& c) {
             a.RouteEncounter = c.route.encounter;
             return a;
         case commandKind::coopBriefing: a.Type = replay::ActionFinishBriefing; return a;
+        // The director keeps its own record of these.
+        case commandKind::rush:
+        case commandKind::fermata: return std::nullopt;
     }
     a.TowerID = c.tower;
     return a;

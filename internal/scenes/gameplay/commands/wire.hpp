@@ -12,7 +12,8 @@
 namespace hw::gameplay {
 
 // The action a command is sent and recorded as. The escalation pick and
-// purge and the crescendo's answer are recorded only, never sent to a peer.
+// purge and the crescendo's answer are recorded only, never sent to a peer;
+// the director's RUSH and FERMATA have no action (the director records them).
 std::optional<replay::Action> actionOf(const encounterCommand& c);
 
 // The commands a replay's record stands for, in the order they apply: one,

@@ -1,5 +1,6 @@
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
 
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/versus/director.hpp"
@@ -49,7 +50,12 @@ void updateVersusDirectorHUDControls(versusRoom room) {
     if (in == nullptr) return;
     const versusDirectorHUDView d = versusDirectorHUDData(room);
     if (!d.ok) return;
-    const present::versusCommandRequest request = [&room](std::string_view c) { return requestVersusCommand(room, c); };
+    // The panel names its commands; they go in as the director's command kinds.
+    const present::versusCommandRequest request = [&room](std::string_view c) {
+        if (c != "rush" && c != "fermata") return false;
+        const commandKind k = c == "rush" ? commandKind::rush : commandKind::fermata;
+        return bool(submitCommand(room, encounterCommand{k}, playerClick));
+    };
     present::versusDirectorKeyRequests(in->ActionPressed("versus_rush"), in->ActionPressed("versus_fermata"), d.rush,
                                        d.fermata, request);
     const bool pad = in->VirtualCursorActive() && in->GamepadActionPressed("confirm");

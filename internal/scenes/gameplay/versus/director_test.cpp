@@ -12,6 +12,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/multiplayer/versuswire.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -117,7 +118,7 @@ struct versusPair : ::testing::Test {
 // back in the forced snapshot and, after its telegraph, fills the host's arena.
 TEST_F(versusPair, TheGuestsRushIsArbitratedMirroredAndFired) {
     SceneDoor::waves(h.scene).waveMgr.WaveNumber = 1;  // the target, arena 0, has begun
-    ASSERT_TRUE(requestVersusCommand(g.scene, "rush"));
+    ASSERT_TRUE(submitCommand(g.scene, encounterCommand{commandKind::rush}, playerClick));
     EXPECT_EQ(director(g.scene).LocalRequestID, 1u);
     hostStep();
     const live::VersusDirectorState& hd = director(h.scene);
@@ -146,19 +147,20 @@ TEST_F(versusPair, TheGuestsRushIsArbitratedMirroredAndFired) {
 // The host's own FERMATA: nothing to stun costs nothing; hostiles present,
 // it spends 50 and stuns them.
 TEST_F(versusPair, TheHostsFermataNeedsHostilesInItsOwnArena) {
-    EXPECT_FALSE(requestVersusCommand(h.scene, "fermata"));
+    const auto fermata = [&] { return bool(submitCommand(h.scene, encounterCommand{commandKind::fermata}, playerClick)); };
+    EXPECT_FALSE(fermata());
     const live::VersusDirectorState& hd = director(h.scene);
     EXPECT_EQ(hd.Seats[0].LastResult.Code, "unavailable");
     EXPECT_EQ(hd.Seats[0].Signal, 100);
 
     Enemy* e = spawnFast(h.scene);
     ASSERT_NE(e, nullptr);
-    ASSERT_TRUE(requestVersusCommand(h.scene, "fermata"));
+    ASSERT_TRUE(fermata());
     EXPECT_EQ(hd.Seats[0].Signal, 50);
     EXPECT_EQ(hd.Seats[0].FermatasCast, 1u);
     EXPECT_GT(e->StunTimer, 0);
     EXPECT_EQ(SceneDoor::ariaRun(h.scene).aria.hintTitle, "FERMATA");
-    EXPECT_FALSE(requestVersusCommand(h.scene, "fermata"));
+    EXPECT_FALSE(fermata());
     EXPECT_EQ(hd.Seats[0].LastResult.Code, "cooldown");
     EXPECT_FALSE(requestVersusCommand(h.scene, "nuke")) << "not a command: nothing consumed";
     EXPECT_EQ(hd.LocalRequestID, 3u);
