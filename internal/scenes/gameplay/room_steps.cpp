@@ -6,6 +6,7 @@
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 
 namespace hw::gameplay {
 
@@ -29,7 +30,7 @@ void Scene::mcpResolveCaptureBlockers() {
         b.fadeOut = 0;
         setGameSpeedIndex(gameSpeedIndex);
     }
-    if (crescendo.choiceUI) makeCrescendoChoice(1);
+    if (crescendo.choiceUI) (void)submitCommand(*this, indexCommand(commandKind::crescendoAnswer, 1), playerClick);
     if (reprisePart.promptActive()) startReprisePromptRewind(*this);
 }
 
