@@ -225,6 +225,7 @@ void Scene::releaseEncounterState() {
     replayPart.stopPlayback();
     replayTick = 0;
     inSimTick = false;
+    pendingCommands.clear();  // nothing made for the last encounter applies to the next
     crescendo = {};
     crescendoActive = false;
     escalation.active.clear();  // storage kept
