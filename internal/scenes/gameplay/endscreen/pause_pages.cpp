@@ -13,6 +13,8 @@
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/ui/text.hpp"
+#include "internal/ui/vave.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
@@ -118,6 +120,10 @@ pauseStatsHeader pauseStatsHeaderForLayout(const pauseStatsLayout& l) {
     } else {
         h = {30, 13, l.y + 24, l.y + 72, l.y + 94, l.y + 116};
     }
+    // A large text scale pushes the meta line below the title, and the rule below both.
+    h.metaY = std::max(h.metaY, h.titleY + ui::VaveTextHeight(h.titleSize) + 4);
+    const double below = h.metaY + ui::TextHeight(h.metaSize) + 2 - h.lineY;
+    if (below > 0) h.lineY += below, h.contentTop += below;
     const double need = l.backY + l.backH + 8;
     if (need > h.lineY) {
         h.contentTop += need - h.lineY;

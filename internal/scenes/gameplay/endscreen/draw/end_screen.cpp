@@ -576,8 +576,10 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
                              fade({100, 255, 150, 255}, 200, o));
         const std::string_view name = s.endScreenText(mazeNext ? "maze_preview_name" : "preview_name");
         const double nw = ui::MeasureVaveText(name, 16);
-        ui::DrawVaveText(dst, name, fade(white, 255, o), pv.x + (pv.w - nw) / 2, pv.y + m + 24 + 15, 16, 1.3);
-        const double divY = pv.y + m + 24 + 15 + 28;
+        // The name and the divider follow the scaled title and name; at 100 % the fixed steps hold them.
+        const double nameY = pv.y + m + std::max(24.0 + 15, ui::VaveTextHeight(24) + 6);
+        ui::DrawVaveText(dst, name, fade(white, 255, o), pv.x + (pv.w - nw) / 2, nameY, 16, 1.3);
+        const double divY = nameY + std::max(28.0, ui::VaveTextHeight(16) + 4);
         shapes::DrawLine(dst, fade(green, 100, o), pv.x + m, divY, pv.x + pv.w - m, divY, 1);
         const double boxTop = divY + 10, boxW = pv.w - 2 * m;
         const double boxH = mazeNext ? std::max(80.0, pv.h - (boxTop - pv.y) - 60)
@@ -624,7 +626,8 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         const double sw = ui::MeasureVaveText(stats, 11);
         const double statsY = boxTop + boxH + 15;
         ui::DrawVaveText(dst, stats, fade({200, 220, 200, 255}, 255, o), pv.x + (pv.w - sw) / 2, statsY, 11, 1);
-        ui::DrawVaveText(dst, "ENEMY TYPES:", fade({150, 200, 150, 255}, 255, o), pv.x + m, statsY + 20, 10, 1);
+        const double typesY = statsY + std::max(20.0, ui::VaveTextHeight(11) + 2);
+        ui::DrawVaveText(dst, "ENEMY TYPES:", fade({150, 200, 150, 255}, 255, o), pv.x + m, typesY, 10, 1);
         // As many icons as fit; a type without a definition keeps its slot.
         const std::span<const data::EnemyDef* const> types = s.endOfLevel().endScreen.previewEnemies;
         constexpr double spacing = 50;
@@ -634,13 +637,13 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
             const data::EnemyDef* d = types[i];
             if (d == nullptr) continue;
             glowShape(dst, shapes::ShapeType(d->Shape), rgb(d->Color), rgb(d->GlowColor), false, pv.x + m + 10 + double(i) * spacing,
-                      statsY + 46, 10, 0.3 * w.time, o);
+                      typesY + 26, 10, 0.3 * w.time, o);
         }
         if (shown < types.size()) {
             char key[32];
             const int n = std::snprintf(key, sizeof key, "preview_more_%zu", shown);
             ui::DrawVaveText(dst, s.endScreenText({key, size_t(n)}), fade({150, 200, 150, 255}, 180, o),
-                             pv.x + m + 10 + double(shown) * spacing, statsY + 44, 10, 1);
+                             pv.x + m + 10 + double(shown) * spacing, typesY + 24, 10, 1);
         }
     }
 }

@@ -18,6 +18,7 @@
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 
@@ -122,6 +123,42 @@ TEST_F(EndScreenGolden, PausePages) {
         expectGolden(c.name);
         dismissPauseMenu(enc.scene);
     }
+}
+
+// At UI scale 150 % the telemetry's meta line, the controls' subtitle and
+// banner text and the next stage's name stay clear of the titles above them.
+TEST_F(EndScreenGolden, PagesAtUIScale150KeepTheirTextApart) {
+    struct scaled {
+        int percent;
+        ~scaled() { ui::SetUIScalePercent(100); }
+    } big{150};
+    ui::SetUIScalePercent(big.percent);
+    auto checked = [&](const char* name, const std::function<void()>& draw) {
+        ui::LayoutCheck check;
+        ui::SetLayoutCheck(&check);
+        check.BeginFrame(W, H, 1);
+        frame(draw);
+        check.EndFrame();
+        ui::SetLayoutCheck(nullptr);
+        for (const ui::LayoutFinding& f : check.Report())
+            ADD_FAILURE() << name << ": " << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \""
+                          << f.Other << "\"";
+        expectGolden(name);
+    };
+    for (int i = 0; i < 600; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    SceneDoor::endOfLevelRun(enc.scene).levelElapsedTime = std::chrono::seconds(75);
+    for (auto [name, item] : {std::pair{"pause_stats_150", 2}, {"pause_controls_150", 3}}) {
+        ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+        activatePauseMenuItem(enc.scene, item);
+        SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
+        checked(name, [&] { drawer.drawPauseMenu(scene.get(), enc.scene); });
+        dismissPauseMenu(enc.scene);
+    }
+    playToVictory();
+    if (HasFatalFailure()) return;
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.initialized = true;
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.tabs.activeTab = endTabOverview;
+    checked("end_overview_150", [&] { drawer.drawForScene(scene.get(), enc.scene); });
 }
 
 TEST_F(EndScreenGolden, EveryTab) {

@@ -363,7 +363,9 @@ void endScreenDrawer::drawPauseControls(drovik::Image* dst, const sceneOverlayVi
     const pauseState& ps = s.presentation().pause;
     pausePagesSurface(dst, l.x, l.y, l.w, l.h, alphaOf(violet, 235 * e), alphaOf(pausePagesPanelFace, 230 * e), ui::SurfaceFloating,
             ui::AccentTop, 5);
-    const double divider = std::max(l.y + 88, l.backY + l.backH + 8);
+    // The subtitle, the rule and the banner's body follow the scaled text above them; at 100 % the fixed offsets hold.
+    const double subtitleY = std::max(l.y + 66, l.y + 20 + ui::VaveTextHeight(26) + 6);
+    const double divider = std::max({l.y + 88, l.backY + l.backH + 8, subtitleY + ui::TextHeight(12) + 4});
     shapes::DrawLine(dst, alphaOf(violet, 95 * e), l.x + l.pad, divider, l.x + l.w - l.pad, divider, 1);
     ui::DrawVaveText(dst, "CONTROLS", alphaOf(violet, 235 * e), l.x + l.pad, l.y + 20, 26, 1.25);
     // The wording follows the input in use: controller, keyboard, or touch on a tablet without keys.
@@ -371,15 +373,17 @@ void endScreenDrawer::drawPauseControls(drovik::Image* dst, const sceneOverlayVi
     if (s.input() != nullptr && s.input()->VirtualCursorActive()) wording = 1;
     else if (lm.tablet() && !ps.keyboardHints) wording = 2;
     ui::drawUITextTwinned(dst, pauseControlsSubtitle(wording), alphaOf(pausePagesWhite, 150 * e), std::trunc(l.x + l.pad),
-                          std::trunc(l.y + 66), 12);
+                          std::trunc(subtitleY), 12);
     drawPauseBackButton(dst, l, ps.controlsDirect ? "RESUME" : "BACK", e);
-    const double bx = l.x + l.pad, by = divider + 22, bw = l.w - 2 * l.pad, bh = 76;
+    const double bodyDY = std::max(43.0, 16 + ui::VaveTextHeight(16) + 5);
+    const double bx = l.x + l.pad, by = divider + 22, bw = l.w - 2 * l.pad;
+    const double bh = std::max(76.0, bodyDY + ui::TextHeight(13) + 12);
     pausePagesSurface(dst, bx, by, bw, bh, alphaOf(pausePagesCyan, 190 * e), alphaOf({0, 28, 28, 255}, 20 * e), ui::SurfaceRaised,
             ui::AccentLeft, 3);
     shapes::DrawLine(dst, alphaOf(pausePagesCyan, 80 * e), bx + 12, by + bh - 1, bx + bw - 12, by + bh - 1, 1);
     ui::DrawVaveText(dst, "PLACEMENT STAYS ARMED", alphaOf(pausePagesCyan, 230 * e), bx + 18, by + 16, 16, 1.1);
     ui::drawUITextTwinned(dst, pauseControlsBanner(wording), alphaOf(pausePagesWhite, 185 * e), std::trunc(bx + 18),
-                          std::trunc(by + 43), 13);
+                          std::trunc(by + bodyDY), 13);
     const double top = by + bh + 14, sw = (l.w - 2 * l.pad - 14) / 2;
     const double sh = std::max(132.0, (l.y + l.h - l.pad - top - 14) / 2);
     constexpr RGBA colours[] = {pausePagesCyan, pausePagesGreen, violet, pausePagesYellow};
