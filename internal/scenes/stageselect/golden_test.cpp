@@ -195,6 +195,10 @@ TEST_F(HubPicture, PagesKeepTheirTextInPlaceAtEitherScale) {
              hub->ensureSelectedVisible();
          }},
         {"endless", [&] { key(44 + 2), tick(13); }},
+        {"towers, scrolled part of a card", [&] {
+             sub(GroupArsenal, TabTowers, "TOWERS", hubTestAccess::armoryGrid(*hub));
+             hubTestAccess::scroll(*hub) = 50;
+         }},
         {"rogue", [&] { sub(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub)); }},
         {"aria", [&] { sub(GroupCodex, TabARIA, "ARIA", hubTestAccess::codexGrid(*hub)); }},
         {"escalation", [&] { sub(GroupExperimental, TabEscalation, "ESCALATION", hubTestAccess::experimentalGrid(*hub)); }},

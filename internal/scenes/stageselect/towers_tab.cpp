@@ -74,7 +74,7 @@ void Scene::updateTowersTab() {
             if (data::GetTower(towers[size_t(i)]) == nullptr) continue;
             UIRect c = towerCardBounds(i);
             double cy = std::floor(c.Y);
-            bool inView = tp.y >= listTop && tp.y < listTop + lh && !(listTop > c.Y + h + 4) && !(c.Y > listTop + lh);
+            bool inView = tp.y >= listTop && tp.y < listTop + lh && c.Y >= listTop - 1 && c.Y + h <= listTop + lh + 1;
             if (!inView || tp.y < cy || tp.y >= cy + std::floor(h + 4)) continue;
             if (tp.x < c.X || tp.x > c.X + c.W) continue;
             if (tp.x >= c.X + c.W - (bw + 20) - 10 && tp.y >= c.Y + h / 2 + 2 && tp.y < c.Y + h / 2 + 2 + bh + 20) {
@@ -134,7 +134,8 @@ void Scene::drawTowersContent(drovik::Image* dst) {
     drovik::Image* view = clipPhoneContent(dst, pane, listView);
     for (int i = 0; i < int(towers.size()); ++i) {
         double y = listTop + i * (h + 4) - scrollOffset;
-        if (listTop > y + h + 4 || y > listTop + lh) continue;
+        // Only cards the list shows whole: one at its edge would lose lines to the clip.
+        if (y < listTop - 1 || y + h > listTop + lh + 1) continue;
         drawTowerCard(view, i, towers[size_t(i)], y);
     }
     if (!phone) drawTowerPreviewPanel(dst);
@@ -158,7 +159,7 @@ void Scene::drawTowerCard(drovik::Image* dst, int i, std::string_view tower, dou
     }
     UIRect c = towerCardBounds(i);
     c.Y = y;
-    if (listTop > y + h || y > listTop + lh) return;
+    if (y < listTop - 1 || y + h > listTop + lh + 1) return;
     bool selected = i == selectedTower;
     bool hovered = ui::IsHovered(c.X, c.Y, c.W, c.H);
     int style = selected ? 2 : !unlocked ? 3 : hovered ? 1 : 0;
