@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include "internal/core/format.hpp"
+#include "internal/rogue/drafts.hpp"
 #include "internal/rogue/events/events.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 
@@ -43,8 +45,10 @@ std::vector<devconsole::TutorialEntry> Scene::AvailableRogueScenarios() {
         {"rogue starter [arch]", "starter draft", "initial tower draft cards"},
         {"rogue map [arch]", "map", "branching map, heat and node badges"},
         {"rogue precombat [arch]", "pre-combat", "tower list overflow, anomalies and contracts"},
+        {"rogue draft [arch]", "upgrade draft", "mixed tower / skill upgrade cards"},
         {"rogue shop [arch]", "shop", "purchases, reroll, locked/affordable states"},
         {"rogue event [arch]", "event", "event narrative and choice cards"},
+        {"rogue rest [arch]", "rest", "heal animation/results screen"},
     };
 }
 
@@ -110,6 +114,30 @@ Result<void> Scene::LaunchRogueScenario(const std::string& id, const std::string
         preCombatContractAccepted = false;
         state = StatePreCombat;
         cardAnimTimer = 1;
+        return devShowRogueScenario(true);
+    }
+    if (name == "draft" || name == "upgrade") {
+        devStageMapRun(*arch);
+        runState->DraftRerollsLeft = 1;
+        if (!draftPool) draftPool = std::make_unique<rogue::DraftPool>(rogue::DefaultDraftPool());
+        // One choice, one tower slot and two skill tiers more than a node would give: every kind of card shows.
+        draftChoices = draftPool->GenerateUpgradeDraft(*runState->RNG, runState->Act, *runState, 1, 1, 2);
+        if (draftChoices.empty()) return Fail(Error("no upgrade draft choices generated"));
+        draftHover = draftSelected = -1;
+        state = StateDraft;
+        cardAnimTimer = 1;
+        return devShowRogueScenario(true);
+    }
+    if (name == "rest") {
+        devStageMapRun(*arch);
+        runState->MaxLives = 18;
+        runState->Lives = 12;
+        // The heal already shown: the results, not the animation's first frame.
+        restHealAmount = 5;
+        restOldLives = 7;
+        restTimer = 0.85;
+        restComplete = true;
+        state = StateRest;
         return devShowRogueScenario(true);
     }
     if (name == "shop") {

@@ -721,6 +721,23 @@ TEST_F(RogueScene, EventNodeOpensAnEventThatResumes) {
     EXPECT_NE(f.scene->MCPRogueStateJSON().find("\"event_outcome\""), std::string::npos);
 }
 
+// The console stages an upgrade draft and a rest's results on a fresh map run.
+TEST_F(RogueScene, ConsoleStagesTheUpgradeDraftAndTheRest) {
+    for (const char* id : {"draft", "Upgrade"}) {
+        fixture f;
+        ASSERT_TRUE(f.scene->LaunchRogueScenario(id, "overture")) << id;
+        EXPECT_EQ(f.scene->State(), StateDraft) << id;
+        EXPECT_FALSE(f.scene->DraftChoices().empty()) << id;
+        EXPECT_EQ(f.scene->Run()->DraftRerollsLeft, 1) << id;
+    }
+    fixture f;
+    ASSERT_TRUE(f.scene->LaunchRogueScenario("rest", "overture"));
+    EXPECT_EQ(f.scene->State(), StateRest);
+    EXPECT_EQ(f.scene->Run()->Lives, 12);
+    EXPECT_EQ(f.scene->Run()->MaxLives, 18);
+    EXPECT_NE(f.scene->MCPRogueStateJSON().find("\"view\":\"rest\""), std::string::npos);
+}
+
 TEST_F(RogueScene, EventRerollSpendsACharge) {
     fixture f;
     ASSERT_TRUE(f.scene->LaunchRogueScenario("Event", "overture"));
