@@ -13,8 +13,6 @@
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
-#include "internal/ui/text.hpp"
-#include "internal/ui/vave.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
@@ -89,6 +87,7 @@ std::string_view pauseVolumeLabel(int64_t v, std::string& fallback) {
 
 pauseStatsLayout currentPauseStatsLayout(const layoutMetrics& m) {
     pauseStatsLayout l;
+    l.textScale = double(m.uiScalePercent) / 100;
     const double L = m.left(), T = m.top(), R = m.screenW - m.rightEdge(), B = m.tablet() ? m.insetBottom : 0;
     const double SAW = std::max(0.0, m.screenW - L - R), SAH = std::max(0.0, m.screenH - T - B);
     if (m.phone()) {
@@ -121,8 +120,9 @@ pauseStatsHeader pauseStatsHeaderForLayout(const pauseStatsLayout& l) {
         h = {30, 13, l.y + 24, l.y + 72, l.y + 94, l.y + 116};
     }
     // A large text scale pushes the meta line below the title, and the rule below both.
-    h.metaY = std::max(h.metaY, h.titleY + ui::VaveTextHeight(h.titleSize) + 4);
-    const double below = h.metaY + ui::TextHeight(h.metaSize) + 2 - h.lineY;
+    // Display-font lines stand 1.35 sizes tall, UI-font lines 1.2.
+    h.metaY = std::max(h.metaY, h.titleY + 1.35 * h.titleSize * l.textScale + 4);
+    const double below = h.metaY + 1.2 * h.metaSize * l.textScale + 2 - h.lineY;
     if (below > 0) h.lineY += below, h.contentTop += below;
     const double need = l.backY + l.backH + 8;
     if (need > h.lineY) {

@@ -36,6 +36,7 @@ struct pauseStatsLayout {
     double x = 0, y = 0, w = 0, h = 0, pad = 0;
     double backX = 0, backY = 0, backW = 0, backH = 0;
     bool phone = false;
+    double textScale = 1;  // the UI text scale: the header's lines grow with it
     bool backContains(double px, double py) const {
         return px >= backX && px <= backX + backW && py >= backY && py <= backY + backH;
     }

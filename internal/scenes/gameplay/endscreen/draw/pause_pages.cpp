@@ -268,7 +268,8 @@ void endScreenDrawer::drawPauseZiziduPanel(drovik::Image* dst, int maxRows, doub
 }
 
 void endScreenDrawer::drawPauseStats(drovik::Image* dst, const sceneOverlayView& s, double f) {
-    const pauseStatsLayout l = s.currentPauseStatsLayoutForScene();
+    pauseStatsLayout l = s.currentPauseStatsLayoutForScene();
+    l.textScale = double(ui::UIScalePercent()) / 100;  // the scale the page is drawn at
     const pauseStatsHeader hd = pauseStatsHeaderForLayout(l);
     s.pauseStatsSnapshot(stats);
     pausePagesSurface(dst, l.x, l.y, l.w, l.h, alphaOf(pausePagesCyan, 255 * f), alphaOf(pausePagesPanelFace, 230 * f), ui::SurfaceFloating,
