@@ -19,6 +19,8 @@
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/layout_check.hpp"
+#include "internal/ui/text.hpp"
 
 // The co-op HUD of the Switchyard in each of its prompt states, drawn from
 // the room's own view on Mesa over a plain backdrop and compared with golden
@@ -89,6 +91,30 @@ TEST_F(CoopHudGolden, RestingWithPings) {
     rt().Pings[0] = {0, {900, 300}, coop::coopPingContext::HoldWave, 1, 90, 330};
     rt().Pings[1] = {1, {1250, 310}, coop::coopPingContext::FocusTarget, 2, 40, 280};
     expectHUDGolden("coop_hud_resting");
+}
+
+// The first operation at UI scale 150 %: its long objective line ends inside the strip.
+TEST_F(CoopHudGolden, FirstOperationAtUIScale150) {
+    Scene& s = enc.scene;
+    s.SetLevel(1);
+    s.SetForcedSeed(5);
+    SceneDoor::ariaRun(s).aria.mcpSkipBriefing = true;
+    s.OnEnter();
+    SceneDoor::world(s).time = 2.5;
+    struct scaled {
+        ~scaled() {
+            ui::SetUIScalePercent(100);
+            ui::SetLayoutCheck(nullptr);
+        }
+    } restore;
+    ui::SetUIScalePercent(150);
+    ui::LayoutCheck check;
+    ui::SetLayoutCheck(&check);
+    check.BeginFrame(W, H, 1);
+    expectHUDGolden("coop_hud_first_operation_150");
+    check.EndFrame();
+    for (const ui::LayoutFinding& f : check.Report())
+        ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
 }
 
 // The partner offers $100: the transfer button reads ACCEPT and Unison is grey.

@@ -17,7 +17,13 @@ namespace {
 
 void fitted(drovik::Image* dst, std::string_view text, double x, double y, double width, double start, double floor,
             ui::RGBA c) {
-    ui::DrawUITextSized(dst, text, int(x), int(y), fitCoopTextSize(text, width, start, floor), c);
+    const double size = fitCoopTextSize(text, width, start, floor);
+    // At the smallest size a line still too wide (a large UI scale) ends in an ellipsis inside the panel.
+    if (ui::MeasureText(text, size).first > width) {
+        ui::DrawUITextSized(dst, ui::TruncateUIText(text, width, size), int(x), int(y), size, c);
+        return;
+    }
+    ui::DrawUITextSized(dst, text, int(x), int(y), size, c);
 }
 
 std::string seatLine(int n, const coopHUDSeatView& s) {
