@@ -45,6 +45,7 @@ async function walkOne(gamePath, w, h, scale, report) {
   writeFileSync(path.join(folder.root, "data", "Halcyonwarde", "settings.json"), JSON.stringify(settings));
   const j = await startJourney(gamePath, { root: folder.root, env: folder.env, probePort: true, waitMs: 60000 });
   const tag = `${w}x${h}@${scale}`;
+  j.tag = tag;
   const seen = new Set();
   // A screen settled for a few frames, then its layout report.
   const look = async (screen) => {
@@ -105,9 +106,88 @@ async function walkOne(gamePath, w, h, scale, report) {
     await look("level 1 HUD");
     await j.key("escape");
     await look("pause menu");
+    // Its pages, each from a fresh menu: the pointer kept off the rows, where it would choose.
+    await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+    for (const [down, page] of [[1, "SETTINGS"], [2, "STATS"], [3, "CONTROLS"]]) {
+      for (let i = 0; i < down; i++) await j.key("down");
+      await j.key("enter");
+      await look(`pause ${page}`);
+      await j.key("escape");
+      await j.key("escape");
+      await j.key("escape");
+      await j.waitFor("the pause menu to reopen on its first row", (s) => blocker(s, "pause_menu") && s);
+    }
+    await walkEndScreen(j, look);
+    await walkRun(j, look);
+    await walkMatches(j, look);
   } finally {
     await j.stop();
   }
+}
+
+const blocker = (s, id) => s.blockers?.some((b) => b.id === id);
+
+// Level 1 played out held, lives enough to outlast every leak, for the
+// victory's end screen; then each of its tabs.
+async function walkEndScreen(j, look) {
+  await j.must("load_level", { level: 1, seed: 42, lives: 100000, start_frozen: true });
+  // From a level the load fades out first: the wave starts once it has arrived.
+  await j.waitFor("level 1 to load for its end screen", async (s) => s.scene === "gameplay" && (await j.call("start_wave")).ok);
+  let s;
+  for (let i = 0; i < 6; i++) {
+    await j.must("advance_until", { condition: "victory_or_defeat", max_ticks: 36000 });
+    s = await j.state();
+    if (s.state === "victory" || s.state === "defeat") break;
+    if (s.overlay_blocking) await j.must("press_continue");
+  }
+  await j.must("set_time_mode", { mode: "realtime" });
+  await j.waitFor("level 1's end screen to settle", async (s) => {
+    if (s.overlay_blocking) await j.must("press_continue");
+    return (s.state === "victory" || s.state === "defeat") && !s.overlay_blocking && s;
+  });
+  await j.ticks(30);
+  for (const tab of ["OVERVIEW", "TOWERS", "TIMELINE", "ZIZIDUES", "PROGRESS"]) {
+    if (tab !== "OVERVIEW") await j.key("tab");
+    await look(`end screen ${tab}`);
+  }
+}
+
+// The roguelike run's screens, each staged by the console.
+async function walkRun(j, look) {
+  const staged = async (scenario, view) => {
+    await j.must("exec_console", { command: `rogue ${scenario} overture` });
+    return j.waitFor(`the run's ${view} to show`, (s) => s.scene === "rogue" && s.view === view && !s.transitioning && s);
+  };
+  for (const [scenario, view] of [
+    ["archetypes", "archetype_select"],
+    ["starter", "starter_draft"],
+    ["map", "map"],
+    ["precombat", "pre_combat"],
+    ["draft", "draft"],
+    ["shop", "shop"],
+    ["rest", "rest"],
+    ["event", "event"],
+  ]) {
+    await staged(scenario, view);
+    await look(`run ${view}`);
+  }
+}
+
+// The co-op HUD, the versus HUD against the bot (two arenas) and its match menu.
+async function walkMatches(j, look) {
+  await j.must("load_level", { level: 1, mode: "coop", seed: 7 });
+  await j.waitFor("the co-op operation to load", (s) => s.scene === "gameplay" && s.coop && !s.transitioning && s);
+  await j.ticks(30);
+  await look("co-op HUD");
+  await j.key("escape");
+  await look("co-op pause menu");
+  await j.must("load_level", { level: 200, mode: "versus", seed: 7 });
+  await j.waitFor("the bot match to start ticking", (s) => s.scene === "gameplay" && !s.transitioning && s.sim_tick > 30 && s, 120000);
+  await j.ticks(30);
+  await look("versus HUD");
+  await j.key("escape");
+  await j.waitFor("the match menu to open", (s) => blocker(s, "pause_menu") && s);
+  await look("versus match menu");
 }
 
 const report = [];
