@@ -1,7 +1,7 @@
 # The layout walk: every screen it reaches at 1280x720, 1920x1080 and
 # 2560x1440, each at UI scale 100 % and 150 %, failing on a layout finding
-# not in known.txt. It shares the end-to-end test's npm client. About 9
-# minutes alone; 31 beside a loaded machine's other work, hence the limit.
+# not in known.txt. It shares the end-to-end test's npm client. About 11
+# minutes alone; near 40 beside a loaded machine's other work, hence the limit.
 if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
   add_test(NAME journey_layout_walk COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/layout/run.sh $<TARGET_FILE:halcyonwarde>)
   set_tests_properties(journey_layout_walk PROPERTIES TIMEOUT 3600 LABELS journey)
