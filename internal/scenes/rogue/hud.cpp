@@ -116,7 +116,10 @@ hudLayout buildHUDLayout(const rogue::RunState& run, double W, double H, double 
     for (const std::string& t : run.Towers)
         if (data::GetTower(t) != nullptr) ++known;
     l.wideTowers = usable >= 900;
-    l.th = l.wideTowers ? std::max(46.0, 28 + 20 * double(known)) : 46;
+    // The rows grow with the UI scale, so a larger text keeps its own line.
+    const double k = std::max(1.0, uiScale / 100);
+    l.rowTop = 9 + 18 * k, l.rowPitch = 20 * k;
+    l.th = k * (l.wideTowers ? std::max(46.0, 28 + 20 * double(known)) : 46);
     l.seed = labelled("SEED: ", run.Seed);
     l.cw = measure(l.seed, 15) + 20;
     l.ch = uiScale * 15 / 100 * 1.2 + 10;
@@ -143,6 +146,17 @@ hudLayout currentHUDLayout(const rogue::RunState& run) {
 }
 
 }  // namespace
+
+std::optional<std::pair<double, double>> runHUDNoteOrigin(const rogue::RunState& run, double w, double h) {
+    const hudLayout l = currentHUDLayout(run);
+    double used = l.sx + 10;
+    for (size_t i = 0; i < l.mainCount; ++i)
+        if (l.main[i].y == l.main[0].y) used = std::max(used, l.main[i].x + ui::MeasureText(l.main[i].text, 18).first);
+    const double x = l.sx + l.sw - 12 - w;
+    if (x < used + 24) return std::nullopt;
+    const double rowH = ui::TextHeight(18);
+    return std::pair{x, l.main[0].y + (rowH - h) / 2};
+}
 
 double runHUDStatsBottom(const rogue::RunState& run) {
     const hudLayout l = currentHUDLayout(run);
@@ -171,7 +185,7 @@ void drawRunHUD(drovik::Image* dst, const rogue::RunState& run, double time) {
     ui::drawUITextTwinned(dst, "TOWERS", magenta, std::trunc(l.tx + 10), std::trunc(l.sy + 9), 18);
     if (!l.wideTowers) {
         const ui::FrameText count = labelled("", int64_t(run.Towers.size()), " DRAFTED");
-        ui::drawUITextTwinned(dst, count, white, std::trunc(l.tx + 10), std::trunc(l.sy + 27),
+        ui::drawUITextTwinned(dst, count, white, std::trunc(l.tx + 10), std::trunc(l.sy + l.rowTop),
                               ui::FitUIFontSize(count, l.tw - 20, 16, 8));
     } else {
         int64_t k = 0;
@@ -179,7 +193,7 @@ void drawRunHUD(drovik::Image* dst, const rogue::RunState& run, double time) {
             const data::TowerDef* d = data::GetTower(t);
             if (d == nullptr) continue;
             const ui::RGBA c{d->Color.R, d->Color.G, d->Color.B, d->Color.A};
-            ui::drawUITextTwinned(dst, d->Name, c, std::trunc(l.tx + 10), std::trunc(l.sy + 27 + 20 * double(k)),
+            ui::drawUITextTwinned(dst, d->Name, c, std::trunc(l.tx + 10), std::trunc(l.sy + l.rowTop + l.rowPitch * double(k)),
                                   ui::FitUIFontSize(d->Name, l.tw - 20, 16, 8));
             ++k;
         }

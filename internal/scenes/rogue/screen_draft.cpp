@@ -50,9 +50,12 @@ double statMax(std::string_view label) {
 
 void drawStat(drovik::Image* dst, std::string_view label, double x, double y, double value, double size, double bw) {
     ui::DrawUITextSized(dst, ui::frameStringJoin(label, ":"), int(x), int(y), size, rs::white);
-    shapes::DrawRect(dst, {panelRGB.R, panelRGB.G, panelRGB.B, 180}, x + 100, y + 3, bw, 10);
+    // The bars start past the longest label, which a larger UI scale widens.
+    const double lead = std::max(100.0, ui::MeasureText("Fire Rate:", size).first + 8);
+    bw = std::max(bw - (lead - 100), 30.0);
+    shapes::DrawRect(dst, {panelRGB.R, panelRGB.G, panelRGB.B, 180}, x + lead, y + 3, bw, 10);
     const double f = std::min(value / statMax(label), 1.0);
-    if (f > 0) shapes::DrawRect(dst, rs::cyan, x + 100, y + 3, bw * f, 10);
+    if (f > 0) shapes::DrawRect(dst, rs::cyan, x + lead, y + 3, bw * f, 10);
 }
 
 // The wrapped description at the largest size (from s − 2 down by 0.5) that fits the room.
@@ -73,11 +76,13 @@ void drawTowerDraftCard(drovik::Image* dst, const data::TowerDef& t, ui::RGBA K,
     const double dh = fittedDescription(dst, t.Description, x + 15, rule + 12, tw, bottom - 205 - (rule + 12), s);
     double sy = rule + 12 + dh + 15;
     const double bw = std::max(tw - 115, 60.0);
+    // The rows part as far as their text is high, so a larger UI scale keeps them apart.
+    const double pitch = std::max(20.0, ui::TextHeight(s - 2));
     drawStat(dst, "Damage", x + 15, sy, t.Damage, s - 2, bw);
-    drawStat(dst, "Range", x + 15, sy + 20, t.Range, s - 2, bw);
-    drawStat(dst, "Fire Rate", x + 15, sy + 40, t.FireRate, s - 2, bw);
-    drawStat(dst, "Cost", x + 15, sy + 60, double(t.Cost), s - 2, bw);
-    if (bottom - 100 > sy + 60 + 25)
+    drawStat(dst, "Range", x + 15, sy + pitch, t.Range, s - 2, bw);
+    drawStat(dst, "Fire Rate", x + 15, sy + 2 * pitch, t.FireRate, s - 2, bw);
+    drawStat(dst, "Cost", x + 15, sy + 3 * pitch, double(t.Cost), s - 2, bw);
+    if (bottom - 100 > sy + 3 * pitch + 25)
         shapes::DrawShape(dst, shapetype::ShapeType(t.Shape), rs::toRGBA(t.Color), true, x + w / 2, bottom - 80,
                           3 * t.Size, 0, 1);
 }
@@ -175,7 +180,9 @@ void Scene::drawDraft(drovik::Image* dst) {
     const double titleTop = draftTitleTop();
     ui::DrawVaveText(dst, title, starter ? rs::cyan : rs::magenta, screenDraftCx - ui::MeasureVaveText(title, 24) / 2,
                      titleTop, 24, 2);
-    ui::DrawUITextCenteredSized(dst, "Select one of the options below", int(screenDraftCx), int(titleTop + 45),
+    // Below the title however large the UI scale makes it.
+    const double subtitleY = titleTop + std::max(45.0, ui::VaveTextHeight(24) + ui::TextHeight(16) / 2 + 2);
+    ui::DrawUITextCenteredSized(dst, "Select one of the options below", int(screenDraftCx), int(subtitleY),
                                 rs::white, 16);
     if (draftChoices.empty()) {
         ui::DrawUITextCenteredSized(dst, "No options available", int(screenDraftCx), int(cy), rs::white, 18);

@@ -172,9 +172,12 @@ void Scene::drawEvent(drovik::Image* dst) {
         }
         ui::DrawUITextCenteredSized(dst, c.Label, mx, int(in.Y + 16), cardAccent, t.labelSize);
         ui::DrawUITextWrapped(dst, c.Desc, rs::white, in.X + 12, in.Y + 42, l.cardWidth - 24, t.descSize);
-        ui::DrawUITextCenteredSized(dst, c.EffectDesc, mx, int(in.Y + l.cardHeight - 36), cardAccent, t.effectSize);
+        // The effect line sits a line above the key hint at any UI scale.
+        const double hintY = in.Y + l.cardHeight - 16;
+        const double effectY = hintY - std::max(20.0, (ui::TextHeight(t.effectSize) + ui::TextHeight(15)) / 2 + 2);
+        ui::DrawUITextCenteredSized(dst, c.EffectDesc, mx, int(effectY), cardAccent, t.effectSize);
         const char hint[4] = {'[', char('1' + k), ']', 0};
-        ui::DrawUITextCenteredSized(dst, hint, mx, int(in.Y + l.cardHeight - 16), halfCyan, 15);
+        ui::DrawUITextCenteredSized(dst, hint, mx, int(hintY), halfCyan, 15);
     }
     if (rerolls >= 1) {
         const rs::screenRect b = l.reroll();

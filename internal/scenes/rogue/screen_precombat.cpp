@@ -72,6 +72,32 @@ std::string preCombatTitle(const rogue::RunState& run, const rogue::Node& n) {
            std::string(rs::nodeTypeLabel(n.Type));
 }
 
+constexpr std::string_view heatNote =
+    "Gained from victories, clean clears, elites/bosses, elite directives, and strong builds. Rest/events can "
+    "vent it.";
+
+// The heat inset's rows below its top: at 100 % the fixed 29 and 47 in a
+// 64-high inset; a larger UI scale moves them down by their own heights and
+// wraps the note when even its smallest size is too wide.
+struct heatRows {
+    double impactY = 29, impactSize = 14, noteY = 47, noteSize = 13, height = 64;
+    bool noteWraps = false;
+};
+heatRows heatInsetRows(const rogue::RunState& run) {
+    heatRows r;
+    r.impactSize = ui::FitUIFontSize(rogue::HeatImpactSummary(run.Heat), O - 20, 14, 8);
+    r.impactY = std::max(29.0, 8 + ui::TextHeight(15) + 3);
+    r.noteY = r.impactY + std::max(18.0, ui::TextHeight(r.impactSize) + 1);
+    r.noteSize = ui::FitUIFontSize(heatNote, O - 20, 13, 8);
+    double noteH = ui::TextHeight(r.noteSize);
+    if (ui::MeasureText(heatNote, r.noteSize).first > O - 20) {
+        r.noteWraps = true, r.noteSize = 13;
+        noteH = ui::MeasureUITextWrapped(heatNote, O - 20, r.noteSize);
+    }
+    r.height = std::max(64.0, r.noteY + noteH + 2);
+    return r;
+}
+
 int sidesOf(data::ShapeType s) { return rs::towerShapeSides(int64_t(s)); }
 
 }  // namespace
@@ -79,7 +105,8 @@ int sidesOf(data::ShapeType s) { return rs::towerShapeSides(int64_t(s)); }
 bool Scene::preCombatContractBounds(const rogue::Node& n, rect& out) {
     if (!runState || n.Contracts.empty()) return false;
     const double t = rs::fitVaveSize(preCombatTitle(*runState, n), O, 24);
-    double y = screenPrecombatPanelY + 24 + ui::VaveTextHeight(t) + 16 + ui::TextHeight(17) + 6 + 24 + 80;
+    double y = screenPrecombatPanelY + 24 + ui::VaveTextHeight(t) + 16 + ui::TextHeight(17) + 6 + 24 +
+               heatInsetRows(*runState).height + 16;
     for (const inset& i : preCombatInsets(n)) y += ui::MeasureUITextWrapped(i.text, O - 20, 16) + 44 + 16;
     out = {screenPrecombatC, y, O, 64 + ui::MeasureUITextWrapped(rs::contractRewardDetail(n.Contracts[0]), O - 20, 16)};
     return true;
@@ -154,19 +181,21 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     // Heat.
     const double hy = barY + 24;
     const ui::RGBA hc = rs::heatColor(run.Heat);
-    drawPreCombatInset(dst, hc, screenPrecombatC, hy, O, 64);
+    const heatRows rows = heatInsetRows(run);
+    drawPreCombatInset(dst, hc, screenPrecombatC, hy, O, rows.height);
     ui::DrawUITextSized(dst, "RUN HEAT", int(screenPrecombatC + 10), int(hy + 8), 15, rs::amber);
     const std::string status = rogue::HeatShortStatus(run.Heat);
     const double ss = rs::fitVaveSize(status, O / 2, 18);
     ui::DrawVaveText(dst, status, hc, int(R - 10 - ui::MeasureVaveText(status, ss)), int(hy + 5), ss, 1.5);
     const std::string impact = rogue::HeatImpactSummary(run.Heat);
-    ui::DrawUITextSized(dst, impact, int(screenPrecombatC + 10), int(hy + 29), ui::FitUIFontSize(impact, O - 20, 14, 8), rs::white);
-    constexpr std::string_view heatNote =
-        "Gained from victories, clean clears, elites/bosses, elite directives, and strong builds. Rest/events can "
-        "vent it.";
-    ui::DrawUITextSized(dst, heatNote, int(screenPrecombatC + 10), int(hy + 47), ui::FitUIFontSize(heatNote, O - 20, 13, 8),
-                        rs::dimColor(rs::white, 2));
-    double H = hy + 80;
+    ui::DrawUITextSized(dst, impact, int(screenPrecombatC + 10), int(hy + rows.impactY), rows.impactSize, rs::white);
+    if (rows.noteWraps)
+        ui::DrawUITextWrapped(dst, heatNote, rs::dimColor(rs::white, 2), int(screenPrecombatC + 10), int(hy + rows.noteY),
+                              O - 20, rows.noteSize);
+    else
+        ui::DrawUITextSized(dst, heatNote, int(screenPrecombatC + 10), int(hy + rows.noteY), rows.noteSize,
+                            rs::dimColor(rs::white, 2));
+    double H = hy + rows.height + 16;
     for (const inset& i : preCombatInsets(n)) {
         const double h = ui::MeasureUITextWrapped(i.text, O - 20, 16);
         drawPreCombatInset(dst, i.color, screenPrecombatC, H, O, h + 44);
@@ -215,11 +244,18 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     const double eh = ui::DrawUITextWrapped(dst, enemies, rs::white, int(screenPrecombatC), int(ey), O, 16);
     v = ey + eh + 16;
     shapes::DrawLine(dst, withAlpha(N, 50), screenPrecombatC, v, R, v, 1);
-    ui::DrawUITextSized(dst, "YOUR TOWERS", int(screenPrecombatC), int(v + 14), 17, rs::magenta);
+    // The tower list stops above the prompts: past six, or where a larger UI
+    // scale leaves no room for another row and the summary, the rest is summed
+    // up; with no room for a row the list is left out (the run HUD names them).
+    const double rowStep = std::max(22.0, ui::TextHeight(17) + 2);
+    const double rowsEnd = screenPrecombatScreenH - 164 - 28.8 - 14 - 4;
     double y = v + 14 + ui::TextHeight(17) + 10;
-    for (size_t i = 0; i < run.Towers.size(); ++i) {
-        if (i == 6) {
-            const std::string more = "+" + std::to_string(run.Towers.size() - 6) + " MORE TOWERS";
+    const bool listFits = y + rowStep <= rowsEnd;
+    if (listFits) ui::DrawUITextSized(dst, "YOUR TOWERS", int(screenPrecombatC), int(v + 14), 17, rs::magenta);
+    for (size_t i = 0; listFits && i < run.Towers.size(); ++i) {
+        const bool last = i + 1 == run.Towers.size();
+        if (i == 6 || y + (last ? 1 : 2) * rowStep > rowsEnd) {
+            const std::string more = "+" + std::to_string(run.Towers.size() - i) + " MORE TOWERS";
             ui::DrawUITextSized(dst, more, int(screenPrecombatC + 28), int(y), 16, rs::dimColor(rs::white, 2));
             break;
         }
@@ -228,7 +264,7 @@ void Scene::drawPreCombat(drovik::Image* dst) {
         const ui::RGBA tc = rs::toRGBA(d->Color);
         shapes::DrawFilledPolygon(dst, tc, screenPrecombatC + 12, y + 8, 6, sidesOf(d->Shape), time * 0.3);
         ui::DrawUITextSized(dst, d->Name, int(screenPrecombatC + 28), int(y), ui::FitUIFontSize(d->Name, R - (screenPrecombatC + 28), 17, 8), tc);
-        y += 22;
+        y += rowStep;
     }
     const rect engage{safeCX + 10, screenPrecombatScreenH - 164, 160, 44}, back{safeCX - 170, screenPrecombatScreenH - 164, 160, 44};
     auto button = [&](const rect& b, ui::RGBA accent, std::string_view label, double size, double stroke) {

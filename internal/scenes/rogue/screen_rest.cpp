@@ -55,7 +55,8 @@ void Scene::drawRest(drovik::Image* dst) {
     shapes::DrawRect(dst, {0, 0, 0, 220}, 0, 0, screenRestW, screenRestH);
     const std::string_view title = "SYSTEM RECOVERY";
     ui::DrawVaveText(dst, title, screenRestWithAlpha({100, 255, 180, 255}, std::min(restTimer / 0.3, 1.0) * 255),
-                     (screenRestW - ui::MeasureVaveText(title, 26)) / 2, screenRestH / 2 - 80, 26, 2);
+                     (screenRestW - ui::MeasureVaveText(title, 26)) / 2,
+                     screenRestH / 2 - 20 - std::max(60.0, ui::VaveTextHeight(26) + ui::TextHeight(22) / 2 + 4), 26, 2);
     const double y = screenRestH / 2 - 20;
     char buf[64];
     if (!restComplete) {

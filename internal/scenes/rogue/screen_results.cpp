@@ -82,8 +82,12 @@ void Scene::updatePostCombat() {
 void Scene::drawAnimatedPostCombat(drovik::Image* dst) {
     const resultTargets t = targetsOf(counters, runState.get());
     const double titleH = double(ui::UIScalePercent()) * 26 / 100 * 1.35;
-    const double heatRow = runState ? 55 : 0;
-    const double top = (screenResultsH - (titleH + 60 + 70 + heatRow + 50 + 14.4)) * 0.5;
+    // The rows part by their own heights when the UI scale makes them taller than the fixed steps.
+    const double first = std::max(60.0, titleH + ui::TextHeight(19) / 2 + 4);
+    const double pitch = std::max(35.0, ui::TextHeight(19) + 2);
+    const double reasonGap = std::max(22.0, (ui::TextHeight(18) + ui::TextHeight(14)) / 2 + 2);
+    const double heatRow = runState ? reasonGap + 33 : 0;
+    const double top = (screenResultsH - (titleH + first + 2 * pitch + heatRow + 50 + 14.4)) * 0.5;
     const ui::RGBA tint = t.victory ? rs::green : rs::red;
     if (resultTimer > 0.1)
         shapes::DrawRect(dst, screenResultsWithAlpha(tint, uint8_t(std::min(0.3 * resultTimer, 0.15) * 255)), screenResultsW / 2 - 250,
@@ -91,7 +95,7 @@ void Scene::drawAnimatedPostCombat(drovik::Image* dst) {
     const std::string_view title = t.victory ? "ENCOUNTER COMPLETE" : "SYSTEM ZIZIDU";
     ui::DrawVaveText(dst, title, screenResultsWithAlpha(tint, alpha(2 * resultTimer)), (screenResultsW - ui::MeasureVaveText(title, 26)) / 2,
                      top, 26, 2);
-    double y = top + 60;
+    double y = top + first;
     if (resultTimer > 0.5) {
         const uint8_t a = alpha((resultTimer - 0.5) / 0.3);
         const double e = countEase(resultTimer);
@@ -101,23 +105,23 @@ void Scene::drawAnimatedPostCombat(drovik::Image* dst) {
         ui::DrawUITextCenteredSized(dst, formatInto(buf, "LIVES REMAINING    %lld", (long long)shown(t.lives)), screenResultsCx, int(y),
                                     screenResultsWithAlpha(t.lives <= 3 ? rs::red : rs::green, a), 19);
         ui::DrawUITextCenteredSized(dst, formatInto(buf, "CREDITS EARNED     +%lld", (long long)shown(t.credits)), screenResultsCx,
-                                    int(y + 35), screenResultsWithAlpha(rs::amber, a), 19);
+                                    int(y + pitch), screenResultsWithAlpha(rs::amber, a), 19);
         ui::DrawUITextCenteredSized(dst, formatInto(buf, "ENEMIES DESTROYED  %lld", (long long)shown(t.kills)), screenResultsCx,
-                                    int(y + 70), screenResultsWithAlpha(rs::cyan, a), 19);
+                                    int(y + 2 * pitch), screenResultsWithAlpha(rs::cyan, a), 19);
         if (runState) {
             const int64_t d = counters.heatDelta;
             const std::string_view line =
                 d > 0    ? formatInto(buf, "HEAT PRESSURE    +%lld  TO  %lld/30", (long long)d, (long long)counters.heatAfter)
                 : d == 0 ? formatInto(buf, "HEAT PRESSURE    STABLE  TO  %lld/30", (long long)counters.heatAfter)
                          : formatInto(buf, "HEAT PRESSURE    %lld  TO  %lld/30", (long long)d, (long long)counters.heatAfter);
-            ui::DrawUITextCenteredSized(dst, line, screenResultsCx, int(y + 105), screenResultsWithAlpha(rs::heatColor(counters.heatAfter), a),
+            ui::DrawUITextCenteredSized(dst, line, screenResultsCx, int(y + 3 * pitch), screenResultsWithAlpha(rs::heatColor(counters.heatAfter), a),
                                         18);
             if (!counters.heatReason.empty())
-                ui::DrawUITextCenteredSized(dst, counters.heatReason, screenResultsCx, int(y + 127), screenResultsWithAlpha(rs::white, a),
+                ui::DrawUITextCenteredSized(dst, counters.heatReason, screenResultsCx, int(y + 3 * pitch + reasonGap), screenResultsWithAlpha(rs::white, a),
                                             ui::FitUIFontSize(counters.heatReason, std::min(620.0, screenResultsW - 40), 14, 8));
         }
     }
-    const double promptLine = y + 105 + heatRow + 50;
+    const double promptLine = y + 3 * pitch + heatRow + 50;
     if (countingDone(resultTimer) && resultTimer > 2.2) {
         const double v = std::clamp((resultTimer - 2.2) / 0.3, 0.0, 1.0);
         const int b = int((0.5 + 0.5 * v) * 255);
@@ -179,25 +183,27 @@ void Scene::drawRunComplete(drovik::Image* dst) {
         if (ui::MeasureText(line, size).first <= m) ui::DrawUITextCenteredSized(dst, line, screenResultsCx, int(y), A, size);
         else ui::DrawUITextWrapped(dst, line, A, screenResultsCx - m / 2, y, m, size);
     }
+    // The rows' steps grow with the UI scale, as their text does.
+    const double k = std::max(1.0, double(ui::UIScalePercent()) / 100);
     if (run != nullptr) {
-        ui::DrawUITextCenteredSized(dst, formatInto(buf, "Final Score: %lld", (long long)run->Score), screenResultsCx, int(y + 60),
+        ui::DrawUITextCenteredSized(dst, formatInto(buf, "Final Score: %lld", (long long)run->Score), screenResultsCx, int(y + 60 * k),
                                     rs::amber, 22);
         ui::DrawUITextCenteredSized(dst, formatInto(buf, "Nodes Completed: %lld", (long long)run->NodesCompleted), screenResultsCx,
-                                    int(y + 95), rs::white, 18);
+                                    int(y + 95 * k), rs::white, 18);
         ui::DrawUITextCenteredSized(dst, formatInto(buf, "Enemies Destroyed: %lld", (long long)run->EnemiesKilled), screenResultsCx,
-                                    int(y + 120), rs::white, 18);
-        y += 155;
+                                    int(y + 120 * k), rs::white, 18);
+        y += 155 * k;
         if (run->HeatPeak > 0) {
             const std::string_view tier = rogue::HeatTierName(rogue::HeatTier(run->HeatPeak));
             ui::DrawUITextCenteredSized(dst,
                                         formatInto(buf, "HEAT PEAK: %lld // %.*s", (long long)run->HeatPeak,
                                                int(tier.size()), tier.data()),
                                         screenResultsCx, int(y), rs::heatColor(run->HeatPeak), 18);
-            y += 28;
+            y += 28 * k;
         }
         ui::DrawUITextCenteredSized(dst, formatInto(buf, "DATA SHARDS EARNED: +%lld", (long long)runEndShards), screenResultsCx, int(y),
                                     rs::magenta, 20);
-        y += 25;
+        y += 25 * k;
         if (const std::optional<int64_t> total = saveManager != nullptr ? saveManager->GetRogueDataShards() : std::nullopt)
             ui::DrawUITextCenteredSized(dst, formatInto(buf, "Total Shards: %lld", (long long)*total), screenResultsCx, int(y),
                                         {127, 0, 127, 255}, 17);
@@ -206,7 +212,7 @@ void Scene::drawRunComplete(drovik::Image* dst) {
         const int64_t before = runEndMasteryLevelBefore, after = runEndMasteryLevelAfter;
         const bool levelUp = before < after;
         const std::string_view name = rogue::GetArchetype(run->Archetype).Name;
-        const double ym = y + 35;
+        const double ym = y + 35 * k;
         if (levelUp) shapes::DrawRect(dst, screenResultsWithAlpha(A, 40), 0, ym - 10, screenResultsW, 150);
         const std::string_view label =
             after >= 10 ? formatInto(buf, "%.*s MASTERED", int(name.size()), name.data())
@@ -215,8 +221,8 @@ void Scene::drawRunComplete(drovik::Image* dst) {
                         : formatInto(buf, "%.*s M%lld", int(name.size()), name.data(), (long long)after);
         ui::DrawUITextCenteredSized(dst, label, screenResultsCx, int(ym), A, 18);
         ui::DrawUITextCenteredSized(dst, formatInto(buf, "XP EARNED: +%lld", (long long)runEndMasteryXPEarned), screenResultsCx,
-                                    int(ym + 20), A, 17);
-        const double yb = ym + 38, w = std::clamp(0.6 * screenResultsW, 200.0, 560.0), bh = levelUp ? 16 : 10;
+                                    int(ym + 20 * k), A, 17);
+        const double yb = ym + 38 * k, w = std::clamp(0.6 * screenResultsW, 200.0, 560.0), bh = levelUp ? 16 : 10;
         double f = 1;
         if (after < 10) {
             const double lo = after <= 0 ? 0 : 50.0 * double(after * after), hi = 50.0 * double((after + 1) * (after + 1));

@@ -211,9 +211,14 @@ void Scene::drawPostCombatReward(drovik::Image* dst) {
         st.Time = time;
         const ui::SurfaceRect in = ui::DrawSurface(dst, x, y, w, h, st);
         const int mx = int(in.X + w / 2);
-        ui::DrawUITextCenteredSized(dst, kindWord(c.Type), mx, int(in.Y + 12), col, 16);
-        ui::DrawUITextCenteredSized(dst, c.Label, mx, int(in.Y + 38), col, l.cards[i].labelSize);
-        ui::DrawUITextWrapped(dst, c.Desc, rs::white, in.X + 10, in.Y + 62, w - 20, l.cards[i].descSize);
+        // The fixed steps at 100 %; a larger UI scale parts the lines by their heights.
+        const double ls = l.cards[i].labelSize;
+        const double wordY = std::max(12.0, ui::TextHeight(16) / 2 + 2);
+        const double labelY = wordY + std::max(26.0, (ui::TextHeight(16) + ui::TextHeight(ls)) / 2 + 2);
+        const double descY = labelY + std::max(24.0, ui::TextHeight(ls) / 2 + 6);
+        ui::DrawUITextCenteredSized(dst, kindWord(c.Type), mx, int(in.Y + wordY), col, 16);
+        ui::DrawUITextCenteredSized(dst, c.Label, mx, int(in.Y + labelY), col, ls);
+        ui::DrawUITextWrapped(dst, c.Desc, rs::white, in.X + 10, in.Y + descY, w - 20, l.cards[i].descSize);
         const rs::SynergyHints syn = runState && c.Type == kindTower ? synergyHints.ForTowerChoice(owned, c.TowerID)
                                                                      : rs::SynergyHints{};
         for (size_t k = 0; k < syn.hints.size() && k < 2; ++k) {

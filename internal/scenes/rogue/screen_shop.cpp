@@ -137,7 +137,8 @@ void Scene::drawShop(drovik::Image* dst) {
     ui::DrawUITextCenteredSized(dst, "DATA MARKET", cx, int(l.headerTop), rs::green, 26);
     char buf[64];
     ui::DrawUITextCenteredSized(dst, formatInto(buf, "CREDITS: %lld", static_cast<long long>(currency)), cx,
-                                int(l.headerTop + 30), rs::amber, 18);
+                                int(l.headerTop + std::max(30.0, (ui::TextHeight(26) + ui::TextHeight(18)) / 2 + 2)),
+                                rs::amber, 18);
     const std::span<const std::string> owned =
         runState ? std::span<const std::string>(runState->Towers) : std::span<const std::string>();
     for (size_t i = 0; i < shopItems.size() && i < 4; ++i) {
@@ -189,8 +190,11 @@ void Scene::drawShop(drovik::Image* dst) {
             ui::DrawUITextCenteredSized(dst, costS, mx, int(costY), costColor, t.costSize);
             continue;
         }
-        ui::DrawUITextCenteredSized(dst, it.Label, mx, int(in.Y + 14), col, t.labelSize);
-        ui::DrawUITextWrapped(dst, it.Desc, rs::white, in.X + 10, in.Y + 38, in.W - 20, t.descSize);
+        // A label the UI scale makes taller keeps inside the card, the description below it.
+        const double labelY = std::max(14.0, ui::TextHeight(t.labelSize) / 2 + 4);
+        ui::DrawUITextCenteredSized(dst, it.Label, mx, int(in.Y + labelY), col, t.labelSize);
+        ui::DrawUITextWrapped(dst, it.Desc, rs::white, in.X + 10,
+                              in.Y + std::max(38.0, labelY + ui::TextHeight(t.labelSize) / 2 + 8), in.W - 20, t.descSize);
         ui::DrawUITextCenteredSized(dst, costS, mx, int(costY), costColor, t.costSize);
         if (!syn.hints.empty()) {
             const double hy = costY - (t.modeID.empty() ? 18 : 34);

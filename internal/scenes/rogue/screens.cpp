@@ -11,6 +11,7 @@
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/rogue/archetypes.hpp"
+#include "internal/scenes/rogue/hud.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/text.hpp"
@@ -145,8 +146,14 @@ void Scene::Draw(drovik::Image* dst) {
     if (recoveredFromCrash && crashRecoveryTimer < 3) {
         crashRecoveryTimer += screensDt;
         const uint8_t a = crashRecoveryTimer <= 2 ? 255 : uint8_t(std::clamp((3 - crashRecoveryTimer) * 255, 0.0, 255.0));
-        if (recoveredFromMidEncounter) line(dst, "ENCOUNTER REWOUND — RETRY READY", 70, 20, {255, 190, 60, a});
-        else line(dst, "RUN RECOVERED", 70, 20, {0, 255, 100, a});
+        const std::string_view note = RecoveryBanner();
+        const ui::RGBA c = recoveredFromMidEncounter ? ui::RGBA{255, 190, 60, a} : ui::RGBA{0, 255, 100, a};
+        // In the run HUD's stats row, where no screen puts its title; at y 70 only when the row is full.
+        const auto [w, h] = ui::MeasureText(note, 20);
+        if (const auto at = runState ? runHUDNoteOrigin(*runState, w, h) : std::nullopt)
+            ui::DrawUITextSized(dst, note, int(at->first), int(at->second), 20, c);
+        else
+            line(dst, note, 70, 20, c);
         if (crashRecoveryTimer >= 3) recoveredFromCrash = recoveredFromMidEncounter = false;
     }
     drawInventoryOverlay(dst);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/game/layout.hpp"
@@ -6,6 +7,8 @@
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/rogue/golden_rig_test.hpp"
 #include "internal/scenes/rogue/screens_rig_test.hpp"
+#include "internal/ui/layout_check.hpp"
+#include "internal/ui/text.hpp"
 #include "internal/ui/uitest_rig.hpp"
 
 namespace hw::roguescene {
@@ -293,6 +296,108 @@ TEST_F(RogueScreensGolden, BannerRunsOnTicksNotFrames) {
     r.tick(60 * 12);
     EXPECT_TRUE(r.scene->DialogueText().empty());
 }
+
+// Every run screen at both window sizes and at 100 % and 150 %: no text
+// leaves its panel, runs into another's or is cut by a clip.
+template <int W2, int H2>
+void walkRunScreens() {
+    struct screen {
+        const char* name;
+        std::function<void(screenstest::rig&)> open;
+    };
+    const screen screens[] = {
+        {"starter draft", [](screenstest::rig& r) {
+             r.scene->OnEnter();
+             r.scene->startRun(rogue::ArchetypeID::OVERTURE);
+             r.press(r.k.enter);
+             r.tick(60);
+         }},
+        {"upgrade draft", [](screenstest::rig& r) {
+             r.onMap();
+             screensTestDoor::openDraft(*r.scene);
+             r.tick(60);
+         }},
+        {"map", [](screenstest::rig& r) {
+             r.onMap();
+             r.tick(200);
+         }},
+        {"map, run recovered", [](screenstest::rig& r) {
+             r.onMap();
+             r.tick(200);
+             screensTestDoor::recovered(*r.scene, false);
+         }},
+        {"pre-combat", [](screenstest::rig& r) {
+             r.scene->OnEnter();
+             ASSERT_TRUE(r.scene->LaunchRogueScenario("precombat", "overture").has_value());
+             r.tick(30);
+         }},
+        {"shop", [](screenstest::rig& r) {
+             r.scene->OnEnter();
+             ASSERT_TRUE(r.scene->LaunchRogueScenario("shop", "overture").has_value());
+             r.tick(60);
+         }},
+        {"event", [](screenstest::rig& r) {
+             r.scene->OnEnter();
+             ASSERT_TRUE(r.scene->LaunchRogueScenario("event", "overture").has_value());
+             r.tick(30);
+         }},
+        {"event, encounter rewound", [](screenstest::rig& r) {
+             r.scene->OnEnter();
+             ASSERT_TRUE(r.scene->LaunchRogueScenario("event", "overture").has_value());
+             r.tick(30);
+             screensTestDoor::recovered(*r.scene, true);
+         }},
+        {"rest", [](screenstest::rig& r) {
+             r.onMap();
+             r.scene->Run()->Lives = 8;
+             screensTestDoor::openRest(*r.scene);
+             r.tick(80);
+         }},
+        {"results", [](screenstest::rig& r) {
+             r.onMap();
+             r.fightWon();
+             r.tick(150);
+         }},
+        {"reward", [](screenstest::rig& r) {
+             r.onReward();
+             r.tick(30);
+         }},
+        {"run end", [](screenstest::rig& r) {
+             r.onMap();
+             screensTestDoor::finalize(*r.scene, false);
+             r.tick(100);
+         }},
+        {"act card", [](screenstest::rig& r) {
+             r.onMap();
+             screensTestDoor::openActCard(*r.scene, 0);
+             r.tick(150);
+         }},
+    };
+    game::RecalcLayout(W2, H2);
+    for (int64_t percent : {100, 150}) {
+        ui::SetUIScalePercent(percent);
+        for (const screen& s : screens) {
+            screenstest::rig r;
+            s.open(r);
+            auto img = drovik::NewImage(W2, H2);
+            ui::LayoutCheck check;
+            ui::SetLayoutCheck(&check);
+            check.BeginFrame(W2, H2, double(W2) / 1920);
+            EXPECT_TRUE(drovik::testgl::frame([&] { r.scene->Draw(img.get()); }));
+            check.EndFrame();
+            ui::SetLayoutCheck(nullptr);
+            for (const ui::LayoutFinding& f : check.Report())
+                ADD_FAILURE() << s.name << " at " << W2 << "x" << H2 << ", " << percent << " %: "
+                              << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other
+                              << "\"";
+        }
+    }
+    ui::SetUIScalePercent(100);
+    game::RecalcLayout(1920, 1080);
+}
+
+TEST_F(RogueScreensGolden, RunScreensKeepTheirTextInPlaceAtEitherScale) { walkRunScreens<1920, 1080>(); }
+TEST_F(RogueScreensGolden720, RunScreensKeepTheirTextInPlaceAtEitherScale) { walkRunScreens<1280, 720>(); }
 
 }  // namespace
 }  // namespace hw::roguescene

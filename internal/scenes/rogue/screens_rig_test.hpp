@@ -51,6 +51,12 @@ struct screensTestDoor {
     static double mapTitleTop(Scene& s) { return s.mapTitleTop(); }
     static double draftTitleTop(const Scene& s) { return s.draftTitleTop(); }
     static eventLayout eventScreen(const Scene& s, int64_t rerolls) { return s.eventScreenLayout(rerolls); }
+    // The note a resumed run shows for its first seconds.
+    static void recovered(Scene& s, bool midEncounter) {
+        s.recoveredFromCrash = true;
+        s.recoveredFromMidEncounter = midEncounter;
+        s.crashRecoveryTimer = 0;
+    }
     static double mapContentTop(Scene& s) { return s.mapContentTop(); }
     static roguescreens::screenRect heatBox(Scene& s) {
         const auto* c = s.mapHeatPresentationForCurrentLayout();
