@@ -152,16 +152,25 @@ void LayoutCheck::EndFrame() {
             report.push_back({LayoutFinding::Overflow, t.text, t.containerKind == 1 ? "panel" : "screen", t.box,
                               t.container});
     }
+    // What a clip cuts away of a line is not drawn, so it meets nothing.
+    auto shown = [](const textRecord& t) {
+        if (!t.clipped) return t.box;
+        const double x0 = std::max(t.box.X, t.clip.X), y0 = std::max(t.box.Y, t.clip.Y);
+        const double x1 = std::min(t.box.X + t.box.W, t.clip.X + t.clip.W), y1 = std::min(t.box.Y + t.box.H, t.clip.Y + t.clip.H);
+        return LayoutRect{x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
+    };
     for (size_t i = 0; i < texts.size(); ++i) {
         const textRecord& a = texts[i];
         if (a.hidden) continue;
+        const LayoutRect av = shown(a);
         for (size_t j = i + 1; j < texts.size(); ++j) {
             const textRecord& b = texts[j];
             if (b.hidden) continue;
             // The same text drawn again at about the same place is a shadow or a glow.
             if (a.text == b.text && std::abs(a.box.X - b.box.X) <= 3 && std::abs(a.box.Y - b.box.Y) <= 3) continue;
-            const double ox = overlap1(a.box.X, a.box.X + a.box.W, b.box.X, b.box.X + b.box.W);
-            const double oy = overlap1(a.box.Y, a.box.Y + a.box.H, b.box.Y, b.box.Y + b.box.H);
+            const LayoutRect bv = shown(b);
+            const double ox = overlap1(av.X, av.X + av.W, bv.X, bv.X + bv.W);
+            const double oy = overlap1(av.Y, av.Y + av.H, bv.Y, bv.Y + bv.H);
             // Lines set at a little under their height touch: a fifth of the shorter line is the limit.
             if (ox > 2 && oy > std::max(2.0, 0.2 * std::min(a.box.H, b.box.H)))
                 report.push_back({LayoutFinding::Overlap, b.text, a.text, b.box, a.box});

@@ -90,6 +90,11 @@ TEST_F(LayoutCheckTest, FindsOverflowOverlapAndCutLines) {
              DrawUIText(clip, "Row 0", 20, 40, white);
              DrawUIText(clip, "Row 9", 20, 200, white);  // out of view: not drawn
          }, "clipped Row 1 / clip;"},
+        {"the part of a line its clip cuts away meets no footer", [&] {
+             drovik::Image* list = s->SubImage(drovik::Rectangle::Rect(0, 0, 300, 110));
+             DrawUIText(list, "Row 1", 20, 100, white);
+             DrawUIText(s, "[ESC] Back", 20, 112, white);
+         }, "clipped Row 1 / clip;"},
         {"a row scrolled out of its clip lies under no footer", [&] {
              drovik::Image* list = s->SubImage(drovik::Rectangle::Rect(0, 0, 300, 200));
              DrawSurface(list, 10, 190, 280, 100, {});  // the list's last card, mostly cut away

@@ -12,6 +12,7 @@
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 
@@ -62,8 +63,12 @@ std::string percentLabel(double mult, std::string_view what) {
 double storyCardHeight(const inventoryStoryPresentation& s, double w) {
     return std::max(70.0, 48 + ui::MeasureUITextWrapped(s.beat.Desc, w - 20, 15));
 }
+// The fixed steps inside a card at 100 %, widened by a larger UI scale as its text is.
+double uiGrowth() { return std::max(1.0, double(ui::UIScalePercent()) / 100); }
+
 double abilityCardHeight(const inventoryAbilityPresentation& a, double w) {
-    return std::max(80.0, 56 + ui::MeasureUITextWrapped(a.ability.Description, w - 20, 15));
+    const double k = uiGrowth();
+    return std::max(80.0 * k, 56 * k + ui::MeasureUITextWrapped(a.ability.Description, w - 20, 15));
 }
 double relicCardHeight(const rogue::Relic* r, double w) {
     return std::max(112.0, 96 + ui::MeasureUITextWrapped(r ? r->Description : "", w - 54, 15));
@@ -258,7 +263,7 @@ double inventoryContentStart(const inventoryScreen& s) {
 
 screenRect inventoryContentViewport(const screenRect& p, const inventoryScreen& s) {
     const double t = inventoryContentStart(s);
-    return {p.x + 5, p.y + t - 12, std::max(0.0, p.w - 10), std::max(0.0, p.h - (t - 12) - 42)};
+    return {p.x + 5, p.y + t - 12, std::max(0.0, p.w - 10), std::max(0.0, p.h - (t - 12) - 42 * uiGrowth())};
 }
 
 screenRect inventoryCloseButton(const screenRect& p, const inventoryScreen& s) {
@@ -302,7 +307,7 @@ double inventoryContentHeight(const inventoryPresentationCache& c, const rogue::
     if (c.arch == nullptr) return 0;
     const rogue::Archetype& a = *c.arch;
     const double hdr = ui::VaveTextHeight(s + 2) + 8;
-    double h = inventoryContentStart(screen) + ui::VaveTextHeight(s + 6) + 8 + (ui::FitUIFontSize(a.Subtitle, w, s, 9) + 6) +
+    double h = inventoryContentStart(screen) + ui::VaveTextHeight(s + 6) + 8 + (ui::FitUIFontSize(a.Subtitle, w, s, 9) * uiGrowth() + 6) +
                ui::MeasureUITextWrapped(a.Description, w, s - 2) + 10 + 10;
     h += ui::VaveTextHeight(s + 2) + 8 + ui::TextHeight(s - 2) + 8;
     if (c.storyCount == 0) h += 25;
@@ -337,6 +342,8 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
     hits.Reset();
     ui::FlushReadableLayer(dst);
     shapes::DrawRect(dst, {10, 15, 25, 200}, 0, 0, screenW, screenH);
+    // The overlay's backdrop puts the screen under it out of play, for the layout check too.
+    ui::recordLayoutContainer(dst, 0, 0, screenW, screenH, true);
     const inventoryScreen& sc = f.screen;
     const screenRect panel = inventoryPanelBounds(sc), view = inventoryContentViewport(panel, sc),
                         close = inventoryCloseButton(panel, sc);
@@ -374,7 +381,7 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
         const double y1 = y + ui::VaveTextHeight(24) + 8;
         const double fs = ui::FitUIFontSize(a.Subtitle, w, 18, 9);
         ui::DrawUITextSized(clip, a.Subtitle, int(x0), int(y1), fs, A);
-        const double y2 = y1 + fs + 6;
+        const double y2 = y1 + fs * uiGrowth() + 6;
         y = y2 + ui::DrawUITextWrapped(clip, a.Description, white, int(x0), int(y2), w, 16) + 20;
         heading("ARIA MEMORY", A, y);
         y += hdr;
@@ -434,8 +441,10 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
             ui::DrawUITextSized(clip, p.ability.Name, int(in.X + 10), int(in.Y + 8),
                                 ui::FitUIFontSize(p.ability.Name, tw - lw - 8, 18, 8), A);
             ui::DrawUITextSized(clip, p.typeLabel, int(in.X + w - lw - 10), int(in.Y + 10), 15, halfWhite);
-            ui::DrawUITextWrapped(clip, p.ability.Description, white, int(in.X + 10), int(in.Y + 30), tw, 15);
-            ui::DrawUITextSized(clip, p.hotkeyLabel, int(in.X + w - 30), int(in.Y + h - 18), 15, A);
+            const double k = uiGrowth();
+            ui::DrawUITextWrapped(clip, p.ability.Description, white, int(in.X + 10), int(in.Y + 8 + 22 * k), tw, 15);
+            const double hx = std::min(w - 30, in.X + in.W - 4 - ui::MeasureText(p.hotkeyLabel, 15).first - in.X);
+            ui::DrawUITextSized(clip, p.hotkeyLabel, int(in.X + hx), int(in.Y + h - 18 * k), 15, A);
             hit(p.tooltipID, p.ability.Name, p.ability.Description, p.tooltipFooter, x0, y, w, h, A);
             y += h + 8;
         }
@@ -517,7 +526,7 @@ void drawInventory(drovik::Image* dst, const inventoryPresentationCache& c, cons
     ui::DrawUITextInBoxSized(dst, "X", cyan, in.X, in.Y, in.W, in.H, 17);
     constexpr std::string_view footer = " to close \xE2\x80\x94 Hover any item for details";
     const double tw2 = ui::MeasureText(footer, 16).first;
-    const double gx = screenW / 2 - (59.4 + tw2) / 2, gy = panel.y + panel.h - 43.5;
+    const double gx = screenW / 2 - (59.4 + tw2) / 2, gy = panel.y + panel.h - 43.5 * uiGrowth();
     prompts::DrawPrompt(dst, prompts::ActionInventory, f.promptSource, f.promptFamily, gx, gy, 27);
     prompts::DrawPrompt(dst, prompts::ActionBack, f.promptSource, f.promptFamily, gx + 32.4, gy, 27);
     ui::DrawUITextSized(dst, footer, int(gx + 59.4), int(gy + 5.5), 16, cyan);

@@ -118,7 +118,7 @@ hudLayout buildHUDLayout(const rogue::RunState& run, double W, double H, double 
     l.wideTowers = usable >= 900;
     // The rows grow with the UI scale, so a larger text keeps its own line.
     const double k = std::max(1.0, uiScale / 100);
-    l.rowTop = 9 + 18 * k, l.rowPitch = 20 * k;
+    l.rowTop = 27 + 30 * (k - 1), l.rowPitch = 20 * k;
     l.th = k * (l.wideTowers ? std::max(46.0, 28 + 20 * double(known)) : 46);
     l.seed = labelled("SEED: ", run.Seed);
     l.cw = measure(l.seed, 15) + 20;

@@ -189,11 +189,14 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
     auto sideButton = [&](double x, std::string_view label) {
         const ui::SurfaceRect in = ui::DrawControlSurface(dst, x, centerY - bh / 2, bw, bh, rs::cyan,
                                                           surfaceState(true, false, hovered(x, centerY - bh / 2, bw, bh)), time);
-        ui::DrawVaveTextInBox(dst, label, rs::cyan, in.X, in.Y, in.W, in.H, 0.55 * C, 2);
+        ui::DrawVaveTextInBox(dst, label, rs::cyan, in.X, in.Y, in.W, in.H, rs::fitVaveSize(label, in.W - 4, 0.55 * C), 2);
     };
     sideButton(std::max(cx - cardW / 2 - 8 - bw, 8.0), "PREV");
     sideButton(std::min(screenW - bw - 8, cx + cardW / 2 + 8), "NEXT");
     const rs::ariaAbilityKeys keys = abilityKeys();
+    // The fixed gaps below are those of 100 %; a larger UI scale widens them
+    // with the text, so a centred line keeps clear of the line above.
+    const double k = std::max(1.0, double(ui::UIScalePercent()) / 100);
     for (const ui::CarouselSlot& s : archetypeCarousel.ComputeSlots(cx, centerY, cardW, cardH, 0.5, 35 + C)) {
         if (s.Alpha <= 0 || s.ItemIndex >= 5 || s.ItemIndex < 0) continue;
         const rogue::Archetype& a = rogue::GetArchetype(rogue::ArchetypeID(s.ItemIndex));
@@ -227,7 +230,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
             ui::DrawUITextSized(dst, a.Name, int(in.X + (in.W - ui::MeasureText(a.Name, n).first) / 2), int(nameTop), n,
                                 rs::withAlpha(A, alpha));
             ui::DrawUITextCenteredSized(dst, a.Subtitle, int(in.X + in.W / 2),
-                                        int(nameTop + 1.2 * ui::EffectiveTextSize(n) + 6), rs::withAlpha(rs::white, alpha),
+                                        int(nameTop + 1.2 * ui::EffectiveTextSize(n) + 6 + 12 * (k - 1)), rs::withAlpha(rs::white, alpha),
                                         ui::FitUIFontSize(a.Subtitle, in.W - 16, in.W < 200 ? 15 : 16, 8));
             continue;
         }
@@ -245,7 +248,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
             const double nameTop = pen + D + 12;
             ui::DrawVaveText(clip, a.Name, A, x + w / 2 - ui::MeasureVaveText(a.Name, ns) / 2, nameTop, ns, 2);
             const double subS = ui::FitUIFontSize(a.Subtitle, iw, sz - 1, 9);
-            const double subY = nameTop + 1.35 * ui::EffectiveTextSize(ns) + 10;
+            const double subY = nameTop + 1.35 * ui::EffectiveTextSize(ns) + 10 + 12 * (k - 1);
             ui::DrawUITextCenteredSized(clip, a.Subtitle, int(x + w / 2), int(subY), rs::white, subS);
             const double descY = subY + 1.2 * ui::EffectiveTextSize(subS) + 14;
             pen = descY + ui::DrawUITextWrapped(clip, a.Description, rs::white, int(ix), int(descY), iw, sz - 2) + 14;
@@ -259,13 +262,14 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
                 st.Elevation = ui::SurfaceRaised;
                 st.AccentSide = ui::AccentBottom;
                 st.Depth = 3;
-                const ui::SurfaceRect kb = ui::DrawSurface(clip, ix, row, 24, 20, st);
+                const ui::SurfaceRect kb = ui::DrawSurface(clip, ix, row, 24 * k, 20 * k, st);
                 ui::DrawUITextInBoxSized(clip, e.key, rs::white, kb.X, kb.Y, kb.W, kb.H, sz - 2);
-                ui::DrawUITextSized(clip, e.ability->Name, int(ix + 32), int(row + 1),
-                                    ui::FitUIFontSize(e.ability->Name, iw - 36, sz, 8), A);
-                const double dh =
-                    ui::DrawUITextWrapped(clip, e.ability->Description, rs::white, int(ix + 32), int(row + 22), iw - 36, sz - 3);
-                row += 22 + dh + 10;
+                const double tx = ix + 32 + 24 * (k - 1);
+                ui::DrawUITextSized(clip, e.ability->Name, int(tx), int(row + 1),
+                                    ui::FitUIFontSize(e.ability->Name, ix + iw - 4 - tx, sz, 8), A);
+                const double dh = ui::DrawUITextWrapped(clip, e.ability->Description, rs::white, int(tx),
+                                                        int(row + 22 * k), ix + iw - 4 - tx, sz - 3);
+                row += 22 * k + dh + 10;
             }
             pen = row;
             shapes::DrawRect(clip, rs::dimColor(A, 3), ix, pen, x + w - p - ix, 1);

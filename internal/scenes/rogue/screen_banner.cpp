@@ -13,6 +13,7 @@
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
@@ -93,6 +94,8 @@ void Scene::drawBriefingOverlay(drovik::Image* dst) {
     if (!briefingVisible || !briefingContent(runState.get(), briefingFraming, b)) return;
     ui::FlushReadableLayer(dst);
     shapes::DrawRect(dst, {5, 10, 20, 240}, 0, 0, screenBannerScreenW, screenBannerScreenH);
+    // The backdrop all but hides the screen under it, as far as the layout check goes too.
+    ui::recordLayoutContainer(dst, 0, 0, screenBannerScreenW, screenBannerScreenH, true);
     const double pulse = 0.75 + 0.25 * ui::GlowPulse(briefingPulse, 2.4);
     auto pa = [&](double base) { return uint8_t(std::clamp(base * pulse, 0.0, 255.0)); };
     ui::SurfaceStyle st;

@@ -304,8 +304,14 @@ void walkRunScreens() {
     struct screen {
         const char* name;
         std::function<void(screenstest::rig&)> open;
+        bool scrolls = false;  // a scrolled body: a line at its edge is cut as in any scrolled view
     };
     const screen screens[] = {
+        {"archetype select", [](screenstest::rig& r) {
+             r.save.maxAscension = 3;
+             r.scene->OnEnter();
+             r.tick(30);
+         }, true},
         {"starter draft", [](screenstest::rig& r) {
              r.scene->OnEnter();
              r.scene->startRun(rogue::ArchetypeID::OVERTURE);
@@ -321,6 +327,19 @@ void walkRunScreens() {
              r.onMap();
              r.tick(200);
          }},
+        {"briefing", [](screenstest::rig& r) {
+             r.scene->OnEnter();
+             r.scene->startRun(rogue::ArchetypeID::STACCATO);
+             r.tick(10);
+         }},
+        {"inventory", [](screenstest::rig& r) {
+             r.onMap();
+             r.tick(200);
+             r.scene->Run()->Skills[r.scene->Run()->Towers.front()] = {"pulse_dmg_1"};
+             r.scene->Run()->Relics.emplace_back(rogue::AllRelics()[3].ID);
+             r.press(r.k.keyI);
+             r.tick();
+         }, true},
         {"map, run recovered", [](screenstest::rig& r) {
              r.onMap();
              r.tick(200);
@@ -387,9 +406,11 @@ void walkRunScreens() {
             check.EndFrame();
             ui::SetLayoutCheck(nullptr);
             for (const ui::LayoutFinding& f : check.Report())
-                ADD_FAILURE() << s.name << " at " << W2 << "x" << H2 << ", " << percent << " %: "
+                if (!(s.scrolls && f.What == ui::LayoutFinding::Clipped))
+                    ADD_FAILURE() << s.name << " at " << W2 << "x" << H2 << ", " << percent << " %: "
                               << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other
-                              << "\"";
+                              << "\" at " << f.TextBox.X << "," << f.TextBox.Y << " " << f.TextBox.W << "x" << f.TextBox.H
+                              << " / " << f.OtherBox.X << "," << f.OtherBox.Y << " " << f.OtherBox.W << "x" << f.OtherBox.H;
         }
     }
     ui::SetUIScalePercent(100);
