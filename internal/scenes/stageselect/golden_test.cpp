@@ -200,6 +200,22 @@ TEST_F(HubPicture, PagesKeepTheirTextInPlaceAtEitherScale) {
              hubTestAccess::scroll(*hub) = 50;
          }},
         {"rogue", [&] { sub(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub)); }},
+        {"rogue seed memory", [&] {
+             sub(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub));
+             rogueTabState& t = hubTestAccess::rogue(*hub);
+             t.seedReplayOpen = t.seedReplayReady = true;
+             t.seedReplayCount = 3;
+             for (size_t i = 0; i < 3; ++i)
+                 t.seedReplayRows[i] = rogueSeedReplayRow({int64_t(20260518 + i), int64_t(i), 12, 48210, int64_t(i + 1), 0});
+         }},
+        {"rogue crossover picker", [&] {
+             sub(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub));
+             hubTestAccess::rogue(*hub).crossoverOpen = true;
+         }},
+        {"rogue inheritance picker", [&] {
+             sub(GroupPlay, TabRogue, "ROGUE", hubTestAccess::playGrid(*hub));
+             hubTestAccess::rogue(*hub).inheritanceOpen = true;
+         }},
         {"aria", [&] { sub(GroupCodex, TabARIA, "ARIA", hubTestAccess::codexGrid(*hub)); }},
         {"escalation", [&] { sub(GroupExperimental, TabEscalation, "ESCALATION", hubTestAccess::experimentalGrid(*hub)); }},
         {"maze", [&] { sub(GroupExperimental, TabMaze, "MAZE", hubTestAccess::experimentalGrid(*hub)); }},
@@ -209,6 +225,8 @@ TEST_F(HubPicture, PagesKeepTheirTextInPlaceAtEitherScale) {
         uiScaleFor scaled(percent);
         for (const page& p : pages) {
             hub->OnEnter();
+            rogueTabState& rogue = hubTestAccess::rogue(*hub);
+            rogue.seedReplayOpen = rogue.crossoverOpen = rogue.inheritanceOpen = false;
             p.open();
             ui::LayoutCheck check;
             ui::SetLayoutCheck(&check);

@@ -36,6 +36,10 @@ bool hovered(const rogueRect& r, double cx, double cy);
 void drawModalPlane(drovik::Image* dst, RGBA accent, const rogueRect& panel, double time);
 // The recessed frame behind an overlay's scrolling list.
 void drawModalViewport(drovik::Image* dst, RGBA accent, const rogueRect& r);
+// A picker's line along its bottom edge, and its note for an empty list in
+// its middle: shrunk to the panel's width, the footer kept inside its edge.
+void drawModalFooter(drovik::Image* dst, std::string_view t, RGBA c, const rogueRect& panel);
+void drawModalNote(drovik::Image* dst, std::string_view t, RGBA c, const rogueRect& panel);
 // The pixel rectangle of a reference rectangle at the layout scale, inside
 // the image's bounds (empty when they do not meet).
 drovik::Rectangle clipRect(const drovik::Rectangle& bounds, const rogueRect& r, double scale);

@@ -6,8 +6,10 @@
 
 #include "internal/game/layout.hpp"
 #include "internal/rogue/archetypes.hpp"
+#include "internal/ui/text.hpp"
 #include "internal/scenes/stageselect/rogue_draw.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/layout_check.hpp"
 #include "internal/ui/vave.hpp"
 
 namespace hw::stageselect {
@@ -51,7 +53,18 @@ bool hovered(const rogueRect& r, double cx, double cy) {
 void drawModalPlane(drovik::Image* dst, RGBA accent, const rogueRect& panel, double time) {
     ui::FlushReadableLayer(dst);
     shapes::DrawRect(dst, {1, 3, 8, 218}, 0, 0, screenW(), screenH());
+    // The backdrop puts the tab under it out of play, for the layout check too.
+    ui::recordLayoutContainer(dst, 0, 0, screenW(), screenH(), true);
     surface(dst, panel, ui::SurfaceFloating, ui::AccentTop, 5, accent, {10, 15, 25, 250}, ui::StateIdle, time);
+}
+
+void drawModalFooter(drovik::Image* dst, std::string_view t, RGBA c, const rogueRect& p) {
+    const double s = ui::FitUIFontSize(t, p.w - 40, 15, 8);
+    textCentred(dst, t, c, p.x + p.w / 2, p.y + p.h - std::max(22.0, ui::TextHeight(s) + 4), s);
+}
+
+void drawModalNote(drovik::Image* dst, std::string_view t, RGBA c, const rogueRect& p) {
+    textCentred(dst, t, c, p.x + p.w / 2, p.y + p.h / 2 - 6, ui::FitUIFontSize(t, p.w - 60, 17, 8));
 }
 
 void drawModalViewport(drovik::Image* dst, RGBA accent, const rogueRect& r) {
@@ -83,12 +96,21 @@ double fitVaveTextSize(std::string_view t, double maxWidth, double start, double
 rogueHeaderControls rogueModalHeaderControls(bool second, double px, double py, double pw, bool phone,
                                              double nativeSize) {
     rogueHeaderControls h;
-    h.side = phone ? nativeSize : 28;
+    h.side = phone ? nativeSize : 28 * rogueUIGrowth();  // its X grows with the UI scale
     h.closeX = px + pw - h.side - 8, h.closeY = py + 8;
     if (second) {
         h.secondW = phone ? std::max(72.0, nativeSize + 12) : 72;
         h.secondX = h.closeX - 8 - h.secondW;
     }
+    return h;
+}
+
+double rogueUIGrowth() { return std::max(1.0, double(ui::UIScalePercent()) / 100); }
+
+rogueModalHeader rogueModalHeaderLayout(const rogueRect& p, std::string_view subtitle) {
+    rogueModalHeader h;
+    h.subtitleTop = p.y + 14 + std::max(26.0, ui::VaveTextHeight(22) + 2);
+    h.bottom = h.subtitleTop + ui::MeasureUITextWrapped(subtitle, std::max(40.0, p.w - 40), 16);
     return h;
 }
 

@@ -22,9 +22,24 @@ rogueRect rogueCrossoverPanel(double sw, double sh, bool phone) {
     return {(sw - w) / 2, (sh - h) / 2, w, h};
 }
 
+namespace {
+
+const std::string_view crossoverSubtitle =
+    "Pick the ARIA ability you want as your 4th slot when you start a run. Takes effect immediately on your next run.";
+const std::string_view inheritanceSubtitle =
+    "Pick one discovered relic to keep across every run. Changing now takes effect next run.";
+
+// How far the picker's list moves down for a subtitle that wraps or a larger UI scale.
+double crossoverListShift(const rogueRect& p) {
+    return std::max(0.0, rogueModalHeaderLayout(p, crossoverSubtitle).bottom + 10 - (p.y + 70));
+}
+
+}  // namespace
+
 std::vector<rogueCrossoverCard> rogueCrossoverPickerLayout(const rogueRect& p, bool phone, double scroll) {
     std::vector<rogueCrossoverCard> cards;
-    const double colW = (p.w - 80) / 5, cardH = (p.h - 164) / 3;
+    const double shift = crossoverListShift(p);
+    const double colW = (p.w - 80) / 5, cardH = (p.h - 164 - shift) / 3;
     for (int j = 0; j < 5 && cards.size() < 15; ++j) {
         const auto& a = rogue::GetArchetype(rogue::ArchetypeID(j));
         if (a.Name.empty()) continue;
@@ -32,8 +47,8 @@ std::vector<rogueCrossoverCard> rogueCrossoverPickerLayout(const rogueRect& p, b
         for (int i = 0; i < 4 && (phone || k < 3) && cards.size() < 15; ++i) {
             if (a.Abilities[size_t(i)].Type == 4) continue;  // the rewind is every archetype's own
             const double n = double(cards.size());
-            cards.push_back({phone ? rogueRect{p.x + 20, p.y + 70 + 128 * n - scroll, p.w - 40, 120}
-                                   : rogueRect{p.x + 20 + j * (colW + 10), p.y + 108 + k * (cardH + 8), colW, cardH},
+            cards.push_back({phone ? rogueRect{p.x + 20, p.y + 70 + shift + 128 * n - scroll, p.w - 40, 120}
+                                   : rogueRect{p.x + 20 + j * (colW + 10), p.y + 108 + shift + k * (cardH + 8), colW, cardH},
                              j, i});
             ++k;
         }
@@ -58,7 +73,8 @@ rogueInheritanceGeometry rogueInheritanceLayout(double sw, double sh) {
     const double w = std::min(sw - 60, 880.0), h = std::min(sh - 80, 560.0);
     g.panel = {(sw - w) / 2, (sh - h) / 2, w, h};
     g.cell = std::min((w - 48 - 78) / 14, 50.0);
-    g.listTop = g.panel.y + 80, g.listBottom = g.panel.y + h - 40;
+    g.listTop = std::max(g.panel.y + 80, rogueModalHeaderLayout(g.panel, inheritanceSubtitle).bottom + 14);
+    g.listBottom = g.panel.y + h - 40;
     return g;
 }
 
@@ -183,15 +199,14 @@ void Scene::drawRogueCrossoverPicker(drovik::Image* dst) {
     const rogueRect p = rogueCrossoverPanel(screenW(), screenH(), phone);
     drawModalPlane(dst, cyan, p, time);
     ui::DrawVaveText(dst, "ARCHETYPE CROSSOVER", cyan, std::trunc(p.x + 20), std::trunc(p.y + 14), 22, 2);
-    textAt(dst,
-           "Pick the ARIA ability you want as your 4th slot when you start a run. Takes effect immediately on your "
-           "next run.",
-           dim(text), p.x + 20, p.y + 40, 16);
+    ui::DrawUITextWrapped(dst, crossoverSubtitle, dim(text), std::trunc(p.x + 20),
+                          std::trunc(rogueModalHeaderLayout(p, crossoverSubtitle).subtitleTop), p.w - 40, 16);
     const auto h = rogueHeaderControlsFor(true, p);
     drawRoguePickerControl(dst, "CLEAR", red, h.second(), 16);
     drawRoguePickerControl(dst, "X", cyan, h.close(), 17);
-    const double listTop = p.y + 70, listH = p.y + p.h - 40 - listTop;
-    drawModalViewport(dst, cyan, {p.x + 12, p.y + 67, p.w - 24, listH + 6});
+    const double shift = crossoverListShift(p);
+    const double listTop = p.y + 70 + shift, listH = p.y + p.h - 40 - listTop;
+    drawModalViewport(dst, cyan, {p.x + 12, listTop - 3, p.w - 24, listH + 6});
     const rogueRect clipR{p.x + 14, listTop, p.w - 28, listH};
     drovik::ImageView view;
     drovik::Image* list = clipImage(dst, clipR, view);
@@ -201,8 +216,8 @@ void Scene::drawRogueCrossoverPicker(drovik::Image* dst) {
         if (a.Name.empty()) continue;
         const RGBA k = archetypeColor(j);
         const double colX = p.x + 20 + j * (colW + 10);
-        textCentred(list, a.Name, k, colX + colW / 2, p.y + 80, ui::FitUIFontSize(a.Name, colW - 10, 18, 9));
-        shapes::DrawLine(list, divided(k, 3, 255), colX + 6, p.y + 100, colX + colW - 6, p.y + 100, 1);
+        textCentred(list, a.Name, k, colX + colW / 2, p.y + 80 + shift, ui::FitUIFontSize(a.Name, colW - 10, 18, 9));
+        shapes::DrawLine(list, divided(k, 3, 255), colX + 6, p.y + 100 + shift, colX + colW - 6, p.y + 100 + shift, 1);
     }
     const auto [cx, cy] = in->CursorRef();
     const double scale = double(ui::UIScalePercent()) / 100;
@@ -228,10 +243,10 @@ void Scene::drawRogueCrossoverPicker(drovik::Image* dst) {
         ui::DrawUITextWrappedMaxLines(list, ab.Description, text, lines, std::trunc(f.X + 6), std::trunc(top),
                                       f.W - 12, 15);
     }
-    textCentred(dst,
-                phone ? "Tap a card to assign \u2022 CLEAR to unset"
-                      : "Click a card to assign \u2022 CLEAR to unset \u2022 ESC to close",
-                dim(text), p.x + p.w / 2, p.y + p.h - 22, 15);
+    drawModalFooter(dst,
+                    phone ? "Tap a card to assign \u2022 CLEAR to unset"
+                          : "Click a card to assign \u2022 CLEAR to unset \u2022 ESC to close",
+                    dim(text), p);
 }
 
 // ---- Inheritance ----
@@ -293,19 +308,19 @@ void Scene::drawRogueInheritancePicker(drovik::Image* dst) {
     const rogueRect& p = g.panel;
     drawModalPlane(dst, violet, p, time);
     ui::DrawVaveText(dst, "REDUNDANT SYSTEMS", violet, std::trunc(p.x + 20), std::trunc(p.y + 14), 22, 2);
-    textAt(dst, "Pick one discovered relic to keep across every run. Changing now takes effect next run.", dim(text),
-           p.x + 20, p.y + 40, 16);
+    ui::DrawUITextWrapped(dst, inheritanceSubtitle, dim(text), std::trunc(p.x + 20),
+                          std::trunc(rogueModalHeaderLayout(p, inheritanceSubtitle).subtitleTop), p.w - 40, 16);
     const auto h = rogueHeaderControlsFor(true, p);
     drawRoguePickerControl(dst, "CLEAR", red, h.second(), 16);
     drawRoguePickerControl(dst, "X", cyan, h.close(), 17);
     const double listH = g.listBottom - g.listTop;
-    drawModalViewport(dst, violet, {p.x + 12, p.y + 77, p.w - 24, listH + 6});
+    drawModalViewport(dst, violet, {p.x + 12, g.listTop - 3, p.w - 24, listH + 6});
     const rogueRect clipR{p.x + 14, g.listTop, p.w - 28, listH};
     drovik::ImageView view;
     drovik::Image* list = clipImage(dst, clipR, view);
     if (t.inheritanceRelicIDs.empty())
-        textCentred(dst, "You haven't discovered any relics yet. Complete some runs to build your library.",
-                    dim(text), p.x + p.w / 2, p.y + p.h / 2 - 6, 17);
+        drawModalNote(dst, "You haven't discovered any relics yet. Complete some runs to build your library.",
+                      dim(text), p);
     auto* store = rogueStore();
     const std::string chosen = store != nullptr ? store->GetRogueInheritedRelicID() : std::string();
     const auto [cx, cy] = in->CursorRef();
@@ -318,8 +333,7 @@ void Scene::drawRogueInheritancePicker(drovik::Image* dst) {
         if (over) hover = int(i);
         drawRogueRelicChipCell(list, relicTierAccent(id), relicTierLetter(id), true, over, cell, id == chosen, time);
     }
-    textCentred(dst, "Click a relic to set your inheritance \u2022 CLEAR to unset \u2022 ESC to close", dim(text),
-                p.x + p.w / 2, p.y + p.h - 22, 15);
+    drawModalFooter(dst, "Click a relic to set your inheritance \u2022 CLEAR to unset \u2022 ESC to close", dim(text), p);
     if (hover >= 0)
         drawRogueRelicTooltip(dst, pointer, t.inheritanceRelicIDs[size_t(hover)], true,
                               g.cellAt(size_t(hover), t.inheritanceScroll), 320, violet);

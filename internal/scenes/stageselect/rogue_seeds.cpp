@@ -4,11 +4,13 @@
 // later, unrelated one.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
 #include "internal/scenes/stageselect/rogue_draw.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 
 namespace hw::stageselect {
@@ -30,12 +32,20 @@ rogueSeedReplayPresentation rogueSeedReplayRow(const rogueProfileStore::savedSee
     return p;
 }
 
+const std::string_view rogueSeedReplaySubtitle =
+    "Replay a memorable run. Each repeat clear earns +25% score; the multiplier stacks per re-victory.";
+
 rogueSeedReplayGeometry rogueSeedReplayLayout(double sw, double sh) {
     rogueSeedReplayGeometry g;
-    const double w = std::min(sw - 60, 720.0), h = std::min(sh - 80, 460.0);
+    // The list starts under the wrapped subtitle and its rows grow with the
+    // UI scale; the panel grows to hold all five while the screen has room.
+    const double w = std::min(sw - 60, 720.0), k = rogueUIGrowth();
+    const double top = std::max(80.0, rogueModalHeaderLayout({0, 0, w, 0}, rogueSeedReplaySubtitle).bottom + 14);
+    const double rowH = 60 * k, pitch = rowH + 8;
+    const double h = std::min(sh - 80, std::max(460.0, top + 5 * pitch + 32));
     g.panel = {(sw - w) / 2, (sh - h) / 2, w, h};
-    for (size_t i = 0; i < 5; ++i) g.rows[i] = {g.panel.x + 24, g.panel.y + 80 + 68.0 * double(i), w - 48, 60};
-    g.listTop = g.panel.y + 80, g.listBottom = g.panel.y + h - 40;
+    for (size_t i = 0; i < 5; ++i) g.rows[i] = {g.panel.x + 24, g.panel.y + top + pitch * double(i), w - 48, rowH};
+    g.listTop = g.panel.y + top, g.listBottom = g.panel.y + h - 40;
     return g;
 }
 
@@ -132,19 +142,18 @@ void Scene::drawRogueSeedReplay(drovik::Image* dst) {
     const rogueRect& p = g.panel;
     drawModalPlane(dst, gold, p, time);
     ui::DrawVaveText(dst, "SEED MEMORY", gold, std::trunc(p.x + 20), std::trunc(p.y + 14), 22, 2);
-    textAt(dst, "Replay a memorable run. Each repeat clear earns +25% score; the multiplier stacks per re-victory.",
-           dim(text), p.x + 20, p.y + 40, 16);
+    ui::DrawUITextWrapped(dst, rogueSeedReplaySubtitle, dim(text), std::trunc(p.x + 20),
+                          std::trunc(rogueModalHeaderLayout(p, rogueSeedReplaySubtitle).subtitleTop), p.w - 40, 16);
     drawRoguePickerControl(dst, "X", cyan, rogueHeaderControlsFor(false, p).close(), 17);
     const double listH = g.listBottom - g.listTop;
-    drawModalViewport(dst, gold, {p.x + 12, p.y + 77, p.w - 24, listH + 6});
-    const rogueRect clip{p.x + 14, p.y + 80, p.w - 28, listH};
+    drawModalViewport(dst, gold, {p.x + 12, g.listTop - 3, p.w - 24, listH + 6});
+    const rogueRect clip{p.x + 14, g.listTop, p.w - 28, listH};
     drovik::ImageView view;
     drovik::Image* list = clipImage(dst, clip, view);
     const bool asking = t.seedReplayConfirm >= 0;
     const auto [cx, cy] = in->CursorRef();
     if (t.seedReplayCount == 0)
-        textCentred(dst, "No seeds saved yet. Clear a run while Seed Memory is active to add it here.", dim(text),
-                    p.x + p.w / 2, p.y + p.h / 2 - 6, 17);
+        drawModalNote(dst, "No seeds saved yet. Clear a run while Seed Memory is active to add it here.", dim(text), p);
     for (int i = 0; i < t.seedReplayCount; ++i) {
         const auto& row = t.seedReplayRows[size_t(i)];
         const rogueRect& r = g.rows[size_t(i)];
@@ -153,16 +162,34 @@ void Scene::drawRogueSeedReplay(drovik::Image* dst) {
         const auto f = surface(list, r, ui::SurfaceRaised, ui::AccentBottom, 4, row.accent, divided(row.accent, 8, 170),
                                state, time);
         const double fx = std::trunc(f.X), fy = std::trunc(f.Y);
-        textAt(list, row.archetype, row.accent, fx + 14, fy + 8, 18);
-        textAt(list, row.bestScore, green, fx + 180, fy + 8, 17);
-        textAt(list, row.ascension, gold, fx + 360, fy + 8, 17);
-        textAt(list, row.seedLabel, dim(text), fx + 14, fy + 30, 16);
-        textAt(list, row.clearCount, text, fx + 280, fy + 30, 16);
-        textAt(list, row.nextMultiplier, cyan, fx + 410, fy + 30, 16);
-        textRight(list, "PLAY", raised(row.accent, 40), f.X + f.W - 14, f.Y + f.H / 2 - 4, 18);
+        // Each column starts past the one before it, and the last of a line
+        // shrinks to end before PLAY: a larger UI scale keeps them apart.
+        const double k = rogueUIGrowth();
+        const double playW = ui::MeasureText("PLAY", 18).first, right = f.X + f.W - 14, beside = right - playW - 12;
+        // Where the last cell of a line starts, and the size it is drawn at to end by `end`.
+        auto columns = [&](std::array<std::pair<std::string_view, RGBA>, 3> cells, std::array<double, 3> at,
+                           std::array<double, 3> sizes, double y, double end, bool draw) {
+            double x = fx + at[0];
+            for (size_t c = 0; c < 3; ++c) {
+                if (c > 0) x = std::max(fx + at[c], x + 16);
+                double s = sizes[c];
+                if (c == 2) s = ui::FitUIFontSize(cells[c].first, std::max(20.0, end - x), s, 8);
+                if (draw) textAt(list, cells[c].first, cells[c].second, x, y, s);
+                x += ui::MeasureText(cells[c].first, s).first;
+            }
+            return x;
+        };
+        const std::array<std::pair<std::string_view, RGBA>, 3> top{
+            {{row.archetype, row.accent}, {row.bestScore, green}, {row.ascension, gold}}},
+            bottom{{{row.seedLabel, dim(text)}, {row.clearCount, text}, {row.nextMultiplier, cyan}}};
+        const double y1 = fy + 8, y2 = fy + 8 + 22 * k;
+        // PLAY sits between the lines; when the second line needs its room, beside the first.
+        const bool high = columns(bottom, {14, 280, 410}, {16, 16, 16}, y2, 1e9, false) > beside;
+        columns(top, {14, 180, 360}, {18, 17, 17}, y1, high ? beside : right, true);
+        columns(bottom, {14, 280, 410}, {16, 16, 16}, y2, high ? right : beside, true);
+        textRight(list, "PLAY", raised(row.accent, 40), right, high ? y1 : f.Y + f.H / 2 - 4 * k, 18);
     }
-    textCentred(dst, "Click a row to relaunch that run \u2022 ESC to close", dim(text), p.x + p.w / 2,
-                p.y + p.h - 22, 15);
+    drawModalFooter(dst, "Click a row to relaunch that run \u2022 ESC to close", dim(text), p);
     if (!asking) return;
     const auto c = rogueSeedConfirmLayout(p);
     ui::FlushReadableLayer(dst);  // the rows' text stays under the question

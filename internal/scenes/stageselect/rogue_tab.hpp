@@ -133,6 +133,15 @@ struct rogueHeaderControls {
     rogueRect close() const { return {closeX, closeY, side, side}; }
     rogueRect second() const { return {secondX, closeY, secondW, side}; }
 };
+// A picker's header: its title at the panel's top and under it the
+// subtitle, wrapped to the panel; the subtitle's top and bottom.
+struct rogueModalHeader {
+    double subtitleTop = 0, bottom = 0;
+};
+rogueModalHeader rogueModalHeaderLayout(const rogueRect& panel, std::string_view subtitle);
+// The fixed steps of 100 %, widened as a larger UI scale makes the text taller.
+double rogueUIGrowth();
+
 rogueHeaderControls rogueModalHeaderControls(bool second, double px, double py, double pw, bool phone = false,
                                              double nativeSize = 0);
 
@@ -149,6 +158,8 @@ struct rogueSeedReplayGeometry {
     double listTop = 0, listBottom = 0;
 };
 rogueSeedReplayGeometry rogueSeedReplayLayout(double screenW, double screenH);
+// The seed memory's subtitle, which its layout makes room for.
+extern const std::string_view rogueSeedReplaySubtitle;
 // The ask-first box over the seed list while a run is active.
 struct rogueSeedConfirmGeometry {
     rogueRect box, cancel, replay;

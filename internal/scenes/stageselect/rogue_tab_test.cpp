@@ -568,7 +568,9 @@ TEST_F(RogueTabTest, OnThePhoneTheCrossoverPickerIsOneScrolledList) {
     EXPECT_DOUBLE_EQ(p.w, 1920 - 32);
     const auto cards = rogueCrossoverPickerLayout(p, true, 0);
     ASSERT_EQ(cards.size(), 15u);
-    EXPECT_DOUBLE_EQ(cards[14].rect.y, p.y + 70 + 128 * 14);
+    // The list starts under the header's subtitle.
+    EXPECT_GE(cards[0].rect.y, rogueModalHeaderLayout(p, "x").bottom);
+    EXPECT_DOUBLE_EQ(cards[14].rect.y, cards[0].rect.y + 128 * 14);
     EXPECT_DOUBLE_EQ(cards[14].rect.h, 120);
     input.x = p.x + 40, input.y = p.y + 20;  // over the header: the wheel does nothing
     input.wheel = -3;
