@@ -56,6 +56,16 @@ int maxFramesPerSecond() {
     return v;
 }
 
+// HALCYONWARDE_DRAW_ON_DEMAND (any non-empty value) is for automated runs
+// that look at few pictures: every tick and every frame's logic still run,
+// but a frame is drawn and presented only for a capture, after a size change
+// and once a second.
+bool drawOnDemand() {
+    if (processEnv("HALCYONWARDE_DRAW_ON_DEMAND").empty()) return false;
+    hw::log::Print("[STARTUP] frames drawn only when a picture is wanted (HALCYONWARDE_DRAW_ON_DEMAND)");
+    return true;
+}
+
 // This run time has no collector whose limit could be set; the entry only
 // records the limit it would impose.
 void configureDesktopRuntime() {
@@ -285,6 +295,7 @@ int runGame() {
     }
     options.InitUnfocused = quietDevRun();
     options.MaxFramesPerSecond = maxFramesPerSecond();
+    options.DrawOnDemand = drawOnDemand();
     auto r = drovik::RunGameWithOptions(*host, &options);
 
     // 26. A run-loop error still closes the host, so pending saves are

@@ -585,6 +585,12 @@ void Image::ApplyGaussianBlur(Image* src, float sigma) {
     image->GaussianBlur(src->image, src->adjustedBounds(), sigma, adjustedBounds());
 }
 
+void Image::SetRedrawnEveryFrame(bool redrawn) {
+    copyCheck();
+    if (isDisposed()) return;
+    originalImage()->image->SetDiscardSwitch(redrawn ? theHost.load()->DrawDiscardSwitch() : nullptr);
+}
+
 void Image::Fill(Color c) {
     copyCheck();
     if (isDisposed()) return;

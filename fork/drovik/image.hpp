@@ -32,6 +32,9 @@ public:
     virtual std::int64_t Tick() = 0;
     virtual bool RunGameEnded() = 0;
     virtual bool MPSBlurAvailable() { return false; }
+    // Reads true while the loop draws a frame no one will see; null when
+    // the host never drops draws.
+    virtual const std::atomic<bool>* DrawDiscardSwitch() { return nullptr; }
 };
 void SetImageHost(ImageHost* h);
 
@@ -143,6 +146,11 @@ public:
     void ReserveShaderUniforms(std::int64_t dwordCount);
     void PrepareAsSource();
     void PrepareForRepeatedWrites();
+    // Promises that every frame which reads the image (its root and every
+    // view of it) first draws it anew from a clear: in a frame the loop
+    // draws for no picture, draws into it are then dropped. Mark only once
+    // a one-time preparation (a clear, a copy) is done.
+    void SetRedrawnEveryFrame(bool redrawn);
 
     // Package-internal (vector paths, text, the run loop).
     Rectangle adjustedBounds() const;

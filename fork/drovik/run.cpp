@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "fork/drovik/image.hpp"
 #include "fork/drovik/inpututil/inpututil.hpp"
 #include "fork/drovik/internal/clock/clock.hpp"
 #include "fork/drovik/internal/gamepaddb/gamepaddb.hpp"
@@ -85,6 +86,7 @@ public:
         : game(g),
           layoutF(dynamic_cast<LayoutFer*>(&g)),
           offscreenCapacity(dynamic_cast<OffscreenCapacityProvider*>(&g)),
+          pictureDemand(dynamic_cast<PictureDemand*>(&g)),
           imgs(imgs),
           transparent(transparent) {}
 
@@ -128,6 +130,9 @@ public:
             if (root) root->Deallocate();
             root = imgs.NewImage(nw, nh, 2);
             imgs.ClearRect(*root, 0, 0, nw, nh);
+            // The loop clears the view before every frame's draw; its own
+            // clears here and below come before any draw is dropped.
+            if (root->Public() != nullptr) root->Public()->SetRedrawnEveryFrame(true);
             // A fresh root is clear everywhere; the old view went with the old root.
             view.reset();
             offscreen = nullptr;
@@ -146,6 +151,8 @@ public:
         screen = imgs.NewImage(width, height, 1);
         return screen->UI();
     }
+
+    bool PictureWanted() override { return pictureDemand != nullptr && pictureDemand->PictureWanted(); }
 
     bool OffscreenCapacityChanged() override {
         if (offscreenCapacity == nullptr || !root) return false;
@@ -169,6 +176,7 @@ private:
     drovik::Game& game;
     LayoutFer* layoutF;
     OffscreenCapacityProvider* offscreenCapacity;
+    PictureDemand* pictureDemand;
     RunImages& imgs;
     bool transparent;
     std::unique_ptr<RunImage> root, view, screen;
@@ -204,6 +212,7 @@ ui::RunOptions toUIRunOptions(RunGameOptions* o) {
     r.SingleThread = o->SingleThread;
     r.DisableHiDPI = o->DisableHiDPI;
     r.MaxFramesPerSecond = o->MaxFramesPerSecond;
+    r.DrawOnDemand = o->DrawOnDemand;
     r.ColorSpace = o->ColorSpace == 0 ? 1 : o->ColorSpace;
     r.HDR = o->HDR;
     r.ApplePressAndHoldEnabled = o->ApplePressAndHoldEnabled;

@@ -35,6 +35,13 @@ public:
     virtual ~OffscreenCapacityProvider() = default;
     virtual std::pair<int, int> OffscreenCapacity() = 0;
 };
+// Asked before each frame's draw when the run draws on demand: true when the
+// coming frame must be a real picture.
+class PictureDemand {
+public:
+    virtual ~PictureDemand() = default;
+    virtual bool PictureWanted() = 0;
+};
 
 using GraphicsLibrary = ui::GraphicsLibrary;
 
@@ -52,6 +59,10 @@ struct RunGameOptions {
     // At most this many presents a second whatever the vertical sync (0: no
     // cap); ticks still run at their rate, several to a frame.
     int MaxFramesPerSecond = 0;
+    // Every frame's logic runs, but a picture is drawn and presented only
+    // when the game asks for one (PictureDemand), after a size change and
+    // once a second; for automated runs that look at few pictures.
+    bool DrawOnDemand = false;
 };
 
 // One image of the draw pipeline as the run entry handles it.

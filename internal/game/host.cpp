@@ -64,7 +64,12 @@ Game::Game(GameOptions opts) : Save(std::move(opts.Save)), engine(std::move(opts
     aaMode = 1;
     engine->SetCursorMode(1);
     appliedCursorMode = 1;
+    // Each pass clears its target before it draws the frame into it.
+    for (auto* b : {&offscreenBuffer, &compositeBuffer, &postfxBuffer, &easuBuffer, &nisBuffer})
+        b->RedrawnEveryFrame = true;
 }
+
+bool Game::PictureWanted() { return agentBridge != nullptr && agentBridge->FrameTarget() != nullptr; }
 
 Game::~Game() {
     Close();

@@ -130,7 +130,10 @@ struct GameOptions {
     std::unique_ptr<EngineView> Engine;
 };
 
-class Game final : public drovik::Game, public drovik::LayoutFer, public drovik::OffscreenCapacityProvider {
+class Game final : public drovik::Game,
+                   public drovik::LayoutFer,
+                   public drovik::OffscreenCapacityProvider,
+                   public drovik::PictureDemand {
 public:
     explicit Game(GameOptions opts = {});
     ~Game() override;
@@ -236,6 +239,8 @@ public:
     std::optional<SceneID> QueuedScene() const { return nextScene; }
     double SceneFadeAlpha() const { return sceneFadeAlpha; }
     int64_t DrawCount() const { return drawCount; }
+    // A pending capture needs this frame drawn for real.
+    bool PictureWanted() override;
     freezeWatchdog* FreezeWatchdog() const { return watchdog.get(); }
     const std::shared_ptr<save::Manager>& SaveManager() const { return Save; }
     // The overlays' pointer claims each frame draws into, for the scenes to take and ask.

@@ -97,6 +97,7 @@ devmcp::Text MCPBridge::onLoop(const Context& ctx, std::function<devmcp::Text()>
 }
 
 void MCPBridge::Pump() {
+    ++pumps;
     sampleAudio();
     for (;;) {
         std::function<void()> cmd;
@@ -373,8 +374,29 @@ devmcp::Text MCPBridge::RogueEnterNode(const Context& ctx, int64_t nodeID) {
 
 // ---- State and interface reports ----
 
+namespace {
+
+// Leads a state object with the frame and tick counts, so a client can wait
+// for frames to pass without asking for a picture.
+std::string withCounters(std::string state, int64_t frame, int64_t tick) {
+    if (state.empty() || state.front() != '{') return state;
+    std::string lead = Sprintf("{\"frame\":%d,\"tick\":%d", frame, tick);
+    const bool empty = state.find_first_not_of(" \t\r\n", 1) == state.rfind('}');
+    return lead + (empty ? "" : ",") + state.substr(1);
+}
+
+}  // namespace
+
 devmcp::Text MCPBridge::StateJSON(const Context& ctx, bool includeEnemies, int64_t maxEnemies) {
     return onLoop(ctx, [this, includeEnemies, maxEnemies]() -> devmcp::Text {
+        auto t = stateJSON(includeEnemies, maxEnemies);
+        if (!t) return t;
+        return withCounters(std::move(*t), g.DrawCount(), pumps);
+    });
+}
+
+devmcp::Text MCPBridge::stateJSON(bool includeEnemies, int64_t maxEnemies) {
+    {
         game::SceneID cur = g.CurrentSceneID();
         if (cur == game::SceneRogue) {
             if (auto* r = dynamic_cast<RogueAgent*>(g.RegisteredScene(game::SceneRogue))) return r->MCPRogueStateJSON();
@@ -389,7 +411,7 @@ devmcp::Text MCPBridge::StateJSON(const Context& ctx, bool includeEnemies, int64
         auto a = tableGameplay();
         if (!a) return json{{"scene", "gameplay"}, {"error", a.error().Message()}}.dump();
         return (*a)->MCPStateJSON(includeEnemies, maxEnemies);
-    });
+    }
 }
 
 devmcp::Text MCPBridge::UIState(const Context& ctx) {

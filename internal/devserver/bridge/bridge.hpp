@@ -196,6 +196,9 @@ private:
     std::deque<std::function<void()>> queue;
     std::atomic<bool> closed{false};
 
+    devmcp::Text stateJSON(bool includeEnemies, int64_t maxEnemies);  // on the loop
+
+    int64_t pumps = 0;  // ticks the bridge has seen
     std::shared_ptr<mcpCaptureReq> capturePending;
     std::unique_ptr<drovik::Image> finalBuf;
     int64_t bufW = 0, bufH = 0;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <thread>
 
 #include "fork/drovik/keys.hpp"
@@ -138,7 +139,12 @@ struct BridgeFixture : ::testing::Test {
         for (int i = 0; i < 2000 && fut.wait_for(1ms) != std::future_status::ready; ++i) bridge->Pump();
         return fut.get();
     }
-    std::string text(const devmcp::Text& t) { return t ? *t : "ERR " + t.error().Message(); }
+    // The state's leading frame and tick counts are checked on their own.
+    std::string text(const devmcp::Text& t) {
+        if (!t) return "ERR " + t.error().Message();
+        static const std::regex counters(R"(^\{"frame":\d+,"tick":\d+,?)");
+        return std::regex_replace(*t, counters, "{", std::regex_constants::format_first_only);
+    }
 };
 
 const Context bg = Context::Background();
@@ -169,6 +175,25 @@ TEST_F(BridgeFixture, FullQueueAndUnfinishedCommandsTimeOut) {
     ASSERT_FALSE(closed);
     EXPECT_EQ(closed.error().Message(),
               "game loop is not accepting commands (is the game running?): the game loop has shut down");
+}
+
+// A client waits for frames through the state's counts, with no capture:
+// the frames the host drew and the ticks the bridge was pumped.
+TEST_F(BridgeFixture, TheStateLeadsWithTheFrameAndTickCounts) {
+    auto counts = [&] {
+        auto t = onCaller([&] { return bridge->StateJSON(bg, false, 50); });
+        EXPECT_TRUE(t);
+        auto j = nlohmann::json::parse(t ? *t : "{}");
+        EXPECT_EQ(j.value("scene", ""), "main_menu");
+        return std::pair{j.value("frame", int64_t{-1}), j.value("tick", int64_t{-1})};
+    };
+    const auto [f0, t0] = counts();
+    EXPECT_EQ(f0, game->DrawCount());
+    game->Draw(nullptr);
+    game->Draw(nullptr);
+    const auto [f1, t1] = counts();
+    EXPECT_EQ(f1, f0 + 2);
+    EXPECT_GT(t1, t0);
 }
 
 TEST_F(BridgeFixture, MenuAnswersWithoutAGameplayScene) {

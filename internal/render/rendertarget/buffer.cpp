@@ -39,6 +39,8 @@ void Buffer::Reserve(int w, int h) {
         root->Deallocate();
     }
     root = std::move(next);
+    // Marked once its first clear and the copy are in.
+    if (RedrawnEveryFrame) root->SetRedrawnEveryFrame(true);
     allocatedFloat16 = Float16;
     allocations++;
     if (width > 0 && height > 0) root->SubImageInto(&view, drovik::Rectangle::Rect(0, 0, width, height));
@@ -49,13 +51,16 @@ drovik::Image* Buffer::Resize(int w, int h) {
     Reserve(w, h);
     if (w != width || h != height) {
         auto [rw, rh] = root->Size();
-        // The texels just past the view are sampled by filters; keep them clear.
+        // The texels just past the view are sampled by filters; keep them
+        // clear. No frame redraws them, so these clears are never dropped.
+        if (RedrawnEveryFrame) root->SetRedrawnEveryFrame(false);
         if (w < rw) {
             root->SubImageInto(&borderView, drovik::Rectangle::Rect(w, 0, w + 1, std::min(rh, h + 1)))->Clear();
         }
         if (h < rh) {
             root->SubImageInto(&borderView, drovik::Rectangle::Rect(0, h, std::min(rw, w + 1), h + 1))->Clear();
         }
+        if (RedrawnEveryFrame) root->SetRedrawnEveryFrame(true);
     }
     width = w;
     height = h;

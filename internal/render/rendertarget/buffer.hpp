@@ -22,6 +22,10 @@ public:
 
     // The texel format the owner asks for; takes effect at the next Reserve.
     bool Float16 = false;
+    // The owner draws the view anew from a clear in every frame that reads
+    // it, so a frame drawn for no picture may drop its draws; set before the
+    // first Reserve.
+    bool RedrawnEveryFrame = false;
 
     void Reserve(int w, int h);
     drovik::Image* Resize(int width, int height);

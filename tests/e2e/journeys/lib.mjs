@@ -35,13 +35,16 @@ export async function startJourney(gamePath, opts = {}) {
   // A journey checks few pictures, so the game presents at most 20 frames a
   // second (its ticks still run at 60, several to a frame) and the software
   // renderer draws a third of what it would. HW_JOURNEY_MAX_FPS= (empty)
-  // draws every frame, as on a player's machine.
+  // draws every frame, as on a player's machine. Beyond that the game draws
+  // a picture only when a capture asks for one (and once a second): every
+  // frame's logic still runs. HW_JOURNEY_DRAW_ON_DEMAND= (empty) draws them all.
   // Its LAN lobby stays on 127.0.0.1 (hosting, announcing, looking for hosts):
   // nothing a journey's game sends leaves the machine.
   opts = {
     ...opts,
     env: {
       HALCYONWARDE_MAX_FPS: process.env.HW_JOURNEY_MAX_FPS ?? "20",
+      HALCYONWARDE_DRAW_ON_DEMAND: process.env.HW_JOURNEY_DRAW_ON_DEMAND ?? "1",
       HALCYONWARDE_LAN_LOOPBACK: "1",
       ...(opts.env ?? {}),
     },
@@ -130,9 +133,20 @@ export async function startJourney(gamePath, opts = {}) {
       await c.must("gamepad_input", { control, value: 0 });
       await j.ticks(3);
     },
-    // Lets at least n frames pass: each capture waits for a frame of its own.
+    // Lets at least n frames and n ticks pass, read from the state's
+    // counters: no picture is drawn for it.
     async ticks(n) {
-      for (let i = 0; i < n; i++) await capture();
+      const first = await j.state();
+      if (!Number.isInteger(first?.frame) || !Number.isInteger(first?.tick)) j.fail(`the state has no frame count (${describe(first)})`);
+      const passed = await poll(
+        async () => {
+          const s = await j.state();
+          return s && s.frame >= first.frame + n && s.tick >= first.tick + n;
+        },
+        limit,
+        10,
+      );
+      if (!passed) j.fail(`${n} frames did not pass within ${limit / 1000} s`);
     },
     // A small frame as RGBA rows, for telling a drawn page from a blank one.
     async frame() {

@@ -400,5 +400,46 @@ TEST_F(DrawGL, EffectShaderDrawsAllocateNothingOnceWarm) {
     ASSERT_FALSE(ui::Error().has_value());
 }
 
+// A frame drawn for no picture drops the draws into images redrawn every
+// frame, and only those: a cache drawn in the same frame keeps its pixels,
+// and the next real frame draws the marked image as it would have.
+TEST_F(DrawGL, AFrameForNoPictureDropsOnlyTheDrawsOfImagesRedrawnEveryFrame) {
+    const Pixel green = {0, 255, 0, 255};
+    auto& host = testgl::start().h;
+    auto src = white(2, 2);
+    auto redrawn = NewImage(4, 4), cache = NewImage(4, 4);
+    redrawn->SetRedrawnEveryFrame(true);
+    const auto paint = [&](Image* dst, Color c) {
+        dst->Fill(c);
+        DrawImageOptions o;
+        o.ColorScale.Set(0, 0, 1, 1);
+        dst->DrawImage(src.get(), &o);  // blue at the top-left 2 x 2
+    };
+    const Color r{0xffff, 0, 0, 0xffff}, g{0, 0xffff, 0, 0xffff};
+    frame([&] { paint(redrawn.get(), r), paint(cache.get(), r); });
+    host.discard.store(true);
+    frame([&] {
+        paint(redrawn.get(), g);
+        redrawn->SubImage(Rectangle::Rect(2, 2, 4, 4))->Fill(g);  // views share the mark
+        paint(cache.get(), g);
+    });
+    host.discard.store(false);
+    EXPECT_EQ(at(redrawn.get(), 3, 3), red);
+    EXPECT_EQ(at(redrawn.get(), 0, 0), blue);
+    EXPECT_EQ(at(cache.get(), 3, 3), green);
+    EXPECT_EQ(at(cache.get(), 0, 0), blue);
+
+    frame([&] { paint(redrawn.get(), g); });
+    EXPECT_EQ(at(redrawn.get(), 3, 3), green);
+    EXPECT_EQ(at(redrawn.get(), 0, 0), blue);
+
+    // Unmarked, its draws are kept whatever the frame.
+    redrawn->SetRedrawnEveryFrame(false);
+    host.discard.store(true);
+    frame([&] { redrawn->Fill(r); });
+    host.discard.store(false);
+    EXPECT_EQ(at(redrawn.get(), 3, 3), red);
+}
+
 }  // namespace
 }  // namespace drovik

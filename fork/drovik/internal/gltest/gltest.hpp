@@ -6,6 +6,7 @@
 // Nothing is shown: an own framebuffer bound before the driver starts stands
 // for the screen, so the "screen" reads back like any other image.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,7 +22,9 @@ class host final : public ImageHost {
 public:
     std::int64_t Tick() override { return tick; }
     bool RunGameEnded() override { return false; }
+    const std::atomic<bool>* DrawDiscardSwitch() override { return &discard; }
     std::int64_t tick = 0;
+    std::atomic<bool> discard{false};  // a frame drawn for no picture
 };
 
 struct stack {

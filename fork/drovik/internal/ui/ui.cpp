@@ -11,7 +11,11 @@
 #include "internal/core/panic.hpp"
 
 namespace drovik::ui {
+
 namespace {
+
+// A second of ticks between pictures keeps an on-demand window alive.
+constexpr std::int64_t ticksBetweenPictures = 60;
 
 std::int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -133,6 +137,9 @@ void UserInterface::RunOnMainThread(const std::function<void()>& f) {
 
 hw::Result<void> UserInterface::Run(Game& g, const RunOptions& options) {
     minPresentPeriodNs = options.MaxFramesPerSecond > 0 ? 1'000'000'000 / options.MaxFramesPerSecond : 0;
+    drawOnDemand = options.DrawOnDemand;
+    picturesAfterResize = 0;
+    lastPictureTick = -ticksBetweenPictures;  // the first frame is a picture
     if (headlessEnabled())
         return hw::Fail(hw::Error("ui: DROVIKCORE_HEADLESS is set; a game loop cannot run without a window"));
     if (options.SingleThread) return runSingleThread(g, options);
@@ -292,19 +299,39 @@ hw::Result<bool> UserInterface::updateFrameImpl(double ow, double oh, double dev
     return result;
 }
 
+bool UserInterface::pictureWanted() {
+    if (!drawOnDemand) return true;
+    // An off-screen image the loop does not clear carries its picture into
+    // the next frame: nothing drawn into it may be dropped.
+    if (!isScreenClearedEveryFrame.load()) return true;
+    if (picturesAfterResize > 0) {
+        picturesAfterResize--;
+        return true;
+    }
+    if (tick.load() - lastPictureTick >= ticksBetweenPictures) return true;
+    return game->PictureWanted();
+}
+
 hw::Result<bool> UserInterface::drawGame(bool forceDraw) {
+    const bool picture = pictureWanted();
+    if (picture) lastPictureTick = tick.load();
+    // The game's whole draw runs either way (its layout and the input
+    // targets it builds); only the pixels of a frame no one sees are dropped.
+    discardingDraws.store(!picture);
     if (isScreenClearedEveryFrame.load() && offscreen != nullptr)
         offscreen->ClearRegion(0, 0, offscreenLayoutWidth, offscreenLayoutHeight);
     // The loop's own clear is no drawing: only the game's draws make a frame
     // worth presenting.
     isOffscreenModified.store(false);
-    if (auto r = game->DrawOffscreen(); !r) return hw::Fail(r.error());
+    auto drawn = game->DrawOffscreen();
+    discardingDraws.store(false);
+    if (!drawn) return hw::Fail(drawn.error());
     if (forceDraw || isOffscreenModified.load()) {
         skipCount = 0;
     } else {
         skipCount = std::min(skipCount + 1, 4);
     }
-    if (skipCount > 3 || screen == nullptr) return false;
+    if (!picture || skipCount > 3 || screen == nullptr) return false;
     if (driver->NeedsClearingScreen()) screen->Clear();
     auto [s, ox, oy] = screenScaleAndOffsets();
     game->DrawFinalScreen(s, ox, oy);
@@ -315,7 +342,11 @@ std::pair<int, int> UserInterface::layoutGame(double ow, double oh, double devic
     auto [lw, lh] = game->Layout(ow, oh);
     if (lw <= 0 || lh <= 0) hw::panicf("ui: Layout must return positive numbers");
     double sw = ow * deviceScale, sh = oh * deviceScale;
-    if (sw != screenWidth || sh != screenHeight) skipCount = 0;
+    if (sw != screenWidth || sh != screenHeight) {
+        skipCount = 0;
+        // The frame of a size change and the one after it are drawn.
+        picturesAfterResize = 2;
+    }
     screenWidth = sw;
     screenHeight = sh;
     offscreenWidth = lw;
@@ -329,6 +360,7 @@ std::pair<int, int> UserInterface::layoutGame(double ow, double oh, double devic
     if (screen == nullptr && rsw > 0 && rsh > 0) screen = game->NewScreenImage(rsw, rsh);
     if (offscreen == nullptr || rlw != offscreenLayoutWidth || rlh != offscreenLayoutHeight ||
         game->OffscreenCapacityChanged()) {
+        picturesAfterResize = 2;
         offscreen = game->NewOffscreenImage(rlw, rlh);
         if (offscreen != nullptr) offscreen->SetModifiedCallback([this] { isOffscreenModified.store(true); });
         offscreenLayoutWidth = rlw;

@@ -45,6 +45,9 @@ public:
     virtual bool OffscreenCapacityChanged() = 0;
     virtual hw::Result<void> Update() = 0;
     virtual void UpdateInputState(const std::function<void(InputState&)>& fill) = 0;
+    // Whether the coming frame must be a real picture (a capture waits on
+    // it); asked only when the loop draws on demand.
+    virtual bool PictureWanted() { return false; }
 };
 
 struct RunOptions {
@@ -59,6 +62,11 @@ struct RunOptions {
     bool ApplePressAndHoldEnabled = false;
     std::string X11ClassName, X11InstanceName;
     int MaxFramesPerSecond = 0;
+    // Runs every frame's logic but draws and presents a picture only when
+    // one is wanted: the game asks for it, the size has just changed, or a
+    // second of ticks has passed. The other frames' draws into images
+    // redrawn every frame are dropped. For automated runs.
+    bool DrawOnDemand = false;
 };
 
 using CursorMode = std::int64_t;
@@ -192,6 +200,8 @@ public:
     bool IsScreenClearedEveryFrame() const { return isScreenClearedEveryFrame.load(); }
     void SetScreenClearedEveryFrame(bool v) { isScreenClearedEveryFrame.store(v); }
     bool IsRunning() const { return running.load(); }
+    // Reads true while a frame drawn for no picture runs the game's draw.
+    const std::atomic<bool>* DrawDiscardSwitch() const { return &discardingDraws; }
     bool IsTerminated() const { return terminated.load(); }
     GraphicsLibrary GetGraphicsLibrary() const { return graphicsLibrary.load(); }
     GraphicsDriver* GraphicsDriverForTesting() { return driver.get(); }
@@ -276,6 +286,7 @@ private:
     hw::Result<void> updateFrame(double outsideWidth, double outsideHeight, double deviceScale);
     hw::Result<bool> updateFrameImpl(double outsideWidth, double outsideHeight, double deviceScale, int count);
     hw::Result<bool> drawGame(bool forceDraw);
+    bool pictureWanted();
     std::pair<int, int> layoutGame(double outsideWidth, double outsideHeight, double deviceScale);
     std::tuple<double, double, double> screenScaleAndOffsets();
     std::pair<double, double> clientPositionToLogicalPosition(double x, double y, double d);
@@ -347,6 +358,11 @@ private:
     std::int64_t minPresentPeriodNs = 0;  // from RunOptions::MaxFramesPerSecond
     std::int64_t lastPresentEnd = 0;  // when the last present (and its pacing) ended
     int skipCount = 0;
+    // Drawing on demand (RunOptions::DrawOnDemand).
+    bool drawOnDemand = false;
+    std::atomic<bool> discardingDraws{false};
+    int picturesAfterResize = 0;  // frames still drawn after a size change
+    std::int64_t lastPictureTick = 0;
     // Functions handed in from other threads, run inside the next frame.
     std::mutex funcsM;
     std::condition_variable funcsCV;

@@ -162,6 +162,42 @@ TEST_F(LoopFixture, TheLoopsOwnClearIsNoReasonToPresent) {
     EXPECT_LE(pipeline.presents.load(), 3);
 }
 
+// On demand, every frame runs its ticks and its draw, but only the first
+// frames (a new size), the ones the game asks for and one a second are
+// pictures: the others draw with the discard switch on and present nothing.
+TEST_F(LoopFixture, OnDemandOnlyWantedFramesArePictures) {
+    struct game : FakeGame {
+        std::vector<bool> discarding;
+        std::vector<int> presentsBefore;
+        NullFramePipeline* pipeline = nullptr;
+        bool PictureWanted() override { return draws + 1 == 100; }
+        hw::Result<void> DrawOffscreen() override {
+            discarding.push_back(u->DrawDiscardSwitch()->load());
+            presentsBefore.push_back(pipeline->presents.load());
+            return FakeGame::DrawOffscreen();
+        }
+    } g;
+    g.u = u.get();
+    g.pipeline = &pipeline;
+    g.endAfter = 200;
+    RunOptions o;
+    o.DrawOnDemand = true;
+    auto r = u->Run(g, o);
+    ASSERT_TRUE(IsTermination(r.error())) << r.error().Message();
+    ASSERT_EQ(g.draws, 199);
+    for (size_t i = 1; i < g.ticksPerFrame.size(); i++) EXPECT_EQ(g.ticksPerFrame[i], 1) << i;
+    g.presentsBefore.push_back(pipeline.presents.load());
+    std::vector<int> pictures, presented;
+    for (int i = 0; i < g.draws; i++) {
+        if (!g.discarding[i]) pictures.push_back(i + 1);
+        if (g.presentsBefore[i + 1] > g.presentsBefore[i]) presented.push_back(i + 1);
+    }
+    // Frames 1 and 2 for the new size, then a second after each picture, and 100 asked.
+    EXPECT_EQ(pictures, (std::vector<int>{1, 2, 62, 100, 160}));
+    EXPECT_EQ(presented, pictures);
+    EXPECT_FALSE(u->DrawDiscardSwitch()->load());
+}
+
 TEST_F(LoopFixture, ClosingTheWindowEndsWithTermination) {
     FakeGame g;
     g.u = u.get();

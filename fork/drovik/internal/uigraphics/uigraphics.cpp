@@ -73,6 +73,7 @@ class host final : public ImageHost {
 public:
     std::int64_t Tick() override { return engineForRootPackage().Tick(); }
     bool RunGameEnded() override { return RunEnded(); }
+    const std::atomic<bool>* DrawDiscardSwitch() override { return engineForRootPackage().DrawDiscardSwitch(); }
 };
 
 // One loop image: a root with pixels of its own, or a view into a root.

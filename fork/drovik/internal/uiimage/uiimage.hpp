@@ -4,6 +4,7 @@
 // (driver, first recorded error, white image, shared shaders); the internal
 // shader encodes a draw's named uniform values into dwords.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -78,6 +79,10 @@ public:
     mipmap::Mipmap& Mipmap() { return *mipmap; }
     gd::Blend LastBlend() const { return lastBlend; }
     std::function<void()> modifyCallback;
+    // While the switch reads true, draws into this image are dropped (the
+    // image is redrawn from a clear in every frame that shows it); null
+    // keeps every draw.
+    void SetDiscardSwitch(const std::atomic<bool>* s) { discardSwitch = s; }
 
 private:
     // The last one-source draw without uniforms, and the ticket it left:
@@ -95,7 +100,10 @@ private:
                    const std::array<Rectangle, 4>& srcRegions, const InternalShader* shader, bool canSkipMipmap,
                    const graphicscommand::VertexPrep* prep);
 
+    bool discarding() const { return discardSwitch != nullptr && discardSwitch->load(std::memory_order_relaxed); }
+
     std::unique_ptr<mipmap::Mipmap> mipmap;
+    const std::atomic<bool>* discardSwitch = nullptr;
     drawKey lastDraw;
     int width, height;
     atlas::ImageType imageType;
