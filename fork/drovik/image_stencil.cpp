@@ -147,6 +147,8 @@ bool needsDestination(CompositeMode mode, const Blend& blend) {
     return true;
 }
 
+bool dropsDraws(Image* dst) { return dst->internal() != nullptr && dst->internal()->Discarding(); }
+
 // The two kinds of triangle draw differ only in the draw itself.
 struct plainTriangles {
     Image* src;
@@ -255,6 +257,8 @@ void filled(Image* dst, std::span<const Vertex> vertices, std::span<const std::u
 void drawTrianglesWithStencilBuffer(Image* dst, std::span<const Vertex> vertices,
                                     std::span<const std::uint32_t> indices, Image* src,
                                     const DrawTrianglesOptions& options) {
+    // The shared images' work would only feed a draw that is dropped.
+    if (dropsDraws(dst)) return;
     plainTriangles t{src, options};
     if (options.FillRule != FillRuleFillAll) {
         filled(dst, vertices, indices, options.FillRule, options.AntiAlias, t);
@@ -266,6 +270,8 @@ void drawTrianglesWithStencilBuffer(Image* dst, std::span<const Vertex> vertices
 void drawTrianglesShaderWithStencilBuffer(Image* dst, std::span<const Vertex> vertices,
                                           std::span<const std::uint32_t> indices, Shader* shader,
                                           const DrawTrianglesShaderOptions& options) {
+    // The shared images' work would only feed a draw that is dropped.
+    if (dropsDraws(dst)) return;
     shaderTriangles t{shader, options};
     if (options.FillRule != FillRuleFillAll) {
         filled(dst, vertices, indices, options.FillRule, options.AntiAlias, t);

@@ -200,6 +200,8 @@ void fillPathsState::fillPaths(Image* dst) {
     mustNotBeDisposed(dst);
     auto& at = pkg().theAtlas;
     Image* root = dst->originalImage();
+    // The stencil work would only feed a cover draw that is dropped.
+    if (root->internal() != nullptr && root->internal()->Discarding()) return;
     at.setPaths(root->Bounds(), paths, pathsLen, antialias, bounds);
     if (pathsLen == 0) return;
 

@@ -38,6 +38,8 @@ int bloomBufferSide(int side, int quality) {
 }
 
 BloomRenderer::BloomRenderer(int w, int h) : width(w), height(h) {
+    // Every pass clears (or wholly overwrites) its target before it draws.
+    for (auto& t : targets) t.RedrawnEveryFrame = true;
     horizBlurUniforms.Direction[0] = 1;
     vertBlurUniforms.Direction[1] = 1;
     auto bind = [](drovik::DrawRectShaderRawOptions& o, const bloomBlurUniforms& u) {

@@ -178,7 +178,7 @@ void InternalImage::DrawTriangles(const std::array<InternalImage*, 4>& srcs, std
                                   const graphicscommand::VertexPrep* prep) {
     if (modifyCallback) modifyCallback();
     lastBlend = blend;
-    if (discarding()) return;
+    if (Discarding()) return;
     bool oneSource = srcs[0] && !srcs[1] && !srcs[2] && !srcs[3] && uniforms.empty();
     if (oneSource && drawAgain(srcs, vertices, indices, blend, dstRegion, srcRegions, shader, canSkipMipmap, prep))
         return;
@@ -243,7 +243,7 @@ void InternalImage::ReadPixels(std::span<std::uint8_t> pix, Rectangle region) {
 
 void InternalImage::GaussianBlur(InternalImage* src, Rectangle srcRegion, float sigma, Rectangle dstRegion) {
     if (modifyCallback) modifyCallback();
-    if (discarding()) return;
+    if (Discarding()) return;
     mipmap->GaussianBlur(src->mipmap.get(), srcRegion, sigma, dstRegion);
 }
 

@@ -83,6 +83,7 @@ public:
     // image is redrawn from a clear in every frame that shows it); null
     // keeps every draw.
     void SetDiscardSwitch(const std::atomic<bool>* s) { discardSwitch = s; }
+    bool Discarding() const { return discardSwitch != nullptr && discardSwitch->load(std::memory_order_relaxed); }
 
 private:
     // The last one-source draw without uniforms, and the ticket it left:
@@ -99,8 +100,6 @@ private:
                    std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                    const std::array<Rectangle, 4>& srcRegions, const InternalShader* shader, bool canSkipMipmap,
                    const graphicscommand::VertexPrep* prep);
-
-    bool discarding() const { return discardSwitch != nullptr && discardSwitch->load(std::memory_order_relaxed); }
 
     std::unique_ptr<mipmap::Mipmap> mipmap;
     const std::atomic<bool>* discardSwitch = nullptr;
