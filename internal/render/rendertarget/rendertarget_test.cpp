@@ -67,6 +67,35 @@ TEST_F(BufferTest, ResizeClearsOnlyTheStripsPastTheView) {
     EXPECT_EQ(alphaAt(b.Root(), 100, 3), 255);
 }
 
+// A target redrawn every frame drops the frame's draws while a frame for no
+// picture runs, but never its own one-time work: the strips a resize clears
+// and the content a growth carries over.
+TEST_F(BufferTest, ARedrawnTargetKeepsItsOwnClearsInAFrameForNoPicture) {
+    auto& discard = drovik::testgl::start().h.discard;
+    Buffer b;
+    b.RedrawnEveryFrame = true;
+    b.Resize(16, 16);
+    b.Root()->SetRedrawnEveryFrame(false);
+    b.Root()->Fill(kRed);
+    b.Root()->SetRedrawnEveryFrame(true);
+
+    discard.store(true);
+    drovik::Image* v = b.Resize(10, 10);
+    v->Fill(drovik::Color{});  // dropped
+    b.Reserve(40, 10);         // grows: a new root, the old picture copied in
+    discard.store(false);
+    EXPECT_EQ(alphaAt(b.Root(), 10, 5), 0);   // the strip past the view
+    EXPECT_EQ(alphaAt(b.Root(), 5, 10), 0);
+    EXPECT_EQ(alphaAt(b.Root(), 5, 5), 255);  // the dropped fill left the view as it was
+    EXPECT_EQ(alphaAt(b.Root(), 12, 12), 255);
+    EXPECT_EQ(alphaAt(b.Root(), 40, 5), 0);   // the growth's own clear
+
+    discard.store(true);
+    b.Image()->Fill(drovik::Color{});  // the new root is marked as well
+    discard.store(false);
+    EXPECT_EQ(alphaAt(b.Root(), 5, 5), 255);
+}
+
 TEST_F(BufferTest, SizeChangesWithinCapacityAllocateNothing) {
     Buffer b;
     b.Reserve(256, 256);
