@@ -136,8 +136,10 @@ export async function startJourney(gamePath, opts = {}) {
     // Lets at least n frames and n ticks pass, read from the state's
     // counters: no picture is drawn for it.
     async ticks(n) {
-      const first = await j.state();
-      if (!Number.isInteger(first?.frame) || !Number.isInteger(first?.tick)) j.fail(`the state has no frame count (${describe(first)})`);
+      // A busy loop may leave a read unanswered: the first count is polled for too.
+      let last = null;
+      const first = await poll(async () => (last = await j.state()) && Number.isInteger(last.frame) && last, limit, 10);
+      if (!first) j.fail(`the state to count frames (after ${limit / 1000} s the game shows ${describe(last)})`);
       const passed = await poll(
         async () => {
           const s = await j.state();
