@@ -37,14 +37,15 @@ export async function startJourney(gamePath, opts = {}) {
   // renderer draws a third of what it would. HW_JOURNEY_MAX_FPS= (empty)
   // draws every frame, as on a player's machine. Beyond that the game draws
   // a picture only when a capture asks for one (and once a second): every
-  // frame's logic still runs. HW_JOURNEY_DRAW_ON_DEMAND= (empty) draws them all.
+  // frame's logic still runs. HW_JOURNEY_DRAW_ON_DEMAND= (empty) draws them
+  // all, as does { drawOnDemand: false } for one game.
   // Its LAN lobby stays on 127.0.0.1 (hosting, announcing, looking for hosts):
   // nothing a journey's game sends leaves the machine.
   opts = {
     ...opts,
     env: {
       HALCYONWARDE_MAX_FPS: process.env.HW_JOURNEY_MAX_FPS ?? "20",
-      HALCYONWARDE_DRAW_ON_DEMAND: process.env.HW_JOURNEY_DRAW_ON_DEMAND ?? "1",
+      HALCYONWARDE_DRAW_ON_DEMAND: opts.drawOnDemand === false ? "" : (process.env.HW_JOURNEY_DRAW_ON_DEMAND ?? "1"),
       HALCYONWARDE_LAN_LOOPBACK: "1",
       ...(opts.env ?? {}),
     },
