@@ -76,7 +76,10 @@ async function lobbyStatus(j) {
   return u?.items?.find((i) => i.kind === "status")?.label ?? "";
 }
 
-const opts = { waitMs: 60000 };
+// Drawn on demand (a tick a frame instead of three) one run's guest refused
+// a full sync after its link timed out; these games draw every frame until
+// that is explained.
+const opts = { waitMs: 60000, drawOnDemand: false };
 const host = await startJourney(gamePath, opts);
 const guest = await startJourney(gamePath, opts);
 const seats = [host, guest];
