@@ -38,4 +38,24 @@ TowerDefTable BuildTowerDefTable() {
     return t;
 }
 
+std::optional<uint16_t> IndexOf(const EnemyDefTable& t, const data::EnemyDef* d) {
+    if (d == nullptr) return std::nullopt;
+    auto it = t.Index.find(d->ID);
+    return it == t.Index.end() ? std::nullopt : std::optional<uint16_t>(it->second);
+}
+
+std::optional<uint8_t> IndexOf(const TowerDefTable& t, const data::TowerDef* d) {
+    if (d == nullptr) return std::nullopt;
+    auto it = t.Index.find(d->ID);
+    return it == t.Index.end() ? std::nullopt : std::optional<uint8_t>(it->second);
+}
+
+const data::EnemyDef* DefAt(const EnemyDefTable& t, size_t index) {
+    return index < t.Defs.size() ? t.Defs[index] : nullptr;
+}
+
+const data::TowerDef* DefAt(const TowerDefTable& t, size_t index) {
+    return index < t.Defs.size() ? t.Defs[index] : nullptr;
+}
+
 }  // namespace hw::multiplayer

@@ -5,6 +5,7 @@
 // definition on both sides.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -31,5 +32,13 @@ const std::vector<std::string>& EnemyKindIDs();
 
 EnemyDefTable BuildEnemyDefTable();
 TowerDefTable BuildTowerDefTable();
+
+// The index a definition travels as; none when the table lacks its id.
+std::optional<uint16_t> IndexOf(const EnemyDefTable& t, const data::EnemyDef* d);
+std::optional<uint8_t> IndexOf(const TowerDefTable& t, const data::TowerDef* d);
+// The definition an index names; null past the table's end or for an id the
+// content lacks.
+const data::EnemyDef* DefAt(const EnemyDefTable& t, size_t index);
+const data::TowerDef* DefAt(const TowerDefTable& t, size_t index);
 
 }  // namespace hw::multiplayer

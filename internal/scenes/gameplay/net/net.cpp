@@ -102,24 +102,6 @@ bool isolatedArena(netRoom& s) { return versus(s.world()) && (s.world().versusAr
 mp::LobbyMatchKind kindOf(const multiplayerState& m) { return {uint8_t(m.matchKind == 1 ? 1 : 0)}; }
 
 
-// The enemy definitions by identifier, the order both peers number them in.
-const std::vector<const data::EnemyDef*>& enemyDefsInOrder() {
-    static const std::vector<const data::EnemyDef*> defs = [] {
-        std::vector<const data::EnemyDef*> out;
-        data::ForEachEnemy([&](const data::EnemyDef& d) { out.push_back(&d); });
-        std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->ID < b->ID; });
-        return out;
-    }();
-    return defs;
-}
-uint16_t enemyDefIndex(const data::EnemyDef* d) {
-    if (d == nullptr) return 0;
-    const auto& defs = enemyDefsInOrder();
-    auto it = std::lower_bound(defs.begin(), defs.end(), d->ID, [](auto* a, const auto& id) { return a->ID < id; });
-    return it != defs.end() && (*it)->ID == d->ID ? wireInt<uint16_t>(int64_t(it - defs.begin()) + 1) : 0;
-}
-
-
 musicTransport* musicOf(netRoom& s) { return dynamic_cast<musicTransport*>(s.host().audio); }
 
 // The guest's music follows the host's track, and its position within
@@ -486,11 +468,6 @@ void takeAction(netRoom& s, const mp::Message& m) {
         ns.pending.push_back({std::move(c), *p, true});
 }
 
-const data::EnemyDef* enemyDefAt(uint16_t index) {
-    const auto& defs = enemyDefsInOrder();
-    return index >= 1 && index <= defs.size() ? defs[index - 1] : nullptr;
-}
-
 // The frame's enemies onto the guest's field, matched by list position: new
 // ones come through admission, surplus ones go back to the pool, and each
 // moves from where it stands towards the frame's position (a jump beyond
@@ -498,6 +475,7 @@ const data::EnemyDef* enemyDefAt(uint16_t index) {
 void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uint32_t bossMaxHealth) {
     World& w = s.world();
     const mm::CanonicalFrame f = frameOf(s.modes().mp);
+    const mp::EnemyDefTable& defs = session(s).enemyDefs;
     size_t n = records.size();
     if (n > w.enemies.size()) {
         const size_t from = w.enemies.size();
@@ -508,7 +486,7 @@ void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uin
             for (size_t i = from; i < n; ++i) {
                 const mp::EnemyWire& r = records[i];
                 const mm::Point p = f.FromCanonical({double(r.PosX) / 10, double(r.PosY) / 10});
-                const data::EnemyDef* def = enemyDefAt(r.DefIndex);
+                const data::EnemyDef* def = mp::DefAt(defs, r.DefIndex);
                 Enemy* e = def != nullptr ? adm.newEnemyWithExactSwarm(def, r.PathID, p.x, p.y, 1, s.modes().dailyMods, 0)
                                           : adm.checkout();
                 if (e == nullptr) {
@@ -537,7 +515,7 @@ void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uin
         e->MPLerpT = 0;
         e->Pos = start;
         if (!e->HasMotionFacing) e->PrevPos = start;
-        if (const data::EnemyDef* def = enemyDefAt(r.DefIndex); def != nullptr && def != e->Def) {
+        if (const data::EnemyDef* def = mp::DefAt(defs, r.DefIndex); def != nullptr && def != e->Def) {
             e->Def = def;
             e->Kind = enemyKindOf(def);
             e->HasMotionFacing = false;
@@ -572,7 +550,7 @@ Result<mp::FrameHeader> netdetail::decodeHostFrame(netRoom& s, std::span<const u
         return Fail(Error(Sprintf("lives %d currency %d/%d score %d", int64_t(h.Lives), int64_t(h.P0Currency),
                                   int64_t(h.P1Currency), int64_t(h.Score))));
     if ((h.Flags & mp::FrameFlagBossEntrance) != 0) {
-        const data::EnemyDef* boss = h.BossEntranceDefIndex == 0xFFFF ? nullptr : enemyDefAt(h.BossEntranceDefIndex);
+        const data::EnemyDef* boss = mp::DefAt(ns.enemyDefs, h.BossEntranceDefIndex);
         if (boss == nullptr || !boss->IsBoss)
             return Fail(Error(Sprintf("boss entrance definition %d", int64_t(h.BossEntranceDefIndex))));
     }
@@ -582,7 +560,7 @@ Result<mp::FrameHeader> netdetail::decodeHostFrame(netRoom& s, std::span<const u
     const size_t routes = s.world().paths.size();
     for (const mp::EnemyWire& e : ns.enemies) {
         if (e.PathID >= routes) return Fail(Error(Sprintf("enemy route %d of %d", int64_t(e.PathID), int64_t(routes))));
-        if (e.DefIndex != 0 && enemyDefAt(e.DefIndex) == nullptr)
+        if (mp::DefAt(ns.enemyDefs, e.DefIndex) == nullptr)
             return Fail(Error(Sprintf("enemy definition %d", int64_t(e.DefIndex))));
         // A pin names a tower record, and with the field's towers a sentinel standing here.
         if (const uint16_t ref = e.SentinelPinnedByTowerRef; ref != 0) {
@@ -595,7 +573,7 @@ Result<mp::FrameHeader> netdetail::decodeHostFrame(netRoom& s, std::span<const u
         }
     }
     for (const mp::ProjWire& p : ns.projectiles)
-        if (p.DefIndex != 0 && towerDefAt(p.DefIndex) == nullptr)
+        if (mp::DefAt(ns.towerDefs, p.DefIndex) == nullptr)
             return Fail(Error(Sprintf("projectile definition %d", int64_t(p.DefIndex))));
     // Every tower a frame shows stands on the field; a keyframe's are still to be installed.
     if (sceneTowers)
@@ -640,7 +618,7 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
     }
     applyMusic(s, ns, h);
     applyReplicaEnemies(s, ns.enemies, h.BossMaxHealth);
-    applyBossEntranceVisualState(s, h, enemyDefAt);
+    applyBossEntranceVisualState(s, h);
     applyRepriseVisualState(s, h);
     applyCrescendo(s, h);
     applyReplicaProjectiles(s, ns.projectiles);
@@ -1123,13 +1101,13 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
         const mm::Point p = f.ToCanonical({e->Pos.X, e->Pos.Y});
         ew.PosX = mp::QuantizePos(p.x);
         ew.PosY = mp::QuantizePos(p.y);
-        ew.DefIndex = enemyDefIndex(e->Def);
+        ew.DefIndex = mp::IndexOf(ns.enemyDefs, e->Def).value_or(0);
         packEnemyStatus(*e, ew);
         e->MPWireIndex = uint16_t(ns.enemyScratch.size());
         packSentinelPin(s, *e, ew);
         ns.enemyScratch.push_back(ew);
     }
-    packBossEntrance(s, h, enemyDefIndex);
+    packBossEntrance(s, h);
     packRepriseVisualState(s, h);
     packCrescendo(s, h);
     if (const Enemy* boss = w.bossActive; boss != nullptr && boss->MaxHP > 65535)

@@ -992,11 +992,9 @@ TEST_F(netPair, HostsOwnCommandsLeaveTheGuestsTowersAlone) {
 }
 
 TEST_F(netPair, GuestShowsTheHostsBossEntrance) {
-    const data::EnemyDef* boss = nullptr;
-    data::ForEachEnemy([&](const data::EnemyDef& d) {
-        if (boss == nullptr && d.IsBoss && !d.BossName.empty()) boss = &d;
-    });
+    const data::EnemyDef* boss = data::GetEnemy("boss_helix7");
     ASSERT_NE(boss, nullptr);
+    ASSERT_FALSE(boss->BossName.empty());
     World& hw = SceneDoor::world(host.scene);
     auto [adm, ok] = hw.reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 0, 0);
     ASSERT_TRUE(ok);
@@ -1021,7 +1019,7 @@ TEST_F(netPair, GuestShowsTheHostsBossEntrance) {
     mp::FrameHeader h;
     h.Flags = mp::FrameFlagBossEntrance, h.BossEntranceDefIndex = 0xFFFE, h.BossEntranceFlashTimer = 0.3;
     netRoom room(guest.scene);
-    netdetail::applyBossEntranceVisualState(room, h, [](uint16_t) -> const data::EnemyDef* { return nullptr; });
+    netdetail::applyBossEntranceVisualState(room, h);
     EXPECT_FALSE(gd.bossEntrance);
     EXPECT_TRUE(gd.bossEntranceName.empty());
     EXPECT_EQ(SceneDoor::presentation(guest.scene).bossEntranceFlashTimer, 0);
@@ -1399,13 +1397,48 @@ std::vector<uint8_t> packedFrame(const mp::FrameHeader& h, std::span<const mp::E
 }
 
 // The wire's enemy index of a definition: its place among the identifiers, from 1.
-uint16_t enemyIndexOf(bool boss) {
-    std::vector<std::string> ids;
-    data::ForEachEnemy([&](const data::EnemyDef& d) { ids.push_back(d.ID); });
-    std::sort(ids.begin(), ids.end());
-    for (size_t i = 0; i < ids.size(); ++i)
-        if (data::GetEnemy(ids[i])->IsBoss == boss) return uint16_t(i + 1);
-    return 0;
+TEST_F(netPair, FramesNameDefinitionsByTheSharedIndexTables) {
+    // The indexes follow the sorted identifiers, whatever order the content loads in.
+    const struct {
+        const char* id;
+        uint16_t index;
+    } enemies[] = {{"basic", 0}, {"boss_titanx", 8}, {"rogue_protocol", 23}, {"warden", 29}};
+    const struct {
+        const char* id;
+        uint8_t index;
+    } shots[] = {{"beam", 0}, {"pulse", 13}, {"tesla", 20}};
+    World& hw = SceneDoor::world(host.scene);
+    for (const auto& c : enemies) {
+        const data::EnemyDef* def = data::GetEnemy(c.id);
+        ASSERT_NE(def, nullptr) << c.id;
+        auto [adm, ok] = hw.reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 0, 0);
+        ASSERT_TRUE(ok) << c.id;
+        Enemy* e = adm.newEnemyWithExactSwarm(def, 0, 500, 400, 1, SceneDoor::modes(host.scene).dailyMods, 0);
+        ASSERT_NE(e, nullptr) << c.id;
+        hw.commitEnemy(admitToEnemies, e);
+    }
+    ASSERT_TRUE(admitProjectileGroup(hw, int64_t(std::size(shots)), 0));
+    for (const auto& c : shots) {
+        Projectile* p = getProjectile(hw);
+        ASSERT_NE(p, nullptr);
+        p->Active = true, p->Pos = {600, 400}, p->TowerDef = data::GetTower(c.id);
+        ASSERT_NE(p->TowerDef, nullptr) << c.id;
+        hw.projectiles.push_back(p);
+    }
+    ASSERT_TRUE(sendStateFrame(host.scene));
+    const netSession& hs = *SceneDoor::modes(host.scene).mp.session;
+    ASSERT_EQ(hs.enemyScratch.size(), std::size(enemies));
+    ASSERT_EQ(hs.projScratch.size(), std::size(shots));
+    for (size_t i = 0; i < std::size(enemies); ++i) EXPECT_EQ(hs.enemyScratch[i].DefIndex, enemies[i].index) << enemies[i].id;
+    for (size_t i = 0; i < std::size(shots); ++i) EXPECT_EQ(hs.projScratch[i].DefIndex, shots[i].index) << shots[i].id;
+
+    // The guest reads each index back as the same definition.
+    ASSERT_TRUE(guest.scene.Update());
+    const World& gw = SceneDoor::world(guest.scene);
+    ASSERT_EQ(gw.enemies.size(), std::size(enemies));
+    ASSERT_EQ(gw.projectiles.size(), std::size(shots));
+    for (size_t i = 0; i < std::size(enemies); ++i) EXPECT_EQ(gw.enemies[i]->Def, data::GetEnemy(enemies[i].id)) << i;
+    for (size_t i = 0; i < std::size(shots); ++i) EXPECT_EQ(gw.projectiles[i]->TowerDef, data::GetTower(shots[i].id)) << i;
 }
 
 TEST_F(netPair, GuestRefusesFramesThatNameWhatCannotBe) {
@@ -1426,9 +1459,10 @@ TEST_F(netPair, GuestRefusesFramesThatNameWhatCannotBe) {
     pinned.SentinelPinnedByTowerRef = 1, pinned.SentinelPinTimer = 1;
     mp::ProjWire strange;
     strange.DefIndex = 255;
-    const uint16_t boss = enemyIndexOf(true), plain = enemyIndexOf(false);
-    ASSERT_NE(boss, 0);
-    ASSERT_NE(plain, 0);
+    const mp::EnemyDefTable table = mp::BuildEnemyDefTable();
+    const uint16_t boss = table.Index.at("boss_helix7"), plain = table.Index.at("tank");
+    mp::EnemyWire stray;
+    stray.DefIndex = uint16_t(table.Defs.size());
 
     struct badFrame {
         const char* name;
@@ -1450,6 +1484,10 @@ TEST_F(netPair, GuestRefusesFramesThatNameWhatCannotBe) {
         {"music past a day", [](mp::FrameHeader& h) { h.MusicPositionSec = 86400.5f; }, {}, {}, {}},
         {"music track 18", [](mp::FrameHeader& h) { h.MusicTrack = 18; }, {}, {}, {}},
         {"unknown shot definition", [](mp::FrameHeader&) {}, {}, {strange}, {}},
+        {"unknown enemy definition", [](mp::FrameHeader&) {}, {stray}, {}, {}},
+        {"entrance past the enemy table",
+         [&table](mp::FrameHeader& h) { h.Flags = mp::FrameFlagBossEntrance, h.BossEntranceDefIndex = uint16_t(table.Defs.size()); },
+         {}, {}, {}},
         {"pin naming no sentinel", [](mp::FrameHeader&) {}, {pinned}, {}, {pulseRecord}},
         {"tower not on the field", [](mp::FrameHeader&) {}, {}, {}, {pulseRecord, stranger}},
     };
@@ -1462,6 +1500,13 @@ TEST_F(netPair, GuestRefusesFramesThatNameWhatCannotBe) {
         EXPECT_FALSE(netdetail::applyHostState(room, packedFrame(h, c.enemies, c.shots, c.towers))) << c.name;
         EXPECT_EQ(SceneDoor::world(guest.scene).lives, lives) << c.name;
     }
+    {
+        mp::FrameHeader h;
+        h.FrameNumber = 1000;
+        auto refused = netdetail::applyHostState(room, packedFrame(h, std::vector{stray}, {}, {}));
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().Message(), "enemy definition 30");
+    }
     // A keyframe's towers stand only once it is installed: its pins need a
     // record, not a sentinel, and its towers need not stand yet.
     mp::FrameHeader h;
@@ -1471,7 +1516,8 @@ TEST_F(netPair, GuestRefusesFramesThatNameWhatCannotBe) {
     EXPECT_TRUE(keyframe) << (keyframe ? "" : keyframe.error().Message());
     h.Flags = mp::FrameFlagBossEntrance, h.BossEntranceDefIndex = boss;
     h.MusicTrack = 17, h.MusicPositionSec = 86400;
-    EXPECT_TRUE(netdetail::applyHostState(room, packedFrame(h))) << "a boss's entrance is shown, a day of music played";
+    auto entrance = netdetail::applyHostState(room, packedFrame(h));
+    EXPECT_TRUE(entrance) << "a boss's entrance is shown, a day of music played: " << (entrance ? "" : entrance.error().Message());
     mp::FrameHeader next;
     next.FrameNumber = 1001;
     auto shown = netdetail::applyHostState(room, packedFrame(next, {}, {}, std::vector{pulseRecord}));

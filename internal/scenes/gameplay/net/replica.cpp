@@ -44,25 +44,6 @@ constexpr uint8_t lastCorruptionEffect = uint8_t(corruptionEffect::displacement)
 constexpr uint8_t projMissile = 1 << 0, projHoming = 1 << 1, projSpray = 1 << 2, projSingularity = 1 << 3,
                   projClusterMini = 1 << 4, projPrism = 1 << 5, projHeavyGravity = 1 << 6;
 
-// The tower definitions by identifier, the order both peers number them in.
-const std::vector<const data::TowerDef*>& towerDefsInOrder() {
-    static const std::vector<const data::TowerDef*> defs = [] {
-        std::vector<const data::TowerDef*> out;
-        for (const auto& [id, d] : data::TowerDefs())
-            if (d != nullptr) out.push_back(d);
-        std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->ID < b->ID; });
-        return out;
-    }();
-    return defs;
-}
-
-uint8_t towerDefIndex(const data::TowerDef* d) {
-    if (d == nullptr) return 0;
-    const auto& defs = towerDefsInOrder();
-    auto it = std::lower_bound(defs.begin(), defs.end(), d->ID, [](auto* a, const auto& id) { return a->ID < id; });
-    return it != defs.end() && (*it)->ID == d->ID ? wireInt<uint8_t>(int64_t(it - defs.begin()) + 1) : 0;
-}
-
 // A timer as a byte of its full length; NaN and negatives give 0.
 uint8_t visualFraction(double v, double full) {
     if (!(full > 0) || !(v > 0)) return 0;
@@ -119,10 +100,6 @@ std::optional<TowerMode> modeAtSlot(const Tower& t, uint8_t slot) {
 
 namespace netdetail {
 
-const data::TowerDef* towerDefAt(uint8_t index) {
-    const auto& defs = towerDefsInOrder();
-    return index >= 1 && index <= defs.size() ? defs[index - 1] : nullptr;
-}
 
 
 void packEnemyStatus(const Enemy& e, mp::EnemyWire& r) {
@@ -316,6 +293,7 @@ void packReplicaProjectiles(netRoom& s, std::vector<mp::ProjWire>& out) {
     const World& w = s.world();
     const mm::CanonicalFrame f = frameOf(s.modes().mp);
     const double scale = scaleOf(w);
+    const mp::TowerDefTable& defs = session(s).towerDefs;
     out.clear();
     for (const Projectile* p : w.projectiles) {
         if (out.size() >= mp::MaxFrameProjectiles) break;
@@ -324,7 +302,7 @@ void packReplicaProjectiles(netRoom& s, std::vector<mp::ProjWire>& out) {
         wirePoint(f, p->Pos, r.PosX, r.PosY);
         r.VelX = mp::QuantizeVel(p->Vel.X / scale);
         r.VelY = mp::QuantizeVel(p->Vel.Y / scale);
-        r.DefIndex = towerDefIndex(p->TowerDef);
+        r.DefIndex = mp::IndexOf(defs, p->TowerDef).value_or(0);
         r.Flags = uint8_t((p->IsMissile ? projMissile : 0) | (p->Homing ? projHoming : 0) |
                           (p->IsSpray ? projSpray : 0) | (p->IsGravitySingularity ? projSingularity : 0) |
                           (p->IsClusterMini ? projClusterMini : 0) | (p->PrismModified ? projPrism : 0) |
@@ -346,7 +324,7 @@ void packReplicaClouds(netRoom& s, std::vector<mp::CloudWire>& out) {
     }
 }
 
-void packBossEntrance(netRoom& s, mp::FrameHeader& h, uint16_t (*enemyIndex)(const data::EnemyDef*)) {
+void packBossEntrance(netRoom& s, mp::FrameHeader& h) {
     h.BossEntranceDefIndex = 0xFFFF;
     const sceneWaveDirector& d = s.waves();
     if (!d.bossEntrance) return;
@@ -356,7 +334,7 @@ void packBossEntrance(netRoom& s, mp::FrameHeader& h, uint16_t (*enemyIndex)(con
     const World& w = s.world();
     const Enemy* boss = w.bossPendingEnemy != nullptr ? w.bossPendingEnemy : w.bossActive;
     if (boss != nullptr && boss->Def != nullptr)
-        if (const uint16_t i = enemyIndex(boss->Def); i != 0) h.BossEntranceDefIndex = i;
+        if (auto i = mp::IndexOf(session(s).enemyDefs, boss->Def)) h.BossEntranceDefIndex = *i;
 }
 
 void packTowerTransients(netRoom& s, const Tower& t, mp::TowerVisWire& r) {
@@ -556,7 +534,7 @@ void applyReplicaProjectiles(netRoom& s, std::span<const mp::ProjWire> records) 
         const mp::ProjWire& r = records[j];
         const mm::Point at = tenthsToWorld(f, r.PosX, r.PosY);
         const geom::Vec2 before = ns.projectileSync[j];
-        const data::TowerDef* def = towerDefAt(r.DefIndex);
+        const data::TowerDef* def = mp::DefAt(ns.towerDefs, r.DefIndex);
         const bool missile = (r.Flags & projMissile) != 0, prism = (r.Flags & projPrism) != 0;
         const double dx = at.x - before.X, dy = at.y - before.Y;
         const bool changed = def != p->TowerDef || missile != p->IsMissile || prism != p->PrismModified ||
@@ -609,8 +587,7 @@ void applyReplicaClouds(netRoom& s, std::span<const mp::CloudWire> records) {
     }
 }
 
-void applyBossEntranceVisualState(netRoom& s, const mp::FrameHeader& h,
-                                  const data::EnemyDef* (*enemyAt)(uint16_t)) {
+void applyBossEntranceVisualState(netRoom& s, const mp::FrameHeader& h) {
     sceneWaveDirector& d = s.waves();
     scenePresentation& pr = s.presentation();
     d.bossEntrance = (h.Flags & mp::FrameFlagBossEntrance) != 0;
@@ -618,7 +595,7 @@ void applyBossEntranceVisualState(netRoom& s, const mp::FrameHeader& h,
     s.world().bossPendingEnemy = nullptr;
     if (d.bossEntrance) {
         pr.bossEntranceFlashTimer = h.BossEntranceFlashTimer;
-        if (const data::EnemyDef* def = enemyAt(h.BossEntranceDefIndex)) {
+        if (const data::EnemyDef* def = mp::DefAt(session(s).enemyDefs, h.BossEntranceDefIndex)) {
             d.bossEntranceName = def->BossName.empty() ? std::string_view(def->Name) : std::string_view(def->BossName);
             return;
         }

@@ -45,13 +45,11 @@ Result<size_t> buildStateSyncPayload(netRoom& s, uint32_t frameNumber = 0);
 // With sceneTowers the frame's towers must stand on this field too, which a
 // full sync's keyframe, installed before its towers, need not.
 Result<multiplayer::FrameHeader> decodeHostFrame(netRoom& s, std::span<const uint8_t> payload, bool sceneTowers);
-// The tower definition a record's index names; none for 0 or one out of range.
-const data::TowerDef* towerDefAt(uint8_t index);
 // The replica's shots, clouds, boss entrance and towers' passing visuals:
 // packed by the host into a frame, laid on the guest's field from one.
 void packReplicaProjectiles(netRoom& s, std::vector<multiplayer::ProjWire>& out);
 void packReplicaClouds(netRoom& s, std::vector<multiplayer::CloudWire>& out);
-void packBossEntrance(netRoom& s, multiplayer::FrameHeader& h, uint16_t (*enemyIndex)(const data::EnemyDef*));
+void packBossEntrance(netRoom& s, multiplayer::FrameHeader& h);
 void packTowerTransients(netRoom& s, const Tower& t, multiplayer::TowerVisWire& r);
 // The queued visual events in canonical positions; the queue empties once a frame carries them.
 void packVisualEvents(netRoom& s, std::vector<multiplayer::EventWire>& out);
@@ -59,8 +57,7 @@ void playVisualEvents(netRoom& s, std::span<const multiplayer::EventWire> events
 void applyReplicaProjectiles(netRoom& s, std::span<const multiplayer::ProjWire> records);
 void applyReplicaClouds(netRoom& s, std::span<const multiplayer::CloudWire> records);
 // A boss index naming no enemy turns the entrance off.
-void applyBossEntranceVisualState(netRoom& s, const multiplayer::FrameHeader& h,
-                                  const data::EnemyDef* (*enemyAt)(uint16_t));
+void applyBossEntranceVisualState(netRoom& s, const multiplayer::FrameHeader& h);
 void applyTowerTransientVisualState(netRoom& s, Tower& t, const multiplayer::TowerVisWire& r,
                                     std::span<const multiplayer::TowerVisWire> records);
 // Which sentinel holds an enemy and for how long: packed per enemy, laid on

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "internal/multiplayer/deftables.hpp"
 #include "internal/multiplayer/match/recovery.hpp"
 #include "internal/multiplayer/message.hpp"
 #include "internal/multiplayer/payloads.hpp"
@@ -48,6 +49,10 @@ public:
 
 struct netSession {
     netRules* rules = nullptr;  // co-op's or versus's, when installed
+    // The definitions a frame's indexes name, built the same way on both
+    // peers for each encounter.
+    multiplayer::EnemyDefTable enemyDefs = multiplayer::BuildEnemyDefTable();
+    multiplayer::TowerDefTable towerDefs = multiplayer::BuildTowerDefTable();
     std::vector<peerCommand> pending;
     // Host: the builder every frame reuses and the frames sent.
     multiplayer::FrameBuilder builder;
