@@ -42,6 +42,7 @@ void Scene::LayoutChanged() {
     phone.gesture = {};
     phoneInput.touchTracked = false;
     phoneInput.suppressMouse = true;
+    updateTooltipState(0);
 }
 
 }  // namespace hw::roguescene

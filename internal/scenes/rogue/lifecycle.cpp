@@ -86,6 +86,7 @@ void Scene::resetRunPresentationState() {
     inventoryOpen = false;
     inventoryPresentation->ready = false;
     clipView.Clear();
+    updateTooltipState(0);
     mapSelectedNode = mapHoverNode = -1;
     mapKeyFocus = false;
     mapScrollY = 0;

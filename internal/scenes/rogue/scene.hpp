@@ -408,6 +408,16 @@ private:
     bool keyHeld(int key) const;
     bool leftHeld() const;
     std::pair<double, double> hoverPos() const;
+    // The tooltip hit list the screens fill while drawing, and the clipped
+    // view scrolled content is drawn through.
+    drovik::Image* inventoryClipImage(drovik::Image* target, double x, double y, double w, double h);
+    void resetTooltipHitRects() { tooltipHitRects.Reset(); }
+    void addTooltipHitRect(std::string_view id, double x, double y, double w, double h, std::string_view title,
+                           std::string_view body, std::string_view footer, roguescreens::RGBA accent) {
+        tooltipHitRects.Add(id, x, y, w, h, title, body, footer, accent);
+    }
+    void updateTooltipState(double seconds);
+    void drawHoverTooltip(drovik::Image* dst);
     bool justTapped(double& x, double& y) const;
     double wheelY() const;
     void playSound(int64_t sound);
@@ -548,8 +558,12 @@ private:
     mapHeatPresentationCache mapHeatDisplay;
 
     // What the run screens keep between frames.
-    roguescreens::TooltipHitList tooltipHits;
+    roguescreens::TooltipHitList tooltipHitRects;
     roguescreens::ClipView clipView;
+    // Touch long-press tooltips: nothing starts one yet, so the ticks keep them cleared.
+    double tooltipLongPressTimer = 0;
+    bool tooltipLongPressActive = false;
+    std::string tooltipLongPressID;
     roguescreens::rogueSynergyPresentationCache synergyHints;
     double archetypeScrollY = 0, archetypeContentH = 0;
     ui::CarouselState archetypeCarousel = ui::NewCarousel(5);

@@ -116,6 +116,7 @@ shapetype::ShapeType archetypeShape(const rogue::Archetype& a) {
 }  // namespace
 
 void Scene::updateArchetypeSelect() {
+    updateTooltipState(1.0 / 60);
     archetypeScrollY = std::clamp(archetypeScrollY - 30 * wheelY(), 0.0, std::max(0.0, archetypeContentH - (cardH - 36)));
     archetypeCarousel.Update(1.0 / 60);
     if (archetypeSelected != archetypeCarousel.SelectedIndex) {
@@ -176,7 +177,7 @@ void Scene::updateArchetypeSelect() {
 }
 
 void Scene::drawArchetypeSelect(drovik::Image* dst) {
-    tooltipHits.Reset();
+    resetTooltipHitRects();
     if (archetypeSelected < 0 || archetypeSelected > 4) archetypeSelected = 0;
     shapes::DrawRect(dst, {5, 10, 20, 255}, 0, 0, screenW, screenH);
     constexpr std::string_view title = "CHOOSE YOUR PROTOCOL";
@@ -212,7 +213,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
                 body += "\n• " + ab.Name;
                 ++listed;
             }
-            tooltipHits.Add("arch-" + std::to_string(s.ItemIndex), s.X, s.Y, s.W, s.H, a.Name, body, a.Subtitle, A);
+            addTooltipHitRect("arch-" + std::to_string(s.ItemIndex), s.X, s.Y, s.W, s.H, a.Name, body, a.Subtitle, A);
             ui::SurfaceStyle st;
             st.Accent = rs::withAlpha(rs::dimColor(A, 2), alpha);
             st.Fill = rs::withAlpha(rs::dimColor(A, 10), alpha * 7 / 10);
@@ -238,7 +239,7 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
         const double x = s.X, y = s.Y, w = s.W, h = s.H, p = 18, sz = 18;
         ui::DrawNeonPanel(dst, x, y, w, h, A, time);
         const double ix = x + p, iw = w - 2 * p;
-        drovik::Image* clip = clipView.Clip(dst, ix, y + p, iw, h - 2 * p, shapes::LayoutScale());
+        drovik::Image* clip = inventoryClipImage(dst, ix, y + p, iw, h - 2 * p);
         double pen = y + p - archetypeScrollY;
         if (clip != nullptr) {
             const double D = w < 400 ? 28 : 36;

@@ -43,12 +43,13 @@ void Scene::ensureInventoryPresentation() {
 void Scene::openInventory() {
     inventoryOpen = true;
     inventoryScrollY = 0;
-    tooltipHits.Restart();
+    tooltipHitRects.Restart();
     inventoryPresentation->ready = false;
     ensureInventoryPresentation();
 }
 
 void Scene::updateInventory() {
+    updateTooltipState(1.0 / 60);
     if (keyPressed(keyCode.keyI) || keyPressed(keyCode.tab) || keyPressed(keyCode.escape) ||
         actionPressed(input::ActionCancel)) {
         inventoryOpen = false;
@@ -71,7 +72,7 @@ void Scene::drawInventoryOverlay(drovik::Image* dst) {
     if (!inventoryOpen || !runState) return;
     ensureInventoryPresentation();
     auto [cx, cy] = hoverPos();
-    rs::drawInventory(dst, *inventoryPresentation, *runState, tooltipHits, clipView,
+    rs::drawInventory(dst, *inventoryPresentation, *runState, tooltipHitRects, clipView,
                       {inventoryScrollY, cx, cy, leftHeld(), time, promptSource().first, promptSource().second,
                        inventoryScreenNow(), pointer});
 }

@@ -136,7 +136,7 @@ void Scene::drawMutationDraft(drovik::Image* dst) {
         ui::DrawUITextCenteredSized(dst, "SELECT TOWER TO MUTATE", int(sw / 2), 40, rs::amber, 24);
         const pickerLayout l = mutationTowerPickerLayout(runState->Towers.size());
         mutationScrollY = std::clamp(mutationScrollY, 0.0, l.maxScroll);
-        drovik::Image* clip = clipView.Clip(dst, l.px, l.py, l.pw, l.ph, shapes::LayoutScale());
+        drovik::Image* clip = inventoryClipImage(dst, l.px, l.py, l.pw, l.ph);
         if (clip == nullptr) return;
         for (size_t i = 0; i < runState->Towers.size(); ++i) {
             const rect c = pickerCell(l, i, mutationScrollY);

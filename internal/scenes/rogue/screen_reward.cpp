@@ -117,6 +117,7 @@ rewardLayout rewardCardLayout(std::span<const RewardChoice> choices, double s) {
 }
 
 void Scene::updatePostCombatReward() {
+    updateTooltipState(1.0 / 60);
     const rewardLayout l = rewardCardLayout(rewardChoices, 18);
     auto [hx, hy] = hoverPos();
     rewardHover = -1;
@@ -136,7 +137,7 @@ void Scene::updatePostCombatReward() {
 }
 
 void Scene::drawPostCombatReward(drovik::Image* dst) {
-    tooltipHits.Reset();
+    resetTooltipHitRects();
     const rewardLayout l = rewardCardLayout(rewardChoices, 18);
     const int cx = int(screenRewardW / 2);
     ui::DrawUITextCenteredSized(dst, "CHOOSE YOUR REWARD", cx, int(l.titleY), rs::amber, 24);
@@ -180,14 +181,14 @@ void Scene::drawPostCombatReward(drovik::Image* dst) {
                                       rs::fitWrappedTextSize(c.Desc, w - 30, std::max(h - 78, 24.0), 15, 8).first);
             }
             if (card == nullptr) rewardCardText[i] = {};  // "COMMON" below
-            tooltipHits.Add(tipID, x, y, w, h, card != nullptr ? std::string_view(card->Name) : std::string_view(c.Label),
+            addTooltipHitRect(tipID, x, y, w, h, card != nullptr ? std::string_view(card->Name) : std::string_view(c.Label),
                             c.Desc, card != nullptr ? std::string_view(rewardCardText[i].footer) : "COMMON", accent);
             continue;
         }
         if (c.Type == kindRelic) {
             const rogue::Relic* r = rogue::FindRelic(c.RelicID);
             const ui::RGBA accent = rs::drawRogueRelicChipCard(dst, r, "", c.Desc, hover, x, y, w, h, 18, a);
-            tooltipHits.Add(tipID, x, y, w, h, r != nullptr ? std::string_view(r->Name) : std::string_view(c.Label),
+            addTooltipHitRect(tipID, x, y, w, h, r != nullptr ? std::string_view(r->Name) : std::string_view(c.Label),
                             c.Desc, tierName(r), accent);
             ui::DrawUITextCenteredSized(dst, hint, int(x + w / 2), int(y + h - 18), screenRewardHalfCyan, 15);
             continue;
@@ -195,7 +196,7 @@ void Scene::drawPostCombatReward(drovik::Image* dst) {
         if (c.Type == kindMutation) {
             const ui::RGBA accent = rs::drawRogueMutationCard(dst, c.Label, c.Desc, hover, false, x, y, w, h, 18, a,
                                                               leftHeld());
-            tooltipHits.Add(tipID, x, y, w, h, c.Label, c.Desc, "Tower mutation", accent);
+            addTooltipHitRect(tipID, x, y, w, h, c.Label, c.Desc, "Tower mutation", accent);
             ui::DrawUITextCenteredSized(dst, hint, int(x + w / 2), int(y + h - 18), screenRewardHalfCyan, 15);
             continue;
         }
@@ -226,7 +227,7 @@ void Scene::drawPostCombatReward(drovik::Image* dst) {
             ui::DrawUITextCenteredSized(dst, sh.Label, mx, int(in.Y + h - 46 + 14 * double(k)), rs::toRGBA(sh.Color),
                                         ui::FitUIFontSize(sh.Label, w - 16, 14, 7));
         }
-        tooltipHits.Add(tipID, x, y, w, h, c.Label, c.Desc, syn.footer, col);
+        addTooltipHitRect(tipID, x, y, w, h, c.Label, c.Desc, syn.footer, col);
         ui::DrawUITextCenteredSized(dst, hint, mx, int(in.Y + h - 18), screenRewardHalfCyan, 15);
     }
 }

@@ -129,7 +129,7 @@ bool Scene::updateShopPointer() {
 }
 
 void Scene::drawShop(drovik::Image* dst) {
-    tooltipHits.Reset();
+    resetTooltipHitRects();
     shapes::DrawRect(dst, {10, 15, 25, 220}, 0, 0, screenShopW, screenShopH);
     const shopLayout l = buildShopLayout(shopItems, 18);
     const int cx = int(screenShopW / 2);
@@ -169,7 +169,7 @@ void Scene::drawShop(drovik::Image* dst) {
             if (!syn.footer.empty()) footer = formatInto(joined, "%.*s\n%.*s", int(syn.footer.size()), syn.footer.data(),
                                                      int(costS.size()), costS.data());
             char id[16];
-            tooltipHits.Add(formatInto(id, "shop-%zu", i), x, y, l.cardWidth, l.cardHeight, it.Label, it.Desc, footer,
+            addTooltipHitRect(formatInto(id, "shop-%zu", i), x, y, l.cardWidth, l.cardHeight, it.Label, it.Desc, footer,
                             col);
         }
         if (it.Sold || it.Locked) {

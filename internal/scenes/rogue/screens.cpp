@@ -139,9 +139,7 @@ void Scene::Draw(drovik::Image* dst) {
     if (runState && state != StateArchetypeSelect) drawHUD(dst);
     if (state == StateMap && !inventoryOpen) drawMapOverlays(dst);
     else if (state == StateArchetypeSelect || state == StatePostCombatReward || state == StateShop)
-        roguescreens::DrawHoverTooltip(dst, pointer, tooltipHits, hoverPos().first, hoverPos().second, 0, 0, 1920, 1080,
-                                       game::IsTablet() ? roguescreens::ScreenClass::Tablet
-                                                        : roguescreens::ScreenClass::Desktop);
+        drawHoverTooltip(dst);
     drawDialogueBanner(dst);
     if (recoveredFromCrash && crashRecoveryTimer < 3) {
         crashRecoveryTimer += screensDt;

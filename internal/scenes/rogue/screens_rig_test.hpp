@@ -25,6 +25,17 @@ struct screensTestDoor {
         s.state = StateShop;
     }
     static std::vector<ShopItem>& shop(Scene& s) { return s.shopItems; }
+    static void holdLongPress(Scene& s) {
+        s.tooltipLongPressTimer = 0.7;
+        s.tooltipLongPressActive = true;
+        s.tooltipLongPressID = "shop-0";
+    }
+    static bool longPressCleared(const Scene& s) {
+        return s.tooltipLongPressTimer == 0 && !s.tooltipLongPressActive && s.tooltipLongPressID.empty();
+    }
+    static drovik::Image* clip(Scene& s, drovik::Image* t, double x, double y, double w, double h) {
+        return s.inventoryClipImage(t, x, y, w, h);
+    }
     static const roguescreens::inventoryPresentationCache& inventory(Scene& s) { return *s.inventoryPresentation; }
     // An upgrade node's draft, as entering one opens it.
     static void openDraft(Scene& s) {

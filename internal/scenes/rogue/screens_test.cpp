@@ -274,6 +274,34 @@ TEST(RogueDraftScreen, RerollNeedsRerollsLeft) {
     (void)before;
 }
 
+// A long press left over from before never outlives a tick of a screen with tooltips.
+TEST(RogueTooltips, TheScreensWithTooltipsClearALongPressEveryTick) {
+    rig r;
+    r.scene->OnEnter();
+    screensTestDoor::holdLongPress(*r.scene);
+    r.tick();
+    EXPECT_TRUE(screensTestDoor::longPressCleared(*r.scene));
+    r.onMap();
+    screensTestDoor::openShop(*r.scene);
+    screensTestDoor::holdLongPress(*r.scene);
+    r.tick();
+    EXPECT_EQ(r.scene->State(), StateShop);
+    EXPECT_TRUE(screensTestDoor::longPressCleared(*r.scene));
+}
+
+TEST(RogueTooltips, AnEmptyClipRectangleGivesTheWholeTarget) {
+    rig r;
+    auto img = drovik::NewImage(200, 200);
+    for (auto [x, y, w, h] : {std::array{10.0, 10.0, 0.0, 50.0}, {300.0, 10.0, 50.0, 50.0}})
+        EXPECT_EQ(screensTestDoor::clip(*r.scene, img.get(), x, y, w, h), img.get());
+    drovik::Image* v = screensTestDoor::clip(*r.scene, img.get(), 20.2, 20.7, 30, 30);
+    ASSERT_NE(v, img.get());
+    const double s = shapes::LayoutScale();
+    EXPECT_EQ(v->Bounds().Min.X, int(std::floor(s * 20.2)));
+    EXPECT_EQ(v->Bounds().Max.Y, std::min(200, int(std::ceil(s * 50.7))));
+    EXPECT_EQ(screensTestDoor::clip(*r.scene, nullptr, 0, 0, 5, 5), nullptr);
+}
+
 TEST(RogueArchetypeScreen, DigitStartsThatArchetypeAtOnce) {
     rig r;
     r.scene->OnEnter();

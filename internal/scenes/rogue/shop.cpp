@@ -179,6 +179,7 @@ void Scene::rerollShop() {
 }
 
 void Scene::updateShop() {
+    updateTooltipState(1.0 / 60);
     if (keyPressed(keyCode.escape) || actionPressed(input::ActionCancel)) {
         startTransition(StateMap);
         persistRun();
