@@ -65,6 +65,10 @@ std::vector<gridCardDef>& codexGridCards() { return codexCards; }
 void Scene::updateArmoryGrid() {
     computeGridLayoutInto(modeGridRects, armoryCards, 2);
     int i = updateModeGrid(armoryCards, modeGridRects, armoryGridHover);
+    if (i >= 0) armoryGridDrillIn(i);
+}
+
+void Scene::armoryGridDrillIn(int i) {
     if (i < 0 || i >= int(armoryCards.size())) return;
     playSound(SoundConfirm);
     Tab tab = armoryCards[size_t(i)].Tab;
@@ -73,6 +77,11 @@ void Scene::updateArmoryGrid() {
         if (tab == TabUpgrades) upgradeGridMode = true, upgradeGridHover = -1;
         openGroupEntry(*this, GroupArsenal, tab);
     });
+}
+
+void Scene::armoryGridDrillOut() {
+    playSound(SoundCancel);
+    armDrill([this] { armoryGridMode = true, armoryGridHover = -1, tabFadeAlpha = 0; });
 }
 
 void Scene::drawArmoryGrid(drovik::Image* dst) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/data/levels.hpp"
+#include "internal/input/gamepad.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 
@@ -60,6 +61,62 @@ TEST_F(HubTest, ArmoryAndCodexGridsDrillIntoTheirPages) {
     key(44);  // TRAINING comes first on the codex grid
     tick(13);
     EXPECT_EQ(hub->ActiveTab(), TabTraining);
+}
+
+TEST_F(HubTest, ArmoryGridDrillsInOnlyForItsCardsAndBackOutToTheGrid) {
+    save.complete(4);
+    hub->OnEnter();
+    hub->activateSidebarGroup(GroupArsenal);
+    tick(13);
+    audio.sounds.clear();
+    for (int i : {-1, 3}) hub->armoryGridDrillIn(i);
+    EXPECT_TRUE(audio.sounds.empty());
+    EXPECT_EQ(hub->GridDrillTimer(), 0);
+
+    hub->armoryGridDrillIn(2);
+    EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundConfirm}));
+    EXPECT_GT(hub->GridDrillTimer(), 0);
+    tick(13);
+    EXPECT_EQ(hub->ActiveTab(), TabHeroes);
+    EXPECT_FALSE(A::armoryGrid(*hub));
+
+    audio.sounds.clear();
+    hub->armoryGridDrillOut();
+    EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundCancel}));
+    tick(13);
+    EXPECT_TRUE(A::armoryGrid(*hub));
+    EXPECT_LT(hub->TabFadeAlpha(), 1) << "the cards play their entrance again";
+}
+
+// The TOWERS list follows the right stick only while the pad's cursor shows,
+// 10 pixels a tick at full tilt, and stops at either end.
+TEST_F(HubTest, TheTowersListScrollsWithTheRightStick) {
+    save.complete(4);
+    hub->OnEnter();
+    hub->activateSidebarGroup(GroupArsenal);
+    tick(13);
+    hub->armoryGridDrillIn(0);
+    tick(13);
+    ASSERT_EQ(hub->ActiveTab(), TabTowers);
+    auto gp = input::NewGamepad(1920, 1080);
+    input::Gamepad& pad = *gp;
+    hub->SetGamepad(&pad);
+    pad.Connected = true, pad.CursorActive = false, pad.RightY = 0.5;
+    pad.CursorX = pad.CursorY = 900;
+    tick(4);
+    EXPECT_DOUBLE_EQ(A::scroll(*hub), 0) << "no cursor, no scroll";
+    pad.CursorActive = true;
+    tick(4);
+    EXPECT_DOUBLE_EQ(A::scroll(*hub), 20);
+    const double maxScroll = hub->getMaxScroll();
+    ASSERT_GT(maxScroll, 100);
+    pad.RightY = 1;
+    tick(int(maxScroll / 10) + 5);
+    EXPECT_DOUBLE_EQ(A::scroll(*hub), maxScroll);
+    pad.RightY = -1;
+    tick(int(maxScroll / 10) + 5);
+    EXPECT_DOUBLE_EQ(A::scroll(*hub), 0);
+    hub->SetGamepad(nullptr);
 }
 
 TEST_F(HubTest, SubTabKeysStepOverLockedModes) {

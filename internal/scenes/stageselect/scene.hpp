@@ -423,6 +423,8 @@ public:
     tap justTapped(const void* owner = nullptr);
     void clampScroll();
     void scrollListByWheelAndStick();
+    // 600 pixels a second at full deflection while the pad's cursor is shown.
+    void applyRightStickScroll(double& offset);
     double getMaxScroll() const;
     void ensureSelectedVisible();
     bool handleTabClick(double x, double y);
@@ -439,6 +441,8 @@ public:
     void experimentalGridDrillOut();
     void updateArmoryGrid();
     void drawArmoryGrid(drovik::Image* dst);
+    void armoryGridDrillIn(int card);
+    void armoryGridDrillOut();
     void updateCodexGrid();
     void drawCodexGrid(drovik::Image* dst);
     // Starts the 0.2 s transition into a card's page, or back to the grid.

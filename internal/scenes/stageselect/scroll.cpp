@@ -79,10 +79,13 @@ void Scene::scrollListByWheelAndStick() {
         scrollVelocity = 0;
         clampScroll();
     }
-    if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive && gamepad->RightY != 0) {
-        scrollOffset += 600 * gamepad->RightY / 60;
-        clampScroll();
-    }
+    double before = scrollOffset;
+    applyRightStickScroll(scrollOffset);
+    if (scrollOffset != before) clampScroll();
+}
+
+void Scene::applyRightStickScroll(double& offset) {
+    if (padCursorActive() && gamepad->RightY != 0) offset += 600 * gamepad->RightY / 60;
 }
 
 void Scene::clampScroll() {

@@ -101,8 +101,7 @@ void Scene::triggerBackButton() {
         if (activeTab == TabUpgrades && !upgradeGridMode) {
             armDrill([this] { upgradeGridMode = true, upgradeGridHover = -1, tabFadeAlpha = 0; });
         } else {
-            playSound(SoundCancel);
-            armDrill([this] { armoryGridMode = true, armoryGridHover = -1, tabFadeAlpha = 0; });
+            armoryGridDrillOut();
         }
         break;
     case GroupCodex:
@@ -160,10 +159,10 @@ void Scene::activateSidebarGroup(TabGroup g) {
         switch (g) {
         case GroupPlay: playGridDrillOut(); break;
         case GroupExperimental: experimentalGridDrillOut(); break;
+        case GroupArsenal: armoryGridDrillOut(); break;
         default:
             playSound(SoundCancel);
             armDrill([this, g] {
-                if (g == GroupArsenal) armoryGridMode = true, armoryGridHover = -1;
                 if (g == GroupCodex) codexGridMode = true, codexGridHover = -1;
                 if (g == GroupOptions) optionsGridMode = true, optionsGridHover = -1;
                 tabFadeAlpha = 0;

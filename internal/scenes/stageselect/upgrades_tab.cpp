@@ -86,7 +86,7 @@ void Scene::updateUpgradesTab() {
     }
     double limit = upgradeScrollLimit();
     if (double wy = in->WheelY(); wy != 0) upg.scrollOffset = std::clamp(upg.scrollOffset - 40 * wy, 0.0, limit);
-    if (padCursorActive()) upg.scrollOffset += 600 * gamepad->RightY / 60;
+    applyRightStickScroll(upg.scrollOffset);
     handleDragScrollInRect(upg.scrollOffset, limit, 50, contentTop, screenW(), contentTop + getLevelListHeight());
     // The pad's confirm over the virtual cursor is a tap, taken by the
     // navigation below; the tap handling at the end must not take it again.
