@@ -182,22 +182,10 @@ Result<void> installPlanOf(uint32_t stateFrame, const installPlan& plan) {
 }  // namespace
 
 bool fillVersusFullSync(versusRoom root, mp::FullSyncPayload& p) {
-    sceneVersusRecords& v = root.part();
     if (!root.status().paired() || !root.modes().mp.isHost) return false;
-    versusProductionSession& ses = *v.production;
+    versusProductionSession& ses = *root.part().production;
     // Both keyframes carry one number, the next of the dual frames' count.
-    const uint32_t number = ses.nextFrameNumber();
-    for (uint8_t a = 0; a < 2; ++a) {
-        Scene* s = arenaSceneOf(root, a);
-        auto f = s != nullptr ? buildStateFrame(*s, number) : std::nullopt;
-        if (!f) {
-            log::Printf("[MP Host] refused reconnect without dual arena keyframe: %v",
-                        Error(Sprintf("arena %d state frame unavailable", a)));
-            return false;
-        }
-        (a == 0 ? ses.frame0 : ses.frame1).assign(f->begin(), f->end());
-    }
-    auto record = versus::encodeVersusDualState(ses.frame0, ses.frame1);
+    auto record = buildVersusDualStatePayload(root);
     if (!record) {
         log::Printf("[MP Host] refused reconnect without dual arena keyframe: %v", record.error());
         return false;
@@ -239,7 +227,7 @@ bool fillVersusFullSync(versusRoom root, mp::FullSyncPayload& p) {
     p.Undo = {};
     p.ARIA = {};
     p.StateData = std::move(*record);
-    p.StateFrame = number;
+    p.StateFrame = ses.frameNumber;  // the number both keyframes carry
     return true;
 }
 

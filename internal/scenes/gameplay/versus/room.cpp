@@ -327,28 +327,39 @@ bool leaveVersusMatch(versusRoom room) {
     return true;
 }
 
-bool sendVersusDualState(versusRoom room) {
-    sceneVersusRecords& v = room.part();
-    multiplayerState& m = room.modes().mp;
-    if (!room.status().paired() || m.conn == nullptr || !m.isHost || !m.conn->Connected()) return false;
+Result<std::vector<uint8_t>> buildVersusDualStatePayload(versusRoom root) {
+    sceneVersusRecords& v = root.part();
+    if (!root.status().paired() || root.world().versusArenaChild || v.production == nullptr ||
+        v.production->opponent == nullptr)
+        return Fail(Error("dual versus state requires a live production root"));
     versusProductionSession& ses = *v.production;
     // Both frames carry the pair's next number, never 0.
     const uint32_t number = ses.nextFrameNumber();
-    std::vector<uint8_t>& own = v.arena == 0 ? ses.frame0 : ses.frame1;
-    std::vector<uint8_t>& theirs = v.arena == 0 ? ses.frame1 : ses.frame0;
-    auto a = buildStateFrame(room.scene(), number);
-    if (!a) return false;
-    own.assign(a->begin(), a->end());
-    auto b = buildStateFrame(*ses.opponent, number);
-    if (!b) return false;
-    theirs.assign(b->begin(), b->end());
-    auto record = versus::encodeVersusDualState(ses.frame0, ses.frame1);
+    std::optional<Error> first;
+    for (uint8_t a = 0; a < 2; ++a) {
+        Scene* s = versusArenaForSeat(root, a);
+        if (s == nullptr) return Fail(Errorf("missing production arena %d", int64_t(a)));
+        auto f = buildStateFrame(*s, number);
+        if (!f) {
+            if (!first) first = Errorf("missing production arena %d state frame", int64_t(a));
+            continue;
+        }
+        (a == 0 ? ses.frame0 : ses.frame1).assign(f->begin(), f->end());
+    }
+    if (first) return Fail(*first);
+    return versus::encodeVersusDualState(ses.frame0, ses.frame1);
+}
+
+bool sendVersusDualState(versusRoom room) {
+    multiplayerState& m = room.modes().mp;
+    if (!room.status().paired() || m.conn == nullptr || !m.isHost || !m.conn->Connected()) return false;
+    auto record = buildVersusDualStatePayload(room);
     if (!record) {
         log::Printf("[MP Host] encode dual versus state: %v", record.error());
         return false;
     }
     m.conn->Send(mp::Message{mp::MsgType::State, 0, std::move(*record)});
-    ++ses.dualFramesSent;
+    ++room.part().production->dualFramesSent;
     return true;
 }
 

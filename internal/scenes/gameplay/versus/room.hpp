@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "internal/core/error.hpp"
 #include "internal/scenes/gameplay/room.hpp"
@@ -64,7 +65,10 @@ bool leaveVersusMatch(versusRoom room);
 Scene* versusArenaForSeat(versusRoom root, uint8_t arena);
 // True while only the local arena shows and takes input.
 bool versusProductionDirectLocalPresentation(versusRoom room);
-// Both arenas' frames as one "HWD2" record, sent on the root's link.
+// Both arenas' frames, numbered alike, as one "HWD2" record; an error on a
+// scene that is not a paired root or when an arena's frame is missing.
+Result<std::vector<uint8_t>> buildVersusDualStatePayload(versusRoom root);
+// That record, sent on the root's link.
 bool sendVersusDualState(versusRoom room);
 // The guest: hands a dual record's two frames to the two arenas, both or none.
 bool installVersusDualState(versusRoom room, std::span<const uint8_t> record);

@@ -203,6 +203,28 @@ TEST_F(versusHost, WithoutALinkAVersusSceneIsOneArena) {
     EXPECT_GT(SceneDoor::world(e.scene).replayTick, before);
 }
 
+TEST_F(versusHost, OnlyAPairedRootBuildsTheDualFrame) {
+    auto dual = buildVersusDualStatePayload(versusRoom(e.scene));
+    ASSERT_TRUE(dual);
+    auto views = versus::decodeVersusDualState(*dual);
+    ASSERT_TRUE(views);
+    EXPECT_FALSE(views->arena0.empty());
+    EXPECT_FALSE(views->arena1.empty());
+    for (Scene* s : {&opponent(), static_cast<Scene*>(nullptr)}) {
+        if (s == nullptr) {
+            e.scene.OnExit();
+            e.scene.SetMultiplayerConn(nullptr, true, 77, 0);
+            e.scene.SetMode(ModeVersus);
+            e.scene.SetLevel(200);
+            e.scene.OnEnter();
+            s = &e.scene;
+        }
+        auto refused = buildVersusDualStatePayload(versusRoom(*s));
+        ASSERT_FALSE(refused);
+        EXPECT_EQ(refused.error().Message(), "dual versus state requires a live production root");
+    }
+}
+
 TEST_F(versusHost, BothArenasStepAndEveryThirdTickSendsOneDualFrame) {
     const uint64_t opponentBefore = SceneDoor::world(opponent()).replayTick;
     update(6);
