@@ -21,7 +21,6 @@
 #include "internal/core/assets.hpp"
 #include "internal/core/log.hpp"
 #include "internal/core/panic.hpp"
-#include "internal/data/custom_levels.hpp"
 #include "internal/data/data.hpp"
 #include "internal/desktopapp/desktopapp.hpp"
 #include "internal/desktopdefaults/desktopdefaults.hpp"
@@ -186,7 +185,6 @@ int runGame() {
     if (agentRun()) {
         hw::appdir::DisableMigration();
         hw::save::SetHermetic(true);
-        hw::data::SetCustomLevelsReadOnly();
         hw::log::Print("[AGENT] HALCYONWARDE_AGENT set: hermetic run — no profile/settings reads, no implicit writes");
     } else if (auto r = hw::desktopapp::InitCrashLog(); !r) {
         hw::log::Printf("[LOG] crash log disabled: %v", r.error());

@@ -1,6 +1,5 @@
 #include "internal/data/custom_levels.hpp"
 
-#include <atomic>
 #include <cstdio>
 #include <set>
 #include <stdexcept>
@@ -304,11 +303,5 @@ Result<CustomLevel> ParseCustomLevel(std::string_view text) {
         return Fail(Errorf("data: read custom level: %s", std::string(e.what())));
     }
 }
-
-namespace {
-std::atomic<bool> customLevelsReadOnly{false};
-}
-
-void SetCustomLevelsReadOnly() { customLevelsReadOnly.store(true); }
 
 }  // namespace hw::data

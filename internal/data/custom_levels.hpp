@@ -65,7 +65,4 @@ std::string CustomLevelJSON(const CustomLevel& c);
 // Reads a record; unknown keys, wrong types and bad times are errors.
 Result<CustomLevel> ParseCustomLevel(std::string_view text);
 
-// Marks player-made levels read-only for the rest of the process (agent runs).
-void SetCustomLevelsReadOnly();
-
 }  // namespace hw::data
