@@ -24,7 +24,11 @@
 # -O1 (-O0 would save more, but there MinGW's g++ emits its own copy of
 # type_info::operator==, which its static libstdc++ defines too).
 set(HW_TEST_OPT "-Og" CACHE STRING "Optimisation flag of the test binaries' own sources (empty: the build type's)")
-set(HW_UNITY_BATCH 8 CACHE STRING "Test sources per unit of a UNITY_TESTS package (0: no unity builds)")
+# Sixteen sources to a unit cost about a tenth less CPU than eight from cold
+# in the packages that have more than eight, and still leave the largest
+# package several units to compile side by side. 0 compiles every source on
+# its own (no unity builds at all).
+set(HW_UNITY_BATCH 16 CACHE STRING "Sources per unit of a package's library and UNITY_TESTS test binary (0: no unity builds)")
 include(${CMAKE_CURRENT_LIST_DIR}/unity_skip.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/test_selection.cmake)
 
