@@ -13,6 +13,13 @@
 // still moves the result a little. Each seat spends its credits between
 // waves on towers and upgrades, and a lost operation is retried together,
 // as players would. The seats agree on 2.5x speed first.
+// Links never form in operation 1 (its rules have none), so a second pair of
+// games plays the Switchyard, operation 4, on veteran profiles (every
+// operation cleared, each suite at its field rank): hosted from the lobby's
+// campaign, each seat builds its loadout tower beside the partner's so a
+// cross-seat link forms and Adagio's link technique widens its end of it,
+// and each seat confirms a route on the routes panel in its own phase as
+// the Architect. HW_DUET_LEG=switchyard plays that leg alone.
 // Every wait is a bounded poll.
 // Usage: node duet.mjs <path to halcyonwarde>
 import path from "node:path";
@@ -32,7 +39,8 @@ const at = (j, x, y) => j.click(x / 1920, y / 1080);
 // seat that did not finish it must have dealt a tenth of its health. Both
 // lanes' last legs pass the centre, so both networks reach the elite on
 // either lane.
-const spots = {
+const op1 = {};
+op1.spots = {
   0: [[1060, 500], [1180, 470], [1290, 500], [960, 470], [1120, 450], [1250, 450], [1000, 530], [1320, 460], [900, 520]],
   1: [[1060, 580], [1180, 610], [1290, 580], [960, 610], [1120, 630], [1250, 630], [1000, 550], [1320, 620], [900, 560]],
 };
@@ -40,18 +48,34 @@ const spots = {
 // and the elite's last legs: a hero beside them out-damages the partner's
 // whole network there, and the elite then dies as no handoff, which loses
 // the operation.
-const heroSpots = { 0: [[420, 460], [400, 450], [440, 450]], 1: [[1200, 970], [1120, 975], [1260, 965]] };
+op1.heroSpots = { 0: [[420, 460], [400, 450], [440, 450]], 1: [[1200, 970], [1120, 975], [1260, 965]] };
 // Each seat's tower bar once its hero stands (the hero leads it until then):
 // its suite's loadout, then the operation's reserve. Its keys are 1 to 4.
-const bars = { 0: ["pulse", "drone", "tempo", "missile"], 1: ["slowing", "beam", "missile", "disruptor"] };
+op1.bars = { 0: ["pulse", "drone", "tempo", "missile"], 1: ["slowing", "beam", "missile", "disruptor"] };
 // What each seat builds, in order; the last again once the list is done.
-const builds = { 0: ["pulse", "pulse", "pulse", "tempo", "drone"], 1: ["beam", "beam", "beam", "disruptor", "slowing"] };
+op1.builds = { 0: ["pulse", "pulse", "pulse", "tempo", "drone"], 1: ["beam", "beam", "beam", "disruptor", "slowing"] };
 // What each costs to place.
-const costs = { pulse: 50, drone: 110, tempo: 130, beam: 100, slowing: 90, disruptor: 140 };
+const costs = { pulse: 50, drone: 110, tempo: 130, beam: 100, slowing: 90, disruptor: 140, sentinel: 130, missile: 85 };
 
-async function toMultiplayer(j) {
+// The Switchyard: each seat's own kill box, clear of the routes through it.
+// The first spot of each faces the partner's first across the shared
+// emergency lane, 200 apart: a host Sentinel and a guest Missile there form an
+// "intercept_bus" link.
+const op4 = {
+  spots: {
+    0: [[1200, 450], [1000, 440], [900, 440], [1100, 440], [1000, 230], [900, 230], [1100, 230]],
+    1: [[1200, 650], [900, 660], [950, 840], [1150, 840], [800, 660], [1320, 660]],
+  },
+  heroSpots: { 0: [[480, 420], [460, 440], [500, 400]], 1: [[1620, 420], [1640, 440], [1600, 400]] },
+  // At the field rank each suite's loadout has four towers; the reserve follows.
+  bars: { 0: ["pulse", "drone", "tempo", "sentinel", "disruptor"], 1: ["slowing", "beam", "missile", "gravity", "disruptor"] },
+  builds: { 0: ["sentinel", "pulse", "pulse", "pulse"], 1: ["missile", "slowing", "beam", "beam"] },
+};
+let plan = op1;
+
+async function toMultiplayer(j, fixture) {
   await j.waitScene("main_menu", "the main menu to show", 300000);
-  await j.must("load_profile_fixture", { fixture: "mid" });
+  await j.must("load_profile_fixture", { fixture });
   await j.waitScene("stage_select", "the hub to open on the fixture profile");
   await j.ticks(20);
   j.crystals = await crystalsOf(j);
@@ -76,16 +100,11 @@ async function lobbyStatus(j) {
   return u?.items?.find((i) => i.kind === "status")?.label ?? "";
 }
 
-// Drawn on demand (a tick a frame instead of three) one run's guest refused
-// a full sync after its link timed out; these games draw every frame until
-// that is explained.
-const opts = { waitMs: 60000, drawOnDemand: false };
-const host = await startJourney(gamePath, opts);
-const guest = await startJourney(gamePath, opts);
-const seats = [host, guest];
-const t0 = Date.now();
-try {
-  await Promise.all(seats.map(toMultiplayer));
+// Both players reach MULTIPLAYER on their profiles, pick their suites, the
+// host opens the campaign and the guest joins it with the join code; both
+// then show the operation's briefing.
+async function meet(host, guest, fixture) {
+  await Promise.all([host, guest].map((j) => toMultiplayer(j, fixture)));
 
   // The host's suite is the first card (Overture); the guest picks the second (Adagio).
   await host.key("h");
@@ -112,22 +131,55 @@ try {
   for (const d of code) await at(guest, ...pad[d]);
   await at(guest, 1098, 380); // CONNECT
 
-  // Both seats enter operation 1's briefing and leave it only together.
-  for (const j of seats) await j.waitFor("the operation's briefing", (s) => s.scene === "gameplay" && s.state === "briefing" && s, 120000);
-  for (const j of seats) j.expect((await j.state()).coop?.operation === 1, "the campaign did not open operation 1");
+  for (const j of [host, guest]) await j.waitFor("the operation's briefing", (s) => s.scene === "gameplay" && s.state === "briefing" && s, 120000);
+}
 
-  // Each seat's suite hero, and what it has built where.
-  const heroes = ["hero_overture", "hero_adagio"];
-  let next, built, mine;
+// Both read the briefing; the host's reading ends only with its partner's.
+async function leaveBriefing(host, guest) {
+  await host.key("enter");
+  await host.ticks(5);
+  await host.key("enter");
+  await host.ticks(30);
+  host.expect((await host.state()).state === "briefing", "the host left the briefing before its partner finished reading");
+  await guest.key("enter");
+  await guest.ticks(5);
+  await guest.key("enter");
+  for (const j of [host, guest]) await j.waitFor("both seats to leave the briefing", (s) => s.state === "playing" && s);
+}
+
+// The seats agree on 2.5x, a step at a time: the host's = proposes, the
+// guest's = accepts. The speed is set before the first wave, so every wave
+// plays at it; a loaded machine then draws fewer frames per wave.
+async function agreeSpeed(host, guest) {
+  for (let index = 2; index <= 4; index++) {
+    await host.waitFor(`the seats to agree on speed step ${index}`, async (s) => {
+      if (s.game_speed_index >= index) return s;
+      await host.key("equal");
+      await host.ticks(8);
+      await guest.key("equal");
+      await host.ticks(8);
+      return null;
+    }, 60000);
+  }
+}
+
+const opts = { waitMs: 60000 };
+const t0 = Date.now();
+let seats = [];
+let host, guest;
+// Each seat's suite hero, and what it has built where.
+const heroes = ["hero_overture", "hero_adagio"];
+let next, built, mine;
+
   // Places the hero (type null: the bar's first entry) or a tower of the
   // type by its key, at the seat's next free spot; checks what was built.
   async function build(seat, type) {
     const j = seats[seat];
-    const list = type ? spots[seat] : heroSpots[seat];
+    const list = type ? plan.spots[seat] : plan.heroSpots[seat];
     let heroNext = 0;
     for (let tries = 0; tries < 3 && (type ? next[seat] < list.length : heroNext < list.length); tries++) {
       const before = new Set(((await j.state()).towers ?? []).map((t) => t.id));
-      if (type) await j.key(String(bars[seat].indexOf(type) + 1));
+      if (type) await j.key(String(plan.bars[seat].indexOf(type) + 1));
       await at(j, ...list[type ? next[seat]++ : heroNext++]);
       // A guest's tower shows once the host applied it and its frame came back.
       let added = [];
@@ -164,8 +216,8 @@ try {
   async function spend(seat) {
     for (let k = 0; k < 4; k++) {
       const { currency } = await seats[seat].state();
-      if (next[seat] < spots[seat].length) {
-        const type = builds[seat][Math.min(built[seat], builds[seat].length - 1)];
+      if (next[seat] < plan.spots[seat].length) {
+        const type = plan.builds[seat][Math.min(built[seat], plan.builds[seat].length - 1)];
         if (currency < costs[type]) return;
         built[seat]++;
         if (!(await build(seat, type))) return;
@@ -175,42 +227,24 @@ try {
     }
   }
 
-  // Plays the operation from its briefing to its end screen; returns the host's last state.
-  async function playOperation() {
-    next = [0, 0];
-    built = [0, 0];
-    mine = [[], []];
-    await host.key("enter");
-    await host.ticks(5);
-    await host.key("enter");
-    await host.ticks(30);
-    host.expect((await host.state()).state === "briefing", "the host left the briefing before its partner finished reading");
-    await guest.key("enter");
-    await guest.ticks(5);
-    await guest.key("enter");
-    for (const j of seats) await j.waitFor("both seats to leave the briefing", (s) => s.state === "playing" && s);
-
-    // The seats agree on 2.5x, a step at a time: the host's = proposes, the
-    // guest's = accepts. The speed is set before the first wave, so every wave
-    // plays at it; a loaded machine then draws fewer frames per wave.
-    for (let index = 2; index <= 4; index++) {
-      await host.waitFor(`the seats to agree on speed step ${index}`, async (s) => {
-        if (s.game_speed_index >= index) return s;
-        await host.key("equal");
-        await host.ticks(8);
-        await guest.key("equal");
-        await host.ticks(8);
-        return null;
-      }, 60000);
-    }
-
-    // Each seat builds its own suite's hero first, then its loadout towers.
+  // Each seat builds its own suite's hero first, then its loadout towers.
+  async function buildHeroes() {
     for (const seat of [0, 1]) {
       seats[seat].expect(await build(seat, null), `seat ${seat + 1} could not place its hero`);
       const towers = (await host.waitFor("the host's field to show the hero", (s) => s.towers?.length > seat && s)).towers;
       const types = towers.map((t) => t.type);
       seats[seat].expect(types.includes(heroes[seat]), `seat ${seat + 1} built ${types.join(", ")}, not its suite's hero ${heroes[seat]}`);
     }
+  }
+
+  // Plays the operation from its briefing to its end screen; returns the host's last state.
+  async function playOperation() {
+    next = [0, 0];
+    built = [0, 0];
+    mine = [[], []];
+    await leaveBriefing(host, guest);
+    await agreeSpeed(host, guest);
+    await buildHeroes();
     for (const seat of [0, 1]) await spend(seat);
 
     // Every wave: each seat asks for it with its own key; more towers and upgrades as credits allow.
@@ -246,6 +280,12 @@ try {
     return s;
   }
 
+async function operationOneLeg() {
+  plan = op1;
+  await meet(host, guest, "mid");
+  // Both seats enter operation 1's briefing and leave it only together.
+  for (const j of seats) j.expect((await j.state()).coop?.operation === 1, "the campaign did not open operation 1");
+
   // A lost operation is retried together, as players would; a defence this
   // thin against the final elite loses now and then, the flow under test is the same.
   let s;
@@ -278,20 +318,139 @@ try {
     const now = await crystalsOf(j);
     j.expect(now === j.crystals, `the ${name}'s profile holds ${now} crystals after operation 2 opened, not the ${j.crystals} it held at the end screen`);
   }
-} catch (e) {
-  for (const [j, name] of [[host, "host"], [guest, "guest"]]) {
-    const r = await j.call("screenshot", { max_dim: 960 }).catch(() => null);
-    const img = r?.result?.content?.find((x) => x.type === "image");
-    if (img) (await import("node:fs")).writeFileSync(path.join(process.env.HW_JOURNEY_SHOTS ?? "/tmp", `duet-${name}.png`), Buffer.from(img.data, "base64"));
-  }
-  for (const [j, name] of [[host, "host"], [guest, "guest"]]) {
-    const tail = j.log().split("\n").filter((l) => !/\[(FRAME-STALL|FRAME-PHASE|FLUSH-PHASE)\]/.test(l)).slice(-30).join("\n");
-    console.error(`--- ${name} log ---\n${tail}`);
-  }
-  console.error(`journey duet: a player would find: ${e.message}`);
-  process.exitCode = 1;
-} finally {
-  await host.stop();
-  await guest.stop();
 }
+
+// The route cards of the routes panel, top to bottom, and its two buttons,
+// as fractions of the screen.
+const routeCards = [0.16, 0.232, 0.302];
+const confirmRoute = [171 / 1024, 559 / 576];
+const battlefield = [853 / 1024, 559 / 576];
+
+// The seat's player opens the routes panel with O, picks a route other than
+// the gate's and confirms it; the host's game must spend that seat's
+// routing charge on it.
+async function routeAs(seat) {
+  const j = seats[seat];
+  const before = (await host.state()).coop?.switchyard;
+  host.expect(before, "the Switchyard reports no gates");
+  await j.key("o");
+  await j.waitFor(`seat ${seat + 1}'s O to open the routes panel`, (s) => s.coop?.switchyard?.panel_open && s, 15000);
+  if (process.env.HW_DUET_TRACE) await shot(j, `routes-seat${seat + 1}`);
+  let after = null;
+  for (const y of routeCards) {
+    await j.click(0.49, y);
+    await j.ticks(4);
+    await j.click(...confirmRoute);
+    for (let wait = 0; wait < 20 && !after; wait++) {
+      await j.ticks(3);
+      const w = (await host.state()).coop?.switchyard;
+      if (w && w.gate_revisions.some((r, i) => r !== before.gate_revisions[i])) after = w;
+    }
+    if (after) break;
+    if (!(await j.state()).coop?.switchyard?.panel_open) await j.key("o");
+  }
+  j.expect(after, `seat ${seat + 1} confirmed a route and no gate changed (${JSON.stringify(before)})`);
+  j.expect(after.charges[seat] === before.charges[seat] - 1, `seat ${seat + 1}'s routing charges went from ${before.charges[seat]} to ${after.charges[seat]}`);
+  j.expect(after.choices.some((c, i) => c !== before.choices[i]), `the gate kept its route (${after.choices}) after seat ${seat + 1} confirmed another`);
+  if ((await j.state()).coop?.switchyard?.panel_open) await j.click(...battlefield);
+  await j.waitFor(`seat ${seat + 1}'s BATTLEFIELD to close the routes panel`, (s) => s.coop?.switchyard && !s.coop.switchyard.panel_open && s, 15000);
+  return after;
+}
+
+// Plays waves as in operation 1 until done(state) holds between waves.
+async function playWavesUntil(what, done) {
+  let s = await host.state();
+  for (let wave = s.wave; !(done(s) && !s.wave_active); ) {
+    if (Date.now() - t0 > 2100000) host.fail(`${what} never came (host shows ${describe(s)})`);
+    if (s.state === "victory" || s.state === "defeat" || s.scene !== "gameplay") host.fail(`the operation ended before ${what} (host shows ${describe(s)}, lives ${s.lives})`);
+    if ((s.state === "playing" || s.state === "wave_complete") && !s.wave_active && s.wave === wave) {
+      for (const seat of [0, 1]) await spend(seat);
+      if (process.env.HW_DUET_TRACE) console.log(`wave ${wave}: lives ${s.lives}, phase ${s.coop?.phase}`);
+      await host.key("space");
+      await guest.key("space");
+      await host.waitFor(`wave ${wave + 1} to start once both seats are ready`, (x) => x.wave > wave || x.state === "victory" || x.state === "defeat" || null, 60000);
+      wave++;
+    }
+    await host.ticks(10);
+    s = await host.state();
+  }
+  return s;
+}
+
+async function switchyardLeg() {
+  plan = op4;
+  next = [0, 0];
+  built = [0, 0];
+  mine = [[], []];
+  await meet(host, guest, "complete");
+  for (const j of seats) {
+    const op = (await j.state()).coop?.operation;
+    j.expect(op === 4, `the veteran's campaign opened operation ${op}, not the Switchyard`);
+  }
+  await leaveBriefing(host, guest);
+  await agreeSpeed(host, guest);
+  await buildHeroes();
+
+  // The host's Sentinel and the guest's Missile, facing each other across the lane.
+  for (const seat of [0, 1]) {
+    built[seat]++;
+    seats[seat].expect(await build(seat, plan.builds[seat][0]), `seat ${seat + 1} could not build its ${plan.builds[seat][0]} by the partner's`);
+  }
+  const [sentinel, missile] = [mine[0][0].id, mine[1][0].id];
+  const s = await host.waitFor("the two seats' towers to form a link", (x) => x.coop?.links?.length > 0 && x, 15000).catch(async () => {
+    const x = await host.state();
+    host.fail(`a Sentinel and a partner's Missile stand 200 apart and the host shows no link (links ${JSON.stringify(x.coop?.links)})`);
+  });
+  const link = s.coop.links.find((l) => l.towers.includes(sentinel) && l.towers.includes(missile));
+  host.expect(link?.id === "intercept_bus", `the Sentinel and the Missile formed ${JSON.stringify(s.coop.links)}, not an intercept_bus`);
+  host.expect(link.owners.includes(0) && link.owners.includes(1), `the intercept_bus joins seats ${link.owners}`);
+  // The link lends both ends 5 % range; Adagio's Cold Conduction 5 % more to its own end.
+  const mult = (id) => s.towers.find((t) => t.id === id)?.link_mult ?? {};
+  const near = (a, b) => Math.abs((a ?? 0) - b) < 1e-6;
+  host.expect(near(mult(sentinel).range, 1.05), `the Overture Sentinel's link range is ${mult(sentinel).range}, not 1.05`);
+  host.expect(near(mult(missile).range, 1.05 * 1.05), `the Adagio Missile's link range is ${mult(missile).range}, not 1.05 with Cold Conduction's 1.05`);
+  const g = await guest.waitFor("the guest's field to show the link", (x) => x.coop?.links?.length > 0 && x, 15000).catch(() => null);
+  guest.expect(g, "the guest's game shows no link where the host's does");
+
+  // The Architect of the first phase is seat 1's partner, the host; the jobs
+  // swap after wave 4, when the guest routes.
+  await routeAs(0);
+  await playWavesUntil("the jobs to swap after wave 4", (x) => x.coop?.phase >= 1);
+  const swapped = await routeAs(1);
+  console.log(`switchyard: link ${link.id}, routes ${swapped.choices}, charges ${swapped.charges}`);
+}
+
+async function shot(j, name) {
+  const r = await j.call("screenshot", { max_dim: 960 }).catch(() => null);
+  const img = r?.result?.content?.find((x) => x.type === "image");
+  if (img) (await import("node:fs")).writeFileSync(path.join(process.env.HW_JOURNEY_SHOTS ?? "/tmp", `duet-${name}.png`), Buffer.from(img.data, "base64"));
+}
+
+// Starts two executables, plays a leg on them and stops them; a failure
+// leaves both screens and both logs' tails behind.
+async function runLeg(name, leg) {
+  host = await startJourney(gamePath, opts);
+  guest = await startJourney(gamePath, opts);
+  seats = [host, guest];
+  try {
+    await leg();
+    return true;
+  } catch (e) {
+    for (const [j, who] of [[host, "host"], [guest, "guest"]]) await shot(j, `${name.replace(/ /g, "")}-${who}`);
+    for (const [j, who] of [[host, "host"], [guest, "guest"]]) {
+      const tail = j.log().split("\n").filter((l) => !/\[(FRAME-STALL|FRAME-PHASE|FLUSH-PHASE)\]/.test(l)).slice(-30).join("\n");
+      console.error(`--- ${who} log ---\n${tail}`);
+    }
+    console.error(`journey duet (${name}): a player would find: ${e.message}`);
+    process.exitCode = 1;
+    return false;
+  } finally {
+    await host.stop();
+    await guest.stop();
+  }
+}
+
+const only = process.env.HW_DUET_LEG;
+if (only !== "switchyard") await runLeg("operation 1", operationOneLeg);
+if (!process.exitCode && only !== "operation1") await runLeg("switchyard", switchyardLeg);
 if (!process.exitCode) console.log(`journey duet: ok in ${((Date.now() - t0) / 1000).toFixed(1)} s`);

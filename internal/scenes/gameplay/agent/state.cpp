@@ -178,6 +178,10 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
         j["resonance"] = c->resonance;
         j["handoff_setups"] = c->handoffSetups;
         j["handoff_finishes"] = c->handoffFinishes;
+        json links = json::array();
+        for (const coopLinkReport& l : c->links)
+            links.push_back(json{{"id", l.id}, {"towers", {l.a, l.b}}, {"owners", {l.ownerA, l.ownerB}}});
+        j["links"] = std::move(links);
         if (c->switchyard)
             j["switchyard"] = json{{"panel_open", c->panelOpen}, {"choices", c->choices}, {"charges", c->charges},
                                    {"gate_revisions", c->gateRevisions}};
@@ -244,6 +248,14 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
         if (t->UltUnlocked) j["ult_unlocked"] = true;
         if (t->UltReady) j["ult_ready"] = true;
         if (IsCorrupted(*t)) j["corrupted"] = true;
+        if (w.gameMode == ModeCoop) {
+            j["owner"] = t->OwnerID;
+            // What the seats' links and suites' link techniques make of it.
+            if (t->CoopLinkDamageMult != 1 || t->CoopLinkRangeMult != 1 || t->CoopLinkFireRateMult != 1)
+                j["link_mult"] = json{{"damage", t->CoopLinkDamageMult},
+                                      {"range", t->CoopLinkRangeMult},
+                                      {"fire_rate", t->CoopLinkFireRateMult}};
+        }
         towers.push_back(std::move(j));
     }
     doc["towers"] = std::move(towers);

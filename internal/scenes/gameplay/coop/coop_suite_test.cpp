@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/coop/heroes.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
+#include "internal/scenes/gameplay/coop/report.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
@@ -137,6 +138,26 @@ TEST_F(coopSuites, AnUnlinkedOrReserveTowerTakesNoTechnique) {
     EXPECT_EQ(SceneDoor::coop(*s).runtime().ActiveLinkCount, 1);
     EXPECT_DOUBLE_EQ(alone->CoopLinkRangeMult, 1);
     EXPECT_NEAR(reserve->CoopLinkRangeMult, 1.05, 1e-12);  // the link's own range, no technique
+}
+
+// The development server's state names each link by its towers and seats,
+// and a lone tower of the same kind joins none.
+TEST_F(coopSuites, TheStateReportNamesEachLinkByItsTowersAndSeats) {
+    enter(3);
+    setCoopSeatSuites(*s, {suiteOf("hero_overture"), suiteOf("hero_adagio", {"adagio_cold_conduction"})});
+    Tower* sentinel = place(0, "sentinel", 1000, 450);
+    Tower* missile = place(1, "missile", 1000, 650);
+    ASSERT_NE(place(1, "missile", 300, 900), nullptr);
+    ASSERT_NE(sentinel, nullptr);
+    ASSERT_NE(missile, nullptr);
+    recalculateSynergies(world());
+    const auto report = coopStateReportOf(*s);
+    ASSERT_TRUE(report.has_value());
+    ASSERT_EQ(report->links.size(), 1u);
+    const coopLinkReport& l = report->links[0];
+    EXPECT_EQ(l.id, "intercept_bus");
+    EXPECT_EQ((std::array{l.a, l.b}), (std::array{sentinel->ID, missile->ID}));
+    EXPECT_EQ((std::array{l.ownerA, l.ownerB}), (std::array<int64_t, 2>{0, 1}));
 }
 
 TEST_F(coopSuites, AHandoffLaunchesTheOrbitRelayOfEachOvertureWithTheModifier) {

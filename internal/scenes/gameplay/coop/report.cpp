@@ -18,6 +18,9 @@ std::optional<coopStateReport> coopStateReportOf(sceneView s) {
     if (rt.Phase >= 0 && rt.Phase < int64_t(m->Phases.size())) r.phaseName = m->Phases[size_t(rt.Phase)].Name;
     r.resonance = rt.Resonance;
     for (size_t i = 0; i < 2; ++i) r.handoffSetups[i] = rt.HandoffSetups[i], r.handoffFinishes[i] = rt.HandoffFinishes[i];
+    for (const activeCoopLink& l : c.links())
+        if (l.Def != nullptr && l.A != nullptr && l.B != nullptr)
+            r.links.push_back(coopLinkReport{std::string(l.Def->ID), l.A->ID, l.B->ID, l.A->OwnerID, l.B->OwnerID});
     r.switchyard = m->ID == 4;
     if (r.switchyard) {
         const auto& w = rt.Switchyard.Wire;
