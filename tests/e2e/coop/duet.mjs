@@ -57,13 +57,14 @@ op1.builds = { 0: ["pulse", "pulse", "pulse", "tempo", "drone"], 1: ["beam", "be
 // What each costs to place.
 const costs = { pulse: 50, drone: 110, tempo: 130, beam: 100, slowing: 90, disruptor: 140, sentinel: 130, missile: 85 };
 
-// The Switchyard: each seat's own kill box, clear of the routes through it.
+// The Switchyard: each seat's own kill box and approach, clear of the routes
+// through them and of the co-op HUD over the north box's top.
 // The first spot of each faces the partner's first across the shared
 // emergency lane, 200 apart: a host Sentinel and a guest Missile there form an
 // "intercept_bus" link.
 const op4 = {
   spots: {
-    0: [[1200, 450], [1000, 440], [900, 440], [1100, 440], [1000, 230], [900, 230], [1100, 230]],
+    0: [[1200, 450], [1000, 440], [900, 440], [1100, 440], [560, 420], [400, 420], [480, 660], [400, 660], [560, 660]],
     1: [[1200, 650], [900, 660], [950, 840], [1150, 840], [800, 660], [1320, 660]],
   },
   heroSpots: { 0: [[480, 420], [460, 440], [500, 400]], 1: [[1620, 420], [1640, 440], [1600, 400]] },
@@ -361,7 +362,7 @@ async function routeAs(seat) {
 async function playWavesUntil(what, done) {
   let s = await host.state();
   for (let wave = s.wave; !(done(s) && !s.wave_active); ) {
-    if (Date.now() - t0 > 2100000) host.fail(`${what} never came (host shows ${describe(s)})`);
+    if (Date.now() - legT0 > 900000) host.fail(`${what} never came (host shows ${describe(s)})`);
     if (s.state === "victory" || s.state === "defeat" || s.scene !== "gameplay") host.fail(`the operation ended before ${what} (host shows ${describe(s)}, lives ${s.lives})`);
     if ((s.state === "playing" || s.state === "wave_complete") && !s.wave_active && s.wave === wave) {
       for (const seat of [0, 1]) await spend(seat);
@@ -428,7 +429,9 @@ async function shot(j, name) {
 
 // Starts two executables, plays a leg on them and stops them; a failure
 // leaves both screens and both logs' tails behind.
+let legT0 = Date.now();
 async function runLeg(name, leg) {
+  legT0 = Date.now();
   host = await startJourney(gamePath, opts);
   guest = await startJourney(gamePath, opts);
   seats = [host, guest];
