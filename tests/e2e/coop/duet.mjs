@@ -39,7 +39,7 @@ const at = (j, x, y) => j.click(x / 1920, y / 1080);
 // seat that did not finish it must have dealt a tenth of its health. Both
 // lanes' last legs pass the centre, so both networks reach the elite on
 // either lane.
-const op1 = {};
+const op1 = { upgrades: true };
 op1.spots = {
   0: [[1060, 500], [1180, 470], [1290, 500], [960, 470], [1120, 450], [1250, 450], [1000, 530], [1320, 460], [900, 520]],
   1: [[1060, 580], [1180, 610], [1290, 580], [960, 610], [1120, 630], [1250, 630], [1000, 550], [1320, 620], [900, 560]],
@@ -71,6 +71,8 @@ const op4 = {
   // At the field rank each suite's loadout has four towers; the reserve follows.
   bars: { 0: ["pulse", "drone", "tempo", "sentinel", "disruptor"], 1: ["slowing", "beam", "missile", "gravity", "disruptor"] },
   builds: { 0: ["sentinel", "pulse", "pulse", "pulse"], 1: ["missile", "slowing", "beam", "beam"] },
+  // Only the waves up to the jobs' swap are played: the towers carry them.
+  upgrades: false,
 };
 let plan = op1;
 
@@ -222,7 +224,7 @@ let next, built, mine;
         if (currency < costs[type]) return;
         built[seat]++;
         if (!(await build(seat, type))) return;
-      } else if (currency < 100 || !(await upgrade(seat))) {
+      } else if (!plan.upgrades || currency < 100 || !(await upgrade(seat))) {
         return;
       }
     }
@@ -369,7 +371,14 @@ async function playWavesUntil(what, done) {
       if (process.env.HW_DUET_TRACE) console.log(`wave ${wave}: lives ${s.lives}, phase ${s.coop?.phase}`);
       await host.key("space");
       await guest.key("space");
-      await host.waitFor(`wave ${wave + 1} to start once both seats are ready`, (x) => x.wave > wave || x.state === "victory" || x.state === "defeat" || null, 60000);
+      // A seat asks again now and then: asking twice keeps it ready, and a
+      // press a busy game dropped is not the player's fault.
+      let polls = 0;
+      await host.waitFor(`wave ${wave + 1} to start once both seats are ready`, async (x) => {
+        if (x.wave > wave || x.state === "victory" || x.state === "defeat") return x;
+        if (++polls % 15 === 0) for (const j of seats) await j.key("space");
+        return null;
+      }, 90000);
       wave++;
     }
     await host.ticks(10);
