@@ -159,8 +159,10 @@ void Scene::tickEncounter(double dt) {
     drainCommands(*this);
     advanceCoopRuntime(*this);
     if (crescendoActive && crescendo.healing) updateCrescendoHealing(dt);
-    // The Reprise introduction's slow motion stops the snapshots' clock.
-    if (!(gameSpeed == 0) && reprisePart.introState() != 2) gamePlayTime += dt;
+    // The Reprise introduction's slow motion stops the snapshots' clock. The
+    // clock moves on after the tick's input: playback applies the input's
+    // commands at the tick's start, so both must read the clock unmoved.
+    const bool playClockRuns = !(gameSpeed == 0) && reprisePart.introState() != 2;
 
     double s = dt * gameSpeed;
     tickSeatReprise(*this, s);
@@ -173,6 +175,7 @@ void Scene::tickEncounter(double dt) {
     updateMissileTutorial(*this, s);
     updateTutorial(*this, s);
     if (updateTrainingLesson(*this, 1.0 / 60)) {
+        if (playClockRuns) gamePlayTime += dt;
         inSimTick = false;
         return;
     }
@@ -200,6 +203,7 @@ void Scene::tickEncounter(double dt) {
         if (replayPart.playing()) handleReplaySpeedInput(*this);
         else if (!devRun().mcpStepping && !badgeUp) handleInput();
     });
+    if (playClockRuns) gamePlayTime += dt;
     const bool dismiss = badgeUp && input != nullptr &&
                          (input->ActionPressed("confirm") || input->ActionPressed("cancel") || input->MouseJustPressed());
     if (advanceSynergyBadge(*this, gameSpeed, dismiss)) setGameSpeedIndex(gameSpeedIndex);

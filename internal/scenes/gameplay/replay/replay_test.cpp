@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/music_reactive.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
@@ -444,6 +445,48 @@ TEST(ReplayRecording, AnEscalationPickAndACrescendoAnswerPlayBack) {
     EXPECT_FALSE(SceneDoor::modes(back.scene).crescendo.choiceUI);
     EXPECT_EQ(SceneDoor::modes(back.scene).crescendo.choice, 2);
     EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+}
+
+// The Reprise key is read in the tick's input and played back at that tick's
+// start; on whichever tick of the snapshots' interval it falls, the rewind
+// reaches back to the snapshot it reached live.
+TEST(ReplayRecording, AReprisePressedInTheTickPlaysBackToTheSameState) {
+    struct repriseKey final : InputView {
+        bool down = false;
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view a) override { return down && a == "reprise"; }
+        bool KeyJustPressed(std::string_view) override { return false; }
+    };
+    auto enter = [](headlessEncounter& e) {
+        e.saves.selectedHero = "hero_overture";
+        e.enterCampaign(1, 3, 1, 1);
+        sceneRepriseState& rs = SceneDoor::repriseRun(e.scene);
+        rs.own = NewRepriseState(1);
+        rs.repriseState = rs.own.get();
+    };
+    for (uint64_t phase = 0; phase < 6; ++phase) {
+        SCOPED_TRACE(phase);
+        headlessEncounter live;
+        enter(live);
+        updateUntilTick(live.scene, 480 + phase);  // snapshots older than the rewind
+        repriseKey key;
+        live.scene.SetInput(&key);
+        key.down = true;
+        ASSERT_TRUE(live.scene.Update().has_value());
+        key.down = false;
+        ASSERT_TRUE(SceneDoor::repriseRun(live.scene).repriseState->RewindActive);
+        updateUntilTick(live.scene, 900);
+        auto bytes = buildReplayFile(live.scene, false);
+        ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+
+        headlessEncounter back;
+        SetReplayData(back.scene, std::move(*bytes));
+        enter(back);
+        ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+        updateUntilTick(back.scene, 900);
+        EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+        EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+    }
 }
 
 // Leaving during the end delay still leaves the replay of the settled encounter.
