@@ -812,11 +812,8 @@ const profiles = {
   },
 };
 const own = profiles[name] && !wine ? playerDataFolder(profiles[name]) : null;
-// The replays journey's game draws every frame: drawn on demand (a tick a
-// frame instead of three) one replay of it ended on another digest, not yet
-// explained.
 const opts = own
-  ? { root: own.root, env: own.env, probePort: true, waitMs: 60000, drawOnDemand: name !== "replays" }
+  ? { root: own.root, env: own.env, probePort: true, waitMs: 60000 }
   : wine
   ? {
       launcher: ["wine"],
