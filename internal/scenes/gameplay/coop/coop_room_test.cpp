@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
+#include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -120,6 +121,16 @@ TEST_F(coopEntry, TheWaveKeyIsTheSeatsReady) {
     partner.seat = 1;
     ASSERT_TRUE(applyCoopSeatCommand(s, partner));
     EXPECT_EQ(wm.WaveNumber, 1);
+}
+
+// The speed keys set the seat's speed in co-op as they always have; taken as a
+// recorded command they would stand as a partner's proposal and change nothing.
+TEST_F(coopEntry, TheSpeedKeySetsTheSpeed) {
+    Scene& s = enter(ModeCoop, 1);
+    ASSERT_TRUE(SceneDoor::coop(s).runtime().Active);
+    const int64_t from = s.GameSpeedIndex();
+    ASSERT_TRUE(requestGameSpeedFromLocalInput(s, from + 1));
+    EXPECT_EQ(s.GameSpeedIndex(), from + 1);
 }
 
 TEST_F(coopEntry, ASeatBuildsFromItsOwnPurseAndSellsOnlyItsOwnTowers) {

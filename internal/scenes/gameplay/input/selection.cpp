@@ -448,8 +448,14 @@ bool requestGameSpeedFromLocalInput(inputRoom s, int64_t index) {
     if (s.world().gameMode == ModeVersus) return false;
     if (!tutorialAllowsSpeedChange(s) || ariaRoom(s).run().missileTutorial.active) return false;
     if (index > 4 || index == s.GameSpeedIndex()) return false;
-    (void)submitTrustedCommand(s, indexCommand(commandKind::speed, index));
-    if (s.GameSpeedIndex() != index) return false;
+    if (s.world().gameMode == ModeCoop) {
+        // Taken as a command, co-op's rules would read the key as a seat's
+        // proposal: the key sets the speed itself, as it always has.
+        if (!s.setGameSpeedIndex(index)) return false;
+    } else {
+        (void)submitTrustedCommand(s, indexCommand(commandKind::speed, index));
+        if (s.GameSpeedIndex() != index) return false;
+    }
     if (s.world().gameMode == ModeTutorial && ariaRoom(s).run().tutorial.step == 13) ariaRoom(s).run().tutorial.speedChanged = true;
     return true;
 }
