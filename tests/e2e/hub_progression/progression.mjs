@@ -59,4 +59,6 @@ await run("hub_progression", gamePath, async (j) => {
   await j.key("down");
   await j.key("enter");
   await j.waitFor("ENTER on HEROES to keep the hub", (s) => s.scene === "stage_select" && s);
-});
+  // Every frame drawn: the two pictures compared are then a frame's apart in
+  // every effect, as a player's screen is.
+}, { drawOnDemand: false });

@@ -123,7 +123,9 @@ try {
         j.expect(Math.abs(audio[field] * 100 - expected[key]) < 0.5, `${key}: the audio plays at ${audio[field]}, the settings say ${expected[key]}`);
       }
     },
-    { root: folder.root, env: folder.env, probePort: true, waitMs: 60000 },
+    // Every frame drawn: the effects with a history (bloom, HDR's exposure)
+    // would otherwise move between two pictures with frames skipped between.
+    { root: folder.root, env: folder.env, probePort: true, waitMs: 60000, drawOnDemand: false },
   );
   if (!process.exitCode) {
     // A second start on the same folder: the options read back as left.
