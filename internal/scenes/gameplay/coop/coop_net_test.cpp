@@ -436,6 +436,52 @@ TEST_F(coopLink, TheFullSyncCarriesTheDirector) {
     EXPECT_FALSE(rt(guest.scene).Switchyard.PanelOpen) << "the decision starts afresh";
 }
 
+// A tower built through the host seat's mission reserve carries that
+// provenance through a full sync; a record whose flag disagrees is refused.
+struct coopReserveSync : coopLink {
+    // The host builds seat 0's reserve tower, the link drops, and the host's full sync reaches the guest.
+    void syncReserveTower(bool flipFlag) {
+        SceneDoor::inputRun(host.scene).sel.cachedUnlocked.push_back("missile");
+        World& hw = SceneDoor::world(host.scene);
+        hw.currency = 100000;
+        encounterCommand c;
+        c.kind = commandKind::place, c.towerType = "missile";
+        bool placed = false;
+        for (double y = 120; y < 1000 && !placed; y += 40)
+            for (double x = 340; x < 1860 && !placed; x += 40)
+                if (canPlaceTowerForPlayer(hw, 0, x, y)) {
+                    c.x = x, c.y = y;
+                    placed = bool(applyPlayerCommand(host.scene, c));
+                }
+        ASSERT_TRUE(placed);
+        ASSERT_EQ(hw.towers.size(), 1u);
+        ASSERT_TRUE(hw.towers[0]->CoopMissionReserve);
+        if (flipFlag) hw.towers[0]->CoopMissionReserve = false;
+        ASSERT_NO_FATAL_FAILURE(loseAndRedial());
+        ASSERT_TRUE(host.scene.Update());   // sends the full sync
+        ASSERT_TRUE(guest.scene.Update());  // installs or refuses it
+    }
+    int installed() { return SceneDoor::modes(guest.scene).mp.session->fullSyncsInstalled; }
+    const std::string refusal = "[MP Client] rejected full sync tower 1 with mismatched mission-reserve provenance";
+};
+
+TEST_F(coopReserveSync, AReserveTowerSurvivesAFullSync) {
+    hw::testing::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(syncReserveTower(false));
+    EXPECT_EQ(log.count(refusal), 0u);
+    EXPECT_EQ(installed(), 1);
+    const World& gw = SceneDoor::world(guest.scene);
+    ASSERT_EQ(gw.towers.size(), 1u);
+    EXPECT_TRUE(gw.towers[0]->CoopMissionReserve);
+}
+
+TEST_F(coopReserveSync, AFlagThatDisagreesWithTheMissionIsRefused) {
+    hw::testing::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(syncReserveTower(true));
+    EXPECT_EQ(log.count(refusal), 1u);
+    EXPECT_EQ(installed(), 0);
+}
+
 // While a side has lost the other, the disconnect dialog holds the pointer on it.
 TEST_F(coopLink, ALostLinkHoldsThePointerOnBothSides) {
     for (Scene* s : {&host.scene, &guest.scene}) EXPECT_FALSE(gameplayModalFocusOpen(*s));

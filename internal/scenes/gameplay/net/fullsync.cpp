@@ -17,6 +17,7 @@
 #include "internal/multiplayer/versuswire.hpp"
 #include "internal/multiplayer/wirejson.hpp"
 #include "internal/multiplayer/wirerecord.hpp"
+#include "internal/scenes/gameplay/coop/heroes.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/room_detail.hpp"
@@ -153,7 +154,8 @@ bool acceptMatch(netRoom& s, mp::FullSyncPayload& p) {
     return true;
 }
 
-mm::TowerCheckContext towerContext(const World& w) {
+mm::TowerCheckContext towerContext(netRoom& s) {
+    const World& w = s.world();
     mm::TowerCheckContext c;
     c.knownTower = [](std::string_view id) { return data::GetTower(id) != nullptr; };
     c.isHero = [](std::string_view id) {
@@ -161,7 +163,10 @@ mm::TowerCheckContext towerContext(const World& w) {
         return d != nullptr && d->IsHero;
     };
     c.isModeName = [](std::string_view name) { return name.empty() || ParseTowerMode(name).second; };
-    c.usesMissionReserve = [](uint8_t, std::string_view) { return false; };
+    // The host set the flag at placement from the mission and the seat's suite; the guest knows both.
+    c.usesMissionReserve = [room = coopRoom(s)](uint8_t seat, std::string_view def) {
+        return coopTowerUsesMissionReserve(room, seat, def);
+    };
     c.gameMode = int(w.gameMode);
     if (w.capacityFrozen) c.frozenTowerCapacity = size_t(std::max<int64_t>(0, w.capacityPlan.Towers));
     return c;
@@ -414,7 +419,7 @@ void handleFullSync(netRoom s, std::string_view bytes) {
             log::Printf("[MP Client] rejected VS full sync without both production arenas");
         return;
     }
-    if (auto r = mm::checkFullSyncTowers(p, towerContext(s.world())); !r) {
+    if (auto r = mm::checkFullSyncTowers(p, towerContext(s)); !r) {
         log::Printf("%v", r.error());
         return;
     }
