@@ -441,12 +441,8 @@ async function shot(j, name) {
 let legT0 = Date.now();
 async function runLeg(name, leg) {
   legT0 = Date.now();
-  // Drawn on demand (a tick a frame instead of three) one run of operation 1
-  // saw its guest refuse a full sync after its link timed out; those games
-  // draw every frame until that is explained.
-  const o = name === "operation 1" ? { ...opts, drawOnDemand: false } : opts;
-  host = await startJourney(gamePath, o);
-  guest = await startJourney(gamePath, o);
+  host = await startJourney(gamePath, opts);
+  guest = await startJourney(gamePath, opts);
   seats = [host, guest];
   try {
     await leg();

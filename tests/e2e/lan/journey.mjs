@@ -123,12 +123,9 @@ async function guestBuilds(host, guest, had) {
 }
 
 async function main() {
-  // Drawn on demand, the loop runs a tick a frame where it ran three, and the
-  // rejoined guest's link broke on that timing: these games draw every frame
-  // until the rejoin is sound there too.
-  const host = await startJourney(gamePath, { waitMs: 60000, drawOnDemand: false });
+  const host = await startJourney(gamePath, { waitMs: 60000 });
   const guestFolder = playerDataFolder();
-  let guest = await startJourney(gamePath, { waitMs: 60000, drawOnDemand: false, folder: guestFolder });
+  let guest = await startJourney(gamePath, { waitMs: 60000, folder: guestFolder });
   const players = [host, guest];
   let hungHost = 0;
   try {
@@ -187,7 +184,7 @@ async function main() {
     await guest.game.kill();
     await guest.stop();
     await host.waitFor("the host to pause for its lost guest", (s) => s.state === "paused" && s, 40000);
-    guest = players[1] = await startJourney(gamePath, { waitMs: 60000, drawOnDemand: false, folder: guestFolder });
+    guest = players[1] = await startJourney(gamePath, { waitMs: 60000, folder: guestFolder });
     await toLobby(guest);
     let rejoined = "";
     const deadline = Date.now() + 120000;
@@ -208,6 +205,8 @@ async function main() {
       for (const [n, p] of [["host", host], ["guest", guest]]) console.error(n, p.log().split("\n").filter((l) => /\[MP/.test(l)).slice(-12).join("\n"));
       throw e;
     }
+    if (/\[MP Client\] (rejected outbound|reconnected to)/.test(guest.log()))
+      for (const [n, p] of [["host", host], ["guest", guest]]) console.error(n, p.log().split("\n").filter((l) => /\[MP/.test(l)).slice(-25).join("\n"));
     guest.expect(!/\[MP Client\] (rejected outbound|reconnected to)/.test(guest.log()), "the rejoined guest's link broke before it played on");
     const back = await guest.waitFor("the rejoined guest to show the running match", (s) => s.state === "playing" && s.wave >= 1 && s.towers.length >= towers && s, 30000);
     console.log(`the rejoined guest: wave ${back.wave}, ${back.towers.length} towers`);
