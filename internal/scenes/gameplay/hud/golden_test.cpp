@@ -8,6 +8,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/hud/delta_box.hpp"
@@ -104,6 +105,31 @@ TEST_F(HudGolden, LevelOneAtUIScale150) {
         EXPECT_TRUE(f.Text.find("SCORE") == std::string::npos && f.Other.find("SCORE") == std::string::npos)
             << ui::LayoutFindingKindName(f.What) << " " << f.Text << " / " << f.Other;
     expectFrameGolden("level1_hud_150");
+}
+
+// A window smaller than the layout draws it at a scale below 1: the tower
+// grid's clip follows its panel, so the first row keeps its hotkeys and no
+// line is cut.
+TEST_F(HudGolden, TowerGridClipFollowsTheLayoutScale) {
+    hudInputs in;
+    in.cursorX = 960, in.cursorY = 600;  // over the field: no tooltip
+    double scale = 0.5;
+    struct restore {
+        ~restore() {
+            shapes::SetLayoutScaleSource(nullptr);
+            ui::SetLayoutCheck(nullptr);
+        }
+    } guard;
+    shapes::SetLayoutScaleSource(&scale);
+    ui::LayoutCheck check;
+    ui::SetLayoutCheck(&check);
+    check.BeginFrame(W, H, scale);
+    frame(in);
+    check.EndFrame();
+    for (const ui::LayoutFinding& f : check.Report())
+        EXPECT_NE(f.What, ui::LayoutFinding::Clipped)
+            << "\"" << f.Text << "\" at " << f.TextBox.X << "," << f.TextBox.Y << " in " << f.OtherBox.X << ","
+            << f.OtherBox.Y << " " << f.OtherBox.W << "x" << f.OtherBox.H;
 }
 
 // The panel's chip column: the pointer over the perk card opens its

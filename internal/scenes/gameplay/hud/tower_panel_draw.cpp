@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
+#include "internal/scenes/gameplay/hud/phone_sheet_draw.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
@@ -154,9 +155,8 @@ void gameplayHUD::drawTowerPanel(drovik::Image* dst, const sceneView& s, const h
     // The spin restarts whenever the build choice changes.
     if (s.inputView().sel.tower != spinTower) spinTower = s.inputView().sel.tower, spinStart = s.world().time;
 
-    const auto clipR = drovik::Rectangle::Rect(whole(g.clip.X), whole(g.clip.Y), whole(g.clip.X + g.clip.W),
-                                               whole(g.clip.Y + g.clip.H));
-    if (drovik::Image* clip = clipR.Empty() ? nullptr : dst->SubImageInto(&clipView, clipR)) {
+    // The clip is in the image's pixels: the layout's units scaled.
+    if (drovik::Image* clip = g.clip.W > 0 && g.clip.H > 0 ? phoneControlClip(dst, clipView, g.clip) : nullptr) {
         for (int64_t i = 0; i < int64_t(roster.size()); ++i) {
             auto c = g.cell(i, panelScroll);
             if (!c || c->Y + c->H <= g.clip.Y || c->Y >= g.clip.Y + g.clip.H) continue;
