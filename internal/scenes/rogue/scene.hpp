@@ -441,6 +441,11 @@ private:
     void cancelMapIntroScroll();
     void updateMapInput();
     void drawMap(drovik::Image* dst);
+    // The top of the hints at the map's foot (the scroll note, when shown,
+    // sits above the inventory prompt); what lies over the foot stays above it.
+    double mapFootTop();
+    // The dialogue banner's top for its height: on the map clear of the foot's hints.
+    double dialogueBannerYFor(double bannerH);
     void drawMapOverlays(drovik::Image* dst);
     void drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double titleSize);
     struct mapHeatBounds {

@@ -137,6 +137,13 @@ void Scene::advanceDialogueBanner() {
     dialogueTimer += 1.0 / 60;
 }
 
+double Scene::dialogueBannerYFor(double bh) {
+    const double y = screenBannerScreenH - bh - 10;
+    // On the map the line would sit over the prompt at its foot.
+    if (state == StateMap) return std::min(y, mapFootTop() - 6 - bh);
+    return y;
+}
+
 void Scene::drawDialogueBanner(drovik::Image* dst) {
     if (dialogueText.empty() || briefingVisible || inventoryOpen) return;
     const double d = std::max(dialogueDuration, 5.5);
@@ -156,7 +163,7 @@ void Scene::drawDialogueBanner(drovik::Image* dst) {
     while (size > 10 && ui::MeasureUITextWrapped(text, tw, size) > 78) size -= 1;
     const double th = std::min(ui::MeasureUITextWrapped(text, tw, size), 78.0);
     const double bh = std::max(44.0, th + 18);
-    const double y = screenBannerScreenH - bh - 10;
+    const double y = dialogueBannerYFor(bh);
     ui::FlushReadableRegion(dst, x - 5, y - 5, bw + 15, bh + 15);
     const uint8_t au = uint8_t(a);
     ui::SurfaceStyle st;

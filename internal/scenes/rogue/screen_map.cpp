@@ -43,6 +43,21 @@ using roguescreens::withAlpha;
 // class: larger on the tablet, and never a reach below half a touch target.
 double nodeRadius() { return game::IsTablet() ? 28 : rs::rogueNodeRadius; }
 double rowHeight() { return game::IsTablet() ? 130 : rs::rogueRowHeight; }
+
+// The inventory prompt's top at the map's foot.
+constexpr double mapPromptTop = screenMapScreenH - 24 - 13.5;
+constexpr std::string_view scrollNote = "Scroll to see more";
+
+bool mapRowsOverflow(size_t rows, double contentTop) {
+    return rowHeight() * double(rows) > screenMapScreenH - contentTop - 50;
+}
+
+// The scroll note's top: centred on 40 above the foot while it clears the
+// prompt under it; a larger text scale lifts it above the prompt.
+double mapScrollNoteTop() {
+    const double h = ui::MeasureText(scrollNote, 15).second;
+    return std::min(screenMapScreenH - 40 - h / 2, mapPromptTop - 3 - h);
+}
 double nodeHitRadius() { return std::max(0.5 * double(game::Layout().MinTouchSize), 1.25 * nodeRadius()); }
 
 }  // namespace
@@ -382,9 +397,18 @@ void Scene::drawMap(drovik::Image* dst) {
     const ui::RGBA hint = rs::dimColor(rs::white, 3);
     const double iw = prompts::InlineWidth(prompts::ActionInventory, "Inventory", promptSource().first, promptSource().second, 27);
     prompts::DrawInline(dst, prompts::ActionInventory, "Inventory", promptSource().first, promptSource().second, screenMapScreenW / 2 - iw / 2,
-                        screenMapScreenH - 24 - 13.5, 27, hint);
-    if (rowHeight() * double(rows.size()) > screenMapScreenH - top - 50)
-        ui::DrawUITextCenteredSized(dst, "Scroll to see more", int(screenMapScreenW / 2), int(screenMapScreenH - 40), hint, 15);
+                        mapPromptTop, 27, hint);
+    if (mapRowsOverflow(rows.size(), top)) {
+        const double noteTop = mapScrollNoteTop();
+        ui::DrawUITextCenteredSized(dst, scrollNote, int(screenMapScreenW / 2),
+                                    int(noteTop + ui::MeasureText(scrollNote, 15).second / 2), hint, 15);
+    }
+}
+
+double Scene::mapFootTop() {
+    if (!runState || !runState->Map || runState->Act < 0 || runState->Act >= 4) return mapPromptTop;
+    const size_t rows = runState->Map->Acts[size_t(runState->Act)].Rows.size();
+    return mapRowsOverflow(rows, mapContentTop()) ? mapScrollNoteTop() : mapPromptTop;
 }
 
 void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) {

@@ -340,6 +340,11 @@ void walkRunScreens() {
              r.press(r.k.keyI);
              r.tick();
          }, true},
+        {"map, ARIA speaking", [](screenstest::rig& r) {
+             r.onMap();
+             r.tick(200);
+             screensTestDoor::aria(*r.scene, "There you are. The reconstruction's ready when you are.");
+         }},
         {"map, run recovered", [](screenstest::rig& r) {
              r.onMap();
              r.tick(200);

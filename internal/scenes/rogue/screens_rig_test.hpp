@@ -69,6 +69,12 @@ struct screensTestDoor {
         s.crashRecoveryTimer = 0;
     }
     static double mapContentTop(Scene& s) { return s.mapContentTop(); }
+    // ARIA's line in the banner, just shown.
+    static void aria(Scene& s, std::string_view line) {
+        s.dialogueText = "ARIA: " + std::string(line);
+        s.dialogueTimer = 1;
+        s.dialogueDuration = 8;
+    }
     static roguescreens::screenRect heatBox(Scene& s) {
         const auto* c = s.mapHeatPresentationForCurrentLayout();
         return {c->bounds.x, c->bounds.y, c->bounds.w, c->bounds.h};
