@@ -33,9 +33,19 @@ constexpr double C = safeW < 1400 ? 16 : 20;
 constexpr int64_t screenArchetypeSoundConfirm = 11;
 
 constexpr double cardW = std::min(std::max(safeW - 40, 0.0), std::clamp(0.38 * safeW, 300.0, 600.0));
-constexpr double cardH = std::min(std::max(safeH - 144 - T, 0.0), std::clamp(0.72 * safeH, 400.0, 720.0));
-constexpr double centerY = std::max(80 + cardH / 2, std::min(0.45 * safeH, safeH - T - 64 - cardH / 2));
-constexpr double startY = centerY + cardH / 2 + 20;
+
+// The centre card's height, its centre and the start button's top. A UI
+// scale above 100 % grows the card with its text, up to the room the title
+// and the start button leave; at 100 % it keeps its size.
+struct cardGeometry {
+    double cardH, centerY, startY;
+};
+cardGeometry archetypeCardGeometry() {
+    const double k = std::max(1.0, double(ui::UIScalePercent()) / 100);
+    const double cardH = std::min(std::max(safeH - 144 - T, 0.0), k * std::clamp(0.72 * safeH, 400.0, 720.0));
+    const double centerY = std::max(80 + cardH / 2, std::min(0.45 * safeH, safeH - T - 64 - cardH / 2));
+    return {cardH, centerY, centerY + cardH / 2 + 20};
+}
 
 
 int64_t masteryLevelFromXP(int64_t xp) {
@@ -116,6 +126,8 @@ shapetype::ShapeType archetypeShape(const rogue::Archetype& a) {
 }  // namespace
 
 void Scene::updateArchetypeSelect() {
+    const cardGeometry geo = archetypeCardGeometry();
+    const double cardH = geo.cardH, centerY = geo.centerY, startY = geo.startY;
     updateTooltipState(1.0 / 60);
     archetypeScrollY = std::clamp(archetypeScrollY - 30 * wheelY(), 0.0, std::max(0.0, archetypeContentH - (cardH - 36)));
     archetypeCarousel.Update(1.0 / 60);
@@ -177,6 +189,8 @@ void Scene::updateArchetypeSelect() {
 }
 
 void Scene::drawArchetypeSelect(drovik::Image* dst) {
+    const cardGeometry geo = archetypeCardGeometry();
+    const double cardH = geo.cardH, centerY = geo.centerY, startY = geo.startY;
     resetTooltipHitRects();
     if (archetypeSelected < 0 || archetypeSelected > 4) archetypeSelected = 0;
     shapes::DrawRect(dst, {5, 10, 20, 255}, 0, 0, screenW, screenH);
@@ -307,13 +321,15 @@ void Scene::drawArchetypeSelect(drovik::Image* dst) {
                 ui::DrawUITextSized(clip, "ASCENSION", int(ix), int(pen), sz - 2, rs::amber);
                 const double abw = tablet ? touch : 22, abh = tablet ? touch : 18;
                 const bool canDown = selectedAscension > 0, canUp = selectedAscension < maxAscension;
-                ascLeftBtnRect = {ix + 90, pen, abw, abh};
+                // The buttons start clear of the label, which a larger text scale widens.
+                const double lbx = ix + std::max(90.0, ui::MeasureText("ASCENSION", sz - 2).first + 8);
+                ascLeftBtnRect = {lbx, pen, abw, abh};
                 const ui::RGBA lc = canDown ? rs::cyan : rs::white;
                 const ui::SurfaceRect lb = ui::DrawControlSurface(
-                    clip, ix + 90, pen, abw, abh, lc, surfaceState(canDown, false, hovered(ix + 90, pen, abw, abh)), time);
+                    clip, lbx, pen, abw, abh, lc, surfaceState(canDown, false, hovered(lbx, pen, abw, abh)), time);
                 ui::DrawUITextInBoxSized(clip, "-", lc, lb.X, lb.Y, lb.W, lb.H, sz - 1);
                 const std::string lvl = std::to_string(selectedAscension) + " / " + std::to_string(maxAscension);
-                const double lx = ix + 90 + abw + 8;
+                const double lx = lbx + abw + 8;
                 ui::DrawUITextSized(clip, lvl, int(lx), int(pen + 1), sz - 2, rs::white);
                 const double rx = lx + ui::MeasureText(lvl, sz - 2).first + 8;
                 ascRightBtnRect = {rx, pen, abw, abh};
