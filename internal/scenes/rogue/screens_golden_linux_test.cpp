@@ -311,7 +311,7 @@ void walkRunScreens() {
              r.save.maxAscension = 3;
              r.scene->OnEnter();
              r.tick(30);
-         }, true},
+         }},
         {"starter draft", [](screenstest::rig& r) {
              r.scene->OnEnter();
              r.scene->startRun(rogue::ArchetypeID::OVERTURE);

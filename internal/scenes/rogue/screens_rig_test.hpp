@@ -72,7 +72,7 @@ struct screensTestDoor {
     // ARIA's line in the banner, just shown.
     static void aria(Scene& s, std::string_view line) {
         s.dialogueText = "ARIA: " + std::string(line);
-        s.dialogueTimer = 1;
+        s.dialogueTimer = 0.1;  // fading in: what lies under it shows through
         s.dialogueDuration = 8;
     }
     static roguescreens::screenRect heatBox(Scene& s) {
