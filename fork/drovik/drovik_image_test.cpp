@@ -470,6 +470,28 @@ TEST_F(ImageTest, ScreenshotKeyTakesOnePerPress) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(ImageDumper, EngineVariablesWinOverTheirFallbacks) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        std::string shot, internal;
+    };
+    const Case cases[] = {
+        {{}, "", ""},
+        {{{"DROVIK_SCREENSHOT_KEY", "f1"}, {"DROVIK_INTERNAL_IMAGES_KEY", "f2"}}, "f1", "f2"},
+        {{{"DROVIKCORE_SCREENSHOT_KEY", "f3"}, {"DROVIK_SCREENSHOT_KEY", "f1"}}, "f3", ""},
+        {{{"DROVIKCORE_INTERNAL_IMAGES_KEY", "f4"}, {"DROVIK_INTERNAL_IMAGES_KEY", "f2"}}, "", "f4"},
+        {{{"DROVIKCORE_SCREENSHOT_KEY", ""}, {"DROVIK_SCREENSHOT_KEY", "f1"}}, "f1", ""},
+    };
+    for (const auto& c : cases) {
+        auto env = c.env;
+        imageDumper d([](std::string_view) { return std::optional<int>(); }, [](int) { return false; },
+                      [&](const char* n) { return env.count(n) ? env[n] : std::string(); });
+        EXPECT_EQ(d.envScreenshotKey(), c.shot);
+        EXPECT_EQ(d.envInternalImagesKey(), c.internal);
+        EXPECT_TRUE(d.update());  // the internal-images key only prints its notice
+    }
+}
+
 }  // namespace
 }  // namespace drovik
 

@@ -701,12 +701,21 @@ imageDumper::imageDumper(KeyLookup l, KeyPressed p, Getenv g) : lookup(std::move
         };
 }
 
+std::string imageDumper::envScreenshotKey() const {
+    auto v = getenv("DROVIKCORE_SCREENSHOT_KEY");
+    return v.empty() ? getenv("DROVIK_SCREENSHOT_KEY") : v;
+}
+
+std::string imageDumper::envInternalImagesKey() const {
+    auto v = getenv("DROVIKCORE_INTERNAL_IMAGES_KEY");
+    return v.empty() ? getenv("DROVIK_INTERNAL_IMAGES_KEY") : v;
+}
+
 hw::Result<void> imageDumper::update() {
     if (err) return hw::Fail(*err);
     if (!keyState) {
         keyState = std::make_unique<std::map<int, int>>();
-        auto name = getenv("DROVIKCORE_SCREENSHOT_KEY");
-        if (name.empty()) name = getenv("DROVIK_SCREENSHOT_KEY");
+        auto name = envScreenshotKey();
         if (!name.empty()) {
             for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             if (auto k = lookup(name)) {
@@ -714,9 +723,7 @@ hw::Result<void> imageDumper::update() {
                 screenshotKey = *k;
             }
         }
-        auto internal = getenv("DROVIKCORE_INTERNAL_IMAGES_KEY");
-        if (internal.empty()) internal = getenv("DROVIK_INTERNAL_IMAGES_KEY");
-        if (!internal.empty())
+        if (!envInternalImagesKey().empty())
             std::fputs("DROVIKCORE_INTERNAL_IMAGES_KEY is disabled. Specify a build tag 'drovikcoredebug' to enable it.\n",
                        stderr);
     }
@@ -729,6 +736,15 @@ hw::Result<void> imageDumper::update() {
             n = 0;
         }
     }
+    if (hasDumpInternalImagesKey) {
+        int& n = (*keyState)[dumpInternalImagesKey];
+        if (pressed(dumpInternalImagesKey)) {
+            ++n;
+            if (n == 1) toDumpInternalImages = true;
+        } else {
+            n = 0;
+        }
+    }
     return hw::Ok();
 }
 
@@ -737,26 +753,32 @@ hw::Result<void> imageDumper::dump(Image* img, bool transparent) {
         toTakeScreenshot = false;
         if (auto r = takeScreenshot(img, transparent); !r) return r;
     }
+    // The atlas dump would follow; its flag is never set in this build.
+    toDumpInternalImages = false;
     return hw::Ok();
+}
+
+// A root image is dumped itself; a sub-image is copied to an image of its own
+// at the origin first, which the caller deallocates.
+Image* imageDumper::screenshotTarget(Image* img, std::unique_ptr<Image>& copy) {
+    if (!img->isSubImage()) return img;
+    auto [w, h] = img->Size();
+    NewImageOptions o;
+    o.Unmanaged = true;
+    copy = NewImageWithOptions(Rectangle::Rect(0, 0, w, h), &o);
+    DrawImageOptions d;
+    d.Blend = BlendCopy;
+    auto b = img->Bounds();
+    d.GeoM.Translate(-b.Min.X, -b.Min.Y);
+    copy->DrawImage(img, &d);
+    return copy.get();
 }
 
 hw::Result<void> imageDumper::takeScreenshot(Image* img, bool transparent) {
     auto name = "screenshot_" + datetimeForFilename() + ".png";
     img->invokeUsageCallbacks();
-    Image* target = img;
     std::unique_ptr<Image> copy;
-    if (img->isSubImage()) {
-        auto [w, h] = img->Size();
-        NewImageOptions o;
-        o.Unmanaged = true;
-        copy = NewImageWithOptions(Rectangle::Rect(0, 0, w, h), &o);
-        DrawImageOptions d;
-        d.Blend = BlendCopy;
-        auto b = img->Bounds();
-        d.GeoM.Translate(-b.Min.X, -b.Min.Y);
-        copy->DrawImage(img, &d);
-        target = copy.get();
-    }
+    Image* target = screenshotTarget(img, copy);
     struct dealloc {
         Image* c;
         ~dealloc() {

@@ -245,7 +245,13 @@ public:
     hw::Result<void> dump(Image* img, bool transparent);
     hw::Result<void> takeScreenshot(Image* img, bool transparent);
 
+    // The variables' values after their fallbacks.
+    std::string envScreenshotKey() const;
+    std::string envInternalImagesKey() const;
+
 private:
+    static Image* screenshotTarget(Image* img, std::unique_ptr<Image>& copy);
+
     KeyLookup lookup;
     KeyPressed pressed;
     Getenv getenv;
@@ -253,6 +259,11 @@ private:
     bool hasScreenshotKey = false;
     int screenshotKey = 0;
     bool toTakeScreenshot = false;
+    // The atlas dump is compiled out of this build: the variable only prints
+    // a notice, so these stay false and unread.
+    bool hasDumpInternalImagesKey = false;
+    int dumpInternalImagesKey = 0;
+    bool toDumpInternalImages = false;
     std::optional<hw::Error> err;
 };
 
