@@ -385,6 +385,18 @@ TEST_F(HostFixture, AdaptiveTiersWithoutBloomOnlyLowerTheScaleWhenWindowed) {
     EXPECT_EQ(game->AdaptiveRenderCapacity(), 0);
 }
 
+TEST(AdaptiveResolution, StepsStartBelowTheBaseline) {
+    struct Case {
+        double base;
+        std::vector<double> steps;
+    };
+    const Case cases[] = {{1, {0.75, 0.67, 0.5}}, {0.75, {0.67, 0.5}}, {0.755, {0.67, 0.5}}, {0.77, {0.75, 0.67, 0.5}},
+                          {0.5, {}}};
+    for (const auto& c : cases) EXPECT_EQ(adaptiveResolutionStepsBelow(c.base), c.steps) << c.base;
+    for (double bad : {0.0, -0.5, 1.5}) EXPECT_EQ(clampAdaptiveResolutionScale(bad), 1) << bad;
+    EXPECT_EQ(clampAdaptiveResolutionScale(0.67), 0.67);
+}
+
 TEST_F(HostFixture, MouseShakeHighlight) {
     // Five reversals bring the scale to 1; at rest it lasts 118 more frames.
     double x = 100;

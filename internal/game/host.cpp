@@ -492,11 +492,20 @@ uint64_t Game::RenderTargetAllocations() {
 
 // ---- Adaptive render tiers ----
 
+double clampAdaptiveResolutionScale(double scale) { return scale > 0 && scale <= 1 ? scale : 1; }
+
+std::vector<double> adaptiveResolutionStepsBelow(double base) {
+    std::vector<double> steps;
+    for (double s : {0.75, 0.67, 0.5})
+        if (s < base - 0.01) steps.push_back(s);
+    return steps;
+}
+
 void Game::captureAdaptiveRenderBaseline() {
     auto& a = adaptiveRender;
     a.baseBloomEnabled = bloomEnabled && bloomRendererPresent;
     a.baseBloomQuality = GetBloomQuality();
-    a.baseRenderResolutionScale = ClampRenderResolutionScale(RenderResolutionScale());
+    a.baseRenderResolutionScale = clampAdaptiveResolutionScale(RenderResolutionScale());
     a.appliedTier = 0;
     a.baselineCaptured = true;
 }
@@ -504,10 +513,7 @@ void Game::captureAdaptiveRenderBaseline() {
 std::vector<adaptiveRenderAction> Game::adaptiveRenderActions() const {
     const auto& a = adaptiveRender;
     std::vector<adaptiveRenderAction> out;
-    double base = ClampRenderResolutionScale(a.baseRenderResolutionScale);
-    std::vector<double> steps;
-    for (double s : {0.75, 0.67, 0.5})
-        if (s < base - 0.01) steps.push_back(s);
+    const std::vector<double> steps = adaptiveResolutionStepsBelow(clampAdaptiveResolutionScale(a.baseRenderResolutionScale));
     bool scaleAllowed = !engine->IsFullscreen() || IsPhone();
     if (a.baseBloomEnabled && a.baseBloomQuality >= 1)
         out.push_back({a.baseBloomQuality - 1, 0, true, false});
@@ -533,7 +539,7 @@ void Game::SetAdaptiveRenderTier(int64_t n) {
         if (acts[i].applyScale) scale = acts[i].renderResolutionScale;
     }
     if (quality != GetBloomQuality()) SetBloomQuality(quality);
-    scale = ClampRenderResolutionScale(scale);
+    scale = clampAdaptiveResolutionScale(scale);
     if (std::abs(scale - RenderResolutionScale()) > 0.001) SetRenderResolutionScale(scale);
     adaptiveRender.appliedTier = n;
 }

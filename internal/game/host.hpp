@@ -114,6 +114,11 @@ struct adaptiveRenderAction {
     double renderResolutionScale = 1;
     bool applyBloom = false, applyScale = false;
 };
+// A scale outside (0, 1] counts as full resolution.
+double clampAdaptiveResolutionScale(double scale);
+// The render scales the adaptive tiers may step down to from a baseline, first one first.
+std::vector<double> adaptiveResolutionStepsBelow(double base);
+
 struct adaptiveRenderState {
     std::array<adaptiveRenderAction, 4> actions{};
     int64_t actionCount = 0;
