@@ -373,6 +373,9 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
         hw::gameplay::hud::drawEscalationHUD(screen, v, metrics);
         hw::gameplay::hud::drawEscalationPicker(screen, v, pointer);
     }
+    // The hero showcase's choice and training offer, over the HUD and under its panels.
+    aria.drawHeroShowcaseChoice(screen, v);
+    aria.drawHeroShowcaseTutorialOffer(screen, v);
     if (!phone && sel.showingUpgradeUI && sel.towers.size() > 1) {
         hud.drawMultiUpgradeUI(screen, v, hudIn);
     } else if (const hw::gameplay::Tower* t = anim.upgradePanelTower.get();
@@ -390,14 +393,6 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     synergyCard.draw(screen, v, {aria.in.padCursor, aria.in.family});
     if (s.repriseView().reprisePromptActive)
         hw::gameplay::hud::drawReprisePrompt(screen, v, aria.in.metrics, {aria.in.padCursor, aria.in.family});
-    renderer.drawModalOverlays(screen, s.world(), s.presentation(), frameIn);
-    // The phone shows a lost peer in its own dialog, with the same leave control.
-    if (const auto& c = frameIn.connection;
-        (c.clientDisconnected || c.disconnected) && hw::game::Layout().screenClass == hw::game::ScreenClassPhone) {
-        const auto r = hw::gameplay::hud::drawPhoneDisconnectDialog(screen, s, hw::gameplay::hud::currentHUDMetrics(),
-                                                                    c.clientDisconnected, c.reconnecting);
-        renderer.stats.leaveButton = {r.X, r.Y, r.W, r.H};
-    }
     // The end screen over the frozen battlefield, and the pause menu on top.
     // The level-end transition under the end screen while its delay runs; victory first.
     if (const auto& e = s.endOfLevel().endScreen; e.victoryDelayTimer > 0 || e.defeatDelayTimer > 0) {
@@ -406,9 +401,6 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
             renderer.drawLocalResultTransitionEffects(screen, victory ? 0 : 1, t, s.world().time);
     }
     endScreen.drawForScene(screen, s);
-    // The hero showcase's choice and training offer, under ARIA's transmission.
-    aria.drawHeroShowcaseChoice(screen, v);
-    aria.drawHeroShowcaseTutorialOffer(screen, v);
     // ARIA's transmission over the end screen, her portrait above it; a clean
     // capture leaves out the narrative and the crescendo's question.
     const bool clean = s.cleanCapture();
@@ -425,10 +417,26 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // The guided highlights over every panel but their own text, which follows.
     guided.Draw(screen, overlay, guidedIn);
     guided.DrawPanel(screen, overlay, guidedIn);
-    // A versus pair draws its match menu over both arenas and the director's panel.
-    if (s.VersusOpponent() == nullptr) endScreen.drawPauseMenu(screen, overlay);
     hw::gameplay::ariadraw::drawEvolutionTutorialBanner(screen, v, hw::gameplay::hud::currentHUDMetrics(),
                                                         guidedIn.cleanCapture);
+    // The modal layers over every overlay: the pause screen with its menu (a
+    // versus pair draws its match menu over both arenas and the director's
+    // panel), the boss sequences, then a lost peer.
+    renderer.drawModalOverlays(screen, s.world(), s.presentation(), frameIn, [&](drovik::Image* dst) {
+        if (s.VersusOpponent() == nullptr) endScreen.drawPauseMenu(dst, overlay);
+    });
+    // The phone shows a lost peer in its own dialog, with the same leave control.
+    if (const auto& c = frameIn.connection;
+        (c.clientDisconnected || c.disconnected) && hw::game::Layout().screenClass == hw::game::ScreenClassPhone) {
+        const auto r = hw::gameplay::hud::drawPhoneDisconnectDialog(screen, s, hw::gameplay::hud::currentHUDMetrics(),
+                                                                    c.clientDisconnected, c.reconnecting);
+        renderer.stats.leaveButton = {r.X, r.Y, r.W, r.H};
+    }
+    renderer.finishFrameTimings();
+    {
+        const auto& t = renderer.stats.timings;
+        s.keepDrawTimings(frameIn.showProfiling, {t.terrain, t.towers, t.proj, t.enemies, t.effects, t.ui}, t.total);
+    }
     hw::gameplay::render::drawReplayHUD(screen, hw::gameplay::replayHUDOf(s), s.State(), s.world().time);
     // Asked again now: a toggle during the frame shows at once.
     if (s.world().perf.showProfiling) renderer.drawProfilingOverlay(screen, s.world());

@@ -316,6 +316,14 @@ TEST_F(GameplayHostFrame, SceneStateReachesTheFrame) {
     EXPECT_EQ(entry.frameIn.beatPhase, 0.25);
     EXPECT_TRUE(entry.frameIn.showProfiling);
     EXPECT_GT(entry.renderer.stats.timings.terrain.count(), 0);  // sections were timed for the overlay
+    {
+        // The scene keeps them for the overlay and the drop log, the UI section and the total included.
+        const auto& perf = hw::gameplay::SceneDoor::world(enc.scene).perf;
+        EXPECT_EQ(perf.timeDrawTerrain, entry.renderer.stats.timings.terrain);
+        EXPECT_GT(perf.timeDrawUI.count(), 0);
+        EXPECT_GE(perf.timeDraw, perf.timeDrawUI);
+        EXPECT_GT(perf.timeDraw.count(), 0);
+    }
     EXPECT_FALSE(entry.frameIn.multiplayer);
     p.bossDeathAnimation = false;
     for (int i = 0; i < 20; ++i) (void)entry.Update();

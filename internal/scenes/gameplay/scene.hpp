@@ -244,6 +244,16 @@ public:
     bool cleanCapture() const { return devRun().mcpCleanCapture; }
     const sceneCapacityFreeze& CapacityFreeze() const { return capacityFreeze; }
     // Read-only views for presentation (renderer, HUD) and tools.
+    // The frame's draw times as the compositor measured them: the sections
+    // only while they were timed, the total on every frame drawn to its end.
+    void keepDrawTimings(bool sections, const std::array<std::chrono::nanoseconds, 6>& parts,
+                         std::chrono::nanoseconds total) {
+        if (sections) {
+            perf.timeDrawTerrain = parts[0], perf.timeDrawTowers = parts[1], perf.timeDrawProj = parts[2];
+            perf.timeDrawEnemies = parts[3], perf.timeDrawEffects = parts[4], perf.timeDrawUI = parts[5];
+        }
+        perf.timeDraw = total;
+    }
     const World& world() const { return *this; }
     const scenePresentation& presentation() const { return *this; }
     const sceneEndOfLevelState& endOfLevel() const { return endOfLevelPart.view(); }

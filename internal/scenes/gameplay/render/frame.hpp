@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -196,7 +197,13 @@ public:
     std::pair<double, double> screenShakeOffset(const scenePresentation& p) const;
     // The modal layers the host draws over its HUD: the pause leave control
     // and the disconnect veil. Ends the frame's timing.
-    void drawModalOverlays(drovik::Image* dst, const World& w, const scenePresentation& p, const frameInputs& in);
+    // The pause menu, when given, draws over the pause screen and under the boss
+    // sequences and the disconnect notice.
+    void drawModalOverlays(drovik::Image* dst, const World& w, const scenePresentation& p, const frameInputs& in,
+                           const std::function<void(drovik::Image*)>& pauseMenu = {});
+    // Closes the frame's UI section and its total, once every layer above the
+    // battlefield is drawn.
+    void finishFrameTimings();
     // The level-end transition under the end screen while a delay timer t
     // runs: kind 0 victory, 1 defeat; the flat accessible form in
     // photosensitive mode.

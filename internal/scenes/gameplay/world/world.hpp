@@ -73,6 +73,9 @@ struct perfState {
         timeParticles{0}, timeSnapshot{0}, timeProjWorkers{0}, timeProjPrism{0}, timeProjDamage{0},
         timeEnemyMovement{0}, timeEnemyDeaths{0}, timeEnemySpatial{0}, timeEnemySupport{0}, timeEnemyHostile{0},
         timeEnemyBomber{0}, timeEnemySwarmDrones{0}, timeEnemyPlague{0}, timeEnemyVirus{0}, timeDraw{0};
+    // The compositor's sections, kept while the profiling overlay is on.
+    std::chrono::nanoseconds timeDrawTerrain{0}, timeDrawTowers{0}, timeDrawProj{0}, timeDrawEnemies{0},
+        timeDrawEffects{0}, timeDrawUI{0};
     bool timingOn = false;
     // Per-frame event counts the enemy phase keeps.
     int64_t enemyDeathsThisFrame = 0, enemyReachedCoreFrame = 0, enemySpawnedThisFrame = 0;
