@@ -88,8 +88,8 @@ RGBA heroColour(std::string_view hero) {
 }  // namespace
 
 ariaOverlayDrawer::ariaOverlayDrawer() {
-    wholeLayout.reserve(ariaTextTokenRoom);
-    visibleLayout.reserve(ariaTextTokenRoom);
+    overlayLayout.reserve(ariaTextTokenRoom);
+    overlayVisLayout.reserve(ariaTextTokenRoom);
     promptScratch.reserve(96);
     cardScratch.reserve(256);
     carousel = ui::NewCarousel(5);
@@ -125,7 +125,7 @@ std::span<const std::string> ariaOverlayDrawer::objectiveLines(const sceneView& 
     return overlayObjectiveLines(objectives, oi);
 }
 
-textViewportBounds ariaOverlayDrawer::currentAriaTextViewportBounds(const sceneView& s) {
+ariaTextViewportBounds ariaOverlayDrawer::currentAriaTextViewportBounds(const sceneView& s) {
     if (usesCompactAriaBark(s)) return ariaBarkTextViewportBounds(computeAriaBarkLayout(in.metrics), in.metrics);
     return ariaOverlayTextViewportBounds(in.metrics, ariaOverlayArea(in.metrics), 0, s.world().bossActive != nullptr,
                                          int64_t(objectiveLines(s).size()));
@@ -141,7 +141,7 @@ void ariaOverlayDrawer::ResetOverlayView(bool scroll) {
 void ariaOverlayDrawer::UpkeepOverlayView(const sceneView& s, double wheelY) {
     const ariaState& a = s.ariaView().aria;
     if (!a.overlayActive) return;
-    const textViewportBounds b = currentAriaTextViewportBounds(s);
+    const ariaTextViewportBounds b = currentAriaTextViewportBounds(s);
     const std::string_view text = revealedOverlayText(a);
     if (in.metrics.phone()) {
         ui::MeasureARIATextViewport(text, &overlayViewport, true, b.W, b.H, b.style);
@@ -154,7 +154,7 @@ void ariaOverlayDrawer::UpkeepOverlayView(const sceneView& s, double wheelY) {
 
 bool ariaOverlayDrawer::AdvanceOverlayPage(const sceneView& s) {
     const ariaState& a = s.ariaView().aria;
-    const textViewportBounds b = currentAriaTextViewportBounds(s);
+    const ariaTextViewportBounds b = currentAriaTextViewportBounds(s);
     return ui::AdvanceARIATextPage(a.overlayText, &overlayViewport, b.W, b.H, b.style);
 }
 
@@ -164,8 +164,8 @@ bool ariaOverlayDrawer::BarkContains(const sceneView&, double x, double y) {
 }
 
 namespace {
-textViewportBounds briefingTextViewportBounds(const briefingLayout& l) {
-    textViewportBounds b;
+ariaTextViewportBounds briefingTextViewportBounds(const briefingLayout& l) {
+    ariaTextViewportBounds b;
     b.X = l.textLeft, b.Y = l.textTop, b.W = l.textWidth, b.H = l.textHeight;
     b.style.TextColor = {255, 255, 255, 220};
     b.style.AccentColor = overlayDrawCyan;
@@ -183,7 +183,7 @@ void ariaOverlayDrawer::ResetBriefingView(bool scroll) {
 void ariaOverlayDrawer::UpkeepBriefingView(const sceneView& s, double wheelY) {
     const ariaState& a = s.ariaView().aria;
     if (a.briefingPhase != 0) return;
-    const textViewportBounds b = briefingTextViewportBounds(currentBriefingLayout(in.metrics));
+    const ariaTextViewportBounds b = briefingTextViewportBounds(currentBriefingLayout(in.metrics));
     const std::string_view text = revealedBriefingText(a);
     if (touchPresentation()) {
         ui::MeasureARIATextViewport(text, &briefingViewport, true, b.W, b.H, b.style);
@@ -196,14 +196,14 @@ void ariaOverlayDrawer::UpkeepBriefingView(const sceneView& s, double wheelY) {
 
 bool ariaOverlayDrawer::AdvanceBriefingPage(const sceneView& s) {
     if (!touchPresentation()) return false;
-    const textViewportBounds b = briefingTextViewportBounds(currentBriefingLayout(in.metrics));
+    const ariaTextViewportBounds b = briefingTextViewportBounds(currentBriefingLayout(in.metrics));
     return ui::AdvanceARIATextPage(s.ariaView().aria.briefingText, &briefingViewport, b.W, b.H, b.style);
 }
 
 bool ariaOverlayDrawer::briefingHasNextPage(const sceneView& s) {
     const ariaState& a = s.ariaView().aria;
     if (!touchPresentation() || !a.briefingDone) return false;
-    const textViewportBounds b = briefingTextViewportBounds(currentBriefingLayout(in.metrics));
+    const ariaTextViewportBounds b = briefingTextViewportBounds(currentBriefingLayout(in.metrics));
     return ui::ARIATextHasNextPage(a.briefingText, &briefingViewport, b.W, b.H, b.style);
 }
 
@@ -239,10 +239,38 @@ void ariaOverlayDrawer::drawAriaOverlay(drovik::Image* dst, const sceneView& s) 
     }
     const rect area = ariaOverlayArea(in.metrics);
     ui::FlushReadableRegion(dst, area.X, area.Y, area.W, area.H);
-    drawContent(dst, s, area, alpha, ease, 14 * (1 - ease));
+    drawAriaOverlayContent(dst, s, area, alpha, ease, 14 * (1 - ease));
 }
 
-void ariaOverlayDrawer::drawContent(drovik::Image* dst, const sceneView& s, rect area, double a, double ease,
+namespace {
+double overlayLineHeight(double size) { return 1.2 * (size > 0 ? size * ui::UIScalePercent() / 100 : size); }
+}  // namespace
+
+// The word layouts are rebuilt only when the width, the size or the (revealed)
+// word count changes; the line height follows the UI scale every time.
+wordLayout ariaOverlayDrawer::cachedOverlayWordLayout(const ariaState& st, double width, double size) {
+    const int64_t count = int64_t(st.overlayWords.size());
+    if (overlayLayoutCount != count || overlayLayoutWidth != width || overlayLayoutSize != size ||
+        overlayLayoutText.data() != st.overlayText.data()) {
+        overlayLayoutH = layoutOverlayWordsInto(overlayLayout, st.overlayWords, width, size).height;
+        overlayLayoutCount = count, overlayLayoutWidth = width, overlayLayoutSize = size, overlayLayoutText = st.overlayText;
+        overlayVisCount = -1;
+    }
+    return {&overlayLayout, overlayLineHeight(size), overlayLayoutH};
+}
+
+wordLayout ariaOverlayDrawer::cachedVisibleOverlayWordLayout(const ariaState& st, int64_t revealed, double width,
+                                                             double size) {
+    const int64_t n = std::clamp<int64_t>(revealed, 0, int64_t(st.overlayWords.size()));
+    if (overlayVisCount != n || overlayVisWidth != width || overlayVisSize != size) {
+        overlayVisLayoutH =
+            layoutOverlayWordsInto(overlayVisLayout, std::span(st.overlayWords).first(size_t(n)), width, size).height;
+        overlayVisCount = n, overlayVisWidth = width, overlayVisSize = size;
+    }
+    return {&overlayVisLayout, overlayLineHeight(size), overlayVisLayoutH};
+}
+
+void ariaOverlayDrawer::drawAriaOverlayContent(drovik::Image* dst, const sceneView& s, rect area, double a, double ease,
                                     double slide) {
     const ariaState& st = s.ariaView().aria;
     const layoutMetrics& m = in.metrics;
@@ -268,17 +296,17 @@ void ariaOverlayDrawer::drawContent(drovik::Image* dst, const sceneView& s, rect
         shapes::DrawLine(dst, withAlpha(overlayDrawCyan, 80 * a), c - 150, header + 24, c - 150 + 300 * ease, header + 24, 1);
 
     // The scan line flickers every 0.08 s of overlay time.
-    if (!scanlineReady || st.overlayTimer - scanlineT > 0.08) {
-        for (char& ch : scanline) ch = scanlineGlyphs[size_t(visualRNG.Intn(int64_t(scanlineGlyphs.size())))];
-        scanlineReady = true;
-        scanlineT = st.overlayTimer;
+    if (!scanlineCacheReady || st.overlayTimer - scanlineCacheT > 0.08) {
+        for (char& ch : scanlineCache) ch = scanlineGlyphs[size_t(visualRNG.Intn(int64_t(scanlineGlyphs.size())))];
+        scanlineCacheReady = true;
+        scanlineCacheT = st.overlayTimer;
     }
-    const std::string_view scan(scanline.data(), scanline.size());
+    const std::string_view scan(scanlineCache.data(), scanlineCache.size());
     const ui::FrameText scanText = ui::FrameString(scan);
     drawTextCentred(dst, scanText, withAlpha(overlayDrawCyan, 120 * a), c, header + 40, 11);
 
     const std::span<const std::string> lines = objectiveLines(s);
-    const textViewportBounds b = ariaOverlayTextViewportBounds(m, area, slide, boss, int64_t(lines.size()));
+    const ariaTextViewportBounds b = ariaOverlayTextViewportBounds(m, area, slide, boss, int64_t(lines.size()));
     ui::ARIATextStyle style = b.style;
     style.TextColor = withAlpha(overlayDrawWhite, 220 * a);
     const std::string_view text = revealedOverlayText(st);
@@ -286,12 +314,7 @@ void ariaOverlayDrawer::drawContent(drovik::Image* dst, const sceneView& s, rect
         ui::DrawARIATextViewport(dst, text, &overlayViewport, m.phone(), b.X, b.Y, b.W, b.H, style);
 
     const int64_t count = int64_t(st.overlayWords.size());
-    if (wholeCount != count || wholeWidth != b.W || wholeSize != 18 || wholeText.data() != st.overlayText.data()) {
-        wholeH = layoutOverlayWordsInto(wholeLayout, st.overlayWords, b.W, 18).height;
-        wholeCount = count, wholeWidth = b.W, wholeSize = 18, wholeText = st.overlayText;
-        visCount = -1;
-    }
-    const double bar = std::clamp(wholeH, 18.0, std::max(18.0, b.H));
+    const double bar = std::clamp(cachedOverlayWordLayout(st, b.W, 18).height, 18.0, std::max(18.0, b.H));
     if (bar > 0) {
         const double sx = b.X - 40 + std::fmod(st.overlayTimer * 220, b.W + 80);
         shapes::DrawRect(dst, withAlpha(overlayDrawCyan, 14 * a), sx, b.Y - 4, 24, bar + 8);
@@ -300,12 +323,7 @@ void ariaOverlayDrawer::drawContent(drovik::Image* dst, const sceneView& s, rect
 
     const bool revealed = st.overlayWordIdx >= count;
     if (!revealed && !vm.Overflow) {
-        const int64_t n = std::clamp<int64_t>(st.overlayWordIdx, 0, count);
-        if (visCount != n || visWidth != b.W || visSize != 18) {
-            visH = layoutOverlayWordsInto(visibleLayout, std::span(st.overlayWords).first(size_t(n)), b.W, 18).height;
-            visCount = n, visWidth = b.W, visSize = 18;
-        }
-        const wordLayout vl{&visibleLayout, 1.2 * 18 * ui::UIScalePercent() / 100, visH};
+        const wordLayout vl = cachedVisibleOverlayWordLayout(st, st.overlayWordIdx, b.W, 18);
         const auto [cx, cy] = overlayCaretPosition(vl, b.X, b.Y, b.W, 18);
         const double ca = 90 + (0.5 * std::sin(9 * t) + 0.5) * 90 * a;
         shapes::DrawRect(dst, withAlpha(overlayDrawCyan, ca), cx, cy + 2, 2, std::max(10.0, vl.lineHeight - 4));
@@ -370,7 +388,7 @@ void ariaOverlayDrawer::drawBark(drovik::Image* dst, const sceneView& s, double 
     drawHeading(dst, "ARIA // LIVE COMMS", withAlpha(overlayDrawCyan, 235 * a), l.headerX, l.headerY, l.headerSize);
     shapes::DrawLine(dst, withAlpha(overlayDrawCyan, 70 * a), l.headerX, l.dividerY, r.X + r.W - 16, l.dividerY, 1);
 
-    textViewportBounds b = ariaBarkTextViewportBounds(l, m);
+    ariaTextViewportBounds b = ariaBarkTextViewportBounds(l, m);
     b.style.TextColor = withAlpha(overlayDrawWhite, 235 * a);
     b.style.AccentColor = withAlpha(overlayDrawCyan, 255 * a);
     ui::DrawARIATextViewport(dst, revealedOverlayText(st), &overlayViewport, m.phone(), l.textX, l.textY, l.textW,
@@ -446,14 +464,14 @@ void ariaOverlayDrawer::drawEqualizer(drovik::Image* dst, double x, double y, do
 }
 
 hud::transmissionViewport ariaOverlayDrawer::BarkTextViewport(const layoutMetrics& m) {
-    const textViewportBounds b = ariaBarkTextViewportBounds(computeAriaBarkLayout(m), m);
+    const ariaTextViewportBounds b = ariaBarkTextViewportBounds(computeAriaBarkLayout(m), m);
     return {b.W, ui::normalizeARIATextStyle(b.style).Size};
 }
 
 // At rest: slid in, no boss, with the encounter's objective lines.
 hud::transmissionViewport ariaOverlayDrawer::OverlayTextViewport(const sceneView& s, const layoutMetrics& m) {
     const int64_t lines = int64_t(objectiveLines(s).size());
-    const textViewportBounds b = ariaOverlayTextViewportBounds(m, ariaOverlayArea(m), 0, false, lines);
+    const ariaTextViewportBounds b = ariaOverlayTextViewportBounds(m, ariaOverlayArea(m), 0, false, lines);
     return {b.W, ui::normalizeARIATextStyle(b.style).Size};
 }
 

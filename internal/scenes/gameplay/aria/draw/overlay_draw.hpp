@@ -92,14 +92,14 @@ std::string_view revealedPrefixOf(const std::string& text, const std::vector<int
                                   int64_t count);
 
 // The text viewport: its rectangle and ARIA text style.
-struct textViewportBounds {
+struct ariaTextViewportBounds {
     double X = 0, Y = 0, W = 0, H = 0;
     ui::ARIATextStyle style;
 };
 
 rect ariaOverlayArea(const layoutMetrics& m);
 double ariaOverlayObjectiveReserve(int64_t lines);
-textViewportBounds ariaOverlayTextViewportBounds(const layoutMetrics& m, rect area, double slide, bool bossActive,
+ariaTextViewportBounds ariaOverlayTextViewportBounds(const layoutMetrics& m, rect area, double slide, bool bossActive,
                                                  int64_t objectiveLines);
 
 struct ariaBarkLayout {
@@ -113,7 +113,7 @@ struct ariaBarkLayout {
 double ariaBarkDesiredHeight(const layoutMetrics& m);
 rect ariaBarkArea(const layoutMetrics& m);
 ariaBarkLayout computeAriaBarkLayout(const layoutMetrics& m);
-textViewportBounds ariaBarkTextViewportBounds(const ariaBarkLayout& l, const layoutMetrics& m);
+ariaTextViewportBounds ariaBarkTextViewportBounds(const ariaBarkLayout& l, const layoutMetrics& m);
 
 // The briefing's geometry for the screen class.
 struct briefingLayout {
@@ -184,7 +184,7 @@ public:
 
     bool briefingHasNextPage(const sceneView& s);
     // The word layouts' prepared storage, for the capacity gauges.
-    std::pair<size_t, size_t> layoutCapacities() const { return {wholeLayout.capacity(), visibleLayout.capacity()}; }
+    std::pair<size_t, size_t> layoutCapacities() const { return {overlayLayout.capacity(), overlayVisLayout.capacity()}; }
 
     // The hero showcase's hero choice (step 17) and training offer (step 19).
     void drawHeroShowcaseChoice(drovik::Image* dst, const sceneView& s);
@@ -203,10 +203,12 @@ public:
 private:
     std::string_view revealedOverlayText(const ariaState& a) const;
     std::string_view revealedBriefingText(const ariaState& a) const;
-    textViewportBounds currentAriaTextViewportBounds(const sceneView& s);
+    ariaTextViewportBounds currentAriaTextViewportBounds(const sceneView& s);
     bool touchPresentation() const;
     std::span<const std::string> objectiveLines(const sceneView& s);
-    void drawContent(drovik::Image* dst, const sceneView& s, rect area, double a, double ease, double slide);
+    void drawAriaOverlayContent(drovik::Image* dst, const sceneView& s, rect area, double a, double ease, double slide);
+    wordLayout cachedOverlayWordLayout(const ariaState& st, double width, double size);
+    wordLayout cachedVisibleOverlayWordLayout(const ariaState& st, int64_t revealed, double width, double size);
     void drawBark(drovik::Image* dst, const sceneView& s, double a);
     void drawHeroCards(drovik::Image* dst, const sceneView& s);
     void drawPreSelected(drovik::Image* dst, const sceneView& s, double x);
@@ -217,13 +219,13 @@ private:
                       bool frozen);
 
     ariaObjectives objectives;
-    std::vector<overlayWordPlacement> wholeLayout, visibleLayout;
-    double wholeWidth = -1, wholeSize = -1, wholeH = 0, visWidth = -1, visSize = -1, visH = 0;
-    int64_t wholeCount = -1, visCount = -1;
-    std::string_view wholeText;  // the text the whole-layout cache was built for
-    std::array<char, 50> scanline{};
-    bool scanlineReady = false;
-    double scanlineT = 0;
+    std::vector<overlayWordPlacement> overlayLayout, overlayVisLayout;
+    double overlayLayoutWidth = -1, overlayLayoutSize = -1, overlayLayoutH = 0, overlayVisWidth = -1, overlayVisSize = -1, overlayVisLayoutH = 0;
+    int64_t overlayLayoutCount = -1, overlayVisCount = -1;
+    std::string_view overlayLayoutText;  // the text the whole-layout cache was built for
+    std::array<char, 50> scanlineCache{};
+    bool scanlineCacheReady = false;
+    double scanlineCacheT = 0;
     std::string promptScratch, cardScratch;
     drovik::ImageView cardClip;
     ui::CarouselState carousel;

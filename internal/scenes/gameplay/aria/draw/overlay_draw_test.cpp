@@ -47,7 +47,7 @@ TEST(AriaOverlayLayout, DesktopPlaces) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const textViewportBounds b = ariaOverlayTextViewportBounds(m, area, 0, c.boss, c.lines);
+        const ariaTextViewportBounds b = ariaOverlayTextViewportBounds(m, area, 0, c.boss, c.lines);
         EXPECT_EQ(b.X, 602.5);
         EXPECT_EQ(b.W, 1000);
         EXPECT_EQ(b.Y, c.y);

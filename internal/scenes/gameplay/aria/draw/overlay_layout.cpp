@@ -69,9 +69,9 @@ double ariaOverlayObjectiveReserve(int64_t lines) {
     return 28.0 * double(lines) + 52 + 8 + 12 + 22;
 }
 
-textViewportBounds ariaOverlayTextViewportBounds(const layoutMetrics& m, rect area, double slide, bool bossActive,
+ariaTextViewportBounds ariaOverlayTextViewportBounds(const layoutMetrics& m, rect area, double slide, bool bossActive,
                                                  int64_t objectiveLines) {
-    textViewportBounds b;
+    ariaTextViewportBounds b;
     const double top = area.Y + slide + (bossActive ? 80 : 30);
     if (m.phone()) {
         b.X = area.X + 190, b.W = area.W - 210, b.Y = top + 64;
@@ -131,8 +131,8 @@ ariaBarkLayout computeAriaBarkLayout(const layoutMetrics& m) {
     return l;
 }
 
-textViewportBounds ariaBarkTextViewportBounds(const ariaBarkLayout& l, const layoutMetrics& m) {
-    textViewportBounds b;
+ariaTextViewportBounds ariaBarkTextViewportBounds(const ariaBarkLayout& l, const layoutMetrics& m) {
+    ariaTextViewportBounds b;
     b.X = l.textX, b.Y = l.textY, b.W = l.textW, b.H = l.textH;
     b.style.TextColor = {255, 255, 255, 230};
     b.style.AccentColor = {0, 255, 255, 255};
