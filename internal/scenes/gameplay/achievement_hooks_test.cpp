@@ -286,6 +286,32 @@ TEST(AchievementHooks, LevelReportCountsTheTowersPlaced) {
     EXPECT_EQ(r.got.level.TowersPlaced, 2);
 }
 
+// The modes that grant no achievements hold the match's manager back; the
+// next mode that grants them has it again.
+TEST(AchievementHooks, ModesWithoutAchievementsHoldTheManagerBack) {
+    reportingScene r;
+    World& w = SceneDoor::world(r.scene);
+    for (GameMode m : {ModeCustom, ModeCoop, ModeRoguelike, ModeMaze, ModeSynesthesia, ModeEscalation,
+                       ModeHeroShowcase, ModeVersus}) {
+        SCOPED_TRACE(m);
+        r.scene.SetMode(m);
+        r.scene.configureEncounterAchievements();
+        EXPECT_EQ(w.match.achievements, nullptr);
+        r.scene.configureEncounterAchievements();  // twice in a row loses nothing
+        r.scene.SetMode(ModeCampaign);
+        r.scene.configureEncounterAchievements();
+        EXPECT_EQ(w.match.achievements, &r.got);
+    }
+    // A campaign entry after one that granted none reports its placements again.
+    r.scene.OnExit();
+    r.scene.SetMode(ModeEscalation);
+    r.scene.configureEncounterAchievements();
+    r.scene.SetMode(ModeCampaign);
+    r.scene.OnEnter();
+    ASSERT_NE(r.place("rapid", 500, 500), nullptr);
+    EXPECT_EQ(r.lines("types"), (std::vector<std::string>{"types 1"}));
+}
+
 // A briefing read to its end is a viewed transmission.
 TEST(AchievementHooks, FinishedBriefingIsAViewedTransmission) {
     reportingScene r;

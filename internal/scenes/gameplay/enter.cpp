@@ -206,6 +206,8 @@ void Scene::OnEnter() {
         renderController->CaptureAdaptiveRenderBaseline();
     }
 
+    // Before playback takes the manager away for the watched replay.
+    configureEncounterAchievements();
     beginReplayPlayback(*this);
     seedGenerators();
     gameplay::takeRogueEncounter(*this);

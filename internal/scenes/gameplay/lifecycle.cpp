@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "internal/core/log.hpp"
 #include "internal/data/enemies.hpp"
@@ -249,6 +250,26 @@ void Scene::releaseEncounterState() {
     // registration took their place.
     for (const data::EnemyDef* d : dynamicEnemyDefs) data::UnregisterGeneratedEnemy(d);
     std::vector<const data::EnemyDef*>().swap(dynamicEnemyDefs);
+}
+
+void Scene::configureEncounterAchievements() {
+    bool grants = !devRun().perfTestPending && !devRun().devConsolePerfTest;
+    switch (gameMode) {
+        case ModeCustom:
+        case ModeCoop:
+        case ModeRoguelike:
+        case ModeMaze:
+        case ModeSynesthesia:
+        case ModeEscalation:
+        case ModeHeroShowcase:
+        case ModeVersus: grants = false; break;
+        default: break;
+    }
+    if (!grants) {
+        if (match.achievements != nullptr) match.savedAchievements = std::exchange(match.achievements, nullptr);
+    } else if (match.savedAchievements != nullptr) {
+        match.achievements = std::exchange(match.savedAchievements, nullptr);
+    }
 }
 
 const data::EnemyDef* Scene::registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def) {

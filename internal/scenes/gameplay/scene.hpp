@@ -153,7 +153,7 @@ public:
                              const std::map<std::string, std::vector<std::string>, std::less<>>& allowedSkills);
     void SetAudio(AudioPlayer* player);
     void SetSaveManager(SaveManager* manager);
-    void SetAchievements(AchievementReporter* a) { achievements = a, match.achievements = a; }
+    void SetAchievements(AchievementReporter* a) { achievements = a, match.achievements = a, match.savedAchievements = nullptr; }
     void SetSceneSetter(SceneSetter* host);
     void SetInput(InputView* in) { input = in; }
     void SetEngineMetrics(EngineMetrics* m) { engine = m; }
@@ -296,6 +296,9 @@ public:
     void releaseEncounterLevelState();
     const data::EnemyDef* registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def);
     void resetEncounterRenderState();
+    // Suspends the match's achievement granting for the modes that grant none,
+    // and gives it back to the modes that do.
+    void configureEncounterAchievements();
     void triggerScreenShake(double magnitude, double duration) { shake.Trigger(magnitude, duration); }
     void clearScreenShake() { shake.Clear(); }
 

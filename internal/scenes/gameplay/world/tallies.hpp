@@ -28,6 +28,7 @@ struct matchState {
     bool emergencyShieldUsed = false;
     data::MasteryPerkMods masteryPerks;
     matchAchievements* achievements = nullptr;  // none: play reports nothing
+    matchAchievements* savedAchievements = nullptr;  // held while a mode grants none
 };
 
 // One enemy that reached the core.
