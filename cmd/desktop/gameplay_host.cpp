@@ -419,12 +419,9 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     guided.DrawPanel(screen, overlay, guidedIn);
     hw::gameplay::ariadraw::drawEvolutionTutorialBanner(screen, v, hw::gameplay::hud::currentHUDMetrics(),
                                                         guidedIn.cleanCapture);
-    // The modal layers over every overlay: the pause screen with its menu (a
-    // versus pair draws its match menu over both arenas and the director's
-    // panel), the boss sequences, then a lost peer.
-    renderer.drawModalOverlays(screen, s.world(), s.presentation(), frameIn, [&](drovik::Image* dst) {
-        if (s.VersusOpponent() == nullptr) endScreen.drawPauseMenu(dst, overlay);
-    });
+    // The modal layers over every overlay: the pause screen, the boss
+    // sequences, then a lost peer.
+    renderer.drawModalOverlays(screen, s.world(), s.presentation(), frameIn);
     // The phone shows a lost peer in its own dialog, with the same leave control.
     if (const auto& c = frameIn.connection;
         (c.clientDisconnected || c.disconnected) && hw::game::Layout().screenClass == hw::game::ScreenClassPhone) {
@@ -432,6 +429,9 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
                                                                     c.clientDisconnected, c.reconnecting);
         renderer.stats.leaveButton = {r.X, r.Y, r.W, r.H};
     }
+    // The pause menu over the whole frame; a versus pair draws its match menu
+    // over both arenas and the director's panel.
+    if (s.VersusOpponent() == nullptr) endScreen.drawPauseMenu(screen, overlay);
     renderer.finishFrameTimings();
     {
         const auto& t = renderer.stats.timings;

@@ -275,13 +275,12 @@ void battlefieldRenderer::sectionMark(std::chrono::nanoseconds drawTimings::*fie
 }
 
 void battlefieldRenderer::drawModalOverlays(drovik::Image* dst, const World& w, const scenePresentation& p,
-                                            const frameInputs& in, const std::function<void(drovik::Image*)>& pauseMenu) {
+                                            const frameInputs& in) {
     if (dst == nullptr) return;
     frameCtx f{*this, dst, w, p, in, currentGameArea()};
     f.t = w.time;
     stats.leaveButton = {};
     if (in.pauseFadeAlpha > 0.001) drawPauseOverlay(f);
-    if (pauseMenu) pauseMenu(dst);
     if (in.boss.entranceActive) drawBossEntrance(f, in.boss);
     if (in.boss.deathActive) drawBossDeathAnimation(f, in.boss);
     if (in.connection.clientDisconnected || in.connection.disconnected) drawDisconnectOverlay(f);

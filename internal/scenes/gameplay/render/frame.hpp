@@ -7,7 +7,6 @@
 
 #include <array>
 #include <chrono>
-#include <functional>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -195,12 +194,9 @@ public:
     // The offset the host applies when it presents the frame. The shake runs
     // in the simulation whatever the settings; only its showing depends on them.
     std::pair<double, double> screenShakeOffset(const scenePresentation& p) const;
-    // The modal layers the host draws over its HUD: the pause leave control
-    // and the disconnect veil. Ends the frame's timing.
-    // The pause menu, when given, draws over the pause screen and under the boss
-    // sequences and the disconnect notice.
-    void drawModalOverlays(drovik::Image* dst, const World& w, const scenePresentation& p, const frameInputs& in,
-                           const std::function<void(drovik::Image*)>& pauseMenu = {});
+    // The modal layers the host draws over its HUD and overlays: the pause
+    // leave control, the boss sequences and the disconnect veil.
+    void drawModalOverlays(drovik::Image* dst, const World& w, const scenePresentation& p, const frameInputs& in);
     // Closes the frame's UI section and its total, once every layer above the
     // battlefield is drawn.
     void finishFrameTimings();
