@@ -130,12 +130,14 @@ public:
 
 class rogueAudio final : public hw::roguescene::AudioManager {
 public:
-    explicit rogueAudio(hw::audio::Manager& m) : m(m) {}
+    rogueAudio(hw::audio::Manager& m, hw::shapes::AudioManager* band) : m(m), band(band) {}
     void PlayMusic(int64_t track) override { m.PlayMusic(static_cast<int>(track)); }
     void PlaySound(int64_t sound) override { m.PlaySound(static_cast<int>(sound)); }
+    hw::shapes::AudioManager* Waveform() override { return band; }
 
 private:
     hw::audio::Manager& m;
+    hw::shapes::AudioManager* band;
 };
 
 // The hub's run check, answered by the scene.

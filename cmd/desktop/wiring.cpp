@@ -797,7 +797,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
         host.SetAudio(p->audioPort.get());
         p->gameplaySound = std::make_unique<gameplayAudio>(*p->audio);
         p->gameplay.SetAudio(p->gameplaySound.get());
-        p->rogue->audio = std::make_unique<rogueAudio>(*p->audio);
+        p->rogue->audio = std::make_unique<rogueAudio>(*p->audio, p->audioPort.get());
         p->rogue->scene.SetAudioManager(p->rogue->audio.get());
         p->gameplayEntry.SetMusicSource(p->gameplaySound.get());
         p->gameplayEntry.SetWaveformAudio(p->audioPort.get());

@@ -260,9 +260,12 @@ void drawCurvedEdge(drovik::Image* dst, RGBA c, double x1, double y1, double x2,
     }
 }
 
-namespace {
+double mapWaveformSideWidth(double screenWidth, bool phone) {
+    const double e = std::clamp(0.14 * screenWidth, 72.0, 290.0);
+    return phone ? std::min(e, 190.0) : e;
+}
 
-void sword(drovik::Image* dst, RGBA col, double cx, double cy, double g, double a, double l) {
+void drawMapSwordIcon(drovik::Image* dst, RGBA col, double cx, double cy, double g, double a, double l) {
     const double ux = std::cos(a) * g, uy = std::sin(a) * g;
     const double mx = cx - 0.18 * ux, my = cy - 0.18 * uy, tx = cx + 0.64 * ux, ty = cy + 0.64 * uy;
     shapes::DrawLine(dst, col, mx + 0.08 * ux, my + 0.08 * uy, tx - 0.12 * ux, ty - 0.12 * uy, l + 0.35);
@@ -274,10 +277,12 @@ void sword(drovik::Image* dst, RGBA col, double cx, double cy, double g, double 
     shapes::DrawCircleFilled(dst, col, px, py, 0.045 * g);
 }
 
+namespace {
+
 void combatIcon(drovik::Image* dst, RGBA c, double x, double y, double s, double w) {
     constexpr double pi = std::numbers::pi;
-    sword(dst, c, x, y, 1.14 * s, -pi / 4, w);
-    sword(dst, c, x, y, 1.14 * s, -3 * pi / 4, w);
+    drawMapSwordIcon(dst, c, x, y, 1.14 * s, -pi / 4, w);
+    drawMapSwordIcon(dst, c, x, y, 1.14 * s, -3 * pi / 4, w);
 }
 
 }  // namespace
@@ -292,7 +297,7 @@ void drawNodeIconSized(drovik::Image* dst, rogue::NodeType t, RGBA c, double x, 
         case rogue::NodeType::COMBAT: combatIcon(dst, c, x, y, s, w); break;
         case rogue::NodeType::ELITE:
             combatIcon(dst, c, x, y, 0.88 * s, w);
-            sword(dst, c, x, y + 0.06 * s, 1.08 * s, -pi / 2, w + 0.2);
+            drawMapSwordIcon(dst, c, x, y + 0.06 * s, 1.08 * s, -pi / 2, w + 0.2);
             break;
         case rogue::NodeType::BOSS: {
             shapes::DrawCircleOutline(dst, c, x, y - 0.08 * s, 0.52 * s, w);

@@ -80,6 +80,11 @@ double mapIntroRemaining(double timer);
 void drawCurvedEdge(drovik::Image* dst, RGBA c, double x1, double y1, double x2, double y2, double width,
                     double nodeRadius = rogueNodeRadius);
 void drawNodeIconSized(drovik::Image* dst, rogue::NodeType t, RGBA c, double x, double y, double size);
+// One sword of the fight icons: centre, length, angle (radians) and line width.
+void drawMapSwordIcon(drovik::Image* dst, RGBA c, double cx, double cy, double length, double angle, double width);
+
+// The width of each side strip where the map's waveform shows.
+double mapWaveformSideWidth(double screenWidth, bool phone);
 
 // Map text wrapping by words, splitting words wider than the line.
 std::vector<std::string> wrapMapUIText(std::string_view text, double width, double size);

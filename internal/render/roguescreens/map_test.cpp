@@ -93,6 +93,16 @@ TEST(RogueMap, NeighboursAndFirstReachable) {
     EXPECT_EQ(firstReachableMapNode(m, {}, -1, 0), -1);
 }
 
+// The waveform's side strips grow with the screen between 72 and 290, a phone's to 190 at most.
+TEST(RogueMap, WaveformSideStrips) {
+    const struct {
+        double width;
+        bool phone;
+        double strip;
+    } cases[] = {{400, false, 72}, {1920, false, 0.14 * 1920}, {3000, false, 290}, {3000, true, 190}, {1080, true, 0.14 * 1080}};
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(mapWaveformSideWidth(c.width, c.phone), c.strip) << c.width;
+}
+
 TEST(RogueMap, IntroTimeline) {
     struct row {
         double timer, remaining;

@@ -22,6 +22,10 @@
 #include "internal/save/ledger_types.hpp"
 #include "internal/save/records.hpp"
 
+namespace hw::shapes {
+class AudioManager;
+}  // namespace hw::shapes
+
 namespace hw::rogue {
 struct RogueEncounterConfig;
 struct RunState;
@@ -67,6 +71,8 @@ public:
     virtual ~AudioManager() = default;
     virtual void PlayMusic(int64_t track) = 0;
     virtual void PlaySound(int64_t sound) = 0;
+    // The waveform band's source; null when this manager offers none.
+    virtual shapes::AudioManager* Waveform() { return nullptr; }
 };
 
 // A staged replay of a bookmarked seed.

@@ -119,10 +119,11 @@ void Scene::startTransition(int64_t to) {
 }
 
 void Scene::OnEnter() {
-    time = 0;
     phoneExitPending = false;
     phoneInput = {};
     phone.gesture = {};
+    time = 0;
+    initMapWaveform();
     dropRunOfOtherProfile();
     if (!runState) resetRunPresentationState();
     if (std::exchange(devConsolePreserveState, false)) {

@@ -249,15 +249,7 @@ void Scene::drawPhoneMapRoute(drovik::Image* dst, int64_t from, int64_t to, doub
 void Scene::drawPhoneMap(drovik::Image* dst, const phoneRunGeometry& g) {
     const auto* rows = phoneMapRows();
     if (rows == nullptr || g.list.w <= 0 || g.list.h <= 0) return;
-    const game::UILayoutMetrics lm = game::CurrentLayoutMetrics();
-    // The desktop map's backdrop: a darker middle between two faint rules.
-    shapes::DrawRect(dst, {5, 10, 20, 235}, 0, 0, lm.ScreenWidth, lm.ScreenHeight);
-    const double e = std::clamp(0.14 * lm.ScreenWidth, 72.0, 290.0);
-    if (lm.ScreenWidth > 2 * e) {
-        shapes::DrawRect(dst, {5, 10, 20, 224}, e, 0, lm.ScreenWidth - 2 * e, lm.ScreenHeight);
-        shapes::DrawLine(dst, {0, 255, 255, 46}, e, 0, e, lm.ScreenHeight, 1);
-        shapes::DrawLine(dst, {0, 255, 255, 46}, lm.ScreenWidth - e, 0, lm.ScreenWidth - e, lm.ScreenHeight, 1);
-    }
+    drawMapBackdrop(dst);
     drovik::Image* clip = clipView.Clip(dst, g.list.x, g.list.y, g.list.w, g.list.h, 1);
     const double maxScroll = phoneMapMaxScroll(g);
     mapScrollY = std::clamp(mapScrollY, 0.0, maxScroll);

@@ -16,6 +16,7 @@
 #include "internal/devserver/bridge/agent.hpp"
 #include "internal/render/roguescreens/inventory.hpp"
 #include "internal/render/roguescreens/map.hpp"
+#include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/ui/carousel.hpp"
 #include "internal/render/roguescreens/synergy.hpp"
 #include "internal/render/roguescreens/tooltips.hpp"
@@ -399,8 +400,22 @@ private:
     bool keyPressed(int key) const;
     int64_t digitPressed(int64_t upTo) const;
     void updateScreen();
+    void devResetTransientUI();
     void devStartRun(rogue::ArchetypeID a);
+    void devSelectFirstStarter();
     void devStageMapRun(rogue::ArchetypeID a);
+    void devAddStressBuild();
+    rogue::Node* devFindNode(const std::function<bool(const rogue::Node&)>& test);
+    rogue::Node* devPickCombatNode(bool preferElite, bool boss);
+    Result<rogue::Node*> devStagePreCombat(rogue::ArchetypeID a, bool stress, bool boss);
+    Result<void> devStagePostCombat(rogue::ArchetypeID a);
+    void devStageReward(rogue::ArchetypeID a);
+    Result<void> devStageUpgradeDraft(rogue::ArchetypeID a);
+    void devStageShop(rogue::ArchetypeID a);
+    void devStageEvent(rogue::ArchetypeID a);
+    void devStageRest(rogue::ArchetypeID a);
+    void devStageMutation(rogue::ArchetypeID a, bool pickTower);
+    void devStageActTransition(rogue::ArchetypeID a);
     Result<void> devShowRogueScenario(bool persist);
     void drawScreen(drovik::Image* dst);
 
@@ -441,6 +456,9 @@ private:
     void cancelMapIntroScroll();
     void updateMapInput();
     void drawMap(drovik::Image* dst);
+    // The plain fills, with the waveform in the side strips when the audio offers one.
+    void drawMapBackdrop(drovik::Image* dst);
+    void initMapWaveform();
     // The top of the hints at the map's foot (the scroll note, when shown,
     // sits above the inventory prompt); what lies over the foot stays above it.
     double mapFootTop();
@@ -478,6 +496,7 @@ private:
     const mapHeatPresentationCache* mapHeatPresentationForCurrentLayout();
     void drawMapHeatStatus(drovik::Image* dst);
     void drawMapHeatTooltip(drovik::Image* dst, const mapHeatPresentationCache& l, double ax, double ay);
+    void drawMapHeatTooltipOverlay(drovik::Image* dst);
     void updatePreCombat();
     void togglePreCombatContract(const rogue::Node* n);
     void leavePreCombat();
@@ -554,6 +573,8 @@ private:
     int64_t draftHover = -1, draftSelected = -1;
 
     int64_t mapSelectedNode = -1, mapHoverNode = -1;
+    // The map's waveform backdrop; absent when it could not be built.
+    std::unique_ptr<shapes::WaveformRenderer> mapWaveform;
     // The keyboard's map focus, and where the pointer stood when it was taken.
     bool mapKeyFocus = false;
     std::pair<double, double> mapKeyFocusPointer;

@@ -285,20 +285,38 @@ void Scene::drawMapHeatTooltip(drovik::Image* dst, const mapHeatPresentationCach
     rs::drawMapUITextLinesAtOffsets(dst, l.tooltipSystemLines, {}, x + 12, iy + used + 8, 15, rs::white);
 }
 
+void Scene::initMapWaveform() {
+    if (mapWaveform) return;
+    auto w = shapes::NewWaveformShader();
+    if (!w) return;  // the map keeps its plain backdrop
+    (*w)->SetEdgeBrightness(0.72f);
+    (*w)->SetBackdropAlpha(0);
+    mapWaveform = std::move(*w);
+}
+
+void Scene::drawMapBackdrop(drovik::Image* dst) {
+    // The desktop screens draw on the reference canvas; the touch layouts on their own.
+    const game::UILayoutMetrics lm = game::CurrentLayoutMetrics();
+    const bool desktop = lm.Class == game::ScreenClassDesktop;
+    const double W = desktop ? screenMapScreenW : lm.ScreenWidth, H = desktop ? screenMapScreenH : lm.ScreenHeight;
+    shapes::DrawRect(dst, {5, 10, 20, 235}, 0, 0, W, H);
+    if (shapes::AudioManager* band = audioManager ? audioManager->Waveform() : nullptr; mapWaveform && band)
+        mapWaveform->Draw(dst, band, time);
+    // The middle column covers the band again: it shows in the side strips only.
+    const double e = rs::mapWaveformSideWidth(W, lm.Class == game::ScreenClassPhone);
+    if (e > 0 && W > 2 * e) {
+        shapes::DrawRect(dst, {5, 10, 20, 224}, e, 0, W - 2 * e, H);
+        shapes::DrawLine(dst, {0, 255, 255, 46}, e, 0, e, H, 1);
+        shapes::DrawLine(dst, {0, 255, 255, 46}, W - e, 0, W - e, H, 1);
+    }
+}
+
 void Scene::drawMap(drovik::Image* dst) {
     if (!runState || !runState->Map || runState->Act < 0 || runState->Act >= 4) return;
     const rogue::NodeMap& m = *runState->Map;
     const int64_t act = runState->Act;
     const auto& rows = m.Acts[size_t(act)].Rows;
-    // Backdrop: the waveform shows in the side strips only; without it the fills stay plain.
-    const ui::RGBA backdrop{5, 10, 20, 235};
-    shapes::DrawRect(dst, backdrop, 0, 0, screenMapScreenW, screenMapScreenH);
-    const double e = std::clamp(0.14 * screenMapScreenW, 72.0, 290.0);
-    if (screenMapScreenW > 2 * e) {
-        shapes::DrawRect(dst, {5, 10, 20, 224}, e, 0, screenMapScreenW - 2 * e, screenMapScreenH);
-        shapes::DrawLine(dst, {0, 255, 255, 46}, e, 0, e, screenMapScreenH, 1);
-        shapes::DrawLine(dst, {0, 255, 255, 46}, screenMapScreenW - e, 0, screenMapScreenW - e, screenMapScreenH, 1);
-    }
+    drawMapBackdrop(dst);
     // Composed on the stack: the title costs no allocation a frame.
     char titleBuf[64];
     const std::string_view actName = rs::RogueActName(act);
@@ -486,6 +504,10 @@ void Scene::drawMapOverlays(drovik::Image* dst) {
     if (const rogue::Node* n = mapHoverNode >= 0 ? runState->Map->Find(mapHoverNode) : nullptr;
         n && n->Act == runState->Act)
         drawNodeTooltip(dst, *n, 18);
+    drawMapHeatTooltipOverlay(dst);
+}
+
+void Scene::drawMapHeatTooltipOverlay(drovik::Image* dst) {
     if (const mapHeatPresentationCache* l = mapHeatPresentationForCurrentLayout()) {
         const auto& b = l->bounds;
         if (hovered(b.x, b.y, b.w, b.h)) drawMapHeatTooltip(dst, *l, b.x + b.w / 2, b.y + b.h + 8);

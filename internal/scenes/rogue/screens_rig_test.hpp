@@ -69,6 +69,14 @@ struct screensTestDoor {
         s.crashRecoveryTimer = 0;
     }
     static double mapContentTop(Scene& s) { return s.mapContentTop(); }
+    static void mapWaveform(Scene& s, std::unique_ptr<shapes::WaveformRenderer> w) { s.mapWaveform = std::move(w); }
+    static bool hasMapWaveform(const Scene& s) { return s.mapWaveform != nullptr; }
+    static void updatePreCombat(Scene& s) { s.updatePreCombat(); }
+    static roguescreens::screenRect contractBox(Scene& s, const rogue::Node& n) {
+        roguescreens::screenRect b;
+        EXPECT_TRUE(s.preCombatContractBounds(n, b));
+        return b;
+    }
     // ARIA's line in the banner, just shown.
     static void aria(Scene& s, std::string_view line) {
         s.dialogueText = "ARIA: " + std::string(line);
