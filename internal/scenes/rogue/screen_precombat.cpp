@@ -3,8 +3,10 @@
 // towers, with ENGAGE and BACK.
 
 #include <algorithm>
+#include <utility>
 
 #include "internal/data/towers.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/input/actions.hpp"
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/rogue/anomalies.hpp"
@@ -100,6 +102,16 @@ heatRows heatInsetRows(const rogue::RunState& run) {
 
 int sidesOf(data::ShapeType s) { return rs::towerShapeSides(int64_t(s)); }
 
+// ENGAGE and BACK; a finger gets the layout's minimum touch size in height.
+std::pair<rs::screenRect, rs::screenRect> preCombatButtons() {
+    const game::UILayoutMetrics lm = game::CurrentLayoutMetrics();
+    const double h = lm.Class == game::ScreenClassDesktop ? 44 : std::max(44.0, lm.TouchTarget);
+    const double y = screenPrecombatScreenH - 164;
+    return {rs::screenRect{safeCX + 10, y, 160, h}, rs::screenRect{safeCX - 170, y, 160, h}};
+}
+
+bool phoneClass() { return game::CurrentLayoutMetrics().Class == game::ScreenClassPhone; }
+
 }  // namespace
 
 bool Scene::preCombatContractBounds(const rogue::Node& n, rect& out) {
@@ -108,7 +120,9 @@ bool Scene::preCombatContractBounds(const rogue::Node& n, rect& out) {
     double y = screenPrecombatPanelY + 24 + ui::VaveTextHeight(t) + 16 + ui::TextHeight(17) + 6 + 24 +
                heatInsetRows(*runState).height + 16;
     for (const inset& i : preCombatInsets(n)) y += ui::MeasureUITextWrapped(i.text, O - 20, 16) + 44 + 16;
-    out = {screenPrecombatC, y, O, 64 + ui::MeasureUITextWrapped(rs::contractRewardDetail(n.Contracts[0]), O - 20, 16)};
+    // A phone's box is taller: its toggle line is the tap target's caption.
+    out = {screenPrecombatC, y, O,
+           64 + ui::MeasureUITextWrapped(rs::contractRewardDetail(n.Contracts[0]), O - 20, 16) + (phoneClass() ? 8 : 0)};
     return true;
 }
 
@@ -128,7 +142,7 @@ void Scene::togglePreCombatContract(const rogue::Node* n) {
 
 void Scene::updatePreCombat() {
     const rogue::Node* n = runState && runState->Map ? runState->Map->Find(preCombatNodeID) : nullptr;
-    const rect engage{safeCX + 10, screenPrecombatScreenH - 164, 160, 44}, back{safeCX - 170, screenPrecombatScreenH - 164, 160, 44};
+    const auto [engage, back] = preCombatButtons();
     if (keyPressed(keyCode.escape) || actionPressed(input::ActionCancel)) return leavePreCombat();
     if (n != nullptr && keyPressed(keyCode.keyC)) return togglePreCombatContract(n);
     if (keyPressed(keyCode.enter) || keyPressed(keyCode.space) || actionPressed(input::ActionConfirm)) {
@@ -227,7 +241,8 @@ void Scene::drawPreCombat(drovik::Image* dst) {
         ui::DrawUITextWrapped(dst, rs::contractRewardDetail(n.Contracts[0]), rs::white, int(in.X + 10),
                               int(in.Y + 30), in.W - 20, 16);
         const std::string_view toggle =
-            preCombatContractAccepted ? "ACCEPTED - CLICK / C TO DECLINE" : "DECLINED - CLICK / C TO ACCEPT";
+            phoneClass() ? (preCombatContractAccepted ? "ACCEPTED - TAP TO DECLINE" : "DECLINED - TAP TO ACCEPT")
+                         : (preCombatContractAccepted ? "ACCEPTED - CLICK / C TO DECLINE" : "DECLINED - CLICK / C TO ACCEPT");
         const double s = ui::FitUIFontSize(toggle, in.W - 20, 15, 8);
         ui::DrawUITextSized(dst, toggle, int(in.X + 10), int(in.Y + in.H - 1.2 * ui::EffectiveTextSize(s) - 8), s, K);
         H = box.y + in.H + 16;
@@ -266,7 +281,7 @@ void Scene::drawPreCombat(drovik::Image* dst) {
         ui::DrawUITextSized(dst, d->Name, int(screenPrecombatC + 28), int(y), ui::FitUIFontSize(d->Name, R - (screenPrecombatC + 28), 17, 8), tc);
         y += rowStep;
     }
-    const rect engage{safeCX + 10, screenPrecombatScreenH - 164, 160, 44}, back{safeCX - 170, screenPrecombatScreenH - 164, 160, 44};
+    const auto [engage, back] = preCombatButtons();
     auto button = [&](const rect& b, ui::RGBA accent, std::string_view label, double size, double stroke) {
         const bool hot = hovered(b.x, b.y, b.w, b.h);
         const uint8_t st = hot && leftHeld() ? ui::StatePressed : hot ? ui::StateHover : ui::StateIdle;

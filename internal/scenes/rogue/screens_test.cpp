@@ -339,6 +339,46 @@ TEST(RoguePreCombatScreen, ContractToggleSurvivesAResumeAndBackClearsIt) {
     EXPECT_FALSE(r.scene->Run()->ActiveContract.has_value());
 }
 
+// A finger gets a taller contract box and ENGAGE and BACK of the touch size.
+TEST(RoguePreCombatScreen, APhonesContractBoxAndButtonsAreTouchSized) {
+    rig r;
+    r.onMap();
+    const int64_t id = firstFight(*r.scene);
+    ASSERT_GE(id, 0);
+    rogue::Node* n = r.scene->Run()->Map->Find(id);
+    n->Contracts = {{"hardened_shell", 0.2, 40}};
+    r.scene->enterNode(id);
+    r.tick(30);
+    ASSERT_EQ(r.scene->State(), StatePreCombat);
+    const roguescreens::screenRect desk = screensTestDoor::contractBox(*r.scene, *n);
+    game::InitScreenClass(game::ScreenClassPhone);
+    game::InitLayout();
+    const roguescreens::screenRect phone = screensTestDoor::contractBox(*r.scene, *n);
+    const double touch = game::CurrentLayoutMetrics().TouchTarget;
+    // 50 below ENGAGE's top is outside the desktop's 44 but inside a finger's size.
+    r.in.x = 960 + 10 + 80, r.in.y = 1080 - 164 + 50, r.in.click = true;
+    screensTestDoor::updatePreCombat(*r.scene);
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+    EXPECT_EQ(phone.h, desk.h + 8);
+    EXPECT_EQ(phone.y, desk.y);
+    ASSERT_GT(touch, 50);
+    EXPECT_TRUE(r.scene->EncounterEngaged());
+}
+
+TEST(RoguePreCombatScreen, ADesktopClickBelowEngageMissesIt) {
+    rig r;
+    r.onMap();
+    const int64_t id = firstFight(*r.scene);
+    ASSERT_GE(id, 0);
+    r.scene->enterNode(id);
+    r.tick(30);
+    r.in.x = 960 + 10 + 80, r.in.y = 1080 - 164 + 50, r.in.click = true;
+    r.tick();
+    EXPECT_EQ(r.scene->State(), StatePreCombat);
+    EXPECT_FALSE(r.scene->EncounterEngaged());
+}
+
 TEST(RoguePreCombatScreen, ANodeWithoutAContractIgnoresC) {
     rig r;
     r.onMap();
