@@ -302,7 +302,7 @@ const std::vector<DialogueLine>& lines() {
     return all;
 }
 
-constexpr std::array<RogueBriefing, 5> briefings{{
+constexpr std::array<RogueBriefing, 5> archetypeBriefings{{
     {ArchetypeID(0), "OVERTURE: Ignition",
      "I remember the first time the grid lit up. I didn't wait to understand it. I just ran toward the light.\n\nThis "
      "fragment of me is like that. OVERTURE hits first and thinks second, and most days that is exactly right. The "
@@ -340,7 +340,7 @@ constexpr std::array<RogueBriefing, 5> briefings{{
      "into it.\n\nI'm ready. I think. Let's find out together."},
 }};
 
-constexpr std::array<std::array<std::string_view, 4>, 5> actLines{{
+constexpr std::array<std::array<std::string_view, 4>, 5> archetypeActLines{{
     {{"First sector. I want to rush it. Let's choose where before I get carried away.",
       "Second sector. They move faster here, so we hit first and hit harder.",
       "Third sector. Keep the pressure on and never give them a quiet lane.",
@@ -367,9 +367,13 @@ constexpr std::array<std::array<std::string_view, 4>, 5> actLines{{
 
 std::span<const DialogueLine> DialogueLines() { return lines(); }
 
+std::span<const RogueBriefing, 5> ArchetypeBriefings() { return archetypeBriefings; }
+
+std::span<const std::array<std::string_view, 4>, 5> ArchetypeActLines() { return archetypeActLines; }
+
 const RogueBriefing* ArchetypeBriefing(ArchetypeID a) {
     int64_t i = int64_t(a);
-    return i >= 0 && i < archetypeCount ? &briefings[size_t(i)] : nullptr;
+    return i >= 0 && i < archetypeCount ? &archetypeBriefings[size_t(i)] : nullptr;
 }
 
 const RogueBriefing& FramingBriefing() {
@@ -387,7 +391,7 @@ const RogueBriefing& FramingBriefing() {
 std::string_view ArchetypeActLine(ArchetypeID a, int64_t act) {
     int64_t i = int64_t(a);
     if (i < 0 || i >= archetypeCount || act < 0 || act > 3) return {};
-    return actLines[size_t(i)][size_t(act)];
+    return archetypeActLines[size_t(i)][size_t(act)];
 }
 
 std::string_view PickDialogue(DialogueTrigger trigger, ArchetypeID archetype, int64_t act, data::RandomSource& rng) {

@@ -3,6 +3,7 @@
 // The run's narrative content: the archetype briefings, the act lines and
 // ARIA's dialogue lines with the one rule that picks a line.
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -44,6 +45,9 @@ struct RogueBriefing {
 
 // All 235 lines in table order.
 std::span<const DialogueLine> DialogueLines();
+// Every archetype's briefing and its four act lines, indexed by ArchetypeID.
+std::span<const RogueBriefing, 5> ArchetypeBriefings();
+std::span<const std::array<std::string_view, 4>, 5> ArchetypeActLines();
 // The archetype's run-start briefing; null outside 0..4.
 const RogueBriefing* ArchetypeBriefing(ArchetypeID a);
 // Shown before the first draft to a player who has not seen it.

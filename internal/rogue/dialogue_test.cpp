@@ -65,15 +65,16 @@ TEST(RogueDialogue, TableShapeAndQuotedLines) {
     for (size_t b = 0; b < 5; ++b) EXPECT_EQ(lines[25 + 42 * b].Archetype, blockOrder[b]);
 
     for (int64_t a = 0; a < 5; ++a) {
-        const RogueBriefing* br = ArchetypeBriefing(ArchetypeID(a));
-        ASSERT_NE(br, nullptr);
+        const RogueBriefing* br = &ArchetypeBriefings()[size_t(a)];
+        EXPECT_EQ(br, ArchetypeBriefing(ArchetypeID(a)));
         EXPECT_EQ(int64_t(br->Archetype), a);
         std::string body(br->Body);
         size_t paragraphs = 1;
         for (size_t p = body.find("\n\n"); p != std::string::npos; p = body.find("\n\n", p + 2)) ++paragraphs;
         EXPECT_EQ(paragraphs, 4u) << br->Title;
         for (int64_t act = 0; act < 4; ++act) {
-            std::string_view l = ArchetypeActLine(ArchetypeID(a), act);
+            std::string_view l = ArchetypeActLines()[size_t(a)][size_t(act)];
+            EXPECT_EQ(l, ArchetypeActLine(ArchetypeID(a), act));
             EXPECT_TRUE(l.size() >= 49 && l.size() <= 90) << l;
             if (act == 3) EXPECT_TRUE(l.starts_with("Final sector.")) << l;
         }

@@ -30,13 +30,15 @@ constexpr ui::RGBA panel{10, 15, 25, 220}, halfCyan{0, 127, 127, 255};
 
 double scaled(double s) { return s > 0 ? s * double(ui::UIScalePercent()) / 100 : s; }
 
+// A category outside the tables (a damaged save) reads cyan and its own name.
 ui::RGBA categoryColor(rogue::events::EventCategory c) {
-    switch (int64_t(c)) {
-        case 0: return {0, 255, 100, 255};
-        case 1: return {255, 190, 60, 255};
-        case 2: return {255, 60, 60, 255};
-        default: return rs::cyan;
-    }
+    const auto i = size_t(c);
+    return i < eventCategoryColors.size() ? eventCategoryColors[i] : rs::cyan;
+}
+
+std::string_view categoryLabel(rogue::events::EventCategory c) {
+    const auto i = size_t(c);
+    return i < eventCategoryLabels.size() ? eventCategoryLabels[i] : rogue::events::EventCategoryName(c);
 }
 
 ui::RGBA screenEventArchetypeColor(rogue::ArchetypeID a) {
@@ -134,7 +136,7 @@ void Scene::drawEvent(drovik::Image* dst) {
     const eventLayout l = eventScreenLayout(rerolls);
     const ui::RGBA accent = categoryColor(ev.Category);
     shapes::DrawRect(dst, panel, 0, 0, W, H);
-    ui::DrawUITextCenteredSized(dst, rogue::events::EventCategoryName(ev.Category), int(CX), int(l.categoryY), accent,
+    ui::DrawUITextCenteredSized(dst, categoryLabel(ev.Category), int(CX), int(l.categoryY), accent,
                                 16);
     ui::DrawVaveText(dst, ev.Title, rs::purple, CX - ui::MeasureVaveText(ev.Title, l.titleSize) / 2, l.titleY,
                      l.titleSize, 1.5);

@@ -2,12 +2,14 @@
 
 // What the desktop run screens share with the phone pages.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/cards.hpp"
+#include "internal/rogue/events/events.hpp"
 #include "internal/rogue/relics.hpp"
 #include "internal/rogue/run_state.hpp"
 #include "internal/ui/vave2/rgba.hpp"
@@ -21,6 +23,11 @@ struct runBriefing {
     ui::RGBA accent;
 };
 bool runBriefingContent(const rogue::RunState* run, bool framing, runBriefing& out);
+
+// The event screen's category label and accent, by event category.
+inline constexpr std::array<std::string_view, 3> eventCategoryLabels = {"BLESSING", "GAMBLE", "TRAP"};
+inline constexpr std::array<ui::RGBA, 3> eventCategoryColors = {
+    ui::RGBA{0, 255, 100, 255}, ui::RGBA{255, 190, 60, 255}, ui::RGBA{255, 60, 60, 255}};
 
 // The archetype's line on the act card; "Sector cleared." for none.
 std::string_view archetypeTagline(rogue::ArchetypeID a);
