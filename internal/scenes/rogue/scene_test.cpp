@@ -35,6 +35,9 @@ struct sceneTestDoor {
     static void update(Scene& s, int ticks) {
         for (int i = 0; i < ticks; ++i) (void)s.Update();
     }
+    static bool mutationPick(const Scene& s) { return s.mutationPickTower; }
+    static std::pair<int64_t, int64_t> actCard(const Scene& s) { return {s.actTransitionFromAct, s.actTransitionToAct}; }
+    static double resultTimer(const Scene& s) { return s.resultTimer; }
 };
 
 namespace {
@@ -123,7 +126,8 @@ struct fakeHost final : SceneSetter, LevelSetter {
     std::vector<game::SceneID> scenes;
     int64_t mode = -1;
     std::optional<rogue::RogueEncounterConfig> cfg;
-    void SetReturnToRogue() override {}
+    int returnsToRogue = 0;
+    void SetReturnToRogue() override { ++returnsToRogue; }
     void SetScene(game::SceneID id) override { scenes.push_back(id); }
     void SetDifficulty(int64_t) override {}
     void SetLevel(int64_t) override {}
@@ -736,6 +740,163 @@ TEST_F(RogueScene, ConsoleStagesTheUpgradeDraftAndTheRest) {
     EXPECT_EQ(f.scene->Run()->Lives, 12);
     EXPECT_EQ(f.scene->Run()->MaxLives, 18);
     EXPECT_NE(f.scene->MCPRogueStateJSON().find("\"view\":\"rest\""), std::string::npos);
+}
+
+// Every listed console scenario stages its screen and shows the scene.
+TEST_F(RogueScene, ConsoleStagesEveryListedScenario) {
+    const std::vector<devconsole::TutorialEntry> list = fixture().scene->AvailableRogueScenarios();
+    ASSERT_EQ(list.size(), 18u);
+    EXPECT_EQ(list[1].ID, "rogue briefing [arch]");
+    EXPECT_EQ(list.back().ID, "rogue hub");
+    const struct {
+        const char* id;
+        int64_t state;
+    } cases[] = {
+        {"briefing", StateStarterDraft}, {"Starter", StateStarterDraft},  {"map", StateMap},
+        {"inv", StateMap},               {"pre", StatePreCombat},         {"final-boss", StatePreCombat},
+        {"results", StatePostCombat},    {"rewards", StatePostCombatReward}, {"shop", StateShop},
+        {"event", StateEvent},           {"rest", StateRest},             {"mut", StateMutationDraft},
+        {"MutPick", StateMutationDraft}, {"act_transition", StateActTransition},
+    };
+    for (const auto& c : cases) {
+        fixture f;
+        auto r = f.scene->LaunchRogueScenario(c.id, "");
+        ASSERT_TRUE(r) << c.id << ": " << r.error().Message();
+        EXPECT_EQ(f.scene->State(), c.state) << c.id;
+        ASSERT_NE(f.scene->Run(), nullptr) << c.id;
+        EXPECT_EQ(f.scene->Run()->Archetype, rogue::ArchetypeID::STACCATO) << c.id;
+        EXPECT_EQ(f.host.scenes, std::vector<game::SceneID>{game::SceneRogue}) << c.id;
+        EXPECT_TRUE(f.save.active.has_value()) << c.id;
+    }
+}
+
+TEST_F(RogueScene, ConsoleScenariosShowWhatTheyName) {
+    {
+        fixture f;
+        ASSERT_TRUE(f.scene->LaunchRogueScenario("briefing", "adagio"));
+        EXPECT_TRUE(f.scene->BriefingVisible());
+    }
+    {
+        fixture f;
+        ASSERT_TRUE(f.scene->LaunchRogueScenario("inventory", "o"));
+        EXPECT_TRUE(f.scene->InventoryOpen());
+        EXPECT_GE(f.scene->Run()->Towers.size(), 12u);
+        EXPECT_EQ(f.scene->Run()->Currency, 520);
+        EXPECT_EQ(f.scene->Run()->Heat, 12);
+    }
+    {
+        // The stress build prefers an elite, and the node carries every modifier.
+        fixture f;
+        ASSERT_TRUE(f.scene->LaunchRogueScenario("precombat", "overture"));
+        const rogue::Node* n = f.scene->Run()->Map->Find(f.scene->PreCombatNodeID());
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->Act, 0);
+        if (n->Type == rogue::NodeType::ELITE) EXPECT_TRUE(n->EliteDirective.has_value());
+        EXPECT_FALSE(n->Anomalies.empty());
+        ASSERT_FALSE(n->Contracts.empty());
+        EXPECT_FALSE(f.scene->PreCombatContractAccepted());
+    }
+    {
+        fixture f;
+        ASSERT_TRUE(f.scene->LaunchRogueScenario("boss", "overture"));
+        const rogue::Node* n = f.scene->Run()->Map->Find(f.scene->PreCombatNodeID());
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->Type, rogue::NodeType::BOSS);
+        EXPECT_EQ(f.scene->Run()->Act, 3);
+    }
+    {
+        fixture f;
+        ASSERT_TRUE(f.scene->LaunchRogueScenario("postcombat", "overture"));
+        const rogue::Node* n = f.scene->Run()->Map->Find(f.scene->Run()->CurrentNodeID);
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->Type, rogue::NodeType::ELITE);
+        EXPECT_TRUE(f.scene->Counters().applied);
+        EXPECT_TRUE(f.scene->Counters().wasVictory);
+        EXPECT_EQ(door::resultTimer(*f.scene), 2.05);
+    }
+    {
+        fixture f;
+        ASSERT_TRUE(f.scene->LaunchRogueScenario("reward", "overture"));
+        const auto& offers = f.scene->RewardChoices();
+        ASSERT_EQ(offers.size(), 4u);
+        EXPECT_EQ(offers[2].RelicID, "quantum_core");
+        EXPECT_EQ(offers[2].Label, "[LEGENDARY] Quantum Core");
+        EXPECT_EQ(offers[3].Type, 5);
+        EXPECT_EQ(offers[3].Label, "TOWER MUTATION");
+        for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(offers[i].Type == 6 || offers[i].Label == "+20 Credits");
+    }
+    {
+        fixture f;
+        ASSERT_TRUE(f.scene->LaunchRogueScenario("mutation", "overture"));
+        EXPECT_FALSE(door::mutationPick(*f.scene));
+        EXPECT_EQ(door::mutationTower(*f.scene), "pulse");
+        for (const rogue::TowerMutation& m : door::mutationChoices(*f.scene)) EXPECT_FALSE(m.Name.empty());
+    }
+    {
+        fixture f;
+        ASSERT_TRUE(f.scene->LaunchRogueScenario("mutation_pick", "overture"));
+        EXPECT_TRUE(door::mutationPick(*f.scene));
+        EXPECT_TRUE(door::mutationTower(*f.scene).empty());
+        for (const rogue::TowerMutation& m : door::mutationChoices(*f.scene)) EXPECT_TRUE(m.Name.empty());
+    }
+    {
+        fixture f;
+        ASSERT_TRUE(f.scene->LaunchRogueScenario("act", "overture"));
+        EXPECT_EQ(f.scene->Run()->Act, 1);
+        EXPECT_EQ(door::actCard(*f.scene), std::make_pair(int64_t(0), int64_t(1)));
+    }
+}
+
+TEST_F(RogueScene, ConsoleLeavesForTheFightAndTheHub) {
+    {
+        fixture f;
+        ASSERT_TRUE(f.scene->LaunchRogueScenario("fight", "overture"));
+        EXPECT_TRUE(f.host.cfg.has_value());
+        EXPECT_TRUE(f.scene->EncounterEngaged());
+    }
+    {
+        fixture f;
+        ASSERT_TRUE(f.scene->LaunchRogueScenario("hub", ""));
+        EXPECT_EQ(f.host.returnsToRogue, 1);
+        EXPECT_EQ(f.host.scenes, std::vector<game::SceneID>{game::SceneStageSelect});
+    }
+    {
+        // Without the gameplay scene the fight cannot start.
+        fixture f;
+        f.scene = std::make_unique<Scene>(&f.host, nullptr);
+        f.scene->SetSaveManager(&f.save);
+        auto r = f.scene->LaunchRogueScenario("combat", "overture");
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().Message(), "gameplay scene unavailable");
+    }
+}
+
+TEST_F(RogueScene, ConsoleRefusesAnUnknownArchetypeBeforeTheScenario) {
+    fixture f;
+    auto r = f.scene->LaunchRogueScenario("nonsense", "7");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Message(), "unknown rogue archetype \"7\"");
+    EXPECT_EQ(f.scene->Run(), nullptr);
+    EXPECT_TRUE(f.host.scenes.empty());
+    r = f.scene->LaunchRogueScenario("Nonsense", "");
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().Message(), "unknown rogue scenario \"Nonsense\"; run 'rogues' for IDs");
+}
+
+// The same scenario twice for one archetype shows the same run.
+TEST_F(RogueScene, ConsoleStagesTheSameRunTwice) {
+    fixture f;
+    ASSERT_TRUE(f.scene->LaunchRogueScenario("reward", "crescendo"));
+    const int64_t seed = f.scene->Run()->Seed;
+    const std::vector<std::string> cards = f.scene->Run()->Cards;
+    std::vector<std::string> labels;
+    for (const RewardChoice& c : f.scene->RewardChoices()) labels.push_back(c.Label);
+    ASSERT_TRUE(f.scene->LaunchRogueScenario("reward", "crescendo"));
+    EXPECT_EQ(f.scene->Run()->Seed, seed);
+    EXPECT_EQ(f.scene->Run()->Cards, cards);
+    std::vector<std::string> again;
+    for (const RewardChoice& c : f.scene->RewardChoices()) again.push_back(c.Label);
+    EXPECT_EQ(again, labels);
 }
 
 TEST_F(RogueScene, EventRerollSpendsACharge) {

@@ -197,12 +197,13 @@ void Scene::drawShop(drovik::Image* dst) {
                               in.Y + std::max(38.0, labelY + ui::TextHeight(t.labelSize) / 2 + 8), in.W - 20, t.descSize);
         ui::DrawUITextCenteredSized(dst, costS, mx, int(costY), costColor, t.costSize);
         if (!syn.hints.empty()) {
-            const double hy = costY - (t.modeID.empty() ? 18 : 34);
-            if (hy > in.Y + 56) {
-                const rs::rogueSynergyHint& h = syn.hints.front();
-                ui::DrawUITextCenteredSized(dst, h.Label, mx, int(hy), rs::toRGBA(h.Color),
-                                            ui::FitUIFontSize(h.Label, in.W - 16, 14, 7));
-            }
+            const rs::rogueSynergyHint& h = syn.hints.front();
+            const double hs = ui::FitUIFontSize(h.Label, in.W - 16, 14, 7);
+            // Above the price (and the mode line) however large the UI scale draws them.
+            const double clear = (ui::TextHeight(t.costSize) + ui::TextHeight(hs)) / 2 + 2 +
+                                 (t.modeID.empty() ? 0 : ui::TextHeight(15) + 2);
+            const double hy = costY - std::max(t.modeID.empty() ? 18.0 : 34.0, clear);
+            if (hy > in.Y + 56) ui::DrawUITextCenteredSized(dst, h.Label, mx, int(hy), rs::toRGBA(h.Color), hs);
         }
         if (!t.modeID.empty()) {
             char mode[64];

@@ -3,6 +3,7 @@
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/game/layout.hpp"
+#include "internal/render/shapes/primitives.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/rogue/golden_rig_test.hpp"
@@ -33,6 +34,63 @@ TEST_F(RogueScreensGolden, StarterDraft) {
     r.tick(60);
     r.press(r.k.arrowRight);  // the keyboard selection is drawn
     expect("starter_draft");
+}
+
+// A band that paints the whole target red, to show where the map lets it through.
+struct floodBand final : shapes::WaveformRenderer {
+    int draws = 0;
+    shapes::AudioManager* source = nullptr;
+    void Draw(drovik::Image* dst, shapes::AudioManager* a, double) override {
+        ++draws;
+        source = a;
+        shapes::DrawRect(dst, {255, 0, 0, 255}, 0, 0, W, H);
+    }
+    void SetBackdropAlpha(float) override {}
+    void SetEdgeBrightness(float) override {}
+    void SetPalette(shapes::WaveformPalette) override {}
+    void SetReversed(bool) override {}
+};
+
+struct quietSource final : shapes::AudioManager {
+    void ConsumeWaveformSample() override {}
+    std::uint64_t GetLatencyEpoch() override { return 0; }
+    double GetLatencyFrames() override { return 0; }
+    double GetScrollFraction() override { return 0; }
+    void GetWaveformSnapshot(std::array<double, 240>&, std::array<double, 240>&, std::array<double, 240>&) override {}
+    double GetWaveformTimeSeconds() override { return 0; }
+    void SetScreenDimensions(int, int) override {}
+    bool UsesCWaveformBackend() override { return false; }
+};
+
+struct bandAudio final : AudioManager {
+    shapes::AudioManager* band = nullptr;
+    void PlayMusic(int64_t) override {}
+    void PlaySound(int64_t) override {}
+    shapes::AudioManager* Waveform() override { return band; }
+};
+
+TEST_F(RogueScreensGolden, TheMapWaveformShowsInTheSideStripsOnly) {
+    quietSource source;
+    bandAudio audio;
+    audio.band = &source;
+    r.scene->SetAudioManager(&audio);
+    r.onMap();
+    r.tick(200);
+    auto owned = std::make_unique<floodBand>();
+    floodBand* band = owned.get();
+    screensTestDoor::mapWaveform(*r.scene, std::move(owned));
+    std::vector<std::uint8_t> px = frame();
+    auto red = [&](int x, int y) { return int(px[(size_t(y) * W + size_t(x)) * 4]); };
+    EXPECT_EQ(band->draws, 1);
+    EXPECT_EQ(band->source, &source);
+    EXPECT_GT(red(20, H - 5), 200);       // the left strip
+    EXPECT_GT(red(W - 20, H / 2), 200);   // the right strip
+    EXPECT_LT(red(W / 2 - 300, H - 5), 60);  // the middle column covers it
+    // An audio manager without a band: the plain backdrop.
+    audio.band = nullptr;
+    px = frame();
+    EXPECT_EQ(band->draws, 1);
+    EXPECT_LT(red(20, H - 5), 60);
 }
 
 TEST_F(RogueScreensGolden, MapOfActOne) {
@@ -351,8 +409,12 @@ void walkRunScreens() {
              screensTestDoor::recovered(*r.scene, false);
          }},
         {"pre-combat", [](screenstest::rig& r) {
-             r.scene->OnEnter();
-             ASSERT_TRUE(r.scene->LaunchRogueScenario("precombat", "overture").has_value());
+             r.onMap();
+             for (int64_t n : r.scene->ReachableNodes())
+                 if (r.scene->Run()->Map->Find(n)->Type == rogue::NodeType::COMBAT) {
+                     r.scene->enterNode(n);
+                     break;
+                 }
              r.tick(30);
          }},
         {"shop", [](screenstest::rig& r) {
