@@ -86,13 +86,27 @@ void SetTooltipScreen(double width, double height, double bottomInset) {
     screenInset.store(bottomInset);
 }
 
+namespace {
+
+// The footer's size: two below the text's, smaller only where a wrapped line
+// drawn with its blanks as written ("[REPRISE]   Hotkey: T") would run past the box.
+double tooltipFooterSize(std::string_view footer, double width, double textSize) {
+    const double size = std::max(8.0, textSize - 2);
+    double fit = size;
+    for (std::string_view line : getWrappedTextLayout(footer, width, size).lines)
+        if (MeasureText(line, size).first > width) fit = std::min(fit, FitUIFontSize(line, width, size, 8));
+    return fit;
+}
+
+}  // namespace
+
 SurfaceRect MeasureTooltipWithin(double ax, double ay, double bx, double by, double bw, double bh,
                                  const TooltipContent& c) {
     double w = std::min(c.Width > 0 ? c.Width : 260, bw - 20);
     double s = c.TextSize > 0 ? c.TextSize : 18;
     double ww = std::max(20.0, w - 20);
     double body = c.Body.empty() ? 0 : getWrappedTextLayout(c.Body, ww, s - 1).totalHeight;
-    double footer = c.Footer.empty() ? 0 : 6 + getWrappedTextLayout(c.Footer, ww, std::max(8.0, s - 2)).totalHeight;
+    double footer = c.Footer.empty() ? 0 : 6 + getWrappedTextLayout(c.Footer, ww, tooltipFooterSize(c.Footer, ww, s)).totalHeight;
     // The title row and the least height hold the text at its scaled size (s at 100 %).
     double title = c.Title.empty() ? 0 : EffectiveTextSize(s) + 4;
     double h = std::max(EffectiveTextSize(s) + 16, title + body + footer + 16);
@@ -130,7 +144,7 @@ SurfaceRect DrawTooltipWithin(drovik::Image* dst, PointerClaims* claims, double 
     }
     if (!c.Footer.empty()) {
         RGBA fc{uint8_t(accent.R / 2), uint8_t(accent.G / 2), uint8_t(accent.B / 2), accent.A};
-        DrawUITextWrapped(dst, c.Footer, fc, r.X + 10, col + 6, r.W - 20, std::max(8.0, s - 2));
+        DrawUITextWrapped(dst, c.Footer, fc, r.X + 10, col + 6, r.W - 20, tooltipFooterSize(c.Footer, r.W - 20, s));
     }
     return r;
 }

@@ -355,6 +355,40 @@ TEST_F(RogueScreensGolden, BannerRunsOnTicksNotFrames) {
     EXPECT_TRUE(r.scene->DialogueText().empty());
 }
 
+// The Reprise's tooltip at 150 %: its footer "[REPRISE]   Hotkey: T" stays
+// inside the box (its blanks are drawn as written, wider than the wrap counts them).
+TEST_F(RogueScreensGolden, TheAbilityTooltipFooterStaysInItsBoxAtALargerScale) {
+    ui::SetUIScalePercent(150);
+    r.onMap();
+    r.tick(200);
+    r.press(r.k.keyI);
+    bool hovering = false;
+    for (int k = 0; k < 40 && !hovering; ++k) {
+        frame();
+        const auto& hits = screensTestDoor::hitRects(*r.scene);
+        for (size_t i = 0; i < hits.size() && !hovering; ++i)
+            if (hits[i].footer.starts_with("[REPRISE]")) {
+                r.in.x = hits[i].x + hits[i].w / 2, r.in.y = hits[i].y + hits[i].h / 2;
+                hovering = true;
+            }
+        r.in.wheel = hovering ? 0 : -1;
+        r.tick();
+    }
+    ASSERT_TRUE(hovering);
+    ui::LayoutCheck check;
+    ui::SetLayoutCheck(&check);
+    check.BeginFrame(W, H, 1);
+    frame();
+    check.EndFrame();
+    ui::SetLayoutCheck(nullptr);
+    ui::SetUIScalePercent(100);
+    // The tooltip lies over the screen by design; what is asked is that its footer keeps inside it.
+    for (const ui::LayoutFinding& f : check.Report())
+        if (f.What != ui::LayoutFinding::Overlap)
+            EXPECT_EQ(f.Text.find("Hotkey"), std::string::npos)
+                << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" against \"" << f.Other << "\"";
+}
+
 // Every run screen at both window sizes and at 100 % and 150 %: no text
 // leaves its panel, runs into another's or is cut by a clip.
 template <int W2, int H2>

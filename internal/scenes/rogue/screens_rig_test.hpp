@@ -72,6 +72,7 @@ struct screensTestDoor {
     static void mapWaveform(Scene& s, std::unique_ptr<shapes::WaveformRenderer> w) { s.mapWaveform = std::move(w); }
     static bool hasMapWaveform(const Scene& s) { return s.mapWaveform != nullptr; }
     static void updatePreCombat(Scene& s) { s.updatePreCombat(); }
+    static const roguescreens::TooltipHitList& hitRects(const Scene& s) { return s.tooltipHitRects; }
     static roguescreens::screenRect contractBox(Scene& s, const rogue::Node& n) {
         roguescreens::screenRect b;
         EXPECT_TRUE(s.preCombatContractBounds(n, b));
