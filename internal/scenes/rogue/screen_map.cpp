@@ -295,15 +295,15 @@ void Scene::initMapWaveform() {
 }
 
 void Scene::drawMapBackdrop(drovik::Image* dst) {
-    // The desktop screens draw on the reference canvas; the touch layouts on their own.
+    // The desktop screens (the tablet's too) draw on the reference canvas; the phone pages on their own.
     const game::UILayoutMetrics lm = game::CurrentLayoutMetrics();
-    const bool desktop = lm.Class == game::ScreenClassDesktop;
-    const double W = desktop ? screenMapScreenW : lm.ScreenWidth, H = desktop ? screenMapScreenH : lm.ScreenHeight;
+    const bool phone = lm.Class == game::ScreenClassPhone;
+    const double W = phone ? lm.ScreenWidth : screenMapScreenW, H = phone ? lm.ScreenHeight : screenMapScreenH;
     shapes::DrawRect(dst, {5, 10, 20, 235}, 0, 0, W, H);
     if (shapes::AudioManager* band = audioManager ? audioManager->Waveform() : nullptr; mapWaveform && band)
         mapWaveform->Draw(dst, band, time);
     // The middle column covers the band again: it shows in the side strips only.
-    const double e = rs::mapWaveformSideWidth(W, lm.Class == game::ScreenClassPhone);
+    const double e = rs::mapWaveformSideWidth(W, phone);
     if (e > 0 && W > 2 * e) {
         shapes::DrawRect(dst, {5, 10, 20, 224}, e, 0, W - 2 * e, H);
         shapes::DrawLine(dst, {0, 255, 255, 46}, e, 0, e, H, 1);
