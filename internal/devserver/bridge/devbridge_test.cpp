@@ -109,12 +109,7 @@ struct BridgeFixture : ::testing::Test {
     void SetUp() override {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "replays" / "mcp");
-        game::InitScreenClass(game::ScreenClassDesktop);
-        game::InitLayout();
-        game::GameOptions o;
-        o.Save = std::shared_ptr<save::Manager>(save::Manager::NewHermeticManagerWithDir((dir / "save").string()));
-        o.Engine = std::make_unique<fakeEngine>();
-        game = std::make_unique<game::Game>(std::move(o));
+        game = std::make_unique<game::Game>(stillGameOptions((dir / "save").string()));
         bridge = std::make_unique<MCPBridge>(*game, &console);
         bridge->SetReplaysDir((dir / "replays").string());
         game->SetAgentBridge(bridge.get());

@@ -4,9 +4,13 @@
 // 60 frames a second that nobody touches.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "internal/game/host.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/save/manager.hpp"
 
 namespace hw::devbridge {
 
@@ -22,5 +26,15 @@ public:
     void SetCursorMode(int64_t) override {}
     void SetCursorShape(int64_t) override {}
 };
+
+// A desktop-laid-out game on that engine with a hermetic profile in a folder.
+inline game::GameOptions stillGameOptions(const std::string& saveDir) {
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+    game::GameOptions o;
+    o.Save = std::shared_ptr<save::Manager>(save::Manager::NewHermeticManagerWithDir(saveDir));
+    o.Engine = std::make_unique<stillEngine>();
+    return o;
+}
 
 }  // namespace hw::devbridge

@@ -24,6 +24,10 @@ namespace {
 // A press within this many arena units of a tower selects it.
 constexpr double towerPickRadius = 28;
 
+// What one step_ticks call may take, as gameplay's.
+constexpr int64_t maxStepTicks = 10800;
+constexpr auto stepWallBudget = std::chrono::seconds(8);
+
 std::string digestHex(const versus::VersusEngine& e) {
     auto d = e.GetDigest();
     return d ? versus::versusDigestHex(*d) : std::string("UNAVAILABLE");
@@ -46,6 +50,7 @@ Scene::~Scene() {
 
 void Scene::OnEnter() {
     menuOpen = false, menuRow = 0;
+    held = false, heldActions.clear();
     selectedTower = 0, selectedDef.clear();
     view.reset();
     leaveButton = {};
@@ -263,6 +268,25 @@ void Scene::persistCareer() {
                     career.newRank);
 }
 
+Result<void> Scene::stepMatch(std::vector<versus::VersusAction> actions) {
+    if (!heldActions.empty()) {
+        actions.insert(actions.begin(), std::make_move_iterator(heldActions.begin()),
+                       std::make_move_iterator(heldActions.end()));
+        heldActions.clear();
+    }
+    auto r = match->Step(actions);
+    if (!r) {
+        err = r.error();
+        log::Printf("[VS Bot] training match halted: %v", err->Message());
+    }
+    noteTowers();
+    if (match->Over()) {
+        menuOpen = false;  // the menu never stays over the end screen
+        if (!held) persistCareer();
+    }
+    return r;
+}
+
 Result<void> Scene::Update() {
     const Input in = input ? input->Read() : Input{};
     screenW = in.ScreenW, screenH = in.ScreenH, metrics = in.Metrics;
@@ -275,7 +299,7 @@ Result<void> Scene::Update() {
 
     std::vector<versus::VersusAction> actions;
     if (match->Over()) {
-        persistCareer();
+        if (!held) persistCareer();
         endInput(in);
         return Ok();
     }
@@ -287,15 +311,11 @@ Result<void> Scene::Update() {
         playInput(in, actions);
     }
     if (match->Over()) return Ok();  // left from the menu
-    if (auto r = match->Step(actions); !r) {
-        err = r.error();
-        log::Printf("[VS Bot] training match halted: %v", err->Message());
+    if (held) {
+        for (auto& a : actions) heldActions.push_back(std::move(a));
+        return Ok();
     }
-    noteTowers();
-    if (match->Over()) {
-        menuOpen = false;  // the menu never stays over the end screen
-        persistCareer();
-    }
+    (void)stepMatch(std::move(actions));  // a halted match shows its error and plays no further
     return Ok();
 }
 
@@ -361,6 +381,16 @@ void Scene::Draw(drovik::Image* screen) {
     }
 }
 
+std::string Scene::matchLine() const {
+    const auto views = match->Engine().Views();
+    const auto arena = [](const char* who, const versus::VersusArenaView& v) {
+        return Sprintf("%s WAVE %d $%d CORE %d TOWERS %d", who, v.WaveNumber, v.Foundation.Resources.Currency,
+                       v.Foundation.Resources.Integrity, v.Towers.size());
+    };
+    return Sprintf("TICK %d // ", match->Engine().Match()->Tick()) + arena("YOU", views[0]) + " // " +
+           arena("BOT", views[1]);
+}
+
 game::MCPUIState Scene::MCPUIState() {
     game::MCPUIState st;
     st.Scene = game::SceneIDString(game::SceneVersusBot);
@@ -375,13 +405,7 @@ game::MCPUIState Scene::MCPUIState() {
         return st;
     }
     const versus::versusSceneRuntime& rt = match->Runtime();
-    const auto views = match->Engine().Views();
-    const auto arena = [](const char* who, const versus::VersusArenaView& v) {
-        return Sprintf("%s WAVE %d $%d CORE %d TOWERS %d", who, v.WaveNumber, v.Foundation.Resources.Currency,
-                       v.Foundation.Resources.Integrity, v.Towers.size());
-    };
-    st.Hint = Sprintf("TICK %d // ", match->Engine().Match()->Tick()) + arena("YOU", views[0]) + " // " +
-              arena("BOT", views[1]);
+    st.Hint = matchLine();
     if (!selectedDef.empty()) st.Hint += " // SELECTED " + selectedDef;
     if (selectedTower != 0) st.Hint += Sprintf(" // TOWER %d", selectedTower);
     if (rt.terminal) {
@@ -409,6 +433,30 @@ game::MCPUIState Scene::MCPUIState() {
         if (l.Ok) item("LOCAL ARENA", "arena", l.Value.Local.Viewport);
     }
     return st;
+}
+
+std::string Scene::MCPSetFrozen(bool f) {
+    held = f;
+    return f ? "held" : "running";
+}
+
+Result<std::string> Scene::MCPStepTicks(int64_t ticks) {
+    if (ticks < 1) return Fail(Error("ticks must be >= 1"));
+    if (!match) return Fail(Error("no training match is playing" + (err ? ": " + err->Message() : std::string())));
+    if (match->Over()) return Fail(Error("the training match is over — " + matchLine()));
+    held = true;
+    ticks = std::min(ticks, maxStepTicks);
+    const auto start = std::chrono::steady_clock::now();
+    int64_t n = 0;
+    for (; n < ticks && !match->Over(); ++n) {
+        if (n % 60 == 0 && std::chrono::steady_clock::now() - start > stepWallBudget)
+            return Sprintf("wall-clock budget hit after %d/%d ticks — call step_ticks again to continue. %s", n,
+                           ticks, matchLine());
+        if (auto r = stepMatch({}); !r) return Fail(Errorf("training match halted after %d ticks: %v", n, r.error().Message()));
+    }
+    if (n < ticks)
+        return Sprintf("advanced %d of %d ticks: the match ended — %s", n, ticks, matchLine());
+    return Sprintf("advanced %d ticks (%.1fs game time) — %s", n, double(n) / 60, matchLine());
 }
 
 }  // namespace hw::versusbot

@@ -74,7 +74,10 @@ struct Services {
 // The match menu's two rows, centred on the screen.
 std::array<versus::present::ArenaViewportRect, 2> matchMenuRows(double w, double h);
 
-class Scene final : public game::Scene, public game::mcpUIProvider {
+class Scene final : public game::Scene,
+                    public game::mcpUIProvider,
+                    public game::mcpClockProvider,
+                    public game::mcpTickStepper {
 public:
     Scene(SceneSetter* setter, InputSource* input) : setter(setter), input(input) {}
     ~Scene() override;
@@ -88,6 +91,13 @@ public:
     Result<void> Update() override;
     void Draw(drovik::Image* screen) override;
     game::MCPUIState MCPUIState() override;
+    // The development server's time mode: held, the match takes no ticks of
+    // its own (the player's input waits for the next tick) and no career
+    // result is stored until it runs again.
+    std::string MCPSetFrozen(bool f) override;
+    // step_ticks: holds the match and steps both arenas and the bot by ticks.
+    Result<std::string> MCPStepTicks(int64_t ticks) override;
+    bool Held() const { return held; }
 
     const versus::versusLockstepBotMatch* Match() const { return match.get(); }
     bool MenuOpen() const { return menuOpen; }
@@ -109,6 +119,8 @@ private:
     void towerAction(int control, std::vector<versus::VersusAction>& out);
     void noteTowers();
     void persistCareer();
+    Result<void> stepMatch(std::vector<versus::VersusAction> actions);
+    std::string matchLine() const;
     std::optional<versus::VersusArenaView> localView() const;
 
     SceneSetter* setter;
@@ -121,6 +133,9 @@ private:
     int64_t serial = 0;  // entries that started a match
     bool menuOpen = false;
     int menuRow = 0;
+    bool held = false;
+    // The player's actions taken while held, for the next tick.
+    std::vector<versus::VersusAction> heldActions;
     uint32_t selectedTower = 0;
     std::string selectedDef;
     versus::present::versusViewState view;

@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <future>
 
 #include "internal/data/data.hpp"
+#include "internal/devserver/bridge/bridge.hpp"
+#include "internal/devserver/bridge/still_engine.hpp"
 #include "internal/replay/versus.hpp"
 #include "internal/versus/present/playback/playback.hpp"
 
@@ -192,6 +198,66 @@ TEST_F(VersusBotScene, PlayedToTheEndTheResultIsStoredOnceAndTheReplayMatches) {
     scene.OnExit();
     EXPECT_EQ(files.size(), 1u);
     EXPECT_EQ(career.writes, 1);
+}
+
+// The development server's step_ticks reaches this scene as it reaches
+// gameplay: it holds the match and steps both arenas by exactly the ticks
+// asked; held, the game's own updates step nothing, a placement waits for
+// the next stepped tick, and a decided match stores its career result only
+// once the time mode runs again.
+TEST_F(VersusBotScene, TheDevServersStepTicksHoldsAndStepsTheMatch) {
+    using namespace std::chrono_literals;
+    const auto dir = std::filesystem::temp_directory_path() / ("hw_versusbot_test_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    game::Game g(devbridge::stillGameOptions((dir / "save").string()));
+    devbridge::MCPBridge bridge(g, nullptr);
+    g.SetAgentBridge(&bridge);
+    g.RegisterScene(game::SceneVersusBot, &scene);
+    for (int i = 0; i < 4; ++i) g.Draw(nullptr);  // the start-up gate
+    scene.SetMatch(2, 0x5eed0043);
+    g.SetScene(game::SceneVersusBot);
+    for (int i = 0; i < 20 && g.QueuedScene(); ++i) ASSERT_TRUE(g.Update());
+    ASSERT_EQ(g.CurrentSceneID(), game::SceneVersusBot);
+    ASSERT_NE(scene.Match(), nullptr);
+    const auto call = [&](auto op) {
+        auto fut = std::async(std::launch::async, op);
+        for (int i = 0; i < 200000 && fut.wait_for(1ms) != std::future_status::ready; ++i) bridge.Pump();
+        auto r = fut.get();
+        return r ? *r : "ERR " + r.error().Message();
+    };
+    const auto bg = devbridge::Context::Background();
+
+    EXPECT_EQ(call([&] { return bridge.StepTicks(bg, 0); }), "ERR ticks must be >= 1");
+    const uint64_t t0 = tick();
+    const std::string stepped = call([&] { return bridge.StepTicks(bg, 120); });
+    EXPECT_EQ(stepped.rfind("advanced 120 ticks", 0), 0u) << stepped;
+    EXPECT_EQ(tick(), t0 + 120);
+    EXPECT_TRUE(scene.Held());
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(g.Update());
+    EXPECT_EQ(tick(), t0 + 120) << "held, the game's updates step nothing";
+
+    const auto [wx, wy] = openSpot();
+    const auto [sx, sy] = onScreen(wx, wy);
+    input.next.Digit[0] = true;
+    ASSERT_TRUE(g.Update());
+    input.next.PointerPressed = true, input.next.PointerX = sx, input.next.PointerY = sy;
+    ASSERT_TRUE(g.Update());
+    EXPECT_TRUE(local().Towers.empty());
+    call([&] { return bridge.StepTicks(bg, 10); });  // the input delay
+    EXPECT_EQ(local().Towers.size(), 1u) << "the placement taken while held lands on the next ticks";
+
+    std::string last;
+    for (int i = 0; i < 40 && !scene.Match()->Over(); ++i) last = call([&] { return bridge.StepTicks(bg, 10800); });
+    ASSERT_TRUE(scene.Match()->Over()) << last;
+    EXPECT_NE(last.find("the match ended"), std::string::npos) << last;
+    EXPECT_EQ(call([&] { return bridge.StepTicks(bg, 1); }).rfind("ERR the training match is over", 0), 0u);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(g.Update());
+    EXPECT_EQ(career.writes, 0) << "no career write while the tools hold the match";
+    EXPECT_EQ(call([&] { return bridge.SetTimeMode(bg, false); }), "running");
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(g.Update());
+    EXPECT_EQ(career.writes, 1);
+    bridge.Close();
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -38,12 +38,7 @@ TEST(ReplayTools, ServerListsExportedReplaysAndRefusesDamagedOnes) {
     std::filesystem::copy_file(dir / "replays" / "mcp" / "run1.hwr", dir / "replays" / "replay_20260101_000000_level1.hwrp");
     std::ofstream(dir / "replays" / "mcp" / "bad.hwr") << "not a replay";
 
-    game::InitScreenClass(game::ScreenClassDesktop);
-    game::InitLayout();
-    game::GameOptions o;
-    o.Save = std::shared_ptr<save::Manager>(save::Manager::NewHermeticManagerWithDir((dir / "save").string()));
-    o.Engine = std::make_unique<devbridge::stillEngine>();
-    game::Game g(std::move(o));
+    game::Game g(devbridge::stillGameOptions((dir / "save").string()));
     devbridge::MCPBridge bridge(g, nullptr);
     bridge.SetReplaysDir((dir / "replays").string());
     bridge.SetReplayParser(ParseReplayInfo);
