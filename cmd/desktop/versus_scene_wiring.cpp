@@ -1,7 +1,8 @@
-#include "cmd/desktop/versus_bot_wiring.hpp"
+#include "cmd/desktop/versus_scene_wiring.hpp"
 
 #include "cmd/desktop/versus_pair_draw.hpp"
 #include "fork/drovik/input.hpp"
+#include "fork/drovik/inpututil/inpututil.hpp"
 #include "fork/drovik/internal/inputstate/inputstate.hpp"
 #include "fork/drovik/keys.hpp"
 #include "internal/game/layout.hpp"
@@ -10,49 +11,87 @@
 namespace desktop {
 
 namespace present = hw::versus::present;
+namespace in = hw::input;
 
-std::pair<double, double> versusBotInput::pointer() const {
-    if (pad.Connected && pad.CursorActive) return {pad.CursorX, pad.CursorY};
-    return hw::game::CursorPosRef();
+namespace {
+
+drovik::inputstate::State& keys() { return drovik::inputstate::Get(); }
+bool just(drovik::Key key) { return keys().IsKeyJustPressed(key); }
+
+}  // namespace
+
+versusViewInput::facts versusViewInput::read() const {
+    facts f;
+    const auto& l = hw::game::Layout();
+    f.Metrics = currentVersusScreenMetrics();
+    f.ScreenW = double(l.ScreenWidth), f.ScreenH = double(l.ScreenHeight);
+    const bool cursor = pad.Connected && pad.CursorActive;
+    f.PointerPressed = keys().IsMouseButtonJustPressed(drovik::MouseButtonLeft) ||
+                       (cursor && actions.GamepadJustPressed(in::ActionConfirm));
+    std::tie(f.PointerX, f.PointerY) = cursor ? std::pair{pad.CursorX, pad.CursorY} : hw::game::CursorPosRef();
+    f.MouseHeld = keys().IsMouseButtonPressed(drovik::MouseButtonLeft);
+    f.PeekHeld = actions.Held(in::ActionOpponentPeek);
+    f.ToggleSplit = actions.JustPressed(in::ActionToggleSplitView);
+    f.TogglePIP = actions.JustPressed(in::ActionToggleOpponentPip);
+    return f;
+}
+
+std::string versusViewInput::pipHint() const {
+    return present::versusPIPHint(hw::game::Layout().screenClass == hw::game::ScreenClassPhone,
+                                  actions.ActionKeyLabel(in::ActionOpponentPeek),
+                                  actions.ActionKeyLabel(in::ActionToggleOpponentPip));
 }
 
 hw::versusbot::Input versusBotInput::Read() {
-    namespace in = hw::input;
     hw::versusbot::Input r;
-    const auto& l = hw::game::Layout();
-    r.Metrics = currentVersusScreenMetrics();
-    r.ScreenW = double(l.ScreenWidth), r.ScreenH = double(l.ScreenHeight);
-    auto& k = drovik::inputstate::Get();
-    const auto just = [&](drovik::Key key) { return k.IsKeyJustPressed(key); };
+    readView(r);
     r.Escape = just(drovik::KeyEscape) || actions.JustPressed(in::ActionCancel);
     r.Pause = just(drovik::KeyP) || actions.JustPressed(in::ActionPause);
     r.Confirm = just(drovik::KeyEnter) || just(drovik::KeyNumpadEnter) || actions.GamepadJustPressed(in::ActionConfirm);
+    if (r.PointerPressed && pad.Connected && pad.CursorActive) r.Confirm = false;  // the pad's press is the cursor's
     r.Up = just(drovik::KeyArrowUp) || actions.GamepadJustPressed(in::ActionNavUp);
     r.Down = just(drovik::KeyArrowDown) || actions.GamepadJustPressed(in::ActionNavDown);
     for (int i = 0; i < 8; ++i) r.Digit[size_t(i)] = just(drovik::Key(int(drovik::KeyDigit1) + i));
     r.Upgrade = just(drovik::KeyU), r.Sell = just(drovik::KeyS), r.Target = just(drovik::KeyY);
     r.Filter = just(drovik::KeyM), r.Undo = just(drovik::KeyZ);
-    const bool cursor = pad.Connected && pad.CursorActive;
-    r.PointerPressed = k.IsMouseButtonJustPressed(drovik::MouseButtonLeft) ||
-                       (cursor && actions.GamepadJustPressed(in::ActionConfirm));
-    if (r.PointerPressed && cursor) r.Confirm = false;  // the pad's press is the cursor's
-    std::tie(r.PointerX, r.PointerY) = pointer();
-    r.PeekHeld = actions.Held(in::ActionOpponentPeek);
-    r.ToggleSplit = actions.JustPressed(in::ActionToggleSplitView);
-    r.TogglePIP = actions.JustPressed(in::ActionToggleOpponentPip);
     return r;
 }
 
 hw::versusbot::DrawFrame versusBotInput::Frame() {
     hw::versusbot::DrawFrame f;
-    const auto& l = hw::game::Layout();
-    f.Metrics = currentVersusScreenMetrics();
-    f.Modal.Screen.W = double(l.ScreenWidth), f.Modal.Screen.H = double(l.ScreenHeight);
-    f.Modal.Screen.MouseHeld = drovik::inputstate::Get().IsMouseButtonPressed(drovik::MouseButtonLeft);
-    std::tie(f.PointerX, f.PointerY) = pointer();
-    f.PIPHint = present::versusPIPHint(l.screenClass == hw::game::ScreenClassPhone,
-                                       actions.ActionKeyLabel(hw::input::ActionOpponentPeek),
-                                       actions.ActionKeyLabel(hw::input::ActionToggleOpponentPip));
+    frameView(f);
+    return f;
+}
+
+present::versusReplayInput versusReplayInput::Read() {
+    present::versusReplayInput r;
+    readView(r);
+    r.Escape = just(drovik::KeyEscape);
+    r.Cancel = actions.JustPressed(in::ActionCancel);
+    r.Restart = just(drovik::KeyR) || just(drovik::KeyHome);
+    r.Pause = just(drovik::KeySpace) || actions.JustPressed(in::ActionPause);
+    for (int i = 0; i < 4; ++i) r.Digit[size_t(i)] = just(drovik::Key(int(drovik::KeyDigit1) + i));
+    r.SpeedUp = actions.JustPressed(in::ActionSpeedUp);
+    r.SpeedDown = actions.JustPressed(in::ActionSpeedDown);
+    touchIDs.clear();
+    drovik::inpututil::Get().AppendJustPressedTouchIDs(touchIDs);
+    for (int64_t id : touchIDs) {
+        auto [x, y] = hw::game::TouchPositionRef(id);
+        r.TouchesStarted.push_back({uint64_t(id), x, y});
+    }
+    touchIDs.clear();
+    keys().AppendTouchIDs(touchIDs);
+    for (int64_t id : touchIDs) {
+        auto [x, y] = hw::game::TouchPositionRef(id);
+        r.TouchesActive.push_back({uint64_t(id), x, y});
+    }
+    return r;
+}
+
+present::versusReplayDrawFrame versusReplayInput::Frame() {
+    present::versusReplayDrawFrame f;
+    frameView(f);
+    f.MouseHeld = f.Modal.Screen.MouseHeld;
     return f;
 }
 
