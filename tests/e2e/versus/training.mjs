@@ -1,5 +1,6 @@
 // Bot training as a player plays it: the hub's MULTIPLAYER card, BOT
-// TRAINING, START opens the lockstep training match; Escape opens the match
+// TRAINING, START opens the lockstep training match, which the development
+// server's step_ticks steps held; Escape opens the match
 // menu and RETURN TO MATCH (by Enter and by a click) closes it; P opens it
 // too and the match plays on under it; LEAVE MATCH by a click goes back to
 // the hub. Every wait is a bounded poll.
@@ -36,6 +37,17 @@ await run(
     await j.waitScene("versus_bot", "START to open the training match", 120000);
     await j.waitFor("the lockstep match to start", () => /\[VS Bot\] lockstep training match started/.test(j.log()), 60000);
     await j.waitUi("the match to start ticking", (u) => u.view === "MATCH" && tickOf(u) > 30, 120000);
+
+    // The development server's step_ticks holds the match and steps both
+    // arenas by exactly the ticks asked; realtime plays it on again.
+    const stepped = await j.must("step_ticks", { ticks: 120 });
+    j.expect(/^advanced 120 ticks/.test(stepped.text), `step_ticks answered "${stepped.text}"`);
+    const at = Number(stepped.text.match(/TICK (\d+)/)?.[1] ?? -1);
+    await j.ticks(20);
+    const held = await j.ui();
+    j.expect(tickOf(held) === at, `held at tick ${at}, the match shows ${held.hint}`);
+    await j.must("set_time_mode", { mode: "realtime" });
+    await j.waitUi("realtime to play the match on", (u) => u.view === "MATCH" && tickOf(u) >= at + 30);
 
     // Escape opens the menu; the match plays on under it; Enter returns.
     await j.key("escape");
