@@ -2,8 +2,9 @@
 // machine: the host's HOST LAN MATCH on the versus review, the guest's JOIN
 // with the address the host shows and its join code typed in (the host
 // listens on the interface it chose, not on every address). Each seat
-// builds and sees its own tower in its own arena; the guest's match menu opens and RETURN TO MATCH
-// closes it while the match plays on; the guest's LEAVE MATCH ends the match
+// builds and sees its own tower in its own arena; the guest's RUSH lands in
+// the host's arena; the guest's match menu opens and RETURN TO MATCH closes
+// it while the match plays on; the guest's LEAVE MATCH ends the match
 // on both end screens, each career taking its result once. Every wait is a
 // bounded poll.
 // Usage: node lan.mjs <path to halcyonwarde>
@@ -102,6 +103,17 @@ try {
   const g = await guest.state();
   guest.expect(g.towers.length === 1 && near(g.towers[0], guestSpot.x),
     `the guest's arena holds ${JSON.stringify(g.towers)}: the host's tower belongs in its inset`);
+
+  // Once the opening build is over, the guest's RUSH (G) lands in the host's
+  // arena: the director's six fast enemies walk there.
+  await guest.waitFor("the guest's first wave", (s) => s.wave >= 1 && s, 120000);
+  await guest.key("g");
+  const rushed = await host.waitFor("the guest's RUSH to land in the host's arena",
+    async () => {
+      const s = (await host.must("get_state", { include_enemies: true })).json;
+      return (s.enemies_by_type?.fast ?? 0) >= 6 && s;
+    }, 120000);
+  console.log(`RUSH landed at host tick ${rushed.sim_tick}: ${JSON.stringify(rushed.enemies_by_type)}`);
 
   // The guest's match menu: Escape opens it, the match plays on, RETURN TO MATCH closes it.
   await guest.key("escape");
