@@ -495,6 +495,38 @@ std::vector<std::uint8_t> crop(const std::vector<std::uint8_t>& px, int x, int y
     return out;
 }
 
+// The opponent's core bars stay hidden in its pane until its own core is
+// first hit, whatever the local arena shows.
+TEST(VersusPairFrame, TheOpponentsCoreBarsShowFromItsFirstHit) {
+    versusPairScreen pair;
+    if (!pair.enter()) GTEST_SKIP() << drovik::testgl::start().failure;
+    auto& enc = pair.enc;
+    hw::gameplay::Scene* opp = enc.scene.VersusOpponent();
+    ASSERT_NE(opp, nullptr);
+    auto& view = hw::gameplay::versusRoom(enc.scene).part().viewState;
+    view.reset();
+    view.splitEnabled = true;
+    hw::gameplay::updateVersusProductionLayout(enc.scene);
+    const auto pane = hw::gameplay::versusRoom(enc.scene).part().production->layout.Opponent.Viewport;
+    ASSERT_GT(pane.W, 0);
+    auto& oppWorld = hw::gameplay::SceneDoor::world(*opp);
+    ASSERT_FALSE(oppWorld.coreHealthBarsRevealed);
+    ASSERT_FALSE(oppWorld.corePositions.empty());
+    auto screen = drovik::NewImage(W, H);
+    auto paneOf = [&](const std::vector<std::uint8_t>& px) {
+        return crop(px, int(pane.X), int(pane.Y), int(pane.W), int(pane.H));
+    };
+    hw::gameplay::SceneDoor::world(enc.scene).coreHealthBarsRevealed = true;  // the local core's hit alone
+    const auto hidden = paneOf(pair.draw(screen.get()));
+    oppWorld.coreHealthBarsRevealed = true;
+    const auto shown = paneOf(pair.draw(screen.get()));
+    size_t differ = 0;
+    for (size_t i = 0; i < hidden.size(); i += 4)
+        if (hidden[i] != shown[i] || hidden[i + 1] != shown[i + 1] || hidden[i + 2] != shown[i + 2]) ++differ;
+    EXPECT_GT(differ, 20u) << "the revealed bars add to the opponent's pane";
+}
+
+
 // The host's input as the panel reads it while it is drawn: a resting pointer.
 class restingPointer final : public hw::gameplay::InputView {
 public:

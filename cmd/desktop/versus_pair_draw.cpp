@@ -139,6 +139,7 @@ void versusPairDrawer::drawOpponent(drovik::Image* dst, hw::gameplay::Scene& opp
     frameIn.cursorX = frameIn.cursorY = -1e6;  // the local pointer never hovers the opponent
     frameIn.state = opponent.State();
     frameIn.waveActive = opponent.waveDirector().waveMgr.isActive;
+    frameIn.coreBarsRevealed = opponent.world().coreHealthBarsRevealed;  // hidden until its core is first hit
     frameIn.multiplayer = true;
     const bool was = hw::ui::SetHoverInteractionsSuppressed(true);
     renderer.drawProductionFrame(dst, opponent.world(), opponent.presentation(), frameIn);
