@@ -57,6 +57,8 @@ public:
         bool opaque = false;
         size_t order = 0;
     };
+    // The frame's text draws as recorded, in drawing order.
+    std::span<const textRecord> Texts() const { return texts; }
 
 private:
     bool clipOf(drovik::Image* dst, LayoutRect& clip) const;

@@ -24,6 +24,26 @@ bool lobbyDuetTabWithin(int px, int py, double x, double y, double w, double h) 
     return int(x) <= px && px <= int(x + w) && int(y) <= py && py <= int(y + h);
 }
 
+// The activity cards' inner offsets, height and pitch, and the difficulty
+// row's top. A larger text scale moves each line below the measured one
+// above it and grows the cards with them; where the lines fit the cards keep
+// their fixed 82 by 92 rhythm.
+struct duetActivityGeometry {
+    double titleY = 10, descY = 34, labelY = 56, cardH = 82, pitch = 92, D = 304;
+};
+duetActivityGeometry duetActivityLayout(double T) {
+    duetActivityGeometry g;
+    constexpr double gap = 4;
+    const double titleH = ui::MeasureText("CAMPAIGN", 17).second, descH = ui::MeasureText("Continue", 13).second,
+                 labelH = ui::MeasureText("CONTINUE", 12).second;
+    g.descY = std::max(g.descY, g.titleY + titleH + gap);
+    g.labelY = std::max(g.labelY, g.descY + descH + gap);
+    g.cardH = std::max(g.cardH, g.labelY + labelH + 8);
+    g.pitch = g.cardH + 10;
+    g.D = T + 3 * g.pitch + 28;
+    return g;
+}
+
 std::string errorText(const Error& e) { return Sprintf("%v", e); }
 
 std::string upperName(std::string_view s) {
@@ -157,9 +177,10 @@ void Scene::handleDuetActivityTap(int x, int y) {
     auto& st = L.st;
     auto l = multiplayerLayout();
     double cx = l.cx, T = l.y1;
+    const duetActivityGeometry g = duetActivityLayout(T);
     for (int i = 0; i < 3; ++i) {
-        double cardX = cx - 380, cardY = T + 92 * i;
-        if (!lobbyDuetTabWithin(x, y, cardX, cardY, 760, 82)) continue;
+        double cardX = cx - 380, cardY = T + g.pitch * i;
+        if (!lobbyDuetTabWithin(x, y, cardX, cardY, 760, g.cardH)) continue;
         st.selectedDuetActivity = uint8_t(i);
         auto a = duetActivityAvailability(i, st, duetCampaignSource());
         if (!a.available) {
@@ -180,7 +201,7 @@ void Scene::handleDuetActivityTap(int x, int y) {
         st.selectingDuetActivity = false;
         return L.startHostingOnIP(st.hostBindIP);
     }
-    double D = T + 304;
+    double D = g.D;
     for (int j = 0; j < 4; ++j) {
         if (!lobbyDuetTabWithin(x, y, cx - 355 + 180 * j, D, 170, 38)) continue;
         st.selectedDuetDifficulty = uint8_t(j + 1);
@@ -243,18 +264,19 @@ void Scene::drawDuetActivitySelection(drovik::Image* dst, RGBA tab, double cx, d
     auto& st = Lobby().st;
     const UIRect tb = multiplayerTitleBox("CHOOSE ACTIVITY", cx - 380, T - 32, 760, 24, T);
     ui::DrawUITextInBox(dst, "CHOOSE ACTIVITY", white, tb.X, tb.Y, tb.W, tb.H);
+    const duetActivityGeometry g = duetActivityLayout(T);
     for (int i = 0; i < 3; ++i) {
         const auto& def = duetActivities[size_t(i)];
         auto a = duetActivityAvailability(i, st, duetCampaignSource());
         RGBA accent = a.available ? tab : lobbyDuetTabMuted;
         RGBA face = a.available ? divided(tab, 4, 200) : divided(tab, 7, 125);
         auto f = drawStagePanelControlSurface(dst, accent, a.available, i == st.selectedDuetActivity, false,
-                                              cx - 380, T + 92 * i, 760, 82, face, ui::AccentLeft);
-        ui::DrawUITextSized(dst, def.title, int(f.X + 16), int(f.Y + 10), 17, white);
-        ui::DrawUITextSized(dst, def.description, int(f.X + 16), int(f.Y + 34), 13, white);
-        ui::DrawUITextSized(dst, a.label, int(f.X + 16), int(f.Y + 56), 12, accent);
+                                              cx - 380, T + g.pitch * i, 760, g.cardH, face, ui::AccentLeft);
+        ui::DrawUITextSized(dst, def.title, int(f.X + 16), int(f.Y + g.titleY), 17, white);
+        ui::DrawUITextSized(dst, def.description, int(f.X + 16), int(f.Y + g.descY), 13, white);
+        ui::DrawUITextSized(dst, a.label, int(f.X + 16), int(f.Y + g.labelY), 12, accent);
     }
-    double D = T + 304;
+    double D = g.D;
     ui::DrawUITextInBox(dst, "DIFFICULTY  ·  ◀ / ▶ TO CYCLE", white, cx - 380, D - 22, 760, 18);
     uint8_t cur = st.selectedDuetDifficulty == 0 || st.selectedDuetDifficulty > 4 ? 2 : st.selectedDuetDifficulty;
     for (int j = 0; j < 4; ++j) {

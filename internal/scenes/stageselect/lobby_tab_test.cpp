@@ -568,6 +568,10 @@ TEST_F(LobbyPicture, ActivityScreen) {
     host.lockSuite();
     ASSERT_TRUE(host.hub->Lobby().st.selectingDuetActivity);
     expectPicture(host, "lobby_duet_activity");
+    // At 150 % the cards grow so that each line keeps clear of the next.
+    ui::SetUIScalePercent(150);
+    expectPicture(host, "lobby_duet_activity_150");
+    ui::SetUIScalePercent(100);
 }
 
 // The suite and activity screens' titles stay clear of the lobby's subtitle
@@ -589,6 +593,58 @@ TEST_F(LobbyTab, DuetScreenTitlesKeepClearOfTheSubtitle) {
                                   << ": " << f;
         }
         ui::SetUIScalePercent(100);
+    }
+}
+
+// The activity cards' title, description and availability lines keep a
+// gap between them at either text scale and window size, the cards growing
+// with the text; the difficulty row and BACK move down with them and a tap
+// on BACK lands where it is drawn.
+TEST_F(LobbyTab, ActivityCardLinesKeepApartAndTheirScreenFollows) {
+    host.key(drovik::KeyH);
+    host.lockSuite();
+    auto& st = host.hub->Lobby().st;
+    ASSERT_TRUE(st.selectingDuetActivity);
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    for (int percent : {100, 150}) {
+        ui::SetUIScalePercent(percent);
+        for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {2560, 1440}}) {
+            const double was = scale, wasLayout = game::Layout().layoutScale;
+            scale = game::Layout().layoutScale = w / 1920.0;
+            auto img = drovik::NewImage(w, h);
+            ui::LayoutCheck check;
+            ui::SetLayoutCheck(&check);
+            check.BeginFrame(w, h, scale);
+            ASSERT_TRUE(drovik::testgl::frame([&] { host.hub->Draw(img.get()); }));
+            check.EndFrame();
+            ui::SetLayoutCheck(nullptr);
+            scale = was, game::Layout().layoutScale = wasLayout;
+            auto box = [&](std::string_view text) {
+                for (const auto& t : check.Texts())
+                    if (t.text == text) return t.box;
+                ADD_FAILURE() << "\"" << text << "\" not drawn at " << percent << " % in " << w << "x" << h;
+                return ui::LayoutRect{};
+            };
+            const ui::LayoutRect title = box("CAMPAIGN"), desc = box("Continue the two-player story together."),
+                                 second = box("OPERATIONS BOARD"), back = box("BACK");
+            // The availability label is the line drawn after the description.
+            ui::LayoutRect label;
+            const auto texts = check.Texts();
+            for (size_t i = 0; i + 1 < texts.size(); ++i)
+                if (texts[i].text == "Continue the two-player story together.") label = texts[i + 1].box;
+            EXPECT_LT(title.Y + title.H, desc.Y) << percent << " % in " << w << "x" << h;
+            EXPECT_LT(desc.Y + desc.H, label.Y) << percent << " % in " << w << "x" << h;
+            EXPECT_LT(label.Y + label.H, second.Y) << percent << " % in " << w << "x" << h;
+            if (percent == 150 && w == 1920) {
+                host.tap(back.X + back.W / 2, back.Y + back.H / 2);
+                EXPECT_FALSE(st.selectingDuetActivity) << "BACK where it is drawn";
+                host.key(drovik::KeyH);
+                host.lockSuite();
+                ASSERT_TRUE(st.selectingDuetActivity);
+            }
+        }
     }
 }
 
