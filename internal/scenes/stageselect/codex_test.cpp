@@ -33,6 +33,7 @@ struct codexTestAccess {
     static bool& glossaryGrid(Scene& s) { return s.glossaryGridMode; }
     static bool& codexGrid(Scene& s) { return s.codexGridMode; }
     static double fade(Scene& s) { return s.tabFadeAlpha; }
+    static glossaryCardLayout layout(const Scene& s) { return s.computeGlossarySynergyLayout(); }
 };
 
 namespace {
@@ -367,6 +368,49 @@ TEST_F(Codex, DetailValuesStayClearOfTheirLabels) {
         }
     }
     ui::SetUIScalePercent(100);
+}
+
+// However far the tower detail is scrolled, no line is drawn across the
+// pane's top or bottom edge: a line that does not fit whole waits for the
+// scroll.
+TEST_F(Codex, TowerDetailLinesStayInsideThePane) {
+    struct restore {
+        ~restore() { ui::SetUIScalePercent(100); }
+    } guard;
+    for (auto [percent, w, h] : {std::tuple{100, 1920, 1080}, {150, 1280, 720}}) {
+        ui::SetUIScalePercent(percent);
+        openSection(GlossaryTowers);
+        for (int i = 0; i < glossaryTowerCount; i += 3) {
+            auto& g = codexA::glossary(*hub);
+            g.selectedGlossaryTower = i, g.glossaryDetailScrollOffset = 0;
+            layoutFindings(w, h);  // lays the detail out and sets its scroll range
+            const glossaryCardLayout l = codexA::layout(*hub);
+            const double top = l.detailY, bottom = l.detailY + l.detailH;
+            for (double off = 0; off <= g.glossaryDetailMaxScroll; off += 7) {
+                g.glossaryDetailScrollOffset = off;
+                const double was = scale, wasLayout = game::Layout().layoutScale;
+                scale = game::Layout().layoutScale = w / 1920.0;
+                auto img = drovik::NewImage(w, h);
+                ui::LayoutCheck check;
+                ui::SetLayoutCheck(&check);
+                check.BeginFrame(w, h, scale);
+                ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); }));
+                check.EndFrame();
+                ui::SetLayoutCheck(nullptr);
+                scale = was, game::Layout().layoutScale = wasLayout;
+                for (const ui::LayoutFinding& f : check.Report()) {
+                    const auto& b = f.TextBox;
+                    const bool inColumn = b.X < l.detailX + l.detailW && b.X + b.W > l.detailX;
+                    const bool across = (b.Y < bottom && b.Y + b.H > bottom + 0.5) || (b.Y < top - 0.5 && b.Y + b.H > top);
+                    if (inColumn && across)
+                        ADD_FAILURE() << "tower " << i << " at " << percent << " % scrolled " << off << ": \"" << f.Text
+                                      << "\" from " << b.Y << " to " << b.Y + b.H << " in " << top << ".." << bottom;
+                }
+                if (HasFailure()) return;
+            }
+        }
+        hub->OnEnter();
+    }
 }
 
 TEST(StatsFigures, DurationsAndLargeNumbers) {

@@ -55,6 +55,7 @@ struct glossaryPlacedLine {
     std::string text;
     shapes::RGBA color;
     double size = 0, x = 0, y = 0;
+    double h = 0;  // the line's measured height at its size
 };
 struct glossaryTowerDetailLines {
     std::vector<glossaryPlacedLine> lines;

@@ -96,7 +96,7 @@ void Scene::layoutGlossaryTowerDetail(const data::TowerDef& d, double x, double 
     const double NH = std::max(L + 8, 2 * 1.2 * 22 * ui::UIScalePercent() / 100);
     const RGBA c = toRGBA(d.Color);
     auto put = [&](std::string_view text, RGBA col, double size, double lx, double y) {
-        t.lines.push_back({std::string(text), col, size, lx, y});
+        t.lines.push_back({std::string(text), col, size, lx, y, ui::MeasureText(text, size).second});
     };
     // A block of wrapped lines J apart from y; returns the block's end.
     auto wrapped = [&](std::string_view text, RGBA col, double size, double lx, double y, double width) {
@@ -222,18 +222,22 @@ void Scene::drawGlossaryTowerDetail(drovik::Image* dst, double x, double w, doub
     }
     const double bottom = y + h, top = y + 10 - g.glossaryDetailScrollOffset, cx = x + w / 2;
     auto visible = [&](double ey, double eh) { return ey + eh >= y && ey < bottom; };
+    // Text shows only where it fits whole: a line half out of the pane would
+    // be drawn over the edge, as nothing clips it.
+    auto whole = [&](double ey, double eh) { return ey >= y && ey + eh <= bottom; };
     const RGBA c = toRGBA(d->Color);
     if (visible(top, 100))
         shapes::DrawGlowShape(dst, shapes::ShapeType(d->Shape), c, true, cx, top + 50, 50, time, toRGBA(d->GlowColor));
-    if (visible(top + t.nameTop, t.nameH))
+    if (whole(top + t.nameTop, t.nameH))
         drawCenteredWrappedUIText(dst, glossaryWrap, d->Name, c, cx, top + t.nameTop, w - 20, t.nameH, 22, 9);
     for (const auto& line : t.lines) {
         const double ly = top + line.y;
-        if (visible(ly, L)) ui::drawUITextTwinned(dst, line.text, line.color, line.x, ly, line.size);
+        if (whole(ly, line.h)) ui::drawUITextTwinned(dst, line.text, line.color, line.x, ly, line.size);
     }
+    const double rowH = ui::MeasureText("Damage:", 18).second;
     for (size_t i = 0; i < g.cachedGlossaryLabels.size(); ++i) {
         const double ly = top + t.statsTop + L * double(i);
-        if (!visible(ly, L)) continue;
+        if (!whole(ly, rowH)) continue;
         ui::drawUITextTwinned(dst, g.cachedGlossaryLabels[i], white, x + 10, ly, 18);
         double size = ui::FitUIFontSize(g.cachedGlossaryValues[i], w - t.valueX - 10, 18, 8);
         ui::drawUITextTwinned(dst, g.cachedGlossaryValues[i], white, x + t.valueX, ly, size);
