@@ -102,6 +102,9 @@ async function walkOne(gamePath, w, h, scale, report) {
     // A level's HUD, then its pause menu.
     await j.must("load_level", { level: 1, seed: 42 });
     await j.waitScene("gameplay", "level 1 to load");
+    // The pointer left where the hub's last tab was would open the economy
+    // tooltip over the tower grid: the HUD is looked at with the pointer on the field.
+    await j.must("move_cursor", { x: 0.5, y: 0.45, ticks: 240 });
     await j.ticks(30);
     await look("level 1 HUD");
     await j.key("escape");

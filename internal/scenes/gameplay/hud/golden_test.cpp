@@ -88,8 +88,8 @@ TEST_F(HudGolden, LevelOneRunning) {
     expectFrameGolden("level1_hud");
 }
 
-// At UI scale 150 % the top bar's currency and score lines keep to the bar:
-// the layout check finds neither over the other nor out of its zone.
+// At UI scale 150 % the HUD with the pointer over the field has no text out
+// of its panel and none over another: the layout check finds nothing.
 TEST_F(HudGolden, LevelOneAtUIScale150) {
     hudInputs in;
     in.cursorX = 960, in.cursorY = 600;  // over the field: no tooltip
@@ -102,8 +102,9 @@ TEST_F(HudGolden, LevelOneAtUIScale150) {
     ui::SetUIScalePercent(100);
     ui::SetLayoutCheck(nullptr);
     for (const ui::LayoutFinding& f : check.Report())
-        EXPECT_TRUE(f.Text.find("SCORE") == std::string::npos && f.Other.find("SCORE") == std::string::npos)
-            << ui::LayoutFindingKindName(f.What) << " " << f.Text << " / " << f.Other;
+        ADD_FAILURE() << ui::LayoutFindingKindName(f.What) << " \"" << f.Text << "\" " << f.TextBox.X << "," << f.TextBox.Y
+                      << " " << f.TextBox.W << "x" << f.TextBox.H << " against \"" << f.Other << "\" " << f.OtherBox.X
+                      << "," << f.OtherBox.Y << " " << f.OtherBox.W << "x" << f.OtherBox.H;
     expectFrameGolden("level1_hud_150");
 }
 
