@@ -102,9 +102,7 @@ async function walkOne(gamePath, w, h, scale, report) {
     // A level's HUD, then its pause menu.
     await j.must("load_level", { level: 1, seed: 42 });
     await j.waitScene("gameplay", "level 1 to load");
-    // The pointer left where the hub's last tab was would open the economy
-    // tooltip over the tower grid: the HUD is looked at with the pointer on the field.
-    await j.must("move_cursor", { x: 0.5, y: 0.45, ticks: 240 });
+    await pointerOnField(j);
     await j.ticks(30);
     await look("level 1 HUD");
     await j.key("escape");
@@ -129,6 +127,11 @@ async function walkOne(gamePath, w, h, scale, report) {
 }
 
 const blocker = (s, id) => s.blockers?.some((b) => b.id === id);
+
+// The pointer left where the hub's last tab was would open the economy
+// tooltip over the tower grid: a HUD is looked at with the pointer held on
+// the field, long enough for the look.
+const pointerOnField = (j) => j.must("move_cursor", { x: 0.5, y: 0.45, ticks: 240 });
 
 // Level 1 played out held, lives enough to outlast every leak, for the
 // victory's end screen; then each of its tabs.
@@ -180,12 +183,14 @@ async function walkRun(j, look) {
 async function walkMatches(j, look) {
   await j.must("load_level", { level: 1, mode: "coop", seed: 7 });
   await j.waitFor("the co-op operation to load", (s) => s.scene === "gameplay" && s.coop && !s.transitioning && s);
+  await pointerOnField(j);
   await j.ticks(30);
   await look("co-op HUD");
   await j.key("escape");
   await look("co-op pause menu");
   await j.must("load_level", { level: 200, mode: "versus", seed: 7 });
   await j.waitFor("the bot match to start ticking", (s) => s.scene === "gameplay" && !s.transitioning && s.sim_tick > 30 && s, 120000);
+  await pointerOnField(j);
   await j.ticks(30);
   await look("versus HUD");
   await j.key("escape");
