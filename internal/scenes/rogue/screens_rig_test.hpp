@@ -73,9 +73,10 @@ struct screensTestDoor {
     static bool hasMapWaveform(const Scene& s) { return s.mapWaveform != nullptr; }
     static void updatePreCombat(Scene& s) { s.updatePreCombat(); }
     static const roguescreens::TooltipHitList& hitRects(const Scene& s) { return s.tooltipHitRects; }
-    static roguescreens::screenRect contractBox(Scene& s, const rogue::Node& n) {
+    // Empty when the node shows no contract.
+    static std::optional<roguescreens::screenRect> contractBox(Scene& s, const rogue::Node& n) {
         roguescreens::screenRect b;
-        EXPECT_TRUE(s.preCombatContractBounds(n, b));
+        if (!s.preCombatContractBounds(n, b)) return std::nullopt;
         return b;
     }
     // ARIA's line in the banner, just shown.

@@ -350,10 +350,14 @@ TEST(RoguePreCombatScreen, APhonesContractBoxAndButtonsAreTouchSized) {
     r.scene->enterNode(id);
     r.tick(30);
     ASSERT_EQ(r.scene->State(), StatePreCombat);
-    const roguescreens::screenRect desk = screensTestDoor::contractBox(*r.scene, *n);
+    const auto deskBox = screensTestDoor::contractBox(*r.scene, *n);
+    ASSERT_TRUE(deskBox.has_value());
+    const roguescreens::screenRect desk = *deskBox;
     game::InitScreenClass(game::ScreenClassPhone);
     game::InitLayout();
-    const roguescreens::screenRect phone = screensTestDoor::contractBox(*r.scene, *n);
+    const auto phoneBox = screensTestDoor::contractBox(*r.scene, *n);
+    ASSERT_TRUE(phoneBox.has_value());
+    const roguescreens::screenRect phone = *phoneBox;
     const double touch = game::CurrentLayoutMetrics().TouchTarget;
     // 50 below ENGAGE's top is outside the desktop's 44 but inside a finger's size.
     r.in.x = 960 + 10 + 80, r.in.y = 1080 - 164 + 50, r.in.click = true;
