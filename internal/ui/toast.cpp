@@ -88,14 +88,19 @@ void SetTooltipScreen(double width, double height, double bottomInset) {
 
 namespace {
 
-// The footer's size: two below the text's, smaller only where a wrapped line
-// drawn with its blanks as written ("[REPRISE]   Hotkey: T") would run past the box.
-double tooltipFooterSize(std::string_view footer, double width, double textSize) {
-    const double size = std::max(8.0, textSize - 2);
-    double fit = size;
-    for (std::string_view line : getWrappedTextLayout(footer, width, size).lines)
-        if (MeasureText(line, size).first > width) fit = std::min(fit, FitUIFontSize(line, width, size, 8));
-    return fit;
+// The width the footer wraps to: its own, or less where a wrapped line drawn
+// with its blanks as written ("[REPRISE]   Hotkey: T") would run past the box,
+// so the footer keeps its size and takes another line instead.
+double tooltipFooterWrapWidth(std::string_view footer, double width, double size) {
+    double wrap = width;
+    for (int tries = 0; tries < 8 && wrap > 20; tries++) {
+        double over = 0;
+        for (std::string_view line : getWrappedTextLayout(footer, wrap, size).lines)
+            over = std::max(over, MeasureText(line, size).first - width);
+        if (over <= 0) break;
+        wrap = std::max(20.0, wrap - std::max(over, 1.0));
+    }
+    return wrap;
 }
 
 }  // namespace
@@ -106,7 +111,8 @@ SurfaceRect MeasureTooltipWithin(double ax, double ay, double bx, double by, dou
     double s = c.TextSize > 0 ? c.TextSize : 18;
     double ww = std::max(20.0, w - 20);
     double body = c.Body.empty() ? 0 : getWrappedTextLayout(c.Body, ww, s - 1).totalHeight;
-    double footer = c.Footer.empty() ? 0 : 6 + getWrappedTextLayout(c.Footer, ww, tooltipFooterSize(c.Footer, ww, s)).totalHeight;
+    const double fs = std::max(8.0, s - 2);
+    double footer = c.Footer.empty() ? 0 : 6 + getWrappedTextLayout(c.Footer, tooltipFooterWrapWidth(c.Footer, ww, fs), fs).totalHeight;
     // The title row and the least height hold the text at its scaled size (s at 100 %).
     double title = c.Title.empty() ? 0 : EffectiveTextSize(s) + 4;
     double h = std::max(EffectiveTextSize(s) + 16, title + body + footer + 16);
@@ -144,7 +150,8 @@ SurfaceRect DrawTooltipWithin(drovik::Image* dst, PointerClaims* claims, double 
     }
     if (!c.Footer.empty()) {
         RGBA fc{uint8_t(accent.R / 2), uint8_t(accent.G / 2), uint8_t(accent.B / 2), accent.A};
-        DrawUITextWrapped(dst, c.Footer, fc, r.X + 10, col + 6, r.W - 20, tooltipFooterSize(c.Footer, r.W - 20, s));
+        const double fs = std::max(8.0, s - 2);
+        DrawUITextWrapped(dst, c.Footer, fc, r.X + 10, col + 6, tooltipFooterWrapWidth(c.Footer, r.W - 20, fs), fs);
     }
     return r;
 }
