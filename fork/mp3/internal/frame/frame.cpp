@@ -88,6 +88,26 @@ const Tables& tables() {
 constexpr int slots = 18, rowLen = 20;
 using Row = float[rowLen];
 
+// A row of sums as vectors (8, 8 and 4 lanes); the plain build splits the
+// wide ones in two. Each lane adds its products in the order given.
+using V8 = float __attribute__((vector_size(32), aligned(4), may_alias));
+using V4 = float __attribute__((vector_size(16), aligned(4), may_alias));
+static_assert(rowLen == 20);
+struct Lanes {
+    V8 a{}, b{};
+    V4 c{};
+    [[gnu::always_inline]] void add(const float* v, float w) {
+        a += *reinterpret_cast<const V8*>(v) * w;
+        b += *reinterpret_cast<const V8*>(v + 8) * w;
+        c += *reinterpret_cast<const V4*>(v + 16) * w;
+    }
+    [[gnu::always_inline]] void store(float* out) const {
+        *reinterpret_cast<V8*>(out) = a;
+        *reinterpret_cast<V8*>(out + 8) = b;
+        *reinterpret_cast<V4*>(out + 16) = c;
+    }
+};
+
 // X[k] = Σ x[n] cos(π(2n + 1)k / 2N), the DCT-II by even/odd splitting, of
 // every time slot at once: each step runs along the 18 slots of a row, in
 // the order a single slot's transform takes.
@@ -492,20 +512,16 @@ void Frame::frequencyInversion(int gr, int ch) {
     // Each output's sums go out as a row over the slots; writePCM turns
     // them into slot order.
     float (*pcm)[rowLen] = synthOut[ch];
+    // Each tap's products go into accumulators whole rows wide, the tap
+    // pairs outermost: left to the compiler the sums ran one chain of
+    // dependent adds at a time.
     auto sum = [&](int j, const float* newer, const float* older) {
-        float acc[rowLen] = {};
-#pragma GCC unroll 8
+        Lanes acc;
         for (int i = 0; i < 8; i++) {
-            if (newer != nullptr) {
-                const float cn = t.tapNew[i][j];
-                const float* vn = newer + historyBack - 2 * i;
-                for (int s = 0; s < rowLen; s++) acc[s] += vn[s] * cn;
-            }
-            const float co = t.tapOld[i][j];
-            const float* vo = older + historyBack - 2 * i - 1;
-            for (int s = 0; s < rowLen; s++) acc[s] += vo[s] * co;
+            if (newer != nullptr) acc.add(newer + historyBack - 2 * i, t.tapNew[i][j]);
+            acc.add(older + historyBack - 2 * i - 1, t.tapOld[i][j]);
         }
-        for (int s = 0; s < rowLen; s++) pcm[j][s] = acc[s];
+        acc.store(pcm[j]);
     };
     sum(0, h[16], h[16]);
     sum(16, nullptr, h[0]);
@@ -513,26 +529,17 @@ void Frame::frequencyInversion(int gr, int ch) {
         const int k = 32 - j;
         const float* newer = h[16 + j];
         const float* older = h[16 - j];
-        float a[rowLen] = {}, b[rowLen] = {};
-#pragma GCC unroll 8
+        Lanes a, b;
         for (int i = 0; i < 8; i++) {
             const float* vn = newer + historyBack - 2 * i;
-            const float na = t.tapNew[i][j], nb = t.tapNew[i][k];
-            for (int s = 0; s < rowLen; s++) {
-                a[s] += vn[s] * na;
-                b[s] += vn[s] * nb;
-            }
+            a.add(vn, t.tapNew[i][j]);
+            b.add(vn, t.tapNew[i][k]);
             const float* vo = older + historyBack - 2 * i - 1;
-            const float oa = t.tapOld[i][j], ob = t.tapOld[i][k];
-            for (int s = 0; s < rowLen; s++) {
-                a[s] += vo[s] * oa;
-                b[s] += vo[s] * ob;
-            }
+            a.add(vo, t.tapOld[i][j]);
+            b.add(vo, t.tapOld[i][k]);
         }
-        for (int s = 0; s < rowLen; s++) {
-            pcm[j][s] = a[s];
-            pcm[k][s] = b[s];
-        }
+        a.store(pcm[j]);
+        b.store(pcm[k]);
     }
 }
 
