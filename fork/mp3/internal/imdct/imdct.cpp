@@ -146,14 +146,37 @@ void Long4(float* lines, int blockType, float* overlap) {
 MP3_VECTOR_KERNEL void Win(const float in[18], int blockType, float out[36]) {
     const Tables& t = tables();
     if (blockType == 2) {
-        for (int i = 0; i < 36; i++) out[i] = 0;
-        for (int w = 0; w < 3; w++) {
-            float sum[12] = {};
-            for (int k = 0; k < 6; k++) {
+        // The three windows' 12 sums at once, each in its own vectors, the
+        // products added in k's order.
+        using V8 = float __attribute__((vector_size(32), aligned(4), may_alias));
+        using V4 = float __attribute__((vector_size(16), aligned(4), may_alias));
+        V8 lo[3] = {};
+        V4 hi[3] = {};
+        for (int k = 0; k < 6; k++) {
+            const V8 cl = *reinterpret_cast<const V8*>(t.cos12[k]);
+            const V4 ch = *reinterpret_cast<const V4*>(t.cos12[k] + 8);
+            for (int w = 0; w < 3; w++) {
                 const float x = in[w + 3 * k];
-                for (int i = 0; i < 12; i++) sum[i] += x * t.cos12[k][i];
+                lo[w] += x * cl;
+                hi[w] += x * ch;
             }
-            for (int i = 0; i < 12; i++) out[6 * w + i + 6] += sum[i] * t.window[2][i];
+        }
+        const V8 wl = *reinterpret_cast<const V8*>(t.window[2]);
+        const V4 wh = *reinterpret_cast<const V4*>(t.window[2] + 8);
+        float p[3][12];
+        for (int w = 0; w < 3; w++) {
+            *reinterpret_cast<V8*>(p[w]) = lo[w] * wl;
+            *reinterpret_cast<V4*>(p[w] + 8) = hi[w] * wh;
+        }
+        // Window w's 12 outputs overlap-add from 6 + 6w on zeros, in w's
+        // order.
+        for (int i = 0; i < 6; i++) {
+            out[i] = 0;
+            out[6 + i] = 0.0f + p[0][i];
+            out[12 + i] = (0.0f + p[0][6 + i]) + p[1][i];
+            out[18 + i] = (0.0f + p[1][6 + i]) + p[2][i];
+            out[24 + i] = 0.0f + p[2][6 + i];
+            out[30 + i] = 0;
         }
         return;
     }
