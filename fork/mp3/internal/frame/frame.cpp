@@ -110,18 +110,19 @@ struct Lanes {
 
 // X[k] = Σ x[n] cos(π(2n + 1)k / 2N), the DCT-II by even/odd splitting, of
 // every time slot at once: each step runs along the 18 slots of a row, in
-// the order a single slot's transform takes.
-template <int N>
+// the order a single slot's transform takes. X[k] goes to row k × S, so the
+// even half's outputs land in their places uncopied.
+template <int N, int S = 1>
 void dctRows(const Row* x, Row* X, const Tables& t, int level) {
     const float* scale = t.dctScale[level];
     if constexpr (N == 2) {
         const float sc = scale[0];
         for (int s = 0; s < rowLen; s++) {
             X[0][s] = x[0][s] + x[1][s];
-            X[1][s] = (x[0][s] - x[1][s]) * sc;
+            X[S][s] = (x[0][s] - x[1][s]) * sc;
         }
     } else {
-        Row a[N / 2], b[N / 2], A[N / 2], B[N / 2];
+        Row a[N / 2], b[N / 2], B[N / 2];
         for (int n = 0; n < N / 2; n++) {
             const float sc = scale[n];
             for (int s = 0; s < rowLen; s++) {
@@ -129,17 +130,11 @@ void dctRows(const Row* x, Row* X, const Tables& t, int level) {
                 b[n][s] = (x[n][s] - x[N - 1 - n][s]) * sc;
             }
         }
-        dctRows<N / 2>(a, A, t, level + 1);
+        dctRows<N / 2, 2 * S>(a, X, t, level + 1);
         dctRows<N / 2>(b, B, t, level + 1);
         for (int k = 0; k < N / 2 - 1; k++)
-            for (int s = 0; s < rowLen; s++) {
-                X[2 * k][s] = A[k][s];
-                X[2 * k + 1][s] = B[k][s] + B[k + 1][s];
-            }
-        for (int s = 0; s < rowLen; s++) {
-            X[N - 2][s] = A[N / 2 - 1][s];
-            X[N - 1][s] = B[N / 2 - 1][s];
-        }
+            for (int s = 0; s < rowLen; s++) X[(2 * k + 1) * S][s] = B[k][s] + B[k + 1][s];
+        for (int s = 0; s < rowLen; s++) X[(N - 1) * S][s] = B[N / 2 - 1][s];
     }
 }
 
