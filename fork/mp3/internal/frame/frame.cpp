@@ -252,11 +252,17 @@ MP3_VECTOR_KERNEL void Frame::requantize(int gr, int ch) {
             g[22 + 3 * sfb + w] = t.Gain(gg - 210 - 8 * si.SubblockGain[gr][ch][w] - md.ScalefacS[gr][ch][sfb][w] * step);
     const int kind = !isShort(si, gr, ch) ? 0 : si.MixedBlockFlag[gr][ch] == 1 ? 2 : 1;
     const uint8_t* slot = t.lineSlot[kind][header.RateIndex()];
+    // The quadruples' lines, from the big values on, are 0 or ±1: as
+    // pow43 of 1 is 1, each is its gain with the line's sign.
+    const int big = std::min(2 * si.BigValues[gr][ch], count1);
     int a[576];
     double m[576];
-    for (int i = 0; i < count1; i++) a[i] = std::min(static_cast<int>(std::fabs(is[i])), 8206);
-    for (int i = 0; i < count1; i++) m[i] = pow43[a[i]] * g[slot[i]];
-    for (int i = 0; i < count1; i++) is[i] = std::copysign(static_cast<float>(m[i]), is[i]);
+    for (int i = 0; i < big; i++) a[i] = std::min(static_cast<int>(std::fabs(is[i])), 8206);
+    for (int i = 0; i < big; i++) m[i] = pow43[a[i]] * g[slot[i]];
+    for (int i = 0; i < big; i++) is[i] = std::copysign(static_cast<float>(m[i]), is[i]);
+    float gf[Tables::slotCount];
+    for (int k = 0; k < Tables::slotCount; k++) gf[k] = static_cast<float>(g[k]);
+    for (int i = big; i < count1; i++) is[i] *= gf[slot[i]];
 }
 
 void Frame::reorder(int gr, int ch) {
