@@ -88,23 +88,39 @@ const Tables& tables() {
 constexpr int slots = 18, rowLen = 20;
 using Row = float[rowLen];
 
-// A row of sums as vectors (8, 8 and 4 lanes); the plain build splits the
-// wide ones in two. Each lane adds its products in the order given.
-using V8 = float __attribute__((vector_size(32), aligned(4), may_alias));
-using V4 = float __attribute__((vector_size(16), aligned(4), may_alias));
+// Vectors of 8 and 4 floats (the plain build splits the wide ones in two),
+// moved through memcpy as the rows are at any alignment.
+using V8 = float __attribute__((vector_size(32)));
+using V4 = float __attribute__((vector_size(16)));
+template <class V>
+[[gnu::always_inline]] inline void loadv(V& v, const float* p) {
+    std::memcpy(&v, p, sizeof v);
+}
+template <class V>
+[[gnu::always_inline]] inline void storev(float* p, const V& v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// A row of sums as vectors of 8, 8 and 4 lanes. Each lane adds its
+// products in the order given.
 static_assert(rowLen == 20);
 struct Lanes {
     V8 a{}, b{};
     V4 c{};
     [[gnu::always_inline]] void add(const float* v, float w) {
-        a += *reinterpret_cast<const V8*>(v) * w;
-        b += *reinterpret_cast<const V8*>(v + 8) * w;
-        c += *reinterpret_cast<const V4*>(v + 16) * w;
+        V8 x, y;
+        V4 z;
+        loadv(x, v);
+        loadv(y, v + 8);
+        loadv(z, v + 16);
+        a += x * w;
+        b += y * w;
+        c += z * w;
     }
     [[gnu::always_inline]] void store(float* out) const {
-        *reinterpret_cast<V8*>(out) = a;
-        *reinterpret_cast<V8*>(out + 8) = b;
-        *reinterpret_cast<V4*>(out + 16) = c;
+        storev(out, a);
+        storev(out + 8, b);
+        storev(out + 16, c);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "fork/mp3/internal/imdct/imdct.hpp"
 
+#include <cstring>
 #include <numbers>
 
 #include <emmintrin.h>
@@ -67,6 +68,19 @@ const Tables& tables() {
 }
 
 using v4 = __m128;  // one subband a lane
+
+// Vectors of 8 and 4 floats (the plain build splits the wide ones in two),
+// moved through memcpy at any alignment.
+using V8 = float __attribute__((vector_size(32)));
+using V4 = float __attribute__((vector_size(16)));
+template <class V>
+[[gnu::always_inline]] inline void loadv(V& v, const float* p) {
+    std::memcpy(&v, p, sizeof v);
+}
+template <class V>
+[[gnu::always_inline]] inline void storev(float* p, const V& v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
 // E[n] = Σ a[m] cos(π m (2n + 1) / 18), n < 9, through the symmetry of
 // n and 8 − n: the even terms add to both, the odd ones with opposite signs.
@@ -148,25 +162,27 @@ MP3_VECTOR_KERNEL void Win(const float in[18], int blockType, float out[36]) {
     if (blockType == 2) {
         // The three windows' 12 sums at once, each in its own vectors, the
         // products added in k's order.
-        using V8 = float __attribute__((vector_size(32), aligned(4), may_alias));
-        using V4 = float __attribute__((vector_size(16), aligned(4), may_alias));
         V8 lo[3] = {};
         V4 hi[3] = {};
         for (int k = 0; k < 6; k++) {
-            const V8 cl = *reinterpret_cast<const V8*>(t.cos12[k]);
-            const V4 ch = *reinterpret_cast<const V4*>(t.cos12[k] + 8);
+            V8 cl;
+            V4 ch;
+            loadv(cl, t.cos12[k]);
+            loadv(ch, t.cos12[k] + 8);
             for (int w = 0; w < 3; w++) {
                 const float x = in[w + 3 * k];
                 lo[w] += x * cl;
                 hi[w] += x * ch;
             }
         }
-        const V8 wl = *reinterpret_cast<const V8*>(t.window[2]);
-        const V4 wh = *reinterpret_cast<const V4*>(t.window[2] + 8);
+        V8 wl;
+        V4 wh;
+        loadv(wl, t.window[2]);
+        loadv(wh, t.window[2] + 8);
         float p[3][12];
         for (int w = 0; w < 3; w++) {
-            *reinterpret_cast<V8*>(p[w]) = lo[w] * wl;
-            *reinterpret_cast<V4*>(p[w] + 8) = hi[w] * wh;
+            storev(p[w], V8(lo[w] * wl));
+            storev(p[w] + 8, V4(hi[w] * wh));
         }
         // Window w's 12 outputs overlap-add from 6 + 6w on zeros, in w's
         // order.
