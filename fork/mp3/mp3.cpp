@@ -57,7 +57,8 @@ IOResult source::ReadFull(std::span<uint8_t> b) {
 }
 
 void source::Unread(std::span<const uint8_t> b) {
-    buf.insert(buf.end(), b.begin(), b.end());
+    // Ahead of any bytes still pushed back: these were read after them.
+    buf.insert(buf.begin(), b.begin(), b.end());
     pos -= static_cast<int64_t>(b.size());
 }
 

@@ -27,7 +27,8 @@ class source final : public consts::FullReader {
 public:
     explicit source(std::shared_ptr<Reader> r) : reader(std::move(r)) {}
     IOResult ReadFull(std::span<uint8_t> b) override;
-    void Unread(std::span<const uint8_t> b);
+    bool CanUnread() const override { return true; }
+    void Unread(std::span<const uint8_t> b) override;
     hw::Result<int64_t> Seek(int64_t offset, int whence);
     hw::Result<void> rewind();
     hw::Result<void> skipTags();

@@ -263,6 +263,27 @@ TEST(Decoder, TaggedFileStartsBehindTheTag) {
     EXPECT_EQ(decodeAll(**a), decodeAll(**b));
 }
 
+// The header search reads ahead over junk and gives back what follows the
+// header: junk of any length before the first frame, and between two
+// frames when resynchronising, leaves the frames' samples as they were.
+TEST(Decoder, JunkBeforeAFrameLeavesItsSamples) {
+    const auto good = readFile(fixture("joint48.mp3"));
+    auto clean = NewDecoder(std::make_shared<BytesReader>(good));
+    ASSERT_TRUE(clean);
+    const auto want = decodeAll(**clean);
+    for (size_t junk : {1, 3, 15, 16, 17, 40}) {
+        SCOPED_TRACE(junk);
+        std::vector<uint8_t> data(junk, 0x5a);
+        data.insert(data.end(), good.begin(), good.end());
+        auto seekable = NewDecoder(std::make_shared<BytesReader>(data));
+        auto stream = NewDecoder(std::make_shared<streamOnly>(data));
+        ASSERT_TRUE(seekable && stream);
+        EXPECT_EQ((*seekable)->Length(), (*clean)->Length());
+        EXPECT_EQ(decodeAll(**seekable), want);
+        EXPECT_EQ(decodeAll(**stream), want);
+    }
+}
+
 TEST(Decoder, SteadyReadingAllocatesNothing) {
     auto data = readFile(fixture("vbr48.mp3"));
     // The decoder's lookup tables are built once per process on first use:

@@ -46,6 +46,10 @@ class FullReader {
 public:
     virtual ~FullReader() = default;
     virtual IOResult ReadFull(std::span<uint8_t> p) = 0;
+    // Whether Unread takes back bytes read, to be read again next: a search
+    // for a frame header may then read ahead of where it ends.
+    virtual bool CanUnread() const { return false; }
+    virtual void Unread(std::span<const uint8_t>) {}
 };
 
 inline constexpr int SamplesPerGr = 576;

@@ -1,5 +1,7 @@
 #include "fork/mp3/internal/frameheader/frameheader.hpp"
 
+#include <algorithm>
+
 #include "fork/mp3/internal/consts/tables.hpp"
 #include "internal/core/format.hpp"
 
@@ -46,15 +48,26 @@ hw::Result<ReadResult> ReadInto(FullReader& source, int64_t position, std::span<
         return hw::Fail(consts::UnexpectedEOF("readHeader (1)"));
     }
     uint32_t w = (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
+    // Past bytes that start no header, a byte at a time; several at once
+    // where the source takes back those after the header.
+    const size_t step = source.CanUnread() ? std::min<size_t>(buf.size(), 16) : 1;
     while (!FrameHeader(w).IsValid()) {
-        auto one = buf.first(1);
-        auto r1 = source.ReadFull(one);
-        if (r1.N < 1) {
+        auto more = buf.first(step);
+        auto r1 = source.ReadFull(more);
+        size_t used = 0;
+        while (used < r1.N) {
+            w = (w << 8) | more[used++];
+            position++;
+            if (FrameHeader(w).IsValid()) break;
+        }
+        if (FrameHeader(w).IsValid()) {
+            if (used < r1.N) source.Unread(more.subspan(used, r1.N - used));
+            break;
+        }
+        if (r1.N < step) {
             if (r1.Err && !r1.IsEOF()) return hw::Fail(*r1.Err);
             return hw::Fail(consts::UnexpectedEOF("readHeader (2)"));
         }
-        w = (w << 8) | one[0];
-        position++;
     }
     FrameHeader h(w);
     if (h.BitrateIndex() == 0) {
