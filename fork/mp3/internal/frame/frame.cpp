@@ -560,7 +560,7 @@ void Frame::frequencyInversion(int gr, int ch) {
     }
 }
 
-void Frame::writePCM(int16_t* out, int nch) const {
+MP3_VECTOR_KERNEL void Frame::writePCM(int16_t* out, int nch) const {
     // Each sample is the sum × 32,767, truncated toward zero, within
     // ±32,767; one channel goes to both sides. SSE2 is in every x86-64.
     // The clamps keep a NaN, whose conversion gives 0x80000000; keeping

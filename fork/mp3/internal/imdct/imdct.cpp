@@ -120,7 +120,7 @@ template <class V>
 
 }  // namespace
 
-void Long4(float* lines, int blockType, float* overlap) {
+MP3_VECTOR_KERNEL void Long4(float* lines, int blockType, float* overlap) {
     const Tables& t = tables();
     v4 X[18];
     toLanes(lines, X);
