@@ -441,12 +441,8 @@ async function shot(j, name) {
 let legT0 = Date.now();
 async function runLeg(name, leg) {
   legT0 = Date.now();
-  // Drawn on demand (a tick a frame instead of three) two runs of operation 1
-  // in three stalled a wave start with both seats ready, the guest refusing
-  // the host's wave action: those games draw every frame until that is explained.
-  const o = name === "operation 1" ? { ...opts, drawOnDemand: false } : opts;
-  host = await startJourney(gamePath, o);
-  guest = await startJourney(gamePath, o);
+  host = await startJourney(gamePath, opts);
+  guest = await startJourney(gamePath, opts);
   seats = [host, guest];
   try {
     await leg();

@@ -185,6 +185,36 @@ TEST_F(coopLink, AGuestsPingAndReadyTakeEffectOnBothEnds) {
     EXPECT_EQ(SceneDoor::waves(host.scene).waveMgr.WaveNumber, 1) << "both seats ready";
 }
 
+// Wave after wave, the host's ready and then the guest's start each wave on
+// both ends: the guest, which runs no tick of its own, keeps no wave open
+// that the host's field has finished.
+TEST_F(coopLink, EveryWaveOfTheOperationStartsWhenBothSeatsAreReady) {
+    hw::testing::LogCapture log;
+    World& hw = SceneDoor::world(host.scene);
+    const int64_t waves = int64_t(SceneDoor::waves(host.scene).waves.size());
+    ASSERT_GE(waves, 7);
+    for (int64_t wave = 1; wave < waves; ++wave) {
+        ASSERT_TRUE(applyPlayerCommand(host.scene, control(commandKind::sendWave)));
+        exchange();
+        EXPECT_EQ(rt(guest.scene).WaveReadyMask, 1) << "wave " << wave << ": the host's ready reached the guest";
+        EXPECT_TRUE(guest.scene.canSpawnNextWave()) << "wave " << wave;
+        ASSERT_TRUE(applyPlayerCommand(guest.scene, control(commandKind::sendWave)));
+        exchange();
+        ASSERT_EQ(SceneDoor::waves(host.scene).waveMgr.WaveNumber, wave) << "both seats ready";
+        // Every enemy falls as it comes, until the host has finished the wave.
+        for (int i = 0; i < 20000 && (i < 10 || host.scene.activeWavePipCount() != 0); ++i) {
+            for (Enemy* e : hw.enemies)
+                if (e != nullptr) e->HP = 0, e->Dead = true;
+            ASSERT_TRUE(host.scene.Update());
+            ASSERT_TRUE(guest.scene.Update());
+        }
+        ASSERT_EQ(host.scene.activeWavePipCount(), 0) << "wave " << wave << " cleared on the host";
+        exchange();
+        EXPECT_EQ(SceneDoor::waves(guest.scene).waveMgr.WaveNumber, wave) << "the host's frames carry the wave";
+    }
+    EXPECT_EQ(log.count("[MP] rejected authoritative action"), 0u);
+}
+
 TEST_F(coopLink, TheHostRefusesAGuestsMalformedControls) {
     struct refusal {
         const char* name;

@@ -20,6 +20,7 @@
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
@@ -137,6 +138,14 @@ bool applyControlRule(coopRoom room, const encounterCommand& c, std::string& not
             if (!rt.Active || !room.canSpawnNextWave()) return false;
             if (!coop::requestWaveReady(rt, s, true)) {
                 note = "waiting for the partner's ready";
+                return true;
+            }
+            // A guest runs no tick to release or finish a wave, so a wave it
+            // started would hold one of its slots for good: the host starts
+            // it, and its frames bring the number, the bonus and the credits.
+            if (!hostOrAlone(room.modes().mp)) {
+                w.events->Sound(soundWaveStart);
+                note = "both seats ready: the wave starts";
                 return true;
             }
             waveManager& m = room.waves().waveMgr;
