@@ -17,16 +17,25 @@ const coop::coopCommandRuntimeState* ownSuiteHero(const World& w, const sceneCoo
     return s.Valid && s.HeroID == t.Def->ID ? &s : nullptr;
 }
 
-}  // namespace
-
-bool coopTowerUsesMissionReserve(coopRoom room, uint8_t seat, std::string_view tower) {
+// The seat's reserve in the loaded co-op operation names the tower.
+bool missionReserveNames(coopRoom room, uint8_t seat, std::string_view tower) {
     const data::CoopMissionDef* m = room.mission();
     if (room.world().gameMode != ModeCoop || m == nullptr || !coop::validSeat(seat)) return false;
     const auto& reserves = m->MissionReserves[seat];
-    if (std::none_of(reserves.begin(), reserves.end(), [&](const data::CoopMissionReserve& r) { return r.TowerID == tower; }))
-        return false;
+    return std::any_of(reserves.begin(), reserves.end(), [&](const data::CoopMissionReserve& r) { return r.TowerID == tower; });
+}
+
+}  // namespace
+
+bool coopTowerUsesMissionReserve(coopRoom room, uint8_t seat, std::string_view tower) {
+    if (!missionReserveNames(room, seat, tower)) return false;
     const coop::coopCommandRuntimeState& s = room.state().suite(seat);
     return !s.Valid || !s.grants(tower);
+}
+
+bool coopRosterAllows(coopRoom room, uint8_t seat, std::string_view tower) {
+    if (!coop::validSeat(seat)) return false;
+    return room.state().suite(seat).grants(tower) || missionReserveNames(room, seat, tower);
 }
 
 void applyCoopHeroRelay(coopRoom room, Tower& t) {

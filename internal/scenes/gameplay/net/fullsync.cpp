@@ -167,6 +167,11 @@ mm::TowerCheckContext towerContext(netRoom& s) {
     c.usesMissionReserve = [room = coopRoom(s)](uint8_t seat, std::string_view def) {
         return coopTowerUsesMissionReserve(room, seat, def);
     };
+    // With the lobby's profiles staged, every tower stands on its owner's roster.
+    if (s.modes().mp.profilesConfigured)
+        c.rosterAllows = [room = coopRoom(s)](uint8_t seat, std::string_view def) {
+            return coopRosterAllows(room, seat, def);
+        };
     c.gameMode = int(w.gameMode);
     if (w.capacityFrozen) c.frozenTowerCapacity = size_t(std::max<int64_t>(0, w.capacityPlan.Towers));
     return c;

@@ -19,11 +19,13 @@
 #include "internal/data/skills.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/core/testing/log_capture.hpp"
 #include "internal/multiplayer/match/fullsync.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/coop/heroes.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
@@ -1702,6 +1704,78 @@ TEST_F(netSuitePair, GuestInstallsEachSeatsSuiteDefinitions) {
     mp::ARIAStatePayload stray = nextAuthoritativeARIAState(room);
     stray.Abilities[1][2].Type = 5;
     EXPECT_FALSE(applyAuthoritativeARIAState(groom, false, stray));
+}
+
+TEST_F(netSuitePair, ASeatsRosterIsItsSuiteAndItsMissionReserve) {
+    struct entry {
+        uint8_t seat;
+        const char* tower;
+        bool allowed;
+    };
+    // Overture (seat 0) carries pulse, drone and tempo, Adagio (seat 1) slowing,
+    // beam and missile; the first operation keeps missile in reserve for seat 0
+    // and disruptor for seat 1.
+    const entry table[] = {{0, "hero_overture", true}, {0, "pulse", true},     {0, "missile", true},
+                           {0, "beam", false},         {0, "disruptor", false}, {0, "hero_adagio", false},
+                           {1, "beam", true},          {1, "disruptor", true},  {1, "pulse", false},
+                           {2, "pulse", false}};
+    for (const entry& e : table)
+        EXPECT_EQ(coopRosterAllows(coopRoom(guest.scene), e.seat, e.tower), e.allowed) << int(e.seat) << " " << e.tower;
+}
+
+// A co-op pair on staged suites whose link drops and comes back.
+struct netSuiteLink : netLink {
+    void SetUp() override {
+        memoryConn::link(hostConn, guestConn);
+        const std::array<mp::ProfileSnapshot, 2> pair{suiteClaim("overture"), suiteClaim("adagio")};
+        for (auto [e, c, isHost] : {std::tuple{&host, &hostConn, true}, std::tuple{&guest, &guestConn, false}}) {
+            setWorkerCount(SceneDoor::world(e->scene), 1);
+            e->scene.SetMultiplayerConn(c, isHost, 5, isHost ? 0 : 1);
+            e->scene.SetMultiplayerProfiles(pair);
+            e->scene.SetMode(ModeCoop);
+            e->scene.SetLevel(1);
+            SceneDoor::ariaRun(e->scene).aria.mcpSkipBriefing = true;
+            e->scene.OnEnter();
+        }
+        guestSession().guestRecovery = multiplayer::match::GuestRecovery(std::chrono::milliseconds(1));
+        guestSession().redial = []() -> Result<void> { return Ok(); };
+    }
+    // The host builds a pulse for its own seat, whose record then names the
+    // given owner; the full sync that follows reaches the guest.
+    void syncPulseOwnedBy(uint8_t owner) {
+        auto [x, y] = freeSpot(3);
+        encounterCommand c;
+        c.kind = commandKind::place, c.towerType = "pulse", c.x = x, c.y = y;
+        ASSERT_TRUE(applyPlayerCommand(host.scene, c));
+        ASSERT_TRUE(guest.scene.Update());
+        World& hw = SceneDoor::world(host.scene);
+        ASSERT_EQ(hw.towers.size(), 1u);
+        hw.towers[0]->OwnerID = owner;
+        const std::string sealed = loseAndCatchFullSync();
+        ASSERT_FALSE(sealed.empty());
+        handleFullSync(guest.scene, sealed);
+    }
+    const std::string refusal = "[MP Client] rejected full sync tower 1 outside owner roster";
+};
+
+TEST_F(netSuiteLink, AFullSyncTowerOnItsOwnersRosterIsInstalled) {
+    hw::testing::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(syncPulseOwnedBy(0));
+    EXPECT_EQ(log.count(refusal), 0u);
+    EXPECT_EQ(sentOfType(guestConn, mp::MsgType::FullSyncAck), 1u);
+    const World& gw = SceneDoor::world(guest.scene);
+    ASSERT_EQ(gw.towers.size(), 1u);
+    EXPECT_EQ(gw.towers[0]->OwnerID, 0);
+}
+
+TEST_F(netSuiteLink, AFullSyncTowerOutsideItsOwnersRosterIsRefused) {
+    hw::testing::LogCapture log;
+    ASSERT_NO_FATAL_FAILURE(syncPulseOwnedBy(1));  // Adagio's suite carries no pulse
+    EXPECT_EQ(log.count(refusal), 1u);
+    EXPECT_EQ(sentOfType(guestConn, mp::MsgType::FullSyncAck), 0u);
+    const World& gw = SceneDoor::world(guest.scene);
+    ASSERT_EQ(gw.towers.size(), 1u) << "the field is left as it was";
+    EXPECT_EQ(gw.towers[0]->OwnerID, 0);
 }
 
 // A pulse skill that raises damage, for a loadout that shows in the figures.
