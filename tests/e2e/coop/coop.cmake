@@ -15,7 +15,8 @@ if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
   set_tests_properties(journey_coop_operation PROPERTIES TIMEOUT 2400 RESOURCE_LOCK lan LABELS journey
                        ENVIRONMENT HW_DUET_LEG=operation1)
   # Two executables on veteran profiles host the Switchyard from the lobby:
-  # a cross-seat link forms and each seat confirms a route in its phase.
+  # a cross-seat link forms, each seat confirms a route in its phase, and the
+  # operation is played to its end screen on both.
   add_test(NAME journey_coop_switchyard_link
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/coop/run.sh $<TARGET_FILE:halcyonwarde> duet.mjs)
   set_tests_properties(journey_coop_switchyard_link PROPERTIES TIMEOUT 1500 RESOURCE_LOCK lan LABELS journey

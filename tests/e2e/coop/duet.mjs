@@ -19,7 +19,8 @@
 // campaign, each seat builds its loadout tower beside the partner's so a
 // cross-seat link forms and Adagio's link technique widens its end of it,
 // and each seat confirms a route on the routes panel in its own phase as
-// the Architect. HW_DUET_LEG=switchyard plays that leg alone.
+// the Architect; the waves go on through both payloads to the end screen,
+// won or lost, on both games. HW_DUET_LEG=switchyard plays that leg alone.
 // Every wait is a bounded poll.
 // Usage: node duet.mjs <path to halcyonwarde>
 import path from "node:path";
@@ -71,7 +72,7 @@ const op4 = {
   // At the field rank each suite's loadout has four towers; the reserve follows.
   bars: { 0: ["pulse", "drone", "tempo", "sentinel", "disruptor"], 1: ["slowing", "beam", "missile", "gravity", "disruptor"] },
   builds: { 0: ["sentinel", "pulse", "pulse", "pulse"], 1: ["missile", "slowing", "beam", "beam"] },
-  // Only the waves up to the jobs' swap are played: the towers carry them.
+  // No upgrades: the towers carry the operation, and its end comes sooner.
   upgrades: false,
 };
 let plan = op1;
@@ -184,11 +185,12 @@ let next, built, mine;
       const before = new Set(((await j.state()).towers ?? []).map((t) => t.id));
       if (type) await j.key(String(plan.bars[seat].indexOf(type) + 1));
       await at(j, ...list[type ? next[seat]++ : heroNext++]);
-      // A guest's tower shows once the host applied it and its frame came back.
+      // A guest's tower shows once the host applied it and its frame came back;
+      // the partner's, built just before, may show only now too.
       let added = [];
       for (let wait = 0; wait < 20 && added.length === 0; wait++) {
         await j.ticks(2);
-        added = ((await j.state()).towers ?? []).filter((t) => !before.has(t.id));
+        added = ((await j.state()).towers ?? []).filter((t) => !before.has(t.id) && (t.owner ?? seat) === seat);
       }
       if (added.length === 0) continue;
       const want = type ?? heroes[seat];
@@ -360,13 +362,17 @@ async function routeAs(seat) {
   return after;
 }
 
-// Plays waves as in operation 1 until done(state) holds between waves.
-async function playWavesUntil(what, done) {
+// Plays waves as in operation 1 until done(state) holds between waves, or,
+// with toEnd, until the operation's end screen.
+async function playWavesUntil(what, done, toEnd = false) {
   let s = await host.state();
   for (let wave = s.wave; !(done(s) && !s.wave_active); ) {
     if (Date.now() - legT0 > 900000) host.fail(`${what} never came (host shows ${describe(s)})`);
+    if (toEnd && (s.state === "victory" || s.state === "defeat")) return s;
     if (s.state === "victory" || s.state === "defeat" || s.scene !== "gameplay") host.fail(`the operation ended before ${what} (host shows ${describe(s)}, lives ${s.lives})`);
-    if ((s.state === "playing" || s.state === "wave_complete") && !s.wave_active && s.wave === wave) {
+    // Once the last wave is out the end screen comes, where these keys would act on its buttons.
+    const more = !(s.total_waves > 0 && wave >= s.total_waves);
+    if ((s.state === "playing" || s.state === "wave_complete") && !s.wave_active && s.wave === wave && more) {
       for (const seat of [0, 1]) await spend(seat);
       if (process.env.HW_DUET_TRACE) console.log(`wave ${wave}: lives ${s.lives}, phase ${s.coop?.phase}`);
       await host.key("space");
@@ -428,6 +434,14 @@ async function switchyardLeg() {
   await playWavesUntil("the jobs to swap after wave 4", (x) => x.coop?.phase >= 1);
   const swapped = await routeAs(1);
   console.log(`switchyard: link ${link.id}, routes ${swapped.choices}, charges ${swapped.charges}`);
+
+  // On to the end: the jobs reverse after wave 8, and the payloads come on waves 10 and 12.
+  const last = await playWavesUntil("the operation's end", () => false, true);
+  console.log(`switchyard ended: ${last.state} at wave ${last.wave}, lives ${last.lives}, phase ${last.coop?.phase}`);
+  // The guest's game ends as the host's did, and both end screens show the saved result card.
+  await guest.waitFor(`the guest's game to end in the host's ${last.state}`, (x) => x.state === last.state && x, 60000);
+  for (const [j, want] of [[host, "BOTH PROFILES SAVED // SESSION READY"], [guest, "LOCAL PROFILE SAVED // ACKNOWLEDGED"]])
+    await j.waitFor(`the end screen's result card to read ${want}`, (x) => x.coop?.result_card?.status === want && x, 120000);
 }
 
 async function shot(j, name) {
