@@ -223,7 +223,7 @@ void Scene::OnEnter() {
     state = StatePlaying;
     crescendo = {};
     crescendoActive = false;
-    setGameSpeedIndex(1);
+    (void)submitTrustedCommand(*this, indexCommand(commandKind::speedSet, 1));
     enterCoopOperation(*this);
     worldScale = 1;
     mp.worldOriginX = 300;

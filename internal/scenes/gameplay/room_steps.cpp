@@ -28,7 +28,7 @@ void Scene::mcpResolveCaptureBlockers() {
     if (synergyBadgeState& b = towerSide.synergy.badge; b.active) {
         b.active = b.dismissing = false;
         b.fadeOut = 0;
-        setGameSpeedIndex(gameSpeedIndex);
+        (void)submitTrustedCommand(*this, indexCommand(commandKind::speedSet, gameSpeedIndex));
     }
     if (crescendo.choiceUI) (void)submitCommand(*this, indexCommand(commandKind::crescendoAnswer, 1), playerClick);
     if (reprisePart.promptActive()) startReprisePromptRewind(*this);

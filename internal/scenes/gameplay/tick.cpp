@@ -206,7 +206,8 @@ void Scene::tickEncounter(double dt) {
     if (playClockRuns) gamePlayTime += dt;
     const bool dismiss = badgeUp && input != nullptr &&
                          (input->ActionPressed("confirm") || input->ActionPressed("cancel") || input->MouseJustPressed());
-    if (advanceSynergyBadge(*this, gameSpeed, dismiss)) setGameSpeedIndex(gameSpeedIndex);
+    if (advanceSynergyBadge(*this, gameSpeed, dismiss))
+        (void)submitTrustedCommand(*this, indexCommand(commandKind::speedSet, gameSpeedIndex));
     advanceScoreSkillWave(s);
     if (gameMode == ModeChallenge && challenge.def) {
         challenge.pulse += s;

@@ -31,14 +31,12 @@ public:
     agentRoom(const sceneRoom& r) : everyPartRoom(r) {}
 
     using sceneRoom::AllChallengeObjectivesMet;
-    using sceneRoom::applyEscalationModifier;
     using sceneRoom::canSpawnNextWave;
     using sceneRoom::CapacityFrozen;
     using sceneRoom::CapacityPlan;
     using sceneRoom::GameSpeed;
     using sceneRoom::GetChallengeObjectiveStatuses;
     using sceneRoom::hasMoreWavesToSpawn;
-    using sceneRoom::makeCrescendoChoice;
     using sceneRoom::mcpResolveCaptureBlockers;
     using sceneRoom::maxAllowedGameSpeedIndex;
     using sceneRoom::mcpEmit;
@@ -52,7 +50,6 @@ public:
     using sceneRoom::SetDifficulty;
     using sceneRoom::SetLevel;
     using sceneRoom::SetMode;
-    using sceneRoom::setGameSpeedIndex;
     using sceneRoom::State;
     using sceneRoom::updatePlaying;
 

@@ -203,6 +203,10 @@ commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c) {
         case commandKind::ariaSlot: handleARIAHotkey(s, c.index); return {};
         case commandKind::ariaTarget: handleARIATargetClick(s, c.x, c.y); return {};
         case commandKind::speed: s.setGameSpeedIndex(c.index); return {};
+        case commandKind::speedSet:
+            if (!s.setGameSpeedIndex(c.index))
+                return refused(Sprintf("speed index %d is unavailable in the current session", c.index));
+            return {};
         case commandKind::reprise:
         case commandKind::repriseAnswer: playRecordedRepriseRequest(s); return {};
         case commandKind::pause:
@@ -266,6 +270,7 @@ bool heldByRewind(commandRoom s, commandKind k) {
     if (r == nullptr || !r->IsRewinding()) return false;
     switch (k) {
         case commandKind::speed:
+        case commandKind::speedSet:
         case commandKind::simSpeed:
         case commandKind::pause:
         case commandKind::resume:
@@ -383,7 +388,8 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, play
             return out;
         }
         // The tick's start records a change of the simulation speed itself.
-        case commandKind::simSpeed: return applyRecordedCommand(s, c);
+        case commandKind::simSpeed:
+        case commandKind::speedSet: return applyRecordedCommand(s, c);
         case commandKind::pause:
         case commandKind::resume:
         case commandKind::sentinelAim: {

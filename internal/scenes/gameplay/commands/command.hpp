@@ -42,7 +42,11 @@ enum class commandKind : uint8_t {
     // The versus director's commands, the local seat's: the host arbitrates
     // them, a guest's travel to the host on their own message.
     rush,
-    fermata
+    fermata,
+    // index: the game speed's index, set as it stands. The shell's own
+    // setting (the entry's, a card's slow motion ending, the host's frame,
+    // co-op's agreed proposal): never a seat's proposal, never recorded.
+    speedSet
 };
 
 // A route action's fields as they travel.

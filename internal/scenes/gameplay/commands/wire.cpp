@@ -88,6 +88,8 @@ std::optional<replay::Action> actionOf(const encounterCommand& c) {
         // The director keeps its own record of these.
         case commandKind::rush:
         case commandKind::fermata: return std::nullopt;
+        // The speed the shell sets is the tick start's to record.
+        case commandKind::speedSet: return std::nullopt;
     }
     a.TowerID = c.tower;
     return a;

@@ -133,6 +133,28 @@ TEST_F(coopEntry, TheSpeedKeySetsTheSpeed) {
     EXPECT_EQ(s.GameSpeedIndex(), from + 1);
 }
 
+// The shell's own speed setting is no seat's proposal; a proposal both seats
+// accept sets the speed through it, from inside the seat's command.
+TEST_F(coopEntry, TheShellsSpeedIsNoProposalAndAnAgreedOneSetsIt) {
+    Scene& s = enter(ModeCoop, 1);
+    const coop::coopRuntime& rt = SceneDoor::coop(s).runtime();
+    const int64_t from = s.GameSpeedIndex();
+    ASSERT_TRUE(submitTrustedCommand(s, indexCommand(commandKind::speedSet, from + 1)));
+    EXPECT_EQ(s.GameSpeedIndex(), from + 1);
+    EXPECT_EQ(rt.Proposal.Kind, coop::coopProposalKind::None);
+    EXPECT_FALSE(submitTrustedCommand(s, indexCommand(commandKind::speedSet, 99)));
+    EXPECT_EQ(s.GameSpeedIndex(), from + 1);
+
+    encounterCommand ask = indexCommand(commandKind::speed, from + 2);
+    ASSERT_TRUE(applyCoopSeatCommand(s, ask));
+    ASSERT_EQ(rt.Proposal.Kind, coop::coopProposalKind::Speed);
+    EXPECT_EQ(s.GameSpeedIndex(), from + 1) << "one seat's proposal changes nothing";
+    ask.seat = 1, ask.proposal = rt.Proposal.ID;
+    ASSERT_TRUE(applyCoopSeatCommand(s, ask));
+    EXPECT_EQ(s.GameSpeedIndex(), from + 2);
+    EXPECT_EQ(rt.Proposal.Kind, coop::coopProposalKind::None);
+}
+
 TEST_F(coopEntry, ASeatBuildsFromItsOwnPurseAndSellsOnlyItsOwnTowers) {
     Scene& s = enter(ModeCoop, 4);
     const auto& mp = SceneDoor::modes(s).mp;

@@ -116,7 +116,9 @@ class roomSpeed final : public coop::speedControl {
 public:
     explicit roomSpeed(coopRoom& r) : room(r) {}
     int64_t speedIndex() const override { return room.GameSpeedIndex(); }
-    bool setSpeedIndex(int64_t index) override { return room.setGameSpeedIndex(index); }
+    bool setSpeedIndex(int64_t index) override {
+        return bool(submitTrustedCommand(room, indexCommand(commandKind::speedSet, index)));
+    }
 
 private:
     coopRoom& room;

@@ -45,7 +45,6 @@ public:
     bool& terminalWritesInline() { return part->terminalWritesInline; }
     std::function<std::chrono::steady_clock::time_point()>& terminalClock() { return part->terminalClock; }
 
-    using sceneRoom::setGameSpeedIndex;
     using sceneRoomView::canSpawnNextWave;
     using sceneRoomView::GameSpeedIndex;
 

@@ -25,7 +25,6 @@ public:
     using sceneRoom::waves;
     using sceneRoom::world;
 
-    using sceneRoom::applyEscalationModifier;
     using sceneRoom::ensurePathCacheForCount;
     using sceneRoom::mcpEmit;
     using sceneRoom::placeTowerCore;
@@ -33,7 +32,6 @@ public:
     using sceneRoom::removeRuntimeTowerAt;
     using sceneRoom::sellTower;
     using sceneRoom::sendNextWaveEarly;
-    using sceneRoom::setGameSpeedIndex;
     using sceneRoom::showWaveSlotsFullMessage;
     using sceneRoomView::canSpawnNextWave;
     using sceneRoomView::GameSpeed;

@@ -449,9 +449,9 @@ bool requestGameSpeedFromLocalInput(inputRoom s, int64_t index) {
     if (!tutorialAllowsSpeedChange(s) || ariaRoom(s).run().missileTutorial.active) return false;
     if (index > 4 || index == s.GameSpeedIndex()) return false;
     if (s.world().gameMode == ModeCoop) {
-        // Taken as a command, co-op's rules would read the key as a seat's
+        // As a speed command co-op's rules would read the key as a seat's
         // proposal: the key sets the speed itself, as it always has.
-        if (!s.setGameSpeedIndex(index)) return false;
+        if (!submitTrustedCommand(s, indexCommand(commandKind::speedSet, index))) return false;
     } else {
         (void)submitTrustedCommand(s, indexCommand(commandKind::speed, index));
         if (s.GameSpeedIndex() != index) return false;

@@ -597,7 +597,8 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
     w.lives = h.Lives;
     w.score = h.Score;
     s.shell().state = GameState(h.GameState);
-    (void)s.setGameSpeedIndex(h.GameSpeedIndex);  // one the guest does not allow is ignored
+    // One the guest does not allow is ignored.
+    (void)submitTrustedCommand(s, indexCommand(commandKind::speedSet, h.GameSpeedIndex));
     s.waves().waveMgr.WaveNumber = h.WaveNumber;
     s.waves().waveMgr.earlyBonus = h.EarlyWaveBonus;
     s.waves().waveMgr.NextWaveTimer = h.WaveCooldown;

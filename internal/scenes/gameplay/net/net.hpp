@@ -57,7 +57,6 @@ public:
     using sceneRoom::clearRuntimeTowerRoots;
     using sceneRoom::initializeHeroTower;
     using sceneRoom::onHeroTowerDeployed;
-    using sceneRoom::setGameSpeedIndex;
     using sceneRoomView::canSpawnNextWave;
     using sceneRoomView::GameSpeedIndex;
     using sceneRoomView::modifiedTowerCost;

@@ -36,7 +36,6 @@ public:
     using sceneRoom::SetDifficulty;
     using sceneRoom::SetLevel;
     using sceneRoom::SetMode;
-    using sceneRoom::setGameSpeedIndex;
     using sceneRoom::validAllowedSimSpeed;
 
     // The room's own records.
