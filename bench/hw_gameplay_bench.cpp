@@ -13,6 +13,7 @@
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/difficulty.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
@@ -269,7 +270,7 @@ void BM_CampaignLevelHeadless(benchmark::State& st) {
         const data::TowerDef* d = data::GetTower("pulse");
         for (auto [x, y] : {std::pair{670.0, 400.0}, {420.0, 440.0}, {1020.0, 500.0}, {1370.0, 500.0}})
             placeTowerCore(scene, d, d->Cost, x, y);
-        scene.setGameSpeedIndex(scene.maxAllowedGameSpeedIndex());
+        (void)submitTrustedCommand(scene, indexCommand(commandKind::speedSet, scene.maxAllowedGameSpeedIndex()));
         auto t0 = std::chrono::steady_clock::now();
         uint64_t n = 0;
         for (; n < 60 * 60 * 30 && scene.State() < StateVictory; ++n) (void)scene.Update();

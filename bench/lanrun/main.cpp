@@ -203,7 +203,7 @@ void apply(Scene& s, const action& a, uint64_t update) {
         case actionKind::sell: c = towerCommand(commandKind::sell, a.tower); break;
         default: c.kind = commandKind::sendWave; break;
     }
-    if (auto r = applyPlayerCommand(s, c); !r)
+    if (auto r = submitCommand(s, c); !r)
         std::fprintf(stderr, "lanrun: update %llu: line %lld refused: %s\n", static_cast<unsigned long long>(update),
                      static_cast<long long>(a.line), r.refusal->c_str());
 }

@@ -416,7 +416,7 @@ std::optional<std::string> apply(Scene& s, const action& a) {
         c.kind = commandKind::place;
         if (a.def != nullptr) c.towerType = a.def->ID;
         c.x = a.x, c.y = a.y;
-        return applyPlayerCommand(s, c).refusal;
+        return submitCommand(s, c).refusal;
     }
     case actionKind::upgrade: {
         Tower* t = towerByNumber(s, a.tower);
@@ -424,22 +424,22 @@ std::optional<std::string> apply(Scene& s, const action& a) {
         if (!CanUpgrade(*t)) return Sprintf("tower %d cannot be upgraded", a.tower);
         int64_t cost = towerUpgradePrice(s, t);
         if (w.currency < cost) return Sprintf("it costs %d, currency is %d", cost, w.currency);
-        return applyPlayerCommand(s, towerCommand(commandKind::upgrade, a.tower)).refusal;
+        return submitCommand(s, towerCommand(commandKind::upgrade, a.tower)).refusal;
     }
     case actionKind::sell: {
         if (towerByNumber(s, a.tower) == nullptr) return Sprintf("no tower %d on the field", a.tower);
-        return applyPlayerCommand(s, towerCommand(commandKind::sell, a.tower)).refusal;
+        return submitCommand(s, towerCommand(commandKind::sell, a.tower)).refusal;
     }
-    case actionKind::wave: return applyPlayerCommand(s, encounterCommand{commandKind::sendWave}).refusal;
+    case actionKind::wave: return submitCommand(s, encounterCommand{commandKind::sendWave}).refusal;
     case actionKind::aria: {
         ariaState& aria = SceneDoor::ariaRun(s).aria;
         const ARIAAbility& slot = aria.abilities[size_t(a.slot)];
         if (!slot.Ready()) return Sprintf("ARIA slot %d is empty or not ready", a.slot);
-        if (aria.targetingSlot != a.slot) (void)applyPlayerCommand(s, indexCommand(commandKind::ariaSlot, a.slot));
+        if (aria.targetingSlot != a.slot) (void)submitCommand(s, indexCommand(commandKind::ariaSlot, a.slot));
         if (aria.targetingSlot != a.slot) return std::nullopt;  // an instant ability: cast on the press
         encounterCommand target = indexCommand(commandKind::ariaTarget, a.slot);
         target.x = a.x, target.y = a.y;
-        return applyPlayerCommand(s, target).refusal;
+        return submitCommand(s, target).refusal;
     }
     case actionKind::press: return std::nullopt;  // read by the scene through the input
     case actionKind::key: return std::nullopt;    // likewise
@@ -478,7 +478,7 @@ public:
     void TickStarting(World&) override {
         if (!std::exchange(pending, false)) return;
         const RepriseState* st = SceneDoor::reprise(scene).active();
-        (void)applyPlayerCommand(scene, encounterCommand{commandKind::reprise});
+        (void)submitCommand(scene, encounterCommand{commandKind::reprise});
         if (st == nullptr || !st->RewindActive)
             std::fprintf(stderr, "simrun: tick %llu: reprise (line %lld) refused: no Reprise rewind may start now\n",
                          static_cast<unsigned long long>(SceneDoor::world(scene).replayTick),
