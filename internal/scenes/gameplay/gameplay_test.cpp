@@ -8,6 +8,7 @@
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
@@ -471,6 +472,22 @@ TEST_F(GameplayScene, EndlessEndsOnlyInDefeat) {
     EXPECT_NEAR(ticks, 120, 1);
     // Level 1, no planned waves: 1 / 5 + 3 x waves reached + 5.
     EXPECT_EQ(SceneDoor::endOfLevelRun(scene).crystalsAwarded, 5 + 3 * SceneDoor::waves(scene).waveMgr.WaveNumber);
+}
+
+// The discovery card's slow motion ends at the speed the player had chosen.
+TEST_F(GameplayScene, TheSynergyCardGivesBackTheChosenSpeed) {
+    enter(ModeCampaign, 1);
+    ASSERT_TRUE(submitTrustedCommand(scene, indexCommand(commandKind::speedSet, 3)));
+    const double chosen = scene.GameSpeed();
+    synergyBadgeState& b = SceneDoor::world(scene).towerSide.synergy.badge;
+    b.active = b.speedPending = true;
+    scene.Update();
+    EXPECT_LT(scene.GameSpeed(), chosen) << "the card slows the field";
+    b.dismissing = true;
+    for (int i = 0; i < 60 && b.active; ++i) scene.Update();
+    ASSERT_FALSE(b.active);
+    EXPECT_EQ(scene.GameSpeedIndex(), 3);
+    EXPECT_EQ(scene.GameSpeed(), chosen);
 }
 
 TEST_F(GameplayScene, SameSeedSameEncounter) {
