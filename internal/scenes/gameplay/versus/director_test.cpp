@@ -120,6 +120,9 @@ TEST_F(versusPair, TheGuestsRushIsArbitratedMirroredAndFired) {
     SceneDoor::waves(h.scene).waveMgr.WaveNumber = 1;  // the target, arena 0, has begun
     ASSERT_TRUE(submitCommand(g.scene, encounterCommand{commandKind::rush}, playerClick));
     EXPECT_EQ(director(g.scene).LocalRequestID, 1u);
+    // A versus encounter keeps no replay of its own: the director keeps the record.
+    EXPECT_FALSE(SceneDoor::replayRun(g.scene).recorder);
+    EXPECT_FALSE(SceneDoor::replayRun(h.scene).recorder);
     hostStep();
     const live::VersusDirectorState& hd = director(h.scene);
     EXPECT_EQ(hd.Seats[1].LastResult.Code, "accepted");
