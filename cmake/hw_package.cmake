@@ -21,8 +21,11 @@
 # file-local names another file of their package also declares.
 # No test measures speed (the benchmarks in bench/ keep the build type's
 # flags): at -Og the test sources compile in about a fifth less time than at
-# -O1 (-O0 would save more, but there MinGW's g++ emits its own copy of
-# type_info::operator==, which its static libstdc++ defines too).
+# -O1. -O0 saves nothing without the sanitizers: in the plain build its larger
+# objects took about a tenth more CPU to compile and link than -Og's (and
+# MinGW's g++ there emits its own copy of type_info::operator==, which its
+# static libstdc++ defines too); the sanitized build sets it, where its
+# instrumentation makes -Og dearer.
 set(HW_TEST_OPT "-Og" CACHE STRING "Optimisation flag of the test binaries' own sources (empty: the build type's)")
 # Sixteen sources to a unit cost about a tenth less CPU than eight from cold
 # in the packages that have more than eight, and still leave the largest

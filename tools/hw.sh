@@ -568,7 +568,9 @@ case "${1:-}" in
     # it (the game's stack traces name functions from the symbol table), and
     # a cold build of the multiplayer and save tests and their libraries
     # spent a twelfth more CPU with line tables. The sanitized and fuzz
-    # builds keep theirs for their reports' lines.
+    # builds keep theirs for their reports' lines. GCC and its linker, as
+    # players build it: clang-16 spent the same CPU on the library units at
+    # -O2, and lld saved under a CPU-minute of the stage's links.
     stage linux-build build_native -DHW_BUILD_UNIT_TESTS=ON -DHW_DEBUG_INFO=-g0
     stage linux-tests run_tests
     stage sanitize-build build_sanitize
