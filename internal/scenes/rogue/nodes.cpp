@@ -108,6 +108,7 @@ void Scene::enterNode(int64_t id) {
             preCombatPrevNodeID = runState->CurrentNodeID;
             preCombatNodeID = id;
             preCombatContractAccepted = false;
+            preCombatFirstInset = 0;
             startTransition(StatePreCombat);
             using enum rogue::DialogueTrigger;
             if (n->Type == rogue::NodeType::BOSS) showDialogue(n->Act == 3 ? TriggerFinalBoss : TriggerBossAhead);

@@ -99,6 +99,7 @@ void Scene::devResetTransientUI() {
     eventVisibleChoices.clear();
     preCombatNodeID = preCombatPrevNodeID = -1;
     preCombatContractAccepted = false;
+    preCombatFirstInset = 0;
     resultTimer = 0;
     cardAnimTimer = 1;
     floatingNumbers.clear();

@@ -645,6 +645,8 @@ private:
 
     int64_t preCombatNodeID = -1, preCombatPrevNodeID = -1;
     bool preCombatContractAccepted = false;
+    // The first of the node's insets shown when they do not all fit.
+    int64_t preCombatFirstInset = 0;
     int64_t preCombatHealApplied = 0;  // what the engaged fight's commit healed
 
     bool recoveredFromCrash = false;

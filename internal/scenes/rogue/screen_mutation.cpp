@@ -7,6 +7,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/roguescreens/painters.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/rogue/hud.hpp"
 #include "internal/scenes/rogue/scene.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -27,18 +28,26 @@ struct pickerLayout {
     double cw, ch, gap, gx, gy, maxScroll;
 };
 
-pickerLayout mutationTowerPickerLayout(size_t n) {
+// The picker's title: at 40 at 100 %, below the run HUD where a larger UI
+// scale makes the HUD taller; the grid keeps below the title.
+double pickerTitleY(const rogue::RunState* run) {
+    const double half = ui::TextHeight(24) / 2;
+    return std::max(40.0, run ? runHUDStatsBottom(*run) + 12 + half : 40);
+}
+
+pickerLayout mutationTowerPickerLayout(size_t n, double titleY) {
     pickerLayout l{};
+    const double top = std::max(100.0, titleY + ui::TextHeight(24) / 2 + 12);
     const double cw0 = std::min(220.0, screenMutationScreenW - 40);
     l.ch = 60;
     l.gap = 10;
-    l.px = 20, l.py = 100, l.pw = std::max(0.0, sw - 40), l.ph = std::max(0.0, sh - 120);
+    l.px = 20, l.py = top, l.pw = std::max(0.0, sw - 40), l.ph = std::max(0.0, sh - 20 - top);
     l.columns = std::max<int64_t>(1, std::min<int64_t>(int64_t((10 + l.pw) / (10 + cw0)), std::max<int64_t>(1, int64_t(n))));
     l.cw = std::min(cw0, std::max(0.0, (l.pw - double(l.columns - 1) * 10) / double(l.columns)));
     const int64_t rows = (int64_t(n) + l.columns - 1) / l.columns;
     const double content = std::max(0.0, double(rows) * (l.ch + 10) - 10);
     l.gx = (sw - ((l.cw + 10) * double(l.columns) - 10)) / 2;
-    l.gy = 100 + std::max(0.0, (l.ph - content) / 2);
+    l.gy = top + std::max(0.0, (l.ph - content) / 2);
     l.maxScroll = std::max(0.0, content - l.ph);
     return l;
 }
@@ -84,7 +93,7 @@ size_t offeredCount(const std::array<rogue::TowerMutation, 3>& c) {
 void Scene::updateMutationDraft() {
     if (!runState) return;
     if (mutationPickTower) {
-        const pickerLayout l = mutationTowerPickerLayout(runState->Towers.size());
+        const pickerLayout l = mutationTowerPickerLayout(runState->Towers.size(), pickerTitleY(runState.get()));
         mutationScrollY = std::clamp(mutationScrollY - 30 * wheelY(), 0.0, l.maxScroll);
         const rect panel{l.px, l.py, l.pw, l.ph};
         auto [hx, hy] = hoverPos();
@@ -133,8 +142,8 @@ void Scene::drawMutationDraft(drovik::Image* dst) {
     shapes::DrawRect(dst, {5, 10, 20, 255}, 0, 0, screenMutationScreenW, screenMutationScreenH);
     if (!runState) return;
     if (mutationPickTower) {
-        ui::DrawUITextCenteredSized(dst, "SELECT TOWER TO MUTATE", int(sw / 2), 40, rs::amber, 24);
-        const pickerLayout l = mutationTowerPickerLayout(runState->Towers.size());
+        ui::DrawUITextCenteredSized(dst, "SELECT TOWER TO MUTATE", int(sw / 2), int(pickerTitleY(runState.get())), rs::amber, 24);
+        const pickerLayout l = mutationTowerPickerLayout(runState->Towers.size(), pickerTitleY(runState.get()));
         mutationScrollY = std::clamp(mutationScrollY, 0.0, l.maxScroll);
         drovik::Image* clip = inventoryClipImage(dst, l.px, l.py, l.pw, l.ph);
         if (clip == nullptr) return;
@@ -153,10 +162,15 @@ void Scene::drawMutationDraft(drovik::Image* dst) {
             st.State = surfaceState(true, false, int64_t(i) == mutationHover);
             st.Time = time;
             const ui::SurfaceRect in = ui::DrawSurface(clip, c.x, c.y, c.w, c.h, st);
-            ui::DrawUITextInBoxSized(clip, label, col, in.X, in.Y, in.W, in.H, rs::fitTextSize(label, l.cw - 30, 18));
-            if (i < 6)
-                ui::DrawUITextSized(clip, "[" + std::to_string(i + 1) + "]", int(in.X + 5), int(in.Y + 5), 15,
-                                    {0, 127, 127, 255});
+            const std::string key = "[" + std::to_string(i + 1) + "]";
+            // The name stays centred; where it would reach the key in the corner,
+            // it keeps to the width between the key and its mirror on the right.
+            double nx = in.X, nw = in.W, size = rs::fitTextSize(label, l.cw - 30, 18);
+            if (const double clear = ui::MeasureText(key, 15).first + 8;
+                i < 6 && (in.W - ui::MeasureText(label, size).first) / 2 < clear)
+                nx += clear, nw = std::max(0.0, nw - 2 * clear), size = rs::fitTextSize(label, nw, 18);
+            ui::DrawUITextInBoxSized(clip, label, col, nx, in.Y, nw, in.H, size);
+            if (i < 6) ui::DrawUITextSized(clip, key, int(in.X + 5), int(in.Y + 5), 15, {0, 127, 127, 255});
         }
         if (l.maxScroll > 0)
             ui::DrawScrollbar(dst, l.px + l.pw - 4, l.py, 4, l.ph, mutationScrollY, l.maxScroll, l.ph + l.maxScroll, l.ph);

@@ -112,18 +112,116 @@ std::pair<rs::screenRect, rs::screenRect> preCombatButtons() {
 
 bool phoneClass() { return game::CurrentLayoutMetrics().Class == game::ScreenClassPhone; }
 
+// An inset's text below its header: at 100 % the fixed 30; a larger UI scale
+// moves it below the label and the name by their own heights.
+double insetTextTop(double nameSize) {
+    return std::max({30.0, 5 + ui::VaveTextHeight(nameSize), 8 + ui::TextHeight(15) + 2});
+}
+
+double insetNameSize(std::string_view name, double w) { return rs::fitVaveSize(name, 0.45 * w, 18); }
+
+constexpr double insetGap = 16;
+
+std::string_view contractToggle(bool accepted) {
+    return phoneClass() ? (accepted ? "ACCEPTED - TAP TO DECLINE" : "DECLINED - TAP TO ACCEPT")
+                        : (accepted ? "ACCEPTED - CLICK / C TO DECLINE" : "DECLINED - CLICK / C TO ACCEPT");
+}
+
+std::string enemyList(const rogue::RunState& run, const std::string& role) {
+    std::string enemies;
+    for (const std::string& e : rogue::encounter::GetActEnemyNamesForPathRole(run.Act, role))
+        enemies += (enemies.empty() ? "" : ", ") + e;
+    return enemies;
+}
+
+// One of the panel's middle blocks: an inset, or the contract's box last.
+struct preCombatBlock {
+    int64_t inset = -1;  // -1 for the contract
+    double y = 0, h = 0, textY = 0;
+};
+
+// Where the screen's parts go. The insets and the contract keep their fixed
+// places while they fit above the waves and threats; where a larger UI scale
+// leaves too little room, the ones that fit whole are shown from the first
+// scrolled to, and the rest summed up in a line below them.
+struct preCombatLayout {
+    double t = 24, ty = 0, barY = 0, hy = 0;
+    heatRows rows;
+    std::vector<inset> insets;
+    std::vector<preCombatBlock> shown;
+    int64_t first = 0, lastFirst = 0, hidden = 0;
+    double summaryY = 0, H = 0;
+};
+
+preCombatLayout layPreCombat(const rogue::RunState& run, const rogue::Node& n, int64_t scroll) {
+    preCombatLayout l;
+    l.t = rs::fitVaveSize(preCombatTitle(run, n), O, 24);
+    l.ty = screenPrecombatPanelY + 24 + ui::VaveTextHeight(l.t) + 16;
+    l.barY = l.ty + ui::TextHeight(17) + 6;
+    l.hy = l.barY + 24;
+    l.rows = heatInsetRows(run);
+    l.insets = preCombatInsets(n);
+    std::vector<preCombatBlock> blocks;
+    for (size_t i = 0; i < l.insets.size(); ++i) {
+        const double top = insetTextTop(insetNameSize(l.insets[i].name, O));
+        blocks.push_back({int64_t(i), 0, top + ui::MeasureUITextWrapped(l.insets[i].text, O - 20, 16) + 14, top});
+    }
+    if (!n.Contracts.empty()) {
+        const double top = insetTextTop(insetNameSize(rs::contractName(n.Contracts[0].ID), O));
+        // The toggle line below the text; a phone's box is 8 taller, its toggle the tap target's caption.
+        const double toggle = std::max(34.0, 1.2 * ui::EffectiveTextSize(15) + 16);
+        blocks.push_back({-1, 0,
+                          top + ui::MeasureUITextWrapped(rs::contractRewardDetail(n.Contracts[0]), O - 20, 16) + toggle +
+                              (phoneClass() ? 8 : 0),
+                          top});
+    }
+    const double start = l.hy + l.rows.height + insetGap;
+    // The waves and threats below keep clear of the prompts above ENGAGE.
+    const double promptY = preCombatButtons().first.y - 28.8 - 14;
+    const std::string role = rs::NormalizeNodePathRole(n);
+    const double below = ui::TextHeight(18) + 16 + 14 + ui::TextHeight(17) + 8 +
+                         ui::MeasureUITextWrapped(enemyList(run, role), O, 16) + 8;
+    const double end = promptY - below;
+    double total = 0;
+    for (const preCombatBlock& b : blocks) total += b.h + insetGap;
+    if (start + total <= end) {
+        double y = start;
+        for (preCombatBlock b : blocks) b.y = y, y += b.h + insetGap, l.shown.push_back(b);
+        l.H = y;
+        return l;
+    }
+    const double summaryH = ui::TextHeight(16) + insetGap;
+    const double room = end - start - summaryH;
+    // The last first block that still leaves no room unused at the end.
+    l.lastFirst = int64_t(blocks.size()) - 1;
+    for (double tail = 0; l.lastFirst >= 0; --l.lastFirst) {
+        tail += blocks[size_t(l.lastFirst)].h + insetGap;
+        if (tail > room) break;
+    }
+    l.lastFirst = std::clamp<int64_t>(l.lastFirst + 1, 0, std::max<int64_t>(0, int64_t(blocks.size()) - 1));
+    l.first = std::clamp<int64_t>(scroll, 0, l.lastFirst);
+    double y = start;
+    for (size_t i = size_t(l.first); i < blocks.size() && y + blocks[i].h + insetGap - start <= room; ++i) {
+        preCombatBlock b = blocks[i];
+        b.y = y, y += b.h + insetGap;
+        l.shown.push_back(b);
+    }
+    l.hidden = int64_t(blocks.size() - l.shown.size());
+    l.summaryY = y;
+    l.H = y + summaryH;
+    return l;
+}
+
 }  // namespace
 
 bool Scene::preCombatContractBounds(const rogue::Node& n, rect& out) {
     if (!runState || n.Contracts.empty()) return false;
-    const double t = rs::fitVaveSize(preCombatTitle(*runState, n), O, 24);
-    double y = screenPrecombatPanelY + 24 + ui::VaveTextHeight(t) + 16 + ui::TextHeight(17) + 6 + 24 +
-               heatInsetRows(*runState).height + 16;
-    for (const inset& i : preCombatInsets(n)) y += ui::MeasureUITextWrapped(i.text, O - 20, 16) + 44 + 16;
-    // A phone's box is taller: its toggle line is the tap target's caption.
-    out = {screenPrecombatC, y, O,
-           64 + ui::MeasureUITextWrapped(rs::contractRewardDetail(n.Contracts[0]), O - 20, 16) + (phoneClass() ? 8 : 0)};
-    return true;
+    for (const preCombatBlock& b : layPreCombat(*runState, n, preCombatFirstInset).shown)
+        if (b.inset < 0) {
+            out = {screenPrecombatC, b.y, O, b.h};
+            return true;
+        }
+    return false;
 }
 
 void Scene::leavePreCombat() {
@@ -148,6 +246,14 @@ void Scene::updatePreCombat() {
     if (keyPressed(keyCode.enter) || keyPressed(keyCode.space) || actionPressed(input::ActionConfirm)) {
         if (n != nullptr) playSound(screenPrecombatSoundConfirm);
         return engagePreCombat();
+    }
+    if (n != nullptr) {
+        const double d = wheelY();
+        const int64_t step = (d < 0 || keyPressed(keyCode.arrowDown) ? 1 : 0) - (d > 0 || keyPressed(keyCode.arrowUp) ? 1 : 0);
+        if (step != 0) {
+            const preCombatLayout l = layPreCombat(*runState, *n, preCombatFirstInset);
+            preCombatFirstInset = std::clamp<int64_t>(l.first + step, 0, l.lastFirst);
+        }
     }
     double x = 0, y = 0;
     if (!justTapped(x, y)) return;
@@ -178,8 +284,9 @@ void Scene::drawPreCombat(drovik::Image* dst) {
         st.Time = time;
         ui::DrawSurface(dst, screenPrecombatPanelX, screenPrecombatPanelY, screenPrecombatPanelW, screenPrecombatPanelH, st);
     }
+    const preCombatLayout l = layPreCombat(run, n, preCombatFirstInset);
     const std::string title = preCombatTitle(run, n);
-    const double t = rs::fitVaveSize(title, O, 24);
+    const double t = l.t;
     ui::DrawVaveText(dst, title, N, int(safeCX - ui::MeasureVaveText(title, t) / 2), screenPrecombatPanelY + 24, t, 2);
     // Threat.
     const std::string role = rs::NormalizeNodePathRole(n);
@@ -187,15 +294,17 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     if (run.Heat > 0) est *= rogue::GetHeatMods(run.Heat).EnemyHPMult;
     const std::string_view rating = rs::DifficultyRating(est);
     const ui::RGBA rc = rs::difficultyColor(rating);
-    const double ty = screenPrecombatPanelY + 24 + ui::VaveTextHeight(t) + 16;
+    const double ty = l.ty;
     ui::DrawUITextSized(dst, "THREAT LEVEL", int(screenPrecombatC), int(ty), 17, rs::amber);
-    ui::DrawUITextSized(dst, rating, int(R) - 60, int(ty), 17, rc);
-    const double barY = ty + ui::TextHeight(17) + 6;
+    // At 60 from the right edge, or nearer the left where a larger scale makes it wider.
+    const double rx = std::min(R - 60, R - ui::MeasureText(rating, 17).first);
+    ui::DrawUITextSized(dst, rating, int(rx), int(ty), 17, rc);
+    const double barY = l.barY;
     ui::DrawProgressBar(dst, rc, screenPrecombatC, barY, O, 8, std::min(0.5 * est, 1.0));
     // Heat.
-    const double hy = barY + 24;
+    const double hy = l.hy;
     const ui::RGBA hc = rs::heatColor(run.Heat);
-    const heatRows rows = heatInsetRows(run);
+    const heatRows& rows = l.rows;
     drawPreCombatInset(dst, hc, screenPrecombatC, hy, O, rows.height);
     ui::DrawUITextSized(dst, "RUN HEAT", int(screenPrecombatC + 10), int(hy + 8), 15, rs::amber);
     const std::string status = rogue::HeatShortStatus(run.Heat);
@@ -209,15 +318,15 @@ void Scene::drawPreCombat(drovik::Image* dst) {
     else
         ui::DrawUITextSized(dst, heatNote, int(screenPrecombatC + 10), int(hy + rows.noteY), rows.noteSize,
                             rs::dimColor(rs::white, 2));
-    double H = hy + rows.height + 16;
-    for (const inset& i : preCombatInsets(n)) {
-        const double h = ui::MeasureUITextWrapped(i.text, O - 20, 16);
-        drawPreCombatInset(dst, i.color, screenPrecombatC, H, O, h + 44);
+    for (const preCombatBlock& b : l.shown) {
+        if (b.inset < 0) continue;
+        const inset& i = l.insets[size_t(b.inset)];
+        const double H = b.y;
+        drawPreCombatInset(dst, i.color, screenPrecombatC, H, O, b.h);
         ui::DrawUITextSized(dst, i.label, int(screenPrecombatC + 10), int(H + 8), 15, rs::amber);
-        const double ns = rs::fitVaveSize(i.name, 0.45 * O, 18);
+        const double ns = insetNameSize(i.name, O);
         ui::DrawVaveText(dst, i.name, i.color, int(R - 10 - ui::MeasureVaveText(i.name, ns)), int(H + 5), ns, 1.5);
-        ui::DrawUITextWrapped(dst, i.text, rs::white, int(screenPrecombatC + 10), int(H + 30), O - 20, 16);
-        H += h + 44 + 16;
+        ui::DrawUITextWrapped(dst, i.text, rs::white, int(screenPrecombatC + 10), int(H + b.textY), O - 20, 16);
     }
     if (rect box; preCombatContractBounds(n, box)) {
         const ui::RGBA K = preCombatContractAccepted ? rs::green : rs::amber;
@@ -236,25 +345,25 @@ void Scene::drawPreCombat(drovik::Image* dst) {
         const ui::SurfaceRect in = ui::DrawSurface(dst, box.x, box.y, box.w, box.h, st);
         ui::DrawUITextSized(dst, "OPTIONAL CONTRACT", int(in.X + 10), int(in.Y + 8), 15, rs::amber);
         const std::string_view name = rs::contractName(n.Contracts[0].ID);
-        const double ns = rs::fitVaveSize(name, 0.45 * in.W, 18);
+        const double ns = insetNameSize(name, in.W);
         ui::DrawVaveText(dst, name, K, int(in.X + in.W - 10 - ui::MeasureVaveText(name, ns)), int(in.Y + 5), ns, 1.5);
         ui::DrawUITextWrapped(dst, rs::contractRewardDetail(n.Contracts[0]), rs::white, int(in.X + 10),
-                              int(in.Y + 30), in.W - 20, 16);
-        const std::string_view toggle =
-            phoneClass() ? (preCombatContractAccepted ? "ACCEPTED - TAP TO DECLINE" : "DECLINED - TAP TO ACCEPT")
-                         : (preCombatContractAccepted ? "ACCEPTED - CLICK / C TO DECLINE" : "DECLINED - CLICK / C TO ACCEPT");
+                              int(in.Y + insetTextTop(ns)), in.W - 20, 16);
+        const std::string_view toggle = contractToggle(preCombatContractAccepted);
         const double s = ui::FitUIFontSize(toggle, in.W - 20, 15, 8);
         ui::DrawUITextSized(dst, toggle, int(in.X + 10), int(in.Y + in.H - 1.2 * ui::EffectiveTextSize(s) - 8), s, K);
-        H = box.y + in.H + 16;
     }
+    if (l.hidden > 0) {
+        const std::string more = "+" + std::to_string(l.hidden) + " MORE - SCROLL";
+        ui::DrawUITextSized(dst, more, int(screenPrecombatC + 10), int(l.summaryY), 16, rs::dimColor(rs::white, 2));
+    }
+    const double H = l.H;
     const std::string waves = rogue::encounter::EstimateWaveCountForPathRole(run.Act, n.Type, role);
     ui::DrawUITextSized(dst, waves, int(safeCX - ui::MeasureText(waves, 18).first / 2), int(H), 18, rs::white);
     double v = H + ui::TextHeight(18) + 16;
     shapes::DrawLine(dst, withAlpha(N, 50), screenPrecombatC, v, R, v, 1);
     ui::DrawUITextSized(dst, "EXPECTED THREATS", int(screenPrecombatC), int(v + 14), 17, rs::amber);
-    std::string enemies;
-    for (const std::string& e : rogue::encounter::GetActEnemyNamesForPathRole(run.Act, role))
-        enemies += (enemies.empty() ? "" : ", ") + e;
+    const std::string enemies = enemyList(run, role);
     const double ey = v + 14 + ui::TextHeight(17) + 8;
     const double eh = ui::DrawUITextWrapped(dst, enemies, rs::white, int(screenPrecombatC), int(ey), O, 16);
     v = ey + eh + 16;

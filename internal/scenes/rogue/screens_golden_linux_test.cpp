@@ -235,6 +235,50 @@ TEST_F(RogueScreensGolden720, Inventory) {
     expect("inventory_720");
 }
 
+// A 1280 by 720 window at UI scale 150 %.
+class RogueScreensGolden720At150 : public RogueScreensGolden720 {
+public:
+    void SetUp() override {
+        RogueScreensGolden720::SetUp();
+        ui::SetUIScalePercent(150);
+    }
+    void TearDown() override {
+        ui::SetUIScalePercent(100);
+        RogueScreensGolden720::TearDown();
+    }
+};
+
+// A full elite node: the insets that fit are shown whole, the rest summed up
+// above the waves; the wheel brings the contract into view and a click on it
+// takes it.
+TEST_F(RogueScreensGolden720At150, PreCombatOfAFullEliteNode) {
+    r.scene->OnEnter();
+    ASSERT_TRUE(r.scene->LaunchRogueScenario("precombat", "overture").has_value());
+    r.tick(30);
+    expect("pre_combat_full_720_150");
+    const rogue::Node* n = r.scene->Run()->Map->Find(screensTestDoor::preCombatNode(*r.scene));
+    ASSERT_NE(n, nullptr);
+    roguescreens::screenRect box{};
+    EXPECT_FALSE(screensTestDoor::contractShown(*r.scene, *n, box));
+    for (int i = 0; i < 4 && !screensTestDoor::contractShown(*r.scene, *n, box); ++i) {
+        r.in.wheel = -1;
+        r.tick();
+    }
+    ASSERT_TRUE(screensTestDoor::contractShown(*r.scene, *n, box));
+    EXPECT_LE(box.y + box.h, 1080 - 164 - 28.8 - 14);
+    r.in.x = box.x + box.w / 2, r.in.y = box.y + box.h / 2, r.in.click = true;
+    r.tick();
+    EXPECT_TRUE(r.scene->PreCombatContractAccepted());
+    expect("pre_combat_full_scrolled_720_150");
+}
+
+TEST_F(RogueScreensGolden720At150, MutationTowerPicker) {
+    r.scene->OnEnter();
+    ASSERT_TRUE(r.scene->LaunchRogueScenario("mutation_pick", "overture").has_value());
+    r.tick(40);
+    expect("mutation_pick_720_150");
+}
+
 TEST_F(RogueScreensGolden, EventChoices) {
     r.scene->OnEnter();
     ASSERT_TRUE(r.scene->LaunchRogueScenario("event", "overture").has_value());
@@ -450,6 +494,16 @@ void walkRunScreens() {
                      break;
                  }
              r.tick(30);
+         }},
+        {"pre-combat, a full elite node", [](screenstest::rig& r) {
+             r.scene->OnEnter();
+             ASSERT_TRUE(r.scene->LaunchRogueScenario("precombat", "overture").has_value());
+             r.tick(30);
+         }},
+        {"mutation tower picker", [](screenstest::rig& r) {
+             r.scene->OnEnter();
+             ASSERT_TRUE(r.scene->LaunchRogueScenario("mutation_pick", "overture").has_value());
+             r.tick(40);
          }},
         {"shop", [](screenstest::rig& r) {
              r.scene->OnEnter();

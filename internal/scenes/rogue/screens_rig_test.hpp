@@ -73,6 +73,10 @@ struct screensTestDoor {
     static bool hasMapWaveform(const Scene& s) { return s.mapWaveform != nullptr; }
     static void updatePreCombat(Scene& s) { s.updatePreCombat(); }
     static const roguescreens::TooltipHitList& hitRects(const Scene& s) { return s.tooltipHitRects; }
+    static int64_t preCombatNode(const Scene& s) { return s.preCombatNodeID; }
+    static bool contractShown(Scene& s, const rogue::Node& n, roguescreens::screenRect& out) {
+        return s.preCombatContractBounds(n, out);
+    }
     // Empty when the node shows no contract.
     static std::optional<roguescreens::screenRect> contractBox(Scene& s, const rogue::Node& n) {
         roguescreens::screenRect b;
