@@ -231,6 +231,7 @@ void Scene::OnEnter() {
     }
     // Back from watching a versus recording: its page, as it was left.
     if (std::exchange(returnToReplays, false)) codexGridMode = false;
+    const bool toRogue = returnToRogue;
     if (returnToRogue) {
         returnToRogue = false;
         playGridMode = false;
@@ -244,8 +245,9 @@ void Scene::OnEnter() {
         scrollOffset = 0;
     }
     // Back from a level, the page may belong to a mode this profile (perhaps
-    // another one now) has not opened.
-    leaveLockedPage();
+    // another one now) has not opened. A return asked for the roguelike tab
+    // (the console's hub scenario, or a run that just ended) keeps that tab.
+    if (!toRogue) leaveLockedPage();
     // The profile's saved bindings, whichever way the profile was loaded.
     if (actions != nullptr && bindingLoader != nullptr) {
         if (auto* saved = dynamic_cast<bindingsReader*>(saveManager)) bindingLoader->LoadBindings(saved->GetInputBindings());

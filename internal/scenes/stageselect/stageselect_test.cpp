@@ -49,6 +49,17 @@ TEST_F(HubTest, GatesOpenWithProgressAndEveryLockedCardNamesLevel15) {
     EXPECT_EQ(hub->getModeGate(TabEndless, -1), hub->getModeGate(TabEscalation, -1));  // equal gates share one
 }
 
+// The console's hub scenario on a fresh profile: the roguelike tab, locked as
+// it is there, not the mode select it would fall back to.
+TEST_F(HubTest, AReturnToTheRoguelikeTabKeepsItOnAFreshProfile) {
+    save.completed.clear(), save.tiers.clear();
+    ASSERT_FALSE(hub->isModeUnlocked(TabRogue, -1));
+    hub->SetReturnToRogue();
+    hub->OnEnter();
+    EXPECT_EQ(hub->ActiveTab(), TabRogue);
+    EXPECT_FALSE(A::playGrid(*hub));
+}
+
 TEST_F(HubTest, GauntletTierIsMetByNormalOrAnUnrecordedClearNotByEasy) {
     ModeGate g;
     g.RequiredDiffTier = 1;
