@@ -29,6 +29,13 @@ std::string_view formatInto(char (&buf)[N], const char* fmt, A... args) {
     return {buf, size_t(std::clamp(n, 0, int(N) - 1))};
 }
 
+// The act card's title and tagline rows on the current layout and UI scale;
+// `shift` is how far the tagline and the rows below it moved down.
+struct actCardRows {
+    double titleY = 0, titleBottom = 0, taglineY = 0, shift = 0;
+};
+actCardRows actCardLayout();
+
 inline constexpr size_t maxEventCards = 4;
 
 struct eventCardText {

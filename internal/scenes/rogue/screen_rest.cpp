@@ -76,6 +76,19 @@ void Scene::drawRest(drovik::Image* dst) {
                    screenRestWithAlpha({200, 200, 200, 255}, int(120 + 100 * (0.5 + 0.5 * std::sin(4 * restTimer)))));
 }
 
+// The act card's tagline: centred 10 below the middle at 100 %; lower where a
+// larger UI scale or a small window makes the title reach it, with the rows
+// below moved down as much.
+actCardRows actCardLayout() {
+    actCardRows r;
+    r.titleY = screenRestH / 2 - 60;
+    r.titleBottom = r.titleY + ui::VaveTextHeight(28);
+    const double centre = screenRestH / 2 + 10;
+    r.taglineY = std::max(centre, r.titleBottom + 4 + ui::TextHeight(18) / 2);
+    r.shift = r.taglineY - centre;
+    return r;
+}
+
 void Scene::drawActTransition(drovik::Image* dst) {
     if (!runState) return;
     const double t = actTransitionTimer;
@@ -95,16 +108,18 @@ void Scene::drawActTransition(drovik::Image* dst) {
     const std::string_view from = rs::RogueActName(actTransitionFromAct);
     const std::string_view title = formatInto(buf, "ACT %lld COMPLETE — %.*s", (long long)(actTransitionFromAct + 1),
                                           int(from.size()), from.data());
-    ui::DrawVaveText(dst, title, A, screenRestW / 2 - ui::MeasureVaveText(title, 28) / 2, screenRestH / 2 - 60, 28, 2.5);
+    const actCardRows rows = actCardLayout();
+    ui::DrawVaveText(dst, title, A, screenRestW / 2 - ui::MeasureVaveText(title, 28) / 2, rows.titleY, 28, 2.5);
     const std::string_view tagline = archetypeTagline(runState->Archetype);
-    ui::DrawUITextCenteredSized(dst, tagline, screenRestCx, int(screenRestH / 2 + 10), A, ui::FitUIFontSize(tagline, screenRestW - 40, 18, 9));
+    ui::DrawUITextCenteredSized(dst, tagline, screenRestCx, int(rows.taglineY), A, ui::FitUIFontSize(tagline, screenRestW - 40, 18, 9));
+    const double dy = rows.shift;
     if (t > 1) {
         const ui::RGBA c = screenRestWithAlpha(rs::cyan, 255 * std::min(2 * (t - 1), 1.0));
         const std::string_view to = rs::RogueActName(actTransitionToAct);
         const std::string_view next = formatInto(buf, "NEXT — %.*s", int(to.size()), to.data());
-        ui::DrawUITextCenteredSized(dst, next, screenRestCx, int(screenRestH / 2 + 60), c, ui::FitUIFontSize(next, screenRestW - 40, 20, 10));
+        ui::DrawUITextCenteredSized(dst, next, screenRestCx, int(screenRestH / 2 + 60 + dy), c, ui::FitUIFontSize(next, screenRestW - 40, 20, 10));
         if (const std::string_view line = rs::RogueActSubtitle(actTransitionToAct); !line.empty())
-            ui::DrawUITextCenteredSized(dst, line, screenRestCx, int(screenRestH / 2 + 90), c, ui::FitUIFontSize(line, screenRestW - 40, 17, 9));
+            ui::DrawUITextCenteredSized(dst, line, screenRestCx, int(screenRestH / 2 + 90 + dy), c, ui::FitUIFontSize(line, screenRestW - 40, 17, 9));
     }
     if (const std::string_view intro = rogue::ArchetypeActLine(runState->Archetype, actTransitionToAct);
         t > 1.8 && !intro.empty()) {
@@ -114,9 +129,9 @@ void Scene::drawActTransition(drovik::Image* dst) {
         const double size = ui::FitUIFontSize(line, m, 17, 10);
         const ui::RGBA c = screenRestWithAlpha(A, 230 * std::min((t - 1.8) / 0.6, 1.0));
         if (ui::MeasureText(line, size).first <= m)
-            ui::DrawUITextCenteredSized(dst, line, screenRestCx, int(screenRestH / 2 + 125), c, size);
+            ui::DrawUITextCenteredSized(dst, line, screenRestCx, int(screenRestH / 2 + 125 + dy), c, size);
         else
-            ui::DrawUITextWrapped(dst, line, c, screenRestW / 2 - m / 2, screenRestH / 2 + 125, m, size);
+            ui::DrawUITextWrapped(dst, line, c, screenRestW / 2 - m / 2, screenRestH / 2 + 125 + dy, m, size);
     }
     if (t > 0.5) {
         const double alpha = t <= 2.6 ? 120 : int(180 + 75 * (0.55 + 0.45 * std::sin(3.2 * (t - 2.6))));

@@ -279,6 +279,28 @@ TEST_F(RogueScreensGolden720At150, MutationTowerPicker) {
     expect("mutation_pick_720_150");
 }
 
+TEST_F(RogueScreensGolden720At150, ActCard) {
+    r.onMap();
+    screensTestDoor::openActCard(*r.scene, 0);
+    r.tick(150);
+    expect("act_card_720_150");
+}
+
+// The act card in a 1024 by 576 window at 150 %: the tagline keeps below the
+// title; at 100 % it keeps its place 10 below the middle.
+TEST_F(RogueScreensGolden, TheActCardTaglineKeepsBelowItsTitleInASmallWindow) {
+    game::RecalcLayout(1024, 576);
+    for (int64_t percent : {100, 150}) {
+        SCOPED_TRACE(percent);
+        ui::SetUIScalePercent(percent);
+        const actCardRows rows = actCardLayout();
+        EXPECT_GE(rows.taglineY - ui::TextHeight(18) / 2, rows.titleBottom + 2);
+        if (percent == 100) EXPECT_EQ(rows.taglineY, 1080 / 2 + 10);
+    }
+    ui::SetUIScalePercent(100);
+    game::RecalcLayout(1920, 1080);
+}
+
 TEST_F(RogueScreensGolden, EventChoices) {
     r.scene->OnEnter();
     ASSERT_TRUE(r.scene->LaunchRogueScenario("event", "overture").has_value());
