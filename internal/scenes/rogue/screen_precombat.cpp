@@ -395,8 +395,8 @@ void Scene::drawPreCombat(drovik::Image* dst) {
         const bool hot = hovered(b.x, b.y, b.w, b.h);
         const uint8_t st = hot && leftHeld() ? ui::StatePressed : hot ? ui::StateHover : ui::StateIdle;
         const ui::SurfaceRect in = ui::DrawControlSurface(dst, b.x, b.y, b.w, b.h, accent, st, time);
-        ui::DrawVaveTextInBox(dst, label, rs::white, in.X, in.Y,
-                              in.W, in.H, size, stroke);
+        // A larger UI scale shrinks the label to its button's width.
+        ui::DrawVaveTextInBox(dst, label, rs::white, in.X, in.Y, in.W, in.H, rs::fitVaveSize(label, in.W - 8, size), stroke);
     };
     button(back, rs::dimColor(rs::white, 2), "BACK", 18, 1.5);
     button(engage, N, "ENGAGE", 20, 2);
