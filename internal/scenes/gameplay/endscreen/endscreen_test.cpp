@@ -372,9 +372,9 @@ TEST_F(EndScreenScene, SettlingOnceAndAllocationFree) {
     EXPECT_EQ(es().finalDamageDealt, damage);
 }
 
-// Drone strikes gather no damage number, so the running total misses them;
-// the overview's DAMAGE DEALT still covers every tower's credited damage and
-// agrees with the towers tab's total when towers dealt it all.
+// Drone strikes and several hero hits gather no damage number, so the running
+// total misses them; the shown DAMAGE DEALT still covers every tower's
+// credited damage, while the recorded figure stays the running total.
 TEST_F(EndScreenScene, DamageDealtCoversEveryTowersDamage) {
     enter();
     ASSERT_NE(placeTowerCore(enc.scene, data::GetTower("hero_overture"), 0, 670, 400), nullptr);
@@ -387,9 +387,12 @@ TEST_F(EndScreenScene, DamageDealtCoversEveryTowersDamage) {
     for (const TowerTypeStats& r : es().finalTowerTypeStats) credited += r.TotalDamage;
     for (const endTowerResult& r : es().finalTowerResults) top = std::max(top, r.Damage);
     ASSERT_GT(credited, w.totalDamageDealt.load());  // the premise: the running total fell short
-    EXPECT_NEAR(es().finalDamageDealt, credited, 1e-9 * credited);
-    EXPECT_GE(es().finalDamageDealt, top);
+    EXPECT_EQ(es().finalDamageDealt, w.totalDamageDealt.load());
+    EXPECT_GE(credited, top);
     EXPECT_EQ(endScreenText(enc.scene, "damage_dealt"), formatLargeNumber(credited));
+    EXPECT_EQ(endScreenShownDamage(es().finalDamageDealt, es().finalTowerTypeStats), credited);
+    // Damage no tower dealt (ARIA's) keeps the larger running total.
+    EXPECT_EQ(endScreenShownDamage(credited + 500, es().finalTowerTypeStats), credited + 500);
 }
 
 TEST_F(EndScreenScene, KeysAndTabs) {

@@ -79,6 +79,18 @@ struct TowerTypeStats {
     int64_t TotalKills = 0;
 };
 
+// The one damage total the end screen shows on every tab. The encounter's
+// running total misses hits no damage number gathers (drone strikes, the
+// staccato field, several hero and synergy hits), while every hit is credited
+// to its tower; so the shown total is never below the towers' credited sum,
+// and keeps the running total when that is larger (ARIA's damage is no
+// tower's). The recorded figures stay the running total.
+inline double endScreenShownDamage(double counted, const std::vector<TowerTypeStats>& types) {
+    double credited = 0;
+    for (const TowerTypeStats& r : types) credited += r.TotalDamage;
+    return std::max(counted, credited);
+}
+
 // One observation of a tower type's timeline.
 struct endScreenTimelineSample {
     double ElapsedSeconds = 0;

@@ -101,7 +101,8 @@ void buildEndScreenTextCache(endOfLevelRoom room) {
     e.hasTextCache = true;
     const bool fin = e.statsFinalized;
     const int64_t kills = fin ? e.finalEnemiesKilled : w.enemiesKilled;
-    const double damage = fin ? e.finalDamageDealt : w.totalDamageDealt.load();
+    const double damage = endScreenShownDamage(fin ? e.finalDamageDealt : w.totalDamageDealt.load(),
+                                               fin ? e.finalTowerTypeStats : room.getTowerStatsByType());
     const int64_t sc = fin ? e.finalScore : w.score;
     std::string v;
     auto put = [&](std::string key, std::string text) { c.insert_or_assign(std::move(key), std::move(text)); };

@@ -235,13 +235,6 @@ void finalizeStats(endOfLevelRoom s) {
     e.statsFinalized = true;
 
     fillTowerTypeStats(s, e.finalTowerTypeStats, true);
-    // The running total misses the hits no damage number gathers (drone
-    // strikes, several splash and synergy hits); every hit is credited to its
-    // tower, so the towers' sum, sold ones included, is the floor of what was
-    // dealt. The running total stays when it is larger: ARIA's damage is no tower's.
-    double credited = 0;
-    for (const TowerTypeStats& r : e.finalTowerTypeStats) credited += r.TotalDamage;
-    if (credited > e.finalDamageDealt) e.finalDamageDealt = credited;
     buildFinalEndScreenTimelineTypeStats(s, e.finalTimelineTypeStats);
 
     buildFinalEndTowerResults(e.finalTowerResults, world.towers, e.soldTowerResults, elapsedSeconds(s));

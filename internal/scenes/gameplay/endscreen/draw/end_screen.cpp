@@ -795,7 +795,8 @@ void endScreenDrawer::drawTowers(drovik::Image* dst, const sceneOverlayView& s, 
     for (const TowerTypeStats& r : types) total += r.TotalDamage, kills += r.TotalKills;
     {
         std::string& b = text.begin();
-        appendLargeNumber(b, total);
+        appendLargeNumber(b, endScreenShownDamage(
+                                 e.statsFinalized ? e.finalDamageDealt : s.world().totalDamageDealt.load(), types));
         const ui::FrameText dmg = text.finish();
         const std::array<std::string_view, 4> labels{"TOWERS PLACED", "TOWER TYPES", "TOTAL DAMAGE", "TOWER KILLS"};
         const std::array<std::string_view, 4> values{text.frameIntText("", e.finalTotalTowers, ""),
