@@ -234,18 +234,15 @@ bool seatMayReprise(netRoom& s, uint8_t seat) {
     return st != nullptr && !st->RewindActive && st->Count >= 1;
 }
 
-// The rewind the network ordered, for the seat that asked; the seat pays once it runs.
+// The rewind the network ordered, for the seat that asked; the seat pays
+// when the rewind restores the battlefield, not here.
 bool startSeatReprise(netRoom& s, uint8_t seat) {
     repriseRoom r(s);
     RepriseState* st = r.run().repriseState;
     if (st == nullptr) return false;
     r.run().repriseActivatingPlayer = seat;
     startRepriseRewindNetworked(r, false);
-    if (!st->RewindActive) return false;
-    playerSeat& p = s.modes().mp.players[seat];
-    p.RepriseUsesRemaining = std::max<int64_t>(0, p.RepriseUsesRemaining - 1);
-    p.RepriseCooldown = p.RepriseMaxCooldown;
-    return true;
+    return st->RewindActive;
 }
 
 // A hero: the seat has none on the field yet, and it is the seat's own
@@ -910,12 +907,6 @@ bool netSendAction(netRoom s, const replay::Action& a) {
     }
     send(s, mp::MsgType::Action, uint8_t(s.modes().localPlayerID), *bytes);
     if (m.isHost && (a.Type == replay::ActionARIAHotkey || a.Type == replay::ActionARIATarget)) sendARIAState(s);
-    // The host's own Reprise is sent as it starts: its seat pays for it.
-    if (m.isHost && a.Type == replay::ActionReprise && seatsActive(s.modes()) && s.modes().localPlayerID <= 1) {
-        playerSeat& p = m.players[size_t(s.modes().localPlayerID)];
-        p.RepriseUsesRemaining = std::max<int64_t>(0, p.RepriseUsesRemaining - 1);
-        p.RepriseCooldown = p.RepriseMaxCooldown;
-    }
     return true;
 }
 

@@ -874,42 +874,95 @@ TEST_F(netPair, HostRefusesAGuestsARIAClickWithNothingArmed) {
     }
 }
 
-TEST_F(netPair, GuestsRepriseSpendsItsSeatsUse) {
-    sceneRepriseState& rs = SceneDoor::repriseRun(host.scene);
-    rs.own = NewRepriseState(1);
-    rs.repriseState = rs.own.get();
-    for (int i = 0; i < 480; ++i) ASSERT_TRUE(host.scene.Update());  // snapshots older than the rewind
-    ASSERT_GT(rs.repriseState->Count, 0);
-    playerSeat& guests = SceneDoor::modes(host.scene).mp.players[1];
-    playerSeat& hosts = SceneDoor::modes(host.scene).mp.players[0];
-    hosts.RepriseUsesRemaining = 2;
+struct netReprisePair : netPair {
+    RepriseState* shared = nullptr;
+    playerSeat* hosts = nullptr;
+    playerSeat* guests = nullptr;
+    void SetUp() override {
+        netPair::SetUp();
+        sceneRepriseState& rs = SceneDoor::repriseRun(host.scene);
+        rs.own = NewRepriseState(1);
+        rs.repriseState = shared = rs.own.get();
+        for (int i = 0; i < 480; ++i) ASSERT_TRUE(host.scene.Update());  // snapshots older than the rewind
+        ASSERT_GT(shared->Count, 0);
+        hosts = &SceneDoor::modes(host.scene).mp.players[0];
+        guests = &SceneDoor::modes(host.scene).mp.players[1];
+    }
+    // Runs both scenes until the host's rewind has restored the battlefield.
+    void finishRewind() {
+        for (int i = 0; i < 600 && shared->RewindActive; ++i) exchange();
+        ASSERT_FALSE(shared->RewindActive);
+    }
+};
 
-    guests.RepriseUsesRemaining = 0;  // a seat without uses is refused
+TEST_F(netReprisePair, GuestsRepriseChargesItsSeatOnceAtTheRestore) {
+    hosts->RepriseUsesRemaining = 2;
+    const int64_t sharedUses = shared->UsesRemaining;
+
+    guests->RepriseUsesRemaining = 0;  // a seat without uses is refused, and pays nothing
     ASSERT_TRUE(applyPlayerCommand(guest.scene, encounterCommand{.kind = commandKind::reprise}));
     hostConn.sent.clear();
     exchange();
     auto answers = sentActions(hostConn);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_TRUE(answers[0].Rejected);
-    EXPECT_FALSE(rs.repriseState->RewindActive);
+    EXPECT_FALSE(shared->RewindActive);
+    EXPECT_EQ(guests->RepriseUsesRemaining, 0);
+    EXPECT_EQ(guests->RepriseCooldown, 0);
+    EXPECT_EQ(shared->UsesRemaining, sharedUses);
 
-    guests.RepriseUsesRemaining = 1, guests.RepriseMaxCooldown = 90;
-    guests.RepriseTier = 3;  // the rewind runs at the asking seat's tier
+    guests->RepriseUsesRemaining = 2, guests->RepriseMaxCooldown = 90;
+    guests->RepriseTier = 3;  // the rewind runs at the asking seat's tier
     ASSERT_TRUE(applyPlayerCommand(guest.scene, encounterCommand{.kind = commandKind::reprise}));
     hostConn.sent.clear();
     exchange();
     answers = sentActions(hostConn);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_FALSE(answers[0].Rejected);
-    EXPECT_TRUE(rs.repriseState->RewindActive);
-    EXPECT_EQ(rs.repriseActivatingPlayer, 1);
-    EXPECT_EQ(guests.RepriseUsesRemaining, 0);
-    EXPECT_NEAR(guests.RepriseCooldown, 90, 0.1) << "counting down from the full cooldown";
-    EXPECT_EQ(hosts.RepriseUsesRemaining, 2) << "the host's seat keeps its uses";
-    EXPECT_EQ(rs.repriseState->Tier, 3);
-    EXPECT_EQ(rs.repriseState->RewindGameDur, 8);
-    EXPECT_EQ(rs.repriseState->BossRewindDuration, 4);
-    EXPECT_EQ(rs.repriseState->NumCorruptions, 3);
+    EXPECT_TRUE(shared->RewindActive);
+    EXPECT_EQ(SceneDoor::repriseRun(host.scene).repriseActivatingPlayer, 1);
+    EXPECT_EQ(shared->Tier, 3);
+    EXPECT_EQ(shared->RewindGameDur, 8);
+    EXPECT_EQ(shared->BossRewindDuration, 4);
+    EXPECT_EQ(shared->NumCorruptions, 3);
+    EXPECT_EQ(guests->RepriseUsesRemaining, 2) << "nothing is paid while the rewind plays";
+    EXPECT_EQ(guests->RepriseCooldown, 0);
+
+    finishRewind();
+    EXPECT_EQ(guests->RepriseUsesRemaining, 1) << "one use, paid once";
+    EXPECT_NEAR(guests->RepriseCooldown, 90, 0.5) << "counting down from the full cooldown";
+    EXPECT_EQ(hosts->RepriseUsesRemaining, 2) << "the host's seat keeps its uses";
+    EXPECT_EQ(shared->UsesRemaining, sharedUses) << "the shared state is not the seat's purse";
+    const playerSeat& mirror = SceneDoor::modes(guest.scene).mp.players[1];
+    for (int i = 0; i < 4; ++i) exchange();
+    EXPECT_EQ(mirror.RepriseUsesRemaining, 1) << "the guest's own view agrees";
+}
+
+TEST_F(netReprisePair, HostsOwnRepriseAsksItsSeat) {
+    guests->RepriseUsesRemaining = 3;
+    hosts->RepriseMaxCooldown = 60;
+    struct { const char* name; int64_t seatUses; double seatCooldown; int64_t sharedUses; bool starts; } cases[] = {
+        {"seat without uses, shared state with uses", 0, 0, 2, false},
+        {"seat on cooldown", 1, 5, 2, false},
+        {"seat ready, shared state spent", 1, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        hosts->RepriseUsesRemaining = c.seatUses, hosts->RepriseCooldown = c.seatCooldown;
+        shared->UsesRemaining = c.sharedUses, shared->Cooldown = 0;
+        hostConn.sent.clear();
+        (void)applyPlayerCommand(host.scene, encounterCommand{.kind = commandKind::reprise});
+        exchange();
+        EXPECT_EQ(shared->RewindActive, c.starts) << c.name;
+        EXPECT_EQ(sentActions(hostConn).size(), c.starts ? 1u : 0u) << c.name;
+        EXPECT_EQ(hosts->RepriseUsesRemaining, c.seatUses) << c.name << ": nothing paid at the request";
+        EXPECT_NEAR(hosts->RepriseCooldown, c.seatCooldown, 0.1) << c.name;
+        if (!c.starts) continue;
+        finishRewind();
+        EXPECT_EQ(hosts->RepriseUsesRemaining, c.seatUses - 1) << c.name << ": one use, paid once";
+        EXPECT_NEAR(hosts->RepriseCooldown, 60, 0.5) << c.name;
+        EXPECT_EQ(guests->RepriseUsesRemaining, 3) << c.name;
+        EXPECT_EQ(shared->UsesRemaining, c.sharedUses) << c.name;
+    }
 }
 
 void startCoopWave(Scene& host) {

@@ -69,10 +69,19 @@ void handleRepriseActivation(repriseRoom s) {
     sceneRepriseState& rs = s.run();
     RepriseState* st = rs.repriseState;
     if (st == nullptr || st->RewindActive) return;
-    // Seat records of networked play come with two-seat play; the scene's state counts here.
-    if (st->UsesRemaining <= 0 || st->Cooldown > 0 || st->Count == 0) return;
-    chooseRepriseLine(s, *st, st->UsesRemaining);
-    rs.repriseActivatingPlayer = uint8_t(s.modes().localPlayerID);
+    const int64_t local = s.modes().localPlayerID;
+    int64_t usesLeft = st->UsesRemaining;
+    if (networkedSeatPlay(s)) {
+        // The host's own seat pays, so its own uses and cooldown decide.
+        if (local < 0 || local > 1) return;
+        const playerSeat& p = s.modes().mp.players[size_t(local)];
+        if (p.RepriseUsesRemaining <= 0 || p.RepriseCooldown > 0 || st->Count == 0) return;
+        usesLeft = p.RepriseUsesRemaining;
+    } else if (st->UsesRemaining <= 0 || st->Cooldown > 0 || st->Count == 0) {
+        return;
+    }
+    chooseRepriseLine(s, *st, usesLeft);
+    rs.repriseActivatingPlayer = uint8_t(local);
     sendCommand(s, req);
     s.mcpEmit("reprise", {});
     startRepriseRewind(s, false);

@@ -98,6 +98,9 @@ public:
 };
 
 // The rewind flow.
+// Networked co-op or versus with seat records: a seat's own uses and
+// cooldown count, not the shared rewind state's.
+bool networkedSeatPlay(repriseRoomView s);
 // The line ARIA speaks when the rewind ends; nothing for a missing row.
 void setPendingLine(RepriseState& st, const data::Transmission* t);
 void handleRepriseActivation(repriseRoom s);

@@ -60,11 +60,6 @@ void writeBack(Tower& t, const TowerSnapshot& r, double worldScale) {
     recalculateStats(t, worldScale);
 }
 
-bool networkedSeatPlay(repriseRoomView s) {
-    const World& w = s.world();
-    return s.modes().mp.conn != nullptr && (w.gameMode == ModeCoop || w.gameMode == ModeVersus);
-}
-
 // Echo Strike: the present enemies' health, before they go.
 void keepEchoStrikeHealth(sceneRepriseState& rs, const World& w) {
     rs.repriseEchoHP.clear();
@@ -270,6 +265,12 @@ void clearTransientEffects(repriseRoom s) {
 
 }  // namespace
 
+bool networkedSeatPlay(repriseRoomView s) {
+    const World& w = s.world();
+    const multiplayerState& mp = s.modes().mp;
+    return mp.conn != nullptr && mp.seatsReady && (w.gameMode == ModeCoop || w.gameMode == ModeVersus);
+}
+
 bool repriseEnemyRestoreFits(repriseRoom s, const GameSnapshot* snap) {
     World& w = s.world();
     if (snap == nullptr) {
@@ -393,8 +394,9 @@ void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
     restoreTalliesAndMaze(w, *snap);
     clearTransientEffects(s);
 
+    const bool seatPlay = networkedSeatPlay(s);
     if (!skipCorruption && st != nullptr) {
-        if (networkedSeatPlay(s)) {
+        if (seatPlay) {
             // Seat records with their own mastery perks come with two-seat play;
             // until then a networked restore corrupts no tower.
         } else {
@@ -408,11 +410,19 @@ void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
     rs.repriseTowerSet.clear();
     ariaRoom(s).run().aria.targetingSlot = -1;
 
-    if (st != nullptr) {
+    // The use is paid here, once the battlefield is back: by the seat that
+    // asked in networked seat play, else by the shared state.
+    if (seatPlay) {
+        if (const uint8_t seat = rs.repriseActivatingPlayer; seat <= 1) {
+            playerSeat& p = s.modes().mp.players[seat];
+            if (!skipCorruption) p.RepriseCooldown = p.RepriseMaxCooldown;
+            p.RepriseUsesRemaining = std::max<int64_t>(0, p.RepriseUsesRemaining - 1);
+        }
+    } else if (st != nullptr) {
         if (!skipCorruption) st->Cooldown = st->MaxCooldown;
         --st->UsesRemaining;
-        st->FlashTimer = 0.5;
     }
+    if (st != nullptr) st->FlashTimer = 0.5;
     ++w.match.reprisesUsed;
     if (w.match.achievements != nullptr) w.match.achievements->OnRepriseUsed(w.match.reprisesUsed);
     clearRepriseSnapshotRuntime(s);

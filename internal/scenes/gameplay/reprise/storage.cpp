@@ -61,6 +61,12 @@ std::unique_ptr<RepriseState> NewRepriseState(int64_t tier) {
 
 void setupEncounterReprise(repriseRoom s) {
     s.reprise().release();
+    // The scene's own rewinder serves unless the host installed another; a
+    // networked match's shared rewind, set up with its seats, runs on it too.
+    sceneHostServices& host = s.host();
+    std::unique_ptr<RepriseRewinder>& own = s.ownRewinder();
+    if (!own) own = std::make_unique<sceneRepriseRewinder>(s);
+    if (host.reprise == nullptr) host.reprise = own.get();
     sceneRepriseState& r = s.run();
     const World& w = s.world();
     if (w.gameMode == ModeCoop || w.gameMode == ModeVersus) return;
@@ -80,11 +86,6 @@ void setupEncounterReprise(repriseRoom s) {
         }
     }
     r.repriseState = r.own.get();
-    // The scene's own rewinder serves unless the host installed another.
-    sceneHostServices& host = s.host();
-    std::unique_ptr<RepriseRewinder>& own = s.ownRewinder();
-    if (!own) own = std::make_unique<sceneRepriseRewinder>(s);
-    if (host.reprise == nullptr) host.reprise = own.get();
 }
 
 sceneReprise::sceneReprise() = default;
