@@ -105,7 +105,7 @@ build_windows() {
   # FreeType, HarfBuzz and FriBidi from Debian's sources (cached after the first run).
   bash tools/winlibs.sh >/dev/null
   cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DHW_RELEASE_OPT="$opt" >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DHW_RELEASE_OPT="$opt" ${HW_CMAKE_ARGS:-} >/dev/null
   # Every package, not only what the executable links yet, so Windows code
   # never rots.
   cmake --build "$dir" -j "$(jobs)"

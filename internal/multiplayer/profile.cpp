@@ -14,9 +14,9 @@ namespace hw::multiplayer {
 
 namespace {
 
-constexpr size_t maxID = 96;
+constexpr size_t maxIdLen = 96;
 
-const data::TowerDef* tower(std::string_view id) { return id.size() > maxID ? nullptr : data::GetTower(id); }
+const data::TowerDef* tower(std::string_view id) { return id.size() > maxIdLen ? nullptr : data::GetTower(id); }
 
 // Listed, unrepeated identifiers, then each one's prerequisite among them;
 // the answer is sorted.
@@ -26,7 +26,7 @@ Result<std::vector<std::string>> prerequisiteList(const std::vector<std::string>
     std::vector<std::string> out;
     std::set<std::string, std::less<>> seen;
     for (const auto& id : in) {
-        if (id.size() > maxID || lookup(id) == nullptr || !seen.insert(id).second) return Fail(Errorf(invalid, id));
+        if (id.size() > maxIdLen || lookup(id) == nullptr || !seen.insert(id).second) return Fail(Errorf(invalid, id));
         out.push_back(id);
     }
     for (const auto& id : out) {
@@ -47,7 +47,7 @@ Result<TowerLoadoutSnapshot> sanitizeTowerLoadout(const std::string& towerID, co
     out.TowerID = towerID;
     std::set<std::string, std::less<>> skills, allowedModes;
     for (const auto& id : t.Skills) {
-        const data::SkillDef* s = id.size() > maxID ? nullptr : data::GetSkillDef(id);
+        const data::SkillDef* s = id.size() > maxIdLen ? nullptr : data::GetSkillDef(id);
         if (s == nullptr || s->TowerID != towerID || !skills.insert(id).second) {
             return Fail(Errorf("invalid or duplicate skill %q for tower %q", id, towerID));
         }
@@ -57,7 +57,7 @@ Result<TowerLoadoutSnapshot> sanitizeTowerLoadout(const std::string& towerID, co
     std::sort(out.Skills.begin(), out.Skills.end());
     std::set<std::string, std::less<>> modes;
     for (const auto& m : t.AvailableModes) {
-        if (m.size() > maxID || !allowedModes.contains(m) || !modes.insert(m).second) {
+        if (m.size() > maxIdLen || !allowedModes.contains(m) || !modes.insert(m).second) {
             return Fail(Errorf("invalid or duplicate mode %q for tower %q", m, towerID));
         }
         out.AvailableModes.push_back(m);
@@ -79,7 +79,7 @@ Result<ProfileSnapshot> sanitizeSoloProfileSnapshot(const ProfileSnapshot& p) {
     if (towers.size() > 64 || p.StarUpgrades.size() > 128 || p.MasteryPerks.size() > 64) {
         return Fail(Error("multiplayer profile exceeds collection limits"));
     }
-    if (p.SelectedHero.size() > maxID) return Fail(Error("invalid selected hero identifier"));
+    if (p.SelectedHero.size() > maxIdLen) return Fail(Error("invalid selected hero identifier"));
     if (!p.SelectedHero.empty()) {
         const data::TowerDef* hero = tower(p.SelectedHero);
         if (hero == nullptr || !hero->IsHero) return Fail(Error("unknown selected hero"));
@@ -90,7 +90,7 @@ Result<ProfileSnapshot> sanitizeSoloProfileSnapshot(const ProfileSnapshot& p) {
     std::set<std::string, std::less<>> seen;
     bool heroPresent = false;
     for (const auto& t : towers) {
-        if (t.TowerID.size() > maxID || !seen.insert(t.TowerID).second) {
+        if (t.TowerID.size() > maxIdLen || !seen.insert(t.TowerID).second) {
             return Fail(Errorf("invalid or duplicate tower %q", t.TowerID));
         }
         const data::TowerDef* def = tower(t.TowerID);

@@ -16,8 +16,8 @@ constexpr std::string_view armorMark = "\xE2\x9B\xA8";  // U+26E8 black cross on
 constexpr size_t liveLimit = 30;
 constexpr data::Color dotColor{180, 100, 255, 255};
 constexpr data::Color waveClearColor{0, 255, 255, 255};
-// The desktop game area, whose centre the wave's clear label rises from.
-constexpr double areaX = 300, areaY = 70, areaW = 1600, areaH = 990;
+// The centre of the desktop game area, where the wave's clear label rises from.
+constexpr double clearX = 300 + 1600 * 0.5, clearY = 70 + 990 * 0.5;
 
 double measured(const World& w, std::string_view text, double size) {
     return w.numberRules.measure != nullptr ? w.numberRules.measure->MeasureText(text, size, true) : 0;
@@ -260,7 +260,7 @@ void spawnFloatingText(World& w, std::string_view text, data::Color color, doubl
 }
 
 void spawnWaveClearLabel(World& w, std::string_view text) {
-    const geom::Vec2 centre{areaX + areaW * 0.5, areaY + areaH * 0.5};
+    const geom::Vec2 centre{clearX, clearY};
     if (DamageNumber* d = spawnWord(w, text, waveClearColor, centre, {0, -30}, 1.5, 14); d != nullptr) {
         d->IsText = true;
         d->ScaleAnim = 1;
