@@ -104,8 +104,9 @@ build_windows() {
   local dir="${HW_WINDOWS_BUILD_DIR:-build/windows}" opt="${1:--O2}"
   # FreeType, HarfBuzz and FriBidi from Debian's sources (cached after the first run).
   bash tools/winlibs.sh >/dev/null
+  # 32 sources a unit: a cold cross-build spent 35 of 38 CPU-min against 16.
   cmake -S . -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DHW_RELEASE_OPT="$opt" ${HW_CMAKE_ARGS:-} >/dev/null
+    -DCMAKE_BUILD_TYPE=Release -DHW_RELEASE_OPT="$opt" -DHW_UNITY_BATCH=32 ${HW_CMAKE_ARGS:-} >/dev/null
   # Every package, not only what the executable links yet, so Windows code
   # never rots.
   cmake --build "$dir" -j "$(jobs)"
