@@ -10,6 +10,7 @@
 #include "fork/mp3/internal/consts/tables.hpp"
 #include "fork/mp3/internal/frame/pow43.hpp"
 #include "fork/mp3/internal/imdct/imdct.hpp"
+#include "fork/mp3/internal/imdct/vectors.hpp"
 #include "internal/core/format.hpp"
 #include "internal/pmath/pmath.hpp"
 
@@ -88,18 +89,10 @@ const Tables& tables() {
 constexpr int slots = 18, rowLen = 20;
 using Row = float[rowLen];
 
-// Vectors of 8 and 4 floats (the plain build splits the wide ones in two),
-// moved through memcpy as the rows are at any alignment.
-using V8 = float __attribute__((vector_size(32)));
-using V4 = float __attribute__((vector_size(16)));
-template <class V>
-[[gnu::always_inline]] inline void loadv(V& v, const float* p) {
-    std::memcpy(&v, p, sizeof v);
-}
-template <class V>
-[[gnu::always_inline]] inline void storev(float* p, const V& v) {
-    std::memcpy(p, &v, sizeof v);
-}
+using vec::loadv;
+using vec::storev;
+using vec::V4;
+using vec::V8;
 
 // A row of sums as vectors of 8, 8 and 4 lanes. Each lane adds its
 // products in the order given.

@@ -5,6 +5,7 @@
 
 #include <emmintrin.h>
 
+#include "fork/mp3/internal/imdct/vectors.hpp"
 #include "internal/pmath/pmath.hpp"
 
 // The build may give the vector kernels a second form for wider vectors,
@@ -69,18 +70,10 @@ const Tables& tables() {
 
 using v4 = __m128;  // one subband a lane
 
-// Vectors of 8 and 4 floats (the plain build splits the wide ones in two),
-// moved through memcpy at any alignment.
-using V8 = float __attribute__((vector_size(32)));
-using V4 = float __attribute__((vector_size(16)));
-template <class V>
-[[gnu::always_inline]] inline void loadv(V& v, const float* p) {
-    std::memcpy(&v, p, sizeof v);
-}
-template <class V>
-[[gnu::always_inline]] inline void storev(float* p, const V& v) {
-    std::memcpy(p, &v, sizeof v);
-}
+using vec::loadv;
+using vec::storev;
+using vec::V4;
+using vec::V8;
 
 // E[n] = Σ a[m] cos(π m (2n + 1) / 18), n < 9, through the symmetry of
 // n and 8 − n: the even terms add to both, the odd ones with opposite signs.
