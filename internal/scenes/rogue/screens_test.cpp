@@ -18,6 +18,18 @@ int64_t firstFight(Scene& s) {
     return -1;
 }
 
+// Enters the map's first fight with a contract on it; null if it shows no pre-combat screen.
+rogue::Node* enterFightWithAContract(rig& r) {
+    r.onMap();
+    const int64_t id = firstFight(*r.scene);
+    if (id < 0) return nullptr;
+    rogue::Node* n = r.scene->Run()->Map->Find(id);
+    n->Contracts = {{"hardened_shell", 0.2, 40}};
+    r.scene->enterNode(id);
+    r.tick(30);
+    return r.scene->State() == StatePreCombat ? n : nullptr;
+}
+
 TEST(RogueMapScreen, IntroThenHeldArrowScrollsFivePerTickAndStopsAtTheEnd) {
     rig r;
     r.onMap();
@@ -314,14 +326,8 @@ TEST(RogueArchetypeScreen, DigitStartsThatArchetypeAtOnce) {
 
 TEST(RoguePreCombatScreen, ContractToggleSurvivesAResumeAndBackClearsIt) {
     rig r;
-    r.onMap();
-    const int64_t id = firstFight(*r.scene);
-    ASSERT_GE(id, 0);
-    rogue::Node* n = r.scene->Run()->Map->Find(id);
-    n->Contracts = {{"hardened_shell", 0.2, 40}};
-    r.scene->enterNode(id);
-    r.tick(30);
-    ASSERT_EQ(r.scene->State(), StatePreCombat);
+    rogue::Node* n = enterFightWithAContract(r);
+    ASSERT_NE(n, nullptr);
     EXPECT_FALSE(r.scene->PreCombatContractAccepted());
     const int saves = r.save.saves;
     r.press(r.k.keyC);
@@ -342,14 +348,8 @@ TEST(RoguePreCombatScreen, ContractToggleSurvivesAResumeAndBackClearsIt) {
 // A finger gets a taller contract box and ENGAGE and BACK of the touch size.
 TEST(RoguePreCombatScreen, APhonesContractBoxAndButtonsAreTouchSized) {
     rig r;
-    r.onMap();
-    const int64_t id = firstFight(*r.scene);
-    ASSERT_GE(id, 0);
-    rogue::Node* n = r.scene->Run()->Map->Find(id);
-    n->Contracts = {{"hardened_shell", 0.2, 40}};
-    r.scene->enterNode(id);
-    r.tick(30);
-    ASSERT_EQ(r.scene->State(), StatePreCombat);
+    rogue::Node* n = enterFightWithAContract(r);
+    ASSERT_NE(n, nullptr);
     const auto deskBox = screensTestDoor::contractBox(*r.scene, *n);
     ASSERT_TRUE(deskBox.has_value());
     const roguescreens::screenRect desk = *deskBox;
