@@ -234,7 +234,8 @@ async function upgrade(c, tower, credits) {
   await frames(c, 2);
   await key(c, "u");
   const s = await waitState(c, "the upgrade", (s) => s.currency < credits, 3000).catch(() => null);
-  await key(c, "escape");
+  // Escape on an end screen that came meanwhile would leave the fight.
+  if ((await c.read("get_state"))?.state === "playing") await key(c, "escape");
   return s !== null;
 }
 
@@ -268,7 +269,10 @@ async function winFight(c) {
       await key(c, s.blockers?.some((b) => b.id === "pause_menu") ? "escape" : "enter");
       continue;
     }
-    if (s.state !== "playing") {
+    // With the last wave cleared the end comes in a moment: no more moves,
+    // or a click or Escape meant for the field lands on the end screen.
+    const ending = s.wave >= s.total_waves && !s.wave_active && (s.enemy_count ?? 0) === 0;
+    if (s.state !== "playing" || ending) {
       await pass(30);
       continue;
     }
