@@ -121,7 +121,6 @@ hw::Result<void> source::skipTags() {
 hw::Result<std::unique_ptr<Decoder>> NewDecoder(std::shared_ptr<Reader> r, Options o) {
     auto d = std::unique_ptr<Decoder>(new Decoder(std::move(r)));
     d->opts = o;
-    d->buf.reserve(4608 * 2);
     if (auto s = d->src.skipTags(); !s) return hw::Fail(s.error());
     if (auto f = d->readFrame(); !f) return hw::Fail(f.error());
     auto rate = d->frame->SamplingFrequency();
@@ -161,14 +160,13 @@ hw::Result<void> Decoder::readFrame(bool decode) {
     }
     decodedAny = true;
     if (!decode) return hw::Ok();
-    auto pcm = frame->Decode();
-    buf.insert(buf.end(), pcm.begin(), pcm.end());
+    buf = frame->Decode();
     return hw::Ok();
 }
 
 IOResult Decoder::Read(std::span<uint8_t> p) {
     while (bufOffset >= buf.size()) {
-        buf.clear();
+        buf = {};
         bufOffset = 0;
         if (auto r = readFrame(); !r) return {0, r.error()};
     }
@@ -177,7 +175,7 @@ IOResult Decoder::Read(std::span<uint8_t> p) {
     bufOffset += n;
     pos += static_cast<int64_t>(n);
     if (bufOffset == buf.size()) {
-        buf.clear();
+        buf = {};
         bufOffset = 0;
     }
     return {n, std::nullopt};
@@ -238,7 +236,7 @@ hw::Result<int64_t> Decoder::Seek(int64_t offset, int whence) {
     default: return hw::Fail(hw::Error("mp3: invalid whence"));
     }
     pos = target;
-    buf.clear();
+    buf = {};
     bufOffset = 0;
     if (frame) frame->Reset();
     if (!src.canSeek()) return hw::Fail(hw::Error("mp3: the source must be seekable"));
@@ -265,7 +263,7 @@ hw::Result<int64_t> Decoder::Seek(int64_t offset, int whence) {
         if (i < f) {
             // A warm-up frame only fills the reservoir and the filter state;
             // the first of them may decode from the wrong bits and fail.
-            buf.clear();
+            buf = {};
             if (!r && r.error().Is(consts::ErrEOF())) return hw::Fail(r.error());
             continue;
         }
@@ -273,7 +271,7 @@ hw::Result<int64_t> Decoder::Seek(int64_t offset, int whence) {
     }
     bufOffset = static_cast<size_t>(target - f * bytesPerFrame);
     if (bufOffset >= buf.size()) {
-        buf.clear();
+        buf = {};
         bufOffset = 0;
     }
     return target;

@@ -77,7 +77,9 @@ private:
     // Per frame: the main-data back pointer and the main-data size, so a seek
     // can start early enough to fill the bit reservoir.
     std::vector<uint16_t> mainDataBegins, mainDataSizes;
-    std::vector<uint8_t> buf;
+    // The PCM of the last frame decoded, read in place in the frame's own
+    // output until the next frame is decoded.
+    std::span<const uint8_t> buf;
     size_t bufOffset = 0;
     std::unique_ptr<frame::Frame> frame;
     int64_t pos = 0;
