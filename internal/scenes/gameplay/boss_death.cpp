@@ -39,9 +39,6 @@ void updateBossDeathAnimation(shellStepRoom s, double dt) {
     World& w = s.world();
     p.bossDeathTimer -= dt;
     if (p.bossDeathFlashTimer > 0) p.bossDeathFlashTimer -= dt;
-    // The shake draws from the simulation generator whatever the settings, so
-    // the display settings never change what the simulation draws next.
-    p.shake.Update(dt, w.simRNG);
     if (p.particles != nullptr) {
         p.particles->AdvanceParticles(dt);
         if (!w.perf.reducedQuality) p.particles->AdvanceWarpGrid(dt);

@@ -103,7 +103,7 @@ void handleDeadEnemy(shellStepRoom s, Enemy* e) {
     }
     if (def.IsBoss && world.bossActive == e) {
         awardSynergyBossXP(world);
-        s.presentation().shake.Trigger(10, 0.4);
+        world.shake.Trigger(10, 0.4);
         if (shell.gameSpeed > 0) look.hitstopTimer = std::max(look.hitstopTimer, 0.18);
         triggerBossDeathAnimation(s, *e);
         parkBossDefeatTransmission(s, def);
@@ -213,7 +213,7 @@ void handleEnemyReachedCore(shellStepRoom s, Enemy* e) {
     rogueSecondWind(s);
     if (e->Def->IsBoss && world.bossActive == e) world.bossActive = nullptr;
     if (host.audio != nullptr) host.audio->PlaySound(soundImpact);
-    s.presentation().shake.Trigger(12, 0.3);
+    world.shake.Trigger(12, 0.3);
     if (!world.corePositions.empty()) {
         // The core nearest the route's end takes the hit; the earlier core wins a tie.
         const auto& route = world.paths[size_t(e->PathID)];

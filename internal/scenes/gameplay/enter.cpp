@@ -230,7 +230,7 @@ void Scene::OnEnter() {
     mp.worldOriginY = 70;
     mp.worldScaleX = 0;
     mp.worldScaleY = 0;
-    shake.Clear();
+    clearScreenShake();
     hitstopTimer = 0;
     bossDeathAnimation = false;
     waveMgr.AutoSend = false;

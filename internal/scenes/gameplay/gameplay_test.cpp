@@ -507,6 +507,22 @@ TEST_F(GameplayScene, SameSeedSameEncounter) {
     EXPECT_NE(scene.StateChecksum(), a);
 }
 
+// The simulation starts and advances the shake; the screen shows what the
+// tick's record carried, so nothing moves the frame before a tick has run.
+TEST_F(GameplayScene, ShakeReachesTheScreenThroughTheTick) {
+    enter(ModeCampaign, 41);
+    World& w = SceneDoor::world(scene);
+    w.shake.Trigger(10, 1);
+    EXPECT_EQ(scene.ScreenShakeOffset(), (std::pair<double, double>{0, 0}));
+    scene.Update();
+    const std::pair<double, double> drawn{w.shake.OffsetX, w.shake.OffsetY};
+    EXPECT_NE(drawn, (std::pair<double, double>{0, 0}));
+    EXPECT_EQ(scene.ScreenShakeOffset(), drawn);
+    scene.clearScreenShake();
+    EXPECT_FALSE(w.shake.Active());
+    EXPECT_EQ(scene.ScreenShakeOffset(), (std::pair<double, double>{0, 0}));
+}
+
 // The checksum covers what a later tick reads: a change to any of these parts
 // of the state shows.
 TEST_F(GameplayScene, ChecksumSeesGeneratorProjectilesAndTowerStats) {

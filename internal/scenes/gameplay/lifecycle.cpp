@@ -243,7 +243,7 @@ void Scene::releaseEncounterState() {
     devRun().devConsolePerfTest = false;
     ariaRun().tutorial = {};
     endRun().victoryQuote.clear();
-    shake.Clear();
+    clearScreenShake();
     hitstopTimer = 0;
 
     // Generated enemy records leave the content's table, unless a later

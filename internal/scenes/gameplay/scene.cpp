@@ -79,7 +79,6 @@ void Scene::playTickSounds() {
         if (e.kind == tickEventKind::sound) playOneSound(e.id);
     tickEvents.keepOnly([](const tickEvent& e) { return e.kind != tickEventKind::sound; });
 }
-void sceneCombatEvents::Shake(double magnitude, double duration) { scene.triggerScreenShake(magnitude, duration); }
 void sceneCombatEvents::Notice(std::string_view event, std::string_view param) { scene.NotifyChallengeEvent(event, param); }
 void sceneCombatEvents::CrescendoDue(Enemy* boss) { scene.startCrescendo(boss); }
 void sceneCombatEvents::DevEvent(std::string_view kind, std::string_view detail) { scene.mcpEmit(kind, detail); }

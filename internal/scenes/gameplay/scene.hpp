@@ -71,8 +71,8 @@ namespace hw::gameplay {
 
 class Scene;
 
-// The scene's side of the World's event outlet: sounds to the audio player,
-// shakes to the screen shake, notices to the tutorial challenge.
+// The scene's side of the World's event outlet: sounds to the audio player
+// and notices to the tutorial challenge.
 class sceneCombatEvents final : public combatEvents,
                                 public towerSkillFallback,
                                 public waveDirectorView,
@@ -82,7 +82,6 @@ class sceneCombatEvents final : public combatEvents,
 public:
     explicit sceneCombatEvents(Scene& s) : scene(s) {}
     void Sound(int64_t sound) override;
-    void Shake(double magnitude, double duration) override;
     void Notice(std::string_view event, std::string_view param) override;
     void CrescendoDue(Enemy* boss) override;
     void HiveSplit() override;
@@ -235,7 +234,7 @@ public:
     int64_t GameSpeedIndex() const { return gameSpeedIndex; }
     int64_t SimSeed() const { return simRNGSeed; }
     uint64_t ReplayTick() const { return replayTick; }
-    std::pair<double, double> ScreenShakeOffset() const { return {shake.OffsetX, shake.OffsetY}; }
+    std::pair<double, double> ScreenShakeOffset() const { return {shownShake.OffsetX, shownShake.OffsetY}; }
     const EncounterCapacityPlan& CapacityPlan() const { return capacityPlan; }
     bool CapacityFrozen() const { return capacityFrozen; }
     // A development capture leaves out the transient alerts.
@@ -300,7 +299,10 @@ public:
     // and gives it back to the modes that do.
     void configureEncounterAchievements();
     void triggerScreenShake(double magnitude, double duration) { shake.Trigger(magnitude, duration); }
-    void clearScreenShake() { shake.Clear(); }
+    void clearScreenShake() {
+        shake.Clear();
+        shownShake.Clear();
+    }
 
     // The steps the other combat subsystems fill; called in tick order.
     void updateWaves(double s);
@@ -437,6 +439,7 @@ private:
     void pushMcpEvent(std::string_view kind);
     void updateIncome(double dt);
     void updatePresentationAfterTick(double s);
+    void advanceScreenShake(double s);
 public:
     // Performance diagnostics (the drop's log block: perf_drop.hpp).
     bool isPerfLoggingEnabled() const { return saveManager != nullptr && saveManager->IsPerfLoggingEnabled(); }

@@ -23,6 +23,10 @@ void Scene::settleAfterTick() {
             playOneSound(e.id);
             continue;
         }
+        if (e.kind == tickEventKind::shake) {
+            shownShake = e.shake;
+            continue;
+        }
         switch (e.ending) {
             case encounterEnding::victoryDue: processVictory(); break;
             case encounterEnding::victory: completeVictory(); break;
@@ -115,7 +119,7 @@ void Scene::completeVictory() {
     // A versus result leaves the saved endless run alone: it is another mode's.
     if (saveManager != nullptr && gameMode != ModeVersus) saveManager->ClearActiveEndlessRun();
     if (audio != nullptr) audio->PlaySound(soundVictory);
-    shake.Clear();
+    clearScreenShake();
     if (gameMode == ModeTutorial) ariaRun().tutorial.step = 15;
     if (gameMode == ModeTutorial && saveManager != nullptr) saveManager->SetTutorialCompleted(true);
     if (gameMode == ModeCampaign && levelNum == 75 && !devRun().devConsolePerfTest && saveManager != nullptr)
@@ -157,7 +161,7 @@ void Scene::completeDefeat() {
     if (gameMode == ModeRoguelike) prepareRogueEndResult(*this);
     if (saveManager != nullptr && gameMode != ModeVersus) saveManager->ClearActiveEndlessRun();
     if (audio != nullptr) audio->PlaySound(soundDefeat);
-    shake.Clear();
+    clearScreenShake();
     if (gameMode == ModeCampaign && !devRun().devConsolePerfTest && saveManager != nullptr)
         if (const data::Transmission* t = data::GetDefeatText(levelNum)) saveManager->MarkTransmissionSeen(t->ID);
     if (gameMode == ModeEndless || gameMode == ModeDaily) reportLevelCompleted(*this, 0);

@@ -71,13 +71,20 @@ void Scene::mcpEmitSFX(std::string_view name) {
     pushRing(devRun().sfxEvents, devRun().sfxEventsHead, 512, devEvent(replayTick, devRun().mcpEventSeq, "sfx", name));
 }
 
+// The shake draws from the simulation generator whatever the settings, so the
+// display settings never change what the simulation draws next.
+void Scene::advanceScreenShake(double s) {
+    shake.Update(s, simRNG);
+    tickEvents.pushLatest(shakeEvent(shake));
+}
+
 void Scene::updatePresentationAfterTick(double s) {
     if (particles != nullptr) particles->AdvanceParticles(s);
     ageCombatEffects(*this, s);
     updateDamageAccumulators(*this, s);
     updateDamageNumbers(*this, s);
     if (waveFlashTimer > 0) waveFlashTimer -= s;
-    shake.Update(s, simRNG);
+    advanceScreenShake(s);
     // A field of 300 enemies or more leaves the grid where it is.
     if (particles != nullptr && !perf.reducedQuality && enemies.size() < 300) particles->AdvanceWarpGrid(s);
     threatRosterState& roster = enemySide.roster;
@@ -130,6 +137,7 @@ void Scene::tickEncounter(double dt) {
         return;
     }
     if (bossDeathAnimation) {
+        advanceScreenShake(dt);
         updateBossDeathAnimation(*this, dt);
         return;
     }

@@ -68,7 +68,7 @@ void updateDreadSwarmMechanics(World& s, Enemy* e, double dt) {
         e->SwarmRecallActive = true;
         e->SwarmRecallTimer = 3;
         e->SwarmDetonateTimer = 0;
-        s.events->Shake(4, 0.2);
+        s.shake.Trigger(4, 0.2);
     }
 }
 
@@ -121,7 +121,7 @@ void triggerMimicryBurst(World& s, Enemy* e) {
         s.commitEnemy(dest, d);
     }
     explode(s, e->MimicryReformPos, 30, e->Def->Color);
-    s.events->Shake(8, 0.4);
+    s.shake.Trigger(8, 0.4);
 }
 
 void updateDecoyFlight(World& s, Enemy* e, double dt) {
@@ -204,7 +204,7 @@ void endMimicryBurst(World& s, Enemy* e) {
         overlay(s, "boss_dreadswarm_found");
     } else {
         for (int i = 0; i < 5; ++i) s.spawnBossMinions(e);
-        s.events->Shake(10, 0.5);
+        s.shake.Trigger(10, 0.5);
         overlay(s, "boss_dreadswarm_reform");
     }
     explode(s, reform, 25, e->Def->Color);
@@ -252,7 +252,7 @@ void executeSwarmDetonation(World& s, Enemy* e) {
     for (Projectile* p : s.projectiles) {
         if (p != nullptr && dist2(p->Pos, e->Pos) <= r * r) p->Pos = offField;
     }
-    s.events->Shake(12, 0.5);
+    s.shake.Trigger(12, 0.5);
     explode(s, e->Pos, 40, e->Def->Color);
 }
 
@@ -287,7 +287,7 @@ void splitDreadSwarmCascade(World& s, Enemy* e) {
     const geom::Vec2 own = s.paths[size_t(e->PathID)].back();
     e->BossSplitTargetX = own.X, e->BossSplitTargetY = own.Y;
     explode(s, e->Pos, 40, e->Def->Color);
-    s.events->Shake(12, 0.6);
+    s.shake.Trigger(12, 0.6);
     s.events->HiveSplit();
     overlay(s, "boss_dreadswarm_cascade");
 }

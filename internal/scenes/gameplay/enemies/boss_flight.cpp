@@ -38,9 +38,9 @@ bool updateStormWingFlight(World& s, Enemy* e, double tx, double ty, double dt) 
         e->BossDiveActive = true;
         e->Invulnerable = true;
         if (e->DivingCore) {
-            s.events->Shake(8, 0.4);
+            s.shake.Trigger(8, 0.4);
         } else {
-            s.events->Shake(6, 0.3);
+            s.shake.Trigger(6, 0.3);
         }
         return false;
     }
@@ -146,11 +146,11 @@ void updateStormWingSequentialDive(World& s, Enemy* e, double dt) {
             ++s.match.livesLost;
             s.scoreSkill.livesLost = true;
             s.coreHealthBarsRevealed = true;
-            s.events->Shake(12, 0.5);
+            s.shake.Trigger(12, 0.5);
             explode(s, to, 30, data::Color{255, 50, 50, 255});
         } else {
             disableTowerAt(s, to.X, to.Y, 50);
-            s.events->Shake(4, 0.15);
+            s.shake.Trigger(4, 0.15);
             explode(s, to, 15, e->Def->Color);
         }
     }

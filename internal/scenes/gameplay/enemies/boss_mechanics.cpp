@@ -64,7 +64,7 @@ void erodeAllPaths(World& s, Enemy* e) {
 void displaceCore(World& s, Enemy* e) {
     shortenRoutes(s, 0.1, 2);
     markRouteEnds(s, e, 25);
-    s.events->Shake(8, 0.4);
+    s.shake.Trigger(8, 0.4);
     overlay(s, "boss_voidkeeper_displace");
 }
 
@@ -92,7 +92,7 @@ void spawnBackdoorPortal(World& s, Enemy* e) {
     portal->SpeedMult = 0;
     addWavePipEnemies(s, portal->SourceWaveNum, 1);
     s.commitEnemy(dest, portal);
-    s.events->Shake(4, 0.2);
+    s.shake.Trigger(4, 0.2);
     explode(s, at, 20, portal->Def->Color);
     if (!s.enemySide.nexusZiziduShown) {
         s.enemySide.nexusZiziduShown = true;
@@ -154,7 +154,7 @@ void executeTitanSlam(World& s, Enemy* e) {
             o->RallyCryTimer = 3;
         }
     }
-    s.events->Shake(8, 0.4);
+    s.shake.Trigger(8, 0.4);
     explode(s, e->Pos, 25, e->Def->Color);
     if (!s.enemySide.titanSlamShown) {
         s.enemySide.titanSlamShown = true;
@@ -198,7 +198,7 @@ void splitHelix7(World& s, Enemy* e) {
     e->BossEntranceImmune = c->BossEntranceImmune = 1.5;
     addWavePipEnemies(s, c->SourceWaveNum, 1);
     s.commitEnemy(dest, c);
-    s.events->Shake(8, 0.4);
+    s.shake.Trigger(8, 0.4);
     explode(s, e->Pos, 30, e->Def->Color);
     explode(s, c->Pos, 30, e->Def->Color);
     const int64_t k = s.enemySide.helixMitosisCount++;

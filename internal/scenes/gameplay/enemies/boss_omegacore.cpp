@@ -188,7 +188,7 @@ void updateOmegaCoreMechanics(World& world, Enemy* e, double dt) {
             e->OmegaStasisActive = true;
             e->OmegaStasisRingR = 0;
             e->OmegaStasisTimer = f >= 0.8 ? 12 : f >= 0.6 ? 10 : f >= 0.45 ? 8 : 6;
-            world.events->Shake(4, 0.2);
+            world.shake.Trigger(4, 0.2);
         }
     }
     for (Projectile* p : world.projectiles) {
@@ -259,7 +259,7 @@ void omegaPathSplice(World& s, Enemy* e) {
     }
     s.pathCacheDirty = true;
     e->OmegaPathPhase = 1;
-    s.events->Shake(8, 0.4);
+    s.shake.Trigger(8, 0.4);
     explode(s, e->Pos, 20, e->Def->Color);
     overlay(s, "omega_splice");
 }
@@ -318,7 +318,7 @@ void omegaPathMerge(World& s, Enemy* e) {
     for (Enemy* x : s.spawnBuffer) place(x);
     place(e);
     e->OmegaPathPhase = 2;
-    s.events->Shake(12, 0.6);
+    s.shake.Trigger(12, 0.6);
     for (const geom::Vec2& p : route) explode(s, p, 3, e->Def->Color);
     overlay(s, "omega_merge");
 }
@@ -387,7 +387,7 @@ void omegaPathFracture(World& s, Enemy* e) {
     for (Enemy* x : s.spawnBuffer) place(x, k++ % 5);
     place(e, 0);
     e->OmegaPathPhase = 3;
-    s.events->Shake(15, 0.8);
+    s.shake.Trigger(15, 0.8);
     explode(s, c, 40, e->Def->Color);
     overlay(s, "omega_fracture");
 }
@@ -406,7 +406,7 @@ void omegaGravitySurge(World& s, Enemy* e) {
         x->Pos.X += dx / d * pull;
         x->Pos.Y += dy / d * pull;
     }
-    s.events->Shake(3, 0.15);
+    s.shake.Trigger(3, 0.15);
 }
 
 }  // namespace hw::gameplay

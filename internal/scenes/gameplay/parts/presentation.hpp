@@ -69,7 +69,7 @@ struct scenePresentation {
     double gridOffset = 0;
     uiAnimState uiAnim;
     bool wasFocused = true;
-    vfx::ScreenShake shake;
+    vfx::ScreenShake shownShake;  // the simulation's shake as the last tick left it
     bool pauseMenuOpen = false;
     pauseState pause;
     double waveFlashTimer = 0;

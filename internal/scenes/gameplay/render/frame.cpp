@@ -144,7 +144,7 @@ std::pair<double, double> shownShakeOffset(const vfx::ScreenShake& s, int64_t pr
 
 std::pair<double, double> battlefieldRenderer::screenShakeOffset(const scenePresentation& p) const {
     if (!settings.screenShake || settings.photosensitive) return {0, 0};
-    return shownShakeOffset(p.shake, settings.presentationPreset);
+    return shownShakeOffset(p.shownShake, settings.presentationPreset);
 }
 
 void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w, const scenePresentation& p,

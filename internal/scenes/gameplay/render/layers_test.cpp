@@ -302,7 +302,7 @@ TEST(DamageNumbers, StylesFadeAndMargin) {
 TEST(ScreenShake, ShownOnlyWhenTheSettingsAllow) {
     // Offsets are what the simulation drew; the renderer only decides whether they show.
     scenePresentation p;
-    p.shake.OffsetX = 3;
+    p.shownShake.OffsetX = 3;
     battlefieldRenderer r;
     EXPECT_EQ(r.screenShakeOffset(p).first, 3);
     r.settings.screenShake = false;

@@ -892,7 +892,6 @@ TEST(SynergyHooks, TutorialChallengeHearsOfSynergy) {
     struct noticeLog final : combatEvents {
         std::vector<std::string> notices;
         void Sound(int64_t) override {}
-        void Shake(double, double) override {}
         void Notice(std::string_view e, std::string_view) override { notices.emplace_back(e); }
     } log;
     synergyField f;

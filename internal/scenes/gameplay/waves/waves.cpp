@@ -310,7 +310,7 @@ void releaseWaveUnit(World& w, sceneWaveDirector& d, activeWave& wave, const Wav
         w.events->DevEvent("boss_entrance", def->BossName.empty() ? std::string_view(def->Name) : std::string_view(def->BossName));
         d.bossEntranceName = def->BossName.empty() ? std::string_view(def->Name) : std::string_view(def->BossName);
         w.commitEnemy(admitToPendingBoss, e);
-        w.events->Shake(8, 0.4);
+        w.shake.Trigger(8, 0.4);
     } else {
         w.commitEnemy(admitToEnemies, e);
     }

@@ -99,7 +99,8 @@ TEST_F(Director, BossWaitsForItsEntrance) {
     updateWaves(w, d, dt);
     ASSERT_NE(w.bossPendingEnemy, nullptr);
     EXPECT_TRUE(d.bossEntrance);
-    EXPECT_EQ(events.shakes, 1);
+    EXPECT_TRUE(w.shake.Active());
+    EXPECT_EQ(w.shake.Magnitude, 8);
     updateBossEntrance(w, d, 3);
     EXPECT_EQ(w.bossActive, w.enemies.back());
     EXPECT_EQ(w.bossPendingEnemy, nullptr);

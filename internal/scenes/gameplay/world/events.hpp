@@ -19,8 +19,6 @@ class combatEvents {
 public:
     virtual ~combatEvents() = default;
     virtual void Sound(int64_t sound) = 0;
-    // A screen shake of this magnitude and duration.
-    virtual void Shake(double magnitude, double duration) = 0;
     // A notice for the modes that watch play (tutorial challenge objectives).
     virtual void Notice(std::string_view event, std::string_view param) = 0;
     // The last boss reached the phase that opens the campaign's scripted finale.
@@ -69,7 +67,6 @@ public:
 class silentEvents final : public combatEvents {
 public:
     void Sound(int64_t) override {}
-    void Shake(double, double) override {}
     void Notice(std::string_view, std::string_view) override {}
 };
 

@@ -15,7 +15,6 @@ namespace hw::gameplay {
 
 struct recordingEvents final : combatEvents {
     std::vector<int64_t> sounds;
-    int64_t shakes = 0;
     std::vector<std::pair<std::string, std::string>> notices;
     std::vector<std::string> overlays;
     std::vector<int64_t> phaseLines;
@@ -23,7 +22,6 @@ struct recordingEvents final : combatEvents {
     int64_t hiveSplits = 0;
     std::vector<std::pair<std::string, std::string>> devEvents;
     void Sound(int64_t sound) override { sounds.push_back(sound); }
-    void Shake(double, double) override { ++shakes; }
     void Notice(std::string_view event, std::string_view param) override { notices.emplace_back(event, param); }
     void CrescendoDue(Enemy* boss) override { crescendoBosses.push_back(boss); }
     void HiveSplit() override { ++hiveSplits; }

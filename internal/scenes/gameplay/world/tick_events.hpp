@@ -10,11 +10,14 @@
 #include <cstdint>
 #include <span>
 
+#include "internal/scenes/gameplay/vfx/shake.hpp"
+
 namespace hw::gameplay {
 
 enum class tickEventKind : uint8_t {
     sound,           // id: the sound played
     encounterEnded,  // ending: how the encounter ends, or stops ending
+    shake,           // shake: the camera shake as the tick left it
 };
 
 // The end of an encounter in the tick's terms. "Due" starts the end delay;
@@ -26,6 +29,7 @@ struct tickEvent {
     tickEventKind kind = tickEventKind::encounterEnded;
     encounterEnding ending = encounterEnding::victoryDue;
     int64_t id = 0;
+    vfx::ScreenShake shake{};
 };
 
 class tickEventBuffer {
@@ -40,6 +44,16 @@ public:
         }
         events[used++] = e;
         return true;
+    }
+    // Overwrites the buffered event of e's kind, else pushes: for kinds of
+    // which only the latest counts, so they never take more than one slot.
+    bool pushLatest(const tickEvent& e) {
+        for (size_t i = 0; i < used; ++i)
+            if (events[i].kind == e.kind) {
+                events[i] = e;
+                return true;
+            }
+        return push(e);
     }
     bool full() const { return used == capacity; }
     std::span<const tickEvent> view() const { return {events.data(), used}; }
@@ -62,5 +76,6 @@ private:
 
 inline tickEvent endingEvent(encounterEnding e) { return {tickEventKind::encounterEnded, e, 0}; }
 inline tickEvent soundEvent(int64_t id) { return {tickEventKind::sound, encounterEnding::victoryDue, id}; }
+inline tickEvent shakeEvent(const vfx::ScreenShake& s) { return {tickEventKind::shake, encounterEnding::victoryDue, 0, s}; }
 
 }  // namespace hw::gameplay

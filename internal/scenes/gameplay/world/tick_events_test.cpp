@@ -40,5 +40,22 @@ TEST(TickEvents, KeepOnlyKeepsTheOrderOfWhatStays) {
     EXPECT_EQ(b.view()[1].ending, encounterEnding::victory);
 }
 
+// The shake takes one slot however often a tick posts it: the last post wins
+// and keeps the place of the first, so it never crowds out an ending.
+TEST(TickEvents, TheLatestShakeTakesOneSlot) {
+    tickEventBuffer b;
+    b.push(soundEvent(1));
+    vfx::ScreenShake s;
+    s.OffsetX = 2;
+    ASSERT_TRUE(b.pushLatest(shakeEvent(s)));
+    b.push(endingEvent(encounterEnding::defeatDue));
+    s.OffsetX = -3;
+    ASSERT_TRUE(b.pushLatest(shakeEvent(s)));
+    ASSERT_EQ(b.view().size(), 3u);
+    EXPECT_EQ(b.view()[1].kind, tickEventKind::shake);
+    EXPECT_EQ(b.view()[1].shake.OffsetX, -3);
+    EXPECT_EQ(b.view()[2].kind, tickEventKind::encounterEnded);
+}
+
 }  // namespace
 }  // namespace hw::gameplay

@@ -28,6 +28,7 @@
 #include "internal/scenes/gameplay/tower_state.hpp"
 #include "internal/scenes/gameplay/world/tower_workers.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
+#include "internal/scenes/gameplay/vfx/shake.hpp"
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
 #include "internal/scenes/gameplay/world/events.hpp"
 #include "internal/scenes/gameplay/world/achievement_outlet.hpp"
@@ -136,6 +137,9 @@ struct World {
     Rand simRNG;
     int64_t simRNGSeed = 0;
     uint64_t replayTick = 0;
+    // The camera shake's course. Its offsets come from simRNG, so starting and
+    // advancing it belong to the simulation; the screen gets it after the tick.
+    vfx::ScreenShake shake;
 
     // Combat rules: the mode flags, the world scale and the damage amplifier
     // (the roguelike run's buffs), which the scene sets every frame.
@@ -245,7 +249,7 @@ struct World {
     // The tick's diagnostics and the render quality it scales effects by.
     perfState perf;
 
-    // Where combat events go (sounds, shakes, effects, notices); never read back.
+    // Where combat events go (sounds, effects, notices); never read back.
     // Development trace of the simulation steps, in the order they ran.
     void (*stepTrace)(void* ctx, std::string_view step, double s) = nullptr;
     void* stepTraceCtx = nullptr;
