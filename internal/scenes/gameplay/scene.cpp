@@ -72,12 +72,14 @@ void sceneCombatEvents::Sound(int64_t sound) {
     scene.playOneSound(sound);
 }
 
+void Scene::postTickEvent(const tickEvent& e) {
+    (void)tickEvents.pushMakingRoom(e, [this](int64_t id) { playOneSound(id); });
+}
+
 void Scene::playOneSound(int64_t sound) { playSound(audio, priorityAudio, perf.soundsThisFrame, sound); }
 
 void Scene::playTickSounds() {
-    for (const tickEvent& e : tickEvents.view())
-        if (e.kind == tickEventKind::sound) playOneSound(e.id);
-    tickEvents.keepOnly([](const tickEvent& e) { return e.kind != tickEventKind::sound; });
+    tickEvents.drainSounds([this](int64_t id) { playOneSound(id); });
 }
 void sceneCombatEvents::Notice(std::string_view event, std::string_view param) { scene.NotifyChallengeEvent(event, param); }
 void sceneCombatEvents::CrescendoDue(Enemy* boss) { scene.startCrescendo(boss); }

@@ -420,6 +420,8 @@ private:
     void settleAfterTick();
     // Plays the sounds the tick has reported so far, in order.
     void playTickSounds();
+    // An ending or the shake into the tick's buffer: never crowded out by sounds.
+    void postTickEvent(const tickEvent& e);
     void playOneSound(int64_t sound);
 
     void seedGenerators();

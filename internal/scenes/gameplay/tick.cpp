@@ -75,7 +75,7 @@ void Scene::mcpEmitSFX(std::string_view name) {
 // display settings never change what the simulation draws next.
 void Scene::advanceScreenShake(double s) {
     shake.Update(s, simRNG);
-    tickEvents.pushLatest(shakeEvent(shake));
+    postTickEvent(shakeEvent(shake));
 }
 
 void Scene::updatePresentationAfterTick(double s) {
@@ -273,7 +273,7 @@ void Scene::tickEncounter(double dt) {
         end.endScreen.victoryStableCount = 0;
         if (end.endScreen.victoryDelayTimer > 0 && !end.rewardGiven) {
             end.endScreen.victoryDelayTimer = 0;
-            tickEvents.push(endingEvent(encounterEnding::victoryWithdrawn));
+            postTickEvent(endingEvent(encounterEnding::victoryWithdrawn));
         }
     }
     if (candidate) {
@@ -281,21 +281,21 @@ void Scene::tickEncounter(double dt) {
         if (end.endScreen.victoryStableCount >= 3 && end.endScreen.victoryDelayTimer == 0) {
             end.endScreen.victoryDelayTimer = 4;
             end.endScreen.statsFinalized = true;
-            tickEvents.push(endingEvent(encounterEnding::victoryDue));
+            postTickEvent(endingEvent(encounterEnding::victoryDue));
         }
         if (end.endScreen.victoryDelayTimer > 0) {
             end.endScreen.victoryDelayTimer -= s;
-            if (end.endScreen.victoryDelayTimer <= 0) tickEvents.push(endingEvent(encounterEnding::victory));
+            if (end.endScreen.victoryDelayTimer <= 0) postTickEvent(endingEvent(encounterEnding::victory));
         }
     }
     if (defeatTick) {
         if (end.endScreen.defeatDelayTimer == 0) {
             end.endScreen.defeatDelayTimer = 4;
             end.endScreen.statsFinalized = true;
-            tickEvents.push(endingEvent(encounterEnding::defeatDue));
+            postTickEvent(endingEvent(encounterEnding::defeatDue));
         }
         end.endScreen.defeatDelayTimer -= s;
-        if (end.endScreen.defeatDelayTimer <= 0) tickEvents.push(endingEvent(encounterEnding::defeat));
+        if (end.endScreen.defeatDelayTimer <= 0) postTickEvent(endingEvent(encounterEnding::defeat));
     }
     inSimTick = false;
 }

@@ -55,6 +55,20 @@ public:
             }
         return push(e);
     }
+    // Hands the buffered sounds to play(id) in their order and keeps the rest.
+    template <class F>
+    void drainSounds(F&& play) {
+        for (size_t i = 0; i < used; ++i)
+            if (events[i].kind == tickEventKind::sound) play(events[i].id);
+        keepOnly([](const tickEvent& e) { return e.kind != tickEventKind::sound; });
+    }
+    // For an ending or the shake: when full, the sounds play now rather than
+    // crowd it out.
+    template <class F>
+    bool pushMakingRoom(const tickEvent& e, F&& play) {
+        if (full()) drainSounds(play);
+        return e.kind == tickEventKind::shake ? pushLatest(e) : push(e);
+    }
     bool full() const { return used == capacity; }
     std::span<const tickEvent> view() const { return {events.data(), used}; }
     // Keeps only the events keep(e) answers true for, in their order.

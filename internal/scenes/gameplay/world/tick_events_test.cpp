@@ -57,5 +57,20 @@ TEST(TickEvents, TheLatestShakeTakesOneSlot) {
     EXPECT_EQ(b.view()[2].kind, tickEventKind::encounterEnded);
 }
 
+// A tick that filled the buffer with sounds still ends: they play first.
+TEST(TickEvents, SoundsGiveWayToAnEndingOrTheShake) {
+    for (const tickEvent& e : {endingEvent(encounterEnding::defeatDue), shakeEvent({})}) {
+        tickEventBuffer b;
+        for (size_t i = 0; i < tickEventBuffer::capacity; ++i) b.push(soundEvent(int64_t(i)));
+        std::vector<int64_t> played;
+        ASSERT_TRUE(b.pushMakingRoom(e, [&](int64_t id) { played.push_back(id); }));
+        EXPECT_EQ(played.size(), tickEventBuffer::capacity);
+        EXPECT_EQ(played.back(), int64_t(tickEventBuffer::capacity - 1));
+        ASSERT_EQ(b.view().size(), 1u);
+        EXPECT_EQ(b.view()[0].kind, e.kind);
+        EXPECT_EQ(b.dropped(), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace hw::gameplay
