@@ -209,7 +209,7 @@ void Scene::drawPhoneHeroOverlay(drovik::Image* dst, std::string_view saved) {
                            progressionSurfaceState(true, false, active, false, ui::IsHovered(b0.X, b0.Y, b0.W, b0.H), b0),
                            active ? "ACTIVE" : "SELECT", active ? c : white);
     std::string_view hl = upgradeTutorialHighlightTower();
-    bool lit = hl == id || (hl.empty() && upgradeTutorialActive("hero_skills"));
+    bool lit = hl == id || (hl.empty() && upgradeTutorialActive(upgradeTutorialKind::heroSkills));
     drawProgressionControl(dst, cyan,
                            lit ? divided(cyan, 2, uint8_t(150 + int(105 * ui::GlowPulse(upgradeTutorialPulse(), 1))))
                                : divided(cyan, 4, 200),

@@ -7,10 +7,6 @@
 namespace hw::stageselect {
 namespace {
 
-std::map<Tab, ModeGate> modeGates;
-std::map<int, ModeGate> upgradeSectionGates;
-ModeGate gauntletGate;
-
 ModeGate gate(int64_t level, int64_t towers = 0, int64_t skills = 0, bool synergy = false, int64_t tier = -1) {
     ModeGate g;
     g.RequiredLevel = level, g.RequiredTowers = towers, g.RequiredSkills = skills;
@@ -23,20 +19,57 @@ bool hasRequirement(const ModeGate& g) {
            g.RequiredDiffTier >= 0;
 }
 
-// A gate presented under a locked card. Completing level 15 opens every
-// gate, whatever else it asks, and is the one condition every card can
-// name truthfully. Gates of equal requirements share one record.
-std::vector<std::unique_ptr<ModeGate>> presentations;
-const ModeGate* presentation(const ModeGate& g) {
-    for (const auto& p : presentations) {
-        ModeGate bare = *p;
-        bare.UnlockLabel.clear();
-        if (bare == g) return p.get();
+struct gateTables {
+    std::map<Tab, ModeGate> modes;
+    std::map<int, ModeGate> upgradeSections;
+    ModeGate gauntlet;
+    // A gate presented under a locked card. Completing level 15 opens every
+    // gate, whatever else it asks, and is the one condition every card can
+    // name truthfully. Gates of equal requirements share one record; every
+    // gate is known here, so the records are made once and never move.
+    std::vector<std::unique_ptr<ModeGate>> presentations;
+
+    void present(const ModeGate& g) {
+        for (const auto& p : presentations) {
+            ModeGate bare = *p;
+            bare.UnlockLabel.clear();
+            if (bare == g) return;
+        }
+        auto p = std::make_unique<ModeGate>(g);
+        p->UnlockLabel = "Complete Level 15";
+        presentations.push_back(std::move(p));
     }
-    auto p = std::make_unique<ModeGate>(g);
-    p->UnlockLabel = "Complete Level 15";
-    presentations.push_back(std::move(p));
-    return presentations.back().get();
+    const ModeGate* presentation(const ModeGate& g) const {
+        for (const auto& p : presentations) {
+            ModeGate bare = *p;
+            bare.UnlockLabel.clear();
+            if (bare == g) return p.get();
+        }
+        return nullptr;
+    }
+};
+
+gateTables buildGateTables() {
+    gateTables t;
+    t.modes = {
+        {TabStages, gate(0)},        {TabSynesthesia, gate(1)}, {TabMultiplayer, gate(1)}, {TabTowers, gate(2)},
+        {TabHeroes, gate(3)},        {TabUpgrades, gate(4)},    {TabDaily, gate(10)},      {TabEndless, gate(15, 3)},
+        {TabEscalation, gate(15, 3)}, {TabCustom, gate(20)},    {TabMaze, gate(30, 0, 0, true)},
+        {TabRogue, gate(35, 5, 10)},
+    };
+    t.upgradeSections = {{0, gate(4)}, {1, gate(5)}, {2, gate(6)}};
+    t.gauntlet = gate(25, 0, 0, false, 1);
+    t.present(t.gauntlet);
+    for (const auto& [sub, g] : t.upgradeSections) t.present(g);
+    for (const auto& [tab, g] : t.modes) {
+        if (hasRequirement(g)) t.present(g);
+    }
+    return t;
+}
+
+const gateTables& gates() {
+    static const gateTables t = buildGateTables();
+    return t;
 }
 
 }  // namespace
@@ -46,18 +79,7 @@ const std::array<std::string_view, 21> gateTowerIDs = {
     "tesla", "disruptor", "gravity", "drone", "prism", "sentinel", "nexus",         "tempo",
     "hero_overture", "hero_adagio", "hero_staccato", "hero_crescendo", "hero_cacophony"};
 
-void initGates() {
-    modeGates = {
-        {TabStages, gate(0)},        {TabSynesthesia, gate(1)}, {TabMultiplayer, gate(1)}, {TabTowers, gate(2)},
-        {TabHeroes, gate(3)},        {TabUpgrades, gate(4)},    {TabDaily, gate(10)},      {TabEndless, gate(15, 3)},
-        {TabEscalation, gate(15, 3)}, {TabCustom, gate(20)},    {TabMaze, gate(30, 0, 0, true)},
-        {TabRogue, gate(35, 5, 10)},
-    };
-    upgradeSectionGates = {{0, gate(4)}, {1, gate(5)}, {2, gate(6)}};
-    gauntletGate = gate(25, 0, 0, false, 1);
-    presentations.clear();
-    presentations.reserve(16);
-}
+void initGates() { (void)gates(); }
 
 std::string buildUnlockLabel(const ModeGate& g) {
     if (!g.UnlockLabel.empty()) return g.UnlockLabel;
@@ -80,13 +102,14 @@ std::string buildUnlockLabel(const ModeGate& g) {
 bool Scene::isModeUnlocked(Tab tab, int sub) {
     if (saveManager == nullptr) return false;
     if (saveManager->IsLevelCompleted(15)) return true;
-    if (tab == TabStages && sub == 1) return checkGate(gauntletGate);
+    const auto& t = gates();
+    if (tab == TabStages && sub == 1) return checkGate(t.gauntlet);
     if (tab == TabUpgrades && sub >= 0) {
-        auto it = upgradeSectionGates.find(sub);
-        return it == upgradeSectionGates.end() || checkGate(it->second);
+        auto it = t.upgradeSections.find(sub);
+        return it == t.upgradeSections.end() || checkGate(it->second);
     }
-    auto it = modeGates.find(tab);
-    return it == modeGates.end() || checkGate(it->second);
+    auto it = t.modes.find(tab);
+    return it == t.modes.end() || checkGate(it->second);
 }
 
 bool Scene::checkGate(const ModeGate& g) {
@@ -108,14 +131,15 @@ bool Scene::checkGate(const ModeGate& g) {
 }
 
 const ModeGate* Scene::getModeGate(Tab tab, int sub) const {
-    if (tab == TabStages && sub == 1) return presentation(gauntletGate);
+    const auto& t = gates();
+    if (tab == TabStages && sub == 1) return t.presentation(t.gauntlet);
     if (tab == TabUpgrades && sub >= 0) {
-        auto it = upgradeSectionGates.find(sub);
-        return it == upgradeSectionGates.end() ? nullptr : presentation(it->second);
+        auto it = t.upgradeSections.find(sub);
+        return it == t.upgradeSections.end() ? nullptr : t.presentation(it->second);
     }
-    auto it = modeGates.find(tab);
-    if (it == modeGates.end() || !hasRequirement(it->second)) return nullptr;
-    return presentation(it->second);
+    auto it = t.modes.find(tab);
+    if (it == t.modes.end() || !hasRequirement(it->second)) return nullptr;
+    return t.presentation(it->second);
 }
 
 int64_t Scene::countUnlockedTowers() {

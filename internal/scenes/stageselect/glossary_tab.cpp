@@ -12,8 +12,6 @@
 namespace hw::stageselect {
 namespace {
 
-std::vector<gridCardDef> glossaryCards;
-
 constexpr RGBA gridAccent{40, 60, 90, 255}, detailAccent{0, 255, 100, 255}, paneFace{15, 25, 40, 220};
 
 void recessed(drovik::Image* dst, double x, double y, double w, double h, RGBA accent, RGBA face) {
@@ -34,29 +32,33 @@ double scaledSize(double size) { return size > 0 ? size * ui::UIScalePercent() /
 
 }  // namespace
 
-void initGlossaryCards() {
-    auto card = [](std::string label, std::string description, RGBA c, IconFunc icon) {
-        gridCardDef d;
-        d.Tab = TabGlossary, d.SubIndex = -1;
-        d.Label = std::move(label), d.Description = std::move(description);
-        d.Color = c, d.IconFunc = icon;
-        return d;
-    };
-    glossaryCards = {
-        card("THE ZIZIDU", "All enemy types and bosses. Stats, behaviors, weaknesses, and faction info.", {},
-             iconZizidu),
-        card("TOWERS", "All tower types. Combat stats, descriptions, XP progression, firing modes, and skill trees.",
-             {0, 200, 255, 255}, iconGlossaryTowers),
-        card("CORRUPTIONS", "All ARIA Reprise corruption effects. Categories, behavior, and depth scaling.",
-             {255, 60, 220, 255}, iconCorruptions),
-        card("SYNERGIES",
-             hw::Sprintf("All %d tower synergies. Combos, effects, colors, and activation conditions.",
-                         int64_t(data::SynergyDefs().size())),
-             {0, 255, 160, 255}, iconSynergies),
-    };
+const std::vector<gridCardDef>& glossaryGridCards() {
+    static const std::vector<gridCardDef> cards = [] {
+        auto card = [](std::string label, std::string description, RGBA c, IconFunc icon) {
+            gridCardDef d;
+            d.Tab = TabGlossary, d.SubIndex = -1;
+            d.Label = std::move(label), d.Description = std::move(description);
+            d.Color = c, d.IconFunc = icon;
+            return d;
+        };
+        return std::vector<gridCardDef>{
+            card("THE ZIZIDU", "All enemy types and bosses. Stats, behaviors, weaknesses, and faction info.", {},
+                 iconZizidu),
+            card("TOWERS", "All tower types. Combat stats, descriptions, XP progression, firing modes, and skill trees.",
+                 {0, 200, 255, 255}, iconGlossaryTowers),
+            card("CORRUPTIONS", "All ARIA Reprise corruption effects. Categories, behavior, and depth scaling.",
+                 {255, 60, 220, 255}, iconCorruptions),
+            card("SYNERGIES",
+                 hw::Sprintf("All %d tower synergies. Combos, effects, colors, and activation conditions.",
+                             int64_t(data::SynergyDefs().size())),
+                 {0, 255, 160, 255}, iconSynergies),
+        };
+    }();
+    return cards;
 }
 
-std::vector<gridCardDef>& glossaryGridCards() { return glossaryCards; }
+void initGlossaryCards() { (void)glossaryGridCards(); }
+
 
 // ---- Layout ----
 
@@ -167,9 +169,9 @@ void Scene::updateGlossaryTab() {
 }
 
 void Scene::updateGlossaryGrid() {
-    computeGridLayoutInto(modeGridRects, glossaryCards, 2);
-    int i = updateModeGrid(glossaryCards, modeGridRects, glossaryGridHover);
-    if (i < 0 || i >= int(glossaryCards.size())) return;
+    computeGridLayoutInto(modeGridRects, glossaryGridCards(), 2);
+    int i = updateModeGrid(glossaryGridCards(), modeGridRects, glossaryGridHover);
+    if (i < 0 || i >= int(glossaryGridCards().size())) return;
     armDrill([this, i] {
         glossary.glossarySection = i;
         glossaryGridMode = false;
@@ -180,8 +182,8 @@ void Scene::updateGlossaryGrid() {
 }
 
 void Scene::drawGlossaryGrid(drovik::Image* dst) {
-    double ty = computeGridLayoutInto(modeGridRects, glossaryCards, 2);
-    drawModeGrid(dst, "GLOSSARY", palette::green, glossaryGridHover, ty, glossaryCards, modeGridRects);
+    double ty = computeGridLayoutInto(modeGridRects, glossaryGridCards(), 2);
+    drawModeGrid(dst, "GLOSSARY", palette::green, glossaryGridHover, ty, glossaryGridCards(), modeGridRects);
 }
 
 // The sections all pass the identity mapping from card to selection.

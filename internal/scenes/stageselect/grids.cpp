@@ -18,9 +18,6 @@ void initGlossaryCards();
 
 namespace {
 
-std::vector<gridCardDef> playCards, experimentalCards;
-std::vector<std::string> campaignLabels, endlessLabels;
-
 // The product mode catalogue's labels and summaries of the hub's cards. The
 // campaign has layouts for fewer levels than its wave plans run to; its
 // card tells of the levels that can be played.
@@ -66,18 +63,36 @@ gridCardDef card(std::string_view id, Tab tab, int sub, std::function<std::strin
     return c;
 }
 
+// "n/total" for every count of cleared levels, made once.
+const std::vector<std::string>& campaignLabels() {
+    static const std::vector<std::string> labels = [] {
+        std::vector<std::string> out;
+        int64_t total = data::TotalLevels();
+        for (int64_t n = 0; n <= total; ++n) out.push_back(fmt::format("{}/{}", n, total));
+        return out;
+    }();
+    return labels;
+}
+
+const std::vector<std::string>& endlessLabels() {
+    static const std::vector<std::string> labels = [] {
+        std::vector<std::string> out;
+        for (int n = 0; n <= 5; ++n) out.push_back(fmt::format("{}/5", n));
+        return out;
+    }();
+    return labels;
+}
+
 std::string campaignStatus(Scene& s) {
     int64_t n = 0, total = data::TotalLevels();
     for (int64_t l = 1; l <= total; ++l) n += s.saveView()->IsLevelCompleted(l) ? 1 : 0;
-    return campaignLabels[size_t(std::clamp<int64_t>(n, 0, total))];
+    return campaignLabels()[size_t(std::clamp<int64_t>(n, 0, total))];
 }
-
-std::array<rogueUpgradeCategory, 6> rogueCategories;
-std::array<std::string, 14> rogueNextWins;
 
 // The ROGUE tab's upgrade categories by upgrade ID; an ID named by none is
 // listed under ALL SYSTEMS only.
-void initRogueTables() {
+std::array<rogueUpgradeCategory, 6> buildRogueCategories() {
+    std::array<rogueUpgradeCategory, 6> rogueCategories;
     struct category {
         std::string_view label, shortLabel, description;
         RGBA color;
@@ -111,52 +126,73 @@ void initRogueTables() {
             if (c == 0 || std::find(ids.begin(), ids.end(), upgrades[i].ID) != ids.end()) out.Upgrades.push_back(i);
         }
     }
-    rogueNextWins[0].clear();
+    return rogueCategories;
+}
+
+std::array<std::string, 14> buildRogueNextWins() {
+    std::array<std::string, 14> rogueNextWins;
     rogueNextWins[1] = "NEXT: 1 WIN";
     for (int n = 2; n <= 13; ++n) rogueNextWins[size_t(n)] = fmt::format("NEXT: {} WINS", n);
+    return rogueNextWins;
 }
 
 std::string endlessStatus(Scene& s) {
     int64_t n = std::min<int64_t>(s.saveView()->GetEndlessGateHighestUnlocked() + 1, 5);
     if (n < 0) return fmt::format("{}/5", n);
-    return endlessLabels[size_t(n)];
+    return endlessLabels()[size_t(n)];
 }
 
 }  // namespace
 
-std::vector<gridCardDef>& playGridCards() { return playCards; }
-const std::array<rogueUpgradeCategory, 6>& rogueUpgradeCategories() { return rogueCategories; }
-const std::array<std::string, 14>& rogueNextWinLabels() { return rogueNextWins; }
-std::vector<gridCardDef>& experimentalGridCards() { return experimentalCards; }
+const std::vector<gridCardDef>& playGridCards() {
+    static const std::vector<gridCardDef> cards = [] {
+        std::vector<gridCardDef> playCards;
+        playCards.push_back(card("campaign", TabStages, 0, campaignStatus, iconCampaign));
+        playCards.back().Description = fmt::format(
+            "{} levels of tower defense. Unlock towers, defeat bosses, and save the grid.", data::TotalLevels());
+        playCards.push_back(card("daily", TabDaily, -1, [](Scene&) { return std::string("Today"); }, iconDaily));
+        playCards.push_back(card("endless", TabEndless, -1, endlessStatus, iconEndless));
+        playCards.push_back(card("custom", TabCustom, -1, nullptr, iconCustom));
+        playCards.push_back(card("gauntlet", TabStages, 1, nullptr, iconGauntlet));
+        playCards.push_back(card("rogue", TabRogue, -1, nullptr, iconRogue));
+        playCards.push_back(card("multiplayer", TabMultiplayer, -1,
+                                 [](Scene&) { return std::string("CO-OP · VS"); }, iconMultiplayer));
+        return playCards;
+    }();
+    return cards;
+}
 
+const std::array<rogueUpgradeCategory, 6>& rogueUpgradeCategories() {
+    static const std::array<rogueUpgradeCategory, 6> categories = buildRogueCategories();
+    return categories;
+}
+
+const std::array<std::string, 14>& rogueNextWinLabels() {
+    static const std::array<std::string, 14> labels = buildRogueNextWins();
+    return labels;
+}
+
+const std::vector<gridCardDef>& experimentalGridCards() {
+    static const std::vector<gridCardDef> cards = {
+        card("escalation", TabEscalation, -1, nullptr, iconEscalation),
+        card("maze", TabMaze, -1, nullptr, iconMaze),
+        card("synesthesia", TabSynesthesia, -1, nullptr, iconSynesthesia),
+    };
+    return cards;
+}
+
+// Builds every table of the hub at start-up, so that no frame pays for it.
 void InitPackage() {
-    fillGroupColors();
-    experimentalCards.clear();
-    experimentalCards.push_back(card("escalation", TabEscalation, -1, nullptr, iconEscalation));
-    experimentalCards.push_back(card("maze", TabMaze, -1, nullptr, iconMaze));
-    experimentalCards.push_back(card("synesthesia", TabSynesthesia, -1, nullptr, iconSynesthesia));
     initGates();
     initGroupGrids();
     initGlossaryCards();
-
-    int64_t total = data::TotalLevels();
-    campaignLabels.clear();
-    for (int64_t n = 0; n <= total; ++n) campaignLabels.push_back(fmt::format("{}/{}", n, total));
-    endlessLabels.clear();
-    for (int n = 0; n <= 5; ++n) endlessLabels.push_back(fmt::format("{}/5", n));
-
-    playCards.clear();
-    playCards.push_back(card("campaign", TabStages, 0, campaignStatus, iconCampaign));
-    playCards.back().Description =
-        fmt::format("{} levels of tower defense. Unlock towers, defeat bosses, and save the grid.", total);
-    playCards.push_back(card("daily", TabDaily, -1, [](Scene&) { return std::string("Today"); }, iconDaily));
-    playCards.push_back(card("endless", TabEndless, -1, endlessStatus, iconEndless));
-    playCards.push_back(card("custom", TabCustom, -1, nullptr, iconCustom));
-    playCards.push_back(card("gauntlet", TabStages, 1, nullptr, iconGauntlet));
-    playCards.push_back(card("rogue", TabRogue, -1, nullptr, iconRogue));
-    playCards.push_back(card("multiplayer", TabMultiplayer, -1, [](Scene&) { return std::string("CO-OP · VS"); },
-                             iconMultiplayer));
-    initRogueTables();
+    (void)experimentalGridCards();
+    (void)campaignLabels();
+    (void)endlessLabels();
+    (void)playGridCards();
+    (void)rogueUpgradeCategories();
+    (void)rogueNextWinLabels();
+    (void)tabGroups();
 }
 
 double Scene::computeGridLayoutInto(std::vector<gridCardRect>& rects, const std::vector<gridCardDef>& cards,
@@ -239,7 +275,7 @@ void Scene::drawModeGrid(drovik::Image* dst, std::string_view title, RGBA titleC
         r.y += (1 - e) * 20;
         int style = !unlocked ? 3 : int(i) == hover ? 1 : 0;
         ui::DrawCardAnimated(dst, r.x, r.y, r.w, r.h, rgb(col, a), style, time);
-        if (highlightCampaign && c.Label == "CAMPAIGN" && unlocked) {
+        if (highlightCampaign && c.Tab == TabStages && c.SubIndex == 0 && unlocked) {
             double q = ui::GlowPulse(time, 4);
             uint8_t k = uint8_t(int(155 * q) + 100);
             shapes::DrawRectOutline(dst, {0, 255, 255, k}, r.x - 2, r.y - 2, r.w + 4, r.h + 4, 3);
@@ -333,8 +369,8 @@ int Scene::updateModeGrid(const std::vector<gridCardDef>& cards, const std::vect
 }
 
 void Scene::updatePlayGrid() {
-    computeGridLayoutInto(modeGridRects, playCards, playCards.size() > 4 ? 3 : 2);
-    int i = updateModeGrid(playCards, modeGridRects, playGridHover);
+    computeGridLayoutInto(modeGridRects, playGridCards(), playGridCards().size() > 4 ? 3 : 2);
+    int i = updateModeGrid(playGridCards(), modeGridRects, playGridHover);
     if (i < 0) return;
     if (i == 0 && highlightCampaign) {
         highlightCampaign = false;
@@ -345,13 +381,13 @@ void Scene::updatePlayGrid() {
 }
 
 void Scene::drawPlayGrid(drovik::Image* dst) {
-    double ty = computeGridLayoutInto(modeGridRects, playCards, playCards.size() > 4 ? 3 : 2);
-    drawModeGrid(dst, "SELECT MODE", palette::cyan, playGridHover, ty, playCards, modeGridRects);
+    double ty = computeGridLayoutInto(modeGridRects, playGridCards(), playGridCards().size() > 4 ? 3 : 2);
+    drawModeGrid(dst, "SELECT MODE", palette::cyan, playGridHover, ty, playGridCards(), modeGridRects);
 }
 
 void Scene::playGridDrillIn(int i) {
-    if (i < 0 || i >= int(playCards.size())) return;
-    const auto& c = playCards[size_t(i)];
+    if (i < 0 || i >= int(playGridCards().size())) return;
+    const auto& c = playGridCards()[size_t(i)];
     if (!isModeUnlocked(c.Tab, c.SubIndex)) return;
     playSound(SoundConfirm);
     Tab tab = c.Tab;
@@ -378,14 +414,14 @@ void Scene::playGridDrillOut() {
 }
 
 void Scene::updateExperimentalGrid() {
-    computeGridLayoutInto(modeGridRects, experimentalCards, experimentalCards.size() > 4 ? 3 : 2);
-    int i = updateModeGrid(experimentalCards, modeGridRects, experimentalGridHover);
+    computeGridLayoutInto(modeGridRects, experimentalGridCards(), experimentalGridCards().size() > 4 ? 3 : 2);
+    int i = updateModeGrid(experimentalGridCards(), modeGridRects, experimentalGridHover);
     if (i >= 0) experimentalGridDrillIn(i);
 }
 
 void Scene::drawExperimentalGrid(drovik::Image* dst) {
-    double ty = computeGridLayoutInto(modeGridRects, experimentalCards, experimentalCards.size() > 4 ? 3 : 2);
-    drawModeGrid(dst, "EXPERIMENTAL", {255, 50, 200, 255}, experimentalGridHover, ty, experimentalCards,
+    double ty = computeGridLayoutInto(modeGridRects, experimentalGridCards(), experimentalGridCards().size() > 4 ? 3 : 2);
+    drawModeGrid(dst, "EXPERIMENTAL", {255, 50, 200, 255}, experimentalGridHover, ty, experimentalGridCards(),
                  modeGridRects);
     constexpr std::string_view notice = "These modes are not final. They can and will be changed or removed.";
     double m = desktopContentMargin();
@@ -398,9 +434,9 @@ void Scene::drawExperimentalGrid(drovik::Image* dst) {
 }
 
 void Scene::experimentalGridDrillIn(int i) {
-    if (i < 0 || i >= int(experimentalCards.size())) return;
+    if (i < 0 || i >= int(experimentalGridCards().size())) return;
     playSound(SoundConfirm);
-    Tab tab = experimentalCards[size_t(i)].Tab;
+    Tab tab = experimentalGridCards()[size_t(i)].Tab;
     armDrill([this, tab] {
         experimentalGridMode = false;
         for (const auto& e : tabGroups()[GroupExperimental].entries) {
@@ -424,9 +460,9 @@ void Scene::experimentalGridDrillOut() {
 void Scene::prewarmPlayGridText() {
     ui::PrewarmVaveText("SELECT MODE", 15);
     ui::PrewarmVaveText("START HERE", 11);
-    computeGridLayoutInto(modeGridRects, playCards, playCards.size() > 4 ? 3 : 2);
-    for (size_t i = 0; i < playCards.size() && i < modeGridRects.size(); ++i) {
-        const auto& c = playCards[i];
+    computeGridLayoutInto(modeGridRects, playGridCards(), playGridCards().size() > 4 ? 3 : 2);
+    for (size_t i = 0; i < playGridCards().size() && i < modeGridRects.size(); ++i) {
+        const auto& c = playGridCards()[i];
         double w = modeGridRects[i].w;
         ui::PrewarmVaveText(c.Label, 21);
         ui::PrewarmVaveText(c.Label, modeGridLabelSize(c.Label, w - 32).first);

@@ -349,7 +349,7 @@ void Scene::drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view sav
                            active ? "SELECTED" : "SELECT", active ? c : white);
     UIRect b1 = heroActionButton(lay, 1);
     std::string_view hl = upgradeTutorialHighlightTower();
-    bool lit = hl == id || (hl.empty() && upgradeTutorialActive("hero_skills"));
+    bool lit = hl == id || (hl.empty() && upgradeTutorialActive(upgradeTutorialKind::heroSkills));
     bool h1 = ui::IsHovered(b1.X, b1.Y, b1.W, b1.H);
     drawProgressionControl(dst, cyan,
                            lit ? divided(cyan, 2, uint8_t(150 + int(105 * ui::GlowPulse(upgradeTutorialPulse(), 1))))

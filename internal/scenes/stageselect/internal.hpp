@@ -46,7 +46,6 @@ struct hoverRestore {
 };
 
 double groupSubTabBarHeight(TabGroup g);
-void fillGroupColors();
 bool creditsUnlocked(SaveManager* m);
 // The hero profile's title, LEVEL line, level bar, XP line and first section,
 // from the panel's top, at the current text scale.

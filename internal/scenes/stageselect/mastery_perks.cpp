@@ -105,7 +105,7 @@ int Scene::toggleMasteryPerk(const data::MasteryPerkDef* perk) {
     const int r = toggleMasteryPerkStore(store, perk);
     if (r == 1) {
         playSound(SoundConfirm);
-        onUpgradeTutorialPurchase("mastery_perks", perk->ID);
+        onUpgradeTutorialPurchase(upgradeTutorialKind::masteryPerks, perk->ID);
     } else if (r == 2) {
         playSound(SoundCancel);
     }

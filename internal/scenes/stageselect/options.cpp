@@ -67,9 +67,10 @@ const std::vector<std::vector<optionsCategory>> pages{
     {{"AUDIO", {21, 22, 23}}},
     {{"PRESENTATION", {25, 26, 27, 28, 29}}, {"GAMEPLAY", {40, 30, 31}}, {"CONTROLS", {32}}},
     {{"READABILITY", {34, 35, 33, 36}}},
-    {{"DANGER ZONE", {39}}},
+    {{"DANGER ZONE", {39}, optionsHeadingStyle::danger}},
 };
-const std::vector<optionsCategory> developerSystemPage{{"DEVELOPER", {37, 38}}, {"DANGER ZONE", {39}}};
+const std::vector<optionsCategory> developerSystemPage{{"DEVELOPER", {37, 38}, optionsHeadingStyle::developer},
+                                                      {"DANGER ZONE", {39}, optionsHeadingStyle::danger}};
 
 // Plain flips: the option and the setting it turns over.
 struct flipRow {

@@ -126,9 +126,12 @@ const std::array<optionDef, OptionCount>& optionCatalogue();
 // The setting behind a toggle card; none for other kinds.
 std::optional<optFlag> optionToggleFlag(Option o);
 
+// How a heading is drawn: plain, or the developer's and the destructive section's colours.
+enum class optionsHeadingStyle { plain, developer, danger };
 struct optionsCategory {
     std::string_view heading;
     std::vector<Option> options;
+    optionsHeadingStyle style = optionsHeadingStyle::plain;
 };
 // A page outside 0..5 reads as page 0; page 5 shows DEVELOPER only to a
 // developer build.

@@ -287,15 +287,15 @@ void Scene::drawOptionCard(drovik::Image* dst, Option o, double x, double y, dou
     }
 }
 
-void Scene::drawOptionsHeading(drovik::Image* dst, std::string_view heading, double x, double y, double w) {
+void Scene::drawOptionsHeading(drovik::Image* dst, const optionsCategory& c, double x, double y, double w) {
     RGBA accent = optionsPageSteel, face = optionsPageDarkFace, text = yellow;
-    if (heading == "DEVELOPER") accent = cyan, face = {0, 40, 60, 200}, text = cyan;
-    if (heading == "DANGER ZONE") accent = red, face = {60, 0, 0, 200}, text = red;
+    if (c.style == optionsHeadingStyle::developer) accent = cyan, face = {0, 40, 60, 200}, text = cyan;
+    if (c.style == optionsHeadingStyle::danger) accent = red, face = {60, 0, 0, 200}, text = red;
     ui::SurfaceStyle st;
     st.Accent = accent, st.Fill = face, st.Elevation = ui::SurfaceRaised, st.AccentSide = ui::AccentBottom;
     st.Depth = 3, st.Time = time;
     auto f = ui::DrawSurface(dst, x, y, w, 26, st);
-    ui::DrawUITextInBox(dst, heading, text, f.X + 10, f.Y, f.W - 10, f.H);
+    ui::DrawUITextInBox(dst, c.heading, text, f.X + 10, f.Y, f.W - 10, f.H);
 }
 
 void Scene::drawOptionsDescPane(drovik::Image* dst, Option o, double x, double y, double w, double h) {
@@ -337,7 +337,7 @@ void Scene::drawOptionsContentPhone(drovik::Image* dst) {
     if (drovik::Image* list = clipPhoneContent(dst, {P.X, P.Y, P.W, std::max(0.0, bottom - P.Y)}, optionsListView)) {
         double y = P.Y - scrollOffset;
         for (const auto& c : optionsPageCategories(optionsSubTab, isDeveloper())) {
-            if (y + 26 > P.Y && y < bottom) drawOptionsHeading(list, c.heading, P.X, y, P.W);
+            if (y + 26 > P.Y && y < bottom) drawOptionsHeading(list, c, P.X, y, P.W);
             y += 26;
             for (Option o : c.options) {
                 if (o == 40 && !phone) continue;
@@ -390,7 +390,7 @@ void Scene::drawOptionsContent(drovik::Image* dst) {
     for (const auto& c : optionsPageCategories(optionsSubTab, isDeveloper())) {
         if (!first) y += 4;
         first = false;
-        drawOptionsHeading(dst, c.heading, x, y, w);
+        drawOptionsHeading(dst, c, x, y, w);
         y += 26;
         for (Option o : c.options) {
             if (o == 40 && !phone) continue;

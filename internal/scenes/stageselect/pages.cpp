@@ -7,8 +7,6 @@
 namespace hw::stageselect {
 namespace {
 
-std::vector<gridCardDef> armoryCards, codexCards;
-
 gridCardDef plainCard(Tab tab, std::string_view label, std::string_view description) {
     gridCardDef c;
     c.Tab = tab, c.SubIndex = -1;
@@ -34,44 +32,61 @@ const char* const creditsThanks[] = {credits::specialThanks};
 
 }  // namespace
 
-void initGroupGrids() {
-    armoryCards = {
-        plainCard(TabTowers, "TOWERS", "Browse all 16 towers. View stats, synergies, and skill trees with 208 upgrades."),
-        plainCard(TabUpgrades, "UPGRADES",
-                  "Spend stars on permanent upgrades for towers and ARIA. Use mastery stars for mastery perks."),
-        plainCard(TabHeroes, "HEROES", "Select your hero tower. Each hero has unique abilities and changes ARIA's powers."),
-    };
-    armoryCards[0].IconFunc = iconTowers;
-    armoryCards[1].IconFunc = iconUpgrades;
-    armoryCards[2].IconFunc = iconHeroes;
-    codexCards = {
-        plainCard(TabTraining, "TRAINING",
-                  "Practice basic defense, heroes, specialist towers, and combat abilities. No progress or currency is "
-                  "at risk."),
-        plainCard(TabGlossary, "GLOSSARY", "Encyclopedia of enemies, towers, corruptions, and synergies with detailed stats."),
-        plainCard(TabARIA, "ARIA", "ARIA's narrative transmissions. Briefings, boss encounters, and story dialogue."),
-        plainCard(TabAchievements, "ACHIEVEMENTS",
-                  "Track your progress across all game modes. Unlock challenges and earn rewards."),
-        plainCard(TabStats, "STATS", "Lifetime statistics. Wins, losses, enemies killed, and detailed breakdowns."),
-        plainCard(TabReplays, "REPLAYS", "Watch recorded replays of your past games."),
-    };
-    constexpr IconFunc codexIcons[] = {iconGlossary, iconGlossary, iconAria, iconAchievements, iconStats, iconReplays};
-    for (size_t i = 0; i < codexCards.size(); ++i) codexCards[i].IconFunc = codexIcons[i];
+const std::vector<gridCardDef>& armoryGridCards() {
+    static const std::vector<gridCardDef> cards = [] {
+        std::vector<gridCardDef> armoryCards = {
+            plainCard(TabTowers, "TOWERS",
+                      "Browse all 16 towers. View stats, synergies, and skill trees with 208 upgrades."),
+            plainCard(TabUpgrades, "UPGRADES",
+                      "Spend stars on permanent upgrades for towers and ARIA. Use mastery stars for mastery perks."),
+            plainCard(TabHeroes, "HEROES",
+                      "Select your hero tower. Each hero has unique abilities and changes ARIA's powers."),
+        };
+        armoryCards[0].IconFunc = iconTowers;
+        armoryCards[1].IconFunc = iconUpgrades;
+        armoryCards[2].IconFunc = iconHeroes;
+        return armoryCards;
+    }();
+    return cards;
 }
 
-std::vector<gridCardDef>& armoryGridCards() { return armoryCards; }
-std::vector<gridCardDef>& codexGridCards() { return codexCards; }
+const std::vector<gridCardDef>& codexGridCards() {
+    static const std::vector<gridCardDef> cards = [] {
+        std::vector<gridCardDef> codexCards = {
+            plainCard(TabTraining, "TRAINING",
+                      "Practice basic defense, heroes, specialist towers, and combat abilities. No progress or "
+                      "currency is at risk."),
+            plainCard(TabGlossary, "GLOSSARY",
+                      "Encyclopedia of enemies, towers, corruptions, and synergies with detailed stats."),
+            plainCard(TabARIA, "ARIA", "ARIA's narrative transmissions. Briefings, boss encounters, and story dialogue."),
+            plainCard(TabAchievements, "ACHIEVEMENTS",
+                      "Track your progress across all game modes. Unlock challenges and earn rewards."),
+            plainCard(TabStats, "STATS", "Lifetime statistics. Wins, losses, enemies killed, and detailed breakdowns."),
+            plainCard(TabReplays, "REPLAYS", "Watch recorded replays of your past games."),
+        };
+        constexpr IconFunc codexIcons[] = {iconGlossary, iconGlossary, iconAria, iconAchievements, iconStats,
+                                           iconReplays};
+        for (size_t i = 0; i < codexCards.size(); ++i) codexCards[i].IconFunc = codexIcons[i];
+        return codexCards;
+    }();
+    return cards;
+}
+
+void initGroupGrids() {
+    (void)armoryGridCards();
+    (void)codexGridCards();
+}
 
 void Scene::updateArmoryGrid() {
-    computeGridLayoutInto(modeGridRects, armoryCards, 2);
-    int i = updateModeGrid(armoryCards, modeGridRects, armoryGridHover);
+    computeGridLayoutInto(modeGridRects, armoryGridCards(), 2);
+    int i = updateModeGrid(armoryGridCards(), modeGridRects, armoryGridHover);
     if (i >= 0) armoryGridDrillIn(i);
 }
 
 void Scene::armoryGridDrillIn(int i) {
-    if (i < 0 || i >= int(armoryCards.size())) return;
+    if (i < 0 || i >= int(armoryGridCards().size())) return;
     playSound(SoundConfirm);
-    Tab tab = armoryCards[size_t(i)].Tab;
+    Tab tab = armoryGridCards()[size_t(i)].Tab;
     armDrill([this, tab] {
         armoryGridMode = false;
         if (tab == TabUpgrades) upgradeGridMode = true, upgradeGridHover = -1;
@@ -85,19 +100,19 @@ void Scene::armoryGridDrillOut() {
 }
 
 void Scene::drawArmoryGrid(drovik::Image* dst) {
-    double ty = computeGridLayoutInto(modeGridRects, armoryCards, 2);
-    drawModeGrid(dst, "ARMORY", palette::magenta, armoryGridHover, ty, armoryCards, modeGridRects);
+    double ty = computeGridLayoutInto(modeGridRects, armoryGridCards(), 2);
+    drawModeGrid(dst, "ARMORY", palette::magenta, armoryGridHover, ty, armoryGridCards(), modeGridRects);
 }
 
 void Scene::updateCodexGrid() {
-    computeGridLayoutInto(modeGridRects, codexCards, 3);
-    int i = updateModeGrid(codexCards, modeGridRects, codexGridHover);
+    computeGridLayoutInto(modeGridRects, codexGridCards(), 3);
+    int i = updateModeGrid(codexGridCards(), modeGridRects, codexGridHover);
     if (i >= 0) codexGridDrillIn(i);
 }
 
 void Scene::codexGridDrillIn(int i) {
-    if (i < 0 || i >= int(codexCards.size())) return;
-    Tab tab = codexCards[size_t(i)].Tab;
+    if (i < 0 || i >= int(codexGridCards().size())) return;
+    Tab tab = codexGridCards()[size_t(i)].Tab;
     playSound(SoundConfirm);
     armDrill([this, tab] {
         codexGridMode = false;
@@ -113,8 +128,8 @@ void Scene::codexGridDrillOut() {
 }
 
 void Scene::drawCodexGrid(drovik::Image* dst) {
-    double ty = computeGridLayoutInto(modeGridRects, codexCards, 3);
-    drawModeGrid(dst, "CODEX", palette::green, codexGridHover, ty, codexCards, modeGridRects);
+    double ty = computeGridLayoutInto(modeGridRects, codexGridCards(), 3);
+    drawModeGrid(dst, "CODEX", palette::green, codexGridHover, ty, codexGridCards(), modeGridRects);
 }
 
 // The pages with nothing but text take only the sidebar's clicks.

@@ -3,9 +3,11 @@
 // The hub's colours. Its pages name each colour once here, so that their
 // sources can share a unity unit.
 
-#include "internal/scenes/stageselect/scene.hpp"
+#include "internal/render/shapes/primitives.hpp"
 
 namespace hw::stageselect {
+
+using RGBA = shapes::RGBA;
 
 inline constexpr RGBA white{255, 255, 255, 255}, whiteC{255, 255, 255, 255}, cyan{0, 255, 255, 255},
     cyanC{0, 255, 255, 255}, magenta{255, 0, 255, 255}, magentaC{255, 0, 255, 255}, green{0, 255, 100, 255},

@@ -55,20 +55,28 @@ std::array<PageRect, 12> phoneMultiplayerKeyRects(double x, double y, double w, 
     return keys;
 }
 
-std::string_view Scene::phoneMultiplayerStep() {
+phoneMultiplayerStepKind Scene::phoneMultiplayerStepOf() {
     const auto& st = Lobby().st;
-    if (st.selectingDuetSuite) return "suite";
-    if (st.selectingVersusTraining) return "training";
-    if (st.reviewingVersus) return "versus";
-    if (st.selectingDuetActivity) return "activity";
-    if (st.selectingIP) return "network";
-    if (st.hosting) return "hosting";
-    if (!st.joining) return "landing";
-    if (st.inputFocus && st.enteringJoinCode) return "code";
-    if (st.inputFocus) return "address";
-    if (st.mpClient) return "connecting";
-    return "discovery";
+    if (st.selectingDuetSuite) return phoneMultiplayerStepKind::suite;
+    if (st.selectingVersusTraining) return phoneMultiplayerStepKind::training;
+    if (st.reviewingVersus) return phoneMultiplayerStepKind::versus;
+    if (st.selectingDuetActivity) return phoneMultiplayerStepKind::activity;
+    if (st.selectingIP) return phoneMultiplayerStepKind::network;
+    if (st.hosting) return phoneMultiplayerStepKind::hosting;
+    if (!st.joining) return phoneMultiplayerStepKind::landing;
+    if (st.inputFocus && st.enteringJoinCode) return phoneMultiplayerStepKind::code;
+    if (st.inputFocus) return phoneMultiplayerStepKind::address;
+    if (st.mpClient) return phoneMultiplayerStepKind::connecting;
+    return phoneMultiplayerStepKind::discovery;
 }
+
+std::string_view phoneMultiplayerStepName(phoneMultiplayerStepKind k) {
+    static constexpr std::string_view names[] = {"suite",   "training", "versus",  "activity",   "network",  "hosting",
+                                                 "landing", "code",     "address", "connecting", "discovery"};
+    return names[size_t(k)];
+}
+
+std::string_view Scene::phoneMultiplayerStep() { return phoneMultiplayerStepName(phoneMultiplayerStepOf()); }
 
 std::pair<phonePageSpec, std::string> Scene::phoneDuetKitSpec(std::string_view kit) {
     auto& st = Lobby().st;
@@ -118,12 +126,13 @@ std::pair<phonePageSpec, std::string> Scene::phoneDuetKitSpec(std::string_view k
 std::pair<phonePageSpec, std::string> Scene::buildPhoneMultiplayerSpec() {
     auto& L = Lobby();
     auto& st = L.st;
-    const std::string step(phoneMultiplayerStep());
+    using Step = phoneMultiplayerStepKind;
+    const Step step = phoneMultiplayerStepOf();
     const bool versusOK = L.versusAvailable();
-    if (step == "suite" && !phoneModes.mpKit.empty()) return phoneDuetKitSpec(phoneModes.mpKit);
+    if (step == Step::suite && !phoneModes.mpKit.empty()) return phoneDuetKitSpec(phoneModes.mpKit);
     phonePageSpec s;
-    s.Title = "MULTIPLAYER", s.Color = cyanC, s.Back = true, s.Focused = step != "landing";
-    if (step == "landing") {
+    s.Title = "MULTIPLAYER", s.Color = cyanC, s.Back = true, s.Focused = step != Step::landing;
+    if (step == Step::landing) {
         s.Subtitle = "Cooperate over your local network, or compete in isolated arenas.";
         auto host = mpRow("mp:host-duet", "RAZU VOZEDAVE",
                           "Host a co-op story operation. Choose your Command Suite and review its kit before opening "
@@ -140,7 +149,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneMultiplayerSpec() {
                           "Find a nearby host or enter their address and six-digit join code.");
         join.Action = "JOIN LAN";
         s.Rows.push_back(std::move(host)), s.Rows.push_back(std::move(vs)), s.Rows.push_back(std::move(join));
-    } else if (step == "suite") {
+    } else if (step == Step::suite) {
         s.Title = "COMMAND SUITE";
         s.Subtitle = std::string(st.duetSuiteSeat == 1 ? "GUEST" : "HOST") +
                      " \u2022 Choose a suite, then review your equipped towers and ARIA.";
@@ -170,7 +179,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneMultiplayerSpec() {
         for (auto& r : aside) s.Rows.push_back(std::move(r));
         s.Actions.push_back({"mp:suite:continue", "LOCK SUITE & CONTINUE", cyanC,
                              bool(multiplayerProfileSnapshotForSuite(st.localDuetSuite)), false});
-    } else if (step == "training") {
+    } else if (step == Step::training) {
         s.Title = "VERSUS TRAINING", s.Subtitle = "Choose a bot opponent. No LAN connection is required.";
         const int chosen = st.selectedVersusBot == 0 || st.selectedVersusBot > 5 ? 2 : st.selectedVersusBot;
         for (int n = 1; n <= 5; ++n) {
@@ -180,7 +189,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneMultiplayerSpec() {
             s.Rows.push_back(std::move(r));
         }
         s.Actions.push_back({"mp:training:start", "START TRAINING", orangeC, versusOK, false});
-    } else if (step == "versus") {
+    } else if (step == Step::versus) {
         s.Title = "MIRROR WARDE", s.Subtitle = "Compete over LAN or train against a bot.";
         s.Rows.push_back(mpRow("", "MATCH RULES",
                                "Two isolated arenas. First core zizidu loses; a zizidu on the same tick is a draw.\n450 "
@@ -205,7 +214,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneMultiplayerSpec() {
         }
         s.Actions.push_back({"mp:versus:lan", "HOST LAN MATCH", cyanC, versusOK, false});
         s.Actions.push_back({"mp:versus:training", "TRAIN AGAINST BOT", orangeC, versusOK, false});
-    } else if (step == "activity") {
+    } else if (step == Step::activity) {
         s.Title = "CO-OP ACTIVITY", s.Subtitle = "Choose an activity and difficulty, then open the room.";
         auto* src = duetCampaignSource();
         bool hostable = false;
@@ -239,14 +248,14 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneMultiplayerSpec() {
             s.Rows.push_back(std::move(r));
         }
         s.Actions.push_back({"mp:activity:host", "HOST SELECTED ACTIVITY", cyanC, hostable, false});
-    } else if (step == "network") {
+    } else if (step == Step::network) {
         s.Title = "SELECT NETWORK", s.Subtitle = "Choose the network your other player is connected to.";
         for (size_t i = 0; i < st.availableIPs.size(); ++i) {
             auto r = mpRow(fmt::format("mp:network:{}", i), st.availableIPs[i], "");
             r.Action = "USE NETWORK";
             s.Rows.push_back(std::move(r));
         }
-    } else if (step == "hosting") {
+    } else if (step == Step::hosting) {
         s.Title = "ROOM OPEN",
         s.Subtitle = "Waiting for another player. The game starts after their profile is accepted.";
         s.Rows.push_back(mpRow("", st.selectedMatchKind == 1 ? "Versus \u2022 Mirror Warde" : "Co-op \u2022 " + st.selectedMapName,
@@ -257,8 +266,8 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneMultiplayerSpec() {
             s.Rows.push_back(std::move(code));
         }
         s.Actions.push_back({"mp:cancel", "CLOSE ROOM", whiteC, true, false});
-    } else if (step == "address" || step == "code") {
-        const bool code = step == "code";
+    } else if (step == Step::address || step == Step::code) {
+        const bool code = step == Step::code;
         s.Title = code ? "JOIN CODE" : "HOST ADDRESS";
         if (code) s.Subtitle = "Enter the host's six-digit join code.";
         const std::string& field = code ? st.joinCodeInput : st.addrInput;
@@ -276,7 +285,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneMultiplayerSpec() {
                              code ? !st.joinAddr.empty() && st.joinCodeInput.size() == 6 : !st.addrInput.empty(),
                              false});
         s.Actions.push_back({"mp:backspace", "BACKSPACE", whiteC, !field.empty(), false});
-    } else if (step == "connecting") {
+    } else if (step == Step::connecting) {
         s.Title = "CONNECTING", s.Subtitle = "Waiting for the host to accept the connection and start the match.";
         s.Rows.push_back(mpRow("", "HOST", st.joinAddr));
         s.Actions.push_back({"mp:cancel", "CANCEL CONNECTION", whiteC, true, false});
@@ -295,8 +304,9 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneMultiplayerSpec() {
         }
         s.Actions.push_back({"mp:manual", "ENTER ADDRESS", cyanC, true, false});
     }
-    if (!st.status.empty() && step != "address" && step != "code") s.Rows.push_back(mpRow("", "STATUS", st.status, cyanC));
-    return {std::move(s), "mp:" + step};
+    if (!st.status.empty() && step != Step::address && step != Step::code)
+        s.Rows.push_back(mpRow("", "STATUS", st.status, cyanC));
+    return {std::move(s), "mp:" + std::string(phoneMultiplayerStepName(step))};
 }
 
 std::pair<const phonePageSpec*, const std::string*> Scene::phoneMultiplayerSpec() {
@@ -307,7 +317,7 @@ std::pair<const phonePageSpec*, const std::string*> Scene::phoneMultiplayerSpec(
     auto& slot = phoneModes.multiplayer;
     const auto& k = slot.key;
     if (slot.valid && modeRevisionReader != nullptr && slot.revision == modeRevisionReader->PresentationRevision() &&
-        k.step == phoneMultiplayerStep() && k.kit == phoneModes.mpKit && k.addressInput == st.addrInput &&
+        k.step == phoneMultiplayerStepOf() && k.kit == phoneModes.mpKit && k.addressInput == st.addrInput &&
         k.codeInput == st.joinCodeInput && k.joinAddress == st.joinAddr && k.status == st.status &&
         k.bindAddress == st.hostBindIP && k.mapName == st.selectedMapName && k.suite == st.localDuetSuite &&
         k.seat == st.duetSuiteSeat && k.activity == st.selectedDuetActivity &&
@@ -319,7 +329,7 @@ std::pair<const phonePageSpec*, const std::string*> Scene::phoneMultiplayerSpec(
         k.hostRevision == (st.discoverer ? st.discoverer->HostsRevision() : 0) && k.versus == L.versusAvailable())
         return {&slot.spec, &slot.page};
     phoneMultiplayerKey key;
-    key.step = phoneMultiplayerStep(), key.kit = phoneModes.mpKit;
+    key.step = phoneMultiplayerStepOf(), key.kit = phoneModes.mpKit;
     key.addressInput = st.addrInput, key.codeInput = st.joinCodeInput, key.joinAddress = st.joinAddr;
     key.status = st.status, key.bindAddress = st.hostBindIP, key.mapName = st.selectedMapName;
     key.suite = st.localDuetSuite;
@@ -345,18 +355,19 @@ void Scene::activatePhoneMultiplayer(std::string_view id) {
     }
     auto& L = Lobby();
     auto& st = L.st;
-    const std::string step(phoneMultiplayerStep());
+    using Step = phoneMultiplayerStepKind;
+    const Step step = phoneMultiplayerStepOf();
     const std::string ident(id);
     if (id == "back") {
         cancelClaimedThisFrame = true;
         if (!phoneModes.mpKit.empty()) {
             phoneModes.mpKit.clear();
-        } else if (step == "code") {
+        } else if (step == Step::code) {
             st.enteringJoinCode = false, st.addrInput = st.joinAddr, st.joinCodeInput.clear();
             st.status = "Enter host address (IP:port)";
-        } else if (step == "landing") {
+        } else if (step == Step::landing) {
             phoneModeBack();
-        } else if (step == "training") {
+        } else if (step == Step::training) {
             backToVersusReview();
         } else {
             L.cancelMultiplayer();

@@ -176,8 +176,16 @@ struct phoneSynesthesiaKey {
 };
 
 // What the MULTIPLAYER page shows of the lobby.
+// The lobby step the phone MULTIPLAYER page shows.
+enum class phoneMultiplayerStepKind : uint8_t {
+    suite, training, versus, activity, network, hosting, landing, code, address, connecting, discovery
+};
+// Its name, as page ids and the development server read it.
+std::string_view phoneMultiplayerStepName(phoneMultiplayerStepKind k);
+
 struct phoneMultiplayerKey {
-    std::string step, kit, addressInput, codeInput, joinAddress, status, bindAddress, mapName, suite;
+    phoneMultiplayerStepKind step = phoneMultiplayerStepKind::landing;
+    std::string kit, addressInput, codeInput, joinAddress, status, bindAddress, mapName, suite;
     uint8_t seat = 0, activity = 0, difficulty = 0;
     int64_t replay = 0;
     uint8_t bot = 0, kind = 0;

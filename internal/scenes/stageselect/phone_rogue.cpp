@@ -166,16 +166,44 @@ RGBA phoneRogueUpgradeColor(std::string_view id) {
 
 // ---- The tab ----
 
+phoneRoguePageKind phoneRoguePageKindOf(std::string_view page) {
+    using K = phoneRoguePageKind;
+    struct named {
+        std::string_view name;
+        K kind;
+    };
+    static constexpr named exact[] = {
+        {"", K::landing},           {"upgrades", K::upgrades}, {"upgrade_categories", K::upgradeCategories},
+        {"history", K::history},    {"cards", K::cards},       {"card_categories", K::cardCategories},
+        {"memory", K::memory},      {"records", K::records},   {"relics", K::relics},
+        {"inheritance", K::inheritance}, {"crossover", K::crossover}, {"seeds", K::seeds},
+        {"confirm", K::confirm},
+    };
+    static constexpr named prefixed[] = {
+        {"upgrade/", K::upgrade},  {"run/", K::run},          {"card/", K::card},
+        {"memory/", K::memoryEntry}, {"mastery/", K::mastery}, {"relic/", K::relic},
+        {"inheritance/", K::inheritanceEntry}, {"crossover/", K::crossoverEntry}, {"seed/", K::seed},
+    };
+    for (const auto& e : exact) {
+        if (page == e.name) return e.kind;
+    }
+    for (const auto& e : prefixed) {
+        if (page.starts_with(e.name)) return e.kind;
+    }
+    return K::unknown;
+}
+
 int64_t Scene::phoneRogueUpgradeLevel(std::string_view id) {
     auto* store = rogueStore();
     return store != nullptr ? store->GetRogueUpgradeLevel(id) : 0;
 }
 
 phonePageState& Scene::phoneRoguePageState() {
-    int64_t c = phoneRogue.page == "upgrades" ? phoneRogue.category
-                : phoneRogue.page == "cards"  ? phoneRogue.cardCategory
-                                              : 0;
-    auto key = std::make_pair(phoneRogue.page, c);
+    const auto kind = phoneRogue.page.kind();
+    int64_t c = kind == phoneRoguePageKind::upgrades ? phoneRogue.category
+                : kind == phoneRoguePageKind::cards  ? phoneRogue.cardCategory
+                                                     : 0;
+    auto key = std::make_pair(phoneRogue.page.name(), c);
     auto it = phoneRogue.pages.find(key);
     if (it == phoneRogue.pages.end()) it = phoneRogue.pages.emplace(std::move(key), phonePageState{}).first;
     return it->second;
@@ -205,8 +233,8 @@ const phonePageSpec& Scene::phoneRogueSpec() {
         p.spec = buildPhoneRogueSpec();
         return p.spec;
     }
-    phoneRoguePresentationKey key{phoneRogue.page, phoneRogue.confirm, phoneRogue.category, phoneRogue.cardCategory,
-                                  modeRevisionReader->PresentationRevision(), rogueRunActive()};
+    phoneRoguePresentationKey key{phoneRogue.page.name(), phoneRogue.confirm, phoneRogue.category,
+                                  phoneRogue.cardCategory, modeRevisionReader->PresentationRevision(), rogueRunActive()};
     if (p.valid && rogueTab.dashboardReady && p.key == key) return p.spec;
     p.spec = buildPhoneRogueSpec();
     // The build may refresh the dashboard; the key is the one it was built for.
@@ -221,20 +249,33 @@ phonePageSpec Scene::buildPhoneRogueSpec() {
     s.Title = "ROGUE", s.Back = true, s.VaveTitle = true, s.Color = tabAccentColor(TabRogue);
     s.Focused = !phoneRogue.page.empty();
     s.Columns = 0;
-    const auto& page = phoneRogue.page;
-    if (page.empty()) return phoneRogueLandingSpec(std::move(s));
-    if (page == "upgrades" || page == "upgrade_categories" || page.starts_with("upgrade/"))
-        return phoneRogueUpgradeSpec(std::move(s));
-    if (page == "history" || page.starts_with("run/")) return phoneRogueHistorySpec(std::move(s));
-    if (page == "cards" || page == "card_categories" || page.starts_with("card/"))
-        return phoneRogueCardSpec(std::move(s));
-    if (page == "memory" || page.starts_with("memory/")) return phoneRogueMemorySpec(std::move(s));
-    if (page == "records" || page.starts_with("mastery/")) return phoneRogueRecordsSpec(std::move(s));
-    if (page == "relics" || page.starts_with("relic/")) return phoneRogueRelicSpec(false, std::move(s));
-    if (page == "inheritance" || page.starts_with("inheritance/")) return phoneRogueRelicSpec(true, std::move(s));
-    if (page == "crossover" || page.starts_with("crossover/")) return phoneRogueCrossoverSpec(std::move(s));
-    if (page == "seeds" || page.starts_with("seed/")) return phoneRogueSeedSpec(std::move(s));
-    if (page == "confirm") {
+    using K = phoneRoguePageKind;
+    switch (phoneRogue.page.kind()) {
+    case K::landing: return phoneRogueLandingSpec(std::move(s));
+    case K::upgrades:
+    case K::upgradeCategories:
+    case K::upgrade: return phoneRogueUpgradeSpec(std::move(s));
+    case K::history:
+    case K::run: return phoneRogueHistorySpec(std::move(s));
+    case K::cards:
+    case K::cardCategories:
+    case K::card: return phoneRogueCardSpec(std::move(s));
+    case K::memory:
+    case K::memoryEntry: return phoneRogueMemorySpec(std::move(s));
+    case K::records:
+    case K::mastery: return phoneRogueRecordsSpec(std::move(s));
+    case K::relics:
+    case K::relic: return phoneRogueRelicSpec(false, std::move(s));
+    case K::inheritance:
+    case K::inheritanceEntry: return phoneRogueRelicSpec(true, std::move(s));
+    case K::crossover:
+    case K::crossoverEntry: return phoneRogueCrossoverSpec(std::move(s));
+    case K::seeds:
+    case K::seed: return phoneRogueSeedSpec(std::move(s));
+    case K::confirm:
+    case K::unknown: break;
+    }
+    if (phoneRogue.page.kind() == K::confirm) {
         bool seed = phoneRogue.confirm.starts_with("seed:");
         s.Title = seed ? "REPLAY THIS SEED?" : "START A NEW RUN?";
         phonePageRow r;
@@ -315,7 +356,7 @@ phonePageSpec Scene::phoneRogueUpgradeSpec(phonePageSpec s) {
     s.Title = "ROGUE UPGRADES";
     s.Subtitle = "DATA SHARDS: " + phoneRogueShardAmount(store != nullptr ? store->GetRogueDataShards() : 0);
     const auto& cats = rogueUpgradeCategories();
-    const auto& page = phoneRogue.page;
+    const auto& page = phoneRogue.page.name();
     if (page == "upgrade_categories") {
         s.Title = "UPGRADE CATEGORIES";
         for (size_t i = 0; i < cats.size(); ++i) {
@@ -347,21 +388,24 @@ phonePageSpec Scene::phoneRogueUpgradeSpec(phonePageSpec s) {
 }
 
 void Scene::enterPhoneRoguePage(std::string_view page) {
-    phoneRogue.stack.push_back(phoneRogue.page);
-    phoneRogue.page = page;
+    phoneRogue.stack.push_back(phoneRogue.page.name());
+    phoneRogue.page.set(std::string(page));
     isDragging = false, scrollVelocity = 0;
     // A top-level page reads its data afresh; details use what the list read.
-    if (page == "cards") refreshRogueCardArchiveCache();
-    else if (page == "seeds") refreshRogueSeedReplayCache();
-    else if (page == "memory") refreshRogueStoryArchiveCache();
-    else if (page == "history") refreshRogueHistoryCache();
-    else if (page == "crossover") refreshRogueCrossoverPickerCache();
-    else if (page == "inheritance") refreshRogueInheritancePickerCache();
+    switch (phoneRogue.page.kind()) {
+    case phoneRoguePageKind::cards: refreshRogueCardArchiveCache(); break;
+    case phoneRoguePageKind::seeds: refreshRogueSeedReplayCache(); break;
+    case phoneRoguePageKind::memory: refreshRogueStoryArchiveCache(); break;
+    case phoneRoguePageKind::history: refreshRogueHistoryCache(); break;
+    case phoneRoguePageKind::crossover: refreshRogueCrossoverPickerCache(); break;
+    case phoneRoguePageKind::inheritance: refreshRogueInheritancePickerCache(); break;
+    default: break;
+    }
 }
 
 void Scene::backPhoneRoguePage() {
     if (!phoneRogue.stack.empty()) {
-        phoneRogue.page = std::move(phoneRogue.stack.back());
+        phoneRogue.page.set(std::move(phoneRogue.stack.back()));
         phoneRogue.stack.pop_back();
     } else if (!phoneRogue.page.empty()) {
         phoneRogue.page.clear();
@@ -375,10 +419,10 @@ void Scene::backPhoneRoguePage() {
 void Scene::setPhoneRogueCollectionCategory(bool cards, int64_t value) {
     int64_t& target = cards ? phoneRogue.cardCategory : phoneRogue.category;
     std::string_view list = cards ? "cards" : "upgrades", chooser = cards ? "card_categories" : "upgrade_categories";
-    if (phoneRogue.page != list && phoneRogue.page != chooser) return;
+    if (phoneRogue.page.name() != list && phoneRogue.page.name() != chooser) return;
     int64_t old = target;
     target = value;
-    if (phoneRogue.page == chooser) backPhoneRoguePage();
+    if (phoneRogue.page.name() == chooser) backPhoneRoguePage();
     if (value == old) return;
     phoneRoguePageState() = phonePageState{};
     isDragging = false, scrollVelocity = 0;
@@ -414,9 +458,10 @@ void Scene::activatePhoneRogue(std::string_view id) {
         auto upgrade = id.substr(4);
         auto* store = rogueStore();
         if (store == nullptr) return;
-        bool ownPage = phoneRogue.page.starts_with("upgrade/") && std::string_view(phoneRogue.page).substr(8) == upgrade;
+        bool ownPage = phoneRogue.page.kind() == phoneRoguePageKind::upgrade &&
+                       std::string_view(phoneRogue.page.name()).substr(8) == upgrade;
         bool inGrid = false;
-        if (phoneRogue.page == "upgrades") {
+        if (phoneRogue.page.kind() == phoneRoguePageKind::upgrades) {
             const auto all = rogue::AllUpgrades();
             for (size_t idx : rogueUpgradeCategories()[size_t(clampedCategory(phoneRogue.category))].Upgrades)
                 inGrid = inGrid || (idx < all.size() && all[idx].ID == upgrade);
@@ -440,7 +485,7 @@ void Scene::activatePhoneRogue(std::string_view id) {
         return handled();
     }
     if (id == "confirm_start") {
-        if (phoneRogue.page != "confirm" || phoneRogue.confirm.empty()) return;
+        if (phoneRogue.page.kind() != phoneRoguePageKind::confirm || phoneRogue.confirm.empty()) return;
         if (phoneRogue.confirm.starts_with("seed:")) {
             // The seed and the run are checked again as the player confirms.
             const std::string index = phoneRogue.confirm.substr(5);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,8 +26,35 @@ struct phoneRoguePresentationKey {
     bool operator==(const phoneRoguePresentationKey&) const = default;
 };
 
+// The phone ROGUE tab's pages. A detail page's name carries its item after
+// the slash ("upgrade/" + an upgrade ID); the name is what the page stack and
+// the scroll memory keep, the kind is what a frame reads.
+enum class phoneRoguePageKind : uint8_t {
+    landing, upgrades, upgradeCategories, upgrade, history, run, cards, cardCategories, card, memory, memoryEntry,
+    records, mastery, relics, relic, inheritance, inheritanceEntry, crossover, crossoverEntry, seeds, seed, confirm,
+    unknown
+};
+phoneRoguePageKind phoneRoguePageKindOf(std::string_view page);
+
+class phoneRoguePage {
+public:
+    const std::string& name() const { return pageName; }
+    phoneRoguePageKind kind() const { return pageKind; }
+    bool empty() const { return pageName.empty(); }
+    void set(std::string page) {
+        pageName = std::move(page);
+        pageKind = phoneRoguePageKindOf(pageName);
+    }
+    void clear() { set({}); }
+    friend bool operator==(const phoneRoguePage& p, std::string_view name) { return p.pageName == name; }
+
+private:
+    std::string pageName;  // empty: the landing page
+    phoneRoguePageKind pageKind = phoneRoguePageKind::landing;
+};
+
 struct phoneRogueState {
-    std::string page;     // empty: the landing page
+    phoneRoguePage page;
     std::string confirm;  // "new", "seed:" + index, or empty
     int64_t category = 0, cardCategory = 0;
     // Scroll and focus by (page, category); looked up, never iterated.

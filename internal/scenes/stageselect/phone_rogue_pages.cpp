@@ -110,7 +110,7 @@ phonePageSpec Scene::phoneRogueCrossoverSpec(phonePageSpec s) {
     s.Title = "ARCHETYPE CROSSOVER";
     const auto chosen = rogueTab.crossover;
     const bool has = chosen.first >= 0;
-    const std::string_view page = phoneRogue.page;
+    const std::string_view page = phoneRogue.page.name();
     if (page.starts_with("crossover/")) {
         const auto pick = phoneRogueCrossoverIDs(page.substr(10));
         if (!pick.ok) return s;
@@ -150,7 +150,7 @@ phonePageSpec Scene::phoneRogueSeedSpec(phonePageSpec s) {
     auto& t = rogueTab;
     if (!t.seedReplayReady) refreshRogueSeedReplayCache();
     s.Title = "SEED MEMORY";
-    const std::string_view page = phoneRogue.page;
+    const std::string_view page = phoneRogue.page.name();
     if (page.starts_with("seed/")) {
         const auto [n, ok] = strictNumber(page.substr(5));
         if (!ok || n < 0 || n >= t.seedReplayCount) return s;
@@ -198,7 +198,8 @@ bool Scene::activatePhoneRogueLegacy(std::string_view id) {
     if (id.starts_with("crossover:")) {
         if (!owned("archetype_crossover")) return false;
         const auto pick = phoneRogueCrossoverIDs(id.substr(10));
-        if (!pick.ok || phoneRogue.page != fmt::format("crossover/{}/{}", pick.archetype, pick.ability)) return false;
+        if (!pick.ok || phoneRogue.page.name() != fmt::format("crossover/{}/{}", pick.archetype, pick.ability))
+            return false;
         store->SetRogueCrossover({pick.archetype, pick.ability});
         refreshRogueCrossoverPickerCache();
         backPhoneRoguePage();
@@ -213,7 +214,8 @@ bool Scene::activatePhoneRogueLegacy(std::string_view id) {
     if (id.starts_with("inherit:")) {
         if (!owned("redundant_systems")) return false;
         const auto relic = id.substr(8);
-        if (phoneRogue.page != "inheritance/" + std::string(relic) || rogue::FindRelic(relic) == nullptr) return false;
+        if (phoneRogue.page.name() != "inheritance/" + std::string(relic) || rogue::FindRelic(relic) == nullptr)
+            return false;
         const auto found = store->GetRogueSummary().Relics;
         const auto it = found.find(std::string(relic));
         if (it == found.end() || !it->second) return false;
@@ -244,7 +246,7 @@ phonePageSpec Scene::phoneRogueHistorySpec(phonePageSpec s) {
     auto& t = rogueTab;
     if (!t.historyReady) refreshRogueHistoryCache();
     s.Title = "RUN HISTORY";
-    const std::string_view page = phoneRogue.page;
+    const std::string_view page = phoneRogue.page.name();
     const size_t n = std::min(t.historyRuns.size(), t.historyRows.size());
     if (page.starts_with("run/")) {
         const auto [i, ok] = strictNumber(page.substr(4));
@@ -310,7 +312,7 @@ phonePageSpec Scene::phoneRogueHistorySpec(phonePageSpec s) {
 phonePageSpec Scene::phoneRogueCardSpec(phonePageSpec s) {
     auto& t = rogueTab;
     if (!t.cardReady) refreshRogueCardArchiveCache();
-    const std::string_view page = phoneRogue.page;
+    const std::string_view page = phoneRogue.page.name();
     auto seen = [&t](std::string_view id) {
         const auto it = t.cardSeen.find(std::string(id));
         return it != t.cardSeen.end() && it->second;
@@ -397,7 +399,7 @@ phonePageSpec Scene::phoneRogueMemorySpec(phonePageSpec s) {
     auto& t = rogueTab;
     if (!t.storyReady) refreshRogueStoryArchiveCache();
     s.Title = "ARIA MEMORY";
-    const std::string_view page = phoneRogue.page;
+    const std::string_view page = phoneRogue.page.name();
     const bool list = page == "memory";
     const std::string_view key = page.starts_with("memory/") ? page.substr(7) : std::string_view{};
     for (int64_t j = 0; j < 5; ++j) {
@@ -431,7 +433,7 @@ phonePageSpec Scene::phoneRogueRecordsSpec(phonePageSpec s) {
     if (!rogueTab.dashboardReady) refreshRogueDashboardCache();
     const auto& d = rogueTab.dashboard;
     s.Title = "RECORDS AND MASTERY";
-    const std::string_view page = phoneRogue.page;
+    const std::string_view page = phoneRogue.page.name();
     if (page.starts_with("mastery/")) {
         const auto [n, ok] = strictNumber(page.substr(8));
         if (!ok || n < 0 || n > 4) return s;
@@ -493,7 +495,7 @@ phonePageSpec Scene::phoneRogueRelicSpec(bool inheritance, phonePageSpec s) {
                                   x + 0.5 * w, y + 0.5 * h, 0.33 * w, time, {a.R, a.G, a.B, 100});
         };
     };
-    const std::string_view page = phoneRogue.page;
+    const std::string_view page = phoneRogue.page.name();
     if (page.starts_with(prefix)) {
         const std::string id(page.substr(prefix.size()));
         const auto* r = rogue::FindRelic(id);

@@ -33,6 +33,8 @@
 #include "internal/scenes/stageselect/upgrades.hpp"
 #include "internal/scenes/stageselect/evolution.hpp"
 #include "internal/scenes/stageselect/glossary.hpp"
+#include "internal/scenes/stageselect/hub_tabs.hpp"
+#include "internal/scenes/stageselect/stats_page.hpp"
 #include "internal/scenes/stageselect/replays.hpp"
 #include "internal/scenes/stageselect/rogue_tab.hpp"
 #include "internal/scenes/stageselect/aria_picker.hpp"
@@ -98,13 +100,6 @@ class coopCampaignProgressSource;
 using RGBA = shapes::RGBA;
 using UIRect = game::UIRect;
 
-// The hub's page identifiers.
-using Tab = int;
-inline constexpr Tab TabStages = 0, TabTowers = 1, TabUpgrades = 2, TabDaily = 3, TabOptions = 4, TabGlossary = 5,
-                     TabARIA = 6, TabMusic = 7, TabAchievements = 8, TabCustom = 9, TabMultiplayer = 10,
-                     TabCredits = 11, TabRogue = 12, TabStats = 13, TabMaze = 14, TabHeroes = 15, TabReplays = 16,
-                     TabSynesthesia = 17, TabEscalation = 18, TabEndless = 19, TabEvolution = 20, TabTraining = 21;
-inline constexpr int tabCount = 22;
 
 using TabGroup = int;
 inline constexpr TabGroup GroupPlay = 0, GroupArsenal = 1, GroupCodex = 2, GroupMusic = 3, GroupExperimental = 4,
@@ -121,8 +116,6 @@ struct tabGroupDef {
     std::vector<tabEntry> entries;
 };
 const std::array<tabGroupDef, 7>& tabGroups();
-// A tab's accent; the zero colour for a tab without one.
-RGBA tabAccentColor(Tab t);
 
 // Input actions and sounds the hub uses.
 inline constexpr int ActionConfirm = 18, ActionCancel = 19, ActionNavUp = 20, ActionNavDown = 21,
@@ -169,11 +162,11 @@ struct gridCardRect {
     double x = 0, y = 0, w = 0, h = 0;
     bool contains(double px, double py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
 };
-std::vector<gridCardDef>& playGridCards();
-std::vector<gridCardDef>& experimentalGridCards();
-std::vector<gridCardDef>& armoryGridCards();
-std::vector<gridCardDef>& codexGridCards();
-std::vector<gridCardDef>& glossaryGridCards();
+const std::vector<gridCardDef>& playGridCards();
+const std::vector<gridCardDef>& experimentalGridCards();
+const std::vector<gridCardDef>& armoryGridCards();
+const std::vector<gridCardDef>& codexGridCards();
+const std::vector<gridCardDef>& glossaryGridCards();
 const std::vector<gridCardDef>& optionsCards();
 
 // One endless gate: a fixed endless run on a stage, cleared by surviving
@@ -273,10 +266,6 @@ std::string synKeyText(int64_t root, bool minor);
 std::string formatFileSize(uint64_t bytes);
 // The user's home folder; empty when there is none.
 std::string userHomeDir();
-
-// The STATS tab's figures: "2h 5m", "5m 3s", "42s"; "2.5M", "1.5K", "999".
-std::string formatStatsDuration(double seconds);
-std::string formatLargeNumber(double x);
 
 // The phone stage overlay's geometry; it depends only on the content panel
 // and the minimum touch size.
@@ -638,10 +627,9 @@ public:
     void deleteSelectedReplay();
     std::string_view replayLevelName(const replay::Header& h);
     void drawReplaysContent(drovik::Image* dst);
-    // The STATS tab.
-    struct {
-        double statsScrollOffset = 0, statsMaxScroll = 0;
-    } stats;
+    // The STATS tab. Its page reaches the hub through pageServices.
+    class pageServices;
+    statsPage statsTab;
     void updateStatsTab();
     void drawStatsContent(drovik::Image* dst);
 
@@ -811,12 +799,12 @@ public:
     ui::Spotlight spotlight;
     mutable std::string tutorialScratch;
     std::string tutorialTextScratch;
-    bool playerAlreadyUsedUpgradeSystem(std::string_view key);
+    bool playerAlreadyUsedUpgradeSystem(upgradeTutorialKind kind);
     void checkPendingUpgradeTutorials();
     void startNextUpgradeTutorial();
     void revealUpgradeTutorialTarget();
     std::string upgradeTutorialTargetTower() const;
-    void onUpgradeTutorialPurchase(std::string_view key, std::string_view id);
+    void onUpgradeTutorialPurchase(upgradeTutorialKind kind, std::string_view id);
     void onStarUpgradeBought(std::string_view id);
     std::optional<UIRect> findStarUpgradeNodeRect(std::string_view id);
     std::optional<UIRect> findMasteryPerkNodeRect(std::string_view id);
@@ -947,7 +935,7 @@ public:
     std::string_view upgradeTutorialTargetSkill() const;
     void upgradeTutorialTargetBought();
     std::string_view upgradeTutorialHighlightTower() const;
-    bool upgradeTutorialActive(std::string_view key) const;
+    bool upgradeTutorialActive(upgradeTutorialKind kind) const;
     double upgradeTutorialPulse() const;
     // Hub entry: the ARIA slot clean-up, the tutorial queue and the evolution
     // rewards, after the achievement badge.
@@ -1124,7 +1112,7 @@ private:
     double optionsCompactRow() const;
     double phoneOptionsContentHeight();
     void drawOptionsContentPhone(drovik::Image* dst);
-    void drawOptionsHeading(drovik::Image* dst, std::string_view heading, double x, double y, double w);
+    void drawOptionsHeading(drovik::Image* dst, const optionsCategory& c, double x, double y, double w);
     void handleOptionsClickPhone(int px, int py);
     void handleOptionClick(Option o, int px, double x, double w, double k);
     void updateResetConfirmDialog();
@@ -1583,6 +1571,7 @@ public:
 
     // The phone MULTIPLAYER page over the lobby.
     std::string_view phoneMultiplayerStep();
+    phoneMultiplayerStepKind phoneMultiplayerStepOf();
     std::pair<phonePageSpec, std::string> buildPhoneMultiplayerSpec();
     std::pair<phonePageSpec, std::string> phoneDuetKitSpec(std::string_view kit);
     std::pair<const phonePageSpec*, const std::string*> phoneMultiplayerSpec();

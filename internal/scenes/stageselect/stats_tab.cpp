@@ -5,9 +5,15 @@
 #include <cmath>
 #include <string_view>
 
+#include "internal/scenes/stageselect/stats_page.hpp"
+
 #include "internal/core/format.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/hub_tabs.hpp"
+#include "internal/scenes/stageselect/palette.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -60,33 +66,22 @@ std::string formatLargeNumber(double x) {
     return hw::Sprintf("%d", std::isfinite(t) && std::abs(t) < 9e18 ? int64_t(t) : int64_t(0));
 }
 
-void Scene::updateStatsTab() {
-    if (phoneCodexPageActive()) {
-        updatePhoneCodexTab();
-        return;
-    }
-    if (double v = in->WheelY(); v != 0) {
-        stats.statsScrollOffset = std::clamp(stats.statsScrollOffset - 40 * v, 0.0, stats.statsMaxScroll);
-    }
-    if (auto tp = justTapped(); tp.happened) handleTabClick(tp.x, tp.y);
+void statsPage::update(hubServices& hub) {
+    if (double v = hub.wheelY(); v != 0) scrollOffset = std::clamp(scrollOffset - 40 * v, 0.0, maxScroll);
 }
 
-void Scene::drawStatsContent(drovik::Image* dst) {
-    if (phoneCodexPageActive()) {
-        drawPhoneCodexTab(dst);
-        return;
-    }
-    auto* reader = dynamic_cast<lifetimeStatsReader*>(saveManager);
+void statsPage::draw(drovik::Image* dst, hubServices& hub) {
+    auto* reader = dynamic_cast<lifetimeStatsReader*>(hub.save());
     if (reader == nullptr || game::Layout().screenClass == game::ScreenClassPhone) return;
     const save::LifetimeStats st = reader->GetLifetimeStats();
     const RGBA accent = tabAccentColor(TabStats), heroColor = tabAccentColor(TabHeroes);
-    const double x0 = desktopContentMargin(), y0 = contentTop;
-    const double W = screenW() - x0 - (isTablet() ? 16 : 20), H = getLevelListHeight();
+    const game::UIRect panel = hub.contentPanel();
+    const double x0 = panel.X, y0 = panel.Y, W = panel.W, H = panel.H;
     ui::SurfaceStyle ps;
-    ps.Accent = accent, ps.Fill = statsTabFace, ps.Time = time;
+    ps.Accent = accent, ps.Fill = statsTabFace, ps.Time = hub.clock();
     ui::DrawSurface(dst, x0, y0, W, H, ps);
     const double C = x0 + 18, D = W - 36, E = C + D / 2;
-    double Y = y0 + 18 - stats.statsScrollOffset;
+    double Y = y0 + 18 - scrollOffset;
     auto inBand = [&] { return Y >= y0 + 5 && Y <= y0 + H - 5; };
     auto text = [&](std::string_view t, RGBA c, double x, double size) {
         if (inBand()) ui::drawUITextTwinned(dst, t, c, double(int(x)), double(int(Y)), size);
@@ -200,10 +195,10 @@ void Scene::drawStatsContent(drovik::Image* dst) {
         }
     }
 
-    const double S = Y + stats.statsScrollOffset - y0;
-    stats.statsMaxScroll = std::max(0.0, S - H + 18);
-    stats.statsScrollOffset = std::min(stats.statsScrollOffset, stats.statsMaxScroll);
-    ui::DrawScrollbar(dst, x0 + W + 4, y0, 6, H, stats.statsScrollOffset, stats.statsMaxScroll, S, H);
+    const double S = Y + scrollOffset - y0;
+    maxScroll = std::max(0.0, S - H + 18);
+    scrollOffset = std::min(scrollOffset, maxScroll);
+    ui::DrawScrollbar(dst, x0 + W + 4, y0, 6, H, scrollOffset, maxScroll, S, H);
 }
 
 }  // namespace hw::stageselect

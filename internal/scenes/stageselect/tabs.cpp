@@ -6,7 +6,7 @@
 namespace hw::stageselect {
 namespace {
 
-std::array<tabGroupDef, 7> groups = {{
+const std::array<tabGroupDef, 7> groupTable = {{
     {"PLAY",
      {0, 255, 255, 255},
      {{TabStages, 0, "CAMPAIGN"},
@@ -76,14 +76,17 @@ const char* tabHint(Tab t) {
 
 }  // namespace
 
-const std::array<tabGroupDef, 7>& tabGroups() { return groups; }
-
-void fillGroupColors() {
-    groups[0].color = palette::cyan;
-    groups[1].color = palette::magenta;
-    groups[2].color = palette::green;
-    groups[3].color = palette::violet;
-    groups[6].color = palette::pink;
+const std::array<tabGroupDef, 7>& tabGroups() {
+    static const std::array<tabGroupDef, 7> groups = [] {
+        auto g = groupTable;
+        g[0].color = palette::cyan;
+        g[1].color = palette::magenta;
+        g[2].color = palette::green;
+        g[3].color = palette::violet;
+        g[6].color = palette::pink;
+        return g;
+    }();
+    return groups;
 }
 
 RGBA tabAccentColor(Tab t) { return t >= 0 && t < tabCount ? accents[size_t(t)] : RGBA{}; }
@@ -105,8 +108,8 @@ double Scene::restoreScroll(int key) const {
 
 TabGroup Scene::activeGroup() const {
     if (activeTab == TabEvolution) return GroupArsenal;
-    for (size_t g = 0; g < groups.size(); ++g) {
-        for (const auto& e : groups[g].entries) {
+    for (size_t g = 0; g < tabGroups().size(); ++g) {
+        for (const auto& e : tabGroups()[g].entries) {
             if (e.tab != activeTab) continue;
             if (activeTab == TabStages && e.sub != stagesSubTab) continue;
             return TabGroup(g);
@@ -196,7 +199,7 @@ bool Scene::topLevelGridVisible() const {
 }
 
 int Scene::currentSubTabIndex() const {
-    const auto& entries = groups[size_t(activeGroup())].entries;
+    const auto& entries = tabGroups()[size_t(activeGroup())].entries;
     int sub = activeTab == TabStages ? stagesSubTab : activeTab == TabOptions ? optionsSubTab : -1;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].tab == activeTab && (sub == -1 || entries[i].sub == sub)) return int(i);
@@ -206,7 +209,7 @@ int Scene::currentSubTabIndex() const {
 
 // Opening a group by cycling: its first entry, and its landing grid.
 void Scene::enterGroup(TabGroup g) {
-    const auto& e = groups[size_t(g)].entries.front();
+    const auto& e = tabGroups()[size_t(g)].entries.front();
     activateSubTabInternal(e.tab, e.sub, e.label, false);
     switch (g) {
     case GroupPlay: playGridMode = true, playGridHover = -1; break;
@@ -239,7 +242,7 @@ void Scene::cycleInput() {
     bool next = actions->JustPressed(ActionSubtabNext), prev = actions->JustPressed(ActionSubtabPrev);
     if (!next && !prev) return;
     TabGroup g = activeGroup();
-    const auto& entries = groups[size_t(g)].entries;
+    const auto& entries = tabGroups()[size_t(g)].entries;
     int count = int(entries.size());
     if (count <= 1) return;
     // The keys step over the entries still locked; with none open besides
@@ -284,7 +287,7 @@ const std::string& Scene::footerText() {
         cachedFooterText = "[ESC] Back  |  [TAB] Next Tab  |  [Arrows] Select  |  [Enter] Open";
         return cachedFooterText;
     }
-    cachedFooterText = groups[size_t(activeGroup())].entries.size() < 2 ? "[ESC] Back  |  [TAB] Next Tab"
+    cachedFooterText = tabGroups()[size_t(activeGroup())].entries.size() < 2 ? "[ESC] Back  |  [TAB] Next Tab"
                                                                          : "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab";
     if (daily) cachedFooterText += "  |  [D] Daily";
     std::string_view hint = tabHint(activeTab);

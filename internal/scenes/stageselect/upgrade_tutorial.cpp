@@ -25,7 +25,7 @@ constexpr std::string_view towerSkillIDs[] = {"pulse",     "splash",  "beam",   
                                               "hero_crescendo", "hero_cacophony"};
 
 bool isSkillTutorial(const upgradeTutorialDef* d) {
-    return d != nullptr && (d->key == "tower_skills" || d->key == "hero_skills");
+    return d != nullptr && (d->kind == upgradeTutorialKind::towerSkills || d->kind == upgradeTutorialKind::heroSkills);
 }
 
 ui::SpotlightRect spot(const UIRect& r, RGBA c) { return {r.X, r.Y, r.W, r.H, c, true, false}; }
@@ -34,15 +34,20 @@ ui::SpotlightRect spot(const UIRect& r, RGBA c) { return {r.X, r.Y, r.W, r.H, c,
 
 const std::vector<upgradeTutorialDef>& upgradeTutorialDefs() {
     static const std::vector<upgradeTutorialDef> defs = {
-        {"tower_skills", TabTowers, "Click the highlighted node to unlock your first tower upgrade",
+        {upgradeTutorialKind::towerSkills, "tower_skills", TabTowers,
+         "Click the highlighted node to unlock your first tower upgrade",
          "Spend crystals on this permanent upgrade. Tap UNLOCK to buy it."},
-        {"hero_skills", TabHeroes, "Click the highlighted node to unlock your hero's first ability",
+        {upgradeTutorialKind::heroSkills, "hero_skills", TabHeroes,
+         "Click the highlighted node to unlock your hero's first ability",
          "Spend crystals on this permanent hero upgrade. Tap UNLOCK to buy it."},
-        {"tower_buffs", TabUpgrades, "Click the highlighted upgrade to boost all your towers",
+        {upgradeTutorialKind::towerBuffs, "tower_buffs", TabUpgrades,
+         "Click the highlighted upgrade to boost all your towers",
          "Tap the highlighted upgrade to boost all your towers"},
-        {"aria_abilities", TabUpgrades, "Click to unlock Fortissimo \u2014 a combat ability that buffs your towers",
+        {upgradeTutorialKind::ariaAbilities, "aria_abilities", TabUpgrades,
+         "Click to unlock Fortissimo \u2014 a combat ability that buffs your towers",
          "Tap to unlock Fortissimo \u2014 a combat ability that buffs your towers"},
-        {"mastery_perks", TabUpgrades, "Click to unlock Salvage Protocol \u2014 better sell refunds",
+        {upgradeTutorialKind::masteryPerks, "mastery_perks", TabUpgrades,
+         "Click to unlock Salvage Protocol \u2014 better sell refunds",
          "Tap to unlock Salvage Protocol \u2014 better sell refunds"},
     };
     return defs;
@@ -56,21 +61,21 @@ std::string_view upgradeTutorialDef::getGuideText(bool phone, bool tablet, std::
     return scratch;
 }
 
-bool Scene::playerAlreadyUsedUpgradeSystem(std::string_view key) {
+bool Scene::playerAlreadyUsedUpgradeSystem(upgradeTutorialKind kind) {
     if (saveManager == nullptr) return false;
     auto* skills = dynamic_cast<progressionStore*>(saveManager);
     auto* stars = starStore();
-    if (key == "hero_skills") {
+    if (kind == upgradeTutorialKind::heroSkills) {
         return skills != nullptr && std::any_of(std::begin(upgradeTutorialHeroIDs), std::end(upgradeTutorialHeroIDs), [&](auto h) {
                    return !skills->GetUnlockedSkillsForTower(h).empty();
                });
     }
-    if (key == "tower_skills") {
+    if (kind == upgradeTutorialKind::towerSkills) {
         return skills != nullptr && std::any_of(std::begin(towerSkillIDs), std::end(towerSkillIDs), [&](auto t) {
                    return !skills->GetUnlockedSkillsForTower(t).empty();
                });
     }
-    if (key == "tower_buffs") {
+    if (kind == upgradeTutorialKind::towerBuffs) {
         if (stars == nullptr) return false;
         for (const auto& [id, owned] : stars->GetStarUpgradesMap()) {
             const auto* d = owned ? data::GetStarUpgrade(id) : nullptr;
@@ -78,14 +83,14 @@ bool Scene::playerAlreadyUsedUpgradeSystem(std::string_view key) {
         }
         return false;
     }
-    if (key == "mastery_perks") {
+    if (kind == upgradeTutorialKind::masteryPerks) {
         auto* m = masteryStore();
         if (m == nullptr) return false;
         for (const auto& [id, def] : data::MasteryPerkDefs())
             if (m->IsMasteryPerkUnlocked(id)) return true;
         return false;
     }
-    if (key == "aria_abilities") {
+    if (kind == upgradeTutorialKind::ariaAbilities) {
         static constexpr std::string_view firstTiers[] = {"star_ff_1", "star_dc_1", "star_sf_1", "star_fm_1", "star_dis_1"};
         return stars != nullptr && std::any_of(std::begin(firstTiers), std::end(firstTiers),
                                                [&](std::string_view id) { return stars->IsStarUpgradeUnlocked(id); });
@@ -100,7 +105,7 @@ void Scene::checkPendingUpgradeTutorials() {
     if (store == nullptr) return;
     for (const auto& d : upgradeTutorialDefs()) {
         if (!store->HasSeenUpgradeTutorial(d.key) || store->IsUpgradeTutorialDone(d.key)) continue;
-        if (playerAlreadyUsedUpgradeSystem(d.key)) {
+        if (playerAlreadyUsedUpgradeSystem(d.kind)) {
             store->SetUpgradeTutorialDone(d.key);
         } else {
             tutorial.pending.push_back(&d);
@@ -121,21 +126,21 @@ void Scene::startNextUpgradeTutorial() {
     closeSkillsPanel();
     activateSubTabInternal(d->targetTab, 0, "", false);
     armoryGridMode = false;
-    if (d->key == "tower_skills") {
+    if (d->kind == upgradeTutorialKind::towerSkills) {
         const auto& towers = getVisibleTowerIDs();
         if (auto it = std::find(towers.begin(), towers.end(), "pulse"); it != towers.end())
             selectedTower = int(it - towers.begin());
         ensureSelectedTowerVisible();
         tutorial.step = 1;
-    } else if (d->key == "hero_skills") {
+    } else if (d->kind == upgradeTutorialKind::heroSkills) {
         const std::string hero = saveManager->GetSelectedHero();
         if (auto it = std::find(std::begin(upgradeTutorialHeroIDs), std::end(upgradeTutorialHeroIDs), hero); it != std::end(upgradeTutorialHeroIDs))
             selectedHero = int(it - std::begin(upgradeTutorialHeroIDs));
         tutorial.step = 1;
     } else {
         upgradeGridMode = false;
-        upg.subSection = d->key == "tower_buffs" ? upgradeSectionTowerBuffs
-                         : d->key == "aria_abilities" ? upgradeSectionARIA
+        upg.subSection = d->kind == upgradeTutorialKind::towerBuffs ? upgradeSectionTowerBuffs
+                         : d->kind == upgradeTutorialKind::ariaAbilities ? upgradeSectionARIA
                                                       : upgradeSectionMastery;
         tutorial.step = 2;
     }
@@ -169,8 +174,8 @@ void Scene::updateUpgradeTutorial() {
 
 std::string Scene::upgradeTutorialTargetTower() const {
     if (!tutorial.active || tutorial.def == nullptr) return {};
-    if (tutorial.def->key == "tower_skills") return "pulse";
-    if (tutorial.def->key != "hero_skills") return {};
+    if (tutorial.def->kind == upgradeTutorialKind::towerSkills) return "pulse";
+    if (tutorial.def->kind != upgradeTutorialKind::heroSkills) return {};
     if (selectedHero >= 0 && selectedHero < 5) return std::string(upgradeTutorialHeroIDs[selectedHero]);
     return saveManager != nullptr ? saveManager->GetSelectedHero() : std::string{};
 }
@@ -183,8 +188,8 @@ std::string_view Scene::upgradeTutorialHighlightTower() const {
 
 std::string_view Scene::upgradeTutorialTargetSkill() const {
     if (!tutorial.active || tutorial.step != 2 || tutorial.def == nullptr) return {};
-    if (tutorial.def->key == "tower_skills") return "pulse_dmg_1";
-    if (tutorial.def->key != "hero_skills") return {};
+    if (tutorial.def->kind == upgradeTutorialKind::towerSkills) return "pulse_dmg_1";
+    if (tutorial.def->kind != upgradeTutorialKind::heroSkills) return {};
     const auto* open = showSkillsPanel ? data::GetTower(skillsPanelTower) : nullptr;
     std::string hero = open != nullptr && open->IsHero ? skillsPanelTower : upgradeTutorialTargetTower();
     if (hero.empty()) return {};
@@ -196,22 +201,22 @@ void Scene::upgradeTutorialTargetBought() {
     if (tutorial.active && tutorial.step == 2) tutorial.step = 3;
 }
 
-void Scene::onUpgradeTutorialPurchase(std::string_view key, std::string_view id) {
-    if (!tutorial.active || tutorial.step != 2 || tutorial.def == nullptr || tutorial.def->key != key) return;
-    const std::string_view target = key == "tower_buffs"      ? "star_dmg_1"
-                                    : key == "aria_abilities" ? "star_ff_1"
-                                    : key == "mastery_perks"  ? "salvage_protocol"
-                                                              : "";
+void Scene::onUpgradeTutorialPurchase(upgradeTutorialKind kind, std::string_view id) {
+    if (!tutorial.active || tutorial.step != 2 || tutorial.def == nullptr || tutorial.def->kind != kind) return;
+    const std::string_view target = kind == upgradeTutorialKind::towerBuffs      ? "star_dmg_1"
+                                    : kind == upgradeTutorialKind::ariaAbilities ? "star_ff_1"
+                                    : kind == upgradeTutorialKind::masteryPerks  ? "salvage_protocol"
+                                                                                 : "";
     if (!target.empty() && target == id) tutorial.step = 3;
 }
 
 void Scene::onStarUpgradeBought(std::string_view id) {
-    onUpgradeTutorialPurchase("tower_buffs", id);
-    onUpgradeTutorialPurchase("aria_abilities", id);
+    onUpgradeTutorialPurchase(upgradeTutorialKind::towerBuffs, id);
+    onUpgradeTutorialPurchase(upgradeTutorialKind::ariaAbilities, id);
 }
 
-bool Scene::upgradeTutorialActive(std::string_view key) const {
-    return tutorial.active && tutorial.def != nullptr && tutorial.def->key == key;
+bool Scene::upgradeTutorialActive(upgradeTutorialKind kind) const {
+    return tutorial.active && tutorial.def != nullptr && tutorial.def->kind == kind;
 }
 double Scene::upgradeTutorialPulse() const { return tutorial.pulse; }
 
@@ -246,7 +251,7 @@ std::optional<UIRect> Scene::findMasteryPerkNodeRect(std::string_view id) {
 std::optional<UIRect> Scene::getSkillsButtonRect() {
     const std::string tower(upgradeTutorialHighlightTower());
     if (tower.empty()) return std::nullopt;
-    if (tutorial.def->key == "hero_skills") {
+    if (tutorial.def->kind == upgradeTutorialKind::heroSkills) {
         const auto two = computeDesktopTwoPaneLayout(isTablet() ? 560 : 620);
         const UIRect& R = two.preview;
         return UIRect{R.X + (R.W - 444) * 0.5 + 105 + 8, R.Bottom() - 46 - 20, 105, 46};
@@ -269,9 +274,9 @@ std::optional<UIRect> Scene::getGuideTargetRect() {
         return std::nullopt;
     }
     if (tutorial.step != 2) return std::nullopt;
-    if (tutorial.def->key == "tower_buffs") return findStarUpgradeNodeRect("star_dmg_1");
-    if (tutorial.def->key == "aria_abilities") return findStarUpgradeNodeRect("star_ff_1");
-    if (tutorial.def->key == "mastery_perks") return findMasteryPerkNodeRect("salvage_protocol");
+    if (tutorial.def->kind == upgradeTutorialKind::towerBuffs) return findStarUpgradeNodeRect("star_dmg_1");
+    if (tutorial.def->kind == upgradeTutorialKind::ariaAbilities) return findStarUpgradeNodeRect("star_ff_1");
+    if (tutorial.def->kind == upgradeTutorialKind::masteryPerks) return findMasteryPerkNodeRect("salvage_protocol");
     return std::nullopt;
 }
 
@@ -281,12 +286,12 @@ bool Scene::upgradeTutorialVisible() {
     if (isSkillTutorial(tutorial.def)) {
         if (tutorial.step == 2) return showSkillsPanel && skillsPanelTower == upgradeTutorialTargetTower();
         if (showSkillsPanel) return false;
-        if (tutorial.def->key == "hero_skills") return true;
+        if (tutorial.def->kind == upgradeTutorialKind::heroSkills) return true;
         const auto& towers = getVisibleTowerIDs();
         return selectedTower >= 0 && selectedTower < int(towers.size()) && towers[size_t(selectedTower)] == "pulse";
     }
     if (showSkillsPanel || upgradeGridMode) return false;
-    const int want = tutorial.def->key == "tower_buffs" ? 0 : tutorial.def->key == "aria_abilities" ? 1 : 2;
+    const int want = tutorial.def->kind == upgradeTutorialKind::towerBuffs ? 0 : tutorial.def->kind == upgradeTutorialKind::ariaAbilities ? 1 : 2;
     return upg.subSection == want;
 }
 
@@ -310,7 +315,7 @@ void Scene::prepareUpgradeTutorialSpotlight() {
         spotlight.Clear();
         return;
     }
-    const RGBA border = tutorial.def->key == "mastery_perks" ? lavender : cyan;
+    const RGBA border = tutorial.def->kind == upgradeTutorialKind::masteryPerks ? lavender : cyan;
     std::vector<ui::SpotlightRect> rects;
     if (r) rects.push_back(spot(*r, border));
     spotlight.SetHighlight(rects, text);

@@ -9,8 +9,12 @@
 
 namespace hw::stageselect {
 
+// The five progression systems a tutorial introduces.
+enum class upgradeTutorialKind { towerSkills, heroSkills, towerBuffs, ariaAbilities, masteryPerks };
+
 struct upgradeTutorialDef {
-    std::string_view key;
+    upgradeTutorialKind kind = upgradeTutorialKind::towerSkills;
+    std::string_view key;  // its name in the save
     int targetTab = 0;
     std::string_view guideText, guideTextMob;
     // The step-2 text for the current screen.

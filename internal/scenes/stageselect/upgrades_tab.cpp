@@ -18,8 +18,8 @@ namespace {
 
 constexpr int keyR = 17;
 
-std::vector<gridCardDef>& upgradeCards() {
-    static std::vector<gridCardDef> cards = [] {
+const std::vector<gridCardDef>& upgradeCards() {
+    static const std::vector<gridCardDef> cards = [] {
         std::vector<gridCardDef> c(3);
         c[0] = {TabUpgrades, 0, "TOWER BUFFS",
                 "Spend stars on permanent tower stat upgrades. Damage, range, fire rate, and more.", nullptr, cyan};

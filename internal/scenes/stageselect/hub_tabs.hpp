@@ -1,0 +1,22 @@
+#pragma once
+
+// The hub's page identifiers and their accents, for the pages that name a
+// page without reaching the hub.
+
+#include "internal/render/shapes/primitives.hpp"
+
+namespace hw::stageselect {
+
+using RGBA = shapes::RGBA;
+
+using Tab = int;
+inline constexpr Tab TabStages = 0, TabTowers = 1, TabUpgrades = 2, TabDaily = 3, TabOptions = 4, TabGlossary = 5,
+                     TabARIA = 6, TabMusic = 7, TabAchievements = 8, TabCustom = 9, TabMultiplayer = 10,
+                     TabCredits = 11, TabRogue = 12, TabStats = 13, TabMaze = 14, TabHeroes = 15, TabReplays = 16,
+                     TabSynesthesia = 17, TabEscalation = 18, TabEndless = 19, TabEvolution = 20, TabTraining = 21;
+inline constexpr int tabCount = 22;
+
+// A tab's accent; the zero colour for a tab without one.
+RGBA tabAccentColor(Tab t);
+
+}  // namespace hw::stageselect
