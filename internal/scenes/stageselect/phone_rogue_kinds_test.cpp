@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "internal/scenes/stageselect/phone_rogue.hpp"
+
+namespace hw::stageselect {
+namespace {
+
+// Each page name reads as the family its spec is built from; a list page is
+// not its detail page, and a name of neither reads as unknown.
+TEST(PhoneRoguePageKinds, NamesReadAsTheirKinds) {
+    using K = phoneRoguePageKind;
+    struct Case {
+        const char* name;
+        K kind;
+    };
+    const Case cases[] = {
+        {"", K::landing},
+        {"upgrades", K::upgrades},
+        {"upgrade_categories", K::upgradeCategories},
+        {"upgrade/overclock", K::upgrade},
+        {"upgrades/overclock", K::unknown},
+        {"history", K::history},
+        {"run/3", K::run},
+        {"cards", K::cards},
+        {"card_categories", K::cardCategories},
+        {"card/pulse", K::card},
+        {"cards/pulse", K::unknown},
+        {"memory", K::memory},
+        {"memory/overture", K::memoryEntry},
+        {"records", K::records},
+        {"mastery/2", K::mastery},
+        {"relics", K::relics},
+        {"relic/prism", K::relic},
+        {"inheritance", K::inheritance},
+        {"inheritance/prism", K::inheritanceEntry},
+        {"crossover", K::crossover},
+        {"crossover/1/3", K::crossoverEntry},
+        {"seeds", K::seeds},
+        {"seed/0", K::seed},
+        {"confirm", K::confirm},
+        {"Upgrades", K::unknown},
+        {"upgrade", K::unknown},
+    };
+    for (const auto& c : cases) EXPECT_EQ(phoneRoguePageKindOf(c.name), c.kind) << '"' << c.name << '"';
+}
+
+// The page's kind follows every change of its name, back to the landing page.
+TEST(PhoneRoguePageKinds, KindFollowsTheName) {
+    phoneRoguePage p;
+    EXPECT_EQ(p.kind(), phoneRoguePageKind::landing);
+    p.set("seed/4");
+    EXPECT_EQ(p.kind(), phoneRoguePageKind::seed);
+    EXPECT_TRUE(p == "seed/4");
+    p.clear();
+    EXPECT_TRUE(p.empty());
+    EXPECT_EQ(p.kind(), phoneRoguePageKind::landing);
+}
+
+}  // namespace
+}  // namespace hw::stageselect
