@@ -1,8 +1,10 @@
 #include <algorithm>
 
 #include "internal/scenes/credits/credits.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/icons.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/stats_page.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -218,6 +220,42 @@ void Scene::leaveLockedPage() {
     case GroupExperimental: experimentalGridMode = true, experimentalGridHover = -1; break;
     default: break;
     }
+}
+
+// What the pages of their own ask of the hub, and the tabs that hand the
+// frame to such a page.
+class Scene::pageServices final : public hubServices {
+public:
+    explicit pageServices(Scene& s) : s(s) {}
+    double wheelY() override { return s.in->WheelY(); }
+    game::UIRect contentPanel() override {
+        const double x = s.desktopContentMargin();
+        return {x, s.contentTop, screenW() - x - (isTablet() ? 16 : 20), s.getLevelListHeight()};
+    }
+    double clock() override { return s.time; }
+    SaveManager* save() override { return s.saveManager; }
+
+private:
+    Scene& s;
+};
+
+void Scene::updateStatsTab() {
+    if (phoneCodexPageActive()) {
+        updatePhoneCodexTab();
+        return;
+    }
+    pageServices hub(*this);
+    statsTab.update(hub);
+    if (auto tp = justTapped(); tp.happened) handleTabClick(tp.x, tp.y);
+}
+
+void Scene::drawStatsContent(drovik::Image* dst) {
+    if (phoneCodexPageActive()) {
+        drawPhoneCodexTab(dst);
+        return;
+    }
+    pageServices hub(*this);
+    statsTab.draw(dst, hub);
 }
 
 }  // namespace hw::stageselect
