@@ -100,7 +100,6 @@ class coopCampaignProgressSource;
 using RGBA = shapes::RGBA;
 using UIRect = game::UIRect;
 
-
 using TabGroup = int;
 inline constexpr TabGroup GroupPlay = 0, GroupArsenal = 1, GroupCodex = 2, GroupMusic = 3, GroupExperimental = 4,
                           GroupOptions = 5, GroupCredits = 6;
