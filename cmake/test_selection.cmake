@@ -70,6 +70,7 @@ set(HW_WINDOWS_TEST_PACKAGES
   hw_appdir               # the data folder
   drovik_file             # the file port
   drovik_winsys           # the window system: Win32 windows, WGL, cursors
+  drovik_ui               # the window layer's Win32 calls: pointer, monitor, title-bar room
   drovik_gamepad          # XInput and the native gamepads
   drovik_gamepaddb        # the gamepad database's Windows mappings
   drovik_graphicsdriver   # the choice of graphics library

@@ -499,21 +499,25 @@ void nativeGamepadDesktop::dropFrom(Gamepads& registry) {
 
 hw::Result<bool> nativeGamepadDesktop::readDInput() {
     joyState s{};
-    auto pollAndRead = [&]() -> HRESULT {
+    auto gone = [](HRESULT r) {
+        return static_cast<std::uint32_t>(r) == notAcquired || static_cast<std::uint32_t>(r) == inputLost;
+    };
+    // A poll's own failure names the poll; the two codes of a device that
+    // is not acquired are left to the read.
+    auto pollAndRead = [&]() -> hw::Result<HRESULT> {
         HRESULT p = dinputDevice->Poll();
-        if (p != DI_OK && p != DI_NOEFFECT && static_cast<std::uint32_t>(p) != notAcquired &&
-            static_cast<std::uint32_t>(p) != inputLost)
-            return p;
+        if (p != DI_OK && p != DI_NOEFFECT && !gone(p)) return hw::Fail(dinputError("IDirectInputDevice8::Poll", p));
         return dinputDevice->GetDeviceState(sizeof s, &s);
     };
-    HRESULT r = pollAndRead();
-    bool retry = static_cast<std::uint32_t>(r) == notAcquired || static_cast<std::uint32_t>(r) == inputLost;
-    if (retry) {
+    auto r = pollAndRead();
+    if (!r) return hw::Fail(r.error());
+    if (gone(*r)) {
         (void)dinputDevice->Acquire();
         r = pollAndRead();
-        if (static_cast<std::uint32_t>(r) == notAcquired || static_cast<std::uint32_t>(r) == inputLost) return false;
+        if (!r) return hw::Fail(r.error());
+        if (gone(*r)) return false;
     }
-    if (r != DI_OK) return hw::Fail(dinputError("IDirectInputDevice8::GetDeviceState", r));
+    if (*r != DI_OK) return hw::Fail(dinputError("IDirectInputDevice8::GetDeviceState", *r));
     std::size_t ai = 0, bi = 0, hi = 0;
     for (const auto& o : dinputObjects) {
         switch (o.objectType) {

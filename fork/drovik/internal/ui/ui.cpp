@@ -60,6 +60,7 @@ UserInterface::~UserInterface() = default;
 hw::Result<std::unique_ptr<UserInterface>> UserInterface::New(Dependencies deps) {
     std::unique_ptr<UserInterface> u(new UserInterface(std::move(deps)));
     if (auto r = u->init(); !r) return hw::Fail(r.error());
+    startUpOS();
     return u;
 }
 
@@ -89,9 +90,10 @@ hw::Result<void> UserInterface::init() {
 hw::Result<void> UserInterface::initializeWinsys() {
     if (auto r = winsys::Init(); !r) return r;
     if (auto r = theMonitors().update(); !r) return r;
-    // The platform half reports no pointer position before a window exists,
-    // so the primary monitor is the initial one.
-    Monitor* mon = theMonitors().primaryMonitor();
+    // The monitor under the pointer, where the system can tell; else the primary one.
+    auto byOS = initialMonitorByOS();
+    if (!byOS) return hw::Fail(byOS.error());
+    Monitor* mon = *byOS != nullptr ? *byOS : theMonitors().primaryMonitor();
     if (mon == nullptr) return hw::Fail(hw::Error("ui: no monitor was found at initializeWinsys"));
     {
         std::unique_lock lock(m);

@@ -117,6 +117,9 @@ CursorMode cursorModeOfPort(int mode);
 
 // Whether DROVIKCORE_HEADLESS asks for no window.
 bool headlessEnabled();
+// The operating system's start-up, once per process, before the window
+// system starts: on Windows the system timer's resolution goes to 1 ms.
+void startUpOS();
 
 struct virtualClick {
     double x = 0, y = 0;
@@ -265,6 +268,10 @@ public:
         inputTime.store(t << 20);
     }
 
+    // Gives the window back the input-method context it had at creation.
+    // Offered for games that take text input; nothing here calls it.
+    hw::Result<void> RestoreIMMContextOnMainThread();
+
     // Test access to the live record (under m).
     template <class F>
     void withLiveInput(F f) {
@@ -318,6 +325,12 @@ private:
     Monitor* currentMonitor();
     void moveToMonitor(Monitor* m);
     void registerInputCallbacks();
+    // The operating system's part (os_win32.cpp; a neutral one elsewhere).
+    hw::Result<Monitor*> initialMonitorByOS();
+    Monitor* monitorFromWindowByOS();
+    hw::Result<std::pair<std::int64_t, std::int64_t>> adjustWindowPosition(std::int64_t x, std::int64_t y, Monitor* m);
+    hw::Result<void> skipTaskbar();
+    hw::Result<void> afterWindowCreation();
     winsys::Window::SizeFunc defaultFramebufferSizeCallback();
     hw::Result<void> updateInputStateForFrame(double deviceScale);
     void reconcilePrimaryMouseButtonState(bool down);
@@ -409,6 +422,7 @@ private:
     Monitor* cachedCurrentMonitor = nullptr;
     std::int64_t cachedCurrentMonitorTime = 0;
     std::atomic<std::int64_t> lastPollDuration{0}, lastOutsideDuration{0};
+    void* immContext = nullptr;  // the input-method context taken from the window
 
     // Cursor.
     CursorShape cursorShape = 0;

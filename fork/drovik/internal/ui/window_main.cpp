@@ -74,6 +74,7 @@ hw::Result<void> UserInterface::initOnMainThread(const RunOptions& options) {
         maximized = initWindowMaximized;
     }
     if (maximized) maximizeWindow();
+    if (options.SkipTaskbar) (void)skipTaskbar();
     if (auto* u = dynamic_cast<WinsysWindowUser*>(driver.get())) u->SetWinsysWindow(window);
     auto native = window->GetWin32Window();
     if (!native) return hw::Fail(native.error());
@@ -161,7 +162,7 @@ hw::Result<void> UserInterface::createWindow() {
     if (auto r = window->SetTitle(t); !r) return r;
     updateWindowSizeLimits();
     { std::unique_lock lock(m); }
-    return hw::Ok();
+    return afterWindowCreation();
 }
 
 hw::Result<void> UserInterface::waitForFramebufferSizeCallback(const std::function<hw::Result<void>()>& action) {
@@ -440,8 +441,12 @@ void UserInterface::restoreWindow() {
 
 void UserInterface::setWindowPositionInDIP(int x, int y, Monitor* mon) {
     double s = mon->contentScale;
-    std::int64_t px = trunc<std::int64_t>(x * s) + mon->minX;
-    std::int64_t py = trunc<std::int64_t>(y * s) + mon->minY;
+    auto adjusted = adjustWindowPosition(trunc<std::int64_t>(x * s) + mon->minX, trunc<std::int64_t>(y * s) + mon->minY, mon);
+    if (!adjusted) {
+        setError(adjusted.error());
+        return;
+    }
+    auto [px, py] = *adjusted;
     if (window->monitor != nullptr) {
         origWindowPosX = px;
         origWindowPosY = py;
@@ -460,6 +465,7 @@ Monitor* UserInterface::currentMonitor() {
             for (Monitor* mm : theMonitors().append({}))
                 if (mm->m == window->monitor) found = mm;
         }
+        if (found == nullptr) found = monitorFromWindowByOS();
         if (found == nullptr) {
             if (auto p = window->GetPos()) {
                 std::int64_t x = p->first, y = p->second;

@@ -20,6 +20,7 @@ hw::Result<std::pair<int, int>> getSize(const Window* w);
 hw::Result<void> setSize(Window* w, int width, int height);
 hw::Result<void> setSizeLimits(Window* w, int minw, int minh, int maxw, int maxh);
 hw::Result<std::pair<int, int>> getFramebufferSize(const Window* w);
+hw::Result<std::array<int, 4>> getFrameSize(const Window* w);
 hw::Result<void> iconify(Window* w);
 hw::Result<void> restore(Window* w);
 hw::Result<void> maximize(Window* w);
@@ -59,6 +60,7 @@ hw::Result<void> setCursor(Window* w, Cursor* c);
 std::string keyName(Key key);
 
 hw::Result<std::pair<int, int>> monitorPos(const Monitor* m);
+std::array<int, 4> monitorWorkarea(const Monitor* m);
 hw::Result<std::pair<float, float>> monitorContentScale(const Monitor* m);
 VidMode monitorVideoMode(const Monitor* m);
 

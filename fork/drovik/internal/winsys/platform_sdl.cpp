@@ -182,10 +182,10 @@ void pollMonitors() {
         auto* m = new Monitor;
         m->name = nm.empty() ? hw::Sprintf("Display %d", i) : nm;
         m->platformIndex = i;
-        inputMonitor(m, Connected, i == 0);
+        (void)inputMonitor(m, Connected, i == 0);
     }
     for (size_t k = 0; k < known.size(); k++) {
-        if (!found[k]) inputMonitor(known[k], Disconnected, false);
+        if (!found[k]) (void)inputMonitor(known[k], Disconnected, false);
     }
 }
 
@@ -463,6 +463,13 @@ hw::Result<std::pair<int, int>> getFramebufferSize(const Window* w) {
     return std::pair{x, y};
 }
 
+hw::Result<std::array<int, 4>> getFrameSize(const Window* w) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    // A window manager that does not tell leaves the frame unknown: no frame.
+    if (SDL_GetWindowBordersSize(nat(w)->window, &top, &left, &bottom, &right) != 0) return std::array<int, 4>{};
+    return std::array<int, 4>{left, top, right, bottom};
+}
+
 hw::Result<void> iconify(Window* w) {
     SDL_MinimizeWindow(nat(w)->window);
     return hw::Ok();
@@ -670,6 +677,12 @@ hw::Result<std::pair<int, int>> monitorPos(const Monitor* m) {
     SDL_Rect b{};
     if (SDL_GetDisplayBounds(m->platformIndex, &b) != 0) return hw::Fail(sdlError("SDL_GetDisplayBounds"));
     return std::pair{b.x, b.y};
+}
+
+std::array<int, 4> monitorWorkarea(const Monitor* m) {
+    SDL_Rect b{};
+    if (SDL_GetDisplayUsableBounds(m->platformIndex, &b) != 0) return {0, 0, 0, 0};
+    return {b.x, b.y, b.w, b.h};
 }
 
 hw::Result<std::pair<float, float>> monitorContentScale(const Monitor*) {

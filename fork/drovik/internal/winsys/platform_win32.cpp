@@ -123,7 +123,7 @@ hw::Result<void> pollMonitorsWin32() {
             auto m = createMonitor(adapter, &display);
             if (!m) return hw::Fail(m.error());
             if (*m == nullptr) return hw::Ok();
-            inputMonitor(*m, Connected, front);
+            if (auto e = inputMonitor(*m, Connected, front); !e) return e;
             front = false;
         }
         if (d == 0) {
@@ -135,11 +135,12 @@ hw::Result<void> pollMonitorsWin32() {
             auto m = createMonitor(adapter, nullptr);
             if (!m) return hw::Fail(m.error());
             if (*m == nullptr) return hw::Ok();
-            inputMonitor(*m, Connected, front);
+            if (auto e = inputMonitor(*m, Connected, front); !e) return e;
         }
     }
     for (std::size_t i = 0; i < known.size(); i++) {
-        if (!found[i]) inputMonitor(known[i], Disconnected, false);
+        if (found[i]) continue;
+        if (auto e = inputMonitor(known[i], Disconnected, false); !e) return e;
     }
     (void)s;
     return hw::Ok();
@@ -158,9 +159,11 @@ VidMode platformGetVideoMode(const Monitor* m) {
 
 namespace {
 
-void refreshVideoModes(Monitor* m) {
-    auto& pms = pm(m);
-    m->modes.clear();
+// The adapter's modes of 15 bits per pixel or more, each once; with a pruned
+// list only those a test change accepts. The current mode when none is left.
+std::vector<VidMode>& platformAppendVideoModes(const Monitor* m, std::vector<VidMode>& modes) {
+    const auto& pms = pm(m);
+    const std::size_t first = modes.size();
     for (DWORD i = 0;; i++) {
         DEVMODEW dm;
         if (!_EnumDisplaySettingsW(pms.adapterName, i, dm)) break;
@@ -171,17 +174,36 @@ void refreshVideoModes(Monitor* m) {
         v.RefreshRate = static_cast<int>(dm.dmDisplayFrequency);
         splitBPP(static_cast<int>(dm.dmBitsPerPel), v.RedBits, v.GreenBits, v.BlueBits);
         bool seen = false;
-        for (const VidMode& o : m->modes) seen = seen || o.equals(v);
+        for (std::size_t k = first; k < modes.size(); k++) seen = seen || modes[k].equals(v);
         if (seen) continue;
         if (pms.modesPruned && _ChangeDisplaySettingsExW(pms.adapterName, &dm, CDS_TEST) != DISP_CHANGE_SUCCESSFUL)
             continue;
-        m->modes.push_back(v);
+        modes.push_back(v);
     }
-    if (m->modes.empty()) m->modes.push_back(platformGetVideoMode(m));
+    if (modes.size() == first) modes.push_back(platformGetVideoMode(m));
+    return modes;
+}
+
+void refreshVideoModes(Monitor* m) {
+    m->modes.clear();
+    platformAppendVideoModes(m, m->modes);
     native::sortVideoModes(m->modes);
 }
 
 }  // namespace
+
+const char* displayChangeFailure(long result) {
+    switch (result) {
+        case 1: return "winsys: computer restart required at Monitor.setVideoModeWin32";
+        case -1: return "winsys: graphics mode failed at Monitor.setVideoModeWin32";
+        case -2: return "winsys: graphics mode not supported at Monitor.setVideoModeWin32";
+        case -3: return "winsys: failed to write to registry at Monitor.setVideoModeWin32";
+        case -4: return "winsys: invalid flags at Monitor.setVideoModeWin32";
+        case -5: return "winsys: invalid parameter at Monitor.setVideoModeWin32";
+        case -6: return "winsys: the system uses DualView at Monitor.setVideoModeWin32";
+        default: return "winsys: unknown error at Monitor.setVideoModeWin32";
+    }
+}
 
 hw::Result<void> setVideoModeWin32(Monitor* m, const VidMode& desired) {
     refreshVideoModes(m);
@@ -198,19 +220,11 @@ hw::Result<void> setVideoModeWin32(Monitor* m, const VidMode& desired) {
     dm.dmDisplayFrequency = static_cast<DWORD>(best->RefreshRate);
     if (dm.dmBitsPerPel < 15 || dm.dmBitsPerPel >= 24) dm.dmBitsPerPel = 32;
     LONG r = _ChangeDisplaySettingsExW(pm(m).adapterName, &dm, CDS_FULLSCREEN);
-    const char* why = nullptr;
-    switch (r) {
-        case 0: pm(m).modeChanged = true; return hw::Ok();
-        case 1: why = "computer restart required"; break;
-        case -1: why = "graphics mode failed"; break;
-        case -2: why = "graphics mode not supported"; break;
-        case -3: why = "failed to write to registry"; break;
-        case -4: why = "invalid flags"; break;
-        case -5: why = "invalid parameter"; break;
-        case -6: why = "the system uses DualView"; break;
-        default: why = "unknown error"; break;
+    if (r == 0) {
+        pm(m).modeChanged = true;
+        return hw::Ok();
     }
-    return hw::Fail(hw::Errorf("winsys: %s at Monitor.setVideoModeWin32", why));
+    return hw::Fail(hw::Error(displayChangeFailure(r)));
 }
 
 void restoreVideoModeWin32(Monitor* m) {
@@ -292,6 +306,13 @@ hw::Result<std::pair<int, int>> monitorPos(const Monitor* m) {
     DEVMODEW dm;
     if (!_EnumDisplaySettingsExW(pm(m).adapterName, ENUM_CURRENT_SETTINGS, EDS_ROTATEDMODE, dm)) return std::pair{0, 0};
     return std::pair{static_cast<int>(dm.dmPosition.x), static_cast<int>(dm.dmPosition.y)};
+}
+
+std::array<int, 4> monitorWorkarea(const Monitor* m) {
+    MONITORINFO mi;
+    if (!_GetMonitorInfoW(pm(m).handle, mi)) return {0, 0, 0, 0};
+    return {static_cast<int>(mi.rcWork.left), static_cast<int>(mi.rcWork.top),
+            static_cast<int>(mi.rcWork.right - mi.rcWork.left), static_cast<int>(mi.rcWork.bottom - mi.rcWork.top)};
 }
 
 hw::Result<std::pair<float, float>> monitorContentScale(const Monitor* m) {

@@ -297,6 +297,8 @@ hw::Result<HICON> createIcon(const Image& image, int xhot, int yhot, bool icon);
 hw::Result<std::pair<float, float>> getMonitorContentScaleWin32(HMONITOR m);
 hw::Result<void> setVideoModeWin32(Monitor* m, const VidMode& desired);
 void restoreVideoModeWin32(Monitor* m);
+// The text of a failed display change by its result.
+const char* displayChangeFailure(long result);
 VidMode platformGetVideoMode(const Monitor* m);
 
 // Cursor.

@@ -469,6 +469,15 @@ hw::Result<void> setSizeLimits(Window* w, int minw, int minh, int maxw, int maxh
 
 hw::Result<std::pair<int, int>> getFramebufferSize(const Window* w) { return platformGetWindowSize(w); }
 
+hw::Result<std::array<int, 4>> getFrameSize(const Window* w) {
+    auto size = platformGetWindowSize(w);
+    if (!size) return hw::Fail(size.error());
+    RECT r{0, 0, size->first, size->second};
+    if (auto e = adjustRect(w, r, getWindowStyle(w), getWindowExStyle(w)); !e) return hw::Fail(e.error());
+    return std::array<int, 4>{static_cast<int>(-r.left), static_cast<int>(-r.top),
+                              static_cast<int>(r.right - size->first), static_cast<int>(r.bottom - size->second)};
+}
+
 hw::Result<void> iconify(Window* w) { return platformIconifyWindow(w); }
 
 hw::Result<void> restore(Window* w) {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "fork/drovik/internal/winsys/platform_win32.hpp"
@@ -281,6 +282,111 @@ TEST_F(Win32Window, FullscreenAndBack) {
     EXPECT_EQ(style(w) & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));
     EXPECT_EQ(*w->GetSize(), (std::pair{640, 480}));
     EXPECT_EQ(win32::state().acquiredMonitorCount, 0);
+}
+
+TEST_F(Win32Window, VideoModesAreListedByAFullscreenSwitch) {
+    auto monitors = GetMonitors();
+    ASSERT_TRUE(monitors);
+    ASSERT_FALSE(monitors->empty());
+    Monitor* m = (*monitors)[0];
+    auto before = m->GetVideoModes();
+    ASSERT_TRUE(before);
+    EXPECT_TRUE(before->empty());
+    auto mode = m->GetVideoMode();
+    ASSERT_TRUE(mode);
+    Window* w = make(640, 480);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->SetMonitor(m, 0, 0, mode->Width, mode->Height, mode->RefreshRate));
+    auto modes = m->GetVideoModes();
+    ASSERT_TRUE(modes);
+    ASSERT_FALSE(modes->empty());
+    bool current = false;
+    for (std::size_t i = 0; i < modes->size(); i++) {
+        const VidMode& v = (*modes)[i];
+        EXPECT_GE(v.RedBits + v.GreenBits + v.BlueBits, 15);
+        current = current || v.equals(*mode);
+        for (std::size_t k = 0; k < i; k++) EXPECT_FALSE(v.equals((*modes)[k])) << "listed twice: " << i;
+        if (i == 0) continue;
+        const VidMode& p = (*modes)[i - 1];
+        auto key = [](const VidMode& x) {
+            return std::tuple(x.RedBits + x.GreenBits + x.BlueBits, std::int64_t{x.Width} * x.Height, x.Width,
+                              x.RefreshRate);
+        };
+        EXPECT_LE(key(p), key(v)) << "out of order at " << i;
+    }
+    EXPECT_TRUE(current);
+    ASSERT_TRUE(w->SetMonitor(nullptr, 40, 50, 640, 480, 0));
+}
+
+TEST_F(Win32Window, WorkareaLiesOnTheMonitor) {
+    auto monitors = GetMonitors();
+    ASSERT_TRUE(monitors);
+    ASSERT_FALSE(monitors->empty());
+    Monitor* m = (*monitors)[0];
+    auto pos = m->GetPos();
+    auto mode = m->GetVideoMode();
+    auto wa = m->GetWorkarea();
+    ASSERT_TRUE(pos && mode && wa);
+    auto [x, y, width, height] = *wa;
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    EXPECT_GE(x, pos->first);
+    EXPECT_GE(y, pos->second);
+    EXPECT_LE(x + width, pos->first + mode->Width);
+    EXPECT_LE(y + height, pos->second + mode->Height);
+}
+
+TEST_F(Win32Window, FrameSizeOfDecoratedAndPlainWindows) {
+    Window* w = make(320, 200);
+    ASSERT_NE(w, nullptr);
+    auto f = w->GetFrameSize();
+    ASSERT_TRUE(f) << f.error().Message();
+    RECT outer{}, inner{};
+    GetWindowRect(handle(w), &outer);
+    GetClientRect(handle(w), &inner);
+    auto [left, top, right, bottom] = *f;
+    EXPECT_GT(top, left);  // the title bar
+    EXPECT_EQ(left + right + inner.right, outer.right - outer.left);
+    EXPECT_EQ(top + bottom + inner.bottom, outer.bottom - outer.top);
+    ASSERT_TRUE(w->SetAttrib(Decorated, 0));
+    auto plain = w->GetFrameSize();
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(*plain, (std::array<int, 4>{0, 0, 0, 0}));
+}
+
+TEST_F(Win32Window, LosingTheMonitorLeavesTheWindowWindowedAtTheOrigin) {
+    auto monitors = GetMonitors();
+    ASSERT_TRUE(monitors);
+    ASSERT_FALSE(monitors->empty());
+    Monitor* m = (*monitors)[0];
+    auto mode = m->GetVideoMode();
+    ASSERT_TRUE(mode);
+    Window* w = make(640, 480);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->SetMonitor(m, 0, 0, mode->Width, mode->Height, mode->RefreshRate));
+    std::vector<PeripheralEvent> events;
+    ASSERT_TRUE(SetMonitorCallback([&](Monitor*, PeripheralEvent e) { events.push_back(e); }));
+    auto r = inputMonitor(m, Disconnected, false);
+    ASSERT_TRUE(r) << r.error().Message();
+    EXPECT_EQ(w->monitor, nullptr);
+    EXPECT_EQ(events, (std::vector<PeripheralEvent>{Disconnected}));
+    auto f = w->GetFrameSize();
+    ASSERT_TRUE(f);
+    RECT outer{};
+    GetWindowRect(handle(w), &outer);
+    EXPECT_EQ(outer.left, 0);
+    EXPECT_EQ(outer.top, 0);
+    auto pos = w->GetPos();
+    ASSERT_TRUE(pos);
+    EXPECT_EQ(*pos, (std::pair{(*f)[0], (*f)[1]}));
+    // Asked for at the fullscreen size; the system may keep a window with a
+    // frame inside the desktop (Wine takes the caption off the height).
+    auto size = w->GetSize();
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->first, mode->Width);
+    EXPECT_GT(size->second, mode->Height / 2);
+    EXPECT_LE(size->second, mode->Height);
+    ASSERT_TRUE(SetMonitorCallback(nullptr));
 }
 
 TEST_F(Win32Window, StandardCursorsAndScancodeNames) {

@@ -347,6 +347,11 @@ hw::Result<std::pair<int, int>> Window::GetFramebufferSize() const {
     return platform::getFramebufferSize(this);
 }
 
+hw::Result<std::array<int, 4>> Window::GetFrameSize() const {
+    WINSYS_CHECK_INIT();
+    return platform::getFrameSize(this);
+}
+
 hw::Result<void> Window::Iconify() {
     WINSYS_CHECK_INIT();
     return platform::iconify(this);
@@ -783,7 +788,7 @@ hw::Result<MonitorFunc> SetMonitorCallback(MonitorFunc f) {
     return old;
 }
 
-void inputMonitor(Monitor* m, PeripheralEvent event, bool front) {
+hw::Result<void> inputMonitor(Monitor* m, PeripheralEvent event, bool front) {
     if (event == Connected) {
         if (front) {
             state.monitors.insert(state.monitors.begin(), m);
@@ -792,16 +797,20 @@ void inputMonitor(Monitor* m, PeripheralEvent event, bool front) {
         }
     } else {
         for (Window* w : state.windows) {
-            if (w->monitor == m) {
-                auto size = w->GetSize();
-                if (size) (void)w->SetMonitor(nullptr, 0, 0, size->first, size->second, 0);
-            }
+            if (w->monitor != m) continue;
+            auto size = w->GetSize();
+            if (!size) return hw::Fail(size.error());
+            if (auto r = w->SetMonitor(nullptr, 0, 0, size->first, size->second, 0); !r) return r;
+            auto frame = w->GetFrameSize();
+            if (!frame) return hw::Fail(frame.error());
+            if (auto r = w->SetPos((*frame)[0], (*frame)[1]); !r) return r;
         }
         eraseFrom(state.monitors, m);
         // The record stays alive until Terminate: callers may still hold a monitor that went away.
         state.goneMonitors.push_back(m);
     }
     if (state.monitorConfigCallback) state.monitorConfigCallback(m, event);
+    return hw::Ok();
 }
 
 hw::Result<std::pair<int, int>> Monitor::GetPos() const {
@@ -819,6 +828,16 @@ hw::Result<std::pair<float, float>> Monitor::GetContentScale() const {
 hw::Result<std::string> Monitor::GetName() const {
     WINSYS_CHECK_INIT();
     return name;
+}
+
+hw::Result<std::array<int, 4>> Monitor::GetWorkarea() const {
+    WINSYS_CHECK_INIT();
+    return platform::monitorWorkarea(this);
+}
+
+hw::Result<std::vector<VidMode>> Monitor::GetVideoModes() const {
+    WINSYS_CHECK_INIT();
+    return modes;
 }
 
 hw::Result<VidMode> Monitor::GetVideoMode() const {

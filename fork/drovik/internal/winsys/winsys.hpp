@@ -140,8 +140,13 @@ public:
     int platformIndex = -1;  // the platform's display number
 
     hw::Result<std::pair<int, int>> GetPos() const;
+    // x, y, width, height of the monitor without the task bars; zeros when
+    // the system cannot tell.
+    hw::Result<std::array<int, 4>> GetWorkarea() const;
     hw::Result<std::pair<float, float>> GetContentScale() const;
     hw::Result<std::string> GetName() const;
+    // The modes as of the last refresh (a fullscreen switch); empty before.
+    hw::Result<std::vector<VidMode>> GetVideoModes() const;
     hw::Result<VidMode> GetVideoMode() const;
 };
 
@@ -217,6 +222,8 @@ public:
     hw::Result<void> SetSize(int w, int h);
     hw::Result<void> SetSizeLimits(int minw, int minh, int maxw, int maxh);
     hw::Result<std::pair<int, int>> GetFramebufferSize() const;
+    // The frame's thickness around the content: left, top, right, bottom.
+    hw::Result<std::array<int, 4>> GetFrameSize() const;
     hw::Result<void> Iconify();
     hw::Result<void> Restore();
     hw::Result<void> Maximize();
@@ -313,8 +320,11 @@ struct libraryState {
 };
 libraryState& library();
 
-// Monitor list maintenance by the platform: insert (front or back) or remove, then the callback.
-void inputMonitor(Monitor* m, PeripheralEvent event, bool front);
+// Monitor list maintenance by the platform: insert (front or back) or remove,
+// then the callback. A window fullscreen on a monitor that goes away becomes
+// windowed with its frame at the desktop's origin; the first failure of that
+// is returned.
+hw::Result<void> inputMonitor(Monitor* m, PeripheralEvent event, bool front);
 
 // The context request check made before a window is created.
 hw::Result<void> checkValidContextConfig(const ctxconfig& c);

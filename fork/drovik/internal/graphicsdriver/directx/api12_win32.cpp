@@ -2,6 +2,7 @@
 
 #include "fork/drovik/internal/winsys/platform_win32.hpp"
 #include "internal/core/format.hpp"
+#include "internal/core/panic.hpp"
 
 namespace drovik::directx {
 namespace {
@@ -185,6 +186,18 @@ hw::Result<H> heapStart(H h, std::string_view method) {
 }
 
 }  // namespace
+
+void _PresentX(ID3D12CommandQueue*) { hw::panicf("directx: ID3D12CommandQueue::PresentX is only available on Xbox"); }
+void _SuspendX(ID3D12CommandQueue*) { hw::panicf("directx: ID3D12CommandQueue::SuspendX is only available on Xbox"); }
+void _ResumeX(ID3D12CommandQueue*) { hw::panicf("directx: ID3D12CommandQueue::ResumeX is only available on Xbox"); }
+
+void _CreateDepthStencilView(ID3D12Device* d, ID3D12Resource* r, const D3D12_DEPTH_STENCIL_VIEW_DESC* desc,
+                             D3D12_CPU_DESCRIPTOR_HANDLE handle) {
+    if (desc != nullptr) {
+        hw::panicf("directx: D3D12_DEPTH_STENCIL_VIEW_DESC is not implemented yet (especially for 32bit machine)");
+    }
+    d->CreateDepthStencilView(r, nullptr, handle);
+}
 
 hw::Result<D3D12_CPU_DESCRIPTOR_HANDLE> _GetCPUDescriptorHandleForHeapStart(ID3D12DescriptorHeap* h) {
     return heapStart(h->GetCPUDescriptorHandleForHeapStart(), "GetCPUDescriptorHandleForHeapStart");

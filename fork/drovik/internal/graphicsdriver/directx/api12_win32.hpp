@@ -64,6 +64,16 @@ hw::Result<std::vector<std::uint8_t>> _GetCachedBlob(ID3D12PipelineState* p);
 hw::Result<D3D12_CPU_DESCRIPTOR_HANDLE> _GetCPUDescriptorHandleForHeapStart(ID3D12DescriptorHeap* h);
 hw::Result<D3D12_GPU_DESCRIPTOR_HANDLE> _GetGPUDescriptorHandleForHeapStart(ID3D12DescriptorHeap* h);
 
+// The Xbox's queue operations: the desktop driver never calls them, and
+// reaching one is a broken build.
+[[noreturn]] void _PresentX(ID3D12CommandQueue* q);
+[[noreturn]] void _SuspendX(ID3D12CommandQueue* q);
+[[noreturn]] void _ResumeX(ID3D12CommandQueue* q);
+// Only the default view (no description) is offered; the driver draws
+// without depth or stencil.
+void _CreateDepthStencilView(ID3D12Device* d, ID3D12Resource* r, const D3D12_DEPTH_STENCIL_VIEW_DESC* desc,
+                             D3D12_CPU_DESCRIPTOR_HANDLE handle);
+
 inline D3D12_CPU_DESCRIPTOR_HANDLE offset(D3D12_CPU_DESCRIPTOR_HANDLE h, std::uint64_t n, std::uint32_t increment) {
     h.ptr += static_cast<SIZE_T>(n * increment);
     return h;
