@@ -21,6 +21,8 @@ hw::Result<void> setSize(Window* w, int width, int height);
 hw::Result<void> setSizeLimits(Window* w, int minw, int minh, int maxw, int maxh);
 hw::Result<std::pair<int, int>> getFramebufferSize(const Window* w);
 hw::Result<std::array<int, 4>> getFrameSize(const Window* w);
+hw::Result<std::pair<float, float>> getContentScale(const Window* w);
+hw::Result<void> setAspectRatio(Window* w, int numer, int denom);
 hw::Result<void> iconify(Window* w);
 hw::Result<void> restore(Window* w);
 hw::Result<void> maximize(Window* w);

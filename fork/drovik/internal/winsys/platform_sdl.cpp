@@ -470,6 +470,12 @@ hw::Result<std::array<int, 4>> getFrameSize(const Window* w) {
     return std::array<int, 4>{left, top, right, bottom};
 }
 
+// The Linux desktop is taken at scale 1, as its monitors are.
+hw::Result<std::pair<float, float>> getContentScale(const Window*) { return std::pair{1.0f, 1.0f}; }
+
+// SDL2 has no aspect-ratio constraint; the ratio stays recorded on the window.
+hw::Result<void> setAspectRatio(Window*, int, int) { return hw::Ok(); }
+
 hw::Result<void> iconify(Window* w) {
     SDL_MinimizeWindow(nat(w)->window);
     return hw::Ok();

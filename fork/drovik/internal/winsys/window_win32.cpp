@@ -469,6 +469,19 @@ hw::Result<void> setSizeLimits(Window* w, int minw, int minh, int maxw, int maxh
 
 hw::Result<std::pair<int, int>> getFramebufferSize(const Window* w) { return platformGetWindowSize(w); }
 
+hw::Result<std::pair<float, float>> getContentScale(const Window* w) {
+    return getMonitorContentScaleWin32(_MonitorFromWindow(pw(w)->handle, MONITOR_DEFAULTTONEAREST));
+}
+
+hw::Result<void> setAspectRatio(Window* w, int numer, int denom) {
+    if (numer == DontCare || denom == DontCare) return hw::Ok();
+    auto r = _GetWindowRect(pw(w)->handle);
+    if (!r) return hw::Fail(r.error());
+    RECT area = *r;
+    if (auto e = applyAspectRatio(w, WMSZ_BOTTOMRIGHT, area); !e) return e;
+    return _MoveWindow(pw(w)->handle, area.left, area.top, area.right - area.left, area.bottom - area.top, true);
+}
+
 hw::Result<std::array<int, 4>> getFrameSize(const Window* w) {
     auto size = platformGetWindowSize(w);
     if (!size) return hw::Fail(size.error());

@@ -354,6 +354,25 @@ TEST_F(Win32Window, FrameSizeOfDecoratedAndPlainWindows) {
     EXPECT_EQ(*plain, (std::array<int, 4>{0, 0, 0, 0}));
 }
 
+TEST_F(Win32Window, AspectRatioAndContentScale) {
+    Window* w = make(640, 480);
+    ASSERT_NE(w, nullptr);
+    auto bad = w->SetAspectRatio(0, 9);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().Message().rfind("winsys: invalid window aspect ratio 0:9: ", 0), 0u) << bad.error().Message();
+    ASSERT_TRUE(w->SetAspectRatio(16, 9));
+    EXPECT_EQ(*w->GetSize(), (std::pair{640, 360}));
+    ASSERT_TRUE(w->SetAspectRatio(DontCare, DontCare));
+    EXPECT_EQ(*w->GetSize(), (std::pair{640, 360}));
+
+    auto monitors = GetMonitors();
+    ASSERT_TRUE(monitors && !monitors->empty());
+    auto want = (*monitors)[0]->GetContentScale();
+    auto got = w->GetContentScale();
+    ASSERT_TRUE(want && got);
+    EXPECT_EQ(*got, *want);
+}
+
 TEST_F(Win32Window, LosingTheMonitorLeavesTheWindowWindowedAtTheOrigin) {
     auto monitors = GetMonitors();
     ASSERT_TRUE(monitors);

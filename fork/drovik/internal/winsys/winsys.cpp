@@ -347,6 +347,20 @@ hw::Result<std::pair<int, int>> Window::GetFramebufferSize() const {
     return platform::getFramebufferSize(this);
 }
 
+hw::Result<void> Window::SetAspectRatio(int numer, int denom) {
+    WINSYS_CHECK_INIT();
+    if (!(numer == DontCare || denom == DontCare) && (numer <= 0 || denom <= 0))
+        return hw::Fail(invalid(InvalidValue, "winsys: invalid window aspect ratio %d:%d: %w", numer, denom));
+    this->numer = numer, this->denom = denom;
+    if (monitor != nullptr || !resizable) return hw::Ok();
+    return platform::setAspectRatio(this, numer, denom);
+}
+
+hw::Result<std::pair<float, float>> Window::GetContentScale() const {
+    WINSYS_CHECK_INIT();
+    return platform::getContentScale(this);
+}
+
 hw::Result<std::array<int, 4>> Window::GetFrameSize() const {
     WINSYS_CHECK_INIT();
     return platform::getFrameSize(this);

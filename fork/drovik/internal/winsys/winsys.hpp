@@ -221,9 +221,14 @@ public:
     hw::Result<std::pair<int, int>> GetSize() const;
     hw::Result<void> SetSize(int w, int h);
     hw::Result<void> SetSizeLimits(int minw, int minh, int maxw, int maxh);
+    // Keeps the content's width to height at numer:denom while the user sizes
+    // the window; DontCare for either lets it go.
+    hw::Result<void> SetAspectRatio(int numer, int denom);
     hw::Result<std::pair<int, int>> GetFramebufferSize() const;
     // The frame's thickness around the content: left, top, right, bottom.
     hw::Result<std::array<int, 4>> GetFrameSize() const;
+    // The scale of the monitor that holds the window.
+    hw::Result<std::pair<float, float>> GetContentScale() const;
     hw::Result<void> Iconify();
     hw::Result<void> Restore();
     hw::Result<void> Maximize();
