@@ -128,6 +128,10 @@ async function leaveLevelThroughPause(j) {
     await j.key("enter");
     await j.ticks(20);
   }
+  // The menu selects the item under a resting pointer every frame; the
+  // desktop's pointer (the screen's centre on a fresh X server) rests beside
+  // the menu for the keyboard walk, in the corner, as a player's would.
+  await j.must("move_cursor", { x: 0.995, y: 0.995, ticks: 240 });
   await j.key("escape");
   await j.waitFor("ESC in play to open the pause menu", (s) => s.blockers?.some((b) => /pause/.test(b.id)));
   for (let i = 0; i < 5; i++) await j.key("down");
