@@ -7,6 +7,7 @@
 #include <mmdeviceapi.h>
 #include <mmreg.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -185,6 +187,13 @@ private:
         return r;
     }
     hw::Result<void> startNow();
+    // S_OK gives true, S_FALSE (already stopped) false.
+    hw::Result<bool> stop();
+    // The closest supported format when the asked one is not (S_FALSE), else none.
+    hw::Result<std::optional<WAVEFORMATEXTENSIBLE>> isFormatSupported(AUDCLNT_SHAREMODE mode,
+                                                                      const WAVEFORMATEXTENSIBLE& format);
+    // The default and the minimum period, in 100-nanosecond units.
+    hw::Result<std::pair<REFERENCE_TIME, REFERENCE_TIME>> getDevicePeriod();
     hw::Result<void> loop(std::stop_token& st);
     hw::Result<void> loopOnRenderThread(std::stop_token& st);
     hw::Result<void> writeOnRenderThread();
@@ -275,6 +284,38 @@ hw::Result<void> wasapiContext::startNow() {
     return hw::Ok();
 }
 
+hw::Result<bool> wasapiContext::stop() {
+    const HRESULT hr = client->Stop();
+    if (hr == S_OK) return true;
+    if (hr == S_FALSE) return false;
+    return hw::Fail(clientError("IAudioClient2::Stop", hr));
+}
+
+hw::Result<std::optional<WAVEFORMATEXTENSIBLE>> wasapiContext::isFormatSupported(AUDCLNT_SHAREMODE mode,
+                                                                                 const WAVEFORMATEXTENSIBLE& format) {
+    WAVEFORMATEX* closest = nullptr;
+    const HRESULT hr = client->IsFormatSupported(mode, reinterpret_cast<const WAVEFORMATEX*>(&format), &closest);
+    std::optional<WAVEFORMATEXTENSIBLE> out;
+    if (closest != nullptr) {
+        if (hr == S_FALSE) {
+            WAVEFORMATEXTENSIBLE copy{};
+            const std::size_t n = std::min(sizeof copy, sizeof(WAVEFORMATEX) + closest->cbSize);
+            std::memcpy(&copy, closest, n);
+            out = copy;
+        }
+        api->coTaskMemFree(closest);
+    }
+    if (hr == S_OK || hr == S_FALSE) return out;
+    return hw::Fail(clientError("IAudioClient2::IsFormatSupported", hr));
+}
+
+hw::Result<std::pair<REFERENCE_TIME, REFERENCE_TIME>> wasapiContext::getDevicePeriod() {
+    REFERENCE_TIME def = 0, min = 0;
+    const HRESULT hr = client->GetDevicePeriod(&def, &min);
+    if (FAILED(hr)) return hw::Fail(clientError("IAudioClient2::GetDevicePeriod", hr));
+    return std::pair{def, min};
+}
+
 void wasapiContext::renderTask(std::stop_token st) {
     for (;;) {
         auto r = loop(st);
@@ -297,11 +338,11 @@ void wasapiContext::renderTask(std::stop_token st) {
 hw::Result<void> wasapiContext::loop(std::stop_token& st) {
     const HRESULT hr = api->coInitializeEx(nullptr, COINIT_MULTITHREADED);
     if (FAILED(hr)) {
-        if (client) client->Stop();
+        if (client) (void)stop();
         return hw::Fail(hw::Error(hw::Sprintf("tamsel: CoInitializeEx failed: HRESULT(%d)", static_cast<uint32_t>(hr))));
     }
     auto r = loopOnRenderThread(st);
-    if (!r && client) client->Stop();
+    if (!r && client) (void)stop();
     api->coUninitialize();
     return r;
 }
