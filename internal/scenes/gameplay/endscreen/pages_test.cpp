@@ -662,5 +662,23 @@ TEST_F(TimelineScene, PlayAllocatesNothingAndDamageDealtIsTheSumOfHits) {
     EXPECT_LT(endScreenTimelineForTowerType(enc.scene, "pulse").size(), 721u);
 }
 
+// The pointer resting on a row selects it until the keys move the selection;
+// the keys' choice then holds frame after frame until the pointer moves.
+TEST_F(PausePages, KeysHoldTheSelectionUnderARestingPointer) {
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+    const pauseListLayout l = currentPauseMenuLayout(enc.scene);
+    const endScreenRect stats = l.row(2, 0);
+    in.x = stats.x + 10, in.y = stats.y + 10;
+    press({});
+    EXPECT_EQ(pause().selected, 2);
+    press({"nav_down"});
+    EXPECT_EQ(pause().selected, 3);
+    for (int i = 0; i < 3; ++i) press({});
+    EXPECT_EQ(pause().selected, 3) << "the resting pointer took the keys' selection back";
+    in.y += 4;
+    press({});
+    EXPECT_EQ(pause().selected, 2) << "a moved pointer selects what it is on";
+}
+
 }  // namespace
 }  // namespace hw::gameplay

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 #include "internal/core/log.hpp"
 #include "internal/game/screen_class.hpp"
@@ -97,6 +98,7 @@ void openPausePage(endOfLevelRoom room, bool stats, bool controls) {
     pr.pause.statsOpen = pr.pause.statsDirect = stats;
     pr.pause.controlsOpen = pr.pause.controlsDirect = controls;
     pr.pause.selected = 0;
+    pr.pause.keyFocus = false;
     if (!wasOpen) pr.uiAnim.pauseMenuAnim = 0;
 }
 
@@ -272,6 +274,10 @@ bool handlePauseMenuInput(endOfLevelRoom room) {
     if (up || down) {
         row = up ? (row + l.count - 1) % l.count : (row + 1) % l.count;
         pr.pause.selected = pauseMenuRowID(room, row);
+        if (host.input != nullptr) {
+            pr.pause.keyFocus = true;
+            std::tie(pr.pause.keyFocusX, pr.pause.keyFocusY) = host.input->PointerPosition();
+        }
         pr.pause.scroll.reveal(l.row(row, pr.pause.scroll.offset), l.body, l.maxScroll());
         return true;
     }
@@ -288,7 +294,9 @@ bool handlePauseMenuInput(endOfLevelRoom room) {
     if (host.input == nullptr) return true;
     auto [x, y] = host.input->PointerPosition();
     const int pointed = pauseMenuHitTest(room, x, y);
-    if (!host.input->VirtualCursorActive() && pointed >= 0 && pointed != pr.pause.selected) pr.pause.selected = pointed;
+    if (pr.pause.keyFocus && (x != pr.pause.keyFocusX || y != pr.pause.keyFocusY)) pr.pause.keyFocus = false;
+    if (!host.input->VirtualCursorActive() && !pr.pause.keyFocus && pointed >= 0 && pointed != pr.pause.selected)
+        pr.pause.selected = pointed;
     host.input->JustPressedTouchIDs(pr.pause.newTouches);
     // A touch screen may report its touch as a click too: the touch decides.
     if (host.input->MouseJustPressed() && pr.pause.newTouches.empty() && !pr.pause.scroll.active) {

@@ -23,6 +23,10 @@ struct pauseState {
     bool statsOpen = false, statsDirect = false;
     bool controlsOpen = false, controlsDirect = false;
     int64_t selected = 0;
+    // The keys' selection holds until the pointer moves from where it rested
+    // when they took it: a resting pointer does not take it back each frame.
+    bool keyFocus = false;
+    double keyFocusX = 0, keyFocusY = 0;
     // The touches that began this frame, for the footer's help button.
     std::vector<int64_t> newTouches = std::vector<int64_t>(16);
 };
