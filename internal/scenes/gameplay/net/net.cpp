@@ -808,6 +808,9 @@ void initMultiplayer(netRoom s) {
     if (anySuiteReprise && reprise.repriseState == nullptr) {
         reprise.own = NewRepriseState(1);
         reprise.repriseState = reprise.own.get();
+        // The encounter's ring was sized before the seats existed: without
+        // room of its own every snapshot of a field in play would be skipped.
+        prepareRepriseCapacity(reprise.repriseState, w.capacityPlan);
     }
     if (m.mp.conn == nullptr) m.localPlayerID = 0;
     m.mp.activePlayerID = m.localPlayerID;
@@ -1159,7 +1162,7 @@ bool sendStateFrame(netRoom s) {
 
 void sendStateSync(netRoom s) {
     multiplayerState& m = s.modes().mp;
-    if (m.conn == nullptr || !m.isHost) return;
+    if (m.conn == nullptr || !m.isHost || linkKeptForNextMatch(s)) return;
     // A versus pair sends both arenas in one record from its own room.
     if (s.world().versusArenaChild) return;
     if (m.session && m.session->rules != nullptr && m.session->rules->guestArena() != nullptr) return;

@@ -199,6 +199,9 @@ void updateMultiplayerConnection(netRoom s);
 // While true no command or state frame is sent and the update offers only
 // the leave control.
 bool multiplayerRecoveryPending(netRoom s);
+// A bot's link made while another encounter still runs waits for its
+// match: that encounter neither reads nor writes it.
+bool linkKeptForNextMatch(netRoom s);
 // What the disconnect overlay shows of the link.
 struct netLinkStatus {
     bool clientDisconnected = false;  // the host has lost its guest, or waits for its acknowledgement

@@ -1680,7 +1680,7 @@ struct netSuitePair : ::testing::Test {
     headlessEncounter host, guest;
 
     void SetUp() override { enter({suiteClaim("overture"), suiteClaim("adagio")}); }
-    void enter(const std::array<mp::ProfileSnapshot, 2>& pair) {
+    void enter(const std::array<mp::ProfileSnapshot, 2>& pair, bool straightToPlay = false) {
         memoryConn::link(hostConn, guestConn);
         for (auto [e, c, isHost] : {std::tuple{&host, &hostConn, true}, std::tuple{&guest, &guestConn, false}}) {
             setWorkerCount(SceneDoor::world(e->scene), 1);
@@ -1689,6 +1689,7 @@ struct netSuitePair : ::testing::Test {
             ASSERT_TRUE(SceneDoor::modes(e->scene).mp.profilesConfigured);
             e->scene.SetMode(ModeCoop);
             e->scene.SetLevel(1);
+            if (straightToPlay) SceneDoor::ariaRun(e->scene).aria.mcpSkipBriefing = true;
             e->scene.OnEnter();
             SceneDoor::ariaRun(e->scene).aria.mcpSkipBriefing = true;
         }
@@ -1701,7 +1702,7 @@ struct netRepriseSuitePair : netSuitePair {
         mp::ProfileSnapshot cacophony = suiteClaim("cacophony");
         cacophony.Coop->TowerLoadout = {{"splash", "poison", "missile"}};
         cacophony.Coop->ARIALoadout = {1, 4};
-        enter({suiteClaim("overture"), cacophony});
+        enter({suiteClaim("overture"), cacophony}, true);
     }
 };
 
@@ -1715,6 +1716,56 @@ TEST_F(netRepriseSuitePair, ASuiteWithRepriseGivesItsSeatATierOneReprise) {
         EXPECT_EQ(m.players[1].RepriseMaxCooldown, fresh->MaxCooldown);
         ASSERT_NE(SceneDoor::repriseRun(*sc).repriseState, nullptr) << "the shared rewind exists to be spent";
         EXPECT_EQ(SceneDoor::repriseRun(*sc).repriseState->Tier, 1);
+    }
+}
+
+// The suite's rewind keeps the field it rewinds to, towers and all; its
+// corruption follows the asking seat's mastery perks, and the loaded seat's
+// perks are its own again afterwards.
+TEST_F(netRepriseSuitePair, ASeatsRepriseKeepsTheFieldAndCorruptsByItsOwnPerks) {
+    World& hw = SceneDoor::world(host.scene);
+    RepriseState* shared = SceneDoor::repriseRun(host.scene).repriseState;
+    ASSERT_NE(shared, nullptr);
+    playerSeat& asking = SceneDoor::modes(host.scene).mp.players[1];
+    auto both = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(host.scene.Update());
+            ASSERT_TRUE(guest.scene.Update());
+        }
+    };
+    for (auto [x, y] : {std::pair{420.0, 440.0}, {1020.0, 500.0}}) {
+        encounterCommand own;
+        own.kind = commandKind::place, own.towerType = "pulse", own.x = x, own.y = y;
+        ASSERT_TRUE(applyPlayerCommand(host.scene, own));
+    }
+    ASSERT_EQ(hw.towers.size(), 2u);
+    struct {
+        const char* name;
+        int64_t loadedReduction, askingReduction;
+        size_t corrupted;
+    } cases[] = {
+        {"the asking seat resists", 0, 2, 0},
+        {"only the loaded seat resists", 2, 0, 2},
+    };
+    for (const auto& c : cases) {
+        for (Tower* t : hw.towers) t->CorruptionEffect = corruptionEffect::none, t->CorruptionDepth = 0, t->CorruptionTimer = 0;
+        both(600);  // snapshots of the field with both towers
+        hw.match.masteryPerks.CorruptReduction = c.loadedReduction;
+        asking.MasteryPerks.CorruptReduction = c.askingReduction;
+        asking.RepriseUsesRemaining = 2, asking.RepriseCooldown = 0, asking.RepriseTier = 2;  // two corruptions
+        const commandOutcome asked = applyPlayerCommand(guest.scene, encounterCommand{.kind = commandKind::reprise});
+        ASSERT_TRUE(asked) << c.name << ": " << asked.refusal.value_or("");
+        both(1);
+        ASSERT_TRUE(shared->RewindActive) << c.name << ": a snapshot of the field to go back to";
+        for (int i = 0; i < 600 && shared->RewindActive; ++i) both(1);
+        ASSERT_FALSE(shared->RewindActive) << c.name;
+        ASSERT_EQ(hw.towers.size(), 2u) << c.name << ": both towers stood at the target";
+        size_t corrupted = 0;
+        for (const Tower* t : hw.towers) corrupted += t->CorruptionEffect != corruptionEffect::none;
+        EXPECT_EQ(corrupted, c.corrupted) << c.name;
+        EXPECT_EQ(hw.match.masteryPerks.CorruptReduction, c.loadedReduction) << c.name << ": the loaded perks are back";
+        EXPECT_EQ(asking.MasteryPerks.CorruptReduction, c.askingReduction) << c.name;
+        EXPECT_EQ(asking.RepriseUsesRemaining, 1) << c.name;
     }
 }
 

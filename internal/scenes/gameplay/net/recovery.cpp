@@ -8,6 +8,8 @@
 #include "internal/scenes/gameplay/net/room_detail.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
+#include "internal/versus/bot/conn.hpp"
 
 namespace hw::gameplay {
 
@@ -52,9 +54,15 @@ void updateGuestConnection(netRoom& s, netSession& ns) {
 
 }  // namespace
 
+bool linkKeptForNextMatch(netRoom s) {
+    const mp::Conn* c = s.modes().mp.conn;
+    const sceneVersus& v = versusRoom(s).status();
+    return c != nullptr && !v.paired() && v.botLink() != nullptr && c == static_cast<const mp::Conn*>(v.botLink());
+}
+
 void updateMultiplayerConnection(netRoom s) {
     multiplayerState& m = s.modes().mp;
-    if (m.conn == nullptr) return;
+    if (m.conn == nullptr || linkKeptForNextMatch(s)) return;
     netSession& ns = session(s);
     if (!m.isHost && s.world().gameMode == ModeVersus && decided(s)) {
         processNetworkMessages(s);

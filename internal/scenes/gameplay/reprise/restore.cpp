@@ -396,11 +396,16 @@ void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
 
     const bool seatPlay = networkedSeatPlay(s);
     if (!skipCorruption && st != nullptr) {
-        if (seatPlay) {
-            // Seat records with their own mastery perks come with two-seat play;
-            // until then a networked restore corrupts no tower.
-        } else {
+        if (!seatPlay) {
             corruptRandomTowers(s, st->NumCorruptions);
+        } else if (const uint8_t seat = rs.repriseActivatingPlayer; seat <= 1) {
+            // The asking seat's perks decide the corruption; the working
+            // perks are the loaded seat's and come back afterwards.
+            const multiplayerState& mp = s.modes().mp;
+            const data::MasteryPerkMods kept = w.match.masteryPerks;
+            if (int64_t(seat) != mp.activePlayerID) w.match.masteryPerks = mp.players[seat].MasteryPerks;
+            corruptRandomTowers(s, st->NumCorruptions);
+            w.match.masteryPerks = kept;
         }
     }
     // Motif shortens the cooldown once on every restore (skip-corruption ones too).

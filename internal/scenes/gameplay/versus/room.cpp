@@ -55,6 +55,9 @@ public:
     }
     bool takeState(netRoom, const mp::Message& m) override {
         if (!SceneDoor::versus(root).paired()) return false;
+        // The host echoed before it framed: what came first acts first, so a
+        // frame that shows a tower just placed finds it standing.
+        if (!multiplayerRecoveryPending(root)) applyPeerCommands(root);
         if (!installVersusDualState(root, m.Payload)) log::Print("[MP Client] rejected malformed dual versus state");
         return true;
     }

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "internal/core/testing/log_capture.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/multiplayer/match/canonical.hpp"
 #include "internal/multiplayer/payloads.hpp"
@@ -590,6 +591,38 @@ TEST_F(versusHost, AGuestsLeaveMatchEndsTheMatchOnBothEndScreens) {
 
 // The host's echoes reach the guest's arena of the actor's seat: its own
 // placement in its own arena (its root), the host's in the inset's arena.
+// A free spot of an arena, as the seat's canonical placement.
+mp::ActionPayload placement(Scene& arena, uint8_t seat) {
+    World& w = SceneDoor::world(arena);
+    const multiplayerState& m = SceneDoor::modes(arena).mp;
+    mp::match::CanonicalFrame f;
+    f.worldOriginX = m.worldOriginX, f.worldOriginY = m.worldOriginY;
+    f.worldScaleX = m.worldScaleX, f.worldScaleY = m.worldScaleY;
+    mp::ActionPayload p;
+    p.Type = replay::ActionPlace;
+    p.PlayerID = seat;
+    p.TowerDefID = "pulse";
+    for (double y = 120; y < 1000 && p.PosX == 0; y += 40)
+        for (double x = 340; x < 1860; x += 40)
+            if (canPlaceTowerForPlayer(w, seat, x, y)) {
+                const auto c = f.ToCanonical({x, y});
+                p.PosX = c.x, p.PosY = c.y;
+                break;
+            }
+    return p;
+}
+
+mp::Message actionMessage(const mp::ActionPayload& p, uint8_t actor) {
+    auto bytes = mp::EncodePayload(p);
+    return mp::Message{mp::MsgType::Action, actor, {bytes->begin(), bytes->end()}};
+}
+
+size_t owned(Scene& arena, uint8_t seat) {
+    size_t n = 0;
+    for (const Tower* t : SceneDoor::world(arena).towers) n += t != nullptr && t->OwnerID == seat;
+    return n;
+}
+
 TEST_F(versusHost, EchoesActInTheArenaOfTheActorsSeatOnTheGuest) {
     headlessEncounter g;
     careerProfile gp;
@@ -598,49 +631,45 @@ TEST_F(versusHost, EchoesActInTheArenaOfTheActorsSeatOnTheGuest) {
     Scene& gOpp = *versusRoom(g.scene).part().production->opponent;
     ASSERT_EQ(SceneDoor::versus(gOpp).arenaID(), 0);
 
-    // A free spot of an arena, as the seat's canonical placement.
-    auto placement = [](Scene& arena, uint8_t seat) {
-        World& w = SceneDoor::world(arena);
-        const multiplayerState& m = SceneDoor::modes(arena).mp;
-        mp::match::CanonicalFrame f;
-        f.worldOriginX = m.worldOriginX, f.worldOriginY = m.worldOriginY;
-        f.worldScaleX = m.worldScaleX, f.worldScaleY = m.worldScaleY;
-        mp::ActionPayload p;
-        p.Type = replay::ActionPlace;
-        p.PlayerID = seat;
-        p.TowerDefID = "pulse";
-        for (double y = 120; y < 1000 && p.PosX == 0; y += 40)
-            for (double x = 340; x < 1860; x += 40)
-                if (canPlaceTowerForPlayer(w, seat, x, y)) {
-                    const auto c = f.ToCanonical({x, y});
-                    p.PosX = c.x, p.PosY = c.y;
-                    break;
-                }
-        return p;
-    };
-    auto message = [](const mp::ActionPayload& p, uint8_t actor) {
-        auto bytes = mp::EncodePayload(p);
-        return mp::Message{mp::MsgType::Action, actor, {bytes->begin(), bytes->end()}};
-    };
-    auto owned = [](Scene& arena, uint8_t seat) {
-        size_t n = 0;
-        for (const Tower* t : SceneDoor::world(arena).towers) n += t != nullptr && t->OwnerID == seat;
-        return n;
-    };
-
     // The guest's placement goes to the host, which applies it and echoes it back.
-    ASSERT_TRUE(hostConn.recv.TryPush(message(placement(opponent(), 1), 1)));
+    ASSERT_TRUE(hostConn.recv.TryPush(actionMessage(placement(opponent(), 1), 1)));
     update(2);
     ASSERT_EQ(owned(opponent(), 1), 1u);
     // The host's own placement, echoed with the host's seat.
     mp::ActionPayload own = placement(g.scene, 0);
     own.TowerID = 9000;
-    ASSERT_TRUE(guestConn.recv.TryPush(message(own, 0)));
+    ASSERT_TRUE(guestConn.recv.TryPush(actionMessage(own, 0)));
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(g.scene.Update());
 
     EXPECT_EQ(owned(g.scene, 1), 1u) << "the guest's tower stands in its own arena";
     EXPECT_EQ(owned(g.scene, 0), 0u) << "the host's tower never lands in the guest's arena";
     EXPECT_EQ(owned(gOpp, 0), 1u) << "the host's tower stands in the inset's arena";
+    EXPECT_EQ(owned(gOpp, 1), 0u);
+    g.scene.OnExit();
+}
+
+// The echo of a placement and the frame that already shows the new tower can
+// reach the guest in one update: the echo acts first, so the frame installs.
+TEST_F(versusHost, AFrameShowingAnEchoedTowerInstallsInTheSameUpdate) {
+    headlessEncounter g;
+    careerProfile gp;
+    enterGuest(g.scene, gp);
+    ASSERT_TRUE(SceneDoor::versus(g.scene).paired());
+    Scene& gOpp = *versusRoom(g.scene).part().production->opponent;
+    for (int i = 0; i < 2; ++i) {
+        update(3);
+        ASSERT_TRUE(g.scene.Update());
+    }
+    hw::testing::LogCapture log;
+    const uint32_t before = SceneDoor::modes(g.scene).mp.session->framesApplied;
+    // The guest's placement, applied and echoed by the host, then the frame that shows it.
+    ASSERT_TRUE(hostConn.recv.TryPush(actionMessage(placement(opponent(), 1), 1)));
+    update(3);
+    ASSERT_EQ(owned(opponent(), 1), 1u);
+    ASSERT_TRUE(g.scene.Update());
+    EXPECT_EQ(log.count("[MP Client] rejected malformed dual versus state"), 0u);
+    EXPECT_EQ(owned(g.scene, 1), 1u);
+    EXPECT_GT(SceneDoor::modes(g.scene).mp.session->framesApplied, before) << "the frame was installed";
     EXPECT_EQ(owned(gOpp, 1), 0u);
     g.scene.OnExit();
 }
@@ -774,6 +803,41 @@ TEST(versusBotMatch, TheBotDefendsItsArenaOverLoopback) {
     EXPECT_TRUE(SceneDoor::world(e.scene).towers.empty());
     e.scene.OnExit();
     EXPECT_EQ(SceneDoor::versus(e.scene).botLink(), nullptr) << "the link closes with the encounter";
+}
+
+// A bot match loaded while a co-op encounter still runs: that encounter's
+// last frames leave the bot's link alone, and the match starts connected.
+TEST(versusBotMatch, ALoadFromARunningEncounterKeepsTheLinkForTheMatch) {
+    headlessEncounter e;
+    careerProfile profile;
+    setWorkerCount(SceneDoor::world(e.scene), 1);
+    e.scene.SetSaveManager(&profile);
+    e.scene.SetMode(ModeCoop);
+    e.scene.SetLevel(1);
+    SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
+    e.scene.OnEnter();
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(e.scene.Update());
+    ASSERT_TRUE(prepareVersusBotEncounter(e.scene, 1, 4243));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    // The co-op field plays on while the new level fades in.
+    for (int i = 0; i < 120 && std::chrono::steady_clock::now() < until; ++i) {
+        ASSERT_TRUE(e.scene.Update());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    e.scene.OnExit();
+    e.scene.OnEnter();
+    ASSERT_TRUE(SceneDoor::versus(e.scene).paired());
+    const multiplayerState& m = SceneDoor::modes(e.scene).mp;
+    for (int i = 0; i < 20000 && !m.conn->Connected() && std::chrono::steady_clock::now() < until; ++i) {
+        ASSERT_TRUE(e.scene.Update());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(m.conn->Connected()) << "the bot's link is up";
+    for (int i = 0; i < 60; ++i) ASSERT_TRUE(e.scene.Update());
+    EXPECT_TRUE(m.conn->Connected()) << "and stays up";
+    EXPECT_FALSE(linkStatusOf(m).clientDisconnected);
+    EXPECT_NE(e.scene.State(), StatePaused);
+    e.scene.OnExit();
 }
 
 // A whole match against the bot, the host idle: it plays to the end screen
