@@ -674,6 +674,27 @@ TEST_F(versusHost, AFrameShowingAnEchoedTowerInstallsInTheSameUpdate) {
     g.scene.OnExit();
 }
 
+// A versus guest's wave press starts nothing on its own copy and asks the
+// host nothing: the host's frames bring every wave.
+TEST_F(versusHost, AGuestsWavePressStartsNoWaveOfItsOwn) {
+    headlessEncounter g;
+    careerProfile gp;
+    enterGuest(g.scene, gp);
+    ASSERT_TRUE(SceneDoor::versus(g.scene).paired());
+    for (int i = 0; i < 2; ++i) {
+        update(3);
+        ASSERT_TRUE(g.scene.Update());
+    }
+    const int64_t before = SceneDoor::waves(g.scene).waveMgr.WaveNumber;
+    guestConn.sent.clear();
+    (void)applyPlayerCommand(g.scene, encounterCommand{commandKind::sendWave}, playerClick);
+    ASSERT_TRUE(g.scene.Update());
+    EXPECT_EQ(SceneDoor::waves(g.scene).waveMgr.WaveNumber, before);
+    EXPECT_EQ(SceneDoor::waves(g.scene).waveMgr.activeCount, 0);
+    for (const mp::Message& m : guestConn.sent) EXPECT_NE(m.Type, mp::MsgType::Action) << "nothing to ask";
+    g.scene.OnExit();
+}
+
 // The bot, fed the frames exactly as the live host builds and sends them,
 // keeps the host's clock: its tick never runs ahead of the match, and its
 // decisions come no faster than its profile allows.
