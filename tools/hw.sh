@@ -571,8 +571,10 @@ case "${1:-}" in
     # spent a twelfth more CPU with line tables. The sanitized and fuzz
     # builds keep theirs for their reports' lines. GCC and its linker, as
     # players build it: clang-16 spent the same CPU on the library units at
-    # -O2, and lld saved under a CPU-minute of the stage's links.
-    stage linux-build build_native -DHW_BUILD_UNIT_TESTS=ON -DHW_DEBUG_INFO=-g0
+    # -O2, and lld saved under a CPU-minute of the stage's links. No test
+    # runs the benchmarks: their 36 units and links were a tenth of a cold
+    # build's CPU (the runners the tests drive are built either way).
+    stage linux-build build_native -DHW_BUILD_UNIT_TESTS=ON -DHW_DEBUG_INFO=-g0 -DHW_BUILD_BENCH=OFF
     stage linux-tests run_tests
     stage sanitize-build build_sanitize
     stage sanitize-tests run_sanitize_tests
