@@ -416,12 +416,15 @@ run_tests() {
 # all of -fsanitize=undefined. The test binaries' own sources compile at
 # -O0: a quarter less time than at -Og, and the same run time, which the code
 # under test spends. Leaks that are meant to last the process are suppressed
-# with their reasons in tools/lsan.supp.
+# with their reasons in tools/lsan.supp. 32 sources a unit, as the Windows
+# cross-build: the multiplayer library and tests and the shapes library in
+# fewer units saved a minute of a cold build's CPU against 16. The whole
+# suite keeps 16, the units every test package is known to compile in.
 build_sanitize() {
-  local dir="${HW_SANITIZE_BUILD_DIR:-build/sanitize}" all=OFF
-  [ "${1:-}" = all ] && all=ON
+  local dir="${HW_SANITIZE_BUILD_DIR:-build/sanitize}" all=OFF batch=32
+  [ "${1:-}" = all ] && all=ON batch=16
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHW_SANITIZE=ON -DHW_BUILD_BENCH=OFF \
-    -DHW_BUILD_UNIT_TESTS=ON -DHW_SANITIZE_ALL_TESTS="$all" -DHW_TEST_OPT=-O0 >/dev/null
+    -DHW_BUILD_UNIT_TESTS=ON -DHW_SANITIZE_ALL_TESTS="$all" -DHW_TEST_OPT=-O0 -DHW_UNITY_BATCH="$batch" >/dev/null
   cmake --build "$dir" -j "$(jobs)" --target hw_unit_tests
 }
 

@@ -15,12 +15,12 @@ namespace hw::multiplayer {
 namespace {
 
 using namespace std::chrono_literals;
-const std::string hash(64, 'a');
+const std::string peerHash(64, 'a');
 
 uint32_t ip(const char* t) { return *parseIPv4(t); }
 
 TEST(Discovery, DatagramForms) {
-    DiscoveryAnnounce q{"HW", "_halcyonwarde._udp", 8, hash, "", 0, "", 1, "", ""};
+    DiscoveryAnnounce q{"HW", "_halcyonwarde._udp", 8, peerHash, "", 0, "", 1, "", ""};
     const std::string text = encodeDiscoveryAnnounce(q);
     EXPECT_EQ(text.size(), 118u);
     EXPECT_EQ(text.substr(0, 43), R"({"g":"HW","s":"_halcyonwarde._udp","v":8,"c)");
@@ -63,7 +63,7 @@ TEST(Discovery, SweepStaysInsideTheOwnSubnet) {
 TEST(Discovery, HostTableRevisionsAndExpiry) {
     hostTable t;
     const auto t0 = std::chrono::steady_clock::time_point{} + 100s;
-    DiscoveryAnnounce a{"HW", "", 8, hash, "Halcyonwarde", 4321, "", 0, "Orbit", "duet"};
+    DiscoveryAnnounce a{"HW", "", 8, peerHash, "Halcyonwarde", 4321, "", 0, "Orbit", "duet"};
     t.recordHost("10.0.0.2:4321", t0, a);
     t.recordHost("10.0.0.2:4321", t0 + 1s, a);
     EXPECT_EQ(t.Revision(), 1u);
