@@ -157,6 +157,7 @@ class rogueAchievements final : public hw::roguescene::RunAchievements {
 public:
     explicit rogueAchievements(hw::achievement::Manager& m) : m(m) {}
     void OnRogueRunCompleted(const hw::achievement::RogueRunResult& r) override { m.OnRogueRunCompleted(r); }
+    void Unlock(const std::string& id) override { m.Unlock(id); }
 
 private:
     hw::achievement::Manager& m;

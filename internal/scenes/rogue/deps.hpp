@@ -128,11 +128,12 @@ public:
     virtual int64_t ProfileSlot() { return 0; }
 };
 
-// The achievement manager as a run's end reports to it.
+// The achievement manager as a run reports to it: its end, and an act reached on the way.
 class RunAchievements {
 public:
     virtual ~RunAchievements() = default;
     virtual void OnRogueRunCompleted(const achievement::RogueRunResult& r) = 0;
+    virtual void Unlock(const std::string& id) = 0;
 };
 
 // Keys and the pointer of this tick.

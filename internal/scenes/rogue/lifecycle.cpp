@@ -60,8 +60,17 @@ void Scene::AbandonRun() {
     if (saveManager != nullptr) saveManager->ClearActiveRogueRun();
 }
 
-void Scene::resetRunPresentationState() {
+void Scene::resetRunPresentationCaches() {
     phone.invalidate();
+    inventoryPresentation->ready = false;
+    mapHeatDisplay = {};
+    clipView.Clear();
+    resetTooltipHitRects();
+    updateTooltipState(0);
+}
+
+void Scene::resetRunPresentationState() {
+    resetRunPresentationCaches();
     tabletResultFocus = phoneRunActionRogueMenu;
     tabletResultFocusVisible = false;
     draftChoices.clear();
@@ -84,9 +93,6 @@ void Scene::resetRunPresentationState() {
     dialogueTimer = dialogueDuration = 0;
     briefingVisible = briefingFraming = false;
     inventoryOpen = false;
-    inventoryPresentation->ready = false;
-    clipView.Clear();
-    updateTooltipState(0);
     mapSelectedNode = mapHoverNode = -1;
     mapKeyFocus = false;
     mapScrollY = 0;
@@ -163,7 +169,16 @@ void Scene::OnEnter() {
 }
 
 void Scene::OnExit() {
-    // The run stays loaded, so that it survives the fight in the gameplay scene.
+    if (phoneExitPending) {
+        resetRunPresentationState();
+        runState.reset();
+        draftPool.reset();
+    }
+    // Otherwise the run stays loaded, so that it survives the fight in the gameplay scene.
+    phoneInput = {};
+    phone.gesture = {};
+    resetRunPresentationCaches();
+    inventoryOpen = false;
 }
 
 bool Scene::keyPressed(int key) const { return keys != nullptr && key != 0 && keys->KeyJustPressed(key); }

@@ -258,6 +258,7 @@ void Scene::applyReward(int64_t index) {
         case rewardMutation: startMutationDraft(); return;
         case rewardCard:
             run.AddCard(c.CardID);
+            if (saveManager != nullptr) saveManager->DiscoverRogueCard(c.CardID);
             addFloating("CARD ADDED", {0, 255, 255, 255}, -40);
             break;
         default: break;
@@ -297,6 +298,7 @@ void Scene::advanceAfterReward() {
         ++run.Act;
         run.EventMods = {};
         refreshActScopedResources();
+        if (run.Act >= 3 && achievements != nullptr) achievements->Unlock("rogue_act3");
         if (run.Act >= 4) {
             finalizeRun(true);
             return;

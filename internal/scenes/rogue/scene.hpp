@@ -356,6 +356,7 @@ private:
                                         bool enter);
     void drawTabletRunResultActions(drovik::Image* dst);
 
+    void resetRunPresentationCaches();
     void resetRunPresentationState();
     void startTransition(int64_t to);
     void syncDerivedRunBonuses();

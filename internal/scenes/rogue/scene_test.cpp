@@ -117,7 +117,7 @@ struct fakeKeys final : KeyInput {
 
 keyCodes testKeys() {
     keyCodes k;
-    k.escape = 1, k.enter = 2, k.space = 3, k.keyR = 4, k.keyO = 5;
+    k.escape = 1, k.enter = 2, k.space = 3, k.keyR = 4, k.keyO = 5, k.keyI = 6;
     for (int i = 0; i < 9; ++i) k.digits[size_t(i)] = 10 + i;
     return k;
 }
@@ -251,6 +251,20 @@ TEST_F(RogueScene, FightIsHandedOverAndItsResultApplied) {
 
 // The scene change to the fight is queued; the briefing still takes keys
 // until it happens, and a second Enter must not start a second fight.
+// Leaving the scene closes the inventory and keeps the run: coming back shows the map.
+TEST_F(RogueScene, LeavingTheSceneClosesTheInventoryAndKeepsTheRun) {
+    fixture f;
+    f.onMap();
+    f.press({6});
+    ASSERT_TRUE(f.scene->InventoryOpen());
+    const rogue::RunState* run = f.scene->Run();
+    f.scene->OnExit();
+    f.scene->OnEnter();
+    EXPECT_FALSE(f.scene->InventoryOpen());
+    EXPECT_EQ(f.scene->Run(), run);
+    EXPECT_EQ(f.scene->State(), StateMap);
+}
+
 TEST_F(RogueScene, EngagingTwiceBeforeTheFightStartsStartsOne) {
     fixture f;
     f.onMap();
@@ -513,8 +527,51 @@ TEST_F(RogueScene, LosingAllLivesEndsTheRunOnce) {
 
 struct fakeAchievements final : RunAchievements {
     std::vector<achievement::RogueRunResult> reports;
+    std::vector<std::string> unlocked;
     void OnRogueRunCompleted(const achievement::RogueRunResult& r) override { reports.push_back(r); }
+    void Unlock(const std::string& id) override { unlocked.push_back(id); }
 };
+
+// A card taken as a reward is in the card library at once, not only once the
+// run has ended; one the deck already holds is still reported.
+TEST_F(RogueScene, ACardTakenAsARewardIsDiscoveredAtOnce) {
+    for (bool owned : {false, true}) {
+        SCOPED_TRACE(owned);
+        fixture f;
+        f.onMap();
+        const std::string id(rogue::AllCards()[5].ID);
+        if (owned) f.scene->Run()->AddCard(id);
+        door::rewards(*f.scene) = {RewardChoice{.Type = 6, .CardID = id, .Label = "card"}};
+        door::state(*f.scene) = StatePostCombatReward;
+        f.press({10});
+        EXPECT_EQ(std::count(f.scene->Run()->Cards.begin(), f.scene->Run()->Cards.end(), id), 1);
+        EXPECT_EQ(f.save.cardsFound, std::vector<std::string>{id});
+        EXPECT_TRUE(f.save.history.empty());
+    }
+}
+
+// The reward after a boss that opens act 4 (index 3) unlocks "rogue_act3" on the way,
+// before the run ends; an earlier act does not.
+TEST_F(RogueScene, ReachingTheFourthActUnlocksItsAchievementThere) {
+    for (int64_t act : {1, 2}) {
+        SCOPED_TRACE(act);
+        fixture f;
+        fakeAchievements got;
+        f.scene->SetAchievements(&got);
+        f.onMap();
+        rogue::RunState& run = *f.scene->Run();
+        run.Act = act;
+        for (const rogue::Node& n : run.Map->AllNodes())
+            if (n.Type == rogue::NodeType::BOSS) run.CurrentNodeID = n.ID;
+        door::rewards(*f.scene) = {RewardChoice{.Type = 0, .Amount = 40, .Label = "+40 Credits"}};
+        door::state(*f.scene) = StatePostCombatReward;
+        f.press({10});
+        EXPECT_EQ(f.scene->State(), StateActTransition);
+        EXPECT_EQ(run.Act, act + 1);
+        EXPECT_EQ(got.unlocked, act == 2 ? std::vector<std::string>{"rogue_act3"} : std::vector<std::string>{});
+        EXPECT_TRUE(got.reports.empty());
+    }
+}
 
 TEST_F(RogueScene, TheRunsEndIsReportedToTheAchievements) {
     for (bool victory : {true, false}) {
