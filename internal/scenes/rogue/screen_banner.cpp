@@ -58,7 +58,8 @@ struct bodyBounds {
     double x, y, w, h;
 };
 bodyBounds briefingBody() {
-    const double by = ruleY() + 42;
+    // Below the subtitle: its 12 + 18 + 12 at 100 %, and its measured line at a larger UI scale.
+    const double by = ruleY() + std::max(42.0, 20 + 1.2 * ui::EffectiveTextSize(17));
     return {panelX + 24, by, panelW - 48, std::max(panelY + panelH - by - 66, 3 * 1.2 * ui::EffectiveTextSize(17))};
 }
 
@@ -107,7 +108,8 @@ void Scene::drawBriefingOverlay(drovik::Image* dst) {
     st.Fixed = true;
     st.Time = briefingPulse;
     ui::DrawSurface(dst, panelX, panelY, panelW, panelH, st);
-    ui::DrawVaveText(dst, b.title, b.accent, panelX + 24, panelY + 20, 26, 2.5);
+    // At a larger UI scale a long title shrinks to the panel instead of running out of it.
+    ui::DrawVaveText(dst, b.title, b.accent, panelX + 24, panelY + 20, rs::fitVaveSize(b.title, panelW - 48, 26), 2.5);
     shapes::DrawRect(dst, {b.accent.R, b.accent.G, b.accent.B, 160}, panelX + 24, ruleY(), panelW - 48, 2);
     ui::DrawUITextSized(dst, b.subtitle, int(panelX + 24), int(ruleY() + 12),
                         ui::FitUIFontSize(b.subtitle, panelW - 48, 17, 9), b.accent);

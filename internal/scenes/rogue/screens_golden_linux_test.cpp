@@ -490,6 +490,12 @@ void walkRunScreens() {
              r.scene->startRun(rogue::ArchetypeID::STACCATO);
              r.tick(10);
          }},
+        {"briefing, the framing transmission", [](screenstest::rig& r) {
+             r.save.seen.clear();
+             r.scene->OnEnter();
+             r.scene->startRun(rogue::ArchetypeID::STACCATO);
+             r.tick(10);
+         }, true},
         {"inventory", [](screenstest::rig& r) {
              r.onMap();
              r.tick(200);
@@ -596,6 +602,15 @@ void walkRunScreens() {
 
 TEST_F(RogueScreensGolden, RunScreensKeepTheirTextInPlaceAtEitherScale) { walkRunScreens<1920, 1080>(); }
 TEST_F(RogueScreensGolden720, RunScreensKeepTheirTextInPlaceAtEitherScale) { walkRunScreens<1280, 720>(); }
+// A window smaller than the smallest preset and one larger than the reference.
+TEST_F(RogueScreensGolden, RunScreensKeepTheirTextInPlaceInASmallWindow) {
+    scale = 1024.0 / 1920;
+    walkRunScreens<1024, 576>();
+}
+TEST_F(RogueScreensGolden, RunScreensKeepTheirTextInPlaceInALargeWindow) {
+    scale = 2560.0 / 1920;
+    walkRunScreens<2560, 1440>();
+}
 
 }  // namespace
 }  // namespace hw::roguescene
