@@ -435,23 +435,28 @@ void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) 
     const std::string role = rs::NormalizeNodePathRole(n);
     const double body = S - 4;
     auto wrappedH = [&](std::string_view t, double L) { return ui::MeasureUITextWrapped(t, L - 20, body); };
-    double L = fight ? 280 : 200, P = fight ? 90 : 70;
-    if (fight && !rs::PathRoleDescription(role).empty()) P = 28 + wrappedH(rs::PathRoleDescription(role), L) + 90;
+    // The fixed steps between lines are those of 100 %; a larger UI scale
+    // stretches the part of each step its text fills, so no line meets the next.
+    const double k = std::max(1.0, double(ui::UIScalePercent()) / 100);
+    const double statusY = 10 + 25 * k, ratingY = 10 + 45 * k, step = 8 + 20 * k;
+    const double pen0 = fight && runState ? 10 + 68 * k : 10 + 48 * k;
+    double L = fight ? 280 : 200, P = (fight ? 10 + 68 * k : 10 + 48 * k) + 12;
+    if (fight && !rs::PathRoleDescription(role).empty()) P += step + wrappedH(rs::PathRoleDescription(role), L);
     const std::string directive = n.EliteDirective ? n.EliteDirective->ID : std::string();
     const std::string anomalyText =
         n.Anomalies.empty() ? std::string() : rogue::AnomalyDetail(n.Anomalies[0].ID, n.Anomalies[0].Intensity);
     const std::string contractText = n.Contracts.empty() ? std::string() : rs::contractRewardDetail(n.Contracts[0]);
     if (n.EliteDirective) {
         L = std::max(L, 285.0);
-        P += wrappedH(rs::eliteDirectiveDetail(directive), L) + 28;
+        P += wrappedH(rs::eliteDirectiveDetail(directive), L) + step;
     }
     if (!n.Anomalies.empty()) {
         L = std::max(L, 275.0);
-        P += wrappedH(anomalyText, L) + 24;
+        P += wrappedH(anomalyText, L) + step - 4;
     }
     if (!n.Contracts.empty()) {
         L = std::max(L, 285.0);
-        P += wrappedH(contractText, L) + 28;
+        P += wrappedH(contractText, L) + step;
     }
     auto [px, py] = hoverPos();
     double x = px + 20, y = py - 60;
@@ -469,31 +474,32 @@ void Scene::drawNodeTooltip(drovik::Image* dst, const rogue::Node& n, double S) 
     ui::DrawSurface(dst, x, y, L, P, st);
     const int tx = int(x + 10);
     ui::DrawUITextSized(dst, rs::nodeTypeLabel(n.Type), tx, int(y + 10), S, T);
-    if (n.Visited) ui::DrawUITextSized(dst, "Completed", tx, int(y + 35), S - 2, rs::dimColor(rs::white, 2));
-    else if (isReachable(n.ID)) ui::DrawUITextSized(dst, "Available", tx, int(y + 35), S - 2, rs::green);
-    else ui::DrawUITextSized(dst, "Locked", tx, int(y + 35), S - 2, rs::dimColor(rs::white, 3));
-    double pen = y + 58;
+    if (n.Visited) ui::DrawUITextSized(dst, "Completed", tx, int(y + statusY), S - 2, rs::dimColor(rs::white, 2));
+    else if (isReachable(n.ID)) ui::DrawUITextSized(dst, "Available", tx, int(y + statusY), S - 2, rs::green);
+    else ui::DrawUITextSized(dst, "Locked", tx, int(y + statusY), S - 2, rs::dimColor(rs::white, 3));
+    double pen = y + 10 + 48 * k;
     auto section = [&](std::string_view label, ui::RGBA c, std::string_view text) {
-        ui::DrawUITextSized(dst, ui::FrameString(label), tx, int(pen), S - 3, c);
-        return ui::DrawUITextWrapped(dst, text, rs::white, tx, pen + 20, L - 20, body);
+        // A long heading shrinks to the box: its width is set by the texts below it.
+        ui::DrawUITextSized(dst, ui::FrameString(label), tx, int(pen), ui::FitUIFontSize(label, L - 20, S - 3, 8), c);
+        return ui::DrawUITextWrapped(dst, text, rs::white, tx, pen + step - 8, L - 20, body);
     };
     if (fight && runState) {
         double est = rogue::encounter::EstimateDifficultyForPathRole(runState->Act, n.Type, role, n.Progress);
         if (runState->Heat > 0) est *= rogue::GetHeatMods(runState->Heat).EnemyHPMult;
         const std::string_view rating = rs::DifficultyRating(est);
-        ui::DrawUITextSized(dst, rating, tx, int(y + 55), S - 2, rs::difficultyColor(rating));
-        pen = y + 78;
+        ui::DrawUITextSized(dst, rating, tx, int(y + ratingY), S - 2, rs::difficultyColor(rating));
+        pen = y + pen0;
         if (!rs::PathRoleName(role).empty())
-            pen += 28 + section("ROUTE: " + std::string(rs::PathRoleName(role)), rs::pathRoleColor(role),
+            pen += step + section("ROUTE: " + std::string(rs::PathRoleName(role)), rs::pathRoleColor(role),
                                 rs::PathRoleDescription(role));
     }
     if (n.EliteDirective)
-        pen += 28 + section("ELITE DIRECTIVE: " + std::string(rs::eliteDirectiveName(directive)),
+        pen += step + section("ELITE DIRECTIVE: " + std::string(rs::eliteDirectiveName(directive)),
                             rs::eliteDirectiveColor(directive), rs::eliteDirectiveDetail(directive));
     if (!n.Anomalies.empty()) {
         const double h = section("ANOMALY: " + std::string(rs::anomalyName(n.Anomalies[0].ID)),
                                  rs::anomalyColor(n.Anomalies[0].ID), anomalyText);
-        if (!n.Contracts.empty()) pen += 28 + h;
+        if (!n.Contracts.empty()) pen += step + h;
     }
     if (!n.Contracts.empty())
         section("CONTRACT: " + std::string(rs::contractName(n.Contracts[0].ID)), rs::amber, contractText);

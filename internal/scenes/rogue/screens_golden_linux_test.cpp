@@ -504,6 +504,22 @@ void walkRunScreens() {
              r.press(r.k.keyI);
              r.tick();
          }, true},
+        {"map, an elite node's tooltip", [](screenstest::rig& r) {
+             r.scene->OnEnter();
+             ASSERT_TRUE(r.scene->LaunchRogueScenario("map", "overture").has_value());
+             r.tick(200);
+             rogue::RunState& run = *r.scene->Run();
+             for (const rogue::Node& n : run.Map->AllNodes())
+                 if (n.Act == run.Act && n.Type == rogue::NodeType::ELITE) {
+                     // Its longest heading, with a route and a contract under it.
+                     run.Map->Find(n.ID)->EliteDirective = rogue::EliteDirectiveInstance{"pursuit_vector", 0.22};
+                     r.in.x = 960, r.in.y = 350;  // the box clear of the heat panel and the foot
+                     r.tick();
+                     screensTestDoor::mapHover(*r.scene) = n.ID;
+                     return;
+                 }
+             FAIL() << "no elite node in the act";
+         }},
         {"map, ARIA speaking", [](screenstest::rig& r) {
              r.onMap();
              r.tick(200);

@@ -69,6 +69,7 @@ struct screensTestDoor {
         s.crashRecoveryTimer = 0;
     }
     static double mapContentTop(Scene& s) { return s.mapContentTop(); }
+    static int64_t& mapHover(Scene& s) { return s.mapHoverNode; }
     static void mapWaveform(Scene& s, std::unique_ptr<shapes::WaveformRenderer> w) { s.mapWaveform = std::move(w); }
     static bool hasMapWaveform(const Scene& s) { return s.mapWaveform != nullptr; }
     static void updatePreCombat(Scene& s) { s.updatePreCombat(); }
