@@ -177,6 +177,8 @@ void Scene::OnExit() {
     // Otherwise the run stays loaded, so that it survives the fight in the gameplay scene.
     phoneInput = {};
     phone.gesture = {};
+    // A screen the console staged from this scene is kept for the entry that follows.
+    if (devConsolePreserveState) return;
     resetRunPresentationCaches();
     inventoryOpen = false;
 }

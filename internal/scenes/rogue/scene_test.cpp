@@ -837,6 +837,10 @@ TEST_F(RogueScene, ConsoleScenariosShowWhatTheyName) {
         fixture f;
         ASSERT_TRUE(f.scene->LaunchRogueScenario("inventory", "o"));
         EXPECT_TRUE(f.scene->InventoryOpen());
+        // Staged from the run scene itself: the switch leaves and enters it again.
+        f.scene->OnExit();
+        f.scene->OnEnter();
+        EXPECT_TRUE(f.scene->InventoryOpen());
         EXPECT_GE(f.scene->Run()->Towers.size(), 12u);
         EXPECT_EQ(f.scene->Run()->Currency, 520);
         EXPECT_EQ(f.scene->Run()->Heat, 12);
