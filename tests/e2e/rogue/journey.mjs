@@ -134,9 +134,16 @@ async function privateDisplay() {
   return { name: `:${out.trim()}`, stop: () => x.kill() };
 }
 
+// The journey checks no picture: its captures only let frames pass. So the
+// game presents at most 20 frames a second (its ticks still run at 60) and
+// draws a frame only for a capture and once a second, as the player journeys
+// run it; without that the software renderer drew every frame it could on
+// both cores while the fight ran in real time.
 let display = null;
 async function launch() {
-  const env = { ...folder.env, DISPLAY: display.name, SDL_VIDEODRIVER: "" };
+  const env = { ...folder.env, DISPLAY: display.name, SDL_VIDEODRIVER: "",
+                HALCYONWARDE_MAX_FPS: process.env.HW_JOURNEY_MAX_FPS ?? "20",
+                HALCYONWARDE_DRAW_ON_DEMAND: process.env.HW_JOURNEY_DRAW_ON_DEMAND ?? "1" };
   const game = await startGame(gamePath, { root: folder.root, env, probePort: true });
   const c = await connect(game, "halcyonwarde-rogue-journey-e2e");
   await until("the game to answer", () => c.read("get_state"), 120000);
