@@ -388,16 +388,8 @@ TEST_F(Codex, TowerDetailLinesStayInsideThePane) {
             const double top = l.detailY, bottom = l.detailY + l.detailH;
             for (double off = 0; off <= g.glossaryDetailMaxScroll; off += 7) {
                 g.glossaryDetailScrollOffset = off;
-                const double was = scale, wasLayout = game::Layout().layoutScale;
-                scale = game::Layout().layoutScale = w / 1920.0;
-                auto img = drovik::NewImage(w, h);
                 ui::LayoutCheck check;
-                ui::SetLayoutCheck(&check);
-                check.BeginFrame(w, h, scale);
-                ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); }));
-                check.EndFrame();
-                ui::SetLayoutCheck(nullptr);
-                scale = was, game::Layout().layoutScale = wasLayout;
+                layoutCheckFrame(check, w, h, [&](drovik::Image* img) { hub->Draw(img); });
                 for (const ui::LayoutFinding& f : check.Report()) {
                     const auto& b = f.TextBox;
                     const bool inColumn = b.X < l.detailX + l.detailW && b.X + b.W > l.detailX;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/data/data.hpp"
 #include "internal/game/layout.hpp"
@@ -165,23 +167,35 @@ public:
         rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(finalImg.get()), W, H,
                                             {rendertesting::golden::Count::Channels, 200});
     }
-    // What the layout check finds in the frame of picture() (of this hub or another), one line a finding.
-    std::vector<std::string> layoutFindings(int W = 1920, int H = 1080, Scene* of = nullptr) {
-        Scene& s = of != nullptr ? *of : *hub;
+    // One frame of draw at W by H (the 1920 by 1080 layout at that scale)
+    // under the layout check. The check reads where the drawing calls place
+    // texts and panels, not pixels, so the frame's image drops its draws as a
+    // frame drawn for no picture does: the software renderer then fills
+    // nothing, which made a long loop of these frames cost minutes.
+    void layoutCheckFrame(ui::LayoutCheck& check, int W, int H, const std::function<void(drovik::Image*)>& draw) {
         const double was = scale, wasLayout = game::Layout().layoutScale;
         scale = game::Layout().layoutScale = W / 1920.0;
         auto img = drovik::NewImage(W, H);
-        ui::LayoutCheck check;
+        img->SetRedrawnEveryFrame(true);
+        auto& discard = drovik::testgl::start().h.discard;
+        discard.store(true);
         ui::SetLayoutCheck(&check);
         check.BeginFrame(W, H, scale);
-        EXPECT_TRUE(drovik::testgl::frame([&] {
-            s.settleForPicture();
-            s.Draw(img.get());
-            s.DrawOverlay(img.get());
-        }));
+        EXPECT_TRUE(drovik::testgl::frame([&] { draw(img.get()); }));
         check.EndFrame();
         ui::SetLayoutCheck(nullptr);
+        discard.store(false);
         scale = was, game::Layout().layoutScale = wasLayout;
+    }
+    // What the layout check finds in the frame of picture() (of this hub or another), one line a finding.
+    std::vector<std::string> layoutFindings(int W = 1920, int H = 1080, Scene* of = nullptr) {
+        Scene& s = of != nullptr ? *of : *hub;
+        ui::LayoutCheck check;
+        layoutCheckFrame(check, W, H, [&](drovik::Image* img) {
+            s.settleForPicture();
+            s.Draw(img);
+            s.DrawOverlay(img);
+        });
         std::vector<std::string> out;
         for (const ui::LayoutFinding& f : check.Report())
             out.push_back(std::string(ui::LayoutFindingKindName(f.What)) + " \"" + f.Text + "\" against \"" + f.Other + "\"");

@@ -611,16 +611,8 @@ TEST_F(LobbyTab, ActivityCardLinesKeepApartAndTheirScreenFollows) {
     for (int percent : {100, 150}) {
         ui::SetUIScalePercent(percent);
         for (auto [w, h] : {std::pair{1280, 720}, {1920, 1080}, {2560, 1440}}) {
-            const double was = scale, wasLayout = game::Layout().layoutScale;
-            scale = game::Layout().layoutScale = w / 1920.0;
-            auto img = drovik::NewImage(w, h);
             ui::LayoutCheck check;
-            ui::SetLayoutCheck(&check);
-            check.BeginFrame(w, h, scale);
-            ASSERT_TRUE(drovik::testgl::frame([&] { host.hub->Draw(img.get()); }));
-            check.EndFrame();
-            ui::SetLayoutCheck(nullptr);
-            scale = was, game::Layout().layoutScale = wasLayout;
+            layoutCheckFrame(check, w, h, [&](drovik::Image* img) { host.hub->Draw(img); });
             auto box = [&](std::string_view text) {
                 for (const auto& t : check.Texts())
                     if (t.text == text) return t.box;

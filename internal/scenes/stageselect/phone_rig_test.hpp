@@ -90,10 +90,27 @@ public:
     struct idleAllocations {
         uint64_t update = 0, draw = 0;
     } idle;
+    // Every update and draw call runs on every frame, but the software
+    // renderer fills the images' pixels on the warm frames and one counted
+    // frame in seven only (seven shares no factor with a blink's or a
+    // second's frames, so those frames meet every phase of either); on the
+    // others the images drop their draws as a frame drawn for no picture
+    // does. Filling 600 frames took over a minute a test.
     void countIdleFrames(const std::function<void()>& draw, int warm = 0, int frames = 600,
                          const std::function<void()>& update = {}) {
         idle = {};
+        auto& host = drovik::testgl::start().h;
+        for (drovik::Image* img : {scene.get(), layer.get(), finalImg.get()}) img->SetRedrawnEveryFrame(true);
+        struct unmark {
+            phonePictureRig* rig;
+            drovik::testgl::host& host;
+            ~unmark() {
+                host.discard.store(false);
+                for (drovik::Image* img : {rig->scene.get(), rig->layer.get(), rig->finalImg.get()}) img->SetRedrawnEveryFrame(false);
+            }
+        } restore{this, host};
         for (int i = -warm; i < frames; ++i) {
+            host.discard.store(i > 0 && i % 7 != 0);
             ASSERT_TRUE(drovik::testgl::frame([&] {
                 hw::testing::AllocationCounter ac;
                 if (update) {
