@@ -115,9 +115,11 @@ endfunction()
 # seconds); they run as that many shards side by side, and ctest starts the
 # costliest first, so no one of them holds the stage's end. Every other
 # binary took under 40 s.
+# (hw_stageselect_test: alone in one process, 776 s before its layout checks
+# and idle-frame counts stopped filling pixels, 150 s after.)
 set(HW_TEST_COSTS
   # binary                        seconds  shards
-  hw_stageselect_test             190      4
+  hw_stageselect_test             150      2
   hw_gameplay_test                110      2
   hw_gameplay_hud_test            96       2
   hw_versus_bot_test              94       2
