@@ -105,6 +105,15 @@ struct versusHost : ::testing::Test {
         g.SetLevel(200);
         g.OnEnter();
     }
+    // The guest entered, paired, and both ends past their first frames.
+    void enterPairedGuest(Scene& g, careerProfile& p) {
+        enterGuest(g, p);
+        ASSERT_TRUE(SceneDoor::versus(g).paired());
+        for (int i = 0; i < 2; ++i) {
+            update(3);
+            ASSERT_TRUE(g.Update());
+        }
+    }
 };
 
 TEST_F(versusHost, EntryPairsTheRootWithTheOpponentsArena) {
@@ -653,13 +662,8 @@ TEST_F(versusHost, EchoesActInTheArenaOfTheActorsSeatOnTheGuest) {
 TEST_F(versusHost, AFrameShowingAnEchoedTowerInstallsInTheSameUpdate) {
     headlessEncounter g;
     careerProfile gp;
-    enterGuest(g.scene, gp);
-    ASSERT_TRUE(SceneDoor::versus(g.scene).paired());
+    ASSERT_NO_FATAL_FAILURE(enterPairedGuest(g.scene, gp));
     Scene& gOpp = *versusRoom(g.scene).part().production->opponent;
-    for (int i = 0; i < 2; ++i) {
-        update(3);
-        ASSERT_TRUE(g.scene.Update());
-    }
     hw::testing::LogCapture log;
     const uint32_t before = SceneDoor::modes(g.scene).mp.session->framesApplied;
     // The guest's placement, applied and echoed by the host, then the frame that shows it.
@@ -679,12 +683,7 @@ TEST_F(versusHost, AFrameShowingAnEchoedTowerInstallsInTheSameUpdate) {
 TEST_F(versusHost, AGuestsWavePressStartsNoWaveOfItsOwn) {
     headlessEncounter g;
     careerProfile gp;
-    enterGuest(g.scene, gp);
-    ASSERT_TRUE(SceneDoor::versus(g.scene).paired());
-    for (int i = 0; i < 2; ++i) {
-        update(3);
-        ASSERT_TRUE(g.scene.Update());
-    }
+    ASSERT_NO_FATAL_FAILURE(enterPairedGuest(g.scene, gp));
     const int64_t before = SceneDoor::waves(g.scene).waveMgr.WaveNumber;
     guestConn.sent.clear();
     (void)applyPlayerCommand(g.scene, encounterCommand{commandKind::sendWave}, playerClick);
