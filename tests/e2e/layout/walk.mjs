@@ -4,10 +4,12 @@
 // Fails on any finding not in known.txt, naming the screen, the text and the
 // two rectangles.
 import { readFileSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
+import { spawn } from "node:child_process";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { playerDataFolder, lightSettings } from "../mcp/common.mjs";
 import { startJourney } from "../journeys/lib.mjs";
+import { movePointer } from "./xpointer.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [gamePath, ...flags] = process.argv.slice(2);
@@ -37,13 +39,81 @@ function readKnown() {
   );
 }
 
+// The offscreen driver's one display is 1024 by 768 and the game fits its
+// window into it, so every size would be walked at 1024 by 576: the games
+// draw on a display of their own, as large as the largest size. It keeps
+// running between games (no reset when the last one leaves), and it has a
+// small second screen for the pointer: see awayPointer.
+async function privateDisplay() {
+  const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "2560x1440x24", "-screen", "1", "320x240x24",
+                           "-nolisten", "tcp", "-noreset"],
+                  { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+  let out = "", failed = null;
+  x.stdio[3].on("data", (d) => (out += d));
+  x.on("error", (e) => (failed = e));
+  x.on("exit", (code) => (failed ??= new Error(`Xvfb ended with ${code}`)));
+  for (const end = Date.now() + 30000; !/\d+\n/.test(out); ) {
+    if (failed) throw failed;
+    if (Date.now() > end) throw new Error("Xvfb gave no display number within 30 s");
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return { name: `:${out.trim()}`, stop: () => x.kill() };
+}
+
+// The X pointer starts at the games' screen's centre, over every game's
+// window, where it would choose the menu row under it: before each game it
+// goes to the second screen, away from the games, as a keyboard player's.
+async function awayPointer() {
+  if (!(await movePointer(display.name, 1))) throw new Error(`the pointer of ${display.name} did not leave the games' screen`);
+}
+let display = null;
+
+// The width and height of a PNG, from its header.
+const pngSize = (b64) => {
+  const b = Buffer.from(b64, "base64");
+  return [b.readUInt32BE(16), b.readUInt32BE(20)];
+};
+
+// The window's size, from a full-size capture, once it is the size named:
+// the X server may answer the resize a few frames after the first frame.
+async function waitWindowSize(j, w, h) {
+  let size = null;
+  for (const end = Date.now() + 60000; ; ) {
+    const r = await j.call("screenshot", { max_dim: 4096 });
+    if (!r.ok && !/frame capture timed out/.test(r.text)) j.fail(`screenshot: ${r.text}`);
+    if (r.ok) {
+      size = pngSize(r.result.content.find((x) => x.type === "image").data);
+      if (size[0] === w && size[1] === h) return;
+    }
+    if (Date.now() > end) break;
+    await j.ticks(10);
+  }
+  const fitted = readLog(j).match(/Fitted window resolution to monitor: .*/);
+  j.fail(`the window is ${size ? size.join("x") : "not captured"}, not ${w}x${h}${fitted ? ` (${fitted[0]})` : ""}`);
+}
+
+const readLog = (j) => {
+  const file = path.join(j.game.root, "data", "Halcyonwarde", "crash.log");
+  return existsSync(file) ? readFileSync(file, "utf8") : j.game.log();
+};
+
 const groupItem = (ui, label) => ui.items?.find((i) => i.kind === "group_tab" && i.label === label);
 
 async function walkOne(gamePath, w, h, scale, report) {
   const folder = playerDataFolder();
   const settings = { ...lightSettings, window_width: w, window_height: h, window_scale: 1, ui_scale: scale };
   writeFileSync(path.join(folder.root, "data", "Halcyonwarde", "settings.json"), JSON.stringify(settings));
-  const j = await startJourney(gamePath, { root: folder.root, env: folder.env, probePort: true, waitMs: 60000 });
+  // The X driver by name: without it SDL would fall back to the offscreen
+  // driver when the display cannot be reached, and walk its 1024 by 576.
+  await awayPointer();
+  const env = { ...folder.env, DISPLAY: display.name, SDL_VIDEODRIVER: "x11" };
+  let j;
+  try {
+    j = await startJourney(gamePath, { root: folder.root, env, probePort: true, startMs: 180000, waitMs: 60000 });
+  } catch (e) {
+    folder.remove();
+    throw e;
+  }
   const tag = `${w}x${h}@${scale}`;
   j.tag = tag;
   const seen = new Set();
@@ -66,6 +136,8 @@ async function walkOne(gamePath, w, h, scale, report) {
     return ui;
   };
   try {
+    // The walk looks at the size it names, or at nothing.
+    await waitWindowSize(j, w, h);
     await j.waitScene("main_menu", "the main menu to show", 300000);
     await look("main_menu");
     await j.key("enter");
@@ -123,6 +195,7 @@ async function walkOne(gamePath, w, h, scale, report) {
     await walkMatches(j, look);
   } finally {
     await j.stop();
+    folder.remove();
   }
 }
 
@@ -198,6 +271,7 @@ async function walkMatches(j, look) {
   await look("versus match menu");
 }
 
+display = await privateDisplay();
 const report = [];
 const stopped = [];
 const unreached = [];
@@ -211,6 +285,7 @@ for (const [w, h] of sizes)
       stopped.push(`${w}x${h}@${s}`);
     }
   }
+display.stop();
 const known = readKnown();
 const fresh = report.filter((f) => !known.has(f.key));
 const r = (a) => `(${a.map((v) => Math.round(v)).join(",")})`;

@@ -77,15 +77,23 @@ export async function startGame(gamePath, opts = {}) {
   child.stderr.on("data", (d) => (log += d));
   let exited = null;
   child.on("exit", (code, sig) => (exited = { code, sig }));
-  await until(
-    "the server's listening line",
-    async () => {
-      if (exited) throw new Error(`game exited early (${JSON.stringify(exited)}):\n${log}`);
-      if (log.includes(`[MCP] dev server listening on http://127.0.0.1:${port}/mcp`)) return true;
-      return opts.launcher || opts.probePort ? listening(port) : false;
-    },
-    opts.startMs ?? 60000,
-  );
+  try {
+    await until(
+      "the server's listening line",
+      async () => {
+        if (exited) throw new Error(`game exited early (${JSON.stringify(exited)}):\n${log}`);
+        if (log.includes(`[MCP] dev server listening on http://127.0.0.1:${port}/mcp`)) return true;
+        return opts.launcher || opts.probePort ? listening(port) : false;
+      },
+      opts.startMs ?? 60000,
+    );
+  } catch (e) {
+    // A game that never came up is not left running beside the next one.
+    if (!exited) child.kill("SIGKILL");
+    await until("the game to end", () => exited, 15000).catch(() => {});
+    if (!opts.root) rmSync(root, { recursive: true, force: true });
+    throw e;
+  }
   return {
     port,
     root,
