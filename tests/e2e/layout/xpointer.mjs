@@ -48,10 +48,22 @@ function rootsOf(setup) {
 export async function movePointer(display, screen, x = 0, y = 0) {
   const n = /^:(\d+)/.exec(display)?.[1];
   if (n === undefined) throw new Error(`not a local X display: ${display}`);
-  const sock = net.connect(`/tmp/.X11-unix/X${n}`);
+  // The abstract socket first, as Xlib does: it belongs to this network
+  // namespace, where two servers elsewhere may each have taken the number
+  // and the one that started last holds the socket file.
+  let sock = null;
+  for (const where of [`\0/tmp/.X11-unix/X${n}`, `/tmp/.X11-unix/X${n}`]) {
+    const s = net.connect(where);
+    const ok = await new Promise((resolve) => (s.once("connect", () => resolve(true)), s.once("error", () => resolve(false))));
+    if (ok) {
+      sock = s;
+      break;
+    }
+    s.destroy();
+  }
+  if (!sock) throw new Error(`no X server listens for ${display}`);
   const read = reader(sock);
   try {
-    await new Promise((resolve, reject) => (sock.once("connect", resolve), sock.once("error", reject)));
     // Little-endian, protocol 11.0, no authorisation.
     const hello = Buffer.alloc(12);
     hello.write("l", 0);
