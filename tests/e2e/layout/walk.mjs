@@ -44,20 +44,33 @@ function readKnown() {
 // draw on a display of their own, as large as the largest size. It keeps
 // running between games (no reset when the last one leaves), and it has a
 // small second screen for the pointer: see awayPointer.
+// Its number is named, not left to Xvfb: a number Xvfb picks takes no lock
+// file, and walks in two network namespaces would both take :0 and share
+// its socket file. HW_XVFB_DISPLAYS (say 170-179) names the range to try.
 async function privateDisplay() {
-  const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "2560x1440x24", "-screen", "1", "320x240x24",
-                           "-nolisten", "tcp", "-noreset"],
-                  { stdio: ["ignore", "ignore", "ignore", "pipe"] });
-  let out = "", failed = null;
-  x.stdio[3].on("data", (d) => (out += d));
-  x.on("error", (e) => (failed = e));
-  x.on("exit", (code) => (failed ??= new Error(`Xvfb ended with ${code}`)));
-  for (const end = Date.now() + 30000; !/\d+\n/.test(out); ) {
-    if (failed) throw failed;
-    if (Date.now() > end) throw new Error("Xvfb gave no display number within 30 s");
-    await new Promise((r) => setTimeout(r, 50));
+  const [lo, hi] = (process.env.HW_XVFB_DISPLAYS ?? "300-399").split("-").map(Number);
+  for (let n = lo; n <= hi; n++) {
+    if (existsSync(`/tmp/.X${n}-lock`)) continue;
+    const x = spawn("Xvfb", [`:${n}`, "-displayfd", "3", "-screen", "0", "2560x1440x24", "-screen", "1", "320x240x24",
+                             "-nolisten", "tcp", "-noreset"],
+                    { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+    let out = "", failed = null;
+    x.stdio[3].on("data", (d) => (out += d));
+    x.on("error", (e) => (failed = e));
+    x.on("exit", (code) => (failed ??= new Error(`Xvfb ended with ${code}`)));
+    for (const end = Date.now() + 30000; !/\d+\n/.test(out) && !failed; ) {
+      if (Date.now() > end) {
+        x.kill();
+        throw new Error(`Xvfb :${n} was not ready within 30 s`);
+      }
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    if (failed?.code === "ENOENT") throw failed;
+    // Taken meanwhile by another server: the next number.
+    if (failed) continue;
+    return { name: `:${n}`, stop: () => x.kill() };
   }
-  return { name: `:${out.trim()}`, stop: () => x.kill() };
+  throw new Error(`no free X display in ${lo}-${hi}`);
 }
 
 // The X pointer starts at the games' screen's centre, over every game's

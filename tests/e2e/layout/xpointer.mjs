@@ -48,20 +48,10 @@ function rootsOf(setup) {
 export async function movePointer(display, screen, x = 0, y = 0) {
   const n = /^:(\d+)/.exec(display)?.[1];
   if (n === undefined) throw new Error(`not a local X display: ${display}`);
-  // The abstract socket first, as Xlib does: it belongs to this network
-  // namespace, where two servers elsewhere may each have taken the number
-  // and the one that started last holds the socket file.
-  let sock = null;
-  for (const where of [`\0/tmp/.X11-unix/X${n}`, `/tmp/.X11-unix/X${n}`]) {
-    const s = net.connect(where);
-    const ok = await new Promise((resolve) => (s.once("connect", () => resolve(true)), s.once("error", () => resolve(false))));
-    if (ok) {
-      sock = s;
-      break;
-    }
-    s.destroy();
-  }
-  if (!sock) throw new Error(`no X server listens for ${display}`);
+  const sock = net.connect(`/tmp/.X11-unix/X${n}`);
+  await new Promise((resolve, reject) => (sock.once("connect", resolve), sock.once("error", reject))).catch((e) => {
+    throw new Error(`no X server listens for ${display}: ${e.message}`);
+  });
   const read = reader(sock);
   try {
     // Little-endian, protocol 11.0, no authorisation.
