@@ -5,6 +5,7 @@
 // two rectangles.
 import { readFileSync, writeFileSync, mkdirSync, existsSync } from "node:fs";
 import { spawn } from "node:child_process";
+import net from "node:net";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { playerDataFolder, lightSettings } from "../mcp/common.mjs";
@@ -44,34 +45,38 @@ function readKnown() {
 // draw on a display of their own, as large as the largest size. It keeps
 // running between games (no reset when the last one leaves), and it has a
 // small second screen for the pointer: see awayPointer.
-// Its number is named, not left to Xvfb: a number Xvfb picks takes no lock
-// file, and walks in two network namespaces would both take :0 and share
-// its socket file. HW_XVFB_DISPLAYS (say 170-179) names the range to try.
+// Its number is named, not left to Xvfb: a server that picks its own
+// number takes no lock file, and walks in two network namespaces would both
+// take :0 and share its socket file. HW_XVFB_DISPLAYS (say 170-179) names
+// the range to try.
 async function privateDisplay() {
   const [lo, hi] = (process.env.HW_XVFB_DISPLAYS ?? "300-399").split("-").map(Number);
   for (let n = lo; n <= hi; n++) {
     if (existsSync(`/tmp/.X${n}-lock`)) continue;
-    const x = spawn("Xvfb", [`:${n}`, "-displayfd", "3", "-screen", "0", "2560x1440x24", "-screen", "1", "320x240x24",
-                             "-nolisten", "tcp", "-noreset"],
-                    { stdio: ["ignore", "ignore", "ignore", "pipe"] });
-    let out = "", failed = null;
-    x.stdio[3].on("data", (d) => (out += d));
+    const x = spawn("Xvfb", [`:${n}`, "-screen", "0", "2560x1440x24", "-screen", "1", "320x240x24", "-nolisten", "tcp", "-noreset"],
+                    { stdio: "ignore" });
+    let failed = null;
     x.on("error", (e) => (failed = e));
     x.on("exit", (code) => (failed ??= new Error(`Xvfb ended with ${code}`)));
-    for (const end = Date.now() + 30000; !/\d+\n/.test(out) && !failed; ) {
+    // Ready once its socket answers; a server that ends lost the number to another.
+    for (const end = Date.now() + 30000; !failed; ) {
+      if (await listens(n)) return { name: `:${n}`, stop: () => x.kill() };
       if (Date.now() > end) {
         x.kill();
         throw new Error(`Xvfb :${n} was not ready within 30 s`);
       }
-      await new Promise((r) => setTimeout(r, 50));
+      await new Promise((r) => setTimeout(r, 100));
     }
-    if (failed?.code === "ENOENT") throw failed;
-    // Taken meanwhile by another server: the next number.
-    if (failed) continue;
-    return { name: `:${n}`, stop: () => x.kill() };
+    if (failed.code === "ENOENT") throw failed;
   }
   throw new Error(`no free X display in ${lo}-${hi}`);
 }
+
+const listens = (n) =>
+  new Promise((resolve) => {
+    const s = net.connect(`/tmp/.X11-unix/X${n}`, () => (s.destroy(), resolve(true)));
+    s.once("error", () => resolve(false));
+  });
 
 // The X pointer starts at the games' screen's centre, over every game's
 // window, where it would choose the menu row under it: before each game it
