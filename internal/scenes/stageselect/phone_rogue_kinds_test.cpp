@@ -5,7 +5,7 @@
 namespace hw::stageselect {
 namespace {
 
-// Each page name reads as the family its spec is built from; a list page is
+// Each page name reads as the family its page layout is built from; a list page is
 // not its detail page, and a name of neither reads as unknown.
 TEST(PhoneRoguePageKinds, NamesReadAsTheirKinds) {
     using K = phoneRoguePageKind;
