@@ -60,10 +60,11 @@ install_packages() {
 
 jobs() { nproc 2>/dev/null || echo 2; }
 
-# CPU time of this shell's finished children, in clock ticks (user + system).
+# CPU time of the finished children of shell $1 (a PID), in clock ticks
+# (user + system).
 children_cpu() {
   local stat
-  stat="$(cat /proc/$$/stat)"
+  stat="$(cat "/proc/$1/stat")"
   stat="${stat##*) }"
   # Fields after the name: state is 3, cutime 16, cstime 17.
   awk '{print $14 + $15}' <<<"$stat"
@@ -72,15 +73,17 @@ children_cpu() {
 # Runs one stage of a command (a function and its arguments) in a subshell
 # and reports its wall time and the CPU time of everything it waited for
 # (processes that leave as daemons, such as the Wine server, are not counted).
+# The calling shell's own children only, so a stage that runs beside another
+# in a background shell counts its own CPU.
 stage() {
-  local name="$1" t0=$SECONDS c0 c1 rc=0
+  local name="$1" t0=$SECONDS c0 c1 rc=0 self=$BASHPID
   shift
-  c0="$(children_cpu)"
+  c0="$(children_cpu "$self")"
   set +e
   (set -e; "$@")
   rc=$?
   set -e
-  c1="$(children_cpu)"
+  c1="$(children_cpu "$self")"
   awk -v n="$name" -v w=$((SECONDS - t0)) -v c=$((c1 - c0)) -v hz="$(getconf CLK_TCK)" -v rc="$rc" \
     'BEGIN {printf "hw: stage %s: status %d, %d s wall, %.1f CPU-min\n", n, rc, w, c / hz / 60}'
   return "$rc"
@@ -578,12 +581,25 @@ case "${1:-}" in
     # runs the benchmarks: their 36 units and links were a tenth of a cold
     # build's CPU (the runners the tests drive are built either way).
     stage linux-build build_native -DHW_BUILD_UNIT_TESTS=ON -DHW_DEBUG_INFO=-g0 -DHW_BUILD_BENCH=OFF
-    stage linux-tests run_tests
-    stage sanitize-build build_sanitize
+    # The other builds need no test's result: they run beside the Linux
+    # tests at the lowest priority, on the processors the tests leave idle
+    # (a journey's game waits on its clock most of the time). The tests keep
+    # first call on every processor, so their waits see little of the builds.
+    # The builds' output is printed after the tests'.
+    later="$(mktemp)"
+    (
+      renice -n 19 -p "$BASHPID" >/dev/null
+      stage sanitize-build build_sanitize && stage fuzz-build build_fuzz && stage windows-build build_windows -Og
+    ) >"$later" 2>&1 &
+    builds=$!
+    testsRc=0 buildsRc=0
+    stage linux-tests run_tests || testsRc=$?
+    wait "$builds" || buildsRc=$?
+    cat "$later"
+    rm -f "$later"
+    if [ "$testsRc" != 0 ] || [ "$buildsRc" != 0 ]; then exit 1; fi
     stage sanitize-tests run_sanitize_tests
-    stage fuzz-build build_fuzz
     stage fuzz-runs run_fuzz
-    stage windows-build build_windows -Og
     stage wine run_windows_tests ;;
   sanitize) install_packages; build_sanitize "${2:-}"; run_sanitize_tests ;;
   fuzz) install_packages; build_fuzz; run_fuzz ;;
