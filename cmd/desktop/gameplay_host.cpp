@@ -188,6 +188,7 @@ void gameplayScene::readFrameInputs() {
     frameIn.showProfiling = s.world().perf.showProfiling;
     frameIn.boss = bossSequenceOf(s);
     frameIn.reprise = s.repriseView().repriseState;
+    frameIn.connectedGuest = s.modeStates().mp.conn != nullptr && !s.modeStates().mp.isHost;
     frameIn.waveformAudio = waveformAudio;
     frameIn.worldEffects = this;
     sellAuraFrame.clear();

@@ -9,6 +9,7 @@
 #include "internal/render/shapes/effect.hpp"
 #include "internal/render/shapes/status_effects.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/reprise/presentation.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/widgets.hpp"
@@ -193,7 +194,7 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     if (in.switchyard != nullptr) drawSwitchyardRouting(dst, *in.switchyard);
     drawRouteLightWaves(f);
     drawCore(f);
-    if (drawRepriseRewind(f, in.reprise, rewind)) return;
+    if (!in.connectedGuest && drawRepriseRewind(f, in.reprise, rewind)) return;
     if (in.drag.active) {
         const double x = std::min(in.drag.x0, in.drag.x1), y = std::min(in.drag.y0, in.drag.y1);
         const double bw = std::abs(in.drag.x1 - in.drag.x0), bh = std::abs(in.drag.y1 - in.drag.y0);
@@ -265,6 +266,9 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
         const double eased = ui::EaseOutCubic(in.enemyInfoSlide);
         if (eased > 0.3) drawSelectedEnemyBattlefieldMarker(f, in.selectedEnemy, eased);
     }
+    if (const RepriseState* st = in.reprise;
+        in.connectedGuest && st != nullptr && st->RewindActive && st->RewindAnimDur > 0)
+        drawRewindOverlay(f, *st, rewindProgress(*st), rewind);
 }
 
 void battlefieldRenderer::sectionMark(std::chrono::nanoseconds drawTimings::*field) {

@@ -127,7 +127,10 @@ struct frameInputs {
     bool mouseDown = false;
     bool showProfiling = false;  // time the frame's sections for the profiling overlay
     bossSequenceView boss;
-    const RepriseState* reprise = nullptr;  // while it rewinds, the ring replaces the live battlefield
+    // While it rewinds, the ring replaces the live battlefield; a connected
+    // guest holds no ring and shows the host's field under the overlay.
+    const RepriseState* reprise = nullptr;
+    bool connectedGuest = false;
     shapes::AudioManager* waveformAudio = nullptr;  // the music the backdrop's waveform follows; none: no waveform
     worldEffectsLayer* worldEffects = nullptr;      // none: no such effects
     const particles::System* particles = nullptr;   // the encounter's particles; none: none drawn

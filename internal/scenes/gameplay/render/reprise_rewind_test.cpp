@@ -150,5 +150,43 @@ TEST_F(RewindGolden, NothingIsShownWithoutASnapshot) {
     }
 }
 
+// A connected guest keeps no ring: the host's field, as its frames brought
+// it, stays on screen, and the overlay runs over it.
+TEST_F(RewindGolden, AGuestShowsTheLiveFieldUnderTheOverlay) {
+    enc.enterOpenField(15, 1);
+    const auto* pulse = data::GetTower("pulse");
+    ASSERT_NE(pulse, nullptr);
+    const double tx = 1000, ty = 600;
+    ASSERT_NE(placeTowerCore(enc.scene, pulse, 0, tx, ty), nullptr);
+    RepriseState& st = *SceneDoor::repriseRun(enc.scene).repriseState;
+    ASSERT_EQ(st.Count, 0) << "the guest's state holds no snapshot";
+    r.prepareEncounter(enc.scene.world());
+    prepareReprisePresentation(r.rewind, enc.scene);
+    frameInputs in;
+    in.reprise = &st;
+    in.connectedGuest = true;
+    frame(in);
+    const auto live = pixels();
+    st.RewindActive = true;
+    st.RewindAnimDur = 2.5, st.RewindTimer = 1.25, st.RewindGameDur = 6;
+    frame(in);
+    const auto rewinding = pixels();
+    auto at = [](const std::vector<std::uint8_t>& px, int x, int y) {
+        const size_t i = 4 * (size_t(y) * W + size_t(x));
+        return std::array<int, 3>{px[i], px[i + 1], px[i + 2]};
+    };
+    auto apart = [](std::array<int, 3> a, std::array<int, 3> b) {
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    };
+    // The top and bottom bars and the tint.
+    for (auto [x, y] : {std::pair{960, 20}, std::pair{960, 1060}, std::pair{700, 300}})
+        EXPECT_GT(apart(at(live, x, y), at(rewinding, x, y)), 8) << x << "," << y;
+    // The tower is still drawn: its body stands out of the field beside it as it did live.
+    const int cx = int(tx), cy = int(ty), fx = int(tx) + 120, fy = int(ty);
+    ASSERT_GT(apart(at(live, cx, cy), at(live, fx, fy)), 40);
+    EXPECT_GT(apart(at(rewinding, cx, cy), at(rewinding, fx, fy)), 30) << "the field went on being drawn";
+    EXPECT_EQ(frameAllocs, 0u);
+}
+
 }  // namespace
 }  // namespace hw::gameplay::render
