@@ -839,10 +839,26 @@ TEST(versusBotMatch, ALoadFromARunningEncounterKeepsTheLinkForTheMatch) {
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(e.scene.Update());
     ASSERT_TRUE(prepareVersusBotEncounter(e.scene, 1, 4243));
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    // The co-op field plays on while the new level fades in.
-    for (int i = 0; i < 120 && std::chrono::steady_clock::now() < until; ++i) {
+    mp::Conn* link = SceneDoor::modes(e.scene).mp.conn;
+    ASSERT_NE(link, nullptr);
+    // The co-op field plays on while the new level fades in, and on past the
+    // bot's joining: a frame every third tick, had it sent any.
+    for (int i = 0; i < 20000 && !link->Connected() && std::chrono::steady_clock::now() < until; ++i) {
         ASSERT_TRUE(e.scene.Update());
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(link->Connected()) << "the bot joined";
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(e.scene.Update());
+    // The bot answers each ping in its turn among what the link carried: a
+    // frame it could not read ends the link before a later ping is answered.
+    for (int round = 0; round < 3; ++round) {
+        link->Send(mp::Message{mp::MsgType::Ping, 0, {}});
+        bool pong = false;
+        while (!pong && link->Connected() && std::chrono::steady_clock::now() < until) {
+            while (auto got = link->Recv().TryPop()) pong = pong || got->Type == mp::MsgType::Pong;
+            if (!pong) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(pong) << "ping " << round << " unanswered: the encounter wrote on the bot's link";
     }
     e.scene.OnExit();
     e.scene.OnEnter();
