@@ -53,6 +53,8 @@ void drawWaveform(frameCtx& f) {
     if (f.in.waveformAudio == nullptr) return;
     f.r.ensureWaveform();
     if (!f.r.waveform) return;
+    // The music runs backwards through a rewind, on the guest as on the host.
+    f.r.waveform->SetReversed(f.in.reprise != nullptr && f.in.reprise->RewindActive);
     // The half-scale band is rendered into its buffer once a frame, then stretched.
     if (f.r.waveformBuffered != nullptr) {
         const auto& l = game::Layout();

@@ -188,5 +188,41 @@ TEST_F(RewindGolden, AGuestShowsTheLiveFieldUnderTheOverlay) {
     EXPECT_EQ(frameAllocs, 0u);
 }
 
+// The music's waveform behind the field runs backwards while a rewind
+// plays, on either seat, and forwards again once it ends.
+TEST_F(RewindGolden, TheWaveformRunsBackwardsThroughARewind) {
+    struct waveAudio final : shapes::AudioManager {
+        void ConsumeWaveformSample() override {}
+        std::uint64_t GetLatencyEpoch() override { return 1; }
+        double GetLatencyFrames() override { return 0; }
+        double GetScrollFraction() override { return 0; }
+        void GetWaveformSnapshot(std::array<double, 240>& a, std::array<double, 240>& w,
+                                 std::array<double, 240>& m) override {
+            a.fill(0.5), w.fill(0.5), m.fill(0.3);
+        }
+        double GetWaveformTimeSeconds() override { return 2; }
+        void SetScreenDimensions(int, int) override {}
+        bool UsesCWaveformBackend() override { return false; }
+    } audio;
+    enc.enterOpenField(15, 1);
+    RepriseState& st = *SceneDoor::repriseRun(enc.scene).repriseState;
+    r.prepareEncounter(enc.scene.world());
+    auto* wave = dynamic_cast<shapes::WaveformShader*>(r.waveform.get());
+    ASSERT_NE(wave, nullptr);
+    for (const bool guest : {false, true}) {
+        SCOPED_TRACE(guest ? "guest" : "host");
+        frameInputs in;
+        in.reprise = &st;
+        in.connectedGuest = guest;
+        in.waveformAudio = &audio;
+        st.RewindAnimDur = 2.5, st.RewindTimer = 1;
+        for (const bool rewinding : {true, false}) {
+            st.RewindActive = rewinding;
+            frame(in);
+            EXPECT_EQ(wave->uniformBlock().Reversed, rewinding ? 1.f : 0.f) << rewinding;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace hw::gameplay::render
