@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "internal/data/coop.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/levels.hpp"
@@ -1767,6 +1768,57 @@ TEST_F(netRepriseSuitePair, ASeatsRepriseKeepsTheFieldAndCorruptsByItsOwnPerks) 
         EXPECT_EQ(asking.MasteryPerks.CorruptReduction, c.askingReduction) << c.name;
         EXPECT_EQ(asking.RepriseUsesRemaining, 1) << c.name;
     }
+}
+
+// The guest's seat on Overture at its field rank, whose ARIA modulation
+// unlocks Reprise; the host's seat on Adagio, whose suite never carries it.
+struct netGuestRepriseSuitePair : netSuitePair {
+    void SetUp() override {
+        mp::ProfileSnapshot overture = suiteClaim("overture");
+        auto& c = *overture.Coop;
+        c.Rank = 7, c.ClaimedXP = data::CoopCommandXPForRank(7);
+        c.PackageIDs.emplace();
+        const auto packages = data::CoopCommandUnlockedPackages("overture", 7);
+        ASSERT_TRUE(packages.has_value());
+        for (const auto& pkg : *packages) c.PackageIDs->push_back(pkg.ID);
+        c.TowerLoadout = {{"pulse", "drone", "tempo", "sentinel"}};
+        c.ARIALoadout = {6, 4};
+        enter({suiteClaim("adagio"), overture}, true);
+    }
+};
+
+TEST_F(netGuestRepriseSuitePair, TheGuestsSeatSpendsItsOwnRepriseAndTheHostsHasNone) {
+    RepriseState* shared = SceneDoor::repriseRun(host.scene).repriseState;
+    ASSERT_NE(shared, nullptr);
+    for (Scene* sc : {&host.scene, &guest.scene}) {
+        const multiplayerState& m = SceneDoor::modes(*sc).mp;
+        EXPECT_EQ(m.players[0].RepriseUsesRemaining, 0) << "Adagio carries no Reprise";
+        EXPECT_EQ(m.players[1].RepriseUsesRemaining, 2) << "the modulation's Reprise";
+    }
+    auto both = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(host.scene.Update());
+            ASSERT_TRUE(guest.scene.Update());
+        }
+    };
+    both(300);
+    const playerSeat& guestSeat = SceneDoor::modes(host.scene).mp.players[1];
+    ASSERT_TRUE(applyPlayerCommand(guest.scene, encounterCommand{.kind = commandKind::reprise}));
+    both(1);
+    ASSERT_TRUE(shared->RewindActive) << "the host rewinds at the guest's press";
+    for (int i = 0; i < 600 && shared->RewindActive; ++i) both(1);
+    ASSERT_FALSE(shared->RewindActive);
+    EXPECT_EQ(guestSeat.RepriseUsesRemaining, 1);
+    EXPECT_GT(guestSeat.RepriseCooldown, 0);
+    both(3);
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.players[1].RepriseUsesRemaining, 1) << "the guest learns its seat's uses";
+    // Again at once: its seat is cooling down. The host's own seat has no Reprise to spend.
+    for (Scene* asking : {&guest.scene, &host.scene}) {
+        (void)applyPlayerCommand(*asking, encounterCommand{.kind = commandKind::reprise});
+        both(2);
+        EXPECT_FALSE(shared->RewindActive) << (asking == &host.scene ? "host" : "guest");
+    }
+    EXPECT_EQ(guestSeat.RepriseUsesRemaining, 1);
 }
 
 TEST_F(netSuitePair, EachSeatPlaysItsOwnSuite) {
