@@ -65,6 +65,12 @@ export async function startGame(gamePath, opts = {}) {
     // mostly wait on each other. At four the journeys took a quarter to two
     // fifths less CPU than on fifteen, and at most two fifths more time.
     LP_NUM_THREADS: process.env.LP_NUM_THREADS ?? "4",
+    // These runs check few pictures, as the journeys do (journeys/lib.mjs):
+    // at most 20 frames presented a second, drawn only for a capture and
+    // once a second. HW_JOURNEY_MAX_FPS= and HW_JOURNEY_DRAW_ON_DEMAND=
+    // (empty) draw every frame.
+    HALCYONWARDE_MAX_FPS: process.env.HW_JOURNEY_MAX_FPS ?? "20",
+    HALCYONWARDE_DRAW_ON_DEMAND: process.env.HW_JOURNEY_DRAW_ON_DEMAND ?? "1",
     ...(opts.env ?? {}),
   };
   // A Windows build reads its data folder from APPDATA, as a Windows path.
