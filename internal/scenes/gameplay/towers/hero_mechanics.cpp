@@ -21,13 +21,19 @@ namespace hw::gameplay {
 
 namespace {
 
+// The profile's hero experience slots, in the order they are banked and saved.
 constexpr std::array<std::string_view, 5> heroIDs = {"hero_overture", "hero_adagio", "hero_staccato", "hero_crescendo",
                                                      "hero_cacophony"};
 
-int heroIndex(std::string_view id) {
-    for (size_t i = 0; i < heroIDs.size(); ++i)
-        if (heroIDs[i] == id) return int(i);
-    return -1;
+int heroSlot(const Tower* h) {
+    switch (h->Kind) {
+        case towerKind::heroOverture: return 0;
+        case towerKind::heroAdagio: return 1;
+        case towerKind::heroStaccato: return 2;
+        case towerKind::heroCrescendo: return 3;
+        case towerKind::heroCacophony: return 4;
+        default: return -1;
+    }
 }
 
 int64_t frostStacksToFreeze(const Tower* h) { return h->HeroLevel >= 20 ? 4 : 5; }
@@ -355,7 +361,7 @@ std::pair<double, double> staccatoBarrelTipOffset(double angle) {
 
 void bankHeroXP(World& s, const Tower* t) {
     if (t == nullptr || !t->IsHero || t->HeroXPEarned <= 0) return;
-    int i = heroIndex(heroID(t));
+    int i = heroSlot(t);
     if (i < 0) return;
     s.towerSide.heroXPBanked[size_t(i)] += t->HeroXPEarned;
 }
@@ -366,7 +372,7 @@ void awardHeroXP(World& s, bool victory) {
     std::array<int64_t, 5> xp = s.towerSide.heroXPBanked;
     s.towerSide.heroXPBanked = {};
     if (const Tower* h = s.heroTower; h != nullptr && h->IsHero) {
-        int i = heroIndex(heroID(h));
+        int i = heroSlot(h);
         if (i >= 0) xp[size_t(i)] += h->HeroXPEarned + (victory ? 50 : 0);
     }
     for (size_t i = 0; i < xp.size(); ++i)
