@@ -1,7 +1,6 @@
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
 
-#include "internal/scenes/gameplay/enemies/enemy.hpp"
-#include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/entities.hpp"
 
 namespace hw::gameplay {
 
