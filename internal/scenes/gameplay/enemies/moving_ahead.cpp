@@ -7,9 +7,6 @@
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
-#include "internal/scenes/gameplay/towers/tower.hpp"
-#include "internal/scenes/gameplay/towers/hero_util.hpp"
-#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
@@ -25,7 +22,7 @@ constexpr int64_t minSpread = 256;
 // Deaths whose hooks reach other enemies: the adagio's frost burst and the
 // upgraded synergies' kill effects.
 bool deathsReachOthers(const World& s) {
-    if (anySynergyPlusActive(s)) return true;
+    if (s.towerSide.synergy.plusActiveCount > 0) return true;
     auto adagio = [](const Tower* h) { return h != nullptr && h->IsHero && h->Kind == towerKind::heroAdagio; };
     if (s.gameMode == ModeCoop) return std::any_of(s.coopHeroTowers.begin(), s.coopHeroTowers.end(), adagio);
     return adagio(s.heroTower);
