@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "internal/pmath/pmath.hpp"
-#include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
+#include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 

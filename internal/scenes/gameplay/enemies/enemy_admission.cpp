@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
+#include "internal/scenes/gameplay/world/enemy_admission.hpp"
 
 #include "internal/core/panic.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"

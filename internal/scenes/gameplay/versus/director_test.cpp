@@ -13,7 +13,7 @@
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/multiplayer/versuswire.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
-#include "internal/scenes/gameplay/enemies/enemy_admission.hpp"
+#include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
