@@ -22,7 +22,7 @@
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/perf.hpp"
-#include "internal/scenes/gameplay/projectiles/collision_index.hpp"
+#include "internal/scenes/gameplay/world/collision_index.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/scenes/gameplay/state.hpp"
 #include "internal/scenes/gameplay/tower_state.hpp"

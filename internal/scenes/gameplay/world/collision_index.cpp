@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/projectiles/collision_index.hpp"
+#include "internal/scenes/gameplay/world/collision_index.hpp"
 
 #include <algorithm>
 #include <cmath>

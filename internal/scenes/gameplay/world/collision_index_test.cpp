@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "internal/scenes/gameplay/projectiles/collision_index.hpp"
+#include "internal/scenes/gameplay/world/collision_index.hpp"
 #include "internal/scenes/gameplay/world/tower_workers.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
