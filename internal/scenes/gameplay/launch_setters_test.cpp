@@ -5,6 +5,7 @@
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/world/startup_tables.hpp"
 
 namespace hw::gameplay {
 namespace {

@@ -656,17 +656,6 @@ void prepareSynergyCapacity(World& s, const EncounterCapacityPlan& plan) {
     installSynergyView(s);
 }
 
-synergyCapacityFigures synergyTableCapacityFigures() {
-    synergyCapacityFigures f;
-    const auto& defs = data::SynergyDefs();
-    f.Definitions = int64_t(defs.size());
-    for (const data::SynergyDef* d : defs)
-        for (const auto& type : d->TowerTypes)
-            f.MaxTypeMultiplicity = std::max<int64_t>(
-                f.MaxTypeMultiplicity, int64_t(std::count(d->TowerTypes.begin(), d->TowerTypes.end(), type)));
-    return f;
-}
-
 void recalculateSynergies(World& s) {
     synergyState& st = s.towerSide.synergy;
     for (Tower* t : s.towers)

@@ -44,8 +44,6 @@ int64_t synergyLevelFromXP(int64_t xp);
 void prepareSynergyCapacity(World& s, const EncounterCapacityPlan& plan);
 // The scene's decisions for this encounter: levels, XP, evolution paths.
 void prepareSynergyEncounter(World& s, const synergyEncounterRules& rules);
-// The figures the capacity plan sizes the synergy storage by, counted from the content table.
-synergyCapacityFigures synergyTableCapacityFigures();
 void installSynergyView(World& s);
 
 // The wildcard corruption: a corrupted tower that joins one pair synergy with

@@ -1,15 +1,15 @@
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 
 #include "internal/data/enemies.hpp"
 #include "internal/data/factions.hpp"
 #include "internal/data/levels.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/maze/maps.hpp"
-#include "internal/scenes/gameplay/towers/tower.hpp"
-#include "internal/scenes/gameplay/towers/synergy.hpp"
 
 namespace hw::gameplay {
 
@@ -80,6 +80,17 @@ void build() {
 }
 
 }  // namespace
+
+synergyCapacityFigures synergyTableCapacityFigures() {
+    synergyCapacityFigures f;
+    const auto& defs = data::SynergyDefs();
+    f.Definitions = int64_t(defs.size());
+    for (const data::SynergyDef* d : defs)
+        for (const auto& type : d->TowerTypes)
+            f.MaxTypeMultiplicity = std::max<int64_t>(
+                f.MaxTypeMultiplicity, int64_t(std::count(d->TowerTypes.begin(), d->TowerTypes.end(), type)));
+    return f;
+}
 
 void InitPackage() {
     static std::once_flag once;

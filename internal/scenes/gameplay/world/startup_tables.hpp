@@ -36,6 +36,9 @@ struct startupTables {
 // The threat roster's fixed order of enemy kinds.
 extern const std::array<const char*, 16> threatRosterKinds;
 
+// The figures the capacity plan sizes the synergy storage by, counted from the content table.
+synergyCapacityFigures synergyTableCapacityFigures();
+
 // Builds the tables once; later calls do nothing. Needs data::Init first.
 void InitPackage();
 const startupTables& tables();
