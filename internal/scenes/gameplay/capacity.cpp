@@ -14,7 +14,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/versus/tower_kit.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
-#include "internal/scenes/gameplay/world/capacity.hpp"
+#include "internal/scenes/gameplay/encounter/capacity.hpp"
 
 namespace hw::gameplay {
 

@@ -31,7 +31,7 @@
 #include "internal/scenes/gameplay/versus/pair.hpp"
 #include "internal/scenes/gameplay/sound_cues.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
-#include "internal/scenes/gameplay/world/capacity.hpp"
+#include "internal/scenes/gameplay/encounter/capacity.hpp"
 
 namespace hw::gameplay {
 

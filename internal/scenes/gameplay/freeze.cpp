@@ -7,7 +7,7 @@
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
-#include "internal/scenes/gameplay/world/capacity.hpp"
+#include "internal/scenes/gameplay/encounter/capacity.hpp"
 
 namespace hw::gameplay {
 

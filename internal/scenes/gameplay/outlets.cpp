@@ -28,7 +28,7 @@
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
-#include "internal/scenes/gameplay/world/capacity.hpp"
+#include "internal/scenes/gameplay/encounter/capacity.hpp"
 #include "internal/scenes/gameplay/versus/career_effects.hpp"
 
 namespace hw::gameplay {

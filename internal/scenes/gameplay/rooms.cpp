@@ -3,7 +3,7 @@
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endless_save.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/world/capacity.hpp"
+#include "internal/scenes/gameplay/encounter/capacity.hpp"
 
 namespace hw::gameplay {
 

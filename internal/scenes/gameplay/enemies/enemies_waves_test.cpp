@@ -9,7 +9,7 @@
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/world/test_world.hpp"
+#include "internal/scenes/gameplay/encounter/test_world.hpp"
 
 namespace hw::gameplay {
 namespace {

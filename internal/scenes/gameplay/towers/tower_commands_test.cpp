@@ -16,7 +16,7 @@
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/open_maze_test.hpp"
 #include "internal/scenes/gameplay/world/recording_events.hpp"
-#include "internal/scenes/gameplay/world/test_world.hpp"
+#include "internal/scenes/gameplay/encounter/test_world.hpp"
 
 namespace hw::gameplay {
 namespace {

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/world/capacity.hpp"
+#include "internal/scenes/gameplay/encounter/capacity.hpp"
 
 #include <algorithm>
 #include <tuple>

@@ -16,7 +16,7 @@
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
-#include "internal/scenes/gameplay/world/capacity.hpp"
+#include "internal/scenes/gameplay/encounter/capacity.hpp"
 #include "internal/scenes/gameplay/world/recording_events.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
