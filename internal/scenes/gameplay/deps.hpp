@@ -18,6 +18,8 @@
 #include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/achievement_outlet.hpp"
+#include "internal/scenes/gameplay/world/damage_numbers.hpp"
+#include "internal/scenes/gameplay/world/text_measurer.hpp"
 
 namespace hw::save {
 struct EndlessSaveData;
@@ -97,7 +99,7 @@ public:
 };
 
 // The save manager as the shell uses it.
-class SaveManager {
+class SaveManager : public damageNumberSwitch {
 public:
     virtual ~SaveManager() = default;
     virtual void AddCrystals(int64_t n) = 0;
@@ -144,7 +146,7 @@ public:
     virtual void SetMusicVolume(int64_t volume) = 0;
     virtual int64_t GetSFXVolume() = 0;
     virtual void SetSFXVolume(int64_t volume) = 0;
-    virtual bool IsShowDamageNums() = 0;
+    bool IsShowDamageNums() override = 0;
     // Also sets a chosen presentation preset back to none.
     virtual void SetShowDamageNums(bool on) = 0;
     virtual bool IsScreenShake() = 0;
@@ -381,13 +383,6 @@ class TickObserver {
 public:
     virtual ~TickObserver() = default;
     virtual void TickStarting(World& w) = 0;
-};
-
-// Widths of single-line texts in reference pixels, as the UI text renders them.
-class TextMeasurer {
-public:
-    virtual ~TextMeasurer() = default;
-    virtual double MeasureText(std::string_view text, double size, bool heading) = 0;
 };
 
 // The build roster as the player controls offer it: the unlocked tower

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/world/text_measurer.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {

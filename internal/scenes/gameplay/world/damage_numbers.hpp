@@ -23,7 +23,13 @@ namespace hw::gameplay {
 struct World;
 struct Enemy;
 class TextMeasurer;
-class SaveManager;
+
+// The player's switch for the numbers: the save manager's setting.
+class damageNumberSwitch {
+public:
+    virtual ~damageNumberSwitch() = default;
+    virtual bool IsShowDamageNums() = 0;
+};
 
 // The presentation preset as the numbers read it: an optional ability of the
 // save manager (0 default, 1 Tactical, 2 Cinematic); without it, the default.
@@ -61,7 +67,7 @@ struct DamageNumber {
 // What the numbers read of the encounter besides the World: the player's
 // switch, the presentation preset, the visual generator and the text measure.
 struct damageNumberRules {
-    SaveManager* settings = nullptr;             // none: numbers on
+    damageNumberSwitch* settings = nullptr;      // none: numbers on
     presentationPresetSource* presets = nullptr;  // none: the default preset
     bool show = true;        // the player's switch, as last read
     int64_t preset = 0;      // the presentation preset as last read; 1 is Tactical

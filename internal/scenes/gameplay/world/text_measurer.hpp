@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+namespace hw::gameplay {
+
+// Widths of single-line texts in reference pixels, as the UI text renders them.
+class TextMeasurer {
+public:
+    virtual ~TextMeasurer() = default;
+    virtual double MeasureText(std::string_view text, double size, bool heading) = 0;
+};
+
+}  // namespace hw::gameplay
