@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "internal/scenes/gameplay/state.hpp"
+#include "internal/scenes/gameplay/world/state.hpp"
 
 namespace hw::gameplay {
 

@@ -5,7 +5,7 @@
 
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/rewards.hpp"
-#include "internal/scenes/gameplay/state.hpp"
+#include "internal/scenes/gameplay/world/state.hpp"
 
 namespace hw::gameplay {
 namespace {

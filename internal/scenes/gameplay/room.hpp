@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "internal/scenes/gameplay/content.hpp"
-#include "internal/scenes/gameplay/state.hpp"
+#include "internal/scenes/gameplay/world/state.hpp"
 
 namespace hw::data {
 struct EnemyDef;

@@ -48,7 +48,7 @@
 #include "internal/scenes/gameplay/rewards.hpp"
 #include "internal/scenes/gameplay/route_targets.hpp"
 #include "internal/scenes/gameplay/modes/score_bonuses.hpp"
-#include "internal/scenes/gameplay/state.hpp"
+#include "internal/scenes/gameplay/world/state.hpp"
 #include "internal/scenes/gameplay/vfx/shake.hpp"
 #include "internal/scenes/gameplay/waves/waves.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"

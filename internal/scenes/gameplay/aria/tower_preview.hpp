@@ -13,7 +13,7 @@
 
 #include "internal/data/ids.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
-#include "internal/scenes/gameplay/state.hpp"
+#include "internal/scenes/gameplay/world/state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {

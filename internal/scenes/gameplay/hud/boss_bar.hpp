@@ -10,7 +10,7 @@
 #include "fork/drovik/image.hpp"
 #include "internal/scenes/gameplay/hud/frame_text.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
-#include "internal/scenes/gameplay/state.hpp"
+#include "internal/scenes/gameplay/world/state.hpp"
 #include "internal/ui/surface.hpp"
 
 namespace hw::gameplay {

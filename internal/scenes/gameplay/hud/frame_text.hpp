@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "internal/data/gauntlet.hpp"
-#include "internal/scenes/gameplay/state.hpp"
+#include "internal/scenes/gameplay/world/state.hpp"
 #include "internal/ui/crisp.hpp"
 
 namespace hw::gameplay::hud {

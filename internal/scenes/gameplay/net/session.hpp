@@ -18,7 +18,7 @@
 #include "internal/geom/vec2.hpp"
 #include "internal/multiplayer/statesync.hpp"
 #include "internal/scenes/gameplay/commands/command.hpp"
-#include "internal/scenes/gameplay/state.hpp"
+#include "internal/scenes/gameplay/world/state.hpp"
 #include "internal/scenes/gameplay/tower_state.hpp"
 
 namespace hw::gameplay {

@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/scenes/gameplay/replay/state.hpp"
-#include "internal/scenes/gameplay/state.hpp"
+#include "internal/scenes/gameplay/world/state.hpp"
 
 namespace hw::gameplay {
 

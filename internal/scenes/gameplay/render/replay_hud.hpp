@@ -4,7 +4,7 @@
 // with the playback speed, the progress bar and the recording player's name.
 
 #include "internal/scenes/gameplay/replay/record.hpp"
-#include "internal/scenes/gameplay/state.hpp"
+#include "internal/scenes/gameplay/world/state.hpp"
 
 namespace drovik {
 class Image;

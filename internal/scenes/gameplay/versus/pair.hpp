@@ -13,7 +13,7 @@
 #include "internal/data/waves.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/multiplayer/conn.hpp"
-#include "internal/scenes/gameplay/state.hpp"
+#include "internal/scenes/gameplay/world/state.hpp"
 
 namespace hw::gameplay {
 
