@@ -57,7 +57,7 @@
 #include "internal/data/synergies.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
-#include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/launch_song.hpp"
 #include "internal/scenes/gameplay/music_reactive.hpp"
 #include "internal/scenes/gameplay/agent/replay_files.hpp"

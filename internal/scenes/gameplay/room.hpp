@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/world/state.hpp"
 
 namespace hw::data {

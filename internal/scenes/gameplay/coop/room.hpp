@@ -12,7 +12,7 @@
 
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/coop/state.hpp"
-#include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/room.hpp"
 
 namespace hw::multiplayer {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "internal/scenes/gameplay/capacity.hpp"
-#include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 

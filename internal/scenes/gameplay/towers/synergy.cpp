@@ -9,7 +9,7 @@
 
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/evolution.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"

@@ -13,7 +13,7 @@
 #include "internal/data/difficulty.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/scenes/gameplay/capacity.hpp"
-#include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
 
 namespace hw::gameplay {

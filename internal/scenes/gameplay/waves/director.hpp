@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "internal/data/enemies.hpp"
-#include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/waves/waves.hpp"
 
 namespace hw::gameplay {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/world/content.hpp"
 
 namespace hw::gameplay {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "internal/data/ids.hpp"
-#include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/world/content.hpp"
 
 namespace hw::gameplay {
 

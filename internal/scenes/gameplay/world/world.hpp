@@ -16,7 +16,7 @@
 
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/capacity.hpp"
-#include "internal/scenes/gameplay/content.hpp"
+#include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
