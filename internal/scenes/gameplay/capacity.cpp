@@ -1,5 +1,5 @@
 #include "internal/scenes/gameplay/endless_save.hpp"
-#include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/world/capacity_plan.hpp"
 
 #include <algorithm>
 

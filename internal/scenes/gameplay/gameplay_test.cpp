@@ -7,7 +7,7 @@
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
-#include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"

@@ -31,7 +31,7 @@
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
-#include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/endscreen/layout.hpp"

@@ -26,7 +26,7 @@
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
-#include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/coop/state.hpp"
 #include "internal/scenes/gameplay/versus/state.hpp"
 #include "internal/scenes/gameplay/world/content.hpp"

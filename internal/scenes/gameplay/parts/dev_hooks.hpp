@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
 
 namespace hw::gameplay {

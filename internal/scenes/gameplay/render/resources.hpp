@@ -11,7 +11,7 @@
 #include "internal/render/shapes/lanes.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
-#include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/world/capacity_plan.hpp"
 
 namespace hw::gameplay {
 struct World;

@@ -12,7 +12,7 @@
 
 #include "internal/data/ids.hpp"
 #include "internal/geom/vec2.hpp"
-#include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/world/tallies.hpp"
 #include "internal/scenes/gameplay/towers/synergy_state.hpp"

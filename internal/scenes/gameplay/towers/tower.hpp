@@ -12,7 +12,7 @@
 
 #include "internal/data/difficulty.hpp"
 #include "internal/data/star_upgrades.hpp"
-#include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/entities.hpp"
 

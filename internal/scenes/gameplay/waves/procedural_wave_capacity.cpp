@@ -6,7 +6,7 @@
 #include "internal/data/custom_levels.hpp"
 #include "internal/data/endless.hpp"
 #include "internal/maze/waves.hpp"
-#include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"

@@ -5,7 +5,7 @@
 
 #include "internal/core/panic.hpp"
 #include "internal/core/recordblock.hpp"
-#include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {

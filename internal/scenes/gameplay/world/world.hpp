@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "internal/geom/vec2.hpp"
-#include "internal/scenes/gameplay/capacity.hpp"
+#include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
