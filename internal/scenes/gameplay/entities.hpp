@@ -15,7 +15,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/scenes/gameplay/towers/frost_stacks.hpp"
 #include "internal/scenes/gameplay/world/enemy_fields.hpp"
-#include "internal/scenes/gameplay/tower_fields.hpp"
+#include "internal/scenes/gameplay/world/tower_fields.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
 #include "internal/geom/vec2.hpp"

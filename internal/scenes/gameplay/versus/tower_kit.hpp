@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "internal/scenes/gameplay/tower_fields.hpp"
+#include "internal/scenes/gameplay/world/tower_fields.hpp"
 #include "internal/scenes/gameplay/tower_state.hpp"
 
 namespace hw::gameplay {

@@ -21,7 +21,7 @@
 #include "internal/scenes/gameplay/endscreen/hero_moment.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
-#include "internal/scenes/gameplay/tower_fields.hpp"
+#include "internal/scenes/gameplay/world/tower_fields.hpp"
 #include "internal/scenes/gameplay/versus/endscreen.hpp"
 #include "internal/versus/live/result.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
