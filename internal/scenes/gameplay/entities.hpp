@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "internal/data/enemies.hpp"
-#include "internal/scenes/gameplay/towers/frost_stacks.hpp"
+#include "internal/scenes/gameplay/world/frost_stacks.hpp"
 #include "internal/scenes/gameplay/world/enemy_fields.hpp"
 #include "internal/scenes/gameplay/world/tower_fields.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"

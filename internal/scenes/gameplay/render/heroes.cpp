@@ -5,7 +5,7 @@
 #include "internal/render/shapes/wireframe_shaders.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
-#include "internal/scenes/gameplay/towers/frost_stacks.hpp"
+#include "internal/scenes/gameplay/world/frost_stacks.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 // Hero towers as rotating wireframe models, and the two heroes' own projectiles.

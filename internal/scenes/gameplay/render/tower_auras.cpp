@@ -7,7 +7,7 @@
 #include "internal/render/shapes/tower_effects.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
-#include "internal/scenes/gameplay/towers/frost_stacks.hpp"
+#include "internal/scenes/gameplay/world/frost_stacks.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 

@@ -7,7 +7,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/towers/frost_stacks.hpp"
+#include "internal/scenes/gameplay/world/frost_stacks.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay::render {
