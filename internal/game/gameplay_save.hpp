@@ -19,7 +19,7 @@
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/tower_state.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
-#include "internal/scenes/gameplay/towers/synergy_state.hpp"
+#include "internal/scenes/gameplay/world/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
 
 namespace hw::game {

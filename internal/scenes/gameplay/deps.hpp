@@ -16,7 +16,7 @@
 #include "internal/data/mastery.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/game/screen_class.hpp"
-#include "internal/scenes/gameplay/towers/synergy_state.hpp"
+#include "internal/scenes/gameplay/world/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/achievement_outlet.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/scenes/gameplay/world/text_measurer.hpp"

@@ -18,7 +18,7 @@
 #include "internal/data/ids.hpp"
 #include "internal/scenes/gameplay/world/tower_ref.hpp"
 #include "internal/scenes/gameplay/world/frost_stacks.hpp"
-#include "internal/scenes/gameplay/towers/synergy_state.hpp"
+#include "internal/scenes/gameplay/world/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
 
 namespace hw::data {

@@ -3,7 +3,7 @@
 #include "internal/coop/rules.hpp"
 
 #include "internal/data/synergies.hpp"
-#include "internal/scenes/gameplay/towers/synergy_state.hpp"
+#include "internal/scenes/gameplay/world/synergy_state.hpp"
 
 #include <unistd.h>
 

@@ -13,7 +13,7 @@
 #include "internal/scenes/gameplay/entities.hpp"
 #include "internal/scenes/gameplay/hud/clipped_text.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
-#include "internal/scenes/gameplay/towers/synergy_state.hpp"
+#include "internal/scenes/gameplay/world/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay::hud {

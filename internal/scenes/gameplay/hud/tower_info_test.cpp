@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/hud/clipped_text.hpp"
 #include "internal/scenes/gameplay/hud/tower_info.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
-#include "internal/scenes/gameplay/towers/synergy_state.hpp"
+#include "internal/scenes/gameplay/world/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
 

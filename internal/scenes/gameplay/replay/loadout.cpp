@@ -4,7 +4,7 @@
 
 #include "internal/data/synergies.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
-#include "internal/scenes/gameplay/towers/synergy_state.hpp"
+#include "internal/scenes/gameplay/world/synergy_state.hpp"
 
 namespace hw::gameplay {
 

@@ -13,7 +13,7 @@
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/replay/loadout.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
-#include "internal/scenes/gameplay/towers/synergy_state.hpp"
+#include "internal/scenes/gameplay/world/synergy_state.hpp"
 
 namespace hw::gameplay {
 
