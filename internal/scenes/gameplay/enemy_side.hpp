@@ -17,7 +17,7 @@
 #include "internal/geom/vec2.hpp"
 #include "internal/maze/grid.hpp"
 #include "internal/scenes/gameplay/world/content.hpp"
-#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
 
 namespace hw::gameplay {

@@ -8,7 +8,7 @@
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/modes/mastery.hpp"
 #include "internal/scenes/gameplay/world/combat_rules.hpp"
-#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"

@@ -3,7 +3,7 @@
 // The enemy record seen as a flying boss.
 
 #include "internal/scenes/gameplay/bossai/bossai.hpp"
-#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/world/entities.hpp"
 
 namespace hw::gameplay {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "internal/scenes/gameplay/world/content.hpp"
-#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 
 namespace hw::gameplay {

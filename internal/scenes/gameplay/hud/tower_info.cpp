@@ -10,7 +10,7 @@
 #include "internal/data/synergies.hpp"
 #include "internal/data/tower_perks.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/hud/clipped_text.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/world/synergy_state.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "internal/geom/vec2.hpp"
-#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/input/phone_state.hpp"
 #include "internal/scenes/gameplay/world/tower_ref.hpp"
 

@@ -18,7 +18,7 @@
 #include "internal/save/endless_record.hpp"
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
 #include "internal/scenes/gameplay/aria/state.hpp"
-#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/input/phone_state.hpp"
 #include "internal/scenes/gameplay/rogue/sell_aura.hpp"
 #include "internal/scenes/gameplay/tower_state.hpp"

@@ -14,7 +14,7 @@
 #include "internal/data/star_upgrades.hpp"
 #include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/world/content.hpp"
-#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/world/entities.hpp"
 
 namespace hw::gameplay {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/world/entities.hpp"
 
 namespace hw::gameplay {
 

@@ -1,6 +1,6 @@
 #include "internal/scenes/gameplay/versus/tower_kit.hpp"
 
-#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/events.hpp"
 #include "internal/versus/content.hpp"

@@ -6,7 +6,7 @@
 #include "internal/data/difficulty.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
-#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"

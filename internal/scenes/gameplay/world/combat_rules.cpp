@@ -5,7 +5,7 @@
 
 #include "internal/data/skills.hpp"
 #include "internal/pmath/pmath.hpp"
-#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 
 namespace hw::gameplay {

@@ -1,6 +1,6 @@
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
 
-#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/world/entities.hpp"
 
 namespace hw::gameplay {
 

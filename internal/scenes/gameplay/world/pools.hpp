@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/world/entities.hpp"
 
 namespace hw::gameplay {
 

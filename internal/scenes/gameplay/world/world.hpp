@@ -19,7 +19,7 @@
 #include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
-#include "internal/scenes/gameplay/entities.hpp"
+#include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/perf.hpp"
 #include "internal/scenes/gameplay/world/collision_index.hpp"
