@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "internal/replay/music.hpp"
-#include "internal/scenes/gameplay/tower_state.hpp"
+#include "internal/scenes/gameplay/world/tower_state.hpp"
 
 namespace hw::gameplay {
 

@@ -19,7 +19,7 @@
 #include "internal/multiplayer/statesync.hpp"
 #include "internal/scenes/gameplay/commands/command.hpp"
 #include "internal/scenes/gameplay/world/state.hpp"
-#include "internal/scenes/gameplay/tower_state.hpp"
+#include "internal/scenes/gameplay/world/tower_state.hpp"
 
 namespace hw::gameplay {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "internal/replay/format.hpp"
-#include "internal/scenes/gameplay/tower_state.hpp"
+#include "internal/scenes/gameplay/world/tower_state.hpp"
 
 namespace hw::gameplay {
 

@@ -11,7 +11,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
-#include "internal/scenes/gameplay/tower_state.hpp"
+#include "internal/scenes/gameplay/world/tower_state.hpp"
 
 namespace hw::gameplay {
 

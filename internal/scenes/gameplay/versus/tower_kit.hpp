@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "internal/scenes/gameplay/world/tower_fields.hpp"
-#include "internal/scenes/gameplay/tower_state.hpp"
+#include "internal/scenes/gameplay/world/tower_state.hpp"
 
 namespace hw::gameplay {
 
