@@ -18,7 +18,7 @@
 #include "internal/scenes/gameplay/aria/draw/deck_draw.hpp"
 #include "internal/scenes/gameplay/aria/draw/effects_draw.hpp"
 #include "internal/scenes/gameplay/aria/placement_gate.hpp"
-#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/render/replay_hud.hpp"
 #include "internal/scenes/gameplay/input/leave_control.hpp"

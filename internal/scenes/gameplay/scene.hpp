@@ -37,7 +37,7 @@
 #include "internal/scenes/gameplay/endscreen/rows.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
-#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/state.hpp"

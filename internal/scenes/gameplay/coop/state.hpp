@@ -20,7 +20,7 @@
 #include "internal/coop/runtime.hpp"
 #include "internal/coop/suite.hpp"
 #include "internal/data/coop.hpp"
-#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/input/phone_decision.hpp"
 #include "internal/scenes/gameplay/world/tower_state.hpp"
 

@@ -5,7 +5,7 @@
 
 #include "internal/data/enemies.hpp"
 #include "internal/geom/segment.hpp"
-#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"

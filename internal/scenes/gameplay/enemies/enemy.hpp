@@ -7,7 +7,7 @@
 
 #include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
-#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 
 namespace hw::gameplay {
 

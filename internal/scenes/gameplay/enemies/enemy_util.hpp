@@ -6,7 +6,7 @@
 #include <numbers>
 #include <string_view>
 
-#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 #include "internal/scenes/gameplay/world/prefetch.hpp"

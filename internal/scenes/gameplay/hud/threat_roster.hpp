@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fork/drovik/image.hpp"
-#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/hud/boss_bar.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
 

@@ -14,7 +14,7 @@
 
 #include "fork/drovik/image.hpp"
 #include "internal/data/waves.hpp"
-#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/hud/frame_text.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/world/state.hpp"

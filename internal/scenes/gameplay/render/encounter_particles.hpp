@@ -11,7 +11,7 @@
 #include "internal/render/grid/grid.hpp"
 
 #include "internal/render/particles/particles.hpp"
-#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/scenes/gameplay/world/tower_state.hpp"

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "internal/data/enemies.hpp"
-#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/rogue/rig_test.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"

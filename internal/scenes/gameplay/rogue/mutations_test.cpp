@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/data/star_upgrades.hpp"
-#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/rogue/rig_test.hpp"

@@ -8,7 +8,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/data/waves.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
-#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/scene.hpp"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 
 namespace hw::gameplay {
 

@@ -9,7 +9,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/difficulty.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"

@@ -12,7 +12,7 @@
 
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/world/combat_rules.hpp"
-#include "internal/scenes/gameplay/enemy_side.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
