@@ -1,16 +1,41 @@
 # Fails when a simulation source reaches a header outside what the simulation
-# may read: its own folders, the few shell headers listed in ALLOWED and the
+# may read: its own folders, the few headers listed in ALLOWED and the
 # packages in PACKAGES. Walks every include from the sources, transitively.
-# cmake -DROOT=<source root> -DSOURCES=<a;b> -DALLOWED=<a;b> -DPACKAGES=<a;b> -DSTAMP=<file> -P sim_includes.cmake
+# LAYERS, lowest first, are folders whose includes run one way: a file in one
+# includes nothing in a folder after it, so no two include each other.
+# cmake -DROOT=<source root> -DSOURCES=<a;b> -DALLOWED=<a;b> -DPACKAGES=<a;b> [-DLAYERS=<a;b>] -DSTAMP=<file>
+#       -P sim_includes.cmake
 cmake_minimum_required(VERSION 3.20)
+
+function(layer_of path out)
+  set(at -1)
+  set(i 0)
+  foreach(layer IN LISTS LAYERS)
+    string(FIND "${path}" "${layer}/" pos)
+    if(pos EQUAL 0)
+      set(at ${i})
+    endif()
+    math(EXPR i "${i} + 1")
+  endforeach()
+  set(${out} ${at} PARENT_SCOPE)
+endfunction()
+
 set(queue ${SOURCES})
 set(seen)
 set(bad)
+set(upward)
 while(queue)
   list(POP_FRONT queue file)
+  layer_of(${file} from)
   file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" inc "${line}")
+    if(from GREATER_EQUAL 0)
+      layer_of(${inc} to)
+      if(to GREATER from)
+        list(APPEND upward "${file} includes ${inc}")
+      endif()
+    endif()
     if(inc IN_LIST seen)
       continue()
     endif()
@@ -37,5 +62,9 @@ endwhile()
 if(bad)
   list(JOIN bad "\n  " text)
   message(FATAL_ERROR "the simulation reads outside itself:\n  ${text}")
+endif()
+if(upward)
+  list(JOIN upward "\n  " text)
+  message(FATAL_ERROR "the simulation includes a folder above its own:\n  ${text}")
 endif()
 file(TOUCH ${STAMP})

@@ -1,0 +1,2 @@
+#include "sim/high/top.hpp"
+#include "sim/low/base.hpp"

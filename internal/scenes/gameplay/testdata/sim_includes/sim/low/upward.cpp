@@ -1,0 +1,2 @@
+#include "sim/low/base.hpp"
+#include "sim/high/top.hpp"
