@@ -20,7 +20,7 @@
 #include "internal/scenes/gameplay/aria/state.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/input/phone_state.hpp"
-#include "internal/scenes/gameplay/rogue/sell_aura.hpp"
+#include "internal/scenes/gameplay/parts/sell_aura.hpp"
 #include "internal/scenes/gameplay/world/tower_state.hpp"
 #include "internal/scenes/gameplay/world/tower_ref.hpp"
 #include "internal/scenes/gameplay/music_reactive.hpp"

@@ -27,7 +27,7 @@
 #include "internal/scenes/gameplay/render/peer_visuals.hpp"
 #include "internal/scenes/gameplay/render/reprise_rewind.hpp"
 #include "internal/scenes/gameplay/render/resources.hpp"
-#include "internal/scenes/gameplay/rogue/sell_aura.hpp"
+#include "internal/scenes/gameplay/parts/sell_aura.hpp"
 #include "internal/scenes/gameplay/world/state.hpp"
 
 namespace hw::data {
