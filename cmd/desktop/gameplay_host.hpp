@@ -25,7 +25,7 @@
 #include "internal/scenes/gameplay/aria/draw/highlight_draw.hpp"
 #include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
 #include "internal/scenes/gameplay/aria/draw/tooltip_draw.hpp"
-#include "internal/scenes/gameplay/replay/agent_status.hpp"
+#include "internal/scenes/gameplay/agent/replay_status.hpp"
 #include "cmd/desktop/versus_pair_draw.hpp"
 
 namespace hw::gameplay {
