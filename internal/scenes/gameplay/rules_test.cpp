@@ -384,7 +384,7 @@ TEST(Escalation, PurgeIsACommand) {
         e.picking = true;
         auto purge = [&](int64_t i) {
             const encounterCommand c = indexCommand(commandKind::escalationPurge, i);
-            return recorded ? applyRecordedCommand(s, c) : applyPlayerCommand(s, c, playerClick);
+            return recorded ? applyRecordedCommand(s, c) : submitCommand(s, c, playerClick);
         };
         EXPECT_FALSE(purge(2));
         EXPECT_EQ(e.active.size(), 2u);

@@ -721,7 +721,7 @@ TEST_F(ShellParts, TheRewindRefusesCommandsThatChangeTheField) {
     place.towerType = "pulse";
     place.x = 300, place.y = 300;
     {
-        const commandOutcome placed = applyPlayerCommand(scene, place);
+        const commandOutcome placed = submitCommand(scene, place);
         ASSERT_TRUE(placed) << *placed.refusal;
     }
     const uint32_t id = SceneDoor::world(scene).towers.back()->ID;
@@ -730,15 +730,15 @@ TEST_F(ShellParts, TheRewindRefusesCommandsThatChangeTheField) {
     place.x = 600;
     for (const encounterCommand& c : {place, towerCommand(commandKind::upgrade, id), towerCommand(commandKind::sell, id),
                                       encounterCommand{commandKind::sendWave}, indexCommand(commandKind::ariaSlot, 0)}) {
-        const commandOutcome out = applyPlayerCommand(scene, c, playerClick);
+        const commandOutcome out = submitCommand(scene, c, playerClick);
         ASSERT_FALSE(out) << int(c.kind);
         EXPECT_EQ(*out.refusal, "the Reprise rewind holds the field");
     }
     EXPECT_EQ(SceneDoor::world(scene).towers.size(), 1u);
     EXPECT_EQ(SceneDoor::world(scene).currency, currency);
-    EXPECT_TRUE(applyPlayerCommand(scene, indexCommand(commandKind::speed, 1)));
+    EXPECT_TRUE(submitCommand(scene, indexCommand(commandKind::speed, 1)));
     rep.rewinding = false;
-    EXPECT_TRUE(applyPlayerCommand(scene, towerCommand(commandKind::upgrade, id)));
+    EXPECT_TRUE(submitCommand(scene, towerCommand(commandKind::upgrade, id)));
     scene.OnExit();
 }
 

@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/commands/check.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/aria/placement_gate.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
@@ -92,7 +93,7 @@ Text Agent::MCPPlaceTower(const std::string& towerID, double x, double y) {
                                 towerID, joined(roster)));
     }
     if (def->IsHero && w.heroTower != nullptr) return fail("a hero tower is already deployed (one hero per match)");
-    if (!canPlaceTowerForPlayer(w, 0, p.X, p.Y)) {
+    if (checkPlacement(w, 0, def, p.X, p.Y)) {
         const auto& l = game::Layout();
         return fail(Sprintf("cannot place at world (%.1f, %.1f): blocked by a path corridor, tower overlap, or the "
                             "build-area bounds (X %.0f-%.0f, Y %.0f-%.0f) — get_placement_map shows valid cells; 0-1 "

@@ -27,12 +27,6 @@
 
 namespace hw::gameplay {
 
-Tower* towerNumbered(const World& w, uint32_t id) {
-    for (Tower* t : w.towers)
-        if (t != nullptr && t->ID == id) return t;
-    return nullptr;
-}
-
 namespace {
 
 commandOutcome refused(std::string why) { return {std::move(why), {}}; }
@@ -71,7 +65,7 @@ std::optional<std::string> placeForPlayer(commandRoom s, const data::TowerDef* d
     // A staged co-op seat meets the host's own roster rule here as well.
     if (w.gameMode == ModeCoop && s.modes().mp.profilesConfigured && !seatRosterAllows(s, seat, *def))
         return refuse(Sprintf("%s is not in the seat's roster", def->ID));
-    if (!canPlaceTowerForPlayer(w, seat, x, y)) return refuse("the position is not free for a tower");
+    if (auto why = checkPlacement(w, seat, def, x, y)) return refuse(std::move(*why));
     int64_t cost = s.modifiedTowerCost(def);
     if (w.currency < cost) return refuse(Sprintf("it costs %d, currency is %d", cost, w.currency));
     const bool local = appliesLocally(s);
@@ -280,8 +274,10 @@ bool heldByRewind(commandRoom s, commandKind k) {
     }
 }
 
-}  // namespace
-
+// A local player's command, with the player's checks and its send step:
+// recorded for the replay (and sent on to a peer) once it is taken. A
+// networked guest's clicks on towers and waves are only sent; the host
+// applies them and answers.
 commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, playerCommandForm form) {
     if (heldByRewind(s, c.kind)) return refused("the Reprise rewind holds the field");
     if (isCoopControl(s, c)) return applyCoopControl(s, c, true);
@@ -406,6 +402,8 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, play
     }
     return {};
 }
+
+}  // namespace
 
 void sendCommand(commandRoom s, const encounterCommand& c) {
     auto a = actionOf(c);

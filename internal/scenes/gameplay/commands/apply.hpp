@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "internal/scenes/gameplay/commands/check.hpp"
 #include "internal/scenes/gameplay/commands/command.hpp"
 #include "internal/scenes/gameplay/room.hpp"
 
@@ -48,24 +49,18 @@ struct commandOutcome {
 // refusal is where the encounter no longer matches the recording.
 commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c);
 
-// A local player's command, with the player's checks and its send step:
-// recorded for the replay (and sent on to a peer) once it is taken. A
-// networked guest's clicks on towers and waves are only sent; the host
-// applies them and answers.
-commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, playerCommandForm form = {});
-
 // The sources' way in: the command is posted to the shell's queue, which is
 // drained there and then, so it applies where it is made; the answer is this
-// command's own outcome.
+// command's own outcome. A local player's command passes the player's checks
+// and its send step: recorded for the replay (and sent on to a peer) once it
+// is taken. A networked guest's clicks on towers and waves are only sent; the
+// host applies them and answers.
 commandOutcome submitCommand(commandRoom s, const encounterCommand& c, playerCommandForm form = {});
 // The same for a command taken as made, with no check and no send step: a
 // speed change the tick's start records by itself.
 commandOutcome submitTrustedCommand(commandRoom s, const encounterCommand& c);
 // Applies what the queue holds, in the order it was posted.
 void drainCommands(commandRoom s);
-
-// The field's tower with this number; none when it has gone.
-Tower* towerNumbered(const World& w, uint32_t id);
 
 // The send step alone, for the commands' own steps and the co-op controls.
 // A command without a replay form is not sent.

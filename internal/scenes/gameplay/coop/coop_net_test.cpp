@@ -95,7 +95,7 @@ struct coopLink : ::testing::Test {
             for (double x = 340; x < 1860; x += 40)
                 if (canPlaceTowerForPlayer(w, 1, x, y) && skip-- == 0) {
                     c.x = x, c.y = y;
-                    ASSERT_TRUE(applyPlayerCommand(guest.scene, c)) << "the guest's own checks";
+                    ASSERT_TRUE(submitCommand(guest.scene, c)) << "the guest's own checks";
                     exchange();
                     return;
                 }
@@ -127,7 +127,7 @@ TEST_F(coopLink, AGuestsUnisonProposalIsEchoedWithTheHostsIdentifier) {
         rt(*s).UnisonEnabled = true;
         rt(*s).Resonance = rt(*s).ResonanceMax;
     }
-    ASSERT_TRUE(applyPlayerCommand(guest.scene, control(commandKind::coopUnison)));
+    ASSERT_TRUE(submitCommand(guest.scene, control(commandKind::coopUnison)));
     EXPECT_EQ(rt(guest.scene).Proposal.Kind, coop::coopProposalKind::None) << "the guest only sends";
     exchange();
 
@@ -142,7 +142,7 @@ TEST_F(coopLink, AGuestsUnisonProposalIsEchoedWithTheHostsIdentifier) {
     EXPECT_EQ(rt(guest.scene).Proposal, made);
 
     // The host accepts: both runtimes start the same window.
-    ASSERT_TRUE(applyPlayerCommand(host.scene, control(commandKind::coopUnison, 0, made.ID)));
+    ASSERT_TRUE(submitCommand(host.scene, control(commandKind::coopUnison, 0, made.ID)));
     ASSERT_TRUE(guest.scene.Update());
     EXPECT_TRUE(rt(host.scene).unisonActive());
     EXPECT_EQ(rt(guest.scene).UnisonCount, 1);
@@ -156,11 +156,11 @@ TEST_F(coopLink, AGuestsTransferMovesTheGuestSeatsCurrency) {
     const auto& hmp = SceneDoor::modes(host.scene).mp;
     const int64_t p0 = hmp.players[0].Currency, p1 = hmp.players[1].Currency;
     ASSERT_GE(p1, 100);
-    ASSERT_TRUE(applyPlayerCommand(guest.scene, control(commandKind::coopTransfer, 100)));
+    ASSERT_TRUE(submitCommand(guest.scene, control(commandKind::coopTransfer, 100)));
     exchange();
     const uint64_t id = rt(host.scene).Proposal.ID;
     ASSERT_EQ(rt(guest.scene).Proposal.ID, id);
-    ASSERT_TRUE(applyPlayerCommand(host.scene, control(commandKind::coopTransfer, 100, id)));
+    ASSERT_TRUE(submitCommand(host.scene, control(commandKind::coopTransfer, 100, id)));
     EXPECT_EQ(SceneDoor::world(host.scene).currency, p0 + 100);
     EXPECT_EQ(hmp.players[1].Currency, p1 - 100);
     EXPECT_EQ(rt(host.scene).LastTransfer, (coop::coopTransferEvent{1, 0, 100, 100, rt(host.scene).Tick}));
@@ -169,8 +169,8 @@ TEST_F(coopLink, AGuestsTransferMovesTheGuestSeatsCurrency) {
 TEST_F(coopLink, AGuestsPingAndReadyTakeEffectOnBothEnds) {
     encounterCommand ping = control(commandKind::coopPing, 2);
     ping.x = 640, ping.y = 360;
-    ASSERT_TRUE(applyPlayerCommand(guest.scene, ping));
-    ASSERT_TRUE(applyPlayerCommand(guest.scene, control(commandKind::sendWave)));
+    ASSERT_TRUE(submitCommand(guest.scene, ping));
+    ASSERT_TRUE(submitCommand(guest.scene, control(commandKind::sendWave)));
     exchange();
     for (Scene* s : {&host.scene, &guest.scene}) {
         const coop::coopPing& p = rt(*s).Pings[1];
@@ -181,7 +181,7 @@ TEST_F(coopLink, AGuestsPingAndReadyTakeEffectOnBothEnds) {
     }
     EXPECT_EQ(rt(host.scene).WaveReadyMask, 2);
     EXPECT_EQ(rt(guest.scene).WaveReadyMask, 2);
-    ASSERT_TRUE(applyPlayerCommand(host.scene, control(commandKind::sendWave)));
+    ASSERT_TRUE(submitCommand(host.scene, control(commandKind::sendWave)));
     EXPECT_EQ(SceneDoor::waves(host.scene).waveMgr.WaveNumber, 1) << "both seats ready";
 }
 
@@ -194,11 +194,11 @@ TEST_F(coopLink, EveryWaveOfTheOperationStartsWhenBothSeatsAreReady) {
     const int64_t waves = int64_t(SceneDoor::waves(host.scene).waves.size());
     ASSERT_GE(waves, 7);
     for (int64_t wave = 1; wave < waves; ++wave) {
-        ASSERT_TRUE(applyPlayerCommand(host.scene, control(commandKind::sendWave)));
+        ASSERT_TRUE(submitCommand(host.scene, control(commandKind::sendWave)));
         exchange();
         EXPECT_EQ(rt(guest.scene).WaveReadyMask, 1) << "wave " << wave << ": the host's ready reached the guest";
         EXPECT_TRUE(guest.scene.canSpawnNextWave()) << "wave " << wave;
-        ASSERT_TRUE(applyPlayerCommand(guest.scene, control(commandKind::sendWave)));
+        ASSERT_TRUE(submitCommand(guest.scene, control(commandKind::sendWave)));
         exchange();
         ASSERT_EQ(SceneDoor::waves(host.scene).waveMgr.WaveNumber, wave) << "both seats ready";
         // Every enemy falls as it comes, until the host has finished the wave.
@@ -249,11 +249,11 @@ TEST_F(coopLink, TheHostRefusesAGuestsMalformedControls) {
 }
 
 TEST_F(coopLink, AGuestsResumeReadyAppliesWhileTheHostIsPaused) {
-    ASSERT_TRUE(applyPlayerCommand(host.scene, control(commandKind::pause)));
+    ASSERT_TRUE(submitCommand(host.scene, control(commandKind::pause)));
     ASSERT_EQ(SceneDoor::shell(host.scene).state, StatePaused);
-    ASSERT_TRUE(applyPlayerCommand(host.scene, control(commandKind::resume)));
+    ASSERT_TRUE(submitCommand(host.scene, control(commandKind::resume)));
     EXPECT_EQ(SceneDoor::shell(host.scene).state, StatePaused) << "waiting for the guest";
-    ASSERT_TRUE(applyPlayerCommand(guest.scene, control(commandKind::resume)));
+    ASSERT_TRUE(submitCommand(guest.scene, control(commandKind::resume)));
     exchange();
     EXPECT_NE(SceneDoor::shell(host.scene).state, StatePaused);
     EXPECT_EQ(rt(host.scene).PauseReadyMask, 0);
@@ -264,13 +264,13 @@ TEST_F(coopLink, AGuestsResumeReadyAppliesWhileTheHostIsPaused) {
 // is refused and nobody moves on (coop_result_test.cpp plays the vote through).
 TEST_F(coopLink, NoNextOperationBeforeTheResultIsSettled) {
     for (Scene* s : {&host.scene, &guest.scene}) SceneDoor::shell(*s).state = StateVictory;
-    ASSERT_TRUE(applyPlayerCommand(guest.scene, control(commandKind::coopVote, 2)));
+    ASSERT_TRUE(submitCommand(guest.scene, control(commandKind::coopVote, 2)));
     exchange();
     const auto answers = actions(hostConn);
     ASSERT_FALSE(answers.empty());
     EXPECT_TRUE(answers.back().Rejected);
     EXPECT_EQ(rt(host.scene).Proposal.Kind, coop::coopProposalKind::None);
-    EXPECT_FALSE(applyPlayerCommand(host.scene, control(commandKind::coopVote, 2)));
+    EXPECT_FALSE(submitCommand(host.scene, control(commandKind::coopVote, 2)));
     for (int i = 0; i < 3; ++i) exchange();
     for (Scene* s : {&host.scene, &guest.scene}) {
         EXPECT_EQ(SceneDoor::world(*s).levelNum, 1);
@@ -481,7 +481,7 @@ struct coopReserveSync : coopLink {
             for (double x = 340; x < 1860 && !placed; x += 40)
                 if (canPlaceTowerForPlayer(hw, 0, x, y)) {
                     c.x = x, c.y = y;
-                    placed = bool(applyPlayerCommand(host.scene, c));
+                    placed = bool(submitCommand(host.scene, c));
                 }
         ASSERT_TRUE(placed);
         ASSERT_EQ(hw.towers.size(), 1u);
@@ -536,7 +536,7 @@ TEST_F(coopLink, TheHostsHeroLandsOnTheHostSeatOnTheGuest) {
         for (double x = 340; x < 1860 && !placed; x += 40)
             if (canPlaceTowerForPlayer(hostWorld, 0, x, y)) {
                 c.x = x, c.y = y;
-                placed = bool(applyPlayerCommand(host.scene, c));
+                placed = bool(submitCommand(host.scene, c));
             }
     ASSERT_TRUE(placed);
     ASSERT_TRUE(guest.scene.Update());

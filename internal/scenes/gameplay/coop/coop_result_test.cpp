@@ -192,12 +192,12 @@ TEST_F(coopResult, EachSeatBuildsFromItsOwnSuiteAndReservesWithItsSuitesHero) {
         for (double x = 340; x < 1860 && c.x == 0; x += 40)
             if (canPlaceTowerForPlayer(SceneDoor::world(host.scene), 0, x, y)) c.x = x, c.y = y;
     ASSERT_NE(c.x, 0);
-    const commandOutcome out = applyPlayerCommand(host.scene, c);
+    const commandOutcome out = submitCommand(host.scene, c);
     ASSERT_TRUE(out.refusal.has_value());
     EXPECT_NE(out.refusal->find("roster"), std::string::npos) << *out.refusal;
     EXPECT_TRUE(SceneDoor::world(host.scene).towers.empty());
     c.towerType = hostRoster[1];
-    EXPECT_TRUE(applyPlayerCommand(host.scene, c)) << "the seat's own loadout tower stands there";
+    EXPECT_TRUE(submitCommand(host.scene, c)) << "the seat's own loadout tower stands there";
 }
 
 // A player's confirm press for one update, then nothing.
@@ -246,7 +246,7 @@ TEST_F(coopResult, ALossyLinkStillStoresTheResultOnceInEachProfile) {
     EXPECT_EQ(sent(hostConn, mp::MsgType::DuetTerminal), 2u) << "at the end and 61 updates later";
     EXPECT_EQ(guestProfile.calls, 0);
     EXPECT_EQ(coopResultStatus(host.scene), "LOCAL PROFILE SAVED // WAITING FOR PARTNER ACK");
-    EXPECT_FALSE(applyPlayerCommand(host.scene, vote(1))) << "no vote before the partner stored the result";
+    EXPECT_FALSE(submitCommand(host.scene, vote(1))) << "no vote before the partner stored the result";
     for (int u = 0; u < 80; ++u) update(policy::repeatAll);
     for (int u = 0; u < 5; ++u) update(policy::reverse);
 
@@ -320,11 +320,11 @@ TEST_F(coopResult, AnAgreedNextOperationCarriesTheResultIntoBothSessionProfiles)
     win(host.scene);
     for (int u = 0; u < 4; ++u) update();
     ASSERT_TRUE(coopTerminalSettled(host.scene));
-    ASSERT_TRUE(applyPlayerCommand(guest.scene, vote(2)));
+    ASSERT_TRUE(submitCommand(guest.scene, vote(2)));
     for (int u = 0; u < 2; ++u) update();
     const uint64_t id = rt(host.scene).Proposal.ID;
     ASSERT_EQ(rt(host.scene).Proposal.Kind, coop::coopProposalKind::Postgame);
-    ASSERT_TRUE(applyPlayerCommand(host.scene, vote(2, id)));
+    ASSERT_TRUE(submitCommand(host.scene, vote(2, id)));
     for (int u = 0; u < 4; ++u) update();
     for (Scene* s : {&host.scene, &guest.scene}) {
         EXPECT_EQ(SceneDoor::coop(*s).mission()->ID, 2);
@@ -421,7 +421,7 @@ TEST_F(coopResult, AFailingStoreIsRetriedWithBackOffAndKeepsTheVoteClosed) {
     EXPECT_EQ(terminal(host.scene).x.AckMask, 2) << "the guest stored it, the host did not";
     EXPECT_EQ(sent(hostConn, mp::MsgType::DuetTerminal), 2u) << "the host resends while its own bit is missing";
     EXPECT_EQ(coopResultStatus(host.scene), "SAVE RETRYING // RESULT WILL NOT ADVANCE");
-    EXPECT_FALSE(applyPlayerCommand(host.scene, vote(1)));
+    EXPECT_FALSE(submitCommand(host.scene, vote(1)));
     ASSERT_TRUE(terminal(host.scene).application);
     EXPECT_TRUE(terminal(host.scene).application->Applied) << "what the ledger took shows while the write is retried";
     for (auto step : {500ms, 1000ms, 2000ms}) {
@@ -434,7 +434,7 @@ TEST_F(coopResult, AFailingStoreIsRetriedWithBackOffAndKeepsTheVoteClosed) {
     EXPECT_TRUE(terminal(host.scene).error.empty());
     EXPECT_EQ(log.count("[DUET] durable result pending: co-op match result was not persisted"), 1u);
     EXPECT_EQ(coopResultStatus(host.scene), "BOTH PROFILES SAVED // SESSION READY");
-    EXPECT_TRUE(applyPlayerCommand(host.scene, vote(1)));
+    EXPECT_TRUE(submitCommand(host.scene, vote(1)));
 }
 
 TEST_F(coopResult, WithoutProfilesTheHostWaitsAndSendsNoDirector) {

@@ -79,8 +79,8 @@ void onMazeTowerSold(World& s, int col, int row) {
     recalcMazePaths(s);
 }
 
-mazePlacement canPlaceTowerMaze(World& s, double x, double y) {
-    mazeModeState& m = s.enemySide.maze;
+mazePlacement canPlaceTowerMaze(const World& s, double x, double y) {
+    const mazeModeState& m = s.enemySide.maze;
     if (m.grid == nullptr) return {};
     const GridCell c = m.grid->WorldToCell(x, y);
     const bool ok = m.grid->Get(c.Col, c.Row) == mazeOpen && maze::ValidatePlacement(*m.grid, m.spawns, m.cores, c.Col, c.Row);

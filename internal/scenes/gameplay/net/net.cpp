@@ -23,6 +23,7 @@
 #include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/commands/check.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
@@ -283,7 +284,7 @@ bool validatePlacement(netRoom& s, uint8_t seat, const mp::ActionPayload& a) {
     if (!multiplayerRosterAllows(s, seat, *def)) return false;
     const int64_t cost = s.modifiedTowerCost(def);
     if (cost < 0 || seatCurrency(s, seat) < cost) return false;
-    return canPlaceTowerForPlayer(w, seat, p.x, p.y);
+    return !checkPlacement(w, seat, def, p.x, p.y);
 }
 
 void echoAccepted(netRoom& s, netRoom& arena, mp::ActionPayload p, const encounterCommand& c) {

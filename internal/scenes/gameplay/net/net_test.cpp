@@ -89,7 +89,7 @@ struct netPair : ::testing::Test {
     void placeFromGuest(double x, double y) {
         encounterCommand c;
         c.kind = commandKind::place, c.towerType = "pulse", c.x = x, c.y = y;
-        ASSERT_TRUE(applyPlayerCommand(guest.scene, c)) << "the guest's own checks";
+        ASSERT_TRUE(submitCommand(guest.scene, c)) << "the guest's own checks";
     }
     void exchange() {
         ASSERT_TRUE(host.scene.Update());   // takes the command, applies it at the tick's start, echoes
@@ -115,7 +115,7 @@ TEST_F(netPair, GuestPlacementIsEchoedWithTheHostsNumber) {
     auto [hx, hy] = freeSpot(3);
     encounterCommand own;
     own.kind = commandKind::place, own.towerType = "pulse", own.x = hx, own.y = hy;
-    ASSERT_TRUE(applyPlayerCommand(host.scene, own));
+    ASSERT_TRUE(submitCommand(host.scene, own));
     ASSERT_TRUE(guest.scene.Update());
     auto [x, y] = freeSpot();
     const int64_t seatBefore = SceneDoor::modes(host.scene).mp.players[1].Currency;
@@ -160,10 +160,10 @@ TEST_F(netPair, HostUpgradeCarriesTheLevelReached) {
     auto [x, y] = freeSpot();
     encounterCommand own;
     own.kind = commandKind::place, own.towerType = "pulse", own.x = x, own.y = y;
-    ASSERT_TRUE(applyPlayerCommand(host.scene, own));
+    ASSERT_TRUE(submitCommand(host.scene, own));
     SceneDoor::world(host.scene).currency = 100000;
     const uint32_t id = SceneDoor::world(host.scene).nextTowerID;
-    ASSERT_TRUE(applyPlayerCommand(host.scene, towerCommand(commandKind::upgrade, id)));
+    ASSERT_TRUE(submitCommand(host.scene, towerCommand(commandKind::upgrade, id)));
     ASSERT_TRUE(guest.scene.Update());
     auto sent = sentActions(hostConn);
     ASSERT_EQ(sent.size(), 2u);
@@ -177,8 +177,8 @@ TEST_F(netPair, FramesReachTheGuestAsBuilt) {
     auto [x, y] = freeSpot();
     encounterCommand own;
     own.kind = commandKind::place, own.towerType = "pulse", own.x = x, own.y = y;
-    ASSERT_TRUE(applyPlayerCommand(host.scene, own));
-    ASSERT_TRUE(applyPlayerCommand(host.scene, encounterCommand{commandKind::sendWave}));
+    ASSERT_TRUE(submitCommand(host.scene, own));
+    ASSERT_TRUE(submitCommand(host.scene, encounterCommand{commandKind::sendWave}));
     // In the co-op mode the wave starts once the guest's seat is ready too.
     encounterCommand ready = indexCommand(commandKind::sendWave, 0);
     ready.seat = 1;
@@ -514,7 +514,7 @@ struct netLink : netPair {
         auto [hx, hy] = freeSpot(3);
         encounterCommand own;
         own.kind = commandKind::place, own.towerType = "pulse", own.x = hx, own.y = hy;
-        ASSERT_TRUE(applyPlayerCommand(host.scene, own));
+        ASSERT_TRUE(submitCommand(host.scene, own));
         ASSERT_TRUE(guest.scene.Update());
         auto [x, y] = freeSpot();
         placeFromGuest(x, y);
@@ -550,7 +550,7 @@ TEST_F(netLink, LostGuestPausesOnceRedialsAndResumesFromTheFullSync) {
     auto [x, y] = freeSpot(1);
     encounterCommand c;
     c.kind = commandKind::place, c.towerType = "pulse", c.x = x, c.y = y;
-    (void)applyPlayerCommand(guest.scene, c);
+    (void)submitCommand(guest.scene, c);
     EXPECT_EQ(sentOfType(guestConn, mp::MsgType::Action), actionsBefore);
     EXPECT_TRUE(multiplayerRecoveryPending(guest.scene)) << "back, but not yet synchronised";
     EXPECT_TRUE(linkStatusOf(SceneDoor::modes(guest.scene).mp).disconnected);
@@ -806,7 +806,7 @@ TEST_F(netPair, GuestsARIAActsForItsOwnSeatOnTheHost) {
     sceneModeStates& gm = SceneDoor::modes(guest.scene);
 
     // An instant ability: cast for seat 1, seat 0's slot untouched, the state follows the echo.
-    ASSERT_TRUE(applyPlayerCommand(guest.scene, indexCommand(commandKind::ariaSlot, 0)));
+    ASSERT_TRUE(submitCommand(guest.scene, indexCommand(commandKind::ariaSlot, 0)));
     exchange();
     auto answers = sentActions(hostConn);
     ASSERT_EQ(answers.size(), 1u);
@@ -819,7 +819,7 @@ TEST_F(netPair, GuestsARIAActsForItsOwnSeatOnTheHost) {
 
     // The same slot again while it cools down: refused, nothing more cast.
     hostConn.sent.clear();
-    ASSERT_TRUE(applyPlayerCommand(guest.scene, indexCommand(commandKind::ariaSlot, 0)));
+    ASSERT_TRUE(submitCommand(guest.scene, indexCommand(commandKind::ariaSlot, 0)));
     exchange();
     answers = sentActions(hostConn);
     ASSERT_EQ(answers.size(), 1u);
@@ -828,14 +828,14 @@ TEST_F(netPair, GuestsARIAActsForItsOwnSeatOnTheHost) {
 
     // A targeted one: the key arms seat 1's slot, the click casts it where the guest aimed.
     hostConn.sent.clear();
-    ASSERT_TRUE(applyPlayerCommand(guest.scene, indexCommand(commandKind::ariaSlot, 1)));
+    ASSERT_TRUE(submitCommand(guest.scene, indexCommand(commandKind::ariaSlot, 1)));
     exchange();
     EXPECT_EQ(hm.mp.players[1].AriaTargetingSlot, 1);
     EXPECT_EQ(SceneDoor::ariaRun(host.scene).aria.targetingSlot, -1) << "the host's own aim is not armed";
     EXPECT_EQ(SceneDoor::ariaRun(guest.scene).aria.targetingSlot, 1);
     encounterCommand click = indexCommand(commandKind::ariaTarget, 1);
     click.x = 700, click.y = 500;
-    ASSERT_TRUE(applyPlayerCommand(guest.scene, click));
+    ASSERT_TRUE(submitCommand(guest.scene, click));
     exchange();
     const auto& zones = SceneDoor::world(host.scene).ariaBoostZones;
     ASSERT_EQ(zones.size(), 1u);
@@ -901,7 +901,7 @@ TEST_F(netReprisePair, GuestsRepriseChargesItsSeatOnceAtTheRestore) {
     const int64_t sharedUses = shared->UsesRemaining;
 
     guests->RepriseUsesRemaining = 0;  // a seat without uses is refused, and pays nothing
-    ASSERT_TRUE(applyPlayerCommand(guest.scene, encounterCommand{.kind = commandKind::reprise}));
+    ASSERT_TRUE(submitCommand(guest.scene, encounterCommand{.kind = commandKind::reprise}));
     hostConn.sent.clear();
     exchange();
     auto answers = sentActions(hostConn);
@@ -914,7 +914,7 @@ TEST_F(netReprisePair, GuestsRepriseChargesItsSeatOnceAtTheRestore) {
 
     guests->RepriseUsesRemaining = 2, guests->RepriseMaxCooldown = 90;
     guests->RepriseTier = 3;  // the rewind runs at the asking seat's tier
-    ASSERT_TRUE(applyPlayerCommand(guest.scene, encounterCommand{.kind = commandKind::reprise}));
+    ASSERT_TRUE(submitCommand(guest.scene, encounterCommand{.kind = commandKind::reprise}));
     hostConn.sent.clear();
     exchange();
     answers = sentActions(hostConn);
@@ -951,7 +951,7 @@ TEST_F(netReprisePair, HostsOwnRepriseAsksItsSeat) {
         hosts->RepriseUsesRemaining = c.seatUses, hosts->RepriseCooldown = c.seatCooldown;
         shared->UsesRemaining = c.sharedUses, shared->Cooldown = 0;
         hostConn.sent.clear();
-        (void)applyPlayerCommand(host.scene, encounterCommand{.kind = commandKind::reprise});
+        (void)submitCommand(host.scene, encounterCommand{.kind = commandKind::reprise});
         exchange();
         EXPECT_EQ(shared->RewindActive, c.starts) << c.name;
         EXPECT_EQ(sentActions(hostConn).size(), c.starts ? 1u : 0u) << c.name;
@@ -967,7 +967,7 @@ TEST_F(netReprisePair, HostsOwnRepriseAsksItsSeat) {
 }
 
 void startCoopWave(Scene& host) {
-    ASSERT_TRUE(applyPlayerCommand(host, encounterCommand{commandKind::sendWave}));
+    ASSERT_TRUE(submitCommand(host, encounterCommand{commandKind::sendWave}));
     encounterCommand ready = indexCommand(commandKind::sendWave, 0);
     ready.seat = 1;
     ASSERT_TRUE(applyCoopSeatCommand(host, ready));
@@ -978,7 +978,7 @@ TEST_F(netPair, GuestsShotsFlyOnFromTheHostsFrame) {
     for (auto [x, y] : {std::pair{420.0, 440.0}, {1020.0, 500.0}}) {
         encounterCommand own;
         own.kind = commandKind::place, own.towerType = "rapid", own.x = x, own.y = y;
-        ASSERT_TRUE(applyPlayerCommand(host.scene, own));
+        ASSERT_TRUE(submitCommand(host.scene, own));
     }
     startCoopWave(host.scene);
     World& hw = SceneDoor::world(host.scene);
@@ -1040,7 +1040,7 @@ TEST_F(netPair, HostsOwnCommandsLeaveTheGuestsTowersAlone) {
     for (commandKind k : {commandKind::upgrade, commandKind::sell, commandKind::targetMode}) {
         encounterCommand c;
         c.kind = k, c.tower = t->ID;
-        EXPECT_FALSE(applyPlayerCommand(host.scene, c)) << int64_t(k);
+        EXPECT_FALSE(submitCommand(host.scene, c)) << int64_t(k);
     }
     EXPECT_EQ(w.towers.size(), 1u);
     EXPECT_EQ(t->Level, 0);
@@ -1217,7 +1217,7 @@ TEST_F(netPair, GuestsEnemiesStandWhereTheHostsFramePutThem) {
     }
     encounterCommand wave;
     wave.kind = commandKind::sendWave;
-    ASSERT_TRUE(applyPlayerCommand(host.scene, wave));
+    ASSERT_TRUE(submitCommand(host.scene, wave));
     encounterCommand ready = indexCommand(commandKind::sendWave, 0);
     ready.seat = 1;  // the co-op wave waits for the guest's seat too
     ASSERT_TRUE(applyCoopSeatCommand(host.scene, ready));
@@ -1501,7 +1501,7 @@ TEST_F(netPair, GuestRefusesFramesThatNameWhatCannotBe) {
     auto [x, y] = freeSpot();
     encounterCommand own;
     own.kind = commandKind::place, own.towerType = "pulse", own.x = x, own.y = y;
-    ASSERT_TRUE(applyPlayerCommand(host.scene, own));
+    ASSERT_TRUE(submitCommand(host.scene, own));
     ASSERT_TRUE(guest.scene.Update());
     const Tower* pulse = SceneDoor::world(host.scene).towers.back();
     ASSERT_NE(numbered(guest.scene, pulse->ID), nullptr);
@@ -1737,7 +1737,7 @@ TEST_F(netRepriseSuitePair, ASeatsRepriseKeepsTheFieldAndCorruptsByItsOwnPerks) 
     for (auto [x, y] : {std::pair{420.0, 440.0}, {1020.0, 500.0}}) {
         encounterCommand own;
         own.kind = commandKind::place, own.towerType = "pulse", own.x = x, own.y = y;
-        ASSERT_TRUE(applyPlayerCommand(host.scene, own));
+        ASSERT_TRUE(submitCommand(host.scene, own));
     }
     ASSERT_EQ(hw.towers.size(), 2u);
     struct {
@@ -1754,7 +1754,7 @@ TEST_F(netRepriseSuitePair, ASeatsRepriseKeepsTheFieldAndCorruptsByItsOwnPerks) 
         hw.match.masteryPerks.CorruptReduction = c.loadedReduction;
         asking.MasteryPerks.CorruptReduction = c.askingReduction;
         asking.RepriseUsesRemaining = 2, asking.RepriseCooldown = 0, asking.RepriseTier = 2;  // two corruptions
-        const commandOutcome asked = applyPlayerCommand(guest.scene, encounterCommand{.kind = commandKind::reprise});
+        const commandOutcome asked = submitCommand(guest.scene, encounterCommand{.kind = commandKind::reprise});
         ASSERT_TRUE(asked) << c.name << ": " << asked.refusal.value_or("");
         both(1);
         ASSERT_TRUE(shared->RewindActive) << c.name << ": a snapshot of the field to go back to";
@@ -1902,7 +1902,7 @@ struct netSuiteLink : netLink {
         auto [x, y] = freeSpot(3);
         encounterCommand c;
         c.kind = commandKind::place, c.towerType = "pulse", c.x = x, c.y = y;
-        ASSERT_TRUE(applyPlayerCommand(host.scene, c));
+        ASSERT_TRUE(submitCommand(host.scene, c));
         ASSERT_TRUE(guest.scene.Update());
         World& hw = SceneDoor::world(host.scene);
         ASSERT_EQ(hw.towers.size(), 1u);
@@ -1965,7 +1965,7 @@ TEST_F(netSuitePair, EachSeatPlacesWithItsOwnLoadoutAndModifiers) {
     ASSERT_EQ(spots.size(), 2u);
     encounterCommand c;
     c.kind = commandKind::place, c.towerType = "pulse", c.x = spots[0].first, c.y = spots[0].second;
-    const commandOutcome placed = applyPlayerCommand(host.scene, c);
+    const commandOutcome placed = submitCommand(host.scene, c);
     ASSERT_TRUE(placed) << *placed.refusal;
     c.x = spots[1].first, c.y = spots[1].second;
     sendCommand(guest.scene, c);  // past the guest's build list: the host's seat rules decide

@@ -127,7 +127,7 @@ TEST_F(BattlefieldGolden, CoopGuestReplica) {
     auto place = [](Scene& s, double x, double y) {
         encounterCommand c;
         c.kind = commandKind::place, c.towerType = "pulse", c.x = x, c.y = y;
-        ASSERT_TRUE(bool(applyPlayerCommand(s, c)));
+        ASSERT_TRUE(bool(submitCommand(s, c)));
     };
     place(host.scene, 420, 440);
     place(host.scene, 1020, 500);
@@ -136,7 +136,7 @@ TEST_F(BattlefieldGolden, CoopGuestReplica) {
     both(30);
     encounterCommand wave;
     wave.kind = commandKind::sendWave;
-    ASSERT_TRUE(bool(applyPlayerCommand(host.scene, wave)));
+    ASSERT_TRUE(bool(submitCommand(host.scene, wave)));
     // In the co-op mode the wave starts once the guest's seat is ready too.
     encounterCommand ready = indexCommand(commandKind::sendWave, 0);
     ready.seat = 1;
@@ -181,7 +181,7 @@ TEST_F(BattlefieldGolden, CoopGuestReplicaShots) {
     auto place = [](Scene& s, const char* type, double x, double y) {
         encounterCommand c;
         c.kind = commandKind::place, c.towerType = type, c.x = x, c.y = y;
-        ASSERT_TRUE(bool(applyPlayerCommand(s, c))) << type;
+        ASSERT_TRUE(bool(submitCommand(s, c))) << type;
     };
     // Beside the two lanes, each in its seat's build zone, the missile in the shared one.
     place(host.scene, "rapid", 1100, 340);
@@ -191,7 +191,7 @@ TEST_F(BattlefieldGolden, CoopGuestReplicaShots) {
     both(30);
     encounterCommand wave;
     wave.kind = commandKind::sendWave;
-    ASSERT_TRUE(bool(applyPlayerCommand(host.scene, wave)));
+    ASSERT_TRUE(bool(submitCommand(host.scene, wave)));
     encounterCommand ready = indexCommand(commandKind::sendWave, 0);
     ready.seat = 1;
     ASSERT_TRUE(bool(applyCoopSeatCommand(host.scene, ready)));
@@ -241,12 +241,12 @@ TEST_F(BattlefieldGolden, CoopGuestReplicaRailCannon) {
     SceneDoor::world(host.scene).currency = 5000;
     encounterCommand place;
     place.kind = commandKind::place, place.towerType = "sniper", place.x = 1100, place.y = 340;
-    const commandOutcome placed = applyPlayerCommand(host.scene, place);
+    const commandOutcome placed = submitCommand(host.scene, place);
     ASSERT_TRUE(bool(placed)) << *placed.refusal;
     both(30);
     encounterCommand wave;
     wave.kind = commandKind::sendWave;
-    ASSERT_TRUE(bool(applyPlayerCommand(host.scene, wave)));
+    ASSERT_TRUE(bool(submitCommand(host.scene, wave)));
     encounterCommand ready = indexCommand(commandKind::sendWave, 0);
     ready.seat = 1;
     ASSERT_TRUE(bool(applyCoopSeatCommand(host.scene, ready)));
@@ -741,7 +741,7 @@ TEST_F(BattlefieldGolden, CoopGuestReplicaStatus) {
     auto place = [](Scene& s, const char* type, double x, double y) {
         encounterCommand c;
         c.kind = commandKind::place, c.towerType = type, c.x = x, c.y = y;
-        ASSERT_TRUE(bool(applyPlayerCommand(s, c))) << type;
+        ASSERT_TRUE(bool(submitCommand(s, c))) << type;
     };
     place(host.scene, "slowing", 1100, 340);
     place(host.scene, "poison", 1000, 540);
@@ -750,7 +750,7 @@ TEST_F(BattlefieldGolden, CoopGuestReplicaStatus) {
     both(30);
     encounterCommand wave;
     wave.kind = commandKind::sendWave;
-    ASSERT_TRUE(bool(applyPlayerCommand(host.scene, wave)));
+    ASSERT_TRUE(bool(submitCommand(host.scene, wave)));
     encounterCommand ready = indexCommand(commandKind::sendWave, 0);
     ready.seat = 1;
     ASSERT_TRUE(bool(applyCoopSeatCommand(host.scene, ready)));

@@ -27,7 +27,7 @@ bool isOnPath(const World& s, double x, double y, double distance) {
     return false;
 }
 
-bool canPlaceTowerForPlayer(World& s, uint8_t seat, double x, double y) {
+bool canPlaceTowerForPlayer(const World& s, uint8_t seat, double x, double y) {
     using enemyside::areaX, enemyside::areaY, enemyside::areaW, enemyside::areaH;
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
     if (s.gameMode == ModeCoop && s.towerSide.coopLinks != nullptr && !s.towerSide.coopLinks->InsideBuildZone(seat, x, y))

@@ -17,7 +17,7 @@ struct World;
 // closer than 80 units (both strict).
 bool isOnPath(const World& s, double x, double y, double distance);
 // Whether the seat may put a tower at the point (price not considered).
-bool canPlaceTowerForPlayer(World& s, uint8_t seat, double x, double y);
+bool canPlaceTowerForPlayer(const World& s, uint8_t seat, double x, double y);
 // A hero tower leaving the field: in the co-op mode its seat's entry empties
 // and a current hero pointer on it moves to the active seat's hero, else the
 // first seat's that stands, else none; elsewhere the pointer empties.

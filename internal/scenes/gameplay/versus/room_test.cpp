@@ -686,7 +686,7 @@ TEST_F(versusHost, AGuestsWavePressStartsNoWaveOfItsOwn) {
     ASSERT_NO_FATAL_FAILURE(enterPairedGuest(g.scene, gp));
     const int64_t before = SceneDoor::waves(g.scene).waveMgr.WaveNumber;
     guestConn.sent.clear();
-    (void)applyPlayerCommand(g.scene, encounterCommand{commandKind::sendWave}, playerClick);
+    (void)submitCommand(g.scene, encounterCommand{commandKind::sendWave}, playerClick);
     ASSERT_TRUE(g.scene.Update());
     EXPECT_EQ(SceneDoor::waves(g.scene).waveMgr.WaveNumber, before);
     EXPECT_EQ(SceneDoor::waves(g.scene).waveMgr.activeCount, 0);

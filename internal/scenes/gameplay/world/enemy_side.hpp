@@ -342,7 +342,8 @@ struct mazePlacement {
     int Col = 0, Row = 0;
     bool Allowed = false;
 };
-mazePlacement canPlaceTowerMaze(World& s, double x, double y);
+// Asking changes nothing: the check sets the cell and puts it back.
+mazePlacement canPlaceTowerMaze(const World& s, double x, double y);
 geom::Vec2 snapToMazeGrid(const World& s, double x, double y);
 GridCell mazeTowerCell(const World& s, const Tower* t);
 
