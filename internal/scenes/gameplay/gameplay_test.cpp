@@ -379,7 +379,7 @@ TEST_F(GameplayScene, TickOrderAndSpeeds) {
     enter(ModeCampaign, 9);
     for (int64_t idx = 0; idx <= 4; ++idx) {
         SCOPED_TRACE(idx);
-        ASSERT_TRUE(scene.setGameSpeedIndex(idx));
+        ASSERT_TRUE(submitTrustedCommand(scene, indexCommand(commandKind::speedSet, idx)));
         trace.clear();
         uint64_t before = scene.ReplayTick();
         ASSERT_TRUE(scene.Update().has_value());
@@ -463,7 +463,7 @@ TEST_F(GameplayScene, EndlessEndsOnlyInDefeat) {
     for (int i = 0; i < 400; ++i) scene.Update();
     EXPECT_EQ(scene.State(), StatePlaying);
     SceneDoor::world(scene).lives = 0;
-    ASSERT_TRUE(scene.setGameSpeedIndex(3));  // the delay counts simulation time
+    ASSERT_TRUE(submitTrustedCommand(scene, indexCommand(commandKind::speedSet, 3)));  // the delay counts simulation time
     int ticks = 0;
     while (scene.State() < StateVictory && ticks < 1000) {
         scene.Update();

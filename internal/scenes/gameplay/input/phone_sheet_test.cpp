@@ -5,6 +5,7 @@
 
 #include "internal/data/data.hpp"
 #include "internal/data/escalation.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
@@ -581,7 +582,7 @@ TEST_F(TabletFooterTaps, LooksFollowTheWaveState) {
 
 TEST_F(TabletFooterTaps, PauseAndSpeedThroughTheDispatcher) {
     ASSERT_TRUE(c.ok);
-    ASSERT_TRUE(s.setGameSpeedIndex(3));
+    ASSERT_TRUE(submitTrustedCommand(s, indexCommand(commandKind::speedSet, 3)));
     tapThroughDispatcher(c.playPause);
     EXPECT_EQ(s.State(), StatePaused);
     EXPECT_EQ(s.GameSpeedIndex(), 1);
@@ -591,7 +592,7 @@ TEST_F(TabletFooterTaps, PauseAndSpeedThroughTheDispatcher) {
     EXPECT_NE(s.State(), StatePaused);
 
     // At the highest allowed index the speed control wraps to 0.
-    ASSERT_TRUE(s.setGameSpeedIndex(s.maxAllowedGameSpeedIndex()));
+    ASSERT_TRUE(submitTrustedCommand(s, indexCommand(commandKind::speedSet, s.maxAllowedGameSpeedIndex())));
     tapThroughDispatcher(c.speedMenu);
     EXPECT_EQ(s.GameSpeedIndex(), 0);
 

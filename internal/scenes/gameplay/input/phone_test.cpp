@@ -8,6 +8,7 @@
 
 #include "internal/data/data.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
@@ -537,7 +538,7 @@ TEST_F(PhoneControls, BandTaps) {
     EXPECT_TRUE(std::find(w.towers.begin(), w.towers.end(), t) == w.towers.end());
 
     // PAUSE at 2.5x pauses at 1x; RESUME keeps 1x; the speed control cycles while playing.
-    ASSERT_TRUE(s.setGameSpeedIndex(4));
+    ASSERT_TRUE(submitTrustedCommand(s, indexCommand(commandKind::speedSet, 4)));
     EXPECT_TRUE(handlePhoneHUDInput(s, m, 1100, 40));
     EXPECT_EQ(SceneDoor::shell(s).state, StatePaused);
     EXPECT_EQ(s.GameSpeedIndex(), 1);

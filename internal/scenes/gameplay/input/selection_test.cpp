@@ -11,6 +11,7 @@
 #include "internal/data/difficulty.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/aria/state.hpp"
@@ -580,7 +581,7 @@ TEST_F(Selection, TargetingChoiceIsRememberedPerTypeOutsideSharedModes) {
 TEST_F(Selection, SpeedCycleWrapsAtTheLastRequestableSpeed) {
     setenv("HALCYONWARDE_DEBUG_GAME_SPEEDS", "1", 1);
     ASSERT_EQ(s.maxAllowedGameSpeedIndex(), 9);
-    ASSERT_TRUE(s.setGameSpeedIndex(4));
+    ASSERT_TRUE(submitTrustedCommand(s, indexCommand(commandKind::speedSet, 4)));
     EXPECT_EQ(nextSpeedCycleIndex(s), 0);
     EXPECT_FALSE(requestGameSpeedFromLocalInput(s, 5));
     EXPECT_TRUE(requestGameSpeedFromLocalInput(s, nextSpeedCycleIndex(s)));

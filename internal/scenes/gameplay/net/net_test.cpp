@@ -202,7 +202,7 @@ TEST_F(netPair, FramesReachTheGuestAsBuilt) {
 TEST_F(netPair, GuestTakesTheHostsGameSpeed) {
     for (int64_t index : {2, 0, 1}) {
         SCOPED_TRACE(index);
-        ASSERT_TRUE(host.scene.setGameSpeedIndex(index));
+        ASSERT_TRUE(submitTrustedCommand(host.scene, indexCommand(commandKind::speedSet, index)));
         ASSERT_TRUE(sendStateFrame(host.scene));
         ASSERT_TRUE(guest.scene.Update());
         EXPECT_EQ(guest.scene.GameSpeedIndex(), index);
