@@ -3,7 +3,13 @@
 
 namespace hw::gameplay {
 
-Result<void> Scene::Update() { return updateVersusFrame(*this); }
+Result<void> Scene::Update() {
+    Result<void> r = updateVersusFrame(*this);
+    // What was posted outside a tick is shown in this frame.
+    takeCombatVisuals();
+    if (Scene* opponent = VersusOpponent(); opponent != nullptr) opponent->takeCombatVisuals();
+    return r;
+}
 
 Result<void> Scene::SetVersusBotMatch(uint8_t difficulty, int64_t seed) {
     return startVersusBotMatch(*this, difficulty, seed);

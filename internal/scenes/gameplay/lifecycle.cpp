@@ -168,6 +168,7 @@ void Scene::releaseEncounterState() {
 
     splashRings.clear();
     chainArcs.clear();
+    visuals.clear();
     coreZizidues.clear();
 
     uiAnim = {};

@@ -287,6 +287,8 @@ public:
     void reenterAfterTowerShowcase();
 
     int observeEncounterCapacityFreeze() { return capacityFreeze.observe(*this); }
+    // Moves the rings and flashes posted to the World into what the frame draws.
+    void takeCombatVisuals() { gameplay::takeCombatVisuals(*this); }
 
     void releaseEncounterState();
     void clearRuntimeCombatEntities();

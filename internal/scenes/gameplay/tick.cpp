@@ -80,6 +80,7 @@ void Scene::advanceScreenShake(double s) {
 
 void Scene::updatePresentationAfterTick(double s) {
     if (particles != nullptr) particles->AdvanceParticles(s);
+    takeCombatVisuals();
     ageCombatEffects(*this, s);
     updateDamageAccumulators(*this, s);
     updateDamageNumbers(*this, s);

@@ -28,7 +28,10 @@ namespace {
 // Runs the capacity watchdog after every update, early returns included.
 struct observeOnReturn {
     Scene& s;
-    ~observeOnReturn() { s.observeEncounterCapacityFreeze(); }
+    ~observeOnReturn() {
+        s.takeCombatVisuals();
+        s.observeEncounterCapacityFreeze();
+    }
 };
 
 }  // namespace

@@ -467,6 +467,7 @@ void TowerPreview::UpdateDemo(double dt) {
     compactEnemies();
     for (Tower* t : w_.towers) stepTower(t, dt);
     w_.updateProjectiles(dt);
+    w_.visuals.clear();  // the preview draws no rings or flashes
     updateDamageNumbers(w_, dt);
     updateImpactEffects(w_);
 }

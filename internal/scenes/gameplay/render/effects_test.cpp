@@ -177,6 +177,7 @@ TEST_F(EncounterEffects, LevelOneWithEffects) {
     // A frame that holds one of each for certain, over what the level left.
     World& w = SceneDoor::world(enc.scene);
     spawnSplashRing(w, data::Color{255, 150, 50, 255}, 900, 640, 60);
+    takeCombatVisuals(w);
     w.splashRings.front().Timer = 0.15;
     spawnImpactEffect(w, data::Color{255, 120, 60, 255}, 0, 560, 700, 50, 0.5);
     spawnImpactEffect(w, data::Color{80, 255, 80, 255}, 1, 760, 700, 18, 0.5);

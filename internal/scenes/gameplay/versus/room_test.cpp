@@ -164,7 +164,8 @@ TEST_F(versusHostWithCosmetics, CareerCosmeticsShowInTheLocalArenaOnly) {
     ASSERT_NE(localVersusCareerPresentation(e.scene), nullptr);
     EXPECT_EQ(localVersusCareerPresentation(opponent()), nullptr);
 
-    const auto rings = [](const Scene& s) {
+    const auto rings = [](Scene& s) {
+        s.takeCombatVisuals();
         std::vector<splashRing> out;
         for (const splashRing& r : SceneDoor::world(s).splashRings)
             if (r.Timer > 0) out.push_back(r);

@@ -31,6 +31,12 @@ void explosionPool::Update(double dt) {
 }
 
 void spawnSplashRing(World& w, data::Color c, double x, double y, double radius) {
+    w.visuals.push(combatVisual{combatVisualKind::splashRing, c, x, y, radius});
+}
+
+namespace {
+
+void placeSplashRing(World& w, data::Color c, double x, double y, double radius) {
     const splashRing ring{x, y, radius, c, splashRingLife};
     for (splashRing& r : w.splashRings) {
         if (r.Timer <= 0) {
@@ -42,6 +48,16 @@ void spawnSplashRing(World& w, data::Color c, double x, double y, double radius)
     if (int64_t(w.splashRings.size()) >= limit) return;
     if (w.capacityFrozen && w.splashRings.size() >= w.splashRings.capacity()) return;
     w.splashRings.push_back(ring);
+}
+
+}  // namespace
+
+void takeCombatVisuals(World& w) {
+    w.visuals.drain([&w](const combatVisual& v) {
+        switch (v.kind) {
+            case combatVisualKind::splashRing: placeSplashRing(w, v.color, v.x, v.y, v.size); break;
+        }
+    });
 }
 
 void spawnImpactEffect(World& w, data::Color c, int64_t type, double x, double y, double radius, double duration) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "internal/data/ids.hpp"
+#include "internal/scenes/gameplay/world/combat_visuals.hpp"
 
 namespace hw::gameplay {
 
@@ -56,7 +57,8 @@ struct explosionPool {
     void Clear() { slots = {}; }
 };
 
-// Overwrites the first expired ring, else appends while under the limit.
+// Posts a ring to the World's visuals; taken, it overwrites the first expired
+// ring, else appends while under the limit.
 void spawnSplashRing(World& w, data::Color c, double x, double y, double radius);
 // Type 0 shockwave, 1 toxic pool; at most 32 live, on the encounter clock.
 void spawnImpactEffect(World& w, data::Color c, int64_t type, double x, double y, double radius, double duration);
@@ -64,6 +66,8 @@ void spawnImpactEffect(World& w, data::Color c, int64_t type, double x, double y
 void updateImpactEffects(World& w);
 // An arc from one enemy to the next; once frozen, refused at the plan's limit.
 void spawnChainArc(World& w, data::Color c, double x1, double y1, double x2, double y2);
+// Takes the posted visuals into the pools, in the order they were posted.
+void takeCombatVisuals(World& w);
 // One tick of the rings, arcs and flashes with the game-speed-scaled step.
 void ageCombatEffects(World& w, double s);
 

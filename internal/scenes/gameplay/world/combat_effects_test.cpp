@@ -33,12 +33,14 @@ TEST(CombatEffects, SplashRingsReuseExpiredSlotsWithinTheLimit) {
         w.capacityPlan.SplashRings = c.planRings;
         w.splashRings.reserve(c.reserved);
         for (size_t i = 0; i < c.wantRoom + 1; ++i) spawnSplashRing(w, red, double(i), 0, 30);
+        takeCombatVisuals(w);
         ASSERT_EQ(w.splashRings.size(), c.wantRoom);  // the one past the limit is not created
         EXPECT_EQ(w.splashRings.back().X, double(c.wantRoom - 1));
 
         // One ring expires: the next takes its slot, colour, centre, radius and a fresh 0.25 s.
         w.splashRings[3].Timer = 0;
         spawnSplashRing(w, blue, 500, 600, 70);
+        takeCombatVisuals(w);
         ASSERT_EQ(w.splashRings.size(), c.wantRoom);
         const splashRing& r = w.splashRings[3];
         EXPECT_EQ(r.X, 500);
@@ -114,6 +116,7 @@ TEST(CombatEffects, TicksAgeRingsArcsAndExplosions) {
     spawnSplashRing(w, red, 0, 0, 10);
     spawnChainArc(w, red, 0, 0, 10, 0);
     spawnChainArc(w, blue, 0, 0, 0, 10);
+    takeCombatVisuals(w);
     w.chainArcs[0].Timer = 0.05;
     ageCombatEffects(w, 0.1);
     ASSERT_EQ(w.chainArcs.size(), 1u);  // the expired arc leaves, the other keeps its place

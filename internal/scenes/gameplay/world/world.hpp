@@ -174,6 +174,7 @@ struct World {
     std::vector<splashRing> splashRings;
     std::vector<chainArc> chainArcs;
     explosionPool explosions;
+    combatVisualBuffer visuals;  // posted rings and flashes the presentation has yet to take
     std::vector<DamageNumber*> damageNumbers;
     std::vector<Tower*> tempoTowers;
     std::vector<Tower*> prismTowers;

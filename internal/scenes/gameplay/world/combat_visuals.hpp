@@ -1,0 +1,61 @@
+#pragma once
+
+// What combat shows without being state: plain records the simulation, the
+// placement, the versus director and the roguelike fight post to the World,
+// and the presentation takes into its own pools before it ages or draws
+// them. Nothing here is read back by play, so a dropped record costs only
+// the picture, and is counted.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "internal/data/ids.hpp"
+
+namespace hw::gameplay {
+
+enum class combatVisualKind : uint8_t {
+    splashRing,  // at (x, y), growing to size
+};
+
+struct combatVisual {
+    combatVisualKind kind = combatVisualKind::splashRing;
+    data::Color color{};
+    double x = 0, y = 0;
+    double size = 0;
+};
+
+class combatVisualBuffer {
+public:
+    // Room for the largest field dying in one tick, a ring and a flash for
+    // each of its 8,192 enemies; the storage is taken once, with the World.
+    static constexpr size_t capacity = 16384;
+
+    combatVisualBuffer() { records.reserve(capacity); }
+
+    // False, and the record counted as dropped, when the buffer is full.
+    bool push(const combatVisual& v) {
+        if (records.size() == capacity) {
+            ++lost;
+            return false;
+        }
+        records.push_back(v);
+        return true;
+    }
+    // Hands every record to take(v) in the order posted, then empties.
+    template <class F>
+    void drain(F&& take) {
+        for (const combatVisual& v : records) take(v);
+        records.clear();
+    }
+    void clear() { records.clear(); }
+    bool empty() const { return records.empty(); }
+    size_t size() const { return records.size(); }
+    uint64_t dropped() const { return lost; }
+
+private:
+    std::vector<combatVisual> records;
+    uint64_t lost = 0;
+};
+
+}  // namespace hw::gameplay
