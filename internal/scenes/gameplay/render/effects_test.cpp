@@ -183,6 +183,7 @@ TEST_F(EncounterEffects, LevelOneWithEffects) {
     spawnImpactEffect(w, data::Color{80, 255, 80, 255}, 1, 760, 700, 18, 0.5);
     w.time += 0.2;
     spawnChainArc(w, data::Color{255, 255, 100, 255}, 1100, 760, 1260, 700);
+    takeCombatVisuals(w);
     w.explosions.Spawn(data::Color{255, 255, 255, 255}, 1400, 660, 0.8);
     w.explosions.Update(0.15);
     fx.SpawnExplosion(1600, 700, 40, data::Color{255, 80, 200, 255});

@@ -346,6 +346,7 @@ TEST(TowerProjectiles, ChainJumpsToNextUnhitEnemy) {
     }
     EXPECT_LT(a->HP, a->MaxHP);
     EXPECT_NEAR(c->MaxHP - c->HP, 0.7 * (a->MaxHP - a->HP), 1e-6);
+    takeCombatVisuals(b.s);
     EXPECT_EQ(b.s.chainArcs.size(), 1u);
     EXPECT_TRUE(b.s.projectiles.empty());  // the bolt ends: no jumps left
 }
@@ -610,6 +611,7 @@ TEST(TowerAllocations, SpecialShotsAllocateNothing) {
         b.s.updateTowers(1.0 / 60);
         b.s.updateProjectiles(1.0 / 60);
         b.s.updatePoisonClouds(1.0 / 60);
+        takeCombatVisuals(b.s);
         for (size_t i = 0; i < b.s.chainArcs.size(); ++i) b.s.chainArcs[i].Timer = 0;
         b.s.chainArcs.clear();
     };

@@ -52,14 +52,6 @@ void placeSplashRing(World& w, data::Color c, double x, double y, double radius)
 
 }  // namespace
 
-void takeCombatVisuals(World& w) {
-    w.visuals.drain([&w](const combatVisual& v) {
-        switch (v.kind) {
-            case combatVisualKind::splashRing: placeSplashRing(w, v.color, v.x, v.y, v.size); break;
-        }
-    });
-}
-
 void spawnImpactEffect(World& w, data::Color c, int64_t type, double x, double y, double radius, double duration) {
     if (int64_t(w.impactEffects.size()) >= impactEffectLiveLimit) return;
     ImpactEffect* fx = w.acquireImpactEffect();
@@ -83,10 +75,27 @@ void updateImpactEffects(World& w) {
 }
 
 void spawnChainArc(World& w, data::Color c, double x1, double y1, double x2, double y2) {
+    w.visuals.push(combatVisual{combatVisualKind::chainArc, c, x1, y1, 0, x2, y2});
+}
+
+namespace {
+
+void placeChainArc(World& w, data::Color c, double x1, double y1, double x2, double y2) {
     if (w.capacityFrozen && (int64_t(w.chainArcs.size()) >= w.capacityPlan.ChainArcs ||
                              w.chainArcs.size() >= w.chainArcs.capacity()))
         return;
     w.chainArcs.push_back(chainArc{x1, y1, x2, y2, chainArcLife, c});
+}
+
+}  // namespace
+
+void takeCombatVisuals(World& w) {
+    w.visuals.drain([&w](const combatVisual& v) {
+        switch (v.kind) {
+            case combatVisualKind::splashRing: placeSplashRing(w, v.color, v.x, v.y, v.size); break;
+            case combatVisualKind::chainArc: placeChainArc(w, v.color, v.x, v.y, v.x2, v.y2); break;
+        }
+    });
 }
 
 void ageCombatEffects(World& w, double s) {

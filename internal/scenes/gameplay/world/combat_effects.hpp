@@ -64,7 +64,8 @@ void spawnSplashRing(World& w, data::Color c, double x, double y, double radius)
 void spawnImpactEffect(World& w, data::Color c, int64_t type, double x, double y, double radius, double duration);
 // Retires the impact effects whose time has run out, keeping the order of the rest.
 void updateImpactEffects(World& w);
-// An arc from one enemy to the next; once frozen, refused at the plan's limit.
+// Posts an arc from one enemy to the next; taken once frozen, it is refused
+// at the plan's limit.
 void spawnChainArc(World& w, data::Color c, double x1, double y1, double x2, double y2);
 // Takes the posted visuals into the pools, in the order they were posted.
 void takeCombatVisuals(World& w);

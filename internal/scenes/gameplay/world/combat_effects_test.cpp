@@ -145,6 +145,7 @@ TEST(CombatEffects, FrozenChainArcsStopAtThePlanOrTheStorage) {
         w.capacityFrozen = true;
         w.capacityPlan.ChainArcs = c.plan;
         for (int i = 0; i < 10; ++i) spawnChainArc(w, red, 0, 0, 1, 1);
+        takeCombatVisuals(w);
         EXPECT_EQ(w.chainArcs.size(), c.want);
         EXPECT_EQ(w.chainArcs.capacity(), c.reserved);
     }

@@ -16,6 +16,7 @@ namespace hw::gameplay {
 
 enum class combatVisualKind : uint8_t {
     splashRing,  // at (x, y), growing to size
+    chainArc,    // from (x, y) to (x2, y2)
 };
 
 struct combatVisual {
@@ -23,6 +24,7 @@ struct combatVisual {
     data::Color color{};
     double x = 0, y = 0;
     double size = 0;
+    double x2 = 0, y2 = 0;
 };
 
 class combatVisualBuffer {
