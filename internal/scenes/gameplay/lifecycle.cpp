@@ -147,6 +147,8 @@ void Scene::resetEncounterRenderState() {
         particles->ClearParticles();
         particles->ResetWarpGrid();
     }
+    // Rings and arcs posted so far are kept as they were; the flashes go.
+    takeCombatVisuals();
     explosions.Clear();
 }
 

@@ -615,7 +615,7 @@ void applySlot(World& s, ProjectileHitResult& res) {
         sendVisualEvent(s, visualEvent::explosion, 8, 0, P, p->TowerDef->Color);
     }
     if (p->TowerKind == towerKind::missile || p->TowerKind == towerKind::splash)
-        s.explosions.Spawn(explosionWhite, P.X, P.Y, 0.7);
+        spawnExplosionFlash(s, explosionWhite, P.X, P.Y, 0.7);
     s.events->Sound(soundImpact);
     if (s.towerSide.effects != nullptr && s.perf.qualityLevel < 1) {
         s.towerSide.effects->SpawnImpact(P.X, P.Y, p->TowerDef->Color);

@@ -164,7 +164,7 @@ void barrageImpact(World& s, Projectile* p, geom::Vec2 at) {
         const data::TowerDef* M = data::GetTower("missile");
         s.towerSide.effects->SpawnExplosion(at.X, at.Y, 5, M != nullptr ? M->Color : data::Color{255, 255, 255, 255});
     }
-    s.explosions.Spawn(explosionWhite, at.X, at.Y, 0.8);
+    spawnExplosionFlash(s, explosionWhite, at.X, at.Y, 0.8);
     double m = getMusicDamageMult(s, p->SourceTower);
     blastAt(s, p, at, p->SplashRadius, p->Damage * m);
 }
@@ -175,7 +175,7 @@ void detonateOrphanMissile(World& s, Projectile* p) {
     if (s.towerSide.effects != nullptr && p->TowerDef != nullptr)
         s.towerSide.effects->SpawnExplosion(at.X, at.Y, R > 0 ? 5 : 4, p->TowerDef->Color);
     if (R > 0) {
-        s.explosions.Spawn(explosionWhite, at.X, at.Y, 0.7);
+        spawnExplosionFlash(s, explosionWhite, at.X, at.Y, 0.7);
         if (p->TowerDef != nullptr) spawnSplashRing(s, p->TowerDef->Color, at.X, at.Y, R);
         blastAt(s, p, at, R, p->Damage * getMusicDamageMult(s, p->SourceTower));
     }

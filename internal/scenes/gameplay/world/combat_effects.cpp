@@ -89,11 +89,16 @@ void placeChainArc(World& w, data::Color c, double x1, double y1, double x2, dou
 
 }  // namespace
 
+void spawnExplosionFlash(World& w, data::Color tint, double x, double y, double scale) {
+    w.visuals.push(combatVisual{combatVisualKind::explosionFlash, tint, x, y, scale});
+}
+
 void takeCombatVisuals(World& w) {
     w.visuals.drain([&w](const combatVisual& v) {
         switch (v.kind) {
             case combatVisualKind::splashRing: placeSplashRing(w, v.color, v.x, v.y, v.size); break;
             case combatVisualKind::chainArc: placeChainArc(w, v.color, v.x, v.y, v.x2, v.y2); break;
+            case combatVisualKind::explosionFlash: w.explosions.Spawn(v.color, v.x, v.y, v.size); break;
         }
     });
 }

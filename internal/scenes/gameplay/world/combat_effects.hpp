@@ -67,6 +67,8 @@ void updateImpactEffects(World& w);
 // Posts an arc from one enemy to the next; taken once frozen, it is refused
 // at the plan's limit.
 void spawnChainArc(World& w, data::Color c, double x1, double y1, double x2, double y2);
+// Posts an explosion flash; taken, it always starts (see explosionPool::Spawn).
+void spawnExplosionFlash(World& w, data::Color tint, double x, double y, double scale);
 // Takes the posted visuals into the pools, in the order they were posted.
 void takeCombatVisuals(World& w);
 // One tick of the rings, arcs and flashes with the game-speed-scaled step.

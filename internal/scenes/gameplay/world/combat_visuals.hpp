@@ -17,6 +17,7 @@ namespace hw::gameplay {
 enum class combatVisualKind : uint8_t {
     splashRing,  // at (x, y), growing to size
     chainArc,    // from (x, y) to (x2, y2)
+    explosionFlash,  // at (x, y), drawn at scale size
 };
 
 struct combatVisual {
