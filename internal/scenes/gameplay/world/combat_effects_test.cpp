@@ -130,6 +130,33 @@ TEST(CombatEffects, TicksAgeRingsArcsAndExplosions) {
     EXPECT_EQ(w.splashRings.size(), 1u);  // rings stay as free slots
 }
 
+// Posted rings, arcs and flashes wait in the World for the presentation to
+// take them in their order; past the buffer's room they are dropped and counted.
+TEST(CombatEffects, PostedVisualsWaitForTheTakeAndAFullBufferCountsWhatItDrops) {
+    World w;
+    spawnSplashRing(w, red, 1, 2, 30);
+    spawnExplosionFlash(w, blue, 3, 4, 0.7);
+    spawnChainArc(w, red, 0, 0, 5, 5);
+    EXPECT_TRUE(w.splashRings.empty());
+    EXPECT_TRUE(w.chainArcs.empty());
+    EXPECT_FALSE(w.explosions.slots[0].Active);
+    takeCombatVisuals(w);
+    EXPECT_TRUE(w.visuals.empty());
+    ASSERT_EQ(w.splashRings.size(), 1u);
+    EXPECT_EQ(w.splashRings[0].Radius, 30);
+    ASSERT_EQ(w.chainArcs.size(), 1u);
+    EXPECT_EQ(w.chainArcs[0].X2, 5);
+    EXPECT_TRUE(w.explosions.slots[0].Active);
+    EXPECT_EQ(w.explosions.slots[0].Tint, blue);
+    EXPECT_EQ(w.explosions.slots[0].Scale, 0.7);
+
+    for (size_t i = 0; i <= combatVisualBuffer::capacity; ++i) spawnChainArc(w, red, double(i), 0, 1, 1);
+    EXPECT_EQ(w.visuals.size(), combatVisualBuffer::capacity);
+    EXPECT_EQ(w.visuals.dropped(), 1u);
+    takeCombatVisuals(w);
+    EXPECT_EQ(w.chainArcs.back().X1, double(combatVisualBuffer::capacity - 1));  // the last one kept
+}
+
 TEST(CombatEffects, FrozenChainArcsStopAtThePlanOrTheStorage) {
     struct tc {
         const char* name;
