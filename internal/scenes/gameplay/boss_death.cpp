@@ -9,6 +9,8 @@
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/world/tower_state.hpp"
+#include "internal/scenes/gameplay/visual_outlet.hpp"
+#include "internal/scenes/gameplay/world/combat_effects.hpp"
 
 namespace hw::gameplay {
 
@@ -28,10 +30,10 @@ void triggerBossDeathAnimation(shellStepRoom s, const Enemy& boss) {
     p.bossDeathName = def.BossName;
     p.bossDeathFlashTimer = bossDeathFlash;
     if (w.enemySide.effects != nullptr) {
-        w.enemySide.effects->SpawnExplosion(boss.Pos.X, boss.Pos.Y, 90, def.Color);
-        w.enemySide.effects->SpawnExplosion(boss.Pos.X, boss.Pos.Y, 60, def.GlowColor);
+        postParticleBurst(w, combatVisualSide::enemies, boss.Pos.X, boss.Pos.Y, 90, def.Color);
+        postParticleBurst(w, combatVisualSide::enemies, boss.Pos.X, boss.Pos.Y, 60, def.GlowColor);
     }
-    if (w.towerSide.effects != nullptr && !w.perf.reducedQuality) w.towerSide.effects->ApplyImpulse(boss.Pos.X, boss.Pos.Y, 400, 320);
+    if (w.towerSide.effects != nullptr && !w.perf.reducedQuality) postWarpImpulse(w, boss.Pos.X, boss.Pos.Y, 400, 320);
 }
 
 void updateBossDeathAnimation(shellStepRoom s, double dt) {
@@ -39,6 +41,7 @@ void updateBossDeathAnimation(shellStepRoom s, double dt) {
     World& w = s.world();
     p.bossDeathTimer -= dt;
     if (p.bossDeathFlashTimer > 0) p.bossDeathFlashTimer -= dt;
+    showCombatVisuals(w);
     if (p.particles != nullptr) {
         p.particles->AdvanceParticles(dt);
         if (!w.perf.reducedQuality) p.particles->AdvanceWarpGrid(dt);
@@ -46,7 +49,7 @@ void updateBossDeathAnimation(shellStepRoom s, double dt) {
     // A burst on every 0.4 s boundary crossed: six in all, the last on the final tick.
     const double period = bossDeathDuration / 6, e = bossDeathDuration - p.bossDeathTimer;
     if (int64_t(e / period) > int64_t((e - dt) / period) && w.enemySide.effects != nullptr)
-        w.enemySide.effects->SpawnExplosion(p.bossDeathX, p.bossDeathY, 25, p.bossDeathGlowColor);
+        postParticleBurst(w, combatVisualSide::enemies, p.bossDeathX, p.bossDeathY, 25, p.bossDeathGlowColor);
     if (p.bossDeathTimer <= 0) {
         p.bossDeathAnimation = false;
         showParkedBossTransmission(s);

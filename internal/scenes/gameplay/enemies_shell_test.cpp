@@ -265,6 +265,7 @@ TEST_F(EnemiesShell, BossDeathHoldsTheTickForItsSequence) {
     const data::EnemyDef* def = boss->Def;  // the record goes back to its pool
     scene.handleDeadEnemy(boss);
     std::erase(w.enemies, boss);  // as the enemy phase does with the dead
+    scene.takeCombatVisuals();
     const scenePresentation& p = SceneDoor::presentation(scene);
     ASSERT_TRUE(p.bossDeathAnimation);
     EXPECT_EQ(p.bossDeathTimer, 2.4);

@@ -143,12 +143,12 @@ void Scene::resetEncounterRenderState() {
     swarmDroneQueryBuf.clear();
     towerGridDirty = true;
     towerGridCount = 0;
+    // Rings and arcs posted so far are kept as they were; flashes and particles go.
+    takeCombatVisuals();
     if (particles != nullptr) {
         particles->ClearParticles();
         particles->ResetWarpGrid();
     }
-    // Rings and arcs posted so far are kept as they were; the flashes go.
-    takeCombatVisuals();
     explosions.Clear();
 }
 

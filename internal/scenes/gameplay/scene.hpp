@@ -287,8 +287,8 @@ public:
     void reenterAfterTowerShowcase();
 
     int observeEncounterCapacityFreeze() { return capacityFreeze.observe(*this); }
-    // Moves the rings and flashes posted to the World into what the frame draws.
-    void takeCombatVisuals() { gameplay::takeCombatVisuals(*this); }
+    // Moves the rings, flashes and particles posted to the World into what the frame draws.
+    void takeCombatVisuals();
 
     void releaseEncounterState();
     void clearRuntimeCombatEntities();

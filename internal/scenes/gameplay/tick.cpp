@@ -17,6 +17,7 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/rail_visuals.hpp"
+#include "internal/scenes/gameplay/visual_outlet.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
@@ -78,9 +79,11 @@ void Scene::advanceScreenShake(double s) {
     postTickEvent(shakeEvent(shake));
 }
 
+void Scene::takeCombatVisuals() { showCombatVisuals(*this); }
+
 void Scene::updatePresentationAfterTick(double s) {
-    if (particles != nullptr) particles->AdvanceParticles(s);
     takeCombatVisuals();
+    if (particles != nullptr) particles->AdvanceParticles(s);
     ageCombatEffects(*this, s);
     updateDamageAccumulators(*this, s);
     updateDamageNumbers(*this, s);
@@ -104,6 +107,7 @@ void Scene::updatePlaying(double dt) {
     tickEvents.clear();
     tickEncounter(dt);
     settleAfterTick();
+    takeCombatVisuals();
     if (mp.conn != nullptr) sendStateSync(*this);
     if (ariaRun().towerShowcase.reenterPending) reenterAfterTowerShowcase();
 }

@@ -290,6 +290,7 @@ TEST_F(ariaFixture, BurstsNeverDrawOnTheSimulationGenerator) {
     e->HP = 0.05 * e->MaxHP;
     const Rand before = world().simRNG;
     handleARIAHotkey(enc.scene, 3);
+    enc.scene.takeCombatVisuals();
     world().enemySide.effects = nullptr;
     EXPECT_TRUE(e->Dead);
     EXPECT_EQ(bursts.particles, 8);

@@ -3,6 +3,7 @@
 
 #include "internal/geom/segment.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -21,7 +22,7 @@ constexpr data::Color ariaDamageColour{180, 100, 255, 255};
 constexpr double bossShare = 0.35;
 
 void explode(World& w, geom::Vec2 at, int64_t n, data::Color c) {
-    if (w.enemySide.effects != nullptr) w.enemySide.effects->SpawnExplosion(at.X, at.Y, n, c);
+    if (w.enemySide.effects != nullptr) postParticleBurst(w, combatVisualSide::enemies, at.X, at.Y, n, c);
 }
 
 data::Color enemyColour(const Enemy* e) { return e->Def != nullptr ? e->Def->Color : data::Color{255, 255, 255, 255}; }

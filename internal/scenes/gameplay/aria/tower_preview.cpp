@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/visual_outlet.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
 
@@ -467,7 +468,8 @@ void TowerPreview::UpdateDemo(double dt) {
     compactEnemies();
     for (Tower* t : w_.towers) stepTower(t, dt);
     w_.updateProjectiles(dt);
-    w_.visuals.clear();  // the preview draws no rings or flashes
+    // Its particles in the order posted; it draws no rings, arcs or flashes.
+    w_.visuals.drain([this](const combatVisual& v) { showCombatParticle(w_, v); });
     updateDamageNumbers(w_, dt);
     updateImpactEffects(w_);
 }

@@ -60,7 +60,7 @@ void handleCrescendoCoreReach(shellStepRoom s, Enemy* boss) {
     sceneHostServices& host = s.host();
     if (host.audio != nullptr) host.audio->PlaySound(soundImpact);
     if (boss != nullptr && world.enemySide.effects != nullptr)
-        world.enemySide.effects->SpawnExplosion(boss->Pos.X, boss->Pos.Y, 20, {0, 255, 255, 255});
+        postParticleBurst(world, combatVisualSide::enemies, boss->Pos.X, boss->Pos.Y, 20, {0, 255, 255, 255});
     int64_t corruptions = corruptionsByCycle[size_t(std::min<int64_t>(modes.crescendo.cycle, 4))];
     int64_t next = modes.crescendo.cycle + 1;
     static constexpr std::array<std::string_view, 5> cycleIDs{"crescendo_cycle_0", "crescendo_cycle_1",

@@ -162,7 +162,7 @@ void spawnClusterMissiles(World& s, Projectile* p, geom::Vec2 at) {
 void barrageImpact(World& s, Projectile* p, geom::Vec2 at) {
     if (s.towerSide.effects != nullptr) {
         const data::TowerDef* M = data::GetTower("missile");
-        s.towerSide.effects->SpawnExplosion(at.X, at.Y, 5, M != nullptr ? M->Color : data::Color{255, 255, 255, 255});
+        postParticleBurst(s, combatVisualSide::towers, at.X, at.Y, 5, M != nullptr ? M->Color : data::Color{255, 255, 255, 255});
     }
     spawnExplosionFlash(s, explosionWhite, at.X, at.Y, 0.8);
     double m = getMusicDamageMult(s, p->SourceTower);
@@ -173,7 +173,7 @@ void detonateOrphanMissile(World& s, Projectile* p) {
     double R = p->SplashRadius;
     geom::Vec2 at = p->Pos;
     if (s.towerSide.effects != nullptr && p->TowerDef != nullptr)
-        s.towerSide.effects->SpawnExplosion(at.X, at.Y, R > 0 ? 5 : 4, p->TowerDef->Color);
+        postParticleBurst(s, combatVisualSide::towers, at.X, at.Y, R > 0 ? 5 : 4, p->TowerDef->Color);
     if (R > 0) {
         spawnExplosionFlash(s, explosionWhite, at.X, at.Y, 0.7);
         if (p->TowerDef != nullptr) spawnSplashRing(s, p->TowerDef->Color, at.X, at.Y, R);

@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/visual_outlet.hpp"
 
 namespace hw::gameplay {
 
@@ -256,6 +257,7 @@ void restoreTalliesAndMaze(World& w, const GameSnapshot& snap) {
 // Numbers and impacts in the air belong to the present the rewind undoes.
 void clearTransientEffects(repriseRoom s) {
     World& w = s.world();
+    showCombatVisuals(w);  // what was posted before the rewind goes with the rest
     for (DamageNumber* d : w.damageNumbers) w.pools.returnDamageNumber(d);
     w.damageNumbers.clear();
     for (ImpactEffect* e : w.impactEffects) w.pools.returnImpactEffect(e);

@@ -312,7 +312,7 @@ void updateHeroCacophony(World& s, Tower* h, double dt) {
             Enemy* e = heroCandidate(s, idx);
             if (e == nullptr || dist2(e->Pos, h->Pos) > radius * radius) continue;
             if (s.towerSide.effects != nullptr && hits % 2 == 0)
-                s.towerSide.effects->SpawnExplosion(e->Pos.X, e->Pos.Y, 3, color);
+                postParticleBurst(s, combatVisualSide::towers, e->Pos.X, e->Pos.Y, 3, color);
             switch (t) {
                 case 0: {
                     double amount = std::min(200.0, e->MaxHP * burst * c) * music;

@@ -350,15 +350,19 @@ TEST(TowerTargeting, CopiedEnemiesChooseWhatTheRecordsChoose) {
     EXPECT_EQ(run(4, true), want);
 }
 
-// Where the muzzle flashes go.
+// Effects installed, so the towers post their muzzle flashes; take() keeps
+// where they went.
 struct flashRecorder final : towerEffectSink {
     std::vector<double> at;
     void SpawnExplosion(double, double, int64_t, data::Color) override {}
-    void SpawnMuzzleFlash(muzzleFlash, double x, double y, double, data::Color) override {
-        at.push_back(x), at.push_back(y);
-    }
+    void SpawnMuzzleFlash(muzzleFlash, double, double, double, data::Color) override {}
     void SpawnImpact(double, double, data::Color) override {}
     void ApplyImpulse(double, double, double, double) override {}
+    void take(World& w) {
+        w.visuals.drain([this](const combatVisual& v) {
+            if (v.kind == combatVisualKind::muzzleFlash) at.push_back(v.x), at.push_back(v.y);
+        });
+    }
 };
 
 // Aims taken on the workers before the shot pass (the facing, its flash,
@@ -386,6 +390,7 @@ TEST(TowerTargeting, AimsAheadFaceAndChooseAsTheShots) {
         std::vector<double> facing;
         for (int k = 0; k < 90; ++k) {
             f.tick();
+            flashes.take(f.s);
             for (const Tower* t : f.s.towers) facing.push_back(t->Rotation);
         }
         int64_t dead = 0;

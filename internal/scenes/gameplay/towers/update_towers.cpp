@@ -528,7 +528,7 @@ void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTi
         const double c = aimed ? aim->Cos : pmath::Cos(t->Rotation), sn = aimed ? aim->Sin : pmath::Sin(t->Rotation);
         geom::Vec2 at{t->Pos.X + 0.8 * D->Size * c, t->Pos.Y + 0.8 * D->Size * sn};
         if (s.towerSide.effects != nullptr && !s.perf.reducedQuality) {
-            s.towerSide.effects->SpawnMuzzleFlash(kind, at.X, at.Y, t->Rotation, D->Color);
+            postMuzzleFlash(s, kind, at.X, at.Y, t->Rotation, D->Color);
             if (kind == muzzleFlash::pulse) t->ChargeProgress = 0;
         }
         sendVisualEvent(s, visualEvent::muzzleFlash, uint8_t(kind), angleDegreesWire(t->Rotation), at, D->Color);

@@ -93,14 +93,39 @@ void spawnExplosionFlash(World& w, data::Color tint, double x, double y, double 
     w.visuals.push(combatVisual{combatVisualKind::explosionFlash, tint, x, y, scale});
 }
 
+void postParticleBurst(World& w, combatVisualSide side, double x, double y, int64_t n, data::Color c) {
+    combatVisual v{combatVisualKind::particleBurst, c, x, y};
+    v.side = side, v.count = n;
+    w.visuals.push(v);
+}
+
+void postMuzzleFlash(World& w, muzzleFlash kind, double x, double y, double angle, data::Color c) {
+    combatVisual v{combatVisualKind::muzzleFlash, c, x, y};
+    v.flash = kind, v.angle = angle;
+    w.visuals.push(v);
+}
+
+void postParticleImpact(World& w, double x, double y, data::Color c) {
+    w.visuals.push(combatVisual{combatVisualKind::particleImpact, c, x, y});
+}
+
+void postWarpImpulse(World& w, double x, double y, double strength, double radius) {
+    combatVisual v{combatVisualKind::warpImpulse, {}, x, y, strength};
+    v.reach = radius;
+    w.visuals.push(v);
+}
+
+bool placeCombatVisual(World& w, const combatVisual& v) {
+    switch (v.kind) {
+        case combatVisualKind::splashRing: placeSplashRing(w, v.color, v.x, v.y, v.size); return true;
+        case combatVisualKind::chainArc: placeChainArc(w, v.color, v.x, v.y, v.x2, v.y2); return true;
+        case combatVisualKind::explosionFlash: w.explosions.Spawn(v.color, v.x, v.y, v.size); return true;
+        default: return false;
+    }
+}
+
 void takeCombatVisuals(World& w) {
-    w.visuals.drain([&w](const combatVisual& v) {
-        switch (v.kind) {
-            case combatVisualKind::splashRing: placeSplashRing(w, v.color, v.x, v.y, v.size); break;
-            case combatVisualKind::chainArc: placeChainArc(w, v.color, v.x, v.y, v.x2, v.y2); break;
-            case combatVisualKind::explosionFlash: w.explosions.Spawn(v.color, v.x, v.y, v.size); break;
-        }
-    });
+    w.visuals.drain([&w](const combatVisual& v) { (void)placeCombatVisual(w, v); });
 }
 
 void ageCombatEffects(World& w, double s) {
