@@ -79,11 +79,12 @@ void Scene::advanceScreenShake(double s) {
     postTickEvent(shakeEvent(shake));
 }
 
-void Scene::takeCombatVisuals() { showCombatVisuals(*this); }
+void Scene::takeCombatVisuals() { showCombatVisuals(*this, explosions); }
 
 void Scene::updatePresentationAfterTick(double s) {
     takeCombatVisuals();
     if (particles != nullptr) particles->AdvanceParticles(s);
+    explosions.Update(s);
     ageCombatEffects(*this, s);
     updateDamageAccumulators(*this, s);
     updateDamageNumbers(*this, s);

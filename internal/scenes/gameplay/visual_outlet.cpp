@@ -30,9 +30,14 @@ void showCombatParticle(World& w, const combatVisual& v) {
     }
 }
 
-void showCombatVisuals(World& w) {
-    w.visuals.drain([&w](const combatVisual& v) {
-        if (!placeCombatVisual(w, v)) showCombatParticle(w, v);
+void showCombatVisuals(World& w, explosionPool& flashes) {
+    w.visuals.drain([&](const combatVisual& v) {
+        if (placeCombatVisual(w, v)) return;
+        if (v.kind == combatVisualKind::explosionFlash) {
+            flashes.Spawn(v.color, v.x, v.y, v.size);
+            return;
+        }
+        showCombatParticle(w, v);
     });
 }
 

@@ -7,6 +7,7 @@
 // taken in the order posted, before the particles advance and before a frame
 // is drawn.
 
+#include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/world/combat_visuals.hpp"
 
 namespace hw::gameplay {
@@ -16,7 +17,8 @@ struct World;
 // One particle record through the side's effects; nothing without them, and
 // nothing for the pools' kinds.
 void showCombatParticle(World& w, const combatVisual& v);
-// Takes every posted record in order, into the pools or to the effects.
-void showCombatVisuals(World& w);
+// Takes every posted record in order: rings and arcs into the World's pools,
+// flashes into the presentation's, particles to the effects.
+void showCombatVisuals(World& w, explosionPool& flashes);
 
 }  // namespace hw::gameplay

@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/music_reactive.hpp"
 #include "internal/scenes/gameplay/route_targets.hpp"
 #include "internal/scenes/gameplay/vfx/shake.hpp"
+#include "internal/scenes/gameplay/world/combat_effects.hpp"
 
 namespace hw::gameplay {
 
@@ -76,6 +77,7 @@ struct scenePresentation {
     vfx::ScreenShake shownShake;  // the simulation's shake as the last tick left it
     bool pauseMenuOpen = false;
     pauseState pause;
+    explosionPool explosions;  // the flashes drawn, taken from the World's posted visuals
     double waveFlashTimer = 0;
     double bossEntranceFlashTimer = 0;
     double bossHealthBarAlpha = 0;

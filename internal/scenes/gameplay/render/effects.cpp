@@ -61,7 +61,7 @@ void drawParticles(frameCtx& f) {
 void drawExplosions(frameCtx& f) {
     shapes::ExplosionCache* cache = shapes::Explosions();
     if (cache == nullptr) return;
-    for (const explosionEffect& e : f.w.explosions.slots) {
+    for (const explosionEffect& e : f.p.explosions.slots) {
         if (!e.Active || !(e.Duration > 0)) continue;
         cache->Draw(f.dst, e.X, e.Y, e.Scale, e.Timer / e.Duration, fromData(e.Tint));
     }

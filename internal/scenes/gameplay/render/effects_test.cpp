@@ -157,7 +157,7 @@ TEST_F(EncounterEffects, SteadyTicksWithEffectsAllocateNothing) {
             for (const splashRing& r : w.splashRings) rings += r.Timer > 0;
             impacts += int64_t(w.impactEffects.size());
             arcs += int64_t(w.chainArcs.size());
-            for (const explosionEffect& e : w.explosions.slots) explosions += e.Active;
+            for (const explosionEffect& e : enc.scene.presentation().explosions.slots) explosions += e.Active;
             particles = std::max(particles, fx.LiveParticles());
         }
         EXPECT_EQ(count.Count(), 0u);
@@ -184,8 +184,9 @@ TEST_F(EncounterEffects, LevelOneWithEffects) {
     w.time += 0.2;
     spawnChainArc(w, data::Color{255, 255, 100, 255}, 1100, 760, 1260, 700);
     takeCombatVisuals(w);
-    w.explosions.Spawn(data::Color{255, 255, 255, 255}, 1400, 660, 0.8);
-    w.explosions.Update(0.15);
+    explosionPool& flashes = SceneDoor::presentation(enc.scene).explosions;
+    flashes.Spawn(data::Color{255, 255, 255, 255}, 1400, 660, 0.8);
+    flashes.Update(0.15);
     fx.SpawnExplosion(1600, 700, 40, data::Color{255, 80, 200, 255});
     fx.AdvanceParticles(0.1);
 

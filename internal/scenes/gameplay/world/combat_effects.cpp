@@ -119,7 +119,6 @@ bool placeCombatVisual(World& w, const combatVisual& v) {
     switch (v.kind) {
         case combatVisualKind::splashRing: placeSplashRing(w, v.color, v.x, v.y, v.size); return true;
         case combatVisualKind::chainArc: placeChainArc(w, v.color, v.x, v.y, v.x2, v.y2); return true;
-        case combatVisualKind::explosionFlash: w.explosions.Spawn(v.color, v.x, v.y, v.size); return true;
         default: return false;
     }
 }
@@ -129,7 +128,6 @@ void takeCombatVisuals(World& w) {
 }
 
 void ageCombatEffects(World& w, double s) {
-    w.explosions.Update(s);
     // Compacted in place: arcs still above 0 keep their order.
     size_t keep = 0;
     for (size_t i = 0; i < w.chainArcs.size(); ++i) {

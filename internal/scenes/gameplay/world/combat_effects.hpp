@@ -67,7 +67,8 @@ void updateImpactEffects(World& w);
 // Posts an arc from one enemy to the next; taken once frozen, it is refused
 // at the plan's limit.
 void spawnChainArc(World& w, data::Color c, double x1, double y1, double x2, double y2);
-// Posts an explosion flash; taken, it always starts (see explosionPool::Spawn).
+// Posts an explosion flash for the presentation's pool, where it always
+// starts (see explosionPool::Spawn).
 void spawnExplosionFlash(World& w, data::Color tint, double x, double y, double scale);
 // Particles and the warp grid's impulses, posted for the presentation's
 // particle system; a World takes them in the order posted.
@@ -75,13 +76,13 @@ void postParticleBurst(World& w, combatVisualSide side, double x, double y, int6
 void postMuzzleFlash(World& w, muzzleFlash kind, double x, double y, double angle, data::Color c);
 void postParticleImpact(World& w, double x, double y, data::Color c);
 void postWarpImpulse(World& w, double x, double y, double strength, double radius);
-// Places a posted ring, arc or flash into the World's pools; false, doing
-// nothing, for the particle kinds.
+// Places a posted ring or arc into the World's pools; false, doing nothing,
+// for the flashes and the particle kinds, which the presentation holds.
 bool placeCombatVisual(World& w, const combatVisual& v);
-// Takes the posted visuals into the pools in their order and drops the
-// particles: for worlds that show none.
+// Takes the posted rings and arcs into the pools in their order and drops
+// the rest: for worlds that show none.
 void takeCombatVisuals(World& w);
-// One tick of the rings, arcs and flashes with the game-speed-scaled step.
+// One tick of the rings, arcs and impact effects with the game-speed-scaled step.
 void ageCombatEffects(World& w, double s);
 
 }  // namespace hw::gameplay

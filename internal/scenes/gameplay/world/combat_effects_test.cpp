@@ -112,26 +112,30 @@ TEST(CombatEffects, ExplosionTakesTheFirstFreeSlotElseTheFurthestAlong) {
 
 TEST(CombatEffects, TicksAgeRingsArcsAndExplosions) {
     World w;
-    w.explosions.Spawn(red, 0, 0, 0.8);
+    explosionPool flashes;  // the presentation's, aged on the same step
+    flashes.Spawn(red, 0, 0, 0.8);
     spawnSplashRing(w, red, 0, 0, 10);
     spawnChainArc(w, red, 0, 0, 10, 0);
     spawnChainArc(w, blue, 0, 0, 0, 10);
     takeCombatVisuals(w);
     w.chainArcs[0].Timer = 0.05;
     ageCombatEffects(w, 0.1);
+    flashes.Update(0.1);
     ASSERT_EQ(w.chainArcs.size(), 1u);  // the expired arc leaves, the other keeps its place
     EXPECT_EQ(w.chainArcs[0].Color, blue);
     EXPECT_NEAR(w.chainArcs[0].Timer, 0.1, 1e-12);
     EXPECT_NEAR(w.splashRings[0].Timer, 0.15, 1e-12);
-    EXPECT_TRUE(w.explosions.slots[0].Active);
+    EXPECT_TRUE(flashes.slots[0].Active);
     ageCombatEffects(w, 0.4);
-    EXPECT_FALSE(w.explosions.slots[0].Active);  // the half-second strip has run
+    flashes.Update(0.4);
+    EXPECT_FALSE(flashes.slots[0].Active);  // the half-second strip has run
     EXPECT_TRUE(w.chainArcs.empty());
     EXPECT_EQ(w.splashRings.size(), 1u);  // rings stay as free slots
 }
 
-// Posted rings, arcs and flashes wait in the World for the presentation to
-// take them in their order; past the buffer's room they are dropped and counted.
+// Posted rings and arcs wait in the World for the presentation to take them
+// in their order, flashes are the presentation's own; past the buffer's room
+// records are dropped and counted.
 TEST(CombatEffects, PostedVisualsWaitForTheTakeAndAFullBufferCountsWhatItDrops) {
     World w;
     spawnSplashRing(w, red, 1, 2, 30);
@@ -139,16 +143,13 @@ TEST(CombatEffects, PostedVisualsWaitForTheTakeAndAFullBufferCountsWhatItDrops) 
     spawnChainArc(w, red, 0, 0, 5, 5);
     EXPECT_TRUE(w.splashRings.empty());
     EXPECT_TRUE(w.chainArcs.empty());
-    EXPECT_FALSE(w.explosions.slots[0].Active);
+    EXPECT_FALSE(placeCombatVisual(w, combatVisual{combatVisualKind::explosionFlash, blue, 3, 4, 0.7}));
     takeCombatVisuals(w);
     EXPECT_TRUE(w.visuals.empty());
     ASSERT_EQ(w.splashRings.size(), 1u);
     EXPECT_EQ(w.splashRings[0].Radius, 30);
     ASSERT_EQ(w.chainArcs.size(), 1u);
     EXPECT_EQ(w.chainArcs[0].X2, 5);
-    EXPECT_TRUE(w.explosions.slots[0].Active);
-    EXPECT_EQ(w.explosions.slots[0].Tint, blue);
-    EXPECT_EQ(w.explosions.slots[0].Scale, 0.7);
 
     for (size_t i = 0; i <= combatVisualBuffer::capacity; ++i) spawnChainArc(w, red, double(i), 0, 1, 1);
     EXPECT_EQ(w.visuals.size(), combatVisualBuffer::capacity);

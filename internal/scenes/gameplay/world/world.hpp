@@ -173,8 +173,7 @@ struct World {
     std::vector<ImpactEffect*> impactEffects;
     std::vector<splashRing> splashRings;
     std::vector<chainArc> chainArcs;
-    explosionPool explosions;
-    combatVisualBuffer visuals;  // posted rings and flashes the presentation has yet to take
+    combatVisualBuffer visuals;  // posted rings, arcs, flashes and particles the presentation has yet to take
     std::vector<DamageNumber*> damageNumbers;
     std::vector<Tower*> tempoTowers;
     std::vector<Tower*> prismTowers;
