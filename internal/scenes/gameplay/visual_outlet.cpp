@@ -1,7 +1,7 @@
 #include "internal/scenes/gameplay/visual_outlet.hpp"
 
-#include "internal/scenes/gameplay/enemy_side.hpp"
-#include "internal/scenes/gameplay/tower_state.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
+#include "internal/scenes/gameplay/world/tower_state.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 

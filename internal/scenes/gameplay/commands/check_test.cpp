@@ -8,7 +8,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/commands/check.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
-#include "internal/scenes/gameplay/world/test_world.hpp"
+#include "internal/scenes/gameplay/encounter/test_world.hpp"
 
 namespace hw::gameplay {
 namespace {
