@@ -30,6 +30,24 @@ protected:
     static HWND handle(Window* w) { return win32::pw(w)->handle; }
     static DWORD style(Window* w) { return static_cast<DWORD>(GetWindowLongW(handle(w), GWL_STYLE)); }
     static DWORD exStyle(Window* w) { return static_cast<DWORD>(GetWindowLongW(handle(w), GWL_EXSTYLE)); }
+
+    // The first monitor and its current mode.
+    static void firstMonitor(Monitor*& m, VidMode& mode) {
+        auto monitors = GetMonitors();
+        ASSERT_TRUE(monitors);
+        ASSERT_FALSE(monitors->empty());
+        m = (*monitors)[0];
+        auto current = m->GetVideoMode();
+        ASSERT_TRUE(current);
+        mode = *current;
+    }
+    // A 640x480 window made fullscreen on the monitor at the monitor's own
+    // mode, so the display is not switched.
+    void fullscreenOn(Monitor* m, const VidMode& mode, Window*& w) {
+        w = make(640, 480);
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->SetMonitor(m, 0, 0, mode.Width, mode.Height, mode.RefreshRate));
+    }
 };
 
 TEST_F(Win32Window, NativeHandleIsTheWindow) {
@@ -257,23 +275,18 @@ TEST_F(Win32Window, WindowProcedureErrorsReachEveryPoll) {
 }
 
 TEST_F(Win32Window, FullscreenAndBack) {
-    auto monitors = GetMonitors();
-    ASSERT_TRUE(monitors);
-    ASSERT_FALSE(monitors->empty());
-    Monitor* m = (*monitors)[0];
-    auto mode = m->GetVideoMode();
-    ASSERT_TRUE(mode);
-    Window* w = make(640, 480);
-    ASSERT_NE(w, nullptr);
-    // The monitor's own mode, so the display is not switched.
-    ASSERT_TRUE(w->SetMonitor(m, 0, 0, mode->Width, mode->Height, mode->RefreshRate));
+    Monitor* m = nullptr;
+    VidMode mode{};
+    Window* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(firstMonitor(m, mode));
+    ASSERT_NO_FATAL_FAILURE(fullscreenOn(m, mode, w));
     EXPECT_EQ(m->window, w);
     EXPECT_NE(style(w) & WS_POPUP, 0u);
     EXPECT_EQ(style(w) & WS_CAPTION, 0u);
     RECT r{};
     GetWindowRect(handle(w), &r);
-    EXPECT_EQ(r.right - r.left, mode->Width);
-    EXPECT_EQ(r.bottom - r.top, mode->Height);
+    EXPECT_EQ(r.right - r.left, mode.Width);
+    EXPECT_EQ(r.bottom - r.top, mode.Height);
     EXPECT_FALSE(win32::pm(m).modeChanged);
 
     ASSERT_TRUE(w->SetMonitor(nullptr, 40, 50, 640, 480, 0));
@@ -285,18 +298,14 @@ TEST_F(Win32Window, FullscreenAndBack) {
 }
 
 TEST_F(Win32Window, VideoModesAreListedByAFullscreenSwitch) {
-    auto monitors = GetMonitors();
-    ASSERT_TRUE(monitors);
-    ASSERT_FALSE(monitors->empty());
-    Monitor* m = (*monitors)[0];
+    Monitor* m = nullptr;
+    VidMode mode{};
+    Window* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(firstMonitor(m, mode));
     auto before = m->GetVideoModes();
     ASSERT_TRUE(before);
     EXPECT_TRUE(before->empty());
-    auto mode = m->GetVideoMode();
-    ASSERT_TRUE(mode);
-    Window* w = make(640, 480);
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->SetMonitor(m, 0, 0, mode->Width, mode->Height, mode->RefreshRate));
+    ASSERT_NO_FATAL_FAILURE(fullscreenOn(m, mode, w));
     auto modes = m->GetVideoModes();
     ASSERT_TRUE(modes);
     ASSERT_FALSE(modes->empty());
@@ -304,7 +313,7 @@ TEST_F(Win32Window, VideoModesAreListedByAFullscreenSwitch) {
     for (std::size_t i = 0; i < modes->size(); i++) {
         const VidMode& v = (*modes)[i];
         EXPECT_GE(v.RedBits + v.GreenBits + v.BlueBits, 15);
-        current = current || v.equals(*mode);
+        current = current || v.equals(mode);
         for (std::size_t k = 0; k < i; k++) EXPECT_FALSE(v.equals((*modes)[k])) << "listed twice: " << i;
         if (i == 0) continue;
         const VidMode& p = (*modes)[i - 1];
@@ -319,21 +328,19 @@ TEST_F(Win32Window, VideoModesAreListedByAFullscreenSwitch) {
 }
 
 TEST_F(Win32Window, WorkareaLiesOnTheMonitor) {
-    auto monitors = GetMonitors();
-    ASSERT_TRUE(monitors);
-    ASSERT_FALSE(monitors->empty());
-    Monitor* m = (*monitors)[0];
+    Monitor* m = nullptr;
+    VidMode mode{};
+    ASSERT_NO_FATAL_FAILURE(firstMonitor(m, mode));
     auto pos = m->GetPos();
-    auto mode = m->GetVideoMode();
     auto wa = m->GetWorkarea();
-    ASSERT_TRUE(pos && mode && wa);
+    ASSERT_TRUE(pos && wa);
     auto [x, y, width, height] = *wa;
     EXPECT_GT(width, 0);
     EXPECT_GT(height, 0);
     EXPECT_GE(x, pos->first);
     EXPECT_GE(y, pos->second);
-    EXPECT_LE(x + width, pos->first + mode->Width);
-    EXPECT_LE(y + height, pos->second + mode->Height);
+    EXPECT_LE(x + width, pos->first + mode.Width);
+    EXPECT_LE(y + height, pos->second + mode.Height);
 }
 
 TEST_F(Win32Window, FrameSizeOfDecoratedAndPlainWindows) {
@@ -365,24 +372,21 @@ TEST_F(Win32Window, AspectRatioAndContentScale) {
     ASSERT_TRUE(w->SetAspectRatio(DontCare, DontCare));
     EXPECT_EQ(*w->GetSize(), (std::pair{640, 360}));
 
-    auto monitors = GetMonitors();
-    ASSERT_TRUE(monitors && !monitors->empty());
-    auto want = (*monitors)[0]->GetContentScale();
+    Monitor* m = nullptr;
+    VidMode mode{};
+    ASSERT_NO_FATAL_FAILURE(firstMonitor(m, mode));
+    auto want = m->GetContentScale();
     auto got = w->GetContentScale();
     ASSERT_TRUE(want && got);
     EXPECT_EQ(*got, *want);
 }
 
 TEST_F(Win32Window, LosingTheMonitorLeavesTheWindowWindowedAtTheOrigin) {
-    auto monitors = GetMonitors();
-    ASSERT_TRUE(monitors);
-    ASSERT_FALSE(monitors->empty());
-    Monitor* m = (*monitors)[0];
-    auto mode = m->GetVideoMode();
-    ASSERT_TRUE(mode);
-    Window* w = make(640, 480);
-    ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(w->SetMonitor(m, 0, 0, mode->Width, mode->Height, mode->RefreshRate));
+    Monitor* m = nullptr;
+    VidMode mode{};
+    Window* w = nullptr;
+    ASSERT_NO_FATAL_FAILURE(firstMonitor(m, mode));
+    ASSERT_NO_FATAL_FAILURE(fullscreenOn(m, mode, w));
     std::vector<PeripheralEvent> events;
     ASSERT_TRUE(SetMonitorCallback([&](Monitor*, PeripheralEvent e) { events.push_back(e); }));
     auto r = inputMonitor(m, Disconnected, false);
@@ -402,9 +406,9 @@ TEST_F(Win32Window, LosingTheMonitorLeavesTheWindowWindowedAtTheOrigin) {
     // frame inside the desktop (Wine takes the caption off the height).
     auto size = w->GetSize();
     ASSERT_TRUE(size);
-    EXPECT_EQ(size->first, mode->Width);
-    EXPECT_GT(size->second, mode->Height / 2);
-    EXPECT_LE(size->second, mode->Height);
+    EXPECT_EQ(size->first, mode.Width);
+    EXPECT_GT(size->second, mode.Height / 2);
+    EXPECT_LE(size->second, mode.Height);
     ASSERT_TRUE(SetMonitorCallback(nullptr));
 }
 
