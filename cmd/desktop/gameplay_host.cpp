@@ -6,6 +6,7 @@
 #include "internal/scenes/gameplay/hud/coop_hud.hpp"
 #include "internal/scenes/gameplay/hud/switchyard_draw.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <tuple>
 
@@ -29,6 +30,7 @@
 #include "internal/scenes/gameplay/hud/reprise_prompt.hpp"
 #include "internal/scenes/gameplay/hud/rogue_badges.hpp"
 #include "internal/ui/prompts/prompts.hpp"
+#include "internal/ui/toast.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/versus/pointer.hpp"
 #include "internal/game/layout.hpp"
@@ -433,6 +435,10 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
     // The pause menu over the whole frame; a versus pair draws its match menu
     // over both arenas and the director's panel.
     if (s.VersusOpponent() == nullptr) endScreen.drawPauseMenu(screen, overlay);
+    // Achievements granted in play, over every layer.
+    const auto& toasts = s.AchievementToasts();
+    for (size_t i = 0; i < std::min(hw::ui::toastSlots, toasts.size()); ++i)
+        hw::ui::DrawToast(screen, i, toasts[i].title, toasts[i].message, toasts[i].desc, toasts[i].timer);
     renderer.finishFrameTimings();
     {
         const auto& t = renderer.stats.timings;

@@ -1,5 +1,7 @@
 #include "internal/game/gameplay_achievements.hpp"
 
+#include "internal/achievement/catalogue.hpp"
+
 namespace hw::game {
 
 void GameplayAchievementAdapter::OnLevelCompleted(const gameplay::levelAchievementReport& r) {
@@ -33,6 +35,15 @@ void GameplayAchievementAdapter::OnBossDefeated(const gameplay::bossAchievementR
 
 void GameplayAchievementAdapter::PopPending(std::vector<std::string>& out) {
     for (auto& id : m.PopPending()) out.push_back(std::move(id));
+}
+
+bool GameplayAchievementAdapter::Describe(std::string_view id, std::string& name, std::string& description) {
+    const auto& byID = achievement::DefinitionsByID();
+    auto it = byID.find(std::string(id));
+    if (it == byID.end()) return false;
+    name = it->second->Name;
+    description = it->second->Description;
+    return true;
 }
 
 }  // namespace hw::game

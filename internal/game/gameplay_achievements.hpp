@@ -32,6 +32,7 @@ public:
     void OnMasteryCompleted(int64_t level) override { m.OnMasteryCompleted(level); }
     void PopPending(std::vector<std::string>& out) override;
     bool ShowLocalToasts() override { return m.ShowLocalToasts(); }
+    bool Describe(std::string_view id, std::string& name, std::string& description) override;
 
 private:
     achievement::Manager& m;

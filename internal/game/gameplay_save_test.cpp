@@ -68,6 +68,7 @@ auto entry(const M& m, const K& k) -> typename M::value_type::mapped_type {
 // What a won level 1 left of its hero.
 struct heroResult {
     int64_t xp = -1, kills = 0, heroKills = 0, enemiesKilled = 0;
+    std::vector<std::string> toasts;  // the messages of the toasts shown at the victory
 };
 
 // Level 1 won with a hero and pulse towers, placed as the income allows (a
@@ -102,6 +103,7 @@ heroResult winLevelOne(GameplaySaveAdapter& saves, gameplay::AchievementReporter
     r.enemiesKilled = w.enemiesKilled;
     if (w.heroTower != nullptr)
         r = {w.heroTower->HeroXPEarned, w.heroTower->TotalKills, w.heroTower->HeroKills, w.enemiesKilled};
+    for (const auto& t : s.AchievementToasts()) r.toasts.push_back(t.message);
     return r;
 }
 
@@ -119,12 +121,15 @@ TEST(GameplaySaveAdapter, WonLevelOneThroughTheSceneSurvivesReload) {
         GameplaySaveAdapter a(m);
         achievement::Manager grants(achievement::NewSaveAccess(*m), std::make_shared<achievement::LocalProvider>());
         GameplayAchievementAdapter reporter(grants);
-        const int64_t earned = winLevelOne(a, &reporter).xp;
-        std::vector<std::string> toasts;
-        reporter.PopPending(toasts);
-        // Granted once: the second win has nothing new to show.
-        EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "first_frequency"), run == 0 ? 1 : 0);
-        if (run == 1) EXPECT_TRUE(toasts.empty());
+        const heroResult won = winLevelOne(a, &reporter);
+        const int64_t earned = won.xp;
+        // Granted once, and shown by the scene as it is granted: the second
+        // win has nothing new to show.
+        EXPECT_EQ(std::count(won.toasts.begin(), won.toasts.end(), "First Frequency"), run == 0 ? 1 : 0);
+        if (run == 1) EXPECT_TRUE(won.toasts.empty());
+        std::vector<std::string> left;
+        reporter.PopPending(left);
+        EXPECT_TRUE(left.empty());
         ASSERT_GT(earned, 0) << "the hero was not placed or earned nothing";
         heroXP += earned + 50;
         m->FlushNow();

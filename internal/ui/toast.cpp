@@ -55,29 +55,32 @@ std::pair<double, double> toastPhase(double T) {
 }
 
 void ToastDisplay::Draw(drovik::Image* dst) const {
-    if (!dst || items.empty()) return;
+    if (!dst) return;
+    for (size_t i = 0; i < std::min(toastSlots, items.size()); i++) {
+        const toastItem& t = items[i];
+        DrawToast(dst, i, t.title, t.message, t.desc, t.timer);
+    }
+}
+
+void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::string_view message,
+               std::string_view desc, double timer) {
+    if (!dst || slot >= toastSlots) return;
     double L = LayoutScale();
     double W = dst->Bounds().Dx() / (L > 0 ? L : 1);
-    size_t n = std::min<size_t>(3, items.size());
-    for (size_t i = 0; i < n; i++) {
-        const toastItem& t = items[i];
-        auto [c, s] = toastPhase(t.timer);
-        double x = W - 340 + s, y = 20 + 78.0 * double(i);
-        FlushReadableRegion(dst, x - 5, y - 5, 335, 87);
-        SurfaceStyle st;
-        st.Elevation = SurfaceFloating;
-        st.AccentSide = AccentLeft;
-        st.Depth = 5;
-        st.Accent = RGBA{255, 215, 0, alphaOf(255, c)};
-        st.Fill = RGBA{8, 14, 26, alphaOf(220, c)};
-        DrawSurface(dst, x, y, 320, 72, st);
-        double tx = std::floor(x + 14);
-        drawUITextTwinned(dst, t.title, RGBA{255, 215, 0, alphaOf(200, c)}, tx, std::floor(y + 8), 10);
-        drawUITextTwinned(dst, t.message, RGBA{255, 255, 255, alphaOf(255, c)}, tx, std::floor(y + 24), 14);
-        if (!t.desc.empty()) {
-            drawUITextTwinned(dst, t.desc, RGBA{180, 200, 220, alphaOf(160, c)}, tx, std::floor(y + 46), 9);
-        }
-    }
+    auto [c, s] = toastPhase(timer);
+    double x = W - 340 + s, y = 20 + 78.0 * double(slot);
+    FlushReadableRegion(dst, x - 5, y - 5, 335, 87);
+    SurfaceStyle st;
+    st.Elevation = SurfaceFloating;
+    st.AccentSide = AccentLeft;
+    st.Depth = 5;
+    st.Accent = RGBA{255, 215, 0, alphaOf(255, c)};
+    st.Fill = RGBA{8, 14, 26, alphaOf(220, c)};
+    DrawSurface(dst, x, y, 320, 72, st);
+    double tx = std::floor(x + 14);
+    drawUITextTwinned(dst, title, RGBA{255, 215, 0, alphaOf(200, c)}, tx, std::floor(y + 8), 10);
+    drawUITextTwinned(dst, message, RGBA{255, 255, 255, alphaOf(255, c)}, tx, std::floor(y + 24), 14);
+    if (!desc.empty()) drawUITextTwinned(dst, desc, RGBA{180, 200, 220, alphaOf(160, c)}, tx, std::floor(y + 46), 9);
 }
 
 void SetTooltipScreen(double width, double height, double bottomInset) {

@@ -32,6 +32,11 @@ private:
 };
 
 ToastDisplay NewToastDisplay();
+// At most this many toasts show at once, the oldest first.
+inline constexpr size_t toastSlots = 3;
+// One toast in its slot from the top, faded and slid by its timer.
+void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::string_view message,
+               std::string_view desc, double timer);
 // Opacity and slide of a toast by its timer.
 std::pair<double, double> toastPhase(double timer);
 

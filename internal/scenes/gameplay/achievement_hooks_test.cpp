@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -41,8 +43,27 @@ public:
     void OnSynergyPlusUnlocked(std::string_view id) override { log.push_back("plus " + std::string(id)); }
     void OnHeroLevel(std::string_view, int64_t n) override { add("hero", n); }
     void OnMasteryCompleted(int64_t n) override { add("mastery", n); }
-    void PopPending(std::vector<std::string>&) override {}
-    bool ShowLocalToasts() override { return false; }
+    // Grants waiting for the scene, and whether the platform leaves them to it.
+    std::vector<std::string> pending;
+    bool localToasts = true;
+    void PopPending(std::vector<std::string>& out) override {
+        out.insert(out.end(), pending.begin(), pending.end());
+        pending.clear();
+    }
+    bool ShowLocalToasts() override { return localToasts; }
+    bool Describe(std::string_view id, std::string& name, std::string& description) override {
+        if (id != "first_wall") return false;
+        name = "First Wall", description = "Hold the line once";
+        return true;
+    }
+};
+
+// Counts the sounds played, by id.
+class countingAudio final : public neutralAudio {
+public:
+    std::vector<int64_t> played;
+    void PlaySound(int64_t id) override { played.push_back(id); }
+    int64_t count(int64_t id) const { return std::count(played.begin(), played.end(), id); }
 };
 
 // A World of enemies standing where they are put, with its achievement outlet.
@@ -224,7 +245,7 @@ TEST(AchievementHooks, TowerXPReportsTheLevelReached) {
 
 // A campaign encounter with the recorder installed as its achievement manager.
 struct reportingScene {
-    neutralAudio audio;
+    countingAudio audio;
     neutralSaveManager saves;
     neutralSceneSetter host;
     recordingAchievements got;
@@ -310,6 +331,50 @@ TEST(AchievementHooks, ModesWithoutAchievementsHoldTheManagerBack) {
     r.scene.OnEnter();
     ASSERT_NE(r.place("rapid", 500, 500), nullptr);
     EXPECT_EQ(r.lines("types"), (std::vector<std::string>{"types 1"}));
+}
+
+// A grant becomes a toast on the next update, with the upgrade sound; an
+// unknown id shows none. The toast goes once 3.9 s have passed.
+TEST(AchievementHooks, GrantsBecomeToastsForTheirTime) {
+    reportingScene r;
+    r.got.pending = {"first_wall", "no_such_grant"};
+    ASSERT_TRUE(r.scene.Update().has_value());
+    EXPECT_TRUE(r.got.pending.empty());
+    ASSERT_EQ(r.scene.AchievementToasts().size(), 1u);
+    const Scene::AchievementToast& t = r.scene.AchievementToasts()[0];
+    EXPECT_EQ(t.title, "ACHIEVEMENT UNLOCKED");
+    EXPECT_EQ(t.message, "First Wall");
+    EXPECT_EQ(t.desc, "Hold the line once");
+    EXPECT_EQ(r.audio.count(soundUpgrade), 1);
+    for (int i = 1; i < 233; ++i) ASSERT_TRUE(r.scene.Update().has_value());
+    EXPECT_EQ(r.scene.AchievementToasts().size(), 1u);
+    ASSERT_TRUE(r.scene.Update().has_value());  // the 234th step of 1/60 s
+    EXPECT_TRUE(r.scene.AchievementToasts().empty());
+    EXPECT_EQ(r.audio.count(soundUpgrade), 1);
+}
+
+// A platform that shows its own notifications takes the grants without toasts;
+// a mode that grants nothing leaves them with the manager, and its entry
+// empties the toasts shown.
+TEST(AchievementHooks, GrantsOutsideTheToasts) {
+    reportingScene r;
+    r.got.localToasts = false;
+    r.got.pending = {"first_wall"};
+    ASSERT_TRUE(r.scene.Update().has_value());
+    EXPECT_TRUE(r.got.pending.empty());
+    EXPECT_TRUE(r.scene.AchievementToasts().empty());
+
+    r.got.localToasts = true;
+    r.got.pending = {"first_wall"};
+    ASSERT_TRUE(r.scene.Update().has_value());
+    ASSERT_EQ(r.scene.AchievementToasts().size(), 1u);
+    r.scene.SetMode(ModeCustom);
+    r.scene.configureEncounterAchievements();
+    EXPECT_TRUE(r.scene.AchievementToasts().empty());
+    r.got.pending = {"first_wall"};
+    ASSERT_TRUE(r.scene.Update().has_value());
+    EXPECT_EQ(r.got.pending, (std::vector<std::string>{"first_wall"}));
+    EXPECT_TRUE(r.scene.AchievementToasts().empty());
 }
 
 // A briefing read to its end is a viewed transmission.

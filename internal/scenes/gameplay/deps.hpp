@@ -202,6 +202,8 @@ public:
     virtual void PopPending(std::vector<std::string>& out) = 0;
     // The platform shows no notifications of its own: the game toasts grants.
     virtual bool ShowLocalToasts() = 0;
+    // The name and description of a known achievement; false for an unknown id.
+    virtual bool Describe(std::string_view id, std::string& name, std::string& description) = 0;
 };
 
 // Optional on a SaveManager: the targeting choice remembered per tower type.

@@ -273,6 +273,7 @@ void Scene::configureEncounterAchievements() {
     } else if (match.savedAchievements != nullptr) {
         match.achievements = std::exchange(match.savedAchievements, nullptr);
     }
+    achievementToasts.clear();
 }
 
 const data::EnemyDef* Scene::registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def) {

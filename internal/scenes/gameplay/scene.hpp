@@ -152,7 +152,11 @@ public:
                              const std::map<std::string, std::vector<std::string>, std::less<>>& allowedSkills);
     void SetAudio(AudioPlayer* player);
     void SetSaveManager(SaveManager* manager);
-    void SetAchievements(AchievementReporter* a) { achievements = a, match.achievements = a, match.savedAchievements = nullptr; }
+    // The scene's toasts start empty with every new manager.
+    void SetAchievements(AchievementReporter* a) {
+        achievements = a, match.achievements = a, match.savedAchievements = nullptr;
+        achievementToasts.clear();
+    }
     void SetSceneSetter(SceneSetter* host);
     void SetInput(InputView* in) { input = in; }
     void SetEngineMetrics(EngineMetrics* m) { engine = m; }
@@ -255,6 +259,12 @@ public:
     }
     const World& world() const { return *this; }
     const scenePresentation& presentation() const { return *this; }
+    // An achievement granted in play, shown until its timer reaches 3.9 s.
+    struct AchievementToast {
+        std::string title, message, desc;
+        double timer = 0;
+    };
+    const std::vector<AchievementToast>& AchievementToasts() const { return achievementToasts; }
     const sceneEndOfLevelState& endOfLevel() const { return endOfLevelPart.view(); }
     const sceneWaveDirector& waveDirector() const { return *this; }
     const sceneModeStates& modeStates() const { return *this; }
@@ -394,6 +404,10 @@ public:
 
 private:
     sceneCombatEvents outlet{*this};
+    std::vector<AchievementToast> achievementToasts;
+    std::vector<std::string> pendingGrants;  // reused for each update's grants
+    // Takes the grants since the last update into toasts and ages the toasts.
+    void updateAchievementToasts(double dt);
     // The rooms that keep their own state.
     sceneReprise reprisePart;
     sceneReplay replayPart;

@@ -241,7 +241,28 @@ Result<void> Scene::updateProductionFrame() {
     }
     // The end screen's input runs on every update it is shown, host or guest.
     if (state == StateVictory || state == StateDefeat) updateTabbedEndScreen(*this);
+    updateAchievementToasts(dt);
     return Ok();
+}
+
+void Scene::updateAchievementToasts(double dt) {
+    // A mode that grants nothing leaves the manager's grants for the hub.
+    if (match.achievements != nullptr && achievements != nullptr) {
+        pendingGrants.clear();
+        achievements->PopPending(pendingGrants);
+        if (achievements->ShowLocalToasts()) {
+            for (const std::string& id : pendingGrants) {
+                AchievementToast t;
+                if (!achievements->Describe(id, t.message, t.desc)) continue;
+                t.title = "ACHIEVEMENT UNLOCKED";
+                achievementToasts.push_back(std::move(t));
+                playOneSound(soundUpgrade);
+            }
+        }
+    }
+    for (AchievementToast& t : achievementToasts) t.timer += dt;
+    // 3.9 s is 234 steps of 1/60 s, whose sum falls a hair short of 3.9.
+    std::erase_if(achievementToasts, [](const AchievementToast& t) { return !(t.timer < 3.9 - 1e-9); });
 }
 
 void advanceHUDSlides(uiAnimState& a, selectionState& sel, double dt) {

@@ -541,6 +541,7 @@ struct countingAchievements final : AchievementReporter {
     void OnMasteryCompleted(int64_t) override { ++reports; }
     void PopPending(std::vector<std::string>&) override {}
     bool ShowLocalToasts() override { return false; }
+    bool Describe(std::string_view, std::string&, std::string&) override { return false; }
 };
 
 // Watching a replay settles into a copy of the profile: the player's own
