@@ -461,12 +461,17 @@ void gameplayScene::Draw(drovik::Image* screen) {
                                     : std::string();
     hudIn.waveKeycap = waveKeycap;
     readGuidedInputs();
-    const auto [w, h] = screen->Size();
-    if (!crispLayer || crispLayer->Size() != screen->Size()) {
-        crispLayer = drovik::NewImage(w, h);
-        hw::ui::PrepareCrispUIResources(crispLayer.get());
+    // The host's frame keeps readable text out of its passes; drawn without
+    // one, the scene keeps a frame of its own on the image it is given.
+    const bool ownCrispFrame = !hw::ui::crispFrameOpen();
+    if (ownCrispFrame) {
+        const auto [w, h] = screen->Size();
+        if (!crispLayer || crispLayer->Size() != screen->Size()) {
+            crispLayer = drovik::NewImage(w, h);
+            hw::ui::PrepareCrispUIResources(crispLayer.get());
+        }
+        hw::ui::BeginCrispUIFrame(screen, crispLayer.get());
     }
-    hw::ui::BeginCrispUIFrame(screen, crispLayer.get());
     renderer.stats.leaveButton = {};
     if (versusPair.draw(screen, s, [this](drovik::Image* dst) { drawLayers(dst); }))
         endScreen.drawPauseMenu(screen, s.overlayView());
@@ -475,6 +480,7 @@ void gameplayScene::Draw(drovik::Image* screen) {
     // The scene's next update looks for the leave click where this frame drew the control (or finds none).
     const auto& leave = renderer.stats.leaveButton;
     hw::gameplay::keepLeaveControl(s, leave.x, leave.y, leave.w, leave.h);
+    if (!ownCrispFrame) return;
     // The screen is the final image: queued text is replayed onto it, or the
     // tiles drawn on the layer are composited when the queue overflowed.
     auto [regions, replay] = hw::ui::FinishCrispUIFrameForDirectReplay(true);

@@ -11,6 +11,7 @@
 #include "internal/input/gamepad.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/save/manager.hpp"
+#include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::game {
@@ -155,11 +156,16 @@ void Game::Draw(drovik::Image* screen) {
     } else if (!drawThroughPasses(screen)) {
         // With no pass to apply, the scene draws straight onto the final image.
         screen->Fill(rgba8(bgR, bgG, bgB, 255));
+        const auto [w, h] = screen->Size();
+        beginCrispText(screen, w, h);
         if (currentScene != nullptr) {
             markFreezeWatchdogProgress("draw_scene");
             currentScene->Draw(screen);
         }
+        const auto [regions, replay] = ui::FinishCrispUIFrameForDirectReplay(false);
+        (void)replay;  // never asked for: the text lies in the layer's regions
         markFreezeWatchdogProgress("draw_present");
+        compositeCrispText(screen, regions, nullptr);
     }
     if (providers.overlay != nullptr && !heldDark) {
         markFreezeWatchdogProgress("draw_overlay");
@@ -208,10 +214,16 @@ bool Game::drawThroughPasses(drovik::Image* final) {
     drovik::Image* source = offscreenBuffer.Resize(w, h);
     source->Clear();
     source->Fill(rgba8(bgR, bgG, bgB, 255));
+    beginCrispText(source, w, h);
     if (currentScene != nullptr) {
         markFreezeWatchdogProgress("draw_scene");
         currentScene->Draw(source);
     }
+    // Readable text skips the passes: replayed onto their result where the
+    // targets allow it, else composited from its layer onto the final image.
+    const bool replayEligible =
+        supportsFloat16Targets() && (postfxPass ? postfxRenderer != nullptr : !colorblindPass && bloomPass);
+    const auto [regions, replay] = ui::FinishCrispUIFrameForDirectReplay(replayEligible);
     if (upscalePass) source = upscale(source, w, h);
     if (bloomPass) {
         markFreezeWatchdogProgress("draw_bloom");
@@ -230,15 +242,41 @@ bool Game::drawThroughPasses(drovik::Image* final) {
         drovik::Image* post = postfxBuffer.Resize(w, h);
         post->Clear();
         postfxRenderer->Apply(post, source);
+        if (replay) {
+            markFreezeWatchdogProgress("draw_crisp_ui");
+            ui::ReplayCrispUICommands(post);
+        }
         final->DrawImage(post, &shakeOp);
     } else if (colorblindPass) {
         markFreezeWatchdogProgress("draw_colorblind");
         colorblindRenderer->ApplyWithGeoM(final, source, shaken ? &shakeOp.GeoM : nullptr);
     } else {
         markFreezeWatchdogProgress("draw_present");
+        if (replay) {
+            markFreezeWatchdogProgress("draw_crisp_ui");
+            ui::ReplayCrispUICommands(source);
+        }
         final->DrawImage(source, &shakeOp);
     }
+    if (ui::crispFrameOpen()) ui::ReplayCrispUICommands(final);  // closes a frame no branch replayed
+    compositeCrispText(final, regions, &shakeOp);
     return true;
+}
+
+void Game::beginCrispText(drovik::Image* target, int w, int h) {
+    drovik::Image* layer = crispUIBuffer.Resize(w, h);
+    if (layer != crispLayerPrepared) {
+        ui::PrepareCrispUIResources(layer);
+        crispLayerPrepared = layer;
+    }
+    ui::BeginCrispUIFrame(target, layer);
+}
+
+void Game::compositeCrispText(drovik::Image* final, std::span<const drovik::Rectangle> regions,
+                              const drovik::DrawImageOptions* opts) {
+    if (regions.empty()) return;
+    markFreezeWatchdogProgress("draw_crisp_ui");
+    ui::CompositeCrispUIRegions(final, crispUIBuffer.Image(), regions, opts);
 }
 
 drovik::Image* Game::upscale(drovik::Image* source, int w, int h) {

@@ -288,6 +288,7 @@ void Game::Close() {
     closed = true;
     DisableFreezeWatchdog();
     offscreenBuffer.Close();
+    crispUIBuffer.Close();
     compositeBuffer.Close();
     postfxBuffer.Close();
     if (bloomRenderer) bloomRenderer->Close();

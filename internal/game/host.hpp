@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <map>
 #include <memory>
 #include <optional>
@@ -337,6 +338,15 @@ private:
     std::shared_ptr<postprocess::PostFXRenderer> postfxRenderer;
     std::shared_ptr<postprocess::ColorblindRenderer> colorblindRenderer;
     rendertarget::Buffer offscreenBuffer, compositeBuffer, postfxBuffer, easuBuffer, nisBuffer;
+    // Readable text drawn during the scene's frame, kept out of the passes.
+    rendertarget::Buffer crispUIBuffer;
+    drovik::Image* crispLayerPrepared = nullptr;
+    void beginCrispText(drovik::Image* target, int w, int h);
+    void compositeCrispText(drovik::Image* final, std::span<const drovik::Rectangle> regions,
+                            const drovik::DrawImageOptions* opts);
+    // Half-float targets, which the direct replay of readable text needs:
+    // only a Metal device has them, and no driver of this build is Metal.
+    static bool supportsFloat16Targets() { return false; }
     std::pair<int, int> passSize{0, 0};
     drovik::DrawImageOptions shakeOp;
     // Draws the scene through the passes that apply onto the final image;

@@ -1,6 +1,7 @@
 // The host's frame through its full-screen passes, on the real drawing stack.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "internal/game/host.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/save/manager.hpp"
+#include "internal/ui/crisp.hpp"
 
 namespace hw::game {
 namespace {
@@ -18,13 +20,24 @@ namespace {
 constexpr int W = 1920, H = 1080;
 
 // A white square in the middle of a black frame, shaken on demand.
+// With a second square drawn as readable content, on demand.
 class squareScene final : public Scene, public ScreenShakeProvider {
 public:
     std::pair<double, double> shake{0, 0};
     int draws = 0;
+    bool readable = false;
+    std::unique_ptr<drovik::Image> white;  // made in the first frame, once drawing has started
     void Draw(drovik::Image* dst) override {
         ++draws;
         shapes::DrawRect(dst, {255, 255, 255, 255}, 940, 520, 40, 40);
+        if (!readable) return;
+        if (!white) {
+            white = drovik::NewImage(40, 40);
+            white->Fill({0xffff, 0xffff, 0xffff, 0xffff});
+        }
+        drovik::DrawImageOptions o;
+        o.GeoM.Translate(1340, 520);
+        ui::DrawReadableImage(dst, white.get(), &o);
     }
     void OnEnter() override {}
     void OnExit() override {}
@@ -90,6 +103,31 @@ TEST_F(HostPasses, BloomGlowsAroundBrightPixels) {
     const int plain = red(990, 540);
     EXPECT_EQ(red(960, 540), 255);
     EXPECT_GT(glow, plain + 8);
+}
+
+// Readable content is kept out of the passes: the bloom that glows around
+// the scene's square leaves the readable one sharp, and the scan lines that
+// darken the scene's rows pass over it. It still moves with the shake.
+TEST_F(HostPasses, ReadableContentSkipsThePasses) {
+    scene.readable = true;
+    game->SetAAMode(0);
+    game->SetBloomEnabled(true);
+    drawFrame();
+    EXPECT_EQ(red(1360, 540), 255);
+    EXPECT_GT(red(990, 540), red(1390, 540) + 8);
+    game->SetBloomEnabled(false);
+    game->SetScanlinesEnabled(true);
+    drawFrame();
+    int sceneLow = 255, readableLow = 255;
+    for (int y = 525; y < 555; ++y) sceneLow = std::min(sceneLow, red(960, y)), readableLow = std::min(readableLow, red(1360, y));
+    EXPECT_LT(sceneLow, 250);
+    EXPECT_EQ(readableLow, 255);
+    game->SetScanlinesEnabled(false);
+    scene.shake = {100, 0};
+    drawFrame();
+    EXPECT_EQ(red(1460, 540), 255);
+    EXPECT_LT(red(1345, 540), 40);
+    EXPECT_FALSE(ui::crispFrameOpen());
 }
 
 TEST_F(HostPasses, ShakeMovesThePresentedFrame) {
