@@ -164,12 +164,46 @@ void sampleEndScreenTimelineMode(endOfLevelRoom room, bool final, bool event) {
     if (end.timelinePlacementSlots == 0)
         end.timelinePlacementSlots = size_t(std::max<int64_t>(8, w.capacityPlan.TowerGenerations));
 
+    const double p = e.timelineInitialized || event ? t : 0;
+    // type: the instance's index in the fixed order, looked up only for an instance not seen yet.
+    auto place = [&](uint32_t instance, auto&& type) {
+        if (instance == 0) return;
+        const size_t word = instance / 64;
+        const uint64_t bit = uint64_t(1) << (instance % 64);
+        if (word < e.timelinePlacementSeen.size() && (e.timelinePlacementSeen[word] & bit) != 0) return;
+        const int64_t order = type();
+        if (order < 0) return;
+        const int32_t k = e.timelineSeriesByType.atIndex(size_t(order)) - 1;
+        if (k < 0 || size_t(k) >= e.timelineSeries.size()) return;  // recorded once its series exists
+        endScreenTimelineSeries& s = e.timelineSeries[size_t(k)];
+        if (word >= e.timelinePlacementSeen.size()) {
+            if (w.capacityFrozen) {
+                // Beyond the planned ids: the series' own list tells whether it was seen.
+                for (size_t i = 0; i < s.placementCount; ++i)
+                    if (end.timelinePlacementArena[s.placementBase + i].InstanceID == instance) return;
+            } else {
+                e.timelinePlacementSeen.resize(word + 1, 0);
+            }
+        }
+        if (word < e.timelinePlacementSeen.size()) e.timelinePlacementSeen[word] |= bit;
+        if (s.placementCount < s.placementRoom)
+            end.timelinePlacementArena[s.placementBase + s.placementCount++] = {instance, safe(p)};
+    };
+
+    // One pass over the towers: totals by type, and the placement of every
+    // tower whose series exists. A type without a series yet sends its
+    // towers through the passes below, in the same tower order.
     e.timelineDamageScratch.clear(), e.timelineCountScratch.clear();
+    bool unseriesed = false;
     for (const Tower* tw : w.towers) {
         const int64_t k = orderIndexOf(tw);
         if (k < 0) continue;
         e.timelineDamageScratch.refIndex(size_t(k)) += safe(tw->TotalDamage);
         ++e.timelineCountScratch.refIndex(size_t(k));
+        if (e.timelineSeriesByType.atIndex(size_t(k)) == 0)
+            unseriesed = true;
+        else
+            place(tw->ID, [k] { return k; });
     }
     for (size_t k = 0; k < T; ++k) e.timelineDamageScratch.refIndex(k) += e.soldTowerDamage.atIndex(k);
 
@@ -199,39 +233,16 @@ void sampleEndScreenTimelineMode(endOfLevelRoom room, bool final, bool event) {
                      e.timelineCountScratch.atIndex(type), final || e.timelineInitialized, t,
                      e.timelineDamageScratch.atIndex(type));
     };
-    for (const Tower* tw : w.towers)
-        if (const int64_t k = orderIndexOf(tw); k >= 0) newSeries(size_t(k));
+    if (unseriesed)
+        for (const Tower* tw : w.towers)
+            if (const int64_t k = orderIndexOf(tw); k >= 0) newSeries(size_t(k));
     // Sold-only types join in the fixed tower order, so their order is the same in every run.
     for (size_t k = 0; k < T; ++k)
         if (e.soldTowerCounts.atIndex(k) > 0) newSeries(k);
 
-    const double p = e.timelineInitialized || event ? t : 0;
-    // type: the instance's index in the fixed order, looked up only for an instance not seen yet.
-    auto place = [&](uint32_t instance, auto&& type) {
-        if (instance == 0) return;
-        const size_t word = instance / 64;
-        const uint64_t bit = uint64_t(1) << (instance % 64);
-        if (word < e.timelinePlacementSeen.size() && (e.timelinePlacementSeen[word] & bit) != 0) return;
-        const int64_t order = type();
-        if (order < 0) return;
-        const int32_t k = e.timelineSeriesByType.atIndex(size_t(order)) - 1;
-        if (k < 0 || size_t(k) >= e.timelineSeries.size()) return;  // recorded once its series exists
-        endScreenTimelineSeries& s = e.timelineSeries[size_t(k)];
-        if (word >= e.timelinePlacementSeen.size()) {
-            if (w.capacityFrozen) {
-                // Beyond the planned ids: the series' own list tells whether it was seen.
-                for (size_t i = 0; i < s.placementCount; ++i)
-                    if (end.timelinePlacementArena[s.placementBase + i].InstanceID == instance) return;
-            } else {
-                e.timelinePlacementSeen.resize(word + 1, 0);
-            }
-        }
-        if (word < e.timelinePlacementSeen.size()) e.timelinePlacementSeen[word] |= bit;
-        if (s.placementCount < s.placementRoom)
-            end.timelinePlacementArena[s.placementBase + s.placementCount++] = {instance, safe(p)};
-    };
-    for (const Tower* tw : w.towers)
-        if (tw != nullptr) place(tw->ID, [tw] { return orderIndexOf(tw); });
+    if (unseriesed)
+        for (const Tower* tw : w.towers)
+            if (tw != nullptr) place(tw->ID, [tw] { return orderIndexOf(tw); });
     for (const towerStatsSource* src : e.soldTowerSources) {
         if (src == nullptr) continue;
         place(src->InstanceID, [src] {
