@@ -337,7 +337,26 @@ void checkIndices(std::span<const Vertex> vertices, std::span<const std::uint32_
 
 void Image::DrawTriangles32(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, Image* src,
                             const DrawTrianglesOptions* options) {
+    static_assert(sizeof(Vertex) == 12 * sizeof(float));
+    // Only read below this layer while the queue still owes them their prep.
+    std::span<float> raw(const_cast<float*>(&vertices.data()->DstX), 12 * vertices.size());
+    drawTriangles32(VertexSource(raw), raw, indices, src, options);
+}
+
+void Image::DrawTriangles32(const VertexSource& source, std::span<Vertex> buffer,
+                            std::span<const std::uint32_t> indices, Image* src, const DrawTrianglesOptions* options) {
+    const size_t n = source.size() / 12;
+    if (buffer.size() < n)
+        hw::panicf("drovik: len(buffer) must be at least the %d vertices to draw but was %d",
+                   static_cast<long long>(n), static_cast<long long>(buffer.size()));
+    drawTriangles32(source, std::span<float>(&buffer.data()->DstX, 12 * n), indices, src, options);
+}
+
+void Image::drawTriangles32(const VertexSource& source, std::span<float> raw, std::span<const std::uint32_t> indices,
+                            Image* src, const DrawTrianglesOptions* options) {
+    const std::span<const Vertex> vertices(reinterpret_cast<const Vertex*>(raw.data()), raw.size() / 12);
     if (options && (options->FillRule != FillRuleFillAll || options->AntiAlias)) {
+        if (source.data != raw.data()) source.writeTo(raw.data());
         drawTrianglesWithStencilBuffer(this, vertices, indices, src, *options);
         return;
     }
@@ -361,14 +380,11 @@ void Image::DrawTriangles32(std::span<const Vertex> vertices, std::span<const st
     // The caller's vertices go down as they are and are finished (origin,
     // colour, custom lane) by the command queue as it records them: one
     // pass over a large batch instead of two.
-    static_assert(sizeof(Vertex) == 12 * sizeof(float));
     graphicscommand::VertexPrep prep;
     prep.ox = static_cast<float>(root->bounds.Min.X), prep.oy = static_cast<float>(root->bounds.Min.Y);
     prep.osx = static_cast<float>(sroot->bounds.Min.X), prep.osy = static_cast<float>(sroot->bounds.Min.Y);
     prep.colorScale = cf;
     prep.premultiply = o.ColorScaleMode == ColorScaleModeStraightAlpha;
-    // Only read below this layer while prep is owed.
-    std::span<float> raw(const_cast<float*>(&vertices.data()->DstX), 12 * vertices.size());
     Shader* sh = builtinShader(o.Filter, o.Address, !plain);
     tmpUniforms.clear();
     if (!plain) {
@@ -378,7 +394,7 @@ void Image::DrawTriangles32(std::span<const Vertex> vertices, std::span<const st
         sh->Internal()->AppendColorM(tmpUniforms, body, tr);
     }
     bool skip = o.DisableMipmaps || o.Filter != FilterLinear;
-    image->DrawTriangles({src->image, nullptr, nullptr, nullptr}, raw, indices, blend, adjustedBounds(),
+    image->DrawTriangles({src->image, nullptr, nullptr, nullptr}, source, raw, indices, blend, adjustedBounds(),
                          {src->adjustedBounds(), {}, {}, {}}, sh->Internal(), tmpUniforms, skip, &prep);
 }
 

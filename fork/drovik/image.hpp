@@ -25,6 +25,8 @@
 
 namespace drovik {
 
+using graphics::VertexSource;
+
 // What images need of the run loop; the loop installs itself.
 class ImageHost {
 public:
@@ -119,6 +121,12 @@ public:
     }
     void DrawTriangles32(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, Image* src,
                          const DrawTrianglesOptions* options);
+    // The vertices written by source where the draw is recorded, so a batch
+    // that keeps its items small writes them once. When the draw cannot
+    // join the last one they are written to buffer (at least as long) and
+    // drawn from there.
+    void DrawTriangles32(const VertexSource& source, std::span<Vertex> buffer, std::span<const std::uint32_t> indices,
+                         Image* src, const DrawTrianglesOptions* options);
     void DrawRectShader(int width, int height, Shader* shader, const DrawRectShaderOptions* options);
     void DrawRectShaderRaw(int width, int height, Shader* shader, const DrawRectShaderRawOptions* options);
     void DrawTrianglesShader(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, Shader* shader,
@@ -172,6 +180,8 @@ private:
     friend std::unique_ptr<Image> newImage(Rectangle r, atlas::ImageType t);
     friend class ImageView;
     void copyCheck() const;
+    void drawTriangles32(const VertexSource& source, std::span<float> raw, std::span<const std::uint32_t> indices,
+                         Image* src, const DrawTrianglesOptions* options);
     void updateAccessTime() { touch(currentTick()); }
     // Stores t as the last use; only when it changes, so the hot draw path
     // stays free of writes to shared lines.

@@ -71,7 +71,7 @@ public:
     // The ticket's draw once more with other vertices (and, as the ticket
     // allows, another source and destination region); false when the ticket
     // no longer holds, and nothing was done.
-    bool DrawAgain(const DrawTicket& ticket, const Image& src, Rectangle dstRegion, std::span<const float> vertices,
+    bool DrawAgain(const DrawTicket& ticket, const Image& src, Rectangle dstRegion, const cq::VertexSource& vertices,
                    std::span<const std::uint32_t> indices, const graphicscommand::VertexPrep* prep);
     void GaussianBlur(Image* src, Rectangle srcRegion, float sigma, Rectangle dstRegion);
     // Empty pixels come with an empty region and clear it.

@@ -2,9 +2,19 @@
 
 #include <emmintrin.h>
 
+#include <cstring>
+
 #include "internal/core/panic.hpp"
 
 namespace drovik::graphics {
+
+void VertexSource::writeTo(float* out) const {
+    if (data) {
+        if (floats) std::memcpy(out, data, floats * sizeof(float));
+        return;
+    }
+    if (floats) writer(ctx, 0, floats / VertexFloatCount, out);
+}
 
 float adjustDestinationPixel(float x) {
     float ix = static_cast<float>(static_cast<std::int64_t>(x));

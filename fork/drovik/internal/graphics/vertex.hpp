@@ -4,6 +4,7 @@
 // builders with destination snapping, and texture sizes.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -18,6 +19,32 @@ inline constexpr int PreservedUniformDwordCount = 46;
 
 inline constexpr std::array<std::uint32_t, 6> QuadIndicesArray{0, 1, 2, 1, 2, 3};
 inline constexpr std::span<const std::uint32_t> QuadIndices{QuadIndicesArray};
+
+// The vertices of a draw: a caller's array, or a writer that puts them
+// where the draw is recorded. A batch that keeps each item small writes its
+// vertices once, into the recorded frame, instead of into an array of its
+// own that is then read back from memory.
+struct VertexSource {
+    // Writes the whole vertices [first, first + n) to out, VertexFloatCount
+    // floats each.
+    using Writer = void (*)(const void* ctx, size_t first, size_t n, float* out);
+
+    VertexSource() = default;
+    VertexSource(std::span<const float> vs) : data(vs.data()), floats(vs.size()) {}
+    VertexSource(std::span<float> vs) : data(vs.data()), floats(vs.size()) {}
+    VertexSource(size_t vertices, Writer w, const void* c)
+        : floats(vertices * VertexFloatCount), writer(w), ctx(c) {}
+
+    size_t size() const { return floats; }
+    bool empty() const { return floats == 0; }
+    // Writes all of them to out (floats long); an array is copied.
+    void writeTo(float* out) const;
+
+    const float* data = nullptr;  // the array, when there is one
+    size_t floats = 0;
+    Writer writer = nullptr;
+    const void* ctx = nullptr;
+};
 
 // Snaps a destination coordinate to a pixel edge, 5/16 or 11/16 across, or
 // the next edge, never the pixel centre, so sprite edges stay stable.

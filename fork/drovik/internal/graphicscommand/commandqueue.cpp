@@ -531,35 +531,45 @@ void copyVertices(const float* __restrict in, float* __restrict out, size_t n, c
 constexpr size_t streamedVertices = 256;
 
 template <prepMode P, VertexShift::Mode S>
-void copyVertices(const float* in, float* out, size_t n, const VertexPrep* prep, const VertexShift& shift) {
-    if (n < streamedVertices || reinterpret_cast<std::uintptr_t>(out) % 16 != 0)
+void copyVertices(const float* in, float* out, size_t n, const VertexPrep* prep, const VertexShift& shift,
+                  bool stream) {
+    if (!stream || reinterpret_cast<std::uintptr_t>(out) % 16 != 0)
         return copyVertices<P, S, false>(in, out, n, prep, shift);
     copyVertices<P, S, true>(in, out, n, prep, shift);
-    _mm_sfence();
 }
 
 template <prepMode P>
-void copyVertices(const float* in, float* out, size_t n, const VertexPrep* prep, const VertexShift& shift) {
+void copyVertices(const float* in, float* out, size_t n, const VertexPrep* prep, const VertexShift& shift,
+                  bool stream) {
     switch (shift.mode) {
-        case VertexShift::None: return copyVertices<P, VertexShift::None>(in, out, n, prep, shift);
-        case VertexShift::Destination: return copyVertices<P, VertexShift::Destination>(in, out, n, prep, shift);
+        case VertexShift::None: return copyVertices<P, VertexShift::None>(in, out, n, prep, shift, stream);
+        case VertexShift::Destination:
+            return copyVertices<P, VertexShift::Destination>(in, out, n, prep, shift, stream);
         case VertexShift::DestinationAndSource:
-            return copyVertices<P, VertexShift::DestinationAndSource>(in, out, n, prep, shift);
+            return copyVertices<P, VertexShift::DestinationAndSource>(in, out, n, prep, shift, stream);
         case VertexShift::DestinationAndSourceTexels:
-            return copyVertices<P, VertexShift::DestinationAndSourceTexels>(in, out, n, prep, shift);
+            return copyVertices<P, VertexShift::DestinationAndSourceTexels>(in, out, n, prep, shift, stream);
     }
 }
 
-void copyVertices(const float* in, float* out, size_t n, const VertexPrep* prep, const VertexShift& shift) {
+// stream: the stores go around the caches (the caller fences).
+void copyVertices(const float* in, float* out, size_t n, const VertexPrep* prep, const VertexShift& shift,
+                  bool stream) {
     if (!prep) {
-        if (shift.mode == VertexShift::None && n < streamedVertices) {
+        if (shift.mode == VertexShift::None && !stream) {
             std::memcpy(out, in, n * 12 * sizeof(float));
             return;
         }
-        return copyVertices<prepMode::none>(in, out, n, prep, shift);
+        return copyVertices<prepMode::none>(in, out, n, prep, shift, stream);
     }
-    if (prep->premultiply) return copyVertices<prepMode::premultiply>(in, out, n, prep, shift);
-    copyVertices<prepMode::scale>(in, out, n, prep, shift);
+    if (prep->premultiply) return copyVertices<prepMode::premultiply>(in, out, n, prep, shift, stream);
+    copyVertices<prepMode::scale>(in, out, n, prep, shift, stream);
+}
+
+void copyVertices(const float* in, float* out, size_t n, const VertexPrep* prep, const VertexShift& shift) {
+    const bool stream = n >= streamedVertices;
+    copyVertices(in, out, n, prep, shift, stream);
+    if (stream) _mm_sfence();
 }
 
 }  // namespace
@@ -578,9 +588,34 @@ void commandQueue::appendVertices(std::span<const float> vs, const VertexShift& 
     copyVertices(vs.data(), out, n, prep, shift);
     // Floats past the last whole vertex are carried over as they are.
     for (size_t j = n * 12; j < nf; ++j) out[j] = vs[j];
-    // A small draw (a glyph, a sprite) is followed by another: ask for the
-    // lines it will write, so its stores do not wait for them under the
-    // caller's lock.
+    prefetchAfterSmallDraw(n);
+}
+
+void commandQueue::appendVertices(const VertexSource& vs, const VertexShift& shift, const VertexPrep* prep) {
+    if (vs.data) return appendVertices(std::span<const float>(vs.data, vs.floats), shift, prep);
+    const size_t n = vs.floats / VertexFloatCount;
+    if (n == 0) return;
+    size_t v0 = vertices.size();
+    vertices.resize(v0 + n * VertexFloatCount);
+    float* out = vertices.data() + v0;
+    // Written a piece at a time into scratch that stays in the nearest
+    // cache, and finished from there into the buffer.
+    constexpr size_t piece = 64;
+    alignas(16) float scratch[piece * VertexFloatCount];
+    const bool stream = n >= streamedVertices;
+    for (size_t first = 0; first < n; first += piece) {
+        const size_t k = std::min(piece, n - first);
+        vs.writer(vs.ctx, first, k, scratch);
+        copyVertices(scratch, out + first * VertexFloatCount, k, prep, shift, stream);
+    }
+    if (stream) _mm_sfence();
+    prefetchAfterSmallDraw(n);
+}
+
+// A small draw (a glyph, a sprite) is followed by another: ask for the
+// lines it will write, so its stores do not wait for them under the
+// caller's lock.
+void commandQueue::prefetchAfterSmallDraw(size_t n) {
     if (n < streamedVertices && vertices.capacity() - vertices.size() >= 48) {
         const char* next = reinterpret_cast<const char*>(vertices.data() + vertices.size());
         _mm_prefetch(next, _MM_HINT_T0);
@@ -620,7 +655,7 @@ void commandQueue::mergeInto(drawTrianglesCommand* last, size_t nv, std::int64_t
     }
 }
 
-bool commandQueue::AppendToLastDraw(const Image& dst, std::span<const float> vs, std::span<const std::uint32_t> is,
+bool commandQueue::AppendToLastDraw(const Image& dst, const VertexSource& vs, std::span<const std::uint32_t> is,
                                     Rectangle dstRegion, const VertexShift& shift, const VertexPrep* prep) {
     auto nv = static_cast<std::int64_t>(vs.size());
     // A split or an oversized draw takes the whole path, which handles both.

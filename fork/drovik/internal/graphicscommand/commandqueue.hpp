@@ -38,6 +38,7 @@ using graphics::MaxVerticesCount;
 using graphics::PreservedUniformDwordCount;
 using graphics::ShaderSrcImageCount;
 using graphics::VertexFloatCount;
+using graphics::VertexSource;
 
 struct writePixelsCommandArgs {
     graphics::ManagedBytes pixels;
@@ -174,7 +175,7 @@ public:
     // draw would merge into it; false leaves everything as it was. The
     // caller vouches that nothing but the vertices and the destination
     // region differs from the draw that made or last joined the command.
-    bool AppendToLastDraw(const Image& dst, std::span<const float> vertices, std::span<const std::uint32_t> indices,
+    bool AppendToLastDraw(const Image& dst, const VertexSource& vertices, std::span<const std::uint32_t> indices,
                           Rectangle dstRegion, const VertexShift& shift, const VertexPrep* prep);
     // Whether the last draw's uniforms came out free of its regions.
     bool LastDrawIgnoresRegions() const { return lastDraw.cmd && !lastDraw.regionsMatter; }
@@ -250,6 +251,8 @@ private:
                           const std::array<Rectangle, 4>& srcRegions, std::span<const std::uint32_t> uniforms,
                           bool regionsMatter);
     void appendVertices(std::span<const float> vs, const VertexShift& shift, const VertexPrep* prep);
+    void appendVertices(const VertexSource& vs, const VertexShift& shift, const VertexPrep* prep);
+    void prefetchAfterSmallDraw(size_t n);
     void appendIndices(std::span<const std::uint32_t> is, std::uint32_t base);
     void mergeInto(drawTrianglesCommand* last, size_t nv, std::int64_t ni, Rectangle dstRegion);
     struct uniformFilter {
@@ -303,7 +306,7 @@ struct commandQueueManager {
                                      const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
                                      std::span<const std::uint32_t> uniforms, const VertexShift& shift = {},
                                      const VertexPrep* prep = nullptr);
-    bool appendToLastDraw(const Image& dst, std::span<const float> vertices, std::span<const std::uint32_t> indices,
+    bool appendToLastDraw(const Image& dst, const VertexSource& vertices, std::span<const std::uint32_t> indices,
                           Rectangle dstRegion, const VertexShift& shift, const VertexPrep* prep) {
         return current && current->AppendToLastDraw(dst, vertices, indices, dstRegion, shift, prep);
     }

@@ -589,5 +589,36 @@ TEST_F(QueueTest, LargeBatchesAreRebasedAndCopiedWhole) {
     }
 }
 
+TEST_F(QueueTest, WrittenVerticesAreRecordedAsAnArrayWouldBe) {
+    // A writer is asked for pieces of the draw; what reaches the driver is
+    // the same, bit for bit, as the same vertices handed over in an array,
+    // for a small draw and for one past the size that goes around the caches.
+    VertexShift shift;
+    shift.mode = VertexShift::DestinationAndSource, shift.dx = 2.5f, shift.dy = 3, shift.sx = 4, shift.sy = -0.0f;
+    VertexPrep prep;
+    prep.ox = 0.7f, prep.oy = -2, prep.colorScale = {0.5f, 0.9f, 1.3f, 0.7f}, prep.premultiply = true;
+    auto writer = [](const void* ctx, size_t first, size_t n, float* out) {
+        const auto* all = static_cast<const std::vector<float>*>(ctx);
+        std::memcpy(out, all->data() + 12 * first, 12 * n * sizeof(float));
+    };
+    for (size_t n : {3u, 301u}) {
+        SCOPED_TRACE(n);
+        std::vector<float> v(12 * n);
+        for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(i % 977) * 0.37f - 5;
+        std::vector<std::uint32_t> idx(3 * n);
+        for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<std::uint32_t>((i * 7) % n);
+        std::vector<float> got[2];
+        for (int form = 0; form < 2; ++form) {
+            draw(dst, gd::BlendSourceOver, Rectangle::Rect(0, 0, 100, 50));
+            const VertexSource source = form == 0 ? VertexSource(std::span<const float>(v)) : VertexSource(n, writer, &v);
+            ASSERT_TRUE(dst->AppendToLastDraw(source, idx, Rectangle::Rect(0, 0, 100, 50), shift, &prep));
+            ASSERT_TRUE(FlushCommands(&g, true));
+            got[form] = g.LastVertices;
+            ASSERT_EQ(got[form].size(), 48 + v.size());
+        }
+        EXPECT_EQ(std::memcmp(got[0].data(), got[1].data(), got[0].size() * sizeof(float)), 0);
+    }
+}
+
 }  // namespace
 }  // namespace drovik::graphicscommand

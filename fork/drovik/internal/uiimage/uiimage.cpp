@@ -176,12 +176,27 @@ void InternalImage::DrawTriangles(const std::array<InternalImage*, 4>& srcs, std
                                   const std::array<Rectangle, 4>& srcRegions, InternalShader* shader,
                                   std::span<const std::uint32_t> uniforms, bool canSkipMipmap,
                                   const graphicscommand::VertexPrep* prep) {
+    DrawTriangles(srcs, graphicscommand::VertexSource(vertices), vertices, indices, blend, dstRegion, srcRegions,
+                  shader, uniforms, canSkipMipmap, prep);
+}
+
+void InternalImage::DrawTriangles(const std::array<InternalImage*, 4>& srcs,
+                                  const graphicscommand::VertexSource& source, std::span<float> buffer,
+                                  std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
+                                  const std::array<Rectangle, 4>& srcRegions, InternalShader* shader,
+                                  std::span<const std::uint32_t> uniforms, bool canSkipMipmap,
+                                  const graphicscommand::VertexPrep* prep) {
     if (modifyCallback) modifyCallback();
     lastBlend = blend;
     if (Discarding()) return;
     bool oneSource = srcs[0] && !srcs[1] && !srcs[2] && !srcs[3] && uniforms.empty();
-    if (oneSource && drawAgain(srcs, vertices, indices, blend, dstRegion, srcRegions, shader, canSkipMipmap, prep))
+    if (oneSource && drawAgain(srcs, source, indices, blend, dstRegion, srcRegions, shader, canSkipMipmap, prep))
         return;
+    if (buffer.size() < source.size())
+        hw::panicf("ui: the vertex buffer holds %d floats but the draw has %d", static_cast<long long>(buffer.size()),
+                   static_cast<long long>(source.size()));
+    auto vertices = buffer.first(source.size());
+    if (source.data != vertices.data()) source.writeTo(vertices.data());
     std::array<mipmap::Mipmap*, 4> ms{};
     for (int k = 0; k < 4; ++k)
         if (srcs[k]) ms[k] = srcs[k]->mipmap.get();
@@ -196,7 +211,7 @@ void InternalImage::DrawTriangles(const std::array<InternalImage*, 4>& srcs, std
     }
 }
 
-bool InternalImage::drawAgain(const std::array<InternalImage*, 4>& srcs, std::span<const float> vertices,
+bool InternalImage::drawAgain(const std::array<InternalImage*, 4>& srcs, const graphicscommand::VertexSource& vertices,
                               std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                               const std::array<Rectangle, 4>& srcRegions, const InternalShader* shader,
                               bool canSkipMipmap, const graphicscommand::VertexPrep* prep) {

@@ -62,6 +62,14 @@ public:
                        const std::array<Rectangle, 4>& srcRegions, InternalShader* shader,
                        std::span<const std::uint32_t> uniforms, bool canSkipMipmap,
                        const graphicscommand::VertexPrep* prep = nullptr);
+    // The vertices written by source where the draw is recorded; when it
+    // cannot join the last draw they are written to buffer (at least as
+    // long) and drawn from there.
+    void DrawTriangles(const std::array<InternalImage*, 4>& srcs, const graphicscommand::VertexSource& source,
+                       std::span<float> buffer, std::span<const std::uint32_t> indices, gd::Blend blend,
+                       Rectangle dstRegion, const std::array<Rectangle, 4>& srcRegions, InternalShader* shader,
+                       std::span<const std::uint32_t> uniforms, bool canSkipMipmap,
+                       const graphicscommand::VertexPrep* prep = nullptr);
     void Fill(Rectangle region, float r, float g, float b, float a);
     void clear() { Fill(Rectangle::Rect(0, 0, width, height), 0, 0, 0, 0); }
     void WritePixels(std::span<const std::uint8_t> pix, Rectangle region);
@@ -96,7 +104,7 @@ private:
         Rectangle dstRegion;
         std::array<Rectangle, 4> srcRegions{};
     };
-    bool drawAgain(const std::array<InternalImage*, 4>& srcs, std::span<const float> vertices,
+    bool drawAgain(const std::array<InternalImage*, 4>& srcs, const graphicscommand::VertexSource& vertices,
                    std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
                    const std::array<Rectangle, 4>& srcRegions, const InternalShader* shader, bool canSkipMipmap,
                    const graphicscommand::VertexPrep* prep);
