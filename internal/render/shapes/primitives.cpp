@@ -414,6 +414,7 @@ void LineBatch::Draw(drovik::Image* dst) {
 CircleBatch NewCircleBatch(int maxCircles) {
     CircleBatch b;
     maxCircles = std::max(maxCircles, 0);
+    b.circles.resize(static_cast<size_t>(maxCircles));
     b.vertices.resize(17 * static_cast<size_t>(maxCircles));
     b.indices.resize(48 * static_cast<size_t>(maxCircles));
     for (size_t k = 0; k < static_cast<size_t>(maxCircles); k++) {
@@ -430,21 +431,44 @@ CircleBatch NewCircleBatch(int maxCircles) {
 
 bool CircleBatch::Add(RGBA c, double cx, double cy, double radius) {
     if (count >= maxCircles) return false;
-    const auto& u = tab().unitCircle;
-    double s = LayoutScale(), x = cx * s, y = cy * s, r = radius * s;
-    drovik::Vertex* v = vertices.data() + 17 * static_cast<size_t>(count);
+    double s = LayoutScale();
     const whiteColor col = colorOf(c);
-    putWhite(v[0], f32(x), f32(y), col);
-    for (int i = 0; i < 16; i++) putWhite(v[1 + i], f32(x + u[2 * i] * r), f32(y + u[2 * i + 1] * r), col);
+    circles[static_cast<size_t>(count)] = {cx * s, cy * s, radius * s, {col.r, col.g, col.b, col.a}};
     count++;
-    if (count < maxCircles) prefetchNext(std::span<const drovik::Vertex>(vertices).subspan(17 * size_t(count), 17));
     return true;
 }
 
+namespace {
+
+// Vertex k of a circle: the centre, then the rim points (whiteVertex's fields).
+void writeCircleVertices(const void* ctx, size_t first, size_t n, float* out) {
+    const auto* circles = static_cast<const CircleBatch::circle*>(ctx);
+    const auto& u = tab().unitCircle;
+    const __m128 none = _mm_setzero_ps();
+    size_t c = first / 17, k = first % 17;
+    for (size_t i = 0; i < n; i++, out += 12) {
+        const auto& e = circles[c];
+        float x, y;
+        if (k == 0) {
+            x = f32(e.x), y = f32(e.y);
+        } else {
+            x = f32(e.x + u[2 * (k - 1)] * e.r), y = f32(e.y + u[2 * (k - 1) + 1] * e.r);
+        }
+        _mm_storeu_ps(out, _mm_setr_ps(x, y, 1, 1));
+        _mm_storeu_ps(out + 4, _mm_loadu_ps(e.colour));
+        _mm_storeu_ps(out + 8, none);
+        if (++k == 17) k = 0, c++;
+    }
+}
+
+}  // namespace
+
 void CircleBatch::Draw(drovik::Image* dst) {
-    if (count == 0) return;
-    drawWhite(dst, std::span(vertices).first(17 * static_cast<size_t>(count)),
-              std::span(indices).first(48 * static_cast<size_t>(count)));
+    if (count == 0 || !dst) return;
+    const size_t n = static_cast<size_t>(count);
+    dst->DrawTriangles32(drovik::VertexSource(17 * n, writeCircleVertices, circles.data()),
+                         std::span(vertices).first(17 * n), std::span(indices).first(48 * n), whiteTexture(),
+                         nullptr);
 }
 
 }  // namespace hw::shapes

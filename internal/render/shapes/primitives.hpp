@@ -107,8 +107,15 @@ private:
 };
 LineBatch NewLineBatch(int maxLines);
 
-// Many 16-segment filled circles in one draw.
+// Many 16-segment filled circles in one draw. A circle is kept as its
+// centre, radius and colour; its 17 vertices are written where the draw is
+// recorded, or into vertices when the draw cannot join the last one.
 struct CircleBatch {
+    struct circle {
+        double x, y, r;  // target pixels
+        float colour[4];
+    };
+    std::vector<circle> circles;
     std::vector<drovik::Vertex> vertices;
     std::vector<std::uint32_t> indices;
     int count = 0;

@@ -145,6 +145,25 @@ TEST_F(ShapesTest, LineRunsDrawWhatSeparateLinesDraw) {
     expectSamePicture(outline.get(), sides.get());
 }
 
+TEST_F(ShapesTest, BatchedCirclesDrawWhatPolygonsDraw) {
+    // Translucent and overlapping, more than one small draw's worth, drawn
+    // twice: once onto a fresh image and once after that draw.
+    auto batched = drovik::NewImage(64, 64), single = drovik::NewImage(64, 64);
+    CircleBatch cb = NewCircleBatch(40);
+    auto circle = [](int i, auto&& draw) {
+        const RGBA c{std::uint8_t(6 * i), std::uint8_t(250 - 5 * i), 120, std::uint8_t(40 + 3 * i)};
+        draw(c, 6 + 1.3 * i, 10 + 0.9 * i + 4 * std::sin(0.7 * i), 1.5 + 0.2 * i);
+    };
+    for (int i = 0; i < 40; i++) circle(i, [&](RGBA c, double x, double y, double r) { ASSERT_TRUE(cb.Add(c, x, y, r)); });
+    for (int pass = 0; pass < 2; pass++) {
+        cb.Draw(batched.get());
+        for (int i = 0; i < 40; i++) circle(i, [&](RGBA c, double x, double y, double r) {
+            DrawFilledPolygon(single.get(), c, x, y, r, 16, 0);
+        });
+    }
+    expectSamePicture(batched.get(), single.get());
+}
+
 TEST(ShapeChannels, LookedUpChannelsEqualTheDivision) {
     volatile float d = 255.f;  // divided at run time, as vertices used to be
     for (int v = 0; v < 256; v++) EXPECT_EQ(unitChannel(std::uint8_t(v)), static_cast<float>(v) / d) << v;
