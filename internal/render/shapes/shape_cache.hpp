@@ -69,8 +69,16 @@ void InitUpgradeRingCache();
 const HealthBarCache* healthBarCache();
 const UpgradeRingCache* upgradeRingCache();
 
+// A sprite as its four turned corners, its texture's size and its colour;
+// its vertices are written where the draw is recorded.
+struct alignas(64) queuedSprite {
+    float x[4], y[4];
+    float texW, texH, unused[2];
+    float colour[4];
+};
+
 struct spriteBatchData {
-    std::vector<drovik::Vertex> vertices;
+    std::vector<queuedSprite> sprites;
     const std::uint32_t* indices = nullptr;
     int count = 0;
     float texW = 0, texH = 0;
@@ -106,11 +114,14 @@ private:
     using sub = std::array<spriteBatchData, kSpriteSlots>;
     void queue(sub& batches, drovik::Image* tex, ShapeType t, double x, double y, double size, double rotation,
                RGBA c);
+    void drawSub(drovik::Image* target, spriteBatchData& b, drovik::Image* tex);
     void drawSet(drovik::Image* target, sub& batches, drovik::Image* (ShapeTextureCache::*tex)(ShapeType) const);
 
     std::pair<double, double> turn(double rotation);
 
     std::vector<std::uint32_t> quadIndices;
+    // The vertices of a draw that cannot join the last one.
+    std::vector<drovik::Vertex> drawBuffer;
     sub glowBatches, simpleBatches, filledGlowBatches;
     struct cachedTurn {
         std::uint64_t bits = 0;

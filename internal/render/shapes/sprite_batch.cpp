@@ -15,9 +15,10 @@ SpriteBatch::SpriteBatch(int n) : maxSprites(n < 0 ? 0 : n) {
         std::uint32_t q[6] = {4 * i, 4 * i + 1, 4 * i + 2, 4 * i, 4 * i + 2, 4 * i + 3};
         std::copy(q, q + 6, quadIndices.begin() + 6 * i);
     }
+    drawBuffer.resize(4 * m);
     for (sub* s : {&glowBatches, &simpleBatches, &filledGlowBatches}) {
         for (auto& b : *s) {
-            b.vertices.resize(4 * m);
+            b.sprites.resize(m);
             b.indices = quadIndices.data();
         }
     }
@@ -33,13 +34,29 @@ void SpriteBatch::Reset() {
 
 namespace {
 
-void drawSub(drovik::Image* target, spriteBatchData& b, drovik::Image* tex) {
-    if (b.count == 0 || !tex || !target) return;
-    size_t n = static_cast<size_t>(b.count);
-    target->DrawTriangles32(std::span(b.vertices).first(4 * n), std::span(b.indices, 6 * n), tex, nullptr);
+// Corner k of a sprite: destination, source corner, colour, no custom values.
+void writeSpriteVertices(const void* ctx, size_t first, size_t n, float* out) {
+    const auto* sprites = static_cast<const queuedSprite*>(ctx);
+    const __m128 none = _mm_setzero_ps();
+    size_t i = first / 4, k = first % 4;
+    for (size_t j = 0; j < n; j++, out += 12) {
+        const queuedSprite& q = sprites[i];
+        const float sx = k == 1 || k == 2 ? q.texW : 0, sy = k >= 2 ? q.texH : 0;
+        _mm_storeu_ps(out, _mm_setr_ps(q.x[k], q.y[k], sx, sy));
+        _mm_storeu_ps(out + 4, _mm_load_ps(q.colour));
+        _mm_storeu_ps(out + 8, none);
+        if (++k == 4) k = 0, i++;
+    }
 }
 
 }  // namespace
+
+void SpriteBatch::drawSub(drovik::Image* target, spriteBatchData& b, drovik::Image* tex) {
+    if (b.count == 0 || !tex || !target) return;
+    size_t n = static_cast<size_t>(b.count);
+    target->DrawTriangles32(drovik::VertexSource(4 * n, writeSpriteVertices, b.sprites.data()),
+                            std::span(drawBuffer).first(4 * n), std::span(b.indices, 6 * n), tex, nullptr);
+}
 
 void SpriteBatch::queue(sub& batches, drovik::Image* tex, ShapeType t, double x, double y, double size,
                         double rotation, RGBA c) {
@@ -63,19 +80,14 @@ void SpriteBatch::queue(sub& batches, drovik::Image* tex, ShapeType t, double x,
     const double xs = x * s, ys = y * s, acs = a * cs, asn = a * sn, hsn = h * sn, hcs = h * cs;
     const double X[4] = {(xs - acs) + hsn, (xs + acs) + hsn, (xs + acs) - hsn, (xs - acs) - hsn};
     const double Y[4] = {(ys - asn) - hcs, (ys + asn) - hcs, (ys + asn) + hcs, (ys - asn) + hcs};
-    const float src[4][2] = {{0, 0}, {b.texW, 0}, {b.texW, b.texH}, {0, b.texH}};
-    // Written in place, a lane of four floats at a time: a vertex built
-    // aside and copied in stalls on every sprite of a full battlefield.
-    static_assert(sizeof(drovik::Vertex) == 12 * sizeof(float));
-    float* v = &b.vertices[4 * static_cast<size_t>(b.count)].DstX;
-    const __m128 colour = _mm_setr_ps(unitChannel(c.R), unitChannel(c.G), unitChannel(c.B), unitChannel(c.A)), none = _mm_setzero_ps();
-    for (int i = 0; i < 4; i++, v += 12) {
-        _mm_storeu_ps(v, _mm_setr_ps(f32(X[i]), f32(Y[i]), src[i][0], src[i][1]));
-        _mm_storeu_ps(v + 4, colour);
-        _mm_storeu_ps(v + 8, none);
-    }
+    // One line per sprite, written whole: x, y, then size and colour.
+    float* q = &b.sprites[static_cast<size_t>(b.count)].x[0];
+    _mm_store_ps(q, _mm_setr_ps(f32(X[0]), f32(X[1]), f32(X[2]), f32(X[3])));
+    _mm_store_ps(q + 4, _mm_setr_ps(f32(Y[0]), f32(Y[1]), f32(Y[2]), f32(Y[3])));
+    _mm_store_ps(q + 8, _mm_setr_ps(b.texW, b.texH, 0, 0));
+    _mm_store_ps(q + 12, _mm_setr_ps(unitChannel(c.R), unitChannel(c.G), unitChannel(c.B), unitChannel(c.A)));
     b.count++;
-    if (b.count < maxSprites) prefetchNext(std::span<const drovik::Vertex>(b.vertices).subspan(4 * size_t(b.count), 4));
+    if (b.count < maxSprites) prefetchNext(std::span<const queuedSprite>(b.sprites).subspan(size_t(b.count), 1));
 }
 
 // A body, its kernel and its outline come turned by the same angle in a
