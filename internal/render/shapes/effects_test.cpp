@@ -422,8 +422,8 @@ TEST_F(StatusTest, RingSegments) {
     rings.Draw(img.get(), 0);
     EXPECT_EQ(rings.lineBatch().count, 36);
     // The gap: no piece starts within 0.04 rad after a segment's boundary.
-    const auto& v = rings.lineBatch().vertices;
-    double a = std::atan2(v[0].DstY - 64, v[0].DstX - 64);
+    const auto v = rings.lineBatch().vertex(0);
+    double a = std::atan2(v.DstY - 64, v.DstX - 64);
     EXPECT_NEAR(a, 0.04, 0.06);
 
     for (int i = 0; i < 600; i++) rings.AddEntry(one);

@@ -322,19 +322,13 @@ struct whiteColor {
 };
 whiteColor colorOf(RGBA c) { return {unitChannel(c.R), unitChannel(c.G), unitChannel(c.B), unitChannel(c.A)}; }
 
-// The fields of whiteVertex, written where the vertex lives.
-void putWhite(drovik::Vertex& v, float x, float y, const whiteColor& c) {
-    v.DstX = x, v.DstY = y, v.SrcX = 1, v.SrcY = 1;
-    v.ColorR = c.r, v.ColorG = c.g, v.ColorB = c.b, v.ColorA = c.a;
-    v.Custom0 = v.Custom1 = v.Custom2 = v.Custom3 = 0;
-}
-
 }  // namespace
 
 // The index tables depend on the slot alone: written once here, never per line or circle.
 LineBatch NewLineBatch(int maxLines) {
     LineBatch b;
     maxLines = std::max(maxLines, 0);
+    b.lines.resize(static_cast<size_t>(maxLines));
     b.vertices.resize(4 * static_cast<size_t>(maxLines));
     b.indices.resize(6 * static_cast<size_t>(maxLines));
     for (size_t k = 0; k < static_cast<size_t>(maxLines); k++) {
@@ -347,14 +341,38 @@ LineBatch NewLineBatch(int maxLines) {
 }
 
 void LineBatch::quad(const float (&x)[4], const float (&y)[4], RGBA from, RGBA to) {
-    drovik::Vertex* v = vertices.data() + 4 * static_cast<size_t>(count);
+    line& l = lines[static_cast<size_t>(count)];
     const whiteColor a = colorOf(from), b = from == to ? a : colorOf(to);
-    putWhite(v[0], x[0], y[0], a);
-    putWhite(v[1], x[1], y[1], a);
-    putWhite(v[2], x[2], y[2], b);
-    putWhite(v[3], x[3], y[3], b);
+    _mm_storeu_ps(l.x, _mm_loadu_ps(x));
+    _mm_storeu_ps(l.y, _mm_loadu_ps(y));
+    _mm_storeu_ps(l.from, _mm_setr_ps(a.r, a.g, a.b, a.a));
+    _mm_storeu_ps(l.to, _mm_setr_ps(b.r, b.g, b.b, b.a));
     count++;
-    if (count < maxLines) prefetchNext(std::span<const drovik::Vertex>(vertices).subspan(4 * size_t(count), 4));
+    if (count < maxLines) prefetchNext(std::span<const line>(lines).subspan(size_t(count), 1));
+}
+
+namespace {
+
+// Corner k of a line: whiteVertex's fields, from's colour on 0 and 1.
+void writeLineVertices(const void* ctx, size_t first, size_t n, float* out) {
+    const auto* lines = static_cast<const LineBatch::line*>(ctx);
+    const __m128 none = _mm_setzero_ps();
+    size_t i = first / 4, k = first % 4;
+    for (size_t j = 0; j < n; j++, out += 12) {
+        const LineBatch::line& l = lines[i];
+        _mm_storeu_ps(out, _mm_setr_ps(l.x[k], l.y[k], 1, 1));
+        _mm_storeu_ps(out + 4, _mm_loadu_ps(k < 2 ? l.from : l.to));
+        _mm_storeu_ps(out + 8, none);
+        if (++k == 4) k = 0, i++;
+    }
+}
+
+}  // namespace
+
+drovik::Vertex LineBatch::vertex(size_t i) const {
+    drovik::Vertex v;
+    writeLineVertices(lines.data(), i, 1, &v.DstX);
+    return v;
 }
 
 bool LineBatch::AddGradient(RGBA from, RGBA to, double x1, double y1, double x2, double y2, double width) {
@@ -406,9 +424,10 @@ bool LineBatch::AddCircleOutline(RGBA c, double cx, double cy, double radius, do
 }
 
 void LineBatch::Draw(drovik::Image* dst) {
-    if (count == 0) return;
-    drawWhite(dst, std::span(vertices).first(4 * static_cast<size_t>(count)),
-              std::span(indices).first(6 * static_cast<size_t>(count)));
+    if (count == 0 || !dst) return;
+    const size_t n = static_cast<size_t>(count);
+    dst->DrawTriangles32(drovik::VertexSource(4 * n, writeLineVertices, lines.data()),
+                         std::span(vertices).first(4 * n), std::span(indices).first(6 * n), whiteTexture(), nullptr);
 }
 
 CircleBatch NewCircleBatch(int maxCircles) {

@@ -85,8 +85,15 @@ void DrawRectangleCenteredOutline(drovik::Image* dst, RGBA c, double cx, double 
 // Shared 256-quad index table (4k, 4k+1, 4k+2, 4k+1, 4k+3, 4k+2).
 const std::uint32_t* quadIndices256();
 
-// Many lines in one draw. The owner sizes it; it never grows.
+// Many lines in one draw. The owner sizes it; it never grows. A line is
+// kept as its four corners and two colours; its vertices are written where
+// the draw is recorded, or into vertices when the draw cannot join the last one.
 struct LineBatch {
+    struct line {
+        float x[4], y[4];
+        float from[4], to[4];  // corners 0 and 1, corners 2 and 3
+    };
+    std::vector<line> lines;
     std::vector<drovik::Vertex> vertices;
     std::vector<std::uint32_t> indices;
     int count = 0;
@@ -100,6 +107,8 @@ struct LineBatch {
     bool AddCircleOutline(RGBA c, double cx, double cy, double radius, double width);
     void Draw(drovik::Image* dst);
     void Reset() { count = 0; }
+    // Vertex i of the batch as it is drawn (4 per line).
+    drovik::Vertex vertex(size_t i) const;
 
 private:
     // Corners 0 and 1 take from, 2 and 3 take to.

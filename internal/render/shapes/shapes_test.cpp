@@ -96,7 +96,7 @@ TEST_F(ShapesTest, ThinLinesKeepOnePixelCoreAndFringe) {
 
     LineBatch lb = NewLineBatch(4);
     ASSERT_TRUE(lb.Add(kWhite, 4, 16.5, 28, 16.5, 0.2));
-    EXPECT_NEAR(std::abs(lb.vertices[0].DstY - lb.vertices[1].DstY), 0.2, 1e-6);  // no minimum in batches
+    EXPECT_NEAR(std::abs(lb.vertex(0).DstY - lb.vertex(1).DstY), 0.2, 1e-6);  // no minimum in batches
 }
 
 // Two images drawn alike on Mesa may differ by one step where they sit on

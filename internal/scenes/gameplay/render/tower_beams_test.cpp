@@ -236,7 +236,7 @@ TEST_F(TowerBeams, SynergyLinkLinesPerPair) {
         EXPECT_EQ(b.count, k.lines);
         // The links breathe: the brightest pass at alpha int(120 (0.6 + 0.4 sin 3t)), here at t = 0.
         if (k.lines > 0) {
-            EXPECT_FLOAT_EQ(b.vertices[size_t(4 * 2)].ColorA, 72 / 255.f);
+            EXPECT_FLOAT_EQ(b.vertex(4 * 2).ColorA, 72 / 255.f);
         }
         b.Reset();
         // Co-op links join the same batch when two-seat play hands them in.
