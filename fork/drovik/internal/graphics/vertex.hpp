@@ -4,7 +4,9 @@
 // builders with destination snapping, and texture sizes.
 
 #include <array>
+#include <concepts>
 #include <cstddef>
+#include <ranges>
 #include <cstdint>
 #include <span>
 
@@ -30,8 +32,11 @@ struct VertexSource {
     using Writer = void (*)(const void* ctx, size_t first, size_t n, float* out);
 
     VertexSource() = default;
-    VertexSource(std::span<const float> vs) : data(vs.data()), floats(vs.size()) {}
-    VertexSource(std::span<float> vs) : data(vs.data()), floats(vs.size()) {}
+    // Any array of floats: a span, a vector, a std::array.
+    template <class R>
+        requires std::ranges::contiguous_range<const R&> &&
+                 std::same_as<std::ranges::range_value_t<const R&>, float>
+    VertexSource(const R& vs) : data(std::ranges::data(vs)), floats(std::ranges::size(vs)) {}
     VertexSource(size_t vertices, Writer w, const void* c)
         : floats(vertices * VertexFloatCount), writer(w), ctx(c) {}
 

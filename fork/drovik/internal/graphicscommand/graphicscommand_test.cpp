@@ -610,7 +610,7 @@ TEST_F(QueueTest, WrittenVerticesAreRecordedAsAnArrayWouldBe) {
         std::vector<float> got[2];
         for (int form = 0; form < 2; ++form) {
             draw(dst, gd::BlendSourceOver, Rectangle::Rect(0, 0, 100, 50));
-            const VertexSource source = form == 0 ? VertexSource(std::span<const float>(v)) : VertexSource(n, writer, &v);
+            const VertexSource source = form == 0 ? VertexSource(v) : VertexSource(n, writer, &v);
             ASSERT_TRUE(dst->AppendToLastDraw(source, idx, Rectangle::Rect(0, 0, 100, 50), shift, &prep));
             ASSERT_TRUE(FlushCommands(&g, true));
             got[form] = g.LastVertices;
