@@ -1803,7 +1803,7 @@ TEST_F(netGuestRepriseSuitePair, TheGuestsSeatSpendsItsOwnRepriseAndTheHostsHasN
     };
     both(300);
     const playerSeat& guestSeat = SceneDoor::modes(host.scene).mp.players[1];
-    ASSERT_TRUE(applyPlayerCommand(guest.scene, encounterCommand{.kind = commandKind::reprise}));
+    ASSERT_TRUE(submitCommand(guest.scene, encounterCommand{.kind = commandKind::reprise}));
     both(1);
     ASSERT_TRUE(shared->RewindActive) << "the host rewinds at the guest's press";
     for (int i = 0; i < 600 && shared->RewindActive; ++i) both(1);
@@ -1814,7 +1814,7 @@ TEST_F(netGuestRepriseSuitePair, TheGuestsSeatSpendsItsOwnRepriseAndTheHostsHasN
     EXPECT_EQ(SceneDoor::modes(guest.scene).mp.players[1].RepriseUsesRemaining, 1) << "the guest learns its seat's uses";
     // Again at once: its seat is cooling down. The host's own seat has no Reprise to spend.
     for (Scene* asking : {&guest.scene, &host.scene}) {
-        (void)applyPlayerCommand(*asking, encounterCommand{.kind = commandKind::reprise});
+        (void)submitCommand(*asking, encounterCommand{.kind = commandKind::reprise});
         both(2);
         EXPECT_FALSE(shared->RewindActive) << (asking == &host.scene ? "host" : "guest");
     }
