@@ -52,6 +52,9 @@ public:
     virtual void SetLevel(int64_t level) = 0;
     virtual void SetMode(int64_t mode) = 0;
 };
+// Game modes the hub starts.
+inline constexpr int64_t ModeCampaign = 0, ModeEndless = 1, ModeDaily = 2, ModeGauntlet = 6, ModeMaze = 9,
+                         ModeEndlessMaze = 10, ModeSynesthesia = 11, ModeEscalation = 12, ModeChallenge = 13;
 
 // Optional on a LevelSetter: a recording to play back; the gameplay scene
 // takes level, mode and seed from the file itself.

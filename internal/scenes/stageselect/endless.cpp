@@ -4,7 +4,11 @@
 #include "fmt/format.h"
 #include "internal/data/levels.hpp"
 #include "internal/render/shapes/primitives.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/endless_page.hpp"
+
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 
 namespace hw::stageselect {
 
@@ -45,9 +49,9 @@ double fitVave(std::string_view t, double w, double start, double floor) {
 
 }  // namespace
 
-Scene::endlessRows Scene::endlessGateRowLayout() const {
-    endlessRows r;
-    double M = desktopContentMargin(), T = listTop, W = screenW();
+endlessPage::rowLayout endlessPage::layout(hubServices& hub) const {
+    rowLayout r;
+    double M = hub.contentPanel().X, T = hub.listTop(), W = screenW();
     double g = isTablet() ? 16 : 20;
     r.panelX = M, r.panelY = T, r.panelW = W - M - g;
     r.rowH = stageSelectUsesPhoneLayout() ? std::max(120.0, minTouch() + 32) : 120;
@@ -55,71 +59,71 @@ Scene::endlessRows Scene::endlessGateRowLayout() const {
     auto lh = [](double s) { return ui::MeasureText("Ag", s).second; };
     r.rowH = std::max(r.rowH, 12 + lh(17) + lh(16) + lh(17) + lh(19) + lh(16) + 8);
     for (size_t i = 0; i < r.rows.size(); ++i)
-        r.rows[i] = {M + 16, T + 70 - endlessScrollOffset + double(i) * (r.rowH + 10), r.panelW - 32, r.rowH};
+        r.rows[i] = {M + 16, T + 70 - scrollY + double(i) * (r.rowH + 10), r.panelW - 32, r.rowH};
     return r;
 }
 
-double Scene::endlessGateContentHeight() const { return 5 * endlessGateRowLayout().rowH + 70 + 40 + 16; }
+double endlessPage::contentHeight(hubServices& hub) const { return 5 * layout(hub).rowH + 70 + 40 + 16; }
 
-double Scene::endlessGateMaxScroll() const {
-    return std::max(0.0, endlessGateContentHeight() - getLevelListHeight());
+double endlessPage::maxScroll(hubServices& hub) const {
+    return std::max(0.0, contentHeight(hub) - hub.contentPanel().H);
 }
 
-bool Scene::endlessGateUnlocked(int64_t i) const {
+bool endlessPage::gateUnlocked(SaveManager* save, int64_t i) {
     if (i == 0) return true;
-    return saveManager != nullptr && saveManager->GetEndlessGateHighestUnlocked() >= i;
+    return save != nullptr && save->GetEndlessGateHighestUnlocked() >= i;
 }
 
-std::optional<EndlessRunInfo> Scene::activeEndlessSnapshotForGate(int64_t i) const {
-    if (saveManager == nullptr) return std::nullopt;
-    auto run = saveManager->GetActiveEndlessRun();
+std::optional<EndlessRunInfo> endlessPage::savedRunFor(SaveManager* save, int64_t i) {
+    if (save == nullptr) return std::nullopt;
+    auto run = save->GetActiveEndlessRun();
     if (!run || run->GateIndex != i) return std::nullopt;
     return run;
 }
 
-void Scene::launchEndlessGate(int64_t i) {
+void endlessPage::launch(hubServices& hub, int64_t i) {
     if (i < 0 || i > 4) return;
     const auto& gate = endlessGates()[size_t(i)];
     int64_t stage = gate.Level >= 1 && gate.Level <= int64_t(data::Levels().size()) ? gate.Level : 1;
-    returnToLevel = selectedLevel;
-    if (gameplayScene != nullptr) {
+    hub.returnToSelectedLevel();
+    if (LevelSetter* gameplayScene = hub.encounter()) {
         gameplayScene->SetLevel(stage);
         gameplayScene->SetMode(ModeEndless);
         gameplayScene->SetDifficulty(1);
         gameplayScene->SetEndlessGate(i, gate.WaveThreshold);
-        if (auto run = activeEndlessSnapshotForGate(i)) {
+        if (auto run = savedRunFor(hub.save(), i)) {
             if (auto* r = dynamic_cast<endlessRunResumer*>(gameplayScene)) r->SetPendingEndlessSnapshot(*run);
         }
     }
-    game->SetScene(game::SceneGameplay);
+    hub.enterEncounter();
 }
 
-void Scene::updateEndlessTab() {
-    double maxScroll = endlessGateMaxScroll();
+void endlessPage::update(hubServices& hub) {
+    double maxScroll = this->maxScroll(hub);
     if (maxScroll > 0) {
-        if (double dy = in->WheelY(); dy != 0) {
-            endlessScrollOffset -= dy * 40;
-            if (endlessScrollOffset <= 0 || endlessScrollOffset >= maxScroll) scrollVelocity = 0;
-            endlessScrollOffset = std::clamp(endlessScrollOffset, 0.0, maxScroll);
+        if (double dy = hub.wheelY(); dy != 0) {
+            scrollY -= dy * 40;
+            if (scrollY <= 0 || scrollY >= maxScroll) hub.stopListFling();
+            scrollY = std::clamp(scrollY, 0.0, maxScroll);
         }
     } else {
-        endlessScrollOffset = 0;
+        scrollY = 0;
     }
-    auto t = justTapped();
-    if (!t.happened || handleTabClick(t.x, t.y)) return;
-    double T = listTop, L = getLevelListHeight();
+    auto t = hub.pageTap();
+    if (!t.happened) return;
+    double T = hub.listTop(), L = hub.contentPanel().H;
     if (t.y < T + 70 || t.y > T + L) return;
-    auto lay = endlessGateRowLayout();
+    auto lay = layout(hub);
     for (size_t i = 0; i < lay.rows.size(); ++i) {
         const auto& r = lay.rows[i];
         if (t.x < r.X || t.x > r.X + r.W || t.y < r.Y || t.y > r.Y + r.H) continue;
-        if (endlessGateUnlocked(int64_t(i))) launchEndlessGate(int64_t(i));
+        if (gateUnlocked(hub.save(), int64_t(i))) launch(hub, int64_t(i));
         return;
     }
 }
 
-void Scene::refreshEndlessTexts(const std::optional<EndlessRunInfo>& saved) {
-    auto& c = endlessTexts;
+void endlessPage::refreshTexts(SaveManager* saveManager, const std::optional<EndlessRunInfo>& saved) {
+    auto& c = texts;
     const int64_t highest = saveManager != nullptr ? saveManager->GetEndlessGateHighestUnlocked() : -1;
     if (!c.valid || highest != c.highest) {
         c.highest = highest;
@@ -157,19 +161,21 @@ void Scene::refreshEndlessTexts(const std::optional<EndlessRunInfo>& saved) {
     c.valid = true;
 }
 
-void Scene::drawEndlessContent(drovik::Image* dst) {
+void endlessPage::draw(drovik::Image* dst, hubServices& hub) {
     const RGBA A = palette::cyan;  // tab 19 has no colour of its own
-    auto lay = endlessGateRowLayout();
-    double M = lay.panelX, T = lay.panelY, P = lay.panelW, L = getLevelListHeight();
+    SaveManager* saveManager = hub.save();
+    const double time = hub.clock();
+    auto lay = layout(hub);
+    double M = lay.panelX, T = lay.panelY, P = lay.panelW, L = hub.contentPanel().H;
     // The saved run is a deep copy: taken again only when the profile changed.
-    const uint64_t rev = modeRevisionReader != nullptr ? modeRevisionReader->PresentationRevision() : 0;
-    if (modeRevisionReader == nullptr || !endlessSavedRunValid || rev != endlessSavedRunRevision) {
-        endlessSavedRun = saveManager != nullptr ? saveManager->GetActiveEndlessRun() : std::nullopt;
-        endlessSavedRunRevision = rev, endlessSavedRunValid = true;
+    const std::optional<uint64_t> revision = hub.presentationRevision();
+    const uint64_t rev = revision.value_or(0);
+    if (!revision || !savedRunValid || rev != savedRunRevision) {
+        savedRun = saveManager != nullptr ? saveManager->GetActiveEndlessRun() : std::nullopt;
+        savedRunRevision = rev, savedRunValid = true;
     }
-    const auto& savedRun = endlessSavedRun;
-    refreshEndlessTexts(savedRun);
-    const auto& tx = endlessTexts;
+    refreshTexts(saveManager, savedRun);
+    const auto& tx = texts;
 
     ui::SurfaceStyle panel;
     panel.Accent = A, panel.Fill = {10, 15, 25, 230}, panel.Time = time;
@@ -185,14 +191,14 @@ void Scene::drawEndlessContent(drovik::Image* dst) {
     double hs = ui::FitUIFontSize(help, P - (24 + K + 40), 16, 9);
     endlessText(dst, help, M + K + 40, T + 18 + endlessLineH(24), hs, grey);
 
-    auto [px, py] = in->CursorRef();
+    auto [px, py] = hub.cursor();
     for (size_t i = 0; i < lay.rows.size(); ++i) {
         const auto& row = lay.rows[i];
         if (row.Y < T + 70 || row.Y + row.H > T + L - 8) continue;
         const auto& gate = endlessGates()[i];
         const auto& gt = tx.gates[i];
         RGBA C = gate.Color;
-        bool open = endlessGateUnlocked(int64_t(i));
+        bool open = gateUnlocked(saveManager, int64_t(i));
         bool hovered = open && px >= row.X && px <= row.X + row.W && py >= row.Y && py <= row.Y + row.H;
         bool saved = open && savedRun && savedRun->GateIndex == int64_t(i);
 
@@ -201,7 +207,7 @@ void Scene::drawEndlessContent(drovik::Image* dst) {
         if (open) {
             st.Fill = {uint8_t(C.R / 10), uint8_t(C.G / 10), uint8_t(C.B / 10), 140};
             st.Accent = hovered ? C : saved ? palette::gold : RGBA{uint8_t(C.R / 2), uint8_t(C.G / 2), uint8_t(C.B / 2), C.A};
-            st.State = hovered && in->LeftDown() ? ui::StatePressed
+            st.State = hovered && hub.leftDown() ? ui::StatePressed
                        : hovered                 ? ui::StateHover
                        : saved                   ? ui::StateSelected
                                                  : ui::StateIdle;
@@ -260,10 +266,10 @@ void Scene::drawEndlessContent(drovik::Image* dst) {
             ui::DrawUITextInBoxSized(dst, gt.hint, endlessDim, x + 20, top + lockH + 5, w - 40, hintH, hsz);
         }
     }
-    double maxScroll = endlessGateMaxScroll();
+    double maxScroll = this->maxScroll(hub);
     if (maxScroll > 0)
-        ui::DrawScrollbar(dst, M + P - 10, T + 70, 5, L - 78, endlessScrollOffset, maxScroll,
-                          endlessGateContentHeight(), L);
+        ui::DrawScrollbar(dst, M + P - 10, T + 70, 5, L - 78, scrollY, maxScroll,
+                          contentHeight(hub), L);
 }
 
 }  // namespace hw::stageselect

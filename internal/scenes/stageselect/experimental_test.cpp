@@ -39,19 +39,19 @@ public:
         ASSERT_EQ(hub->ActiveTab(), TabMaze);
         level.calls.clear();
     }
-    double cardY(int i) { return hub->ListTop() + 4 + i * (hub->mazeCardHeight() + 4) - hub->ScrollOffset(); }
+    double cardY(int i) { return hub->ListTop() + 4 + i * (mazePage::cardHeight() + 4) - hub->ScrollOffset(); }
     double cardX() { return hub->desktopContentMargin(); }
 };
 
 TEST_F(MazeTab, ArrowsWrapAndKeepTheSelectionInView) {
     const double L = hub->getLevelListHeight();
-    EXPECT_DOUBLE_EQ(hub->mazeCardHeight(), 83.2);
-    EXPECT_NEAR(hub->mazeMaxScroll(30), 30 * 87.2 + 4 - L, 1e-9);
+    EXPECT_DOUBLE_EQ(mazePage::cardHeight(), 83.2);
+    EXPECT_NEAR(mazePage::maxScroll(30, L), 30 * 87.2 + 4 - L, 1e-9);
     key(keyArrowUp);
-    EXPECT_EQ(hub->SelectedMaze(), 29);
-    EXPECT_NEAR(hub->ScrollOffset(), hub->mazeMaxScroll(30), 1e-9);
+    EXPECT_EQ(hub->mazeTab.selected(), 29);
+    EXPECT_NEAR(hub->ScrollOffset(), mazePage::maxScroll(30, L), 1e-9);
     key(keyArrowDown);
-    EXPECT_EQ(hub->SelectedMaze(), 0);
+    EXPECT_EQ(hub->mazeTab.selected(), 0);
     EXPECT_EQ(hub->ScrollOffset(), 0);
     // The wheel scrolls 40 a notch and stops at the ends.
     input.wheel = -2;
@@ -80,7 +80,7 @@ TEST_F(MazeTab, KeysLaunchOnlyWhatTheMapAllows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         save.mazesCleared = c.cleared;
-        hubTestAccess::maze(*hub) = c.select;
+        hub->mazeTab.select(c.select);
         level.calls.clear();
         setter.requests.clear();
         key(c.key);
@@ -91,21 +91,21 @@ TEST_F(MazeTab, KeysLaunchOnlyWhatTheMapAllows) {
 
 TEST_F(MazeTab, TapsSelectCardsAndPressTheirButtons) {
     save.mazesCleared = {1};
-    const double h = hub->mazeCardHeight();
+    const double h = mazePage::cardHeight();
     // A locked card: selected, nothing launched.
     click(cardX() + 100, cardY(2) + h / 2);
-    EXPECT_EQ(hub->SelectedMaze(), 2);
+    EXPECT_EQ(hub->mazeTab.selected(), 2);
     EXPECT_TRUE(level.calls.empty());
     // The gap between two cards leaves the selection.
     click(cardX() + 100, cardY(1) - 2);
-    EXPECT_EQ(hub->SelectedMaze(), 2);
+    EXPECT_EQ(hub->mazeTab.selected(), 2);
     // START on the second card (open, not cleared): the button sits at the card's right.
     click(cardX() + 620 - 30, cardY(1) + h / 2);
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 9", "level 2"}));
     // The preview's ENDLESS of the cleared first map.
     level.calls.clear();
     click(cardX() + 100, cardY(0) + h / 2);
-    EXPECT_EQ(hub->SelectedMaze(), 0);
+    EXPECT_EQ(hub->mazeTab.selected(), 0);
     auto p = hub->computeDesktopTwoPaneLayout(620).preview;
     click(p.X + (p.W - 416) / 2 + 300, p.Y + p.H - 40);
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 10", "level 1"}));
@@ -113,15 +113,15 @@ TEST_F(MazeTab, TapsSelectCardsAndPressTheirButtons) {
 
 TEST_F(MazeTab, DifficultyShowsStarsAndDashes) {
     // Map 1 is 0.8, map 11 is 1.5, map 30 is 5.0.
-    EXPECT_EQ(hub->MazeDifficultyText(0), "DIFFICULTY: *----");
-    EXPECT_EQ(hub->MazeDifficultyText(10), "DIFFICULTY: **---");
-    EXPECT_EQ(hub->MazeDifficultyText(29), "DIFFICULTY: *****");
+    EXPECT_EQ(hub->mazeTab.difficultyText(0), "DIFFICULTY: *----");
+    EXPECT_EQ(hub->mazeTab.difficultyText(10), "DIFFICULTY: **---");
+    EXPECT_EQ(hub->mazeTab.difficultyText(29), "DIFFICULTY: *****");
 }
 
 TEST_F(MazeTab, CardsAndPreviewNameTheBuiltInMaps) {
-    EXPECT_EQ(hubTestAccess::mazeTitle(*hub, 0), "MAZE 1: Training Grid");
-    EXPECT_EQ(hubTestAccess::mazeGridLine(*hub, 0), "GRID: 40x24");
-    EXPECT_EQ(hubTestAccess::mazeTitle(*hub, 29), "MAZE 30: Omega Protocol");
+    EXPECT_EQ(hub->mazeTab.title(0), "MAZE 1: Training Grid");
+    EXPECT_EQ(hub->mazeTab.gridLine(0), "GRID: 40x24");
+    EXPECT_EQ(hub->mazeTab.title(29), "MAZE 30: Omega Protocol");
 }
 
 // ---- The music-level tab ----
@@ -163,8 +163,8 @@ TEST(SynesthesiaBrowser, ListsFoldersThenAudioFilesWithoutHiddenEntries) {
     d.dir(".git");
     fakeSetter setter;
     Scene hub(&setter, nullptr);
-    hub.SetSynBrowseDir(d.path.string());
-    const auto& rows = hub.SynBrowseFiles();
+    hub.synesthesiaTab.browseTo(d.path.string());
+    const auto& rows = hub.synesthesiaTab.browseFiles();
     EXPECT_EQ(names(rows), (std::vector<std::string>{"..", "alpha", "Zed", "A.FLAC", "b.mp3", "song.m4a"}));
     EXPECT_EQ(rows[0].Path, d.path.parent_path().string());
     EXPECT_TRUE(rows[1].IsDir);
@@ -172,11 +172,11 @@ TEST(SynesthesiaBrowser, ListsFoldersThenAudioFilesWithoutHiddenEntries) {
     EXPECT_EQ(rows[4].Size, "2.0 KB");
     EXPECT_EQ(rows[4].Path, (d.path / "b.mp3").string());
 
-    hub.SetSynBrowseDir("/");
-    ASSERT_FALSE(hub.SynBrowseFiles().empty());
-    EXPECT_NE(hub.SynBrowseFiles().front().Name, "..");  // a root has no parent row
-    hub.SetSynBrowseDir((d.path / "missing").string());
-    EXPECT_TRUE(hub.SynBrowseFiles().empty());  // unreadable: no rows, not even ".."
+    hub.synesthesiaTab.browseTo("/");
+    ASSERT_FALSE(hub.synesthesiaTab.browseFiles().empty());
+    EXPECT_NE(hub.synesthesiaTab.browseFiles().front().Name, "..");  // a root has no parent row
+    hub.synesthesiaTab.browseTo((d.path / "missing").string());
+    EXPECT_TRUE(hub.synesthesiaTab.browseFiles().empty());  // unreadable: no rows, not even ".."
 }
 
 TEST(SynesthesiaBrowser, ScrollRoomIsWhatTheRowsExceedTheBox) {
@@ -185,9 +185,9 @@ TEST(SynesthesiaBrowser, ScrollRoomIsWhatTheRowsExceedTheBox) {
         for (int i = 0; i < files - 1; ++i) d.file("t" + std::to_string(10 + i) + ".ogg");  // plus ".."
         fakeSetter setter;
         Scene hub(&setter, nullptr);
-        hub.SetSynBrowseDir(d.path.string());
-        ASSERT_EQ(hub.SynBrowseFiles().size(), size_t(files));
-        EXPECT_EQ(hub.synMaxScroll(), want);
+        hub.synesthesiaTab.browseTo(d.path.string());
+        ASSERT_EQ(hub.synesthesiaTab.browseFiles().size(), size_t(files));
+        EXPECT_EQ(hub.synesthesiaTab.maxScroll(), want);
     }
 }
 
@@ -312,14 +312,14 @@ public:
         if (IsSkipped()) return;
         music.file("first.mp3", 100);
         music.file("second.ogg", 100);
-        hub->synAnalyze = analysis.fn();
+        hub->synesthesiaTab.analyze = analysis.fn();
         save.complete(1);  // the page's gate
         hub->OnEnter();
         hub->activateSidebarGroup(GroupExperimental);
         key(44 + 2);  // SYNESTHESIA is the third EXPERIMENTAL card
         tick(13);
         ASSERT_EQ(hub->ActiveTab(), TabSynesthesia);
-        hub->SetSynBrowseDir(music.path.string());
+        hub->synesthesiaTab.browseTo(music.path.string());
         level.calls.clear();
     }
     void TearDown() override {
@@ -351,12 +351,12 @@ public:
 TEST_F(SynesthesiaTab, AnalysesAChosenFileAndPlaysItsLevel) {
     auto g = analysis.next();
     tapRow(1);
-    EXPECT_TRUE(hub->SynAnalyzing());
-    EXPECT_EQ(hub->SynFilePath(), (music.path / "first.mp3").string());
+    EXPECT_TRUE(hub->synesthesiaTab.analyzing());
+    EXPECT_EQ(hub->synesthesiaTab.filePath(), (music.path / "first.mp3").string());
     g->open = true;
-    ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
-    EXPECT_TRUE(hub->SynHasResult());
-    EXPECT_TRUE(hub->SynHasLevel());
+    ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
+    EXPECT_TRUE(hub->synesthesiaTab.profile() != nullptr);
+    EXPECT_TRUE(hub->synesthesiaTab.level() != nullptr);
 
     double P = (1920 - 700) / 2.0;
     click(P + 500, hub->ListTop() + 560);
@@ -365,8 +365,8 @@ TEST_F(SynesthesiaTab, AnalysesAChosenFileAndPlaysItsLevel) {
 
     // Leaving the hub drops the result but keeps the chosen file.
     hub->OnExit();
-    EXPECT_FALSE(hub->SynHasResult());
-    EXPECT_EQ(hub->SynFilePath(), (music.path / "first.mp3").string());
+    EXPECT_FALSE(hub->synesthesiaTab.profile() != nullptr);
+    EXPECT_EQ(hub->synesthesiaTab.filePath(), (music.path / "first.mp3").string());
 }
 
 TEST_F(SynesthesiaTab, ANewChoiceCancelsTheRunningAnalysis) {
@@ -374,58 +374,58 @@ TEST_F(SynesthesiaTab, ANewChoiceCancelsTheRunningAnalysis) {
     auto second = analysis.next();
     tapRow(1);
     tapRow(2);  // waits for the first to stop, then starts the second
-    EXPECT_EQ(hub->SynFilePath(), (music.path / "second.ogg").string());
-    EXPECT_EQ(hub->SynRetiredWorkers(), 0u);
+    EXPECT_EQ(hub->synesthesiaTab.filePath(), (music.path / "second.ogg").string());
+    EXPECT_EQ(hub->synesthesiaTab.retiredWorkers(), 0u);
     second->open = true;
-    ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
-    EXPECT_TRUE(hub->SynHasResult());
+    ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
+    EXPECT_TRUE(hub->synesthesiaTab.profile() != nullptr);
     EXPECT_EQ(analysis.paths.size(), 2u);
 }
 
 TEST_F(SynesthesiaTab, AWorkerThatWillNotStopIsLeftBehindWithinTheTimeOut) {
-    hub->synStopTimeout = std::chrono::milliseconds(20);
+    hub->synesthesiaTab.stopTimeout = std::chrono::milliseconds(20);
     auto stuck = analysis.next(true);
     auto second = analysis.next();
     tapRow(1);
     tapRow(2);  // the first ignores the cancel: the tap returns after the time-out
-    EXPECT_EQ(hub->SynRetiredWorkers(), 1u);
-    EXPECT_TRUE(hub->SynAnalyzing());
+    EXPECT_EQ(hub->synesthesiaTab.retiredWorkers(), 1u);
+    EXPECT_TRUE(hub->synesthesiaTab.analyzing());
     stuck->open = true;
     second->open = true;
-    ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
+    ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
     // Only the second analysis can be shown; the stuck one's result is dropped.
-    EXPECT_TRUE(hub->SynHasResult());
-    hub->releaseSynesthesiaState();
+    EXPECT_TRUE(hub->synesthesiaTab.profile() != nullptr);
+    hub->synesthesiaTab.release();
     EXPECT_TRUE(tickUntil([&] {
-        hub->stopSynAnalysisWorker();
-        return hub->SynRetiredWorkers() == 0;
+        hub->synesthesiaTab.stopAnalysisWorker();
+        return hub->synesthesiaTab.retiredWorkers() == 0;
     }));
 }
 
 TEST_F(SynesthesiaTab, AFailedAnalysisShowsItsError) {
-    hub->synAnalyze = [](const synesthesia::Context&, const std::string&) {
+    hub->synesthesiaTab.analyze = [](const synesthesia::Context&, const std::string&) {
         synAnalysisResult r;
         r.err = "Analysis error: decode audio: unsupported audio format: .mp3";
         return r;
     };
     tapRow(1);
-    ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
-    EXPECT_EQ(hub->SynAnalyzeErr(), "Analysis error: decode audio: unsupported audio format: .mp3");
-    EXPECT_EQ(hub->SynAnalyzeErrShown(), hub->SynAnalyzeErr());  // it fits the panel whole
-    EXPECT_FALSE(hub->SynHasResult());
+    ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
+    EXPECT_EQ(hub->synesthesiaTab.analyzeError(), "Analysis error: decode audio: unsupported audio format: .mp3");
+    EXPECT_EQ(hub->synesthesiaTab.analyzeErrorShown(), hub->synesthesiaTab.analyzeError());  // it fits the panel whole
+    EXPECT_FALSE(hub->synesthesiaTab.profile() != nullptr);
     // A folder row browses into it.
     tapRow(0);
-    EXPECT_EQ(hub->SynBrowseDir(), music.path.parent_path().string());
+    EXPECT_EQ(hub->synesthesiaTab.browseDirectory(), music.path.parent_path().string());
 }
 
 TEST_F(SynesthesiaTab, AnAnalysisThatThrowsShowsAnError) {
-    hub->synAnalyze = [](const synesthesia::Context&, const std::string&) -> synAnalysisResult {
+    hub->synesthesiaTab.analyze = [](const synesthesia::Context&, const std::string&) -> synAnalysisResult {
         throw std::length_error("vector::_M_default_append");
     };
     tapRow(1);
-    ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
-    EXPECT_EQ(hub->SynAnalyzeErr(), "Analysis error: vector::_M_default_append");
-    EXPECT_FALSE(hub->SynHasResult());
+    ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
+    EXPECT_EQ(hub->synesthesiaTab.analyzeError(), "Analysis error: vector::_M_default_append");
+    EXPECT_FALSE(hub->synesthesiaTab.profile() != nullptr);
 }
 
 
@@ -493,7 +493,7 @@ TEST_F(PhoneSynesthesia, TrackPreviewPicture) {
     auto g = analysis.next();
     g->open = true;
     hub->activatePhoneSynesthesia("syn:file:1");
-    ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
+    ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
     hub->activatePhoneSynesthesia("syn:review");
     phonePicture("phone_synesthesia_preview");
 }
@@ -508,11 +508,11 @@ TEST_F(PhoneSynesthesia, BrowseAnalyseReviewAndBack) {
     EXPECT_EQ(row("..")->Meta, "Folder \u2022 Tap to open");
     EXPECT_EQ(row("first.mp3")->Meta, "Audio file \u2022 Tap to analyze");
     for (auto bad : {"syn:file:9", "syn:file:-1", "syn:file:1x", "syn:play", "syn:review"}) hub->activatePhoneSynesthesia(bad);
-    EXPECT_FALSE(hub->SynAnalyzing());
+    EXPECT_FALSE(hub->synesthesiaTab.analyzing());
 
     auto g = analysis.next();
     hub->activatePhoneSynesthesia("syn:file:1");
-    ASSERT_TRUE(hub->SynAnalyzing());
+    ASSERT_TRUE(hub->synesthesiaTab.analyzing());
     tick();
     ASSERT_NE(row("ANALYZING AUDIO"), nullptr);
     EXPECT_EQ(row("ANALYZING AUDIO")->Body, "first.mp3");
@@ -521,7 +521,7 @@ TEST_F(PhoneSynesthesia, BrowseAnalyseReviewAndBack) {
     ASSERT_EQ(spec().Actions.size(), 1u);
     EXPECT_EQ(spec().Actions[0].ID, "syn:cancel");
     g->open = true;
-    ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
+    ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
     ASSERT_NE(row("READY"), nullptr) << "the poll runs before the page";
     hub->activatePhoneSynesthesia("syn:review");
     EXPECT_EQ(spec().Title, "TRACK PREVIEW");
@@ -546,14 +546,14 @@ TEST_F(PhoneSynesthesia, BrowseAnalyseReviewAndBack) {
 
 TEST_F(PhoneSynesthesia, AFailedAnalysisOffersRetry) {
     int calls = 0;
-    hub->synAnalyze = [&calls](const synesthesia::Context&, const std::string&) {
+    hub->synesthesiaTab.analyze = [&calls](const synesthesia::Context&, const std::string&) {
         ++calls;
         synAnalysisResult r;
         r.err = "Analysis error: decode audio";
         return r;
     };
     hub->activatePhoneSynesthesia("syn:file:2");
-    ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
+    ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
     const auto* err = row("AUDIO COULD NOT BE READ");
     ASSERT_NE(err, nullptr);
     EXPECT_EQ(err->Body, "Analysis error: decode audio");
@@ -561,10 +561,10 @@ TEST_F(PhoneSynesthesia, AFailedAnalysisOffersRetry) {
     ASSERT_EQ(spec().Actions.size(), 1u);
     EXPECT_TRUE(spec().Actions[0].Enabled);
     hub->activatePhoneSynesthesia("syn:retry");
-    ASSERT_TRUE(tickUntil([&] { return !hub->SynAnalyzing(); }));
+    ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
     EXPECT_EQ(calls, 2);
     hub->activatePhoneSynesthesia("syn:file:0");  // a folder: browse into it
-    EXPECT_EQ(hub->SynBrowseDir(), music.path.parent_path().string());
+    EXPECT_EQ(hub->synesthesiaTab.browseDirectory(), music.path.parent_path().string());
     EXPECT_EQ(row("LOCAL AUDIO FILES")->Body, music.path.parent_path().string());
 }
 

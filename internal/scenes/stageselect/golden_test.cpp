@@ -97,7 +97,7 @@ public:
     // Ticks until the worker's result is taken, for at most ten seconds.
     void waitForAnalysis() {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (hub->SynAnalyzing() && std::chrono::steady_clock::now() < end) {
+        while (hub->synesthesiaTab.analyzing() && std::chrono::steady_clock::now() < end) {
             tick();
             std::this_thread::yield();
         }
@@ -375,16 +375,16 @@ synAnalysisResult fixedSong(const synesthesia::Context&, const std::string&) {
 
 TEST_F(HubPicture, MusicLevelBrowserAndSongSummary) {
     goldenMusicFolder folder;
-    hub->synAnalyze = fixedSong;
+    hub->synesthesiaTab.analyze = fixedSong;
     save.complete(15);
     hub->OnEnter();
     hub->activateSidebarGroup(GroupExperimental);
     key(44 + 2);  // SYNESTHESIA is the third EXPERIMENTAL card
     tick(13);
-    hub->SetSynBrowseDir(folder.path.string());
+    hub->synesthesiaTab.browseTo(folder.path.string());
     click((1920 - 700) / 2.0 + 100, hub->ListTop() + 10 + 80 + 28 * 2 + 14);  // intro.wav
     waitForAnalysis();
-    ASSERT_TRUE(hub->SynHasResult());
+    ASSERT_TRUE(hub->synesthesiaTab.profile() != nullptr);
     // The wait took some number of ticks: start the clock again from a fixed point.
     hub->OnEnter();
     hubTestAccess::experimentalGrid(*hub) = false;
@@ -399,7 +399,7 @@ TEST_F(HubPicture, MusicLevelBrowserAndSongSummary) {
 
 TEST_F(HubPicture, TheExperimentalPagesDrawWithoutAllocatingAfterWarmUp) {
     goldenMusicFolder folder;
-    hub->synAnalyze = fixedSong;
+    hub->synesthesiaTab.analyze = fixedSong;
     save.complete(15);
     save.mazesCleared = {1};
     for (int card : {1, 2}) {
@@ -410,7 +410,7 @@ TEST_F(HubPicture, TheExperimentalPagesDrawWithoutAllocatingAfterWarmUp) {
         hubTestAccess::experimentalGrid(*hub) = false;
         tick(15);
         if (card == 2) {
-            hub->SetSynBrowseDir(folder.path.string());
+            hub->synesthesiaTab.browseTo(folder.path.string());
             click((1920 - 700) / 2.0 + 100, hub->ListTop() + 10 + 80 + 28 * 2 + 14);
             waitForAnalysis();
         }

@@ -1,6 +1,6 @@
 #include <cstdlib>
 
-#include "internal/scenes/stageselect/scene.hpp"
+#include "internal/scenes/stageselect/synesthesia_page.hpp"
 
 namespace hw::stageselect {
 

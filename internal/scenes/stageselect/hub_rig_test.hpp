@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/scenes/stageselect/fakes_test.hpp"
+#include "internal/scenes/stageselect/scene.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/ui.hpp"
 
@@ -27,9 +28,6 @@ struct hubTestAccess {
     static double& velocity(Scene& s) { return s.scrollVelocity; }
     static bool& highlight(Scene& s) { return s.highlightCampaign; }
     static Tab& tab(Scene& s) { return s.activeTab; }
-    static int& maze(Scene& s) { return s.selectedMaze; }
-    static const std::string& mazeTitle(Scene& s, size_t i) { return s.mazePresentations[i].title; }
-    static const std::string& mazeGridLine(Scene& s, size_t i) { return s.mazePresentations[i].grid; }
     static bool& experimentalGrid(Scene& s) { return s.experimentalGridMode; }
     static bool& codexGrid(Scene& s) { return s.codexGridMode; }
     static bool& glossaryGrid(Scene& s) { return s.glossaryGridMode; }
@@ -66,9 +64,9 @@ struct hubTestAccess {
     static void dropTowerDemo(Scene& s) { s.towerDemo.reset(); }
     static int& selectedHero(Scene& s) { return s.selectedHero; }
     static int& skillNode(Scene& s) { return s.skillSelectedNode; }
-    static bool trainingReturning(Scene& s) { return s.training.returning; }
-    static const std::string& endlessRank(Scene& s) { return s.endlessTexts.rank; }
-    static const std::string& endlessHint(Scene& s, size_t gate) { return s.endlessTexts.gates[gate].hint; }
+    static bool trainingReturning(Scene& s) { return s.trainingTab.returning(); }
+    static const std::string& endlessRank(Scene& s) { return s.endlessTab.rankText(); }
+    static const std::string& endlessHint(Scene& s, size_t gate) { return s.endlessTab.hintText(gate); }
 };
 
 }  // namespace hw::stageselect

@@ -1,26 +1,73 @@
 #pragma once
 
 // What a page of the hub may ask of the hub: this frame's input, where the
-// page is drawn, the animation clock and the profile. A page holds its own
-// state and reaches the hub through this alone.
+// page is drawn, the animation clock, the profile and the way into an
+// encounter. A page holds its own state and reaches the hub through this alone.
+
+#include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "internal/game/layout.hpp"
 
 namespace hw::stageselect {
 
 class SaveManager;
+class LevelSetter;
+
+// Input actions and sounds the hub uses.
+inline constexpr int ActionConfirm = 18, ActionCancel = 19, ActionNavUp = 20, ActionNavDown = 21,
+                     ActionNavLeft = 22, ActionNavRight = 23, ActionTabNext = 24, ActionTabPrev = 25,
+                     ActionSubtabNext = 26, ActionSubtabPrev = 27;
+inline constexpr int64_t SoundConfirm = 11, SoundCancel = 12;
 
 class hubServices {
 public:
     virtual ~hubServices() = default;
     // This frame's wheel movement; positive away from the player.
     virtual double wheelY() = 0;
+    // Whether the action went down this tick; false without bindings.
+    virtual bool justPressed(int action) = 0;
+    // The pad's right stick, down positive, while its cursor is shown; 0 otherwise.
+    virtual double padScrollY() = 0;
+    // The pointer in reference pixels, and whether its left button is held.
+    virtual std::pair<double, double> cursor() = 0;
+    virtual bool leftDown() = 0;
+    // Whether the engine key went down this tick.
+    virtual bool keyJustPressed(int key) = 0;
+    // A drag inside the rectangle moves offset within [0, max]; true while it drags.
+    virtual bool dragScroll(double& offset, double max, double left, double top, double right, double bottom) = 0;
+    // This tick's tap on the page: none when the hub's own controls took it
+    // or an overlay drawn over the page did.
+    struct tap {
+        int x = 0, y = 0;
+        bool happened = false;
+    };
+    virtual tap pageTap() = 0;
     // The desktop page's panel beside the sidebar, under the header.
     virtual game::UIRect contentPanel() = 0;
+    // Where a list page's content starts below the header.
+    virtual double listTop() = 0;
+    // The list's scroll, which the hub keeps for each page between visits,
+    // and the stop of its fling.
+    virtual double& listScroll() = 0;
+    virtual void stopListFling() = 0;
+    // The preview pane beside a list listWidth wide.
+    virtual game::UIRect previewPane(double listWidth) = 0;
     // The hub's animation time in seconds.
     virtual double clock() = 0;
     // The profile; null before the host hands one in.
     virtual SaveManager* save() = 0;
+    // The profile's presentation revision: it changes whenever what the pages
+    // show of the profile may have; none when the profile does not count them.
+    virtual std::optional<uint64_t> presentationRevision() = 0;
+    // The next encounter's configuration (null in a hub without one), and
+    // the switch into it once configured.
+    virtual LevelSetter* encounter() = 0;
+    virtual void enterEncounter() = 0;
+    // Back from the encounter, the hub opens on the level selected now.
+    virtual void returnToSelectedLevel() = 0;
+    virtual void playSound(int64_t sound) = 0;
 };
 
 }  // namespace hw::stageselect

@@ -2,97 +2,12 @@
 
 // Shared by the hub's source files only.
 
-#include <span>
-#include <string_view>
-
-#include "internal/data/ids.hpp"
-#include "internal/game/layout.hpp"
-#include "internal/scenes/stageselect/palette.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
-#include "internal/ui/ui.hpp"
 
 namespace hw::stageselect {
 
-// Engine key numbers the hub reads.
-inline constexpr int keyA = 0, keyD = 3, keyE = 4, keyArrowDown = 28, keyArrowUp = 31, keyDigit0 = 43,
-                     keyDigit1 = 44, keyEnter = 54, keyEscape = 56, keyPageDown = 105, keyPageUp = 106,
-                     keyShiftLeft = 113, keyShiftRight = 114, keySpace = 116, keyTab = 117, keyShift = 120;
-
-// Whether the pages take their phone form: always on the phone class, never
-// on the desktop class (which the desktop executable fixes), and on a tablet
-// whose safe area has no room for two panes.
-bool stageSelectUsesPhoneLayout();
-// The sidebar's width without the left safe inset.
-double sidebarBaseWidth();
-// A view of the target clipped to a rectangle of reference pixels; the
-// view's storage is the caller's, so clipping allocates nothing.
-drovik::Image* clipPhoneContent(drovik::Image* dst, const UIRect& r, drovik::ImageView& view);
-
-// Guarded text of the phone pages: nothing for an empty text or rectangle.
-// Wrapped text is not cut at the rectangle's bottom; centred text starts on
-// whole reference pixels.
-void drawPhoneStageDetailWrappedText(drovik::Image* dst, std::string_view text, RGBA c, const UIRect& r, double size);
-void drawPhoneStageDetailCenteredText(drovik::Image* dst, std::string_view text, RGBA c, const UIRect& r, double size);
-void drawPhonePageTitle(drovik::Image* dst, std::string_view text, RGBA c, bool vave, const UIRect& r, double size,
-                        double unit);
-
-// Restores the hover suppression an overlay's drawing changed, when armed.
-struct hoverRestore {
-    bool prev;
-    bool armed;
-    ~hoverRestore() {
-        if (armed) ui::SetHoverInteractionsSuppressed(prev);
-    }
-};
-
 double groupSubTabBarHeight(TabGroup g);
 bool creditsUnlocked(SaveManager* m);
-// The hero profile's title, LEVEL line, level bar, XP line and first section,
-// from the panel's top, at the current text scale.
-struct heroProfileRows {
-    double title = 298, level = 322, bar = 342, xp = 358, sections = 380;
-};
-heroProfileRows heroProfileRowsAtTextScale();
-
-inline RGBA rgb(RGBA c, uint8_t a) { return {c.R, c.G, c.B, a}; }
-inline RGBA divided(RGBA c, int d, uint8_t a) {
-    return {uint8_t(c.R / d), uint8_t(c.G / d), uint8_t(c.B / d), a};
-}
-inline RGBA raised(RGBA c, int by) {
-    auto up = [by](uint8_t v) { return uint8_t(std::min(255, int(v) + by)); };
-    return {up(c.R), up(c.G), up(c.B), c.A};
-}
-inline RGBA toRGBA(data::Color c) { return {c.R, c.G, c.B, c.A}; }
-inline bool isTablet() { return game::Layout().screenClass == game::ScreenClassTablet; }
-inline double minTouch() { return double(game::Layout().MinTouchSize); }
-inline double screenW() { return double(game::Layout().ScreenWidth); }
-inline double screenH() { return double(game::Layout().ScreenHeight); }
-
-bool isDangerStage(int64_t id);
-
-// A card's action buttons: the room START and ENDLESS take at its right,
-// and one button right-aligned at `right`, centred in the band.
-double actionReservation(double inset);
-UIRect buttonAt(std::string_view label, double right, double bandY, double bandH, double size, double inset);
-void drawMiniStars(drovik::Image* dst, int64_t earned, int64_t total, double cx, double y);
-
-// The difficulty tiers' names and colours; any other value reads as NORMAL.
-std::string_view tierName(int64_t t);
-RGBA tierColor(int64_t t);
-
-// A box's equal columns of a label over a value, with dividers between
-// them, as the previews' key numbers draw them.
-struct statColumnStyle {
-    double labelSize, labelY, valueSize, valueY;
-};
-void drawStatColumns(drovik::Image* dst, const UIRect& box, std::span<const std::string_view> labels,
-                     std::span<const std::string* const> values, statColumnStyle st);
-
-// The 21 tower identifiers the gates count.
-extern const std::array<std::string_view, 21> gateTowerIDs;
-
-// The five heroes in the HEROES tab's order.
-inline constexpr std::string_view hubHeroIDs[5] = {"hero_overture", "hero_adagio", "hero_staccato", "hero_crescendo",
-                                                   "hero_cacophony"};
 
 }  // namespace hw::stageselect

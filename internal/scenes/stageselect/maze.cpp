@@ -3,7 +3,13 @@
 
 #include "fmt/format.h"
 #include "internal/render/shapes/catalogue.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/maze_page.hpp"
+
+#include "internal/maze/maps.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/hub_tabs.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -39,144 +45,156 @@ int64_t difficultyStars(double d) { return std::clamp<int64_t>(int64_t(std::ceil
 
 }  // namespace
 
-double Scene::mazeCardHeight() const { return ui::UIScalePercent() * 18.0 / 100 * 1.2 * 2 + 20 + 20; }
+double mazePage::cardHeight() { return ui::UIScalePercent() * 18.0 / 100 * 1.2 * 2 + 20 + 20; }
 
-bool Scene::mazeUnlocked(int64_t id) const {
+bool mazePage::unlocked(SaveManager* save, int64_t id) {
     if (id <= 1) return true;
-    return saveManager != nullptr && saveManager->IsMazeLevelCompleted(id - 1);
+    return save != nullptr && save->IsMazeLevelCompleted(id - 1);
 }
 
-bool Scene::mazeCompleted(int64_t id) const { return saveManager != nullptr && saveManager->IsMazeLevelCompleted(id); }
+bool mazePage::completed(SaveManager* save, int64_t id) { return save != nullptr && save->IsMazeLevelCompleted(id); }
 
-double Scene::mazeMaxScroll(int n) const {
-    return std::max(0.0, double(n) * (mazeCardHeight() + 4) - getLevelListHeight() + 4);
+double mazePage::maxScroll(int n, double listHeight) {
+    return std::max(0.0, double(n) * (cardHeight() + 4) - listHeight + 4);
 }
 
-void Scene::clampMazeScroll(int n) { scrollOffset = std::clamp(scrollOffset, 0.0, mazeMaxScroll(n)); }
+void mazePage::clampScroll(hubServices& hub, int n) {
+    double& scrollOffset = hub.listScroll();
+    scrollOffset = std::clamp(scrollOffset, 0.0, maxScroll(n, hub.contentPanel().H));
+}
 
-void Scene::ensureMazeVisible(int n) {
-    double h = mazeCardHeight(), L = getLevelListHeight(), top = selectedMaze * (h + 4);
+void mazePage::ensureVisible(hubServices& hub, int n) {
+    double& scrollOffset = hub.listScroll();
+    double h = cardHeight(), L = hub.contentPanel().H, top = selectedMap * (h + 4);
     if (top - scrollOffset < 0) {
         scrollOffset = top;
     } else if (top + h - scrollOffset > L - 8) {
         scrollOffset = top + h - (L - 8);
     }
-    clampMazeScroll(n);
+    clampScroll(hub, n);
 }
 
-void Scene::launchMazeMap(int64_t id) {
-    if (gameplayScene != nullptr) {
+void mazePage::launch(hubServices& hub, int64_t id) {
+    if (LevelSetter* gameplayScene = hub.encounter()) {
         gameplayScene->SetMode(ModeMaze);
         gameplayScene->SetLevel(id);
     }
-    game->SetScene(game::SceneGameplay);
+    hub.enterEncounter();
 }
 
-void Scene::launchMazeMapEndless(int64_t id) {
-    if (gameplayScene != nullptr) {
+void mazePage::launchEndless(hubServices& hub, int64_t id) {
+    if (LevelSetter* gameplayScene = hub.encounter()) {
         gameplayScene->SetMode(ModeEndlessMaze);
         gameplayScene->SetLevel(id);
     }
-    game->SetScene(game::SceneGameplay);
+    hub.enterEncounter();
 }
 
-void Scene::updateMazeTab() {
+void mazePage::update(hubServices& hub) {
     const int n = int(maze::MazeMaps().size());
     if (n == 0) return;
-    const double Y = listTop, L = getLevelListHeight();
-    if (double v = in->WheelY(); v != 0) {
+    const double Y = hub.listTop(), L = hub.contentPanel().H;
+    double& scrollOffset = hub.listScroll();
+    SaveManager* save = hub.save();
+    if (double v = hub.wheelY(); v != 0) {
         scrollOffset -= 40 * v;
-        scrollVelocity = 0;
-        clampMazeScroll(n);
+        hub.stopListFling();
+        clampScroll(hub, n);
     }
-    handleDragScrollInRect(scrollOffset, mazeMaxScroll(n), 50, Y, screenW(), Y + L);
-    if (in->KeyJustPressed(keyArrowUp)) {
-        selectedMaze = selectedMaze <= 0 ? n - 1 : selectedMaze - 1;
-        ensureMazeVisible(n);
+    hub.dragScroll(scrollOffset, maxScroll(n, L), 50, Y, screenW(), Y + L);
+    if (hub.keyJustPressed(keyArrowUp)) {
+        selectedMap = selectedMap <= 0 ? n - 1 : selectedMap - 1;
+        ensureVisible(hub, n);
     }
-    if (in->KeyJustPressed(keyArrowDown)) {
-        selectedMaze = selectedMaze >= n - 1 ? 0 : selectedMaze + 1;
-        ensureMazeVisible(n);
+    if (hub.keyJustPressed(keyArrowDown)) {
+        selectedMap = selectedMap >= n - 1 ? 0 : selectedMap + 1;
+        ensureVisible(hub, n);
     }
-    const int64_t id = selectedMaze + 1;
-    if ((in->KeyJustPressed(keyEnter) || in->KeyJustPressed(keySpace)) && mazeUnlocked(id)) {
-        launchMazeMap(id);
+    const int64_t id = selectedMap + 1;
+    if ((hub.keyJustPressed(keyEnter) || hub.keyJustPressed(keySpace)) && unlocked(save, id)) {
+        launch(hub, id);
         return;
     }
-    if (in->KeyJustPressed(keyE) && mazeUnlocked(id) && mazeCompleted(id)) {
-        launchMazeMapEndless(id);
+    if (hub.keyJustPressed(keyE) && unlocked(save, id) && completed(save, id)) {
+        launchEndless(hub, id);
         return;
     }
-    auto t = justTapped();
-    if (t.happened && !handleTabClick(t.x, t.y)) handleMazeClick(n, t.x, t.y);
+    if (auto t = hub.pageTap(); t.happened) handleClick(hub, n, t.x, t.y);
 }
 
-void Scene::handleMazeClick(int n, double x, double y) {
+void mazePage::handleClick(hubServices& hub, int n, double x, double y) {
     const auto& maps = maze::MazeMaps();
-    const double X = desktopContentMargin(), Y = listTop, L = getLevelListHeight(), h = mazeCardHeight();
+    const UIRect panel = hub.contentPanel();
+    const double X = panel.X, Y = hub.listTop(), L = panel.H, h = cardHeight();
+    const double scrollOffset = hub.listScroll();
+    SaveManager* save = hub.save();
     const double w = mazeCardWidth();
     for (int i = 0; i < n; ++i) {
         double c = Y + 4 + i * (h + 4) - scrollOffset;
         if (c < Y - 1 || c + h > Y + L + 1) continue;
         if (!inRect(x, y, X, c, w, h)) continue;
-        selectedMaze = i;
+        selectedMap = i;
         const int64_t id = maps[size_t(i)]->ID;
-        if (!mazeUnlocked(id)) break;
-        bool done = mazeCompleted(id);
+        if (!unlocked(save, id)) break;
+        bool done = completed(save, id);
         auto b = mazeCardButtons(done, X, c, w, h);
         if (done && mazeContains(b.endless, x, y)) {
-            launchMazeMapEndless(id);
+            launchEndless(hub, id);
             return;
         }
         if (mazeContains(b.start, x, y)) {
-            launchMazeMap(id);
+            launch(hub, id);
             return;
         }
         break;
     }
-    const int64_t k = selectedMaze + 1;
-    if (!mazeUnlocked(k)) return;
-    const auto p = computeDesktopTwoPaneLayout(w).preview;
+    const int64_t k = selectedMap + 1;
+    if (!unlocked(save, k)) return;
+    const auto p = hub.previewPane(w);
     const double top = p.Y + p.H - 66, bottom = p.Y + p.H - 20;
     if (y < top || y > bottom) return;
-    if (mazeCompleted(k)) {
+    if (completed(save, k)) {
         double bx = p.X + (p.W - 416) / 2;
         if (x >= bx && x <= bx + 200) {
-            launchMazeMap(k);
+            launch(hub, k);
         } else if (x >= bx + 216 && x <= bx + 416) {
-            launchMazeMapEndless(k);
+            launchEndless(hub, k);
         }
     } else {
         double bx = p.X + (p.W - 200) / 2;
-        if (x >= bx && x <= bx + 200) launchMazeMap(k);
+        if (x >= bx && x <= bx + 200) launch(hub, k);
     }
 }
 
-void Scene::drawMazeContent(drovik::Image* dst) {
+void mazePage::draw(drovik::Image* dst, hubServices& hub) {
     const auto& maps = maze::MazeMaps();
     const int n = int(maps.size());
-    clampMazeScroll(n);
+    clampScroll(hub, n);
     const double w = mazeCardWidth();
-    const auto lay = computeDesktopTwoPaneLayout(w);
     const RGBA accent = tabAccentColor(TabMaze);
-    const double X = desktopContentMargin(), Y = listTop, L = getLevelListHeight(), h = mazeCardHeight();
+    const UIRect panel = hub.contentPanel();
+    const double X = panel.X, Y = hub.listTop(), L = panel.H, h = cardHeight();
+    const double scrollOffset = hub.listScroll();
     for (int i = 0; i < n; ++i) {
         double c = Y + 4 + i * (h + 4) - scrollOffset;
         // Only cards the list shows whole: one reaching past its bottom would run under the footer.
         if (c < Y - 1 || c + h > Y + L + 1) continue;
-        drawMazeCard(dst, i, *maps[size_t(i)], accent, c);
+        drawCard(dst, hub, i, *maps[size_t(i)], accent, c);
     }
-    if (double M = mazeMaxScroll(n); M > 0) {
+    if (double M = maxScroll(n, L); M > 0) {
         shapes::DrawRect(dst, {30, 40, 55, 200}, X + w + 4, Y, 6, L);
         double t = std::max(30.0, L / (n * (h + 4)) * L);
         shapes::DrawRect(dst, {80, 120, 160, 255}, X + w + 4, Y + scrollOffset / M * (L - t), 6, t);
     }
-    drawMazePreview(dst, accent, lay);
+    drawPreview(dst, hub, accent);
 }
 
-void Scene::drawMazeCard(drovik::Image* dst, int i, const maze::MazeMapDef& m, RGBA accent, double c) {
-    const double X = desktopContentMargin(), w = mazeCardWidth(), h = mazeCardHeight();
-    const bool selected = i == selectedMaze, unlocked = mazeUnlocked(m.ID), done = unlocked && mazeCompleted(m.ID);
+void mazePage::drawCard(drovik::Image* dst, hubServices& hub, int i, const maze::MazeMapDef& m, RGBA accent, double c) {
+    SaveManager* saveManager = hub.save();
+    const double time = hub.clock();
+    const double X = hub.contentPanel().X, w = mazeCardWidth(), h = cardHeight();
+    const bool selected = i == selectedMap, unlocked = mazePage::unlocked(saveManager, m.ID),
+               done = unlocked && completed(saveManager, m.ID);
     const RGBA col = selected ? (unlocked ? accent : palette::yellow) : (unlocked ? mazeSteel : lockedGrey);
     if (selected) {
         ui::SurfaceStyle st;
@@ -194,7 +212,7 @@ void Scene::drawMazeCard(drovik::Image* dst, int i, const maze::MazeMapDef& m, R
     shapes::DrawGlowShape(dst, shapes::ShapeType(i % 7), core, false, X + 40, c + h / 2, size, 0.3 * time, glow);
     if (done) drawMiniStars(dst, saveManager->GetMazeStarRating(m.ID), 3, X + 40, c + h / 2 + size + 8);
 
-    const auto& p = mazePresentations[size_t(i)];
+    const auto& p = texts[size_t(i)];
     const double r = actionReservation(mazeInset);
     ui::DrawUITextInBoxSized(dst, p.title, palette::text, X + 80, c, w - 80 - r, h / 2, 18);
     ui::DrawUITextInBoxSized(dst, p.cardLine, palette::text, X + 80, c + h / 2, w - 80 - r, h / 2, 16);
@@ -212,13 +230,16 @@ void Scene::drawMazeCard(drovik::Image* dst, int i, const maze::MazeMapDef& m, R
     }
 }
 
-void Scene::drawMazePreview(drovik::Image* dst, RGBA accent, const twoPane& lay) {
+void mazePage::drawPreview(drovik::Image* dst, hubServices& hub, RGBA accent) {
     const auto& maps = maze::MazeMaps();
-    if (selectedMaze < 0 || selectedMaze >= int(maps.size())) return;
-    const auto& m = *maps[size_t(selectedMaze)];
-    const auto& pr = mazePresentations[size_t(selectedMaze)];
-    const double px = lay.preview.X, py = lay.preview.Y, pw = lay.preview.W, ph = lay.preview.H;
-    const bool unlocked = mazeUnlocked(m.ID), done = unlocked && mazeCompleted(m.ID);
+    if (selectedMap < 0 || selectedMap >= int(maps.size())) return;
+    SaveManager* saveManager = hub.save();
+    const double time = hub.clock();
+    const auto& m = *maps[size_t(selectedMap)];
+    const auto& pr = texts[size_t(selectedMap)];
+    const UIRect preview = hub.previewPane(mazeCardWidth());
+    const double px = preview.X, py = preview.Y, pw = preview.W, ph = preview.H;
+    const bool unlocked = mazePage::unlocked(saveManager, m.ID), done = unlocked && completed(saveManager, m.ID);
     ui::SurfaceStyle st;
     st.Accent = accent, st.Fill = mazeDarkFace, st.Time = time, st.Elevation = ui::SurfaceRaised;
     ui::DrawSurface(dst, px, py, pw, ph, st);
@@ -263,7 +284,7 @@ void Scene::drawMazePreview(drovik::Image* dst, RGBA accent, const twoPane& lay)
     const int sy = int(base + 104);
     if (done) {
         ui::DrawUITextSized(dst, "CLEARED", x0, sy, 11, palette::green);
-        auto& rec = mazeRecordTexts;
+        auto& rec = recordTexts;
         int64_t best = saveManager->GetMazeHighScore(m.ID), wave = saveManager->GetMazeEndlessHighWave(m.ID),
                 pts = saveManager->GetMazeEndlessHighScore(m.ID);
         if (rec.id != m.ID || rec.best != best || rec.wave != wave || rec.pts != pts) {
@@ -298,12 +319,12 @@ void Scene::drawMazePreview(drovik::Image* dst, RGBA accent, const twoPane& lay)
     }
 }
 
-void Scene::rebuildMazePresentations() {
+void mazePage::rebuild() {
     const auto& maps = maze::MazeMaps();
-    mazePresentations.clear();
-    mazePresentations.reserve(maps.size());
+    texts.clear();
+    texts.reserve(maps.size());
     for (const maze::MazeMapDef* m : maps) {
-        mazePresentation p;
+        presentation p;
         p.title = fmt::format("MAZE {}: {}", m->ID, m->Name);
         p.cardLine = fmt::format("{} WAVES  |  {} LIVES", m->Waves, m->Lives);
         int64_t k = difficultyStars(m->Difficulty);
@@ -311,10 +332,8 @@ void Scene::rebuildMazePresentations() {
         p.waves = fmt::format("WAVES: {}", m->Waves);
         p.lives = fmt::format("LIVES: {}", m->Lives);
         p.grid = fmt::format("GRID: {}x{}", m->Cols, m->Rows);
-        mazePresentations.push_back(std::move(p));
+        texts.push_back(std::move(p));
     }
 }
-
-std::string_view Scene::MazeDifficultyText(int i) const { return mazePresentations[size_t(i)].difficulty; }
 
 }  // namespace hw::stageselect

@@ -3,6 +3,7 @@
 #include "internal/scenes/credits/credits.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/icons.hpp"
+#include "internal/input/gamepad.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/stats_page.hpp"
 
@@ -228,12 +229,39 @@ class Scene::pageServices final : public hubServices {
 public:
     explicit pageServices(Scene& s) : s(s) {}
     double wheelY() override { return s.in->WheelY(); }
+    std::pair<double, double> cursor() override { return s.in->CursorRef(); }
+    bool leftDown() override { return s.in->LeftDown(); }
+    bool keyJustPressed(int key) override { return s.in->KeyJustPressed(key); }
+    bool justPressed(int action) override { return s.actions != nullptr && s.actions->JustPressed(action); }
+    double padScrollY() override {
+        return s.gamepad != nullptr && s.gamepad->Connected && s.gamepad->CursorActive ? s.gamepad->RightY : 0;
+    }
+    bool dragScroll(double& offset, double max, double left, double top, double right, double bottom) override {
+        return s.handleDragScrollInRect(offset, max, left, top, right, bottom);
+    }
+    tap pageTap() override {
+        const auto t = s.justTapped();
+        if (!t.happened || s.handleTabClick(t.x, t.y)) return {};
+        return {t.x, t.y, true};
+    }
     game::UIRect contentPanel() override {
         const double x = s.desktopContentMargin();
         return {x, s.contentTop, screenW() - x - (isTablet() ? 16 : 20), s.getLevelListHeight()};
     }
+    double listTop() override { return s.listTop; }
+    double& listScroll() override { return s.scrollOffset; }
+    void stopListFling() override { s.scrollVelocity = 0; }
+    game::UIRect previewPane(double listWidth) override { return s.computeDesktopTwoPaneLayout(listWidth).preview; }
     double clock() override { return s.time; }
     SaveManager* save() override { return s.saveManager; }
+    std::optional<uint64_t> presentationRevision() override {
+        if (s.modeRevisionReader == nullptr) return std::nullopt;
+        return s.modeRevisionReader->PresentationRevision();
+    }
+    LevelSetter* encounter() override { return s.gameplayScene; }
+    void enterEncounter() override { s.game->SetScene(game::SceneGameplay); }
+    void returnToSelectedLevel() override { s.returnToLevel = s.selectedLevel; }
+    void playSound(int64_t sound) override { s.playSound(sound); }
 
 private:
     Scene& s;
@@ -247,6 +275,81 @@ void Scene::updateStatsTab() {
     pageServices hub(*this);
     statsTab.update(hub);
     if (auto tp = justTapped(); tp.happened) handleTabClick(tp.x, tp.y);
+}
+
+void Scene::updateSynesthesiaTab() {
+    pageServices hub(*this);
+    synesthesiaTab.update(hub);
+}
+
+void Scene::drawSynesthesiaContent(drovik::Image* dst) {
+    pageServices hub(*this);
+    synesthesiaTab.draw(dst, hub);
+}
+
+void Scene::launchSynesthesia() {
+    pageServices hub(*this);
+    synesthesiaTab.launch(hub);
+}
+
+const trainingPage::layout& Scene::currentTrainingLayout() {
+    pageServices hub(*this);
+    return trainingTab.currentLayout(hub);
+}
+
+bool Scene::startTrainingLesson(int i) {
+    pageServices hub(*this);
+    return trainingTab.startLesson(hub, i);
+}
+
+void Scene::updateTrainingTab() {
+    pageServices hub(*this);
+    trainingTab.update(hub);
+}
+
+void Scene::drawTrainingTab(drovik::Image* dst) {
+    pageServices hub(*this);
+    trainingTab.draw(dst, hub);
+}
+
+void Scene::updateMazeTab() {
+    pageServices hub(*this);
+    mazeTab.update(hub);
+}
+
+void Scene::drawMazeContent(drovik::Image* dst) {
+    pageServices hub(*this);
+    mazeTab.draw(dst, hub);
+}
+
+void Scene::launchMazeMap(int64_t id) {
+    pageServices hub(*this);
+    mazeTab.launch(hub, id);
+}
+
+void Scene::launchMazeMapEndless(int64_t id) {
+    pageServices hub(*this);
+    mazeTab.launchEndless(hub, id);
+}
+
+void Scene::updateEndlessTab() {
+    pageServices hub(*this);
+    endlessTab.update(hub);
+}
+
+void Scene::drawEndlessContent(drovik::Image* dst) {
+    pageServices hub(*this);
+    endlessTab.draw(dst, hub);
+}
+
+endlessPage::rowLayout Scene::endlessGateRowLayout() {
+    pageServices hub(*this);
+    return endlessTab.layout(hub);
+}
+
+void Scene::launchEndlessGate(int64_t i) {
+    pageServices hub(*this);
+    endlessTab.launch(hub, i);
 }
 
 void Scene::drawStatsContent(drovik::Image* dst) {

@@ -131,7 +131,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneEndlessSpec() {
         s.Back = true, s.Color = cyanC;
         for (size_t i = 0; i < gates.size(); ++i) {
             if (!unlocked(i)) continue;
-            if (auto run = activeEndlessSnapshotForGate(int64_t(i))) {
+            if (auto run = endlessPage::savedRunFor(saveManager, int64_t(i))) {
                 auto r = phoneChallengeModesListRow(fmt::format("gate:resume:{}", i), "CONTINUE " + std::string(gates[i].Name),
                                  fmt::format("Saved at wave {}", run->Wave), "", amber);
                 r.Action = "RESUME";
@@ -171,7 +171,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneEndlessSpec() {
     map.PreviewHeight = 140;
     map.DrawPreview = phoneModeMapPreview(mapLevel(g.Level));
     s.Rows.push_back(std::move(map));
-    auto run = activeEndlessSnapshotForGate(int64_t(gi));
+    auto run = endlessPage::savedRunFor(saveManager, int64_t(gi));
     if (run) s.Rows.push_back(textRow("SAVED RUN", fmt::format("Resume this gate at wave {}.", run->Wave), amber));
     if (!unlocked(gi)) s.Rows.push_back(textRow("LOCKED", lockedText(gi) + "."));
     s.Actions.push_back({fmt::format("gate:resume:{}", gi), run ? "RESUME" : "START GATE", g.Color, unlocked(gi), false});

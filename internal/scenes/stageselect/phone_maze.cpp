@@ -47,8 +47,8 @@ bool Scene::phoneMazeUnlocked(size_t i) const {
 std::pair<phonePageSpec, std::string> Scene::buildPhoneMazeSpec() {
     const auto& maps = maze::MazeMaps();
     auto it = phoneModes.details.find(TabMaze);
-    const bool detail = it != phoneModes.details.end() && it->second && selectedMaze >= 0 &&
-                        size_t(selectedMaze) < maps.size();
+    const bool detail = it != phoneModes.details.end() && it->second && mazeTab.selected() >= 0 &&
+                        size_t(mazeTab.selected()) < maps.size();
     auto completed = [this](int64_t id) { return saveManager != nullptr && saveManager->IsMazeLevelCompleted(id); };
     phonePageSpec s;
     s.Color = cyanC, s.Back = true;
@@ -63,13 +63,13 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneMazeSpec() {
             phonePageRow r = plainRow(fmt::format("{}: {}", m.ID, m.Name), m.Description);
             r.ID = fmt::format("maze:{}", i);
             r.Meta = fmt::format("{} waves \u2022 {} lives \u2022 {}", m.Waves, m.Lives, status);
-            r.Selected = int(i) == selectedMaze;
+            r.Selected = int(i) == mazeTab.selected();
             s.Rows.push_back(std::move(r));
         }
         return {std::move(s), "maze"};
     }
-    const auto* m = maps[size_t(selectedMaze)];
-    const bool unlocked = phoneMazeUnlocked(size_t(selectedMaze)), done = completed(m->ID);
+    const auto* m = maps[size_t(mazeTab.selected())];
+    const bool unlocked = phoneMazeUnlocked(size_t(mazeTab.selected())), done = completed(m->ID);
     s.Title = fmt::format("MAZE {}: {}", m->ID, m->Name), s.Subtitle = "MAZE SETUP", s.Focused = true;
     s.Rows.push_back(plainRow("OBJECTIVE", m->Description));
     s.Rows.push_back(plainRow("STARTING CONDITIONS",
@@ -100,25 +100,25 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneMazeSpec() {
 
 std::pair<const phonePageSpec*, const std::string*> Scene::phoneMazeSpec() {
     auto it = phoneModes.details.find(TabMaze);
-    phoneSelectionKey key{selectedMaze, it != phoneModes.details.end() && it->second};
+    phoneSelectionKey key{mazeTab.selected(), it != phoneModes.details.end() && it->second};
     return cachedPhoneMode(phoneModes.maze, key, [this] { return buildPhoneMazeSpec(); });
 }
 
 void Scene::activatePhoneMaze(std::string_view id) {
     const auto& maps = maze::MazeMaps();
     auto it = phoneModes.details.find(TabMaze);
-    const bool detail = it != phoneModes.details.end() && it->second && selectedMaze >= 0 &&
-                        size_t(selectedMaze) < maps.size();
+    const bool detail = it != phoneModes.details.end() && it->second && mazeTab.selected() >= 0 &&
+                        size_t(mazeTab.selected()) < maps.size();
     if (id == "back") {
         phoneModeBack();
     } else if (id == "maze:start") {
-        if (detail && phoneMazeUnlocked(size_t(selectedMaze))) launchMazeMap(selectedMaze + 1);
+        if (detail && phoneMazeUnlocked(size_t(mazeTab.selected()))) launchMazeMap(mazeTab.selected() + 1);
     } else if (id == "maze:endless") {
-        if (detail && phoneMazeUnlocked(size_t(selectedMaze)) && saveManager != nullptr &&
-            saveManager->IsMazeLevelCompleted(selectedMaze + 1))
-            launchMazeMapEndless(selectedMaze + 1);
+        if (detail && phoneMazeUnlocked(size_t(mazeTab.selected())) && saveManager != nullptr &&
+            saveManager->IsMazeLevelCompleted(mazeTab.selected() + 1))
+            launchMazeMapEndless(mazeTab.selected() + 1);
     } else if (auto [i, ok] = phoneModeIndex(id, "maze:"); ok && i >= 0 && size_t(i) < maps.size()) {
-        selectedMaze = i;
+        mazeTab.select(i);
         phoneModes.details[TabMaze] = true;
     }
 }

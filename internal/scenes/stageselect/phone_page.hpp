@@ -172,6 +172,7 @@ struct phoneSynesthesiaKey {
     size_t fileCount = 0;
     bool analyzing = false, result = false;
     std::string err, path, selected, directory;
+    uint64_t listing = 0;  // a new listing may reuse the old rows' storage
     bool operator==(const phoneSynesthesiaKey&) const = default;
 };
 

@@ -36,78 +36,83 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneSynesthesiaSpec() {
     phonePageSpec s;
     s.Title = "SYNESTHESIA", s.Subtitle = "Choose an audio file. Generate a level and play to its beat.";
     s.Color = magentaC, s.Back = true;
-    const bool ready = synProfile != nullptr && synLevel != nullptr;
+    const synesthesiaPage& syn = synesthesiaTab;
+    const bool ready = syn.ready();
     if (phoneModes.synResult && ready) {
-        const auto& p = *synProfile;
+        const auto& p = *syn.profile();
         s.Title = "TRACK PREVIEW", s.Subtitle.clear(), s.Focused = true;
-        s.Rows.push_back(phoneSynesthesiaInfoRow(synSelectedFile,
+        s.Rows.push_back(phoneSynesthesiaInfoRow(syn.selectedFile(),
                                  fmt::format("{} waves \u2022 {} difficulty\n{:.0f} BPM ({}) \u2022 {} \u2022 {:.0f} "
                                              "seconds",
                                              p.Sections.size(), synEnergyWord(p.OverallEnergy), p.BPM,
                                              synTempoWord(p.BPM), synKeyText(p.Key.Root, p.Key.Minor), p.Duration)));
         auto map = phoneSynesthesiaInfoRow("MAP PREVIEW", "");
         map.PreviewHeight = 160;
-        map.DrawPreview = [this, m = synMapOf(*synLevel)](drovik::Image* dst, double x, double y, double w, double h) {
+        map.DrawPreview = [this, m = synMapOf(*syn.level())](drovik::Image* dst, double x, double y, double w, double h) {
             drawMiniMap(dst, *m, {x, y, w, h});
         };
         s.Rows.push_back(std::move(map));
         s.Actions.push_back({"syn:play", "PLAY", greenC, true, false});
         s.Actions.push_back({"syn:files", "CHANGE TRACK", magentaC, true, false});
-        return {std::move(s), "syn:preview:" + synFilePath};
+        return {std::move(s), "syn:preview:" + syn.filePath()};
     }
-    if (synAnalyzing) {
-        s.Rows.push_back(phoneSynesthesiaInfoRow("ANALYZING AUDIO", synSelectedFile,
+    if (syn.analyzing()) {
+        s.Rows.push_back(phoneSynesthesiaInfoRow("ANALYZING AUDIO", syn.selectedFile(),
                                  "The level is being generated. You can browse while analysis finishes.", cyanC));
         s.Actions.push_back({"syn:cancel", "CANCEL ANALYSIS", whiteC, true, false});
-    } else if (!synAnalyzeErr.empty()) {
-        s.Rows.push_back(phoneSynesthesiaInfoRow("AUDIO COULD NOT BE READ", synAnalyzeErr, "Choose another file or retry.", orangeC));
-        s.Actions.push_back({"syn:retry", "RETRY", cyanC, !synFilePath.empty(), false});
+    } else if (!syn.analyzeError().empty()) {
+        s.Rows.push_back(phoneSynesthesiaInfoRow("AUDIO COULD NOT BE READ", syn.analyzeError(), "Choose another file or retry.", orangeC));
+        s.Actions.push_back({"syn:retry", "RETRY", cyanC, !syn.filePath().empty(), false});
     } else if (ready) {
-        s.Rows.push_back(phoneSynesthesiaInfoRow("READY", synSelectedFile, "Review the generated level before starting.", greenC));
+        s.Rows.push_back(phoneSynesthesiaInfoRow("READY", syn.selectedFile(), "Review the generated level before starting.", greenC));
         s.Actions.push_back({"syn:review", "REVIEW TRACK", greenC, true, false});
     }
-    s.Rows.push_back(phoneSynesthesiaInfoRow("LOCAL AUDIO FILES", synBrowseDir));
-    if (synBrowseFiles.empty())
+    s.Rows.push_back(phoneSynesthesiaInfoRow("LOCAL AUDIO FILES", syn.browseDirectory()));
+    if (syn.browseFiles().empty())
         s.Rows.push_back(phoneSynesthesiaInfoRow("NO AUDIO FILES HERE",
                                  "This browser shows files available to the game. Open a folder containing supported "
                                  "audio, or return after adding files to the game's storage."));
-    for (size_t i = 0; i < synBrowseFiles.size(); ++i) {
-        const auto& e = synBrowseFiles[i];
+    for (size_t i = 0; i < syn.browseFiles().size(); ++i) {
+        const auto& e = syn.browseFiles()[i];
         phonePageRow r;
         r.ID = fmt::format("syn:file:{}", i), r.Title = e.Name;
         r.Meta = e.IsDir ? "Folder \u2022 Tap to open" : "Audio file \u2022 Tap to analyze";
-        r.Selected = !e.IsDir && e.Path == synFilePath;
+        r.Selected = !e.IsDir && e.Path == syn.filePath();
         s.Rows.push_back(std::move(r));
     }
-    return {std::move(s), "syn:files:" + synBrowseDir};
+    return {std::move(s), "syn:files:" + syn.browseDirectory()};
 }
 
 std::pair<const phonePageSpec*, const std::string*> Scene::phoneSynesthesiaSpec() {
     // An idle frame compares the state with the cached key in place: a key
     // built every frame would copy the paths.
+    const synesthesiaPage& syn = synesthesiaTab;
+    const auto& synBrowseFiles = syn.browseFiles();
     auto& slot = phoneModes.synesthesia;
     const auto& k = slot.key;
     if (slot.valid && modeRevisionReader != nullptr && slot.revision == modeRevisionReader->PresentationRevision() &&
-        k.profile == synProfile.get() && k.level == synLevel.get() &&
+        k.profile == syn.profile() && k.level == syn.level() && k.listing == syn.listing() &&
         k.files == (synBrowseFiles.empty() ? nullptr : synBrowseFiles.data()) && k.fileCount == synBrowseFiles.size() &&
-        k.analyzing == synAnalyzing && k.result == phoneModes.synResult && k.err == synAnalyzeErr &&
-        k.path == synFilePath && k.selected == synSelectedFile && k.directory == synBrowseDir)
+        k.analyzing == syn.analyzing() && k.result == phoneModes.synResult && k.err == syn.analyzeError() &&
+        k.path == syn.filePath() && k.selected == syn.selectedFile() && k.directory == syn.browseDirectory())
         return {&slot.spec, &slot.page};
-    phoneSynesthesiaKey key{synProfile.get(),
-                            synLevel.get(),
+    phoneSynesthesiaKey key{syn.profile(),
+                            syn.level(),
                             synBrowseFiles.empty() ? nullptr : synBrowseFiles.data(),
                             synBrowseFiles.size(),
-                            synAnalyzing,
+                            syn.analyzing(),
                             phoneModes.synResult,
-                            synAnalyzeErr,
-                            synFilePath,
-                            synSelectedFile,
-                            synBrowseDir};
+                            syn.analyzeError(),
+                            syn.filePath(),
+                            syn.selectedFile(),
+                            syn.browseDirectory(),
+                            syn.listing()};
     return cachedPhoneMode(phoneModes.synesthesia, key, [this] { return buildPhoneSynesthesiaSpec(); });
 }
 
 void Scene::activatePhoneSynesthesia(std::string_view id) {
-    const bool ready = synProfile != nullptr && synLevel != nullptr;
+    synesthesiaPage& syn = synesthesiaTab;
+    const bool ready = syn.ready();
     if (id == "back") {
         if (phoneModes.synResult)
             phoneModes.synResult = false;
@@ -118,27 +123,20 @@ void Scene::activatePhoneSynesthesia(std::string_view id) {
     } else if (id == "syn:files") {
         phoneModes.synResult = false;
     } else if (id == "syn:retry") {
-        if (!synFilePath.empty()) startSynAnalysis();
+        if (!syn.filePath().empty()) syn.startAnalysis();
     } else if (id == "syn:cancel") {
-        stopSynAnalysisWorker();
+        syn.stopAnalysisWorker();
     } else if (id == "syn:review") {
         phoneModes.synResult = ready;
-    } else if (auto [i, ok] = phoneModeIndex(id, "syn:file:"); ok && i >= 0 && size_t(i) < synBrowseFiles.size()) {
-        const synFileEntry e = synBrowseFiles[size_t(i)];
-        if (e.IsDir) {
-            synBrowseDir = e.Path;
-            refreshSynBrowse();
-        } else {
-            synFilePath = e.Path, synSelectedFile = e.Name;
-            startSynAnalysis();
-        }
+    } else if (auto [i, ok] = phoneModeIndex(id, "syn:file:"); ok && i >= 0) {
+        syn.openEntry(size_t(i));
     }
 }
 
 void Scene::updatePhoneSynesthesia() {
-    initSynFileBrowser();
+    synesthesiaTab.initBrowser();
     // A result that arrived this frame shows in the same frame.
-    pollSynAnalysis();
+    synesthesiaTab.pollAnalysis();
     auto [spec, page] = phoneSynesthesiaSpec();
     runPhoneModePage(*page, [this](std::string_view id) { activatePhoneSynesthesia(id); }, *spec);
 }

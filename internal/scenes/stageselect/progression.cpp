@@ -19,7 +19,7 @@ void Scene::enterUpgradePages() {
     if (auto* store = starStore()) syncARIASlots(*store);
     checkPendingUpgradeTutorials();
     // The return from a lesson held the tutorials back for this entry only.
-    training.returning = false;
+    trainingTab.clearReturning();
     prepareEvolutionRewards();
     // ARIA speaks the tutorials: her portrait at half size, tinted to the panel.
     spotlight.PortraitW = 150, spotlight.PortraitH = 225;

@@ -2,7 +2,6 @@
 
 #include "internal/rogue/meta.hpp"
 #include "internal/scenes/stageselect/rogue_tables.hpp"
-#include "internal/scenes/stageselect/scene.hpp"
 
 namespace hw::stageselect {
 namespace {

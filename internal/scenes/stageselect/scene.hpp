@@ -35,6 +35,11 @@
 #include "internal/scenes/stageselect/glossary.hpp"
 #include "internal/scenes/stageselect/hub_tabs.hpp"
 #include "internal/scenes/stageselect/stats_page.hpp"
+#include "internal/scenes/stageselect/synesthesia_page.hpp"
+#include "internal/scenes/stageselect/training_page.hpp"
+#include "internal/scenes/stageselect/maze_page.hpp"
+#include "internal/scenes/stageselect/endless_page.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/replays.hpp"
 #include "internal/scenes/stageselect/rogue_tab.hpp"
 #include "internal/scenes/stageselect/aria_picker.hpp"
@@ -116,14 +121,6 @@ struct tabGroupDef {
 };
 const std::array<tabGroupDef, 7>& tabGroups();
 
-// Input actions and sounds the hub uses.
-inline constexpr int ActionConfirm = 18, ActionCancel = 19, ActionNavUp = 20, ActionNavDown = 21,
-                     ActionNavLeft = 22, ActionNavRight = 23, ActionTabNext = 24, ActionTabPrev = 25,
-                     ActionSubtabNext = 26, ActionSubtabPrev = 27;
-inline constexpr int64_t SoundConfirm = 11, SoundCancel = 12;
-// Game modes the hub starts.
-inline constexpr int64_t ModeCampaign = 0, ModeEndless = 1, ModeDaily = 2, ModeGauntlet = 6, ModeMaze = 9,
-                         ModeEndlessMaze = 10, ModeSynesthesia = 11, ModeEscalation = 12, ModeChallenge = 13;
 
 // One campaign level with its saved progress, rebuilt on every entry.
 struct LevelInfo {
@@ -168,18 +165,6 @@ const std::vector<gridCardDef>& codexGridCards();
 const std::vector<gridCardDef>& glossaryGridCards();
 const std::vector<gridCardDef>& optionsCards();
 
-// One endless gate: a fixed endless run on a stage, cleared by surviving
-// its wave threshold.
-struct endlessGateDef {
-    int64_t Index = 0;
-    std::string_view Name, Description;
-    int64_t Level = 0, WaveThreshold = 0;
-    RGBA Color;
-};
-const std::array<endlessGateDef, 5>& endlessGates();
-int64_t endlessGateFirstClearPayout(int64_t gate);
-using EndlessRunInfo = save::EndlessSaveData;
-
 // Runs once at program start, before the hub is built.
 void InitPackage();
 
@@ -212,59 +197,6 @@ struct gauntletPresentation {
     std::vector<std::string> unlockLevels, stageTitles;
     std::vector<size_t> stageIndex;  // into the level rows
 };
-
-// One row of the music-level tab's folder browser.
-struct synFileEntry {
-    std::string Name, Path;
-    bool IsDir = false;
-    std::string Size;  // the file's size as shown; empty for folders and unreadable sizes
-};
-
-// What an analysis worker hands to the game loop.
-struct synAnalysisResult {
-    std::shared_ptr<synesthesia::SongProfile> profile;
-    std::shared_ptr<data::LevelDef> level;
-    std::vector<data::WaveDef> waves;
-    std::string err;
-    uint64_t generation = 0;
-};
-using synAnalyzeFunc = std::function<synAnalysisResult(const synesthesia::Context&, const std::string& path)>;
-
-// One analysis in flight. The worker shares only this with the hub: its
-// cancellation, a result slot of one and the done signal.
-struct synJob {
-    synesthesia::CancelContext ctx;
-    std::mutex mu;
-    std::condition_variable cv;
-    std::optional<synAnalysisResult> result;
-    bool done = false;
-};
-
-// The default analysis: read the file whole, analyse it, generate the level
-// and its waves from a clock-seeded generator.
-synAnalysisResult analyzeSynesthesiaFile(const synesthesia::Context& ctx, const std::string& path);
-// Reads a whole file, checking the cancellation at every chunk; refuses a
-// file above the song size cap.
-Result<std::vector<std::byte>> readSynesthesiaFile(const synesthesia::Context& ctx, const std::string& path);
-// Empties a profile's buffers, so it no longer keeps the audio alive.
-void releaseSongProfile(const std::shared_ptr<synesthesia::SongProfile>& p);
-// The browser's path as shown: the home folder as "~", leading folders cut
-// (at '/' or '\') while the text is wider than maxW at size 10.
-std::string synDisplayPath(std::string_view dir, std::string_view home, const std::function<double(std::string_view)>& width,
-                           double maxW);
-// A message cut to its first n bytes plus "..." when longer, never inside a UTF-8 sequence.
-std::string clipMessage(std::string_view msg, size_t n);
-// A message as wide as maxW at most: when wider, its lead up to the first
-// ": " and as much of its end as fits, "..." between, never inside a UTF-8
-// sequence.
-std::string synFitMessage(std::string_view msg, const std::function<double(std::string_view)>& width, double maxW);
-// A track's words: its tempo ("Allegro"), its energy ("Intense") and its key ("C# Minor").
-std::string_view synTempoWord(double bpm);
-std::string_view synEnergyWord(double energy);
-std::string synKeyText(int64_t root, bool minor);
-std::string formatFileSize(uint64_t bytes);
-// The user's home folder; empty when there is none.
-std::string userHomeDir();
 
 // The phone stage overlay's geometry; it depends only on the content panel
 // and the minimum touch size.
@@ -537,34 +469,15 @@ public:
     std::function<std::tm()> dailyClock;
 
     // The endless tab.
-    struct endlessRows {
-        double panelX = 0, panelY = 0, panelW = 0, rowH = 0;
-        std::array<UIRect, 5> rows;
-    };
+    endlessPage endlessTab;
     void updateEndlessTab();
     void drawEndlessContent(drovik::Image* dst);
-    endlessRows endlessGateRowLayout() const;
-    double endlessGateContentHeight() const;
-    double endlessGateMaxScroll() const;
-    bool endlessGateUnlocked(int64_t i) const;
-    std::optional<EndlessRunInfo> activeEndlessSnapshotForGate(int64_t i) const;
+    endlessPage::rowLayout endlessGateRowLayout();
     void launchEndlessGate(int64_t i);
-    double EndlessScrollOffset() const { return endlessScrollOffset; }
 
     // The training tab.
-    struct trainingLessonRow {
-        int index = 0;
-        UIRect rect, title, description, status, start;
-        std::string_view statusText;
-    };
-    struct trainingLayout {
-        UIRect content, heading, intro, viewport, back;
-        std::vector<trainingLessonRow> rows;
-        double scale = 1, headingSize = 25, bodySize = 18, maxScroll = 0, contentHeight = 0;
-    };
-    std::string_view trainingLessonStatus(const data::TrainingLesson& l) const;
-    // Laid out anew on every call into storage the hub keeps.
-    const trainingLayout& currentTrainingLayout();
+    trainingPage trainingTab;
+    const trainingPage::layout& currentTrainingLayout();
     bool startTrainingLesson(int i);
     void updateTrainingTab();
     void drawTrainingTab(drovik::Image* dst);
@@ -852,8 +765,6 @@ public:
     void activateEvolutionAction(std::string_view action, std::string_view id);
     void updateEvolutionUI();
     void drawEvolutionUI(drovik::Image* dst);
-    int TrainingSelected() const { return training.selected; }
-    double TrainingScroll() const { return training.scroll; }
 
     // The escalation tab.
     void updateEscalationTab();
@@ -866,53 +777,17 @@ public:
     void drawEscalationPreview(drovik::Image* dst, RGBA accent, const LevelInfo& l);
 
     // The maze tab.
-    double mazeCardHeight() const;
+    mazePage mazeTab;
     void updateMazeTab();
-    void handleMazeClick(int n, double x, double y);
+    void drawMazeContent(drovik::Image* dst);
     void launchMazeMap(int64_t id);
     void launchMazeMapEndless(int64_t id);
-    void clampMazeScroll(int n);
-    void ensureMazeVisible(int n);
-    double mazeMaxScroll(int n) const;
-    bool mazeUnlocked(int64_t id) const;
-    bool mazeCompleted(int64_t id) const;
-    void drawMazeContent(drovik::Image* dst);
-    void drawMazeCard(drovik::Image* dst, int i, const maze::MazeMapDef& m, RGBA accent, double c);
-    void drawMazePreview(drovik::Image* dst, RGBA accent, const twoPane& lay);
-    int SelectedMaze() const { return selectedMaze; }
-    std::string_view MazeDifficultyText(int i) const;
 
     // The music-level tab.
-    void initSynFileBrowser();
-    void refreshSynBrowse();
+    synesthesiaPage synesthesiaTab;
     void updateSynesthesiaTab();
-    void handleSynesthesiaClick(double x, double y);
-    void startSynAnalysis();
-    void stopSynAnalysisWorker();
-    void pollSynAnalysis();
-    void releaseSynesthesiaState();
-    void launchSynesthesia();
     void drawSynesthesiaContent(drovik::Image* dst);
-    void drawSynProfileSummary(drovik::Image* dst, RGBA accent, double P, double S);
-    double synMaxScroll() const;
-    // A replacement analysis (tests); none runs analyzeSynesthesiaFile.
-    synAnalyzeFunc synAnalyze;
-    // How long leaving or a new analysis waits for the old worker.
-    std::chrono::milliseconds synStopTimeout{2000};
-    void SetSynBrowseDir(std::string dir) {
-        synBrowseDir = std::move(dir);
-        refreshSynBrowse();
-    }
-    const std::vector<synFileEntry>& SynBrowseFiles() const { return synBrowseFiles; }
-    const std::string& SynBrowseDir() const { return synBrowseDir; }
-    double SynBrowseScroll() const { return synBrowseScroll; }
-    bool SynAnalyzing() const { return synAnalyzing; }
-    const std::string& SynAnalyzeErr() const { return synAnalyzeErr; }
-    const std::string& SynAnalyzeErrShown() const { return synAnalyzeErrShown; }
-    const std::string& SynFilePath() const { return synFilePath; }
-    bool SynHasResult() const { return synProfile != nullptr; }
-    bool SynHasLevel() const { return synLevel != nullptr; }
-    size_t SynRetiredWorkers() const { return synRetired.size(); }
+    void launchSynesthesia();
 
     // The progression pages. Modal pages own a whole tick's input before the
     // current view; each update returns true when it took the tick. The draws
@@ -1353,72 +1228,12 @@ private:
     std::string dailyRecordWave, dailyRecordScore;
     void refreshDailyConfig();
     void refreshDailyRecord();
-    double endlessScrollOffset = 0;
-    struct {
-        int selected = 0;
-        double scroll = 0;
-        bool returning = false;
-    } training;
-    trainingLayout trainingLayoutCache;
-    std::vector<std::string> trainingTitles;  // upper-cased once
-    drovik::ImageView trainingView;
-    // The endless tab's texts, rebuilt when the figures behind them change.
-    struct endlessGateTexts {
-        int64_t bestValue = -1, scoreValue = -1;
-        std::string best, score, survive, reward, hint;
-    };
-    struct {
-        bool valid = false;
-        int64_t highest = -2, resumeWave = -2;
-        std::string rank, resume;
-        std::array<endlessGateTexts, 5> gates;
-    } endlessTexts;
-    void refreshEndlessTexts(const std::optional<EndlessRunInfo>& saved);
-    std::optional<EndlessRunInfo> endlessSavedRun;
-    uint64_t endlessSavedRunRevision = 0;
-    bool endlessSavedRunValid = false;
     struct escalationRecordTexts {
         int64_t level = -1, score = -1, wave = -1;
         std::string scoreLine, waveLine;
     } escalationTexts;
 
-    // The maze tab.
-    int selectedMaze = 0;
-    struct mazePresentation {
-        std::string title, cardLine, difficulty, waves, lives, grid;
-    };
-    std::vector<mazePresentation> mazePresentations;
-    void rebuildMazePresentations();
-    struct {
-        int64_t id = -1, best = -1, wave = -1, pts = -1;
-        std::string bestLine, endlessLine;
-    } mazeRecordTexts;
 
-    // The music-level tab. The running worker's result slot, cancellation and
-    // done signal are its synJob.
-    std::string synFilePath, synSelectedFile;
-    std::shared_ptr<synesthesia::SongProfile> synProfile;
-    std::shared_ptr<data::LevelDef> synLevel;
-    std::vector<data::WaveDef> synWaves;
-    bool synAnalyzing = false;
-    std::string synAnalyzeErr, synAnalyzeErrShown;
-    std::string synBrowseDir;
-    std::vector<synFileEntry> synBrowseFiles;
-    double synBrowseScroll = 0;
-    std::shared_ptr<synJob> synJobActive;
-    std::jthread synWorker;
-    uint64_t synAnalyzeGeneration = 0;
-    // Workers that did not stop within the time-out finish on their own and
-    // are joined once done (or when the hub goes).
-    struct retiredWorker {
-        std::shared_ptr<synJob> job;
-        std::jthread thread;
-    };
-    std::vector<retiredWorker> synRetired;
-    void pruneRetiredSynWorkers();
-    // The texts the tab shows, made when what they show changes.
-    std::string synStatusText, synPathShown, synPathKey;
-    std::array<std::string, 5> synSummaryValues;
 
     // The phone overlays: at most one open; their body's scroll.
     bool phoneStagePreviewOpen = false, phoneChallengePreviewOpen = false, phoneGauntletPreviewOpen = false;

@@ -84,11 +84,7 @@ Scene::Scene(SceneSetter* g, LevelSetter* gameplay, InputSource* input)
     savedScrollOffsets.reserve(32);
 }
 
-Scene::~Scene() {
-    // Every worker is told to stop; the last ones are joined with their threads.
-    releaseSynesthesiaState();
-    for (auto& w : synRetired) w.job->ctx.Cancel();
-}
+Scene::~Scene() = default;
 
 void Scene::SetSaveManager(SaveManager* m) {
     saveManager = m;
@@ -183,13 +179,13 @@ void Scene::rebuildLevels() {
         presentations.push_back(std::move(p));
     }
     rebuildGauntlets();
-    rebuildMazePresentations();
+    mazeTab.rebuild();
 }
 
 void Scene::OnEnter() {
     aria::BeginLoad();  // the archive and the tutorials show her portraits
     tapTrackingActive = false, tapMoved = true;
-    endlessSavedRunValid = false;
+    endlessTab.forgetSavedRun();
     ui::BeginEncounterTextPreparation();
     modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
     modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
@@ -289,7 +285,7 @@ void Scene::OnEnter() {
 
 void Scene::OnExit() {
     if (lobby) lobby->cancelMultiplayer();
-    releaseSynesthesiaState();
+    synesthesiaTab.release();
     if (perfLogging() && perfFrameCount > 0) {
         std::printf("[StageSelect] Session summary: %llu frames, %llu slow (%.1f%%), avg FPS: %.1f\n",
                     static_cast<unsigned long long>(perfFrameCount), static_cast<unsigned long long>(perfSlowFrames),

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "internal/data/skills.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/skills.hpp"
 
 namespace hw::stageselect {

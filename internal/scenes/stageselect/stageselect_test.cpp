@@ -602,8 +602,8 @@ TEST_F(HubTest, EndlessGatesOpenInOrderAndLaunchOnTheirStage) {
     auto lay = hub->endlessGateRowLayout();
     EXPECT_EQ(lay.rowH, 120);
     EXPECT_DOUBLE_EQ(lay.rows[1].Y - lay.rows[0].Y, 130);
-    EXPECT_TRUE(hub->endlessGateUnlocked(0));
-    EXPECT_FALSE(hub->endlessGateUnlocked(1));
+    EXPECT_TRUE(endlessPage::gateUnlocked(hub->saveView(), 0));
+    EXPECT_FALSE(endlessPage::gateUnlocked(hub->saveView(), 1));
     click(lay.rows[1].X + 40, lay.rows[1].Y + 40);  // locked: nothing starts
     click(lay.rows[0].X + 40, hub->ListTop() + 60);  // above the rows' band
     EXPECT_TRUE(setter.requests.empty());
@@ -617,7 +617,7 @@ TEST_F(HubTest, EndlessGatesOpenInOrderAndLaunchOnTheirStage) {
     // Every gate cleared: all open; the third plays stage 1 (stage 30 has no route in this content).
     save.gates = 5;
     level.calls.clear();
-    EXPECT_TRUE(hub->endlessGateUnlocked(4));
+    EXPECT_TRUE(endlessPage::gateUnlocked(hub->saveView(), 4));
     drawOnce(*this);
     EXPECT_EQ(A::endlessRank(*hub), "RANK: NULL-POINT SURVIVOR  \u2022  +10% crystals");
     hub->launchEndlessGate(2);
@@ -631,11 +631,11 @@ TEST_F(HubTest, EndlessSavedRunBelongsToItsGateOnly) {
     save::EndlessSaveData run;
     run.GateIndex = 2, run.Wave = 41;
     save.endlessRun = run;
-    EXPECT_FALSE(hub->activeEndlessSnapshotForGate(1).has_value());
-    ASSERT_TRUE(hub->activeEndlessSnapshotForGate(2).has_value());
-    EXPECT_EQ(hub->activeEndlessSnapshotForGate(2)->Wave, 41);
+    EXPECT_FALSE(endlessPage::savedRunFor(hub->saveView(), 1).has_value());
+    ASSERT_TRUE(endlessPage::savedRunFor(hub->saveView(), 2).has_value());
+    EXPECT_EQ(endlessPage::savedRunFor(hub->saveView(), 2)->Wave, 41);
     save.endlessRun->GateIndex = -1;  // saved without a gate: shown nowhere
-    for (int64_t g = 0; g < 5; ++g) EXPECT_FALSE(hub->activeEndlessSnapshotForGate(g).has_value()) << g;
+    for (int64_t g = 0; g < 5; ++g) EXPECT_FALSE(endlessPage::savedRunFor(hub->saveView(), g).has_value()) << g;
 }
 
 TEST_F(HubTest, EscalationSelectsUnlockedStagesAndStartsModeTwelve) {
@@ -684,8 +684,8 @@ TEST_F(HubTest, TrainingStatusWordsFollowTheProgressFlags) {
     ASSERT_EQ(lessons[8].Kind, "specialist");
     for (const auto& c : cases) {
         save.lessons = {{lessons[0].ID, c.p}, {lessons[8].ID, c.p}};
-        EXPECT_EQ(hub->trainingLessonStatus(lessons[0]), c.basics);
-        EXPECT_EQ(hub->trainingLessonStatus(lessons[8]), c.specialist);
+        EXPECT_EQ(trainingPage::lessonStatus(lessons[0], hub->saveView()), c.basics);
+        EXPECT_EQ(trainingPage::lessonStatus(lessons[8], hub->saveView()), c.specialist);
     }
 }
 
@@ -697,16 +697,16 @@ TEST_F(HubTest, TrainingNavigationWrapsScrollsAndStarts) {
     EXPECT_EQ(t.bodySize, 18);
     press(ActionNavUp);  // from the first to the last, scrolled until its bottom meets the viewport's
     const int last = int(data::TrainingLessons().size()) - 1;
-    EXPECT_EQ(hub->TrainingSelected(), last);
-    EXPECT_NEAR(hub->TrainingScroll(), hub->currentTrainingLayout().maxScroll - 8, 1e-6);
+    EXPECT_EQ(hub->trainingTab.selected(), last);
+    EXPECT_NEAR(hub->trainingTab.scroll(), hub->currentTrainingLayout().maxScroll - 8, 1e-6);
     press(ActionNavDown);  // back to the first and the top
-    EXPECT_EQ(hub->TrainingSelected(), 0);
-    EXPECT_EQ(hub->TrainingScroll(), 0);
+    EXPECT_EQ(hub->trainingTab.selected(), 0);
+    EXPECT_EQ(hub->trainingTab.scroll(), 0);
 
     // A tap on a card outside its button selects only.
     const auto& row = hub->currentTrainingLayout().rows[1];
     click(row.rect.X + 20, row.rect.Y + row.rect.H / 2);
-    EXPECT_EQ(hub->TrainingSelected(), 1);
+    EXPECT_EQ(hub->trainingTab.selected(), 1);
     EXPECT_TRUE(level.calls.empty());
 
     level.acceptLessons = false;  // refused: no sound, no switch

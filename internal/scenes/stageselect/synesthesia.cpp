@@ -15,7 +15,13 @@
 #include "internal/data/random_source.hpp"
 #include "internal/data/waves.hpp"
 #include "internal/rogue/encounter/templates.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/synesthesia_page.hpp"
+
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/hub_tabs.hpp"
+#include "internal/scenes/stageselect/palette.hpp"
+#include "internal/ui/ui.hpp"
 #include "internal/ui/vave.hpp"
 
 namespace hw::stageselect {
@@ -188,23 +194,30 @@ synAnalysisResult analyzeSynesthesiaFile(const synesthesia::Context& ctx, const 
     return r;
 }
 
-void Scene::initSynFileBrowser() {
-    if (!synBrowseDir.empty()) return;
-    synBrowseDir = userHomeDir();
-    refreshSynBrowse();
+synesthesiaPage::synesthesiaPage() = default;
+
+synesthesiaPage::~synesthesiaPage() {
+    release();
+    for (auto& w : retired) w.job->ctx.Cancel();
 }
 
-void Scene::refreshSynBrowse() {
-    phoneModes.synesthesia.valid = false;
-    synBrowseFiles.clear();
-    synBrowseScroll = 0;
-    synPathKey.clear();
+void synesthesiaPage::initBrowser() {
+    if (!browseDir.empty()) return;
+    browseDir = userHomeDir();
+    refreshBrowse();
+}
+
+void synesthesiaPage::refreshBrowse() {
+    ++listings;
+    files.clear();
+    scroll = 0;
+    pathKey.clear();
     std::error_code ec;
-    fs::directory_iterator it(fs::path(synBrowseDir), ec);
-    if (ec || synBrowseDir.empty()) return;
-    const fs::path dir = fs::path(synBrowseDir).lexically_normal();
+    fs::directory_iterator it(fs::path(browseDir), ec);
+    if (ec || browseDir.empty()) return;
+    const fs::path dir = fs::path(browseDir).lexically_normal();
     fs::path parent = dir.has_relative_path() && dir.filename().empty() ? dir.parent_path().parent_path() : dir.parent_path();
-    std::vector<synFileEntry> folders, files;
+    std::vector<synFileEntry> folders, audio;
     for (; it != fs::directory_iterator(); it.increment(ec)) {
         if (ec) break;
         std::string name = it->path().filename().string();
@@ -218,63 +231,66 @@ void Scene::refreshSynBrowse() {
             // file system nothing.
             auto size = fs::file_size(it->path(), ec);
             if (!ec) e.Size = formatFileSize(size);
-            files.push_back(std::move(e));
+            audio.push_back(std::move(e));
         }
         ec.clear();
     }
     auto byName = [](const synFileEntry& a, const synFileEntry& b) { return lower(a.Name) < lower(b.Name); };
     std::sort(folders.begin(), folders.end(), byName);
-    std::sort(files.begin(), files.end(), byName);
-    if (parent != dir && !parent.empty()) synBrowseFiles.push_back({"..", parent.string(), true, {}});
-    for (auto& f : folders) synBrowseFiles.push_back(std::move(f));
-    for (auto& f : files) synBrowseFiles.push_back(std::move(f));
+    std::sort(audio.begin(), audio.end(), byName);
+    if (parent != dir && !parent.empty()) files.push_back({"..", parent.string(), true, {}});
+    for (auto& f : folders) files.push_back(std::move(f));
+    for (auto& f : audio) files.push_back(std::move(f));
 }
 
-double Scene::synMaxScroll() const { return std::max(0.0, synesthesiaRowH * double(synBrowseFiles.size()) - boxH); }
-
-void Scene::updateSynesthesiaTab() {
-    initSynFileBrowser();
-    pollSynAnalysis();
-    if (double v = in->WheelY(); v != 0) synBrowseScroll = std::clamp(synBrowseScroll - 20 * v, 0.0, synMaxScroll());
-    auto t = justTapped();
-    if (t.happened && !handleTabClick(t.x, t.y)) handleSynesthesiaClick(t.x, t.y);
+void synesthesiaPage::openEntry(size_t i) {
+    if (i >= files.size()) return;
+    const synFileEntry e = files[i];
+    if (e.IsDir) {
+        browseTo(e.Path);
+    } else {
+        path = e.Path, selected = e.Name;
+        startAnalysis();
+    }
 }
 
-void Scene::handleSynesthesiaClick(double x, double y) {
+double synesthesiaPage::maxScroll() const { return std::max(0.0, synesthesiaRowH * double(files.size()) - boxH); }
+
+void synesthesiaPage::update(hubServices& hub) {
+    initBrowser();
+    pollAnalysis();
+    if (double v = hub.wheelY(); v != 0) scroll = std::clamp(scroll - 20 * v, 0.0, maxScroll());
+    if (auto t = hub.pageTap(); t.happened) handleClick(hub, t.x, t.y);
+}
+
+void synesthesiaPage::handleClick(hubServices& hub, double x, double y) {
+    const double listTop = hub.listTop();
     auto [P, T] = panel(listTop);
     if (x >= P + 16 && x <= P + 684 && y >= T + 80 && y <= T + 440) {
-        int r = int((y - (T + 80) + synBrowseScroll) / synesthesiaRowH);
-        if (r < 0 || r >= int(synBrowseFiles.size())) return;
-        const synFileEntry e = synBrowseFiles[size_t(r)];
-        if (e.IsDir) {
-            synBrowseDir = e.Path;
-            refreshSynBrowse();
-        } else {
-            synFilePath = e.Path;
-            synSelectedFile = e.Name;
-            startSynAnalysis();
-        }
+        int r = int((y - (T + 80) + scroll) / synesthesiaRowH);
+        if (r < 0 || r >= int(files.size())) return;
+        openEntry(size_t(r));
         return;
     }
-    if (synProfile != nullptr && synLevel != nullptr && x >= P + 480 && x <= P + 680 && y >= listTop + 550 &&
+    if (songProfile != nullptr && songLevel != nullptr && x >= P + 480 && x <= P + 680 && y >= listTop + 550 &&
         y <= listTop + 590)
-        launchSynesthesia();
+        launch(hub);
 }
 
-void Scene::startSynAnalysis() {
-    stopSynAnalysisWorker();
-    synAnalyzing = true;
-    synAnalyzeErr.clear();
-    synAnalyzeErrShown.clear();
-    synProfile.reset();
-    synLevel.reset();
-    synWaves.clear();
-    synStatusText = "ANALYZING: " + synSelectedFile;
-    const uint64_t g = ++synAnalyzeGeneration;
+void synesthesiaPage::startAnalysis() {
+    stopAnalysisWorker();
+    busy = true;
+    err.clear();
+    errShown.clear();
+    songProfile.reset();
+    songLevel.reset();
+    waves.clear();
+    statusText = "ANALYZING: " + selected;
+    const uint64_t g = ++generation;
     auto job = std::make_shared<synJob>();
-    synJobActive = job;
-    synAnalyzeFunc fn = synAnalyze ? synAnalyze : synAnalyzeFunc(analyzeSynesthesiaFile);
-    synWorker = std::jthread([job, fn = std::move(fn), path = synFilePath, g] {
+    jobActive = job;
+    synAnalyzeFunc fn = analyze ? analyze : synAnalyzeFunc(analyzeSynesthesiaFile);
+    worker = std::jthread([job, fn = std::move(fn), file = path, g] {
         // The done signal closes on every way out.
         struct closeDone {
             synJob& j;
@@ -290,7 +306,7 @@ void Scene::startSynAnalysis() {
         // the end of the process.
         synAnalysisResult r;
         try {
-            r = fn(job->ctx, path);
+            r = fn(job->ctx, file);
         } catch (const std::exception& e) {
             r = {};
             r.err = std::string("Analysis error: ") + e.what();
@@ -308,33 +324,33 @@ void Scene::startSynAnalysis() {
     });
 }
 
-void Scene::stopSynAnalysisWorker() {
-    pruneRetiredSynWorkers();
-    if (synJobActive != nullptr) {
-        auto job = std::move(synJobActive);
+void synesthesiaPage::stopAnalysisWorker() {
+    pruneRetiredWorkers();
+    if (jobActive != nullptr) {
+        auto job = std::move(jobActive);
         job->ctx.Cancel();
         std::unique_lock lock(job->mu);
-        bool finished = job->cv.wait_for(lock, synStopTimeout, [&] { return job->done; });
+        bool finished = job->cv.wait_for(lock, stopTimeout, [&] { return job->done; });
         if (job->result) {
             releaseSongProfile(job->result->profile);
             job->result.reset();
         }
         lock.unlock();
         if (finished) {
-            if (synWorker.joinable()) synWorker.join();
+            if (worker.joinable()) worker.join();
         } else {
             // A worker stuck in a read or a decoder: the game loop does not
             // wait for it. It finishes on its own and is joined later.
             log::Printf("[SYNESTHESIA] analysis worker did not stop within %dms; it is left to finish",
-                        int64_t(synStopTimeout.count()));
-            synRetired.push_back({std::move(job), std::move(synWorker)});
+                        int64_t(stopTimeout.count()));
+            retired.push_back({std::move(job), std::move(worker)});
         }
     }
-    synAnalyzing = false;
+    busy = false;
 }
 
-void Scene::pruneRetiredSynWorkers() {
-    std::erase_if(synRetired, [](retiredWorker& w) {
+void synesthesiaPage::pruneRetiredWorkers() {
+    std::erase_if(retired, [](retiredWorker& w) {
         std::lock_guard lock(w.job->mu);
         if (!w.job->done) return false;
         if (w.job->result) releaseSongProfile(w.job->result->profile);
@@ -342,69 +358,71 @@ void Scene::pruneRetiredSynWorkers() {
     });
 }
 
-void Scene::pollSynAnalysis() {
-    if (synJobActive == nullptr) return;
+void synesthesiaPage::pollAnalysis() {
+    if (jobActive == nullptr) return;
     std::optional<synAnalysisResult> r;
     {
-        std::unique_lock lock(synJobActive->mu);
-        if (!synJobActive->result) return;
-        r = std::move(synJobActive->result);
-        synJobActive->result.reset();
+        std::unique_lock lock(jobActive->mu);
+        if (!jobActive->result) return;
+        r = std::move(jobActive->result);
+        jobActive->result.reset();
         // The worker closes the signal right after the hand-over.
-        synJobActive->cv.wait(lock, [&] { return synJobActive->done; });
+        jobActive->cv.wait(lock, [&] { return jobActive->done; });
     }
-    if (synWorker.joinable()) synWorker.join();
-    synJobActive.reset();
-    synAnalyzing = false;
-    if (r->generation != synAnalyzeGeneration) {
+    if (worker.joinable()) worker.join();
+    jobActive.reset();
+    busy = false;
+    if (r->generation != generation) {
         releaseSongProfile(r->profile);
         return;
     }
     if (!r->err.empty()) {
-        synAnalyzeErr = std::move(r->err);
-        synAnalyzeErrShown = synFitMessage(
-            synAnalyzeErr, [](std::string_view t) { return ui::MeasureText(t, 10).first; }, 660);
+        err = std::move(r->err);
+        errShown = synFitMessage(
+            err, [](std::string_view t) { return ui::MeasureText(t, 10).first; }, 660);
         return;
     }
-    synProfile = std::move(r->profile);
-    synLevel = std::move(r->level);
-    synWaves = std::move(r->waves);
-    if (synProfile != nullptr) {
-        const auto& p = *synProfile;
-        synSummaryValues[0] = fmt::format("{:.0f} ({})", std::round(p.BPM), tempoName(p.BPM));
-        synSummaryValues[1] = std::string(noteNames[size_t(((p.Key.Root % 12) + 12) % 12)]) +
+    songProfile = std::move(r->profile);
+    songLevel = std::move(r->level);
+    waves = std::move(r->waves);
+    if (songProfile != nullptr) {
+        const auto& p = *songProfile;
+        summaryValues[0] = fmt::format("{:.0f} ({})", std::round(p.BPM), tempoName(p.BPM));
+        summaryValues[1] = std::string(noteNames[size_t(((p.Key.Root % 12) + 12) % 12)]) +
                               (p.Key.Minor ? " Minor" : " Major");
-        synSummaryValues[2] = fmt::format("{:.0f}s", std::round(p.Duration));
-        synSummaryValues[3] = fmt::format("{}", p.Sections.size());
-        synSummaryValues[4] = std::string(energyName(p.OverallEnergy));
+        summaryValues[2] = fmt::format("{:.0f}s", std::round(p.Duration));
+        summaryValues[3] = fmt::format("{}", p.Sections.size());
+        summaryValues[4] = std::string(energyName(p.OverallEnergy));
     }
 }
 
-void Scene::releaseSynesthesiaState() {
-    stopSynAnalysisWorker();
-    releaseSongProfile(synProfile);
-    synProfile.reset();
-    synLevel.reset();
-    synWaves.clear();
+void synesthesiaPage::release() {
+    stopAnalysisWorker();
+    releaseSongProfile(songProfile);
+    songProfile.reset();
+    songLevel.reset();
+    waves.clear();
 }
 
-void Scene::launchSynesthesia() {
-    if (gameplayScene == nullptr || synProfile == nullptr || synLevel == nullptr) return;
+void synesthesiaPage::launch(hubServices& hub) {
+    LevelSetter* gameplayScene = hub.encounter();
+    if (gameplayScene == nullptr || songProfile == nullptr || songLevel == nullptr) return;
     gameplayScene->SetMode(ModeSynesthesia);
     gameplayScene->SetLevel(1);
     if (auto* s = dynamic_cast<SynesthesiaConfigSetter*>(gameplayScene)) {
         // The scene keeps its own copy of the file's bytes.
-        s->SetSynesthesiaConfig(*synLevel, synWaves,
-                                std::make_shared<const std::vector<std::byte>>(synProfile->OriginalData));
-        s->SetSynesthesiaSong(std::make_shared<const std::vector<std::byte>>(synProfile->PCMData),
-                              songlevel::MusicTimeline(synProfile->Envelope));
+        s->SetSynesthesiaConfig(*songLevel, waves,
+                                std::make_shared<const std::vector<std::byte>>(songProfile->OriginalData));
+        s->SetSynesthesiaSong(std::make_shared<const std::vector<std::byte>>(songProfile->PCMData),
+                              songlevel::MusicTimeline(songProfile->Envelope));
     }
-    game->SetScene(game::SceneGameplay);
+    hub.enterEncounter();
 }
 
-void Scene::drawSynesthesiaContent(drovik::Image* dst) {
+void synesthesiaPage::draw(drovik::Image* dst, hubServices& hub) {
     const RGBA A = tabAccentColor(TabSynesthesia);
-    auto [P, T] = panel(listTop);
+    const double time = hub.clock();
+    auto [P, T] = panel(hub.listTop());
     ui::SurfaceStyle st;
     st.Accent = A, st.Fill = synesthesiaDarkFace, st.Time = time, st.Elevation = ui::SurfaceRaised;
     ui::DrawSurface(dst, P, T, 700, 600, st);
@@ -418,23 +436,23 @@ void Scene::drawSynesthesiaContent(drovik::Image* dst) {
                         palette::muted);
     shapes::DrawLine(dst, rgb(A, 80), P + 16, T + 56, P + 684, T + 56, 1);
 
-    if (synPathKey != synBrowseDir || synPathKey.empty()) {
-        synPathKey = synBrowseDir;
-        synPathShown = synDisplayPath(synBrowseDir, userHomeDir(),
+    if (pathKey != browseDir || pathKey.empty()) {
+        pathKey = browseDir;
+        pathShown = synDisplayPath(browseDir, userHomeDir(),
                                       [](std::string_view s) { return ui::MeasureText(s, 10).first; }, 660);
     }
-    ui::DrawUITextSized(dst, synPathShown, int(P + 20), int(T + 64), 10, rgb(A, 180));
+    ui::DrawUITextSized(dst, pathShown, int(P + 20), int(T + 64), 10, rgb(A, 180));
 
     const double X = P + 16, Y = T + 80;
     shapes::DrawRect(dst, {5, 8, 15, 220}, X, Y, boxW, boxH);
     shapes::DrawRectOutline(dst, rgb(A, 60), X, Y, boxW, boxH, 1);
-    const int first = int(synBrowseScroll / synesthesiaRowH);
-    const int last = std::min(int(synBrowseFiles.size()), first + rowsShown);
+    const int first = int(scroll / synesthesiaRowH);
+    const int last = std::min(int(files.size()), first + rowsShown);
     for (int i = first; i < last; ++i) {
-        const auto& e = synBrowseFiles[size_t(i)];
-        const double y = Y + synesthesiaRowH * i - synBrowseScroll;
+        const auto& e = files[size_t(i)];
+        const double y = Y + synesthesiaRowH * i - scroll;
         if (y + synesthesiaRowH < Y || y > Y + boxH) continue;
-        const bool chosen = !synFilePath.empty() && e.Path == synFilePath, up = e.Name == "..";
+        const bool chosen = !path.empty() && e.Path == path, up = e.Name == "..";
         if (chosen) {
             shapes::DrawRect(dst, divided(A, 4, 140), X + 1, y, 666, synesthesiaRowH);
         } else if (ui::IsHovered(X, y, 668, synesthesiaRowH)) {
@@ -456,20 +474,20 @@ void Scene::drawSynesthesiaContent(drovik::Image* dst) {
             ui::DrawUITextSized(dst, e.Size, int(X + boxW - 10 - sw), int(y + 8), 10, palette::muted);
         }
     }
-    if (synesthesiaRowH * double(synBrowseFiles.size()) > boxH) {
-        double content = synesthesiaRowH * double(synBrowseFiles.size());
-        ui::DrawScrollbar(dst, X + 660, Y, 6, boxH, synBrowseScroll, content - boxH, content, boxH);
+    if (synesthesiaRowH * double(files.size()) > boxH) {
+        double content = synesthesiaRowH * double(files.size());
+        ui::DrawScrollbar(dst, X + 660, Y, 6, boxH, scroll, content - boxH, content, boxH);
     }
 
     const double S = T + 80 + boxH + 12;
-    if (synAnalyzing) {
+    if (busy) {
         auto a = uint8_t(150 + int(40 * (1 + std::sin(6 * time))));
-        double w = ui::MeasureText(synStatusText, 12).first;
-        ui::DrawUITextSized(dst, synStatusText, int(P + (700 - w) / 2), int(S), 12, rgb(A, a));
-    } else if (!synAnalyzeErr.empty()) {
-        ui::DrawUITextSized(dst, synAnalyzeErrShown, int(P + 20), int(S), 10, palette::red);
-    } else if (synProfile != nullptr) {
-        drawSynProfileSummary(dst, A, P, S);
+        double w = ui::MeasureText(statusText, 12).first;
+        ui::DrawUITextSized(dst, statusText, int(P + (700 - w) / 2), int(S), 12, rgb(A, a));
+    } else if (!err.empty()) {
+        ui::DrawUITextSized(dst, errShown, int(P + 20), int(S), 10, palette::red);
+    } else if (songProfile != nullptr) {
+        drawSummary(dst, hub, A, P, S);
     } else {
         constexpr std::string_view hint = "Select an audio file to analyze";
         double w = ui::MeasureText(hint, 12).first;
@@ -477,16 +495,16 @@ void Scene::drawSynesthesiaContent(drovik::Image* dst) {
     }
 }
 
-void Scene::drawSynProfileSummary(drovik::Image* dst, RGBA accent, double P, double S) {
-    ui::DrawUITextSized(dst, synSelectedFile, int(P + 20), int(S), 12, palette::green);
+void synesthesiaPage::drawSummary(drovik::Image* dst, hubServices& hub, RGBA accent, double P, double S) {
+    ui::DrawUITextSized(dst, selected, int(P + 20), int(S), 12, palette::green);
     double x = P + 20;
     for (size_t i = 0; i < 5; ++i) {
         ui::DrawUITextSized(dst, summaryLabels[i], int(x), int(S + 20), 10, palette::muted);
-        ui::DrawUITextSized(dst, synSummaryValues[i], int(x), int(S + 34), 10, palette::text);
-        x += std::max(ui::MeasureText(summaryLabels[i], 10).first, ui::MeasureText(synSummaryValues[i], 10).first) + 24;
+        ui::DrawUITextSized(dst, summaryValues[i], int(x), int(S + 34), 10, palette::text);
+        x += std::max(ui::MeasureText(summaryLabels[i], 10).first, ui::MeasureText(summaryValues[i], 10).first) + 24;
     }
-    ui::DrawProgressBar(dst, accent, P + 20, S + 56, 660, 6, synProfile->OverallEnergy);
-    const double bx = P + 480, by = listTop + 550;
+    ui::DrawProgressBar(dst, accent, P + 20, S + 56, 660, 6, songProfile->OverallEnergy);
+    const double bx = P + 480, by = hub.listTop() + 550;
     ui::DrawAccentButton(dst, "PLAY", palette::green, ui::IsHovered(bx, by, 200, 40) ? ui::StateHover : ui::StateIdle,
                          false, bx, by, 200, 40);
 }

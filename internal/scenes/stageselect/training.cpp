@@ -2,8 +2,11 @@
 #include <cmath>
 
 #include "internal/data/training.hpp"
-#include "internal/input/gamepad.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/training_page.hpp"
+
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 
 namespace hw::stageselect {
 
@@ -17,8 +20,8 @@ bool trainingInside(const UIRect& r, double x, double y) { return x >= r.X && x 
 
 }  // namespace
 
-std::string_view Scene::trainingLessonStatus(const data::TrainingLesson& l) const {
-    if (auto* p = dynamic_cast<trainingProgressReader*>(saveManager)) {
+std::string_view trainingPage::lessonStatus(const data::TrainingLesson& l, SaveManager* save) {
+    if (auto* p = dynamic_cast<trainingProgressReader*>(save)) {
         auto f = p->GetTrainingLessonProgress(l.ID);
         if (f.Completed) return f.Practiced ? "PRACTICED" : "WATCHED";
         if (f.Deferred) return "CONTINUE PRACTICE";
@@ -27,12 +30,13 @@ std::string_view Scene::trainingLessonStatus(const data::TrainingLesson& l) cons
     return l.Kind == "specialist" ? "DEMONSTRATION" : "INTERACTIVE PRACTICE";
 }
 
-const Scene::trainingLayout& Scene::currentTrainingLayout() {
-    trainingLayout& t = trainingLayoutCache;
+const trainingPage::layout& trainingPage::currentLayout(hubServices& hub) {
+    layout& t = cache;
     const auto& m = game::Layout();
-    const double X = desktopContentMargin(), Y = listTop;
-    const double w = screenW() - X - (isTablet() ? 16 : 20) - double(m.SafeInsetRight);
-    const double h = getLevelListHeight();
+    const UIRect panel = hub.contentPanel();
+    const double X = panel.X, Y = hub.listTop();
+    const double w = panel.W - double(m.SafeInsetRight);
+    const double h = panel.H;
     t.content = {X, Y, w, h};
     const double g = t.scale = 1;
     t.headingSize = 25, t.bodySize = 18;
@@ -48,14 +52,14 @@ const Scene::trainingLayout& Scene::currentTrainingLayout() {
 
     const auto& lessons = data::TrainingLessons();
     t.rows.resize(lessons.size());
-    if (trainingTitles.size() != lessons.size()) trainingTitles.assign(lessons.size(), std::string());
+    if (titles.size() != lessons.size()) titles.assign(lessons.size(), std::string());
     double r = t.viewport.Y;
     for (size_t i = 0; i < lessons.size(); ++i) {
         auto& row = t.rows[i];
         const auto& l = lessons[i];
         row.index = int(i);
-        row.statusText = trainingLessonStatus(l);
-        auto& title = trainingTitles[i];
+        row.statusText = lessonStatus(l, hub.save());
+        auto& title = titles[i];
         if (title.empty()) {
             title = l.Title;
             std::transform(title.begin(), title.end(), title.begin(), [](unsigned char c) { return char(std::toupper(c)); });
@@ -72,63 +76,63 @@ const Scene::trainingLayout& Scene::currentTrainingLayout() {
     }
     t.contentHeight = r - t.viewport.Y;
     t.maxScroll = std::max(0.0, t.contentHeight - t.viewport.H);
-    const double s = std::clamp(training.scroll, 0.0, t.maxScroll);
+    const double s = std::clamp(scrollY, 0.0, t.maxScroll);
     for (auto& row : t.rows)
         for (UIRect* q : {&row.rect, &row.title, &row.description, &row.status, &row.start}) q->Y -= s;
     return t;
 }
 
-bool Scene::startTrainingLesson(int i) {
+bool trainingPage::startLesson(hubServices& hub, int i) {
     const auto& lessons = data::TrainingLessons();
     if (i < 0 || i >= int(lessons.size())) return false;
-    auto* setter = dynamic_cast<trainingLessonSetter*>(gameplayScene);
+    auto* setter = dynamic_cast<trainingLessonSetter*>(hub.encounter());
     if (setter == nullptr || !setter->SetTrainingLesson(lessons[size_t(i)].ID)) return false;
-    training.selected = i;
-    training.returning = true;
-    returnToLevel = selectedLevel;
-    playSound(SoundConfirm);
-    game->SetScene(game::SceneGameplay);
+    selectedRow = i;
+    lessonRunning = true;
+    hub.returnToSelectedLevel();
+    hub.playSound(SoundConfirm);
+    hub.enterEncounter();
     return true;
 }
 
-void Scene::updateTrainingTab() {
-    const auto* t = &currentTrainingLayout();
+void trainingPage::update(hubServices& hub) {
+    const auto* t = &currentLayout(hub);
     const int n = int(t->rows.size());
-    bool down = actions != nullptr && actions->JustPressed(ActionNavDown);
-    bool up = actions != nullptr && actions->JustPressed(ActionNavUp);
+    bool down = hub.justPressed(ActionNavDown);
+    bool up = hub.justPressed(ActionNavUp);
     if (n > 0 && (down || up)) {
-        if (down) training.selected = (training.selected + 1) % n;
-        if (up) training.selected = (training.selected + n - 1) % n;
-        const auto& r = t->rows[size_t(training.selected)].rect;
+        if (down) selectedRow = (selectedRow + 1) % n;
+        if (up) selectedRow = (selectedRow + n - 1) % n;
+        const auto& r = t->rows[size_t(selectedRow)].rect;
         const double vTop = t->viewport.Y, vBottom = t->viewport.Y + t->viewport.H;
-        if (r.Y < vTop) training.scroll -= vTop - r.Y;
-        else if (r.Y + r.H > vBottom) training.scroll += r.Y + r.H - vBottom;
+        if (r.Y < vTop) scrollY -= vTop - r.Y;
+        else if (r.Y + r.H > vBottom) scrollY += r.Y + r.H - vBottom;
     }
-    if (actions != nullptr && actions->JustPressed(ActionConfirm)) {
-        startTrainingLesson(training.selected);
+    if (hub.justPressed(ActionConfirm)) {
+        startLesson(hub, selectedRow);
         return;
     }
-    training.scroll -= 40 * in->WheelY();
-    if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive) training.scroll += 10 * gamepad->RightY;
-    handleDragScrollInRect(training.scroll, t->maxScroll, 50, t->viewport.Y, screenW(), t->viewport.Y + t->viewport.H);
-    training.scroll = std::clamp(training.scroll, 0.0, t->maxScroll);
+    scrollY -= 40 * hub.wheelY();
+    if (const double stick = hub.padScrollY(); stick != 0) scrollY += 10 * stick;
+    hub.dragScroll(scrollY, t->maxScroll, 50, t->viewport.Y, screenW(), t->viewport.Y + t->viewport.H);
+    scrollY = std::clamp(scrollY, 0.0, t->maxScroll);
 
-    t = &currentTrainingLayout();
-    auto tap = justTapped();
-    if (!tap.happened || handleTabClick(tap.x, tap.y)) return;
+    t = &currentLayout(hub);
+    auto tap = hub.pageTap();
+    if (!tap.happened) return;
     if (!trainingInside(t->viewport, tap.x, tap.y)) return;
     for (const auto& row : t->rows) {
         if (!trainingInside(row.rect, tap.x, tap.y)) continue;
-        training.selected = row.index;
+        selectedRow = row.index;
         const auto& b = row.start;
         bool whole = b.Y >= t->viewport.Y && b.Y + b.H <= t->viewport.Y + t->viewport.H;
-        if (whole && trainingInside(b, tap.x, tap.y)) startTrainingLesson(row.index);
+        if (whole && trainingInside(b, tap.x, tap.y)) startLesson(hub, row.index);
         return;
     }
 }
 
-void Scene::drawTrainingTab(drovik::Image* dst) {
-    const auto& t = currentTrainingLayout();
+void trainingPage::draw(drovik::Image* dst, hubServices& hub) {
+    const auto& t = currentLayout(hub);
     ui::DrawUITextWrapped(dst, "TRAINING", green, t.heading.X, t.heading.Y, t.heading.W, t.headingSize);
     ui::DrawUITextWrapped(dst, trainingIntro, palette::muted, t.intro.X, t.intro.Y, t.intro.W, t.bodySize);
     const auto& lessons = data::TrainingLessons();
@@ -136,18 +140,18 @@ void Scene::drawTrainingTab(drovik::Image* dst) {
     // The list's clip is in the image's pixels, the layout in reference ones.
     const double k = game::LayoutScale();
     drovik::Image* view = dst->SubImageInto(
-        &trainingView, drovik::Rectangle{{int(std::floor(k * t.viewport.X)), int(std::floor(k * vTop))},
+        &listClip, drovik::Rectangle{{int(std::floor(k * t.viewport.X)), int(std::floor(k * vTop))},
                                          {int(std::ceil(k * (t.viewport.X + t.viewport.W))), int(std::ceil(k * vBottom))}});
     if (view == nullptr) return;
     for (const auto& row : t.rows) {
         if (row.rect.Y + row.rect.H <= vTop || row.rect.Y >= vBottom) continue;
         const auto& l = lessons[size_t(row.index)];
         ui::DrawCardAnimated(view, row.rect.X, row.rect.Y, row.rect.W, row.rect.H, green,
-                             row.index == training.selected ? 2 : 0, time);
+                             row.index == selectedRow ? 2 : 0, hub.clock());
         // A card at the list's edge shows only its lines that fit whole: no half-cut line.
         const auto whole = [&](const UIRect& q) { return q.Y >= vTop - 1 && q.Y + q.H <= vBottom + 1; };
         if (whole(row.title))
-            ui::DrawUITextWrapped(view, trainingTitles[size_t(row.index)], palette::text, row.title.X, row.title.Y,
+            ui::DrawUITextWrapped(view, titles[size_t(row.index)], palette::text, row.title.X, row.title.Y,
                                   row.title.W, t.headingSize);
         if (whole(row.description))
             ui::DrawUITextWrapped(view, l.Description, palette::muted, row.description.X, row.description.Y,
@@ -165,7 +169,7 @@ void Scene::drawTrainingTab(drovik::Image* dst) {
     }
     if (t.maxScroll > 0)
         ui::DrawScrollbar(dst, t.viewport.X + t.viewport.W - 5 * t.scale, vTop, 3 * t.scale, t.viewport.H,
-                          training.scroll, t.maxScroll, t.contentHeight, t.viewport.H);
+                          scrollY, t.maxScroll, t.contentHeight, t.viewport.H);
 }
 
 }  // namespace hw::stageselect

@@ -111,7 +111,7 @@ void Scene::checkPendingUpgradeTutorials() {
             tutorial.pending.push_back(&d);
         }
     }
-    if (!tutorial.pending.empty() && !training.returning) startNextUpgradeTutorial();
+    if (!tutorial.pending.empty() && !trainingTab.returning()) startNextUpgradeTutorial();
 }
 
 void Scene::startNextUpgradeTutorial() {

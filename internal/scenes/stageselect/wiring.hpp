@@ -10,9 +10,17 @@
 #include "internal/rogue/meta.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/scenes/stageselect/achievements.hpp"
+#include "internal/scenes/stageselect/codex_tabs.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/evolution.hpp"
+#include "internal/scenes/stageselect/glossary.hpp"
+#include "internal/scenes/stageselect/keybinds.hpp"
 #include "internal/scenes/stageselect/lobby.hpp"
 #include "internal/scenes/stageselect/lobby_duet.hpp"
+#include "internal/scenes/stageselect/mastery_perks.hpp"
+#include "internal/scenes/stageselect/rogue_tab.hpp"
+#include "internal/scenes/stageselect/skills.hpp"
+#include "internal/scenes/stageselect/upgrade_tutorial.hpp"
 #include "internal/scenes/stageselect/upgrades.hpp"
 
 namespace hw::stageselect {
