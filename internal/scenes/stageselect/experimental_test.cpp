@@ -544,6 +544,17 @@ TEST_F(PhoneSynesthesia, BrowseAnalyseReviewAndBack) {
     EXPECT_EQ(hub->ActiveTab(), TabSynesthesia);
 }
 
+TEST_F(PhoneSynesthesia, ANewListingOfTheSameFolderShowsItsRows) {
+    ASSERT_NE(row("second.ogg"), nullptr);
+    // As many rows as before, in storage the listing reuses: only the new
+    // listing itself tells the page its rows changed.
+    std::filesystem::rename(music.path / "second.ogg", music.path / "third.ogg");
+    hub->synesthesiaTab.browseTo(music.path.string());
+    EXPECT_EQ(row("second.ogg"), nullptr);
+    ASSERT_NE(row("third.ogg"), nullptr);
+    EXPECT_EQ(row("third.ogg")->ID, "syn:file:2");
+}
+
 TEST_F(PhoneSynesthesia, AFailedAnalysisOffersRetry) {
     int calls = 0;
     hub->synesthesiaTab.analyze = [&calls](const synesthesia::Context&, const std::string&) {
