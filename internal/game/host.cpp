@@ -480,15 +480,29 @@ double Game::EstimateVRAMUsageMB() {
         while (p < v) p <<= 1;
         return p;
     };
-    auto [cw, ch] = MobileRenderCapacity();
-    double bytes = static_cast<double>(pow2(cw) * pow2(ch) * 4);
+    double bytes = 0;
+    for (const auto* b : {&offscreenBuffer, &compositeBuffer, &postfxBuffer, &easuBuffer, &nisBuffer}) {
+        auto [w, h] = b->Capacity();
+        bytes += static_cast<double>(w) * static_cast<double>(h) * (b->Float16 ? 8 : 4);
+    }
+    if (bloomRenderer) bytes += static_cast<double>(bloomRenderer->BufferBytes());
     if (providers.renderTargets != nullptr) bytes += static_cast<double>(providers.renderTargets->RenderTargetBytes());
+    // The engine's own surface behind the frame, sized to whichever is larger:
+    // the render size or what the frame target has grown to.
+    auto [rw, rh] = OffscreenCapacity();
+    auto [ow, oh] = offscreenBuffer.Capacity();
+    bytes += static_cast<double>(pow2(std::max(rw, ow))) * static_cast<double>(pow2(std::max(rh, oh))) * 4;
     return bytes / (1024.0 * 1024.0);
 }
 
 uint64_t Game::RenderTargetAllocations() {
     ensureSceneProviders();
-    return providers.renderTargets != nullptr ? providers.renderTargets->RenderTargetAllocations() : 0;
+    uint64_t n = 0;
+    for (const auto* b : {&offscreenBuffer, &compositeBuffer, &postfxBuffer, &easuBuffer, &nisBuffer})
+        n += b->Allocations();
+    if (bloomRenderer) n += bloomRenderer->BufferAllocations();
+    if (providers.renderTargets != nullptr) n += providers.renderTargets->RenderTargetAllocations();
+    return n;
 }
 
 // ---- Adaptive render tiers ----
