@@ -16,6 +16,7 @@
 #include "internal/render/aria/aria.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
+#include "internal/render/testing/flat_waveform.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
@@ -95,19 +96,7 @@ TEST_F(GameplayHostFrame, SettingsWithoutSaveManagerAreTheDefaults) {
 // The player's waveform setting, read from a real save manager each frame,
 // picks the backdrop's renderer: 1 the half-scale buffer, 0 the full scale.
 TEST_F(GameplayHostFrame, WaveformSettingPicksTheBackdropRenderer) {
-    struct flatAudio final : hw::shapes::AudioManager {
-        void ConsumeWaveformSample() override {}
-        std::uint64_t GetLatencyEpoch() override { return 1; }
-        double GetLatencyFrames() override { return 0; }
-        double GetScrollFraction() override { return 0; }
-        void GetWaveformSnapshot(std::array<double, 240>& a, std::array<double, 240>& w,
-                                 std::array<double, 240>& m) override {
-            a.fill(0.5), w.fill(0.3), m.fill(0.3);
-        }
-        double GetWaveformTimeSeconds() override { return 0; }
-        void SetScreenDimensions(int, int) override {}
-        bool UsesCWaveformBackend() override { return false; }
-    } audio;
+    hw::rendertesting::flatWaveformAudio audio;
     const auto dir = std::filesystem::temp_directory_path() /
                      ("hw_waveform_setting_" + std::to_string(std::random_device{}()));
     auto save = hw::save::Manager::NewHermeticManagerWithDir(dir.string());

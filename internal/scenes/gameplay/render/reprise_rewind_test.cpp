@@ -13,6 +13,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
+#include "internal/render/testing/flat_waveform.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -191,19 +192,8 @@ TEST_F(RewindGolden, AGuestShowsTheLiveFieldUnderTheOverlay) {
 // The music's waveform behind the field runs backwards while a rewind
 // plays, on either seat, and forwards again once it ends.
 TEST_F(RewindGolden, TheWaveformRunsBackwardsThroughARewind) {
-    struct waveAudio final : shapes::AudioManager {
-        void ConsumeWaveformSample() override {}
-        std::uint64_t GetLatencyEpoch() override { return 1; }
-        double GetLatencyFrames() override { return 0; }
-        double GetScrollFraction() override { return 0; }
-        void GetWaveformSnapshot(std::array<double, 240>& a, std::array<double, 240>& w,
-                                 std::array<double, 240>& m) override {
-            a.fill(0.5), w.fill(0.5), m.fill(0.3);
-        }
-        double GetWaveformTimeSeconds() override { return 2; }
-        void SetScreenDimensions(int, int) override {}
-        bool UsesCWaveformBackend() override { return false; }
-    } audio;
+    rendertesting::flatWaveformAudio audio;
+    audio.warmth = 0.5, audio.timeSeconds = 2;
     enc.enterOpenField(15, 1);
     RepriseState& st = *SceneDoor::repriseRun(enc.scene).repriseState;
     r.prepareEncounter(enc.scene.world());
