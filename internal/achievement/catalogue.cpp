@@ -125,6 +125,15 @@ const std::unordered_map<std::string, const AchievementDef*>& DefinitionsByID() 
     return byID;
 }
 
+bool Describe(std::string_view id, std::string& name, std::string& description) {
+    const auto& byID = DefinitionsByID();
+    auto it = byID.find(std::string(id));
+    if (it == byID.end()) return false;
+    name = it->second->Name;
+    description = it->second->Description;
+    return true;
+}
+
 const std::map<Category, std::vector<const AchievementDef*>>& DefinitionsByCategory() {
     static const auto byCategory = [] {
         std::map<Category, std::vector<const AchievementDef*>> m;

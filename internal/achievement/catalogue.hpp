@@ -53,6 +53,8 @@ std::string_view DifficultyName(Difficulty d);
 // Lookups over AllDefinitions, built on first use and read-only after.
 const std::unordered_map<std::string, const AchievementDef*>& DefinitionsByID();
 const std::map<Category, std::vector<const AchievementDef*>>& DefinitionsByCategory();
+// The row's name and description; false for an ID the catalogue lacks.
+bool Describe(std::string_view id, std::string& name, std::string& description);
 
 // True for an enemy ID that begins with "rogue_".
 bool IsRogueProtocol(std::string_view enemy);

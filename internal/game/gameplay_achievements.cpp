@@ -38,12 +38,7 @@ void GameplayAchievementAdapter::PopPending(std::vector<std::string>& out) {
 }
 
 bool GameplayAchievementAdapter::Describe(std::string_view id, std::string& name, std::string& description) {
-    const auto& byID = achievement::DefinitionsByID();
-    auto it = byID.find(std::string(id));
-    if (it == byID.end()) return false;
-    name = it->second->Name;
-    description = it->second->Description;
-    return true;
+    return achievement::Describe(id, name, description);
 }
 
 }  // namespace hw::game

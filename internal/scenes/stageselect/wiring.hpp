@@ -261,12 +261,7 @@ public:
     std::vector<std::string> PopPending() override { return m.PopPending(); }
     bool ShowLocalToasts() override { return m.ShowLocalToasts(); }
     bool Describe(std::string_view id, std::string& name, std::string& description) override {
-        const auto& byID = achievement::DefinitionsByID();
-        auto it = byID.find(std::string(id));
-        if (it == byID.end()) return false;
-        name = it->second->Name;
-        description = it->second->Description;
-        return true;
+        return achievement::Describe(id, name, description);
     }
 
 private:
