@@ -60,8 +60,8 @@ struct RunGameOptions {
     // cap); ticks still run at their rate, several to a frame.
     int MaxFramesPerSecond = 0;
     // Every frame's logic runs, but a picture is drawn and presented only
-    // when the game asks for one (PictureDemand), after a size change and
-    // once a second; for automated runs that look at few pictures.
+    // when the game asks for one (PictureDemand) and after a size change;
+    // for automated runs that look at few pictures.
     bool DrawOnDemand = false;
 };
 

@@ -36,8 +36,8 @@ export async function startJourney(gamePath, opts = {}) {
   // second (its ticks still run at 60, several to a frame) and the software
   // renderer draws a third of what it would. HW_JOURNEY_MAX_FPS= (empty)
   // draws every frame, as on a player's machine. Beyond that the game draws
-  // a picture only when a capture asks for one (and once a second): every
-  // frame's logic still runs. HW_JOURNEY_DRAW_ON_DEMAND= (empty) draws them
+  // a picture only when a capture asks for one: every frame's logic still
+  // runs. HW_JOURNEY_DRAW_ON_DEMAND= (empty) draws them
   // all, as does { drawOnDemand: false } for one game.
   // Its LAN lobby stays on 127.0.0.1 (hosting, announcing, looking for hosts):
   // nothing a journey's game sends leaves the machine.

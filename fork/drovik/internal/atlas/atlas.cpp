@@ -1013,6 +1013,13 @@ hw::Result<void> SwapBuffers(gd::Graphics* g) {
     return cq::FlushCommands(g, true);
 }
 
+hw::Result<void> EndFrameWithoutPresent(gd::Graphics* g) {
+    auto& s = st();
+    operationLock lock(s);
+    if (s.inFrame) hw::panicf("atlas: inFrame must be false in EndFrameWithoutPresent");
+    return cq::EndFrameWithoutPresent(g);
+}
+
 hw::Result<std::string> DumpImages(gd::Graphics* g, const std::string& dir) {
     auto& s = st();
     operationLock lock(s);

@@ -148,6 +148,8 @@ Shader* ClearShader();
 hw::Result<void> BeginFrame(gd::Graphics* g);
 hw::Result<void> EndFrame(gd::Graphics* g);
 hw::Result<void> SwapBuffers(gd::Graphics* g);
+// Ends a frame that is not shown: its commands run, nothing is presented.
+hw::Result<void> EndFrameWithoutPresent(gd::Graphics* g);
 hw::Result<std::string> DumpImages(gd::Graphics* g, const std::string& dir);
 bool StartupShadersReady();
 std::int64_t TotalGPUImageMemoryUsageInBytes();

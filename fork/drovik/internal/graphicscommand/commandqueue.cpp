@@ -741,10 +741,10 @@ void commandQueue::EnqueueDrawTrianglesCommand(Image& dst, const std::array<Imag
 
 void commandQueue::Enqueue(std::unique_ptr<command> c) { commands.push_back(std::move(c)); }
 
-hw::Result<void> commandQueue::Flush(gd::Graphics* g, bool endFrame) {
+hw::Result<void> commandQueue::Flush(gd::Graphics* g, bool endFrame, bool present) {
     if (auto e = storedError()) return hw::Fail(*e);
     bool sync = false;
-    if (endFrame && vsyncEnabledFlag()) {
+    if (endFrame && present && vsyncEnabledFlag()) {
         sync = true;
     } else {
         for (auto& c : commands)
@@ -757,6 +757,7 @@ hw::Result<void> commandQueue::Flush(gd::Graphics* g, bool endFrame) {
     captureGraphicsDriverCapabilities(*this, g);
     flushEndFrame = endFrame;
     flushSync = sync;
+    flushPresent = present;
     flushLogger = &theDummyFrameLogger;
     flushResult = hw::Ok();
     if (!flushTask) flushTask = [this] { executeFlush(); };
@@ -796,7 +797,7 @@ void commandQueue::executeFlush() {
 hw::Result<void> commandQueue::endOfFlush(gd::Graphics* g, bool endFrame, hw::Result<void> result,
                                           std::chrono::nanoseconds& endDuration) {
     auto t0 = std::chrono::steady_clock::now();
-    auto endErr = g->End(endFrame);
+    auto endErr = g->End(endFrame && flushPresent);
     endDuration = std::chrono::steady_clock::now() - t0;
     if (!endErr) {
         std::optional<hw::Error> first;
@@ -966,16 +967,22 @@ void commandQueueManager::enqueueMPSBlurCommand(const ImagePtr& dst, const Image
     current->commands.push_back(std::move(c));
 }
 
-hw::Result<void> commandQueueManager::flush(gd::Graphics* g, bool endFrame) {
+hw::Result<void> commandQueueManager::flush(gd::Graphics* g, bool endFrame, bool present) {
     auto* prev = current;
     auto q = queuePool.get();
     if (!q) return hw::Fail(q.error());
     current = *q;
-    if (prev) return prev->Flush(g, endFrame);
+    if (prev) return prev->Flush(g, endFrame, present);
     return hw::Ok();
 }
 
 hw::Result<void> FlushCommands(gd::Graphics* g, bool endFrame) { return theCommandQueueManager().flush(g, endFrame); }
+
+hw::Result<void> EndFrameWithoutPresent(gd::Graphics* g) {
+    auto& m = theCommandQueueManager();
+    if (m.current == nullptr || !m.current->holdsAnything()) return hw::Ok();
+    return m.flush(g, true, false);
+}
 
 }  // namespace drovik::graphicscommand
 

@@ -180,7 +180,9 @@ public:
     // Whether the last draw's uniforms came out free of its regions.
     bool LastDrawIgnoresRegions() const { return lastDraw.cmd && !lastDraw.regionsMatter; }
     void Enqueue(std::unique_ptr<command> c);
-    hw::Result<void> Flush(gd::Graphics* g, bool endFrame);
+    // present: whether an end-of-frame flush shows the frame (a frame no one
+    // sees still ends: its uniforms and finalizers are released).
+    hw::Result<void> Flush(gd::Graphics* g, bool endFrame, bool present = true);
 
     void trimMemory(std::uint64_t generation);
     void reserve(const BufferCapacity& c);
@@ -275,6 +277,7 @@ private:
     gd::Graphics* flushGraphicsDriver = nullptr;
     bool flushEndFrame = false;
     bool flushSync = false;
+    bool flushPresent = true;
     FrameLogger* flushLogger = nullptr;
     hw::Result<void> flushResult;
 
@@ -313,7 +316,7 @@ struct commandQueueManager {
     bool lastDrawIgnoresRegions() const { return current && current->LastDrawIgnoresRegions(); }
     void enqueueMPSBlurCommand(const ImagePtr& dst, const ImagePtr& src, Rectangle srcRegion, float sigma,
                                Rectangle dstRegion);
-    hw::Result<void> flush(gd::Graphics* g, bool endFrame);
+    hw::Result<void> flush(gd::Graphics* g, bool endFrame, bool present = true);
     void putCommandQueue(commandQueue* q) { queuePool.put(q); }
     void ensureCurrent();
     void reserve(const BufferCapacity& c);
@@ -323,6 +326,10 @@ commandQueueManager& theCommandQueueManager();
 
 // Flushes the recording queue to the driver; endFrame presents.
 hw::Result<void> FlushCommands(gd::Graphics* g, bool endFrame);
+// Ends a frame that is not shown: the recorded commands run (what they create
+// or load is ready for later frames) and nothing is presented. A queue with
+// nothing recorded is not handed over at all.
+hw::Result<void> EndFrameWithoutPresent(gd::Graphics* g);
 
 // Render thread (the pass-through thread until the window loop installs one).
 void SetOSThreadAsRenderThread(thread::Thread* t);

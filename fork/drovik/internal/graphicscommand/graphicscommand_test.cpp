@@ -304,6 +304,32 @@ TEST_F(QueueTest, ReadPixelsFlushesSynchronously) {
                                                  "ReadPixels(2, (5,5)-(6,6))", "End(false)"}));
 }
 
+// A frame no one sees still runs what it recorded and ends as a frame: the
+// driver presents nothing, and the queue's uniforms and uploads are released
+// as at a present. With nothing held the driver is not called at all.
+TEST_F(QueueTest, UnseenFrameRunsItsCommandsWithoutPresent) {
+    // Earlier flushes that ended no frame may have left uploads on the queue.
+    for (int i = 0; i < 4 && theCommandQueueManager().current->holdsAnything(); ++i)
+        ASSERT_TRUE(FlushCommands(&g, true));
+    ASSERT_FALSE(theCommandQueueManager().current->holdsAnything());
+    g.Calls.clear();
+    ASSERT_TRUE(EndFrameWithoutPresent(&g));
+    EXPECT_TRUE(g.Calls.empty());
+
+    auto b = graphics::NewManagedBytes(4, [](std::span<std::uint8_t> p) { p[0] = p[1] = p[2] = p[3] = 9; });
+    src->WritePixels(std::move(b), Rectangle::Rect(0, 0, 1, 1));
+    draw(dst, gd::BlendSourceOver, Rectangle::Rect(0, 0, 100, 50));
+    commandQueue* q = theCommandQueueManager().current;
+    ASSERT_TRUE(EndFrameWithoutPresent(&g));
+    EXPECT_EQ(g.Calls, (std::vector<std::string>{
+                           "Begin", "SetVertices(48, 6)", "WritePixels(2, (0,0)-(1,1))",
+                           "DrawTriangles(dst=1, srcs=[2 0 0 0], shader=1, regions=[(0,0)-(100,50):6], offset=0, "
+                           "blend=source-over, uniforms=48)",
+                           "End(false)"}));
+    EXPECT_EQ(q->uint32sBuffer.len, 0u);
+    EXPECT_TRUE(q->finalizers.empty());
+}
+
 TEST(InternalSize, OfImages) {
     auto a = Image::NewImage(100, 50, false);
     auto s = Image::NewImage(1920, 1080, true);

@@ -97,6 +97,12 @@ hw::Result<void> NullFramePipeline::SwapBuffers(GraphicsDriver&) {
     return hw::Ok();
 }
 
+hw::Result<void> NullFramePipeline::EndUnseenFrame(GraphicsDriver&) {
+    if (inFrame) hw::panicf("atlas: inFrame must be false in EndFrameWithoutPresent");
+    unseen++;
+    return hw::Ok();
+}
+
 void NullFramePipeline::SetVsyncEnabled(bool enabled, GraphicsDriver& driver) {
     RenderThread()->Call([&] { (void)driver.SetVsyncEnabled(enabled); });
 }

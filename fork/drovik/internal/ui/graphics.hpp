@@ -110,6 +110,9 @@ public:
     virtual hw::Result<void> EndFrame(GraphicsDriver& driver) = 0;
     // Flushes the queued commands to the render thread with a present.
     virtual hw::Result<void> SwapBuffers(GraphicsDriver& driver) = 0;
+    // Hands a frame that shows nothing its commands all the same: the shaders,
+    // images and uploads they carry are what later frames and ticks wait on.
+    virtual hw::Result<void> EndUnseenFrame(GraphicsDriver& driver) = 0;
     virtual bool StartupShadersReady() = 0;
     // Runs the driver's switch on the render thread and waits.
     virtual void SetVsyncEnabled(bool enabled, GraphicsDriver& driver) = 0;
@@ -156,12 +159,13 @@ public:
     hw::Result<void> BeginFrame(GraphicsDriver&) override;
     hw::Result<void> EndFrame(GraphicsDriver&) override;
     hw::Result<void> SwapBuffers(GraphicsDriver&) override;
+    hw::Result<void> EndUnseenFrame(GraphicsDriver&) override;
     bool StartupShadersReady() override { return true; }
     void SetVsyncEnabled(bool enabled, GraphicsDriver& driver) override;
     void SetRenderThread(thread::Thread* t) override { render = t; }
     thread::Thread* RenderThread() override { return render != nullptr ? render : &noop; }
 
-    std::atomic<int> frames{0}, presents{0};
+    std::atomic<int> frames{0}, presents{0}, unseen{0};
     bool inFrame = false;
 
 private:

@@ -14,9 +14,6 @@ namespace drovik::ui {
 
 namespace {
 
-// A second of ticks between pictures keeps an on-demand window alive.
-constexpr std::int64_t ticksBetweenPictures = 60;
-
 std::int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -141,7 +138,6 @@ hw::Result<void> UserInterface::Run(Game& g, const RunOptions& options) {
     minPresentPeriodNs = options.MaxFramesPerSecond > 0 ? 1'000'000'000 / options.MaxFramesPerSecond : 0;
     drawOnDemand = options.DrawOnDemand;
     picturesAfterResize = 0;
-    lastPictureTick = -ticksBetweenPictures;  // the first frame is a picture
     if (headlessEnabled())
         return hw::Fail(hw::Error("ui: DROVIKCORE_HEADLESS is set; a game loop cannot run without a window"));
     if (options.SingleThread) return runSingleThread(g, options);
@@ -310,13 +306,11 @@ bool UserInterface::pictureWanted() {
         picturesAfterResize--;
         return true;
     }
-    if (tick.load() - lastPictureTick >= ticksBetweenPictures) return true;
     return game->PictureWanted();
 }
 
 hw::Result<bool> UserInterface::drawGame(bool forceDraw) {
     const bool picture = pictureWanted();
-    if (picture) lastPictureTick = tick.load();
     // The game's whole draw runs either way (its layout and the input
     // targets it builds); only the pixels of a frame no one sees are dropped.
     discardingDraws.store(!picture);
@@ -414,6 +408,9 @@ hw::Result<void> UserInterface::swapBuffersOrWait(bool presented) {
         lastPresentEnd = nowNs();
         return hw::Ok();
     }
+    // Shaders compiled, images made and pixels uploaded in a frame no one sees
+    // are what later ticks and pictures wait on: they go to the device now.
+    if (auto r = pipeline->EndUnseenFrame(*driver); !r) return r;
     if (std::int64_t d = start - prev; d < 16'666'666)
         std::this_thread::sleep_for(std::chrono::nanoseconds(16'666'666 - d));
     return hw::Ok();

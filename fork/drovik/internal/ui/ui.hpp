@@ -63,9 +63,9 @@ struct RunOptions {
     std::string X11ClassName, X11InstanceName;
     int MaxFramesPerSecond = 0;
     // Runs every frame's logic but draws and presents a picture only when
-    // one is wanted: the game asks for it, the size has just changed, or a
-    // second of ticks has passed. The other frames' draws into images
-    // redrawn every frame are dropped. For automated runs.
+    // one is wanted: the game asks for it or the size has just changed. The
+    // other frames' draws into images redrawn every frame are dropped, and
+    // their other commands still reach the device. For automated runs.
     bool DrawOnDemand = false;
 };
 
@@ -375,7 +375,6 @@ private:
     bool drawOnDemand = false;
     std::atomic<bool> discardingDraws{false};
     int picturesAfterResize = 0;  // frames still drawn after a size change
-    std::int64_t lastPictureTick = 0;
     // Functions handed in from other threads, run inside the next frame.
     std::mutex funcsM;
     std::condition_variable funcsCV;

@@ -163,8 +163,9 @@ TEST_F(LoopFixture, TheLoopsOwnClearIsNoReasonToPresent) {
 }
 
 // On demand, every frame runs its ticks and its draw, but only the first
-// frames (a new size), the ones the game asks for and one a second are
-// pictures: the others draw with the discard switch on and present nothing.
+// frames (a new size) and the ones the game asks for are pictures: the others
+// draw with the discard switch on, present nothing, and still hand their
+// commands over (a shader compiled there is what the ticks wait on).
 TEST_F(LoopFixture, OnDemandOnlyWantedFramesArePictures) {
     struct game : FakeGame {
         std::vector<bool> discarding;
@@ -192,9 +193,11 @@ TEST_F(LoopFixture, OnDemandOnlyWantedFramesArePictures) {
         if (!g.discarding[i]) pictures.push_back(i + 1);
         if (g.presentsBefore[i + 1] > g.presentsBefore[i]) presented.push_back(i + 1);
     }
-    // Frames 1 and 2 for the new size, then a second after each picture, and 100 asked.
-    EXPECT_EQ(pictures, (std::vector<int>{1, 2, 62, 100, 160}));
+    // Frames 1 and 2 for the new size, and 100 asked: no picture comes unasked.
+    EXPECT_EQ(pictures, (std::vector<int>{1, 2, 100}));
     EXPECT_EQ(presented, pictures);
+    // Every frame but the last (it ends in the error) presents or ends unseen.
+    EXPECT_EQ(pipeline.presents.load() + pipeline.unseen.load() + 1, pipeline.frames.load());
     EXPECT_FALSE(u->DrawDiscardSwitch()->load());
 }
 

@@ -185,6 +185,7 @@ hw::Result<std::shared_ptr<LoopDriver>> graphicsDriverCreatorImpl::newPlayStatio
 hw::Result<void> framePipeline::BeginFrame(LoopDriver& d) { return atlas::BeginFrame(device(d)); }
 hw::Result<void> framePipeline::EndFrame(LoopDriver& d) { return atlas::EndFrame(device(d)); }
 hw::Result<void> framePipeline::SwapBuffers(LoopDriver& d) { return atlas::SwapBuffers(device(d)); }
+hw::Result<void> framePipeline::EndUnseenFrame(LoopDriver& d) { return atlas::EndFrameWithoutPresent(device(d)); }
 bool framePipeline::StartupShadersReady() { return atlas::StartupShadersReady(); }
 
 void framePipeline::SetVsyncEnabled(bool enabled, LoopDriver& d) {

@@ -90,6 +90,7 @@ public:
     hw::Result<void> BeginFrame(LoopDriver& driver) override;
     hw::Result<void> EndFrame(LoopDriver& driver) override;
     hw::Result<void> SwapBuffers(LoopDriver& driver) override;
+    hw::Result<void> EndUnseenFrame(LoopDriver& driver) override;
     bool StartupShadersReady() override;
     void SetVsyncEnabled(bool enabled, LoopDriver& driver) override;
     void FinishRenderThread(LoopDriver& driver) override;
