@@ -136,7 +136,7 @@ async function privateDisplay() {
 
 // The journey checks no picture: its captures only let frames pass. So the
 // game presents at most 20 frames a second (its ticks still run at 60) and
-// draws a frame only for a capture and once a second, as the player journeys
+// draws a frame only for a capture, as the player journeys
 // run it; without that the software renderer drew every frame it could on
 // both cores while the fight ran in real time.
 let display = null;
