@@ -66,8 +66,8 @@ export async function startGame(gamePath, opts = {}) {
     // fifths less CPU than on fifteen, and at most two fifths more time.
     LP_NUM_THREADS: process.env.LP_NUM_THREADS ?? "4",
     // These runs check few pictures, as the journeys do (journeys/lib.mjs):
-    // at most 20 frames presented a second, drawn only for a capture and
-    // once a second. HW_JOURNEY_MAX_FPS= and HW_JOURNEY_DRAW_ON_DEMAND=
+    // at most 20 frames presented a second, a picture drawn only for a
+    // capture. HW_JOURNEY_MAX_FPS= and HW_JOURNEY_DRAW_ON_DEMAND=
     // (empty) draw every frame.
     HALCYONWARDE_MAX_FPS: process.env.HW_JOURNEY_MAX_FPS ?? "20",
     HALCYONWARDE_DRAW_ON_DEMAND: process.env.HW_JOURNEY_DRAW_ON_DEMAND ?? "1",

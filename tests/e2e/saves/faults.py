@@ -37,8 +37,8 @@ class Game:
                    HALCYONWARDE_MCP=str(self.port), HOME=os.path.join(self.dir, "home"),
                    XDG_DATA_HOME=os.path.join(self.dir, "data"), XDG_CONFIG_HOME=os.path.join(self.dir, "config"),
                    XDG_CACHE_HOME=cache, TMPDIR=self.dir,
-                   # No picture is checked here: frames capped and drawn only
-                   # for a capture and once a second, as in the journeys.
+                   # No picture is checked here: frames capped and a picture
+                   # drawn only for a capture, as in the journeys.
                    HALCYONWARDE_MAX_FPS=os.environ.get("HW_JOURNEY_MAX_FPS", "20"),
                    HALCYONWARDE_DRAW_ON_DEMAND=os.environ.get("HW_JOURNEY_DRAW_ON_DEMAND", "1"))
         for k in ("HALCYONWARDE_MAX_FPS", "HALCYONWARDE_DRAW_ON_DEMAND"):
