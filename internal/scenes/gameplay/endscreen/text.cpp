@@ -1,7 +1,6 @@
 // The end screen's texts: every figure it shows is formatted once, when the
 // encounter settles, into a key-to-text cache that drawing only looks up.
 
-#include <cinttypes>
 #include <cmath>
 #include <cstdio>
 
@@ -16,17 +15,12 @@
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
+#include "internal/scenes/gameplay/text_numbers.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
 
 namespace {
-
-void appendInt(std::string& out, int64_t v) {
-    char b[24];
-    int n = std::snprintf(b, sizeof b, "%" PRId64, v);
-    out.append(b, size_t(n));
-}
 
 void appendFixed1(std::string& out, double v) {
     char b[64];
