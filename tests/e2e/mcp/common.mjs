@@ -182,13 +182,26 @@ export function playerDataFolder(profile) {
 // The official SDK client on a started game, with the calls a test makes
 // most: call() answers {ok, text, json, result}; the others throw on a
 // refused call.
+// The tools that only read, which a lost request may ask again.
+const rereadable = new Set(["get_state", "get_ui", "screenshot"]);
+
 export async function connect(game, name = "halcyonwarde-e2e") {
   const { Client } = await import("@modelcontextprotocol/sdk/client/index.js");
   const { StreamableHTTPClientTransport } = await import("@modelcontextprotocol/sdk/client/streamableHttp.js");
   const client = new Client({ name, version: "1.0.0" });
   await client.connect(new StreamableHTTPClientTransport(game.url));
   const call = async (tool, args = {}) => {
-    const result = await client.callTool({ name: tool, arguments: args });
+    let result;
+    for (let tries = 1; ; tries++) {
+      try {
+        result = await client.callTool({ name: tool, arguments: args });
+        break;
+      } catch (e) {
+        // A request lost on the way (a loaded machine once reset one) is
+        // sent again only where that cannot act twice.
+        if (tries >= 3 || !rereadable.has(tool) || !/fetch failed/.test(String(e?.message))) throw e;
+      }
+    }
     const text = result.content.filter((c) => c.type === "text").map((c) => c.text).join("\n");
     let json;
     if (text.startsWith("{")) {
@@ -204,10 +217,15 @@ export async function connect(game, name = "halcyonwarde-e2e") {
     const r = await call(tool, args);
     return r.ok ? r.json ?? null : null;
   };
+  // A game starved of CPU may draw no frame within a capture's deadline:
+  // that is asked again a few times before it counts.
   const must = async (tool, args = {}) => {
-    const r = await call(tool, args);
-    if (!r.ok) throw new Error(`${tool} ${JSON.stringify(args)} was refused: ${r.text}`);
-    return r;
+    for (let tries = 1; ; tries++) {
+      const r = await call(tool, args);
+      if (r.ok) return r;
+      if (tool !== "screenshot" || tries >= 6 || !/frame capture timed out/.test(r.text))
+        throw new Error(`${tool} ${JSON.stringify(args)} was refused: ${r.text}`);
+    }
   };
   return { client, call, read, must, close: () => client.close().catch(() => {}) };
 }
