@@ -238,7 +238,7 @@ void hubCodexFrame(benchmark::State& state, int page) {
             return;
         }
         std::filesystem::remove(dir / "fifo.hwrp");
-        hub.replayDir = dir;
+        hub.replaysTab.dir = dir;
     }
     hub.OnEnter();
     hub.activateSidebarGroup(GroupCodex);

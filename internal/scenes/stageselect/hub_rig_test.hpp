@@ -32,7 +32,6 @@ struct hubTestAccess {
     static bool& codexGrid(Scene& s) { return s.codexGridMode; }
     static bool& glossaryGrid(Scene& s) { return s.glossaryGridMode; }
     static transmissionsTabState& transmissions(Scene& s) { return s.transmissions; }
-    static replaysTabState& replays(Scene& s) { return s.replays; }
     static double& skillsScroll(Scene& s) { return s.skillsPanelScroll; }
     static bool& playGrid(Scene& s) { return s.playGridMode; }
     static rogueTabState& rogue(Scene& s) { return s.rogueTab; }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "internal/game/layout.hpp"
 
@@ -30,6 +31,8 @@ public:
     virtual bool justPressed(int action) = 0;
     // The pad's right stick, down positive, while its cursor is shown; 0 otherwise.
     virtual double padScrollY() = 0;
+    // The connected pad's D-pad held up, and held down.
+    virtual std::pair<bool, bool> padUpDown() = 0;
     // The pointer in reference pixels, and whether its left button is held.
     virtual std::pair<double, double> cursor() = 0;
     virtual bool leftDown() = 0;
@@ -38,10 +41,10 @@ public:
     // A drag inside the rectangle moves offset within [0, max]; true while it drags.
     virtual bool dragScroll(double& offset, double max, double left, double top, double right, double bottom) = 0;
     // This tick's tap on the page: none when the hub's own controls took it
-    // or an overlay drawn over the page did.
+    // (then left says so) or an overlay drawn over the page did.
     struct tap {
         int x = 0, y = 0;
-        bool happened = false;
+        bool happened = false, left = false;
     };
     virtual tap pageTap() = 0;
     // The desktop page's panel beside the sidebar, under the header.
@@ -65,6 +68,9 @@ public:
     // the switch into it once configured.
     virtual LevelSetter* encounter() = 0;
     virtual void enterEncounter() = 0;
+    // Hands a versus recording to its viewer and switches to it; back from
+    // it, the hub opens on this page again. False in a build without one.
+    virtual bool watchVersus(std::vector<uint8_t> recording) = 0;
     // Back from the encounter, the hub opens on the level selected now.
     virtual void returnToSelectedLevel() = 0;
     virtual void playSound(int64_t sound) = 0;

@@ -78,6 +78,9 @@ inline double screenH() { return double(game::Layout().ScreenHeight); }
 
 bool isDangerStage(int64_t id);
 
+// A byte count as the file lists show it.
+std::string formatFileSize(uint64_t bytes);
+
 // A card's action buttons: the room START and ENDLESS take at its right,
 // and one button right-aligned at `right`, centred in the band.
 double actionReservation(double inset);

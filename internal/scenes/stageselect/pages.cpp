@@ -236,12 +236,17 @@ public:
     double padScrollY() override {
         return s.gamepad != nullptr && s.gamepad->Connected && s.gamepad->CursorActive ? s.gamepad->RightY : 0;
     }
+    std::pair<bool, bool> padUpDown() override {
+        const bool on = s.gamepad != nullptr && s.gamepad->Connected;
+        return {on && s.gamepad->DPadUp, on && s.gamepad->DPadDown};
+    }
     bool dragScroll(double& offset, double max, double left, double top, double right, double bottom) override {
         return s.handleDragScrollInRect(offset, max, left, top, right, bottom);
     }
     tap pageTap() override {
         const auto t = s.justTapped();
-        if (!t.happened || s.handleTabClick(t.x, t.y)) return {};
+        if (!t.happened) return {};
+        if (s.handleTabClick(t.x, t.y)) return {0, 0, false, true};
         return {t.x, t.y, true};
     }
     game::UIRect contentPanel() override {
@@ -260,6 +265,13 @@ public:
     }
     LevelSetter* encounter() override { return s.gameplayScene; }
     void enterEncounter() override { s.game->SetScene(game::SceneGameplay); }
+    bool watchVersus(std::vector<uint8_t> recording) override {
+        if (s.versusViewer == nullptr) return false;
+        s.versusViewer->SetReplayData(std::move(recording));
+        s.returnToReplays = true;
+        s.game->SetScene(s.versusViewerScene);
+        return true;
+    }
     void returnToSelectedLevel() override { s.returnToLevel = s.selectedLevel; }
     void playSound(int64_t sound) override { s.playSound(sound); }
 
@@ -350,6 +362,29 @@ endlessPage::rowLayout Scene::endlessGateRowLayout() {
 void Scene::launchEndlessGate(int64_t i) {
     pageServices hub(*this);
     endlessTab.launch(hub, i);
+}
+
+void Scene::updateReplaysTab() {
+    if (phoneCodexPageActive()) {
+        updatePhoneCodexTab();
+        return;
+    }
+    pageServices hub(*this);
+    replaysTab.update(hub);
+}
+
+void Scene::watchSelectedReplay() {
+    pageServices hub(*this);
+    replaysTab.watchSelected(hub);
+}
+
+void Scene::drawReplaysContent(drovik::Image* dst) {
+    if (phoneCodexPageActive()) {
+        drawPhoneCodexTab(dst);
+        return;
+    }
+    pageServices hub(*this);
+    replaysTab.draw(dst, hub);
 }
 
 void Scene::drawStatsContent(drovik::Image* dst) {

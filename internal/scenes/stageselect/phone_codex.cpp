@@ -230,15 +230,14 @@ void Scene::syncPhoneCodexSelection(const phoneCodexEntry& e) {
         ach.phoneAchievementDetailOpen = true;
         break;
     case TabReplays: {
-        auto& r = replays;
-        if (e.sourceIndex >= 0 && size_t(e.sourceIndex) < r.replayFiles.size()) {
-            auto& f = r.replayFiles[size_t(e.sourceIndex)];
+        auto& files = replaysTab.files();
+        if (e.sourceIndex >= 0 && size_t(e.sourceIndex) < files.size()) {
+            auto& f = files[size_t(e.sourceIndex)];
             const bool fresh = !f.parsed;
             ensureReplayParsed(f);
             if (fresh) clearPhoneCodexCache();
         }
-        if (r.replayPageSize < 1) r.replayPageSize = 20;
-        r.replayPage = e.sourceIndex / r.replayPageSize, r.replaySelected = e.sourceIndex % r.replayPageSize;
+        replaysTab.selectIndex(e.sourceIndex);
         break;
     }
     default: break;
@@ -300,7 +299,7 @@ void Scene::activatePhoneCodex(std::string_view id, const phoneCodexCollection& 
     } else if (id == "cancel_delete") {
         closePhoneCodexDetail();
     } else if (id == "confirm_delete") {
-        deleteSelectedReplay();
+        replaysTab.deleteSelected();
         clearPhoneCodexCache();
         phoneCodex.deleteConfirm = false;
         closePhoneCodexDetail();
@@ -311,8 +310,8 @@ void Scene::activatePhoneCodex(std::string_view id, const phoneCodexCollection& 
 // ---- Tick and draw ----
 
 void Scene::updatePhoneCodexTab() {
-    if (activeTab == TabReplays && !replays.loaded) {
-        loadReplayList();
+    if (activeTab == TabReplays && !replaysTab.loaded()) {
+        replaysTab.load();
         clearPhoneCodexCache();
     }
     if (activeTab == TabAchievements && ach.achHasNew && achBook != nullptr && saveManager != nullptr) {
@@ -338,7 +337,7 @@ void Scene::updatePhoneCodexTab() {
 }
 
 void Scene::updatePhoneCodexReplayRows(const phonePageLayout& l) {
-    auto& files = replays.replayFiles;
+    auto& files = replaysTab.files();
     bool parsedNow = false;
     const phonePageRowLayout *anchorRow = nullptr, *last = nullptr;
     for (const auto& r : l.Rows) {

@@ -199,7 +199,7 @@ phoneCodexCollection Scene::phoneReplayCollection() {
     phoneCodexCollection c;
     c.title = "REPLAYS";
     const RGBA accent = tabAccentColor(TabReplays);
-    const auto& files = replays.replayFiles;
+    const auto& files = replaysTab.files();
     for (size_t i = 0; i < files.size(); ++i) {
         const replayFileInfo& f = files[i];
         phoneCodexEntry e;
@@ -207,7 +207,7 @@ phoneCodexCollection Scene::phoneReplayCollection() {
         e.meta = replayDate(f.ModTime) + "  /  " + formatFileSize(uint64_t(std::max<int64_t>(0, f.FileSize)));
         const replay::Header* h = f.parsed && !f.ParseErr ? f.Header.get() : nullptr;
         const bool playable = h != nullptr && h->GameMode != 7;
-        if (f.parsed && f.Header) e.title = std::string(replayLevelName(*f.Header));
+        if (f.parsed && f.Header) e.title = std::string(replaysTab.levelName(*f.Header));
         if (f.Header) {
             const replay::Header& hd = *f.Header;
             e.summary = std::string(replayModeLabel(hd.GameMode));

@@ -318,13 +318,12 @@ TEST_F(PhoneCodex, ReplayRowsAreReadWhenShownAndDeleteAsksFirst) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (auto name : {"a.hwrp", "b.hwrp"}) std::ofstream(dir / name) << "not a replay";
-    hub->replayDir = dir;
+    hub->replaysTab.dir = dir;
     hub->OnEnter();
     hubTestAccess::tab(*hub) = TabReplays;
     hubTestAccess::codexGrid(*hub) = false;
     // Before any tick nothing is read: the bare file name and FILE row.
-    hubTestAccess::replays(*hub).loaded = false;
-    hub->loadReplayList();
+    hub->replaysTab.load();
     const auto& bare = collection().entries;
     ASSERT_EQ(bare.size(), 2u);
     EXPECT_TRUE(bare[0].summary.empty());

@@ -33,16 +33,6 @@ struct replayFileInfo {
     bool parsed = false;
 };
 
-struct replaysTabState {
-    std::vector<replayFileInfo> replayFiles;
-    bool loaded = false;
-    int replayPage = 0, replayPageSize = 20, replaySelected = 0;
-    bool replayDeleteConfirm = false;
-    int pages() const;
-    int rowsOnPage() const;
-    int selectedIndex() const { return replayPage * replayPageSize + replaySelected; }
-};
-
 // The regular files of dir named "*.hwrp" (exactly), newest first and equal
 // times by name; nothing when the folder cannot be read.
 std::optional<std::vector<replayFileInfo>> listReplayFiles(const std::filesystem::path& dir);

@@ -33,16 +33,6 @@ int64_t unixSeconds(fs::file_time_type t) {
 
 }  // namespace
 
-int replaysTabState::pages() const {
-    const int n = int(replayFiles.size()), size = std::max(1, replayPageSize);
-    return n == 0 ? 1 : (n + size - 1) / size;
-}
-
-int replaysTabState::rowsOnPage() const {
-    const int n = int(replayFiles.size()), size = std::max(1, replayPageSize);
-    return std::max(0, std::min(n, (replayPage + 1) * size) - replayPage * size);
-}
-
 std::optional<std::vector<replayFileInfo>> listReplayFiles(const fs::path& dir) {
     std::error_code ec;
     fs::directory_iterator it(dir, ec);

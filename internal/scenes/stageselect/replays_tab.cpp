@@ -1,6 +1,3 @@
-// The REPLAYS tab: the recordings page by page, watched in the gameplay
-// scene or moved to the trash.
-
 #include <algorithm>
 #include <chrono>
 #include <ctime>
@@ -9,11 +6,15 @@
 #include "internal/core/localtime.hpp"
 #include "internal/core/log.hpp"
 #include "internal/data/levels.hpp"
-#include "internal/input/gamepad.hpp"
 #include "internal/replay/format.hpp"
 #include "internal/save/manager.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/hub_tabs.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/replays_page.hpp"
 #include "internal/ui/surface.hpp"
+#include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 
 namespace hw::stageselect {
@@ -21,6 +22,8 @@ namespace {
 
 constexpr int replaysTabKeyArrowLeft = 29, replaysTabKeyArrowRight = 30, keyBackspace = 34, keyDelete = 42;
 constexpr RGBA replaysTabFace{10, 15, 25, 230};
+
+double replayRowHeight() { return ui::UIScalePercent() * 18.0 / 100 * 1.2 + 14; }
 
 int64_t nowUnix() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -52,129 +55,130 @@ UIRect panelControl(drovik::Image* dst, RGBA accent, bool selected, double x, do
 
 }  // namespace
 
-std::filesystem::path Scene::replaysFolder() const {
-    return replayDir.empty() ? std::filesystem::path(save::DefaultSaveDir()) / "replays" : replayDir;
+std::filesystem::path replaysPage::folder() const {
+    return dir.empty() ? std::filesystem::path(save::DefaultSaveDir()) / "replays" : dir;
 }
 
-double Scene::replayRowHeight() const { return ui::UIScalePercent() * 18.0 / 100 * 1.2 + 14; }
+int64_t replaysPage::now() const { return clock ? clock() : nowUnix(); }
 
-void Scene::loadReplayList() {
-    auto& r = replays;
-    if (save::HermeticMode() && replayDir.empty()) {
-        r.replayFiles.clear();
-        r.loaded = true;
+int replaysPage::pages() const {
+    const int n = int(rows.size());
+    return n == 0 ? 1 : (n + pageSize - 1) / pageSize;
+}
+
+int replaysPage::rowsOnPage() const {
+    const int n = int(rows.size());
+    return std::max(0, std::min(n, (pageIndex + 1) * pageSize) - pageIndex * pageSize);
+}
+
+void replaysPage::load() {
+    if (save::HermeticMode() && dir.empty()) {
+        rows.clear();
+        isLoaded = true;
         return;
     }
-    r.replayFiles.clear();
-    r.loaded = false;
-    const auto dir = replaysFolder();
-    purgeOldReplays(dir, replayClock ? replayClock() : nowUnix());
+    rows.clear();
+    isLoaded = false;
+    const auto where = folder();
+    purgeOldReplays(where, now());
     // Read once per entry, even when empty or missing: a new recording can
     // only come from a level, after which the hub is entered again.
-    r.loaded = true;
-    auto rows = listReplayFiles(dir);
-    if (!rows) return;
-    r.replayFiles = std::move(*rows);
-    if (r.replayPageSize == 0) r.replayPageSize = 20;
+    isLoaded = true;
+    auto listed = listReplayFiles(where);
+    if (!listed) return;
+    rows = std::move(*listed);
 }
 
-void Scene::enterReplaysTab() {
-    replays.replayPage = replays.replaySelected = 0;
-    replays.replayDeleteConfirm = false;
-    loadReplayList();
+void replaysPage::enter() {
+    pageIndex = selectedRow = 0;
+    deleteConfirm = false;
+    load();
 }
 
-void Scene::updateReplaysTab() {
-    auto& r = replays;
-    if (phoneCodexPageActive()) {
-        updatePhoneCodexTab();
+void replaysPage::update(hubServices& hub) {
+    if (!isLoaded) load();
+    const int pageCount = pages(), shown = rowsOnPage();
+    if (auto tp = hub.pageTap(); tp.left) {
         return;
-    }
-    if (r.replayPageSize == 0) r.replayPageSize = 20;
-    if (!r.loaded) loadReplayList();
-    const int pages = r.pages(), rows = r.rowsOnPage();
-    if (auto tp = justTapped(); tp.happened) {
-        if (handleTabClick(tp.x, tp.y)) return;
-        handleReplayClick(tp.x, tp.y);
+    } else if (tp.happened) {
+        handleClick(hub, tp.x, tp.y);
     }
     // The pad moves the selection with its D-pad, as on every other list.
-    const bool padDown = gamepad != nullptr && gamepad->Connected && gamepad->DPadDown;
-    const bool padUp = gamepad != nullptr && gamepad->Connected && gamepad->DPadUp;
-    if ((in->KeyJustPressed(keyArrowDown) || padDown) && rows > 0) {
-        r.replaySelected = std::min(r.replaySelected + 1, rows - 1), r.replayDeleteConfirm = false;
+    const auto [padUp, padDown] = hub.padUpDown();
+    if ((hub.keyJustPressed(keyArrowDown) || padDown) && shown > 0) {
+        selectedRow = std::min(selectedRow + 1, shown - 1), deleteConfirm = false;
     }
-    if ((in->KeyJustPressed(keyArrowUp) || padUp) && rows > 0) {
-        r.replaySelected = std::max(r.replaySelected - 1, 0), r.replayDeleteConfirm = false;
+    if ((hub.keyJustPressed(keyArrowUp) || padUp) && shown > 0) {
+        selectedRow = std::max(selectedRow - 1, 0), deleteConfirm = false;
     }
-    if ((in->KeyJustPressed(replaysTabKeyArrowRight) || in->KeyJustPressed(keyPageDown)) && r.replayPage < pages - 1) {
-        ++r.replayPage, r.replaySelected = 0, r.replayDeleteConfirm = false;
+    if ((hub.keyJustPressed(replaysTabKeyArrowRight) || hub.keyJustPressed(keyPageDown)) && pageIndex < pageCount - 1) {
+        ++pageIndex, selectedRow = 0, deleteConfirm = false;
     }
-    if ((in->KeyJustPressed(replaysTabKeyArrowLeft) || in->KeyJustPressed(keyPageUp)) && r.replayPage > 0) {
-        --r.replayPage, r.replaySelected = 0, r.replayDeleteConfirm = false;
+    if ((hub.keyJustPressed(replaysTabKeyArrowLeft) || hub.keyJustPressed(keyPageUp)) && pageIndex > 0) {
+        --pageIndex, selectedRow = 0, deleteConfirm = false;
     }
-    if (in->KeyJustPressed(keyEnter)) watchSelectedReplay();
-    if (in->KeyJustPressed(keyDelete) || in->KeyJustPressed(keyBackspace)) {
-        if (r.replayDeleteConfirm) {
-            deleteSelectedReplay();
-            r.replayDeleteConfirm = false;
-        } else if (!r.replayFiles.empty() && r.rowsOnPage() > 0) {
-            r.replayDeleteConfirm = true;
+    if (hub.keyJustPressed(keyEnter)) watchSelected(hub);
+    if (hub.keyJustPressed(keyDelete) || hub.keyJustPressed(keyBackspace)) {
+        if (deleteConfirm) {
+            deleteSelected();
+            deleteConfirm = false;
+        } else if (!rows.empty() && rowsOnPage() > 0) {
+            deleteConfirm = true;
         }
     }
-    if (r.replayDeleteConfirm &&
-        (in->KeyJustPressed(keyEscape) || in->KeyJustPressed(keyArrowUp) || in->KeyJustPressed(keyArrowDown))) {
-        r.replayDeleteConfirm = false;
+    if (deleteConfirm &&
+        (hub.keyJustPressed(keyEscape) || hub.keyJustPressed(keyArrowUp) || hub.keyJustPressed(keyArrowDown))) {
+        deleteConfirm = false;
     }
-    if (double v = in->WheelY(); v != 0) {
-        const int n = r.rowsOnPage();
-        if (v < 0 && r.replaySelected < n - 1) ++r.replaySelected;
-        if (v > 0 && r.replaySelected > 0) --r.replaySelected;
-        r.replayDeleteConfirm = false;
+    if (double v = hub.wheelY(); v != 0) {
+        const int n = rowsOnPage();
+        if (v < 0 && selectedRow < n - 1) ++selectedRow;
+        if (v > 0 && selectedRow > 0) --selectedRow;
+        deleteConfirm = false;
     }
 }
 
-void Scene::handleReplayClick(double x, double y) {
-    auto& r = replays;
-    const double m = desktopContentMargin(), T = contentTop, H = getLevelListHeight();
-    const double W = screenW() - m - (isTablet() ? 16 : 20), R = m + W, h = replayRowHeight();
+void replaysPage::handleClick(hubServices& hub, double x, double y) {
+    const UIRect panel = hub.contentPanel();
+    const double m = panel.X, T = panel.Y, H = panel.H;
+    const double R = m + panel.W, h = replayRowHeight();
     const double bar = T + H - 50, by = bar + 2;
-    if (r.replayFiles.empty() || x < m || x > R || y < T || y > T + H) return;
+    if (rows.empty() || x < m || x > R || y < T || y > T + H) return;
     if (y >= bar) {
-        const bool selected = r.replaySelected >= 0;
-        if (selected && !r.replayDeleteConfirm && x >= m + 10 && x <= m + 130 && y >= by && y <= by + 30) {
-            watchSelectedReplay();
+        const bool selected = selectedRow >= 0;
+        if (selected && !deleteConfirm && x >= m + 10 && x <= m + 130 && y >= by && y <= by + 30) {
+            watchSelected(hub);
         } else if (selected && x >= m + 140 && x <= m + 260 && y >= by && y <= by + 30) {
-            if (!r.replayDeleteConfirm) {
-                r.replayDeleteConfirm = true;
+            if (!deleteConfirm) {
+                deleteConfirm = true;
             } else {
-                deleteSelectedReplay();
-                r.replayDeleteConfirm = false;
+                deleteSelected();
+                deleteConfirm = false;
             }
-        } else if (x >= R - 170 && x <= R - 100 && r.replayPage > 0) {
-            --r.replayPage, r.replaySelected = 0, r.replayDeleteConfirm = false;
-        } else if (x >= R - 80 && x <= R - 10 && r.replayPage < r.pages() - 1) {
-            ++r.replayPage, r.replaySelected = 0, r.replayDeleteConfirm = false;
+        } else if (x >= R - 170 && x <= R - 100 && pageIndex > 0) {
+            --pageIndex, selectedRow = 0, deleteConfirm = false;
+        } else if (x >= R - 80 && x <= R - 10 && pageIndex < pages() - 1) {
+            ++pageIndex, selectedRow = 0, deleteConfirm = false;
         }
         return;
     }
-    const int rows = r.rowsOnPage();
-    for (int i = 0; i < rows; ++i) {
+    const int shown = rowsOnPage();
+    for (int i = 0; i < shown; ++i) {
         const double top = T + 64 + i * h;
         if (y < top || y >= top + h) continue;
-        if (i == r.replaySelected) {
-            watchSelectedReplay();
+        if (i == selectedRow) {
+            watchSelected(hub);
         } else {
-            r.replaySelected = i, r.replayDeleteConfirm = false;
+            selectedRow = i, deleteConfirm = false;
         }
         return;
     }
 }
 
-void Scene::watchSelectedReplay() {
-    auto& r = replays;
-    const int i = r.selectedIndex();
-    if (i < 0 || i >= int(r.replayFiles.size())) return;
-    replayFileInfo& row = r.replayFiles[size_t(i)];
+void replaysPage::watchSelected(hubServices& hub) {
+    const int i = selectedIndex();
+    if (i < 0 || i >= int(rows.size())) return;
+    replayFileInfo& row = rows[size_t(i)];
     ensureReplayParsed(row);
     if (row.ParseErr) {
         log::Printf("[REPLAYS] cannot watch invalid replay: %v", *row.ParseErr);
@@ -191,35 +195,28 @@ void Scene::watchSelectedReplay() {
     }
     // A versus recording plays in its own viewer; the gameplay scene never sees it.
     if (row.Header->ReplayKind == replay::replayKindVersusLockstep) {
-        if (versusViewer == nullptr) {
-            log::Printf("[REPLAYS] versus replays cannot be watched in this build");
-            return;
-        }
-        versusViewer->SetReplayData(std::move(*bytes));
-        returnToReplays = true;
-        game->SetScene(versusViewerScene);
+        if (!hub.watchVersus(std::move(*bytes))) log::Printf("[REPLAYS] versus replays cannot be watched in this build");
         return;
     }
-    auto* player = dynamic_cast<replayDataSetter*>(gameplayScene);
+    auto* player = dynamic_cast<replayDataSetter*>(hub.encounter());
     if (player == nullptr) return;
     player->SetReplayData(std::move(*bytes));
-    game->SetScene(game::SceneGameplay);
+    hub.enterEncounter();
 }
 
-void Scene::deleteSelectedReplay() {
-    auto& r = replays;
-    const int i = r.selectedIndex();
-    if (i < 0 || i >= int(r.replayFiles.size())) return;
-    if (!softDeleteReplay(r.replayFiles[size_t(i)], replayClock ? replayClock() : nowUnix())) return;
-    r.replayFiles.erase(r.replayFiles.begin() + i);
-    const int pages = r.pages();
-    if (r.replayPage >= pages && r.replayPage > 0) r.replayPage = pages - 1;
-    const int rows = r.rowsOnPage();
-    if (rows > 0 && r.replaySelected > rows - 1) r.replaySelected = rows - 1;
-    if (r.replaySelected < 0) r.replaySelected = 0;
+void replaysPage::deleteSelected() {
+    const int i = selectedIndex();
+    if (i < 0 || i >= int(rows.size())) return;
+    if (!softDeleteReplay(rows[size_t(i)], now())) return;
+    rows.erase(rows.begin() + i);
+    const int pageCount = pages();
+    if (pageIndex >= pageCount && pageIndex > 0) pageIndex = pageCount - 1;
+    const int shown = rowsOnPage();
+    if (shown > 0 && selectedRow > shown - 1) selectedRow = shown - 1;
+    if (selectedRow < 0) selectedRow = 0;
 }
 
-std::string_view Scene::replayLevelName(const replay::Header& h) {
+std::string_view replaysPage::levelName(const replay::Header& h) {
     textBuf.clear();
     if (h.LevelNum <= 0) return textBuf = "UNKNOWN";
     AppendSprintf(textBuf, "STAGE %d", h.LevelNum);
@@ -231,22 +228,18 @@ std::string_view Scene::replayLevelName(const replay::Header& h) {
     return textBuf;
 }
 
-void Scene::drawReplaysContent(drovik::Image* dst) {
-    auto& r = replays;
-    if (phoneCodexPageActive()) {
-        drawPhoneCodexTab(dst);
-        return;
-    }
+void replaysPage::draw(drovik::Image* dst, hubServices& hub) {
     const RGBA accent = tabAccentColor(TabReplays);
-    const double m = desktopContentMargin(), T = contentTop, H = getLevelListHeight();
-    const double W = screenW() - m - (isTablet() ? 16 : 20), R = m + W, h = replayRowHeight();
+    const UIRect panel = hub.contentPanel();
+    const double m = panel.X, T = panel.Y, H = panel.H, time = hub.clock();
+    const double W = panel.W, R = m + W, h = replayRowHeight();
     const double E = m + 18, F = W - 36;
     ui::SurfaceStyle ps;
     ps.Accent = accent, ps.Fill = replaysTabFace, ps.Elevation = ui::SurfaceRecessed, ps.AccentSide = ui::AccentLeft;
     ps.Depth = 3, ps.Time = time;
     ui::DrawSurface(dst, m, T, W, H, ps);
     auto at = [](double v) { return double(int(v)); };
-    if (r.replayFiles.empty()) {
+    if (rows.empty()) {
         constexpr std::string_view empty = "No replays saved yet. Play a level to record a replay.";
         auto [tw, th] = ui::MeasureText(empty, 18);
         ui::drawUITextTwinned(dst, empty, white, at(m + (W - tw) / 2), at(T + (H - th) / 2), 18);
@@ -255,27 +248,28 @@ void Scene::drawReplaysContent(drovik::Image* dst) {
     const double titleW = ui::MeasureVaveText("REPLAYS", 18);
     ui::DrawVaveText(dst, "REPLAYS", accent, at(E + (F - titleW) / 2), T + 10, 18, 1.5);
     textBuf.clear();
-    AppendSprintf(textBuf, "%d replays", int64_t(r.replayFiles.size()));
+    AppendSprintf(textBuf, "%d replays", int64_t(rows.size()));
     ui::drawUITextTwinned(dst, textBuf, white, at(E), T + 12, 16);
     textBuf.clear();
-    AppendSprintf(textBuf, "Page %d / %d", int64_t(r.replayPage + 1), int64_t(r.pages()));
+    AppendSprintf(textBuf, "Page %d / %d", int64_t(pageIndex + 1), int64_t(pages()));
     ui::drawUITextTwinned(dst, textBuf, white, at(E + F - ui::MeasureText(textBuf, 16).first), T + 12, 16);
     const double cols[] = {0, 0.30, 0.46, 0.58, 0.78, 0.88};
     const std::string_view heads[] = {"LEVEL", "MODE", "SCORE", "DATE", "TIME", "RESULT"};
     for (int j = 0; j < 6; ++j) ui::drawUITextTwinned(dst, heads[j], white, at(E + cols[j] * F), T + 36, 16);
     shapes::DrawLine(dst, accent, E, T + 56, E + F, T + 56, 1);
 
-    auto [mx, my] = in->CursorRef();
-    const int rows = r.rowsOnPage();
-    for (int i = 0; i < rows; ++i) {
+    auto [mx, my] = hub.cursor();
+    const bool leftHeld = hub.leftDown();
+    const int shown = rowsOnPage();
+    for (int i = 0; i < shown; ++i) {
         const double top = T + 60 + i * h;
         if (top + h < T || top > T + H - 35) continue;
-        replayFileInfo& row = r.replayFiles[size_t(r.replayPage * r.replayPageSize + i)];
+        replayFileInfo& row = rows[size_t(pageIndex * pageSize + i)];
         ensureReplayParsed(row);
-        const bool sel = i == r.replaySelected;
+        const bool sel = i == selectedRow;
         const bool hov = !sel && mx >= m && mx <= R && my >= top && my < top + h;
         const RGBA fill = sel ? RGBA{30, 60, 90, 255} : hov ? RGBA{20, 35, 55, 200} : RGBA{5, 10, 20, 200};
-        UIRect inner = panelControl(dst, accent, sel, m + 2, top, W - 4, h, fill, ui::AccentLeft, in->LeftDown(), time);
+        UIRect inner = panelControl(dst, accent, sel, m + 2, top, W - 4, h, fill, ui::AccentLeft, leftHeld, time);
         const double inset = inner.X - (m + 2), ty = inner.Y + (inner.H - 18) / 2;
         auto col = [&](int j) { return at(E + inset + cols[j] * F); };
         if (row.ParseErr) {
@@ -284,7 +278,7 @@ void Scene::drawReplaysContent(drovik::Image* dst) {
         } else if (row.Header == nullptr || row.Summary == nullptr) {
             ui::drawUITextTwinned(dst, row.Filename, white, col(0), at(ty), 17);
         } else {
-            ui::drawUITextTwinned(dst, replayLevelName(*row.Header), white, col(0), at(ty), 17);
+            ui::drawUITextTwinned(dst, levelName(*row.Header), white, col(0), at(ty), 17);
             ui::drawUITextTwinned(dst, replayModeLabel(row.Header->GameMode), white, col(1), at(ty), 17);
             textBuf.clear();
             AppendSprintf(textBuf, "%d", row.Summary->Score);
@@ -303,17 +297,17 @@ void Scene::drawReplaysContent(drovik::Image* dst) {
                      T + H - 55, E + F, T + H - 55, 1);
 
     const double by = T + H - 48;
-    const int selIndex = r.selectedIndex();
-    if (r.replaySelected >= 0 && selIndex >= 0 && selIndex < int(r.replayFiles.size())) {
-        replayFileInfo& row = r.replayFiles[size_t(selIndex)];
+    const int selIndex = selectedIndex();
+    if (selectedRow >= 0 && selIndex >= 0 && selIndex < int(rows.size())) {
+        replayFileInfo& row = rows[size_t(selIndex)];
         ensureReplayParsed(row);
         const bool versus = !row.ParseErr && row.Header != nullptr && row.Header->ReplayKind == "versus-lockstep";
         auto button = [&](std::string_view label, RGBA acc, RGBA fill, RGBA labelColor, bool selected, double x) {
             const bool hovered = ui::IsHovered(x, by, 120, 30);
-            UIRect inner = panelControl(dst, acc, selected, x, by, 120, 30, fill, ui::AccentBottom, in->LeftDown(), time);
+            UIRect inner = panelControl(dst, acc, selected, x, by, 120, 30, fill, ui::AccentBottom, leftHeld, time);
             ui::DrawUITextInBoxSized(dst, label, hovered && !selected ? white : labelColor, inner.X, inner.Y, inner.W, inner.H, 18);
         };
-        if (!r.replayDeleteConfirm) {
+        if (!deleteConfirm) {
             button(versus ? "WATCH VS" : "WATCH", {50, 255, 50, 255}, versus ? RGBA{14, 42, 58, 230} : RGBA{20, 50, 35, 220},
                    versus ? RGBA{0, 255, 255, 255} : RGBA{50, 255, 50, 255}, false, m + 10);
             button("DELETE", red, {40, 20, 20, 220}, rgb(red, 180), false, m + 140);
@@ -326,11 +320,11 @@ void Scene::drawReplaysContent(drovik::Image* dst) {
     auto pageButton = [&](std::string_view label, double x) {
         const double py = T + H - 46;
         const bool hovered = ui::IsHovered(x, py, 70, 22);
-        UIRect inner = panelControl(dst, accent, false, x, py, 70, 22, {5, 10, 20, 200}, ui::AccentBottom, in->LeftDown(), time);
+        UIRect inner = panelControl(dst, accent, false, x, py, 70, 22, {5, 10, 20, 200}, ui::AccentBottom, leftHeld, time);
         ui::DrawUITextInBoxSized(dst, label, hovered ? accent : white, inner.X, inner.Y, inner.W, inner.H, 17);
     };
-    if (r.replayPage > 0) pageButton("PREV", R - 170);
-    if (r.replayPage < r.pages() - 1) pageButton("NEXT", R - 80);
+    if (pageIndex > 0) pageButton("PREV", R - 170);
+    if (pageIndex < pages() - 1) pageButton("NEXT", R - 80);
 }
 
 }  // namespace hw::stageselect

@@ -64,8 +64,8 @@ public:
         hub->SetSaveManager(view.get());
         hub->SetAudioManager(&audio);
         hub->SetActions(&actions);
-        hub->replayDir = dir;
-        hub->replayClock = [this] { return now; };
+        hub->replaysTab.dir = dir;
+        hub->replaysTab.clock = [this] { return now; };
         input.x = input.y = -100;
         hub->OnEnter();
     }
@@ -89,7 +89,7 @@ public:
     }
     std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (const auto& r : hub->replays.replayFiles) out.push_back(r.Filename);
+        for (const auto& r : hub->replaysTab.files()) out.push_back(r.Filename);
         return out;
     }
     void draw() {
@@ -107,7 +107,7 @@ public:
 
 TEST_F(Replays, ListsPlainReplaysNewestFirstAndParsesWhatIsDrawn) {
     openReplays();
-    const auto& r = hub->replays;
+    const auto& r = hub->replaysTab;
     std::vector<std::string> want;
     for (int i = 0; i <= 20; ++i) want.push_back(hw::Sprintf("run_%02d.hwrp", int64_t(i)));
     want.push_back("damaged.hwrp");  // equal times: by name
@@ -127,23 +127,23 @@ TEST_F(Replays, ListsPlainReplaysNewestFirstAndParsesWhatIsDrawn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
-        const auto& row = r.replayFiles[c.row];
+        const auto& row = r.files()[c.row];
         ASSERT_TRUE(row.parsed);
         ASSERT_FALSE(row.ParseErr.has_value()) << row.ParseErr->Message();
         ASSERT_NE(row.Header, nullptr);
-        EXPECT_EQ(hub->replayLevelName(*row.Header), c.level);
+        EXPECT_EQ(hub->replaysTab.levelName(*row.Header), c.level);
         EXPECT_EQ(replayModeLabel(row.Header->GameMode), c.mode);
         EXPECT_EQ(formatReplayDuration(row.Summary->DurationSec), c.duration);
     }
-    EXPECT_FALSE(r.replayFiles[21].parsed) << "rows of another page are not read";
+    EXPECT_FALSE(r.files()[21].parsed) << "rows of another page are not read";
     key(keyArrowRight);
-    EXPECT_EQ(hub->replays.replayPage, 1);
-    EXPECT_EQ(hub->replays.rowsOnPage(), 3);
+    EXPECT_EQ(hub->replaysTab.page(), 1);
+    EXPECT_EQ(hub->replaysTab.rowsOnPage(), 3);
     key(keyArrowRight);
-    EXPECT_EQ(hub->replays.replayPage, 1);
+    EXPECT_EQ(hub->replaysTab.page(), 1);
     draw();
-    EXPECT_TRUE(r.replayFiles[21].ParseErr.has_value());
-    EXPECT_TRUE(r.replayFiles[22].ParseErr.has_value()) << "the oversized file is refused unread";
+    EXPECT_TRUE(r.files()[21].ParseErr.has_value());
+    EXPECT_TRUE(r.files()[22].ParseErr.has_value()) << "the oversized file is refused unread";
 }
 
 // The FIFO is refused at once, not waited on, even when asked for by path.
@@ -165,27 +165,27 @@ TEST_F(Replays, DeleteTakesTwoPressesAndKeepsTheWriteTimeInTheTrash) {
     openReplays();
     const auto before = fs::last_write_time(dir / "run_00.hwrp");
     key(keyDelete);
-    EXPECT_TRUE(hub->replays.replayDeleteConfirm);
+    EXPECT_TRUE(hub->replaysTab.deleteArmed());
     key(replaysTestKeyArrowDown);  // disarms and moves
-    EXPECT_FALSE(hub->replays.replayDeleteConfirm);
-    EXPECT_EQ(hub->replays.replaySelected, 1);
+    EXPECT_FALSE(hub->replaysTab.deleteArmed());
+    EXPECT_EQ(hub->replaysTab.selected(), 1);
     key(replaysTestKeyArrowUp);
     key(keyDelete);
     key(keyDelete);
-    EXPECT_FALSE(hub->replays.replayDeleteConfirm);
+    EXPECT_FALSE(hub->replaysTab.deleteArmed());
     const fs::path trashed = dir / ".trash" / (std::to_string(now) + "_run_00.hwrp");
     ASSERT_TRUE(fs::exists(trashed));
     EXPECT_FALSE(fs::exists(dir / "run_00.hwrp"));
     EXPECT_EQ(fs::last_write_time(trashed), before);
     EXPECT_EQ(names().front(), "run_01.hwrp");
-    EXPECT_EQ(hub->replays.replayFiles.size(), 22u);
+    EXPECT_EQ(hub->replaysTab.files().size(), 22u);
 
     // The last row of the second page: deleting it returns to the first.
-    hub->replays.replayFiles.resize(21);
-    hub->replays.replayPage = 1, hub->replays.replaySelected = 0;
-    hub->deleteSelectedReplay();
-    EXPECT_EQ(hub->replays.replayPage, 0);
-    EXPECT_EQ(hub->replays.pages(), 1);
+    hub->replaysTab.files().resize(21);
+    hub->replaysTab.select(1, 0);
+    hub->replaysTab.deleteSelected();
+    EXPECT_EQ(hub->replaysTab.page(), 0);
+    EXPECT_EQ(hub->replaysTab.pages(), 1);
 }
 
 // The purge goes by when a file was deleted, not by when it was written.
@@ -221,9 +221,9 @@ TEST_F(Replays, WatchingHandsTheBytesOverAndRefusesBrokenOrLegacyFiles) {
     ASSERT_EQ(player.played.size(), 1u);
     EXPECT_EQ(player.played[0].size(), size_t(fs::file_size(dir / "run_00.hwrp")));
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
-    hub->replays.replaySelected = 1;  // game mode 7
+    hub->replaysTab.select(0, 1);  // game mode 7
     hub->watchSelectedReplay();
-    hub->replays.replayPage = 1, hub->replays.replaySelected = 1;  // damaged
+    hub->replaysTab.select(1, 1);  // damaged
     hub->watchSelectedReplay();
     EXPECT_EQ(player.played.size(), 1u);
     EXPECT_EQ(setter.requests.size(), 1u);
@@ -233,13 +233,13 @@ TEST_F(Replays, WatchingHandsTheBytesOverAndRefusesBrokenOrLegacyFiles) {
 // and the hub comes back on the REPLAYS page it was watched from (once).
 TEST_F(Replays, AVersusRecordingOpensItsViewerAndComesBackToThePage) {
     openReplays();
-    auto& row = hub->replays.replayFiles[2];
+    auto& row = hub->replaysTab.files()[2];
     ensureReplayParsed(row);
     ASSERT_NE(row.Header, nullptr);
     auto h = *row.Header;
     h.ReplayKind = replay::replayKindVersusLockstep;
     row.Header = std::make_shared<const replay::Header>(h);
-    hub->replays.replaySelected = 2;
+    hub->replaysTab.select(0, 2);
     hub->watchSelectedReplay();
     EXPECT_TRUE(player.played.empty() && setter.requests.empty()) << "without a viewer nothing is watched";
 
@@ -255,7 +255,7 @@ TEST_F(Replays, AVersusRecordingOpensItsViewerAndComesBackToThePage) {
     tick(13);
     EXPECT_EQ(hub->ActiveTab(), TabReplays);
     EXPECT_FALSE(hub->topLevelGridVisible());
-    EXPECT_EQ(hub->replays.replaySelected, 2);
+    EXPECT_EQ(hub->replaysTab.selected(), 2);
     hub->OnExit();
     hub->OnEnter();
     tick(13);
@@ -263,18 +263,18 @@ TEST_F(Replays, AVersusRecordingOpensItsViewerAndComesBackToThePage) {
 }
 
 TEST_F(Replays, EmptyFolderShowsItsTextAndIgnoresInput) {
-    hub->replayDir = dir / "missing";
+    hub->replaysTab.dir = dir / "missing";
     openReplays();
-    EXPECT_TRUE(hub->replays.replayFiles.empty());
-    EXPECT_EQ(hub->replays.pages(), 1);
+    EXPECT_TRUE(hub->replaysTab.files().empty());
+    EXPECT_EQ(hub->replaysTab.pages(), 1);
     key(keyDelete);
-    EXPECT_FALSE(hub->replays.replayDeleteConfirm);
+    EXPECT_FALSE(hub->replaysTab.deleteArmed());
     fs::create_directories(dir / "missing");
     fs::copy_file(dir / "run_00.hwrp", dir / "missing" / "new.hwrp");
     tick(20);  // an empty folder is not read again every tick
-    EXPECT_TRUE(hub->replays.replayFiles.empty());
-    hub->enterReplaysTab();  // but on the next entry
-    EXPECT_EQ(hub->replays.replayFiles.size(), 1u);
+    EXPECT_TRUE(hub->replaysTab.files().empty());
+    hub->replaysTab.enter();  // but on the next entry
+    EXPECT_EQ(hub->replaysTab.files().size(), 1u);
 }
 
 TEST_F(Replays, Picture) {

@@ -40,7 +40,7 @@
 #include "internal/scenes/stageselect/maze_page.hpp"
 #include "internal/scenes/stageselect/endless_page.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
-#include "internal/scenes/stageselect/replays.hpp"
+#include "internal/scenes/stageselect/replays_page.hpp"
 #include "internal/scenes/stageselect/rogue_tab.hpp"
 #include "internal/scenes/stageselect/aria_picker.hpp"
 #include "internal/scenes/stageselect/mastery_perks.hpp"
@@ -524,20 +524,10 @@ public:
     void drawGlossaryCorruptionCard(drovik::Image* dst, int index, const UIRect& r);
     void drawGlossarySelectedCorruptionDetail(drovik::Image* dst, double x, double w, double y, double h, double L);
     void drawGlossaryCorruptionDetail(drovik::Image* dst, int row, double x, double w, double y, double h, double L);
-    // The REPLAYS tab. replayDir and replayClock replace the profile's
-    // folder and the wall clock (tests).
-    replaysTabState replays;
-    std::filesystem::path replayDir;
-    std::function<int64_t()> replayClock;
-    std::filesystem::path replaysFolder() const;
-    double replayRowHeight() const;
-    void loadReplayList();
-    void enterReplaysTab();
+    // The REPLAYS tab.
+    replaysPage replaysTab;
     void updateReplaysTab();
-    void handleReplayClick(double x, double y);
     void watchSelectedReplay();
-    void deleteSelectedReplay();
-    std::string_view replayLevelName(const replay::Header& h);
     void drawReplaysContent(drovik::Image* dst);
     // The STATS tab. Its page reaches the hub through pageServices.
     class pageServices;

@@ -218,7 +218,7 @@ void Scene::OnEnter() {
     if (lobby) lobby->resetStaleMultiplayerState();
     refreshAudioDevices();
     refreshMonitors();
-    replays.loaded = false;  // the folder is read again once on this entry
+    replaysTab.markStale();  // the folder is read again once on this entry
     if (returnToLevel < 0 && !returnToRogue) {
         playGridMode = armoryGridMode = codexGridMode = experimentalGridMode = optionsGridMode = upgradeGridMode =
             glossaryGridMode = true;

@@ -20,6 +20,7 @@
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/hub_tabs.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/palette.hpp"
 #include "internal/ui/ui.hpp"
 #include "internal/ui/vave.hpp"

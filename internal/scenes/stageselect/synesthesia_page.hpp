@@ -167,7 +167,6 @@ std::string synFitMessage(std::string_view msg, const std::function<double(std::
 std::string_view synTempoWord(double bpm);
 std::string_view synEnergyWord(double energy);
 std::string synKeyText(int64_t root, bool minor);
-std::string formatFileSize(uint64_t bytes);
 // The user's home folder; empty when there is none.
 std::string userHomeDir();
 

@@ -158,7 +158,7 @@ void Scene::resetTabTransientState(Tab t) {
     // The other pages' own state belongs to them; of the hub's pages only
     // DAILY keeps something to reset here.
     if (t == TabDaily) dailyStartArmed = false;
-    if (t == TabReplays) enterReplaysTab();
+    if (t == TabReplays) replaysTab.enter();
     if (t == TabMusic) music.selectedTrack = 0;
 }
 
