@@ -51,13 +51,6 @@ public:
     virtual bool IsMusicHeard(int64_t track) = 0;
 };
 
-// The MUSIC tab's place. musicWasPlaying is written only by the hub's
-// end-of-track watch.
-struct musicTabState {
-    int selectedTrack = 0;  // a row of the heard list, not a track number
-    bool musicWasPlaying = false;
-};
-
 // "2:05" of whole minutes and seconds; the seconds are cut, negatives read 0.
 std::string formatDuration(int64_t nanos);
 

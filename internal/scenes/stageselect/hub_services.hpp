@@ -11,10 +11,15 @@
 
 #include "internal/game/layout.hpp"
 
+namespace drovik {
+class Image;
+}
+
 namespace hw::stageselect {
 
 class SaveManager;
 class LevelSetter;
+class AudioManager;
 
 // Input actions and sounds the hub uses.
 inline constexpr int ActionConfirm = 18, ActionCancel = 19, ActionNavUp = 20, ActionNavDown = 21,
@@ -36,6 +41,8 @@ public:
     // The pointer in reference pixels, and whether its left button is held.
     virtual std::pair<double, double> cursor() = 0;
     virtual bool leftDown() = 0;
+    // The pad's confirm while its virtual cursor is shown: a tap, never also a confirm.
+    virtual bool padConfirmIsTap() = 0;
     // Whether the engine key went down this tick.
     virtual bool keyJustPressed(int key) = 0;
     // A drag inside the rectangle moves offset within [0, max]; true while it drags.
@@ -74,6 +81,10 @@ public:
     // Back from the encounter, the hub opens on the level selected now.
     virtual void returnToSelectedLevel() = 0;
     virtual void playSound(int64_t sound) = 0;
+    // The audio manager (null before the host hands one in), and its live
+    // waveform drawn into a rectangle, when both are there.
+    virtual AudioManager* audio() = 0;
+    virtual void drawAudioWaveform(drovik::Image* dst, double x, double y, double w, double h) = 0;
 };
 
 }  // namespace hw::stageselect

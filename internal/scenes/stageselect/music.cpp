@@ -1,16 +1,16 @@
-// The MUSIC tab: a jukebox of the tracks the player has heard. Playback
-// belongs to the audio manager; the tab only calls it, and the hub's
-// end-of-track watch moves on through the heard list whatever tab is shown.
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
 #include "internal/data/narrative.hpp"
-#include "internal/input/gamepad.hpp"
 #include "internal/render/shapes/primitives.hpp"
-#include "internal/render/shapes/waveform_shader.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/hub_tabs.hpp"
+#include "internal/scenes/stageselect/music_page.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 
 namespace hw::stageselect {
@@ -50,19 +50,33 @@ struct timeText {
     }
 };
 
-// One row on from the current track's, round the heard list; from its ends
-// when the current track is none or not heard.
-void stepHeardTrack(Scene& s, int by) {
-    musicPlayer* p = s.jukebox();
-    const std::span<const musicTrackRow> heard = s.getHeardTracks();
-    if (p == nullptr || heard.empty()) return;
-    const int n = int(heard.size());
-    const int64_t current = p->GetCurrentTrack();
-    const auto it = std::find_if(heard.begin(), heard.end(), [&](const musicTrackRow& r) { return r.ID == current; });
-    const int row = int(it - heard.begin());
-    const int next = it == heard.end() ? (by > 0 ? 0 : n - 1) : (row + by + n) % n;
-    s.music.selectedTrack = next;
-    p->PlaySpecificTrack(heard[size_t(next)].ID);
+musicPlayer* jukebox(hubServices& hub) { return dynamic_cast<musicPlayer*>(hub.audio()); }
+
+// A control button's raised face: pressed while hovered with the button held.
+ui::SurfaceRect controlSurface(drovik::Image* dst, hubServices& hub, RGBA accent, double x, double y, double w,
+                               double h, RGBA face) {
+    ui::SurfaceStyle st;
+    st.Accent = accent, st.Fill = face, st.Elevation = ui::SurfaceRaised;
+    const bool hovered = ui::IsHovered(x, y, w, h);
+    st.State = hovered && !ui::HoverInteractionsSuppressed() && hub.leftDown() ? ui::StatePressed
+               : hovered                                                       ? ui::StateHover
+                                                                               : ui::StateIdle;
+    st.AccentSide = ui::AccentBottom, st.Depth = 4, st.Time = hub.clock();
+    return ui::DrawSurface(dst, x, y, w, h, st);
+}
+
+void drawControlButton(drovik::Image* dst, hubServices& hub, std::string_view label, double x, double y, double w,
+                       double h) {
+    const RGBA accent = tabAccentColor(TabMusic);
+    const ui::SurfaceRect in = controlSurface(dst, hub, accent, x, y, w, h, divided(accent, 4, 255));
+    double size = std::max(10.0, 0.8125 * in.H);
+    if (const double lw = ui::MeasureVaveText(label, size); lw > in.W - 6 && lw > 0) size *= (in.W - 6) / lw;
+    // The label's measured height, at the UI scale, must fit the button as well as its width.
+    if (const double lh = ui::VaveTextHeight(size); lh > in.H - 2 && lh > 0) size *= (in.H - 2) / lh;
+    const double lw = ui::MeasureVaveText(label, size), lh = ui::VaveTextHeight(size);
+    double y0 = in.Y + (in.H - size) / 2;
+    if (y0 + lh > in.Y + in.H - 1) y0 = in.Y + (in.H - lh) / 2;  // centred on its measured height instead
+    ui::DrawVaveText(dst, label, white, in.X + (in.W - lw) / 2, y0, size, 1.5);
 }
 
 }  // namespace
@@ -73,113 +87,130 @@ std::string formatDuration(int64_t nanos) {
     return std::string(buf.data(), size_t(std::clamp(n, 0, int(buf.size()) - 1)));
 }
 
-musicPlayer* Scene::jukebox() const { return dynamic_cast<musicPlayer*>(audioManager); }
-
-std::span<const musicTrackRow> Scene::getHeardTracks() {
-    heardTracksBuf.clear();
-    musicPlayer* p = jukebox();
-    if (p == nullptr) return {};
-    const std::span<const musicTrackRow> all = p->MusicTracks();
-    heardTracksBuf.reserve(all.size());
-    auto* heard = dynamic_cast<musicHeardReader*>(saveManager);
-    for (const musicTrackRow& r : all)
-        if (saveManager == nullptr || (heard != nullptr && heard->IsMusicHeard(r.ID))) heardTracksBuf.push_back(r);
-    return heardTracksBuf;
+// One row on from the current track's, round the heard list; from its ends
+// when the current track is none or not heard.
+void musicPage::step(hubServices& hub, int by) {
+    musicPlayer* p = jukebox(hub);
+    const std::span<const musicTrackRow> heard = heardTracks(hub);
+    if (p == nullptr || heard.empty()) return;
+    const int n = int(heard.size());
+    const int64_t current = p->GetCurrentTrack();
+    const auto it = std::find_if(heard.begin(), heard.end(), [&](const musicTrackRow& r) { return r.ID == current; });
+    const int row = int(it - heard.begin());
+    const int next = it == heard.end() ? (by > 0 ? 0 : n - 1) : (row + by + n) % n;
+    selectedTrack = next;
+    p->PlaySpecificTrack(heard[size_t(next)].ID);
 }
 
-void Scene::playOrResumeTrack(int64_t track) {
-    musicPlayer* p = jukebox();
+std::span<const musicTrackRow> musicPage::heardTracks(hubServices& hub) {
+    heardBuf.clear();
+    musicPlayer* p = jukebox(hub);
+    if (p == nullptr) return {};
+    const std::span<const musicTrackRow> all = p->MusicTracks();
+    heardBuf.reserve(all.size());
+    SaveManager* save = hub.save();
+    auto* heard = dynamic_cast<musicHeardReader*>(save);
+    for (const musicTrackRow& r : all)
+        if (save == nullptr || (heard != nullptr && heard->IsMusicHeard(r.ID))) heardBuf.push_back(r);
+    return heardBuf;
+}
+
+void musicPage::playOrResume(hubServices& hub, int64_t track) {
+    musicPlayer* p = jukebox(hub);
     if (p == nullptr) return;
-    if (audioManager->IsMusicPaused() && track == p->GetCurrentTrack()) {
+    if (hub.audio()->IsMusicPaused() && track == p->GetCurrentTrack()) {
         p->ResumeMusic();
     } else {
         p->PlaySpecificTrack(track);
     }
 }
 
-void Scene::advanceToNextTrack() { stepHeardTrack(*this, +1); }
-void Scene::prevTrack() { stepHeardTrack(*this, -1); }
-
-void Scene::watchMusicEnd() {
-    if (audioManager == nullptr) return;
-    const bool playing = audioManager->IsMusicPlaying();
+void musicPage::watchEnd(hubServices& hub) {
+    AudioManager* audio = hub.audio();
+    if (audio == nullptr) return;
+    const bool playing = audio->IsMusicPlaying();
     // A pause is not an end: only a stop that is not a pause moves on.
-    if (music.musicWasPlaying && !playing && !audioManager->IsMusicPaused()) advanceToNextTrack();
-    music.musicWasPlaying = playing;
+    if (wasPlaying && !playing && !audio->IsMusicPaused()) step(hub, +1);
+    wasPlaying = playing;
 }
 
-void Scene::updateMusicTab() {
-    musicPlayer* p = jukebox();
-    if (p != nullptr && audioManager->IsMusicPlaying() && !audioManager->IsMusicPaused()) {
+void musicPage::update(hubServices& hub) {
+    musicPlayer* p = jukebox(hub);
+    AudioManager* audio = hub.audio();
+    if (p != nullptr && audio->IsMusicPlaying() && !audio->IsMusicPaused()) {
         const int64_t d = p->MusicDurationNanos();
-        if (d > 0 && p->MusicPositionNanos() >= d) advanceToNextTrack();
+        if (d > 0 && p->MusicPositionNanos() >= d) step(hub, +1);
     }
-    const std::span<const musicTrackRow> heard = getHeardTracks();
+    const std::span<const musicTrackRow> heard = heardTracks(hub);
     const int n = int(heard.size());
-    int& sel = music.selectedTrack;
-    if (actions != nullptr && actions->JustPressed(ActionNavUp)) sel = sel - 1 < 0 ? n - 1 : sel - 1;
-    if (actions != nullptr && actions->JustPressed(ActionNavDown)) sel = sel + 1 >= n ? 0 : sel + 1;
-    // Space is one of confirm's keys but on this tab it pauses: the press that
-    // brought the confirm is the pause's alone, and the pad's confirm over
-    // its cursor is only a tap.
-    const bool space = in->KeyJustPressed(keySpace);
-    if (!space && !padConfirmIsTap() && actions != nullptr && actions->JustPressed(ActionConfirm) && n > 0 && sel >= 0 &&
-        sel < n && p != nullptr)
-        playOrResumeTrack(heard[size_t(sel)].ID);
+    int& sel = selectedTrack;
+    if (hub.justPressed(ActionNavUp)) sel = sel - 1 < 0 ? n - 1 : sel - 1;
+    if (hub.justPressed(ActionNavDown)) sel = sel + 1 >= n ? 0 : sel + 1;
+    // Space is one of confirm's keys but on this page it pauses: the press
+    // that brought the confirm is the pause's alone, and the pad's confirm
+    // over its cursor is only a tap.
+    const bool space = hub.keyJustPressed(keySpace);
+    if (!space && !hub.padConfirmIsTap() && hub.justPressed(ActionConfirm) && n > 0 && sel >= 0 && sel < n &&
+        p != nullptr)
+        playOrResume(hub, heard[size_t(sel)].ID);
     if (space && p != nullptr) {
-        if (audioManager->IsMusicPaused()) {
+        if (audio->IsMusicPaused()) {
             p->ResumeMusic();
-        } else if (audioManager->IsMusicPlaying()) {
+        } else if (audio->IsMusicPlaying()) {
             p->PauseMusic();
         }
     }
-    if (in->KeyJustPressed(keyBracketLeft)) prevTrack();
-    if (in->KeyJustPressed(keyBracketRight)) advanceToNextTrack();
+    if (hub.keyJustPressed(keyBracketLeft)) step(hub, -1);
+    if (hub.keyJustPressed(keyBracketRight)) step(hub, +1);
 
-    const double m = desktopContentMargin(), T = listTop, H = getLevelListHeight(), t = musicRowPitch();
-    if (const tap tp = justTapped(); tp.happened) {
-        if (handleTabClick(tp.x, tp.y)) return;
+    const UIRect panel = hub.contentPanel();
+    const double m = panel.X, T = hub.listTop(), H = panel.H, t = musicRowPitch();
+    double& scroll = hub.listScroll();
+    if (const auto tp = hub.pageTap(); tp.left) {
+        return;
+    } else if (tp.happened) {
         if (tp.x >= m + 10 && tp.x <= m + 390) {
             for (int i = 0; i < n; ++i) {
-                const double top = T + 45 + i * t - scrollOffset;
+                const double top = T + 45 + i * t - scroll;
                 if (tp.y < top || tp.y > top + t - 4) continue;
                 if (i != sel) {
                     sel = i;
                 } else if (p != nullptr) {
-                    playOrResumeTrack(heard[size_t(i)].ID);
+                    playOrResume(hub, heard[size_t(i)].ID);
                 }
                 break;
             }
         }
-        handleMusicControlClicks(int(tp.x), int(tp.y));
+        handleControlClicks(hub, tp.x, tp.y);
     }
     const double maxScroll = std::max(0.0, n * t - (H - 45));
-    if (const double y = in->WheelY(); y != 0) scrollOffset = std::clamp(scrollOffset - 40 * y, 0.0, maxScroll);
-    if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive && gamepad->RightY != 0)
-        scrollOffset += 10 * gamepad->RightY;
-    handleDragScrollInRect(scrollOffset, maxScroll, 50, T, screenW(), T + H);
+    if (const double y = hub.wheelY(); y != 0) scroll = std::clamp(scroll - 40 * y, 0.0, maxScroll);
+    if (const double y = hub.padScrollY(); y != 0) scroll += 10 * y;
+    hub.dragScroll(scroll, maxScroll, 50, T, screenW(), T + H);
 }
 
-void Scene::handleMusicControlClicks(int x, int y) {
-    musicPlayer* p = jukebox();
+void musicPage::handleControlClicks(hubServices& hub, int x, int y) {
+    musicPlayer* p = jukebox(hub);
     if (p == nullptr) return;
-    const double m = desktopContentMargin(), T = listTop, H = getLevelListHeight();
+    AudioManager* audio = hub.audio();
+    const UIRect panel = hub.contentPanel();
+    const double m = panel.X, T = hub.listTop(), H = panel.H;
     const double D = m + 420, E = screenW() - D - 50, f = D + 15, by = T + H - 145;
     if (y >= by && y <= by + 22) {
         if (x >= f && x <= f + 60) {
-            prevTrack();
+            step(hub, -1);
             return;
         }
         if (x >= f + 70 && x <= f + 130) {
-            if (audioManager->IsMusicPaused()) {
+            if (audio->IsMusicPaused()) {
                 p->ResumeMusic();
-            } else if (audioManager->IsMusicPlaying()) {
+            } else if (audio->IsMusicPlaying()) {
                 p->PauseMusic();
             }
             return;
         }
         if (x >= f + 140 && x <= f + 200) {
-            advanceToNextTrack();
+            step(hub, +1);
             return;
         }
     }
@@ -191,12 +222,13 @@ void Scene::handleMusicControlClicks(int x, int y) {
     }
 }
 
-void Scene::drawMusicContent(drovik::Image* dst) {
-    const std::span<const musicTrackRow> heard = getHeardTracks();
+void musicPage::draw(drovik::Image* dst, hubServices& hub) {
+    const std::span<const musicTrackRow> heard = heardTracks(hub);
     const int n = int(heard.size());
     const RGBA accent = tabAccentColor(TabMusic);
-    const double m = desktopContentMargin(), T = listTop, H = getLevelListHeight(), S = screenW(), o = musicLineH(),
-                 t = musicRowPitch();
+    const UIRect panel = hub.contentPanel();
+    const double m = panel.X, T = hub.listTop(), H = panel.H, S = screenW(), o = musicLineH(), t = musicRowPitch();
+    const double time = hub.clock(), scrollOffset = hub.listScroll();
     const double D = m + 420, E = S - D - 50;
     musicPanel(dst, accent, listFace, m, T, 400, H, time);
     ui::drawUITextTwinned(dst, "MUSIC PLAYER", accent, at(m + 15), at(T + 10), 20);
@@ -209,16 +241,16 @@ void Scene::drawMusicContent(drovik::Image* dst) {
         ui::drawUITextTwinned(dst, second, white, at(m + (400 - ui::MeasureText(second, 18).first) / 2),
                               at(T + H / 2 + o + 10), 18);
     }
-    musicPlayer* p = jukebox();
+    musicPlayer* p = jukebox(hub);
     const int64_t current = p != nullptr ? p->GetCurrentTrack() : 0;
     for (int i = 0; i < n; ++i) {
         const double top = T + 45 + i * t - scrollOffset;
         if (top + t < T + 45 || top > T + H) continue;
         const musicTrackRow& r = heard[size_t(i)];
-        const int style = i == music.selectedTrack ? 2 : ui::IsHovered(m + 10, top, 380, t - 4) ? 1 : 0;
+        const int style = i == selectedTrack ? 2 : ui::IsHovered(m + 10, top, 380, t - 4) ? 1 : 0;
         ui::DrawCardAnimated(dst, m + 10, top, 380, t - 4, accent, style, time);
         if (p != nullptr && r.ID == current) {
-            const std::string_view mark = audioManager->IsMusicPaused() ? "PAUSED" : "NOW PLAYING";
+            const std::string_view mark = hub.audio()->IsMusicPaused() ? "PAUSED" : "NOW PLAYING";
             const double markX = m + 370 - ui::MeasureText(mark, 18).first;
             // A name that would run into the mark is cut before it (at a large UI scale).
             ui::drawUITextTwinned(dst, ui::TruncateUIText(r.Name, markX - 8 - (m + 20), 18), white, at(m + 20),
@@ -234,10 +266,10 @@ void Scene::drawMusicContent(drovik::Image* dst) {
 
     musicPanel(dst, accent, rightFace, D, T, E, H, time);
     ui::drawUITextTwinned(dst, "WAVEFORM", accent, at(D + 15), at(T + 10), 20);
-    drawMusicWaveform(dst, D + 10, T + 45, E - 20, H - 215);
-    if (p != nullptr) drawMusicControls(dst, D, T, E, H);
+    hub.drawAudioWaveform(dst, D + 10, T + 45, E - 20, H - 215);
+    if (p != nullptr) drawControls(dst, hub, D, T, E, H);
 
-    const int sel = music.selectedTrack;
+    const int sel = selectedTrack;
     if (n == 0 || sel < 0 || sel >= n) return;
     const musicTrackRow& r = heard[size_t(sel)];
     const double Y = T + H;
@@ -259,19 +291,15 @@ void Scene::drawMusicContent(drovik::Image* dst) {
     ui::drawUITextTwinned(dst, "[ENTER] Play  [SPACE] Pause  [/] Prev/Next", white, at(D + 15), at(Y - 45 + o), 18);
 }
 
-void Scene::drawMusicWaveform(drovik::Image* dst, double x, double y, double w, double h) {
-    if (!waveformShader || audioManager == nullptr || audioManager->Waveform() == nullptr) return;
-    waveformShader->DrawRect(dst, audioManager->Waveform(), time, x, y, w, h);
-}
-
-void Scene::drawMusicControls(drovik::Image* dst, double x, double y, double w, double h) {
-    musicPlayer* p = jukebox();
+void musicPage::drawControls(drovik::Image* dst, hubServices& hub, double x, double y, double w, double h) {
+    musicPlayer* p = jukebox(hub);
     if (p == nullptr) return;
+    const double time = hub.clock();
     const RGBA accent = tabAccentColor(TabMusic);
     const double by = y + h - 145;
-    drawControlButton(dst, "PREV", x + 15, by, 60, 22);
-    drawControlButton(dst, audioManager->IsMusicPlaying() ? "\xE2\x8F\xB8" : "\xE2\x96\xB8", x + 85, by, 60, 22);
-    drawControlButton(dst, "NEXT", x + 155, by, 60, 22);
+    drawControlButton(dst, hub, "PREV", x + 15, by, 60, 22);
+    drawControlButton(dst, hub, hub.audio()->IsMusicPlaying() ? "\xE2\x8F\xB8" : "\xE2\x96\xB8", x + 85, by, 60, 22);
+    drawControlButton(dst, hub, "NEXT", x + 155, by, 60, 22);
     const int64_t position = p->MusicPositionNanos(), duration = p->MusicDurationNanos();
     const timeText tt(position, duration);
     ui::drawUITextTwinned(dst, tt.view, white, at(x + w - 15 - ui::MeasureText(tt.view, 18).first), at(by + 5), 18);
@@ -285,20 +313,6 @@ void Scene::drawMusicControls(drovik::Image* dst, double x, double y, double w, 
     const double fw = (in.W - 2) * fraction, fh = in.H - 2;
     if (fw > 0 && fh > 0) shapes::DrawRect(dst, accent, in.X + 1, in.Y + 1, fw, fh);
     shapes::DrawRect(dst, white, in.X + (in.W - 2) * fraction, in.Y + 1, 2, fh);
-}
-
-void Scene::drawControlButton(drovik::Image* dst, std::string_view label, double x, double y, double w, double h) {
-    const RGBA accent = tabAccentColor(TabMusic);
-    const ui::SurfaceRect in =
-        drawStagePanelControlSurface(dst, accent, true, false, false, x, y, w, h, divided(accent, 4, 255), ui::AccentBottom);
-    double size = std::max(10.0, 0.8125 * in.H);
-    if (const double lw = ui::MeasureVaveText(label, size); lw > in.W - 6 && lw > 0) size *= (in.W - 6) / lw;
-    // The label's measured height, at the UI scale, must fit the button as well as its width.
-    if (const double lh = ui::VaveTextHeight(size); lh > in.H - 2 && lh > 0) size *= (in.H - 2) / lh;
-    const double lw = ui::MeasureVaveText(label, size), lh = ui::VaveTextHeight(size);
-    double y0 = in.Y + (in.H - size) / 2;
-    if (y0 + lh > in.Y + in.H - 1) y0 = in.Y + (in.H - lh) / 2;  // centred on its measured height instead
-    ui::DrawVaveText(dst, label, white, in.X + (in.W - lw) / 2, y0, size, 1.5);
 }
 
 }  // namespace hw::stageselect

@@ -77,7 +77,7 @@ public:
         tick(13);
         player.calls.clear();
     }
-    int& selected() { return hub->music.selectedTrack; }
+    int selected() const { return hub->musicTab.selected(); }
     static double pitch() { return 2 * 18 * 1.2 + 24; }
     double rowY(int i) const { return hub->transmissionListBounds().Y + 45 + i * pitch() + 10; }
     double listX() const { return hub->transmissionListBounds().X + 100; }

@@ -4,6 +4,7 @@
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/icons.hpp"
 #include "internal/input/gamepad.hpp"
+#include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/stats_page.hpp"
 
@@ -232,6 +233,7 @@ public:
     std::pair<double, double> cursor() override { return s.in->CursorRef(); }
     bool leftDown() override { return s.in->LeftDown(); }
     bool keyJustPressed(int key) override { return s.in->KeyJustPressed(key); }
+    bool padConfirmIsTap() override { return s.padConfirmIsTap(); }
     bool justPressed(int action) override { return s.actions != nullptr && s.actions->JustPressed(action); }
     double padScrollY() override {
         return s.gamepad != nullptr && s.gamepad->Connected && s.gamepad->CursorActive ? s.gamepad->RightY : 0;
@@ -274,6 +276,11 @@ public:
     }
     void returnToSelectedLevel() override { s.returnToLevel = s.selectedLevel; }
     void playSound(int64_t sound) override { s.playSound(sound); }
+    AudioManager* audio() override { return s.audioManager; }
+    void drawAudioWaveform(drovik::Image* dst, double x, double y, double w, double h) override {
+        if (!s.waveformShader || s.audioManager == nullptr || s.audioManager->Waveform() == nullptr) return;
+        s.waveformShader->DrawRect(dst, s.audioManager->Waveform(), s.time, x, y, w, h);
+    }
 
 private:
     Scene& s;
@@ -385,6 +392,26 @@ void Scene::drawReplaysContent(drovik::Image* dst) {
     }
     pageServices hub(*this);
     replaysTab.draw(dst, hub);
+}
+
+void Scene::watchMusicEnd() {
+    pageServices hub(*this);
+    musicTab.watchEnd(hub);
+}
+
+std::span<const musicTrackRow> Scene::getHeardTracks() {
+    pageServices hub(*this);
+    return musicTab.heardTracks(hub);
+}
+
+void Scene::updateMusicTab() {
+    pageServices hub(*this);
+    musicTab.update(hub);
+}
+
+void Scene::drawMusicContent(drovik::Image* dst) {
+    pageServices hub(*this);
+    musicTab.draw(dst, hub);
 }
 
 void Scene::drawStatsContent(drovik::Image* dst) {

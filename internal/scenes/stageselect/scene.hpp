@@ -41,6 +41,7 @@
 #include "internal/scenes/stageselect/endless_page.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/replays_page.hpp"
+#include "internal/scenes/stageselect/music_page.hpp"
 #include "internal/scenes/stageselect/rogue_tab.hpp"
 #include "internal/scenes/stageselect/aria_picker.hpp"
 #include "internal/scenes/stageselect/mastery_perks.hpp"
@@ -630,20 +631,11 @@ public:
     bool handlePhoneTransmissionOverlayInput();
     void drawRequestedPortrait(drovik::Image* dst);
     // MUSIC. The hub's end-of-track watch runs whatever tab is shown.
-    musicTabState music;
-    musicPlayer* jukebox() const;
+    musicPage musicTab;
     std::span<const musicTrackRow> getHeardTracks();
-    std::vector<musicTrackRow> heardTracksBuf;
     void watchMusicEnd();
     void updateMusicTab();
-    void handleMusicControlClicks(int x, int y);
-    void playOrResumeTrack(int64_t track);
-    void advanceToNextTrack();
-    void prevTrack();
     void drawMusicContent(drovik::Image* dst);
-    void drawMusicControls(drovik::Image* dst, double x, double y, double w, double h);
-    void drawControlButton(drovik::Image* dst, std::string_view label, double x, double y, double w, double h);
-    void drawMusicWaveform(drovik::Image* dst, double x, double y, double w, double h);
     // The upgrades tab.
     upgradesTabState upg;
     starUpgradeStore* starStore() const;

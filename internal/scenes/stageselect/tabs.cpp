@@ -159,7 +159,7 @@ void Scene::resetTabTransientState(Tab t) {
     // DAILY keeps something to reset here.
     if (t == TabDaily) dailyStartArmed = false;
     if (t == TabReplays) replaysTab.enter();
-    if (t == TabMusic) music.selectedTrack = 0;
+    if (t == TabMusic) musicTab.enter();
 }
 
 std::vector<TabGroup> Scene::availableGroups() const {
