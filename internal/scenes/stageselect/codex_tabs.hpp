@@ -15,13 +15,6 @@ struct Transmission;
 
 namespace hw::stageselect {
 
-// The transmissions tab's place: selection and scroll survive leaving the tab.
-struct transmissionsTabState {
-    int selectedTransmission = 0;
-    double transmissionScroll = 0;  // reference pixels, never below 0
-    bool phoneTransmissionDetailOpen = false;
-};
-
 // One row of the audio manager's track table.
 struct musicTrackRow {
     int64_t ID = 0;  // the track number, 1 to 17

@@ -31,7 +31,6 @@ struct hubTestAccess {
     static bool& experimentalGrid(Scene& s) { return s.experimentalGridMode; }
     static bool& codexGrid(Scene& s) { return s.codexGridMode; }
     static bool& glossaryGrid(Scene& s) { return s.glossaryGridMode; }
-    static transmissionsTabState& transmissions(Scene& s) { return s.transmissions; }
     static double& skillsScroll(Scene& s) { return s.skillsPanelScroll; }
     static bool& playGrid(Scene& s) { return s.playGridMode; }
     static rogueTabState& rogue(Scene& s) { return s.rogueTab; }

@@ -78,6 +78,8 @@ public:
     // Hands a versus recording to its viewer and switches to it; back from
     // it, the hub opens on this page again. False in a build without one.
     virtual bool watchVersus(std::vector<uint8_t> recording) = 0;
+    // Asks the overlay pass for ARIA's portrait of an emotion at (x, y) this frame.
+    virtual void requestPortrait(int64_t emotion, double x, double y) = 0;
     // Back from the encounter, the hub opens on the level selected now.
     virtual void returnToSelectedLevel() = 0;
     virtual void playSound(int64_t sound) = 0;

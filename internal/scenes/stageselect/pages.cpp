@@ -4,6 +4,7 @@
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/icons.hpp"
 #include "internal/input/gamepad.hpp"
+#include "internal/render/aria/aria.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/stats_page.hpp"
@@ -274,6 +275,9 @@ public:
         s.game->SetScene(s.versusViewerScene);
         return true;
     }
+    void requestPortrait(int64_t emotion, double x, double y) override {
+        s.portraitEmotion = emotion, s.portraitX = x, s.portraitY = y, s.portraitVisible = true;
+    }
     void returnToSelectedLevel() override { s.returnToLevel = s.selectedLevel; }
     void playSound(int64_t sound) override { s.playSound(sound); }
     AudioManager* audio() override { return s.audioManager; }
@@ -413,6 +417,50 @@ void Scene::drawMusicContent(drovik::Image* dst) {
     pageServices hub(*this);
     musicTab.draw(dst, hub);
 }
+
+UIRect Scene::transmissionListBounds() const {
+    return {desktopContentMargin(), listTop, 400, getLevelListHeight()};
+}
+
+std::string Scene::transmissionBodyText(const data::Transmission& t) {
+    return transmissionsPage::bodyText(t, saveManager);
+}
+
+bool Scene::handlePhoneTransmissionOverlayInput() {
+    if (!transmissionsTab.detailOpen()) return false;
+    const bool cancel = (actions != nullptr && actions->JustPressed(ActionCancel)) || in->KeyJustPressed(keyEscape);
+    const tap t = justTapped();
+    if (cancel || (t.happened && phoneCodexDetailTapCloses(t.x, t.y))) transmissionsTab.closeDetail();
+    return true;
+}
+
+void Scene::updateTransmissionsTab() {
+    if (phoneCodexPageActive()) {
+        updatePhoneCodexTab();
+        return;
+    }
+    if (handlePhoneTransmissionOverlayInput()) return;
+    pageServices hub(*this);
+    transmissionsTab.update(hub);
+}
+
+void Scene::drawTransmissionsContent(drovik::Image* dst) {
+    if (phoneCodexPageActive()) {
+        drawPhoneCodexTab(dst);
+        return;
+    }
+    pageServices hub(*this);
+    transmissionsTab.draw(dst, hub);
+    if (stageSelectUsesPhoneLayout() && transmissionsTab.detailOpen()) drawPhoneTransmissionDetail(dst);
+}
+
+void Scene::drawRequestedPortrait(drovik::Image* dst) {
+    if (!portraitVisible || stageSelectUsesPhoneLayout()) return;
+    // Untinted: a zero tint keeps the portrait's own colours.
+    if (drovik::Image* pic = aria::Portrait(aria::AriaEmotion(portraitEmotion)))
+        aria::DrawPortraitTinted(dst, pic, {0, 0, 0, 0}, portraitX, portraitY, 1, 1);
+}
+
 
 void Scene::drawStatsContent(drovik::Image* dst) {
     if (phoneCodexPageActive()) {

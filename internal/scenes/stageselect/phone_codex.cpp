@@ -199,7 +199,7 @@ bool Scene::closePhoneCodexDetail() {
         phoneCodex.reader = phoneCodex.beforeConfirm;
     } else {
         phoneCodex.detail = phoneCodex.filters = false;
-        transmissions.phoneTransmissionDetailOpen = false;
+        transmissionsTab.closeDetail();
         ach.phoneAchievementDetailOpen = false;
         phoneCodex.reader = {};
     }
@@ -222,8 +222,8 @@ void Scene::syncPhoneCodexSelection(const phoneCodexEntry& e) {
         break;
     }
     case TabARIA:
-        transmissions.selectedTransmission = e.sourceIndex;
-        transmissions.phoneTransmissionDetailOpen = true;
+        transmissionsTab.select(e.sourceIndex);
+        transmissionsTab.openDetail();
         break;
     case TabAchievements:
         ach.achCategory = e.categoryIndex, ach.achSelected = e.sourceIndex;

@@ -55,7 +55,7 @@ void Scene::drawPhoneTransmissionDetail(drovik::Image* dst) {
     const auto p = phoneCodexDetailPanel();
     double top = drawPhoneCodexDetailFrame(dst, "TRANSMISSION", ariaBlue);
     const auto all = data::AllTransmissions();
-    const int sel = transmissions.selectedTransmission;
+    const int sel = transmissionsTab.selected();
     if (sel < 0 || sel >= int(all.size())) return;
     const data::Transmission& tr = *all[size_t(sel)];
     if (saveManager == nullptr || !saveManager->IsTransmissionSeen(tr.ID)) {

@@ -40,24 +40,24 @@ TEST_F(PhoneTransmissionOverlay, ATapInsideKeepsItOpenAndBackOrOutsideCloses) {
     const UIRect list = hub->transmissionListBounds();
     const double P = 2 * 18 * 1.2 + 24;
     click(list.X + 100, list.Y + 40 + P + 10);  // the second row
-    ASSERT_TRUE(hub->transmissions.phoneTransmissionDetailOpen);
-    EXPECT_EQ(hub->transmissions.selectedTransmission, 1);
+    ASSERT_TRUE(hub->transmissionsTab.detailOpen());
+    EXPECT_EQ(hub->transmissionsTab.selected(), 1);
     const UIRect panel = hub->phoneCodexDetailPanel();
     click(panel.X + panel.W / 2, panel.Y + panel.H / 2);
-    EXPECT_TRUE(hub->transmissions.phoneTransmissionDetailOpen);
+    EXPECT_TRUE(hub->transmissionsTab.detailOpen());
     const UIRect back = hub->phoneOverlayBackButton();
     click(back.X + 5, back.Y + 5);
-    EXPECT_FALSE(hub->transmissions.phoneTransmissionDetailOpen);
+    EXPECT_FALSE(hub->transmissionsTab.detailOpen());
     click(list.X + 100, list.Y + 40 + P + 10);
-    ASSERT_TRUE(hub->transmissions.phoneTransmissionDetailOpen);
+    ASSERT_TRUE(hub->transmissionsTab.detailOpen());
     click(panel.X + panel.W / 2, panel.Bottom() + 4);  // below the panel
-    EXPECT_FALSE(hub->transmissions.phoneTransmissionDetailOpen);
+    EXPECT_FALSE(hub->transmissionsTab.detailOpen());
 }
 
 TEST_F(PhoneTransmissionOverlay, Picture) {
     const UIRect list = hub->transmissionListBounds();
     click(list.X + 100, list.Y + 50);
-    ASSERT_TRUE(hub->transmissions.phoneTransmissionDetailOpen);
+    ASSERT_TRUE(hub->transmissionsTab.detailOpen());
     input.x = input.y = -100;
     tick();
     makeImages();

@@ -260,25 +260,25 @@ TEST_F(PhoneCodex, TransmissionsFallIntoTheirArcsByStage) {
     ASSERT_EQ(spec().Actions.size(), 2u);
     EXPECT_FALSE(spec().Actions[0].Enabled);
     EXPECT_TRUE(spec().Actions[1].Enabled);
-    EXPECT_TRUE(hubTestAccess::transmissions(*hub).phoneTransmissionDetailOpen);
+    EXPECT_TRUE(hub->transmissionsTab.detailOpen());
     activate("previous");
     EXPECT_EQ(hub->PhoneCodex().pages.at(60).selected, c.entries[0].id);
     activate("next");
     EXPECT_EQ(hub->PhoneCodex().pages.at(60).selected, c.entries[1].id);
-    EXPECT_EQ(hubTestAccess::transmissions(*hub).selectedTransmission, 1);
+    EXPECT_EQ(hub->transmissionsTab.selected(), 1);
     activate("back");
-    EXPECT_FALSE(hubTestAccess::transmissions(*hub).phoneTransmissionDetailOpen);
+    EXPECT_FALSE(hub->transmissionsTab.detailOpen());
 }
 
 TEST_F(PhoneCodex, AnOpenTransmissionIsClosedByThePageNotTheOldOverlay) {
     hubTestAccess::tab(*hub) = TabARIA;
     tick();
     activate("entry:" + collection().entries[0].id);
-    ASSERT_TRUE(hubTestAccess::transmissions(*hub).phoneTransmissionDetailOpen);
+    ASSERT_TRUE(hub->transmissionsTab.detailOpen());
     EXPECT_TRUE(hub->phoneFocusedPageOpen());
     key(keyEscape);
     EXPECT_FALSE(hub->PhoneCodex().detail);
-    EXPECT_FALSE(hubTestAccess::transmissions(*hub).phoneTransmissionDetailOpen);
+    EXPECT_FALSE(hub->transmissionsTab.detailOpen());
     EXPECT_EQ(hubTestAccess::tab(*hub), TabARIA);
 }
 

@@ -42,6 +42,7 @@
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/replays_page.hpp"
 #include "internal/scenes/stageselect/music_page.hpp"
+#include "internal/scenes/stageselect/transmissions_page.hpp"
 #include "internal/scenes/stageselect/rogue_tab.hpp"
 #include "internal/scenes/stageselect/aria_picker.hpp"
 #include "internal/scenes/stageselect/mastery_perks.hpp"
@@ -620,7 +621,7 @@ public:
     void refreshAchievementNewFlag();
     int64_t achievementUnlockedCount();
     // ARIA TRANSMISSIONS, and the ARIA portrait a tab asks the overlay pass for.
-    transmissionsTabState transmissions;
+    transmissionsPage transmissionsTab;
     bool portraitVisible = false;
     int64_t portraitEmotion = 0;
     double portraitX = 0, portraitY = 0;

@@ -114,7 +114,7 @@ void Scene::armDrill(std::function<void()> action) {
 void Scene::closePhoneDetails() {
     phoneStagePreviewOpen = phoneChallengePreviewOpen = phoneGauntletPreviewOpen = false;
     ach.phoneAchievementDetailOpen = false;
-    transmissions.phoneTransmissionDetailOpen = false;
+    transmissionsTab.closeDetail();
     resetPhoneDetailState();
 }
 

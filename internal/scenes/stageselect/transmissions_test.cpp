@@ -40,7 +40,7 @@ public:
         all = data::AllTransmissions();
         ASSERT_GT(all.size(), 10u);
     }
-    transmissionsTabState& tab() { return hub->transmissions; }
+    const transmissionsPage& tab() const { return hub->transmissionsTab; }
     static double pitch() { return 2 * 18 * 1.2 + 24; }
     // The first transmission whose text names the hero.
     int heroLine() const {
@@ -60,19 +60,19 @@ TEST_F(Transmissions, NavigationWrapsAndRevealsTheSelection) {
     const double view = list.H - 40, P = pitch();
     const int last = int(all.size()) - 1;
     press(ActionNavUp);
-    EXPECT_EQ(tab().selectedTransmission, last);
-    EXPECT_DOUBLE_EQ(tab().transmissionScroll, last * P + P - 4 - view);
+    EXPECT_EQ(tab().selected(), last);
+    EXPECT_DOUBLE_EQ(tab().scroll(), last * P + P - 4 - view);
     press(ActionNavDown);
-    EXPECT_EQ(tab().selectedTransmission, 0);
-    EXPECT_EQ(tab().transmissionScroll, 0);
+    EXPECT_EQ(tab().selected(), 0);
+    EXPECT_EQ(tab().scroll(), 0);
     for (int i = 1; i <= 40; ++i) {
         press(ActionNavDown);  // no arrow key: as the pad's stick or d-pad steps it
-        ASSERT_EQ(tab().selectedTransmission, i);
+        ASSERT_EQ(tab().selected(), i);
         const double R = i * P;
-        EXPECT_GE(R, tab().transmissionScroll) << i;
-        EXPECT_LE(R + P - 4, tab().transmissionScroll + view + 1e-9) << i;
+        EXPECT_GE(R, tab().scroll()) << i;
+        EXPECT_LE(R + P - 4, tab().scroll() + view + 1e-9) << i;
     }
-    EXPECT_GT(tab().transmissionScroll, 0);
+    EXPECT_GT(tab().scroll(), 0);
 }
 
 // A tap selects the row under it but not the 4-pixel gap below a row; the
@@ -81,21 +81,21 @@ TEST_F(Transmissions, TapsSelectRowsNotGapsAndTheWheelIsClamped) {
     const UIRect list = hub->transmissionListBounds();
     const double P = pitch(), rows = list.Y + 40;
     click(list.X + 100, rows + 2 * P + 10);
-    EXPECT_EQ(tab().selectedTransmission, 2);
+    EXPECT_EQ(tab().selected(), 2);
     click(list.X + 100, rows + 4 * P - 2);  // the gap under row 3
-    EXPECT_EQ(tab().selectedTransmission, 2);
+    EXPECT_EQ(tab().selected(), 2);
     click(list.X + 100, rows + 4 * P - 5);  // row 3's last pixel
-    EXPECT_EQ(tab().selectedTransmission, 3);
+    EXPECT_EQ(tab().selected(), 3);
 
     input.wheel = -1;
     tick();
-    EXPECT_EQ(tab().transmissionScroll, 40);
+    EXPECT_EQ(tab().scroll(), 40);
     input.wheel = 2;
     tick();
-    EXPECT_EQ(tab().transmissionScroll, 0);
+    EXPECT_EQ(tab().scroll(), 0);
     input.wheel = -100000;
     tick();
-    EXPECT_DOUBLE_EQ(tab().transmissionScroll, double(all.size()) * P - (list.H - 40));
+    EXPECT_DOUBLE_EQ(tab().scroll(), double(all.size()) * P - (list.H - 40));
 }
 
 // The body is rendered for the selected hero, "DOCTRINE" standing in for none.
@@ -149,7 +149,7 @@ TEST_F(Transmissions, Picture) {
     profile.received.insert(all[size_t(i)]->ID);
     profile.hero = "hero_overture";
     for (int k = 0; k < i; ++k) press(ActionNavDown);
-    ASSERT_EQ(tab().selectedTransmission, i);
+    ASSERT_EQ(tab().selected(), i);
     picture("transmissions_hero");
 }
 
