@@ -1,12 +1,14 @@
-// The ACHIEVEMENTS tab: every achievement by category, the unlocked count,
-// progress bars of the measurable ones and a detail panel.
-
 #include <algorithm>
 #include <cstdio>
 
-#include "internal/input/gamepad.hpp"
 #include "internal/render/shapes/primitives.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/achievements_page.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/vave.hpp"
+#include "internal/ui/widgets.hpp"
 
 namespace hw::stageselect {
 
@@ -56,131 +58,117 @@ std::string_view achievementDifficultyName(int64_t d) {
     return d >= 0 && d < 4 ? names[size_t(d)] : "UNKNOWN";
 }
 
-const achievementsTabState& Scene::achievementCategories() {
-    achievementsTabState& a = ach;
-    const std::span<const achievementRow> rows = achBook != nullptr ? achBook->Rows() : std::span<const achievementRow>{};
-    if (a.indexedRows == rows.data() && a.indexedCount == rows.size()) return a;
-    for (auto& list : a.byCategory) list.clear();
+const achievementsPage::categoryRows& achievementsPage::byCategory(achievementBook* book) {
+    const std::span<const achievementRow> rows = book != nullptr ? book->Rows() : std::span<const achievementRow>{};
+    if (indexedRows == rows.data() && indexedCount == rows.size()) return rowsByCategory;
+    for (auto& list : rowsByCategory) list.clear();
     for (size_t i = 0; i < rows.size(); ++i) {
         const int64_t c = rows[i].Category;
-        if (c >= 0 && c < achievementCategoryCount) a.byCategory[size_t(c)].push_back(int(i));
+        if (c >= 0 && c < achievementCategoryCount) rowsByCategory[size_t(c)].push_back(int(i));
     }
-    a.indexedRows = rows.data();
-    a.indexedCount = rows.size();
-    return a;
+    indexedRows = rows.data();
+    indexedCount = rows.size();
+    return rowsByCategory;
 }
 
-int64_t Scene::achievementUnlockedCount() {
-    if (achBook == nullptr) return 0;
+int64_t achievementsPage::unlockedCount(achievementBook* book) {
+    if (book == nullptr) return 0;
     int64_t n = 0;
-    for (const achievementRow& r : achBook->Rows()) n += achBook->IsUnlocked(r.ID) ? 1 : 0;
+    for (const achievementRow& r : book->Rows()) n += book->IsUnlocked(r.ID) ? 1 : 0;
     return n;
 }
 
-void Scene::refreshAchievementNewFlag() {
-    ach.achHasNew = false;
-    auto* seen = dynamic_cast<achievementSeenStore*>(saveManager);
-    if (seen != nullptr && achBook != nullptr) ach.achHasNew = achievementUnlockedCount() > seen->GetAchievementLastSeenCount();
+void achievementsPage::refreshNewFlag(achievementBook* book, SaveManager* save) {
+    newFlag = false;
+    auto* seen = dynamic_cast<achievementSeenStore*>(save);
+    if (seen != nullptr && book != nullptr) newFlag = unlockedCount(book) > seen->GetAchievementLastSeenCount();
 }
 
-UIRect Scene::achievementListBounds() const { return {desktopContentMargin(), listTop, 400, getLevelListHeight()}; }
+game::UIRect achievementsPage::listBounds(hubServices& hub) {
+    const UIRect panel = hub.contentPanel();
+    return {panel.X, hub.listTop(), 400, panel.H};
+}
 
-double Scene::achievementContentHeight() {
-    const auto& a = achievementCategories();
+double achievementsPage::contentHeight(achievementBook* book) {
     double total = 0;
-    for (const auto& list : a.byCategory) total += headingH + rowPitch() * double(list.size());
+    for (const auto& list : byCategory(book)) total += headingH + rowPitch() * double(list.size());
     return total;
 }
 
-bool Scene::handlePhoneAchievementOverlayInput() {
-    if (!ach.phoneAchievementDetailOpen) return false;
-    const bool cancel = (actions != nullptr && actions->JustPressed(ActionCancel)) || in->KeyJustPressed(keyEscape);
-    const tap t = justTapped();
-    if (cancel || (t.happened && phoneCodexDetailTapCloses(t.x, t.y))) ach.phoneAchievementDetailOpen = false;
-    return true;
-}
-
-void Scene::updateAchievementsTab() {
-    if (phoneCodexPageActive()) {
-        updatePhoneCodexTab();
-        return;
-    }
-    if (handlePhoneAchievementOverlayInput()) return;
-    achievementsTabState& a = ach;
-    if (a.achHasNew && achBook != nullptr) {
-        if (auto* seen = dynamic_cast<achievementSeenStore*>(saveManager); seen != nullptr) {
-            seen->SetAchievementLastSeenCount(achievementUnlockedCount());
-            a.achHasNew = false;
+void achievementsPage::update(hubServices& hub) {
+    achievementBook* const book = hub.achievements();
+    if (newFlag && book != nullptr) {
+        if (auto* seen = dynamic_cast<achievementSeenStore*>(hub.save()); seen != nullptr) {
+            seen->SetAchievementLastSeenCount(unlockedCount(book));
+            newFlag = false;
         }
     }
-    if (a.achCategory > 7 || a.achCategory < 0) a.achCategory = 0;
-    const auto& cats = achievementCategories().byCategory;
+    if (selectedCategory > 7 || selectedCategory < 0) selectedCategory = 0;
+    const auto& cats = byCategory(book);
     const auto length = [&](int c) { return int(cats[size_t(c)].size()); };
 
-    const int before = a.achCategory * 100000 + a.achSelected;
-    if (actions != nullptr && actions->JustPressed(ActionNavDown)) {
-        if (++a.achSelected >= length(a.achCategory)) {
-            a.achCategory = (a.achCategory + 1) % achievementCategoryCount;
-            a.achSelected = 0;
+    const int before = selectedCategory * 100000 + selectedRow;
+    if (hub.justPressed(ActionNavDown)) {
+        if (++selectedRow >= length(selectedCategory)) {
+            selectedCategory = (selectedCategory + 1) % achievementCategoryCount;
+            selectedRow = 0;
         }
     }
-    if (actions != nullptr && actions->JustPressed(ActionNavUp)) {
-        if (--a.achSelected < 0) {
-            a.achCategory = (a.achCategory + achievementCategoryCount - 1) % achievementCategoryCount;
-            a.achSelected = std::max(0, length(a.achCategory) - 1);
+    if (hub.justPressed(ActionNavUp)) {
+        if (--selectedRow < 0) {
+            selectedCategory = (selectedCategory + achievementCategoryCount - 1) % achievementCategoryCount;
+            selectedRow = std::max(0, length(selectedCategory) - 1);
         }
     }
 
-    const UIRect list = achievementListBounds();
+    const UIRect list = listBounds(hub);
     const double top = list.Y, height = list.H, P = rowPitch();
-    if (a.achCategory * 100000 + a.achSelected != before) {
+    if (selectedCategory * 100000 + selectedRow != before) {
         // Bring the newly selected row into view, laid out as drawn: empty
         // categories have no heading.
         double rowTop = 0;
-        for (int c = 0; c < a.achCategory; ++c)
+        for (int c = 0; c < selectedCategory; ++c)
             if (length(c) > 0) rowTop += headingH + P * double(length(c));
-        rowTop += headingH + P * double(a.achSelected);
+        rowTop += headingH + P * double(selectedRow);
         const double view = height - 40;
-        if (rowTop - (a.achSelected == 0 ? headingH : 0) < a.achScrollOffset) {
-            a.achScrollOffset = rowTop - (a.achSelected == 0 ? headingH : 0);
-        } else if (rowTop + P > a.achScrollOffset + view) {
-            a.achScrollOffset = rowTop + P - view;
+        if (rowTop - (selectedRow == 0 ? headingH : 0) < scrollY) {
+            scrollY = rowTop - (selectedRow == 0 ? headingH : 0);
+        } else if (rowTop + P > scrollY + view) {
+            scrollY = rowTop + P - view;
         }
     }
-    const tap t = justTapped();
-    if (t.happened) {
-        if (handleTabClick(t.x, t.y)) return;
+    if (const auto t = hub.pageTap(); t.left) {
+        return;
+    } else if (t.happened) {
         if (t.x >= list.X && t.x <= list.X + list.W && t.y >= top + 40 && t.y <= top + height) {
-            double Y = top + 40 - a.achScrollOffset;
+            double Y = top + 40 - scrollY;
             for (int c = 0; c < achievementCategoryCount; ++c) {
                 Y += headingH;
                 for (int i = 0; i < length(c); ++i, Y += P) {
                     if (Y < top + 40 || t.y < Y || t.y > Y + P - 4) continue;
-                    a.achCategory = c, a.achSelected = i;
-                    if (stageSelectUsesPhoneLayout()) a.phoneAchievementDetailOpen = true;
+                    selectedCategory = c, selectedRow = i;
+                    if (stageSelectUsesPhoneLayout()) phoneDetailOpen = true;
                 }
             }
         }
     }
-    a.achScrollOffset -= 40 * in->WheelY();
-    if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive) a.achScrollOffset += 10 * gamepad->RightY;
-    const double M = std::max(0.0, achievementContentHeight() - (height - 40));
-    handleDragScrollInRect(a.achScrollOffset, M, 50, top, screenW(), top + height);
-    a.achScrollOffset = std::clamp(a.achScrollOffset, 0.0, M);
+    scrollY -= 40 * hub.wheelY();
+    scrollY += 10 * hub.padScrollY();
+    const double M = std::max(0.0, contentHeight(book) - (height - 40));
+    hub.dragScroll(scrollY, M, 50, top, screenW(), top + height);
+    scrollY = std::clamp(scrollY, 0.0, M);
 }
 
-void Scene::drawAchievementsContent(drovik::Image* dst) {
-    if (phoneCodexPageActive()) {
-        drawPhoneCodexTab(dst);
-        return;
-    }
-    const achievementsTabState& a = achievementCategories();
+void achievementsPage::draw(drovik::Image* dst, hubServices& hub) {
+    achievementBook* const achBook = hub.achievements();
+    const categoryRows& cats = byCategory(achBook);
     const std::span<const achievementRow> rows = achBook != nullptr ? achBook->Rows() : std::span<const achievementRow>{};
-    const UIRect b = achievementListBounds();
+    const double time = hub.clock();
+    const UIRect b = listBounds(hub);
     const double x = b.X, y = b.Y, w = b.W, h = b.H, L = lineH(), P = rowPitch();
     ui::DrawSurface(dst, x, y, w, h, {.Accent = achievementsGold, .Fill = panelFace, .Elevation = ui::SurfaceRecessed, .Time = time});
 
-    const int64_t unlocked = achievementUnlockedCount(), total = int64_t(rows.size());
+    const int64_t unlocked = unlockedCount(achBook), total = int64_t(rows.size());
     std::array<char, 64> header{};
     const int n = std::snprintf(header.data(), header.size(), "%lld/%lld \xE2\x80\x94 %lld%% Unlocked",
                                 static_cast<long long>(unlocked), static_cast<long long>(total),
@@ -190,10 +178,10 @@ void Scene::drawAchievementsContent(drovik::Image* dst) {
     ui::DrawProgressBar(dst, achievementsGold, x + 10, y + 30, w - 20, 6, fraction(unlocked, total));
 
     const double T = y + 40;
-    double Y = T - a.achScrollOffset;
+    double Y = T - scrollY;
     // The rows are cut at the panel, and a line that would be cut is left out.
     drovik::Image* const page = dst;
-    if (drovik::Image* rowsView = clipPhoneContent(dst, {x, T, w, y + h - T}, achievementListView)) dst = rowsView;
+    if (drovik::Image* rowsView = clipPhoneContent(dst, {x, T, w, y + h - T}, listView)) dst = rowsView;
     const auto whole = [&](double top, double size) {
         return top >= T - 1 && top + ui::MeasureText("Ag", size).second <= y + h + 1;
     };
@@ -201,7 +189,7 @@ void Scene::drawAchievementsContent(drovik::Image* dst) {
         if (whole(ty, size)) ui::DrawUITextSized(dst, t, int(tx), int(ty), size, c);
     };
     for (int c = 0; c < achievementCategoryCount; ++c) {
-        const auto& list = a.byCategory[size_t(c)];
+        const auto& list = cats[size_t(c)];
         if (list.empty()) continue;
         if (Y + 4 >= T && Y + 4 + ui::VaveTextHeight(12) <= y + h)
             ui::DrawVaveText(dst, achievementCategoryName(c), rgb(achievementsGold, 120), x + 10, Y + 4, 12, 1);
@@ -210,7 +198,7 @@ void Scene::drawAchievementsContent(drovik::Image* dst) {
             if (Y < T || Y > y + h) continue;
             const achievementRow& r = rows[size_t(list[i])];
             const bool open = achBook->IsUnlocked(r.ID);
-            const bool selected = c == a.achCategory && int(i) == a.achSelected;
+            const bool selected = c == selectedCategory && int(i) == selectedRow;
             ui::SurfaceStyle st{.Accent = selected ? achievementsGold : open ? rgb(achievementsGold, 180) : lockedAccent, .Fill = rowFace,
                                 .Elevation = ui::SurfaceRaised, .Time = time};
             st.State = selected ? ui::StateSelected : ui::IsHovered(x + 6, Y, w - 12, P - 4) ? ui::StateHover : ui::StateIdle;
@@ -235,24 +223,22 @@ void Scene::drawAchievementsContent(drovik::Image* dst) {
     }
     dst = page;
     // The phone layout has neither the scrollbar nor the side panel.
-    if (stageSelectUsesPhoneLayout()) {
-        if (ach.phoneAchievementDetailOpen) drawPhoneAchievementDetail(dst);
-        return;
-    }
-    ui::DrawScrollbar(dst, x + w + 4, T, 6, h - 40, a.achScrollOffset,
-                      std::max(0.0, achievementContentHeight() - (h - 40)), achievementContentHeight(), h - 40);
+    if (stageSelectUsesPhoneLayout()) return;
+    ui::DrawScrollbar(dst, x + w + 4, T, 6, h - 40, scrollY,
+                      std::max(0.0, contentHeight(achBook) - (h - 40)), contentHeight(achBook), h - 40);
     const double px = x + w + 20, pw = screenW() - 50 - px;
     ui::DrawSurface(dst, px, y, pw, h, {.Accent = achievementsGold, .Fill = panelFace, .Elevation = ui::SurfaceRecessed, .Time = time});
     ui::DrawVaveText(dst, "ACHIEVEMENT", achievementsGold, px + 10, y + 10, 16, 1.2);
-    drawAchievementDetailBody(dst, achievementsGold, {px, y + 45, pw, h - 45}, rgb(achievementsGold, 120));
+    drawDetailBody(dst, achBook, achievementsGold, {px, y + 45, pw, h - 45}, rgb(achievementsGold, 120));
 }
 
-void Scene::drawAchievementDetailBody(drovik::Image* dst, RGBA accent, UIRect body, RGBA categoryColor) {
-    const achievementsTabState& a = achievementCategories();
-    if (achBook == nullptr || a.achCategory < 0 || a.achCategory > 7) return;
-    const auto& list = a.byCategory[size_t(a.achCategory)];
-    if (a.achSelected < 0 || size_t(a.achSelected) >= list.size()) return;
-    const achievementRow& r = achBook->Rows()[size_t(list[size_t(a.achSelected)])];
+void achievementsPage::drawDetailBody(drovik::Image* dst, achievementBook* achBook, RGBA accent, UIRect body,
+                                      RGBA categoryColor) {
+    const categoryRows& cats = byCategory(achBook);
+    if (achBook == nullptr || selectedCategory < 0 || selectedCategory > 7) return;
+    const auto& list = cats[size_t(selectedCategory)];
+    if (selectedRow < 0 || size_t(selectedRow) >= list.size()) return;
+    const achievementRow& r = achBook->Rows()[size_t(list[size_t(selectedRow)])];
     const double bx = body.X, by = body.Y, bw = body.W, bh = body.H;
     const bool open = achBook->IsUnlocked(r.ID);
     if (r.Hidden && !open) {

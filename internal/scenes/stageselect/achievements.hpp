@@ -43,20 +43,6 @@ public:
 
 inline constexpr int achievementCategoryCount = 8;
 
-// The tab's place in the hub: selection and scroll survive leaving the tab.
-struct achievementsTabState {
-    int achCategory = 0;
-    int achSelected = 0;
-    double achScrollOffset = 0;
-    bool achHasNew = false;
-    bool phoneAchievementDetailOpen = false;
-    // Row indices of the book by category, in definition order; rebuilt when
-    // the book's rows change.
-    std::array<std::vector<int>, achievementCategoryCount> byCategory;
-    const achievementRow* indexedRows = nullptr;
-    size_t indexedCount = 0;
-};
-
 // The heading of a category; "UNKNOWN" outside 0..7.
 std::string_view achievementCategoryName(int64_t c);
 // The label of a difficulty; "UNKNOWN" outside 0..3.

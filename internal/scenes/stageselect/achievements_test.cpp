@@ -52,7 +52,8 @@ public:
         hubTestAccess::codexGrid(*hub) = false;
         tick(13);
     }
-    achievementsTabState& tab() { return hubTestAccess::achievements(*hub); }
+    achievementsPage& tab() { return hub->achievementsTab; }
+    achievementBook* book() { return dynamic_cast<achievementBook*>(view.get()); }
     // The tab's row pitch at 100% UI scale, and where row i of category 0 starts.
     static double pitch() { return 2 * 18 * 1.2 + 24; }
 
@@ -83,7 +84,7 @@ TEST_F(AchievementsTab, LastSeenCountIsStoredOnceWhenNewOnesArrived) {
         tick(3);
         EXPECT_EQ(seen.stores, c.stores);
         EXPECT_EQ(seen.lastSeen, 12);
-        EXPECT_FALSE(tab().achHasNew);
+        EXPECT_FALSE(tab().hasNew());
     }
 }
 
@@ -91,14 +92,14 @@ TEST_F(AchievementsTab, LastSeenCountIsStoredOnceWhenNewOnesArrived) {
 TEST_F(AchievementsTab, NavigationCrossesAndWrapsCategories) {
     open();
     press(ActionNavUp);  // from the first of CAMPAIGN
-    EXPECT_EQ(tab().achCategory, 7);
-    EXPECT_EQ(tab().achSelected, 2);  // HIDDEN's last of three
+    EXPECT_EQ(tab().category(), 7);
+    EXPECT_EQ(tab().selected(), 2);  // HIDDEN's last of three
     press(ActionNavDown);
-    EXPECT_EQ(tab().achCategory, 0);
-    EXPECT_EQ(tab().achSelected, 0);
+    EXPECT_EQ(tab().category(), 0);
+    EXPECT_EQ(tab().selected(), 0);
     for (int i = 0; i < 6; ++i) press(ActionNavDown);  // CAMPAIGN holds six
-    EXPECT_EQ(tab().achCategory, 1);
-    EXPECT_EQ(tab().achSelected, 0);
+    EXPECT_EQ(tab().category(), 1);
+    EXPECT_EQ(tab().selected(), 0);
 }
 
 // Stepping the list keeps the selected row inside the list's view.
@@ -107,18 +108,18 @@ TEST_F(AchievementsTab, NavigationRevealsTheSelectedRow) {
     const UIRect list = hub->achievementListBounds();
     const double view = list.H - 40;
     press(ActionNavUp);  // HIDDEN's last, at the very end
-    EXPECT_DOUBLE_EQ(tab().achScrollOffset, 8 * 28 + 62 * pitch() - view);
+    EXPECT_DOUBLE_EQ(tab().scroll(), 8 * 28 + 62 * pitch() - view);
     press(ActionNavDown);  // back to CAMPAIGN's first, with its heading
-    EXPECT_EQ(tab().achScrollOffset, 0);
-    for (int i = 0; i < 62 && tab().achCategory < 4; ++i) {
+    EXPECT_EQ(tab().scroll(), 0);
+    for (int i = 0; i < 62 && tab().category() < 4; ++i) {
         press(ActionNavDown);
         double rowTop = 0;
-        for (int c = 0; c < tab().achCategory; ++c) rowTop += 28 + pitch() * double(tab().byCategory[size_t(c)].size());
-        rowTop += 28 + pitch() * tab().achSelected;
-        EXPECT_GE(rowTop, tab().achScrollOffset) << i;
-        EXPECT_LE(rowTop + pitch(), tab().achScrollOffset + view + 1e-9) << i;
+        for (int c = 0; c < tab().category(); ++c) rowTop += 28 + pitch() * double(tab().byCategory(book())[size_t(c)].size());
+        rowTop += 28 + pitch() * tab().selected();
+        EXPECT_GE(rowTop, tab().scroll()) << i;
+        EXPECT_LE(rowTop + pitch(), tab().scroll() + view + 1e-9) << i;
     }
-    EXPECT_GT(tab().achScrollOffset, 0);
+    EXPECT_GT(tab().scroll(), 0);
 }
 
 // The wheel moves 40 per notch within 0..M; a tap selects the row under it,
@@ -128,27 +129,27 @@ TEST_F(AchievementsTab, WheelClampsAndTapsSelectVisibleRows) {
     const UIRect list = hub->achievementListBounds();
     input.wheel = -1;
     tick();
-    EXPECT_EQ(tab().achScrollOffset, 40);
+    EXPECT_EQ(tab().scroll(), 40);
     input.wheel = 3;
     tick();
-    EXPECT_EQ(tab().achScrollOffset, 0);
+    EXPECT_EQ(tab().scroll(), 0);
     input.wheel = -1000;
     tick();
     const double M = 8 * 28 + 62 * pitch() - (list.H - 40);
-    EXPECT_DOUBLE_EQ(tab().achScrollOffset, M);
+    EXPECT_DOUBLE_EQ(tab().scroll(), M);
     input.wheel = 0;
 
-    tab().achScrollOffset = 0;
+    tab().setScroll(0);
     const double row1 = list.Y + 40 + 28 + pitch();  // CAMPAIGN's second row
     click(list.X + 100, row1 + 10);
-    EXPECT_EQ(tab().achCategory, 0);
-    EXPECT_EQ(tab().achSelected, 1);
+    EXPECT_EQ(tab().category(), 0);
+    EXPECT_EQ(tab().selected(), 1);
 
-    tab().achScrollOffset = 28 + pitch() + 10;  // the second row now starts 10 above the top
+    tab().setScroll(28 + pitch() + 10);  // the second row now starts 10 above the top
     click(list.X + 100, list.Y + 45);
-    EXPECT_EQ(tab().achSelected, 1);  // unchanged: that row is not tappable
+    EXPECT_EQ(tab().selected(), 1);  // unchanged: that row is not tappable
     click(list.X + 100, list.Y + 40 - 10 + pitch() + 5);
-    EXPECT_EQ(tab().achSelected, 2);
+    EXPECT_EQ(tab().selected(), 2);
 }
 
 void expectGolden(const std::string& name, drovik::Image* img) {
@@ -165,8 +166,8 @@ TEST_F(AchievementsTab, Picture) {
     for (int level : {1, 2, 7}) profile->SetAchievementProgress("aint_broke_L" + std::to_string(level), 1);
     open();
     for (int i = 0; i < 11; ++i) press(ActionNavDown);  // TOWER MASTERY's sixth: "aint_broke"
-    ASSERT_EQ(tab().achCategory, 1);
-    ASSERT_EQ(tab().achSelected, 5);
+    ASSERT_EQ(tab().category(), 1);
+    ASSERT_EQ(tab().selected(), 5);
     auto scene = drovik::NewImage(W, H), layer = drovik::NewImage(W, H), finalImg = drovik::NewImage(W, H);
     ui::PrepareCrispUIResources(layer.get());
     ASSERT_TRUE(drovik::testgl::frame([&] {

@@ -39,7 +39,6 @@ struct hubTestAccess {
     static std::unordered_map<int64_t, int64_t>& difficulties(Scene& s) { return s.selectedDifficulty; }
     static bool& actOpen(Scene& s) { return s.phoneStageActOpen; }
     static int& stagesSubTab(Scene& s) { return s.stagesSubTab; }
-    static achievementsTabState& achievements(Scene& s) { return s.ach; }
     static bool& upgradeGrid(Scene& s) { return s.upgradeGridMode; }
     static bool& armoryGrid(Scene& s) { return s.armoryGridMode; }
     static upgradesTabState& upgrades(Scene& s) { return s.upg; }

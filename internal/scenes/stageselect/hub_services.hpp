@@ -20,6 +20,7 @@ namespace hw::stageselect {
 class SaveManager;
 class LevelSetter;
 class AudioManager;
+class achievementBook;
 
 // Input actions and sounds the hub uses.
 inline constexpr int ActionConfirm = 18, ActionCancel = 19, ActionNavUp = 20, ActionNavDown = 21,
@@ -80,6 +81,8 @@ public:
     virtual bool watchVersus(std::vector<uint8_t> recording) = 0;
     // Asks the overlay pass for ARIA's portrait of an emotion at (x, y) this frame.
     virtual void requestPortrait(int64_t emotion, double x, double y) = 0;
+    // The achievement manager's catalogue; null without one.
+    virtual achievementBook* achievements() = 0;
     // Back from the encounter, the hub opens on the level selected now.
     virtual void returnToSelectedLevel() = 0;
     virtual void playSound(int64_t sound) = 0;

@@ -278,6 +278,7 @@ public:
     void requestPortrait(int64_t emotion, double x, double y) override {
         s.portraitEmotion = emotion, s.portraitX = x, s.portraitY = y, s.portraitVisible = true;
     }
+    achievementBook* achievements() override { return s.achBook; }
     void returnToSelectedLevel() override { s.returnToLevel = s.selectedLevel; }
     void playSound(int64_t sound) override { s.playSound(sound); }
     AudioManager* audio() override { return s.audioManager; }
@@ -461,6 +462,38 @@ void Scene::drawRequestedPortrait(drovik::Image* dst) {
         aria::DrawPortraitTinted(dst, pic, {0, 0, 0, 0}, portraitX, portraitY, 1, 1);
 }
 
+
+UIRect Scene::achievementListBounds() const {
+    return {desktopContentMargin(), listTop, 400, getLevelListHeight()};
+}
+
+bool Scene::handlePhoneAchievementOverlayInput() {
+    if (!achievementsTab.detailOpen()) return false;
+    const bool cancel = (actions != nullptr && actions->JustPressed(ActionCancel)) || in->KeyJustPressed(keyEscape);
+    const tap t = justTapped();
+    if (cancel || (t.happened && phoneCodexDetailTapCloses(t.x, t.y))) achievementsTab.closeDetail();
+    return true;
+}
+
+void Scene::updateAchievementsTab() {
+    if (phoneCodexPageActive()) {
+        updatePhoneCodexTab();
+        return;
+    }
+    if (handlePhoneAchievementOverlayInput()) return;
+    pageServices hub(*this);
+    achievementsTab.update(hub);
+}
+
+void Scene::drawAchievementsContent(drovik::Image* dst) {
+    if (phoneCodexPageActive()) {
+        drawPhoneCodexTab(dst);
+        return;
+    }
+    pageServices hub(*this);
+    achievementsTab.draw(dst, hub);
+    if (stageSelectUsesPhoneLayout() && achievementsTab.detailOpen()) drawPhoneAchievementDetail(dst);
+}
 
 void Scene::drawStatsContent(drovik::Image* dst) {
     if (phoneCodexPageActive()) {

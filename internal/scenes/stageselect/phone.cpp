@@ -167,7 +167,7 @@ bool Scene::phoneDetailFocusOpen() const {
     // The phone GAUNTLET page shows its detail itself.
     bool gauntlet = phoneGauntletPreviewOpen && !(activeTab == TabStages && stagesSubTab == 1 && phoneModesPageActive());
     // The phone codex page shows its achievement and transmission details itself.
-    bool codex = (ach.phoneAchievementDetailOpen || transmissionsTab.detailOpen()) && !phoneCodexPageActive();
+    bool codex = (achievementsTab.detailOpen() || transmissionsTab.detailOpen()) && !phoneCodexPageActive();
     return phoneStagePreviewOpen || phoneChallengePreviewOpen || gauntlet || codex;
 }
 

@@ -200,7 +200,7 @@ bool Scene::closePhoneCodexDetail() {
     } else {
         phoneCodex.detail = phoneCodex.filters = false;
         transmissionsTab.closeDetail();
-        ach.phoneAchievementDetailOpen = false;
+        achievementsTab.closeDetail();
         phoneCodex.reader = {};
     }
     isDragging = false, scrollVelocity = 0;
@@ -226,8 +226,8 @@ void Scene::syncPhoneCodexSelection(const phoneCodexEntry& e) {
         transmissionsTab.openDetail();
         break;
     case TabAchievements:
-        ach.achCategory = e.categoryIndex, ach.achSelected = e.sourceIndex;
-        ach.phoneAchievementDetailOpen = true;
+        achievementsTab.select(e.categoryIndex, e.sourceIndex);
+        achievementsTab.openDetail();
         break;
     case TabReplays: {
         auto& files = replaysTab.files();
@@ -314,12 +314,12 @@ void Scene::updatePhoneCodexTab() {
         replaysTab.load();
         clearPhoneCodexCache();
     }
-    if (activeTab == TabAchievements && ach.achHasNew && achBook != nullptr && saveManager != nullptr) {
+    if (activeTab == TabAchievements && achievementsTab.hasNew() && achBook != nullptr && saveManager != nullptr) {
         if (auto* seen = dynamic_cast<achievementSeenStore*>(saveManager)) {
             const auto fresh = phoneAchievementCollection();
             seen->SetAchievementLastSeenCount(
                 std::count_if(fresh.entries.begin(), fresh.entries.end(), [](const phoneCodexEntry& e) { return e.group == 2; }));
-            ach.achHasNew = false;
+            achievementsTab.clearNew();
         }
     }
     {

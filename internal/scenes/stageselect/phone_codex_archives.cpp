@@ -95,10 +95,10 @@ phoneCodexCollection Scene::phoneAchievementCollection() {
     c.title = "ACHIEVEMENTS";
     c.filters = {"ALL", "IN PROGRESS", "UNLOCKED"};
     const RGBA accent = tabAccentColor(TabAchievements);
-    const auto& cats = achievementCategories();
+    const auto& cats = achievementsTab.byCategory(achBook);
     const std::span<const achievementRow> rows = achBook != nullptr ? achBook->Rows() : std::span<const achievementRow>{};
     for (int cat = 0; cat < achievementCategoryCount; ++cat) {
-        const auto& list = cats.byCategory[size_t(cat)];
+        const auto& list = cats[size_t(cat)];
         for (size_t k = 0; k < list.size(); ++k) {
             const achievementRow& a = rows[size_t(list[k])];
             const bool unlocked = achBook != nullptr && achBook->IsUnlocked(a.ID);

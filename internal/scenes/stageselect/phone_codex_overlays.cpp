@@ -48,7 +48,7 @@ double Scene::drawPhoneCodexDetailFrame(drovik::Image* dst, std::string_view tit
 void Scene::drawPhoneAchievementDetail(drovik::Image* dst) {
     const auto p = phoneCodexDetailPanel();
     double top = drawPhoneCodexDetailFrame(dst, "ACHIEVEMENT", phoneCodexOverlaysGold);
-    drawAchievementDetailBody(dst, phoneCodexOverlaysGold, {p.X, top, p.W, std::max(0.0, p.Bottom() - top)}, rgb(phoneCodexOverlaysGold, 120));
+    achievementsTab.drawDetailBody(dst, achBook, phoneCodexOverlaysGold, {p.X, top, p.W, std::max(0.0, p.Bottom() - top)}, rgb(phoneCodexOverlaysGold, 120));
 }
 
 void Scene::drawPhoneTransmissionDetail(drovik::Image* dst) {

@@ -43,6 +43,7 @@
 #include "internal/scenes/stageselect/replays_page.hpp"
 #include "internal/scenes/stageselect/music_page.hpp"
 #include "internal/scenes/stageselect/transmissions_page.hpp"
+#include "internal/scenes/stageselect/achievements_page.hpp"
 #include "internal/scenes/stageselect/rogue_tab.hpp"
 #include "internal/scenes/stageselect/aria_picker.hpp"
 #include "internal/scenes/stageselect/mastery_perks.hpp"
@@ -612,14 +613,10 @@ public:
     double rogueCrossoverMaxScroll(const rogueRect& phonePanel) const;
     // The achievements tab.
     UIRect achievementListBounds() const;
-    drovik::ImageView achievementListView;  // the rows, cut at the list's panel
+    achievementsPage achievementsTab;
     void updateAchievementsTab();
     void drawAchievementsContent(drovik::Image* dst);
-    void drawAchievementDetailBody(drovik::Image* dst, RGBA accent, UIRect body, RGBA categoryColor);
     bool handlePhoneAchievementOverlayInput();
-    // Sets the "new" flag when more are unlocked than the profile last saw; at hub entry.
-    void refreshAchievementNewFlag();
-    int64_t achievementUnlockedCount();
     // ARIA TRANSMISSIONS, and the ARIA portrait a tab asks the overlay pass for.
     transmissionsPage transmissionsTab;
     bool portraitVisible = false;
@@ -1151,9 +1148,6 @@ private:
     rogueTabState rogueTab;
     AchievementFeed* achievementMgr = nullptr;
     achievementBook* achBook = nullptr;  // the feed's catalogue view, when it has one
-    achievementsTabState ach;
-    const achievementsTabState& achievementCategories();
-    double achievementContentHeight();
     ui::ToastDisplay achievementToasts;
     std::string toastName, toastDesc;
     presentationRevisionReader* modeRevisionReader = nullptr;

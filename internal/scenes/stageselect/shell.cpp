@@ -113,7 +113,7 @@ void Scene::armDrill(std::function<void()> action) {
 // Entering the hub and changing pages close every detail overlay.
 void Scene::closePhoneDetails() {
     phoneStagePreviewOpen = phoneChallengePreviewOpen = phoneGauntletPreviewOpen = false;
-    ach.phoneAchievementDetailOpen = false;
+    achievementsTab.closeDetail();
     transmissionsTab.closeDetail();
     resetPhoneDetailState();
 }
@@ -191,7 +191,7 @@ void Scene::OnEnter() {
     modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
     modeReaderReady = true, modeSkillCountValid = false;
     clearPhoneCodexCache();
-    refreshAchievementNewFlag();
+    achievementsTab.refreshNewFlag(achBook, saveManager);
     if (!waveformShader) {
         if (auto w = shapes::NewWaveformShader(); w) {
             waveformShader = std::move(*w);
