@@ -291,6 +291,39 @@ private:
     Scene& s;
 };
 
+// A codex page's tick and frame: the phone codex page in its place, else the
+// page's own, after the input of the phone's detail overlay (when it has one)
+// and under its drawing.
+template <class Page>
+void Scene::updateCodexPage(Page& page, bool (Scene::*overlayInput)()) {
+    if (phoneCodexPageActive()) {
+        updatePhoneCodexTab();
+        return;
+    }
+    if (overlayInput != nullptr && (this->*overlayInput)()) return;
+    pageServices hub(*this);
+    page.update(hub);
+}
+
+template <class Page>
+void Scene::drawCodexPage(drovik::Image* dst, Page& page, void (Scene::*overlay)(drovik::Image*)) {
+    if (phoneCodexPageActive()) {
+        drawPhoneCodexTab(dst);
+        return;
+    }
+    pageServices hub(*this);
+    page.draw(dst, hub);
+    if (stageSelectUsesPhoneLayout() && page.detailOpen()) (this->*overlay)(dst);
+}
+
+// An open codex detail overlay takes the tick: cancel, escape or a tap
+// outside its panel closes it.
+bool Scene::codexDetailCloses() {
+    const bool cancel = (actions != nullptr && actions->JustPressed(ActionCancel)) || in->KeyJustPressed(keyEscape);
+    const tap t = justTapped();
+    return cancel || (t.happened && phoneCodexDetailTapCloses(t.x, t.y));
+}
+
 void Scene::updateStatsTab() {
     if (phoneCodexPageActive()) {
         updatePhoneCodexTab();
@@ -376,14 +409,7 @@ void Scene::launchEndlessGate(int64_t i) {
     endlessTab.launch(hub, i);
 }
 
-void Scene::updateReplaysTab() {
-    if (phoneCodexPageActive()) {
-        updatePhoneCodexTab();
-        return;
-    }
-    pageServices hub(*this);
-    replaysTab.update(hub);
-}
+void Scene::updateReplaysTab() { updateCodexPage(replaysTab, nullptr); }
 
 void Scene::watchSelectedReplay() {
     pageServices hub(*this);
@@ -429,30 +455,14 @@ std::string Scene::transmissionBodyText(const data::Transmission& t) {
 
 bool Scene::handlePhoneTransmissionOverlayInput() {
     if (!transmissionsTab.detailOpen()) return false;
-    const bool cancel = (actions != nullptr && actions->JustPressed(ActionCancel)) || in->KeyJustPressed(keyEscape);
-    const tap t = justTapped();
-    if (cancel || (t.happened && phoneCodexDetailTapCloses(t.x, t.y))) transmissionsTab.closeDetail();
+    if (codexDetailCloses()) transmissionsTab.closeDetail();
     return true;
 }
 
-void Scene::updateTransmissionsTab() {
-    if (phoneCodexPageActive()) {
-        updatePhoneCodexTab();
-        return;
-    }
-    if (handlePhoneTransmissionOverlayInput()) return;
-    pageServices hub(*this);
-    transmissionsTab.update(hub);
-}
+void Scene::updateTransmissionsTab() { updateCodexPage(transmissionsTab, &Scene::handlePhoneTransmissionOverlayInput); }
 
 void Scene::drawTransmissionsContent(drovik::Image* dst) {
-    if (phoneCodexPageActive()) {
-        drawPhoneCodexTab(dst);
-        return;
-    }
-    pageServices hub(*this);
-    transmissionsTab.draw(dst, hub);
-    if (stageSelectUsesPhoneLayout() && transmissionsTab.detailOpen()) drawPhoneTransmissionDetail(dst);
+    drawCodexPage(dst, transmissionsTab, &Scene::drawPhoneTransmissionDetail);
 }
 
 void Scene::drawRequestedPortrait(drovik::Image* dst) {
@@ -462,37 +472,20 @@ void Scene::drawRequestedPortrait(drovik::Image* dst) {
         aria::DrawPortraitTinted(dst, pic, {0, 0, 0, 0}, portraitX, portraitY, 1, 1);
 }
 
-
 UIRect Scene::achievementListBounds() const {
     return {desktopContentMargin(), listTop, 400, getLevelListHeight()};
 }
 
 bool Scene::handlePhoneAchievementOverlayInput() {
     if (!achievementsTab.detailOpen()) return false;
-    const bool cancel = (actions != nullptr && actions->JustPressed(ActionCancel)) || in->KeyJustPressed(keyEscape);
-    const tap t = justTapped();
-    if (cancel || (t.happened && phoneCodexDetailTapCloses(t.x, t.y))) achievementsTab.closeDetail();
+    if (codexDetailCloses()) achievementsTab.closeDetail();
     return true;
 }
 
-void Scene::updateAchievementsTab() {
-    if (phoneCodexPageActive()) {
-        updatePhoneCodexTab();
-        return;
-    }
-    if (handlePhoneAchievementOverlayInput()) return;
-    pageServices hub(*this);
-    achievementsTab.update(hub);
-}
+void Scene::updateAchievementsTab() { updateCodexPage(achievementsTab, &Scene::handlePhoneAchievementOverlayInput); }
 
 void Scene::drawAchievementsContent(drovik::Image* dst) {
-    if (phoneCodexPageActive()) {
-        drawPhoneCodexTab(dst);
-        return;
-    }
-    pageServices hub(*this);
-    achievementsTab.draw(dst, hub);
-    if (stageSelectUsesPhoneLayout() && achievementsTab.detailOpen()) drawPhoneAchievementDetail(dst);
+    drawCodexPage(dst, achievementsTab, &Scene::drawPhoneAchievementDetail);
 }
 
 void Scene::drawStatsContent(drovik::Image* dst) {

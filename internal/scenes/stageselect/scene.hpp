@@ -534,6 +534,11 @@ public:
     void drawReplaysContent(drovik::Image* dst);
     // The STATS tab. Its page reaches the hub through pageServices.
     class pageServices;
+    template <class Page>
+    void updateCodexPage(Page& page, bool (Scene::*overlayInput)());
+    template <class Page>
+    void drawCodexPage(drovik::Image* dst, Page& page, void (Scene::*overlay)(drovik::Image*));
+    bool codexDetailCloses();
     statsPage statsTab;
     void updateStatsTab();
     void drawStatsContent(drovik::Image* dst);
