@@ -51,10 +51,14 @@ public:
         uint64_t w = 0;
         if (at + 8 <= size) {
             std::memcpy(&w, vec.data() + at, 8);
-            if constexpr (std::endian::native == std::endian::little) w = std::byteswap(w);
         } else {
-            for (size_t i = 0; i < 8; i++) w = (w << 8) | (at + i < size ? vec[at + i] : 0u);
+            // Near the end: what is left, then zeros, in one copy (no test
+            // per byte, which small frames meet on every code).
+            uint8_t tail[8] = {};
+            if (at < size) std::memcpy(tail, vec.data() + at, size - at);
+            std::memcpy(&w, tail, 8);
         }
+        if constexpr (std::endian::native == std::endian::little) w = std::byteswap(w);
         return w << (pos & 7);
     }
     // Moves n bits on, stopping at the end as Bit does.
@@ -77,12 +81,13 @@ private:
     uint32_t word() const {
         const size_t size = vec.size();
         const size_t at = static_cast<size_t>(bytePos);
+        uint8_t b[4] = {};
         if (at + 4 <= size) {
-            return (uint32_t{vec[at]} << 24) | (uint32_t{vec[at + 1]} << 16) | (uint32_t{vec[at + 2]} << 8) | vec[at + 3];
+            std::memcpy(b, vec.data() + at, 4);
+        } else if (at < size) {
+            std::memcpy(b, vec.data() + at, size - at);
         }
-        uint32_t w = 0;
-        for (size_t i = 0; i < 4; i++) w = (w << 8) | (at + i < size ? vec[at + i] : 0u);
-        return w;
+        return (uint32_t{b[0]} << 24) | (uint32_t{b[1]} << 16) | (uint32_t{b[2]} << 8) | b[3];
     }
 
     std::span<const uint8_t> vec;

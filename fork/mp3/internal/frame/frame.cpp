@@ -298,7 +298,11 @@ void Frame::stereo(int gr) {
     auto& md = *mainData;
     float* L = md.Is[gr][0];
     float* R = md.Is[gr][1];
-    bool inIntensity[576] = {};
+    // The intensity-coded lines and their values, put in place after the
+    // mid/side pass, which so runs over every line without a test per line.
+    int isLine[576];
+    float isL[576], isR[576];
+    int isCount = 0;
     if (intensity) {
         const bool mpeg1 = header.LowSamplingFrequency() == 0;
         const int* bl = consts::SfBandLong[header.RateIndex()];
@@ -335,9 +339,10 @@ void Frame::stereo(int gr) {
             float kl, kr;
             if (!gains(pos, illegal, kl, kr)) return;
             const float v = L[line];
-            L[line] = v * kl;
-            R[line] = v * kr;
-            inIntensity[line] = true;
+            isLine[isCount] = line;
+            isL[isCount] = v * kl;
+            isR[isCount] = v * kr;
+            isCount++;
         };
         auto longFrom = [&](int firstBand, int lastBandExcl) {
             for (int sfb = firstBand; sfb < lastBandExcl; sfb++) {
@@ -402,12 +407,26 @@ void Frame::stereo(int gr) {
         const int n = intensity || isShort(si, gr, 0) || isShort(si, gr, 1)
                           ? 576
                           : std::max(si.Count1[gr][0], si.Count1[gr][1]);
-        for (int i = 0; i < n; i++) {
-            if (inIntensity[i]) continue;
-            const float m = L[i], s = R[i];
-            L[i] = (m + s) * 0.70710677f;
-            R[i] = (m - s) * 0.70710677f;
+        // Four lines a step: what the compiler makes of the plain loop,
+        // written out so the sanitized build runs it the same way.
+        constexpr float c = 0.70710677f;
+        int i = 0;
+        for (; i + 4 <= n; i += 4) {
+            V4 m, s;
+            loadv(m, L + i);
+            loadv(s, R + i);
+            storev(L + i, (m + s) * c);
+            storev(R + i, (m - s) * c);
         }
+        for (; i < n; i++) {
+            const float m = L[i], s = R[i];
+            L[i] = (m + s) * c;
+            R[i] = (m - s) * c;
+        }
+    }
+    for (int k = 0; k < isCount; k++) {
+        L[isLine[k]] = isL[k];
+        R[isLine[k]] = isR[k];
     }
     // Both channels may now have lines up to the larger count.
     const int c = std::max(si.Count1[gr][0], si.Count1[gr][1]);

@@ -295,6 +295,14 @@ int DecodePairs(bits::Bits& b, int table, float* is, int from, int to) {
 }
 
 int DecodeQuads(bits::Bits& b, int table, float* is, int from, int end, bool& illegal) {
+    // Written out rather than a loop of four, which the sanitized build
+    // keeps as a loop with a traced test a line.
+    auto put = [](float* out, const FastQuad& e) {
+        out[0] = static_cast<float>(e.v[0]);
+        out[1] = static_cast<float>(e.v[1]);
+        out[2] = static_cast<float>(e.v[2]);
+        out[3] = static_cast<float>(e.v[3]);
+    };
     const Trees& ts = trees();
     const FastQuad* fast = ts.fastQuad[table];
     const int limit = b.LenInBytes() * 8;
@@ -312,7 +320,7 @@ int DecodeQuads(bits::Bits& b, int table, float* is, int from, int end, bool& il
             while (used <= 57 - fastBits && i <= 572) {
                 const FastQuad e = fast[(w << used) >> (64 - fastBits)];
                 if (e.len == 0 || pos + used + e.len > end) break;
-                for (int k = 0; k < 4; k++) is[i + k] = static_cast<float>(e.v[k]);
+                put(is + i, e);
                 i += 4;
                 used += e.len;
                 if (pos + used >= end) break;
@@ -329,7 +337,7 @@ int DecodeQuads(bits::Bits& b, int table, float* is, int from, int end, bool& il
         }
         pos = std::min(pos + e.len, limit);
         if (pos > end) break;  // the last quadruple ran past the granule
-        for (int k = 0; k < 4; k++) is[i + k] = static_cast<float>(e.v[k]);
+        put(is + i, e);
         i += 4;
     }
     b.SetPos(pos);
