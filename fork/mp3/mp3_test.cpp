@@ -117,6 +117,54 @@ TEST(Decoder, SeekToAnyFrameDecodesAsFromTheStart) {
     }
 }
 
+// The fixture with every stereo frame's mode set to joint stereo with
+// intensity coding (and mid/side when ms is set): the right channel's scale
+// factors then read as intensity positions. No encoder wrote these, so the
+// samples are pinned by digest, as the decoder gave them when it was checked
+// by hand.
+std::vector<uint8_t> withIntensity(std::vector<uint8_t> data, bool ms) {
+    static constexpr int kbps[2][15] = {{0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+                                        {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}};
+    static constexpr int rates[2][3] = {{22050, 24000, 16000}, {44100, 48000, 32000}};
+    for (size_t at = 0; at + 4 <= data.size();) {
+        const uint32_t h = (uint32_t{data[at]} << 24) | (uint32_t{data[at + 1]} << 16) |
+                           (uint32_t{data[at + 2]} << 8) | data[at + 3];
+        const int mpeg1 = (h >> 19) & 1, bitrate = (h >> 12) & 15, rate = (h >> 10) & 3;
+        if ((h >> 21) != 0x7ff || ((h >> 19) & 3) < 2 || bitrate == 0 || bitrate == 15 || rate == 3) {
+            at++;
+            continue;
+        }
+        if ((data[at + 3] >> 6) != 3) data[at + 3] = static_cast<uint8_t>((data[at + 3] & 0x0f) | 0x40 | (ms ? 0x30 : 0x10));
+        at += static_cast<size_t>((mpeg1 ? 144 : 72) * kbps[mpeg1][bitrate] * 1000 / rates[mpeg1][rate] + ((h >> 9) & 1));
+    }
+    return data;
+}
+
+TEST(Decoder, IntensityStereoDecodesToItsDigest) {
+    struct Case {
+        const char* name;
+        bool ms;
+        uint64_t digest;
+    };
+    for (const Case& c : {Case{"joint48.mp3", false, 0x3259748147f636f0}, Case{"joint48.mp3", true, 0xa391e23041f36d1e},
+                          Case{"mpeg2_24.mp3", false, 0x28c26f1431f7f09e}, Case{"mpeg2_24.mp3", true, 0x1c0c537b7c97b671}}) {
+        SCOPED_TRACE(std::string(c.name) + (c.ms ? " with mid/side" : ""));
+        const auto data = withIntensity(readFile(fixture(c.name)), c.ms);
+        auto d = NewDecoder(std::make_shared<BytesReader>(data));
+        ASSERT_TRUE(d) << d.error().Message();
+        const auto pcm = decodeAll(**d);
+        uint64_t h = 1469598103934665603ull;  // FNV-1a over the samples' bytes
+        for (int16_t v : pcm) {
+            for (int b = 0; b < 2; b++) {
+                h ^= static_cast<uint8_t>(static_cast<uint16_t>(v) >> (8 * b));
+                h *= 1099511628211ull;
+            }
+        }
+        EXPECT_GT(pcm.size(), 40000u);
+        EXPECT_EQ(h, c.digest) << std::hex << h;
+    }
+}
+
 TEST(Decoder, SeekRulesAndTheirEdges) {
     auto data = readFile(fixture("joint48.mp3"));
     auto d = NewDecoder(std::make_shared<BytesReader>(data));
