@@ -298,10 +298,15 @@ void Frame::stereo(int gr) {
     auto& md = *mainData;
     float* L = md.Is[gr][0];
     float* R = md.Is[gr][1];
-    // The intensity-coded lines and their values, put in place after the
-    // mid/side pass, which so runs over every line without a test per line.
-    int isLine[576];
-    float isL[576], isR[576];
+    // The intensity-coded bands (count lines from first, stride apart, and
+    // their gains), put in place after the mid/side pass from the left
+    // channel as it was: that pass so runs over every line without a test
+    // per line. At most 22 long bands, or 3 × 13 short and 8 long.
+    struct IntensityBand {
+        int first, count, stride;
+        float kl, kr;
+    };
+    IntensityBand isBands[22 + 3 * 13 + 8];
     int isCount = 0;
     if (intensity) {
         const bool mpeg1 = header.LowSamplingFrequency() == 0;
@@ -335,21 +340,16 @@ void Frame::stereo(int gr) {
             }
             return true;
         };
-        auto process = [&](int line, int pos, int illegal) {
+        auto band = [&](int first, int count, int stride, int pos, int illegal) {
             float kl, kr;
-            if (!gains(pos, illegal, kl, kr)) return;
-            const float v = L[line];
-            isLine[isCount] = line;
-            isL[isCount] = v * kl;
-            isR[isCount] = v * kr;
-            isCount++;
+            if (gains(pos, illegal, kl, kr)) isBands[isCount++] = {first, count, stride, kl, kr};
         };
         auto longFrom = [&](int firstBand, int lastBandExcl) {
             for (int sfb = firstBand; sfb < lastBandExcl; sfb++) {
                 const int src = sfb == 21 ? 20 : sfb;
                 const int pos = md.ScalefacL[gr][1][src];
                 const int illegal = mpeg1 ? 7 : md.IsMaxL[1][src];
-                for (int i = bl[sfb]; i < bl[sfb + 1]; i++) process(i, pos, illegal);
+                band(bl[sfb], bl[sfb + 1] - bl[sfb], 1, pos, illegal);
             }
         };
         if (!isShort(si, gr, 1)) {
@@ -381,7 +381,7 @@ void Frame::stereo(int gr) {
                     const int src = sfb == 12 ? 11 : sfb;
                     const int pos = md.ScalefacS[gr][1][src][w];
                     const int illegal = mpeg1 ? 7 : md.IsMaxS[1][src];
-                    for (int j = 0; j < bs[sfb + 1] - bs[sfb]; j++) process(3 * (bs[sfb] + j) + w, pos, illegal);
+                    band(3 * bs[sfb] + w, bs[sfb + 1] - bs[sfb], 3, pos, illegal);
                 }
             }
             if (mixed && maxBound == first) {
@@ -401,6 +401,8 @@ void Frame::stereo(int gr) {
             }
         }
     }
+    float leftIn[576];
+    if (ms && isCount > 0) std::memcpy(leftIn, L, sizeof leftIn);
     if (ms) {
         // Reordered short blocks can put lines above Count1, so the limit
         // only holds when both channels are long blocks.
@@ -424,9 +426,14 @@ void Frame::stereo(int gr) {
             R[i] = (m - s) * c;
         }
     }
+    const float* from = ms ? leftIn : L;
     for (int k = 0; k < isCount; k++) {
-        L[isLine[k]] = isL[k];
-        R[isLine[k]] = isR[k];
+        const IntensityBand& b = isBands[k];
+        for (int j = 0, line = b.first; j < b.count; j++, line += b.stride) {
+            const float v = from[line];
+            L[line] = v * b.kl;
+            R[line] = v * b.kr;
+        }
     }
     // Both channels may now have lines up to the larger count.
     const int c = std::max(si.Count1[gr][0], si.Count1[gr][1]);
