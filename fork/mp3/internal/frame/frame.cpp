@@ -429,7 +429,17 @@ void Frame::stereo(int gr) {
     const float* from = ms ? leftIn : L;
     for (int k = 0; k < isCount; k++) {
         const IntensityBand& b = isBands[k];
-        for (int j = 0, line = b.first; j < b.count; j++, line += b.stride) {
+        int j = 0;
+        if (b.stride == 1) {
+            // Long bands four lines a step, as the mid/side pass.
+            for (; j + 4 <= b.count; j += 4) {
+                V4 v;
+                loadv(v, from + b.first + j);
+                storev(L + b.first + j, v * b.kl);
+                storev(R + b.first + j, v * b.kr);
+            }
+        }
+        for (int line = b.first + j * b.stride; j < b.count; j++, line += b.stride) {
             const float v = from[line];
             L[line] = v * b.kl;
             R[line] = v * b.kr;
