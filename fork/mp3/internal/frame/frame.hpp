@@ -61,7 +61,6 @@ private:
     // Per channel, each of the 32 outputs over the granule's 18 slots.
     float synthOut[2][32][20] = {};
     float scratchRe[576] = {};
-    float scratchUVec[512] = {};
     sideinfo::SideInfo sideInfoStorage;
     maindata::MainData mainDataStorage;
     bits::Bits bitStorage;
