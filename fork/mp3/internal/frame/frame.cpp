@@ -352,9 +352,13 @@ void Frame::stereo(int gr) {
                 band(bl[sfb], bl[sfb + 1] - bl[sfb], 1, pos, illegal);
             }
         };
+        // The right channel's lines from its Count1 on are zero, and
+        // reordering short blocks keeps each line within its band: the
+        // searches for its last line start there.
+        const int count1R = std::min(si.Count1[gr][1], 576);
         if (!isShort(si, gr, 1)) {
             int last = -1;
-            for (int i = 575; i >= 0; i--)
+            for (int i = count1R - 1; i >= 0; i--)
                 if (R[i] != 0) {
                     last = i;
                     break;
@@ -366,9 +370,11 @@ void Frame::stereo(int gr) {
             const bool mixed = si.MixedBlockFlag[gr][1] == 1;
             const int first = mixed ? 3 : 0;
             int maxBound = first;
+            int top = first - 1;
+            for (int sfb = first; sfb < 13 && 3 * bs[sfb] < count1R; sfb++) top = sfb;
             for (int w = 0; w < 3; w++) {
                 int bound = first;
-                for (int sfb = 12; sfb >= first; sfb--) {
+                for (int sfb = top; sfb >= first; sfb--) {
                     bool nonzero = false;
                     for (int j = 0; j < bs[sfb + 1] - bs[sfb] && !nonzero; j++) nonzero = R[3 * (bs[sfb] + j) + w] != 0;
                     if (nonzero) {
