@@ -41,7 +41,7 @@ struct fullEncounter {
     Scene& scene = enc.scene;
     data::EnemyDef target;
 
-    explicit fullEncounter(int64_t workers) {
+    explicit fullEncounter(int64_t workers, int towerCount = 512, int enemyCount = 8192) {
         target.ID = "bench_target";
         target.Health = 1e15;
         target.Speed = 0.5;
@@ -49,7 +49,7 @@ struct fullEncounter {
         enc.enterOpenField(1, workers);
 
         const char* kinds[] = {"pulse", "rapid", "splash", "sniper", "slowing", "poison", "tesla", "beam"};
-        for (int i = 0; i < 512; ++i) {
+        for (int i = 0; i < towerCount; ++i) {
             const data::TowerDef* d = data::GetTower(kinds[i % 8]);
             // Two bands of towers with the enemies between them, far enough
             // that shots fly for several seconds.
@@ -61,9 +61,9 @@ struct fullEncounter {
             t->SkillRangeMult = 4;
             recalculateStats(*t, 1);
         }
-        auto [adm, ok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(8192, admitToEnemies, &target);
+        auto [adm, ok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(enemyCount, admitToEnemies, &target);
         if (!ok) std::abort();
-        for (int i = 0; i < 8192; ++i) {
+        for (int i = 0; i < enemyCount; ++i) {
             Enemy* e = adm.newEnemy(&target, 0, 40 + 14.5 * (i % 128), 440 + 3.5 * (i / 128), 1);
             SceneDoor::world(scene).commitEnemy(admitToEnemies, e);
         }
@@ -123,6 +123,35 @@ void BM_FullCapacityTick(benchmark::State& st) {
     report(st, ticks, allocs, f.scene);
 }
 BENCHMARK(BM_FullCapacityTick)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+// CPU time every thread of the process has used, in seconds.
+double processCPUSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The tick over a smaller field (64 towers, the enemy count the first
+// argument) on 1, 2 or 4 workers: where helpers start to pay for their CPU.
+// cpu_all_ms is the whole process's CPU per tick, the helpers' spin included.
+void BM_TickByEnemyCount(benchmark::State& st) {
+    fullEncounter f(st.range(1), 64, int(st.range(0)));
+    for (int i = 0; i < 300; ++i) (void)f.scene.Update();
+    hw::bench::Samples ticks(100000);
+    uint64_t before = allocations.Count();
+    const double cpu0 = processCPUSeconds();
+    for (auto _ : st) {
+        ticks.Start();
+        (void)f.scene.Update();
+        ticks.Stop(1e3);
+    }
+    st.counters["cpu_all_ms"] = (processCPUSeconds() - cpu0) * 1e3 / double(std::max<size_t>(1, ticks.Count()));
+    report(st, ticks, allocations.Count() - before, f.scene);
+}
+BENCHMARK(BM_TickByEnemyCount)
+    ->ArgsProduct({{128, 256, 512, 1024, 2048, 4096}, {1, 2, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600);
 
 // A link that keeps only the last message sent.
 class lastMessageConn final : public memoryConn {

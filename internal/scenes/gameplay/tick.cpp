@@ -163,7 +163,7 @@ void Scene::tickEncounter(double dt) {
     }
 
     // The helpers stay awake for the tick's passes.
-    const workerTick awake(workers.pool);
+    const workerTick awake(workers, int64_t(enemies.size()));
     if (tickObserver != nullptr) tickObserver->TickStarting(*this);
     ++replayTick;
     damageTrace.SetTick(uint32_t(replayTick));

@@ -28,7 +28,7 @@ struct mixedField {
     Scene& scene = enc.scene;
     data::EnemyDef frail, sturdy, flyer, darter;
 
-    mixedField(int64_t workers, bool darters) {
+    mixedField(int64_t workers, bool darters, int count = 1500) {
         auto def = [](const char* id, double hp, double speed) {
             data::EnemyDef d;
             d.ID = id;
@@ -54,7 +54,7 @@ struct mixedField {
             if (t != nullptr) t->SkillRangeMult = 2, recalculateStats(*t, 1);
         }
         World& w = SceneDoor::world(scene);
-        for (int i = 0; i < 1500; ++i) {
+        for (int i = 0; i < count; ++i) {
             // A darter every 500: the walkers before it may move ahead, those after it not.
             const data::EnemyDef* d = darters && i % 500 == 250 ? &darter : i % 9 == 0 ? &flyer : i % 3 == 0 ? &sturdy : &frail;
             auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, d);
@@ -104,6 +104,22 @@ TEST(EnemyPhase, SameResultOnAnyWorkerCount) {
         EXPECT_EQ(digests[0], digests[1]);
         EXPECT_EQ(digests[0], digests[2]);
     }
+}
+
+// A field of a few hundred enemies does not pay for the helpers: the tick
+// runs every pass on the game thread, to the same end as on one worker.
+TEST(EnemyPhase, FewEnemiesLeaveTheHelpersAsleep) {
+    std::vector<uint64_t> digests;
+    for (int64_t workers : {1, 4}) {
+        SCOPED_TRACE(workers);
+        mixedField f(workers, false, 400);
+        for (int k = 0; k < 60; ++k) (void)f.scene.Update();
+        digests.push_back(f.digest());
+        const workerState& w = SceneDoor::world(f.scene).workers;
+        EXPECT_EQ(w.enemyPasses + w.towerPasses + w.projectilePasses + w.aimPasses + w.splashPasses, 0);
+        EXPECT_FALSE(w.held);  // only for the tick's own span
+    }
+    EXPECT_EQ(digests[0], digests[1]);
 }
 
 }  // namespace

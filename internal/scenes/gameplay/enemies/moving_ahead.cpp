@@ -51,7 +51,7 @@ uint8_t surveyEnemy(const Enemy* e, bool deathsReach) {
 
 bool spreads(const World& s, int64_t n) {
     const workerState& w = s.workers;
-    return w.running && w.count >= 2 && n >= minSpread && int64_t(w.enemySteps.size()) >= n &&
+    return w.spreading() && n >= minSpread && int64_t(w.enemySteps.size()) >= n &&
            int64_t(w.enemyCredits.size()) >= n && int64_t(w.enemyRoles.size()) >= n &&
            int64_t(w.enemyCells.size()) >= n;
 }

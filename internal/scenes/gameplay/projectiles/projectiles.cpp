@@ -337,7 +337,7 @@ constexpr size_t splashSpreadFrom = 256;
 // splashes stay in order.
 bool splashSpreads(const World& s, const Projectile* p, const Tower* tower, size_t candidates) {
     const workerState& w = s.workers;
-    if (!w.running || w.count < 2 || w.pool.passOpen() || candidates < splashSpreadFrom ||
+    if (!w.spreading() || w.pool.passOpen() || candidates < splashSpreadFrom ||
         w.splashOutcomes.size() < candidates)
         return false;
     if (rogueRun(s)) return false;
@@ -1221,7 +1221,7 @@ void World::updateProjectiles(double dt) {
         if (t != nullptr && t->UltActive) towerSide.prismAnyUltActive = true;
     size_t n = projectiles.size();
     auto& results = workers.projectileHitResults;
-    bool parallel = workers.running && workers.count >= 2 && int64_t(n) * int64_t(enemies.size()) >= 1000000 &&
+    bool parallel = workers.spreading() && int64_t(n) * int64_t(enemies.size()) >= 1000000 &&
                     results.capacity() >= n;
     // Before the freeze the result array may still grow; after it the
     // admission ceiling keeps the projectile count within its capacity. Each

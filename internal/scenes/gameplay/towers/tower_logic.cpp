@@ -415,7 +415,7 @@ void takeTargetBounds(World& s) {
     if (!b.open || b.paused || b.built || !s.enemyGrid) return;
     workerState& w = s.workers;
     const int cells = boundCellCount(s);
-    if (!w.running || w.count < 2 || cells < minSpreadBoundCells || cells > targetBounds::maxCells) {
+    if (!w.spreading() || cells < minSpreadBoundCells || cells > targetBounds::maxCells) {
         buildTargetBounds(s, s.queryResults);
         return;
     }

@@ -492,7 +492,7 @@ bool markTeslaGuesses(World& s, double dt) {
     workerState& w = s.workers;
     w.teslaGuessesHold = false;
     w.teslaGuessCount = w.teslaGuessNext = 0;
-    if (!w.running || w.count < 2 || !s.enemyGrid || s.enemies.empty() || !teslaGuessSafe(s)) return false;
+    if (!w.spreading() || !s.enemyGrid || s.enemies.empty() || !teslaGuessSafe(s)) return false;
     int64_t due = 0;
     for (Tower* t : s.towers) {
         if (kindOf(t) != towerKind::tesla || size_t(w.teslaGuessCount) == w.teslaGuesses.size()) continue;

@@ -118,7 +118,7 @@ struct dueSearches {
 // Before searches on the game thread that would take the bounds there
 // anyway, takes them over the workers.
 void takeBoundsAhead(World& s, const dueSearches& due) {
-    if (s.workers.running && s.workers.count >= 2 && (due.count > sweepsBeforeBounds || due.wide)) takeTargetBounds(s);
+    if (s.workers.spreading() && (due.count > sweepsBeforeBounds || due.wide)) takeTargetBounds(s);
 }
 
 // Marks the ordinary towers that need a new target; the searches change
@@ -605,7 +605,7 @@ void World::updateTowers(double dt) {
 
     // Target choice of the ordinary towers.
     const dueSearches searches = markRetargets(*this, n);
-    bool parallel = workers.running && workers.count >= 2 && n * int64_t(enemies.size()) >= 200000 &&
+    bool parallel = workers.spreading() && n * int64_t(enemies.size()) >= 200000 &&
                     searches.count >= minSpreadSearches;
     if (parallel) {
         spreadOverBounds(*this, workers.towerWorkChan, n, dt, "tower_targeting");
@@ -617,7 +617,7 @@ void World::updateTowers(double dt) {
 
     // The aims, where enough shots search again after firing and they were
     // not taken early.
-    const bool spread = workers.running && workers.count >= 2 && workers.shotAims.size() >= size_t(n);
+    const bool spread = workers.spreading() && workers.shotAims.size() >= size_t(n);
     const dueSearches afterShots = earlyAims || !spread ? dueSearches{} : afterShotSearches(*this, n, tick, false, dt);
     workers.aimsTaken = earlyAims || afterShots.count >= minSpreadAimSearches;
     if (workers.aimsTaken && !earlyAims) {

@@ -216,6 +216,16 @@ void workerPool::finish(std::chrono::milliseconds limit, const char* phase) {
     openQueue = nullptr, openDone = nullptr;
 }
 
+workerTick::workerTick(workerState& w, int64_t enemies) : state(w) {
+    state.held = enemies < workerState::spreadFromEnemies;
+    if (!state.held) state.pool.rouse();
+}
+
+workerTick::~workerTick() {
+    if (!state.held) state.pool.rest();
+    state.held = false;
+}
+
 // Spreads [0, n) over the pool's slots and waits for every block.
 void runOnWorkers(World& s, workQueue& q, doneQueue& done, int64_t n, double dt, const char* phase) {
     s.workers.pool.run(q, done, n, dt, s.workers.stallLimit, phase);

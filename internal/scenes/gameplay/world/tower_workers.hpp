@@ -306,17 +306,20 @@ public:
     virtual void AppendDebugSnapshot(std::string& out) = 0;
 };
 
-// Keeps the pool's helpers awake for the passes of one tick, from its
-// construction to the end of its scope.
+struct workerState;
+
+// One tick's use of the helpers, from its construction to the end of its
+// scope: kept awake for the tick's passes when the field has enemies enough
+// to pay for them, else held asleep while every pass runs on the game thread.
 class workerTick {
 public:
-    explicit workerTick(workerPool& p) : pool(p) { pool.rouse(); }
-    ~workerTick() { pool.rest(); }
+    workerTick(workerState& w, int64_t enemies);
+    ~workerTick();
     workerTick(const workerTick&) = delete;
     workerTick& operator=(const workerTick&) = delete;
 
 private:
-    workerPool& pool;
+    workerState& state;
 };
 
 // Spreads [0, n) of q's body over the pool's slots and waits for every block.
@@ -401,6 +404,12 @@ struct workerState {
     bool aimSearchesHold = false;
     doneQueue towerDoneChan, enemyDoneChan, projectileDoneChan;
     bool running = false;
+    // A tick over fewer enemies than spreadFromEnemies runs every pass on
+    // the game thread and leaves the helpers asleep: measured, their
+    // hand-overs there cost several times the CPU for no shorter tick.
+    static constexpr int64_t spreadFromEnemies = 1024;
+    bool held = false;  // this tick's passes stay on the game thread
+    bool spreading() const { return running && count >= 2 && !held; }
     workerPool pool;
     std::chrono::milliseconds stallLimit{2000};
     workerStallSnapshot* stallSnapshot = nullptr;

@@ -90,10 +90,11 @@ TEST(WorkerPool, RousedTicksRunEveryIndexOnceAndStop) {
         pool.start(w, workers);
         constexpr int ticks = 200;
         for (int t = 0; t < ticks; ++t) {
-            const workerTick awake(pool);
+            pool.rouse();
             for (int pass = 0; pass < 3; ++pass) pool.run(q, d, 700, 1, std::chrono::milliseconds(2000), "test");
             // Now and then the helpers fall asleep between ticks.
             if (t % 50 == 49) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            pool.rest();
         }
         pool.rouse();
         pool.run(q, d, 700, 1, std::chrono::milliseconds(2000), "test");
