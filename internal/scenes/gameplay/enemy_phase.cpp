@@ -266,7 +266,9 @@ void updateEnemiesSequential(shellStepRoom s, double dt) {
         cellsRoom = world.workers.survivorCells.size();
     }
     bool cellsKept = cells != nullptr;
-    auto keepAt = [&](Enemy* e, int cell) {
+    // The walk's own steps are folded into its loops: a call per enemy costs
+    // as much as what they do.
+    auto keepAt = [&] [[gnu::always_inline]] (Enemy* e, int cell) {
         if (const size_t p = world.aliveEnemies.size(); p < cellsRoom) {
             cells[p] = cell;
         } else {
@@ -276,7 +278,7 @@ void updateEnemiesSequential(shellStepRoom s, double dt) {
     };
     // Which sweeps after the walk the survivors take part in.
     uint8_t roles = 0;
-    auto survive = [&](Enemy* e) {
+    auto survive = [&] [[gnu::always_inline]] (Enemy* e) {
         roles |= sweepRolesOf(e);
         keepAt(e, cellsKept ? world.enemyGrid->CellOf(e->Pos.X, e->Pos.Y) : 0);
     };
@@ -286,8 +288,8 @@ void updateEnemiesSequential(shellStepRoom s, double dt) {
     const size_t covered = size_t(ahead);
     // One enemy's in-order step, except that it is not yet kept: true when
     // it stays on the field.
-    auto walkOne = [&](size_t i, Enemy* e) -> bool {
-        const int early = aheadDue(world, i, ahead);
+    auto walkOne = [&] [[gnu::always_inline]] (size_t i, Enemy* e) -> bool {
+        const int early = int64_t(i) < ahead ? aheadDue(world, i, ahead) : -1;
         if (early < 0) {
             if (e->Dead && !interceptCoopHelixDeath(s, *e)) {
                 timed(world.perf.timeEnemyDeaths, [&] { handleDeadEnemy(s, e); });

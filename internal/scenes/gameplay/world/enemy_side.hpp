@@ -279,7 +279,22 @@ void updateSupportAuras(World& s, double dt, bool resetOpen = false, uint8_t rol
 void updateHostileAuras(World& s, uint8_t roles = everySweep);
 void updateBomberPayloads(World& s, uint8_t roles = everySweep);
 // The status word to show for an enemy (empty for none) and its colour.
-std::pair<std::string_view, data::Color> getNewStatusEffect(const Enemy* e);
+// Each test reads a countdown first, so an enemy with none running reads no
+// line past movement's. Inline, so the walk that asks only whether there is
+// one builds no answer.
+inline std::pair<std::string_view, data::Color> getNewStatusEffect(const Enemy* e) {
+    if (e->TeslaStunTimer > 0.1) return {"STUNNED", {255, 255, 100, 255}};
+    if (e->GravityRootTimer > 0.1) return {"ROOTED", {150, 100, 255, 255}};
+    if (e->SlowAmount > 0.55 && e->SlowTimer > 0) return {"FROZEN", {100, 200, 255, 255}};
+    if (e->VulnerabilityTimer > 0 && e->VulnerabilityMult > 1) return {"VULNERABLE", {255, 80, 80, 255}};
+    if (e->ShieldDisrupted && e->ShieldDisruptTimer > 0) return {"DISRUPTED", {200, 100, 255, 255}};
+    if (e->SlowAmount > 0.15 && e->SlowTimer > 0) return {"SLOWED", {100, 200, 255, 255}};
+    if (e->PoisonTimer > 0 && e->PoisonDamage > 0) return {"POISONED", {100, 255, 100, 255}};
+    if (e->BurnTimer > 0 && e->BurnStacks > 0) return {"BURNING", {255, 120, 30, 255}};
+    if (e->Destabilized && e->DestabilizedTimer > 0) return {"DESTABILIZED", {200, 150, 255, 255}};
+    if (e->DroneMarked && e->DroneMarkTimer > 0) return {"MARKED", {80, 220, 200, 255}};
+    return {"", {}};
+}
 
 // ---- storm wing and dread swarm flight ----
 bool updateStormWingFlight(World& s, Enemy* e, double tx, double ty, double dt);
