@@ -48,115 +48,115 @@ std::vector<WaveDef> cloneEncounterWaves(const std::vector<WaveDef>& src) {
 }
 
 void Scene::clearRuntimeCombatEntities() {
-    for (Enemy* e : enemies) pools.returnEnemy(e);
-    if (bossPendingEnemy != nullptr && std::find(enemies.begin(), enemies.end(), bossPendingEnemy) == enemies.end())
-        pools.returnEnemy(bossPendingEnemy);
-    bossPendingEnemy = nullptr;
-    for (Projectile* p : projectiles) pools.returnProjectile(p);
-    for (DamageNumber* d : damageNumbers) pools.returnDamageNumber(d);
-    for (PoisonCloud* c : poisonClouds) pools.returnPoisonCloud(c);
-    for (ImpactEffect* e : impactEffects) pools.returnImpactEffect(e);
-    enemies.clear();
-    projectiles.clear();
-    damageNumbers.clear();
-    poisonClouds.clear();
-    impactEffects.clear();
-    aliveEnemies.clear();
-    aliveProjectiles.clear();
-    spawnBuffer.clear();
-    activeSwarmDrones.clear();
-    swarmDroneAdmissionUsed = 0;
-    hitEnemyBuffer.clear();
-    clusterTargetBuffer.clear();
-    workers.projectileHitResults.clear();
-    bossEntrance = false;
-    bossEntranceTimer = 0;
-    bossEntranceFlashTimer = 0;
-    bossEntranceName = {};
-    bossActive = nullptr;
-    bossHealthBarAlpha = 0;
-    bossDeathAnimation = false;
+    for (Enemy* e : worldPart.enemies) worldPart.pools.returnEnemy(e);
+    if (worldPart.bossPendingEnemy != nullptr && std::find(worldPart.enemies.begin(), worldPart.enemies.end(), worldPart.bossPendingEnemy) == worldPart.enemies.end())
+        worldPart.pools.returnEnemy(worldPart.bossPendingEnemy);
+    worldPart.bossPendingEnemy = nullptr;
+    for (Projectile* p : worldPart.projectiles) worldPart.pools.returnProjectile(p);
+    for (DamageNumber* d : worldPart.damageNumbers) worldPart.pools.returnDamageNumber(d);
+    for (PoisonCloud* c : worldPart.poisonClouds) worldPart.pools.returnPoisonCloud(c);
+    for (ImpactEffect* e : worldPart.impactEffects) worldPart.pools.returnImpactEffect(e);
+    worldPart.enemies.clear();
+    worldPart.projectiles.clear();
+    worldPart.damageNumbers.clear();
+    worldPart.poisonClouds.clear();
+    worldPart.impactEffects.clear();
+    worldPart.aliveEnemies.clear();
+    worldPart.aliveProjectiles.clear();
+    worldPart.spawnBuffer.clear();
+    worldPart.activeSwarmDrones.clear();
+    worldPart.swarmDroneAdmissionUsed = 0;
+    worldPart.hitEnemyBuffer.clear();
+    worldPart.clusterTargetBuffer.clear();
+    worldPart.workers.projectileHitResults.clear();
+    wavesPart.bossEntrance = false;
+    wavesPart.bossEntranceTimer = 0;
+    presentationPart.bossEntranceFlashTimer = 0;
+    wavesPart.bossEntranceName = {};
+    worldPart.bossActive = nullptr;
+    presentationPart.bossHealthBarAlpha = 0;
+    presentationPart.bossDeathAnimation = false;
 }
 
 void Scene::clearRuntimeTowerRoots() {
-    for (Tower* t : towers) returnOvertureOrbitalBuffer(*this, t);
-    for (Tower* t : towers) releaseTowerEncounterReferences(pools, t);
-    towers.clear();
-    for (int64_t i = 0; i < towerArenaUsed && size_t(i) < towerArena.size(); ++i) {
-        Tower& t = towerArena[size_t(i)];
-        releaseTowerEncounterReferences(pools, &t);
+    for (Tower* t : worldPart.towers) returnOvertureOrbitalBuffer(worldPart, t);
+    for (Tower* t : worldPart.towers) releaseTowerEncounterReferences(worldPart.pools, t);
+    worldPart.towers.clear();
+    for (int64_t i = 0; i < worldPart.towerArenaUsed && size_t(i) < worldPart.towerArena.size(); ++i) {
+        Tower& t = worldPart.towerArena[size_t(i)];
+        releaseTowerEncounterReferences(worldPart.pools, &t);
         t.ID = 0, t.OwnerID = 0, t.Def = nullptr, t.Kind = towerKind::none, t.Pos = {}, t.Level = 0, t.ActiveMode = 0;
         t.TotalDamage = 0, t.TotalKills = 0, t.BeatFlash = 0, t.UpgradeScale = 0, t.StaccatoFireFX = 0;
         t.stats = {};
         t.statsSource = nullptr;
     }
-    towerArenaUsed = 0;
-    towerAdmissionSkipped = 0;
-    tempoPulseTargets.clear();
-    tempoTowers.clear();
-    prismTowers.clear();
-    heroTower = nullptr;
-    coopHeroTowers = {};
+    worldPart.towerArenaUsed = 0;
+    worldPart.towerAdmissionSkipped = 0;
+    worldPart.tempoPulseTargets.clear();
+    worldPart.tempoTowers.clear();
+    worldPart.prismTowers.clear();
+    worldPart.heroTower = nullptr;
+    worldPart.coopHeroTowers = {};
     resetEndScreenCapacityState(*this);
-    towerGridDirty = true;
+    worldPart.towerGridDirty = true;
 }
 
 Tower* Scene::removeRuntimeTowerAt(int64_t index) {
-    if (index < 0 || index >= int64_t(towers.size())) return nullptr;
-    Tower* t = towers[size_t(index)];
-    clearHeroTower(*this, t, mp.activePlayerID);
-    towers.erase(towers.begin() + index);
+    if (index < 0 || index >= int64_t(worldPart.towers.size())) return nullptr;
+    Tower* t = worldPart.towers[size_t(index)];
+    clearHeroTower(worldPart, t, modesPart.mp.activePlayerID);
+    worldPart.towers.erase(worldPart.towers.begin() + index);
     forgetTower(inputRun().sel, t);
-    if (towerSide.undo.tower == t) towerSide.undo = undoRecord{};
-    bankHeroXP(*this, t);
-    returnOvertureOrbitalBuffer(*this, t);
-    releaseTowerEncounterReferences(pools, t);
-    towerGridDirty = true;
+    if (worldPart.towerSide.undo.tower == t) worldPart.towerSide.undo = undoRecord{};
+    bankHeroXP(worldPart, t);
+    returnOvertureOrbitalBuffer(worldPart, t);
+    releaseTowerEncounterReferences(worldPart.pools, t);
+    worldPart.towerGridDirty = true;
     // A removed support tower stops pulsing and shaping shots.
-    std::erase(tempoTowers, t);
-    if (std::erase(prismTowers, t) > 0) recomputePrismBounds(*this);
-    recalculateSynergies(*this);
+    std::erase(worldPart.tempoTowers, t);
+    if (std::erase(worldPart.prismTowers, t) > 0) recomputePrismBounds(worldPart);
+    recalculateSynergies(worldPart);
     return t;
 }
 
 void Scene::releaseEncounterLevelState() {
-    for (auto& p : paths) std::vector<geom::Vec2>().swap(p);
-    paths.clear();
-    corePositions.clear();
-    hazards.clear();
-    waves.clear();
-    enemySide.maze = {};
-    pathCacheDirty = true;
-    ziziduByType.clear();
-    enemyKillsByType.clear();
-    if (pathCache && pathTargets[0] != nullptr) pathTargets[0]->ClearTransparent();
-    if (pathDepthCache && pathTargets[1] != nullptr) pathTargets[1]->ClearTransparent();
+    for (auto& p : worldPart.paths) std::vector<geom::Vec2>().swap(p);
+    worldPart.paths.clear();
+    worldPart.corePositions.clear();
+    worldPart.hazards.clear();
+    wavesPart.waves.clear();
+    worldPart.enemySide.maze = {};
+    worldPart.pathCacheDirty = true;
+    worldPart.ziziduByType.clear();
+    worldPart.enemyKillsByType.clear();
+    if (presentationPart.pathCache && hostPart.pathTargets[0] != nullptr) hostPart.pathTargets[0]->ClearTransparent();
+    if (presentationPart.pathDepthCache && hostPart.pathTargets[1] != nullptr) hostPart.pathTargets[1]->ClearTransparent();
 }
 
 void Scene::resetEncounterRenderState() {
-    if (enemyGrid) enemyGrid->Clear();
-    if (towerGrid) towerGrid->Clear();
-    if (swarmDroneGrid) swarmDroneGrid->Clear();
-    queryResults.clear();
-    heroQueryBuf.clear();
-    towerQueryResults.clear();
-    swarmDroneQueryBuf.clear();
-    towerGridDirty = true;
-    towerGridCount = 0;
+    if (worldPart.enemyGrid) worldPart.enemyGrid->Clear();
+    if (worldPart.towerGrid) worldPart.towerGrid->Clear();
+    if (worldPart.swarmDroneGrid) worldPart.swarmDroneGrid->Clear();
+    worldPart.queryResults.clear();
+    worldPart.heroQueryBuf.clear();
+    worldPart.towerQueryResults.clear();
+    worldPart.swarmDroneQueryBuf.clear();
+    worldPart.towerGridDirty = true;
+    worldPart.towerGridCount = 0;
     // Rings and arcs posted so far are kept as they were; flashes and particles go.
     takeCombatVisuals();
-    if (particles != nullptr) {
-        particles->ClearParticles();
-        particles->ResetWarpGrid();
+    if (presentationPart.particles != nullptr) {
+        presentationPart.particles->ClearParticles();
+        presentationPart.particles->ResetWarpGrid();
     }
-    explosions.Clear();
+    presentationPart.explosions.Clear();
 }
 
 void Scene::releaseEncounterState() {
-    capacityFrozen = false;
-    capacityFreeze = {};
+    worldPart.capacityFrozen = false;
+    shellPart.capacityFreeze = {};
     // Nothing below may run while a worker could still touch the lists.
-    stopTowerWorkers(*this);
+    stopTowerWorkers(worldPart);
     // Replay saves still running finish before the encounter goes.
     finishSettledReplay(*this);
     waitReplaySaves(*this);
@@ -165,20 +165,20 @@ void Scene::releaseEncounterState() {
 
     clearRuntimeCombatEntities();
     clearRuntimeTowerRoots();
-    enemyAdmissionSkipped = 0;
-    swarmDroneAdmissionSkipped = 0;
+    worldPart.enemyAdmissionSkipped = 0;
+    worldPart.swarmDroneAdmissionSkipped = 0;
 
-    splashRings.clear();
-    chainArcs.clear();
-    visuals.clear();
-    coreZizidues.clear();
+    worldPart.splashRings.clear();
+    worldPart.chainArcs.clear();
+    worldPart.visuals.clear();
+    worldPart.coreZizidues.clear();
 
-    uiAnim = {};
-    ++uiAnim.towerSidebarRevision;
-    pauseMenuOpen = false;
+    presentationPart.uiAnim = {};
+    ++presentationPart.uiAnim.towerSidebarRevision;
+    presentationPart.pauseMenuOpen = false;
 
     // Every wave slot keeps its spawn storage.
-    for (activeWave& w : waveMgr.active) {
+    for (activeWave& w : wavesPart.waveMgr.active) {
         w.Def.Number = 0;
         w.Def.BonusCurrency = 0;
         w.Def.Spawns.clear();
@@ -189,17 +189,17 @@ void Scene::releaseEncounterState() {
         w.Done = false;
     }
     {
-        auto slots = std::move(waveMgr.active);
-        waveMgr = {};
-        waveMgr.active = std::move(slots);
+        auto slots = std::move(wavesPart.waveMgr.active);
+        wavesPart.waveMgr = {};
+        wavesPart.waveMgr.active = std::move(slots);
     }
 
     resetEndScreenCapacityState(*this);
-    gamePlayTime = 0;
+    shellPart.gamePlayTime = 0;
     {
-        auto def = std::move(challenge.def);
-        challenge = {};
-        challenge.def = std::move(def);
+        auto def = std::move(modesPart.challenge.def);
+        modesPart.challenge = {};
+        modesPart.challenge.def = std::move(def);
     }
     selectionState& sel = inputRun().sel;
     sel.cachedUnlocked.clear();
@@ -207,10 +207,10 @@ void Scene::releaseEncounterState() {
     sel.previewActive = false;
     {
         // The record is zeroed; the tower-type map keeps its buckets.
-        auto types = std::move(scoreSkill.towerTypes);
+        auto types = std::move(worldPart.scoreSkill.towerTypes);
         types.clear();
-        scoreSkill = {};
-        scoreSkill.towerTypes = std::move(types);
+        worldPart.scoreSkill = {};
+        worldPart.scoreSkill.towerTypes = std::move(types);
     }
 
     releaseEncounterLevelState();
@@ -223,41 +223,41 @@ void Scene::releaseEncounterState() {
 
     resetEncounterRenderState();
 
-    simRNG = Rand(0);
-    visualRNG = Rand(0);
+    worldPart.simRNG = Rand(0);
+    shellPart.visualRNG = Rand(0);
 
     replayPart.stopPlayback();
-    replayTick = 0;
-    inSimTick = false;
-    pendingCommands.clear();  // nothing made for the last encounter applies to the next
-    crescendo = {};
-    crescendoActive = false;
-    escalation.active.clear();  // storage kept
-    escalation.choices = {};
-    escalation.picking = escalation.showPurge = false;
-    escalation.phoneInspect = false;
-    escalation.phone = {};
-    escalation.pickedForWave = escalation.score = 0;
-    escalation.multiplier = 0;
-    rogue = {};
-    damageAmp = 1;
+    worldPart.replayTick = 0;
+    shellPart.inSimTick = false;
+    shellPart.pendingCommands.clear();  // nothing made for the last encounter applies to the next
+    modesPart.crescendo = {};
+    worldPart.crescendoActive = false;
+    modesPart.escalation.active.clear();  // storage kept
+    modesPart.escalation.choices = {};
+    modesPart.escalation.picking = modesPart.escalation.showPurge = false;
+    modesPart.escalation.phoneInspect = false;
+    modesPart.escalation.phone = {};
+    modesPart.escalation.pickedForWave = modesPart.escalation.score = 0;
+    modesPart.escalation.multiplier = 0;
+    modesPart.rogue = {};
+    worldPart.damageAmp = 1;
     devRun().devEditPaused = false;
-    mcpFrozen = false;
+    worldPart.mcpFrozen = false;
     devRun().devConsolePerfTest = false;
     ariaRun().tutorial = {};
     endRun().victoryQuote.clear();
     clearScreenShake();
-    hitstopTimer = 0;
+    presentationPart.hitstopTimer = 0;
 
     // Generated enemy records leave the content's table, unless a later
     // registration took their place.
-    for (const data::EnemyDef* d : dynamicEnemyDefs) data::UnregisterGeneratedEnemy(d);
-    std::vector<const data::EnemyDef*>().swap(dynamicEnemyDefs);
+    for (const data::EnemyDef* d : wavesPart.dynamicEnemyDefs) data::UnregisterGeneratedEnemy(d);
+    std::vector<const data::EnemyDef*>().swap(wavesPart.dynamicEnemyDefs);
 }
 
 void Scene::configureEncounterAchievements() {
     bool grants = !devRun().perfTestPending && !devRun().devConsolePerfTest;
-    switch (gameMode) {
+    switch (worldPart.gameMode) {
         case ModeCustom:
         case ModeCoop:
         case ModeRoguelike:
@@ -269,9 +269,9 @@ void Scene::configureEncounterAchievements() {
         default: break;
     }
     if (!grants) {
-        if (match.achievements != nullptr) match.savedAchievements = std::exchange(match.achievements, nullptr);
-    } else if (match.savedAchievements != nullptr) {
-        match.achievements = std::exchange(match.savedAchievements, nullptr);
+        if (worldPart.match.achievements != nullptr) worldPart.match.savedAchievements = std::exchange(worldPart.match.achievements, nullptr);
+    } else if (worldPart.match.savedAchievements != nullptr) {
+        worldPart.match.achievements = std::exchange(worldPart.match.savedAchievements, nullptr);
     }
     achievementToasts.clear();
 }
@@ -279,45 +279,45 @@ void Scene::configureEncounterAchievements() {
 const data::EnemyDef* Scene::registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def) {
     if (!def) return nullptr;
     const data::EnemyDef* held = data::RegisterGeneratedEnemy(std::move(def));
-    dynamicEnemyDefs.push_back(held);
-    if (held != nullptr && !capacityFrozen) {
-        ziziduByType.try_emplace(held->ID, 0);
-        enemyKillsByType.try_emplace(held->ID, 0);
+    wavesPart.dynamicEnemyDefs.push_back(held);
+    if (held != nullptr && !worldPart.capacityFrozen) {
+        worldPart.ziziduByType.try_emplace(held->ID, 0);
+        worldPart.enemyKillsByType.try_emplace(held->ID, 0);
     }
     return held;
 }
 
 void Scene::OnExit() {
-    if (!versusArenaChild) releaseVersusProductionArena(*this);
+    if (!worldPart.versusArenaChild) releaseVersusProductionArena(*this);
     // An abandoned basic tutorial is recorded as a lesson.
-    if (!ariaRun().training.active && gameMode == ModeTutorial && !replayPart.playing() && !devRun().devConsolePerfTest) {
-        if (auto* rec = dynamic_cast<trainingLessonRecorder*>(saveManager))
+    if (!ariaRun().training.active && worldPart.gameMode == ModeTutorial && !replayPart.playing() && !devRun().devConsolePerfTest) {
+        if (auto* rec = dynamic_cast<trainingLessonRecorder*>(hostPart.saveManager))
             rec->RecordTrainingLesson("basics", ariaRun().tutorial.step >= 8, ariaRun().tutorial.step == 15, ariaRun().tutorial.step != 15);
     }
-    if (engine != nullptr) engine->TrimGraphicsMemory();
-    renderController = dynamic_cast<AdaptiveRenderController*>(game);
-    if (renderController != nullptr) renderController->RestoreAdaptiveRenderBaseline();
+    if (hostPart.engine != nullptr) hostPart.engine->TrimGraphicsMemory();
+    hostPart.renderController = dynamic_cast<AdaptiveRenderController*>(hostPart.game);
+    if (hostPart.renderController != nullptr) hostPart.renderController->RestoreAdaptiveRenderBaseline();
     finishSettledReplay(*this);
-    replayTick = 0;
+    worldPart.replayTick = 0;
     leaveReplayPlayback(*this);
     endRun().showTowerBreakdown = endRun().breakdownDragging = false;
     endRun().breakdownDragDistance = 0;
-    if (mp.preserveConnection) {
+    if (modesPart.mp.preserveConnection) {
         stopReconnectLoop(*this);
-        mp.preserveConnection = false;  // the connection survives into the next encounter
+        modesPart.mp.preserveConnection = false;  // the connection survives into the next encounter
     } else {
         shutdownMultiplayerConnection(*this);
     }
     closeVersusBotLink(*this);
-    if (auto* f = dynamic_cast<profileFlusher*>(saveManager)) f->FlushNow();
-    if (!versusArenaChild && perf.gcPolicyOn) perf.gcPolicyOn = false;  // target restored: nothing to set
+    if (auto* f = dynamic_cast<profileFlusher*>(hostPart.saveManager)) f->FlushNow();
+    if (!worldPart.versusArenaChild && worldPart.perf.gcPolicyOn) worldPart.perf.gcPolicyOn = false;  // target restored: nothing to set
     releaseEncounterState();
-    pools.trim();
+    worldPart.pools.trim();
     closeTrainingPractice(*this);
-    if (saveManager != nullptr && saveManager->IsPerfLoggingEnabled()) {
-        uint64_t frames = perf.frames == 0 ? 1 : perf.frames;
-        log::Printf("[PERF] Gameplay scene ended - total frames: %d, slow frames (<55 FPS): %d (%.1f%%)", perf.frames,
-                    perf.slowFrames, double(perf.slowFrames) / double(frames) * 100);
+    if (hostPart.saveManager != nullptr && hostPart.saveManager->IsPerfLoggingEnabled()) {
+        uint64_t frames = worldPart.perf.frames == 0 ? 1 : worldPart.perf.frames;
+        log::Printf("[PERF] Gameplay scene ended - total frames: %d, slow frames (<55 FPS): %d (%.1f%%)", worldPart.perf.frames,
+                    worldPart.perf.slowFrames, double(worldPart.perf.slowFrames) / double(frames) * 100);
     }
 }
 

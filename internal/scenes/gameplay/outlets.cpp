@@ -33,17 +33,17 @@
 
 namespace hw::gameplay {
 
-bool sceneCombatEvents::CustomEndless() const { return scene.custom.endless; }
-int64_t sceneCombatEvents::WaveSeed() const { return scene.dailySeed; }
-const Modifier& sceneCombatEvents::EnemyMods() const { return scene.dailyMods; }
+bool sceneCombatEvents::CustomEndless() const { return scene.modesPart.custom.endless; }
+int64_t sceneCombatEvents::WaveSeed() const { return scene.modesPart.dailySeed; }
+const Modifier& sceneCombatEvents::EnemyMods() const { return scene.modesPart.dailyMods; }
 
 bool sceneCombatEvents::HoldWaveForPick(int64_t wavesStarted) {
     // A tutorial step that waits holds the next wave (a hand-called wave is its own step's to allow).
     if (isTutorialBlockingWaves(scene) && !tutorialAllowsManualWave(scene)) return true;
     // Guided play holds the next wave: the missile markers, and a showcase past its one scripted wave.
     if (missileTutorialHoldsWave(scene) || towerShowcaseHoldsWave(scene)) return true;
-    escalationState& e = scene.escalation;
-    if (scene.gameMode != ModeEscalation || wavesStarted <= 0 || e.picking || wavesStarted == e.pickedForWave)
+    escalationState& e = scene.modesPart.escalation;
+    if (scene.worldPart.gameMode != ModeEscalation || wavesStarted <= 0 || e.picking || wavesStarted == e.pickedForWave)
         return false;
     if (scene.generateEscalationChoices()) {
         e.picking = true;
@@ -54,13 +54,13 @@ bool sceneCombatEvents::HoldWaveForPick(int64_t wavesStarted) {
     return false;
 }
 
-bool sceneCombatEvents::PickerOpen() const { return scene.escalation.picking; }
+bool sceneCombatEvents::PickerOpen() const { return scene.modesPart.escalation.picking; }
 void sceneCombatEvents::WaveStarted(const WaveDef& def) { scene.onScoreSkillWaveStart(def); }
 
 void sceneCombatEvents::WaveCleared() {
-    if (scene.gameMode == ModeEndless && scene.lives > 0) flushEndlessSnapshot(scene);
+    if (scene.worldPart.gameMode == ModeEndless && scene.worldPart.lives > 0) flushEndlessSnapshot(scene);
     scene.onScoreSkillWaveCleared();
-    scene.waveFlashTimer = 0.3;
+    scene.presentationPart.waveFlashTimer = 0.3;
     coopWaveCleared(scene);
 }
 
@@ -73,15 +73,15 @@ void sceneCombatEvents::RunWaveCleared() {
     rogueOnWaveCleared(scene);
 }
 
-void sceneCombatEvents::BossEntering() { scene.bossEntranceFlashTimer = 0.3; }
+void sceneCombatEvents::BossEntering() { scene.presentationPart.bossEntranceFlashTimer = 0.3; }
 void sceneCombatEvents::BossArrived() {
-    scene.bossHealthBarAlpha = 0;
+    scene.presentationPart.bossHealthBarAlpha = 0;
     // The intro waited for the entrance, which ends here.
-    if (scene.bossActive != nullptr && scene.bossActive->Def != nullptr) parkBossIntroTransmission(scene, *scene.bossActive->Def);
+    if (scene.worldPart.bossActive != nullptr && scene.worldPart.bossActive->Def != nullptr) parkBossIntroTransmission(scene, *scene.worldPart.bossActive->Def);
     showParkedBossTransmission(scene);
 }
 // Shown as long as the first flyers' alert, fading over its last 1.5 s.
-void sceneCombatEvents::HiveSplit() { scene.alerts.hiveSplitTimer = 5; }
+void sceneCombatEvents::HiveSplit() { scene.wavesPart.alerts.hiveSplitTimer = 5; }
 
 // The bosses' lines are ARIA's to show, through her one transmission channel.
 void sceneCombatEvents::NarrativeOverlay(std::string_view id) { (void)queueNarrativeOverlay(scene, id); }
@@ -94,26 +94,26 @@ void sceneCombatEvents::OmegaPhaseLine(int64_t phase) {
     if (const data::Transmission* t = data::GetOmegaPhase(phase)) queueAriaOverlay(scene, t->ID, t->Text, t->Emotion);
 }
 
-bool Scene::hasUnboundedWaveSource() const { return gameplay::hasUnboundedWaveSource(*this, *this); }
-bool Scene::hasMoreWavesToSpawn() const { return gameplay::hasMoreWavesToSpawn(*this, *this); }
-int64_t Scene::waveRouteCount() const { return gameplay::waveRouteCount(*this); }
-int64_t Scene::longestPathID() const { return gameplay::longestPathID(*this); }
-int64_t Scene::activeWavePipCount() const { return gameplay::activeWavePipCount(*this); }
-bool Scene::canSpawnNextWave() const { return gameplay::canSpawnNextWave(*this, *this); }
-std::pair<const WaveDef*, bool> Scene::getWavePrepared(int64_t n) { return gameplay::getWavePrepared(*this, *this, n); }
+bool Scene::hasUnboundedWaveSource() const { return gameplay::hasUnboundedWaveSource(worldPart, wavesPart); }
+bool Scene::hasMoreWavesToSpawn() const { return gameplay::hasMoreWavesToSpawn(worldPart, wavesPart); }
+int64_t Scene::waveRouteCount() const { return gameplay::waveRouteCount(worldPart); }
+int64_t Scene::longestPathID() const { return gameplay::longestPathID(worldPart); }
+int64_t Scene::activeWavePipCount() const { return gameplay::activeWavePipCount(worldPart); }
+bool Scene::canSpawnNextWave() const { return gameplay::canSpawnNextWave(worldPart, wavesPart); }
+std::pair<const WaveDef*, bool> Scene::getWavePrepared(int64_t n) { return gameplay::getWavePrepared(worldPart, wavesPart, n); }
 bool Scene::appendActiveWavePrepared(int64_t number, const WaveDef& def) {
-    return gameplay::appendActiveWavePrepared(*this, *this, number, def);
+    return gameplay::appendActiveWavePrepared(worldPart, wavesPart, number, def);
 }
-void Scene::startNextWave() { gameplay::startNextWave(*this, *this); }
-void Scene::onWaveCleared() { gameplay::onWaveCleared(*this, *this); }
+void Scene::startNextWave() { gameplay::startNextWave(worldPart, wavesPart); }
+void Scene::onWaveCleared() { gameplay::onWaveCleared(worldPart, wavesPart); }
 void Scene::releaseWaveUnit(activeWave& w, const WaveSpawn& group, int64_t count) {
-    gameplay::releaseWaveUnit(*this, *this, w, group, count);
+    gameplay::releaseWaveUnit(worldPart, wavesPart, w, group, count);
 }
-void Scene::updateWaves(double dt) { gameplay::updateWaves(*this, *this, dt); }
+void Scene::updateWaves(double dt) { gameplay::updateWaves(worldPart, wavesPart, dt); }
 
 void Scene::updateBossEntrance(double dt) {
-    if (bossEntranceFlashTimer > 0) bossEntranceFlashTimer -= dt;
-    gameplay::updateBossEntrance(*this, *this, dt);
+    if (presentationPart.bossEntranceFlashTimer > 0) presentationPart.bossEntranceFlashTimer -= dt;
+    gameplay::updateBossEntrance(worldPart, wavesPart, dt);
 }
 
 std::pair<const WaveDef*, bool> waveDefForPreview(Scene& s, int64_t n) {
@@ -125,10 +125,10 @@ void showWaveSlotsFullMessage(Scene& s) { showWaveSlotsFullMessage(SceneDoor::wo
 bool sendNextWaveEarly(Scene& s) { return sendNextWaveEarly(SceneDoor::world(s), SceneDoor::waves(s)); }
 
 void sceneCombatEvents::TowerSold(Tower* t) {
-    if (scene.gameMode == ModeChallenge && scene.challenge.def) scene.challenge.soldTower = true;
+    if (scene.worldPart.gameMode == ModeChallenge && scene.modesPart.challenge.def) scene.modesPart.challenge.soldTower = true;
     sampleEndScreenTimelineMode(scene, false, true);
     scene.accumulateSoldTowerStats(t);
-    if (scene.gameMode == ModeRoguelike) rogueOnTowerSold(scene, t);
+    if (scene.worldPart.gameMode == ModeRoguelike) rogueOnTowerSold(scene, t);
     if (t->Def != nullptr) scene.mcpEmit("tower_sell", t->Def->ID);
 }
 void sceneCombatEvents::HeroLeft() { scene.refreshTowerRosterSelection(); }
@@ -240,12 +240,12 @@ void sellTower(Scene& s, Tower* t) {
     if (onField) requestHaptic(s, hapticSell);
 }
 
-void Scene::resetScoreSkill() { gameplay::resetScoreSkill(*this); }
-void Scene::onScoreSkillWaveStart(const WaveDef& w) { gameplay::onScoreSkillWaveStart(*this, waveMgr, w); }
-void Scene::advanceScoreSkillWave(double s) { gameplay::advanceScoreSkillWave(*this, s); }
-void Scene::onScoreSkillWaveCleared() { gameplay::onScoreSkillWaveCleared(*this); }
-void Scene::applyEndLevelBonuses() { gameplay::applyEndLevelBonuses(*this); }
-const std::string& Scene::scoreSkillMultText() { return gameplay::scoreSkillMultText(*this); }
+void Scene::resetScoreSkill() { gameplay::resetScoreSkill(worldPart); }
+void Scene::onScoreSkillWaveStart(const WaveDef& w) { gameplay::onScoreSkillWaveStart(worldPart, wavesPart.waveMgr, w); }
+void Scene::advanceScoreSkillWave(double s) { gameplay::advanceScoreSkillWave(worldPart, s); }
+void Scene::onScoreSkillWaveCleared() { gameplay::onScoreSkillWaveCleared(worldPart); }
+void Scene::applyEndLevelBonuses() { gameplay::applyEndLevelBonuses(worldPart); }
+const std::string& Scene::scoreSkillMultText() { return gameplay::scoreSkillMultText(worldPart); }
 
 bool Scene::generateEscalationChoices() { return gameplay::generateEscalationChoices(*this); }
 void Scene::applyEscalationModifier(int64_t index) { gameplay::applyEscalationModifier(*this, index); }
@@ -271,13 +271,13 @@ bool Scene::onCrescendoOverlayDismissed(std::string_view id) {
     return gameplay::onCrescendoOverlayDismissed(*this, id);
 }
 std::array<std::array<double, 4>, 2> Scene::crescendoButtonRects() const {
-    return gameplay::crescendoButtonRects(*this);
+    return gameplay::crescendoButtonRects(hostPart);
 }
 void Scene::updateCrescendoChoice() { gameplay::updateCrescendoChoice(*this); }
 void Scene::makeCrescendoChoice(int64_t answer) { gameplay::makeCrescendoChoice(*this, answer); }
 void Scene::updateCrescendoHealing(double dt) { gameplay::updateCrescendoHealing(*this, dt); }
-void Scene::moveBossToPathFraction(double f) { gameplay::moveBossToPathFraction(*this, f); }
-void Scene::healRandomTowers(double share) { gameplay::healRandomTowers(*this, share); }
+void Scene::moveBossToPathFraction(double f) { gameplay::moveBossToPathFraction(worldPart, f); }
+void Scene::healRandomTowers(double share) { gameplay::healRandomTowers(worldPart, share); }
 double Scene::elapsedSeconds() const { return gameplay::elapsedSeconds(*this); }
 void Scene::refreshSoldTowerSnapshots() { gameplay::refreshSoldTowerSnapshots(*this); }
 void Scene::accumulateSoldTowerStats(Tower* t) { gameplay::accumulateSoldTowerStats(*this, t); }
@@ -296,12 +296,12 @@ void Scene::ensureOpeningHeroCurrency() { gameplay::ensureOpeningHeroCurrency(*t
 void Scene::initializeHeroTower(Tower* t) { gameplay::initializeHeroTower(*this, t); }
 void Scene::onHeroTowerDeployed(Tower* t) { gameplay::onHeroTowerDeployed(*this, t); }
 void Scene::refreshTowerRosterSelection() { gameplay::refreshTowerRosterSelection(*this); }
-void Scene::rebuildSpatialGrid() { rebuildEnemyGrid(*this); }
+void Scene::rebuildSpatialGrid() { rebuildEnemyGrid(worldPart); }
 void Scene::handleDeadEnemy(Enemy* e) { gameplay::handleDeadEnemy(*this, e); }
 void Scene::handleEnemyReachedCore(Enemy* e) { gameplay::handleEnemyReachedCore(*this, e); }
 void Scene::updateEnemiesSequential(double dt) { gameplay::updateEnemiesSequential(*this, dt); }
 void Scene::ensurePathCacheForCount(int64_t layers) { gameplay::ensurePathCacheForCount(*this, layers); }
-uint64_t Scene::RenderTargetAllocations() const { return gameplay::RenderTargetAllocations(*this); }
-uint64_t Scene::RenderTargetBytes() const { return gameplay::RenderTargetBytes(*this); }
+uint64_t Scene::RenderTargetAllocations() const { return gameplay::RenderTargetAllocations(hostPart); }
+uint64_t Scene::RenderTargetBytes() const { return gameplay::RenderTargetBytes(hostPart); }
 
 }  // namespace hw::gameplay

@@ -11,9 +11,9 @@
 namespace hw::gameplay {
 
 void Scene::captureSnapshot() {
-    traceStep("captureSnapshot");
+    worldPart.traceStep("captureSnapshot");
     captureRepriseSnapshot(*this);
-    countDownReprise(*this, lastStepS);
+    countDownReprise(*this, worldPart.lastStepS);
     updateRepriseIntroSlowMo(*this);
 }
 
@@ -24,13 +24,13 @@ void Scene::updateARIAEffects(double dt) { gameplay::updateARIAEffects(*this, dt
 // and the Reprise prompt (its rewind starts).
 void Scene::mcpResolveCaptureBlockers() {
     mcpDismissOverlaysForCapture(*this);
-    if (enemySide.intro.active) finishEnemyIntro(*this);
-    if (synergyBadgeState& b = towerSide.synergy.badge; b.active) {
+    if (worldPart.enemySide.intro.active) finishEnemyIntro(*this);
+    if (synergyBadgeState& b = worldPart.towerSide.synergy.badge; b.active) {
         b.active = b.dismissing = false;
         b.fadeOut = 0;
-        (void)submitTrustedCommand(*this, indexCommand(commandKind::speedSet, gameSpeedIndex));
+        (void)submitTrustedCommand(*this, indexCommand(commandKind::speedSet, shellPart.gameSpeedIndex));
     }
-    if (crescendo.choiceUI) (void)submitCommand(*this, indexCommand(commandKind::crescendoAnswer, 1), playerClick);
+    if (modesPart.crescendo.choiceUI) (void)submitCommand(*this, indexCommand(commandKind::crescendoAnswer, 1), playerClick);
     if (reprisePart.promptActive()) startReprisePromptRewind(*this);
 }
 

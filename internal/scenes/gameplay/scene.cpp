@@ -53,19 +53,19 @@ bool debugGameSpeedsEnabled() {
 }
 
 Scene::Scene() {
-    dailyMods = data::NeutralModifier();
-    events = &outlet;
-    skillFallback = &outlet;
-    waveView = &outlet;
-    sceneWaveDirector::hooks = &outlet;
+    modesPart.dailyMods = data::NeutralModifier();
+    worldPart.events = &outlet;
+    worldPart.skillFallback = &outlet;
+    worldPart.waveView = &outlet;
+    wavesPart.hooks = &outlet;
 }
 
-bool sceneCombatEvents::WaveActive() const { return scene.waveMgr.isActive; }
+bool sceneCombatEvents::WaveActive() const { return scene.wavesPart.waveMgr.isActive; }
 bool sceneCombatEvents::CanSpawnNextWave() const { return scene.canSpawnNextWave(); }
 
 void sceneCombatEvents::Sound(int64_t sound) {
     // The tick's sounds wait in its event buffer; outside a tick they play at once.
-    if (scene.inSimTick) {
+    if (scene.shellPart.inSimTick) {
         if (scene.tickEvents.full()) scene.playTickSounds();
         if (scene.tickEvents.push(soundEvent(sound))) return;
     }
@@ -76,7 +76,7 @@ void Scene::postTickEvent(const tickEvent& e) {
     (void)tickEvents.pushMakingRoom(e, [this](int64_t id) { playOneSound(id); });
 }
 
-void Scene::playOneSound(int64_t sound) { playSound(audio, priorityAudio, perf.soundsThisFrame, sound); }
+void Scene::playOneSound(int64_t sound) { playSound(hostPart.audio, hostPart.priorityAudio, worldPart.perf.soundsThisFrame, sound); }
 
 void Scene::playTickSounds() {
     tickEvents.drainSounds([this](int64_t id) { playOneSound(id); });
@@ -88,14 +88,14 @@ void sceneCombatEvents::DevEvent(std::string_view kind, std::string_view detail)
 Scene::~Scene() { releaseEncounterState(); }
 
 int64_t Scene::maxAllowedGameSpeedIndex() const {
-    if (mp.conn != nullptr) return 4;
+    if (modesPart.mp.conn != nullptr) return 4;
     return debugGameSpeedsEnabled() ? int64_t(gameSpeeds.size()) - 1 : 4;
 }
 
 bool Scene::setGameSpeedIndex(int64_t index) {
     if (index < 0 || index > maxAllowedGameSpeedIndex()) return false;
-    gameSpeedIndex = index;
-    gameSpeed = gameSpeeds[size_t(index)];
+    shellPart.gameSpeedIndex = index;
+    shellPart.gameSpeed = gameSpeeds[size_t(index)];
     return true;
 }
 
@@ -109,104 +109,104 @@ bool Scene::SetTrainingLesson(std::string_view id) { return setTrainingLesson(*t
 void Scene::SetMode(int64_t mode) {
     closeTrainingPractice(*this);
     if (mode == ModeEndlessMaze) {
-        gameMode = ModeMaze;
-        mazeEndless = true;
+        worldPart.gameMode = ModeMaze;
+        worldPart.mazeEndless = true;
     } else {
-        gameMode = mode;
-        mazeEndless = false;
+        worldPart.gameMode = mode;
+        worldPart.mazeEndless = false;
     }
-    if (gameMode != ModeCustom) {
-        custom = {};
-        custom.maxUpgrade = 0;
-        custom.maxSkillTier = 0;
+    if (worldPart.gameMode != ModeCustom) {
+        modesPart.custom = {};
+        modesPart.custom.maxUpgrade = 0;
+        modesPart.custom.maxSkillTier = 0;
     }
-    if (gameMode != ModeEndless) {
-        endlessGateIndex = -1;
-        endlessGateThreshold = 0;
+    if (worldPart.gameMode != ModeEndless) {
+        modesPart.endlessGateIndex = -1;
+        modesPart.endlessGateThreshold = 0;
     }
-    if (gameMode != ModeChallenge) challenge = {};
-    if (gameMode != ModeGauntlet) {
-        gauntletDef.reset();
-        gauntletLevelIndex = 0;
+    if (worldPart.gameMode != ModeChallenge) modesPart.challenge = {};
+    if (worldPart.gameMode != ModeGauntlet) {
+        modesPart.gauntletDef.reset();
+        modesPart.gauntletLevelIndex = 0;
     }
-    if (gameMode != ModeDaily) pendingDailyConfig.reset();
-    if (gameMode != ModeSynesthesia) synesthesiaCfg = {};
-    if (gameMode != ModeEndless) {
-        pendingEndlessSnapshot.reset();
-        pendingEndlessSnapshotTowers = -1;
+    if (worldPart.gameMode != ModeDaily) modesPart.pendingDailyConfig.reset();
+    if (worldPart.gameMode != ModeSynesthesia) modesPart.synesthesiaCfg = {};
+    if (worldPart.gameMode != ModeEndless) {
+        modesPart.pendingEndlessSnapshot.reset();
+        modesPart.pendingEndlessSnapshotTowers = -1;
     }
 }
 
 void Scene::SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& w) {
-    custom.def = level;
-    custom.waves = w;
-    custom.hasDef = true;
-    custom.id.clear();
-    custom.endless = false;
-    custom.speedMult = 0;
-    custom.bossFreq = 0;
-    custom.enabledEnemies.clear();
-    custom.diffScore = 0;
-    custom.baseWaveCount = 0;
-    custom.allowedTowers.clear();
-    custom.maxUpgrade = -1;
-    custom.maxSkillTier = -1;
-    custom.allowedSkills.clear();
+    modesPart.custom.def = level;
+    modesPart.custom.waves = w;
+    modesPart.custom.hasDef = true;
+    modesPart.custom.id.clear();
+    modesPart.custom.endless = false;
+    modesPart.custom.speedMult = 0;
+    modesPart.custom.bossFreq = 0;
+    modesPart.custom.enabledEnemies.clear();
+    modesPart.custom.diffScore = 0;
+    modesPart.custom.baseWaveCount = 0;
+    modesPart.custom.allowedTowers.clear();
+    modesPart.custom.maxUpgrade = -1;
+    modesPart.custom.maxSkillTier = -1;
+    modesPart.custom.allowedSkills.clear();
 }
 
 void Scene::SetCustomLevelMeta(std::string_view id, int64_t diffScore, bool endless, double speedMult, int64_t bossFreq,
                                const std::vector<std::string>& enabledEnemies, int64_t baseWaveCount) {
-    custom.id.assign(id);
-    custom.diffScore = diffScore;
-    custom.endless = endless;
-    custom.speedMult = speedMult;
-    custom.bossFreq = bossFreq;
-    custom.enabledEnemies = enabledEnemies;
-    custom.baseWaveCount = baseWaveCount;
+    modesPart.custom.id.assign(id);
+    modesPart.custom.diffScore = diffScore;
+    modesPart.custom.endless = endless;
+    modesPart.custom.speedMult = speedMult;
+    modesPart.custom.bossFreq = bossFreq;
+    modesPart.custom.enabledEnemies = enabledEnemies;
+    modesPart.custom.baseWaveCount = baseWaveCount;
 }
 
 void Scene::SetCustomPuzzleMeta(const std::vector<std::string>& allowedTowers, int64_t maxUpgrade, int64_t maxSkillTier,
                                 const std::map<std::string, std::vector<std::string>, std::less<>>& allowedSkills) {
-    custom.allowedTowers = allowedTowers;
-    custom.maxUpgrade = maxUpgrade;
-    custom.maxSkillTier = maxSkillTier;
-    custom.allowedSkills = allowedSkills;
+    modesPart.custom.allowedTowers = allowedTowers;
+    modesPart.custom.maxUpgrade = maxUpgrade;
+    modesPart.custom.maxSkillTier = maxSkillTier;
+    modesPart.custom.allowedSkills = allowedSkills;
 }
 
 void Scene::SetAudio(AudioPlayer* player) {
-    audio = player;
-    priorityAudio = dynamic_cast<prioritySoundPlayer*>(player);
-    audioReadersReady = true;
+    hostPart.audio = player;
+    hostPart.priorityAudio = dynamic_cast<prioritySoundPlayer*>(player);
+    hostPart.audioReadersReady = true;
 }
 
 void Scene::SetSaveManager(SaveManager* manager) {
-    saveManager = manager;
-    presetReaderReady = true;
-    numberRules.settings = manager;
-    numberRules.presets = dynamic_cast<presentationPresetSource*>(manager);
+    hostPart.saveManager = manager;
+    hostPart.presetReaderReady = true;
+    worldPart.numberRules.settings = manager;
+    worldPart.numberRules.presets = dynamic_cast<presentationPresetSource*>(manager);
 }
 
-void Scene::SetSceneSetter(SceneSetter* host) { game = host; }
+void Scene::SetSceneSetter(SceneSetter* host) { hostPart.game = host; }
 
 void Scene::SetMultiplayerConn(std::shared_ptr<Conn> conn, bool host, int64_t seed, int64_t localSeat) {
     SetMultiplayerConn(conn.get(), host, seed, localSeat);
-    mp.connOwner = std::move(conn);
+    modesPart.mp.connOwner = std::move(conn);
 }
 
 void Scene::SetMultiplayerConn(Conn* conn, bool host, int64_t seed, int64_t localSeat) {
-    mp.connOwner.reset();
-    mp.conn = conn;
-    mp.isHost = host;
-    networked = conn != nullptr;
-    networkHost = host;
-    mp.seed = seed;
-    localPlayerID = localSeat;
-    mp.matchKind = 0;
-    mp.versusBotDifficulty = 0;
-    mp.profilesConfigured = false;
-    mp.encounterSerial = 0;
-    mp.preserveConnection = false;
-    mp.coopSessionID = Sprintf("duet-%016x", uint64_t(seed));
+    modesPart.mp.connOwner.reset();
+    modesPart.mp.conn = conn;
+    modesPart.mp.isHost = host;
+    worldPart.networked = conn != nullptr;
+    worldPart.networkHost = host;
+    modesPart.mp.seed = seed;
+    modesPart.localPlayerID = localSeat;
+    modesPart.mp.matchKind = 0;
+    modesPart.mp.versusBotDifficulty = 0;
+    modesPart.mp.profilesConfigured = false;
+    modesPart.mp.encounterSerial = 0;
+    modesPart.mp.preserveConnection = false;
+    modesPart.mp.coopSessionID = Sprintf("duet-%016x", uint64_t(seed));
 }
 
 void Scene::SetMultiplayerProfiles(const std::array<multiplayer::ProfileSnapshot, 2>& p) { setMultiplayerProfiles(*this, p); }
@@ -251,22 +251,22 @@ uint64_t Scene::StateChecksum() const {
         mix(r.Live());
         if (r.Live()) mixV(r.E->Pos);
     };
-    mix(uint64_t(state));
-    mix(replayTick);
-    mix(uint64_t(currency));
-    mix(uint64_t(lives));
-    mix(uint64_t(score));
-    simRNG.VisitState(mix);
-    mix(uint64_t(waveMgr.WaveNumber));
-    mixD(waveMgr.NextWaveTimer), mixD(waveMgr.cooldownMax);
-    mix(uint64_t(waveMgr.activeCount)), mix(waveMgr.isActive), mix(waveMgr.pendingWaveClear);
-    for (int64_t i = 0; i < waveMgr.activeCount && i < int64_t(waveMgr.active.size()); ++i) {
-        const activeWave& w = waveMgr.active[size_t(i)];
+    mix(uint64_t(shellPart.state));
+    mix(worldPart.replayTick);
+    mix(uint64_t(worldPart.currency));
+    mix(uint64_t(worldPart.lives));
+    mix(uint64_t(worldPart.score));
+    worldPart.simRNG.VisitState(mix);
+    mix(uint64_t(wavesPart.waveMgr.WaveNumber));
+    mixD(wavesPart.waveMgr.NextWaveTimer), mixD(wavesPart.waveMgr.cooldownMax);
+    mix(uint64_t(wavesPart.waveMgr.activeCount)), mix(wavesPart.waveMgr.isActive), mix(wavesPart.waveMgr.pendingWaveClear);
+    for (int64_t i = 0; i < wavesPart.waveMgr.activeCount && i < int64_t(wavesPart.waveMgr.active.size()); ++i) {
+        const activeWave& w = wavesPart.waveMgr.active[size_t(i)];
         mix(uint64_t(w.WaveNum)), mixD(w.Elapsed), mix(w.Done);
         for (const spawnState& sp : w.Spawns) mix(uint64_t(sp.Spawned)), mixD(sp.Timer);
     }
-    mix(uint64_t(enemies.size()));
-    for (const Enemy* e : enemies) {
+    mix(uint64_t(worldPart.enemies.size()));
+    for (const Enemy* e : worldPart.enemies) {
         mixV(e->Pos), mixD(e->HP), mixD(e->MaxHP), mix(e->Dead);
         mix(uint64_t(e->PathID)), mix(uint64_t(e->PathIndex)), mixD(e->PathProgress);
         mixD(e->Shield), mixD(e->Armor), mixD(e->SlowAmount), mixD(e->SlowTimer);
@@ -276,8 +276,8 @@ uint64_t Scene::StateChecksum() const {
         HW_REPRISE_ENEMY_FIELDS(HW_CHECKSUM_FIELD)
 #undef HW_CHECKSUM_FIELD
     }
-    mix(uint64_t(towers.size()));
-    for (const Tower* t : towers) {
+    mix(uint64_t(worldPart.towers.size()));
+    for (const Tower* t : worldPart.towers) {
         mixV(t->Pos), mix(uint64_t(t->Level)), mix(uint64_t(t->ActiveMode));
         mixD(t->Damage), mixD(t->Range), mixD(t->FireRate), mixD(t->CoolDown), mixD(t->Rotation);
         mixD(t->TotalDamage), mix(uint64_t(t->TotalKills));
@@ -287,66 +287,66 @@ uint64_t Scene::StateChecksum() const {
         HW_REPRISE_TOWER_FIELDS(HW_CHECKSUM_FIELD)
 #undef HW_CHECKSUM_FIELD
     }
-    mix(uint64_t(projectiles.size()));
-    for (const Projectile* p : projectiles) {
+    mix(uint64_t(worldPart.projectiles.size()));
+    for (const Projectile* p : worldPart.projectiles) {
         mixV(p->Pos), mixV(p->Vel), mixD(p->Damage), mix(p->Active);
         mixD(p->Angle), mixD(p->Speed), mixD(p->FlightTime), mix(uint64_t(p->Pierce)), mix(uint64_t(p->ChainCount));
         mixD(p->SplashRadius), mixD(p->CritChance), mix(p->Homing);
         mixRef(p->Target);
     }
-    mix(uint64_t(poisonClouds.size()));
-    for (const PoisonCloud* c : poisonClouds) {
+    mix(uint64_t(worldPart.poisonClouds.size()));
+    for (const PoisonCloud* c : worldPart.poisonClouds) {
         mixV(c->Pos), mixD(c->Radius), mixD(c->PoisonDamage), mixD(c->PoisonDur), mixD(c->Duration);
         mixD(c->TickTimer), mixD(c->SlowAmount), mixD(c->SlowDuration), mix(c->IsBurning), mixD(c->BurnDPS);
     }
-    mix(uint64_t(waveMgr.earlyBonus)), mix(waveMgr.AutoSend);
-    mix(alerts.flyingShown);  // the build roster reads it
-    mixD(hitstopTimer), mix(bossEntrance), mixD(bossEntranceTimer);
-    mix(bossActive != nullptr), mix(bossPendingEnemy != nullptr);
-    mixD(shake.OffsetX), mixD(shake.OffsetY);
+    mix(uint64_t(wavesPart.waveMgr.earlyBonus)), mix(wavesPart.waveMgr.AutoSend);
+    mix(wavesPart.alerts.flyingShown);  // the build roster reads it
+    mixD(presentationPart.hitstopTimer), mix(wavesPart.bossEntrance), mixD(wavesPart.bossEntranceTimer);
+    mix(worldPart.bossActive != nullptr), mix(worldPart.bossPendingEnemy != nullptr);
+    mixD(worldPart.shake.OffsetX), mixD(worldPart.shake.OffsetY);
     mixD(endRun().endScreen.victoryAngle);
     return h;
 }
 
 void Scene::handleInput() {
-    traceStep("handleInput");
+    worldPart.traceStep("handleInput");
     // A touch control took this frame's touches, or a long press shows its tooltip.
     if (inputRun().phone.touchesConsumed || inputRun().longPress.active) return;
-    const inputSnapshot in = readInputSnapshot(*this, input);
+    const inputSnapshot in = readInputSnapshot(*this, hostPart.input);
     // The tablet's build panel takes its touches before the dispatcher.
-    if (updateTabletTowerPanelTouch(*this, input, in.layout)) return;
+    if (updateTabletTowerPanelTouch(*this, hostPart.input, in.layout)) return;
     dispatchPlayerInput(*this, in);
 }
 
 // The hub's launch settings for the next entry.
 void Scene::SetChallenge(std::string_view id) {
     // The look-up applies the challenge's copy record.
-    challenge.def = data::GetChallenge(id);
+    modesPart.challenge.def = data::GetChallenge(id);
 }
 
 void Scene::SetRogueEncounter(const rogue::RogueEncounterConfig& cfg) {
-    pendingRogueEncounter = std::make_shared<rogue::RogueEncounterConfig>(cfg);
+    modesPart.pendingRogueEncounter = std::make_shared<rogue::RogueEncounterConfig>(cfg);
 }
 
 void Scene::SetPendingEndlessSnapshot(const save::EndlessSaveData& run) {
-    pendingEndlessSnapshot = run;
+    modesPart.pendingEndlessSnapshot = run;
     // The capacity plan makes room for every saved tower.
-    pendingEndlessSnapshotTowers = run.Towers ? int64_t(run.Towers->size()) : 0;
+    modesPart.pendingEndlessSnapshotTowers = run.Towers ? int64_t(run.Towers->size()) : 0;
 }
 
-void Scene::SetDailyConfig(const data::DailyTrialConfig& day) { pendingDailyConfig = day; }
+void Scene::SetDailyConfig(const data::DailyTrialConfig& day) { modesPart.pendingDailyConfig = day; }
 
 void Scene::SetSynesthesiaConfig(const LevelDef& level, const std::vector<WaveDef>& waves,
                                  std::shared_ptr<const std::vector<std::byte>> song) {
-    synesthesiaCfg.level = level;
-    synesthesiaCfg.waves = waves;
-    synesthesiaCfg.song = std::move(song);
-    synesthesiaCfg.set = true;
+    modesPart.synesthesiaCfg.level = level;
+    modesPart.synesthesiaCfg.waves = waves;
+    modesPart.synesthesiaCfg.song = std::move(song);
+    modesPart.synesthesiaCfg.set = true;
 }
 
 void Scene::SetSynesthesiaSong(std::shared_ptr<const std::vector<std::byte>> pcm, std::vector<musicSample> timeline) {
-    synesthesiaCfg.pcm = std::move(pcm);
-    synesthesiaCfg.timeline = std::make_shared<const std::vector<musicSample>>(std::move(timeline));
+    modesPart.synesthesiaCfg.pcm = std::move(pcm);
+    modesPart.synesthesiaCfg.timeline = std::make_shared<const std::vector<musicSample>>(std::move(timeline));
 }
 
 void launchSongLevel(Scene& s, songLaunch song) {

@@ -123,14 +123,17 @@ private:
 // The encounter: one long-lived record reused for every encounter. Setters
 // configure the next one between encounters; OnEnter builds it; Update runs
 // once per host tick.
-class Scene : private World,
-              private sceneHostServices,
-              private sceneShellState,
-              private sceneWaveDirector,
-              private sceneModeStates,
-              private scenePresentation {
+class Scene {
     friend class sceneCombatEvents;
     friend class SceneDoor;
+
+    // The encounter's parts, built in this order before the rooms.
+    World worldPart;
+    sceneHostServices hostPart;
+    sceneShellState shellPart;
+    sceneWaveDirector wavesPart;
+    sceneModeStates modesPart;
+    scenePresentation presentationPart;
 
 public:
     Scene();
@@ -139,11 +142,11 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     // Configuration (between encounters).
-    void SetLevel(int64_t level) { levelNum = level; }
+    void SetLevel(int64_t level) { worldPart.levelNum = level; }
     void SetMode(int64_t mode);
-    void SetEndlessGate(int64_t index, int64_t threshold) { endlessGateIndex = index, endlessGateThreshold = threshold; }
-    void SetDifficulty(int64_t tier) { selectedDifficulty = tier; }
-    void SetDailySeed(int64_t seed) { dailySeed = seed; }
+    void SetEndlessGate(int64_t index, int64_t threshold) { modesPart.endlessGateIndex = index, modesPart.endlessGateThreshold = threshold; }
+    void SetDifficulty(int64_t tier) { modesPart.selectedDifficulty = tier; }
+    void SetDailySeed(int64_t seed) { modesPart.dailySeed = seed; }
     void SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& waves);
     void SetCustomLevelMeta(std::string_view id, int64_t diffScore, bool endless, double speedMult, int64_t bossFreq,
                             const std::vector<std::string>& enabledEnemies, int64_t baseWaveCount);
@@ -154,38 +157,38 @@ public:
     void SetSaveManager(SaveManager* manager);
     // The scene's toasts start empty with every new manager.
     void SetAchievements(AchievementReporter* a) {
-        achievements = a, match.achievements = a, match.savedAchievements = nullptr;
+        hostPart.achievements = a, worldPart.match.achievements = a, worldPart.match.savedAchievements = nullptr;
         achievementToasts.clear();
     }
     void SetSceneSetter(SceneSetter* host);
-    void SetInput(InputView* in) { input = in; }
-    void SetEngineMetrics(EngineMetrics* m) { engine = m; }
-    void SetTowerRoster(TowerRoster* r) { roster = r; }
-    void SetTickObserver(TickObserver* o) { tickObserver = o; }
-    void SetReprise(RepriseRewinder* r) { reprise = r; }
+    void SetInput(InputView* in) { hostPart.input = in; }
+    void SetEngineMetrics(EngineMetrics* m) { hostPart.engine = m; }
+    void SetTowerRoster(TowerRoster* r) { hostPart.roster = r; }
+    void SetTickObserver(TickObserver* o) { hostPart.tickObserver = o; }
+    void SetReprise(RepriseRewinder* r) { hostPart.reprise = r; }
     // Where finished replay files go; none keeps no replay files.
     void SetReplaySink(replayFileSink* sink) { replayPart.setSink(sink); }
-    void SetAriaOverlay(AriaOverlayQueue* q) { ariaOverlay = q; }
-    void SetTextMeasurer(TextMeasurer* m) { textMeasure = numberRules.measure = m; }
-    void SetPresentationControls(presentationControls* c) { controls = c; }
-    void SetMultiplayerDialogSource(multiplayerDialogSource* d) { multiplayerDialogs = d; }
-    void SetTouchOverlay(touchOverlay* o) { overlay = o; }
+    void SetAriaOverlay(AriaOverlayQueue* q) { hostPart.ariaOverlay = q; }
+    void SetTextMeasurer(TextMeasurer* m) { hostPart.textMeasure = worldPart.numberRules.measure = m; }
+    void SetPresentationControls(presentationControls* c) { hostPart.controls = c; }
+    void SetMultiplayerDialogSource(multiplayerDialogSource* d) { hostPart.multiplayerDialogs = d; }
+    void SetTouchOverlay(touchOverlay* o) { hostPart.overlay = o; }
     // The host's pointer claims: the overlays drawn over the level take the pointer in them.
-    void SetPointerClaims(ui::PointerClaims* c) { pointer = c; }
+    void SetPointerClaims(ui::PointerClaims* c) { hostPart.pointer = c; }
     // What shows the combat's particles; all none in headless runs.
     void SetEffectSinks(towerEffectSink* towers, enemyEffectSink* foes, particleLayer* shown) {
-        towerSide.effects = towers, enemySide.effects = foes, particles = shown;
+        worldPart.towerSide.effects = towers, worldPart.enemySide.effects = foes, presentationPart.particles = shown;
     }
-    using scenePresentation::LiveParticles;
+    int64_t LiveParticles() const { return presentationPart.LiveParticles(); }
     // The explosion strip's duration, once the host has baked one.
-    void SetExplosionStripDuration(double d) { explosions.stripDuration = d > 0 ? d : 0.5; }
-    void SetRemoteRailVisuals(const remoteRailVisuals& r) { railVisuals = r; }
-    void SetPresentationStorage(const presentationStorage* p) { presentationStore = p; }
+    void SetExplosionStripDuration(double d) { presentationPart.explosions.stripDuration = d > 0 ? d : 0.5; }
+    void SetRemoteRailVisuals(const remoteRailVisuals& r) { hostPart.railVisuals = r; }
+    void SetPresentationStorage(const presentationStorage* p) { hostPart.presentationStore = p; }
     // The scene keeps these (release still clears the targets): they must
     // outlive it, or be detached first by setting them all to null.
     void SetRouteTargets(RenderTargetBuffer* first, RenderTargetBuffer* second, CanvasLayout* layout,
                          RouteRendererPrep* routes) {
-        pathTargets = {first, second}, canvasLayout = layout, routeRenderer = routes;
+        hostPart.pathTargets = {first, second}, hostPart.canvasLayout = layout, hostPart.routeRenderer = routes;
     }
 
     // Route render-target cache.
@@ -194,14 +197,14 @@ public:
     uint64_t RenderTargetBytes() const;
     void SetChallenge(std::string_view id);
     void SetGauntlet(std::string_view id, int64_t levelIndex) {
-        gauntletDef = data::GetGauntlet(id);
-        gauntletLevelIndex = levelIndex;
+        modesPart.gauntletDef = data::GetGauntlet(id);
+        modesPart.gauntletLevelIndex = levelIndex;
     }
     void SetPlayerIdentity(std::string name, std::string id) { replayPart.setPlayerIdentity(std::move(name), std::move(id)); }
-    void SetMultiplayerMapMode(std::string mode) { mp.mapMode = std::move(mode); }
+    void SetMultiplayerMapMode(std::string mode) { modesPart.mp.mapMode = std::move(mode); }
     // Both seats' lobby profiles, staged for the next encounters.
     void SetMultiplayerProfiles(const std::array<multiplayer::ProfileSnapshot, 2>& p);
-    void SetMultiplayerMatchKind(int64_t kind) { mp.matchKind = (kind == 0 || kind == 1) ? kind : 0; }
+    void SetMultiplayerMatchKind(int64_t kind) { modesPart.mp.matchKind = (kind == 0 || kind == 1) ? kind : 0; }
     void SetMultiplayerConn(Conn* conn, bool host, int64_t seed, int64_t localSeat);
     // The lobby's kept connection: the scene holds a share of it for the match.
     void SetMultiplayerConn(std::shared_ptr<Conn> conn, bool host, int64_t seed, int64_t localSeat);
@@ -233,32 +236,32 @@ public:
     Scene* VersusOpponent();
 
     // Read by the host and the development tools.
-    GameState State() const { return state; }
-    double GameSpeed() const { return gameSpeed; }
-    int64_t GameSpeedIndex() const { return gameSpeedIndex; }
-    int64_t SimSeed() const { return simRNGSeed; }
-    uint64_t ReplayTick() const { return replayTick; }
-    std::pair<double, double> ScreenShakeOffset() const { return {shownShake.OffsetX, shownShake.OffsetY}; }
-    const EncounterCapacityPlan& CapacityPlan() const { return capacityPlan; }
-    bool CapacityFrozen() const { return capacityFrozen; }
+    GameState State() const { return shellPart.state; }
+    double GameSpeed() const { return shellPart.gameSpeed; }
+    int64_t GameSpeedIndex() const { return shellPart.gameSpeedIndex; }
+    int64_t SimSeed() const { return worldPart.simRNGSeed; }
+    uint64_t ReplayTick() const { return worldPart.replayTick; }
+    std::pair<double, double> ScreenShakeOffset() const { return {presentationPart.shownShake.OffsetX, presentationPart.shownShake.OffsetY}; }
+    const EncounterCapacityPlan& CapacityPlan() const { return worldPart.capacityPlan; }
+    bool CapacityFrozen() const { return worldPart.capacityFrozen; }
     // A development capture leaves out the transient alerts.
     bool captureMode() const { return devRun().mcpCaptureMode; }
     // The development tools take a picture without narrative or tutorial overlays.
     bool cleanCapture() const { return devRun().mcpCleanCapture; }
-    const sceneCapacityFreeze& CapacityFreeze() const { return capacityFreeze; }
+    const sceneCapacityFreeze& CapacityFreeze() const { return shellPart.capacityFreeze; }
     // Read-only views for presentation (renderer, HUD) and tools.
     // The frame's draw times as the compositor measured them: the sections
     // only while they were timed, the total on every frame drawn to its end.
     void keepDrawTimings(bool sections, const std::array<std::chrono::nanoseconds, 6>& parts,
                          std::chrono::nanoseconds total) {
         if (sections) {
-            perf.timeDrawTerrain = parts[0], perf.timeDrawTowers = parts[1], perf.timeDrawProj = parts[2];
-            perf.timeDrawEnemies = parts[3], perf.timeDrawEffects = parts[4], perf.timeDrawUI = parts[5];
+            worldPart.perf.timeDrawTerrain = parts[0], worldPart.perf.timeDrawTowers = parts[1], worldPart.perf.timeDrawProj = parts[2];
+            worldPart.perf.timeDrawEnemies = parts[3], worldPart.perf.timeDrawEffects = parts[4], worldPart.perf.timeDrawUI = parts[5];
         }
-        perf.timeDraw = total;
+        worldPart.perf.timeDraw = total;
     }
-    const World& world() const { return *this; }
-    const scenePresentation& presentation() const { return *this; }
+    const World& world() const { return worldPart; }
+    const scenePresentation& presentation() const { return presentationPart; }
     // An achievement granted in play, shown until its timer reaches 3.9 s.
     struct AchievementToast {
         std::string title, message, desc;
@@ -266,8 +269,8 @@ public:
     };
     const std::vector<AchievementToast>& AchievementToasts() const { return achievementToasts; }
     const sceneEndOfLevelState& endOfLevel() const { return endOfLevelPart.view(); }
-    const sceneWaveDirector& waveDirector() const { return *this; }
-    const sceneModeStates& modeStates() const { return *this; }
+    const sceneWaveDirector& waveDirector() const { return wavesPart; }
+    const sceneModeStates& modeStates() const { return modesPart; }
     // The Reprise and its ring, for the rewind drawing and the HUD.
     const sceneRepriseState& repriseView() const { return reprisePart.view(); }
     // The companion and guided play, for the deck, the overlays and the highlights.
@@ -296,7 +299,7 @@ public:
     void updatePlaying(double dt);
     void reenterAfterTowerShowcase();
 
-    int observeEncounterCapacityFreeze() { return capacityFreeze.observe(*this); }
+    int observeEncounterCapacityFreeze() { return shellPart.capacityFreeze.observe(*this); }
     // Moves the rings, flashes and particles posted to the World into what the frame draws.
     void takeCombatVisuals();
 
@@ -310,10 +313,10 @@ public:
     // Suspends the match's achievement granting for the modes that grant none,
     // and gives it back to the modes that do.
     void configureEncounterAchievements();
-    void triggerScreenShake(double magnitude, double duration) { shake.Trigger(magnitude, duration); }
+    void triggerScreenShake(double magnitude, double duration) { worldPart.shake.Trigger(magnitude, duration); }
     void clearScreenShake() {
-        shake.Clear();
-        shownShake.Clear();
+        worldPart.shake.Clear();
+        presentationPart.shownShake.Clear();
     }
 
     // The steps the other combat subsystems fill; called in tick order.
@@ -460,7 +463,7 @@ private:
     void advanceScreenShake(double s);
 public:
     // Performance diagnostics (the drop's log block: perf_drop.hpp).
-    bool isPerfLoggingEnabled() const { return saveManager != nullptr && saveManager->IsPerfLoggingEnabled(); }
+    bool isPerfLoggingEnabled() const { return hostPart.saveManager != nullptr && hostPart.saveManager->IsPerfLoggingEnabled(); }
 private:
 };
 
@@ -469,18 +472,18 @@ private:
 // Everything else reads the const views or calls the scene's operations.
 class SceneDoor {
 public:
-    static World& world(Scene& s) { return s; }
-    static const World& world(const Scene& s) { return s; }
-    static sceneHostServices& host(Scene& s) { return s; }
-    static const sceneHostServices& host(const Scene& s) { return s; }
-    static sceneShellState& shell(Scene& s) { return s; }
-    static const sceneShellState& shell(const Scene& s) { return s; }
-    static sceneWaveDirector& waves(Scene& s) { return s; }
-    static const sceneWaveDirector& waves(const Scene& s) { return s; }
-    static sceneModeStates& modes(Scene& s) { return s; }
-    static const sceneModeStates& modes(const Scene& s) { return s; }
-    static scenePresentation& presentation(Scene& s) { return s; }
-    static const scenePresentation& presentation(const Scene& s) { return s; }
+    static World& world(Scene& s) { return s.worldPart; }
+    static const World& world(const Scene& s) { return s.worldPart; }
+    static sceneHostServices& host(Scene& s) { return s.hostPart; }
+    static const sceneHostServices& host(const Scene& s) { return s.hostPart; }
+    static sceneShellState& shell(Scene& s) { return s.shellPart; }
+    static const sceneShellState& shell(const Scene& s) { return s.shellPart; }
+    static sceneWaveDirector& waves(Scene& s) { return s.wavesPart; }
+    static const sceneWaveDirector& waves(const Scene& s) { return s.wavesPart; }
+    static sceneModeStates& modes(Scene& s) { return s.modesPart; }
+    static const sceneModeStates& modes(const Scene& s) { return s.modesPart; }
+    static scenePresentation& presentation(Scene& s) { return s.presentationPart; }
+    static const scenePresentation& presentation(const Scene& s) { return s.presentationPart; }
     static sceneEndOfLevel& endOfLevel(Scene& s) { return s.endOfLevelPart; }
     static const sceneEndOfLevel& endOfLevel(const Scene& s) { return s.endOfLevelPart; }
     // The end of level's records, for the tests that set them up.

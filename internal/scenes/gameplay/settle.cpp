@@ -24,14 +24,14 @@ void Scene::settleAfterTick() {
             continue;
         }
         if (e.kind == tickEventKind::shake) {
-            shownShake = e.shake;
+            presentationPart.shownShake = e.shake;
             continue;
         }
         switch (e.ending) {
             case encounterEnding::victoryDue: processVictory(); break;
             case encounterEnding::victory: completeVictory(); break;
             case encounterEnding::victoryWithdrawn:
-                if (audio != nullptr) audio->StopVictoryMusic();
+                if (hostPart.audio != nullptr) hostPart.audio->StopVictoryMusic();
                 break;
             case encounterEnding::defeatDue: processDefeat(); break;
             case encounterEnding::defeat: completeDefeat(); break;
@@ -42,7 +42,7 @@ void Scene::settleAfterTick() {
 
 void Scene::noteElapsed() {
     if (devRun().devConsolePerfTest) {
-        endRun().levelElapsedTime = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(gamePlayTime));
+        endRun().levelElapsedTime = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(shellPart.gamePlayTime));
     } else {
         endRun().levelElapsedTime = std::chrono::steady_clock::now() - endRun().levelStartTime;
     }
@@ -51,29 +51,29 @@ void Scene::noteElapsed() {
 encounterResult Scene::encounterResultOf(bool victory) {
     encounterResult r;
     r.victory = victory;
-    r.mode = gameMode;
-    r.level = levelNum;
-    r.difficulty = selectedDifficulty;
-    r.score = score;
-    r.lives = lives, r.startingLives = startingLives;
-    r.wavesStarted = waveMgr.WaveNumber, r.authoredWaves = int64_t(waves.size());
-    r.customID = custom.id;
-    r.customEndless = custom.endless;
-    r.mazeEndless = mazeEndless;
-    r.endlessGateIndex = endlessGateIndex, r.endlessGateThreshold = endlessGateThreshold;
-    r.masteryMet = victory && gameMode == ModeCampaign && checkMasteryChallenge(*this);
-    if (victory && gameMode == ModeGauntlet && gauntletDef &&
-        gauntletLevelIndex >= int64_t(gauntletDef->Levels.size()) - 1)
-        r.finishedGauntlet = gauntletDef->ID;
+    r.mode = worldPart.gameMode;
+    r.level = worldPart.levelNum;
+    r.difficulty = modesPart.selectedDifficulty;
+    r.score = worldPart.score;
+    r.lives = worldPart.lives, r.startingLives = worldPart.startingLives;
+    r.wavesStarted = wavesPart.waveMgr.WaveNumber, r.authoredWaves = int64_t(wavesPart.waves.size());
+    r.customID = modesPart.custom.id;
+    r.customEndless = modesPart.custom.endless;
+    r.mazeEndless = worldPart.mazeEndless;
+    r.endlessGateIndex = modesPart.endlessGateIndex, r.endlessGateThreshold = modesPart.endlessGateThreshold;
+    r.masteryMet = victory && worldPart.gameMode == ModeCampaign && checkMasteryChallenge(*this);
+    if (victory && worldPart.gameMode == ModeGauntlet && modesPart.gauntletDef &&
+        modesPart.gauntletLevelIndex >= int64_t(modesPart.gauntletDef->Levels.size()) - 1)
+        r.finishedGauntlet = modesPart.gauntletDef->ID;
     r.developmentRun = devRun().devConsolePerfTest;
     return r;
 }
 
 void Scene::settleRewards(bool victory) {
-    const encounterRewards got = settleEncounterRewards(encounterResultOf(victory), *saveManager);
+    const encounterRewards got = settleEncounterRewards(encounterResultOf(victory), *hostPart.saveManager);
     endRun().crystalsAwarded += got.crystals;
     if (got.stars != 0) endRun().starsAwarded = got.stars;
-    if (got.masteryEarned) match.masteryEarned = true;
+    if (got.masteryEarned) worldPart.match.masteryEarned = true;
     if (got.given) endRun().rewardGiven = true;
     reportRewardAchievements(*this, got.given, got.masteryEarned);
 }
@@ -85,53 +85,53 @@ void Scene::processVictory() {
     noteElapsed();
     applyEndLevelBonuses();
     finalizeStats();
-    endRun().endScreen.victoryAngle = 2 * std::numbers::pi * simRNG.Float64();
-    if (gameMode == ModeCampaign && levelNum == 75) {
+    endRun().endScreen.victoryAngle = 2 * std::numbers::pi * worldPart.simRNG.Float64();
+    if (worldPart.gameMode == ModeCampaign && worldPart.levelNum == 75) {
         // The quote is the final's text after its last blank line.
         std::string_view text = data::Victory75().Text;
         size_t cut = text.rfind("\n\n");
         endRun().victoryQuote.assign(cut == std::string_view::npos ? text : text.substr(cut + 2));
     }
     if (devRun().devConsolePerfTest) endRun().rewardGiven = true;
-    if (audio != nullptr && levelNum != 75) {
-        int64_t track = levelNum == 30 ? musicVictoryLevel30Track : levelNum == 15 ? musicVictoryLevel15Track : musicVictoryTrack;
-        audio->PlayVictoryMusic(track);
-        if (saveManager != nullptr && !devRun().devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
-            saveManager->MarkMusicHeard(track);
+    if (hostPart.audio != nullptr && worldPart.levelNum != 75) {
+        int64_t track = worldPart.levelNum == 30 ? musicVictoryLevel30Track : worldPart.levelNum == 15 ? musicVictoryLevel15Track : musicVictoryTrack;
+        hostPart.audio->PlayVictoryMusic(track);
+        if (hostPart.saveManager != nullptr && !devRun().devConsolePerfTest && worldPart.gameMode != ModeVersus && worldPart.gameMode != ModeCoop)
+            hostPart.saveManager->MarkMusicHeard(track);
     }
-    if (!endRun().rewardGiven && saveManager != nullptr) settleRewards(true);
-    if (gameMode == ModeCampaign && endRun().rewardGiven && saveManager != nullptr) triggerUpgradeTutorials(*this);
+    if (!endRun().rewardGiven && hostPart.saveManager != nullptr) settleRewards(true);
+    if (worldPart.gameMode == ModeCampaign && endRun().rewardGiven && hostPart.saveManager != nullptr) triggerUpgradeTutorials(*this);
     if (!devRun().devConsolePerfTest) {
-        awardHeroXP(*this, true);
+        awardHeroXP(worldPart, true);
         reportHeroLevel(*this, true);
     }
     recordLifetimeStats(true);
 }
 
 void Scene::completeVictory() {
-    state = StateVictory;
+    shellPart.state = StateVictory;
     // The replay holds the commands of the end delay too.
     finalizeReplay(*this, true);
     pushMcpEvent("victory");
     // The end screen's figures are final: the run's result is stored now, so
     // a game that dies on this screen still counts the fight.
-    if (gameMode == ModeRoguelike) prepareRogueEndResult(*this);
+    if (worldPart.gameMode == ModeRoguelike) prepareRogueEndResult(*this);
     // A versus result leaves the saved endless run alone: it is another mode's.
-    if (saveManager != nullptr && gameMode != ModeVersus) saveManager->ClearActiveEndlessRun();
-    if (audio != nullptr) audio->PlaySound(soundVictory);
+    if (hostPart.saveManager != nullptr && worldPart.gameMode != ModeVersus) hostPart.saveManager->ClearActiveEndlessRun();
+    if (hostPart.audio != nullptr) hostPart.audio->PlaySound(soundVictory);
     clearScreenShake();
-    if (gameMode == ModeTutorial) ariaRun().tutorial.step = 15;
-    if (gameMode == ModeTutorial && saveManager != nullptr) saveManager->SetTutorialCompleted(true);
-    if (gameMode == ModeCampaign && levelNum == 75 && !devRun().devConsolePerfTest && saveManager != nullptr)
-        saveManager->MarkTransmissionSeen("victory_75");
-    if (gameMode == ModeChallenge && challenge.def && !challenge.rewardGiven) {
-        challenge.rewardGiven = true;
-        if (AllChallengeObjectivesMet() && saveManager != nullptr) {
-            saveManager->CompleteChallenge(challenge.def->ID);
-            if (challenge.def->Reward.Crystals > 0) saveManager->AddCrystals(challenge.def->Reward.Crystals);
+    if (worldPart.gameMode == ModeTutorial) ariaRun().tutorial.step = 15;
+    if (worldPart.gameMode == ModeTutorial && hostPart.saveManager != nullptr) hostPart.saveManager->SetTutorialCompleted(true);
+    if (worldPart.gameMode == ModeCampaign && worldPart.levelNum == 75 && !devRun().devConsolePerfTest && hostPart.saveManager != nullptr)
+        hostPart.saveManager->MarkTransmissionSeen("victory_75");
+    if (worldPart.gameMode == ModeChallenge && modesPart.challenge.def && !modesPart.challenge.rewardGiven) {
+        modesPart.challenge.rewardGiven = true;
+        if (AllChallengeObjectivesMet() && hostPart.saveManager != nullptr) {
+            hostPart.saveManager->CompleteChallenge(modesPart.challenge.def->ID);
+            if (modesPart.challenge.def->Reward.Crystals > 0) hostPart.saveManager->AddCrystals(modesPart.challenge.def->Reward.Crystals);
         }
     }
-    if (gameMode != ModeCustom && !devRun().devConsolePerfTest) reportLevelCompleted(*this, endRun().starsAwarded);
+    if (worldPart.gameMode != ModeCustom && !devRun().devConsolePerfTest) reportLevelCompleted(*this, endRun().starsAwarded);
 }
 
 void Scene::processDefeat() {
@@ -141,30 +141,30 @@ void Scene::processDefeat() {
     applyEndLevelBonuses();
     finalizeStats();
     if (!devRun().devConsolePerfTest) {
-        awardHeroXP(*this, false);
+        awardHeroXP(worldPart, false);
         reportHeroLevel(*this, false);
     }
     recordLifetimeStats(false);
-    if (audio != nullptr) {
-        audio->PlayDefeatMusic();
-        if (saveManager != nullptr && !devRun().devConsolePerfTest && gameMode != ModeVersus && gameMode != ModeCoop)
-            saveManager->MarkMusicHeard(musicDefeatTrack);
+    if (hostPart.audio != nullptr) {
+        hostPart.audio->PlayDefeatMusic();
+        if (hostPart.saveManager != nullptr && !devRun().devConsolePerfTest && worldPart.gameMode != ModeVersus && worldPart.gameMode != ModeCoop)
+            hostPart.saveManager->MarkMusicHeard(musicDefeatTrack);
     }
-    if (!endRun().rewardGiven && !devRun().devConsolePerfTest && saveManager != nullptr) settleRewards(false);
+    if (!endRun().rewardGiven && !devRun().devConsolePerfTest && hostPart.saveManager != nullptr) settleRewards(false);
     endRun().rewardGiven = true;
 }
 
 void Scene::completeDefeat() {
-    state = StateDefeat;
+    shellPart.state = StateDefeat;
     finalizeReplay(*this, false);
     pushMcpEvent("defeat");
-    if (gameMode == ModeRoguelike) prepareRogueEndResult(*this);
-    if (saveManager != nullptr && gameMode != ModeVersus) saveManager->ClearActiveEndlessRun();
-    if (audio != nullptr) audio->PlaySound(soundDefeat);
+    if (worldPart.gameMode == ModeRoguelike) prepareRogueEndResult(*this);
+    if (hostPart.saveManager != nullptr && worldPart.gameMode != ModeVersus) hostPart.saveManager->ClearActiveEndlessRun();
+    if (hostPart.audio != nullptr) hostPart.audio->PlaySound(soundDefeat);
     clearScreenShake();
-    if (gameMode == ModeCampaign && !devRun().devConsolePerfTest && saveManager != nullptr)
-        if (const data::Transmission* t = data::GetDefeatText(levelNum)) saveManager->MarkTransmissionSeen(t->ID);
-    if (gameMode == ModeEndless || gameMode == ModeDaily) reportLevelCompleted(*this, 0);
+    if (worldPart.gameMode == ModeCampaign && !devRun().devConsolePerfTest && hostPart.saveManager != nullptr)
+        if (const data::Transmission* t = data::GetDefeatText(worldPart.levelNum)) hostPart.saveManager->MarkTransmissionSeen(t->ID);
+    if (worldPart.gameMode == ModeEndless || worldPart.gameMode == ModeDaily) reportLevelCompleted(*this, 0);
 }
 
 }  // namespace hw::gameplay

@@ -23,7 +23,7 @@
 namespace hw::gameplay {
 
 bool Scene::modeCanBeWon() const {
-    switch (gameMode) {
+    switch (worldPart.gameMode) {
         case ModeCampaign:
         case ModeTutorial:
         case ModeGauntlet:
@@ -32,8 +32,8 @@ bool Scene::modeCanBeWon() const {
         case ModeSynesthesia:
         case ModeChallenge:
         case ModeVersus: return true;
-        case ModeCustom: return !custom.endless;
-        case ModeMaze: return !mazeEndless;
+        case ModeCustom: return !modesPart.custom.endless;
+        case ModeMaze: return !worldPart.mazeEndless;
         default: return false;  // endless-type modes end only in defeat
     }
 }
@@ -65,43 +65,43 @@ mcpEvent devEvent(uint64_t tick, uint64_t& seq, std::string_view kind, std::stri
 }  // namespace
 
 void Scene::mcpEmit(std::string_view kind, std::string_view detail) {
-    pushRing(devRun().mcpEvents, devRun().mcpEventsHead, 1024, devEvent(replayTick, devRun().mcpEventSeq, kind, detail));
+    pushRing(devRun().mcpEvents, devRun().mcpEventsHead, 1024, devEvent(worldPart.replayTick, devRun().mcpEventSeq, kind, detail));
 }
 
 void Scene::mcpEmitSFX(std::string_view name) {
-    pushRing(devRun().sfxEvents, devRun().sfxEventsHead, 512, devEvent(replayTick, devRun().mcpEventSeq, "sfx", name));
+    pushRing(devRun().sfxEvents, devRun().sfxEventsHead, 512, devEvent(worldPart.replayTick, devRun().mcpEventSeq, "sfx", name));
 }
 
 // The shake draws from the simulation generator whatever the settings, so the
 // display settings never change what the simulation draws next.
 void Scene::advanceScreenShake(double s) {
-    shake.Update(s, simRNG);
-    postTickEvent(shakeEvent(shake));
+    worldPart.shake.Update(s, worldPart.simRNG);
+    postTickEvent(shakeEvent(worldPart.shake));
 }
 
-void Scene::takeCombatVisuals() { showCombatVisuals(*this, explosions); }
+void Scene::takeCombatVisuals() { showCombatVisuals(worldPart, presentationPart.explosions); }
 
 void Scene::updatePresentationAfterTick(double s) {
     takeCombatVisuals();
-    if (particles != nullptr) particles->AdvanceParticles(s);
-    explosions.Update(s);
-    ageCombatEffects(*this, s);
-    updateDamageAccumulators(*this, s);
-    updateDamageNumbers(*this, s);
-    if (waveFlashTimer > 0) waveFlashTimer -= s;
+    if (presentationPart.particles != nullptr) presentationPart.particles->AdvanceParticles(s);
+    presentationPart.explosions.Update(s);
+    ageCombatEffects(worldPart, s);
+    updateDamageAccumulators(worldPart, s);
+    updateDamageNumbers(worldPart, s);
+    if (presentationPart.waveFlashTimer > 0) presentationPart.waveFlashTimer -= s;
     advanceScreenShake(s);
     // A field of 300 enemies or more leaves the grid where it is.
-    if (particles != nullptr && !perf.reducedQuality && enemies.size() < 300) particles->AdvanceWarpGrid(s);
-    threatRosterState& roster = enemySide.roster;
-    if (roster.threatIconsDirty || roster.lastActiveWaveCount != waveMgr.activeCount) {
+    if (presentationPart.particles != nullptr && !worldPart.perf.reducedQuality && worldPart.enemies.size() < 300) presentationPart.particles->AdvanceWarpGrid(s);
+    threatRosterState& roster = worldPart.enemySide.roster;
+    if (roster.threatIconsDirty || roster.lastActiveWaveCount != wavesPart.waveMgr.activeCount) {
         rebuildThreatIcons(*this);
-        roster.lastActiveWaveCount = waveMgr.activeCount;
+        roster.lastActiveWaveCount = wavesPart.waveMgr.activeCount;
     }
-    if (waveBlockedTimer > 0) {
-        waveBlockedTimer -= s;
-        if (waveBlockedTimer <= 0) waveBlockedText = {};
+    if (wavesPart.waveBlockedTimer > 0) {
+        wavesPart.waveBlockedTimer -= s;
+        if (wavesPart.waveBlockedTimer <= 0) wavesPart.waveBlockedText = {};
     }
-    tickEnemyAlerts(alerts, s);
+    tickEnemyAlerts(wavesPart.alerts, s);
 }
 
 void Scene::updatePlaying(double dt) {
@@ -109,7 +109,7 @@ void Scene::updatePlaying(double dt) {
     tickEncounter(dt);
     settleAfterTick();
     takeCombatVisuals();
-    if (mp.conn != nullptr) sendStateSync(*this);
+    if (modesPart.mp.conn != nullptr) sendStateSync(*this);
     if (ariaRun().towerShowcase.reenterPending) reenterAfterTowerShowcase();
 }
 
@@ -117,20 +117,20 @@ void Scene::reenterAfterTowerShowcase() {
     ariaRun().towerShowcase.reenterPending = false;
     // The same seed, the development clock's hold and a performance test
     // carry into the fresh entry; the showcase, now seen, does not come back.
-    const bool frozen = mcpFrozen;
+    const bool frozen = worldPart.mcpFrozen;
     devPart.keepPerfTestForReentry();
     devPart.skipNextTowerShowcase();
-    devPart.forceSeed(simRNGSeed);
+    devPart.forceSeed(worldPart.simRNGSeed);
     OnExit();
     OnEnter();
-    mcpFrozen = frozen;
+    worldPart.mcpFrozen = frozen;
 }
 
 void Scene::tickEncounter(double dt) {
     if (devRun().mcpCleanCapture) mcpResolveCaptureBlockers();
     updateMusicReactive(*this, dt);
     // Presentation timers of the towers fall on the frame step.
-    for (Tower* t : towers) {
+    for (Tower* t : worldPart.towers) {
         if (t->BeatFlash > 0) t->BeatFlash -= dt;
         if (t->UpgradeScale > 0) t->UpgradeScale -= dt;
         t->StaccatoFireFX = std::max(0.0, t->StaccatoFireFX - 6 * dt);
@@ -138,139 +138,139 @@ void Scene::tickEncounter(double dt) {
         if (t->RailImpactVFX > 0) t->RailImpactVFX = advanceRailFireVFX(t->RailImpactVFX, dt);
     }
     // Held steps do not advance the tick; the boss entrance plays on.
-    if (bossEntrance) {
+    if (wavesPart.bossEntrance) {
         updateBossEntrance(dt);
         return;
     }
-    if (bossDeathAnimation) {
+    if (presentationPart.bossDeathAnimation) {
         advanceScreenShake(dt);
         updateBossDeathAnimation(*this, dt);
         return;
     }
     // A running rewind owns the frame; a full companion overlay holds the game.
-    if (reprise != nullptr && reprise->IsRewinding()) {
-        reprise->AdvanceRewind(dt);
+    if (hostPart.reprise != nullptr && hostPart.reprise->IsRewinding()) {
+        hostPart.reprise->AdvanceRewind(dt);
         return;
     }
-    if (ariaOverlay != nullptr) {
-        ariaOverlay->Update(dt);
-        if (!replayPart.playing() && ariaOverlay->HoldsGame()) return;
+    if (hostPart.ariaOverlay != nullptr) {
+        hostPart.ariaOverlay->Update(dt);
+        if (!replayPart.playing() && hostPart.ariaOverlay->HoldsGame()) return;
     }
     // The crescendo's question holds the game until it is answered.
-    if (crescendo.choiceUI) {
+    if (modesPart.crescendo.choiceUI) {
         if (!playRecordedCrescendoAnswer(*this)) updateCrescendoChoice();
         return;
     }
 
     // The helpers stay awake for the tick's passes.
-    const workerTick awake(workers, int64_t(enemies.size()));
-    if (tickObserver != nullptr) tickObserver->TickStarting(*this);
-    ++replayTick;
-    damageTrace.SetTick(uint32_t(replayTick));
+    const workerTick awake(worldPart.workers, int64_t(worldPart.enemies.size()));
+    if (hostPart.tickObserver != nullptr) hostPart.tickObserver->TickStarting(worldPart);
+    ++worldPart.replayTick;
+    worldPart.damageTrace.SetTick(uint32_t(worldPart.replayTick));
     replayTickStarted(*this);
     applyPeerCommands(*this);  // a peer's commands apply where playback's do
-    inSimTick = true;
+    shellPart.inSimTick = true;
     drainCommands(*this);
     advanceCoopRuntime(*this);
-    if (crescendoActive && crescendo.healing) updateCrescendoHealing(dt);
+    if (worldPart.crescendoActive && modesPart.crescendo.healing) updateCrescendoHealing(dt);
     // The Reprise introduction's slow motion stops the snapshots' clock. The
     // clock moves on after the tick's input: playback applies the input's
     // commands at the tick's start, so both must read the clock unmoved.
-    const bool playClockRuns = !(gameSpeed == 0) && reprisePart.introState() != 2;
+    const bool playClockRuns = !(shellPart.gameSpeed == 0) && reprisePart.introState() != 2;
 
-    double s = dt * gameSpeed;
+    double s = dt * shellPart.gameSpeed;
     tickSeatReprise(*this, s);
-    if (hitstopTimer > 0) {
-        hitstopTimer = std::max(0.0, hitstopTimer - 1.0 / 60);
+    if (presentationPart.hitstopTimer > 0) {
+        presentationPart.hitstopTimer = std::max(0.0, presentationPart.hitstopTimer - 1.0 / 60);
         s = 0;
     }
-    lastStepS = s;
+    worldPart.lastStepS = s;
     updateTowerShowcase(*this, s);
     updateMissileTutorial(*this, s);
     updateTutorial(*this, s);
     if (updateTrainingLesson(*this, 1.0 / 60)) {
-        if (playClockRuns) gamePlayTime += dt;
-        inSimTick = false;
+        if (playClockRuns) shellPart.gamePlayTime += dt;
+        shellPart.inSimTick = false;
         return;
     }
     updateHeroShowcase(*this, s);
     // The sounds so far count against the last frame's budget.
     playTickSounds();
-    perf.soundsThisFrame = 0;
-    refreshDamageNumberRules(*this);
-    perf.enemyCount = int64_t(enemies.size());
+    worldPart.perf.soundsThisFrame = 0;
+    refreshDamageNumberRules(worldPart);
+    worldPart.perf.enemyCount = int64_t(worldPart.enemies.size());
     updateAdaptiveQuality(*this, s);
 
     // Phase timings, kept only while a drop report could be written.
-    perf.timingOn = isPerfLoggingEnabled() || perf.showProfiling || (engine != nullptr && engine->ActualFPS() > 0 && engine->ActualFPS() < 25);
+    worldPart.perf.timingOn = isPerfLoggingEnabled() || worldPart.perf.showProfiling || (hostPart.engine != nullptr && hostPart.engine->ActualFPS() > 0 && hostPart.engine->ActualFPS() < 25);
     auto timed = [this](std::chrono::nanoseconds& into, auto&& step) {
-        if (!perf.timingOn) return step();
+        if (!worldPart.perf.timingOn) return step();
         auto t0 = std::chrono::steady_clock::now();
         step();
         into = std::chrono::steady_clock::now() - t0;
     };
 
     // The discovery card takes the input while it is up.
-    const bool badgeUp = towerSide.synergy.badge.active;
+    const bool badgeUp = worldPart.towerSide.synergy.badge.active;
     // In playback the recorded actions stand in for the player: only the speed keys act.
-    timed(perf.timeInput, [&] {
+    timed(worldPart.perf.timeInput, [&] {
         if (replayPart.playing()) handleReplaySpeedInput(*this);
         else if (!devRun().mcpStepping && !badgeUp) handleInput();
     });
-    if (playClockRuns) gamePlayTime += dt;
-    const bool dismiss = badgeUp && input != nullptr &&
-                         (input->ActionPressed("confirm") || input->ActionPressed("cancel") || input->MouseJustPressed());
-    if (advanceSynergyBadge(*this, gameSpeed, dismiss))
-        (void)submitTrustedCommand(*this, indexCommand(commandKind::speedSet, gameSpeedIndex));
+    if (playClockRuns) shellPart.gamePlayTime += dt;
+    const bool dismiss = badgeUp && hostPart.input != nullptr &&
+                         (hostPart.input->ActionPressed("confirm") || hostPart.input->ActionPressed("cancel") || hostPart.input->MouseJustPressed());
+    if (advanceSynergyBadge(worldPart, shellPart.gameSpeed, dismiss))
+        (void)submitTrustedCommand(*this, indexCommand(commandKind::speedSet, shellPart.gameSpeedIndex));
     advanceScoreSkillWave(s);
-    if (gameMode == ModeChallenge && challenge.def) {
-        challenge.pulse += s;
+    if (worldPart.gameMode == ModeChallenge && modesPart.challenge.def) {
+        modesPart.challenge.pulse += s;
         // Guidance moves on once no companion message is shown.
-        if (challenge.step == 1 && (ariaOverlay == nullptr || !ariaOverlay->Showing())) {
-            challenge.step = 2;
-            challenge.timer = 0;
+        if (modesPart.challenge.step == 1 && (hostPart.ariaOverlay == nullptr || !hostPart.ariaOverlay->Showing())) {
+            modesPart.challenge.step = 2;
+            modesPart.challenge.timer = 0;
         }
     }
-    if (escalation.picking && !replayPart.picksRecorded()) updateEscalationPicker();
+    if (modesPart.escalation.picking && !replayPart.picksRecorded()) updateEscalationPicker();
 
-    towerShowcaseActive = towerShowcaseRunning(*this);
+    worldPart.towerShowcaseActive = towerShowcaseRunning(*this);
     updateEnemyIntros(*this, 1.0 / 60);  // presentation time: not scaled by the game speed
-    timed(perf.timeWaves, [&] { updateWaves(s); });
+    timed(worldPart.perf.timeWaves, [&] { updateWaves(s); });
     coopBeforeEnemyPhase(*this);
-    timed(perf.timeEnemies, [&] { updateEnemiesSequential(s); });
+    timed(worldPart.perf.timeEnemies, [&] { updateEnemiesSequential(s); });
     coopAfterEnemyPhase(*this);
-    timed(perf.timeTowers, [&] { updateTowers(s); });
-    if (gameMode == ModeCoop) {
-        for (Tower* h : coopHeroTowers)
-            if (h != nullptr) updateHeroMechanics(h, s);
-    } else if (heroTower != nullptr) {
-        updateHeroMechanics(heroTower, s);
+    timed(worldPart.perf.timeTowers, [&] { worldPart.updateTowers(s); });
+    if (worldPart.gameMode == ModeCoop) {
+        for (Tower* h : worldPart.coopHeroTowers)
+            if (h != nullptr) worldPart.updateHeroMechanics(h, s);
+    } else if (worldPart.heroTower != nullptr) {
+        worldPart.updateHeroMechanics(worldPart.heroTower, s);
     }
-    updateBarrageMissiles(s);
-    updateComplexSynergies(s);
-    updateSynergyPlusTimers(s);
-    timed(perf.timeProjectiles, [&] { updateProjectiles(s); });
+    worldPart.updateBarrageMissiles(s);
+    worldPart.updateComplexSynergies(s);
+    worldPart.updateSynergyPlusTimers(s);
+    timed(worldPart.perf.timeProjectiles, [&] { worldPart.updateProjectiles(s); });
     debugMaybeLogProjectileAnomaly(*this, s);
-    updatePoisonClouds(s);
+    worldPart.updatePoisonClouds(s);
     updateARIAEffects(s);
-    timed(perf.timeSnapshot, [&] { captureSnapshot(); });
+    timed(worldPart.perf.timeSnapshot, [&] { captureSnapshot(); });
 
-    timed(perf.timeParticles, [&] { updatePresentationAfterTick(s); });
+    timed(worldPart.perf.timeParticles, [&] { updatePresentationAfterTick(s); });
     updateEvolutionTutorialBanner(*this, 1.0 / 60);
     sampleEndScreenTimelineMode(*this, false, false);
 
-    const bool rewind = reprise != nullptr && reprise->IsRewinding();
-    if (crescendoActive && enemies.empty() && !rewind && !bossDeathAnimation) {
-        crescendoActive = crescendo.healing = crescendo.choiceUI = false;
-        crescendo.finale = enemySide.crescendoFinale = true;
+    const bool rewind = hostPart.reprise != nullptr && hostPart.reprise->IsRewinding();
+    if (worldPart.crescendoActive && worldPart.enemies.empty() && !rewind && !presentationPart.bossDeathAnimation) {
+        worldPart.crescendoActive = modesPart.crescendo.healing = modesPart.crescendo.choiceUI = false;
+        modesPart.crescendo.finale = worldPart.enemySide.crescendoFinale = true;
     }
 
     checkCoopOperationEnd(*this);
     // End of the level.
     bool candidate = false, defeatTick = false;
-    if (lives > 0 || crescendoActive) {
-        candidate = !rewind && !towerShowcaseRunning(*this) && modeCanBeWon() && waveMgr.WaveNumber >= int64_t(waves.size()) && enemies.empty() &&
-                    waveMgr.activeCount == 0 && !crescendoActive;
+    if (worldPart.lives > 0 || worldPart.crescendoActive) {
+        candidate = !rewind && !towerShowcaseRunning(*this) && modeCanBeWon() && wavesPart.waveMgr.WaveNumber >= int64_t(wavesPart.waves.size()) && worldPart.enemies.empty() &&
+                    wavesPart.waveMgr.activeCount == 0 && !worldPart.crescendoActive;
     } else {
         defeatTick = !rewind;
     }
@@ -303,7 +303,7 @@ void Scene::tickEncounter(double dt) {
         end.endScreen.defeatDelayTimer -= s;
         if (end.endScreen.defeatDelayTimer <= 0) postTickEvent(endingEvent(encounterEnding::defeat));
     }
-    inSimTick = false;
+    shellPart.inSimTick = false;
 }
 
 }  // namespace hw::gameplay

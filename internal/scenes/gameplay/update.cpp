@@ -19,6 +19,7 @@
 #include "internal/scenes/gameplay/perf_drop.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 
 namespace hw::gameplay {
@@ -37,71 +38,71 @@ struct observeOnReturn {
 }  // namespace
 
 void Scene::updateIncome(double dt) {
-    income.timer += dt;
-    if (income.timer < 1) return;
-    income.timer -= 1;
-    income.buckets[size_t(income.current)] = currency - income.lastCurr;
-    income.lastCurr = currency;
-    income.current = (income.current + 1) % 5;
+    wavesPart.income.timer += dt;
+    if (wavesPart.income.timer < 1) return;
+    wavesPart.income.timer -= 1;
+    wavesPart.income.buckets[size_t(wavesPart.income.current)] = worldPart.currency - wavesPart.income.lastCurr;
+    wavesPart.income.lastCurr = worldPart.currency;
+    wavesPart.income.current = (wavesPart.income.current + 1) % 5;
     int64_t sum = 0;
-    for (int64_t b : income.buckets) sum += b;
-    income.ratePerSec = sum / 5;
-    incomeRate = income.ratePerSec;
+    for (int64_t b : wavesPart.income.buckets) sum += b;
+    wavesPart.income.ratePerSec = sum / 5;
+    wavesPart.incomeRate = wavesPart.income.ratePerSec;
 }
 
 Result<void> Scene::updateProductionFrame() {
     const double dt = replayPart.playing() ? replayPart.speed() / 60 : 1.0 / 60;
     observeOnReturn observe{*this};
-    ++perf.frames;
+    ++worldPart.perf.frames;
 
-    projectilesSpawnedThisFrame = 0;
-    beginProjectileAdmissionFrame(*this);
+    worldPart.projectilesSpawnedThisFrame = 0;
+    beginProjectileAdmissionFrame(worldPart);
 
     // Sounds played since the last frame go into the bounded event ring.
-    if (audio != nullptr) {
+    if (hostPart.audio != nullptr) {
         devRun().sfxDrainBuf.clear();
-        audio->DrainRecentSounds(devRun().sfxDrainBuf);
+        hostPart.audio->DrainRecentSounds(devRun().sfxDrainBuf);
         for (std::string_view name : devRun().sfxDrainBuf) mcpEmitSFX(name);
     }
 
-    if (devRun().devEditPaused || mcpFrozen) {
-        markTowerSpatialDirty();
-        uiAnim.displayedCurrency = double(currency);
-        uiAnim.displayedLives = double(lives);
+    if (devRun().devEditPaused || worldPart.mcpFrozen) {
+        worldPart.markTowerSpatialDirty();
+        presentationPart.uiAnim.displayedCurrency = double(worldPart.currency);
+        presentationPart.uiAnim.displayedLives = double(worldPart.lives);
         return Ok();
     }
 
     // With a peer: the link's step, and while it recovers nothing but the leave control.
-    if (mp.conn != nullptr) {
+    if (modesPart.mp.conn != nullptr) {
         updateMultiplayerConnection(*this);
         if (multiplayerRecoveryPending(*this)) {
-            (void)handleLeaveControlInput(*this, input);
+            (void)handleLeaveControlInput(*this, hostPart.input);
             return Ok();
         }
         if (updateCoopNetwork(*this)) return Ok();
     }
     // The leave control the last frame drew takes its click or touch first.
-    if (handleLeaveControlInput(*this, input)) return Ok();
+    if (handleLeaveControlInput(*this, hostPart.input)) return Ok();
     // Proposals and previews run on control ticks, in every state.
     advanceCoopControlTick(*this);
 
     // The roguelike damage amplifier, on every frame whatever the state.
-    damageAmp = 1;
-    if (gameMode == ModeRoguelike) {
-        damageAmp = rogue.crescendoBuff > 0 ? 1 + rogue.crescendoBuff : 1;
-        if (rogue.cacophonyDmgBuff > 0 && rogue.cacophonyTimer > 0) damageAmp *= rogue.cacophonyDmgBuff;
+    worldPart.damageAmp = 1;
+    if (worldPart.gameMode == ModeRoguelike) {
+        worldPart.damageAmp = modesPart.rogue.crescendoBuff > 0 ? 1 + modesPart.rogue.crescendoBuff : 1;
+        if (modesPart.rogue.cacophonyDmgBuff > 0 && modesPart.rogue.cacophonyTimer > 0) worldPart.damageAmp *= modesPart.rogue.cacophonyDmgBuff;
         rogueUpdateRelicTimers(*this, dt);
     }
 
     // Slow-frame watch: below 25 fps a report at most every cooldown, between
     // 25 and 55 only with performance logging on.
-    if (engine != nullptr) {
-        double f = engine->ActualFPS();
+    if (hostPart.engine != nullptr) {
+        double f = hostPart.engine->ActualFPS();
         if (f > 0 && f < 55) {
-            ++perf.slowFrames;
+            ++worldPart.perf.slowFrames;
             auto now = std::chrono::steady_clock::now();
-            if ((isPerfLoggingEnabled() || f < 25) && now - perf.lastLogTime >= perf.logCooldown) {
-                perf.lastLogTime = now;
+            if ((isPerfLoggingEnabled() || f < 25) && now - worldPart.perf.lastLogTime >= worldPart.perf.logCooldown) {
+                worldPart.perf.lastLogTime = now;
                 gameplay::logPerformanceDrop(*this, f);
             }
         }
@@ -110,37 +111,37 @@ Result<void> Scene::updateProductionFrame() {
     updateTouchHintSource(*this);
 
     // The open pause menu takes the frame's input (versus plays on under it).
-    if (pauseMenuOpen && gameMode != ModeVersus) {
+    if (presentationPart.pauseMenuOpen && worldPart.gameMode != ModeVersus) {
         updatePauseAnimations(*this, dt);
         handlePauseMenuInput(*this);
         return Ok();
     }
 
-    auto pressed = [&](std::string_view a) { return input != nullptr && input->ActionPressed(a); };
+    auto pressed = [&](std::string_view a) { return hostPart.input != nullptr && hostPart.input->ActionPressed(a); };
     // The versus match menu opened in this frame takes the rest of its controls.
     consumedInput consumed;
     std::optional<consumeInputFor> menuTookControls;
     auto openMatchMenu = [&] {
         if (!pauseAndOpenMenu(*this)) return false;
-        menuTookControls.emplace(input, consumed);
+        menuTookControls.emplace(hostPart.input, consumed);
         return true;
     };
     if (handleDesktopFooterHelpInput(*this)) return Ok();
 
     // Tab opens the run telemetry and Slash the controls, straight from play (not on phones).
-    if (screenClass != game::ScreenClassPhone && input != nullptr && (state < StateVictory || state == StatePaused)) {
-        if (input->KeyJustPressed("Tab") && pauseAndOpenStats(*this)) return Ok();
-        if (input->KeyJustPressed("Slash") && pauseAndOpenControls(*this)) return Ok();
+    if (hostPart.screenClass != game::ScreenClassPhone && hostPart.input != nullptr && (shellPart.state < StateVictory || shellPart.state == StatePaused)) {
+        if (hostPart.input->KeyJustPressed("Tab") && pauseAndOpenStats(*this)) return Ok();
+        if (hostPart.input->KeyJustPressed("Slash") && pauseAndOpenControls(*this)) return Ok();
     }
     if (pressed("cancel")) {
         if (replayPart.playing()) {
             replayPart.stopPlayback();
-            if (game != nullptr) game->SetScene(2);
+            if (hostPart.game != nullptr) hostPart.game->SetScene(2);
             return Ok();
         }
         // An open Switchyard panel or tower panel closes first; the next press pauses.
         if (closeSwitchyardPanel(*this)) return Ok();
-        if (selectionState& sel = inputRun().sel; sel.showingUpgradeUI && state != StatePaused) {
+        if (selectionState& sel = inputRun().sel; sel.showingUpgradeUI && shellPart.state != StatePaused) {
             sel.showingUpgradeUI = false;
             sel.placed = {};
             sel.targetingModal = false;
@@ -148,7 +149,7 @@ Result<void> Scene::updateProductionFrame() {
         }
         // Already paused (the window lost focus, or the pause key) opens the menu too;
         // a versus match plays on under it.
-        if (gameMode == ModeVersus) {
+        if (worldPart.gameMode == ModeVersus) {
             (void)openMatchMenu();
         } else if (pauseAndOpenMenu(*this)) {
             return Ok();
@@ -156,71 +157,71 @@ Result<void> Scene::updateProductionFrame() {
     }
     if (pressed("pause")) {
         // Versus never stops: its pause is the match menu.
-        if (gameMode == ModeVersus) {
+        if (worldPart.gameMode == ModeVersus) {
             (void)openMatchMenu();
-        } else if (state == StatePaused) {
+        } else if (shellPart.state == StatePaused) {
             requestLocalResume(*this);
-            pauseMenuOpen = false;
-        } else if (state < StateVictory && gameMode == ModeCoop) {
-            prePauseState = state;
-            state = StatePaused;
-            scoreSkill.paused = true;
-        } else if (state < StateVictory) {
+            presentationPart.pauseMenuOpen = false;
+        } else if (shellPart.state < StateVictory && worldPart.gameMode == ModeCoop) {
+            shellPart.prePauseState = shellPart.state;
+            shellPart.state = StatePaused;
+            worldPart.scoreSkill.paused = true;
+        } else if (shellPart.state < StateVictory) {
             requestPauseKeyPause(*this);
         }
     }
-    if ((state < StateVictory || state == StatePaused)) {
+    if ((shellPart.state < StateVictory || shellPart.state == StatePaused)) {
         // Local requests never reach the development speeds, and follow the tutorial's gates.
-        if (pressed("speed_down") && gameSpeedIndex > 0) (void)requestGameSpeedFromLocalInput(*this, gameSpeedIndex - 1);
-        if (pressed("speed_up") && gameSpeedIndex < std::min<int64_t>(4, maxAllowedGameSpeedIndex()))
-            (void)requestGameSpeedFromLocalInput(*this, gameSpeedIndex + 1);
-    } else if ((state == StateVictory || state == StateDefeat) && gameMode != ModeCoop &&
-               gameMode != ModeVersus) {
+        if (pressed("speed_down") && shellPart.gameSpeedIndex > 0) (void)requestGameSpeedFromLocalInput(*this, shellPart.gameSpeedIndex - 1);
+        if (pressed("speed_up") && shellPart.gameSpeedIndex < std::min<int64_t>(4, maxAllowedGameSpeedIndex()))
+            (void)requestGameSpeedFromLocalInput(*this, shellPart.gameSpeedIndex + 1);
+    } else if ((shellPart.state == StateVictory || shellPart.state == StateDefeat) && worldPart.gameMode != ModeCoop &&
+               worldPart.gameMode != ModeVersus) {
         // The tick's start records the speed it meets.
-        if (pressed("speed_down") && gameSpeedIndex > 0)
-            (void)submitTrustedCommand(*this, indexCommand(commandKind::speed, gameSpeedIndex - 1));
-        if (pressed("speed_up")) (void)submitTrustedCommand(*this, indexCommand(commandKind::speed, gameSpeedIndex + 1));
+        if (pressed("speed_down") && shellPart.gameSpeedIndex > 0)
+            (void)submitTrustedCommand(*this, indexCommand(commandKind::speed, shellPart.gameSpeedIndex - 1));
+        if (pressed("speed_up")) (void)submitTrustedCommand(*this, indexCommand(commandKind::speed, shellPart.gameSpeedIndex + 1));
     }
 
     // Presentation animations run on the unscaled step.
     updatePauseAnimations(*this, dt);
 
-    if (currency != uiAnim.lastCurrency) {
-        uiAnim.currencyFlashTimer = 0.4;
-        uiAnim.lastCurrency = currency;
+    if (worldPart.currency != presentationPart.uiAnim.lastCurrency) {
+        presentationPart.uiAnim.currencyFlashTimer = 0.4;
+        presentationPart.uiAnim.lastCurrency = worldPart.currency;
     }
-    if (lives != uiAnim.lastLives) {
-        uiAnim.livesFlashTimer = 0.4;
-        uiAnim.lastLives = lives;
+    if (worldPart.lives != presentationPart.uiAnim.lastLives) {
+        presentationPart.uiAnim.livesFlashTimer = 0.4;
+        presentationPart.uiAnim.lastLives = worldPart.lives;
     }
-    uiAnim.currencyFlashTimer = std::max(0.0, uiAnim.currencyFlashTimer - dt);
-    uiAnim.livesFlashTimer = std::max(0.0, uiAnim.livesFlashTimer - dt);
+    presentationPart.uiAnim.currencyFlashTimer = std::max(0.0, presentationPart.uiAnim.currencyFlashTimer - dt);
+    presentationPart.uiAnim.livesFlashTimer = std::max(0.0, presentationPart.uiAnim.livesFlashTimer - dt);
     double k = 1 - std::pow(0.001, dt / 0.3);
-    uiAnim.displayedCurrency += (double(currency) - uiAnim.displayedCurrency) * k;
-    uiAnim.displayedLives += (double(lives) - uiAnim.displayedLives) * k;
-    advanceHUDSlides(uiAnim, inputRun().sel, dt);
+    presentationPart.uiAnim.displayedCurrency += (double(worldPart.currency) - presentationPart.uiAnim.displayedCurrency) * k;
+    presentationPart.uiAnim.displayedLives += (double(worldPart.lives) - presentationPart.uiAnim.displayedLives) * k;
+    advanceHUDSlides(presentationPart.uiAnim, inputRun().sel, dt);
 
     // Losing focus pauses a solo game.
-    bool focused = input == nullptr || input->Focused();
-    if (wasFocused && !focused && !devRun().mcpCaptureMode && mp.conn == nullptr && state < StateVictory) {
-        prePauseState = state;
-        state = StatePaused;
+    bool focused = hostPart.input == nullptr || hostPart.input->Focused();
+    if (presentationPart.wasFocused && !focused && !devRun().mcpCaptureMode && modesPart.mp.conn == nullptr && shellPart.state < StateVictory) {
+        shellPart.prePauseState = shellPart.state;
+        shellPart.state = StatePaused;
     }
-    wasFocused = focused;
+    presentationPart.wasFocused = focused;
 
-    time += dt;
+    worldPart.time += dt;
     updateIncome(dt);
-    gridOffset += 20 * dt;
-    if (gridOffset > 80) gridOffset -= 80;
+    presentationPart.gridOffset += 20 * dt;
+    if (presentationPart.gridOffset > 80) presentationPart.gridOffset -= 80;
 
     // The phone and tablet touch controls take their touches before the dispatcher.
-    if (input != nullptr) updatePhoneTouchFrame(*this, input, input->Layout(), dt);
+    if (hostPart.input != nullptr) updatePhoneTouchFrame(*this, hostPart.input, hostPart.input->Layout(), dt);
     // An open phone sheet held the frame: the encounter does not advance.
     if (inputRun().phone.sheetHeldFrame) return Ok();
 
-    if (mp.conn == nullptr || mp.isHost) {
+    if (modesPart.mp.conn == nullptr || modesPart.mp.isHost) {
         (void)updateHeroShowcaseInput(*this);
-        switch (state) {
+        switch (shellPart.state) {
             case StatePlaying:
             case StateWaveComplete: updatePlaying(dt); break;
             case StatePaused:
@@ -234,26 +235,26 @@ Result<void> Scene::updateProductionFrame() {
         // The host's commands and frames; no tick of its own, but the guest
         // plays its seat: the briefing, then its player's commands.
         updateGuest(*this);
-        if (state == StateBriefing)
+        if (shellPart.state == StateBriefing)
             updateBriefing(*this, dt);
-        else if (state != StateVictory && state != StateDefeat)
+        else if (shellPart.state != StateVictory && shellPart.state != StateDefeat)
             handleInput();
     }
     // The end screen's input runs on every update it is shown, host or guest.
-    if (state == StateVictory || state == StateDefeat) updateTabbedEndScreen(*this);
+    if (shellPart.state == StateVictory || shellPart.state == StateDefeat) updateTabbedEndScreen(*this);
     updateAchievementToasts(dt);
     return Ok();
 }
 
 void Scene::updateAchievementToasts(double dt) {
     // A mode that grants nothing leaves the manager's grants for the hub.
-    if (match.achievements != nullptr && achievements != nullptr) {
+    if (worldPart.match.achievements != nullptr && hostPart.achievements != nullptr) {
         pendingGrants.clear();
-        achievements->PopPending(pendingGrants);
-        if (achievements->ShowLocalToasts()) {
+        hostPart.achievements->PopPending(pendingGrants);
+        if (hostPart.achievements->ShowLocalToasts()) {
             for (const std::string& id : pendingGrants) {
                 AchievementToast t;
-                if (!achievements->Describe(id, t.message, t.desc)) continue;
+                if (!hostPart.achievements->Describe(id, t.message, t.desc)) continue;
                 t.title = "ACHIEVEMENT UNLOCKED";
                 achievementToasts.push_back(std::move(t));
                 playOneSound(soundUpgrade);
