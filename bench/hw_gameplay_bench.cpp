@@ -74,7 +74,7 @@ struct fullEncounter {
 // stands and what it holds), so two builds' runs can be compared: a change
 // that speeds the tick up must leave it equal. The label shows it in hex.
 uint64_t fieldChecksum(const Scene& s) {
-    const World& w = SceneDoor::world(s);
+    const World& w = s.world();
     uint64_t h = 1469598103934665603ull;
     auto mix = [&](double v) {
         h ^= std::bit_cast<uint64_t>(v);
@@ -99,9 +99,9 @@ void report(benchmark::State& st, hw::bench::Samples& ticks, uint64_t allocs, co
     if (ticks.Count() == 0) return;
     ticks.Report(st, "ms");
     st.counters["allocs_per_tick"] = double(allocs) / double(ticks.Count());
-    st.counters["towers"] = double(SceneDoor::world(s).towers.size());
-    st.counters["enemies"] = double(SceneDoor::world(s).enemies.size());
-    st.counters["projectiles"] = double(SceneDoor::world(s).projectiles.size());
+    st.counters["towers"] = double(s.world().towers.size());
+    st.counters["enemies"] = double(s.world().enemies.size());
+    st.counters["projectiles"] = double(s.world().projectiles.size());
     st.counters["state"] = double(s.State());
     char label[32];
     std::snprintf(label, sizeof label, "field %016llx", static_cast<unsigned long long>(fieldChecksum(s)));

@@ -16,8 +16,8 @@ hw::testing::AllocationCounter allocations(false);
 
 void counters(benchmark::State& st, uint64_t allocs, fullRepriseRing& f) {
     st.counters["allocs_per_op"] = double(allocs) / double(st.iterations());
-    st.counters["enemies"] = double(SceneDoor::world(f.scene).enemies.size());
-    st.counters["towers"] = double(SceneDoor::world(f.scene).towers.size());
+    st.counters["enemies"] = double(f.scene.world().enemies.size());
+    st.counters["towers"] = double(f.scene.world().towers.size());
     st.counters["skipped"] = double(f.state().SkippedSnapshots);
 }
 

@@ -262,8 +262,8 @@ void reportStoredResult(Scene& s, const options& o, const profileSaves& saves) {
 // The encounter a vote moved both seats into: its operation, the session's
 // seed and serial, and the frontier of each seat's session profile.
 void reportEntered(Scene& s) {
-    const multiplayerState& mp = SceneDoor::modes(s).mp;
-    const data::CoopMissionDef* m = SceneDoor::coop(s).mission();
+    const multiplayerState& mp = s.modeStates().mp;
+    const data::CoopMissionDef* m = s.view().coop().mission();
     int64_t frontier[2] = {0, 0};
     if (const auto* p = coopSessionProfilesOf(s))
         for (size_t i = 0; i < 2; ++i)
@@ -275,7 +275,7 @@ void reportEntered(Scene& s) {
 }
 
 // A postgame vote moves the session on: the next encounter has the next serial.
-bool enteredNext(Scene& s, uint64_t serial) { return SceneDoor::modes(s).mp.encounterSerial != serial; }
+bool enteredNext(Scene& s, uint64_t serial) { return s.modeStates().mp.encounterSerial != serial; }
 
 // The host's postgame proposal of this choice, not yet taken by the guest's seat.
 bool hostProposed(Scene& s, int64_t choice) {
@@ -353,8 +353,8 @@ struct frameDigest {
 // The line both sides print: what the guest's replica shows of the host's
 // encounter (the last frame's figures and the towers by number).
 std::string resultLine(Scene& s, bool host) {
-    const World& w = SceneDoor::world(s);
-    const multiplayerState& m = SceneDoor::modes(s).mp;
+    const World& w = s.world();
+    const multiplayerState& m = s.modeStates().mp;
     nlohmann::ordered_json out;
     const GameState st = s.State();
     out["outcome"] = st == StateVictory ? "victory" : st == StateDefeat ? "defeat" : "timeout";
@@ -362,7 +362,7 @@ std::string resultLine(Scene& s, bool host) {
     if (host) {
         out["lives"] = w.lives;
         out["score"] = w.score;
-        out["wave"] = SceneDoor::waves(s).waveMgr.WaveNumber;
+        out["wave"] = s.waveDirector().waveMgr.WaveNumber;
         const int64_t p0 = m.activePlayerID == 0 ? w.currency : m.players[0].Currency;
         out["currency"] = {p0, m.players[1].Currency};
     } else {
@@ -443,7 +443,7 @@ int runHost(const options& o, const std::vector<action>& actions) {
     skipBriefing(s);
     frameDigest sent;
     auto takeSent = [&] {
-        const netSession& ns = *SceneDoor::modes(s).mp.session;
+        const netSession& ns = *s.modeStates().mp.session;
         // The state the frames carry: while the guest is lost, the one the match resumes in.
         const GameState st = ns.hostRecovery.ClientDisconnected() ? ns.preDisconnectState : s.State();
         sent.take(ns.framesSent, uint32_t(ns.fullSyncsSent), ns.enemyScratch, st == StateVictory || st == StateDefeat);
@@ -454,7 +454,7 @@ int runHost(const options& o, const std::vector<action>& actions) {
     std::string endLine;
     bool voted = false;
     uint64_t votedAt = 0, endTick = 0;
-    const uint64_t serial = SceneDoor::modes(s).mp.encounterSerial;
+    const uint64_t serial = s.modeStates().mp.encounterSerial;
     for (uint64_t update = 0; update < maxUpdates; ++update) {
         // The end ends the run: a guest that has the frame showing it leaves, so
         // actions left in the file for later updates are not played. With a
@@ -462,7 +462,7 @@ int runHost(const options& o, const std::vector<action>& actions) {
         if (ended(s) && (!saves || coopTerminalSettled(s)) && !voted) {
             if (o.vote == 0) break;
             endLine = resultLine(s, true);
-            endTick = SceneDoor::world(s).replayTick;
+            endTick = s.world().replayTick;
             (void)sendStateFrame(s);
             takeSent();
             reportStoredResult(s, o, *saves);
@@ -525,9 +525,9 @@ int runHost(const options& o, const std::vector<action>& actions) {
         std::fprintf(stderr, "lanrun: the guest did not leave\n");
     }
     std::fprintf(stderr, "lanrun: the encounter ended at tick %llu\n",
-                 static_cast<unsigned long long>(voted ? endTick : SceneDoor::world(s).replayTick));
+                 static_cast<unsigned long long>(voted ? endTick : s.world().replayTick));
     std::fprintf(stderr, "lanrun: the host paused %lld time(s) for a lost guest\n",
-                 static_cast<long long>(SceneDoor::modes(s).mp.session->pauses));
+                 static_cast<long long>(s.modeStates().mp.session->pauses));
     std::printf("%s\n", voted ? endLine.c_str() : resultLine(s, true).c_str());
     server.Close();
     return 0;
@@ -562,15 +562,15 @@ int runGuest(const options& o, const std::vector<action>& actions) {
     enter(enc, &link, o, saves ? &*saves : nullptr, start->Payload);
     // A lost link is redialled through the same address.
     const std::string address = "127.0.0.1:" + port;
-    SceneDoor::modes(s).mp.session->serverAddr = address;
-    SceneDoor::modes(s).mp.session->redial = [&client, address] { return client.Reconnect(address); };
+    s.modeStates().mp.session->serverAddr = address;
+    s.modeStates().mp.session->redial = [&client, address] { return client.Reconnect(address); };
     frameDigest applied;
     auto update = [&]() -> bool {
         if (auto r = s.Update(); !r) {
             std::fprintf(stderr, "lanrun: the replica failed: %s\n", r.error().Message().c_str());
             return false;
         }
-        const netSession& ns = *SceneDoor::modes(s).mp.session;
+        const netSession& ns = *s.modeStates().mp.session;
         applied.take(ns.framesApplied, uint32_t(ns.fullSyncsInstalled), ns.enemies,
                      ns.applied.GameState == StateVictory || ns.applied.GameState == StateDefeat);
         return true;
@@ -578,10 +578,10 @@ int runGuest(const options& o, const std::vector<action>& actions) {
     size_t next = 0;
     std::string endLine;  // with a vote: the line of the encounter that ended, taken as this side votes
     bool voted = false;
-    const uint64_t serial = SceneDoor::modes(s).mp.encounterSerial;
+    const uint64_t serial = s.modeStates().mp.encounterSerial;
     const auto until = steady::now() + 600s;
     for (;;) {
-        const netSession* ns = SceneDoor::modes(s).mp.session.get();
+        const netSession* ns = s.modeStates().mp.session.get();
         const bool over = ns != nullptr && ns->haveApplied && ns->applied.GameState >= StateVictory &&
                           ns->applied.GameState <= StateDefeat;
         // With a profile the guest answers until it stored the result and the
@@ -634,9 +634,9 @@ int runGuest(const options& o, const std::vector<action>& actions) {
     }
     applied.report();
     std::fprintf(stderr, "lanrun: the host refused %lld command(s)\n",
-                 static_cast<long long>(SceneDoor::modes(s).mp.session->refusalsHeard));
+                 static_cast<long long>(s.modeStates().mp.session->refusalsHeard));
     std::fprintf(stderr, "lanrun: the guest installed %lld full sync(s)\n",
-                 static_cast<long long>(SceneDoor::modes(s).mp.session->fullSyncsInstalled));
+                 static_cast<long long>(s.modeStates().mp.session->fullSyncsInstalled));
     std::printf("%s\n", voted ? endLine.c_str() : resultLine(s, false).c_str());
     client.Close();
     return 0;

@@ -356,7 +356,7 @@ Result<options> parseFlags(int argc, char** argv) {
 }
 
 Tower* towerByNumber(Scene& s, uint32_t id) {
-    for (Tower* t : SceneDoor::world(s).towers)
+    for (Tower* t : s.world().towers)
         if (t != nullptr && t->ID == id) return t;
     return nullptr;
 }
@@ -364,7 +364,7 @@ Tower* towerByNumber(Scene& s, uint32_t id) {
 // A co-op seat's action through the host's path, as the command bar, the
 // decision panel and the wave button make it from the current state.
 std::optional<std::string> applySeated(Scene& s, const action& a) {
-    const coop::coopRuntime& rt = SceneDoor::coop(s).runtime();
+    const coop::coopRuntime& rt = s.view().coop().runtime();
     encounterCommand c;
     c.seat = uint8_t(a.seat);
     auto pending = [&](coop::coopProposalKind k) { return rt.Proposal.Kind == k ? rt.Proposal.ID : 0; };
@@ -388,7 +388,7 @@ std::optional<std::string> applySeated(Scene& s, const action& a) {
         if (rt.Proposal.Kind == coop::coopProposalKind::Postgame && rt.Proposal.Parameter == a.slot) c.proposal = rt.Proposal.ID;
         break;
     case actionKind::route: {
-        const coop::routeAction r = coop::localRouteAction(rt, a.route, a.slot, SceneDoor::modes(s).mp.encounterSerial);
+        const coop::routeAction r = coop::localRouteAction(rt, a.route, a.slot, s.modeStates().mp.encounterSerial);
         c.kind = commandKind::coopRoute, c.index = a.route;
         c.route = {r.Gate, r.Choice, r.Revision, r.Encounter};
         break;
@@ -401,7 +401,7 @@ std::optional<std::string> applySeated(Scene& s, const action& a) {
 // Applies one action for the local player; the reason when it is refused.
 std::optional<std::string> apply(Scene& s, const action& a) {
     if (a.seat >= 0) {
-        if (SceneDoor::world(s).gameMode != ModeCoop) return "a seat's action needs a co-op operation";
+        if (s.world().gameMode != ModeCoop) return "a seat's action needs a co-op operation";
         const bool ended = s.State() == StateVictory || s.State() == StateDefeat;
         if (ended && a.kind != actionKind::vote) return "the encounter is over";
         return applySeated(s, a);
@@ -481,7 +481,7 @@ public:
         (void)submitCommand(scene, encounterCommand{commandKind::reprise});
         if (st == nullptr || !st->RewindActive)
             std::fprintf(stderr, "simrun: tick %llu: reprise (line %lld) refused: no Reprise rewind may start now\n",
-                         static_cast<unsigned long long>(SceneDoor::world(scene).replayTick),
+                         static_cast<unsigned long long>(scene.world().replayTick),
                          static_cast<long long>(line));
     }
 
@@ -676,17 +676,17 @@ int run(int argc, char** argv) {
     nlohmann::ordered_json out;
     out["outcome"] = outcome;
     out["ticks"] = ticks;
-    out["lives"] = SceneDoor::world(s).lives;
-    out["score"] = SceneDoor::world(s).score;
+    out["lives"] = s.world().lives;
+    out["score"] = s.world().score;
     out["checksum"] = Sprintf("%016x", s.StateChecksum());
-    if (SceneDoor::world(s).gameMode == ModeMaze) out["wave"] = SceneDoor::waves(s).waveMgr.WaveNumber;
+    if (s.world().gameMode == ModeMaze) out["wave"] = s.waveDirector().waveMgr.WaveNumber;
     // The end screen's footer, as its buttons read.
     nlohmann::ordered_json endActions = nlohmann::ordered_json::array();
     for (const endScreenAction& a : endScreenAvailableActions(s)) endActions.push_back(std::string(a.Label));
     out["actions"] = std::move(endActions);
-    if (SceneDoor::world(s).gameMode == ModeCoop) {
+    if (s.world().gameMode == ModeCoop) {
         // What the operation's medals and results are made of.
-        const coop::coopRuntime& rt = SceneDoor::coop(s).runtime();
+        const coop::coopRuntime& rt = s.view().coop().runtime();
         const auto& y = rt.Switchyard.Wire;
         nlohmann::ordered_json c;
         c["phase"] = rt.Phase;

@@ -203,13 +203,13 @@ void versusPairDrawer::drawPaneLabel(drovik::Image* dst, const present::VersusPr
                                      const present::VersusArenaPane& pane, const hw::gameplay::Scene& shown,
                                      std::string_view title, std::string_view hint) {
     if (dst == nullptr || !pane.Visible || !pane.Label.valid()) return;
-    const RGBA accent = hw::gameplay::SceneDoor::versus(shown).arenaID() == 1 ? opponentFrame : localFrame;
+    const RGBA accent = shown.view().versus().arenaID() == 1 ? opponentFrame : localFrame;
     const auto in = chrome(dst, pane.Label, accent, labelFace);
     double tw = std::max(0.0, in.W - 16);
     const auto hide = present::versusPIPHideButtonRect(l);
     if (l.PictureInPicture && pane.Arena == l.Opponent.Arena && &pane == &l.Opponent && hide.valid())
         tw = std::max(0.0, hide.X - in.X - 12);
-    const auto& w = hw::gameplay::SceneDoor::world(shown);
+    const auto& w = shown.world();
     labelText.clear();
     hw::AppendSprintf(labelText, "%s   CORE %d   WAVE %d   $%d", title, std::max<int64_t>(0, w.lives),
                       shown.waveDirector().waveMgr.WaveNumber, w.currency);
@@ -245,7 +245,7 @@ void versusPairDrawer::drawStatusCard(drovik::Image* dst, const present::VersusP
                                      hw::ui::FitUIFontSize("SHOW", std::max(0.0, in.W - 8), 10, 7));
         tw = b.X - c.X - 16;
     }
-    const auto& w = hw::gameplay::SceneDoor::world(opponent);
+    const auto& w = opponent.world();
     labelText.clear();
     hw::AppendSprintf(labelText, "OPPONENT  CORE %d  WAVE %d", std::max<int64_t>(0, w.lives),
                       opponent.waveDirector().waveMgr.WaveNumber);
@@ -301,7 +301,7 @@ void drawVersusDirectorHUD(drovik::Image* screen, hw::gameplay::Scene& root) {
         std::tie(f.HoverX, f.HoverY) = in->PointerPosition();
         f.Pressed = in->MouseJustPressed() || (f.GamepadCursor && in->GamepadActionPressed("confirm"));
     }
-    f.Time = hw::gameplay::SceneDoor::world(root).time;
+    f.Time = root.world().time;
     // The text queued beneath goes down first, so the panel covers it.
     const auto& p = f.Layout.Panel;
     hw::ui::FlushReadableRegion(screen, p.X - 5, p.Y - 5, p.W + 15, p.H + 15);

@@ -116,13 +116,6 @@ void Scene::updateBossEntrance(double dt) {
     gameplay::updateBossEntrance(worldPart, wavesPart, dt);
 }
 
-std::pair<const WaveDef*, bool> waveDefForPreview(Scene& s, int64_t n) {
-    return waveDefForPreview(SceneDoor::world(s), SceneDoor::waves(s), n);
-}
-void rebuildThreatIcons(Scene& s) { rebuildThreatIcons(SceneDoor::world(s), SceneDoor::waves(s)); }
-void rebuildCurrentWaveComp(Scene& s) { rebuildCurrentWaveComp(SceneDoor::world(s), SceneDoor::waves(s)); }
-void showWaveSlotsFullMessage(Scene& s) { showWaveSlotsFullMessage(SceneDoor::world(s), SceneDoor::waves(s)); }
-bool sendNextWaveEarly(Scene& s) { return sendNextWaveEarly(SceneDoor::world(s), SceneDoor::waves(s)); }
 
 void sceneCombatEvents::TowerSold(Tower* t) {
     if (scene.worldPart.gameMode == ModeChallenge && scene.modesPart.challenge.def) scene.modesPart.challenge.soldTower = true;
@@ -138,43 +131,34 @@ void sceneCombatEvents::RemoveTower(int64_t index) {
 }
 
 // A replay places its towers with the loadout it was recorded with.
-towerLoadoutSource* profileOf(const Scene& s) {
-    if (const sceneReplay& rp = SceneDoor::replay(s); rp.playing() && rp.loadout() != nullptr) return rp.loadout();
-    return dynamic_cast<towerLoadoutSource*>(SceneDoor::host(s).saveManager);
+towerLoadoutSource* Scene::loadoutSource() const {
+    if (replayPart.playing() && replayPart.loadout() != nullptr) return replayPart.loadout();
+    return dynamic_cast<towerLoadoutSource*>(hostPart.saveManager);
 }
 
 puzzleSkillRules puzzleSkillRulesOf(const sceneModeStates& modes) {
     return {&modes.custom.allowedSkills, modes.custom.maxSkillTier};
 }
 
-puzzleSkillRules puzzleSkillRulesOf(const Scene& s) { return puzzleSkillRulesOf(SceneDoor::modes(s)); }
-
-std::vector<data::SkillID> filterSkillsForPuzzle(const Scene& s, std::string_view type,
-                                                 const std::vector<data::SkillID>& skills) {
-    return filterSkillsForPuzzle(puzzleSkillRulesOf(s), type, skills);
-}
-
 // What the encounter's synergies may read and earn, decided once per entry.
-synergyEncounterRules synergyRulesOf(const Scene& s) {
-    const sceneHostServices& host = SceneDoor::host(s);
-    const World& w = SceneDoor::world(s);
-    const GameMode m = w.gameMode;
-    const bool perfTest = SceneDoor::dev(s).devConsolePerfTest;
+synergyEncounterRules Scene::synergyRules() const {
+    const GameMode m = worldPart.gameMode;
+    const bool perfTest = devRun().devConsolePerfTest;
     const bool twoSeat = m == ModeCoop || m == ModeVersus;
     const bool noXPMode = m == ModeTowerPreview || m == ModeTutorial || m == ModeCoop || m == ModeRoguelike ||
                           m == ModeChallenge || m == ModeHeroShowcase || m == ModeVersus;
     synergyEncounterRules r;
-    r.store = dynamic_cast<synergyProgressStore*>(host.saveManager);
-    r.achievements = host.achievements;
-    r.replay = SceneDoor::replay(s).playing();
+    r.store = dynamic_cast<synergyProgressStore*>(hostPart.saveManager);
+    r.achievements = hostPart.achievements;
+    r.replay = replayPart.playing();
     r.earnsXP = r.store != nullptr && !noXPMode && !r.replay && !perfTest;
     r.marksSeen = !perfTest && !twoSeat;
     r.twoSeat = twoSeat;
-    r.networked = SceneDoor::modes(s).mp.conn != nullptr;
+    r.networked = modesPart.mp.conn != nullptr;
     r.tutorialChallenge = m == ModeChallenge;
-    r.bossEntrance = &SceneDoor::waves(s).bossEntrance;
-    if (r.replay && SceneDoor::replay(s).header() != nullptr) {
-        const replay::Header& h = *SceneDoor::replay(s).header();
+    r.bossEntrance = &wavesPart.bossEntrance;
+    if (r.replay && replayPart.header() != nullptr) {
+        const replay::Header& h = *replayPart.header();
         r.replayLevels = &h.SynergyLevels;
         r.replayLevelsDecideBonus = h.FormatVersion > 1 || !h.SynergyLevels.empty();
         r.evolutionSnapshotVersion = h.EvolutionSnapshotVersion;
@@ -185,17 +169,16 @@ synergyEncounterRules synergyRulesOf(const Scene& s) {
     return r;
 }
 
-worldCapacityHost worldCapacityHostOf(Scene& s) {
-    const sceneHostServices& host = SceneDoor::host(s);
-    const towerHostSources sources{profileOf(s), encounterMusicView(s),
-                                   dynamic_cast<heroXPStore*>(host.saveManager)};
-    return {sources, puzzleSkillRulesOf(s), synergyRulesOf(s)};
+worldCapacityHost Scene::capacityHost() {
+    const towerHostSources sources{loadoutSource(), encounterMusicView(*this),
+                                   dynamic_cast<heroXPStore*>(hostPart.saveManager)};
+    return {sources, puzzleSkillRulesOf(modesPart), synergyRules()};
 }
 
 bool sceneCombatEvents::SkillsFor(std::string_view type, std::vector<data::SkillID>& out) {
-    towerLoadoutSource* src = profileOf(scene);
+    towerLoadoutSource* src = scene.loadoutSource();
     if (src == nullptr) return false;
-    out = filterSkillsForPuzzle(scene, type, src->GetUnlockedSkillsForTower(type));
+    out = filterSkillsForPuzzle(puzzleSkillRulesOf(scene.modesPart), type, src->GetUnlockedSkillsForTower(type));
     return true;
 }
 
@@ -204,41 +187,44 @@ void sceneCombatEvents::HeroPlaced(Tower* t) {
     scene.onHeroTowerDeployed(t);
 }
 
-Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double x, double y) {
-    const sceneModeStates& modes = SceneDoor::modes(s);
+Tower* Scene::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) {
+    const sceneModeStates& modes = modesPart;
     towerPlacement p;
     p.mods = modes.dailyMods;
     p.peerLinked = modes.mp.conn != nullptr;
-    p.wavesStarted = SceneDoor::waves(s).waveMgr.WaveNumber;
+    p.wavesStarted = wavesPart.waveMgr.WaveNumber;
     p.star = modes.starMods;
-    p.profile = profileOf(s);
-    p.rules = puzzleSkillRulesOf(s);
+    p.profile = loadoutSource();
+    p.rules = puzzleSkillRulesOf(modes);
     // With seats the acting seat places, with its own loadout where it has one.
     if (seatsActive(modes) && modes.mp.activePlayerID >= 0 && modes.mp.activePlayerID <= 1) {
         p.owner = uint8_t(modes.mp.activePlayerID);
         const seatLoadoutChoice l =
-            seatTowerLoadout(SceneDoor::world(s), modes, modes.mp.activePlayerID, def != nullptr ? def->ID : "");
+            seatTowerLoadout(worldPart, modes, modes.mp.activePlayerID, def != nullptr ? def->ID : "");
         p.seatLoadoutDecides = l.decides;
         p.seatLoadout = l.loadout;
     }
-    if (SceneDoor::world(s).gameMode == ModeCoop && (modes.mp.activePlayerID == 0 || modes.mp.activePlayerID == 1)) {
+    if (worldPart.gameMode == ModeCoop && (modes.mp.activePlayerID == 0 || modes.mp.activePlayerID == 1)) {
         p.owner = modes.mp.activePlayerID;
-        p.coopMissionReserve = def != nullptr && coopTowerUsesMissionReserve(s, uint8_t(p.owner), def->ID);
+        p.coopMissionReserve = def != nullptr && coopTowerUsesMissionReserve(*this, uint8_t(p.owner), def->ID);
     }
-    Tower* t = placeTowerCore(SceneDoor::world(s), p, SceneDoor::placementHooks(s), def, cost, x, y);
+    Tower* t = gameplay::placeTowerCore(worldPart, p, outlet, def, cost, x, y);
     if (t != nullptr) {
-        spawnVersusCareerDeploymentEcho(SceneDoor::world(s), s, t);
-        sampleEndScreenTimelineMode(s, false, true);
+        spawnVersusCareerDeploymentEcho(worldPart, *this, t);
+        sampleEndScreenTimelineMode(*this, false, true);
     }
     return t;
 }
-
-void sellTower(Scene& s, Tower* t) {
-    World& w = SceneDoor::world(s);
-    const bool onField = t != nullptr && std::find(w.towers.begin(), w.towers.end(), t) != w.towers.end();
-    sellTower(w, SceneDoor::saleHooks(s), t);
-    if (onField) requestHaptic(s, hapticSell);
+Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double x, double y) {
+    return s.placeTowerCore(def, cost, x, y);
 }
+
+void Scene::sellTower(Tower* t) {
+    const bool onField = t != nullptr && std::find(worldPart.towers.begin(), worldPart.towers.end(), t) != worldPart.towers.end();
+    gameplay::sellTower(worldPart, outlet, t);
+    if (onField) requestHaptic(*this, hapticSell);
+}
+void sellTower(Scene& s, Tower* t) { s.sellTower(t); }
 
 void Scene::resetScoreSkill() { gameplay::resetScoreSkill(worldPart); }
 void Scene::onScoreSkillWaveStart(const WaveDef& w) { gameplay::onScoreSkillWaveStart(worldPart, wavesPart.waveMgr, w); }

@@ -84,7 +84,7 @@ void sceneRoom::clearRuntimeTowerRoots() { whole().clearRuntimeTowerRoots(); }
 const data::EnemyDef* sceneRoom::registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def) {
     return whole().registerEncounterEnemyDef(std::move(def));
 }
-worldCapacityHost sceneRoom::capacityHost() { return worldCapacityHostOf(whole()); }
+worldCapacityHost sceneRoom::capacityHost() { return whole().capacityHost(); }
 void sceneRoom::ensureOpeningHeroCurrency() { whole().ensureOpeningHeroCurrency(); }
 void sceneRoom::initializeHeroTower(Tower* t) { whole().initializeHeroTower(t); }
 void sceneRoom::onHeroTowerDeployed(Tower* t) { whole().onHeroTowerDeployed(t); }
@@ -106,10 +106,10 @@ coopRoom::coopRoom(const sceneRoom& r) : everyPartRoom(r), part(&SceneDoor::coop
 
 void sceneRoom::flushEndlessSnapshot() { gameplay::flushEndlessSnapshot(*this); }
 Tower* sceneRoom::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) {
-    return gameplay::placeTowerCore(whole(), def, cost, x, y);
+    return whole().placeTowerCore(def, cost, x, y);
 }
-void sceneRoom::sellTower(Tower* t) { gameplay::sellTower(whole(), t); }
-bool sceneRoom::sendNextWaveEarly() { return gameplay::sendNextWaveEarly(whole()); }
-void sceneRoom::showWaveSlotsFullMessage() { gameplay::showWaveSlotsFullMessage(whole()); }
+void sceneRoom::sellTower(Tower* t) { whole().sellTower(t); }
+bool sceneRoom::sendNextWaveEarly() { return gameplay::sendNextWaveEarly(world(), waves()); }
+void sceneRoom::showWaveSlotsFullMessage() { gameplay::showWaveSlotsFullMessage(world(), waves()); }
 
 }  // namespace hw::gameplay

@@ -385,6 +385,11 @@ public:
     void refreshTowerRosterSelection();
     // The encounter's build cost of a tower type, as the build menu shows it.
     int64_t modifiedTowerCost(const data::TowerDef* def) const;
+    // The player's placement and sale over the World, the scene's outlet answering the hooks.
+    Tower* placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y);
+    void sellTower(Tower* t);
+    // What the World's storage preparation asks of the host: the profile's sources and rules.
+    worldCapacityHost capacityHost();
 
     // Tutorial challenge.
     geom::Vec2 challengeTowerPos(const data::PrePlacedTower& p);
@@ -442,6 +447,10 @@ private:
     // An ending or the shake into the tick's buffer: never crowded out by sounds.
     void postTickEvent(const tickEvent& e);
     void playOneSound(int64_t sound);
+
+    // Where placed towers take their skills: the replay's recorded loadout, else the profile.
+    towerLoadoutSource* loadoutSource() const;
+    synergyEncounterRules synergyRules() const;
 
     void seedGenerators();
     void enterMazeGrid();

@@ -97,9 +97,11 @@ std::span<const endTowerResult> sceneOverlayView::selectedEndTowerResults() cons
 const std::vector<TowerTypeStats>& sceneOverlayView::getTowerStatsByType() const {
     return mutableScene->getTowerStatsByType();
 }
-void sceneOverlayView::rebuildCurrentWaveComp() const { gameplay::rebuildCurrentWaveComp(*mutableScene); }
+void sceneOverlayView::rebuildCurrentWaveComp() const {
+    gameplay::rebuildCurrentWaveComp(SceneDoor::world(*mutableScene), SceneDoor::waves(*mutableScene));
+}
 std::pair<const WaveDef*, bool> sceneOverlayView::waveDefForPreview(int64_t n) const {
-    return gameplay::waveDefForPreview(*mutableScene, n);
+    return gameplay::waveDefForPreview(SceneDoor::world(*mutableScene), SceneDoor::waves(*mutableScene), n);
 }
 const phoneDecisionContent& sceneOverlayView::preparePhoneVersusDialog(std::string_view title, std::string_view body,
                                                                        bool offerLeave, bool leaveConfirm) const {

@@ -94,7 +94,7 @@ void Scene::updatePresentationAfterTick(double s) {
     if (presentationPart.particles != nullptr && !worldPart.perf.reducedQuality && worldPart.enemies.size() < 300) presentationPart.particles->AdvanceWarpGrid(s);
     threatRosterState& roster = worldPart.enemySide.roster;
     if (roster.threatIconsDirty || roster.lastActiveWaveCount != wavesPart.waveMgr.activeCount) {
-        rebuildThreatIcons(*this);
+        rebuildThreatIcons(worldPart, wavesPart);
         roster.lastActiveWaveCount = wavesPart.waveMgr.activeCount;
     }
     if (wavesPart.waveBlockedTimer > 0) {

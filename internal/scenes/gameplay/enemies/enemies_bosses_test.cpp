@@ -883,9 +883,9 @@ TEST_F(EnemyBosses, EndlessLabelsBossesAndRefusal) {
     EXPECT_EQ(SceneDoor::world(scene).proceduralWaveAdmissionSkipped, 1);
     // The preview shows an authored wave within the list, the generated one beyond it.
     if (!SceneDoor::waves(scene).waves.empty()) {
-        EXPECT_EQ(waveDefForPreview(scene, 1).first, &SceneDoor::waves(scene).waves[0]);
+        EXPECT_EQ(waveDefForPreview(SceneDoor::world(scene), SceneDoor::waves(scene), 1).first, &SceneDoor::waves(scene).waves[0]);
     }
-    EXPECT_EQ(waveDefForPreview(scene, int64_t(SceneDoor::waves(scene).waves.size()) + 1).first, &SceneDoor::world(scene).enemySide.procedural.wave);
+    EXPECT_EQ(waveDefForPreview(SceneDoor::world(scene), SceneDoor::waves(scene), int64_t(SceneDoor::waves(scene).waves.size()) + 1).first, &SceneDoor::world(scene).enemySide.procedural.wave);
 }
 
 TEST_F(EnemyBosses, BoundedPlanPreparesItsOwnLabels) {

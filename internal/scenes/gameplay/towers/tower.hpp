@@ -75,9 +75,7 @@ struct towerHostSources {
 void prepareTowerCapacity(World& w, const EncounterCapacityPlan& plan, const towerHostSources& host,
                           const puzzleSkillRules& rules);
 void prepareTowerLoadouts(World& w, towerLoadoutSource* profile, const puzzleSkillRules& rules);
-// The scene's forms: its host services and its custom level's rules.
-worldCapacityHost worldCapacityHostOf(Scene& s);
-puzzleSkillRules puzzleSkillRulesOf(const Scene& s);
+// The custom level's rules.
 puzzleSkillRules puzzleSkillRulesOf(const sceneModeStates& modes);
 void prepareTowerDronePool(World& w, int64_t drones);
 void prepareHeroFrostCapacity(World& s, const EncounterCapacityPlan& plan);
@@ -88,8 +86,6 @@ bool applyPreparedTowerLoadout(World& s, Tower* t, std::string_view type);
 // A loadout onto a new tower: its skills with the mode, its modes and targeting.
 void applyTowerLoadout(Tower* t, const towerEncounterLoadout& l);
 std::vector<data::SkillID> filterSkillsForPuzzle(const puzzleSkillRules& rules, std::string_view type,
-                                                 const std::vector<data::SkillID>& skills);
-std::vector<data::SkillID> filterSkillsForPuzzle(const Scene& s, std::string_view type,
                                                  const std::vector<data::SkillID>& skills);
 // What placing a tower reads of the rest of the encounter.
 struct towerPlacement {

@@ -50,8 +50,5 @@ void sellTower(Scene& s, Tower* t);
 // Upgrades the tower one level when it may be upgraded and the currency
 // covers the price; false, with nothing changed, otherwise.
 bool upgradeTower(World& w, Tower* t);
-// Pays the early bonus and starts the next wave when one may start
-// (the wave director's sendNextWaveEarly over the scene's parts).
-bool sendNextWaveEarly(Scene& s);
 
 }  // namespace hw::gameplay

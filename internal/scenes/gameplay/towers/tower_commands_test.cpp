@@ -162,7 +162,7 @@ TEST_F(TowerCommands, EarlyWavePaysTheBonusOnce) {
     ASSERT_TRUE(s.Update().has_value());
     int64_t bonus = SceneDoor::waves(s).waveMgr.earlyBonus;
     int64_t before = w.currency;
-    ASSERT_TRUE(sendNextWaveEarly(s));
+    ASSERT_TRUE(sendNextWaveEarly(w, SceneDoor::waves(s)));
     EXPECT_EQ(SceneDoor::waves(s).waveMgr.WaveNumber, 1);
     EXPECT_EQ(w.currency, before + std::max<int64_t>(bonus, 0));
     EXPECT_EQ(SceneDoor::waves(s).waveMgr.earlyBonus, 0);

@@ -191,16 +191,17 @@ TEST_F(TowerPlacement, CustomLevelSkillFilter) {
     Scene& scene = enterScene(3);
     std::vector<data::SkillID> all;
     for (const data::SkillDef* k : data::GetSkillsForTower("pulse")) all.push_back(k->ID);
+    const auto filtered = [&] { return filterSkillsForPuzzle(puzzleSkillRulesOf(SceneDoor::modes(scene)), "pulse", all); };
     SceneDoor::modes(scene).custom.maxSkillTier = 2;
-    for (const data::SkillID& k : filterSkillsForPuzzle(scene, "pulse", all)) EXPECT_LE(data::GetSkillDef(k)->Tier, 2);
-    EXPECT_LT(filterSkillsForPuzzle(scene, "pulse", all).size(), all.size());
+    for (const data::SkillID& k : filtered()) EXPECT_LE(data::GetSkillDef(k)->Tier, 2);
+    EXPECT_LT(filtered().size(), all.size());
     SceneDoor::modes(scene).custom.maxSkillTier = 0;
-    EXPECT_TRUE(filterSkillsForPuzzle(scene, "pulse", all).empty());
+    EXPECT_TRUE(filtered().empty());
     SceneDoor::modes(scene).custom.allowedSkills["pulse"] = {all.back()};
-    EXPECT_EQ(filterSkillsForPuzzle(scene, "pulse", all), std::vector<data::SkillID>{all.back()});
+    EXPECT_EQ(filtered(), std::vector<data::SkillID>{all.back()});
     SceneDoor::modes(scene).custom.maxSkillTier = -1;
     SceneDoor::modes(scene).custom.allowedSkills.clear();
-    EXPECT_EQ(filterSkillsForPuzzle(scene, "pulse", all), all);
+    EXPECT_EQ(filtered(), all);
 }
 
 TEST_F(TowerPlacement, VeteranStartLevel) {

@@ -43,18 +43,18 @@ public:
     // The local career as cosmetics, read once when the pair is made.
     std::optional<versus::present::versusCareerPresentation> career;
     // Once decided, a lost link has nothing left to recover.
-    bool matchDecided(netRoom) override { return SceneDoor::versus(root).competitive().result != 0; }
+    bool matchDecided(netRoom) override { return root.view().versus().competitive().result != 0; }
     Scene* guestArena() override {
-        const sceneVersus& v = SceneDoor::versus(root);
-        if (!SceneDoor::modes(root).mp.isHost || !v.paired()) return nullptr;
+        const sceneVersus& v = root.view().versus();
+        if (!root.modeStates().mp.isHost || !v.paired()) return nullptr;
         return versusRoom(root).part().production->opponent.get();
     }
     Scene* actorArena(uint8_t actor) override {
-        if (SceneDoor::modes(root).mp.isHost || !SceneDoor::versus(root).paired() || actor > 1) return nullptr;
+        if (root.modeStates().mp.isHost || !root.view().versus().paired() || actor > 1) return nullptr;
         return versusArenaForSeat(root, actor);
     }
     bool takeState(netRoom, const mp::Message& m) override {
-        if (!SceneDoor::versus(root).paired()) return false;
+        if (!root.view().versus().paired()) return false;
         // The host echoed before it framed: what came first acts first, so a
         // frame that shows a tower just placed finds it standing.
         if (!multiplayerRecoveryPending(root)) applyPeerCommands(root);
@@ -71,7 +71,7 @@ public:
         if (m.Type != mp::MsgType::VersusCommand && m.Type != mp::MsgType::VersusDirector) return false;
         versusProductionSession* ses = versusRoom(root).part().production.get();
         live::VersusDirector* d = ses != nullptr && ses->director ? &ses->director->director() : nullptr;
-        const bool host = SceneDoor::modes(root).mp.isHost;
+        const bool host = root.modeStates().mp.isHost;
         if (m.Type == mp::MsgType::VersusCommand) {
             if (d == nullptr)
                 log::Print("[VS Director] dropped command outside active host authority");
@@ -84,16 +84,16 @@ public:
         return true;
     }
     bool fillFullSync(netRoom, mp::FullSyncPayload& p) override {
-        if (!SceneDoor::modes(root).mp.isHost || !SceneDoor::versus(root).paired()) return true;
+        if (!root.modeStates().mp.isHost || !root.view().versus().paired()) return true;
         return fillVersusFullSync(root, p);
     }
     bool takeFullSync(netRoom, const mp::FullSyncPayload& p) override {
-        if (!SceneDoor::versus(root).paired()) return false;
+        if (!root.view().versus().paired()) return false;
         (void)handleVersusFullSyncInstall(root, p);
         return true;
     }
     bool failFullSync(netRoom, std::string_view reason) override {
-        if (!SceneDoor::versus(root).paired()) return false;
+        if (!root.view().versus().paired()) return false;
         failClosedVersusFullSyncInstall(root, reason);
         return true;
     }
@@ -193,7 +193,7 @@ void advanceResultDelay(versusRoom arena) {
 Scene* versusArenaForSeat(versusRoom root, uint8_t arena) {
     if (root.part().arena == arena) return &root.scene();
     Scene* o = opponentOf(root);
-    if (o != nullptr && SceneDoor::versus(*o).arenaID() == arena) return o;
+    if (o != nullptr && o->view().versus().arenaID() == arena) return o;
     return nullptr;
 }
 
@@ -290,8 +290,8 @@ uint8_t resolveVersusProductionResult(versusRoom room) {
     Scene& opponent = *v.production->opponent;
     const auto rules = versus::DefaultProductionVersusRules();
     const uint8_t result =
-        versusProductionResultFor(room.world().lives, SceneDoor::world(opponent).lives, v.production->matchTicks,
-                                  rules.MatchCapTicks, v.arena, SceneDoor::versus(opponent).arenaID());
+        versusProductionResultFor(room.world().lives, opponent.world().lives, v.production->matchTicks,
+                                  rules.MatchCapTicks, v.arena, opponent.view().versus().arenaID());
     if (result == 0) return 0;
     log::Printf("[VS] match decided: result %d after %d ticks", int64_t(result), int64_t(v.production->matchTicks));
     setResult(room, result);
@@ -387,7 +387,7 @@ bool installVersusDualState(versusRoom room, std::span<const uint8_t> record) {
     }
     // Each arena keeps a copy of its own frame: the record goes with the message.
     for (uint8_t a = 0; a < 2; ++a) {
-        netSession& ns = *SceneDoor::modes(*scenes[a]).mp.session;
+        netSession& ns = *(*scenes[a]).modeStates().mp.session;
         ns.latestState = mp::Message{mp::MsgType::State, 0, std::vector<uint8_t>(frames[a].begin(), frames[a].end())};
     }
     // The guest learns the host's decision from the frames, once, for both arenas.

@@ -22,7 +22,6 @@
 
 namespace hw::gameplay {
 
-class Scene;
 class shellStepRoom;
 struct World;
 struct EncounterCapacityPlan;
@@ -392,14 +391,8 @@ void compactWavePipSlots(World& s);
 void refreshWavePipSnapshot(World& s);
 uint32_t loadWavePipSnapshot(const World& s);
 int64_t loadWavePipDisplaySlots(const World& s, std::array<wavePipDisplay, 6>& out);
-// The definition the wave preview shows for wave n; a generated one is valid only until the next generation.
-std::pair<const WaveDef*, bool> waveDefForPreview(Scene& s, int64_t n);
 void prepareThreatRosterStorage(World& s);
-void rebuildThreatIcons(Scene& s);
-void rebuildCurrentWaveComp(Scene& s);
 // "cooldown" with tenths of a second gives for example "4.5s"; other kinds give "".
 std::string_view getWaveStatusText(World& s, std::string_view kind, int64_t tenths);
-// The feedback when a send is refused because six waves are live.
-void showWaveSlotsFullMessage(Scene& s);
 
 }  // namespace hw::gameplay
