@@ -23,6 +23,7 @@
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
 #include "internal/scenes/gameplay/versus/pointer.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/aria/deck.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
@@ -554,7 +555,8 @@ TEST(VersusPairFrame, TheDirectorPanelInItsMainStates) {
     expectPanel("versus_director_ready");
     scene.SetInput(nullptr);
 
-    ASSERT_TRUE(hw::gameplay::requestVersusCommand(scene, "rush"));
+    ASSERT_TRUE(hw::gameplay::submitCommand(scene, hw::gameplay::encounterCommand{hw::gameplay::commandKind::rush},
+                                            hw::gameplay::playerClick));
     d = hw::gameplay::versusDirectorHUDData(scene);
     EXPECT_EQ(d.rush.Text, "COOLDOWN 35s");
     expectPanel("versus_director_rush_sent");

@@ -8,7 +8,7 @@
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/world/capacity_plan.hpp"
-#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
@@ -147,11 +147,12 @@ TEST(GameSpeeds, MaxIndexFollowsSwitchAndConnection) {
 TEST(GameSpeeds, SetIndexAndValidSpeed) {
     envVar env("HALCYONWARDE_DEBUG_GAME_SPEEDS", nullptr);
     Scene s;
-    EXPECT_FALSE(s.setGameSpeedIndex(5));
-    EXPECT_FALSE(s.setGameSpeedIndex(-1));
+    const auto set = [&](int64_t i) { return bool(submitTrustedCommand(s, indexCommand(commandKind::speedSet, i))); };
+    EXPECT_FALSE(set(5));
+    EXPECT_FALSE(set(-1));
     EXPECT_EQ(s.GameSpeedIndex(), 1);
     EXPECT_EQ(s.GameSpeed(), 1);
-    EXPECT_TRUE(s.setGameSpeedIndex(4));
+    EXPECT_TRUE(set(4));
     EXPECT_EQ(s.GameSpeed(), 2.5);
     for (double v : {0.0 / 0.0, 1.0 / 0.0, -0.5, 2.6}) EXPECT_FALSE(s.validAllowedSimSpeed(v)) << v;
     for (double v : {0.0, 0.5, 2.5}) EXPECT_TRUE(s.validAllowedSimSpeed(v)) << v;

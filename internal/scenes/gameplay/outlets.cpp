@@ -234,8 +234,6 @@ void Scene::applyEndLevelBonuses() { gameplay::applyEndLevelBonuses(worldPart); 
 const std::string& Scene::scoreSkillMultText() { return gameplay::scoreSkillMultText(worldPart); }
 
 bool Scene::generateEscalationChoices() { return gameplay::generateEscalationChoices(*this); }
-void Scene::applyEscalationModifier(int64_t index) { gameplay::applyEscalationModifier(*this, index); }
-void Scene::purgeEscalationModifier(int64_t index) { gameplay::purgeEscalationModifier(*this, index); }
 void Scene::recalcEscalationMods() { gameplay::recalcEscalationMods(*this); }
 escalationCardLayoutResult Scene::escalationCardLayout() const { return gameplay::escalationCardLayout(*this); }
 void Scene::updateEscalationPicker() { gameplay::updateEscalationPicker(*this); }
@@ -260,7 +258,6 @@ std::array<std::array<double, 4>, 2> Scene::crescendoButtonRects() const {
     return gameplay::crescendoButtonRects(hostPart);
 }
 void Scene::updateCrescendoChoice() { gameplay::updateCrescendoChoice(*this); }
-void Scene::makeCrescendoChoice(int64_t answer) { gameplay::makeCrescendoChoice(*this, answer); }
 void Scene::updateCrescendoHealing(double dt) { gameplay::updateCrescendoHealing(*this, dt); }
 void Scene::moveBossToPathFraction(double f) { gameplay::moveBossToPathFraction(worldPart, f); }
 void Scene::healRandomTowers(double share) { gameplay::healRandomTowers(worldPart, share); }

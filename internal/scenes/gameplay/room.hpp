@@ -152,14 +152,10 @@ protected:
     void OnExit();
     void ensurePathCacheForCount(int64_t layers);
     void updatePlaying(double dt);
-    bool setGameSpeedIndex(int64_t index);
     void refreshTowerRosterSelection();
     Tower* removeRuntimeTowerAt(int64_t index);
     void rebuildSpatialGrid();
     void mcpEmit(std::string_view kind, std::string_view detail);
-    void applyEscalationModifier(int64_t index);
-    void purgeEscalationModifier(int64_t index);
-    void makeCrescendoChoice(int64_t answer);
     void mcpResolveCaptureBlockers();
     void clearRuntimeCombatEntities();
     void clearRuntimeTowerRoots();

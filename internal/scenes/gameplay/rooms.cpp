@@ -66,7 +66,6 @@ void sceneRoom::OnExit() { whole().OnExit(); }
 void sceneRoom::ensurePathCacheForCount(int64_t layers) { whole().ensurePathCacheForCount(layers); }
 void sceneRoom::updatePlaying(double dt) { whole().updatePlaying(dt); }
 int64_t sceneRoomView::maxAllowedGameSpeedIndex() const { return scene->maxAllowedGameSpeedIndex(); }
-bool sceneRoom::setGameSpeedIndex(int64_t index) { return whole().setGameSpeedIndex(index); }
 bool sceneRoomView::validAllowedSimSpeed(double v) const { return scene->validAllowedSimSpeed(v); }
 bool sceneRoomView::canSpawnNextWave() const { return scene->canSpawnNextWave(); }
 bool sceneRoomView::hasMoreWavesToSpawn() const { return scene->hasMoreWavesToSpawn(); }
@@ -75,9 +74,6 @@ void sceneRoom::refreshTowerRosterSelection() { whole().refreshTowerRosterSelect
 Tower* sceneRoom::removeRuntimeTowerAt(int64_t index) { return whole().removeRuntimeTowerAt(index); }
 void sceneRoom::rebuildSpatialGrid() { whole().rebuildSpatialGrid(); }
 void sceneRoom::mcpEmit(std::string_view kind, std::string_view detail) { whole().mcpEmit(kind, detail); }
-void sceneRoom::applyEscalationModifier(int64_t index) { whole().applyEscalationModifier(index); }
-void sceneRoom::purgeEscalationModifier(int64_t index) { whole().purgeEscalationModifier(index); }
-void sceneRoom::makeCrescendoChoice(int64_t answer) { whole().makeCrescendoChoice(answer); }
 void sceneRoom::mcpResolveCaptureBlockers() { whole().mcpResolveCaptureBlockers(); }
 void sceneRoom::clearRuntimeCombatEntities() { whole().clearRuntimeCombatEntities(); }
 void sceneRoom::clearRuntimeTowerRoots() { whole().clearRuntimeTowerRoots(); }

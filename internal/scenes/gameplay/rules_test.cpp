@@ -5,7 +5,7 @@
 
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/adaptive.hpp"
-#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/modes/mastery.hpp"
 #include "internal/scenes/gameplay/world/combat_rules.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
@@ -348,9 +348,13 @@ TEST(Escalation, DrawTakePurge) {
     EXPECT_EQ(SceneDoor::modes(s).escalation.choices[0], &all.back());
     EXPECT_EQ(SceneDoor::modes(s).escalation.choices[1], nullptr);
     EXPECT_EQ(SceneDoor::world(s).simRNG.Int63(), before.Int63());  // a one-card shuffle draws nothing
-    s.applyEscalationModifier(1);  // empty slot: nothing
+    const auto take = [](Scene& in, int64_t i) {
+        SceneDoor::modes(in).escalation.picking = true;
+        return bool(applyRecordedCommand(in, indexCommand(commandKind::escalationPick, i)));
+    };
+    EXPECT_FALSE(take(s, 1));  // empty slot: nothing
     EXPECT_EQ(SceneDoor::modes(s).escalation.active.size(), 26u);
-    s.applyEscalationModifier(0);
+    EXPECT_TRUE(take(s, 0));
     EXPECT_FALSE(s.generateEscalationChoices());
 
     // Lives granted by a card stay when it is purged.
@@ -362,11 +366,15 @@ TEST(Escalation, DrawTakePurge) {
     ASSERT_NE(tough, nullptr);
     SceneDoor::modes(t).escalation.choices[0] = tough;
     SceneDoor::world(t).lives = 10;
-    t.applyEscalationModifier(0);
+    EXPECT_TRUE(take(t, 0));
     EXPECT_EQ(SceneDoor::world(t).lives, 10 + tough->BonusLives);
-    t.purgeEscalationModifier(5);  // out of range: nothing
+    const auto purge = [&](int64_t i) {
+        SceneDoor::modes(t).escalation.picking = true;
+        return bool(applyRecordedCommand(t, indexCommand(commandKind::escalationPurge, i)));
+    };
+    EXPECT_FALSE(purge(5));  // out of range: nothing
     EXPECT_EQ(SceneDoor::modes(t).escalation.active.size(), 1u);
-    t.purgeEscalationModifier(0);
+    EXPECT_TRUE(purge(0));
     EXPECT_TRUE(SceneDoor::modes(t).escalation.active.empty());
     EXPECT_EQ(SceneDoor::world(t).lives, 10 + tough->BonusLives);
 }

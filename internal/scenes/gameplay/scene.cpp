@@ -92,13 +92,6 @@ int64_t Scene::maxAllowedGameSpeedIndex() const {
     return debugGameSpeedsEnabled() ? int64_t(gameSpeeds.size()) - 1 : 4;
 }
 
-bool Scene::setGameSpeedIndex(int64_t index) {
-    if (index < 0 || index > maxAllowedGameSpeedIndex()) return false;
-    shellPart.gameSpeedIndex = index;
-    shellPart.gameSpeed = gameSpeeds[size_t(index)];
-    return true;
-}
-
 bool Scene::validAllowedSimSpeed(double v) const {
     if (std::isnan(v) || std::isinf(v) || v < 0) return false;
     return v <= gameSpeeds[size_t(maxAllowedGameSpeedIndex())];

@@ -291,7 +291,6 @@ public:
 
     // --- shell operations used across the package ---
     int64_t maxAllowedGameSpeedIndex() const;
-    bool setGameSpeedIndex(int64_t index);
     bool validAllowedSimSpeed(double v) const;
 
     Result<void> updateProductionFrame();
@@ -347,8 +346,6 @@ public:
 
     // Escalation cards.
     bool generateEscalationChoices();
-    void applyEscalationModifier(int64_t index);
-    void purgeEscalationModifier(int64_t index);
     void recalcEscalationMods();
     escalationCardLayoutResult escalationCardLayout() const;
     void updateEscalationPicker();
@@ -403,7 +400,6 @@ public:
     void handleCrescendoCoreReach(Enemy* boss);
     bool onCrescendoOverlayDismissed(std::string_view id);
     void updateCrescendoChoice();
-    void makeCrescendoChoice(int64_t answer);
     void updateCrescendoHealing(double dt);
     void moveBossToPathFraction(double f);
     void healRandomTowers(double share);

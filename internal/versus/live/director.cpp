@@ -126,17 +126,26 @@ bool VersusDirector::applyAuthoritativeCommand(uint8_t seat, uint64_t requestID,
 }
 
 bool VersusDirector::receiveCommandRequest(std::string_view payload) {
+    const auto req = takeCommandRequest(payload);
+    return req && applyGuestCommand(req->RequestID, req->CommandID);
+}
+
+std::optional<multiplayer::VersusCommandRequestPayload> VersusDirector::takeCommandRequest(std::string_view payload) {
     if (!scene.LiveVersusRoot() || !scene.IsHost() || !scene.Connected() || scene.GuestDisconnected() ||
         scene.FullSyncPending()) {
         scene.Log("[VS Director] dropped command outside active host authority");
-        return false;
+        return std::nullopt;
     }
     auto [req, ok] = multiplayer::DecodeVersusCommandRequest(payload);
     if (!ok) {
         scene.Log("[VS Director] rejected malformed command: " + ok.error().Message());
-        return false;
+        return std::nullopt;
     }
-    const bool accepted = applyAuthoritativeCommand(1, req.RequestID, req.CommandID);
+    return std::move(req);
+}
+
+bool VersusDirector::applyGuestCommand(uint64_t requestID, std::string_view command) {
+    const bool accepted = applyAuthoritativeCommand(1, requestID, command);
     sendSnapshot(true);
     return accepted;
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +133,11 @@ public:
     // followed by a forced publication. False when dropped, malformed or
     // rejected.
     bool receiveCommandRequest(std::string_view payload);
+    // The same in two steps, so the request can queue between them: the
+    // message read (none when dropped or malformed, which is logged), then
+    // seat 1's request arbitrated and published.
+    std::optional<multiplayer::VersusCommandRequestPayload> takeCommandRequest(std::string_view payload);
+    bool applyGuestCommand(uint64_t requestID, std::string_view command);
     VersusCommandOutcome commitRush(uint8_t seat);
     VersusCommandOutcome commitFermata(uint8_t seat);
     void updateHost();

@@ -18,7 +18,7 @@
 #include "internal/game/scene.hpp"
 #include "internal/scenes/gameplay/agent/console_host.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
-#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay::agent {

@@ -5,7 +5,7 @@
 #include "internal/scenes/gameplay/agent/json.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
-#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 
 namespace hw::gameplay::agent {
 

@@ -7,7 +7,7 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
-#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"

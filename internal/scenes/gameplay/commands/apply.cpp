@@ -7,23 +7,21 @@
 #include "internal/core/log.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/pmath/pmath.hpp"
-#include "internal/scenes/gameplay/aria/aria.hpp"
-#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/commands/answers.hpp"
+#include "internal/scenes/gameplay/commands/port.hpp"
 #include "internal/scenes/gameplay/commands/queue.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
-#include "internal/scenes/gameplay/coop/room.hpp"
-#include "internal/scenes/gameplay/input/commands.hpp"
-#include "internal/scenes/gameplay/net/net.hpp"
-#include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/replay/record.hpp"
-#include "internal/scenes/gameplay/reprise/intro.hpp"
-#include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
-#include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/input/command_sounds.hpp"
+#include "internal/scenes/gameplay/input/state.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
-#include "internal/scenes/gameplay/versus/career_effects.hpp"
-#include "internal/scenes/gameplay/versus/room.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/versus/live/director.hpp"
 
 namespace hw::gameplay {
 
@@ -32,8 +30,10 @@ namespace {
 commandOutcome refused(std::string why) { return {std::move(why), {}}; }
 commandOutcome noted(std::string note) { return {std::nullopt, std::move(note)}; }
 std::string typeName(const Tower& t) { return t.Def != nullptr ? t.Def->ID : std::string(); }
+// The director's name for its command, as its messages carry it.
+std::string_view directorCommandName(commandKind k) { return k == commandKind::rush ? "rush" : "fermata"; }
 
-commandOutcome recordedUpgrade(commandRoom s, uint32_t id) {
+commandOutcome recordedUpgrade(commandPort& s, uint32_t id) {
     World& w = s.world();
     Tower* t = towerNumbered(w, id);
     if (t == nullptr) return noted(Sprintf("upgrade: tower ID %d not found (have %d towers)", id, int64_t(w.towers.size())));
@@ -49,9 +49,9 @@ commandOutcome recordedUpgrade(commandRoom s, uint32_t id) {
 // The player's placement: the type must be in the build list, a hero must
 // not be on the field, the point must be free and the price covered; the
 // refusal sound plays otherwise. A networked guest only sends it.
-std::optional<std::string> placeForPlayer(commandRoom s, const data::TowerDef* def, double x, double y) {
+std::optional<std::string> placeForPlayer(commandPort& s, const data::TowerDef* def, double x, double y) {
     World& w = s.world();
-    selectionState& sel = inputRoom(s).run().sel;
+    selectionState& sel = s.selection();
     if (def == nullptr) return "no tower type is selected";
     auto refuse = [&](std::string why) {
         w.events->Sound(soundRefusal);
@@ -63,12 +63,12 @@ std::optional<std::string> placeForPlayer(commandRoom s, const data::TowerDef* d
     const Tower* hero = w.gameMode == ModeCoop ? w.coopHeroTowers[seat] : w.heroTower;
     if (def->IsHero && hero != nullptr) return refuse("a hero is already on the field");
     // A staged co-op seat meets the host's own roster rule here as well.
-    if (w.gameMode == ModeCoop && s.modes().mp.profilesConfigured && !seatRosterAllows(s, seat, *def))
+    if (w.gameMode == ModeCoop && s.modes().mp.profilesConfigured && !s.seatRosterAllows(seat, *def))
         return refuse(Sprintf("%s is not in the seat's roster", def->ID));
     if (auto why = checkPlacement(w, seat, def, x, y)) return refuse(std::move(*why));
     int64_t cost = s.modifiedTowerCost(def);
     if (w.currency < cost) return refuse(Sprintf("it costs %d, currency is %d", cost, w.currency));
-    const bool local = appliesLocally(s);
+    const bool local = s.appliesLocally();
     Tower* t = local ? s.placeTowerCore(def, cost, x, y) : nullptr;
     if (local && t == nullptr) return refuse("no room for another tower");
     encounterCommand placed;
@@ -81,14 +81,14 @@ std::optional<std::string> placeForPlayer(commandRoom s, const data::TowerDef* d
 }
 
 // One upgrade as the panel's row does it: payment, level, the records, then the send step.
-commandOutcome upgradeForPlayer(commandRoom s, Tower* t, playerCommandForm form) {
+commandOutcome upgradeForPlayer(commandPort& s, Tower* t, playerCommandForm form) {
     World& w = s.world();
-    const int64_t price = towerUpgradePrice(s, t);
-    if (!towerUpgradeAllowed(s, t) || w.currency < price) return refused(Sprintf("tower %d cannot be upgraded", t->ID));
+    const int64_t price = s.towerUpgradePrice(t);
+    if (!s.towerUpgradeAllowed(t) || w.currency < price) return refused(Sprintf("tower %d cannot be upgraded", t->ID));
     w.currency -= price;
     w.match.currencySpent += price;
     Upgrade(*t, w.worldScale);
-    s.mcpEmit("tower_upgrade", t->Def != nullptr ? std::string_view(t->Def->ID) : std::string_view());
+    s.devEvent("tower_upgrade", t->Def != nullptr ? std::string_view(t->Def->ID) : std::string_view());
     challengeState& ch = s.modes().challenge;
     if (w.gameMode == ModeChallenge && ch.def) ch.upgradedTower = true;
     ++w.match.upgradeCount;
@@ -100,22 +100,22 @@ commandOutcome upgradeForPlayer(commandRoom s, Tower* t, playerCommandForm form)
     return {};
 }
 
-commandOutcome ultimateForPlayer(commandRoom s, Tower* t, playerCommandForm form) {
+commandOutcome ultimateForPlayer(commandPort& s, Tower* t, playerCommandForm form) {
     const encounterCommand sent = towerCommand(commandKind::ultimate, t->ID);
     if (!t->UltReady) return refused(Sprintf("tower %d's ultimate is not ready", t->ID));
-    activateSceneTowerUltimate(s.world(), s, t);
+    s.activateTowerUltimate(t);
     if (form.sound) s.world().events->Sound(soundUltimate);
     sendCommand(s, sent);
     return {};
 }
 
 // Takes back the last placement and refunds its price while the window lasts.
-void undoForPlayer(commandRoom s) {
-    if (localUndoRemaining(s) <= 0) return;
+void undoForPlayer(commandPort& s) {
+    if (s.localUndoRemaining() <= 0) return;
     World& w = s.world();
     undoRecord& u = w.towerSide.undo;
     Tower* t = u.tower.get();
-    if (!appliesLocally(s)) {
+    if (!s.appliesLocally()) {
         // The host removes it and refunds; the echo takes it off here.
         u.buttonTimer = 0;
         sendCommand(s, towerCommand(commandKind::undo, t->ID));
@@ -135,12 +135,12 @@ void undoForPlayer(commandRoom s) {
     w.currency += refund;
     recalculateSynergies(w);
     if (hero) s.refreshTowerRosterSelection();
-    clearSelection(s);
+    s.clearSelection();
     u = undoRecord{};
     sendCommand(s, towerCommand(commandKind::undo, id));
 }
 
-void undoPlacement(commandRoom s, Tower* t) {
+void undoPlacement(commandPort& s, Tower* t) {
     World& w = s.world();
     if (t->Level > 0 || t->UltActive) return;
     const bool hero = t->IsHero;  // the removal lets the hero go
@@ -165,8 +165,8 @@ void aimSentinel(Tower* t, double x, double y) {
 
 }  // namespace
 
-commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c) {
-    if (isCoopControl(s, c)) return applyCoopControl(s, c, false);
+commandOutcome applyRecordedCommand(commandPort& s, const encounterCommand& c) {
+    if (s.isCoopControl(c)) return s.applyCoopControl(c, false);
     World& w = s.world();
     sceneShellState& sh = s.shell();
     // The commands on one tower name it by its number.
@@ -192,17 +192,17 @@ commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c) {
         }
         case commandKind::sell: s.sellTower(t); return {};
         case commandKind::upgrade: return recordedUpgrade(s, c.tower);
-        case commandKind::cycleMode: cycleTowerModeForPlayer(w, uint8_t(s.modes().localPlayerID), t); return {};
+        case commandKind::cycleMode: s.cycleTowerMode(t); return {};
         case commandKind::sendWave: s.sendNextWaveEarly(); return {};
-        case commandKind::ariaSlot: handleARIAHotkey(s, c.index); return {};
-        case commandKind::ariaTarget: handleARIATargetClick(s, c.x, c.y); return {};
-        case commandKind::speed: s.setGameSpeedIndex(c.index); return {};
+        case commandKind::ariaSlot: s.ariaHotkey(c.index); return {};
+        case commandKind::ariaTarget: s.ariaTargetClick(c.x, c.y); return {};
+        case commandKind::speed: setSpeedIndex(s, c.index); return {};
         case commandKind::speedSet:
-            if (!s.setGameSpeedIndex(c.index))
+            if (!setSpeedIndex(s, c.index))
                 return refused(Sprintf("speed index %d is unavailable in the current session", c.index));
             return {};
         case commandKind::reprise:
-        case commandKind::repriseAnswer: playRecordedRepriseRequest(s); return {};
+        case commandKind::repriseAnswer: s.playRecordedRepriseRequest(); return {};
         case commandKind::pause:
             if (sh.state == StatePlaying || sh.state == StateWaveComplete) {
                 sh.prePauseState = sh.state;
@@ -228,24 +228,31 @@ commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c) {
             const escalationState& e = s.modes().escalation;
             if (!e.picking || c.index < 0 || c.index > 2 || e.choices[size_t(c.index)] == nullptr)
                 return refused(Sprintf("no escalation card %d is offered", c.index));
-            s.applyEscalationModifier(c.index);
+            takeEscalationCard(s, c.index);
             return {};
         }
         case commandKind::escalationPurge: {
             const escalationState& e = s.modes().escalation;
             if (!e.picking || c.index < 0 || c.index >= int64_t(e.active.size()))
                 return refused(Sprintf("no active escalation card %d to purge", c.index));
-            s.purgeEscalationModifier(c.index);
+            purgeEscalationCard(s, c.index);
             return {};
         }
         case commandKind::crescendoAnswer:
             if (!s.modes().crescendo.choiceUI) return refused("no crescendo question is open");
             if (c.index != 1 && c.index != 2) return refused(Sprintf("crescendo answer %d is neither 1 nor 2", c.index));
-            s.makeCrescendoChoice(c.index);
+            answerCrescendo(s, c.index);
             return {};
-        // The director's commands reach it only from the local seat.
+        // A guest's request, numbered, as the host takes it off the link.
         case commandKind::rush:
-        case commandKind::fermata: return refused("the director takes its commands from the local seat");
+        case commandKind::fermata: {
+            versus::live::VersusDirector* d = s.director();
+            if (c.seat != 1 || c.proposal == 0 || d == nullptr)
+                return refused("the director takes a recorded command only as the guest's numbered request");
+            if (!d->applyGuestCommand(c.proposal, directorCommandName(c.kind)))
+                return refused(Sprintf("the director refused the guest's request %d", c.proposal));
+            return {};
+        }
         // Recorded ultimates are applied once their command exists.
         case commandKind::ultimate: return {};
         default: break;  // the co-op controls, taken above
@@ -259,7 +266,7 @@ namespace {
 // inside one: a command that would change the field then is refused, so the
 // replay never meets it at another tick. Speed and pause change no tick, and
 // the director's commands act on the director.
-bool heldByRewind(commandRoom s, commandKind k) {
+bool heldByRewind(commandPort& s, commandKind k) {
     RepriseRewinder* r = s.host().reprise;
     if (r == nullptr || !r->IsRewinding()) return false;
     switch (k) {
@@ -278,9 +285,9 @@ bool heldByRewind(commandRoom s, commandKind k) {
 // recorded for the replay (and sent on to a peer) once it is taken. A
 // networked guest's clicks on towers and waves are only sent; the host
 // applies them and answers.
-commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, playerCommandForm form) {
+commandOutcome applyPlayerCommand(commandPort& s, const encounterCommand& c, playerCommandForm form) {
     if (heldByRewind(s, c.kind)) return refused("the Reprise rewind holds the field");
-    if (isCoopControl(s, c)) return applyCoopControl(s, c, true);
+    if (s.isCoopControl(c)) return s.applyCoopControl(c, true);
     World& w = s.world();
     Tower* t = nullptr;
     switch (c.kind) {
@@ -293,14 +300,14 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, play
             t = towerNumbered(w, c.tower);
             if (t == nullptr) return refused(Sprintf("no tower %d on the field", c.tower));
             // With seats a player commands its own towers only.
-            if (!ownTower(s, t)) return refused(Sprintf("tower %d belongs to seat %d", c.tower, t->OwnerID));
+            if (!s.ownTower(t)) return refused(Sprintf("tower %d belongs to seat %d", c.tower, t->OwnerID));
             break;
         default: break;
     }
     // A networked guest's click only asks the host. A script keeps the forms
     // the headless runners were written against: a guest's upgrade is refused,
     // its sale, mode switch, wave and target choice act here too.
-    const bool local = appliesLocally(s);
+    const bool local = s.appliesLocally();
     const bool asks = form.click && !local;
     switch (c.kind) {
         case commandKind::place:
@@ -320,7 +327,7 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, play
             return {};
         case commandKind::cycleMode: {
             // Sent whether or not the switch started; the host applies it.
-            const bool started = !asks && cycleTowerModeForPlayer(w, uint8_t(s.modes().localPlayerID), t);
+            const bool started = !asks && s.cycleTowerMode(t);
             sendCommand(s, c);
             if (!asks && !started) return refused(Sprintf("tower %d cannot switch modes now", c.tower));
             return {};
@@ -336,32 +343,32 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, play
             sendCommand(s, c);
             return {};
         case commandKind::speed: {
-            if (!s.setGameSpeedIndex(c.index))
+            if (!setSpeedIndex(s, c.index))
                 return refused(Sprintf("speed index %d is unavailable in the current session", c.index));
             encounterCommand sent = c;
-            sent.value = s.GameSpeed();
+            sent.value = s.shell().gameSpeed;
             sendCommand(s, sent);
             return {};
         }
-        case commandKind::ariaSlot: activateARIAFromPlayerInput(s, c.index); return {};
+        case commandKind::ariaSlot: s.ariaFromPlayerInput(c.index); return {};
         case commandKind::ariaTarget: {
             if (form.click) {
                 // The click is recorded whatever it hit; a guest's is aimed by the host.
-                if (local) handleARIATargetClick(s, c.x, c.y);
+                if (local) s.ariaTargetClick(c.x, c.y);
                 sendCommand(s, c);
                 return {};
             }
-            ariaState& aria = ariaRoom(s).run().aria;
-            handleARIATargetClick(s, c.x, c.y);
+            ariaState& aria = s.aria();
+            s.ariaTargetClick(c.x, c.y);
             if (aria.targetingSlot == c.index) {
-                cancelARIATargeting(s);
+                s.cancelAriaTargeting();
                 return refused(Sprintf("ARIA slot %d found no target at %.1f %.1f", c.index, c.x, c.y));
             }
             sendCommand(s, c);
             return {};
         }
-        case commandKind::reprise: handleRepriseActivation(s); return {};
-        case commandKind::repriseAnswer: acceptReprisePrompt(s); return {};
+        case commandKind::reprise: s.repriseActivation(); return {};
+        case commandKind::repriseAnswer: s.acceptReprisePrompt(); return {};
         case commandKind::undo: undoForPlayer(s); return {};
         case commandKind::targetMode:
             if (!asks) {
@@ -372,7 +379,8 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, play
             return {};
         case commandKind::rush:
         case commandKind::fermata:
-            if (!requestVersusCommand(s, c.kind == commandKind::rush ? "rush" : "fermata"))
+            if (versus::live::VersusDirector* d = s.director();
+                d == nullptr || !d->requestCommand(directorCommandName(c.kind)))
                 return refused("the director refused the command");
             return {};
         // The answers are recorded as they apply.
@@ -393,7 +401,7 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, play
             commandOutcome out = applyRecordedCommand(s, c);
             if (!out) return out;
             // The player's own pause loses "No pauses"; a replay's viewer pausing loses nothing.
-            if (c.kind == commandKind::pause && !wasPaused && s.shell().state == StatePaused && !s.replay().playing())
+            if (c.kind == commandKind::pause && !wasPaused && s.shell().state == StatePaused && !s.replayPlaying())
                 w.scoreSkill.paused = true;
             sendCommand(s, c);
             return out;
@@ -405,25 +413,25 @@ commandOutcome applyPlayerCommand(commandRoom s, const encounterCommand& c, play
 
 }  // namespace
 
-void sendCommand(commandRoom s, const encounterCommand& c) {
+void sendCommand(commandPort& s, const encounterCommand& c) {
     auto a = actionOf(c);
     if (!a) return;
     switch (c.kind) {
         // The encounter's own answers stay on this machine: no peer takes them.
         case commandKind::escalationPick:
         case commandKind::escalationPurge:
-        case commandKind::crescendoAnswer: recordReplayAction(s, *a); return;
-        default: sendAction(s, *a); return;
+        case commandKind::crescendoAnswer: s.record(*a); return;
+        default: s.send(*a); return;
     }
 }
 
 namespace {
 
-commandOutcome takeQueued(commandRoom s, const queuedCommand& q) {
+commandOutcome takeQueued(commandPort& s, const queuedCommand& q) {
     return q.origin == commandOrigin::trusted ? applyRecordedCommand(s, q.cmd) : applyPlayerCommand(s, q.cmd, q.form);
 }
 
-commandOutcome postAndDrain(commandRoom s, queuedCommand q) {
+commandOutcome postAndDrain(commandPort& s, queuedCommand q) {
     commandQueue& queue = s.shell().pendingCommands;
     queue.post(std::move(q));
     commandOutcome last;
@@ -433,15 +441,15 @@ commandOutcome postAndDrain(commandRoom s, queuedCommand q) {
 
 }  // namespace
 
-commandOutcome submitCommand(commandRoom s, const encounterCommand& c, playerCommandForm form) {
+commandOutcome submitCommand(commandPort& s, const encounterCommand& c, playerCommandForm form) {
     return postAndDrain(s, {c, commandOrigin::player, form});
 }
 
-commandOutcome submitTrustedCommand(commandRoom s, const encounterCommand& c) {
+commandOutcome submitTrustedCommand(commandPort& s, const encounterCommand& c) {
     return postAndDrain(s, {c, commandOrigin::trusted, {}});
 }
 
-void drainCommands(commandRoom s) {
+void drainCommands(commandPort& s) {
     s.shell().pendingCommands.drain([&](const queuedCommand& q) {
         if (commandOutcome out = takeQueued(s, q); out.refusal) log::Printf("[CMD] refused: %s", *out.refusal);
     });

@@ -39,8 +39,9 @@ enum class commandKind : uint8_t {
     coopVote,       // index: 1 retry or 2 next operation, proposal: the vote accepted, or 0
     coopRoute,      // index: 23 preview, 24 confirm or 25 cancel; route: the payload's route fields
     coopBriefing,   // the seat finished reading the briefing
-    // The versus director's commands, the local seat's: the host arbitrates
-    // them, a guest's travel to the host on their own message.
+    // The versus director's commands. The local seat's: the host arbitrates
+    // them, a guest's travel to the host on their own message. The host takes
+    // a guest's as seat 1's, proposal: the request's number.
     rush,
     fermata,
     // index: the game speed's index, set as it stands. The shell's own

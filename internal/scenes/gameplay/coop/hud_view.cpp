@@ -11,7 +11,7 @@
 #include "internal/core/format.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
-#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"

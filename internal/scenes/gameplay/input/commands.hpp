@@ -12,16 +12,13 @@
 #include <string_view>
 
 #include "internal/scenes/gameplay/input/room.hpp"
-#include "internal/scenes/gameplay/world/sounds.hpp"
+#include "internal/scenes/gameplay/input/command_sounds.hpp"
 
 namespace hw::data {
 struct TowerDef;
 }
 
 namespace hw::gameplay {
-
-// Sounds of the player's commands.
-inline constexpr int64_t soundSellOrPlace = soundPlace, soundRefusal = soundUICancel;
 
 struct World;
 struct Tower;

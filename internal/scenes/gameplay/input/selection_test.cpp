@@ -11,7 +11,7 @@
 #include "internal/data/difficulty.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/aria/state.hpp"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "internal/data/narrative.hpp"
-#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/modes/crescendo.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
@@ -132,21 +132,6 @@ void updateCrescendoChoice(shellStepRoom s) {
             if (mx >= r[0] && mx <= r[0] + r[2] && my >= r[1] && my <= r[1] + r[3]) return answer(i + 1);
         }
     }
-}
-
-void makeCrescendoChoice(shellStepRoom s, int64_t answer) {
-    World& world = s.world();
-    sceneModeStates& modes = s.modes();
-    sceneHostServices& host = s.host();
-    modes.crescendo.choice = answer;
-    modes.crescendo.choiceUI = false;
-    modes.crescendo.healing = true;
-    modes.crescendo.healCycle = 0;
-    modes.crescendo.healTimer = 2.0;
-    if (!s.dev().devConsolePerfTest && world.gameMode != ModeVersus && world.gameMode != ModeCoop &&
-        host.saveManager != nullptr)
-        host.saveManager->MarkTransmissionSeen(answer == 1 ? "crescendo_choice_yes" : "crescendo_choice_no");
-    if (host.achievements != nullptr) host.achievements->OnCrescendoChoice(answer == 1);
 }
 
 void updateCrescendoHealing(shellStepRoom s, double dt) {

@@ -21,7 +21,6 @@ bool onCrescendoOverlayDismissed(shellStepRoom s, std::string_view id);
 // The question's two buttons: (x, y, w, h) each; widths come from the text measurer.
 std::array<std::array<double, 4>, 2> crescendoButtonRects(const sceneHostServices& host);
 void updateCrescendoChoice(shellStepRoom s);
-void makeCrescendoChoice(shellStepRoom s, int64_t answer);
 void updateCrescendoHealing(shellStepRoom s, double dt);
 void fireHealingRewind(shellStepRoom s);
 void fireFinaleRewind(shellStepRoom s);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
@@ -27,26 +27,6 @@ bool generateEscalationChoices(shellStepRoom s) {
     }
     for (size_t k = 0; k < 3 && k < cand.size(); ++k) escalation.choices[k] = cand[k];
     return true;
-}
-
-void applyEscalationModifier(shellStepRoom s, int64_t index) {
-    escalationState& escalation = s.modes().escalation;
-    if (index < 0 || index > 2 || escalation.choices[size_t(index)] == nullptr) return;
-    const data::EscalationModifier* m = escalation.choices[size_t(index)];
-    escalation.active.push_back(m);
-    if (m->BonusLives > 0) s.world().lives += m->BonusLives;
-    recalcEscalationMods(s);
-    escalation.picking = false;
-    escalation.pickedForWave = s.waves().waveMgr.WaveNumber;
-}
-
-void purgeEscalationModifier(shellStepRoom s, int64_t index) {
-    escalationState& escalation = s.modes().escalation;
-    if (index < 0 || index >= int64_t(escalation.active.size())) return;
-    escalation.active.erase(escalation.active.begin() + index);
-    recalcEscalationMods(s);  // lives a purged card granted stay
-    escalation.picking = false;
-    escalation.pickedForWave = s.waves().waveMgr.WaveNumber;
 }
 
 escalationCardLayoutResult escalationCardLayout(shellStepRoomView s) {

@@ -13,8 +13,6 @@ namespace hw::gameplay {
 
 // False when every card is taken.
 bool generateEscalationChoices(shellStepRoom s);
-void applyEscalationModifier(shellStepRoom s, int64_t index);
-void purgeEscalationModifier(shellStepRoom s, int64_t index);
 void recalcEscalationMods(shellStepRoom s);
 escalationCardLayoutResult escalationCardLayout(shellStepRoomView s);
 void updateEscalationPicker(shellStepRoom s);

@@ -8,7 +8,7 @@
 #include "internal/pmath/pmath.hpp"
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
-#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"

@@ -1,7 +1,7 @@
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
-#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"

@@ -1,6 +1,6 @@
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
 
-#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/versus/director.hpp"

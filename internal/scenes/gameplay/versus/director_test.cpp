@@ -12,7 +12,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/multiplayer/versuswire.hpp"
-#include "internal/scenes/gameplay/commands/apply.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -147,6 +147,34 @@ TEST_F(versusPair, TheGuestsRushIsArbitratedMirroredAndFired) {
     EXPECT_TRUE(director(g.scene).Queue.empty());
 }
 
+// On the host a guest's request is a queued command of seat 1 carrying its
+// number: a recorded RUSH from another seat or without a number is refused,
+// and a number already taken is stale.
+TEST_F(versusPair, AQueuedDirectorCommandActsOnlyAsTheGuestsNumberedRequest) {
+    SceneDoor::waves(h.scene).waveMgr.WaveNumber = 1;
+    const live::VersusDirectorState& hd = director(h.scene);
+    const auto rush = [](uint8_t seat, uint64_t number) {
+        encounterCommand c{commandKind::rush};
+        c.seat = seat, c.proposal = number;
+        return c;
+    };
+    struct refusedCase {
+        uint8_t seat;
+        uint64_t number;
+    };
+    for (const refusedCase c : {refusedCase{0, 3}, refusedCase{1, 0}}) {
+        EXPECT_FALSE(submitTrustedCommand(h.scene, rush(c.seat, c.number))) << int(c.seat) << " " << c.number;
+        EXPECT_EQ(hd.Seats[1].LastRequestID, 0u);
+        EXPECT_TRUE(hd.Queue.empty());
+    }
+    ASSERT_TRUE(submitTrustedCommand(h.scene, rush(1, 3)));
+    EXPECT_EQ(hd.Seats[1].LastResult.Code, "accepted");
+    ASSERT_EQ(hd.Queue.size(), 1u);
+    EXPECT_FALSE(submitTrustedCommand(h.scene, rush(1, 3))) << "stale";
+    EXPECT_EQ(hd.Queue.size(), 1u);
+    EXPECT_FALSE(submitTrustedCommand(g.scene, rush(1, 4))) << "a guest arbitrates nothing";
+}
+
 // The host's own FERMATA: nothing to stun costs nothing; hostiles present,
 // it spends 50 and stuns them.
 TEST_F(versusPair, TheHostsFermataNeedsHostilesInItsOwnArena) {
@@ -165,7 +193,7 @@ TEST_F(versusPair, TheHostsFermataNeedsHostilesInItsOwnArena) {
     EXPECT_EQ(SceneDoor::ariaRun(h.scene).aria.hintTitle, "FERMATA");
     EXPECT_FALSE(fermata());
     EXPECT_EQ(hd.Seats[0].LastResult.Code, "cooldown");
-    EXPECT_FALSE(requestVersusCommand(h.scene, "nuke")) << "not a command: nothing consumed";
+    EXPECT_FALSE(liveVersusDirector(h.scene)->requestCommand("nuke")) << "not a command: nothing consumed";
     EXPECT_EQ(hd.LocalRequestID, 3u);
 }
 
@@ -323,7 +351,7 @@ TEST_F(versusPair, AfterACutTheGuestsArenasEqualTheHosts) {
     creditPlayerCurrency(other(h.scene), 1, 500, false);
     creditPlayerCurrency(h.scene, 0, 300, false);
     SceneDoor::world(h.scene).lives = 17;
-    ASSERT_TRUE(applyAuthoritativeVersusCommand(h.scene, 0, 9, "fermata"));
+    ASSERT_TRUE(liveVersusDirector(h.scene)->applyAuthoritativeCommand(0, 9, "fermata"));
 
     hw::testing::LogCapture logs;
     hc.connected = gc.connected = true;

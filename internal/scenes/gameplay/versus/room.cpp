@@ -13,6 +13,7 @@
 #include "internal/multiplayer/message.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/multiplayer/statesync.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/consumed.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
@@ -73,10 +74,18 @@ public:
         live::VersusDirector* d = ses != nullptr && ses->director ? &ses->director->director() : nullptr;
         const bool host = root.modeStates().mp.isHost;
         if (m.Type == mp::MsgType::VersusCommand) {
-            if (d == nullptr)
+            if (d == nullptr) {
                 log::Print("[VS Director] dropped command outside active host authority");
-            else
-                (void)d->receiveCommandRequest(mp::payloadText(m));
+                return true;
+            }
+            // The guest's request joins the commands; the host arbitrates it as it drains.
+            if (auto req = d->takeCommandRequest(mp::payloadText(m))) {
+                encounterCommand c;
+                c.kind = req->CommandID == "rush" ? commandKind::rush : commandKind::fermata;
+                c.seat = 1;
+                c.proposal = req->RequestID;
+                (void)submitTrustedCommand(root, c);
+            }
             return true;
         }
         if (host || d == nullptr || !d->handleSnapshot(mp::payloadText(m)))
@@ -401,15 +410,9 @@ bool installVersusDualState(versusRoom room, std::span<const uint8_t> record) {
     return true;
 }
 
-bool requestVersusCommand(versusRoom room, std::string_view command) {
+live::VersusDirector* liveVersusDirector(versusRoom room) {
     versusProductionSession* ses = room.part().production.get();
-    return ses != nullptr && ses->director && ses->director->director().requestCommand(command);
-}
-
-bool applyAuthoritativeVersusCommand(versusRoom room, uint8_t seat, uint64_t requestID, std::string_view command) {
-    versusProductionSession* ses = room.part().production.get();
-    return ses != nullptr && ses->director &&
-           ses->director->director().applyAuthoritativeCommand(seat, requestID, command);
+    return ses != nullptr && ses->director ? &ses->director->director() : nullptr;
 }
 
 const live::VersusDirectorState* versusDirectorOf(sceneView root) {

@@ -19,6 +19,7 @@ struct versusCareerPresentation;
 }
 namespace hw::versus::live {
 struct VersusDirectorState;
+class VersusDirector;
 }
 
 namespace hw::gameplay {
@@ -72,12 +73,9 @@ Result<std::vector<uint8_t>> buildVersusDualStatePayload(versusRoom root);
 bool sendVersusDualState(versusRoom room);
 // The guest: hands a dual record's two frames to the two arenas, both or none.
 bool installVersusDualState(versusRoom room, std::span<const uint8_t> record);
-// The director. The local player's RUSH or FERMATA: the host arbitrates it
-// at once, a guest sends it as message 19; false when refused before that.
-bool requestVersusCommand(versusRoom room, std::string_view command);
-// The host's arbitration of one numbered request for a seat, followed by
-// nothing: callers publish.
-bool applyAuthoritativeVersusCommand(versusRoom room, uint8_t seat, uint64_t requestID, std::string_view command);
+// The root's live director, which the RUSH and FERMATA commands reach; null
+// outside a live pair.
+versus::live::VersusDirector* liveVersusDirector(versusRoom room);
 // The root's director; null outside a live pair.
 const versus::live::VersusDirectorState* versusDirectorOf(sceneView root);
 // The finished match into the local career; one write, failing writes back off.
