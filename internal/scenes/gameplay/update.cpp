@@ -163,8 +163,7 @@ Result<void> Scene::updateProductionFrame() {
             requestLocalResume(*this);
             presentationPart.pauseMenuOpen = false;
         } else if (shellPart.state < StateVictory && worldPart.gameMode == ModeCoop) {
-            shellPart.prePauseState = shellPart.state;
-            shellPart.state = StatePaused;
+            (void)submitTrustedCommand(*this, indexCommand(commandKind::pauseSet, 1));
             worldPart.scoreSkill.paused = true;
         } else if (shellPart.state < StateVictory) {
             requestPauseKeyPause(*this);
@@ -203,10 +202,8 @@ Result<void> Scene::updateProductionFrame() {
 
     // Losing focus pauses a solo game.
     bool focused = hostPart.input == nullptr || hostPart.input->Focused();
-    if (presentationPart.wasFocused && !focused && !devRun().mcpCaptureMode && modesPart.mp.conn == nullptr && shellPart.state < StateVictory) {
-        shellPart.prePauseState = shellPart.state;
-        shellPart.state = StatePaused;
-    }
+    if (presentationPart.wasFocused && !focused && !devRun().mcpCaptureMode && modesPart.mp.conn == nullptr && shellPart.state < StateVictory)
+        (void)submitTrustedCommand(*this, indexCommand(commandKind::pauseSet, 1));
     presentationPart.wasFocused = focused;
 
     worldPart.time += dt;

@@ -182,7 +182,8 @@ Text Agent::MCPResolveBlocker(const std::string& id, const std::string& choice) 
     }
     if (id == "reprise_prompt") {
         if (!s.repriseView().reprisePromptActive) return scenariosFail("the Reprise intro prompt is not active");
-        acceptReprisePrompt(s);
+        if (commandOutcome out = submitCommand(s, indexCommand(commandKind::repriseAnswer, 0), playerClick); !out)
+            return scenariosFail(*out.refusal);
         return std::string("Reprise intro accepted — rewind started (auto-resolves; step_ticks)");
     }
     if (id == "boss_entrance" || id == "boss_death" || id == "reprise_rewind")

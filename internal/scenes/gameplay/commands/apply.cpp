@@ -204,13 +204,16 @@ commandOutcome applyRecordedCommand(commandPort& s, const encounterCommand& c) {
         case commandKind::reprise:
         case commandKind::repriseAnswer: s.playRecordedRepriseRequest(); return {};
         case commandKind::pause:
-            if (sh.state == StatePlaying || sh.state == StateWaveComplete) {
-                sh.prePauseState = sh.state;
-                sh.state = StatePaused;
-            }
-            return {};
         case commandKind::resume:
-            if (sh.state == StatePaused) sh.state = sh.prePauseState;
+        case commandKind::pauseSet:
+            if (c.kind == commandKind::pause || (c.kind == commandKind::pauseSet && c.index != 0)) {
+                if (sh.state == StatePlaying || sh.state == StateWaveComplete) {
+                    sh.prePauseState = sh.state;
+                    sh.state = StatePaused;
+                }
+            } else if (sh.state == StatePaused) {
+                sh.state = sh.prePauseState;
+            }
             return {};
         case commandKind::undo: undoPlacement(s, t); return {};
         case commandKind::targetMode:
@@ -264,19 +267,21 @@ namespace {
 
 // No tick runs while the Reprise rewinds the field and a command is taken only
 // inside one: a command that would change the field then is refused, so the
-// replay never meets it at another tick. Speed and pause change no tick, and
-// the director's commands act on the director.
+// replay never meets it at another tick. Speed and pause change no tick, the
+// director's commands act on the director and a briefing read only marks a seat.
 bool heldByRewind(commandPort& s, commandKind k) {
     RepriseRewinder* r = s.host().reprise;
     if (r == nullptr || !r->IsRewinding()) return false;
     switch (k) {
         case commandKind::speed:
         case commandKind::speedSet:
+        case commandKind::pauseSet:
         case commandKind::simSpeed:
         case commandKind::pause:
         case commandKind::resume:
         case commandKind::rush:
-        case commandKind::fermata: return false;
+        case commandKind::fermata:
+        case commandKind::coopBriefing: return false;
         default: return true;
     }
 }
@@ -393,7 +398,8 @@ commandOutcome applyPlayerCommand(commandPort& s, const encounterCommand& c, pla
         }
         // The tick's start records a change of the simulation speed itself.
         case commandKind::simSpeed:
-        case commandKind::speedSet: return applyRecordedCommand(s, c);
+        case commandKind::speedSet:
+        case commandKind::pauseSet: return applyRecordedCommand(s, c);
         case commandKind::pause:
         case commandKind::resume:
         case commandKind::sentinelAim: {

@@ -47,7 +47,11 @@ enum class commandKind : uint8_t {
     // index: the game speed's index, set as it stands. The shell's own
     // setting (the entry's, a card's slow motion ending, the host's frame,
     // co-op's agreed proposal): never a seat's proposal, never recorded.
-    speedSet
+    speedSet,
+    // index: 1 pauses, 0 resumes. The shell's own pause (the menu's, a lost
+    // focus, a co-op seat's key before the seats agree): never a seat's
+    // proposal, never recorded.
+    pauseSet
 };
 
 // A route action's fields as they travel.

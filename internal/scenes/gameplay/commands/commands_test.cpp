@@ -63,6 +63,9 @@ TEST(CommandWire, SpeedValueAndRepriseAnswerTravelAsThePeerTakesThem) {
     EXPECT_EQ(actionOf(simSpeed)->SpeedValue, 0.5);
     // The introduction's answer goes as a request, which playback turns back into the answer.
     EXPECT_EQ(actionOf(made(commandKind::repriseAnswer))->Type, replay::ActionReprise);
+    // The shell's own settings and the director's commands are never recorded or sent.
+    for (commandKind k : {commandKind::speedSet, commandKind::pauseSet, commandKind::rush, commandKind::fermata})
+        EXPECT_FALSE(actionOf(made(k)).has_value()) << int(k);
 }
 
 TEST(CommandWire, GroupUpgradeIsOneCommandPerTowerAndOthersNone) {

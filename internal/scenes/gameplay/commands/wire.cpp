@@ -89,7 +89,8 @@ std::optional<replay::Action> actionOf(const encounterCommand& c) {
         case commandKind::rush:
         case commandKind::fermata: return std::nullopt;
         // The speed the shell sets is the tick start's to record.
-        case commandKind::speedSet: return std::nullopt;
+        case commandKind::speedSet:
+        case commandKind::pauseSet: return std::nullopt;
     }
     a.TowerID = c.tower;
     return a;

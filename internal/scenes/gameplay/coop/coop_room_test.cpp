@@ -133,6 +133,22 @@ TEST_F(coopEntry, TheSpeedKeySetsTheSpeed) {
     EXPECT_EQ(s.GameSpeedIndex(), from + 1);
 }
 
+// The shell's own pause (the menu's, the seat's pause key) holds and frees the
+// game here and now: no proposal, nothing a partner takes.
+TEST_F(coopEntry, TheShellsPauseIsNoProposal) {
+    Scene& s = enter(ModeCoop, 1);
+    const coop::coopRuntime& rt = SceneDoor::coop(s).runtime();
+    ASSERT_TRUE(rt.Active);
+    const GameState before = s.State();
+    ASSERT_TRUE(before == StatePlaying || before == StateWaveComplete);
+    ASSERT_TRUE(submitTrustedCommand(s, indexCommand(commandKind::pauseSet, 1)));
+    EXPECT_EQ(s.State(), StatePaused);
+    EXPECT_EQ(rt.Proposal.Kind, coop::coopProposalKind::None);
+    ASSERT_TRUE(submitTrustedCommand(s, indexCommand(commandKind::pauseSet, 0)));
+    EXPECT_EQ(s.State(), before);
+    EXPECT_EQ(rt.Proposal.Kind, coop::coopProposalKind::None);
+}
+
 // The shell's own speed setting is no seat's proposal; a proposal both seats
 // accept sets the speed through it, from inside the seat's command.
 TEST_F(coopEntry, TheShellsSpeedIsNoProposalAndAnAgreedOneSetsIt) {

@@ -67,10 +67,8 @@ pauseListLayout currentPauseMenuLayout(endOfLevelRoomView room) {
 }
 
 bool requestLocalPause(endOfLevelRoom room) {
-    sceneShellState& sh = room.shell();
     // The two-seat pause request joins with co-op; alone the game pauses here.
-    sh.prePauseState = sh.state;
-    sh.state = StatePaused;
+    (void)submitTrustedCommand(room, indexCommand(commandKind::pauseSet, 1));
     return true;
 }
 
@@ -82,7 +80,7 @@ void requestLocalResume(endOfLevelRoom room) {
     sceneShellState& sh = room.shell();
     if (sh.state != StatePaused) return;
     if (room.world().gameMode == ModeCoop) {
-        sh.state = sh.prePauseState;
+        (void)submitTrustedCommand(room, indexCommand(commandKind::pauseSet, 0));
         return;
     }
     // Recorded: a replay that met the pause key's pause must not stay paused.
