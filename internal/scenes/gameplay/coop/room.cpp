@@ -671,12 +671,9 @@ bool finishCoopBriefing(coopRoom room) {
     if ((rt.BriefingReadyMask & bit) != 0) return true;  // sent once
     encounterCommand c;
     c.kind = commandKind::coopBriefing, c.seat = uint8_t(seat);
-    if (mp.isHost) {
-        (void)applyCoopControl(room, c, true);
-    } else {
-        rt.BriefingReadyMask |= bit;
-        sendCommand(room, c);
-    }
+    // The guest marks its own seat at once; the host's mark is the command's.
+    if (!mp.isHost) rt.BriefingReadyMask |= bit;
+    (void)submitCommand(room, c);
     return true;
 }
 
