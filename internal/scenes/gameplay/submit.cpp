@@ -63,7 +63,7 @@ public:
 
     void ariaHotkey(int64_t slot) override { handleARIAHotkey(s, slot); }
     void ariaTargetClick(double x, double y) override { handleARIATargetClick(s, x, y); }
-    void ariaFromPlayerInput(int64_t slot) override { activateARIAFromPlayerInput(s, slot); }
+    bool ariaFromPlayerInput(int64_t slot) override { return activateARIAFromPlayerInput(s, slot); }
     void cancelAriaTargeting() override { cancelARIATargeting(s); }
     void repriseActivation() override { handleRepriseActivation(s); }
     void acceptReprisePrompt() override { gameplay::acceptReprisePrompt(s); }

@@ -7,7 +7,6 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
-#include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -28,11 +27,6 @@ void pushAriaEvent(ariaRoom s, std::string_view kind, const ARIAAbility& ab) {
 bool offlineOrHost(ariaRoomView s) {
     const multiplayerState& mp = s.modes().mp;
     return mp.conn == nullptr || mp.isHost;
-}
-
-// A slot press goes to the replay recorder (and, in a networked match, to the peer).
-void sendSlotPress(ariaRoom s, int64_t slot) {
-    sendCommand(s, indexCommand(commandKind::ariaSlot, slot));
 }
 
 bool twoSeat(const World& w) { return w.gameMode == ModeCoop || w.gameMode == ModeVersus; }
@@ -130,16 +124,15 @@ void enterARIAEncounter(ariaRoom s) {
     if (!showcase) startStageBriefing(s);
 }
 
-void activateARIAFromPlayerInput(ariaRoom s, int64_t slot) {
-    if (slot < 0 || slot > 3) return;
+bool activateARIAFromPlayerInput(ariaRoom s, int64_t slot) {
+    if (slot < 0 || slot > 3) return false;
     ariaState& a = s.run().aria;
-    // A slot holding Reprise hands over to the Reprise request, which sends its own action.
     if (a.abilities[size_t(slot)].Type == AT::Reprise) {
         handleRepriseActivation(s);
-        return;
+        return false;
     }
     if (offlineOrHost(s)) handleARIAHotkey(s, slot);
-    sendSlotPress(s, slot);
+    return true;
 }
 
 void handleARIAHotkey(ariaRoom s, int64_t slot) {

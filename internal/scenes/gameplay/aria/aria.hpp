@@ -24,8 +24,10 @@ struct Tower;
 
 // Fills the four slots for the entered encounter and empties the world objects.
 void enterARIAEncounter(ariaRoom s);
-// The local player's request: a slot press, sent as action 7 whatever it did.
-void activateARIAFromPlayerInput(ariaRoom s, int64_t slot);
+// The local player's request: a slot press, to be sent as action 7 whatever it
+// did (true); a slot holding Reprise hands over to the Reprise request, which
+// sends its own (false), as does a slot out of range.
+bool activateARIAFromPlayerInput(ariaRoom s, int64_t slot);
 // Casts an instant ability, or arms (disarms) a targeted one.
 void handleARIAHotkey(ariaRoom s, int64_t slot);
 // Casts the armed slot at a battlefield point.

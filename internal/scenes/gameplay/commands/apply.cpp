@@ -355,7 +355,10 @@ commandOutcome applyPlayerCommand(commandPort& s, const encounterCommand& c, pla
             sendCommand(s, sent);
             return {};
         }
-        case commandKind::ariaSlot: s.ariaFromPlayerInput(c.index); return {};
+        case commandKind::ariaSlot:
+            // The press is recorded (and sent to a peer) whatever it did.
+            if (s.ariaFromPlayerInput(c.index)) sendCommand(s, indexCommand(commandKind::ariaSlot, c.index));
+            return {};
         case commandKind::ariaTarget: {
             if (form.click) {
                 // The click is recorded whatever it hit; a guest's is aimed by the host.

@@ -68,7 +68,7 @@ public:
     // The companion's slots and the Reprise.
     virtual void ariaHotkey(int64_t slot) = 0;
     virtual void ariaTargetClick(double x, double y) = 0;
-    virtual void ariaFromPlayerInput(int64_t slot) = 0;
+    virtual bool ariaFromPlayerInput(int64_t slot) = 0;  // true: the press is to be sent
     virtual void cancelAriaTargeting() = 0;
     virtual void repriseActivation() = 0;
     virtual void acceptReprisePrompt() = 0;

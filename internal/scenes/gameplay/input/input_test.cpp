@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
@@ -226,7 +227,7 @@ TEST_F(PlayerInput, LocalCommandsAreSentForTheReplay) {
     const int place = replay::ActionPlace, undo = replay::ActionUndo, upgrade = replay::ActionUpgrade,
               cycle = replay::ActionCycleMode, sell = replay::ActionSell;
     EXPECT_EQ(recordedTypes(s), (std::vector<int>{place, undo, place, upgrade, cycle, sell}));
-    activateARIAFromPlayerInput(s, 1);  // ARIA's slot press, whatever the slot holds
+    (void)submitCommand(s, indexCommand(commandKind::ariaSlot, 1), playerClick);  // ARIA's slot press, whatever the slot holds
     EXPECT_EQ(recordedTypes(s).back(), int(replay::ActionARIAHotkey));
 
     // A networked guest only asks: nothing is placed or sold here.
