@@ -11,6 +11,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::bench {
@@ -20,9 +21,10 @@ using namespace hw::gameplay;
 constexpr int towerCount = 512, enemyCount = 8192, projectileCount = 4000, bossCount = 16;
 
 struct fullField {
-    // The numbers are the field's own, not the World's to delete.
-    ~fullField() { w.damageNumbers.clear(); }
+    // The numbers are the field's own, not the presentation's to delete.
+    ~fullField() { look.marks.numbers.clear(); }
     World w;
+    scenePresentation look;
     std::vector<Tower> towers = std::vector<Tower>(towerCount);
     std::vector<Enemy> enemies = std::vector<Enemy>(enemyCount);
     std::vector<Projectile> projectiles = std::vector<Projectile>(projectileCount);
@@ -68,7 +70,7 @@ struct fullField {
             n.Pos = {400 + 45.0 * double(i), 300 + 20.0 * double(i % 7)};
             n.Damage = 10.0 * double(i + 1), n.Timer = 0.05 * double(i % 10), n.MaxTime = 0.8, n.ScaleAnim = 1;
             n.setDamageText(false, n.Damage);
-            w.damageNumbers.push_back(&numbers[i]);
+            look.marks.numbers.push_back(&numbers[i]);
         }
     }
 };

@@ -35,14 +35,13 @@ void BM_FullCapacityFrame(benchmark::State& state) {
 
     auto screen = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1920, 1080), drovik::atlas::ImageTypeScreen);
     static hw::bench::fullField field;
-    static scenePresentation presentation;
     render::battlefieldRenderer r;
     render::frameInputs in = hw::bench::fullFieldFrameInputs();
     hw::bench::RecordFrame(g, [&] { r.prepareEncounter(field.w); });
 
     auto frame = [&] {
         hw::bench::RecordFrame(g, [&] {
-            r.drawProductionFrame(screen.get(), field.w, presentation, in);
+            r.drawProductionFrame(screen.get(), field.w, field.look, in);
         });
     };
     for (int i = 0; i < 120; i++) frame();  // warm-up: text runs, atlas pages, queues

@@ -46,7 +46,6 @@ void BM_FullCapacityFrameOnMesa(benchmark::State& state) {
 
     auto screen = drovik::NewImage(1920, 1080);
     static hw::bench::fullField field;
-    static scenePresentation presentation;
     render::battlefieldRenderer r;
     render::frameInputs in = hw::bench::fullFieldFrameInputs();
     (void)drovik::testgl::frame([&] { r.prepareEncounter(field.w); });
@@ -56,7 +55,7 @@ void BM_FullCapacityFrameOnMesa(benchmark::State& state) {
     auto frame = [&](bool measured) {
         if (!drovik::atlas::BeginFrame(g)) return false;
         if (measured) record.Start();
-        r.drawProductionFrame(screen.get(), field.w, presentation, in);
+        r.drawProductionFrame(screen.get(), field.w, field.look, in);
         if (measured) record.Stop(1e3), submit.Start(), raster.Start();
         const bool ended = drovik::atlas::EndFrame(g) && drovik::atlas::SwapBuffers(g);
         if (measured) submit.Stop(1e3);

@@ -41,7 +41,7 @@ void updateBossDeathAnimation(shellStepRoom s, double dt) {
     World& w = s.world();
     p.bossDeathTimer -= dt;
     if (p.bossDeathFlashTimer > 0) p.bossDeathFlashTimer -= dt;
-    showCombatVisuals(w, p.explosions);
+    showCombatVisuals(w, p.explosions, p.marks);
     if (p.particles != nullptr) {
         p.particles->AdvanceParticles(dt);
         if (!w.perf.reducedQuality) p.particles->AdvanceWarpGrid(dt);

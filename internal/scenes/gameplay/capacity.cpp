@@ -41,6 +41,7 @@ void prepareEncounterCapacity(shellStepRoom s) {
     resetEnemyIntroForLevel(s);
 
     prepareWorldCapacity(world, director, p, s.capacityHost());
+    look.marks.prepare(p);
     // Versus builds with the competitive kit, not the profile's unlocks.
     if (world.gameMode == ModeVersus) prepareProductionVersusTowerLoadouts(world.towerSide);
     world.towerKit = world.gameMode == ModeVersus ? &productionVersusTowerKitRules() : nullptr;

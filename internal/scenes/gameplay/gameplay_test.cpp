@@ -302,32 +302,30 @@ TEST(Pools, PrewarmAndTrim) {
         pools.prewarm(plan);
         EXPECT_EQ(count.Count(), 0u);
     }
-    auto& fx = pools.impactEffectPool;
+    combatMarks marks;
+    auto& fx = marks.freeImpacts;
     while (fx.size() < 600) fx.push_back(new ImpactEffect());
     size_t cap = fx.capacity();
-    pools.trim();
+    marks.trim();
     EXPECT_EQ(fx.size(), 512u);
     EXPECT_EQ(fx.capacity(), cap);
 }
 
 TEST_F(GameplayScene, DamageNumberLimits) {
     // Before freezing: 30 live numbers, new ones made when the pool is empty.
-    for (int i = 0; i < 30; ++i) {
-        DamageNumber* d = SceneDoor::world(scene).acquireDamageNumber();
-        ASSERT_NE(d, nullptr);
-        SceneDoor::world(scene).damageNumbers.push_back(d);
-    }
-    EXPECT_EQ(SceneDoor::world(scene).acquireDamageNumber(), nullptr);
+    World& w = SceneDoor::world(scene);
+    combatMarks& marks = SceneDoor::presentation(scene).marks;
+    for (int i = 0; i < 31; ++i) SpawnStatusText(w, "SLOW", {}, 0, 0);
+    takeDamageNumbers(w, marks);
+    EXPECT_EQ(marks.numbers.size(), 30u);
     scene.clearRuntimeCombatEntities();
+    EXPECT_TRUE(marks.numbers.empty());
 
     enter(ModeCampaign, 5);
-    SceneDoor::world(scene).capacityPlan.DamageNumbers = 0;  // a frozen limit of 0 falls back to 30
-    int got = 0;
-    while (DamageNumber* d = SceneDoor::world(scene).acquireDamageNumber()) {
-        SceneDoor::world(scene).damageNumbers.push_back(d);
-        ++got;
-    }
-    EXPECT_EQ(got, 30);
+    w.capacityPlan.DamageNumbers = 0;  // a frozen limit of 0 falls back to 30
+    for (int i = 0; i < 40; ++i) SpawnStatusText(w, "SLOW", {}, 0, 0);
+    takeDamageNumbers(w, marks);
+    EXPECT_EQ(marks.numbers.size(), 30u);
 }
 
 TEST_F(GameplayScene, EntryBuildsEncounter) {

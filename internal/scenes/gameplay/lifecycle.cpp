@@ -48,34 +48,31 @@ std::vector<WaveDef> cloneEncounterWaves(const std::vector<WaveDef>& src) {
 }
 
 void Scene::clearRuntimeCombatEntities() {
-    for (Enemy* e : worldPart.enemies) worldPart.pools.returnEnemy(e);
-    if (worldPart.bossPendingEnemy != nullptr && std::find(worldPart.enemies.begin(), worldPart.enemies.end(), worldPart.bossPendingEnemy) == worldPart.enemies.end())
-        worldPart.pools.returnEnemy(worldPart.bossPendingEnemy);
-    worldPart.bossPendingEnemy = nullptr;
-    for (Projectile* p : worldPart.projectiles) worldPart.pools.returnProjectile(p);
-    for (DamageNumber* d : worldPart.damageNumbers) worldPart.pools.returnDamageNumber(d);
-    for (PoisonCloud* c : worldPart.poisonClouds) worldPart.pools.returnPoisonCloud(c);
-    for (ImpactEffect* e : worldPart.impactEffects) worldPart.pools.returnImpactEffect(e);
-    worldPart.enemies.clear();
-    worldPart.projectiles.clear();
-    worldPart.damageNumbers.clear();
-    worldPart.poisonClouds.clear();
-    worldPart.impactEffects.clear();
-    worldPart.aliveEnemies.clear();
-    worldPart.aliveProjectiles.clear();
-    worldPart.spawnBuffer.clear();
-    worldPart.activeSwarmDrones.clear();
-    worldPart.swarmDroneAdmissionUsed = 0;
-    worldPart.hitEnemyBuffer.clear();
-    worldPart.clusterTargetBuffer.clear();
-    worldPart.workers.projectileHitResults.clear();
-    wavesPart.bossEntrance = false;
-    wavesPart.bossEntranceTimer = 0;
-    presentationPart.bossEntranceFlashTimer = 0;
-    wavesPart.bossEntranceName = {};
-    worldPart.bossActive = nullptr;
-    presentationPart.bossHealthBarAlpha = 0;
-    presentationPart.bossDeathAnimation = false;
+    for (Enemy* e : enemies) pools.returnEnemy(e);
+    if (bossPendingEnemy != nullptr && std::find(enemies.begin(), enemies.end(), bossPendingEnemy) == enemies.end())
+        pools.returnEnemy(bossPendingEnemy);
+    bossPendingEnemy = nullptr;
+    for (Projectile* p : projectiles) pools.returnProjectile(p);
+    for (PoisonCloud* c : poisonClouds) pools.returnPoisonCloud(c);
+    enemies.clear();
+    projectiles.clear();
+    poisonClouds.clear();
+    marks.clear();
+    aliveEnemies.clear();
+    aliveProjectiles.clear();
+    spawnBuffer.clear();
+    activeSwarmDrones.clear();
+    swarmDroneAdmissionUsed = 0;
+    hitEnemyBuffer.clear();
+    clusterTargetBuffer.clear();
+    workers.projectileHitResults.clear();
+    bossEntrance = false;
+    bossEntranceTimer = 0;
+    bossEntranceFlashTimer = 0;
+    bossEntranceName = {};
+    bossActive = nullptr;
+    bossHealthBarAlpha = 0;
+    bossDeathAnimation = false;
 }
 
 void Scene::clearRuntimeTowerRoots() {
@@ -312,7 +309,8 @@ void Scene::OnExit() {
     if (auto* f = dynamic_cast<profileFlusher*>(hostPart.saveManager)) f->FlushNow();
     if (!worldPart.versusArenaChild && worldPart.perf.gcPolicyOn) worldPart.perf.gcPolicyOn = false;  // target restored: nothing to set
     releaseEncounterState();
-    worldPart.pools.trim();
+    pools.trim();
+    marks.trim();
     closeTrainingPractice(*this);
     if (hostPart.saveManager != nullptr && hostPart.saveManager->IsPerfLoggingEnabled()) {
         uint64_t frames = worldPart.perf.frames == 0 ? 1 : worldPart.perf.frames;

@@ -100,7 +100,7 @@ void emitPerformanceDrop(shellStepRoom s, double fps, std::chrono::system_clock:
     const auto& enemies = world.enemies;
     const auto& projectiles = world.projectiles;
     const auto& towers = world.towers;
-    const auto& damageNumbers = world.damageNumbers;
+    const auto& damageNumbers = s.presentation().marks.numbers;
     const waveManager& waveMgr = s.waves().waveMgr;
     const int64_t state = s.State();
     char header[log::HeaderSize];

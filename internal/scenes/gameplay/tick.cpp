@@ -79,16 +79,18 @@ void Scene::advanceScreenShake(double s) {
     postTickEvent(shakeEvent(worldPart.shake));
 }
 
-void Scene::takeCombatVisuals() { showCombatVisuals(worldPart, presentationPart.explosions); }
+void Scene::takeCombatVisuals() { showCombatVisuals(*this, explosions, marks); }
 
 void Scene::updatePresentationAfterTick(double s) {
     takeCombatVisuals();
-    if (presentationPart.particles != nullptr) presentationPart.particles->AdvanceParticles(s);
-    presentationPart.explosions.Update(s);
-    ageCombatEffects(worldPart, s);
-    updateDamageAccumulators(worldPart, s);
-    updateDamageNumbers(worldPart, s);
-    if (presentationPart.waveFlashTimer > 0) presentationPart.waveFlashTimer -= s;
+    if (particles != nullptr) particles->AdvanceParticles(s);
+    explosions.Update(s);
+    ageCombatEffects(*this, s);
+    updateImpactEffects(marks, time);
+    updateDamageAccumulators(*this, s);
+    takeDamageNumbers(*this, marks);  // the sums just flushed age with the rest
+    updateDamageNumbers(marks, s);
+    if (waveFlashTimer > 0) waveFlashTimer -= s;
     advanceScreenShake(s);
     // A field of 300 enemies or more leaves the grid where it is.
     if (presentationPart.particles != nullptr && !worldPart.perf.reducedQuality && worldPart.enemies.size() < 300) presentationPart.particles->AdvanceWarpGrid(s);

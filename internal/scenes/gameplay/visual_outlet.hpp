@@ -1,24 +1,68 @@
 #pragma once
 
-// Where the World's posted visuals go on screen: the rings, arcs and flashes
-// into its pools, the particles and warp impulses to the effects installed
-// on its tower and enemy sides. They share one visual generator with what the
-// shell shows itself, so everything goes through the World's buffer and is
-// taken in the order posted, before the particles advance and before a frame
+// Where the World's posted visuals go on screen: the rings and arcs into its
+// pools, the flashes, impact effects and floating numbers into the
+// presentation's, the particles and warp impulses to the effects installed
+// on its tower and enemy sides. The particles share one visual generator with
+// what the shell shows itself, so everything goes through the World's buffers
+// and is taken in the order posted, before anything ages and before a frame
 // is drawn.
+
+#include <cstddef>
+#include <vector>
 
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/world/combat_visuals.hpp"
+#include "internal/scenes/gameplay/world/damage_numbers.hpp"
+#include "internal/scenes/gameplay/world/entities.hpp"
 
 namespace hw::gameplay {
 
 struct World;
+struct EncounterCapacityPlan;
+class Rand;
+
+inline constexpr size_t damageNumberPoolCap = 512;
+inline constexpr size_t impactEffectPoolCap = 512;
+
+// The floating numbers and impact effects on screen, with their free lists.
+// Whatever it holds is deleted with it.
+struct combatMarks {
+    combatMarks() = default;
+    ~combatMarks();
+    combatMarks(const combatMarks&) = delete;
+    combatMarks& operator=(const combatMarks&) = delete;
+
+    std::vector<DamageNumber*> numbers;
+    std::vector<ImpactEffect*> impacts;
+    std::vector<DamageNumber*> freeNumbers;
+    std::vector<ImpactEffect*> freeImpacts;
+
+    // The live lists sized for the plan and the free lists filled to it.
+    void prepare(const EncounterCapacityPlan& plan);
+    // The live records back to the free lists.
+    void clear();
+    // The free lists cut to their caps.
+    void trim();
+};
 
 // One particle record through the side's effects; nothing without them, and
 // nothing for the pools' kinds.
 void showCombatParticle(World& w, const combatVisual& v);
+// An impact record into the marks: refused at 32 live, or at the plan's limit
+// once the World is frozen.
+void placeImpactEffect(const World& w, combatMarks& marks, const combatVisual& v);
+// Takes the posted numbers in order: jittered from the visual generator (the
+// preview's hits from preview, and none without it), refused at 30 live.
+void takeDamageNumbers(World& w, combatMarks& marks, Rand* preview = nullptr);
 // Takes every posted record in order: rings and arcs into the World's pools,
-// flashes into the presentation's, particles to the effects.
-void showCombatVisuals(World& w, explosionPool& flashes);
+// flashes, impacts and numbers into the presentation's, particles to the effects.
+void showCombatVisuals(World& w, explosionPool& flashes, combatMarks& marks);
+
+// Moves, animates and retires the live numbers, keeping the order of the rest.
+void updateDamageNumbers(combatMarks& marks, double dt);
+// Retires the impact effects whose time has run out on the encounter clock
+// at now, keeping the order of the rest.
+void updateImpactEffects(combatMarks& marks, double now);
 
 }  // namespace hw::gameplay

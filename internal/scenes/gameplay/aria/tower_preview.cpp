@@ -172,9 +172,9 @@ void TowerPreview::explode(geom::Vec2 at, int64_t n, data::Color c) {
 }
 
 void TowerPreview::emitDamage(const Enemy* e, bool armored, double value, const data::Color* tint) {
-    const size_t before = w_.damageNumbers.size();
-    spawnDamageNumber(w_, visualRNG_, false, armored, e->Pos.X, e->Pos.Y, value);
-    if (tint != nullptr && w_.damageNumbers.size() > before) w_.damageNumbers.back()->Color = *tint;
+    spawnDamageNumber(w_, false, armored, tint != nullptr ? *tint : data::Color{255, 255, 255, 255}, e->Pos.X, e->Pos.Y,
+                      value);
+    takeDamageNumbers(w_, marks_, &visualRNG_);  // its jitter drawn now, in turn with the generator's other draws
 }
 
 void TowerPreview::stepEnemies(double dt) {
@@ -468,10 +468,17 @@ void TowerPreview::UpdateDemo(double dt) {
     compactEnemies();
     for (Tower* t : w_.towers) stepTower(t, dt);
     w_.updateProjectiles(dt);
-    // Its particles in the order posted; it draws no rings, arcs or flashes.
-    w_.visuals.drain([this](const combatVisual& v) { showCombatParticle(w_, v); });
-    updateDamageNumbers(w_, dt);
-    updateImpactEffects(w_);
+    // Its particles and impacts in the order posted; it draws no rings, arcs or flashes.
+    w_.visuals.drain([this](const combatVisual& v) {
+        if (v.kind == combatVisualKind::impactEffect) {
+            placeImpactEffect(w_, marks_, v);
+        } else {
+            showCombatParticle(w_, v);
+        }
+    });
+    takeDamageNumbers(w_, marks_, &visualRNG_);
+    updateDamageNumbers(marks_, dt);
+    updateImpactEffects(marks_, w_.time);
 }
 
 void TowerPreview::releaseTowers() {
@@ -493,10 +500,7 @@ void TowerPreview::releaseCombat() {
     w_.aliveProjectiles.clear();
     for (PoisonCloud* c : w_.poisonClouds) w_.pools.returnPoisonCloud(c);
     w_.poisonClouds.clear();
-    for (DamageNumber* d : w_.damageNumbers) w_.pools.returnDamageNumber(d);
-    w_.damageNumbers.clear();
-    for (ImpactEffect* e : w_.impactEffects) w_.pools.returnImpactEffect(e);
-    w_.impactEffects.clear();
+    marks_.clear();
 }
 
 void TowerPreview::SetDemoTower(std::string_view tower) {

@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/scenes/gameplay/world/state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/visual_outlet.hpp"
 
 namespace hw::gameplay {
 
@@ -47,7 +48,7 @@ public:
     TowerPreview& operator=(const TowerPreview&) = delete;
 
     // Explosions and muzzle flashes go to the sink; none shows nothing. The
-    // preview's own damage numbers live in its World. Hits that the borrowed
+    // preview keeps its own damage numbers. Hits that the borrowed
     // projectile code accumulates are never flushed here, as in the encounter
     // they flush on the enemy update the preview does not run.
     void setEffects(towerEffectSink* fx);
@@ -59,6 +60,7 @@ public:
 
     const demoState& demo() const { return demo_; }
     const World& world() const { return w_; }
+    const combatMarks& marks() const { return marks_; }
     World& worldForTests() { return w_; }
     // The generator of every visual draw: jitter, splash spacing, particles.
     Rand& visualRNG() { return visualRNG_; }
@@ -87,6 +89,7 @@ private:
     void releaseCombat();
 
     World w_;
+    combatMarks marks_;
     demoState demo_;
     Rand visualRNG_;
     clockFn clock_;

@@ -171,7 +171,7 @@ TEST(TowerPreview, TeslaChainsAtMostThreeDistinctEnemies) {
     bool numbers = false;
     for (int k = 0; k < 120; ++k) {
         v.run(1);
-        numbers |= !w.damageNumbers.empty();
+        numbers |= !v.p.marks().numbers.empty();
         const Tower* t = w.towers[0];
         ASSERT_LE(t->TeslaChainCount, 3);
         for (int64_t i = 0; i < t->TeslaChainCount; ++i)
@@ -214,10 +214,10 @@ TEST(TowerPreview, BeamDamageNumbersEveryFifteenHundredths) {
     v.run(40);
     // 40 ticks of 1/60 s, shorter than a number's life: one every 0.15 s, in
     // the preview's own list.
-    EXPECT_EQ(w.damageNumbers.size(), 4u);
+    EXPECT_EQ(v.p.marks().numbers.size(), 4u);
     // In the tower's colour, where the encounter's numbers stay white.
     const data::Color beam = data::GetTower("beam")->Color;
-    for (const DamageNumber* d : w.damageNumbers) EXPECT_EQ(d->Color, beam);
+    for (const DamageNumber* d : v.p.marks().numbers) EXPECT_EQ(d->Color, beam);
     EXPECT_EQ(DamageNumber{}.Color, (data::Color{255, 255, 255, 255}));
 }
 
@@ -256,8 +256,8 @@ TEST(TowerPreview, ImpactEffectsRetireWhenTheirTimeRunsOut) {
     size_t most = 0;
     for (int i = 0; i < 600; ++i) {
         v.run(1);
-        most = std::max(most, v.w().impactEffects.size());
-        for (const ImpactEffect* e : v.w().impactEffects) ASSERT_LT(v.w().time - e->StartTime, e->Duration);
+        most = std::max(most, v.p.marks().impacts.size());
+        for (const ImpactEffect* e : v.p.marks().impacts) ASSERT_LT(v.w().time - e->StartTime, e->Duration);
     }
     EXPECT_GT(most, 0u);
 }

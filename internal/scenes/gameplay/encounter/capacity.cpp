@@ -181,10 +181,8 @@ void prepareWorldCapacity(World& w, sceneWaveDirector& d, const EncounterCapacit
     prepareEncounterSlice(w.hitEnemyBuffer, p.QueryResults);
     prepareEncounterSlice(w.clusterTargetBuffer, 5);
 
-    reserveEncounterSlice(w.damageNumbers, p.DamageNumbers);
     reserveEncounterSlice(w.coreZizidues, p.CoreZizidues);
     reserveEncounterSlice(w.poisonClouds, p.PoisonClouds);
-    reserveEncounterSlice(w.impactEffects, p.ImpactEffects);
     reserveEncounterSlice(w.splashRings, p.SplashRings);
     reserveEncounterSlice(w.chainArcs, p.ChainArcs);
     reserveEncounterSlice(w.tempoTowers, p.Towers);

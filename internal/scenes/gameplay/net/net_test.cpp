@@ -1650,12 +1650,12 @@ TEST_F(netPair, GuestsVisualSystemsRunOnItsOwnClock) {
     SceneDoor::waves(guest.scene).alerts.flyingTimer = 0.05;
     ASSERT_TRUE(sendStateFrame(host.scene));
     ASSERT_TRUE(guest.scene.Update());
-    World& gw = SceneDoor::world(guest.scene);
-    ASSERT_EQ(gw.damageNumbers.size(), 1u);
-    EXPECT_TRUE(gw.damageNumbers[0]->IsCrit);
-    EXPECT_NEAR(gw.damageNumbers[0]->Pos.X, 800, 40);
-    for (int i = 0; i < 240 && !gw.damageNumbers.empty(); ++i) ASSERT_TRUE(guest.scene.Update());
-    EXPECT_TRUE(gw.damageNumbers.empty()) << "the number fades on the guest's updates";
+    const std::vector<DamageNumber*>& shown = SceneDoor::presentation(guest.scene).marks.numbers;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0]->IsCrit);
+    EXPECT_NEAR(shown[0]->Pos.X, 800, 40);
+    for (int i = 0; i < 240 && !shown.empty(); ++i) ASSERT_TRUE(guest.scene.Update());
+    EXPECT_TRUE(shown.empty()) << "the number fades on the guest's updates";
     EXPECT_GT(particles.aged, 0.5);
     EXPECT_LE(SceneDoor::waves(guest.scene).alerts.flyingTimer, 0);
     SceneDoor::presentation(guest.scene).particles = nullptr;

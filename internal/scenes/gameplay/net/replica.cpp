@@ -24,6 +24,7 @@
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
+#include "internal/scenes/gameplay/visual_outlet.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
 #include "internal/scenes/gameplay/versus/career_effects.hpp"
 
@@ -717,9 +718,12 @@ void updateClientVisuals(netRoom s, double dt) {
         p->AdvanceParticles(dt);
         if (!w.perf.reducedQuality && w.enemies.size() < 300) p->AdvanceWarpGrid(dt);
     }
+    scenePresentation& look = s.presentation();
+    showCombatVisuals(w, look.explosions, look.marks);
     updateDamageAccumulators(w, dt);
-    updateDamageNumbers(w, dt);
-    updateImpactEffects(w);
+    takeDamageNumbers(w, look.marks);
+    updateDamageNumbers(look.marks, dt);
+    updateImpactEffects(look.marks, w.time);
     tickEnemyAlerts(s.waves().alerts, dt);
     if (s.host().ariaOverlay != nullptr) s.host().ariaOverlay->Update(dt);
 }

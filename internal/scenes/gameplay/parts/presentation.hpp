@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/music_reactive.hpp"
 #include "internal/scenes/gameplay/route_targets.hpp"
 #include "internal/scenes/gameplay/vfx/shake.hpp"
+#include "internal/scenes/gameplay/visual_outlet.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
 
 namespace hw::gameplay {
@@ -78,6 +79,7 @@ struct scenePresentation {
     bool pauseMenuOpen = false;
     pauseState pause;
     explosionPool explosions;  // the flashes drawn, taken from the World's posted visuals
+    combatMarks marks;         // the numbers and impact effects drawn, taken the same way
     double waveFlashTimer = 0;
     double bossEntranceFlashTimer = 0;
     double bossHealthBarAlpha = 0;

@@ -72,6 +72,8 @@ struct splashField {
     // Every figure a splash hit writes, bit for bit.
     std::vector<uint64_t> state() {
         World& w = SceneDoor::world(scene);
+        combatMarks& marks = SceneDoor::presentation(scene).marks;
+        takeDamageNumbers(w, marks);
         std::vector<uint64_t> v;
         auto put = [&](double x) { v.push_back(std::bit_cast<uint64_t>(x)); };
         for (const Enemy* e : w.enemies) {
@@ -87,12 +89,12 @@ struct splashField {
         }
         // What the numbers show, and where the words stand; where the
         // numbers drift is the visual generator's.
-        for (const DamageNumber* d : w.damageNumbers) {
+        for (const DamageNumber* d : marks.numbers) {
             for (double x : {d->Damage, double(d->IsStatus), double(d->textLength)}) put(x);
             if (d->IsStatus) put(d->Pos.X), put(d->Pos.Y);
         }
         put(w.totalDamageDealt.load());
-        for (int64_t x : {w.numberRules.pendingAccumulators, int64_t(w.damageNumbers.size()), w.enemiesKilled,
+        for (int64_t x : {w.numberRules.pendingAccumulators, int64_t(marks.numbers.size()), w.enemiesKilled,
                           int64_t(w.enemies.size())})
             v.push_back(uint64_t(x));
         return v;

@@ -50,7 +50,7 @@ damageNumberStyle damageNumberStyleOf(const DamageNumber& d, double h) {
 // Numbers, words and labels in list order, later ones over earlier ones;
 // those well outside the field, faded out or squeezed to nothing are skipped.
 void drawDamageNumbers(frameCtx& f) {
-    drawDamageNumberList(f.dst, f.w.damageNumbers, f.area, f.r.res.boss, f.alpha, f.r.numberText);
+    drawDamageNumberList(f.dst, f.p.marks.numbers, f.area, f.r.res.boss, f.alpha, f.r.numberText);
 }
 
 void drawDamageNumberList(drovik::Image* dst, std::span<DamageNumber* const> numbers, const gameArea& a,

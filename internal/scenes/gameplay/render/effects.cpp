@@ -30,7 +30,7 @@ void drawSplashRings(frameCtx& f) {
 void drawImpactEffects(frameCtx& f) {
     shapes::ShockwaveShader* shock = shapes::Shockwave();
     shapes::ToxicPoolShader* pool = shapes::ToxicPool();
-    for (const ImpactEffect* fx : f.w.impactEffects) {
+    for (const ImpactEffect* fx : f.p.marks.impacts) {
         if (!(fx->Duration > 0)) continue;
         const double q = (f.t - fx->StartTime) / fx->Duration;
         if (!(q < 1) || !gameplayCircleVisible(f.area, fx->X, fx->Y, 48 + fx->Radius)) continue;

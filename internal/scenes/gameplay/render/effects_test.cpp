@@ -155,7 +155,7 @@ TEST_F(EncounterEffects, SteadyTicksWithEffectsAllocateNothing) {
         for (int i = 0; i < 600; ++i) {
             ASSERT_TRUE(enc.scene.Update().has_value());
             for (const splashRing& r : w.splashRings) rings += r.Timer > 0;
-            impacts += int64_t(w.impactEffects.size());
+            impacts += int64_t(enc.scene.presentation().marks.impacts.size());
             arcs += int64_t(w.chainArcs.size());
             for (const explosionEffect& e : enc.scene.presentation().explosions.slots) explosions += e.Active;
             particles = std::max(particles, fx.LiveParticles());

@@ -302,8 +302,9 @@ TEST_F(BattlefieldGolden, LevelOneDamageNumbers) {
     Rand visual(1);
     w.numberRules.visual = &visual;
     placeLevelOneTowers(enc.scene);
-    for (int i = 0; i < 2000 && w.damageNumbers.size() < 4; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
-    ASSERT_GE(w.damageNumbers.size(), 4u);
+    const std::vector<DamageNumber*>& shown = enc.scene.presentation().marks.numbers;
+    for (int i = 0; i < 2000 && shown.size() < 4; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    ASSERT_GE(shown.size(), 4u);
     battlefieldRenderer r;
     r.prepareEncounter(enc.scene.world());
     auto img = blankFrame();
@@ -382,9 +383,11 @@ TEST_F(BattlefieldGolden, WaveformBackdrop) {
 // shielded enemies, a boss with its status rings, damage numbers and a
 // placement refused next to a tower.
 struct combatField {
-    // The numbers and the cloud are the field's own, not the World's to delete.
-    ~combatField() { w.damageNumbers.clear(), w.poisonClouds.clear(); }
+    // The numbers and the cloud are the field's own, not the World's or the
+    // presentation's to delete.
+    ~combatField() { look.marks.numbers.clear(), w.poisonClouds.clear(); }
     World w;
+    scenePresentation look;  // no flash, no shake
     Tower tempo, pulse, beam, tesla;
     Enemy grunt, shielded, boss;
     Projectile shot, missile;
@@ -434,7 +437,7 @@ struct combatField {
             n.Pos = at, n.Damage = amount, n.Timer = timer, n.MaxTime = 0.8, n.ScaleAnim = scale;
             n.setDamageText(false, amount);
         }
-        for (auto& n : numbers) w.damageNumbers.push_back(&n);
+        for (auto& n : numbers) look.marks.numbers.push_back(&n);
     }
 };
 
@@ -442,7 +445,6 @@ TEST_F(BattlefieldGolden, CombatFeedback) {
     combatField c;
     ASSERT_NE(c.tempo.Def, nullptr);
     ASSERT_NE(c.boss.Def, nullptr);
-    scenePresentation presentation;  // no flash, no shake
     battlefieldRenderer r;
     r.prepareEncounter(c.w);
     frameInputs in;
@@ -451,7 +453,7 @@ TEST_F(BattlefieldGolden, CombatFeedback) {
     in.cursorX = 735, in.cursorY = 520;  // too close to the tempo tower
     in.selectedTower = &c.pulse;
     auto img = blankFrame();
-    r.drawProductionFrame(img.get(), c.w, presentation, in);
+    r.drawProductionFrame(img.get(), c.w, c.look, in);
     EXPECT_EQ(r.stats.placementCode, 4);
     EXPECT_EQ(r.res.boss.drawCount, 1);
     expectGolden("combat", img.get());
@@ -462,14 +464,13 @@ TEST_F(BattlefieldGolden, CombatFeedback) {
 // placement that differs between them.
 TEST_F(BattlefieldGolden, FreshRenderersDrawAFieldAlike) {
     combatField c;
-    scenePresentation presentation;
     auto frames = [&] {
         battlefieldRenderer r;
         r.prepareEncounter(c.w);
         std::array<std::vector<uint8_t>, 2> px;
         for (auto& p : px) {
             auto img = pictures::screenImage(W, H);
-            r.drawProductionFrame(img.get(), c.w, presentation, frameInputs{});
+            r.drawProductionFrame(img.get(), c.w, c.look, frameInputs{});
             p = drovik::testgl::pixels(img.get());
         }
         return px;

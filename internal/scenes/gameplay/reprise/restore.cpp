@@ -257,11 +257,9 @@ void restoreTalliesAndMaze(World& w, const GameSnapshot& snap) {
 // Numbers and impacts in the air belong to the present the rewind undoes.
 void clearTransientEffects(repriseRoom s) {
     World& w = s.world();
-    showCombatVisuals(w, s.presentation().explosions);  // what was posted before the rewind goes with the rest
-    for (DamageNumber* d : w.damageNumbers) w.pools.returnDamageNumber(d);
-    w.damageNumbers.clear();
-    for (ImpactEffect* e : w.impactEffects) w.pools.returnImpactEffect(e);
-    w.impactEffects.clear();
+    scenePresentation& look = s.presentation();
+    showCombatVisuals(w, look.explosions, look.marks);  // what was posted before the rewind goes with the rest
+    look.marks.clear();
     if (particleLayer* p = s.presentation().particles) p->ClearParticles();
 }
 

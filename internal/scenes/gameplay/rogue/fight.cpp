@@ -727,21 +727,9 @@ void rogueOnTowerSold(rogueEncounterRoom room, const Tower* t) {
 }
 
 void spawnRogueAnomalyText(rogueEncounterRoom room, std::string_view text, data::Color color) {
-    World& w = room.world();
-    if (w.damageNumbers.size() >= 30) return;
-    DamageNumber* d = w.acquireDamageNumber();
-    if (d == nullptr) return;
     const layoutMetrics area = room.host().input != nullptr ? room.host().input->Layout() : layoutMetrics{};
-    d->Pos = {area.gameAreaX + 0.5 * area.gameAreaW, area.gameAreaY + 0.32 * area.gameAreaH};
-    d->Vel = {0, -24};
-    d->setText(text);
-    d->IsText = true;
-    d->Timer = 0;
-    d->MaxTime = 1.2;
-    d->Color = color;
-    d->ScaleAnim = 0.95;
-    d->TextWidth = w.numberRules.measure != nullptr ? w.numberRules.measure->MeasureText(d->Text(), 14, true) : 0;
-    w.damageNumbers.push_back(d);
+    spawnAnomalyText(room.world(), text, color, area.gameAreaX + 0.5 * area.gameAreaW,
+                     area.gameAreaY + 0.32 * area.gameAreaH);
 }
 
 std::pair<bool, double> rogueFirstHitEffects(rogueEncounterRoom room, double critMultiplier, Enemy* e, bool crit,

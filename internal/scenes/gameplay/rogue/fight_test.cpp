@@ -33,8 +33,15 @@ struct rogueFight : rogueEntry {
         std::erase(w().enemies, e);
         s.handleEnemyReachedCore(e);
     }
+    // The numbers on screen, with what was posted taken first.
+    combatMarks& shown() {
+        combatMarks& m = SceneDoor::presentation(s).marks;
+        takeDamageNumbers(w(), m);
+        return m;
+    }
     std::string lastBanner() {
-        return w().damageNumbers.empty() ? "" : std::string(w().damageNumbers.back()->Text());
+        const combatMarks& m = shown();
+        return m.numbers.empty() ? "" : std::string(m.numbers.back()->Text());
     }
 };
 
@@ -102,7 +109,7 @@ TEST_F(rogueFight, CreditSiphonAtWaveStart) {
         SCOPED_TRACE(::testing::Message() << c.intensity << " of " << c.credits);
         enterWith([&](rogue::RogueEncounterConfig& cfg) { cfg.Anomalies = {{"credit_siphon", c.intensity}}; });
         w().currency = c.credits;
-        w().damageNumbers.clear();
+        shown().clear();
         rogueOnAnomalyWaveStart(s);
         EXPECT_EQ(w().currency, c.credits - c.taken);
         EXPECT_EQ(lastBanner(), c.taken > 0 ? "SIPHON -" + std::to_string(c.taken) : "");
@@ -125,7 +132,7 @@ TEST_F(rogueFight, CooldownDebtRefundsAQuickClear) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         enterWith([](rogue::RogueEncounterConfig& cfg) { cfg.Anomalies = {{"cooldown_debt", 0.5}}; });
-        w().damageNumbers.clear();
+        shown().clear();
         auto& slots = SceneDoor::ariaRun(s).aria.abilities;
         for (ARIAAbility& a : slots) a.Cooldown = 0;
         slots[1].Cooldown = slots[3].Cooldown = c.cooling;
@@ -139,17 +146,17 @@ TEST_F(rogueFight, CooldownDebtRefundsAQuickClear) {
 
 TEST_F(rogueFight, BannerIsDroppedWithThirtyNumbersShowing) {
     enterWith([](rogue::RogueEncounterConfig&) {});
-    w().damageNumbers.clear();
+    shown().clear();
     for (int i = 0; i < 29; ++i) spawnRogueAnomalyText(s, "x", {});
     spawnRogueAnomalyText(s, "SIPHON -1", {});
-    ASSERT_EQ(w().damageNumbers.size(), 30u);
-    const DamageNumber* d = w().damageNumbers.back();
+    ASSERT_EQ(shown().numbers.size(), 30u);
+    const DamageNumber* d = shown().numbers.back();
     EXPECT_EQ(d->Text(), "SIPHON -1");
     EXPECT_DOUBLE_EQ(d->Pos.X, 300 + 0.5 * 1600);
     EXPECT_DOUBLE_EQ(d->Pos.Y, 70 + 0.32 * 990);
     EXPECT_DOUBLE_EQ(d->MaxTime, 1.2);
     spawnRogueAnomalyText(s, "dropped", {});
-    EXPECT_EQ(w().damageNumbers.size(), 30u);
+    EXPECT_EQ(shown().numbers.size(), 30u);
 }
 
 TEST_F(rogueFight, SellValueTakesTheRelicRefundAndTheTariff) {

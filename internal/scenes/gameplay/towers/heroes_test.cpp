@@ -43,8 +43,6 @@ struct heroField {
     ~heroField() {
         for (Tower* t : s.towers) returnOvertureOrbitalBuffer(s, t);
         for (Enemy* e : taken) releaseEnemyToPool(s, e);
-        for (ImpactEffect* fx : s.impactEffects) s.pools.returnImpactEffect(fx);
-        s.impactEffects.clear();
         s.enemies.clear();
         s.towers.clear();
     }

@@ -598,8 +598,6 @@ struct hookField : synergyField {
         s.aliveProjectiles.clear();
         for (PoisonCloud* c : s.poisonClouds) s.pools.returnPoisonCloud(c);
         s.poisonClouds.clear();
-        for (ImpactEffect* e : s.impactEffects) s.pools.returnImpactEffect(e);
-        s.impactEffects.clear();
         s.enemies.clear();
         for (Enemy* e : taken) releaseEnemyToPool(s, e);
     }

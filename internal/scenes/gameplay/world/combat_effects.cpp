@@ -53,25 +53,9 @@ void placeSplashRing(World& w, data::Color c, double x, double y, double radius)
 }  // namespace
 
 void spawnImpactEffect(World& w, data::Color c, int64_t type, double x, double y, double radius, double duration) {
-    if (int64_t(w.impactEffects.size()) >= impactEffectLiveLimit) return;
-    ImpactEffect* fx = w.acquireImpactEffect();
-    if (fx == nullptr) return;
-    *fx = ImpactEffect{x, y, w.time, duration, radius, c, type};
-    w.impactEffects.push_back(fx);
-}
-
-void updateImpactEffects(World& w) {
-    size_t keep = 0;
-    for (ImpactEffect* fx : w.impactEffects) {
-        // A zero or broken duration counts as finished rather than lingering forever.
-        const double q = fx->Duration > 0 ? (w.time - fx->StartTime) / fx->Duration : 1;
-        if (q < 1) {
-            w.impactEffects[keep++] = fx;
-        } else {
-            w.pools.returnImpactEffect(fx);
-        }
-    }
-    w.impactEffects.resize(keep);
+    combatVisual v{combatVisualKind::impactEffect, c, x, y, radius, w.time};
+    v.count = type, v.reach = duration;
+    w.visuals.push(v);
 }
 
 void spawnChainArc(World& w, data::Color c, double x1, double y1, double x2, double y2) {
@@ -125,6 +109,7 @@ bool placeCombatVisual(World& w, const combatVisual& v) {
 
 void takeCombatVisuals(World& w) {
     w.visuals.drain([&w](const combatVisual& v) { (void)placeCombatVisual(w, v); });
+    w.numberPosts.clear();
 }
 
 void ageCombatEffects(World& w, double s) {
@@ -135,7 +120,6 @@ void ageCombatEffects(World& w, double s) {
         if (w.chainArcs[i].Timer > 0) w.chainArcs[keep++] = w.chainArcs[i];
     }
     w.chainArcs.resize(keep);
-    updateImpactEffects(w);
     for (splashRing& r : w.splashRings)
         if (r.Timer > 0) r.Timer -= s;
 }

@@ -60,10 +60,9 @@ struct explosionPool {
 // Posts a ring to the World's visuals; taken, it overwrites the first expired
 // ring, else appends while under the limit.
 void spawnSplashRing(World& w, data::Color c, double x, double y, double radius);
-// Type 0 shockwave, 1 toxic pool; at most 32 live, on the encounter clock.
+// Posts an impact effect, type 0 shockwave, 1 toxic pool, started on the
+// encounter clock; taken, at most 32 are live.
 void spawnImpactEffect(World& w, data::Color c, int64_t type, double x, double y, double radius, double duration);
-// Retires the impact effects whose time has run out, keeping the order of the rest.
-void updateImpactEffects(World& w);
 // Posts an arc from one enemy to the next; taken once frozen, it is refused
 // at the plan's limit.
 void spawnChainArc(World& w, data::Color c, double x1, double y1, double x2, double y2);
@@ -80,9 +79,9 @@ void postWarpImpulse(World& w, double x, double y, double strength, double radiu
 // for the flashes and the particle kinds, which the presentation holds.
 bool placeCombatVisual(World& w, const combatVisual& v);
 // Takes the posted rings and arcs into the pools in their order and drops
-// the rest: for worlds that show none.
+// the rest, numbers too: for worlds that show none.
 void takeCombatVisuals(World& w);
-// One tick of the rings, arcs and impact effects with the game-speed-scaled step.
+// One tick of the rings and arcs with the game-speed-scaled step.
 void ageCombatEffects(World& w, double s);
 
 }  // namespace hw::gameplay

@@ -8,11 +8,6 @@ namespace {
 
 constexpr data::Color red{255, 0, 0, 255}, blue{0, 0, 255, 200};
 
-void returnImpacts(World& w) {
-    for (ImpactEffect* fx : w.impactEffects) w.pools.returnImpactEffect(fx);
-    w.impactEffects.clear();
-}
-
 TEST(CombatEffects, SplashRingsReuseExpiredSlotsWithinTheLimit) {
     struct tc {
         const char* name;
@@ -49,34 +44,6 @@ TEST(CombatEffects, SplashRingsReuseExpiredSlotsWithinTheLimit) {
         EXPECT_EQ(r.Color, blue);
         EXPECT_EQ(r.Timer, splashRingLife);
     }
-}
-
-TEST(CombatEffects, ImpactEffectsRunOnTheEncounterClock) {
-    World w;
-    w.time = 10;
-    for (int i = 0; i < 33; ++i) spawnImpactEffect(w, red, i % 2, double(i), 0, 20, i < 2 ? 0.2 : 0.5);
-    ASSERT_EQ(w.impactEffects.size(), 32u);  // the 33rd live one is not created
-    const ImpactEffect& first = *w.impactEffects[0];
-    EXPECT_EQ(first.StartTime, 10);
-    EXPECT_EQ(first.Duration, 0.2);
-    EXPECT_EQ(first.Radius, 20);
-    EXPECT_EQ(first.Color, red);
-    EXPECT_EQ(w.impactEffects[1]->Type, 1);
-
-    // Game-speed ticks do not age them; the clock does. The rest keep their order.
-    ageCombatEffects(w, 5);
-    EXPECT_EQ(w.impactEffects.size(), 32u);
-    const size_t pooled = w.pools.impactEffectPool.size();
-    w.time = 10.3;
-    updateImpactEffects(w);
-    ASSERT_EQ(w.impactEffects.size(), 30u);
-    EXPECT_EQ(w.impactEffects[0]->X, 2);
-    EXPECT_EQ(w.impactEffects[29]->X, 31);
-    EXPECT_EQ(w.pools.impactEffectPool.size(), pooled + 2);
-    EXPECT_EQ(w.pools.impactEffectPool.back()->Duration, 0);  // returned zeroed
-    spawnImpactEffect(w, red, 0, 0, 0, 20, 0.5);
-    EXPECT_EQ(w.impactEffects.size(), 31u);
-    returnImpacts(w);
 }
 
 TEST(CombatEffects, ExplosionTakesTheFirstFreeSlotElseTheFurthestAlong) {

@@ -6,8 +6,10 @@
 // ages or draws them. Nothing here is read back by play, so a dropped record costs only
 // the picture, and is counted.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "internal/data/ids.hpp"
@@ -23,6 +25,7 @@ enum class combatVisualKind : uint8_t {
     muzzleFlash,     // flash at (x, y), facing angle
     particleImpact,  // at (x, y)
     warpImpulse,     // of strength size, reaching reach, at (x, y)
+    impactEffect,    // of type count and radius size at (x, y), from clock x2 for reach seconds
 };
 
 // Whose effects show a particle record: the towers' or the enemies'.
@@ -40,17 +43,16 @@ struct combatVisual {
     double angle = 0, reach = 0;
 };
 
-class combatVisualBuffer {
+// Records in the order posted, up to Capacity; the storage is taken once.
+template <class T, size_t Capacity>
+class postedRecords {
 public:
-    // Room for the largest field dying in one tick: for each of its 8,192
-    // enemies a burst, a ring, an impact and its impulse. The storage is
-    // taken once, with the World.
-    static constexpr size_t capacity = 32768;
+    static constexpr size_t capacity = Capacity;
 
-    combatVisualBuffer() { records.reserve(capacity); }
+    postedRecords() { records.reserve(capacity); }
 
     // False, and the record counted as dropped, when the buffer is full.
-    bool push(const combatVisual& v) {
+    bool push(const T& v) {
         if (records.size() == capacity) {
             ++lost;
             return false;
@@ -61,7 +63,7 @@ public:
     // Hands every record to take(v) in the order posted, then empties.
     template <class F>
     void drain(F&& take) {
-        for (const combatVisual& v : records) take(v);
+        for (const T& v : records) take(v);
         records.clear();
     }
     void clear() { records.clear(); }
@@ -70,8 +72,51 @@ public:
     uint64_t dropped() const { return lost; }
 
 private:
-    std::vector<combatVisual> records;
+    std::vector<T> records;
     uint64_t lost = 0;
 };
+
+// Room for the largest field dying in one tick: for each of its 8,192
+// enemies a burst, a ring, an impact and its impulse.
+using combatVisualBuffer = postedRecords<combatVisual, 32768>;
+
+// The room for a floating number's text, in bytes.
+inline constexpr size_t damageTextRoom = 48;
+
+// Copies text into room, cut at a character boundary when it does not fit;
+// the length copied.
+inline uint8_t copyDamageText(std::array<char, damageTextRoom>& room, std::string_view text) {
+    size_t n = text.size() < room.size() ? text.size() : room.size();
+    if (n < text.size())
+        while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80) --n;
+    for (size_t i = 0; i < n; ++i) room[i] = text[i];
+    return uint8_t(n);
+}
+
+// What a floating number or word is: its motion, life and size follow from it.
+enum class damageNumberForm : uint8_t {
+    hit,         // an amount, jittered from the visual generator
+    previewHit,  // an amount of the tower preview, jittered from the preview's generator
+    dot,         // a small damage-over-time amount
+    status,      // a status word over an enemy
+    label,       // a label rising from above (x, y)
+    waveClear,   // the wave's clear label at the game area's centre
+    anomaly,     // the roguelike run's anomaly word at (x, y)
+};
+
+struct damageNumberPost {
+    damageNumberForm form = damageNumberForm::hit;
+    bool crit = false, armored = false;
+    data::Color color{};
+    double x = 0, y = 0, amount = 0;
+    std::array<char, damageTextRoom> text{};  // the words' forms only
+    uint8_t textLength = 0;
+
+    std::string_view Text() const { return {text.data(), textLength}; }
+};
+
+// At most 30 numbers live at once, and none leaves before the posts are
+// taken, so a post past this room would find the list full anyway.
+using damageNumberPosts = postedRecords<damageNumberPost, 64>;
 
 }  // namespace hw::gameplay

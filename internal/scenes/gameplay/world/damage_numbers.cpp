@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "internal/scenes/gameplay/world/text_measurer.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
@@ -13,64 +12,22 @@ namespace hw::gameplay {
 namespace {
 
 constexpr std::string_view armorMark = "\xE2\x9B\xA8";  // U+26E8 black cross on shield
-constexpr size_t liveLimit = 30;
-constexpr data::Color dotColor{180, 100, 255, 255};
-constexpr data::Color waveClearColor{0, 255, 255, 255};
-// The centre of the desktop game area, where the wave's clear label rises from.
-constexpr double clearX = 300 + 1600 * 0.5, clearY = 70 + 990 * 0.5;
-
-double measured(const World& w, std::string_view text, double size) {
-    return w.numberRules.measure != nullptr ? w.numberRules.measure->MeasureText(text, size, true) : 0;
-}
 
 bool numbersShown(const World& w, bool crit) { return w.numberRules.show && (crit || !w.perf.criticalQuality); }
 
-// A record for the list, or none at the live limit or when the pool refuses.
-DamageNumber* takeRecord(World& w) {
-    if (w.damageNumbers.size() >= liveLimit) return nullptr;
-    return w.acquireDamageNumber();
+void post(World& w, damageNumberForm form, bool crit, bool armored, data::Color color, double x, double y,
+          double amount) {
+    damageNumberPost p;
+    p.form = form, p.crit = crit, p.armored = armored, p.color = color;
+    p.x = x, p.y = y, p.amount = amount;
+    w.numberPosts.push(p);
 }
 
-void spawnNumberWith(World& w, Rand& r, bool crit, bool armored, data::Color color, double x, double y,
-                     double amount) {
-    DamageNumber* d = takeRecord(w);
-    if (d == nullptr) return;
-    d->Pos = {x + 30 * (r.Float64() - 0.5), y - 30};
-    d->Damage = amount;
-    d->ArmorReduced = armored;
-    d->IsCrit = crit;
-    d->setDamageText(armored, amount);
-    d->Timer = 0;
-    d->Color = color;
-    d->ScaleAnim = 0.8;
-    if (crit) {
-        d->MaxTime = 1.2;
-        d->Vel = {30 * (r.Float64() - 0.5), -120};
-        d->TextWidth = measured(w, d->Text(), 20);
-        d->ScaleAnim = 1;
-    } else {
-        d->MaxTime = 0.8;
-        const double r1 = r.Float64();
-        d->Vel = {30 * (r1 - 0.5), -60 - 20 * r.Float64()};
-        d->TextWidth = measured(w, d->Text(), double(damageNumberTextSize(amount)));
-    }
-    w.damageNumbers.push_back(d);
-}
-
-// A word or label that draws no random numbers.
-DamageNumber* spawnWord(World& w, std::string_view text, data::Color color, geom::Vec2 at, geom::Vec2 vel,
-                        double life, double size) {
-    DamageNumber* d = takeRecord(w);
-    if (d == nullptr) return nullptr;
-    d->Pos = at;
-    d->Vel = vel;
-    d->setText(text);
-    d->TextWidth = measured(w, d->Text(), size);
-    d->Color = color;
-    d->Timer = 0;
-    d->MaxTime = life;
-    w.damageNumbers.push_back(d);
-    return d;
+void postWord(World& w, damageNumberForm form, std::string_view text, data::Color color, double x, double y) {
+    damageNumberPost p;
+    p.form = form, p.color = color, p.x = x, p.y = y;
+    p.textLength = copyDamageText(p.text, text);
+    w.numberPosts.push(p);
 }
 
 }  // namespace
@@ -118,14 +75,7 @@ void DamageNumber::setDamageText(bool armorReduced, double amount) {
     textLength = uint8_t(appendFormattedDamage(textStorage, armorReduced, amount).size());
 }
 
-void DamageNumber::setText(std::string_view text) {
-    size_t n = std::min(text.size(), textStorage.size());
-    // Never end inside a character: back off over its continuation bytes.
-    if (n < text.size())
-        while (n > 0 && (uint8_t(text[n]) & 0xC0) == 0x80) --n;
-    std::memcpy(textStorage.data(), text.data(), n);
-    textLength = uint8_t(n);
-}
+void DamageNumber::setText(std::string_view text) { textLength = copyDamageText(textStorage, text); }
 
 damageNumberLayout layoutDamageNumberText(const DamageNumber* d) {
     if (d == nullptr) return {};
@@ -218,80 +168,33 @@ void updateDamageAccumulators(World& w, double dt) {
 }
 
 void SpawnDamageNumber(World& w, bool crit, bool armored, data::Color color, double x, double y, double amount) {
-    Rand& r = ensureVisualRNG(w);
     if (!numbersShown(w, crit)) return;
-    spawnNumberWith(w, r, crit, armored, color, x, y, amount);
+    post(w, damageNumberForm::hit, crit, armored, color, x, y, amount);
 }
 
-void spawnDamageNumber(World& w, Rand& visual, bool crit, bool armored, double x, double y, double amount) {
-    spawnNumberWith(w, visual, crit, armored, {255, 255, 255, 255}, x, y, amount);
+void spawnDamageNumber(World& w, bool crit, bool armored, data::Color color, double x, double y, double amount) {
+    post(w, damageNumberForm::previewHit, crit, armored, color, x, y, amount);
 }
 
 void SpawnDoTNumber(World& w, data::Color, double x, double y, double amount) {
-    Rand& r = ensureVisualRNG(w);
     if (!w.numberRules.show || w.perf.criticalQuality) return;
     // A crowded field shows no damage over time at all.
     if (w.enemies.size() > (w.numberRules.preset == 1 ? 11u : 31u)) return;
-    DamageNumber* d = takeRecord(w);
-    if (d == nullptr) return;
-    d->Pos = {x + 20 * (r.Float64() - 0.5), y - 30};
-    const double r1 = r.Float64();
-    d->Vel = {30 + 20 * r1, -15 - 10 * r.Float64()};
-    d->Damage = amount;
-    d->setDamageText(false, amount);
-    d->IsDoT = true;
-    d->Timer = 0;
-    d->MaxTime = 0.6;
-    d->Color = dotColor;
-    d->ScaleAnim = 0.9;
-    d->TextWidth = measured(w, d->Text(), 8);
-    w.damageNumbers.push_back(d);
+    post(w, damageNumberForm::dot, false, false, {}, x, y, amount);
 }
 
 void SpawnStatusText(World& w, std::string_view text, data::Color color, double x, double y) {
-    if (DamageNumber* d = spawnWord(w, text, color, {x, y - 40}, {0, -25}, 1, 11); d != nullptr) {
-        d->IsStatus = true;
-        d->ScaleAnim = 0.8;
-    }
+    postWord(w, damageNumberForm::status, text, color, x, y);
 }
 
 void spawnFloatingText(World& w, std::string_view text, data::Color color, double x, double y) {
-    if (DamageNumber* d = spawnWord(w, text, color, {x, y - 20}, {0, -30}, 2, 14); d != nullptr) d->IsText = true;
+    postWord(w, damageNumberForm::label, text, color, x, y);
 }
 
-void spawnWaveClearLabel(World& w, std::string_view text) {
-    const geom::Vec2 centre{clearX, clearY};
-    if (DamageNumber* d = spawnWord(w, text, waveClearColor, centre, {0, -30}, 1.5, 14); d != nullptr) {
-        d->IsText = true;
-        d->ScaleAnim = 1;
-    }
-}
+void spawnWaveClearLabel(World& w, std::string_view text) { postWord(w, damageNumberForm::waveClear, text, {}, 0, 0); }
 
-void updateDamageNumbers(World& w, double dt) {
-    size_t kept = 0;
-    for (DamageNumber* d : w.damageNumbers) {
-        d->Timer += dt;
-        if (d->Timer >= d->MaxTime) {
-            w.pools.returnDamageNumber(d);  // cleared there
-            continue;
-        }
-        if (d->Timer < 0.16) {
-            // A pop to 1.6 settling at 1.2 for a critical number, to 1.3 settling at 1 for the rest.
-            const double p = d->Timer / 0.16;
-            if (d->IsCrit) {
-                d->ScaleAnim = p < 0.5 ? 1 + 1.2 * p : 1.6 - 0.8 * (p - 0.5);
-            } else {
-                d->ScaleAnim = p < 0.5 ? 0.8 + p : 1.3 - 0.6 * (p - 0.5);
-            }
-        } else {
-            d->ScaleAnim = d->IsCrit ? 1.2 : 1.0;
-        }
-        d->Pos = d->Pos.Add(d->Vel.Scale(dt));
-        d->Vel.X *= 0.97;
-        d->Vel.Y *= 0.95;
-        w.damageNumbers[kept++] = d;
-    }
-    w.damageNumbers.resize(kept);
+void spawnAnomalyText(World& w, std::string_view text, data::Color color, double x, double y) {
+    postWord(w, damageNumberForm::anomaly, text, color, x, y);
 }
 
 }  // namespace hw::gameplay

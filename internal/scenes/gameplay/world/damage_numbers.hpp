@@ -3,10 +3,10 @@
 // Floating damage numbers, status words and text labels over the battlefield.
 // Hits add to an accumulator on the enemy; when its window runs out (or the
 // enemy dies) the sum shows as one number in the colour of the largest hit.
-// Every random number comes from the visual generator, never the
-// simulation's, so numbers never change the course of play. Nothing here
-// allocates once the encounter's records are pooled: the text of a record is
-// formatted into its own storage.
+// The World posts each number as a plain record; the presentation takes it
+// into its own list, drawing its jitter from the visual generator, never the
+// simulation's, so numbers never change the course of play. The text of a
+// record is formatted into its own storage.
 
 #include <array>
 #include <cstdint>
@@ -16,6 +16,7 @@
 
 #include "internal/data/ids.hpp"
 #include "internal/geom/vec2.hpp"
+#include "internal/scenes/gameplay/world/combat_visuals.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
 
 namespace hw::gameplay {
@@ -43,7 +44,7 @@ struct DamageNumber {
     geom::Vec2 Pos;     // centre of the text, reference pixels
     geom::Vec2 Vel;     // drift per second, damped every update
     double Damage = 0;  // the amount shown; 0 for words and labels
-    std::array<char, 48> textStorage{};
+    std::array<char, damageTextRoom> textStorage{};
     uint8_t textLength = 0;
     double TextWidth = 0;  // at the record's size, measured at spawn (0: not measured)
     bool IsCrit = false;
@@ -110,9 +111,11 @@ double damageAccumWindow(int64_t preset, size_t enemies);
 // Ages the live enemies' accumulators and flushes those whose window ran out.
 void updateDamageAccumulators(World& w, double dt);
 
+// The posts: each is checked against the switch and the field here, and
+// placed (or refused at the live limit) when the presentation takes it.
 void SpawnDamageNumber(World& w, bool crit, bool armored, data::Color color, double x, double y, double amount);
-// The tower preview's numbers: white, jittered from its own generator.
-void spawnDamageNumber(World& w, Rand& visual, bool crit, bool armored, double x, double y, double amount);
+// The tower preview's numbers: jittered from its own generator when taken.
+void spawnDamageNumber(World& w, bool crit, bool armored, data::Color color, double x, double y, double amount);
 // A small damage-over-time number; the colour is always the damage-over-time violet.
 void SpawnDoTNumber(World& w, data::Color color, double x, double y, double amount);
 void SpawnStatusText(World& w, std::string_view text, data::Color color, double x, double y);
@@ -120,8 +123,7 @@ void SpawnStatusText(World& w, std::string_view text, data::Color color, double 
 void spawnFloatingText(World& w, std::string_view text, data::Color color, double x, double y);
 // The wave's clear label at the game area's centre, 1.5 s.
 void spawnWaveClearLabel(World& w, std::string_view text);
-
-// Moves, animates and retires the live records, keeping the order of the rest.
-void updateDamageNumbers(World& w, double dt);
+// The roguelike run's anomaly word, rising from (x, y) for 1.2 s.
+void spawnAnomalyText(World& w, std::string_view text, data::Color color, double x, double y);
 
 }  // namespace hw::gameplay

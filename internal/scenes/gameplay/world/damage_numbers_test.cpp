@@ -16,16 +16,26 @@
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/scenes/gameplay/world/hit_damage.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/visual_outlet.hpp"
 
 namespace hw::gameplay {
 namespace {
 
 constexpr data::Color blue{0, 0, 255, 255}, red{255, 0, 0, 255}, green{0, 255, 0, 255};
 
-// A World with a few enemies on the field; live records go back to the pool
-// at the end, as the encounter's exit does.
-struct numbersField {
+// A World and the numbers on screen.
+struct numbersScreen {
     World w;
+    combatMarks marks;
+    // The live numbers, with what was posted taken first.
+    std::vector<DamageNumber*>& shown(Rand* preview = nullptr) {
+        takeDamageNumbers(w, marks, preview);
+        return marks.numbers;
+    }
+};
+
+// ... with a few enemies on the field.
+struct numbersField : numbersScreen {
     std::array<Enemy, 3> enemies;
 
     numbersField() {
@@ -34,50 +44,65 @@ struct numbersField {
             w.enemies.push_back(&enemies[i]);
         }
     }
-    ~numbersField() {
-        for (DamageNumber* d : w.damageNumbers) w.pools.returnDamageNumber(d);
-        w.damageNumbers.clear();
-    }
     Enemy* e(size_t i) { return &enemies[i]; }
 };
 
+constexpr data::Color white{255, 255, 255, 255};
+
 TEST(DamageNumbers, SpawnJittersRisesAndRetiresInOrder) {
-    World w;
+    numbersScreen f;
     Rand visual(3);
-    spawnDamageNumber(w, visual, false, true, 100, 200, 42);
-    spawnDamageNumber(w, visual, true, false, 300, 200, 7);
-    ASSERT_EQ(w.damageNumbers.size(), 2u);
-    const DamageNumber first = *w.damageNumbers[0];
+    spawnDamageNumber(f.w, false, true, white, 100, 200, 42);
+    spawnDamageNumber(f.w, true, false, white, 300, 200, 7);
+    EXPECT_TRUE(f.marks.numbers.empty());  // posted, not yet taken
+    std::vector<DamageNumber*>& shown = f.shown(&visual);
+    ASSERT_EQ(shown.size(), 2u);
+    const DamageNumber first = *shown[0];
     EXPECT_GE(first.Pos.X, 85);
     EXPECT_LT(first.Pos.X, 115);
     EXPECT_EQ(first.Pos.Y, 170);
     EXPECT_TRUE(first.ArmorReduced);
     EXPECT_LE(first.Vel.Y, -60);
     EXPECT_GT(first.Vel.Y, -80);
-    EXPECT_EQ(w.damageNumbers[1]->Vel.Y, -120);
+    EXPECT_EQ(shown[1]->Vel.Y, -120);
 
-    updateDamageNumbers(w, 0.1);
-    EXPECT_NEAR(w.damageNumbers[0]->Pos.Y, 170 + first.Vel.Y * 0.1, 1e-9);
-    EXPECT_NEAR(w.damageNumbers[0]->Vel.Y, first.Vel.Y * 0.95, 1e-9);
+    updateDamageNumbers(f.marks, 0.1);
+    EXPECT_NEAR(shown[0]->Pos.Y, 170 + first.Vel.Y * 0.1, 1e-9);
+    EXPECT_NEAR(shown[0]->Vel.Y, first.Vel.Y * 0.95, 1e-9);
     // The plain number retires at 0.8 s; the critical one lives to 1.2 s.
-    updateDamageNumbers(w, 0.71);
-    ASSERT_EQ(w.damageNumbers.size(), 1u);
-    EXPECT_EQ(w.damageNumbers[0]->Damage, 7);
-    updateDamageNumbers(w, 0.4);
-    EXPECT_TRUE(w.damageNumbers.empty());
+    updateDamageNumbers(f.marks, 0.71);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->Damage, 7);
+    updateDamageNumbers(f.marks, 0.4);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(f.marks.freeNumbers.size(), 2u);
+}
+
+// The preview's hits wait for its own generator: taken without one, they show nothing.
+TEST(DamageNumbers, PreviewHitsNeedThePreviewsGenerator) {
+    numbersScreen f;
+    spawnDamageNumber(f.w, false, false, white, 0, 0, 5);
+    EXPECT_TRUE(f.shown().empty());
+    EXPECT_TRUE(f.w.numberPosts.empty());
 }
 
 TEST(DamageNumbers, ThirtyLiveAtMost) {
-    World w;
+    numbersScreen f;
     Rand visual(1);
-    for (int i = 0; i < 31; ++i) spawnDamageNumber(w, visual, false, false, 0, 0, i);
-    EXPECT_EQ(w.damageNumbers.size(), 30u);
-    updateDamageNumbers(w, 1);
-    spawnDamageNumber(w, visual, false, false, 0, 0, 1);
-    EXPECT_EQ(w.damageNumbers.size(), 1u);
-    // Live numbers go back to the pool, as the encounter's exit does.
-    for (DamageNumber* d : w.damageNumbers) w.pools.returnDamageNumber(d);
-    w.damageNumbers.clear();
+    for (int i = 0; i < 31; ++i) spawnDamageNumber(f.w, false, false, white, 0, 0, i);
+    EXPECT_EQ(f.shown(&visual).size(), 30u);
+    EXPECT_EQ(f.shown(&visual).back()->Damage, 29);
+    updateDamageNumbers(f.marks, 1);
+    spawnDamageNumber(f.w, false, false, white, 0, 0, 1);
+    EXPECT_EQ(f.shown(&visual).size(), 1u);
+    // Past the posts' room the rest are dropped and counted; the first 30
+    // taken fill the list as before.
+    for (int i = 0; i < 100; ++i) SpawnStatusText(f.w, "x", blue, 0, 0);
+    EXPECT_EQ(f.w.numberPosts.dropped(), 100 - damageNumberPosts::capacity);
+    EXPECT_EQ(f.shown().size(), 30u);
+    f.marks.clear();  // live numbers back to the free list, as the encounter's exit does
+    EXPECT_TRUE(f.marks.numbers.empty());
+    EXPECT_EQ(f.marks.freeNumbers.size(), 30u);
 }
 
 // Three hits in one window show once, as their sum in the largest hit's
@@ -92,10 +117,10 @@ TEST(DamageNumbers, HitsInOneWindowShowAsOneNumber) {
 
     const double window = damageAccumWindow(0, f.w.enemies.size());
     updateDamageAccumulators(f.w, std::nextafter(window, 0.0));
-    EXPECT_TRUE(f.w.damageNumbers.empty());
+    EXPECT_TRUE(f.shown().empty());
     updateDamageAccumulators(f.w, window);
-    ASSERT_EQ(f.w.damageNumbers.size(), 1u);
-    const DamageNumber& d = *f.w.damageNumbers[0];
+    ASSERT_EQ(f.shown().size(), 1u);
+    const DamageNumber& d = *f.shown()[0];
     EXPECT_EQ(d.Damage, 90);
     EXPECT_EQ(d.Color, red);
     EXPECT_TRUE(d.ArmorReduced);
@@ -109,11 +134,11 @@ TEST(DamageNumbers, HitsInOneWindowShowAsOneNumber) {
     AccumulateDamage(f.w, f.e(2), false, false, blue, 5);
     f.e(2)->Dead = true;
     updateDamageAccumulators(f.w, 10);
-    EXPECT_EQ(f.w.damageNumbers.size(), 1u);
+    EXPECT_EQ(f.shown().size(), 1u);
     FlushDamageAccum(f.w, f.e(2));
-    EXPECT_EQ(f.w.damageNumbers.size(), 2u);
+    EXPECT_EQ(f.shown().size(), 2u);
     FlushDamageAccum(f.w, f.e(2));  // nothing left
-    EXPECT_EQ(f.w.damageNumbers.size(), 2u);
+    EXPECT_EQ(f.shown().size(), 2u);
 }
 
 // The game thread's in-order add sums exactly as the atomic one, in the same
@@ -168,14 +193,14 @@ TEST(DamageNumbers, SwitchAndCriticalQuality) {
         EXPECT_EQ(f.w.totalDamageDealt.load(), 30);
         FlushDamageAccum(f.w, f.e(0));
         SpawnDamageNumber(f.w, c.crit, false, red, 0, 0, 12);
-        EXPECT_EQ(f.w.damageNumbers.size(), c.numbers ? 2u : 0u);
-        const size_t before = f.w.damageNumbers.size();
+        EXPECT_EQ(f.shown().size(), c.numbers ? 2u : 0u);
+        const size_t before = f.shown().size();
         SpawnDoTNumber(f.w, red, 0, 0, 3);
-        EXPECT_EQ(f.w.damageNumbers.size(), before + (c.dot ? 1 : 0));
+        EXPECT_EQ(f.shown().size(), before + (c.dot ? 1 : 0));
         SpawnStatusText(f.w, "SHATTER", blue, 10, 100);
         spawnFloatingText(f.w, "OVERCLOCK", green, 10, 100);
-        ASSERT_EQ(f.w.damageNumbers.size(), before + (c.dot ? 1 : 0) + 2);
-        EXPECT_EQ(f.w.damageNumbers.back()->Text(), "OVERCLOCK");
+        ASSERT_EQ(f.shown().size(), before + (c.dot ? 1 : 0) + 2);
+        EXPECT_EQ(f.shown().back()->Text(), "OVERCLOCK");
     }
 }
 
@@ -187,19 +212,17 @@ TEST(DamageNumbers, DoTNumbersStopOnACrowdedField) {
     };
     const tc cases[] = {{1, 11, true}, {1, 12, false}, {0, 31, true}, {0, 32, false}};
     for (const auto& c : cases) {
-        World w;
+        numbersScreen f;
         std::vector<Enemy> field(c.enemies);
-        for (Enemy& e : field) w.enemies.push_back(&e);
-        w.numberRules.preset = c.preset;
-        SpawnDoTNumber(w, red, 100, 100, 4);
-        ASSERT_EQ(w.damageNumbers.size(), c.shown ? 1u : 0u) << c.preset << " with " << c.enemies;
+        for (Enemy& e : field) f.w.enemies.push_back(&e);
+        f.w.numberRules.preset = c.preset;
+        SpawnDoTNumber(f.w, red, 100, 100, 4);
+        ASSERT_EQ(f.shown().size(), c.shown ? 1u : 0u) << c.preset << " with " << c.enemies;
         if (!c.shown) continue;
-        const DamageNumber& d = *w.damageNumbers[0];
+        const DamageNumber& d = *f.shown()[0];
         EXPECT_EQ(d.Color, (data::Color{180, 100, 255, 255}));  // whatever colour was passed
         EXPECT_TRUE(d.IsDoT);
         EXPECT_EQ(d.Text(), "4");
-        w.pools.returnDamageNumber(w.damageNumbers[0]);
-        w.damageNumbers.clear();
     }
 }
 
@@ -240,13 +263,13 @@ TEST(DamageNumbers, ScalePopsThenSettles) {
     const tc cases[] = {{true, 0.04, 1.3},  {true, 0.12, 1.4},  {true, 0.2, 1.2},
                         {false, 0.04, 1.05}, {false, 0.12, 1.15}, {false, 0.2, 1.0}};
     for (const auto& c : cases) {
-        World w;
+        combatMarks marks;
         DamageNumber d;
         d.IsCrit = c.crit, d.MaxTime = 1;
-        w.damageNumbers.push_back(&d);
-        updateDamageNumbers(w, c.t);
+        marks.numbers.push_back(&d);
+        updateDamageNumbers(marks, c.t);
         EXPECT_NEAR(d.ScaleAnim, c.want, 1e-12) << c.crit << " at " << c.t;
-        w.damageNumbers.clear();
+        marks.numbers.clear();  // the test's own record
     }
 }
 
@@ -268,18 +291,16 @@ TEST(DamageNumbers, TextStaysInTheRecord) {
 
 // The scene's wave-clear label rises from the game area's centre.
 TEST(DamageNumbers, WaveClearLabel) {
-    World w;
-    spawnWaveClearLabel(w, "WAVE 7 CLEAR");
-    ASSERT_EQ(w.damageNumbers.size(), 1u);
-    const DamageNumber& d = *w.damageNumbers[0];
+    numbersScreen f;
+    spawnWaveClearLabel(f.w, "WAVE 7 CLEAR");
+    ASSERT_EQ(f.shown().size(), 1u);
+    const DamageNumber& d = *f.shown()[0];
     EXPECT_TRUE(d.IsText);
     EXPECT_EQ(d.Text(), "WAVE 7 CLEAR");
     EXPECT_EQ(d.Pos.X, 1100);
     EXPECT_EQ(d.Pos.Y, 565);
     EXPECT_EQ(d.MaxTime, 1.5);
     EXPECT_EQ(d.Color, (data::Color{0, 255, 255, 255}));
-    w.pools.returnDamageNumber(w.damageNumbers[0]);
-    w.damageNumbers.clear();
 }
 
 // A running level with towers firing: numbers appear, and 600 ticks
@@ -299,7 +320,7 @@ TEST(DamageNumbers, RunningLevelShowsNumbersWithoutAllocating) {
     size_t most = 0;
     for (int i = 0; i < 600; ++i) {
         scene.Update();
-        most = std::max(most, w.damageNumbers.size());
+        most = std::max(most, scene.presentation().marks.numbers.size());
     }
     EXPECT_EQ(count.Count(), 0u);
     EXPECT_GT(w.totalDamageDealt.load(), 0);

@@ -27,27 +27,6 @@ hitEnemySet* newHitSet() {
     return s;
 }
 
-template <class T, class Make>
-void growPointerPool(std::vector<T*>& pool, int64_t n, Make make) {
-    if (n <= 0) return;
-    if (pool.capacity() < size_t(n)) pool.reserve(size_t(n));
-    while (pool.size() < size_t(n)) pool.push_back(make());
-}
-
-template <class T, class Drop>
-void trimPool(std::vector<T*>& pool, size_t n, Drop drop) {
-    if (pool.size() <= n) return;
-    for (size_t i = n; i < pool.size(); ++i) {
-        drop(pool[i]);
-        pool[i] = nullptr;
-    }
-    pool.resize(n);  // keeps the capacity
-}
-
-template <class T>
-void trimPool(std::vector<T*>& pool, size_t n) {
-    trimPool(pool, n, [](T* v) { delete v; });
-}
 
 }  // namespace
 
@@ -71,9 +50,7 @@ void gameplayPools::releaseEnemySwarmDrones(Enemy* e) {
 }
 
 World::~World() {
-    for (DamageNumber* d : damageNumbers) delete d;
     for (PoisonCloud* c : poisonClouds) delete c;
-    for (ImpactEffect* e : impactEffects) delete e;
 }
 
 gameplayPools::~gameplayPools() {
@@ -87,9 +64,7 @@ gameplayPools::~gameplayPools() {
     drop(swarmDronePool);
     drop(projectilePool);
     drop(orbitalProjectilePool);
-    drop(damageNumberPool);
     drop(poisonCloudPool);
-    drop(impactEffectPool);
     drop(hitEnemySetPool);
     drop(towerDronePool);
     drop(orbitalBufferPool);
@@ -199,22 +174,7 @@ void gameplayPools::returnProjectile(Projectile* p) {
     }
 }
 
-namespace {
-template <class T>
-void returnPlain(std::vector<T*>& pool, T* v, size_t cap) {
-    if (v == nullptr) return;
-    *v = T{};
-    if (pool.size() < cap) {
-        pool.push_back(v);
-    } else {
-        delete v;
-    }
-}
-}  // namespace
-
-void gameplayPools::returnDamageNumber(DamageNumber* d) { returnPlain(damageNumberPool, d, damageNumberPoolCap); }
 void gameplayPools::returnPoisonCloud(PoisonCloud* c) { returnPlain(poisonCloudPool, c, poisonCloudPoolCap); }
-void gameplayPools::returnImpactEffect(ImpactEffect* e) { returnPlain(impactEffectPool, e, impactEffectPoolCap); }
 void gameplayPools::returnTowerDrone(Drone* d) { returnPlain(towerDronePool, d, towerDronePoolCap); }
 
 void gameplayPools::prewarm(const EncounterCapacityPlan& plan) {
@@ -250,9 +210,7 @@ void gameplayPools::prewarm(const EncounterCapacityPlan& plan) {
         if (b->capacity() < size_t(std::max<int64_t>(plan.OrbitalProjectiles, 0)))
             b->reserve(size_t(plan.OrbitalProjectiles));
     }
-    growPointerPool(p.damageNumberPool, plan.DamageNumbers, [] { return new DamageNumber(); });
     growPointerPool(p.poisonCloudPool, plan.PoisonClouds, [] { return new PoisonCloud(); });
-    growPointerPool(p.impactEffectPool, plan.ImpactEffects, [] { return new ImpactEffect(); });
 
     int64_t target = plan.HitMaps > 0 ? plan.HitMaps : plan.Projectiles + plan.OrbitalProjectiles;
     if (target > 0 && p.hitEnemySetPool.capacity() < size_t(target)) p.hitEnemySetPool.reserve(size_t(target));
@@ -269,44 +227,16 @@ void gameplayPools::prewarm(const EncounterCapacityPlan& plan) {
 void gameplayPools::trim() {
     auto& p = *this;
     trimPool(p.enemyPool, enemyPoolCap, [this](Enemy* e) { dropEnemy(e); });
-    trimPool(p.damageNumberPool, damageNumberPoolCap);
     trimPool(p.hitEnemySetPool, hitEnemySetPoolCap);
     trimPool(p.poisonCloudPool, poisonCloudPoolCap);
-    trimPool(p.impactEffectPool, impactEffectPoolCap);
     trimPool(p.projectilePool, projectilePoolCap);
     trimPool(p.orbitalProjectilePool, orbitalProjectileTrim);
     trimPool(p.towerDronePool, towerDronePoolCap);
     trimPool(p.swarmDronePool, swarmDronePoolCap);
 }
 
-namespace {
-
-// The shared rule of the pooled presentation effects: the plan's limit once
-// frozen, the default before; refuse when full or when frozen storage or the
-// pool has run out.
-template <class T>
-T* acquirePooled(std::vector<T*>& live, std::vector<T*>& pool, bool frozen, int64_t planLimit, int64_t defaultLimit) {
-    int64_t limit = (frozen && planLimit > 0) ? planLimit : defaultLimit;
-    if (int64_t(live.size()) >= limit) return nullptr;
-    if (frozen && (live.size() >= live.capacity() || pool.empty())) return nullptr;
-    if (!pool.empty()) {
-        T* v = pool.back();
-        pool.pop_back();
-        return v;
-    }
-    return new T();
-}
-
-}  // namespace
-
-DamageNumber* World::acquireDamageNumber() {
-    return acquirePooled(damageNumbers, pools.damageNumberPool, capacityFrozen, capacityPlan.DamageNumbers, 30);
-}
 PoisonCloud* World::acquirePoisonCloud() {
     return acquirePooled(poisonClouds, pools.poisonCloudPool, capacityFrozen, capacityPlan.PoisonClouds, 256);
-}
-ImpactEffect* World::acquireImpactEffect() {
-    return acquirePooled(impactEffects, pools.impactEffectPool, capacityFrozen, capacityPlan.ImpactEffects, 32);
 }
 
 bool World::admitEnemy(Enemy* e) {

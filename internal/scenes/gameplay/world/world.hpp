@@ -116,9 +116,7 @@ struct World {
     // One uniform draw from the simulation generator.
     double randFloat() { return simRNG.Float64(); }
 
-    DamageNumber* acquireDamageNumber();
     PoisonCloud* acquirePoisonCloud();
-    ImpactEffect* acquireImpactEffect();
     bool admitEnemy(Enemy* e);
     // Enemy admission against the capacity plan.
     std::pair<enemyAdmission, bool> reserveEnemyAdmissionForDef(int64_t count, uint8_t destination,
@@ -170,11 +168,10 @@ struct World {
     std::vector<Enemy*> enemies;
     std::vector<Projectile*> projectiles;
     std::vector<PoisonCloud*> poisonClouds;
-    std::vector<ImpactEffect*> impactEffects;
     std::vector<splashRing> splashRings;
     std::vector<chainArc> chainArcs;
-    combatVisualBuffer visuals;  // posted rings, arcs, flashes and particles the presentation has yet to take
-    std::vector<DamageNumber*> damageNumbers;
+    combatVisualBuffer visuals;  // posted rings, arcs, flashes, impacts and particles the presentation has yet to take
+    damageNumberPosts numberPosts;  // posted numbers and words the presentation has yet to take
     std::vector<Tower*> tempoTowers;
     std::vector<Tower*> prismTowers;
     Tower* heroTower = nullptr;

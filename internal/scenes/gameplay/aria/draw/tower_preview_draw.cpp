@@ -341,7 +341,7 @@ void towerPreviewDrawer::DrawDemo(drovik::Image* dst, const TowerPreview& p, con
 
     // 10. Damage numbers, kept to the preview's box.
     const DemoBounds& b = p.demo().bounds;
-    render::drawDamageNumberList(dst, w.damageNumbers, {b.X, b.Y, b.W, b.H}, noBosses, 1, numberText);
+    render::drawDamageNumberList(dst, p.marks().numbers, {b.X, b.Y, b.W, b.H}, noBosses, 1, numberText);
 }
 
 towerPreviewHost::towerPreviewHost(TowerPreview::clockFn clock) : clock(clock) {}

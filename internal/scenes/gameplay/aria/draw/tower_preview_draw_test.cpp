@@ -92,7 +92,7 @@ TEST_F(TowerPreviewDraw, BeamWithEffectShaders) {
     look = {};
     preview.SetupDemo("beam", 100, 50, 600, 400);
     for (int i = 0; i < 240; ++i) preview.UpdateDemo(1.0 / 60);
-    ASSERT_FALSE(preview.world().damageNumbers.empty());
+    ASSERT_FALSE(preview.marks().numbers.empty());
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(drawAllocs, 0u) << "after warm-up";
     rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "tower_preview_beam_shaders", pixels(), W, H);
@@ -111,7 +111,7 @@ TEST_F(TowerPreviewDraw, HostDrawsBoxTeslaParticlesAndNumbers) {
     }
     ASSERT_TRUE(chained);
     ASSERT_GT(host.effects()->particles().Count(), 0);
-    ASSERT_FALSE(host.preview()->world().damageNumbers.empty());
+    ASSERT_FALSE(host.preview()->marks().numbers.empty());
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(drovik::testgl::frame([&] {
             target->Fill({0x0505, 0x0808, 0x1010, 0xffff});
