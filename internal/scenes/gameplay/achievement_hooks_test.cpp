@@ -90,8 +90,6 @@ struct field {
         s.queryResults.reserve(1024);
         s.projectiles.reserve(256);
         s.aliveProjectiles.reserve(256);
-        s.splashRings.reserve(64);
-        s.chainArcs.reserve(64);
     }
     ~field() {
         stopTowerWorkers(s);

@@ -590,7 +590,7 @@ TEST_F(GameplayScene, FreezeCountsGrowth) {
     EXPECT_EQ(GaugeKindString(sceneCapacityGauges()[18].kind), "slice_capacity");
     EXPECT_EQ(GaugeKindString(9), "unknown");
 
-    SceneDoor::world(scene).chainArcs.reserve(SceneDoor::world(scene).chainArcs.capacity() * 2);
+    SceneDoor::presentation(scene).marks.arcs.reserve(SceneDoor::presentation(scene).marks.arcs.capacity() * 2);
     EXPECT_EQ(scene.observeEncounterCapacityFreeze(), 1);
     EXPECT_EQ(scene.observeEncounterCapacityFreeze(), 1);  // measured against the baseline
     EXPECT_EQ(f.zizidues, 2u);

@@ -57,6 +57,9 @@ void Scene::clearRuntimeCombatEntities() {
     enemies.clear();
     projectiles.clear();
     poisonClouds.clear();
+    // Numbers and impacts still posted would have been live: they go with the rest.
+    visuals.discard([](const combatVisual& v) { return v.kind == combatVisualKind::impactEffect; });
+    numberPosts.clear();
     marks.clear();
     aliveEnemies.clear();
     aliveProjectiles.clear();
@@ -165,10 +168,11 @@ void Scene::releaseEncounterState() {
     worldPart.enemyAdmissionSkipped = 0;
     worldPart.swarmDroneAdmissionSkipped = 0;
 
-    worldPart.splashRings.clear();
-    worldPart.chainArcs.clear();
-    worldPart.visuals.clear();
-    worldPart.coreZizidues.clear();
+    marks.rings.clear();
+    marks.arcs.clear();
+    visuals.clear();
+    numberPosts.clear();
+    coreZizidues.clear();
 
     presentationPart.uiAnim = {};
     ++presentationPart.uiAnim.towerSidebarRevision;

@@ -85,7 +85,7 @@ void Scene::updatePresentationAfterTick(double s) {
     takeCombatVisuals();
     if (particles != nullptr) particles->AdvanceParticles(s);
     explosions.Update(s);
-    ageCombatEffects(*this, s);
+    ageCombatMarks(marks, s);
     updateImpactEffects(marks, time);
     updateDamageAccumulators(*this, s);
     takeDamageNumbers(*this, marks);  // the sums just flushed age with the rest

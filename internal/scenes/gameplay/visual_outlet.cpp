@@ -129,6 +129,8 @@ combatMarks::~combatMarks() {
 }
 
 void combatMarks::prepare(const EncounterCapacityPlan& plan) {
+    reserveEncounterSlice(rings, plan.SplashRings);
+    reserveEncounterSlice(arcs, plan.ChainArcs);
     reserveEncounterSlice(numbers, plan.DamageNumbers);
     reserveEncounterSlice(impacts, plan.ImpactEffects);
     growPointerPool(freeNumbers, plan.DamageNumbers, [] { return new DamageNumber(); });
@@ -170,6 +172,29 @@ void showCombatParticle(World& w, const combatVisual& v) {
     }
 }
 
+namespace {
+
+void placeSplashRing(const World& w, combatMarks& m, const combatVisual& v) {
+    const splashRing ring{v.x, v.y, v.size, v.color, splashRingLife};
+    for (splashRing& r : m.rings) {
+        if (r.Timer <= 0) {
+            r = ring;
+            return;
+        }
+    }
+    const int64_t limit = (w.capacityFrozen && w.capacityPlan.SplashRings > 0) ? w.capacityPlan.SplashRings : splashRingLimit;
+    if (int64_t(m.rings.size()) >= limit) return;
+    if (w.capacityFrozen && m.rings.size() >= m.rings.capacity()) return;
+    m.rings.push_back(ring);
+}
+
+void placeChainArc(const World& w, combatMarks& m, const combatVisual& v) {
+    if (w.capacityFrozen &&
+        (int64_t(m.arcs.size()) >= w.capacityPlan.ChainArcs || m.arcs.size() >= m.arcs.capacity()))
+        return;
+    m.arcs.push_back(chainArc{v.x, v.y, v.x2, v.y2, chainArcLife, v.color});
+}
+
 void placeImpactEffect(const World& w, combatMarks& m, const combatVisual& v) {
     if (int64_t(m.impacts.size()) >= impactEffectLiveLimit) return;
     ImpactEffect* fx = acquirePooled(m.impacts, m.freeImpacts, w.capacityFrozen, w.capacityPlan.ImpactEffects, 32);
@@ -178,20 +203,43 @@ void placeImpactEffect(const World& w, combatMarks& m, const combatVisual& v) {
     m.impacts.push_back(fx);
 }
 
+}  // namespace
+
+bool placeCombatMark(const World& w, combatMarks& m, const combatVisual& v) {
+    switch (v.kind) {
+        case combatVisualKind::splashRing: placeSplashRing(w, m, v); return true;
+        case combatVisualKind::chainArc: placeChainArc(w, m, v); return true;
+        case combatVisualKind::impactEffect: placeImpactEffect(w, m, v); return true;
+        default: return false;
+    }
+}
+
 void takeDamageNumbers(World& w, combatMarks& m, Rand* preview) {
     w.numberPosts.drain([&](const damageNumberPost& p) { placeNumber(w, m, preview, p); });
 }
 
 void showCombatVisuals(World& w, explosionPool& flashes, combatMarks& marks) {
     w.visuals.drain([&](const combatVisual& v) {
-        if (placeCombatVisual(w, v)) return;
-        switch (v.kind) {
-            case combatVisualKind::explosionFlash: flashes.Spawn(v.color, v.x, v.y, v.size); return;
-            case combatVisualKind::impactEffect: placeImpactEffect(w, marks, v); return;
-            default: showCombatParticle(w, v); return;
+        if (placeCombatMark(w, marks, v)) return;
+        if (v.kind == combatVisualKind::explosionFlash) {
+            flashes.Spawn(v.color, v.x, v.y, v.size);
+            return;
         }
+        showCombatParticle(w, v);
     });
     takeDamageNumbers(w, marks);
+}
+
+void ageCombatMarks(combatMarks& m, double s) {
+    // Compacted in place: arcs still above 0 keep their order.
+    size_t keep = 0;
+    for (size_t i = 0; i < m.arcs.size(); ++i) {
+        m.arcs[i].Timer -= s;
+        if (m.arcs[i].Timer > 0) m.arcs[keep++] = m.arcs[i];
+    }
+    m.arcs.resize(keep);
+    for (splashRing& r : m.rings)
+        if (r.Timer > 0) r.Timer -= s;
 }
 
 void updateDamageNumbers(combatMarks& m, double dt) {

@@ -1,9 +1,9 @@
 #pragma once
 
-// Where the World's posted visuals go on screen: the rings and arcs into its
-// pools, the flashes, impact effects and floating numbers into the
-// presentation's, the particles and warp impulses to the effects installed
-// on its tower and enemy sides. The particles share one visual generator with
+// Where the World's posted visuals go on screen: the rings, arcs, flashes,
+// impact effects and floating numbers into the presentation's lists, the
+// particles and warp impulses to the effects installed on the World's tower
+// and enemy sides. The particles share one visual generator with
 // what the shell shows itself, so everything goes through the World's buffers
 // and is taken in the order posted, before anything ages and before a frame
 // is drawn.
@@ -25,14 +25,16 @@ class Rand;
 inline constexpr size_t damageNumberPoolCap = 512;
 inline constexpr size_t impactEffectPoolCap = 512;
 
-// The floating numbers and impact effects on screen, with their free lists.
-// Whatever it holds is deleted with it.
+// The rings, arcs, floating numbers and impact effects on screen, with the
+// free lists of the last two. Whatever it holds is deleted with it.
 struct combatMarks {
     combatMarks() = default;
     ~combatMarks();
     combatMarks(const combatMarks&) = delete;
     combatMarks& operator=(const combatMarks&) = delete;
 
+    std::vector<splashRing> rings;  // a ring whose time is up stays as a free slot
+    std::vector<chainArc> arcs;
     std::vector<DamageNumber*> numbers;
     std::vector<ImpactEffect*> impacts;
     std::vector<DamageNumber*> freeNumbers;
@@ -40,25 +42,27 @@ struct combatMarks {
 
     // The live lists sized for the plan and the free lists filled to it.
     void prepare(const EncounterCapacityPlan& plan);
-    // The live records back to the free lists.
+    // The live numbers and impacts back to the free lists; rings and arcs stay.
     void clear();
     // The free lists cut to their caps.
     void trim();
 };
 
 // One particle record through the side's effects; nothing without them, and
-// nothing for the pools' kinds.
+// nothing for the other kinds.
 void showCombatParticle(World& w, const combatVisual& v);
-// An impact record into the marks: refused at 32 live, or at the plan's limit
-// once the World is frozen.
-void placeImpactEffect(const World& w, combatMarks& marks, const combatVisual& v);
+// A ring, arc or impact record into the marks, refused past the limits
+// (the plan's once the World is frozen); false, doing nothing, for the other kinds.
+bool placeCombatMark(const World& w, combatMarks& marks, const combatVisual& v);
 // Takes the posted numbers in order: jittered from the visual generator (the
 // preview's hits from preview, and none without it), refused at 30 live.
 void takeDamageNumbers(World& w, combatMarks& marks, Rand* preview = nullptr);
-// Takes every posted record in order: rings and arcs into the World's pools,
-// flashes, impacts and numbers into the presentation's, particles to the effects.
+// Takes every posted record in order: flashes, rings, arcs, impacts and
+// numbers into the presentation's lists, particles to the effects.
 void showCombatVisuals(World& w, explosionPool& flashes, combatMarks& marks);
 
+// One tick of the rings and arcs with the game-speed-scaled step.
+void ageCombatMarks(combatMarks& marks, double s);
 // Moves, animates and retires the live numbers, keeping the order of the rest.
 void updateDamageNumbers(combatMarks& marks, double dt);
 // Retires the impact effects whose time has run out on the encounter clock

@@ -471,7 +471,7 @@ void TowerPreview::UpdateDemo(double dt) {
     // Its particles and impacts in the order posted; it draws no rings, arcs or flashes.
     w_.visuals.drain([this](const combatVisual& v) {
         if (v.kind == combatVisualKind::impactEffect) {
-            placeImpactEffect(w_, marks_, v);
+            (void)placeCombatMark(w_, marks_, v);
         } else {
             showCombatParticle(w_, v);
         }

@@ -183,8 +183,6 @@ void prepareWorldCapacity(World& w, sceneWaveDirector& d, const EncounterCapacit
 
     reserveEncounterSlice(w.coreZizidues, p.CoreZizidues);
     reserveEncounterSlice(w.poisonClouds, p.PoisonClouds);
-    reserveEncounterSlice(w.splashRings, p.SplashRings);
-    reserveEncounterSlice(w.chainArcs, p.ChainArcs);
     reserveEncounterSlice(w.tempoTowers, p.Towers);
     reserveEncounterSlice(w.prismTowers, p.Towers);
 

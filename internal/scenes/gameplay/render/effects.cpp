@@ -18,7 +18,7 @@ std::uint8_t chainArcAlpha(const chainArc& a) { return byteOf(a.Timer / 0.2 * 25
 void drawSplashRings(frameCtx& f) {
     auto& b = *f.r.res.outlineBatch;
     b.Reset();
-    for (const auto& r : f.w.splashRings) {
+    for (const auto& r : f.p.marks.rings) {
         if (r.Timer <= 0 || !gameplayCircleVisible(f.area, r.X, r.Y, 24 + r.Radius)) continue;
         const double p = 1 - 4 * r.Timer;
         addRing(f, b, splashRingColor(r), r.X, r.Y, r.Radius * (0.3 + 0.7 * p), 1.5);
@@ -44,7 +44,7 @@ void drawImpactEffects(frameCtx& f) {
 }
 
 void drawChainArcs(frameCtx& f) {
-    for (const auto& a : f.w.chainArcs) {
+    for (const auto& a : f.p.marks.arcs) {
         if (!gameplaySegmentVisible(f.area, a.X1, a.Y1, a.X2, a.Y2, 24)) continue;
         shapes::DrawLine(f.dst, withAlpha(fromData(a.Color), chainArcAlpha(a)), a.X1, a.Y1, a.X2, a.Y2, 2);
     }

@@ -154,9 +154,9 @@ TEST_F(EncounterEffects, SteadyTicksWithEffectsAllocateNothing) {
         hw::testing::AllocationCounter count;
         for (int i = 0; i < 600; ++i) {
             ASSERT_TRUE(enc.scene.Update().has_value());
-            for (const splashRing& r : w.splashRings) rings += r.Timer > 0;
+            for (const splashRing& r : enc.scene.presentation().marks.rings) rings += r.Timer > 0;
             impacts += int64_t(enc.scene.presentation().marks.impacts.size());
-            arcs += int64_t(w.chainArcs.size());
+            arcs += int64_t(enc.scene.presentation().marks.arcs.size());
             for (const explosionEffect& e : enc.scene.presentation().explosions.slots) explosions += e.Active;
             particles = std::max(particles, fx.LiveParticles());
         }
@@ -177,13 +177,13 @@ TEST_F(EncounterEffects, LevelOneWithEffects) {
     // A frame that holds one of each for certain, over what the level left.
     World& w = SceneDoor::world(enc.scene);
     spawnSplashRing(w, data::Color{255, 150, 50, 255}, 900, 640, 60);
-    takeCombatVisuals(w);
-    w.splashRings.front().Timer = 0.15;
+    enc.scene.takeCombatVisuals();
+    SceneDoor::presentation(enc.scene).marks.rings.front().Timer = 0.15;
     spawnImpactEffect(w, data::Color{255, 120, 60, 255}, 0, 560, 700, 50, 0.5);
     spawnImpactEffect(w, data::Color{80, 255, 80, 255}, 1, 760, 700, 18, 0.5);
     w.time += 0.2;
     spawnChainArc(w, data::Color{255, 255, 100, 255}, 1100, 760, 1260, 700);
-    takeCombatVisuals(w);
+    enc.scene.takeCombatVisuals();
     explosionPool& flashes = SceneDoor::presentation(enc.scene).explosions;
     flashes.Spawn(data::Color{255, 255, 255, 255}, 1400, 660, 0.8);
     flashes.Update(0.15);

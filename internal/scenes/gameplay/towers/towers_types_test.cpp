@@ -40,7 +40,6 @@ struct Board {
         s.queryResults.reserve(8192);
         s.projectiles.reserve(4000);
         s.aliveProjectiles.reserve(4000);
-        s.chainArcs.reserve(64);
     }
     ~Board() {
         stopTowerWorkers(s);
@@ -346,8 +345,9 @@ TEST(TowerProjectiles, ChainJumpsToNextUnhitEnemy) {
     }
     EXPECT_LT(a->HP, a->MaxHP);
     EXPECT_NEAR(c->MaxHP - c->HP, 0.7 * (a->MaxHP - a->HP), 1e-6);
-    takeCombatVisuals(b.s);
-    EXPECT_EQ(b.s.chainArcs.size(), 1u);
+    int arcs = 0;
+    b.s.visuals.drain([&](const combatVisual& v) { arcs += v.kind == combatVisualKind::chainArc; });
+    EXPECT_EQ(arcs, 1);
     EXPECT_TRUE(b.s.projectiles.empty());  // the bolt ends: no jumps left
 }
 
@@ -586,7 +586,6 @@ TEST(TowerAllocations, SpecialShotsAllocateNothing) {
     Board b;
     b.s.pools.prewarm(plan);
     b.s.clusterTargetBuffer.reserve(8);
-    b.s.chainArcs.reserve(4096);
     b.s.towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
     b.s.towerGrid->PrepareCapacity(512);
     b.s.towerQueryResults.reserve(512);
@@ -611,9 +610,7 @@ TEST(TowerAllocations, SpecialShotsAllocateNothing) {
         b.s.updateTowers(1.0 / 60);
         b.s.updateProjectiles(1.0 / 60);
         b.s.updatePoisonClouds(1.0 / 60);
-        takeCombatVisuals(b.s);
-        for (size_t i = 0; i < b.s.chainArcs.size(); ++i) b.s.chainArcs[i].Timer = 0;
-        b.s.chainArcs.clear();
+        dropCombatVisuals(b.s);
     };
     for (int k = 0; k < 120; ++k) tick();
     testing::AllocationCounter allocs;

@@ -168,7 +168,7 @@ TEST_F(versusHostWithCosmetics, CareerCosmeticsShowInTheLocalArenaOnly) {
     const auto rings = [](Scene& s) {
         s.takeCombatVisuals();
         std::vector<splashRing> out;
-        for (const splashRing& r : SceneDoor::world(s).splashRings)
+        for (const splashRing& r : SceneDoor::presentation(s).marks.rings)
             if (r.Timer > 0) out.push_back(r);
         return out;
     };

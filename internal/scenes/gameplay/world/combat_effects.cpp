@@ -34,24 +34,6 @@ void spawnSplashRing(World& w, data::Color c, double x, double y, double radius)
     w.visuals.push(combatVisual{combatVisualKind::splashRing, c, x, y, radius});
 }
 
-namespace {
-
-void placeSplashRing(World& w, data::Color c, double x, double y, double radius) {
-    const splashRing ring{x, y, radius, c, splashRingLife};
-    for (splashRing& r : w.splashRings) {
-        if (r.Timer <= 0) {
-            r = ring;
-            return;
-        }
-    }
-    const int64_t limit = (w.capacityFrozen && w.capacityPlan.SplashRings > 0) ? w.capacityPlan.SplashRings : splashRingLimit;
-    if (int64_t(w.splashRings.size()) >= limit) return;
-    if (w.capacityFrozen && w.splashRings.size() >= w.splashRings.capacity()) return;
-    w.splashRings.push_back(ring);
-}
-
-}  // namespace
-
 void spawnImpactEffect(World& w, data::Color c, int64_t type, double x, double y, double radius, double duration) {
     combatVisual v{combatVisualKind::impactEffect, c, x, y, radius, w.time};
     v.count = type, v.reach = duration;
@@ -61,17 +43,6 @@ void spawnImpactEffect(World& w, data::Color c, int64_t type, double x, double y
 void spawnChainArc(World& w, data::Color c, double x1, double y1, double x2, double y2) {
     w.visuals.push(combatVisual{combatVisualKind::chainArc, c, x1, y1, 0, x2, y2});
 }
-
-namespace {
-
-void placeChainArc(World& w, data::Color c, double x1, double y1, double x2, double y2) {
-    if (w.capacityFrozen && (int64_t(w.chainArcs.size()) >= w.capacityPlan.ChainArcs ||
-                             w.chainArcs.size() >= w.chainArcs.capacity()))
-        return;
-    w.chainArcs.push_back(chainArc{x1, y1, x2, y2, chainArcLife, c});
-}
-
-}  // namespace
 
 void spawnExplosionFlash(World& w, data::Color tint, double x, double y, double scale) {
     w.visuals.push(combatVisual{combatVisualKind::explosionFlash, tint, x, y, scale});
@@ -99,29 +70,9 @@ void postWarpImpulse(World& w, double x, double y, double strength, double radiu
     w.visuals.push(v);
 }
 
-bool placeCombatVisual(World& w, const combatVisual& v) {
-    switch (v.kind) {
-        case combatVisualKind::splashRing: placeSplashRing(w, v.color, v.x, v.y, v.size); return true;
-        case combatVisualKind::chainArc: placeChainArc(w, v.color, v.x, v.y, v.x2, v.y2); return true;
-        default: return false;
-    }
-}
-
-void takeCombatVisuals(World& w) {
-    w.visuals.drain([&w](const combatVisual& v) { (void)placeCombatVisual(w, v); });
+void dropCombatVisuals(World& w) {
+    w.visuals.clear();
     w.numberPosts.clear();
-}
-
-void ageCombatEffects(World& w, double s) {
-    // Compacted in place: arcs still above 0 keep their order.
-    size_t keep = 0;
-    for (size_t i = 0; i < w.chainArcs.size(); ++i) {
-        w.chainArcs[i].Timer -= s;
-        if (w.chainArcs[i].Timer > 0) w.chainArcs[keep++] = w.chainArcs[i];
-    }
-    w.chainArcs.resize(keep);
-    for (splashRing& r : w.splashRings)
-        if (r.Timer > 0) r.Timer -= s;
 }
 
 }  // namespace hw::gameplay

@@ -1,9 +1,9 @@
 #pragma once
 
 // Short-lived feedback of combat: splash rings, impact effects, chain arcs
-// and explosion flashes. The simulation starts them, the tick ages them and
-// the battlefield draws them; nothing here is read back by play, and none of
-// it draws a random number. Storage is fixed once the encounter is frozen.
+// and explosion flashes. The simulation posts them, the presentation takes,
+// ages and draws them; nothing here is read back by play, and none of it
+// draws a random number. Storage is fixed once the encounter is frozen.
 
 #include <array>
 #include <cstddef>
@@ -75,13 +75,7 @@ void postParticleBurst(World& w, combatVisualSide side, double x, double y, int6
 void postMuzzleFlash(World& w, muzzleFlash kind, double x, double y, double angle, data::Color c);
 void postParticleImpact(World& w, double x, double y, data::Color c);
 void postWarpImpulse(World& w, double x, double y, double strength, double radius);
-// Places a posted ring or arc into the World's pools; false, doing nothing,
-// for the flashes and the particle kinds, which the presentation holds.
-bool placeCombatVisual(World& w, const combatVisual& v);
-// Takes the posted rings and arcs into the pools in their order and drops
-// the rest, numbers too: for worlds that show none.
-void takeCombatVisuals(World& w);
-// One tick of the rings and arcs with the game-speed-scaled step.
-void ageCombatEffects(World& w, double s);
+// Drops every posted record, numbers too: for worlds that show none.
+void dropCombatVisuals(World& w);
 
 }  // namespace hw::gameplay

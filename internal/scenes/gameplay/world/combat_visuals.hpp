@@ -2,7 +2,7 @@
 
 // What combat shows without being state: plain records the simulation, the
 // placement, the versus director and the roguelike fight post to the World,
-// and the presentation takes into its own pools and particles before it
+// and the presentation takes into its own lists and particles before it
 // ages or draws them. Nothing here is read back by play, so a dropped record costs only
 // the picture, and is counted.
 
@@ -65,6 +65,11 @@ public:
     void drain(F&& take) {
         for (const T& v : records) take(v);
         records.clear();
+    }
+    // Drops the records drop(v) answers true for, keeping the order of the rest.
+    template <class F>
+    void discard(F&& drop) {
+        std::erase_if(records, drop);
     }
     void clear() { records.clear(); }
     bool empty() const { return records.empty(); }

@@ -168,8 +168,6 @@ struct World {
     std::vector<Enemy*> enemies;
     std::vector<Projectile*> projectiles;
     std::vector<PoisonCloud*> poisonClouds;
-    std::vector<splashRing> splashRings;
-    std::vector<chainArc> chainArcs;
     combatVisualBuffer visuals;  // posted rings, arcs, flashes, impacts and particles the presentation has yet to take
     damageNumberPosts numberPosts;  // posted numbers and words the presentation has yet to take
     std::vector<Tower*> tempoTowers;
