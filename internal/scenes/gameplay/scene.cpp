@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "internal/core/format.hpp"
+#include "internal/data/towers.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/launch_song.hpp"
@@ -81,7 +82,17 @@ void Scene::playOneSound(int64_t sound) { playSound(hostPart.audio, hostPart.pri
 void Scene::playTickSounds() {
     tickEvents.drainSounds([this](int64_t id) { playOneSound(id); });
 }
-void sceneCombatEvents::Notice(std::string_view event, std::string_view param) { scene.NotifyChallengeEvent(event, param); }
+void sceneCombatEvents::Notice(playNotice n, const data::TowerDef* tower) {
+    // The tick's notices wait in its event buffer, in turn with its endings;
+    // outside a tick, or with no room, they are told at once.
+    if (scene.inSimTick && scene.tickEvents.pushMakingRoom(noticeEvent(n, tower), [this](int64_t id) { scene.playOneSound(id); }))
+        return;
+    scene.tellNotice(n, tower);
+}
+
+void Scene::tellNotice(playNotice n, const data::TowerDef* tower) {
+    NotifyChallengeEvent(playNoticeName(n), tower != nullptr ? std::string_view(tower->ID) : std::string_view());
+}
 void sceneCombatEvents::CrescendoDue(Enemy* boss) { scene.startCrescendo(boss); }
 void sceneCombatEvents::DevEvent(std::string_view kind, std::string_view detail) { scene.mcpEmit(kind, detail); }
 

@@ -82,7 +82,7 @@ class sceneCombatEvents final : public combatEvents,
 public:
     explicit sceneCombatEvents(Scene& s) : scene(s) {}
     void Sound(int64_t sound) override;
-    void Notice(std::string_view event, std::string_view param) override;
+    void Notice(playNotice n, const data::TowerDef* tower) override;
     void CrescendoDue(Enemy* boss) override;
     void HiveSplit() override;
     void DevEvent(std::string_view kind, std::string_view detail) override;
@@ -442,6 +442,7 @@ private:
     void playTickSounds();
     // An ending or the shake into the tick's buffer: never crowded out by sounds.
     void postTickEvent(const tickEvent& e);
+    void tellNotice(playNotice n, const data::TowerDef* tower);
     void playOneSound(int64_t sound);
 
     // Where placed towers take their skills: the replay's recorded loadout, else the profile.

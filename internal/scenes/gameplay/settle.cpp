@@ -27,6 +27,10 @@ void Scene::settleAfterTick() {
             presentationPart.shownShake = e.shake;
             continue;
         }
+        if (e.kind == tickEventKind::notice) {
+            tellNotice(e.notice, e.tower);
+            continue;
+        }
         switch (e.ending) {
             case encounterEnding::victoryDue: processVictory(); break;
             case encounterEnding::victory: completeVictory(); break;

@@ -890,7 +890,7 @@ TEST(SynergyHooks, TutorialChallengeHearsOfSynergy) {
     struct noticeLog final : combatEvents {
         std::vector<std::string> notices;
         void Sound(int64_t) override {}
-        void Notice(std::string_view e, std::string_view) override { notices.emplace_back(e); }
+        void Notice(playNotice n, const data::TowerDef*) override { notices.emplace_back(playNoticeName(n)); }
     } log;
     synergyField f;
     f.s.events = &log;

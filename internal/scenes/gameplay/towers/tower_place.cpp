@@ -120,7 +120,7 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
     }
     world.markTowerSpatialDirty();
 
-    if (challenge) world.events->Notice("place", def->ID);
+    if (challenge) world.events->Notice(playNotice::place, def);
     world.events->DevEvent("tower_place", def->ID);
     if (auto it = world.scoreSkill.towerTypes.find(def->ID); it == world.scoreSkill.towerTypes.end())
         world.scoreSkill.towerTypes.emplace(def->ID, true);

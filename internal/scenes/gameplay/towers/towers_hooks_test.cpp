@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/commands/queue.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -109,6 +110,23 @@ TEST_F(TowerHooks, ChallengeRecordsPlacedTypesOnly) {
     enterCampaign();
     ASSERT_NE(place("splash"), nullptr);
     EXPECT_TRUE(SceneDoor::modes(scene).challenge.placedTowers.empty());
+}
+
+// A placement the tick applies tells the challenge at the tick's end, in turn
+// with the tick's other events.
+TEST_F(TowerHooks, ChallengeHearsOfATickPlacementWhenTheTickSettles) {
+    scene.SetMode(ModeChallenge);
+    scene.SetLevel(2);
+    scene.SetChallenge("c3a");
+    scene.SetForcedSeed(3);
+    scene.OnEnter();
+    SceneDoor::world(scene).currency = 5000;
+    encounterCommand c{commandKind::place};
+    c.towerType = "splash", c.x = 900, c.y = 300;
+    SceneDoor::shell(scene).pendingCommands.post({c, commandOrigin::trusted});
+    ASSERT_TRUE(scene.Update());
+    EXPECT_EQ(SceneDoor::modes(scene).challenge.placedTowers.count("splash"), 1u);
+    scene.OnExit();
 }
 
 TEST_F(TowerHooks, ClearedWaveGrowsCrescendoPulse) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "internal/data/ids.hpp"
+#include "internal/scenes/gameplay/world/tick_events.hpp"
 
 namespace hw::gameplay {
 
@@ -19,8 +20,9 @@ class combatEvents {
 public:
     virtual ~combatEvents() = default;
     virtual void Sound(int64_t sound) = 0;
-    // A notice for the modes that watch play (tutorial challenge objectives).
-    virtual void Notice(std::string_view event, std::string_view param) = 0;
+    // A notice for the modes that watch play (tutorial challenge objectives);
+    // tower: the tower placed, for a placement.
+    virtual void Notice(playNotice n, const data::TowerDef* tower) = 0;
     // The last boss reached the phase that opens the campaign's scripted finale.
     virtual void CrescendoDue(Enemy* boss) { (void)boss; }
     // The dread swarm split into its clones: the HUD warns of the second swarm.
@@ -67,7 +69,7 @@ public:
 class silentEvents final : public combatEvents {
 public:
     void Sound(int64_t) override {}
-    void Notice(std::string_view, std::string_view) override {}
+    void Notice(playNotice, const data::TowerDef*) override {}
 };
 
 // A shared outlet that keeps nothing; the default of every World.

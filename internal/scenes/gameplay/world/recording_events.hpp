@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/world/events.hpp"
 
 namespace hw::gameplay {
@@ -22,7 +23,9 @@ struct recordingEvents final : combatEvents {
     int64_t hiveSplits = 0;
     std::vector<std::pair<std::string, std::string>> devEvents;
     void Sound(int64_t sound) override { sounds.push_back(sound); }
-    void Notice(std::string_view event, std::string_view param) override { notices.emplace_back(event, param); }
+    void Notice(playNotice n, const data::TowerDef* tower) override {
+        notices.emplace_back(playNoticeName(n), tower != nullptr ? tower->ID : std::string());
+    }
     void CrescendoDue(Enemy* boss) override { crescendoBosses.push_back(boss); }
     void HiveSplit() override { ++hiveSplits; }
     void DevEvent(std::string_view kind, std::string_view detail) override { devEvents.emplace_back(kind, detail); }

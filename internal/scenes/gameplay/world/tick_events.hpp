@@ -12,13 +12,24 @@
 
 #include "internal/scenes/gameplay/vfx/shake.hpp"
 
+namespace hw::data {
+struct TowerDef;
+}
+
 namespace hw::gameplay {
 
 enum class tickEventKind : uint8_t {
     sound,           // id: the sound played
     encounterEnded,  // ending: how the encounter ends, or stops ending
     shake,           // shake: the camera shake as the tick left it
+    notice,          // notice: what the modes that watch play are told; tower: the tower placed
 };
+
+// What the tutorial challenge's objectives watch for.
+enum class playNotice : uint8_t { place, synergy };
+
+// The name the challenge's objectives know a notice by.
+inline const char* playNoticeName(playNotice n) { return n == playNotice::place ? "place" : "synergy"; }
 
 // The end of an encounter in the tick's terms. "Due" starts the end delay;
 // the delay running out ends the encounter; a victory whose conditions
@@ -30,6 +41,8 @@ struct tickEvent {
     encounterEnding ending = encounterEnding::victoryDue;
     int64_t id = 0;
     vfx::ScreenShake shake{};
+    playNotice notice = playNotice::place;
+    const data::TowerDef* tower = nullptr;
 };
 
 class tickEventBuffer {
@@ -62,8 +75,8 @@ public:
             if (events[i].kind == tickEventKind::sound) play(events[i].id);
         keepOnly([](const tickEvent& e) { return e.kind != tickEventKind::sound; });
     }
-    // For an ending or the shake: when full, the sounds play now rather than
-    // crowd it out.
+    // For an ending, the shake or a notice: when full, the sounds play now
+    // rather than crowd it out.
     template <class F>
     bool pushMakingRoom(const tickEvent& e, F&& play) {
         if (full()) drainSounds(play);
@@ -91,5 +104,8 @@ private:
 inline tickEvent endingEvent(encounterEnding e) { return {tickEventKind::encounterEnded, e, 0}; }
 inline tickEvent soundEvent(int64_t id) { return {tickEventKind::sound, encounterEnding::victoryDue, id}; }
 inline tickEvent shakeEvent(const vfx::ScreenShake& s) { return {tickEventKind::shake, encounterEnding::victoryDue, 0, s}; }
+inline tickEvent noticeEvent(playNotice n, const data::TowerDef* tower) {
+    return {tickEventKind::notice, encounterEnding::victoryDue, 0, {}, n, tower};
+}
 
 }  // namespace hw::gameplay
