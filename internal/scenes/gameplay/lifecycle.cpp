@@ -48,34 +48,34 @@ std::vector<WaveDef> cloneEncounterWaves(const std::vector<WaveDef>& src) {
 }
 
 void Scene::clearRuntimeCombatEntities() {
-    for (Enemy* e : enemies) pools.returnEnemy(e);
-    if (bossPendingEnemy != nullptr && std::find(enemies.begin(), enemies.end(), bossPendingEnemy) == enemies.end())
-        pools.returnEnemy(bossPendingEnemy);
-    bossPendingEnemy = nullptr;
-    for (Projectile* p : projectiles) pools.returnProjectile(p);
-    for (PoisonCloud* c : poisonClouds) pools.returnPoisonCloud(c);
-    enemies.clear();
-    projectiles.clear();
-    poisonClouds.clear();
+    for (Enemy* e : worldPart.enemies) worldPart.pools.returnEnemy(e);
+    if (worldPart.bossPendingEnemy != nullptr && std::find(worldPart.enemies.begin(), worldPart.enemies.end(), worldPart.bossPendingEnemy) == worldPart.enemies.end())
+        worldPart.pools.returnEnemy(worldPart.bossPendingEnemy);
+    worldPart.bossPendingEnemy = nullptr;
+    for (Projectile* p : worldPart.projectiles) worldPart.pools.returnProjectile(p);
+    for (PoisonCloud* c : worldPart.poisonClouds) worldPart.pools.returnPoisonCloud(c);
+    worldPart.enemies.clear();
+    worldPart.projectiles.clear();
+    worldPart.poisonClouds.clear();
     // Numbers and impacts still posted would have been live: they go with the rest.
-    visuals.discard([](const combatVisual& v) { return v.kind == combatVisualKind::impactEffect; });
-    numberPosts.clear();
-    marks.clear();
-    aliveEnemies.clear();
-    aliveProjectiles.clear();
-    spawnBuffer.clear();
-    activeSwarmDrones.clear();
-    swarmDroneAdmissionUsed = 0;
-    hitEnemyBuffer.clear();
-    clusterTargetBuffer.clear();
-    workers.projectileHitResults.clear();
-    bossEntrance = false;
-    bossEntranceTimer = 0;
-    bossEntranceFlashTimer = 0;
-    bossEntranceName = {};
-    bossActive = nullptr;
-    bossHealthBarAlpha = 0;
-    bossDeathAnimation = false;
+    worldPart.visuals.discard([](const combatVisual& v) { return v.kind == combatVisualKind::impactEffect; });
+    worldPart.numberPosts.clear();
+    presentationPart.marks.clear();
+    worldPart.aliveEnemies.clear();
+    worldPart.aliveProjectiles.clear();
+    worldPart.spawnBuffer.clear();
+    worldPart.activeSwarmDrones.clear();
+    worldPart.swarmDroneAdmissionUsed = 0;
+    worldPart.hitEnemyBuffer.clear();
+    worldPart.clusterTargetBuffer.clear();
+    worldPart.workers.projectileHitResults.clear();
+    wavesPart.bossEntrance = false;
+    wavesPart.bossEntranceTimer = 0;
+    presentationPart.bossEntranceFlashTimer = 0;
+    wavesPart.bossEntranceName = {};
+    worldPart.bossActive = nullptr;
+    presentationPart.bossHealthBarAlpha = 0;
+    presentationPart.bossDeathAnimation = false;
 }
 
 void Scene::clearRuntimeTowerRoots() {
@@ -168,11 +168,11 @@ void Scene::releaseEncounterState() {
     worldPart.enemyAdmissionSkipped = 0;
     worldPart.swarmDroneAdmissionSkipped = 0;
 
-    marks.rings.clear();
-    marks.arcs.clear();
-    visuals.clear();
-    numberPosts.clear();
-    coreZizidues.clear();
+    presentationPart.marks.rings.clear();
+    presentationPart.marks.arcs.clear();
+    worldPart.visuals.clear();
+    worldPart.numberPosts.clear();
+    worldPart.coreZizidues.clear();
 
     presentationPart.uiAnim = {};
     ++presentationPart.uiAnim.towerSidebarRevision;
@@ -313,8 +313,8 @@ void Scene::OnExit() {
     if (auto* f = dynamic_cast<profileFlusher*>(hostPart.saveManager)) f->FlushNow();
     if (!worldPart.versusArenaChild && worldPart.perf.gcPolicyOn) worldPart.perf.gcPolicyOn = false;  // target restored: nothing to set
     releaseEncounterState();
-    pools.trim();
-    marks.trim();
+    worldPart.pools.trim();
+    presentationPart.marks.trim();
     closeTrainingPractice(*this);
     if (hostPart.saveManager != nullptr && hostPart.saveManager->IsPerfLoggingEnabled()) {
         uint64_t frames = worldPart.perf.frames == 0 ? 1 : worldPart.perf.frames;

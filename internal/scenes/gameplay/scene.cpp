@@ -85,7 +85,7 @@ void Scene::playTickSounds() {
 void sceneCombatEvents::Notice(playNotice n, const data::TowerDef* tower) {
     // The tick's notices wait in its event buffer, in turn with its endings;
     // outside a tick, or with no room, they are told at once.
-    if (scene.inSimTick && scene.tickEvents.pushMakingRoom(noticeEvent(n, tower), [this](int64_t id) { scene.playOneSound(id); }))
+    if (scene.shellPart.inSimTick && scene.tickEvents.pushMakingRoom(noticeEvent(n, tower), [this](int64_t id) { scene.playOneSound(id); }))
         return;
     scene.tellNotice(n, tower);
 }

@@ -79,18 +79,18 @@ void Scene::advanceScreenShake(double s) {
     postTickEvent(shakeEvent(worldPart.shake));
 }
 
-void Scene::takeCombatVisuals() { showCombatVisuals(*this, explosions, marks); }
+void Scene::takeCombatVisuals() { showCombatVisuals(worldPart, presentationPart.explosions, presentationPart.marks); }
 
 void Scene::updatePresentationAfterTick(double s) {
     takeCombatVisuals();
-    if (particles != nullptr) particles->AdvanceParticles(s);
-    explosions.Update(s);
-    ageCombatMarks(marks, s);
-    updateImpactEffects(marks, time);
-    updateDamageAccumulators(*this, s);
-    takeDamageNumbers(*this, marks);  // the sums just flushed age with the rest
-    updateDamageNumbers(marks, s);
-    if (waveFlashTimer > 0) waveFlashTimer -= s;
+    if (presentationPart.particles != nullptr) presentationPart.particles->AdvanceParticles(s);
+    presentationPart.explosions.Update(s);
+    ageCombatMarks(presentationPart.marks, s);
+    updateImpactEffects(presentationPart.marks, worldPart.time);
+    updateDamageAccumulators(worldPart, s);
+    takeDamageNumbers(worldPart, presentationPart.marks);  // the sums just flushed age with the rest
+    updateDamageNumbers(presentationPart.marks, s);
+    if (presentationPart.waveFlashTimer > 0) presentationPart.waveFlashTimer -= s;
     advanceScreenShake(s);
     // A field of 300 enemies or more leaves the grid where it is.
     if (presentationPart.particles != nullptr && !worldPart.perf.reducedQuality && worldPart.enemies.size() < 300) presentationPart.particles->AdvanceWarpGrid(s);
