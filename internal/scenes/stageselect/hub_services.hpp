@@ -15,6 +15,11 @@ namespace drovik {
 class Image;
 }
 
+namespace hw::input {
+class Actions;
+class Gamepad;
+}
+
 namespace hw::stageselect {
 
 class SaveManager;
@@ -55,6 +60,16 @@ public:
         bool happened = false, left = false;
     };
     virtual tap pageTap() = 0;
+    // This tick's tap for an overlay drawn over the page: none unless the
+    // pointer reaches its owner there.
+    virtual tap overlayTap(const void* owner) = 0;
+    // The overlay owner takes the pointer over the whole screen this frame.
+    virtual void takePointer(const void* owner) = 0;
+    // The page answered this tick's cancel; the hub does not go back on it.
+    virtual void claimCancel() = 0;
+    // The live actions the key bindings edit, and the pad; each may be null.
+    virtual input::Actions* liveActions() = 0;
+    virtual input::Gamepad* gamepad() = 0;
     // The desktop page's panel beside the sidebar, under the header.
     virtual game::UIRect contentPanel() = 0;
     // Where a list page's content starts below the header.

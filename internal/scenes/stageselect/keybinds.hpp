@@ -6,11 +6,22 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "internal/save/records.hpp"
 
+namespace drovik {
+class Image;
+}
+
+namespace hw::input {
+class Actions;
+}
+
 namespace hw::stageselect {
+
+class hubServices;
 
 // Optional on the hub's SaveManager: where the panel's changes go.
 class bindingsStore {
@@ -41,5 +52,36 @@ struct bindingsResetConfirmLayout {
     static constexpr double buttonW = 120;
 };
 bindingsResetConfirmLayout computeBindingsResetConfirmLayout();
+
+// The panel over the OPTIONS pages. It edits the live actions the hub hands
+// it and reaches the rest of the hub through its services.
+class bindingsPanel {
+public:
+    void open() { st = bindingsPanelState{.showBindingsPanel = true}; }
+    void close() { st.showBindingsPanel = st.bindingsListenMode = st.bindingsResetConfirm = false; }
+    bool shown() const { return st.showBindingsPanel; }
+    void update(hubServices& hub);
+    void draw(drovik::Image* dst, hubServices& hub);
+
+    const bindingsPanelState& state() const { return st; }
+
+private:
+    friend struct bindingsTestAccess;
+    const std::vector<int>& rows();
+    void save(hubServices& hub);
+    void adjustCursorSpeed(hubServices& hub, int delta);
+    void setSection(int section);
+    void revealSelection();
+    // Rows sharing a key, and rows sharing a pad button; none without actions.
+    static std::pair<std::vector<bool>, std::vector<bool>> conflicts(const input::Actions* live,
+                                                                     const std::vector<int>& rows);
+    void handleClick(hubServices& hub, int x, int y);
+    void updateResetConfirm(hubServices& hub);
+    void reset(hubServices& hub);
+    void drawResetConfirm(drovik::Image* dst, hubServices& hub);
+
+    bindingsPanelState st;
+    std::vector<int> rowsBuf;
+};
 
 }  // namespace hw::stageselect

@@ -21,12 +21,12 @@
 namespace hw::stageselect {
 
 struct bindingsTestAccess {
-    static bindingsPanelState& state(Scene& s) { return s.binds; }
-    static void open(Scene& s) { s.openBindingsPanel(); }
+    static bindingsPanelState& state(Scene& s) { return s.bindingsTab.st; }
+    static void open(Scene& s) { s.bindingsTab.open(); }
     static std::pair<std::vector<bool>, std::vector<bool>> conflicts(Scene& s) {
-        return s.detectBindingConflicts(s.bindingsRows());
+        return bindingsPanel::conflicts(s.bindActions, s.bindingsTab.rows());
     }
-    static std::vector<int> rows(Scene& s) { return s.bindingsRows(); }
+    static std::vector<int> rows(Scene& s) { return s.bindingsTab.rows(); }
 };
 
 namespace {

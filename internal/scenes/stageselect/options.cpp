@@ -223,7 +223,7 @@ void Scene::activateOption(Option o) {
     case 34: cycleUIScale(1); break;
     case 35: flipThen(optFlag::HighContrast, [](bool v) { ui::SetHighContrastText(v); }); break;
     case 36: s->SetFlag(optFlag::Photosensitive, !s->Flag(optFlag::Photosensitive)); break;
-    case 32: openBindingsPanel(); break;
+    case 32: bindingsTab.open(); break;
     case 38: openRemoteLogEditor(); break;
     case 39: opts.showResetConfirm = true, opts.resetConfirmChoice = 0; break;
     case 40:

@@ -129,29 +129,36 @@ bool clickSelector(Option o) { return o != 22 && o != 23 && adjustable(o); }
 
 // ---- Control surfaces ----
 
-bool Scene::stageSurfacePressed(bool hovered) const {
-    if (ui::HoverInteractionsSuppressed() || !hovered) return false;
-    return in != nullptr && in->LeftDown();
-}
-
-uint8_t Scene::stagePanelSurfaceState(bool enabled, bool selected, bool active, double x, double y, double w,
-                                      double h) const {
+uint8_t panelControlState(bool leftDown, bool enabled, bool selected, bool active, double x, double y, double w,
+                          double h) {
     if (!enabled) return ui::StateDisabled;
     bool hovered = ui::IsHovered(x, y, w, h);
-    if (stageSurfacePressed(hovered)) return ui::StatePressed;
+    if (!ui::HoverInteractionsSuppressed() && hovered && leftDown) return ui::StatePressed;
     if (active) return ui::StateFocused;
     if (selected) return ui::StateSelected;
     return hovered ? ui::StateHover : ui::StateIdle;
 }
 
+ui::SurfaceRect drawPanelControlSurface(drovik::Image* dst, bool leftDown, double time, RGBA accent, bool enabled,
+                                        bool selected, bool active, double x, double y, double w, double h, RGBA face,
+                                        uint8_t trim) {
+    ui::SurfaceStyle st;
+    st.Accent = accent, st.Fill = face, st.Elevation = ui::SurfaceRaised;
+    st.State = panelControlState(leftDown, enabled, selected, active, x, y, w, h);
+    st.AccentSide = trim, st.Depth = 4, st.Time = time;
+    return ui::DrawSurface(dst, x, y, w, h, st);
+}
+
+bool Scene::stageSurfacePressed(bool hovered) const {
+    if (ui::HoverInteractionsSuppressed() || !hovered) return false;
+    return in != nullptr && in->LeftDown();
+}
+
 ui::SurfaceRect Scene::drawStagePanelControlSurface(drovik::Image* dst, RGBA accent, bool enabled, bool selected,
                                                     bool active, double x, double y, double w, double h, RGBA face,
                                                     uint8_t trim) {
-    ui::SurfaceStyle st;
-    st.Accent = accent, st.Fill = face, st.Elevation = ui::SurfaceRaised;
-    st.State = stagePanelSurfaceState(enabled, selected, active, x, y, w, h);
-    st.AccentSide = trim, st.Depth = 4, st.Time = time;
-    return ui::DrawSurface(dst, x, y, w, h, st);
+    return drawPanelControlSurface(dst, in != nullptr && in->LeftDown(), time, accent, enabled, selected, active, x, y,
+                                   w, h, face, trim);
 }
 
 // ---- Landing grid ----

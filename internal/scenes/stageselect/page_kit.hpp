@@ -46,6 +46,14 @@ void drawPhoneStageDetailCenteredText(drovik::Image* dst, std::string_view text,
 void drawPhonePageTitle(drovik::Image* dst, std::string_view text, RGBA c, bool vave, const UIRect& r, double size,
                         double unit);
 
+// A panel control's raised face: disabled, pressed while hovered with the
+// button held (leftDown), focused when active, else selected or hovered.
+uint8_t panelControlState(bool leftDown, bool enabled, bool selected, bool active, double x, double y, double w,
+                          double h);
+ui::SurfaceRect drawPanelControlSurface(drovik::Image* dst, bool leftDown, double time, RGBA accent, bool enabled,
+                                        bool selected, bool active, double x, double y, double w, double h, RGBA face,
+                                        uint8_t trim);
+
 // Restores the hover suppression an overlay's drawing changed, when armed.
 struct hoverRestore {
     bool prev;

@@ -246,6 +246,14 @@ public:
     bool dragScroll(double& offset, double max, double left, double top, double right, double bottom) override {
         return s.handleDragScrollInRect(offset, max, left, top, right, bottom);
     }
+    tap overlayTap(const void* owner) override {
+        const auto t = s.justTapped(owner);
+        return {t.x, t.y, t.happened};
+    }
+    void takePointer(const void* owner) override { ui::TakePointerModal(s.pointer, owner); }
+    void claimCancel() override { s.cancelClaimedThisFrame = true; }
+    input::Actions* liveActions() override { return s.bindActions; }
+    input::Gamepad* gamepad() override { return s.gamepad; }
     tap pageTap() override {
         const auto t = s.justTapped();
         if (!t.happened) return {};
@@ -322,6 +330,16 @@ bool Scene::codexDetailCloses() {
     const bool cancel = (actions != nullptr && actions->JustPressed(ActionCancel)) || in->KeyJustPressed(keyEscape);
     const tap t = justTapped();
     return cancel || (t.happened && phoneCodexDetailTapCloses(t.x, t.y));
+}
+
+void Scene::updateBindingsPanel() {
+    pageServices hub(*this);
+    bindingsTab.update(hub);
+}
+
+void Scene::drawBindingsPanel(drovik::Image* dst) {
+    pageServices hub(*this);
+    bindingsTab.draw(dst, hub);
 }
 
 void Scene::updateStatsTab() {

@@ -978,33 +978,14 @@ private:
     void drawResetConfirmDialog(drovik::Image* dst);
     void confirmProgressReset();
     bool stageSurfacePressed(bool hovered) const;
-    uint8_t stagePanelSurfaceState(bool enabled, bool selected, bool active, double x, double y, double w,
-                                   double h) const;
     ui::SurfaceRect drawStagePanelControlSurface(drovik::Image* dst, RGBA accent, bool enabled, bool selected,
                                                  bool active, double x, double y, double w, double h, RGBA face,
                                                  uint8_t trim);
     // Key bindings panel.
     friend struct bindingsTestAccess;
-    void openBindingsPanel();
-    void closeBindingsPanel();
-    const std::vector<int>& bindingsRows();
-    bool bindingsPadActive() const;
-    bool bindingsPadPressed(int button) const;
-    void saveBindings();
-    int64_t bindingsCursorSpeed() const;
-    void adjustCursorSpeed(int delta);
-    void setBindingsSection(int section);
-    void revealBindingsSelection();
-    std::pair<bool, bool> bindingsStickSteps();
-    std::pair<std::vector<bool>, std::vector<bool>> detectBindingConflicts(const std::vector<int>& rows) const;
     void updateBindingsPanel();
-    void handleBindingsPanelClick(int x, int y);
-    void updateBindingsResetConfirm();
-    void doBindingsReset();
     void drawBindingsPanel(drovik::Image* dst);
-    void drawBindingsResetConfirm(drovik::Image* dst);
-    bindingsPanelState binds;
-    std::vector<int> bindRowsBuf;
+    bindingsPanel bindingsTab;
     input::Actions* bindActions = nullptr;
     // Remote log target dialog.
     friend struct remoteLogTestAccess;

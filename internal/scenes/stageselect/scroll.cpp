@@ -118,7 +118,7 @@ bool Scene::handleTabClick(double x, double y) {
 
 // The options and roguelike pages' dialogs are not part of this build.
 bool Scene::stageSelectModalFocusOpen() const {
-    return phoneDetailFocusOpen() || showSkillsPanel || binds.showBindingsPanel || evolutionViewOpen() ||
+    return phoneDetailFocusOpen() || showSkillsPanel || bindingsTab.shown() || evolutionViewOpen() ||
            ariaAbilityPickerOpen();
 }
 

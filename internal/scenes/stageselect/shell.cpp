@@ -345,7 +345,7 @@ Result<void> Scene::Update() {
 
     if (!ariaAbilityPickerOpen() && !evolutionViewOpen() && updatePhoneMoreFocus()) return Ok();
     if (updateARIAAbilityPicker() || updateEvolutionView() || updateEvolutionEntryControl()) return Ok();
-    if (binds.showBindingsPanel) {
+    if (bindingsTab.shown()) {
         updateBindingsPanel();
         return Ok();
     }
