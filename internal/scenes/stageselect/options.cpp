@@ -9,7 +9,7 @@
 
 #include "internal/audio/devices/devices.hpp"
 #include "internal/game/layout.hpp"
-#include "internal/scenes/stageselect/scene.hpp"
+#include "internal/scenes/stageselect/options_controls.hpp"
 #include "internal/ui/ui.hpp"
 
 namespace hw::stageselect {
@@ -144,14 +144,13 @@ std::optional<optFlag> optionToggleFlag(Option o) {
     return std::nullopt;
 }
 
-void Scene::SetOptionsServices(optionsSettings* s, BloomController* b, optionsDisplay* d) {
-    optSettings = s, bloom = b, display = d;
-}
+optionsControls::optionsControls() = default;
+optionsControls::~optionsControls() = default;
 
-const std::vector<Option>& Scene::visibleOptionsOnPage() {
+const std::vector<Option>& optionsControls::visibleOnPage(int page) {
     opts.optionsNavBuf.clear();
     bool phone = game::Layout().screenClass == game::ScreenClassPhone;
-    for (const auto& c : optionsPageCategories(optionsSubTab, isDeveloper())) {
+    for (const auto& c : optionsPageCategories(page, isDeveloper())) {
         for (Option o : c.options) {
             if (o != 40 || phone) opts.optionsNavBuf.push_back(o);
         }
@@ -159,19 +158,19 @@ const std::vector<Option>& Scene::visibleOptionsOnPage() {
     return opts.optionsNavBuf;
 }
 
-void Scene::onOptionsSubTabChanged() {
+void optionsControls::pageChanged(int page) {
     opts.resDropdownOpen = opts.monitorDropdownOpen = opts.showResetConfirm = false;
-    const auto& v = visibleOptionsOnPage();
+    const auto& v = visibleOnPage(page);
     if (!v.empty()) opts.selectedOption = v.front();
 }
 
-void Scene::activateOption(Option o) {
+optionsRequest optionsControls::activate(Option o) {
     auto* s = optSettings;
-    if (s == nullptr || o < 0 || o > 40) return;
+    if (s == nullptr || o < 0 || o > 40) return optionsRequest::none;
     for (const auto& r : plainFlips) {
         if (r.option == o) {
             s->SetFlag(r.flag, !s->Flag(r.flag));
-            return;
+            return optionsRequest::none;
         }
     }
     // Flip a setting, then hand the new value to whatever shows it live.
@@ -223,8 +222,8 @@ void Scene::activateOption(Option o) {
     case 34: cycleUIScale(1); break;
     case 35: flipThen(optFlag::HighContrast, [](bool v) { ui::SetHighContrastText(v); }); break;
     case 36: s->SetFlag(optFlag::Photosensitive, !s->Flag(optFlag::Photosensitive)); break;
-    case 32: bindingsTab.open(); break;
-    case 38: openRemoteLogEditor(); break;
+    case 32: return optionsRequest::bindings;
+    case 38: return optionsRequest::remoteLog;
     case 39: opts.showResetConfirm = true, opts.resetConfirmChoice = 0; break;
     case 40:
         if (game::Layout().screenClass == game::ScreenClassPhone) {
@@ -233,9 +232,10 @@ void Scene::activateOption(Option o) {
         break;
     default: break;
     }
+    return optionsRequest::none;
 }
 
-void Scene::adjustOption(int step) {
+void optionsControls::adjust(int step, optionsVolume* vol) {
     auto* s = optSettings;
     Option o = opts.selectedOption;
     if (s == nullptr || o < 0 || o > 34) return;
@@ -245,7 +245,6 @@ void Scene::adjustOption(int step) {
         s->SetValue(v, x);
         return x;
     };
-    auto* vol = dynamic_cast<optionsVolume*>(audioManager);
     switch (o) {
     case 0: cycleGraphicsPreset(dir); break;
     case 1: cycleResolution(dir); break;
@@ -285,7 +284,7 @@ void Scene::adjustOption(int step) {
     }
 }
 
-void Scene::cycleGraphicsPreset(int s) {
+void optionsControls::cycleGraphicsPreset(int s) {
     if (optSettings == nullptr) return;
     int64_t cur = optSettings->Value(optValue::GraphicsPreset);
     int64_t v = s + (cur == 0 ? 2 : cur);
@@ -308,13 +307,13 @@ void Scene::cycleGraphicsPreset(int s) {
     applyHostRenderScale(row.RenderScale);
 }
 
-void Scene::cycleShapeQuality(int s) {
+void optionsControls::cycleShapeQuality(int s) {
     if (optSettings == nullptr) return;
     int64_t v = optSettings->Value(optValue::ShapeQuality) + s;
     optSettings->SetValue(optValue::ShapeQuality, v <= 0 ? 4 : v >= 5 ? 1 : v);
 }
 
-void Scene::cycleRenderScale(int s) {
+void optionsControls::cycleRenderScale(int s) {
     if (optSettings == nullptr) return;
     constexpr double scales[] = {1, 1.5, 2};
     double cur = optSettings->GetRenderScale();
@@ -329,7 +328,7 @@ void Scene::cycleRenderScale(int s) {
 }
 
 // The host renders at the new supersampling factor from the next layout pass.
-void Scene::applyHostRenderScale(double scale) {
+void optionsControls::applyHostRenderScale(double scale) {
     if (game::SSAARenderScale() == scale) return;
     game::SetSSAARenderScale(scale);
     game::MarkLayoutDirty();
@@ -338,7 +337,7 @@ void Scene::applyHostRenderScale(double scale) {
         bloom->SetBloomQuality(scale > 1.01 ? 1 : optSettings->Value(optValue::BloomQuality));
 }
 
-void Scene::cycleBloomQuality(int s) {
+void optionsControls::cycleBloomQuality(int s) {
     if (optSettings == nullptr) return;
     int64_t v = optSettings->Value(optValue::BloomQuality) + s;
     v = v <= 0 ? 2 : v >= 3 ? 1 : v;
@@ -346,7 +345,7 @@ void Scene::cycleBloomQuality(int s) {
     if (bloom != nullptr) bloom->SetBloomQuality(v);
 }
 
-void Scene::cycleAAMode(int s) {
+void optionsControls::cycleAAMode(int s) {
     if (optSettings == nullptr || bloom == nullptr) return;
     // The engine offers no spatial upscaler here, so the list ends at NIS.
     int64_t v = wrapStep(bloom->GetAAMode() + s, 0, 3);
@@ -354,38 +353,38 @@ void Scene::cycleAAMode(int s) {
     optSettings->SetValue(optValue::AAMode, v);
 }
 
-void Scene::cycleMetalFXQuality(int s) {
+void optionsControls::cycleMetalFXQuality(int s) {
     if (optSettings == nullptr || bloom == nullptr || bloom->GetAAMode() != 4) return;
     int64_t v = wrapStep(bloom->GetMetalFXQuality() + s, 0, 3);
     bloom->SetMetalFXQuality(v);
     optSettings->SetValue(optValue::MetalFXQuality, v);
 }
 
-void Scene::cycleWaveformRenderer(int s) {
+void optionsControls::cycleWaveformRenderer(int s) {
     if (optSettings == nullptr) return;
     int64_t v = optSettings->Value(optValue::WaveformRenderer) + s;
     optSettings->SetValue(optValue::WaveformRenderer, v < 0 ? 1 : v >= 2 ? 0 : v);
 }
 
-void Scene::cyclePresentationPreset(int s) {
+void optionsControls::cyclePresentationPreset(int s) {
     if (optSettings == nullptr) return;
     int64_t cur = optSettings->Value(optValue::PresentationPreset);
     int64_t next = cur == 1 || (cur != 2 && s < 0) ? 2 : 1;
     optSettings->ApplyPresentationPreset(next);
 }
 
-void Scene::cycleLaneStyle(int) {
+void optionsControls::cycleLaneStyle(int) {
     if (optSettings == nullptr) return;
     optSettings->SetValue(optValue::LaneStyle, optSettings->Value(optValue::LaneStyle) == 1 ? 0 : 1);
 }
 
-void Scene::cycleMouseCursor(int s) {
+void optionsControls::cycleMouseCursor(int s) {
     if (optSettings == nullptr) return;
     int64_t v = ((s + optSettings->Value(optValue::MouseCursor) + 6) % 6 + 6) % 6;
     optSettings->SetValue(optValue::MouseCursor, v);
 }
 
-void Scene::cycleColorblindMode(int s) {
+void optionsControls::cycleColorblindMode(int s) {
     if (optSettings == nullptr) return;
     int64_t v = optSettings->Value(optValue::ColorblindMode) + s;
     v = v < 0 ? 3 : v >= 4 ? 0 : v;
@@ -393,7 +392,7 @@ void Scene::cycleColorblindMode(int s) {
     if (bloom != nullptr) bloom->SetColorblindMode(v);
 }
 
-void Scene::cycleUIScale(int s) {
+void optionsControls::cycleUIScale(int s) {
     if (optSettings == nullptr) return;
     constexpr int64_t scales[] = {100, 125, 150};
     int64_t cur = optSettings->Value(optValue::UIScale);
@@ -407,7 +406,7 @@ void Scene::cycleUIScale(int s) {
     opts.cachedPanelW = 0;
 }
 
-void Scene::cycleAudioDevice(int s) {
+void optionsControls::cycleAudioDevice(int s) {
     if (audioDevices.empty()) refreshAudioDevices();
     int n = int(audioDevices.size());
     audioDeviceIdx = ((s + audioDeviceIdx + n) % n + n) % n;
@@ -417,7 +416,7 @@ void Scene::cycleAudioDevice(int s) {
     }
 }
 
-void Scene::refreshAudioDevices() {
+void optionsControls::refreshAudioDevices() {
     audioDevices.assign(1, optionsAudioDevice{"", "System Default", true});
     audioDeviceIdx = 0;
     if (deviceLister == nullptr) {
@@ -442,7 +441,7 @@ void Scene::refreshAudioDevices() {
     }
 }
 
-std::string Scene::optionValueName(Option o) {
+std::string optionsControls::valueName(Option o) {
     auto* s = optSettings;
     auto v = [&](optValue k, int64_t dflt) { return s != nullptr ? s->Value(k) : dflt; };
     switch (o) {
@@ -451,8 +450,8 @@ std::string Scene::optionValueName(Option o) {
         int64_t p = s->Value(optValue::GraphicsPreset);
         return p == 1 ? "Performance" : p == 2 ? "Recommended" : p == 3 ? "Quality" : "Custom";
     }
-    case 1: return getCurrentResolutionName();
-    case 3: return getMonitorName();
+    case 1: return currentResolutionName();
+    case 3: return monitorName();
     case 5: {
         int64_t q = v(optValue::ShapeQuality, 2);
         return q == 1 ? "Low (1x)" : q == 3 ? "High (3x)" : q == 4 ? "Ultra (4x)" : "Medium (2x)";
@@ -475,7 +474,7 @@ std::string Scene::optionValueName(Option o) {
     case 15:
         if (s == nullptr) return "Classic";
         return s->Value(optValue::WaveformRenderer) == 1 ? "Offscreen (restart scene)" : "Classic (restart scene)";
-    case 21: return getAudioDeviceName();
+    case 21: return audioDeviceName();
     case 25: {
         int64_t p = v(optValue::PresentationPreset, 0);
         return p == 1 ? "Tactical" : p == 2 ? "Cinematic" : "Custom";
@@ -495,13 +494,13 @@ std::string Scene::optionValueName(Option o) {
     }
 }
 
-std::string Scene::getAudioDeviceName() {
+std::string optionsControls::audioDeviceName() {
     if (audioDevices.empty()) refreshAudioDevices();
     if (audioDeviceIdx < 0 || size_t(audioDeviceIdx) >= audioDevices.size()) return "System Default";
     return audioDevices[size_t(audioDeviceIdx)].Name;
 }
 
-std::string Scene::optionDescription(Option o) {
+std::string optionsControls::description(Option o) {
     std::string_view cat = o >= 0 && o < OptionCount ? catalogue[size_t(o)].description : std::string_view{};
     auto* s = optSettings;
     if (s == nullptr) return std::string(cat);
@@ -586,7 +585,7 @@ std::string Scene::optionDescription(Option o) {
     }
 }
 
-std::string Scene::optionButtonLabel(Option o, double width) {
+std::string optionsControls::buttonLabel(Option o, double width) {
     std::string label = "OPEN";
     if (o == 38 && optSettings != nullptr) {
         auto t = optSettings->GetRemoteLogTarget();

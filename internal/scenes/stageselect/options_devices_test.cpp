@@ -13,8 +13,8 @@
 namespace hw::stageselect {
 
 struct devicesTestAccess {
-    static std::string shown(Scene& s) { return s.getAudioDeviceName(); }
-    static void step(Scene& s, int d) { s.cycleAudioDevice(d); }
+    static std::string shown(Scene& s) { return s.optionsTab.audioDeviceName(); }
+    static void step(Scene& s, int d) { s.optionsTab.cycleAudioDevice(d); }
 };
 
 namespace {

@@ -8,7 +8,7 @@
 #include "internal/game/display.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/stageselect/options.hpp"
-#include "internal/scenes/stageselect/scene.hpp"
+#include "internal/scenes/stageselect/options_controls.hpp"
 
 namespace hw::stageselect {
 
@@ -71,13 +71,13 @@ std::vector<resolutionEntry> buildResolutionList(const optionsMonitor* m, bool f
     return out;
 }
 
-bool Scene::currentOptionsMonitor(optionsMonitor& out) {
+bool optionsControls::currentMonitor(optionsMonitor& out) {
     return display != nullptr && display->CurrentMonitor(out);
 }
 
-void Scene::refreshResolutionDropdownItemsIfNeeded() {
+void optionsControls::refreshResolutionItems() {
     optionsMonitor m;
-    bool have = currentOptionsMonitor(m);
+    bool have = currentMonitor(m);
     std::tuple<int64_t, int64_t, std::string> key{have ? m.width : 0, have ? m.height : 0,
                                                    have ? trimSpaces(m.name) : ""};
     if (!opts.resDropdownItems.empty() && key == opts.resKey) return;
@@ -86,12 +86,12 @@ void Scene::refreshResolutionDropdownItemsIfNeeded() {
     opts.resDropdownItems = buildResolutionList(have ? &m : nullptr, fullscreen);
 }
 
-std::pair<int64_t, int64_t> Scene::getSavedResolutionForCurrentMode() {
+std::pair<int64_t, int64_t> optionsControls::savedResolutionForCurrentMode() {
     auto& l = game::Layout();
     if (optSettings == nullptr) return {l.ScreenWidth, l.ScreenHeight};
     if (display != nullptr && display->IsFullscreen()) {
         optionsMonitor m;
-        if (currentOptionsMonitor(m) && m.width > 0 && m.height > 0) {
+        if (currentMonitor(m) && m.width > 0 && m.height > 0) {
             auto r = optSettings->GetFullscreenResolutionForMonitor(trimSpaces(m.name), m.width, m.height);
             if (r.first > 0 && r.second > 0) return r;
         } else {
@@ -101,10 +101,10 @@ std::pair<int64_t, int64_t> Scene::getSavedResolutionForCurrentMode() {
     return optSettings->GetWindowedResolution();
 }
 
-std::string Scene::getCurrentResolutionName() {
+std::string optionsControls::currentResolutionName() {
     if (optSettings == nullptr) return "1920x1080 (1080p)";
-    auto [w, h] = getSavedResolutionForCurrentMode();
-    refreshResolutionDropdownItemsIfNeeded();
+    auto [w, h] = savedResolutionForCurrentMode();
+    refreshResolutionItems();
     for (const auto& e : opts.resDropdownItems) {
         if (e.width == w && e.height == h) return e.name;
     }
@@ -114,12 +114,12 @@ std::string Scene::getCurrentResolutionName() {
     return fmt::format("{}x{}", w, h);
 }
 
-void Scene::cycleResolution(int s) {
+void optionsControls::cycleResolution(int s) {
     if (optSettings == nullptr) return;
-    refreshResolutionDropdownItemsIfNeeded();
+    refreshResolutionItems();
     const auto& items = opts.resDropdownItems;
     if (items.empty()) return;
-    auto [w, h] = getSavedResolutionForCurrentMode();
+    auto [w, h] = savedResolutionForCurrentMode();
     int i = -1;
     for (size_t k = 0; k < items.size(); ++k) {
         if (items[k].width == w && items[k].height == h) {
@@ -133,12 +133,12 @@ void Scene::cycleResolution(int s) {
     applyResolution(e.width, e.height, e.name);
 }
 
-void Scene::applyResolution(int64_t w, int64_t h, std::string_view name) {
+void optionsControls::applyResolution(int64_t w, int64_t h, std::string_view name) {
     if (optSettings == nullptr) return;
     bool fullscreen = display != nullptr && display->IsFullscreen();
     log::Printf("[RES] applyResolution: %dx%d (%s) fullscreen=%v", w, h, name, fullscreen);
     optionsMonitor m;
-    bool have = currentOptionsMonitor(m);
+    bool have = currentMonitor(m);
     if (fullscreen && have && m.width > 0 && m.height > 0) {
         auto [fw, fh, q] = game::FitRenderTargetToDisplay(m.width, m.height, w, h);
         display->SetRenderResolutionScale(q > 0 && q <= 1 ? q : 1);

@@ -67,7 +67,7 @@ dropdownListGeometry dropdownGeometry(const dropdownRect& a, size_t entries, dou
     return g;
 }
 
-void Scene::refreshMonitors() {
+void optionsControls::refreshMonitors() {
     monitors.clear();
     monitorIdx = 0;
     if (display == nullptr) return;
@@ -77,7 +77,7 @@ void Scene::refreshMonitors() {
         if (m.id != 0) monitors.push_back({m.id, trimSpaces(m.name), m.width, m.height});
     }
     optionsMonitor cur;
-    int i = currentMonitorIndex(monitors, currentOptionsMonitor(cur) ? cur.id : 0);
+    int i = currentMonitorIndex(monitors, currentMonitor(cur) ? cur.id : 0);
     if (i >= 0) {
         monitorIdx = i;
     } else if (optSettings != nullptr) {
@@ -86,16 +86,16 @@ void Scene::refreshMonitors() {
     }
 }
 
-std::string Scene::getMonitorName() {
+std::string optionsControls::monitorName() {
     if (monitors.empty()) refreshMonitors();
     optionsMonitor cur;
-    if (int i = currentMonitorIndex(monitors, currentOptionsMonitor(cur) ? cur.id : 0); i >= 0) monitorIdx = i;
+    if (int i = currentMonitorIndex(monitors, currentMonitor(cur) ? cur.id : 0); i >= 0) monitorIdx = i;
     if (monitorIdx < 0 || size_t(monitorIdx) >= monitors.size()) return "Primary Display";
     const auto& m = monitors[size_t(monitorIdx)];
     return formatMonitorName(m.name, m.width, m.height);
 }
 
-void Scene::applyMonitorSelection(const monitorEntry& m) {
+void optionsControls::applyMonitorSelection(const monitorEntry& m) {
     if (display == nullptr || m.monitor == 0) return;
     display->SetMonitor(m.monitor);
     if (optSettings != nullptr) optSettings->SetMonitorPreference(m.name, m.width, m.height);
@@ -111,6 +111,17 @@ void Scene::applyMonitorSelection(const monitorEntry& m) {
     optSettings->SetFullscreenResolutionForMonitor(m.name, m.width, m.height, fw, fh);
     log::Printf("[RES] monitor change: %s -> fullscreen target %dx%d (actual=%dx%d on %dx%d display)",
                 formatMonitorName(m.name, m.width, m.height), sw, sh, fw, fh, m.width, m.height);
+}
+
+int optionsControls::currentMonitorRow() {
+    optionsMonitor cur;
+    int current = currentMonitorIndex(monitors, currentMonitor(cur) ? cur.id : 0);
+    return current < 0 ? monitorIdx : current;
+}
+
+void optionsControls::selectMonitor(int row) {
+    monitorIdx = row;
+    applyMonitorSelection(monitors[size_t(row)]);
 }
 
 dropdownRect Scene::dropdownControlRect(Option o) {
@@ -181,11 +192,12 @@ int pickedEntry(const dropdownListGeometry& g, size_t entries, double scroll, do
 void Scene::drawResDropdownOverlay(drovik::Image* dst) {
     auto a = dropdownControlRect(1);
     if (!a.ok) return;
-    refreshResolutionDropdownItemsIfNeeded();
-    const auto& items = opts.resDropdownItems;
-    auto [cw, ch] = optSettings != nullptr ? getSavedResolutionForCurrentMode() : std::pair<int64_t, int64_t>{0, 0};
+    optionsTab.refreshResolutionItems();
+    const auto& items = optionsTab.state().resDropdownItems;
+    auto [cw, ch] = optionsTab.settings() != nullptr ? optionsTab.savedResolutionForCurrentMode()
+                                                     : std::pair<int64_t, int64_t>{0, 0};
     auto g = dropdownGeometry(a, items.size(), screenH());
-    drawDropdownList(dst, g, items.size(), opts.resDropdownScroll, time, [&](size_t i) {
+    drawDropdownList(dst, g, items.size(), optionsTab.state().resDropdownScroll, time, [&](size_t i) {
         const auto& e = items[i];
         return listRow{e.name, e.width == cw && e.height == ch, e.isNative};
     });
@@ -194,13 +206,12 @@ void Scene::drawResDropdownOverlay(drovik::Image* dst) {
 void Scene::drawMonitorDropdownOverlay(drovik::Image* dst) {
     auto a = dropdownControlRect(3);
     if (!a.ok) return;
-    refreshMonitors();
-    optionsMonitor cur;
-    int current = currentMonitorIndex(monitors, currentOptionsMonitor(cur) ? cur.id : 0);
-    if (current < 0) current = monitorIdx;
+    optionsTab.refreshMonitors();
+    const auto& monitors = optionsTab.monitorList();
+    const int current = optionsTab.currentMonitorRow();
     auto g = dropdownGeometry(a, monitors.size(), screenH());
     std::string name;
-    drawDropdownList(dst, g, monitors.size(), opts.monitorDropdownScroll, time, [&](size_t i) {
+    drawDropdownList(dst, g, monitors.size(), optionsTab.state().monitorDropdownScroll, time, [&](size_t i) {
         const auto& m = monitors[i];
         name = formatMonitorName(m.name, m.width, m.height);
         return listRow{name, int(i) == current, false};
@@ -208,40 +219,41 @@ void Scene::drawMonitorDropdownOverlay(drovik::Image* dst) {
 }
 
 bool Scene::handleResDropdownInput(bool clicked, double x, double y) {
-    if (!opts.resDropdownOpen || !clicked) return false;
-    refreshResolutionDropdownItemsIfNeeded();
+    auto& st = optionsTab.state();
+    if (!st.resDropdownOpen || !clicked) return false;
+    optionsTab.refreshResolutionItems();
     auto a = dropdownControlRect(1);
-    auto g = dropdownGeometry(a, opts.resDropdownItems.size(), screenH());
-    int p = a.ok ? pickedEntry(g, opts.resDropdownItems.size(), opts.resDropdownScroll, x, y) : -2;
+    auto g = dropdownGeometry(a, st.resDropdownItems.size(), screenH());
+    int p = a.ok ? pickedEntry(g, st.resDropdownItems.size(), st.resDropdownScroll, x, y) : -2;
     if (p == -1) return true;  // inside the list but past its end: it stays open
-    opts.resDropdownOpen = false;
+    st.resDropdownOpen = false;
     if (p >= 0) {
-        auto e = opts.resDropdownItems[size_t(p)];
-        applyResolution(e.width, e.height, e.name);
+        auto e = st.resDropdownItems[size_t(p)];
+        optionsTab.applyResolution(e.width, e.height, e.name);
     }
     return true;
 }
 
 bool Scene::handleMonitorDropdownInput(bool clicked, double x, double y) {
-    if (!opts.monitorDropdownOpen || !clicked) return false;
-    refreshMonitors();
+    if (!optionsTab.state().monitorDropdownOpen || !clicked) return false;
+    optionsTab.refreshMonitors();
+    const auto& monitors = optionsTab.monitorList();
     auto a = dropdownControlRect(3);
     auto g = dropdownGeometry(a, monitors.size(), screenH());
-    int p = a.ok ? pickedEntry(g, monitors.size(), opts.monitorDropdownScroll, x, y) : -2;
+    int p = a.ok ? pickedEntry(g, monitors.size(), optionsTab.state().monitorDropdownScroll, x, y) : -2;
     if (p == -1) return true;
-    opts.monitorDropdownOpen = false;
-    if (p >= 0) {
-        monitorIdx = p;
-        applyMonitorSelection(monitors[size_t(p)]);
-    }
+    optionsTab.state().monitorDropdownOpen = false;
+    if (p >= 0) optionsTab.selectMonitor(p);
     return true;
 }
 
 void Scene::handleMonitorDropdownScroll(double d) {
-    if (!opts.monitorDropdownOpen) return;
-    refreshMonitors();
-    opts.monitorDropdownScroll =
-        std::clamp(opts.monitorDropdownScroll - d, 0.0, std::max(0.0, double(monitors.size()) - double(shownRows)));
+    if (!optionsTab.state().monitorDropdownOpen) return;
+    optionsTab.refreshMonitors();
+    const auto& monitors = optionsTab.monitorList();
+    optionsTab.state().monitorDropdownScroll =
+        std::clamp(optionsTab.state().monitorDropdownScroll - d, 0.0,
+                   std::max(0.0, double(monitors.size()) - double(shownRows)));
 }
 
 }  // namespace hw::stageselect

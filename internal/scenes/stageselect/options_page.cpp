@@ -161,6 +161,16 @@ ui::SurfaceRect Scene::drawStagePanelControlSurface(drovik::Image* dst, RGBA acc
                                    w, h, face, trim);
 }
 
+void Scene::activateOption(Option o) {
+    switch (optionsTab.activate(o)) {
+    case optionsRequest::bindings: bindingsTab.open(); break;
+    case optionsRequest::remoteLog: openRemoteLogEditor(); break;
+    case optionsRequest::none: break;
+    }
+}
+
+void Scene::adjustOption(int step) { optionsTab.adjust(step, dynamic_cast<optionsVolume*>(audioManager)); }
+
 // ---- Landing grid ----
 
 void Scene::updateOptionsGrid() {
@@ -205,7 +215,7 @@ void Scene::optionsGridDrillOut() {
 
 std::pair<double, double> Scene::desktopOptionsColumn() {
     int W = game::Layout().ScreenWidth;
-    if (opts.cachedPanelW == 0 || opts.cachedPanelWForWidth != W) {
+    if (optionsTab.state().cachedPanelW == 0 || optionsTab.state().cachedPanelWForWidth != W) {
         bool phone = game::Layout().screenClass == game::ScreenClassPhone;
         double T = 0;
         for (int o = 0; o < OptionCount; ++o) {
@@ -213,15 +223,15 @@ std::pair<double, double> Scene::desktopOptionsColumn() {
             const auto& d = optionCatalogue()[size_t(o)];
             T = std::max({T, ui::MeasureText(d.label, 18).first, ui::MeasureText(d.description, 18).first});
         }
-        opts.cachedPanelW = std::min(T + 220 + 40, (double(W) - desktopContentMargin() - 60) * 0.5);
-        opts.cachedPanelWForWidth = W;
+        optionsTab.state().cachedPanelW = std::min(T + 220 + 40, (double(W) - desktopContentMargin() - 60) * 0.5);
+        optionsTab.state().cachedPanelWForWidth = W;
     }
-    return {(double(W) - opts.cachedPanelW) * 0.5, opts.cachedPanelW};
+    return {(double(W) - optionsTab.state().cachedPanelW) * 0.5, optionsTab.state().cachedPanelW};
 }
 
 std::pair<double, double> Scene::optionsLayout() {
     double t0 = contentTop, H = screenH();
-    double n = double(visibleOptionsOnPage().size());
+    double n = double(optionsTab.visibleOnPage(optionsSubTab).size());
     double c = double(optionsPageCategories(optionsSubTab, isDeveloper()).size());
     double A = H - t0 - 178, G = c * 26 + (c - 1) * 4;
     double r = n > 0 ? std::min(52.0, (A - G) / n) : 52;
@@ -232,7 +242,7 @@ std::pair<double, double> Scene::optionsLayout() {
 void Scene::drawOptionCard(drovik::Image* dst, Option o, double x, double y, double w, double r, double k) {
     const auto& d = optionCatalogue()[size_t(o)];
     double h = r - 6;
-    bool sel = o == opts.selectedOption, hov = ui::IsHovered(x, y, w, h);
+    bool sel = o == optionsTab.state().selectedOption, hov = ui::IsHovered(x, y, w, h);
     ui::SurfaceStyle st;
     st.Accent = sel ? yellow : optionsPageSteel, st.Fill = cardFace, st.Elevation = ui::SurfaceRecessed;
     st.State = sel ? ui::StateSelected : hov ? ui::StateHover : ui::StateIdle;
@@ -252,12 +262,12 @@ void Scene::drawOptionCard(drovik::Image* dst, Option o, double x, double y, dou
     switch (d.kind) {
     case optionKind::Button: {
         auto f = control(cyan, x + w - (k - 30) - 20, k - 30);
-        ui::DrawUITextInBox(dst, optionButtonLabel(o, k - 42), white, f.X, f.Y, f.W, f.H);
+        ui::DrawUITextInBox(dst, optionsTab.buttonLabel(o, k - 42), white, f.X, f.Y, f.W, f.H);
         break;
     }
     case optionKind::Toggle: {
         auto flag = optionToggleFlag(o);
-        bool on = optSettings != nullptr && flag && optSettings->Flag(*flag);
+        bool on = optionsTab.settings() != nullptr && flag && optionsTab.settings()->Flag(*flag);
         auto f = control(on ? green : red, x + w - 80, 70);
         ui::DrawUITextInBox(dst, on ? "ON" : "OFF", white, f.X, f.Y, f.W, f.H);
         break;
@@ -266,7 +276,7 @@ void Scene::drawOptionCard(drovik::Image* dst, Option o, double x, double y, dou
         bool hdr = o == 13 || o == 14;
         optValue key = o == 13 ? optValue::HDRBrightness : o == 14 ? optValue::HDRDarkness
                        : o == 22 ? optValue::MusicVolume : optValue::SFXVolume;
-        int64_t v = optSettings != nullptr ? optSettings->Value(key) : 0;
+        int64_t v = optionsTab.settings() != nullptr ? optionsTab.settings()->Value(key) : 0;
         bool over = ui::IsHovered(cx, cy, cw, 28);
         RGBA col = sel ? yellow : over ? RGBA{35, 255, 255, 255} : cyan;
         double scale = hdr ? 200 : 100;
@@ -277,9 +287,9 @@ void Scene::drawOptionCard(drovik::Image* dst, Option o, double x, double y, dou
         break;
     }
     case optionKind::Dropdown: {
-        bool open = o == 1 ? opts.resDropdownOpen : opts.monitorDropdownOpen;
+        bool open = o == 1 ? optionsTab.state().resDropdownOpen : optionsTab.state().monitorDropdownOpen;
         auto f = control(cyan, cx, cw);
-        ui::DrawUITextInBox(dst, optionValueName(o), white, f.X + 6, f.Y, f.W - 52, f.H);
+        ui::DrawUITextInBox(dst, optionsTab.valueName(o), white, f.X + 6, f.Y, f.W - 52, f.H);
         ui::DrawUITextInBox(dst, open ? "CLOSE" : "OPEN", cyan, f.X + f.W - 46, f.Y, 46, f.H);
         break;
     }
@@ -288,7 +298,7 @@ void Scene::drawOptionCard(drovik::Image* dst, Option o, double x, double y, dou
         RGBA ends = white;
         ui::DrawUITextInBox(dst, "-", ends, f.X, f.Y, 20, f.H);
         ui::DrawUITextInBox(dst, "+", ends, f.X + f.W - 20, f.Y, 20, f.H);
-        ui::DrawUITextInBox(dst, optionValueName(o), white, f.X + 20, f.Y, f.W - 40, f.H);
+        ui::DrawUITextInBox(dst, optionsTab.valueName(o), white, f.X + 20, f.Y, f.W - 40, f.H);
         break;
     }
     }
@@ -312,7 +322,7 @@ void Scene::drawOptionsDescPane(drovik::Image* dst, Option o, double x, double y
     st.Depth = 3, st.Time = time;
     ui::DrawSurface(dst, x, y, w, h, st);
     ui::drawUITextTwinned(dst, optionCatalogue()[size_t(o)].label, yellow, x + 10, y + 8, 18);
-    auto text = optionDescription(o);
+    auto text = optionsTab.description(o);
     double top = y + 8 + ui::UIScalePercent() * 18.0 / 100 * 1.2 + 6;
     double size = ui::FitWrappedUIFontSize(text, w - 20, y + h - 10 - top, 18, 11);
     ui::DrawUITextWrapped(dst, text, {255, 255, 255, 220}, x + 10, top, w - 20, size);
@@ -335,7 +345,7 @@ double Scene::phoneOptionsContentHeight() {
 }
 
 void Scene::drawOptionsContentPhone(drovik::Image* dst) {
-    bool overlay = opts.resDropdownOpen || opts.monitorDropdownOpen || opts.showResetConfirm || opts.showRemoteLogEditor;
+    bool overlay = optionsTab.overlayOpen();
     hoverRestore restore{ui::HoverInteractionsSuppressed(), overlay};
     if (overlay) ui::SetHoverInteractionsSuppressed(true);
     UIRect P = phoneContentPanelBounds();
@@ -355,8 +365,8 @@ void Scene::drawOptionsContentPhone(drovik::Image* dst) {
     }
     ui::ReadableRect pane{P.X, P.Y + P.H - 96, P.W, 96};
     ui::FlushReadableRegions(dst, std::span(&pane, 1));
-    drawOptionsDescPane(dst, opts.selectedOption, P.X, P.Y + P.H - 96, P.W, 96);
-    if (opts.showRemoteLogEditor) {
+    drawOptionsDescPane(dst, optionsTab.state().selectedOption, P.X, P.Y + P.H - 96, P.W, 96);
+    if (optionsTab.state().showRemoteLogEditor) {
         ui::SetHoverInteractionsSuppressed(restore.prev);
         restore.armed = false;
         drawRemoteLogDialog(dst);
@@ -376,7 +386,7 @@ void Scene::handleOptionsClickPhone(int px, int py) {
             double seen = std::min(y + r - 6, bottom) - std::max(y, P.Y);
             if (seen >= minTouch() && int(P.X) <= px && px <= int(P.X + P.W) && int(y) <= py &&
                 py <= int(y + r - 6)) {
-                opts.selectedOption = o;
+                optionsTab.state().selectedOption = o;
                 handleOptionClick(o, px, P.X, P.W, k);
                 return;
             }
@@ -387,12 +397,12 @@ void Scene::handleOptionsClickPhone(int px, int py) {
 
 void Scene::drawOptionsContent(drovik::Image* dst) {
     if (optionsCompact()) return drawOptionsContentPhone(dst);
-    bool overlay = opts.resDropdownOpen || opts.monitorDropdownOpen || opts.showResetConfirm || opts.showRemoteLogEditor;
+    bool overlay = optionsTab.overlayOpen();
     hoverRestore restore{ui::HoverInteractionsSuppressed(), overlay};
     if (overlay) ui::SetHoverInteractionsSuppressed(true);
     auto [x, w] = desktopOptionsColumn();
     auto [y, r] = optionsLayout();
-    Option focus = opts.selectedOption;
+    Option focus = optionsTab.state().selectedOption;
     bool phone = game::Layout().screenClass == game::ScreenClassPhone, first = true;
     for (const auto& c : optionsPageCategories(optionsSubTab, isDeveloper())) {
         if (!first) y += 4;
@@ -408,8 +418,8 @@ void Scene::drawOptionsContent(drovik::Image* dst) {
     }
     double H = screenH(), W = screenW();
     drawOptionsDescPane(dst, focus, x, H - 70 - 96, w, 96);
-    if ((optionsSubTab == 0 || optionsSubTab == 1) && optSettings != nullptr &&
-        optSettings->Value(optValue::GraphicsPreset) == 3) {
+    if ((optionsSubTab == 0 || optionsSubTab == 1) && optionsTab.settings() != nullptr &&
+        optionsTab.settings()->Value(optValue::GraphicsPreset) == 3) {
         auto right = [&](std::string_view t, RGBA c, double ly) {
             ui::drawUITextTwinned(dst, t, c, W - 20 - ui::MeasureText(t, 10).first, ly, 10);
         };
@@ -417,15 +427,15 @@ void Scene::drawOptionsContent(drovik::Image* dst) {
         right("• lower Render Scale to 1.5×", white, H - 102);
         right("• or set Bloom Quality to Half-Res", white, H - 88);
     }
-    if (bloom != nullptr) {
-        auto t = fmt::format("Estimated GPU Memory: {:.0f} MB", bloom->EstimateVRAMUsageMB());
+    if (optionsTab.liveGraphics() != nullptr) {
+        auto t = fmt::format("Estimated GPU Memory: {:.0f} MB", optionsTab.liveGraphics()->EstimateVRAMUsageMB());
         ui::drawUITextTwinned(dst, t, white, W - 20 - ui::MeasureText(t, 10).first, H - 52, 10);
     }
     ui::SetHoverInteractionsSuppressed(restore.prev);
     restore.armed = false;
-    if (opts.resDropdownOpen) drawResDropdownOverlay(dst);
-    if (opts.monitorDropdownOpen) drawMonitorDropdownOverlay(dst);
-    if (opts.showRemoteLogEditor) drawRemoteLogDialog(dst);
+    if (optionsTab.state().resDropdownOpen) drawResDropdownOverlay(dst);
+    if (optionsTab.state().monitorDropdownOpen) drawMonitorDropdownOverlay(dst);
+    if (optionsTab.state().showRemoteLogEditor) drawRemoteLogDialog(dst);
 }
 
 void Scene::handleOptionsClickDesktop(int px, int py) {
@@ -434,7 +444,7 @@ void Scene::handleOptionsClickDesktop(int px, int py) {
     bool phone = game::Layout().screenClass == game::ScreenClassPhone;
     forEachDesktopOptionRow(optionsSubTab, phone, top, r, [&](Option o, double y) {
         if (int(x) > px || px > int(x + w) || int(y) > py || py > int(y + r - 6)) return false;
-        opts.selectedOption = o;
+        optionsTab.state().selectedOption = o;
         handleOptionClick(o, px, x, w, 220);
         return true;
     });
@@ -454,15 +464,17 @@ void Scene::handleOptionClick(Option o, int px, double x, double w, double k) {
         return;
     }
     if (o == 13 || o == 14 || o == 22 || o == 23) {
-        if (optSettings == nullptr || px < int(cl)) return;
+        if (optionsTab.settings() == nullptr || px < int(cl)) return;
         bool hdr = o <= 14;
         double scale = hdr ? 200 : 100;
         int64_t v = std::clamp<int64_t>(int64_t(std::clamp(e / u * scale, -1.0, scale + 1)), 0, int64_t(scale));
-        if (o == 13) optSettings->SetValue(optValue::HDRBrightness, v);
-        if (o == 14) optSettings->SetValue(optValue::HDRDarkness, v);
-        if (o == 22) optSettings->SetValue(optValue::MusicVolume, v);
-        if (o == 23) optSettings->SetValue(optValue::SFXVolume, v);
-        if (hdr && bloom != nullptr) o == 13 ? bloom->SetHDRBrightness(v) : bloom->SetHDRDarkness(v);
+        if (o == 13) optionsTab.settings()->SetValue(optValue::HDRBrightness, v);
+        if (o == 14) optionsTab.settings()->SetValue(optValue::HDRDarkness, v);
+        if (o == 22) optionsTab.settings()->SetValue(optValue::MusicVolume, v);
+        if (o == 23) optionsTab.settings()->SetValue(optValue::SFXVolume, v);
+        if (auto* live = optionsTab.liveGraphics(); hdr && live != nullptr) {
+            o == 13 ? live->SetHDRBrightness(v) : live->SetHDRDarkness(v);
+        }
         if (auto* vol = dynamic_cast<optionsVolume*>(audioManager); !hdr && vol != nullptr) {
             o == 22 ? vol->SetMusicVolume(double(v) / 100) : vol->SetSFXVolume(double(v) / 100);
         }
@@ -472,60 +484,60 @@ void Scene::handleOptionClick(Option o, int px, double x, double w, double k) {
 }
 
 void Scene::updateOptionsTab() {
-    if (opts.showRemoteLogEditor) return updateRemoteLogEditor();
-    if (opts.showResetConfirm) {
+    if (optionsTab.state().showRemoteLogEditor) return updateRemoteLogEditor();
+    if (optionsTab.state().showResetConfirm) {
         updateResetConfirmDialog();
         return;
     }
     auto just = [&](int a) { return actions != nullptr && actions->JustPressed(a); };
     bool up = just(ActionNavUp), down = just(ActionNavDown), left = just(ActionNavLeft), right = just(ActionNavRight);
     if (up || down) {
-        const auto& L = visibleOptionsOnPage();
+        const auto& L = optionsTab.visibleOnPage(optionsSubTab);
         int n = int(L.size());
         if (n > 0) {
             int i = 0;
             for (int k = 0; k < n; ++k) {
-                if (L[size_t(k)] == opts.selectedOption) i = k;
+                if (L[size_t(k)] == optionsTab.state().selectedOption) i = k;
             }
-            opts.selectedOption = up ? L[size_t((i - 1 + n) % n)] : L[size_t((i + 1) % n)];
+            optionsTab.state().selectedOption = up ? L[size_t((i - 1 + n) % n)] : L[size_t((i + 1) % n)];
         }
-        opts.resDropdownOpen = opts.monitorDropdownOpen = false;
+        optionsTab.state().resDropdownOpen = optionsTab.state().monitorDropdownOpen = false;
     }
-    if ((opts.resDropdownOpen || opts.monitorDropdownOpen) && in->KeyJustPressed(keyEscape)) {
+    if (optionsTab.listOpen() && in->KeyJustPressed(keyEscape)) {
         cancelClaimedThisFrame = true;
-        opts.resDropdownOpen = opts.monitorDropdownOpen = false;
+        optionsTab.state().resDropdownOpen = optionsTab.state().monitorDropdownOpen = false;
     }
     if (left) {
-        if (adjustable(opts.selectedOption)) {
+        if (adjustable(optionsTab.state().selectedOption)) {
             adjustOption(-10);
         } else {
             activateSubTabInternal(TabDaily, -1, "DAILY", false);
         }
     }
-    if (right && adjustable(opts.selectedOption)) adjustOption(10);
+    if (right && adjustable(optionsTab.state().selectedOption)) adjustOption(10);
     // With the pad's cursor showing, its confirm is the tap at the cursor.
     bool padCursor = gamepad != nullptr && gamepad->Connected && gamepad->CursorActive;
     bool keyConfirm = just(ActionConfirm) && !(padCursor && gamepad->Confirm);
-    if (keyConfirm) activateOption(opts.selectedOption);
+    if (keyConfirm) activateOption(optionsTab.state().selectedOption);
     if (optionsCompact()) {
         UIRect P = phoneContentPanelBounds();
         double v = std::max(0.0, P.H - 102);
         handleDragScrollInRect(scrollOffset, std::max(0.0, phoneOptionsContentHeight() - v), P.X, P.Y, P.X + P.W,
                                P.Y + v);
     }
-    if (double d = in->WheelY(); d != 0 && opts.resDropdownOpen) {
-        opts.resDropdownScroll = std::clamp(opts.resDropdownScroll - d, 0.0,
-                                            std::max(0.0, double(opts.resDropdownItems.size()) - 8));
-    } else if (d != 0 && opts.monitorDropdownOpen) {
+    if (double d = in->WheelY(); d != 0 && optionsTab.state().resDropdownOpen) {
+        optionsTab.state().resDropdownScroll = std::clamp(optionsTab.state().resDropdownScroll - d, 0.0,
+                                            std::max(0.0, double(optionsTab.state().resDropdownItems.size()) - 8));
+    } else if (d != 0 && optionsTab.state().monitorDropdownOpen) {
         handleMonitorDropdownScroll(d);
     }
     auto t = justTapped();
     if (!t.happened || keyConfirm) return;
-    if (opts.resDropdownOpen) {
+    if (optionsTab.state().resDropdownOpen) {
         handleResDropdownInput(true, double(t.x), double(t.y));
         return;
     }
-    if (opts.monitorDropdownOpen) {
+    if (optionsTab.state().monitorDropdownOpen) {
         handleMonitorDropdownInput(true, double(t.x), double(t.y));
         return;
     }
@@ -567,7 +579,7 @@ void Scene::updateResetConfirmDialog() {
     auto just = [&](int a) { return actions != nullptr && actions->JustPressed(a); };
     bool padOn = gamepad != nullptr && gamepad->Connected;
     auto close = [&] {
-        opts.showResetConfirm = false;
+        optionsTab.state().showResetConfirm = false;
         cancelClaimedThisFrame = true;
     };
     if (in->KeyJustPressed(drovik::KeyY)) return confirmProgressReset();
@@ -576,15 +588,15 @@ void Scene::updateResetConfirmDialog() {
     }
     if (in->KeyJustPressed(drovik::KeyArrowLeft) || in->KeyJustPressed(drovik::KeyArrowRight) || just(ActionNavLeft) ||
         just(ActionNavRight)) {
-        opts.resetConfirmChoice = opts.resetConfirmChoice == 1 ? 0 : 1;
+        optionsTab.state().resetConfirmChoice = optionsTab.state().resetConfirmChoice == 1 ? 0 : 1;
         return;
     }
     bool padCursor = padOn && gamepad->CursorActive;
     // The pad's confirm over its cursor is the tap below, not also Enter.
     if (in->KeyJustPressed(keyEnter) || (padOn && !padCursor && gamepad->Confirm && just(ActionConfirm))) {
-        return opts.resetConfirmChoice == 1 ? confirmProgressReset() : close();
+        return optionsTab.state().resetConfirmChoice == 1 ? confirmProgressReset() : close();
     }
-    auto t = justTapped(&opts.showResetConfirm);
+    auto t = justTapped(&optionsTab.state().showResetConfirm);
     if (!t.happened) return;
     auto l = computeResetConfirmLayout();
     auto inside = [&](double bx, double by) {
@@ -595,14 +607,14 @@ void Scene::updateResetConfirmDialog() {
 }
 
 void Scene::confirmProgressReset() {
-    if (optSettings != nullptr) optSettings->ResetProgress();
-    opts.showResetConfirm = false;
+    if (optionsTab.settings() != nullptr) optionsTab.settings()->ResetProgress();
+    optionsTab.state().showResetConfirm = false;
     OnEnter();
 }
 
 void Scene::drawResetConfirmDialog(drovik::Image* dst) {
-    if (!opts.showResetConfirm) return;
-    ui::TakePointerModal(pointer, &opts.showResetConfirm);
+    if (!optionsTab.state().showResetConfirm) return;
+    ui::TakePointerModal(pointer, &optionsTab.state().showResetConfirm);
     auto l = computeResetConfirmLayout();
     // The page's queued text goes down first, so the dialog covers it.
     ui::FlushReadableRegion(dst, 0, 0, screenW(), screenH());
@@ -625,8 +637,8 @@ void Scene::drawResetConfirmDialog(drovik::Image* dst) {
         if (focus) ui::DrawFocusFrame(dst, accent, bx, by, l.buttonW, l.buttonH, time);
         ui::DrawUITextInBox(dst, label, white, f.X, f.Y, f.W, f.H);
     };
-    button("YES", l.yesX, l.yesY, {80, 30, 30, 200}, red, opts.resetConfirmChoice == 1);
-    button("NO", l.noX, l.noY, {30, 60, 30, 200}, green, opts.resetConfirmChoice == 0);
+    button("YES", l.yesX, l.yesY, {80, 30, 30, 200}, red, optionsTab.state().resetConfirmChoice == 1);
+    button("NO", l.noX, l.noY, {30, 60, 30, 200}, green, optionsTab.state().resetConfirmChoice == 0);
 }
 
 }  // namespace hw::stageselect

@@ -23,29 +23,29 @@ namespace hw::stageselect {
 struct optionsTestAccess {
     static void activate(Scene& s, Option o) { s.activateOption(o); }
     static void adjust(Scene& s, Option o, int step) {
-        s.opts.selectedOption = o;
+        s.optionsTab.state().selectedOption = o;
         s.adjustOption(step);
     }
-    static std::string name(Scene& s, Option o) { return s.optionValueName(o); }
-    static std::string description(Scene& s, Option o) { return s.optionDescription(o); }
-    static optionsTabState& state(Scene& s) { return s.opts; }
+    static std::string name(Scene& s, Option o) { return s.optionsTab.valueName(o); }
+    static std::string description(Scene& s, Option o) { return s.optionsTab.description(o); }
+    static optionsTabState& state(Scene& s) { return s.optionsTab.state(); }
     // A click at px on the card of o in a column at 400 wide 1000 (control width 220).
     static void clickCard(Scene& s, Option o, int px) {
-        s.opts.selectedOption = o;
+        s.optionsTab.state().selectedOption = o;
         s.handleOptionClick(o, px, 400, 1000, 220);
     }
     static int& page(Scene& s) { return s.optionsSubTab; }
     // Whether this tick's tap reaches a page (null) or the reset dialog.
     static bool pageTapped(Scene& s) { return s.justTapped().happened; }
-    static bool resetDialogTapped(Scene& s) { return s.justTapped(&s.opts.showResetConfirm).happened; }
+    static bool resetDialogTapped(Scene& s) { return s.justTapped(&s.optionsTab.state().showResetConfirm).happened; }
     static UIRect panel(Scene& s) { return s.phoneContentPanelBounds(); }
     static double& scroll(Scene& s) { return s.scrollOffset; }
     static void tapCompact(Scene& s, int x, int y) { s.handleOptionsClickPhone(x, y); }
     static double contentHeight(Scene& s) { return s.phoneOptionsContentHeight(); }
     static dropdownRect anchor(Scene& s, Option o) { return s.dropdownControlRect(o); }
-    static std::string monitorName(Scene& s) { return s.getMonitorName(); }
-    static void refreshMonitors(Scene& s) { s.refreshMonitors(); }
-    static void refreshSizes(Scene& s) { s.refreshResolutionDropdownItemsIfNeeded(); }
+    static std::string monitorName(Scene& s) { return s.optionsTab.monitorName(); }
+    static void refreshMonitors(Scene& s) { s.optionsTab.refreshMonitors(); }
+    static void refreshSizes(Scene& s) { s.optionsTab.refreshResolutionItems(); }
     static void openPage(Scene& s, int page) {
         s.optionsGridMode = false;
         s.activateSubTabInternal(TabOptions, page, "", true);

@@ -126,44 +126,45 @@ remoteLogDialogGeometry remoteLogDialogRect() {
 // ---- Editing ----
 
 void Scene::openRemoteLogEditor() {
-    opts.showRemoteLogEditor = true;
-    opts.remoteLogError.clear();
-    opts.remoteLogInput = optSettings != nullptr ? optSettings->GetRemoteLogTarget() : std::string();
+    optionsTab.state().showRemoteLogEditor = true;
+    optionsTab.state().remoteLogError.clear();
+    auto* settings = optionsTab.settings();
+    optionsTab.state().remoteLogInput = settings != nullptr ? settings->GetRemoteLogTarget() : std::string();
 }
 
 void Scene::closeRemoteLogEditor() {
-    opts.showRemoteLogEditor = false;
-    opts.remoteLogInput.clear();
-    opts.remoteLogError.clear();
+    optionsTab.state().showRemoteLogEditor = false;
+    optionsTab.state().remoteLogInput.clear();
+    optionsTab.state().remoteLogError.clear();
 }
 
 void Scene::appendRemoteLogRune(char32_t c) {
-    if (!printable(c) || opts.remoteLogInput.size() >= remoteLogInputMax) return;
-    appendUTF8(opts.remoteLogInput, c);
-    opts.remoteLogError.clear();
+    if (!printable(c) || optionsTab.state().remoteLogInput.size() >= remoteLogInputMax) return;
+    appendUTF8(optionsTab.state().remoteLogInput, c);
+    optionsTab.state().remoteLogError.clear();
 }
 
 void Scene::deleteRemoteLogRune() {
-    auto& s = opts.remoteLogInput;
+    auto& s = optionsTab.state().remoteLogInput;
     if (s.empty()) return;
     size_t end = s.size() - 1;
     while (end > 0 && (uint8_t(s[end]) & 0xC0) == 0x80) --end;
     s.resize(end);
-    opts.remoteLogError.clear();
+    optionsTab.state().remoteLogError.clear();
 }
 
 void Scene::applyRemoteLogTarget(std::string_view text) {
     std::string t(trimSpace(text));
     remoteLogSink& sink = logSink != nullptr ? *logSink : ProcessRemoteLogSink();
     if (auto r = sink.Check(t); !r) {
-        opts.remoteLogError = Sprintf("%v", r.error());
+        optionsTab.state().remoteLogError = Sprintf("%v", r.error());
         return;
     }
     if (auto r = sink.Apply(t); !r) {
-        opts.remoteLogError = Sprintf("%v", r.error());
+        optionsTab.state().remoteLogError = Sprintf("%v", r.error());
         return;
     }
-    if (optSettings != nullptr) optSettings->SetRemoteLogTarget(t);
+    if (optionsTab.settings() != nullptr) optionsTab.settings()->SetRemoteLogTarget(t);
     if (t.empty()) {
         log::Print("[LOG] remote logging disabled");
     } else if (equalFoldAuto(t)) {
@@ -183,7 +184,7 @@ void Scene::updateRemoteLogEditor() {
         return closeRemoteLogEditor();
     }
     if (in->KeyJustPressed(keyEnter) || (just(ActionConfirm) && !(padCursor && gamepad->Confirm))) {
-        return applyRemoteLogTarget(opts.remoteLogInput);
+        return applyRemoteLogTarget(optionsTab.state().remoteLogInput);
     }
     if (in->KeyJustPressed(drovik::KeyBackspace)) deleteRemoteLogRune();
     if (auto* typed = dynamic_cast<typedTextSource*>(in)) {
@@ -191,15 +192,15 @@ void Scene::updateRemoteLogEditor() {
         typed->AppendInputChars(typedBuf);
         for (char32_t c : typedBuf) appendRemoteLogRune(c);
     }
-    if (auto t = justTapped(&opts.showRemoteLogEditor); t.happened) handleRemoteLogDialogTap(t.x, t.y);
+    if (auto t = justTapped(&optionsTab.state().showRemoteLogEditor); t.happened) handleRemoteLogDialogTap(t.x, t.y);
 }
 
 bool Scene::handleRemoteLogKeypadTap(int x, int y, const remoteLogDialogGeometry& g) {
     for (size_t i = 0; i < g.keys.size(); ++i) {
         if (!remotelogWithin(x, y, g.keys[i])) continue;
-        opts.remoteLogInput += remoteLogKeyLabels[i];
-        cutUTF8(opts.remoteLogInput, remoteLogInputMax);
-        opts.remoteLogError.clear();
+        optionsTab.state().remoteLogInput += remoteLogKeyLabels[i];
+        cutUTF8(optionsTab.state().remoteLogInput, remoteLogInputMax);
+        optionsTab.state().remoteLogError.clear();
         return true;
     }
     if (remotelogWithin(x, y, g.del)) {
@@ -212,10 +213,10 @@ bool Scene::handleRemoteLogKeypadTap(int x, int y, const remoteLogDialogGeometry
 void Scene::handleRemoteLogDialogTap(int x, int y) {
     auto g = remoteLogDialogRect();
     if (g.phone && handleRemoteLogKeypadTap(x, y, g)) return;
-    if (remotelogWithin(x, y, g.save)) return applyRemoteLogTarget(opts.remoteLogInput);
+    if (remotelogWithin(x, y, g.save)) return applyRemoteLogTarget(optionsTab.state().remoteLogInput);
     if (remotelogWithin(x, y, g.clear)) {
-        opts.remoteLogInput.clear();
-        opts.remoteLogError.clear();
+        optionsTab.state().remoteLogInput.clear();
+        optionsTab.state().remoteLogError.clear();
         return;
     }
     if (remotelogWithin(x, y, g.cancel) || !remotelogWithin(x, y, g.dialog)) closeRemoteLogEditor();
@@ -244,8 +245,8 @@ void Scene::drawRemoteLogKeypad(drovik::Image* dst, const remoteLogDialogGeometr
 }
 
 void Scene::drawRemoteLogDialog(drovik::Image* dst) {
-    if (!opts.showRemoteLogEditor) return;
-    ui::TakePointerModal(pointer, &opts.showRemoteLogEditor);
+    if (!optionsTab.state().showRemoteLogEditor) return;
+    ui::TakePointerModal(pointer, &optionsTab.state().showRemoteLogEditor);
     auto g = remoteLogDialogRect();
     const auto& d = g.dialog;
     ui::FlushReadableRegion(dst, 0, 0, screenW(), screenH());
@@ -263,15 +264,15 @@ void Scene::drawRemoteLogDialog(drovik::Image* dst) {
     shapes::DrawRect(dst, fill, f.X, f.Y, f.W, f.H);
     shapes::DrawRectOutline(dst, cyan, f.X, f.Y, f.W, f.H, 2);
     bool cursor = !g.phone && int64_t(std::floor(2 * time)) % 2 == 0;
-    const std::string& in = opts.remoteLogInput;
+    const std::string& in = optionsTab.state().remoteLogInput;
     if (in.empty()) {
         ui::DrawUITextInBox(dst, cursor ? "192.168.1.50:9001_" : "192.168.1.50:9001", remotelogSecondary, f.X + 6, f.Y,
                             f.W - 12, f.H);
     } else {
         ui::DrawUITextInBox(dst, cursor ? in + "_" : in, remotelogPrimary, f.X + 6, f.Y, f.W - 12, f.H);
     }
-    if (!opts.remoteLogError.empty()) {
-        ui::DrawUITextWrapped(dst, opts.remoteLogError, red, d.X + 16, f.Y + 42 + 6, d.W - 32, 15);
+    if (!optionsTab.state().remoteLogError.empty()) {
+        ui::DrawUITextWrapped(dst, optionsTab.state().remoteLogError, red, d.X + 16, f.Y + 42 + 6, d.W - 32, 15);
     } else {
         ui::DrawUITextWrapped(dst, "Current setting is saved per device and applies immediately.", remotelogSecondary,
                               d.X + 16, f.Y + 42 + 6, d.W - 32, 15);

@@ -21,7 +21,7 @@
 namespace hw::stageselect {
 
 struct remoteLogTestAccess {
-    static optionsTabState& state(Scene& s) { return s.opts; }
+    static optionsTabState& state(Scene& s) { return s.optionsTab.state(); }
     static void open(Scene& s) { s.openRemoteLogEditor(); }
     static void apply(Scene& s, std::string_view t) { s.applyRemoteLogTarget(t); }
     static void append(Scene& s, char32_t c) { s.appendRemoteLogRune(c); }

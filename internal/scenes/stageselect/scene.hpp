@@ -50,7 +50,7 @@
 #include "internal/scenes/stageselect/upgrade_tutorial.hpp"
 #include "internal/ui/spotlight.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
-#include "internal/scenes/stageselect/options.hpp"
+#include "internal/scenes/stageselect/options_controls.hpp"
 #include "internal/scenes/stageselect/keybinds.hpp"
 #include "internal/scenes/stageselect/phone_page.hpp"
 #include "internal/scenes/stageselect/phone_stages.hpp"
@@ -260,7 +260,7 @@ public:
     void SetSaveManager(SaveManager* m);
     void SetAudioManager(AudioManager* a) { audioManager = a; }
     // The OPTIONS tab's settings, live graphics state and window; each may be null.
-    void SetOptionsServices(optionsSettings* s, BloomController* b, optionsDisplay* d);
+    void SetOptionsServices(optionsSettings* s, BloomController* b, optionsDisplay* d) { optionsTab.connect(s, b, d); }
     void SetGamepad(input::Gamepad* g) { gamepad = g; }
     // The host's pointer claims: the hub's dialogs and tooltips take the pointer in them (may be null).
     void SetPointerClaims(ui::PointerClaims* c) { pointer = c; }
@@ -274,7 +274,7 @@ public:
     // The MULTIPLAYER tab's lobby; a test keeps it on loopback.
     void SetLobbyEnvironment(const lobbyEnv& env);
     // The sound output devices the AUDIO page offers; the system's by default.
-    void SetAudioDeviceEnumerator(devices::Enumerator* e) { deviceLister = e; }
+    void SetAudioDeviceEnumerator(devices::Enumerator* e) { optionsTab.setDeviceLister(e); }
     lanLobby& Lobby();
     // Stores the manager and gives the hub a fresh toast queue of its own.
     void SetAchievements(AchievementFeed* a) {
@@ -921,38 +921,8 @@ private:
     void drawOptionsGrid(drovik::Image* dst);
     void optionsGridDrillIn(int i);
     void optionsGridDrillOut();
-    const std::vector<Option>& visibleOptionsOnPage();
-    void onOptionsSubTabChanged();
     void activateOption(Option o);
     void adjustOption(int step);
-    void cycleGraphicsPreset(int s);
-    void cycleShapeQuality(int s);
-    void cycleRenderScale(int s);
-    void applyHostRenderScale(double scale);
-    void cycleBloomQuality(int s);
-    void cycleAAMode(int s);
-    void cycleMetalFXQuality(int s);
-    void cycleWaveformRenderer(int s);
-    void cyclePresentationPreset(int s);
-    void cycleLaneStyle(int s);
-    void cycleMouseCursor(int s);
-    void cycleColorblindMode(int s);
-    void cycleUIScale(int s);
-    void cycleAudioDevice(int s);
-    void refreshAudioDevices();
-    std::string getAudioDeviceName();
-    std::string optionValueName(Option o);
-    std::string optionDescription(Option o);
-    std::string optionButtonLabel(Option o, double width);
-    bool currentOptionsMonitor(optionsMonitor& out);
-    void refreshResolutionDropdownItemsIfNeeded();
-    std::pair<int64_t, int64_t> getSavedResolutionForCurrentMode();
-    std::string getCurrentResolutionName();
-    void cycleResolution(int s);
-    void applyResolution(int64_t w, int64_t h, std::string_view name);
-    void refreshMonitors();
-    std::string getMonitorName();
-    void applyMonitorSelection(const monitorEntry& m);
     dropdownRect dropdownControlRect(Option o);
     void drawResDropdownOverlay(drovik::Image* dst);
     void drawMonitorDropdownOverlay(drovik::Image* dst);
@@ -1050,17 +1020,8 @@ private:
     void drawKeypad(drovik::Image* dst);
     std::unique_ptr<lanLobby> lobby;
     std::vector<char32_t> typedBuf;
-    optionsTabState opts;
+    optionsControls optionsTab;
     drovik::ImageView optionsListView;
-    optionsSettings* optSettings = nullptr;
-    BloomController* bloom = nullptr;
-    optionsDisplay* display = nullptr;
-    std::vector<optionsAudioDevice> audioDevices;
-    devices::Enumerator* deviceLister = nullptr;
-    std::unique_ptr<devices::Enumerator> ownDeviceLister;
-    int audioDeviceIdx = 0;
-    std::vector<monitorEntry> monitors;
-    int monitorIdx = 0;
 
     friend struct hubTestAccess;
     friend struct codexTestAccess;

@@ -216,8 +216,8 @@ void Scene::OnEnter() {
     refreshRogueCardArchiveCache();
     refreshRogueStoryArchiveCache();
     if (lobby) lobby->resetStaleMultiplayerState();
-    refreshAudioDevices();
-    refreshMonitors();
+    optionsTab.refreshAudioDevices();
+    optionsTab.refreshMonitors();
     replaysTab.markStale();  // the folder is read again once on this entry
     if (returnToLevel < 0 && !returnToRogue) {
         playGridMode = armoryGridMode = codexGridMode = experimentalGridMode = optionsGridMode = upgradeGridMode =

@@ -133,7 +133,7 @@ void Scene::activateSubTabInternal(Tab tab, int sub, std::string_view, bool sile
         saveScroll();
         if (activeTab == tab) {
             subField = sub;
-            if (tab == TabOptions) onOptionsSubTabChanged();
+            if (tab == TabOptions) optionsTab.pageChanged(optionsSubTab);
             closePhoneDetails();
             listTop = contentTop + groupSubTabBarHeight(activeGroup());
             scrollOffset = restoreScroll(key);
@@ -144,7 +144,7 @@ void Scene::activateSubTabInternal(Tab tab, int sub, std::string_view, bool sile
         }
         activeTab = tab;
         subField = sub;
-        if (tab == TabOptions) onOptionsSubTabChanged();
+        if (tab == TabOptions) optionsTab.pageChanged(optionsSubTab);
     }
     tabFadeAlpha = 0;
     listTop = contentTop + groupSubTabBarHeight(activeGroup());
