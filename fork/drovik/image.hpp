@@ -26,6 +26,7 @@
 namespace drovik {
 
 using graphics::VertexSource;
+using graphics::VertexFinish;
 
 // What images need of the run loop; the loop installs itself.
 class ImageHost {

@@ -354,15 +354,13 @@ void LineBatch::quad(const float (&x)[4], const float (&y)[4], RGBA from, RGBA t
 namespace {
 
 // Corner k of a line: whiteVertex's fields, from's colour on 0 and 1.
-void writeLineVertices(const void* ctx, size_t first, size_t n, float* out) {
+void writeLineVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finish) {
     const auto* lines = static_cast<const LineBatch::line*>(ctx);
     const __m128 none = _mm_setzero_ps();
     size_t i = first / 4, k = first % 4;
     for (size_t j = 0; j < n; j++, out += 12) {
         const LineBatch::line& l = lines[i];
-        _mm_storeu_ps(out, _mm_setr_ps(l.x[k], l.y[k], 1, 1));
-        _mm_storeu_ps(out + 4, _mm_loadu_ps(k < 2 ? l.from : l.to));
-        _mm_storeu_ps(out + 8, none);
+        finish.put(out, _mm_setr_ps(l.x[k], l.y[k], 1, 1), _mm_loadu_ps(k < 2 ? l.from : l.to), none);
         if (++k == 4) k = 0, i++;
     }
 }
@@ -371,7 +369,7 @@ void writeLineVertices(const void* ctx, size_t first, size_t n, float* out) {
 
 drovik::Vertex LineBatch::vertex(size_t i) const {
     drovik::Vertex v;
-    writeLineVertices(lines.data(), i, 1, &v.DstX);
+    writeLineVertices(lines.data(), i, 1, &v.DstX, drovik::VertexFinish{});
     return v;
 }
 
@@ -460,7 +458,7 @@ bool CircleBatch::Add(RGBA c, double cx, double cy, double radius) {
 namespace {
 
 // Vertex k of a circle: the centre, then the rim points (whiteVertex's fields).
-void writeCircleVertices(const void* ctx, size_t first, size_t n, float* out) {
+void writeCircleVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finish) {
     const auto* circles = static_cast<const CircleBatch::circle*>(ctx);
     const auto& u = tab().unitCircle;
     const __m128 none = _mm_setzero_ps();
@@ -473,9 +471,7 @@ void writeCircleVertices(const void* ctx, size_t first, size_t n, float* out) {
         } else {
             x = f32(e.x + u[2 * (k - 1)] * e.r), y = f32(e.y + u[2 * (k - 1) + 1] * e.r);
         }
-        _mm_storeu_ps(out, _mm_setr_ps(x, y, 1, 1));
-        _mm_storeu_ps(out + 4, _mm_loadu_ps(e.colour));
-        _mm_storeu_ps(out + 8, none);
+        finish.put(out, _mm_setr_ps(x, y, 1, 1), _mm_loadu_ps(e.colour), none);
         if (++k == 17) k = 0, c++;
     }
 }

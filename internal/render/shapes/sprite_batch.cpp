@@ -35,16 +35,14 @@ void SpriteBatch::Reset() {
 namespace {
 
 // Corner k of a sprite: destination, source corner, colour, no custom values.
-void writeSpriteVertices(const void* ctx, size_t first, size_t n, float* out) {
+void writeSpriteVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finish) {
     const auto* sprites = static_cast<const queuedSprite*>(ctx);
     const __m128 none = _mm_setzero_ps();
     size_t i = first / 4, k = first % 4;
     for (size_t j = 0; j < n; j++, out += 12) {
         const queuedSprite& q = sprites[i];
         const float sx = k == 1 || k == 2 ? q.texW : 0, sy = k >= 2 ? q.texH : 0;
-        _mm_storeu_ps(out, _mm_setr_ps(q.x[k], q.y[k], sx, sy));
-        _mm_storeu_ps(out + 4, _mm_load_ps(q.colour));
-        _mm_storeu_ps(out + 8, none);
+        finish.put(out, _mm_setr_ps(q.x[k], q.y[k], sx, sy), _mm_load_ps(q.colour), none);
         if (++k == 4) k = 0, i++;
     }
 }

@@ -13,7 +13,7 @@ void VertexSource::writeTo(float* out) const {
         if (floats) std::memcpy(out, data, floats * sizeof(float));
         return;
     }
-    if (floats) writer(ctx, 0, floats / VertexFloatCount, out);
+    if (floats) writer(ctx, 0, floats / VertexFloatCount, out, VertexFinish{});
 }
 
 float adjustDestinationPixel(float x) {

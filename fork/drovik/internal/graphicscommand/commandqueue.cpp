@@ -572,6 +572,29 @@ void copyVertices(const float* in, float* out, size_t n, const VertexPrep* prep,
     if (stream) _mm_sfence();
 }
 
+// The finish that does what copyVertices does with prep and shift.
+graphics::VertexFinish finishFor(const VertexPrep* prep, const VertexShift& shift, bool stream) {
+    graphics::VertexFinish f;
+    if (prep) {
+        f.origin = _mm_setr_ps(prep->ox, prep->oy, prep->osx, prep->osy);
+        if (prep->premultiply) f.premultiply = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+        f.scale = _mm_loadu_ps(prep->colorScale.data());
+        f.keepCustom = _mm_setzero_ps();
+    }
+    f.move = _mm_setr_ps(shift.dx, shift.dy, shift.sx, shift.sy);
+    switch (shift.mode) {
+        case VertexShift::None: break;
+        case VertexShift::Destination: f.moveLanes = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0)); break;
+        case VertexShift::DestinationAndSourceTexels:
+            f.texels = _mm_setr_ps(1, 1, shift.texW, shift.texH);
+            f.divide = true;
+            [[fallthrough]];
+        case VertexShift::DestinationAndSource: f.moveLanes = _mm_castsi128_ps(_mm_set1_epi32(-1)); break;
+    }
+    f.stream = stream;
+    return f;
+}
+
 }  // namespace
 
 void ApplyVertexPrep(const VertexPrep& prep, const float* in, float* out, size_t n) {
@@ -598,16 +621,9 @@ void commandQueue::appendVertices(const VertexSource& vs, const VertexShift& shi
     size_t v0 = vertices.size();
     vertices.resize(v0 + n * VertexFloatCount);
     float* out = vertices.data() + v0;
-    // Written a piece at a time into scratch that stays in the nearest
-    // cache, and finished from there into the buffer.
-    constexpr size_t piece = 64;
-    alignas(16) float scratch[piece * VertexFloatCount];
-    const bool stream = n >= streamedVertices;
-    for (size_t first = 0; first < n; first += piece) {
-        const size_t k = std::min(piece, n - first);
-        vs.writer(vs.ctx, first, k, scratch);
-        copyVertices(scratch, out + first * VertexFloatCount, k, prep, shift, stream);
-    }
+    // The writer finishes each vertex as it puts it in the buffer.
+    const bool stream = n >= streamedVertices && reinterpret_cast<std::uintptr_t>(out) % 16 == 0;
+    vs.writer(vs.ctx, 0, n, out, finishFor(prep, shift, stream));
     if (stream) _mm_sfence();
     prefetchAfterSmallDraw(n);
 }

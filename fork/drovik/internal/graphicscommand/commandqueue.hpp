@@ -39,6 +39,7 @@ using graphics::PreservedUniformDwordCount;
 using graphics::ShaderSrcImageCount;
 using graphics::VertexFloatCount;
 using graphics::VertexSource;
+using graphics::VertexFinish;
 
 struct writePixelsCommandArgs {
     graphics::ManagedBytes pixels;

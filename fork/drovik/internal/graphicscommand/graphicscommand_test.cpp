@@ -616,33 +616,56 @@ TEST_F(QueueTest, LargeBatchesAreRebasedAndCopiedWhole) {
 }
 
 TEST_F(QueueTest, WrittenVerticesAreRecordedAsAnArrayWouldBe) {
-    // A writer is asked for pieces of the draw; what reaches the driver is
-    // the same, bit for bit, as the same vertices handed over in an array,
-    // for a small draw and for one past the size that goes around the caches.
-    VertexShift shift;
-    shift.mode = VertexShift::DestinationAndSource, shift.dx = 2.5f, shift.dy = 3, shift.sx = 4, shift.sy = -0.0f;
-    VertexPrep prep;
-    prep.ox = 0.7f, prep.oy = -2, prep.colorScale = {0.5f, 0.9f, 1.3f, 0.7f}, prep.premultiply = true;
-    auto writer = [](const void* ctx, size_t first, size_t n, float* out) {
-        const auto* all = static_cast<const std::vector<float>*>(ctx);
-        std::memcpy(out, all->data() + 12 * first, 12 * n * sizeof(float));
+    // A writer finishes each vertex as it puts it down; what reaches the
+    // driver is the same, bit for bit, as the same vertices handed over in
+    // an array, for every prep and shift, for a small draw and for one past
+    // the size that goes around the caches.
+    struct row {
+        const char* name;
+        VertexShift::Mode mode;
+        bool prep, premultiply;
     };
-    for (size_t n : {3u, 301u}) {
-        SCOPED_TRACE(n);
-        std::vector<float> v(12 * n);
-        for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(i % 977) * 0.37f - 5;
-        std::vector<std::uint32_t> idx(3 * n);
-        for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<std::uint32_t>((i * 7) % n);
-        std::vector<float> got[2];
-        for (int form = 0; form < 2; ++form) {
-            draw(dst, gd::BlendSourceOver, Rectangle::Rect(0, 0, 100, 50));
-            const VertexSource source = form == 0 ? VertexSource(v) : VertexSource(n, writer, &v);
-            ASSERT_TRUE(dst->AppendToLastDraw(source, idx, Rectangle::Rect(0, 0, 100, 50), shift, &prep));
-            ASSERT_TRUE(FlushCommands(&g, true));
-            got[form] = g.LastVertices;
-            ASSERT_EQ(got[form].size(), 48 + v.size());
+    const row rows[] = {
+        {"copy", VertexShift::None, false, false},
+        {"destination", VertexShift::Destination, false, false},
+        {"destination and source", VertexShift::DestinationAndSource, false, false},
+        {"prep only", VertexShift::None, true, false},
+        {"straight alpha, destination", VertexShift::Destination, true, true},
+        {"scaled, destination and source", VertexShift::DestinationAndSource, true, false},
+        {"straight alpha, texels", VertexShift::DestinationAndSourceTexels, true, true},
+    };
+    VertexShift shift;
+    shift.dx = 2.5f, shift.dy = 3, shift.sx = 4, shift.sy = 0.3f, shift.texW = 3, shift.texH = 512;
+    VertexPrep prep;
+    prep.ox = 0.7f, prep.oy = -2, prep.osx = 0, prep.osy = 1.1f, prep.colorScale = {0.5f, 0.9f, 1.3f, 0.7f};
+    auto writer = [](const void* ctx, size_t first, size_t n, float* out, const VertexFinish& finish) {
+        const float* v = static_cast<const std::vector<float>*>(ctx)->data() + 12 * first;
+        for (size_t i = 0; i < n; ++i, v += 12, out += 12)
+            finish.put(out, _mm_loadu_ps(v), _mm_loadu_ps(v + 4), _mm_loadu_ps(v + 8));
+    };
+    for (const row& r : rows) {
+        shift.mode = r.mode;
+        prep.premultiply = r.premultiply;
+        for (size_t n : {3u, 301u}) {
+            SCOPED_TRACE(testing::Message() << r.name << ", " << n << " vertices");
+            // -0 in the source lanes stays -0 where nothing is added to them;
+            // the custom lanes are kept unless prepared.
+            std::vector<float> v(12 * n);
+            for (size_t i = 0; i < v.size(); ++i) v[i] = i % 12 == 3 ? -0.0f : static_cast<float>(i % 977) * 0.37f - 5;
+            std::vector<std::uint32_t> idx(3 * n);
+            for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<std::uint32_t>((i * 7) % n);
+            std::vector<float> got[2];
+            for (int form = 0; form < 2; ++form) {
+                draw(dst, gd::BlendSourceOver, Rectangle::Rect(0, 0, 100, 50));
+                const VertexSource source = form == 0 ? VertexSource(v) : VertexSource(n, writer, &v);
+                ASSERT_TRUE(dst->AppendToLastDraw(source, idx, Rectangle::Rect(0, 0, 100, 50), shift,
+                                                  r.prep ? &prep : nullptr));
+                ASSERT_TRUE(FlushCommands(&g, true));
+                got[form] = g.LastVertices;
+                ASSERT_EQ(got[form].size(), 48 + v.size());
+            }
+            EXPECT_EQ(std::memcmp(got[0].data(), got[1].data(), got[0].size() * sizeof(float)), 0);
         }
-        EXPECT_EQ(std::memcmp(got[0].data(), got[1].data(), got[0].size() * sizeof(float)), 0);
     }
 }
 
