@@ -354,7 +354,9 @@ void LineBatch::quad(const float (&x)[4], const float (&y)[4], RGBA from, RGBA t
 namespace {
 
 // Corner k of a line: whiteVertex's fields, from's colour on 0 and 1.
-void writeLineVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finish) {
+void writeLineVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finishing) {
+    // A copy of its own: the stores through out cannot then touch it.
+    const drovik::VertexFinish finish = finishing;
     const auto* lines = static_cast<const LineBatch::line*>(ctx);
     const __m128 none = _mm_setzero_ps();
     size_t i = first / 4, k = first % 4;
@@ -458,7 +460,9 @@ bool CircleBatch::Add(RGBA c, double cx, double cy, double radius) {
 namespace {
 
 // Vertex k of a circle: the centre, then the rim points (whiteVertex's fields).
-void writeCircleVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finish) {
+void writeCircleVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finishing) {
+    // A copy of its own: the stores through out cannot then touch it.
+    const drovik::VertexFinish finish = finishing;
     const auto* circles = static_cast<const CircleBatch::circle*>(ctx);
     const auto& u = tab().unitCircle;
     const __m128 none = _mm_setzero_ps();

@@ -35,7 +35,9 @@ void SpriteBatch::Reset() {
 namespace {
 
 // Corner k of a sprite: destination, source corner, colour, no custom values.
-void writeSpriteVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finish) {
+void writeSpriteVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finishing) {
+    // A copy of its own: the stores through out cannot then touch it.
+    const drovik::VertexFinish finish = finishing;
     const auto* sprites = static_cast<const queuedSprite*>(ctx);
     const __m128 none = _mm_setzero_ps();
     size_t i = first / 4, k = first % 4;

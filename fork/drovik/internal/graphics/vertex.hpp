@@ -35,25 +35,28 @@ inline constexpr std::span<const std::uint32_t> QuadIndices{QuadIndicesArray};
 // layer's own pass over an array, so the result is bit for bit the same;
 // the default finish leaves a vertex as it was written.
 struct VertexFinish {
-    __m128 origin = _mm_setzero_ps();     // taken from destination and source
+    __m128 origin = _mm_setzero_ps();       // taken from destination and source
     __m128 premultiply = _mm_setzero_ps();  // r, g, b lanes multiplied by alpha
     __m128 scale = _mm_set1_ps(1);          // colour factor
     __m128 keepCustom = _mm_castsi128_ps(_mm_set1_epi32(-1));
     __m128 moveLanes = _mm_setzero_ps();  // the lanes the shift adds to
     __m128 move = _mm_setzero_ps();
     __m128 texels = _mm_set1_ps(1);  // divides position and source
-    bool divide = false;
+    // The steps that would change something; the others are skipped.
+    bool subtractOrigin = false, scaleColour = false, moved = false, divide = false;
     bool stream = false;  // stores go around the caches; the caller fences
 
     // One vertex: position and source, colour, custom values.
     void put(float* out, __m128 p, __m128 c, __m128 u) const {
-        p = _mm_sub_ps(p, origin);
-        const __m128 a = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3));
-        c = _mm_or_ps(_mm_and_ps(premultiply, _mm_mul_ps(a, c)), _mm_andnot_ps(premultiply, c));
-        c = _mm_mul_ps(c, scale);
+        if (subtractOrigin) p = _mm_sub_ps(p, origin);
+        if (scaleColour) {
+            const __m128 a = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3));
+            c = _mm_or_ps(_mm_and_ps(premultiply, _mm_mul_ps(a, c)), _mm_andnot_ps(premultiply, c));
+            c = _mm_mul_ps(c, scale);
+        }
         u = _mm_and_ps(u, keepCustom);
         // Masked, not added as zero: adding zero would turn -0 into +0.
-        p = _mm_or_ps(_mm_and_ps(moveLanes, _mm_add_ps(p, move)), _mm_andnot_ps(moveLanes, p));
+        if (moved) p = _mm_or_ps(_mm_and_ps(moveLanes, _mm_add_ps(p, move)), _mm_andnot_ps(moveLanes, p));
         if (divide) p = _mm_div_ps(p, texels);
         if (stream) {
             _mm_stream_ps(out, p);

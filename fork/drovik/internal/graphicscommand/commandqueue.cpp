@@ -572,16 +572,24 @@ void copyVertices(const float* in, float* out, size_t n, const VertexPrep* prep,
     if (stream) _mm_sfence();
 }
 
-// The finish that does what copyVertices does with prep and shift.
+// The finish that does what copyVertices does with prep and shift. A step
+// that cannot change a value is left out: subtracting +0 and multiplying by
+// 1 give the value back exactly (subtracting -0 would not, for -0).
 graphics::VertexFinish finishFor(const VertexPrep* prep, const VertexShift& shift, bool stream) {
     graphics::VertexFinish f;
     if (prep) {
-        f.origin = _mm_setr_ps(prep->ox, prep->oy, prep->osx, prep->osy);
+        const float o[4] = {prep->ox, prep->oy, prep->osx, prep->osy};
+        std::uint32_t bits[4];
+        std::memcpy(bits, o, sizeof o);
+        f.subtractOrigin = (bits[0] | bits[1] | bits[2] | bits[3]) != 0;
+        f.origin = _mm_loadu_ps(o);
         if (prep->premultiply) f.premultiply = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
         f.scale = _mm_loadu_ps(prep->colorScale.data());
+        f.scaleColour = prep->premultiply || prep->colorScale != std::array<float, 4>{1, 1, 1, 1};
         f.keepCustom = _mm_setzero_ps();
     }
     f.move = _mm_setr_ps(shift.dx, shift.dy, shift.sx, shift.sy);
+    f.moved = shift.mode != VertexShift::None;
     switch (shift.mode) {
         case VertexShift::None: break;
         case VertexShift::Destination: f.moveLanes = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, 0)); break;

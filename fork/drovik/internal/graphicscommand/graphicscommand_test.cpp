@@ -620,24 +620,30 @@ TEST_F(QueueTest, WrittenVerticesAreRecordedAsAnArrayWouldBe) {
     // driver is the same, bit for bit, as the same vertices handed over in
     // an array, for every prep and shift, for a small draw and for one past
     // the size that goes around the caches.
+    VertexPrep scaled, unscaled, negativeZero;
+    scaled.ox = 0.7f, scaled.oy = -2, scaled.osx = 0, scaled.osy = 1.1f, scaled.colorScale = {0.5f, 0.9f, 1.3f, 0.7f};
+    // Only the custom lanes change; taking -0 away still turns -0 into +0.
+    negativeZero.osy = -0.0f;
     struct row {
         const char* name;
         VertexShift::Mode mode;
-        bool prep, premultiply;
+        const VertexPrep* prep;
+        bool premultiply;
     };
     const row rows[] = {
-        {"copy", VertexShift::None, false, false},
-        {"destination", VertexShift::Destination, false, false},
-        {"destination and source", VertexShift::DestinationAndSource, false, false},
-        {"prep only", VertexShift::None, true, false},
-        {"straight alpha, destination", VertexShift::Destination, true, true},
-        {"scaled, destination and source", VertexShift::DestinationAndSource, true, false},
-        {"straight alpha, texels", VertexShift::DestinationAndSourceTexels, true, true},
+        {"copy", VertexShift::None, nullptr, false},
+        {"destination", VertexShift::Destination, nullptr, false},
+        {"destination and source", VertexShift::DestinationAndSource, nullptr, false},
+        {"prep only", VertexShift::None, &scaled, false},
+        {"unscaled prep, destination", VertexShift::Destination, &unscaled, false},
+        {"prep taking -0 away", VertexShift::None, &negativeZero, false},
+        {"straight alpha, destination", VertexShift::Destination, &scaled, true},
+        {"unscaled straight alpha", VertexShift::None, &unscaled, true},
+        {"scaled, destination and source", VertexShift::DestinationAndSource, &scaled, false},
+        {"straight alpha, texels", VertexShift::DestinationAndSourceTexels, &scaled, true},
     };
     VertexShift shift;
     shift.dx = 2.5f, shift.dy = 3, shift.sx = 4, shift.sy = 0.3f, shift.texW = 3, shift.texH = 512;
-    VertexPrep prep;
-    prep.ox = 0.7f, prep.oy = -2, prep.osx = 0, prep.osy = 1.1f, prep.colorScale = {0.5f, 0.9f, 1.3f, 0.7f};
     auto writer = [](const void* ctx, size_t first, size_t n, float* out, const VertexFinish& finish) {
         const float* v = static_cast<const std::vector<float>*>(ctx)->data() + 12 * first;
         for (size_t i = 0; i < n; ++i, v += 12, out += 12)
@@ -645,6 +651,7 @@ TEST_F(QueueTest, WrittenVerticesAreRecordedAsAnArrayWouldBe) {
     };
     for (const row& r : rows) {
         shift.mode = r.mode;
+        VertexPrep prep = r.prep ? *r.prep : VertexPrep{};
         prep.premultiply = r.premultiply;
         for (size_t n : {3u, 301u}) {
             SCOPED_TRACE(testing::Message() << r.name << ", " << n << " vertices");
