@@ -354,17 +354,24 @@ void LineBatch::quad(const float (&x)[4], const float (&y)[4], RGBA from, RGBA t
 namespace {
 
 // Corner k of a line: whiteVertex's fields, from's colour on 0 and 1.
+void putLineCorner(const drovik::VertexFinish& finish, float* out, const LineBatch::line& l, size_t k) {
+    finish.put(out, _mm_setr_ps(l.x[k], l.y[k], 1, 1), _mm_loadu_ps(k < 2 ? l.from : l.to), _mm_setzero_ps());
+}
+
 void writeLineVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finishing) {
     // A copy of its own: the stores through out cannot then touch it.
     const drovik::VertexFinish finish = finishing;
     const auto* lines = static_cast<const LineBatch::line*>(ctx);
-    const __m128 none = _mm_setzero_ps();
-    size_t i = first / 4, k = first % 4;
-    for (size_t j = 0; j < n; j++, out += 12) {
-        const LineBatch::line& l = lines[i];
-        finish.put(out, _mm_setr_ps(l.x[k], l.y[k], 1, 1), _mm_loadu_ps(k < 2 ? l.from : l.to), none);
-        if (++k == 4) k = 0, i++;
+    size_t v = first, end = first + n;
+    for (; v < end && v % 4 != 0; v++, out += 12) putLineCorner(finish, out, lines[v / 4], v % 4);
+    for (; v + 4 <= end; v += 4, out += 48) {
+        const LineBatch::line& l = lines[v / 4];
+        putLineCorner(finish, out, l, 0);
+        putLineCorner(finish, out + 12, l, 1);
+        putLineCorner(finish, out + 24, l, 2);
+        putLineCorner(finish, out + 36, l, 3);
     }
+    for (; v < end; v++, out += 12) putLineCorner(finish, out, lines[v / 4], v % 4);
 }
 
 }  // namespace
@@ -460,24 +467,29 @@ bool CircleBatch::Add(RGBA c, double cx, double cy, double radius) {
 namespace {
 
 // Vertex k of a circle: the centre, then the rim points (whiteVertex's fields).
+void putCircleVertex(const drovik::VertexFinish& finish, float* out, const CircleBatch::circle& e, size_t k,
+                     const decltype(tab().unitCircle)& u) {
+    float x, y;
+    if (k == 0) {
+        x = f32(e.x), y = f32(e.y);
+    } else {
+        x = f32(e.x + u[2 * (k - 1)] * e.r), y = f32(e.y + u[2 * (k - 1) + 1] * e.r);
+    }
+    finish.put(out, _mm_setr_ps(x, y, 1, 1), _mm_loadu_ps(e.colour), _mm_setzero_ps());
+}
+
 void writeCircleVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finishing) {
     // A copy of its own: the stores through out cannot then touch it.
     const drovik::VertexFinish finish = finishing;
     const auto* circles = static_cast<const CircleBatch::circle*>(ctx);
     const auto& u = tab().unitCircle;
-    const __m128 none = _mm_setzero_ps();
-    size_t c = first / 17, k = first % 17;
-    for (size_t i = 0; i < n; i++, out += 12) {
-        const auto& e = circles[c];
-        float x, y;
-        if (k == 0) {
-            x = f32(e.x), y = f32(e.y);
-        } else {
-            x = f32(e.x + u[2 * (k - 1)] * e.r), y = f32(e.y + u[2 * (k - 1) + 1] * e.r);
-        }
-        finish.put(out, _mm_setr_ps(x, y, 1, 1), _mm_loadu_ps(e.colour), none);
-        if (++k == 17) k = 0, c++;
+    size_t v = first, end = first + n;
+    for (; v < end && v % 17 != 0; v++, out += 12) putCircleVertex(finish, out, circles[v / 17], v % 17, u);
+    for (; v + 17 <= end; v += 17) {
+        const CircleBatch::circle& e = circles[v / 17];
+        for (size_t k = 0; k < 17; k++, out += 12) putCircleVertex(finish, out, e, k, u);
     }
+    for (; v < end; v++, out += 12) putCircleVertex(finish, out, circles[v / 17], v % 17, u);
 }
 
 }  // namespace

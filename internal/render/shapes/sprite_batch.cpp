@@ -35,18 +35,38 @@ void SpriteBatch::Reset() {
 namespace {
 
 // Corner k of a sprite: destination, source corner, colour, no custom values.
+template <size_t k>
+void putSpriteCorner(const drovik::VertexFinish& finish, float* out, const queuedSprite& q, __m128 colour) {
+    const float sx = k == 1 || k == 2 ? q.texW : 0, sy = k >= 2 ? q.texH : 0;
+    finish.put(out, _mm_setr_ps(q.x[k], q.y[k], sx, sy), colour, _mm_setzero_ps());
+}
+
+void putSpriteCorner(const drovik::VertexFinish& finish, float* out, const queuedSprite& q, size_t k) {
+    const __m128 c = _mm_load_ps(q.colour);
+    switch (k) {
+        case 0: return putSpriteCorner<0>(finish, out, q, c);
+        case 1: return putSpriteCorner<1>(finish, out, q, c);
+        case 2: return putSpriteCorner<2>(finish, out, q, c);
+        default: return putSpriteCorner<3>(finish, out, q, c);
+    }
+}
+
 void writeSpriteVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finishing) {
     // A copy of its own: the stores through out cannot then touch it.
     const drovik::VertexFinish finish = finishing;
     const auto* sprites = static_cast<const queuedSprite*>(ctx);
-    const __m128 none = _mm_setzero_ps();
-    size_t i = first / 4, k = first % 4;
-    for (size_t j = 0; j < n; j++, out += 12) {
-        const queuedSprite& q = sprites[i];
-        const float sx = k == 1 || k == 2 ? q.texW : 0, sy = k >= 2 ? q.texH : 0;
-        finish.put(out, _mm_setr_ps(q.x[k], q.y[k], sx, sy), _mm_load_ps(q.colour), none);
-        if (++k == 4) k = 0, i++;
+    size_t v = first, end = first + n;
+    // Corners one at a time up to the first whole sprite and after the last.
+    for (; v < end && v % 4 != 0; v++, out += 12) putSpriteCorner(finish, out, sprites[v / 4], v % 4);
+    for (; v + 4 <= end; v += 4, out += 48) {
+        const queuedSprite& q = sprites[v / 4];
+        const __m128 c = _mm_load_ps(q.colour);
+        putSpriteCorner<0>(finish, out, q, c);
+        putSpriteCorner<1>(finish, out + 12, q, c);
+        putSpriteCorner<2>(finish, out + 24, q, c);
+        putSpriteCorner<3>(finish, out + 36, q, c);
     }
+    for (; v < end; v++, out += 12) putSpriteCorner(finish, out, sprites[v / 4], v % 4);
 }
 
 }  // namespace
