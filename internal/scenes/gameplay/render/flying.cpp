@@ -23,11 +23,15 @@ flyingAltitudeVisual flyingAltitudeVisualState(int64_t q, int64_t preset, bool p
     return v;
 }
 
+geom::Vec2 flyingAltitudeShadowFor(double x, double y, double size, const flyingAltitudeVisual& v) {
+    const double A = std::clamp(v.altitudeFactor * size, 32.0, 72.0);
+    return {x + A * 0.474099823, y + A * 0.8804711};
+}
+
 flyingAltitudeGeometry flyingAltitudeGeometryFor(double x, double y, double facing, double size,
                                                  const flyingAltitudeVisual& v) {
-    const double A = std::clamp(v.altitudeFactor * size, 32.0, 72.0);
     flyingAltitudeGeometry g;
-    g.shadow = {x + A * 0.474099823, y + A * 0.8804711};
+    g.shadow = flyingAltitudeShadowFor(x, y, size, v);
     g.lineEnd = {g.shadow.X + (x - g.shadow.X) * 0.38, g.shadow.Y + (y - g.shadow.Y) * 0.38};
     const double r = std::clamp(size, 9.0, 30.0), cx = std::cos(facing), sy = std::sin(facing);
     g.wakeStart = {x - 0.62 * r * cx, y - 0.62 * r * sy};
@@ -44,9 +48,9 @@ void drawFlyingEnemyShadows(frameCtx& f, const flyingAltitudeVisual& v) {
         const double m = 110 + enemyVisualRadius(e);
         if (e->Pos.X < a.x - m || e->Pos.X > a.x + a.w + m || e->Pos.Y < a.y - m || e->Pos.Y > a.y + a.h + m) continue;
         const auto p = interpEnemyPos(*e, f.alpha);
-        const auto g = flyingAltitudeGeometryFor(p.X, p.Y, e->FlightFacingAngle, e->Def->Size, v);
+        const auto shadow = flyingAltitudeShadowFor(p.X, p.Y, e->Def->Size, v);
         const std::uint8_t alpha = e->Phased || e->Blinking ? std::uint8_t(v.shadowAlpha / 3) : v.shadowAlpha;
-        sprites.AddFlyerShadowSprite(shapes::ShapeType(e->Def->Shape), g.shadow.X, g.shadow.Y, e->Def->Size * v.shadowScale,
+        sprites.AddFlyerShadowSprite(shapes::ShapeType(e->Def->Shape), shadow.X, shadow.Y, e->Def->Size * v.shadowScale,
                                      e->FlightFacingAngle, rgba(52, 62, 72, alpha));
     }
     sprites.DrawFlyerShadowSprites(f.dst);

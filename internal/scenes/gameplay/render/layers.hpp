@@ -170,6 +170,8 @@ struct flyingAltitudeGeometry {
 };
 flyingAltitudeGeometry flyingAltitudeGeometryFor(double x, double y, double facing, double size,
                                                  const flyingAltitudeVisual& v);
+// Where a flyer's shadow falls: the geometry's shadow, without the wake's cosine.
+geom::Vec2 flyingAltitudeShadowFor(double x, double y, double size, const flyingAltitudeVisual& v);
 void drawFlyingEnemyShadows(frameCtx& f, const flyingAltitudeVisual& v);
 // Altitude and wake lines of flyers, forward marks of moving ground enemies.
 void drawForwardCues(frameCtx& f, const flyingAltitudeVisual& v);

@@ -48,6 +48,7 @@ void drawMissile(frameCtx& f, shapes::SpriteBatch& b, const Projectile& p, doubl
 // (drawProjectileOrbs) queue no sprites: shader and fallback never both draw.
 void drawProjectileSprites(frameCtx& f) {
     auto& b = *f.r.res.spriteBatch;
+    const double splashPulse = 0.8 + 0.2 * std::sin(25 * f.t);  // the same for every splash shot
     for (const Projectile* p : prefetched(f.w.projectiles, [](const Projectile& p) {
              prefetchFields(&p.TowerDef, &p.TowerKind, &p.Pos, &p.PrevPos, &p.HasPrevPos, &p.IsMissile, &p.IsSpray, &p.Angle);
              prefetchFields(&p.IsGhostProjectile, &p.IsGravitySingularity, &p.StasisFrozen, &p.PrismModified);
@@ -72,7 +73,7 @@ void drawProjectileSprites(frameCtx& f) {
         } else if (projectileOrbOf(*p, f.reduced) != projectileOrb::none) {
             // its orb shader draws it after the particles
         } else if (p->TowerKind == towerKind::splash) {
-            b.AddGlowSprite(circle, x, y, (0.8 + 0.2 * std::sin(25 * f.t)) * 1.6 * w, 0, withAlpha(c, 80));
+            b.AddGlowSprite(circle, x, y, splashPulse * 1.6 * w, 0, withAlpha(c, 80));
             b.AddGlowSprite(pentagon, x, y, 0.8 * w, 5 * f.t, c);
             b.AddGlowSprite(circle, x, y, 0.4 * w, 0, rgba(255, 255, 200, 220));
         } else if (p->IsSpray) {

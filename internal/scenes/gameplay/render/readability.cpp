@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "internal/data/enemies.hpp"
@@ -42,8 +43,22 @@ double frac(double v) { return v - std::floor(v); }
 
 void readabilityDisc(frameCtx& f, RGBA c, double a, double x, double y, double r) { addDisc(f, withAlpha(c, byteOf(a)), x, y, r); }
 
+// The pulses every enemy shares in a frame, taken once.
+struct sharedPulses {
+    static constexpr int64_t resonanceDots = 8;
+    double warden, virus, virusSize;
+    std::array<double, resonanceDots> resonance;
+
+    explicit sharedPulses(double t) : warden(std::sin(4 * t)), virus(std::sin(8 * t)), virusSize(std::sin(6 * t)) {
+        for (int64_t i = 0; i < resonanceDots; ++i) resonance[size_t(i)] = std::sin(6 * t + 1.2 * double(i));
+    }
+    double resonanceDot(double t, int64_t i) const {
+        return i < resonanceDots ? resonance[size_t(i)] : std::sin(6 * t + 1.2 * double(i));
+    }
+};
+
 // The small discs of an ordinary enemy's status: resonance, auras, spawns, virus.
-void batchEnemyEffects(frameCtx& f, const Enemy& e, geom::Vec2 P) {
+void batchEnemyEffects(frameCtx& f, const sharedPulses& pulses, const Enemy& e, geom::Vec2 P) {
     if (f.reduced) return;
     const double t = f.t, S = e.Def->Size, Px = P.X, Py = P.Y;
     if (auto* tints = shapes::StatusEffects()) {
@@ -72,7 +87,7 @@ void batchEnemyEffects(frameCtx& f, const Enemy& e, geom::Vec2 P) {
         if (s > 2) readabilityDisc(f, rgba(180, 30, 255, 255), 40 + 60 * (double(s) / 5) * u, Px, Py, R1 + 6);
         for (int64_t i = 0; i < s; ++i)
             readabilityDisc(f, rgba(255, byteOf(50 + 40 * double(i)), byteOf(200 + 11 * double(i)), 255),
-                 200 * (0.7 + 0.3 * std::sin(6 * t + 1.2 * double(i))), Px - 3 * double(s - 1) + 6 * double(i),
+                 200 * (0.7 + 0.3 * pulses.resonanceDot(t, i)), Px - 3 * double(s - 1) + 6 * double(i),
                  Py - S - 18, 2.5);
     }
     if (e.AuraSpeedBuff > 0) {
@@ -82,7 +97,7 @@ void batchEnemyEffects(frameCtx& f, const Enemy& e, geom::Vec2 P) {
         }
         readabilityDisc(f, speedAura, 30 * (0.6 + 0.4 * std::sin(5 * t + 0.1 * Px)), Px, Py, S + 3);
     }
-    if (e.HasWardenShield && e.Shield > 0) readabilityDisc(f, wardenAura, 220 * (0.7 + 0.3 * std::sin(4 * t)), Px, Py - S - 22, 2.5);
+    if (e.HasWardenShield && e.Shield > 0) readabilityDisc(f, wardenAura, 220 * (0.7 + 0.3 * pulses.warden), Px, Py - S - 22, 2.5);
     if (e.NearWarden) readabilityDisc(f, wardenAura, 25 * (0.5 + 0.5 * std::sin(3 * t + 0.1 * Py)), Px, Py, S + 4);
     if (const double iv = e.Def->SpawnMinionInterval; iv > 0 && !e.Dead && e.MinionSpawnTimer > 0 &&
                                                        e.MinionSpawnTimer <= 0.3 * iv) {
@@ -96,7 +111,7 @@ void batchEnemyEffects(frameCtx& f, const Enemy& e, geom::Vec2 P) {
         }
         readabilityDisc(f, menderAura, 25 * (0.5 + 0.5 * std::sin(3.5 * t + 0.08 * Px)), Px, Py, S + 3);
     }
-    if (e.VirusAttached) readabilityDisc(f, virus, 120 * (0.6 + 0.4 * std::sin(8 * t)), Px, Py, S + 5 + 2 * std::sin(6 * t));
+    if (e.VirusAttached) readabilityDisc(f, virus, 120 * (0.6 + 0.4 * pulses.virus), Px, Py, S + 5 + 2 * pulses.virusSize);
     if (const auto type = int64_t(e.Def->AuraType); type != 0) {
         const double a = 0.5 + 0.5 * std::sin(3 * t + 0.05 * Px + 0.05 * Py);
         readabilityDisc(f, auraColor(type), 10 + 10 * a, Px, Py, S + 6 + a);
@@ -178,6 +193,7 @@ void drawEnemyReadabilityHUD(frameCtx& f, bool bosses) {
     if (rings != nullptr) rings->Reset();
     f.r.statusRingCount = 0;
     const auto& a = f.area;
+    const sharedPulses pulses(f.t);
     auto mark = [&](const Enemy* e) {
         if (e == nullptr || e->Dead || e->Def == nullptr || e->Def->IsBoss != bosses) return;
         const double r = enemyVisualRadius(e);
@@ -186,7 +202,7 @@ void drawEnemyReadabilityHUD(frameCtx& f, bool bosses) {
         if (bosses)
             drawBossStatus(f, *e, P);
         else
-            batchEnemyEffects(f, *e, P);
+            batchEnemyEffects(f, pulses, *e, P);
         batchEnemyHealthBar(f, *e, P);
     };
     // The bosses the enemy layer kept, in the field's order, when it kept
