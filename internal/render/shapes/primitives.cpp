@@ -156,10 +156,14 @@ void DrawPolygonOutline(drovik::Image* dst, RGBA c, double cx, double cy, double
                         double rotation, double width) {
     if (sides < 3) return;
     LineRun run(dst);
+    // Each side starts where the last ended: the same angle, taken once.
+    const double a = 2 * kPi * 0 / sides + rotation;
+    double x0 = cx + std::cos(a) * radius, y0 = cy + std::sin(a) * radius;
     for (int i = 0; i < sides; i++) {
-        double a = 2 * kPi * i / sides + rotation, b = 2 * kPi * (i + 1) / sides + rotation;
-        run.Add(c, cx + std::cos(a) * radius, cy + std::sin(a) * radius, cx + std::cos(b) * radius,
-                cy + std::sin(b) * radius, width);
+        const double b = 2 * kPi * (i + 1) / sides + rotation;
+        const double x1 = cx + std::cos(b) * radius, y1 = cy + std::sin(b) * radius;
+        run.Add(c, x0, y0, x1, y1, width);
+        x0 = x1, y0 = y1;
     }
 }
 
@@ -422,10 +426,14 @@ bool LineBatch::AddCircleOutline(RGBA c, double cx, double cy, double radius, do
     double s = LayoutScale();
     // Widths are passed on in reference pixels; Add scales them again.
     double w = std::max(width * s, 1.0) / s;
+    // Each segment starts where the last ended: the same angle, taken once.
+    const double a = 2 * kPi * 0 / 32;
+    double x0 = cx + std::cos(a) * radius, y0 = cy + std::sin(a) * radius;
     for (int i = 0; i < 32; i++) {
-        double a = 2 * kPi * i / 32, b = 2 * kPi * (i + 1) / 32;
-        Add(c, cx + std::cos(a) * radius, cy + std::sin(a) * radius, cx + std::cos(b) * radius,
-            cy + std::sin(b) * radius, w);
+        const double b = 2 * kPi * (i + 1) / 32;
+        const double x1 = cx + std::cos(b) * radius, y1 = cy + std::sin(b) * radius;
+        Add(c, x0, y0, x1, y1, w);
+        x0 = x1, y0 = y1;
     }
     return true;
 }

@@ -120,9 +120,14 @@ void batchEnemyEffects(frameCtx& f, const sharedPulses& pulses, const Enemy& e, 
 
 void arc(frameCtx& f, shapes::LineBatch& b, RGBA c, double x, double y, double r, double from, double to,
          double width) {
+    // Each piece starts where the last ended: the same angle, taken once.
+    const double a0 = from + (to - from) * 0 / 20;
+    double x0 = x + r * std::cos(a0), y0 = y + r * std::sin(a0);
     for (int k = 0; k < 20; ++k) {
-        const double a0 = from + (to - from) * k / 20, a1 = from + (to - from) * (k + 1) / 20;
-        addLine(f, b, c, x + r * std::cos(a0), y + r * std::sin(a0), x + r * std::cos(a1), y + r * std::sin(a1), width);
+        const double a1 = from + (to - from) * (k + 1) / 20;
+        const double x1 = x + r * std::cos(a1), y1 = y + r * std::sin(a1);
+        addLine(f, b, c, x0, y0, x1, y1, width);
+        x0 = x1, y0 = y1;
     }
 }
 
