@@ -28,6 +28,21 @@ inline constexpr std::span<const std::uint32_t> QuadIndices{QuadIndicesArray};
 // where the draw is recorded. A batch that keeps each item small writes its
 // vertices once, into the recorded frame, instead of into an array of its
 // own that is then read back from memory.
+// One vertex's three lanes of four floats; streamed stores go around the
+// caches (the caller fences).
+template <bool Stream>
+inline void StoreVertex(float* out, __m128 p, __m128 c, __m128 u) {
+    if constexpr (Stream) {
+        _mm_stream_ps(out, p);
+        _mm_stream_ps(out + 4, c);
+        _mm_stream_ps(out + 8, u);
+    } else {
+        _mm_storeu_ps(out, p);
+        _mm_storeu_ps(out + 4, c);
+        _mm_storeu_ps(out + 8, u);
+    }
+}
+
 // What the layer that records a draw still does to each vertex, applied by
 // the writer as it puts the vertex down, so a batch's vertices are written
 // once, finished, instead of written and then read back to be finished.
@@ -58,15 +73,10 @@ struct VertexFinish {
         // Masked, not added as zero: adding zero would turn -0 into +0.
         if (moved) p = _mm_or_ps(_mm_and_ps(moveLanes, _mm_add_ps(p, move)), _mm_andnot_ps(moveLanes, p));
         if (divide) p = _mm_div_ps(p, texels);
-        if (stream) {
-            _mm_stream_ps(out, p);
-            _mm_stream_ps(out + 4, c);
-            _mm_stream_ps(out + 8, u);
-        } else {
-            _mm_storeu_ps(out, p);
-            _mm_storeu_ps(out + 4, c);
-            _mm_storeu_ps(out + 8, u);
-        }
+        if (stream)
+            StoreVertex<true>(out, p, c, u);
+        else
+            StoreVertex<false>(out, p, c, u);
     }
 };
 

@@ -514,15 +514,7 @@ void copyVertices(const float* __restrict in, float* __restrict out, size_t n, c
             p = _mm_add_ps(p, add);
         else if constexpr (S == VertexShift::DestinationAndSourceTexels)
             p = _mm_div_ps(_mm_add_ps(p, add), div);
-        if constexpr (Stream) {
-            _mm_stream_ps(o, p);
-            _mm_stream_ps(o + 4, c);
-            _mm_stream_ps(o + 8, u);
-        } else {
-            _mm_storeu_ps(o, p);
-            _mm_storeu_ps(o + 4, c);
-            _mm_storeu_ps(o + 8, u);
-        }
+        graphics::StoreVertex<Stream>(o, p, c, u);
     }
 }
 
