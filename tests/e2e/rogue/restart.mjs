@@ -164,10 +164,13 @@ try {
   await c.must("rogue_enter_node", { node_id: node.id });
   await rogueView(c, "pre_combat");
   await engage(c, "the fight");
-  // Past the fight's own 30 s autosave, so the save the kill leaves is the fight's.
+  // Ten seconds into the fight, still running: the save the kill leaves is
+  // the one the engagement wrote. (Steps do not run the frame's autosave
+  // clock, and a fight stepped much longer may already be lost.)
   await c.must("set_time_mode", { mode: "frozen" });
   await c.call("start_wave");
-  for (let i = 0; i < 4; i++) await c.must("step_ticks", { ticks: 500 });
+  const stepped = await c.must("step_ticks", { ticks: 600 });
+  assert.match(stepped.text, /^advanced 600 ticks/, `the fight did not run on: ${stepped.text}`);
   await until("the fight on disk", () => {
     const r = savedRun();
     return r?.encounter_in_progress === true && r.current_node === node.id && r;
