@@ -29,11 +29,11 @@
 namespace hw::stageselect {
 
 struct codexTestAccess {
-    static glossaryTabState& glossary(Scene& s) { return s.glossary; }
+    static glossaryTabState& glossary(Scene& s) { return hubTestAccess::glossary(s); }
     static bool& glossaryGrid(Scene& s) { return s.glossaryGridMode; }
     static bool& codexGrid(Scene& s) { return s.codexGridMode; }
     static double fade(Scene& s) { return s.tabFadeAlpha; }
-    static glossaryCardLayout layout(const Scene& s) { return s.computeGlossarySynergyLayout(); }
+    static glossaryCardLayout layout(Scene& s) { return s.computeGlossarySynergyLayout(); }
 };
 
 namespace {
@@ -319,7 +319,7 @@ TEST_F(Codex, TowerDetailShowsEveryTowerAndItsLevelFiveTotal) {
     std::string total = "DMG: ";
     appendFixed(total, 1.6 * d->Damage, 0);
     bool found = false, modes = false;
-    for (const auto& l : hub->glossaryTowerLines.lines) {
+    for (const auto& l : hubTestAccess::glossaryTowerLines(*hub).lines) {
         found = found || l.text.rfind(total, 0) == 0;
         modes = modes || l.text == "SKILL TREE";
     }

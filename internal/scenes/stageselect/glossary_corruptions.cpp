@@ -7,7 +7,9 @@
 
 #include "internal/data/escalation.hpp"
 #include "internal/render/shapes/catalogue.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/glossary_page.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/skills.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -31,64 +33,60 @@ RGBA corruptionCategoryColor(int64_t category) {
 // Glossary index i lists table row i + 1: row 0 is the empty effect.
 int glossaryCorruptionEffectID(int index) { return index + 1; }
 
-bool Scene::glossaryCorruptionSeen(std::string_view name) {
-    auto* seen = dynamic_cast<codexSeenReader*>(saveManager);
-    return seen != nullptr && seen->IsCorruptionSeen(name);
+bool glossaryPage::corruptionSeen(hubServices& hub, std::string_view name) {
+    return hub.discovered(hubServices::codexFind::corruption, name);
 }
 
-void Scene::drawGlossaryCorruptionCardContent(drovik::Image* dst, double L) {
-    drawGlossaryCardPage(dst, glossaryCorruptionCount, &Scene::drawGlossaryCorruptionCard,
-                         &Scene::drawGlossarySelectedCorruptionDetail, L);
-}
-
-void Scene::drawGlossaryCorruptionCard(drovik::Image* dst, int index, const UIRect& r) {
+void glossaryPage::drawCorruptionCard(drovik::Image* dst, hubServices& hub, int index, const UIRect& r) {
     if (index < 0 || index >= glossaryCorruptionCount) return;
     const auto& d = data::CorruptionEffects()[size_t(glossaryCorruptionEffectID(index))];
-    const bool seen = glossaryCorruptionSeen(d.Name);
+    const bool seen = corruptionSeen(hub, d.Name);
+    const double time = hub.clock();
     const RGBA c = corruptionCategoryColor(int64_t(d.Category));
     const double cx = r.X + r.W / 2;
-    int style = index == glossary.selectedGlossaryCorruption ? 2 : ui::IsHovered(r.X, r.Y, r.W, r.H) ? 1 : 0;
+    int style = index == st.selectedGlossaryCorruption ? 2 : ui::IsHovered(r.X, r.Y, r.W, r.H) ? 1 : 0;
     ui::DrawCardAnimated(dst, r.X, r.Y, r.W, r.H, seen ? c : white, style, time);
     if (!seen) {
         shapes::DrawGlowShape(dst, corruptionShape, white, true, cx, r.Y + 30, 22, time, hidden);
-        drawCenteredWrappedUIText(dst, glossaryWrap, "UNDISCOVERED CORRUPTION", white, cx, r.Y + 53, r.W - 20, 35, 17,
+        drawCenteredWrappedUIText(dst, wrap, "UNDISCOVERED CORRUPTION", white, cx, r.Y + 53, r.W - 20, 35, 17,
                                   8);
         const glossaryPill pill[] = {{"ARIA REPRISE", white}};
         drawGlossaryCardPillRow(dst, pill, r.X + 10, r.Y + r.H - 28, r.W - 20, 18);
         return;
     }
     shapes::DrawGlowShape(dst, corruptionShape, c, true, cx, r.Y + 30, 22, time, c);
-    drawCenteredWrappedUIText(dst, glossaryWrap, d.Name, c, cx, r.Y + 53, r.W - 20, 35, 18, 8);
+    drawCenteredWrappedUIText(dst, wrap, d.Name, c, cx, r.Y + 53, r.W - 20, 35, 18, 8);
     const glossaryPill pills[] = {{data::CorruptionCategoryName(d.Category), c}, {"REPRISE", magenta}};
     drawGlossaryCardPillRow(dst, pills, r.X + 10, r.Y + r.H - 28, r.W - 20, 18);
 }
 
-void Scene::drawGlossarySelectedCorruptionDetail(drovik::Image* dst, double x, double w, double y, double h,
-                                                 double L) {
-    const int sel = glossary.selectedGlossaryCorruption;
+void glossaryPage::drawSelectedCorruptionDetail(drovik::Image* dst, hubServices& hub, double x, double w, double y,
+                                                double h, double L) {
+    const int sel = st.selectedGlossaryCorruption;
     if (sel < 0 || sel >= glossaryCorruptionCount) return;
-    drawGlossaryCorruptionDetail(dst, glossaryCorruptionEffectID(sel), x, w, y, h, L);
+    drawCorruptionDetail(dst, hub, glossaryCorruptionEffectID(sel), x, w, y, h, L);
 }
 
-void Scene::drawGlossaryCorruptionDetail(drovik::Image* dst, int row, double x, double w, double y, double h,
-                                         double L) {
+void glossaryPage::drawCorruptionDetail(drovik::Image* dst, hubServices& hub, int row, double x, double w, double y,
+                                        double h, double L) {
     if (row < 1 || row > glossaryCorruptionCount) return;
-    auto& g = glossary;
+    auto& g = st;
+    const double time = hub.clock();
     const auto& d = data::CorruptionEffects()[size_t(row)];
     const double bottom = y + h, cx = x + w / 2, tx = x + 10;
     const double NH = std::max(L + 8, 2 * 1.2 * 22 * ui::UIScalePercent() / 100);
     const double top = y + 10 - g.glossaryDetailScrollOffset;
     auto visible = [&](double ey, double eh) { return ey + eh >= y && ey < bottom; };
     double end = top;
-    if (!glossaryCorruptionSeen(d.Name)) {
-        end = drawGlossaryHiddenDetail(dst, corruptionShape,
+    if (!corruptionSeen(hub, d.Name)) {
+        end = drawHiddenDetail(dst, time, corruptionShape,
                                        "Activate ARIA Reprise to discover corruption effects on your towers.", x, w, y,
                                        h, top, NH);
     } else {
         const RGBA c = corruptionCategoryColor(int64_t(d.Category));
         if (visible(top, 100)) shapes::DrawGlowShape(dst, corruptionShape, c, true, cx, top + 50, 50, time, c);
         if (visible(top + 110, NH))
-            drawCenteredWrappedUIText(dst, glossaryWrap, d.Name, c, cx, top + 110, w - 20, NH, 22, 9);
+            drawCenteredWrappedUIText(dst, wrap, d.Name, c, cx, top + 110, w - 20, NH, 22, 9);
         const std::string_view label = data::CorruptionCategoryName(d.Category);
         const double labelTop = top + 110 + NH + 8;
         const double ls = ui::FitUIFontSize(label, w - 20, 18, 8);
@@ -98,10 +96,10 @@ void Scene::drawGlossaryCorruptionDetail(drovik::Image* dst, int row, double x, 
         const double effectTop = labelTop + 20 + L;
         if (visible(effectTop, L)) ui::drawUITextTwinned(dst, "EFFECT", cyanC, tx, double(int(effectTop)), 18);
         double cur = effectTop + 5 + L;
-        splitWords(glossaryWrap.words, d.Description);
-        const size_t n = wrapWordsInto(glossaryWrap.lines, glossaryWrap.buf, glossaryWrap.words, w - 20, 17);
+        splitWords(wrap.words, d.Description);
+        const size_t n = wrapWordsInto(wrap.lines, wrap.buf, wrap.words, w - 20, 17);
         for (size_t i = 0; i < n; ++i) {
-            if (visible(cur, L - 2)) ui::drawUITextTwinned(dst, glossaryWrap.lines[i], white, tx, double(int(cur)), 17);
+            if (visible(cur, L - 2)) ui::drawUITextTwinned(dst, wrap.lines[i], white, tx, double(int(cur)), 17);
             cur += L - 2;
         }
         cur += 15;

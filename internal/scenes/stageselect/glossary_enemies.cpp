@@ -7,7 +7,11 @@
 
 #include "internal/data/enemies.hpp"
 #include "internal/render/shapes/catalogue.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/glossary_page.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/skills.hpp"
+#include "internal/ui/ui.hpp"
 #include "internal/ui/widgets.hpp"
 
 namespace hw::stageselect {
@@ -31,43 +35,39 @@ std::string& fixed(std::string& out, double v, int decimals) {
 
 }  // namespace
 
-double Scene::drawGlossaryHiddenDetail(drovik::Image* dst, int shape, std::string_view hint, double x,
-                                       double w, double y, double h, double top, double NH) {
+double glossaryPage::drawHiddenDetail(drovik::Image* dst, double time, int shape, std::string_view hint, double x,
+                                      double w, double y, double h, double top, double NH) {
     const double cx = x + w / 2;
     auto visible = [&](double ey, double eh) { return ey + eh >= y && ey < y + h; };
     if (visible(top, 100)) shapes::DrawGlowShape(dst, shapes::ShapeType(shape), glossaryEnemiesHidden, true, cx, top + 50, 50, time, glossaryEnemiesHidden);
-    if (visible(top + 110, NH)) drawCenteredWrappedUIText(dst, glossaryWrap, "???", white, cx, top + 110, w - 20, NH, 22, 9);
+    if (visible(top + 110, NH)) drawCenteredWrappedUIText(dst, wrap, "???", white, cx, top + 110, w - 20, NH, 22, 9);
     const double by = top + 110 + NH + 20;
     const double bh = ui::getWrappedTextLayout(hint, w - 20, 18).totalHeight;
-    if (visible(by, bh)) drawCenteredWrappedUIText(dst, glossaryWrap, hint, white, cx, by, w - 20, bh, 18, 9);
+    if (visible(by, bh)) drawCenteredWrappedUIText(dst, wrap, hint, white, cx, by, w - 20, bh, 18, 9);
     return by + bh;
 }
 
 std::span<const std::string_view> glossaryEnemyIDs() { return enemyIDs; }
 
-bool Scene::glossaryEnemyRevealed(std::string_view id) {
+bool glossaryPage::enemyRevealed(hubServices& hub, std::string_view id) {
     if (id == "rogue_protocol") return true;
-    auto* seen = dynamic_cast<codexSeenReader*>(saveManager);
-    return seen != nullptr && seen->IsEnemySeen(id);
+    return hub.discovered(hubServices::codexFind::enemy, id);
 }
 
-void Scene::drawGlossaryEnemyCardContent(drovik::Image* dst, double L) {
-    drawGlossaryCardPage(dst, glossaryEnemyCount, &Scene::drawGlossaryEnemyCard, &Scene::drawGlossaryEnemyDetail, L);
-}
-
-void Scene::drawGlossaryEnemyCard(drovik::Image* dst, int index, const UIRect& r) {
+void glossaryPage::drawEnemyCard(drovik::Image* dst, hubServices& hub, int index, const UIRect& r) {
     const std::string_view id = enemyIDs[size_t(index)];
     const data::EnemyDef* d = data::GetEnemy(id);
     if (d == nullptr) return;
-    const bool revealed = glossaryEnemyRevealed(id);
+    const bool revealed = enemyRevealed(hub, id);
+    const double time = hub.clock();
     const RGBA c = toRGBA(d->Color);
     const double cx = r.X + r.W / 2;
-    int style = index == glossary.selectedEnemy ? 2 : ui::IsHovered(r.X, r.Y, r.W, r.H) ? 1 : 0;
+    int style = index == st.selectedEnemy ? 2 : ui::IsHovered(r.X, r.Y, r.W, r.H) ? 1 : 0;
     ui::DrawCardAnimated(dst, r.X, r.Y, r.W, r.H, revealed ? c : white, style, time);
     const auto shape = shapes::ShapeType(d->Shape);
     if (!revealed) {
         shapes::DrawGlowShape(dst, shape, glossaryEnemiesHidden, true, cx, r.Y + 30, 22, time, glossaryEnemiesHidden);
-        drawCenteredWrappedUIText(dst, glossaryWrap, "UNKNOWN SIGNAL", white, cx, r.Y + 53, r.W - 20, 35, 17, 8);
+        drawCenteredWrappedUIText(dst, wrap, "UNKNOWN SIGNAL", white, cx, r.Y + 53, r.W - 20, 35, 17, 8);
         const glossaryPill pill[] = {{"ENCOUNTER TO REVEAL", white}};
         drawGlossaryCardPillRow(dst, pill, r.X + 10, r.Y + r.H - 28, r.W - 20, 18);
         return;
@@ -75,7 +75,7 @@ void Scene::drawGlossaryEnemyCard(drovik::Image* dst, int index, const UIRect& r
     // The bosses' wireframe figures are not part of this build: every enemy
     // shows its glow shape.
     shapes::DrawGlowShape(dst, shape, c, true, cx, r.Y + 30, 22, time, toRGBA(d->GlowColor));
-    drawCenteredWrappedUIText(dst, glossaryWrap, d->Name, c, cx, r.Y + 53, r.W - 20, 35, 18, 8);
+    drawCenteredWrappedUIText(dst, wrap, d->Name, c, cx, r.Y + 53, r.W - 20, 35, 18, 8);
     std::string* p = statBuf;
     p[0] = "HP ", p[1] = "SPD ", p[2] = "+";
     fixed(p[0], d->Health, 0), fixed(p[1], d->Speed, 1), fixed(p[2], double(d->CurrencyDrop), 0);
@@ -83,8 +83,9 @@ void Scene::drawGlossaryEnemyCard(drovik::Image* dst, int index, const UIRect& r
     drawGlossaryCardPillRow(dst, pills, r.X + 10, r.Y + r.H - 28, r.W - 20, 18);
 }
 
-void Scene::drawGlossaryEnemyDetail(drovik::Image* dst, double x, double w, double y, double h, double L) {
-    auto& g = glossary;
+void glossaryPage::drawEnemyDetail(drovik::Image* dst, hubServices& hub, double x, double w, double y, double h,
+                                   double L) {
+    auto& g = st;
     const int sel = g.selectedEnemy;
     if (sel < 0 || sel >= glossaryEnemyCount) return;
     const std::string_view id = enemyIDs[size_t(sel)];
@@ -95,22 +96,23 @@ void Scene::drawGlossaryEnemyDetail(drovik::Image* dst, double x, double w, doub
     double top = y + 10 - g.glossaryDetailScrollOffset;
     auto visible = [&](double ey, double eh) { return ey + eh >= y && ey < bottom; };
     const auto shape = shapes::ShapeType(d->Shape);
+    const double time = hub.clock();
     double cur = top;
-    if (!glossaryEnemyRevealed(id)) {
-        cur = drawGlossaryHiddenDetail(dst, shape, "Encounter this enemy in battle to reveal its information.", x, w,
+    if (!enemyRevealed(hub, id)) {
+        cur = drawHiddenDetail(dst, time, shape, "Encounter this enemy in battle to reveal its information.", x, w,
                                        y, h, top, NH);
     } else {
         const RGBA c = toRGBA(d->Color);
         const double art = 100;
         if (visible(top, art)) shapes::DrawGlowShape(dst, shape, c, true, cx, top + art / 2, 50, time, toRGBA(d->GlowColor));
         const double ny = top + art + 10;
-        if (visible(ny, NH)) drawCenteredWrappedUIText(dst, glossaryWrap, d->Name, c, cx, ny, w - 20, NH, 22, 9);
+        if (visible(ny, NH)) drawCenteredWrappedUIText(dst, wrap, d->Name, c, cx, ny, w - 20, NH, 22, 9);
         cur = ny + NH + 12;
         if (!d->Description.empty()) {
-            splitWords(glossaryWrap.words, d->Description);
-            const size_t n = wrapWordsInto(glossaryWrap.lines, glossaryWrap.buf, glossaryWrap.words, w - 20, 17);
+            splitWords(wrap.words, d->Description);
+            const size_t n = wrapWordsInto(wrap.lines, wrap.buf, wrap.words, w - 20, 17);
             for (size_t i = 0; i < n; ++i) {
-                if (visible(cur, L - 2)) ui::drawUITextTwinned(dst, glossaryWrap.lines[i], white, tx, cur, 17);
+                if (visible(cur, L - 2)) ui::drawUITextTwinned(dst, wrap.lines[i], white, tx, cur, 17);
                 cur += L - 2;
             }
             cur += 15;

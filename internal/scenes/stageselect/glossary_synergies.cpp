@@ -10,8 +10,11 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/wireframe_shaders.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/evolution.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/glossary_page.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/ui/widgets.hpp"
 
 namespace hw::stageselect {
@@ -163,8 +166,9 @@ double drawCenteredWrappedGradientUIText(drovik::Image* dst, wrapScratch& ws, st
     return block;
 }
 
-double Scene::drawSynergyDetailTowerIcons(drovik::Image* dst, const data::SynergyDef& s, bool locked, double paneTop,
-                                          double visibleH, double x, double y, double w) {
+double glossaryPage::drawSynergyDetailTowerIcons(drovik::Image* dst, double time, const data::SynergyDef& s,
+                                                 bool locked, double paneTop, double visibleH, double x, double y,
+                                                 double w) {
     const int n = int(s.TowerTypes.size());
     if (n == 0) return 0;
     const bool compact = stageSelectUsesPhoneLayout();
@@ -191,29 +195,29 @@ double Scene::drawSynergyDetailTowerIcons(drovik::Image* dst, const data::Synerg
     return r * rh;
 }
 
-void Scene::drawGlossarySynergyCardContent(drovik::Image* dst, double L) {
+void glossaryPage::drawSynergyContent(drovik::Image* dst, hubServices& hub, double L) {
     const int n = int(data::SynergyDefs().size());
-    const glossaryCardLayout l = computeGlossarySynergyLayout();
-    drawGlossaryCardPage(dst, n, &Scene::drawGlossarySynergyCardAt, nullptr, L);
+    const glossaryCardLayout l = layout(hub);
+    drawCardPage(dst, hub, n, &glossaryPage::drawSynergyCardAt, nullptr, L);
     const double visible = std::max(1.0, l.detailH - evolutionEntryControlHeight() - 16);
-    drawGlossarySynergyDetail(dst, l.detailX, l.detailW, l.detailY, visible, L);
+    drawSynergyDetail(dst, hub, l.detailX, l.detailW, l.detailY, visible, L);
 }
 
-void Scene::drawGlossarySynergyCardAt(drovik::Image* dst, int index, const UIRect& r) {
+void glossaryPage::drawSynergyCardAt(drovik::Image* dst, hubServices& hub, int index, const UIRect& r) {
     const auto& all = data::SynergyDefs();
     if (index < 0 || size_t(index) >= all.size()) return;
-    drawGlossarySynergyCard(dst, *all[size_t(index)], index, r.X, r.Y, r.W, r.H);
+    drawSynergyCard(dst, hub, *all[size_t(index)], index, r.X, r.Y, r.W, r.H);
 }
 
-void Scene::drawGlossarySynergyCard(drovik::Image* dst, const data::SynergyDef& s, int index, double x, double y,
-                                    double w, double h) {
-    auto* progress = dynamic_cast<synergyProgressReader*>(saveManager);
-    const bool seen = saveManager != nullptr && saveManager->IsSynergySeen(s.ID);
-    const double u = x + 10, iw = w - 20;
-    int style = index == glossary.selectedGlossarySynergy ? 2 : ui::IsHovered(x, y, w, h) ? 1 : 0;
+void glossaryPage::drawSynergyCard(drovik::Image* dst, hubServices& hub, const data::SynergyDef& s, int index,
+                                   double x, double y, double w, double h) {
+    auto* progress = dynamic_cast<synergyProgressReader*>(hub.save());
+    const bool seen = hub.discovered(hubServices::codexFind::synergy, s.ID);
+    const double u = x + 10, iw = w - 20, time = hub.clock();
+    int style = index == st.selectedGlossarySynergy ? 2 : ui::IsHovered(x, y, w, h) ? 1 : 0;
     ui::DrawCardAnimated(dst, x, y, w, h, seen ? toRGBA(s.Color) : white, style, time);
     if (!seen) {
-        drawCenteredWrappedUIText(dst, glossaryWrap, "UNDISCOVERED", white, x + w / 2, y + 10, iw, 34, 17, 7);
+        drawCenteredWrappedUIText(dst, wrap, "UNDISCOVERED", white, x + w / 2, y + 10, iw, 34, 17, 7);
         drawSynergyTowerIconStrip(dst, s, true, u, y + 48, iw, 36, time);
         std::string& t = statBuf[0];
         t = std::to_string(s.TowerTypes.size());
@@ -222,12 +226,12 @@ void Scene::drawGlossarySynergyCard(drovik::Image* dst, const data::SynergyDef& 
         return;
     }
     const auto [c1, c2] = synergyColors(s);
-    const double size = fitWrappedUIFontSize(glossaryWrap, s.Name, iw, 34, 18, 7);
-    const size_t n = wrapWordsInto(glossaryWrap.lines, glossaryWrap.buf, glossaryWrap.words, iw, size);
+    const double size = fitWrappedUIFontSize(wrap, s.Name, iw, 34, 18, 7);
+    const size_t n = wrapWordsInto(wrap.lines, wrap.buf, wrap.words, iw, size);
     const double lh = lineStep(size);
     double ly = std::max(y + 10, y + 10 + (34 - double(n) * lh) / 2);
     for (size_t i = 0; i < n; ++i) {
-        const std::string& line = glossaryWrap.lines[i];
+        const std::string& line = wrap.lines[i];
         const int lx = int(x + (w - ui::MeasureText(line, size).first) / 2);
         ui::DrawUITextGradientSized(dst, line, lx, int(ly), i % 2 == 0 ? c1 : c2, size, i % 2 == 0 ? c2 : c1);
         ly += lh;
@@ -246,8 +250,10 @@ void Scene::drawGlossarySynergyCard(drovik::Image* dst, const data::SynergyDef& 
     drawSynergyXPBar(dst, s, level, xp, u, y + h - 12, iw, 5);
 }
 
-void Scene::drawGlossarySynergyDetail(drovik::Image* dst, double X, double W, double Y, double V, double L) {
-    auto& g = glossary;
+void glossaryPage::drawSynergyDetail(drovik::Image* dst, hubServices& hub, double X, double W, double Y, double V,
+                                     double L) {
+    auto& g = st;
+    const double time = hub.clock();
     const auto& all = data::SynergyDefs();
     const int sel = g.selectedGlossarySynergy;
     if (sel < 0 || size_t(sel) >= all.size()) return;
@@ -258,21 +264,21 @@ void Scene::drawGlossarySynergyDetail(drovik::Image* dst, double X, double W, do
     auto text = [&](std::string_view t, RGBA col, double tx, double ty, double size) {
         if (visible(ty, lineStep(size))) ui::drawUITextTwinned(dst, t, col, double(int(tx)), double(int(ty)), size);
     };
-    const bool seen = saveManager != nullptr && saveManager->IsSynergySeen(s.ID);
+    const bool seen = hub.discovered(hubServices::codexFind::synergy, s.ID);
     double end = 0;
     if (!seen) {
-        const double K = drawSynergyDetailTowerIcons(dst, s, true, Y, V, x0, y0 + 8, w);
+        const double K = drawSynergyDetailTowerIcons(dst, time, s, true, Y, V, x0, y0 + 8, w);
         const double ny = y0 + K + 22;
         std::string& t = statBuf[0];
         t = std::to_string(s.TowerTypes.size());
         t += s.TowerTypes.size() == 1 ? " TOWER LINK" : " TOWER LINKS";
-        if (visible(ny, B)) drawCenteredWrappedUIText(dst, glossaryWrap, t, white, c, ny, w, B, 22, 9);
+        if (visible(ny, B)) drawCenteredWrappedUIText(dst, wrap, t, white, c, ny, w, B, 22, 9);
         constexpr std::string_view hint = "Place the right tower combination near each other to discover this synergy.";
         const double hy = ny + B + 20, hh = ui::getWrappedTextLayout(hint, w, 18).totalHeight;
-        if (visible(hy, hh)) drawCenteredWrappedUIText(dst, glossaryWrap, hint, white, c, hy, w, hh, 18, 9);
+        if (visible(hy, hh)) drawCenteredWrappedUIText(dst, wrap, hint, white, c, hy, w, hh, 18, 9);
         end = hy + hh;
     } else {
-        auto* progress = dynamic_cast<synergyProgressReader*>(saveManager);
+        auto* progress = dynamic_cast<synergyProgressReader*>(hub.save());
         const int64_t level = progress != nullptr ? progress->GetSynergyLevel(s.ID) : 1;
         const int64_t xp = progress != nullptr ? progress->GetSynergyXP(s.ID) : 0;
         if (g.synergyLinesFor != sel) {
@@ -281,12 +287,12 @@ void Scene::drawGlossarySynergyDetail(drovik::Image* dst, double X, double W, do
             g.synergyPlusLine = data::SynergyPlusEffectLine(s.ID);
         }
         const auto [c1, c2] = synergyColors(s);
-        const double K = drawSynergyDetailTowerIcons(dst, s, false, Y, V, x0, y0 + 8, w);
+        const double K = drawSynergyDetailTowerIcons(dst, time, s, false, Y, V, x0, y0 + 8, w);
         const double yn = y0 + K + 22;
         std::string& name = statBuf[0];
         name = s.Name;
         if (level >= 5) name += "+";
-        if (visible(yn, B)) drawCenteredWrappedGradientUIText(dst, glossaryWrap, name, c1, c, yn, w, B, 22, 9, c2);
+        if (visible(yn, B)) drawCenteredWrappedGradientUIText(dst, wrap, name, c1, c, yn, w, B, 22, 9, c2);
         const double yt = yn + B + 10;
         const size_t nt = s.TowerTypes.size();
         const double f = nt <= 6 ? 18 : nt <= 10 ? 17 : 16;
@@ -303,10 +309,10 @@ void Scene::drawGlossarySynergyDetail(drovik::Image* dst, double X, double W, do
         y += 5 + L;
         const double step = L - 2;
         auto wrapped = [&](std::string_view t, double width, RGBA col, double firstX, double restX) {
-            splitWords(glossaryWrap.words, t);
-            const size_t n = wrapWordsInto(glossaryWrap.lines, glossaryWrap.buf, glossaryWrap.words, width, 17);
+            splitWords(wrap.words, t);
+            const size_t n = wrapWordsInto(wrap.lines, wrap.buf, wrap.words, width, 17);
             for (size_t i = 0; i < n; ++i) {
-                text(glossaryWrap.lines[i], col, i == 0 ? firstX : restX, y, 17);
+                text(wrap.lines[i], col, i == 0 ? firstX : restX, y, 17);
                 y += step;
             }
             if (n == 0) y += step;

@@ -1,11 +1,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "internal/core/format.hpp"
 #include "internal/data/synergies.hpp"
-#include "internal/input/gamepad.hpp"
-#include "internal/scenes/stageselect/icons.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/glossary_page.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -32,34 +31,6 @@ double scaledSize(double size) { return size > 0 ? size * ui::UIScalePercent() /
 
 }  // namespace
 
-const std::vector<gridCardDef>& glossaryGridCards() {
-    static const std::vector<gridCardDef> cards = [] {
-        auto card = [](std::string label, std::string description, RGBA c, IconFunc icon) {
-            gridCardDef d;
-            d.Tab = TabGlossary, d.SubIndex = -1;
-            d.Label = std::move(label), d.Description = std::move(description);
-            d.Color = c, d.IconFunc = icon;
-            return d;
-        };
-        return std::vector<gridCardDef>{
-            card("THE ZIZIDU", "All enemy types and bosses. Stats, behaviors, weaknesses, and faction info.", {},
-                 iconZizidu),
-            card("TOWERS", "All tower types. Combat stats, descriptions, XP progression, firing modes, and skill trees.",
-                 {0, 200, 255, 255}, iconGlossaryTowers),
-            card("CORRUPTIONS", "All ARIA Reprise corruption effects. Categories, behavior, and depth scaling.",
-                 {255, 60, 220, 255}, iconCorruptions),
-            card("SYNERGIES",
-                 hw::Sprintf("All %d tower synergies. Combos, effects, colors, and activation conditions.",
-                             int64_t(data::SynergyDefs().size())),
-                 {0, 255, 160, 255}, iconSynergies),
-        };
-    }();
-    return cards;
-}
-
-void initGlossaryCards() { (void)glossaryGridCards(); }
-
-
 // ---- Layout ----
 
 double glossarySynergyContentHeight(const glossaryCardLayout& l, int items) {
@@ -72,10 +43,10 @@ double glossarySynergyMaxScroll(const glossaryCardLayout& l, int items) {
     return std::max(0.0, glossarySynergyContentHeight(l, items) - l.gridH);
 }
 
-glossaryCardLayout Scene::computeGlossarySynergyLayout() const {
+glossaryCardLayout glossaryPage::layout(hubServices& hub) {
     glossaryCardLayout l;
     if (stageSelectUsesPhoneLayout()) {
-        UIRect P = phoneContentPanelBounds();
+        UIRect P = hub.phonePanel();
         double D = std::max(250.0, 0.38 * P.H), G = P.H - D - 12;
         if (G < 190) G = 190, D = std::max(190.0, P.H - 202);
         l.gridX = P.X, l.gridY = P.Y, l.gridW = P.W, l.gridH = G;
@@ -83,7 +54,8 @@ glossaryCardLayout Scene::computeGlossarySynergyLayout() const {
         l.columns = P.W >= 980 ? 3 : P.W >= 620 ? 2 : 1;
         l.gap = 10, l.cardH = 116, l.scrollbarInside = true;
     } else {
-        double M = desktopContentMargin(), T = contentTop, H = getLevelListHeight(), A = screenW() - M - 50;
+        const UIRect panel = hub.contentPanel();
+        double M = panel.X, T = panel.Y, H = panel.H, A = screenW() - M - 50;
         if (A < 980) {
             double D = std::max(260.0, 0.42 * H), G = H - D - 20;
             if (G < 220) G = 220, D = H - 240;
@@ -116,9 +88,9 @@ int glossaryCardIndexAt(int columns, int items, const glossaryCardLayout& l, dou
     return index < items ? index : -1;
 }
 
-void Scene::scrollGlossaryCardToIndex(int columns, int index, int items, const glossaryCardLayout& l) {
+void glossaryPage::scrollCardToIndex(int columns, int index, int items, const glossaryCardLayout& l) {
     if (columns < 1 || index < 0 || items < 1) return;
-    double& s = glossary.glossaryScrollOffset;
+    double& s = st.glossaryScrollOffset;
     double top = (index / columns) * (l.cardH + l.gap);
     if (s > top) {
         s = top;
@@ -130,8 +102,8 @@ void Scene::scrollGlossaryCardToIndex(int columns, int index, int items, const g
 
 // ---- Input ----
 
-int Scene::glossaryItemCount() const {
-    switch (glossary.glossarySection) {
+int glossaryPage::itemCount() const {
+    switch (st.glossarySection) {
     case GlossaryEnemies: return glossaryEnemyCount;
     case GlossaryTowers: return glossaryTowerCount;
     case GlossaryCorruptions: return glossaryCorruptionCount;
@@ -140,72 +112,57 @@ int Scene::glossaryItemCount() const {
     }
 }
 
-int* Scene::glossarySelection() {
-    switch (glossary.glossarySection) {
-    case GlossaryEnemies: return &glossary.selectedEnemy;
-    case GlossaryTowers: return &glossary.selectedGlossaryTower;
-    case GlossaryCorruptions: return &glossary.selectedGlossaryCorruption;
-    case GlossarySynergies: return &glossary.selectedGlossarySynergy;
+int* glossaryPage::selection() {
+    switch (st.glossarySection) {
+    case GlossaryEnemies: return &st.selectedEnemy;
+    case GlossaryTowers: return &st.selectedGlossaryTower;
+    case GlossaryCorruptions: return &st.selectedGlossaryCorruption;
+    case GlossarySynergies: return &st.selectedGlossarySynergy;
     default: return nullptr;
     }
 }
 
-void Scene::clampGlossarySelection() {
-    int* sel = glossarySelection();
-    if (sel != nullptr && (*sel < 0 || *sel >= glossaryItemCount())) *sel = 0;
+void glossaryPage::clampSelection() {
+    int* sel = selection();
+    if (sel != nullptr && (*sel < 0 || *sel >= itemCount())) *sel = 0;
 }
 
-void Scene::updateGlossaryTab() {
-    if (glossaryGridMode) {
-        updateGlossaryGrid();
-        return;
-    }
-    if (game::Layout().screenClass == game::ScreenClassPhone) {
-        updatePhoneCodexTab();
-        return;
-    }
-    clampGlossarySelection();
-    if (int* sel = glossarySelection()) updateGlossaryCardTab(glossaryItemCount(), *sel);
+void glossaryPage::openSection(int section) {
+    st.glossarySection = section;
+    st.glossaryScrollOffset = st.glossaryDetailScrollOffset = 0;
+    clampSelection();
 }
 
-void Scene::updateGlossaryGrid() {
-    computeGridLayoutInto(modeGridRects, glossaryGridCards(), 2);
-    int i = updateModeGrid(glossaryGridCards(), modeGridRects, glossaryGridHover);
-    if (i < 0 || i >= int(glossaryGridCards().size())) return;
-    armDrill([this, i] {
-        glossary.glossarySection = i;
-        glossaryGridMode = false;
-        glossary.glossaryScrollOffset = glossary.glossaryDetailScrollOffset = 0;
-        clampGlossarySelection();
-        tabFadeAlpha = 0;
-    });
+void glossaryPage::selectItem(int index) {
+    st.glossaryDetailScrollOffset = st.glossaryDetailMaxScroll = 0;
+    if (int* sel = selection()) *sel = index;
 }
 
-void Scene::drawGlossaryGrid(drovik::Image* dst) {
-    double ty = computeGridLayoutInto(modeGridRects, glossaryGridCards(), 2);
-    drawModeGrid(dst, "GLOSSARY", palette::green, glossaryGridHover, ty, glossaryGridCards(), modeGridRects);
+void glossaryPage::update(hubServices& hub) {
+    clampSelection();
+    if (int* sel = selection()) updateCards(hub, itemCount(), *sel);
 }
 
 // The sections all pass the identity mapping from card to selection.
-void Scene::updateGlossaryCardTab(int n, int& selection) {
-    auto& g = glossary;
-    const glossaryCardLayout l = computeGlossarySynergyLayout();
+void glossaryPage::updateCards(hubServices& hub, int n, int& selection) {
+    auto& g = st;
+    const glossaryCardLayout l = layout(hub);
     if (n < 1) return;
     const double maxGrid = glossarySynergyMaxScroll(l, n);
     auto select = [&](int i) {
         selection = i;
         g.glossaryDetailScrollOffset = g.glossaryDetailMaxScroll = 0;
     };
-    if (actions != nullptr) {
+    {
         const int cols = l.columns;
         int step = 0;
-        if (actions->JustPressed(ActionNavLeft)) {
+        if (hub.justPressed(ActionNavLeft)) {
             step = -1;
-        } else if (actions->JustPressed(ActionNavRight)) {
+        } else if (hub.justPressed(ActionNavRight)) {
             step = 1;
-        } else if (actions->JustPressed(ActionNavUp)) {
+        } else if (hub.justPressed(ActionNavUp)) {
             step = -cols;
-        } else if (actions->JustPressed(ActionNavDown)) {
+        } else if (hub.justPressed(ActionNavDown)) {
             step = cols;
         }
         if (step != 0) {
@@ -214,76 +171,77 @@ void Scene::updateGlossaryCardTab(int n, int& selection) {
             if (to < 0) to = n - 1;
             if (to >= n) to = 0;
             select(to);
-            scrollGlossaryCardToIndex(cols, to, n, l);
+            scrollCardToIndex(cols, to, n, l);
         }
     }
-    if (auto tp = justTapped(); tp.happened) {
-        if (handleTabClick(tp.x, tp.y)) return;
+    if (const auto tp = hub.pageTap(); tp.left) {
+        return;
+    } else if (tp.happened) {
         int i = glossaryCardIndexAt(l.columns, n, l, tp.x, tp.y, g.glossaryScrollOffset);
         if (i >= 0) select(i);
     }
-    auto [mx, my] = in->CursorRef();
+    auto [mx, my] = hub.cursor();
     const bool overDetail = glossaryTabInside(mx, my, l.detailX, l.detailY, l.detailW, l.detailH);
-    if (double v = in->WheelY(); v != 0) {
+    if (double v = hub.wheelY(); v != 0) {
         if (overDetail) {
             g.glossaryDetailScrollOffset = std::clamp(g.glossaryDetailScrollOffset - 40 * v, 0.0, g.glossaryDetailMaxScroll);
         } else {
             g.glossaryScrollOffset = std::clamp(g.glossaryScrollOffset - 40 * v, 0.0, maxGrid);
         }
     }
-    if (padCursorActive() && gamepad->RightY != 0) {
-        const double step = 600 * gamepad->RightY / 60;
-        if (glossaryTabInside(gamepad->CursorX, gamepad->CursorY, l.detailX, l.detailY, l.detailW, l.detailH)) {
+    if (const double padY = hub.padScrollY(); padY != 0) {
+        const double step = 600 * padY / 60;
+        const auto [px, py] = hub.padCursor();
+        if (glossaryTabInside(px, py, l.detailX, l.detailY, l.detailW, l.detailH)) {
             g.glossaryDetailScrollOffset = std::clamp(g.glossaryDetailScrollOffset + step, 0.0, g.glossaryDetailMaxScroll);
         } else {
             g.glossaryScrollOffset = std::clamp(g.glossaryScrollOffset + step, 0.0, maxGrid);
         }
     }
-    if (in->LeftJustPressed()) g.glossaryDragDetail = overDetail;
+    if (hub.leftJustPressed()) g.glossaryDragDetail = overDetail;
     if (g.glossaryDragDetail) {
-        handleDragScrollInRect(g.glossaryDetailScrollOffset, g.glossaryDetailMaxScroll, 50, l.detailY, screenW(),
-                               l.detailY + l.detailH);
+        hub.dragScroll(g.glossaryDetailScrollOffset, g.glossaryDetailMaxScroll, 50, l.detailY, screenW(),
+                       l.detailY + l.detailH);
     } else {
-        handleDragScrollInRect(g.glossaryScrollOffset, maxGrid, 50, l.gridY, screenW(), l.gridY + l.gridH);
+        hub.dragScroll(g.glossaryScrollOffset, maxGrid, 50, l.gridY, screenW(), l.gridY + l.gridH);
     }
     g.glossaryScrollOffset = std::clamp(g.glossaryScrollOffset, 0.0, maxGrid);
 }
 
 // ---- Drawing ----
 
-void Scene::drawGlossaryContent(drovik::Image* dst) {
-    if (glossaryGridMode) {
-        drawGlossaryGrid(dst);
-        return;
-    }
-    if (game::Layout().screenClass == game::ScreenClassPhone) {
-        drawPhoneCodexTab(dst);
-        return;
-    }
+void glossaryPage::draw(drovik::Image* dst, hubServices& hub) {
     const double L = 1.2 * 18 * ui::UIScalePercent() / 100;
-    switch (glossary.glossarySection) {
-    case GlossaryEnemies: drawGlossaryEnemyCardContent(dst, L); break;
-    case GlossaryTowers: drawGlossaryTowerCardContent(dst, L); break;
-    case GlossaryCorruptions: drawGlossaryCorruptionCardContent(dst, L); break;
-    case GlossarySynergies: drawGlossarySynergyCardContent(dst, L); break;
-    default: drawGlossaryCardPage(dst, glossaryItemCount(), nullptr, nullptr, L); break;
+    switch (st.glossarySection) {
+    case GlossaryEnemies:
+        drawCardPage(dst, hub, glossaryEnemyCount, &glossaryPage::drawEnemyCard, &glossaryPage::drawEnemyDetail, L);
+        break;
+    case GlossaryTowers:
+        drawCardPage(dst, hub, glossaryTowerCount, &glossaryPage::drawTowerCard, &glossaryPage::drawTowerDetail, L);
+        break;
+    case GlossaryCorruptions:
+        drawCardPage(dst, hub, glossaryCorruptionCount, &glossaryPage::drawCorruptionCard,
+                     &glossaryPage::drawSelectedCorruptionDetail, L);
+        break;
+    case GlossarySynergies: drawSynergyContent(dst, hub, L); break;
+    default: drawCardPage(dst, hub, itemCount(), nullptr, nullptr, L); break;
     }
 }
 
-void Scene::drawGlossaryCardPage(drovik::Image* dst, int n, glossaryCardPainter card, glossaryDetailPainter detail,
-                                 double L) {
-    auto& g = glossary;
-    const glossaryCardLayout l = computeGlossarySynergyLayout();
+void glossaryPage::drawCardPage(drovik::Image* dst, hubServices& hub, int n, cardPainter card, detailPainter detail,
+                                double L) {
+    auto& g = st;
+    const glossaryCardLayout l = layout(hub);
     const double maxGrid = glossarySynergyMaxScroll(l, n);
     g.glossaryScrollOffset = std::clamp(g.glossaryScrollOffset, 0.0, maxGrid);
     recessed(dst, l.gridX, l.gridY, l.gridW, l.gridH, gridAccent, paneFace);
     // Cards half past the pane are cut at its edge, not drawn over the footer.
-    drovik::Image* grid = clipPhoneContent(dst, UIRect{l.gridX, l.gridY, l.gridW, l.gridH}, glossaryGridView);
+    drovik::Image* grid = clipPhoneContent(dst, UIRect{l.gridX, l.gridY, l.gridW, l.gridH}, gridView);
     for (int i = 0; i < n && card != nullptr && grid != nullptr && l.columns > 0; ++i) {
         double x = l.gridX + (i % l.columns) * (l.cardW + l.gap);
         double y = l.gridY + (i / l.columns) * (l.cardH + l.gap) - g.glossaryScrollOffset;
         if (y + l.cardH < l.gridY || y > l.gridY + l.gridH) continue;
-        (this->*card)(grid, i, UIRect{x, y, l.cardW, l.cardH});
+        (this->*card)(grid, hub, i, UIRect{x, y, l.cardW, l.cardH});
     }
     if (!l.scrollbarInside || maxGrid > 0) {
         double sx = l.scrollbarInside ? l.gridX + l.gridW - 7 : l.gridX + l.gridW + 4;
@@ -291,7 +249,7 @@ void Scene::drawGlossaryCardPage(drovik::Image* dst, int n, glossaryCardPainter 
                           glossarySynergyContentHeight(l, n), l.gridH);
     }
     recessed(dst, l.detailX, l.detailY, l.detailW, l.detailH, detailAccent, paneFace);
-    if (detail != nullptr) (this->*detail)(dst, l.detailX, l.detailW, l.detailY, l.detailH, L);
+    if (detail != nullptr) (this->*detail)(dst, hub, l.detailX, l.detailW, l.detailY, l.detailH, L);
 }
 
 // ---- Text helpers ----

@@ -11,7 +11,10 @@
 #include "internal/data/tower_perks.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/catalogue.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/glossary_page.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/skills.hpp"
 #include "internal/ui/widgets.hpp"
 
 namespace hw::stageselect {
@@ -67,21 +70,17 @@ void glossaryTowerStatRows(const data::TowerDef& d, std::vector<std::string>& la
     if (d.UnlockCost > 0) row("Unlock", std::to_string(d.UnlockCost) + " crystals");
 }
 
-void Scene::drawGlossaryTowerCardContent(drovik::Image* dst, double L) {
-    drawGlossaryCardPage(dst, glossaryTowerCount, &Scene::drawGlossaryTowerCard, &Scene::drawGlossaryTowerDetail, L);
-}
-
-void Scene::drawGlossaryTowerCard(drovik::Image* dst, int index, const UIRect& r) {
+void glossaryPage::drawTowerCard(drovik::Image* dst, hubServices& hub, int index, const UIRect& r) {
     if (index < 0 || index >= glossaryTowerCount) return;
     const data::TowerDef* d = data::GetTower(towerIDs[size_t(index)]);
     if (d == nullptr) return;
     const RGBA c = toRGBA(d->Color);
-    const double cx = r.X + r.W / 2;
-    int style = index == glossary.selectedGlossaryTower ? 2 : ui::IsHovered(r.X, r.Y, r.W, r.H) ? 1 : 0;
+    const double cx = r.X + r.W / 2, time = hub.clock();
+    int style = index == st.selectedGlossaryTower ? 2 : ui::IsHovered(r.X, r.Y, r.W, r.H) ? 1 : 0;
     ui::DrawCardAnimated(dst, r.X, r.Y, r.W, r.H, c, style, time);
     // The heroes' wireframe figures are not part of this build.
     shapes::DrawGlowShape(dst, shapes::ShapeType(d->Shape), c, true, cx, r.Y + 30, 22, time, toRGBA(d->GlowColor));
-    drawCenteredWrappedUIText(dst, glossaryWrap, d->Name, c, cx, r.Y + 53, r.W - 20, 35, 18, 8);
+    drawCenteredWrappedUIText(dst, wrap, d->Name, c, cx, r.Y + 53, r.W - 20, 35, 18, 8);
     std::string* p = statBuf;
     p[0] = "DMG ", p[1] = "RNG ", p[2] = "$";
     appendFixed(p[0], d->Damage, 0), appendFixed(p[1], d->Range, 0), appendFixed(p[2], double(d->Cost), 0);
@@ -89,8 +88,8 @@ void Scene::drawGlossaryTowerCard(drovik::Image* dst, int index, const UIRect& r
     drawGlossaryCardPillRow(dst, pills, r.X + 10, r.Y + r.H - 28, r.W - 20, 18);
 }
 
-void Scene::layoutGlossaryTowerDetail(const data::TowerDef& d, double x, double w, double L) {
-    auto& t = glossaryTowerLines;
+void glossaryPage::layoutTowerDetail(const data::TowerDef& d, double x, double w, double L) {
+    auto& t = towerLines;
     t.lines.clear();
     const double A = x + 10, B = x + 20, C = x + 30, K = L + 5, J = L - 2;
     const double NH = std::max(L + 8, 2 * 1.2 * 22 * ui::UIScalePercent() / 100);
@@ -100,9 +99,9 @@ void Scene::layoutGlossaryTowerDetail(const data::TowerDef& d, double x, double 
     };
     // A block of wrapped lines J apart from y; returns the block's end.
     auto wrapped = [&](std::string_view text, RGBA col, double size, double lx, double y, double width) {
-        splitWords(glossaryWrap.words, text);
-        const size_t n = wrapWordsInto(glossaryWrap.lines, glossaryWrap.buf, glossaryWrap.words, width, size);
-        for (size_t i = 0; i < n; ++i) put(glossaryWrap.lines[i], col, size, lx, y + double(i) * J);
+        splitWords(wrap.words, text);
+        const size_t n = wrapWordsInto(wrap.lines, wrap.buf, wrap.words, width, size);
+        for (size_t i = 0; i < n; ++i) put(wrap.lines[i], col, size, lx, y + double(i) * J);
         return n == 0 ? y : y + double(n - 1) * J + J;
     };
     t.nameTop = 110, t.nameH = NH;
@@ -207,20 +206,21 @@ void Scene::layoutGlossaryTowerDetail(const data::TowerDef& d, double x, double 
     t.end = y;
 }
 
-void Scene::drawGlossaryTowerDetail(drovik::Image* dst, double x, double w, double y, double h, double L) {
-    auto& g = glossary;
+void glossaryPage::drawTowerDetail(drovik::Image* dst, hubServices& hub, double x, double w, double y, double h,
+                                   double L) {
+    auto& g = st;
     const int sel = g.selectedGlossaryTower;
     if (sel < 0 || sel >= glossaryTowerCount) return;
     const data::TowerDef* d = data::GetTower(towerIDs[size_t(sel)]);
     if (d == nullptr) return;
-    auto& t = glossaryTowerLines;
+    auto& t = towerLines;
     if (g.cachedGlossaryTower != sel || g.cachedGlossarySection != GlossaryTowers || t.x != x || t.w != w || t.L != L) {
         g.cachedGlossaryTower = sel, g.cachedGlossarySection = GlossaryTowers;
         t.x = x, t.w = w, t.L = L;
-        layoutGlossaryTowerDetail(*d, x, w, L);
+        layoutTowerDetail(*d, x, w, L);
         g.cachedGlossaryLabels = t.labels, g.cachedGlossaryValues = t.values;
     }
-    const double bottom = y + h, top = y + 10 - g.glossaryDetailScrollOffset, cx = x + w / 2;
+    const double bottom = y + h, top = y + 10 - g.glossaryDetailScrollOffset, cx = x + w / 2, time = hub.clock();
     auto visible = [&](double ey, double eh) { return ey + eh >= y && ey < bottom; };
     // Text shows only where it fits whole: a line half out of the pane would
     // be drawn over the edge, as nothing clips it.
@@ -229,7 +229,7 @@ void Scene::drawGlossaryTowerDetail(drovik::Image* dst, double x, double w, doub
     if (visible(top, 100))
         shapes::DrawGlowShape(dst, shapes::ShapeType(d->Shape), c, true, cx, top + 50, 50, time, toRGBA(d->GlowColor));
     if (whole(top + t.nameTop, t.nameH))
-        drawCenteredWrappedUIText(dst, glossaryWrap, d->Name, c, cx, top + t.nameTop, w - 20, t.nameH, 22, 9);
+        drawCenteredWrappedUIText(dst, wrap, d->Name, c, cx, top + t.nameTop, w - 20, t.nameH, 22, 9);
     for (const auto& line : t.lines) {
         const double ly = top + line.y;
         if (whole(ly, line.h)) ui::drawUITextTwinned(dst, line.text, line.color, line.x, ly, line.size);

@@ -31,6 +31,8 @@ struct hubTestAccess {
     static bool& experimentalGrid(Scene& s) { return s.experimentalGridMode; }
     static bool& codexGrid(Scene& s) { return s.codexGridMode; }
     static bool& glossaryGrid(Scene& s) { return s.glossaryGridMode; }
+    static glossaryTabState& glossary(Scene& s) { return s.glossaryTab.st; }
+    static const glossaryTowerDetailLines& glossaryTowerLines(Scene& s) { return s.glossaryTab.towerLines; }
     static double& skillsScroll(Scene& s) { return s.skillsPanelScroll; }
     static bool& playGrid(Scene& s) { return s.playGridMode; }
     static rogueTabState& rogue(Scene& s) { return s.rogueTab; }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,11 +43,14 @@ public:
     virtual bool justPressed(int action) = 0;
     // The pad's right stick, down positive, while its cursor is shown; 0 otherwise.
     virtual double padScrollY() = 0;
+    // The pad's virtual cursor in reference pixels.
+    virtual std::pair<double, double> padCursor() = 0;
     // The connected pad's D-pad held up, and held down.
     virtual std::pair<bool, bool> padUpDown() = 0;
     // The pointer in reference pixels, and whether its left button is held.
     virtual std::pair<double, double> cursor() = 0;
     virtual bool leftDown() = 0;
+    virtual bool leftJustPressed() = 0;
     // The pad's confirm while its virtual cursor is shown: a tap, never also a confirm.
     virtual bool padConfirmIsTap() = 0;
     // Whether the engine key went down this tick.
@@ -72,6 +76,8 @@ public:
     virtual input::Gamepad* gamepad() = 0;
     // The desktop page's panel beside the sidebar, under the header.
     virtual game::UIRect contentPanel() = 0;
+    // The phone page's panel under the header, across the safe area.
+    virtual game::UIRect phonePanel() = 0;
     // Where a list page's content starts below the header.
     virtual double listTop() = 0;
     // The list's scroll, which the hub keeps for each page between visits,
@@ -84,6 +90,10 @@ public:
     virtual double clock() = 0;
     // The profile; null before the host hands one in.
     virtual SaveManager* save() = 0;
+    // Whether the profile has met an enemy, a corruption (by name) or a
+    // synergy; never without a profile that records it.
+    enum class codexFind { enemy, corruption, synergy };
+    virtual bool discovered(codexFind kind, std::string_view id) = 0;
     // The profile's presentation revision: it changes whenever what the pages
     // show of the profile may have; none when the profile does not count them.
     virtual std::optional<uint64_t> presentationRevision() = 0;

@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include "internal/core/format.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/scenes/credits/credits.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/icons.hpp"
@@ -76,6 +78,33 @@ const std::vector<gridCardDef>& codexGridCards() {
     }();
     return cards;
 }
+
+const std::vector<gridCardDef>& glossaryGridCards() {
+    static const std::vector<gridCardDef> cards = [] {
+        auto card = [](std::string label, std::string description, RGBA c, IconFunc icon) {
+            gridCardDef d;
+            d.Tab = TabGlossary, d.SubIndex = -1;
+            d.Label = std::move(label), d.Description = std::move(description);
+            d.Color = c, d.IconFunc = icon;
+            return d;
+        };
+        return std::vector<gridCardDef>{
+            card("THE ZIZIDU", "All enemy types and bosses. Stats, behaviors, weaknesses, and faction info.", {},
+                 iconZizidu),
+            card("TOWERS", "All tower types. Combat stats, descriptions, XP progression, firing modes, and skill trees.",
+                 {0, 200, 255, 255}, iconGlossaryTowers),
+            card("CORRUPTIONS", "All ARIA Reprise corruption effects. Categories, behavior, and depth scaling.",
+                 {255, 60, 220, 255}, iconCorruptions),
+            card("SYNERGIES",
+                 hw::Sprintf("All %d tower synergies. Combos, effects, colors, and activation conditions.",
+                             int64_t(data::SynergyDefs().size())),
+                 {0, 255, 160, 255}, iconSynergies),
+        };
+    }();
+    return cards;
+}
+
+void initGlossaryCards() { (void)glossaryGridCards(); }
 
 void initGroupGrids() {
     (void)armoryGridCards();
@@ -233,11 +262,16 @@ public:
     double wheelY() override { return s.in->WheelY(); }
     std::pair<double, double> cursor() override { return s.in->CursorRef(); }
     bool leftDown() override { return s.in->LeftDown(); }
+    bool leftJustPressed() override { return s.in->LeftJustPressed(); }
     bool keyJustPressed(int key) override { return s.in->KeyJustPressed(key); }
     bool padConfirmIsTap() override { return s.padConfirmIsTap(); }
     bool justPressed(int action) override { return s.actions != nullptr && s.actions->JustPressed(action); }
     double padScrollY() override {
         return s.gamepad != nullptr && s.gamepad->Connected && s.gamepad->CursorActive ? s.gamepad->RightY : 0;
+    }
+    std::pair<double, double> padCursor() override {
+        if (s.gamepad == nullptr) return {0, 0};
+        return {s.gamepad->CursorX, s.gamepad->CursorY};
     }
     std::pair<bool, bool> padUpDown() override {
         const bool on = s.gamepad != nullptr && s.gamepad->Connected;
@@ -264,12 +298,19 @@ public:
         const double x = s.desktopContentMargin();
         return {x, s.contentTop, screenW() - x - (isTablet() ? 16 : 20), s.getLevelListHeight()};
     }
+    game::UIRect phonePanel() override { return s.phoneContentPanelBounds(); }
     double listTop() override { return s.listTop; }
     double& listScroll() override { return s.scrollOffset; }
     void stopListFling() override { s.scrollVelocity = 0; }
     game::UIRect previewPane(double listWidth) override { return s.computeDesktopTwoPaneLayout(listWidth).preview; }
     double clock() override { return s.time; }
     SaveManager* save() override { return s.saveManager; }
+    bool discovered(codexFind kind, std::string_view id) override {
+        if (kind == codexFind::synergy) return s.saveManager != nullptr && s.saveManager->IsSynergySeen(id);
+        auto* seen = dynamic_cast<codexSeenReader*>(s.saveManager);
+        if (seen == nullptr) return false;
+        return kind == codexFind::enemy ? seen->IsEnemySeen(id) : seen->IsCorruptionSeen(id);
+    }
     std::optional<uint64_t> presentationRevision() override {
         if (s.modeRevisionReader == nullptr) return std::nullopt;
         return s.modeRevisionReader->PresentationRevision();
@@ -425,6 +466,56 @@ endlessPage::rowLayout Scene::endlessGateRowLayout() {
 void Scene::launchEndlessGate(int64_t i) {
     pageServices hub(*this);
     endlessTab.launch(hub, i);
+}
+
+// The glossary's landing grid drills into a section page.
+void Scene::updateGlossaryTab() {
+    if (glossaryGridMode) {
+        computeGridLayoutInto(modeGridRects, glossaryGridCards(), 2);
+        int i = updateModeGrid(glossaryGridCards(), modeGridRects, glossaryGridHover);
+        if (i < 0 || i >= int(glossaryGridCards().size())) return;
+        armDrill([this, i] {
+            glossaryTab.openSection(i);
+            glossaryGridMode = false;
+            tabFadeAlpha = 0;
+        });
+        return;
+    }
+    if (game::Layout().screenClass == game::ScreenClassPhone) {
+        updatePhoneCodexTab();
+        return;
+    }
+    pageServices hub(*this);
+    glossaryTab.update(hub);
+}
+
+void Scene::drawGlossaryContent(drovik::Image* dst) {
+    if (glossaryGridMode) {
+        double ty = computeGridLayoutInto(modeGridRects, glossaryGridCards(), 2);
+        drawModeGrid(dst, "GLOSSARY", palette::green, glossaryGridHover, ty, glossaryGridCards(), modeGridRects);
+        return;
+    }
+    if (game::Layout().screenClass == game::ScreenClassPhone) {
+        drawPhoneCodexTab(dst);
+        return;
+    }
+    pageServices hub(*this);
+    glossaryTab.draw(dst, hub);
+}
+
+glossaryCardLayout Scene::computeGlossarySynergyLayout() {
+    pageServices hub(*this);
+    return glossaryPage::layout(hub);
+}
+
+bool Scene::glossaryEnemyRevealed(std::string_view id) {
+    pageServices hub(*this);
+    return glossaryPage::enemyRevealed(hub, id);
+}
+
+bool Scene::glossaryCorruptionSeen(std::string_view name) {
+    pageServices hub(*this);
+    return glossaryPage::corruptionSeen(hub, name);
 }
 
 void Scene::updateReplaysTab() { updateCodexPage(replaysTab, nullptr); }

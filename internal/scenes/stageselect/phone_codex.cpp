@@ -46,7 +46,7 @@ bool Scene::phoneCodexPageActive() const {
 }
 
 int Scene::phoneCodexCurrentPage() const {
-    return phoneCodexPageKey(activeTab, glossary.glossarySection, activeTab == TabGlossary);
+    return phoneCodexPageKey(activeTab, glossaryTab.section(), activeTab == TabGlossary);
 }
 
 bool Scene::phoneCodexSubViewOpen() const {
@@ -209,18 +209,7 @@ bool Scene::closePhoneCodexDetail() {
 
 void Scene::syncPhoneCodexSelection(const phoneCodexEntry& e) {
     switch (activeTab) {
-    case TabGlossary: {
-        auto& g = glossary;
-        g.glossaryDetailScrollOffset = g.glossaryDetailMaxScroll = 0;
-        switch (g.glossarySection) {
-        case GlossaryEnemies: g.selectedEnemy = e.sourceIndex; break;
-        case GlossaryTowers: g.selectedGlossaryTower = e.sourceIndex; break;
-        case GlossaryCorruptions: g.selectedGlossaryCorruption = e.sourceIndex; break;
-        case GlossarySynergies: g.selectedGlossarySynergy = e.sourceIndex; break;
-        default: break;
-        }
-        break;
-    }
+    case TabGlossary: glossaryTab.selectItem(e.sourceIndex); break;
     case TabARIA:
         transmissionsTab.select(e.sourceIndex);
         transmissionsTab.openDetail();

@@ -42,7 +42,7 @@ public:
         hubTestAccess::tab(*hub) = TabGlossary;
         hubTestAccess::codexGrid(*hub) = false;
         hubTestAccess::glossaryGrid(*hub) = false;
-        hub->glossary.glossarySection = s;
+        hubTestAccess::glossary(*hub).glossarySection = s;
         tick();
     }
     const phoneCodexCollection& collection() { return hub->currentPhoneCodexCollection(); }
@@ -184,7 +184,7 @@ TEST_F(PhoneCodex, FilterPickerDetailAndBackWalkTheViews) {
     activate("entry:nowhere");
     EXPECT_FALSE(hub->PhoneCodex().detail);
     activate("entry:rogue_protocol");
-    EXPECT_EQ(hub->glossary.selectedEnemy, entry("rogue_protocol").sourceIndex);
+    EXPECT_EQ(hubTestAccess::glossary(*hub).selectedEnemy, entry("rogue_protocol").sourceIndex);
     const auto& d = spec();
     EXPECT_TRUE(d.Focused);
     ASSERT_GE(d.Rows.size(), 3u);
@@ -217,7 +217,7 @@ TEST_F(PhoneCodex, ARowTappedOpensItAndEscapeClosesIt) {
     click(rect.X + rect.W / 2, rect.Y + rect.H / 2);
     EXPECT_TRUE(hub->PhoneCodex().detail);
     EXPECT_EQ(hub->PhoneCodex().pages.at(50).selected, "basic");
-    EXPECT_EQ(hub->glossary.selectedEnemy, 0);
+    EXPECT_EQ(hubTestAccess::glossary(*hub).selectedEnemy, 0);
     input.x = input.y = -100;
     key(keyEscape);
     EXPECT_FALSE(hub->PhoneCodex().detail);

@@ -76,7 +76,7 @@ phonePageDrawer Scene::phoneCodexTowerIcon(std::string_view tower) {
 
 phoneCodexCollection Scene::phoneGlossaryCollection() {
     phoneCodexCollection c;
-    const int section = glossary.glossarySection;
+    const int section = glossaryTab.section();
     c.filters = section == GlossaryTowers ? std::vector<std::string>{"ALL", "STANDARD", "HEROES"}
                                           : std::vector<std::string>{"ALL", "DISCOVERED", "UNDISCOVERED"};
     auto* seen = dynamic_cast<codexSeenReader*>(saveManager);

@@ -32,7 +32,7 @@
 #include "internal/scenes/stageselect/skills.hpp"
 #include "internal/scenes/stageselect/upgrades.hpp"
 #include "internal/scenes/stageselect/evolution.hpp"
-#include "internal/scenes/stageselect/glossary.hpp"
+#include "internal/scenes/stageselect/glossary_page.hpp"
 #include "internal/scenes/stageselect/hub_tabs.hpp"
 #include "internal/scenes/stageselect/stats_page.hpp"
 #include "internal/scenes/stageselect/synesthesia_page.hpp"
@@ -484,49 +484,14 @@ public:
     bool startTrainingLesson(int i);
     void updateTrainingTab();
     void drawTrainingTab(drovik::Image* dst);
-    // The GLOSSARY tab: its landing grid, the card pages' shared layout,
-    // input and drawing, and the section pages.
-    glossaryTabState glossary;
-    wrapScratch glossaryWrap;
-    drovik::ImageView glossaryGridView;  // the card grid, cut at its pane
-    using glossaryCardPainter = void (Scene::*)(drovik::Image*, int, const UIRect&);
-    using glossaryDetailPainter = void (Scene::*)(drovik::Image*, double x, double w, double y, double h, double L);
-    glossaryCardLayout computeGlossarySynergyLayout() const;
-    void scrollGlossaryCardToIndex(int columns, int index, int items, const glossaryCardLayout& l);
-    int glossaryItemCount() const;
-    int* glossarySelection();
-    void clampGlossarySelection();
+    // The GLOSSARY tab: its landing grid is the hub's, its section pages
+    // the page's own.
+    glossaryPage glossaryTab;
     void updateGlossaryTab();
-    void updateGlossaryGrid();
-    void drawGlossaryGrid(drovik::Image* dst);
-    void updateGlossaryCardTab(int items, int& selection);
     void drawGlossaryContent(drovik::Image* dst);
-    void drawGlossaryCardPage(drovik::Image* dst, int items, glossaryCardPainter card, glossaryDetailPainter detail,
-                              double L);
+    glossaryCardLayout computeGlossarySynergyLayout();
     bool glossaryEnemyRevealed(std::string_view id);
-    // A hidden item's detail: its grey art, "???" and the hint; the content's end.
-    double drawGlossaryHiddenDetail(drovik::Image* dst, int shape, std::string_view hint, double x,
-                                    double w, double y, double h, double top, double NH);
-    void drawGlossaryEnemyCardContent(drovik::Image* dst, double L);
-    void drawGlossaryEnemyCard(drovik::Image* dst, int index, const UIRect& r);
-    void drawGlossaryEnemyDetail(drovik::Image* dst, double x, double w, double y, double h, double L);
-    glossaryTowerDetailLines glossaryTowerLines;
-    void drawGlossaryTowerCardContent(drovik::Image* dst, double L);
-    void drawGlossaryTowerCard(drovik::Image* dst, int index, const UIRect& r);
-    void layoutGlossaryTowerDetail(const data::TowerDef& d, double x, double w, double L);
-    void drawGlossaryTowerDetail(drovik::Image* dst, double x, double w, double y, double h, double L);
-    void drawGlossarySynergyCardContent(drovik::Image* dst, double L);
-    void drawGlossarySynergyCardAt(drovik::Image* dst, int index, const UIRect& r);
-    void drawGlossarySynergyCard(drovik::Image* dst, const data::SynergyDef& s, int index, double x, double y, double w,
-                                 double h);
-    void drawGlossarySynergyDetail(drovik::Image* dst, double x, double w, double y, double visibleH, double L);
-    double drawSynergyDetailTowerIcons(drovik::Image* dst, const data::SynergyDef& s, bool locked, double paneTop,
-                                       double visibleH, double x, double y, double w);
     bool glossaryCorruptionSeen(std::string_view name);
-    void drawGlossaryCorruptionCardContent(drovik::Image* dst, double L);
-    void drawGlossaryCorruptionCard(drovik::Image* dst, int index, const UIRect& r);
-    void drawGlossarySelectedCorruptionDetail(drovik::Image* dst, double x, double w, double y, double h, double L);
-    void drawGlossaryCorruptionDetail(drovik::Image* dst, int row, double x, double w, double y, double h, double L);
     // The REPLAYS tab.
     replaysPage replaysTab;
     void updateReplaysTab();
