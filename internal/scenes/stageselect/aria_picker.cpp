@@ -186,10 +186,9 @@ bool Scene::commitARIAPicker(bool clear) {
     if (clear ? !l.canClear : !l.canEquip || sel < 0 || sel >= int(l.rows.size())) return false;
     const int64_t ability = clear ? 0 : l.rows[size_t(sel)].ability;
     store->SetARIASlot(ariaPicker.slot, ability);
-    upg.ariaEquipNotice = clear ? Sprintf("Combat slot %d cleared.", ariaPicker.slot + 1)
-                                : Sprintf("%s equipped in combat slot %d. %s", abilityName(ability), ariaPicker.slot + 1,
-                                          ariaCastingHint(ability));
-    upg.ariaEquipNoticeTimer = 8.0;
+    upgradesTab.showEquipNotice(clear ? Sprintf("Combat slot %d cleared.", ariaPicker.slot + 1)
+                                      : Sprintf("%s equipped in combat slot %d. %s", abilityName(ability),
+                                                ariaPicker.slot + 1, ariaCastingHint(ability)));
     playSound(SoundConfirm);
     closeARIAPicker();
     return true;

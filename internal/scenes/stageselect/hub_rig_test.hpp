@@ -43,7 +43,7 @@ struct hubTestAccess {
     static int& stagesSubTab(Scene& s) { return s.stagesSubTab; }
     static bool& upgradeGrid(Scene& s) { return s.upgradeGridMode; }
     static bool& armoryGrid(Scene& s) { return s.armoryGridMode; }
-    static upgradesTabState& upgrades(Scene& s) { return s.upg; }
+    static upgradesTabState& upgrades(Scene& s) { return s.upgradesTab.tab; }
     static evolutionUIState& evolution(Scene& s) { return s.evolution; }
     static ariaPickerState& picker(Scene& s) { return s.ariaPicker; }
     static evolutionLayout evolutionLayoutOf(Scene& s) { return s.currentEvolutionLayout(); }

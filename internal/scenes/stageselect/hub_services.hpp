@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -14,6 +15,10 @@
 
 namespace drovik {
 class Image;
+}
+
+namespace hw::ui {
+class PointerClaims;
 }
 
 namespace hw::input {
@@ -27,6 +32,7 @@ class SaveManager;
 class LevelSetter;
 class AudioManager;
 class achievementBook;
+class upgradeAchievementSink;
 
 // Input actions and sounds the hub uses.
 inline constexpr int ActionConfirm = 18, ActionCancel = 19, ActionNavUp = 20, ActionNavDown = 21,
@@ -69,6 +75,8 @@ public:
     virtual tap overlayTap(const void* owner) = 0;
     // The overlay owner takes the pointer over the whole screen this frame.
     virtual void takePointer(const void* owner) = 0;
+    // Who holds the pointer this frame, for a tooltip kept clear of them.
+    virtual ui::PointerClaims* pointerClaims() = 0;
     // The page answered this tick's cancel; the hub does not go back on it.
     virtual void claimCancel() = 0;
     // The live actions the key bindings edit, and the pad; each may be null.
@@ -108,6 +116,16 @@ public:
     virtual void requestPortrait(int64_t emotion, double x, double y) = 0;
     // The achievement manager's catalogue; null without one.
     virtual achievementBook* achievements() = 0;
+    // The achievement feed's upgrade events; null without them.
+    virtual upgradeAchievementSink* upgradeAchievements() = 0;
+    // The hub's modal pages over the upgrades: the ARIA picker for a combat
+    // slot, and the evolution view opened with a notice.
+    virtual void openAriaPicker(int slot) = 0;
+    virtual void openEvolutionNotice(std::string notice) = 0;
+    // A star upgrade or mastery perk was bought: the running tutorial may
+    // have asked for it.
+    virtual void starUpgradeBought(std::string_view id) = 0;
+    virtual void masteryPerkBought(std::string_view id) = 0;
     // Back from the encounter, the hub opens on the level selected now.
     virtual void returnToSelectedLevel() = 0;
     virtual void playSound(int64_t sound) = 0;

@@ -8,8 +8,11 @@
 
 #include "internal/core/format.hpp"
 #include "internal/data/mastery.hpp"
-#include "internal/input/gamepad.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/evolution.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/upgrades_page.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/toast.hpp"
 #include "internal/ui/widgets.hpp"
@@ -83,63 +86,71 @@ int toggleMasteryPerkStore(masteryPerkStore* store, const data::MasteryPerkDef* 
     return store->CanUnlockMasteryPerk(perk->ID) && store->UnlockMasteryPerk(perk->ID) ? 1 : 0;
 }
 
-masteryPerkStore* Scene::masteryStore() const { return dynamic_cast<masteryPerkStore*>(saveManager); }
-
-masteryPanelLayout Scene::computeMasteryPanelLayout() const {
-    return masteryPanelLayoutFor(desktopContentMargin(), contentTop, screenW(), isTablet() ? 16 : 20, getLevelListHeight());
+masteryPerkStore* upgradesPage::masteryStore(hubServices& hub) {
+    return dynamic_cast<masteryPerkStore*>(hub.save());
 }
 
-bool Scene::checkEvolutionCapacityRefund(std::string_view perk) {
-    auto* checker = dynamic_cast<masteryRefundChecker*>(saveManager);
+masteryPanelLayout upgradesPage::masteryLayout(hubServices& hub) {
+    const UIRect panel = hub.contentPanel();
+    return masteryPanelLayoutFor(panel.X, panel.Y, screenW(), isTablet() ? 16 : 20, panel.H);
+}
+
+// Refunding may leave equipped evolutions without room: the evolution view
+// opens to say so, and the perk stays.
+bool upgradesPage::evolutionCapacityAllowsRefund(hubServices& hub, std::string_view perk) {
+    auto* checker = dynamic_cast<masteryRefundChecker*>(hub.save());
     if (checker == nullptr) return true;
     const auto r = checker->MasteryRefundEvolutionStatus(perk);
     if (r.OK) return true;
-    openEvolutionView("", "", r.Reason + " Review your equipped evolutions, or go Back to keep this mastery perk.");
+    hub.openEvolutionNotice(r.Reason + " Review your equipped evolutions, or go Back to keep this mastery perk.");
     return false;
 }
 
-int Scene::toggleMasteryPerk(const data::MasteryPerkDef* perk) {
-    auto* store = masteryStore();
+int upgradesPage::toggleMasteryPerk(hubServices& hub, const data::MasteryPerkDef* perk) {
+    auto* store = masteryStore(hub);
     if (perk == nullptr || store == nullptr) return 0;
-    if (store->IsMasteryPerkUnlocked(perk->ID) && !checkEvolutionCapacityRefund(perk->ID)) return 0;
+    if (store->IsMasteryPerkUnlocked(perk->ID) && !evolutionCapacityAllowsRefund(hub, perk->ID)) return 0;
     const int r = toggleMasteryPerkStore(store, perk);
     if (r == 1) {
-        playSound(SoundConfirm);
-        onUpgradeTutorialPurchase(upgradeTutorialKind::masteryPerks, perk->ID);
+        hub.playSound(SoundConfirm);
+        hub.masteryPerkBought(perk->ID);
     } else if (r == 2) {
-        playSound(SoundCancel);
+        hub.playSound(SoundCancel);
     }
     return r;
 }
 
-void Scene::handleMasteryPerkClicks(double x, double y) {
-    if (saveManager == nullptr) return;
-    const auto l = computeMasteryPanelLayout();
+void upgradesPage::masteryPerkTapAt(hubServices& hub, double x, double y) {
+    if (hub.save() == nullptr) return;
+    const auto l = masteryLayout(hub);
     if (!(y >= l.contentY && y < l.contentY + l.contentH)) return;
     for (int i = 0; i < int(masteryCategories.size()); ++i) {
         const auto& perks = data::GetMasteryPerksByCategory(masteryCategories[size_t(i)]);
         const int n = int(perks.size());
         for (int j = 0; j < n; ++j) {
-            const UIRect r = masteryNodeBounds(i, j, n, l, upg.scrollOffset);
+            const UIRect r = masteryNodeBounds(i, j, n, l, tab.scrollOffset);
             if (r.Bottom() <= l.contentY || r.Y >= l.contentY + l.contentH) continue;
             if (x >= r.X && x < r.Right() && y >= r.Y && y < r.Bottom()) {
-                toggleMasteryPerk(perks[size_t(j)]);
+                toggleMasteryPerk(hub, perks[size_t(j)]);
                 return;
             }
         }
     }
 }
 
-Scene::masteryNodeResult Scene::drawMasteryPerkNode(drovik::Image* dst, const data::MasteryPerkDef* perk, bool focused,
-                                                    const UIRect& r, const masteryPanelLayout& l) {
-    auto* store = masteryStore();
+upgradesPage::masteryNodeResult upgradesPage::drawMasteryPerkNode(drovik::Image* dst, hubServices& hub,
+                                                                  const data::MasteryPerkDef* perk, bool focused,
+                                                                  const UIRect& r, const masteryPanelLayout& l) {
+    auto& upg = tab;
+    auto* store = masteryStore(hub);
     if (store == nullptr || perk == nullptr || r.Bottom() <= l.contentY || r.Y >= l.contentY + l.contentH) return {};
     masteryNodeResult res;
     res.unlocked = store->IsMasteryPerkUnlocked(perk->ID);
     res.canUnlock = store->CanUnlockMasteryPerk(perk->ID);
     const double top = l.contentY, bottom = l.contentY + l.contentH;
-    res.hovered = upgradeControlHovered(r.X, r.Y, r.W, r.H, top, bottom);
-    const bool pressed = upgradeControlPressed(res.hovered, r.X, r.Y, r.W, r.H, top, bottom);
+    res.hovered = controlHovered(hub, r.X, r.Y, r.W, r.H, top, bottom);
+    const bool pressed = controlPressed(hub, res.hovered, r.X, r.Y, r.W, r.H, top, bottom);
+    const double time = hub.clock();
     const uint8_t state = pressed           ? ui::StatePressed
                           : focused         ? ui::StateFocused
                           : res.hovered     ? ui::StateHover
@@ -169,22 +180,24 @@ Scene::masteryNodeResult Scene::drawMasteryPerkNode(drovik::Image* dst, const da
     return res;
 }
 
-void Scene::drawMasteryPerksContent(drovik::Image* dst) {
-    auto* store = masteryStore();
+void upgradesPage::drawMasteryPerks(drovik::Image* dst, hubServices& hub) {
+    const auto& upg = tab;
+    auto* store = masteryStore(hub);
     if (store == nullptr) return;
+    const double time = hub.clock();
     const int64_t total = store->GetTotalMasteryStars(), available = store->GetAvailableMasteryStars(),
                   spent = store->GetSpentMasteryStars();
-    const auto l = computeMasteryPanelLayout();
-    drawUpgradeHeader(dst, "MASTERY PERKS", spent, total, available, spent > 0, l.panelX, l.panelY, l.panelW, purple,
+    const auto l = masteryLayout(hub);
+    drawHeader(dst, hub, "MASTERY PERKS", spent, total, available, spent > 0, l.panelX, l.panelY, l.panelW, purple,
                       available > 0 ? purple : white);
     const UIRect well{l.panelX, l.contentY, l.panelW, l.contentH};
     ui::DrawSurface(dst, well.X, well.Y, well.W, well.H,
                     {rgb(purple, 105), {10, 15, 25, 150}, ui::SurfaceRecessed, ui::StateIdle, ui::AccentNone, 3, time});
     drovik::Image* view = upgradeViewportTarget(dst, well);
-    const double limit = upgradeScrollLimit();
+    const double limit = scrollLimit(hub);
     ui::DrawScrollbar(dst, l.panelX + l.panelW + 4, l.contentY, 6, l.contentH, upg.scrollOffset, limit, l.contentH + limit,
                       l.contentH);
-    const bool focusShown = upgradeFocusVisible();
+    const bool focusShown = focusVisible(hub);
     const double hh = masteryCategoryHeaderHeight(), nh = masteryNodeHeight(), stride = masteryCategoryStride();
     struct {
         const data::MasteryPerkDef* perk = nullptr;
@@ -209,7 +222,7 @@ void Scene::drawMasteryPerksContent(drovik::Image* dst) {
                 shapes::DrawLine(view, rgb(purple, prev ? 150 : 60), p.Right(), r.Y + r.H / 2, r.X, r.Y + r.H / 2, 2);
             }
             const bool focused = focusShown && upg.focusCat == i && upg.focusNode == j;
-            const auto res = drawMasteryPerkNode(view, perk, focused, r, l);
+            const auto res = drawMasteryPerkNode(view, hub, perk, focused, r, l);
             if ((focused || res.hovered) && r.Bottom() > l.contentY && r.Y < l.contentY + l.contentH)
                 tip = {perk, r, res.unlocked, res.canUnlock};
         }
@@ -218,7 +231,7 @@ void Scene::drawMasteryPerksContent(drovik::Image* dst) {
         std::string footer;
         masteryPerkTooltipFooter(tip.perk, tip.unlocked, tip.canUnlock, footer);
         ui::TooltipContent tc{tip.perk->Name, tip.perk->Description, footer, purple, std::min(360.0, 0.45 * l.contentW), 17};
-        ui::DrawTooltipWithin(dst, pointer, tip.r.X + tip.r.W / 2, tip.r.Y, l.contentX, l.contentY, l.contentW, l.contentH, tc);
+        ui::DrawTooltipWithin(dst, hub.pointerClaims(), tip.r.X + tip.r.W / 2, tip.r.Y, l.contentX, l.contentY, l.contentW, l.contentH, tc);
     }
 }
 

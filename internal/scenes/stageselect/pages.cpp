@@ -106,6 +106,24 @@ const std::vector<gridCardDef>& glossaryGridCards() {
 
 void initGlossaryCards() { (void)glossaryGridCards(); }
 
+const std::vector<gridCardDef>& upgradeCards() {
+    static const std::vector<gridCardDef> cards = [] {
+        std::vector<gridCardDef> c(3);
+        c[0] = {TabUpgrades, 0, "TOWER BUFFS",
+                "Spend stars on permanent tower stat upgrades. Damage, range, fire rate, and more.", nullptr, cyan};
+        c[0].IconFunc = iconTowerBuffs;
+        c[1] = {TabUpgrades, 1, "ARIA ABILITIES",
+                "Unlock and upgrade ARIA's combat abilities. Equip up to four at a time; Reprise always stays on T.",
+                nullptr, magenta};
+        c[1].IconFunc = iconAriaAbilities;
+        c[2] = {TabUpgrades, 2, "MASTERY PERKS",
+                "Purchase powerful perks using mastery stars earned from campaign challenges.", nullptr, lavender};
+        c[2].IconFunc = iconMasteryPerks;
+        return c;
+    }();
+    return cards;
+}
+
 void initGroupGrids() {
     (void)armoryGridCards();
     (void)codexGridCards();
@@ -285,6 +303,7 @@ public:
         return {t.x, t.y, t.happened};
     }
     void takePointer(const void* owner) override { ui::TakePointerModal(s.pointer, owner); }
+    ui::PointerClaims* pointerClaims() override { return s.pointer; }
     void claimCancel() override { s.cancelClaimedThisFrame = true; }
     input::Actions* liveActions() override { return s.bindActions; }
     input::Gamepad* gamepad() override { return s.gamepad; }
@@ -328,6 +347,15 @@ public:
         s.portraitEmotion = emotion, s.portraitX = x, s.portraitY = y, s.portraitVisible = true;
     }
     achievementBook* achievements() override { return s.achBook; }
+    upgradeAchievementSink* upgradeAchievements() override {
+        return dynamic_cast<upgradeAchievementSink*>(s.achievementMgr);
+    }
+    void openAriaPicker(int slot) override { s.openARIAPicker(slot); }
+    void openEvolutionNotice(std::string notice) override { s.openEvolutionView("", "", std::move(notice)); }
+    void starUpgradeBought(std::string_view id) override { s.onStarUpgradeBought(id); }
+    void masteryPerkBought(std::string_view id) override {
+        s.onUpgradeTutorialPurchase(upgradeTutorialKind::masteryPerks, id);
+    }
     void returnToSelectedLevel() override { s.returnToLevel = s.selectedLevel; }
     void playSound(int64_t sound) override { s.playSound(sound); }
     AudioManager* audio() override { return s.audioManager; }
@@ -466,6 +494,60 @@ endlessPage::rowLayout Scene::endlessGateRowLayout() {
 void Scene::launchEndlessGate(int64_t i) {
     pageServices hub(*this);
     endlessTab.launch(hub, i);
+}
+
+// The UPGRADES grid drills into a section.
+void Scene::updateUpgradesTab() {
+    if (upgradeGridMode) {
+        auto& cards = upgradeCards();
+        computeGridLayoutInto(modeGridRects, cards, 3);
+        int i = updateModeGrid(cards, modeGridRects, upgradeGridHover);
+        if (i >= 0) {
+            playSound(SoundConfirm);
+            armDrill([this, i] {
+                upgradeGridMode = false;
+                upgradesTab.openSection(i);
+                tabFadeAlpha = 0;
+            });
+        }
+        return;
+    }
+    pageServices hub(*this);
+    upgradesTab.update(hub);
+}
+
+void Scene::drawUpgradesContent(drovik::Image* dst) {
+    if (upgradeGridMode) {
+        auto& cards = upgradeCards();
+        double ty = computeGridLayoutInto(modeGridRects, cards, 3);
+        drawModeGrid(dst, "UPGRADES", amber, upgradeGridHover, ty, cards, modeGridRects);
+        return;
+    }
+    pageServices hub(*this);
+    upgradesTab.draw(dst, hub);
+}
+
+starUpgradeStore* Scene::starStore() const { return dynamic_cast<starUpgradeStore*>(saveManager); }
+masteryPerkStore* Scene::masteryStore() const { return dynamic_cast<masteryPerkStore*>(saveManager); }
+
+upgradeSectionGeometry Scene::upgradeSectionLayout() {
+    pageServices hub(*this);
+    return upgradesPage::geometry(hub);
+}
+
+masteryPanelLayout Scene::computeMasteryPanelLayout() {
+    pageServices hub(*this);
+    return upgradesPage::masteryLayout(hub);
+}
+
+double Scene::upgradeLoadoutBlockHeight() {
+    pageServices hub(*this);
+    return upgradesTab.loadoutBlockHeight(hub);
+}
+
+double Scene::upgradeScrollLimit() {
+    pageServices hub(*this);
+    return upgradesTab.scrollLimit(hub);
 }
 
 // The glossary's landing grid drills into a section page.

@@ -135,20 +135,20 @@ void Scene::reportUpgradePages(game::MCPUIState& s) {
     }
     if (activeTab == TabUpgrades && !topLevelGridVisible() && !upgradeGridMode) {
         static constexpr std::string_view sections[] = {"TOWER BUFFS", "ARIA ABILITIES", "MASTERY PERKS"};
-        s.View += "/" + std::string(sections[size_t(std::clamp(upg.subSection, 0, 2))]);
-        if (upg.subSection == upgradeSectionARIA) {
+        s.View += "/" + std::string(sections[size_t(std::clamp(upgradesTab.section(), 0, 2))]);
+        if (upgradesTab.section() == upgradeSectionARIA) {
             const auto g = upgradeSectionLayout();
-            const auto l = computeARIALoadoutLayout(g.contentX, g.well.Y - upg.scrollOffset, g.contentW, 0,
+            const auto l = computeARIALoadoutLayout(g.contentX, g.well.Y - upgradesTab.scroll(), g.contentW, 0,
                                                     ui::UIScalePercent());
             for (int i = 0; i < 4; ++i) item("SLOT " + std::to_string(i + 1), "aria_slot", l.slotBounds(i), false);
         }
         // The star nodes inside the well, by id; the kind tells an owned one.
-        if (auto* store = starStore(); store != nullptr && upg.subSection != upgradeSectionMastery) {
+        if (auto* store = starStore(); store != nullptr && upgradesTab.section() != upgradeSectionMastery) {
             const auto g = upgradeSectionLayout();
             const auto m = upgradeTrackMetricsAt(ui::UIScalePercent());
             const bool reprise = store->IsTransmissionSeen(repriseIntroMarker);
-            double top = g.well.Y - upg.scrollOffset + upgradeLoadoutBlockHeight();
-            for (const auto& t : upgradeSectionTracks(upg.subSection)) {
+            double top = g.well.Y - upgradesTab.scroll() + upgradeLoadoutBlockHeight();
+            for (const auto& t : upgradeSectionTracks(upgradesTab.section())) {
                 if (!starUpgradeCategoryVisible(t.category, reprise)) continue;
                 const int n = int(t.ids.size());
                 for (int i = 0; i < n; ++i) {

@@ -30,7 +30,7 @@
 #include "internal/scenes/stageselect/achievements.hpp"
 #include "internal/scenes/stageselect/codex_tabs.hpp"
 #include "internal/scenes/stageselect/skills.hpp"
-#include "internal/scenes/stageselect/upgrades.hpp"
+#include "internal/scenes/stageselect/upgrades_page.hpp"
 #include "internal/scenes/stageselect/evolution.hpp"
 #include "internal/scenes/stageselect/glossary_page.hpp"
 #include "internal/scenes/stageselect/hub_tabs.hpp"
@@ -46,7 +46,6 @@
 #include "internal/scenes/stageselect/achievements_page.hpp"
 #include "internal/scenes/stageselect/rogue_tab.hpp"
 #include "internal/scenes/stageselect/aria_picker.hpp"
-#include "internal/scenes/stageselect/mastery_perks.hpp"
 #include "internal/scenes/stageselect/upgrade_tutorial.hpp"
 #include "internal/ui/spotlight.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
@@ -604,57 +603,20 @@ public:
     void watchMusicEnd();
     void updateMusicTab();
     void drawMusicContent(drovik::Image* dst);
-    // The upgrades tab.
-    upgradesTabState upg;
-    starUpgradeStore* starStore() const;
-    upgradeSectionGeometry upgradeSectionLayout() const;
-    double upgradeLoadoutBlockHeight() const;
-    double upgradeScrollLimit() const;
+    // The UPGRADES tab: its section grid is the hub's, its sections the page's own.
+    upgradesPage upgradesTab;
     void updateUpgradesTab();
     void drawUpgradesContent(drovik::Image* dst);
-    drovik::Image* upgradeViewportTarget(drovik::Image* dst, const UIRect& r) const;
-    upgradeSectionGeometry upgTapGeometry;
-    upgradeTrackMetrics upgTapMetrics;
-    upgradeTapContext upgradeTapContextFor(starUpgradeStore& store);
-    void handleUpgradeTrackClickAt(double x, double y);
-    bool upgradeRefundEnabled();
-    bool refundAllCurrentUpgrades();
-    bool handleUpgradeRefundAt(double x, double y);
-    // The key (or the pad's button, when the pad was used last) bound to the slot's ARIA action.
-    std::string_view ariaSlotHotkeyLabel(int slot);
-    std::array<std::string, 4> ariaKeycaps;
-    void drawUpgradeHeader(drovik::Image* dst, std::string_view title, int64_t spent, int64_t total, int64_t available,
-                           bool refundEnabled, double x, double y, double w, RGBA accent, RGBA availableColor);
-    // Focus navigation and the pointer tests clipped to the well.
+    starUpgradeStore* starStore() const;
+    masteryPerkStore* masteryStore() const;
+    upgradeSectionGeometry upgradeSectionLayout();
+    masteryPanelLayout computeMasteryPanelLayout();
+    double upgradeLoadoutBlockHeight();
+    double upgradeScrollLimit();
     bool padCursorActive() const;
     // The left stick held up (-1) or down (+1) this tick, through the pad's
     // vertical navigator and its repeat delays; 0 without the pad's cursor.
     int leftStickNavStep();
-    bool upgradeFocusVisible() const;
-    const upgradeTrack* upgradeFocusTrack(int row) const;
-    std::pair<int, bool> upgradeFocusRowCount() const;
-    int upgradeFocusNodeCount(int row) const;
-    const data::StarUpgradeDef* upgradeFocusResolveStar() const;
-    const data::MasteryPerkDef* upgradeFocusResolvePerk() const;
-    void handleUpgradePanelNav();
-    void activateUpgradeAtCursor(double x, double y);
-    void activateFocusedUpgrade();
-    void ensureUpgradeFocusVisible();
-    bool upgradeControlHovered(double x, double y, double w, double h, double clipTop, double clipBottom) const;
-    bool upgradeControlPressed(bool hovered, double x, double y, double w, double h, double clipTop,
-                               double clipBottom) const;
-    // MASTERY PERKS.
-    masteryPerkStore* masteryStore() const;
-    masteryPanelLayout computeMasteryPanelLayout() const;
-    bool checkEvolutionCapacityRefund(std::string_view perk);
-    int toggleMasteryPerk(const data::MasteryPerkDef* perk);
-    void handleMasteryPerkClicks(double x, double y);
-    struct masteryNodeResult {
-        bool hovered = false, unlocked = false, canUnlock = false;
-    };
-    masteryNodeResult drawMasteryPerkNode(drovik::Image* dst, const data::MasteryPerkDef* perk, bool focused,
-                                          const UIRect& r, const masteryPanelLayout& l);
-    void drawMasteryPerksContent(drovik::Image* dst);
 
     // The upgrade tutorials and the hub's spotlight.
     upgradeTutorialState tutorial;

@@ -8,6 +8,8 @@
 
 namespace hw::stageselect {
 
+bool Scene::padCursorActive() const { return gamepad != nullptr && gamepad->Connected && gamepad->CursorActive; }
+
 int Scene::leftStickNavStep() {
     if (!padCursorActive()) return 0;
     auto [step, dir] = gamepad->NavVertical.Update(gamepad->LeftY, 1.0 / 60);

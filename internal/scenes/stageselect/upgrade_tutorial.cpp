@@ -139,23 +139,23 @@ void Scene::startNextUpgradeTutorial() {
         tutorial.step = 1;
     } else {
         upgradeGridMode = false;
-        upg.subSection = d->kind == upgradeTutorialKind::towerBuffs ? upgradeSectionTowerBuffs
-                         : d->kind == upgradeTutorialKind::ariaAbilities ? upgradeSectionARIA
-                                                      : upgradeSectionMastery;
+        upgradesTab.showSection(d->kind == upgradeTutorialKind::towerBuffs      ? upgradeSectionTowerBuffs
+                                : d->kind == upgradeTutorialKind::ariaAbilities ? upgradeSectionARIA
+                                                                                : upgradeSectionMastery);
         tutorial.step = 2;
     }
     if (d->targetTab == TabUpgrades) revealUpgradeTutorialTarget();
 }
 
 void Scene::revealUpgradeTutorialTarget() {
-    upg.scrollOffset = 0;
+    upgradesTab.setScroll(0);
     const auto r = getGuideTargetRect();
     if (!r) return;
     const double T = contentTop, L = getLevelListHeight();
-    double& s = upg.scrollOffset;
+    double s = upgradesTab.scroll();
     if (r->Y + r->H > T + L) s = r->Y + r->H - (T + L) + 12;
     if (r->Y - s > T + 52) s = r->Y - (T + 52);
-    s = std::clamp(s, 0.0, upgradeScrollLimit());
+    upgradesTab.setScroll(std::clamp(s, 0.0, upgradeScrollLimit()));
 }
 
 void Scene::updateUpgradeTutorial() {
@@ -226,8 +226,8 @@ std::optional<UIRect> Scene::findStarUpgradeNodeRect(std::string_view id) {
     const auto g = upgradeSectionLayout();
     const auto m = upgradeTrackMetricsAt(ui::UIScalePercent());
     const bool reprise = store != nullptr && store->IsTransmissionSeen(repriseIntroMarker);
-    const int section = upg.subSection == upgradeSectionARIA ? upgradeSectionARIA : upgradeSectionTowerBuffs;
-    double top = g.well.Y - upg.scrollOffset + (section == upgradeSectionARIA ? upgradeLoadoutBlockHeight() : 0);
+    const int section = upgradesTab.section() == upgradeSectionARIA ? upgradeSectionARIA : upgradeSectionTowerBuffs;
+    double top = g.well.Y - upgradesTab.scroll() + (section == upgradeSectionARIA ? upgradeLoadoutBlockHeight() : 0);
     for (const auto& t : upgradeSectionTracks(section)) {
         if (!starUpgradeCategoryVisible(t.category, reprise)) continue;
         const int n = int(t.ids.size());
@@ -243,7 +243,7 @@ std::optional<UIRect> Scene::findMasteryPerkNodeRect(std::string_view id) {
     for (int i = 0; i < int(masteryCategories.size()); ++i) {
         const auto& perks = data::GetMasteryPerksByCategory(masteryCategories[size_t(i)]);
         for (int j = 0; j < int(perks.size()); ++j)
-            if (perks[size_t(j)]->ID == id) return masteryNodeBounds(i, j, int(perks.size()), l, upg.scrollOffset);
+            if (perks[size_t(j)]->ID == id) return masteryNodeBounds(i, j, int(perks.size()), l, upgradesTab.scroll());
     }
     return std::nullopt;
 }
@@ -292,7 +292,7 @@ bool Scene::upgradeTutorialVisible() {
     }
     if (showSkillsPanel || upgradeGridMode) return false;
     const int want = tutorial.def->kind == upgradeTutorialKind::towerBuffs ? 0 : tutorial.def->kind == upgradeTutorialKind::ariaAbilities ? 1 : 2;
-    return upg.subSection == want;
+    return upgradesTab.section() == want;
 }
 
 void Scene::prepareUpgradeTutorialSpotlight() {

@@ -7,20 +7,29 @@
 
 #include "internal/data/mastery.hpp"
 #include "internal/input/gamepad.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/input/actions.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/mastery_perks.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/upgrades_page.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::stageselect {
 
-bool Scene::padCursorActive() const { return gamepad != nullptr && gamepad->Connected && gamepad->CursorActive; }
+namespace {
+bool padCursorShown(const input::Gamepad* pad) { return pad != nullptr && pad->Connected && pad->CursorActive; }
+}  // namespace
 
-bool Scene::upgradeFocusVisible() const {
-    return gamepad != nullptr && gamepad->NavMode && !upgradeGridMode && !stageSelectUsesPhoneLayout();
+// Drawn only off the section grid, which the hub keeps.
+bool upgradesPage::focusVisible(hubServices& hub) {
+    const input::Gamepad* pad = hub.gamepad();
+    return pad != nullptr && pad->NavMode && !stageSelectUsesPhoneLayout();
 }
 
-const upgradeTrack* Scene::upgradeFocusTrack(int row) const {
-    auto* store = starStore();
+const upgradeTrack* upgradesPage::focusTrack(hubServices& hub, int row) const {
+    const auto& upg = tab;
+    auto* store = starStore(hub);
     if (store == nullptr || row < 0) return nullptr;
     const bool reprise = store->IsTransmissionSeen(repriseIntroMarker);
     int seen = 0;
@@ -31,49 +40,54 @@ const upgradeTrack* Scene::upgradeFocusTrack(int row) const {
     return nullptr;
 }
 
-std::pair<int, bool> Scene::upgradeFocusRowCount() const {
-    auto* store = starStore();
-    if (saveManager == nullptr || store == nullptr) return {0, false};
+std::pair<int, bool> upgradesPage::focusRowCount(hubServices& hub) const {
+    const auto& upg = tab;
+    auto* store = starStore(hub);
+    if (hub.save() == nullptr || store == nullptr) return {0, false};
     if (upg.subSection == upgradeSectionMastery) return {int(masteryCategories.size()), false};
     const bool reprise = store->IsTransmissionSeen(repriseIntroMarker);
     return {visibleUpgradeTrackCount(upg.subSection, reprise), upg.subSection == upgradeSectionARIA};
 }
 
-int Scene::upgradeFocusNodeCount(int row) const {
-    if (saveManager == nullptr) return 0;
+int upgradesPage::focusNodeCount(hubServices& hub, int row) const {
+    const auto& upg = tab;
+    if (hub.save() == nullptr) return 0;
     if (row < 0) return row == -1 && upg.subSection == upgradeSectionARIA ? 4 : 0;
     if (upg.subSection == upgradeSectionMastery)
         return row < int(masteryCategories.size()) ? int(data::GetMasteryPerksByCategory(masteryCategories[size_t(row)]).size()) : 0;
-    const auto* t = upgradeFocusTrack(row);
+    const auto* t = focusTrack(hub, row);
     return t ? int(t->ids.size()) : 0;
 }
 
-const data::StarUpgradeDef* Scene::upgradeFocusResolveStar() const {
+const data::StarUpgradeDef* upgradesPage::focusResolveStar(hubServices& hub) const {
+    const auto& upg = tab;
     if (upg.subSection == upgradeSectionMastery || upg.focusCat < 0) return nullptr;
-    const auto* t = upgradeFocusTrack(upg.focusCat);
+    const auto* t = focusTrack(hub, upg.focusCat);
     return t ? starUpgradeForCategoryIndex(t->category, upg.focusNode) : nullptr;
 }
 
-const data::MasteryPerkDef* Scene::upgradeFocusResolvePerk() const {
+const data::MasteryPerkDef* upgradesPage::focusResolvePerk() const {
+    const auto& upg = tab;
     if (upg.subSection != upgradeSectionMastery || upg.focusCat < 0 || upg.focusCat >= int(masteryCategories.size()))
         return nullptr;
     const auto& perks = data::GetMasteryPerksByCategory(masteryCategories[size_t(upg.focusCat)]);
     return upg.focusNode >= 0 && upg.focusNode < int(perks.size()) ? perks[size_t(upg.focusNode)] : nullptr;
 }
 
-void Scene::handleUpgradePanelNav() {
-    if (saveManager == nullptr || upgradeGridMode) return;
-    const auto [rows, slotRow] = upgradeFocusRowCount();
+void upgradesPage::panelNav(hubServices& hub) {
+    auto& upg = tab;
+    if (hub.save() == nullptr) return;
+    const auto [rows, slotRow] = focusRowCount(hub);
     if (rows == 0) return;
     const int lowest = slotRow ? -1 : 0;
     upg.focusCat = std::clamp(upg.focusCat, lowest, rows - 1);
-    const int cols = upgradeFocusNodeCount(upg.focusCat);
+    const int cols = focusNodeCount(hub, upg.focusCat);
     if (cols == 0) return;
     upg.focusNode = std::clamp(upg.focusNode, 0, cols - 1);
-    auto pressed = [&](int a) { return actions != nullptr && actions->JustPressed(a); };
+    auto pressed = [&](int a) { return hub.justPressed(a); };
     auto moveRow = [&](int to) {
         upg.focusCat = to;
-        upg.focusNode = std::clamp(upg.focusNode, 0, std::max(0, upgradeFocusNodeCount(to) - 1));
+        upg.focusNode = std::clamp(upg.focusNode, 0, std::max(0, focusNodeCount(hub, to) - 1));
         upg.focusDirty = true;
     };
     if (pressed(ActionNavUp) && upg.focusCat > lowest) moveRow(upg.focusCat - 1);
@@ -81,48 +95,51 @@ void Scene::handleUpgradePanelNav() {
     if (pressed(ActionNavLeft) && upg.focusNode > 0) --upg.focusNode, upg.focusDirty = true;
     if (pressed(ActionNavRight) && upg.focusNode < cols - 1) ++upg.focusNode, upg.focusDirty = true;
     if (!pressed(ActionConfirm)) return;
-    if (gamepad != nullptr && gamepad->NavMode) {
-        activateFocusedUpgrade();
-    } else if (padCursorActive()) {
-        activateUpgradeAtCursor(gamepad->CursorX, gamepad->CursorY);
+    const input::Gamepad* pad = hub.gamepad();
+    if (pad != nullptr && pad->NavMode) {
+        activateFocused(hub);
+    } else if (padCursorShown(pad)) {
+        activateAtCursor(hub, pad->CursorX, pad->CursorY);
     }
 }
 
-void Scene::activateUpgradeAtCursor(double x, double y) {
-    if (saveManager == nullptr) return;
-    if (handleUpgradeRefundAt(x, y)) return;
-    if (upg.subSection == upgradeSectionMastery) {
-        handleMasteryPerkClicks(x, y);
+void upgradesPage::activateAtCursor(hubServices& hub, double x, double y) {
+    if (hub.save() == nullptr) return;
+    if (refundAt(hub, x, y)) return;
+    if (tab.subSection == upgradeSectionMastery) {
+        masteryPerkTapAt(hub, x, y);
     } else {
-        handleUpgradeTrackClickAt(x, y);
+        trackTapAt(hub, x, y);
     }
 }
 
-void Scene::activateFocusedUpgrade() {
-    auto* store = starStore();
-    if (saveManager == nullptr || store == nullptr) return;
+void upgradesPage::activateFocused(hubServices& hub) {
+    const auto& upg = tab;
+    auto* store = starStore(hub);
+    if (hub.save() == nullptr || store == nullptr) return;
     if (upg.subSection == upgradeSectionARIA && upg.focusCat == -1) {
-        if (upg.focusNode >= 0 && upg.focusNode < 4) openARIAPicker(upg.focusNode);
+        if (upg.focusNode >= 0 && upg.focusNode < 4) hub.openAriaPicker(upg.focusNode);
         return;
     }
     if (upg.subSection == upgradeSectionMastery) {
-        if (const auto* perk = upgradeFocusResolvePerk()) toggleMasteryPerk(perk);
+        if (const auto* perk = focusResolvePerk()) toggleMasteryPerk(hub, perk);
         return;
     }
-    const auto* def = upgradeFocusResolveStar();
-    const auto r = toggleStarUpgrade(upgradeTapContextFor(*store), def);
-    if (r == upgradeTapResult::Refunded) playSound(SoundCancel);
+    const auto* def = focusResolveStar(hub);
+    const auto r = toggleStarUpgrade(tapContext(hub, *store), def);
+    if (r == upgradeTapResult::Refunded) hub.playSound(SoundCancel);
     if (r == upgradeTapResult::Bought) {
-        playSound(SoundConfirm);
-        onStarUpgradeBought(def->ID);
+        hub.playSound(SoundConfirm);
+        hub.starUpgradeBought(def->ID);
     }
 }
 
-void Scene::ensureUpgradeFocusVisible() {
+void upgradesPage::ensureFocusVisible(hubServices& hub) {
+    auto& upg = tab;
     if (!upg.focusDirty) return;
     upg.focusDirty = false;
-    const double v = getLevelListHeight() - 52;
-    const double b = upgradeLoadoutBlockHeight();
+    const double v = hub.contentPanel().H - 52;
+    const double b = loadoutBlockHeight(hub);
     if (upg.focusCat < 0) {
         if (upg.subSection == upgradeSectionARIA) upg.scrollOffset = 0;
         return;
@@ -141,29 +158,31 @@ void Scene::ensureUpgradeFocusVisible() {
     } else if (top + height > s + v - 12) {
         s = top + height - v + 12;
     }
-    s = std::clamp(s, 0.0, upgradeScrollLimit());
+    s = std::clamp(s, 0.0, scrollLimit(hub));
 }
 
-bool Scene::upgradeControlHovered(double x, double y, double w, double h, double clipTop, double clipBottom) const {
+bool upgradesPage::controlHovered(hubServices& hub, double x, double y, double w, double h, double clipTop,
+                                  double clipBottom) {
     if (ui::HoverInteractionsSuppressed()) return false;
     double px, py;
-    if (padCursorActive()) {
-        if (gamepad->NavMode) return false;
-        px = gamepad->CursorX, py = gamepad->CursorY;
+    if (const input::Gamepad* pad = hub.gamepad(); padCursorShown(pad)) {
+        if (pad->NavMode) return false;
+        px = pad->CursorX, py = pad->CursorY;
     } else {
-        std::tie(px, py) = in->CursorRef();
+        std::tie(px, py) = hub.cursor();
     }
     return w > 0 && h > 0 && clipTop < clipBottom && px >= x && px < x + w && py >= y && py < y + h && py >= clipTop &&
            py < clipBottom;
 }
 
-bool Scene::upgradeControlPressed(bool hovered, double x, double y, double w, double h, double clipTop,
-                                  double clipBottom) const {
+bool upgradesPage::controlPressed(hubServices& hub, bool hovered, double x, double y, double w, double h,
+                                  double clipTop, double clipBottom) {
     if (ui::HoverInteractionsSuppressed()) return false;
     const double top = std::max(y, clipTop), bottom = std::min(y + h, clipBottom);
     if (!(top < bottom)) return false;
-    if (!padCursorActive() || gamepad->NavMode) return stageSurfacePressed(hovered, {x, top, w, bottom - top});
-    return hovered && gamepad->Confirm;
+    const input::Gamepad* pad = hub.gamepad();
+    if (!padCursorShown(pad) || pad->NavMode) return hovered && hub.leftDown();
+    return hovered && pad->Confirm;
 }
 
 }  // namespace hw::stageselect

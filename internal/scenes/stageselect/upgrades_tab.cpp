@@ -2,12 +2,14 @@
 #include <cmath>
 
 #include "internal/core/format.hpp"
-#include "internal/render/shapes/primitives.hpp"
+#include "internal/data/star_upgrades.hpp"
+#include "internal/input/actions.hpp"
 #include "internal/input/gamepad.hpp"
-#include "internal/scenes/stageselect/icons.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
-#include "internal/scenes/stageselect/mastery_perks.hpp"
-#include "internal/scenes/stageselect/scene.hpp"
+#include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/upgrades_page.hpp"
 #include "internal/ui/prompts/prompts.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -18,168 +20,170 @@ namespace {
 
 constexpr int keyR = 17;
 
-const std::vector<gridCardDef>& upgradeCards() {
-    static const std::vector<gridCardDef> cards = [] {
-        std::vector<gridCardDef> c(3);
-        c[0] = {TabUpgrades, 0, "TOWER BUFFS",
-                "Spend stars on permanent tower stat upgrades. Damage, range, fire rate, and more.", nullptr, cyan};
-        c[0].IconFunc = iconTowerBuffs;
-        c[1] = {TabUpgrades, 1, "ARIA ABILITIES",
-                "Unlock and upgrade ARIA's combat abilities. Equip up to four at a time; Reprise always stays on T.",
-                nullptr, magenta};
-        c[1].IconFunc = iconAriaAbilities;
-        c[2] = {TabUpgrades, 2, "MASTERY PERKS",
-                "Purchase powerful perks using mastery stars earned from campaign challenges.", nullptr, lavender};
-        c[2].IconFunc = iconMasteryPerks;
-        return c;
-    }();
-    return cards;
-}
-
 RGBA sectionAccent(int section) { return section == upgradeSectionARIA ? magenta : cyan; }
 RGBA withAlpha(RGBA c, int a) { return {c.R, c.G, c.B, uint8_t(std::clamp(a, 0, 255))}; }
 RGBA upgradesTabDivided(RGBA c, int d, int a) { return {uint8_t(c.R / d), uint8_t(c.G / d), uint8_t(c.B / d), uint8_t(a)}; }
 
 }  // namespace
 
-starUpgradeStore* Scene::starStore() const { return dynamic_cast<starUpgradeStore*>(saveManager); }
-
-upgradeSectionGeometry Scene::upgradeSectionLayout() const {
-    return upgradeGeometry(desktopContentMargin(), contentTop, screenW(), isTablet() ? 16 : 20, getLevelListHeight());
+// The well's contents are cut at its edges.
+drovik::Image* upgradeViewportTarget(drovik::Image* dst, const UIRect& r) {
+    if (dst == nullptr) return nullptr;
+    double s = game::LayoutScale();
+    int l = int(std::floor(s * r.X)), t = int(std::floor(s * r.Y));
+    int rt = int(std::ceil(s * r.Right())), b = int(std::ceil(s * r.Bottom()));
+    auto bounds = dst->Bounds();
+    l = std::max(l, bounds.Min.X), t = std::max(t, bounds.Min.Y);
+    rt = std::min(rt, bounds.Max.X), b = std::min(b, bounds.Max.Y);
+    if (l >= rt || t >= b) return dst;
+    return dst->SubImage(decltype(bounds)::Rect(l, t, rt, b));
 }
 
-double Scene::upgradeLoadoutBlockHeight() const {
+starUpgradeStore* upgradesPage::starStore(hubServices& hub) { return dynamic_cast<starUpgradeStore*>(hub.save()); }
+
+upgradeSectionGeometry upgradesPage::geometry(hubServices& hub) {
+    const UIRect panel = hub.contentPanel();
+    return upgradeGeometry(panel.X, panel.Y, screenW(), isTablet() ? 16 : 20, panel.H);
+}
+
+void upgradesPage::openSection(int section) {
+    tab.subSection = section;
+    tab.scrollOffset = 0;
+    tab.focusCat = tab.focusNode = 0;
+    tab.focusDirty = false;
+}
+
+void upgradesPage::showEquipNotice(std::string text) {
+    tab.ariaEquipNotice = std::move(text);
+    tab.ariaEquipNoticeTimer = 8.0;
+}
+
+double upgradesPage::loadoutBlockHeight(hubServices& hub) const {
+    const auto& upg = tab;
     if (upg.subSection != upgradeSectionARIA) return 0;
-    double w = upgradeSectionLayout().contentW;
+    double w = geometry(hub).contentW;
     double m = 0;
     if (upg.ariaEquipNoticeTimer > 0 && !upg.ariaEquipNotice.empty() && w > 12)
         m = ui::MeasureUITextWrapped(upg.ariaEquipNotice, w - 12, 15);
     return computeARIALoadoutLayout(0, 0, w, m, ui::UIScalePercent()).blockRect.H;
 }
 
-double Scene::upgradeScrollLimit() const {
+double upgradesPage::scrollLimit(hubServices& hub) const {
+    const auto& upg = tab;
     if (upg.subSection == upgradeSectionMastery)
-        return std::max(0.0, double(masteryCategories.size()) * masteryCategoryStride() - upgradeSectionLayout().well.H);
-    starUpgradeStore* s = starStore();
+        return std::max(0.0, double(masteryCategories.size()) * masteryCategoryStride() - geometry(hub).well.H);
+    starUpgradeStore* s = starStore(hub);
     bool reprise = s != nullptr && s->IsTransmissionSeen(repriseIntroMarker);
-    return upgradeContentHeight(upgradeSectionLayout(), upg.subSection, reprise, upgradeLoadoutBlockHeight(),
+    return upgradeContentHeight(geometry(hub), upg.subSection, reprise, loadoutBlockHeight(hub),
                                 upgradeTrackMetricsAt(ui::UIScalePercent()));
 }
 
-void Scene::updateUpgradesTab() {
-    if (upgradeGridMode) {
-        auto& cards = upgradeCards();
-        computeGridLayoutInto(modeGridRects, cards, 3);
-        int i = updateModeGrid(cards, modeGridRects, upgradeGridHover);
-        if (i >= 0) {
-            playSound(SoundConfirm);
-            armDrill([this, i] {
-                upgradeGridMode = false;
-                upg.subSection = i;
-                upg.scrollOffset = 0;
-                tabFadeAlpha = 0;
-                upg.focusCat = upg.focusNode = 0;
-                upg.focusDirty = false;
-            });
-        }
-        return;
-    }
-    double limit = upgradeScrollLimit();
-    if (double wy = in->WheelY(); wy != 0) upg.scrollOffset = std::clamp(upg.scrollOffset - 40 * wy, 0.0, limit);
-    applyRightStickScroll(upg.scrollOffset);
-    handleDragScrollInRect(upg.scrollOffset, limit, 50, contentTop, screenW(), contentTop + getLevelListHeight());
+void upgradesPage::update(hubServices& hub) {
+    auto& upg = tab;
+    double limit = scrollLimit(hub);
+    if (double wy = hub.wheelY(); wy != 0) upg.scrollOffset = std::clamp(upg.scrollOffset - 40 * wy, 0.0, limit);
+    if (const double padY = hub.padScrollY(); padY != 0) upg.scrollOffset += 600 * padY / 60;
+    const UIRect panel = hub.contentPanel();
+    hub.dragScroll(upg.scrollOffset, limit, 50, panel.Y, screenW(), panel.Y + panel.H);
     // The pad's confirm over the virtual cursor is a tap, taken by the
     // navigation below; the tap handling at the end must not take it again.
-    const bool padConfirm = padCursorActive() && gamepad->Confirm && actions != nullptr && actions->JustPressed(ActionConfirm);
-    handleUpgradePanelNav();
-    ensureUpgradeFocusVisible();
+    const bool padConfirm = hub.padConfirmIsTap();
+    panelNav(hub);
+    ensureFocusVisible(hub);
     if (upg.ariaEquipNoticeTimer > 0) {
         upg.ariaEquipNoticeTimer -= 1.0 / 60;
         if (upg.ariaEquipNoticeTimer <= 0) upg.ariaEquipNotice.clear(), upg.ariaEquipNoticeTimer = 0;
     }
-    starUpgradeStore* store = starStore();
-    if (saveManager == nullptr) return;
-    if (!saveManager->IsTransmissionSeen(upgradesIntroMarker) && store != nullptr) {
+    starUpgradeStore* store = starStore(hub);
+    SaveManager* save = hub.save();
+    if (save == nullptr) return;
+    if (!save->IsTransmissionSeen(upgradesIntroMarker) && store != nullptr) {
         store->MarkTransmissionSeen(upgradesIntroMarker);
-        if (auto* sink = dynamic_cast<upgradeAchievementSink*>(achievementMgr)) sink->OnTransmissionViewed();
+        if (auto* sink = hub.upgradeAchievements()) sink->OnTransmissionViewed();
     }
-    if (in->KeyJustPressed(keyR) || (gamepad != nullptr && gamepad->Connected && gamepad->ActionX)) {
-        refundAllCurrentUpgrades();
+    const input::Gamepad* pad = hub.gamepad();
+    if (hub.keyJustPressed(keyR) || (pad != nullptr && pad->Connected && pad->ActionX)) {
+        refundAllCurrent(hub);
         return;
     }
     if (padConfirm) return;
-    const tap t = justTapped();
-    if (!t.happened || handleTabClick(t.x, t.y) || handleUpgradeRefundAt(t.x, t.y)) return;
+    const auto t = hub.pageTap();
+    if (!t.happened || refundAt(hub, t.x, t.y)) return;
     if (upg.subSection == upgradeSectionMastery) {
-        handleMasteryPerkClicks(t.x, t.y);
+        masteryPerkTapAt(hub, t.x, t.y);
     } else {
-        handleUpgradeTrackClickAt(t.x, t.y);
+        trackTapAt(hub, t.x, t.y);
     }
 }
 
-upgradeTapContext Scene::upgradeTapContextFor(starUpgradeStore& store) {
-    upgTapGeometry = upgradeSectionLayout();
-    upgTapMetrics = upgradeTrackMetricsAt(ui::UIScalePercent());
-    upgradeTapContext c{store, dynamic_cast<upgradeAchievementSink*>(achievementMgr), upg, upgTapGeometry, upgTapMetrics,
-                        upgradeLoadoutBlockHeight(), stageSelectUsesPhoneLayout() || isTablet()};
-    for (int i = 0; i < 4; ++i) c.hotkeyLabels[i] = ariaSlotHotkeyLabel(i);
+upgradeTapContext upgradesPage::tapContext(hubServices& hub, starUpgradeStore& store) {
+    tapGeometry = geometry(hub);
+    tapMetrics = upgradeTrackMetricsAt(ui::UIScalePercent());
+    upgradeTapContext c{store, hub.upgradeAchievements(), tab, tapGeometry, tapMetrics,
+                        loadoutBlockHeight(hub), stageSelectUsesPhoneLayout() || isTablet()};
+    for (int i = 0; i < 4; ++i) c.hotkeyLabels[i] = slotHotkeyLabel(hub, i);
     return c;
 }
 
-void Scene::handleUpgradeTrackClickAt(double x, double y) {
-    starUpgradeStore* store = starStore();
+void upgradesPage::trackTapAt(hubServices& hub, double x, double y) {
+    const auto& upg = tab;
+    starUpgradeStore* store = starStore(hub);
     if (store == nullptr || upg.subSection == upgradeSectionMastery) return;
-    const auto g = upgradeSectionLayout();
+    const auto g = geometry(hub);
     if (upg.subSection == upgradeSectionARIA) {
         auto l = computeARIALoadoutLayout(g.contentX, g.well.Y - upg.scrollOffset, g.contentW, 0, ui::UIScalePercent());
-        if (int slot = ariaSlotAt(l, x, y, g.well.Y, g.well.Bottom()); slot >= 0) openARIAPicker(slot);
+        if (int slot = ariaSlotAt(l, x, y, g.well.Y, g.well.Bottom()); slot >= 0) hub.openAriaPicker(slot);
     }
     const data::StarUpgradeDef* hit = nullptr;
-    if (handleUpgradeTrackTap(upgradeTapContextFor(*store), x, y, &hit) == upgradeTapResult::Bought) onStarUpgradeBought(hit->ID);
+    if (handleUpgradeTrackTap(tapContext(hub, *store), x, y, &hit) == upgradeTapResult::Bought)
+        hub.starUpgradeBought(hit->ID);
 }
 
-bool Scene::upgradeRefundEnabled() {
-    if (upg.subSection == upgradeSectionMastery) {
-        auto* m = masteryStore();
+bool upgradesPage::refundEnabled(hubServices& hub) {
+    if (tab.subSection == upgradeSectionMastery) {
+        auto* m = masteryStore(hub);
         return m != nullptr && m->GetSpentMasteryStars() > 0;
     }
-    auto* s = starStore();
+    auto* s = starStore(hub);
     return s != nullptr && s->GetSpentStars() > 0;
 }
 
-bool Scene::refundAllCurrentUpgrades() {
-    if (!upgradeRefundEnabled()) return false;
-    if (upg.subSection == upgradeSectionMastery) {
-        if (!checkEvolutionCapacityRefund("")) return false;
-        masteryStore()->RefundAllMasteryPerks();
-    } else if (!refundAllStarUpgrades(*starStore())) {
+bool upgradesPage::refundAllCurrent(hubServices& hub) {
+    if (!refundEnabled(hub)) return false;
+    if (tab.subSection == upgradeSectionMastery) {
+        if (!evolutionCapacityAllowsRefund(hub, "")) return false;
+        masteryStore(hub)->RefundAllMasteryPerks();
+    } else if (!refundAllStarUpgrades(*starStore(hub))) {
         return false;
     }
-    playSound(SoundCancel);
+    hub.playSound(SoundCancel);
     return true;
 }
 
-bool Scene::handleUpgradeRefundAt(double x, double y) {
-    const auto g = upgradeSectionLayout();
+bool upgradesPage::refundAt(hubServices& hub, double x, double y) {
+    const auto g = geometry(hub);
     const UIRect r = computeUpgradeHeaderLayout(g.header.X, g.header.Y, g.header.W, g.header.H).refundRect;
     if (!(x >= r.X && x < r.Right() && y >= r.Y && y < r.Bottom())) return false;
-    refundAllCurrentUpgrades();
+    refundAllCurrent(hub);
     return true;
 }
 
-std::string_view Scene::ariaSlotHotkeyLabel(int slot) {
+std::string_view upgradesPage::slotHotkeyLabel(hubServices& hub, int slot) {
     static constexpr std::string_view keys[] = {"Q", "W", "E", "R"};
     if (slot < 0 || slot > 3) return "Q/W/E/R";
-    if (bindActions == nullptr) return keys[slot];
-    const auto [src, family] = prompts::SourceFamily(gamepad);
-    std::string& cap = ariaKeycaps[size_t(slot)];
-    cap = prompts::ActionKeycap(*bindActions, input::ActionAria1 + slot, src, family);
+    input::Actions* bindings = hub.liveActions();
+    if (bindings == nullptr) return keys[slot];
+    const auto [src, family] = prompts::SourceFamily(hub.gamepad());
+    std::string& cap = keycaps[size_t(slot)];
+    cap = prompts::ActionKeycap(*bindings, input::ActionAria1 + slot, src, family);
     return cap.empty() ? keys[slot] : std::string_view(cap);
 }
 
-void Scene::drawUpgradeHeader(drovik::Image* dst, std::string_view title, int64_t spent, int64_t total,
-                              int64_t available, bool refundEnabled, double x, double y, double w, RGBA a,
-                              RGBA availableColor) {
+void upgradesPage::drawHeader(drovik::Image* dst, hubServices& hub, std::string_view title, int64_t spent,
+                              int64_t total, int64_t available, bool refundEnabled, double x, double y, double w,
+                              RGBA a, RGBA availableColor) {
+    auto& upg = tab;
+    const double time = hub.clock();
     auto hs = ui::DrawSurface(dst, x, y, w, 44,
                               {withAlpha(a, 190), {10, 15, 25, 228}, ui::SurfaceRaised, ui::StateIdle, ui::AccentNone, 4,
                                time});
@@ -196,50 +200,46 @@ void Scene::drawUpgradeHeader(drovik::Image* dst, std::string_view title, int64_
     AppendSprintf(upg.textBuf, "AVAILABLE: %d", available);
     boxText(upg.textBuf, hl.availableBox, availableColor, 17);
     const auto rr = computeUpgradeHeaderLayout(x, y, w, 44).refundRect;
-    const bool hov = upgradeControlHovered(rr.X, rr.Y, rr.W, rr.H, rr.Y, rr.Bottom());
-    const bool pressed = upgradeControlPressed(hov, rr.X, rr.Y, rr.W, rr.H, rr.Y, rr.Bottom());
+    const bool hov = controlHovered(hub, rr.X, rr.Y, rr.W, rr.H, rr.Y, rr.Bottom());
+    const bool pressed = controlPressed(hub, hov, rr.X, rr.Y, rr.W, rr.H, rr.Y, rr.Bottom());
     const uint8_t state = !refundEnabled ? ui::StateDisabled : pressed ? ui::StatePressed : hov ? ui::StateHover : ui::StateIdle;
     auto rs = ui::DrawSurface(dst, rr.X, rr.Y, rr.W, rr.H, {a, {}, ui::SurfaceRaised, state, ui::AccentNone, 0, time});
     double size = ui::FitUIFontSize("REFUND ALL", std::max(0.0, rs.W - 10), 17, 9);
     ui::DrawUITextInBoxSized(dst, "REFUND ALL", refundEnabled ? a : white, rs.X, rs.Y, rs.W, rs.H, size);
 }
 
-void Scene::drawUpgradesContent(drovik::Image* dst) {
-    if (upgradeGridMode) {
-        auto& cards = upgradeCards();
-        double ty = computeGridLayoutInto(modeGridRects, cards, 3);
-        drawModeGrid(dst, "UPGRADES", amber, upgradeGridHover, ty, cards, modeGridRects);
-        return;
-    }
-    if (saveManager == nullptr) return;
+void upgradesPage::draw(drovik::Image* dst, hubServices& hub) {
+    auto& upg = tab;
+    if (hub.save() == nullptr) return;
     if (upg.subSection == upgradeSectionMastery) {
-        drawMasteryPerksContent(dst);
+        drawMasteryPerks(dst, hub);
         return;
     }
-    starUpgradeStore* store = starStore();
+    starUpgradeStore* store = starStore(hub);
     if (store == nullptr) return;
+    const double time = hub.clock();
     const int section = upg.subSection;
     const RGBA a = sectionAccent(section);
-    const auto g = upgradeSectionLayout();
+    const auto g = geometry(hub);
     const auto m = upgradeTrackMetricsAt(ui::UIScalePercent());
     const int64_t total = store->GetTotalStars(), available = store->GetAvailableStars(), spent = store->GetSpentStars();
 
-    drawUpgradeHeader(dst, section == upgradeSectionARIA ? "ARIA ABILITIES" : "TOWER BUFFS", spent, total, available,
+    drawHeader(dst, hub, section == upgradeSectionARIA ? "ARIA ABILITIES" : "TOWER BUFFS", spent, total, available,
                       spent > 0, g.header.X, g.header.Y, g.header.W, a, available != 0 ? amber : white);
 
     // Well and scrollbar.
     const UIRect& well = g.well;
     ui::DrawSurface(dst, well.X, well.Y, well.W, well.H,
                     {withAlpha(a, 105), {10, 15, 25, 150}, ui::SurfaceRecessed, ui::StateIdle, ui::AccentNone, 3, time});
-    const double limit = upgradeScrollLimit();
+    const double limit = scrollLimit(hub);
     ui::DrawScrollbar(dst, well.X + well.W + 4, well.Y, 6, well.H, upg.scrollOffset, limit, limit + well.H, well.H);
     drovik::Image* view = upgradeViewportTarget(dst, well);
-    const bool focusShown = upgradeFocusVisible();
+    const bool focusShown = focusVisible(hub);
 
     // Loadout block, then the tracks.
     double top = well.Y - upg.scrollOffset;
     if (section == upgradeSectionARIA) {
-        double block = upgradeLoadoutBlockHeight();
+        double block = loadoutBlockHeight(hub);
         if (well.Y < top + block && well.Bottom() > top) {
             const bool notice = upg.ariaEquipNoticeTimer > 0 && !upg.ariaEquipNotice.empty();
             double nm = notice && g.contentW > 12 ? ui::MeasureUITextWrapped(upg.ariaEquipNotice, g.contentW - 12, 15) : 0;
@@ -265,9 +265,9 @@ void Scene::drawUpgradesContent(drovik::Image* dst) {
             for (int i = 0; i < 4; ++i) {
                 UIRect sb = l.slotBounds(i);
                 int64_t t = slots[size_t(i)];
-                const bool hov = upgradeControlHovered(sb.X, sb.Y, sb.W, sb.H, well.Y, well.Bottom());
+                const bool hov = controlHovered(hub, sb.X, sb.Y, sb.W, sb.H, well.Y, well.Bottom());
                 const bool focused = focusShown && upg.focusCat == -1 && upg.focusNode == i;
-                const bool pressed = upgradeControlPressed(hov, sb.X, sb.Y, sb.W, sb.H, well.Y, well.Bottom());
+                const bool pressed = controlPressed(hub, hov, sb.X, sb.Y, sb.W, sb.H, well.Y, well.Bottom());
                 const uint8_t state = pressed   ? ui::StatePressed
                                       : focused ? ui::StateFocused
                                       : hov     ? ui::StateHover
@@ -277,7 +277,7 @@ void Scene::drawUpgradesContent(drovik::Image* dst) {
                                           {t ? magenta : withAlpha(magenta, 90),
                                            t ? RGBA{36, 0, 36, 225} : RGBA{10, 15, 25, 170}, ui::SurfaceRaised, state,
                                            ui::AccentNone, 0, time});
-                const std::string_view key = ariaSlotHotkeyLabel(i);
+                const std::string_view key = slotHotkeyLabel(hub, i);
                 double kw = std::max(18.0, ui::MeasureText(key, 12).first + 8);
                 double kh = std::min(in.H - 8, ui::TextHeight(12) + 6);
                 auto kin = ui::DrawInsetSurface(view, in.X + 4, in.Y + (in.H - kh) / 2, kw, kh, withAlpha(magenta, 125));
@@ -327,8 +327,8 @@ void Scene::drawUpgradesContent(drovik::Image* dst) {
                 if (affordable)
                     st.Accent = withAlpha(a, int(140 + 60 * s)), st.Fill = upgradesTabDivided(a, 8, int(150 + 35 * s)),
                     st.State = ui::StateIdle;
-                const bool hov = upgradeControlHovered(r.X, r.Y, r.W, r.H, well.Y, well.Bottom());
-                if (upgradeControlPressed(hov, r.X, r.Y, r.W, r.H, well.Y, well.Bottom())) {
+                const bool hov = controlHovered(hub, r.X, r.Y, r.W, r.H, well.Y, well.Bottom());
+                if (controlPressed(hub, hov, r.X, r.Y, r.W, r.H, well.Y, well.Bottom())) {
                     st.State = ui::StatePressed;
                 } else if (focusShown && upg.focusCat == row && upg.focusNode == i) {
                     st.State = ui::StateFocused;
@@ -358,18 +358,6 @@ void Scene::drawUpgradesContent(drovik::Image* dst) {
         }
         top += m.stride();
     }
-}
-
-drovik::Image* Scene::upgradeViewportTarget(drovik::Image* dst, const UIRect& r) const {
-    if (dst == nullptr) return nullptr;
-    double s = game::LayoutScale();
-    int l = int(std::floor(s * r.X)), t = int(std::floor(s * r.Y));
-    int rt = int(std::ceil(s * r.Right())), b = int(std::ceil(s * r.Bottom()));
-    auto bounds = dst->Bounds();
-    l = std::max(l, bounds.Min.X), t = std::max(t, bounds.Min.Y);
-    rt = std::min(rt, bounds.Max.X), b = std::min(b, bounds.Max.Y);
-    if (l >= rt || t >= b) return dst;
-    return dst->SubImage(decltype(bounds)::Rect(l, t, rt, b));
 }
 
 }  // namespace hw::stageselect
