@@ -619,7 +619,7 @@ public:
     int leftStickNavStep();
 
     // The upgrade tutorials and the hub's spotlight.
-    upgradeTutorialState tutorial;
+    upgradeTutorialProgress tutorial;
     ui::Spotlight spotlight;
     mutable std::string tutorialScratch;
     std::string tutorialTextScratch;

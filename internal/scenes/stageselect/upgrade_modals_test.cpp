@@ -478,14 +478,60 @@ TEST_F(UpgradeModals, ReturnFromTrainingHoldsTutorialsBackForOneEntry) {
     profile->AddBonusStars(20);
     profile->SetUpgradeTutorialSeen("tower_buffs");
     hub->OnEnter();
-    ASSERT_TRUE(hub->tutorial.active);
+    ASSERT_TRUE(hub->tutorial.active());
     ASSERT_TRUE(hub->startTrainingLesson(0));
     hub->OnEnter();
-    EXPECT_FALSE(hub->tutorial.active);
+    EXPECT_FALSE(hub->tutorial.active());
     EXPECT_FALSE(hubTestAccess::trainingReturning(*hub));
     EXPECT_FALSE(profile->IsUpgradeTutorialDone("tower_buffs"));
     hub->OnEnter();
-    EXPECT_TRUE(hub->tutorial.active);
+    EXPECT_TRUE(hub->tutorial.active());
+}
+
+// The purchase step ends only on the purchase its own kind asks for, and a
+// finished tutorial gives way to the next queued one, then to none.
+TEST(UpgradeTutorialProgress, OnlyTheAskedPurchaseEndsTheStepAndTheQueueRunsOut) {
+    using K = upgradeTutorialKind;
+    const auto& defs = upgradeTutorialDefs();
+    const struct {
+        K kind;
+        std::string_view id;
+        bool ends;
+    } cases[] = {
+        {K::towerBuffs, "star_dmg_1", true},       {K::towerBuffs, "star_ff_1", false},
+        {K::ariaAbilities, "star_ff_1", true},     {K::ariaAbilities, "star_dmg_1", false},
+        {K::masteryPerks, "salvage_protocol", true}, {K::towerSkills, "pulse_dmg_1", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const upgradeTutorialDef* def = nullptr;
+        for (const auto& d : defs)
+            if (d.kind == c.kind) def = &d;
+        ASSERT_NE(def, nullptr);
+        upgradeTutorialProgress p;
+        p.queue(def);
+        ASSERT_EQ(p.startNext(), def);
+        p.setStep(1);
+        p.purchased(c.kind, c.id);
+        EXPECT_EQ(p.step(), 1) << "only the purchase step ends";
+        p.setStep(2);
+        p.purchased(c.kind == K::towerBuffs ? K::masteryPerks : K::towerBuffs, c.id);
+        EXPECT_EQ(p.step(), 2) << "another system's purchase";
+        p.purchased(c.kind, c.id);
+        EXPECT_EQ(p.step(), c.ends ? 3 : 2);
+        EXPECT_EQ(p.tick(false), c.ends);
+    }
+    upgradeTutorialProgress p;
+    p.queue(&defs[2]), p.queue(&defs[4]);
+    ASSERT_EQ(p.startNext(), &defs[2]);
+    for (int i = 0; i < 3; ++i) p.tick(false);
+    EXPECT_GT(p.pulse(), 0);
+    ASSERT_EQ(p.startNext(), &defs[4]);
+    EXPECT_EQ(p.pulse(), 0) << "each tutorial pulses from the start";
+    EXPECT_EQ(p.startNext(), nullptr);
+    EXPECT_FALSE(p.active());
+    EXPECT_EQ(p.step(), 0);
+    EXPECT_FALSE(p.runs(K::masteryPerks));
 }
 
 }  // namespace

@@ -24,10 +24,6 @@ constexpr std::string_view towerSkillIDs[] = {"pulse",     "splash",  "beam",   
                                               "tempo",     "hero_overture", "hero_adagio", "hero_staccato",
                                               "hero_crescendo", "hero_cacophony"};
 
-bool isSkillTutorial(const upgradeTutorialDef* d) {
-    return d != nullptr && (d->kind == upgradeTutorialKind::towerSkills || d->kind == upgradeTutorialKind::heroSkills);
-}
-
 ui::SpotlightRect spot(const UIRect& r, RGBA c) { return {r.X, r.Y, r.W, r.H, c, true, false}; }
 
 }  // namespace
@@ -51,6 +47,52 @@ const std::vector<upgradeTutorialDef>& upgradeTutorialDefs() {
          "Tap to unlock Salvage Protocol \u2014 better sell refunds"},
     };
     return defs;
+}
+
+bool upgradeTutorialProgress::runs(upgradeTutorialKind kind) const {
+    return running && current != nullptr && current->kind == kind;
+}
+
+bool upgradeTutorialProgress::teachesSkills() const {
+    return current != nullptr &&
+           (current->kind == upgradeTutorialKind::towerSkills || current->kind == upgradeTutorialKind::heroSkills);
+}
+
+const upgradeTutorialDef* upgradeTutorialProgress::startNext() {
+    if (pending.empty()) {
+        running = false, current = nullptr, stepNow = 0;
+        return nullptr;
+    }
+    current = pending.front();
+    pending.erase(pending.begin());
+    running = true, pulsePhase = 0;
+    return current;
+}
+
+void upgradeTutorialProgress::targetBought() {
+    if (running && stepNow == 2) stepNow = 3;
+}
+
+void upgradeTutorialProgress::purchased(upgradeTutorialKind kind, std::string_view id) {
+    if (!running || stepNow != 2 || current == nullptr || current->kind != kind) return;
+    const std::string_view target = kind == upgradeTutorialKind::towerBuffs      ? "star_dmg_1"
+                                    : kind == upgradeTutorialKind::ariaAbilities ? "star_ff_1"
+                                    : kind == upgradeTutorialKind::masteryPerks  ? "salvage_protocol"
+                                                                                 : "";
+    if (!target.empty() && target == id) stepNow = 3;
+}
+
+bool upgradeTutorialProgress::tick(bool onTarget) {
+    if (!running) return false;
+    pulsePhase += 1.0 / 15;
+    if (stepNow == 1 && onTarget && teachesSkills()) {
+        stepNow = 2;
+    } else if (stepNow == 2 && teachesSkills() && !onTarget) {
+        stepNow = 1;
+    } else if (stepNow == 3) {
+        return true;
+    }
+    return false;
 }
 
 std::string_view upgradeTutorialDef::getGuideText(bool phone, bool tablet, std::string& scratch) const {
@@ -99,7 +141,7 @@ bool Scene::playerAlreadyUsedUpgradeSystem(upgradeTutorialKind kind) {
 }
 
 void Scene::checkPendingUpgradeTutorials() {
-    tutorial = {};
+    tutorial.clear();
     spotlight.Clear();
     auto* store = dynamic_cast<upgradeTutorialStore*>(saveManager);
     if (store == nullptr) return;
@@ -108,21 +150,18 @@ void Scene::checkPendingUpgradeTutorials() {
         if (playerAlreadyUsedUpgradeSystem(d.kind)) {
             store->SetUpgradeTutorialDone(d.key);
         } else {
-            tutorial.pending.push_back(&d);
+            tutorial.queue(&d);
         }
     }
-    if (!tutorial.pending.empty() && !trainingTab.returning()) startNextUpgradeTutorial();
+    if (tutorial.queued() && !trainingTab.returning()) startNextUpgradeTutorial();
 }
 
 void Scene::startNextUpgradeTutorial() {
-    if (tutorial.pending.empty()) {
-        tutorial.active = false, tutorial.def = nullptr, tutorial.step = 0;
+    const auto* d = tutorial.startNext();
+    if (d == nullptr) {
         spotlight.Clear();
         return;
     }
-    const auto* d = tutorial.pending.front();
-    tutorial.pending.erase(tutorial.pending.begin());
-    tutorial.active = true, tutorial.pulse = 0, tutorial.def = d;
     closeSkillsPanel();
     activateSubTabInternal(d->targetTab, 0, "", false);
     armoryGridMode = false;
@@ -131,18 +170,18 @@ void Scene::startNextUpgradeTutorial() {
         if (auto it = std::find(towers.begin(), towers.end(), "pulse"); it != towers.end())
             selectedTower = int(it - towers.begin());
         ensureSelectedTowerVisible();
-        tutorial.step = 1;
+        tutorial.setStep(1);
     } else if (d->kind == upgradeTutorialKind::heroSkills) {
         const std::string hero = saveManager->GetSelectedHero();
         if (auto it = std::find(std::begin(upgradeTutorialHeroIDs), std::end(upgradeTutorialHeroIDs), hero); it != std::end(upgradeTutorialHeroIDs))
             selectedHero = int(it - std::begin(upgradeTutorialHeroIDs));
-        tutorial.step = 1;
+        tutorial.setStep(1);
     } else {
         upgradeGridMode = false;
         upgradesTab.showSection(d->kind == upgradeTutorialKind::towerBuffs      ? upgradeSectionTowerBuffs
                                 : d->kind == upgradeTutorialKind::ariaAbilities ? upgradeSectionARIA
                                                                                 : upgradeSectionMastery);
-        tutorial.step = 2;
+        tutorial.setStep(2);
     }
     if (d->targetTab == TabUpgrades) revealUpgradeTutorialTarget();
 }
@@ -159,37 +198,32 @@ void Scene::revealUpgradeTutorialTarget() {
 }
 
 void Scene::updateUpgradeTutorial() {
-    if (!tutorial.active) return;
-    tutorial.pulse += 1.0 / 15;
+    if (!tutorial.active()) return;
     const bool onTarget = showSkillsPanel && skillsPanelTower == upgradeTutorialTargetTower();
-    if (tutorial.step == 1 && onTarget && isSkillTutorial(tutorial.def)) {
-        tutorial.step = 2;
-    } else if (tutorial.step == 2 && isSkillTutorial(tutorial.def) && !onTarget) {
-        tutorial.step = 1;
-    } else if (tutorial.step == 3) {
-        if (auto* store = dynamic_cast<upgradeTutorialStore*>(saveManager)) store->SetUpgradeTutorialDone(tutorial.def->key);
+    if (tutorial.tick(onTarget)) {
+        if (auto* store = dynamic_cast<upgradeTutorialStore*>(saveManager)) store->SetUpgradeTutorialDone(tutorial.def()->key);
         startNextUpgradeTutorial();
     }
 }
 
 std::string Scene::upgradeTutorialTargetTower() const {
-    if (!tutorial.active || tutorial.def == nullptr) return {};
-    if (tutorial.def->kind == upgradeTutorialKind::towerSkills) return "pulse";
-    if (tutorial.def->kind != upgradeTutorialKind::heroSkills) return {};
+    if (!tutorial.active() || tutorial.def() == nullptr) return {};
+    if (tutorial.def()->kind == upgradeTutorialKind::towerSkills) return "pulse";
+    if (tutorial.def()->kind != upgradeTutorialKind::heroSkills) return {};
     if (selectedHero >= 0 && selectedHero < 5) return std::string(upgradeTutorialHeroIDs[selectedHero]);
     return saveManager != nullptr ? saveManager->GetSelectedHero() : std::string{};
 }
 
 std::string_view Scene::upgradeTutorialHighlightTower() const {
-    if (!tutorial.active || tutorial.step != 1 || tutorial.def == nullptr) return {};
+    if (!tutorial.active() || tutorial.step() != 1 || tutorial.def() == nullptr) return {};
     tutorialScratch = upgradeTutorialTargetTower();
     return tutorialScratch;
 }
 
 std::string_view Scene::upgradeTutorialTargetSkill() const {
-    if (!tutorial.active || tutorial.step != 2 || tutorial.def == nullptr) return {};
-    if (tutorial.def->kind == upgradeTutorialKind::towerSkills) return "pulse_dmg_1";
-    if (tutorial.def->kind != upgradeTutorialKind::heroSkills) return {};
+    if (!tutorial.active() || tutorial.step() != 2 || tutorial.def() == nullptr) return {};
+    if (tutorial.def()->kind == upgradeTutorialKind::towerSkills) return "pulse_dmg_1";
+    if (tutorial.def()->kind != upgradeTutorialKind::heroSkills) return {};
     const auto* open = showSkillsPanel ? data::GetTower(skillsPanelTower) : nullptr;
     std::string hero = open != nullptr && open->IsHero ? skillsPanelTower : upgradeTutorialTargetTower();
     if (hero.empty()) return {};
@@ -197,28 +231,17 @@ std::string_view Scene::upgradeTutorialTargetSkill() const {
     return tutorialScratch;
 }
 
-void Scene::upgradeTutorialTargetBought() {
-    if (tutorial.active && tutorial.step == 2) tutorial.step = 3;
-}
+void Scene::upgradeTutorialTargetBought() { tutorial.targetBought(); }
 
-void Scene::onUpgradeTutorialPurchase(upgradeTutorialKind kind, std::string_view id) {
-    if (!tutorial.active || tutorial.step != 2 || tutorial.def == nullptr || tutorial.def->kind != kind) return;
-    const std::string_view target = kind == upgradeTutorialKind::towerBuffs      ? "star_dmg_1"
-                                    : kind == upgradeTutorialKind::ariaAbilities ? "star_ff_1"
-                                    : kind == upgradeTutorialKind::masteryPerks  ? "salvage_protocol"
-                                                                                 : "";
-    if (!target.empty() && target == id) tutorial.step = 3;
-}
+void Scene::onUpgradeTutorialPurchase(upgradeTutorialKind kind, std::string_view id) { tutorial.purchased(kind, id); }
 
 void Scene::onStarUpgradeBought(std::string_view id) {
-    onUpgradeTutorialPurchase(upgradeTutorialKind::towerBuffs, id);
-    onUpgradeTutorialPurchase(upgradeTutorialKind::ariaAbilities, id);
+    tutorial.purchased(upgradeTutorialKind::towerBuffs, id);
+    tutorial.purchased(upgradeTutorialKind::ariaAbilities, id);
 }
 
-bool Scene::upgradeTutorialActive(upgradeTutorialKind kind) const {
-    return tutorial.active && tutorial.def != nullptr && tutorial.def->kind == kind;
-}
-double Scene::upgradeTutorialPulse() const { return tutorial.pulse; }
+bool Scene::upgradeTutorialActive(upgradeTutorialKind kind) const { return tutorial.runs(kind); }
+double Scene::upgradeTutorialPulse() const { return tutorial.pulse(); }
 
 std::optional<UIRect> Scene::findStarUpgradeNodeRect(std::string_view id) {
     if (data::GetStarUpgrade(id) == nullptr) return std::nullopt;
@@ -251,7 +274,7 @@ std::optional<UIRect> Scene::findMasteryPerkNodeRect(std::string_view id) {
 std::optional<UIRect> Scene::getSkillsButtonRect() {
     const std::string tower(upgradeTutorialHighlightTower());
     if (tower.empty()) return std::nullopt;
-    if (tutorial.def->kind == upgradeTutorialKind::heroSkills) {
+    if (tutorial.def()->kind == upgradeTutorialKind::heroSkills) {
         const auto two = computeDesktopTwoPaneLayout(isTablet() ? 560 : 620);
         const UIRect& R = two.preview;
         return UIRect{R.X + (R.W - 444) * 0.5 + 105 + 8, R.Bottom() - 46 - 20, 105, 46};
@@ -265,33 +288,33 @@ std::optional<UIRect> Scene::getSkillsButtonRect() {
 }
 
 std::optional<UIRect> Scene::getGuideTargetRect() {
-    if (!tutorial.active || tutorial.def == nullptr) return std::nullopt;
-    if (isSkillTutorial(tutorial.def)) {
+    if (!tutorial.active() || tutorial.def() == nullptr) return std::nullopt;
+    if (tutorial.teachesSkills()) {
         const auto target = upgradeTutorialTargetSkill();
         if (target.empty() || !skillTree) return std::nullopt;
         for (const auto& n : skillTree->Nodes)
             if (n.SkillID == target) return UIRect{n.X, n.Y, n.W, n.H};
         return std::nullopt;
     }
-    if (tutorial.step != 2) return std::nullopt;
-    if (tutorial.def->kind == upgradeTutorialKind::towerBuffs) return findStarUpgradeNodeRect("star_dmg_1");
-    if (tutorial.def->kind == upgradeTutorialKind::ariaAbilities) return findStarUpgradeNodeRect("star_ff_1");
-    if (tutorial.def->kind == upgradeTutorialKind::masteryPerks) return findMasteryPerkNodeRect("salvage_protocol");
+    if (tutorial.step() != 2) return std::nullopt;
+    if (tutorial.def()->kind == upgradeTutorialKind::towerBuffs) return findStarUpgradeNodeRect("star_dmg_1");
+    if (tutorial.def()->kind == upgradeTutorialKind::ariaAbilities) return findStarUpgradeNodeRect("star_ff_1");
+    if (tutorial.def()->kind == upgradeTutorialKind::masteryPerks) return findMasteryPerkNodeRect("salvage_protocol");
     return std::nullopt;
 }
 
 bool Scene::upgradeTutorialVisible() {
-    if (evolution.open || ariaPicker.open || !tutorial.active || tutorial.def == nullptr) return false;
-    if (activeTab != tutorial.def->targetTab || topLevelGridVisible()) return false;
-    if (isSkillTutorial(tutorial.def)) {
-        if (tutorial.step == 2) return showSkillsPanel && skillsPanelTower == upgradeTutorialTargetTower();
+    if (evolution.open || ariaPicker.open || !tutorial.active() || tutorial.def() == nullptr) return false;
+    if (activeTab != tutorial.def()->targetTab || topLevelGridVisible()) return false;
+    if (tutorial.teachesSkills()) {
+        if (tutorial.step() == 2) return showSkillsPanel && skillsPanelTower == upgradeTutorialTargetTower();
         if (showSkillsPanel) return false;
-        if (tutorial.def->kind == upgradeTutorialKind::heroSkills) return true;
+        if (tutorial.def()->kind == upgradeTutorialKind::heroSkills) return true;
         const auto& towers = getVisibleTowerIDs();
         return selectedTower >= 0 && selectedTower < int(towers.size()) && towers[size_t(selectedTower)] == "pulse";
     }
     if (showSkillsPanel || upgradeGridMode) return false;
-    const int want = tutorial.def->kind == upgradeTutorialKind::towerBuffs ? 0 : tutorial.def->kind == upgradeTutorialKind::ariaAbilities ? 1 : 2;
+    const int want = tutorial.def()->kind == upgradeTutorialKind::towerBuffs ? 0 : tutorial.def()->kind == upgradeTutorialKind::ariaAbilities ? 1 : 2;
     return upgradesTab.section() == want;
 }
 
@@ -305,17 +328,17 @@ void Scene::prepareUpgradeTutorialSpotlight() {
     const bool touch = isTablet() || stageSelectUsesPhoneLayout();
     std::string_view text;
     std::optional<UIRect> r;
-    if (tutorial.step == 1) {
+    if (tutorial.step() == 1) {
         text = touch ? "Tap the pulsing SKILLS button" : "Click the pulsing SKILLS button";
         r = getSkillsButtonRect();
-    } else if (tutorial.step == 2) {
-        text = tutorial.def->getGuideText(stageSelectUsesPhoneLayout(), isTablet(), tutorialTextScratch);
+    } else if (tutorial.step() == 2) {
+        text = tutorial.def()->getGuideText(stageSelectUsesPhoneLayout(), isTablet(), tutorialTextScratch);
         r = getGuideTargetRect();
     } else {
         spotlight.Clear();
         return;
     }
-    const RGBA border = tutorial.def->kind == upgradeTutorialKind::masteryPerks ? lavender : cyan;
+    const RGBA border = tutorial.def()->kind == upgradeTutorialKind::masteryPerks ? lavender : cyan;
     std::vector<ui::SpotlightRect> rects;
     if (r) rects.push_back(spot(*r, border));
     spotlight.SetHighlight(rects, text);

@@ -34,11 +34,41 @@ public:
     virtual void SetUpgradeTutorialDone(std::string_view key) = 0;
 };
 
-struct upgradeTutorialState {
-    bool active = false;
-    int step = 0;  // 0 none, 1 the SKILLS button, 2 the purchase, 3 purchase made
-    double pulse = 0;
-    const upgradeTutorialDef* def = nullptr;
+// The running tutorial, its step and pulse, and the ones queued after it.
+// Steps: 0 none, 1 the SKILLS button, 2 the purchase, 3 the purchase made.
+class upgradeTutorialProgress {
+public:
+    bool active() const { return running; }
+    int step() const { return stepNow; }
+    double pulse() const { return pulsePhase; }
+    const upgradeTutorialDef* def() const { return current; }
+    // Whether a tutorial of the kind runs, and whether the running one
+    // teaches a skill tree (tower or hero).
+    bool runs(upgradeTutorialKind kind) const;
+    bool teachesSkills() const;
+
+    // None runs and none is queued.
+    void clear() { *this = {}; }
+    void queue(const upgradeTutorialDef* d) { pending.push_back(d); }
+    bool queued() const { return !pending.empty(); }
+    // Runs the next queued tutorial from a fresh pulse; with none left,
+    // stops and returns null.
+    const upgradeTutorialDef* startNext();
+    void setStep(int step) { stepNow = step; }
+    // The asked-for purchase, on its step, makes it.
+    void targetBought();
+    // A purchase in a tutorial's system: the purchase step ends on the one it asks for.
+    void purchased(upgradeTutorialKind kind, std::string_view id);
+    // One tick: the pulse moves, and a skill tutorial's step follows whether
+    // the target's skills panel is open. True once the purchase is made: the
+    // tutorial is done.
+    bool tick(bool onTarget);
+
+private:
+    bool running = false;
+    int stepNow = 0;
+    double pulsePhase = 0;
+    const upgradeTutorialDef* current = nullptr;
     std::vector<const upgradeTutorialDef*> pending;
 };
 
