@@ -231,7 +231,8 @@ void upgradesPage::drawMasteryPerks(drovik::Image* dst, hubServices& hub) {
         std::string footer;
         masteryPerkTooltipFooter(tip.perk, tip.unlocked, tip.canUnlock, footer);
         ui::TooltipContent tc{tip.perk->Name, tip.perk->Description, footer, purple, std::min(360.0, 0.45 * l.contentW), 17};
-        ui::DrawTooltipWithin(dst, hub.pointerClaims(), tip.r.X + tip.r.W / 2, tip.r.Y, l.contentX, l.contentY, l.contentW, l.contentH, tc);
+        ui::DrawTooltipWithin(dst, hub.pointerClaims(), tip.r.X + tip.r.W / 2, tip.r.Y, l.contentX, l.contentY,
+                              l.contentW, l.contentH, tc);
     }
 }
 

@@ -201,7 +201,8 @@ void Scene::updateUpgradeTutorial() {
     if (!tutorial.active()) return;
     const bool onTarget = showSkillsPanel && skillsPanelTower == upgradeTutorialTargetTower();
     if (tutorial.tick(onTarget)) {
-        if (auto* store = dynamic_cast<upgradeTutorialStore*>(saveManager)) store->SetUpgradeTutorialDone(tutorial.def()->key);
+        if (auto* store = dynamic_cast<upgradeTutorialStore*>(saveManager))
+            store->SetUpgradeTutorialDone(tutorial.def()->key);
         startNextUpgradeTutorial();
     }
 }
@@ -314,7 +315,8 @@ bool Scene::upgradeTutorialVisible() {
         return selectedTower >= 0 && selectedTower < int(towers.size()) && towers[size_t(selectedTower)] == "pulse";
     }
     if (showSkillsPanel || upgradeGridMode) return false;
-    const int want = tutorial.def()->kind == upgradeTutorialKind::towerBuffs ? 0 : tutorial.def()->kind == upgradeTutorialKind::ariaAbilities ? 1 : 2;
+    const auto kind = tutorial.def()->kind;
+    const int want = kind == upgradeTutorialKind::towerBuffs ? 0 : kind == upgradeTutorialKind::ariaAbilities ? 1 : 2;
     return upgradesTab.section() == want;
 }
 
