@@ -79,6 +79,16 @@ public:
     virtual ui::PointerClaims* pointerClaims() = 0;
     // The page answered this tick's cancel; the hub does not go back on it.
     virtual void claimCancel() = 0;
+    // The hub's own controls beside the page take a tap at (x, y); true when they did.
+    virtual bool controlsTake(int x, int y) = 0;
+    // Quietly shows a tab without pages of its own.
+    virtual void showTab(int tab, std::string_view label) = 0;
+    // Appends the characters typed this tick, in order.
+    virtual void typedText(std::vector<char32_t>& out) = 0;
+    // The hub enters afresh, as after the profile was reset.
+    virtual void reenter() = 0;
+    // The compact pages' panel under the page tabs.
+    virtual game::UIRect compactPanel() = 0;
     // The live actions the key bindings edit, and the pad; each may be null.
     virtual input::Actions* liveActions() = 0;
     virtual input::Gamepad* gamepad() = 0;

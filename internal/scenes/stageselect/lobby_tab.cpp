@@ -34,6 +34,13 @@ std::string dots(double t) { return std::string(size_t(int64_t(std::floor(2 * t)
 
 }  // namespace
 
+ui::SurfaceRect Scene::drawStagePanelControlSurface(drovik::Image* dst, RGBA accent, bool enabled, bool selected,
+                                                    bool active, double x, double y, double w, double h, RGBA face,
+                                                    uint8_t trim) {
+    return drawPanelControlSurface(dst, in != nullptr && in->LeftDown(), time, accent, enabled, selected, active, x, y,
+                                   w, h, face, trim);
+}
+
 lanLobby& Scene::Lobby() {
     if (!lobby) SetLobbyEnvironment({});
     return *lobby;

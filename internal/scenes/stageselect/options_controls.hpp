@@ -63,10 +63,12 @@ public:
     int currentMonitorRow();
     void selectMonitor(int row);
 
-    optionsTabState& state() { return opts; }
-    // A size or display list is open; or that, the reset dialog or the log target editor.
+    // A size or display list is open.
     bool listOpen() const { return opts.resDropdownOpen || opts.monitorDropdownOpen; }
-    bool overlayOpen() const { return listOpen() || opts.showResetConfirm || opts.showRemoteLogEditor; }
+
+protected:
+    // What the pages show and their dialogs: the page's drawing and input share it.
+    optionsTabState opts;
 
 private:
     friend struct optionsTestAccess;
@@ -87,7 +89,6 @@ private:
     void cycleColorblindMode(int s);
     void cycleUIScale(int s);
 
-    optionsTabState opts;
     optionsSettings* optSettings = nullptr;
     BloomController* bloom = nullptr;
     optionsDisplay* display = nullptr;

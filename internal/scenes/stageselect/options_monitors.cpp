@@ -10,9 +10,10 @@
 #include "internal/core/log.hpp"
 #include "internal/game/display.hpp"
 #include "internal/game/layout.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/options.hpp"
-#include "internal/scenes/stageselect/scene.hpp"
+#include "internal/scenes/stageselect/options_page.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -124,13 +125,13 @@ void optionsControls::selectMonitor(int row) {
     applyMonitorSelection(monitors[size_t(row)]);
 }
 
-dropdownRect Scene::dropdownControlRect(Option o) {
+dropdownRect optionsPage::dropdownControlRect(hubServices& hub, int page, Option o) {
     if (stageSelectUsesPhoneLayout()) return {};
-    auto [x, w] = desktopOptionsColumn();
-    auto [top, r] = optionsLayout();
+    auto [x, w] = desktopColumn(hub);
+    auto [top, r] = layout(hub, page);
     bool phone = game::Layout().screenClass == game::ScreenClassPhone;
     dropdownRect a;
-    forEachDesktopOptionRow(optionsSubTab, phone, top, r, [&](Option k, double y) {
+    forEachDesktopOptionRow(page, phone, top, r, [&](Option k, double y) {
         if (k == o) a = {true, x + w - 0.45 * w - 10, y + (r - 6 - 28) * 0.5, 0.45 * w - 10, 28};
         return k == o;
     });
@@ -189,71 +190,63 @@ int pickedEntry(const dropdownListGeometry& g, size_t entries, double scroll, do
 
 }  // namespace
 
-void Scene::drawResDropdownOverlay(drovik::Image* dst) {
-    auto a = dropdownControlRect(1);
+void optionsPage::drawResDropdown(drovik::Image* dst, hubServices& hub, int page) {
+    auto a = dropdownControlRect(hub, page, 1);
     if (!a.ok) return;
-    optionsTab.refreshResolutionItems();
-    const auto& items = optionsTab.state().resDropdownItems;
-    auto [cw, ch] = optionsTab.settings() != nullptr ? optionsTab.savedResolutionForCurrentMode()
-                                                     : std::pair<int64_t, int64_t>{0, 0};
+    refreshResolutionItems();
+    const auto& items = opts.resDropdownItems;
+    auto [cw, ch] = settings() != nullptr ? savedResolutionForCurrentMode() : std::pair<int64_t, int64_t>{0, 0};
     auto g = dropdownGeometry(a, items.size(), screenH());
-    drawDropdownList(dst, g, items.size(), optionsTab.state().resDropdownScroll, time, [&](size_t i) {
+    drawDropdownList(dst, g, items.size(), opts.resDropdownScroll, hub.clock(), [&](size_t i) {
         const auto& e = items[i];
         return listRow{e.name, e.width == cw && e.height == ch, e.isNative};
     });
 }
 
-void Scene::drawMonitorDropdownOverlay(drovik::Image* dst) {
-    auto a = dropdownControlRect(3);
+void optionsPage::drawMonitorDropdown(drovik::Image* dst, hubServices& hub, int page) {
+    auto a = dropdownControlRect(hub, page, 3);
     if (!a.ok) return;
-    optionsTab.refreshMonitors();
-    const auto& monitors = optionsTab.monitorList();
-    const int current = optionsTab.currentMonitorRow();
-    auto g = dropdownGeometry(a, monitors.size(), screenH());
+    refreshMonitors();
+    const auto& list = monitorList();
+    const int current = currentMonitorRow();
+    auto g = dropdownGeometry(a, list.size(), screenH());
     std::string name;
-    drawDropdownList(dst, g, monitors.size(), optionsTab.state().monitorDropdownScroll, time, [&](size_t i) {
-        const auto& m = monitors[i];
+    drawDropdownList(dst, g, list.size(), opts.monitorDropdownScroll, hub.clock(), [&](size_t i) {
+        const auto& m = list[i];
         name = formatMonitorName(m.name, m.width, m.height);
         return listRow{name, int(i) == current, false};
     });
 }
 
-bool Scene::handleResDropdownInput(bool clicked, double x, double y) {
-    auto& st = optionsTab.state();
-    if (!st.resDropdownOpen || !clicked) return false;
-    optionsTab.refreshResolutionItems();
-    auto a = dropdownControlRect(1);
-    auto g = dropdownGeometry(a, st.resDropdownItems.size(), screenH());
-    int p = a.ok ? pickedEntry(g, st.resDropdownItems.size(), st.resDropdownScroll, x, y) : -2;
-    if (p == -1) return true;  // inside the list but past its end: it stays open
-    st.resDropdownOpen = false;
+void optionsPage::tapResDropdown(hubServices& hub, int page, double x, double y) {
+    refreshResolutionItems();
+    auto a = dropdownControlRect(hub, page, 1);
+    auto g = dropdownGeometry(a, opts.resDropdownItems.size(), screenH());
+    int p = a.ok ? pickedEntry(g, opts.resDropdownItems.size(), opts.resDropdownScroll, x, y) : -2;
+    if (p == -1) return;  // inside the list but past its end: it stays open
+    opts.resDropdownOpen = false;
     if (p >= 0) {
-        auto e = st.resDropdownItems[size_t(p)];
-        optionsTab.applyResolution(e.width, e.height, e.name);
+        auto e = opts.resDropdownItems[size_t(p)];
+        applyResolution(e.width, e.height, e.name);
     }
-    return true;
 }
 
-bool Scene::handleMonitorDropdownInput(bool clicked, double x, double y) {
-    if (!optionsTab.state().monitorDropdownOpen || !clicked) return false;
-    optionsTab.refreshMonitors();
-    const auto& monitors = optionsTab.monitorList();
-    auto a = dropdownControlRect(3);
-    auto g = dropdownGeometry(a, monitors.size(), screenH());
-    int p = a.ok ? pickedEntry(g, monitors.size(), optionsTab.state().monitorDropdownScroll, x, y) : -2;
-    if (p == -1) return true;
-    optionsTab.state().monitorDropdownOpen = false;
-    if (p >= 0) optionsTab.selectMonitor(p);
-    return true;
+void optionsPage::tapMonitorDropdown(hubServices& hub, int page, double x, double y) {
+    refreshMonitors();
+    const auto& list = monitorList();
+    auto a = dropdownControlRect(hub, page, 3);
+    auto g = dropdownGeometry(a, list.size(), screenH());
+    int p = a.ok ? pickedEntry(g, list.size(), opts.monitorDropdownScroll, x, y) : -2;
+    if (p == -1) return;
+    opts.monitorDropdownOpen = false;
+    if (p >= 0) selectMonitor(p);
 }
 
-void Scene::handleMonitorDropdownScroll(double d) {
-    if (!optionsTab.state().monitorDropdownOpen) return;
-    optionsTab.refreshMonitors();
-    const auto& monitors = optionsTab.monitorList();
-    optionsTab.state().monitorDropdownScroll =
-        std::clamp(optionsTab.state().monitorDropdownScroll - d, 0.0,
-                   std::max(0.0, double(monitors.size()) - double(shownRows)));
+void optionsPage::scrollMonitorDropdown(double d) {
+    if (!opts.monitorDropdownOpen) return;
+    refreshMonitors();
+    opts.monitorDropdownScroll = std::clamp(opts.monitorDropdownScroll - d, 0.0,
+                                            std::max(0.0, double(monitorList().size()) - double(shownRows)));
 }
 
 }  // namespace hw::stageselect

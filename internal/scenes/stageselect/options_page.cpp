@@ -1,9 +1,10 @@
-// The OPTIONS landing grid, the options page as drawn and driven, the
-// progress reset dialog, and the raised control surface the hub's panels share.
+// The options page as drawn and driven, the progress reset dialog, and the
+// raised control surface the hub's panels share.
+
+#include "internal/scenes/stageselect/options_page.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <span>
 
 #include <fmt/format.h>
@@ -12,13 +13,14 @@
 #include "internal/input/gamepad.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/primitives.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/hub_tabs.hpp"
 #include "internal/scenes/stageselect/options.hpp"
-#include "internal/scenes/stageselect/scene.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/ui.hpp"
 #include "internal/ui/widgets.hpp"
-#include "internal/ui/pointer/claims.hpp"
 
 namespace hw::stageselect {
 
@@ -26,94 +28,6 @@ namespace {
 
 constexpr RGBA optionsPageSteel{60, 80, 100, 255}, optionsPageDarkFace{8, 12, 20, 255}, cardFace{20, 30, 45, 200}, optionsPagePaneFace{10, 15, 25, 230};
 
-RGBA optionsPageAlpha(RGBA c, double f) {
-    c.A = uint8_t(std::clamp(double(c.A) * f, 0.0, 255.0));
-    return c;
-}
-
-constexpr double tau = 2 * std::numbers::pi;
-
-void iconOptVideo(drovik::Image* d, double x, double y, double s, double t, RGBA c) {
-    double w = 1.5 * s, H = 1.05 * s, top = y - 0.645 * s, l = x - w / 2;
-    shapes::DrawRectOutline(d, c, l, top, w, H, 2);
-    shapes::DrawLine(d, c, x, top + H, x, top + H + 0.26 * s, 2);
-    shapes::DrawLine(d, c, x - 0.4 * s, top + H + 0.26 * s, x + 0.4 * s, top + H + 0.26 * s, 2);
-    double p = t / 2 - std::floor(t / 2), sy = top + 0.12 * H + p * 0.76 * H;
-    shapes::DrawLine(d, optionsPageAlpha(c, 0.55), l + 3, sy, l + w - 3, sy, 1.5);
-}
-void iconOptGraphics(drovik::Image* d, double x, double y, double s, double t, RGBA c) {
-    double px[] = {x, x + 0.75 * s, x, x - 0.75 * s}, py[] = {y - s, y, y + s, y};
-    for (int i = 0; i < 4; ++i) shapes::DrawLine(d, c, px[i], py[i], px[(i + 1) % 4], py[(i + 1) % 4], 2);
-    shapes::DrawLine(d, optionsPageAlpha(c, 0.5), x, y - s, x, y + s, 1);
-    shapes::DrawLine(d, optionsPageAlpha(c, 0.5), x - 0.75 * s, y, x + 0.75 * s, y, 1);
-    shapes::DrawCircleFilled(d, optionsPageAlpha(c, 0.85), x + 1.05 * s * std::cos(1.4 * t), y + 0.5 * s * std::sin(1.4 * t), 2);
-}
-void iconOptAudio(drovik::Image* d, double x, double y, double s, double t, RGBA c) {
-    for (int i = 0; i < 5; ++i) {
-        double h = (0.45 + 0.6 * (0.5 + 0.5 * std::sin(tau * (1.1 * t + 0.7 * i)))) * s;
-        shapes::DrawRect(d, optionsPageAlpha(c, 0.85), x - 1.18 * s + i * 0.52 * s, y + 0.85 * s - h, 0.28 * s, h);
-    }
-    shapes::DrawLine(d, c, x - s, y + 0.95 * s, x + s, y + 0.95 * s, 2);
-}
-void iconOptGame(drovik::Image* d, double x, double y, double s, double t, RGBA c) {
-    shapes::DrawRectOutline(d, c, x - 0.45 * s - 0.38 * s, y - 0.19 * s, 0.76 * s, 0.38 * s, 2);
-    shapes::DrawRectOutline(d, c, x - 0.45 * s - 0.19 * s, y - 0.38 * s, 0.38 * s, 0.76 * s, 2);
-    shapes::DrawCircleOutline(d, c, x + 0.62 * s, y - 0.3 * s, 0.2 * s, 2);
-    shapes::DrawCircleOutline(d, optionsPageAlpha(c, 0.55 + 0.45 * (0.5 + 0.5 * std::sin(tau * 1.3 * t))), x + 0.64 * s,
-                              y + 0.32 * s, 0.2 * s, 2);
-}
-void iconOptAccess(drovik::Image* d, double x, double y, double s, double t, RGBA c) {
-    for (double k : {-1.0, 1.0}) {
-        double m = 0.55 * s * k;
-        shapes::DrawLine(d, c, x - s, y, x - 0.25 * s, y - m, 2);
-        shapes::DrawLine(d, c, x - 0.25 * s, y - m, x + 0.25 * s, y - m, 2);
-        shapes::DrawLine(d, c, x + 0.25 * s, y - m, x + s, y, 2);
-    }
-    shapes::DrawCircleOutline(d, c, x, y, 0.32 * s, 2);
-    shapes::DrawCircleFilled(d, c, x, y, (0.1 + 0.05 * (0.5 + 0.5 * std::sin(tau * 0.9 * t))) * s);
-}
-void iconOptSystem(drovik::Image* d, double x, double y, double s, double t, RGBA c) {
-    shapes::DrawCircleOutline(d, c, x, y, 0.62 * s, 2);
-    shapes::DrawCircleOutline(d, optionsPageAlpha(c, 0.7), x, y, 0.26 * s, 1.5);
-    for (int i = 0; i < 8; ++i) {
-        double a = 0.5 * t + i * std::numbers::pi / 4;
-        shapes::DrawLine(d, c, x + 0.62 * s * std::cos(a), y + 0.62 * s * std::sin(a), x + 0.92 * s * std::cos(a),
-                         y + 0.92 * s * std::sin(a), 2.5);
-    }
-}
-
-}  // namespace
-
-const std::vector<gridCardDef>& optionsCards() {
-    static const std::vector<gridCardDef> cards = [] {
-        constexpr RGBA tabRed{255, 80, 80, 255};
-        struct row {
-            std::string_view label, desc;
-            void (*icon)(drovik::Image*, double, double, double, double, RGBA);
-        };
-        const row rows[] = {
-            {"VIDEO", "Display, resolution, and the graphics preset. The settings most players touch.", iconOptVideo},
-            {"GRAPHICS", "Quality and post-processing detail. Presets manage these unless you want the knobs.",
-             iconOptGraphics},
-            {"AUDIO", "Output device and volume for music and effects.", iconOptAudio},
-            {"GAME", "Gameplay feedback, cursor, haptics, and keybindings.", iconOptGame},
-            {"ACCESSIBILITY", "Text scale, high contrast, colorblind assistance, and photosensitivity protection.",
-             iconOptAccess},
-            {"SYSTEM", "Diagnostics and save management.", iconOptSystem},
-        };
-        std::vector<gridCardDef> out;
-        for (int i = 0; i < 6; ++i) {
-            gridCardDef c;
-            c.Tab = TabOptions, c.SubIndex = i, c.Label = rows[i].label, c.Description = rows[i].desc;
-            c.Color = tabRed, c.IconFunc = rows[i].icon;
-            out.push_back(std::move(c));
-        }
-        return out;
-    }();
-    return cards;
-}
-
-namespace {
 
 // The adjustable options step with Left and Right; the rest leave for DAILY on Left.
 bool adjustable(Option o) {
@@ -149,73 +63,18 @@ ui::SurfaceRect drawPanelControlSurface(drovik::Image* dst, bool leftDown, doubl
     return ui::DrawSurface(dst, x, y, w, h, st);
 }
 
-bool Scene::stageSurfacePressed(bool hovered) const {
-    if (ui::HoverInteractionsSuppressed() || !hovered) return false;
-    return in != nullptr && in->LeftDown();
-}
-
-ui::SurfaceRect Scene::drawStagePanelControlSurface(drovik::Image* dst, RGBA accent, bool enabled, bool selected,
-                                                    bool active, double x, double y, double w, double h, RGBA face,
-                                                    uint8_t trim) {
-    return drawPanelControlSurface(dst, in != nullptr && in->LeftDown(), time, accent, enabled, selected, active, x, y,
-                                   w, h, face, trim);
-}
-
-void Scene::activateOption(Option o) {
-    switch (optionsTab.activate(o)) {
-    case optionsRequest::bindings: bindingsTab.open(); break;
-    case optionsRequest::remoteLog: openRemoteLogEditor(); break;
-    case optionsRequest::none: break;
-    }
-}
-
-void Scene::adjustOption(int step) { optionsTab.adjust(step, dynamic_cast<optionsVolume*>(audioManager)); }
-
-// ---- Landing grid ----
-
-void Scene::updateOptionsGrid() {
-    const auto& cards = optionsCards();
-    computeGridLayoutInto(modeGridRects, cards, cards.size() > 4 ? 3 : 2);
-    int i = updateModeGrid(cards, modeGridRects, optionsGridHover);
-    if (i >= 0) optionsGridDrillIn(i);
-}
-
-void Scene::drawOptionsGrid(drovik::Image* dst) {
-    const auto& cards = optionsCards();
-    double ty = computeGridLayoutInto(modeGridRects, cards, cards.size() > 4 ? 3 : 2);
-    drawModeGrid(dst, "OPTIONS", {255, 80, 80, 255}, optionsGridHover, ty, cards, modeGridRects);
-}
-
-void Scene::optionsGridDrillIn(int i) {
-    const auto& cards = optionsCards();
-    if (i < 0 || i >= int(cards.size())) return;
-    playSound(SoundConfirm);
-    int sub = cards[size_t(i)].SubIndex;
-    armDrill([this, sub] {
-        optionsGridMode = false;
-        for (const auto& e : tabGroups()[GroupOptions].entries) {
-            if (e.tab == TabOptions && e.sub == sub) {
-                activateSubTabInternal(e.tab, e.sub, e.label, true);
-                break;
-            }
-        }
-    });
-}
-
-void Scene::optionsGridDrillOut() {
-    playSound(SoundCancel);
-    armDrill([this] {
-        optionsGridMode = true;
-        optionsGridHover = -1;
-        tabFadeAlpha = 0;
-    });
+optionsRequest optionsPage::activateOption(Option o) {
+    const optionsRequest r = activate(o);
+    if (r != optionsRequest::remoteLog) return r;
+    openRemoteLogEditor();
+    return optionsRequest::none;
 }
 
 // ---- The page ----
 
-std::pair<double, double> Scene::desktopOptionsColumn() {
+std::pair<double, double> optionsPage::desktopColumn(hubServices& hub) {
     int W = game::Layout().ScreenWidth;
-    if (optionsTab.state().cachedPanelW == 0 || optionsTab.state().cachedPanelWForWidth != W) {
+    if (opts.cachedPanelW == 0 || opts.cachedPanelWForWidth != W) {
         bool phone = game::Layout().screenClass == game::ScreenClassPhone;
         double T = 0;
         for (int o = 0; o < OptionCount; ++o) {
@@ -223,26 +82,28 @@ std::pair<double, double> Scene::desktopOptionsColumn() {
             const auto& d = optionCatalogue()[size_t(o)];
             T = std::max({T, ui::MeasureText(d.label, 18).first, ui::MeasureText(d.description, 18).first});
         }
-        optionsTab.state().cachedPanelW = std::min(T + 220 + 40, (double(W) - desktopContentMargin() - 60) * 0.5);
-        optionsTab.state().cachedPanelWForWidth = W;
+        opts.cachedPanelW = std::min(T + 220 + 40, (double(W) - hub.contentPanel().X - 60) * 0.5);
+        opts.cachedPanelWForWidth = W;
     }
-    return {(double(W) - optionsTab.state().cachedPanelW) * 0.5, optionsTab.state().cachedPanelW};
+    return {(double(W) - opts.cachedPanelW) * 0.5, opts.cachedPanelW};
 }
 
-std::pair<double, double> Scene::optionsLayout() {
-    double t0 = contentTop, H = screenH();
-    double n = double(optionsTab.visibleOnPage(optionsSubTab).size());
-    double c = double(optionsPageCategories(optionsSubTab, isDeveloper()).size());
+std::pair<double, double> optionsPage::layout(hubServices& hub, int page) {
+    double t0 = hub.contentPanel().Y, H = screenH();
+    double n = double(visibleOnPage(page).size());
+    double c = double(optionsPageCategories(page, isDeveloper()).size());
     double A = H - t0 - 178, G = c * 26 + (c - 1) * 4;
     double r = n > 0 ? std::min(52.0, (A - G) / n) : 52;
     r = std::max(r, 34.0);
     return {std::max(t0, t0 + (A - (G + n * r)) * 0.5), r};
 }
 
-void Scene::drawOptionCard(drovik::Image* dst, Option o, double x, double y, double w, double r, double k) {
+void optionsPage::drawCard(drovik::Image* dst, hubServices& hub, Option o, double x, double y, double w, double r,
+                           double k) {
     const auto& d = optionCatalogue()[size_t(o)];
+    const double time = hub.clock();
     double h = r - 6;
-    bool sel = o == optionsTab.state().selectedOption, hov = ui::IsHovered(x, y, w, h);
+    bool sel = o == opts.selectedOption, hov = ui::IsHovered(x, y, w, h);
     ui::SurfaceStyle st;
     st.Accent = sel ? yellow : optionsPageSteel, st.Fill = cardFace, st.Elevation = ui::SurfaceRecessed;
     st.State = sel ? ui::StateSelected : hov ? ui::StateHover : ui::StateIdle;
@@ -254,20 +115,21 @@ void Scene::drawOptionCard(drovik::Image* dst, Option o, double x, double y, dou
     auto control = [&](RGBA accent, double bx, double bw) {
         ui::SurfaceStyle c;
         bool over = ui::IsHovered(bx, cy, bw, 28);
+        bool pressed = !ui::HoverInteractionsSuppressed() && over && hub.leftDown();
         c.Accent = accent, c.Fill = optionsPageDarkFace, c.Elevation = ui::SurfaceRaised, c.AccentSide = ui::AccentBottom;
         c.Depth = 4, c.Time = time;
-        c.State = stageSurfacePressed(over) ? ui::StatePressed : sel ? ui::StateFocused : over ? ui::StateHover : ui::StateIdle;
+        c.State = pressed ? ui::StatePressed : sel ? ui::StateFocused : over ? ui::StateHover : ui::StateIdle;
         return ui::DrawSurface(dst, bx, cy, bw, 28, c);
     };
     switch (d.kind) {
     case optionKind::Button: {
         auto f = control(cyan, x + w - (k - 30) - 20, k - 30);
-        ui::DrawUITextInBox(dst, optionsTab.buttonLabel(o, k - 42), white, f.X, f.Y, f.W, f.H);
+        ui::DrawUITextInBox(dst, buttonLabel(o, k - 42), white, f.X, f.Y, f.W, f.H);
         break;
     }
     case optionKind::Toggle: {
         auto flag = optionToggleFlag(o);
-        bool on = optionsTab.settings() != nullptr && flag && optionsTab.settings()->Flag(*flag);
+        bool on = settings() != nullptr && flag && settings()->Flag(*flag);
         auto f = control(on ? green : red, x + w - 80, 70);
         ui::DrawUITextInBox(dst, on ? "ON" : "OFF", white, f.X, f.Y, f.W, f.H);
         break;
@@ -276,7 +138,7 @@ void Scene::drawOptionCard(drovik::Image* dst, Option o, double x, double y, dou
         bool hdr = o == 13 || o == 14;
         optValue key = o == 13 ? optValue::HDRBrightness : o == 14 ? optValue::HDRDarkness
                        : o == 22 ? optValue::MusicVolume : optValue::SFXVolume;
-        int64_t v = optionsTab.settings() != nullptr ? optionsTab.settings()->Value(key) : 0;
+        int64_t v = settings() != nullptr ? settings()->Value(key) : 0;
         bool over = ui::IsHovered(cx, cy, cw, 28);
         RGBA col = sel ? yellow : over ? RGBA{35, 255, 255, 255} : cyan;
         double scale = hdr ? 200 : 100;
@@ -287,9 +149,9 @@ void Scene::drawOptionCard(drovik::Image* dst, Option o, double x, double y, dou
         break;
     }
     case optionKind::Dropdown: {
-        bool open = o == 1 ? optionsTab.state().resDropdownOpen : optionsTab.state().monitorDropdownOpen;
+        bool open = o == 1 ? opts.resDropdownOpen : opts.monitorDropdownOpen;
         auto f = control(cyan, cx, cw);
-        ui::DrawUITextInBox(dst, optionsTab.valueName(o), white, f.X + 6, f.Y, f.W - 52, f.H);
+        ui::DrawUITextInBox(dst, valueName(o), white, f.X + 6, f.Y, f.W - 52, f.H);
         ui::DrawUITextInBox(dst, open ? "CLOSE" : "OPEN", cyan, f.X + f.W - 46, f.Y, 46, f.H);
         break;
     }
@@ -298,128 +160,129 @@ void Scene::drawOptionCard(drovik::Image* dst, Option o, double x, double y, dou
         RGBA ends = white;
         ui::DrawUITextInBox(dst, "-", ends, f.X, f.Y, 20, f.H);
         ui::DrawUITextInBox(dst, "+", ends, f.X + f.W - 20, f.Y, 20, f.H);
-        ui::DrawUITextInBox(dst, optionsTab.valueName(o), white, f.X + 20, f.Y, f.W - 40, f.H);
+        ui::DrawUITextInBox(dst, valueName(o), white, f.X + 20, f.Y, f.W - 40, f.H);
         break;
     }
     }
 }
 
-void Scene::drawOptionsHeading(drovik::Image* dst, const optionsCategory& c, double x, double y, double w) {
+void optionsPage::drawHeading(drovik::Image* dst, hubServices& hub, const optionsCategory& c, double x, double y,
+                              double w) {
     RGBA accent = optionsPageSteel, face = optionsPageDarkFace, text = yellow;
     if (c.style == optionsHeadingStyle::developer) accent = cyan, face = {0, 40, 60, 200}, text = cyan;
     if (c.style == optionsHeadingStyle::danger) accent = red, face = {60, 0, 0, 200}, text = red;
     ui::SurfaceStyle st;
     st.Accent = accent, st.Fill = face, st.Elevation = ui::SurfaceRaised, st.AccentSide = ui::AccentBottom;
-    st.Depth = 3, st.Time = time;
+    st.Depth = 3, st.Time = hub.clock();
     auto f = ui::DrawSurface(dst, x, y, w, 26, st);
     ui::DrawUITextInBox(dst, c.heading, text, f.X + 10, f.Y, f.W - 10, f.H);
 }
 
-void Scene::drawOptionsDescPane(drovik::Image* dst, Option o, double x, double y, double w, double h) {
+void optionsPage::drawDescPane(drovik::Image* dst, hubServices& hub, Option o, double x, double y, double w,
+                               double h) {
     if (o < 0 || o > 40) return;
     ui::SurfaceStyle st;
     st.Accent = cyan, st.Fill = optionsPagePaneFace, st.Elevation = ui::SurfaceRecessed, st.AccentSide = ui::AccentLeft;
-    st.Depth = 3, st.Time = time;
+    st.Depth = 3, st.Time = hub.clock();
     ui::DrawSurface(dst, x, y, w, h, st);
     ui::drawUITextTwinned(dst, optionCatalogue()[size_t(o)].label, yellow, x + 10, y + 8, 18);
-    auto text = optionsTab.description(o);
+    auto text = description(o);
     double top = y + 8 + ui::UIScalePercent() * 18.0 / 100 * 1.2 + 6;
     double size = ui::FitWrappedUIFontSize(text, w - 20, y + h - 10 - top, 18, 11);
     ui::DrawUITextWrapped(dst, text, {255, 255, 255, 220}, x + 10, top, w - 20, size);
 }
 
-bool Scene::optionsCompact() {
+bool optionsPage::compact() {
     return stageSelectUsesPhoneLayout() || game::Layout().screenClass == game::ScreenClassTablet;
 }
 
-double Scene::optionsCompactRow() const { return std::max(54.0, minTouch() + 6); }
+double optionsPage::compactRow() { return std::max(54.0, minTouch() + 6); }
 
-double Scene::phoneOptionsContentHeight() {
+double optionsPage::compactContentHeight(int page) {
     bool phone = game::Layout().screenClass == game::ScreenClassPhone;
-    double r = optionsCompactRow(), h = 0;
-    for (const auto& c : optionsPageCategories(optionsSubTab, isDeveloper())) {
+    double r = compactRow(), h = 0;
+    for (const auto& c : optionsPageCategories(page, isDeveloper())) {
         h += 26;
         for (Option o : c.options) h += o == 40 && !phone ? 0 : r;
     }
     return h;
 }
 
-void Scene::drawOptionsContentPhone(drovik::Image* dst) {
-    bool overlay = optionsTab.overlayOpen();
+void optionsPage::drawCompact(drovik::Image* dst, hubServices& hub, int page) {
+    bool overlay = overlayOpen();
     hoverRestore restore{ui::HoverInteractionsSuppressed(), overlay};
     if (overlay) ui::SetHoverInteractionsSuppressed(true);
-    UIRect P = phoneContentPanelBounds();
-    double bottom = P.Y + P.H - 102, r = optionsCompactRow(), k = std::min(200.0, 0.4 * P.W);
+    UIRect P = hub.compactPanel();
+    double bottom = P.Y + P.H - 102, r = compactRow(), k = std::min(200.0, 0.4 * P.W);
     bool phone = game::Layout().screenClass == game::ScreenClassPhone;
-    if (drovik::Image* list = clipPhoneContent(dst, {P.X, P.Y, P.W, std::max(0.0, bottom - P.Y)}, optionsListView)) {
-        double y = P.Y - scrollOffset;
-        for (const auto& c : optionsPageCategories(optionsSubTab, isDeveloper())) {
-            if (y + 26 > P.Y && y < bottom) drawOptionsHeading(list, c, P.X, y, P.W);
+    if (drovik::Image* list = clipPhoneContent(dst, {P.X, P.Y, P.W, std::max(0.0, bottom - P.Y)}, listView)) {
+        double y = P.Y - hub.listScroll();
+        for (const auto& c : optionsPageCategories(page, isDeveloper())) {
+            if (y + 26 > P.Y && y < bottom) drawHeading(list, hub, c, P.X, y, P.W);
             y += 26;
             for (Option o : c.options) {
                 if (o == 40 && !phone) continue;
-                if (y + r > P.Y && y < bottom) drawOptionCard(list, o, P.X, y, P.W, r, k);
+                if (y + r > P.Y && y < bottom) drawCard(list, hub, o, P.X, y, P.W, r, k);
                 y += r;
             }
         }
     }
     ui::ReadableRect pane{P.X, P.Y + P.H - 96, P.W, 96};
     ui::FlushReadableRegions(dst, std::span(&pane, 1));
-    drawOptionsDescPane(dst, optionsTab.state().selectedOption, P.X, P.Y + P.H - 96, P.W, 96);
-    if (optionsTab.state().showRemoteLogEditor) {
+    drawDescPane(dst, hub, opts.selectedOption, P.X, P.Y + P.H - 96, P.W, 96);
+    if (opts.showRemoteLogEditor) {
         ui::SetHoverInteractionsSuppressed(restore.prev);
         restore.armed = false;
-        drawRemoteLogDialog(dst);
+        drawRemoteLogDialog(dst, hub);
     }
 }
 
-void Scene::handleOptionsClickPhone(int px, int py) {
-    UIRect P = phoneContentPanelBounds();
-    double bottom = P.Y + P.H - 102, r = optionsCompactRow(), k = std::min(200.0, 0.4 * P.W);
-    if (py < int(P.Y) || py >= int(bottom)) return;
+optionsRequest optionsPage::clickCompact(hubServices& hub, int page, int px, int py) {
+    UIRect P = hub.compactPanel();
+    double bottom = P.Y + P.H - 102, r = compactRow(), k = std::min(200.0, 0.4 * P.W);
+    if (py < int(P.Y) || py >= int(bottom)) return optionsRequest::none;
     bool phone = game::Layout().screenClass == game::ScreenClassPhone;
-    double y = P.Y - scrollOffset;
-    for (const auto& c : optionsPageCategories(optionsSubTab, isDeveloper())) {
+    double y = P.Y - hub.listScroll();
+    for (const auto& c : optionsPageCategories(page, isDeveloper())) {
         y += 26;
         for (Option o : c.options) {
             if (o == 40 && !phone) continue;
             double seen = std::min(y + r - 6, bottom) - std::max(y, P.Y);
             if (seen >= minTouch() && int(P.X) <= px && px <= int(P.X + P.W) && int(y) <= py &&
                 py <= int(y + r - 6)) {
-                optionsTab.state().selectedOption = o;
-                handleOptionClick(o, px, P.X, P.W, k);
-                return;
+                opts.selectedOption = o;
+                return clickOption(o, px, P.X, P.W, k, dynamic_cast<optionsVolume*>(hub.audio()));
             }
             y += r;
         }
     }
+    return optionsRequest::none;
 }
 
-void Scene::drawOptionsContent(drovik::Image* dst) {
-    if (optionsCompact()) return drawOptionsContentPhone(dst);
-    bool overlay = optionsTab.overlayOpen();
+void optionsPage::draw(drovik::Image* dst, hubServices& hub, int page) {
+    if (compact()) return drawCompact(dst, hub, page);
+    bool overlay = overlayOpen();
     hoverRestore restore{ui::HoverInteractionsSuppressed(), overlay};
     if (overlay) ui::SetHoverInteractionsSuppressed(true);
-    auto [x, w] = desktopOptionsColumn();
-    auto [y, r] = optionsLayout();
-    Option focus = optionsTab.state().selectedOption;
+    auto [x, w] = desktopColumn(hub);
+    auto [y, r] = layout(hub, page);
+    Option focus = opts.selectedOption;
     bool phone = game::Layout().screenClass == game::ScreenClassPhone, first = true;
-    for (const auto& c : optionsPageCategories(optionsSubTab, isDeveloper())) {
+    for (const auto& c : optionsPageCategories(page, isDeveloper())) {
         if (!first) y += 4;
         first = false;
-        drawOptionsHeading(dst, c, x, y, w);
+        drawHeading(dst, hub, c, x, y, w);
         y += 26;
         for (Option o : c.options) {
             if (o == 40 && !phone) continue;
-            drawOptionCard(dst, o, x, y, w, r, 220);
+            drawCard(dst, hub, o, x, y, w, r, 220);
             if (ui::IsHovered(x, y, w, r - 6)) focus = o;
             y += r;
         }
     }
     double H = screenH(), W = screenW();
-    drawOptionsDescPane(dst, focus, x, H - 70 - 96, w, 96);
-    if ((optionsSubTab == 0 || optionsSubTab == 1) && optionsTab.settings() != nullptr &&
-        optionsTab.settings()->Value(optValue::GraphicsPreset) == 3) {
+    drawDescPane(dst, hub, focus, x, H - 70 - 96, w, 96);
+    if ((page == 0 || page == 1) && settings() != nullptr && settings()->Value(optValue::GraphicsPreset) == 3) {
         auto right = [&](std::string_view t, RGBA c, double ly) {
             ui::drawUITextTwinned(dst, t, c, W - 20 - ui::MeasureText(t, 10).first, ly, 10);
         };
@@ -427,123 +290,130 @@ void Scene::drawOptionsContent(drovik::Image* dst) {
         right("• lower Render Scale to 1.5×", white, H - 102);
         right("• or set Bloom Quality to Half-Res", white, H - 88);
     }
-    if (optionsTab.liveGraphics() != nullptr) {
-        auto t = fmt::format("Estimated GPU Memory: {:.0f} MB", optionsTab.liveGraphics()->EstimateVRAMUsageMB());
+    if (liveGraphics() != nullptr) {
+        auto t = fmt::format("Estimated GPU Memory: {:.0f} MB", liveGraphics()->EstimateVRAMUsageMB());
         ui::drawUITextTwinned(dst, t, white, W - 20 - ui::MeasureText(t, 10).first, H - 52, 10);
     }
     ui::SetHoverInteractionsSuppressed(restore.prev);
     restore.armed = false;
-    if (optionsTab.state().resDropdownOpen) drawResDropdownOverlay(dst);
-    if (optionsTab.state().monitorDropdownOpen) drawMonitorDropdownOverlay(dst);
-    if (optionsTab.state().showRemoteLogEditor) drawRemoteLogDialog(dst);
+    if (opts.resDropdownOpen) drawResDropdown(dst, hub, page);
+    if (opts.monitorDropdownOpen) drawMonitorDropdown(dst, hub, page);
+    if (opts.showRemoteLogEditor) drawRemoteLogDialog(dst, hub);
 }
 
-void Scene::handleOptionsClickDesktop(int px, int py) {
-    auto [x, w] = desktopOptionsColumn();
-    auto [top, r] = optionsLayout();
+optionsRequest optionsPage::clickDesktop(hubServices& hub, int page, int px, int py) {
+    auto [x, w] = desktopColumn(hub);
+    auto [top, r] = layout(hub, page);
     bool phone = game::Layout().screenClass == game::ScreenClassPhone;
-    forEachDesktopOptionRow(optionsSubTab, phone, top, r, [&](Option o, double y) {
+    optionsRequest req = optionsRequest::none;
+    forEachDesktopOptionRow(page, phone, top, r, [&](Option o, double y) {
         if (int(x) > px || px > int(x + w) || int(y) > py || py > int(y + r - 6)) return false;
-        optionsTab.state().selectedOption = o;
-        handleOptionClick(o, px, x, w, 220);
+        opts.selectedOption = o;
+        req = clickOption(o, px, x, w, 220, dynamic_cast<optionsVolume*>(hub.audio()));
         return true;
     });
+    return req;
 }
 
-void Scene::handleOptionClick(Option o, int px, double x, double w, double k) {
+optionsRequest optionsPage::clickOption(Option o, int px, double x, double w, double k, optionsVolume* vol) {
     double cl = x + w - k - 10, u = k - 10, e = double(px) - cl;
     if (clickSelector(o)) {
         bool inBox = cl <= px && px <= cl + u;
         if (inBox && e < 20) {
-            adjustOption(-1);
+            adjust(-1, vol);
         } else if (inBox && e > u - 20) {
-            adjustOption(1);
+            adjust(1, vol);
         } else {
-            activateOption(o);
+            return activateOption(o);
         }
-        return;
+        return optionsRequest::none;
     }
     if (o == 13 || o == 14 || o == 22 || o == 23) {
-        if (optionsTab.settings() == nullptr || px < int(cl)) return;
+        if (settings() == nullptr || px < int(cl)) return optionsRequest::none;
         bool hdr = o <= 14;
         double scale = hdr ? 200 : 100;
         int64_t v = std::clamp<int64_t>(int64_t(std::clamp(e / u * scale, -1.0, scale + 1)), 0, int64_t(scale));
-        if (o == 13) optionsTab.settings()->SetValue(optValue::HDRBrightness, v);
-        if (o == 14) optionsTab.settings()->SetValue(optValue::HDRDarkness, v);
-        if (o == 22) optionsTab.settings()->SetValue(optValue::MusicVolume, v);
-        if (o == 23) optionsTab.settings()->SetValue(optValue::SFXVolume, v);
-        if (auto* live = optionsTab.liveGraphics(); hdr && live != nullptr) {
+        if (o == 13) settings()->SetValue(optValue::HDRBrightness, v);
+        if (o == 14) settings()->SetValue(optValue::HDRDarkness, v);
+        if (o == 22) settings()->SetValue(optValue::MusicVolume, v);
+        if (o == 23) settings()->SetValue(optValue::SFXVolume, v);
+        if (auto* live = liveGraphics(); hdr && live != nullptr) {
             o == 13 ? live->SetHDRBrightness(v) : live->SetHDRDarkness(v);
         }
-        if (auto* vol = dynamic_cast<optionsVolume*>(audioManager); !hdr && vol != nullptr) {
+        if (!hdr && vol != nullptr) {
             o == 22 ? vol->SetMusicVolume(double(v) / 100) : vol->SetSFXVolume(double(v) / 100);
         }
-        return;
+        return optionsRequest::none;
     }
-    activateOption(o);
+    return activateOption(o);
 }
 
-void Scene::updateOptionsTab() {
-    if (optionsTab.state().showRemoteLogEditor) return updateRemoteLogEditor();
-    if (optionsTab.state().showResetConfirm) {
-        updateResetConfirmDialog();
-        return;
+optionsRequest optionsPage::update(hubServices& hub, int page) {
+    if (opts.showRemoteLogEditor) {
+        updateRemoteLogEditor(hub);
+        return optionsRequest::none;
     }
-    auto just = [&](int a) { return actions != nullptr && actions->JustPressed(a); };
+    if (opts.showResetConfirm) {
+        updateResetConfirm(hub);
+        return optionsRequest::none;
+    }
+    auto just = [&](int a) { return hub.justPressed(a); };
     bool up = just(ActionNavUp), down = just(ActionNavDown), left = just(ActionNavLeft), right = just(ActionNavRight);
     if (up || down) {
-        const auto& L = optionsTab.visibleOnPage(optionsSubTab);
+        const auto& L = visibleOnPage(page);
         int n = int(L.size());
         if (n > 0) {
             int i = 0;
             for (int k = 0; k < n; ++k) {
-                if (L[size_t(k)] == optionsTab.state().selectedOption) i = k;
+                if (L[size_t(k)] == opts.selectedOption) i = k;
             }
-            optionsTab.state().selectedOption = up ? L[size_t((i - 1 + n) % n)] : L[size_t((i + 1) % n)];
+            opts.selectedOption = up ? L[size_t((i - 1 + n) % n)] : L[size_t((i + 1) % n)];
         }
-        optionsTab.state().resDropdownOpen = optionsTab.state().monitorDropdownOpen = false;
+        opts.resDropdownOpen = opts.monitorDropdownOpen = false;
     }
-    if (optionsTab.listOpen() && in->KeyJustPressed(keyEscape)) {
-        cancelClaimedThisFrame = true;
-        optionsTab.state().resDropdownOpen = optionsTab.state().monitorDropdownOpen = false;
+    if (listOpen() && hub.keyJustPressed(keyEscape)) {
+        hub.claimCancel();
+        opts.resDropdownOpen = opts.monitorDropdownOpen = false;
     }
+    auto* vol = dynamic_cast<optionsVolume*>(hub.audio());
     if (left) {
-        if (adjustable(optionsTab.state().selectedOption)) {
-            adjustOption(-10);
+        if (adjustable(opts.selectedOption)) {
+            adjust(-10, vol);
         } else {
-            activateSubTabInternal(TabDaily, -1, "DAILY", false);
+            hub.showTab(TabDaily, "DAILY");
         }
     }
-    if (right && adjustable(optionsTab.state().selectedOption)) adjustOption(10);
+    if (right && adjustable(opts.selectedOption)) adjust(10, vol);
     // With the pad's cursor showing, its confirm is the tap at the cursor.
-    bool padCursor = gamepad != nullptr && gamepad->Connected && gamepad->CursorActive;
-    bool keyConfirm = just(ActionConfirm) && !(padCursor && gamepad->Confirm);
-    if (keyConfirm) activateOption(optionsTab.state().selectedOption);
-    if (optionsCompact()) {
-        UIRect P = phoneContentPanelBounds();
+    const input::Gamepad* pad = hub.gamepad();
+    bool padCursor = pad != nullptr && pad->Connected && pad->CursorActive;
+    bool keyConfirm = just(ActionConfirm) && !(padCursor && pad->Confirm);
+    optionsRequest req = optionsRequest::none;
+    if (keyConfirm) req = activateOption(opts.selectedOption);
+    if (compact()) {
+        UIRect P = hub.compactPanel();
         double v = std::max(0.0, P.H - 102);
-        handleDragScrollInRect(scrollOffset, std::max(0.0, phoneOptionsContentHeight() - v), P.X, P.Y, P.X + P.W,
-                               P.Y + v);
+        hub.dragScroll(hub.listScroll(), std::max(0.0, compactContentHeight(page) - v), P.X, P.Y, P.X + P.W, P.Y + v);
     }
-    if (double d = in->WheelY(); d != 0 && optionsTab.state().resDropdownOpen) {
-        optionsTab.state().resDropdownScroll = std::clamp(optionsTab.state().resDropdownScroll - d, 0.0,
-                                            std::max(0.0, double(optionsTab.state().resDropdownItems.size()) - 8));
-    } else if (d != 0 && optionsTab.state().monitorDropdownOpen) {
-        handleMonitorDropdownScroll(d);
+    if (double d = hub.wheelY(); d != 0 && opts.resDropdownOpen) {
+        opts.resDropdownScroll = std::clamp(opts.resDropdownScroll - d, 0.0,
+                                            std::max(0.0, double(opts.resDropdownItems.size()) - 8));
+    } else if (d != 0 && opts.monitorDropdownOpen) {
+        scrollMonitorDropdown(d);
     }
-    auto t = justTapped();
-    if (!t.happened || keyConfirm) return;
-    if (optionsTab.state().resDropdownOpen) {
-        handleResDropdownInput(true, double(t.x), double(t.y));
-        return;
+    auto t = hub.overlayTap(nullptr);
+    if (!t.happened || keyConfirm) return req;
+    if (opts.resDropdownOpen) {
+        tapResDropdown(hub, page, double(t.x), double(t.y));
+        return req;
     }
-    if (optionsTab.state().monitorDropdownOpen) {
-        handleMonitorDropdownInput(true, double(t.x), double(t.y));
-        return;
+    if (opts.monitorDropdownOpen) {
+        tapMonitorDropdown(hub, page, double(t.x), double(t.y));
+        return req;
     }
-    if (optionsCompact()) return handleOptionsClickPhone(t.x, t.y);
-    if (handleTabClick(double(t.x), double(t.y))) return;
-    handleOptionsClickDesktop(t.x, t.y);
+    if (compact()) return clickCompact(hub, page, t.x, t.y);
+    if (hub.controlsTake(t.x, t.y)) return req;
+    return clickDesktop(hub, page, t.x, t.y);
 }
 
 // ---- Progress reset dialog ----
@@ -575,46 +445,49 @@ resetConfirmLayout computeResetConfirmLayout() {
     return o;
 }
 
-void Scene::updateResetConfirmDialog() {
-    auto just = [&](int a) { return actions != nullptr && actions->JustPressed(a); };
+void optionsPage::updateResetConfirm(hubServices& hub) {
+    auto just = [&](int a) { return hub.justPressed(a); };
+    const input::Gamepad* gamepad = hub.gamepad();
     bool padOn = gamepad != nullptr && gamepad->Connected;
     auto close = [&] {
-        optionsTab.state().showResetConfirm = false;
-        cancelClaimedThisFrame = true;
+        opts.showResetConfirm = false;
+        hub.claimCancel();
     };
-    if (in->KeyJustPressed(drovik::KeyY)) return confirmProgressReset();
-    if (in->KeyJustPressed(drovik::KeyN) || in->KeyJustPressed(keyEscape) || (padOn && gamepad->Cancel && just(ActionCancel))) {
+    if (hub.keyJustPressed(drovik::KeyY)) return confirmProgressReset(hub);
+    if (hub.keyJustPressed(drovik::KeyN) || hub.keyJustPressed(keyEscape) ||
+        (padOn && gamepad->Cancel && just(ActionCancel))) {
         return close();
     }
-    if (in->KeyJustPressed(drovik::KeyArrowLeft) || in->KeyJustPressed(drovik::KeyArrowRight) || just(ActionNavLeft) ||
-        just(ActionNavRight)) {
-        optionsTab.state().resetConfirmChoice = optionsTab.state().resetConfirmChoice == 1 ? 0 : 1;
+    if (hub.keyJustPressed(drovik::KeyArrowLeft) || hub.keyJustPressed(drovik::KeyArrowRight) ||
+        just(ActionNavLeft) || just(ActionNavRight)) {
+        opts.resetConfirmChoice = opts.resetConfirmChoice == 1 ? 0 : 1;
         return;
     }
     bool padCursor = padOn && gamepad->CursorActive;
     // The pad's confirm over its cursor is the tap below, not also Enter.
-    if (in->KeyJustPressed(keyEnter) || (padOn && !padCursor && gamepad->Confirm && just(ActionConfirm))) {
-        return optionsTab.state().resetConfirmChoice == 1 ? confirmProgressReset() : close();
+    if (hub.keyJustPressed(keyEnter) || (padOn && !padCursor && gamepad->Confirm && just(ActionConfirm))) {
+        return opts.resetConfirmChoice == 1 ? confirmProgressReset(hub) : close();
     }
-    auto t = justTapped(&optionsTab.state().showResetConfirm);
+    auto t = hub.overlayTap(&opts.showResetConfirm);
     if (!t.happened) return;
     auto l = computeResetConfirmLayout();
     auto inside = [&](double bx, double by) {
         return t.x >= bx && t.x <= bx + l.buttonW && t.y >= by && t.y <= by + l.buttonH;
     };
-    if (inside(l.yesX, l.yesY)) return confirmProgressReset();
+    if (inside(l.yesX, l.yesY)) return confirmProgressReset(hub);
     if (inside(l.noX, l.noY)) return close();
 }
 
-void Scene::confirmProgressReset() {
-    if (optionsTab.settings() != nullptr) optionsTab.settings()->ResetProgress();
-    optionsTab.state().showResetConfirm = false;
-    OnEnter();
+void optionsPage::confirmProgressReset(hubServices& hub) {
+    if (settings() != nullptr) settings()->ResetProgress();
+    opts.showResetConfirm = false;
+    hub.reenter();
 }
 
-void Scene::drawResetConfirmDialog(drovik::Image* dst) {
-    if (!optionsTab.state().showResetConfirm) return;
-    ui::TakePointerModal(pointer, &optionsTab.state().showResetConfirm);
+void optionsPage::drawResetConfirm(drovik::Image* dst, hubServices& hub) {
+    if (!opts.showResetConfirm) return;
+    hub.takePointer(&opts.showResetConfirm);
+    const double time = hub.clock();
     auto l = computeResetConfirmLayout();
     // The page's queued text goes down first, so the dialog covers it.
     ui::FlushReadableRegion(dst, 0, 0, screenW(), screenH());
@@ -631,14 +504,15 @@ void Scene::drawResetConfirmDialog(drovik::Image* dst) {
     for (int i = 0; i < 4; ++i) {
         ui::DrawUITextInBox(dst, lines[i], white, l.panelX, l.panelY + 10 + offs[i] * l.lineH, l.panelW, l.lineH);
     }
+    const bool held = hub.leftDown();
     auto button = [&](std::string_view label, double bx, double by, RGBA face, RGBA accent, bool focus) {
-        auto f = drawStagePanelControlSurface(dst, accent, true, focus, false, bx, by, l.buttonW, l.buttonH, face,
-                                              ui::AccentBottom);
+        auto f = drawPanelControlSurface(dst, held, time, accent, true, focus, false, bx, by, l.buttonW, l.buttonH,
+                                         face, ui::AccentBottom);
         if (focus) ui::DrawFocusFrame(dst, accent, bx, by, l.buttonW, l.buttonH, time);
         ui::DrawUITextInBox(dst, label, white, f.X, f.Y, f.W, f.H);
     };
-    button("YES", l.yesX, l.yesY, {80, 30, 30, 200}, red, optionsTab.state().resetConfirmChoice == 1);
-    button("NO", l.noX, l.noY, {30, 60, 30, 200}, green, optionsTab.state().resetConfirmChoice == 0);
+    button("YES", l.yesX, l.yesY, {80, 30, 30, 200}, red, opts.resetConfirmChoice == 1);
+    button("NO", l.noX, l.noY, {30, 60, 30, 200}, green, opts.resetConfirmChoice == 0);
 }
 
 }  // namespace hw::stageselect

@@ -21,28 +21,37 @@
 namespace hw::stageselect {
 
 struct optionsTestAccess {
-    static void activate(Scene& s, Option o) { s.activateOption(o); }
+    static void activate(Scene& s, Option o) {
+        if (s.optionsTab.activateOption(o) == optionsRequest::bindings) s.bindingsTab.open();
+    }
+    static optionsVolume* volume(Scene& s) { return dynamic_cast<optionsVolume*>(s.audioManager); }
     static void adjust(Scene& s, Option o, int step) {
-        s.optionsTab.state().selectedOption = o;
-        s.adjustOption(step);
+        s.optionsTab.opts.selectedOption = o;
+        s.optionsTab.adjust(step, volume(s));
     }
     static std::string name(Scene& s, Option o) { return s.optionsTab.valueName(o); }
     static std::string description(Scene& s, Option o) { return s.optionsTab.description(o); }
-    static optionsTabState& state(Scene& s) { return s.optionsTab.state(); }
+    static optionsTabState& state(Scene& s) { return s.optionsTab.opts; }
     // A click at px on the card of o in a column at 400 wide 1000 (control width 220).
     static void clickCard(Scene& s, Option o, int px) {
-        s.optionsTab.state().selectedOption = o;
-        s.handleOptionClick(o, px, 400, 1000, 220);
+        s.optionsTab.opts.selectedOption = o;
+        if (s.optionsTab.clickOption(o, px, 400, 1000, 220, volume(s)) == optionsRequest::bindings) s.bindingsTab.open();
     }
     static int& page(Scene& s) { return s.optionsSubTab; }
     // Whether this tick's tap reaches a page (null) or the reset dialog.
     static bool pageTapped(Scene& s) { return s.justTapped().happened; }
-    static bool resetDialogTapped(Scene& s) { return s.justTapped(&s.optionsTab.state().showResetConfirm).happened; }
+    static bool resetDialogTapped(Scene& s) { return s.justTapped(&s.optionsTab.opts.showResetConfirm).happened; }
     static UIRect panel(Scene& s) { return s.phoneContentPanelBounds(); }
     static double& scroll(Scene& s) { return s.scrollOffset; }
-    static void tapCompact(Scene& s, int x, int y) { s.handleOptionsClickPhone(x, y); }
-    static double contentHeight(Scene& s) { return s.phoneOptionsContentHeight(); }
-    static dropdownRect anchor(Scene& s, Option o) { return s.dropdownControlRect(o); }
+    static void tapCompact(Scene& s, int x, int y) {
+        s.withPageServices([&](hubServices& hub) { s.optionsTab.clickCompact(hub, s.optionsSubTab, x, y); });
+    }
+    static double contentHeight(Scene& s) { return optionsPage::compactContentHeight(s.optionsSubTab); }
+    static dropdownRect anchor(Scene& s, Option o) {
+        dropdownRect a;
+        s.withPageServices([&](hubServices& hub) { a = s.optionsTab.dropdownControlRect(hub, s.optionsSubTab, o); });
+        return a;
+    }
     static std::string monitorName(Scene& s) { return s.optionsTab.monitorName(); }
     static void refreshMonitors(Scene& s) { s.optionsTab.refreshMonitors(); }
     static void refreshSizes(Scene& s) { s.optionsTab.refreshResolutionItems(); }

@@ -279,7 +279,7 @@ public:
     explicit pageServices(Scene& s) : s(s) {}
     double wheelY() override { return s.in->WheelY(); }
     std::pair<double, double> cursor() override { return s.in->CursorRef(); }
-    bool leftDown() override { return s.in->LeftDown(); }
+    bool leftDown() override { return s.in != nullptr && s.in->LeftDown(); }
     bool leftJustPressed() override { return s.in->LeftJustPressed(); }
     bool keyJustPressed(int key) override { return s.in->KeyJustPressed(key); }
     bool padConfirmIsTap() override { return s.padConfirmIsTap(); }
@@ -305,6 +305,13 @@ public:
     void takePointer(const void* owner) override { ui::TakePointerModal(s.pointer, owner); }
     ui::PointerClaims* pointerClaims() override { return s.pointer; }
     void claimCancel() override { s.cancelClaimedThisFrame = true; }
+    bool controlsTake(int x, int y) override { return s.handleTabClick(double(x), double(y)); }
+    void showTab(int tab, std::string_view label) override { s.activateSubTabInternal(tab, -1, label, false); }
+    void typedText(std::vector<char32_t>& out) override {
+        if (auto* typed = dynamic_cast<typedTextSource*>(s.in)) typed->AppendInputChars(out);
+    }
+    void reenter() override { s.OnEnter(); }
+    game::UIRect compactPanel() override { return s.phoneContentPanelBounds(); }
     input::Actions* liveActions() override { return s.bindActions; }
     input::Gamepad* gamepad() override { return s.gamepad; }
     tap pageTap() override {
@@ -409,6 +416,26 @@ void Scene::updateBindingsPanel() {
 void Scene::drawBindingsPanel(drovik::Image* dst) {
     pageServices hub(*this);
     bindingsTab.draw(dst, hub);
+}
+
+void Scene::updateOptionsTab() {
+    pageServices hub(*this);
+    if (optionsTab.update(hub, optionsSubTab) == optionsRequest::bindings) bindingsTab.open();
+}
+
+void Scene::drawOptionsContent(drovik::Image* dst) {
+    pageServices hub(*this);
+    optionsTab.draw(dst, hub, optionsSubTab);
+}
+
+void Scene::drawResetConfirmDialog(drovik::Image* dst) {
+    pageServices hub(*this);
+    optionsTab.drawResetConfirm(dst, hub);
+}
+
+void Scene::withPageServices(const std::function<void(hubServices&)>& f) {
+    pageServices hub(*this);
+    f(hub);
 }
 
 void Scene::updateStatsTab() {

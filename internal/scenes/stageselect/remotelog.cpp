@@ -12,10 +12,10 @@
 #include "internal/diagnostics/logsink/logsink.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/render/shapes/primitives.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
-#include "internal/scenes/stageselect/scene.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/options_page.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/ui/ui.hpp"
-#include "internal/ui/pointer/claims.hpp"
 
 namespace hw::stageselect {
 
@@ -125,46 +125,46 @@ remoteLogDialogGeometry remoteLogDialogRect() {
 
 // ---- Editing ----
 
-void Scene::openRemoteLogEditor() {
-    optionsTab.state().showRemoteLogEditor = true;
-    optionsTab.state().remoteLogError.clear();
-    auto* settings = optionsTab.settings();
-    optionsTab.state().remoteLogInput = settings != nullptr ? settings->GetRemoteLogTarget() : std::string();
+void optionsPage::openRemoteLogEditor() {
+    opts.showRemoteLogEditor = true;
+    opts.remoteLogError.clear();
+    auto* s = settings();
+    opts.remoteLogInput = s != nullptr ? s->GetRemoteLogTarget() : std::string();
 }
 
-void Scene::closeRemoteLogEditor() {
-    optionsTab.state().showRemoteLogEditor = false;
-    optionsTab.state().remoteLogInput.clear();
-    optionsTab.state().remoteLogError.clear();
+void optionsPage::closeRemoteLogEditor() {
+    opts.showRemoteLogEditor = false;
+    opts.remoteLogInput.clear();
+    opts.remoteLogError.clear();
 }
 
-void Scene::appendRemoteLogRune(char32_t c) {
-    if (!printable(c) || optionsTab.state().remoteLogInput.size() >= remoteLogInputMax) return;
-    appendUTF8(optionsTab.state().remoteLogInput, c);
-    optionsTab.state().remoteLogError.clear();
+void optionsPage::appendRemoteLogRune(char32_t c) {
+    if (!printable(c) || opts.remoteLogInput.size() >= remoteLogInputMax) return;
+    appendUTF8(opts.remoteLogInput, c);
+    opts.remoteLogError.clear();
 }
 
-void Scene::deleteRemoteLogRune() {
-    auto& s = optionsTab.state().remoteLogInput;
+void optionsPage::deleteRemoteLogRune() {
+    auto& s = opts.remoteLogInput;
     if (s.empty()) return;
     size_t end = s.size() - 1;
     while (end > 0 && (uint8_t(s[end]) & 0xC0) == 0x80) --end;
     s.resize(end);
-    optionsTab.state().remoteLogError.clear();
+    opts.remoteLogError.clear();
 }
 
-void Scene::applyRemoteLogTarget(std::string_view text) {
+void optionsPage::applyRemoteLogTarget(std::string_view text) {
     std::string t(trimSpace(text));
     remoteLogSink& sink = logSink != nullptr ? *logSink : ProcessRemoteLogSink();
     if (auto r = sink.Check(t); !r) {
-        optionsTab.state().remoteLogError = Sprintf("%v", r.error());
+        opts.remoteLogError = Sprintf("%v", r.error());
         return;
     }
     if (auto r = sink.Apply(t); !r) {
-        optionsTab.state().remoteLogError = Sprintf("%v", r.error());
+        opts.remoteLogError = Sprintf("%v", r.error());
         return;
     }
-    if (optionsTab.settings() != nullptr) optionsTab.settings()->SetRemoteLogTarget(t);
+    if (settings() != nullptr) settings()->SetRemoteLogTarget(t);
     if (t.empty()) {
         log::Print("[LOG] remote logging disabled");
     } else if (equalFoldAuto(t)) {
@@ -175,32 +175,31 @@ void Scene::applyRemoteLogTarget(std::string_view text) {
     closeRemoteLogEditor();
 }
 
-void Scene::updateRemoteLogEditor() {
-    auto just = [&](int a) { return actions != nullptr && actions->JustPressed(a); };
+void optionsPage::updateRemoteLogEditor(hubServices& hub) {
+    auto just = [&](int a) { return hub.justPressed(a); };
     // Over the pad's cursor its confirm is the tap, not also the confirm.
+    const input::Gamepad* gamepad = hub.gamepad();
     bool padCursor = gamepad != nullptr && gamepad->Connected && gamepad->CursorActive;
-    if (in->KeyJustPressed(keyEscape) || just(ActionCancel)) {
-        cancelClaimedThisFrame = true;
+    if (hub.keyJustPressed(keyEscape) || just(ActionCancel)) {
+        hub.claimCancel();
         return closeRemoteLogEditor();
     }
-    if (in->KeyJustPressed(keyEnter) || (just(ActionConfirm) && !(padCursor && gamepad->Confirm))) {
-        return applyRemoteLogTarget(optionsTab.state().remoteLogInput);
+    if (hub.keyJustPressed(keyEnter) || (just(ActionConfirm) && !(padCursor && gamepad->Confirm))) {
+        return applyRemoteLogTarget(opts.remoteLogInput);
     }
-    if (in->KeyJustPressed(drovik::KeyBackspace)) deleteRemoteLogRune();
-    if (auto* typed = dynamic_cast<typedTextSource*>(in)) {
-        typedBuf.clear();
-        typed->AppendInputChars(typedBuf);
-        for (char32_t c : typedBuf) appendRemoteLogRune(c);
-    }
-    if (auto t = justTapped(&optionsTab.state().showRemoteLogEditor); t.happened) handleRemoteLogDialogTap(t.x, t.y);
+    if (hub.keyJustPressed(drovik::KeyBackspace)) deleteRemoteLogRune();
+    typedBuf.clear();
+    hub.typedText(typedBuf);
+    for (char32_t c : typedBuf) appendRemoteLogRune(c);
+    if (auto t = hub.overlayTap(&opts.showRemoteLogEditor); t.happened) tapRemoteLogDialog(t.x, t.y);
 }
 
-bool Scene::handleRemoteLogKeypadTap(int x, int y, const remoteLogDialogGeometry& g) {
+bool optionsPage::tapRemoteLogKeypad(int x, int y, const remoteLogDialogGeometry& g) {
     for (size_t i = 0; i < g.keys.size(); ++i) {
         if (!remotelogWithin(x, y, g.keys[i])) continue;
-        optionsTab.state().remoteLogInput += remoteLogKeyLabels[i];
-        cutUTF8(optionsTab.state().remoteLogInput, remoteLogInputMax);
-        optionsTab.state().remoteLogError.clear();
+        opts.remoteLogInput += remoteLogKeyLabels[i];
+        cutUTF8(opts.remoteLogInput, remoteLogInputMax);
+        opts.remoteLogError.clear();
         return true;
     }
     if (remotelogWithin(x, y, g.del)) {
@@ -210,13 +209,13 @@ bool Scene::handleRemoteLogKeypadTap(int x, int y, const remoteLogDialogGeometry
     return false;
 }
 
-void Scene::handleRemoteLogDialogTap(int x, int y) {
+void optionsPage::tapRemoteLogDialog(int x, int y) {
     auto g = remoteLogDialogRect();
-    if (g.phone && handleRemoteLogKeypadTap(x, y, g)) return;
-    if (remotelogWithin(x, y, g.save)) return applyRemoteLogTarget(optionsTab.state().remoteLogInput);
+    if (g.phone && tapRemoteLogKeypad(x, y, g)) return;
+    if (remotelogWithin(x, y, g.save)) return applyRemoteLogTarget(opts.remoteLogInput);
     if (remotelogWithin(x, y, g.clear)) {
-        optionsTab.state().remoteLogInput.clear();
-        optionsTab.state().remoteLogError.clear();
+        opts.remoteLogInput.clear();
+        opts.remoteLogError.clear();
         return;
     }
     if (remotelogWithin(x, y, g.cancel) || !remotelogWithin(x, y, g.dialog)) closeRemoteLogEditor();
@@ -224,14 +223,14 @@ void Scene::handleRemoteLogDialogTap(int x, int y) {
 
 // ---- Drawing ----
 
-void Scene::drawRemoteLogButton(drovik::Image* dst, RGBA accent, std::string_view label, const UIRect& r, RGBA text) {
+void optionsPage::drawRemoteLogButton(drovik::Image* dst, RGBA accent, std::string_view label, const UIRect& r, RGBA text) {
     RGBA face = accent == cyan ? RGBA{uint8_t(accent.R / 4), uint8_t(accent.G / 4), uint8_t(accent.B / 4), 200} : fill;
     shapes::DrawRect(dst, face, r.X, r.Y, r.W, r.H);
     shapes::DrawRectOutline(dst, accent, r.X, r.Y, r.W, r.H, 2);
     ui::DrawUITextInBox(dst, label, text, r.X, r.Y, r.W, r.H);
 }
 
-void Scene::drawRemoteLogKeypad(drovik::Image* dst, const remoteLogDialogGeometry& g) {
+void optionsPage::drawRemoteLogKeypad(drovik::Image* dst, const remoteLogDialogGeometry& g) {
     for (size_t i = 0; i < g.keys.size(); ++i) {
         const auto& k = g.keys[i];
         shapes::DrawRect(dst, {0, 255 / 6, 255 / 6, 180}, k.X, k.Y, k.W, k.H);
@@ -244,9 +243,10 @@ void Scene::drawRemoteLogKeypad(drovik::Image* dst, const remoteLogDialogGeometr
     drawRemoteLogButton(dst, red, "CANCEL", g.cancel, remotelogPrimary);
 }
 
-void Scene::drawRemoteLogDialog(drovik::Image* dst) {
-    if (!optionsTab.state().showRemoteLogEditor) return;
-    ui::TakePointerModal(pointer, &optionsTab.state().showRemoteLogEditor);
+void optionsPage::drawRemoteLogDialog(drovik::Image* dst, hubServices& hub) {
+    if (!opts.showRemoteLogEditor) return;
+    hub.takePointer(&opts.showRemoteLogEditor);
+    const double time = hub.clock();
     auto g = remoteLogDialogRect();
     const auto& d = g.dialog;
     ui::FlushReadableRegion(dst, 0, 0, screenW(), screenH());
@@ -264,15 +264,15 @@ void Scene::drawRemoteLogDialog(drovik::Image* dst) {
     shapes::DrawRect(dst, fill, f.X, f.Y, f.W, f.H);
     shapes::DrawRectOutline(dst, cyan, f.X, f.Y, f.W, f.H, 2);
     bool cursor = !g.phone && int64_t(std::floor(2 * time)) % 2 == 0;
-    const std::string& in = optionsTab.state().remoteLogInput;
+    const std::string& in = opts.remoteLogInput;
     if (in.empty()) {
         ui::DrawUITextInBox(dst, cursor ? "192.168.1.50:9001_" : "192.168.1.50:9001", remotelogSecondary, f.X + 6, f.Y,
                             f.W - 12, f.H);
     } else {
         ui::DrawUITextInBox(dst, cursor ? in + "_" : in, remotelogPrimary, f.X + 6, f.Y, f.W - 12, f.H);
     }
-    if (!optionsTab.state().remoteLogError.empty()) {
-        ui::DrawUITextWrapped(dst, optionsTab.state().remoteLogError, red, d.X + 16, f.Y + 42 + 6, d.W - 32, 15);
+    if (!opts.remoteLogError.empty()) {
+        ui::DrawUITextWrapped(dst, opts.remoteLogError, red, d.X + 16, f.Y + 42 + 6, d.W - 32, 15);
     } else {
         ui::DrawUITextWrapped(dst, "Current setting is saved per device and applies immediately.", remotelogSecondary,
                               d.X + 16, f.Y + 42 + 6, d.W - 32, 15);

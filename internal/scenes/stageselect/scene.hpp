@@ -49,14 +49,13 @@
 #include "internal/scenes/stageselect/upgrade_tutorial.hpp"
 #include "internal/ui/spotlight.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
-#include "internal/scenes/stageselect/options_controls.hpp"
+#include "internal/scenes/stageselect/options_page.hpp"
 #include "internal/scenes/stageselect/keybinds.hpp"
 #include "internal/scenes/stageselect/phone_page.hpp"
 #include "internal/scenes/stageselect/phone_stages.hpp"
 #include "internal/scenes/stageselect/phone_rogue.hpp"
 #include "internal/scenes/stageselect/phone_codex.hpp"
 #include "internal/scenes/stageselect/phone_skills.hpp"
-#include "internal/scenes/stageselect/remotelog.hpp"
 #include "internal/ui/pointer/claims.hpp"
 #include "internal/ui/toast.hpp"
 
@@ -269,7 +268,7 @@ public:
     // The live actions the key bindings panel edits (may be null).
     void SetBindingActions(input::Actions* a) { bindActions = a; }
     // Where the remote log dialog applies a target; the process log sink by default.
-    void SetRemoteLogSink(remoteLogSink* s) { logSink = s; }
+    void SetRemoteLogSink(remoteLogSink* s) { optionsTab.setLogSink(s); }
     // The MULTIPLAYER tab's lobby; a test keeps it on loopback.
     void SetLobbyEnvironment(const lobbyEnv& env);
     // The sound output devices the AUDIO page offers; the system's by default.
@@ -498,6 +497,8 @@ public:
     void drawReplaysContent(drovik::Image* dst);
     // The STATS tab. Its page reaches the hub through pageServices.
     class pageServices;
+    // Hands f the services the hub's own pages reach it through.
+    void withPageServices(const std::function<void(hubServices&)>& f);
     template <class Page>
     void updateCodexPage(Page& page, bool (Scene::*overlayInput)());
     template <class Page>
@@ -848,32 +849,9 @@ private:
     void drawOptionsGrid(drovik::Image* dst);
     void optionsGridDrillIn(int i);
     void optionsGridDrillOut();
-    void activateOption(Option o);
-    void adjustOption(int step);
-    dropdownRect dropdownControlRect(Option o);
-    void drawResDropdownOverlay(drovik::Image* dst);
-    void drawMonitorDropdownOverlay(drovik::Image* dst);
-    bool handleResDropdownInput(bool clicked, double x, double y);
-    bool handleMonitorDropdownInput(bool clicked, double x, double y);
-    void handleMonitorDropdownScroll(double d);
     void updateOptionsTab();
     void drawOptionsContent(drovik::Image* dst);
-    std::pair<double, double> desktopOptionsColumn();
-    std::pair<double, double> optionsLayout();
-    void drawOptionCard(drovik::Image* dst, Option o, double x, double y, double w, double r, double k);
-    void drawOptionsDescPane(drovik::Image* dst, Option o, double x, double y, double w, double h);
-    void handleOptionsClickDesktop(int px, int py);
-    // The compact form: one scrolled list over the panel, for tablets and phones.
-    static bool optionsCompact();
-    double optionsCompactRow() const;
-    double phoneOptionsContentHeight();
-    void drawOptionsContentPhone(drovik::Image* dst);
-    void drawOptionsHeading(drovik::Image* dst, const optionsCategory& c, double x, double y, double w);
-    void handleOptionsClickPhone(int px, int py);
-    void handleOptionClick(Option o, int px, double x, double w, double k);
-    void updateResetConfirmDialog();
     void drawResetConfirmDialog(drovik::Image* dst);
-    void confirmProgressReset();
     bool stageSurfacePressed(bool hovered) const;
     ui::SurfaceRect drawStagePanelControlSurface(drovik::Image* dst, RGBA accent, bool enabled, bool selected,
                                                  bool active, double x, double y, double w, double h, RGBA face,
@@ -884,20 +862,7 @@ private:
     void drawBindingsPanel(drovik::Image* dst);
     bindingsPanel bindingsTab;
     input::Actions* bindActions = nullptr;
-    // Remote log target dialog.
     friend struct remoteLogTestAccess;
-    void openRemoteLogEditor();
-    void closeRemoteLogEditor();
-    void updateRemoteLogEditor();
-    void applyRemoteLogTarget(std::string_view text);
-    void appendRemoteLogRune(char32_t c);
-    void deleteRemoteLogRune();
-    void handleRemoteLogDialogTap(int x, int y);
-    bool handleRemoteLogKeypadTap(int x, int y, const remoteLogDialogGeometry& g);
-    void drawRemoteLogDialog(drovik::Image* dst);
-    void drawRemoteLogKeypad(drovik::Image* dst, const remoteLogDialogGeometry& g);
-    void drawRemoteLogButton(drovik::Image* dst, RGBA accent, std::string_view label, const UIRect& r, RGBA text);
-    remoteLogSink* logSink = nullptr;
     // MULTIPLAYER lobby.
     friend struct lobbyTabAccess;
     struct mpLayout {
@@ -947,8 +912,7 @@ private:
     void drawKeypad(drovik::Image* dst);
     std::unique_ptr<lanLobby> lobby;
     std::vector<char32_t> typedBuf;
-    optionsControls optionsTab;
-    drovik::ImageView optionsListView;
+    optionsPage optionsTab;
 
     friend struct hubTestAccess;
     friend struct codexTestAccess;
