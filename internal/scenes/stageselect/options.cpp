@@ -62,15 +62,23 @@ constexpr std::array<optionDef, OptionCount> catalogue{{
 }};
 
 const std::vector<std::vector<optionsCategory>> pages{
-    {{"DISPLAY", {0, 1, 2, 3, 4, 24}}},
-    {{"QUALITY", {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}}, {"POST-FX", {17, 18, 19, 20}}},
-    {{"AUDIO", {21, 22, 23}}},
-    {{"PRESENTATION", {25, 26, 27, 28, 29}}, {"GAMEPLAY", {40, 30, 31}}, {"CONTROLS", {32}}},
-    {{"READABILITY", {34, 35, 33, 36}}},
-    {{"DANGER ZONE", {39}, optionsHeadingStyle::danger}},
+    {{"DISPLAY", {opt::GraphicsPreset, opt::Resolution, opt::Fullscreen, opt::Monitor, opt::VSync, opt::ShowFPS}}},
+    {{"QUALITY",
+      {opt::ShapeQuality, opt::RenderScale, opt::BloomEffect, opt::BloomQuality, opt::AntiAliasing,
+       opt::MetalFXQuality, opt::LowLatency, opt::HDR, opt::HDRBrightness, opt::HDRDarkness, opt::WaveformRenderer,
+       opt::AdaptiveQuality}},
+     {"POST-FX", {opt::ChromaticAberration, opt::Scanlines, opt::DualBloom, opt::Sharpening}}},
+    {{"AUDIO", {opt::AudioOutput, opt::MusicVolume, opt::SFXVolume}}},
+    {{"PRESENTATION",
+      {opt::Presentation, opt::LaneCorners, opt::GroupedHUDBars, opt::DamageNumbers, opt::ScreenShake}},
+     {"GAMEPLAY", {opt::TapTwiceToPlace, opt::Haptics, opt::MouseCursor}},
+     {"CONTROLS", {opt::Keybindings}}},
+    {{"READABILITY", {opt::UIScale, opt::HighContrastText, opt::ColorblindMode, opt::Photosensitivity}}},
+    {{"DANGER ZONE", {opt::ResetProgress}, optionsHeadingStyle::danger}},
 };
-const std::vector<optionsCategory> developerSystemPage{{"DEVELOPER", {37, 38}, optionsHeadingStyle::developer},
-                                                      {"DANGER ZONE", {39}, optionsHeadingStyle::danger}};
+const std::vector<optionsCategory> developerSystemPage{
+    {"DEVELOPER", {opt::PerfLogging, opt::RemoteLogTarget}, optionsHeadingStyle::developer},
+    {"DANGER ZONE", {opt::ResetProgress}, optionsHeadingStyle::danger}};
 
 // Plain flips: the option and the setting it turns over.
 struct flipRow {
@@ -78,20 +86,24 @@ struct flipRow {
     optFlag flag;
 };
 constexpr flipRow plainFlips[] = {
-    {11, optFlag::LowLatency},     {16, optFlag::AdaptiveQuality}, {24, optFlag::ShowFPS},
-    {27, optFlag::HUDBarsGrouped}, {28, optFlag::ShowDamageNums},  {29, optFlag::ScreenShake},
-    {30, optFlag::Haptics},        {37, optFlag::PerfLogging},
+    {opt::LowLatency, optFlag::LowLatency},         {opt::AdaptiveQuality, optFlag::AdaptiveQuality},
+    {opt::ShowFPS, optFlag::ShowFPS},               {opt::GroupedHUDBars, optFlag::HUDBarsGrouped},
+    {opt::DamageNumbers, optFlag::ShowDamageNums},  {opt::ScreenShake, optFlag::ScreenShake},
+    {opt::Haptics, optFlag::Haptics},               {opt::PerfLogging, optFlag::PerfLogging},
 };
 
 // The toggle behind each card, for its ON/OFF.
 constexpr flipRow toggleFlags[] = {
-    {2, optFlag::Fullscreen},           {4, optFlag::VSync},           {7, optFlag::Bloom},
-    {11, optFlag::LowLatency},          {12, optFlag::HDR},            {16, optFlag::AdaptiveQuality},
-    {17, optFlag::ChromaticAberration}, {18, optFlag::Scanlines},      {19, optFlag::DualBloom},
-    {20, optFlag::RCAS},                {24, optFlag::ShowFPS},        {27, optFlag::HUDBarsGrouped},
-    {28, optFlag::ShowDamageNums},      {29, optFlag::ScreenShake},    {30, optFlag::Haptics},
-    {35, optFlag::HighContrast},        {36, optFlag::Photosensitive}, {37, optFlag::PerfLogging},
-    {40, optFlag::PhonePlacement},
+    {opt::Fullscreen, optFlag::Fullscreen},                   {opt::VSync, optFlag::VSync},
+    {opt::BloomEffect, optFlag::Bloom},                       {opt::LowLatency, optFlag::LowLatency},
+    {opt::HDR, optFlag::HDR},                                 {opt::AdaptiveQuality, optFlag::AdaptiveQuality},
+    {opt::ChromaticAberration, optFlag::ChromaticAberration}, {opt::Scanlines, optFlag::Scanlines},
+    {opt::DualBloom, optFlag::DualBloom},                     {opt::Sharpening, optFlag::RCAS},
+    {opt::ShowFPS, optFlag::ShowFPS},                         {opt::GroupedHUDBars, optFlag::HUDBarsGrouped},
+    {opt::DamageNumbers, optFlag::ShowDamageNums},            {opt::ScreenShake, optFlag::ScreenShake},
+    {opt::Haptics, optFlag::Haptics},                         {opt::HighContrastText, optFlag::HighContrast},
+    {opt::Photosensitivity, optFlag::Photosensitive},         {opt::PerfLogging, optFlag::PerfLogging},
+    {opt::TapTwiceToPlace, optFlag::PhonePlacement},
 };
 
 bool equalFoldASCII(std::string_view a, std::string_view b) {
@@ -152,7 +164,7 @@ const std::vector<Option>& optionsControls::visibleOnPage(int page) {
     bool phone = game::Layout().screenClass == game::ScreenClassPhone;
     for (const auto& c : optionsPageCategories(page, isDeveloper())) {
         for (Option o : c.options) {
-            if (o != 40 || phone) opts.optionsNavBuf.push_back(o);
+            if (o != opt::TapTwiceToPlace || phone) opts.optionsNavBuf.push_back(o);
         }
     }
     return opts.optionsNavBuf;
@@ -166,7 +178,7 @@ void optionsControls::pageChanged(int page) {
 
 optionsRequest optionsControls::activate(Option o) {
     auto* s = optSettings;
-    if (s == nullptr || o < 0 || o > 40) return optionsRequest::none;
+    if (s == nullptr || o < 0 || o >= OptionCount) return optionsRequest::none;
     for (const auto& r : plainFlips) {
         if (r.option == o) {
             s->SetFlag(r.flag, !s->Flag(r.flag));
@@ -186,46 +198,56 @@ optionsRequest optionsControls::activate(Option o) {
         s->SetFlag(f, v);
     };
     switch (o) {
-    case 0: cycleGraphicsPreset(1); break;
-    case 1:
+    case opt::GraphicsPreset: cycleGraphicsPreset(1); break;
+    case opt::Resolution:
         opts.resDropdownOpen = !opts.resDropdownOpen, opts.monitorDropdownOpen = false, opts.resDropdownScroll = 0;
         break;
-    case 2: flipThen(optFlag::Fullscreen, [&](bool v) { if (display != nullptr) display->SetFullscreen(v); }); break;
-    case 3:
+    case opt::Fullscreen:
+        flipThen(optFlag::Fullscreen, [&](bool v) { if (display != nullptr) display->SetFullscreen(v); });
+        break;
+    case opt::Monitor:
         opts.monitorDropdownOpen = !opts.monitorDropdownOpen, opts.resDropdownOpen = false;
         opts.monitorDropdownScroll = 0;
         break;
-    case 4: flipThen(optFlag::VSync, [&](bool v) { if (display != nullptr) display->SetVsyncEnabled(v); }); break;
-    case 5: cycleShapeQuality(1); break;
-    case 6: cycleRenderScale(1); break;
-    case 7: flipThen(optFlag::Bloom, [&](bool v) { if (bloom != nullptr) bloom->SetBloomEnabled(v); }); break;
-    case 8: cycleBloomQuality(1); break;
-    case 9: cycleAAMode(1); break;
-    case 10: cycleMetalFXQuality(1); break;
-    case 12: flipThen(optFlag::HDR, [&](bool v) { if (bloom != nullptr) bloom->SetHDR(v); }); break;
-    case 15: cycleWaveformRenderer(1); break;
-    case 17:
+    case opt::VSync:
+        flipThen(optFlag::VSync, [&](bool v) { if (display != nullptr) display->SetVsyncEnabled(v); });
+        break;
+    case opt::ShapeQuality: cycleShapeQuality(1); break;
+    case opt::RenderScale: cycleRenderScale(1); break;
+    case opt::BloomEffect:
+        flipThen(optFlag::Bloom, [&](bool v) { if (bloom != nullptr) bloom->SetBloomEnabled(v); });
+        break;
+    case opt::BloomQuality: cycleBloomQuality(1); break;
+    case opt::AntiAliasing: cycleAAMode(1); break;
+    case opt::MetalFXQuality: cycleMetalFXQuality(1); break;
+    case opt::HDR: flipThen(optFlag::HDR, [&](bool v) { if (bloom != nullptr) bloom->SetHDR(v); }); break;
+    case opt::WaveformRenderer: cycleWaveformRenderer(1); break;
+    case opt::ChromaticAberration:
         bloomFlip(&BloomController::IsChromaticAberrationEnabled, &BloomController::SetChromaticAberrationEnabled,
                   optFlag::ChromaticAberration);
         break;
-    case 18: bloomFlip(&BloomController::IsScanlinesEnabled, &BloomController::SetScanlinesEnabled, optFlag::Scanlines); break;
-    case 19:
+    case opt::Scanlines:
+        bloomFlip(&BloomController::IsScanlinesEnabled, &BloomController::SetScanlinesEnabled, optFlag::Scanlines);
+        break;
+    case opt::DualBloom:
         bloomFlip(&BloomController::IsDualThresholdBloomEnabled, &BloomController::SetDualThresholdBloomEnabled,
                   optFlag::DualBloom);
         break;
-    case 20: bloomFlip(&BloomController::IsRCASEnabled, &BloomController::SetRCASEnabled, optFlag::RCAS); break;
-    case 21: cycleAudioDevice(1); break;
-    case 25: cyclePresentationPreset(1); break;
-    case 26: cycleLaneStyle(1); break;
-    case 31: cycleMouseCursor(1); break;
-    case 33: cycleColorblindMode(1); break;
-    case 34: cycleUIScale(1); break;
-    case 35: flipThen(optFlag::HighContrast, [](bool v) { ui::SetHighContrastText(v); }); break;
-    case 36: s->SetFlag(optFlag::Photosensitive, !s->Flag(optFlag::Photosensitive)); break;
-    case 32: return optionsRequest::bindings;
-    case 38: return optionsRequest::remoteLog;
-    case 39: opts.showResetConfirm = true, opts.resetConfirmChoice = 0; break;
-    case 40:
+    case opt::Sharpening:
+        bloomFlip(&BloomController::IsRCASEnabled, &BloomController::SetRCASEnabled, optFlag::RCAS);
+        break;
+    case opt::AudioOutput: cycleAudioDevice(1); break;
+    case opt::Presentation: cyclePresentationPreset(1); break;
+    case opt::LaneCorners: cycleLaneStyle(1); break;
+    case opt::MouseCursor: cycleMouseCursor(1); break;
+    case opt::ColorblindMode: cycleColorblindMode(1); break;
+    case opt::UIScale: cycleUIScale(1); break;
+    case opt::HighContrastText: flipThen(optFlag::HighContrast, [](bool v) { ui::SetHighContrastText(v); }); break;
+    case opt::Photosensitivity: s->SetFlag(optFlag::Photosensitive, !s->Flag(optFlag::Photosensitive)); break;
+    case opt::Keybindings: return optionsRequest::bindings;
+    case opt::RemoteLogTarget: return optionsRequest::remoteLog;
+    case opt::ResetProgress: opts.showResetConfirm = true, opts.resetConfirmChoice = 0; break;
+    case opt::TapTwiceToPlace:
         if (game::Layout().screenClass == game::ScreenClassPhone) {
             s->SetFlag(optFlag::PhonePlacement, !s->Flag(optFlag::PhonePlacement));
         }
@@ -238,7 +260,7 @@ optionsRequest optionsControls::activate(Option o) {
 void optionsControls::adjust(int step, optionsVolume* vol) {
     auto* s = optSettings;
     Option o = opts.selectedOption;
-    if (s == nullptr || o < 0 || o > 34) return;
+    if (s == nullptr || o < 0 || o > opt::UIScale) return;
     int dir = step < 0 ? -1 : 1;
     auto slider = [&](optValue v, int64_t hi) {
         int64_t x = std::clamp<int64_t>(s->Value(v) + step, 0, hi);
@@ -246,40 +268,40 @@ void optionsControls::adjust(int step, optionsVolume* vol) {
         return x;
     };
     switch (o) {
-    case 0: cycleGraphicsPreset(dir); break;
-    case 1: cycleResolution(dir); break;
-    case 5: cycleShapeQuality(dir); break;
-    case 6: cycleRenderScale(dir); break;
-    case 8: cycleBloomQuality(dir); break;
-    case 9: cycleAAMode(step); break;
-    case 10: cycleMetalFXQuality(step); break;
-    case 13: {
+    case opt::GraphicsPreset: cycleGraphicsPreset(dir); break;
+    case opt::Resolution: cycleResolution(dir); break;
+    case opt::ShapeQuality: cycleShapeQuality(dir); break;
+    case opt::RenderScale: cycleRenderScale(dir); break;
+    case opt::BloomQuality: cycleBloomQuality(dir); break;
+    case opt::AntiAliasing: cycleAAMode(step); break;
+    case opt::MetalFXQuality: cycleMetalFXQuality(step); break;
+    case opt::HDRBrightness: {
         auto x = slider(optValue::HDRBrightness, 200);
         if (bloom != nullptr) bloom->SetHDRBrightness(x);
         break;
     }
-    case 14: {
+    case opt::HDRDarkness: {
         auto x = slider(optValue::HDRDarkness, 200);
         if (bloom != nullptr) bloom->SetHDRDarkness(x);
         break;
     }
-    case 15: cycleWaveformRenderer(dir); break;
-    case 21: cycleAudioDevice(dir); break;
-    case 22: {
+    case opt::WaveformRenderer: cycleWaveformRenderer(dir); break;
+    case opt::AudioOutput: cycleAudioDevice(dir); break;
+    case opt::MusicVolume: {
         auto x = slider(optValue::MusicVolume, 100);
         if (vol != nullptr) vol->SetMusicVolume(double(x) / 100);
         break;
     }
-    case 23: {
+    case opt::SFXVolume: {
         auto x = slider(optValue::SFXVolume, 100);
         if (vol != nullptr) vol->SetSFXVolume(double(x) / 100);
         break;
     }
-    case 25: cyclePresentationPreset(step); break;
-    case 26: cycleLaneStyle(step); break;
-    case 31: cycleMouseCursor(dir); break;
-    case 33: cycleColorblindMode(dir); break;
-    case 34: cycleUIScale(step); break;
+    case opt::Presentation: cyclePresentationPreset(step); break;
+    case opt::LaneCorners: cycleLaneStyle(step); break;
+    case opt::MouseCursor: cycleMouseCursor(dir); break;
+    case opt::ColorblindMode: cycleColorblindMode(dir); break;
+    case opt::UIScale: cycleUIScale(step); break;
     default: break;
     }
 }
@@ -445,51 +467,51 @@ std::string optionsControls::valueName(Option o) {
     auto* s = optSettings;
     auto v = [&](optValue k, int64_t dflt) { return s != nullptr ? s->Value(k) : dflt; };
     switch (o) {
-    case 0: {
+    case opt::GraphicsPreset: {
         if (s == nullptr) return "Recommended";
         int64_t p = s->Value(optValue::GraphicsPreset);
         return p == 1 ? "Performance" : p == 2 ? "Recommended" : p == 3 ? "Quality" : "Custom";
     }
-    case 1: return currentResolutionName();
-    case 3: return monitorName();
-    case 5: {
+    case opt::Resolution: return currentResolutionName();
+    case opt::Monitor: return monitorName();
+    case opt::ShapeQuality: {
         int64_t q = v(optValue::ShapeQuality, 2);
         return q == 1 ? "Low (1x)" : q == 3 ? "High (3x)" : q == 4 ? "Ultra (4x)" : "Medium (2x)";
     }
-    case 6: {
+    case opt::RenderScale: {
         double r = s != nullptr ? s->GetRenderScale() : 1;
         return r == 1.5 ? "1.5x (High)" : r == 2 ? "2x (Ultra)" : "1x (Normal)";
     }
-    case 8: return v(optValue::BloomQuality, 1) == 2 ? "Full-Res" : "Half-Res";
-    case 9: {
+    case opt::BloomQuality: return v(optValue::BloomQuality, 1) == 2 ? "Full-Res" : "Half-Res";
+    case opt::AntiAliasing: {
         if (bloom == nullptr) return "FXAA";
         int64_t m = bloom->GetAAMode();
         return m == 0 ? "Off" : m == 2 ? "FSR" : m == 3 ? "NIS" : m == 4 ? "MetalFX (NIS)" : "FXAA";
     }
-    case 10: {
+    case opt::MetalFXQuality: {
         if (bloom == nullptr || bloom->GetAAMode() != 4) return "N/A";
         int64_t q = bloom->GetMetalFXQuality();
         return q == 1 ? "Quality (75%)" : q == 2 ? "Balanced (67%)" : q == 3 ? "Performance (50%)" : q == -1 ? "Custom" : "Native";
     }
-    case 15:
+    case opt::WaveformRenderer:
         if (s == nullptr) return "Classic";
         return s->Value(optValue::WaveformRenderer) == 1 ? "Offscreen (restart scene)" : "Classic (restart scene)";
-    case 21: return audioDeviceName();
-    case 25: {
+    case opt::AudioOutput: return audioDeviceName();
+    case opt::Presentation: {
         int64_t p = v(optValue::PresentationPreset, 0);
         return p == 1 ? "Tactical" : p == 2 ? "Cinematic" : "Custom";
     }
-    case 26: return v(optValue::LaneStyle, 0) == 1 ? "Mitered" : "Rounded";
-    case 31: {
+    case opt::LaneCorners: return v(optValue::LaneStyle, 0) == 1 ? "Mitered" : "Rounded";
+    case opt::MouseCursor: {
         constexpr std::string_view names[] = {"System Default", "Reticle", "Vave Arrow", "Crosshair", "Needle", "Dot"};
         int64_t c = v(optValue::MouseCursor, 0);
         return std::string(names[c >= 0 && c <= 5 ? c : 0]);
     }
-    case 33: {
+    case opt::ColorblindMode: {
         int64_t m = v(optValue::ColorblindMode, 0);
         return m == 1 ? "Protanopia" : m == 2 ? "Deuteranopia" : m == 3 ? "Tritanopia" : "None";
     }
-    case 34: return fmt::format("{}%", v(optValue::UIScale, 100));
+    case opt::UIScale: return fmt::format("{}%", v(optValue::UIScale, 100));
     default: return {};
     }
 }
@@ -505,8 +527,8 @@ std::string optionsControls::description(Option o) {
     auto* s = optSettings;
     if (s == nullptr) return std::string(cat);
     switch (o) {
-    case 3: return "Move game window to the selected display";
-    case 6: {
+    case opt::Monitor: return "Move game window to the selected display";
+    case opt::RenderScale: {
         double r = s->GetRenderScale();
         if (r < 1.01) return "Native resolution — best performance";
         auto& l = game::Layout();
@@ -515,13 +537,13 @@ std::string optionsControls::description(Option o) {
         std::string_view suffix = M > 40 ? " — very demanding" : M > 20 ? " — demanding" : "";
         return fmt::format("Renders at {}x{} ({:.0f}M pixels{})", W, H, M, suffix);
     }
-    case 7:
+    case opt::BloomEffect:
         if (bloom != nullptr && bloom->IsBloomEnabled()) {
             return fmt::format("Glow/light bleed around bright objects ({})",
                                bloom->GetBloomQuality() == 2 ? "Full-Res" : "Half-Res");
         }
         return std::string(cat);
-    case 9: {
+    case opt::AntiAliasing: {
         if (bloom == nullptr) return std::string(cat);
         constexpr std::string_view t[] = {"No anti-aliasing", "NVIDIA — Fast, slight blur on edges",
                                           "AMD FidelityFX — Edge-adaptive, preserves detail",
@@ -530,7 +552,7 @@ std::string optionsControls::description(Option o) {
         int64_t m = bloom->GetAAMode();
         return std::string(m >= 0 && m <= 4 ? t[m] : cat);
     }
-    case 10:
+    case opt::MetalFXQuality:
         if (bloom == nullptr) return std::string(cat);
         if (bloom->GetAAMode() == 4) {
             switch (bloom->GetMetalFXQuality()) {
@@ -543,10 +565,10 @@ std::string optionsControls::description(Option o) {
             }
         }
         return "Select MetalFX AA to enable quality tiers";
-    case 11:
+    case opt::LowLatency:
         return s->Flag(optFlag::LowLatency) ? "2 drawables — lower input lag (restart)"
                                             : "3 drawables — smoother on older GPUs (restart)";
-    case 25:
+    case opt::Presentation:
         switch (s->Value(optValue::PresentationPreset)) {
         case 1:
             return "Clarity first: aggregated damage numbers, stronger route cues, and restrained routine glow and "
@@ -558,24 +580,24 @@ std::string optionsControls::description(Option o) {
             return "Custom mix — changing Damage Numbers selects Custom. Waveform rendering is never changed by "
                    "this preset.";
         }
-    case 26:
+    case opt::LaneCorners:
         return s->Value(optValue::LaneStyle) == 1
                    ? "Sharp bends with raised shoulders, a recessed light channel, and traveling pulse."
                    : "Soft bends with a clean recessed channel and no inside-corner overdraw.";
-    case 27:
+    case opt::GroupedHUDBars:
         return s->Flag(optFlag::HUDBarsGrouped)
                    ? "Grouped — top telemetry and bottom controls share full-width glass chassis."
                    : "Floating — gameplay HUD clusters remain independent with open space between them.";
-    case 34:
+    case opt::UIScale:
         switch (s->Value(optValue::UIScale)) {
         case 125: return "Comfortable — shared labels and body text render at 125%; fixed controls adapt as needed.";
         case 150: return "Large — shared labels and body text render at 150%; fixed controls adapt as needed.";
         default: return "Standard — the authored 100% interface scale.";
         }
-    case 35:
+    case opt::HighContrastText:
         return s->Flag(optFlag::HighContrast) ? "On — UI glyphs are brighter and decorative text-glow layers are removed."
                                               : "Off — UI text uses the standard neon color and glow treatment.";
-    case 38: {
+    case opt::RemoteLogTarget: {
         auto t = s->GetRemoteLogTarget();
         if (t.empty()) return "Disabled — logs stay on this device";
         if (equalFoldASCII(t, "auto")) return "Auto-discover a LAN log relay while testing";
@@ -587,7 +609,7 @@ std::string optionsControls::description(Option o) {
 
 std::string optionsControls::buttonLabel(Option o, double width) {
     std::string label = "OPEN";
-    if (o == 38 && optSettings != nullptr) {
+    if (o == opt::RemoteLogTarget && optSettings != nullptr) {
         auto t = optSettings->GetRemoteLogTarget();
         label = t.empty() ? "OFF" : equalFoldASCII(t, "auto") ? "AUTO" : t;
     }

@@ -16,6 +16,17 @@ namespace hw::stageselect {
 
 using Option = int;
 inline constexpr Option OptionCount = 41;
+// The options by their place in the catalogue.
+namespace opt {
+inline constexpr Option GraphicsPreset = 0, Resolution = 1, Fullscreen = 2, Monitor = 3, VSync = 4,
+    ShapeQuality = 5, RenderScale = 6, BloomEffect = 7, BloomQuality = 8, AntiAliasing = 9, MetalFXQuality = 10,
+    LowLatency = 11, HDR = 12, HDRBrightness = 13, HDRDarkness = 14, WaveformRenderer = 15, AdaptiveQuality = 16,
+    ChromaticAberration = 17, Scanlines = 18, DualBloom = 19, Sharpening = 20, AudioOutput = 21, MusicVolume = 22,
+    SFXVolume = 23, ShowFPS = 24, Presentation = 25, LaneCorners = 26, GroupedHUDBars = 27, DamageNumbers = 28,
+    ScreenShake = 29, Haptics = 30, MouseCursor = 31, Keybindings = 32, ColorblindMode = 33, UIScale = 34,
+    HighContrastText = 35, Photosensitivity = 36, PerfLogging = 37, RemoteLogTarget = 38, ResetProgress = 39,
+    TapTwiceToPlace = 40;
+}  // namespace opt
 
 // Settings the pages flip or step; each setter writes the settings file.
 enum class optFlag {
@@ -140,7 +151,7 @@ bool isDeveloper();
 
 // Walks the desktop page's option rows from the list's top y with row height
 // r (headings 26 high, 4 apart): f(option, row top) for each row shown, until
-// f returns true. Option 40 shows only on the phone class.
+// f returns true. Tap Twice to Place shows only on the phone class.
 template <class F>
 bool forEachDesktopOptionRow(int page, bool phone, double y, double r, F&& f) {
     bool first = true;
@@ -149,7 +160,7 @@ bool forEachDesktopOptionRow(int page, bool phone, double y, double r, F&& f) {
         first = false;
         y += 26;
         for (Option o : c.options) {
-            if (o == 40 && !phone) continue;
+            if (o == opt::TapTwiceToPlace && !phone) continue;
             if (f(o, y)) return true;
             y += r;
         }

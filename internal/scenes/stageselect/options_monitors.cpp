@@ -191,7 +191,7 @@ int pickedEntry(const dropdownListGeometry& g, size_t entries, double scroll, do
 }  // namespace
 
 void optionsPage::drawResDropdown(drovik::Image* dst, hubServices& hub, int page) {
-    auto a = dropdownControlRect(hub, page, 1);
+    auto a = dropdownControlRect(hub, page, opt::Resolution);
     if (!a.ok) return;
     refreshResolutionItems();
     const auto& items = opts.resDropdownItems;
@@ -204,7 +204,7 @@ void optionsPage::drawResDropdown(drovik::Image* dst, hubServices& hub, int page
 }
 
 void optionsPage::drawMonitorDropdown(drovik::Image* dst, hubServices& hub, int page) {
-    auto a = dropdownControlRect(hub, page, 3);
+    auto a = dropdownControlRect(hub, page, opt::Monitor);
     if (!a.ok) return;
     refreshMonitors();
     const auto& list = monitorList();
@@ -220,7 +220,7 @@ void optionsPage::drawMonitorDropdown(drovik::Image* dst, hubServices& hub, int 
 
 void optionsPage::tapResDropdown(hubServices& hub, int page, double x, double y) {
     refreshResolutionItems();
-    auto a = dropdownControlRect(hub, page, 1);
+    auto a = dropdownControlRect(hub, page, opt::Resolution);
     auto g = dropdownGeometry(a, opts.resDropdownItems.size(), screenH());
     int p = a.ok ? pickedEntry(g, opts.resDropdownItems.size(), opts.resDropdownScroll, x, y) : -2;
     if (p == -1) return;  // inside the list but past its end: it stays open
@@ -234,7 +234,7 @@ void optionsPage::tapResDropdown(hubServices& hub, int page, double x, double y)
 void optionsPage::tapMonitorDropdown(hubServices& hub, int page, double x, double y) {
     refreshMonitors();
     const auto& list = monitorList();
-    auto a = dropdownControlRect(hub, page, 3);
+    auto a = dropdownControlRect(hub, page, opt::Monitor);
     auto g = dropdownGeometry(a, list.size(), screenH());
     int p = a.ok ? pickedEntry(g, list.size(), opts.monitorDropdownScroll, x, y) : -2;
     if (p == -1) return;

@@ -32,12 +32,15 @@ constexpr RGBA optionsPageSteel{60, 80, 100, 255}, optionsPageDarkFace{8, 12, 20
 // The adjustable options step with Left and Right; the rest leave for DAILY on Left.
 bool adjustable(Option o) {
     switch (o) {
-    case 0: case 5: case 6: case 8: case 15: case 21: case 22: case 23: case 25: case 26: case 31: case 33: case 34:
+    case opt::GraphicsPreset: case opt::ShapeQuality: case opt::RenderScale: case opt::BloomQuality:
+    case opt::WaveformRenderer: case opt::AudioOutput: case opt::MusicVolume: case opt::SFXVolume:
+    case opt::Presentation: case opt::LaneCorners: case opt::MouseCursor: case opt::ColorblindMode:
+    case opt::UIScale:
         return true;
     default: return false;
     }
 }
-bool clickSelector(Option o) { return o != 22 && o != 23 && adjustable(o); }
+bool clickSelector(Option o) { return o != opt::MusicVolume && o != opt::SFXVolume && adjustable(o); }
 
 }  // namespace
 
@@ -78,7 +81,7 @@ std::pair<double, double> optionsPage::desktopColumn(hubServices& hub) {
         bool phone = game::Layout().screenClass == game::ScreenClassPhone;
         double T = 0;
         for (int o = 0; o < OptionCount; ++o) {
-            if (o == 40 && !phone) continue;
+            if (o == opt::TapTwiceToPlace && !phone) continue;
             const auto& d = optionCatalogue()[size_t(o)];
             T = std::max({T, ui::MeasureText(d.label, 18).first, ui::MeasureText(d.description, 18).first});
         }
@@ -135,9 +138,11 @@ void optionsPage::drawCard(drovik::Image* dst, hubServices& hub, Option o, doubl
         break;
     }
     case optionKind::Volume: {
-        bool hdr = o == 13 || o == 14;
-        optValue key = o == 13 ? optValue::HDRBrightness : o == 14 ? optValue::HDRDarkness
-                       : o == 22 ? optValue::MusicVolume : optValue::SFXVolume;
+        bool hdr = o == opt::HDRBrightness || o == opt::HDRDarkness;
+        optValue key = o == opt::HDRBrightness ? optValue::HDRBrightness
+                       : o == opt::HDRDarkness ? optValue::HDRDarkness
+                       : o == opt::MusicVolume ? optValue::MusicVolume
+                                               : optValue::SFXVolume;
         int64_t v = settings() != nullptr ? settings()->Value(key) : 0;
         bool over = ui::IsHovered(cx, cy, cw, 28);
         RGBA col = sel ? yellow : over ? RGBA{35, 255, 255, 255} : cyan;
@@ -149,7 +154,7 @@ void optionsPage::drawCard(drovik::Image* dst, hubServices& hub, Option o, doubl
         break;
     }
     case optionKind::Dropdown: {
-        bool open = o == 1 ? opts.resDropdownOpen : opts.monitorDropdownOpen;
+        bool open = o == opt::Resolution ? opts.resDropdownOpen : opts.monitorDropdownOpen;
         auto f = control(cyan, cx, cw);
         ui::DrawUITextInBox(dst, valueName(o), white, f.X + 6, f.Y, f.W - 52, f.H);
         ui::DrawUITextInBox(dst, open ? "CLOSE" : "OPEN", cyan, f.X + f.W - 46, f.Y, 46, f.H);
@@ -180,7 +185,7 @@ void optionsPage::drawHeading(drovik::Image* dst, hubServices& hub, const option
 
 void optionsPage::drawDescPane(drovik::Image* dst, hubServices& hub, Option o, double x, double y, double w,
                                double h) {
-    if (o < 0 || o > 40) return;
+    if (o < 0 || o >= OptionCount) return;
     ui::SurfaceStyle st;
     st.Accent = cyan, st.Fill = optionsPagePaneFace, st.Elevation = ui::SurfaceRecessed, st.AccentSide = ui::AccentLeft;
     st.Depth = 3, st.Time = hub.clock();
@@ -203,7 +208,7 @@ double optionsPage::compactContentHeight(int page) {
     double r = compactRow(), h = 0;
     for (const auto& c : optionsPageCategories(page, isDeveloper())) {
         h += 26;
-        for (Option o : c.options) h += o == 40 && !phone ? 0 : r;
+        for (Option o : c.options) h += o == opt::TapTwiceToPlace && !phone ? 0 : r;
     }
     return h;
 }
@@ -221,7 +226,7 @@ void optionsPage::drawCompact(drovik::Image* dst, hubServices& hub, int page) {
             if (y + 26 > P.Y && y < bottom) drawHeading(list, hub, c, P.X, y, P.W);
             y += 26;
             for (Option o : c.options) {
-                if (o == 40 && !phone) continue;
+                if (o == opt::TapTwiceToPlace && !phone) continue;
                 if (y + r > P.Y && y < bottom) drawCard(list, hub, o, P.X, y, P.W, r, k);
                 y += r;
             }
@@ -246,7 +251,7 @@ optionsRequest optionsPage::clickCompact(hubServices& hub, int page, int px, int
     for (const auto& c : optionsPageCategories(page, isDeveloper())) {
         y += 26;
         for (Option o : c.options) {
-            if (o == 40 && !phone) continue;
+            if (o == opt::TapTwiceToPlace && !phone) continue;
             double seen = std::min(y + r - 6, bottom) - std::max(y, P.Y);
             if (seen >= minTouch() && int(P.X) <= px && px <= int(P.X + P.W) && int(y) <= py &&
                 py <= int(y + r - 6)) {
@@ -274,7 +279,7 @@ void optionsPage::draw(drovik::Image* dst, hubServices& hub, int page) {
         drawHeading(dst, hub, c, x, y, w);
         y += 26;
         for (Option o : c.options) {
-            if (o == 40 && !phone) continue;
+            if (o == opt::TapTwiceToPlace && !phone) continue;
             drawCard(dst, hub, o, x, y, w, r, 220);
             if (ui::IsHovered(x, y, w, r - 6)) focus = o;
             y += r;
@@ -328,20 +333,20 @@ optionsRequest optionsPage::clickOption(Option o, int px, double x, double w, do
         }
         return optionsRequest::none;
     }
-    if (o == 13 || o == 14 || o == 22 || o == 23) {
+    if (o == opt::HDRBrightness || o == opt::HDRDarkness || o == opt::MusicVolume || o == opt::SFXVolume) {
         if (settings() == nullptr || px < int(cl)) return optionsRequest::none;
-        bool hdr = o <= 14;
+        bool hdr = o == opt::HDRBrightness || o == opt::HDRDarkness;
         double scale = hdr ? 200 : 100;
         int64_t v = std::clamp<int64_t>(int64_t(std::clamp(e / u * scale, -1.0, scale + 1)), 0, int64_t(scale));
-        if (o == 13) settings()->SetValue(optValue::HDRBrightness, v);
-        if (o == 14) settings()->SetValue(optValue::HDRDarkness, v);
-        if (o == 22) settings()->SetValue(optValue::MusicVolume, v);
-        if (o == 23) settings()->SetValue(optValue::SFXVolume, v);
+        if (o == opt::HDRBrightness) settings()->SetValue(optValue::HDRBrightness, v);
+        if (o == opt::HDRDarkness) settings()->SetValue(optValue::HDRDarkness, v);
+        if (o == opt::MusicVolume) settings()->SetValue(optValue::MusicVolume, v);
+        if (o == opt::SFXVolume) settings()->SetValue(optValue::SFXVolume, v);
         if (auto* live = liveGraphics(); hdr && live != nullptr) {
-            o == 13 ? live->SetHDRBrightness(v) : live->SetHDRDarkness(v);
+            o == opt::HDRBrightness ? live->SetHDRBrightness(v) : live->SetHDRDarkness(v);
         }
         if (!hdr && vol != nullptr) {
-            o == 22 ? vol->SetMusicVolume(double(v) / 100) : vol->SetSFXVolume(double(v) / 100);
+            o == opt::MusicVolume ? vol->SetMusicVolume(double(v) / 100) : vol->SetSFXVolume(double(v) / 100);
         }
         return optionsRequest::none;
     }
