@@ -87,8 +87,6 @@ public:
     virtual void typedText(std::vector<char32_t>& out) = 0;
     // The hub enters afresh, as after the profile was reset.
     virtual void reenter() = 0;
-    // The compact pages' panel under the page tabs.
-    virtual game::UIRect compactPanel() = 0;
     // The live actions the key bindings edit, and the pad; each may be null.
     virtual input::Actions* liveActions() = 0;
     virtual input::Gamepad* gamepad() = 0;

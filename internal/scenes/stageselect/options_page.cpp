@@ -217,7 +217,7 @@ void optionsPage::drawCompact(drovik::Image* dst, hubServices& hub, int page) {
     bool overlay = overlayOpen();
     hoverRestore restore{ui::HoverInteractionsSuppressed(), overlay};
     if (overlay) ui::SetHoverInteractionsSuppressed(true);
-    UIRect P = hub.compactPanel();
+    UIRect P = hub.phonePanel();
     double bottom = P.Y + P.H - 102, r = compactRow(), k = std::min(200.0, 0.4 * P.W);
     bool phone = game::Layout().screenClass == game::ScreenClassPhone;
     if (drovik::Image* list = clipPhoneContent(dst, {P.X, P.Y, P.W, std::max(0.0, bottom - P.Y)}, listView)) {
@@ -243,7 +243,7 @@ void optionsPage::drawCompact(drovik::Image* dst, hubServices& hub, int page) {
 }
 
 optionsRequest optionsPage::clickCompact(hubServices& hub, int page, int px, int py) {
-    UIRect P = hub.compactPanel();
+    UIRect P = hub.phonePanel();
     double bottom = P.Y + P.H - 102, r = compactRow(), k = std::min(200.0, 0.4 * P.W);
     if (py < int(P.Y) || py >= int(bottom)) return optionsRequest::none;
     bool phone = game::Layout().screenClass == game::ScreenClassPhone;
@@ -396,7 +396,7 @@ optionsRequest optionsPage::update(hubServices& hub, int page) {
     optionsRequest req = optionsRequest::none;
     if (keyConfirm) req = activateOption(opts.selectedOption);
     if (compact()) {
-        UIRect P = hub.compactPanel();
+        UIRect P = hub.phonePanel();
         double v = std::max(0.0, P.H - 102);
         hub.dragScroll(hub.listScroll(), std::max(0.0, compactContentHeight(page) - v), P.X, P.Y, P.X + P.W, P.Y + v);
     }

@@ -311,7 +311,6 @@ public:
         if (auto* typed = dynamic_cast<typedTextSource*>(s.in)) typed->AppendInputChars(out);
     }
     void reenter() override { s.OnEnter(); }
-    game::UIRect compactPanel() override { return s.phoneContentPanelBounds(); }
     input::Actions* liveActions() override { return s.bindActions; }
     input::Gamepad* gamepad() override { return s.gamepad; }
     tap pageTap() override {
