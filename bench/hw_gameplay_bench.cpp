@@ -61,12 +61,10 @@ struct fullEncounter {
             t->SkillRangeMult = 4;
             recalculateStats(*t, 1);
         }
-        auto [adm, ok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(enemyCount, admitToEnemies, &target);
-        if (!ok) std::abort();
-        for (int i = 0; i < enemyCount; ++i) {
-            Enemy* e = adm.newEnemy(&target, 0, 40 + 14.5 * (i % 128), 440 + 3.5 * (i / 128), 1);
-            SceneDoor::world(scene).commitEnemy(admitToEnemies, e);
-        }
+        std::vector<geom::Vec2> at;
+        at.reserve(size_t(enemyCount));
+        for (int i = 0; i < enemyCount; ++i) at.push_back({40 + 14.5 * (i % 128), 440 + 3.5 * (i / 128)});
+        if (!scene.AdmitEnemies(&target, at)) std::abort();
     }
 };
 
@@ -251,11 +249,11 @@ double medianOf(std::vector<double>& v) {
 
 void BM_FullCapacityTickPhases(benchmark::State& st) {
     fullEncounter f(st.range(0));
-    World& w = SceneDoor::world(f.scene);
+    const World& w = f.scene.world();
     for (int i = 0; i < 900; ++i) (void)f.scene.Update();
     phaseClock clock(2000);
-    w.stepTrace = &phaseClock::step, w.stepTraceCtx = &clock;
-    w.perf.showProfiling = true;  // the enemy phase times its own steps
+    f.scene.SetStepTrace(&phaseClock::step, &clock);
+    f.scene.SetProfiling(true);  // the enemy phase times its own steps
     std::vector<double> movement, spatial, support, hostile, swarm;
     for (auto* v : {&movement, &spatial, &support, &hostile, &swarm}) v->reserve(2000);
     for (auto _ : st) {
@@ -266,7 +264,7 @@ void BM_FullCapacityTickPhases(benchmark::State& st) {
         support.push_back(ms(w.perf.timeEnemySupport)), hostile.push_back(ms(w.perf.timeEnemyHostile));
         swarm.push_back(ms(w.perf.timeEnemySwarmDrones));
     }
-    w.stepTrace = nullptr, w.stepTraceCtx = nullptr;
+    f.scene.SetStepTrace(nullptr, nullptr);
     for (size_t i = 0; i < phaseClock::count; ++i) st.counters[phaseClock::names[i]] = medianOf(clock.ms[i]);
     st.counters["enemy_walk"] = medianOf(movement), st.counters["enemy_grid"] = medianOf(spatial);
     st.counters["enemy_support"] = medianOf(support), st.counters["enemy_hostile"] = medianOf(hostile);
@@ -277,10 +275,10 @@ BENCHMARK(BM_FullCapacityTickPhases)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kM
 // One synergy rebuild over the full encounter's 512 towers.
 void BM_RecalculateSynergies(benchmark::State& st) {
     fullEncounter f(1);
-    World& w = SceneDoor::world(f.scene);
-    recalculateSynergies(w);
+    const World& w = f.scene.world();
+    f.scene.RecalculateSynergies();
     uint64_t before = allocations.Count();
-    for (auto _ : st) recalculateSynergies(w);
+    for (auto _ : st) f.scene.RecalculateSynergies();
     st.counters["allocs_per_rebuild"] = double(allocations.Count() - before) / double(st.iterations());
     st.counters["records"] = double(w.towerSide.synergy.records.size());
     st.counters["refused"] = double(w.towerSide.synergy.admissionSkipped);

@@ -38,7 +38,8 @@ headlessEncounter& levelOneRunning() {
     static headlessEncounter* enc = [] {
         hw::data::Init();
         auto* e = new headlessEncounter;
-        SceneDoor::dev(e->scene).skipTowerShowcase = SceneDoor::ariaRun(e->scene).aria.mcpSkipBriefing = true;
+        e->scene.SkipNextTowerShowcase();
+        e->scene.SetSkipBriefing(true);
         e->enterCampaign(1, 1, 1, 1);
         const auto* pulse = hw::data::GetTower("pulse");
         const std::pair<double, double> at[] = {{670, 400}, {420, 440}, {1020, 500}, {1370, 500}};
@@ -67,9 +68,8 @@ void BM_FullHUDFrame(benchmark::State& state) {
     auto screen = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1920, 1080), drovik::atlas::ImageTypeScreen);
     auto layer = drovik::NewImage(1920, 1080);
     headlessEncounter& enc = levelOneRunning();
-    SceneDoor::inputRun(enc.scene).sel.cachedUnlocked = {"hero_overture", "pulse", "beam",  "rapid", "splash",
-                                                      "missile",       "tesla", "tempo", "nexus"};
-    SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
+    enc.scene.SetBuildList({"hero_overture", "pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"});
+    enc.scene.SetBuildTower("pulse");
     hud::gameplayHUD hud;
     hud.prepareEncounter();
     hud::hudInputs in;
@@ -97,11 +97,10 @@ void BM_FullPhoneHUDFrame(benchmark::State& state) {
     hw::game::InitScreenClass(hw::game::ScreenClassPhone);
     hw::game::InitLayout();
     const auto m = hud::currentHUDMetrics();
-    auto& input = SceneDoor::inputRun(enc.scene);
-    input.sel.cachedUnlocked = {"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"};
+    enc.scene.SetBuildList({"pulse", "beam", "rapid", "splash", "missile", "tesla", "tempo", "nexus"});
     refreshPhoneControlLayout(enc.scene, m);
     selectTower(enc.scene, enc.scene.world().towers[2]);
-    input.phone.upgradePanel.slide = 1;
+    enc.scene.OpenUpgradePanel();
 
     auto screen = drovik::newImage(drovik::Rectangle::Rect(0, 0, 1280, 720), drovik::atlas::ImageTypeScreen);
     auto layer = drovik::NewImage(1280, 720);

@@ -285,7 +285,7 @@ bool hostProposed(Scene& s, int64_t choice) {
 }
 
 void enter(headlessEncounter& e, mp::Conn* c, const options& o, profileSaves* saves, const std::vector<uint8_t>& start) {
-    setWorkerCount(SceneDoor::world(e.scene), o.workers);
+    e.scene.SetWorkerCount(o.workers);
     e.saves.reachedLevel = data::TotalLevels();  // every tower built, as simrun's song runs
     e.scene.SetMultiplayerConn(c, o.host, o.seed, o.host ? 0 : 1);
     e.scene.SetMultiplayerMatchKind(0);
@@ -299,11 +299,11 @@ void enter(headlessEncounter& e, mp::Conn* c, const options& o, profileSaves* sa
     e.scene.SetMode(ModeCoop);
     e.scene.SetLevel(o.level);
     // The run has no player to read the briefing: it plays at once, as after a vote.
-    SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
+    e.scene.SetSkipBriefing(true);
     e.scene.OnEnter();
 }
 
-void skipBriefing(Scene& s) { SceneDoor::ariaRun(s).aria.mcpSkipBriefing = true; }
+void skipBriefing(Scene& s) { s.SetSkipBriefing(true); }
 
 // The enemies of every frame in order (count, definitions, quantised
 // positions): the host's as it sent them, the guest's as it decoded the

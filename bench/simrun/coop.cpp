@@ -21,7 +21,7 @@ void enterCoopOperation(gameplay::headlessEncounter& enc, int64_t operation, int
     using namespace gameplay;
     Scene& s = enc.scene;
     enc.saves.reachedLevel = headlessProfile::everyUnlock;
-    setWorkerCount(SceneDoor::world(s), workers);
+    s.SetWorkerCount(workers);
     s.SetMode(ModeCoop);
     s.SetLevel(operation);
     s.SetDifficulty(difficulty);

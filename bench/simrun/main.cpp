@@ -406,7 +406,7 @@ std::optional<std::string> apply(Scene& s, const action& a) {
         if (ended && a.kind != actionKind::vote) return "the encounter is over";
         return applySeated(s, a);
     }
-    World& w = SceneDoor::world(s);
+    const World& w = s.world();
     // On the end screen only its input lines act; the field is frozen.
     const bool over = s.State() == StateVictory || s.State() == StateDefeat;
     if (over && a.kind != actionKind::press && a.kind != actionKind::key) return "the encounter is over";
@@ -432,7 +432,7 @@ std::optional<std::string> apply(Scene& s, const action& a) {
     }
     case actionKind::wave: return submitCommand(s, encounterCommand{commandKind::sendWave}).refusal;
     case actionKind::aria: {
-        ariaState& aria = SceneDoor::ariaRun(s).aria;
+        const ariaState& aria = s.ariaView().aria;
         const ARIAAbility& slot = aria.abilities[size_t(a.slot)];
         if (!slot.Ready()) return Sprintf("ARIA slot %d is empty or not ready", a.slot);
         if (aria.targetingSlot != a.slot) (void)submitCommand(s, indexCommand(commandKind::ariaSlot, a.slot));
@@ -477,7 +477,7 @@ public:
     int64_t line = 0;
     void TickStarting(World&) override {
         if (!std::exchange(pending, false)) return;
-        const RepriseState* st = SceneDoor::reprise(scene).active();
+        const RepriseState* st = scene.repriseView().repriseState;
         (void)submitCommand(scene, encounterCommand{commandKind::reprise});
         if (st == nullptr || !st->RewindActive)
             std::fprintf(stderr, "simrun: tick %llu: reprise (line %lld) refused: no Reprise rewind may start now\n",
@@ -535,14 +535,14 @@ int run(int argc, char** argv) {
     simrunAriaProfile ariaSide(enc.saves, opts->aria);
     ariaTransmissions transmissions(s);
     simrunInput input;
-    SceneDoor::ariaRun(s).aria.profile = &ariaSide;
-    SceneDoor::ariaRun(s).aria.mcpSkipBriefing = !opts->briefing;
+    s.SetAriaProfile(&ariaSide);
+    s.SetSkipBriefing(!opts->briefing);
     if (opts->briefing) s.SetAriaOverlay(&transmissions);
     s.SetInput(&input);
     simrunReplaySink replaySink;
     simrunRepriseAsk repriseAsk(s);
     s.SetTickObserver(&repriseAsk);
-    if (!opts->recordPath.empty()) SceneDoor::replayRun(s).replaySink = &replaySink;
+    if (!opts->recordPath.empty()) s.SetReplaySink(&replaySink);
     if (!opts->replayPath.empty()) {
         auto bytes = readReplayFile(opts->replayPath);
         if (!bytes) {
@@ -587,7 +587,7 @@ int run(int argc, char** argv) {
         }
         enc.saves.reachedLevel = headlessProfile::everyUnlock;
         launchSongLevel(s, std::move(*song));
-        setWorkerCount(SceneDoor::world(s), opts->workers);
+        s.SetWorkerCount(opts->workers);
         s.SetDifficulty(opts->difficulty);
         s.SetForcedSeed(opts->seed);
         s.OnEnter();
@@ -597,7 +597,7 @@ int run(int argc, char** argv) {
             std::fprintf(stderr, "simrun: %s\n", r.error().Message().c_str());
             return 2;
         }
-        setWorkerCount(SceneDoor::world(s), opts->workers);
+        s.SetWorkerCount(opts->workers);
         s.SetForcedSeed(opts->seed);
         s.OnEnter();
     } else if (opts->coop > 0) {
@@ -605,17 +605,17 @@ int run(int argc, char** argv) {
     } else if (opts->maze > 0) {
         // Every tower is built from the hub's maze page: the campaign is open.
         enc.saves.reachedLevel = data::TotalLevels();
-        setWorkerCount(SceneDoor::world(s), opts->workers);
+        s.SetWorkerCount(opts->workers);
         s.SetMode(opts->endless ? ModeEndlessMaze : ModeMaze);
         s.SetLevel(opts->maze);
         s.SetDifficulty(opts->difficulty);
         s.SetForcedSeed(opts->seed);
-        SceneDoor::dev(s).devStartWave = opts->startWave;
+        s.SetDevStartWave(opts->startWave);
         s.OnEnter();
     } else {
         enc.enterCampaign(opts->level, opts->seed, opts->difficulty, opts->workers);
     }
-    if (!opts->replayPath.empty() && !SceneDoor::replayRun(s).replayMode) {
+    if (!opts->replayPath.empty() && !s.replayView().playing()) {
         std::fprintf(stderr, "simrun: %s is not a replay this build can play\n", opts->replayPath.c_str());
         return 2;
     }
@@ -645,7 +645,7 @@ int run(int argc, char** argv) {
         }
         // A re-entry in this update seeds the new encounter as the first one.
         s.SetForcedSeed(opts->seed);
-        SceneDoor::ariaRun(s).aria.mcpSkipBriefing = !opts->briefing;
+        s.SetSkipBriefing(!opts->briefing);
         const bool pausedBefore = s.State() == StatePaused;
         bool counted = false;
         const uint64_t tickBefore = s.ReplayTick();
@@ -671,7 +671,7 @@ int run(int argc, char** argv) {
                         static_cast<unsigned long long>(s.StateChecksum()));
     }
     s.SetForcedSeed(0);
-    SceneDoor::ariaRun(s).aria.mcpSkipBriefing = false;
+    s.SetSkipBriefing(false);
 
     nlohmann::ordered_json out;
     out["outcome"] = outcome;
@@ -714,10 +714,10 @@ int run(int argc, char** argv) {
             return 1;
         }
     }
-    if (SceneDoor::replayRun(s).replayDesyncs > 0)
+    if (s.replayView().desyncs() > 0)
         std::fprintf(stderr, "simrun: replay desyncs: %lld, first: %s\n",
-                     static_cast<long long>(SceneDoor::replayRun(s).replayDesyncs),
-                     SceneDoor::replayRun(s).replayFirstDesync.c_str());
+                     static_cast<long long>(s.replayView().desyncs()),
+                     s.replayView().firstDesync().c_str());
     return 0;
 }
 

@@ -88,7 +88,7 @@ bool phoneClass() { return hw::game::Layout().screenClass == hw::game::ScreenCla
 // The label of an action's binding: the pad's button while its cursor
 // drives, else the keys, else the fallback.
 std::string_view bindingLabel(const hw::gameplay::Scene& s, std::string_view action, std::string_view fallback) {
-    hw::gameplay::InputView* in = hw::gameplay::SceneDoor::host(s).input;
+    hw::gameplay::InputView* in = s.Input();
     auto* names = dynamic_cast<hw::gameplay::padButtonNames*>(in);
     if (names == nullptr) return fallback;
     if (in->VirtualCursorActive())
@@ -296,7 +296,7 @@ void drawVersusDirectorHUD(drovik::Image* screen, hw::gameplay::Scene& root) {
     f.FermataBinding = bindingLabel(root, "versus_fermata", {});
     f.Phone = phoneClass();
     // The pad's cursor while it drives, else the mouse, unmapped: the panel lies over the whole screen.
-    if (hw::gameplay::InputView* in = hw::gameplay::SceneDoor::host(root).input) {
+    if (hw::gameplay::InputView* in = root.Input()) {
         f.GamepadCursor = in->VirtualCursorActive();
         std::tie(f.HoverX, f.HoverY) = in->PointerPosition();
         f.Pressed = in->MouseJustPressed() || (f.GamepadCursor && in->GamepadActionPressed("confirm"));

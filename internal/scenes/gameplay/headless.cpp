@@ -26,10 +26,10 @@ void headlessProfile::GetUnlockedTowersInto(std::vector<std::string>& out) {
     }
 }
 
-headlessEncounter::~headlessEncounter() { stopTowerWorkers(SceneDoor::world(scene)); }
+headlessEncounter::~headlessEncounter() { scene.StopWorkers(); }
 
 void headlessEncounter::enterCampaign(int64_t level, int64_t seed, int64_t difficulty, int64_t workers) {
-    setWorkerCount(SceneDoor::world(scene), workers);
+    scene.SetWorkerCount(workers);
     saves.reachedLevel = level;
     scene.SetMode(ModeCampaign);
     scene.SetLevel(level);
@@ -50,9 +50,9 @@ void headlessEncounter::enterOpenField(int64_t level, int64_t workers) {
     scene.SetLevel(level);
     scene.SetCustomLevel(field, {});
     scene.SetForcedSeed(1);
-    setWorkerCount(SceneDoor::world(scene), workers);
+    scene.SetWorkerCount(workers);
     scene.OnEnter();
-    SceneDoor::waves(scene).waveMgr.NextWaveTimer = 1e9;
+    scene.HoldNextWave();
 }
 
 }  // namespace hw::gameplay

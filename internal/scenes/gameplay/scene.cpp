@@ -18,6 +18,7 @@
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/sound_cues.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 
 namespace hw::gameplay {
 
@@ -97,6 +98,18 @@ void sceneCombatEvents::CrescendoDue(Enemy* boss) { scene.startCrescendo(boss); 
 void sceneCombatEvents::DevEvent(std::string_view kind, std::string_view detail) { scene.mcpEmit(kind, detail); }
 
 Scene::~Scene() { releaseEncounterState(); }
+
+void Scene::SetWorkerCount(int64_t workers) { setWorkerCount(worldPart, workers); }
+void Scene::StopWorkers() { stopTowerWorkers(worldPart); }
+
+bool Scene::AdmitEnemies(const data::EnemyDef* def, std::span<const geom::Vec2> at) {
+    auto [adm, ok] = worldPart.reserveEnemyAdmissionForDef(int64_t(at.size()), admitToEnemies, def);
+    if (!ok) return false;
+    for (const geom::Vec2& p : at) worldPart.commitEnemy(admitToEnemies, adm.newEnemy(def, 0, p.X, p.Y, 1));
+    return true;
+}
+
+void Scene::RecalculateSynergies() { recalculateSynergies(worldPart); }
 
 int64_t Scene::maxAllowedGameSpeedIndex() const {
     if (modesPart.mp.conn != nullptr) return 4;

@@ -222,6 +222,37 @@ public:
     // The music-generated level's song as PCM to play and its per-tick analysis (launch_song.hpp).
     void SetSynesthesiaSong(std::shared_ptr<const std::vector<std::byte>> pcm, std::vector<musicSample> timeline);
 
+    // The headless runners' and the benchmarks' settings.
+    // The tower phase's worker threads (0: the processor count, at most 4);
+    // stopped before the scene goes.
+    void SetWorkerCount(int64_t workers);
+    void StopWorkers();
+    // With no player to read it, the briefing plays out at once, as after a vote.
+    void SetSkipBriefing(bool skip) { ariaRun().aria.mcpSkipBriefing = skip; }
+    // The next entry goes without the tower showcase.
+    void SkipNextTowerShowcase() { devPart.skipNextTowerShowcase(); }
+    // Where the companion keeps its progress; none: the save manager's own.
+    void SetAriaProfile(ariaProfile* p) { ariaRun().aria.profile = p; }
+    // A development start wave for a maze entry.
+    void SetDevStartWave(int64_t wave) { devRun().devStartWave = wave; }
+    // No wave comes until one is started.
+    void HoldNextWave() { wavesPart.waveMgr.NextWaveTimer = 1e9; }
+    // The build list and the tower picked from it, as the panel shows them.
+    void SetBuildList(std::vector<std::string> towers) { inputRun().sel.cachedUnlocked = std::move(towers); }
+    void SetBuildTower(std::string id) { inputRun().sel.tower = std::move(id); }
+    // The phone's docked upgrade panel all the way out, as its slide ends.
+    void OpenUpgradePanel() { inputRun().phone.upgradePanel.slide = 1; }
+    // Enemies of one kind on the first route at these points, outside any wave;
+    // false when the field has no room for them all.
+    bool AdmitEnemies(const data::EnemyDef* def, std::span<const geom::Vec2> at);
+    // Rebuilds the towers' links now, as a placement does.
+    void RecalculateSynergies();
+    // The simulation's step trace, and the enemy phase timing its own steps.
+    void SetStepTrace(void (*trace)(void* ctx, std::string_view step, double s), void* ctx) {
+        worldPart.stepTrace = trace, worldPart.stepTraceCtx = ctx;
+    }
+    void SetProfiling(bool on) { worldPart.perf.showProfiling = on; }
+
     // Host interface.
     void OnEnter();
     void OnExit();
@@ -275,6 +306,10 @@ public:
     const sceneRepriseState& repriseView() const { return reprisePart.view(); }
     // The companion and guided play, for the deck, the overlays and the highlights.
     const sceneARIAState& ariaView() const { return ariaPart.view(); }
+    // Whether a file plays back, and how far it went astray.
+    const sceneReplay& replayView() const { return replayPart; }
+    // The host's input, for the drawing outside the package.
+    InputView* Input() const { return hostPart.input; }
     // The player's selection and the touch controls, for the HUD and the host.
     const sceneInputState& inputView() const { return inputPart.view(); }
     // The drawing's handles: the read-only view, and the overlays' one.
@@ -473,9 +508,10 @@ public:
 private:
 };
 
-// The one door into the scene's parts, for the tests, the headless runner and
-// the free functions of the package that still need a part besides the World.
-// Everything else reads the const views or calls the scene's operations.
+// The one door into the scene's parts, for the tests and the free functions of
+// the package that still need a part besides the World. Everything else (the
+// headless runners and the benchmarks among them) reads the const views or
+// calls the scene's operations.
 class SceneDoor {
 public:
     static World& world(Scene& s) { return s.worldPart; }
@@ -496,7 +532,7 @@ public:
     static sceneEndOfLevelState& endOfLevelRun(Scene& s) { return s.endOfLevelPart.run; }
     static sceneAgent& agents(Scene& s) { return s.devPart; }
     static const sceneAgent& agents(const Scene& s) { return s.devPart; }
-    // The development hooks' records, for the tests, the headless runner and the shell's free functions.
+    // The development hooks' records, for the tests and the shell's free functions.
     static sceneDevHooks& dev(Scene& s) { return s.devPart.run; }
     static towerSaleHooks& saleHooks(Scene& s) { return s.outlet; }
     static towerPlacementHooks& placementHooks(Scene& s) { return s.outlet; }
@@ -507,11 +543,11 @@ public:
     static sceneRepriseState& repriseRun(Scene& s) { return s.reprisePart.run; }
     static sceneARIA& aria(Scene& s) { return s.ariaPart; }
     static const sceneARIA& aria(const Scene& s) { return s.ariaPart; }
-    // The companion's records, for the tests, the headless runner and the shell's free functions.
+    // The companion's records, for the tests and the shell's free functions.
     static sceneARIAState& ariaRun(Scene& s) { return s.ariaPart.run; }
     static sceneInput& input(Scene& s) { return s.inputPart; }
     static const sceneInput& input(const Scene& s) { return s.inputPart; }
-    // The input room's records, for the tests and the headless runner.
+    // The input room's records, for the tests.
     static sceneInputState& inputRun(Scene& s) { return s.inputPart.run; }
     static sceneReplay& replay(Scene& s) { return s.replayPart; }
     static const sceneReplay& replay(const Scene& s) { return s.replayPart; }
@@ -519,7 +555,7 @@ public:
     static const sceneCoop& coop(const Scene& s) { return s.coopPart; }
     static sceneVersus& versus(Scene& s) { return s.versusPart; }
     static const sceneVersus& versus(const Scene& s) { return s.versusPart; }
-    // The replay room's records, for the tests and the headless runner.
+    // The replay room's records, for the tests.
     static sceneReplayState& replayRun(Scene& s) { return s.replayPart.run; }
 };
 
