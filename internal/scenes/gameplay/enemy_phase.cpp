@@ -87,8 +87,8 @@ void handleDeadEnemy(shellStepRoom s, Enemy* e) {
         countByType(world.enemyKillsByType, def.ID, world.capacityFrozen);
     }
     if (world.gameMode == ModeRoguelike && e->CrescendoMark) modes.rogue.crescendoBuff += 0.03;
-    applySpotlightExplosion(s, e);
-    if (world.gameMode == ModeRoguelike) rogueOnEnemyKilled(s, e);
+    applySpotlightExplosion(s.rogueFight(), e);
+    if (world.gameMode == ModeRoguelike) rogueOnEnemyKilled(s.rogueFight(), e);
     Tower* killer = rewarded ? e->AwardKillXP() : nullptr;
     heroOnEnemyDeath(world, killer, e);
 
@@ -192,16 +192,16 @@ void handleEnemyReachedCore(shellStepRoom s, Enemy* e) {
     drainWavePipEnemy(world, e->SourceWaveNum);
     coopEnemyReachedCore(s, *e);
     // The run's protections: a wave shield takes the whole leak, a charge the life.
-    if (rogueWaveShieldAbsorbs(s, e)) {
+    if (rogueWaveShieldAbsorbs(s.rogueFight(), e)) {
         releaseEnemyToPool(world, e);
         return;
     }
-    if (!rogueChargeAbsorbs(s)) {
+    if (!rogueChargeAbsorbs(s.rogueFight())) {
         world.lives = std::max<int64_t>(0, world.lives - 1);
         NotifyChallengeEvent(s, "life_lost", "");
         world.scoreSkill.livesLost = true;
         world.coreHealthBarsRevealed = true;
-        rogueOnLifeLost(s);
+        rogueOnLifeLost(s.rogueFight());
     }
     ++world.match.livesLost;
     if (e->Def != nullptr) countByType(world.ziziduByType, e->Def->ID, world.capacityFrozen);
@@ -210,7 +210,7 @@ void handleEnemyReachedCore(shellStepRoom s, Enemy* e) {
         world.lives = 1;
         world.match.emergencyShieldUsed = true;
     }
-    rogueSecondWind(s);
+    rogueSecondWind(s.rogueFight());
     if (e->Def->IsBoss && world.bossActive == e) world.bossActive = nullptr;
     if (host.audio != nullptr) host.audio->PlaySound(soundImpact);
     world.shake.Trigger(12, 0.3);

@@ -47,6 +47,7 @@ struct TowerTypeStats;
 struct endTowerResult;
 struct ziziduStat;
 struct worldCapacityHost;
+class rogueEncounterRoom;
 
 // The read-only handle: the parts as const and the shell's queries. A scene,
 // its drawing view and any room's handle convert to it.
@@ -114,6 +115,8 @@ class sceneRoom : public sceneRoomView {
 protected:
     explicit sceneRoom(Scene& s);
     Scene& whole() const { return *mutableScene; }
+    // The roguelike fight's own handle, built from this scene's parts.
+    rogueEncounterRoom rogueFight() const;
 
     using sceneRoomView::world;
     World& world() { return *mutableWorld; }
@@ -200,6 +203,7 @@ private:
 // agents) read and change every part.
 class everyPartRoom : public sceneRoom {
 public:
+    using sceneRoom::rogueFight;
     using sceneRoom::agents;
     using sceneRoom::aria;
     using sceneRoom::ariaView;

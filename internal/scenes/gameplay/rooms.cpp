@@ -2,6 +2,7 @@
 
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endless_save.hpp"
+#include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/encounter/capacity.hpp"
 
@@ -38,6 +39,14 @@ sceneRoom::sceneRoom(Scene& s)
       mutableARIA(&SceneDoor::aria(s)),
       mutableInput(&SceneDoor::input(s)) {}
 sceneRoomView::operator sceneView() const { return *scene; }
+rogueEncounterRoom Scene::rogueFight() {
+    return {worldPart, modesPart, ariaRun().aria, hostPart, wavesPart, shellPart, reprisePart.view(), endOfLevelPart.view()};
+}
+rogueEncounterRoom::rogueEncounterRoom(Scene& s) : rogueEncounterRoom(s.rogueFight()) {}
+rogueEncounterRoomView::rogueEncounterRoomView(const Scene& s)
+    : rogueEncounterRoomView(s.world(), s.modeStates(), s.waveDirector()) {}
+const RepriseState* rogueEncounterRoom::reprise() const { return reprisePart->repriseState; }
+rogueEncounterRoom sceneRoom::rogueFight() const { return *mutableScene; }
 
 const sceneRepriseState& sceneRoomView::repriseView() const { return reprisePart->view(); }
 const sceneEndOfLevelState& sceneRoomView::endOfLevel() const { return endPart->view(); }

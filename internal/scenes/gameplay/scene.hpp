@@ -312,6 +312,8 @@ public:
     InputView* Input() const { return hostPart.input; }
     // The player's selection and the touch controls, for the HUD and the host.
     const sceneInputState& inputView() const { return inputPart.view(); }
+    // The roguelike fight's handle over the scene's parts.
+    rogueEncounterRoom rogueFight();
     // The drawing's handles: the read-only view, and the overlays' one.
     sceneView view() const { return *this; }
     sceneOverlayView overlayView() { return *this; }

@@ -56,7 +56,7 @@ void enterARIAEncounter(ariaRoom s) {
         if (t == AT::Dissonance) slot.Charges = 3;
     };
     if (rogueRun) {
-        rogueFillARIASlots(s);
+        rogueFillARIASlots(s.rogueFight());
     } else if (const replay::Header* h = s.replay().header(); s.replay().playing() && h != nullptr && h->FormatVersion >= 2) {
         // A replay plays with the loadout it was recorded with, whatever the profile holds now.
         for (const std::string& id : h->StarUpgrades) a.upgrades[id] = true;
@@ -149,7 +149,7 @@ void handleARIAHotkey(ariaRoom s, int64_t slot) {
         case AT::Fermata: activateEMPBurst(s, ab); return;
         case AT::Sforzando:
             // The instant variant marks the healthiest enemies through the run's builds.
-            if (ab.Def->MutationID == "double_time") return activateDoubleTime(s, ab);
+            if (ab.Def->MutationID == "double_time") return activateDoubleTime(s.rogueFight(), ab);
             break;
         default: break;
     }
@@ -172,7 +172,7 @@ void handleARIATargetClick(ariaRoom s, double x, double y) {
     switch (ab.Type) {
         case AT::DaCapo:
             if (ab.Def->MutationID == "impromptu") {
-                placeImpromptuGates(s, ab);
+                placeImpromptuGates(s.rogueFight(), ab);
             } else {
                 activateDaCapo(s, ab, x, y);
             }

@@ -42,8 +42,9 @@ int64_t mazeMapCount() { return int64_t(maze::MazeMaps().size()); }
 
 void prepareEndScreenLabels() { (void)labels(); }
 
-bool endScreenVictory(endOfLevelRoomView room) {
-    return room.shell().state == StateVictory || room.endOfLevel().endScreen.victoryDelayTimer > 0;
+bool endScreenVictory(endOfLevelRoomView room) { return endScreenVictory(room.shell(), room.endOfLevel()); }
+bool endScreenVictory(const sceneShellState& shell, const sceneEndOfLevelState& end) {
+    return shell.state == StateVictory || end.endScreen.victoryDelayTimer > 0;
 }
 bool endScreenDefeat(endOfLevelRoomView room) {
     return room.shell().state == StateDefeat || room.endOfLevel().endScreen.defeatDelayTimer > 0;
@@ -171,7 +172,7 @@ bool performEndScreenAction(endOfLevelRoom room, endScreenActionID id) {
         if (host.saveManager != nullptr) host.saveManager->SetTutorialCompleted(true);
         go(2);
     } else if (w.gameMode == ModeRoguelike && m.rogue.hasEncounterCfg) {
-        prepareRogueEndResult(room);
+        prepareRogueEndResult(room.rogueFight());
         go(9);
     } else if (w.gameMode == ModeCoop) {
         if (id != endActionLeave) return castCoopEndScreenVote(room, id == endActionNext ? 2 : 1);

@@ -89,7 +89,7 @@ int64_t modifiedTowerCost(shellStepRoomView s, const data::TowerDef* def) {
     const int64_t price = int64_t(double(def->Cost) * mult);
     if (world.gameMode != ModeRoguelike) return price;
     // Surge pricing rounds the price up while a wave runs.
-    return int64_t(std::ceil(double(price) * rogueAnomalyTowerCostMult(rogueEncounterRoomView(s))));
+    return int64_t(std::ceil(double(price) * rogueAnomalyTowerCostMult(rogueEncounterRoomView(s.world(), s.modes(), s.waves()))));
 }
 
 void ensureOpeningHeroCurrency(shellStepRoom s) {

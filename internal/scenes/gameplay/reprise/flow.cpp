@@ -140,7 +140,7 @@ void configureNetworkRepriseTier(repriseRoom s, RepriseState* st) {
 void doStartRepriseRewind(repriseRoom s, RepriseState& st, bool skipCorruption) {
     const bool cancelled = cancelSettlingOutcome(s);
     // Ritardando slows the enemies instead of rewinding.
-    if (st.MutationID == "ritardando") return activateRitardando(s, &st, 0.9, st.RewindDuration);
+    if (st.MutationID == "ritardando") return activateRitardando(s.rogueFight(), &st, 0.9, st.RewindDuration);
     const World& w = s.world();
     const double now = s.shell().gamePlayTime;
     const double duration = w.bossActive != nullptr ? st.BossRewindDuration : st.RewindDuration;

@@ -43,6 +43,7 @@ public:
     using sceneRoom::replay;
     using sceneRoom::reprise;
     using sceneRoom::removeRuntimeTowerAt;
+    using sceneRoom::rogueFight;
 
     // The room's own state.
     sceneRepriseState& run() { return reprise().run; }

@@ -409,7 +409,7 @@ void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
         }
     }
     // Motif shortens the cooldown once on every restore (skip-corruption ones too).
-    applyRepriseMutationEffects(s, st);
+    applyRepriseMutationEffects(s.rogueFight(), st);
 
     s.rebuildSpatialGrid();
     rs.repriseTowerSet.clear();

@@ -75,7 +75,7 @@ void setupEncounterReprise(repriseRoom s) {
     if (w.gameMode == ModeRoguelike) {
         // A run's fight always has one, shaped by the run.
         r.own = NewRepriseState(1);
-        rogueConfigureReprise(s, *r.own);
+        rogueConfigureReprise(s.rogueFight(), *r.own);
     } else if (tier > 0) {
         r.own = NewRepriseState(tier);
     } else if (w.levelNum >= 8) {

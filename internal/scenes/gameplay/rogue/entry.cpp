@@ -1,6 +1,5 @@
 #include "internal/scenes/gameplay/rogue/entry.hpp"
 
-#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/rogue/run_hooks.hpp"
 
@@ -11,7 +10,8 @@
 
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/room.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
@@ -40,7 +40,7 @@ void takeRogueEncounter(shellStepRoom s) {
     modes.rogue.heroXP = 0;
     modes.rogue.difficulty = modes.rogue.currencyMult = 0;
     modes.rogue.crescendoBuff = modes.rogue.cacophonyDmgBuff = modes.rogue.cacophonyTimer = 0;
-    rogueSetUpFight(s);
+    rogueSetUpFight(s.rogueFight());
     if (c == nullptr) return;
     modes.rogue.encounterCfg->AutoSaveTimer = 0;
     if (c->AllowedTowers != nullptr) modes.rogue.allowedTowers = *c->AllowedTowers;
@@ -109,7 +109,7 @@ void rogueFillARIASlots(rogueEncounterRoom room) {
     rogueRunHooks* hooks = rogueRunHooksOf(room);
     if (hooks == nullptr) return;
     std::array<data::StarUpgradeDef, 4>& defs = hooks->ariaDefs;
-    std::array<ARIAAbility, 4>& slots = ariaRoom(room).run().aria.abilities;
+    std::array<ARIAAbility, 4>& slots = room.aria().abilities;
     size_t n = 0;
     for (const rogue::RogueARIAAbility& a : c.ARIAAbilities) {
         if (n == slots.size()) break;
@@ -185,7 +185,7 @@ void prepareRogueEndResult(rogueEncounterRoom room) {
     rogue::RunState& run = *cfg->RunState;
     const sceneEndOfLevelState& end = room.endOfLevel();
     rogue::EncounterResult r;
-    r.Victory = endScreenVictory(endOfLevelRoomView(static_cast<const rogueEncounterRoomView&>(room)));
+    r.Victory = endScreenVictory(room.shell(), room.endOfLevel());
     r.LivesRemaining = w.lives;
     r.CurrencyEarned = rogueEncounterBaseCredits(w, m, end);
     r.ScoreEarned = end.endScreen.statsFinalized ? end.endScreen.finalScore : w.score;
@@ -195,7 +195,7 @@ void prepareRogueEndResult(rogueEncounterRoom room) {
     // The charges the leaks left; the next fight of the act starts from them.
     run.EmergencyShieldCharges = m.rogue.emergencyShieldCharges;
     run.CrescendoBuff = m.rogue.crescendoBuff;
-    const RepriseState* rs = room.repriseView().repriseState;
+    const RepriseState* rs = room.reprise();
     if (rs != nullptr && rs->MutationID == "motif") {
         const double maxCD = rs->MaxCooldown;
         for (const rogue::RogueARIAAbility& a : cfg->ARIAAbilities) {

@@ -10,23 +10,66 @@
 
 namespace hw::gameplay {
 
-// The roguelike encounter's handle: every part and the Reprise.
-class rogueEncounterRoom : public everyPartRoom {
+struct World;
+struct sceneModeStates;
+struct ariaState;
+struct sceneHostServices;
+struct sceneWaveDirector;
+struct sceneShellState;
+struct sceneRepriseState;
+struct sceneEndOfLevelState;
+struct RepriseState;
+
+// The roguelike fight's handle: the World, the mode states the run keeps, the
+// companion's slots and gates the fight fills, and what it reads of the rest.
+class rogueEncounterRoom {
 public:
-    rogueEncounterRoom(Scene& s) : everyPartRoom(s) {}  // implicit, like the other rooms
-    rogueEncounterRoom(const sceneRoom& r) : everyPartRoom(r) {}
-    using sceneRoomView::repriseView;
+    rogueEncounterRoom(Scene& s);  // implicit: the shell passes itself
+    rogueEncounterRoom(World& world, sceneModeStates& modes, ariaState& aria, const sceneHostServices& host,
+                       const sceneWaveDirector& waves, const sceneShellState& shell,
+                       const sceneRepriseState& reprise, const sceneEndOfLevelState& end)
+        : worldPart(&world), modesPart(&modes), ariaPart(&aria), hostPart(&host), wavesPart(&waves),
+          shellPart(&shell), reprisePart(&reprise), endPart(&end) {}
+
+    World& world() const { return *worldPart; }
+    sceneModeStates& modes() const { return *modesPart; }
+    ariaState& aria() const { return *ariaPart; }
+    const sceneHostServices& host() const { return *hostPart; }
+    const sceneWaveDirector& waves() const { return *wavesPart; }
+    const sceneShellState& shell() const { return *shellPart; }
+    // The encounter's Reprise; none without one.
+    const RepriseState* reprise() const;
+    const sceneEndOfLevelState& endOfLevel() const { return *endPart; }
+
+private:
+    World* worldPart;
+    sceneModeStates* modesPart;
+    ariaState* ariaPart;
+    const sceneHostServices* hostPart;
+    const sceneWaveDirector* wavesPart;
+    const sceneShellState* shellPart;
+    const sceneRepriseState* reprisePart;
+    const sceneEndOfLevelState* endPart;
 };
 
 // Its read-only twin, for the price and factor queries.
-class rogueEncounterRoomView : public everyPartRoomView {
+class rogueEncounterRoomView {
 public:
-    rogueEncounterRoomView(const Scene& s) : everyPartRoomView(s) {}  // implicit, like the rooms
-    rogueEncounterRoomView(const sceneRoom& r) : everyPartRoomView(static_cast<const sceneRoomView&>(r)) {}
-    rogueEncounterRoomView(const sceneRoomView& r) : everyPartRoomView(r) {}
+    rogueEncounterRoomView(const Scene& s);  // implicit, like the room
+    rogueEncounterRoomView(const rogueEncounterRoom& r) : rogueEncounterRoomView(r.world(), r.modes(), r.waves()) {}
+    rogueEncounterRoomView(const World& world, const sceneModeStates& modes, const sceneWaveDirector& waves)
+        : worldPart(&world), modesPart(&modes), wavesPart(&waves) {}
+
+    const World& world() const { return *worldPart; }
+    const sceneModeStates& modes() const { return *modesPart; }
+    const sceneWaveDirector& waves() const { return *wavesPart; }
+
+private:
+    const World* worldPart;
+    const sceneModeStates* modesPart;
+    const sceneWaveDirector* wavesPart;
 };
 
-struct RepriseState;
 struct LevelDef;
 
 // The entry's roguelike steps: the configuration taken over (a restart keeps

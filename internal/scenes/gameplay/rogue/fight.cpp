@@ -1,5 +1,5 @@
-#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
 #include "internal/scenes/gameplay/rogue/run_hooks.hpp"
 
 #include <algorithm>
@@ -10,7 +10,11 @@
 
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
@@ -72,7 +76,7 @@ void playSound(rogueEncounterRoom& room, int64_t sound) {
 
 template <class F>
 void eachAbility(rogueEncounterRoom& room, F&& f) {
-    for (ARIAAbility& a : ariaRoom(room).run().aria.abilities) f(a);
+    for (ARIAAbility& a : room.aria().abilities) f(a);
 }
 
 void fireEchoOnKill(rogueEncounterRoom& room, const rogue::RelicMods& m, Enemy* victim) {

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <array>
 
-#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/rogue/run_hooks.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
@@ -133,7 +137,7 @@ void activateDoubleTime(rogueEncounterRoom room, ARIAAbility& slot) {
 
 void placeImpromptuGates(rogueEncounterRoom room, ARIAAbility& slot) {
     World& w = room.world();
-    std::vector<ARIADaCapoGate>& gates = ariaRoom(room).run().aria.daCapoGates;
+    std::vector<ARIADaCapoGate>& gates = room.aria().daCapoGates;
     const int64_t have = int64_t(gates.size());
     if (w.capacityFrozen &&
         (w.capacityPlan.RepriseDaCapoGates - 2 < have || int64_t(gates.capacity()) - 2 < have))
