@@ -1,7 +1,7 @@
 // Starting the real executable for an end-to-end run: agent mode on a free
 // loopback port, with its own temporary data, cache and working folders.
 import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
@@ -97,7 +97,16 @@ export async function startGame(gamePath, opts = {}) {
     // A game that never came up is not left running beside the next one.
     if (!exited) child.kill("SIGKILL");
     await until("the game to end", () => exited, 15000).catch(() => {});
+    // A player's run logs to its crash log, not to us: its last lines say
+    // where the start stood.
+    let tail = log;
+    if (!tail && env.XDG_DATA_HOME) {
+      try {
+        tail = readFileSync(path.join(env.XDG_DATA_HOME, "Halcyonwarde", "crash.log"), "utf8");
+      } catch {}
+    }
     if (!opts.root) rmSync(root, { recursive: true, force: true });
+    if (tail) e.message += `\nthe game's last lines:\n${tail.split("\n").slice(-40).join("\n")}`;
     throw e;
   }
   return {
