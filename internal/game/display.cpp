@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <thread>
 
 #include "fork/drovik/window.hpp"
 #include "internal/core/log.hpp"
@@ -109,7 +108,7 @@ DeviceTier desktopDeviceTier(uint64_t r, int64_t c) {
 }
 
 DeviceTier DetectDeviceTier() {
-    return desktopDeviceTier(desktopTotalRAMBytes(), static_cast<int64_t>(std::thread::hardware_concurrency()));
+    return desktopDeviceTier(desktopTotalRAMBytes(), desktopLogicalProcessors());
 }
 
 int64_t StickAxisByName(const std::string& name) {

@@ -29,6 +29,8 @@ DeviceTier DetectDeviceTier();
 DeviceTier desktopDeviceTier(uint64_t ramBytes, int64_t cpus);
 // Total physical memory in bytes; 0 when the query fails.
 uint64_t desktopTotalRAMBytes();
+// The logical processors this process may run on.
+int64_t desktopLogicalProcessors();
 
 // The stick-axis names of the development bridge's input operations.
 int64_t StickAxisByName(const std::string& name);

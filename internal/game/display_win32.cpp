@@ -34,4 +34,17 @@ uint64_t desktopTotalRAMBytes() {
     return st.TotalPhys;
 }
 
+int64_t desktopLogicalProcessors() {
+    // The processors this process may run on.
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) != 0 && process != 0) {
+        int64_t n = 0;
+        for (; process != 0; process &= process - 1) ++n;
+        return n;
+    }
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    return static_cast<int64_t>(info.dwNumberOfProcessors);
+}
+
 }  // namespace hw::game
