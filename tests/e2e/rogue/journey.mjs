@@ -439,6 +439,10 @@ try {
   log("killed on the victory screen");
   await c.close();
   await game.kill();
+  // The game comes back on a new display: on a loaded machine the killed
+  // game's X server kept the new game waiting in XOpenDisplay past a minute.
+  display.stop();
+  display = await privateDisplay();
   ({ game, c } = await launch());
   await intoRogue(c, 1);
   await openRun(c);
