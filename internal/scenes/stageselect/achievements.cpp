@@ -7,6 +7,7 @@
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -15,7 +16,11 @@ namespace hw::stageselect {
 namespace {
 
 constexpr RGBA achievementsGold{255, 215, 0, 255}, panelFace{15, 25, 40, 220}, rowFace{20, 35, 55, 200}, lockedAccent{60, 100, 140, 255};
-constexpr double headingH = 28;
+
+// The list's header (the count and its bar) and each category's heading grow
+// with the heading text at a large UI scale; at 100 % they keep 40 and 28.
+double headerH() { return std::max(40.0, 20 + ui::VaveTextHeight(14)); }
+double headingH() { return std::max(28.0, 10 + ui::VaveTextHeight(12)); }
 
 // The line height and the row pitch of the current UI scale.
 double lineH() { return 18.0 * ui::UIScalePercent() / 100 * 1.2; }
@@ -91,7 +96,7 @@ game::UIRect achievementsPage::listBounds(hubServices& hub) {
 
 double achievementsPage::contentHeight(achievementBook* book) {
     double total = 0;
-    for (const auto& list : byCategory(book)) total += headingH + rowPitch() * double(list.size());
+    for (const auto& list : byCategory(book)) total += headingH() + rowPitch() * double(list.size());
     return total;
 }
 
@@ -128,11 +133,11 @@ void achievementsPage::update(hubServices& hub) {
         // categories have no heading.
         double rowTop = 0;
         for (int c = 0; c < selectedCategory; ++c)
-            if (length(c) > 0) rowTop += headingH + P * double(length(c));
-        rowTop += headingH + P * double(selectedRow);
-        const double view = height - 40;
-        if (rowTop - (selectedRow == 0 ? headingH : 0) < scrollY) {
-            scrollY = rowTop - (selectedRow == 0 ? headingH : 0);
+            if (length(c) > 0) rowTop += headingH() + P * double(length(c));
+        rowTop += headingH() + P * double(selectedRow);
+        const double view = height - headerH();
+        if (rowTop - (selectedRow == 0 ? headingH() : 0) < scrollY) {
+            scrollY = rowTop - (selectedRow == 0 ? headingH() : 0);
         } else if (rowTop + P > scrollY + view) {
             scrollY = rowTop + P - view;
         }
@@ -140,12 +145,12 @@ void achievementsPage::update(hubServices& hub) {
     if (const auto t = hub.pageTap(); t.left) {
         return;
     } else if (t.happened) {
-        if (t.x >= list.X && t.x <= list.X + list.W && t.y >= top + 40 && t.y <= top + height) {
-            double Y = top + 40 - scrollY;
+        if (t.x >= list.X && t.x <= list.X + list.W && t.y >= top + headerH() && t.y <= top + height) {
+            double Y = top + headerH() - scrollY;
             for (int c = 0; c < achievementCategoryCount; ++c) {
-                Y += headingH;
+                Y += headingH();
                 for (int i = 0; i < length(c); ++i, Y += P) {
-                    if (Y < top + 40 || t.y < Y || t.y > Y + P - 4) continue;
+                    if (Y < top + headerH() || t.y < Y || t.y > Y + P - 4) continue;
                     selectedCategory = c, selectedRow = i;
                     if (stageSelectUsesPhoneLayout()) phoneDetailOpen = true;
                 }
@@ -154,7 +159,7 @@ void achievementsPage::update(hubServices& hub) {
     }
     scrollY -= 40 * hub.wheelY();
     scrollY += 10 * hub.padScrollY();
-    const double M = std::max(0.0, contentHeight(book) - (height - 40));
+    const double M = std::max(0.0, contentHeight(book) - (height - headerH()));
     hub.dragScroll(scrollY, M, 50, top, screenW(), top + height);
     scrollY = std::clamp(scrollY, 0.0, M);
 }
@@ -175,9 +180,10 @@ void achievementsPage::draw(drovik::Image* dst, hubServices& hub) {
                                 static_cast<long long>(total > 0 ? unlocked * 100 / total : 0));
     ui::DrawVaveText(dst, std::string_view(header.data(), size_t(std::clamp(n, 0, int(header.size()) - 1))), achievementsGold,
                      x + 10, y + 10, 14, 1.2);
-    ui::DrawProgressBar(dst, achievementsGold, x + 10, y + 30, w - 20, 6, fraction(unlocked, total));
+    const double head = headerH();
+    ui::DrawProgressBar(dst, achievementsGold, x + 10, y + head - 10, w - 20, 6, fraction(unlocked, total));
 
-    const double T = y + 40;
+    const double T = y + head;
     double Y = T - scrollY;
     // The rows are cut at the panel, and a line that would be cut is left out.
     drovik::Image* const page = dst;
@@ -193,7 +199,7 @@ void achievementsPage::draw(drovik::Image* dst, hubServices& hub) {
         if (list.empty()) continue;
         if (Y + 4 >= T && Y + 4 + ui::VaveTextHeight(12) <= y + h)
             ui::DrawVaveText(dst, achievementCategoryName(c), rgb(achievementsGold, 120), x + 10, Y + 4, 12, 1);
-        Y += headingH;
+        Y += headingH();
         for (size_t i = 0; i < list.size(); ++i, Y += P) {
             if (Y < T || Y > y + h) continue;
             const achievementRow& r = rows[size_t(list[i])];
@@ -224,12 +230,14 @@ void achievementsPage::draw(drovik::Image* dst, hubServices& hub) {
     dst = page;
     // The phone layout has neither the scrollbar nor the side panel.
     if (stageSelectUsesPhoneLayout()) return;
-    ui::DrawScrollbar(dst, x + w + 4, T, 6, h - 40, scrollY,
-                      std::max(0.0, contentHeight(achBook) - (h - 40)), contentHeight(achBook), h - 40);
+    ui::DrawScrollbar(dst, x + w + 4, T, 6, h - head, scrollY,
+                      std::max(0.0, contentHeight(achBook) - (h - head)), contentHeight(achBook), h - head);
     const double px = x + w + 20, pw = screenW() - 50 - px;
     ui::DrawSurface(dst, px, y, pw, h, {.Accent = achievementsGold, .Fill = panelFace, .Elevation = ui::SurfaceRecessed, .Time = time});
     ui::DrawVaveText(dst, "ACHIEVEMENT", achievementsGold, px + 10, y + 10, 16, 1.2);
-    drawDetailBody(dst, achBook, achievementsGold, {px, y + 45, pw, h - 45}, rgb(achievementsGold, 120));
+    // The title's height at a large UI scale pushes the body down.
+    const double bodyTop = std::max(45.0, 18 + ui::VaveTextHeight(16));
+    drawDetailBody(dst, achBook, achievementsGold, {px, y + bodyTop, pw, h - bodyTop}, rgb(achievementsGold, 120));
 }
 
 void achievementsPage::drawDetailBody(drovik::Image* dst, achievementBook* achBook, RGBA accent, UIRect body,
@@ -268,14 +276,18 @@ void achievementsPage::drawDetailBody(drovik::Image* dst, achievementBook* achBo
     } else {
         ui::DrawVaveText(dst, "LOCKED", rgb(white, 80), X, Y2, 16, 1);
         if (const auto [current, target] = achBook->Progress(r.ID); target > 0) {
+            // As above: a large UI scale's taller lines push the next ones down.
+            const double text = std::max(28.0, ui::VaveTextHeight(16) + 6);
+            const double bar = text + std::max(20.0, ui::TextHeight(13) + 4);
             const pairText p("Progress: %lld / %lld", current, target);
-            ui::DrawUITextSized(dst, p.view, int(X), int(Y2 + 28), 13, rgb(white, 160));
-            ui::DrawProgressBar(dst, accent, X, Y2 + 48, bw - 32, 8, fraction(current, target));
-            Y2 += 68;
+            ui::DrawUITextSized(dst, p.view, int(X), int(Y2 + text), 13, rgb(white, 160));
+            ui::DrawProgressBar(dst, accent, X, Y2 + bar, bw - 32, 8, fraction(current, target));
+            Y2 += bar + 20;
         }
     }
     if (r.ID != "aint_broke") return;
     ui::DrawVaveText(dst, "LEVEL COMPLETION", rgb(accent, 180), X, Y2 + 18, 12, 1);
+    Y2 += std::max(0.0, ui::VaveTextHeight(12) + 3 - 20);
     std::array<char, 4> num{};
     for (int row = 0; row < 5; ++row) {
         for (int col = 0; col < 15; ++col) {

@@ -152,6 +152,21 @@ TEST_F(AchievementsTab, WheelClampsAndTapsSelectVisibleRows) {
     EXPECT_EQ(tab().selected(), 2);
 }
 
+// At 150 % the list's header and headings are as tall as their text, and a tap
+// picks the row drawn under it: 4 above CAMPAIGN's second row is still its first.
+TEST_F(AchievementsTab, LargeScaleTapsFollowTheTallerHeadings) {
+    ui::SetUIScalePercent(150);
+    open();
+    const UIRect list = hub->achievementListBounds();
+    const double header = 20 + 1.35 * 21, heading = 10 + 1.35 * 18, P = 2 * 18 * 1.5 * 1.2 + 24;
+    const double row1 = list.Y + header + heading + P;
+    click(list.X + 100, row1 - 8);
+    EXPECT_EQ(tab().selected(), 0);
+    click(list.X + 100, row1 + 4);
+    EXPECT_EQ(tab().selected(), 1);
+    ui::SetUIScalePercent(100);
+}
+
 void expectGolden(const std::string& name, drovik::Image* img) {
     rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(img), W, H,
                                         {rendertesting::golden::Count::Channels, 200});
