@@ -7,6 +7,7 @@
 #include "internal/core/numconv.hpp"
 #include "internal/core/panic.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave2/vave2.hpp"
 
 namespace hw::ui {
@@ -56,6 +57,8 @@ double FixedDisplayTextSize(double size) {
 }
 
 double TextHeight(double size) { return 1.2 * EffectiveTextSize(size); }
+
+double TextGrowth(double size) { return UIScalePercent() > 100 ? TextHeight(size) - 1.2 * size : 0; }
 
 double normalizeFontMetric(double v) { return std::trunc(v * 2 + 0.5) / 2; }
 

@@ -9,6 +9,7 @@
 #include "internal/ui/vave2/vave2.hpp"
 #include "internal/core/numconv.hpp"
 #include "internal/ui/layout_check.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::ui {
 
@@ -196,6 +197,8 @@ std::string_view upperCaseInto(std::string_view text) {
 }
 
 double VaveTextHeight(double size) { return 1.35 * EffectiveTextSize(size); }
+
+double VaveTextGrowth(double size) { return UIScalePercent() > 100 ? VaveTextHeight(size) - 1.35 * size : 0; }
 
 void drawVaveTextRaw(drovik::Image* dst, std::string_view text, RGBA c, double x, double y, double size,
                      double thickness) {

@@ -8,6 +8,7 @@
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -253,7 +254,8 @@ void achievementsPage::drawDetailBody(drovik::Image* dst, achievementBook* achBo
         constexpr std::string_view title = "HIDDEN ACHIEVEMENT", hint = "Complete a special condition to reveal";
         const double ty = by + bh / 2 - 20;
         ui::DrawVaveText(dst, title, rgb(accent, 80), bx + (bw - ui::MeasureVaveText(title, 16)) / 2, ty, 16, 1);
-        ui::DrawUITextSized(dst, hint, int(bx + (bw - ui::MeasureText(hint, 12).first) / 2), int(ty + 30), 12, white);
+        ui::DrawUITextSized(dst, hint, int(bx + (bw - ui::MeasureText(hint, 12).first) / 2), int(ty + 30 + ui::VaveTextGrowth(16)),
+                            12, white);
         return;
     }
     const double X = bx + 16;

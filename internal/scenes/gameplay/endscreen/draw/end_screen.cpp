@@ -31,6 +31,7 @@
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 #include "internal/ui/pointer/claims.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::gameplay::endscreen {
 
@@ -630,6 +631,7 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         ui::DrawVaveText(dst, "ENEMY TYPES:", fade({150, 200, 150, 255}, 255, o), pv.x + m, typesY, 10, 1);
         // As many icons as fit; a type without a definition keeps its slot.
         const std::span<const data::EnemyDef* const> types = s.endOfLevel().endScreen.previewEnemies;
+        const double iconsY = typesY + ui::VaveTextGrowth(10);
         constexpr double spacing = 50;
         const size_t fit = boxW > 20 ? size_t(std::floor((boxW - 20) / spacing)) : 0;
         const size_t shown = std::min(types.size(), fit);
@@ -637,13 +639,13 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
             const data::EnemyDef* d = types[i];
             if (d == nullptr) continue;
             glowShape(dst, shapes::ShapeType(d->Shape), rgb(d->Color), rgb(d->GlowColor), false, pv.x + m + 10 + double(i) * spacing,
-                      typesY + 26, 10, 0.3 * w.time, o);
+                      iconsY + 26, 10, 0.3 * w.time, o);
         }
         if (shown < types.size()) {
             char key[32];
             const int n = std::snprintf(key, sizeof key, "preview_more_%zu", shown);
             ui::DrawVaveText(dst, s.endScreenText({key, size_t(n)}), fade({150, 200, 150, 255}, 180, o),
-                             pv.x + m + 10 + double(shown) * spacing, typesY + 24, 10, 1);
+                             pv.x + m + 10 + double(shown) * spacing, iconsY + 24, 10, 1);
         }
     }
 }
@@ -732,7 +734,8 @@ void ledgerScrollbar(drovik::Image* dst, double x, double y, double h, double sc
 void emptyState(drovik::Image* dst, std::string_view title, std::string_view message, endScreenRect r, RGBA c,
                 double o) {
     const double tw = ui::MeasureVaveText(title, 20);
-    ui::DrawVaveText(dst, title, fade(c, 230, o), r.x + r.w / 2 - tw / 2, r.y + r.h / 2 - 34, 20, 1.5);
+    // A large UI scale's taller title rises, clear of the line under it.
+    ui::DrawVaveText(dst, title, fade(c, 230, o), r.x + r.w / 2 - tw / 2, r.y + r.h / 2 - 34 - ui::VaveTextGrowth(20), 20, 1.5);
     const double mw = ui::MeasureText(message, 11).first;
     ui::drawUITextTwinned(dst, message, fade(mutedColor, 205, o), std::trunc(r.x + r.w / 2 - mw / 2),
                           std::trunc(r.y + r.h / 2 + 4), 11);
@@ -1059,7 +1062,7 @@ void insetOutline(drovik::Image* dst, RGBA c, endScreenRect r, double width) {
 void drawEmptyState(drovik::Image* dst, std::string_view title, std::string_view message, endScreenRect r, RGBA c,
                     double o) {
     const double tw = ui::MeasureVaveText(title, 14);
-    ui::DrawVaveText(dst, title, fade(c, 235, o), r.x + (r.w - tw) / 2, r.y + r.h / 2 - 22, 14, 1.2);
+    ui::DrawVaveText(dst, title, fade(c, 235, o), r.x + (r.w - tw) / 2, r.y + r.h / 2 - 22 - ui::VaveTextGrowth(14), 14, 1.2);
     const ui::FrameText m = ui::TruncateUIText(message, r.w - 24, 10);
     const double mw = ui::MeasureText(m, 10).first;
     ui::drawUITextTwinned(dst, m, fade(mutedColor, 200, o), std::trunc(r.x + (r.w - mw) / 2),
