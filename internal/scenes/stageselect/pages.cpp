@@ -437,6 +437,11 @@ void Scene::withPageServices(const std::function<void(hubServices&)>& f) {
     f(hub);
 }
 
+hubServices& Scene::pageHub() {
+    if (!pageHubStore) pageHubStore = std::make_unique<pageServices>(*this);
+    return *pageHubStore;
+}
+
 void Scene::updateStatsTab() {
     if (phoneCodexPageActive()) {
         updatePhoneCodexTab();

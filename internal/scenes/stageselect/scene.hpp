@@ -40,6 +40,8 @@
 #include "internal/scenes/stageselect/maze_page.hpp"
 #include "internal/scenes/stageselect/endless_page.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/level_rows.hpp"
+#include "internal/scenes/stageselect/stage_services.hpp"
 #include "internal/scenes/stageselect/replays_page.hpp"
 #include "internal/scenes/stageselect/music_page.hpp"
 #include "internal/scenes/stageselect/transmissions_page.hpp"
@@ -123,17 +125,6 @@ struct tabGroupDef {
 const std::array<tabGroupDef, 7>& tabGroups();
 
 
-// One campaign level with its saved progress, rebuilt on every entry.
-struct LevelInfo {
-    int64_t ID = 0;
-    std::string Name, Description;
-    int64_t Waves = 0;
-    bool Unlocked = false, Completed = false;
-    int64_t BestScore = 0, StarRating = 0;
-    bool MasteryCompleted = false;
-    int64_t EndlessHighWave = 0, EndlessHighScore = 0;
-};
-
 // A mode gate: what must be done before a page opens.
 struct ModeGate {
     int64_t RequiredLevel = 0, RequiredTowers = 0, RequiredSkills = 0;
@@ -175,17 +166,6 @@ struct stagePreviewLayout {
     double contentX = 0, contentY = 0, contentW = 0, gap = 20;
     UIRect progress, notes, enemies, map, stats, action;
     UIRect start, endless;  // the action buttons; endless empty when the level has none
-};
-
-// What the hub draws of one level that does not change during a visit.
-struct levelPresentation {
-    std::string title, phoneTitle, dailyTitle, waveLine, best, endless, base, currency, lives, waves, notes, mastery;
-    std::string phoneStatus, phoneStars;  // the phone overlay's progress line and star count
-    bool hasMastery = false;
-    std::vector<std::vector<geom::Vec2>> routes;
-    std::vector<geom::Vec2> cores;
-    std::vector<const data::EnemyDef*> enemies;
-    int64_t enemyTypes = 0;
 };
 
 // The texts and tables of one playable gauntlet, built once a visit.
@@ -499,6 +479,10 @@ public:
     class pageServices;
     // Hands f the services the hub's own pages reach it through.
     void withPageServices(const std::function<void(hubServices&)>& f);
+    // The same services kept for the hub's life, and the stage list's.
+    hubServices& pageHub();
+    class stagesAccess;
+    stageServices& stages();
     template <class Page>
     void updateCodexPage(Page& page, bool (Scene::*overlayInput)());
     template <class Page>
@@ -1369,6 +1353,8 @@ private:
     // Presentation.
     std::unique_ptr<shapes::WaveformShader> waveformShader;
     std::unique_ptr<shapes::LineBatch> gridBatch;
+    std::unique_ptr<hubServices> pageHubStore;
+    std::unique_ptr<stageServices> stagesStore;
     int cachedFooterTab = -1;
     std::string cachedFooterText;
     int64_t cachedCrystals = -1;
