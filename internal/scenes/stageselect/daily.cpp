@@ -5,8 +5,13 @@
 #include "fmt/format.h"
 #include "internal/data/levels.hpp"
 #include "internal/render/shapes/catalogue.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
-#include "internal/scenes/stageselect/localdate.hpp"
+#include "internal/scenes/stageselect/daily_page.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/stage_services.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/widgets.hpp"
 
 namespace hw::stageselect {
 
@@ -47,30 +52,29 @@ void labelled(drovik::Image* dst, const UIRect& r, std::string_view label) {
 
 }  // namespace
 
-void Scene::refreshDailyConfig() {
-    std::tm d = dailyClock ? dailyClock() : localDate();
+void dailyPage::refreshConfig(const std::tm& d) {
     int64_t key = int64_t(d.tm_year) * 10000 + d.tm_mon * 100 + d.tm_mday;
-    if (key == dailyDayKey) return;
-    dailyDayKey = key;
-    dailyConfig = data::GetDailyTrialConfigForDate(d);
-    refreshDailyEffectsCache(dailyConfig);
+    if (key == dayKey) return;
+    dayKey = key;
+    config = data::GetDailyTrialConfigForDate(d);
+    refreshEffects(config);
 }
 
-void Scene::refreshDailyRecord() {
-    auto r = saveManager != nullptr ? saveManager->GetDailyTrialRecord(dailyConfig.Date) : std::pair<int64_t, int64_t>{};
-    if (r == dailyRecord && !dailyRecordWave.empty()) return;
-    dailyRecord = r;
-    dailyRecordWave = fmt::format("WAVE {}", r.first);
-    dailyRecordScore = fmt::format("SCORE {}", r.second);
+void dailyPage::refreshRecord(SaveManager* save) {
+    auto r = save != nullptr ? save->GetDailyTrialRecord(config.Date) : std::pair<int64_t, int64_t>{};
+    if (r == record && !recordWave.empty()) return;
+    record = r;
+    recordWave = fmt::format("WAVE {}", r.first);
+    recordScore = fmt::format("SCORE {}", r.second);
 }
 
-void Scene::refreshDailyEffectsCache(const data::DailyTrialConfig& c) {
-    if (c.Date == cachedDailyDate) return;
-    cachedDailyDate = c.Date;
-    cachedDailyEffects.clear();
+void dailyPage::refreshEffects(const data::DailyTrialConfig& c) {
+    if (c.Date == effectsDate) return;
+    effectsDate = c.Date;
+    effectLines.clear();
     auto m = data::CombineModifiers(c.Modifiers);
     auto line = [&](const char* label, double v) {
-        if (v != 1) cachedDailyEffects.push_back(fmt::format("{}{}%", label, std::lround(v * 100)));
+        if (v != 1) effectLines.push_back(fmt::format("{}{}%", label, std::lround(v * 100)));
     };
     line("Enemy HP: ", m.EnemyHealthMult);
     line("Enemy Speed: ", m.EnemySpeedMult);
@@ -81,9 +85,9 @@ void Scene::refreshDailyEffectsCache(const data::DailyTrialConfig& c) {
     line("Lives: ", m.StartingLivesMult);
 }
 
-Scene::dailyLayout Scene::computeDailyDesktopLayout(size_t n) const {
+dailyPage::layout dailyPage::desktopLayout(hubServices& hub, stageServices& stages, size_t n) const {
     auto& l = game::Layout();
-    double g = isTablet() ? 16 : 20, M = desktopContentMargin(), T = listTop, L = getLevelListHeight();
+    double g = isTablet() ? 16 : 20, M = stages.contentMargin(), T = hub.listTop(), L = stages.listHeight();
     double P = screenW() - M - (g + double(l.SafeInsetRight));
     double x0 = M + 18, y0 = T + 58, C = L - 58 - 18;
     double c = std::clamp(0.31 * (P - 36), isTablet() ? 300.0 : 330.0, isTablet() ? 330.0 : 390.0);
@@ -93,7 +97,7 @@ Scene::dailyLayout Scene::computeDailyDesktopLayout(size_t n) const {
     double k = double(std::max<size_t>(n, 1));
     double h = std::clamp((S - 8 * (k - 1)) / k, 34.0, 54.0);
     double b = std::clamp(0.36 * v, 250.0, 320.0);
-    dailyLayout o;
+    layout o;
     o.panel = {M, T, P, L};
     o.stage = {x0, y0, c, 88};
     o.record = {x0, y0 + 88 + g, c, 72};
@@ -106,44 +110,48 @@ Scene::dailyLayout Scene::computeDailyDesktopLayout(size_t n) const {
     return o;
 }
 
-void Scene::updateDailyTab() {
-    refreshDailyRecord();
+void dailyPage::launch(hubServices& hub, stageServices& stages) {
+    startArmed = false;
+    if (auto* d = dynamic_cast<dailyConfigSetter*>(hub.encounter())) d->SetDailyConfig(config);
+    stages.startLevel(0, ModeDaily);
+}
+
+void dailyPage::update(hubServices& hub, stageServices& stages) {
+    refreshRecord(hub.save());
     auto start = [&] {
-        if (!dailyStartArmed) {
-            dailyStartArmed = true;
+        if (!startArmed) {
+            startArmed = true;
             return;
         }
-        dailyStartArmed = false;
-        // The scene takes the day the hub showed, not a second clock read.
-        if (auto* d = dynamic_cast<dailyConfigSetter*>(gameplayScene)) d->SetDailyConfig(dailyConfig);
-        startLevel(0, ModeDaily);
+        launch(hub, stages);
     };
-    auto t = justTapped();
+    auto t = hub.pageTap();
+    if (t.left) {
+        startArmed = false;
+        return;
+    }
     if (t.happened) {
-        if (handleTabClick(t.x, t.y)) {
-            dailyStartArmed = false;
-            return;
-        }
-        auto b = dailyStartButtonBounds();
+        auto b = startButton(hub, stages);
         if (t.x >= b.X && t.x <= b.X + b.W && t.y >= b.Y && t.y <= b.Y + b.H) {
             start();
         } else {
-            dailyStartArmed = false;
+            startArmed = false;
         }
     }
-    if (actions != nullptr && actions->JustPressed(ActionConfirm)) start();
+    if (hub.justPressed(ActionConfirm)) start();
 }
 
-void Scene::drawDailyContent(drovik::Image* dst) {
-    const auto& cfg = dailyConfig;
+void dailyPage::draw(drovik::Image* dst, hubServices& hub, stageServices& stages) {
+    const auto& cfg = config;
+    const auto& levels = stages.levels();
     if (levels.empty()) return;
     int64_t stage = cfg.Level >= 1 && cfg.Level <= int64_t(levels.size()) ? cfg.Level : 1;
-    const auto& p = presentations[size_t(stage - 1)];
-    auto o = computeDailyDesktopLayout(cfg.Modifiers.size());
+    const auto& p = stages.presentation(size_t(stage - 1));
+    auto o = desktopLayout(hub, stages, cfg.Modifiers.size());
     const auto& P = o.panel;
     ui::SurfaceStyle panel;
     panel.Accent = palette::orange, panel.Fill = {10, 15, 25, 230}, panel.Elevation = ui::SurfaceRaised;
-    panel.Time = time;
+    panel.Time = hub.clock();
     ui::DrawSurface(dst, P.X, P.Y, P.W, P.H, panel);
     dailyText(dst, "DAILY TRIAL", o.stage.X, P.Y + 14, 24, palette::text);
     double dw = ui::MeasureText(cfg.Date, 14).first;
@@ -158,19 +166,19 @@ void Scene::drawDailyContent(drovik::Image* dst) {
     box(dst, o.record, {30, 40, 50, 180}, {100, 200, 255, 150});
     labelled(dst, o.record, "RECORD");
     double vx = o.record.X + 110, vw = o.record.W - 124;
-    if (dailyRecord.first < 1) {
+    if (record.first < 1) {
         dailyText(dst, ui::TruncateUIText("FIRST RUN", vw, 15), vx, o.record.Y + 20, 15, palette::yellow);
         dailyText(dst, ui::TruncateUIText("No record yet", vw, 12), vx, o.record.Y + 44, 12, palette::muted);
     } else {
-        dailyText(dst, ui::TruncateUIText(dailyRecordWave, vw, 15), vx, o.record.Y + 20, 15, palette::yellow);
-        dailyText(dst, ui::TruncateUIText(dailyRecordScore, vw, 12), vx, o.record.Y + 44, 12, palette::text);
+        dailyText(dst, ui::TruncateUIText(recordWave, vw, 15), vx, o.record.Y + 20, 15, palette::yellow);
+        dailyText(dst, ui::TruncateUIText(recordScore, vw, 12), vx, o.record.Y + 44, 12, palette::text);
     }
 
     box(dst, o.effects, {25, 30, 35, 150}, {100, 150, 200, 100});
     labelled(dst, o.effects, "EFFECTS");
-    double k = double(cachedDailyEffects.size());
+    double k = double(effectLines.size());
     double ey = o.effects.Y + 1 + (o.effects.H - (13 * k + 4 * std::max(0.0, k - 1))) / 2;
-    for (const auto& e : cachedDailyEffects) {
+    for (const auto& e : effectLines) {
         dailyText(dst, ui::TruncateUIText(e, o.effects.W - 124, 12), o.effects.X + 110, ey, 12, palette::text);
         ey += 17;
     }
@@ -199,8 +207,8 @@ void Scene::drawDailyContent(drovik::Image* dst) {
     box(dst, mp, {10, 15, 25, 230}, {60, 100, 140, 150});
     dailyText(dst, "MAP PREVIEW", mp.X + 14, mp.Y + 14, 13, palette::text);
     double s = std::min((mp.W - 48) / 1500, (mp.H - 66) / 780);
-    drawRoutes(dst, p, mp.X + 24 + (mp.W - 48 - 1500 * s) / 2, mp.Y + 36 + (mp.H - 60 - 780 * s) / 2, s, 3, 6, 12,
-               0.5);
+    stages.drawRoutes(dst, p, mp.X + 24 + (mp.W - 48 - 1500 * s) / 2, mp.Y + 36 + (mp.H - 60 - 780 * s) / 2, s,
+                      3, 6, 12, 0.5);
 
     const auto& st = o.stats;
     box(dst, st, {30, 40, 50, 180}, {100, 200, 255, 150});
@@ -209,8 +217,8 @@ void Scene::drawDailyContent(drovik::Image* dst) {
     drawStatColumns(dst, st, labels, values, {12, 14, 16, 40});
     const auto& b = o.start;
     bool hov = ui::IsHovered(b.X, b.Y, b.W, b.H);
-    ui::DrawAccentButton(dst, dailyStartArmed ? "CONFIRM — 1 ATTEMPT TODAY" : "START TRIAL",
-                         dailyStartArmed ? RGBA{255, 200, 80, 255} : RGBA{80, 255, 170, 255},
+    ui::DrawAccentButton(dst, startArmed ? "CONFIRM — 1 ATTEMPT TODAY" : "START TRIAL",
+                         startArmed ? RGBA{255, 200, 80, 255} : RGBA{80, 255, 170, 255},
                          hov ? ui::StateHover : ui::StateIdle, false, b.X, b.Y, b.W, b.H);
 }
 

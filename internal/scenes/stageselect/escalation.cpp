@@ -3,7 +3,13 @@
 
 #include "fmt/format.h"
 #include "internal/render/shapes/catalogue.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/escalation_page.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/stage_services.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/widgets.hpp"
 
 namespace hw::stageselect {
 
@@ -17,84 +23,89 @@ bool inside(const UIRect& r, double x, double y) { return x >= r.X && x <= r.X +
 
 }  // namespace
 
-UIRect Scene::escalationListBounds() const { return stageListBounds(); }
-
-UIRect Scene::escalationStartButton() const {
-    auto p = computeDesktopTwoPaneLayout(isTablet() ? 560 : 620).preview;
+UIRect escalationPage::startButton(hubServices& hub) const {
+    auto p = hub.previewPane(isTablet() ? 560 : 620);
     return {p.X + 20, p.Y + p.H - 66, p.W - 40, 46};
 }
 
-void Scene::startEscalation() {
-    if (selectedLevel < 0 || selectedLevel >= int(levels.size())) return;
-    const auto& l = levels[size_t(selectedLevel)];
-    if (l.Unlocked) startLevel(l.ID, ModeEscalation);
+void escalationPage::start(stageServices& stages) {
+    const auto& levels = stages.levels();
+    const int sel = stages.selectedLevel();
+    if (sel < 0 || sel >= int(levels.size())) return;
+    const auto& l = levels[size_t(sel)];
+    if (l.Unlocked) stages.startLevel(l.ID, ModeEscalation);
 }
 
-void Scene::updateEscalationTab() {
-    if (double dy = in->WheelY(); dy != 0) {
-        scrollOffset -= dy * 40;
-        clampScroll();
+void escalationPage::update(hubServices& hub, stageServices& stages) {
+    if (double dy = hub.wheelY(); dy != 0) {
+        hub.listScroll() -= dy * 40;
+        stages.clampListScroll();
     }
+    const auto& levels = stages.levels();
     const int n = int(levels.size());
     auto stepTo = [&](int dir) {
-        for (int i = selectedLevel + dir; i >= 0 && i < n; i += dir) {
+        for (int i = stages.selectedLevel() + dir; i >= 0 && i < n; i += dir) {
             if (levels[size_t(i)].Unlocked) {
-                selectedLevel = i;
-                ensureSelectedVisible();  // the list draws whole cards only
+                stages.selectLevel(i);
+                stages.revealSelectedLevel();  // the list draws whole cards only
                 return;
             }
         }
     };
-    if (in->KeyJustPressed(keyArrowUp) || (actions != nullptr && actions->JustPressed(ActionNavUp))) stepTo(-1);
-    if (in->KeyJustPressed(keyArrowDown) || (actions != nullptr && actions->JustPressed(ActionNavDown))) stepTo(1);
-    if (actions != nullptr && actions->JustPressed(ActionConfirm)) startEscalation();
-    auto t = justTapped();
-    if (t.happened && !handleTabClick(t.x, t.y)) handleEscalationClick(t.x, t.y);
+    if (hub.keyJustPressed(keyArrowUp) || hub.justPressed(ActionNavUp)) stepTo(-1);
+    if (hub.keyJustPressed(keyArrowDown) || hub.justPressed(ActionNavDown)) stepTo(1);
+    if (hub.justPressed(ActionConfirm)) start(stages);
+    auto t = hub.pageTap();
+    if (t.happened) click(hub, stages, t.x, t.y);
 }
 
-void Scene::handleEscalationClick(int x, int y) {
-    const double T = listTop, L = getLevelListHeight(), h = getActualCardHeight(), cx = stageCardX();
+void escalationPage::click(hubServices& hub, stageServices& stages, int x, int y) {
+    const auto& levels = stages.levels();
+    const double T = hub.listTop(), L = stages.listHeight(), h = stages.cardHeight(), cx = stages.cardX();
+    const double scroll = hub.listScroll();
     for (size_t i = 0; i < levels.size(); ++i) {
         const auto& l = levels[i];
         if (!l.Unlocked) continue;
-        double c = T + 4 + double(i) * (h + 4) - scrollOffset;
+        double c = T + 4 + double(i) * (h + 4) - scroll;
         if (!(T - 1 <= c && c + h <= T + L + 1)) continue;
-        if (y >= c && y < c + h && x >= cx && x <= cx + calculateLevelCardWidth(l)) {
-            selectedLevel = int(i);
+        if (y >= c && y < c + h && x >= cx && x <= cx + stages.cardWidth(l)) {
+            stages.selectLevel(int(i));
             return;
         }
     }
-    if (selectedLevel >= 0 && selectedLevel < int(levels.size()) && levels[size_t(selectedLevel)].Unlocked &&
-        inside(escalationStartButton(), x, y))
-        startEscalation();
+    const int sel = stages.selectedLevel();
+    if (sel >= 0 && sel < int(levels.size()) && levels[size_t(sel)].Unlocked && inside(startButton(hub), x, y))
+        start(stages);
 }
 
-void Scene::drawEscalationContent(drovik::Image* dst) {
+void escalationPage::draw(drovik::Image* dst, hubServices& hub, stageServices& stages) {
     const RGBA A = accentEscalation;
-    const double T = listTop, L = getLevelListHeight(), h = getActualCardHeight();
+    const auto& levels = stages.levels();
+    const double T = hub.listTop(), L = stages.listHeight(), h = stages.cardHeight(), scrollOffset = hub.listScroll();
     const double n = double(levels.size());
     const double excess = n * (h + 4) - (L - 4);
     if (excess > 0) {
-        double x = stageCardX() + (levels.empty() ? 580 : calculateLevelCardWidth(levels.front())) + 4;
+        double x = stages.cardX() + (levels.empty() ? 580 : stages.cardWidth(levels.front())) + 4;
         ui::DrawScrollbar(dst, x, T + 4, 6, L - 4, scrollOffset, excess, n * (h + 4), L - 4);
     }
     for (size_t i = 0; i < levels.size(); ++i) {
         double c = T + 4 + double(i) * (h + 4) - scrollOffset;
         // Only cards the list shows whole: one reaching past its bottom would run under the footer.
-        if (T - 1 <= c && c + h <= T + L + 1) drawEscalationLevelCard(dst, int(i), A, c, levels[i]);
+        if (T - 1 <= c && c + h <= T + L + 1) drawCard(dst, hub, stages, int(i), A, c, levels[i]);
     }
-    if (selectedLevel >= 0 && selectedLevel < int(levels.size()))
-        drawEscalationPreview(dst, A, levels[size_t(selectedLevel)]);
+    const int sel = stages.selectedLevel();
+    if (sel >= 0 && sel < int(levels.size())) drawPreview(dst, hub, stages, A, size_t(sel));
 }
 
-void Scene::drawEscalationLevelCard(drovik::Image* dst, int index, RGBA accent, double c, const LevelInfo& l) {
-    const double h = getActualCardHeight(), L = getLevelListHeight();
+void escalationPage::drawCard(drovik::Image* dst, hubServices& hub, stageServices& stages, int index, RGBA accent,
+                              double c, const LevelInfo& l) {
+    const double h = stages.cardHeight(), L = stages.listHeight(), listTop = hub.listTop(), time = hub.clock();
     if (c + h < listTop || c > listTop + L) return;
-    const auto& p = presentations[size_t(index)];
-    const double x = stageCardX(), w = calculateLevelCardWidth(l);
+    const auto& p = stages.presentation(size_t(index));
+    const double x = stages.cardX(), w = stages.cardWidth(l);
     RGBA col;
     int style;
-    if (index == selectedLevel) {
+    if (index == stages.selectedLevel()) {
         col = accent, style = 2;
     } else if (l.Unlocked) {
         col = {60, 100, 140, 255}, style = ui::IsHovered(x, c, w, h) ? 1 : 0;
@@ -115,19 +126,22 @@ void Scene::drawEscalationLevelCard(drovik::Image* dst, int index, RGBA accent, 
     }
 }
 
-void Scene::drawEscalationPreview(drovik::Image* dst, RGBA accent, const LevelInfo& l) {
-    auto pane = computeDesktopTwoPaneLayout(isTablet() ? 560 : 620).preview;
+void escalationPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServices& stages, RGBA accent,
+                                 size_t index) {
+    auto pane = hub.previewPane(isTablet() ? 560 : 620);
     const double px = pane.X, py = pane.Y, pw = pane.W, ph = pane.H;
-    const auto& p = presentations[size_t(&l - levels.data())];
+    const auto& l = stages.levels()[index];
+    const auto& p = stages.presentation(index);
+    SaveManager* saveManager = hub.save();
     ui::SurfaceStyle st;
-    st.Accent = accent, st.Fill = {10, 15, 25, 230}, st.Time = time;
+    st.Accent = accent, st.Fill = {10, 15, 25, 230}, st.Time = hub.clock();
     ui::DrawSurface(dst, px, py, pw, ph, st);
     ui::DrawUITextInBox(dst, p.title, palette::text, px, py + 10, pw, 28);
     shapes::DrawLine(dst, rgb(accent, 80), px + 18, py + 42, px + pw - 18, py + 42, 1);
 
     double y = py + 56;
     if (saveManager != nullptr) {
-        auto& r = escalationTexts;
+        auto& r = texts;
         int64_t score = saveManager->GetEscalationHighScore(l.ID), wave = saveManager->GetEscalationHighWave(l.ID);
         if (r.level != l.ID || r.score != score || r.wave != wave) {
             r.level = l.ID, r.score = score, r.wave = wave;
@@ -152,9 +166,9 @@ void Scene::drawEscalationPreview(drovik::Image* dst, RGBA accent, const LevelIn
     if (mh > 100 && !p.routes.empty()) {
         shapes::DrawRect(dst, {10, 15, 25, 230}, px + 20, y, pw - 40, mh);
         shapes::DrawRectOutline(dst, {60, 100, 140, 150}, px + 20, y, pw - 40, mh, 1);
-        drawMiniMap(dst, p, {px + 30, y + 10, pw - 60, mh - 20});
+        stages.drawMiniMap(dst, p, {px + 30, y + 10, pw - 60, mh - 20});
     }
-    auto b = escalationStartButton();
+    auto b = startButton(hub);
     ui::DrawAccentButton(dst, "START ESCALATION", accent, ui::IsHovered(b.X, b.Y, b.W, b.H) ? ui::StateHover : ui::StateIdle,
                          !l.Unlocked, b.X, b.Y, b.W, b.H);
 }

@@ -6,11 +6,16 @@
 #include "internal/data/gauntlet.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/catalogue.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/daily_page.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/gauntlet_page.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/stage_services.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/widgets.hpp"
 
 namespace hw::stageselect {
-
-bool isPositiveModifier(const data::Modifier& m);
 
 namespace {
 
@@ -34,10 +39,10 @@ ui::SurfaceStyle boxStyle(RGBA accent, RGBA face, double time = 0) {
 
 }  // namespace
 
-void Scene::rebuildGauntlets() {
+void gauntletPage::rebuild(const std::vector<LevelInfo>& levels) {
     const auto& all = data::AllGauntlets();
-    gauntletPresentations.clear();
-    gauntletPresentations.reserve(all.size());
+    texts.clear();
+    texts.reserve(all.size());
     for (const auto& g : all) {
         gauntletPresentation p;
         p.stars = fmt::format("{}", g.RewardStars);
@@ -77,59 +82,76 @@ void Scene::rebuildGauntlets() {
             p.stageTitles.push_back(fmt::format("STAGE {}: {}", l, levels[size_t(id - 1)].Name));
             p.stageIndex.push_back(size_t(id - 1));
         }
-        gauntletPresentations.push_back(std::move(p));
+        texts.push_back(std::move(p));
     }
 }
 
-bool Scene::gauntletUnlocked(size_t i) const {
+bool gauntletPage::unlocked(SaveManager* save, size_t i) {
     if (i == 0) return true;
     const auto& all = data::AllGauntlets();
-    return saveManager != nullptr && i < all.size() && saveManager->IsGauntletCompleted(all[i - 1].ID);
+    return save != nullptr && i < all.size() && save->IsGauntletCompleted(all[i - 1].ID);
 }
 
-bool Scene::gauntletCompleted(size_t i) const {
+bool gauntletPage::completed(SaveManager* save, size_t i) {
     const auto& all = data::AllGauntlets();
-    return saveManager != nullptr && i < all.size() && saveManager->IsGauntletCompleted(all[i].ID);
+    return save != nullptr && i < all.size() && save->IsGauntletCompleted(all[i].ID);
 }
 
-void Scene::launchGauntlet(size_t i) {
+void gauntletPage::launch(hubServices& hub, stageServices& stages, size_t i) {
     const auto& all = data::AllGauntlets();
     if (i >= all.size() || all[i].Levels.empty()) return;
-    if (gameplayScene != nullptr) gameplayScene->SetGauntlet(all[i].ID, 0);
-    startLevel(all[i].Levels.front(), ModeGauntlet);
+    if (auto* e = hub.encounter()) e->SetGauntlet(all[i].ID, 0);
+    stages.startLevel(all[i].Levels.front(), ModeGauntlet);
 }
 
-UIRect Scene::gauntletRowStart(const UIRect& row) const {
+UIRect gauntletPage::rowStart(const UIRect& row) {
     auto [bw, bh] = ui::MeasureButtonSized("START", 16, 6);
     return {row.X + row.W - 10 - bw, row.Y + row.H - 6 - bh, bw, bh};
 }
 
-UIRect Scene::gauntletRow(size_t i) const {
-    auto lb = stageListBounds();
-    const double h = 116 * gauntletRowGrowth();
-    return {lb.X, listTop + 4 + (h + 4) * double(i) - scrollOffset, lb.W, h};
+double gauntletPage::rowHeight() { return 116 * gauntletRowGrowth(); }
+
+UIRect gauntletPage::row(hubServices& hub, stageServices& stages, size_t i) const {
+    auto lb = stages.listBounds();
+    const double h = rowHeight();
+    return {lb.X, hub.listTop() + 4 + (h + 4) * double(i) - hub.listScroll(), lb.W, h};
 }
 
-bool Scene::handleGauntletClicks(int x, int y) {
-    if (y < listTop + 4) return false;
+bool gauntletPage::handleClicks(hubServices& hub, stageServices& stages, int x, int y) {
+    if (y < hub.listTop() + 4) return false;
     const auto& all = data::AllGauntlets();
     for (size_t i = 0; i < all.size(); ++i) {
-        auto r = gauntletRow(i);
+        auto r = row(hub, stages, i);
         if (x < r.X || x > r.X + r.W || y < r.Y || y > r.Y + r.H) continue;
-        selectedGauntlet = int(i);
-        if (stageSelectUsesPhoneLayout()) openPhoneGauntletPreview(int(i));
-        if (!gauntletUnlocked(i)) return false;
-        auto b = gauntletRowStart(r);
+        selectedRow = int(i);
+        if (stageSelectUsesPhoneLayout()) stages.openGauntletPreview(int(i));
+        if (!unlocked(hub.save(), i)) return false;
+        auto b = rowStart(r);
         if (x < b.X || x > b.X + b.W || y < b.Y || y > b.Y + b.H) return false;
-        launchGauntlet(i);
+        launch(hub, stages, i);
         return true;
     }
     return false;
 }
 
-void Scene::drawGauntletContent(drovik::Image* dst) {
+bool gauntletPage::tap(hubServices& hub, stageServices& stages, int x, int y, bool phone) {
+    if (handleClicks(hub, stages, x, y) || (phone && stages.gauntletPreviewOpen())) return true;
     const auto& all = data::AllGauntlets();
-    auto lb = stageListBounds();
+    if (!phone && selectedRow >= 0 && unlocked(hub.save(), size_t(selectedRow)) && size_t(selectedRow) < all.size()) {
+        auto b = previewLayout(hub, all[size_t(selectedRow)]).start;
+        if (x >= b.X && x <= b.X + b.W && y >= b.Y && y <= b.Y + b.H) {
+            launch(hub, stages, size_t(selectedRow));
+            return true;
+        }
+    }
+    return false;
+}
+
+void gauntletPage::drawList(drovik::Image* dst, hubServices& hub, stageServices& stages) {
+    const auto& all = data::AllGauntlets();
+    auto lb = stages.listBounds();
+    const double listTop = hub.listTop(), time = hub.clock();
+    SaveManager* save = hub.save();
     if (stageSelectUsesPhoneLayout()) {
         shapes::DrawRect(dst, gauntletPanelFill, lb.X, lb.Y, lb.W, lb.H);
         shapes::DrawRectOutline(dst, palette::deepOrange, lb.X, lb.Y, lb.W, lb.H, 1);
@@ -138,12 +160,12 @@ void Scene::drawGauntletContent(drovik::Image* dst) {
     if (dst == nullptr) return;
     double top = listTop + 4, bottom = listTop + 4 + (lb.H - 4);
     double spin = ui::ReducedMotion() ? 0 : 0.5 * time;
-    for (size_t i = 0; i < all.size() && i < gauntletPresentations.size(); ++i) {
+    for (size_t i = 0; i < all.size() && i < texts.size(); ++i) {
         const auto& g = all[i];
-        const auto& p = gauntletPresentations[i];
-        auto r = gauntletRow(i);
+        const auto& p = texts[i];
+        auto r = row(hub, stages, i);
         if (top > r.Y + r.H || r.Y > bottom) continue;
-        bool unlocked = gauntletUnlocked(i), done = gauntletCompleted(i), selected = int(i) == selectedGauntlet;
+        bool unlocked = gauntletPage::unlocked(save, i), done = completed(save, i), selected = int(i) == selectedRow;
         RGBA accent = !unlocked ? palette::muted : selected ? palette::cyan : done ? palette::green : steel;
         int style = selected ? 2 : !unlocked ? 3 : ui::IsHovered(r.X, r.Y, r.W, r.H) ? 1 : 0;
         ui::DrawCardAnimated(dst, r.X, r.Y, r.W, r.H, accent, style, time);
@@ -168,7 +190,7 @@ void Scene::drawGauntletContent(drovik::Image* dst) {
             gauntletText(dst, ui::TruncateUIText(p.towers, r.W - 30, 14), X + 15, (p.mods.empty() ? 64 : 80) * k + T,
                          14, palette::magenta);
         if (unlocked) {
-            auto b = gauntletRowStart(r);
+            auto b = rowStart(r);
             ui::DrawTextButtonSized(dst, "START", palette::cyan, b.X, b.Y, 16, 6, palette::text,
                                     divided(palette::cyan, 6, 180));
         } else {
@@ -178,7 +200,7 @@ void Scene::drawGauntletContent(drovik::Image* dst) {
     }
 }
 
-double Scene::measureDesktopGauntletModifiersHeight(const data::GauntletDef& g, double w) const {
+double gauntletPage::modifiersHeight(const data::GauntletDef& g, double w) {
     double D = std::max(gauntletLineH(11), ui::MeasureUITextWrapped(g.Description, w - 24, 11));
     double h = 12 + 14 + 34 + D;
     if (g.Modifiers.empty()) {
@@ -192,16 +214,15 @@ double Scene::measureDesktopGauntletModifiersHeight(const data::GauntletDef& g, 
     return std::max(88.0, h);
 }
 
-Scene::gauntletPreviewLayout Scene::computeDesktopGauntletPreviewLayout(const data::GauntletDef& g) const {
-    gauntletPreviewLayout o;
-    auto t = computeDesktopTwoPaneLayout(isTablet() ? 560 : 620);
-    o.panel = t.preview;
+gauntletPage::layout gauntletPage::previewLayout(hubServices& hub, const data::GauntletDef& g) const {
+    layout o;
+    o.panel = hub.previewPane(isTablet() ? 560 : 620);
     double gap = isTablet() ? 16 : 20;
     double x = o.panel.X + 18, y = o.panel.Y + 54, W = o.panel.W - 36, H = o.panel.H - 54 - 18;
     double S = std::max(isTablet() ? 270.0 : 290.0, std::min(0.31 * W, isTablet() ? 300.0 : 340.0));
     double A = isTablet() ? std::max(92.0, 50 + minTouch()) : 92;
     double G = std::max(260.0, H - A - gap);
-    double M = measureDesktopGauntletModifiersHeight(g, S), R = H - 102 - M - 2 * gap;
+    double M = modifiersHeight(g, S), R = H - 102 - M - 2 * gap;
     if (R < 96) R = 96, M = H - 102 - 96 - 2 * gap;
     double V = W - S - gap, K = std::max(260.0, 0.4 * V);
     o.contentX = x, o.contentW = W;
@@ -216,21 +237,15 @@ Scene::gauntletPreviewLayout Scene::computeDesktopGauntletPreviewLayout(const da
     return o;
 }
 
-void Scene::drawGauntletPreview(drovik::Image* dst) {
+void gauntletPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServices& stages) {
     const auto& all = data::AllGauntlets();
-    if (selectedGauntlet < 0 || size_t(selectedGauntlet) >= all.size() ||
-        size_t(selectedGauntlet) >= gauntletPresentations.size())
-        return;
-    size_t gi = size_t(selectedGauntlet);
-    if (stageSelectUsesPhoneLayout()) {
-        if (phoneGauntletPreviewOpen) drawPhoneGauntletPreview(dst, gi, gauntletUnlocked(gi), gauntletCompleted(gi));
-        return;
-    }
+    const size_t gi = size_t(selectedRow);
     const auto& g = all[gi];
-    const auto& p = gauntletPresentations[gi];
-    auto o = computeDesktopGauntletPreviewLayout(g);
+    const auto& p = texts[gi];
+    auto o = previewLayout(hub, g);
     const auto& P = o.panel;
-    bool unlocked = gauntletUnlocked(gi), done = gauntletCompleted(gi);
+    const double time = hub.clock();
+    bool unlocked = gauntletPage::unlocked(hub.save(), gi), done = completed(hub.save(), gi);
     RGBA statusColor = done ? palette::green : unlocked ? palette::cyan : palette::muted;
     std::string_view word = done ? "COMPLETE" : unlocked ? "READY" : "LOCKED";
     RGBA accent = done ? palette::green : unlocked ? palette::deepOrange : palette::muted;
@@ -303,7 +318,7 @@ void Scene::drawGauntletPreview(drovik::Image* dst) {
             UIRect mb{cx, cy + 18, cw, ch - 18};
             shapes::DrawRect(dst, gauntletPanelFill, mb.X, mb.Y, mb.W, mb.H);
             shapes::DrawRectOutline(dst, rgb(steel, 90), mb.X, mb.Y, mb.W, mb.H, 1);
-            drawMiniMap(dst, presentations[p.stageIndex[i]], mb);
+            stages.drawMiniMap(dst, stages.presentation(p.stageIndex[i]), mb);
         }
     }
 

@@ -136,7 +136,7 @@ void Scene::openPhoneChallengePreview(std::string_view id) {
 }
 
 void Scene::openPhoneGauntletPreview(int i) {
-    selectedGauntlet = i;
+    gauntletTab.select(i);
     resetPhoneDetailState();
     phoneGauntletPreviewOpen = true;
 }
@@ -206,8 +206,9 @@ bool Scene::handlePhoneStageOverlayInput() {
                                  : nullptr;
     if (stage != nullptr && !stage->Unlocked) stage = nullptr;
     const auto& gauntlets = data::AllGauntlets();
-    bool gauntlet = phoneGauntletPreviewOpen && selectedGauntlet >= 0 && size_t(selectedGauntlet) < gauntlets.size() &&
-                    gauntletUnlocked(size_t(selectedGauntlet));
+    const int sel = gauntletTab.selected();
+    bool gauntlet = phoneGauntletPreviewOpen && sel >= 0 && size_t(sel) < gauntlets.size() &&
+                    gauntletUnlocked(size_t(sel));
     bool confirm = actions != nullptr && actions->JustPressed(ActionConfirm);
 
     if (stage != nullptr) {
@@ -221,7 +222,7 @@ bool Scene::handlePhoneStageOverlayInput() {
         }
     }
     if (gauntlet && confirm) {
-        launchGauntlet(size_t(selectedGauntlet));
+        launchGauntlet(size_t(gauntletTab.selected()));
         return true;
     }
     if (in->KeyJustPressed(keyEscape) || (actions != nullptr && actions->JustPressed(ActionCancel))) {
@@ -261,7 +262,7 @@ bool Scene::handlePhoneStageOverlayInput() {
         return true;
     }
     if (gauntlet) {
-        if (phoneInRect(phoneGauntletActionButtonBounds(), x, y)) launchGauntlet(size_t(selectedGauntlet));
+        if (phoneInRect(phoneGauntletActionButtonBounds(), x, y)) launchGauntlet(size_t(gauntletTab.selected()));
         return true;
     }
     if (phoneChallengePreviewOpen && !selectedChallengeID.empty() && data::GetChallenge(selectedChallengeID)) {
@@ -552,9 +553,9 @@ void Scene::drawPhoneChallengePreview(drovik::Image* dst, const data::ChallengeD
 phoneGauntletPreviewLayout Scene::computePhoneGauntletPreviewLayout(size_t gi) const {
     phoneGauntletPreviewLayout o;
     const auto& all = data::AllGauntlets();
-    if (gi >= all.size() || gi >= gauntletPresentations.size()) return o;
+    if (gi >= all.size() || gi >= gauntletTab.presentations().size()) return o;
     const auto& g = all[gi];
-    const auto& pres = gauntletPresentations[gi];
+    const auto& pres = gauntletTab.presentations()[gi];
     auto P = phoneContentPanelBounds();
     double h = std::max(72.0, minTouch() + 10);
     o.contentX = P.X + 16, o.contentW = P.W - 32;
@@ -592,9 +593,9 @@ void layoutPhoneGauntletGrid(phoneGauntletPreviewLayout& o) {
 
 void Scene::drawPhoneGauntletPreview(drovik::Image* dst, size_t gi, bool unlocked, bool completed) {
     const auto& all = data::AllGauntlets();
-    if (gi >= all.size() || gi >= gauntletPresentations.size()) return;
+    if (gi >= all.size() || gi >= gauntletTab.presentations().size()) return;
     const auto& g = all[gi];
-    const auto& pres = gauntletPresentations[gi];
+    const auto& pres = gauntletTab.presentations()[gi];
     auto P = phoneContentPanelBounds();
     drawPhoneDetailBacking(dst);
     drawOverlayFrame(dst, P, completed ? palette::green : unlocked ? palette::deepOrange : palette::muted, time);

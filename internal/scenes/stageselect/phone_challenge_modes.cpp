@@ -36,7 +36,8 @@ int64_t mapLevel(int64_t n) { return n >= 1 && n <= data::TotalLevels() ? n : 1;
 
 std::pair<phonePageSpec, std::string> Scene::buildPhoneGauntletSpec() {
     const auto& all = data::AllGauntlets();
-    const bool detail = phoneGauntletPreviewOpen && selectedGauntlet >= 0 && size_t(selectedGauntlet) < all.size();
+    const int sel = gauntletTab.selected();
+    const bool detail = phoneGauntletPreviewOpen && sel >= 0 && size_t(sel) < all.size();
     auto lockedText = [&](size_t i) { return i == 0 ? std::string() : "Complete " + all[i - 1].Name; };
     phonePageSpec s;
     if (!detail) {
@@ -51,12 +52,12 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneGauntletSpec() {
             auto r = phoneChallengeModesListRow(fmt::format("gauntlet:{}", i), g.Name, g.Description,
                              fmt::format("{} stages \u2022 {} bonus stars \u2022 {}", g.Levels.size(), g.RewardStars,
                                          status));
-            r.Selected = int64_t(i) == selectedGauntlet;
+            r.Selected = int64_t(i) == sel;
             s.Rows.push_back(std::move(r));
         }
         return {std::move(s), "gauntlets"};
     }
-    const size_t gi = size_t(selectedGauntlet);
+    const size_t gi = size_t(sel);
     const auto& g = all[gi];
     const bool unlocked = gauntletUnlocked(gi);
     s.Title = g.Name, s.Subtitle = fmt::format("{} stages \u2022 {} bonus mastery stars", g.Levels.size(), g.RewardStars);
@@ -85,7 +86,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneGauntletSpec() {
 }
 
 std::pair<const phonePageSpec*, const std::string*> Scene::phoneGauntletSpec() {
-    phoneSelectionKey key{selectedGauntlet, phoneGauntletPreviewOpen};
+    phoneSelectionKey key{gauntletTab.selected(), phoneGauntletPreviewOpen};
     return cachedPhoneMode(phoneModes.gauntlet, key, [this] { return buildPhoneGauntletSpec(); });
 }
 
@@ -94,10 +95,10 @@ void Scene::activatePhoneGauntlet(std::string_view id) {
     if (id == "back") {
         phoneModeBack();
     } else if (id == "gauntlet:start") {
-        if (selectedGauntlet >= 0 && size_t(selectedGauntlet) < all.size() && gauntletUnlocked(size_t(selectedGauntlet)))
-            launchGauntlet(size_t(selectedGauntlet));
+        const int sel = gauntletTab.selected();
+        if (sel >= 0 && size_t(sel) < all.size() && gauntletUnlocked(size_t(sel))) launchGauntlet(size_t(sel));
     } else if (auto [i, ok] = phoneModeIndex(id, "gauntlet:"); ok && i >= 0 && size_t(i) < all.size()) {
-        selectedGauntlet = i;
+        gauntletTab.select(i);
         phoneGauntletPreviewOpen = true;
     }
 }
@@ -263,7 +264,7 @@ void Scene::activatePhoneEscalation(std::string_view id) {
     if (id == "back") {
         phoneModeBack();
     } else if (id == "escalation:start") {
-        if (detail) startEscalation();
+        if (detail) escalationTab.start(stages());
     } else if (auto [i, ok] = phoneModeIndex(id, "escalation:"); ok && i >= 0 && size_t(i) < levels.size()) {
         selectedLevel = i;
         phoneModes.details[TabEscalation] = true;

@@ -41,11 +41,11 @@ phonePageRow phoneDailyTextRow(std::string title, std::string body, RGBA c = {})
 int64_t Scene::phoneToday() const { return dayNumber(dailyClock ? dailyClock() : localDate()); }
 
 bool Scene::phoneDailyArmedToday() const {
-    return dailyStartArmed && phoneModes.dailyArmedDate == dailyConfig.Date;
+    return dailyTab.armed() && phoneModes.dailyArmedDate == dailyTab.trial().Date;
 }
 
 std::pair<phonePageSpec, std::string> Scene::buildPhoneDailySpec() {
-    const auto& cfg = dailyConfig;
+    const auto& cfg = dailyTab.trial();
     phonePageSpec s;
     s.Title = "DAILY TRIAL", s.Back = true, s.Focused = true, s.Color = orange;
     bool armed = phoneDailyArmedToday();
@@ -61,10 +61,10 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneDailySpec() {
                                          "score are recorded for this date.",
                                          n, lvl.Name)));
     for (const auto& m : cfg.Modifiers) s.Rows.push_back(phoneDailyTextRow(m.Name, m.Description, isPositiveModifier(m) ? green : red));
-    refreshDailyEffectsCache(cfg);
-    if (!cachedDailyEffects.empty()) {
+    dailyTab.refreshEffects(cfg);
+    if (!dailyTab.effects().empty()) {
         std::string lines;
-        for (const auto& e : cachedDailyEffects) lines += (lines.empty() ? "" : "\n") + e;
+        for (const auto& e : dailyTab.effects()) lines += (lines.empty() ? "" : "\n") + e;
         s.Rows.push_back(phoneDailyTextRow("COMBINED EFFECTS", std::move(lines)));
     }
     auto rec = saveManager != nullptr ? saveManager->GetDailyTrialRecord(cfg.Date) : std::pair<int64_t, int64_t>{};
@@ -88,31 +88,29 @@ phonePageDrawer Scene::phoneModeMapPreview(int64_t level) {
 }
 
 std::pair<const phonePageSpec*, const std::string*> Scene::phoneDailySpec() {
-    phoneDailyKey key{phoneToday(), dailyStartArmed, phoneModes.dailyArmedDate};
+    phoneDailyKey key{phoneToday(), dailyTab.armed(), phoneModes.dailyArmedDate};
     return cachedPhoneMode(phoneModes.daily, key, [this] { return buildPhoneDailySpec(); });
 }
 
 void Scene::activatePhoneDaily(std::string_view id) {
     if (id == "back") {
-        dailyStartArmed = false;
+        dailyTab.setArmed(false);
         phoneModeBack();
     } else if (id == "daily:start") {
         if (phoneDailyArmedToday()) {
-            dailyStartArmed = false;
-            if (auto* d = dynamic_cast<dailyConfigSetter*>(gameplayScene)) d->SetDailyConfig(dailyConfig);
-            startLevel(0, ModeDaily);
+            dailyTab.launch(pageHub(), stages());
         } else {
-            dailyStartArmed = true;
-            phoneModes.dailyArmedDate = dailyConfig.Date;
+            dailyTab.setArmed(true);
+            phoneModes.dailyArmedDate = dailyTab.trial().Date;
         }
     } else if (id == "daily:cancel") {
-        dailyStartArmed = false;
+        dailyTab.setArmed(false);
     }
 }
 
 void Scene::updatePhoneDaily() {
     // A start armed before midnight needs a fresh first press.
-    if (dailyStartArmed && dateDigits(phoneModes.dailyArmedDate) != phoneToday()) dailyStartArmed = false;
+    if (dailyTab.armed() && dateDigits(phoneModes.dailyArmedDate) != phoneToday()) dailyTab.setArmed(false);
     auto [spec, page] = phoneDailySpec();
     runPhoneModePage("daily", [this](std::string_view id) { activatePhoneDaily(id); }, *spec);
 }

@@ -173,7 +173,7 @@ void Scene::phoneModeBack() {
         it->second = false;
         return;
     }
-    dailyStartArmed = false;
+    dailyTab.setArmed(false);
     if (activeGroup() == GroupExperimental) {
         experimentalGridDrillOut();
     } else {

@@ -42,6 +42,9 @@
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/level_rows.hpp"
 #include "internal/scenes/stageselect/stage_services.hpp"
+#include "internal/scenes/stageselect/daily_page.hpp"
+#include "internal/scenes/stageselect/gauntlet_page.hpp"
+#include "internal/scenes/stageselect/escalation_page.hpp"
 #include "internal/scenes/stageselect/replays_page.hpp"
 #include "internal/scenes/stageselect/music_page.hpp"
 #include "internal/scenes/stageselect/transmissions_page.hpp"
@@ -166,17 +169,6 @@ struct stagePreviewLayout {
     double contentX = 0, contentY = 0, contentW = 0, gap = 20;
     UIRect progress, notes, enemies, map, stats, action;
     UIRect start, endless;  // the action buttons; endless empty when the level has none
-};
-
-// The texts and tables of one playable gauntlet, built once a visit.
-struct gauntletPresentation {
-    std::string stars, starsLine, stageCount, modCount, towerCount, stages, mods, towers;
-    // The phone overlay's lines; its reward line when completed, unlocked, locked.
-    std::string phoneModifiers, phoneTowers;
-    std::array<std::string, 3> phoneReward;
-    std::vector<const data::TowerDef*> towerDefs;
-    std::vector<std::string> unlockLevels, stageTitles;
-    std::vector<size_t> stageIndex;  // into the level rows
 };
 
 // The phone stage overlay's geometry; it depends only on the content panel
@@ -386,19 +378,14 @@ public:
     cardButtons levelCardButtons(const LevelInfo& l, double y) const;
 
     // The gauntlet sub-tab.
-    struct gauntletPreviewLayout {
-        UIRect panel, summary, modifiers, towerRules, stages, stats, status, start;
-        double contentX = 0, contentW = 0;
-    };
-    gauntletPreviewLayout computeDesktopGauntletPreviewLayout(const data::GauntletDef& g) const;
-    double measureDesktopGauntletModifiersHeight(const data::GauntletDef& g, double w) const;
-    bool handleGauntletClicks(int x, int y);  // true when it launched
-    bool gauntletUnlocked(size_t i) const;
-    bool gauntletCompleted(size_t i) const;
+    gauntletPage gauntletTab;
+    gauntletPage::layout computeDesktopGauntletPreviewLayout(const data::GauntletDef& g);
+    bool gauntletUnlocked(size_t i) const { return gauntletPage::unlocked(saveManager, i); }
+    bool gauntletCompleted(size_t i) const { return gauntletPage::completed(saveManager, i); }
     void launchGauntlet(size_t i);
-    UIRect gauntletRow(size_t i) const;
-    UIRect gauntletRowStart(const UIRect& row) const;
-    int SelectedGauntlet() const { return selectedGauntlet; }
+    UIRect gauntletRow(size_t i);
+    UIRect gauntletRowStart(const UIRect& row) const { return gauntletPage::rowStart(row); }
+    int SelectedGauntlet() const { return gauntletTab.selected(); }
 
     // The phone layout's stage, challenge and gauntlet overlays.
     UIRect phoneContentPanelBounds() const;
@@ -433,20 +420,15 @@ public:
     bool CancelClaimed() const { return cancelClaimedThisFrame; }
 
     // The daily tab.
+    dailyPage dailyTab;
     void updateDailyTab();
     void drawDailyContent(drovik::Image* dst);
-    struct dailyLayout {
-        UIRect panel, stage, record, effects, list, map, stats, start;
-        double cardH = 0;
-    };
-    dailyLayout computeDailyDesktopLayout(size_t n) const;
-    UIRect dailyStartButtonBounds() const { return computeDailyDesktopLayout(dailyConfig.Modifiers.size()).start; }
-    void refreshDailyEffectsCache(const data::DailyTrialConfig& c);
+    UIRect dailyStartButtonBounds();
     // Today's trial, taken from the clock once a tick; the start hands this
     // same value on.
-    const data::DailyTrialConfig& DailyConfig() const { return dailyConfig; }
-    const std::vector<std::string>& DailyEffects() const { return cachedDailyEffects; }
-    bool DailyStartArmed() const { return dailyStartArmed; }
+    const data::DailyTrialConfig& DailyConfig() const { return dailyTab.trial(); }
+    const std::vector<std::string>& DailyEffects() const { return dailyTab.effects(); }
+    bool DailyStartArmed() const { return dailyTab.armed(); }
     std::function<std::tm()> dailyClock;
 
     // The endless tab.
@@ -664,14 +646,10 @@ public:
     void drawEvolutionUI(drovik::Image* dst);
 
     // The escalation tab.
+    escalationPage escalationTab;
     void updateEscalationTab();
-    void handleEscalationClick(int x, int y);
-    void startEscalation();
-    UIRect escalationListBounds() const;
-    UIRect escalationStartButton() const;
+    UIRect escalationStartButton();
     void drawEscalationContent(drovik::Image* dst);
-    void drawEscalationLevelCard(drovik::Image* dst, int index, RGBA accent, double y, const LevelInfo& l);
-    void drawEscalationPreview(drovik::Image* dst, RGBA accent, const LevelInfo& l);
 
     // The maze tab.
     mazePage mazeTab;
@@ -1016,21 +994,8 @@ private:
     int selectedTower = 0;
     std::string selectedChallengeID;
     bool highlightCampaign = false, highlightLevel1Start = false;
-    bool dailyStartArmed = false;
-    int selectedGauntlet = 0;
-    std::vector<gauntletPresentation> gauntletPresentations;
-    data::DailyTrialConfig dailyConfig;
-    int64_t dailyDayKey = -1;
-    std::vector<std::string> cachedDailyEffects;
-    std::string cachedDailyDate;
-    std::pair<int64_t, int64_t> dailyRecord{0, 0};
-    std::string dailyRecordWave, dailyRecordScore;
     void refreshDailyConfig();
     void refreshDailyRecord();
-    struct escalationRecordTexts {
-        int64_t level = -1, score = -1, wave = -1;
-        std::string scoreLine, waveLine;
-    } escalationTexts;
 
 
 

@@ -65,7 +65,7 @@ double Scene::getMaxScroll() const {
         double n = cachedVisibleTowers ? double(cachedVisibleTowers->size()) : 20;
         content = n * (getActualTowerCardHeight() + 4);
     } else if (activeTab == TabStages && stagesSubTab == 1) {
-        content = double(data::AllGauntlets().size()) * (gauntletRow(0).H + 4);
+        content = double(data::AllGauntlets().size()) * (gauntletPage::rowHeight() + 4);
     } else {
         content = double(levels.size()) * (getActualCardHeight() + 4);
     }

@@ -1,4 +1,6 @@
+#include "internal/data/gauntlet.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/localdate.hpp"
 
 namespace hw::stageselect {
 
@@ -36,5 +38,37 @@ stageServices& Scene::stages() {
     if (!stagesStore) stagesStore = std::make_unique<stagesAccess>(*this);
     return *stagesStore;
 }
+
+void Scene::updateDailyTab() { dailyTab.update(pageHub(), stages()); }
+void Scene::drawDailyContent(drovik::Image* dst) { dailyTab.draw(dst, pageHub(), stages()); }
+UIRect Scene::dailyStartButtonBounds() { return dailyTab.startButton(pageHub(), stages()); }
+void Scene::refreshDailyConfig() { dailyTab.refreshConfig(dailyClock ? dailyClock() : localDate()); }
+void Scene::refreshDailyRecord() { dailyTab.refreshRecord(saveManager); }
+
+
+void Scene::rebuildGauntlets() { gauntletTab.rebuild(levels); }
+void Scene::drawGauntletContent(drovik::Image* dst) { gauntletTab.drawList(dst, pageHub(), stages()); }
+void Scene::launchGauntlet(size_t i) { gauntletTab.launch(pageHub(), stages(), i); }
+UIRect Scene::gauntletRow(size_t i) { return gauntletTab.row(pageHub(), stages(), i); }
+gauntletPage::layout Scene::computeDesktopGauntletPreviewLayout(const data::GauntletDef& g) {
+    return gauntletTab.previewLayout(pageHub(), g);
+}
+
+void Scene::drawGauntletPreview(drovik::Image* dst) {
+    const auto& all = data::AllGauntlets();
+    const int sel = gauntletTab.selected();
+    if (sel < 0 || size_t(sel) >= all.size() || size_t(sel) >= gauntletTab.presentations().size()) return;
+    const size_t gi = size_t(sel);
+    if (stageSelectUsesPhoneLayout()) {
+        if (phoneGauntletPreviewOpen) drawPhoneGauntletPreview(dst, gi, gauntletUnlocked(gi), gauntletCompleted(gi));
+        return;
+    }
+    gauntletTab.drawPreview(dst, pageHub(), stages());
+}
+
+
+void Scene::updateEscalationTab() { escalationTab.update(pageHub(), stages()); }
+void Scene::drawEscalationContent(drovik::Image* dst) { escalationTab.draw(dst, pageHub(), stages()); }
+UIRect Scene::escalationStartButton() { return escalationTab.startButton(pageHub()); }
 
 }  // namespace hw::stageselect

@@ -275,15 +275,7 @@ void Scene::updateStagesTab() {
     if (t.happened) {
         if (handleTabClick(t.x, t.y)) return;
         if (stagesSubTab == 1) {
-            if (handleGauntletClicks(t.x, t.y) || (phone && phoneGauntletPreviewOpen)) return;
-            if (!phone && selectedGauntlet >= 0 && gauntletUnlocked(size_t(selectedGauntlet)) &&
-                size_t(selectedGauntlet) < data::AllGauntlets().size()) {
-                auto b = computeDesktopGauntletPreviewLayout(data::AllGauntlets()[size_t(selectedGauntlet)]).start;
-                if (t.x >= b.X && t.x <= b.X + b.W && t.y >= b.Y && t.y <= b.Y + b.H) {
-                    launchGauntlet(size_t(selectedGauntlet));
-                    return;
-                }
-            }
+            if (gauntletTab.tap(pageHub(), stages(), t.x, t.y, phone)) return;
         }
         if (!phone && stagesSubTab == 0 && validSel && levels[size_t(selectedLevel)].Unlocked &&
             tapStageButtons(levels[size_t(selectedLevel)], t.x, t.y))

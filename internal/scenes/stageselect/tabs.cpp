@@ -157,7 +157,7 @@ void Scene::activateSubTabInternal(Tab tab, int sub, std::string_view, bool sile
 void Scene::resetTabTransientState(Tab t) {
     // The other pages' own state belongs to them; of the hub's pages only
     // DAILY keeps something to reset here.
-    if (t == TabDaily) dailyStartArmed = false;
+    if (t == TabDaily) dailyTab.setArmed(false);
     if (t == TabReplays) replaysTab.enter();
     if (t == TabMusic) musicTab.enter();
 }
