@@ -80,7 +80,7 @@ void Scene::openEvolutionView(std::string_view synergy, std::string_view tower, 
     evolution.setup = -1;
     evolution.notice = std::move(notice);
     isDragging = false, scrollVelocity = 0;
-    spotlight.Clear();
+    tutorial.spotlight().Clear();
 }
 
 void Scene::prepareEvolutionRewards() {

@@ -275,7 +275,7 @@ void Scene::drawModeGrid(drovik::Image* dst, std::string_view title, RGBA titleC
         r.y += (1 - e) * 20;
         int style = !unlocked ? 3 : int(i) == hover ? 1 : 0;
         ui::DrawCardAnimated(dst, r.x, r.y, r.w, r.h, rgb(col, a), style, time);
-        if (highlightCampaign && c.Tab == TabStages && c.SubIndex == 0 && unlocked) {
+        if (firstVisit.campaignCardLit() && c.Tab == TabStages && c.SubIndex == 0 && unlocked) {
             double q = ui::GlowPulse(time, 4);
             uint8_t k = uint8_t(int(155 * q) + 100);
             shapes::DrawRectOutline(dst, {0, 255, 255, k}, r.x - 2, r.y - 2, r.w + 4, r.h + 4, 3);
@@ -372,9 +372,8 @@ void Scene::updatePlayGrid() {
     computeGridLayoutInto(modeGridRects, playGridCards(), playGridCards().size() > 4 ? 3 : 2);
     int i = updateModeGrid(playGridCards(), modeGridRects, playGridHover);
     if (i < 0) return;
-    if (i == 0 && highlightCampaign) {
-        highlightCampaign = false;
-        highlightLevel1Start = true;
+    if (i == 0 && firstVisit.campaignCardLit()) {
+        firstVisit.campaignOpened();
         selectedLevel = 0;
     }
     playGridDrillIn(i);

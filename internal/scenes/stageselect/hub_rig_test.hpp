@@ -26,7 +26,7 @@ struct hubTestAccess {
     static int& selected(Scene& s) { return s.selectedLevel; }
     static double& scroll(Scene& s) { return s.scrollOffset; }
     static double& velocity(Scene& s) { return s.scrollVelocity; }
-    static bool& highlight(Scene& s) { return s.highlightCampaign; }
+    static bool highlight(Scene& s) { return s.firstVisit.campaignCardLit(); }
     static Tab& tab(Scene& s) { return s.activeTab; }
     static bool& experimentalGrid(Scene& s) { return s.experimentalGridMode; }
     static bool& codexGrid(Scene& s) { return s.codexGridMode; }
@@ -57,7 +57,7 @@ struct hubTestAccess {
     }
     static masteryPanelLayout masteryLayout(Scene& s) { return s.computeMasteryPanelLayout(); }
     static upgradeSectionGeometry upgradeGeometryOf(Scene& s) { return s.upgradeSectionLayout(); }
-    static const ui::Spotlight& spotlight(Scene& s) { return s.spotlight; }
+    static const ui::Spotlight& spotlight(Scene& s) { return s.tutorial.spotlight(); }
     static const skillTreeLayout& tree(Scene& s) { return *s.skillTree; }
     static int& selectedTower(Scene& s) { return s.selectedTower; }
     static void dropTowerDemo(Scene& s) { s.towerDemo.reset(); }

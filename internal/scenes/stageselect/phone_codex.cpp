@@ -280,7 +280,7 @@ void Scene::activatePhoneCodex(std::string_view id, const phoneCodexCollection& 
     } else if (id.starts_with("evolutions:")) {
         evolution = {};
         evolution.open = true, evolution.synergy = std::string(id.substr(11)), evolution.setup = -1;
-        spotlight.Clear();
+        tutorial.spotlight().Clear();
     } else if (id == "watch") {
         watchSelectedReplay();
     } else if (id == "delete") {

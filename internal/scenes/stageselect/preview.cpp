@@ -198,7 +198,7 @@ void Scene::drawDesktopStagePreview(drovik::Image* dst, const LevelInfo& l, cons
     bool sh = ui::IsHovered(o.start.X, o.start.Y, o.start.W, o.start.H);
     RGBA edge = sh ? raised(tc, 50) : tc, face = divided(tc, 5, 200);
     if (sh) face = raised(face, 40), face.A = 200;
-    if (highlightLevel1Start && l.ID == 1) {
+    if (firstVisit.levelOneStartLit() && l.ID == 1) {
         edge = palette::cyan;
         face = {0, 127, 127, uint8_t(150 + 105 * ui::GlowPulse(time, 4))};
     }

@@ -22,10 +22,11 @@ void Scene::enterUpgradePages() {
     trainingTab.clearReturning();
     prepareEvolutionRewards();
     // ARIA speaks the tutorials: her portrait at half size, tinted to the panel.
+    auto& spotlight = tutorial.spotlight();
     spotlight.PortraitW = 150, spotlight.PortraitH = 225;
     spotlight.Emotion = 1;
     spotlight.PanelColor = cyan;
-    spotlight.DrawPortraitFunc = [this](drovik::Image* dst, double x, double y) {
+    spotlight.DrawPortraitFunc = [&spotlight](drovik::Image* dst, double x, double y) {
         aria::EnsureGPUUploaded();
         if (drovik::Image* pic = aria::Portrait(spotlight.Emotion))
             aria::DrawPortraitTinted(dst, pic, spotlight.PanelColor, x, y, 0.5, 1);

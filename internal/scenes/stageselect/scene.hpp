@@ -51,8 +51,7 @@
 #include "internal/scenes/stageselect/achievements_page.hpp"
 #include "internal/scenes/stageselect/rogue_tab.hpp"
 #include "internal/scenes/stageselect/aria_picker.hpp"
-#include "internal/scenes/stageselect/upgrade_tutorial.hpp"
-#include "internal/ui/spotlight.hpp"
+#include "internal/scenes/stageselect/tutorial_guide.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/options_page.hpp"
 #include "internal/scenes/stageselect/keybinds.hpp"
@@ -585,24 +584,16 @@ public:
     // vertical navigator and its repeat delays; 0 without the pad's cursor.
     int leftStickNavStep();
 
-    // The upgrade tutorials and the hub's spotlight.
-    upgradeTutorialProgress tutorial;
-    ui::Spotlight spotlight;
-    mutable std::string tutorialScratch;
-    std::string tutorialTextScratch;
-    bool playerAlreadyUsedUpgradeSystem(upgradeTutorialKind kind);
+    // The upgrade tutorials with the hub's spotlight, and the first visit's guidance.
+    upgradeTutorialGuide tutorial;
+    firstVisitGuide firstVisit;
+    class tutorialAccess;
+    tutorialHost& tutorialPages();
     void checkPendingUpgradeTutorials();
-    void startNextUpgradeTutorial();
-    void revealUpgradeTutorialTarget();
-    std::string upgradeTutorialTargetTower() const;
     void onUpgradeTutorialPurchase(upgradeTutorialKind kind, std::string_view id);
     void onStarUpgradeBought(std::string_view id);
     std::optional<UIRect> findStarUpgradeNodeRect(std::string_view id);
     std::optional<UIRect> findMasteryPerkNodeRect(std::string_view id);
-    std::optional<UIRect> getSkillsButtonRect();
-    std::optional<UIRect> getGuideTargetRect();
-    bool upgradeTutorialVisible();
-    void prepareUpgradeTutorialSpotlight();
 
     // The EVOLUTIONS control at the foot of the TOWERS preview's synergies box.
     struct evolutionEntryInfo {
@@ -681,9 +672,9 @@ public:
     // The running upgrade tutorial as the other pages see it: the skill it
     // asks for (empty when none), the tower whose SKILLS it points at, whether
     // a tutorial of that key runs, and its pulse phase.
-    std::string_view upgradeTutorialTargetSkill() const;
+    std::string_view upgradeTutorialTargetSkill();
     void upgradeTutorialTargetBought();
-    std::string_view upgradeTutorialHighlightTower() const;
+    std::string_view upgradeTutorialHighlightTower();
     bool upgradeTutorialActive(upgradeTutorialKind kind) const;
     double upgradeTutorialPulse() const;
     // Hub entry: the ARIA slot clean-up, the tutorial queue and the evolution
@@ -993,7 +984,6 @@ private:
     int64_t versusTrainerScene = -1;
     int selectedTower = 0;
     std::string selectedChallengeID;
-    bool highlightCampaign = false, highlightLevel1Start = false;
     void refreshDailyConfig();
     void refreshDailyRecord();
 
@@ -1320,6 +1310,7 @@ private:
     std::unique_ptr<shapes::LineBatch> gridBatch;
     std::unique_ptr<hubServices> pageHubStore;
     std::unique_ptr<stageServices> stagesStore;
+    std::unique_ptr<tutorialHost> tutorialStore;
     int cachedFooterTab = -1;
     std::string cachedFooterText;
     int64_t cachedCrystals = -1;

@@ -277,7 +277,7 @@ void Scene::OnEnter() {
         gamepad->CursorSpeed = cursorSpeeds[std::clamp<int64_t>(saveManager->GetGamepadCursorSpeed(), 0, 4)];
     refreshDailyConfig();
     refreshDailyRecord();
-    highlightCampaign = saveManager != nullptr && saveManager->IsTutorialCompleted() && !saveManager->IsLevelCompleted(1);
+    firstVisit.enter(saveManager != nullptr && saveManager->IsTutorialCompleted() && !saveManager->IsLevelCompleted(1));
     prewarmPlayGridText();
     // Last: a tutorial may switch the page the resets above chose.
     enterUpgradePages();
@@ -551,7 +551,7 @@ void Scene::startLevel(int64_t level, int64_t mode) {
 }
 
 void Scene::startLevelWithDifficulty(int64_t level, int64_t mode, int64_t difficulty) {
-    highlightLevel1Start = false;
+    firstVisit.levelStarted();
     returnToLevel = selectedLevel;
     if (gameplayScene != nullptr) {
         // The mode first: it clears the other modes' settings.

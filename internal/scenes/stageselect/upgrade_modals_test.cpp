@@ -492,6 +492,7 @@ TEST_F(UpgradeModals, ReturnFromTrainingHoldsTutorialsBackForOneEntry) {
 // finished tutorial gives way to the next queued one, then to none.
 TEST(UpgradeTutorialProgress, OnlyTheAskedPurchaseEndsTheStepAndTheQueueRunsOut) {
     using K = upgradeTutorialKind;
+    using S = upgradeTutorialStep;
     const auto& defs = upgradeTutorialDefs();
     const struct {
         K kind;
@@ -511,14 +512,14 @@ TEST(UpgradeTutorialProgress, OnlyTheAskedPurchaseEndsTheStepAndTheQueueRunsOut)
         upgradeTutorialProgress p;
         p.queue(def);
         ASSERT_EQ(p.startNext(), def);
-        p.setStep(1);
+        p.setStep(S::skillsButton);
         p.purchased(c.kind, c.id);
-        EXPECT_EQ(p.step(), 1) << "only the purchase step ends";
-        p.setStep(2);
+        EXPECT_EQ(p.step(), S::skillsButton) << "only the purchase step ends";
+        p.setStep(S::purchase);
         p.purchased(c.kind == K::towerBuffs ? K::masteryPerks : K::towerBuffs, c.id);
-        EXPECT_EQ(p.step(), 2) << "another system's purchase";
+        EXPECT_EQ(p.step(), S::purchase) << "another system's purchase";
         p.purchased(c.kind, c.id);
-        EXPECT_EQ(p.step(), c.ends ? 3 : 2);
+        EXPECT_EQ(p.step(), c.ends ? S::purchased : S::purchase);
         EXPECT_EQ(p.tick(false), c.ends);
     }
     upgradeTutorialProgress p;
@@ -530,7 +531,7 @@ TEST(UpgradeTutorialProgress, OnlyTheAskedPurchaseEndsTheStepAndTheQueueRunsOut)
     EXPECT_EQ(p.pulse(), 0) << "each tutorial pulses from the start";
     EXPECT_EQ(p.startNext(), nullptr);
     EXPECT_FALSE(p.active());
-    EXPECT_EQ(p.step(), 0);
+    EXPECT_EQ(p.step(), S::none);
     EXPECT_FALSE(p.runs(K::masteryPerks));
 }
 

@@ -10,8 +10,13 @@
 #include "internal/data/mastery.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/hub_tabs.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/skills.hpp"
+#include "internal/scenes/stageselect/tutorial_guide.hpp"
+#include "internal/scenes/stageselect/upgrades_page.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -60,7 +65,7 @@ bool upgradeTutorialProgress::teachesSkills() const {
 
 const upgradeTutorialDef* upgradeTutorialProgress::startNext() {
     if (pending.empty()) {
-        running = false, current = nullptr, stepNow = 0;
+        running = false, current = nullptr, stepNow = upgradeTutorialStep::none;
         return nullptr;
     }
     current = pending.front();
@@ -70,26 +75,27 @@ const upgradeTutorialDef* upgradeTutorialProgress::startNext() {
 }
 
 void upgradeTutorialProgress::targetBought() {
-    if (running && stepNow == 2) stepNow = 3;
+    if (running && stepNow == upgradeTutorialStep::purchase) stepNow = upgradeTutorialStep::purchased;
 }
 
 void upgradeTutorialProgress::purchased(upgradeTutorialKind kind, std::string_view id) {
-    if (!running || stepNow != 2 || current == nullptr || current->kind != kind) return;
+    if (!running || stepNow != upgradeTutorialStep::purchase || current == nullptr || current->kind != kind) return;
     const std::string_view target = kind == upgradeTutorialKind::towerBuffs      ? "star_dmg_1"
                                     : kind == upgradeTutorialKind::ariaAbilities ? "star_ff_1"
                                     : kind == upgradeTutorialKind::masteryPerks  ? "salvage_protocol"
                                                                                  : "";
-    if (!target.empty() && target == id) stepNow = 3;
+    if (!target.empty() && target == id) stepNow = upgradeTutorialStep::purchased;
 }
 
 bool upgradeTutorialProgress::tick(bool onTarget) {
     if (!running) return false;
     pulsePhase += 1.0 / 15;
-    if (stepNow == 1 && onTarget && teachesSkills()) {
-        stepNow = 2;
-    } else if (stepNow == 2 && teachesSkills() && !onTarget) {
-        stepNow = 1;
-    } else if (stepNow == 3) {
+    using step = upgradeTutorialStep;
+    if (stepNow == step::skillsButton && onTarget && teachesSkills()) {
+        stepNow = step::purchase;
+    } else if (stepNow == step::purchase && teachesSkills() && !onTarget) {
+        stepNow = step::skillsButton;
+    } else if (stepNow == step::purchased) {
         return true;
     }
     return false;
@@ -103,14 +109,14 @@ std::string_view upgradeTutorialDef::getGuideText(bool phone, bool tablet, std::
     return scratch;
 }
 
-bool Scene::playerAlreadyUsedUpgradeSystem(upgradeTutorialKind kind) {
-    if (saveManager == nullptr) return false;
-    auto* skills = dynamic_cast<progressionStore*>(saveManager);
-    auto* stars = starStore();
+bool upgradeTutorialGuide::alreadyUsed(hubServices& hub, tutorialHost& host, upgradeTutorialKind kind) {
+    if (hub.save() == nullptr) return false;
+    auto* skills = dynamic_cast<progressionStore*>(hub.save());
+    auto* stars = host.stars();
     if (kind == upgradeTutorialKind::heroSkills) {
-        return skills != nullptr && std::any_of(std::begin(upgradeTutorialHeroIDs), std::end(upgradeTutorialHeroIDs), [&](auto h) {
-                   return !skills->GetUnlockedSkillsForTower(h).empty();
-               });
+        return skills != nullptr &&
+               std::any_of(std::begin(upgradeTutorialHeroIDs), std::end(upgradeTutorialHeroIDs),
+                           [&](auto h) { return !skills->GetUnlockedSkillsForTower(h).empty(); });
     }
     if (kind == upgradeTutorialKind::towerSkills) {
         return skills != nullptr && std::any_of(std::begin(towerSkillIDs), std::end(towerSkillIDs), [&](auto t) {
@@ -126,238 +132,211 @@ bool Scene::playerAlreadyUsedUpgradeSystem(upgradeTutorialKind kind) {
         return false;
     }
     if (kind == upgradeTutorialKind::masteryPerks) {
-        auto* m = masteryStore();
+        auto* m = host.mastery();
         if (m == nullptr) return false;
         for (const auto& [id, def] : data::MasteryPerkDefs())
             if (m->IsMasteryPerkUnlocked(id)) return true;
         return false;
     }
     if (kind == upgradeTutorialKind::ariaAbilities) {
-        static constexpr std::string_view firstTiers[] = {"star_ff_1", "star_dc_1", "star_sf_1", "star_fm_1", "star_dis_1"};
+        static constexpr std::string_view firstTiers[] = {"star_ff_1", "star_dc_1", "star_sf_1", "star_fm_1",
+                                                          "star_dis_1"};
         return stars != nullptr && std::any_of(std::begin(firstTiers), std::end(firstTiers),
                                                [&](std::string_view id) { return stars->IsStarUpgradeUnlocked(id); });
     }
     return false;
 }
 
-void Scene::checkPendingUpgradeTutorials() {
-    tutorial.clear();
-    spotlight.Clear();
-    auto* store = dynamic_cast<upgradeTutorialStore*>(saveManager);
+void upgradeTutorialGuide::enter(hubServices& hub, tutorialHost& host) {
+    progress.clear();
+    light.Clear();
+    auto* store = dynamic_cast<upgradeTutorialStore*>(hub.save());
     if (store == nullptr) return;
     for (const auto& d : upgradeTutorialDefs()) {
         if (!store->HasSeenUpgradeTutorial(d.key) || store->IsUpgradeTutorialDone(d.key)) continue;
-        if (playerAlreadyUsedUpgradeSystem(d.kind)) {
+        if (alreadyUsed(hub, host, d.kind)) {
             store->SetUpgradeTutorialDone(d.key);
         } else {
-            tutorial.queue(&d);
+            progress.queue(&d);
         }
     }
-    if (tutorial.queued() && !trainingTab.returning()) startNextUpgradeTutorial();
+    if (progress.queued() && !host.returningFromTraining()) startNext(hub, host);
 }
 
-void Scene::startNextUpgradeTutorial() {
-    const auto* d = tutorial.startNext();
+void upgradeTutorialGuide::startNext(hubServices& hub, tutorialHost& host) {
+    const auto* d = progress.startNext();
     if (d == nullptr) {
-        spotlight.Clear();
+        light.Clear();
         return;
     }
-    closeSkillsPanel();
-    activateSubTabInternal(d->targetTab, 0, "", false);
-    armoryGridMode = false;
+    host.openTab(d->targetTab);
     if (d->kind == upgradeTutorialKind::towerSkills) {
-        const auto& towers = getVisibleTowerIDs();
+        const auto& towers = host.visibleTowers();
         if (auto it = std::find(towers.begin(), towers.end(), "pulse"); it != towers.end())
-            selectedTower = int(it - towers.begin());
-        ensureSelectedTowerVisible();
-        tutorial.setStep(1);
+            host.selectTower(int(it - towers.begin()));
+        host.revealSelectedTower();
+        progress.setStep(upgradeTutorialStep::skillsButton);
     } else if (d->kind == upgradeTutorialKind::heroSkills) {
-        const std::string hero = saveManager->GetSelectedHero();
-        if (auto it = std::find(std::begin(upgradeTutorialHeroIDs), std::end(upgradeTutorialHeroIDs), hero); it != std::end(upgradeTutorialHeroIDs))
-            selectedHero = int(it - std::begin(upgradeTutorialHeroIDs));
-        tutorial.setStep(1);
+        const std::string hero = hub.save()->GetSelectedHero();
+        if (auto it = std::find(std::begin(upgradeTutorialHeroIDs), std::end(upgradeTutorialHeroIDs), hero);
+            it != std::end(upgradeTutorialHeroIDs))
+            host.selectHero(int(it - std::begin(upgradeTutorialHeroIDs)));
+        progress.setStep(upgradeTutorialStep::skillsButton);
     } else {
-        upgradeGridMode = false;
-        upgradesTab.showSection(d->kind == upgradeTutorialKind::towerBuffs      ? upgradeSectionTowerBuffs
+        host.showUpgradeSection(d->kind == upgradeTutorialKind::towerBuffs      ? upgradeSectionTowerBuffs
                                 : d->kind == upgradeTutorialKind::ariaAbilities ? upgradeSectionARIA
                                                                                 : upgradeSectionMastery);
-        tutorial.setStep(2);
+        progress.setStep(upgradeTutorialStep::purchase);
     }
-    if (d->targetTab == TabUpgrades) revealUpgradeTutorialTarget();
+    if (d->targetTab == TabUpgrades) revealTarget(hub, host);
 }
 
-void Scene::revealUpgradeTutorialTarget() {
-    upgradesTab.setScroll(0);
-    const auto r = getGuideTargetRect();
+void upgradeTutorialGuide::revealTarget(hubServices& hub, tutorialHost& host) {
+    auto& page = host.upgrades();
+    page.setScroll(0);
+    const auto r = guideTargetRect(hub, host);
     if (!r) return;
-    const double T = contentTop, L = getLevelListHeight();
-    double s = upgradesTab.scroll();
+    const auto panel = hub.contentPanel();
+    const double T = panel.Y, L = panel.H;
+    double s = page.scroll();
     if (r->Y + r->H > T + L) s = r->Y + r->H - (T + L) + 12;
     if (r->Y - s > T + 52) s = r->Y - (T + 52);
-    upgradesTab.setScroll(std::clamp(s, 0.0, upgradeScrollLimit()));
+    page.setScroll(std::clamp(s, 0.0, host.upgradeScrollLimit()));
 }
 
-void Scene::updateUpgradeTutorial() {
-    if (!tutorial.active()) return;
-    const bool onTarget = showSkillsPanel && skillsPanelTower == upgradeTutorialTargetTower();
-    if (tutorial.tick(onTarget)) {
-        if (auto* store = dynamic_cast<upgradeTutorialStore*>(saveManager))
-            store->SetUpgradeTutorialDone(tutorial.def()->key);
-        startNextUpgradeTutorial();
+void upgradeTutorialGuide::update(hubServices& hub, tutorialHost& host) {
+    if (!progress.active()) return;
+    const bool onTarget = host.skillsPanelOpen() && host.skillsPanelTower() == targetTower(hub, host);
+    if (progress.tick(onTarget)) {
+        if (auto* store = dynamic_cast<upgradeTutorialStore*>(hub.save()))
+            store->SetUpgradeTutorialDone(progress.def()->key);
+        startNext(hub, host);
     }
 }
 
-std::string Scene::upgradeTutorialTargetTower() const {
-    if (!tutorial.active() || tutorial.def() == nullptr) return {};
-    if (tutorial.def()->kind == upgradeTutorialKind::towerSkills) return "pulse";
-    if (tutorial.def()->kind != upgradeTutorialKind::heroSkills) return {};
-    if (selectedHero >= 0 && selectedHero < 5) return std::string(upgradeTutorialHeroIDs[selectedHero]);
-    return saveManager != nullptr ? saveManager->GetSelectedHero() : std::string{};
+std::string upgradeTutorialGuide::targetTower(hubServices& hub, tutorialHost& host) const {
+    if (!progress.active() || progress.def() == nullptr) return {};
+    if (progress.def()->kind == upgradeTutorialKind::towerSkills) return "pulse";
+    if (progress.def()->kind != upgradeTutorialKind::heroSkills) return {};
+    const int hero = host.selectedHero();
+    if (hero >= 0 && hero < 5) return std::string(upgradeTutorialHeroIDs[hero]);
+    return hub.save() != nullptr ? hub.save()->GetSelectedHero() : std::string{};
 }
 
-std::string_view Scene::upgradeTutorialHighlightTower() const {
-    if (!tutorial.active() || tutorial.step() != 1 || tutorial.def() == nullptr) return {};
-    tutorialScratch = upgradeTutorialTargetTower();
-    return tutorialScratch;
+std::string_view upgradeTutorialGuide::highlightTower(hubServices& hub, tutorialHost& host) {
+    if (!progress.active() || progress.step() != upgradeTutorialStep::skillsButton || progress.def() == nullptr)
+        return {};
+    scratch = targetTower(hub, host);
+    return scratch;
 }
 
-std::string_view Scene::upgradeTutorialTargetSkill() const {
-    if (!tutorial.active() || tutorial.step() != 2 || tutorial.def() == nullptr) return {};
-    if (tutorial.def()->kind == upgradeTutorialKind::towerSkills) return "pulse_dmg_1";
-    if (tutorial.def()->kind != upgradeTutorialKind::heroSkills) return {};
-    const auto* open = showSkillsPanel ? data::GetTower(skillsPanelTower) : nullptr;
-    std::string hero = open != nullptr && open->IsHero ? skillsPanelTower : upgradeTutorialTargetTower();
+std::string_view upgradeTutorialGuide::targetSkill(hubServices& hub, tutorialHost& host) {
+    if (!progress.active() || progress.step() != upgradeTutorialStep::purchase || progress.def() == nullptr) return {};
+    if (progress.def()->kind == upgradeTutorialKind::towerSkills) return "pulse_dmg_1";
+    if (progress.def()->kind != upgradeTutorialKind::heroSkills) return {};
+    const auto* open = host.skillsPanelOpen() ? data::GetTower(host.skillsPanelTower()) : nullptr;
+    std::string hero = open != nullptr && open->IsHero ? host.skillsPanelTower() : targetTower(hub, host);
     if (hero.empty()) return {};
-    tutorialScratch = hero + "_dmg_1";
-    return tutorialScratch;
+    scratch = hero + "_dmg_1";
+    return scratch;
 }
 
-void Scene::upgradeTutorialTargetBought() { tutorial.targetBought(); }
-
-void Scene::onUpgradeTutorialPurchase(upgradeTutorialKind kind, std::string_view id) { tutorial.purchased(kind, id); }
-
-void Scene::onStarUpgradeBought(std::string_view id) {
-    tutorial.purchased(upgradeTutorialKind::towerBuffs, id);
-    tutorial.purchased(upgradeTutorialKind::ariaAbilities, id);
+void upgradeTutorialGuide::starUpgradeBought(std::string_view id) {
+    progress.purchased(upgradeTutorialKind::towerBuffs, id);
+    progress.purchased(upgradeTutorialKind::ariaAbilities, id);
 }
 
-bool Scene::upgradeTutorialActive(upgradeTutorialKind kind) const { return tutorial.runs(kind); }
-double Scene::upgradeTutorialPulse() const { return tutorial.pulse(); }
-
-std::optional<UIRect> Scene::findStarUpgradeNodeRect(std::string_view id) {
-    if (data::GetStarUpgrade(id) == nullptr) return std::nullopt;
-    auto* store = starStore();
-    const auto g = upgradeSectionLayout();
-    const auto m = upgradeTrackMetricsAt(ui::UIScalePercent());
-    const bool reprise = store != nullptr && store->IsTransmissionSeen(repriseIntroMarker);
-    const int section = upgradesTab.section() == upgradeSectionARIA ? upgradeSectionARIA : upgradeSectionTowerBuffs;
-    double top = g.well.Y - upgradesTab.scroll() + (section == upgradeSectionARIA ? upgradeLoadoutBlockHeight() : 0);
-    for (const auto& t : upgradeSectionTracks(section)) {
-        if (!starUpgradeCategoryVisible(t.category, reprise)) continue;
-        const int n = int(t.ids.size());
-        for (int i = 0; i < n; ++i)
-            if (t.ids[size_t(i)] == id) return upgradeTrackNodeBounds(n, i, g.contentX, g.contentW, top + m.headerH, 400, m.nodeH);
-        top += m.stride();
-    }
-    return std::nullopt;
-}
-
-std::optional<UIRect> Scene::findMasteryPerkNodeRect(std::string_view id) {
-    const auto l = computeMasteryPanelLayout();
-    for (int i = 0; i < int(masteryCategories.size()); ++i) {
-        const auto& perks = data::GetMasteryPerksByCategory(masteryCategories[size_t(i)]);
-        for (int j = 0; j < int(perks.size()); ++j)
-            if (perks[size_t(j)]->ID == id) return masteryNodeBounds(i, j, int(perks.size()), l, upgradesTab.scroll());
-    }
-    return std::nullopt;
-}
-
-std::optional<UIRect> Scene::getSkillsButtonRect() {
-    const std::string tower(upgradeTutorialHighlightTower());
+std::optional<UIRect> upgradeTutorialGuide::skillsButtonRect(hubServices& hub, tutorialHost& host) {
+    const std::string tower(highlightTower(hub, host));
     if (tower.empty()) return std::nullopt;
-    if (tutorial.def()->kind == upgradeTutorialKind::heroSkills) {
-        const auto two = computeDesktopTwoPaneLayout(isTablet() ? 560 : 620);
-        const UIRect& R = two.preview;
+    if (progress.def()->kind == upgradeTutorialKind::heroSkills) {
+        const UIRect R = hub.previewPane(isTablet() ? 560 : 620);
         return UIRect{R.X + (R.W - 444) * 0.5 + 105 + 8, R.Bottom() - 46 - 20, 105, 46};
     }
-    const auto& towers = getVisibleTowerIDs();
+    const auto& towers = host.visibleTowers();
     auto it = std::find(towers.begin(), towers.end(), tower);
     if (it == towers.end()) return std::nullopt;
-    const UIRect card = towerCardBounds(int(it - towers.begin()));
+    const UIRect card = host.towerCard(int(it - towers.begin()));
     const auto [w, h] = ui::MeasureText("UNLOCKS AT L99", 16);
     return UIRect{card.Right() - (w + 20) - 10, card.Y + card.H * 0.5 + 2, w + 20, h + 20};
 }
 
-std::optional<UIRect> Scene::getGuideTargetRect() {
-    if (!tutorial.active() || tutorial.def() == nullptr) return std::nullopt;
-    if (tutorial.teachesSkills()) {
-        const auto target = upgradeTutorialTargetSkill();
-        if (target.empty() || !skillTree) return std::nullopt;
-        for (const auto& n : skillTree->Nodes)
+std::optional<UIRect> upgradeTutorialGuide::guideTargetRect(hubServices& hub, tutorialHost& host) {
+    if (!progress.active() || progress.def() == nullptr) return std::nullopt;
+    if (progress.teachesSkills()) {
+        const auto target = targetSkill(hub, host);
+        const auto* tree = host.skillTree();
+        if (target.empty() || tree == nullptr) return std::nullopt;
+        for (const auto& n : tree->Nodes)
             if (n.SkillID == target) return UIRect{n.X, n.Y, n.W, n.H};
         return std::nullopt;
     }
-    if (tutorial.step() != 2) return std::nullopt;
-    if (tutorial.def()->kind == upgradeTutorialKind::towerBuffs) return findStarUpgradeNodeRect("star_dmg_1");
-    if (tutorial.def()->kind == upgradeTutorialKind::ariaAbilities) return findStarUpgradeNodeRect("star_ff_1");
-    if (tutorial.def()->kind == upgradeTutorialKind::masteryPerks) return findMasteryPerkNodeRect("salvage_protocol");
+    if (progress.step() != upgradeTutorialStep::purchase) return std::nullopt;
+    const auto kind = progress.def()->kind;
+    if (kind == upgradeTutorialKind::towerBuffs) return host.starUpgradeNode("star_dmg_1");
+    if (kind == upgradeTutorialKind::ariaAbilities) return host.starUpgradeNode("star_ff_1");
+    if (kind == upgradeTutorialKind::masteryPerks) return host.masteryPerkNode("salvage_protocol");
     return std::nullopt;
 }
 
-bool Scene::upgradeTutorialVisible() {
-    if (evolution.open || ariaPicker.open || !tutorial.active() || tutorial.def() == nullptr) return false;
-    if (activeTab != tutorial.def()->targetTab || topLevelGridVisible()) return false;
-    if (tutorial.teachesSkills()) {
-        if (tutorial.step() == 2) return showSkillsPanel && skillsPanelTower == upgradeTutorialTargetTower();
-        if (showSkillsPanel) return false;
-        if (tutorial.def()->kind == upgradeTutorialKind::heroSkills) return true;
-        const auto& towers = getVisibleTowerIDs();
-        return selectedTower >= 0 && selectedTower < int(towers.size()) && towers[size_t(selectedTower)] == "pulse";
+bool upgradeTutorialGuide::visible(hubServices& hub, tutorialHost& host) {
+    if (host.modalOpen() || !progress.active() || progress.def() == nullptr) return false;
+    if (host.activeTab() != progress.def()->targetTab || host.gridShown()) return false;
+    const bool panel = host.skillsPanelOpen();
+    if (progress.teachesSkills()) {
+        if (progress.step() == upgradeTutorialStep::purchase)
+            return panel && host.skillsPanelTower() == targetTower(hub, host);
+        if (panel) return false;
+        if (progress.def()->kind == upgradeTutorialKind::heroSkills) return true;
+        const auto& towers = host.visibleTowers();
+        const int sel = host.selectedTower();
+        return sel >= 0 && sel < int(towers.size()) && towers[size_t(sel)] == "pulse";
     }
-    if (showSkillsPanel || upgradeGridMode) return false;
-    const auto kind = tutorial.def()->kind;
+    if (panel || host.upgradeGridShown()) return false;
+    const auto kind = progress.def()->kind;
     const int want = kind == upgradeTutorialKind::towerBuffs ? 0 : kind == upgradeTutorialKind::ariaAbilities ? 1 : 2;
-    return upgradesTab.section() == want;
+    return host.upgrades().section() == want;
 }
 
-void Scene::prepareUpgradeTutorialSpotlight() {
-    spotlight.SetNativeLayout({}, 0);
-    spotlight.Time = time;
-    if (!upgradeTutorialVisible()) {
-        spotlight.Clear();
+void upgradeTutorialGuide::prepareSpotlight(hubServices& hub, tutorialHost& host) {
+    light.SetNativeLayout({}, 0);
+    light.Time = hub.clock();
+    if (!visible(hub, host)) {
+        light.Clear();
         return;
     }
     const bool touch = isTablet() || stageSelectUsesPhoneLayout();
     std::string_view text;
     std::optional<UIRect> r;
-    if (tutorial.step() == 1) {
+    if (progress.step() == upgradeTutorialStep::skillsButton) {
         text = touch ? "Tap the pulsing SKILLS button" : "Click the pulsing SKILLS button";
-        r = getSkillsButtonRect();
-    } else if (tutorial.step() == 2) {
-        text = tutorial.def()->getGuideText(stageSelectUsesPhoneLayout(), isTablet(), tutorialTextScratch);
-        r = getGuideTargetRect();
+        r = skillsButtonRect(hub, host);
+    } else if (progress.step() == upgradeTutorialStep::purchase) {
+        text = progress.def()->getGuideText(stageSelectUsesPhoneLayout(), isTablet(), textScratch);
+        r = guideTargetRect(hub, host);
     } else {
-        spotlight.Clear();
+        light.Clear();
         return;
     }
-    const RGBA border = tutorial.def()->kind == upgradeTutorialKind::masteryPerks ? lavender : cyan;
+    const RGBA border = progress.def()->kind == upgradeTutorialKind::masteryPerks ? lavender : cyan;
     std::vector<ui::SpotlightRect> rects;
     if (r) rects.push_back(spot(*r, border));
-    spotlight.SetHighlight(rects, text);
+    light.SetHighlight(rects, text);
     RGBA panel = cyan;
-    if (selectedHero >= 0 && selectedHero < 5) {
-        if (const auto* d = data::GetTower(upgradeTutorialHeroIDs[selectedHero])) panel = {d->Color.R, d->Color.G, d->Color.B, d->Color.A};
+    if (const int hero = host.selectedHero(); hero >= 0 && hero < 5) {
+        if (const auto* d = data::GetTower(upgradeTutorialHeroIDs[hero]))
+            panel = {d->Color.R, d->Color.G, d->Color.B, d->Color.A};
     }
-    spotlight.PanelColor = panel;
+    light.PanelColor = panel;
 }
 
-void Scene::drawUpgradeTutorialDim(drovik::Image* dst) {
-    prepareUpgradeTutorialSpotlight();
-    if (spotlight.Active) spotlight.DrawDimOnly(dst, screenW(), screenH());
+void upgradeTutorialGuide::drawDim(drovik::Image* dst, hubServices& hub, tutorialHost& host) {
+    prepareSpotlight(hub, host);
+    if (light.Active) light.DrawDimOnly(dst, screenW(), screenH());
 }
 
-void Scene::drawUpgradeTutorialPanel(drovik::Image* dst) {
-    if (spotlight.Active) spotlight.DrawPanelOnly(dst, screenW(), screenH());
+void upgradeTutorialGuide::drawPanel(drovik::Image* dst) {
+    if (light.Active) light.DrawPanelOnly(dst, screenW(), screenH());
 }
 
 }  // namespace hw::stageselect

@@ -17,7 +17,7 @@ struct upgradeTutorialDef {
     std::string_view key;  // its name in the save
     int targetTab = 0;
     std::string_view guideText, guideTextMob;
-    // The step-2 text for the current screen.
+    // The purchase step's text for the current screen.
     std::string_view getGuideText(bool phone, bool tablet, std::string& scratch) const;
 };
 
@@ -34,12 +34,15 @@ public:
     virtual void SetUpgradeTutorialDone(std::string_view key) = 0;
 };
 
+// A tutorial's steps: none, pointing at a tower's SKILLS button, pointing at
+// the purchase, and the purchase made.
+enum class upgradeTutorialStep { none, skillsButton, purchase, purchased };
+
 // The running tutorial, its step and pulse, and the ones queued after it.
-// Steps: 0 none, 1 the SKILLS button, 2 the purchase, 3 the purchase made.
 class upgradeTutorialProgress {
 public:
     bool active() const { return running; }
-    int step() const { return stepNow; }
+    upgradeTutorialStep step() const { return stepNow; }
     double pulse() const { return pulsePhase; }
     const upgradeTutorialDef* def() const { return current; }
     // Whether a tutorial of the kind runs, and whether the running one
@@ -54,7 +57,7 @@ public:
     // Runs the next queued tutorial from a fresh pulse; with none left,
     // stops and returns null.
     const upgradeTutorialDef* startNext();
-    void setStep(int step) { stepNow = step; }
+    void setStep(upgradeTutorialStep step) { stepNow = step; }
     // The asked-for purchase, on its step, makes it.
     void targetBought();
     // A purchase in a tutorial's system: the purchase step ends on the one it asks for.
@@ -66,7 +69,7 @@ public:
 
 private:
     bool running = false;
-    int stepNow = 0;
+    upgradeTutorialStep stepNow = upgradeTutorialStep::none;
     double pulsePhase = 0;
     const upgradeTutorialDef* current = nullptr;
     std::vector<const upgradeTutorialDef*> pending;

@@ -1,0 +1,92 @@
+#include <algorithm>
+
+#include "internal/data/mastery.hpp"
+#include "internal/data/star_upgrades.hpp"
+#include "internal/scenes/stageselect/internal.hpp"
+
+namespace hw::stageselect {
+
+class Scene::tutorialAccess final : public tutorialHost {
+public:
+    explicit tutorialAccess(Scene& s) : s(s) {}
+    starUpgradeStore* stars() override { return s.starStore(); }
+    masteryPerkStore* mastery() override { return s.masteryStore(); }
+    void openTab(int tab) override {
+        s.closeSkillsPanel();
+        s.activateSubTabInternal(tab, 0, "", false);
+        s.armoryGridMode = false;
+    }
+    const std::vector<std::string>& visibleTowers() override { return s.getVisibleTowerIDs(); }
+    int selectedTower() override { return s.selectedTower; }
+    void selectTower(int index) override { s.selectedTower = index; }
+    void revealSelectedTower() override { s.ensureSelectedTowerVisible(); }
+    game::UIRect towerCard(int index) override { return s.towerCardBounds(index); }
+    int selectedHero() override { return s.selectedHero; }
+    void selectHero(int index) override { s.selectedHero = index; }
+    upgradesPage& upgrades() override { return s.upgradesTab; }
+    void showUpgradeSection(int section) override {
+        s.upgradeGridMode = false;
+        s.upgradesTab.showSection(section);
+    }
+    bool upgradeGridShown() override { return s.upgradeGridMode; }
+    double upgradeScrollLimit() override { return s.upgradeScrollLimit(); }
+    std::optional<game::UIRect> starUpgradeNode(std::string_view id) override { return s.findStarUpgradeNodeRect(id); }
+    std::optional<game::UIRect> masteryPerkNode(std::string_view id) override { return s.findMasteryPerkNodeRect(id); }
+    bool skillsPanelOpen() override { return s.showSkillsPanel; }
+    const std::string& skillsPanelTower() override { return s.skillsPanelTower; }
+    const skillTreeLayout* skillTree() override { return s.skillTree ? &*s.skillTree : nullptr; }
+    int activeTab() override { return s.activeTab; }
+    bool gridShown() override { return s.topLevelGridVisible(); }
+    bool modalOpen() override { return s.evolution.open || s.ariaPicker.open; }
+    bool returningFromTraining() override { return s.trainingTab.returning(); }
+
+private:
+    Scene& s;
+};
+
+tutorialHost& Scene::tutorialPages() {
+    if (!tutorialStore) tutorialStore = std::make_unique<tutorialAccess>(*this);
+    return *tutorialStore;
+}
+
+void Scene::checkPendingUpgradeTutorials() { tutorial.enter(pageHub(), tutorialPages()); }
+void Scene::updateUpgradeTutorial() { tutorial.update(pageHub(), tutorialPages()); }
+void Scene::drawUpgradeTutorialDim(drovik::Image* dst) { tutorial.drawDim(dst, pageHub(), tutorialPages()); }
+void Scene::drawUpgradeTutorialPanel(drovik::Image* dst) { tutorial.drawPanel(dst); }
+std::string_view Scene::upgradeTutorialTargetSkill() { return tutorial.targetSkill(pageHub(), tutorialPages()); }
+void Scene::upgradeTutorialTargetBought() { tutorial.targetBought(); }
+std::string_view Scene::upgradeTutorialHighlightTower() { return tutorial.highlightTower(pageHub(), tutorialPages()); }
+bool Scene::upgradeTutorialActive(upgradeTutorialKind kind) const { return tutorial.runs(kind); }
+double Scene::upgradeTutorialPulse() const { return tutorial.pulse(); }
+void Scene::onUpgradeTutorialPurchase(upgradeTutorialKind kind, std::string_view id) { tutorial.purchased(kind, id); }
+void Scene::onStarUpgradeBought(std::string_view id) { tutorial.starUpgradeBought(id); }
+
+std::optional<UIRect> Scene::findStarUpgradeNodeRect(std::string_view id) {
+    if (data::GetStarUpgrade(id) == nullptr) return std::nullopt;
+    auto* store = starStore();
+    const auto g = upgradeSectionLayout();
+    const auto m = upgradeTrackMetricsAt(ui::UIScalePercent());
+    const bool reprise = store != nullptr && store->IsTransmissionSeen(repriseIntroMarker);
+    const int section = upgradesTab.section() == upgradeSectionARIA ? upgradeSectionARIA : upgradeSectionTowerBuffs;
+    double top = g.well.Y - upgradesTab.scroll() + (section == upgradeSectionARIA ? upgradeLoadoutBlockHeight() : 0);
+    for (const auto& t : upgradeSectionTracks(section)) {
+        if (!starUpgradeCategoryVisible(t.category, reprise)) continue;
+        const int n = int(t.ids.size());
+        for (int i = 0; i < n; ++i)
+            if (t.ids[size_t(i)] == id) return upgradeTrackNodeBounds(n, i, g.contentX, g.contentW, top + m.headerH, 400, m.nodeH);
+        top += m.stride();
+    }
+    return std::nullopt;
+}
+
+std::optional<UIRect> Scene::findMasteryPerkNodeRect(std::string_view id) {
+    const auto l = computeMasteryPanelLayout();
+    for (int i = 0; i < int(masteryCategories.size()); ++i) {
+        const auto& perks = data::GetMasteryPerksByCategory(masteryCategories[size_t(i)]);
+        for (int j = 0; j < int(perks.size()); ++j)
+            if (perks[size_t(j)]->ID == id) return masteryNodeBounds(i, j, int(perks.size()), l, upgradesTab.scroll());
+    }
+    return std::nullopt;
+}
+
+}  // namespace hw::stageselect
