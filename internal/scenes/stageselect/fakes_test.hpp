@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/scenes/stageselect/scene.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
 
 namespace hw::stageselect::testing {
 

@@ -11,6 +11,7 @@
 #include "internal/data/gauntlet.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/stage_overlays.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/vave.hpp"
 

@@ -5,6 +5,7 @@
 #include "internal/data/gauntlet.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/stage_overlays.hpp"
 
 namespace hw::stageselect {
 namespace {

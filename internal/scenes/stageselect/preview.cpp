@@ -5,6 +5,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/stage_overlays.hpp"
 
 namespace hw::stageselect {
 
