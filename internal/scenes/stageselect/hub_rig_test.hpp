@@ -35,7 +35,7 @@ struct hubTestAccess {
     static const glossaryTowerDetailLines& glossaryTowerLines(Scene& s) { return s.glossaryTab.towerLines; }
     static double& skillsScroll(Scene& s) { return s.skillsPanelScroll; }
     static bool& playGrid(Scene& s) { return s.playGridMode; }
-    static rogueTabState& rogue(Scene& s) { return s.rogueTab; }
+    static rogueTabState& rogue(Scene& s) { return s.rogueTab.st; }
     static double& detailScroll(Scene& s) { return s.phoneDetailScroll; }
     static std::vector<LevelInfo>& levels(Scene& s) { return s.levels; }
     static std::unordered_map<int64_t, int64_t>& difficulties(Scene& s) { return s.selectedDifficulty; }

@@ -33,6 +33,7 @@ class LevelSetter;
 class AudioManager;
 class achievementBook;
 class upgradeAchievementSink;
+class RogueRunChecker;
 
 // Input actions and sounds the hub uses.
 inline constexpr int ActionConfirm = 18, ActionCancel = 19, ActionNavUp = 20, ActionNavDown = 21,
@@ -136,6 +137,9 @@ public:
     virtual void masteryPerkBought(std::string_view id) = 0;
     // Back from the encounter, the hub opens on the level selected now.
     virtual void returnToSelectedLevel() = 0;
+    // The roguelike's run check (null without one), and the switch into its run.
+    virtual RogueRunChecker* rogueRun() = 0;
+    virtual void enterRogueRun() = 0;
     virtual void playSound(int64_t sound) = 0;
     // The audio manager (null before the host hands one in), and its live
     // waveform drawn into a rectangle, when both are there.

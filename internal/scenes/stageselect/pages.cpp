@@ -363,6 +363,10 @@ public:
         s.onUpgradeTutorialPurchase(upgradeTutorialKind::masteryPerks, id);
     }
     void returnToSelectedLevel() override { s.returnToLevel = s.selectedLevel; }
+    RogueRunChecker* rogueRun() override { return s.rogueRunChecker; }
+    void enterRogueRun() override {
+        if (s.game != nullptr) s.game->SetScene(game::SceneRogue);
+    }
     void playSound(int64_t sound) override { s.playSound(sound); }
     AudioManager* audio() override { return s.audioManager; }
     void drawAudioWaveform(drovik::Image* dst, double x, double y, double w, double h) override {
@@ -430,6 +434,48 @@ void Scene::drawOptionsContent(drovik::Image* dst) {
 void Scene::drawResetConfirmDialog(drovik::Image* dst) {
     pageServices hub(*this);
     optionsTab.drawResetConfirm(dst, hub);
+}
+
+void Scene::updateRogueTab() {
+    if (game::IsPhone()) {
+        updatePhoneRogueTab();
+        return;
+    }
+    pageServices hub(*this);
+    rogueTab.update(hub);
+}
+
+void Scene::drawRogueContent(drovik::Image* dst) {
+    if (game::IsPhone()) {
+        drawPhoneRogueTab(dst);
+        return;
+    }
+    pageServices hub(*this);
+    rogueTab.draw(dst, hub);
+}
+
+bool Scene::updateRogueModalOverlay() {
+    pageServices hub(*this);
+    return rogueTab.updateOverlay(hub);
+}
+
+void Scene::drawRogueOverlays(drovik::Image* dst) {
+    pageServices hub(*this);
+    rogueTab.drawOverlays(dst, hub);
+}
+
+rogueProfileStore* Scene::rogueStore() const { return dynamic_cast<rogueProfileStore*>(saveManager); }
+
+bool Scene::rogueRunActive() const { return rogueRunChecker != nullptr && rogueRunChecker->HasActiveRun(); }
+
+void Scene::refreshRogue(void (roguePage::*refresh)(hubServices&)) {
+    pageServices hub(*this);
+    (rogueTab.*refresh)(hub);
+}
+
+void Scene::launchRogueWithSavedSeed(const rogueProfileStore::savedSeed& s) {
+    pageServices hub(*this);
+    rogueTab.launchRogueWithSavedSeed(hub, s);
 }
 
 void Scene::withPageServices(const std::function<void(hubServices&)>& f) {

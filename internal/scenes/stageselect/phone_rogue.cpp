@@ -235,16 +235,18 @@ const phonePageSpec& Scene::phoneRogueSpec() {
     }
     phoneRoguePresentationKey key{phoneRogue.page.name(), phoneRogue.confirm, phoneRogue.category,
                                   phoneRogue.cardCategory, modeRevisionReader->PresentationRevision(), rogueRunActive()};
-    if (p.valid && rogueTab.dashboardReady && p.key == key) return p.spec;
+    if (p.valid && p.rogueRevision == rogueTab.revision() && rogueTab.state().dashboardReady && p.key == key)
+        return p.spec;
     p.spec = buildPhoneRogueSpec();
     // The build may refresh the dashboard; the key is the one it was built for.
     p.key = std::move(key);
     p.valid = true;
+    p.rogueRevision = rogueTab.revision();
     return p.spec;
 }
 
 phonePageSpec Scene::buildPhoneRogueSpec() {
-    if (!rogueTab.dashboardReady) refreshRogueDashboardCache();
+    if (!rogueTab.state().dashboardReady) refreshRogue(&roguePage::refreshRogueDashboardCache);
     phonePageSpec s;
     s.Title = "ROGUE", s.Back = true, s.VaveTitle = true, s.Color = tabAccentColor(TabRogue);
     s.Focused = !phoneRogue.page.empty();
@@ -296,14 +298,16 @@ phonePageSpec Scene::phoneRogueLandingSpec(phonePageSpec s) {
         auto r = pageRow("", "ACTIVE RUN", "Your current run is ready to continue.", "", cyanC, false);
         s.Rows.push_back(std::move(r));
     }
+    std::string shards;
+    withPageServices([&](hubServices& hub) { shards = rogueTab.rogueDashboardShardText(hub); });
     s.Rows.push_back(pageRow("open:upgrades", "UPGRADES", "Permanent improvements for future Rogue runs.",
-                             rogueDashboardShardText(), amber, true));
+                             shards, amber, true));
     s.Rows.push_back(pageRow("open:history", "HISTORY", "Outcomes, rewards and builds from completed runs.", "", cyanC,
                              true));
     s.Rows.push_back(pageRow("open:cards", "CARDS", "Discovered deck cards and their full effects.", "", cyanC, true));
     s.Rows.push_back(pageRow("open:memory", "ARIA MEMORY", "Recovered memories from each archetype's story.", "",
                              phoneRoguePurple, true));
-    s.Rows.push_back(pageRow("open:relics", "RELIC COLLECTION", rogueTab.dashboard.relicLine, "", amber, true));
+    s.Rows.push_back(pageRow("open:relics", "RELIC COLLECTION", rogueTab.state().dashboard.relicLine, "", amber, true));
     s.Rows.push_back(pageRow("open:records", "RECORDS AND MASTERY",
                              "Run records, archetype mastery and Ascension progress.", "", greenC, true));
     struct gated {
@@ -393,12 +397,12 @@ void Scene::enterPhoneRoguePage(std::string_view page) {
     isDragging = false, scrollVelocity = 0;
     // A top-level page reads its data afresh; details use what the list read.
     switch (phoneRogue.page.kind()) {
-    case phoneRoguePageKind::cards: refreshRogueCardArchiveCache(); break;
-    case phoneRoguePageKind::seeds: refreshRogueSeedReplayCache(); break;
-    case phoneRoguePageKind::memory: refreshRogueStoryArchiveCache(); break;
-    case phoneRoguePageKind::history: refreshRogueHistoryCache(); break;
-    case phoneRoguePageKind::crossover: refreshRogueCrossoverPickerCache(); break;
-    case phoneRoguePageKind::inheritance: refreshRogueInheritancePickerCache(); break;
+    case phoneRoguePageKind::cards: refreshRogue(&roguePage::refreshRogueCardArchiveCache); break;
+    case phoneRoguePageKind::seeds: refreshRogue(&roguePage::refreshRogueSeedReplayCache); break;
+    case phoneRoguePageKind::memory: refreshRogue(&roguePage::refreshRogueStoryArchiveCache); break;
+    case phoneRoguePageKind::history: refreshRogue(&roguePage::refreshRogueHistoryCache); break;
+    case phoneRoguePageKind::crossover: refreshRogue(&roguePage::refreshRogueCrossoverPickerCache); break;
+    case phoneRoguePageKind::inheritance: refreshRogue(&roguePage::refreshRogueInheritancePickerCache); break;
     default: break;
     }
 }

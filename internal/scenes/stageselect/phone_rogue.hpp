@@ -62,6 +62,7 @@ struct phoneRogueState {
     std::vector<std::string> stack;
     struct {
         bool valid = false;
+        uint64_t rogueRevision = 0;  // the desktop page's caches it was built from
         phoneRoguePresentationKey key;
         phonePageSpec spec;
     } presentation;

@@ -106,9 +106,9 @@ phoneRogueCrossoverPick phoneRogueCrossoverIDs(std::string_view text) {
 // ---- Crossover and seeds ----
 
 phonePageSpec Scene::phoneRogueCrossoverSpec(phonePageSpec s) {
-    if (!rogueTab.crossoverReady) refreshRogueCrossoverPickerCache();
+    if (!rogueTab.state().crossoverReady) refreshRogue(&roguePage::refreshRogueCrossoverPickerCache);
     s.Title = "ARCHETYPE CROSSOVER";
-    const auto chosen = rogueTab.crossover;
+    const auto chosen = rogueTab.state().crossover;
     const bool has = chosen.first >= 0;
     const std::string_view page = phoneRogue.page.name();
     if (page.starts_with("crossover/")) {
@@ -147,8 +147,8 @@ phonePageSpec Scene::phoneRogueCrossoverSpec(phonePageSpec s) {
 }
 
 phonePageSpec Scene::phoneRogueSeedSpec(phonePageSpec s) {
-    auto& t = rogueTab;
-    if (!t.seedReplayReady) refreshRogueSeedReplayCache();
+    const auto& t = rogueTab.state();
+    if (!t.seedReplayReady) refreshRogue(&roguePage::refreshRogueSeedReplayCache);
     s.Title = "SEED MEMORY";
     const std::string_view page = phoneRogue.page.name();
     if (page.starts_with("seed/")) {
@@ -176,8 +176,8 @@ phonePageSpec Scene::phoneRogueSeedSpec(phonePageSpec s) {
 
 bool Scene::startPhoneRogueSeed(std::string_view index, bool confirmed) {
     if (phoneRogueUpgradeLevel("seed_memory") <= 0) return false;
-    auto& t = rogueTab;
-    if (!t.seedReplayReady) refreshRogueSeedReplayCache();
+    const auto& t = rogueTab.state();
+    if (!t.seedReplayReady) refreshRogue(&roguePage::refreshRogueSeedReplayCache);
     const auto [n, ok] = strictNumber(index);
     if (!ok || n < 0 || n >= t.seedReplayCount) return false;
     if (rogueRunActive() && !confirmed) {
@@ -201,14 +201,14 @@ bool Scene::activatePhoneRogueLegacy(std::string_view id) {
         if (!pick.ok || phoneRogue.page.name() != fmt::format("crossover/{}/{}", pick.archetype, pick.ability))
             return false;
         store->SetRogueCrossover({pick.archetype, pick.ability});
-        refreshRogueCrossoverPickerCache();
+        refreshRogue(&roguePage::refreshRogueCrossoverPickerCache);
         backPhoneRoguePage();
         return true;
     }
     if (id == "clear_crossover") {
         if (!owned("archetype_crossover")) return false;
         store->SetRogueCrossover({-1, -1});
-        refreshRogueCrossoverPickerCache();
+        refreshRogue(&roguePage::refreshRogueCrossoverPickerCache);
         return true;
     }
     if (id.starts_with("inherit:")) {
@@ -243,8 +243,8 @@ std::string replaced(std::string s, char from, char to) {
 }  // namespace
 
 phonePageSpec Scene::phoneRogueHistorySpec(phonePageSpec s) {
-    auto& t = rogueTab;
-    if (!t.historyReady) refreshRogueHistoryCache();
+    const auto& t = rogueTab.state();
+    if (!t.historyReady) refreshRogue(&roguePage::refreshRogueHistoryCache);
     s.Title = "RUN HISTORY";
     const std::string_view page = phoneRogue.page.name();
     const size_t n = std::min(t.historyRuns.size(), t.historyRows.size());
@@ -310,8 +310,8 @@ phonePageSpec Scene::phoneRogueHistorySpec(phonePageSpec s) {
 // ---- Cards ----
 
 phonePageSpec Scene::phoneRogueCardSpec(phonePageSpec s) {
-    auto& t = rogueTab;
-    if (!t.cardReady) refreshRogueCardArchiveCache();
+    const auto& t = rogueTab.state();
+    if (!t.cardReady) refreshRogue(&roguePage::refreshRogueCardArchiveCache);
     const std::string_view page = phoneRogue.page.name();
     auto seen = [&t](std::string_view id) {
         const auto it = t.cardSeen.find(std::string(id));
@@ -396,8 +396,8 @@ phonePageSpec Scene::phoneRogueCardSpec(phonePageSpec s) {
 // ---- ARIA memory ----
 
 phonePageSpec Scene::phoneRogueMemorySpec(phonePageSpec s) {
-    auto& t = rogueTab;
-    if (!t.storyReady) refreshRogueStoryArchiveCache();
+    const auto& t = rogueTab.state();
+    if (!t.storyReady) refreshRogue(&roguePage::refreshRogueStoryArchiveCache);
     s.Title = "ARIA MEMORY";
     const std::string_view page = phoneRogue.page.name();
     const bool list = page == "memory";
@@ -430,8 +430,8 @@ phonePageSpec Scene::phoneRogueMemorySpec(phonePageSpec s) {
 // ---- Records and mastery ----
 
 phonePageSpec Scene::phoneRogueRecordsSpec(phonePageSpec s) {
-    if (!rogueTab.dashboardReady) refreshRogueDashboardCache();
-    const auto& d = rogueTab.dashboard;
+    if (!rogueTab.state().dashboardReady) refreshRogue(&roguePage::refreshRogueDashboardCache);
+    const auto& d = rogueTab.state().dashboard;
     s.Title = "RECORDS AND MASTERY";
     const std::string_view page = phoneRogue.page.name();
     if (page.starts_with("mastery/")) {
@@ -472,11 +472,11 @@ phonePageSpec Scene::phoneRogueRecordsSpec(phonePageSpec s) {
 // ---- Relics and inheritance ----
 
 phonePageSpec Scene::phoneRogueRelicSpec(bool inheritance, phonePageSpec s) {
-    auto& t = rogueTab;
+    const auto& t = rogueTab.state();
     s.Title = inheritance ? "INHERITANCE" : "RELIC COLLECTION";
     if (inheritance) {
         s.Subtitle = "Carry one discovered relic into your next run.";
-        if (!t.inheritanceReady) refreshRogueInheritancePickerCache();
+        if (!t.inheritanceReady) refreshRogue(&roguePage::refreshRogueInheritancePickerCache);
     }
     const auto& ids = inheritance ? t.inheritanceRelicIDs : relicGridIDs();
     const std::string prefix = inheritance ? "inheritance/" : "relic/";

@@ -124,11 +124,11 @@ std::pair<double, double> rogueCardArchiveFitWrappedTextSize(std::string_view t,
     return {size, h};
 }
 
-void Scene::refreshRogueCardArchiveCache() {
-    phoneRogue.presentation.valid = false;
-    auto& t = rogueTab;
+void roguePage::refreshRogueCardArchiveCache(hubServices& hub) {
+    ++rebuilds;
+    auto& t = st;
     t.cardSeen.clear();
-    if (auto* store = rogueStore()) t.cardSeen = store->GetRogueCardsDiscovered();
+    if (auto* store = rogueStore(hub)) t.cardSeen = store->GetRogueCardsDiscovered();
     t.cardDiscovered = 0;
     for (const auto& [id, seen] : t.cardSeen) t.cardDiscovered += rogue::FindCard(id) != nullptr;
     t.cardTotal = 0;
@@ -136,30 +136,32 @@ void Scene::refreshRogueCardArchiveCache() {
     t.cardReady = true;
 }
 
-double Scene::rogueCardArchiveMaxScroll() {
-    const auto g = rogueStoryArchiveGeometry();
+double roguePage::rogueCardArchiveMaxScroll(hubServices& hub) {
+    const auto g = rogueStoryArchiveGeometry(hub);
     const double d = rogueCardArchiveContentHeightFor(g.content.w, stageSelectUsesPhoneLayout()) - g.content.h;
     return d > 0 ? d + 20 : 0;
 }
 
-void Scene::updateRogueCardArchive() {
-    rogueTab.cardOpen = updateRogueArchiveOverlay(rogueTab.cardScroll, rogueCardArchiveMaxScroll());
+void roguePage::updateRogueCardArchive(hubServices& hub) {
+    st.cardOpen = updateRogueArchiveOverlay(hub, st.cardScroll, rogueCardArchiveMaxScroll(hub));
 }
 
-void Scene::drawRogueCardArchiveCard(drovik::Image* dst, bool over, const rogueRect& r, double f) {
-    if (!rogueTab.cardReady) refreshRogueCardArchiveCache();
+void roguePage::drawRogueCardArchiveCard(drovik::Image* dst, hubServices& hub, bool over, const rogueRect& r,
+                                         double f) {
+    if (!st.cardReady) refreshRogueCardArchiveCache(hub);
     drawRogueArchiveEntryCard(
-        dst, over, r, f, cyan, "CARDS",
-        std::to_string(rogueTab.cardDiscovered) + " / " + std::to_string(rogueTab.cardTotal) + " DISCOVERED",
+        dst, hub, over, r, f, cyan, "CARDS",
+        std::to_string(st.cardDiscovered) + " / " + std::to_string(st.cardTotal) + " DISCOVERED",
         "OPEN LIBRARY");
 }
 
-RGBA Scene::drawRogueArchiveCard(drovik::Image* dst, const rogue::RogueCard& card,
-                                 const rogueCardArchivePresentation& p, RGBA c, const rogueRect& r, bool over) const {
+RGBA roguePage::drawRogueArchiveCard(drovik::Image* dst, hubServices& hub, const rogue::RogueCard& card,
+                                     const rogueCardArchivePresentation& p, RGBA c, const rogueRect& r,
+                                     bool over) const {
     const RGBA k = rogueCardRarityAccent(int64_t(card.Rarity), c);
     const double s = std::clamp(0.04 * r.w, 9.0, 15.0);
     const auto f = surface(dst, r, ui::SurfaceRaised, ui::AccentTop, 4, k, divided(c, 13, 244),
-                           over ? ui::StateHover : ui::StateIdle, time);
+                           over ? ui::StateHover : ui::StateIdle, hub.clock());
     shapes::DrawRect(dst, rgb(c, 210), f.X, f.Y, s, f.H);
     shapes::DrawGradientRect(dst, divided(c, 5, 180), divided(c, 8, 160), divided(c, 9, 125), divided(c, 11, 105),
                              f.X + s, f.Y + 2, f.W - s - 2, 38);
@@ -201,21 +203,22 @@ RGBA Scene::drawRogueArchiveCard(drovik::Image* dst, const rogue::RogueCard& car
     return k;
 }
 
-void Scene::drawRogueArchiveLockedCard(drovik::Image* dst, RGBA c, const rogueRect& r, bool over) const {
+void roguePage::drawRogueArchiveLockedCard(drovik::Image* dst, hubServices& hub, RGBA c, const rogueRect& r,
+                                           bool over) const {
     const auto f = surface(dst, r, ui::SurfaceRaised, ui::AccentTop, 4, divided(c, 4, c.A), divided(c, 18, 218),
-                           over ? ui::StateHover : ui::StateLocked, time);
+                           over ? ui::StateHover : ui::StateLocked, hub.clock());
     shapes::DrawRect(dst, divided(c, 4, 120), f.X, f.Y, std::min(15.0, std::max(9.0, 0.04 * r.w)), f.H);
     textOnFace(dst, "???", dim(text), f, ui::FitUIFontSize("???", f.W - 32, 26, 14));
 }
 
-void Scene::drawRogueCardArchive(drovik::Image* dst) {
-    auto& t = rogueTab;
+void roguePage::drawRogueCardArchive(drovik::Image* dst, hubServices& hub) {
+    auto& t = st;
     if (!t.cardOpen) return;
-    const double maxScroll = rogueCardArchiveMaxScroll();
+    const double maxScroll = rogueCardArchiveMaxScroll(hub);
     t.cardScroll = std::clamp(t.cardScroll, 0.0, maxScroll);
     const bool phone = stageSelectUsesPhoneLayout();
-    if (!t.cardReady) refreshRogueCardArchiveCache();
-    const auto g = drawRogueArchiveFrame(dst, "ROGUE CARD LIBRARY",
+    if (!t.cardReady) refreshRogueCardArchiveCache(hub);
+    const auto g = drawRogueArchiveFrame(dst, hub, "ROGUE CARD LIBRARY",
                                          "Discovered " + std::to_string(t.cardDiscovered) + " / " +
                                              std::to_string(t.cardTotal) + " hero-deck cards");
     const rogueRect& c = g.content;
@@ -225,7 +228,7 @@ void Scene::drawRogueCardArchive(drovik::Image* dst) {
                           rogueCardArchiveContentHeightFor(c.w, phone), c.h);
     drovik::ImageView view;
     drovik::Image* list = clipImage(dst, c, view);
-    const auto [cx, cy] = in->CursorRef();
+    const auto [cx, cy] = hub.cursor();
     const auto& tables = rogueCardArchive();
     const auto seen = [&](const std::string& id) {
         const auto it = t.cardSeen.find(id);
@@ -241,7 +244,7 @@ void Scene::drawRogueCardArchive(drovik::Image* dst) {
         const RGBA k = archetypeColor(int64_t(j));
         if (y + 60 >= c.y && y <= c.y + c.h) {
             const int64_t count = std::count_if(deck.begin(), deck.end(), seen);
-            drawRogueArchiveSectionHeader(list, c, y, int64_t(j));
+            drawRogueArchiveSectionHeader(list, hub, c, y, int64_t(j));
             textRight(list, "CARDS " + std::to_string(count) + " / " + std::to_string(deck.size()), cyan,
                       c.x + c.w - 14, y + 18, 16);
         }
@@ -260,12 +263,13 @@ void Scene::drawRogueCardArchive(drovik::Image* dst) {
                     const bool over = hovered(c, cx, cy) && cx >= tile.x && cx <= tile.x + tile.w && cy >= y &&
                                       cy <= y + rowH;
                     if (seen(id)) {
-                        const RGBA rk = drawRogueArchiveCard(list, *card, tables.presentations.at(id), k, tile, over);
+                        const RGBA rk =
+                            drawRogueArchiveCard(list, hub, *card, tables.presentations.at(id), k, tile, over);
                         if (over)
                             tip = true, tipTitle = card->Name, tipBody = card->Description,
                             tipFooter = tables.presentations.at(id).tooltipFooter, tipAccent = rk;
                     } else {
-                        drawRogueArchiveLockedCard(list, k, tile, over);
+                        drawRogueArchiveLockedCard(list, hub, k, tile, over);
                         if (over)
                             tip = true, tipTitle = "???",
                             tipBody = "Discover this card during rogue runs to reveal its effect and provenance.",
@@ -283,7 +287,7 @@ void Scene::drawRogueCardArchive(drovik::Image* dst) {
     ui::TooltipContent tc;
     tc.Title = tipTitle, tc.Body = tipBody, tc.Footer = tipFooter, tc.Accent = tipAccent, tc.Width = 360,
     tc.TextSize = 18;
-    ui::DrawTooltipWithin(dst, pointer, tipX, tipY, c.x, c.y, c.w, c.h, tc);
+    ui::DrawTooltipWithin(dst, hub.pointerClaims(), tipX, tipY, c.x, c.y, c.w, c.h, tc);
 }
 
 }  // namespace hw::stageselect

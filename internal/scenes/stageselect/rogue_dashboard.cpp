@@ -8,7 +8,6 @@
 
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/relics.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/rogue_draw.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/vave.hpp"
@@ -162,30 +161,34 @@ rogueDesktopTabLayout computeRogueDesktopTabLayout(bool active, const rogueTabMe
     return L;
 }
 
-rogueProfileStore* Scene::rogueStore() const { return dynamic_cast<rogueProfileStore*>(saveManager); }
+rogueProfileStore* roguePage::rogueStore(hubServices& hub) { return dynamic_cast<rogueProfileStore*>(hub.save()); }
 
-void Scene::refreshRogueDashboardCache() {
-    rogueTab.dashboard = buildRogueDashboardSnapshot(rogueStore());
-    rogueTab.dashboardReady = true;
-    phoneRogue.presentation.valid = false;
+void roguePage::refreshRogueDashboardCache(hubServices& hub) {
+    st.dashboard = buildRogueDashboardSnapshot(rogueStore(hub));
+    st.dashboardReady = true;
+    ++rebuilds;
 }
 
-const std::string& Scene::rogueDashboardShardText() {
-    if (!rogueTab.dashboardReady) refreshRogueDashboardCache();
-    auto* store = rogueStore();
+const std::string& roguePage::rogueDashboardShardText(hubServices& hub) {
+    if (!st.dashboardReady) refreshRogueDashboardCache(hub);
+    auto* store = rogueStore(hub);
     const int64_t now = store != nullptr ? store->GetRogueDataShards() : 0;
-    if (now != rogueTab.dashboard.shardValue) {
-        rogueTab.dashboard.shardValue = now;
-        rogueTab.dashboard.shardText = "DATA SHARDS: " + std::to_string(now);
+    if (now != st.dashboard.shardValue) {
+        st.dashboard.shardValue = now;
+        st.dashboard.shardText = "DATA SHARDS: " + std::to_string(now);
     }
-    return rogueTab.dashboard.shardText;
+    return st.dashboard.shardText;
 }
 
-bool Scene::rogueRunActive() const { return rogueRunChecker != nullptr && rogueRunChecker->HasActiveRun(); }
+bool roguePage::rogueRunActive(hubServices& hub) {
+    auto* run = hub.rogueRun();
+    return run != nullptr && run->HasActiveRun();
+}
 
-rogueDesktopTabLayout Scene::rogueTabLayout(bool active) const {
+rogueDesktopTabLayout roguePage::rogueTabLayout(hubServices& hub, bool active) const {
     rogueTabMetrics m;
-    m.margin = desktopContentMargin(), m.contentTop = contentTop, m.height = getLevelListHeight();
+    const UIRect panel = hub.contentPanel();
+    m.margin = panel.X, m.contentTop = panel.Y, m.height = panel.H;
     m.screenWidth = screenW(), m.controlHeight = minTouch(), m.tablet = isTablet();
     m.phone = stageSelectUsesPhoneLayout();
     rogueDesktopTabLayout L = computeRogueDesktopTabLayout(active, m);
@@ -198,160 +201,174 @@ rogueDesktopTabLayout Scene::rogueTabLayout(bool active) const {
     return L;
 }
 
-void Scene::updateRogueTab() {
-    if (game::IsPhone()) {
-        updatePhoneRogueTab();
-        return;
-    }
-    if (updateRogueModalOverlay()) return;
-    const bool active = rogueRunActive();
-    const rogueDesktopTabLayout L = rogueTabLayout(active);
+void roguePage::update(hubServices& hub) {
+    if (updateOverlay(hub)) return;
+    const bool active = rogueRunActive(hub);
+    const rogueDesktopTabLayout L = rogueTabLayout(hub, active);
     // Enter and a click on the primary button in one tick enter the run once.
     bool entering = false;
     auto enterRun = [&] {
-        if (!entering && game != nullptr) game->SetScene(game::SceneRogue);
+        if (!entering) hub.enterRogueRun();
         entering = true;
     };
-    if (in->KeyJustPressed(keyEnter)) enterRun();
-    if (!in->LeftJustPressed()) return;
-    const auto [cx, cy] = in->CursorRef();
-    if (handleTabClick(std::trunc(cx), std::trunc(cy))) return;
+    if (hub.keyJustPressed(keyEnter)) enterRun();
+    if (!hub.leftJustPressed()) return;
+    const auto [cx, cy] = hub.cursor();
+    if (hub.controlsTake(int(std::trunc(cx)), int(std::trunc(cy)))) return;
     if (active) {
         if (L.resumeRect.contains(cx, cy)) {
             enterRun();
             return;
         }
         if (L.abandonRect.contains(cx, cy)) {
-            if (rogueTab.abandonConfirm) {
-                rogueRunChecker->AbandonRun();
-                rogueTab.abandonConfirm = false;
+            if (st.abandonConfirm) {
+                hub.rogueRun()->AbandonRun();
+                st.abandonConfirm = false;
             } else {
-                rogueTab.abandonConfirm = true;
+                st.abandonConfirm = true;
             }
             return;
         }
-        rogueTab.abandonConfirm = false;
+        st.abandonConfirm = false;
     } else {
-        rogueTab.abandonConfirm = false;
+        st.abandonConfirm = false;
         if (L.resumeRect.contains(cx, cy)) {
             enterRun();
             return;
         }
     }
     if (L.upgradesRect.contains(cx, cy)) {
-        rogueTab.upgradeOpen = true, rogueTab.upgradeHover = -1, rogueTab.upgradeCategory = 0, rogueTab.upgradeScroll = 0;
+        st.upgradeOpen = true, st.upgradeHover = -1, st.upgradeCategory = 0, st.upgradeScroll = 0;
         return;
     }
     if (L.historyRect.contains(cx, cy)) {
-        refreshRogueHistoryCache();
-        rogueTab.historyOpen = true, rogueTab.historyScroll = 0, rogueTab.historySelected = -1;
+        refreshRogueHistoryCache(hub);
+        st.historyOpen = true, st.historyScroll = 0, st.historySelected = -1;
         return;
     }
     if (rogueMetaArchiveButtonBounds(0, L).contains(cx, cy)) {
-        refreshRogueCardArchiveCache();
-        rogueTab.cardOpen = true, rogueTab.cardScroll = 0;
+        refreshRogueCardArchiveCache(hub);
+        st.cardOpen = true, st.cardScroll = 0;
         return;
     }
     if (rogueMetaArchiveButtonBounds(1, L).contains(cx, cy)) {
-        refreshRogueStoryArchiveCache();
-        rogueTab.storyOpen = true, rogueTab.storyScroll = 0;
+        refreshRogueStoryArchiveCache(hub);
+        st.storyOpen = true, st.storyScroll = 0;
         return;
     }
-    auto* store = rogueStore();
+    auto* store = rogueStore(hub);
     if (store == nullptr) return;
     // Levels come from the save on each click, not from the snapshot.
     if (L.crossoverRect.contains(cx, cy) && store->GetRogueUpgradeLevel("archetype_crossover") > 0) {
-        refreshRogueCrossoverPickerCache();
-        rogueTab.crossoverOpen = true;
+        refreshRogueCrossoverPickerCache(hub);
+        st.crossoverOpen = true;
         return;
     }
     if (L.inheritanceRect.contains(cx, cy) && store->GetRogueUpgradeLevel("redundant_systems") > 0) {
-        refreshRogueInheritancePickerCache();
-        rogueTab.inheritanceOpen = true, rogueTab.inheritanceScroll = 0;
+        refreshRogueInheritancePickerCache(hub);
+        st.inheritanceOpen = true, st.inheritanceScroll = 0;
         return;
     }
     if (L.seedMemoryRect.contains(cx, cy) && store->GetRogueUpgradeLevel("seed_memory") > 0) {
-        refreshRogueSeedReplayCache();
-        rogueTab.seedReplayOpen = true, rogueTab.seedReplayConfirm = -1;
+        refreshRogueSeedReplayCache(hub);
+        st.seedReplayOpen = true, st.seedReplayConfirm = -1;
     }
 }
 
-bool Scene::updateRogueModalOverlay() {
-    if (rogueTab.cardOpen) {
-        updateRogueCardArchive();
+bool roguePage::pressed(hubServices& hub, bool hovered) {
+    return hovered && !ui::HoverInteractionsSuppressed() && hub.leftDown();
+}
+
+void roguePage::refreshOnEntry(hubServices& hub) {
+    refreshRogueDashboardCache(hub);
+    refreshRogueCrossoverPickerCache(hub);
+    refreshRogueHistoryCache(hub);
+    refreshRogueCardArchiveCache(hub);
+    refreshRogueStoryArchiveCache(hub);
+}
+
+bool roguePage::updateOverlay(hubServices& hub) {
+    if (st.cardOpen) {
+        updateRogueCardArchive(hub);
         return true;
     }
-    if (rogueTab.storyOpen) {
-        updateRogueStoryArchive();
+    if (st.storyOpen) {
+        updateRogueStoryArchive(hub);
         return true;
     }
-    if (rogueTab.historyOpen) {
-        updateRogueHistory();
+    if (st.historyOpen) {
+        updateRogueHistory(hub);
         return true;
     }
-    if (rogueTab.upgradeOpen) {
-        updateRogueUpgrades();
+    if (st.upgradeOpen) {
+        updateRogueUpgrades(hub);
         return true;
     }
-    if (rogueTab.crossoverOpen) {
-        updateRogueCrossoverPicker();
+    if (st.crossoverOpen) {
+        updateRogueCrossoverPicker(hub);
         return true;
     }
-    if (rogueTab.inheritanceOpen) {
-        updateRogueInheritancePicker();
+    if (st.inheritanceOpen) {
+        updateRogueInheritancePicker(hub);
         return true;
     }
-    if (rogueTab.seedReplayOpen) {
-        updateRogueSeedReplay();
+    if (st.seedReplayOpen) {
+        updateRogueSeedReplay(hub);
         return true;
     }
     return false;
 }
 
-void Scene::drawRogueDesktopActionButton(drovik::Image* dst, std::string_view label, RGBA face, bool hovered,
-                                         const rogueRect& r, RGBA accent) const {
+void roguePage::drawOverlays(drovik::Image* dst, hubServices& hub) {
+    drawRogueUpgrades(dst, hub);
+    drawRogueHistory(dst, hub);
+    drawRogueCardArchive(dst, hub);
+    drawRogueStoryArchive(dst, hub);
+    drawRogueCrossoverPicker(dst, hub);
+    drawRogueInheritancePicker(dst, hub);
+    drawRogueSeedReplay(dst, hub);
+}
+
+void roguePage::drawRogueDesktopActionButton(drovik::Image* dst, hubServices& hub, std::string_view label, RGBA face,
+                                             bool hovered, const rogueRect& r, RGBA accent) const {
     if (hovered) accent = raised(accent, 36), face = raised(face, 24);
-    const auto f = block(dst, r, ui::SurfaceRaised, accent, face, 4, time, hovered ? ui::StateHover : ui::StateIdle,
-                         ui::AccentBottom);
+    const auto f = block(dst, r, ui::SurfaceRaised, accent, face, 4, hub.clock(),
+                         hovered ? ui::StateHover : ui::StateIdle, ui::AccentBottom);
     ui::DrawVaveTextInBox(dst, label, text, f.X, f.Y, f.W, f.H, 20, 2);
 }
 
-void Scene::drawRogueContent(drovik::Image* dst) {
-    if (game::IsPhone()) {
-        drawPhoneRogueTab(dst);
-        return;
-    }
-    if (!rogueTab.dashboardReady) refreshRogueDashboardCache();
-    const bool active = rogueRunActive();
-    const rogueDesktopTabLayout L = rogueTabLayout(active);
-    const auto [cx, cy] = in->CursorRef();
+void roguePage::draw(drovik::Image* dst, hubServices& hub) {
+    if (!st.dashboardReady) refreshRogueDashboardCache(hub);
+    const bool active = rogueRunActive(hub);
+    const rogueDesktopTabLayout L = rogueTabLayout(hub, active);
+    const auto [cx, cy] = hub.cursor();
     const RGBA tab = tabAccentColor(TabRogue);
-    const auto& s = rogueTab.dashboard;
+    const auto& s = st.dashboard;
 
-    block(dst, L.panelRect, ui::SurfaceRecessed, rgb(tab, 70), tabFace, 3, time, ui::StateIdle, ui::AccentNone);
+    block(dst, L.panelRect, ui::SurfaceRecessed, rgb(tab, 70), tabFace, 3, hub.clock(), ui::StateIdle, ui::AccentNone);
     const rogueRect& c = L.commandRect;
-    block(dst, c, ui::SurfaceRecessed, rgb(tab, 155), {10, 15, 25, 220}, 3, time, ui::StateIdle, ui::AccentTop);
+    block(dst, c, ui::SurfaceRecessed, rgb(tab, 155), {10, 15, 25, 220}, 3, hub.clock(), ui::StateIdle, ui::AccentTop);
     const std::string_view title = "ROGUE PROTOCOL";
     const rogueCommandLines lines = rogueCommandText(c.w);
     const double ts = lines.titleSize;
     ui::DrawVaveText(dst, title, tab, std::trunc(c.x + (c.w - ui::MeasureVaveText(title, ts)) / 2),
                      std::trunc(c.y + 16), ts, 2);
     ui::DrawUITextWrapped(dst, rogueTagline, text, std::trunc(c.x + 18), std::trunc(c.y + 58), c.w - 36, 17);
-    const std::string& shards = rogueDashboardShardText();
+    const std::string& shards = rogueDashboardShardText(hub);
     textAt(dst, shards, magenta, c.x + (c.w - ui::MeasureText(shards, 18).first) / 2, c.y + lines.shards, 18);
     const double mid = c.x + c.w / 2;
     textCentred(dst, active ? "ACTIVE RUN READY" : "NO ACTIVE RUN", active ? green : dim(text), mid,
                 c.y + lines.status, 16);
-    if (rogueTab.abandonConfirm)
+    if (st.abandonConfirm)
         textCentred(dst, "Click abandon again to confirm", red, mid, c.y + lines.confirm, 15);
-    drawRogueDesktopActionButton(dst, active ? "RESUME RUN" : "NEW RUN", divided(tab, 5, 200),
+    drawRogueDesktopActionButton(dst, hub, active ? "RESUME RUN" : "NEW RUN", divided(tab, 5, 200),
                                  hoveredRect(L.resumeRect, cx, cy), L.resumeRect, tab);
     if (active)
-        drawRogueDesktopActionButton(dst, rogueTab.abandonConfirm ? "CLICK TO CONFIRM" : "ABANDON RUN",
+        drawRogueDesktopActionButton(dst, hub, st.abandonConfirm ? "CLICK TO CONFIRM" : "ABANDON RUN",
                                      divided(red, 6, 170), hoveredRect(L.abandonRect, cx, cy), L.abandonRect, red);
-    drawRogueDesktopActionButton(dst, "UPGRADES", divided(gold, 6, 170), hoveredRect(L.upgradesRect, cx, cy),
+    drawRogueDesktopActionButton(dst, hub, "UPGRADES", divided(gold, 6, 170), hoveredRect(L.upgradesRect, cx, cy),
                                  L.upgradesRect, gold);
-    drawRogueDesktopActionButton(dst, "HISTORY", divided(cyan, 6, 170), hoveredRect(L.historyRect, cx, cy),
+    drawRogueDesktopActionButton(dst, hub, "HISTORY", divided(cyan, 6, 170), hoveredRect(L.historyRect, cx, cy),
                                  L.historyRect, cyan);
     const std::string_view hint1 = "Enter starts or resumes your run",
                            hint2 = "Spend shards in upgrades, review archetype history, then commit.";
@@ -371,7 +388,7 @@ void Scene::drawRogueContent(drovik::Image* dst) {
 
     // RECORDS.
     const rogueRect& r = L.recordsRect;
-    block(dst, r, ui::SurfaceRecessed, rgb(cyan, 125), {30, 40, 50, 180}, 3, time);
+    block(dst, r, ui::SurfaceRecessed, rgb(cyan, 125), {30, 40, 50, 180}, 3, hub.clock());
     textAt(dst, "RECORDS", text, r.x + 12, r.y + 10, 12);
     for (int i = 0; i < 5; ++i) {
         const double xi = r.x + i * r.w / 5;
@@ -381,10 +398,10 @@ void Scene::drawRogueContent(drovik::Image* dst) {
     }
     // ARCHETYPE STATS and MASTERY.
     const rogueRect& st = L.statsRect;
-    block(dst, st, ui::SurfaceRecessed, rgb(gold, 115), {40, 30, 20, 175}, 3, time);
+    block(dst, st, ui::SurfaceRecessed, rgb(gold, 115), {40, 30, 20, 175}, 3, hub.clock());
     textAt(dst, "ARCHETYPE STATS", text, st.x + 12, st.y + 10, 12);
     const rogueRect& ms = L.masteryRect;
-    block(dst, ms, ui::SurfaceRecessed, rgb(violet, 120), {25, 30, 35, 180}, 3, time);
+    block(dst, ms, ui::SurfaceRecessed, rgb(violet, 120), {25, 30, 35, 180}, 3, hub.clock());
     textAt(dst, "ARCHETYPE MASTERY", text, ms.x + 12, ms.y + 10, 12);
     // The level and its bar follow the widest name at the current scale.
     double lvX = 126, barX = 176;
@@ -403,7 +420,7 @@ void Scene::drawRogueContent(drovik::Image* dst) {
         textAt(dst, a.Name, ac, ms.x + 12, yk, 15);
         textAt(dst, s.masteryLabel[k], gold, ms.x + lvX, yk, 15);
         const auto bar = block(dst, {ms.x + barX, yk + 3, ms.w - barX - 14, 8}, ui::SurfaceRecessed, rgb(ac, 105),
-                               divided(tab, 8, 120), 3, time);
+                               divided(tab, 8, 120), 3, hub.clock());
         const int64_t lv = s.masteryLevel[k];
         double f = 1;
         if (lv < 10) {
@@ -415,7 +432,7 @@ void Scene::drawRogueContent(drovik::Image* dst) {
     }
     // META PROGRESSION (left half).
     const rogueRect& mr = L.metaRect;
-    block(dst, mr, ui::SurfaceRecessed, rgb(tab, 125), {30, 40, 50, 180}, 3, time);
+    block(dst, mr, ui::SurfaceRecessed, rgb(tab, 125), {30, 40, 50, 180}, 3, hub.clock());
     textAt(dst, "META PROGRESSION", text, mr.x + 12, mr.y + 10, 12);
     shapes::DrawLine(dst, rogueDashboardSeparator, mr.x + mr.w / 2, mr.y + 12, mr.x + mr.w / 2, mr.y + mr.h - 12, 1);
     textAt(dst, s.ascensionTitle, gold, mr.x + 18, mr.y + 34, 17);
@@ -437,11 +454,11 @@ void Scene::drawRogueContent(drovik::Image* dst) {
         textAt(dst, s.relicPercentLine, dim(text), sx, mr.y + 88, ui::FitUIFontSize(s.relicPercentLine, room, 16, 8));
     }
     const rogueRect cardButton = rogueMetaArchiveButtonBounds(0, L), storyButton = rogueMetaArchiveButtonBounds(1, L);
-    drawRogueCardArchiveCard(dst, hoveredRect(cardButton, cx, cy), cardButton, 18);
-    drawRogueStoryArchiveCard(dst, hoveredRect(storyButton, cx, cy), storyButton, 18);
-    drawRogueLegacyPickerButtons(dst, cx, cy, L);
-    drawRogueRecentRuns(dst, tab, L.recentRunsRect, 18);
-    drawRogueRelicShowcase(dst, tab, L.relicShowcaseRect, 18);
+    drawRogueCardArchiveCard(dst, hub, hoveredRect(cardButton, cx, cy), cardButton, 18);
+    drawRogueStoryArchiveCard(dst, hub, hoveredRect(storyButton, cx, cy), storyButton, 18);
+    drawRogueLegacyPickerButtons(dst, hub, cx, cy, L);
+    drawRogueRecentRuns(dst, hub, tab, L.recentRunsRect, 18);
+    drawRogueRelicShowcase(dst, hub, tab, L.relicShowcaseRect, 18);
 }
 
 }  // namespace hw::stageselect

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <string_view>
 
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/hub_tabs.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/rogue_page.hpp"
 #include "internal/scenes/stageselect/rogue_tab.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/toast.hpp"

@@ -114,22 +114,22 @@ rogueModalHeader rogueModalHeaderLayout(const rogueRect& p, std::string_view sub
     return h;
 }
 
-rogueHeaderControls Scene::rogueHeaderControlsFor(bool second, const rogueRect& panel) const {
+rogueHeaderControls roguePage::rogueHeaderControlsFor(bool second, const rogueRect& panel) const {
     return rogueModalHeaderControls(second, panel.x, panel.y, panel.w, stageSelectUsesPhoneLayout(), minTouch());
 }
 
-void Scene::drawRoguePickerControl(drovik::Image* dst, std::string_view label, RGBA c, const rogueRect& r,
-                                   double size) const {
-    const auto [cx, cy] = in->CursorRef();
+void roguePage::drawRoguePickerControl(drovik::Image* dst, hubServices& hub, std::string_view label, RGBA c,
+                                       const rogueRect& r, double size) const {
+    const auto [cx, cy] = hub.cursor();
     const bool over = roguedraw::hovered(r, cx, cy);
-    const uint8_t state = stageSurfacePressed(over) ? ui::StatePressed : over ? ui::StateHover : ui::StateIdle;
+    const uint8_t state = pressed(hub, over) ? ui::StatePressed : over ? ui::StateHover : ui::StateIdle;
     const auto f = roguedraw::surface(dst, r, ui::SurfaceRaised, ui::AccentBottom, 4, c, divided(c, 6, 190), state,
-                                      time);
+                                      hub.clock());
     roguedraw::textOnFace(dst, label, c, f, size);
 }
 
-bool Scene::rogueCancelPressed() const {
-    return in->KeyJustPressed(keyEscape) || (actions != nullptr && actions->JustPressed(ActionCancel));
+bool roguePage::rogueCancelPressed(hubServices& hub) const {
+    return hub.keyJustPressed(keyEscape) || hub.justPressed(ActionCancel);
 }
 
 }  // namespace hw::stageselect

@@ -68,42 +68,42 @@ double rogueHistoryMaxScrollFor(size_t runs, bool unfolded, double panelH) {
     return std::max(0.0, 60 + 36 * rows + (unfolded ? 90 : 0) - panelH + 30);
 }
 
-void Scene::refreshRogueHistoryCache() {
-    phoneRogue.presentation.valid = false;
-    auto& t = rogueTab;
+void roguePage::refreshRogueHistoryCache(hubServices& hub) {
+    ++rebuilds;
+    auto& t = st;
     t.historyRuns.clear();
-    if (auto* store = rogueStore()) t.historyRuns = store->GetRogueRunHistory();
+    if (auto* store = rogueStore(hub)) t.historyRuns = store->GetRogueRunHistory();
     t.historyRows.resize(t.historyRuns.size());
     for (size_t i = 0; i < t.historyRuns.size(); ++i) fillRogueHistoryRow(t.historyRows[i], t.historyRuns[i]);
     t.historyReady = true;
 }
 
-rogueRect Scene::rogueHistoryPanelLayout() const {
+rogueRect roguePage::rogueHistoryPanelLayout() const {
     return rogueHistoryPanelFor(screenW(), screenH(), stageSelectUsesPhoneLayout());
 }
 
-double Scene::rogueHistoryMaxScroll() const {
-    return rogueHistoryMaxScrollFor(rogueTab.historyRuns.size(), rogueTab.historySelected >= 0,
+double roguePage::rogueHistoryMaxScroll() const {
+    return rogueHistoryMaxScrollFor(st.historyRuns.size(), st.historySelected >= 0,
                                     rogueHistoryPanelLayout().h);
 }
 
-void Scene::updateRogueHistory() {
-    auto& t = rogueTab;
-    if (rogueCancelPressed()) {
+void roguePage::updateRogueHistory(hubServices& hub) {
+    auto& t = st;
+    if (rogueCancelPressed(hub)) {
         t.historyOpen = false;
-        cancelClaimedThisFrame = true;
+        hub.claimCancel();
         return;
     }
-    if (const double wy = in->WheelY(); wy != 0) t.historyScroll -= 30 * wy;
+    if (const double wy = hub.wheelY(); wy != 0) t.historyScroll -= 30 * wy;
     t.historyScroll = std::clamp(t.historyScroll, 0.0, rogueHistoryMaxScroll());
-    const tap tp = justTapped();
+    const auto tp = hub.overlayTap(nullptr);
     if (!tp.happened) return;
     const rogueRect p = rogueHistoryPanelLayout();
     if (!p.contains(tp.x, tp.y) || rogueHeaderControlsFor(false, p).close().contains(tp.x, tp.y)) {
         t.historyOpen = false;
         return;
     }
-    if (!t.historyReady) refreshRogueHistoryCache();
+    if (!t.historyReady) refreshRogueHistoryCache(hub);
     const double top = p.y + 45, bottom = p.y + p.h - 25;
     double y = p.y + 50 - t.historyScroll;
     const int shown = int(std::min<size_t>(t.historyRuns.size(), 20));
@@ -118,23 +118,23 @@ void Scene::updateRogueHistory() {
     }
 }
 
-void Scene::drawRogueHistory(drovik::Image* dst) {
-    auto& t = rogueTab;
+void roguePage::drawRogueHistory(drovik::Image* dst, hubServices& hub) {
+    auto& t = st;
     if (!t.historyOpen) return;
     const RGBA a = tabAccentColor(TabRogue);
     const rogueRect p = rogueHistoryPanelLayout();
-    drawModalPlane(dst, a, p, time);
+    drawModalPlane(dst, a, p, hub.clock());
     const std::string_view title = "RUN HISTORY";
     ui::DrawVaveText(dst, title, a, std::trunc(p.x + (p.w - ui::MeasureVaveText(title, 20)) / 2), std::trunc(p.y + 12),
                      20, 1.5);
-    const auto [cx, cy] = in->CursorRef();
+    const auto [cx, cy] = hub.cursor();
     const rogueRect close = rogueHeaderControlsFor(false, p).close();
     const bool overClose = hovered(close, cx, cy);
-    const uint8_t cs = stageSurfacePressed(overClose) ? ui::StatePressed : overClose ? ui::StateHover : ui::StateIdle;
-    textOnFace(dst, "X", text, surface(dst, close, ui::SurfaceRaised, ui::AccentBottom, 4, a, divided(a, 6, 190), cs, time),
-               16);
-    if (rogueStore() == nullptr) return;
-    if (!t.historyReady) refreshRogueHistoryCache();
+    const uint8_t cs = pressed(hub, overClose) ? ui::StatePressed : overClose ? ui::StateHover : ui::StateIdle;
+    textOnFace(dst, "X", text,
+               surface(dst, close, ui::SurfaceRaised, ui::AccentBottom, 4, a, divided(a, 6, 190), cs, hub.clock()), 16);
+    if (rogueStore(hub) == nullptr) return;
+    if (!t.historyReady) refreshRogueHistoryCache(hub);
     if (t.historyRuns.empty()) {
         textCentred(dst, "No runs recorded yet", dim(text), p.x + p.w / 2, p.y + p.h / 2, 18);
         return;
@@ -154,8 +154,8 @@ void Scene::drawRogueHistory(drovik::Image* dst) {
             const size_t i = n - 1 - size_t(d);
             const rogueRect row{p.x + 15, y, p.w - 30, 36};
             const bool over = hovered(clipR, cx, cy) && cx >= row.x && cx <= row.x + row.w && cy >= y && cy <= y + 36;
-            drawHistoryRow(list, t.historyRuns[i], t.historyRows[i], row, open, over);
-            if (open) drawHistoryExpanded(list, t.historyRows[i], {row.x, y + 36, row.w, 90}, top, bottom);
+            drawHistoryRow(list, hub, t.historyRuns[i], t.historyRows[i], row, open, over);
+            if (open) drawHistoryExpanded(list, hub, t.historyRows[i], {row.x, y + 36, row.w, 90}, top, bottom);
         }
         y += h;
     }
@@ -163,11 +163,11 @@ void Scene::drawRogueHistory(drovik::Image* dst) {
     textCentred(dst, footer, dim(text), p.x + p.w / 2, p.y + p.h - 20, 16);
 }
 
-void Scene::drawHistoryRow(drovik::Image* dst, const rogueProfileStore::runRecord& r,
-                           const rogueHistoryRowPresentation& p, const rogueRect& row, bool open, bool over) const {
+void roguePage::drawHistoryRow(drovik::Image* dst, hubServices& hub, const rogueProfileStore::runRecord& r,
+                               const rogueHistoryRowPresentation& p, const rogueRect& row, bool open, bool over) const {
     const RGBA k = archetypeColor(r.Archetype);
-    const auto f = surface(dst, {row.x, row.y, row.w, 31}, ui::SurfaceRaised, ui::AccentLeft, 3, k,
-                           divided(k, 10, 215), open ? ui::StateSelected : over ? ui::StateHover : ui::StateIdle, time);
+    const auto f = surface(dst, {row.x, row.y, row.w, 31}, ui::SurfaceRaised, ui::AccentLeft, 3, k, divided(k, 10, 215),
+                           open ? ui::StateSelected : over ? ui::StateHover : ui::StateIdle, hub.clock());
     shapes::DrawRect(dst, k, f.X, f.Y, 4, 34);
     textAt(dst, archetypeName(r.Archetype), k, f.X + 12, f.Y + 4, 16);
     textAt(dst, p.act, cyan, f.X + 120, f.Y + 4, 16);
@@ -177,11 +177,11 @@ void Scene::drawHistoryRow(drovik::Image* dst, const rogueProfileStore::runRecor
     if (!p.date.empty()) textAt(dst, p.date, dim(text), f.X + f.W - 60, f.Y + 4, 15);
 }
 
-void Scene::drawHistoryExpanded(drovik::Image* dst, const rogueHistoryRowPresentation& p, const rogueRect& band,
-                                double top, double bottom) const {
+void roguePage::drawHistoryExpanded(drovik::Image* dst, hubServices& hub, const rogueHistoryRowPresentation& p,
+                                    const rogueRect& band, double top, double bottom) const {
     const RGBA a = tabAccentColor(TabRogue);
     const auto f = surface(dst, {band.x, band.y, band.w, 87}, ui::SurfaceRecessed, ui::AccentLeft, 3, rgb(a, 130),
-                           divided(a, 14, 205), ui::StateIdle, time);
+                           divided(a, 14, 205), ui::StateIdle, hub.clock());
     const double room = f.W - 10;
     // The long lists shrink to fit, then give way to a short label.
     auto fitted = [&](const std::string& line, std::string_view fallback, std::string_view& out) {
@@ -208,12 +208,13 @@ void Scene::drawHistoryExpanded(drovik::Image* dst, const rogueHistoryRowPresent
 
 // ---- The dashboard's recent runs ----
 
-void Scene::drawRogueRecentRuns(drovik::Image* dst, RGBA accent, const rogueRect& r, double fb) {
-    surface(dst, r, ui::SurfaceRecessed, ui::AccentLeft, 3, rgb(accent, 125), {30, 40, 50, 180}, ui::StateIdle, time);
+void roguePage::drawRogueRecentRuns(drovik::Image* dst, hubServices& hub, RGBA accent, const rogueRect& r, double fb) {
+    surface(dst, r, ui::SurfaceRecessed, ui::AccentLeft, 3, rgb(accent, 125), {30, 40, 50, 180}, ui::StateIdle,
+            hub.clock());
     textAt(dst, "RECENT RUNS", text, r.x + 12, r.y + 10, 12);
-    if (rogueStore() == nullptr) return;
-    auto& t = rogueTab;
-    if (!t.historyReady) refreshRogueHistoryCache();
+    if (rogueStore(hub) == nullptr) return;
+    auto& t = st;
+    if (!t.historyReady) refreshRogueHistoryCache(hub);
     if (t.historyRuns.empty()) {
         textCentred(dst, "No runs yet \u2014 start a protocol to begin recording history.", dim(text), r.x + r.w / 2,
                     r.y + r.h / 2 - 6, fb - 2);
@@ -223,7 +224,7 @@ void Scene::drawRogueRecentRuns(drovik::Image* dst, RGBA accent, const rogueRect
     const size_t k = c <= 0 ? 12 : size_t(std::clamp(int((c + 8) / 60), 1, 12));
     const size_t shown = std::min(k, t.historyRuns.size());
     const double cardW = std::clamp((c - 8 * double(shown - 1)) / double(shown), 52.0, 108.0);
-    const auto [cx, cy] = in->CursorRef();
+    const auto [cx, cy] = hub.cursor();
     int hover = -1;
     rogueRect hoverCard;
     for (size_t j = 0; j < shown; ++j) {
@@ -236,7 +237,7 @@ void Scene::drawRogueRecentRuns(drovik::Image* dst, RGBA accent, const rogueRect
         const RGBA ac = archetypeColor(run.Archetype);
         const auto f = surface(dst, card, ui::SurfaceRaised, ui::AccentBottom, 3, over ? ac : dim(ac),
                                over ? divided(ac, 6, 195) : divided(ac, 10, 145),
-                               over ? ui::StateHover : ui::StateIdle, time);
+                               over ? ui::StateHover : ui::StateIdle, hub.clock());
         const std::string_view name = archetypeName(run.Archetype);
         const double mid = f.X + f.W / 2;
         textCentred(dst, name, ac, mid, f.Y + 6, ui::FitUIFontSize(name, f.W - 10, fb - 3, 7));
@@ -258,7 +259,7 @@ void Scene::drawRogueRecentRuns(drovik::Image* dst, RGBA accent, const rogueRect
     ui::TooltipContent tc;
     tc.Title = archetypeName(run.Archetype), tc.Body = body, tc.Footer = footer;
     tc.Accent = archetypeColor(run.Archetype), tc.Width = 280;
-    ui::DrawTooltip(dst, pointer, hoverCard.x + hoverCard.w / 2, hoverCard.y, tc);
+    ui::DrawTooltip(dst, hub.pointerClaims(), hoverCard.x + hoverCard.w / 2, hoverCard.y, tc);
 }
 
 }  // namespace hw::stageselect

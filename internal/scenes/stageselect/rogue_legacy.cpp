@@ -90,8 +90,9 @@ double rogueInheritanceGeometry::maxScroll(size_t relics) const {
 
 // ---- The dashboard's three buttons ----
 
-void Scene::drawRogueLegacyPickerButtons(drovik::Image* dst, double cx, double cy, const rogueDesktopTabLayout& L) {
-    auto* store = rogueStore();
+void roguePage::drawRogueLegacyPickerButtons(drovik::Image* dst, hubServices& hub, double cx, double cy,
+                                             const rogueDesktopTabLayout& L) {
+    auto* store = rogueStore(hub);
     if (store == nullptr) return;
     const RGBA locked = faint(text);
     auto button = [&](std::string_view label, std::string_view value, RGBA c, bool enabled, const rogueRect& r) {
@@ -103,7 +104,7 @@ void Scene::drawRogueLegacyPickerButtons(drovik::Image* dst, double cx, double c
         } else if (over) {
             accent = raised(c, 40), face = divided(c, 3, 230), state = ui::StateHover;
         }
-        const auto f = surface(dst, r, ui::SurfaceRaised, ui::AccentBottom, 3, accent, face, state, time);
+        const auto f = surface(dst, r, ui::SurfaceRaised, ui::AccentBottom, 3, accent, face, state, hub.clock());
         const RGBA tc = enabled ? text : dim(text);
         const double ls = ui::FitUIFontSize(label, 0.44 * f.W - 6, 11, 8);
         textAt(dst, label, tc, f.X + 6, f.Y + (f.H - ui::MeasureText(label, ls).second) / 2, ls);
@@ -111,7 +112,7 @@ void Scene::drawRogueLegacyPickerButtons(drovik::Image* dst, double cx, double c
         textRight(dst, value, tc, f.X + f.W - 6, f.Y + (f.H - ui::MeasureText(value, vs).second) / 2, vs);
     };
     if (store->GetRogueUpgradeLevel("archetype_crossover") >= 1) {
-        const auto [arch, ab] = rogueTab.crossover;
+        const auto [arch, ab] = st.crossover;
         std::string_view value = "NOT SET";
         RGBA c = cyan;
         if (arch >= 0 && ab >= 0 && ab <= 3) {
@@ -131,8 +132,8 @@ void Scene::drawRogueLegacyPickerButtons(drovik::Image* dst, double cx, double c
         button("INHERITANCE", "LOCKED", locked, false, L.inheritanceRect);
     }
     if (store->GetRogueUpgradeLevel("seed_memory") >= 1) {
-        if (!rogueTab.dashboardReady) refreshRogueDashboardCache();
-        button("REPLAY", rogueTab.dashboard.seedReplayLine, gold, true, L.seedMemoryRect);
+        if (!st.dashboardReady) refreshRogueDashboardCache(hub);
+        button("REPLAY", st.dashboard.seedReplayLine, gold, true, L.seedMemoryRect);
     } else {
         button("REPLAY", "LOCKED", locked, false, L.seedMemoryRect);
     }
@@ -140,70 +141,70 @@ void Scene::drawRogueLegacyPickerButtons(drovik::Image* dst, double cx, double c
 
 // ---- Crossover ----
 
-void Scene::refreshRogueCrossoverPickerCache() {
-    phoneRogue.presentation.valid = false;
-    rogueTab.crossoverReady = true;
-    auto* store = rogueStore();
-    rogueTab.crossover = store != nullptr ? store->GetRogueCrossover() : std::pair<int64_t, int64_t>{-1, -1};
+void roguePage::refreshRogueCrossoverPickerCache(hubServices& hub) {
+    ++rebuilds;
+    st.crossoverReady = true;
+    auto* store = rogueStore(hub);
+    st.crossover = store != nullptr ? store->GetRogueCrossover() : std::pair<int64_t, int64_t>{-1, -1};
 }
 
-double Scene::rogueCrossoverMaxScroll(const rogueRect& p) const {
+double roguePage::rogueCrossoverMaxScroll(const rogueRect& p) const {
     const double listH = p.h - 110;
     return std::max(0.0, 128 * double(rogueCrossoverPickerLayout(p, true).size()) - listH);
 }
 
-void Scene::updateRogueCrossoverPicker() {
-    if (!rogueTab.crossoverReady) refreshRogueCrossoverPickerCache();
-    if (rogueCancelPressed()) {
-        rogueTab.crossoverOpen = false;
-        cancelClaimedThisFrame = true;
+void roguePage::updateRogueCrossoverPicker(hubServices& hub) {
+    if (!st.crossoverReady) refreshRogueCrossoverPickerCache(hub);
+    if (rogueCancelPressed(hub)) {
+        st.crossoverOpen = false;
+        hub.claimCancel();
         return;
     }
     const bool phone = stageSelectUsesPhoneLayout();
     const rogueRect panel = rogueCrossoverPanel(screenW(), screenH(), phone);
-    double& scroll = rogueTab.crossoverScroll;
+    double& scroll = st.crossoverScroll;
     if (phone) {
-        const auto [cx, cy] = in->CursorRef();
+        const auto [cx, cy] = hub.cursor();
         const rogueRect list{panel.x + 20, panel.y + 70, panel.w - 40, panel.h - 110};
-        if (const double wy = in->WheelY(); wy != 0 && hovered(list, cx, cy)) scroll -= 40 * wy;
+        if (const double wy = hub.wheelY(); wy != 0 && hovered(list, cx, cy)) scroll -= 40 * wy;
         scroll = std::clamp(scroll, 0.0, rogueCrossoverMaxScroll(panel));
     }
-    const tap t = justTapped();
+    const auto t = hub.overlayTap(nullptr);
     if (!t.happened) return;
     const auto h = rogueHeaderControlsFor(true, panel);
     if (!panel.contains(t.x, t.y) || h.close().contains(t.x, t.y)) {
-        rogueTab.crossoverOpen = false;
-        cancelClaimedThisFrame = true;
+        st.crossoverOpen = false;
+        hub.claimCancel();
         return;
     }
-    auto* store = rogueStore();
+    auto* store = rogueStore(hub);
     if (h.second().contains(t.x, t.y)) {
         if (store != nullptr) store->SetRogueCrossover({-1, -1});
-        rogueTab.crossover = {-1, -1};
+        st.crossover = {-1, -1};
         return;
     }
     if (t.y < panel.y + 70 || t.y > panel.y + panel.h - 40) return;
     for (const auto& c : rogueCrossoverPickerLayout(panel, phone, phone ? scroll : 0)) {
         if (!c.rect.contains(t.x, t.y)) continue;
-        rogueTab.crossover = {c.archetype, c.ability};
-        if (store != nullptr) store->SetRogueCrossover(rogueTab.crossover);
-        rogueTab.crossoverOpen = false;
+        st.crossover = {c.archetype, c.ability};
+        if (store != nullptr) store->SetRogueCrossover(st.crossover);
+        st.crossoverOpen = false;
         return;
     }
 }
 
-void Scene::drawRogueCrossoverPicker(drovik::Image* dst) {
-    if (!rogueTab.crossoverOpen) return;
-    if (!rogueTab.crossoverReady) refreshRogueCrossoverPickerCache();
+void roguePage::drawRogueCrossoverPicker(drovik::Image* dst, hubServices& hub) {
+    if (!st.crossoverOpen) return;
+    if (!st.crossoverReady) refreshRogueCrossoverPickerCache(hub);
     const bool phone = stageSelectUsesPhoneLayout();
     const rogueRect p = rogueCrossoverPanel(screenW(), screenH(), phone);
-    drawModalPlane(dst, cyan, p, time);
+    drawModalPlane(dst, cyan, p, hub.clock());
     ui::DrawVaveText(dst, "ARCHETYPE CROSSOVER", cyan, std::trunc(p.x + 20), std::trunc(p.y + 14), 22, 2);
     ui::DrawUITextWrapped(dst, crossoverSubtitle, dim(text), std::trunc(p.x + 20),
                           std::trunc(rogueModalHeaderLayout(p, crossoverSubtitle).subtitleTop), p.w - 40, 16);
     const auto h = rogueHeaderControlsFor(true, p);
-    drawRoguePickerControl(dst, "CLEAR", red, h.second(), 16);
-    drawRoguePickerControl(dst, "X", cyan, h.close(), 17);
+    drawRoguePickerControl(dst, hub, "CLEAR", red, h.second(), 16);
+    drawRoguePickerControl(dst, hub, "X", cyan, h.close(), 17);
     const double shift = crossoverListShift(p);
     const double listTop = p.y + 70 + shift, listH = p.y + p.h - 40 - listTop;
     drawModalViewport(dst, cyan, {p.x + 12, listTop - 3, p.w - 24, listH + 6});
@@ -219,20 +220,20 @@ void Scene::drawRogueCrossoverPicker(drovik::Image* dst) {
         textCentred(list, a.Name, k, colX + colW / 2, p.y + 80 + shift, ui::FitUIFontSize(a.Name, colW - 10, 18, 9));
         shapes::DrawLine(list, divided(k, 3, 255), colX + 6, p.y + 100 + shift, colX + colW - 6, p.y + 100 + shift, 1);
     }
-    const auto [cx, cy] = in->CursorRef();
+    const auto [cx, cy] = hub.cursor();
     const double scale = double(ui::UIScalePercent()) / 100;
-    for (const auto& c : rogueCrossoverPickerLayout(p, phone, phone ? rogueTab.crossoverScroll : 0)) {
+    for (const auto& c : rogueCrossoverPickerLayout(p, phone, phone ? st.crossoverScroll : 0)) {
         if (phone && (c.rect.y + c.rect.h < listTop || c.rect.y > listTop + listH)) continue;
         const auto& a = rogue::GetArchetype(rogue::ArchetypeID(c.archetype));
         const RGBA k = archetypeColor(c.archetype);
-        const bool chosen = rogueTab.crossover == std::pair<int64_t, int64_t>{c.archetype, c.ability};
+        const bool chosen = st.crossover == std::pair<int64_t, int64_t>{c.archetype, c.ability};
         const bool over = hovered(clipR, cx, cy) && hovered(c.rect, cx, cy);
-        const uint8_t state = stageSurfacePressed(over) ? ui::StatePressed
+        const uint8_t state = pressed(hub, over) ? ui::StatePressed
                               : over                    ? ui::StateHover
                               : chosen                  ? ui::StateSelected
                                                         : ui::StateIdle;
         const RGBA face = chosen ? divided(k, 3, 220) : over ? divided(k, 5, 190) : divided(k, 10, 140);
-        const auto f = surface(list, c.rect, ui::SurfaceRaised, ui::AccentBottom, 4, k, face, state, time);
+        const auto f = surface(list, c.rect, ui::SurfaceRaised, ui::AccentBottom, 4, k, face, state, hub.clock());
         const auto& ab = a.Abilities[size_t(c.ability)];
         const double ns = ui::FitUIFontSize(ab.Name, f.W - 10, 17, 8);
         textAt(list, ab.Name, k, f.X + 6, f.Y + 4, ns);
@@ -251,42 +252,42 @@ void Scene::drawRogueCrossoverPicker(drovik::Image* dst) {
 
 // ---- Inheritance ----
 
-void Scene::refreshRogueInheritancePickerCache() {
-    phoneRogue.presentation.valid = false;
-    auto& t = rogueTab;
+void roguePage::refreshRogueInheritancePickerCache(hubServices& hub) {
+    ++rebuilds;
+    auto& t = st;
     t.inheritanceReady = true;
     t.inheritanceRelicIDs.clear();
-    auto* store = rogueStore();
+    auto* store = rogueStore(hub);
     if (store == nullptr) return;
     for (const auto& [id, seen] : store->GetRogueSummary().Relics)
         if (rogue::FindRelic(id) != nullptr) t.inheritanceRelicIDs.push_back(id);
     sortRogueInheritanceRelics(t.inheritanceRelicIDs);
 }
 
-void Scene::updateRogueInheritancePicker() {
-    auto& t = rogueTab;
-    if (!t.inheritanceReady) refreshRogueInheritancePickerCache();
-    if (rogueCancelPressed()) {
+void roguePage::updateRogueInheritancePicker(hubServices& hub) {
+    auto& t = st;
+    if (!t.inheritanceReady) refreshRogueInheritancePickerCache(hub);
+    if (rogueCancelPressed(hub)) {
         t.inheritanceOpen = false;
-        cancelClaimedThisFrame = true;
+        hub.claimCancel();
         return;
     }
     const auto g = rogueInheritanceLayout(screenW(), screenH());
     const rogueRect& p = g.panel;
-    const auto [cx, cy] = in->CursorRef();
+    const auto [cx, cy] = hub.cursor();
     const rogueRect wheelArea{p.x + 24, g.listTop, p.w - 48, g.listBottom - g.listTop};
-    if (const double wy = in->WheelY(); wy != 0 && hovered(wheelArea, cx, cy))
+    if (const double wy = hub.wheelY(); wy != 0 && hovered(wheelArea, cx, cy))
         t.inheritanceScroll -= 30 * wy;
     t.inheritanceScroll = std::clamp(t.inheritanceScroll, 0.0, g.maxScroll(t.inheritanceRelicIDs.size()));
-    const tap tp = justTapped();
+    const auto tp = hub.overlayTap(nullptr);
     if (!tp.happened) return;
     const auto h = rogueHeaderControlsFor(true, p);
     if (!p.contains(tp.x, tp.y) || h.close().contains(tp.x, tp.y)) {
         t.inheritanceOpen = false;
-        cancelClaimedThisFrame = true;
+        hub.claimCancel();
         return;
     }
-    auto* store = rogueStore();
+    auto* store = rogueStore(hub);
     if (h.second().contains(tp.x, tp.y)) {
         if (store != nullptr) store->SetRogueInheritedRelicID("");
         return;
@@ -300,19 +301,19 @@ void Scene::updateRogueInheritancePicker() {
     }
 }
 
-void Scene::drawRogueInheritancePicker(drovik::Image* dst) {
-    auto& t = rogueTab;
+void roguePage::drawRogueInheritancePicker(drovik::Image* dst, hubServices& hub) {
+    auto& t = st;
     if (!t.inheritanceOpen) return;
-    if (!t.inheritanceReady) refreshRogueInheritancePickerCache();
+    if (!t.inheritanceReady) refreshRogueInheritancePickerCache(hub);
     const auto g = rogueInheritanceLayout(screenW(), screenH());
     const rogueRect& p = g.panel;
-    drawModalPlane(dst, violet, p, time);
+    drawModalPlane(dst, violet, p, hub.clock());
     ui::DrawVaveText(dst, "REDUNDANT SYSTEMS", violet, std::trunc(p.x + 20), std::trunc(p.y + 14), 22, 2);
     ui::DrawUITextWrapped(dst, inheritanceSubtitle, dim(text), std::trunc(p.x + 20),
                           std::trunc(rogueModalHeaderLayout(p, inheritanceSubtitle).subtitleTop), p.w - 40, 16);
     const auto h = rogueHeaderControlsFor(true, p);
-    drawRoguePickerControl(dst, "CLEAR", red, h.second(), 16);
-    drawRoguePickerControl(dst, "X", cyan, h.close(), 17);
+    drawRoguePickerControl(dst, hub, "CLEAR", red, h.second(), 16);
+    drawRoguePickerControl(dst, hub, "X", cyan, h.close(), 17);
     const double listH = g.listBottom - g.listTop;
     drawModalViewport(dst, violet, {p.x + 12, g.listTop - 3, p.w - 24, listH + 6});
     const rogueRect clipR{p.x + 14, g.listTop, p.w - 28, listH};
@@ -321,9 +322,9 @@ void Scene::drawRogueInheritancePicker(drovik::Image* dst) {
     if (t.inheritanceRelicIDs.empty())
         drawModalNote(dst, "You haven't discovered any relics yet. Complete some runs to build your library.",
                       dim(text), p);
-    auto* store = rogueStore();
+    auto* store = rogueStore(hub);
     const std::string chosen = store != nullptr ? store->GetRogueInheritedRelicID() : std::string();
-    const auto [cx, cy] = in->CursorRef();
+    const auto [cx, cy] = hub.cursor();
     int hover = -1;
     for (size_t i = 0; i < t.inheritanceRelicIDs.size(); ++i) {
         const rogueRect cell = g.cellAt(i, t.inheritanceScroll);
@@ -331,11 +332,12 @@ void Scene::drawRogueInheritancePicker(drovik::Image* dst) {
         const auto& id = t.inheritanceRelicIDs[i];
         const bool over = hovered(clipR, cx, cy) && hovered(cell, cx, cy);
         if (over) hover = int(i);
-        drawRogueRelicChipCell(list, relicTierAccent(id), relicTierLetter(id), true, over, cell, id == chosen, time);
+        drawRogueRelicChipCell(list, relicTierAccent(id), relicTierLetter(id), true, over, cell, id == chosen,
+                               hub.clock());
     }
     drawModalFooter(dst, "Click a relic to set your inheritance \u2022 CLEAR to unset \u2022 ESC to close", dim(text), p);
     if (hover >= 0)
-        drawRogueRelicTooltip(dst, pointer, t.inheritanceRelicIDs[size_t(hover)], true,
+        drawRogueRelicTooltip(dst, hub.pointerClaims(), t.inheritanceRelicIDs[size_t(hover)], true,
                               g.cellAt(size_t(hover), t.inheritanceScroll), 320, violet);
 }
 

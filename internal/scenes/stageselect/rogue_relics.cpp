@@ -162,19 +162,21 @@ rogueRelicGrid rogueRelicGridMetrics(double w, double h, size_t relics, bool pho
     return g;
 }
 
-void Scene::drawRogueRelicShowcase(drovik::Image* dst, RGBA accent, const rogueRect& r, double /*fontBase*/) {
+void roguePage::drawRogueRelicShowcase(drovik::Image* dst, hubServices& hub, RGBA accent, const rogueRect& r,
+                                       double /*fontBase*/) {
     using namespace roguedraw;
-    surface(dst, r, ui::SurfaceRecessed, ui::AccentLeft, 3, rgb(accent, 125), {25, 30, 35, 180}, ui::StateIdle, time);
-    if (!rogueTab.dashboardReady) refreshRogueDashboardCache();
-    const auto& snap = rogueTab.dashboard;
+    surface(dst, r, ui::SurfaceRecessed, ui::AccentLeft, 3, rgb(accent, 125), {25, 30, 35, 180}, ui::StateIdle,
+            hub.clock());
+    if (!st.dashboardReady) refreshRogueDashboardCache(hub);
+    const auto& snap = st.dashboard;
     textAt(dst, snap.relicHeader, palette::text, r.x + 12, r.y + 10, 12);
     const auto& ids = relicGridIDs();
     if (ids.empty()) return;
     const auto g = rogueRelicGridMetrics(r.w, r.h, ids.size(), stageSelectUsesPhoneLayout());
-    const auto [cx, cy] = in->CursorRef();
-    const double wy = in->WheelY();
-    if (wy != 0 && g.content > g.visible && hovered(r, cx, cy)) rogueTab.relicScroll -= 30 * wy;
-    rogueTab.relicScroll = std::clamp(rogueTab.relicScroll, 0.0, g.maxScroll);
+    const auto [cx, cy] = hub.cursor();
+    const double wy = hub.wheelY();
+    if (wy != 0 && g.content > g.visible && hovered(r, cx, cy)) st.relicScroll -= 30 * wy;
+    st.relicScroll = std::clamp(st.relicScroll, 0.0, g.maxScroll);
     const rogueRect clipR{r.x + 14, r.y + 34, g.width, r.h - 38};
     drovik::ImageView view;
     drovik::Image* grid = clipImage(dst, clipR, view);
@@ -182,25 +184,27 @@ void Scene::drawRogueRelicShowcase(drovik::Image* dst, RGBA accent, const rogueR
     rogueRect hoverCell;
     for (size_t i = 0; i < ids.size(); ++i) {
         const double row = double(i / size_t(g.columns)), col = double(i % size_t(g.columns));
-        const rogueRect cell{r.x + 14 + col * (g.cell + 6), r.y + 36 + row * (g.cell + 6) - rogueTab.relicScroll,
+        const rogueRect cell{r.x + 14 + col * (g.cell + 6), r.y + 36 + row * (g.cell + 6) - st.relicScroll,
                              g.cell, g.cell};
         if (cell.y + cell.h < clipR.y || cell.y > clipR.y + clipR.h) continue;
         const bool over = hovered(clipR, cx, cy) && hovered(cell, cx, cy);
         if (over) hover = int(i), hoverCell = cell;
         const auto it = snap.discoveredRelics.find(ids[i]);
         const bool found = it != snap.discoveredRelics.end() && it->second;
-        drawRogueRelicChipCell(grid, relicTierAccent(ids[i]), relicTierLetter(ids[i]), found, over, cell, false, time);
+        drawRogueRelicChipCell(grid, relicTierAccent(ids[i]), relicTierLetter(ids[i]), found, over, cell, false,
+                               hub.clock());
     }
     if (g.content > g.visible) {
         const double len = std::max(20.0, g.visible * g.visible / g.content);
         shapes::DrawRect(dst, divided(palette::cyan, 8, 90), r.x + r.w - 8, r.y + 36, 4, g.visible);
         shapes::DrawRect(dst, rgb(palette::cyan, 180), r.x + r.w - 8,
-                         r.y + 36 + (g.visible - len) * rogueTab.relicScroll / g.maxScroll, 4, len);
+                         r.y + 36 + (g.visible - len) * st.relicScroll / g.maxScroll, 4, len);
     }
     if (hover >= 0) {
         const auto& id = ids[size_t(hover)];
         const auto it = snap.discoveredRelics.find(id);
-        drawRogueRelicTooltip(dst, pointer, id, it != snap.discoveredRelics.end() && it->second, hoverCell, 300, accent);
+        drawRogueRelicTooltip(dst, hub.pointerClaims(), id, it != snap.discoveredRelics.end() && it->second, hoverCell,
+                              300, accent);
     }
 }
 

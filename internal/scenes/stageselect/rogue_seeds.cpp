@@ -59,13 +59,13 @@ rogueSeedConfirmGeometry rogueSeedConfirmLayout(const rogueRect& p) {
     return g;
 }
 
-void Scene::refreshRogueSeedReplayCache() {
-    phoneRogue.presentation.valid = false;
-    auto& t = rogueTab;
+void roguePage::refreshRogueSeedReplayCache(hubServices& hub) {
+    ++rebuilds;
+    auto& t = st;
     t.seedReplayReady = true;
     t.seedReplayCount = 0;
     t.seedReplayRows = {};
-    auto* store = rogueStore();
+    auto* store = rogueStore(hub);
     if (store == nullptr) return;
     // The profile keeps them best first; only five are shown.
     for (const auto& s : store->GetRogueSavedSeeds()) {
@@ -74,26 +74,26 @@ void Scene::refreshRogueSeedReplayCache() {
     }
 }
 
-void Scene::launchRogueWithSavedSeed(const rogueProfileStore::savedSeed& s) {
-    auto* store = rogueStore();
+void roguePage::launchRogueWithSavedSeed(hubServices& hub, const rogueProfileStore::savedSeed& s) {
+    auto* store = rogueStore(hub);
     if (store == nullptr) return;
     store->SetRogueSelectedAscension(s.Ascension);
     store->StageRogueReplay(s.Seed, s.Archetype, s.ClearCount);
-    if (game != nullptr) game->SetScene(game::SceneRogue);
+    hub.enterRogueRun();
 }
 
-void Scene::updateRogueSeedReplay() {
-    auto& t = rogueTab;
-    if (!t.seedReplayReady) refreshRogueSeedReplayCache();
+void roguePage::updateRogueSeedReplay(hubServices& hub) {
+    auto& t = st;
+    if (!t.seedReplayReady) refreshRogueSeedReplayCache(hub);
     const auto g = rogueSeedReplayLayout(screenW(), screenH());
     if (t.seedReplayConfirm >= 0) {
         // The question takes the input until it is answered.
-        if (rogueCancelPressed()) {
+        if (rogueCancelPressed(hub)) {
             t.seedReplayConfirm = -1;
-            cancelClaimedThisFrame = true;
+            hub.claimCancel();
             return;
         }
-        const tap tp = justTapped();
+        const auto tp = hub.overlayTap(nullptr);
         if (!tp.happened) return;
         const auto c = rogueSeedConfirmLayout(g.panel);
         const int row = t.seedReplayConfirm;
@@ -101,66 +101,66 @@ void Scene::updateRogueSeedReplay() {
             t.seedReplayConfirm = -1;
             if (row >= t.seedReplayCount) return;
             const auto seed = t.seedReplayRows[size_t(row)].seed;
-            if (rogueRunActive()) rogueRunChecker->AbandonRun();
+            if (rogueRunActive(hub)) hub.rogueRun()->AbandonRun();
             t.seedReplayOpen = false;
-            launchRogueWithSavedSeed(seed);
+            launchRogueWithSavedSeed(hub, seed);
         } else if (c.cancel.contains(tp.x, tp.y) || !c.box.contains(tp.x, tp.y)) {
             t.seedReplayConfirm = -1;
         }
         return;
     }
-    if (rogueCancelPressed()) {
+    if (rogueCancelPressed(hub)) {
         t.seedReplayOpen = false;
-        cancelClaimedThisFrame = true;
+        hub.claimCancel();
         return;
     }
-    const tap tp = justTapped();
+    const auto tp = hub.overlayTap(nullptr);
     if (!tp.happened) return;
     if (!g.panel.contains(tp.x, tp.y) || rogueHeaderControlsFor(false, g.panel).close().contains(tp.x, tp.y)) {
         t.seedReplayOpen = false;
-        cancelClaimedThisFrame = true;
+        hub.claimCancel();
         return;
     }
     if (tp.y < g.listTop || tp.y > g.listBottom) return;
     for (int i = 0; i < t.seedReplayCount; ++i) {
         if (!g.rows[size_t(i)].contains(tp.x, tp.y)) continue;
-        if (rogueRunActive()) {
+        if (rogueRunActive(hub)) {
             t.seedReplayConfirm = i;
             return;
         }
         t.seedReplayOpen = false;
-        launchRogueWithSavedSeed(t.seedReplayRows[size_t(i)].seed);
+        launchRogueWithSavedSeed(hub, t.seedReplayRows[size_t(i)].seed);
         return;
     }
 }
 
-void Scene::drawRogueSeedReplay(drovik::Image* dst) {
-    auto& t = rogueTab;
+void roguePage::drawRogueSeedReplay(drovik::Image* dst, hubServices& hub) {
+    auto& t = st;
     if (!t.seedReplayOpen) return;
-    if (!t.seedReplayReady) refreshRogueSeedReplayCache();
+    if (!t.seedReplayReady) refreshRogueSeedReplayCache(hub);
     const auto g = rogueSeedReplayLayout(screenW(), screenH());
     const rogueRect& p = g.panel;
-    drawModalPlane(dst, gold, p, time);
+    drawModalPlane(dst, gold, p, hub.clock());
     ui::DrawVaveText(dst, "SEED MEMORY", gold, std::trunc(p.x + 20), std::trunc(p.y + 14), 22, 2);
     ui::DrawUITextWrapped(dst, rogueSeedReplaySubtitle, dim(text), std::trunc(p.x + 20),
                           std::trunc(rogueModalHeaderLayout(p, rogueSeedReplaySubtitle).subtitleTop), p.w - 40, 16);
-    drawRoguePickerControl(dst, "X", cyan, rogueHeaderControlsFor(false, p).close(), 17);
+    drawRoguePickerControl(dst, hub, "X", cyan, rogueHeaderControlsFor(false, p).close(), 17);
     const double listH = g.listBottom - g.listTop;
     drawModalViewport(dst, gold, {p.x + 12, g.listTop - 3, p.w - 24, listH + 6});
     const rogueRect clip{p.x + 14, g.listTop, p.w - 28, listH};
     drovik::ImageView view;
     drovik::Image* list = clipImage(dst, clip, view);
     const bool asking = t.seedReplayConfirm >= 0;
-    const auto [cx, cy] = in->CursorRef();
+    const auto [cx, cy] = hub.cursor();
     if (t.seedReplayCount == 0)
         drawModalNote(dst, "No seeds saved yet. Clear a run while Seed Memory is active to add it here.", dim(text), p);
     for (int i = 0; i < t.seedReplayCount; ++i) {
         const auto& row = t.seedReplayRows[size_t(i)];
         const rogueRect& r = g.rows[size_t(i)];
         const bool over = !asking && hovered(clip, cx, cy) && hovered(r, cx, cy);
-        const uint8_t state = stageSurfacePressed(over) ? ui::StatePressed : over ? ui::StateHover : ui::StateIdle;
+        const uint8_t state = pressed(hub, over) ? ui::StatePressed : over ? ui::StateHover : ui::StateIdle;
         const auto f = surface(list, r, ui::SurfaceRaised, ui::AccentBottom, 4, row.accent, divided(row.accent, 8, 170),
-                               state, time);
+                               state, hub.clock());
         const double fx = std::trunc(f.X), fy = std::trunc(f.Y);
         // Each column starts past the one before it, and the last of a line
         // shrinks to end before PLAY: a larger UI scale keeps them apart.
@@ -194,14 +194,14 @@ void Scene::drawRogueSeedReplay(drovik::Image* dst) {
     const auto c = rogueSeedConfirmLayout(p);
     ui::FlushReadableLayer(dst);  // the rows' text stays under the question
     shapes::DrawRect(dst, {1, 3, 8, 200}, p.x, p.y, p.w, p.h);
-    surface(dst, c.box, ui::SurfaceFloating, ui::AccentTop, 5, orange, {10, 15, 25, 250}, ui::StateIdle, time);
+    surface(dst, c.box, ui::SurfaceFloating, ui::AccentTop, 5, orange, {10, 15, 25, 250}, ui::StateIdle, hub.clock());
     ui::DrawVaveText(dst, "REPLAY THIS SEED?", orange, std::trunc(c.box.x + 20), std::trunc(c.box.y + 14), 20, 2);
     ui::DrawUITextWrapped(dst,
                           "Your active run will be abandoned before starting this saved seed. Permanent upgrades "
                           "and completed run records are retained.",
                           text, std::trunc(c.box.x + 20), std::trunc(c.box.y + 46), c.box.w - 40, 16);
-    drawRoguePickerControl(dst, "CANCEL", cyan, c.cancel, 17);
-    drawRoguePickerControl(dst, "REPLAY SEED", orange, c.replay, 17);
+    drawRoguePickerControl(dst, hub, "CANCEL", cyan, c.cancel, 17);
+    drawRoguePickerControl(dst, hub, "REPLAY SEED", orange, c.replay, 17);
 }
 
 }  // namespace hw::stageselect

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "internal/rogue/meta.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/rogue_draw.hpp"
 #include "internal/scenes/stageselect/rogue_tables.hpp"
 #include "internal/ui/surface.hpp"
@@ -45,9 +44,9 @@ double rogueUpgradeMaxScrollFor(size_t cards, const rogueRect& panel, bool phone
     return std::max(0.0, content - v);
 }
 
-rogueRect Scene::rogueUpgradePanelLayout() const {
+rogueRect roguePage::rogueUpgradePanelLayout(hubServices& hub) const {
     if (stageSelectUsesPhoneLayout()) {
-        const UIRect p = phoneContentPanelBounds();
+        const UIRect p = hub.phonePanel();
         return {p.X, p.Y + 8, p.W, std::max(0.0, p.H - 16)};
     }
     const double w = std::max(760.0, std::min(screenW() - 90, 1180.0));
@@ -60,8 +59,8 @@ int validCategory(int c) { return c < 0 || c > 5 ? 0 : c; }
 const std::vector<size_t>& categoryList(int c) { return rogueUpgradeCategories()[size_t(validCategory(c))].Upgrades; }
 }  // namespace
 
-std::array<int, 3> Scene::rogueUpgradeCategoryProgress(int category) {
-    auto* store = rogueStore();
+std::array<int, 3> roguePage::rogueUpgradeCategoryProgress(hubServices& hub, int category) {
+    auto* store = rogueStore(hub);
     int owned = 0, maxed = 0;
     const auto& list = categoryList(category);
     for (size_t i : list) {
@@ -73,14 +72,14 @@ std::array<int, 3> Scene::rogueUpgradeCategoryProgress(int category) {
     return {owned, maxed, int(list.size())};
 }
 
-int Scene::rogueUpgradeIndexAt(double px, double py, const rogueRect& panel) const {
+int roguePage::rogueUpgradeIndexAt(double px, double py, const rogueRect& panel) const {
     const bool phone = stageSelectUsesPhoneLayout();
     const auto g = rogueUpgradeCardLayout(panel, phone, minTouch());
     if (py < g.top || py > g.bottom) return -1;
-    const auto& list = categoryList(rogueTab.upgradeCategory);
+    const auto& list = categoryList(st.upgradeCategory);
     for (size_t i = 0; i < list.size(); ++i) {
         const double row = double(i / size_t(g.columns)), col = double(i % size_t(g.columns));
-        const rogueRect card{g.x + col * (g.cardW + g.gap), g.top - rogueTab.upgradeScroll + row * (g.cardH + g.gap),
+        const rogueRect card{g.x + col * (g.cardW + g.gap), g.top - st.upgradeScroll + row * (g.cardH + g.gap),
                              g.cardW, g.cardH};
         if (card.y < g.top || card.y + card.h > g.bottom) continue;  // cut by the viewport: not buyable
         if (card.contains(px, py)) return int(list[i]);
@@ -88,40 +87,40 @@ int Scene::rogueUpgradeIndexAt(double px, double py, const rogueRect& panel) con
     return -1;
 }
 
-int Scene::rogueUpgradeCategoryAt(double px, double py, const rogueRect& panel) const {
+int roguePage::rogueUpgradeCategoryAt(double px, double py, const rogueRect& panel) const {
     const bool phone = stageSelectUsesPhoneLayout();
     for (int r = 0; r < 6; ++r)
         if (rogueUpgradeCategoryButtonBounds(r, panel, phone, minTouch()).contains(px, py)) return r;
     return -1;
 }
 
-void Scene::setRogueUpgradeCategory(int category, const rogueRect& panel) {
-    if (category < 0 || category > 5 || category == rogueTab.upgradeCategory) return;
-    rogueTab.upgradeCategory = category, rogueTab.upgradeHover = -1;
-    rogueTab.upgradeScroll = std::clamp(0.0, 0.0, rogueUpgradeMaxScroll(panel));
+void roguePage::setRogueUpgradeCategory(int category, const rogueRect& panel) {
+    if (category < 0 || category > 5 || category == st.upgradeCategory) return;
+    st.upgradeCategory = category, st.upgradeHover = -1;
+    st.upgradeScroll = std::clamp(0.0, 0.0, rogueUpgradeMaxScroll(panel));
 }
 
-double Scene::rogueUpgradeMaxScroll(const rogueRect& panel) const {
-    return rogueUpgradeMaxScrollFor(categoryList(rogueTab.upgradeCategory).size(), panel, stageSelectUsesPhoneLayout(),
+double roguePage::rogueUpgradeMaxScroll(const rogueRect& panel) const {
+    return rogueUpgradeMaxScrollFor(categoryList(st.upgradeCategory).size(), panel, stageSelectUsesPhoneLayout(),
                                     minTouch());
 }
 
-void Scene::updateRogueUpgrades() {
-    if (in->KeyJustPressed(keyEscape) || (actions != nullptr && actions->JustPressed(ActionCancel))) {
-        rogueTab.upgradeOpen = false;
-        cancelClaimedThisFrame = true;
+void roguePage::updateRogueUpgrades(hubServices& hub) {
+    if (hub.keyJustPressed(keyEscape) || hub.justPressed(ActionCancel)) {
+        st.upgradeOpen = false;
+        hub.claimCancel();
         return;
     }
-    const rogueRect panel = rogueUpgradePanelLayout();
-    if (const double wy = in->WheelY(); wy != 0)
-        rogueTab.upgradeScroll = std::clamp(rogueTab.upgradeScroll - 30 * wy, 0.0, rogueUpgradeMaxScroll(panel));
-    const auto [cx, cy] = in->CursorRef();
-    rogueTab.upgradeHover = rogueUpgradeIndexAt(cx, cy, panel);
-    const tap t = justTapped();
+    const rogueRect panel = rogueUpgradePanelLayout(hub);
+    if (const double wy = hub.wheelY(); wy != 0)
+        st.upgradeScroll = std::clamp(st.upgradeScroll - 30 * wy, 0.0, rogueUpgradeMaxScroll(panel));
+    const auto [cx, cy] = hub.cursor();
+    st.upgradeHover = rogueUpgradeIndexAt(cx, cy, panel);
+    const auto t = hub.overlayTap(nullptr);
     if (!t.happened) return;
     const double tx = t.x, ty = t.y;
     if (!panel.contains(tx, ty)) {
-        rogueTab.upgradeOpen = false;
+        st.upgradeOpen = false;
         return;
     }
     if (const int c = rogueUpgradeCategoryAt(tx, ty, panel); c >= 0) {
@@ -129,13 +128,13 @@ void Scene::updateRogueUpgrades() {
         return;
     }
     if (rogueUpgradeCloseButtonBounds(panel, stageSelectUsesPhoneLayout(), minTouch()).contains(tx, ty)) {
-        rogueTab.upgradeOpen = false;
+        st.upgradeOpen = false;
         return;
     }
     const int idx = rogueUpgradeIndexAt(tx, ty, panel);
-    auto* store = rogueStore();
+    auto* store = rogueStore(hub);
     if (idx < 0 || store == nullptr) return;
-    if (store->BuyRogueUpgrade(rogue::AllUpgrades()[size_t(idx)].ID) > 0) rogueTab.upgradeHover = idx;
+    if (store->BuyRogueUpgrade(rogue::AllUpgrades()[size_t(idx)].ID) > 0) st.upgradeHover = idx;
 }
 
 namespace {
@@ -148,21 +147,21 @@ ui::SurfaceRect rogueShopSurface(drovik::Image* dst, const rogueRect& r, uint8_t
 bool rogueShopHovered(const rogueRect& r) { return ui::IsHovered(r.x, r.y, r.w, r.h); }
 }  // namespace
 
-void Scene::drawRogueUpgrades(drovik::Image* dst) {
-    if (!rogueTab.upgradeOpen) return;
+void roguePage::drawRogueUpgrades(drovik::Image* dst, hubServices& hub) {
+    if (!st.upgradeOpen) return;
     using namespace palette;
     const bool p = stageSelectUsesPhoneLayout();
     const double c = minTouch();
-    const rogueRect panel = rogueUpgradePanelLayout();
+    const rogueRect panel = rogueUpgradePanelLayout(hub);
     const auto [x, y, w, h] = panel;
     const RGBA a = tabAccentColor(TabRogue);
-    roguedraw::drawModalPlane(dst, a, panel, time);
+    roguedraw::drawModalPlane(dst, a, panel, hub.clock());
 
     const std::string_view title = "ROGUE UPGRADES";
     const double ts = roguedraw::fitVaveTextSize(title, p ? w - 140 : 0.48 * w, p ? 19 : 22, 12);
     ui::DrawVaveText(dst, title, a, std::trunc(x + 18), std::trunc(y + 14), ts, 1.5);
 
-    auto* store = rogueStore();
+    auto* store = rogueStore(hub);
     const int64_t shards = store != nullptr ? store->GetRogueDataShards() : 0;
     const std::string chip = "DATA SHARDS: " + std::to_string(shards);
     const double cs = p ? 16 : 17, tw = ui::MeasureText(chip, cs).first, bx = p ? x + 18 : x + w - tw - 70;
@@ -171,7 +170,7 @@ void Scene::drawRogueUpgrades(drovik::Image* dst) {
     textOnFace(dst, chip, magenta,
                rogueShopSurface(dst, chipRect, ui::SurfaceRaised, rgb(magenta, chipHover ? 255 : 150),
                        divided(magenta, chipHover ? 4 : 7, chipHover ? 180 : 130), 3,
-                       chipHover ? ui::StateHover : ui::StateIdle, time),
+                       chipHover ? ui::StateHover : ui::StateIdle, hub.clock()),
                cs);
 
     const rogueRect close = rogueUpgradeCloseButtonBounds(panel, p, c);
@@ -179,18 +178,19 @@ void Scene::drawRogueUpgrades(drovik::Image* dst) {
     textOnFace(dst, p ? "CLOSE" : "X", text,
                rogueShopSurface(dst, close, ui::SurfaceRaised, closeHover ? a : halfRGB(a),
                        divided(a, closeHover ? 5 : 8, closeHover ? 170 : 120), 3,
-                       closeHover ? ui::StateHover : ui::StateIdle, time),
+                       closeHover ? ui::StateHover : ui::StateIdle, hub.clock()),
                p ? 17 : 16);
 
     const auto& cats = rogueUpgradeCategories();
     for (int r = 0; r < 6; ++r) {
         const rogueRect b = rogueUpgradeCategoryButtonBounds(r, panel, p, c);
         const RGBA k = cats[size_t(r)].Color;
-        const bool sel = r == validCategory(rogueTab.upgradeCategory), hv = !sel && rogueShopHovered(b);
+        const bool sel = r == validCategory(st.upgradeCategory), hv = !sel && rogueShopHovered(b);
         const auto f = rogueShopSurface(dst, b, ui::SurfaceRaised, sel || hv ? k : divided(k, 3, k.A),
-                               divided(k, sel ? 5 : hv ? 7 : 10, sel ? 190 : hv ? 145 : 105), 3,
-                               sel ? ui::StateSelected : hv ? ui::StateHover : ui::StateIdle, time, ui::AccentLeft);
-        const auto [owned, maxed, total] = rogueUpgradeCategoryProgress(r);
+                                        divided(k, sel ? 5 : hv ? 7 : 10, sel ? 190 : hv ? 145 : 105), 3,
+                                        sel ? ui::StateSelected : hv ? ui::StateHover : ui::StateIdle, hub.clock(),
+                                        ui::AccentLeft);
+        const auto [owned, maxed, total] = rogueUpgradeCategoryProgress(hub, r);
         if (!p) {
             textAt(dst, cats[size_t(r)].Label, text, f.X + 10, f.Y + 7, 16);
             const std::string sub = maxed == total && total > 0
@@ -206,9 +206,9 @@ void Scene::drawRogueUpgrades(drovik::Image* dst) {
     if (!p) {
         // The selected category's header: its name, its progress and as much
         // of its description as the progress leaves room for.
-        const auto& cat = cats[size_t(validCategory(rogueTab.upgradeCategory))];
+        const auto& cat = cats[size_t(validCategory(st.upgradeCategory))];
         textAt(dst, cat.Label, cat.Color, x + 230, y + 72, 18);
-        const auto [owned, maxed, total] = rogueUpgradeCategoryProgress(rogueTab.upgradeCategory);
+        const auto [owned, maxed, total] = rogueUpgradeCategoryProgress(hub, st.upgradeCategory);
         const std::string progress = "OWNED " + std::to_string(owned) + "/" + std::to_string(total) + "  MAXED " +
                                      std::to_string(maxed) + "/" + std::to_string(total);
         const double sx = x + w - 26 - ui::MeasureText(progress, 16).first;
@@ -222,11 +222,11 @@ void Scene::drawRogueUpgrades(drovik::Image* dst) {
     roguedraw::drawModalViewport(dst, a, {g.x - 7, g.top - 5, lw + 7, g.bottom - g.top + 10});
     drovik::ImageView view;
     drovik::Image* clip = roguedraw::clipImage(dst, {g.x - 4, g.top, lw + 4, g.bottom - g.top}, view);
-    const auto& list = categoryList(rogueTab.upgradeCategory);
-    const int cat = validCategory(rogueTab.upgradeCategory);
+    const auto& list = categoryList(st.upgradeCategory);
+    const int cat = validCategory(st.upgradeCategory);
     for (size_t i = 0; i < list.size(); ++i) {
         const double row = double(i / size_t(g.columns)), col = double(i % size_t(g.columns));
-        const rogueRect card{g.x + col * (g.cardW + g.gap), g.top - rogueTab.upgradeScroll + row * (g.cardH + g.gap),
+        const rogueRect card{g.x + col * (g.cardW + g.gap), g.top - st.upgradeScroll + row * (g.cardH + g.gap),
                              g.cardW, g.cardH};
         if (card.y + card.h < g.top || card.y > g.bottom) continue;
         const auto& u = rogue::AllUpgrades()[list[i]];
@@ -236,11 +236,11 @@ void Scene::drawRogueUpgrades(drovik::Image* dst) {
                 k = cats[r].Color;
         const int64_t L = store != nullptr ? store->GetRogueUpgradeLevel(u.ID) : 0;
         const int64_t P = rogue::UpgradeCost(u, L);
-        const bool open = L < u.MaxLevel, hv = int(list[i]) == rogueTab.upgradeHover, afford = open && shards >= P;
+        const bool open = L < u.MaxLevel, hv = int(list[i]) == st.upgradeHover, afford = open && shards >= P;
         const auto f = rogueShopSurface(clip, card, ui::SurfaceRaised,
                                !open ? divided(green, 2, 255) : hv ? k : divided(k, 3, k.A),
                                !open ? divided(green, 10, 130) : !hv ? divided(k, 11, 135) : divided(k, afford ? 6 : 8, afford ? 190 : 165),
-                               4, !open ? ui::StateSelected : hv ? ui::StateHover : ui::StateIdle, time);
+                               4, !open ? ui::StateSelected : hv ? ui::StateHover : ui::StateIdle, hub.clock());
         shapes::DrawLine(clip, rgb(k, 105), f.X + 10, f.Y + 30, f.X + f.W - 10, f.Y + 30, 1);
         const double fb = 18;
         textAt(clip, u.Name, open ? text : green, f.X + 12, f.Y + 9,
@@ -263,7 +263,7 @@ void Scene::drawRogueUpgrades(drovik::Image* dst) {
         const bool bh = rogueShopHovered(btn);
         const auto bf = rogueShopSurface(clip, btn, ui::SurfaceRaised, bh ? raised(m, 45) : m,
                                 bh ? divided(m, 3, 225) : divided(m, hv ? 5 : 7, hv ? 185 : 155), 3,
-                                bh ? ui::StateHover : open ? ui::StateIdle : ui::StateSelected, time);
+                                bh ? ui::StateHover : open ? ui::StateIdle : ui::StateSelected, hub.clock());
         textOnFace(clip, label, text, bf, ui::FitUIFontSize(label, btnW - 12, fb - 2, 8));
     }
     const double s = rogueUpgradeMaxScroll(panel);
@@ -271,7 +271,7 @@ void Scene::drawRogueUpgrades(drovik::Image* dst) {
         const double sbx = x + w - (p ? 7 : 10), vh = g.bottom - g.top;
         const double th = std::max(32.0, vh / (vh + s) * vh);
         shapes::DrawRect(dst, divided(a, 10, 90), sbx, g.top, 3, vh);
-        shapes::DrawRect(dst, rgb(a, 190), sbx - 1, g.top + (vh - th) * rogueTab.upgradeScroll / s, 5, th);
+        shapes::DrawRect(dst, rgb(a, 190), sbx - 1, g.top + (vh - th) * st.upgradeScroll / s, 5, th);
     }
     const std::string_view footer = p ? "Tap CLOSE or outside to close" : "[ESC] Close";
     textAt(dst, footer, halfRGB(text), x + (w - ui::MeasureText(footer, 16).first) / 2, y + h - 20, 16);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "internal/input/gamepad.hpp"
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/events/story.hpp"
 #include "internal/scenes/stageselect/rogue_draw.hpp"
@@ -70,18 +69,18 @@ double rogueStoryBeatCardHeight(std::string_view desc, double width, double f) {
     return std::max(84.0, 44 + ui::MeasureUITextWrapped(desc, width - 24, f - 3) + 18);
 }
 
-rogueStoryGeometry Scene::rogueStoryArchiveGeometry() const {
-    const UIRect pp = phoneContentPanelBounds();
+rogueStoryGeometry roguePage::rogueStoryArchiveGeometry(hubServices& hub) const {
+    const UIRect pp = hub.phonePanel();
     return rogueStoryArchiveLayout(screenW(), screenH(), stageSelectUsesPhoneLayout(), {pp.X, pp.Y, pp.W, pp.H},
                                    minTouch());
 }
 
-void Scene::refreshRogueStoryArchiveCache() {
-    phoneRogue.presentation.valid = false;
-    auto& t = rogueTab;
+void roguePage::refreshRogueStoryArchiveCache(hubServices& hub) {
+    ++rebuilds;
+    auto& t = st;
     t.storySteps = {}, t.storyWins = {}, t.storyShown = {};
     t.storyReady = true;
-    auto* store = rogueStore();
+    auto* store = rogueStore(hub);
     if (store == nullptr) return;
     const auto stats = store->GetRogueSummary().Archetypes;
     for (size_t j = 0; j < 5; ++j) {
@@ -91,19 +90,19 @@ void Scene::refreshRogueStoryArchiveCache() {
     }
 }
 
-int64_t Scene::rogueStoryUnlocked() {
-    if (!rogueTab.storyReady) refreshRogueStoryArchiveCache();
+int64_t roguePage::rogueStoryUnlocked(hubServices& hub) {
+    if (!st.storyReady) refreshRogueStoryArchiveCache(hub);
     int64_t n = 0;
-    for (const int64_t s : rogueTab.storyShown) n += s;
+    for (const int64_t s : st.storyShown) n += s;
     return n;
 }
 
-double Scene::rogueStoryArchiveContentHeight(double width) {
-    if (!rogueTab.storyReady) refreshRogueStoryArchiveCache();
+double roguePage::rogueStoryArchiveContentHeight(hubServices& hub, double width) {
+    if (!st.storyReady) refreshRogueStoryArchiveCache(hub);
     double h = 0;
     for (size_t j = 0; j < 5; ++j) {
         h += 72;
-        const auto shown = size_t(rogueTab.storyShown[j]);
+        const auto shown = size_t(st.storyShown[j]);
         for (size_t b = 0; b < shown && b < storyBeats()[j].size(); ++b)
             h += rogueStoryBeatCardHeight(storyBeats()[j][b].Desc, width, 18) + 8;
         h += shown == 0 ? 36 : 14;
@@ -111,38 +110,38 @@ double Scene::rogueStoryArchiveContentHeight(double width) {
     return h;
 }
 
-double Scene::rogueStoryArchiveMaxScroll() {
-    const auto g = rogueStoryArchiveGeometry();
-    const double d = rogueStoryArchiveContentHeight(g.content.w) - g.content.h;
+double roguePage::rogueStoryArchiveMaxScroll(hubServices& hub) {
+    const auto g = rogueStoryArchiveGeometry(hub);
+    const double d = rogueStoryArchiveContentHeight(hub, g.content.w) - g.content.h;
     return d > 0 ? d + 20 : 0;
 }
 
-bool Scene::updateRogueArchiveOverlay(double& scroll, double maxScroll) {
-    if (rogueCancelPressed()) {
-        cancelClaimedThisFrame = true;
+bool roguePage::updateRogueArchiveOverlay(hubServices& hub, double& scroll, double maxScroll) {
+    if (rogueCancelPressed(hub)) {
+        hub.claimCancel();
         return false;
     }
-    if (const double wy = in->WheelY(); wy != 0) scroll -= 34 * wy;
+    if (const double wy = hub.wheelY(); wy != 0) scroll -= 34 * wy;
     // The pad's right stick scrolls 600 a second while its cursor is out.
-    if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive && gamepad->RightY != 0)
-        scroll += 10 * gamepad->RightY;
+    if (const double stick = hub.padScrollY(); stick != 0) scroll += 10 * stick;
     scroll = std::clamp(scroll, 0.0, maxScroll);
-    const tap tp = justTapped();
+    const auto tp = hub.overlayTap(nullptr);
     if (!tp.happened) return true;
-    const auto g = rogueStoryArchiveGeometry();
+    const auto g = rogueStoryArchiveGeometry(hub);
     return !g.close.contains(tp.x, tp.y) && g.panel.contains(tp.x, tp.y);
 }
 
-void Scene::updateRogueStoryArchive() {
-    rogueTab.storyOpen = updateRogueArchiveOverlay(rogueTab.storyScroll, rogueStoryArchiveMaxScroll());
+void roguePage::updateRogueStoryArchive(hubServices& hub) {
+    st.storyOpen = updateRogueArchiveOverlay(hub, st.storyScroll, rogueStoryArchiveMaxScroll(hub));
 }
 
-void Scene::drawRogueArchiveEntryCard(drovik::Image* dst, bool over, const rogueRect& r, double f, RGBA c,
-                                      std::string_view title, std::string_view count, std::string_view action) const {
+void roguePage::drawRogueArchiveEntryCard(drovik::Image* dst, hubServices& hub, bool over, const rogueRect& r, double f,
+                                          RGBA c, std::string_view title, std::string_view count,
+                                          std::string_view action) const {
     const RGBA accent = over ? raised(c, 40) : c;
     const auto face = surface(dst, r, ui::SurfaceRaised, ui::AccentBottom, 3, accent,
                               over ? divided(c, 6, 190) : divided(c, 9, 145), over ? ui::StateHover : ui::StateIdle,
-                              time);
+                              hub.clock());
     const double room = face.W - 18;
     double ts = ui::FitUIFontSize(title, room, f - 1, 8), cs = ui::FitUIFontSize(count, room, f - 2, 8),
            os = ui::FitUIFontSize(action, room, f - 3, 8);
@@ -156,15 +155,16 @@ void Scene::drawRogueArchiveEntryCard(drovik::Image* dst, bool over, const rogue
     textAt(dst, action, cyan, face.X + 10, std::min(face.Y + face.H - os - 8, face.Y + face.H - ah - 3), os);
 }
 
-rogueStoryGeometry Scene::drawRogueArchiveFrame(drovik::Image* dst, std::string_view title, std::string_view sub) {
+rogueStoryGeometry roguePage::drawRogueArchiveFrame(drovik::Image* dst, hubServices& hub, std::string_view title,
+                                                    std::string_view sub) {
     const bool phone = stageSelectUsesPhoneLayout();
-    const auto g = rogueStoryArchiveGeometry();
+    const auto g = rogueStoryArchiveGeometry(hub);
     const RGBA a = tabAccentColor(TabRogue);
-    drawModalPlane(dst, a, g.panel, time);
+    drawModalPlane(dst, a, g.panel, hub.clock());
     const bool overClose = ui::IsHovered(g.close.x, g.close.y, g.close.w, g.close.h);
     const auto cf = surface(dst, g.close, ui::SurfaceRaised, ui::AccentBottom, 3, overClose ? a : dim(a),
                             divided(a, overClose ? 5 : 8, overClose ? 190 : 145),
-                            overClose ? ui::StateHover : ui::StateIdle, time);
+                            overClose ? ui::StateHover : ui::StateIdle, hub.clock());
     textOnFace(dst, phone ? "BACK" : "CLOSE", text, cf, 16);
     ui::DrawVaveText(dst, title, a, std::trunc(g.header.x), std::trunc(g.header.y),
                      fitVaveTextSize(title, g.header.w, phone ? 19 : 24, 12), 1.5);
@@ -175,17 +175,20 @@ rogueStoryGeometry Scene::drawRogueArchiveFrame(drovik::Image* dst, std::string_
 }
 
 // A deck's or a story's header band over the content width.
-void Scene::drawRogueArchiveSectionHeader(drovik::Image* dst, const rogueRect& c, double y, int64_t archetype) const {
+void roguePage::drawRogueArchiveSectionHeader(drovik::Image* dst, hubServices& hub, const rogueRect& c, double y,
+                                              int64_t archetype) const {
     const RGBA k = archetypeColor(archetype);
-    surface(dst, {c.x, y, c.w, 60}, ui::SurfaceRaised, ui::AccentLeft, 3, k, divided(k, 11, 220), ui::StateIdle, time);
+    surface(dst, {c.x, y, c.w, 60}, ui::SurfaceRaised, ui::AccentLeft, 3, k, divided(k, 11, 220), ui::StateIdle,
+            hub.clock());
     const std::string_view name = archetypeName(archetype);
     ui::DrawVaveText(dst, name, k, std::trunc(c.x + 14), std::trunc(y + 10), fitVaveTextSize(name, 0.38 * c.w, 19, 9),
                      1);
 }
 
-void Scene::drawRogueStoryArchiveCard(drovik::Image* dst, bool over, const rogueRect& r, double f) {
-    drawRogueArchiveEntryCard(dst, over, r, f, magenta, "ARIA MEMORY",
-                              std::to_string(rogueStoryUnlocked()) + " / 65 RECOVERED", "OPEN ARCHIVE");
+void roguePage::drawRogueStoryArchiveCard(drovik::Image* dst, hubServices& hub, bool over, const rogueRect& r,
+                                          double f) {
+    drawRogueArchiveEntryCard(dst, hub, over, r, f, magenta, "ARIA MEMORY",
+                              std::to_string(rogueStoryUnlocked(hub)) + " / 65 RECOVERED", "OPEN ARCHIVE");
 }
 
 void drawRogueStoryBeatCard(drovik::Image* dst, const rogue::events::RogueStoryBeat& beat, const rogueRect& r,
@@ -200,18 +203,19 @@ void drawRogueStoryBeatCard(drovik::Image* dst, const rogue::events::RogueStoryB
                           face.W - 24, f - 3);
 }
 
-void Scene::drawRogueStoryArchive(drovik::Image* dst) {
-    auto& t = rogueTab;
+void roguePage::drawRogueStoryArchive(drovik::Image* dst, hubServices& hub) {
+    auto& t = st;
     if (!t.storyOpen) return;
-    const double maxScroll = rogueStoryArchiveMaxScroll();
+    const double maxScroll = rogueStoryArchiveMaxScroll(hub);
     t.storyScroll = std::clamp(t.storyScroll, 0.0, maxScroll);
     const bool phone = stageSelectUsesPhoneLayout();
-    const auto g = drawRogueArchiveFrame(
-        dst, "ROGUE MEMORY ARCHIVE", "Recovered " + std::to_string(rogueStoryUnlocked()) + " / 65 ARIA memory fragments");
+    const auto g =
+        drawRogueArchiveFrame(dst, hub, "ROGUE MEMORY ARCHIVE",
+                              "Recovered " + std::to_string(rogueStoryUnlocked(hub)) + " / 65 ARIA memory fragments");
     const rogueRect& c = g.content;
     if (!phone && maxScroll > 0)
         ui::DrawScrollbar(dst, c.x + c.w + 8, c.y, 6, c.h, t.storyScroll, maxScroll,
-                          rogueStoryArchiveContentHeight(c.w), c.h);
+                          rogueStoryArchiveContentHeight(hub, c.w), c.h);
     drovik::ImageView view;
     drovik::Image* list = clipImage(dst, c, view);
     const auto overlaps = [&](double y, double h) { return y + h >= c.y && y <= c.y + c.h; };
@@ -220,7 +224,7 @@ void Scene::drawRogueStoryArchive(drovik::Image* dst) {
         const RGBA k = archetypeColor(int64_t(j));
         const int64_t shown = t.storyShown[j];
         if (overlaps(y, 60)) {
-            drawRogueArchiveSectionHeader(list, c, y, int64_t(j));
+            drawRogueArchiveSectionHeader(list, hub, c, y, int64_t(j));
             const std::string_view status = rogueStoryNextText(t.storySteps[j], t.storyWins[j]);
             const double ss = ui::FitUIFontSize(status, 0.34 * c.w, 16, 8);
             const double sx = c.x + c.w - 14 - ui::MeasureText(status, ss).first;
@@ -236,7 +240,7 @@ void Scene::drawRogueStoryArchive(drovik::Image* dst) {
         for (size_t b = 0; b < size_t(shown) && b < storyBeats()[j].size(); ++b) {
             const auto& beat = storyBeats()[j][b];
             const double h = rogueStoryBeatCardHeight(beat.Desc, c.w, 18);
-            if (overlaps(y, h)) drawRogueStoryBeatCard(list, beat, {c.x, y, c.w, h}, 18, k, time);
+            if (overlaps(y, h)) drawRogueStoryBeatCard(list, beat, {c.x, y, c.w, h}, 18, k, hub.clock());
             y += h + 8;
         }
         y += 14;

@@ -11,17 +11,29 @@
 #include "internal/save/manager.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
-#include "internal/scenes/stageselect/rogue_tab.hpp"
+#include "internal/scenes/stageselect/rogue_page.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
 
 namespace hw::stageselect {
 
 struct rogueTabAccess {
-    static rogueTabState& state(Scene& s) { return s.rogueTab; }
-    static rogueDesktopTabLayout layout(Scene& s, bool active) { return s.rogueTabLayout(active); }
-    static rogueRect shopPanel(Scene& s) { return s.rogueUpgradePanelLayout(); }
-    static bool seedAsking(Scene& s) { return s.rogueTab.seedReplayConfirm >= 0; }
-    static double storyMaxScroll(Scene& s) { return s.rogueStoryArchiveMaxScroll(); }
+    static rogueTabState& state(Scene& s) { return s.rogueTab.st; }
+    template <class F>
+    static auto withPage(Scene& s, F f) {
+        decltype(f(s.rogueTab, std::declval<hubServices&>())) out{};
+        s.withPageServices([&](hubServices& hub) { out = f(s.rogueTab, hub); });
+        return out;
+    }
+    static rogueDesktopTabLayout layout(Scene& s, bool active) {
+        return withPage(s, [&](roguePage& p, hubServices& hub) { return p.rogueTabLayout(hub, active); });
+    }
+    static rogueRect shopPanel(Scene& s) {
+        return withPage(s, [](roguePage& p, hubServices& hub) { return p.rogueUpgradePanelLayout(hub); });
+    }
+    static bool seedAsking(Scene& s) { return s.rogueTab.st.seedReplayConfirm >= 0; }
+    static double storyMaxScroll(Scene& s) {
+        return withPage(s, [](roguePage& p, hubServices& hub) { return p.rogueStoryArchiveMaxScroll(hub); });
+    }
     static void show(Scene& s) {
         s.activateSubTabInternal(TabRogue, -1, "ROGUE", true);
         s.activeTab = TabRogue, s.playGridMode = false;

@@ -43,7 +43,7 @@
 #include "internal/scenes/stageselect/music_page.hpp"
 #include "internal/scenes/stageselect/transmissions_page.hpp"
 #include "internal/scenes/stageselect/achievements_page.hpp"
-#include "internal/scenes/stageselect/rogue_tab.hpp"
+#include "internal/scenes/stageselect/rogue_page.hpp"
 #include "internal/scenes/stageselect/aria_picker.hpp"
 #include "internal/scenes/stageselect/tutorial_guide.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
@@ -59,9 +59,6 @@
 
 namespace hw::devices {
 class Enumerator;
-}
-namespace hw::rogue {
-struct RogueCard;
 }
 namespace hw::multiplayer {
 struct ProfileSnapshot;
@@ -415,79 +412,17 @@ public:
     void updateStatsTab();
     void drawStatsContent(drovik::Image* dst);
 
-    // The ROGUE tab and its overlays.
+    // The ROGUE tab: the desktop page, and what the phone pages and the shell ask of it.
+    roguePage rogueTab;
     rogueProfileStore* rogueStore() const;
     bool rogueRunActive() const;
-    rogueDesktopTabLayout rogueTabLayout(bool active) const;
-    void refreshRogueDashboardCache();
-    const std::string& rogueDashboardShardText();
     void updateRogueTab();
-    bool updateRogueModalOverlay();
-    bool rogueOverlayOpen() const {
-        return rogueTab.upgradeOpen || rogueTab.historyOpen || rogueTab.cardOpen || rogueTab.storyOpen || rogueTab.crossoverOpen || rogueTab.inheritanceOpen ||
-               rogueTab.seedReplayOpen;
-    }
-    bool rogueCancelPressed() const;
-    rogueHeaderControls rogueHeaderControlsFor(bool second, const rogueRect& panel) const;
-    void drawRoguePickerControl(drovik::Image* dst, std::string_view label, RGBA c, const rogueRect& r,
-                                double size) const;
-    void drawRogueLegacyPickerButtons(drovik::Image* dst, double cx, double cy, const rogueDesktopTabLayout& L);
-    // What the card library and the memory archive share: input (false once
-    // closed), the entry card, the frame with its header, a section's band.
-    bool updateRogueArchiveOverlay(double& scroll, double maxScroll);
-    void drawRogueArchiveEntryCard(drovik::Image* dst, bool hovered, const rogueRect& r, double fontBase, RGBA c,
-                                   std::string_view title, std::string_view count, std::string_view action) const;
-    rogueStoryGeometry drawRogueArchiveFrame(drovik::Image* dst, std::string_view title, std::string_view subtitle);
-    void drawRogueArchiveSectionHeader(drovik::Image* dst, const rogueRect& content, double y, int64_t archetype) const;
-    void refreshRogueCardArchiveCache();
-    double rogueCardArchiveMaxScroll();
-    void updateRogueCardArchive();
-    void drawRogueCardArchiveCard(drovik::Image* dst, bool hovered, const rogueRect& r, double fontBase);
-    RGBA drawRogueArchiveCard(drovik::Image* dst, const rogue::RogueCard& card, const rogueCardArchivePresentation& p,
-                              RGBA color, const rogueRect& r, bool hovered) const;
-    void drawRogueArchiveLockedCard(drovik::Image* dst, RGBA color, const rogueRect& r, bool hovered) const;
-    void drawRogueCardArchive(drovik::Image* dst);
-    rogueStoryGeometry rogueStoryArchiveGeometry() const;
-    void refreshRogueStoryArchiveCache();
-    int64_t rogueStoryUnlocked();
-    double rogueStoryArchiveContentHeight(double width);
-    double rogueStoryArchiveMaxScroll();
-    void updateRogueStoryArchive();
-    void drawRogueStoryArchiveCard(drovik::Image* dst, bool hovered, const rogueRect& r, double fontBase);
-    void drawRogueStoryArchive(drovik::Image* dst);
-    void refreshRogueHistoryCache();
-    rogueRect rogueHistoryPanelLayout() const;
-    double rogueHistoryMaxScroll() const;
-    void updateRogueHistory();
-    void drawRogueHistory(drovik::Image* dst);
-    void drawHistoryRow(drovik::Image* dst, const rogueProfileStore::runRecord& r,
-                        const rogueHistoryRowPresentation& p, const rogueRect& row, bool open, bool over) const;
-    void drawHistoryExpanded(drovik::Image* dst, const rogueHistoryRowPresentation& p, const rogueRect& band,
-                             double top, double bottom) const;
-    void drawRogueRecentRuns(drovik::Image* dst, RGBA accent, const rogueRect& r, double fontBase);
-    void drawRogueRelicShowcase(drovik::Image* dst, RGBA accent, const rogueRect& r, double fontBase);
-    void refreshRogueCrossoverPickerCache();
-    void refreshRogueInheritancePickerCache();
-    void updateRogueInheritancePicker();
-    void drawRogueInheritancePicker(drovik::Image* dst);
-    void refreshRogueSeedReplayCache();
-    void updateRogueSeedReplay();
-    void launchRogueWithSavedSeed(const rogueProfileStore::savedSeed& s);
-    void drawRogueSeedReplay(drovik::Image* dst);
     void drawRogueContent(drovik::Image* dst);
-    void drawRogueDesktopActionButton(drovik::Image* dst, std::string_view label, RGBA face, bool hovered,
-                                      const rogueRect& r, RGBA accent) const;
-    rogueRect rogueUpgradePanelLayout() const;
-    std::array<int, 3> rogueUpgradeCategoryProgress(int category);
-    int rogueUpgradeIndexAt(double x, double y, const rogueRect& panel) const;
-    int rogueUpgradeCategoryAt(double x, double y, const rogueRect& panel) const;
-    void setRogueUpgradeCategory(int category, const rogueRect& panel);
-    double rogueUpgradeMaxScroll(const rogueRect& panel) const;
-    void updateRogueUpgrades();
-    void drawRogueUpgrades(drovik::Image* dst);
-    void updateRogueCrossoverPicker();
-    void drawRogueCrossoverPicker(drovik::Image* dst);
-    double rogueCrossoverMaxScroll(const rogueRect& phonePanel) const;
+    bool updateRogueModalOverlay();
+    void drawRogueOverlays(drovik::Image* dst);
+    bool rogueOverlayOpen() const { return rogueTab.overlayOpen(); }
+    void refreshRogue(void (roguePage::*refresh)(hubServices&));
+    void launchRogueWithSavedSeed(const rogueProfileStore::savedSeed& s);
     // The achievements tab.
     UIRect achievementListBounds() const;
     achievementsPage achievementsTab;
@@ -878,7 +813,6 @@ private:
     const ActionState* actions = nullptr;
     BindingLoader* bindingLoader = nullptr;
     RogueRunChecker* rogueRunChecker = nullptr;
-    rogueTabState rogueTab;
     AchievementFeed* achievementMgr = nullptr;
     achievementBook* achBook = nullptr;  // the feed's catalogue view, when it has one
     ui::ToastDisplay achievementToasts;

@@ -210,11 +210,7 @@ void Scene::OnEnter() {
     });
     closePhoneDetails();
     phoneTowerPreviewOpen = phoneHeroDetailOpen = false, phoneHeroDetailScroll = 0;
-    refreshRogueDashboardCache();
-    refreshRogueCrossoverPickerCache();
-    refreshRogueHistoryCache();
-    refreshRogueCardArchiveCache();
-    refreshRogueStoryArchiveCache();
+    refreshRogue(&roguePage::refreshOnEntry);
     if (lobby) lobby->resetStaleMultiplayerState();
     optionsTab.refreshAudioDevices();
     optionsTab.refreshMonitors();
@@ -451,13 +447,7 @@ void Scene::Draw(drovik::Image* dst) {
     if (showSkillsPanel) drawSkillsTreePanel(dst);
     drawBindingsPanel(dst);
     drawUpgradeTutorialDim(dst);
-    drawRogueUpgrades(dst);
-    drawRogueHistory(dst);
-    drawRogueCardArchive(dst);
-    drawRogueStoryArchive(dst);
-    drawRogueCrossoverPicker(dst);
-    drawRogueInheritancePicker(dst);
-    drawRogueSeedReplay(dst);
+    drawRogueOverlays(dst);
     drawEvolutionView(dst);
     drawARIAAbilityPicker(dst);
     achievementToasts.Draw(dst);
