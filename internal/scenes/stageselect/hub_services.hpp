@@ -34,6 +34,7 @@ class AudioManager;
 class achievementBook;
 class upgradeAchievementSink;
 class RogueRunChecker;
+class versusBotMatchSetter;
 
 // Input actions and sounds the hub uses.
 inline constexpr int ActionConfirm = 18, ActionCancel = 19, ActionNavUp = 20, ActionNavDown = 21,
@@ -140,6 +141,13 @@ public:
     // The roguelike's run check (null without one), and the switch into its run.
     virtual RogueRunChecker* rogueRun() = 0;
     virtual void enterRogueRun() = 0;
+    // Into a level of a mode: at the difficulty the player chose for it
+    // (campaign) or the normal one, or at the one given.
+    virtual void startLevel(int64_t level, int64_t mode) = 0;
+    virtual void startLevelWithDifficulty(int64_t level, int64_t mode, int64_t difficulty) = 0;
+    // The versus training's own scene (null without one), and the switch into it.
+    virtual versusBotMatchSetter* versusTrainer() = 0;
+    virtual void enterVersusTraining() = 0;
     virtual void playSound(int64_t sound) = 0;
     // The audio manager (null before the host hands one in), and its live
     // waveform drawn into a rectangle, when both are there.

@@ -6,10 +6,12 @@
 #include "internal/core/format.hpp"
 #include "internal/data/coop.hpp"
 #include "internal/multiplayer/payloads.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/lobby.hpp"
 #include "internal/scenes/stageselect/lobby_duet.hpp"
-#include "internal/scenes/stageselect/scene.hpp"
+#include "internal/scenes/stageselect/lobby_page.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/ui/ui.hpp"
 
 namespace hw::stageselect {
@@ -54,45 +56,45 @@ std::string upperName(std::string_view s) {
 
 }  // namespace
 
-coopCommandProfileSource* Scene::duetCommandSource() const {
-    return dynamic_cast<coopCommandProfileSource*>(saveManager);
+coopCommandProfileSource* duetCommandSource(SaveManager* save) {
+    return dynamic_cast<coopCommandProfileSource*>(save);
 }
 
-coopCampaignProgressSource* Scene::duetCampaignSource() const {
-    return dynamic_cast<coopCampaignProgressSource*>(saveManager);
+coopCampaignProgressSource* duetCampaignSource(SaveManager* save) {
+    return dynamic_cast<coopCampaignProgressSource*>(save);
 }
 
-Result<mp::ProfileSnapshot> Scene::multiplayerProfileSnapshotForSeat(uint8_t seat) {
-    auto& st = Lobby().st;
+Result<mp::ProfileSnapshot> lobbyPage::multiplayerProfileSnapshotForSeat(SaveManager* save, uint8_t seat) {
+    auto& st = lobby().st;
     if (!duetFieldReady(st.localDuetSuite)) st.localDuetSuite = seat == 1 ? "adagio" : "overture";
-    return multiplayerProfileSnapshotForSuite(st.localDuetSuite);
+    return multiplayerProfileSnapshotForSuite(save, st.localDuetSuite);
 }
 
-Result<mp::ProfileSnapshot> Scene::multiplayerProfileSnapshotForSuite(const std::string& suite) {
+Result<mp::ProfileSnapshot> lobbyPage::multiplayerProfileSnapshotForSuite(SaveManager* save, const std::string& suite) {
     auto def = data::GetCoopCommandDef(suite);
     if (!def) return Fail(Error(Sprintf("unknown Command Suite %q", suite)));
-    auto& st = Lobby().st;
+    auto& st = lobby().st;
     size_t i = duetSuiteIndex(suite);
-    return duetProfileSnapshotFromSourceWithSelection(def->HeroID, duetCommandSource(), suite, st.duetTowerCycle[i],
+    return duetProfileSnapshotFromSourceWithSelection(def->HeroID, duetCommandSource(save), suite, st.duetTowerCycle[i],
                                                       st.duetARIACycle[i]);
 }
 
-void Scene::openDuetSeat(uint8_t seat) {
-    auto& st = Lobby().st;
+void lobbyPage::openDuetSeat(uint8_t seat) {
+    auto& st = lobby().st;
     if (!duetFieldReady(st.localDuetSuite)) st.localDuetSuite = seat == 0 ? "overture" : "adagio";
     st.selectingDuetSuite = true;
     st.duetSuiteSeat = seat;
     st.status = "Choose a Command Suite and review its co-op kit";
 }
 
-void Scene::continueDuetSuiteSelection() {
-    auto& L = Lobby();
+void lobbyPage::continueDuetSuiteSelection(SaveManager* save) {
+    auto& L = lobby();
     auto& st = L.st;
     if (!duetFieldReady(st.localDuetSuite)) {
         st.status = "That Command Suite is not field-ready for Act I";
         return;
     }
-    if (auto p = multiplayerProfileSnapshotForSuite(st.localDuetSuite); !p) {
+    if (auto p = multiplayerProfileSnapshotForSuite(save, st.localDuetSuite); !p) {
         st.status = "Command Suite unavailable: " + errorText(p.error());
         return;
     }
@@ -103,43 +105,43 @@ void Scene::continueDuetSuiteSelection() {
 }
 
 // The suite and activity steps' input; true when one of them is open.
-bool Scene::updateDuetScreens(bool tapped, int x, int y, bool cancel) {
-    auto& st = Lobby().st;
+bool lobbyPage::updateDuetScreens(hubServices& hub, bool tapped, int x, int y, bool cancel) {
+    auto& st = lobby().st;
     if (st.selectingDuetSuite) {
-        if (tapped) handleDuetSuiteTap(x, y);
+        if (tapped) handleDuetSuiteTap(hub, x, y);
         if (cancel && st.selectingDuetSuite) {
-            cancelClaimedThisFrame = true;
+            hub.claimCancel();
             st.selectingDuetSuite = false;
             st.status.clear();
         }
         return true;
     }
     if (!st.selectingDuetActivity || st.reviewingVersus || st.selectingVersusTraining) return false;
-    if (tapped) handleDuetActivityTap(x, y);
+    if (tapped) handleDuetActivityTap(hub, x, y);
     if (!st.selectingDuetActivity) return true;
-    bool left = actions != nullptr && actions->JustPressed(ActionNavLeft);
-    bool right = actions != nullptr && actions->JustPressed(ActionNavRight);
+    bool left = hub.justPressed(ActionNavLeft);
+    bool right = hub.justPressed(ActionNavRight);
     if (left != right) {
         int d = st.selectedDuetDifficulty == 0 || st.selectedDuetDifficulty > 4 ? 2 : st.selectedDuetDifficulty;
         d = left ? (d + 2) % 4 + 1 : d % 4 + 1;
         st.selectedDuetDifficulty = uint8_t(d);
     }
     if (cancel) {
-        cancelClaimedThisFrame = true;
+        hub.claimCancel();
         st.selectingDuetActivity = false;
         st.status.clear();
     }
     return true;
 }
 
-void Scene::handleDuetSuiteTap(int x, int y) {
-    auto& st = Lobby().st;
-    auto l = multiplayerLayout();
+void lobbyPage::handleDuetSuiteTap(hubServices& hub, int x, int y) {
+    auto& st = lobby().st;
+    auto l = multiplayerLayout(hub);
     double cx = l.cx, T = l.y1;
     for (int i = 0; i < 2; ++i) {
         if (!lobbyDuetTabWithin(x, y, cx - 470, T + 83 * i, 940, 76)) continue;
         std::string suite(duetSuiteOrder[size_t(i)]);
-        if (auto p = multiplayerProfileSnapshotForSuite(suite); !p) {
+        if (auto p = multiplayerProfileSnapshotForSuite(hub.save(), suite); !p) {
             st.status = "Command Suite unavailable: " + errorText(p.error());
             return;
         }
@@ -150,7 +152,7 @@ void Scene::handleDuetSuiteTap(int x, int y) {
     size_t i = duetSuiteIndex(st.localDuetSuite);
     auto cycle = [&](std::array<int, 5>& offsets, std::string_view failed, std::string_view done, bool aria) {
         ++offsets[i];
-        auto p = multiplayerProfileSnapshotForSuite(st.localDuetSuite);
+        auto p = multiplayerProfileSnapshotForSuite(hub.save(), st.localDuetSuite);
         auto s = p ? duetSuiteSummary(*p) : Result<duetSummary>(Fail(std::move(p.error())));
         if (!s) {
             --offsets[i];
@@ -165,30 +167,30 @@ void Scene::handleDuetSuiteTap(int x, int y) {
     if (lobbyDuetTabWithin(x, y, cx + 8, T + 172, 300, 36)) {
         return cycle(st.duetARIACycle, "ARIA loadout unavailable: ", "Equipped ARIA · ", true);
     }
-    if (lobbyDuetTabWithin(x, y, cx - 268, T + 216, 260, 44)) return continueDuetSuiteSelection();
+    if (lobbyDuetTabWithin(x, y, cx - 268, T + 216, 260, 44)) return continueDuetSuiteSelection(hub.save());
     if (lobbyDuetTabWithin(x, y, cx + 8, T + 216, 260, 44)) {
         st.selectingDuetSuite = false;
         st.status.clear();
     }
 }
 
-void Scene::handleDuetActivityTap(int x, int y) {
-    auto& L = Lobby();
+void lobbyPage::handleDuetActivityTap(hubServices& hub, int x, int y) {
+    auto& L = lobby();
     auto& st = L.st;
-    auto l = multiplayerLayout();
+    auto l = multiplayerLayout(hub);
     double cx = l.cx, T = l.y1;
     const duetActivityGeometry g = duetActivityLayout(T);
     for (int i = 0; i < 3; ++i) {
         double cardX = cx - 380, cardY = T + g.pitch * i;
         if (!lobbyDuetTabWithin(x, y, cardX, cardY, 760, g.cardH)) continue;
         st.selectedDuetActivity = uint8_t(i);
-        auto a = duetActivityAvailability(i, st, duetCampaignSource());
+        auto a = duetActivityAvailability(i, st, duetCampaignSource(hub.save()));
         if (!a.available) {
             st.status = a.label;
             return;
         }
         if (i == 1) {
-            auto cleared = clearedAuthoredCoopOperations(duetCampaignSource());
+            auto cleared = clearedAuthoredCoopOperations(duetCampaignSource(hub.save()));
             st.selectedReplayOp = cycleReplayOperation(st.selectedReplayOp, cleared, 0);
             int step = double(x) < cardX + 182.4 ? -1 : double(x) > cardX + 577.6 ? 1 : 0;
             if (step != 0) {
@@ -197,7 +199,7 @@ void Scene::handleDuetActivityTap(int x, int y) {
                 return;
             }
         }
-        configureSelectedDuetHostOperation(st, duetCampaignSource());
+        configureSelectedDuetHostOperation(st, duetCampaignSource(hub.save()));
         st.selectingDuetActivity = false;
         return L.startHostingOnIP(st.hostBindIP);
     }
@@ -216,20 +218,20 @@ void Scene::handleDuetActivityTap(int x, int y) {
 
 // ---- Drawing ----
 
-void Scene::drawDuetSuiteSelection(drovik::Image* dst, RGBA tab, double cx, double T) {
-    auto& st = Lobby().st;
+void lobbyPage::drawDuetSuiteSelection(drovik::Image* dst, hubServices& hub, RGBA tab, double cx, double T) {
+    auto& st = lobby().st;
     const std::string_view title = st.duetSuiteSeat == 1 ? "GUEST COMMAND SUITE · ACT I FIELDS OVERTURE + ADAGIO"
                                                           : "HOST COMMAND SUITE · ACT I FIELDS OVERTURE + ADAGIO";
-    const UIRect tb = multiplayerTitleBox(title, cx - 470, T - 34, 940, 24, T);
+    const UIRect tb = multiplayerTitleBox(hub, title, cx - 470, T - 34, 940, 24, T);
     ui::DrawUITextInBox(dst, title, white, tb.X, tb.Y, tb.W, tb.H);
     for (int i = 0; i < 2; ++i) {
         std::string suite(duetSuiteOrder[size_t(i)]);
-        auto p = multiplayerProfileSnapshotForSuite(suite);
+        auto p = multiplayerProfileSnapshotForSuite(hub.save(), suite);
         auto s = p ? duetSuiteSummary(*p) : Result<duetSummary>(Fail(Error("")));
         double y = T + 83 * i;
         if (!s) {
-            auto f = drawStagePanelControlSurface(dst, lobbyDuetTabMuted, false, false, false, cx - 470, y, 940, 76, mutedFace,
-                                                  ui::AccentLeft);
+            auto f = drawStagePanelControlSurface(dst, hub, lobbyDuetTabMuted, false, false, false, cx - 470, y, 940,
+                                                  76, mutedFace, ui::AccentLeft);
             auto def = data::GetCoopCommandDef(suite);
             ui::DrawUITextSized(dst, (def ? def->Name : suite) + " · PROFILE UNAVAILABLE", int(f.X + 16),
                                 int(f.Y + 12), 15, white);
@@ -238,7 +240,7 @@ void Scene::drawDuetSuiteSelection(drovik::Image* dst, RGBA tab, double cx, doub
         bool selected = suite == st.localDuetSuite;
         RGBA accent = selected ? cyan : tab;
         RGBA face = selected ? divided(cyan, 4, 210) : divided(tab, 6, 180);
-        auto f = drawStagePanelControlSurface(dst, accent, true, selected, false, cx - 470, y, 940, 76, face,
+        auto f = drawStagePanelControlSurface(dst, hub, accent, true, selected, false, cx - 470, y, 940, 76, face,
                                               ui::AccentLeft);
         ui::DrawUITextSized(dst, s->title, int(f.X + 16), int(f.Y + 8), 16, white);
         // The identity line keeps its column unless a large text scale widens the name into it.
@@ -251,7 +253,7 @@ void Scene::drawDuetSuiteSelection(drovik::Image* dst, RGBA tab, double cx, doub
     }
     auto button = [&](std::string_view label, RGBA accent, RGBA face, double x, double y, double w, double h,
                       uint8_t trim) {
-        auto f = drawStagePanelControlSurface(dst, accent, true, false, false, x, y, w, h, face, trim);
+        auto f = drawStagePanelControlSurface(dst, hub, accent, true, false, false, x, y, w, h, face, trim);
         ui::DrawUITextInBox(dst, label, white, f.X, f.Y, f.W, f.H);
     };
     button("CYCLE EQUIPPED TOWERS", cyan, divided(cyan, 6, 180), cx - 308, T + 172, 300, 36, ui::AccentLeft);
@@ -260,17 +262,17 @@ void Scene::drawDuetSuiteSelection(drovik::Image* dst, RGBA tab, double cx, doub
     button("BACK", lobbyDuetTabMuted, mutedFace, cx + 8, T + 216, 260, 44, ui::AccentBottom);
 }
 
-void Scene::drawDuetActivitySelection(drovik::Image* dst, RGBA tab, double cx, double T) {
-    auto& st = Lobby().st;
-    const UIRect tb = multiplayerTitleBox("CHOOSE ACTIVITY", cx - 380, T - 32, 760, 24, T);
+void lobbyPage::drawDuetActivitySelection(drovik::Image* dst, hubServices& hub, RGBA tab, double cx, double T) {
+    auto& st = lobby().st;
+    const UIRect tb = multiplayerTitleBox(hub, "CHOOSE ACTIVITY", cx - 380, T - 32, 760, 24, T);
     ui::DrawUITextInBox(dst, "CHOOSE ACTIVITY", white, tb.X, tb.Y, tb.W, tb.H);
     const duetActivityGeometry g = duetActivityLayout(T);
     for (int i = 0; i < 3; ++i) {
         const auto& def = duetActivities[size_t(i)];
-        auto a = duetActivityAvailability(i, st, duetCampaignSource());
+        auto a = duetActivityAvailability(i, st, duetCampaignSource(hub.save()));
         RGBA accent = a.available ? tab : lobbyDuetTabMuted;
         RGBA face = a.available ? divided(tab, 4, 200) : divided(tab, 7, 125);
-        auto f = drawStagePanelControlSurface(dst, accent, a.available, i == st.selectedDuetActivity, false,
+        auto f = drawStagePanelControlSurface(dst, hub, accent, a.available, i == st.selectedDuetActivity, false,
                                               cx - 380, T + g.pitch * i, 760, g.cardH, face, ui::AccentLeft);
         ui::DrawUITextSized(dst, def.title, int(f.X + 16), int(f.Y + g.titleY), 17, white);
         ui::DrawUITextSized(dst, def.description, int(f.X + 16), int(f.Y + g.descY), 13, white);
@@ -281,12 +283,13 @@ void Scene::drawDuetActivitySelection(drovik::Image* dst, RGBA tab, double cx, d
     uint8_t cur = st.selectedDuetDifficulty == 0 || st.selectedDuetDifficulty > 4 ? 2 : st.selectedDuetDifficulty;
     for (int j = 0; j < 4; ++j) {
         bool on = cur == j + 1;
-        auto f = drawStagePanelControlSurface(dst, on ? tab : lobbyDuetTabMuted, true, on, false, cx - 355 + 180 * j, D, 170, 38,
-                                              on ? divided(tab, 4, 200) : mutedFace, ui::AccentBottom);
+        auto f =
+            drawStagePanelControlSurface(dst, hub, on ? tab : lobbyDuetTabMuted, true, on, false, cx - 355 + 180 * j, D,
+                                         170, 38, on ? divided(tab, 4, 200) : mutedFace, ui::AccentBottom);
         ui::DrawUITextInBox(dst, upperName(duetDifficultyName(uint8_t(j + 1))), white, f.X, f.Y, f.W, f.H);
     }
-    auto f = drawStagePanelControlSurface(dst, lobbyDuetTabMuted, true, false, false, cx - 100, D + 50, 200, 40, mutedFace,
-                                          ui::AccentBottom);
+    auto f = drawStagePanelControlSurface(dst, hub, lobbyDuetTabMuted, true, false, false, cx - 100, D + 50, 200, 40,
+                                          mutedFace, ui::AccentBottom);
     ui::DrawUITextInBox(dst, "BACK", white, f.X, f.Y, f.W, f.H);
 }
 

@@ -11,9 +11,11 @@
 #include "internal/multiplayer/conn.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/lobby.hpp"
-#include "internal/scenes/stageselect/scene.hpp"
+#include "internal/scenes/stageselect/lobby_page.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/ui/ui.hpp"
 
 namespace hw::stageselect {
@@ -34,36 +36,41 @@ std::string dots(double t) { return std::string(size_t(int64_t(std::floor(2 * t)
 
 }  // namespace
 
-ui::SurfaceRect Scene::drawStagePanelControlSurface(drovik::Image* dst, RGBA accent, bool enabled, bool selected,
-                                                    bool active, double x, double y, double w, double h, RGBA face,
-                                                    uint8_t trim) {
-    return drawPanelControlSurface(dst, in != nullptr && in->LeftDown(), time, accent, enabled, selected, active, x, y,
-                                   w, h, face, trim);
+ui::SurfaceRect lobbyPage::drawStagePanelControlSurface(drovik::Image* dst, hubServices& hub, RGBA accent,
+                                                        bool enabled, bool selected, bool active, double x, double y,
+                                                        double w, double h, RGBA face, uint8_t trim) {
+    return drawPanelControlSurface(dst, hub.leftDown(), hub.clock(), accent, enabled, selected, active, x, y, w, h,
+                                   face, trim);
 }
 
-lanLobby& Scene::Lobby() {
-    if (!lobby) SetLobbyEnvironment({});
-    return *lobby;
+lobbyPage::lobbyPage(seatProfiles saved) : saved(std::move(saved)) {}
+
+lobbyPage::~lobbyPage() = default;
+
+lanLobby& lobbyPage::lobby() {
+    if (!lan) setEnvironment({});
+    return *lan;
 }
 
-void Scene::SetLobbyEnvironment(const lobbyEnv& env) {
-    if (lobby) lobby->cancelMultiplayer();
+void lobbyPage::setEnvironment(const lobbyEnv& env) {
+    if (lan) lan->cancelMultiplayer();
     lobbyEnv e = env;
     // Without a test's source the snapshot comes from this player's save.
-    if (!e.profileForSeat) e.profileForSeat = [this](uint8_t seat) { return multiplayerProfileSnapshotForSeat(seat); };
-    lobby = std::make_unique<lanLobby>(std::move(e));
+    if (!e.profileForSeat) e.profileForSeat = saved;
+    lan = std::make_unique<lanLobby>(std::move(e));
 }
 
 // ---- Geometry ----
 
-Scene::mpLayout Scene::multiplayerLayout() const {
-    mpLayout l;
-    double m = desktopContentMargin();
-    l.W = screenW() - m - (game::Layout().screenClass == game::ScreenClassTablet ? 16 : 20);
+lobbyPage::layout lobbyPage::multiplayerLayout(hubServices& hub) const {
+    layout l;
+    const UIRect panel = hub.contentPanel();
+    const double m = panel.X;
+    l.W = panel.W;
     l.cx = m + l.W / 2;
     l.x = l.cx - 150;
     l.h = std::max(50.0, double(game::Layout().MinTouchSize));
-    l.y1 = contentTop + 90;
+    l.y1 = panel.Y + 90;
     l.y2 = l.y1 + l.h + 10;
     l.y3 = l.y2 + l.h + 10;
     l.kx = l.cx - 96;
@@ -71,16 +78,17 @@ Scene::mpLayout Scene::multiplayerLayout() const {
     return l;
 }
 
-std::string_view Scene::multiplayerSubtitle() {
-    return Lobby().versusAvailable() ? "RAZU VOZEDAVE CO-OP  ·  MIRROR WARDE VERSUS  ·  LOCAL NETWORK"
+std::string_view lobbyPage::multiplayerSubtitle() {
+    return lobby().versusAvailable() ? "RAZU VOZEDAVE CO-OP  ·  MIRROR WARDE VERSUS  ·  LOCAL NETWORK"
                                      : "RAZU VOZEDAVE CO-OP  ·  VERSUS REQUIRES A DETERMINISTIC BUILD";
 }
 
-UIRect Scene::multiplayerTitleBox(std::string_view title, double x, double y, double w, double h, double T) {
+UIRect lobbyPage::multiplayerTitleBox(hubServices& hub, std::string_view title, double x, double y, double w, double h,
+                                      double T) {
     // Both texts are fitted and centred in their boxes, as DrawUITextInBox draws them.
     const std::string_view sub = multiplayerSubtitle();
-    const double subH = ui::MeasureText(sub, ui::fitUITextSize(sub, multiplayerLayout().W, 25, 18)).second;
-    const double subBottom = contentTop + 40 + (25 + subH) / 2;
+    const double subH = ui::MeasureText(sub, ui::fitUITextSize(sub, multiplayerLayout(hub).W, 25, 18)).second;
+    const double subBottom = hub.contentPanel().Y + 40 + (25 + subH) / 2;
     const double titleH = ui::MeasureText(title, ui::fitUITextSize(title, w, h, 18)).second;
     if (y + (h - titleH) / 2 >= subBottom + 2) return {x, y, w, h};
     // The box's own 2-pixel margin keeps the text that far from the subtitle and from T.
@@ -90,47 +98,55 @@ UIRect Scene::multiplayerTitleBox(std::string_view title, double x, double y, do
 
 // ---- Every tick ----
 
-void Scene::pollLobby() {
-    if (!lobby) return;
-    if (auto h = lobby->poll()) handoffToGameplay(*h);
+void lobbyPage::poll(hubServices& hub) {
+    if (!lan) return;
+    if (auto h = lan->poll()) handoffToGameplay(hub, *h);
 }
 
-void Scene::handoffToGameplay(lobbyHandoff& h) {
-    auto* match = dynamic_cast<multiplayerMatchSetter*>(gameplayScene);
+void lobbyPage::handoffToGameplay(hubServices& hub, lobbyHandoff& h) {
+    auto* match = dynamic_cast<multiplayerMatchSetter*>(hub.encounter());
     if (match == nullptr) {
         // The gameplay scene cannot hold a LAN match in this build.
         if (h.conn) h.conn->Close();
         log::Print("[MP] gameplay scene cannot take the LAN connection; match not started");
-        Lobby().st.status = "LAN matches are not available in this build";
+        lobby().st.status = "LAN matches are not available in this build";
         return;
     }
     match->SetMultiplayerConn(h.conn, h.isHost, h.seed, h.localSeat);
     match->SetMultiplayerMatchKind(h.matchKind);
     match->SetMultiplayerMapMode(h.mapMode);
     if (h.matchKind == 0 && h.profiles) {
-        if (auto* p = dynamic_cast<multiplayerProfileSetter*>(gameplayScene)) p->SetMultiplayerProfiles(*h.profiles);
+        if (auto* p = dynamic_cast<multiplayerProfileSetter*>(hub.encounter())) p->SetMultiplayerProfiles(*h.profiles);
     }
-    if (h.mode == 16) return startLevel(h.level, 16);
-    startLevelWithDifficulty(h.level, h.mode, h.difficulty);
+    if (h.mode == 16) return hub.startLevel(h.level, 16);
+    hub.startLevelWithDifficulty(h.level, h.mode, h.difficulty);
 }
 
 // ---- Input ----
 
-void Scene::updateMultiplayerTab() {
+bool lobbyPage::update(hubServices& hub) {
     // The training screen takes nothing while the bot's link joins.
-    if (Lobby().st.versusTrainingJoining) return finishVersusTraining();
-    if (game::IsPhone()) return updatePhoneMultiplayer();
-    auto& L = Lobby();
+    if (lobby().st.versusTrainingJoining) {
+        finishVersusTraining(hub);
+        return true;
+    }
+    if (game::IsPhone()) return false;
+    updateDesktop(hub);
+    return true;
+}
+
+void lobbyPage::updateDesktop(hubServices& hub) {
+    auto& L = lobby();
     auto& st = L.st;
-    auto l = multiplayerLayout();
-    auto just = [&](int a) { return actions != nullptr && actions->JustPressed(a); };
-    auto t = justTapped();
+    auto l = multiplayerLayout(hub);
+    auto just = [&](int a) { return hub.justPressed(a); };
+    auto t = hub.overlayTap(nullptr);
     bool versusOpen = st.reviewingVersus || st.selectingVersusTraining;
-    if (t.happened && !stageSelectUsesPhoneLayout() && !versusOpen && handleTabClick(double(t.x), double(t.y))) return;
+    if (t.happened && !stageSelectUsesPhoneLayout() && !versusOpen && hub.controlsTake(t.x, t.y)) return;
     bool cancel = just(ActionCancel);
-    if (st.selectingDuetSuite) return (void)updateDuetScreens(t.happened, t.x, t.y, cancel);
-    if (updateVersusScreens(t.happened, t.x, t.y, cancel)) return;
-    if (updateDuetScreens(t.happened, t.x, t.y, cancel)) return;
+    if (st.selectingDuetSuite) return (void)updateDuetScreens(hub, t.happened, t.x, t.y, cancel);
+    if (updateVersusScreens(hub, t.happened, t.x, t.y, cancel)) return;
+    if (updateDuetScreens(hub, t.happened, t.x, t.y, cancel)) return;
     if (st.selectingIP) {
         if (t.happened) {
             for (size_t i = 0; i < st.availableIPs.size(); ++i) {
@@ -145,7 +161,7 @@ void Scene::updateMultiplayerTab() {
             if (lobbyTabHit(t.x, t.y, l.cx - 100, l.y1 + 52 * n + 8, 200, 44)) cancel = true;
         }
         if (cancel) {
-            cancelClaimedThisFrame = true;
+            hub.claimCancel();
             st.selectingIP = false;
             st.availableIPs.clear();
             st.status.clear();
@@ -156,8 +172,9 @@ void Scene::updateMultiplayerTab() {
     if (t.happened && (st.hosting || connecting) && lobbyTabHit(t.x, t.y, l.cx - 100, l.y1 + l.h + 10, 200, 40)) {
         return L.cancelMultiplayer();
     }
-    if (t.happened && st.inputFocus && handleKeypadTap(t.x, t.y)) return;
-    if (t.happened && st.joining && !st.inputFocus && !st.mpClient && !st.dialing && handleDiscoveryTap(t.x, t.y)) {
+    if (t.happened && st.inputFocus && handleKeypadTap(hub, t.x, t.y)) return;
+    if (t.happened && st.joining && !st.inputFocus && !st.mpClient && !st.dialing &&
+        handleDiscoveryTap(hub, t.x, t.y)) {
         return;
     }
     if (!st.hosting && !st.joining) {
@@ -165,43 +182,41 @@ void Scene::updateMultiplayerTab() {
         if (t.happened && lobbyTabHit(t.x, t.y, l.x, l.y2, 300, l.h)) return openVersusReview();
         if (t.happened && lobbyTabHit(t.x, t.y, l.x, l.y3, 300, l.h)) return openDuetSeat(1);
         if (!st.inputFocus) {
-            if (in->KeyJustPressed(drovik::KeyH)) return openDuetSeat(0);
-            if (in->KeyJustPressed(drovik::KeyV)) return openVersusReview();
-            if (in->KeyJustPressed(drovik::KeyJ)) return openDuetSeat(1);
+            if (hub.keyJustPressed(drovik::KeyH)) return openDuetSeat(0);
+            if (hub.keyJustPressed(drovik::KeyV)) return openVersusReview();
+            if (hub.keyJustPressed(drovik::KeyJ)) return openDuetSeat(1);
         }
     }
     if (st.inputFocus) {
-        if (in->KeyJustPressed(keyEscape)) {
-            cancelClaimedThisFrame = true;
+        if (hub.keyJustPressed(keyEscape)) {
+            hub.claimCancel();
             return L.cancelMultiplayer();
         }
-        if (in->KeyJustPressed(keyEnter)) {
+        if (hub.keyJustPressed(keyEnter)) {
             if (L.entryComplete()) L.submitJoinInput();
             return;
         }
-        typeLobbyField();
+        typeLobbyField(hub);
         return;
     }
     if ((st.hosting || st.joining) && cancel) {
-        cancelClaimedThisFrame = true;
+        hub.claimCancel();
         L.cancelMultiplayer();
     }
 }
 
 // This frame's backspace and typed characters into the address or join-code field.
-void Scene::typeLobbyField() {
-    auto& st = Lobby().st;
+void lobbyPage::typeLobbyField(hubServices& hub) {
+    auto& st = lobby().st;
     std::string& field = st.enteringJoinCode ? st.joinCodeInput : st.addrInput;
-    if (in->KeyJustPressed(drovik::KeyBackspace) && !field.empty()) field.pop_back();
-    if (auto* typed = dynamic_cast<typedTextSource*>(in)) {
-        typedBuf.clear();
-        typed->AppendInputChars(typedBuf);
-        for (char32_t c : typedBuf) appendLobbyChar(c);
-    }
+    if (hub.keyJustPressed(drovik::KeyBackspace) && !field.empty()) field.pop_back();
+    typedBuf.clear();
+    hub.typedText(typedBuf);
+    for (char32_t c : typedBuf) appendLobbyChar(c);
 }
 
-void Scene::appendLobbyChar(char32_t c) {
-    auto& st = Lobby().st;
+void lobbyPage::appendLobbyChar(char32_t c) {
+    auto& st = lobby().st;
     bool digit = c >= U'0' && c <= U'9';
     if (st.enteringJoinCode) {
         if (digit && st.joinCodeInput.size() < 6) st.joinCodeInput += char(c);
@@ -210,10 +225,10 @@ void Scene::appendLobbyChar(char32_t c) {
     if ((digit || c == U'.' || c == U':') && st.addrInput.size() < lobbyAddrMax) st.addrInput += char(c);
 }
 
-bool Scene::handleKeypadTap(int x, int y) {
-    auto& L = Lobby();
+bool lobbyPage::handleKeypadTap(hubServices& hub, int x, int y) {
+    auto& L = lobby();
     auto& st = L.st;
-    auto l = multiplayerLayout();
+    auto l = multiplayerLayout(hub);
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 3; ++c) {
             if (!lobbyTabHit(x, y, l.kx + 66 * c, l.ky + 50 * r, 60, 44)) continue;
@@ -241,9 +256,9 @@ bool Scene::handleKeypadTap(int x, int y) {
     return false;
 }
 
-bool Scene::handleDiscoveryTap(int x, int y) {
-    auto& L = Lobby();
-    auto l = multiplayerLayout();
+bool lobbyPage::handleDiscoveryTap(hubServices& hub, int x, int y) {
+    auto& L = lobby();
+    auto l = multiplayerLayout(hub);
     auto hosts = L.hosts();
     for (size_t i = 0; i < hosts.size(); ++i) {
         if (!lobbyTabHit(x, y, l.cx - 170, l.y1 + 68 * double(i), 340, 60)) continue;
@@ -264,23 +279,24 @@ bool Scene::handleDiscoveryTap(int x, int y) {
 
 // ---- Drawing ----
 
-void Scene::drawMultiplayerContent(drovik::Image* dst) {
-    if (game::IsPhone()) return drawPhoneMultiplayer(dst);
-    auto& L = Lobby();
+void lobbyPage::draw(drovik::Image* dst, hubServices& hub) {
+    auto& L = lobby();
     auto& st = L.st;
-    auto l = multiplayerLayout();
-    double m = desktopContentMargin(), H = getLevelListHeight();
+    auto l = multiplayerLayout(hub);
+    const UIRect panel = hub.contentPanel();
+    const double m = panel.X, H = panel.H, contentTop = panel.Y;
     ui::SurfaceStyle s;
-    s.Accent = accent, s.Time = time;
+    s.Accent = accent, s.Time = hub.clock();
     ui::DrawSurface(dst, m, contentTop, l.W, H, s);
     ui::DrawUITextInBox(dst, "MULTIPLAYER", primary, m, contentTop + 10, l.W, 30);
     ui::DrawUITextInBox(dst, multiplayerSubtitle(), lobbyTabSecondary, m, contentTop + 40, l.W, 25);
-    shapes::DrawGlowShape(dst, shapes::ShapeType(7), accent, false, m + 100, contentTop + 35, 16, 0.5 * time, cyan);
-    shapes::DrawGlowShape(dst, shapes::ShapeType(7), accent, false, m + l.W - 100, contentTop + 35, 16, -0.5 * time,
+    shapes::DrawGlowShape(dst, shapes::ShapeType(7), accent, false, m + 100, contentTop + 35, 16, 0.5 * hub.clock(),
                           cyan);
+    shapes::DrawGlowShape(dst, shapes::ShapeType(7), accent, false, m + l.W - 100, contentTop + 35, 16,
+                          -0.5 * hub.clock(), cyan);
     auto control = [&](RGBA a, bool enabled, double x, double y, double w, double h, RGBA f, uint8_t trim,
                        std::string_view label, RGBA text) {
-        auto r = drawStagePanelControlSurface(dst, a, enabled, false, false, x, y, w, h, f, trim);
+        auto r = drawStagePanelControlSurface(dst, hub, a, enabled, false, false, x, y, w, h, f, trim);
         ui::DrawUITextInBox(dst, label, text, r.X, r.Y, r.W, r.H);
     };
     auto cancelButton = [&](double x, double y, double w, double h) {
@@ -288,19 +304,19 @@ void Scene::drawMultiplayerContent(drovik::Image* dst) {
     };
     auto statusPanel = [&](std::string_view text) {
         ui::SurfaceStyle p;
-        p.Accent = accent, p.Time = time;
+        p.Accent = accent, p.Time = hub.clock();
         auto f = ui::DrawSurface(dst, l.x, l.y1, 300, l.h, p);
         ui::DrawUITextInBox(dst, text, primary, f.X, f.Y, f.W, f.H);
         cancelButton(l.cx - 100, l.y1 + l.h + 10, 200, 40);
     };
     if (st.selectingDuetSuite) {
-        drawDuetSuiteSelection(dst, accent, l.cx, l.y1);
+        drawDuetSuiteSelection(dst, hub, accent, l.cx, l.y1);
     } else if (st.selectingVersusTraining) {
-        drawVersusTrainingSelection(dst, accent, l.cx, l.y1);
+        drawVersusTrainingSelection(dst, hub, accent, l.cx, l.y1);
     } else if (st.reviewingVersus) {
-        drawVersusReview(dst, accent, l.cx, l.y1);
+        drawVersusReview(dst, hub, accent, l.cx, l.y1);
     } else if (st.selectingDuetActivity) {
-        drawDuetActivitySelection(dst, accent, l.cx, l.y1);
+        drawDuetActivitySelection(dst, hub, accent, l.cx, l.y1);
     } else if (st.selectingIP) {
         ui::DrawUITextInBox(dst, "SELECT NETWORK", primary, l.cx - 170, l.y1 - 30, 340, 20);
         for (size_t i = 0; i < st.availableIPs.size(); ++i) {
@@ -309,31 +325,31 @@ void Scene::drawMultiplayerContent(drovik::Image* dst) {
         }
         cancelButton(l.cx - 100, l.y1 + 52 * double(st.availableIPs.size()) + 8, 200, 44);
     } else if (st.hosting) {
-        statusPanel(st.mpServer ? "JOIN CODE  " + L.joinCode() : "HOSTING" + dots(time));
+        statusPanel(st.mpServer ? "JOIN CODE  " + L.joinCode() : "HOSTING" + dots(hub.clock()));
     } else if (st.joining && st.inputFocus) {
         ui::SurfaceStyle p;
-        p.Accent = cyan, p.Time = time;
+        p.Accent = cyan, p.Time = hub.clock();
         auto f = ui::DrawSurface(dst, l.cx - 96, l.y1, 192, 40, p);
         ui::drawUITextTwinned(dst, st.enteringJoinCode ? "6-DIGIT JOIN CODE" : "HOST ADDRESS (IP:PORT)", lobbyTabSecondary,
                               l.cx - 80, l.y1 - 18, 12);
         const std::string& text = st.enteringJoinCode ? st.joinCodeInput : st.addrInput;
         std::string_view ph = st.enteringJoinCode ? "000000" : "192.168.x.x:port";
-        bool cursor = int64_t(std::floor(2 * time)) % 2 == 0;
+        bool cursor = int64_t(std::floor(2 * hub.clock())) % 2 == 0;
         if (text.empty()) {
             ui::DrawUITextInBox(dst, cursor ? std::string(ph) + "_" : std::string(ph), lobbyTabSecondary, f.X, f.Y, f.W, f.H);
         } else {
             ui::DrawUITextInBox(dst, cursor ? text + "_" : text, primary, f.X, f.Y, f.W, f.H);
         }
-        drawKeypad(dst);
+        drawKeypad(dst, hub);
     } else if (st.joining && (st.mpClient || st.dialing)) {
-        statusPanel("CONNECTING" + dots(time));
+        statusPanel("CONNECTING" + dots(hub.clock()));
     } else if (st.joining) {
-        ui::DrawUITextInBox(dst, "SCANNING LAN" + dots(time), lobbyTabSecondary, l.cx - 170, l.y1 - 28, 340, 20);
+        ui::DrawUITextInBox(dst, "SCANNING LAN" + dots(hub.clock()), lobbyTabSecondary, l.cx - 170, l.y1 - 28, 340, 20);
         auto hosts = L.hosts();
         for (size_t i = 0; i < hosts.size(); ++i) {
             const auto& h = hosts[i];
             double y = l.y1 + 68 * double(i);
-            auto r = drawStagePanelControlSurface(dst, accent, true, false, false, l.cx - 170, y, 340, 60,
+            auto r = drawStagePanelControlSurface(dst, hub, accent, true, false, false, l.cx - 170, y, 340, 60,
                                                   face(accent, 3, 220), ui::AccentLeft);
             std::string top = h.MapName.empty() ? h.HostName : h.HostName + " — " + h.MapName;
             std::string low = h.MapMode == "versus" && !L.versusAvailable()
@@ -363,18 +379,18 @@ void Scene::drawMultiplayerContent(drovik::Image* dst) {
     if (!st.status.empty()) ui::DrawUITextInBox(dst, st.status, lobbyTabSecondary, m, contentTop + H - 60, l.W, 20);
 }
 
-void Scene::drawKeypad(drovik::Image* dst) {
-    auto& L = Lobby();
-    auto l = multiplayerLayout();
+void lobbyPage::drawKeypad(drovik::Image* dst, hubServices& hub) {
+    auto& L = lobby();
+    auto l = multiplayerLayout(hub);
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 3; ++c) {
-            auto f = drawStagePanelControlSurface(dst, accent, true, false, false, l.kx + 66 * c, l.ky + 50 * r, 60,
-                                                  44, face(accent, 6, 180), ui::AccentBottom);
+            auto f = drawStagePanelControlSurface(dst, hub, accent, true, false, false, l.kx + 66 * c, l.ky + 50 * r,
+                                                  60, 44, face(accent, 6, 180), ui::AccentBottom);
             ui::DrawUITextInBox(dst, keypadLabels[3 * r + c], primary, f.X, f.Y, f.W, f.H);
         }
     }
     auto button = [&](RGBA a, bool enabled, double x, double y, double w, RGBA f, std::string_view label, RGBA text) {
-        auto r = drawStagePanelControlSurface(dst, a, enabled, false, false, x, y, w, 44, f, ui::AccentBottom);
+        auto r = drawStagePanelControlSurface(dst, hub, a, enabled, false, false, x, y, w, 44, f, ui::AccentBottom);
         ui::DrawUITextInBox(dst, label, text, r.X, r.Y, r.W, r.H);
     };
     button(red, true, l.kx, l.ky + 200, 93, lobbyTabPanelFill, "DEL", primary);

@@ -18,7 +18,7 @@ namespace hw::stageselect {
 
 struct lobbyTabAccess {
     static Tab& tab(Scene& s) { return s.activeTab; }
-    static Scene::mpLayout layout(Scene& s) { return s.multiplayerLayout(); }
+    static lobbyPage::layout layout(Scene& s) { return s.multiplayerLayout(); }
     static void open(Scene& s) {
         s.playGridMode = false;
         s.activateSubTabInternal(TabMultiplayer, -1, "MULTIPLAYER", true);

@@ -9,9 +9,11 @@
 #include "internal/data/towers.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/multiplayer/lobby.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/lobby.hpp"
-#include "internal/scenes/stageselect/scene.hpp"
+#include "internal/scenes/stageselect/lobby_page.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/ui/ui.hpp"
 #include "internal/versus/career.hpp"
 #include "internal/versus/content.hpp"
@@ -114,10 +116,13 @@ std::array<std::string, 2> versusCareerLines(const save::VersusCareerProgress* p
 
 // ---- Input ----
 
-bool Scene::padNavigating() const { return gamepad != nullptr && gamepad->Connected && gamepad->NavMode; }
+bool lobbyPage::padNavigating(hubServices& hub) {
+    const auto* pad = hub.gamepad();
+    return pad != nullptr && pad->Connected && pad->NavMode;
+}
 
-void Scene::openVersusReview() {
-    auto& L = Lobby();
+void lobbyPage::openVersusReview() {
+    auto& L = lobby();
     if (!L.versusAvailable()) {
         L.st.status = std::string(unavailable);
         return;
@@ -127,8 +132,8 @@ void Scene::openVersusReview() {
     L.st.status.clear();
 }
 
-void Scene::beginVersusHostFlow() {
-    auto& L = Lobby();
+void lobbyPage::beginVersusHostFlow() {
+    auto& L = lobby();
     L.st.reviewingVersus = false;
     if (!L.versusAvailable()) {
         L.st.status = std::string(unavailable);
@@ -137,8 +142,8 @@ void Scene::beginVersusHostFlow() {
     L.beginHostFlowForKind(1);
 }
 
-void Scene::openVersusTraining() {
-    auto& st = Lobby().st;
+void lobbyPage::openVersusTraining() {
+    auto& st = lobby().st;
     st.reviewingVersus = false;
     st.selectingVersusTraining = true;
     st.selectedVersusBot = normalBot(st.selectedVersusBot);
@@ -146,8 +151,8 @@ void Scene::openVersusTraining() {
     st.status.clear();
 }
 
-void Scene::backToVersusReview() {
-    auto& st = Lobby().st;
+void lobbyPage::backToVersusReview() {
+    auto& st = lobby().st;
     st.selectingVersusTraining = false;
     st.reviewingVersus = true;
     st.versusReviewFocus = 1;
@@ -155,31 +160,31 @@ void Scene::backToVersusReview() {
 }
 
 // The review's and the training screen's input; true when one is open.
-bool Scene::updateVersusScreens(bool tapped, int x, int y, bool cancel) {
-    auto& st = Lobby().st;
+bool lobbyPage::updateVersusScreens(hubServices& hub, bool tapped, int x, int y, bool cancel) {
+    auto& st = lobby().st;
     if (st.selectingVersusTraining) {
-        if (tapped && !padNavigating()) handleVersusTrainingTap(x, y);
-        if (st.selectingVersusTraining) updateVersusTrainingNavigation();
+        if (tapped && !padNavigating(hub)) handleVersusTrainingTap(hub, x, y);
+        if (st.selectingVersusTraining) updateVersusTrainingNavigation(hub);
         if (cancel && st.selectingVersusTraining) {
-            cancelClaimedThisFrame = true;
+            hub.claimCancel();
             backToVersusReview();
         }
         return true;
     }
     if (!st.reviewingVersus) return false;
-    if (tapped && !padNavigating()) handleVersusReviewTap(x, y);
-    if (st.reviewingVersus) updateVersusReviewNavigation();
+    if (tapped && !padNavigating(hub)) handleVersusReviewTap(hub, x, y);
+    if (st.reviewingVersus) updateVersusReviewNavigation(hub);
     if (cancel && st.reviewingVersus) {
-        cancelClaimedThisFrame = true;
+        hub.claimCancel();
         st.reviewingVersus = false;
         st.status.clear();
     }
     return true;
 }
 
-void Scene::handleVersusReviewTap(int x, int y) {
-    auto& st = Lobby().st;
-    auto l = multiplayerLayout();
+void lobbyPage::handleVersusReviewTap(hubServices& hub, int x, int y) {
+    auto& st = lobby().st;
+    auto l = multiplayerLayout(hub);
     auto r = versusReviewButtonRects(l.cx, l.y1, minTouch());
     if (lobbyVersusTabWithin(x, y, r[0])) {
         st.versusReviewFocus = 0;
@@ -196,9 +201,9 @@ void Scene::handleVersusReviewTap(int x, int y) {
     }
 }
 
-void Scene::updateVersusReviewNavigation() {
-    auto& st = Lobby().st;
-    auto just = [&](int a) { return actions != nullptr && actions->JustPressed(a); };
+void lobbyPage::updateVersusReviewNavigation(hubServices& hub) {
+    auto& st = lobby().st;
+    auto just = [&](int a) { return hub.justPressed(a); };
     int& f = st.versusReviewFocus;
     if ((just(ActionNavLeft) || just(ActionNavRight)) && (f == 0 || f == 1)) {
         f = 1 - f;
@@ -210,17 +215,17 @@ void Scene::updateVersusReviewNavigation() {
     if (just(ActionConfirm)) activateVersusReviewFocus();
 }
 
-void Scene::activateVersusReviewFocus() {
-    auto& st = Lobby().st;
+void lobbyPage::activateVersusReviewFocus() {
+    auto& st = lobby().st;
     if (st.versusReviewFocus == 0) return beginVersusHostFlow();
     if (st.versusReviewFocus == 1) return openVersusTraining();
     st.reviewingVersus = false;
     st.status.clear();
 }
 
-void Scene::handleVersusTrainingTap(int x, int y) {
-    auto& st = Lobby().st;
-    auto l = multiplayerLayout();
+void lobbyPage::handleVersusTrainingTap(hubServices& hub, int x, int y) {
+    auto& st = lobby().st;
+    auto l = multiplayerLayout(hub);
     auto cards = versusTrainingDifficultyRects(l.cx, l.y1, l.W, minTouch());
     for (int i = 0; i < 5; ++i) {
         if (!lobbyVersusTabWithin(x, y, cards[size_t(i)])) continue;
@@ -232,7 +237,7 @@ void Scene::handleVersusTrainingTap(int x, int y) {
     auto a = versusTrainingActionRects(l.cx, l.y1, l.W, minTouch());
     if (lobbyVersusTabWithin(x, y, a[0])) {
         st.versusTrainingFocus = 5;
-        return startVersusTraining();
+        return startVersusTraining(hub);
     }
     if (lobbyVersusTabWithin(x, y, a[1])) {
         st.versusTrainingFocus = 6;
@@ -240,9 +245,9 @@ void Scene::handleVersusTrainingTap(int x, int y) {
     }
 }
 
-void Scene::updateVersusTrainingNavigation() {
-    auto& st = Lobby().st;
-    auto just = [&](int a) { return actions != nullptr && actions->JustPressed(a); };
+void lobbyPage::updateVersusTrainingNavigation(hubServices& hub) {
+    auto& st = lobby().st;
+    auto just = [&](int a) { return hub.justPressed(a); };
     int& f = st.versusTrainingFocus;
     bool left = just(ActionNavLeft), right = just(ActionNavRight);
     if (f < 5 && (left || right)) {
@@ -256,21 +261,21 @@ void Scene::updateVersusTrainingNavigation() {
         f = f == 5 ? 6 : 5;
     }
     if (!just(ActionConfirm)) return;
-    if (f == 5) return startVersusTraining();
+    if (f == 5) return startVersusTraining(hub);
     if (f == 6) return backToVersusReview();
     st.selectedVersusBot = uint8_t(f + 1);
 }
 
-void Scene::startVersusTraining() {
-    auto& L = Lobby();
+void lobbyPage::startVersusTraining(hubServices& hub) {
+    auto& L = lobby();
     auto& st = L.st;
     if (!L.versusAvailable()) {
         st.status = std::string(unavailable);
         return;
     }
-    auto* bot = dynamic_cast<versusBotMatchSetter*>(gameplayScene);
-    auto* match = dynamic_cast<multiplayerMatchSetter*>(gameplayScene);
-    if (versusTrainer == nullptr && (bot == nullptr || match == nullptr)) {
+    auto* bot = dynamic_cast<versusBotMatchSetter*>(hub.encounter());
+    auto* match = dynamic_cast<multiplayerMatchSetter*>(hub.encounter());
+    if (hub.versusTrainer() == nullptr && (bot == nullptr || match == nullptr)) {
         st.status = "Versus training is unavailable in this build";
         return;
     }
@@ -281,15 +286,15 @@ void Scene::startVersusTraining() {
         return;
     }
     const int64_t s = *drawn;
-    if (versusTrainer != nullptr) {
+    if (hub.versusTrainer() != nullptr) {
         // The training scene records the match; the gameplay scene stays for LAN.
-        if (auto r = versusTrainer->SetVersusBotMatch(d, s); !r) {
+        if (auto r = hub.versusTrainer()->SetVersusBotMatch(d, s); !r) {
             st.status = "Versus training is unavailable: " + Sprintf("%v", r.error());
             return;
         }
         st.selectedVersusBot = d;
         st.reviewingVersus = st.selectingVersusTraining = false;
-        game->SetScene(versusTrainerScene);
+        hub.enterVersusTraining();
         return;
     }
     match->SetMultiplayerConn(nullptr, true, s, 0);
@@ -298,15 +303,15 @@ void Scene::startVersusTraining() {
         return;
     }
     st.versusTrainingJoining = true;
-    finishVersusTraining();
+    finishVersusTraining(hub);
 }
 
 // The match starts once the bot's link has joined; a join that failed is
 // reported as a failed set-up, the screen staying open.
-void Scene::finishVersusTraining() {
-    auto& st = Lobby().st;
-    auto* bot = dynamic_cast<versusBotMatchSetter*>(gameplayScene);
-    auto* match = dynamic_cast<multiplayerMatchSetter*>(gameplayScene);
+void lobbyPage::finishVersusTraining(hubServices& hub) {
+    auto& st = lobby().st;
+    auto* bot = dynamic_cast<versusBotMatchSetter*>(hub.encounter());
+    auto* match = dynamic_cast<multiplayerMatchSetter*>(hub.encounter());
     if (bot == nullptr || match == nullptr) {
         st.versusTrainingJoining = false;
         return;
@@ -326,12 +331,12 @@ void Scene::finishVersusTraining() {
     st.selectedLevelID = 200;
     st.selectedMapMode = "versus";
     st.reviewingVersus = st.selectingVersusTraining = false;
-    startLevel(200, 16);
+    hub.startLevel(200, 16);
 }
 
 // ---- Drawing ----
 
-void Scene::drawVersusReview(drovik::Image* dst, RGBA tab, double cx, double y1) {
+void lobbyPage::drawVersusReview(drovik::Image* dst, hubServices& hub, RGBA tab, double cx, double y1) {
     auto rules = versus::DefaultProductionVersusRules();
     auto line = [&](std::string_view text, RGBA c, double dy, double h) {
         ui::DrawUITextInBox(dst, text, c, cx - 560, y1 + dy, 1120, h);
@@ -344,19 +349,19 @@ void Scene::drawVersusReview(drovik::Image* dst, RGBA tab, double cx, double y1)
     line("15 AUTHORED WAVES + SUDDEN DEATH  ·  FIRST CORE ZIZIDU LOSES  ·  SAME-TICK DRAW", lobbyVersusTabPrimary, 90, 20);
     line("SYMMETRIC TOWER MODES + ULTIMATES  ·  SIGNAL COMMANDS  ·  NO PROFILE STAT ADVANTAGE", lobbyVersusTabSecondary, 118, 20);
     std::optional<save::VersusCareerProgress> p;
-    if (auto* src = dynamic_cast<versusCareerProgressSource*>(saveManager)) p = src->GetVersusCareerProgress();
+    if (auto* src = dynamic_cast<versusCareerProgressSource*>(hub.save())) p = src->GetVersusCareerProgress();
     auto career = versusCareerLines(p ? &*p : nullptr);
     line(career[0], magenta, 146, 20);
     line(career[1], lobbyVersusTabSecondary, 170, 18);
     line("CORE SET", tab, 194, 18);
     line(versusRosterLabel(), lobbyVersusTabPrimary, 218, 22);
     auto r = versusReviewButtonRects(cx, y1, minTouch());
-    int focus = Lobby().st.versusReviewFocus;
-    bool nav = padNavigating();
+    int focus = lobby().st.versusReviewFocus;
+    bool nav = padNavigating(hub);
     auto button = [&](int i, std::string_view label, RGBA accent, RGBA face, RGBA text) {
         const auto& b = r[size_t(i)];
-        auto f = drawStagePanelControlSurface(dst, accent, true, false, nav && focus == i, b.X, b.Y, b.W, b.H, face,
-                                              ui::AccentBottom);
+        auto f = drawStagePanelControlSurface(dst, hub, accent, true, false, nav && focus == i, b.X, b.Y, b.W, b.H,
+                                              face, ui::AccentBottom);
         ui::DrawUITextInBox(dst, label, text, f.X, f.Y, f.W, f.H);
     };
     button(0, "HOST LAN MATCH", tab, divided(tab, 3, 220), lobbyVersusTabPrimary);
@@ -364,11 +369,11 @@ void Scene::drawVersusReview(drovik::Image* dst, RGBA tab, double cx, double y1)
     button(2, "BACK", lobbyVersusTabMuted, lobbyVersusTabPanelFill, lobbyVersusTabSecondary);
 }
 
-void Scene::drawVersusTrainingSelection(drovik::Image* dst, RGBA tab, double cx, double y1) {
-    const auto& st = Lobby().st;
-    auto l = multiplayerLayout();
+void lobbyPage::drawVersusTrainingSelection(drovik::Image* dst, hubServices& hub, RGBA tab, double cx, double y1) {
+    const auto& st = lobby().st;
+    auto l = multiplayerLayout(hub);
     uint8_t d = normalBot(st.selectedVersusBot);
-    bool nav = padNavigating();
+    bool nav = padNavigating(hub);
     ui::DrawUITextInBox(dst, "MIRROR WARDE // TRAINING", lobbyVersusTabPrimary, cx - 560, y1 - 30, 1120, 24);
     ui::DrawUITextInBox(dst, "CHOOSE AN OPPONENT  ·  ISOLATED ARENAS  ·  NO LAN REQUIRED", cyan, cx - 560, y1, 1120,
                         20);
@@ -376,20 +381,20 @@ void Scene::drawVersusTrainingSelection(drovik::Image* dst, RGBA tab, double cx,
     for (int i = 0; i < 5; ++i) {
         const auto& c = cards[size_t(i)];
         bool sel = d == i + 1;
-        auto f = drawStagePanelControlSurface(dst, sel ? orange : lobbyVersusTabMuted, true, sel, nav && st.versusTrainingFocus == i,
-                                              c.X, c.Y, c.W, c.H, sel ? divided(orange, 4, 210) : lobbyVersusTabPanelFill,
-                                              ui::AccentBottom);
+        auto f = drawStagePanelControlSurface(
+            dst, hub, sel ? orange : lobbyVersusTabMuted, true, sel, nav && st.versusTrainingFocus == i, c.X, c.Y, c.W,
+            c.H, sel ? divided(orange, 4, 210) : lobbyVersusTabPanelFill, ui::AccentBottom);
         ui::DrawUITextInBox(dst, botName(uint8_t(i + 1)), sel ? lobbyVersusTabPrimary : lobbyVersusTabSecondary, f.X, f.Y, f.W, f.H);
     }
     double below = cards[0].Y + cards[0].H;
     ui::DrawUITextInBox(dst, botName(d) + " BOT", orange, cx - 500, below + 20, 1000, 20);
     ui::DrawUITextInBox(dst, versusBotTrainingDescription(d), lobbyVersusTabPrimary, cx - 500, below + 46, 1000, 30);
     auto a = versusTrainingActionRects(cx, y1, l.W, minTouch());
-    auto f = drawStagePanelControlSurface(dst, tab, true, false, nav && st.versusTrainingFocus == 5, a[0].X, a[0].Y,
-                                          a[0].W, a[0].H, divided(tab, 3, 220), ui::AccentBottom);
+    auto f = drawStagePanelControlSurface(dst, hub, tab, true, false, nav && st.versusTrainingFocus == 5, a[0].X,
+                                          a[0].Y, a[0].W, a[0].H, divided(tab, 3, 220), ui::AccentBottom);
     ui::DrawUITextInBox(dst, "START TRAINING", lobbyVersusTabPrimary, f.X, f.Y, f.W, f.H);
-    f = drawStagePanelControlSurface(dst, lobbyVersusTabMuted, true, false, nav && st.versusTrainingFocus == 6, a[1].X, a[1].Y,
-                                     a[1].W, a[1].H, lobbyVersusTabPanelFill, ui::AccentBottom);
+    f = drawStagePanelControlSurface(dst, hub, lobbyVersusTabMuted, true, false, nav && st.versusTrainingFocus == 6,
+                                     a[1].X, a[1].Y, a[1].W, a[1].H, lobbyVersusTabPanelFill, ui::AccentBottom);
     ui::DrawUITextInBox(dst, "BACK", lobbyVersusTabSecondary, f.X, f.Y, f.W, f.H);
 }
 

@@ -367,6 +367,12 @@ public:
     void enterRogueRun() override {
         if (s.game != nullptr) s.game->SetScene(game::SceneRogue);
     }
+    void startLevel(int64_t level, int64_t mode) override { s.startLevel(level, mode); }
+    void startLevelWithDifficulty(int64_t level, int64_t mode, int64_t difficulty) override {
+        s.startLevelWithDifficulty(level, mode, difficulty);
+    }
+    versusBotMatchSetter* versusTrainer() override { return s.versusTrainer; }
+    void enterVersusTraining() override { s.game->SetScene(s.versusTrainerScene); }
     void playSound(int64_t sound) override { s.playSound(sound); }
     AudioManager* audio() override { return s.audioManager; }
     void drawAudioWaveform(drovik::Image* dst, double x, double y, double w, double h) override {
@@ -476,6 +482,31 @@ void Scene::refreshRogue(void (roguePage::*refresh)(hubServices&)) {
 void Scene::launchRogueWithSavedSeed(const rogueProfileStore::savedSeed& s) {
     pageServices hub(*this);
     rogueTab.launchRogueWithSavedSeed(hub, s);
+}
+
+lanLobby& Scene::Lobby() { return lobbyTab.lobby(); }
+
+void Scene::SetLobbyEnvironment(const lobbyEnv& env) { lobbyTab.setEnvironment(env); }
+
+lobbyPage::layout Scene::multiplayerLayout() {
+    pageServices hub(*this);
+    return lobbyTab.multiplayerLayout(hub);
+}
+
+void Scene::pollLobby() {
+    pageServices hub(*this);
+    lobbyTab.poll(hub);
+}
+
+void Scene::updateMultiplayerTab() {
+    pageServices hub(*this);
+    if (!lobbyTab.update(hub)) updatePhoneMultiplayer();
+}
+
+void Scene::drawMultiplayerContent(drovik::Image* dst) {
+    if (game::IsPhone()) return drawPhoneMultiplayer(dst);
+    pageServices hub(*this);
+    lobbyTab.draw(dst, hub);
 }
 
 void Scene::withPageServices(const std::function<void(hubServices&)>& f) {

@@ -107,11 +107,6 @@ bool Scene::stageSurfacePressed(bool hovered, const UIRect&) const {
     return hovered && in->LeftDown() && !ui::HoverInteractionsSuppressed();
 }
 
-bool Scene::stageSurfacePressed(bool hovered) const {
-    if (ui::HoverInteractionsSuppressed() || !hovered) return false;
-    return in != nullptr && in->LeftDown();
-}
-
 uint8_t Scene::pointerState(const UIRect& r) const {
     bool hov = ui::IsHovered(r.X, r.Y, r.W, r.H);
     return stageSurfacePressed(hov, r) ? ui::StatePressed : hov ? ui::StateHover : ui::StateIdle;

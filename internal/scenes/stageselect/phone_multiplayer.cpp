@@ -86,7 +86,7 @@ std::pair<phonePageSpec, std::string> Scene::phoneDuetKitSpec(std::string_view k
     s.Title = aria ? "CHOOSE ARIA KIT" : "CHOOSE TOWER KIT", s.Color = aria ? magentaC : cyanC;
     s.Subtitle = "Review the complete kit, then tap to equip it for this co-op session.";
     const std::string plainKey = "mp:kit:" + std::string(kit);
-    auto snap = multiplayerProfileSnapshotForSuite(st.localDuetSuite);
+    auto snap = lobbyTab.multiplayerProfileSnapshotForSuite(saveManager, st.localDuetSuite);
     if (!snap) {
         s.Rows.push_back(mpRow("", "KIT UNAVAILABLE", snap.error().Message()));
         return {std::move(s), plainKey};
@@ -106,7 +106,7 @@ std::pair<phonePageSpec, std::string> Scene::phoneDuetKitSpec(std::string_view k
     std::vector<std::string> seen;
     for (int j = 0; j < int(n); ++j) {
         auto p = duetProfileSnapshotFromSourceWithSelection(def ? std::string_view(def->HeroID) : std::string_view(),
-                                                            duetCommandSource(), st.localDuetSuite,
+                                                            duetCommandSource(saveManager), st.localDuetSuite,
                                                             aria ? st.duetTowerCycle[i] : j,
                                                             aria ? j : st.duetARIACycle[i]);
         if (!p) continue;
@@ -156,7 +156,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneMultiplayerSpec() {
         std::vector<phonePageRow> aside;
         for (std::string_view suite : {"overture", "adagio"}) {
             const std::string id(suite);
-            auto snap = multiplayerProfileSnapshotForSuite(id);
+            auto snap = lobbyTab.multiplayerProfileSnapshotForSuite(saveManager, id);
             std::optional<duetSummary> summary;
             if (snap)
                 if (auto d = duetSuiteSummary(*snap)) summary = std::move(*d);
@@ -178,7 +178,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneMultiplayerSpec() {
         }
         for (auto& r : aside) s.Rows.push_back(std::move(r));
         s.Actions.push_back({"mp:suite:continue", "LOCK SUITE & CONTINUE", cyanC,
-                             bool(multiplayerProfileSnapshotForSuite(st.localDuetSuite)), false});
+                             bool(lobbyTab.multiplayerProfileSnapshotForSuite(saveManager, st.localDuetSuite)), false});
     } else if (step == Step::training) {
         s.Title = "VERSUS TRAINING", s.Subtitle = "Choose a bot opponent. No LAN connection is required.";
         const int chosen = st.selectedVersusBot == 0 || st.selectedVersusBot > 5 ? 2 : st.selectedVersusBot;
@@ -216,7 +216,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneMultiplayerSpec() {
         s.Actions.push_back({"mp:versus:training", "TRAIN AGAINST BOT", orangeC, versusOK, false});
     } else if (step == Step::activity) {
         s.Title = "CO-OP ACTIVITY", s.Subtitle = "Choose an activity and difficulty, then open the room.";
-        auto* src = duetCampaignSource();
+        auto* src = duetCampaignSource(saveManager);
         bool hostable = false;
         for (int a = 0; a < 3; ++a) {
             const auto& def = duetActivities[size_t(a)];
@@ -368,28 +368,28 @@ void Scene::activatePhoneMultiplayer(std::string_view id) {
         } else if (step == Step::landing) {
             phoneModeBack();
         } else if (step == Step::training) {
-            backToVersusReview();
+            lobbyTab.backToVersusReview();
         } else {
             L.cancelMultiplayer();
         }
     } else if (id == "mp:join") {
-        openDuetSeat(1);
+        lobbyTab.openDuetSeat(1);
     } else if (id == "mp:host-duet") {
-        openDuetSeat(0);
+        lobbyTab.openDuetSeat(0);
     } else if (id == "mp:versus") {
         st.reviewingVersus = true, st.selectingVersusTraining = false, st.versusReviewFocus = 0, st.status.clear();
     } else if (id == "mp:versus:lan") {
-        beginVersusHostFlow();
+        lobbyTab.beginVersusHostFlow();
     } else if (id == "mp:versus:training") {
-        openVersusTraining();
+        lobbyTab.openVersusTraining();
     } else if (id == "mp:training:start") {
-        startVersusTraining();
+        withPageServices([this](hubServices& hub) { lobbyTab.startVersusTraining(hub); });
     } else if (id == "mp:kit:towers" || id == "mp:kit:aria") {
         phoneModes.mpKit = id.substr(7);
     } else if (id == "mp:suite:continue") {
-        continueDuetSuiteSelection();
+        lobbyTab.continueDuetSuiteSelection(saveManager);
     } else if (id == "mp:activity:host") {
-        configureSelectedDuetHostOperation(st, duetCampaignSource());
+        configureSelectedDuetHostOperation(st, duetCampaignSource(saveManager));
         st.selectingDuetActivity = false;
         L.startHostingOnIP(st.hostBindIP);
     } else if (id == "mp:cancel") {
@@ -454,7 +454,7 @@ void Scene::drawPhoneMultiplayerKeypad(drovik::Image* dst, double x, double y, d
 void Scene::updatePhoneMultiplayer() {
     auto& L = Lobby();
     auto& st = L.st;
-    if (st.inputFocus) typeLobbyField();
+    if (st.inputFocus) withPageServices([this](hubServices& hub) { lobbyTab.typeLobbyField(hub); });
     auto [spec, page] = phoneMultiplayerSpec();
     auto it = phoneModes.pages.find(*page);
     if (it == phoneModes.pages.end()) it = phoneModes.pages.emplace(*page, phonePageState{}).first;

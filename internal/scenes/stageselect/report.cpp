@@ -55,6 +55,7 @@ game::MCPUIState Scene::MCPUIState() {
     }
     if (showSkillsPanel) s.View += "/SKILLS/" + skillsPanelTower;
     // The LAN lobby's status line at the screen's foot (the host's address and join code).
+    const lanLobby* lobby = lobbyTab.existing();
     if (lobby && activeTab == TabMultiplayer && !lobby->st.status.empty())
         s.Items.push_back({lobby->st.status, "status", 0, 0, 0, 0, false});
     // The LAN search's rows, one a listed host, and its manual address entry.

@@ -47,6 +47,7 @@
 #include "internal/scenes/stageselect/aria_picker.hpp"
 #include "internal/scenes/stageselect/tutorial_guide.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/lobby_page.hpp"
 #include "internal/scenes/stageselect/options_page.hpp"
 #include "internal/scenes/stageselect/keybinds.hpp"
 #include "internal/scenes/stageselect/phone_page.hpp"
@@ -682,10 +683,6 @@ private:
     void updateOptionsTab();
     void drawOptionsContent(drovik::Image* dst);
     void drawResetConfirmDialog(drovik::Image* dst);
-    bool stageSurfacePressed(bool hovered) const;
-    ui::SurfaceRect drawStagePanelControlSurface(drovik::Image* dst, RGBA accent, bool enabled, bool selected,
-                                                 bool active, double x, double y, double w, double h, RGBA face,
-                                                 uint8_t trim);
     // Key bindings panel.
     friend struct bindingsTestAccess;
     void updateBindingsPanel();
@@ -693,55 +690,13 @@ private:
     bindingsPanel bindingsTab;
     input::Actions* bindActions = nullptr;
     friend struct remoteLogTestAccess;
-    // MULTIPLAYER lobby.
+    // MULTIPLAYER: the lobby's page, and what the shell and the phone page ask of it.
     friend struct lobbyTabAccess;
-    struct mpLayout {
-        double W = 0, cx = 0, x = 0, h = 0, y1 = 0, y2 = 0, y3 = 0, kx = 0, ky = 0;
-    };
-    mpLayout multiplayerLayout() const;
-    // The lobby's subtitle under its heading, and where a screen's title box goes
-    // below it: at (y, h) when its text clears the subtitle's, else moved down
-    // into the room left above T.
-    std::string_view multiplayerSubtitle();
-    UIRect multiplayerTitleBox(std::string_view title, double x, double y, double w, double h, double T);
+    lobbyPage lobbyTab{[this](uint8_t seat) { return lobbyTab.multiplayerProfileSnapshotForSeat(saveManager, seat); }};
+    lobbyPage::layout multiplayerLayout();
     void pollLobby();
-    void handoffToGameplay(lobbyHandoff& h);
-    void openDuetSeat(uint8_t seat);
-    void openVersusReview();
-    coopCommandProfileSource* duetCommandSource() const;
-    coopCampaignProgressSource* duetCampaignSource() const;
-    Result<multiplayer::ProfileSnapshot> multiplayerProfileSnapshotForSeat(uint8_t seat);
-    Result<multiplayer::ProfileSnapshot> multiplayerProfileSnapshotForSuite(const std::string& suite);
-    void continueDuetSuiteSelection();
-    bool updateDuetScreens(bool tapped, int x, int y, bool cancel);
-    void handleDuetSuiteTap(int x, int y);
-    void handleDuetActivityTap(int x, int y);
-    void drawDuetSuiteSelection(drovik::Image* dst, RGBA tab, double cx, double T);
-    void drawDuetActivitySelection(drovik::Image* dst, RGBA tab, double cx, double T);
-    // Versus review and bot training.
-    bool updateVersusScreens(bool tapped, int x, int y, bool cancel);
-    void beginVersusHostFlow();
-    void handleVersusReviewTap(int x, int y);
-    void updateVersusReviewNavigation();
-    void activateVersusReviewFocus();
-    void openVersusTraining();
-    void backToVersusReview();
-    void handleVersusTrainingTap(int x, int y);
-    void updateVersusTrainingNavigation();
-    void startVersusTraining();
-    void finishVersusTraining();
-    bool padNavigating() const;
-    void drawVersusReview(drovik::Image* dst, RGBA tab, double cx, double y1);
-    void drawVersusTrainingSelection(drovik::Image* dst, RGBA tab, double cx, double y1);
     void updateMultiplayerTab();
-    void appendLobbyChar(char32_t c);
-    void typeLobbyField();
-    bool handleKeypadTap(int x, int y);
-    bool handleDiscoveryTap(int x, int y);
     void drawMultiplayerContent(drovik::Image* dst);
-    void drawKeypad(drovik::Image* dst);
-    std::unique_ptr<lanLobby> lobby;
-    std::vector<char32_t> typedBuf;
     optionsPage optionsTab;
 
     friend struct hubTestAccess;

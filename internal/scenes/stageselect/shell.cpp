@@ -211,7 +211,7 @@ void Scene::OnEnter() {
     closePhoneDetails();
     phoneTowerPreviewOpen = phoneHeroDetailOpen = false, phoneHeroDetailScroll = 0;
     refreshRogue(&roguePage::refreshOnEntry);
-    if (lobby) lobby->resetStaleMultiplayerState();
+    if (auto* lan = lobbyTab.existing()) lan->resetStaleMultiplayerState();
     optionsTab.refreshAudioDevices();
     optionsTab.refreshMonitors();
     replaysTab.markStale();  // the folder is read again once on this entry
@@ -280,7 +280,7 @@ void Scene::OnEnter() {
 }
 
 void Scene::OnExit() {
-    if (lobby) lobby->cancelMultiplayer();
+    if (auto* lan = lobbyTab.existing()) lan->cancelMultiplayer();
     synesthesiaTab.release();
     if (perfLogging() && perfFrameCount > 0) {
         std::printf("[StageSelect] Session summary: %llu frames, %llu slow (%.1f%%), avg FPS: %.1f\n",
@@ -352,7 +352,7 @@ Result<void> Scene::Update() {
     refreshDailyConfig();
     if (updateStageSelectModalInput() || updateRogueModalOverlay()) return Ok();
     // The versus review and training are modal: their input goes to the lobby alone.
-    if (lobby && (lobby->st.reviewingVersus || lobby->st.selectingVersusTraining)) {
+    if (const auto* lan = lobbyTab.existing(); lan && (lan->st.reviewingVersus || lan->st.selectingVersusTraining)) {
         updateMultiplayerTab();
         return Ok();
     }
@@ -371,7 +371,7 @@ Result<void> Scene::Update() {
     }
     // A declarative phone page handles its own keys; a text field with focus
     // takes its characters ("." and "," type rather than switch the sub-tab).
-    const bool fieldFocused = lobby && lobby->st.inputFocus;
+    const bool fieldFocused = lobbyTab.existing() && lobbyTab.existing()->st.inputFocus;
     if ((!stageSelectUsesPhoneLayout() || !phoneModernPageActive()) && !fieldFocused) cycleInput();
     listTop = contentTop + groupSubTabBarHeight(activeGroup());
 
