@@ -24,6 +24,9 @@ namespace {
 constexpr uint32_t protocol = 8;
 constexpr uint8_t kindDuet = 0, kindVersus = 1;
 
+constexpr std::pair<lanMapMode, std::string_view> mapModeNames[] = {{lanMapMode::campaign, "campaign"},
+                                                                    {lanMapMode::versus, "versus"}};
+
 uint8_t normalDifficulty(uint8_t d) { return d == 0 || d > 4 ? 2 : d; }
 
 std::string errText(const Error& e) { return Sprintf("%v", e); }
@@ -37,6 +40,18 @@ mp::Message message(mp::MsgType t, std::string_view payload) {
 }
 
 }  // namespace
+
+lanMapMode lanMapModeOf(std::string_view announced) {
+    for (const auto& [mode, name] : mapModeNames)
+        if (name == announced) return mode;
+    return lanMapMode::other;
+}
+
+std::string_view lanMapModeName(lanMapMode m) {
+    for (const auto& [mode, name] : mapModeNames)
+        if (mode == m) return name;
+    return {};
+}
 
 // The guest's dial: the transport's connect waits for the hand-shake, so it
 // runs here and the game loop only looks at the result.
@@ -134,7 +149,7 @@ void lanLobby::beginHostFlowForKind(uint8_t kind) {
 void lanLobby::configureVersusHostSelection() {
     st.selectedMatchKind = kindVersus;
     st.selectedLevelID = 200;
-    st.selectedMapMode = "versus";
+    st.selectedMapMode = lanMapModeName(lanMapMode::versus);
     st.selectedMapName = "Mirror Warde";
 }
 
@@ -330,14 +345,14 @@ void lanLobby::openAddressEntry() {
 }
 
 void lanLobby::pickDiscoveredHost(const mp::DiscoveredHost& h) {
-    if (h.MapMode == "versus" && !versusOK) {
+    if (lanMapModeOf(h.MapMode) == lanMapMode::versus && !versusOK) {
         st.status = "Versus is unavailable because the multiplayer compatibility check failed";
         return;
     }
     if (st.discoverer) st.discoverer->Close();
     st.discoverer.reset();
     st.joinAddr = h.Addr;
-    st.joinMatchKind = h.MapMode == "versus" ? kindVersus : kindDuet;
+    st.joinMatchKind = lanMapModeOf(h.MapMode) == lanMapMode::versus ? kindVersus : kindDuet;
     st.joinCodeInput.clear();
     st.enteringJoinCode = st.inputFocus = true;
     st.status = "Enter the host's 6-digit join code";
@@ -470,7 +485,8 @@ std::optional<lobbyHandoff> lanLobby::guestPoll() {
     if (g->MatchKind == kindVersus) {
         if (g->Difficulty != 0) return fail("Host VS contract carried a DUET difficulty");
         if (!versusOK) return fail("Host selected Versus, but this build is not deterministic");
-        if (g->LevelID != 200 || g->MapMode != "versus") return fail("Host advertised an invalid VS arena");
+        if (g->LevelID != 200 || lanMapModeOf(g->MapMode) != lanMapMode::versus)
+            return fail("Host advertised an invalid VS arena");
         if (auto r = mp::ValidateVersusLobbyContract(g->Versus, mp::LocalVersusLobbyContract()); !r) {
             return fail("Host VS contract rejected: " + errText(r.error()));
         }

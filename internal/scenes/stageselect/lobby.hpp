@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/core/error.hpp"
@@ -33,6 +34,13 @@ inline constexpr size_t lobbyHelloMax = 65536;
 // The most hosts the list keeps and shows; addresses typed are capped too.
 inline constexpr size_t lobbyHostsMax = 16;
 inline constexpr size_t lobbyAddrMax = 64;
+
+// The map modes a host announces that the lobby tells apart; any other
+// announcement, or none, reads as other.
+enum class lanMapMode : uint8_t { other, campaign, versus };
+lanMapMode lanMapModeOf(std::string_view announced);
+// The announced name of a mode; empty for other.
+std::string_view lanMapModeName(lanMapMode m);
 
 struct localAddr {
     std::string IP, Iface;

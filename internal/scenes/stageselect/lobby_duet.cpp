@@ -42,10 +42,13 @@ bool lobbyDuetContains(const std::vector<int64_t>& v, int64_t x) { return std::f
 
 }  // namespace
 
-size_t duetSuiteIndex(std::string_view suite) {
-    auto it = std::find(duetSuiteOrder.begin(), duetSuiteOrder.end(), suite);
-    return it == duetSuiteOrder.end() ? 0 : size_t(it - duetSuiteOrder.begin());
+std::optional<duetSuite> duetSuiteOf(std::string_view id) {
+    auto it = std::find(duetSuiteOrder.begin(), duetSuiteOrder.end(), id);
+    if (it == duetSuiteOrder.end()) return std::nullopt;
+    return duetSuite(it - duetSuiteOrder.begin());
 }
+
+size_t duetSuiteIndex(std::string_view suite) { return size_t(duetSuiteOf(suite).value_or(duetSuite::overture)); }
 
 std::string_view duetDifficultyName(uint8_t d) {
     static constexpr std::array<std::string_view, 4> names = {"Easy", "Normal", "Hard", "Extreme"};
@@ -216,7 +219,7 @@ void configureDuetHostSelectionForOperation(multiplayerState& st, uint8_t activi
     if (st.selectedDuetDifficulty == 0 || st.selectedDuetDifficulty > 4) st.selectedDuetDifficulty = 2;
     st.selectedDuetActivity = activity;
     st.selectedLevelID = op;
-    st.selectedMapMode = "campaign";
+    st.selectedMapMode = lanMapModeName(lanMapMode::campaign);
     st.selectedMapName = Sprintf("RAZU VOZEDAVE · OPERATION %d", op);
     if (m && !m->Name.empty()) st.selectedMapName += " · " + m->Name;
 }

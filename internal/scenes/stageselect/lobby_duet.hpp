@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,7 +41,15 @@ public:
 // the ones Act I fields.
 inline constexpr std::array<std::string_view, 5> duetSuiteOrder = {"overture", "adagio", "staccato", "crescendo",
                                                                    "cacophony"};
-inline bool duetFieldReady(std::string_view s) { return s == "overture" || s == "adagio"; }
+enum class duetSuite : uint8_t { overture, adagio, staccato, crescendo, cacophony };
+// A suite by its id; none for an unknown id.
+std::optional<duetSuite> duetSuiteOf(std::string_view id);
+inline std::string_view duetSuiteID(duetSuite s) { return duetSuiteOrder[size_t(s)]; }
+inline bool duetFieldReady(std::string_view id) {
+    const auto s = duetSuiteOf(id);
+    return s == duetSuite::overture || s == duetSuite::adagio;
+}
+// The suite's place in the cycle arrays; an unknown suite takes the first.
 size_t duetSuiteIndex(std::string_view suite);
 
 struct duetSummary {

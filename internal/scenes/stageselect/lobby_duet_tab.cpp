@@ -66,7 +66,8 @@ coopCampaignProgressSource* duetCampaignSource(SaveManager* save) {
 
 Result<mp::ProfileSnapshot> lobbyPage::multiplayerProfileSnapshotForSeat(SaveManager* save, uint8_t seat) {
     auto& st = lobby().st;
-    if (!duetFieldReady(st.localDuetSuite)) st.localDuetSuite = seat == 1 ? "adagio" : "overture";
+    if (!duetFieldReady(st.localDuetSuite))
+        st.localDuetSuite = duetSuiteID(seat == 1 ? duetSuite::adagio : duetSuite::overture);
     return multiplayerProfileSnapshotForSuite(save, st.localDuetSuite);
 }
 
@@ -81,7 +82,8 @@ Result<mp::ProfileSnapshot> lobbyPage::multiplayerProfileSnapshotForSuite(SaveMa
 
 void lobbyPage::openDuetSeat(uint8_t seat) {
     auto& st = lobby().st;
-    if (!duetFieldReady(st.localDuetSuite)) st.localDuetSuite = seat == 0 ? "overture" : "adagio";
+    if (!duetFieldReady(st.localDuetSuite))
+        st.localDuetSuite = duetSuiteID(seat == 0 ? duetSuite::overture : duetSuite::adagio);
     st.selectingDuetSuite = true;
     st.duetSuiteSeat = seat;
     st.status = "Choose a Command Suite and review its co-op kit";

@@ -106,6 +106,39 @@ TEST(DuetSnapshot, TheHeroPicksTheSuiteAndUnknownSuitesFail) {
     EXPECT_EQ(duetSuiteSummary({}).error().Message(), "missing Command Suite profile");
 }
 
+// Ids are read once into kinds: only the exact ids name a suite or a map
+// mode, and only Act I's two suites are field-ready.
+TEST(LobbyKinds, IdsReadExactly) {
+    struct suiteCase {
+        std::string_view id;
+        std::optional<duetSuite> suite;
+        bool fieldReady;
+        size_t index;
+    };
+    for (const auto& c : {suiteCase{"overture", duetSuite::overture, true, 0},
+                          {"adagio", duetSuite::adagio, true, 1},
+                          {"cacophony", duetSuite::cacophony, false, 4},
+                          {"Adagio", std::nullopt, false, 0},
+                          {"", std::nullopt, false, 0}}) {
+        EXPECT_EQ(duetSuiteOf(c.id), c.suite) << c.id;
+        EXPECT_EQ(duetFieldReady(c.id), c.fieldReady) << c.id;
+        EXPECT_EQ(duetSuiteIndex(c.id), c.index) << c.id;
+        if (c.suite) EXPECT_EQ(duetSuiteID(*c.suite), c.id);
+    }
+    struct modeCase {
+        std::string_view announced;
+        lanMapMode mode;
+    };
+    for (const auto& c : {modeCase{"versus", lanMapMode::versus},
+                          {"campaign", lanMapMode::campaign},
+                          {"VERSUS", lanMapMode::other},
+                          {"", lanMapMode::other}}) {
+        EXPECT_EQ(lanMapModeOf(c.announced), c.mode) << c.announced;
+        if (c.mode != lanMapMode::other) EXPECT_EQ(lanMapModeName(c.mode), c.announced);
+    }
+    EXPECT_EQ(lanMapModeName(lanMapMode::other), "");
+}
+
 TEST(DuetSummary, NamesTheTowersAndAbilities) {
     auto p = duetProfileSnapshotFromSourceWithSelection(heroOf("overture"), nullptr, "overture", 0, 0);
     auto s = duetSuiteSummary(*p);

@@ -352,7 +352,7 @@ void lobbyPage::draw(drovik::Image* dst, hubServices& hub) {
             auto r = drawStagePanelControlSurface(dst, hub, accent, true, false, false, l.cx - 170, y, 340, 60,
                                                   face(accent, 3, 220), ui::AccentLeft);
             std::string top = h.MapName.empty() ? h.HostName : h.HostName + " — " + h.MapName;
-            std::string low = h.MapMode == "versus" && !L.versusAvailable()
+            std::string low = lanMapModeOf(h.MapMode) == lanMapMode::versus && !L.versusAvailable()
                                   ? "VERSUS UNAVAILABLE IN THIS BUILD  ·  " + h.Addr
                               : h.MapMode.empty() ? h.Addr
                                                   : h.MapMode + "  ·  " + h.Addr;

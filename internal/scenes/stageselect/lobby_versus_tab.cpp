@@ -325,11 +325,11 @@ void lobbyPage::finishVersusTraining(hubServices& hub) {
     }
     const uint8_t d = normalBot(st.selectedVersusBot);
     match->SetMultiplayerMatchKind(1);
-    match->SetMultiplayerMapMode("versus");
+    match->SetMultiplayerMapMode(std::string(lanMapModeName(lanMapMode::versus)));
     st.selectedVersusBot = d;
     st.selectedMatchKind = 1;
     st.selectedLevelID = 200;
-    st.selectedMapMode = "versus";
+    st.selectedMapMode = lanMapModeName(lanMapMode::versus);
     st.reviewingVersus = st.selectingVersusTraining = false;
     hub.startLevel(200, 16);
 }
