@@ -5,12 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <optional>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
+#include "internal/data/factions.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
@@ -473,6 +479,428 @@ TEST_F(EnemiesShell, AuraMarksClearOnceNothingGivesThem) {
         EXPECT_FALSE(e->NearWarden);
         EXPECT_FALSE(e->NearMender);
     }
+}
+
+// The enemy phase's deaths and the entry's modes and intro cards, with ARIA's
+// channel showing the bosses' lines.
+struct recordedEffects : enemyEffectSink {
+    int64_t explosions = 0;
+    void SpawnExplosion(double, double, int64_t, data::Color) override { ++explosions; }
+};
+
+LevelDef routesLevel(int routes, int points) {
+    LevelDef level;
+    level.ID = 903;
+    for (int r = 0; r < routes; ++r) {
+        EnemyPath p;
+        double y = 200 + 150 * r;
+        for (int k = 0; k < points; ++k) p.Points.push_back({100 + 1500.0 * k / (points - 1), y});
+        level.Paths.push_back(p);
+    }
+    level.CorePosition = {1600, 200};
+    level.StartingCurrency = 100;
+    level.StartingLives = 20;
+    level.DifficultyMult = 1;
+    return level;
+}
+
+struct EnemyBosses : ::testing::Test {
+    neutralAudio audio;
+    neutralSaveManager saves;
+    neutralSceneSetter host;
+    recordedEffects effects;
+    std::optional<Scene> shell;
+    std::optional<ariaTransmissions> aria;
+    std::deque<Tower> towerStore;
+
+    EnemyBosses() { data::Init(); }
+    World& live() { return SceneDoor::world(shellScene()); }
+    Scene& shellScene() {
+        if (shell) return *shell;
+        aria.emplace(shell.emplace());
+        return *shell;
+    }
+    Scene& enterScene(int routes, int points, const std::vector<WaveDef>& waves = {wave(1, {{"basic", 1, 0, 0}})}) {
+        Scene& scene = shellScene();
+        scene.SetAudio(&audio);
+        scene.SetSaveManager(&saves);
+        scene.SetSceneSetter(&host);
+        scene.SetAriaOverlay(&*aria);
+        scene.SetMode(ModeCustom);
+        scene.SetLevel(1);
+        scene.SetCustomLevel(routesLevel(routes, points), waves);
+        scene.SetForcedSeed(11);
+        scene.OnEnter();
+        SceneDoor::world(scene).enemySide.effects = &effects;
+        return scene;
+    }
+    void TearDown() override {
+        if (!shell) return;
+        live().towers.clear();
+        live().enemySide.effects = nullptr;
+    }
+
+    Enemy* spawn(std::string_view id, geom::Vec2 at, int64_t route = 0) {
+        const data::EnemyDef* def = data::GetEnemy(id);
+        EXPECT_NE(def, nullptr) << id;
+        auto [adm, ok] = live().reserveEnemyAdmissionForDef(1, admitToEnemies, def);
+        EXPECT_TRUE(ok);
+        Enemy* e = adm.newEnemy(def, route, at.X, at.Y, 1);
+        live().commitEnemy(admitToEnemies, e);
+        return e;
+    }
+    Tower* tower(geom::Vec2 at) {
+        Tower& t = towerStore.emplace_back();
+        t.Pos = at;
+        t.ID = uint32_t(towerStore.size());
+        live().towers.push_back(&t);
+        live().markTowerSpatialDirty();
+        return &t;
+    }
+};
+
+struct pressInput : InputView {
+    bool press = false;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return press && a == "confirm"; }
+};
+
+TEST_F(EnemyBosses, DeathSpawnsRefusedAtCapacity) {
+    Scene& scene = enterScene(1, 4);
+    ASSERT_TRUE(scene.CapacityFrozen());
+    const data::EnemyDef* basic = data::GetEnemy("basic");
+    data::EnemyDef parent = *basic;
+    parent.SpawnOnDeath = "basic";
+    parent.SpawnOnDeathCount = 3;
+    // Fill the plan up to one free slot.
+    const int64_t cap = SceneDoor::world(scene).capacityPlan.Enemies;
+    auto [adm, ok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(cap - 1, admitToEnemies, basic);
+    ASSERT_TRUE(ok);
+    for (int64_t i = 0; i < cap - 1; ++i) SceneDoor::world(scene).commitEnemy(admitToEnemies, adm.newEnemy(basic, 0, 100, 200, 1));
+    Enemy* dying = SceneDoor::world(scene).enemies[0];
+    setEnemyDef(*dying, &parent);
+    dying->Dead = true;
+    const size_t capBefore = SceneDoor::world(scene).enemies.capacity();
+    const int64_t skipped = SceneDoor::world(scene).enemyAdmissionSkipped;
+    hw::testing::AllocationCounter count;
+    scene.updateEnemiesSequential(dt);
+    EXPECT_EQ(count.Count(), 0u);
+    EXPECT_EQ(SceneDoor::world(scene).enemyAdmissionSkipped, skipped + 1);
+    EXPECT_EQ(int64_t(SceneDoor::world(scene).enemies.size()), cap - 2);  // the parent left; no child came
+    EXPECT_EQ(SceneDoor::world(scene).enemies.capacity(), capBefore);
+}
+
+TEST_F(EnemyBosses, DeathSpawnsRingAroundParent) {
+    Scene& scene = enterScene(1, 4);
+    const data::EnemyDef* basic = data::GetEnemy("basic");
+    data::EnemyDef parent = *basic;
+    parent.SpawnOnDeath = "basic";
+    parent.SpawnOnDeathCount = 3;
+    Enemy* e = spawn("basic", {500, 200});
+    setEnemyDef(*e, &parent);
+    e->SourceWaveNum = 1;
+    e->Dead = true;
+    scene.updateEnemiesSequential(0);
+    ASSERT_EQ(SceneDoor::world(scene).enemies.size(), 3u);
+    const Enemy* c = SceneDoor::world(scene).enemies[1];
+    EXPECT_NEAR(SceneDoor::world(scene).enemies[0]->Pos.X, 515, 1e-9);
+    EXPECT_NEAR(std::atan2(c->Pos.Y - 200, c->Pos.X - 500), 2 * std::numbers::pi / 3, 1e-9);
+    EXPECT_EQ(SceneDoor::world(scene).enemies[2]->SourceWaveNum, 1);
+}
+
+// Every boss mechanic runs through its phases in a frozen encounter without
+// allocating and without leaving the field in a broken state.
+TEST_F(EnemyBosses, EveryBossRunsItsPhasesWithoutAllocating) {
+    Scene& scene = shellScene();
+    for (std::string_view id : {"boss_stormwing", "boss_dreadswarm", "boss_omegacore", "boss_voidkeeper",
+                                "boss_nexusprime", "boss_titanx", "boss_helix7"}) {
+        SCOPED_TRACE(std::string(id));
+        data::Init();
+        scene.SetAudio(&audio);
+        scene.SetSaveManager(&saves);
+        scene.SetSceneSetter(&host);
+        scene.SetAriaOverlay(&*aria);  // their lines are shown without allocating too
+        scene.SetMode(ModeCampaign);
+        scene.SetLevel(30);
+        scene.SetForcedSeed(3);
+        scene.OnEnter();
+        SceneDoor::world(scene).enemySide.effects = &effects;
+        SceneDoor::world(scene).towers.clear();
+        towerStore.clear();
+        for (int i = 0; i < 6; ++i) tower({400 + 200.0 * i, 500 + 40.0 * (i % 2)});
+        ASSERT_TRUE(scene.CapacityFrozen());
+        // The omega core's workspace comes from the plan, as a boss wave would size it.
+        if (id == "boss_omegacore") {
+            EncounterCapacityPlan plan = SceneDoor::world(scene).capacityPlan;
+            SceneDoor::waves(scene).waves.push_back(wave(1, {{"boss_omegacore", 1, 0, 0}}));
+            std::tie(plan.OmegaPaths, plan.OmegaPathPoints) = omegaPathCapacityRequirement(SceneDoor::world(scene), SceneDoor::waves(scene).waves);
+            prepareOmegaPathCapacity(SceneDoor::world(scene), plan);
+        }
+        const geom::Vec2 start = SceneDoor::world(scene).paths[0].front();
+        Enemy* boss = spawn(id, start);
+        boss->BossEntranceImmune = 0;
+        for (int i = 0; i < 30; ++i) scene.updateEnemiesSequential(dt);
+        hw::testing::AllocationCounter count;
+        for (int t = 0; t < 60 * 60; ++t) {
+            if (t % 120 == 0) {
+                for (Enemy* e : SceneDoor::world(scene).enemies)
+                    if (e->Def->IsBoss && !e->IsDecoy && !e->Dead) e->HP = std::max(1.0, e->HP - 0.06 * e->MaxHP);
+            }
+            scene.updateEnemiesSequential(dt);
+            for (Tower* tw : SceneDoor::world(scene).towers)
+                if (tw->BomberDisableTimer > 0) tw->BomberDisableTimer -= dt;
+            ASSERT_FALSE(SceneDoor::world(scene).paths.empty());
+            for (const Enemy* e : SceneDoor::world(scene).enemies) {
+                ASSERT_GE(e->PathID, 0);
+                ASSERT_LT(e->PathID, int64_t(SceneDoor::world(scene).paths.size()));
+            }
+        }
+        EXPECT_EQ(count.Count(), 0u);
+        SceneDoor::world(scene).towers.clear();
+        scene.OnExit();
+    }
+}
+
+TEST_F(EnemyBosses, IntroCardReadsThenDismisses) {
+    Scene& scene = shellScene();
+    data::Init();
+    pressInput input;
+    scene.SetAudio(&audio);
+    scene.SetSaveManager(&saves);
+    scene.SetSceneSetter(&host);
+    scene.SetInput(&input);
+    scene.SetMode(ModeCampaign);
+    const int64_t level = data::EnemyIntroLevel("flying");
+    ASSERT_GT(level, 0);
+    ASSERT_NE(data::GetEnemyIntro("flying"), nullptr);
+    scene.SetLevel(level);
+    scene.SetForcedSeed(4);
+    scene.OnEnter();
+    Enemy* e = spawn("flying", SceneDoor::world(scene).paths[0].front());
+    e->Phased = true;
+    updateEnemyIntros(scene, dt);
+    EXPECT_FALSE(SceneDoor::world(scene).enemySide.intro.active);  // not visible yet
+    e->Phased = false;
+    SceneDoor::shell(scene).gameSpeed = 1;
+    updateEnemyIntros(scene, dt);
+    ASSERT_TRUE(SceneDoor::world(scene).enemySide.intro.active);
+    EXPECT_EQ(SceneDoor::shell(scene).gameSpeed, 0.25);
+    input.press = true;
+    for (int i = 0; i < 118; ++i) updateEnemyIntros(scene, dt);
+    EXPECT_FALSE(SceneDoor::world(scene).enemySide.intro.dismissed);  // two seconds of reading first
+    for (int i = 0; i < 3; ++i) updateEnemyIntros(scene, dt);
+    EXPECT_TRUE(SceneDoor::world(scene).enemySide.intro.dismissed);
+    for (int i = 0; i < 16; ++i) updateEnemyIntros(scene, dt);
+    EXPECT_FALSE(SceneDoor::world(scene).enemySide.intro.active);
+    EXPECT_EQ(SceneDoor::shell(scene).gameSpeed, 1);
+    EXPECT_EQ(SceneDoor::world(scene).enemySide.intro.recentBadge.size(), 1u);
+    updateEnemyIntros(scene, dt);
+    EXPECT_FALSE(SceneDoor::world(scene).enemySide.intro.active);  // one card per kind and visit
+    scene.SetInput(nullptr);
+}
+
+// Every campaign layout: its waves release on valid routes, every route gets
+// units, bosses come through their entrance, walkers reach a core.
+TEST_F(EnemyBosses, EveryCampaignLevelReleasesOnEveryRoute) {
+    Scene& scene = shellScene();
+    data::Init();
+    scene.SetAudio(&audio);
+    scene.SetSaveManager(&saves);
+    scene.SetSceneSetter(&host);
+    for (int64_t level = 1; level <= data::TotalLevels(); ++level) {
+        SCOPED_TRACE(level);
+        scene.SetMode(ModeCampaign);
+        scene.SetLevel(level);
+        scene.SetForcedSeed(level);
+        scene.OnEnter();
+        SceneDoor::world(scene).lives = 1000000;
+        const int64_t startLives = SceneDoor::world(scene).lives;
+        std::vector<int> used(SceneDoor::world(scene).paths.size(), 0);
+        for (int t = 0; t < 60 * 90; ++t) {
+            if (scene.canSpawnNextWave() && t % 30 == 0) scene.startNextWave();
+            if (SceneDoor::waves(scene).bossEntrance) {
+                scene.updateBossEntrance(dt);
+                continue;
+            }
+            scene.updateWaves(4 * dt);
+            for (const Enemy* e : SceneDoor::world(scene).enemies) {
+                ASSERT_GE(e->PathID, 0);
+                ASSERT_LT(e->PathID, int64_t(SceneDoor::world(scene).paths.size()));
+                if (e->PathIndex == 0) used[size_t(e->PathID)] = 1;
+            }
+            scene.updateEnemiesSequential(4 * dt);
+        }
+        EXPECT_EQ(SceneDoor::world(scene).enemyAdmissionSkipped, 0);
+        EXPECT_LT(SceneDoor::world(scene).lives, startLives);
+        for (size_t r = 0; r < used.size(); ++r) EXPECT_EQ(used[r], 1) << "route " << r;
+        scene.OnExit();
+    }
+}
+
+// The same seed plays a boss fight the same way twice.
+TEST_F(EnemyBosses, BossFightsReplayExactly) {
+    Scene& scene = shellScene();
+    auto run = [&](std::string_view id) {
+        data::Init();
+        scene.SetAudio(&audio);
+        scene.SetSaveManager(&saves);
+        scene.SetSceneSetter(&host);
+        scene.SetMode(ModeCampaign);
+        scene.SetLevel(12);
+        scene.SetForcedSeed(99);
+        scene.OnEnter();
+        SceneDoor::world(scene).towers.clear();
+        towerStore.clear();
+        for (int i = 0; i < 5; ++i) tower({500 + 230.0 * i, 400 + 90.0 * (i % 3)});
+        Enemy* boss = spawn(id, SceneDoor::world(scene).paths[0].front());
+        boss->BossEntranceImmune = 0;
+        uint64_t digest = 1469598103934665603ULL;
+        auto mix = [&](double v) {
+            uint64_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            digest = (digest ^ bits) * 1099511628211ULL;
+        };
+        for (int t = 0; t < 60 * 40; ++t) {
+            if (t % 90 == 0)
+                for (Enemy* e : SceneDoor::world(scene).enemies)
+                    if (e->Def->IsBoss && !e->IsDecoy) e->HP = std::max(1.0, e->HP - 0.05 * e->MaxHP);
+            scene.updateEnemiesSequential(dt);
+            SceneDoor::world(scene).replayTick++;
+        }
+        for (const Enemy* e : SceneDoor::world(scene).enemies) mix(e->Pos.X), mix(e->Pos.Y), mix(e->HP), mix(double(e->PathID));
+        mix(double(SceneDoor::world(scene).enemies.size()));
+        SceneDoor::world(scene).towers.clear();
+        scene.OnExit();
+        return digest;
+    };
+    for (std::string_view id : {"boss_dreadswarm", "boss_omegacore", "boss_nexusprime", "boss_helix7"}) {
+        SCOPED_TRACE(std::string(id));
+        EXPECT_EQ(run(id), run(id));
+    }
+}
+
+TEST_F(EnemyBosses, EndlessLabelsBossesAndRefusal) {
+    Scene& scene = shellScene();
+    data::Init();
+    scene.SetAudio(&audio);
+    scene.SetSaveManager(&saves);
+    scene.SetSceneSetter(&host);
+    scene.SetMode(ModeEndless);
+    scene.SetLevel(1);
+    scene.SetForcedSeed(5);
+    scene.OnEnter();
+    const proceduralWaveStorage& p = SceneDoor::world(scene).enemySide.procedural;
+    ASSERT_EQ(p.labels.size(), 800u);
+    EXPECT_EQ(p.labels.front(), "1");
+    EXPECT_EQ(p.labels.back(), "800");
+    EXPECT_EQ(preparedWaveClearLabel(SceneDoor::world(scene), 7), "WAVE 7 CLEAR");
+    EXPECT_EQ(preparedWaveClearLabel(SceneDoor::world(scene), 801), "WAVE CLEAR");
+    ASSERT_EQ(p.bossDefs.size(), 16u);
+    EXPECT_EQ(p.bossDefs.front().waveNum, 50);
+    EXPECT_EQ(p.bossDefs.back().waveNum, 800);
+    EXPECT_NE(preparedProceduralBoss(SceneDoor::world(scene), 100, SceneDoor::modes(scene).dailySeed), nullptr);
+
+    hw::testing::AllocationCounter count;
+    auto [w, ok] = generateEndlessWavePrepared(SceneDoor::world(scene), 100, int64_t(SceneDoor::waves(scene).waves.size()), SceneDoor::modes(scene).dailySeed);
+    EXPECT_EQ(count.Count(), 0u);
+    ASSERT_TRUE(ok);
+    EXPECT_FALSE(w->Spawns.empty());
+    EXPECT_FALSE(generateEndlessWavePrepared(SceneDoor::world(scene), 801, int64_t(SceneDoor::waves(scene).waves.size()), SceneDoor::modes(scene).dailySeed).second);
+    EXPECT_EQ(SceneDoor::world(scene).proceduralWaveAdmissionSkipped, 1);
+    // The preview shows an authored wave within the list, the generated one beyond it.
+    if (!SceneDoor::waves(scene).waves.empty()) {
+        EXPECT_EQ(waveDefForPreview(SceneDoor::world(scene), SceneDoor::waves(scene), 1).first, &SceneDoor::waves(scene).waves[0]);
+    }
+    EXPECT_EQ(waveDefForPreview(SceneDoor::world(scene), SceneDoor::waves(scene), int64_t(SceneDoor::waves(scene).waves.size()) + 1).first, &SceneDoor::world(scene).enemySide.procedural.wave);
+}
+
+// Core hits, the enemy phase and the level's end, on one route.
+LevelDef waveTestLevel() {
+    LevelDef level;
+    level.ID = 902;
+    level.Paths.push_back({{{100, 500}, {900, 500}, {1700, 500}}});
+    level.CorePosition = {1700, 500};
+    level.StartingCurrency = 100;
+    level.StartingLives = 20;
+    level.DifficultyMult = 1;
+    return level;
+}
+
+struct EnemyWaves : ::testing::Test {
+    neutralAudio audio;
+    neutralSaveManager saves;
+    neutralSceneSetter host;
+    std::optional<Scene> shell;
+    static constexpr double dt = 1.0 / 60;
+
+    EnemyWaves() { data::Init(); }
+    Scene& shellScene() { return shell ? *shell : shell.emplace(); }
+    Scene& enterScene(const std::vector<WaveDef>& waves) {
+        Scene& scene = shellScene();
+        scene.SetAudio(&audio);
+        scene.SetSaveManager(&saves);
+        scene.SetSceneSetter(&host);
+        scene.SetMode(ModeCustom);
+        scene.SetLevel(1);
+        scene.SetCustomLevel(waveTestLevel(), waves);
+        scene.SetForcedSeed(7);
+        scene.OnEnter();
+        SceneDoor::waves(scene).waveMgr.NextWaveTimer = 0;
+        scene.updateWaves(dt);  // the cooldown runs out: wave 1 starts
+        EXPECT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 1);
+        return scene;
+    }
+};
+
+TEST_F(EnemyWaves, SixLiveWaves) {
+    Scene& scene = shellScene();
+    auto handleOne = [&](Enemy* e) {
+        SceneDoor::world(scene).enemies.erase(SceneDoor::world(scene).enemies.begin());
+        scene.handleEnemyReachedCore(e);
+    };
+    std::vector<WaveDef> plan;
+    for (int i = 1; i <= 8; ++i) plan.push_back(wave(i, {{"basic", 1, 0, 0}}));
+    enterScene(plan);
+    for (int i = 2; i <= 6; ++i) {
+        ASSERT_TRUE(scene.canSpawnNextWave()) << i;
+        scene.startNextWave();
+    }
+    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 6);
+    EXPECT_FALSE(scene.canSpawnNextWave());
+    // The waves finish releasing, but their enemies keep them live.
+    scene.updateWaves(dt);
+    scene.updateWaves(dt);
+    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.activeCount, 0);
+    EXPECT_FALSE(scene.canSpawnNextWave());
+    // The last enemy of wave 1 leaves: its slot frees.
+    handleOne(SceneDoor::world(scene).enemies.front());
+    EXPECT_TRUE(scene.canSpawnNextWave());
+}
+
+TEST_F(EnemyWaves, WalkersReachTheCoreAndCostLives) {
+    Scene& scene = enterScene({wave(1, {{"basic", 2, 0, 0}})});
+    int64_t lives = SceneDoor::world(scene).lives;
+    for (int i = 0; i < 60 * 120 && SceneDoor::world(scene).lives == lives; ++i) {
+        scene.updateWaves(dt);
+        scene.updateEnemiesSequential(dt);
+    }
+    EXPECT_EQ(SceneDoor::world(scene).lives, lives - 1);
+    for (int i = 0; i < 120 && SceneDoor::world(scene).lives == lives - 1; ++i) {
+        scene.updateWaves(dt);
+        scene.updateEnemiesSequential(dt);
+    }
+    EXPECT_EQ(SceneDoor::world(scene).lives, lives - 2);
+    EXPECT_TRUE(SceneDoor::world(scene).enemies.empty());
+}
+
+TEST_F(EnemyWaves, NoTowersLosesTheLevel) {
+    std::vector<WaveDef> plan;
+    for (int i = 1; i <= 3; ++i) plan.push_back(wave(i, {{"fast", 10, 0.2, 0}}));
+    Scene& scene = enterScene(plan);
+    SceneDoor::world(scene).lives = 5;
+    for (int i = 0; i < 60 * 300 && scene.State() < StateVictory; ++i) scene.Update();
+    EXPECT_EQ(scene.State(), StateDefeat);
+    EXPECT_EQ(SceneDoor::world(scene).lives, 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "internal/data/data.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/encounter/open_field.hpp"
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -39,16 +40,9 @@ void headlessEncounter::enterCampaign(int64_t level, int64_t seed, int64_t diffi
 }
 
 void headlessEncounter::enterOpenField(int64_t level, int64_t workers) {
-    LevelDef field;
-    field.ID = 990;
-    field.Paths.push_back({{{40, 540}, {1880, 540}}});
-    field.CorePosition = {1880, 540};
-    field.StartingCurrency = 1000000;
-    field.StartingLives = 1000;
-    field.DifficultyMult = 1;
     scene.SetMode(ModeCustom);
     scene.SetLevel(level);
-    scene.SetCustomLevel(field, {});
+    scene.SetCustomLevel(openFieldLevel(), {});
     scene.SetForcedSeed(1);
     scene.SetWorkerCount(workers);
     scene.OnEnter();

@@ -17,6 +17,7 @@
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/encounter/capacity.hpp"
+#include "internal/scenes/gameplay/encounter/open_field.hpp"
 #include "internal/scenes/gameplay/world/recording_events.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
@@ -75,6 +76,12 @@ struct testWorld {
     void enterLevel(int64_t level, int64_t seed = 1, int64_t workers = 1) {
         w.levelNum = level;
         enter(data::GetLevel(level), data::GetLevelWaves(level), seed, workers);
+    }
+
+    // Enters the open field with no waves, under the level's rules.
+    void enterOpenField(int64_t level = 1, int64_t workers = 1) {
+        w.levelNum = level;
+        enter(openFieldLevel(), {}, 1, workers);
     }
 
     // Takes an enemy of the definition through admission onto the field.

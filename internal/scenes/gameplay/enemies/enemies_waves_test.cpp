@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
-#include "internal/scenes/gameplay/neutral.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/encounter/test_world.hpp"
 
 namespace hw::gameplay {
@@ -34,15 +31,9 @@ WaveDef wave(int64_t number, std::vector<WaveSpawn> groups, int64_t bonus = 0) {
 }
 
 struct EnemyWaves : ::testing::Test {
-    neutralAudio audio;
-    neutralSaveManager saves;
-    neutralSceneSetter host;
     testWorld field;
     World& w = field.w;
     sceneWaveDirector& d = field.d;
-    // Core hits, the enemy phase and the level's end are the shell's: those
-    // tests run on a whole scene.
-    std::optional<Scene> shell;
     static constexpr double dt = 1.0 / 60;
 
     void enter(const std::vector<WaveDef>& waves) {
@@ -50,22 +41,6 @@ struct EnemyWaves : ::testing::Test {
         d.waveMgr.NextWaveTimer = 0;
         updateWaves(w, d, dt);  // the cooldown runs out: wave 1 starts
         ASSERT_EQ(d.waveMgr.WaveNumber, 1);
-    }
-    Scene& shellScene() { return shell ? *shell : shell.emplace(); }
-    Scene& enterScene(const std::vector<WaveDef>& waves) {
-        Scene& scene = shellScene();
-        scene.SetAudio(&audio);
-        scene.SetSaveManager(&saves);
-        scene.SetSceneSetter(&host);
-        scene.SetMode(ModeCustom);
-        scene.SetLevel(1);
-        scene.SetCustomLevel(waveTestLevel(), waves);
-        scene.SetForcedSeed(7);
-        scene.OnEnter();
-        SceneDoor::waves(scene).waveMgr.NextWaveTimer = 0;
-        scene.updateWaves(dt);  // the cooldown runs out: wave 1 starts
-        EXPECT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 1);
-        return scene;
     }
 };
 
@@ -123,31 +98,6 @@ TEST_F(EnemyWaves, EmptyWavePaysAtOnceAndClears) {
     EXPECT_EQ(d.waveMgr.cooldownMax, 5);
 }
 
-TEST_F(EnemyWaves, SixLiveWaves) {
-    Scene& scene = shellScene();
-    auto handleOne = [&](Enemy* e) {
-        SceneDoor::world(scene).enemies.erase(SceneDoor::world(scene).enemies.begin());
-        scene.handleEnemyReachedCore(e);
-    };
-    std::vector<WaveDef> plan;
-    for (int i = 1; i <= 8; ++i) plan.push_back(wave(i, {{"basic", 1, 0, 0}}));
-    enterScene(plan);
-    for (int i = 2; i <= 6; ++i) {
-        ASSERT_TRUE(scene.canSpawnNextWave()) << i;
-        scene.startNextWave();
-    }
-    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 6);
-    EXPECT_FALSE(scene.canSpawnNextWave());
-    // The waves finish releasing, but their enemies keep them live.
-    scene.updateWaves(dt);
-    scene.updateWaves(dt);
-    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.activeCount, 0);
-    EXPECT_FALSE(scene.canSpawnNextWave());
-    // The last enemy of wave 1 leaves: its slot frees.
-    handleOne(SceneDoor::world(scene).enemies.front());
-    EXPECT_TRUE(scene.canSpawnNextWave());
-}
-
 TEST_F(EnemyWaves, BossEntranceThenJoins) {
     enter({wave(1, {{"boss_titanx", 1, 0, 0}})});
     updateWaves(w, d, dt);
@@ -174,22 +124,6 @@ TEST_F(EnemyWaves, ReleasingAllocatesNothing) {
     for (int i = 0; i < 60; ++i) updateWaves(w, d, dt);
     EXPECT_EQ(count.Count(), 0u);
     EXPECT_EQ(w.enemies.size(), 40u + 11u);  // every basic unit, fast ones every 0.1 s
-}
-
-TEST_F(EnemyWaves, WalkersReachTheCoreAndCostLives) {
-    Scene& scene = enterScene({wave(1, {{"basic", 2, 0, 0}})});
-    int64_t lives = SceneDoor::world(scene).lives;
-    for (int i = 0; i < 60 * 120 && SceneDoor::world(scene).lives == lives; ++i) {
-        scene.updateWaves(dt);
-        scene.updateEnemiesSequential(dt);
-    }
-    EXPECT_EQ(SceneDoor::world(scene).lives, lives - 1);
-    for (int i = 0; i < 120 && SceneDoor::world(scene).lives == lives - 1; ++i) {
-        scene.updateWaves(dt);
-        scene.updateEnemiesSequential(dt);
-    }
-    EXPECT_EQ(SceneDoor::world(scene).lives, lives - 2);
-    EXPECT_TRUE(SceneDoor::world(scene).enemies.empty());
 }
 
 TEST_F(EnemyWaves, GroundStepStopsOnRoutePointAndPushBack) {
@@ -230,16 +164,6 @@ TEST_F(EnemyWaves, PoisonHoldsBossAtGate) {
     EXPECT_TRUE(e->Invulnerable);
     EXPECT_EQ(e->BossPhaseGateTimer, 4);
     setEnemyDef(*e, data::GetEnemy("basic"));
-}
-
-TEST_F(EnemyWaves, NoTowersLosesTheLevel) {
-    std::vector<WaveDef> plan;
-    for (int i = 1; i <= 3; ++i) plan.push_back(wave(i, {{"fast", 10, 0.2, 0}}));
-    Scene& scene = enterScene(plan);
-    SceneDoor::world(scene).lives = 5;
-    for (int i = 0; i < 60 * 300 && scene.State() < StateVictory; ++i) scene.Update();
-    EXPECT_EQ(scene.State(), StateDefeat);
-    EXPECT_EQ(SceneDoor::world(scene).lives, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "internal/data/data.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/primitives.hpp"
@@ -425,6 +426,36 @@ TEST_F(HudGolden, FrameAllocatesNothingAfterWarmUp) {
     frame(in, panels);
     EXPECT_EQ(hudAllocs, 0u);
     sel.towers.clear();
+}
+
+class HudOnScene : public ::testing::Test {
+public:
+    static void SetUpTestSuite() { data::Init(); }
+};
+
+// The build panel's prices follow the scene's price rule when the scene asks
+// for new labels, as a seat's neutral stars replacing the profile's do, while
+// the same roster alone keeps the labels made.
+TEST_F(HudOnScene, SidebarPricesFollowTheScenesRequest) {
+    headlessEncounter enc;
+    enc.enterCampaign(1, 1, 1, 1);
+    const std::vector<std::string> roster = {"pulse", "hero_overture"};
+    gameplayHUD hud;
+    hud.prepareEncounter();
+    auto& mods = SceneDoor::modes(enc.scene).starMods;
+    mods.CostMult = 0.95;
+    hud.syncTowerSidebarCache(enc.scene, roster);
+    const auto* hero = data::GetTower("hero_overture");
+    ASSERT_NE(hero, nullptr);
+    const std::string starred = "$" + std::to_string(enc.scene.modifiedTowerCost(hero));
+    EXPECT_EQ(hud.towerSidebarCosts[1], starred);
+    mods.CostMult = 1;
+    hud.syncTowerSidebarCache(enc.scene, roster);
+    EXPECT_EQ(hud.towerSidebarCosts[1], starred);  // computed once, not every frame
+    ++SceneDoor::presentation(enc.scene).uiAnim.towerSidebarRevision;
+    hud.syncTowerSidebarCache(enc.scene, roster);
+    EXPECT_EQ(hud.towerSidebarCosts[1], "$" + std::to_string(hero->Cost));
+    EXPECT_NE(hud.towerSidebarCosts[1], starred);
 }
 
 }  // namespace

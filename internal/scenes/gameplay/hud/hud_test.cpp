@@ -16,8 +16,8 @@
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/scenes/gameplay/hud/tower_panel.hpp"
 #include "internal/scenes/gameplay/hud/upgrade_panel.hpp"
-#include "internal/scenes/gameplay/headless.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/input/state.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
 
 namespace hw::gameplay::hud {
 namespace {
@@ -391,31 +391,6 @@ TEST_F(HudData, CoopSuiteTrack) {
     EXPECT_EQ(out, "SUITE RANK 15 // MAX");
     out.clear();
     EXPECT_EQ(appendCoopSuiteTrack(out, 2, -50), 0);  // below its rank's floor: an empty track
-}
-
-// The build panel's prices follow the scene's price rule when the scene asks
-// for new labels, as a seat's neutral stars replacing the profile's do, while
-// the same roster alone keeps the labels made.
-TEST_F(HudData, SidebarPricesFollowTheScenesRequest) {
-    headlessEncounter enc;
-    enc.enterCampaign(1, 1, 1, 1);
-    const std::vector<std::string> roster = {"pulse", "hero_overture"};
-    gameplayHUD hud;
-    hud.prepareEncounter();
-    auto& mods = SceneDoor::modes(enc.scene).starMods;
-    mods.CostMult = 0.95;
-    hud.syncTowerSidebarCache(enc.scene, roster);
-    const auto* hero = data::GetTower("hero_overture");
-    ASSERT_NE(hero, nullptr);
-    const std::string starred = "$" + std::to_string(enc.scene.modifiedTowerCost(hero));
-    EXPECT_EQ(hud.towerSidebarCosts[1], starred);
-    mods.CostMult = 1;
-    hud.syncTowerSidebarCache(enc.scene, roster);
-    EXPECT_EQ(hud.towerSidebarCosts[1], starred);  // computed once, not every frame
-    ++SceneDoor::presentation(enc.scene).uiAnim.towerSidebarRevision;
-    hud.syncTowerSidebarCache(enc.scene, roster);
-    EXPECT_EQ(hud.towerSidebarCosts[1], "$" + std::to_string(hero->Cost));
-    EXPECT_NE(hud.towerSidebarCosts[1], starred);
 }
 
 TEST(HudLabels, SurfaceStatesAndOutline) {

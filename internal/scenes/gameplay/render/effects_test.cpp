@@ -202,5 +202,30 @@ TEST_F(EncounterEffects, LevelOneWithEffects) {
     rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "level1_effects", px, W, H);
 }
 
+// A running level with towers firing: numbers appear, and 600 ticks
+// allocate nothing.
+TEST(DamageNumbers, RunningLevelShowsNumbersWithoutAllocating) {
+    auto enc = std::make_unique<headlessEncounter>();  // too large for the stack
+    enc->enterCampaign(1, 77, 1, 1);
+    Scene& scene = enc->scene;
+    World& w = SceneDoor::world(scene);
+    w.numberRules.settings = nullptr;  // numbers on, as with no save manager
+    const auto* pulse = data::GetTower("pulse");
+    for (auto [x, y] : {std::pair{670.0, 400.0}, {420.0, 440.0}, {1020.0, 500.0}, {1370.0, 500.0}})
+        ASSERT_NE(placeTowerCore(scene, pulse, 0, x, y), nullptr);
+    scene.Update();
+
+    hw::testing::AllocationCounter count;
+    size_t most = 0;
+    for (int i = 0; i < 600; ++i) {
+        scene.Update();
+        most = std::max(most, scene.presentation().marks.numbers.size());
+    }
+    EXPECT_EQ(count.Count(), 0u);
+    EXPECT_GT(w.totalDamageDealt.load(), 0);
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, 30u);
+}
+
 }  // namespace
 }  // namespace hw::gameplay::render

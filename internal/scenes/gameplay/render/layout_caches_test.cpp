@@ -6,8 +6,7 @@
 #include "internal/data/data.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/primitives.hpp"
-#include "internal/scenes/gameplay/headless.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/encounter/test_world.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 
 namespace hw::gameplay::render {
@@ -21,9 +20,9 @@ TEST(LayoutCaches, RouteImageFollowsTheScreen) {
     shapes::InitRuntimePrimitives();
     game::InitLayout();
     game::RecalcLayout(1920, 1080);
-    headlessEncounter enc;
-    enc.enterOpenField(1, 1);
-    const World& w = enc.scene.world();
+    testWorld field;
+    field.enterOpenField();
+    const World& w = field.w;
     battlefieldRenderer r;
     r.prepareEncounter(w);
     ASSERT_TRUE(r.routeCache);

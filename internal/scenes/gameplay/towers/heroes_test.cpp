@@ -3,13 +3,9 @@
 #include <deque>
 #include <vector>
 
-#include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
-#include "internal/scenes/gameplay/headless.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -327,36 +323,6 @@ TEST(Heroes, AwardHeroXPKeepsSoldHeroes) {
     f.s.heroTower = nullptr;
     awardHeroXP(f.s, false);
     EXPECT_EQ(p.added, (std::vector<std::pair<std::string, int64_t>>{{"hero_adagio", 12}}));
-}
-
-// Level 1 with an overture launching and chaining orbitals, then with an
-// adagio freezing, allocates nothing once the encounter is frozen.
-TEST(Heroes, LevelOneHeroTicksAllocateNothing) {
-    for (std::string_view hero : {"hero_overture", "hero_adagio"}) {
-        headlessEncounter enc;
-        enc.saves.selectedHero = std::string(hero);
-        enc.enterCampaign(1, 7, 1, 1);
-        Scene& s = enc.scene;
-        ASSERT_EQ(placeTowerForPlayer(s, data::GetTower(hero), 670, 400), std::nullopt) << hero;
-        // At level 20 four stacks freeze: level 1's grunts often die at their fourth hit.
-        if (hero == "hero_adagio") SceneDoor::world(s).heroTower->HeroLevel = 20;
-        size_t frozenBefore = 0;
-        for (int i = 0; i < 1200; ++i) {  // into the waves
-            ASSERT_TRUE(s.Update());
-            for (const Enemy* e : SceneDoor::world(s).enemies) frozenBefore += e->StunTimer > 0;
-        }
-        Tower* h = SceneDoor::world(s).heroTower;
-        ASSERT_NE(h, nullptr);
-        int64_t launchesBefore = h->HeroLaunchCount;
-        hw::testing::AllocationCounter count;
-        for (int i = 0; i < 600; ++i) {
-            (void)s.Update();
-            for (const Enemy* e : SceneDoor::world(s).enemies) frozenBefore += e->StunTimer > 0;
-        }
-        EXPECT_EQ(count.Count(), 0u) << hero;
-        if (hero == "hero_overture") EXPECT_GT(h->HeroLaunchCount, launchesBefore);
-        if (hero == "hero_adagio") EXPECT_GT(frozenBefore, 0u);
-    }
 }
 
 }  // namespace

@@ -2,16 +2,12 @@
 
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "internal/data/data.hpp"
-#include "internal/data/difficulty.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
-#include "internal/scenes/gameplay/headless.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/open_maze_test.hpp"
@@ -24,20 +20,12 @@ namespace {
 struct TowerCommands : ::testing::Test {
     testWorld field;
     World& w = field.w;
-    // A sale removes its tower through the shell, and the early send waits for
-    // the shell's tick: those tests play a headless encounter.
-    std::unique_ptr<headlessEncounter> enc;
     const data::TowerDef* pulse = nullptr;
 
     void SetUp() override {
         field.enterLevel(1, 7);
         pulse = data::GetTower("pulse");
         ASSERT_NE(pulse, nullptr);
-    }
-    Scene& shell() {
-        enc = std::make_unique<headlessEncounter>();
-        enc->enterCampaign(1, 7, int64_t(data::DifficultyTier::Normal), 1);
-        return enc->scene;
     }
 };
 
@@ -96,32 +84,6 @@ TEST_F(TowerCommands, PlacementRules) {
     EXPECT_TRUE(canPlaceTowerForPlayer(w, 0, 670, 400 - spacing));  // exactly at the spacing is allowed
 }
 
-TEST_F(TowerCommands, SellRefundsBaseAndBoughtLevels) {
-    Scene& s = shell();
-    World& w = SceneDoor::world(s);
-    Tower* t = placeTowerCore(s, pulse, 0, 670, 400);
-    ASSERT_NE(t, nullptr);
-    double m = w.match.masteryPerks.SellRefundMult;
-    EXPECT_EQ(towerSellValue(w, t), int64_t(double(pulse->Cost) * m));
-    Upgrade(*t, w.worldScale);
-    Upgrade(*t, w.worldScale);
-    int64_t want = int64_t(double(pulse->Cost) * m) + int64_t(double(pulse->UpgradeCost[0]) * m) +
-                   int64_t(double(pulse->UpgradeCost[1]) * m);
-    EXPECT_EQ(towerSellValue(w, t), want);
-    EXPECT_EQ(towerSellValue(w, nullptr), 0);
-
-    int64_t before = w.currency;
-    ASSERT_EQ(w.towerSide.undo.tower, t);
-    sellTower(s, t);
-    EXPECT_EQ(w.currency, before + want);
-    EXPECT_TRUE(w.towers.empty());
-    EXPECT_EQ(w.towerSide.undo.tower, nullptr);
-    sellTower(s, nullptr);  // ignored
-    EXPECT_EQ(w.currency, before + want);
-    sellTower(s, t);  // no longer on the field: never refunded twice
-    EXPECT_EQ(w.currency, before + want);
-}
-
 TEST_F(TowerCommands, MazePlacementStaysInTheGameArea) {
     w.gameMode = ModeMaze;
     w.enemySide.maze.grid = openMaze();
@@ -153,19 +115,6 @@ TEST_F(TowerCommands, UpgradePaysOrChangesNothing) {
     const int64_t left = w.currency;
     EXPECT_FALSE(upgradeTower(w, t));  // at the top level
     EXPECT_EQ(w.currency, left);
-}
-
-TEST_F(TowerCommands, EarlyWavePaysTheBonusOnce) {
-    Scene& s = shell();
-    World& w = SceneDoor::world(s);
-    EXPECT_EQ(SceneDoor::waves(s).waveMgr.WaveNumber, 0);
-    ASSERT_TRUE(s.Update().has_value());
-    int64_t bonus = SceneDoor::waves(s).waveMgr.earlyBonus;
-    int64_t before = w.currency;
-    ASSERT_TRUE(sendNextWaveEarly(w, SceneDoor::waves(s)));
-    EXPECT_EQ(SceneDoor::waves(s).waveMgr.WaveNumber, 1);
-    EXPECT_EQ(w.currency, before + std::max<int64_t>(bonus, 0));
-    EXPECT_EQ(SceneDoor::waves(s).waveMgr.earlyBonus, 0);
 }
 
 }  // namespace

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
+#include "internal/data/difficulty.hpp"
 #include "internal/scenes/gameplay/commands/queue.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -192,6 +199,93 @@ TEST_F(TowerHooks, SaleKeepsTheTowersFiguresAndTellsTheChallenge) {
         EXPECT_EQ(SceneDoor::modes(scene).challenge.soldTower, c.soldFlag) << int(c.mode);
         scene.OnExit();
     }
+}
+
+// Level 1 with an overture launching and chaining orbitals, then with an
+// adagio freezing, allocates nothing once the encounter is frozen.
+TEST(Heroes, LevelOneHeroTicksAllocateNothing) {
+    for (std::string_view hero : {"hero_overture", "hero_adagio"}) {
+        headlessEncounter enc;
+        enc.saves.selectedHero = std::string(hero);
+        enc.enterCampaign(1, 7, 1, 1);
+        Scene& s = enc.scene;
+        ASSERT_EQ(placeTowerForPlayer(s, data::GetTower(hero), 670, 400), std::nullopt) << hero;
+        // At level 20 four stacks freeze: level 1's grunts often die at their fourth hit.
+        if (hero == "hero_adagio") SceneDoor::world(s).heroTower->HeroLevel = 20;
+        size_t frozenBefore = 0;
+        for (int i = 0; i < 1200; ++i) {  // into the waves
+            ASSERT_TRUE(s.Update());
+            for (const Enemy* e : SceneDoor::world(s).enemies) frozenBefore += e->StunTimer > 0;
+        }
+        Tower* h = SceneDoor::world(s).heroTower;
+        ASSERT_NE(h, nullptr);
+        int64_t launchesBefore = h->HeroLaunchCount;
+        hw::testing::AllocationCounter count;
+        for (int i = 0; i < 600; ++i) {
+            (void)s.Update();
+            for (const Enemy* e : SceneDoor::world(s).enemies) frozenBefore += e->StunTimer > 0;
+        }
+        EXPECT_EQ(count.Count(), 0u) << hero;
+        if (hero == "hero_overture") EXPECT_GT(h->HeroLaunchCount, launchesBefore);
+        if (hero == "hero_adagio") EXPECT_GT(frozenBefore, 0u);
+    }
+}
+
+// A sale removes its tower through the shell, and the early send waits for
+// the shell's tick: those tests play a headless encounter.
+struct TowerCommands : ::testing::Test {
+    std::unique_ptr<headlessEncounter> enc;
+    const data::TowerDef* pulse = nullptr;
+
+    void SetUp() override {
+        data::Init();
+        pulse = data::GetTower("pulse");
+        ASSERT_NE(pulse, nullptr);
+    }
+    Scene& shell() {
+        enc = std::make_unique<headlessEncounter>();
+        enc->enterCampaign(1, 7, int64_t(data::DifficultyTier::Normal), 1);
+        return enc->scene;
+    }
+};
+
+TEST_F(TowerCommands, SellRefundsBaseAndBoughtLevels) {
+    Scene& s = shell();
+    World& w = SceneDoor::world(s);
+    Tower* t = placeTowerCore(s, pulse, 0, 670, 400);
+    ASSERT_NE(t, nullptr);
+    double m = w.match.masteryPerks.SellRefundMult;
+    EXPECT_EQ(towerSellValue(w, t), int64_t(double(pulse->Cost) * m));
+    Upgrade(*t, w.worldScale);
+    Upgrade(*t, w.worldScale);
+    int64_t want = int64_t(double(pulse->Cost) * m) + int64_t(double(pulse->UpgradeCost[0]) * m) +
+                   int64_t(double(pulse->UpgradeCost[1]) * m);
+    EXPECT_EQ(towerSellValue(w, t), want);
+    EXPECT_EQ(towerSellValue(w, nullptr), 0);
+
+    int64_t before = w.currency;
+    ASSERT_EQ(w.towerSide.undo.tower, t);
+    sellTower(s, t);
+    EXPECT_EQ(w.currency, before + want);
+    EXPECT_TRUE(w.towers.empty());
+    EXPECT_EQ(w.towerSide.undo.tower, nullptr);
+    sellTower(s, nullptr);  // ignored
+    EXPECT_EQ(w.currency, before + want);
+    sellTower(s, t);  // no longer on the field: never refunded twice
+    EXPECT_EQ(w.currency, before + want);
+}
+
+TEST_F(TowerCommands, EarlyWavePaysTheBonusOnce) {
+    Scene& s = shell();
+    World& w = SceneDoor::world(s);
+    EXPECT_EQ(SceneDoor::waves(s).waveMgr.WaveNumber, 0);
+    ASSERT_TRUE(s.Update().has_value());
+    int64_t bonus = SceneDoor::waves(s).waveMgr.earlyBonus;
+    int64_t before = w.currency;
+    ASSERT_TRUE(sendNextWaveEarly(w, SceneDoor::waves(s)));
+    EXPECT_EQ(SceneDoor::waves(s).waveMgr.WaveNumber, 1);
+    EXPECT_EQ(w.currency, before + std::max<int64_t>(bonus, 0));
+    EXPECT_EQ(SceneDoor::waves(s).waveMgr.earlyBonus, 0);
 }
 
 }  // namespace

@@ -6,12 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
-#include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/scenes/gameplay/world/hit_damage.hpp"
@@ -301,31 +298,6 @@ TEST(DamageNumbers, WaveClearLabel) {
     EXPECT_EQ(d.Pos.Y, 565);
     EXPECT_EQ(d.MaxTime, 1.5);
     EXPECT_EQ(d.Color, (data::Color{0, 255, 255, 255}));
-}
-
-// A running level with towers firing: numbers appear, and 600 ticks
-// allocate nothing.
-TEST(DamageNumbers, RunningLevelShowsNumbersWithoutAllocating) {
-    auto enc = std::make_unique<headlessEncounter>();  // too large for the stack
-    enc->enterCampaign(1, 77, 1, 1);
-    Scene& scene = enc->scene;
-    World& w = SceneDoor::world(scene);
-    w.numberRules.settings = nullptr;  // numbers on, as with no save manager
-    const auto* pulse = data::GetTower("pulse");
-    for (auto [x, y] : {std::pair{670.0, 400.0}, {420.0, 440.0}, {1020.0, 500.0}, {1370.0, 500.0}})
-        ASSERT_NE(placeTowerCore(scene, pulse, 0, x, y), nullptr);
-    scene.Update();
-
-    hw::testing::AllocationCounter count;
-    size_t most = 0;
-    for (int i = 0; i < 600; ++i) {
-        scene.Update();
-        most = std::max(most, scene.presentation().marks.numbers.size());
-    }
-    EXPECT_EQ(count.Count(), 0u);
-    EXPECT_GT(w.totalDamageDealt.load(), 0);
-    EXPECT_GT(most, 0u);
-    EXPECT_LE(most, 30u);
 }
 
 }  // namespace
