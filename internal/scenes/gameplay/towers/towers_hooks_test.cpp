@@ -3,18 +3,23 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/difficulty.hpp"
+#include "internal/data/skills.hpp"
 #include "internal/scenes/gameplay/commands/queue.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/loadout_profile_test.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 
@@ -286,6 +291,145 @@ TEST_F(TowerCommands, EarlyWavePaysTheBonusOnce) {
     EXPECT_EQ(SceneDoor::waves(s).waveMgr.WaveNumber, 1);
     EXPECT_EQ(w.currency, before + std::max<int64_t>(bonus, 0));
     EXPECT_EQ(SceneDoor::waves(s).waveMgr.earlyBonus, 0);
+}
+
+// Removing a tower, the custom level's rules, a hero's deployment and whole
+// levels, on level 1 with a profile that hands out loadouts.
+class profileSaves final : public neutralSaveManager, public fixedLoadouts {};
+
+struct placementWorld {
+    neutralAudio audio;
+    profileSaves saves;
+    neutralSceneSetter host;
+    std::optional<Scene> shell;
+
+    placementWorld() { data::Init(); }
+    ~placementWorld() {
+        if (shell) stopTowerWorkers(SceneDoor::world(*shell));
+    }
+    Scene& enterScene(int64_t seed, int64_t workers = 1) {
+        Scene& scene = shell ? *shell : shell.emplace();
+        scene.SetAudio(&audio);
+        scene.SetSaveManager(&saves);
+        scene.SetSceneSetter(&host);
+        setWorkerCount(SceneDoor::world(scene), workers);
+        scene.SetMode(ModeCampaign);
+        scene.SetLevel(1);
+        scene.SetForcedSeed(seed);
+        scene.OnEnter();
+        return scene;
+    }
+    Tower* placeOnScene(std::string_view id, double x, double y) {
+        const data::TowerDef* d = data::GetTower(id);
+        return placeTowerCore(*shell, d, d->Cost, x, y);
+    }
+};
+
+struct TowerPlacement : ::testing::Test, placementWorld {};
+
+// Level 1 played headless through the whole tick: waves start on their own.
+struct LevelRun {
+    GameState state;
+    int64_t lives;
+    uint64_t checksum;
+    uint64_t ticks;
+};
+
+// Points of level 1 at least 45 units from its route.
+constexpr std::array<std::pair<double, double>, 12> levelOneSpots{{{670, 400},
+                                                                   {420, 440},
+                                                                   {1020, 500},
+                                                                   {1370, 500},
+                                                                   {670, 330},
+                                                                   {670, 560},
+                                                                   {1020, 560},
+                                                                   {920, 500},
+                                                                   {1120, 500},
+                                                                   {1600, 480},
+                                                                   {1370, 300},
+                                                                   {1700, 300}}};
+
+LevelRun playLevelOne(placementWorld& f, int64_t workers, bool withTowers) {
+    Scene& scene = f.enterScene(11, workers);
+    size_t next = 0;
+    if (withTowers) {
+        for (; next < 4; ++next) EXPECT_NE(f.placeOnScene("pulse", levelOneSpots[next].first, levelOneSpots[next].second), nullptr);
+    }
+    uint64_t ticks = 0;
+    for (; ticks < 60 * 60 * 20 && scene.State() < StateVictory; ++ticks) {
+        // The kill income buys more towers along the route.
+        if (withTowers && ticks % 600 == 0 && SceneDoor::world(scene).currency >= 50 && next < levelOneSpots.size()) {
+            f.placeOnScene("pulse", levelOneSpots[next].first, levelOneSpots[next].second);
+            ++next;
+        }
+        EXPECT_TRUE(scene.Update().has_value());
+    }
+    return {scene.State(), SceneDoor::world(scene).lives, scene.StateChecksum(), ticks};
+}
+
+TEST_F(TowerPlacement, RemovedPrismStopsShapingShots) {
+    Scene& scene = enterScene(3);
+    Tower* prism = placeOnScene("prism", 1020, 500);
+    ASSERT_NE(prism, nullptr);
+    ASSERT_EQ(SceneDoor::world(scene).prismTowers.size(), 1u);
+    EXPECT_GT(SceneDoor::world(scene).towerSide.prismBoundsMaxX, 0);
+    scene.removeRuntimeTowerAt(0);
+    EXPECT_TRUE(SceneDoor::world(scene).prismTowers.empty());
+    EXPECT_EQ(SceneDoor::world(scene).towerSide.prismBoundsMaxX, 0);
+}
+
+TEST_F(TowerPlacement, CustomLevelSkillFilter) {
+    Scene& scene = enterScene(3);
+    std::vector<data::SkillID> all;
+    for (const data::SkillDef* k : data::GetSkillsForTower("pulse")) all.push_back(k->ID);
+    const auto filtered = [&] { return filterSkillsForPuzzle(puzzleSkillRulesOf(SceneDoor::modes(scene)), "pulse", all); };
+    SceneDoor::modes(scene).custom.maxSkillTier = 2;
+    for (const data::SkillID& k : filtered()) EXPECT_LE(data::GetSkillDef(k)->Tier, 2);
+    EXPECT_LT(filtered().size(), all.size());
+    SceneDoor::modes(scene).custom.maxSkillTier = 0;
+    EXPECT_TRUE(filtered().empty());
+    SceneDoor::modes(scene).custom.allowedSkills["pulse"] = {all.back()};
+    EXPECT_EQ(filtered(), std::vector<data::SkillID>{all.back()});
+    SceneDoor::modes(scene).custom.maxSkillTier = -1;
+    SceneDoor::modes(scene).custom.allowedSkills.clear();
+    EXPECT_EQ(filtered(), all);
+}
+
+TEST_F(TowerPlacement, LevelOneIsWonWithTowers) {
+    LevelRun r = playLevelOne(*this, 1, true);
+    EXPECT_EQ(r.state, StateVictory);
+    EXPECT_GT(r.lives, 0);
+}
+
+TEST_F(TowerPlacement, LevelOneIsLostWithoutTowers) {
+    LevelRun r = playLevelOne(*this, 1, false);
+    EXPECT_EQ(r.state, StateDefeat);
+    EXPECT_EQ(r.lives, 0);
+}
+
+TEST(TowerAcceptance, SameOutcomeOnRepeatAndAnyWorkerCount) {
+    std::vector<LevelRun> runs;
+    for (int64_t w : {1, 1, 2, 4}) {
+        placementWorld f;
+        runs.push_back(playLevelOne(f, w, true));
+    }
+    for (const LevelRun& r : runs) {
+        EXPECT_EQ(r.state, StateVictory);
+        EXPECT_EQ(r.checksum, runs[0].checksum);
+        EXPECT_EQ(r.ticks, runs[0].ticks);
+    }
+}
+
+TEST_F(TowerPlacement, HeroIsSetUpAndDeployed) {
+    Scene& scene = enterScene(3);
+    const data::TowerDef* hero = nullptr;
+    for (const data::TowerID& id : data::TowerOrder())
+        if (data::IsHeroTower(id)) hero = data::GetTower(id);
+    ASSERT_NE(hero, nullptr);
+    Tower* t = placeTowerCore(scene, hero, 0, 670, 400);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->IsHero);
+    EXPECT_EQ(SceneDoor::world(scene).heroTower, t);
 }
 
 }  // namespace
