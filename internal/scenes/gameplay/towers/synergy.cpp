@@ -115,6 +115,8 @@ activeSynergy* reserveRecord(World& s, const data::SynergyDef* def, bool isPlus,
     r.first = int64_t(st.arena.size());
     r.count = n;
     r.IsPlus = isPlus;
+    r.Kind = synergyKindOf(def);
+    r.Complex = complexSynergyOf(def);
     st.arena.resize(needed, nullptr);
     return &r;
 }
@@ -142,7 +144,7 @@ void formRecord(World& s, size_t defIndex, formKind kind, std::span<Tower* const
         for (Tower* t : members) applySynergyEffects(*t, *def, x);
         for (Tower* t : members) applyEvolutionPathStatBonuses(s, t, def);
     }
-    for (Tower* t : members) applySynergyPlusEffects(s, *t, *def, *r);
+    for (Tower* t : members) applySynergyPlusEffects(s, *t, *r);
     for (const data::SynergyEffect& e : def->Effects)
         if (e.PulsePropagateNexus) st.pulsePropagatesNexus = true;
     if (st.rules.store != nullptr && st.rules.marksSeen && isNew) {
@@ -208,28 +210,29 @@ bool pickGroup(synergyState& st, size_t slots, size_t depth, double r2) {
 
 void markComplex(World& s, const activeSynergy& r) {
     complexSynergyState& c = s.towerSide.synergy.complex;
-    const std::string_view id = r.Def->ComplexID;
     Tower* const* m = s.towerSide.synergy.arena.data() + r.first;
-    if (id == "omega_protocol") {
-        c.OmegaActive = true;
-        for (int64_t k = 0; k < r.count; ++k) {
-            m[k]->SynergyDamageMult *= 1.15;
-            m[k]->SynergyRangeMult *= 1.1;
-            m[k]->SynergyFireRateMult *= 1.1;
+    switch (r.Complex) {
+        case complexSynergy::omegaProtocol:
+            c.OmegaActive = true;
+            for (int64_t k = 0; k < r.count; ++k) {
+                m[k]->SynergyDamageMult *= 1.15;
+                m[k]->SynergyRangeMult *= 1.1;
+                m[k]->SynergyFireRateMult *= 1.1;
+            }
+            break;
+        case complexSynergy::convergenceBeam: c.ConvergenceActive = true; break;
+        case complexSynergy::extinctionEvent: c.ExtinctionActive = true; break;
+        case complexSynergy::perpetualEngine: c.PerpetualActive = true; break;
+        case complexSynergy::deadZone: {
+            c.DeadZoneActive = true;
+            geom::Vec2 sum;
+            double range = 0;
+            for (int64_t k = 0; k < r.count; ++k) sum = sum.Add(m[k]->Pos), range += m[k]->Range;
+            c.DeadZoneCenter = {sum.X / double(r.count), sum.Y / double(r.count)};
+            c.DeadZoneRadius = range / double(r.count);
+            break;
         }
-    } else if (id == "convergence_beam") {
-        c.ConvergenceActive = true;
-    } else if (id == "extinction_event") {
-        c.ExtinctionActive = true;
-    } else if (id == "perpetual_engine") {
-        c.PerpetualActive = true;
-    } else if (id == "dead_zone") {
-        c.DeadZoneActive = true;
-        geom::Vec2 sum;
-        double range = 0;
-        for (int64_t k = 0; k < r.count; ++k) sum = sum.Add(m[k]->Pos), range += m[k]->Range;
-        c.DeadZoneCenter = {sum.X / double(r.count), sum.Y / double(r.count)};
-        c.DeadZoneRadius = range / double(r.count);
+        default: break;
     }
 }
 
@@ -532,9 +535,8 @@ void recalculateNexusBuffs(World& s) {
         if (nx == nullptr || nx->Kind != towerKind::nexus || nx->Disabled) continue;
         const double r = corruptionEffectiveRange(nx);
         double f = nx->SynergyAuraBuffMult;
-        const std::string_view mode = TowerModeString(nx->ActiveMode);
-        const bool tactical = mode == "tactical";
-        if (mode == "war_cry") f *= 2;
+        const bool tactical = nx->ActiveMode == ModeTactical;
+        if (nx->ActiveMode == ModeWarCry) f *= 2;
         if (tactical) f *= 3;
         if (nx->UltActive) f *= 3;
         const double dmg = 1 + nx->NexusAuraDmgBuff * f, rate = 1 + nx->NexusAuraRateBuff * f,
@@ -559,7 +561,7 @@ void recalculateNexusBuffs(World& s) {
             double d = dist2(s.towers[size_t(idx)]->Pos, nx->Pos);
             if (d <= r * r) offerNexus(s, size_t(idx), nx, int64_t(i), dmg, rate, rng, d);
         }
-        if (mode == "network_node") {
+        if (nx->ActiveMode == ModeNetworkNode) {
             for (size_t j = 0; j < n; ++j) {
                 Tower* o = s.towers[j];
                 if (o == nullptr || o == nx || o->Kind != towerKind::nexus || o->Disabled || o->CorruptionEffect != corruptionEffect::none)
@@ -754,13 +756,15 @@ void rebindComplexSynergyTowerSlices(World& s) {
     c.ConvergenceTowers = c.ExtinctionTowers = c.DeadZoneTowers = c.PerpetualTowers = c.OmegaTowers = {};
     for (const activeSynergy& r : st.records) {
         if (!r.Def->IsComplex) continue;
-        const std::string_view id = r.Def->ComplexID;
         std::pair<int64_t, int64_t> w{r.first, r.count};
-        if (id == "omega_protocol") c.OmegaTowers = w;
-        if (id == "convergence_beam") c.ConvergenceTowers = w;
-        if (id == "extinction_event") c.ExtinctionTowers = w;
-        if (id == "perpetual_engine") c.PerpetualTowers = w;
-        if (id == "dead_zone") c.DeadZoneTowers = w;
+        switch (r.Complex) {
+            case complexSynergy::omegaProtocol: c.OmegaTowers = w; break;
+            case complexSynergy::convergenceBeam: c.ConvergenceTowers = w; break;
+            case complexSynergy::extinctionEvent: c.ExtinctionTowers = w; break;
+            case complexSynergy::perpetualEngine: c.PerpetualTowers = w; break;
+            case complexSynergy::deadZone: c.DeadZoneTowers = w; break;
+            default: break;
+        }
     }
 }
 

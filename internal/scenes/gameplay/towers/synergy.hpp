@@ -81,7 +81,7 @@ bool synergyPlusActive(const World& s, plusSynergy which);
 bool anySynergyPlusActive(const World& s);
 
 // Formation-time flags of an upgraded record on one member.
-void applySynergyPlusEffects(World& s, Tower& t, const data::SynergyDef& def, const activeSynergy& record);
+void applySynergyPlusEffects(World& s, Tower& t, const activeSynergy& record);
 // Kill hook of the upgraded synergies (a crediting tower and records exist).
 void onSynergyPlusKill(World& s, Enemy* e, Tower* t);
 // Splash-hit hook of the upgraded synergies: every enemy still alive after a

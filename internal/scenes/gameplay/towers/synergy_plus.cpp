@@ -148,34 +148,74 @@ void installSynergyView(World& s) {
 
 // ---- formation flags ----
 
-void applySynergyPlusEffects(World& s, Tower& t, const data::SynergyDef& def, const activeSynergy& record) {
+void applySynergyPlusEffects(World& s, Tower& t, const activeSynergy& record) {
     if (!record.IsPlus) return;
-    const std::string_view id = def.ID;
     const towerKind k = t.Kind;
-    if (id == "killzone" && k == towerKind::rapid) t.SynergyPlusKillzone = true;
-    if (id == "overwatch" && (k == towerKind::beam || k == towerKind::sniper)) t.SynergyPlusOverwatch = true;
-    if (id == "hunter_killer" && k == towerKind::sniper) t.SynergyPlusHunterKillerCrit = true;
-    if (id == "graviton_nexus" && k == towerKind::gravity) t.SynergyPlusGravityBoost = 0.3;
-    if (id == "downbeat_surge" && k == towerKind::pulse) t.SynergyPlusDownbeatFreeShot = true;
-    if (id == "perfect_harmony" && (k == towerKind::sniper || k == towerKind::heroStaccato)) t.SynergyPlusCritChain = true;
-    if (id == "resonance_field" && k == towerKind::pulse) t.SynergyPlusResonance = true;
-    if (id == "air_superiority" && (k == towerKind::missile || k == towerKind::sniper)) t.SynergyPlusFlyingDmgBoost = 0.3;
-    if (id == "barrage_protocol" && k == towerKind::pulse) t.SynergyPlusBarrageInterval = 3;
-    if (id == "targeting_matrix" && k == towerKind::pulse) t.SynergyPlusPaintTargets = true;
-    if (id == "signal_amplifier" && k == towerKind::nexus) {
-        int64_t pulses = 0;
-        for (const Tower* m : std::span(s.towerSide.synergy.arena.data() + record.first, size_t(record.count)))
-            if (m->Kind == towerKind::pulse) ++pulses;
-        t.SynergyRangeMult *= 1 + 0.15 * double(pulses);
+    switch (record.Kind) {
+        case synergyKind::killzone:
+            if (k == towerKind::rapid) t.SynergyPlusKillzone = true;
+            break;
+        case synergyKind::overwatch:
+            if (k == towerKind::beam || k == towerKind::sniper) t.SynergyPlusOverwatch = true;
+            break;
+        case synergyKind::hunterKiller:
+            if (k == towerKind::sniper) t.SynergyPlusHunterKillerCrit = true;
+            break;
+        case synergyKind::gravitonNexus:
+            if (k == towerKind::gravity) t.SynergyPlusGravityBoost = 0.3;
+            break;
+        case synergyKind::downbeatSurge:
+            if (k == towerKind::pulse) t.SynergyPlusDownbeatFreeShot = true;
+            break;
+        case synergyKind::perfectHarmony:
+            if (k == towerKind::sniper || k == towerKind::heroStaccato) t.SynergyPlusCritChain = true;
+            break;
+        case synergyKind::resonanceField:
+            if (k == towerKind::pulse) t.SynergyPlusResonance = true;
+            break;
+        case synergyKind::airSuperiority:
+            if (k == towerKind::missile || k == towerKind::sniper) t.SynergyPlusFlyingDmgBoost = 0.3;
+            break;
+        case synergyKind::barrageProtocol:
+            if (k == towerKind::pulse) t.SynergyPlusBarrageInterval = 3;
+            break;
+        case synergyKind::targetingMatrix:
+            if (k == towerKind::pulse) t.SynergyPlusPaintTargets = true;
+            break;
+        case synergyKind::signalAmplifier:
+            if (k == towerKind::nexus) {
+                int64_t pulses = 0;
+                for (const Tower* m : std::span(s.towerSide.synergy.arena.data() + record.first, size_t(record.count)))
+                    if (m->Kind == towerKind::pulse) ++pulses;
+                t.SynergyRangeMult *= 1 + 0.15 * double(pulses);
+            }
+            break;
+        case synergyKind::syncopatedStorm:
+            if (k == towerKind::tesla) t.SynergyPulseChainBonus = 2;
+            break;
+        case synergyKind::prismaticBarrage:
+            if (k == towerKind::splash) t.SynergyPrismMiniExplosions = 4;
+            break;
+        case synergyKind::disruptionCascade:
+            if (k == towerKind::tesla) t.SynergyChainPoisonPlus = true;
+            break;
+        case synergyKind::harmonicPrecision:
+            if (k == towerKind::sniper) t.SynergyPulseCritBonus = 0.25;
+            break;
+        case synergyKind::amplificationGrid:
+            if (k == towerKind::beam) t.SynergyPlusBeamRampBoost = 0.25;
+            break;
+        case synergyKind::corrosionProtocol:
+            if (k == towerKind::rapid) t.SynergyArmorShred *= 2;
+            break;
+        case synergyKind::focusedDevastation:
+            if (k == towerKind::sniper) t.SynergyPlusPrismIlluminate = true;
+            break;
+        case synergyKind::fireControlNetwork:
+            if (k == towerKind::missile || k == towerKind::beam) t.SynergyDamageMult *= 1.15;
+            break;
+        default: break;
     }
-    if (id == "syncopated_storm" && k == towerKind::tesla) t.SynergyPulseChainBonus = 2;
-    if (id == "prismatic_barrage" && k == towerKind::splash) t.SynergyPrismMiniExplosions = 4;
-    if (id == "disruption_cascade" && k == towerKind::tesla) t.SynergyChainPoisonPlus = true;
-    if (id == "harmonic_precision" && k == towerKind::sniper) t.SynergyPulseCritBonus = 0.25;
-    if (id == "amplification_grid" && k == towerKind::beam) t.SynergyPlusBeamRampBoost = 0.25;
-    if (id == "corrosion_protocol" && k == towerKind::rapid) t.SynergyArmorShred *= 2;
-    if (id == "focused_devastation" && k == towerKind::sniper) t.SynergyPlusPrismIlluminate = true;
-    if (id == "fire_control_network" && (k == towerKind::missile || k == towerKind::beam)) t.SynergyDamageMult *= 1.15;
 }
 
 // ---- per tick ----

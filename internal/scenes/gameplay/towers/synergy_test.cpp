@@ -764,6 +764,27 @@ TEST(SynergyHooks, KeysAnswerAsTheirIdentifiers) {
     }
 }
 
+// Every kind the formation dispatches on names a synergy of the content, so a
+// renamed identifier cannot fall silently to no rule; the nexus modes' numbers
+// are the table's.
+TEST(SynergyHooks, KindsNameTheContentsSynergies) {
+    data::Init();
+    std::set<synergyKind> kinds;
+    std::set<complexSynergy> complexKinds;
+    for (const data::SynergyDef* d : data::SynergyDefs()) {
+        kinds.insert(synergyKindOf(d));
+        if (d->IsComplex) complexKinds.insert(complexSynergyOf(d));
+    }
+    for (auto k = uint8_t(synergyKind::killzone); k <= uint8_t(synergyKind::fireControlNetwork); ++k)
+        EXPECT_TRUE(kinds.contains(synergyKind(k))) << int(k);
+    for (auto k = uint8_t(complexSynergy::omegaProtocol); k <= uint8_t(complexSynergy::deadZone); ++k)
+        EXPECT_TRUE(complexKinds.contains(complexSynergy(k))) << int(k);
+    EXPECT_EQ(synergyKindOf(nullptr), synergyKind::none);
+    EXPECT_EQ(complexSynergyOf(nullptr), complexSynergy::none);
+    for (auto [name, mode] : {std::pair{"war_cry", ModeWarCry}, {"network_node", ModeNetworkNode}, {"tactical", ModeTactical}})
+        EXPECT_EQ(ParseTowerMode(name), std::pair(mode, true)) << name;
+}
+
 // The wildcard corruption joins one valid pair, keeps it across rebuilds and
 // drops it when the partner is corrupted too.
 TEST(SynergyHooks, WildcardKeepsItsPartner) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "internal/data/enemies.hpp"
+#include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 
 namespace hw::gameplay {
@@ -69,6 +70,36 @@ constexpr std::array<std::pair<std::string_view, enemyKind>, 32> enemyKinds{{
     {"rogue_protocol", enemyKind::rogueProtocol},
 }};
 
+constexpr std::array<std::pair<std::string_view, synergyKind>, 19> synergyKinds{{
+    {"killzone", synergyKind::killzone},
+    {"overwatch", synergyKind::overwatch},
+    {"hunter_killer", synergyKind::hunterKiller},
+    {"graviton_nexus", synergyKind::gravitonNexus},
+    {"downbeat_surge", synergyKind::downbeatSurge},
+    {"perfect_harmony", synergyKind::perfectHarmony},
+    {"resonance_field", synergyKind::resonanceField},
+    {"air_superiority", synergyKind::airSuperiority},
+    {"barrage_protocol", synergyKind::barrageProtocol},
+    {"targeting_matrix", synergyKind::targetingMatrix},
+    {"signal_amplifier", synergyKind::signalAmplifier},
+    {"syncopated_storm", synergyKind::syncopatedStorm},
+    {"prismatic_barrage", synergyKind::prismaticBarrage},
+    {"disruption_cascade", synergyKind::disruptionCascade},
+    {"harmonic_precision", synergyKind::harmonicPrecision},
+    {"amplification_grid", synergyKind::amplificationGrid},
+    {"corrosion_protocol", synergyKind::corrosionProtocol},
+    {"focused_devastation", synergyKind::focusedDevastation},
+    {"fire_control_network", synergyKind::fireControlNetwork},
+}};
+
+constexpr std::array<std::pair<std::string_view, complexSynergy>, 5> complexSynergies{{
+    {"omega_protocol", complexSynergy::omegaProtocol},
+    {"convergence_beam", complexSynergy::convergenceBeam},
+    {"extinction_event", complexSynergy::extinctionEvent},
+    {"perpetual_engine", complexSynergy::perpetualEngine},
+    {"dead_zone", complexSynergy::deadZone},
+}};
+
 template <class K, size_t N>
 K lookup(const std::array<std::pair<std::string_view, K>, N>& table, std::string_view id) {
     for (const auto& [name, kind] : table) {
@@ -83,5 +114,11 @@ towerKind towerKindOf(std::string_view id) { return lookup(towerKinds, id); }
 enemyKind enemyKindOf(std::string_view id) { return lookup(enemyKinds, id); }
 towerKind towerKindOf(const data::TowerDef* def) { return def == nullptr ? towerKind::none : towerKindOf(def->ID); }
 enemyKind enemyKindOf(const data::EnemyDef* def) { return def == nullptr ? enemyKind::none : enemyKindOf(def->ID); }
+synergyKind synergyKindOf(const data::SynergyDef* def) {
+    return def == nullptr ? synergyKind::none : lookup(synergyKinds, def->ID);
+}
+complexSynergy complexSynergyOf(const data::SynergyDef* def) {
+    return def == nullptr ? complexSynergy::none : lookup(complexSynergies, def->ComplexID);
+}
 
 }  // namespace hw::gameplay

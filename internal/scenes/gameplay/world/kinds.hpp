@@ -10,6 +10,7 @@
 namespace hw::data {
 struct TowerDef;
 struct EnemyDef;
+struct SynergyDef;
 }  // namespace hw::data
 
 namespace hw::gameplay {
@@ -77,6 +78,43 @@ enum class enemyKind : uint8_t {
     rogueProtocol,
 };
 
+// The synergies whose upgrade gives their towers rules of their own, by
+// their identifier.
+enum class synergyKind : uint8_t {
+    none,
+    other,
+    killzone,
+    overwatch,
+    hunterKiller,
+    gravitonNexus,
+    downbeatSurge,
+    perfectHarmony,
+    resonanceField,
+    airSuperiority,
+    barrageProtocol,
+    targetingMatrix,
+    signalAmplifier,
+    syncopatedStorm,
+    prismaticBarrage,
+    disruptionCascade,
+    harmonicPrecision,
+    amplificationGrid,
+    corrosionProtocol,
+    focusedDevastation,
+    fireControlNetwork,
+};
+
+// The complex synergies, by their complex identifier.
+enum class complexSynergy : uint8_t {
+    none,
+    other,
+    omegaProtocol,
+    convergenceBeam,
+    extinctionEvent,
+    perpetualEngine,
+    deadZone,
+};
+
 // A tower's corruption by its slot in the corruption table; none is slot 0.
 enum class corruptionEffect : int64_t {
     none,
@@ -116,5 +154,7 @@ enemyKind enemyKindOf(std::string_view id);
 // None for no definition.
 towerKind towerKindOf(const data::TowerDef* def);
 enemyKind enemyKindOf(const data::EnemyDef* def);
+synergyKind synergyKindOf(const data::SynergyDef* def);
+complexSynergy complexSynergyOf(const data::SynergyDef* def);
 
 }  // namespace hw::gameplay

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "internal/geom/vec2.hpp"
+#include "internal/scenes/gameplay/world/kinds.hpp"
 #include <memory>
 
 namespace hw::data {
@@ -54,6 +55,9 @@ struct activeSynergy {
     const data::SynergyDef* Def = nullptr;
     int64_t first = 0, count = 0;  // the window of the arena
     bool IsPlus = false;
+    // Resolved from Def when the record takes it.
+    synergyKind Kind = synergyKind::none;
+    complexSynergy Complex = complexSynergy::none;
 };
 
 struct synergyTypeBucket {

@@ -24,7 +24,7 @@ using TowerMode = int64_t;
 
 inline constexpr TowerMode ModeSpray = 1, ModeCarpet = 2, ModeIceStorm = 3, ModeFreezeRay = 4, ModeGatling = 7,
                            ModeMinigun = 8, ModePlague = 9, ModeOrbital = 10, ModeAcidCloud = 11, ModeAutoRifle = 12,
-                           ModeAssassin = 39;
+                           ModeWarCry = 31, ModeNetworkNode = 32, ModeTactical = 33, ModeAssassin = 39;
 
 // Name to number; 0 when the name is unknown.
 std::pair<TowerMode, bool> ParseTowerMode(std::string_view name);
