@@ -61,17 +61,21 @@ public:
     void devEvent(std::string_view kind, std::string_view detail) override { s.mcpEmit(kind, detail); }
     void recalcEscalationMods() override { gameplay::recalcEscalationMods(s); }
 
-    void ariaHotkey(int64_t slot) override { handleARIAHotkey(s, slot); }
+    bool ariaHotkey(int64_t slot) override { return handleARIAHotkey(s, slot); }
+    bool ariaSlotIsReprise(int64_t slot) override { return ariaSlotHoldsReprise(ariaRoom(s).run().aria, slot); }
     void ariaTargetClick(double x, double y) override { handleARIATargetClick(s, x, y); }
     bool ariaFromPlayerInput(int64_t slot) override { return activateARIAFromPlayerInput(s, slot); }
     void cancelAriaTargeting() override { cancelARIATargeting(s); }
-    void repriseActivation() override { handleRepriseActivation(s); }
-    void acceptReprisePrompt() override { gameplay::acceptReprisePrompt(s); }
+    repriseRequestStep takeRepriseRequest() override { return gameplay::takeRepriseRequest(s); }
+    void beginRepriseUse() override { gameplay::beginRepriseUse(s); }
+    bool reprisePromptOpen() const override { return s.repriseView().reprisePromptActive; }
+    void startReprisePromptRewind() override { gameplay::startReprisePromptRewind(s); }
     void playRecordedRepriseRequest() override { gameplay::playRecordedRepriseRequest(s); }
 
     bool isCoopControl(const encounterCommand& c) override { return gameplay::isCoopControl(s, c); }
-    commandOutcome applyCoopControl(const encounterCommand& c, bool local) override {
-        return gameplay::applyCoopControl(s, c, local);
+    commandOutcome applyCoopControl(const encounterCommand& c, bool local,
+                                    std::optional<encounterCommand>& send) override {
+        return gameplay::applyCoopControl(s, c, local, send);
     }
 
     versus::live::VersusDirector* director() override { return liveVersusDirector(s); }

@@ -124,36 +124,39 @@ void enterARIAEncounter(ariaRoom s) {
     if (!showcase) startStageBriefing(s);
 }
 
+bool ariaSlotHoldsReprise(const ariaState& a, int64_t slot) {
+    return slot >= 0 && slot <= 3 && a.abilities[size_t(slot)].Type == AT::Reprise;
+}
+
 bool activateARIAFromPlayerInput(ariaRoom s, int64_t slot) {
-    if (slot < 0 || slot > 3) return false;
-    ariaState& a = s.run().aria;
-    if (a.abilities[size_t(slot)].Type == AT::Reprise) {
-        handleRepriseActivation(s);
-        return false;
-    }
-    if (offlineOrHost(s)) handleARIAHotkey(s, slot);
+    if (slot < 0 || slot > 3 || ariaSlotHoldsReprise(s.run().aria, slot)) return false;
+    if (offlineOrHost(s)) (void)handleARIAHotkey(s, slot);
     return true;
 }
 
-void handleARIAHotkey(ariaRoom s, int64_t slot) {
-    if (slot < 0 || slot > 3) return;
+bool handleARIAHotkey(ariaRoom s, int64_t slot) {
+    if (slot < 0 || slot > 3) return false;
     ariaState& a = s.run().aria;
     ARIAAbility& ab = a.abilities[size_t(slot)];
-    if (!ab.Ready()) return;
+    if (!ab.Ready()) return false;
     World& w = s.world();
     sceneModeStates& m = s.modes();
     if (w.gameMode == ModeChallenge && m.challenge.def) m.challenge.abilityUsed = true;
     pushAriaEvent(s, "aria_activate", ab);
     switch (ab.Type) {
-        case AT::Reprise: handleRepriseActivation(s); return;
-        case AT::Fermata: activateEMPBurst(s, ab); return;
+        case AT::Reprise: return true;
+        case AT::Fermata: activateEMPBurst(s, ab); return false;
         case AT::Sforzando:
             // The instant variant marks the healthiest enemies through the run's builds.
-            if (ab.Def->MutationID == "double_time") return activateDoubleTime(s.rogueFight(), ab);
+            if (ab.Def->MutationID == "double_time") {
+                activateDoubleTime(s.rogueFight(), ab);
+                return false;
+            }
             break;
         default: break;
     }
     a.targetingSlot = a.targetingSlot == slot ? -1 : slot;
+    return false;
 }
 
 void cancelARIATargeting(ariaRoom s) { s.run().aria.targetingSlot = -1; }

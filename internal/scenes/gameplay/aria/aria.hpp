@@ -24,12 +24,15 @@ struct Tower;
 
 // Fills the four slots for the entered encounter and empties the world objects.
 void enterARIAEncounter(ariaRoom s);
+// Whether the slot holds the Reprise, whose press is the Reprise request.
+bool ariaSlotHoldsReprise(const ariaState& a, int64_t slot);
 // The local player's request: a slot press, to be sent as action 7 whatever it
-// did (true); a slot holding Reprise hands over to the Reprise request, which
-// sends its own (false), as does a slot out of range.
+// did (true); a slot holding Reprise is the Reprise request's, which the
+// drain takes and sends itself (false), as is a slot out of range.
 bool activateARIAFromPlayerInput(ariaRoom s, int64_t slot);
-// Casts an instant ability, or arms (disarms) a targeted one.
-void handleARIAHotkey(ariaRoom s, int64_t slot);
+// Casts an instant ability, or arms (disarms) a targeted one. True: the slot
+// is the Reprise's, which ARIA leaves to the Reprise request.
+bool handleARIAHotkey(ariaRoom s, int64_t slot);
 // Casts the armed slot at a battlefield point.
 void handleARIATargetClick(ariaRoom s, double x, double y);
 // Ends targeting without casting (right click, pad cancel).

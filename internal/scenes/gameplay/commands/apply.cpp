@@ -9,6 +9,7 @@
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/aria/state.hpp"
 #include "internal/scenes/gameplay/commands/answers.hpp"
+#include "internal/scenes/gameplay/commands/director.hpp"
 #include "internal/scenes/gameplay/commands/port.hpp"
 #include "internal/scenes/gameplay/commands/queue.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
@@ -30,8 +31,6 @@ namespace {
 commandOutcome refused(std::string why) { return {std::move(why), {}}; }
 commandOutcome noted(std::string note) { return {std::nullopt, std::move(note)}; }
 std::string typeName(const Tower& t) { return t.Def != nullptr ? t.Def->ID : std::string(); }
-// The director's name for its command, as its messages carry it.
-std::string_view directorCommandName(commandKind k) { return k == commandKind::rush ? "rush" : "fermata"; }
 
 commandOutcome recordedUpgrade(commandPort& s, uint32_t id) {
     World& w = s.world();
@@ -60,8 +59,7 @@ std::optional<std::string> placeForPlayer(commandPort& s, const data::TowerDef* 
     if (std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), def->ID) == sel.cachedUnlocked.end())
         return refuse(Sprintf("%s is not in the build list", def->ID));
     const uint8_t seat = s.modes().mp.activePlayerID == 1 ? 1 : 0;
-    const Tower* hero = w.gameMode == ModeCoop ? w.coopHeroTowers[seat] : w.heroTower;
-    if (def->IsHero && hero != nullptr) return refuse("a hero is already on the field");
+    if (auto why = checkHeroPlacement(w, seat, *def)) return refuse(std::move(*why));
     // A staged co-op seat meets the host's own roster rule here as well.
     if (w.gameMode == ModeCoop && s.modes().mp.profilesConfigured && !s.seatRosterAllows(seat, *def))
         return refuse(Sprintf("%s is not in the seat's roster", def->ID));
@@ -163,10 +161,39 @@ void aimSentinel(Tower* t, double x, double y) {
     t->SentinelAiming = false;
 }
 
+// A co-op control, decided by the co-op room; what it answers goes out here.
+commandOutcome takeCoopControl(commandPort& s, const encounterCommand& c, bool local) {
+    std::optional<encounterCommand> send;
+    commandOutcome out = s.applyCoopControl(c, local, send);
+    if (send) sendCommand(s, *send);
+    return out;
+}
+
+// The Reprise request: a guest's goes to the host; a use here goes out
+// before its rewind starts.
+void requestReprise(commandPort& s) {
+    const repriseRequestStep step = s.takeRepriseRequest();
+    if (step == repriseRequestStep::none) return;
+    encounterCommand req;
+    req.kind = commandKind::reprise;
+    sendCommand(s, req);
+    if (step == repriseRequestStep::use) s.beginRepriseUse();
+}
+
+// The introduction's prompt answered: the answer is the player's decision,
+// which a replay holds as a Reprise request and playback turns back into
+// this answer.
+void answerReprisePrompt(commandPort& s) {
+    encounterCommand answer;
+    answer.kind = commandKind::repriseAnswer;
+    sendCommand(s, answer);
+    s.startReprisePromptRewind();
+}
+
 }  // namespace
 
 commandOutcome applyRecordedCommand(commandPort& s, const encounterCommand& c) {
-    if (s.isCoopControl(c)) return s.applyCoopControl(c, false);
+    if (s.isCoopControl(c)) return takeCoopControl(s, c, false);
     World& w = s.world();
     sceneShellState& sh = s.shell();
     // The commands on one tower name it by its number.
@@ -194,15 +221,24 @@ commandOutcome applyRecordedCommand(commandPort& s, const encounterCommand& c) {
         case commandKind::upgrade: return recordedUpgrade(s, c.tower);
         case commandKind::cycleMode: s.cycleTowerMode(t); return {};
         case commandKind::sendWave: s.sendNextWaveEarly(); return {};
-        case commandKind::ariaSlot: s.ariaHotkey(c.index); return {};
+        case commandKind::ariaSlot:
+            if (s.ariaHotkey(c.index)) requestReprise(s);
+            return {};
         case commandKind::ariaTarget: s.ariaTargetClick(c.x, c.y); return {};
         case commandKind::speed: setSpeedIndex(s, c.index); return {};
         case commandKind::speedSet:
             if (!setSpeedIndex(s, c.index))
                 return refused(Sprintf("speed index %d is unavailable in the current session", c.index));
             return {};
+        // While the introduction's prompt is up, the request is its answer,
+        // as the prompt takes every live press.
         case commandKind::reprise:
-        case commandKind::repriseAnswer: s.playRecordedRepriseRequest(); return {};
+        case commandKind::repriseAnswer:
+            if (s.reprisePromptOpen())
+                answerReprisePrompt(s);
+            else
+                s.playRecordedRepriseRequest();
+            return {};
         case commandKind::pause:
         case commandKind::resume:
         case commandKind::pauseSet:
@@ -292,7 +328,7 @@ bool heldByRewind(commandPort& s, commandKind k) {
 // applies them and answers.
 commandOutcome applyPlayerCommand(commandPort& s, const encounterCommand& c, playerCommandForm form) {
     if (heldByRewind(s, c.kind)) return refused("the Reprise rewind holds the field");
-    if (s.isCoopControl(c)) return s.applyCoopControl(c, true);
+    if (s.isCoopControl(c)) return takeCoopControl(s, c, true);
     World& w = s.world();
     Tower* t = nullptr;
     switch (c.kind) {
@@ -356,6 +392,11 @@ commandOutcome applyPlayerCommand(commandPort& s, const encounterCommand& c, pla
             return {};
         }
         case commandKind::ariaSlot:
+            // A slot holding the Reprise is the Reprise request.
+            if (s.ariaSlotIsReprise(c.index)) {
+                requestReprise(s);
+                return {};
+            }
             // The press is recorded (and sent to a peer) whatever it did.
             if (s.ariaFromPlayerInput(c.index)) sendCommand(s, indexCommand(commandKind::ariaSlot, c.index));
             return {};
@@ -375,8 +416,8 @@ commandOutcome applyPlayerCommand(commandPort& s, const encounterCommand& c, pla
             sendCommand(s, c);
             return {};
         }
-        case commandKind::reprise: s.repriseActivation(); return {};
-        case commandKind::repriseAnswer: s.acceptReprisePrompt(); return {};
+        case commandKind::reprise: requestReprise(s); return {};
+        case commandKind::repriseAnswer: answerReprisePrompt(s); return {};
         case commandKind::undo: undoForPlayer(s); return {};
         case commandKind::targetMode:
             if (!asks) {
@@ -387,8 +428,7 @@ commandOutcome applyPlayerCommand(commandPort& s, const encounterCommand& c, pla
             return {};
         case commandKind::rush:
         case commandKind::fermata:
-            if (versus::live::VersusDirector* d = s.director();
-                d == nullptr || !d->requestCommand(directorCommandName(c.kind)))
+            if (versus::live::VersusDirector* d = s.director(); d == nullptr || !requestDirectorCommand(*d, c))
                 return refused("the director refused the command");
             return {};
         // The answers are recorded as they apply.

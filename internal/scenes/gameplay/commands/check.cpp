@@ -22,6 +22,12 @@ std::optional<std::string> checkPlacement(const World& w, uint8_t seat, const da
     return std::nullopt;
 }
 
+std::optional<std::string> checkHeroPlacement(const World& w, uint8_t seat, const data::TowerDef& def) {
+    const Tower* hero = w.gameMode == ModeCoop ? (seat < 2 ? w.coopHeroTowers[seat] : nullptr) : w.heroTower;
+    if (def.IsHero && hero != nullptr) return "a hero is already on the field";
+    return std::nullopt;
+}
+
 std::optional<std::string> checkCommand(const World& w, uint8_t seat, const encounterCommand& c) {
     const bool seats = w.gameMode == ModeCoop || w.gameMode == ModeVersus;
     const Tower* t = nullptr;
@@ -42,8 +48,7 @@ std::optional<std::string> checkCommand(const World& w, uint8_t seat, const enco
         case commandKind::place: {
             const data::TowerDef* def = data::GetTower(c.towerType);
             if (def == nullptr) return "no tower type is selected";
-            const Tower* hero = w.gameMode == ModeCoop ? (seat < 2 ? w.coopHeroTowers[seat] : nullptr) : w.heroTower;
-            if (def->IsHero && hero != nullptr) return "a hero is already on the field";
+            if (auto why = checkHeroPlacement(w, seat, *def)) return why;
             return checkPlacement(w, seat, def, c.x, c.y);
         }
         case commandKind::upgrade:

@@ -28,6 +28,10 @@ Tower* towerNumbered(const World& w, uint32_t id);
 // field takes it.
 std::optional<std::string> checkCommand(const World& w, uint8_t seat, const encounterCommand& c);
 
+// One hero per seat on the field: a hero type is refused while the seat's
+// hero stands (each co-op seat has its own).
+std::optional<std::string> checkHeroPlacement(const World& w, uint8_t seat, const data::TowerDef& def);
+
 // The placement rule every placing caller shares: a known tower type at a
 // point of the field the seat may build on (price and roster not considered).
 std::optional<std::string> checkPlacement(const World& w, uint8_t seat, const data::TowerDef* def, double x, double y);

@@ -5,6 +5,7 @@
 // command writes and the operations it calls, never a room.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "internal/replay/action.hpp"
@@ -28,6 +29,10 @@ struct sceneHostServices;
 struct selectionState;
 struct ariaState;
 struct commandOutcome;
+
+// What a Reprise request comes to: nothing, a guest's ask of the host, or a
+// use here.
+enum class repriseRequestStep : uint8_t { none, askHost, use };
 
 class commandPort {
 public:
@@ -66,17 +71,23 @@ public:
     virtual void recalcEscalationMods() = 0;
 
     // The companion's slots and the Reprise.
-    virtual void ariaHotkey(int64_t slot) = 0;
+    // True: the slot is the Reprise's, which the drain takes as its request.
+    virtual bool ariaHotkey(int64_t slot) = 0;
+    virtual bool ariaSlotIsReprise(int64_t slot) = 0;
     virtual void ariaTargetClick(double x, double y) = 0;
     virtual bool ariaFromPlayerInput(int64_t slot) = 0;  // true: the press is to be sent
     virtual void cancelAriaTargeting() = 0;
-    virtual void repriseActivation() = 0;
-    virtual void acceptReprisePrompt() = 0;
+    virtual repriseRequestStep takeRepriseRequest() = 0;
+    virtual void beginRepriseUse() = 0;
+    virtual bool reprisePromptOpen() const = 0;
+    virtual void startReprisePromptRewind() = 0;
     virtual void playRecordedRepriseRequest() = 0;
 
     // The co-op controls, which the co-op room decides.
     virtual bool isCoopControl(const encounterCommand& c) = 0;
-    virtual commandOutcome applyCoopControl(const encounterCommand& c, bool local) = 0;
+    // send: what the drain sends once the control is taken, if anything.
+    virtual commandOutcome applyCoopControl(const encounterCommand& c, bool local,
+                                            std::optional<encounterCommand>& send) = 0;
 
     // The versus director; null outside a live pair.
     virtual versus::live::VersusDirector* director() = 0;

@@ -599,12 +599,13 @@ bool isCoopControl(coopRoom room, const encounterCommand& c) {
     }
 }
 
-commandOutcome applyCoopControl(coopRoom room, const encounterCommand& c, bool local) {
+commandOutcome applyCoopControl(coopRoom room, const encounterCommand& c, bool local,
+                                std::optional<encounterCommand>& send) {
     if (room.world().gameMode != ModeCoop || room.mission() == nullptr) return refusedBy("not a co-op encounter");
     const multiplayerState& mp = room.modes().mp;
     // A guest's own request only travels: the host answers with its echo.
     if (local && !hostOrAlone(mp)) {
-        sendCommand(room, c);
+        send = c;
         return {};
     }
     std::string note;
@@ -614,15 +615,14 @@ commandOutcome applyCoopControl(coopRoom room, const encounterCommand& c, bool l
     // An unconnected vote has already entered the next encounter.
     if (local && (c.kind != commandKind::coopVote || mp.conn != nullptr)) {
         // The partner takes the proposal by the identifier the rule gave it.
-        encounterCommand sent = c;
-        if (proposal != 0) sent.proposal = proposal;
-        sendCommand(room, sent);
+        send = c;
+        if (proposal != 0) send->proposal = proposal;
     }
     return {std::nullopt, std::move(note)};
 }
 
 commandOutcome applyCoopSeatCommand(coopRoom room, const encounterCommand& c) {
-    if (isCoopControl(room, c)) return applyCoopControl(room, c, true);
+    if (isCoopControl(room, c)) return submitCommand(room, c);
     World& w = room.world();
     sceneModeStates& m = room.modes();
     if (!coop::validSeat(c.seat)) return refusedBy("no such seat");
@@ -709,7 +709,7 @@ bool castCoopEndScreenVote(coopRoom room, int64_t choice) {
     encounterCommand c = indexCommand(commandKind::coopVote, choice);
     c.seat = uint8_t(seat);
     if (const coop::coopProposal* p = livePostgame(room)) c.proposal = p->ID;
-    return !applyCoopControl(room, c, true).refusal;
+    return !submitCommand(room, c).refusal;
 }
 
 uint8_t coopMedalsForTerminal(coopRoom room, bool victory) {

@@ -108,10 +108,12 @@ void coopEnemyReachedCore(coopRoom room, const Enemy& e);
 // the co-op mode a wave start, pause, resume or speed change.
 bool isCoopControl(coopRoom room, const encounterCommand& c);
 // A co-op control of the command's seat by the shared rules; on the host or
-// an unconnected scene it applies and is sent on when a rule took it.
-// local: the seat's own request (a guest only sends it); otherwise a peer's
-// or the host's word, applied without sending.
-commandOutcome applyCoopControl(coopRoom room, const encounterCommand& c, bool local);
+// an unconnected scene it applies, and send names what goes on when a rule
+// took it. local: the seat's own request (a guest only sends it); otherwise
+// a peer's or the host's word, applied with nothing to send. The drain alone
+// calls this and sends.
+commandOutcome applyCoopControl(coopRoom room, const encounterCommand& c, bool local,
+                                std::optional<encounterCommand>& send);
 // Any command of a seat through the host's path: the co-op controls by their
 // rules, the rest with the seat's purse and as the seat's towers.
 commandOutcome applyCoopSeatCommand(coopRoom room, const encounterCommand& c);

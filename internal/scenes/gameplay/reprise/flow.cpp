@@ -57,41 +57,36 @@ void chooseRepriseLine(repriseRoom s, RepriseState& st, int64_t usesLeft) {
     setPendingLine(st, lines[size_t(i)]);
 }
 
-void handleRepriseActivation(repriseRoom s) {
-    if (s.world().crescendoActive) return;
+repriseRequestStep takeRepriseRequest(repriseRoom s) {
+    if (s.world().crescendoActive) return repriseRequestStep::none;
     const multiplayerState& mp = s.modes().mp;
-    encounterCommand req;
-    req.kind = commandKind::reprise;
-    if (mp.conn != nullptr && !mp.isHost) {
-        sendCommand(s, req);
-        return;
-    }
+    if (mp.conn != nullptr && !mp.isHost) return repriseRequestStep::askHost;
     sceneRepriseState& rs = s.run();
     RepriseState* st = rs.repriseState;
-    if (st == nullptr || st->RewindActive) return;
+    if (st == nullptr || st->RewindActive) return repriseRequestStep::none;
     const int64_t local = s.modes().localPlayerID;
     int64_t usesLeft = st->UsesRemaining;
     if (networkedSeatPlay(s)) {
         // The host's own seat pays, so its own uses and cooldown decide.
-        if (local < 0 || local > 1) return;
+        if (local < 0 || local > 1) return repriseRequestStep::none;
         const playerSeat& p = s.modes().mp.players[size_t(local)];
-        if (p.RepriseUsesRemaining <= 0 || p.RepriseCooldown > 0 || st->Count == 0) return;
+        if (p.RepriseUsesRemaining <= 0 || p.RepriseCooldown > 0 || st->Count == 0) return repriseRequestStep::none;
         usesLeft = p.RepriseUsesRemaining;
     } else if (st->UsesRemaining <= 0 || st->Cooldown > 0 || st->Count == 0) {
-        return;
+        return repriseRequestStep::none;
     }
     chooseRepriseLine(s, *st, usesLeft);
     rs.repriseActivatingPlayer = uint8_t(local);
-    sendCommand(s, req);
+    return repriseRequestStep::use;
+}
+
+void beginRepriseUse(repriseRoom s) {
     s.mcpEmit("reprise", {});
     startRepriseRewind(s, false);
 }
 
 void playRecordedRepriseRequest(repriseRoom s) {
     sceneRepriseState& rs = s.run();
-    // While the introduction's prompt is up, the request is its answer,
-    // as the prompt takes every live press.
-    if (rs.reprisePromptActive) return acceptReprisePrompt(s);
     RepriseState* st = rs.repriseState;
     if (st == nullptr || st->Count < 1 || st->RewindActive) return;
     // The same draw of ARIA's line as the live request made.

@@ -74,15 +74,6 @@ void updateRepriseIntroSlowMo(repriseRoom s) {
     }
 }
 
-void acceptReprisePrompt(repriseRoom s) {
-    // The answer is the player's decision: a replay holds it as a Reprise
-    // request, which playback turns back into this answer.
-    encounterCommand answer;
-    answer.kind = commandKind::repriseAnswer;
-    sendCommand(s, answer);
-    startReprisePromptRewind(s);
-}
-
 void startReprisePromptRewind(repriseRoom s) {
     sceneRepriseState& rs = s.run();
     rs.reprisePromptActive = false;

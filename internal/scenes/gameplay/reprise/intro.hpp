@@ -31,11 +31,10 @@ bool repriseIntroRunning(repriseRoomView s);
 // the prompt. In playback the recorded speeds stand in for the easing.
 void updateRepriseIntroSlowMo(repriseRoom s);
 
-// The prompt is answered: the introduction's rewind starts (no corruption)
-// with "reprise_explain" pending for its end.
-void acceptReprisePrompt(repriseRoom s);
-// The same rewind without the player's answer (a development capture clears
-// the prompt out of its way; nothing is recorded).
+// The introduction's rewind (no corruption) with "reprise_explain" pending
+// for its end. The prompt's answer starts it once the answer has gone out;
+// a development capture clears the prompt out of its way with it, and then
+// nothing is recorded.
 void startReprisePromptRewind(repriseRoom s);
 
 // ARIA's reaction to a dismissed line of the introduction; false when the

@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -156,7 +157,7 @@ TEST_F(introFixture, ARefusedRewindStillContinuesTheIntroduction) {
     rs().repriseIntroState = 2;
     rs().reprisePromptActive = true;
     SceneDoor::waves(s).bossEntrance = true;  // no rewind during a boss entrance
-    acceptReprisePrompt(s);
+    ASSERT_TRUE(submitCommand(s, indexCommand(commandKind::repriseAnswer, 0), playerClick));
     SceneDoor::waves(s).bossEntrance = false;
     EXPECT_FALSE(rs().repriseState->RewindActive);
     EXPECT_EQ(aria().overlayID, "reprise_explain");

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <tuple>
 
+#include "internal/scenes/gameplay/commands/port.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
@@ -104,9 +105,14 @@ public:
 bool networkedSeatPlay(repriseRoomView s);
 // The line ARIA speaks when the rewind ends; nothing for a missing row.
 void setPendingLine(RepriseState& st, const data::Transmission* t);
-void handleRepriseActivation(repriseRoom s);
-// A recorded Reprise request in playback: the prompt's answer while the
-// introduction's prompt is up, else the rewind the live request started.
+// A Reprise request weighed: a guest only asks the host; a use here has
+// ARIA's line chosen and the seat noted. Nothing is sent or started: the
+// request goes out first, then beginRepriseUse starts the rewind.
+repriseRequestStep takeRepriseRequest(repriseRoom s);
+void beginRepriseUse(repriseRoom s);
+// A recorded Reprise request in playback, the introduction's prompt being
+// down (while it is up the request is the prompt's answer): the rewind the
+// live request started.
 void playRecordedRepriseRequest(repriseRoom s);
 // ARIA's line for a use, drawn as the live request draws it.
 void chooseRepriseLine(repriseRoom s, RepriseState& st, int64_t usesLeft);

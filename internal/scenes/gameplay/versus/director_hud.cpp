@@ -1,5 +1,6 @@
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
 
+#include "internal/scenes/gameplay/commands/director.hpp"
 #include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
@@ -52,9 +53,8 @@ void updateVersusDirectorHUDControls(versusRoom room) {
     if (!d.ok) return;
     // The panel names its commands; they go in as the director's command kinds.
     const present::versusCommandRequest request = [&room](std::string_view c) {
-        if (c != "rush" && c != "fermata") return false;
-        const commandKind k = c == "rush" ? commandKind::rush : commandKind::fermata;
-        return bool(submitCommand(room, encounterCommand{k}, playerClick));
+        const std::optional<commandKind> k = directorCommandKind(c);
+        return k && bool(submitCommand(room, encounterCommand{*k}, playerClick));
     };
     present::versusDirectorKeyRequests(in->ActionPressed("versus_rush"), in->ActionPressed("versus_fermata"), d.rush,
                                        d.fermata, request);
