@@ -489,6 +489,50 @@ TEST(ReplayRecording, AReprisePressedInTheTickPlaysBackToTheSameState) {
     }
 }
 
+// A press on the slot that holds the Reprise is the Reprise request: the file
+// keeps the request, never the slot press, and plays back to the same state.
+TEST(ReplayRecording, APressOnTheReprisesSlotIsRecordedAsTheRepriseRequest) {
+    struct slotKey final : InputView {
+        bool down = false;
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view a) override { return down && a == "aria_3"; }
+        bool KeyJustPressed(std::string_view) override { return false; }
+    };
+    auto enter = [](headlessEncounter& e) {
+        e.saves.selectedHero = "hero_overture";
+        e.enterCampaign(1, 3, 1, 1);
+        sceneRepriseState& rs = SceneDoor::repriseRun(e.scene);
+        rs.own = NewRepriseState(1);
+        rs.repriseState = rs.own.get();
+        SceneDoor::ariaRun(e.scene).aria.abilities[2].Type = data::ARIAAbilityType::Reprise;
+    };
+    headlessEncounter live;
+    enter(live);
+    updateUntilTick(live.scene, 480);
+    slotKey key;
+    live.scene.SetInput(&key);
+    key.down = true;
+    ASSERT_TRUE(live.scene.Update().has_value());
+    key.down = false;
+    ASSERT_TRUE(SceneDoor::repriseRun(live.scene).repriseState->RewindActive);
+    updateUntilTick(live.scene, 900);
+    auto bytes = buildReplayFile(live.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+    auto parsed = replay::ParseReplay(*bytes);
+    ASSERT_TRUE(parsed.has_value());
+    std::vector<uint8_t> kinds;
+    for (const replay::ActionRecord& r : parsed->Actions)
+        if (r.Type == replay::ActionReprise || r.Type == replay::ActionARIAHotkey) kinds.push_back(r.Type);
+    EXPECT_EQ(kinds, std::vector<uint8_t>{replay::ActionReprise});
+
+    headlessEncounter back;
+    SetReplayData(back.scene, std::move(*bytes));
+    enter(back);
+    updateUntilTick(back.scene, 900);
+    EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+}
+
 // Leaving during the end delay still leaves the replay of the settled encounter.
 TEST(ReplayRecording, LeavingDuringTheEndDelayWritesTheFile) {
     headlessEncounter live;
