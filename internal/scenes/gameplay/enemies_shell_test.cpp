@@ -20,6 +20,7 @@
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/report_outlet.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -153,6 +154,7 @@ TEST_F(EnemiesShell, DreadSwarmSplitWarnsTheHUD) {
     Enemy* swarm = spawn("boss_dreadswarm");
     swarm->BossPhase = 2;
     updateDreadSwarmMechanics(SceneDoor::world(scene), swarm, dt);
+    tellWorldReports(SceneDoor::world(scene));  // as the tick does after the enemy phase
     ASSERT_TRUE(swarm->BossSplit);
     EXPECT_EQ(SceneDoor::waves(scene).alerts.hiveSplitTimer, 5);
 }

@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/achievement_hooks.hpp"
 #include "internal/scenes/gameplay/boss_death.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/report_outlet.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
@@ -58,6 +59,7 @@ bool isCrescendoCoreBoss(const World& s, const Enemy* e) {
 }  // namespace
 
 void handleDeadEnemy(shellStepRoom s, Enemy* e) {
+    tellWorldReports(s.world());
     World& world = s.world();
     sceneModeStates& modes = s.modes();
     sceneHostServices& host = s.host();
@@ -176,6 +178,7 @@ void handleDeadEnemy(shellStepRoom s, Enemy* e) {
 }
 
 void handleEnemyReachedCore(shellStepRoom s, Enemy* e) {
+    tellWorldReports(s.world());
     World& world = s.world();
     sceneModeStates& modes = s.modes();
     sceneHostServices& host = s.host();

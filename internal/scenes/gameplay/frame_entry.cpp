@@ -1,3 +1,4 @@
+#include "internal/scenes/gameplay/report_outlet.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 
@@ -5,6 +6,9 @@ namespace hw::gameplay {
 
 Result<void> Scene::Update() {
     Result<void> r = updateVersusFrame(*this);
+    // What the World reported outside a tick acts in this frame.
+    tellWorldReports(worldPart);
+    if (Scene* opponent = VersusOpponent(); opponent != nullptr) tellWorldReports(opponent->worldPart);
     // What was posted outside a tick is shown in this frame.
     takeCombatVisuals();
     if (Scene* opponent = VersusOpponent(); opponent != nullptr) opponent->takeCombatVisuals();

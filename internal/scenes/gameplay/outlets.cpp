@@ -22,6 +22,7 @@
 #include "internal/scenes/gameplay/modes/hero_start.hpp"
 #include "internal/scenes/gameplay/modes/score_bonuses.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/report_outlet.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
@@ -38,6 +39,7 @@ int64_t sceneCombatEvents::WaveSeed() const { return scene.modesPart.dailySeed; 
 const Modifier& sceneCombatEvents::EnemyMods() const { return scene.modesPart.dailyMods; }
 
 bool sceneCombatEvents::HoldWaveForPick(int64_t wavesStarted) {
+    tellWorldReports(scene.worldPart);
     // A tutorial step that waits holds the next wave (a hand-called wave is its own step's to allow).
     if (isTutorialBlockingWaves(scene) && !tutorialAllowsManualWave(scene)) return true;
     // Guided play holds the next wave: the missile markers, and a showcase past its one scripted wave.
@@ -55,42 +57,82 @@ bool sceneCombatEvents::HoldWaveForPick(int64_t wavesStarted) {
 }
 
 bool sceneCombatEvents::PickerOpen() const { return scene.modesPart.escalation.picking; }
-void sceneCombatEvents::WaveStarted(const WaveDef& def) { scene.onScoreSkillWaveStart(def); }
+void sceneCombatEvents::WaveStarted(const WaveDef& def) {
+    tellWorldReports(scene.worldPart);
+    scene.onScoreSkillWaveStart(def);
+}
 
 void sceneCombatEvents::WaveCleared() {
+    tellWorldReports(scene.worldPart);
     if (scene.worldPart.gameMode == ModeEndless && scene.worldPart.lives > 0) flushEndlessSnapshot(scene);
     scene.onScoreSkillWaveCleared();
     scene.presentationPart.waveFlashTimer = 0.3;
     coopWaveCleared(scene);
 }
 
-bool sceneCombatEvents::PaySeatsWaveClear(int64_t base) { return payCoopWaveClear(scene, base); }
+bool sceneCombatEvents::PaySeatsWaveClear(int64_t base) {
+    tellWorldReports(scene.worldPart);
+    return payCoopWaveClear(scene, base);
+}
 
-void sceneCombatEvents::RunWaveStarting() { rogueOnAnomalyWaveStart(scene); }
-void sceneCombatEvents::RunWaveStarted() { rogueOnWaveStart(scene); }
+void sceneCombatEvents::RunWaveStarting() {
+    tellWorldReports(scene.worldPart);
+    rogueOnAnomalyWaveStart(scene);
+}
+void sceneCombatEvents::RunWaveStarted() {
+    tellWorldReports(scene.worldPart);
+    rogueOnWaveStart(scene);
+}
 void sceneCombatEvents::RunWaveCleared() {
+    tellWorldReports(scene.worldPart);
     rogueOnAnomalyWaveCleared(scene);
     rogueOnWaveCleared(scene);
 }
 
-void sceneCombatEvents::BossEntering() { scene.presentationPart.bossEntranceFlashTimer = 0.3; }
+void sceneCombatEvents::BossEntering() {
+    tellWorldReports(scene.worldPart);
+    scene.presentationPart.bossEntranceFlashTimer = 0.3;
+}
 void sceneCombatEvents::BossArrived() {
+    tellWorldReports(scene.worldPart);
     scene.presentationPart.bossHealthBarAlpha = 0;
     // The intro waited for the entrance, which ends here.
     if (scene.worldPart.bossActive != nullptr && scene.worldPart.bossActive->Def != nullptr) parkBossIntroTransmission(scene, *scene.worldPart.bossActive->Def);
     showParkedBossTransmission(scene);
 }
 // Shown as long as the first flyers' alert, fading over its last 1.5 s.
-void sceneCombatEvents::HiveSplit() { scene.wavesPart.alerts.hiveSplitTimer = 5; }
+void sceneCombatEvents::HiveSplit() {
+    tellWorldReports(scene.worldPart);
+    scene.wavesPart.alerts.hiveSplitTimer = 5;
+}
 
 // The bosses' lines are ARIA's to show, through her one transmission channel.
-void sceneCombatEvents::NarrativeOverlay(std::string_view id) { (void)queueNarrativeOverlay(scene, id); }
-enemyCodexFlags sceneCombatEvents::EnemyReleased(const data::EnemyDef& def) { return releaseEnemyToCodex(scene, def); }
-bool sceneCombatEvents::FlyerSurpriseDue() { return flyerSurpriseDue(scene); }
-void sceneCombatEvents::StartFlyerSurprise() { startFlyerSurprise(scene); }
-void sceneCombatEvents::RefreshBuildRoster() { refreshBuildRoster(scene); }
-void sceneCombatEvents::FirstFlyerOnboarding() { firstFlyerOnboarding(scene); }
+void sceneCombatEvents::NarrativeOverlay(std::string_view id) {
+    tellWorldReports(scene.worldPart);
+    (void)queueNarrativeOverlay(scene, id);
+}
+enemyCodexFlags sceneCombatEvents::EnemyReleased(const data::EnemyDef& def) {
+    tellWorldReports(scene.worldPart);
+    return releaseEnemyToCodex(scene, def);
+}
+bool sceneCombatEvents::FlyerSurpriseDue() {
+    tellWorldReports(scene.worldPart);
+    return flyerSurpriseDue(scene);
+}
+void sceneCombatEvents::StartFlyerSurprise() {
+    tellWorldReports(scene.worldPart);
+    startFlyerSurprise(scene);
+}
+void sceneCombatEvents::RefreshBuildRoster() {
+    tellWorldReports(scene.worldPart);
+    refreshBuildRoster(scene);
+}
+void sceneCombatEvents::FirstFlyerOnboarding() {
+    tellWorldReports(scene.worldPart);
+    firstFlyerOnboarding(scene);
+}
 void sceneCombatEvents::OmegaPhaseLine(int64_t phase) {
+    tellWorldReports(scene.worldPart);
     if (const data::Transmission* t = data::GetOmegaPhase(phase)) queueAriaOverlay(scene, t->ID, t->Text, t->Emotion);
 }
 
@@ -104,8 +146,14 @@ std::pair<const WaveDef*, bool> Scene::getWavePrepared(int64_t n) { return gamep
 bool Scene::appendActiveWavePrepared(int64_t number, const WaveDef& def) {
     return gameplay::appendActiveWavePrepared(worldPart, wavesPart, number, def);
 }
-void Scene::startNextWave() { gameplay::startNextWave(worldPart, wavesPart); }
-void Scene::onWaveCleared() { gameplay::onWaveCleared(worldPart, wavesPart); }
+void Scene::startNextWave() {
+    gameplay::startNextWave(worldPart, wavesPart);
+    tellWorldReports(worldPart);
+}
+void Scene::onWaveCleared() {
+    gameplay::onWaveCleared(worldPart, wavesPart);
+    tellWorldReports(worldPart);
+}
 void Scene::releaseWaveUnit(activeWave& w, const WaveSpawn& group, int64_t count) {
     gameplay::releaseWaveUnit(worldPart, wavesPart, w, group, count);
 }
@@ -118,14 +166,19 @@ void Scene::updateBossEntrance(double dt) {
 
 
 void sceneCombatEvents::TowerSold(Tower* t) {
+    tellWorldReports(scene.worldPart);
     if (scene.worldPart.gameMode == ModeChallenge && scene.modesPart.challenge.def) scene.modesPart.challenge.soldTower = true;
     sampleEndScreenTimelineMode(scene, false, true);
     scene.accumulateSoldTowerStats(t);
     if (scene.worldPart.gameMode == ModeRoguelike) rogueOnTowerSold(scene, t);
     if (t->Def != nullptr) scene.mcpEmit("tower_sell", t->Def->ID);
 }
-void sceneCombatEvents::HeroLeft() { scene.refreshTowerRosterSelection(); }
+void sceneCombatEvents::HeroLeft() {
+    tellWorldReports(scene.worldPart);
+    scene.refreshTowerRosterSelection();
+}
 void sceneCombatEvents::RemoveTower(int64_t index) {
+    tellWorldReports(scene.worldPart);
     scene.removeRuntimeTowerAt(index);
     sampleEndScreenTimelineMode(scene, false, true);
 }
@@ -176,6 +229,7 @@ worldCapacityHost Scene::capacityHost() {
 }
 
 bool sceneCombatEvents::SkillsFor(std::string_view type, std::vector<data::SkillID>& out) {
+    tellWorldReports(scene.worldPart);
     towerLoadoutSource* src = scene.loadoutSource();
     if (src == nullptr) return false;
     out = filterSkillsForPuzzle(puzzleSkillRulesOf(scene.modesPart), type, src->GetUnlockedSkillsForTower(type));
@@ -183,6 +237,7 @@ bool sceneCombatEvents::SkillsFor(std::string_view type, std::vector<data::Skill
 }
 
 void sceneCombatEvents::HeroPlaced(Tower* t) {
+    tellWorldReports(scene.worldPart);
     scene.initializeHeroTower(t);
     scene.onHeroTowerDeployed(t);
 }
@@ -209,6 +264,7 @@ Tower* Scene::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, 
         p.coopMissionReserve = def != nullptr && coopTowerUsesMissionReserve(*this, uint8_t(p.owner), def->ID);
     }
     Tower* t = gameplay::placeTowerCore(worldPart, p, outlet, def, cost, x, y);
+    tellWorldReports(worldPart);
     if (t != nullptr) {
         spawnVersusCareerDeploymentEcho(worldPart, *this, t);
         sampleEndScreenTimelineMode(*this, false, true);
@@ -222,6 +278,7 @@ Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double 
 void Scene::sellTower(Tower* t) {
     const bool onField = t != nullptr && std::find(worldPart.towers.begin(), worldPart.towers.end(), t) != worldPart.towers.end();
     gameplay::sellTower(worldPart, outlet, t);
+    tellWorldReports(worldPart);
     if (onField) requestHaptic(*this, hapticSell);
 }
 void sellTower(Scene& s, Tower* t) { s.sellTower(t); }

@@ -16,6 +16,8 @@
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/modes/crescendo.hpp"
+#include "internal/scenes/gameplay/report_outlet.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/sound_cues.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -57,6 +59,7 @@ bool debugGameSpeedsEnabled() {
 Scene::Scene() {
     modesPart.dailyMods = data::NeutralModifier();
     worldPart.events = &outlet;
+    worldPart.reports.kept = true;
     worldPart.skillFallback = &outlet;
     worldPart.waveView = &outlet;
     wavesPart.hooks = &outlet;
@@ -66,6 +69,7 @@ bool sceneCombatEvents::WaveActive() const { return scene.wavesPart.waveMgr.isAc
 bool sceneCombatEvents::CanSpawnNextWave() const { return scene.canSpawnNextWave(); }
 
 void sceneCombatEvents::Sound(int64_t sound) {
+    tellWorldReports(scene.worldPart);
     // The tick's sounds wait in its event buffer; outside a tick they play at once.
     if (scene.shellPart.inSimTick) {
         if (scene.tickEvents.full()) scene.playTickSounds();
@@ -78,12 +82,17 @@ void Scene::postTickEvent(const tickEvent& e) {
     (void)tickEvents.pushMakingRoom(e, [this](int64_t id) { playOneSound(id); });
 }
 
-void Scene::playOneSound(int64_t sound) { playSound(hostPart.audio, hostPart.priorityAudio, worldPart.perf.soundsThisFrame, sound); }
+void Scene::playOneSound(int64_t sound) {
+    tellWorldReports(worldPart);
+    playSound(hostPart.audio, hostPart.priorityAudio, worldPart.perf.soundsThisFrame, sound);
+}
 
 void Scene::playTickSounds() {
+    tellWorldReports(worldPart);
     tickEvents.drainSounds([this](int64_t id) { playOneSound(id); });
 }
 void sceneCombatEvents::Notice(playNotice n, const data::TowerDef* tower) {
+    tellWorldReports(scene.worldPart);
     // The tick's notices wait in its event buffer, in turn with its endings;
     // outside a tick, or with no room, they are told at once.
     if (scene.shellPart.inSimTick && scene.tickEvents.pushMakingRoom(noticeEvent(n, tower), [this](int64_t id) { scene.playOneSound(id); }))
@@ -94,7 +103,10 @@ void sceneCombatEvents::Notice(playNotice n, const data::TowerDef* tower) {
 void Scene::tellNotice(playNotice n, const data::TowerDef* tower) {
     NotifyChallengeEvent(playNoticeName(n), tower != nullptr ? std::string_view(tower->ID) : std::string_view());
 }
-void sceneCombatEvents::CrescendoDue(Enemy* boss) { scene.startCrescendo(boss); }
+void sceneCombatEvents::CrescendoDue() {
+    tellWorldReports(scene.worldPart);
+    announceCrescendo(scene);
+}
 void sceneCombatEvents::DevEvent(std::string_view kind, std::string_view detail) { scene.mcpEmit(kind, detail); }
 
 Scene::~Scene() { releaseEncounterState(); }
@@ -109,7 +121,10 @@ bool Scene::AdmitEnemies(const data::EnemyDef* def, std::span<const geom::Vec2> 
     return true;
 }
 
-void Scene::RecalculateSynergies() { recalculateSynergies(worldPart); }
+void Scene::RecalculateSynergies() {
+    recalculateSynergies(worldPart);
+    tellWorldReports(worldPart);
+}
 
 int64_t Scene::maxAllowedGameSpeedIndex() const {
     if (modesPart.mp.conn != nullptr) return 4;

@@ -83,7 +83,7 @@ public:
     explicit sceneCombatEvents(Scene& s) : scene(s) {}
     void Sound(int64_t sound) override;
     void Notice(playNotice n, const data::TowerDef* tower) override;
-    void CrescendoDue(Enemy* boss) override;
+    void CrescendoDue() override;
     void HiveSplit() override;
     void DevEvent(std::string_view kind, std::string_view detail) override;
     void NarrativeOverlay(std::string_view id) override;

@@ -9,6 +9,7 @@
 #include "internal/scenes/gameplay/modes/escalation.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/report_outlet.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/room_parts.hpp"
@@ -91,22 +92,29 @@ private:
 
 commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c) {
     sceneCommandPort port(s);
-    return applyRecordedCommand(port, c);
+    const commandOutcome o = applyRecordedCommand(port, c);
+    tellWorldReports(s.world());
+    return o;
 }
 
 commandOutcome submitCommand(commandRoom s, const encounterCommand& c, playerCommandForm form) {
     sceneCommandPort port(s);
-    return submitCommand(port, c, form);
+    const commandOutcome o = submitCommand(port, c, form);
+    tellWorldReports(s.world());
+    return o;
 }
 
 commandOutcome submitTrustedCommand(commandRoom s, const encounterCommand& c) {
     sceneCommandPort port(s);
-    return submitTrustedCommand(port, c);
+    const commandOutcome o = submitTrustedCommand(port, c);
+    tellWorldReports(s.world());
+    return o;
 }
 
 void drainCommands(commandRoom s) {
     sceneCommandPort port(s);
     drainCommands(port);
+    tellWorldReports(s.world());
 }
 
 void sendCommand(commandRoom s, const encounterCommand& c) {

@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/debug_projectiles.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/report_outlet.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
@@ -65,6 +66,7 @@ mcpEvent devEvent(uint64_t tick, uint64_t& seq, std::string_view kind, std::stri
 }  // namespace
 
 void Scene::mcpEmit(std::string_view kind, std::string_view detail) {
+    tellWorldReports(worldPart);
     pushRing(devRun().mcpEvents, devRun().mcpEventsHead, 1024, devEvent(worldPart.replayTick, devRun().mcpEventSeq, kind, detail));
 }
 
@@ -109,6 +111,7 @@ void Scene::updatePresentationAfterTick(double s) {
 void Scene::updatePlaying(double dt) {
     tickEvents.clear();
     tickEncounter(dt);
+    tellWorldReports(worldPart);
     settleAfterTick();
     takeCombatVisuals();
     if (modesPart.mp.conn != nullptr) sendStateSync(*this);
@@ -171,8 +174,10 @@ void Scene::tickEncounter(double dt) {
     worldPart.damageTrace.SetTick(uint32_t(worldPart.replayTick));
     replayTickStarted(*this);
     applyPeerCommands(*this);  // a peer's commands apply where playback's do
+    tellWorldReports(worldPart);
     shellPart.inSimTick = true;
     drainCommands(*this);
+    tellWorldReports(worldPart);
     advanceCoopRuntime(*this);
     if (worldPart.crescendoActive && modesPart.crescendo.healing) updateCrescendoHealing(dt);
     // The Reprise introduction's slow motion stops the snapshots' clock. The
@@ -192,6 +197,7 @@ void Scene::tickEncounter(double dt) {
     updateTutorial(*this, s);
     if (updateTrainingLesson(*this, 1.0 / 60)) {
         if (playClockRuns) shellPart.gamePlayTime += dt;
+        tellWorldReports(worldPart);
         shellPart.inSimTick = false;
         return;
     }
@@ -238,8 +244,10 @@ void Scene::tickEncounter(double dt) {
     worldPart.towerShowcaseActive = towerShowcaseRunning(*this);
     updateEnemyIntros(*this, 1.0 / 60);  // presentation time: not scaled by the game speed
     timed(worldPart.perf.timeWaves, [&] { updateWaves(s); });
+    tellWorldReports(worldPart);
     coopBeforeEnemyPhase(*this);
     timed(worldPart.perf.timeEnemies, [&] { updateEnemiesSequential(s); });
+    tellWorldReports(worldPart);
     coopAfterEnemyPhase(*this);
     timed(worldPart.perf.timeTowers, [&] { worldPart.updateTowers(s); });
     if (worldPart.gameMode == ModeCoop) {
@@ -252,8 +260,10 @@ void Scene::tickEncounter(double dt) {
     worldPart.updateComplexSynergies(s);
     worldPart.updateSynergyPlusTimers(s);
     timed(worldPart.perf.timeProjectiles, [&] { worldPart.updateProjectiles(s); });
+    tellWorldReports(worldPart);
     debugMaybeLogProjectileAnomaly(*this, s);
     worldPart.updatePoisonClouds(s);
+    tellWorldReports(worldPart);
     updateARIAEffects(s);
     timed(worldPart.perf.timeSnapshot, [&] { captureSnapshot(); });
 
@@ -305,6 +315,7 @@ void Scene::tickEncounter(double dt) {
         end.endScreen.defeatDelayTimer -= s;
         if (end.endScreen.defeatDelayTimer <= 0) postTickEvent(endingEvent(encounterEnding::defeat));
     }
+    tellWorldReports(worldPart);
     shellPart.inSimTick = false;
 }
 

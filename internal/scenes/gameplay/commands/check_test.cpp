@@ -83,7 +83,7 @@ TEST_F(CommandCheck, SeatsCommandTheirOwnTowersAndHeroes) {
 TEST_F(CommandCheck, AskingChangesNothing) {
     const int64_t currency = w.currency;
     const uint32_t next = w.nextTowerID;
-    const auto sounds = field.events.sounds;  // the placement's own
+    const auto sounds = field.events.sounds();  // the placement's own
     for (double x : {670.0, 670 + spacing - 0.5, 670 + 2 * spacing}) {
         (void)checkCommand(w, 0, place("pulse", x, 400));
         (void)checkCommand(w, 0, towerCommand(commandKind::upgrade, placed->ID));
@@ -92,7 +92,7 @@ TEST_F(CommandCheck, AskingChangesNothing) {
     EXPECT_EQ(w.nextTowerID, next);
     EXPECT_EQ(w.towers.size(), 1u);
     EXPECT_EQ(placed->Level, 0);
-    EXPECT_EQ(field.events.sounds, sounds) << "a refusal's sound is the command's to play";
+    EXPECT_EQ(field.events.sounds(), sounds) << "a refusal's sound is the command's to play";
 }
 
 }  // namespace

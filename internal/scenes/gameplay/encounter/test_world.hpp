@@ -43,7 +43,7 @@ struct testWorld {
 
     testWorld() {
         data::Init();
-        w.events = &events;
+        events.attach(w);
         w.waveView = &view;
     }
     ~testWorld() { leave(); }

@@ -168,6 +168,19 @@ bool restoreOmegaOriginalPaths(World& s, Enemy* boss) {
     return true;
 }
 
+void beginCrescendo(World& s, Enemy* boss) {
+    if (boss == nullptr) return;
+    boss->Invulnerable = true;
+    s.crescendoActive = true;
+    if (restoreOmegaOriginalPaths(s, boss)) {
+        boss->PathID = 0;
+        boss->PathIndex = 0;
+    }
+    for (Projectile* p : s.projectiles)
+        if (p != nullptr) p->StasisFrozen = false;
+    boss->MinionSpawnTimer = 1e18;  // never
+}
+
 void updateOmegaCoreMechanics(World& world, Enemy* e, double dt) {
     if (!isOmega(e) || e->Dead || e->BossEntranceImmune > 0) return;
     if (world.crescendoActive || world.enemySide.crescendoFinale) return;

@@ -57,7 +57,7 @@ struct EnemyBosses : ::testing::Test {
 
     // The line the outlet was asked to show first.
     std::string_view shownLine() {
-        return field.events.overlays.empty() ? std::string_view{} : std::string_view(field.events.overlays.front());
+        return field.events.overlays().empty() ? std::string_view{} : std::string_view(field.events.overlays().front());
     }
     void enter(int routes, int points, const std::vector<WaveDef>& waves = {wave(1, {{"basic", 1, 0, 0}})}) {
         field.enter(routesLevel(routes, points), waves, 11);
@@ -244,7 +244,7 @@ TEST_F(EnemyBosses, DreadSwarmBurstAndSplit) {
     swarm->BossPhase = 2;
     updateDreadSwarmMechanics(w, swarm, dt);
     EXPECT_TRUE(swarm->BossSplit);
-    EXPECT_EQ(field.events.hiveSplits, 1);  // the HUD's warning
+    EXPECT_EQ(field.events.hiveSplits(), 1);  // the HUD's warning
     std::vector<const Enemy*> clones;
     for (const Enemy* c : w.enemies)
         if (c->BossIsClone) clones.push_back(c);
@@ -278,7 +278,6 @@ TEST_F(EnemyBosses, OmegaRequirementAndFracture) {
     EXPECT_EQ(w.paths[0][size_t(walker->PathIndex)], (geom::Vec2{100 + 1500.0 / 9, 350}));
     EXPECT_EQ(boss->OmegaPathPhase, 2);
 
-    field.events.overlays.reserve(8);  // the recorder's own storage is not the fracture's
     hw::testing::AllocationCounter count;
     omegaPathFracture(w, boss);
     EXPECT_EQ(count.Count(), 0u);

@@ -220,7 +220,7 @@ struct EnemyAdmission : ::testing::Test {
     recordingEvents events;
     data::EnemyDef def = plainDef();
     void SetUp() override {
-        world.events = &events;
+        events.attach(world);
         world.capacityPlan.Enemies = 100;
         world.capacityPlan.SwarmDrones = 50;
         world.enemies.reserve(100);

@@ -103,8 +103,8 @@ TEST_F(EnemyWaves, BossEntranceThenJoins) {
     updateWaves(w, d, dt);
     ASSERT_NE(w.bossPendingEnemy, nullptr);
     EXPECT_TRUE(d.bossEntrance);
-    ASSERT_FALSE(field.events.devEvents.empty());  // agents following play see the entrance
-    EXPECT_EQ(field.events.devEvents.back(),
+    ASSERT_FALSE(field.events.devEvents().empty());  // agents following play see the entrance
+    EXPECT_EQ(field.events.devEvents().back(),
               (std::pair<std::string, std::string>("boss_entrance", std::string(d.bossEntranceName))));
     EXPECT_TRUE(w.enemies.empty());
     for (int i = 0; i < 149; ++i) updateBossEntrance(w, d, dt);

@@ -493,8 +493,11 @@ void World::updateBossTimers(Enemy* e, double dt) {
         }
     }
     if (e->Kind == enemyKind::bossOmegacore && p != enemySide.lastBossPhase && p > 0 && !enemySide.crescendoFinale) {
-        if (gameMode == ModeCampaign && p == 2 && !crescendoActive) events->CrescendoDue(e);
-        if (gameMode == ModeCampaign && p == 1) events->OmegaPhaseLine(1);
+        if (gameMode == ModeCampaign && p == 2 && !crescendoActive) {
+            beginCrescendo(*this, e);
+            reports.crescendoDue();
+        }
+        if (gameMode == ModeCampaign && p == 1) reports.omegaPhaseLine(1);
         enemySide.lastBossPhase = p;
     }
     if (def.SpawnMinionInterval > 0) e->MinionSpawnTimer -= dt;

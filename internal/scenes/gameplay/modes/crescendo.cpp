@@ -33,22 +33,16 @@ std::string_view transmissionOrEmpty(std::string_view id) {
 }  // namespace
 
 void startCrescendo(shellStepRoom s, Enemy* boss) {
-    World& world = s.world();
+    if (boss == nullptr) return;
+    beginCrescendo(s.world(), boss);
+    announceCrescendo(s);
+}
+
+void announceCrescendo(shellStepRoom s) {
     sceneModeStates& modes = s.modes();
     sceneHostServices& host = s.host();
-    if (boss == nullptr) return;
-    boss->Invulnerable = true;
     modes.crescendo = {};
-    world.crescendoActive = true;
     if (host.reprise != nullptr) host.reprise->SetUsesAndCooldown(99, 0);
-    // The routes from before the boss's first rewrite, wherever they were saved.
-    if (restoreOmegaOriginalPaths(world, boss)) {
-        boss->PathID = 0;
-        boss->PathIndex = 0;
-    }
-    for (Projectile* p : world.projectiles)
-        if (p != nullptr) p->StasisFrozen = false;
-    boss->MinionSpawnTimer = forever;
     if (const data::Transmission* t = data::GetCrescendoTransmission("crescendo_cycle_0");
         t != nullptr && host.ariaOverlay)
         host.ariaOverlay->QueueOverlay(t->ID, t->Text, int64_t(t->Emotion));

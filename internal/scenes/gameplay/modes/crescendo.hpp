@@ -16,6 +16,8 @@ struct World;
 struct sceneHostServices;
 
 void startCrescendo(shellStepRoom s, Enemy* boss);
+// The shell's part of the finale's start, once the World has begun it.
+void announceCrescendo(shellStepRoom s);
 void handleCrescendoCoreReach(shellStepRoom s, Enemy* boss);
 bool onCrescendoOverlayDismissed(shellStepRoom s, std::string_view id);
 // The question's two buttons: (x, y, w, h) each; widths come from the text measurer.

@@ -10,6 +10,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/synergies.hpp"
 #include "internal/pmath/pmath.hpp"
+#include "internal/scenes/gameplay/report_outlet.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -914,15 +915,17 @@ TEST(SynergyHooks, TutorialChallengeHearsOfSynergy) {
         void Notice(playNotice n, const data::TowerDef*) override { notices.emplace_back(playNoticeName(n)); }
     } log;
     synergyField f;
-    f.s.events = &log;
+    f.s.reports.kept = true;
     synergyEncounterRules r;
     r.tutorialChallenge = true;
     prepareSynergyEncounter(f.s, r);
     f.tower("rapid", 500, 500);
     recalculateSynergies(f.s);
+    tellReports(f.s.reports, log);
     EXPECT_TRUE(log.notices.empty());
     f.tower("slowing", 600, 500);
     recalculateSynergies(f.s);
+    tellReports(f.s.reports, log);
     EXPECT_EQ(log.notices, std::vector<std::string>{"synergy"});
 }
 

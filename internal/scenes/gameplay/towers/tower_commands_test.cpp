@@ -45,7 +45,7 @@ TEST(TowerSale, WorldRefundsOnceAndTellsItsHooks) {
     data::Init();
     World w;
     recordingEvents events;
-    w.events = &events;
+    events.attach(w);
     hooks h(w);
     const data::TowerDef* pulse = data::GetTower("pulse");
     Tower* a = acquireTower(w, pulse, data::NeutralModifier(), 500, 500);
@@ -59,7 +59,7 @@ TEST(TowerSale, WorldRefundsOnceAndTellsItsHooks) {
     sellTower(w, h, b);  // already gone: nothing twice
     sellTower(w, h, nullptr);
     EXPECT_EQ(w.currency, refund);
-    EXPECT_EQ(events.sounds, std::vector<int64_t>{8});
+    EXPECT_EQ(events.sounds(), std::vector<int64_t>{8});
     EXPECT_EQ(h.calls, (std::vector<std::string>{"sold", "remove 1"}));
     EXPECT_EQ(w.towers, std::vector<Tower*>{a});
 }

@@ -114,14 +114,14 @@ struct Field {
 TEST(TowerPhase, WorldTellsItsOutletOfHits) {
     Field f(1);
     recordingEvents events;
-    f.s.events = &events;
+    events.attach(f.s);
     f.tower("pulse", 500, 500);
     Enemy* e = f.enemy(540, 500, &f.ground);
     e->HP = e->MaxHP = 1e9;
-    auto hit = [&] { return std::find(events.sounds.begin(), events.sounds.end(), 2) != events.sounds.end(); };
+    auto hit = [&] { return std::find(events.sounds().begin(), events.sounds().end(), 2) != events.sounds().end(); };
     for (int k = 0; k < 240 && !hit(); ++k) f.tick();
     ASSERT_TRUE(hit());
-    EXPECT_EQ(events.sounds.front(), 13);  // the pulse tower's firing sound, then the impact
+    EXPECT_EQ(events.sounds().front(), 13);  // the pulse tower's firing sound, then the impact
     EXPECT_LT(e->HP, e->MaxHP);
 }
 

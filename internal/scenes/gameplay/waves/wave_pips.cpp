@@ -185,7 +185,7 @@ void showWaveSlotsFullMessage(World& world, sceneWaveDirector& d) {
     if (!hasMoreWavesToSpawn(world, d) || activeWavePipCount(world) < 6) return;
     d.waveBlockedText = "CLEAR A WAVE FIRST";
     d.waveBlockedTimer = 1.6;
-    world.events->Sound(soundUICancel);
+    world.reports.sound(soundUICancel);
 }
 
 }  // namespace hw::gameplay

@@ -53,7 +53,7 @@ struct Director : ::testing::Test {
 
     void SetUp() override {
         data::Init();
-        w.events = &events;
+        events.attach(w);
         d.hooks = &hooks;
         w.paths = {{{0, 100}, {1000, 100}}};
         w.enemies.reserve(64);
@@ -77,7 +77,7 @@ TEST_F(Director, WaveStartsReleasesAndClears) {
     waves({{.EnemyID = "basic", .Count = 2, .Delay = 0.5}}, 7);
     startNextWave(w, d);
     EXPECT_EQ(d.waveMgr.WaveNumber, 1);
-    EXPECT_EQ(events.sounds, std::vector<int64_t>{3});
+    EXPECT_EQ(events.sounds(), std::vector<int64_t>{3});
     int ticks = 0;
     while (d.waveMgr.activeCount > 0 && ticks++ < 600) updateWaves(w, d, dt);
     ASSERT_EQ(w.enemies.size(), 2u);
@@ -89,7 +89,7 @@ TEST_F(Director, WaveStartsReleasesAndClears) {
     updateWaves(w, d, dt);
     EXPECT_EQ(hooks.calls, (std::vector<std::string>{"started", "cleared"}));
     EXPECT_EQ(w.currency, 7 + 2 * 1 + 5);
-    EXPECT_EQ(events.sounds.back(), 4);
+    EXPECT_EQ(events.sounds().back(), 4);
     EXPECT_FALSE(hasMoreWavesToSpawn(w, d));
 }
 
@@ -112,7 +112,7 @@ TEST_F(Director, HeldWaveDoesNotStart) {
     hooks.hold = true;
     startNextWave(w, d);
     EXPECT_EQ(d.waveMgr.WaveNumber, 0);
-    EXPECT_TRUE(events.sounds.empty());
+    EXPECT_TRUE(events.sounds().empty());
     EXPECT_FALSE(sendNextWaveEarly(w, d) && d.waveMgr.WaveNumber > 0);
 }
 

@@ -322,6 +322,9 @@ std::pair<int64_t, int64_t> omegaPathCapacityRequirement(const World& s, const s
 void prepareOmegaPathCapacity(World& s, const EncounterCapacityPlan& plan);
 bool captureOmegaOriginalPaths(World& s, Enemy* boss);
 bool restoreOmegaOriginalPaths(World& s, Enemy* boss);
+// The finale's start on the field: the boss holds, the original routes come
+// back, stasis lets go and the minions stop. The shell's part follows.
+void beginCrescendo(World& s, Enemy* boss);
 void updateOmegaCoreMechanics(World& s, Enemy* e, double dt);
 void omegaPathSplice(World& s, Enemy* e);
 void omegaPathMerge(World& s, Enemy* e);

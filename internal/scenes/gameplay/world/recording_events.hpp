@@ -1,7 +1,8 @@
 #pragma once
 
 // A combat event outlet that keeps what it is told, for tests that run a
-// World without a scene.
+// World without a scene. Attached, it takes the World's reports whenever
+// one of its lists is read.
 
 #include <cstdint>
 #include <string>
@@ -10,27 +11,51 @@
 #include <vector>
 
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/report_outlet.hpp"
 #include "internal/scenes/gameplay/world/events.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
-struct recordingEvents final : combatEvents {
-    std::vector<int64_t> sounds;
-    std::vector<std::pair<std::string, std::string>> notices;
-    std::vector<std::string> overlays;
-    std::vector<int64_t> phaseLines;
-    std::vector<const Enemy*> crescendoBosses;
-    int64_t hiveSplits = 0;
-    std::vector<std::pair<std::string, std::string>> devEvents;
-    void Sound(int64_t sound) override { sounds.push_back(sound); }
-    void Notice(playNotice n, const data::TowerDef* tower) override {
-        notices.emplace_back(playNoticeName(n), tower != nullptr ? tower->ID : std::string());
+class recordingEvents final : public combatEvents {
+public:
+    void attach(World& w) {
+        from = &w;
+        w.events = this;
+        w.reports.kept = true;
     }
-    void CrescendoDue(Enemy* boss) override { crescendoBosses.push_back(boss); }
-    void HiveSplit() override { ++hiveSplits; }
-    void DevEvent(std::string_view kind, std::string_view detail) override { devEvents.emplace_back(kind, detail); }
-    void NarrativeOverlay(std::string_view id) override { overlays.emplace_back(id); }
-    void OmegaPhaseLine(int64_t phase) override { phaseLines.push_back(phase); }
+
+    const std::vector<int64_t>& sounds() { return take().heardSounds; }
+    const std::vector<std::pair<std::string, std::string>>& notices() { return take().heardNotices; }
+    const std::vector<std::string>& overlays() { return take().heardOverlays; }
+    const std::vector<int64_t>& phaseLines() { return take().heardPhaseLines; }
+    int64_t crescendoStarts() { return take().heardCrescendos; }
+    int64_t hiveSplits() { return take().heardHiveSplits; }
+    const std::vector<std::pair<std::string, std::string>>& devEvents() { return take().heardDevEvents; }
+
+    void Sound(int64_t sound) override { heardSounds.push_back(sound); }
+    void Notice(playNotice n, const data::TowerDef* tower) override {
+        heardNotices.emplace_back(playNoticeName(n), tower != nullptr ? tower->ID : std::string());
+    }
+    void CrescendoDue() override { ++heardCrescendos; }
+    void HiveSplit() override { ++heardHiveSplits; }
+    void DevEvent(std::string_view kind, std::string_view detail) override { heardDevEvents.emplace_back(kind, detail); }
+    void NarrativeOverlay(std::string_view id) override { heardOverlays.emplace_back(id); }
+    void OmegaPhaseLine(int64_t phase) override { heardPhaseLines.push_back(phase); }
+
+private:
+    recordingEvents& take() {
+        if (from != nullptr) tellReports(from->reports, *this);
+        return *this;
+    }
+    World* from = nullptr;
+    std::vector<int64_t> heardSounds;
+    std::vector<std::pair<std::string, std::string>> heardNotices;
+    std::vector<std::string> heardOverlays;
+    std::vector<int64_t> heardPhaseLines;
+    int64_t heardCrescendos = 0;
+    int64_t heardHiveSplits = 0;
+    std::vector<std::pair<std::string, std::string>> heardDevEvents;
 };
 
 }  // namespace hw::gameplay

@@ -252,6 +252,10 @@ struct World {
     // The development trace of the damage this World's enemies take.
     combatTrace damageTrace;
 
+    // What the simulation reports (sounds, notices, development events, the
+    // bosses' lines); the shell hands them to its outlet, which the shell's
+    // own steps call directly.
+    worldReports reports;
     combatEvents* events = &silentCombatEvents();
     towerSkillFallback* skillFallback = nullptr;
     const towerKitRules* towerKit = nullptr;  // versus encounters only

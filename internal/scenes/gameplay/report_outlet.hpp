@@ -1,0 +1,32 @@
+#pragma once
+
+// The shell's end of the World's reports: each record goes to the outlet
+// as the direct call it stands for.
+
+#include "internal/scenes/gameplay/world/events.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+
+namespace hw::gameplay {
+
+// Hands the World's reports to an outlet in the order posted.
+inline void tellReports(worldReports& r, combatEvents& to) {
+    r.drain([&](const worldReport& e) {
+        switch (e.kind) {
+            case worldReportKind::sound: to.Sound(e.id); break;
+            case worldReportKind::notice: to.Notice(e.notice, e.tower); break;
+            case worldReportKind::devEvent: to.DevEvent(e.devKind, r.textOf(e)); break;
+            case worldReportKind::crescendoDue: to.CrescendoDue(); break;
+            case worldReportKind::hiveSplit: to.HiveSplit(); break;
+            case worldReportKind::narrativeOverlay: to.NarrativeOverlay(r.textOf(e)); break;
+            case worldReportKind::omegaPhaseLine: to.OmegaPhaseLine(e.id); break;
+        }
+    });
+}
+
+// Hands a World's reports to its own outlet. Called at the top of every
+// direct call to the outlet too, so what the World posted first acts first.
+inline void tellWorldReports(World& w) {
+    if (!w.reports.empty()) tellReports(w.reports, *w.events);
+}
+
+}  // namespace hw::gameplay
