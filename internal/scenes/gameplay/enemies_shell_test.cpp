@@ -129,9 +129,14 @@ TEST_F(EnemiesShell, OmegaPhaseTwoStartsTheCrescendoInTheCampaign) {
         boss->HP = r.health * boss->MaxHP;
         boss->PathIndex = 3;
         SceneDoor::world(scene).enemySide.crescendoFinale = r.finaleBegun;
-        if (r.alreadyActive) SceneDoor::world(scene).crescendoActive = true, SceneDoor::modes(scene).crescendo.cycle = 3;
+        SceneDoor::modes(scene).crescendo.cycle = r.alreadyActive ? 3 : 2;
+        if (r.alreadyActive) SceneDoor::world(scene).crescendoActive = true;
         SceneDoor::world(scene).updateEnemyMovement(boss, dt);
+        // The mode's own records start over once the World's report is told, as the tick does after the walk.
+        EXPECT_EQ(SceneDoor::modes(scene).crescendo.cycle, r.alreadyActive ? 3 : 2);
+        tellWorldReports(SceneDoor::world(scene));
         if (r.starts) {
+            EXPECT_EQ(SceneDoor::modes(scene).crescendo.cycle, 0);
             EXPECT_TRUE(SceneDoor::world(scene).crescendoActive);
             EXPECT_EQ(boss->MinionSpawnTimer, 1e18);
             // Below 0.6 the boss merged the routes first; the crescendo puts the saved ones back.
@@ -144,6 +149,7 @@ TEST_F(EnemiesShell, OmegaPhaseTwoStartsTheCrescendoInTheCampaign) {
             EXPECT_EQ(SceneDoor::modes(scene).crescendo.cycle, 3);  // not started over
         } else {
             EXPECT_FALSE(SceneDoor::world(scene).crescendoActive);
+            EXPECT_EQ(SceneDoor::modes(scene).crescendo.cycle, 2);
             EXPECT_NE(boss->MinionSpawnTimer, 1e18);
         }
     }

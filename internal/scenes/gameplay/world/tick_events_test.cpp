@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "internal/scenes/gameplay/report_outlet.hpp"
+#include "internal/scenes/gameplay/world/recording_events.hpp"
 #include "internal/scenes/gameplay/world/tick_events.hpp"
 
 namespace hw::gameplay {
@@ -70,6 +73,58 @@ TEST(TickEvents, SoundsGiveWayToAnEndingOrTheShake) {
         EXPECT_EQ(b.view()[0].kind, e.kind);
         EXPECT_EQ(b.dropped(), 0u);
     }
+}
+
+// The World's reports reach the outlet in the order posted, with their
+// texts copied at posting; a World nobody reads keeps none.
+TEST(WorldReports, ReachTheOutletInTheOrderPosted) {
+    World w;
+    w.reports.sound(4);
+    EXPECT_TRUE(w.reports.empty());
+    recordingEvents heard;
+    heard.attach(w);
+    {
+        std::string detail = "wave 3";
+        w.reports.devEvent("wave_start", detail);
+        detail = "overwritten";
+    }
+    w.reports.sound(7);
+    w.reports.narrativeOverlay("boss_titanx_slam");
+    w.reports.omegaPhaseLine(1);
+    w.reports.hiveSplit();
+    w.reports.crescendoDue();
+    w.reports.notice(playNotice::synergy, nullptr);
+    EXPECT_EQ(heard.devEvents(), (std::vector<std::pair<std::string, std::string>>{{"wave_start", "wave 3"}}));
+    EXPECT_EQ(heard.sounds(), std::vector<int64_t>{7});
+    EXPECT_EQ(heard.overlays(), std::vector<std::string>{"boss_titanx_slam"});
+    EXPECT_EQ(heard.phaseLines(), std::vector<int64_t>{1});
+    EXPECT_EQ(heard.hiveSplits(), 1);
+    EXPECT_EQ(heard.crescendoStarts(), 1);
+    EXPECT_EQ(heard.notices(), (std::vector<std::pair<std::string, std::string>>{{"synergy", ""}}));
+    EXPECT_TRUE(w.reports.empty());
+}
+
+// An outlet that posts or drains while it takes a report: what it posts
+// follows the rest of the drain, and its own drain does nothing.
+TEST(WorldReports, WhatTheOutletPostsFollowsInTheSameDrain) {
+    worldReports r;
+    r.kept = true;
+    struct echo final : combatEvents {
+        worldReports* r = nullptr;
+        std::vector<int64_t> sounds;
+        void Sound(int64_t s) override {
+            sounds.push_back(s);
+            if (s == 1) r->sound(9);
+            tellReports(*r, *this);
+        }
+        void Notice(playNotice, const data::TowerDef*) override {}
+    } out;
+    out.r = &r;
+    r.sound(1);
+    r.sound(2);
+    tellReports(r, out);
+    EXPECT_EQ(out.sounds, (std::vector<int64_t>{1, 2, 9}));
+    EXPECT_TRUE(r.empty());
 }
 
 }  // namespace
