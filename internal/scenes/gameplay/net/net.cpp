@@ -817,10 +817,9 @@ void initMultiplayer(netRoom s) {
     m.mp.activePlayerID = m.localPlayerID;
     // The host's shots and towers queue their visual events for the frames.
     if (m.mp.conn != nullptr && m.mp.isHost) {
-        netSession& ns = session(s);
-        ns.visualEvents.events.clear();
-        ns.visualEvents.events.reserve(200);
-        w.towerSide.events = &ns.visualEvents;
+        w.towerSide.mirrored.clear();
+        w.towerSide.mirrored.reserve(200);
+        w.towerSide.mirrorVisuals = true;
     }
     m.mp.seatsReady = true;
     if (m.mp.session) m.mp.session->pending.clear();
@@ -1130,7 +1129,7 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
     if (ns.sendBytes.size() < mp::MaxCompressedFrameBytes) ns.sendBytes.resize(mp::MaxCompressedFrameBytes);
     auto n = mp::CompressFrame(ns.sendBytes, raw);
     // A frame that failed keeps the events for the next one.
-    if (n) ns.visualEvents.events.clear();
+    if (n) s.world().towerSide.mirrored.clear();
     return n;
 }
 

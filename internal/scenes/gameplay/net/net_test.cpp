@@ -997,7 +997,7 @@ TEST_F(netPair, GuestsShotsFlyOnFromTheHostsFrame) {
     std::vector<Projectile> shots;
     for (const Projectile* p : hw.projectiles) shots.push_back(*p);
     ASSERT_TRUE(sendStateFrame(host.scene));
-    EXPECT_TRUE(hs.visualEvents.events.empty()) << "a sent frame took them";
+    EXPECT_TRUE(hw.towerSide.mirrored.empty()) << "a sent frame took them";
     hostConn.sent.clear();
     for (int i = 0; i < 6; ++i) ASSERT_TRUE(guest.scene.Update());  // the frame, then 0.1 s of flight
     EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->events, hs.eventScratch);
@@ -1646,7 +1646,7 @@ TEST_F(netPair, GuestsVisualSystemsRunOnItsOwnClock) {
     // A damage-number event: where a hit landed, critical, without an amount.
     towerVisualEvent hit;
     hit.Type = 2, hit.Data = 1, hit.X = 800, hit.Y = 400;
-    SceneDoor::modes(host.scene).mp.session->visualEvents.events.push_back(hit);
+    SceneDoor::world(host.scene).towerSide.mirrored.push_back(hit);
     SceneDoor::waves(guest.scene).alerts.flyingTimer = 0.05;
     ASSERT_TRUE(sendStateFrame(host.scene));
     ASSERT_TRUE(guest.scene.Update());

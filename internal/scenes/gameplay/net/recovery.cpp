@@ -118,7 +118,8 @@ void shutdownMultiplayerConnection(netRoom s) {
     m.connOwner.reset();
     World& w = s.world();
     w.networked = w.networkHost = false;
-    w.towerSide.events = nullptr;
+    w.towerSide.mirrorVisuals = false;
+    w.towerSide.mirrored.clear();
 }
 
 void resetMultiplayerRecovery(netRoom s) {

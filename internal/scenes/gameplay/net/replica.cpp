@@ -381,7 +381,7 @@ void packTowerTransients(netRoom& s, const Tower& t, mp::TowerVisWire& r) {
 void packVisualEvents(netRoom& s, std::vector<mp::EventWire>& out) {
     const mm::CanonicalFrame f = frameOf(s.modes().mp);
     out.clear();
-    for (const towerVisualEvent& ev : session(s).visualEvents.events) {
+    for (const towerVisualEvent& ev : s.world().towerSide.mirrored) {
         if (out.size() >= mp::MaxFrameEvents) break;
         const mm::Point p = f.ToCanonical({ev.X, ev.Y});
         out.push_back({ev.Type, ev.Data, ev.Extra, wireFloat(p.x), wireFloat(p.y), ev.R, ev.G, ev.B, 0});

@@ -39,13 +39,6 @@ struct stagedSeatProfiles {
     std::array<multiplayer::ProfileSnapshot, 2> seats;
 };
 
-// The host's queue of the towers' and shots' visual events for the next frame.
-class visualEventQueue final : public towerEventSink {
-public:
-    std::vector<towerVisualEvent> events;
-    size_t PendingVisualEvents() const override { return events.size(); }
-    void BufferVisualEvent(const towerVisualEvent& ev) override { events.push_back(ev); }
-};
 
 struct netSession {
     netRules* rules = nullptr;  // co-op's or versus's, when installed
@@ -83,7 +76,6 @@ struct netSession {
     std::vector<multiplayer::ProjWire> projScratch;
     std::vector<multiplayer::CloudWire> cloudScratch;
     std::vector<multiplayer::EventWire> eventScratch;
-    visualEventQueue visualEvents;
     // Guest: each replica shot's position in the last frame, by list
     // position, and the seconds since that frame.
     std::vector<geom::Vec2> projectileSync;

@@ -18,9 +18,9 @@ uint16_t angleDegreesWire(double radians) {
 }
 
 void sendVisualEvent(World& s, visualEvent type, uint8_t data, uint16_t extra, geom::Vec2 at, data::Color c) {
-    towerEventSink* q = s.towerSide.events;
-    if (!s.networked || !s.networkHost || q == nullptr) return;
-    if (q->PendingVisualEvents() >= maxQueuedVisualEvents) return;
+    std::vector<towerVisualEvent>& q = s.towerSide.mirrored;
+    if (!s.networked || !s.networkHost || !s.towerSide.mirrorVisuals) return;
+    if (q.size() >= maxQueuedVisualEvents) return;
     towerVisualEvent ev;
     ev.Type = uint8_t(type);
     ev.Data = data;
@@ -28,7 +28,7 @@ void sendVisualEvent(World& s, visualEvent type, uint8_t data, uint16_t extra, g
     ev.X = float(at.X);
     ev.Y = float(at.Y);
     ev.R = c.R, ev.G = c.G, ev.B = c.B;
-    q->BufferVisualEvent(ev);
+    q.push_back(ev);
 }
 
 }  // namespace hw::gameplay

@@ -77,13 +77,6 @@ struct towerVisualEvent {
     uint8_t R = 0, G = 0, B = 0, Pad = 0;
 };
 
-// The host's queue of visual events for the next state frame.
-class towerEventSink {
-public:
-    virtual ~towerEventSink() = default;
-    virtual size_t PendingVisualEvents() const = 0;
-    virtual void BufferVisualEvent(const towerVisualEvent& ev) = 0;
-};
 
 // The roguelike run's relics as tower hits meet them. Without a run the
 // hooks answer neutrally.
@@ -190,7 +183,10 @@ struct towerSideState {
     int64_t towersBuiltThisWave = 0;
     uint64_t sentinelPinEpoch = 0;  // passes of sentinel ultimates
     towerEffectSink* effects = nullptr;
-    towerEventSink* events = nullptr;
+    // The host's visual events for the next state frame, while it mirrors
+    // them to a guest: at most 200, the room taken when mirroring starts.
+    bool mirrorVisuals = false;
+    std::vector<towerVisualEvent> mirrored;
     towerRunHooks* run = nullptr;
     towerMusicView* music = nullptr;  // discovered on the audio player at entry
     towerActionSink* actions = nullptr;
