@@ -29,6 +29,7 @@ Enemy* initializeEnemyWithModsMode(Enemy* e, const data::EnemyDef* def, int64_t 
     e->OmegaOriginalPaths.clear();
     e->HP = 0, e->MaxHP = 0, e->Dead = false, e->Invulnerable = false;
     e->BossShieldActive = false, e->BossShieldAngle = 0, e->BossSlamCharging = false;
+    e->IsPortal = false, e->HasPrevPos = false, e->Phased = false;
 
     setEnemyDef(*e, def);
     e->Pos = {x, y};

@@ -85,7 +85,7 @@ struct snapWindow {
     X(CorruptDisplacedFrom) X(CorruptWildcardPartnerID) X(CorruptWildcardSynergyID) X(SentinelAiming)                \
     X(SentinelFacing) X(SentinelPinTimer) X(SentinelCooldownTimer) X(SentinelPinElapsed) X(SentinelBeamSweep)
 
-#define HW_REPRISE_DECLARE_ENEMY(f) decltype(enemyFields::f) f{};
+#define HW_REPRISE_DECLARE_ENEMY(f) decltype(Enemy::f) f{};
 #define HW_REPRISE_DECLARE_TOWER(f) std::remove_cvref_t<decltype(std::declval<towerRecord&>().f)> f{};
 using towerRecord = Tower;
 

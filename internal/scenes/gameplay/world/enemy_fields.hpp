@@ -41,13 +41,11 @@ struct enemyFields {
     // Flags; with the head's tail they fill its second line.
     bool ARIAMarkedIgnoreArmor = false;
     bool ShieldDisrupted = false;
-    bool Phased = false;
     bool BlinkForward = false;
     bool Blinking = false;
     bool DroneMarked = false;
     bool VirusAttached = false;
     bool SentinelPinned = false;
-    bool IsPortal = false;
     bool IsDecoy = false;
     bool MimicryActive = false;
     bool NearWarden = false;
@@ -60,7 +58,6 @@ struct enemyFields {
     bool CrescendoMark = false;
     bool SpotlightExplosion = false;
     bool PoisonSpreads = false;
-    bool HasPrevPos = false;
     bool HasMotionFacing = false;
     bool Suppressed = false;
 

@@ -102,7 +102,9 @@ private:
 };
 
 // What nearly every pass reads of an enemy, first in the record so a sweep
-// over thousands of enemies touches its leading cache lines only.
+// over thousands of enemies touches its leading cache lines only. The first
+// line holds what a pass that skips most enemies tests: the definition,
+// position, health, and whether it is dead, a portal, phased or moving.
 struct enemyHead {
     uint64_t Generation = 0;
     World* home = nullptr;  // the World the record lives in; none for a bare record
@@ -110,12 +112,16 @@ struct enemyHead {
     geom::Vec2 Pos;
     double HP = 0;
     double MaxHP = 0;
-    double BossShieldAngle = 0;
     enemyKind Kind = enemyKind::none;  // resolved from Def when the record takes it
     bool Dead = false;
     bool Invulnerable = false;
     bool BossShieldActive = false;
     bool BossSlamCharging = false;
+    // Reset with the enemy's other fields when the record is set up.
+    bool IsPortal = false;
+    bool HasPrevPos = false;
+    bool Phased = false;
+    double BossShieldAngle = 0;
     inlineList<SwarmDrone*> SwarmDrones;   // first 9 slots of the record's drone storage
     inlineList<SwarmDrone*> EscortDrones;  // last 3 slots
 };
