@@ -320,10 +320,14 @@ void checkIndices(std::span<const Vertex> vertices, std::span<const std::uint32_
     const __m128i flip = _mm_set1_epi32(static_cast<int>(0x80000000u));
     const __m128i top = _mm_xor_si128(_mm_set1_epi32(static_cast<int>(limit)), flip);
     __m128i over = _mm_setzero_si128();
-    for (; i + 4 <= m; i += 4) {
-        __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices.data() + i)), flip);
-        over = _mm_or_si128(over, _mm_cmpgt_epi32(x, top));
-    }
+    auto at = [&](size_t k) {
+        const __m128i x = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(indices.data() + k)), flip);
+        return _mm_cmpgt_epi32(x, top);
+    };
+    // Sixteen at a time first: a frame checks hundreds of thousands.
+    for (; i + 16 <= m; i += 16)
+        over = _mm_or_si128(over, _mm_or_si128(_mm_or_si128(at(i), at(i + 4)), _mm_or_si128(at(i + 8), at(i + 12))));
+    for (; i + 4 <= m; i += 4) over = _mm_or_si128(over, at(i));
     bad |= _mm_movemask_epi8(over) != 0;
     for (; i < m; ++i) bad |= indices[i] > limit;
     if (!bad) return;

@@ -647,14 +647,22 @@ void commandQueue::appendIndices(std::span<const std::uint32_t> is, std::uint32_
     const std::uint32_t* __restrict in = is.data();
     const __m128i b = _mm_set1_epi32(static_cast<int>(base));
     size_t i = 0;
-    auto next = [&] { return _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), b); };
+    auto next = [&](size_t k) { return _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k)), b); };
     if (ni0 >= 6 * streamedVertices) {
         // Past the caches, as the vertices go, from the first aligned index on.
         for (; i < ni0 && reinterpret_cast<std::uintptr_t>(out + i) % 16 != 0; ++i) out[i] = in[i] + base;
-        for (; i + 4 <= ni0; i += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), next());
+        // A whole line of the buffer a step.
+        for (; i + 16 <= ni0; i += 16) {
+            const __m128i a = next(i), b2 = next(i + 4), c = next(i + 8), d = next(i + 12);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 4), b2);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 8), c);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out + i + 12), d);
+        }
+        for (; i + 4 <= ni0; i += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), next(i));
         _mm_sfence();
     }
-    for (; i + 4 <= ni0; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), next());
+    for (; i + 4 <= ni0; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), next(i));
     for (; i < ni0; ++i) out[i] = in[i] + base;
     // As for the vertices: the line the next small draws' indices go to.
     if (ni0 < 6 * streamedVertices && indices.size() + 16 <= indices.capacity())
