@@ -358,14 +358,13 @@ void LineBatch::quad(const float (&x)[4], const float (&y)[4], RGBA from, RGBA t
 namespace {
 
 // Corner k of a line: whiteVertex's fields, from's colour on 0 and 1.
-void putLineCorner(const drovik::VertexFinish& finish, float* out, const LineBatch::line& l, size_t k) {
+template <class Finish>
+void putLineCorner(const Finish& finish, float* out, const LineBatch::line& l, size_t k) {
     finish.put(out, _mm_setr_ps(l.x[k], l.y[k], 1, 1), _mm_loadu_ps(k < 2 ? l.from : l.to), _mm_setzero_ps());
 }
 
-void writeLineVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finishing) {
-    // A copy of its own: the stores through out cannot then touch it.
-    const drovik::VertexFinish finish = finishing;
-    const auto* lines = static_cast<const LineBatch::line*>(ctx);
+template <class Finish>
+void writeLines(const Finish& finish, const LineBatch::line* lines, size_t first, size_t n, float* out) {
     size_t v = first, end = first + n;
     for (; v < end && v % 4 != 0; v++, out += 12) putLineCorner(finish, out, lines[v / 4], v % 4);
     for (; v + 4 <= end; v += 4, out += 48) {
@@ -376,6 +375,13 @@ void writeLineVertices(const void* ctx, size_t first, size_t n, float* out, cons
         putLineCorner(finish, out + 36, l, 3);
     }
     for (; v < end; v++, out += 12) putLineCorner(finish, out, lines[v / 4], v % 4);
+}
+
+void writeLineVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finishing) {
+    // A copy of its own: the stores through out cannot then touch it.
+    const drovik::VertexFinish finish = finishing;
+    const auto* lines = static_cast<const LineBatch::line*>(ctx);
+    finish.dispatch([&](const auto& fin) { writeLines(fin, lines, first, n, out); });
 }
 
 }  // namespace
@@ -475,7 +481,8 @@ bool CircleBatch::Add(RGBA c, double cx, double cy, double radius) {
 namespace {
 
 // Vertex k of a circle: the centre, then the rim points (whiteVertex's fields).
-void putCircleVertex(const drovik::VertexFinish& finish, float* out, const CircleBatch::circle& e, size_t k,
+template <class Finish>
+void putCircleVertex(const Finish& finish, float* out, const CircleBatch::circle& e, size_t k,
                      const decltype(tab().unitCircle)& u) {
     float x, y;
     if (k == 0) {
@@ -486,11 +493,9 @@ void putCircleVertex(const drovik::VertexFinish& finish, float* out, const Circl
     finish.put(out, _mm_setr_ps(x, y, 1, 1), _mm_loadu_ps(e.colour), _mm_setzero_ps());
 }
 
-void writeCircleVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finishing) {
-    // A copy of its own: the stores through out cannot then touch it.
-    const drovik::VertexFinish finish = finishing;
-    const auto* circles = static_cast<const CircleBatch::circle*>(ctx);
-    const auto& u = tab().unitCircle;
+template <class Finish>
+void writeCircles(const Finish& finish, const CircleBatch::circle* circles, size_t first, size_t n, float* out,
+                  const decltype(tab().unitCircle)& u) {
     size_t v = first, end = first + n;
     for (; v < end && v % 17 != 0; v++, out += 12) putCircleVertex(finish, out, circles[v / 17], v % 17, u);
     for (; v + 17 <= end; v += 17) {
@@ -498,6 +503,14 @@ void writeCircleVertices(const void* ctx, size_t first, size_t n, float* out, co
         for (size_t k = 0; k < 17; k++, out += 12) putCircleVertex(finish, out, e, k, u);
     }
     for (; v < end; v++, out += 12) putCircleVertex(finish, out, circles[v / 17], v % 17, u);
+}
+
+void writeCircleVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finishing) {
+    // A copy of its own: the stores through out cannot then touch it.
+    const drovik::VertexFinish finish = finishing;
+    const auto* circles = static_cast<const CircleBatch::circle*>(ctx);
+    const auto& u = tab().unitCircle;
+    finish.dispatch([&](const auto& fin) { writeCircles(fin, circles, first, n, out, u); });
 }
 
 }  // namespace

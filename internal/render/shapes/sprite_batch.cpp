@@ -35,13 +35,14 @@ void SpriteBatch::Reset() {
 namespace {
 
 // Corner k of a sprite: destination, source corner, colour, no custom values.
-template <size_t k>
-void putSpriteCorner(const drovik::VertexFinish& finish, float* out, const queuedSprite& q, __m128 colour) {
+template <size_t k, class Finish>
+void putSpriteCorner(const Finish& finish, float* out, const queuedSprite& q, __m128 colour) {
     const float sx = k == 1 || k == 2 ? q.texW : 0, sy = k >= 2 ? q.texH : 0;
     finish.put(out, _mm_setr_ps(q.x[k], q.y[k], sx, sy), colour, _mm_setzero_ps());
 }
 
-void putSpriteCorner(const drovik::VertexFinish& finish, float* out, const queuedSprite& q, size_t k) {
+template <class Finish>
+void putSpriteCorner(const Finish& finish, float* out, const queuedSprite& q, size_t k) {
     const __m128 c = _mm_load_ps(q.colour);
     switch (k) {
         case 0: return putSpriteCorner<0>(finish, out, q, c);
@@ -51,10 +52,8 @@ void putSpriteCorner(const drovik::VertexFinish& finish, float* out, const queue
     }
 }
 
-void writeSpriteVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finishing) {
-    // A copy of its own: the stores through out cannot then touch it.
-    const drovik::VertexFinish finish = finishing;
-    const auto* sprites = static_cast<const queuedSprite*>(ctx);
+template <class Finish>
+void writeSprites(const Finish& finish, const queuedSprite* sprites, size_t first, size_t n, float* out) {
     size_t v = first, end = first + n;
     // Corners one at a time up to the first whole sprite and after the last.
     for (; v < end && v % 4 != 0; v++, out += 12) putSpriteCorner(finish, out, sprites[v / 4], v % 4);
@@ -67,6 +66,13 @@ void writeSpriteVertices(const void* ctx, size_t first, size_t n, float* out, co
         putSpriteCorner<3>(finish, out + 36, q, c);
     }
     for (; v < end; v++, out += 12) putSpriteCorner(finish, out, sprites[v / 4], v % 4);
+}
+
+void writeSpriteVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finishing) {
+    // A copy of its own: the stores through out cannot then touch it.
+    const drovik::VertexFinish finish = finishing;
+    const auto* sprites = static_cast<const queuedSprite*>(ctx);
+    finish.dispatch([&](const auto& fin) { writeSprites(fin, sprites, first, n, out); });
 }
 
 }  // namespace

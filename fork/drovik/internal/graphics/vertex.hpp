@@ -43,6 +43,20 @@ inline void StoreVertex(float* out, __m128 p, __m128 c, __m128 u) {
     }
 }
 
+// A vertex colour's r, g, b lanes multiplied by its alpha where premultiply
+// is set, then the whole colour by scale.
+inline __m128 ScaleVertexColour(__m128 c, __m128 premultiply, __m128 scale) {
+    const __m128 a = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3));
+    c = _mm_or_ps(_mm_and_ps(premultiply, _mm_mul_ps(a, c)), _mm_andnot_ps(premultiply, c));
+    return _mm_mul_ps(c, scale);
+}
+
+// The shift added to the lanes it moves. Masked, not added as zero: adding
+// zero would turn -0 into +0.
+inline __m128 MoveVertexLanes(__m128 p, __m128 lanes, __m128 move) {
+    return _mm_or_ps(_mm_and_ps(lanes, _mm_add_ps(p, move)), _mm_andnot_ps(lanes, p));
+}
+
 // What the layer that records a draw still does to each vertex, applied by
 // the writer as it puts the vertex down, so a batch's vertices are written
 // once, finished, instead of written and then read back to be finished.
@@ -64,21 +78,70 @@ struct VertexFinish {
     // One vertex: position and source, colour, custom values.
     void put(float* out, __m128 p, __m128 c, __m128 u) const {
         if (subtractOrigin) p = _mm_sub_ps(p, origin);
-        if (scaleColour) {
-            const __m128 a = _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 3));
-            c = _mm_or_ps(_mm_and_ps(premultiply, _mm_mul_ps(a, c)), _mm_andnot_ps(premultiply, c));
-            c = _mm_mul_ps(c, scale);
-        }
+        if (scaleColour) c = ScaleVertexColour(c, premultiply, scale);
         u = _mm_and_ps(u, keepCustom);
-        // Masked, not added as zero: adding zero would turn -0 into +0.
-        if (moved) p = _mm_or_ps(_mm_and_ps(moveLanes, _mm_add_ps(p, move)), _mm_andnot_ps(moveLanes, p));
+        if (moved) p = MoveVertexLanes(p, moveLanes, move);
         if (divide) p = _mm_div_ps(p, texels);
         if (stream)
             StoreVertex<true>(out, p, c, u);
         else
             StoreVertex<false>(out, p, c, u);
     }
+
+    // Calls body with this finish, or with one whose steps are fixed when it
+    // is built, so a writer's loop over thousands of vertices does not test
+    // them at each one. A finish that takes the origin is rare and keeps its
+    // tests.
+    template <class Body>
+    void dispatch(Body&& body) const;
 };
+
+// A finish with no origin, its other steps fixed: the same float operations
+// as VertexFinish::put, in the same order.
+template <bool Scale, bool Moved, bool Divide, bool Stream>
+struct FixedVertexFinish {
+    __m128 premultiply, scale, keepCustom, moveLanes, move, texels;
+
+    explicit FixedVertexFinish(const VertexFinish& f)
+        : premultiply(f.premultiply),
+          scale(f.scale),
+          keepCustom(f.keepCustom),
+          moveLanes(f.moveLanes),
+          move(f.move),
+          texels(f.texels) {}
+
+    void put(float* out, __m128 p, __m128 c, __m128 u) const {
+        if constexpr (Scale) c = ScaleVertexColour(c, premultiply, scale);
+        u = _mm_and_ps(u, keepCustom);
+        if constexpr (Moved) p = MoveVertexLanes(p, moveLanes, move);
+        if constexpr (Divide) p = _mm_div_ps(p, texels);
+        StoreVertex<Stream>(out, p, c, u);
+    }
+};
+
+template <class Body>
+void VertexFinish::dispatch(Body&& body) const {
+    // A division without the shift never comes from the queue.
+    if (subtractOrigin || (divide && !moved)) return body(*this);
+    auto fixed = [&]<bool Moved, bool Divide>() {
+        auto go = [&]<bool Scale>() {
+            if (stream)
+                body(FixedVertexFinish<Scale, Moved, Divide, true>(*this));
+            else
+                body(FixedVertexFinish<Scale, Moved, Divide, false>(*this));
+        };
+        if (scaleColour)
+            go.template operator()<true>();
+        else
+            go.template operator()<false>();
+    };
+    if (divide)
+        fixed.template operator()<true, true>();
+    else if (moved)
+        fixed.template operator()<true, false>();
+    else
+        fixed.template operator()<false, false>();
+}
 
 struct VertexSource {
     // Writes the whole vertices [first, first + n) to out, VertexFloatCount

@@ -620,8 +620,9 @@ TEST_F(QueueTest, WrittenVerticesAreRecordedAsAnArrayWouldBe) {
     // driver is the same, bit for bit, as the same vertices handed over in
     // an array, for every prep and shift, for a small draw and for one past
     // the size that goes around the caches.
-    VertexPrep scaled, unscaled, negativeZero;
+    VertexPrep scaled, unscaled, negativeZero, tinted;
     scaled.ox = 0.7f, scaled.oy = -2, scaled.osx = 0, scaled.osy = 1.1f, scaled.colorScale = {0.5f, 0.9f, 1.3f, 0.7f};
+    tinted.colorScale = scaled.colorScale;
     // Only the custom lanes change; taking -0 away still turns -0 into +0.
     negativeZero.osy = -0.0f;
     struct row {
@@ -641,6 +642,10 @@ TEST_F(QueueTest, WrittenVerticesAreRecordedAsAnArrayWouldBe) {
         {"unscaled straight alpha", VertexShift::None, &unscaled, true},
         {"scaled, destination and source", VertexShift::DestinationAndSource, &scaled, false},
         {"straight alpha, texels", VertexShift::DestinationAndSourceTexels, &scaled, true},
+        {"texels", VertexShift::DestinationAndSourceTexels, nullptr, false},
+        {"unscaled straight alpha, destination", VertexShift::Destination, &unscaled, true},
+        {"tinted, destination and source", VertexShift::DestinationAndSource, &tinted, false},
+        {"tinted straight alpha, texels", VertexShift::DestinationAndSourceTexels, &tinted, true},
     };
     VertexShift shift;
     shift.dx = 2.5f, shift.dy = 3, shift.sx = 4, shift.sy = 0.3f, shift.texW = 3, shift.texH = 512;
@@ -648,6 +653,14 @@ TEST_F(QueueTest, WrittenVerticesAreRecordedAsAnArrayWouldBe) {
         const float* v = static_cast<const std::vector<float>*>(ctx)->data() + 12 * first;
         for (size_t i = 0; i < n; ++i, v += 12, out += 12)
             finish.put(out, _mm_loadu_ps(v), _mm_loadu_ps(v + 4), _mm_loadu_ps(v + 8));
+    };
+    // The same through the finish with its steps fixed ahead of the loop.
+    auto fixedWriter = [](const void* ctx, size_t first, size_t n, float* out, const VertexFinish& finish) {
+        finish.dispatch([&](const auto& fin) {
+            const float* v = static_cast<const std::vector<float>*>(ctx)->data() + 12 * first;
+            for (size_t i = 0; i < n; ++i, v += 12, out += 12)
+                fin.put(out, _mm_loadu_ps(v), _mm_loadu_ps(v + 4), _mm_loadu_ps(v + 8));
+        });
     };
     for (const row& r : rows) {
         shift.mode = r.mode;
@@ -661,10 +674,12 @@ TEST_F(QueueTest, WrittenVerticesAreRecordedAsAnArrayWouldBe) {
             for (size_t i = 0; i < v.size(); ++i) v[i] = i % 12 == 3 ? -0.0f : static_cast<float>(i % 977) * 0.37f - 5;
             std::vector<std::uint32_t> idx(3 * n);
             for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<std::uint32_t>((i * 7) % n);
-            std::vector<float> got[2];
-            for (int form = 0; form < 2; ++form) {
+            std::vector<float> got[3];
+            for (int form = 0; form < 3; ++form) {
                 draw(dst, gd::BlendSourceOver, Rectangle::Rect(0, 0, 100, 50));
-                const VertexSource source = form == 0 ? VertexSource(v) : VertexSource(n, writer, &v);
+                const VertexSource source = form == 0   ? VertexSource(v)
+                                            : form == 1 ? VertexSource(n, writer, &v)
+                                                        : VertexSource(n, fixedWriter, &v);
                 ASSERT_TRUE(dst->AppendToLastDraw(source, idx, Rectangle::Rect(0, 0, 100, 50), shift,
                                                   r.prep ? &prep : nullptr));
                 ASSERT_TRUE(FlushCommands(&g, true));
@@ -672,6 +687,7 @@ TEST_F(QueueTest, WrittenVerticesAreRecordedAsAnArrayWouldBe) {
                 ASSERT_EQ(got[form].size(), 48 + v.size());
             }
             EXPECT_EQ(std::memcmp(got[0].data(), got[1].data(), got[0].size() * sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(got[0].data(), got[2].data(), got[0].size() * sizeof(float)), 0);
         }
     }
 }
