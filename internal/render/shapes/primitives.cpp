@@ -32,6 +32,8 @@ constexpr std::array<std::uint32_t, 18> kLine = {0, 1, 2, 1, 2, 3, 4, 0, 6, 0, 6
 struct tables {
     std::array<std::uint32_t, 1536> quads;
     std::array<float, 32> unitCircle;
+    // cos and sin of the 33 corners of a circle outline, as it takes them.
+    std::array<double, 33> outlineCos, outlineSin;
     bool waveformDiag = false;
     tables() {
         for (std::uint32_t k = 0; k < 256; k++) {
@@ -43,6 +45,10 @@ struct tables {
             double a = 2 * kPi * i / 16;
             unitCircle[2 * i] = f32(std::cos(a));
             unitCircle[2 * i + 1] = f32(std::sin(a));
+        }
+        for (int i = 0; i <= 32; i++) {
+            const double a = 2 * kPi * i / 32;
+            outlineCos[size_t(i)] = std::cos(a), outlineSin[size_t(i)] = std::sin(a);
         }
         const char* e = std::getenv("HALCYONWARDE_WAVEFORM_DIAGNOSTICS");
         waveformDiag = e != nullptr && *e != 0;
@@ -432,12 +438,12 @@ bool LineBatch::AddCircleOutline(RGBA c, double cx, double cy, double radius, do
     double s = LayoutScale();
     // Widths are passed on in reference pixels; Add scales them again.
     double w = std::max(width * s, 1.0) / s;
-    // Each segment starts where the last ended: the same angle, taken once.
-    const double a = 2 * kPi * 0 / 32;
-    double x0 = cx + std::cos(a) * radius, y0 = cy + std::sin(a) * radius;
-    for (int i = 0; i < 32; i++) {
-        const double b = 2 * kPi * (i + 1) / 32;
-        const double x1 = cx + std::cos(b) * radius, y1 = cy + std::sin(b) * radius;
+    // Each segment starts where the last ended; the corners' angles never
+    // change, so their cos and sin come from the table.
+    const auto &cs = tab().outlineCos, &sn = tab().outlineSin;
+    double x0 = cx + cs[0] * radius, y0 = cy + sn[0] * radius;
+    for (size_t i = 0; i < 32; i++) {
+        const double x1 = cx + cs[i + 1] * radius, y1 = cy + sn[i + 1] * radius;
         Add(c, x0, y0, x1, y1, w);
         x0 = x1, y0 = y1;
     }
@@ -484,13 +490,13 @@ namespace {
 template <class Finish>
 void putCircleVertex(const Finish& finish, float* out, const CircleBatch::circle& e, size_t k,
                      const decltype(tab().unitCircle)& u) {
-    float x, y;
-    if (k == 0) {
-        x = f32(e.x), y = f32(e.y);
-    } else {
-        x = f32(e.x + u[2 * (k - 1)] * e.r), y = f32(e.y + u[2 * (k - 1) + 1] * e.r);
+    // x and y side by side: the same double operations, two lanes at once.
+    __m128d p = _mm_loadu_pd(&e.x);
+    if (k != 0) {
+        const __m128 rim = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&u[2 * (k - 1)])));
+        p = _mm_add_pd(p, _mm_mul_pd(_mm_cvtps_pd(rim), _mm_set1_pd(e.r)));
     }
-    finish.put(out, _mm_setr_ps(x, y, 1, 1), _mm_loadu_ps(e.colour), _mm_setzero_ps());
+    finish.put(out, _mm_movelh_ps(_mm_cvtpd_ps(p), _mm_set1_ps(1)), _mm_loadu_ps(e.colour), _mm_setzero_ps());
 }
 
 template <class Finish>
