@@ -47,6 +47,7 @@ TEST_F(EnemyDamage, SetUpFromDefinition) {
     Enemy* e = world.pools.getEnemy();
     taken.push_back(e);
     e->SlowTimer = 9;  // left over from an earlier life
+    e->IsPortal = e->HasPrevPos = e->Phased = true;
     initializeEnemyWithModsMode(e, &d, 1, 100, 200, 1.5, mods, false);
     EXPECT_EQ(e->HP, 300);
     EXPECT_EQ(e->MaxHP, 300);
@@ -61,6 +62,9 @@ TEST_F(EnemyDamage, SetUpFromDefinition) {
     EXPECT_TRUE(e->BlinkForward);
     EXPECT_EQ(e->ChaosEffectType, -1);
     EXPECT_EQ(e->SlowTimer, 0);
+    EXPECT_FALSE(e->IsPortal);
+    EXPECT_FALSE(e->HasPrevPos);
+    EXPECT_FALSE(e->Phased);
     EXPECT_NE(e->DamageSources, nullptr);
 }
 
