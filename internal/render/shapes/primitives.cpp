@@ -325,14 +325,6 @@ void DrawRectangleCenteredOutline(drovik::Image* dst, RGBA c, double cx, double 
     }
 }
 
-namespace {
-
-struct whiteColor {
-    float r, g, b, a;
-};
-whiteColor colorOf(RGBA c) { return {unitChannel(c.R), unitChannel(c.G), unitChannel(c.B), unitChannel(c.A)}; }
-
-}  // namespace
 
 // The index tables depend on the slot alone: written once here, never per line or circle.
 LineBatch NewLineBatch(int maxLines) {
@@ -352,11 +344,11 @@ LineBatch NewLineBatch(int maxLines) {
 
 void LineBatch::quad(const float (&x)[4], const float (&y)[4], RGBA from, RGBA to) {
     line& l = lines[static_cast<size_t>(count)];
-    const whiteColor a = colorOf(from), b = from == to ? a : colorOf(to);
+    const __m128 a = unitColour(from), b = from == to ? a : unitColour(to);
     _mm_storeu_ps(l.x, _mm_loadu_ps(x));
     _mm_storeu_ps(l.y, _mm_loadu_ps(y));
-    _mm_storeu_ps(l.from, _mm_setr_ps(a.r, a.g, a.b, a.a));
-    _mm_storeu_ps(l.to, _mm_setr_ps(b.r, b.g, b.b, b.a));
+    _mm_storeu_ps(l.from, a);
+    _mm_storeu_ps(l.to, b);
     count++;
     if (count < maxLines) prefetchNext(std::span<const line>(lines).subspan(size_t(count), 1));
 }
@@ -478,8 +470,9 @@ CircleBatch NewCircleBatch(int maxCircles) {
 bool CircleBatch::Add(RGBA c, double cx, double cy, double radius) {
     if (count >= maxCircles) return false;
     double s = LayoutScale();
-    const whiteColor col = colorOf(c);
-    circles[static_cast<size_t>(count)] = {cx * s, cy * s, radius * s, {col.r, col.g, col.b, col.a}};
+    circle& e = circles[static_cast<size_t>(count)];
+    e.x = cx * s, e.y = cy * s, e.r = radius * s;
+    _mm_storeu_ps(e.colour, unitColour(c));
     count++;
     return true;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/core/testing/alloc_counter.hpp"
@@ -167,6 +168,17 @@ TEST_F(ShapesTest, BatchedCirclesDrawWhatPolygonsDraw) {
 TEST(ShapeChannels, LookedUpChannelsEqualTheDivision) {
     volatile float d = 255.f;  // divided at run time, as vertices used to be
     for (int v = 0; v < 256; v++) EXPECT_EQ(unitChannel(std::uint8_t(v)), static_cast<float>(v) / d) << v;
+}
+
+TEST(ShapeChannels, WholeColoursConvertAsTheirChannelsDo) {
+    // Every value in every lane, so a swapped or shifted lane shows.
+    for (int v = 0; v < 256; v++) {
+        const RGBA c{std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v / 2), std::uint8_t((v * 7) % 256)};
+        float got[4];
+        _mm_storeu_ps(got, unitColour(c));
+        const float want[4] = {unitChannel(c.R), unitChannel(c.G), unitChannel(c.B), unitChannel(c.A)};
+        EXPECT_EQ(std::memcmp(got, want, sizeof got), 0) << v;
+    }
 }
 
 TEST_F(ShapesTest, LineBatchCapacity) {

@@ -111,7 +111,7 @@ void SpriteBatch::queue(sub& batches, drovik::Image* tex, ShapeType t, double x,
     _mm_store_ps(q, _mm_setr_ps(f32(X[0]), f32(X[1]), f32(X[2]), f32(X[3])));
     _mm_store_ps(q + 4, _mm_setr_ps(f32(Y[0]), f32(Y[1]), f32(Y[2]), f32(Y[3])));
     _mm_store_ps(q + 8, _mm_setr_ps(b.texW, b.texH, 0, 0));
-    _mm_store_ps(q + 12, _mm_setr_ps(unitChannel(c.R), unitChannel(c.G), unitChannel(c.B), unitChannel(c.A)));
+    _mm_store_ps(q + 12, unitColour(c));
     b.count++;
     if (b.count < maxSprites) prefetchNext(std::span<const queuedSprite>(b.sprites).subspan(size_t(b.count), 1));
 }
