@@ -208,7 +208,13 @@ void Scene::OnEnter() {
 
     // Before playback takes the manager away for the watched replay.
     configureEncounterAchievements();
-    beginReplayPlayback(*this);
+    if (const replay::Header* h = beginReplayPlayback(replays()); h != nullptr) {
+        SetLevel(h->LevelNum);
+        SetMode(h->GameMode);
+        SetDifficulty(h->Difficulty);
+        SetDailySeed(h->DailySeed);
+        watchReplay(replays());
+    }
     seedGenerators();
     gameplay::takeRogueEncounter(*this);
     // What an agent prepared for this entry.

@@ -48,6 +48,7 @@ struct endTowerResult;
 struct ziziduStat;
 struct worldCapacityHost;
 class rogueEncounterRoom;
+class replayRoom;
 
 // The read-only handle: the parts as const and the shell's queries. A scene,
 // its drawing view and any room's handle convert to it.
@@ -117,6 +118,8 @@ protected:
     Scene& whole() const { return *mutableScene; }
     // The roguelike fight's own handle, built from this scene's parts.
     rogueEncounterRoom rogueFight() const;
+    // The replay room's handle, built by the scene.
+    replayRoom replays() const;
 
     using sceneRoomView::world;
     World& world() { return *mutableWorld; }

@@ -314,6 +314,9 @@ public:
     const sceneInputState& inputView() const { return inputPart.view(); }
     // The roguelike fight's handle over the scene's parts.
     rogueEncounterRoom rogueFight();
+    // The replay room's handle and its read-only twin.
+    replayRoom replays();
+    replayRoomView replaysView() const;
     // The drawing's handles: the read-only view, and the overlays' one.
     sceneView view() const { return *this; }
     sceneOverlayView overlayView() { return *this; }

@@ -81,7 +81,7 @@ public:
 
     versus::live::VersusDirector* director() override { return liveVersusDirector(s); }
 
-    void record(const replay::Action& a) override { recordReplayAction(s, a); }
+    void record(const replay::Action& a) override { recordReplayAction(s.replays(), a); }
     void send(const replay::Action& a) override { sendAction(s, a); }
 
 private:
@@ -115,6 +115,12 @@ void drainCommands(commandRoom s) {
     sceneCommandPort port(s);
     drainCommands(port);
     tellWorldReports(s.world());
+}
+
+void sendAction(commandRoom s, const replay::Action& a) {
+    if (netDropsAction(s, a)) return;
+    recordReplayAction(s.replays(), a);
+    (void)netSendAction(s, a);
 }
 
 void sendCommand(commandRoom s, const encounterCommand& c) {

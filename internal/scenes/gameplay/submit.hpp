@@ -3,6 +3,7 @@
 // The sources' way in to the encounter's commands: each posts through its
 // room, and the shell hands the drain the port it applies through.
 
+#include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
 #include "internal/scenes/gameplay/room.hpp"
 
@@ -17,6 +18,7 @@ public:
     commandRoom(const sceneRoom& r) : everyPartRoom(r) {}
 
     using sceneRoom::mcpEmit;
+    using sceneRoom::replays;
     using sceneRoom::modifiedTowerCost;
     using sceneRoom::placeTowerCore;
     using sceneRoom::refreshTowerRosterSelection;
@@ -32,5 +34,8 @@ commandOutcome submitCommand(commandRoom s, const encounterCommand& c, playerCom
 commandOutcome submitTrustedCommand(commandRoom s, const encounterCommand& c);
 void drainCommands(commandRoom s);
 void sendCommand(commandRoom s, const encounterCommand& c);
+// The send step of a player command: recorded for the replay (a peer link,
+// when one exists, sends it on as well).
+void sendAction(commandRoom s, const replay::Action& a);
 
 }  // namespace hw::gameplay

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "internal/scenes/gameplay/agent/agent.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
 
 namespace hw::gameplay {
 
 class sceneReplayStatus final : public agent::ReplayStatusSource {
 public:
-    explicit sceneReplayStatus(replayRoom s) : s(s) {}
+    explicit sceneReplayStatus(replayRoomView s) : s(s) {}
     bool Playing() override { return sh().replayMode; }
     int64_t NextIndex() override { return sh().replayNextIdx; }
     int64_t RecordCount() override { return int64_t(sh().replayActions.size()); }
@@ -32,8 +33,8 @@ public:
     }
 
 private:
-    const sceneReplayState& sh() const { return replayRoomView(s).run(); }
-    replayRoom s;
+    const sceneReplayState& sh() const { return s.run(); }
+    replayRoomView s;
 };
 
 }  // namespace hw::gameplay

@@ -10,7 +10,6 @@
 #include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
-#include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/world/state.hpp"
 
 namespace hw::gameplay {

@@ -7,16 +7,16 @@
 #include "internal/data/towers.hpp"
 #include "internal/pmath/pmath.hpp"
 #include "internal/replay/recorder.hpp"
-#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
 #include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
-#include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
-#include "internal/scenes/gameplay/reprise/intro.hpp"
-#include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
-#include "internal/scenes/gameplay/towers/tower.hpp"
-#include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
@@ -82,25 +82,26 @@ Result<void> setupReplayPlayback(replayRoom s) {
     return Ok();
 }
 
-void beginReplayPlayback(replayRoom s) {
+const replay::Header* beginReplayPlayback(replayRoom s) {
     sceneReplayState& rp = s.run();
     endWatch(s);
     rp.replayDesyncs = 0;
     rp.replayFirstDesync.clear();
     // A replay the development tools armed plays at this entry.
     s.agents().takePendingReplay(rp.replayData);
-    if (rp.replayData.empty()) return;
+    if (rp.replayData.empty()) return nullptr;
     if (auto r = setupReplayPlayback(s); !r) {
         log::Printf("[REPLAY] playback setup failed: %v", r.error());
         rp.replayMode = false;
         rp.replayData.clear();
-        return;
+        return nullptr;
     }
+    return &*rp.replayHeader;
+}
+
+void watchReplay(replayRoom s) {
+    sceneReplayState& rp = s.run();
     const replay::Header& h = *rp.replayHeader;
-    s.SetLevel(h.LevelNum);
-    s.SetMode(h.GameMode);
-    s.SetDifficulty(h.Difficulty);
-    s.SetDailySeed(h.DailySeed);
     s.modes().selectedHeroID = h.HeroID;
     rp.replayHeaderSeed = h.Seed;
     watchOnProfileCopy(s);
@@ -131,13 +132,13 @@ void applyReplayStarMods(replayRoom s) {
     for (const std::string& id : rp.replayHeader->StarUpgrades) owned[id] = true;
     sceneModeStates& m = s.modes();
     m.starMods = data::ComputeTowerStarMods(owned);
-    ariaRoom(s).run().aria.upgrades = owned;
+    s.aria().upgrades = owned;
     log::Printf("[REPLAY] applied %d star upgrades from replay header, startCurrencyMul=%.2f costMul=%.2f",
                 int64_t(owned.size()), m.starMods.StartCurrencyMul, m.starMods.CostMult);
 }
 
 void replayTickStarted(replayRoom s) {
-    sceneShellState& sh = s.shell();
+    const sceneShellState& sh = s.shell();
     sceneReplayState& rp = s.run();
     if (!rp.replayMode && rp.recorder && !(sh.gameSpeed == rp.recordedSimSpeed)) {
         rp.recorder->RecordSimSpeed(uint32_t(s.world().replayTick), sh.gameSpeed);
@@ -193,7 +194,7 @@ void applyReplayAction(replayRoom s, const replay::ActionRecord& r) {
     // Only the player's own pause is recorded, and it lost the play its "No pauses".
     if (r.Type == replay::ActionPause) s.world().scoreSkill.paused = true;
     commandsOf(r, [&](const encounterCommand& c) {
-        const commandOutcome out = applyRecordedCommand(s, c);
+        const commandOutcome out = applyRecordedCommand(s.commands(), c);
         if (out.refusal) noteReplayDesync(s, *out.refusal);
         if (!out.note.empty()) log::Printf("[REPLAY] %s", out.note);
     });

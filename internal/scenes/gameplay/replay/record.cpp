@@ -1,7 +1,5 @@
 #include "internal/scenes/gameplay/replay/record.hpp"
 
-#include "internal/scenes/gameplay/net/net.hpp"
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,7 +10,17 @@
 #include "internal/replay/floatkernel.hpp"
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/replay/loadout.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/endscreen/state.hpp"
+#include "internal/scenes/gameplay/input/state.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/world/synergy_state.hpp"
 
 namespace hw::gameplay {
@@ -57,8 +65,8 @@ replay::Header headerOf(replayRoomView s) {
                 types.push_back(m.selectedHeroID);
             writeHeaderLoadout(h, *profile, types);
         }
-        for (const ARIAAbility& a : s.ariaView().aria.abilities) h.ARIASlots.push_back(int64_t(a.Type));
-        for (const auto& [id, owned] : s.ariaView().aria.upgrades)
+        for (const ARIAAbility& a : s.aria().abilities) h.ARIASlots.push_back(int64_t(a.Type));
+        for (const auto& [id, owned] : s.aria().upgrades)
             if (owned) h.StarUpgrades.push_back(id);
         if (auto* store = dynamic_cast<synergyProgressStore*>(sm); store != nullptr) writeHeaderSynergyLevels(h, *store);
     }
@@ -98,6 +106,8 @@ replay::Summary summaryOf(replayRoomView s, bool victory) {
 
 }  // namespace
 
+const sceneDevHooks& replayRoom::dev() const { return agentsPart->view(); }
+
 void replayFolderSink::SaveReplay(std::vector<uint8_t> bytes, int64_t level, int64_t maxReplays) {
     saves.Queue([dir = dir, bytes = std::move(bytes), level, maxReplays] {
         replay::SaveReplayFile(dir, bytes, level, maxReplays, std::chrono::system_clock::now());
@@ -105,7 +115,7 @@ void replayFolderSink::SaveReplay(std::vector<uint8_t> bytes, int64_t level, int
 }
 
 void initReplayRecorder(replayRoom s) {
-    sceneShellState& sh = s.shell();
+    const sceneShellState& sh = s.shell();
     sceneReplayState& rp = s.run();
     const World& w = s.world();
     rp.recorder.reset();
@@ -118,14 +128,8 @@ void initReplayRecorder(replayRoom s) {
     if (s.presentation().musicReact.Driven()) rp.recorder->EnableMusic(replay::sceneMusicRunCapacity);
 }
 
-void sendAction(replayRoom s, const replay::Action& a) {
-    if (netDropsAction(s, a)) return;
-    recordReplayAction(s, a);
-    (void)netSendAction(s, a);
-}
-
 void recordReplayAction(replayRoom s, const replay::Action& a) {
-    sceneShellState& sh = s.shell();
+    const sceneShellState& sh = s.shell();
     sceneReplayState& rp = s.run();
     if (!rp.recorder || a.Type == replay::ActionLivesSync || a.Type == replay::ActionMusicTrack) return;
     const World& w = s.world();

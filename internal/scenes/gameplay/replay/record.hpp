@@ -7,51 +7,108 @@
 #include <filesystem>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "internal/core/error.hpp"
 #include "internal/replay/action.hpp"
 #include "internal/replay/files.hpp"
 #include "internal/scenes/gameplay/replay/state.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 
 namespace hw::gameplay {
 
 class Scene;
+struct World;
+struct ariaState;
+struct sceneHostServices;
+struct sceneModeStates;
+struct sceneShellState;
+struct sceneWaveDirector;
+struct scenePresentation;
+struct sceneEndOfLevelState;
+struct sceneInputState;
+struct sceneDevHooks;
+class sceneAgent;
 
-// The replay room's handle: the parts recording and playback keep and read,
-// and the shell's commands a played-back action runs.
-class replayRoom : public everyPartRoom {
+// The replay room's handle: its own records, the World and the parts a
+// recording reads, the states a playback's entry sets (the hero, the star
+// figures, the companion's upgrades, the watched profile), and the commands
+// a played-back action runs through.
+class replayRoom {
 public:
-    replayRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the shell passes itself
-    replayRoom(const sceneRoom& r) : everyPartRoom(r) {}
-
-    using sceneRoom::modifiedTowerCost;
-    using sceneRoom::placeTowerCore;
-    using sceneRoom::refreshTowerRosterSelection;
-    using sceneRoom::removeRuntimeTowerAt;
-    using sceneRoom::sellTower;
-    using sceneRoom::sendNextWaveEarly;
-    using sceneRoom::SetDailySeed;
-    using sceneRoom::SetDifficulty;
-    using sceneRoom::SetLevel;
-    using sceneRoom::SetMode;
-    using sceneRoom::validAllowedSimSpeed;
+    replayRoom(Scene& s);  // implicit: the shell passes itself
+    replayRoom(sceneReplay& replay, World& world, sceneHostServices& host, sceneModeStates& modes, ariaState& aria,
+               sceneAgent& agents, commandRoom commands, const sceneShellState& shell, const sceneWaveDirector& waves,
+               const scenePresentation& presentation, const sceneEndOfLevelState& end, const sceneInputState& input)
+        : replayPart(&replay), worldPart(&world), hostPart(&host), modesPart(&modes), ariaPart(&aria),
+          agentsPart(&agents), commandsPart(std::move(commands)), shellPart(&shell), wavesPart(&waves),
+          presentationPart(&presentation), endPart(&end), inputPart(&input) {}
 
     // The room's own records.
-    sceneReplayState& run() { return replay().run; }
+    sceneReplayState& run() const { return replayPart->run; }
+    const sceneReplay& part() const { return *replayPart; }
+    World& world() const { return *worldPart; }
+    sceneHostServices& host() const { return *hostPart; }
+    sceneModeStates& modes() const { return *modesPart; }
+    ariaState& aria() const { return *ariaPart; }
+    sceneAgent& agents() const { return *agentsPart; }
+    const commandRoom& commands() const { return commandsPart; }
+    const sceneShellState& shell() const { return *shellPart; }
+    const sceneWaveDirector& waves() const { return *wavesPart; }
+    const scenePresentation& presentation() const { return *presentationPart; }
+    const sceneEndOfLevelState& endOfLevel() const { return *endPart; }
+    const sceneInputState& inputView() const { return *inputPart; }
+    const sceneDevHooks& dev() const;
+
+private:
+    sceneReplay* replayPart;
+    World* worldPart;
+    sceneHostServices* hostPart;
+    sceneModeStates* modesPart;
+    ariaState* ariaPart;
+    sceneAgent* agentsPart;
+    commandRoom commandsPart;
+    const sceneShellState* shellPart;
+    const sceneWaveDirector* wavesPart;
+    const scenePresentation* presentationPart;
+    const sceneEndOfLevelState* endPart;
+    const sceneInputState* inputPart;
 };
 
 // The same, read-only: the file's header and summary, the overlay's figures.
-class replayRoomView : public everyPartRoomView {
+class replayRoomView {
 public:
-    replayRoomView(const Scene& s) : everyPartRoomView(s) {}  // implicit, like the room
-    replayRoomView(const sceneView& v) : everyPartRoomView(v) {}
-    replayRoomView(const sceneRoomView& r) : everyPartRoomView(r) {}
-    using sceneRoomView::modifiedTowerCost;
-    using sceneRoomView::validAllowedSimSpeed;
+    replayRoomView(const Scene& s);  // implicit, like the room
+    replayRoomView(const replayRoom& r)
+        : replayRoomView(r.part(), r.world(), r.host(), r.modes(), r.aria(), r.waves(), r.endOfLevel(),
+                         r.inputView(), r.dev()) {}
+    replayRoomView(const sceneReplay& replay, const World& world, const sceneHostServices& host,
+                   const sceneModeStates& modes, const ariaState& aria, const sceneWaveDirector& waves,
+                   const sceneEndOfLevelState& end, const sceneInputState& input, const sceneDevHooks& dev)
+        : replayPart(&replay), worldPart(&world), hostPart(&host), modesPart(&modes), ariaPart(&aria),
+          wavesPart(&waves), endPart(&end), inputPart(&input), devPart(&dev) {}
 
-    const sceneReplayState& run() const { return replay().run; }
+    const sceneReplayState& run() const { return replayPart->run; }
+    const World& world() const { return *worldPart; }
+    const sceneHostServices& host() const { return *hostPart; }
+    const sceneModeStates& modes() const { return *modesPart; }
+    const ariaState& aria() const { return *ariaPart; }
+    const sceneWaveDirector& waves() const { return *wavesPart; }
+    const sceneEndOfLevelState& endOfLevel() const { return *endPart; }
+    const sceneInputState& inputView() const { return *inputPart; }
+    const sceneDevHooks& dev() const { return *devPart; }
+
+private:
+    const sceneReplay* replayPart;
+    const World* worldPart;
+    const sceneHostServices* hostPart;
+    const sceneModeStates* modesPart;
+    const ariaState* ariaPart;
+    const sceneWaveDirector* wavesPart;
+    const sceneEndOfLevelState* endPart;
+    const sceneInputState* inputPart;
+    const sceneDevHooks* devPart;
 };
 
 // Where a finished replay file goes. The scene hands over the bytes on the
@@ -82,9 +139,6 @@ inline constexpr std::string_view replayGameVersion = "v0.0.182-demo";
 
 // Recording.
 void initReplayRecorder(replayRoom s);
-// The send step of a player command: recorded for the replay (a peer link,
-// when one exists, sends it on as well).
-void sendAction(replayRoom s, const replay::Action& a);
 void recordReplayAction(replayRoom s, const replay::Action& a);
 // The file bytes of the recording so far with the encounter's summary.
 Result<std::vector<uint8_t>> buildReplayFile(replayRoomView s, bool victory);
@@ -99,9 +153,12 @@ void waitReplaySaves(replayRoom s);
 // Playback.
 void SetReplayData(replayRoom s, std::vector<uint8_t> bytes);
 Result<void> setupReplayPlayback(replayRoom s);
-// At entry: the header's level, mode, difficulty, seeds and hero; an error
-// plays the encounter without playback.
-void beginReplayPlayback(replayRoom s);
+// At entry: the file armed for playback set up, its header for the shell to
+// take the level, mode, difficulty and daily seed from; none without a file,
+// and an error plays the encounter without playback.
+const replay::Header* beginReplayPlayback(replayRoom s);
+// Then the header's hero and seed, and the watch on a copy of the profile.
+void watchReplay(replayRoom s);
 void applyReplayStarMods(replayRoom s);
 // At the start of each simulation tick: records the speed change and
 // applies the recorded actions due.

@@ -1,0 +1,20 @@
+// The scene builds the handles of the rooms that own their state from its
+// own members; each room gets the parts and rooms it reads, and no more.
+
+#include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+
+namespace hw::gameplay {
+
+replayRoom Scene::replays() {
+    return {replayPart,        worldPart, hostPart,     modesPart, ariaRun().aria, devPart, commandRoom(*this),
+            shellPart,         wavesPart, presentationPart, endOfLevelPart.view(), inputPart.view()};
+}
+replayRoomView Scene::replaysView() const {
+    return {replayPart, worldPart, hostPart, modesPart, ariaPart.view().aria, wavesPart, endOfLevelPart.view(),
+            inputPart.view(), devPart.view()};
+}
+replayRoom::replayRoom(Scene& s) : replayRoom(s.replays()) {}
+replayRoomView::replayRoomView(const Scene& s) : replayRoomView(s.replaysView()) {}
+
+}  // namespace hw::gameplay
