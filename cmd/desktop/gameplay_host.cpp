@@ -59,7 +59,7 @@ public:
         }
         // The button's start is the player's command: recorded, and a guest's asked of the host.
         namespace gp = hw::gameplay;
-        (void)gp::submitCommand(s, gp::towerCommand(gp::commandKind::sendWave, 0), gp::playerClick);
+        (void)gp::submitCommand(s.commands(), gp::towerCommand(gp::commandKind::sendWave, 0), gp::playerClick);
     }
     void RequestGameSpeedIndex(int64_t index) override { (void)hw::gameplay::requestGameSpeedFromLocalInput(s, index); }
     void ToggleAutoSend() override {}

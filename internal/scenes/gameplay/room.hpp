@@ -48,7 +48,7 @@ struct endTowerResult;
 struct ziziduStat;
 struct worldCapacityHost;
 class rogueEncounterRoom;
-class replayRoom;
+class commandRoom;
 
 // The read-only handle: the parts as const and the shell's queries. A scene,
 // its drawing view and any room's handle convert to it.
@@ -113,13 +113,15 @@ protected:
 // The handle on a scene the room may change; a const handle reads as the view.
 // It keeps its own pointers to the parts, made from the scene it may change.
 class sceneRoom : public sceneRoomView {
+public:
+    // The commands' handle, built by the scene: every room may post commands.
+    commandRoom commands() const;
+
 protected:
     explicit sceneRoom(Scene& s);
     Scene& whole() const { return *mutableScene; }
     // The roguelike fight's own handle, built from this scene's parts.
     rogueEncounterRoom rogueFight() const;
-    // The replay room's handle, built by the scene.
-    replayRoom replays() const;
 
     using sceneRoomView::world;
     World& world() { return *mutableWorld; }

@@ -47,7 +47,7 @@ rogueEncounterRoomView::rogueEncounterRoomView(const Scene& s)
     : rogueEncounterRoomView(s.world(), s.modeStates(), s.waveDirector()) {}
 const RepriseState* rogueEncounterRoom::reprise() const { return reprisePart->repriseState; }
 rogueEncounterRoom sceneRoom::rogueFight() const { return *mutableScene; }
-replayRoom sceneRoom::replays() const { return mutableScene->replays(); }
+commandRoom sceneRoom::commands() const { return mutableScene->commands(); }
 
 const sceneRepriseState& sceneRoomView::repriseView() const { return reprisePart->view(); }
 const sceneEndOfLevelState& sceneRoomView::endOfLevel() const { return endPart->view(); }

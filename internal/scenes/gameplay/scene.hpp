@@ -25,6 +25,7 @@
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/command_port.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/coop/state.hpp"
@@ -125,6 +126,7 @@ private:
 // once per host tick.
 class Scene {
     friend class sceneCombatEvents;
+    friend class sceneCommandPort;
     friend class SceneDoor;
 
     // The encounter's parts, built in this order before the rooms.
@@ -317,6 +319,8 @@ public:
     // The replay room's handle and its read-only twin.
     replayRoom replays();
     replayRoomView replaysView() const;
+    // The commands' handle, over the scene's port.
+    commandRoom commands();
     // The drawing's handles: the read-only view, and the overlays' one.
     sceneView view() const { return *this; }
     sceneOverlayView overlayView() { return *this; }
@@ -461,6 +465,8 @@ private:
     sceneInput inputPart;
     sceneCoop coopPart;
     sceneVersus versusPart;
+    // The encounter as the commands see it.
+    sceneCommandPort commandsPart{*this};
     // The end of level's records as the shell settles them, through the room's handle.
     sceneEndOfLevelState& endRun();
     const sceneEndOfLevelState& endRun() const { return endOfLevelPart.view(); }

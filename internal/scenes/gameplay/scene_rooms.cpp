@@ -7,7 +7,7 @@
 namespace hw::gameplay {
 
 replayRoom Scene::replays() {
-    return {replayPart,        worldPart, hostPart,     modesPart, ariaRun().aria, devPart, commandRoom(*this),
+    return {replayPart,        worldPart, hostPart,     modesPart, ariaRun().aria, devPart, commands(),
             shellPart,         wavesPart, presentationPart, endOfLevelPart.view(), inputPart.view()};
 }
 replayRoomView Scene::replaysView() const {

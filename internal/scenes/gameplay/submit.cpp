@@ -2,9 +2,10 @@
 
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
-#include "internal/scenes/gameplay/commands/port.hpp"
+#include "internal/scenes/gameplay/command_port.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/modes/escalation.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
@@ -12,120 +13,104 @@
 #include "internal/scenes/gameplay/report_outlet.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/versus/career_effects.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 
 namespace hw::gameplay {
 
-namespace {
+World& sceneCommandPort::world() { return s.worldPart; }
+sceneShellState& sceneCommandPort::shell() { return s.shellPart; }
+sceneModeStates& sceneCommandPort::modes() { return s.modesPart; }
+sceneHostServices& sceneCommandPort::host() { return s.hostPart; }
+selectionState& sceneCommandPort::selection() { return inputRoom(s).run().sel; }
+ariaState& sceneCommandPort::aria() { return ariaRoom(s).run().aria; }
+bool sceneCommandPort::replayPlaying() const { return s.replayPart.playing(); }
+bool sceneCommandPort::perfTestRun() const { return s.devPart.view().devConsolePerfTest; }
+int64_t sceneCommandPort::waveNumber() const { return s.wavesPart.waveMgr.WaveNumber; }
 
-// The encounter as the commands see it, over the commands' handle.
-class sceneCommandPort final : public commandPort {
-public:
-    explicit sceneCommandPort(commandRoom r) : s(r) {}
+int64_t sceneCommandPort::maxAllowedGameSpeedIndex() const { return s.maxAllowedGameSpeedIndex(); }
+bool sceneCommandPort::validAllowedSimSpeed(double v) const { return s.validAllowedSimSpeed(v); }
+int64_t sceneCommandPort::modifiedTowerCost(const data::TowerDef* def) const { return s.modifiedTowerCost(def); }
+bool sceneCommandPort::appliesLocally() const { return gameplay::appliesLocally(s); }
+bool sceneCommandPort::ownTower(const Tower* t) const { return gameplay::ownTower(s, t); }
+bool sceneCommandPort::seatRosterAllows(uint8_t seat, const data::TowerDef& def) {
+    return gameplay::seatRosterAllows(s, seat, def);
+}
+int64_t sceneCommandPort::towerUpgradePrice(const Tower* t) const { return gameplay::towerUpgradePrice(s, t); }
+bool sceneCommandPort::towerUpgradeAllowed(const Tower* t) const { return gameplay::towerUpgradeAllowed(s, t); }
+double sceneCommandPort::localUndoRemaining() const { return gameplay::localUndoRemaining(s); }
 
-    World& world() override { return s.world(); }
-    sceneShellState& shell() override { return s.shell(); }
-    sceneModeStates& modes() override { return s.modes(); }
-    sceneHostServices& host() override { return s.host(); }
-    selectionState& selection() override { return inputRoom(s).run().sel; }
-    ariaState& aria() override { return ariaRoom(s).run().aria; }
-    bool replayPlaying() const override { return s.replay().playing(); }
-    bool perfTestRun() const override { return s.dev().devConsolePerfTest; }
-    int64_t waveNumber() const override { return s.waves().waveMgr.WaveNumber; }
+Tower* sceneCommandPort::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) {
+    return s.placeTowerCore(def, cost, x, y);
+}
+void sceneCommandPort::sellTower(Tower* t) { s.sellTower(t); }
+bool sceneCommandPort::sendNextWaveEarly() { return gameplay::sendNextWaveEarly(s.worldPart, s.wavesPart); }
+Tower* sceneCommandPort::removeRuntimeTowerAt(int64_t index) { return s.removeRuntimeTowerAt(index); }
+void sceneCommandPort::refreshTowerRosterSelection() { s.refreshTowerRosterSelection(); }
+void sceneCommandPort::clearSelection() { gameplay::clearSelection(s); }
+bool sceneCommandPort::cycleTowerMode(Tower* t) {
+    return cycleTowerModeForPlayer(s.worldPart, uint8_t(s.modesPart.localPlayerID), t);
+}
+void sceneCommandPort::activateTowerUltimate(Tower* t) { (void)activateSceneTowerUltimate(s.worldPart, s, t); }
+void sceneCommandPort::devEvent(std::string_view kind, std::string_view detail) { s.mcpEmit(kind, detail); }
+void sceneCommandPort::recalcEscalationMods() { gameplay::recalcEscalationMods(s); }
 
-    int64_t maxAllowedGameSpeedIndex() const override { return s.maxAllowedGameSpeedIndex(); }
-    bool validAllowedSimSpeed(double v) const override { return s.validAllowedSimSpeed(v); }
-    int64_t modifiedTowerCost(const data::TowerDef* def) const override { return s.modifiedTowerCost(def); }
-    bool appliesLocally() const override { return gameplay::appliesLocally(s); }
-    bool ownTower(const Tower* t) const override { return gameplay::ownTower(s, t); }
-    bool seatRosterAllows(uint8_t seat, const data::TowerDef& def) override {
-        return gameplay::seatRosterAllows(s, seat, def);
-    }
-    int64_t towerUpgradePrice(const Tower* t) const override { return gameplay::towerUpgradePrice(s, t); }
-    bool towerUpgradeAllowed(const Tower* t) const override { return gameplay::towerUpgradeAllowed(s, t); }
-    double localUndoRemaining() const override { return gameplay::localUndoRemaining(s); }
+bool sceneCommandPort::ariaHotkey(int64_t slot) { return handleARIAHotkey(s, slot); }
+bool sceneCommandPort::ariaSlotIsReprise(int64_t slot) { return ariaSlotHoldsReprise(ariaRoom(s).run().aria, slot); }
+void sceneCommandPort::ariaTargetClick(double x, double y) { handleARIATargetClick(s, x, y); }
+bool sceneCommandPort::ariaFromPlayerInput(int64_t slot) { return activateARIAFromPlayerInput(s, slot); }
+void sceneCommandPort::cancelAriaTargeting() { cancelARIATargeting(s); }
+repriseRequestStep sceneCommandPort::takeRepriseRequest() { return gameplay::takeRepriseRequest(s); }
+void sceneCommandPort::beginRepriseUse() { gameplay::beginRepriseUse(s); }
+bool sceneCommandPort::reprisePromptOpen() const { return s.repriseView().reprisePromptActive; }
+void sceneCommandPort::startReprisePromptRewind() { gameplay::startReprisePromptRewind(s); }
+void sceneCommandPort::playRecordedRepriseRequest() { gameplay::playRecordedRepriseRequest(s); }
 
-    Tower* placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) override {
-        return s.placeTowerCore(def, cost, x, y);
-    }
-    void sellTower(Tower* t) override { s.sellTower(t); }
-    bool sendNextWaveEarly() override { return s.sendNextWaveEarly(); }
-    Tower* removeRuntimeTowerAt(int64_t index) override { return s.removeRuntimeTowerAt(index); }
-    void refreshTowerRosterSelection() override { s.refreshTowerRosterSelection(); }
-    void clearSelection() override { gameplay::clearSelection(s); }
-    bool cycleTowerMode(Tower* t) override {
-        return cycleTowerModeForPlayer(s.world(), uint8_t(s.modes().localPlayerID), t);
-    }
-    void activateTowerUltimate(Tower* t) override { (void)activateSceneTowerUltimate(s.world(), s, t); }
-    void devEvent(std::string_view kind, std::string_view detail) override { s.mcpEmit(kind, detail); }
-    void recalcEscalationMods() override { gameplay::recalcEscalationMods(s); }
+bool sceneCommandPort::isCoopControl(const encounterCommand& c) { return gameplay::isCoopControl(s, c); }
+commandOutcome sceneCommandPort::applyCoopControl(const encounterCommand& c, bool local,
+                                                  std::optional<encounterCommand>& send) {
+    return gameplay::applyCoopControl(s, c, local, send);
+}
 
-    bool ariaHotkey(int64_t slot) override { return handleARIAHotkey(s, slot); }
-    bool ariaSlotIsReprise(int64_t slot) override { return ariaSlotHoldsReprise(ariaRoom(s).run().aria, slot); }
-    void ariaTargetClick(double x, double y) override { handleARIATargetClick(s, x, y); }
-    bool ariaFromPlayerInput(int64_t slot) override { return activateARIAFromPlayerInput(s, slot); }
-    void cancelAriaTargeting() override { cancelARIATargeting(s); }
-    repriseRequestStep takeRepriseRequest() override { return gameplay::takeRepriseRequest(s); }
-    void beginRepriseUse() override { gameplay::beginRepriseUse(s); }
-    bool reprisePromptOpen() const override { return s.repriseView().reprisePromptActive; }
-    void startReprisePromptRewind() override { gameplay::startReprisePromptRewind(s); }
-    void playRecordedRepriseRequest() override { gameplay::playRecordedRepriseRequest(s); }
+versus::live::VersusDirector* sceneCommandPort::director() { return liveVersusDirector(s); }
 
-    bool isCoopControl(const encounterCommand& c) override { return gameplay::isCoopControl(s, c); }
-    commandOutcome applyCoopControl(const encounterCommand& c, bool local,
-                                    std::optional<encounterCommand>& send) override {
-        return gameplay::applyCoopControl(s, c, local, send);
-    }
+void sceneCommandPort::record(const replay::Action& a) { recordReplayAction(s, a); }
+void sceneCommandPort::send(const replay::Action& a) {
+    if (netDropsAction(s, a)) return;
+    recordReplayAction(s, a);
+    (void)netSendAction(s, a);
+}
 
-    versus::live::VersusDirector* director() override { return liveVersusDirector(s); }
+commandRoom Scene::commands() { return commandRoom(commandsPart); }
+commandRoom::commandRoom(Scene& s) : commandRoom(s.commands()) {}
 
-    void record(const replay::Action& a) override { recordReplayAction(s.replays(), a); }
-    void send(const replay::Action& a) override { sendAction(s, a); }
-
-private:
-    commandRoom s;
-};
-
-}  // namespace
-
+// What the simulation reported while a command ran is told before the caller goes on.
 commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c) {
-    sceneCommandPort port(s);
-    const commandOutcome o = applyRecordedCommand(port, c);
-    tellWorldReports(s.world());
+    const commandOutcome o = applyRecordedCommand(s.port(), c);
+    tellWorldReports(s.port().world());
     return o;
 }
 
 commandOutcome submitCommand(commandRoom s, const encounterCommand& c, playerCommandForm form) {
-    sceneCommandPort port(s);
-    const commandOutcome o = submitCommand(port, c, form);
-    tellWorldReports(s.world());
+    const commandOutcome o = submitCommand(s.port(), c, form);
+    tellWorldReports(s.port().world());
     return o;
 }
 
 commandOutcome submitTrustedCommand(commandRoom s, const encounterCommand& c) {
-    sceneCommandPort port(s);
-    const commandOutcome o = submitTrustedCommand(port, c);
-    tellWorldReports(s.world());
+    const commandOutcome o = submitTrustedCommand(s.port(), c);
+    tellWorldReports(s.port().world());
     return o;
 }
 
 void drainCommands(commandRoom s) {
-    sceneCommandPort port(s);
-    drainCommands(port);
-    tellWorldReports(s.world());
+    drainCommands(s.port());
+    tellWorldReports(s.port().world());
 }
 
-void sendAction(commandRoom s, const replay::Action& a) {
-    if (netDropsAction(s, a)) return;
-    recordReplayAction(s.replays(), a);
-    (void)netSendAction(s, a);
-}
+void sendAction(commandRoom s, const replay::Action& a) { s.port().send(a); }
 
-void sendCommand(commandRoom s, const encounterCommand& c) {
-    sceneCommandPort port(s);
-    sendCommand(port, c);
-}
+void sendCommand(commandRoom s, const encounterCommand& c) { sendCommand(s.port(), c); }
 
 }  // namespace hw::gameplay

@@ -1,32 +1,26 @@
 #pragma once
 
-// The sources' way in to the encounter's commands: each posts through its
-// room, and the shell hands the drain the port it applies through.
+// The sources' way in to the encounter's commands: each posts through the
+// commands' handle, which the scene builds over the port it applies through.
 
 #include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/commands/apply.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/commands/port.hpp"
 
 namespace hw::gameplay {
 
 class Scene;
 
-// The commands' handle: they act on the whole encounter.
-class commandRoom : public everyPartRoom {
+// The commands' handle: the scene's port onto the whole encounter.
+class commandRoom {
 public:
-    commandRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the shell passes itself
-    commandRoom(const sceneRoom& r) : everyPartRoom(r) {}
+    commandRoom(Scene& s);  // implicit: the shell passes itself
+    explicit commandRoom(commandPort& port) : portPart(&port) {}
 
-    using sceneRoom::mcpEmit;
-    using sceneRoom::replays;
-    using sceneRoom::modifiedTowerCost;
-    using sceneRoom::placeTowerCore;
-    using sceneRoom::refreshTowerRosterSelection;
-    using sceneRoom::removeRuntimeTowerAt;
-    using sceneRoom::sellTower;
-    using sceneRoom::sendNextWaveEarly;
-    using sceneRoomView::maxAllowedGameSpeedIndex;
-    using sceneRoomView::validAllowedSimSpeed;
+    commandPort& port() const { return *portPart; }
+
+private:
+    commandPort* portPart;
 };
 
 commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c);

@@ -56,7 +56,7 @@ std::string typeOf(const Tower* t) {
 
 commandOutcome Agent::apply(encounterCommand c) {
     c.seat = uint8_t(s.modes().localPlayerID);
-    return submitCommand(s, c, playerClick);
+    return submitCommand(s.commands(), c, playerClick);
 }
 
 // Both coordinates within 0..1: fractions of the screen.

@@ -149,7 +149,7 @@ Text Agent::MCPResolveBlocker(const std::string& id, const std::string& choice) 
         if (choice.empty() || choice == "1" || choice == "trust") answer = 1;
         else if (choice == "2" || choice == "refuse") answer = 2;
         else return scenariosFail(Sprintf("crescendo choice must be 'trust' or 'refuse', got %q", choice));
-        if (commandOutcome out = submitCommand(s, indexCommand(commandKind::crescendoAnswer, answer), playerClick); !out)
+        if (commandOutcome out = submitCommand(s.commands(), indexCommand(commandKind::crescendoAnswer, answer), playerClick); !out)
             return scenariosFail(*out.refusal);
         return std::string(answer == 1 ? "crescendo choice made: trust" : "crescendo choice made: refuse");
     }
@@ -160,7 +160,7 @@ Text Agent::MCPResolveBlocker(const std::string& id, const std::string& choice) 
             if (m == nullptr) continue;
             if (m->Name == choice || Sprintf("%d", i + 1) == choice) {
                 std::string name = m->Name;
-                if (commandOutcome out = submitCommand(s, indexCommand(commandKind::escalationPick, i), playerClick); !out)
+                if (commandOutcome out = submitCommand(s.commands(), indexCommand(commandKind::escalationPick, i), playerClick); !out)
                     return scenariosFail(*out.refusal);
                 return Sprintf("escalation modifier applied: %s", name);
             }
@@ -182,7 +182,7 @@ Text Agent::MCPResolveBlocker(const std::string& id, const std::string& choice) 
     }
     if (id == "reprise_prompt") {
         if (!s.repriseView().reprisePromptActive) return scenariosFail("the Reprise intro prompt is not active");
-        if (commandOutcome out = submitCommand(s, indexCommand(commandKind::repriseAnswer, 0), playerClick); !out)
+        if (commandOutcome out = submitCommand(s.commands(), indexCommand(commandKind::repriseAnswer, 0), playerClick); !out)
             return scenariosFail(*out.refusal);
         return std::string("Reprise intro accepted — rewind started (auto-resolves; step_ticks)");
     }

@@ -268,7 +268,7 @@ bool activateCoopCommand(coopRoom room, int64_t command, double x, double y) {
         default: return false;
     }
     const bool decides = hostOrAlone(room.modes().mp);
-    const commandOutcome out = submitCommand(room, c);
+    const commandOutcome out = submitCommand(room.commands(), c);
     if (!out && decides && command == 1 && room.host().audio != nullptr) room.host().audio->PlaySound(soundUICancel);
     return bool(out);
 }

@@ -117,7 +117,7 @@ public:
     explicit roomSpeed(coopRoom& r) : room(r) {}
     int64_t speedIndex() const override { return room.GameSpeedIndex(); }
     bool setSpeedIndex(int64_t index) override {
-        return bool(submitTrustedCommand(room, indexCommand(commandKind::speedSet, index)));
+        return bool(submitTrustedCommand(room.commands(), indexCommand(commandKind::speedSet, index)));
     }
 
 private:
@@ -622,7 +622,7 @@ commandOutcome applyCoopControl(coopRoom room, const encounterCommand& c, bool l
 }
 
 commandOutcome applyCoopSeatCommand(coopRoom room, const encounterCommand& c) {
-    if (isCoopControl(room, c)) return submitCommand(room, c);
+    if (isCoopControl(room, c)) return submitCommand(room.commands(), c);
     World& w = room.world();
     sceneModeStates& m = room.modes();
     if (!coop::validSeat(c.seat)) return refusedBy("no such seat");
@@ -647,7 +647,7 @@ commandOutcome applyCoopSeatCommand(coopRoom room, const encounterCommand& c) {
         syncFromPlayer(room, c.seat);
     }
     const uint32_t before = w.nextTowerID;
-    commandOutcome out = submitCommand(room, c);
+    commandOutcome out = submitCommand(room.commands(), c);
     if (out && c.kind == commandKind::place && w.nextTowerID != before) {
         for (Tower* t : w.towers)
             if (t != nullptr && t->ID == w.nextTowerID) t->OwnerID = c.seat;
@@ -673,7 +673,7 @@ bool finishCoopBriefing(coopRoom room) {
     c.kind = commandKind::coopBriefing, c.seat = uint8_t(seat);
     // The guest marks its own seat at once; the host's mark is the command's.
     if (!mp.isHost) rt.BriefingReadyMask |= bit;
-    (void)submitCommand(room, c);
+    (void)submitCommand(room.commands(), c);
     return true;
 }
 
@@ -709,7 +709,7 @@ bool castCoopEndScreenVote(coopRoom room, int64_t choice) {
     encounterCommand c = indexCommand(commandKind::coopVote, choice);
     c.seat = uint8_t(seat);
     if (const coop::coopProposal* p = livePostgame(room)) c.proposal = p->ID;
-    return !submitCommand(room, c).refusal;
+    return !submitCommand(room.commands(), c).refusal;
 }
 
 uint8_t coopMedalsForTerminal(coopRoom room, bool victory) {

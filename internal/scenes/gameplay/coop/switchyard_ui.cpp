@@ -63,7 +63,7 @@ void requestRoute(coopRoom& room, uint8_t type, int64_t choice) {
     encounterCommand c;
     c.kind = commandKind::coopRoute, c.seat = uint8_t(localSeat(room)), c.index = type;
     c.route = {a.Gate, a.Choice, a.Revision, a.Encounter};
-    (void)submitCommand(room, c);  // a refusal leaves the panel as it was
+    (void)submitCommand(room.commands(), c);  // a refusal leaves the panel as it was
 }
 
 }  // namespace

@@ -68,23 +68,23 @@ pauseListLayout currentPauseMenuLayout(endOfLevelRoomView room) {
 
 bool requestLocalPause(endOfLevelRoom room) {
     // The two-seat pause request joins with co-op; alone the game pauses here.
-    (void)submitTrustedCommand(room, indexCommand(commandKind::pauseSet, 1));
+    (void)submitTrustedCommand(room.commands(), indexCommand(commandKind::pauseSet, 1));
     return true;
 }
 
 void requestPauseKeyPause(endOfLevelRoom room) {
-    (void)submitCommand(room, encounterCommand{commandKind::pause});
+    (void)submitCommand(room.commands(), encounterCommand{commandKind::pause});
 }
 
 void requestLocalResume(endOfLevelRoom room) {
     sceneShellState& sh = room.shell();
     if (sh.state != StatePaused) return;
     if (room.world().gameMode == ModeCoop) {
-        (void)submitTrustedCommand(room, indexCommand(commandKind::pauseSet, 0));
+        (void)submitTrustedCommand(room.commands(), indexCommand(commandKind::pauseSet, 0));
         return;
     }
     // Recorded: a replay that met the pause key's pause must not stay paused.
-    (void)submitCommand(room, encounterCommand{commandKind::resume});
+    (void)submitCommand(room.commands(), encounterCommand{commandKind::resume});
 }
 
 void openPausePage(endOfLevelRoom room, bool stats, bool controls) {

@@ -32,7 +32,7 @@ std::optional<std::string> placeTowerForPlayer(inputRoom s, const data::TowerDef
     placed.kind = commandKind::place;
     placed.towerType = def->ID;
     placed.x = x, placed.y = y;
-    return submitCommand(s, placed, playerClick).refusal;
+    return submitCommand(s.commands(), placed, playerClick).refusal;
 }
 
 double localUndoRemaining(inputRoomView s) {
@@ -47,7 +47,7 @@ double localUndoRemaining(inputRoomView s) {
 
 void undoLastPlacement(inputRoom s) {
     const Tower* t = s.world().towerSide.undo.tower.get();
-    (void)submitCommand(s, towerCommand(commandKind::undo, t != nullptr ? t->ID : 0), playerClick);
+    (void)submitCommand(s.commands(), towerCommand(commandKind::undo, t != nullptr ? t->ID : 0), playerClick);
 }
 
 bool cycleTowerModeForPlayer(World& w, uint8_t seat, Tower* t) {
@@ -77,7 +77,7 @@ bool cycleTowerModeForPlayer(World& w, uint8_t seat, Tower* t) {
 bool cycleTowerModeForPlayer(inputRoom s, Tower* t) {
     if (t == nullptr) return false;
     // A guest's switch is the host's to start: no pulse here.
-    if (!submitCommand(s, towerCommand(commandKind::cycleMode, t->ID), playerClick) || !appliesLocally(s))
+    if (!submitCommand(s.commands(), towerCommand(commandKind::cycleMode, t->ID), playerClick) || !appliesLocally(s))
         return false;
     requestHaptic(s, hapticModeCycle);
     return true;

@@ -157,14 +157,14 @@ bool clickChain(inputRoom s, const inputSnapshot& in) {
     if (in.layout.screenClass == game::ScreenClassDesktop) {
         const bool reprise = s.repriseView().repriseState != nullptr;
         const int64_t card = hitTestARIAHUD(ariaRoom(s).run().aria, in.layout, reprise, x, y);
-        if (card == 4) (void)submitCommand(s, indexCommand(commandKind::reprise, 0), playerClick);
-        else if (card >= 0) (void)submitCommand(s, indexCommand(commandKind::ariaSlot, card), playerClick);
+        if (card == 4) (void)submitCommand(s.commands(), indexCommand(commandKind::reprise, 0), playerClick);
+        else if (card >= 0) (void)submitCommand(s.commands(), indexCommand(commandKind::ariaSlot, card), playerClick);
         if (card >= 0) return true;
     }
     if (const int64_t slot = ariaRoom(s).run().aria.targetingSlot; slot >= 0) {
         encounterCommand target = indexCommand(commandKind::ariaTarget, slot);
         target.x = x, target.y = y;
-        (void)submitCommand(s, target, playerClick);
+        (void)submitCommand(s.commands(), target, playerClick);
         return true;
     }
     const double* r = sel.enemyInfoPanelRect;
@@ -205,7 +205,7 @@ void startWaveFromLocalInput(inputRoom s) {
         s.showWaveSlotsFullMessage();
         return;
     }
-    (void)submitCommand(s, towerCommand(commandKind::sendWave, 0), playerClick);
+    (void)submitCommand(s.commands(), towerCommand(commandKind::sendWave, 0), playerClick);
     if (!appliesLocally(s)) return;
     tutorialState& tut = ariaRoom(s).run().tutorial;
     if (w.gameMode == ModeTutorial && tut.step == 11) tut.waveSummoned = true;
@@ -237,7 +237,7 @@ std::string_view gpButtonLabel(inputRoomView s, std::string_view action, std::st
 bool answerReprisePrompt(inputRoom s, bool reprisePressed, bool confirmPressed, bool leftPressed) {
     if (!s.repriseView().reprisePromptActive) return false;
     if (reprisePressed || confirmPressed || leftPressed)
-        (void)submitCommand(s, indexCommand(commandKind::repriseAnswer, 0), playerClick);
+        (void)submitCommand(s.commands(), indexCommand(commandKind::repriseAnswer, 0), playerClick);
     return true;
 }
 
@@ -366,7 +366,7 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
             if (!in.leftRelease && !in.rightRelease) return;
             encounterCommand aim = towerCommand(commandKind::sentinelAim, t->ID);
             aim.x = x, aim.y = y;
-            (void)submitCommand(s, aim, playerClick);
+            (void)submitCommand(s.commands(), aim, playerClick);
             t->SentinelAiming = false;  // the drag's end, also where the aim was too short to turn it
             clearSentinelAim(sel);
             return;
@@ -410,13 +410,13 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
     }
 
     if (in.pressed(gameAction::reprise))
-        (void)submitCommand(s, indexCommand(commandKind::reprise, 0), playerClick);
+        (void)submitCommand(s.commands(), indexCommand(commandKind::reprise, 0), playerClick);
     if (w.gameMode == ModeCoop)
         for (int64_t i = 0; i < 3; ++i)
             if (in.coopCommands[size_t(i)]) (void)activateCoopCommand(s, i, x, y);
     for (int64_t i = 0; i < 4; ++i)
         if (in.pressed(gameAction(size_t(gameAction::aria1) + size_t(i))))
-            (void)submitCommand(s, indexCommand(commandKind::ariaSlot, i), playerClick);
+            (void)submitCommand(s.commands(), indexCommand(commandKind::ariaSlot, i), playerClick);
     if (aria.targetingSlot >= 0 && in.secondaryPress) {
         cancelARIATargeting(s);
         return;

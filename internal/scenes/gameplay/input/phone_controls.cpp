@@ -141,14 +141,14 @@ bool handlePhoneActionBarInput(inputRoom s, const layoutMetrics& m, double x, do
             const geom::Vec2 p = ariaFanBtnPos(m, j++, two, a.X, a.Y);
             if (!square(p.X, p.Y, side).ContainsInclusive(x, y)) continue;
             bar.ariaFanOpen = false;
-            (void)submitCommand(s, indexCommand(commandKind::ariaSlot, slot), playerClick);
+            (void)submitCommand(s.commands(), indexCommand(commandKind::ariaSlot, slot), playerClick);
             return true;
         }
     }
     if (reprise && l.rewind.ContainsInclusive(x, y)) {
         bar.pressScale = 1;
         bar.pressedBtn = "REWIND";
-        (void)submitCommand(s, indexCommand(commandKind::reprise, 0), playerClick);
+        (void)submitCommand(s.commands(), indexCommand(commandKind::reprise, 0), playerClick);
         return true;
     }
     if (count > 0 && l.aria.ContainsInclusive(x, y)) {

@@ -89,7 +89,7 @@ void activatePhoneEscalation(inputRoom s, std::string_view id) {
         p.inspected = true;
     } else if (id == "choose") {
         if (!p.inspected) return;
-        (void)submitCommand(s, indexCommand(commandKind::escalationPick, p.selected), playerClick);
+        (void)submitCommand(s.commands(), indexCommand(commandKind::escalationPick, p.selected), playerClick);
         p = {};
     } else if (id == "review_purge") {
         p.purge = true;
@@ -100,7 +100,7 @@ void activatePhoneEscalation(inputRoom s, std::string_view id) {
     } else if (id == "purge") {
         if (!p.purge || !purgeOffered(e)) return;
         const int64_t last = int64_t(e.active.size()) - 1;
-        (void)submitCommand(s, indexCommand(commandKind::escalationPurge, last), playerClick);
+        (void)submitCommand(s.commands(), indexCommand(commandKind::escalationPurge, last), playerClick);
         p = {};
     } else if (id == "back") {
         e.phoneInspect = false;

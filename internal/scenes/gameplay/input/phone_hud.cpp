@@ -189,7 +189,7 @@ void playPauseFromLocalTouch(inputRoom s) {
         requestLocalResume(s);
     } else if (state == StatePlaying || state == StateWaveComplete) {
         // A pause from a touch control comes back at 1x.
-        if (requestLocalPause(s) && mode != ModeCoop && appliesLocally(s)) (void)submitTrustedCommand(s, indexCommand(commandKind::speed, 1));
+        if (requestLocalPause(s) && mode != ModeCoop && appliesLocally(s)) (void)submitTrustedCommand(s.commands(), indexCommand(commandKind::speed, 1));
     }
 }
 

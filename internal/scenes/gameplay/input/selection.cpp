@@ -227,7 +227,7 @@ int64_t towerUpgradePrice(inputRoomView s, const Tower* t) {
 
 bool upgradeTowerForPlayer(inputRoom s, Tower* t) {
     if (t == nullptr) return false;
-    return submitCommand(s, towerCommand(commandKind::upgrade, t->ID), playerClick) && appliesLocally(s);
+    return submitCommand(s.commands(), towerCommand(commandKind::upgrade, t->ID), playerClick) && appliesLocally(s);
 }
 
 void submitTowerTargetingChoice(inputRoom s, Tower* t, int64_t mode, int64_t targetClass) {
@@ -235,7 +235,7 @@ void submitTowerTargetingChoice(inputRoom s, Tower* t, int64_t mode, int64_t tar
     encounterCommand choice = towerCommand(commandKind::targetMode, t->ID);
     choice.index = std::clamp<int64_t>(mode, -1, 8);
     choice.filter = int8_t(std::clamp<int64_t>(targetClass, 0, 3));
-    (void)submitCommand(s, choice, playerClick);
+    (void)submitCommand(s.commands(), choice, playerClick);
     if (!appliesLocally(s)) return;
     // The next tower of the type starts with this choice, in the modes whose towers the profile owns.
     const int64_t gm = s.world().gameMode;
@@ -261,7 +261,7 @@ bool upgradeAllSelected(inputRoom s) {
     const bool local = appliesLocally(s);
     bool any = false;
     forEachSelected(s, [&](Tower* t) {
-        if (!submitCommand(s, towerCommand(commandKind::upgrade, t->ID), groupClick) || !local) return;
+        if (!submitCommand(s.commands(), towerCommand(commandKind::upgrade, t->ID), groupClick) || !local) return;
         spawnUpgradeRing(w, *t);
         any = true;
     });
@@ -284,7 +284,7 @@ void sellAllSelected(inputRoom s) {
             continue;
         }
         const size_t before = sel.towers.size();
-        (void)submitCommand(s, towerCommand(commandKind::sell, t->ID), groupClick);
+        (void)submitCommand(s.commands(), towerCommand(commandKind::sell, t->ID), groupClick);
         if (sel.towers.size() == before) ++i;
     }
     clearSelection(s);
@@ -294,7 +294,7 @@ bool ultimateAllSelected(inputRoom s) {
     const bool local = appliesLocally(s);
     bool any = false;
     forEachSelected(s, [&](Tower* t) {
-        if (submitCommand(s, towerCommand(commandKind::ultimate, t->ID), groupClick)) any = true;
+        if (submitCommand(s.commands(), towerCommand(commandKind::ultimate, t->ID), groupClick)) any = true;
     });
     if (!local) return true;
     if (any) {
@@ -306,13 +306,13 @@ bool ultimateAllSelected(inputRoom s) {
 
 void fireTowerUltimateForPlayer(inputRoom s, Tower* t) {
     if (t == nullptr) return;
-    if (submitCommand(s, towerCommand(commandKind::ultimate, t->ID), playerClick) && appliesLocally(s))
+    if (submitCommand(s.commands(), towerCommand(commandKind::ultimate, t->ID), playerClick) && appliesLocally(s))
         requestHaptic(s, hapticUltimate);
 }
 
 void sellTowerForPlayer(inputRoom s, Tower* t) {
     if (t == nullptr) return;
-    (void)submitCommand(s, towerCommand(commandKind::sell, t->ID), playerClick);
+    (void)submitCommand(s.commands(), towerCommand(commandKind::sell, t->ID), playerClick);
     clearSelection(s);
 }
 
@@ -451,9 +451,9 @@ bool requestGameSpeedFromLocalInput(inputRoom s, int64_t index) {
     if (s.world().gameMode == ModeCoop) {
         // As a speed command co-op's rules would read the key as a seat's
         // proposal: the key sets the speed itself, as it always has.
-        if (!submitTrustedCommand(s, indexCommand(commandKind::speedSet, index))) return false;
+        if (!submitTrustedCommand(s.commands(), indexCommand(commandKind::speedSet, index))) return false;
     } else {
-        (void)submitTrustedCommand(s, indexCommand(commandKind::speed, index));
+        (void)submitTrustedCommand(s.commands(), indexCommand(commandKind::speed, index));
         if (s.GameSpeedIndex() != index) return false;
     }
     if (s.world().gameMode == ModeTutorial && ariaRoom(s).run().tutorial.step == 13) ariaRoom(s).run().tutorial.speedChanged = true;

@@ -112,7 +112,7 @@ void updateCrescendoChoice(shellStepRoom s) {
     if (!modes.crescendo.choiceUI || host.input == nullptr) return;
     InputView& in = *host.input;
     auto answer = [&](int64_t a) {
-        (void)submitCommand(s, indexCommand(commandKind::crescendoAnswer, a), playerClick);
+        (void)submitCommand(s.commands(), indexCommand(commandKind::crescendoAnswer, a), playerClick);
     };
     if (in.KeyJustPressed("Y") || in.KeyJustPressed("1")) return answer(1);
     if (in.ActionPressed("confirm")) return answer(1);

@@ -60,13 +60,13 @@ void updateEscalationPicker(shellStepRoom s) {
     for (size_t k = 0; k < keys.size(); ++k) {
         if (!in.KeyJustPressed(keys[k])) continue;
         if (escalation.choices[k] == nullptr) continue;
-        (void)submitCommand(s, indexCommand(commandKind::escalationPick, int64_t(k)), playerClick);
+        (void)submitCommand(s.commands(), indexCommand(commandKind::escalationPick, int64_t(k)), playerClick);
         return;
     }
     bool purgeShown = escalation.showPurge && !escalation.active.empty();
     const encounterCommand purge = indexCommand(commandKind::escalationPurge, int64_t(escalation.active.size()) - 1);
     if (purgeShown && in.KeyJustPressed("4")) {
-        (void)submitCommand(s, purge, playerClick);
+        (void)submitCommand(s.commands(), purge, playerClick);
         return;
     }
     if (!in.MouseJustPressed()) return;
@@ -78,11 +78,11 @@ void updateEscalationPicker(shellStepRoom s) {
     };
     for (int k = 0; k < 3; ++k) {
         if (inside(k) && escalation.choices[size_t(k)] != nullptr) {
-            (void)submitCommand(s, indexCommand(commandKind::escalationPick, k), playerClick);
+            (void)submitCommand(s.commands(), indexCommand(commandKind::escalationPick, k), playerClick);
             return;
         }
     }
-    if (purgeShown && inside(3)) (void)submitCommand(s, purge, playerClick);
+    if (purgeShown && inside(3)) (void)submitCommand(s.commands(), purge, playerClick);
 }
 
 void recalcEscalationMods(shellStepRoom s) {

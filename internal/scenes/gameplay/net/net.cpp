@@ -336,7 +336,7 @@ Tower* placeForSeat(netRoom& s, const encounterCommand& c, bool authoritative) {
     const bool ok = asSeat(s, c.seat, [&] {
         const int64_t purse = w.currency;
         if (const data::TowerDef* def = data::GetTower(c.towerType)) cost = s.modifiedTowerCost(def);
-        const bool placed = bool(applyRecordedCommand(s, c));
+        const bool placed = bool(applyRecordedCommand(s.commands(), c));
         if (authoritative) w.currency = purse;
         return placed;
     });
@@ -351,7 +351,7 @@ bool undoForSeat(netRoom& s, const encounterCommand& c, bool authoritative) {
     const int64_t refund = u.tower == c.tower ? u.cost : 0;
     const bool ok = asSeat(s, c.seat, [&] {
         const int64_t purse = w.currency;
-        const bool done = bool(applyRecordedCommand(s, c)) && towerNumbered(w, c.tower) == nullptr;
+        const bool done = bool(applyRecordedCommand(s.commands(), c)) && towerNumbered(w, c.tower) == nullptr;
         w.currency = authoritative || !done ? purse : purse + refund;
         return done;
     });
@@ -408,12 +408,12 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
     }
     if (c.kind == commandKind::sell) {
         const int64_t currency = w.currency;
-        const bool ok = bool(applyRecordedCommand(s, c));
+        const bool ok = bool(applyRecordedCommand(s.commands(), c));
         w.currency = currency;
         if (ok) forgetSoldUndo(s, c);
         return ok;
     }
-    return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s, c)); });
+    return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)); });
 }
 
 // The host applies a checked guest command as the guest's seat.
@@ -423,10 +423,10 @@ bool applyValidated(netRoom& s, const peerCommand& pc) {
     if (c.kind == commandKind::reprise) return startSeatReprise(s, c.seat);
     if (c.kind == commandKind::ariaTarget)
         // A click that leaves the ability armed found nothing to cast on.
-        return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s, c)) && ariaRoom(s).run().aria.targetingSlot == -1; });
+        return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)) && ariaRoom(s).run().aria.targetingSlot == -1; });
     if (c.kind == commandKind::place) return placeForSeat(s, c, false) != nullptr;
     if (c.kind == commandKind::undo) return undoForSeat(s, c, false);
-    const bool ok = asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s, c)); });
+    const bool ok = asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)); });
     if (ok && c.kind == commandKind::sell) forgetSoldUndo(s, c);
     return ok;
 }
@@ -596,7 +596,7 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
     w.score = h.Score;
     s.shell().state = GameState(h.GameState);
     // One the guest does not allow is ignored.
-    (void)submitTrustedCommand(s, indexCommand(commandKind::speedSet, h.GameSpeedIndex));
+    (void)submitTrustedCommand(s.commands(), indexCommand(commandKind::speedSet, h.GameSpeedIndex));
     s.waves().waveMgr.WaveNumber = h.WaveNumber;
     s.waves().waveMgr.earlyBonus = h.EarlyWaveBonus;
     s.waves().waveMgr.NextWaveTimer = h.WaveCooldown;

@@ -54,7 +54,7 @@ void updateVersusDirectorHUDControls(versusRoom room) {
     // The panel names its commands; they go in as the director's command kinds.
     const present::versusCommandRequest request = [&room](std::string_view c) {
         const std::optional<commandKind> k = directorCommandKind(c);
-        return k && bool(submitCommand(room, encounterCommand{*k}, playerClick));
+        return k && bool(submitCommand(room.commands(), encounterCommand{*k}, playerClick));
     };
     present::versusDirectorKeyRequests(in->ActionPressed("versus_rush"), in->ActionPressed("versus_fermata"), d.rush,
                                        d.fermata, request);

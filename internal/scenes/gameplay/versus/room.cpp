@@ -84,7 +84,7 @@ public:
                 c.kind = req->CommandID == "rush" ? commandKind::rush : commandKind::fermata;
                 c.seat = 1;
                 c.proposal = req->RequestID;
-                (void)submitTrustedCommand(root, c);
+                (void)submitTrustedCommand(root.commands(), c);
             }
             return true;
         }
