@@ -322,8 +322,8 @@ public:
     // The commands' handle, over the scene's port.
     commandRoom commands();
     // The drawing's handles: the read-only view, and the overlays' one.
-    sceneView view() const { return *this; }
-    sceneOverlayView overlayView() { return *this; }
+    sceneView view() const;
+    sceneOverlayView overlayView();
     // Records a development event ("tower_sell", "tower_upgrade", ...) for the development server.
     void recordDevEvent(std::string_view kind) { pushMcpEvent(kind); }
     // Writes a development event (kind: a literal) into the event ring.

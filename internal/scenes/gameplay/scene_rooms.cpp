@@ -17,4 +17,12 @@ replayRoomView Scene::replaysView() const {
 replayRoom::replayRoom(Scene& s) : replayRoom(s.replays()) {}
 replayRoomView::replayRoomView(const Scene& s) : replayRoomView(s.replaysView()) {}
 
+sceneView Scene::view() const {
+    return {*this,       worldPart,          presentationPart, endOfLevelPart.view(), wavesPart, modesPart,
+            reprisePart.view(), ariaPart.view(), inputPart.view(), coopPart,           versusPart, hostPart};
+}
+sceneOverlayView Scene::overlayView() {
+    return {*this, view(), presentationPart.pause, endRun().endScreen, ariaRun().guided, worldPart, wavesPart};
+}
+
 }  // namespace hw::gameplay

@@ -6,18 +6,7 @@
 
 namespace hw::gameplay {
 
-sceneView::sceneView(const Scene& s)
-    : scene(&s),
-      worldPart(&s.world()),
-      presentationPart(&s.presentation()),
-      endPart(&s.endOfLevel()),
-      wavesPart(&s.waveDirector()),
-      modesPart(&s.modeStates()),
-      reprisePart(&s.repriseView()),
-      ariaPart(&s.ariaView()),
-      inputPart(&s.inputView()),
-      coopPart(&SceneDoor::coop(s)),
-      versusPart(&SceneDoor::versus(s)) {}
+sceneView::sceneView(const Scene& s) : sceneView(s.view()) {}
 
 GameState sceneView::State() const { return scene->State(); }
 double sceneView::GameSpeed() const { return scene->GameSpeed(); }
@@ -74,13 +63,13 @@ std::string_view sceneView::gpButtonLabel(std::string_view action, std::string_v
     return hw::gameplay::gpButtonLabel(*scene, action, fallback, out);
 }
 
-sceneOverlayView::sceneOverlayView(Scene& s) : sceneView(s), mutableScene(&s) {}
+sceneOverlayView::sceneOverlayView(Scene& s) : sceneOverlayView(s.overlayView()) {}
 
-pauseState& sceneOverlayView::pause() const { return SceneDoor::presentation(*mutableScene).pause; }
-endScreenState& sceneOverlayView::endScreen() const { return endOfLevelRoom(*mutableScene).run().endScreen; }
-guidedPlayState& sceneOverlayView::guided() const { return SceneDoor::ariaRun(*mutableScene).guided; }
-ui::PointerClaims* sceneView::pointerClaims() const { return SceneDoor::host(*scene).pointer; }
-InputView* sceneOverlayView::input() const { return SceneDoor::host(*mutableScene).input; }
+pauseState& sceneOverlayView::pause() const { return *pausePart; }
+endScreenState& sceneOverlayView::endScreen() const { return *endScreenPart; }
+guidedPlayState& sceneOverlayView::guided() const { return *guidedPart; }
+ui::PointerClaims* sceneView::pointerClaims() const { return hostPart->pointer; }
+InputView* sceneOverlayView::input() const { return hostPart->input; }
 void sceneOverlayView::normalizeEndScreenTab() const { gameplay::normalizeEndScreenTab(*mutableScene); }
 std::span<const endScreenAction> sceneOverlayView::endScreenAvailableActions() const {
     return gameplay::endScreenAvailableActions(*mutableScene);
@@ -98,10 +87,10 @@ const std::vector<TowerTypeStats>& sceneOverlayView::getTowerStatsByType() const
     return mutableScene->getTowerStatsByType();
 }
 void sceneOverlayView::rebuildCurrentWaveComp() const {
-    gameplay::rebuildCurrentWaveComp(SceneDoor::world(*mutableScene), SceneDoor::waves(*mutableScene));
+    gameplay::rebuildCurrentWaveComp(*mutableWorld, *mutableWaves);
 }
 std::pair<const WaveDef*, bool> sceneOverlayView::waveDefForPreview(int64_t n) const {
-    return gameplay::waveDefForPreview(SceneDoor::world(*mutableScene), SceneDoor::waves(*mutableScene), n);
+    return gameplay::waveDefForPreview(*mutableWorld, *mutableWaves, n);
 }
 const phoneDecisionContent& sceneOverlayView::preparePhoneVersusDialog(std::string_view title, std::string_view body,
                                                                        bool offerLeave, bool leaveConfirm) const {

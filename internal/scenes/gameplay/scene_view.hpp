@@ -40,6 +40,8 @@ struct sceneARIAState;
 class sceneCoop;
 class sceneVersus;
 class sceneRoomView;
+struct sceneHostServices;
+struct guidedPlayState;
 
 // A read-only handle on a scene. A scene converts to it, so drawing code takes
 // it where it took the scene; nothing gets the scene back from it.
@@ -104,6 +106,17 @@ public:
     ui::PointerClaims* pointerClaims() const;
 
 private:
+    // The scene builds its view from its own parts; the overlays' handle reads the host's input too.
+    friend class Scene;
+    friend class sceneOverlayView;
+    sceneView(const Scene& s, const World& world, const scenePresentation& presentation,
+              const sceneEndOfLevelState& end, const sceneWaveDirector& waves, const sceneModeStates& modes,
+              const sceneRepriseState& reprise, const sceneARIAState& aria, const sceneInputState& input,
+              const sceneCoop& coop, const sceneVersus& versus, const sceneHostServices& host)
+        : scene(&s), worldPart(&world), presentationPart(&presentation), endPart(&end), wavesPart(&waves),
+          modesPart(&modes), reprisePart(&reprise), ariaPart(&aria), inputPart(&input), coopPart(&coop),
+          versusPart(&versus), hostPart(&host) {}
+
     // The queries forward to the shell; a room's read-only handle built from
     // the view reads the same scene.
     friend class sceneRoomView;
@@ -118,6 +131,7 @@ private:
     const sceneInputState* inputPart;
     const sceneCoop* coopPart;
     const sceneVersus* versusPart;
+    const sceneHostServices* hostPart;
 };
 
 // The overlays' handle (pause menu, end screen, guided highlights): it reads
@@ -148,7 +162,19 @@ public:
                                                          bool offerLeave, bool leaveConfirm) const;
 
 private:
+    // The scene builds it from its own parts, like the view.
+    friend class Scene;
+    sceneOverlayView(Scene& s, const sceneView& v, pauseState& pause, endScreenState& end, guidedPlayState& guided,
+                     World& world, sceneWaveDirector& waves)
+        : sceneView(v), mutableScene(&s), pausePart(&pause), endScreenPart(&end), guidedPart(&guided),
+          mutableWorld(&world), mutableWaves(&waves) {}
+
     Scene* mutableScene;
+    pauseState* pausePart;
+    endScreenState* endScreenPart;
+    guidedPlayState* guidedPart;
+    World* mutableWorld;
+    sceneWaveDirector* mutableWaves;
 };
 
 }  // namespace hw::gameplay
