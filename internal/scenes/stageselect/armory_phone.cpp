@@ -183,18 +183,20 @@ bool Scene::handlePhoneHeroOverlayInput(int heroCount) {
         closePhoneArmoryOverlay();
         return true;
     }
-    if (selectedHero < 0 || selectedHero >= heroCount) return true;
+    const int hero = heroesTab.selected();
+    if (hero < 0 || hero >= heroCount) return true;
     for (int k = 0; k < 4; ++k) {
         if (!armoryInRect(phoneHeroOverlayButton(k), t.x, t.y)) continue;
-        runHeroAction(progress(), hubHeroIDs[selectedHero], k);
+        heroesTab.runAction(pageHub(), hubHeroIDs[hero], k);
         break;
     }
     return true;
 }
 
 void Scene::drawPhoneHeroOverlay(drovik::Image* dst, std::string_view saved) {
-    if (!stageSelectUsesPhoneLayout() || !phoneHeroDetailOpen || selectedHero < 0 || selectedHero >= 5) return;
-    std::string_view id = hubHeroIDs[selectedHero];
+    const int hero = heroesTab.selected();
+    if (!stageSelectUsesPhoneLayout() || !phoneHeroDetailOpen || hero < 0 || hero >= 5) return;
+    std::string_view id = hubHeroIDs[hero];
     const data::TowerDef* d = data::GetTower(id);
     const data::HeroDef* h = data::GetHero(id);
     if (d == nullptr || h == nullptr) return;

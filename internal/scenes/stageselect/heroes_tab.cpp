@@ -7,7 +7,12 @@
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/wireframe_shaders.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/heroes_page.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/progression_controls.hpp"
+#include "internal/scenes/stageselect/skills.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"
@@ -15,7 +20,7 @@
 namespace hw::stageselect {
 namespace {
 
-constexpr int heroCount = 5;
+constexpr int heroCount = heroesPage::heroCount;
 constexpr double heroCardSpacing = 4;
 constexpr RGBA secondary{150, 160, 180, 255}, track{15, 25, 40, 200};
 constexpr int64_t ModeHeroShowcase = 14;
@@ -32,169 +37,174 @@ void centred(drovik::Image* dst, std::string_view t, RGBA c, double cx, double y
     ui::drawUITextTwinned(dst, t, c, std::trunc(cx - ui::MeasureText(t, size).first / 2), std::trunc(y), size);
 }
 
+progressionStore* progressOf(hubServices& hub) { return dynamic_cast<progressionStore*>(hub.save()); }
+
 }  // namespace
 
-UIRect Scene::heroListBounds() const {
-    if (stageSelectUsesPhoneLayout()) return phoneContentPanelBounds();
-    return computeDesktopTwoPaneLayout(isTablet() ? 560 : 620).list;
+UIRect heroesPage::listBounds(hubServices& hub) {
+    if (stageSelectUsesPhoneLayout()) return hub.phonePanel();
+    return hub.listPane(isTablet() ? 560 : 620);
 }
-double Scene::heroCardX() const {
-    return stageSelectUsesPhoneLayout() ? phoneContentPanelBounds().X + 6 : desktopContentMargin();
+double heroesPage::cardX(hubServices& hub) {
+    return stageSelectUsesPhoneLayout() ? hub.phonePanel().X + 6 : hub.contentPanel().X;
 }
-double Scene::heroCardWidth() const {
-    return stageSelectUsesPhoneLayout() ? phoneContentPanelBounds().W - 12 : isTablet() ? 560 : 620;
+double heroesPage::cardWidth(hubServices& hub) {
+    return stageSelectUsesPhoneLayout() ? hub.phonePanel().W - 12 : isTablet() ? 560 : 620;
 }
-double Scene::heroCardHeight() const { return ui::UIScalePercent() * 18.0 / 100 * 1.2 * 3 + 40; }
+double heroesPage::cardHeight() { return ui::UIScalePercent() * 18.0 / 100 * 1.2 * 3 + 40; }
 
-UIRect Scene::tryAllHeroesBtnRect() const {
-    double H = heroCardHeight();
-    return {heroCardX(), heroListBounds().Y + 4 + heroCount * (H + heroCardSpacing) - scrollOffset + 4, heroCardWidth(),
-            40};
+UIRect heroesPage::tryAllButton(hubServices& hub) const {
+    double H = cardHeight();
+    return {cardX(hub), listBounds(hub).Y + 4 + heroCount * (H + heroCardSpacing) - hub.listScroll() + 4,
+            cardWidth(hub), 40};
 }
 
 // The limit reaches the TRY ALL HEROES button too, so that a short screen can
 // scroll it into view.
-double Scene::heroScrollLimit() const {
-    double H = heroCardHeight();
-    return std::max(0.0, heroCount * (H + heroCardSpacing) + 56 - heroListBounds().H);
+double heroesPage::scrollLimit(hubServices& hub) {
+    double H = cardHeight();
+    return std::max(0.0, heroCount * (H + heroCardSpacing) + 56 - listBounds(hub).H);
 }
 
-void Scene::clampHeroScroll() { scrollOffset = std::clamp(scrollOffset, 0.0, heroScrollLimit()); }
+void heroesPage::clampScroll(hubServices& hub) {
+    double& scroll = hub.listScroll();
+    scroll = std::clamp(scroll, 0.0, scrollLimit(hub));
+}
 
-void Scene::ensureHeroVisible() {
-    double H = heroCardHeight(), top = selectedHero * (H + heroCardSpacing), ph = heroListBounds().H;
-    if (top - scrollOffset < 0) {
-        scrollOffset = top;
-    } else if (top + H - scrollOffset > ph - 8) {
-        scrollOffset = top + H - (ph - 8);
+void heroesPage::ensureVisible(hubServices& hub) {
+    double& scroll = hub.listScroll();
+    double H = cardHeight(), top = selectedHero * (H + heroCardSpacing), ph = listBounds(hub).H;
+    if (top - scroll < 0) {
+        scroll = top;
+    } else if (top + H - scroll > ph - 8) {
+        scroll = top + H - (ph - 8);
     }
-    clampHeroScroll();
+    clampScroll(hub);
 }
 
-UIRect Scene::heroActionButton(const twoPane& lay, int k) const {
-    const UIRect& P = lay.preview;
+UIRect heroesPage::actionButton(const UIRect& P, int k) {
     double x0 = P.X + (P.W - 444) / 2, y = P.Y + P.H - 46 - 20;
     return {x0 + 113 * k, y, 105, 46};
 }
 
-void Scene::updateHeroesTab() {
-    UIRect pane = heroListBounds();
-    double wheel = in->WheelY();
+void heroesPage::update(hubServices& hub) {
+    UIRect pane = listBounds(hub);
+    double wheel = hub.wheelY();
     if (wheel != 0) {
-        scrollOffset -= 40 * wheel;
-        scrollVelocity = 0;
-        clampHeroScroll();
+        hub.listScroll() -= 40 * wheel;
+        hub.stopListFling();
+        clampScroll(hub);
     }
-    handleDragScrollInRect(scrollOffset, heroScrollLimit(), 50, pane.Y, screenW(), pane.Y + pane.H);
-    if (actions != nullptr) {
-        const int stick = leftStickNavStep();
-        if (actions->JustPressed(ActionNavUp) || stick < 0) {
-            selectedHero = selectedHero <= 0 ? heroCount - 1 : selectedHero - 1;
-            ensureHeroVisible();
-        } else if (actions->JustPressed(ActionNavDown) || stick > 0) {
-            selectedHero = selectedHero >= heroCount - 1 ? 0 : selectedHero + 1;
-            ensureHeroVisible();
-        }
+    hub.dragScroll(hub.listScroll(), scrollLimit(hub), 50, pane.Y, screenW(), pane.Y + pane.H);
+    const int stick = hub.stickNavStep();
+    if (hub.justPressed(ActionNavUp) || stick < 0) {
+        selectedHero = selectedHero <= 0 ? heroCount - 1 : selectedHero - 1;
+        ensureVisible(hub);
+    } else if (hub.justPressed(ActionNavDown) || stick > 0) {
+        selectedHero = selectedHero >= heroCount - 1 ? 0 : selectedHero + 1;
+        ensureVisible(hub);
     }
-    bool confirm = (actions != nullptr && actions->JustPressed(ActionConfirm) && !padConfirmIsTap()) ||
-                   in->KeyJustPressed(keyEnter);
-    progressionStore* p = progress();
+    bool confirm = (hub.justPressed(ActionConfirm) && !hub.padConfirmIsTap()) || hub.keyJustPressed(keyEnter);
+    progressionStore* p = progressOf(hub);
     if (confirm && stageSelectUsesPhoneLayout()) {
-        phoneHeroDetailOpen = true, phoneHeroDetailScroll = 0;
+        hub.openHeroOverlay();
     } else if (confirm && p != nullptr && selectedHero >= 0 && selectedHero < heroCount) {
         p->SetSelectedHero(hubHeroIDs[selectedHero]);
-        cachedFooterTab = -1;
+        hub.refreshFooter();
     }
-    auto tp = justTapped();
-    if (!tp.happened || handleTabClick(tp.x, tp.y)) return;
-    handleHeroClick(tp.x, tp.y);
+    auto tp = hub.pageTap();
+    if (!tp.happened) return;
+    handleClick(hub, tp.x, tp.y);
 }
 
-void Scene::handleHeroClick(double x, double y) {
-    UIRect b = tryAllHeroesBtnRect();
+void heroesPage::handleClick(hubServices& hub, double x, double y) {
+    UIRect b = tryAllButton(hub);
     if (x >= b.X && x <= b.X + b.W && y >= b.Y && y <= b.Y + b.H) {
-        startLevel(1, ModeHeroShowcase);
+        hub.startLevel(1, ModeHeroShowcase);
         return;
     }
-    UIRect pane = heroListBounds();
-    double H = heroCardHeight(), cx = heroCardX(), cw = heroCardWidth();
+    UIRect pane = listBounds(hub);
+    double H = cardHeight(), cx = cardX(hub), cw = cardWidth(hub);
     for (int i = 0; i < heroCount; ++i) {
-        double cy = pane.Y + 4 + i * (H + heroCardSpacing) - scrollOffset;
+        double cy = pane.Y + 4 + i * (H + heroCardSpacing) - hub.listScroll();
         if (pane.Y > cy + H || cy > pane.Y + pane.H) continue;
         if (x >= cx && x <= cx + cw && y >= cy && y <= cy + H) {
             selectedHero = i;
-            if (stageSelectUsesPhoneLayout()) phoneHeroDetailOpen = true, phoneHeroDetailScroll = 0;
+            if (stageSelectUsesPhoneLayout()) hub.openHeroOverlay();
             break;
         }
     }
-    if (!stageSelectUsesPhoneLayout()) handleDesktopHeroButtons(x, y);
+    if (!stageSelectUsesPhoneLayout()) handleDesktopButtons(hub, x, y);
 }
 
-void Scene::handleDesktopHeroButtons(double x, double y) {
-    progressionStore* p = progress();
-    if (selectedHero < 0 || selectedHero >= heroCount || p == nullptr) return;
-    auto lay = computeDesktopTwoPaneLayout(isTablet() ? 560 : 620);
+void heroesPage::handleDesktopButtons(hubServices& hub, double x, double y) {
+    if (selectedHero < 0 || selectedHero >= heroCount || progressOf(hub) == nullptr) return;
+    const UIRect preview = hub.previewPane(isTablet() ? 560 : 620);
     for (int k = 0; k < 4; ++k) {
-        UIRect r = heroActionButton(lay, k);
+        UIRect r = actionButton(preview, k);
         if (x < r.X || x > r.X + r.W || y < r.Y || y > r.Y + r.H) continue;
-        runHeroAction(p, hubHeroIDs[selectedHero], k);
+        runAction(hub, hubHeroIDs[selectedHero], k);
         return;
     }
 }
 
-void Scene::runHeroAction(progressionStore* p, std::string_view id, int action) {
-    if (action == 0 && p != nullptr && saveManager->GetSelectedHero() != id) {
+void heroesPage::runAction(hubServices& hub, std::string_view id, int action) {
+    progressionStore* p = progressOf(hub);
+    if (action == 0 && p != nullptr && hub.save()->GetSelectedHero() != id) {
         p->SetSelectedHero(id);
-        cachedFooterTab = -1;
+        hub.refreshFooter();
     } else if (action == 1) {
-        openSkillsPanel(id);
+        hub.openSkills(id);
     } else if (action == 2) {
-        if (auto trial = data::HeroChallengeForHero(id)) startChallenge(trial->ID);
+        if (auto trial = data::HeroChallengeForHero(id)) hub.startChallenge(trial->ID);
     }
 }
 
-void Scene::drawHeroesContent(drovik::Image* dst) {
-    clampHeroScroll();
-    std::string saved = saveManager != nullptr ? saveManager->GetSelectedHero() : std::string();
-    UIRect pane = heroListBounds();
-    double H = heroCardHeight();
+void heroesPage::draw(drovik::Image* dst, hubServices& hub) {
+    clampScroll(hub);
+    SaveManager* save = hub.save();
+    std::string saved = save != nullptr ? save->GetSelectedHero() : std::string();
+    UIRect pane = listBounds(hub);
+    double H = cardHeight(), scroll = hub.listScroll();
     for (int i = 0; i < heroCount; ++i) {
-        double cy = pane.Y + 4 + i * (H + heroCardSpacing) - scrollOffset;
+        double cy = pane.Y + 4 + i * (H + heroCardSpacing) - scroll;
         if (pane.Y > cy + H || cy > pane.Y + pane.H) continue;
         const data::TowerDef* d = data::GetTower(hubHeroIDs[i]);
-        if (d != nullptr) drawHeroCard(dst, i, hubHeroIDs[i], toRGBA(d->Color), cy, saved);
+        if (d != nullptr) drawCard(dst, hub, i, hubHeroIDs[i], toRGBA(d->Color), cy, saved);
     }
-    UIRect b = tryAllHeroesBtnRect();
-    if (pane.Y < b.Y + 40 && b.Y < pane.Y + pane.H) drawTryAllHeroesBtn(dst, b);
+    UIRect b = tryAllButton(hub);
+    if (pane.Y < b.Y + 40 && b.Y < pane.Y + pane.H) drawTryAllButton(dst, hub, b);
     double m = heroCount * (H + heroCardSpacing) + 56 - pane.H;
     if (m > 0)
-        ui::DrawScrollbar(dst, heroCardX() + heroCardWidth() + 4, pane.Y, 6, pane.H, scrollOffset, m,
+        ui::DrawScrollbar(dst, cardX(hub) + cardWidth(hub) + 4, pane.Y, 6, pane.H, scroll, m,
                           heroCount * (H + heroCardSpacing), pane.H);
     if (!stageSelectUsesPhoneLayout() && selectedHero >= 0 && selectedHero < heroCount) {
         if (const data::TowerDef* d = data::GetTower(hubHeroIDs[selectedHero]))
-            drawHeroDetailPanel(dst, toRGBA(d->Color), saved, computeDesktopTwoPaneLayout(isTablet() ? 560 : 620));
+            drawDetailPanel(dst, hub, toRGBA(d->Color), saved, hub.previewPane(isTablet() ? 560 : 620));
     }
-    drawPhoneHeroOverlay(dst, saved);
 }
 
-void Scene::drawTryAllHeroesBtn(drovik::Image* dst, const UIRect& b) {
+void heroesPage::drawTryAllButton(drovik::Image* dst, hubServices& hub, const UIRect& b) {
+    const double time = hub.clock();
     bool hov = ui::IsHovered(b.X, b.Y, b.W, b.H);
-    drawProgressionControl(dst, alpha(cyan, 140 + int(115 * ui::GlowPulse(time, 3))), divided(cyan, 6, 160), b, 12,
-                           progressionSurfaceState(true, false, false, false, hov, b), "TRY ALL HEROES", cyan);
+    drawProgressionControl(dst, time, alpha(cyan, 140 + int(115 * ui::GlowPulse(time, 3))), divided(cyan, 6, 160), b, 12,
+                           progressionSurfaceState(hub.leftDown(), true, false, false, false, hov), "TRY ALL HEROES", cyan);
 }
 
-void Scene::drawHeroCard(drovik::Image* dst, int index, std::string_view hero, RGBA c, double y,
-                         std::string_view saved) {
+void heroesPage::drawCard(drovik::Image* dst, hubServices& hub, int index, std::string_view hero, RGBA c, double y,
+                          std::string_view saved) {
+    const double time = hub.clock();
+    const bool leftDown = hub.leftDown();
     const data::TowerDef* d = data::GetTower(hero);
     const data::HeroDef* h = data::GetHero(hero);
     if (d == nullptr || h == nullptr) return;
     bool isSaved = hero == saved, cursor = index == selectedHero;
     RGBA accent = cursor || isSaved ? c : RGBA{60, 100, 140, 255};
-    UIRect r{heroCardX(), y, heroCardWidth(), heroCardHeight()};
+    UIRect r{cardX(hub), y, cardWidth(hub), cardHeight()};
     bool hov = ui::IsHovered(r.X, r.Y, r.W, r.H);
     ui::SurfaceStyle st;
     st.Accent = accent, st.Fill = divided(accent, 8, 230), st.Elevation = ui::SurfaceRaised, st.Time = time;
-    st.State = progressionSurfaceState(true, false, isSaved, cursor, hov, r);
+    st.State = progressionSurfaceState(leftDown, true, false, isSaved, cursor, hov);
     auto in = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
     bool phone = stageSelectUsesPhoneLayout();
     double a = phone ? 78 : 98, t = ui::ReducedMotion() ? 0 : time;
@@ -209,7 +219,7 @@ void Scene::drawHeroCard(drovik::Image* dst, int index, std::string_view hero, R
     textBuf += " ARCHETYPE";
     ui::DrawUITextInBoxSized(dst, textBuf, alpha(toRGBA(d->Color), 200),
                              in.X + a, in.Y + third, nameW, third, phone ? 15 : 16);
-    progressionStore* p = progress();
+    progressionStore* p = progressOf(hub);
     int64_t xp = p != nullptr ? p->GetHeroXP(hero) : 0;
     int64_t level = data::HeroLevelFromXP(xp);
     double s = phone ? 15 : 16;
@@ -219,7 +229,7 @@ void Scene::drawHeroCard(drovik::Image* dst, int index, std::string_view hero, R
     ui::drawUITextTwinned(dst, textBuf, c, std::trunc(in.X + a), std::trunc(ly), s);
     double tw = ui::MeasureText(textBuf, s).first;
     double ww = std::clamp(nameW - tw - 20, 60.0, 200.0);
-    drawProgressWell(dst, track, c, {in.X + a + tw + 10, ly + 2, ww, 10}, levelProgress(xp, level));
+    drawProgressWell(dst, time, track, c, {in.X + a + tw + 10, ly + 2, ww, 10}, levelProgress(xp, level));
     if (!phone && isSaved) {
         auto [sw, sh] = ui::MeasureText("SELECTED", s);
         double cw = sw + 12, ch = sh + 12;
@@ -241,13 +251,15 @@ heroProfileRows heroProfileRowsAtTextScale() {
     return r;
 }
 
-void Scene::drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view saved, const twoPane& lay) {
+void heroesPage::drawDetailPanel(drovik::Image* dst, hubServices& hub, RGBA c, std::string_view saved,
+                                 const UIRect& P) {
+    const double time = hub.clock();
+    const bool leftDown = hub.leftDown();
     if (selectedHero < 0 || selectedHero >= heroCount) return;
     std::string_view id = hubHeroIDs[selectedHero];
     const data::TowerDef* d = data::GetTower(id);
     const data::HeroDef* h = data::GetHero(id);
     if (d == nullptr || h == nullptr) return;
-    const UIRect& P = lay.preview;
     bool active = id == saved;
     double J = P.X + 18, Lw = P.W - 36, mid = J + Lw / 2, t = ui::ReducedMotion() ? 0 : time;
     ui::SurfaceStyle st;
@@ -261,7 +273,7 @@ void Scene::drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view sav
         shapes::DrawGlowShape(dst, int(d->Shape), c, false, mid, P.Y + 175, glow, 0.5 * t, toRGBA(d->GlowColor));
     if (active) centred(dst, "ACTIVE HERO", c, mid, P.Y + 175 + glow + 22, 13);
     centred(dst, h->Title, white, mid, P.Y + heroProfileRows{}.title, 16);
-    progressionStore* p = progress();
+    progressionStore* p = progressOf(hub);
     int64_t xp = p != nullptr ? p->GetHeroXP(id) : 0, level = data::HeroLevelFromXP(xp);
     textBuf = "LEVEL ";
     appendFixed(textBuf, double(level), 0);
@@ -269,7 +281,7 @@ void Scene::drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view sav
     const heroProfileRows at = heroProfileRowsAtTextScale();
     centred(dst, textBuf, c, mid, P.Y + at.level, 13);
     double ww = std::min(0.6 * Lw, 300.0);
-    drawProgressWell(dst, track, c, {mid - ww / 2, P.Y + at.bar, ww, 12}, levelProgress(xp, level));
+    drawProgressWell(dst, time, track, c, {mid - ww / 2, P.Y + at.bar, ww, 12}, levelProgress(xp, level));
     textBuf.clear();
     appendFixed(textBuf, double(xp), 0);
     if (level >= 20) {
@@ -343,32 +355,31 @@ void Scene::drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view sav
     }
 
     RGBA fill = active ? divided(c, 3, 200) : divided(c, 4, 200);
-    UIRect b0 = heroActionButton(lay, 0);
-    drawProgressionControl(dst, c, fill, b0, 12,
-                           progressionSurfaceState(true, false, active, false, ui::IsHovered(b0.X, b0.Y, b0.W, b0.H), b0),
+    UIRect b0 = actionButton(P, 0);
+    drawProgressionControl(dst, time, c, fill, b0, 12,
+                           progressionSurfaceState(leftDown, true, false, active, false, ui::IsHovered(b0.X, b0.Y, b0.W, b0.H)),
                            active ? "SELECTED" : "SELECT", active ? c : white);
-    UIRect b1 = heroActionButton(lay, 1);
-    std::string_view hl = upgradeTutorialHighlightTower();
-    bool lit = hl == id || (hl.empty() && upgradeTutorialActive(upgradeTutorialKind::heroSkills));
+    UIRect b1 = actionButton(P, 1);
+    const bool lit = hub.tutorialLightsHeroSkills(id);
     bool h1 = ui::IsHovered(b1.X, b1.Y, b1.W, b1.H);
-    drawProgressionControl(dst, cyan,
-                           lit ? divided(cyan, 2, uint8_t(150 + int(105 * ui::GlowPulse(upgradeTutorialPulse(), 1))))
+    drawProgressionControl(dst, time, cyan,
+                           lit ? divided(cyan, 2, uint8_t(150 + int(105 * ui::GlowPulse(hub.tutorialPulse(), 1))))
                                : divided(cyan, 4, 200),
-                           b1, 12, lit ? ui::StateFocused : progressionSurfaceState(true, false, false, false, h1, b1),
+                           b1, 12, lit ? ui::StateFocused : progressionSurfaceState(leftDown, true, false, false, false, h1),
                            "SKILLS", white);
-    UIRect b2 = heroActionButton(lay, 2);
+    UIRect b2 = actionButton(P, 2);
     constexpr RGBA teal{80, 200, 180, 255};
     auto trial = data::HeroChallengeForHero(id);
     if (trial) {
-        bool done = saveManager != nullptr && saveManager->IsChallengeCompleted(trial->ID);
+        bool done = hub.save() != nullptr && hub.save()->IsChallengeCompleted(trial->ID);
         drawProgressionControl(
-            dst, teal, {20, 50, 45, 200}, b2, 12,
-            progressionSurfaceState(true, false, false, false, ui::IsHovered(b2.X, b2.Y, b2.W, b2.H), b2),
+            dst, time, teal, {20, 50, 45, 200}, b2, 12,
+            progressionSurfaceState(leftDown, true, false, false, false, ui::IsHovered(b2.X, b2.Y, b2.W, b2.H)),
             done ? "TUTORIAL \u2605" : "TUTORIAL", done ? teal : white);
     } else {
-        drawProgressionControl(dst, teal, {15, 15, 20, 180}, b2, 12, ui::StateDisabled, "TUTORIAL", secondary);
+        drawProgressionControl(dst, time, teal, {15, 15, 20, 180}, b2, 12, ui::StateDisabled, "TUTORIAL", secondary);
     }
-    drawProgressionControl(dst, {180, 80, 80, 255}, {15, 15, 20, 180}, heroActionButton(lay, 3), 12, ui::StateDisabled,
+    drawProgressionControl(dst, time, {180, 80, 80, 255}, {15, 15, 20, 180}, actionButton(P, 3), 12, ui::StateDisabled,
                            "DESELECT", secondary);
 }
 

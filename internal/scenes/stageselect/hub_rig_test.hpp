@@ -61,7 +61,7 @@ struct hubTestAccess {
     static const skillTreeLayout& tree(Scene& s) { return *s.skillTree; }
     static int& selectedTower(Scene& s) { return s.selectedTower; }
     static void dropTowerDemo(Scene& s) { s.towerDemo.reset(); }
-    static int& selectedHero(Scene& s) { return s.selectedHero; }
+    static int& selectedHero(Scene& s) { return s.heroesTab.selectedHero; }
     static int& skillNode(Scene& s) { return s.skillSelectedNode; }
     static bool trainingReturning(Scene& s) { return s.trainingTab.returning(); }
     static const std::string& endlessRank(Scene& s) { return s.endlessTab.rankText(); }

@@ -104,6 +104,11 @@ public:
     virtual void stopListFling() = 0;
     // The preview pane beside a list listWidth wide.
     virtual game::UIRect previewPane(double listWidth) = 0;
+    // The list pane of that layout, beside the sidebar.
+    virtual game::UIRect listPane(double listWidth) = 0;
+    // The left stick's step through a list this tick (-1 up, 1 down) while
+    // the pad's cursor is shown and the hub has bindings; 0 otherwise.
+    virtual int stickNavStep() = 0;
     // The hub's animation time in seconds.
     virtual double clock() = 0;
     // The profile; null before the host hands one in.
@@ -136,6 +141,18 @@ public:
     // have asked for it.
     virtual void starUpgradeBought(std::string_view id) = 0;
     virtual void masteryPerkBought(std::string_view id) = 0;
+    // Whether the running tutorial lights the SKILLS control of this hero,
+    // and the pulse it lights it with.
+    virtual bool tutorialLightsHeroSkills(std::string_view hero) = 0;
+    virtual double tutorialPulse() = 0;
+    // The tower's (or hero's) skill tree over the page.
+    virtual void openSkills(std::string_view tower) = 0;
+    // The phone's overlay of the selected hero, scrolled to its top.
+    virtual void openHeroOverlay() = 0;
+    // The selected hero changed: the footer shows it afresh.
+    virtual void refreshFooter() = 0;
+    // Into a challenge by its id.
+    virtual void startChallenge(std::string_view id) = 0;
     // Back from the encounter, the hub opens on the level selected now.
     virtual void returnToSelectedLevel() = 0;
     // The roguelike's run check (null without one), and the switch into its run.

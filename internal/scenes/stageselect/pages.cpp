@@ -328,6 +328,8 @@ public:
     double& listScroll() override { return s.scrollOffset; }
     void stopListFling() override { s.scrollVelocity = 0; }
     game::UIRect previewPane(double listWidth) override { return s.computeDesktopTwoPaneLayout(listWidth).preview; }
+    game::UIRect listPane(double listWidth) override { return s.computeDesktopTwoPaneLayout(listWidth).list; }
+    int stickNavStep() override { return s.actions != nullptr ? s.leftStickNavStep() : 0; }
     double clock() override { return s.time; }
     SaveManager* save() override { return s.saveManager; }
     bool discovered(codexFind kind, std::string_view id) override {
@@ -362,6 +364,15 @@ public:
     void masteryPerkBought(std::string_view id) override {
         s.onUpgradeTutorialPurchase(upgradeTutorialKind::masteryPerks, id);
     }
+    bool tutorialLightsHeroSkills(std::string_view hero) override {
+        std::string_view hl = s.upgradeTutorialHighlightTower();
+        return hl == hero || (hl.empty() && s.upgradeTutorialActive(upgradeTutorialKind::heroSkills));
+    }
+    double tutorialPulse() override { return s.upgradeTutorialPulse(); }
+    void openSkills(std::string_view tower) override { s.openSkillsPanel(tower); }
+    void openHeroOverlay() override { s.phoneHeroDetailOpen = true, s.phoneHeroDetailScroll = 0; }
+    void refreshFooter() override { s.cachedFooterTab = -1; }
+    void startChallenge(std::string_view id) override { s.startChallenge(id); }
     void returnToSelectedLevel() override { s.returnToLevel = s.selectedLevel; }
     RogueRunChecker* rogueRun() override { return s.rogueRunChecker; }
     void enterRogueRun() override {
@@ -508,6 +519,25 @@ void Scene::drawMultiplayerContent(drovik::Image* dst) {
     pageServices hub(*this);
     lobbyTab.draw(dst, hub);
 }
+
+void Scene::updateHeroesTab() {
+    pageServices hub(*this);
+    heroesTab.update(hub);
+}
+
+void Scene::drawHeroesContent(drovik::Image* dst) {
+    pageServices hub(*this);
+    heroesTab.draw(dst, hub);
+    drawPhoneHeroOverlay(dst, saveManager != nullptr ? saveManager->GetSelectedHero() : std::string());
+}
+
+UIRect Scene::heroListBounds() { return heroesPage::listBounds(pageHub()); }
+double Scene::heroCardX() { return heroesPage::cardX(pageHub()); }
+double Scene::heroCardWidth() { return heroesPage::cardWidth(pageHub()); }
+double Scene::heroCardHeight() const { return heroesPage::cardHeight(); }
+UIRect Scene::tryAllHeroesBtnRect() { return heroesTab.tryAllButton(pageHub()); }
+double Scene::heroScrollLimit() { return heroesPage::scrollLimit(pageHub()); }
+UIRect Scene::heroActionButton(const twoPane& lay, int k) const { return heroesPage::actionButton(lay.preview, k); }
 
 void Scene::withPageServices(const std::function<void(hubServices&)>& f) {
     pageServices hub(*this);

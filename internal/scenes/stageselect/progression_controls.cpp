@@ -1,25 +1,23 @@
+#include "internal/scenes/stageselect/progression_controls.hpp"
+
 #include <algorithm>
 
-#include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 
-// The buttons and bars the skills panel and the HEROES page share.
-
 namespace hw::stageselect {
 
-uint8_t Scene::progressionSurfaceState(bool enabled, bool locked, bool selected, bool active, bool hovered,
-                                       const UIRect& r) const {
+uint8_t progressionSurfaceState(bool leftDown, bool enabled, bool locked, bool selected, bool active, bool hovered) {
     if (locked) return ui::StateLocked;
     if (!enabled) return ui::StateDisabled;
-    if (stageSurfacePressed(hovered, r)) return ui::StatePressed;
+    if (hovered && leftDown && !ui::HoverInteractionsSuppressed()) return ui::StatePressed;
     if (active) return ui::StateFocused;
     if (selected) return ui::StateSelected;
     return hovered ? ui::StateHover : ui::StateIdle;
 }
 
-UIRect Scene::drawProgressWell(drovik::Image* dst, RGBA track, RGBA fill, const UIRect& r, double fraction) const {
+UIRect drawProgressWell(drovik::Image* dst, double time, RGBA track, RGBA fill, const UIRect& r, double fraction) {
     fraction = std::clamp(fraction, 0.0, 1.0);
     if (!(fraction == fraction)) fraction = 0;
     ui::SurfaceStyle st;
@@ -30,13 +28,27 @@ UIRect Scene::drawProgressWell(drovik::Image* dst, RGBA track, RGBA fill, const 
     return {in.X, in.Y, in.W, in.H};
 }
 
-UIRect Scene::drawProgressionControl(drovik::Image* dst, RGBA accent, RGBA fill, const UIRect& r, double textSize,
-                                     uint8_t state, std::string_view label, RGBA labelColor) const {
+UIRect drawProgressionControl(drovik::Image* dst, double time, RGBA accent, RGBA fill, const UIRect& r,
+                              double textSize, uint8_t state, std::string_view label, RGBA labelColor) {
     ui::SurfaceStyle st;
     st.Accent = accent, st.Fill = fill, st.Elevation = ui::SurfaceRaised, st.State = state, st.Time = time;
     auto in = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
     ui::DrawUITextInBoxSized(dst, label, labelColor, in.X, in.Y, in.W, in.H, textSize);
     return {in.X, in.Y, in.W, in.H};
+}
+
+uint8_t Scene::progressionSurfaceState(bool enabled, bool locked, bool selected, bool active, bool hovered,
+                                       const UIRect&) const {
+    return stageselect::progressionSurfaceState(in->LeftDown(), enabled, locked, selected, active, hovered);
+}
+
+UIRect Scene::drawProgressWell(drovik::Image* dst, RGBA track, RGBA fill, const UIRect& r, double fraction) const {
+    return stageselect::drawProgressWell(dst, time, track, fill, r, fraction);
+}
+
+UIRect Scene::drawProgressionControl(drovik::Image* dst, RGBA accent, RGBA fill, const UIRect& r, double textSize,
+                                     uint8_t state, std::string_view label, RGBA labelColor) const {
+    return stageselect::drawProgressionControl(dst, time, accent, fill, r, textSize, state, label, labelColor);
 }
 
 }  // namespace hw::stageselect

@@ -26,6 +26,7 @@
 #include "internal/scenes/stageselect/skills.hpp"
 #include "internal/scenes/stageselect/upgrades_page.hpp"
 #include "internal/scenes/stageselect/evolution.hpp"
+#include "internal/scenes/stageselect/heroes_page.hpp"
 #include "internal/scenes/stageselect/glossary_page.hpp"
 #include "internal/scenes/stageselect/hub_tabs.hpp"
 #include "internal/scenes/stageselect/stats_page.hpp"
@@ -600,17 +601,17 @@ public:
     std::function<std::chrono::steady_clock::time_point()> towerClickClock;
     const gameplay::ariadraw::towerPreviewHost* TowerDemo() const { return towerDemo.get(); }
     // The HEROES page.
-    UIRect heroListBounds() const;
-    double heroCardX() const;
-    double heroCardWidth() const;
+    UIRect heroListBounds();
+    double heroCardX();
+    double heroCardWidth();
     double heroCardHeight() const;
-    UIRect tryAllHeroesBtnRect() const;
-    double heroScrollLimit() const;
+    UIRect tryAllHeroesBtnRect();
+    double heroScrollLimit();
     UIRect heroActionButton(const twoPane& lay, int k) const;
     const std::string& SkillsPanelTower() const { return skillsPanelTower; }
     int SkillSelectedNode() const { return skillSelectedNode; }
     int SelectedTower() const { return selectedTower; }
-    int SelectedHero() const { return selectedHero; }
+    int SelectedHero() const { return heroesTab.selected(); }
 
     // Skills panel state and purchases.
     progressionStore* progress() const;
@@ -1099,7 +1100,7 @@ private:
                         double after);
 
     // The TOWERS and HEROES pages.
-    int selectedHero = 0;
+    heroesPage heroesTab;
     std::optional<std::vector<std::string>> cachedVisibleTowers;
     std::chrono::steady_clock::time_point lastTowerClickTime{};
     int lastClickedTower = -1;
@@ -1110,14 +1111,6 @@ private:
     std::string statBuf[4];  // a tower card's four stat texts
     void drawTowerCard(drovik::Image* dst, int index, std::string_view tower, double y);
     void drawTowerPreviewPanel(drovik::Image* dst);
-    void clampHeroScroll();
-    void ensureHeroVisible();
-    void handleHeroClick(double x, double y);
-    void handleDesktopHeroButtons(double x, double y);
-    // A hero's action button: 0 selects, 1 opens its skills, 2 starts its trial.
-    void runHeroAction(progressionStore* p, std::string_view id, int action);
-    void drawHeroCard(drovik::Image* dst, int index, std::string_view hero, RGBA c, double y, std::string_view saved);
-    void drawHeroDetailPanel(drovik::Image* dst, RGBA c, std::string_view saved, const twoPane& lay);
     // The compact layout's tower preview and hero detail overlays.
     bool phoneTowerPreviewOpen = false, phoneHeroDetailOpen = false;
     double phoneHeroDetailScroll = 0;
@@ -1126,7 +1119,6 @@ private:
     void drawPhoneArmoryFrame(drovik::Image* dst, RGBA accent);
     void drawPhoneTowerPreview(drovik::Image* dst);
     void drawPhoneHeroOverlay(drovik::Image* dst, std::string_view saved);
-    void drawTryAllHeroesBtn(drovik::Image* dst, const UIRect& r);
 
     // Shared scroll and tap state.
     double scrollOffset = 0, scrollVelocity = 0;

@@ -21,8 +21,8 @@ public:
     void selectTower(int index) override { s.selectedTower = index; }
     void revealSelectedTower() override { s.ensureSelectedTowerVisible(); }
     game::UIRect towerCard(int index) override { return s.towerCardBounds(index); }
-    int selectedHero() override { return s.selectedHero; }
-    void selectHero(int index) override { s.selectedHero = index; }
+    int selectedHero() override { return s.heroesTab.selected(); }
+    void selectHero(int index) override { s.heroesTab.select(index); }
     upgradesPage& upgrades() override { return s.upgradesTab; }
     void showUpgradeSection(int section) override {
         s.upgradeGridMode = false;
