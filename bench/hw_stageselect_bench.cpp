@@ -184,7 +184,7 @@ void hubProgressionFrame(benchmark::State& state, bool skills) {
     hub.SetSaveManager(&view);
     hub.SetAudioManager(&audio);
     hub.SetActions(&actions);
-    hub.towerDemoClock = [] { return int64_t(1234567); };
+    hub.SetTowerDemoClock([] { return int64_t(1234567); });
     hub.OnEnter();
     hub.activateSidebarGroup(GroupArsenal);
     auto tick = [&] {

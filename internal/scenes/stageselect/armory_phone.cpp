@@ -78,6 +78,7 @@ bool Scene::handlePhoneTowerPreviewInput() {
     }
     updatePhoneDetailScroll(phoneDetailBodyBounds());
     const auto& towers = getVisibleTowerIDs();
+    const int selectedTower = towersTab.selected();
     bool valid = selectedTower >= 0 && selectedTower < int(towers.size());
     auto t = justTapped();
     if (t.happened) {
@@ -96,6 +97,7 @@ bool Scene::handlePhoneTowerPreviewInput() {
 void Scene::drawPhoneTowerPreview(drovik::Image* dst) {
     if (!stageSelectUsesPhoneLayout() || !phoneTowerPreviewOpen) return;
     const auto& towers = getVisibleTowerIDs();
+    const int selectedTower = towersTab.selected();
     if (selectedTower < 0 || selectedTower >= int(towers.size())) return;
     std::string_view id = towers[size_t(selectedTower)];
     const data::TowerDef* def = data::GetTower(id);
@@ -134,7 +136,7 @@ void Scene::drawPhoneTowerPreview(drovik::Image* dst) {
     y += chipH + 10;
     const UIRect demo{B.X, y, B.W, demoH};
     updateTowerPreviewDemo(id, demo);
-    towerDemo->draw(v);
+    towersTab.demo()->draw(v);
     y += demoH + 10;
     ui::DrawUITextWrapped(v, def->Description, white, B.X, y, B.W, 12);
     y += descH + 10;

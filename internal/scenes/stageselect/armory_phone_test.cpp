@@ -27,7 +27,7 @@ public:
         profile->LoadProfileFixture(save::defaultPlayerData());
         view = std::make_unique<saveView>(profile);
         hub->SetSaveManager(view.get());
-        hub->towerDemoClock = &armoryPhoneClock;
+        hubTestAccess::towers(*hub).demoClock = &armoryPhoneClock;
         input.x = input.y = -100;
     }
     void openArmoryCard(int card) {

@@ -37,8 +37,6 @@ void centred(drovik::Image* dst, std::string_view t, RGBA c, double cx, double y
     ui::drawUITextTwinned(dst, t, c, std::trunc(cx - ui::MeasureText(t, size).first / 2), std::trunc(y), size);
 }
 
-progressionStore* progressOf(hubServices& hub) { return dynamic_cast<progressionStore*>(hub.save()); }
-
 }  // namespace
 
 UIRect heroesPage::listBounds(hubServices& hub) {
@@ -105,7 +103,7 @@ void heroesPage::update(hubServices& hub) {
         ensureVisible(hub);
     }
     bool confirm = (hub.justPressed(ActionConfirm) && !hub.padConfirmIsTap()) || hub.keyJustPressed(keyEnter);
-    progressionStore* p = progressOf(hub);
+    progressionStore* p = progressionOf(hub);
     if (confirm && stageSelectUsesPhoneLayout()) {
         hub.openHeroOverlay();
     } else if (confirm && p != nullptr && selectedHero >= 0 && selectedHero < heroCount) {
@@ -138,7 +136,7 @@ void heroesPage::handleClick(hubServices& hub, double x, double y) {
 }
 
 void heroesPage::handleDesktopButtons(hubServices& hub, double x, double y) {
-    if (selectedHero < 0 || selectedHero >= heroCount || progressOf(hub) == nullptr) return;
+    if (selectedHero < 0 || selectedHero >= heroCount || progressionOf(hub) == nullptr) return;
     const UIRect preview = hub.previewPane(isTablet() ? 560 : 620);
     for (int k = 0; k < 4; ++k) {
         UIRect r = actionButton(preview, k);
@@ -149,7 +147,7 @@ void heroesPage::handleDesktopButtons(hubServices& hub, double x, double y) {
 }
 
 void heroesPage::runAction(hubServices& hub, std::string_view id, int action) {
-    progressionStore* p = progressOf(hub);
+    progressionStore* p = progressionOf(hub);
     if (action == 0 && p != nullptr && hub.save()->GetSelectedHero() != id) {
         p->SetSelectedHero(id);
         hub.refreshFooter();
@@ -219,7 +217,7 @@ void heroesPage::drawCard(drovik::Image* dst, hubServices& hub, int index, std::
     textBuf += " ARCHETYPE";
     ui::DrawUITextInBoxSized(dst, textBuf, alpha(toRGBA(d->Color), 200),
                              in.X + a, in.Y + third, nameW, third, phone ? 15 : 16);
-    progressionStore* p = progressOf(hub);
+    progressionStore* p = progressionOf(hub);
     int64_t xp = p != nullptr ? p->GetHeroXP(hero) : 0;
     int64_t level = data::HeroLevelFromXP(xp);
     double s = phone ? 15 : 16;
@@ -273,7 +271,7 @@ void heroesPage::drawDetailPanel(drovik::Image* dst, hubServices& hub, RGBA c, s
         shapes::DrawGlowShape(dst, int(d->Shape), c, false, mid, P.Y + 175, glow, 0.5 * t, toRGBA(d->GlowColor));
     if (active) centred(dst, "ACTIVE HERO", c, mid, P.Y + 175 + glow + 22, 13);
     centred(dst, h->Title, white, mid, P.Y + heroProfileRows{}.title, 16);
-    progressionStore* p = progressOf(hub);
+    progressionStore* p = progressionOf(hub);
     int64_t xp = p != nullptr ? p->GetHeroXP(id) : 0, level = data::HeroLevelFromXP(xp);
     textBuf = "LEVEL ";
     appendFixed(textBuf, double(level), 0);

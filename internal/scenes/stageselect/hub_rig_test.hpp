@@ -59,8 +59,9 @@ struct hubTestAccess {
     static upgradeSectionGeometry upgradeGeometryOf(Scene& s) { return s.upgradeSectionLayout(); }
     static const ui::Spotlight& spotlight(Scene& s) { return s.tutorial.spotlight(); }
     static const skillTreeLayout& tree(Scene& s) { return *s.skillTree; }
-    static int& selectedTower(Scene& s) { return s.selectedTower; }
-    static void dropTowerDemo(Scene& s) { s.towerDemo.reset(); }
+    static int& selectedTower(Scene& s) { return s.towersTab.selectedTower; }
+    static void dropTowerDemo(Scene& s) { s.towersTab.towerDemo.reset(); }
+    static towersPage& towers(Scene& s) { return s.towersTab; }
     static int& selectedHero(Scene& s) { return s.heroesTab.selectedHero; }
     static int& skillNode(Scene& s) { return s.skillSelectedNode; }
     static bool trainingReturning(Scene& s) { return s.trainingTab.returning(); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "internal/game/layout.hpp"
+#include "internal/render/shapes/primitives.hpp"
 
 namespace drovik {
 class Image;
@@ -35,6 +36,7 @@ class achievementBook;
 class upgradeAchievementSink;
 class RogueRunChecker;
 class versusBotMatchSetter;
+struct towerSkillsView;
 
 // Input actions and sounds the hub uses.
 inline constexpr int ActionConfirm = 18, ActionCancel = 19, ActionNavUp = 20, ActionNavDown = 21,
@@ -102,6 +104,11 @@ public:
     // and the stop of its fling.
     virtual double& listScroll() = 0;
     virtual void stopListFling() = 0;
+    // The wheel and the pad's stick move the list's scroll; its limit, and
+    // the scroll brought back within it.
+    virtual void scrollListByWheelAndStick() = 0;
+    virtual double listScrollLimit() = 0;
+    virtual void clampListScroll() = 0;
     // The preview pane beside a list listWidth wide.
     virtual game::UIRect previewPane(double listWidth) = 0;
     // The list pane of that layout, beside the sidebar.
@@ -145,8 +152,15 @@ public:
     // and the pulse it lights it with.
     virtual bool tutorialLightsHeroSkills(std::string_view hero) = 0;
     virtual double tutorialPulse() = 0;
-    // The tower's (or hero's) skill tree over the page.
+    // The tower whose SKILLS the running tutorial points at; empty when none.
+    virtual std::string_view tutorialHighlightTower() = 0;
+    // The profile's view of a tower's tree and its discovered synergies.
+    virtual const towerSkillsView& towerSkills(std::string_view tower) = 0;
+    // The tower's (or hero's) skill tree over the page, and whether it is open.
     virtual void openSkills(std::string_view tower) = 0;
+    virtual bool skillsOpen() = 0;
+    // The phone's overlay of the selected tower, scrolled to its top.
+    virtual void openTowerOverlay() = 0;
     // The phone's overlay of the selected hero, scrolled to its top.
     virtual void openHeroOverlay() = 0;
     // The selected hero changed: the footer shows it afresh.
@@ -166,6 +180,9 @@ public:
     virtual versusBotMatchSetter* versusTrainer() = 0;
     virtual void enterVersusTraining() = 0;
     virtual void playSound(int64_t sound) = 0;
+    // The hub's raised action button with its label.
+    virtual void drawActionButton(drovik::Image* dst, std::string_view label, shapes::RGBA fill, const game::UIRect& r,
+                                  shapes::RGBA accent, shapes::RGBA labelColor, bool disabled) = 0;
     // The audio manager (null before the host hands one in), and its live
     // waveform drawn into a rectangle, when both are there.
     virtual AudioManager* audio() = 0;

@@ -327,6 +327,9 @@ public:
     double listTop() override { return s.listTop; }
     double& listScroll() override { return s.scrollOffset; }
     void stopListFling() override { s.scrollVelocity = 0; }
+    void scrollListByWheelAndStick() override { s.scrollListByWheelAndStick(); }
+    double listScrollLimit() override { return s.getMaxScroll(); }
+    void clampListScroll() override { s.clampScroll(); }
     game::UIRect previewPane(double listWidth) override { return s.computeDesktopTwoPaneLayout(listWidth).preview; }
     game::UIRect listPane(double listWidth) override { return s.computeDesktopTwoPaneLayout(listWidth).list; }
     int stickNavStep() override { return s.actions != nullptr ? s.leftStickNavStep() : 0; }
@@ -369,7 +372,15 @@ public:
         return hl == hero || (hl.empty() && s.upgradeTutorialActive(upgradeTutorialKind::heroSkills));
     }
     double tutorialPulse() override { return s.upgradeTutorialPulse(); }
+    std::string_view tutorialHighlightTower() override { return s.upgradeTutorialHighlightTower(); }
+    const towerSkillsView& towerSkills(std::string_view tower) override { return s.skillsOf(tower); }
     void openSkills(std::string_view tower) override { s.openSkillsPanel(tower); }
+    bool skillsOpen() override { return s.showSkillsPanel; }
+    void openTowerOverlay() override {
+        s.phoneTowerPreviewOpen = true;
+        s.phoneStageDifficultyOpen = s.phoneStageDetailSignatureValid = s.isDragging = false;
+        s.phoneDetailScroll = s.phoneDetailMaxScroll = s.scrollVelocity = 0;
+    }
     void openHeroOverlay() override { s.phoneHeroDetailOpen = true, s.phoneHeroDetailScroll = 0; }
     void refreshFooter() override { s.cachedFooterTab = -1; }
     void startChallenge(std::string_view id) override { s.startChallenge(id); }
@@ -385,6 +396,10 @@ public:
     versusBotMatchSetter* versusTrainer() override { return s.versusTrainer; }
     void enterVersusTraining() override { s.game->SetScene(s.versusTrainerScene); }
     void playSound(int64_t sound) override { s.playSound(sound); }
+    void drawActionButton(drovik::Image* dst, std::string_view label, RGBA fill, const game::UIRect& r, RGBA accent,
+                          RGBA labelColor, bool disabled) override {
+        s.drawPhoneStageActionButton(dst, label, fill, r, accent, labelColor, disabled);
+    }
     AudioManager* audio() override { return s.audioManager; }
     void drawAudioWaveform(drovik::Image* dst, double x, double y, double w, double h) override {
         if (!s.waveformShader || s.audioManager == nullptr || s.audioManager->Waveform() == nullptr) return;
@@ -519,6 +534,26 @@ void Scene::drawMultiplayerContent(drovik::Image* dst) {
     pageServices hub(*this);
     lobbyTab.draw(dst, hub);
 }
+
+void Scene::updateTowersTab() {
+    pageServices hub(*this);
+    towersTab.update(hub);
+}
+
+void Scene::drawTowersContent(drovik::Image* dst) {
+    pageServices hub(*this);
+    towersTab.draw(dst, hub);
+    drawPhoneTowerPreview(dst);
+}
+
+const std::vector<std::string>& Scene::getVisibleTowerIDs() { return towersTab.visibleTowers(pageHub()); }
+UIRect Scene::towerCardBounds(int index) { return towersPage::cardBounds(pageHub(), index); }
+void Scene::ensureSelectedTowerVisible() { towersTab.ensureSelectedVisible(pageHub()); }
+Scene::towerPreviewLayout Scene::computeDesktopTowerPreviewLayout() { return towersPage::desktopPreviewLayout(pageHub()); }
+Scene::towerDPSProfile Scene::computeTowerPreviewDPSStats(std::string_view tower, const data::TowerDef& def) {
+    return towersPage::dpsStats(pageHub(), tower, def);
+}
+void Scene::updateTowerPreviewDemo(std::string_view tower, const UIRect& box) { towersTab.updateDemo(tower, box); }
 
 void Scene::updateHeroesTab() {
     pageServices hub(*this);

@@ -66,6 +66,7 @@ Scene::evolutionEntryInfo Scene::evolutionEntry() {
     if (saveManager == nullptr || topLevelGridVisible() || showSkillsPanel) return e;
     if (activeTab != TabTowers || stageSelectUsesPhoneLayout()) return e;
     const auto& towers = getVisibleTowerIDs();
+    const int selectedTower = towersTab.selected();
     if (selectedTower < 0 || selectedTower >= int(towers.size())) return e;
     const double h = evolutionEntryControlHeight();
     const UIRect B = computeDesktopTowerPreviewLayout().Synergies;

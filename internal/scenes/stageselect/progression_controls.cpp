@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/skills.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::stageselect {
+
+progressionStore* progressionOf(hubServices& hub) { return dynamic_cast<progressionStore*>(hub.save()); }
 
 uint8_t progressionSurfaceState(bool leftDown, bool enabled, bool locked, bool selected, bool active, bool hovered) {
     if (locked) return ui::StateLocked;

@@ -53,8 +53,8 @@ public:
         view = std::make_unique<saveView>(profile);
         for (int64_t l = 1; l <= 4; ++l) profile->CompleteLevel(l, 1000);
         hub->SetSaveManager(view.get());
-        hub->towerDemoClock = &fixedClock;
-        hub->towerClickClock = [this] { return now; };
+        hubTestAccess::towers(*hub).demoClock = &fixedClock;
+        hubTestAccess::towers(*hub).clickClock = [this] { return now; };
         input.x = input.y = -100;
     }
     // The ARMORY grid, then one of its cards, with the drill run out.

@@ -27,6 +27,7 @@
 #include "internal/scenes/stageselect/upgrades_page.hpp"
 #include "internal/scenes/stageselect/evolution.hpp"
 #include "internal/scenes/stageselect/heroes_page.hpp"
+#include "internal/scenes/stageselect/towers_page.hpp"
 #include "internal/scenes/stageselect/glossary_page.hpp"
 #include "internal/scenes/stageselect/hub_tabs.hpp"
 #include "internal/scenes/stageselect/stats_page.hpp"
@@ -570,16 +571,10 @@ public:
     bool SkillsPanelOpen() const { return showSkillsPanel; }
     // The TOWERS list and its preview.
     const std::vector<std::string>& getVisibleTowerIDs();
-    UIRect towerCardBounds(int index) const;
+    UIRect towerCardBounds(int index);
     void ensureSelectedTowerVisible();
-    double desktopTowerListWidth() const;
-    struct towerPreviewLayout {
-        UIRect Panel;
-        double ContentX = 0, ContentY = 0, ContentW = 0, HeaderHeight = 54, Gap = 20;
-        UIRect Left, Status, Loadout, DPS, Synergies, Demo, Stats, Skills;
-    };
-    towerPreviewLayout computeDesktopTowerPreviewLayout() const;
-    UIRect desktopTowerPreviewSkillsButtonBounds() const;
+    using towerPreviewLayout = towersPage::previewLayout;
+    towerPreviewLayout computeDesktopTowerPreviewLayout();
     UIRect phoneTowerPreviewSkillsButtonBounds() const;
     UIRect phoneArmoryOverlay() const;
     UIRect phoneHeroOverlayButton(int k) const;  // SELECT, SKILLS, TUTORIAL, DESELECT
@@ -588,18 +583,12 @@ public:
     bool handlePhoneHeroOverlayInput(int heroCount);
     bool PhoneTowerPreviewOpen() const { return phoneTowerPreviewOpen; }
     bool PhoneHeroDetailOpen() const { return phoneHeroDetailOpen; }
-    struct towerDPSProfile {
-        double HitDamage = 0, FireRate = 0, BaseDPS = 0, DPS = 0, DPSPerCost = 0, PoisonDPS = 0, PoisonDuration = 0;
-        int64_t BurstCount = 0;
-        double BurstTotal = 0;
-    };
+    using towerDPSProfile = towersPage::dpsProfile;
     towerDPSProfile computeTowerPreviewDPSStats(std::string_view tower, const data::TowerDef& def);
     void updateTowerPreviewDemo(std::string_view tower, const UIRect& box);
-    // Where the demo clock comes from (tests fix it); null is the wall clock.
-    int64_t (*towerDemoClock)() = nullptr;
-    // The double click's clock (tests step it).
-    std::function<std::chrono::steady_clock::time_point()> towerClickClock;
-    const gameplay::ariadraw::towerPreviewHost* TowerDemo() const { return towerDemo.get(); }
+    const gameplay::ariadraw::towerPreviewHost* TowerDemo() const { return towersTab.demo(); }
+    // Where the demo clock comes from (benchmarks fix it); null is the wall clock.
+    void SetTowerDemoClock(int64_t (*clock)()) { towersTab.demoClock = clock; }
     // The HEROES page.
     UIRect heroListBounds();
     double heroCardX();
@@ -610,21 +599,11 @@ public:
     UIRect heroActionButton(const twoPane& lay, int k) const;
     const std::string& SkillsPanelTower() const { return skillsPanelTower; }
     int SkillSelectedNode() const { return skillSelectedNode; }
-    int SelectedTower() const { return selectedTower; }
+    int SelectedTower() const { return towersTab.selected(); }
     int SelectedHero() const { return heroesTab.selected(); }
 
     // Skills panel state and purchases.
     progressionStore* progress() const;
-    // The profile's view of one tree, read again whenever the save changes.
-    struct towerSkillsView {
-        std::string tower, mode;
-        std::vector<std::string> owned, modes;
-        std::vector<const data::SynergyDef*> synergies;  // the discovered ones with this tower, in content order
-        int64_t investment = 0;
-        uint64_t revision = 0;
-        bool valid = false;
-        bool owns(std::string_view skill) const;
-    };
     const towerSkillsView& skillsOf(std::string_view tower);
     void openSkillsPanel(std::string_view tower);
     void closeSkillsPanel();
@@ -814,7 +793,6 @@ private:
     int64_t versusViewerScene = -1;
     versusBotMatchSetter* versusTrainer = nullptr;
     int64_t versusTrainerScene = -1;
-    int selectedTower = 0;
     std::string selectedChallengeID;
     void refreshDailyConfig();
     void refreshDailyRecord();
@@ -1101,16 +1079,7 @@ private:
 
     // The TOWERS and HEROES pages.
     heroesPage heroesTab;
-    std::optional<std::vector<std::string>> cachedVisibleTowers;
-    std::chrono::steady_clock::time_point lastTowerClickTime{};
-    int lastClickedTower = -1;
-    struct towerDemoDeleter {
-        void operator()(gameplay::ariadraw::towerPreviewHost* h) const;
-    };
-    std::unique_ptr<gameplay::ariadraw::towerPreviewHost, towerDemoDeleter> towerDemo;
-    std::string statBuf[4];  // a tower card's four stat texts
-    void drawTowerCard(drovik::Image* dst, int index, std::string_view tower, double y);
-    void drawTowerPreviewPanel(drovik::Image* dst);
+    towersPage towersTab;
     // The compact layout's tower preview and hero detail overlays.
     bool phoneTowerPreviewOpen = false, phoneHeroDetailOpen = false;
     double phoneHeroDetailScroll = 0;

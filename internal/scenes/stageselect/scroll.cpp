@@ -62,7 +62,8 @@ double Scene::getMaxScroll() const {
     if (phoneStageListShown() && phoneStageListCacheValid) return phoneStageListCache.maxScroll;
     double content;
     if (activeTab == TabTowers) {
-        double n = cachedVisibleTowers ? double(cachedVisibleTowers->size()) : 20;
+        const auto shown = towersTab.visibleCount();
+        double n = shown ? double(*shown) : 20;
         content = n * (getActualTowerCardHeight() + 4);
     } else if (activeTab == TabStages && stagesSubTab == 1) {
         content = double(data::AllGauntlets().size()) * (gauntletPage::rowHeight() + 4);

@@ -201,8 +201,9 @@ void Scene::OnEnter() {
     }
     contentTop = double(game::Layout().SafeInsetTop) + (stageSelectUsesPhoneLayout() ? 40 : 20);
     listTop = contentTop;
-    time = 0, selectedTower = 0;
-    cachedVisibleTowers.reset();  // a flying enemy seen meanwhile shows "missile" now
+    time = 0;
+    towersTab.select(0);
+    towersTab.forgetTowers();  // a flying enemy seen meanwhile shows "missile" now
     // A level's chosen difficulty survives leaving the hub, as long as the
     // profile (perhaps another one now) still has that tier open.
     std::erase_if(selectedDifficulty, [this](const auto& kv) {

@@ -15,10 +15,24 @@
 #include "internal/game/layout.hpp"
 
 namespace hw::data {
+struct SynergyDef;
 struct TowerDef;
 }
 
 namespace hw::stageselect {
+
+class hubServices;
+
+// The profile's view of one tree, read again whenever the save changes.
+struct towerSkillsView {
+    std::string tower, mode;
+    std::vector<std::string> owned, modes;
+    std::vector<const data::SynergyDef*> synergies;  // the discovered ones with this tower, in content order
+    int64_t investment = 0;
+    uint64_t revision = 0;
+    bool valid = false;
+    bool owns(std::string_view skill) const;
+};
 
 // Optional on the hub's SaveManager: the skill trees, firing modes and heroes
 // of the profile. Each call takes the manager's own lock.
@@ -38,6 +52,9 @@ public:
     virtual int64_t GetHeroXP(std::string_view hero) = 0;
     virtual void SetSelectedHero(std::string_view hero) = 0;
 };
+
+// The profile's trees; null without a profile that keeps them.
+progressionStore* progressionOf(hubServices& hub);
 
 // The folded effect of a set of owned skills under one firing mode.
 struct skillBonusTotals {

@@ -18,13 +18,13 @@ constexpr std::string_view pathIDs[3] = {"damage", "utility", "speed"};
 
 progressionStore* Scene::progress() const { return dynamic_cast<progressionStore*>(saveManager); }
 
-bool Scene::towerSkillsView::owns(std::string_view skill) const {
+bool towerSkillsView::owns(std::string_view skill) const {
     return std::find(owned.begin(), owned.end(), skill) != owned.end();
 }
 
 // The profile is read again only when its revision moved, so that a frame of
 // the panel or the TOWERS list takes no copies of it.
-const Scene::towerSkillsView& Scene::skillsOf(std::string_view tower) {
+const towerSkillsView& Scene::skillsOf(std::string_view tower) {
     progressionStore* p = progress();
     uint64_t rev = modeRevisionReader != nullptr ? modeRevisionReader->PresentationRevision() : 0;
     auto it = std::find_if(skillViews.begin(), skillViews.end(), [&](const auto& v) { return v.tower == tower; });

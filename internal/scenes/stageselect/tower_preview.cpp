@@ -5,7 +5,11 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/aria/draw/tower_preview_draw.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/skills.hpp"
+#include "internal/scenes/stageselect/towers_page.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"
@@ -26,12 +30,11 @@ void towerPreviewText(drovik::Image* dst, std::string_view t, RGBA c, double x, 
 
 }  // namespace
 
-void Scene::towerDemoDeleter::operator()(gameplay::ariadraw::towerPreviewHost* h) const { delete h; }
+void towersPage::demoDeleter::operator()(gameplay::ariadraw::towerPreviewHost* h) const { delete h; }
 
-Scene::towerPreviewLayout Scene::computeDesktopTowerPreviewLayout() const {
-    towerPreviewLayout t;
-    auto two = computeDesktopTwoPaneLayout(desktopTowerListWidth());
-    const UIRect& P = two.preview;
+towersPage::previewLayout towersPage::desktopPreviewLayout(hubServices& hub) {
+    previewLayout t;
+    const UIRect P = hub.previewPane(listWidth());
     bool tablet = isTablet();
     double g = tablet ? 16 : 20;
     t.Panel = P;
@@ -59,19 +62,19 @@ Scene::towerPreviewLayout Scene::computeDesktopTowerPreviewLayout() const {
     return t;
 }
 
-UIRect Scene::desktopTowerPreviewSkillsButtonBounds() const {
-    UIRect S = computeDesktopTowerPreviewLayout().Skills;
+UIRect towersPage::desktopSkillsButton(hubServices& hub) {
+    UIRect S = desktopPreviewLayout(hub).Skills;
     double b = isTablet() ? std::max(40.0, minTouch()) : 40;
     return {S.X + 12, S.Y + S.H - b - 12, S.W - 24, b};
 }
 
-Scene::towerDPSProfile Scene::computeTowerPreviewDPSStats(std::string_view tower, const data::TowerDef& def) {
-    towerDPSProfile p;
+towersPage::dpsProfile towersPage::dpsStats(hubServices& hub, std::string_view tower, const data::TowerDef& def) {
+    dpsProfile p;
     p.HitDamage = def.Damage, p.FireRate = def.FireRate;
     p.BaseDPS = p.DPS = def.Damage * def.FireRate;
     if (def.Cost > 0) p.DPSPerCost = p.DPS / double(def.Cost);
-    if (progress() == nullptr) return p;
-    const auto& v = skillsOf(tower);
+    if (progressionOf(hub) == nullptr) return p;
+    const auto& v = hub.towerSkills(tower);
     skillBonusTotals t = calculateAllSkillBonuses(v.owned, v.mode);
     p.HitDamage = t.DamageMult * def.Damage;
     p.FireRate = t.FireRateMult * def.FireRate;
@@ -118,18 +121,19 @@ std::string towerPreviewSynergyDescription(std::string_view tower, const data::S
     return lines.front();
 }
 
-void Scene::updateTowerPreviewDemo(std::string_view tower, const UIRect& box) {
-    if (!towerDemo) towerDemo.reset(new gameplay::ariadraw::towerPreviewHost(towerDemoClock));
+void towersPage::updateDemo(std::string_view tower, const UIRect& box) {
+    if (!towerDemo) towerDemo.reset(new gameplay::ariadraw::towerPreviewHost(demoClock));
     towerDemo->tick(tower, {box.X, box.Y, box.W, box.H});
 }
 
-void Scene::drawTowerPreviewPanel(drovik::Image* dst) {
-    const auto& towers = getVisibleTowerIDs();
+void towersPage::drawPreviewPanel(drovik::Image* dst, hubServices& hub) {
+    const auto& towers = visibleTowers(hub);
+    const double time = hub.clock();
     if (stageSelectUsesPhoneLayout() || selectedTower < 0 || selectedTower >= int(towers.size())) return;
     std::string_view id = towers[size_t(selectedTower)];
     const data::TowerDef* def = data::GetTower(id);
     if (def == nullptr) return;
-    towerPreviewLayout L = computeDesktopTowerPreviewLayout();
+    previewLayout L = desktopPreviewLayout(hub);
     RGBA tc = toRGBA(def->Color);
     ui::SurfaceStyle st;
     st.Accent = tc, st.Fill = {10, 15, 25, 230}, st.Elevation = ui::SurfaceRaised, st.Time = time;
@@ -154,13 +158,13 @@ void Scene::drawTowerPreviewPanel(drovik::Image* dst) {
         shapes::DrawRectOutline(dst, divided(tc, 3, 110), D.X, D.Y, D.W, D.H, 1);
     }
 
-    const auto& found = skillsOf(id).synergies;
+    const auto& found = hub.towerSkills(id).synergies;
     int discovered = int(found.size());
     const UIRect& S = L.Status;
     shapes::DrawRect(dst, {40, 30, 20, 150}, S.X, S.Y, S.W, S.H);
     shapes::DrawRectOutline(dst, {255, 150, 50, 100}, S.X, S.Y, S.W, S.H, 1);
     towerPreviewText(dst, "STATUS", white, S.X + 12, S.Y + 10, 12);
-    if (saveManager != nullptr && saveManager->IsTowerUnlocked(id)) {
+    if (hub.save() != nullptr && hub.save()->IsTowerUnlocked(id)) {
         towerPreviewText(dst, "UNLOCKED", green, S.X + 12, S.Y + 34, 14);
     } else {
         textBuf = "UNLOCKS AT L";
@@ -179,7 +183,7 @@ void Scene::drawTowerPreviewPanel(drovik::Image* dst) {
     ui::DrawUITextWrappedMaxLines(dst, def->Description, white, 4, std::trunc(O.X + 12), std::trunc(O.Y + 34), O.W - 24,
                                   11);
 
-    towerDPSProfile prof = computeTowerPreviewDPSStats(id, *def);
+    dpsProfile prof = dpsStats(hub, id, *def);
     const UIRect& Q = L.DPS;
     neonBox(dst, Q);
     towerPreviewText(dst, "DPS PROFILE", white, Q.X + 12, Q.Y + 10, 12);
@@ -240,8 +244,7 @@ void Scene::drawTowerPreviewPanel(drovik::Image* dst) {
         towerPreviewText(dst, labels[c], white, cx + 12, T.Y + 14, 11);
         towerPreviewText(dst, statBuf[c], white, cx + 12, T.Y + 40, 15);
     }
-    drawPhoneStageActionButton(dst, "SKILLS", divided(cyan, 4, 200), desktopTowerPreviewSkillsButtonBounds(), cyan,
-                               white, false);
+    hub.drawActionButton(dst, "SKILLS", divided(cyan, 4, 200), desktopSkillsButton(hub), cyan, white, false);
 }
 
 }  // namespace hw::stageselect

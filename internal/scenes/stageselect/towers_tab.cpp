@@ -2,11 +2,14 @@
 #include <cmath>
 
 #include "internal/data/towers.hpp"
-#include "internal/input/gamepad.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/wireframe_shaders.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/skills.hpp"
+#include "internal/scenes/stageselect/towers_page.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -20,11 +23,12 @@ constexpr std::string_view towerRoster[21] = {
 
 }  // namespace
 
-double Scene::desktopTowerListWidth() const { return isTablet() ? 620 : 700; }
+double towersPage::listWidth() { return isTablet() ? 620 : 700; }
+double towersPage::cardHeight() { return ui::UIScalePercent() * 18.0 / 100 * 1.2 * 3 + 20 + 30; }
 
-const std::vector<std::string>& Scene::getVisibleTowerIDs() {
+const std::vector<std::string>& towersPage::visibleTowers(hubServices& hub) {
     if (cachedVisibleTowers) return *cachedVisibleTowers;
-    progressionStore* p = progress();
+    progressionStore* p = progressionOf(hub);
     bool flying = p != nullptr && p->HasSeenFlyingEnemies();
     auto& list = cachedVisibleTowers.emplace();
     list.reserve(21);
@@ -35,100 +39,101 @@ const std::vector<std::string>& Scene::getVisibleTowerIDs() {
     return list;
 }
 
-UIRect Scene::towerCardBounds(int i) const {
-    double h = getActualTowerCardHeight(), y = listTop + i * (h + 4) - scrollOffset;
+UIRect towersPage::cardBounds(hubServices& hub, int i) {
+    double h = cardHeight(), y = hub.listTop() + i * (h + 4) - hub.listScroll();
     if (stageSelectUsesPhoneLayout()) {
-        UIRect P = phoneContentPanelBounds();
+        UIRect P = hub.phonePanel();
         return {P.X + 6, y, P.W - 12, h};
     }
-    return {desktopContentMargin(), y, desktopTowerListWidth(), h};
+    return {hub.contentPanel().X, y, listWidth(), h};
 }
 
-void Scene::updateTowersTab() {
-    const auto& towers = getVisibleTowerIDs();
+void towersPage::update(hubServices& hub) {
+    const auto& towers = visibleTowers(hub);
     int n = int(towers.size());
-    double h = getActualTowerCardHeight(), lh = getLevelListHeight();
-    scrollListByWheelAndStick();
-    handleDragScrollInRect(scrollOffset, getMaxScroll(), 50, listTop, screenW(), listTop + lh);
-    if (actions != nullptr && n > 0) {
-        const int stick = leftStickNavStep();
-        if (actions->JustPressed(ActionNavUp) || stick < 0) {
+    const double listTop = hub.listTop();
+    double h = cardHeight(), lh = hub.contentPanel().H;
+    hub.scrollListByWheelAndStick();
+    hub.dragScroll(hub.listScroll(), hub.listScrollLimit(), 50, listTop, screenW(), listTop + lh);
+    if (n > 0) {
+        const int stick = hub.stickNavStep();
+        if (hub.justPressed(ActionNavUp) || stick < 0) {
             selectedTower = selectedTower <= 0 ? n - 1 : selectedTower - 1;
-            ensureSelectedTowerVisible();
-        } else if (actions->JustPressed(ActionNavDown) || stick > 0) {
+            ensureSelectedVisible(hub);
+        } else if (hub.justPressed(ActionNavDown) || stick > 0) {
             selectedTower = selectedTower >= n - 1 ? 0 : selectedTower + 1;
-            ensureSelectedTowerVisible();
+            ensureSelectedVisible(hub);
         }
     }
     bool valid = selectedTower >= 0 && selectedTower < n;
     // With the pad's cursor shown its confirm is the tap below, and acts once.
-    if (actions != nullptr && actions->JustPressed(ActionConfirm) && valid && !padConfirmIsTap()) {
-        openSkillsPanel(towers[size_t(selectedTower)]);
+    if (hub.justPressed(ActionConfirm) && valid && !hub.padConfirmIsTap()) {
+        hub.openSkills(towers[size_t(selectedTower)]);
         return;
     }
-    auto tp = justTapped();
+    auto tp = hub.pageTap();
+    if (tp.left) return;
     if (tp.happened) {
-        if (handleTabClick(tp.x, tp.y)) return;
         auto [bw, bh] = ui::MeasureText("UNLOCKS AT L99", 16);
         for (int i = 0; i < n; ++i) {
             if (data::GetTower(towers[size_t(i)]) == nullptr) continue;
-            UIRect c = towerCardBounds(i);
+            UIRect c = cardBounds(hub, i);
             double cy = std::floor(c.Y);
             bool inView = tp.y >= listTop && tp.y < listTop + lh && c.Y >= listTop - 1 && c.Y + h <= listTop + lh + 1;
             if (!inView || tp.y < cy || tp.y >= cy + std::floor(h + 4)) continue;
             if (tp.x < c.X || tp.x > c.X + c.W) continue;
             if (tp.x >= c.X + c.W - (bw + 20) - 10 && tp.y >= c.Y + h / 2 + 2 && tp.y < c.Y + h / 2 + 2 + bh + 20) {
-                openSkillsPanel(towers[size_t(i)]);
+                hub.openSkills(towers[size_t(i)]);
                 return;
             }
             selectedTower = i;
             if (stageSelectUsesPhoneLayout()) {
-                phoneTowerPreviewOpen = true;
-                phoneStageDifficultyOpen = phoneStageDetailSignatureValid = isDragging = false;
-                phoneDetailScroll = phoneDetailMaxScroll = scrollVelocity = 0;
+                hub.openTowerOverlay();
                 return;
             }
-            auto now = towerClickClock ? towerClickClock() : std::chrono::steady_clock::now();
+            auto now = clickClock ? clickClock() : std::chrono::steady_clock::now();
             if (lastClickedTower == i && now - lastTowerClickTime < std::chrono::milliseconds(400)) {
-                openSkillsPanel(towers[size_t(i)]);
+                hub.openSkills(towers[size_t(i)]);
             }
             lastTowerClickTime = now, lastClickedTower = i;
             break;
         }
-        if (showSkillsPanel) return;
+        if (hub.skillsOpen()) return;
         valid = selectedTower >= 0 && selectedTower < n;
         if (!stageSelectUsesPhoneLayout() && valid) {
-            UIRect b = desktopTowerPreviewSkillsButtonBounds();
+            UIRect b = desktopSkillsButton(hub);
             if (tp.x >= b.X && tp.x <= b.X + b.W && tp.y >= b.Y && tp.y <= b.Y + b.H) {
-                openSkillsPanel(towers[size_t(selectedTower)]);
+                hub.openSkills(towers[size_t(selectedTower)]);
                 return;
             }
         }
     }
     if (!stageSelectUsesPhoneLayout() && valid)
-        updateTowerPreviewDemo(towers[size_t(selectedTower)], computeDesktopTowerPreviewLayout().Demo);
+        updateDemo(towers[size_t(selectedTower)], desktopPreviewLayout(hub).Demo);
 }
 
-void Scene::ensureSelectedTowerVisible() {
-    double pitch = getActualTowerCardHeight() + 4, top = selectedTower * pitch, lh = getLevelListHeight();
+void towersPage::ensureSelectedVisible(hubServices& hub) {
+    double& scrollOffset = hub.listScroll();
+    double pitch = cardHeight() + 4, top = selectedTower * pitch, lh = hub.contentPanel().H;
     if (scrollOffset > top) {
         scrollOffset = top;
     } else if (top > lh + scrollOffset - pitch) {
         scrollOffset = top + pitch - lh;
     }
-    clampScroll();
+    hub.clampListScroll();
 }
 
-void Scene::drawTowersContent(drovik::Image* dst) {
-    const auto& towers = getVisibleTowerIDs();
-    double h = getActualTowerCardHeight(), lh = getLevelListHeight();
+void towersPage::draw(drovik::Image* dst, hubServices& hub) {
+    const auto& towers = visibleTowers(hub);
+    const double listTop = hub.listTop(), scrollOffset = hub.listScroll();
+    double h = cardHeight(), lh = hub.contentPanel().H;
     bool phone = stageSelectUsesPhoneLayout();
-    UIRect pane = phone ? phoneContentPanelBounds() : UIRect{desktopContentMargin(), listTop, desktopTowerListWidth(), lh};
+    UIRect pane = phone ? hub.phonePanel() : UIRect{hub.contentPanel().X, listTop, listWidth(), lh};
     if (phone) {
         shapes::DrawRect(dst, {15, 25, 40, 220}, pane.X, pane.Y, pane.W, pane.H);
         shapes::DrawRectOutline(dst, palette::magenta, pane.X, pane.Y, pane.W, pane.H, 1);
     } else {
-        ui::DrawScrollbar(dst, pane.X + pane.W + 4, listTop, 6, lh, scrollOffset, getMaxScroll(),
+        ui::DrawScrollbar(dst, pane.X + pane.W + 4, listTop, 6, lh, scrollOffset, hub.listScrollLimit(),
                           double(towers.size()) * (h + 4), lh);
     }
     drovik::Image* view = clipPhoneContent(dst, pane, listView);
@@ -136,28 +141,28 @@ void Scene::drawTowersContent(drovik::Image* dst) {
         double y = listTop + i * (h + 4) - scrollOffset;
         // Only cards the list shows whole: one at its edge would lose lines to the clip.
         if (y < listTop - 1 || y + h > listTop + lh + 1) continue;
-        drawTowerCard(view, i, towers[size_t(i)], y);
+        drawCard(view, hub, i, towers[size_t(i)], y);
     }
-    if (!phone) drawTowerPreviewPanel(dst);
-    drawPhoneTowerPreview(dst);
+    if (!phone) drawPreviewPanel(dst, hub);
 }
 
-void Scene::drawTowerCard(drovik::Image* dst, int i, std::string_view tower, double y) {
+void towersPage::drawCard(drovik::Image* dst, hubServices& hub, int i, std::string_view tower, double y) {
     const data::TowerDef* def = data::GetTower(tower);
     if (def == nullptr) return;
-    double h = getActualTowerCardHeight(), lh = getLevelListHeight();
-    progressionStore* p = progress();
-    bool unlocked = saveManager != nullptr && saveManager->IsTowerUnlocked(tower);
+    const double listTop = hub.listTop(), time = hub.clock();
+    double h = cardHeight(), lh = hub.contentPanel().H;
+    progressionStore* p = progressionOf(hub);
+    bool unlocked = hub.save() != nullptr && hub.save()->IsTowerUnlocked(tower);
     RGBA labelColor = unlocked ? RGBA{60, 80, 100, 255} : RGBA{80, 40, 40, 255};
     textBuf = unlocked ? "UNLOCKED L" : "UNLOCKS AT L";
     appendFixed(textBuf, double(def->UnlockLevel), 0);
     double dmg = def->Damage, rng = def->Range, rate = def->FireRate;
     if (p != nullptr) {
-        const auto& v = skillsOf(tower);
+        const auto& v = hub.towerSkills(tower);
         skillBonusTotals t = calculateAllSkillBonuses(v.owned, v.mode);
         dmg *= t.DamageMult, rng *= t.RangeMult, rate *= t.FireRateMult;
     }
-    UIRect c = towerCardBounds(i);
+    UIRect c = cardBounds(hub, i);
     c.Y = y;
     if (y < listTop - 1 || y + h > listTop + lh + 1) return;
     bool selected = i == selectedTower;
@@ -213,8 +218,8 @@ void Scene::drawTowerCard(drovik::Image* dst, int i, std::string_view tower, dou
     double sby = c.Y + h / 2 + 2;
     RGBA fill = divided(cyan, 4, 200), accent = cyan;
     if (ui::IsHovered(bx, sby, bw + 20, 28)) fill = divided(cyan, 2, 230), accent = raised(cyan, 40);
-    if (upgradeTutorialHighlightTower() == tower) {
-        fill = divided(cyan, 2, uint8_t(150 + int(105 * (0.5 + 0.5 * std::sin(upgradeTutorialPulse())))));
+    if (hub.tutorialHighlightTower() == tower) {
+        fill = divided(cyan, 2, uint8_t(150 + int(105 * (0.5 + 0.5 * std::sin(hub.tutorialPulse())))));
         accent = cyan;
     }
     ui::DrawTextButtonSizedWithMinWidth(dst, "SKILLS", accent, bx, sby, 16, 10, white, fill, bw + 20);

@@ -17,8 +17,8 @@ public:
         s.armoryGridMode = false;
     }
     const std::vector<std::string>& visibleTowers() override { return s.getVisibleTowerIDs(); }
-    int selectedTower() override { return s.selectedTower; }
-    void selectTower(int index) override { s.selectedTower = index; }
+    int selectedTower() override { return s.towersTab.selected(); }
+    void selectTower(int index) override { s.towersTab.select(index); }
     void revealSelectedTower() override { s.ensureSelectedTowerVisible(); }
     game::UIRect towerCard(int index) override { return s.towerCardBounds(index); }
     int selectedHero() override { return s.heroesTab.selected(); }
