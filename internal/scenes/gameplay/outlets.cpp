@@ -261,7 +261,7 @@ Tower* Scene::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, 
     }
     if (worldPart.gameMode == ModeCoop && (modes.mp.activePlayerID == 0 || modes.mp.activePlayerID == 1)) {
         p.owner = modes.mp.activePlayerID;
-        p.coopMissionReserve = def != nullptr && coopTowerUsesMissionReserve(*this, uint8_t(p.owner), def->ID);
+        p.coopMissionReserve = def != nullptr && coopTowerUsesMissionReserve(worldPart, coopPart, uint8_t(p.owner), def->ID);
     }
     Tower* t = gameplay::placeTowerCore(worldPart, p, outlet, def, cost, x, y);
     tellWorldReports(worldPart);

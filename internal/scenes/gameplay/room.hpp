@@ -49,6 +49,7 @@ struct ziziduStat;
 struct worldCapacityHost;
 class rogueEncounterRoom;
 class commandRoom;
+class netRoom;
 
 // The read-only handle: the parts as const and the shell's queries. A scene,
 // its drawing view and any room's handle convert to it.
@@ -122,6 +123,8 @@ protected:
     Scene& whole() const { return *mutableScene; }
     // The roguelike fight's own handle, built from this scene's parts.
     rogueEncounterRoom rogueFight() const;
+    // The net room's handle, built from this scene's parts.
+    netRoom net() const;
 
     using sceneRoomView::world;
     World& world() { return *mutableWorld; }
@@ -209,6 +212,7 @@ private:
 class everyPartRoom : public sceneRoom {
 public:
     using sceneRoom::rogueFight;
+    using sceneRoom::net;
     using sceneRoom::agents;
     using sceneRoom::aria;
     using sceneRoom::ariaView;
@@ -264,6 +268,7 @@ public:
     shellStepRoom(const sceneRoom& r) : everyPartRoom(r) {}
 
     using sceneRoom::capacityHost;
+    using sceneRoom::clearRuntimeCombatEntities;
     using sceneRoom::clearRuntimeTowerRoots;
     using sceneRoom::mcpEmit;
     using sceneRoom::registerEncounterEnemyDef;

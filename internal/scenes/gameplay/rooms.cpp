@@ -1,6 +1,8 @@
 #include "internal/scenes/gameplay/room.hpp"
 
 #include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/endless_save.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -42,12 +44,20 @@ sceneRoomView::operator sceneView() const { return *scene; }
 rogueEncounterRoom Scene::rogueFight() {
     return {worldPart, modesPart, ariaRun().aria, hostPart, wavesPart, shellPart, reprisePart.view(), endOfLevelPart.view()};
 }
+netRoom Scene::net() {
+    return {worldPart,       modesPart,         hostPart,           wavesPart,
+            shellPart,       presentationPart,  repriseRoom(*this), ariaRun().aria,
+            inputPart.view(), coopPart,         coopRoom(*this),    versusPart,
+            shellStepRoom(*this), commandRoom(*this)};
+}
+netRoom::netRoom(Scene& s) : netRoom(s.net()) {}
 rogueEncounterRoom::rogueEncounterRoom(Scene& s) : rogueEncounterRoom(s.rogueFight()) {}
 rogueEncounterRoomView::rogueEncounterRoomView(const Scene& s)
     : rogueEncounterRoomView(s.world(), s.modeStates(), s.waveDirector()) {}
 const RepriseState* rogueEncounterRoom::reprise() const { return reprisePart->repriseState; }
 rogueEncounterRoom sceneRoom::rogueFight() const { return *mutableScene; }
 commandRoom sceneRoom::commands() const { return mutableScene->commands(); }
+netRoom sceneRoom::net() const { return mutableScene->net(); }
 
 const sceneRepriseState& sceneRoomView::repriseView() const { return reprisePart->view(); }
 const sceneEndOfLevelState& sceneRoomView::endOfLevel() const { return endPart->view(); }

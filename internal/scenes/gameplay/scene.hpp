@@ -71,6 +71,7 @@
 namespace hw::gameplay {
 
 class Scene;
+class netRoom;
 
 // The scene's side of the World's event outlet: sounds to the audio player
 // and notices to the tutorial challenge.
@@ -321,6 +322,8 @@ public:
     replayRoomView replaysView() const;
     // The commands' handle, over the scene's port.
     commandRoom commands();
+    // The net room's handle over the scene's parts.
+    netRoom net();
     // The drawing's handles: the read-only view, and the overlays' one.
     sceneView view() const;
     sceneOverlayView overlayView();

@@ -35,7 +35,7 @@ int64_t sceneCommandPort::modifiedTowerCost(const data::TowerDef* def) const { r
 bool sceneCommandPort::appliesLocally() const { return gameplay::appliesLocally(s); }
 bool sceneCommandPort::ownTower(const Tower* t) const { return gameplay::ownTower(s, t); }
 bool sceneCommandPort::seatRosterAllows(uint8_t seat, const data::TowerDef& def) {
-    return gameplay::seatRosterAllows(s, seat, def);
+    return gameplay::seatRosterAllows(s.net(), seat, def);
 }
 int64_t sceneCommandPort::towerUpgradePrice(const Tower* t) const { return gameplay::towerUpgradePrice(s, t); }
 bool sceneCommandPort::towerUpgradeAllowed(const Tower* t) const { return gameplay::towerUpgradeAllowed(s, t); }
@@ -77,9 +77,9 @@ versus::live::VersusDirector* sceneCommandPort::director() { return liveVersusDi
 
 void sceneCommandPort::record(const replay::Action& a) { recordReplayAction(s, a); }
 void sceneCommandPort::send(const replay::Action& a) {
-    if (netDropsAction(s, a)) return;
+    if (netDropsAction(s.net(), a)) return;
     recordReplayAction(s, a);
-    (void)netSendAction(s, a);
+    (void)netSendAction(s.net(), a);
 }
 
 commandRoom Scene::commands() { return commandRoom(commandsPart); }

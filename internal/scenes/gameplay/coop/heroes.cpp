@@ -18,24 +18,24 @@ const coop::coopCommandRuntimeState* ownSuiteHero(const World& w, const sceneCoo
 }
 
 // The seat's reserve in the loaded co-op operation names the tower.
-bool missionReserveNames(coopRoom room, uint8_t seat, std::string_view tower) {
-    const data::CoopMissionDef* m = room.mission();
-    if (room.world().gameMode != ModeCoop || m == nullptr || !coop::validSeat(seat)) return false;
+bool missionReserveNames(const World& w, const sceneCoop& c, uint8_t seat, std::string_view tower) {
+    const data::CoopMissionDef* m = c.mission();
+    if (w.gameMode != ModeCoop || m == nullptr || !coop::validSeat(seat)) return false;
     const auto& reserves = m->MissionReserves[seat];
     return std::any_of(reserves.begin(), reserves.end(), [&](const data::CoopMissionReserve& r) { return r.TowerID == tower; });
 }
 
 }  // namespace
 
-bool coopTowerUsesMissionReserve(coopRoom room, uint8_t seat, std::string_view tower) {
-    if (!missionReserveNames(room, seat, tower)) return false;
-    const coop::coopCommandRuntimeState& s = room.state().suite(seat);
+bool coopTowerUsesMissionReserve(const World& w, const sceneCoop& c, uint8_t seat, std::string_view tower) {
+    if (!missionReserveNames(w, c, seat, tower)) return false;
+    const coop::coopCommandRuntimeState& s = c.suite(seat);
     return !s.Valid || !s.grants(tower);
 }
 
-bool coopRosterAllows(coopRoom room, uint8_t seat, std::string_view tower) {
+bool coopRosterAllows(const World& w, const sceneCoop& c, uint8_t seat, std::string_view tower) {
     if (!coop::validSeat(seat)) return false;
-    return room.state().suite(seat).grants(tower) || missionReserveNames(room, seat, tower);
+    return c.suite(seat).grants(tower) || missionReserveNames(w, c, seat, tower);
 }
 
 void applyCoopHeroRelay(coopRoom room, Tower& t) {

@@ -80,7 +80,7 @@ public:
     // A guest that created a proposal sent 0: the echo names the one the host made.
     void completeEcho(netRoom s, mp::ActionPayload& p) override {
         if (p.ProposalID != 0) return;
-        const coop::coopProposal& pending = coopRoom(s).runtime().Proposal;
+        const coop::coopProposal& pending = s.coopSeats().runtime().Proposal;
         coop::coopProposalKind want = coop::coopProposalKind::None;
         bool sameParameter = false;
         switch (p.Type) {
@@ -96,7 +96,7 @@ public:
     }
 
     bool fillFullSync(netRoom s, mp::FullSyncPayload& p) override {
-        coopRoom room(s);
+        coopRoom room = s.coopSeats();
         if (s.modes().mp.matchKind != 0 || room.world().gameMode != ModeCoop) return true;
         auto snap = coop::buildDirectorSnapshot(room.runtime(), room.mission(), s.modes().mp.encounterSerial,
                                                 room.shell().prePauseState == StateWaveComplete);
@@ -111,7 +111,7 @@ public:
     }
 
     bool installFullSync(netRoom s, const mp::FullSyncPayload& p, std::string& reason) override {
-        coopRoom room(s);
+        coopRoom room = s.coopSeats();
         if (s.modes().mp.matchKind != 0 || room.world().gameMode != ModeCoop) return true;
         reason = "DUET director install failed";
         if (!p.CoopDirector) return false;
@@ -124,10 +124,10 @@ public:
 
     bool takeMessage(netRoom s, const mp::Message& m) override {
         switch (m.Type) {
-            case mp::MsgType::DuetDirector: (void)handleCoopDirector(s, mp::payloadText(m)); return true;
-            case mp::MsgType::DuetTerminal: (void)handleCoopTerminal(s, mp::payloadText(m)); return true;
+            case mp::MsgType::DuetDirector: (void)handleCoopDirector(s.coopSeats(), mp::payloadText(m)); return true;
+            case mp::MsgType::DuetTerminal: (void)handleCoopTerminal(s.coopSeats(), mp::payloadText(m)); return true;
             case mp::MsgType::DuetTerminalAck:
-                (void)handleCoopTerminalAck(s, m.PlayerID, mp::payloadText(m));
+                (void)handleCoopTerminalAck(s.coopSeats(), m.PlayerID, mp::payloadText(m));
                 return true;
             default: return false;
         }
@@ -167,7 +167,7 @@ void drainCoopPresence(coopRoom& room) {
 
 bool sendCoopDirectorIfNeeded(coopRoom room) {
     multiplayerState& m = room.modes().mp;
-    if (!duet(room) || !m.isHost || !m.conn->Connected() || multiplayerRecoveryPending(room)) return false;
+    if (!duet(room) || !m.isHost || !m.conn->Connected() || multiplayerRecoveryPending(room.net())) return false;
     coopNetworkState& n = room.network();
     auto snap = coop::buildDirectorSnapshot(room.runtime(), room.mission(), m.encounterSerial,
                                             room.shell().prePauseState == StateWaveComplete);
@@ -204,7 +204,7 @@ bool installCoopPresence(coopRoom room, uint8_t senderSeat, std::string_view pay
     coopNetworkState& n = room.network();
     const sceneModeStates& md = room.modes();
     coop::presenceRefusal why = coop::presenceRefusal::Seat;
-    if (duet(room) && !multiplayerRecoveryPending(room))
+    if (duet(room) && !multiplayerRecoveryPending(room.net()))
         why = coop::installPresence(n.remotePresence, md.localPlayerID, senderSeat, md.mp.encounterSerial, payload,
                                     room.runtime().ControlTick);
     if (why == coop::presenceRefusal::None) return true;
@@ -255,7 +255,7 @@ mp::CoopPresencePayload localCoopPresenceSample(coopRoom& room, std::optional<st
 // Ten samples a second on the presence channel, paused or not.
 void updateCoopPresence(coopRoom& room) {
     multiplayerState& m = room.modes().mp;
-    if (!m.conn->Connected() || multiplayerRecoveryPending(room)) return;
+    if (!m.conn->Connected() || multiplayerRecoveryPending(room.net())) return;
     coopNetworkState& n = room.network();
     if (!coop::presenceDue(room.runtime().ControlTick, n.presenceNextSendTick)) return;
     std::optional<std::pair<double, double>> pointer;

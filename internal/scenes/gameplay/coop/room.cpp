@@ -101,7 +101,7 @@ public:
     bool hasSeat(coop::seatID seat) const override { return seat <= 1 && seatsActive(room.modes()); }
     int64_t currency(coop::seatID seat) const override { return coopRoomSeatCurrency(room, seat); }
     void credit(coop::seatID seat, int64_t amount, bool waveIncome) override {
-        creditPlayerCurrency(room, seat, amount, waveIncome);
+        creditPlayerCurrency(room.net(), seat, amount, waveIncome);
     }
     int64_t transferEfficiencyBPS(coop::seatID seat) const override {
         const auto& s = room.suites()[seat & 1];
@@ -152,8 +152,8 @@ bool applyControlRule(coopRoom room, const encounterCommand& c, std::string& not
             }
             waveManager& m = room.waves().waveMgr;
             if (const int64_t half = m.earlyBonus / 2; half > 0) {
-                creditPlayerCurrency(room, 0, half, true);
-                creditPlayerCurrency(room, 1, half, true);
+                creditPlayerCurrency(room.net(), 0, half, true);
+                creditPlayerCurrency(room.net(), 1, half, true);
             }
             m.earlyBonus = 0;
             startNextWave(w, room.waves());
@@ -306,7 +306,7 @@ bool updateCoopNetwork(coopRoom room) {
     // there the guest's finish, resume or vote applies here.
     const GameState st = room.shell().state;
     if (mp.isHost && (st == StateVictory || st == StateDefeat || st == StateBriefing || st == StatePaused))
-        applyPeerCommands(room);
+        applyPeerCommands(room.net());
     if (std::exchange(room.reentryPending(), false)) {
         reenterStage(room);
         return true;
@@ -352,7 +352,7 @@ void applyCoopStartingCurrency(coopRoom room) {
         return;
     }
     for (size_t seat = 0; seat < 2; ++seat) mp.players[seat].Currency = amount(seat);
-    syncFromPlayer(room, mp.activePlayerID);
+    syncFromPlayer(room.net(), mp.activePlayerID);
 }
 
 void resolveCoopSeats(coopRoom room, std::array<const multiplayer::ProfileSnapshot*, 2> profiles) {
@@ -499,8 +499,8 @@ void coopEnemyDefeated(coopRoom room, Enemy& e) {
     if (!handoff) return;
     applyCoopHandoffHeroSystems(room, handoff->SetupSeat, handoff->FinishSeat, handoff->Kind);
     if (rt.HandoffBonus > 0) {
-        creditPlayerCurrency(room, 0, rt.HandoffBonus / 2, true);
-        creditPlayerCurrency(room, 1, rt.HandoffBonus / 2, true);
+        creditPlayerCurrency(room.net(), 0, rt.HandoffBonus / 2, true);
+        creditPlayerCurrency(room.net(), 1, rt.HandoffBonus / 2, true);
     }
     const int64_t before = rt.Phase;
     coop::updateHandoffObjectives(rt, *m, missionOf(e), room.waves().waveMgr.WaveNumber);
@@ -519,7 +519,7 @@ int64_t coopSeatCurrencyReward(coopRoom room, int64_t seat, int64_t base) {
 bool payCoopWaveClear(coopRoom room, int64_t base) {
     if (room.world().gameMode != ModeCoop || !seatsActive(room.modes())) return false;
     for (int64_t seat = 0; seat < 2; ++seat)
-        creditPlayerCurrency(room, seat, coopSeatCurrencyReward(room, seat, base), true);
+        creditPlayerCurrency(room.net(), seat, coopSeatCurrencyReward(room, seat, base), true);
     return true;
 }
 
@@ -537,7 +537,7 @@ bool creditCoopKill(coopRoom room, const Enemy& e, int64_t drop, bool rewarded) 
         }
     }
     for (int64_t seat = 0; seat < 2; ++seat)
-        creditPlayerCurrency(room, seat, coopSeatCurrencyReward(room, seat, drop) / 2, true);
+        creditPlayerCurrency(room.net(), seat, coopSeatCurrencyReward(room, seat, drop) / 2, true);
     if (rewarded && lethal >= 0) ++room.seatKills()[size_t(lethal)];
     // The kill's score goes to the seat that landed it as well as to the team.
     if (lethal >= 0 && e.Def != nullptr && e.Def->ScoreValue > 0)
@@ -642,9 +642,9 @@ commandOutcome applyCoopSeatCommand(coopRoom room, const encounterCommand& c) {
     const int64_t acting = m.mp.activePlayerID;
     const bool swap = seatsActive(m) && acting != c.seat;
     if (swap) {
-        syncToPlayer(room, acting);
+        syncToPlayer(room.net(), acting);
         m.mp.activePlayerID = c.seat;
-        syncFromPlayer(room, c.seat);
+        syncFromPlayer(room.net(), c.seat);
     }
     const uint32_t before = w.nextTowerID;
     commandOutcome out = submitCommand(room.commands(), c);
@@ -654,9 +654,9 @@ commandOutcome applyCoopSeatCommand(coopRoom room, const encounterCommand& c) {
         recalculateSynergies(w);  // the links read the owner
     }
     if (swap) {
-        syncToPlayer(room, c.seat);
+        syncToPlayer(room.net(), c.seat);
         m.mp.activePlayerID = acting;
-        syncFromPlayer(room, acting);
+        syncFromPlayer(room.net(), acting);
     }
     return out;
 }

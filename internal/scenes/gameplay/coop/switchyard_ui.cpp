@@ -118,7 +118,7 @@ phoneDecisionContent switchyardDecisionSpec(coopRoom room) {
     const data::CoopMissionDef* m = room.mission();
     const int64_t A = coop::switchyardArchitect(rt), G = coop::switchyardGunner(rt);
     const int64_t local = localSeat(room);
-    const bool recovery = multiplayerRecoveryPending(room);
+    const bool recovery = multiplayerRecoveryPending(room.net());
     const bool right = local == A && !recovery;
     const size_t gate = std::min<size_t>(wire.ActiveGate, 1);
     const int64_t current = wire.Choices[gate];

@@ -223,7 +223,7 @@ void activatePauseMenuItem(endOfLevelRoom room, int id) {
                 else if (auto r = now->SendImmediate({multiplayer::MsgType::Leave, uint8_t(m.localPlayerID), {}}); !r)
                     log::Printf("[VS] leave notice failed: %v", r.error());
             }
-            shutdownMultiplayerConnection(room);
+            shutdownMultiplayerConnection(room.net());
             m.mp.preserveConnection = false;
             if (w.gameMode == ModeEndless && w.lives > 0) room.flushEndlessSnapshot();
             // ABANDON RUN ends the run for good: nothing is left to resume.

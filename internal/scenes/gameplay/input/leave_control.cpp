@@ -42,7 +42,7 @@ bool handleLeaveControlInput(inputRoom s, InputView* in) {
 
 void leaveMultiplayerGame(inputRoom s) {
     sceneModeStates& modes = s.modes();
-    shutdownMultiplayerConnection(s);
+    shutdownMultiplayerConnection(s.net());
     modes.mp.preserveConnection = false;
     keepLeaveControl(s, 0, 0, 0, 0);
     if (SceneSetter* game = s.host().game) game->SetScene(hubScene);

@@ -15,6 +15,7 @@ public:
     inputRoom(Scene& s) : sceneRoom(s) {}  // implicit: the shell passes itself
     inputRoom(const sceneRoom& r) : sceneRoom(r) {}
 
+    using sceneRoom::net;
     using sceneRoom::ariaView;
     using sceneRoom::dev;
     using sceneRoom::host;

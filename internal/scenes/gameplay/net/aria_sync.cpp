@@ -11,7 +11,9 @@
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/room_detail.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
@@ -42,14 +44,14 @@ mp::ARIAStatePayload nextAuthoritativeARIAState(netRoom s) {
         for (size_t seat = 0; seat < 2; ++seat) {
             const bool acting = md.mp.activePlayerID == int64_t(seat);
             const playerSeat& rec = md.mp.players[seat];
-            p.TargetingSlots[seat] = acting ? s.ariaView().aria.targetingSlot : rec.AriaTargetingSlot;
+            p.TargetingSlots[seat] = acting ? s.aria().targetingSlot : rec.AriaTargetingSlot;
             for (size_t i = 0; i < 4; ++i) {
-                const ARIAAbility& a = acting ? s.ariaView().aria.abilities[i] : rec.AriaAbilities[i];
+                const ARIAAbility& a = acting ? s.aria().abilities[i] : rec.AriaAbilities[i];
                 p.Abilities[seat][i] = {int64_t(a.Type), a.Cooldown, a.Charges};
             }
         }
     }
-    for (const ARIAFirewall& fw : s.ariaView().aria.firewalls) {
+    for (const ARIAFirewall& fw : s.aria().firewalls) {
         if (fw.Def == nullptr) continue;
         if (p.Firewalls.size() >= mm::ARIAMaxEffects) break;
         const mm::Point a = f.ToCanonical({fw.Start.X, fw.Start.Y}), b = f.ToCanonical({fw.End.X, fw.End.Y});
@@ -61,14 +63,14 @@ mp::ARIAStatePayload nextAuthoritativeARIAState(netRoom s) {
         const mm::Point c = f.ToCanonical({z.Pos.X, z.Pos.Y});
         p.BoostZones.push_back({c.x, c.y, z.Timer, z.Def->ID, z.BuffDamageOverride, z.ChainLightning});
     }
-    for (const ARIADaCapoGate& g : s.ariaView().aria.daCapoGates) {
+    for (const ARIADaCapoGate& g : s.aria().daCapoGates) {
         if (g.Def == nullptr) continue;
         if (p.DaCapoGates.size() >= mm::ARIAMaxEffects) break;
         const mm::Point c = f.ToCanonical({g.Pos.X, g.Pos.Y});
         p.DaCapoGates.push_back({c.x, c.y, g.PathID, g.Timer, g.Def->ID, g.CheckTick});
     }
-    p.EMPFlashTimer = s.ariaView().aria.empFlashTimer;
-    p.EMPStunDur = s.ariaView().aria.empStunDuration;
+    p.EMPFlashTimer = s.aria().empFlashTimer;
+    p.EMPStunDur = s.aria().empStunDuration;
     return p;
 }
 
@@ -103,7 +105,7 @@ bool applyAuthoritativeARIAState(netRoom s, bool force, const mp::ARIAStatePaylo
     if (!mm::acceptARIAState(p, force, ns.ariaRevision, ctx)) return false;
 
     const mm::CanonicalFrame f = frameOf(md.mp);
-    ariaState& aria = ariaRoom(s).run().aria;
+    ariaState& aria = s.aria();
     aria.firewalls.clear();
     for (const mp::ARIAFirewallSync& r : p.Firewalls) {
         ARIAFirewall fw;
@@ -167,7 +169,7 @@ void handleARIAState(netRoom s, std::string_view bytes) {
 
 void updateClientARIAVisuals(netRoom s, double dt) {
     sceneModeStates& md = s.modes();
-    ariaState& aria = ariaRoom(s).run().aria;
+    ariaState& aria = s.aria();
     if (seatsActive(md)) {
         for (playerSeat& p : md.mp.players)
             for (ARIAAbility& a : p.AriaAbilities) a.Cooldown = std::max(0.0, a.Cooldown - dt);

@@ -24,7 +24,10 @@
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/wire_clamp.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/coop/state.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
@@ -83,7 +86,7 @@ mm::FullSyncIdentity identityOf(const mp::FullSyncPayload& p) {
 void clearBattlefield(netRoom& s) {
     s.clearRuntimeTowerRoots();
     s.clearRuntimeCombatEntities();
-    clearRepriseSnapshotRuntime(s);
+    clearRepriseSnapshotRuntime(s.rewinds());
 }
 
 // The checks that need the scene, before the tower records'.
@@ -130,7 +133,7 @@ bool acceptMatch(netRoom& s, mp::FullSyncPayload& p) {
         log::Printf("[MP Client] rejected full sync DUET difficulty %d", p.Start.Difficulty);
         return false;
     }
-    if (const data::CoopMissionDef* mission = p.Start.MatchKind != 1 ? coopRoom(s).mission() : nullptr) {
+    if (const data::CoopMissionDef* mission = p.Start.MatchKind != 1 ? s.coop().mission() : nullptr) {
         std::optional<mp::CoopDirectorSnapshotPayload> d = netFullsyncDirectorOf(p);
         if (!d || !mp::ValidateCoopDirectorSnapshot(*d) || d->OperationID != mission->ID ||
             d->EncounterSerial != m.encounterSerial) {
@@ -164,13 +167,13 @@ mm::TowerCheckContext towerContext(netRoom& s) {
     };
     c.isModeName = [](std::string_view name) { return name.empty() || ParseTowerMode(name).second; };
     // The host set the flag at placement from the mission and the seat's suite; the guest knows both.
-    c.usesMissionReserve = [room = coopRoom(s)](uint8_t seat, std::string_view def) {
-        return coopTowerUsesMissionReserve(room, seat, def);
+    c.usesMissionReserve = [&w, &coop = s.coop()](uint8_t seat, std::string_view def) {
+        return coopTowerUsesMissionReserve(w, coop, seat, def);
     };
     // With the lobby's profiles staged, every tower stands on its owner's roster.
     if (s.modes().mp.profilesConfigured)
-        c.rosterAllows = [room = coopRoom(s)](uint8_t seat, std::string_view def) {
-            return coopRosterAllows(room, seat, def);
+        c.rosterAllows = [&w, &coop = s.coop()](uint8_t seat, std::string_view def) {
+            return coopRosterAllows(w, coop, seat, def);
         };
     c.gameMode = int(w.gameMode);
     if (w.capacityFrozen) c.frozenTowerCapacity = size_t(std::max<int64_t>(0, w.capacityPlan.Towers));

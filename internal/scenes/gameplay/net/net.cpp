@@ -27,11 +27,22 @@
 #include "internal/scenes/gameplay/commands/wire.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/modes/hero_start.hpp"
 #include "internal/scenes/gameplay/net/room_detail.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/wire_clamp.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/coop/state.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/input/state.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/reprise/state.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/versus/state.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/sound_cues.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -48,6 +59,25 @@ namespace hw::gameplay {
 namespace mp = hw::multiplayer;
 namespace mm = hw::multiplayer::match;
 using namespace netdetail;
+
+netRoom::netRoom(World& world, sceneModeStates& modes, sceneHostServices& host, sceneWaveDirector& waves,
+                 sceneShellState& shell, scenePresentation& presentation, repriseRoom reprise, ariaState& aria,
+                 const sceneInputState& input, const sceneCoop& coop, coopRoom seats, const sceneVersus& versus,
+                 shellStepRoom steps, commandRoom commands)
+    : worldPart(&world), modesPart(&modes), hostPart(&host), wavesPart(&waves), shellPart(&shell),
+      presentationPart(&presentation), reprisePart(&reprise.run()), ariaPart(&aria), inputPart(&input),
+      coopPart(&coop), versusPart(&versus), repriseHandle(reprise), coopHandle(seats), stepsRoom(steps), commandsRoom(commands) {}
+
+GameState netRoom::State() const { return shellPart->state; }
+int64_t netRoom::GameSpeedIndex() const { return shellPart->gameSpeedIndex; }
+bool netRoom::canSpawnNextWave() const { return gameplay::canSpawnNextWave(*worldPart, *wavesPart); }
+int64_t netRoom::modifiedTowerCost(const data::TowerDef* def) const {
+    return gameplay::modifiedTowerCost(stepsRoom, def);
+}
+void netRoom::initializeHeroTower(Tower* t) const { gameplay::initializeHeroTower(stepsRoom, t); }
+void netRoom::onHeroTowerDeployed(Tower* t) const { gameplay::onHeroTowerDeployed(stepsRoom, t); }
+void netRoom::clearRuntimeCombatEntities() const { shellStepRoom(stepsRoom).clearRuntimeCombatEntities(); }
+void netRoom::clearRuntimeTowerRoots() const { shellStepRoom(stepsRoom).clearRuntimeTowerRoots(); }
 
 namespace netdetail {
 
@@ -99,7 +129,7 @@ constexpr uint32_t lastNetworkTowerNumber = 0x7ffffffe;
 
 bool versus(const World& w) { return w.gameMode == ModeVersus; }
 // One arena of a live pair: it plays for its own seat alone.
-bool isolatedArena(netRoom& s) { return versus(s.world()) && (s.world().versusArenaChild || versusRoom(s).status().paired()); }
+bool isolatedArena(netRoom& s) { return versus(s.world()) && (s.world().versusArenaChild || s.versus().paired()); }
 mp::LobbyMatchKind kindOf(const multiplayerState& m) { return {uint8_t(m.matchKind == 1 ? 1 : 0)}; }
 
 
@@ -110,7 +140,7 @@ musicTransport* musicOf(netRoom& s) { return dynamic_cast<musicTransport*>(s.hos
 void applyMusic(netRoom& s, netSession& ns, const mp::FrameHeader& h) {
     musicTransport* music = musicOf(s);
     if (music == nullptr || h.MusicTrack == 0) return;
-    if (versus(s.world()) && versusRoom(s).status().competitive().result != 0) return;
+    if (versus(s.world()) && s.versus().competitive().result != 0) return;
     constexpr int resyncFrames = 60;
     const int64_t target = int64_t(double(h.MusicPositionSec) * 1e9);
     if (h.MusicTrack != ns.lastMusicTrack) {
@@ -214,11 +244,11 @@ int64_t seatCurrency(netRoom& s, uint8_t seat) {
 // A seat's ARIA slots and targeting slot: the working ones for the acting seat.
 const std::array<ARIAAbility, 4>& seatAbilities(netRoom& s, uint8_t seat) {
     const sceneModeStates& m = s.modes();
-    return !seatsActive(m) || m.mp.activePlayerID == seat ? s.ariaView().aria.abilities : m.mp.players[seat].AriaAbilities;
+    return !seatsActive(m) || m.mp.activePlayerID == seat ? s.aria().abilities : m.mp.players[seat].AriaAbilities;
 }
 int64_t seatTargetingSlot(netRoom& s, uint8_t seat) {
     const sceneModeStates& m = s.modes();
-    return !seatsActive(m) || m.mp.activePlayerID == seat ? s.ariaView().aria.targetingSlot : m.mp.players[seat].AriaTargetingSlot;
+    return !seatsActive(m) || m.mp.activePlayerID == seat ? s.aria().targetingSlot : m.mp.players[seat].AriaTargetingSlot;
 }
 
 bool abilityCastable(const ARIAAbility& a) {
@@ -231,14 +261,14 @@ bool seatMayReprise(netRoom& s, uint8_t seat) {
     if (!seatsActive(m) || seat > 1) return false;
     const playerSeat& p = m.mp.players[seat];
     if (p.RepriseUsesRemaining < 1 || p.RepriseCooldown > 0) return false;
-    const RepriseState* st = s.reprise().active();
+    const RepriseState* st = s.reprise().repriseState;
     return st != nullptr && !st->RewindActive && st->Count >= 1;
 }
 
 // The rewind the network ordered, for the seat that asked; the seat pays
 // when the rewind restores the battlefield, not here.
 bool startSeatReprise(netRoom& s, uint8_t seat) {
-    repriseRoom r(s);
+    repriseRoom r = s.rewinds();
     RepriseState* st = r.run().repriseState;
     if (st == nullptr) return false;
     r.run().repriseActivatingPlayer = seat;
@@ -320,7 +350,7 @@ std::optional<bool> applySeatTowerCommand(netRoom& s, const encounterCommand& c)
     if (!ownedBy(t, c.seat)) return true;
     if (c.kind == commandKind::cycleMode) {
         (void)cycleTowerModeForPlayer(w, c.seat, t);
-    } else if (t->UltReady && !t->UltActive && activateSceneTowerUltimate(w, s, t)) {
+    } else if (t->UltReady && !t->UltActive && activateSceneTowerUltimate(w, s.steps(), t)) {
         playUISound(s, soundUltimate);
     }
     return true;
@@ -400,7 +430,7 @@ bool applyAuthoritative(netRoom& s, const peerCommand& pc) {
     // A connected guest takes ARIA from the host's ARIA state, not from its commands.
     if (c.kind == commandKind::ariaSlot || c.kind == commandKind::ariaTarget) return true;
     if (c.kind == commandKind::reprise) {
-        repriseRoom r(s);
+        repriseRoom r = s.rewinds();
         if (r.run().repriseState == nullptr) return false;
         r.run().repriseActivatingPlayer = c.seat;
         startRepriseRewindNetworked(r, false);
@@ -423,7 +453,7 @@ bool applyValidated(netRoom& s, const peerCommand& pc) {
     if (c.kind == commandKind::reprise) return startSeatReprise(s, c.seat);
     if (c.kind == commandKind::ariaTarget)
         // A click that leaves the ability armed found nothing to cast on.
-        return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)) && ariaRoom(s).run().aria.targetingSlot == -1; });
+        return asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)) && s.aria().targetingSlot == -1; });
     if (c.kind == commandKind::place) return placeForSeat(s, c, false) != nullptr;
     if (c.kind == commandKind::undo) return undoForSeat(s, c, false);
     const bool ok = asSeat(s, c.seat, [&] { return bool(applyRecordedCommand(s.commands(), c)); });
@@ -612,7 +642,7 @@ Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payl
         if (md.mp.activePlayerID <= 1) w.currency = md.mp.players[size_t(md.mp.activePlayerID)].Currency;
         // A replica arena deals no damage of its own: its running total is the host's.
         if (isolatedArena(s))
-            w.totalDamageDealt.store(double(md.mp.players[versusRoom(s).status().arenaID() & 1].Score),
+            w.totalDamageDealt.store(double(md.mp.players[s.versus().arenaID() & 1].Score),
                                      std::memory_order_relaxed);
     }
     applyMusic(s, ns, h);
@@ -699,12 +729,12 @@ std::array<ARIAAbility, 4> coopARIAState(const coop::coopCommandRuntimeState& st
 const data::StarUpgradeDef* seatAbilityDefinition(netRoom& s, uint8_t seat, int64_t type) {
     if (type < 1 || type > 6 || seat > 1) return nullptr;
     if (s.world().gameMode == ModeCoop) {
-        const coop::coopCommandRuntimeState& st = coopRoom(s).suites()[seat & 1];
+        const coop::coopCommandRuntimeState& st = s.coop().suite(seat);
         if (st.Valid && (st.ARIALoadout[0] == type || st.ARIALoadout[1] == type))
             return data::GetStarUpgrade(coop::ariaStarUpgrade(type));
     }
     const sceneModeStates& md = s.modes();
-    if (!seatsActive(md)) return data::GetARIAAbilityDef(s.ariaView().aria.upgrades, data::ARIAAbilityType(type));
+    if (!seatsActive(md)) return data::GetARIAAbilityDef(s.aria().upgrades, data::ARIAAbilityType(type));
     return data::GetARIAAbilityDef(md.mp.players[seat].AriaUpgrades, data::ARIAAbilityType(type));
 }
 
@@ -732,7 +762,7 @@ void seatFromSuite(netRoom& s, playerSeat& p, const coop::coopCommandRuntimeStat
     for (int64_t i = 0; i < st.TowerCount && i < int64_t(st.TowerLoadout.size()); ++i)
         p.TowerLoadouts.try_emplace(st.TowerLoadout[size_t(i)]);
     if (!st.HeroID.empty()) p.TowerLoadouts.try_emplace(st.HeroID);
-    if (const data::CoopMissionDef* m = coopRoom(s).mission())
+    if (const data::CoopMissionDef* m = s.coop().mission())
         for (const data::CoopMissionReserve& r : m->MissionReserves[p.ID & 1])
             if (!r.TowerID.empty() && data::GetTower(r.TowerID) != nullptr) p.TowerLoadouts.try_emplace(r.TowerID);
 }
@@ -761,7 +791,7 @@ void initMultiplayer(netRoom s) {
     w.towerSide.sale.seatPerks = {};
     if (w.gameMode != ModeCoop && w.gameMode != ModeVersus) return;
     const bool staged = m.mp.profilesConfigured && m.mp.profiles != nullptr;
-    sceneRepriseState& reprise = repriseRoom(s).run();
+    sceneRepriseState& reprise = s.reprise();
     if (staged) {
         // Each seat's Reprise comes from its suite, not the local profile's.
         reprise.repriseState = nullptr;
@@ -770,7 +800,7 @@ void initMultiplayer(netRoom s) {
         m.starMods = data::ComputeTowerStarMods({});
         w.match.masteryPerks = data::ComputeMasteryPerkMods({});
         if (w.gameMode == ModeCoop)
-            resolveCoopSeats(s, {&m.mp.profiles->seats[0], &m.mp.profiles->seats[1]});
+            resolveCoopSeats(s.coopSeats(), {&m.mp.profiles->seats[0], &m.mp.profiles->seats[1]});
     }
     static constexpr std::array<std::array<uint8_t, 4>, 2> colors{{{0, 255, 255, 255}, {255, 50, 200, 255}}};
     bool anySuiteReprise = false;
@@ -784,13 +814,13 @@ void initMultiplayer(netRoom s) {
         p.AriaTargetingSlot = -1;
         // A versus seat is neutral: no ARIA, no stars, no mastery.
         if (w.gameMode != ModeVersus) {
-            p.AriaAbilities = ariaRoom(s).run().aria.abilities, p.AriaUpgrades = ariaRoom(s).run().aria.upgrades;
+            p.AriaAbilities = s.aria().abilities, p.AriaUpgrades = s.aria().upgrades;
             p.StarMods = m.starMods, p.MasteryPerks = w.match.masteryPerks;
         } else {
             p.StarMods = data::ComputeTowerStarMods({}), p.MasteryPerks = data::ComputeMasteryPerkMods({});
         }
         if (staged && w.gameMode == ModeCoop) {
-            const coop::coopCommandRuntimeState& st = coopRoom(s).suites()[i & 1];
+            const coop::coopCommandRuntimeState& st = s.coop().suite(i);
             seatFromSuite(s, p, st);
             if (m.mp.conn != nullptr && suiteHasReprise(st)) {
                 const std::unique_ptr<RepriseState> fresh = NewRepriseState(1);
@@ -799,7 +829,7 @@ void initMultiplayer(netRoom s) {
                 p.RepriseMaxCooldown = fresh->MaxCooldown;
                 anySuiteReprise = true;
             }
-        } else if (const RepriseState* st = s.reprise().active(); st != nullptr && m.mp.conn != nullptr) {
+        } else if (const RepriseState* st = s.reprise().repriseState; st != nullptr && m.mp.conn != nullptr) {
             // Connected, each seat has the scene's Reprise uses to spend, its own cooldown counting.
             p.RepriseUsesRemaining = st->UsesRemaining;
             p.RepriseTier = st->Tier;
@@ -837,9 +867,9 @@ void syncFromPlayer(netRoom s, int64_t seat) {
     if (!seatsActive(m) || seat < 0 || seat > 1) return;
     const playerSeat& p = m.mp.players[size_t(seat)];
     s.world().currency = p.Currency;
-    ariaRoom(s).run().aria.abilities = p.AriaAbilities;
-    ariaRoom(s).run().aria.upgrades = p.AriaUpgrades;
-    ariaRoom(s).run().aria.targetingSlot = p.AriaTargetingSlot;
+    s.aria().abilities = p.AriaAbilities;
+    s.aria().upgrades = p.AriaUpgrades;
+    s.aria().targetingSlot = p.AriaTargetingSlot;
     m.starMods = p.StarMods;
     s.world().match.masteryPerks = p.MasteryPerks;
     s.world().match.currencySpent = p.MatchCurrencySpent;
@@ -852,9 +882,9 @@ void syncToPlayer(netRoom s, int64_t seat) {
     if (!seatsActive(m) || seat < 0 || seat > 1) return;
     playerSeat& p = m.mp.players[size_t(seat)];
     p.Currency = s.world().currency;
-    p.AriaAbilities = ariaRoom(s).run().aria.abilities;
-    p.AriaUpgrades = ariaRoom(s).run().aria.upgrades;
-    p.AriaTargetingSlot = ariaRoom(s).run().aria.targetingSlot;
+    p.AriaAbilities = s.aria().abilities;
+    p.AriaUpgrades = s.aria().upgrades;
+    p.AriaTargetingSlot = s.aria().targetingSlot;
     p.StarMods = m.starMods;
     p.MasteryPerks = s.world().match.masteryPerks;
     p.MatchCurrencySpent = s.world().match.currencySpent;
@@ -1072,10 +1102,10 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
             // An isolated arena's damage is all its own seat's: the guest's
             // replica deals none and shows this figure.
             if (isolatedArena(s))
-                return seat == versusRoom(s).status().arenaID()
+                return seat == s.versus().arenaID()
                            ? versus::live::versusScoreInt(w.totalDamageDealt.load(std::memory_order_relaxed))
                            : 0;
-            if (versus(w)) return versus::live::versusScoreInt(versusRoom(s).status().competitive().damage[seat]);
+            if (versus(w)) return versus::live::versusScoreInt(s.versus().competitive().damage[seat]);
             return md.mp.players[seat].Score;
         };
         h.P0Score = wireInt<int32_t>(std::max<int64_t>(0, scoreOf(0)));
@@ -1085,7 +1115,7 @@ Result<size_t> netdetail::buildStateSyncPayload(netRoom& s, uint32_t frameNumber
         h.RepriseCooldownP0 = float(std::clamp(md.mp.players[0].RepriseCooldown, 0.0, 3600.0));
         h.RepriseCooldownP1 = float(std::clamp(md.mp.players[1].RepriseCooldown, 0.0, 3600.0));
     }
-    if (w.gameMode == ModeVersus) h.VersusResult = versusRoom(s).status().competitive().result;
+    if (w.gameMode == ModeVersus) h.VersusResult = s.versus().competitive().result;
     // Where each enemy stands in the frame: the towers' aim and the beams' chains name it.
     for (Enemy* e : w.enemies)
         if (e != nullptr) e->MPWireIndex = 0xFFFF;

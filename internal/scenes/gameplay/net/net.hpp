@@ -19,6 +19,9 @@
 #include "internal/core/error.hpp"
 #include "internal/scenes/gameplay/commands/command.hpp"
 #include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 
 namespace hw::data {
 struct TowerDef;
@@ -44,23 +47,77 @@ namespace hw::gameplay {
 
 class Scene;
 struct World;
+struct Tower;
+struct ariaState;
+struct sceneModeStates;
+struct sceneHostServices;
+struct sceneWaveDirector;
+struct sceneShellState;
+struct scenePresentation;
+struct sceneInputState;
+class sceneVersus;
 struct playerSeat;
 struct multiplayerState;
 struct towerEncounterLoadout;
 
-class netRoom : public everyPartRoom {
+// The net room's handle: the World, the match's mode states and session,
+// the shell's state the link pauses and resumes, what a frame shows (the
+// presentation, ARIA's slots, the Reprise), and what it reads of the seats'
+// rooms. Its shell steps (the heroes' set-up, the field's clearing) and the
+// commands it applies go through the rooms it is handed.
+class netRoom {
 public:
-    netRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the shell passes itself
-    netRoom(const sceneRoom& r) : everyPartRoom(r) {}
+    netRoom(Scene& s);  // implicit: the shell passes itself
+    netRoom(World& world, sceneModeStates& modes, sceneHostServices& host, sceneWaveDirector& waves,
+            sceneShellState& shell, scenePresentation& presentation, repriseRoom reprise, ariaState& aria,
+            const sceneInputState& input, const sceneCoop& coop, coopRoom seats, const sceneVersus& versus,
+            shellStepRoom steps, commandRoom commands);
 
-    using sceneRoom::clearRuntimeCombatEntities;
-    using sceneRoom::clearRuntimeTowerRoots;
-    using sceneRoom::initializeHeroTower;
-    using sceneRoom::onHeroTowerDeployed;
-    using sceneRoomView::canSpawnNextWave;
-    using sceneRoomView::GameSpeedIndex;
-    using sceneRoomView::modifiedTowerCost;
-    using sceneRoomView::State;
+    World& world() const { return *worldPart; }
+    sceneModeStates& modes() const { return *modesPart; }
+    sceneHostServices& host() const { return *hostPart; }
+    sceneWaveDirector& waves() const { return *wavesPart; }
+    sceneShellState& shell() const { return *shellPart; }
+    scenePresentation& presentation() const { return *presentationPart; }
+    sceneRepriseState& reprise() const { return *reprisePart; }
+    // The Reprise's room, which starts a rewind the network ordered.
+    repriseRoom rewinds() const { return repriseHandle; }
+    ariaState& aria() const { return *ariaPart; }
+    const sceneInputState& inputView() const { return *inputPart; }
+    const sceneCoop& coop() const { return *coopPart; }
+    const sceneVersus& versus() const { return *versusPart; }
+    // The co-op room, which sets the seats' suites up.
+    coopRoom coopSeats() const { return coopHandle; }
+    // The shell steps it shares with the other rooms.
+    shellStepRoom steps() const { return stepsRoom; }
+    // The commands' room, through which a peer's command applies.
+    commandRoom commands() const { return commandsRoom; }
+
+    GameState State() const;
+    int64_t GameSpeedIndex() const;
+    bool canSpawnNextWave() const;
+    int64_t modifiedTowerCost(const data::TowerDef* def) const;
+    void initializeHeroTower(Tower* t) const;
+    void onHeroTowerDeployed(Tower* t) const;
+    void clearRuntimeCombatEntities() const;
+    void clearRuntimeTowerRoots() const;
+
+private:
+    World* worldPart;
+    sceneModeStates* modesPart;
+    sceneHostServices* hostPart;
+    sceneWaveDirector* wavesPart;
+    sceneShellState* shellPart;
+    scenePresentation* presentationPart;
+    sceneRepriseState* reprisePart;
+    ariaState* ariaPart;
+    const sceneInputState* inputPart;
+    const sceneCoop* coopPart;
+    const sceneVersus* versusPart;
+    repriseRoom repriseHandle;
+    coopRoom coopHandle;
+    shellStepRoom stepsRoom;
+    commandRoom commandsRoom;
 };
 
 // The co-op and versus rooms' seam: asked before the plain rules, each may

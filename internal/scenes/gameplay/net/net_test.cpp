@@ -1876,7 +1876,7 @@ TEST_F(netSuitePair, ASeatsRosterIsItsSuiteAndItsMissionReserve) {
                            {1, "beam", true},          {1, "disruptor", true},  {1, "pulse", false},
                            {2, "pulse", false}};
     for (const entry& e : table)
-        EXPECT_EQ(coopRosterAllows(coopRoom(guest.scene), e.seat, e.tower), e.allowed) << int(e.seat) << " " << e.tower;
+        EXPECT_EQ(coopRosterAllows(guest.scene.world(), guest.scene.view().coop(), e.seat, e.tower), e.allowed) << int(e.seat) << " " << e.tower;
 }
 
 // A co-op pair on staged suites whose link drops and comes back.

@@ -7,7 +7,10 @@
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/room_detail.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/versus/state.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/versus/bot/conn.hpp"
 
@@ -56,7 +59,7 @@ void updateGuestConnection(netRoom& s, netSession& ns) {
 
 bool linkKeptForNextMatch(netRoom s) {
     const mp::Conn* c = s.modes().mp.conn;
-    const sceneVersus& v = versusRoom(s).status();
+    const sceneVersus& v = s.versus();
     return c != nullptr && !v.paired() && v.botLink() != nullptr && c == static_cast<const mp::Conn*>(v.botLink());
 }
 

@@ -18,7 +18,13 @@
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/wire_clamp.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/reprise/state.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/versus/tower_kit.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
@@ -245,7 +251,7 @@ void applyTowerRecord(netRoom& s, Tower& t, const mp::TowerVisWire& r, std::span
     t.CorruptionDepth = r.CorruptionDepth;
     if (t.FireRate > 0 && std::isfinite(r.CooldownPct)) t.CoolDown = t.FireRate * double(r.CooldownPct);
     if (modeChanged || ultBefore != t.UltActive) recalculateStats(t, w.worldScale);
-    if (!ultBefore && t.UltActive) spawnVersusCareerUltimateFlare(w, s, &t);
+    if (!ultBefore && t.UltActive) spawnVersusCareerUltimateFlare(w, s.steps(), &t);
     applyTowerTransientVisualState(s, t, r, records);
 }
 
@@ -253,7 +259,7 @@ void packCrescendo(netRoom& s, mp::FrameHeader& h) {
     const crescendoState& c = s.modes().crescendo;
     if (s.world().crescendoActive) h.Flags |= mp::FrameFlagCrescendo;
     if (c.choiceUI) h.Flags |= mp::FrameFlagCrescendoChoice;
-    if (ariaRoom(s).run().aria.overlayActive) h.Flags |= mp::FrameFlagARIAOverlay;
+    if (s.aria().overlayActive) h.Flags |= mp::FrameFlagARIAOverlay;
     h.CrescendoChoice = wireInt<uint8_t>(std::clamp<int64_t>(c.choice, 0, 2));
     h.CrescendoCycle = wireInt<uint8_t>(std::clamp<int64_t>(c.cycle, 0, 4));
 }
@@ -478,14 +484,14 @@ void applyEnemySentinelPinVisualState(netRoom& s, std::span<const mp::EnemyWire>
 }
 
 void packRepriseVisualState(netRoom& s, mp::FrameHeader& h) {
-    const RepriseState* st = s.reprise().active();
+    const RepriseState* st = s.reprise().repriseState;
     if (st == nullptr) return;
     if (st->RewindActive) h.Flags |= mp::FrameFlagRewind;
     h.RepriseSnapCount = wireInt<uint8_t>(st->Count);
 }
 
 void applyRepriseVisualState(netRoom& s, const mp::FrameHeader& h) {
-    repriseRoom r(s);
+    repriseRoom r = s.rewinds();
     sceneRepriseState& run = r.run();
     const bool running = (h.Flags & mp::FrameFlagRewind) != 0;
     const multiplayerState& m = s.modes().mp;
@@ -712,7 +718,7 @@ void updateClientVisuals(netRoom s, double dt) {
             down(t->DisruptChainVizTimer);
         }
     }
-    if (RepriseState* st = repriseRoom(s).run().repriseState; st != nullptr && st->RewindActive) st->RewindTimer += dt;
+    if (RepriseState* st = s.reprise().repriseState; st != nullptr && st->RewindActive) st->RewindTimer += dt;
     // The purely visual systems the host's tick runs.
     if (particleLayer* p = s.presentation().particles; p != nullptr) {
         p->AdvanceParticles(dt);
