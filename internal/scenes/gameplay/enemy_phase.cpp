@@ -74,11 +74,11 @@ void handleDeadEnemy(shellStepRoom s, Enemy* e) {
     drainWavePipEnemy(world, e->SourceWaveNum);
     world.enemySide.roster.threatIconsDirty = true;
     FlushDamageAccum(world, e);
-    coopEnemyDefeated(s, *e);
+    coopEnemyDefeated(s.coopOperation(), *e);
     if (world.perf.qualityLevel < 1) spawnSplashRing(world, def.Color, e->Pos.X, e->Pos.Y, 1.5 * def.Size);
 
     // Seated co-op pays each seat its own share; elsewhere the working currency takes the drop.
-    if (!creditCoopKill(s, *e, def.CurrencyDrop, rewarded)) {
+    if (!creditCoopKill(s.coopOperation(), *e, def.CurrencyDrop, rewarded)) {
         const int64_t drop = int64_t(double(def.CurrencyDrop) * director.waveClearCurrencyMult);
         world.currency += drop;
         world.waveIncome.add(drop);
@@ -193,7 +193,7 @@ void handleEnemyReachedCore(shellStepRoom s, Enemy* e) {
         return;
     }
     drainWavePipEnemy(world, e->SourceWaveNum);
-    coopEnemyReachedCore(s, *e);
+    coopEnemyReachedCore(s.coopOperation(), *e);
     // The run's protections: a wave shield takes the whole leak, a charge the life.
     if (rogueWaveShieldAbsorbs(s.rogueFight(), e)) {
         releaseEnemyToPool(world, e);
@@ -294,7 +294,7 @@ void updateEnemiesSequential(shellStepRoom s, double dt) {
     auto walkOne = [&] [[gnu::always_inline]] (size_t i, Enemy* e) -> bool {
         const int early = int64_t(i) < ahead ? aheadDue(world, i, ahead) : -1;
         if (early < 0) {
-            if (e->Dead && !interceptCoopHelixDeath(s, *e)) {
+            if (e->Dead && !interceptCoopHelixDeath(s.coopOperation(), *e)) {
                 timed(world.perf.timeEnemyDeaths, [&] { handleDeadEnemy(s, e); });
                 if (profiling) ++world.perf.enemyDeathsThisFrame;
                 return false;

@@ -50,6 +50,7 @@ struct worldCapacityHost;
 class rogueEncounterRoom;
 class commandRoom;
 class netRoom;
+class coopRoom;
 
 // The read-only handle: the parts as const and the shell's queries. A scene,
 // its drawing view and any room's handle convert to it.
@@ -125,6 +126,8 @@ protected:
     rogueEncounterRoom rogueFight() const;
     // The net room's handle, built from this scene's parts.
     netRoom net() const;
+    // The co-op room's handle, built from this scene's parts.
+    coopRoom coopOperation() const;
 
     using sceneRoomView::world;
     World& world() { return *mutableWorld; }
@@ -213,6 +216,7 @@ class everyPartRoom : public sceneRoom {
 public:
     using sceneRoom::rogueFight;
     using sceneRoom::net;
+    using sceneRoom::coopOperation;
     using sceneRoom::agents;
     using sceneRoom::aria;
     using sceneRoom::ariaView;

@@ -47,8 +47,8 @@ rogueEncounterRoom Scene::rogueFight() {
 netRoom Scene::net() {
     return {worldPart,       modesPart,         hostPart,           wavesPart,
             shellPart,       presentationPart,  repriseRoom(*this), ariaRun().aria,
-            inputPart.view(), coopPart,         coopRoom(*this),    versusPart,
-            shellStepRoom(*this), commandRoom(*this)};
+            inputPart.view(), coopPart,         versusPart,         shellStepRoom(*this),
+            commandRoom(*this)};
 }
 netRoom::netRoom(Scene& s) : netRoom(s.net()) {}
 rogueEncounterRoom::rogueEncounterRoom(Scene& s) : rogueEncounterRoom(s.rogueFight()) {}
@@ -117,8 +117,14 @@ std::span<const endTowerResult> sceneRoom::endTowerResultsForType(std::string_vi
     return whole().endTowerResultsForType(towerID);
 }
 // The co-op room's handle: the room is the scene's member.
-coopRoom::coopRoom(Scene& s) : everyPartRoom(s), part(&SceneDoor::coop(s)) {}
-coopRoom::coopRoom(const sceneRoom& r) : everyPartRoom(r), part(&SceneDoor::coop(whole())) {}
+coopRoom Scene::coopOperation() {
+    return {coopPart,         worldPart,         modesPart,       shellPart,          wavesPart,
+            hostPart,         endRun(),          devPart,         presentationPart,   ariaPart.view(),
+            inputPart.view(), replayPart,        view(),          net(),              endOfLevelRoom(*this),
+            commandRoom(*this), ariaRoom(*this), repriseRoom(*this), inputRoom(*this)};
+}
+coopRoom::coopRoom(Scene& s) : coopRoom(s.coopOperation()) {}
+coopRoom sceneRoom::coopOperation() const { return mutableScene->coopOperation(); }
 
 void sceneRoom::flushEndlessSnapshot() { gameplay::flushEndlessSnapshot(*this); }
 Tower* sceneRoom::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) {

@@ -72,6 +72,7 @@ namespace hw::gameplay {
 
 class Scene;
 class netRoom;
+class coopRoom;
 
 // The scene's side of the World's event outlet: sounds to the audio player
 // and notices to the tutorial challenge.
@@ -207,6 +208,8 @@ public:
     void SetMultiplayerMapMode(std::string mode) { modesPart.mp.mapMode = std::move(mode); }
     // Both seats' lobby profiles, staged for the next encounters.
     void SetMultiplayerProfiles(const std::array<multiplayer::ProfileSnapshot, 2>& p);
+    // The opponent's arena of a live versus pair, which its root runs.
+    void SetVersusArenaChild() { worldPart.versusArenaChild = true; }
     void SetMultiplayerMatchKind(int64_t kind) { modesPart.mp.matchKind = (kind == 0 || kind == 1) ? kind : 0; }
     void SetMultiplayerConn(Conn* conn, bool host, int64_t seed, int64_t localSeat);
     // The lobby's kept connection: the scene holds a share of it for the match.
@@ -324,6 +327,8 @@ public:
     commandRoom commands();
     // The net room's handle over the scene's parts.
     netRoom net();
+    // The co-op room's handle over the scene's parts.
+    coopRoom coopOperation();
     // The drawing's handles: the read-only view, and the overlays' one.
     sceneView view() const;
     sceneOverlayView overlayView();

@@ -67,10 +67,10 @@ bool sceneCommandPort::reprisePromptOpen() const { return s.repriseView().repris
 void sceneCommandPort::startReprisePromptRewind() { gameplay::startReprisePromptRewind(s); }
 void sceneCommandPort::playRecordedRepriseRequest() { gameplay::playRecordedRepriseRequest(s); }
 
-bool sceneCommandPort::isCoopControl(const encounterCommand& c) { return gameplay::isCoopControl(s, c); }
+bool sceneCommandPort::isCoopControl(const encounterCommand& c) { return gameplay::isCoopControl(s.coopOperation(), c); }
 commandOutcome sceneCommandPort::applyCoopControl(const encounterCommand& c, bool local,
                                                   std::optional<encounterCommand>& send) {
-    return gameplay::applyCoopControl(s, c, local, send);
+    return gameplay::applyCoopControl(s.coopOperation(), c, local, send);
 }
 
 versus::live::VersusDirector* sceneCommandPort::director() { return liveVersusDirector(s); }

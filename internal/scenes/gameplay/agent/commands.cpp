@@ -170,7 +170,7 @@ Text Agent::MCPStartWave() {
     if (w.gameMode == ModeCoop && s.modes().mp.conn == nullptr) {
         encounterCommand partner{commandKind::sendWave};
         partner.seat = uint8_t(s.modes().localPlayerID == 1 ? 0 : 1);
-        if (!applyCoopSeatCommand(s, partner)) return fail("the partner seat's ready was refused");
+        if (!applyCoopSeatCommand(s.coopOperation(), partner)) return fail("the partner seat's ready was refused");
     }
     std::string out = Sprintf("wave %d/%d started", waves.waveMgr.WaveNumber, waves.waves.size());
     if (bonus > 0) out += Sprintf(" (early-send bonus +%d credits)", bonus);

@@ -245,7 +245,7 @@ void startStageBriefing(ariaRoom s) {
     const bool skip = std::exchange(a.mcpSkipBriefing, false);
     if (w.gameMode == ModeCoop) {
         if (!s.replay().playing() && !s.run().training.active && !skip)
-            (void)startCoopMissionBriefing(s, coopRoom(s).mission());
+            (void)startCoopMissionBriefing(s, s.coopOperation().mission());
         return;
     }
     // A save manager that cannot keep ARIA's records (seen marks, the hero) runs no briefing,
@@ -278,7 +278,7 @@ void updateBriefing(ariaRoom s, double dt) {
 
 void finishBriefing(ariaRoom s) {
     // Over the LAN the co-op room waits for both seats.
-    if (finishCoopBriefing(s)) return;
+    if (finishCoopBriefing(s.coopOperation())) return;
     finishBriefingLocal(s);
 }
 

@@ -20,7 +20,11 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/input/state.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
@@ -38,6 +42,8 @@ bool coopAction(uint8_t type) { return type >= replay::ActionUnison && type <= r
 // fills in so both runtimes hold the same proposals.
 class coopNetRules final : public netRules {
 public:
+    explicit coopNetRules(coopRoom r) : room(r) {}
+
     int validate(netRoom s, uint8_t seat, const mp::ActionPayload& a) override {
         (void)s, (void)seat;
         if (!coopAction(a.Type)) return -1;
@@ -80,7 +86,7 @@ public:
     // A guest that created a proposal sent 0: the echo names the one the host made.
     void completeEcho(netRoom s, mp::ActionPayload& p) override {
         if (p.ProposalID != 0) return;
-        const coop::coopProposal& pending = s.coopSeats().runtime().Proposal;
+        const coop::coopProposal& pending = room.runtime().Proposal;
         coop::coopProposalKind want = coop::coopProposalKind::None;
         bool sameParameter = false;
         switch (p.Type) {
@@ -96,7 +102,6 @@ public:
     }
 
     bool fillFullSync(netRoom s, mp::FullSyncPayload& p) override {
-        coopRoom room = s.coopSeats();
         if (s.modes().mp.matchKind != 0 || room.world().gameMode != ModeCoop) return true;
         auto snap = coop::buildDirectorSnapshot(room.runtime(), room.mission(), s.modes().mp.encounterSerial,
                                                 room.shell().prePauseState == StateWaveComplete);
@@ -111,7 +116,6 @@ public:
     }
 
     bool installFullSync(netRoom s, const mp::FullSyncPayload& p, std::string& reason) override {
-        coopRoom room = s.coopSeats();
         if (s.modes().mp.matchKind != 0 || room.world().gameMode != ModeCoop) return true;
         reason = "DUET director install failed";
         if (!p.CoopDirector) return false;
@@ -124,14 +128,17 @@ public:
 
     bool takeMessage(netRoom s, const mp::Message& m) override {
         switch (m.Type) {
-            case mp::MsgType::DuetDirector: (void)handleCoopDirector(s.coopSeats(), mp::payloadText(m)); return true;
-            case mp::MsgType::DuetTerminal: (void)handleCoopTerminal(s.coopSeats(), mp::payloadText(m)); return true;
+            case mp::MsgType::DuetDirector: (void)handleCoopDirector(room, mp::payloadText(m)); return true;
+            case mp::MsgType::DuetTerminal: (void)handleCoopTerminal(room, mp::payloadText(m)); return true;
             case mp::MsgType::DuetTerminalAck:
-                (void)handleCoopTerminalAck(s.coopSeats(), m.PlayerID, mp::payloadText(m));
+                (void)handleCoopTerminalAck(room, m.PlayerID, mp::payloadText(m));
                 return true;
             default: return false;
         }
     }
+
+private:
+    coopRoom room;
 };
 
 bool installDirector(coopRoom room, bool fromFullSync, const coop::directorSnapshot& snap) {
@@ -142,7 +149,7 @@ bool installDirector(coopRoom room, bool fromFullSync, const coop::directorSnaps
     if (n.lastDirectorRefusal != coop::directorRefusal::None) return false;
     sceneShellState& sh = room.shell();
     sh.prePauseState = pauseResumeWave ? StateWaveComplete : StatePlaying;
-    if (sh.state == StateBriefing && room.runtime().BriefingReadyMask == 3) finishBriefingLocal(room);
+    if (sh.state == StateBriefing && room.runtime().BriefingReadyMask == 3) finishBriefingLocal(room.companion());
     // A full sync starts the decision afresh.
     if (fromFullSync) room.runtime().Switchyard.PanelOpen = false;
     return true;
@@ -238,7 +245,7 @@ mp::CoopPresencePayload localCoopPresenceSample(coopRoom& room, std::optional<st
     if (const Tower* t = sel.placed.get(); t != nullptr && t->ID != 0 && coop::validSeat(md.localPlayerID) &&
                                             t->OwnerID == md.localPlayerID)
         p.SelectedTowerID = t->ID;
-    if (!pointer || gameplayModalFocusOpen(ariaRoomView(room))) return p;
+    if (!pointer || gameplayModalFocusOpen(ariaRoomView(room.companion()))) return p;
     const mm::Point at = canonicalFrameOf(md.mp).ToCanonical({pointer->first, pointer->second});
     if (!std::isfinite(at.x) || !std::isfinite(at.y) || at.x < presenceMinX || at.x > presenceMaxX ||
         at.y < presenceMinY || at.y > presenceMaxY)
@@ -246,7 +253,7 @@ mp::CoopPresencePayload localCoopPresenceSample(coopRoom& room, std::optional<st
     p.CursorActive = true, p.CursorX = at.x, p.CursorY = at.y;
     // A press over an enemy would select it, not build: no intent there.
     presentationControls* controls = room.host().controls;
-    if (controls != nullptr && controls->SelectableEnemyAt(room, pointer->first, pointer->second) != nullptr) return p;
+    if (controls != nullptr && controls->SelectableEnemyAt(room.view(), pointer->first, pointer->second) != nullptr) return p;
     if (!sel.showingUpgradeUI && !sel.tower.empty())
         if (const data::TowerDef* d = data::GetTower(sel.tower)) p.TowerDefID = d->ID;
     return p;
@@ -291,7 +298,7 @@ void installCoopNetRules(coopRoom room) {
         if (mine && m.session && m.session->rules == mine.get()) m.session->rules = nullptr;
         return;
     }
-    if (!mine) mine = std::make_shared<coopNetRules>();
+    if (!mine) mine = std::make_shared<coopNetRules>(room);
     if (!m.session) m.session = std::make_shared<netSession>();
     m.session->rules = mine.get();
 }

@@ -17,12 +17,32 @@
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
+
+coopRoom::coopRoom(sceneCoop& part, World& world, sceneModeStates& modes, sceneShellState& shell,
+                   sceneWaveDirector& waves, const sceneHostServices& host, const sceneEndOfLevelState& end,
+                   sceneAgent& agents, const scenePresentation& presentation, const sceneARIAState& aria,
+                   const sceneInputState& input, const sceneReplay& replay, sceneView view, netRoom net,
+                   endOfLevelRoom stage, commandRoom commands, ariaRoom companion, repriseRoom rewinds,
+                   inputRoom player)
+    : part(&part), worldPart(&world), modesPart(&modes), shellPart(&shell), wavesPart(&waves), hostPart(&host),
+      endPart(&end), agentsPart(&agents), presentationPart(&presentation), ariaPart(&aria), inputPart(&input),
+      replayPart(&replay), viewHandle(view), netHandle(net), stageHandle(stage), commandsHandle(commands),
+      companionHandle(companion), rewindsHandle(rewinds), playerHandle(player) {}
+
+const sceneDevHooks& coopRoom::dev() const { return agentsPart->view(); }
+
+GameState coopRoom::State() const { return shellPart->state; }
+int64_t coopRoom::GameSpeedIndex() const { return shellPart->gameSpeedIndex; }
+bool coopRoom::canSpawnNextWave() const { return gameplay::canSpawnNextWave(*worldPart, *wavesPart); }
 
 namespace {
 
@@ -79,7 +99,7 @@ private:
 // and the Gunner's bonus go with them.
 void phaseChanged(coopRoom room) {
     if (room.mission() == nullptr || room.mission()->ID != SwitchyardID) return;
-    clearRepriseSnapshotRuntime(room);
+    clearRepriseSnapshotRuntime(room.rewinds());
     recalculateSynergies(room.world());
 }
 
@@ -228,7 +248,7 @@ bool applyControlRule(coopRoom room, const encounterCommand& c, std::string& not
             // Without a connection the scene seeds itself: the session's seed goes with it.
             if (mp.conn == nullptr) {
                 room.agents().forceSeed(mp.seed);
-                reenterStage(room);
+                reenterStage(room.stage());
                 return true;
             }
             // Connected, the vote reached here inside the message or command
@@ -247,7 +267,7 @@ bool applyControlRule(coopRoom room, const encounterCommand& c, std::string& not
         case commandKind::coopBriefing:
             if (!rt.Active) return false;
             rt.BriefingReadyMask |= coop::seatBit(s);
-            if (rt.BriefingReadyMask == 3 && sh.state == StateBriefing) finishBriefingLocal(room);
+            if (rt.BriefingReadyMask == 3 && sh.state == StateBriefing) finishBriefingLocal(room.companion());
             return true;
         default: return false;
     }
@@ -286,7 +306,7 @@ void enterCoopOperation(coopRoom room) {
     room.runtime() = coop::configureRuntime(room.mission());
     // ARIA's closing words after a won operation: its outro transmission.
     if (const data::Transmission* outro = data::GetCoopTransmission(room.mission()->OutroID))
-        endOfLevelRoom(room).run().victoryQuote = outro->Text;
+        room.stage().run().victoryQuote = outro->Text;
     // The seats' suites come from the lobby's session profiles.
     if (const auto* p = coopSessionProfilesOf(room); p != nullptr && room.modes().mp.profilesConfigured)
         resolveCoopSeats(room, {&(*p)[0], &(*p)[1]});
@@ -308,7 +328,7 @@ bool updateCoopNetwork(coopRoom room) {
     if (mp.isHost && (st == StateVictory || st == StateDefeat || st == StateBriefing || st == StatePaused))
         applyPeerCommands(room.net());
     if (std::exchange(room.reentryPending(), false)) {
-        reenterStage(room);
+        reenterStage(room.stage());
         return true;
     }
     pumpCoopNetwork(room);

@@ -13,7 +13,13 @@
 #include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/coop/state.hpp"
 #include "internal/scenes/gameplay/world/content.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 
 namespace hw::multiplayer {
 struct ProfileSnapshot;
@@ -22,34 +28,97 @@ struct ProfileSnapshot;
 namespace hw::gameplay {
 
 class ariaRoomView;
+class sceneAgent;
+class sceneReplay;
+struct sceneARIAState;
+struct sceneDevHooks;
+struct sceneInputState;
+struct scenePresentation;
+struct sceneEndOfLevelState;
+struct sceneHostServices;
+struct sceneModeStates;
+struct sceneShellState;
+struct sceneWaveDirector;
+struct World;
 
-class coopRoom : public everyPartRoom {
+// The co-op room's handle: its own state, the World, the modes' seats and
+// session, the shell's state its controls pause and resume, the waves it
+// starts, and the net room it sends and credits through. The end of the
+// level's room enters the stage again; the agents' room takes the session's
+// seed.
+class coopRoom {
 public:
     coopRoom(Scene& s);  // implicit: the shell passes itself
-    coopRoom(const sceneRoom& r);
+    coopRoom(sceneCoop& part, World& world, sceneModeStates& modes, sceneShellState& shell, sceneWaveDirector& waves,
+             const sceneHostServices& host, const sceneEndOfLevelState& end, sceneAgent& agents,
+             const scenePresentation& presentation, const sceneARIAState& aria, const sceneInputState& input,
+             const sceneReplay& replay, sceneView view, netRoom net, endOfLevelRoom stage, commandRoom commands,
+             ariaRoom companion, repriseRoom rewinds, inputRoom player);
 
-    coop::coopRuntime& runtime() { return part->rt; }
-    std::optional<data::CoopMissionDef>& loaded() { return part->loaded; }
+    coop::coopRuntime& runtime() const { return part->rt; }
+    std::optional<data::CoopMissionDef>& loaded() const { return part->loaded; }
     const data::CoopMissionDef* mission() const { return part->mission(); }
-    std::array<coop::coopCommandRuntimeState, 2>& suites() { return part->suites; }
-    sceneCoop& state() { return *part; }
-    coopWorldHooks& hooks() { return part->hooks; }
-    std::vector<coop::damageShare>& shares() { return part->shares; }
-    void clearLinks() { part->linkCount = 0; }
-    EnemyRef& helixDown() { return part->helixDown; }
-    std::shared_ptr<netRules>& netRulesSlot() { return part->net; }
-    bool& reentryPending() { return part->reentryPending; }
-    coopNetworkState& network() { return part->net_; }
-    std::array<int64_t, 2>& seatKills() { return part->kills; }
-    phoneDecisionState& switchyardDecision() { return part->switchyardDecision; }
-    bool& terminalWritesInline() { return part->terminalWritesInline; }
-    std::function<std::chrono::steady_clock::time_point()>& terminalClock() { return part->terminalClock; }
+    std::array<coop::coopCommandRuntimeState, 2>& suites() const { return part->suites; }
+    sceneCoop& state() const { return *part; }
+    coopWorldHooks& hooks() const { return part->hooks; }
+    std::vector<coop::damageShare>& shares() const { return part->shares; }
+    void clearLinks() const { part->linkCount = 0; }
+    EnemyRef& helixDown() const { return part->helixDown; }
+    std::shared_ptr<netRules>& netRulesSlot() const { return part->net; }
+    bool& reentryPending() const { return part->reentryPending; }
+    coopNetworkState& network() const { return part->net_; }
+    std::array<int64_t, 2>& seatKills() const { return part->kills; }
+    phoneDecisionState& switchyardDecision() const { return part->switchyardDecision; }
+    bool& terminalWritesInline() const { return part->terminalWritesInline; }
+    std::function<std::chrono::steady_clock::time_point()>& terminalClock() const { return part->terminalClock; }
 
-    using sceneRoomView::canSpawnNextWave;
-    using sceneRoomView::GameSpeedIndex;
+    World& world() const { return *worldPart; }
+    sceneModeStates& modes() const { return *modesPart; }
+    sceneShellState& shell() const { return *shellPart; }
+    sceneWaveDirector& waves() const { return *wavesPart; }
+    const sceneHostServices& host() const { return *hostPart; }
+    const sceneEndOfLevelState& endOfLevel() const { return *endPart; }
+    sceneAgent& agents() const { return *agentsPart; }
+    const scenePresentation& presentation() const { return *presentationPart; }
+    const sceneARIAState& ariaView() const { return *ariaPart; }
+    const sceneInputState& inputView() const { return *inputPart; }
+    const sceneReplay& replay() const { return *replayPart; }
+    const sceneDevHooks& dev() const;
+    // What the overlays and the flare read of the whole encounter.
+    sceneView view() const { return viewHandle; }
+    // The rooms it works through: the link, the stage's re-entry, the
+    // commands, the companion's lines, the Reprise and the player's input.
+    netRoom net() const { return netHandle; }
+    endOfLevelRoom stage() const { return stageHandle; }
+    commandRoom commands() const { return commandsHandle; }
+    ariaRoom companion() const { return companionHandle; }
+    repriseRoom rewinds() const { return rewindsHandle; }
+    inputRoom player() const { return playerHandle; }
+
+    GameState State() const;
+    int64_t GameSpeedIndex() const;
+    bool canSpawnNextWave() const;
 
 private:
     sceneCoop* part;
+    World* worldPart;
+    sceneModeStates* modesPart;
+    sceneShellState* shellPart;
+    sceneWaveDirector* wavesPart;
+    const sceneHostServices* hostPart;
+    const sceneEndOfLevelState* endPart;
+    sceneAgent* agentsPart;
+    const scenePresentation* presentationPart;
+    const sceneARIAState* ariaPart;
+    const sceneInputState* inputPart;
+    const sceneReplay* replayPart;
+    sceneView viewHandle;
+    netRoom netHandle;
+    endOfLevelRoom stageHandle;
+    commandRoom commandsHandle;
+    ariaRoom companionHandle;
+    repriseRoom rewindsHandle;
+    inputRoom playerHandle;
 };
 
 // The host, or a scene with no link, decides for both seats.

@@ -15,7 +15,13 @@
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/aria/part.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
@@ -29,6 +35,9 @@ bool switchyardOperation(const World& w, const sceneCoop& c) {
 }
 bool switchyardOperation(coopRoom& room) { return switchyardOperation(room.world(), room.state()); }
 
+bool compactBark(const coopRoom& room) { return usesCompactAriaBark(room.companion()); }
+bool compactBark(const ariaRoomView& v) { return usesCompactAriaBark(v); }
+
 // The controls show while nothing above them holds the screen; read the same
 // on the room and on the drawing's view.
 template <class Room>
@@ -38,7 +47,7 @@ bool switchyardAvailableOn(const Room& room, const sceneCoop& c) {
     if (room.world().enemySide.intro.active || room.waves().bossEntrance || room.presentation().bossDeathAnimation)
         return false;
     const ariaState& aria = room.ariaView().aria;
-    if (!room.replay().playing() && aria.overlayActive && aria.overlayFadeTimer == 0 && !usesCompactAriaBark(room))
+    if (!room.replay().playing() && aria.overlayActive && aria.overlayFadeTimer == 0 && !compactBark(room))
         return false;
     const GameState st = room.shell().state;
     return st == StatePlaying || st == StateWaveComplete || st == StatePaused;
@@ -216,7 +225,7 @@ bool updateSwitchyardUIInput(coopRoom room, InputView* in, const layoutMetrics& 
             (void)closeSwitchyardPanel(room);
         } else {
             const phoneDecisionContent c = switchyardDecisionSpec(room);
-            const std::string id = updatePhoneDecision(room, in, m, c.title, c.rows, c.actions, st);
+            const std::string id = updatePhoneDecision(room.player(), in, m, c.title, c.rows, c.actions, st);
             if (!id.empty()) activateSwitchyardUIAction(room, id);
         }
         return true;
@@ -230,7 +239,7 @@ bool updateSwitchyardUIInput(coopRoom room, InputView* in, const layoutMetrics& 
     else
         press = press || (in->MouseJustPressed() && inside(px, py));
     // A touch on the button opens the panel once it ends as a tap inside.
-    std::vector<int64_t>& fresh = inputRoom(room).run().sel.touchIDBuf;
+    std::vector<int64_t>& fresh = room.player().run().sel.touchIDBuf;
     in->JustPressedTouchIDs(fresh);
     const auto tap = st.touch.updateTouch(*in, fresh, {b.x, b.y, b.w, b.h}, 0, m.revision);
     if (tap.tap && inside(tap.x, tap.y)) press = true;

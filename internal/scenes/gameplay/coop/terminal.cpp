@@ -11,7 +11,11 @@
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/endscreen/state.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
@@ -185,7 +189,7 @@ bool persistLocalCoopTerminal(coopRoom room) {
 }
 
 void installCoopTerminalPresentation(coopRoom room, const coop::terminalResult& r) {
-    endOfLevelRoom end(room);
+    endOfLevelRoom end = room.stage();
     sceneEndOfLevelState& run = end.run();
     room.shell().state = r.Victory ? StateVictory : StateDefeat;
     run.rewardGiven = true;

@@ -87,7 +87,7 @@ namespace {
 
 bool coopAbandonArmed(endOfLevelRoom& room) {
     const uint64_t until = room.endOfLevel().endScreen.coopAbandonConfirmUntil;
-    return until != 0 && until >= coopRoom(room).runtime().ControlTick;
+    return until != 0 && until >= room.coopOperation().runtime().ControlTick;
 }
 
 }  // namespace
@@ -107,14 +107,14 @@ std::span<const endScreenAction> endScreenAvailableActions(endOfLevelRoom room) 
         add(endActionLeave, "CONTINUE", "[ENTER]", 1, true);
     } else if (w.gameMode == ModeRoguelike && m.rogue.hasEncounterCfg) {
         add(endActionLeave, "CONTINUE", "[ENTER]", 4, true);
-    } else if (w.gameMode == ModeCoop && coopEndResultsPending(room)) {
+    } else if (w.gameMode == ModeCoop && coopEndResultsPending(room.coopOperation())) {
         add(endActionLeave, coopAbandonArmed(room) ? "CONFIRM: END UNSYNCED SESSION" : "ABANDON RESULT SYNC", "[ESC]", 3,
             false);
     } else if (w.gameMode == ModeCoop) {
         add(endActionLeave, "LEAVE SESSION", "[ESC]", 0, false);
-        add(endActionRetry, coopVoteLabel(room, 1), "[R]", 2, false);
+        add(endActionRetry, coopVoteLabel(room.coopOperation(), 1), "[R]", 2, false);
         if (victory && coop::hasAuthoredNextOperation(w.levelNum))
-            add(endActionNext, coopVoteLabel(room, 2), "[N]", 1, true);
+            add(endActionNext, coopVoteLabel(room.coopOperation(), 2), "[N]", 1, true);
     } else if (w.gameMode == ModeVersus) {
         add(endActionLeave, "LEAVE MATCH", "[ENTER]", 0, false);
         if (m.mp.versusBotDifficulty >= 1 && m.mp.versusBotDifficulty <= 5)
@@ -175,10 +175,10 @@ bool performEndScreenAction(endOfLevelRoom room, endScreenActionID id) {
         prepareRogueEndResult(room.rogueFight());
         go(9);
     } else if (w.gameMode == ModeCoop) {
-        if (id != endActionLeave) return castCoopEndScreenVote(room, id == endActionNext ? 2 : 1);
+        if (id != endActionLeave) return castCoopEndScreenVote(room.coopOperation(), id == endActionNext ? 2 : 1);
         // Unsynced, the first press only asks for a confirmation.
-        if (coopEndResultsPending(room) && !coopAbandonArmed(room)) {
-            room.endOfLevel().endScreen.coopAbandonConfirmUntil = coopRoom(room).runtime().ControlTick + 300;
+        if (coopEndResultsPending(room.coopOperation()) && !coopAbandonArmed(room)) {
+            room.endOfLevel().endScreen.coopAbandonConfirmUntil = room.coopOperation().runtime().ControlTick + 300;
             return true;
         }
         if (m.mp.conn != nullptr) leaveMultiplayerGame(room);

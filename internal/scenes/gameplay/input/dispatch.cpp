@@ -135,7 +135,7 @@ bool clickChain(inputRoom s, const inputSnapshot& in) {
     selectionState& sel = s.run().sel;
     const double x = in.x, y = in.y;
     // The co-op HUD's buttons sit over the battlefield: they take the click first.
-    if (handleCoopHUDInput(s, in.layout, x, y)) return true;
+    if (handleCoopHUDInput(s.coopOperation(), in.layout, x, y)) return true;
     presentationControls* controls = s.host().controls;
     if (desktopOrTablet(in) && controls != nullptr) {
         const phoneControlRect autoBtn = controls->AutoSendButton();
@@ -413,7 +413,7 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
         (void)submitCommand(s.commands(), indexCommand(commandKind::reprise, 0), playerClick);
     if (w.gameMode == ModeCoop)
         for (int64_t i = 0; i < 3; ++i)
-            if (in.coopCommands[size_t(i)]) (void)activateCoopCommand(s, i, x, y);
+            if (in.coopCommands[size_t(i)]) (void)activateCoopCommand(s.coopOperation(), i, x, y);
     for (int64_t i = 0; i < 4; ++i)
         if (in.pressed(gameAction(size_t(gameAction::aria1) + size_t(i))))
             (void)submitCommand(s.commands(), indexCommand(commandKind::ariaSlot, i), playerClick);

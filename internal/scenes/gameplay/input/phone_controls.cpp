@@ -379,7 +379,7 @@ void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, d
     s.run().phone.touchesConsumed = s.run().phone.sheetHeldFrame = false;
     repositionTabletOverlay(s, m);
     // The Switchyard's button and panel, on every screen class, before the touch controls.
-    if (updateSwitchyardUIInput(s, in, m)) {
+    if (updateSwitchyardUIInput(s.coopOperation(), in, m)) {
         s.run().phone.touchesConsumed = true;
         return;
     }
@@ -425,7 +425,7 @@ void updatePhoneTouchFrame(inputRoom s, InputView* in, const layoutMetrics& m, d
             d.threatDetailDismiss = 0;
             taken = true;
         }
-        taken = taken || handleCoopHUDInput(s, m, x, y) || handlePhoneHUDInput(s, m, x, y) || handleTargetingModalClick(s, m, x, y) ||
+        taken = taken || handleCoopHUDInput(s.coopOperation(), m, x, y) || handlePhoneHUDInput(s, m, x, y) || handleTargetingModalClick(s, m, x, y) ||
                 handlePhoneUpgradePanelInput(s, m, x, y) ||
                 handleMultiUpgradeClick(s, m, x, y) || handlePhoneActionBarInput(s, m, x, y) ||
                 handlePhoneTowerPanelInput(s, m, x, y);

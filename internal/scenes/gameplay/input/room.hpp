@@ -16,6 +16,7 @@ public:
     inputRoom(const sceneRoom& r) : sceneRoom(r) {}
 
     using sceneRoom::net;
+    using sceneRoom::coopOperation;
     using sceneRoom::ariaView;
     using sceneRoom::dev;
     using sceneRoom::host;

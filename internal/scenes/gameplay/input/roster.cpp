@@ -96,12 +96,12 @@ void getUnlockedTowers(inputRoom s, std::vector<std::string>& out) {
             const playerSeat& p = m.mp.players[size_t(local)];
             seat = p.ID & 1;
             seatHero = p.SelectedHero;
-            const coop::coopCommandRuntimeState& st = coopRoom(s).suites()[seat];
+            const coop::coopCommandRuntimeState& st = s.coopOperation().suites()[seat];
             if (st.Valid)
                 for (int64_t i = 0; i < st.TowerCount && i < int64_t(st.TowerLoadout.size()); ++i)
                     if (const std::string& id = st.TowerLoadout[size_t(i)]; !id.empty() && !listed(source, id))
                         source.push_back(id);
-            if (const data::CoopMissionDef* op = coopRoom(s).mission())
+            if (const data::CoopMissionDef* op = s.coopOperation().mission())
                 for (const data::CoopMissionReserve& r : op->MissionReserves[seat])
                     if (!r.TowerID.empty() && !listed(source, r.TowerID)) source.push_back(r.TowerID);
         }

@@ -123,7 +123,7 @@ void initializeHeroTower(shellStepRoom s, Tower* t) {
         t->HeroLevel = host.saveManager->GetHeroLevel(def->ID);
     }
     if (t->HeroLevel <= 0) t->HeroLevel = 1;
-    if (world.gameMode == ModeCoop) applyCoopHeroRelay(s, *t);
+    if (world.gameMode == ModeCoop) applyCoopHeroRelay(s.coopOperation(), *t);
 
     if (def->ID == "hero_overture") {
         t->ChainCount = 2;

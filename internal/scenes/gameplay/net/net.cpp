@@ -62,11 +62,11 @@ using namespace netdetail;
 
 netRoom::netRoom(World& world, sceneModeStates& modes, sceneHostServices& host, sceneWaveDirector& waves,
                  sceneShellState& shell, scenePresentation& presentation, repriseRoom reprise, ariaState& aria,
-                 const sceneInputState& input, const sceneCoop& coop, coopRoom seats, const sceneVersus& versus,
-                 shellStepRoom steps, commandRoom commands)
+                 const sceneInputState& input, const sceneCoop& coop, const sceneVersus& versus, shellStepRoom steps,
+                 commandRoom commands)
     : worldPart(&world), modesPart(&modes), hostPart(&host), wavesPart(&waves), shellPart(&shell),
       presentationPart(&presentation), reprisePart(&reprise.run()), ariaPart(&aria), inputPart(&input),
-      coopPart(&coop), versusPart(&versus), repriseHandle(reprise), coopHandle(seats), stepsRoom(steps), commandsRoom(commands) {}
+      coopPart(&coop), versusPart(&versus), repriseHandle(reprise), stepsRoom(steps), commandsRoom(commands) {}
 
 GameState netRoom::State() const { return shellPart->state; }
 int64_t netRoom::GameSpeedIndex() const { return shellPart->gameSpeedIndex; }
@@ -780,7 +780,7 @@ void prepareLocalSeatLoadouts(netRoom& s) {
 
 }  // namespace
 
-void initMultiplayer(netRoom s) {
+void initMultiplayer(netRoom s, coopRoom coop) {
     sceneModeStates& m = s.modes();
     World& w = s.world();
     resetMultiplayerRecovery(s);
@@ -800,7 +800,7 @@ void initMultiplayer(netRoom s) {
         m.starMods = data::ComputeTowerStarMods({});
         w.match.masteryPerks = data::ComputeMasteryPerkMods({});
         if (w.gameMode == ModeCoop)
-            resolveCoopSeats(s.coopSeats(), {&m.mp.profiles->seats[0], &m.mp.profiles->seats[1]});
+            resolveCoopSeats(coop, {&m.mp.profiles->seats[0], &m.mp.profiles->seats[1]});
     }
     static constexpr std::array<std::array<uint8_t, 4>, 2> colors{{{0, 255, 255, 255}, {255, 50, 200, 255}}};
     bool anySuiteReprise = false;

@@ -19,7 +19,7 @@
 #include "internal/core/error.hpp"
 #include "internal/scenes/gameplay/commands/command.hpp"
 #include "internal/scenes/gameplay/room.hpp"
-#include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/coop/state.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/submit.hpp"
 
@@ -56,6 +56,7 @@ struct sceneShellState;
 struct scenePresentation;
 struct sceneInputState;
 class sceneVersus;
+class coopRoom;
 struct playerSeat;
 struct multiplayerState;
 struct towerEncounterLoadout;
@@ -70,8 +71,8 @@ public:
     netRoom(Scene& s);  // implicit: the shell passes itself
     netRoom(World& world, sceneModeStates& modes, sceneHostServices& host, sceneWaveDirector& waves,
             sceneShellState& shell, scenePresentation& presentation, repriseRoom reprise, ariaState& aria,
-            const sceneInputState& input, const sceneCoop& coop, coopRoom seats, const sceneVersus& versus,
-            shellStepRoom steps, commandRoom commands);
+            const sceneInputState& input, const sceneCoop& coop, const sceneVersus& versus, shellStepRoom steps,
+            commandRoom commands);
 
     World& world() const { return *worldPart; }
     sceneModeStates& modes() const { return *modesPart; }
@@ -86,8 +87,6 @@ public:
     const sceneInputState& inputView() const { return *inputPart; }
     const sceneCoop& coop() const { return *coopPart; }
     const sceneVersus& versus() const { return *versusPart; }
-    // The co-op room, which sets the seats' suites up.
-    coopRoom coopSeats() const { return coopHandle; }
     // The shell steps it shares with the other rooms.
     shellStepRoom steps() const { return stepsRoom; }
     // The commands' room, through which a peer's command applies.
@@ -115,7 +114,6 @@ private:
     const sceneCoop* coopPart;
     const sceneVersus* versusPart;
     repriseRoom repriseHandle;
-    coopRoom coopHandle;
     shellStepRoom stepsRoom;
     commandRoom commandsRoom;
 };
@@ -196,8 +194,8 @@ public:
 void setMultiplayerProfiles(netRoom s, const std::array<multiplayer::ProfileSnapshot, 2>& p);
 // Seats: both created at entry in modes 7 and 16 (the acting seat loaded).
 // With staged profiles in co-op each seat plays its Command Suite: its ARIA,
-// hero, tower types and Reprise.
-void initMultiplayer(netRoom s);
+// hero, tower types and Reprise, which the co-op room resolves.
+void initMultiplayer(netRoom s, coopRoom coop);
 bool seatsActive(const sceneModeStates& m);
 // Whether a seat may build a tower type: the rule a guest's placement meets
 // on the host, which the local placement meets as well.

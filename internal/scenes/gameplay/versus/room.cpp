@@ -230,7 +230,7 @@ Result<void> initVersusProductionArena(versusRoom room) {
     ses->pointers->ids.reserve(16);
 
     auto child = std::make_unique<Scene>();
-    SceneDoor::world(*child).versusArenaChild = true;
+    child->SetVersusArenaChild();
     versusRoom(*child).part().arena = other;
     versusRoom(*child).part().inputBlock = true;
     child->SetLevel(w.levelNum);
