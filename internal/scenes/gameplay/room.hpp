@@ -51,6 +51,7 @@ class rogueEncounterRoom;
 class commandRoom;
 class netRoom;
 class coopRoom;
+class versusRoom;
 
 // The read-only handle: the parts as const and the shell's queries. A scene,
 // its drawing view and any room's handle convert to it.
@@ -128,6 +129,8 @@ protected:
     netRoom net() const;
     // The co-op room's handle, built from this scene's parts.
     coopRoom coopOperation() const;
+    // The versus room's handle, built from this scene.
+    versusRoom versusMatch() const;
 
     using sceneRoomView::world;
     World& world() { return *mutableWorld; }
@@ -217,6 +220,7 @@ public:
     using sceneRoom::rogueFight;
     using sceneRoom::net;
     using sceneRoom::coopOperation;
+    using sceneRoom::versusMatch;
     using sceneRoom::agents;
     using sceneRoom::aria;
     using sceneRoom::ariaView;

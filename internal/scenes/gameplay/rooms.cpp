@@ -3,6 +3,7 @@
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/endless_save.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -124,6 +125,12 @@ coopRoom Scene::coopOperation() {
             commandRoom(*this), ariaRoom(*this), repriseRoom(*this), inputRoom(*this)};
 }
 coopRoom::coopRoom(Scene& s) : coopRoom(s.coopOperation()) {}
+versusRoom Scene::versusMatch() {
+    return {*this,          versusPart,       worldPart,  modesPart,         hostPart,  shellPart,
+            wavesPart,      presentationPart, inputPart.view(), replayPart,  devPart.view()};
+}
+versusRoom::versusRoom(Scene& s) : versusRoom(s.versusMatch()) {}
+versusRoom sceneRoom::versusMatch() const { return mutableScene->versusMatch(); }
 coopRoom sceneRoom::coopOperation() const { return mutableScene->coopOperation(); }
 
 void sceneRoom::flushEndlessSnapshot() { gameplay::flushEndlessSnapshot(*this); }

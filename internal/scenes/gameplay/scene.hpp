@@ -73,6 +73,7 @@ namespace hw::gameplay {
 class Scene;
 class netRoom;
 class coopRoom;
+class versusRoom;
 
 // The scene's side of the World's event outlet: sounds to the audio player
 // and notices to the tutorial challenge.
@@ -329,6 +330,8 @@ public:
     netRoom net();
     // The co-op room's handle over the scene's parts.
     coopRoom coopOperation();
+    // The versus room's handle over the scene and its parts.
+    versusRoom versusMatch();
     // The drawing's handles: the read-only view, and the overlays' one.
     sceneView view() const;
     sceneOverlayView overlayView();

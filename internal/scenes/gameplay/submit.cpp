@@ -73,7 +73,7 @@ commandOutcome sceneCommandPort::applyCoopControl(const encounterCommand& c, boo
     return gameplay::applyCoopControl(s.coopOperation(), c, local, send);
 }
 
-versus::live::VersusDirector* sceneCommandPort::director() { return liveVersusDirector(s); }
+versus::live::VersusDirector* sceneCommandPort::director() { return liveVersusDirector(s.versusMatch()); }
 
 void sceneCommandPort::record(const replay::Action& a) { recordReplayAction(s, a); }
 void sceneCommandPort::send(const replay::Action& a) {

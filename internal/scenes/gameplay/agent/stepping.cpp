@@ -209,7 +209,7 @@ Text Agent::prepareVersusBotLevel(int64_t level, int64_t seed, int64_t difficult
     dev.skipTowerShowcase = ariaRoom(s).run().aria.mcpSkipBriefing = true;
     dev.devCurrencyOverride.reset();
     dev.devLivesOverride.reset();
-    if (auto r = prepareVersusBotEncounter(s, bot, matchSeed); !r) return Fail(r.error());
+    if (auto r = prepareVersusBotEncounter(s.versusMatch(), bot, matchSeed); !r) return Fail(r.error());
     return Sprintf("loading the versus arena against the bot at difficulty %d, seed %d — scene fades in over ~0.6s; "
                    "poll get_state to confirm",
                    int64_t(bot), matchSeed);

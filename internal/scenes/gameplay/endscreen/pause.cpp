@@ -211,7 +211,7 @@ void activatePauseMenuItem(endOfLevelRoom room, int id) {
             pr.pauseMenuOpen = false;
             // Against a peer the leave decides the match: both end screens
             // show it, and the hub is the end screen's own LEAVE MATCH.
-            if (w.gameMode == ModeVersus && leaveVersusMatch(versusRoom(room))) {
+            if (w.gameMode == ModeVersus && leaveVersusMatch(room.versusMatch())) {
                 closePauseMenuFlags(room);
                 break;
             }

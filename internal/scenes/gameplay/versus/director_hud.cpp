@@ -1,9 +1,12 @@
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
 
 #include "internal/scenes/gameplay/commands/director.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/versus/director.hpp"
 #include "internal/scenes/gameplay/versus/pointer.hpp"
 #include "internal/versus/present/touch.hpp"
@@ -54,7 +57,7 @@ void updateVersusDirectorHUDControls(versusRoom room) {
     // The panel names its commands; they go in as the director's command kinds.
     const present::versusCommandRequest request = [&room](std::string_view c) {
         const std::optional<commandKind> k = directorCommandKind(c);
-        return k && bool(submitCommand(room.commands(), encounterCommand{*k}, playerClick));
+        return k && bool(submitCommand(room.scene(), encounterCommand{*k}, playerClick));
     };
     present::versusDirectorKeyRequests(in->ActionPressed("versus_rush"), in->ActionPressed("versus_fermata"), d.rush,
                                        d.fermata, request);

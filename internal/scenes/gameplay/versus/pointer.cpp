@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/input/state.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
 
 namespace hw::gameplay {

@@ -114,8 +114,11 @@ private:
 sceneVersus::sceneVersus() = default;
 sceneVersus::~sceneVersus() = default;
 
-versusRoom::versusRoom(Scene& s) : everyPartRoom(s), v(&SceneDoor::versus(s)) {}
-versusRoom::versusRoom(const sceneRoom& r) : everyPartRoom(r), v(&SceneDoor::versus(whole())) {}
+versusRoom::versusRoom(Scene& scene, sceneVersus& part, World& world, sceneModeStates& modes, sceneHostServices& host,
+                       sceneShellState& shell, const sceneWaveDirector& waves, const scenePresentation& presentation,
+                       const sceneInputState& input, const sceneReplay& replay, const sceneDevHooks& dev)
+    : root(&scene), v(&part), worldPart(&world), modesPart(&modes), hostPart(&host), shellPart(&shell),
+      wavesPart(&waves), presentationPart(&presentation), inputPart(&input), replayPart(&replay), devPart(&dev) {}
 
 namespace {
 

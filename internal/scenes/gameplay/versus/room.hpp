@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "internal/core/error.hpp"
-#include "internal/scenes/gameplay/room.hpp"
 #include "internal/scenes/gameplay/versus/state.hpp"
 
 namespace hw::versus::present {
@@ -24,17 +23,56 @@ class VersusDirector;
 
 namespace hw::gameplay {
 
-class versusRoom : public everyPartRoom {
+class Scene;
+class sceneReplay;
+class sceneView;
+struct World;
+struct sceneDevHooks;
+struct sceneHostServices;
+struct sceneInputState;
+struct sceneModeStates;
+struct scenePresentation;
+struct sceneShellState;
+struct sceneWaveDirector;
+
+// The versus room's handle: its records, the scene whose arena it is (the
+// pair's set-up, frames and link work on whole scenes), the World, the
+// modes' session, the host's services and shell state it drives, and what
+// it reads of the waves, the presentation, the input, replays and the
+// development hooks.
+class versusRoom {
 public:
     versusRoom(Scene& s);  // implicit: the shell passes itself
-    versusRoom(const sceneRoom& r);
+    versusRoom(Scene& scene, sceneVersus& part, World& world, sceneModeStates& modes, sceneHostServices& host,
+               sceneShellState& shell, const sceneWaveDirector& waves, const scenePresentation& presentation,
+               const sceneInputState& input, const sceneReplay& replay, const sceneDevHooks& dev);
 
-    sceneVersusRecords& part() { return v->rec; }
+    sceneVersusRecords& part() const { return v->rec; }
     const sceneVersus& status() const { return *v; }
-    Scene& scene() const { return whole(); }
+    Scene& scene() const { return *root; }
+
+    World& world() const { return *worldPart; }
+    sceneModeStates& modes() const { return *modesPart; }
+    sceneHostServices& host() const { return *hostPart; }
+    sceneShellState& shell() const { return *shellPart; }
+    const sceneWaveDirector& waves() const { return *wavesPart; }
+    const scenePresentation& presentation() const { return *presentationPart; }
+    const sceneInputState& inputView() const { return *inputPart; }
+    const sceneReplay& replay() const { return *replayPart; }
+    const sceneDevHooks& dev() const { return *devPart; }
 
 private:
+    Scene* root;
     sceneVersus* v;
+    World* worldPart;
+    sceneModeStates* modesPart;
+    sceneHostServices* hostPart;
+    sceneShellState* shellPart;
+    const sceneWaveDirector* wavesPart;
+    const scenePresentation* presentationPart;
+    const sceneInputState* inputPart;
+    const sceneReplay* replayPart;
+    const sceneDevHooks* devPart;
 };
 
 // The scene's per-tick entry: a versus root with its opponent runs both
