@@ -184,8 +184,11 @@ void gameplayScene::readFrameInputs() {
     frameIn.beatPhase = music != nullptr ? music->BeatPhase() : 0;
     frameIn.multiplayer = s.modeStates().mp.conn != nullptr;
     frameIn.connection = hw::gameplay::render::connectionStatusOf(s.modeStates().mp.conn);
-    // The LAN endpoints report nothing themselves: the net room's recovery says what to show.
-    if (const auto st = hw::gameplay::linkStatusOf(s.modeStates().mp); st.clientDisconnected || st.disconnected)
+    // The LAN endpoints report nothing themselves: the net room's recovery
+    // says what to show, and nothing over a decided versus match's verdict.
+    if (const auto st = hw::gameplay::shownLinkStatusOf(s); st.settled)
+        frameIn.connection = {};
+    else if (st.clientDisconnected || st.disconnected)
         frameIn.connection = {st.clientDisconnected, st.disconnected, st.reconnecting};
     frameIn.showProfiling = s.world().perf.showProfiling;
     frameIn.boss = bossSequenceOf(s);

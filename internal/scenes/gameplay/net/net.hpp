@@ -262,8 +262,12 @@ struct netLinkStatus {
     bool clientDisconnected = false;  // the host has lost its guest, or waits for its acknowledgement
     bool disconnected = false;        // the guest has lost its host, or waits for its ready
     bool reconnecting = false;        // the guest redials
+    bool settled = false;             // a decided versus match: its verdict stands alone
 };
 netLinkStatus linkStatusOf(const multiplayerState& m);
+// What the scene's overlay shows: nothing over a decided versus match, whose
+// lost link is never recovered.
+netLinkStatus shownLinkStatusOf(netRoom s);
 // Ends a running redial, waiting at most for the one in progress.
 void stopReconnectLoop(netRoom s);
 // Stops redialling, closes the connection and forgets it.

@@ -109,6 +109,12 @@ netLinkStatus linkStatusOf(const multiplayerState& m) {
     return st;
 }
 
+netLinkStatus shownLinkStatusOf(netRoom s) {
+    netLinkStatus st;
+    st.settled = decided(s);
+    return st.settled ? st : linkStatusOf(s.modes().mp);
+}
+
 void stopReconnectLoop(netRoom s) {
     if (netSession* ns = s.modes().mp.session.get()) ns->guestRecovery.Stop();
 }

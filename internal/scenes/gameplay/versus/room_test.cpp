@@ -403,6 +403,9 @@ TEST_F(versusHost, WhileTheLinkIsDownNeitherArenaPlays) {
     EXPECT_EQ(session().matchTicks, 1u);
     EXPECT_EQ(SceneDoor::world(e.scene).replayTick, rootTick);
     EXPECT_TRUE(sentStates().empty());
+    const netLinkStatus shown = shownLinkStatusOf(e.scene);
+    EXPECT_TRUE(shown.clientDisconnected) << "the overlay waits for the guest over an undecided match";
+    EXPECT_FALSE(shown.settled);
 }
 
 // A guest's root takes a dual record into both arenas, or neither.
@@ -591,6 +594,15 @@ TEST_F(versusHost, AGuestsLeaveMatchEndsTheMatchOnBothEndScreens) {
     EXPECT_EQ(e.scene.State(), StateVictory);
     EXPECT_EQ(g.scene.State(), StateDefeat);
     EXPECT_EQ(pair().competitive().result, 1);
+    // Both links are down, yet nothing is left to reconnect to: each end
+    // screen shows its verdict without the link overlay.
+    ASSERT_TRUE(linkStatusOf(SceneDoor::modes(e.scene).mp).clientDisconnected);
+    ASSERT_TRUE(linkStatusOf(SceneDoor::modes(g.scene).mp).disconnected);
+    for (Scene* seat : {&e.scene, &g.scene}) {
+        const netLinkStatus shown = shownLinkStatusOf(*seat);
+        EXPECT_TRUE(shown.settled);
+        EXPECT_FALSE(shown.clientDisconnected || shown.disconnected || shown.reconnecting);
+    }
     both(60);
     ASSERT_EQ(profile.written.size(), 1u);
     EXPECT_EQ(profile.written[0].Outcome, versus::VersusCareerOutcome::Win);
