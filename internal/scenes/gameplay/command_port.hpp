@@ -56,6 +56,7 @@ public:
     bool reprisePromptOpen() const override;
     void startReprisePromptRewind() override;
     void playRecordedRepriseRequest() override;
+    void rewindAfterNextTick() override;
 
     bool isCoopControl(const encounterCommand& c) override;
     commandOutcome applyCoopControl(const encounterCommand& c, bool local,

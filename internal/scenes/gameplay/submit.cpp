@@ -66,6 +66,7 @@ void sceneCommandPort::beginRepriseUse() { gameplay::beginRepriseUse(s); }
 bool sceneCommandPort::reprisePromptOpen() const { return s.repriseView().reprisePromptActive; }
 void sceneCommandPort::startReprisePromptRewind() { gameplay::startReprisePromptRewind(s); }
 void sceneCommandPort::playRecordedRepriseRequest() { gameplay::playRecordedRepriseRequest(s); }
+void sceneCommandPort::rewindAfterNextTick() { gameplay::rewindAfterNextTick(s); }
 
 bool sceneCommandPort::isCoopControl(const encounterCommand& c) { return gameplay::isCoopControl(s.coopOperation(), c); }
 commandOutcome sceneCommandPort::applyCoopControl(const encounterCommand& c, bool local,

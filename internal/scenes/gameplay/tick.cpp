@@ -8,6 +8,7 @@
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/report_outlet.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
@@ -153,7 +154,7 @@ void Scene::tickEncounter(double dt) {
         return;
     }
     // A running rewind owns the frame; a full companion overlay holds the game.
-    if (hostPart.reprise != nullptr && hostPart.reprise->IsRewinding()) {
+    if (hostPart.reprise != nullptr && hostPart.reprise->IsRewinding() && !takeTickBeforeRewind(*this)) {
         hostPart.reprise->AdvanceRewind(dt);
         return;
     }

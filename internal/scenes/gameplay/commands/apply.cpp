@@ -169,6 +169,13 @@ commandOutcome takeCoopControl(commandPort& s, const encounterCommand& c, bool l
     return out;
 }
 
+// A request from outside the tick is recorded for the next tick, and playback
+// starts its rewind at that tick's start, then runs the tick: the live rewind
+// lets that tick run too.
+void rewindFromRecordedTick(commandPort& s) {
+    if (!s.shell().inSimTick) s.rewindAfterNextTick();
+}
+
 // The Reprise request: a guest's goes to the host; a use here goes out
 // before its rewind starts.
 void requestReprise(commandPort& s) {
@@ -177,7 +184,9 @@ void requestReprise(commandPort& s) {
     encounterCommand req;
     req.kind = commandKind::reprise;
     sendCommand(s, req);
-    if (step == repriseRequestStep::use) s.beginRepriseUse();
+    if (step != repriseRequestStep::use) return;
+    s.beginRepriseUse();
+    rewindFromRecordedTick(s);
 }
 
 // The introduction's prompt answered: the answer is the player's decision,
@@ -417,7 +426,10 @@ commandOutcome applyPlayerCommand(commandPort& s, const encounterCommand& c, pla
             return {};
         }
         case commandKind::reprise: requestReprise(s); return {};
-        case commandKind::repriseAnswer: answerReprisePrompt(s); return {};
+        case commandKind::repriseAnswer:
+            answerReprisePrompt(s);
+            rewindFromRecordedTick(s);
+            return {};
         case commandKind::undo: undoForPlayer(s); return {};
         case commandKind::targetMode:
             if (!asks) {

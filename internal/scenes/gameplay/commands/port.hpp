@@ -82,6 +82,8 @@ public:
     virtual bool reprisePromptOpen() const = 0;
     virtual void startReprisePromptRewind() = 0;
     virtual void playRecordedRepriseRequest() = 0;
+    // A running rewind lets the next tick run before it holds the ticks.
+    virtual void rewindAfterNextTick() = 0;
 
     // The co-op controls, which the co-op room decides.
     virtual bool isCoopControl(const encounterCommand& c) = 0;

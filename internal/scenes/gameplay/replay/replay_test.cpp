@@ -533,6 +533,61 @@ TEST(ReplayRecording, APressOnTheReprisesSlotIsRecordedAsTheRepriseRequest) {
     EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
 }
 
+// A command submitted between two ticks, as the agent submits, is recorded for
+// the next tick and plays back there to the same state; a Reprise rewind it
+// starts must not take that tick from the live run.
+TEST(ReplayRecording, ACommandSubmittedBetweenTicksPlaysBackToTheSameState) {
+    struct submitted {
+        const char* name;
+        encounterCommand cmd;
+        bool rewinds;
+        bool prompt = false;  // the introduction's prompt is up
+    };
+    const submitted cases[] = {
+        {"reprise", indexCommand(commandKind::reprise, 0), true},
+        {"reprise slot", indexCommand(commandKind::ariaSlot, 2), true},
+        {"send wave", indexCommand(commandKind::sendWave, 0), false},
+        {"speed", indexCommand(commandKind::speed, 1), false},
+        {"prompt answer", indexCommand(commandKind::repriseAnswer, 0), true, true},
+    };
+    auto enter = [](headlessEncounter& e) {
+        e.saves.selectedHero = "hero_overture";
+        e.enterCampaign(1, 3, 1, 1);
+        sceneRepriseState& rs = SceneDoor::repriseRun(e.scene);
+        rs.own = NewRepriseState(1);
+        rs.repriseState = rs.own.get();
+        SceneDoor::ariaRun(e.scene).aria.abilities[2].Type = data::ARIAAbilityType::Reprise;
+    };
+    auto upTo = [](headlessEncounter& e, uint64_t tick, bool prompt) {
+        updateUntilTick(e.scene, tick);
+        if (!prompt) return;
+        sceneRepriseState& rs = SceneDoor::repriseRun(e.scene);
+        rs.repriseIntroState = 2;
+        rs.reprisePromptActive = true;
+    };
+    for (const submitted& c : cases) {
+        for (uint64_t phase = 0; phase < 3; ++phase) {
+            SCOPED_TRACE(::testing::Message() << c.name << " at phase " << phase);
+            headlessEncounter live;
+            enter(live);
+            upTo(live, 480 + phase, c.prompt);
+            (void)submitCommand(live.scene, c.cmd, playerClick);
+            EXPECT_EQ(SceneDoor::repriseRun(live.scene).repriseState->RewindActive, c.rewinds);
+            updateUntilTick(live.scene, 900);
+            auto bytes = buildReplayFile(live.scene, false);
+            ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+
+            headlessEncounter back;
+            SetReplayData(back.scene, std::move(*bytes));
+            enter(back);
+            upTo(back, 480 + phase, c.prompt);
+            updateUntilTick(back.scene, 900);
+            EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+            EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+        }
+    }
+}
+
 // Leaving during the end delay still leaves the replay of the settled encounter.
 TEST(ReplayRecording, LeavingDuringTheEndDelayWritesTheFile) {
     headlessEncounter live;

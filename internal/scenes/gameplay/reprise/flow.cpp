@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "internal/data/narrative.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
@@ -85,6 +86,15 @@ void beginRepriseUse(repriseRoom s) {
     startRepriseRewind(s, false);
 }
 
+void rewindAfterNextTick(repriseRoom s) {
+    if (RepriseState* st = s.run().repriseState; st != nullptr && st->RewindActive) st->RewindAfterTick = true;
+}
+
+bool takeTickBeforeRewind(repriseRoom s) {
+    RepriseState* st = s.run().repriseState;
+    return st != nullptr && std::exchange(st->RewindAfterTick, false);
+}
+
 void playRecordedRepriseRequest(repriseRoom s) {
     sceneRepriseState& rs = s.run();
     RepriseState* st = rs.repriseState;
@@ -154,6 +164,7 @@ void doStartRepriseRewind(repriseRoom s, RepriseState& st, bool skipCorruption) 
     st.RewindGameDur = duration;
     st.RewindSkipCorrupt = skipCorruption;
     st.RewindCancelledEnd = cancelled;
+    st.RewindAfterTick = false;
     st.RewindTargetSnap = snap;
     st.RewindStartTime = now;
     if (rewindAudio* music = rewindMusic(s); music != nullptr) music->StartRewindAudio(duration);

@@ -110,6 +110,12 @@ void setPendingLine(RepriseState& st, const data::Transmission* t);
 // request goes out first, then beginRepriseUse starts the rewind.
 repriseRequestStep takeRepriseRequest(repriseRoom s);
 void beginRepriseUse(repriseRoom s);
+// A running rewind lets the next tick run before it holds the ticks: a
+// request from outside the tick is recorded for that tick, where playback
+// starts the rewind.
+void rewindAfterNextTick(repriseRoom s);
+// True once for such a rewind: this tick runs.
+bool takeTickBeforeRewind(repriseRoom s);
 // A recorded Reprise request in playback, the introduction's prompt being
 // down (while it is up the request is the prompt's answer): the rewind the
 // live request started.

@@ -217,6 +217,7 @@ struct RepriseState {
     double RewindGameDur = 0;
     bool RewindSkipCorrupt = false;
     bool RewindCancelledEnd = false;
+    bool RewindAfterTick = false;  // the next tick runs before the rewind holds the ticks
     GameSnapshot* RewindTargetSnap = nullptr;
     std::vector<int64_t> RewindSnapIndices;
     double RewindStartTime = 0;
