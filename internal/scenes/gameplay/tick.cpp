@@ -154,7 +154,7 @@ void Scene::tickEncounter(double dt) {
         return;
     }
     // A running rewind owns the frame; a full companion overlay holds the game.
-    if (hostPart.reprise != nullptr && hostPart.reprise->IsRewinding() && !takeTickBeforeRewind(*this)) {
+    if (hostPart.reprise != nullptr && hostPart.reprise->IsRewinding() && !tickRunsBeforeRewind(*this)) {
         hostPart.reprise->AdvanceRewind(dt);
         return;
     }

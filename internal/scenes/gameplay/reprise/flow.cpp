@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "internal/data/narrative.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
@@ -87,12 +86,13 @@ void beginRepriseUse(repriseRoom s) {
 }
 
 void rewindAfterNextTick(repriseRoom s) {
-    if (RepriseState* st = s.run().repriseState; st != nullptr && st->RewindActive) st->RewindAfterTick = true;
+    if (RepriseState* st = s.run().repriseState; st != nullptr && st->RewindActive)
+        st->RewindRunsTick = s.world().replayTick + 1;
 }
 
-bool takeTickBeforeRewind(repriseRoom s) {
-    RepriseState* st = s.run().repriseState;
-    return st != nullptr && std::exchange(st->RewindAfterTick, false);
+bool tickRunsBeforeRewind(repriseRoomView s) {
+    const RepriseState* st = s.run().repriseState;
+    return st != nullptr && st->RewindRunsTick == s.world().replayTick + 1;
 }
 
 void playRecordedRepriseRequest(repriseRoom s) {
@@ -164,7 +164,7 @@ void doStartRepriseRewind(repriseRoom s, RepriseState& st, bool skipCorruption) 
     st.RewindGameDur = duration;
     st.RewindSkipCorrupt = skipCorruption;
     st.RewindCancelledEnd = cancelled;
-    st.RewindAfterTick = false;
+    st.RewindRunsTick = 0;
     st.RewindTargetSnap = snap;
     st.RewindStartTime = now;
     if (rewindAudio* music = rewindMusic(s); music != nullptr) music->StartRewindAudio(duration);

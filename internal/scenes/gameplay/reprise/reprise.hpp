@@ -112,10 +112,11 @@ repriseRequestStep takeRepriseRequest(repriseRoom s);
 void beginRepriseUse(repriseRoom s);
 // A running rewind lets the next tick run before it holds the ticks: a
 // request from outside the tick is recorded for that tick, where playback
-// starts the rewind.
+// starts the rewind. A request at a tick's start, its hold passed, is
+// recorded for that same tick, and the next one is held.
 void rewindAfterNextTick(repriseRoom s);
-// True once for such a rewind: this tick runs.
-bool takeTickBeforeRewind(repriseRoom s);
+// The tick about to run is that tick.
+bool tickRunsBeforeRewind(repriseRoomView s);
 // A recorded Reprise request in playback, the introduction's prompt being
 // down (while it is up the request is the prompt's answer): the rewind the
 // live request started.

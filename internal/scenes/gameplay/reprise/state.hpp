@@ -217,7 +217,7 @@ struct RepriseState {
     double RewindGameDur = 0;
     bool RewindSkipCorrupt = false;
     bool RewindCancelledEnd = false;
-    bool RewindAfterTick = false;  // the next tick runs before the rewind holds the ticks
+    uint64_t RewindRunsTick = 0;  // a tick that runs before the rewind holds the ticks; 0: none
     GameSnapshot* RewindTargetSnap = nullptr;
     std::vector<int64_t> RewindSnapIndices;
     double RewindStartTime = 0;
