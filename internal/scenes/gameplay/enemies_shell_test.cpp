@@ -18,6 +18,7 @@
 #include "internal/data/factions.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/levels_test.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/report_outlet.hpp"
@@ -25,6 +26,10 @@
 
 namespace hw::gameplay {
 namespace {
+
+using enemyLevels::recordedEffects;
+using enemyLevels::routesLevel;
+using enemyLevels::waveTestLevel;
 
 constexpr double dt = 1.0 / 60;
 
@@ -491,27 +496,6 @@ TEST_F(EnemiesShell, AuraMarksClearOnceNothingGivesThem) {
 
 // The enemy phase's deaths and the entry's modes and intro cards, with ARIA's
 // channel showing the bosses' lines.
-struct recordedEffects : enemyEffectSink {
-    int64_t explosions = 0;
-    void SpawnExplosion(double, double, int64_t, data::Color) override { ++explosions; }
-};
-
-LevelDef routesLevel(int routes, int points) {
-    LevelDef level;
-    level.ID = 903;
-    for (int r = 0; r < routes; ++r) {
-        EnemyPath p;
-        double y = 200 + 150 * r;
-        for (int k = 0; k < points; ++k) p.Points.push_back({100 + 1500.0 * k / (points - 1), y});
-        level.Paths.push_back(p);
-    }
-    level.CorePosition = {1600, 200};
-    level.StartingCurrency = 100;
-    level.StartingLives = 20;
-    level.DifficultyMult = 1;
-    return level;
-}
-
 struct EnemyBosses : ::testing::Test {
     neutralAudio audio;
     neutralSaveManager saves;
@@ -820,18 +804,6 @@ TEST_F(EnemyBosses, EndlessLabelsBossesAndRefusal) {
         EXPECT_EQ(waveDefForPreview(SceneDoor::world(scene), SceneDoor::waves(scene), 1).first, &SceneDoor::waves(scene).waves[0]);
     }
     EXPECT_EQ(waveDefForPreview(SceneDoor::world(scene), SceneDoor::waves(scene), int64_t(SceneDoor::waves(scene).waves.size()) + 1).first, &SceneDoor::world(scene).enemySide.procedural.wave);
-}
-
-// Core hits, the enemy phase and the level's end, on one route.
-LevelDef waveTestLevel() {
-    LevelDef level;
-    level.ID = 902;
-    level.Paths.push_back({{{100, 500}, {900, 500}, {1700, 500}}});
-    level.CorePosition = {1700, 500};
-    level.StartingCurrency = 100;
-    level.StartingLives = 20;
-    level.DifficultyMult = 1;
-    return level;
 }
 
 struct EnemyWaves : ::testing::Test {

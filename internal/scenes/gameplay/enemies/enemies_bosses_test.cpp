@@ -11,6 +11,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/factions.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/enemies/levels_test.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/encounter/test_world.hpp"
@@ -18,28 +19,10 @@
 namespace hw::gameplay {
 namespace {
 
+using enemyLevels::recordedEffects;
+using enemyLevels::routesLevel;
+
 constexpr double dt = 1.0 / 60;
-
-struct recordedEffects : enemyEffectSink {
-    int64_t explosions = 0;
-    void SpawnExplosion(double, double, int64_t, data::Color) override { ++explosions; }
-};
-
-LevelDef routesLevel(int routes, int points) {
-    LevelDef level;
-    level.ID = 903;
-    for (int r = 0; r < routes; ++r) {
-        EnemyPath p;
-        double y = 200 + 150 * r;
-        for (int k = 0; k < points; ++k) p.Points.push_back({100 + 1500.0 * k / (points - 1), y});
-        level.Paths.push_back(p);
-    }
-    level.CorePosition = {1600, 200};
-    level.StartingCurrency = 100;
-    level.StartingLives = 20;
-    level.DifficultyMult = 1;
-    return level;
-}
 
 WaveDef wave(int64_t number, std::vector<WaveSpawn> groups) {
     WaveDef w;

@@ -6,21 +6,13 @@
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/enemies/levels_test.hpp"
 #include "internal/scenes/gameplay/encounter/test_world.hpp"
 
 namespace hw::gameplay {
 namespace {
 
-LevelDef waveTestLevel() {
-    LevelDef level;
-    level.ID = 902;
-    level.Paths.push_back({{{100, 500}, {900, 500}, {1700, 500}}});
-    level.CorePosition = {1700, 500};
-    level.StartingCurrency = 100;
-    level.StartingLives = 20;
-    level.DifficultyMult = 1;
-    return level;
-}
+using enemyLevels::waveTestLevel;
 
 WaveDef wave(int64_t number, std::vector<WaveSpawn> groups, int64_t bonus = 0) {
     WaveDef w;

@@ -1,0 +1,47 @@
+#pragma once
+
+// The small levels and the explosion counter the enemy tests share, on a
+// World and on a whole scene alike.
+
+#include <cstdint>
+
+#include "internal/data/levels.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
+
+namespace hw::gameplay::enemyLevels {
+
+struct recordedEffects : enemyEffectSink {
+    int64_t explosions = 0;
+    void SpawnExplosion(double, double, int64_t, data::Color) override { ++explosions; }
+};
+
+// Straight routes, 150 apart, each with the points given.
+inline data::LevelDef routesLevel(int routes, int points) {
+    data::LevelDef level;
+    level.ID = 903;
+    for (int r = 0; r < routes; ++r) {
+        data::EnemyPath p;
+        double y = 200 + 150 * r;
+        for (int k = 0; k < points; ++k) p.Points.push_back({100 + 1500.0 * k / (points - 1), y});
+        level.Paths.push_back(p);
+    }
+    level.CorePosition = {1600, 200};
+    level.StartingCurrency = 100;
+    level.StartingLives = 20;
+    level.DifficultyMult = 1;
+    return level;
+}
+
+// Core hits, the enemy phase and the level's end, on one route.
+inline data::LevelDef waveTestLevel() {
+    data::LevelDef level;
+    level.ID = 902;
+    level.Paths.push_back({{{100, 500}, {900, 500}, {1700, 500}}});
+    level.CorePosition = {1700, 500};
+    level.StartingCurrency = 100;
+    level.StartingLives = 20;
+    level.DifficultyMult = 1;
+    return level;
+}
+
+}  // namespace hw::gameplay::enemyLevels
