@@ -11,6 +11,7 @@
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/stage_services.hpp"
 #include "internal/ui/surface.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/widgets.hpp"
 
 namespace hw::stageselect {
@@ -176,11 +177,12 @@ void dailyPage::draw(drovik::Image* dst, hubServices& hub, stageServices& stages
 
     box(dst, o.effects, {25, 30, 35, 150}, {100, 150, 200, 100});
     labelled(dst, o.effects, "EFFECTS");
-    double k = double(effectLines.size());
-    double ey = o.effects.Y + 1 + (o.effects.H - (13 * k + 4 * std::max(0.0, k - 1))) / 2;
+    // A large UI scale's taller lines keep their 4 apart.
+    double k = double(effectLines.size()), g = ui::TextGrowth(12);
+    double ey = o.effects.Y + 1 + (o.effects.H - ((13 + g) * k + 4 * std::max(0.0, k - 1))) / 2;
     for (const auto& e : effectLines) {
         dailyText(dst, ui::TruncateUIText(e, o.effects.W - 124, 12), o.effects.X + 110, ey, 12, palette::text);
-        ey += 17;
+        ey += 17 + g;
     }
 
     for (size_t i = 0; i < cfg.Modifiers.size(); ++i) {
