@@ -8,6 +8,7 @@
 
 #include "internal/rogue/archetypes.hpp"
 #include "internal/rogue/relics.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/rogue_draw.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/vave.hpp"

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/rogue_draw.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
