@@ -593,7 +593,9 @@ case "${1:-}" in
     ) >"$later" 2>&1 &
     builds=$!
     testsRc=0 buildsRc=0
-    stage linux-tests run_tests || testsRc=$?
+    # In a subshell of its own: the builds beside it are this shell's children,
+    # and builds that end first would count in the tests' CPU.
+    (stage linux-tests run_tests) || testsRc=$?
     wait "$builds" || buildsRc=$?
     cat "$later"
     rm -f "$later"
