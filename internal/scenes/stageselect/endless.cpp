@@ -9,6 +9,7 @@
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::stageselect {
 
@@ -35,6 +36,9 @@ namespace {
 constexpr RGBA grey{127, 127, 127, 255}, endlessDim{85, 85, 85, 255};
 
 double endlessLineH(double s) { return s * ui::UIScalePercent() / 100 * 1.35; }
+// The heading band above the gates: 70, and what a large UI scale adds to the
+// heading's height, so the help line under it stays clear of the first gate.
+double endlessHeaderH() { return 70 + ui::VaveTextGrowth(24); }
 
 void endlessText(drovik::Image* dst, std::string_view t, double x, double y, double size, RGBA c) {
     ui::DrawUITextSized(dst, t, int(x), int(y), size, c);
@@ -59,11 +63,11 @@ endlessPage::rowLayout endlessPage::layout(hubServices& hub) const {
     auto lh = [](double s) { return ui::MeasureText("Ag", s).second; };
     r.rowH = std::max(r.rowH, 12 + lh(17) + lh(16) + lh(17) + lh(19) + lh(16) + 8);
     for (size_t i = 0; i < r.rows.size(); ++i)
-        r.rows[i] = {M + 16, T + 70 - scrollY + double(i) * (r.rowH + 10), r.panelW - 32, r.rowH};
+        r.rows[i] = {M + 16, T + endlessHeaderH() - scrollY + double(i) * (r.rowH + 10), r.panelW - 32, r.rowH};
     return r;
 }
 
-double endlessPage::contentHeight(hubServices& hub) const { return 5 * layout(hub).rowH + 70 + 40 + 16; }
+double endlessPage::contentHeight(hubServices& hub) const { return 5 * layout(hub).rowH + endlessHeaderH() + 40 + 16; }
 
 double endlessPage::maxScroll(hubServices& hub) const {
     return std::max(0.0, contentHeight(hub) - hub.contentPanel().H);
@@ -112,7 +116,7 @@ void endlessPage::update(hubServices& hub) {
     auto t = hub.pageTap();
     if (!t.happened) return;
     double T = hub.listTop(), L = hub.contentPanel().H;
-    if (t.y < T + 70 || t.y > T + L) return;
+    if (t.y < T + endlessHeaderH() || t.y > T + L) return;
     auto lay = layout(hub);
     for (size_t i = 0; i < lay.rows.size(); ++i) {
         const auto& r = lay.rows[i];
@@ -194,7 +198,7 @@ void endlessPage::draw(drovik::Image* dst, hubServices& hub) {
     auto [px, py] = hub.cursor();
     for (size_t i = 0; i < lay.rows.size(); ++i) {
         const auto& row = lay.rows[i];
-        if (row.Y < T + 70 || row.Y + row.H > T + L - 8) continue;
+        if (row.Y < T + endlessHeaderH() || row.Y + row.H > T + L - 8) continue;
         const auto& gate = endlessGates()[i];
         const auto& gt = tx.gates[i];
         RGBA C = gate.Color;
@@ -268,7 +272,7 @@ void endlessPage::draw(drovik::Image* dst, hubServices& hub) {
     }
     double maxScroll = this->maxScroll(hub);
     if (maxScroll > 0)
-        ui::DrawScrollbar(dst, M + P - 10, T + 70, 5, L - 78, scrollY, maxScroll,
+        ui::DrawScrollbar(dst, M + P - 10, T + endlessHeaderH(), 5, L - endlessHeaderH() - 8, scrollY, maxScroll,
                           contentHeight(hub), L);
 }
 
