@@ -57,6 +57,27 @@ struct keyInput final : InputView {
     bool KeyJustPressed(std::string_view k) override { return !down.empty() && k == down; }
 };
 
+// An action held down while `down` is set.
+struct actionKey final : InputView {
+    std::string_view action;
+    bool down = false;
+    explicit actionKey(std::string_view a) : action(a) {}
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return down && a == action; }
+    bool KeyJustPressed(std::string_view) override { return false; }
+};
+
+// Level 1 with Overture and a Reprise of one use; ARIA's third slot holds the
+// Reprise when asked.
+void enterWithReprise(headlessEncounter& e, bool inThirdSlot) {
+    e.saves.selectedHero = "hero_overture";
+    e.enterCampaign(1, 3, 1, 1);
+    sceneRepriseState& rs = SceneDoor::repriseRun(e.scene);
+    rs.own = NewRepriseState(1);
+    rs.repriseState = rs.own.get();
+    if (inThirdSlot) SceneDoor::ariaRun(e.scene).aria.abilities[2].Type = data::ARIAAbilityType::Reprise;
+}
+
 TEST_F(replayScene, DigitKeysChooseThePlaybackSpeed) {
     keyInput in;
     s.SetInput(&in);
@@ -451,25 +472,13 @@ TEST(ReplayRecording, AnEscalationPickAndACrescendoAnswerPlayBack) {
 // start; on whichever tick of the snapshots' interval it falls, the rewind
 // reaches back to the snapshot it reached live.
 TEST(ReplayRecording, AReprisePressedInTheTickPlaysBackToTheSameState) {
-    struct repriseKey final : InputView {
-        bool down = false;
-        bool Focused() override { return true; }
-        bool ActionPressed(std::string_view a) override { return down && a == "reprise"; }
-        bool KeyJustPressed(std::string_view) override { return false; }
-    };
-    auto enter = [](headlessEncounter& e) {
-        e.saves.selectedHero = "hero_overture";
-        e.enterCampaign(1, 3, 1, 1);
-        sceneRepriseState& rs = SceneDoor::repriseRun(e.scene);
-        rs.own = NewRepriseState(1);
-        rs.repriseState = rs.own.get();
-    };
+    auto enter = [](headlessEncounter& e) { enterWithReprise(e, false); };
     for (uint64_t phase = 0; phase < 6; ++phase) {
         SCOPED_TRACE(phase);
         headlessEncounter live;
         enter(live);
         updateUntilTick(live.scene, 480 + phase);  // snapshots older than the rewind
-        repriseKey key;
+        actionKey key("reprise");
         live.scene.SetInput(&key);
         key.down = true;
         ASSERT_TRUE(live.scene.Update().has_value());
@@ -492,24 +501,11 @@ TEST(ReplayRecording, AReprisePressedInTheTickPlaysBackToTheSameState) {
 // A press on the slot that holds the Reprise is the Reprise request: the file
 // keeps the request, never the slot press, and plays back to the same state.
 TEST(ReplayRecording, APressOnTheReprisesSlotIsRecordedAsTheRepriseRequest) {
-    struct slotKey final : InputView {
-        bool down = false;
-        bool Focused() override { return true; }
-        bool ActionPressed(std::string_view a) override { return down && a == "aria_3"; }
-        bool KeyJustPressed(std::string_view) override { return false; }
-    };
-    auto enter = [](headlessEncounter& e) {
-        e.saves.selectedHero = "hero_overture";
-        e.enterCampaign(1, 3, 1, 1);
-        sceneRepriseState& rs = SceneDoor::repriseRun(e.scene);
-        rs.own = NewRepriseState(1);
-        rs.repriseState = rs.own.get();
-        SceneDoor::ariaRun(e.scene).aria.abilities[2].Type = data::ARIAAbilityType::Reprise;
-    };
+    auto enter = [](headlessEncounter& e) { enterWithReprise(e, true); };
     headlessEncounter live;
     enter(live);
     updateUntilTick(live.scene, 480);
-    slotKey key;
+    actionKey key("aria_3");
     live.scene.SetInput(&key);
     key.down = true;
     ASSERT_TRUE(live.scene.Update().has_value());
@@ -550,14 +546,7 @@ TEST(ReplayRecording, ACommandSubmittedBetweenTicksPlaysBackToTheSameState) {
         {"speed", indexCommand(commandKind::speed, 1), false},
         {"prompt answer", indexCommand(commandKind::repriseAnswer, 0), true, true},
     };
-    auto enter = [](headlessEncounter& e) {
-        e.saves.selectedHero = "hero_overture";
-        e.enterCampaign(1, 3, 1, 1);
-        sceneRepriseState& rs = SceneDoor::repriseRun(e.scene);
-        rs.own = NewRepriseState(1);
-        rs.repriseState = rs.own.get();
-        SceneDoor::ariaRun(e.scene).aria.abilities[2].Type = data::ARIAAbilityType::Reprise;
-    };
+    auto enter = [](headlessEncounter& e) { enterWithReprise(e, true); };
     auto upTo = [](headlessEncounter& e, uint64_t tick, bool prompt) {
         updateUntilTick(e.scene, tick);
         if (!prompt) return;
