@@ -22,6 +22,7 @@
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 
 // Golden pictures of the hub at 1920 by 1080, drawn on Mesa;
@@ -46,16 +47,19 @@ void goldenTestExpectGolden(const std::string& name, drovik::Image* img) { expec
 struct pixelRect {
     int x0, y0, x1, y1;
 };
-void expectGoldenOutside(const std::string& name, drovik::Image* img, pixelRect r) {
-    auto px = drovik::testgl::pixels(img);
+void expectGoldenPixelsOutside(const std::string& name, std::vector<std::uint8_t> px, pixelRect r, int W = goldenTestW,
+                               int H = goldenTestH) {
     std::vector<std::uint8_t> want;
     if (const char* u = std::getenv("HW_UPDATE_GOLDEN"); !(u && *u) &&
-        rendertesting::golden::readPNG(std::string(HW_GOLDEN_DIR) + "/" + name + ".png", want, goldenTestW, goldenTestH)) {
-        for (int y = std::max(0, r.y0); y < std::min(goldenTestH, r.y1); ++y)
-            for (int x = std::max(0, r.x0); x < std::min(goldenTestW, r.x1); ++x)
-                for (int c = 0; c < 4; ++c) px[size_t((y * goldenTestW + x) * 4 + c)] = want[size_t((y * goldenTestW + x) * 4 + c)];
+        rendertesting::golden::readPNG(std::string(HW_GOLDEN_DIR) + "/" + name + ".png", want, W, H)) {
+        for (int y = std::max(0, r.y0); y < std::min(H, r.y1); ++y)
+            for (int x = std::max(0, r.x0); x < std::min(W, r.x1); ++x)
+                for (int c = 0; c < 4; ++c) px[size_t((y * W + x) * 4 + c)] = want[size_t((y * W + x) * 4 + c)];
     }
-    expectGoldenPixels(name, px);
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, px, W, H, {rendertesting::golden::Count::Channels, 200});
+}
+void expectGoldenOutside(const std::string& name, drovik::Image* img, pixelRect r) {
+    expectGoldenPixelsOutside(name, drovik::testgl::pixels(img), r);
 }
 
 class HubPicture : public HubTest {
@@ -395,6 +399,35 @@ TEST_F(HubPicture, MusicLevelBrowserAndSongSummary) {
     const int tail = x + int(ui::MeasureText(goldenMusicFolder::stem, 10).first);
     expectGoldenOutside("synesthesia", finalImg.get(),
                         {tail - 1, y - 3, tail + int(ui::MeasureText(goldenMusicFolder::tailShape, 10).first) + 2, y + 16});
+}
+
+// At 1280 by 720 and 150 % the header's lines keep apart (title, tagline, rule,
+// path), the list starts below them and the summary keeps its labels over its
+// values above the PLAY button.
+TEST_F(HubPicture, MusicLevelBrowserAndSongSummaryAt1280By720AndScale150) {
+    goldenMusicFolder folder;
+    hub->synesthesiaTab.analyze = fixedSong;
+    save.complete(15);
+    uiScaleFor big(150);
+    hub->OnEnter();
+    hub->activateSidebarGroup(GroupExperimental);
+    key(44 + 2);
+    tick(13);
+    hub->synesthesiaTab.browseTo(folder.path.string());
+    hub->synesthesiaTab.openEntry(2);  // intro.wav, after ".." and Albums
+    waitForAnalysis();
+    ASSERT_TRUE(hub->synesthesiaTab.profile() != nullptr);
+    hub->OnEnter();
+    hubTestAccess::experimentalGrid(*hub) = false;
+    tick(15);
+    // The path line's folder tail, in the small window's pixels.
+    const double k = 1280 / 1920.0;
+    const double x = (1920 - 700) / 2.0 + 20, y = hub->ListTop() + 10 + 64 + 3 + ui::TextGrowth(10);
+    const double tail = x + ui::MeasureText(goldenMusicFolder::stem, 10).first;
+    const double end = tail + ui::MeasureText(goldenMusicFolder::tailShape, 10).first;
+    expectGoldenPixelsOutside("synesthesia_1280_150", picturePixels(1280, 720),
+                              {int(tail * k) - 2, int(y * k) - 3, int(end * k) + 3, int((y + ui::TextHeight(10)) * k) + 3},
+                              1280, 720);
 }
 
 TEST_F(HubPicture, TheExperimentalPagesDrawWithoutAllocatingAfterWarmUp) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "fork/drovik/internal/gltest/gltest.hpp"
 #include "internal/data/data.hpp"
@@ -147,23 +149,34 @@ public:
     // The hub's frame with its overlay, composed as the host composes it,
     // against the golden picture of that name.
     void picture(const char* name, int W = 1920, int H = 1080) {
+        const std::vector<std::uint8_t> px = picturePixels(W, H);
+        if (px.empty()) return;
+        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, px, W, H, {rendertesting::golden::Count::Channels, 200});
+    }
+    // The composed frame's pixels at W by H, for a compare that leaves a part out.
+    std::vector<std::uint8_t> picturePixels(int W, int H) {
+        std::vector<std::uint8_t> px;
         // A smaller window draws the 1920 by 1080 layout at its own scale.
         // The layout's own scale too: the clipped lists cut in the image's pixels by it.
         const double was = scale, wasLayout = game::Layout().layoutScale;
         scale = game::Layout().layoutScale = W / 1920.0;
         auto scene = drovik::NewImage(W, H), layer = drovik::NewImage(W, H), finalImg = drovik::NewImage(W, H);
         ui::PrepareCrispUIResources(layer.get());
-        ASSERT_TRUE(drovik::testgl::frame([&] {
+        const bool drawn = drovik::testgl::frame([&] {
             hub->settleForPicture();
             rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
                                              [&] {
                                                  hub->Draw(scene.get());
                                                  hub->DrawOverlay(scene.get());
                                              });
-        }));
+        });
         scale = was, game::Layout().layoutScale = wasLayout;
-        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, drovik::testgl::pixels(finalImg.get()), W, H,
-                                            {rendertesting::golden::Count::Channels, 200});
+        if (!drawn) {
+            ADD_FAILURE() << "the frame was not drawn";
+            return px;
+        }
+        px = drovik::testgl::pixels(finalImg.get());
+        return px;
     }
     // One frame of draw at W by H (the 1920 by 1080 layout at that scale)
     // under the layout check. The check reads where the drawing calls place

@@ -10,6 +10,7 @@
 #include "internal/scenes/stageselect/music_page.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/ui/surface.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -22,6 +23,9 @@ constexpr int keyBracketLeft = 35, keyBracketRight = 36;
 
 double musicLineH() { return ui::UIScalePercent() * 18 / 100 * 1.2; }
 double musicRowPitch() { return 2 * musicLineH() + 24; }
+// How much the foot's lines (the note, the selection, the keys) grow at a large
+// UI scale; the waveform and its controls give way by as much.
+double musicFootGrowth() { return 2 * ui::TextGrowth(18) + ui::TextGrowth(12); }
 double at(double v) { return double(int(v)); }
 
 // The panels' recessed surface: left trim, depth 3.
@@ -195,7 +199,7 @@ void musicPage::handleControlClicks(hubServices& hub, int x, int y) {
     AudioManager* audio = hub.audio();
     const UIRect panel = hub.contentPanel();
     const double m = panel.X, T = hub.listTop(), H = panel.H;
-    const double D = m + 420, E = screenW() - D - 50, f = D + 15, by = T + H - 145;
+    const double D = m + 420, E = screenW() - D - 50, f = D + 15, by = T + H - 145 - musicFootGrowth();
     if (y >= by && y <= by + 22) {
         if (x >= f && x <= f + 60) {
             step(hub, -1);
@@ -266,17 +270,17 @@ void musicPage::draw(drovik::Image* dst, hubServices& hub) {
 
     musicPanel(dst, accent, rightFace, D, T, E, H, time);
     ui::drawUITextTwinned(dst, "WAVEFORM", accent, at(D + 15), at(T + 10), 20);
-    hub.drawAudioWaveform(dst, D + 10, T + 45, E - 20, H - 215);
+    hub.drawAudioWaveform(dst, D + 10, T + 45, E - 20, H - 215 - musicFootGrowth());
     if (p != nullptr) drawControls(dst, hub, D, T, E, H);
 
     const int sel = selectedTrack;
     if (n == 0 || sel < 0 || sel >= n) return;
     const musicTrackRow& r = heard[size_t(sel)];
-    const double Y = T + H;
+    const double Y = T + H, g = ui::TextGrowth(18), up = 2 * g + ui::TextGrowth(12);
     if (const std::string_view note = data::GetMusicDescription(r.ID); !note.empty()) {
-        ui::DrawVaveText(dst, "ARIA", rgb(amber, 160), at(D + 15), at(Y - 90), 10, 1);
+        ui::DrawVaveText(dst, "ARIA", rgb(amber, 160), at(D + 15), at(Y - 90 - up), 10, 1);
         // Below the label's measured height when the UI scale makes it taller than 16.
-        const double noteY = std::max(Y - 74, Y - 90 + ui::VaveTextHeight(10) + 2);
+        const double noteY = std::max(Y - 74, Y - 90 + ui::VaveTextHeight(10) + 2) - up;
         ui::DrawUITextWrapped(dst, note, rgb(amber, 140), at(D + 15), at(noteY), E - 30, 12);
     }
     std::array<char, 160> buf{};
@@ -285,10 +289,10 @@ void musicPage::draw(drovik::Image* dst, hubServices& hub) {
                                       tail.data());
         return std::string_view(buf.data(), size_t(std::clamp(len, 0, int(buf.size()) - 1)));
     };
-    ui::drawUITextTwinned(dst, joined("Selected: ", r.Name), white, at(D + 15), at(Y - 50), 18);
+    ui::drawUITextTwinned(dst, joined("Selected: ", r.Name), white, at(D + 15), at(Y - 50 - 2 * g), 18);
     const std::string_view by = joined("Composed by ", r.Artist);
-    ui::drawUITextTwinned(dst, by, white, at(D + E - 15 - ui::MeasureText(by, 18).first), at(Y - 50), 18);
-    ui::drawUITextTwinned(dst, "[ENTER] Play  [SPACE] Pause  [/] Prev/Next", white, at(D + 15), at(Y - 45 + o), 18);
+    ui::drawUITextTwinned(dst, by, white, at(D + E - 15 - ui::MeasureText(by, 18).first), at(Y - 50 - 2 * g), 18);
+    ui::drawUITextTwinned(dst, "[ENTER] Play  [SPACE] Pause  [/] Prev/Next", white, at(D + 15), at(Y - 45 + o - 2 * g), 18);
 }
 
 void musicPage::drawControls(drovik::Image* dst, hubServices& hub, double x, double y, double w, double h) {
@@ -296,7 +300,7 @@ void musicPage::drawControls(drovik::Image* dst, hubServices& hub, double x, dou
     if (p == nullptr) return;
     const double time = hub.clock();
     const RGBA accent = tabAccentColor(TabMusic);
-    const double by = y + h - 145;
+    const double by = y + h - 145 - musicFootGrowth();
     drawControlButton(dst, hub, "PREV", x + 15, by, 60, 22);
     drawControlButton(dst, hub, hub.audio()->IsMusicPlaying() ? "\xE2\x8F\xB8" : "\xE2\x96\xB8", x + 85, by, 60, 22);
     drawControlButton(dst, hub, "NEXT", x + 155, by, 60, 22);

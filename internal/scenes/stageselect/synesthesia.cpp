@@ -22,6 +22,7 @@
 #include "internal/scenes/stageselect/hub_tabs.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/palette.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/ui.hpp"
 #include "internal/ui/vave.hpp"
 
@@ -40,6 +41,14 @@ struct panelPos {
     double P, T;
 };
 panelPos panel(double listTop) { return {(screenW() - 700) / 2, listTop + 10}; }
+
+// What the header's small lines grow by at a large UI scale (0 at 100 %), and
+// the list's top below them.
+double headerGrowth() { return ui::TextGrowth(10); }
+double boxTop(double T) {
+    const double g = headerGrowth();
+    return T + 80 + (g > 0 ? 3 : 0) + 2 * g;
+}
 
 std::string lower(std::string_view s) {
     std::string out(s);
@@ -267,8 +276,8 @@ void synesthesiaPage::update(hubServices& hub) {
 void synesthesiaPage::handleClick(hubServices& hub, double x, double y) {
     const double listTop = hub.listTop();
     auto [P, T] = panel(listTop);
-    if (x >= P + 16 && x <= P + 684 && y >= T + 80 && y <= T + 440) {
-        int r = int((y - (T + 80) + scroll) / synesthesiaRowH);
+    if (const double Y = boxTop(T); x >= P + 16 && x <= P + 684 && y >= Y && y <= Y + boxH) {
+        int r = int((y - Y + scroll) / synesthesiaRowH);
         if (r < 0 || r >= int(files.size())) return;
         openEntry(size_t(r));
         return;
@@ -432,19 +441,21 @@ void synesthesiaPage::draw(drovik::Image* dst, hubServices& hub) {
     while (ts > 9 && ui::VaveTextHeight(ts) > 24.5) ts -= 1;
     const double tw = ui::MeasureVaveText("SYNESTHESIA", ts);
     ui::DrawVaveText(dst, "SYNESTHESIA", A, P + (700 - tw) / 2, T + 16, ts, 1.5);
+    // A larger scale's taller lines push the rest down, with a gap under the title.
+    const double g = headerGrowth(), gap = g > 0 ? 3 : 0;
     constexpr std::string_view tagline = "Import music. Generate a level. Play to the beat.";
-    ui::DrawUITextSized(dst, tagline, int(P + (700 - ui::MeasureText(tagline, 10).first) / 2), int(T + 40), 10,
+    ui::DrawUITextSized(dst, tagline, int(P + (700 - ui::MeasureText(tagline, 10).first) / 2), int(T + 40 + gap), 10,
                         palette::muted);
-    shapes::DrawLine(dst, rgb(A, 80), P + 16, T + 56, P + 684, T + 56, 1);
+    shapes::DrawLine(dst, rgb(A, 80), P + 16, T + 56 + gap + g, P + 684, T + 56 + gap + g, 1);
 
     if (pathKey != browseDir || pathKey.empty()) {
         pathKey = browseDir;
         pathShown = synDisplayPath(browseDir, userHomeDir(),
                                       [](std::string_view s) { return ui::MeasureText(s, 10).first; }, 660);
     }
-    ui::DrawUITextSized(dst, pathShown, int(P + 20), int(T + 64), 10, rgb(A, 180));
+    ui::DrawUITextSized(dst, pathShown, int(P + 20), int(T + 64 + gap + g), 10, rgb(A, 180));
 
-    const double X = P + 16, Y = T + 80;
+    const double X = P + 16, Y = boxTop(T);
     shapes::DrawRect(dst, {5, 8, 15, 220}, X, Y, boxW, boxH);
     shapes::DrawRectOutline(dst, rgb(A, 60), X, Y, boxW, boxH, 1);
     const int first = int(scroll / synesthesiaRowH);
@@ -480,7 +491,7 @@ void synesthesiaPage::draw(drovik::Image* dst, hubServices& hub) {
         ui::DrawScrollbar(dst, X + 660, Y, 6, boxH, scroll, content - boxH, content, boxH);
     }
 
-    const double S = T + 80 + boxH + 12;
+    const double S = Y + boxH + 12;
     if (busy) {
         auto a = uint8_t(150 + int(40 * (1 + std::sin(6 * time))));
         double w = ui::MeasureText(statusText, 12).first;
@@ -501,10 +512,10 @@ void synesthesiaPage::drawSummary(drovik::Image* dst, hubServices& hub, RGBA acc
     double x = P + 20;
     for (size_t i = 0; i < 5; ++i) {
         ui::DrawUITextSized(dst, summaryLabels[i], int(x), int(S + 20), 10, palette::muted);
-        ui::DrawUITextSized(dst, summaryValues[i], int(x), int(S + 34), 10, palette::text);
+        ui::DrawUITextSized(dst, summaryValues[i], int(x), int(S + 34 + headerGrowth()), 10, palette::text);
         x += std::max(ui::MeasureText(summaryLabels[i], 10).first, ui::MeasureText(summaryValues[i], 10).first) + 24;
     }
-    ui::DrawProgressBar(dst, accent, P + 20, S + 56, 660, 6, songProfile->OverallEnergy);
+    ui::DrawProgressBar(dst, accent, P + 20, S + 56 + headerGrowth(), 660, 6, songProfile->OverallEnergy);
     const double bx = P + 480, by = hub.listTop() + 550;
     ui::DrawAccentButton(dst, "PLAY", palette::green, ui::IsHovered(bx, by, 200, 40) ? ui::StateHover : ui::StateIdle,
                          false, bx, by, 200, 40);
