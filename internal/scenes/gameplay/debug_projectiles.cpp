@@ -8,10 +8,11 @@
 
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
-#include "internal/scenes/gameplay/agent/console_host.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
@@ -28,18 +29,16 @@ bool surveyed(std::string_view id) {
 
 }  // namespace
 
-void armProjectileDiagnostics(shellStepRoom s) {
+void armProjectileDiagnostics(projectileDiagnostics& d) {
     const char* v = std::getenv("HALCYONWARDE_DEBUG_PROJECTILES");
-    sceneDevHooks& d = agent::agentRoom(s).run();
-    d.debugProjectileDiagnostics = v != nullptr && *v != '\0';
-    d.projectileNoSpawnTimer = 0;
-    d.projectileAnomalyActive = false;
+    d.on = v != nullptr && *v != '\0';
+    d.noSpawnTimer = 0;
+    d.anomalyActive = false;
 }
 
-void debugMaybeLogProjectileAnomaly(shellStepRoom s, double dt) {
-    sceneDevHooks& d = agent::agentRoom(s).run();
-    if (!d.debugProjectileDiagnostics || s.State() != StatePlaying) return;
-    const World& w = s.world();
+void debugMaybeLogProjectileAnomaly(sceneShellState& shell, const World& w, const sceneWaveDirector& waves, double dt) {
+    projectileDiagnostics& d = shell.projectileWatch;
+    if (!d.on || shell.state != StatePlaying) return;
 
     int64_t towers = 0, drained = 0, bomber = 0, corruptor = 0, other = 0, stuck = 0, zeroBoost = 0, zeroFR = 0;
     int64_t aimed = 0, primed = 0, aimedMissiles = 0;
@@ -100,16 +99,16 @@ void debugMaybeLogProjectileAnomaly(shellStepRoom s, double dt) {
     bool holds = stuck > 0 || zeroBoost > 0 || zeroFR > 0 ||
                  (towers >= 4 && aimed >= 3 && primed >= 2 && w.projectilesSpawnedThisFrame == 0 && alive == 0);
     if (!holds) {
-        d.projectileNoSpawnTimer = 0;
-        d.projectileAnomalyActive = false;
+        d.noSpawnTimer = 0;
+        d.anomalyActive = false;
         return;
     }
-    d.projectileNoSpawnTimer += dt;
-    if (d.projectileNoSpawnTimer < 0.5 || d.projectileAnomalyActive) return;
-    d.projectileAnomalyActive = true;
-    int64_t waves = int64_t(s.waves().waves.size());
+    d.noSpawnTimer += dt;
+    if (d.noSpawnTimer < 0.5 || d.anomalyActive) return;
+    d.anomalyActive = true;
+    int64_t waveCount = int64_t(waves.waves.size());
     std::string report = Sprintf("[PROJECTILE ANOMALY] stage=%d wave=%d/%d dt=%.4f gameSpeed=%.2f\n", w.levelNum,
-                                 s.waves().waveMgr.WaveNumber, waves, dt, s.GameSpeed());
+                                 waves.waveMgr.WaveNumber, waveCount, dt, shell.gameSpeed);
     report += Sprintf("  towers=%d aimed=%d primed=%d spawned=%d alive=%d missiles[aimed=%d alive=%d]\n", towers, aimed,
                       primed, w.projectilesSpawnedThisFrame, alive, aimedMissiles, missiles);
     report += Sprintf("  disabled[bomber=%d corruptor=%d other=%d] drained=%d stuck_cd=%d zero_boost=%d zero_fr=%d\n",

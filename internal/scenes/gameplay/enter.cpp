@@ -223,7 +223,7 @@ void Scene::OnEnter() {
     devRun().mcpScenarioID = std::exchange(devRun().mcpScenarioIDPending, {});
     // skipTowerShowcase is read and cleared by the guided play at ARIA's entry.
     ++devRun().mcpMatchCount;
-    armProjectileDiagnostics(*this);
+    armProjectileDiagnostics(shellPart.projectileWatch);
 
     worldPart.nextTowerID = 0;
     shellPart.state = StatePlaying;

@@ -1,5 +1,8 @@
 #include "internal/scenes/gameplay/room.hpp"
 
+#include <algorithm>
+
+#include "internal/scenes/gameplay/agent/console_host.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
@@ -132,6 +135,50 @@ versusRoom Scene::versusMatch() {
 versusRoom::versusRoom(Scene& s) : versusRoom(s.versusMatch()) {}
 versusRoom sceneRoom::versusMatch() const { return mutableScene->versusMatch(); }
 coopRoom sceneRoom::coopOperation() const { return mutableScene->coopOperation(); }
+agent::agentRoom Scene::agentControl() {
+    return {*this,     devPart,     worldPart, modesPart,          shellPart,         presentationPart, replayPart,
+            hostPart,  wavesPart,   endOfLevelPart.view(), ariaPart.view(), reprisePart.view(), inputPart.view()};
+}
+bool Scene::WidenBuildList(const std::string& id) {
+    auto& list = inputRun().sel.cachedUnlocked;
+    if (std::find(list.begin(), list.end(), id) != list.end()) return false;
+    list.push_back(id);
+    return true;
+}
+void Scene::NarrowBuildList(std::string_view id) {
+    auto& list = inputRun().sel.cachedUnlocked;
+    if (auto it = std::find(list.begin(), list.end(), id); it != list.end()) list.erase(it);
+}
+agent::agentRoom::agentRoom(Scene& s) : agentRoom(s.agentControl()) {}
+namespace agent {
+commandRoom agentRoom::commands() const { return scene().commands(); }
+coopRoom agentRoom::coopOperation() const { return scene().coopOperation(); }
+versusRoom agentRoom::versusMatch() const { return scene().versusMatch(); }
+sceneView agentRoom::view() const { return scene().view(); }
+int64_t agentRoom::maxAllowedGameSpeedIndex() const { return scene().maxAllowedGameSpeedIndex(); }
+bool agentRoom::canSpawnNextWave() const { return scene().canSpawnNextWave(); }
+bool agentRoom::hasMoreWavesToSpawn() const { return scene().hasMoreWavesToSpawn(); }
+int64_t agentRoom::modifiedTowerCost(const data::TowerDef* def) const { return scene().modifiedTowerCost(def); }
+std::vector<ChallengeObjectiveStatus> agentRoom::GetChallengeObjectiveStatuses() const {
+    return scene().GetChallengeObjectiveStatuses();
+}
+bool agentRoom::AllChallengeObjectivesMet() const { return scene().AllChallengeObjectivesMet(); }
+void agentRoom::OnEnter() const { scene().OnEnter(); }
+void agentRoom::SetLevel(int64_t level) const { scene().SetLevel(level); }
+void agentRoom::SetMode(int64_t mode) const { scene().SetMode(mode); }
+void agentRoom::SetDifficulty(int64_t tier) const { scene().SetDifficulty(tier); }
+void agentRoom::SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& waves) const {
+    scene().SetCustomLevel(level, waves);
+}
+void agentRoom::SetSkipBriefing(bool skip) const { scene().SetSkipBriefing(skip); }
+void agentRoom::PressAriaContinue() const { scene().PressAriaContinue(); }
+bool agentRoom::WidenBuildList(const std::string& id) const { return scene().WidenBuildList(id); }
+void agentRoom::NarrowBuildList(std::string_view id) const { scene().NarrowBuildList(id); }
+void agentRoom::updatePlaying(double dt) const { scene().updatePlaying(dt); }
+Tower* agentRoom::removeRuntimeTowerAt(int64_t index) const { return scene().removeRuntimeTowerAt(index); }
+void agentRoom::mcpEmit(std::string_view kind, std::string_view detail) const { scene().mcpEmit(kind, detail); }
+void agentRoom::mcpResolveCaptureBlockers() const { scene().mcpResolveCaptureBlockers(); }
+}  // namespace agent
 
 void sceneRoom::flushEndlessSnapshot() { gameplay::flushEndlessSnapshot(*this); }
 Tower* sceneRoom::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) {

@@ -74,6 +74,9 @@ class Scene;
 class netRoom;
 class coopRoom;
 class versusRoom;
+namespace agent {
+class agentRoom;
+}
 
 // The scene's side of the World's event outlet: sounds to the audio player
 // and notices to the tutorial challenge.
@@ -247,6 +250,10 @@ public:
     // The build list and the tower picked from it, as the panel shows them.
     void SetBuildList(std::vector<std::string> towers) { inputRun().sel.cachedUnlocked = std::move(towers); }
     void SetBuildTower(std::string id) { inputRun().sel.tower = std::move(id); }
+    // A performance test places what the build list would refuse: the list is
+    // widened for that one placement (true when the tower was added) and narrowed after.
+    bool WidenBuildList(const std::string& id);
+    void NarrowBuildList(std::string_view id);
     // The phone's docked upgrade panel all the way out, as its slide ends.
     void OpenUpgradePanel() { inputRun().phone.upgradePanel.slide = 1; }
     // Enemies of one kind on the first route at these points, outside any wave;
@@ -332,6 +339,10 @@ public:
     coopRoom coopOperation();
     // The versus room's handle over the scene and its parts.
     versusRoom versusMatch();
+    // The development agents' handle over the scene and its parts.
+    agent::agentRoom agentControl();
+    // The companion's continue press the agents give, taken on the overlay's next tick.
+    void PressAriaContinue() { ariaRun().aria.mcpPressContinue = true; }
     // The drawing's handles: the read-only view, and the overlays' one.
     sceneView view() const;
     sceneOverlayView overlayView();

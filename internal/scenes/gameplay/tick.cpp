@@ -262,7 +262,7 @@ void Scene::tickEncounter(double dt) {
     worldPart.updateSynergyPlusTimers(s);
     timed(worldPart.perf.timeProjectiles, [&] { worldPart.updateProjectiles(s); });
     tellWorldReports(worldPart);
-    debugMaybeLogProjectileAnomaly(*this, s);
+    debugMaybeLogProjectileAnomaly(shellPart, worldPart, wavesPart, s);
     worldPart.updatePoisonClouds(s);
     tellWorldReports(worldPart);
     updateARIAEffects(s);

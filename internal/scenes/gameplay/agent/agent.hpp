@@ -19,7 +19,7 @@
 #include "internal/scenes/gameplay/agent/console_host.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/submit.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay::agent {
 
@@ -91,13 +91,13 @@ public:
     explicit Agent(agentRoom encounter, std::function<void()> enter = {})
         : s(encounter), consoleHost(&s, enter ? std::move(enter) : std::function<void()>([this] { s.OnEnter(); })) {
         s.world().workers.stallSnapshot = this;  // the worker stall report's line
-        setShowcaseOverrideSource(s, &overrideFile);
+        setShowcaseOverrideSource(s.scene(), &overrideFile);
         consoleHost.SetOverrideSource(&overrideFile);
     }
     ~Agent() override {
         auto& w = s.world().workers;
         if (w.stallSnapshot == this) w.stallSnapshot = nullptr;
-        setShowcaseOverrideSource(s, nullptr);
+        setShowcaseOverrideSource(s.scene(), nullptr);
     }
     Agent(const Agent&) = delete;
     Agent& operator=(const Agent&) = delete;

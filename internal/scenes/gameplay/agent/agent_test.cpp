@@ -746,17 +746,18 @@ TEST_F(agentFixture, ProjectileAnomalyReportedOncePerEpisode) {
     ASSERT_TRUE(placed) << placed.error().Message();
     Tower* pulse = world().towers[0];
     Tower* tesla = world().towers[1];
-    auto& dev = SceneDoor::dev(enc.scene);
-    EXPECT_FALSE(dev.debugProjectileDiagnostics);  // the variable is unset here
+    auto& watch = SceneDoor::shell(enc.scene).projectileWatch;
+    EXPECT_FALSE(watch.on);  // the variable is unset here
     auto run = [&](int ticks) {
         hw::testing::LogCapture cap;
-        for (int i = 0; i < ticks; ++i) debugMaybeLogProjectileAnomaly(enc.scene, 1.0 / 60);
+        for (int i = 0; i < ticks; ++i)
+            debugMaybeLogProjectileAnomaly(SceneDoor::shell(enc.scene), enc.scene.world(), enc.scene.waveDirector(), 1.0 / 60);
         return cap.lines;
     };
     pulse->CoolDown = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(run(60).empty());  // off: nothing is surveyed
 
-    dev.debugProjectileDiagnostics = true;
+    watch.on = true;
     pulse->CoolDown = 1;
     tesla->CoolDown = std::numeric_limits<double>::quiet_NaN();
     EXPECT_TRUE(run(60).empty());  // tesla towers shoot no projectiles

@@ -3,6 +3,8 @@
 #include "internal/scenes/gameplay/agent/json.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/spatial/grid.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay::agent {
 
@@ -60,7 +62,7 @@ json gridJSON(const char* name, const spatial::SpatialGrid* g) {
 json capacitySnapshot(agentRoom s) {
     auto& freeze = s.shell().capacityFreeze;
     const World& w = s.world();
-    if (freeze.armed) freeze.observe(s);
+    if (freeze.armed) freeze.observe(s.scene());
     json doc;
     doc["armed"] = freeze.armed;
     doc["frozen"] = s.CapacityFrozen();
@@ -75,7 +77,7 @@ json capacitySnapshot(agentRoom s) {
             int64_t base = freeze.baseline.values[i], high = freeze.highWater.values[i];
             if (g.kind == gaugeMapCardinality) {
                 if (base != 0 || high != 0)
-                    maps.push_back(json{{"name", g.name}, {"baseline", base}, {"current", g.read(s)}, {"high_water", high}});
+                    maps.push_back(json{{"name", g.name}, {"baseline", base}, {"current", g.read(s.scene())}, {"high_water", high}});
             } else if (high > base) {
                 growth.push_back(json{{"name", g.name},
                                       {"kind", GaugeKindString(g.kind)},

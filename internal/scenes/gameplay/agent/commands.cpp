@@ -18,7 +18,6 @@
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -26,6 +25,13 @@
 #include "internal/scenes/gameplay/world/sounds.hpp"
 #include "internal/scenes/gameplay/towers/ultimate.hpp"
 #include "internal/scenes/gameplay/versus/career_effects.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/aria/part.hpp"
+#include "internal/scenes/gameplay/input/state.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 
 namespace hw::gameplay::agent {
 
@@ -81,11 +87,11 @@ Text Agent::MCPPlaceTower(const std::string& towerID, double x, double y) {
     if (w.gameMode == ModeMaze || w.gameMode == ModeEndlessMaze) p = snapToMazeGrid(w, p.X, p.Y);
     const auto& roster = s.inputView().sel.cachedUnlocked;
     if (!s.run().devConsolePerfTest) {
-        if (guidedPlacementAt(s, def, p.X, p.Y) == guidedPlacement::locked)
+        if (guidedPlacementAt(s.scene(), def, p.X, p.Y) == guidedPlacement::locked)
             return fail("placement is blocked right now (tutorial or showcase gate) — advance the overlay first");
-        if (missileTutorialBlocksPlacement(s, p.X, p.Y))
+        if (missileTutorialBlocksPlacement(s.scene(), p.X, p.Y))
             return fail("the missile tutorial only accepts placement on the highlighted pads");
-        if (def->IsHero && heroShowcaseWantsElsewhere(s, p.X, p.Y))
+        if (def->IsHero && heroShowcaseWantsElsewhere(s.scene(), p.X, p.Y))
             return fail("the hero showcase requires placing the hero within 50px of the marked position");
         if (std::find(roster.begin(), roster.end(), def->ID) == roster.end())
             return fail(Sprintf("%s is not in this run's tower roster (locked, mode-restricted, or hero not selected) "
@@ -105,21 +111,13 @@ Text Agent::MCPPlaceTower(const std::string& towerID, double x, double y) {
     if (w.currency < cost) return fail(Sprintf("insufficient credits: %s costs %d, have %d", towerID, cost, w.currency));
     size_t before = w.towers.size();
     // A perf-test run places what the roster would refuse: the roster is widened for this one call.
-    selectionState& sel = inputRoom(s).run().sel;
-    bool widened = false;
-    if (std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), def->ID) == sel.cachedUnlocked.end()) {
-        sel.cachedUnlocked.push_back(def->ID);
-        widened = true;
-    }
+    const bool widened = s.WidenBuildList(def->ID);
     encounterCommand place;
     place.kind = commandKind::place;
     place.towerType = def->ID;
     place.x = p.X, place.y = p.Y;
     const bool placed = bool(apply(place));
-    if (widened) {
-        auto it = std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), def->ID);
-        if (it != sel.cachedUnlocked.end()) sel.cachedUnlocked.erase(it);
-    }
+    if (widened) s.NarrowBuildList(def->ID);
     if (!placed || w.towers.size() == before) return fail("encounter tower capacity exhausted");
     const Tower* t = w.towers.back();
     return Sprintf("placed %s (id %d) at (%.0f, %.0f) for %d credits — %d credits remain", towerID, t->ID, t->Pos.X,
@@ -160,7 +158,7 @@ Text Agent::MCPStartWave() {
     GameState st = s.State();
     if (st != StatePlaying && st != StateWaveComplete)
         return fail(Sprintf("cannot start a wave in state %q", GameStateName(st)));
-    int64_t step = ariaRoom(s).run().tutorial.step;
+    int64_t step = s.ariaView().tutorial.step;
     if (w.gameMode == ModeHeroShowcase || (w.gameMode == ModeTutorial && step != 11 && step < 14))
         return fail("tutorial is currently blocking early wave sends");
     if (!s.canSpawnNextWave() || !s.hasMoreWavesToSpawn()) return fail("wave slots full — let an active wave finish first");
@@ -195,14 +193,14 @@ Text Agent::MCPActivateARIA(int64_t slot) {
     if (!ab.IsChargeBased() && ab.Cooldown > 0)
         return fail(Sprintf("%s is on cooldown for %.1fs more", ab.Def->Name, ab.Cooldown));
     apply(indexCommand(commandKind::ariaSlot, slot));
-    if (ariaRoom(s).run().aria.targetingSlot == slot)
+    if (s.ariaView().aria.targetingSlot == slot)
         return Sprintf("%s armed — call aria_target with world coordinates to cast", ab.Def->Name);
     return Sprintf("%s activated (cooldown %.0fs)", ab.Def->Name, ab.Cooldown);
 }
 
 Text Agent::MCPAriaTarget(double x, double y) {
     if (networkGuard()) return fail(std::string(networkedRefusal));
-    ariaState& aria = ariaRoom(s).run().aria;
+    const ariaState& aria = s.ariaView().aria;
     const int64_t slot = aria.targetingSlot;
     if (slot < 0 || slot > 3) return fail("no ARIA ability is awaiting a target — call activate_aria first");
     const ARIAAbility& ab = aria.abilities[size_t(slot)];
@@ -288,7 +286,7 @@ Text Agent::MCPSetPaused(bool paused) {
 Text Agent::MCPPressContinue() {
     if (networkGuard()) return fail(std::string(networkedRefusal));
     // The ARIA overlay's update takes this as one continue press on its next tick.
-    ariaRoom(s).run().aria.mcpPressContinue = true;
+    s.PressAriaContinue();
     if (overlayBlocking())
         return std::string("continue pressed — blocking transmission will advance on the next tick (step ~30 ticks, "
                            "then check overlay_blocking; press again if still shown)");

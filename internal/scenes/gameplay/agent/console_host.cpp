@@ -15,11 +15,21 @@
 #include "internal/save/osfile.hpp"
 #include "internal/scenes/gameplay/agent/json.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 
 namespace hw::gameplay::agent {
+
+GameState agentRoom::State() const { return shell().state; }
+double agentRoom::GameSpeed() const { return shell().gameSpeed; }
+const EncounterCapacityPlan& agentRoom::CapacityPlan() const { return world().capacityPlan; }
+bool agentRoom::CapacityFrozen() const { return world().capacityFrozen; }
+
 
 namespace fs = std::filesystem;
 
@@ -370,7 +380,7 @@ Result<void> DevConsoleHost::LaunchTowerShowcase(const std::string& towerID) {
     room().SetMode(ModeCampaign);
     room().SetLevel(level);
     devConsoleForcedShowcase = std::move(def);
-    forceTowerShowcase(*scene, *devConsoleForcedShowcase);
+    forceTowerShowcase(scene->scene(), *devConsoleForcedShowcase);
     enter();
     return Ok();
 }
@@ -419,7 +429,7 @@ Result<void> DevConsoleHost::Restart() {
     auto* engine = room().host().engine;
     if (towerShowcase) {
         devConsoleForcedShowcase = towerShowcase;
-        forceTowerShowcase(*scene, *towerShowcase);
+        forceTowerShowcase(scene->scene(), *towerShowcase);
         if (engine != nullptr) engine->TrimGraphicsMemory();
         enter();
         return Ok();

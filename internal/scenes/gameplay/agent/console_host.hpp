@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -19,43 +20,114 @@
 #include "internal/devserver/console/console.hpp"
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/world/content.hpp"
+#include "internal/scenes/gameplay/world/state.hpp"
+
+namespace hw::gameplay {
+class Scene;
+struct World;
+struct sceneModeStates;
+struct sceneShellState;
+struct scenePresentation;
+class sceneReplay;
+struct sceneHostServices;
+struct sceneWaveDirector;
+struct sceneEndOfLevelState;
+struct sceneARIAState;
+struct sceneRepriseState;
+struct sceneInputState;
+struct EncounterCapacityPlan;
+struct ChallengeObjectiveStatus;
+struct Tower;
+class commandRoom;
+class coopRoom;
+class versusRoom;
+class sceneView;
+}  // namespace hw::gameplay
+namespace hw::data {
+struct TowerDef;
+}
 
 namespace hw::gameplay::agent {
 
-// The agents' handle: every part (they report and steer the whole encounter)
-// and the shell's operations the commands, the stepping and the reports use.
-class agentRoom : public everyPartRoom {
+// The agents' handle: they report and steer the whole encounter. The scene it
+// steers (its entries, the level set-up, the stepping, and the other rooms
+// built from it), the parts its commands and reports change, the rest
+// read-only, and its own records.
+class agentRoom {
 public:
-    agentRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the host passes the scene
-    agentRoom(const sceneRoom& r) : everyPartRoom(r) {}
+    agentRoom(Scene& s);  // implicit: the host passes the scene
+    agentRoom(Scene& scene, sceneAgent& agents, World& world, sceneModeStates& modes, sceneShellState& shell,
+              scenePresentation& presentation, sceneReplay& replay, const sceneHostServices& host,
+              const sceneWaveDirector& waves, const sceneEndOfLevelState& endOfLevel, const sceneARIAState& aria,
+              const sceneRepriseState& reprise, const sceneInputState& input)
+        : scenePart(&scene), agentsPart(&agents), worldPart(&world), modesPart(&modes), shellPart(&shell),
+          presentationPart(&presentation), replayPart(&replay), hostPart(&host), wavesPart(&waves),
+          endPart(&endOfLevel), ariaPart(&aria), reprisePart(&reprise), inputPart(&input) {}
 
-    using sceneRoom::AllChallengeObjectivesMet;
-    using sceneRoom::canSpawnNextWave;
-    using sceneRoom::CapacityFrozen;
-    using sceneRoom::CapacityPlan;
-    using sceneRoom::GameSpeed;
-    using sceneRoom::GetChallengeObjectiveStatuses;
-    using sceneRoom::hasMoreWavesToSpawn;
-    using sceneRoom::mcpResolveCaptureBlockers;
-    using sceneRoom::maxAllowedGameSpeedIndex;
-    using sceneRoom::mcpEmit;
-    using sceneRoom::modifiedTowerCost;
-    using sceneRoom::OnEnter;
-    using sceneRoom::removeRuntimeTowerAt;
-    using sceneRoom::repriseView;
-    using sceneRoom::sellTower;
-    using sceneRoom::sendNextWaveEarly;
-    using sceneRoom::SetCustomLevel;
-    using sceneRoom::SetDifficulty;
-    using sceneRoom::SetLevel;
-    using sceneRoom::SetMode;
-    using sceneRoom::State;
-    using sceneRoom::updatePlaying;
+    Scene& scene() const { return *scenePart; }
+    World& world() const { return *worldPart; }
+    sceneModeStates& modes() const { return *modesPart; }
+    sceneShellState& shell() const { return *shellPart; }
+    scenePresentation& presentation() const { return *presentationPart; }
+    sceneReplay& replay() const { return *replayPart; }
+    const sceneHostServices& host() const { return *hostPart; }
+    const sceneWaveDirector& waves() const { return *wavesPart; }
+    const sceneEndOfLevelState& endOfLevel() const { return *endPart; }
+    const sceneARIAState& ariaView() const { return *ariaPart; }
+    const sceneRepriseState& repriseView() const { return *reprisePart; }
+    const sceneInputState& inputView() const { return *inputPart; }
+
+    // The other rooms' handles, built by the scene.
+    commandRoom commands() const;
+    coopRoom coopOperation() const;
+    versusRoom versusMatch() const;
+    sceneView view() const;
+
+    // The shell's queries the reports and the stepping read.
+    GameState State() const;
+    double GameSpeed() const;
+    const EncounterCapacityPlan& CapacityPlan() const;
+    bool CapacityFrozen() const;
+    int64_t maxAllowedGameSpeedIndex() const;
+    bool canSpawnNextWave() const;
+    bool hasMoreWavesToSpawn() const;
+    int64_t modifiedTowerCost(const data::TowerDef* def) const;
+    std::vector<ChallengeObjectiveStatus> GetChallengeObjectiveStatuses() const;
+    bool AllChallengeObjectivesMet() const;
+
+    // The shell's operations the launches, the preparation and the stepping call.
+    void OnEnter() const;
+    void SetLevel(int64_t level) const;
+    void SetMode(int64_t mode) const;
+    void SetDifficulty(int64_t tier) const;
+    void SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& waves) const;
+    void SetSkipBriefing(bool skip) const;
+    void PressAriaContinue() const;
+    bool WidenBuildList(const std::string& id) const;
+    void NarrowBuildList(std::string_view id) const;
+    void updatePlaying(double dt) const;
+    Tower* removeRuntimeTowerAt(int64_t index) const;
+    void mcpEmit(std::string_view kind, std::string_view detail) const;
+    void mcpResolveCaptureBlockers() const;
 
     // The room's own records: this handle is their only writer.
-    sceneDevHooks& run() { return agents().run; }
-    const sceneDevHooks& run() const { return agents().run; }
+    sceneDevHooks& run() const { return agentsPart->run; }
+
+private:
+    Scene* scenePart;
+    sceneAgent* agentsPart;
+    World* worldPart;
+    sceneModeStates* modesPart;
+    sceneShellState* shellPart;
+    scenePresentation* presentationPart;
+    sceneReplay* replayPart;
+    const sceneHostServices* hostPart;
+    const sceneWaveDirector* wavesPart;
+    const sceneEndOfLevelState* endPart;
+    const sceneARIAState* ariaPart;
+    const sceneRepriseState* reprisePart;
+    const sceneInputState* inputPart;
 };
 
 struct showcaseOverrideEntry {

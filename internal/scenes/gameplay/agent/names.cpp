@@ -8,6 +8,10 @@
 #include "internal/scenes/gameplay/agent/json.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/endscreen/state.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 
 namespace hw::gameplay::agent {
 

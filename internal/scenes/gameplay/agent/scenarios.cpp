@@ -6,6 +6,11 @@
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/submit.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/reprise/state.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 
 namespace hw::gameplay::agent {
 
@@ -192,11 +197,11 @@ Text Agent::MCPResolveBlocker(const std::string& id, const std::string& choice) 
         if (s.State() != StateVictory && s.State() != StateDefeat) return scenariosFail("no endscreen is active");
         const bool rogue = s.world().gameMode == ModeRoguelike;
         std::string names;
-        for (const auto& a : endScreenAvailableActions(endOfLevelRoom(s))) {
+        for (const auto& a : endScreenAvailableActions(endOfLevelRoom(s.scene()))) {
             const std::string name = endScreenChoiceName(a.Label);
             // A roguelike fight's only way out is its own: an empty choice takes it.
             if (name == choice || (choice.empty() && rogue)) {
-                if (!performEndScreenAction(endOfLevelRoom(s), a.ID))
+                if (!performEndScreenAction(endOfLevelRoom(s.scene()), a.ID))
                     return scenariosFail(Sprintf("the end screen's %s is not available", name));
                 return Sprintf("end screen: %s", name);
             }

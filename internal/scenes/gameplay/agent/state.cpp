@@ -7,11 +7,22 @@
 #include "internal/scenes/gameplay/agent/json.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/coop/report.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/synergy_state.hpp"
 #include "internal/data/synergies.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/endscreen/state.hpp"
+#include "internal/scenes/gameplay/reprise/state.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
+#include "internal/scenes/gameplay/input/state.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 
 namespace hw::gameplay::agent {
 
@@ -80,7 +91,7 @@ std::vector<Blocker> Agent::mcpBlockers() const {
         Blocker b{"endscreen", "terminal", true, {},
                   "match over — match_result in get_state has the summary; choose one of the end screen's actions "
                   "(or load_level) to continue"};
-        for (const auto& a : endScreenAvailableActions(endOfLevelRoom(s))) b.Choices.push_back(endScreenChoiceName(a.Label));
+        for (const auto& a : endScreenAvailableActions(endOfLevelRoom(s.scene()))) b.Choices.push_back(endScreenChoiceName(a.Label));
         if (w.gameMode != ModeRoguelike) b.Choices.push_back("quit_to_menu");
         out.push_back(std::move(b));
     }
@@ -170,7 +181,7 @@ std::string Agent::MCPStateJSON(bool includeEnemies, int64_t maxEnemies) {
     if (w.gameMode == ModeGauntlet && modes.gauntletDef)
         doc["gauntlet"] = Sprintf("%s %d/%d", modes.gauntletDef->Name, modes.gauntletLevelIndex + 1,
                                   modes.gauntletDef->Levels.size());
-    if (const auto c = coopStateReportOf(s)) {
+    if (const auto c = coopStateReportOf(s.view())) {
         json j;
         j["operation"] = c->operation;
         j["phase"] = c->phase;

@@ -12,6 +12,11 @@
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 
 namespace hw::gameplay::agent {
 
@@ -49,7 +54,7 @@ void Agent::mcpAdvanceTick(double dt) {
             break;
         case StateBriefing:
             w.perf.soundsThisFrame = 0;
-            updateBriefing(s, dt);
+            updateBriefing(s.scene(), dt);
             break;
         default: break;
     }
@@ -177,7 +182,10 @@ Text Agent::MCPPrepareLevel(int64_t level, const std::string& mode, int64_t seed
     dev.perfTestPending = !recordStats;
     dev.mcpStartFrozenPending = startFrozen;
     if (startWave > 1 && (gm == ModeEndless || gm == ModeMaze)) dev.devStartWave = startWave;
-    if (skipIntro) dev.skipTowerShowcase = ariaRoom(s).run().aria.mcpSkipBriefing = true;
+    if (skipIntro) {
+        s.SetSkipBriefing(true);
+        dev.skipTowerShowcase = true;
+    }
     dev.mcpForcedSeed = seed;
     dev.devCurrencyOverride.reset();
     s.SetDifficulty(difficulty);
@@ -206,7 +214,8 @@ Text Agent::prepareVersusBotLevel(int64_t level, int64_t seed, int64_t difficult
     resetLeftovers();
     dev.perfTestPending = false;  // the career is what a bot match is for
     dev.mcpStartFrozenPending = startFrozen;
-    dev.skipTowerShowcase = ariaRoom(s).run().aria.mcpSkipBriefing = true;
+    s.SetSkipBriefing(true);
+    dev.skipTowerShowcase = true;
     dev.devCurrencyOverride.reset();
     dev.devLivesOverride.reset();
     if (auto r = prepareVersusBotEncounter(s.versusMatch(), bot, matchSeed); !r) return Fail(r.error());

@@ -47,10 +47,6 @@ struct sceneDevHooks {
     bool mcpStepping = false;  // a stepping call runs: no player input this tick
     bool mcpPressContinue = false;
     bool mcpCleanCapture = false;
-    // The projectile anomaly log (HALCYONWARDE_DEBUG_PROJECTILES), set at every entry.
-    bool debugProjectileDiagnostics = false;
-    double projectileNoSpawnTimer = 0;
-    bool projectileAnomalyActive = false;
 };
 
 namespace agent {

@@ -14,6 +14,13 @@
 
 namespace hw::gameplay {
 
+// The projectile anomaly log's records (HALCYONWARDE_DEBUG_PROJECTILES), set at every entry.
+struct projectileDiagnostics {
+    bool on = false;
+    double noSpawnTimer = 0;
+    bool anomalyActive = false;
+};
+
 // The shell's own state: encounter state, speed, the freeze.
 struct sceneShellState {
     sceneCapacityFreeze capacityFreeze;
@@ -26,6 +33,7 @@ struct sceneShellState {
     double gamePlayTime = 0;
     // Every source's commands, drained by the shell.
     commandQueue pendingCommands;
+    projectileDiagnostics projectileWatch;
 };
 
 }  // namespace hw::gameplay
