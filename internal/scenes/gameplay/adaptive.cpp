@@ -4,7 +4,8 @@
 #include "internal/core/log.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/adaptive.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 

@@ -7,10 +7,11 @@
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/boss_death.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/world/tower_state.hpp"
 #include "internal/scenes/gameplay/visual_outlet.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
@@ -52,7 +53,7 @@ void updateBossDeathAnimation(shellStepRoom s, double dt) {
         postParticleBurst(w, combatVisualSide::enemies, p.bossDeathX, p.bossDeathY, 25, p.bossDeathGlowColor);
     if (p.bossDeathTimer <= 0) {
         p.bossDeathAnimation = false;
-        showParkedBossTransmission(s);
+        showParkedBossTransmission(s.scene());
     }
 }
 

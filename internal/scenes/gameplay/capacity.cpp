@@ -30,12 +30,12 @@ void prepareEncounterCapacity(shellStepRoom s) {
     gameplay::preparePerfDropDiagnostics(s);
     // The scene's own storage: the selection, a saved run's scratch, the end
     // screen and the route images.
-    reserveEncounterSlice(inputRoom(s).run().sel.towers, p.Towers);
+    reserveEncounterSlice(inputRoom(s.scene()).run().sel.towers, p.Towers);
     prepareEndlessSnapshotCapacity(s, p);
-    reserveEncounterSlice(inputRoom(s).run().sel.activeTouchBuf, 16);
-    reserveEncounterSlice(inputRoom(s).run().sel.touchIDBuf, 16);
+    reserveEncounterSlice(inputRoom(s.scene()).run().sel.activeTouchBuf, 16);
+    reserveEncounterSlice(inputRoom(s.scene()).run().sel.touchIDBuf, 16);
     prepareEncounterSlice(look.profBuf, p.ProfileBytes);
-    prepareEndScreenCapacity(s, p);
+    prepareEndScreenCapacity(s.scene(), p);
     // Route cache: one layer per route (the maze's spawn-path count joins with maze mode).
     ensurePathCacheForCount(s, std::max(int64_t(world.paths.size()), p.OmegaPaths));
     resetEnemyIntroForLevel(s);

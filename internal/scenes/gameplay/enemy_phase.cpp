@@ -108,9 +108,9 @@ void handleDeadEnemy(shellStepRoom s, Enemy* e) {
         world.shake.Trigger(10, 0.4);
         if (shell.gameSpeed > 0) look.hitstopTimer = std::max(look.hitstopTimer, 0.18);
         triggerBossDeathAnimation(s, *e);
-        parkBossDefeatTransmission(s, def);
+        parkBossDefeatTransmission(s.scene(), def);
         world.bossActive = nullptr;
-        reportBossDefeated(s, *e, killer);
+        reportBossDefeated(s.scene(), *e, killer);
     }
     if (host.audio != nullptr) {
         int64_t sound = soundEnemyDeath;
@@ -208,7 +208,7 @@ void handleEnemyReachedCore(shellStepRoom s, Enemy* e) {
     }
     ++world.match.livesLost;
     if (e->Def != nullptr) countByType(world.ziziduByType, e->Def->ID, world.capacityFrozen);
-    appendCoreZizidu(s, *e);
+    appendCoreZizidu(s.scene(), *e);
     if (world.lives <= 0 && world.match.masteryPerks.EmergencyShields && !world.match.emergencyShieldUsed) {
         world.lives = 1;
         world.match.emergencyShieldUsed = true;

@@ -44,25 +44,25 @@ bool flyerSurpriseDue(shellStepRoom s) {
 }
 
 void startFlyerSurprise(shellStepRoom s) {
-    getUnlockedTowers(s, inputRoom(s).run().sel.cachedUnlocked);
+    getUnlockedTowers(s.scene(), inputRoom(s.scene()).run().sel.cachedUnlocked);
     s.reprise().beginIntro();
     if (const data::Transmission* t = data::GetRepriseTransmission("reprise_surprise"); t != nullptr) {
-        ariaRoom(s).run().aria.overlayNoFade = true;
-        queueAriaOverlay(s, t->ID, t->Text, t->Emotion);
+        ariaRoom(s.scene()).run().aria.overlayNoFade = true;
+        queueAriaOverlay(s.scene(), t->ID, t->Text, t->Emotion);
     }
 }
 
-void refreshBuildRoster(shellStepRoom s) { getUnlockedTowers(s, inputRoom(s).run().sel.cachedUnlocked); }
+void refreshBuildRoster(shellStepRoom s) { getUnlockedTowers(s.scene(), inputRoom(s.scene()).run().sel.cachedUnlocked); }
 
 void firstFlyerOnboarding(shellStepRoom s) {
-    const auto& roster = inputRoom(s).run().sel.cachedUnlocked;
+    const auto& roster = inputRoom(s.scene()).run().sel.cachedUnlocked;
     const bool available = std::find(roster.begin(), roster.end(), "missile") != roster.end();
     if (available) {
         if (const data::TowerDef* missile = data::GetTower("missile"); missile != nullptr)
             s.world().currency += missile->Cost + 200;
     }
-    getUnlockedTowers(s, inputRoom(s).run().sel.cachedUnlocked);
-    queueNarrativeOverlay(s, available ? "first_flyer_onboarding" : "first_flyer_onboarding_locked");
+    getUnlockedTowers(s.scene(), inputRoom(s.scene()).run().sel.cachedUnlocked);
+    queueNarrativeOverlay(s.scene(), available ? "first_flyer_onboarding" : "first_flyer_onboarding_locked");
 }
 
 }  // namespace hw::gameplay

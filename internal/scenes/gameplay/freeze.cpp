@@ -4,10 +4,19 @@
 
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/encounter/capacity.hpp"
+#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/aria/part.hpp"
+#include "internal/scenes/gameplay/endscreen/state.hpp"
+#include "internal/scenes/gameplay/input/state.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
+#include "internal/scenes/gameplay/reprise/state.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
 
 namespace hw::gameplay {
 
@@ -374,7 +383,7 @@ void armEncounterCapacityFreeze(shellStepRoom s) {
     World& world = s.world();
     sceneShellState& shell = s.shell();
     freezeSpatialGrids(world);
-    shell.capacityFreeze.arm(s);
+    shell.capacityFreeze.arm(s.scene());
     world.capacityFrozen = true;
 }
 

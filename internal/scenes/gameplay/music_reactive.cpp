@@ -1,6 +1,12 @@
 #include "internal/scenes/gameplay/music_reactive.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
+#include "internal/replay/format.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
 
-#include "internal/scenes/gameplay/room_parts.hpp"
 
 namespace hw::gameplay {
 

@@ -150,6 +150,29 @@ void Scene::NarrowBuildList(std::string_view id) {
     if (auto it = std::find(list.begin(), list.end(), id); it != list.end()) list.erase(it);
 }
 agent::agentRoom::agentRoom(Scene& s) : agentRoom(s.agentControl()) {}
+shellStepRoom Scene::shellSteps() {
+    return {*this,      worldPart,    hostPart, shellPart,           wavesPart,    modesPart,
+            presentationPart, reprisePart, devPart, replayPart, endOfLevelPart.view(), devPart.view()};
+}
+shellStepRoomView Scene::shellStepsView() const {
+    return {*this,     worldPart,        hostPart,   shellPart,            wavesPart,
+            modesPart, presentationPart, replayPart, endOfLevelPart.view(), devPart.view()};
+}
+shellStepRoom::shellStepRoom(Scene& s) : shellStepRoom(s.shellSteps()) {}
+shellStepRoomView::shellStepRoomView(const Scene& s) : shellStepRoomView(s.shellStepsView()) {}
+commandRoom shellStepRoom::commands() const { return scene().commands(); }
+rogueEncounterRoom shellStepRoom::rogueFight() const { return scene().rogueFight(); }
+coopRoom shellStepRoom::coopOperation() const { return scene().coopOperation(); }
+sceneView shellStepRoom::view() const { return scene().view(); }
+GameState shellStepRoom::State() const { return shellPart->state; }
+worldCapacityHost shellStepRoom::capacityHost() const { return scene().capacityHost(); }
+void shellStepRoom::clearRuntimeCombatEntities() const { scene().clearRuntimeCombatEntities(); }
+void shellStepRoom::clearRuntimeTowerRoots() const { scene().clearRuntimeTowerRoots(); }
+void shellStepRoom::mcpEmit(std::string_view kind, std::string_view detail) const { scene().mcpEmit(kind, detail); }
+const data::EnemyDef* shellStepRoom::registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def) const {
+    return scene().registerEncounterEnemyDef(std::move(def));
+}
+GameState shellStepRoomView::State() const { return shellPart->state; }
 namespace agent {
 commandRoom agentRoom::commands() const { return scene().commands(); }
 coopRoom agentRoom::coopOperation() const { return scene().coopOperation(); }
@@ -180,7 +203,7 @@ void agentRoom::mcpEmit(std::string_view kind, std::string_view detail) const { 
 void agentRoom::mcpResolveCaptureBlockers() const { scene().mcpResolveCaptureBlockers(); }
 }  // namespace agent
 
-void sceneRoom::flushEndlessSnapshot() { gameplay::flushEndlessSnapshot(*this); }
+void sceneRoom::flushEndlessSnapshot() { gameplay::flushEndlessSnapshot(*mutableScene); }
 Tower* sceneRoom::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) {
     return whole().placeTowerCore(def, cost, x, y);
 }

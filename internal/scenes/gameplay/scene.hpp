@@ -72,6 +72,8 @@ namespace hw::gameplay {
 
 class Scene;
 class netRoom;
+class shellStepRoom;
+class shellStepRoomView;
 class coopRoom;
 class versusRoom;
 namespace agent {
@@ -341,6 +343,9 @@ public:
     versusRoom versusMatch();
     // The development agents' handle over the scene and its parts.
     agent::agentRoom agentControl();
+    // The handles of the shell's free functions, over the scene and its parts.
+    shellStepRoom shellSteps();
+    shellStepRoomView shellStepsView() const;
     // The companion's continue press the agents give, taken on the overlay's next tick.
     void PressAriaContinue() { ariaRun().aria.mcpPressContinue = true; }
     // The drawing's handles: the read-only view, and the overlays' one.

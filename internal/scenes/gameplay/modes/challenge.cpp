@@ -74,8 +74,8 @@ void initChallenge(shellStepRoom s) {
     // Synergy recalculation joins here once synergies exist.
     if (placed) world.towerGridDirty = true;
 
-    selectionState& sel = inputRoom(s).run().sel;
-    getUnlockedTowers(s, sel.cachedUnlocked);
+    selectionState& sel = inputRoom(s.scene()).run().sel;
+    getUnlockedTowers(s.scene(), sel.cachedUnlocked);
     if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();
     ++look.uiAnim.towerSidebarRevision;
 

@@ -4,8 +4,12 @@
 #include "internal/data/factions.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/ui/pointer/claims.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
 
 namespace hw::gameplay {
 
@@ -55,7 +59,7 @@ void resetEnemyIntroForLevel(shellStepRoom s) {
 
 void updateEnemyIntros(shellStepRoom s, double step) {
     // A showcase's featured enemies get no cards: the spotlight explains them.
-    if (towerShowcaseRunning(s)) return;
+    if (towerShowcaseRunning(s.scene())) return;
     World& world = s.world();
     enemyIntroState& in = world.enemySide.intro;
     for (size_t i = 0; i < in.recentBadge.size();) {

@@ -4,7 +4,8 @@
 #include <array>
 
 #include "internal/scenes/gameplay/submit.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
@@ -71,7 +72,7 @@ void updateEscalationPicker(shellStepRoom s) {
     }
     if (!in.MouseJustPressed()) return;
     auto [mx, my] = in.PointerPosition();
-    escalationCardLayoutResult l = escalationCardLayout(s);
+    escalationCardLayoutResult l = escalationCardLayout(s.scene());
     auto inside = [&](int k) {
         double x = l.startX + double(k) * (l.cardW + l.gap);
         return mx >= x && mx <= x + l.cardW && my >= l.startY && my <= l.startY + l.cardH;

@@ -32,7 +32,7 @@ void loadSelectedHeroForLevel(shellStepRoom s) {
         case ModeVersus:
         case ModeHeroShowcase: modes.selectedHeroID.clear(); return;
         case ModeRoguelike: {
-            std::string id = rogueOpeningHeroTowerID(s);
+            std::string id = rogueOpeningHeroTowerID(s.scene());
             if (!id.empty()) modes.selectedHeroID = id;
             return;
         }
@@ -94,11 +94,11 @@ int64_t modifiedTowerCost(shellStepRoomView s, const data::TowerDef* def) {
 
 void ensureOpeningHeroCurrency(shellStepRoom s) {
     World& world = s.world();
-    std::string id = openingHeroTowerID(s);
+    std::string id = openingHeroTowerID(s.scene());
     if (id.empty()) return;
     const data::TowerDef* def = data::GetTower(id);
     if (def == nullptr) return;
-    world.currency = std::max(world.currency, modifiedTowerCost(s, def));
+    world.currency = std::max(world.currency, modifiedTowerCost(s.scene(), def));
 }
 
 void initializeHeroTower(shellStepRoom s, Tower* t) {
@@ -153,8 +153,8 @@ void onHeroTowerDeployed(shellStepRoom s, Tower* t) {
 
 void refreshTowerRosterSelection(shellStepRoom s) {
     scenePresentation& look = s.presentation();
-    selectionState& sel = inputRoom(s).run().sel;
-    getUnlockedTowers(s, sel.cachedUnlocked);
+    selectionState& sel = inputRoom(s.scene()).run().sel;
+    getUnlockedTowers(s.scene(), sel.cachedUnlocked);
     ++look.uiAnim.towerSidebarRevision;
     if (std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), sel.tower) != sel.cachedUnlocked.end()) return;
     sel.tower = sel.cachedUnlocked.empty() ? std::string() : sel.cachedUnlocked.front();

@@ -3,7 +3,8 @@
 
 #include "internal/data/mastery.hpp"
 #include "internal/scenes/gameplay/modes/mastery.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/endscreen/state.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 

@@ -72,12 +72,12 @@ GameState netRoom::State() const { return shellPart->state; }
 int64_t netRoom::GameSpeedIndex() const { return shellPart->gameSpeedIndex; }
 bool netRoom::canSpawnNextWave() const { return gameplay::canSpawnNextWave(*worldPart, *wavesPart); }
 int64_t netRoom::modifiedTowerCost(const data::TowerDef* def) const {
-    return gameplay::modifiedTowerCost(stepsRoom, def);
+    return gameplay::modifiedTowerCost(stepsRoom.scene(), def);
 }
 void netRoom::initializeHeroTower(Tower* t) const { gameplay::initializeHeroTower(stepsRoom, t); }
 void netRoom::onHeroTowerDeployed(Tower* t) const { gameplay::onHeroTowerDeployed(stepsRoom, t); }
-void netRoom::clearRuntimeCombatEntities() const { shellStepRoom(stepsRoom).clearRuntimeCombatEntities(); }
-void netRoom::clearRuntimeTowerRoots() const { shellStepRoom(stepsRoom).clearRuntimeTowerRoots(); }
+void netRoom::clearRuntimeCombatEntities() const { stepsRoom.clearRuntimeCombatEntities(); }
+void netRoom::clearRuntimeTowerRoots() const { stepsRoom.clearRuntimeTowerRoots(); }
 
 namespace netdetail {
 
@@ -350,7 +350,7 @@ std::optional<bool> applySeatTowerCommand(netRoom& s, const encounterCommand& c)
     if (!ownedBy(t, c.seat)) return true;
     if (c.kind == commandKind::cycleMode) {
         (void)cycleTowerModeForPlayer(w, c.seat, t);
-    } else if (t->UltReady && !t->UltActive && activateSceneTowerUltimate(w, s.steps(), t)) {
+    } else if (t->UltReady && !t->UltActive && activateSceneTowerUltimate(w, s.steps().view(), t)) {
         playUISound(s, soundUltimate);
     }
     return true;
