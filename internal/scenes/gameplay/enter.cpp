@@ -398,7 +398,7 @@ void Scene::OnEnter() {
             worldPart.perf.memoryBase.startObjectGrowth, mem.numGC);
     }
 
-    gameplay::armEncounterCapacityFreeze(*this);
+    gameplay::armEncounterCapacityFreeze(worldPart, shellPart, capacityView());
     log::Printf("[SCENE] encounter ready: level %d mode %d seed %d", worldPart.levelNum, worldPart.gameMode, worldPart.simRNGSeed);
     // Last: the opponent's arena enters as a versus scene of its own.
     if (worldPart.gameMode == ModeVersus && modesPart.mp.conn != nullptr && !worldPart.versusArenaChild)

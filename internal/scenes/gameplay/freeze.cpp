@@ -7,7 +7,6 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/encounter/capacity.hpp"
-#include "internal/scenes/gameplay/room.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/endscreen/state.hpp"
 #include "internal/scenes/gameplay/input/state.hpp"
@@ -127,7 +126,7 @@ int64_t sumEndTimelinePlacementCap(const sceneCapacityView& s) {
 // The active Reprise state's storage; 0 without one.
 template <class F>
 int64_t repriseCap(const sceneCapacityView& s, F f) {
-    const RepriseState* r = s.reprise().active();
+    const RepriseState* r = s.repriseView().repriseState;
     return r != nullptr ? f(*r) : 0;
 }
 
@@ -379,11 +378,9 @@ int sceneCapacityFreeze::highWaterGrowthCount() const {
     return n;
 }
 
-void armEncounterCapacityFreeze(shellStepRoom s) {
-    World& world = s.world();
-    sceneShellState& shell = s.shell();
+void armEncounterCapacityFreeze(World& world, sceneShellState& shell, const sceneCapacityView& s) {
     freezeSpatialGrids(world);
-    shell.capacityFreeze.arm(s.scene());
+    shell.capacityFreeze.arm(s);
     world.capacityFrozen = true;
 }
 

@@ -366,12 +366,4 @@ private:
     const sceneDevHooks* devPart;
 };
 
-// What the capacity gauges read: every part's storage, read-only. The shell
-// passes itself, the development tools their handle.
-class sceneCapacityView : public everyPartRoomView {
-public:
-    sceneCapacityView(const Scene& s) : everyPartRoomView(s) {}  // implicit, like the handles
-    sceneCapacityView(const sceneRoomView& r) : everyPartRoomView(r) {}
-};
-
 }  // namespace hw::gameplay

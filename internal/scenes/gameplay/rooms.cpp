@@ -173,11 +173,18 @@ const data::EnemyDef* shellStepRoom::registerEncounterEnemyDef(std::shared_ptr<c
     return scene().registerEncounterEnemyDef(std::move(def));
 }
 GameState shellStepRoomView::State() const { return shellPart->state; }
+sceneCapacityView Scene::capacityView() const {
+    return {worldPart,        hostPart,        wavesPart,          modesPart,       presentationPart,
+            endOfLevelPart.view(), devPart.view(), replayPart,      reprisePart.view(), ariaPart.view(),
+            inputPart.view()};
+}
+sceneCapacityView::sceneCapacityView(const Scene& s) : sceneCapacityView(s.capacityView()) {}
 namespace agent {
 commandRoom agentRoom::commands() const { return scene().commands(); }
 coopRoom agentRoom::coopOperation() const { return scene().coopOperation(); }
 versusRoom agentRoom::versusMatch() const { return scene().versusMatch(); }
 sceneView agentRoom::view() const { return scene().view(); }
+sceneCapacityView agentRoom::capacityView() const { return scene().capacityView(); }
 int64_t agentRoom::maxAllowedGameSpeedIndex() const { return scene().maxAllowedGameSpeedIndex(); }
 bool agentRoom::canSpawnNextWave() const { return scene().canSpawnNextWave(); }
 bool agentRoom::hasMoreWavesToSpawn() const { return scene().hasMoreWavesToSpawn(); }

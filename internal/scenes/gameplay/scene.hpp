@@ -346,6 +346,8 @@ public:
     // The handles of the shell's free functions, over the scene and its parts.
     shellStepRoom shellSteps();
     shellStepRoomView shellStepsView() const;
+    // What the capacity gauges read, over the scene's parts.
+    sceneCapacityView capacityView() const;
     // The companion's continue press the agents give, taken on the overlay's next tick.
     void PressAriaContinue() { ariaRun().aria.mcpPressContinue = true; }
     // The drawing's handles: the read-only view, and the overlays' one.

@@ -62,7 +62,8 @@ json gridJSON(const char* name, const spatial::SpatialGrid* g) {
 json capacitySnapshot(agentRoom s) {
     auto& freeze = s.shell().capacityFreeze;
     const World& w = s.world();
-    if (freeze.armed) freeze.observe(s.scene());
+    const sceneCapacityView gauges = s.capacityView();
+    if (freeze.armed) freeze.observe(gauges);
     json doc;
     doc["armed"] = freeze.armed;
     doc["frozen"] = s.CapacityFrozen();
@@ -71,13 +72,13 @@ json capacitySnapshot(agentRoom s) {
     doc["zizidu_checks"] = freeze.zizidues;
     json growth = json::array(), maps = json::array();
     if (freeze.armed) {
-        const auto& gauges = sceneCapacityGauges();
-        for (size_t i = 0; i < gauges.size(); ++i) {
-            const auto& g = gauges[i];
+        const auto& table = sceneCapacityGauges();
+        for (size_t i = 0; i < table.size(); ++i) {
+            const auto& g = table[i];
             int64_t base = freeze.baseline.values[i], high = freeze.highWater.values[i];
             if (g.kind == gaugeMapCardinality) {
                 if (base != 0 || high != 0)
-                    maps.push_back(json{{"name", g.name}, {"baseline", base}, {"current", g.read(s.scene())}, {"high_water", high}});
+                    maps.push_back(json{{"name", g.name}, {"baseline", base}, {"current", g.read(gauges)}, {"high_water", high}});
             } else if (high > base) {
                 growth.push_back(json{{"name", g.name},
                                       {"kind", GaugeKindString(g.kind)},

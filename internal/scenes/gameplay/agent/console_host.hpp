@@ -43,6 +43,7 @@ class commandRoom;
 class coopRoom;
 class versusRoom;
 class sceneView;
+class sceneCapacityView;
 }  // namespace hw::gameplay
 namespace hw::data {
 struct TowerDef;
@@ -83,6 +84,8 @@ public:
     coopRoom coopOperation() const;
     versusRoom versusMatch() const;
     sceneView view() const;
+    // What the capacity gauges read.
+    sceneCapacityView capacityView() const;
 
     // The shell's queries the reports and the stepping read.
     GameState State() const;
