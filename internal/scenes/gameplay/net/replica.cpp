@@ -251,7 +251,7 @@ void applyTowerRecord(netRoom& s, Tower& t, const mp::TowerVisWire& r, std::span
     t.CorruptionDepth = r.CorruptionDepth;
     if (t.FireRate > 0 && std::isfinite(r.CooldownPct)) t.CoolDown = t.FireRate * double(r.CooldownPct);
     if (modeChanged || ultBefore != t.UltActive) recalculateStats(t, w.worldScale);
-    if (!ultBefore && t.UltActive) spawnVersusCareerUltimateFlare(w, s.steps(), &t);
+    if (!ultBefore && t.UltActive) spawnVersusCareerUltimateFlare(w, s.steps().view(), &t);
     applyTowerTransientVisualState(s, t, r, records);
 }
 
