@@ -52,6 +52,8 @@ class commandRoom;
 class netRoom;
 class coopRoom;
 class versusRoom;
+class endOfLevelRoom;
+class endOfLevelRoomView;
 
 // The read-only handle: the parts as const and the shell's queries. A scene,
 // its drawing view and any room's handle convert to it.
@@ -59,6 +61,8 @@ class sceneRoomView {
 public:
     // For the hooks that take the drawing's view.
     operator sceneView() const;
+    // The end of level's read-only handle, built by the scene.
+    endOfLevelRoomView levelEndView() const;
 
 protected:
     explicit sceneRoomView(const Scene& s);
@@ -119,6 +123,8 @@ class sceneRoom : public sceneRoomView {
 public:
     // The commands' handle, built by the scene: every room may post commands.
     commandRoom commands() const;
+    // The end of level's handle, built by the scene.
+    endOfLevelRoom levelEnd() const;
 
 protected:
     explicit sceneRoom(Scene& s);

@@ -62,6 +62,8 @@ const RepriseState* rogueEncounterRoom::reprise() const { return reprisePart->re
 rogueEncounterRoom sceneRoom::rogueFight() const { return *mutableScene; }
 commandRoom sceneRoom::commands() const { return mutableScene->commands(); }
 netRoom sceneRoom::net() const { return mutableScene->net(); }
+endOfLevelRoom sceneRoom::levelEnd() const { return mutableScene->levelEnd(); }
+endOfLevelRoomView sceneRoomView::levelEndView() const { return scene->levelEndView(); }
 
 const sceneRepriseState& sceneRoomView::repriseView() const { return reprisePart->view(); }
 const sceneEndOfLevelState& sceneRoomView::endOfLevel() const { return endPart->view(); }
@@ -69,7 +71,7 @@ const sceneARIAState& sceneRoomView::ariaView() const { return ariaPart->view();
 const sceneDevHooks& sceneRoomView::dev() const { return devPart->view(); }
 const sceneInputState& sceneRoomView::inputView() const { return inputPart->view(); }
 sceneInputState& Scene::inputRun() { return SceneDoor::inputRun(*this); }
-sceneEndOfLevelState& Scene::endRun() { return endOfLevelRoom(*this).run(); }
+sceneEndOfLevelState& Scene::endRun() { return levelEnd().run(); }
 sceneARIAState& Scene::ariaRun() { return SceneDoor::ariaRun(*this); }
 sceneDevHooks& Scene::devRun() { return SceneDoor::dev(*this); }
 GameState sceneRoomView::State() const { return scene->State(); }
@@ -124,7 +126,7 @@ std::span<const endTowerResult> sceneRoom::endTowerResultsForType(std::string_vi
 coopRoom Scene::coopOperation() {
     return {coopPart,         worldPart,         modesPart,       shellPart,          wavesPart,
             hostPart,         endRun(),          devPart,         presentationPart,   ariaPart.view(),
-            inputPart.view(), replayPart,        view(),          net(),              endOfLevelRoom(*this),
+            inputPart.view(), replayPart,        view(),          net(),              levelEnd(),
             commandRoom(*this), ariaRoom(*this), repriseRoom(*this), inputRoom(*this)};
 }
 coopRoom::coopRoom(Scene& s) : coopRoom(s.coopOperation()) {}

@@ -26,6 +26,7 @@
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/command_port.hpp"
+#include "internal/scenes/gameplay/stage_port.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/coop/state.hpp"
@@ -135,6 +136,7 @@ private:
 class Scene {
     friend class sceneCombatEvents;
     friend class sceneCommandPort;
+    friend class sceneEndOfLevelStage;
     friend class SceneDoor;
 
     // The encounter's parts, built in this order before the rooms.
@@ -350,6 +352,9 @@ public:
     sceneCapacityView capacityView() const;
     // The companion's continue press the agents give, taken on the overlay's next tick.
     void PressAriaContinue() { ariaRun().aria.mcpPressContinue = true; }
+    // The end of level's handle and its read-only twin.
+    endOfLevelRoom levelEnd();
+    endOfLevelRoomView levelEndView() const;
     // The drawing's handles: the read-only view, and the overlays' one.
     sceneView view() const;
     sceneOverlayView overlayView();
@@ -496,6 +501,8 @@ private:
     sceneVersus versusPart;
     // The encounter as the commands see it.
     sceneCommandPort commandsPart{*this};
+    // The shell's steps as the end of level takes them.
+    sceneEndOfLevelStage stagePart{*this};
     // The end of level's records as the shell settles them, through the room's handle.
     sceneEndOfLevelState& endRun();
     const sceneEndOfLevelState& endRun() const { return endOfLevelPart.view(); }

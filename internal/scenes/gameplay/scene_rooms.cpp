@@ -1,6 +1,7 @@
 // The scene builds the handles of the rooms that own their state from its
 // own members; each room gets the parts and rooms it reads, and no more.
 
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
@@ -16,6 +17,18 @@ replayRoomView Scene::replaysView() const {
 }
 replayRoom::replayRoom(Scene& s) : replayRoom(s.replays()) {}
 replayRoomView::replayRoomView(const Scene& s) : replayRoomView(s.replaysView()) {}
+
+endOfLevelRoom Scene::levelEnd() {
+    return {endOfLevelPart,  worldPart, shellPart, modesPart,       presentationPart,
+            devPart,         stagePart, hostPart,  wavesPart,       ariaPart.view()};
+}
+endOfLevelRoomView Scene::levelEndView() const {
+    return {endOfLevelPart.view(), worldPart, shellPart,       modesPart,    presentationPart,
+            hostPart,              wavesPart, ariaPart.view(), devPart.view()};
+}
+endOfLevelRoom::endOfLevelRoom(Scene& s) : endOfLevelRoom(s.levelEnd()) {}
+endOfLevelRoomView::endOfLevelRoomView(const Scene& s) : endOfLevelRoomView(s.levelEndView()) {}
+const sceneDevHooks& endOfLevelRoom::dev() const { return agentsPart->view(); }
 
 sceneView Scene::view() const {
     return {*this,       worldPart,          presentationPart, endOfLevelPart.view(), wavesPart, modesPart,

@@ -298,7 +298,7 @@ void finishBriefingLocal(ariaRoom s) {
         ++s.presentation().uiAnim.towerSidebarRevision;
     }
     s.shell().state = StatePlaying;
-    restartLevelClock(s);
+    restartLevelClock(s.levelEnd());
     if (w.gameMode != ModeCoop) queueIntro(s);
 }
 

@@ -100,7 +100,7 @@ void initTrainingLesson(ariaRoom s) {
     t.practiced = t.complete = t.boostActive = t.boostObserved = false;
     t.boostDamageStart = 0;
     // A lesson grants no rewards.
-    waiveLevelRewards(s);
+    waiveLevelRewards(s.levelEnd());
     resetGuidedEconomy(s, lessonCurrency, lessonLives);
     s.shell().gameSpeed = 1;
     dir.waveMgr.AutoSend = false;

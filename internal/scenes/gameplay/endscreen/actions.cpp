@@ -8,11 +8,16 @@
 #include "internal/data/levels.hpp"
 #include "internal/coop/rules.hpp"
 #include "internal/maze/maps.hpp"
-#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
-#include "internal/scenes/gameplay/input/leave_control.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/aria/part.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 
@@ -87,7 +92,7 @@ namespace {
 
 bool coopAbandonArmed(endOfLevelRoom& room) {
     const uint64_t until = room.endOfLevel().endScreen.coopAbandonConfirmUntil;
-    return until != 0 && until >= room.coopOperation().runtime().ControlTick;
+    return until != 0 && until >= room.stage().coopOperation().runtime().ControlTick;
 }
 
 }  // namespace
@@ -101,20 +106,20 @@ std::span<const endScreenAction> endScreenAvailableActions(endOfLevelRoom room) 
                    bool primary) { b[n++] = {id, label, key, accent, primary}; };
     const bool victory = endScreenVictory(room), defeat = endScreenDefeat(room);
     if (!victory && !defeat) return {};
-    if (ariaRoom(room).run().training.active) {
+    if (room.aria().training.active) {
         add(endActionLeave, "BACK TO TRAINING", "[ENTER]", 1, true);
     } else if (w.gameMode == ModeTutorial && victory) {
         add(endActionLeave, "CONTINUE", "[ENTER]", 1, true);
     } else if (w.gameMode == ModeRoguelike && m.rogue.hasEncounterCfg) {
         add(endActionLeave, "CONTINUE", "[ENTER]", 4, true);
-    } else if (w.gameMode == ModeCoop && coopEndResultsPending(room.coopOperation())) {
+    } else if (w.gameMode == ModeCoop && coopEndResultsPending(room.stage().coopOperation())) {
         add(endActionLeave, coopAbandonArmed(room) ? "CONFIRM: END UNSYNCED SESSION" : "ABANDON RESULT SYNC", "[ESC]", 3,
             false);
     } else if (w.gameMode == ModeCoop) {
         add(endActionLeave, "LEAVE SESSION", "[ESC]", 0, false);
-        add(endActionRetry, coopVoteLabel(room.coopOperation(), 1), "[R]", 2, false);
+        add(endActionRetry, coopVoteLabel(room.stage().coopOperation(), 1), "[R]", 2, false);
         if (victory && coop::hasAuthoredNextOperation(w.levelNum))
-            add(endActionNext, coopVoteLabel(room.coopOperation(), 2), "[N]", 1, true);
+            add(endActionNext, coopVoteLabel(room.stage().coopOperation(), 2), "[N]", 1, true);
     } else if (w.gameMode == ModeVersus) {
         add(endActionLeave, "LEAVE MATCH", "[ENTER]", 0, false);
         if (m.mp.versusBotDifficulty >= 1 && m.mp.versusBotDifficulty <= 5)
@@ -157,7 +162,7 @@ std::string endScreenChoiceName(std::string_view label) {
 
 bool performEndScreenAction(endOfLevelRoom room, endScreenActionID id) {
     World& w = room.world();
-    sceneHostServices& host = room.host();
+    const sceneHostServices& host = room.host();
     sceneModeStates& m = room.modes();
     bool found = false;
     for (const endScreenAction& a : endScreenAvailableActions(room)) found = found || a.ID == id;
@@ -166,22 +171,22 @@ bool performEndScreenAction(endOfLevelRoom room, endScreenActionID id) {
         if (host.game != nullptr) host.game->SetScene(to);
     };
     const bool victory = endScreenVictory(room);
-    if (ariaRoom(room).run().training.active) {
+    if (room.aria().training.active) {
         go(2);
     } else if (w.gameMode == ModeTutorial && victory) {
         if (host.saveManager != nullptr) host.saveManager->SetTutorialCompleted(true);
         go(2);
     } else if (w.gameMode == ModeRoguelike && m.rogue.hasEncounterCfg) {
-        prepareRogueEndResult(room.rogueFight());
+        prepareRogueEndResult(room.stage().rogueFight());
         go(9);
     } else if (w.gameMode == ModeCoop) {
-        if (id != endActionLeave) return castCoopEndScreenVote(room.coopOperation(), id == endActionNext ? 2 : 1);
+        if (id != endActionLeave) return castCoopEndScreenVote(room.stage().coopOperation(), id == endActionNext ? 2 : 1);
         // Unsynced, the first press only asks for a confirmation.
-        if (coopEndResultsPending(room.coopOperation()) && !coopAbandonArmed(room)) {
-            room.endOfLevel().endScreen.coopAbandonConfirmUntil = room.coopOperation().runtime().ControlTick + 300;
+        if (coopEndResultsPending(room.stage().coopOperation()) && !coopAbandonArmed(room)) {
+            room.endOfLevel().endScreen.coopAbandonConfirmUntil = room.stage().coopOperation().runtime().ControlTick + 300;
             return true;
         }
-        if (m.mp.conn != nullptr) leaveMultiplayerGame(room);
+        if (m.mp.conn != nullptr) room.stage().leaveMultiplayerGame();
         else go(2);
     } else if (w.gameMode == ModeGauntlet) {
         if (id == endActionRetry) restartGauntlet(room);
@@ -201,16 +206,12 @@ void reenterStage(endOfLevelRoom room) {
     sceneModeStates& m = room.modes();
     room.agents().keepPerfTestForReentry();
     if (m.mp.conn != nullptr) m.mp.preserveConnection = true;  // the session goes on into the new encounter
-    // A training lesson keeps its practice profile across the restart.
-    ariaRoom(room).run().training.restarting = ariaRoom(room).run().training.lesson != nullptr;
-    room.OnExit();
-    room.OnEnter();
-    ariaRoom(room).run().training.restarting = false;
+    room.stage().reenterStage();
     ++room.endOfLevel().stageReentries;
 }
 
 void restartLevel(endOfLevelRoom room) {
-    sceneHostServices& host = room.host();
+    const sceneHostServices& host = room.host();
     room.agents().skipNextTowerShowcase();
     if (room.world().gameMode == ModeEndless && host.saveManager != nullptr) host.saveManager->ClearActiveEndlessRun();
     reenterStage(room);

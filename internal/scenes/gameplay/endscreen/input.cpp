@@ -6,7 +6,12 @@
 
 #include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/ui/pointer/claims.hpp"
 
 namespace hw::gameplay {
@@ -155,7 +160,7 @@ endScreenProgressOptions endScreenProgressLayoutOptions(endOfLevelRoomView room,
 }
 
 bool moveEndScreenSelection(endOfLevelRoom room, int step, const endScreenLayout& l) {
-    sceneHostServices& host = room.host();
+    const sceneHostServices& host = room.host();
     sceneEndOfLevelState& end = room.endOfLevel();
     endScreenTabbedState& t = end.endScreen.tabs;
     auto scrollWhole = [&](double& scroll, double content, double viewport) {
@@ -290,7 +295,7 @@ bool activateEndScreenPointer(endOfLevelRoom room, std::span<const endScreenActi
 }
 
 void updateEndScreenPointerScroll(endOfLevelRoom room, double x, double y, const endScreenLayout& l, double wheel) {
-    sceneHostServices& host = room.host();
+    const sceneHostServices& host = room.host();
     sceneEndOfLevelState& end = room.endOfLevel();
     if (wheel == 0) return;
     endScreenTabbedState& t = end.endScreen.tabs;
@@ -344,7 +349,7 @@ void updateEndScreenPointerScroll(endOfLevelRoom room, double x, double y, const
 
 void updateTabbedEndScreen(endOfLevelRoom room) {
     World& w = room.world();
-    sceneHostServices& host = room.host();
+    const sceneHostServices& host = room.host();
     sceneModeStates& m = room.modes();
     endScreenState& e = room.endOfLevel().endScreen;
     endScreenTabbedState& t = e.tabs;

@@ -7,15 +7,21 @@
 
 #include "internal/core/log.hpp"
 #include "internal/game/screen_class.hpp"
-#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_input.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/multiplayer/conn.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
@@ -68,23 +74,23 @@ pauseListLayout currentPauseMenuLayout(endOfLevelRoomView room) {
 
 bool requestLocalPause(endOfLevelRoom room) {
     // The two-seat pause request joins with co-op; alone the game pauses here.
-    (void)submitTrustedCommand(room.commands(), indexCommand(commandKind::pauseSet, 1));
+    (void)submitTrustedCommand(room.stage().commands(), indexCommand(commandKind::pauseSet, 1));
     return true;
 }
 
 void requestPauseKeyPause(endOfLevelRoom room) {
-    (void)submitCommand(room.commands(), encounterCommand{commandKind::pause});
+    (void)submitCommand(room.stage().commands(), encounterCommand{commandKind::pause});
 }
 
 void requestLocalResume(endOfLevelRoom room) {
     sceneShellState& sh = room.shell();
     if (sh.state != StatePaused) return;
     if (room.world().gameMode == ModeCoop) {
-        (void)submitTrustedCommand(room.commands(), indexCommand(commandKind::pauseSet, 0));
+        (void)submitTrustedCommand(room.stage().commands(), indexCommand(commandKind::pauseSet, 0));
         return;
     }
     // Recorded: a replay that met the pause key's pause must not stay paused.
-    (void)submitCommand(room.commands(), encounterCommand{commandKind::resume});
+    (void)submitCommand(room.stage().commands(), encounterCommand{commandKind::resume});
 }
 
 void openPausePage(endOfLevelRoom room, bool stats, bool controls) {
@@ -117,7 +123,7 @@ bool pauseAndOpenMenu(endOfLevelRoom room) {
 bool pauseAndOpenStats(endOfLevelRoom room) {
     sceneShellState& sh = room.shell();
     // The companion's deck shows again even when the pause is refused.
-    if (sh.state < StateVictory || sh.state == StatePaused) ariaRoom(room).run().aria.hudVisible = true;
+    if (sh.state < StateVictory || sh.state == StatePaused) room.stage().showCompanionDeck();
     if (!pauseForMenu(room)) return false;
     openPausePage(room, true, false);
     return true;
@@ -130,12 +136,12 @@ bool pauseAndOpenControls(endOfLevelRoom room) {
 }
 
 bool handleDesktopFooterHelpInput(endOfLevelRoom room) {
-    sceneHostServices& host = room.host();
+    const sceneHostServices& host = room.host();
     scenePresentation& pr = room.presentation();
     if (host.screenClass == game::ScreenClassPhone || host.input == nullptr || host.controls == nullptr ||
         host.input->Layout().footerHeight <= 0)
         return false;
-    auto on = [&](double x, double y) { return host.controls->FooterHelpButtonHit(room, x, y); };
+    auto on = [&](double x, double y) { return host.controls->FooterHelpButtonHit(room.stage().view(), x, y); };
     bool hit = false;
     if (host.input->MouseJustPressed()) {
         auto [x, y] = host.input->PointerPosition();
@@ -178,7 +184,7 @@ void dismissPauseMenu(endOfLevelRoom room) {
 
 void activatePauseMenuItem(endOfLevelRoom room, int id) {
     World& w = room.world();
-    sceneHostServices& host = room.host();
+    const sceneHostServices& host = room.host();
     sceneModeStates& m = room.modes();
     scenePresentation& pr = room.presentation();
     switch (id) {
@@ -211,7 +217,7 @@ void activatePauseMenuItem(endOfLevelRoom room, int id) {
             pr.pauseMenuOpen = false;
             // Against a peer the leave decides the match: both end screens
             // show it, and the hub is the end screen's own LEAVE MATCH.
-            if (w.gameMode == ModeVersus && leaveVersusMatch(room.versusMatch())) {
+            if (w.gameMode == ModeVersus && leaveVersusMatch(room.stage().versusMatch())) {
                 closePauseMenuFlags(room);
                 break;
             }
@@ -223,9 +229,9 @@ void activatePauseMenuItem(endOfLevelRoom room, int id) {
                 else if (auto r = now->SendImmediate({multiplayer::MsgType::Leave, uint8_t(m.localPlayerID), {}}); !r)
                     log::Printf("[VS] leave notice failed: %v", r.error());
             }
-            shutdownMultiplayerConnection(room.net());
+            shutdownMultiplayerConnection(room.stage().net());
             m.mp.preserveConnection = false;
-            if (w.gameMode == ModeEndless && w.lives > 0) room.flushEndlessSnapshot();
+            if (w.gameMode == ModeEndless && w.lives > 0) room.stage().flushEndlessSnapshot();
             // ABANDON RUN ends the run for good: nothing is left to resume.
             if (w.gameMode == ModeRoguelike)
                 if (auto* runs = dynamic_cast<rogueRunStore*>(host.saveManager)) runs->ClearActiveRogueRun();
@@ -251,7 +257,7 @@ int pauseMenuHitTest(endOfLevelRoom room, double x, double y) {
 }
 
 bool handlePauseMenuInput(endOfLevelRoom room) {
-    sceneHostServices& host = room.host();
+    const sceneHostServices& host = room.host();
     scenePresentation& pr = room.presentation();
     if (!pr.pauseMenuOpen) return false;
     auto pressed = [&](std::string_view a) { return host.input != nullptr && host.input->ActionPressed(a); };
@@ -336,7 +342,7 @@ bool handlePauseMenuInput(endOfLevelRoom room) {
 }
 
 void updatePauseAnimations(endOfLevelRoom room, double dt) {
-    sceneHostServices& host = room.host();
+    const sceneHostServices& host = room.host();
     scenePresentation& pr = room.presentation();
     auto approach = [](double v, bool up, double rate) { return std::clamp(v + (up ? rate : -rate), 0.0, 1.0); };
     pr.uiAnim.pauseFadeAlpha = approach(pr.uiAnim.pauseFadeAlpha, room.shell().state == StatePaused, dt / 0.15);

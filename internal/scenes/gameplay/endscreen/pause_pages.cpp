@@ -11,8 +11,12 @@
 #include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_input.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
@@ -480,7 +484,7 @@ bool getPauseMenuPhonePlacementPreview(endOfLevelRoomView room) {
 }
 
 void setPauseMenuVolume(endOfLevelRoom room, int row, int64_t volume) {
-    sceneHostServices& host = room.host();
+    const sceneHostServices& host = room.host();
     if (host.saveManager == nullptr) return;
     if (row == 0) {
         host.saveManager->SetMusicVolume(volume);
@@ -497,7 +501,7 @@ void adjustPauseMenuSetting(endOfLevelRoom room, int row, int step) {
 }
 
 void activatePauseMenuSetting(endOfLevelRoom room, int row) {
-    sceneHostServices& host = room.host();
+    const sceneHostServices& host = room.host();
     if (host.saveManager == nullptr) return;
     switch (row) {
         case 2: host.saveManager->SetShowDamageNums(!host.saveManager->IsShowDamageNums()); break;
@@ -507,7 +511,7 @@ void activatePauseMenuSetting(endOfLevelRoom room, int row) {
             if (!pauseLayoutMetrics(room).phone()) break;
             if (auto* p = dynamic_cast<phonePlacementPreviewSetting*>(host.saveManager)) {
                 p->SetPhonePlacementPreview(!p->IsPhonePlacementPreview());
-                inputRoom(room).run().sel.previewActive = false;
+                room.stage().endPlacementPreview();
             }
             break;
         default: break;
@@ -522,7 +526,7 @@ int pauseSettingsHitTest(endOfLevelRoom room, double x, double y) {
 }
 
 void leavePauseSettings(endOfLevelRoom room) {
-    sceneHostServices& host = room.host();
+    const sceneHostServices& host = room.host();
     scenePresentation& pr = room.presentation();
     if (host.audio != nullptr) host.audio->PlaySound(soundUICancel);
     pr.pause.settings = false;
@@ -531,7 +535,7 @@ void leavePauseSettings(endOfLevelRoom room) {
 }
 
 void handlePauseSettingsClick(endOfLevelRoom room, double x, double y) {
-    sceneHostServices& host = room.host();
+    const sceneHostServices& host = room.host();
     scenePresentation& pr = room.presentation();
     const int n = pauseSettingsRowCount(room);
     const int r = pauseSettingsHitTest(room, x, y);
@@ -556,7 +560,7 @@ void handlePauseSettingsClick(endOfLevelRoom room, double x, double y) {
 }
 
 bool handlePauseMenuSettingsInput(endOfLevelRoom room) {
-    sceneHostServices& host = room.host();
+    const sceneHostServices& host = room.host();
     scenePresentation& pr = room.presentation();
     auto pressed = [&](std::string_view a) { return host.input != nullptr && host.input->ActionPressed(a); };
     const int n = pauseSettingsRowCount(room);
@@ -639,7 +643,7 @@ pauseStatsLayout currentPauseStatsLayoutForScene(endOfLevelRoomView room) {
 }
 
 bool handlePauseMenuStatsInput(endOfLevelRoom room) {
-    sceneHostServices& host = room.host();
+    const sceneHostServices& host = room.host();
     scenePresentation& pr = room.presentation();
     auto pressed = [&](std::string_view a) { return host.input != nullptr && host.input->ActionPressed(a); };
     auto key = [&](std::string_view k) { return host.input != nullptr && host.input->KeyJustPressed(k); };
@@ -676,7 +680,7 @@ bool handlePauseMenuStatsInput(endOfLevelRoom room) {
 }
 
 bool handlePauseMenuControlsInput(endOfLevelRoom room) {
-    sceneHostServices& host = room.host();
+    const sceneHostServices& host = room.host();
     scenePresentation& pr = room.presentation();
     auto pressed = [&](std::string_view a) { return host.input != nullptr && host.input->ActionPressed(a); };
     auto key = [&](std::string_view k) { return host.input != nullptr && host.input->KeyJustPressed(k); };

@@ -14,42 +14,108 @@
 #include "internal/scenes/gameplay/endscreen/layout.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/endscreen/rows.hpp"
+#include "internal/scenes/gameplay/endscreen/stage.hpp"
 #include "internal/scenes/gameplay/endscreen/state.hpp"
-#include "internal/scenes/gameplay/room.hpp"
 
 namespace hw::gameplay {
 
+class Scene;
+struct World;
 struct Enemy;
+struct sceneHostServices;
+struct sceneShellState;
+struct sceneModeStates;
+struct scenePresentation;
+struct sceneWaveDirector;
+struct sceneDevHooks;
+class sceneAgent;
+struct sceneARIAState;
+struct EncounterCapacityPlan;
+struct TowerTypeStats;
 
-class endOfLevelRoom : public everyPartRoom {
+// The end of level's handle: its own records, the World and the parts the
+// screen, its figures and the pause pages change or read, the development
+// hooks a re-entry keeps, and the shell's steps its actions take.
+class endOfLevelRoom {
 public:
-    endOfLevelRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the shell passes itself
-    endOfLevelRoom(const sceneRoom& r) : everyPartRoom(r) {}
-
-    using sceneRoom::endTowerResultsForType;
-    using sceneRoom::flushEndlessSnapshot;
-    using sceneRoom::getTowerStatsByType;
-    using sceneRoom::OnEnter;
-    using sceneRoom::OnExit;
-    using sceneRoom::refreshSoldTowerSnapshots;
-    using sceneRoomView::computeZiziduStats;
-    using sceneRoomView::elapsedSeconds;
+    endOfLevelRoom(Scene& s);  // implicit: the shell passes itself
+    endOfLevelRoom(sceneEndOfLevel& part, World& world, sceneShellState& shell, sceneModeStates& modes,
+                   scenePresentation& presentation, sceneAgent& agents, endOfLevelStage& stage,
+                   const sceneHostServices& host, const sceneWaveDirector& waves, const sceneARIAState& aria)
+        : endPart(&part), worldPart(&world), shellPart(&shell), modesPart(&modes), presentationPart(&presentation),
+          agentsPart(&agents), stagePart(&stage), hostPart(&host), wavesPart(&waves), ariaPart(&aria) {}
 
     // The room's own records: this handle is their only writer.
-    sceneEndOfLevelState& run() { return endOfLevelPart().run; }
-    using everyPartRoom::endOfLevel;
-    sceneEndOfLevelState& endOfLevel() { return run(); }
+    sceneEndOfLevelState& run() const { return endPart->run; }
+    sceneEndOfLevelState& endOfLevel() const { return run(); }
+    World& world() const { return *worldPart; }
+    sceneShellState& shell() const { return *shellPart; }
+    sceneModeStates& modes() const { return *modesPart; }
+    scenePresentation& presentation() const { return *presentationPart; }
+    sceneAgent& agents() const { return *agentsPart; }
+    endOfLevelStage& stage() const { return *stagePart; }
+    const sceneHostServices& host() const { return *hostPart; }
+    const sceneWaveDirector& waves() const { return *wavesPart; }
+    const sceneARIAState& aria() const { return *ariaPart; }
+    const sceneDevHooks& dev() const;
+
+    // The figures the screen shows, kept with the end of level's statistics.
+    const std::vector<TowerTypeStats>& getTowerStatsByType() const;
+    std::span<const endTowerResult> endTowerResultsForType(std::string_view towerID) const;
+    void refreshSoldTowerSnapshots() const;
+    double elapsedSeconds() const;
+    void computeZiziduStats(std::vector<ziziduStat>& out) const;
+
+private:
+    sceneEndOfLevel* endPart;
+    World* worldPart;
+    sceneShellState* shellPart;
+    sceneModeStates* modesPart;
+    scenePresentation* presentationPart;
+    sceneAgent* agentsPart;
+    endOfLevelStage* stagePart;
+    const sceneHostServices* hostPart;
+    const sceneWaveDirector* wavesPart;
+    const sceneARIAState* ariaPart;
 };
 
 // The same, read-only: the figures, texts and layouts the drawing asks for.
-class endOfLevelRoomView : public everyPartRoomView {
+class endOfLevelRoomView {
 public:
-    endOfLevelRoomView(const Scene& s) : everyPartRoomView(s) {}  // implicit, like the room
-    endOfLevelRoomView(const sceneView& v) : everyPartRoomView(v) {}
-    endOfLevelRoomView(const sceneRoomView& r) : everyPartRoomView(r) {}
+    endOfLevelRoomView(const Scene& s);  // implicit, like the room
+    endOfLevelRoomView(const endOfLevelRoom& r)
+        : endOfLevelRoomView(r.run(), r.world(), r.shell(), r.modes(), r.presentation(), r.host(), r.waves(),
+                             r.aria(), r.dev()) {}
+    endOfLevelRoomView(const sceneEndOfLevelState& end, const World& world, const sceneShellState& shell,
+                       const sceneModeStates& modes, const scenePresentation& presentation,
+                       const sceneHostServices& host, const sceneWaveDirector& waves, const sceneARIAState& aria,
+                       const sceneDevHooks& dev)
+        : endPart(&end), worldPart(&world), shellPart(&shell), modesPart(&modes), presentationPart(&presentation),
+          hostPart(&host), wavesPart(&waves), ariaPart(&aria), devPart(&dev) {}
 
-    using sceneRoomView::computeZiziduStats;
-    using sceneRoomView::elapsedSeconds;
+    const sceneEndOfLevelState& endOfLevel() const { return *endPart; }
+    const World& world() const { return *worldPart; }
+    const sceneShellState& shell() const { return *shellPart; }
+    const sceneModeStates& modes() const { return *modesPart; }
+    const scenePresentation& presentation() const { return *presentationPart; }
+    const sceneHostServices& host() const { return *hostPart; }
+    const sceneWaveDirector& waves() const { return *wavesPart; }
+    const sceneARIAState& aria() const { return *ariaPart; }
+    const sceneDevHooks& dev() const { return *devPart; }
+
+    double elapsedSeconds() const;
+    void computeZiziduStats(std::vector<ziziduStat>& out) const;
+
+private:
+    const sceneEndOfLevelState* endPart;
+    const World* worldPart;
+    const sceneShellState* shellPart;
+    const sceneModeStates* modesPart;
+    const scenePresentation* presentationPart;
+    const sceneHostServices* hostPart;
+    const sceneWaveDirector* wavesPart;
+    const sceneARIAState* ariaPart;
+    const sceneDevHooks* devPart;
 };
 
 // What the other rooms change of the end of level: a rewind takes back an

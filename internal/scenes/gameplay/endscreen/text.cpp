@@ -13,7 +13,12 @@
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/text_numbers.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -86,7 +91,7 @@ std::string_view endScreenRowText(endOfLevelRoomView room, std::string_view pref
 
 void buildEndScreenTextCache(endOfLevelRoom room) {
     World& w = room.world();
-    sceneWaveDirector& wd = room.waves();
+    const sceneWaveDirector& wd = room.waves();
     sceneModeStates& m = room.modes();
     sceneEndOfLevelState& end = room.endOfLevel();
     endScreenState& e = end.endScreen;

@@ -184,18 +184,18 @@ void playPauseFromLocalTouch(inputRoom s) {
     const GameMode mode = s.world().gameMode;
     const GameState state = s.shell().state;
     if (mode == ModeVersus) {
-        (void)pauseAndOpenMenu(s);
+        (void)pauseAndOpenMenu(s.levelEnd());
     } else if (state == StatePaused) {
-        requestLocalResume(s);
+        requestLocalResume(s.levelEnd());
     } else if (state == StatePlaying || state == StateWaveComplete) {
         // A pause from a touch control comes back at 1x.
-        if (requestLocalPause(s) && mode != ModeCoop && appliesLocally(s)) (void)submitTrustedCommand(s.commands(), indexCommand(commandKind::speed, 1));
+        if (requestLocalPause(s.levelEnd()) && mode != ModeCoop && appliesLocally(s)) (void)submitTrustedCommand(s.commands(), indexCommand(commandKind::speed, 1));
     }
 }
 
 void speedOrMenuFromLocalTouch(inputRoom s) {
     if (s.shell().state == StatePaused) {
-        (void)pauseAndOpenMenu(s);
+        (void)pauseAndOpenMenu(s.levelEnd());
     } else {
         (void)requestGameSpeedFromLocalInput(s, nextSpeedCycleIndex(s));
     }

@@ -7,7 +7,6 @@
 #include "internal/scenes/gameplay/modes/end_stats.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
-#include "internal/scenes/gameplay/room.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -267,8 +266,8 @@ void finalizeStats(endOfLevelRoom s) {
 
 void recordLifetimeStats(endOfLevelRoom s, bool victory) {
     World& world = s.world();
-    sceneHostServices& host = s.host();
-    sceneWaveDirector& director = s.waves();
+    const sceneHostServices& host = s.host();
+    const sceneWaveDirector& director = s.waves();
     if (host.saveManager == nullptr || s.dev().devConsolePerfTest) return;
     if (world.gameMode == ModeTowerPreview || world.gameMode == ModeTutorial || world.gameMode == ModeCoop ||
         world.gameMode == ModeVersus)
@@ -299,6 +298,20 @@ void recordLifetimeStats(endOfLevelRoom s, bool victory) {
         r.EnemyKills[d->Name] += n;
     }
     host.saveManager->RecordMatchStats(r);
+}
+
+const std::vector<TowerTypeStats>& endOfLevelRoom::getTowerStatsByType() const {
+    return gameplay::getTowerStatsByType(*this);
+}
+std::span<const endTowerResult> endOfLevelRoom::endTowerResultsForType(std::string_view towerID) const {
+    return gameplay::endTowerResultsForType(*this, towerID);
+}
+void endOfLevelRoom::refreshSoldTowerSnapshots() const { gameplay::refreshSoldTowerSnapshots(*this); }
+double endOfLevelRoom::elapsedSeconds() const { return gameplay::elapsedSeconds(*this); }
+void endOfLevelRoom::computeZiziduStats(std::vector<ziziduStat>& out) const { gameplay::computeZiziduStats(*this, out); }
+double endOfLevelRoomView::elapsedSeconds() const { return gameplay::elapsedSeconds(*this); }
+void endOfLevelRoomView::computeZiziduStats(std::vector<ziziduStat>& out) const {
+    gameplay::computeZiziduStats(*this, out);
 }
 
 }  // namespace hw::gameplay

@@ -143,7 +143,7 @@ void configureNetworkRepriseTier(repriseRoom s, RepriseState* st) {
 }
 
 void doStartRepriseRewind(repriseRoom s, RepriseState& st, bool skipCorruption) {
-    const bool cancelled = cancelSettlingOutcome(s);
+    const bool cancelled = cancelSettlingOutcome(s.levelEnd());
     // Ritardando slows the enemies instead of rewinding.
     if (st.MutationID == "ritardando") return activateRitardando(s.rogueFight(), &st, 0.9, st.RewindDuration);
     const World& w = s.world();

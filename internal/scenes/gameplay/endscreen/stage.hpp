@@ -1,0 +1,43 @@
+#pragma once
+
+// What the end of level asks of the shell: the stage entered again (a retry,
+// the next level), the endless run's snapshot written, a connected game left,
+// the other rooms' records it touches, and their handles its actions go
+// through.
+
+namespace hw::gameplay {
+
+class commandRoom;
+class coopRoom;
+class versusRoom;
+class netRoom;
+class rogueEncounterRoom;
+class sceneView;
+
+class endOfLevelStage {
+public:
+    // Leaves the encounter and enters it again; a training lesson keeps its
+    // practice profile across the restart.
+    virtual void reenterStage() = 0;
+    // Writes the endless run's snapshot to the profile now.
+    virtual void flushEndlessSnapshot() = 0;
+    // Leaves a connected game for the hub.
+    virtual void leaveMultiplayerGame() = 0;
+    // The companion's deck shown again (the stats page opens over it).
+    virtual void showCompanionDeck() = 0;
+    // The phone's placement preview ends (its setting changed).
+    virtual void endPlacementPreview() = 0;
+
+    virtual commandRoom commands() = 0;
+    virtual coopRoom coopOperation() = 0;
+    virtual versusRoom versusMatch() = 0;
+    virtual netRoom net() = 0;
+    virtual rogueEncounterRoom rogueFight() = 0;
+    // The drawing's view, for the host's hit tests.
+    virtual sceneView view() const = 0;
+
+protected:
+    ~endOfLevelStage() = default;
+};
+
+}  // namespace hw::gameplay

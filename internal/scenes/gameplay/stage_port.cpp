@@ -1,0 +1,36 @@
+// The end of level's port, answered by the scene: the re-entry and the other
+// rooms' records it touches stay with their owners.
+
+#include "internal/scenes/gameplay/stage_port.hpp"
+
+#include "internal/scenes/gameplay/coop/room.hpp"
+#include "internal/scenes/gameplay/endless_save.hpp"
+#include "internal/scenes/gameplay/input/leave_control.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/rogue/entry.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
+
+namespace hw::gameplay {
+
+void sceneEndOfLevelStage::reenterStage() {
+    trainingState& training = s.ariaRun().training;
+    training.restarting = training.lesson != nullptr;
+    s.OnExit();
+    s.OnEnter();
+    s.ariaRun().training.restarting = false;
+}
+void sceneEndOfLevelStage::flushEndlessSnapshot() { gameplay::flushEndlessSnapshot(s); }
+void sceneEndOfLevelStage::leaveMultiplayerGame() { gameplay::leaveMultiplayerGame(s); }
+void sceneEndOfLevelStage::showCompanionDeck() { s.ariaRun().aria.hudVisible = true; }
+void sceneEndOfLevelStage::endPlacementPreview() { s.inputRun().sel.previewActive = false; }
+
+commandRoom sceneEndOfLevelStage::commands() { return s.commands(); }
+coopRoom sceneEndOfLevelStage::coopOperation() { return s.coopOperation(); }
+versusRoom sceneEndOfLevelStage::versusMatch() { return s.versusMatch(); }
+netRoom sceneEndOfLevelStage::net() { return s.net(); }
+rogueEncounterRoom sceneEndOfLevelStage::rogueFight() { return s.rogueFight(); }
+sceneView sceneEndOfLevelStage::view() const { return s.view(); }
+
+}  // namespace hw::gameplay
