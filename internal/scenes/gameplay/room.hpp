@@ -54,6 +54,8 @@ class coopRoom;
 class versusRoom;
 class endOfLevelRoom;
 class endOfLevelRoomView;
+class repriseRoom;
+class repriseRoomView;
 
 // The read-only handle: the parts as const and the shell's queries. A scene,
 // its drawing view and any room's handle convert to it.
@@ -63,6 +65,8 @@ public:
     operator sceneView() const;
     // The end of level's read-only handle, built by the scene.
     endOfLevelRoomView levelEndView() const;
+    // The Reprise room's read-only handle, built by the scene.
+    repriseRoomView rewindsView() const;
 
 protected:
     explicit sceneRoomView(const Scene& s);
@@ -125,6 +129,8 @@ public:
     commandRoom commands() const;
     // The end of level's handle, built by the scene.
     endOfLevelRoom levelEnd() const;
+    // The Reprise room's handle, built by the scene.
+    repriseRoom rewinds() const;
 
 protected:
     explicit sceneRoom(Scene& s);

@@ -50,7 +50,7 @@ rogueEncounterRoom Scene::rogueFight() {
 }
 netRoom Scene::net() {
     return {worldPart,       modesPart,         hostPart,           wavesPart,
-            shellPart,       presentationPart,  repriseRoom(*this), ariaRun().aria,
+            shellPart,       presentationPart,  rewinds(),         ariaRun().aria,
             inputPart.view(), coopPart,         versusPart,         shellStepRoom(*this),
             commandRoom(*this)};
 }
@@ -64,6 +64,8 @@ commandRoom sceneRoom::commands() const { return mutableScene->commands(); }
 netRoom sceneRoom::net() const { return mutableScene->net(); }
 endOfLevelRoom sceneRoom::levelEnd() const { return mutableScene->levelEnd(); }
 endOfLevelRoomView sceneRoomView::levelEndView() const { return scene->levelEndView(); }
+repriseRoom sceneRoom::rewinds() const { return mutableScene->rewinds(); }
+repriseRoomView sceneRoomView::rewindsView() const { return scene->rewindsView(); }
 
 const sceneRepriseState& sceneRoomView::repriseView() const { return reprisePart->view(); }
 const sceneEndOfLevelState& sceneRoomView::endOfLevel() const { return endPart->view(); }
@@ -127,7 +129,7 @@ coopRoom Scene::coopOperation() {
     return {coopPart,         worldPart,         modesPart,       shellPart,          wavesPart,
             hostPart,         endRun(),          devPart,         presentationPart,   ariaPart.view(),
             inputPart.view(), replayPart,        view(),          net(),              levelEnd(),
-            commandRoom(*this), ariaRoom(*this), repriseRoom(*this), inputRoom(*this)};
+            commandRoom(*this), ariaRoom(*this), rewinds(),         inputRoom(*this)};
 }
 coopRoom::coopRoom(Scene& s) : coopRoom(s.coopOperation()) {}
 versusRoom Scene::versusMatch() {

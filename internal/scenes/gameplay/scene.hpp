@@ -80,6 +80,8 @@ class versusRoom;
 namespace agent {
 class agentRoom;
 }
+class repriseRoom;
+class repriseRoomView;
 
 // The scene's side of the World's event outlet: sounds to the audio player
 // and notices to the tutorial challenge.
@@ -137,6 +139,7 @@ class Scene {
     friend class sceneCombatEvents;
     friend class sceneCommandPort;
     friend class sceneEndOfLevelStage;
+    friend class sceneRepriseStage;
     friend class SceneDoor;
 
     // The encounter's parts, built in this order before the rooms.
@@ -355,6 +358,9 @@ public:
     // The end of level's handle and its read-only twin.
     endOfLevelRoom levelEnd();
     endOfLevelRoomView levelEndView() const;
+    // The Reprise room's handle and its read-only twin.
+    repriseRoom rewinds();
+    repriseRoomView rewindsView() const;
     // The drawing's handles: the read-only view, and the overlays' one.
     sceneView view() const;
     sceneOverlayView overlayView();
@@ -503,6 +509,8 @@ private:
     sceneCommandPort commandsPart{*this};
     // The shell's steps as the end of level takes them.
     sceneEndOfLevelStage stagePart{*this};
+    // The shell's steps as the Reprise takes them.
+    sceneRepriseStage rewindStagePart{*this};
     // The end of level's records as the shell settles them, through the room's handle.
     sceneEndOfLevelState& endRun();
     const sceneEndOfLevelState& endRun() const { return endOfLevelPart.view(); }

@@ -3,6 +3,7 @@
 
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
+#include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -29,6 +30,17 @@ endOfLevelRoomView Scene::levelEndView() const {
 endOfLevelRoom::endOfLevelRoom(Scene& s) : endOfLevelRoom(s.levelEnd()) {}
 endOfLevelRoomView::endOfLevelRoomView(const Scene& s) : endOfLevelRoomView(s.levelEndView()) {}
 const sceneDevHooks& endOfLevelRoom::dev() const { return agentsPart->view(); }
+
+repriseRoom Scene::rewinds() {
+    return {reprisePart, worldPart,    hostPart,        shellPart,   modesPart,    wavesPart,
+            presentationPart, ariaRun().aria, commands(), rogueFight(), levelEnd(), rewindStagePart, replayPart,
+            devPart.view()};
+}
+repriseRoomView Scene::rewindsView() const {
+    return {reprisePart.view(), worldPart, hostPart, shellPart, modesPart, wavesPart, ariaPart.view().aria};
+}
+repriseRoom::repriseRoom(Scene& s) : repriseRoom(s.rewinds()) {}
+repriseRoomView::repriseRoomView(const Scene& s) : repriseRoomView(s.rewindsView()) {}
 
 sceneView Scene::view() const {
     return {*this,       worldPart,          presentationPart, endOfLevelPart.view(), wavesPart, modesPart,

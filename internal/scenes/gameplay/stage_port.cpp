@@ -3,9 +3,12 @@
 
 #include "internal/scenes/gameplay/stage_port.hpp"
 
+#include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
+#include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endless_save.hpp"
 #include "internal/scenes/gameplay/input/leave_control.hpp"
+#include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -32,5 +35,12 @@ versusRoom sceneEndOfLevelStage::versusMatch() { return s.versusMatch(); }
 netRoom sceneEndOfLevelStage::net() { return s.net(); }
 rogueEncounterRoom sceneEndOfLevelStage::rogueFight() { return s.rogueFight(); }
 sceneView sceneEndOfLevelStage::view() const { return s.view(); }
+
+void sceneRepriseStage::refreshUnlockedTowers() { getUnlockedTowers(s, s.inputRun().sel.cachedUnlocked); }
+void sceneRepriseStage::queueAriaOverlay(std::string_view id, std::string_view text, data::AriaEmotion emotion) {
+    gameplay::queueAriaOverlay(s, id, text, emotion);
+}
+bool sceneRepriseStage::mayMarkTransmissionSeen() const { return gameplay::mayMarkTransmissionSeen(s); }
+void sceneRepriseStage::initMissileTutorial() { gameplay::initMissileTutorial(s); }
 
 }  // namespace hw::gameplay

@@ -1,9 +1,11 @@
 #pragma once
 
-// The scene's side of the end of level's port: the re-entry, the endless
-// snapshot and the leave as the shell takes them, and the rooms' handles.
+// The scene's side of the end of level's and the Reprise's ports: the
+// re-entry, the endless snapshot and the leave as the shell takes them, the
+// other rooms' records they touch, and the rooms' handles.
 
 #include "internal/scenes/gameplay/endscreen/stage.hpp"
+#include "internal/scenes/gameplay/reprise/stage.hpp"
 
 namespace hw::gameplay {
 
@@ -27,6 +29,21 @@ public:
     netRoom net() override;
     rogueEncounterRoom rogueFight() override;
     sceneView view() const override;
+
+private:
+    Scene& s;
+};
+
+class sceneRepriseStage final : public repriseStage {
+public:
+    explicit sceneRepriseStage(Scene& s) : s(s) {}
+    sceneRepriseStage(const sceneRepriseStage&) = delete;
+    sceneRepriseStage& operator=(const sceneRepriseStage&) = delete;
+
+    void refreshUnlockedTowers() override;
+    void queueAriaOverlay(std::string_view id, std::string_view text, data::AriaEmotion emotion) override;
+    bool mayMarkTransmissionSeen() const override;
+    void initMissileTutorial() override;
 
 private:
     Scene& s;

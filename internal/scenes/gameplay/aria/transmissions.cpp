@@ -58,7 +58,7 @@ void closeAndReact(ariaRoom s) {
     a.overlayActive = false;
     onAriaOverlayDismissed(s);
     // The chain is over when nothing new was shown: the held transmission comes now.
-    if (!a.overlayActive && a.pendingSet && !repriseIntroRunning(s)) {
+    if (!a.overlayActive && a.pendingSet && !repriseIntroRunning(s.rewindsView())) {
         a.pendingSet = false;
         show(s, a.pendingID, a.pendingText, a.pendingEmotion);
     }
@@ -78,7 +78,7 @@ void queueAriaOverlay(ariaRoom s, std::string_view id, std::string_view text, da
     ariaState& a = s.run().aria;
     // The Reprise introduction's lines come with gaps between them (the slow
     // motion, the prompt, the rewind): it holds newcomers across those too.
-    const bool chainRunning = (a.overlayActive && inChain(a.overlayID)) || repriseIntroRunning(s);
+    const bool chainRunning = (a.overlayActive && inChain(a.overlayID)) || repriseIntroRunning(s.rewindsView());
     if (chainRunning && !inChain(id)) {
         a.pendingID.assign(id);
         a.pendingText.assign(text);
@@ -194,7 +194,7 @@ bool usesCompactAriaBark(ariaRoomView s) {
     if (!a.overlayActive || s.shell().state != StatePlaying) return false;
     if (!s.waves().waveMgr.isActive && w.enemies.empty()) return false;
     if (a.overlayNoFade || a.overlayCaptureOnly) return false;
-    if (missileTutorialActive(s) || repriseIntroRunning(s) || towerShowcaseRunning(s)) return false;
+    if (missileTutorialActive(s) || repriseIntroRunning(s.rewindsView()) || towerShowcaseRunning(s)) return false;
     if (w.crescendoActive || m.crescendo.choiceUI) return false;
     if (w.gameMode == ModeTutorial || w.gameMode == ModeChallenge || w.gameMode == ModeHeroShowcase) return false;
     for (std::string_view p : {"tutorial_", "hs_", "ts_", "upgrade_tut_", "missile_tutorial_", "reprise_", "crescendo_"})
@@ -295,7 +295,7 @@ void onAriaOverlayDismissed(ariaRoom s) {
     World& w = s.world();
     const std::string& id = a.overlayID;
     if (w.crescendoActive && s.onCrescendoOverlayDismissed(id)) return;
-    if (onRepriseIntroOverlayDismissed(s, id)) return;
+    if (onRepriseIntroOverlayDismissed(s.rewinds(), id)) return;
     if (id == "tutorial_welcome") {
         s.run().tutorial.step = 2;
         return;

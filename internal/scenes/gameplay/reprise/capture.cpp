@@ -3,7 +3,13 @@
 #include "internal/core/panic.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
 
 namespace hw::gameplay {
 
@@ -91,7 +97,7 @@ void captureRepriseSnapshot(repriseRoom s) {
         for (const activeWave& a : s.waves().waveMgr.active)
             grown.RepriseWaveSpawns = std::max<int64_t>(
                 grown.RepriseWaveSpawns, int64_t(std::max(a.Spawns.size(), a.Def.Spawns.size())));
-        const ariaState& aria = s.ariaView().aria;
+        const ariaState& aria = s.aria();
         grown.RepriseFirewalls = std::max<int64_t>(grown.RepriseFirewalls, int64_t(aria.firewalls.size()));
         grown.RepriseBoostZones = std::max<int64_t>(grown.RepriseBoostZones, int64_t(w.ariaBoostZones.size()));
         grown.RepriseDaCapoGates = std::max<int64_t>(grown.RepriseDaCapoGates, int64_t(aria.daCapoGates.size()));
@@ -163,7 +169,7 @@ void captureRepriseSnapshot(repriseRoom s) {
     g.EarlyWaveBonus = wm.earlyBonus;
     for (size_t i = 0; i < 6; ++i) g.WavePipSlots[i] = w.enemySide.pips.words[i].load(std::memory_order_relaxed);
 
-    const ariaState& aria = s.ariaView().aria;
+    const ariaState& aria = s.aria();
     for (size_t i = 0; i < 4; ++i) g.ARIACooldowns[i] = aria.abilities[i].Cooldown;
     frozenMismatch(frozen, g.Firewalls.cap, int64_t(aria.firewalls.size()), "firewall");
     frozenMismatch(frozen, g.BoostZones.cap, int64_t(w.ariaBoostZones.size()), "boost");

@@ -2,7 +2,6 @@
 #include <cmath>
 
 #include "internal/data/narrative.hpp"
-#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/submit.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -10,7 +9,14 @@
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
 
 namespace hw::gameplay {
 
@@ -23,7 +29,7 @@ constexpr double crescendoNoMinions = 1e18;
 
 // Queues the pending line, closing without a fade, and clears it.
 void queuePendingLine(repriseRoom s, RepriseState& st) {
-    ariaRoom(s).run().aria.overlayNoFade = true;
+    s.aria().overlayNoFade = true;
     if (AriaOverlayQueue* q = s.host().ariaOverlay; q != nullptr)
         q->QueueOverlay(st.RewindOverlayID, st.RewindOverlayText, st.RewindOverlayEmotion);
     st.RewindOverlayID.clear();
@@ -81,7 +87,7 @@ repriseRequestStep takeRepriseRequest(repriseRoom s) {
 }
 
 void beginRepriseUse(repriseRoom s) {
-    s.mcpEmit("reprise", {});
+    s.commands().port().devEvent("reprise", {});
     startRepriseRewind(s, false);
 }
 

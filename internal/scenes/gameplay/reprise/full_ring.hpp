@@ -28,7 +28,7 @@ struct fullRepriseRing {
         target.Speed = 0.5;
         target.Size = 10;
         enc.enterOpenField(15, 1);  // from level 8 on every encounter has a Reprise
-        World& w = SceneDoor::world(scene);
+        World& w = scene.rewinds().world();
         const EncounterCapacityPlan& plan = w.capacityPlan;
         const char* kinds[] = {"pulse", "rapid", "splash", "sniper", "slowing", "poison", "tesla", "beam"};
         for (int64_t i = 0; i < plan.RepriseTowers; ++i) {
@@ -50,11 +50,11 @@ struct fullRepriseRing {
         }
     }
 
-    RepriseState& state() { return *SceneDoor::repriseRun(scene).repriseState; }
+    RepriseState& state() { return *scene.rewinds().run().repriseState; }
     // One capture attempt one interval of play later.
     void capture() {
         // A hair over the interval: sums of tenths fall just short of it.
-        SceneDoor::shell(scene).gamePlayTime += state().Interval + 1e-9;
+        scene.rewinds().shell().gamePlayTime += state().Interval + 1e-9;
         captureRepriseSnapshot(scene);
     }
 };

@@ -1,16 +1,17 @@
-#include "internal/scenes/gameplay/aria/room.hpp"
-#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/submit.hpp"
 
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
-#include "internal/scenes/gameplay/aria/transmissions.hpp"
-#include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
 
 namespace hw::gameplay {
 
@@ -23,8 +24,8 @@ constexpr int64_t missilesGranted = 6;
 void showRepriseLine(repriseRoom s, std::string_view id) {
     const data::Transmission* t = data::GetRepriseTransmission(id);
     if (t == nullptr) return;
-    ariaRoom(s).run().aria.overlayNoFade = true;
-    queueAriaOverlay(s, t->ID, t->Text, t->Emotion);
+    s.aria().overlayNoFade = true;
+    s.stage().queueAriaOverlay(t->ID, t->Text, t->Emotion);
 }
 
 void endIntro(repriseRoom s) {
@@ -35,13 +36,13 @@ void endIntro(repriseRoom s) {
         st->UsesRemaining = 2;
         st->Hidden = false;
     }
-    if (mayMarkTransmissionSeen(s)) {
+    if (s.stage().mayMarkTransmissionSeen()) {
         SaveManager* saves = s.host().saveManager;
         saves->MarkTransmissionSeen("reprise_intro_complete");
         if (auto* grant = dynamic_cast<freeRepriseGrant*>(saves); grant != nullptr) grant->GrantFreeReprise();
     }
     const World& w = s.world();
-    if (w.levelNum == 8 && w.gameMode == ModeCampaign) initMissileTutorial(s);
+    if (w.levelNum == 8 && w.gameMode == ModeCampaign) s.stage().initMissileTutorial();
 }
 
 }  // namespace
@@ -95,7 +96,7 @@ bool onRepriseIntroOverlayDismissed(repriseRoom s, std::string_view id) {
     }
     if (id == "reprise_explain" && rs.repriseIntroState == 3) {
         s.waves().alerts.flyingShown = true;
-        getUnlockedTowers(s, inputRoom(s).run().sel.cachedUnlocked);
+        s.stage().refreshUnlockedTowers();
         if (const data::TowerDef* missile = data::GetTower("missile"); missile != nullptr)
             s.world().currency += missilesGranted * missile->Cost;
         if (data::GetRepriseTransmission("reprise_warning") != nullptr)

@@ -9,10 +9,13 @@
 #include <tuple>
 
 #include "internal/scenes/gameplay/commands/port.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/reprise/stage.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/rogue/entry.hpp"
+#include "internal/scenes/gameplay/submit.hpp"
 
 namespace hw::data {
 struct Transmission;
@@ -21,52 +24,95 @@ struct Transmission;
 namespace hw::gameplay {
 
 class Scene;
+struct World;
+struct sceneShellState;
+struct sceneModeStates;
+struct scenePresentation;
+struct sceneWaveDirector;
+struct sceneDevHooks;
+struct ariaState;
+class sceneReplay;
 struct EncounterCapacityPlan;
 
-// The Reprise room's handle: the snapshots' parts, and the few shell steps a
-// restore takes.
-class repriseRoom : public sceneRoom {
+// The Reprise room's handle: its own records, the World and the parts the
+// snapshots take and restore, and the rooms a restore goes through (the
+// commands for a tower's removal and the development event, the roguelike's
+// mutations, the end of level's settling outcome).
+class repriseRoom {
 public:
-    repriseRoom(Scene& s) : sceneRoom(s) {}  // implicit: the shell passes itself
-    repriseRoom(const sceneRoom& r) : sceneRoom(r) {}
-    using sceneRoom::ariaView;
-    using sceneRoom::endOfLevel;
-    using sceneRoom::host;
-    using sceneRoom::modes;
-    using sceneRoom::presentation;
-    using sceneRoom::shell;
-    using sceneRoom::waves;
-    using sceneRoom::world;
-    using sceneRoom::dev;
-
-    using sceneRoom::mcpEmit;
-    using sceneRoom::rebuildSpatialGrid;
-    using sceneRoom::replay;
-    using sceneRoom::reprise;
-    using sceneRoom::removeRuntimeTowerAt;
-    using sceneRoom::rogueFight;
+    repriseRoom(Scene& s);  // implicit: the shell passes itself
+    repriseRoom(sceneReprise& part, World& world, sceneHostServices& host, sceneShellState& shell,
+                sceneModeStates& modes, sceneWaveDirector& waves, scenePresentation& presentation,
+                ariaState& aria, commandRoom commands, rogueEncounterRoom rogue, endOfLevelRoom end,
+                repriseStage& stage, const sceneReplay& replay, const sceneDevHooks& dev)
+        : reprisePart(&part), worldPart(&world), hostPart(&host), shellPart(&shell), modesPart(&modes),
+          wavesPart(&waves), presentationPart(&presentation), ariaPart(&aria), commandsHandle(commands),
+          rogueHandle(rogue), endHandle(end), stagePart(&stage), replayPart(&replay), devPart(&dev) {}
 
     // The room's own state.
-    sceneRepriseState& run() { return reprise().run; }
-    std::unique_ptr<RepriseRewinder>& ownRewinder() { return reprise().ownRewinder; }
+    sceneReprise& reprise() const { return *reprisePart; }
+    sceneRepriseState& run() const { return reprisePart->run; }
+    std::unique_ptr<RepriseRewinder>& ownRewinder() const { return reprisePart->ownRewinder; }
+    World& world() const { return *worldPart; }
+    sceneHostServices& host() const { return *hostPart; }
+    sceneShellState& shell() const { return *shellPart; }
+    sceneModeStates& modes() const { return *modesPart; }
+    sceneWaveDirector& waves() const { return *wavesPart; }
+    scenePresentation& presentation() const { return *presentationPart; }
+    // The companion's slot records a snapshot holds and a restore puts back.
+    ariaState& aria() const { return *ariaPart; }
+    const commandRoom& commands() const { return commandsHandle; }
+    const rogueEncounterRoom& rogueFight() const { return rogueHandle; }
+    const endOfLevelRoom& levelEnd() const { return endHandle; }
+    repriseStage& stage() const { return *stagePart; }
+    const sceneReplay& replay() const { return *replayPart; }
+    const sceneDevHooks& dev() const { return *devPart; }
+
+private:
+    sceneReprise* reprisePart;
+    World* worldPart;
+    sceneHostServices* hostPart;
+    sceneShellState* shellPart;
+    sceneModeStates* modesPart;
+    sceneWaveDirector* wavesPart;
+    scenePresentation* presentationPart;
+    ariaState* ariaPart;
+    commandRoom commandsHandle;
+    rogueEncounterRoom rogueHandle;
+    endOfLevelRoom endHandle;
+    repriseStage* stagePart;
+    const sceneReplay* replayPart;
+    const sceneDevHooks* devPart;
 };
 
 // The same, read-only: the fit checks and the rewind's frames.
-class repriseRoomView : public sceneRoomView {
+class repriseRoomView {
 public:
-    repriseRoomView(const Scene& s) : sceneRoomView(s) {}  // implicit, like the room
-    repriseRoomView(const sceneView& v) : sceneRoomView(v) {}
-    repriseRoomView(const sceneRoomView& r) : sceneRoomView(r) {}
-    using sceneRoomView::ariaView;
-    using sceneRoomView::endOfLevel;
-    using sceneRoomView::host;
-    using sceneRoomView::modes;
-    using sceneRoomView::shell;
-    using sceneRoomView::reprise;
-    using sceneRoomView::waves;
-    using sceneRoomView::world;
+    repriseRoomView(const Scene& s);  // implicit, like the room
+    repriseRoomView(const repriseRoom& r)
+        : repriseRoomView(r.run(), r.world(), r.host(), r.shell(), r.modes(), r.waves(), r.aria()) {}
+    repriseRoomView(const sceneRepriseState& run, const World& world, const sceneHostServices& host,
+                    const sceneShellState& shell, const sceneModeStates& modes, const sceneWaveDirector& waves,
+                    const ariaState& aria)
+        : runPart(&run), worldPart(&world), hostPart(&host), shellPart(&shell), modesPart(&modes),
+          wavesPart(&waves), ariaPart(&aria) {}
 
-    const sceneRepriseState& run() const { return reprise().run; }
+    const sceneRepriseState& run() const { return *runPart; }
+    const World& world() const { return *worldPart; }
+    const sceneHostServices& host() const { return *hostPart; }
+    const sceneShellState& shell() const { return *shellPart; }
+    const sceneModeStates& modes() const { return *modesPart; }
+    const sceneWaveDirector& waves() const { return *wavesPart; }
+    const ariaState& aria() const { return *ariaPart; }
+
+private:
+    const sceneRepriseState* runPart;
+    const World* worldPart;
+    const sceneHostServices* hostPart;
+    const sceneShellState* shellPart;
+    const sceneModeStates* modesPart;
+    const sceneWaveDirector* wavesPart;
+    const ariaState* ariaPart;
 };
 
 // Storage.

@@ -1,11 +1,17 @@
 #include <algorithm>
 
 #include "internal/core/panic.hpp"
-#include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/visual_outlet.hpp"
@@ -165,7 +171,7 @@ void restoreTowers(repriseRoom s, const GameSnapshot& snap) {
         Tower* t = w.towers[size_t(i)];
         if (rs.repriseTowerSet.find(uint64_t(reinterpret_cast<uintptr_t>(t))) == nullptr) {
             if (w.heroTower == t) w.heroTower = nullptr;
-            s.removeRuntimeTowerAt(i);
+            s.commands().port().removeRuntimeTowerAt(i);
         }
     }
     for (const TowerSnapshot& r : snap.Towers.view()) {
@@ -230,7 +236,7 @@ void restoreEconomyAndWaves(repriseRoom s, const GameSnapshot& snap) {
 // ARIA's cooldowns (the Reprise's own excepted), firewalls, boost zones and gates.
 void restoreARIA(repriseRoom s, const GameSnapshot& snap) {
     World& w = s.world();
-    ariaState& aria = ariaRoom(s).run().aria;
+    ariaState& aria = s.aria();
     for (size_t i = 0; i < 4; ++i)
         if (aria.abilities[i].Type != data::ARIAAbilityType::Reprise) aria.abilities[i].Cooldown = snap.ARIACooldowns[i];
     aria.firewalls.clear();
@@ -411,9 +417,9 @@ void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
     // Motif shortens the cooldown once on every restore (skip-corruption ones too).
     applyRepriseMutationEffects(s.rogueFight(), st);
 
-    s.rebuildSpatialGrid();
+    rebuildEnemyGrid(s.world());
     rs.repriseTowerSet.clear();
-    ariaRoom(s).run().aria.targetingSlot = -1;
+    s.aria().targetingSlot = -1;
 
     // The use is paid here, once the battlefield is back: by the seat that
     // asked in networked seat play, else by the shared state.

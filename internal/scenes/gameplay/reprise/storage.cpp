@@ -6,7 +6,13 @@
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/aria/state.hpp"
 
 namespace hw::gameplay {
 
@@ -70,7 +76,7 @@ void setupEncounterReprise(repriseRoom s) {
     sceneRepriseState& r = s.run();
     const World& w = s.world();
     if (w.gameMode == ModeCoop || w.gameMode == ModeVersus) return;
-    const data::StarUpgradeSet& owned = s.ariaView().aria.upgrades;
+    const data::StarUpgradeSet& owned = s.aria().upgrades;
     int64_t tier = owned.empty() ? 0 : data::GetHighestARIATier(owned, "reprise");
     if (w.gameMode == ModeRoguelike) {
         // A run's fight always has one, shaped by the run.
@@ -177,7 +183,7 @@ bool repriseSnapshotFits(repriseRoomView s, const GameSnapshot& slot) {
             slot.ActiveWaves[i].SpawnGroups.cap < int64_t(a.Def.Spawns.size()))
             return false;
     }
-    const ariaState& aria = s.ariaView().aria;
+    const ariaState& aria = s.aria();
     if (slot.Firewalls.cap < int64_t(aria.firewalls.size()) || slot.BoostZones.cap < int64_t(w.ariaBoostZones.size()) ||
         slot.DaCapoGates.cap < int64_t(aria.daCapoGates.size()))
         return false;
