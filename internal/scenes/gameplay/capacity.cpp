@@ -35,7 +35,7 @@ void prepareEncounterCapacity(shellStepRoom s) {
     reserveEncounterSlice(inputRoom(s.scene()).run().sel.activeTouchBuf, 16);
     reserveEncounterSlice(inputRoom(s.scene()).run().sel.touchIDBuf, 16);
     prepareEncounterSlice(look.profBuf, p.ProfileBytes);
-    prepareEndScreenCapacity(s.scene().levelEnd(), p);
+    prepareEndScreenCapacity(s.levelEnd(), p);
     // Route cache: one layer per route (the maze's spawn-path count joins with maze mode).
     ensurePathCacheForCount(s, std::max(int64_t(world.paths.size()), p.OmegaPaths));
     resetEnemyIntroForLevel(s);

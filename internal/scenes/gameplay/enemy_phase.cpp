@@ -208,7 +208,7 @@ void handleEnemyReachedCore(shellStepRoom s, Enemy* e) {
     }
     ++world.match.livesLost;
     if (e->Def != nullptr) countByType(world.ziziduByType, e->Def->ID, world.capacityFrozen);
-    appendCoreZizidu(s.scene().levelEnd(), *e);
+    appendCoreZizidu(s.levelEnd(), *e);
     if (world.lives <= 0 && world.match.masteryPerks.EmergencyShields && !world.match.emergencyShieldUsed) {
         world.lives = 1;
         world.match.emergencyShieldUsed = true;

@@ -313,6 +313,7 @@ public:
     commandRoom commands() const;
     rogueEncounterRoom rogueFight() const;
     coopRoom coopOperation() const;
+    endOfLevelRoom levelEnd() const;
     sceneView view() const;
 
     // The shell's queries and operations, forwarded.

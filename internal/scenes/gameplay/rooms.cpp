@@ -167,6 +167,7 @@ shellStepRoomView::shellStepRoomView(const Scene& s) : shellStepRoomView(s.shell
 commandRoom shellStepRoom::commands() const { return scene().commands(); }
 rogueEncounterRoom shellStepRoom::rogueFight() const { return scene().rogueFight(); }
 coopRoom shellStepRoom::coopOperation() const { return scene().coopOperation(); }
+endOfLevelRoom shellStepRoom::levelEnd() const { return scene().levelEnd(); }
 sceneView shellStepRoom::view() const { return scene().view(); }
 GameState shellStepRoom::State() const { return shellPart->state; }
 worldCapacityHost shellStepRoom::capacityHost() const { return scene().capacityHost(); }
@@ -187,6 +188,7 @@ namespace agent {
 commandRoom agentRoom::commands() const { return scene().commands(); }
 coopRoom agentRoom::coopOperation() const { return scene().coopOperation(); }
 versusRoom agentRoom::versusMatch() const { return scene().versusMatch(); }
+endOfLevelRoom agentRoom::levelEnd() const { return scene().levelEnd(); }
 sceneView agentRoom::view() const { return scene().view(); }
 sceneCapacityView agentRoom::capacityView() const { return scene().capacityView(); }
 int64_t agentRoom::maxAllowedGameSpeedIndex() const { return scene().maxAllowedGameSpeedIndex(); }

@@ -42,6 +42,7 @@ struct Tower;
 class commandRoom;
 class coopRoom;
 class versusRoom;
+class endOfLevelRoom;
 class sceneView;
 class sceneCapacityView;
 }  // namespace hw::gameplay
@@ -83,6 +84,7 @@ public:
     commandRoom commands() const;
     coopRoom coopOperation() const;
     versusRoom versusMatch() const;
+    endOfLevelRoom levelEnd() const;
     sceneView view() const;
     // What the capacity gauges read.
     sceneCapacityView capacityView() const;

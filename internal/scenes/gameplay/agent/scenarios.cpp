@@ -197,11 +197,11 @@ Text Agent::MCPResolveBlocker(const std::string& id, const std::string& choice) 
         if (s.State() != StateVictory && s.State() != StateDefeat) return scenariosFail("no endscreen is active");
         const bool rogue = s.world().gameMode == ModeRoguelike;
         std::string names;
-        for (const auto& a : endScreenAvailableActions(s.scene().levelEnd())) {
+        for (const auto& a : endScreenAvailableActions(s.levelEnd())) {
             const std::string name = endScreenChoiceName(a.Label);
             // A roguelike fight's only way out is its own: an empty choice takes it.
             if (name == choice || (choice.empty() && rogue)) {
-                if (!performEndScreenAction(s.scene().levelEnd(), a.ID))
+                if (!performEndScreenAction(s.levelEnd(), a.ID))
                     return scenariosFail(Sprintf("the end screen's %s is not available", name));
                 return Sprintf("end screen: %s", name);
             }

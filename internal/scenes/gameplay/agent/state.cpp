@@ -91,7 +91,7 @@ std::vector<Blocker> Agent::mcpBlockers() const {
         Blocker b{"endscreen", "terminal", true, {},
                   "match over — match_result in get_state has the summary; choose one of the end screen's actions "
                   "(or load_level) to continue"};
-        for (const auto& a : endScreenAvailableActions(s.scene().levelEnd())) b.Choices.push_back(endScreenChoiceName(a.Label));
+        for (const auto& a : endScreenAvailableActions(s.levelEnd())) b.Choices.push_back(endScreenChoiceName(a.Label));
         if (w.gameMode != ModeRoguelike) b.Choices.push_back("quit_to_menu");
         out.push_back(std::move(b));
     }
