@@ -139,7 +139,7 @@ TEST_F(EnemiesShell, OmegaPhaseTwoStartsTheCrescendoInTheCampaign) {
         SceneDoor::world(scene).updateEnemyMovement(boss, dt);
         // The mode's own records start over once the World's report is told, as the tick does after the walk.
         EXPECT_EQ(SceneDoor::modes(scene).crescendo.cycle, r.alreadyActive ? 3 : 2);
-        tellWorldReports(SceneDoor::world(scene));
+        tellWorldReports(SceneDoor::world(scene), *SceneDoor::host(scene).outlet);
         if (r.starts) {
             EXPECT_EQ(SceneDoor::modes(scene).crescendo.cycle, 0);
             EXPECT_TRUE(SceneDoor::world(scene).crescendoActive);
@@ -165,7 +165,7 @@ TEST_F(EnemiesShell, DreadSwarmSplitWarnsTheHUD) {
     Enemy* swarm = spawn("boss_dreadswarm");
     swarm->BossPhase = 2;
     updateDreadSwarmMechanics(SceneDoor::world(scene), swarm, dt);
-    tellWorldReports(SceneDoor::world(scene));  // as the tick does after the enemy phase
+    tellWorldReports(SceneDoor::world(scene), *SceneDoor::host(scene).outlet);  // as the tick does after the enemy phase
     ASSERT_TRUE(swarm->BossSplit);
     EXPECT_EQ(SceneDoor::waves(scene).alerts.hiveSplitTimer, 5);
 }

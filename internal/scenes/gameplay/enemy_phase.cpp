@@ -59,7 +59,7 @@ bool isCrescendoCoreBoss(const World& s, const Enemy* e) {
 }  // namespace
 
 void handleDeadEnemy(shellStepRoom s, Enemy* e) {
-    tellWorldReports(s.world());
+    tellWorldReports(s.world(), *s.host().outlet);
     World& world = s.world();
     sceneModeStates& modes = s.modes();
     sceneHostServices& host = s.host();
@@ -178,7 +178,7 @@ void handleDeadEnemy(shellStepRoom s, Enemy* e) {
 }
 
 void handleEnemyReachedCore(shellStepRoom s, Enemy* e) {
-    tellWorldReports(s.world());
+    tellWorldReports(s.world(), *s.host().outlet);
     World& world = s.world();
     sceneModeStates& modes = s.modes();
     sceneHostServices& host = s.host();

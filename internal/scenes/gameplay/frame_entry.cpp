@@ -7,8 +7,8 @@ namespace hw::gameplay {
 Result<void> Scene::Update() {
     Result<void> r = updateVersusFrame(*this);
     // What the World reported outside a tick acts in this frame.
-    tellWorldReports(worldPart);
-    if (Scene* opponent = VersusOpponent(); opponent != nullptr) tellWorldReports(opponent->worldPart);
+    tellWorldReports(worldPart, outlet);
+    if (Scene* opponent = VersusOpponent(); opponent != nullptr) tellWorldReports(opponent->worldPart, opponent->outlet);
     // What was posted outside a tick is shown in this frame.
     takeCombatVisuals();
     if (Scene* opponent = VersusOpponent(); opponent != nullptr) opponent->takeCombatVisuals();

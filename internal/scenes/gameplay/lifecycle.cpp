@@ -58,8 +58,8 @@ void Scene::clearRuntimeCombatEntities() {
     worldPart.projectiles.clear();
     worldPart.poisonClouds.clear();
     // Numbers and impacts still posted would have been live: they go with the rest.
-    worldPart.visuals.discard([](const combatVisual& v) { return v.kind == combatVisualKind::impactEffect; });
-    worldPart.numberPosts.clear();
+    worldPart.posted.dropVisuals([](const combatVisual& v) { return v.kind == combatVisualKind::impactEffect; });
+    worldPart.posted.clear(postedFamily::number);
     presentationPart.marks.clear();
     worldPart.aliveEnemies.clear();
     worldPart.aliveProjectiles.clear();
@@ -170,8 +170,8 @@ void Scene::releaseEncounterState() {
 
     presentationPart.marks.rings.clear();
     presentationPart.marks.arcs.clear();
-    worldPart.visuals.clear();
-    worldPart.numberPosts.clear();
+    worldPart.posted.clear(postedFamily::visual);
+    worldPart.posted.clear(postedFamily::number);
     worldPart.coreZizidues.clear();
 
     presentationPart.uiAnim = {};

@@ -39,7 +39,7 @@ int64_t sceneCombatEvents::WaveSeed() const { return scene.modesPart.dailySeed; 
 const Modifier& sceneCombatEvents::EnemyMods() const { return scene.modesPart.dailyMods; }
 
 bool sceneCombatEvents::HoldWaveForPick(int64_t wavesStarted) {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     // A tutorial step that waits holds the next wave (a hand-called wave is its own step's to allow).
     if (isTutorialBlockingWaves(scene) && !tutorialAllowsManualWave(scene)) return true;
     // Guided play holds the next wave: the missile markers, and a showcase past its one scripted wave.
@@ -58,12 +58,12 @@ bool sceneCombatEvents::HoldWaveForPick(int64_t wavesStarted) {
 
 bool sceneCombatEvents::PickerOpen() const { return scene.modesPart.escalation.picking; }
 void sceneCombatEvents::WaveStarted(const WaveDef& def) {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     scene.onScoreSkillWaveStart(def);
 }
 
 void sceneCombatEvents::WaveCleared() {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     if (scene.worldPart.gameMode == ModeEndless && scene.worldPart.lives > 0) flushEndlessSnapshot(scene);
     scene.onScoreSkillWaveCleared();
     scene.presentationPart.waveFlashTimer = 0.3;
@@ -71,30 +71,30 @@ void sceneCombatEvents::WaveCleared() {
 }
 
 bool sceneCombatEvents::PaySeatsWaveClear(int64_t base) {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     return payCoopWaveClear(scene, base);
 }
 
 void sceneCombatEvents::RunWaveStarting() {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     rogueOnAnomalyWaveStart(scene);
 }
 void sceneCombatEvents::RunWaveStarted() {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     rogueOnWaveStart(scene);
 }
 void sceneCombatEvents::RunWaveCleared() {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     rogueOnAnomalyWaveCleared(scene);
     rogueOnWaveCleared(scene);
 }
 
 void sceneCombatEvents::BossEntering() {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     scene.presentationPart.bossEntranceFlashTimer = 0.3;
 }
 void sceneCombatEvents::BossArrived() {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     scene.presentationPart.bossHealthBarAlpha = 0;
     // The intro waited for the entrance, which ends here.
     if (scene.worldPart.bossActive != nullptr && scene.worldPart.bossActive->Def != nullptr) parkBossIntroTransmission(scene, *scene.worldPart.bossActive->Def);
@@ -102,37 +102,37 @@ void sceneCombatEvents::BossArrived() {
 }
 // Shown as long as the first flyers' alert, fading over its last 1.5 s.
 void sceneCombatEvents::HiveSplit() {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     scene.wavesPart.alerts.hiveSplitTimer = 5;
 }
 
 // The bosses' lines are ARIA's to show, through her one transmission channel.
 void sceneCombatEvents::NarrativeOverlay(std::string_view id) {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     (void)queueNarrativeOverlay(scene, id);
 }
 enemyCodexFlags sceneCombatEvents::EnemyReleased(const data::EnemyDef& def) {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     return releaseEnemyToCodex(scene, def);
 }
 bool sceneCombatEvents::FlyerSurpriseDue() {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     return flyerSurpriseDue(scene);
 }
 void sceneCombatEvents::StartFlyerSurprise() {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     startFlyerSurprise(scene);
 }
 void sceneCombatEvents::RefreshBuildRoster() {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     refreshBuildRoster(scene);
 }
 void sceneCombatEvents::FirstFlyerOnboarding() {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     firstFlyerOnboarding(scene);
 }
 void sceneCombatEvents::OmegaPhaseLine(int64_t phase) {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     if (const data::Transmission* t = data::GetOmegaPhase(phase)) queueAriaOverlay(scene, t->ID, t->Text, t->Emotion);
 }
 
@@ -148,11 +148,11 @@ bool Scene::appendActiveWavePrepared(int64_t number, const WaveDef& def) {
 }
 void Scene::startNextWave() {
     gameplay::startNextWave(worldPart, wavesPart);
-    tellWorldReports(worldPart);
+    tellWorldReports(worldPart, outlet);
 }
 void Scene::onWaveCleared() {
     gameplay::onWaveCleared(worldPart, wavesPart);
-    tellWorldReports(worldPart);
+    tellWorldReports(worldPart, outlet);
 }
 void Scene::releaseWaveUnit(activeWave& w, const WaveSpawn& group, int64_t count) {
     gameplay::releaseWaveUnit(worldPart, wavesPart, w, group, count);
@@ -166,7 +166,7 @@ void Scene::updateBossEntrance(double dt) {
 
 
 void sceneCombatEvents::TowerSold(Tower* t) {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     if (scene.worldPart.gameMode == ModeChallenge && scene.modesPart.challenge.def) scene.modesPart.challenge.soldTower = true;
     sampleEndScreenTimelineMode(scene, false, true);
     scene.accumulateSoldTowerStats(t);
@@ -174,11 +174,11 @@ void sceneCombatEvents::TowerSold(Tower* t) {
     if (t->Def != nullptr) scene.mcpEmit("tower_sell", t->Def->ID);
 }
 void sceneCombatEvents::HeroLeft() {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     scene.refreshTowerRosterSelection();
 }
 void sceneCombatEvents::RemoveTower(int64_t index) {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     scene.removeRuntimeTowerAt(index);
     sampleEndScreenTimelineMode(scene, false, true);
 }
@@ -229,7 +229,7 @@ worldCapacityHost Scene::capacityHost() {
 }
 
 bool sceneCombatEvents::SkillsFor(std::string_view type, std::vector<data::SkillID>& out) {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     towerLoadoutSource* src = scene.loadoutSource();
     if (src == nullptr) return false;
     out = filterSkillsForPuzzle(puzzleSkillRulesOf(scene.modesPart), type, src->GetUnlockedSkillsForTower(type));
@@ -237,7 +237,7 @@ bool sceneCombatEvents::SkillsFor(std::string_view type, std::vector<data::Skill
 }
 
 void sceneCombatEvents::HeroPlaced(Tower* t) {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     scene.initializeHeroTower(t);
     scene.onHeroTowerDeployed(t);
 }
@@ -264,7 +264,7 @@ Tower* Scene::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, 
         p.coopMissionReserve = def != nullptr && coopTowerUsesMissionReserve(worldPart, coopPart, uint8_t(p.owner), def->ID);
     }
     Tower* t = gameplay::placeTowerCore(worldPart, p, outlet, def, cost, x, y);
-    tellWorldReports(worldPart);
+    tellWorldReports(worldPart, outlet);
     if (t != nullptr) {
         spawnVersusCareerDeploymentEcho(worldPart, *this, t);
         sampleEndScreenTimelineMode(*this, false, true);
@@ -278,7 +278,7 @@ Tower* placeTowerCore(Scene& s, const data::TowerDef* def, int64_t cost, double 
 void Scene::sellTower(Tower* t) {
     const bool onField = t != nullptr && std::find(worldPart.towers.begin(), worldPart.towers.end(), t) != worldPart.towers.end();
     gameplay::sellTower(worldPart, outlet, t);
-    tellWorldReports(worldPart);
+    tellWorldReports(worldPart, outlet);
     if (onField) requestHaptic(*this, hapticSell);
 }
 void sellTower(Scene& s, Tower* t) { s.sellTower(t); }

@@ -8,9 +8,9 @@
 
 namespace hw::gameplay {
 
-// Hands the World's reports to an outlet in the order posted.
-inline void tellReports(worldReports& r, combatEvents& to) {
-    r.drain([&](const worldReport& e) {
+// Hands the waiting reports to an outlet in the order posted.
+inline void tellReports(postedEvents& r, combatEvents& to) {
+    r.drainReports([&](const worldReport& e) {
         switch (e.kind) {
             case worldReportKind::sound: to.Sound(e.id); break;
             case worldReportKind::notice: to.Notice(e.notice, e.tower); break;
@@ -23,10 +23,10 @@ inline void tellReports(worldReports& r, combatEvents& to) {
     });
 }
 
-// Hands a World's reports to its own outlet. Called at the top of every
+// Hands a World's reports to the shell's outlet. Called at the top of every
 // direct call to the outlet too, so what the World posted first acts first.
-inline void tellWorldReports(World& w) {
-    if (!w.reports.empty()) tellReports(w.reports, *w.events);
+inline void tellWorldReports(World& w, combatEvents& to) {
+    if (!w.posted.empty(postedFamily::report)) tellReports(w.posted, to);
 }
 
 }  // namespace hw::gameplay

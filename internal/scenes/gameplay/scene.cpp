@@ -58,8 +58,8 @@ bool debugGameSpeedsEnabled() {
 
 Scene::Scene() {
     modesPart.dailyMods = data::NeutralModifier();
-    worldPart.events = &outlet;
-    worldPart.reports.kept = true;
+    hostPart.outlet = &outlet;
+    worldPart.posted.kept = true;
     worldPart.skillFallback = &outlet;
     worldPart.waveView = &outlet;
     wavesPart.hooks = &outlet;
@@ -69,33 +69,33 @@ bool sceneCombatEvents::WaveActive() const { return scene.wavesPart.waveMgr.isAc
 bool sceneCombatEvents::CanSpawnNextWave() const { return scene.canSpawnNextWave(); }
 
 void sceneCombatEvents::Sound(int64_t sound) {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     // The tick's sounds wait in its event buffer; outside a tick they play at once.
     if (scene.shellPart.inSimTick) {
-        if (scene.tickEvents.full()) scene.playTickSounds();
-        if (scene.tickEvents.push(soundEvent(sound))) return;
+        if (scene.worldPart.posted.tickFull()) scene.playTickSounds();
+        if (scene.worldPart.posted.tick(soundEvent(sound))) return;
     }
     scene.playOneSound(sound);
 }
 
 void Scene::postTickEvent(const tickEvent& e) {
-    (void)tickEvents.pushMakingRoom(e, [this](int64_t id) { playOneSound(id); });
+    (void)worldPart.posted.tickMakingRoom(e, [this](int64_t id) { playOneSound(id); });
 }
 
 void Scene::playOneSound(int64_t sound) {
-    tellWorldReports(worldPart);
+    tellWorldReports(worldPart, outlet);
     playSound(hostPart.audio, hostPart.priorityAudio, worldPart.perf.soundsThisFrame, sound);
 }
 
 void Scene::playTickSounds() {
-    tellWorldReports(worldPart);
-    tickEvents.drainSounds([this](int64_t id) { playOneSound(id); });
+    tellWorldReports(worldPart, outlet);
+    worldPart.posted.drainTickSounds([this](int64_t id) { playOneSound(id); });
 }
 void sceneCombatEvents::Notice(playNotice n, const data::TowerDef* tower) {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     // The tick's notices wait in its event buffer, in turn with its endings;
     // outside a tick, or with no room, they are told at once.
-    if (scene.shellPart.inSimTick && scene.tickEvents.pushMakingRoom(noticeEvent(n, tower), [this](int64_t id) { scene.playOneSound(id); }))
+    if (scene.shellPart.inSimTick && scene.worldPart.posted.tickMakingRoom(noticeEvent(n, tower), [this](int64_t id) { scene.playOneSound(id); }))
         return;
     scene.tellNotice(n, tower);
 }
@@ -104,7 +104,7 @@ void Scene::tellNotice(playNotice n, const data::TowerDef* tower) {
     NotifyChallengeEvent(playNoticeName(n), tower != nullptr ? std::string_view(tower->ID) : std::string_view());
 }
 void sceneCombatEvents::CrescendoDue() {
-    tellWorldReports(scene.worldPart);
+    tellWorldReports(scene.worldPart, scene.outlet);
     announceCrescendo(scene);
 }
 void sceneCombatEvents::DevEvent(std::string_view kind, std::string_view detail) { scene.mcpEmit(kind, detail); }
@@ -123,7 +123,7 @@ bool Scene::AdmitEnemies(const data::EnemyDef* def, std::span<const geom::Vec2> 
 
 void Scene::RecalculateSynergies() {
     recalculateSynergies(worldPart);
-    tellWorldReports(worldPart);
+    tellWorldReports(worldPart, outlet);
 }
 
 int64_t Scene::maxAllowedGameSpeedIndex() const {

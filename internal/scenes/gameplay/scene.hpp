@@ -523,8 +523,6 @@ private:
     // The input room's records as the shell's own steps change them.
     sceneInputState& inputRun();
     const sceneInputState& inputRun() const { return inputPart.view(); }
-    // What the tick reported, drained by the settlement after it.
-    tickEventBuffer tickEvents;
 
     void tickEncounter(double dt);
     void settleAfterTick();

@@ -18,18 +18,12 @@
 namespace hw::gameplay {
 
 void Scene::settleAfterTick() {
-    for (const tickEvent& e : tickEvents.view()) {
-        if (e.kind == tickEventKind::sound) {
-            playOneSound(e.id);
-            continue;
-        }
-        if (e.kind == tickEventKind::shake) {
-            presentationPart.shownShake = e.shake;
-            continue;
-        }
-        if (e.kind == tickEventKind::notice) {
-            tellNotice(e.notice, e.tower);
-            continue;
+    worldPart.posted.drainTick([this](const tickEvent& e) {
+        switch (e.kind) {
+            case tickEventKind::sound: playOneSound(e.id); return;
+            case tickEventKind::shake: presentationPart.shownShake = e.shake; return;
+            case tickEventKind::notice: tellNotice(e.notice, e.tower); return;
+            case tickEventKind::encounterEnded: break;
         }
         switch (e.ending) {
             case encounterEnding::victoryDue: processVictory(); break;
@@ -40,8 +34,7 @@ void Scene::settleAfterTick() {
             case encounterEnding::defeatDue: processDefeat(); break;
             case encounterEnding::defeat: completeDefeat(); break;
         }
-    }
-    tickEvents.clear();
+    });
 }
 
 void Scene::noteElapsed() {

@@ -67,7 +67,7 @@ mcpEvent devEvent(uint64_t tick, uint64_t& seq, std::string_view kind, std::stri
 }  // namespace
 
 void Scene::mcpEmit(std::string_view kind, std::string_view detail) {
-    tellWorldReports(worldPart);
+    tellWorldReports(worldPart, outlet);
     pushRing(devRun().mcpEvents, devRun().mcpEventsHead, 1024, devEvent(worldPart.replayTick, devRun().mcpEventSeq, kind, detail));
 }
 
@@ -110,9 +110,9 @@ void Scene::updatePresentationAfterTick(double s) {
 }
 
 void Scene::updatePlaying(double dt) {
-    tickEvents.clear();
+    worldPart.posted.clear(postedFamily::tick);
     tickEncounter(dt);
-    tellWorldReports(worldPart);
+    tellWorldReports(worldPart, outlet);
     settleAfterTick();
     takeCombatVisuals();
     if (modesPart.mp.conn != nullptr) sendStateSync(*this);
@@ -175,10 +175,10 @@ void Scene::tickEncounter(double dt) {
     worldPart.damageTrace.SetTick(uint32_t(worldPart.replayTick));
     replayTickStarted(*this);
     applyPeerCommands(*this);  // a peer's commands apply where playback's do
-    tellWorldReports(worldPart);
+    tellWorldReports(worldPart, outlet);
     shellPart.inSimTick = true;
     drainCommands(*this);
-    tellWorldReports(worldPart);
+    tellWorldReports(worldPart, outlet);
     advanceCoopRuntime(*this);
     if (worldPart.crescendoActive && modesPart.crescendo.healing) updateCrescendoHealing(dt);
     // The Reprise introduction's slow motion stops the snapshots' clock. The
@@ -198,7 +198,7 @@ void Scene::tickEncounter(double dt) {
     updateTutorial(*this, s);
     if (updateTrainingLesson(*this, 1.0 / 60)) {
         if (playClockRuns) shellPart.gamePlayTime += dt;
-        tellWorldReports(worldPart);
+        tellWorldReports(worldPart, outlet);
         shellPart.inSimTick = false;
         return;
     }
@@ -245,10 +245,10 @@ void Scene::tickEncounter(double dt) {
     worldPart.towerShowcaseActive = towerShowcaseRunning(*this);
     updateEnemyIntros(*this, 1.0 / 60);  // presentation time: not scaled by the game speed
     timed(worldPart.perf.timeWaves, [&] { updateWaves(s); });
-    tellWorldReports(worldPart);
+    tellWorldReports(worldPart, outlet);
     coopBeforeEnemyPhase(*this);
     timed(worldPart.perf.timeEnemies, [&] { updateEnemiesSequential(s); });
-    tellWorldReports(worldPart);
+    tellWorldReports(worldPart, outlet);
     coopAfterEnemyPhase(*this);
     timed(worldPart.perf.timeTowers, [&] { worldPart.updateTowers(s); });
     if (worldPart.gameMode == ModeCoop) {
@@ -261,10 +261,10 @@ void Scene::tickEncounter(double dt) {
     worldPart.updateComplexSynergies(s);
     worldPart.updateSynergyPlusTimers(s);
     timed(worldPart.perf.timeProjectiles, [&] { worldPart.updateProjectiles(s); });
-    tellWorldReports(worldPart);
+    tellWorldReports(worldPart, outlet);
     debugMaybeLogProjectileAnomaly(shellPart, worldPart, wavesPart, s);
     worldPart.updatePoisonClouds(s);
-    tellWorldReports(worldPart);
+    tellWorldReports(worldPart, outlet);
     updateARIAEffects(s);
     timed(worldPart.perf.timeSnapshot, [&] { captureSnapshot(); });
 
@@ -316,7 +316,7 @@ void Scene::tickEncounter(double dt) {
         end.endScreen.defeatDelayTimer -= s;
         if (end.endScreen.defeatDelayTimer <= 0) postTickEvent(endingEvent(encounterEnding::defeat));
     }
-    tellWorldReports(worldPart);
+    tellWorldReports(worldPart, outlet);
     shellPart.inSimTick = false;
 }
 

@@ -215,11 +215,11 @@ bool placeCombatMark(const World& w, combatMarks& m, const combatVisual& v) {
 }
 
 void takeDamageNumbers(World& w, combatMarks& m, Rand* preview) {
-    w.numberPosts.drain([&](const damageNumberPost& p) { placeNumber(w, m, preview, p); });
+    w.posted.drainNumbers([&](const damageNumberPost& p) { placeNumber(w, m, preview, p); });
 }
 
 void showCombatVisuals(World& w, explosionPool& flashes, combatMarks& marks) {
-    w.visuals.drain([&](const combatVisual& v) {
+    w.posted.drainVisuals([&](const combatVisual& v) {
         if (placeCombatMark(w, marks, v)) return;
         if (v.kind == combatVisualKind::explosionFlash) {
             flashes.Spawn(v.color, v.x, v.y, v.size);

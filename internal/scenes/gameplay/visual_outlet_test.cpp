@@ -99,8 +99,8 @@ TEST(VisualOutlet, PostedRecordsWaitForTheTakeAndGoEachToItsHolder) {
     EXPECT_TRUE(m.numbers.empty());
     EXPECT_FALSE(placeCombatMark(w, m, combatVisual{combatVisualKind::explosionFlash, blue, 3, 4, 0.7}));
     f.take();
-    EXPECT_TRUE(w.visuals.empty());
-    EXPECT_TRUE(w.numberPosts.empty());
+    EXPECT_TRUE(w.posted.empty(postedFamily::visual));
+    EXPECT_TRUE(w.posted.empty(postedFamily::number));
     ASSERT_EQ(m.rings.size(), 1u);
     EXPECT_EQ(m.rings[0].Radius, 30);
     ASSERT_EQ(m.arcs.size(), 1u);

@@ -317,14 +317,14 @@ TEST_F(ariaFixture, BossLinesReachTheTransmissionChannel) {
         ASSERT_NE(c.line, nullptr);
         aria().overlayActive = false;
         hw::testing::AllocationCounter allocs;
-        c.send(*world().events);
+        c.send(*SceneDoor::host(enc.scene).outlet);
         EXPECT_EQ(allocs.Count(), 0u);
         EXPECT_TRUE(aria().overlayActive);
         EXPECT_EQ(aria().overlayID, c.line->ID);
         EXPECT_EQ(aria().overlayText, c.line->Text);
     }
     // An id the table lacks leaves the shown line alone.
-    world().events->NarrativeOverlay("boss_no_such_line");
+    SceneDoor::host(enc.scene).outlet->NarrativeOverlay("boss_no_such_line");
     EXPECT_EQ(aria().overlayID, "omega_phase_1");
 }
 

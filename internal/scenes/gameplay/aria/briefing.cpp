@@ -45,7 +45,7 @@ bool revealTokens(ariaRoom s, int64_t& idx, double timer, int64_t count) {
     const int64_t target = ariaRevealTarget(timer, count);
     while (idx < target) {
         ++idx;
-        if (idx % 3 == 0) s.world().events->Sound(soundTransmissionTick);
+        if (idx % 3 == 0) s.host().outlet->Sound(soundTransmissionTick);
     }
     return idx >= count;
 }

@@ -33,10 +33,10 @@ void startCooldown(World& w, ARIAAbility& slot) {
     slot.Cooldown = slot.Def->Cooldown * mult;
 }
 
-void castCost(World& w, ARIAAbility& slot, int64_t sound) {
+void castCost(World& w, combatEvents& out, ARIAAbility& slot, int64_t sound) {
     startCooldown(w, slot);
     ++w.match.abilityUses;
-    w.events->Sound(sound);
+    out.Sound(sound);
 }
 
 // Refused when the list holds as many as its plan allows and its storage holds.
@@ -120,7 +120,7 @@ bool activateDaCapo(ariaRoom s, ARIAAbility& slot, double x, double y) {
     closestPathDir c = findClosestPathDir(w, x, y);
     if (c.distance > 40 * w.worldScale) return false;
     if (!hasRoom(w, a.daCapoGates, w.capacityPlan.RepriseDaCapoGates)) return false;
-    castCost(w, slot, 29);
+    castCost(w, *s.host().outlet, slot, 29);
     a.daCapoGates.push_back({c.point, c.route, slot.Def->Duration, slot.Def, 0});
     markARIAAbilityUsed(s, &slot);
     return true;
@@ -131,7 +131,7 @@ bool activateFirewall(ariaRoom s, ARIAAbility& slot, geom::Vec2 from, geom::Vec2
     ariaState& a = s.run().aria;
     if (!hasRoom(w, a.firewalls, w.capacityPlan.RepriseFirewalls)) return false;
     ++w.match.abilityUses;
-    w.events->Sound(soundARIADissonance);
+    s.host().outlet->Sound(soundARIADissonance);
     bool permanent = false;
     if (slot.IsChargeBased()) {
         --slot.Charges;
@@ -152,7 +152,7 @@ bool activateSignalBoost(ariaRoom s, ARIAAbility& slot, double x, double y) {
     World& w = s.world();
     ariaState& a = s.run().aria;
     if (!hasRoom(w, w.ariaBoostZones, w.capacityPlan.RepriseBoostZones)) return false;
-    castCost(w, slot, 31);
+    castCost(w, *s.host().outlet, slot, 31);
     ARIABoostZone z{{x, y}, slot.Def->Duration, slot.Def, 0, false};
     const std::string& v = variant(slot.Def);
     if (v == "standing_ovation") z.ChainLightning = true;
@@ -166,7 +166,7 @@ void activateEMPBurst(ariaRoom s, ARIAAbility& slot) {
     World& w = s.world();
     ariaState& a = s.run().aria;
     const data::StarUpgradeDef* d = slot.Def;
-    castCost(w, slot, 32);
+    castCost(w, *s.host().outlet, slot, 32);
     const std::string& v = variant(d);
     if (v == "cacophony") {
         // One draw per cast from the simulation generator: part of the replay's order.
@@ -220,7 +220,7 @@ void activateEMPBurst(ariaRoom s, ARIAAbility& slot) {
 void activateTraceRoute(ariaRoom s, ARIAAbility& slot, Enemy* e) {
     World& w = s.world();
     const data::StarUpgradeDef* d = slot.Def;
-    castCost(w, slot, 33);
+    castCost(w, *s.host().outlet, slot, 33);
     e->ARIAMarkedMult = d->BonusDmgPct;
     e->ARIAMarkedTimer = d->Duration;
     e->ARIAMarkedIgnoreArmor = d->IgnoreArmor;

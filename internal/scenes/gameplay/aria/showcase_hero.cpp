@@ -400,7 +400,7 @@ bool heroShowcaseBlocksPlacement(ariaRoom s, double x, double y) {
     if (def == nullptr || !def->IsHero) return false;
     if (w.heroTower != nullptr) return true;
     if (heroShowcaseWantsElsewhere(s, x, y)) {
-        w.events->Sound(soundUICancel);
+        s.host().outlet->Sound(soundUICancel);
         return true;
     }
     return false;

@@ -469,7 +469,7 @@ void TowerPreview::UpdateDemo(double dt) {
     for (Tower* t : w_.towers) stepTower(t, dt);
     w_.updateProjectiles(dt);
     // Its particles and impacts in the order posted; it draws no rings, arcs or flashes.
-    w_.visuals.drain([this](const combatVisual& v) {
+    w_.posted.drainVisuals([this](const combatVisual& v) {
         if (v.kind == combatVisualKind::impactEffect) {
             (void)placeCombatMark(w_, marks_, v);
         } else {

@@ -35,7 +35,7 @@ void markSeen(ariaRoom s) {
     if (AchievementReporter* ach = s.host().achievements; ach != nullptr) ach->OnTransmissionViewed();
 }
 
-void playTick(ariaRoom s) { s.world().events->Sound(soundTransmissionTick); }
+void playTick(ariaRoom s) { s.host().outlet->Sound(soundTransmissionTick); }
 
 void show(ariaRoom s, std::string_view id, std::string_view text, data::AriaEmotion emotion) {
     ariaState& a = s.run().aria;

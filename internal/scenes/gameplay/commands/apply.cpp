@@ -53,7 +53,7 @@ std::optional<std::string> placeForPlayer(commandPort& s, const data::TowerDef* 
     selectionState& sel = s.selection();
     if (def == nullptr) return "no tower type is selected";
     auto refuse = [&](std::string why) {
-        w.events->Sound(soundRefusal);
+        s.host().outlet->Sound(soundRefusal);
         return std::optional<std::string>(std::move(why));
     };
     if (std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), def->ID) == sel.cachedUnlocked.end())
@@ -94,7 +94,7 @@ commandOutcome upgradeForPlayer(commandPort& s, Tower* t, playerCommandForm form
     pe.PerpetualEngineLastUpgrade = price;
     pe.PerpetualEngineUpgradeOwner = uint8_t(t->OwnerID);
     sendCommand(s, towerCommand(commandKind::upgrade, t->ID));
-    if (form.sound) w.events->Sound(soundUpgrade);
+    if (form.sound) s.host().outlet->Sound(soundUpgrade);
     return {};
 }
 
@@ -102,7 +102,7 @@ commandOutcome ultimateForPlayer(commandPort& s, Tower* t, playerCommandForm for
     const encounterCommand sent = towerCommand(commandKind::ultimate, t->ID);
     if (!t->UltReady) return refused(Sprintf("tower %d's ultimate is not ready", t->ID));
     s.activateTowerUltimate(t);
-    if (form.sound) s.world().events->Sound(soundUltimate);
+    if (form.sound) s.host().outlet->Sound(soundUltimate);
     sendCommand(s, sent);
     return {};
 }

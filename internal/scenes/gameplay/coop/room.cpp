@@ -166,7 +166,7 @@ bool applyControlRule(coopRoom room, const encounterCommand& c, std::string& not
             // started would hold one of its slots for good: the host starts
             // it, and its frames bring the number, the bonus and the credits.
             if (!hostOrAlone(room.modes().mp)) {
-                w.events->Sound(soundWaveStart);
+                room.host().outlet->Sound(soundWaveStart);
                 note = "both seats ready: the wave starts";
                 return true;
             }

@@ -288,7 +288,7 @@ void splitDreadSwarmCascade(World& s, Enemy* e) {
     e->BossSplitTargetX = own.X, e->BossSplitTargetY = own.Y;
     explode(s, e->Pos, 40, e->Def->Color);
     s.shake.Trigger(12, 0.6);
-    s.reports.hiveSplit();
+    s.posted.hiveSplit();
     overlay(s, "boss_dreadswarm_cascade");
 }
 

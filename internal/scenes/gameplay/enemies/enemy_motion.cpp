@@ -495,9 +495,9 @@ void World::updateBossTimers(Enemy* e, double dt) {
     if (e->Kind == enemyKind::bossOmegacore && p != enemySide.lastBossPhase && p > 0 && !enemySide.crescendoFinale) {
         if (gameMode == ModeCampaign && p == 2 && !crescendoActive) {
             beginCrescendo(*this, e);
-            reports.crescendoDue();
+            posted.crescendoDue();
         }
-        if (gameMode == ModeCampaign && p == 1) reports.omegaPhaseLine(1);
+        if (gameMode == ModeCampaign && p == 1) posted.omegaPhaseLine(1);
         enemySide.lastBossPhase = p;
     }
     if (def.SpawnMinionInterval > 0) e->MinionSpawnTimer -= dt;

@@ -23,7 +23,7 @@ inline double scaleDist(const World& s, double d) { return d * s.worldScale; }
 inline void explode(World& s, geom::Vec2 at, int64_t n, data::Color c) {
     if (s.enemySide.effects != nullptr) postParticleBurst(s, combatVisualSide::enemies, at.X, at.Y, n, c);
 }
-inline void overlay(World& s, std::string_view id) { s.reports.narrativeOverlay(id); }
+inline void overlay(World& s, std::string_view id) { s.posted.narrativeOverlay(id); }
 
 // Enemies made by a boss during the enemy phase join through the spawn
 // buffer, so the phase's rebuild of the live list keeps them.

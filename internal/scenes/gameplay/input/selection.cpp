@@ -267,7 +267,7 @@ bool upgradeAllSelected(inputRoom s) {
     });
     if (!local) return true;
     if (any) {
-        w.events->Sound(soundUpgrade);
+        s.host().outlet->Sound(soundUpgrade);
         if (w.gameMode == ModeTutorial && ariaRoom(s).run().tutorial.step == 10) ariaRoom(s).run().tutorial.multiUpDone = true;
     }
     return any;
@@ -298,7 +298,7 @@ bool ultimateAllSelected(inputRoom s) {
     });
     if (!local) return true;
     if (any) {
-        s.world().events->Sound(soundUltimate);
+        s.host().outlet->Sound(soundUltimate);
         requestHaptic(s, hapticUltimate);
     }
     return any;

@@ -7,6 +7,7 @@
 #include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
+#include "internal/scenes/gameplay/world/events.hpp"
 #include "internal/scenes/gameplay/world/perf.hpp"
 #include "internal/scenes/gameplay/route_targets.hpp"
 
@@ -74,6 +75,8 @@ struct sceneHostServices {
     touchOverlay* overlay = nullptr;  // the toolkit's touch overlay, when the tablet shows one
     ui::PointerClaims* pointer = nullptr;  // the host's pointer claims; none: every press reaches
     remoteRailVisuals railVisuals;
+    // Where the shell's sounds, notices and the World's reports go; the scene's own outlet.
+    combatEvents* outlet = &silentCombatEvents();
 };
 
 }  // namespace hw::gameplay

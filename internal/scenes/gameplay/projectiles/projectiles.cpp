@@ -616,7 +616,7 @@ void applySlot(World& s, ProjectileHitResult& res) {
     }
     if (p->TowerKind == towerKind::missile || p->TowerKind == towerKind::splash)
         spawnExplosionFlash(s, explosionWhite, P.X, P.Y, 0.7);
-    s.reports.sound(soundImpact);
+    s.posted.sound(soundImpact);
     if (s.towerSide.effects != nullptr && s.perf.qualityLevel < 1) {
         postParticleImpact(s, P.X, P.Y, p->TowerDef->Color);
         postWarpImpulse(s, P.X, P.Y, 30, 60);
@@ -1106,7 +1106,7 @@ int64_t fireProjectileTrigger(World& s, Tower* t, bool admitted) {
         if (echoFire) pushGhostShot(s, p, d.echo[size_t(j)], made);
         if (d.mirrored[size_t(j)]) pushMirrorShot(s, p, d.mirrorAngle[size_t(j)], made);
     }
-    s.reports.sound(towerFireSound(kind));
+    s.posted.sound(towerFireSound(kind));
     showMuzzleFlash(s, t, D, dir1, isMissile);
     if (kind == towerKind::pulse && t->SynergyBarrageMiniMissile) countBarrageShot(t);
     return made;

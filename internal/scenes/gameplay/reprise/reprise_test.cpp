@@ -166,7 +166,7 @@ TEST_F(ringFixture, RestoreBringsTheFieldBack) {
     shown.live = 40;
     SpawnStatusText(w, "SHATTER", {100, 200, 255, 255}, 400, 300);
     const std::vector<DamageNumber*>& numbers = SceneDoor::presentation(f.scene).marks.numbers;
-    ASSERT_FALSE(w.numberPosts.empty());
+    ASSERT_FALSE(w.posted.empty(postedFamily::number));
     // Marks the support auras gave since: the records return to the pool and
     // come out again for the restored enemies.
     for (Enemy* e : w.enemies) e->AuraSpeedBuff = 0.5, e->NearWarden = e->NearMender = true;
@@ -174,7 +174,7 @@ TEST_F(ringFixture, RestoreBringsTheFieldBack) {
     f.scene.SetEffectSinks(nullptr, nullptr, nullptr);
     EXPECT_EQ(shown.live, 0);
     EXPECT_TRUE(numbers.empty());
-    EXPECT_TRUE(w.numberPosts.empty());
+    EXPECT_TRUE(w.posted.empty(postedFamily::number));
     EXPECT_EQ(w.currency, 500);  // never goes down: the larger of present and saved
     EXPECT_EQ(w.lives, 1000);
     EXPECT_EQ(kept->Level, level);

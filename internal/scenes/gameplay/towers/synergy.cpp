@@ -706,7 +706,7 @@ void recalculateSynergies(World& s) {
     }
     applyCorruptWildcardSynergies(s);
     rebindComplexSynergyTowerSlices(s);
-    if (!st.records.empty() && st.rules.tutorialChallenge) s.reports.notice(playNotice::synergy, nullptr);
+    if (!st.records.empty() && st.rules.tutorialChallenge) s.posted.notice(playNotice::synergy, nullptr);
     if (st.plusActive.size() < defs.size()) {
         if (!s.capacityFrozen) st.plusActive.resize(defs.size(), false);
     }

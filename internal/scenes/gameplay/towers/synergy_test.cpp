@@ -915,17 +915,17 @@ TEST(SynergyHooks, TutorialChallengeHearsOfSynergy) {
         void Notice(playNotice n, const data::TowerDef*) override { notices.emplace_back(playNoticeName(n)); }
     } log;
     synergyField f;
-    f.s.reports.kept = true;
+    f.s.posted.kept = true;
     synergyEncounterRules r;
     r.tutorialChallenge = true;
     prepareSynergyEncounter(f.s, r);
     f.tower("rapid", 500, 500);
     recalculateSynergies(f.s);
-    tellReports(f.s.reports, log);
+    tellReports(f.s.posted, log);
     EXPECT_TRUE(log.notices.empty());
     f.tower("slowing", 600, 500);
     recalculateSynergies(f.s);
-    tellReports(f.s.reports, log);
+    tellReports(f.s.posted, log);
     EXPECT_EQ(log.notices, std::vector<std::string>{"synergy"});
 }
 

@@ -103,7 +103,7 @@ void sellTower(World& world, towerSaleHooks& hooks, Tower* t) {
     // A tower no longer on the field (sold by another path) is never refunded again.
     auto it = std::find(world.towers.begin(), world.towers.end(), t);
     if (it == world.towers.end()) return;
-    world.reports.sound(soundPlace);
+    world.posted.sound(soundPlace);
     world.currency += towerSellValue(world, t);
     hooks.TowerSold(t);
     if (world.gameMode == ModeMaze) {

@@ -120,8 +120,8 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
     }
     world.markTowerSpatialDirty();
 
-    if (challenge) world.reports.notice(playNotice::place, def);
-    world.reports.devEvent("tower_place", def->ID);
+    if (challenge) world.posted.notice(playNotice::place, def);
+    world.posted.devEvent("tower_place", def->ID);
     if (auto it = world.scoreSkill.towerTypes.find(def->ID); it == world.scoreSkill.towerTypes.end())
         world.scoreSkill.towerTypes.emplace(def->ID, true);
     world.currency -= cost;
@@ -135,7 +135,7 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
         GridCell c = mazeTowerCell(world, t);
         if (c.Col >= 0) onMazeTowerPlaced(world, c.Col, c.Row);
     }
-    world.reports.sound(soundPlace);
+    world.posted.sound(soundPlace);
     if (world.towerSide.actions != nullptr) world.towerSide.actions->SendPlaceAction(def->ID, x, y, t->ID);
     spawnSplashRing(world, def->Color, t->Pos.X, t->Pos.Y, 2.5 * def->Size);
     world.towerSide.undo = undoRecord{t, world.time, cost, 3};

@@ -359,7 +359,7 @@ struct flashRecorder final : towerEffectSink {
     void SpawnImpact(double, double, data::Color) override {}
     void ApplyImpulse(double, double, double, double) override {}
     void take(World& w) {
-        w.visuals.drain([this](const combatVisual& v) {
+        w.posted.drainVisuals([this](const combatVisual& v) {
             if (v.kind == combatVisualKind::muzzleFlash) at.push_back(v.x), at.push_back(v.y);
         });
     }

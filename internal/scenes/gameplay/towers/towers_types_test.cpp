@@ -346,7 +346,7 @@ TEST(TowerProjectiles, ChainJumpsToNextUnhitEnemy) {
     EXPECT_LT(a->HP, a->MaxHP);
     EXPECT_NEAR(c->MaxHP - c->HP, 0.7 * (a->MaxHP - a->HP), 1e-6);
     int arcs = 0;
-    b.s.visuals.drain([&](const combatVisual& v) { arcs += v.kind == combatVisualKind::chainArc; });
+    b.s.posted.drainVisuals([&](const combatVisual& v) { arcs += v.kind == combatVisualKind::chainArc; });
     EXPECT_EQ(arcs, 1);
     EXPECT_TRUE(b.s.projectiles.empty());  // the bolt ends: no jumps left
 }

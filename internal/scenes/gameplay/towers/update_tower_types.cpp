@@ -77,7 +77,7 @@ contResult applyContinuous(World& s, Tower* t, Enemy* e, double rate, double dt,
 }
 
 void playSound(World& s, int64_t sound) {
-    s.reports.sound(sound);
+    s.posted.sound(sound);
 }
 
 void batchReport(World& s, Tower* t, double dealt, bool armored, double dt, double period, int64_t sound) {

@@ -154,8 +154,7 @@ public:
     }
     void PlaySound(std::string_view name) override {
         // The director names one sound.
-        if (name == "aria_fermata" && shellStepRoom(root).world().events != nullptr)
-            shellStepRoom(root).world().events->Sound(soundARIAFermata);
+        if (name == "aria_fermata") shellStepRoom(root).host().outlet->Sound(soundARIAFermata);
     }
     void Log(std::string line) override { log::Print(line); }
 };

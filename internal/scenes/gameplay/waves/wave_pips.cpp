@@ -185,7 +185,7 @@ void showWaveSlotsFullMessage(World& world, sceneWaveDirector& d) {
     if (!hasMoreWavesToSpawn(world, d) || activeWavePipCount(world) < 6) return;
     d.waveBlockedText = "CLEAR A WAVE FIRST";
     d.waveBlockedTimer = 1.6;
-    world.reports.sound(soundUICancel);
+    world.posted.sound(soundUICancel);
 }
 
 }  // namespace hw::gameplay

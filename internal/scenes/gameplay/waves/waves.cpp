@@ -188,7 +188,7 @@ void startNextWave(World& w, sceneWaveDirector& d) {
     m.isActive = true;
     m.pendingWaveClear = false;
     if (d.hooks != nullptr) d.hooks->WaveStarted(*def);
-    w.reports.devEvent("wave_start", preparedWaveNumberLabel(w, n).first);
+    w.posted.devEvent("wave_start", preparedWaveNumberLabel(w, n).first);
     if (!appendActiveWavePrepared(w, d, n, *def)) panicf("gameplay: prepared active-wave storage changed during admission");
     int64_t total = 0;
     for (const WaveSpawn& g : def->Spawns)
@@ -199,7 +199,7 @@ void startNextWave(World& w, sceneWaveDirector& d) {
     if (run) d.hooks->RunWaveStarting();
     w.currency = std::min(w.currency, currencyCap);
     if (run) d.hooks->RunWaveStarted();
-    w.reports.sound(soundWaveStart);
+    w.posted.sound(soundWaveStart);
     if (w.gameMode == ModeEndless) {
         for (Tower* t : w.towers) {
             if (t == nullptr) continue;
@@ -221,7 +221,7 @@ void onWaveCleared(World& w, sceneWaveDirector& d) {
     }
     m.NextWaveTimer = cd;
     m.cooldownMax = cd;
-    w.reports.sound(soundWaveComplete);
+    w.posted.sound(soundWaveComplete);
     spawnWaveClearLabel(w, preparedWaveClearLabel(w, m.WaveNumber));
     // A deployed crescendo hero grows its pulse with every cleared wave.
     auto growPulse = [](Tower* h) {
@@ -307,7 +307,7 @@ void releaseWaveUnit(World& w, sceneWaveDirector& d, activeWave& wave, const Wav
         d.bossEntrance = true;
         d.bossEntranceTimer = 2.5;
         if (d.hooks != nullptr) d.hooks->BossEntering();
-        w.reports.devEvent("boss_entrance", def->BossName.empty() ? std::string_view(def->Name) : std::string_view(def->BossName));
+        w.posted.devEvent("boss_entrance", def->BossName.empty() ? std::string_view(def->Name) : std::string_view(def->BossName));
         d.bossEntranceName = def->BossName.empty() ? std::string_view(def->Name) : std::string_view(def->BossName);
         w.commitEnemy(admitToPendingBoss, e);
         w.shake.Trigger(8, 0.4);

@@ -31,48 +31,48 @@ void explosionPool::Update(double dt) {
 }
 
 void spawnSplashRing(World& w, data::Color c, double x, double y, double radius) {
-    w.visuals.push(combatVisual{combatVisualKind::splashRing, c, x, y, radius});
+    w.posted.visual(combatVisual{combatVisualKind::splashRing, c, x, y, radius});
 }
 
 void spawnImpactEffect(World& w, data::Color c, int64_t type, double x, double y, double radius, double duration) {
     combatVisual v{combatVisualKind::impactEffect, c, x, y, radius, w.time};
     v.count = type, v.reach = duration;
-    w.visuals.push(v);
+    w.posted.visual(v);
 }
 
 void spawnChainArc(World& w, data::Color c, double x1, double y1, double x2, double y2) {
-    w.visuals.push(combatVisual{combatVisualKind::chainArc, c, x1, y1, 0, x2, y2});
+    w.posted.visual(combatVisual{combatVisualKind::chainArc, c, x1, y1, 0, x2, y2});
 }
 
 void spawnExplosionFlash(World& w, data::Color tint, double x, double y, double scale) {
-    w.visuals.push(combatVisual{combatVisualKind::explosionFlash, tint, x, y, scale});
+    w.posted.visual(combatVisual{combatVisualKind::explosionFlash, tint, x, y, scale});
 }
 
 void postParticleBurst(World& w, combatVisualSide side, double x, double y, int64_t n, data::Color c) {
     combatVisual v{combatVisualKind::particleBurst, c, x, y};
     v.side = side, v.count = n;
-    w.visuals.push(v);
+    w.posted.visual(v);
 }
 
 void postMuzzleFlash(World& w, muzzleFlash kind, double x, double y, double angle, data::Color c) {
     combatVisual v{combatVisualKind::muzzleFlash, c, x, y};
     v.flash = kind, v.angle = angle;
-    w.visuals.push(v);
+    w.posted.visual(v);
 }
 
 void postParticleImpact(World& w, double x, double y, data::Color c) {
-    w.visuals.push(combatVisual{combatVisualKind::particleImpact, c, x, y});
+    w.posted.visual(combatVisual{combatVisualKind::particleImpact, c, x, y});
 }
 
 void postWarpImpulse(World& w, double x, double y, double strength, double radius) {
     combatVisual v{combatVisualKind::warpImpulse, {}, x, y, strength};
     v.reach = radius;
-    w.visuals.push(v);
+    w.posted.visual(v);
 }
 
 void dropCombatVisuals(World& w) {
-    w.visuals.clear();
-    w.numberPosts.clear();
+    w.posted.clear(postedFamily::visual);
+    w.posted.clear(postedFamily::number);
 }
 
 }  // namespace hw::gameplay

@@ -44,13 +44,13 @@ TEST(CombatEffects, ExplosionTakesTheFirstFreeSlotElseTheFurthestAlong) {
 // and counted, and a World that shows none drops them all.
 TEST(CombatEffects, AFullBufferCountsWhatItDropsAndAWorldWithoutAScreenDropsAll) {
     World w;
-    for (size_t i = 0; i <= combatVisualBuffer::capacity; ++i) spawnChainArc(w, red, double(i), 0, 1, 1);
-    EXPECT_EQ(w.visuals.size(), combatVisualBuffer::capacity);
-    EXPECT_EQ(w.visuals.dropped(), 1u);
+    for (size_t i = 0; i <= postedEvents::visualRoom; ++i) spawnChainArc(w, red, double(i), 0, 1, 1);
+    EXPECT_EQ(w.posted.size(postedFamily::visual), postedEvents::visualRoom);
+    EXPECT_EQ(w.posted.dropped(postedFamily::visual), 1u);
     SpawnStatusText(w, "SHATTER", blue, 0, 0);
     dropCombatVisuals(w);
-    EXPECT_TRUE(w.visuals.empty());
-    EXPECT_TRUE(w.numberPosts.empty());
+    EXPECT_TRUE(w.posted.empty(postedFamily::visual));
+    EXPECT_TRUE(w.posted.empty(postedFamily::number));
 }
 
 }  // namespace

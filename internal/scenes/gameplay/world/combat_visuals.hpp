@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "internal/data/ids.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
@@ -42,48 +41,6 @@ struct combatVisual {
     int64_t count = 0;
     double angle = 0, reach = 0;
 };
-
-// Records in the order posted, up to Capacity; the storage is taken once.
-template <class T, size_t Capacity>
-class postedRecords {
-public:
-    static constexpr size_t capacity = Capacity;
-
-    postedRecords() { records.reserve(capacity); }
-
-    // False, and the record counted as dropped, when the buffer is full.
-    bool push(const T& v) {
-        if (records.size() == capacity) {
-            ++lost;
-            return false;
-        }
-        records.push_back(v);
-        return true;
-    }
-    // Hands every record to take(v) in the order posted, then empties.
-    template <class F>
-    void drain(F&& take) {
-        for (const T& v : records) take(v);
-        records.clear();
-    }
-    // Drops the records drop(v) answers true for, keeping the order of the rest.
-    template <class F>
-    void discard(F&& drop) {
-        std::erase_if(records, drop);
-    }
-    void clear() { records.clear(); }
-    bool empty() const { return records.empty(); }
-    size_t size() const { return records.size(); }
-    uint64_t dropped() const { return lost; }
-
-private:
-    std::vector<T> records;
-    uint64_t lost = 0;
-};
-
-// Room for the largest field dying in one tick: for each of its 8,192
-// enemies a burst, a ring, an impact and its impulse.
-using combatVisualBuffer = postedRecords<combatVisual, 32768>;
 
 // The room for a floating number's text, in bytes.
 inline constexpr size_t damageTextRoom = 48;
@@ -119,9 +76,5 @@ struct damageNumberPost {
 
     std::string_view Text() const { return {text.data(), textLength}; }
 };
-
-// At most 30 numbers live at once, and none leaves before the posts are
-// taken, so a post past this room would find the list full anyway.
-using damageNumberPosts = postedRecords<damageNumberPost, 64>;
 
 }  // namespace hw::gameplay

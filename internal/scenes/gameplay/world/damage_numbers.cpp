@@ -20,14 +20,14 @@ void post(World& w, damageNumberForm form, bool crit, bool armored, data::Color 
     damageNumberPost p;
     p.form = form, p.crit = crit, p.armored = armored, p.color = color;
     p.x = x, p.y = y, p.amount = amount;
-    w.numberPosts.push(p);
+    w.posted.number(p);
 }
 
 void postWord(World& w, damageNumberForm form, std::string_view text, data::Color color, double x, double y) {
     damageNumberPost p;
     p.form = form, p.color = color, p.x = x, p.y = y;
     p.textLength = copyDamageText(p.text, text);
-    w.numberPosts.push(p);
+    w.posted.number(p);
 }
 
 }  // namespace

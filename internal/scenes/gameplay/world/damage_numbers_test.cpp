@@ -80,7 +80,7 @@ TEST(DamageNumbers, PreviewHitsNeedThePreviewsGenerator) {
     numbersScreen f;
     spawnDamageNumber(f.w, false, false, white, 0, 0, 5);
     EXPECT_TRUE(f.shown().empty());
-    EXPECT_TRUE(f.w.numberPosts.empty());
+    EXPECT_TRUE(f.w.posted.empty(postedFamily::number));
 }
 
 TEST(DamageNumbers, ThirtyLiveAtMost) {
@@ -95,7 +95,7 @@ TEST(DamageNumbers, ThirtyLiveAtMost) {
     // Past the posts' room the rest are dropped and counted; the first 30
     // taken fill the list as before.
     for (int i = 0; i < 100; ++i) SpawnStatusText(f.w, "x", blue, 0, 0);
-    EXPECT_EQ(f.w.numberPosts.dropped(), 100 - damageNumberPosts::capacity);
+    EXPECT_EQ(f.w.posted.dropped(postedFamily::number), 100 - postedEvents::numberRoom);
     EXPECT_EQ(f.shown().size(), 30u);
     f.marks.clear();  // live numbers back to the free list, as the encounter's exit does
     EXPECT_TRUE(f.marks.numbers.empty());

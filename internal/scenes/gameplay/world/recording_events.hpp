@@ -21,8 +21,7 @@ class recordingEvents final : public combatEvents {
 public:
     void attach(World& w) {
         from = &w;
-        w.events = this;
-        w.reports.kept = true;
+        w.posted.kept = true;
     }
 
     const std::vector<int64_t>& sounds() { return take().heardSounds; }
@@ -45,7 +44,7 @@ public:
 
 private:
     recordingEvents& take() {
-        if (from != nullptr) tellReports(from->reports, *this);
+        if (from != nullptr) tellReports(from->posted, *this);
         return *this;
     }
     World* from = nullptr;

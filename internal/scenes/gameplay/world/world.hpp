@@ -31,6 +31,7 @@
 #include "internal/scenes/gameplay/vfx/shake.hpp"
 #include "internal/scenes/gameplay/world/combat_trace.hpp"
 #include "internal/scenes/gameplay/world/events.hpp"
+#include "internal/scenes/gameplay/world/posted_events.hpp"
 #include "internal/scenes/gameplay/world/achievement_outlet.hpp"
 #include "internal/scenes/gameplay/world/aria_boost.hpp"
 #include "internal/scenes/gameplay/world/income.hpp"
@@ -168,8 +169,6 @@ struct World {
     std::vector<Enemy*> enemies;
     std::vector<Projectile*> projectiles;
     std::vector<PoisonCloud*> poisonClouds;
-    combatVisualBuffer visuals;  // posted rings, arcs, flashes, impacts and particles the presentation has yet to take
-    damageNumberPosts numberPosts;  // posted numbers and words the presentation has yet to take
     std::vector<Tower*> tempoTowers;
     std::vector<Tower*> prismTowers;
     Tower* heroTower = nullptr;
@@ -244,7 +243,6 @@ struct World {
     // The tick's diagnostics and the render quality it scales effects by.
     perfState perf;
 
-    // Where combat events go (sounds, effects, notices); never read back.
     // Development trace of the simulation steps, in the order they ran.
     void (*stepTrace)(void* ctx, std::string_view step, double s) = nullptr;
     void* stepTraceCtx = nullptr;
@@ -252,11 +250,11 @@ struct World {
     // The development trace of the damage this World's enemies take.
     combatTrace damageTrace;
 
-    // What the simulation reports (sounds, notices, development events, the
-    // bosses' lines); the shell hands them to its outlet, which the shell's
-    // own steps call directly.
-    worldReports reports;
-    combatEvents* events = &silentCombatEvents();
+    // Everything that leaves the World, in the order posted: the effects and
+    // numbers the presentation has yet to take, the reports (sounds, notices,
+    // development events, the bosses' lines) the shell hands to its outlet,
+    // and the tick's own records.
+    postedEvents posted;
     towerSkillFallback* skillFallback = nullptr;
     const towerKitRules* towerKit = nullptr;  // versus encounters only
     const waveDirectorView* waveView = nullptr;
