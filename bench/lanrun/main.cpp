@@ -503,6 +503,12 @@ int runHost(const options& o, const std::vector<action>& actions) {
     // profile, once this side has closed the link). A vote sent it before
     // the next encounter began.
     if (!voted) {
+        // The guest keeps only the newest frame it has not applied, and the
+        // last update's frame may still be on the wire behind a ping: unless
+        // it showed the end, two round trips take it through the guest's
+        // update before the end's frame follows it.
+        for (int i = 0; i < 2 && !sent.closed; ++i)
+            if (!pongAfterPing(link)) break;
         (void)sendStateFrame(s);
         takeSent();
     }
