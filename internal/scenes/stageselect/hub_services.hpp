@@ -37,6 +37,7 @@ class upgradeAchievementSink;
 class RogueRunChecker;
 class versusBotMatchSetter;
 struct towerSkillsView;
+struct phonePageSpec;
 
 // Input actions and sounds the hub uses.
 inline constexpr int ActionConfirm = 18, ActionCancel = 19, ActionNavUp = 20, ActionNavDown = 21,
@@ -187,6 +188,14 @@ public:
     // waveform drawn into a rectangle, when both are there.
     virtual AudioManager* audio() = 0;
     virtual void drawAudioWaveform(drovik::Image* dst, double x, double y, double w, double h) = 0;
+    // The phone's described pages: the revision a cached description holds
+    // for (none: describe every frame); a frame of a page's input under its
+    // key, giving the action id it chose (empty for none); its drawing; and
+    // the way back out of it.
+    virtual std::optional<uint64_t> phonePageRevision() = 0;
+    virtual std::string runPhonePage(std::string_view page, const phonePageSpec& spec) = 0;
+    virtual void drawPhonePage(drovik::Image* dst, std::string_view page, const phonePageSpec& spec) = 0;
+    virtual void phonePageBack() = 0;
 };
 
 }  // namespace hw::stageselect

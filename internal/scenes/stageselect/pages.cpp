@@ -405,6 +405,23 @@ public:
         if (!s.waveformShader || s.audioManager == nullptr || s.audioManager->Waveform() == nullptr) return;
         s.waveformShader->DrawRect(dst, s.audioManager->Waveform(), s.time, x, y, w, h);
     }
+    std::optional<uint64_t> phonePageRevision() override {
+        if (!s.modeReaderReady) {
+            s.modeRevisionReader = dynamic_cast<presentationRevisionReader*>(s.saveManager);
+            s.modeSkillCounter = dynamic_cast<towerSkillCounter*>(s.saveManager);
+            s.modeReaderReady = true, s.modeSkillCountValid = false;
+        }
+        return presentationRevision();
+    }
+    std::string runPhonePage(std::string_view page, const phonePageSpec& spec) override {
+        auto& state = s.phoneModePageState(page);
+        const auto& l = s.measurePhonePage(spec, state);
+        return s.updatePhonePage(state, l);
+    }
+    void drawPhonePage(drovik::Image* dst, std::string_view page, const phonePageSpec& spec) override {
+        s.drawPhoneModePage(dst, page, spec);
+    }
+    void phonePageBack() override { s.phoneModeBack(); }
 
 private:
     Scene& s;

@@ -1,5 +1,6 @@
 // The GAUNTLET, ENDLESS and ESCALATION pages of the phone: each a list of
-// what can be played, a focused detail for one entry and its start action.
+// what can be played, a focused detail for one entry and its start action;
+// and the way a tab reaches its mode page.
 
 #include <algorithm>
 
@@ -8,8 +9,15 @@
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/data/waves.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
-#include "internal/scenes/stageselect/phone_modes.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/endless_page.hpp"
+#include "internal/scenes/stageselect/escalation_page.hpp"
+#include "internal/scenes/stageselect/gauntlet_page.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone_mode_pages.hpp"
+#include "internal/scenes/stageselect/stage_services.hpp"
+#include "internal/scenes/stageselect/synesthesia_page.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -32,12 +40,80 @@ int64_t mapLevel(int64_t n) { return n >= 1 && n <= data::TotalLevels() ? n : 1;
 
 }  // namespace
 
+phoneModePages::described phoneModePages::spec(Tab t, hubServices& hub, stageServices& stages) {
+    switch (t) {
+    case TabMaze: return mazeSpec(hub);
+    case TabSynesthesia: return synesthesiaSpec(hub, stages);
+    case TabEndless: return endlessSpec(hub, stages);
+    case TabEscalation: return escalationSpec(hub, stages);
+    default: return gauntletSpec(hub, stages);
+    }
+}
+
+void phoneModePages::update(Tab t, hubServices& hub, stageServices& stages) {
+    if (t == TabSynesthesia) {
+        synTab.initBrowser();
+        // A result that arrived this frame shows in the same frame.
+        synTab.pollAnalysis();
+    }
+    auto [s, page] = spec(t, hub, stages);
+    auto id = hub.runPhonePage(*page, *s);
+    if (!id.empty()) activate(t, hub, stages, id);
+}
+
+void phoneModePages::draw(Tab t, drovik::Image* dst, hubServices& hub, stageServices& stages) {
+    auto [s, page] = spec(t, hub, stages);
+    hub.drawPhonePage(dst, *page, *s);
+}
+
+void phoneModePages::activate(Tab t, hubServices& hub, stageServices& stages, std::string_view id) {
+    switch (t) {
+    case TabMaze: activateMaze(hub, id); break;
+    case TabSynesthesia: activateSynesthesia(hub, id); break;
+    case TabEndless: activateEndless(hub, id); break;
+    case TabEscalation: activateEscalation(hub, stages, id); break;
+    default: activateGauntlet(hub, stages, id); break;
+    }
+}
+
+bool* phoneModePages::detailFlag(Tab t) {
+    switch (t) {
+    case TabMaze: return &mazeDetail;
+    case TabEndless: return &endlessDetail;
+    case TabEscalation: return &escalationDetail;
+    default: return nullptr;
+    }
+}
+
+bool phoneModePages::detailOpen(Tab t) const {
+    switch (t) {
+    case TabMaze: return mazeDetail;
+    case TabEndless: return endlessDetail;
+    case TabEscalation: return escalationDetail;
+    default: return false;
+    }
+}
+
+bool phoneModePages::closeDetail(Tab t) {
+    bool* f = detailFlag(t);
+    if (f == nullptr || !*f) return false;
+    *f = false;
+    return true;
+}
+
+phonePageDrawer phoneLevelMapPreview(stageServices& stages, int64_t level) {
+    return [&stages, level](drovik::Image* dst, double x, double y, double w, double h) {
+        if (level < 1 || size_t(level) > stages.levels().size()) return;
+        stages.drawMiniMap(dst, stages.presentation(size_t(level - 1)), {x, y, w, h});
+    };
+}
+
 // ---- GAUNTLET ----
 
-std::pair<phonePageSpec, std::string> Scene::buildPhoneGauntletSpec() {
+std::pair<phonePageSpec, std::string> phoneModePages::buildGauntlet(hubServices& hub, stageServices& stages) {
     const auto& all = data::AllGauntlets();
     const int sel = gauntletTab.selected();
-    const bool detail = phoneGauntletPreviewOpen && sel >= 0 && size_t(sel) < all.size();
+    const bool detail = stages.gauntletPreviewOpen() && sel >= 0 && size_t(sel) < all.size();
     auto lockedText = [&](size_t i) { return i == 0 ? std::string() : "Complete " + all[i - 1].Name; };
     phonePageSpec s;
     if (!detail) {
@@ -45,8 +121,8 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneGauntletSpec() {
         s.Back = true, s.Color = amber;
         for (size_t i = 0; i < all.size(); ++i) {
             const auto& g = all[i];
-            bool unlocked = gauntletUnlocked(i);
-            std::string status = unlocked && gauntletCompleted(i) ? "Completed"
+            bool unlocked = gauntletPage::unlocked(hub.save(), i);
+            std::string status = unlocked && gauntletPage::completed(hub.save(), i) ? "Completed"
                                  : unlocked                      ? "Ready"
                                                                  : lockedText(i) + " to unlock";
             auto r = phoneChallengeModesListRow(fmt::format("gauntlet:{}", i), g.Name, g.Description,
@@ -59,7 +135,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneGauntletSpec() {
     }
     const size_t gi = size_t(sel);
     const auto& g = all[gi];
-    const bool unlocked = gauntletUnlocked(gi);
+    const bool unlocked = gauntletPage::unlocked(hub.save(), gi);
     s.Title = g.Name, s.Subtitle = fmt::format("{} stages \u2022 {} bonus mastery stars", g.Levels.size(), g.RewardStars);
     s.Back = true, s.Focused = true, s.Color = amber;
     s.Rows.push_back(textRow("CHALLENGE", g.Description));
@@ -77,7 +153,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneGauntletSpec() {
         auto r = textRow(fmt::format("{}. STAGE {}: {}", k + 1, n, lvl.Name), "");
         r.Meta = fmt::format("{} waves \u2022 {:.1f}x base difficulty", data::GetLevelWaves(n).size(), lvl.DifficultyMult);
         r.PreviewHeight = 100;
-        r.DrawPreview = phoneModeMapPreview(mapLevel(n));
+        r.DrawPreview = phoneLevelMapPreview(stages, mapLevel(n));
         s.Rows.push_back(std::move(r));
     }
     if (!unlocked) s.Rows.push_back(textRow("LOCKED", lockedText(gi) + " to unlock this gauntlet."));
@@ -85,38 +161,30 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneGauntletSpec() {
     return {std::move(s), "gauntlet:" + g.ID};
 }
 
-std::pair<const phonePageSpec*, const std::string*> Scene::phoneGauntletSpec() {
-    phoneSelectionKey key{gauntletTab.selected(), phoneGauntletPreviewOpen};
-    return cachedPhoneMode(phoneModes.gauntlet, key, [this] { return buildPhoneGauntletSpec(); });
+phoneModePages::described phoneModePages::gauntletSpec(hubServices& hub, stageServices& stages) {
+    phoneSelectionKey key{gauntletTab.selected(), stages.gauntletPreviewOpen()};
+    return cachedPhonePage(gauntlet, hub.phonePageRevision(), key, [&] { return buildGauntlet(hub, stages); });
 }
 
-void Scene::activatePhoneGauntlet(std::string_view id) {
+void phoneModePages::activateGauntlet(hubServices& hub, stageServices& stages, std::string_view id) {
     const auto& all = data::AllGauntlets();
     if (id == "back") {
-        phoneModeBack();
+        hub.phonePageBack();
     } else if (id == "gauntlet:start") {
         const int sel = gauntletTab.selected();
-        if (sel >= 0 && size_t(sel) < all.size() && gauntletUnlocked(size_t(sel))) launchGauntlet(size_t(sel));
+        if (sel >= 0 && size_t(sel) < all.size() && gauntletPage::unlocked(hub.save(), size_t(sel)))
+            gauntletTab.launch(hub, stages, size_t(sel));
     } else if (auto [i, ok] = phoneModeIndex(id, "gauntlet:"); ok && i >= 0 && size_t(i) < all.size()) {
         gauntletTab.select(i);
-        phoneGauntletPreviewOpen = true;
+        stages.showGauntletDetail();
     }
-}
-
-void Scene::updatePhoneGauntlet() {
-    auto [spec, page] = phoneGauntletSpec();
-    runPhoneModePage(*page, [this](std::string_view id) { activatePhoneGauntlet(id); }, *spec);
-}
-
-void Scene::drawPhoneGauntlet(drovik::Image* dst) {
-    auto [spec, page] = phoneGauntletSpec();
-    drawPhoneModePage(dst, *page, *spec);
 }
 
 // ---- ENDLESS ----
 
-std::pair<phonePageSpec, std::string> Scene::buildPhoneEndlessSpec() {
+std::pair<phonePageSpec, std::string> phoneModePages::buildEndless(hubServices& hub, stageServices& stages) {
     const auto& gates = endlessGates();
+    SaveManager* saveManager = hub.save();
     int64_t highest = saveManager != nullptr ? saveManager->GetEndlessGateHighestUnlocked() : 0;
     auto unlocked = [&](size_t i) { return i == 0 || highest >= int64_t(i); };
     auto best = [&](size_t i) { return saveManager != nullptr ? saveManager->GetEndlessGateBestWaves(int64_t(i)) : 0; };
@@ -125,8 +193,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneEndlessSpec() {
         return fmt::format("Survive {} waves in {} to unlock", p.WaveThreshold, p.Name);
     };
     phonePageSpec s;
-    auto it = phoneModes.details.find(TabEndless);
-    if (it == phoneModes.details.end() || !it->second) {
+    if (!endlessDetail) {
         s.Title = "ENDLESS PROTOCOL";
         s.Subtitle = "Survive each gate's target to unlock the next. Campaign towers are available here.";
         s.Back = true, s.Color = cyanC;
@@ -156,7 +223,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneEndlessSpec() {
         }
         return {std::move(s), "endless"};
     }
-    size_t gi = phoneModes.endlessGate >= 0 && phoneModes.endlessGate < int(gates.size()) ? size_t(phoneModes.endlessGate)
+    size_t gi = endlessGate >= 0 && endlessGate < int(gates.size()) ? size_t(endlessGate)
                                                                                           : 0;
     const auto& g = gates[gi];
     s.Title = std::string(g.Name), s.Subtitle = "ENDLESS PROTOCOL";
@@ -170,7 +237,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneEndlessSpec() {
     s.Rows.push_back(textRow("RECORD", fmt::format("Best: {} waves \u2022 Score: {}", best(gi), score)));
     auto map = textRow("MAP PREVIEW", "");
     map.PreviewHeight = 140;
-    map.DrawPreview = phoneModeMapPreview(mapLevel(g.Level));
+    map.DrawPreview = phoneLevelMapPreview(stages, mapLevel(g.Level));
     s.Rows.push_back(std::move(map));
     auto run = endlessPage::savedRunFor(saveManager, int64_t(gi));
     if (run) s.Rows.push_back(textRow("SAVED RUN", fmt::format("Resume this gate at wave {}.", run->Wave), amber));
@@ -179,42 +246,31 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneEndlessSpec() {
     return {std::move(s), fmt::format("endless:{}", gi)};
 }
 
-std::pair<const phonePageSpec*, const std::string*> Scene::phoneEndlessSpec() {
-    auto it = phoneModes.details.find(TabEndless);
-    phoneSelectionKey key{phoneModes.endlessGate, it != phoneModes.details.end() && it->second};
-    return cachedPhoneMode(phoneModes.endless, key, [this] { return buildPhoneEndlessSpec(); });
+phoneModePages::described phoneModePages::endlessSpec(hubServices& hub, stageServices& stages) {
+    phoneSelectionKey key{endlessGate, endlessDetail};
+    return cachedPhonePage(endless, hub.phonePageRevision(), key, [&] { return buildEndless(hub, stages); });
 }
 
-void Scene::activatePhoneEndless(std::string_view id) {
+void phoneModePages::activateEndless(hubServices& hub, std::string_view id) {
     if (id == "back") {
-        phoneModeBack();
+        hub.phonePageBack();
         return;
     }
-    int64_t highest = saveManager != nullptr ? saveManager->GetEndlessGateHighestUnlocked() : 0;
+    int64_t highest = hub.save() != nullptr ? hub.save()->GetEndlessGateHighestUnlocked() : 0;
     if (auto [i, ok] = phoneModeIndex(id, "gate:resume:"); ok) {
-        if (i >= 0 && i <= 4 && (i == 0 || highest >= i)) launchEndlessGate(i);
+        if (i >= 0 && i <= 4 && (i == 0 || highest >= i)) endlessTab.launch(hub, i);
     } else if (auto [j, ok2] = phoneModeIndex(id, "gate:"); ok2 && j >= 0 && j <= 4) {
-        phoneModes.endlessGate = j;
-        phoneModes.details[TabEndless] = true;
+        endlessGate = j;
+        endlessDetail = true;
     }
-}
-
-void Scene::updatePhoneEndless() {
-    auto [spec, page] = phoneEndlessSpec();
-    runPhoneModePage(*page, [this](std::string_view id) { activatePhoneEndless(id); }, *spec);
-}
-
-void Scene::drawPhoneEndless(drovik::Image* dst) {
-    auto [spec, page] = phoneEndlessSpec();
-    drawPhoneModePage(dst, *page, *spec);
 }
 
 // ---- ESCALATION ----
 
-std::pair<phonePageSpec, std::string> Scene::buildPhoneEscalationSpec() {
-    auto it = phoneModes.details.find(TabEscalation);
-    bool detail = it != phoneModes.details.end() && it->second && selectedLevel >= 0 &&
-                  selectedLevel < int(levels.size());
+std::pair<phonePageSpec, std::string> phoneModePages::buildEscalation(stageServices& stages) {
+    const auto& levels = stages.levels();
+    const int selectedLevel = stages.selectedLevel();
+    bool detail = escalationDetail && selectedLevel >= 0 && selectedLevel < int(levels.size());
     phonePageSpec s;
     if (!detail) {
         s.Title = "ESCALATION", s.Subtitle = "Survive 20 waves. Modifiers accumulate as the battle escalates.";
@@ -236,7 +292,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneEscalationSpec() {
                                           "effects accumulate for the run."));
     auto map = textRow("MAP PREVIEW", "");
     map.PreviewHeight = 150;
-    map.DrawPreview = phoneModeMapPreview(mapLevel(l.ID));
+    map.DrawPreview = phoneLevelMapPreview(stages, mapLevel(l.ID));
     s.Rows.push_back(std::move(map));
     s.Rows.push_back(textRow("STARTING CONDITIONS",
                              fmt::format("${} credits \u2022 {} lives \u2022 {:.1f}x base difficulty",
@@ -246,39 +302,29 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneEscalationSpec() {
     return {std::move(s), fmt::format("escalation:{}", l.ID)};
 }
 
-std::pair<const phonePageSpec*, const std::string*> Scene::phoneEscalationSpec() {
-    auto it = phoneModes.details.find(TabEscalation);
+phoneModePages::described phoneModePages::escalationSpec(hubServices& hub, stageServices& stages) {
+    const auto& levels = stages.levels();
+    const int selectedLevel = stages.selectedLevel();
     phoneEscalationKey key;
-    key.selected = selectedLevel, key.detail = it != phoneModes.details.end() && it->second;
+    key.selected = selectedLevel, key.detail = escalationDetail;
     key.first = levels.empty() ? nullptr : levels.data(), key.count = int64_t(levels.size());
     if (selectedLevel >= 0 && selectedLevel < int(levels.size())) {
         const auto& l = levels[size_t(selectedLevel)];
         key.id = l.ID, key.name = l.Name, key.unlocked = l.Unlocked;
     }
-    return cachedPhoneMode(phoneModes.escalation, key, [this] { return buildPhoneEscalationSpec(); });
+    return cachedPhonePage(escalation, hub.phonePageRevision(), key, [&] { return buildEscalation(stages); });
 }
 
-void Scene::activatePhoneEscalation(std::string_view id) {
-    auto it = phoneModes.details.find(TabEscalation);
-    bool detail = it != phoneModes.details.end() && it->second;
+void phoneModePages::activateEscalation(hubServices& hub, stageServices& stages, std::string_view id) {
+    bool detail = escalationDetail;
     if (id == "back") {
-        phoneModeBack();
+        hub.phonePageBack();
     } else if (id == "escalation:start") {
-        if (detail) escalationTab.start(stages());
-    } else if (auto [i, ok] = phoneModeIndex(id, "escalation:"); ok && i >= 0 && size_t(i) < levels.size()) {
-        selectedLevel = i;
-        phoneModes.details[TabEscalation] = true;
+        if (detail) escalationTab.start(stages);
+    } else if (auto [i, ok] = phoneModeIndex(id, "escalation:"); ok && i >= 0 && size_t(i) < stages.levels().size()) {
+        stages.selectLevel(i);
+        escalationDetail = true;
     }
-}
-
-void Scene::updatePhoneEscalation() {
-    auto [spec, page] = phoneEscalationSpec();
-    runPhoneModePage(*page, [this](std::string_view id) { activatePhoneEscalation(id); }, *spec);
-}
-
-void Scene::drawPhoneEscalation(drovik::Image* dst) {
-    auto [spec, page] = phoneEscalationSpec();
-    drawPhoneModePage(dst, *page, *spec);
 }
 
 }  // namespace hw::stageselect

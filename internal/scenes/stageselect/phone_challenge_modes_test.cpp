@@ -37,22 +37,22 @@ TEST_F(PhoneModes, GauntletsLockInOrderAndTheDetailStartsTheFirstStage) {
     const auto& all = data::AllGauntlets();
     ASSERT_GE(all.size(), 2u);
     show(TabStages, 1);
-    auto [spec, page] = hub->phoneGauntletSpec();
+    auto [spec, page] = hub->phoneModeTabSpec(TabStages);
     EXPECT_EQ(*page, "gauntlets");
     ASSERT_EQ(spec->Rows.size(), all.size());
     EXPECT_TRUE(spec->Rows[1].Meta.ends_with("Complete " + all[0].Name + " to unlock"));
     EXPECT_TRUE(spec->Rows[0].Meta.ends_with("\u2022 Ready"));
     for (const auto& g : all) EXPECT_GE(g.Levels.size(), 2u);  // the playable list only
-    hub->activatePhoneGauntlet("gauntlet:1");
-    std::tie(spec, page) = hub->phoneGauntletSpec();
+    hub->activatePhoneModeTab(TabStages, "gauntlet:1");
+    std::tie(spec, page) = hub->phoneModeTabSpec(TabStages);
     EXPECT_EQ(*page, "gauntlet:" + all[1].ID);
     ASSERT_EQ(spec->Actions.size(), 1u);
     EXPECT_FALSE(spec->Actions[0].Enabled);
-    hub->activatePhoneGauntlet("gauntlet:start");
+    hub->activatePhoneModeTab(TabStages, "gauntlet:start");
     EXPECT_TRUE(level.calls.empty());
-    hub->activatePhoneGauntlet("back");
-    hub->activatePhoneGauntlet("gauntlet:0");
-    hub->activatePhoneGauntlet("gauntlet:start");
+    hub->activatePhoneModeTab(TabStages, "back");
+    hub->activatePhoneModeTab(TabStages, "gauntlet:0");
+    hub->activatePhoneModeTab(TabStages, "gauntlet:start");
     EXPECT_EQ(level.calls.front(), "gauntlet " + all[0].ID + " 0");
     EXPECT_EQ(level.calls[1], "mode 6");
 }
@@ -65,34 +65,34 @@ TEST_F(PhoneModes, EndlessResumeRowStartsTheGateAndBadIdsDoNothing) {
     save.gateWaves[0] = 70;
     ++save.revision;
     show(TabEndless);
-    auto [spec, page] = hub->phoneEndlessSpec();
+    auto [spec, page] = hub->phoneModeTabSpec(TabEndless);
     ASSERT_FALSE(spec->Rows.empty());
     EXPECT_EQ(spec->Rows[0].Title, "CONTINUE FRACTURE");
     EXPECT_EQ(spec->Rows[0].Body, "Saved at wave 33");
     EXPECT_EQ(spec->Rows[0].ID, "gate:resume:1");
     EXPECT_EQ(spec->Rows[1].Meta, "Cleared \u2022 Best 70 waves \u2022 First-clear rewards collected");
     EXPECT_EQ(spec->Rows[3].Meta, "Survive 105 waves in FRACTURE to unlock");
-    for (auto bad : {"gate:5", "gate:resume:2", "gate:x"}) hub->activatePhoneEndless(bad);
+    for (auto bad : {"gate:5", "gate:resume:2", "gate:x"}) hub->activatePhoneModeTab(TabEndless, bad);
     EXPECT_TRUE(level.calls.empty());
-    std::tie(spec, page) = hub->phoneEndlessSpec();
+    std::tie(spec, page) = hub->phoneModeTabSpec(TabEndless);
     EXPECT_EQ(*page, "endless");  // no detail opened
-    hub->activatePhoneEndless("gate:resume:1");
+    hub->activatePhoneModeTab(TabEndless, "gate:resume:1");
     EXPECT_FALSE(level.calls.empty());
 }
 
 TEST_F(PhoneModes, EscalationStartsOnlyFromTheDetail) {
     show(TabEscalation);
-    auto [spec, page] = hub->phoneEscalationSpec();
+    auto [spec, page] = hub->phoneModeTabSpec(TabEscalation);
     EXPECT_EQ(*page, "escalation");
     EXPECT_EQ(spec->Rows[4].Meta, "Complete the previous campaign stage to unlock");
-    hub->activatePhoneEscalation("escalation:start");
-    hub->activatePhoneEscalation("escalation:999");
+    hub->activatePhoneModeTab(TabEscalation, "escalation:start");
+    hub->activatePhoneModeTab(TabEscalation, "escalation:999");
     EXPECT_TRUE(level.calls.empty());
-    hub->activatePhoneEscalation("escalation:1");
-    std::tie(spec, page) = hub->phoneEscalationSpec();
+    hub->activatePhoneModeTab(TabEscalation, "escalation:1");
+    std::tie(spec, page) = hub->phoneModeTabSpec(TabEscalation);
     EXPECT_EQ(*page, "escalation:2");
     EXPECT_NE(rowTitled(*spec, "STARTING CONDITIONS"), nullptr);
-    hub->activatePhoneEscalation("escalation:start");
+    hub->activatePhoneModeTab(TabEscalation, "escalation:start");
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 12", "level 2", "difficulty 1"}));
 }
 
@@ -101,28 +101,28 @@ TEST_F(PhoneModes, MazeMapsUnlockInOrderAndStartFromTheirDetail) {
     save.mazeScores[1] = 4200, save.mazeEndlessWaves[1] = 12, save.mazeEndlessScores[1] = 900;
     ++save.revision;
     show(TabMaze);
-    auto [spec, page] = hub->phoneMazeSpec();
+    auto [spec, page] = hub->phoneModeTabSpec(TabMaze);
     EXPECT_EQ(*page, "maze");
     ASSERT_GE(spec->Rows.size(), 3u);
     EXPECT_TRUE(spec->Rows[0].Meta.ends_with("Cleared \u2022 Endless available"));
     EXPECT_TRUE(spec->Rows[1].Meta.ends_with("\u2022 Ready"));
     EXPECT_TRUE(spec->Rows[2].Meta.ends_with("Complete Maze 2 to unlock"));
-    hub->activatePhoneMaze("maze:start");  // from the list: nothing
+    hub->activatePhoneModeTab(TabMaze, "maze:start");  // from the list: nothing
     EXPECT_TRUE(level.calls.empty());
-    hub->activatePhoneMaze("maze:2");
-    std::tie(spec, page) = hub->phoneMazeSpec();
+    hub->activatePhoneModeTab(TabMaze, "maze:2");
+    std::tie(spec, page) = hub->phoneModeTabSpec(TabMaze);
     EXPECT_EQ(*page, "maze:3");
     EXPECT_NE(rowTitled(*spec, "LOCKED"), nullptr);
-    hub->activatePhoneMaze("maze:start");  // locked
+    hub->activatePhoneModeTab(TabMaze, "maze:start");  // locked
     EXPECT_TRUE(level.calls.empty());
-    hub->activatePhoneMaze("back");
-    hub->activatePhoneMaze("maze:0");
-    std::tie(spec, page) = hub->phoneMazeSpec();
+    hub->activatePhoneModeTab(TabMaze, "back");
+    hub->activatePhoneModeTab(TabMaze, "maze:0");
+    std::tie(spec, page) = hub->phoneModeTabSpec(TabMaze);
     const auto* rec = rowTitled(*spec, "RECORD");
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rec->Body, "Best score: 4200\nEndless best: wave 12 \u2022 Score: 900");
     ASSERT_EQ(spec->Actions.size(), 2u);
-    hub->activatePhoneMaze("maze:endless");
+    hub->activatePhoneModeTab(TabMaze, "maze:endless");
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 10", "level 1"}));
 }
 
@@ -141,14 +141,14 @@ public:
 TEST_F(PhoneModesPicture, TheGauntletPages) {
     show(TabStages, 1);
     atScales("phone_mode_gauntlets");
-    hub->activatePhoneGauntlet("gauntlet:0");
+    hub->activatePhoneModeTab(TabStages, "gauntlet:0");
     atScales("phone_mode_gauntlet_detail");
 }
 
 TEST_F(PhoneModesPicture, TheEndlessPages) {
     show(TabEndless);
     atScales("phone_mode_endless");
-    hub->activatePhoneEndless("gate:0");
+    hub->activatePhoneModeTab(TabEndless, "gate:0");
     atScales("phone_mode_endless_detail");
 }
 
@@ -157,14 +157,14 @@ TEST_F(PhoneModesPicture, TheMazePages) {
     ++save.revision;
     show(TabMaze);
     atScales("phone_mode_maze");
-    hub->activatePhoneMaze("maze:0");
+    hub->activatePhoneModeTab(TabMaze, "maze:0");
     atScales("phone_mode_maze_detail");
 }
 
 TEST_F(PhoneModesPicture, TheEscalationPages) {
     show(TabEscalation);
     atScales("phone_mode_escalation");
-    hub->activatePhoneEscalation("escalation:0");
+    hub->activatePhoneModeTab(TabEscalation, "escalation:0");
     atScales("phone_mode_escalation_detail");
 }
 

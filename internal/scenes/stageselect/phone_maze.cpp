@@ -6,8 +6,11 @@
 #include "fmt/format.h"
 #include "internal/maze/maps.hpp"
 #include "internal/render/shapes/primitives.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
-#include "internal/scenes/stageselect/phone_modes.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/maze_page.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone_mode_pages.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -40,23 +43,24 @@ void drawPhoneMazeMap(drovik::Image* dst, const maze::MazeMapDef* m, double x, d
     shapes::DrawRectOutline(dst, cyanC, left, top, cols * c, rows * c, 1);
 }
 
-bool Scene::phoneMazeUnlocked(size_t i) const {
-    return i == 0 || (saveManager != nullptr && saveManager->IsMazeLevelCompleted(int64_t(i)));
+bool phoneModePages::mazeUnlocked(hubServices& hub, size_t i) const {
+    return i == 0 || (hub.save() != nullptr && hub.save()->IsMazeLevelCompleted(int64_t(i)));
 }
 
-std::pair<phonePageSpec, std::string> Scene::buildPhoneMazeSpec() {
+std::pair<phonePageSpec, std::string> phoneModePages::buildMaze(hubServices& hub) {
     const auto& maps = maze::MazeMaps();
-    auto it = phoneModes.details.find(TabMaze);
-    const bool detail = it != phoneModes.details.end() && it->second && mazeTab.selected() >= 0 &&
-                        size_t(mazeTab.selected()) < maps.size();
-    auto completed = [this](int64_t id) { return saveManager != nullptr && saveManager->IsMazeLevelCompleted(id); };
+    const bool detail = mazeDetail && mazeTab.selected() >= 0 && size_t(mazeTab.selected()) < maps.size();
+    SaveManager* saveManager = hub.save();
+    auto completed = [saveManager](int64_t id) {
+        return saveManager != nullptr && saveManager->IsMazeLevelCompleted(id);
+    };
     phonePageSpec s;
     s.Color = cyanC, s.Back = true;
     if (!detail) {
         s.Title = "MAZE", s.Subtitle = "Build a route with your towers and defend the cores.";
         for (size_t i = 0; i < maps.size(); ++i) {
             const auto& m = *maps[i];
-            bool unlocked = phoneMazeUnlocked(i);
+            bool unlocked = mazeUnlocked(hub, i);
             std::string status = unlocked && completed(m.ID) ? "Cleared \u2022 Endless available"
                                  : unlocked                  ? "Ready"
                                                              : fmt::format("Complete Maze {} to unlock", m.ID - 1);
@@ -69,7 +73,7 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneMazeSpec() {
         return {std::move(s), "maze"};
     }
     const auto* m = maps[size_t(mazeTab.selected())];
-    const bool unlocked = phoneMazeUnlocked(size_t(mazeTab.selected())), done = completed(m->ID);
+    const bool unlocked = mazeUnlocked(hub, size_t(mazeTab.selected())), done = completed(m->ID);
     s.Title = fmt::format("MAZE {}: {}", m->ID, m->Name), s.Subtitle = "MAZE SETUP", s.Focused = true;
     s.Rows.push_back(plainRow("OBJECTIVE", m->Description));
     s.Rows.push_back(plainRow("STARTING CONDITIONS",
@@ -98,39 +102,26 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneMazeSpec() {
     return {std::move(s), fmt::format("maze:{}", m->ID)};
 }
 
-std::pair<const phonePageSpec*, const std::string*> Scene::phoneMazeSpec() {
-    auto it = phoneModes.details.find(TabMaze);
-    phoneSelectionKey key{mazeTab.selected(), it != phoneModes.details.end() && it->second};
-    return cachedPhoneMode(phoneModes.maze, key, [this] { return buildPhoneMazeSpec(); });
+phoneModePages::described phoneModePages::mazeSpec(hubServices& hub) {
+    phoneSelectionKey key{mazeTab.selected(), mazeDetail};
+    return cachedPhonePage(maze, hub.phonePageRevision(), key, [&] { return buildMaze(hub); });
 }
 
-void Scene::activatePhoneMaze(std::string_view id) {
+void phoneModePages::activateMaze(hubServices& hub, std::string_view id) {
     const auto& maps = maze::MazeMaps();
-    auto it = phoneModes.details.find(TabMaze);
-    const bool detail = it != phoneModes.details.end() && it->second && mazeTab.selected() >= 0 &&
-                        size_t(mazeTab.selected()) < maps.size();
+    const bool detail = mazeDetail && mazeTab.selected() >= 0 && size_t(mazeTab.selected()) < maps.size();
     if (id == "back") {
-        phoneModeBack();
+        hub.phonePageBack();
     } else if (id == "maze:start") {
-        if (detail && phoneMazeUnlocked(size_t(mazeTab.selected()))) launchMazeMap(mazeTab.selected() + 1);
+        if (detail && mazeUnlocked(hub, size_t(mazeTab.selected()))) mazeTab.launch(hub, mazeTab.selected() + 1);
     } else if (id == "maze:endless") {
-        if (detail && phoneMazeUnlocked(size_t(mazeTab.selected())) && saveManager != nullptr &&
-            saveManager->IsMazeLevelCompleted(mazeTab.selected() + 1))
-            launchMazeMapEndless(mazeTab.selected() + 1);
+        if (detail && mazeUnlocked(hub, size_t(mazeTab.selected())) && hub.save() != nullptr &&
+            hub.save()->IsMazeLevelCompleted(mazeTab.selected() + 1))
+            mazeTab.launchEndless(hub, mazeTab.selected() + 1);
     } else if (auto [i, ok] = phoneModeIndex(id, "maze:"); ok && i >= 0 && size_t(i) < maps.size()) {
         mazeTab.select(i);
-        phoneModes.details[TabMaze] = true;
+        mazeDetail = true;
     }
-}
-
-void Scene::updatePhoneMaze() {
-    auto [spec, page] = phoneMazeSpec();
-    runPhoneModePage(*page, [this](std::string_view id) { activatePhoneMaze(id); }, *spec);
-}
-
-void Scene::drawPhoneMaze(drovik::Image* dst) {
-    auto [spec, page] = phoneMazeSpec();
-    drawPhoneModePage(dst, *page, *spec);
 }
 
 }  // namespace hw::stageselect

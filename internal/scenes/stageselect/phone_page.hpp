@@ -204,21 +204,11 @@ std::array<PageRect, 12> phoneMultiplayerKeyRects(double x, double y, double w, 
 
 // What the mode pages keep between frames.
 struct phoneModesState {
-    phoneModePresentation<phoneSelectionKey> gauntlet, endless, maze;
     phoneModePresentation<phoneDailyKey> daily;
-    phoneModePresentation<phoneEscalationKey> escalation;
-    phoneModePresentation<phoneSynesthesiaKey> synesthesia;
     phoneModePresentation<phoneMultiplayerKey> multiplayer;
     // Scroll and focus of every page ever shown, by page key.
     std::map<std::string, phonePageState, std::less<>> pages;
-    std::map<int, bool> details;
-    int endlessGate = 0;
-    bool synResult = false;
     std::string mpKit, customDeleteID, dailyArmedDate;
-    void clearPresentations() {
-        gauntlet.valid = endless.valid = maze.valid = daily.valid = escalation.valid = synesthesia.valid =
-            multiplayer.valid = false;
-    }
 };
 
 // "gate:3" with the prefix "gate:" gives (3, true); a malformed rest fails.

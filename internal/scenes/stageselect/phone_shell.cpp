@@ -113,16 +113,13 @@ bool Scene::phoneModesModalOpen() const {
 
 bool Scene::phoneModesFocused() const {
     if (!phoneModesPageActive()) return false;
-    auto detail = [this](Tab t) {
-        auto it = phoneModes.details.find(t);
-        return it != phoneModes.details.end() && it->second;
-    };
+    auto detail = [this](Tab t) { return phoneModeTabs.detailOpen(t); };
     switch (activeTab) {
     case TabStages: return phoneGauntletPreviewOpen;
     case TabDaily: return true;
     case TabCustom: return detail(TabCustom) || phoneModesModalOpen();
     // These pages say themselves whether they cover the bar.
-    case TabSynesthesia: return phoneModes.synesthesia.valid && phoneModes.synesthesia.spec.Focused;
+    case TabSynesthesia: return phoneModeTabs.synesthesiaFocused();
     case TabMultiplayer: return phoneModes.multiplayer.valid && phoneModes.multiplayer.spec.Focused;
     case TabMaze:
     case TabEscalation:
@@ -169,10 +166,7 @@ void Scene::phoneModeBack() {
         phoneGauntletPreviewOpen = false;
         return;
     }
-    if (auto it = phoneModes.details.find(activeTab); it != phoneModes.details.end() && it->second) {
-        it->second = false;
-        return;
-    }
+    if (phoneModeTabs.closeDetail(activeTab)) return;
     dailyTab.setArmed(false);
     if (activeGroup() == GroupExperimental) {
         experimentalGridDrillOut();
@@ -192,6 +186,11 @@ void Scene::runPhoneModePage(std::string_view page, const std::function<void(std
 void Scene::drawPhoneModePage(drovik::Image* dst, std::string_view page, const phonePageSpec& spec) {
     drawPhonePage(dst, measurePhonePage(spec, phoneModePageState(page)));
 }
+
+void Scene::updatePhoneModeTab(Tab t) { phoneModeTabs.update(t, pageHub(), stages()); }
+void Scene::drawPhoneModeTab(drovik::Image* dst, Tab t) { phoneModeTabs.draw(t, dst, pageHub(), stages()); }
+void Scene::activatePhoneModeTab(Tab t, std::string_view id) { phoneModeTabs.activate(t, pageHub(), stages(), id); }
+phoneModePages::described Scene::phoneModeTabSpec(Tab t) { return phoneModeTabs.spec(t, pageHub(), stages()); }
 
 // ---- Bottom navigation and the More popup ----
 

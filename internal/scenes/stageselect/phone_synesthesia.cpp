@@ -7,8 +7,11 @@
 #include "internal/audio/synesthesia/analyze.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/geom/segment.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
-#include "internal/scenes/stageselect/phone_modes.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone_mode_pages.hpp"
+#include "internal/scenes/stageselect/stage_services.hpp"
+#include "internal/scenes/stageselect/synesthesia_page.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -32,13 +35,13 @@ std::shared_ptr<levelPresentation> synMapOf(const data::LevelDef& def) {
 
 }  // namespace
 
-std::pair<phonePageSpec, std::string> Scene::buildPhoneSynesthesiaSpec() {
+std::pair<phonePageSpec, std::string> phoneModePages::buildSynesthesia(stageServices& stages) {
     phonePageSpec s;
     s.Title = "SYNESTHESIA", s.Subtitle = "Choose an audio file. Generate a level and play to its beat.";
     s.Color = magentaC, s.Back = true;
-    const synesthesiaPage& syn = synesthesiaTab;
+    const synesthesiaPage& syn = synTab;
     const bool ready = syn.ready();
-    if (phoneModes.synResult && ready) {
+    if (synResult && ready) {
         const auto& p = *syn.profile();
         s.Title = "TRACK PREVIEW", s.Subtitle.clear(), s.Focused = true;
         s.Rows.push_back(phoneSynesthesiaInfoRow(syn.selectedFile(),
@@ -48,8 +51,9 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneSynesthesiaSpec() {
                                              synTempoWord(p.BPM), synKeyText(p.Key.Root, p.Key.Minor), p.Duration)));
         auto map = phoneSynesthesiaInfoRow("MAP PREVIEW", "");
         map.PreviewHeight = 160;
-        map.DrawPreview = [this, m = synMapOf(*syn.level())](drovik::Image* dst, double x, double y, double w, double h) {
-            drawMiniMap(dst, *m, {x, y, w, h});
+        map.DrawPreview = [&stages, m = synMapOf(*syn.level())](drovik::Image* dst, double x, double y, double w,
+                                                               double h) {
+            stages.drawMiniMap(dst, *m, {x, y, w, h});
         };
         s.Rows.push_back(std::move(map));
         s.Actions.push_back({"syn:play", "PLAY", greenC, true, false});
@@ -83,17 +87,18 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneSynesthesiaSpec() {
     return {std::move(s), "syn:files:" + syn.browseDirectory()};
 }
 
-std::pair<const phonePageSpec*, const std::string*> Scene::phoneSynesthesiaSpec() {
+phoneModePages::described phoneModePages::synesthesiaSpec(hubServices& hub, stageServices& stages) {
     // An idle frame compares the state with the cached key in place: a key
     // built every frame would copy the paths.
-    const synesthesiaPage& syn = synesthesiaTab;
+    const synesthesiaPage& syn = synTab;
     const auto& synBrowseFiles = syn.browseFiles();
-    auto& slot = phoneModes.synesthesia;
+    auto& slot = synesthesia;
     const auto& k = slot.key;
-    if (slot.valid && modeRevisionReader != nullptr && slot.revision == modeRevisionReader->PresentationRevision() &&
+    const std::optional<uint64_t> revision = hub.phonePageRevision();
+    if (slot.valid && revision && slot.revision == *revision &&
         k.profile == syn.profile() && k.level == syn.level() && k.listing == syn.listing() &&
         k.files == (synBrowseFiles.empty() ? nullptr : synBrowseFiles.data()) && k.fileCount == synBrowseFiles.size() &&
-        k.analyzing == syn.analyzing() && k.result == phoneModes.synResult && k.err == syn.analyzeError() &&
+        k.analyzing == syn.analyzing() && k.result == synResult && k.err == syn.analyzeError() &&
         k.path == syn.filePath() && k.selected == syn.selectedFile() && k.directory == syn.browseDirectory())
         return {&slot.spec, &slot.page};
     phoneSynesthesiaKey key{syn.profile(),
@@ -101,49 +106,36 @@ std::pair<const phonePageSpec*, const std::string*> Scene::phoneSynesthesiaSpec(
                             synBrowseFiles.empty() ? nullptr : synBrowseFiles.data(),
                             synBrowseFiles.size(),
                             syn.analyzing(),
-                            phoneModes.synResult,
+                            synResult,
                             syn.analyzeError(),
                             syn.filePath(),
                             syn.selectedFile(),
                             syn.browseDirectory(),
                             syn.listing()};
-    return cachedPhoneMode(phoneModes.synesthesia, key, [this] { return buildPhoneSynesthesiaSpec(); });
+    return cachedPhonePage(synesthesia, revision, key, [&] { return buildSynesthesia(stages); });
 }
 
-void Scene::activatePhoneSynesthesia(std::string_view id) {
-    synesthesiaPage& syn = synesthesiaTab;
+void phoneModePages::activateSynesthesia(hubServices& hub, std::string_view id) {
+    synesthesiaPage& syn = synTab;
     const bool ready = syn.ready();
     if (id == "back") {
-        if (phoneModes.synResult)
-            phoneModes.synResult = false;
+        if (synResult)
+            synResult = false;
         else
-            phoneModeBack();
+            hub.phonePageBack();
     } else if (id == "syn:play") {
-        if (phoneModes.synResult && ready) launchSynesthesia();
+        if (synResult && ready) syn.launch(hub);
     } else if (id == "syn:files") {
-        phoneModes.synResult = false;
+        synResult = false;
     } else if (id == "syn:retry") {
         if (!syn.filePath().empty()) syn.startAnalysis();
     } else if (id == "syn:cancel") {
         syn.stopAnalysisWorker();
     } else if (id == "syn:review") {
-        phoneModes.synResult = ready;
+        synResult = ready;
     } else if (auto [i, ok] = phoneModeIndex(id, "syn:file:"); ok && i >= 0) {
         syn.openEntry(size_t(i));
     }
-}
-
-void Scene::updatePhoneSynesthesia() {
-    synesthesiaTab.initBrowser();
-    // A result that arrived this frame shows in the same frame.
-    synesthesiaTab.pollAnalysis();
-    auto [spec, page] = phoneSynesthesiaSpec();
-    runPhoneModePage(*page, [this](std::string_view id) { activatePhoneSynesthesia(id); }, *spec);
-}
-
-void Scene::drawPhoneSynesthesia(drovik::Image* dst) {
-    auto [spec, page] = phoneSynesthesiaSpec();
-    drawPhoneModePage(dst, *page, *spec);
 }
 
 }  // namespace hw::stageselect

@@ -52,6 +52,7 @@
 #include "internal/scenes/stageselect/lobby_page.hpp"
 #include "internal/scenes/stageselect/options_page.hpp"
 #include "internal/scenes/stageselect/keybinds.hpp"
+#include "internal/scenes/stageselect/phone_mode_pages.hpp"
 #include "internal/scenes/stageselect/phone_page.hpp"
 #include "internal/scenes/stageselect/phone_stages.hpp"
 #include "internal/scenes/stageselect/phone_rogue.hpp"
@@ -940,13 +941,6 @@ public:
     phonePageSpec phoneRogueRecordsSpec(phonePageSpec base);
     phonePageSpec phoneRogueRelicSpec(bool inheritance, phonePageSpec base);
 
-    // The phone SYNESTHESIA page.
-    std::pair<phonePageSpec, std::string> buildPhoneSynesthesiaSpec();
-    std::pair<const phonePageSpec*, const std::string*> phoneSynesthesiaSpec();
-    void activatePhoneSynesthesia(std::string_view id);
-    void updatePhoneSynesthesia();
-    void drawPhoneSynesthesia(drovik::Image* dst);
-
     // The phone MULTIPLAYER page over the lobby.
     std::string_view phoneMultiplayerStep();
     phoneMultiplayerStepKind phoneMultiplayerStepOf();
@@ -958,30 +952,12 @@ public:
     void updatePhoneMultiplayer();
     void drawPhoneMultiplayer(drovik::Image* dst);
 
-    // The phone MAZE page.
-    bool phoneMazeUnlocked(size_t index) const;
-    std::pair<phonePageSpec, std::string> buildPhoneMazeSpec();
-    std::pair<const phonePageSpec*, const std::string*> phoneMazeSpec();
-    void activatePhoneMaze(std::string_view id);
-    void updatePhoneMaze();
-    void drawPhoneMaze(drovik::Image* dst);
-
-    // The GAUNTLET, ENDLESS and ESCALATION pages.
-    std::pair<phonePageSpec, std::string> buildPhoneGauntletSpec();
-    std::pair<const phonePageSpec*, const std::string*> phoneGauntletSpec();
-    void activatePhoneGauntlet(std::string_view id);
-    void updatePhoneGauntlet();
-    void drawPhoneGauntlet(drovik::Image* dst);
-    std::pair<phonePageSpec, std::string> buildPhoneEndlessSpec();
-    std::pair<const phonePageSpec*, const std::string*> phoneEndlessSpec();
-    void activatePhoneEndless(std::string_view id);
-    void updatePhoneEndless();
-    void drawPhoneEndless(drovik::Image* dst);
-    std::pair<phonePageSpec, std::string> buildPhoneEscalationSpec();
-    std::pair<const phonePageSpec*, const std::string*> phoneEscalationSpec();
-    void activatePhoneEscalation(std::string_view id);
-    void updatePhoneEscalation();
-    void drawPhoneEscalation(drovik::Image* dst);
+    // The phone MAZE, SYNESTHESIA, ENDLESS and ESCALATION pages, and the gauntlet list of the stages tab.
+    phoneModePages phoneModeTabs{mazeTab, synesthesiaTab, gauntletTab, endlessTab, escalationTab};
+    void updatePhoneModeTab(Tab t);
+    void drawPhoneModeTab(drovik::Image* dst, Tab t);
+    void activatePhoneModeTab(Tab t, std::string_view id);
+    phoneModePages::described phoneModeTabSpec(Tab t);
     // Draws a level's mini map into a row's preview strip.
     phonePageDrawer phoneModeMapPreview(int64_t level);
     template <class K, class Build>

@@ -29,6 +29,7 @@ public:
     }
     void openGauntletPreview(int gauntlet) override { s.openPhoneGauntletPreview(gauntlet); }
     bool gauntletPreviewOpen() override { return s.phoneGauntletPreviewOpen; }
+    void showGauntletDetail() override { s.phoneGauntletPreviewOpen = true; }
 
 private:
     Scene& s;

@@ -49,6 +49,9 @@ public:
     // The phone's gauntlet overlay, opened over the list on a gauntlet.
     virtual void openGauntletPreview(int gauntlet) = 0;
     virtual bool gauntletPreviewOpen() = 0;
+    // The phone's gauntlet page shows the selected gauntlet's detail; its
+    // scroll and drag stay as they are.
+    virtual void showGauntletDetail() = 0;
 };
 
 }  // namespace hw::stageselect

@@ -265,7 +265,7 @@ bool Scene::tapStageButtons(const LevelInfo& l, double x, double y) {
 
 void Scene::updateStagesTab() {
     if (stagesSubTab == 1 && phoneModesPageActive()) {
-        updatePhoneGauntlet();
+        updatePhoneModeTab(TabStages);
         return;
     }
     if (handlePhoneStageOverlayInput() || handlePhoneStageListInput()) return;

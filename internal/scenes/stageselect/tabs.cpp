@@ -332,11 +332,11 @@ void Scene::updateActiveTab() {
     switch (activeTab) {
     case TabStages: updateStagesTab(); break;
     case TabDaily: phoneModesPageActive() ? updatePhoneDaily() : updateDailyTab(); break;
-    case TabEndless: phoneModesPageActive() ? updatePhoneEndless() : updateEndlessTab(); break;
-    case TabEscalation: phoneModesPageActive() ? updatePhoneEscalation() : updateEscalationTab(); break;
+    case TabEndless: phoneModesPageActive() ? updatePhoneModeTab(TabEndless) : updateEndlessTab(); break;
+    case TabEscalation: phoneModesPageActive() ? updatePhoneModeTab(TabEscalation) : updateEscalationTab(); break;
     case TabTraining: updateTrainingTab(); break;
-    case TabMaze: game::IsPhone() ? updatePhoneMaze() : updateMazeTab(); break;
-    case TabSynesthesia: game::IsPhone() ? updatePhoneSynesthesia() : updateSynesthesiaTab(); break;
+    case TabMaze: game::IsPhone() ? updatePhoneModeTab(TabMaze) : updateMazeTab(); break;
+    case TabSynesthesia: game::IsPhone() ? updatePhoneModeTab(TabSynesthesia) : updateSynesthesiaTab(); break;
     case TabAchievements: updateAchievementsTab(); break;
     case TabUpgrades: updateUpgradesTab(); break;
     case TabTowers: updateTowersTab(); break;
@@ -365,7 +365,7 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         default: drawPlaceholderPage(dst); break;
         }
     } else if (activeTab == TabStages && stagesSubTab == 1 && phoneModesPageActive()) {
-        drawPhoneGauntlet(dst);
+        drawPhoneModeTab(dst, TabStages);
     } else if (activeTab == TabStages) {
         drawStagesContent(dst);
         if (stagesSubTab == 1) {
@@ -380,15 +380,15 @@ void Scene::drawCurrentView(drovik::Image* dst) {
             drawDailyContent(dst);
         }
     } else if (activeTab == TabEndless) {
-        phoneModesPageActive() ? drawPhoneEndless(dst) : drawEndlessContent(dst);
+        phoneModesPageActive() ? drawPhoneModeTab(dst, TabEndless) : drawEndlessContent(dst);
     } else if (activeTab == TabEscalation) {
-        phoneModesPageActive() ? drawPhoneEscalation(dst) : drawEscalationContent(dst);
+        phoneModesPageActive() ? drawPhoneModeTab(dst, TabEscalation) : drawEscalationContent(dst);
     } else if (activeTab == TabTraining) {
         drawTrainingTab(dst);
     } else if (activeTab == TabMaze) {
-        game::IsPhone() ? drawPhoneMaze(dst) : drawMazeContent(dst);
+        game::IsPhone() ? drawPhoneModeTab(dst, TabMaze) : drawMazeContent(dst);
     } else if (activeTab == TabSynesthesia) {
-        game::IsPhone() ? drawPhoneSynesthesia(dst) : drawSynesthesiaContent(dst);
+        game::IsPhone() ? drawPhoneModeTab(dst, TabSynesthesia) : drawSynesthesiaContent(dst);
     } else if (activeTab == TabAchievements) {
         drawAchievementsContent(dst);
     } else if (activeTab == TabUpgrades) {
