@@ -3,6 +3,7 @@
 // and the way a tab reaches its mode page.
 
 #include <algorithm>
+#include <span>
 
 #include "fmt/format.h"
 #include "internal/data/gauntlet.hpp"
@@ -67,13 +68,69 @@ void phoneModePages::draw(Tab t, drovik::Image* dst, hubServices& hub, stageServ
 }
 
 void phoneModePages::activate(Tab t, hubServices& hub, stageServices& stages, std::string_view id) {
+    const phoneModeCommand c = phoneModeCommandOf(t, id);
     switch (t) {
-    case TabMaze: activateMaze(hub, id); break;
-    case TabSynesthesia: activateSynesthesia(hub, id); break;
-    case TabEndless: activateEndless(hub, id); break;
-    case TabEscalation: activateEscalation(hub, stages, id); break;
-    default: activateGauntlet(hub, stages, id); break;
+    case TabMaze: activateMaze(hub, c); break;
+    case TabSynesthesia: activateSynesthesia(hub, c); break;
+    case TabEndless: activateEndless(hub, c); break;
+    case TabEscalation: activateEscalation(hub, stages, c); break;
+    default: activateGauntlet(hub, stages, c); break;
     }
+}
+
+namespace {
+
+using modeAct = phoneModeAction;
+// An id of a kind: the whole id, or a prefix before an entry's number.
+// Earlier forms win, so "gate:resume:" is read before "gate:".
+struct idForm {
+    modeAct kind;
+    std::string_view text;
+    bool indexed = false;
+};
+constexpr idForm mazeForms[] = {{modeAct::back, "back"},
+                                {modeAct::start, "maze:start"},
+                                {modeAct::endless, "maze:endless"},
+                                {modeAct::pick, "maze:", true}};
+constexpr idForm synesthesiaForms[] = {{modeAct::back, "back"},           {modeAct::play, "syn:play"},
+                                       {modeAct::files, "syn:files"},     {modeAct::retry, "syn:retry"},
+                                       {modeAct::cancel, "syn:cancel"},   {modeAct::review, "syn:review"},
+                                       {modeAct::pick, "syn:file:", true}};
+constexpr idForm gauntletForms[] = {
+    {modeAct::back, "back"}, {modeAct::start, "gauntlet:start"}, {modeAct::pick, "gauntlet:", true}};
+constexpr idForm endlessForms[] = {
+    {modeAct::back, "back"}, {modeAct::resume, "gate:resume:", true}, {modeAct::pick, "gate:", true}};
+constexpr idForm escalationForms[] = {
+    {modeAct::back, "back"}, {modeAct::start, "escalation:start"}, {modeAct::pick, "escalation:", true}};
+
+std::span<const idForm> formsOf(Tab t) {
+    switch (t) {
+    case TabMaze: return mazeForms;
+    case TabSynesthesia: return synesthesiaForms;
+    case TabEndless: return endlessForms;
+    case TabEscalation: return escalationForms;
+    default: return gauntletForms;
+    }
+}
+
+}  // namespace
+
+phoneModeCommand phoneModeCommandOf(Tab t, std::string_view id) {
+    for (const auto& f : formsOf(t)) {
+        if (!f.indexed) {
+            if (id == f.text) return {f.kind, 0};
+        } else if (auto [i, ok] = phoneModeIndex(id, f.text); ok) {
+            return {f.kind, i};
+        }
+    }
+    return {};
+}
+
+std::string phoneModeID(Tab t, phoneModeAction kind, int64_t index) {
+    for (const auto& f : formsOf(t)) {
+        if (f.kind == kind) return f.indexed ? fmt::format("{}{}", f.text, index) : std::string(f.text);
+    }
+    return {};
 }
 
 bool* phoneModePages::detailFlag(Tab t) {
@@ -125,9 +182,9 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildGauntlet(hubServices&
             std::string status = unlocked && gauntletPage::completed(hub.save(), i) ? "Completed"
                                  : unlocked                      ? "Ready"
                                                                  : lockedText(i) + " to unlock";
-            auto r = phoneChallengeModesListRow(fmt::format("gauntlet:{}", i), g.Name, g.Description,
-                             fmt::format("{} stages \u2022 {} bonus stars \u2022 {}", g.Levels.size(), g.RewardStars,
-                                         status));
+            auto r = phoneChallengeModesListRow(
+                phoneModeID(TabStages, modeAct::pick, int64_t(i)), g.Name, g.Description,
+                fmt::format("{} stages \u2022 {} bonus stars \u2022 {}", g.Levels.size(), g.RewardStars, status));
             r.Selected = int64_t(i) == sel;
             s.Rows.push_back(std::move(r));
         }
@@ -157,7 +214,8 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildGauntlet(hubServices&
         s.Rows.push_back(std::move(r));
     }
     if (!unlocked) s.Rows.push_back(textRow("LOCKED", lockedText(gi) + " to unlock this gauntlet."));
-    s.Actions.push_back({"gauntlet:start", "START GAUNTLET", amber, unlocked && !g.Levels.empty(), false});
+    s.Actions.push_back(
+        {phoneModeID(TabStages, modeAct::start), "START GAUNTLET", amber, unlocked && !g.Levels.empty(), false});
     return {std::move(s), "gauntlet:" + g.ID};
 }
 
@@ -166,16 +224,16 @@ phoneModePages::described phoneModePages::gauntletSpec(hubServices& hub, stageSe
     return cachedPhonePage(gauntlet, hub.phonePageRevision(), key, [&] { return buildGauntlet(hub, stages); });
 }
 
-void phoneModePages::activateGauntlet(hubServices& hub, stageServices& stages, std::string_view id) {
+void phoneModePages::activateGauntlet(hubServices& hub, stageServices& stages, phoneModeCommand c) {
     const auto& all = data::AllGauntlets();
-    if (id == "back") {
+    if (c.kind == modeAct::back) {
         hub.phonePageBack();
-    } else if (id == "gauntlet:start") {
+    } else if (c.kind == modeAct::start) {
         const int sel = gauntletTab.selected();
         if (sel >= 0 && size_t(sel) < all.size() && gauntletPage::unlocked(hub.save(), size_t(sel)))
             gauntletTab.launch(hub, stages, size_t(sel));
-    } else if (auto [i, ok] = phoneModeIndex(id, "gauntlet:"); ok && i >= 0 && size_t(i) < all.size()) {
-        gauntletTab.select(i);
+    } else if (c.kind == modeAct::pick && c.index >= 0 && size_t(c.index) < all.size()) {
+        gauntletTab.select(c.index);
         stages.showGauntletDetail();
     }
 }
@@ -200,8 +258,9 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildEndless(hubServices& 
         for (size_t i = 0; i < gates.size(); ++i) {
             if (!unlocked(i)) continue;
             if (auto run = endlessPage::savedRunFor(saveManager, int64_t(i))) {
-                auto r = phoneChallengeModesListRow(fmt::format("gate:resume:{}", i), "CONTINUE " + std::string(gates[i].Name),
-                                 fmt::format("Saved at wave {}", run->Wave), "", amber);
+                auto r = phoneChallengeModesListRow(phoneModeID(TabEndless, modeAct::resume, int64_t(i)),
+                                                    "CONTINUE " + std::string(gates[i].Name),
+                                                    fmt::format("Saved at wave {}", run->Wave), "", amber);
                 r.Action = "RESUME";
                 s.Rows.push_back(std::move(r));
                 break;
@@ -218,8 +277,9 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildEndless(hubServices& 
             } else {
                 meta = lockedText(i);
             }
-            s.Rows.push_back(phoneChallengeModesListRow(fmt::format("gate:{}", i), std::string(g.Name), std::string(g.Description),
-                                     std::move(meta), g.Color));
+            s.Rows.push_back(phoneChallengeModesListRow(phoneModeID(TabEndless, modeAct::pick, int64_t(i)),
+                                                        std::string(g.Name), std::string(g.Description),
+                                                        std::move(meta), g.Color));
         }
         return {std::move(s), "endless"};
     }
@@ -242,7 +302,8 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildEndless(hubServices& 
     auto run = endlessPage::savedRunFor(saveManager, int64_t(gi));
     if (run) s.Rows.push_back(textRow("SAVED RUN", fmt::format("Resume this gate at wave {}.", run->Wave), amber));
     if (!unlocked(gi)) s.Rows.push_back(textRow("LOCKED", lockedText(gi) + "."));
-    s.Actions.push_back({fmt::format("gate:resume:{}", gi), run ? "RESUME" : "START GATE", g.Color, unlocked(gi), false});
+    s.Actions.push_back({phoneModeID(TabEndless, modeAct::resume, int64_t(gi)), run ? "RESUME" : "START GATE", g.Color,
+                         unlocked(gi), false});
     return {std::move(s), fmt::format("endless:{}", gi)};
 }
 
@@ -251,16 +312,16 @@ phoneModePages::described phoneModePages::endlessSpec(hubServices& hub, stageSer
     return cachedPhonePage(endless, hub.phonePageRevision(), key, [&] { return buildEndless(hub, stages); });
 }
 
-void phoneModePages::activateEndless(hubServices& hub, std::string_view id) {
-    if (id == "back") {
+void phoneModePages::activateEndless(hubServices& hub, phoneModeCommand c) {
+    if (c.kind == modeAct::back) {
         hub.phonePageBack();
         return;
     }
     int64_t highest = hub.save() != nullptr ? hub.save()->GetEndlessGateHighestUnlocked() : 0;
-    if (auto [i, ok] = phoneModeIndex(id, "gate:resume:"); ok) {
-        if (i >= 0 && i <= 4 && (i == 0 || highest >= i)) endlessTab.launch(hub, i);
-    } else if (auto [j, ok2] = phoneModeIndex(id, "gate:"); ok2 && j >= 0 && j <= 4) {
-        endlessGate = j;
+    if (c.kind == modeAct::resume) {
+        if (c.index >= 0 && c.index <= 4 && (c.index == 0 || highest >= c.index)) endlessTab.launch(hub, c.index);
+    } else if (c.kind == modeAct::pick && c.index >= 0 && c.index <= 4) {
+        endlessGate = c.index;
         endlessDetail = true;
     }
 }
@@ -277,8 +338,9 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildEscalation(stageServi
         s.Back = true, s.Color = orange;
         for (size_t i = 0; i < levels.size(); ++i) {
             const auto& l = levels[i];
-            auto r = phoneChallengeModesListRow(fmt::format("escalation:{}", i), fmt::format("{}: {}", l.ID, l.Name), "",
-                             l.Unlocked ? "Ready" : "Complete the previous campaign stage to unlock");
+            auto r = phoneChallengeModesListRow(
+                phoneModeID(TabEscalation, modeAct::pick, int64_t(i)), fmt::format("{}: {}", l.ID, l.Name), "",
+                l.Unlocked ? "Ready" : "Complete the previous campaign stage to unlock");
             r.Selected = int(i) == selectedLevel;
             s.Rows.push_back(std::move(r));
         }
@@ -298,7 +360,7 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildEscalation(stageServi
                              fmt::format("${} credits \u2022 {} lives \u2022 {:.1f}x base difficulty",
                                          lvl.StartingCurrency, lvl.StartingLives, lvl.DifficultyMult)));
     if (!l.Unlocked) s.Rows.push_back(textRow("LOCKED", "Complete the previous campaign stage to unlock this map."));
-    s.Actions.push_back({"escalation:start", "START ESCALATION", orange, l.Unlocked, false});
+    s.Actions.push_back({phoneModeID(TabEscalation, modeAct::start), "START ESCALATION", orange, l.Unlocked, false});
     return {std::move(s), fmt::format("escalation:{}", l.ID)};
 }
 
@@ -315,14 +377,13 @@ phoneModePages::described phoneModePages::escalationSpec(hubServices& hub, stage
     return cachedPhonePage(escalation, hub.phonePageRevision(), key, [&] { return buildEscalation(stages); });
 }
 
-void phoneModePages::activateEscalation(hubServices& hub, stageServices& stages, std::string_view id) {
-    bool detail = escalationDetail;
-    if (id == "back") {
+void phoneModePages::activateEscalation(hubServices& hub, stageServices& stages, phoneModeCommand c) {
+    if (c.kind == modeAct::back) {
         hub.phonePageBack();
-    } else if (id == "escalation:start") {
-        if (detail) escalationTab.start(stages);
-    } else if (auto [i, ok] = phoneModeIndex(id, "escalation:"); ok && i >= 0 && size_t(i) < stages.levels().size()) {
-        stages.selectLevel(i);
+    } else if (c.kind == modeAct::start) {
+        if (escalationDetail) escalationTab.start(stages);
+    } else if (c.kind == modeAct::pick && c.index >= 0 && size_t(c.index) < stages.levels().size()) {
+        stages.selectLevel(c.index);
         escalationDetail = true;
     }
 }

@@ -168,5 +168,47 @@ TEST_F(PhoneModesPicture, TheEscalationPages) {
     atScales("phone_mode_escalation_detail");
 }
 
+// An id reads back to the kind it was written from; a prefix of another
+// form, a malformed entry number and another page's id read as nothing.
+TEST(PhoneModeIDs, ReadAsTheyAreWritten) {
+    using A = phoneModeAction;
+    struct tc {
+        Tab tab;
+        std::string_view id;
+        A kind;
+        int index;
+    } cases[] = {
+        {TabMaze, "back", A::back, 0},
+        {TabMaze, "maze:start", A::start, 0},
+        {TabMaze, "maze:endless", A::endless, 0},
+        {TabMaze, "maze:4", A::pick, 4},
+        {TabMaze, "maze:", A::none, 0},
+        {TabMaze, "maze:2x", A::none, 0},
+        {TabMaze, "gauntlet:start", A::none, 0},
+        {TabSynesthesia, "syn:files", A::files, 0},
+        {TabSynesthesia, "syn:file:3", A::pick, 3},
+        {TabSynesthesia, "syn:file:-1", A::pick, -1},
+        {TabSynesthesia, "syn:Play", A::none, 0},
+        {TabEndless, "gate:resume:2", A::resume, 2},
+        {TabEndless, "gate:resume:x", A::none, 0},
+        {TabEndless, "gate:3", A::pick, 3},
+        {TabStages, "gauntlet:start", A::start, 0},
+        {TabStages, "gauntlet:1", A::pick, 1},
+        {TabEscalation, "escalation:start", A::start, 0},
+        {TabEscalation, "escalation:12", A::pick, 12},
+        {TabEscalation, "", A::none, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id));
+        auto got = phoneModeCommandOf(c.tab, c.id);
+        EXPECT_EQ(got.kind, c.kind);
+        if (c.kind == A::none) continue;
+        EXPECT_EQ(got.index, c.index);
+        if (c.index >= 0) {
+            EXPECT_EQ(phoneModeID(c.tab, c.kind, c.index), c.id);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace hw::stageselect

@@ -65,7 +65,7 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildMaze(hubServices& hub
                                  : unlocked                  ? "Ready"
                                                              : fmt::format("Complete Maze {} to unlock", m.ID - 1);
             phonePageRow r = plainRow(fmt::format("{}: {}", m.ID, m.Name), m.Description);
-            r.ID = fmt::format("maze:{}", i);
+            r.ID = phoneModeID(TabMaze, phoneModeAction::pick, int64_t(i));
             r.Meta = fmt::format("{} waves \u2022 {} lives \u2022 {}", m.Waves, m.Lives, status);
             r.Selected = int(i) == mazeTab.selected();
             s.Rows.push_back(std::move(r));
@@ -97,8 +97,9 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildMaze(hubServices& hub
                                                         saveManager->GetMazeEndlessHighWave(m->ID),
                                                         saveManager->GetMazeEndlessHighScore(m->ID))));
     }
-    s.Actions.push_back({"maze:start", "START", cyanC, unlocked, false});
-    if (done) s.Actions.push_back({"maze:endless", "ENDLESS", magentaC, unlocked, false});
+    s.Actions.push_back({phoneModeID(TabMaze, phoneModeAction::start), "START", cyanC, unlocked, false});
+    if (done)
+        s.Actions.push_back({phoneModeID(TabMaze, phoneModeAction::endless), "ENDLESS", magentaC, unlocked, false});
     return {std::move(s), fmt::format("maze:{}", m->ID)};
 }
 
@@ -107,19 +108,20 @@ phoneModePages::described phoneModePages::mazeSpec(hubServices& hub) {
     return cachedPhonePage(maze, hub.phonePageRevision(), key, [&] { return buildMaze(hub); });
 }
 
-void phoneModePages::activateMaze(hubServices& hub, std::string_view id) {
+void phoneModePages::activateMaze(hubServices& hub, phoneModeCommand c) {
+    using a = phoneModeAction;
     const auto& maps = maze::MazeMaps();
     const bool detail = mazeDetail && mazeTab.selected() >= 0 && size_t(mazeTab.selected()) < maps.size();
-    if (id == "back") {
+    if (c.kind == a::back) {
         hub.phonePageBack();
-    } else if (id == "maze:start") {
+    } else if (c.kind == a::start) {
         if (detail && mazeUnlocked(hub, size_t(mazeTab.selected()))) mazeTab.launch(hub, mazeTab.selected() + 1);
-    } else if (id == "maze:endless") {
+    } else if (c.kind == a::endless) {
         if (detail && mazeUnlocked(hub, size_t(mazeTab.selected())) && hub.save() != nullptr &&
             hub.save()->IsMazeLevelCompleted(mazeTab.selected() + 1))
             mazeTab.launchEndless(hub, mazeTab.selected() + 1);
-    } else if (auto [i, ok] = phoneModeIndex(id, "maze:"); ok && i >= 0 && size_t(i) < maps.size()) {
-        mazeTab.select(i);
+    } else if (c.kind == a::pick && c.index >= 0 && size_t(c.index) < maps.size()) {
+        mazeTab.select(c.index);
         mazeDetail = true;
     }
 }

@@ -54,6 +54,19 @@ std::pair<const phonePageSpec*, const std::string*> cachedPhonePage(phoneModePre
     return {&slot.spec, &slot.page};
 }
 
+// What a mode page's action asks for. Its id is the page engine's text
+// ("maze:start", "gate:resume:2"): the page reads it once into a kind and
+// the entry it names, and writes its ids from the same forms.
+enum class phoneModeAction : uint8_t { none, back, start, endless, play, files, retry, cancel, review, pick, resume };
+struct phoneModeCommand {
+    phoneModeAction kind = phoneModeAction::none;
+    int index = 0;
+};
+// The stages tab's ids are its gauntlet list's; none for a malformed id.
+phoneModeCommand phoneModeCommandOf(Tab t, std::string_view id);
+// The id of the tab's action; index names the entry of one that picks.
+std::string phoneModeID(Tab t, phoneModeAction kind, int64_t index = 0);
+
 class phoneModePages {
 public:
     using described = std::pair<const phonePageSpec*, const std::string*>;
@@ -63,7 +76,8 @@ public:
 
     // The tab's page as described now, a frame of its input, its drawing,
     // and one of its action ids carried out. The stages tab's page is its
-    // gauntlet list.
+    // gauntlet list. The described rows keep stages for their drawing: it
+    // is the hub's own, lasting as long as the hub.
     described spec(Tab t, hubServices& hub, stageServices& stages);
     void update(Tab t, hubServices& hub, stageServices& stages);
     void draw(Tab t, drovik::Image* dst, hubServices& hub, stageServices& stages);
@@ -90,11 +104,11 @@ private:
     described gauntletSpec(hubServices& hub, stageServices& stages);
     described endlessSpec(hubServices& hub, stageServices& stages);
     described escalationSpec(hubServices& hub, stageServices& stages);
-    void activateMaze(hubServices& hub, std::string_view id);
-    void activateSynesthesia(hubServices& hub, std::string_view id);
-    void activateGauntlet(hubServices& hub, stageServices& stages, std::string_view id);
-    void activateEndless(hubServices& hub, std::string_view id);
-    void activateEscalation(hubServices& hub, stageServices& stages, std::string_view id);
+    void activateMaze(hubServices& hub, phoneModeCommand c);
+    void activateSynesthesia(hubServices& hub, phoneModeCommand c);
+    void activateGauntlet(hubServices& hub, stageServices& stages, phoneModeCommand c);
+    void activateEndless(hubServices& hub, phoneModeCommand c);
+    void activateEscalation(hubServices& hub, stageServices& stages, phoneModeCommand c);
 
     mazePage& mazeTab;
     synesthesiaPage& synTab;

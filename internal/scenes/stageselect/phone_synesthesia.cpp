@@ -56,20 +56,24 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildSynesthesia(stageServ
             stages.drawMiniMap(dst, *m, {x, y, w, h});
         };
         s.Rows.push_back(std::move(map));
-        s.Actions.push_back({"syn:play", "PLAY", greenC, true, false});
-        s.Actions.push_back({"syn:files", "CHANGE TRACK", magentaC, true, false});
+        s.Actions.push_back({phoneModeID(TabSynesthesia, phoneModeAction::play), "PLAY", greenC, true, false});
+        s.Actions.push_back(
+            {phoneModeID(TabSynesthesia, phoneModeAction::files), "CHANGE TRACK", magentaC, true, false});
         return {std::move(s), "syn:preview:" + syn.filePath()};
     }
     if (syn.analyzing()) {
         s.Rows.push_back(phoneSynesthesiaInfoRow("ANALYZING AUDIO", syn.selectedFile(),
                                  "The level is being generated. You can browse while analysis finishes.", cyanC));
-        s.Actions.push_back({"syn:cancel", "CANCEL ANALYSIS", whiteC, true, false});
+        s.Actions.push_back(
+            {phoneModeID(TabSynesthesia, phoneModeAction::cancel), "CANCEL ANALYSIS", whiteC, true, false});
     } else if (!syn.analyzeError().empty()) {
         s.Rows.push_back(phoneSynesthesiaInfoRow("AUDIO COULD NOT BE READ", syn.analyzeError(), "Choose another file or retry.", orangeC));
-        s.Actions.push_back({"syn:retry", "RETRY", cyanC, !syn.filePath().empty(), false});
+        s.Actions.push_back(
+            {phoneModeID(TabSynesthesia, phoneModeAction::retry), "RETRY", cyanC, !syn.filePath().empty(), false});
     } else if (ready) {
         s.Rows.push_back(phoneSynesthesiaInfoRow("READY", syn.selectedFile(), "Review the generated level before starting.", greenC));
-        s.Actions.push_back({"syn:review", "REVIEW TRACK", greenC, true, false});
+        s.Actions.push_back(
+            {phoneModeID(TabSynesthesia, phoneModeAction::review), "REVIEW TRACK", greenC, true, false});
     }
     s.Rows.push_back(phoneSynesthesiaInfoRow("LOCAL AUDIO FILES", syn.browseDirectory()));
     if (syn.browseFiles().empty())
@@ -79,7 +83,7 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildSynesthesia(stageServ
     for (size_t i = 0; i < syn.browseFiles().size(); ++i) {
         const auto& e = syn.browseFiles()[i];
         phonePageRow r;
-        r.ID = fmt::format("syn:file:{}", i), r.Title = e.Name;
+        r.ID = phoneModeID(TabSynesthesia, phoneModeAction::pick, int64_t(i)), r.Title = e.Name;
         r.Meta = e.IsDir ? "Folder \u2022 Tap to open" : "Audio file \u2022 Tap to analyze";
         r.Selected = !e.IsDir && e.Path == syn.filePath();
         s.Rows.push_back(std::move(r));
@@ -115,26 +119,30 @@ phoneModePages::described phoneModePages::synesthesiaSpec(hubServices& hub, stag
     return cachedPhonePage(synesthesia, revision, key, [&] { return buildSynesthesia(stages); });
 }
 
-void phoneModePages::activateSynesthesia(hubServices& hub, std::string_view id) {
+void phoneModePages::activateSynesthesia(hubServices& hub, phoneModeCommand c) {
+    using enum phoneModeAction;
     synesthesiaPage& syn = synTab;
     const bool ready = syn.ready();
-    if (id == "back") {
+    switch (c.kind) {
+    case back:
         if (synResult)
             synResult = false;
         else
             hub.phonePageBack();
-    } else if (id == "syn:play") {
+        break;
+    case play:
         if (synResult && ready) syn.launch(hub);
-    } else if (id == "syn:files") {
-        synResult = false;
-    } else if (id == "syn:retry") {
+        break;
+    case files: synResult = false; break;
+    case retry:
         if (!syn.filePath().empty()) syn.startAnalysis();
-    } else if (id == "syn:cancel") {
-        syn.stopAnalysisWorker();
-    } else if (id == "syn:review") {
-        synResult = ready;
-    } else if (auto [i, ok] = phoneModeIndex(id, "syn:file:"); ok && i >= 0) {
-        syn.openEntry(size_t(i));
+        break;
+    case cancel: syn.stopAnalysisWorker(); break;
+    case review: synResult = ready; break;
+    case pick:
+        if (c.index >= 0) syn.openEntry(size_t(c.index));
+        break;
+    default: break;
     }
 }
 
