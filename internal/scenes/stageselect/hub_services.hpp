@@ -38,6 +38,7 @@ class RogueRunChecker;
 class versusBotMatchSetter;
 struct towerSkillsView;
 struct phonePageSpec;
+struct phonePageLayout;
 
 // Input actions and sounds the hub uses.
 inline constexpr int ActionConfirm = 18, ActionCancel = 19, ActionNavUp = 20, ActionNavDown = 21,
@@ -190,10 +191,12 @@ public:
     virtual void drawAudioWaveform(drovik::Image* dst, double x, double y, double w, double h) = 0;
     // The phone's described pages: the revision a cached description holds
     // for (none: describe every frame); a frame of a page's input under its
-    // key, giving the action id it chose (empty for none); its drawing; and
+    // key, giving the action id it chose (empty for none) and the layout it
+    // ran on, which lasts until the next page is measured; its drawing; and
     // the way back out of it.
     virtual std::optional<uint64_t> phonePageRevision() = 0;
-    virtual std::string runPhonePage(std::string_view page, const phonePageSpec& spec) = 0;
+    virtual std::pair<std::string, const phonePageLayout*> runPhonePage(std::string_view page,
+                                                                         const phonePageSpec& spec) = 0;
     virtual void drawPhonePage(drovik::Image* dst, std::string_view page, const phonePageSpec& spec) = 0;
     virtual void phonePageBack() = 0;
 };

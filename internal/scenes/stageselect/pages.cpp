@@ -413,10 +413,11 @@ public:
         }
         return presentationRevision();
     }
-    std::string runPhonePage(std::string_view page, const phonePageSpec& spec) override {
+    std::pair<std::string, const phonePageLayout*> runPhonePage(std::string_view page,
+                                                                 const phonePageSpec& spec) override {
         auto& state = s.phoneModePageState(page);
         const auto& l = s.measurePhonePage(spec, state);
-        return s.updatePhonePage(state, l);
+        return {s.updatePhonePage(state, l), &l};
     }
     void drawPhonePage(drovik::Image* dst, std::string_view page, const phonePageSpec& spec) override {
         s.drawPhoneModePage(dst, page, spec);

@@ -58,7 +58,7 @@ void phoneModePages::update(Tab t, hubServices& hub, stageServices& stages) {
         synTab.pollAnalysis();
     }
     auto [s, page] = spec(t, hub, stages);
-    auto id = hub.runPhonePage(*page, *s);
+    auto id = hub.runPhonePage(*page, *s).first;
     if (!id.empty()) activate(t, hub, stages, id);
 }
 
@@ -83,27 +83,27 @@ namespace {
 using modeAct = phoneModeAction;
 // An id of a kind: the whole id, or a prefix before an entry's number.
 // Earlier forms win, so "gate:resume:" is read before "gate:".
-struct idForm {
+struct modeIDForm {
     modeAct kind;
     std::string_view text;
     bool indexed = false;
 };
-constexpr idForm mazeForms[] = {{modeAct::back, "back"},
+constexpr modeIDForm mazeForms[] = {{modeAct::back, "back"},
                                 {modeAct::start, "maze:start"},
                                 {modeAct::endless, "maze:endless"},
                                 {modeAct::pick, "maze:", true}};
-constexpr idForm synesthesiaForms[] = {{modeAct::back, "back"},           {modeAct::play, "syn:play"},
+constexpr modeIDForm synesthesiaForms[] = {{modeAct::back, "back"},           {modeAct::play, "syn:play"},
                                        {modeAct::files, "syn:files"},     {modeAct::retry, "syn:retry"},
                                        {modeAct::cancel, "syn:cancel"},   {modeAct::review, "syn:review"},
                                        {modeAct::pick, "syn:file:", true}};
-constexpr idForm gauntletForms[] = {
+constexpr modeIDForm gauntletForms[] = {
     {modeAct::back, "back"}, {modeAct::start, "gauntlet:start"}, {modeAct::pick, "gauntlet:", true}};
-constexpr idForm endlessForms[] = {
+constexpr modeIDForm endlessForms[] = {
     {modeAct::back, "back"}, {modeAct::resume, "gate:resume:", true}, {modeAct::pick, "gate:", true}};
-constexpr idForm escalationForms[] = {
+constexpr modeIDForm escalationForms[] = {
     {modeAct::back, "back"}, {modeAct::start, "escalation:start"}, {modeAct::pick, "escalation:", true}};
 
-std::span<const idForm> formsOf(Tab t) {
+std::span<const modeIDForm> formsOf(Tab t) {
     switch (t) {
     case TabMaze: return mazeForms;
     case TabSynesthesia: return synesthesiaForms;

@@ -372,5 +372,43 @@ TEST_F(PhoneLobbyPicture, IdleFramesAllocateNothing) {
     EXPECT_EQ(allocations, 0u);
 }
 
+// Whole ids are read before the prefixes they begin with; a prefixed id
+// keeps its rest, and says whether its number is well formed.
+TEST(PhoneMultiplayerIDs, ReadAsTheyAreWritten) {
+    using A = phoneMultiplayerAction;
+    struct tc {
+        std::string_view id;
+        A kind;
+        int index;
+        bool ok;
+        std::string_view rest;
+    } cases[] = {
+        {"back", A::back, 0, true, ""},
+        {"mp:suite:continue", A::suiteContinue, 0, true, ""},
+        {"mp:suite:adagio", A::suite, 0, false, "adagio"},
+        {"mp:activity:host", A::activityHost, 0, true, ""},
+        {"mp:activity:2", A::activity, 2, true, "2"},
+        {"mp:host-duet", A::hostDuet, 0, true, ""},
+        {"mp:host:127.0.0.1:5000", A::host, 0, false, "127.0.0.1:5000"},
+        {"mp:equip:x", A::equip, 0, false, "x"},
+        {"mp:versus:lan", A::versusLAN, 0, true, ""},
+        {"mp:bot:4", A::bot, 4, true, "4"},
+        {"mp:kit:other", A::none, 0, false, ""},
+        {"MP:JOIN", A::none, 0, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id));
+        const auto got = phoneMultiplayerCommandOf(c.id);
+        EXPECT_EQ(got.kind, c.kind);
+        if (c.kind == A::none) continue;
+        EXPECT_EQ(got.ok, c.ok);
+        EXPECT_EQ(got.rest, c.rest);
+        if (c.ok) {
+            EXPECT_EQ(got.index, c.index);
+        }
+        EXPECT_EQ(phoneMultiplayerID(c.kind, c.rest), c.id);
+    }
+}
+
 }  // namespace
 }  // namespace hw::stageselect

@@ -176,39 +176,12 @@ struct phoneSynesthesiaKey {
     bool operator==(const phoneSynesthesiaKey&) const = default;
 };
 
-// What the MULTIPLAYER page shows of the lobby.
-// The lobby step the phone MULTIPLAYER page shows.
-enum class phoneMultiplayerStepKind : uint8_t {
-    suite, training, versus, activity, network, hosting, landing, code, address, connecting, discovery
-};
-// Its name, as page ids and the development server read it.
-std::string_view phoneMultiplayerStepName(phoneMultiplayerStepKind k);
-
-struct phoneMultiplayerKey {
-    phoneMultiplayerStepKind step = phoneMultiplayerStepKind::landing;
-    std::string kit, addressInput, codeInput, joinAddress, status, bindAddress, mapName, suite;
-    uint8_t seat = 0, activity = 0, difficulty = 0;
-    int64_t replay = 0;
-    uint8_t bot = 0, kind = 0;
-    std::array<int, 5> towers{}, aria{};
-    const void* addresses = nullptr;
-    size_t addressCount = 0;
-    const void *server = nullptr, *discoverer = nullptr;
-    uint64_t hostRevision = 0;
-    bool versus = false;
-    bool operator==(const phoneMultiplayerKey&) const = default;
-};
-// The lobby keypad's twelve keys in a row's preview area; they may reach
-// below it.
-std::array<PageRect, 12> phoneMultiplayerKeyRects(double x, double y, double w, double h);
-
 // What the mode pages keep between frames.
 struct phoneModesState {
     phoneModePresentation<phoneDailyKey> daily;
-    phoneModePresentation<phoneMultiplayerKey> multiplayer;
     // Scroll and focus of every page ever shown, by page key.
     std::map<std::string, phonePageState, std::less<>> pages;
-    std::string mpKit, customDeleteID, dailyArmedDate;
+    std::string customDeleteID, dailyArmedDate;
 };
 
 // "gate:3" with the prefix "gate:" gives (3, true); a malformed rest fails.

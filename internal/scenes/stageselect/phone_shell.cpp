@@ -120,7 +120,7 @@ bool Scene::phoneModesFocused() const {
     case TabCustom: return detail(TabCustom) || phoneModesModalOpen();
     // These pages say themselves whether they cover the bar.
     case TabSynesthesia: return phoneModeTabs.synesthesiaFocused();
-    case TabMultiplayer: return phoneModes.multiplayer.valid && phoneModes.multiplayer.spec.Focused;
+    case TabMultiplayer: return phoneMultiplayerTab.focused();
     case TabMaze:
     case TabEscalation:
     case TabEndless: return detail(activeTab);
@@ -191,6 +191,12 @@ void Scene::updatePhoneModeTab(Tab t) { phoneModeTabs.update(t, pageHub(), stage
 void Scene::drawPhoneModeTab(drovik::Image* dst, Tab t) { phoneModeTabs.draw(t, dst, pageHub(), stages()); }
 void Scene::activatePhoneModeTab(Tab t, std::string_view id) { phoneModeTabs.activate(t, pageHub(), stages(), id); }
 phoneModePages::described Scene::phoneModeTabSpec(Tab t) { return phoneModeTabs.spec(t, pageHub(), stages()); }
+
+std::string_view Scene::phoneMultiplayerStep() { return phoneMultiplayerStepName(phoneMultiplayerTab.step()); }
+phoneMultiplayerPage::described Scene::phoneMultiplayerSpec() { return phoneMultiplayerTab.spec(pageHub()); }
+void Scene::activatePhoneMultiplayer(std::string_view id) { phoneMultiplayerTab.activate(pageHub(), id); }
+void Scene::updatePhoneMultiplayer() { phoneMultiplayerTab.update(pageHub()); }
+void Scene::drawPhoneMultiplayer(drovik::Image* dst) { phoneMultiplayerTab.draw(dst, pageHub()); }
 
 // ---- Bottom navigation and the More popup ----
 

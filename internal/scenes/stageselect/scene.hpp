@@ -53,6 +53,7 @@
 #include "internal/scenes/stageselect/options_page.hpp"
 #include "internal/scenes/stageselect/keybinds.hpp"
 #include "internal/scenes/stageselect/phone_mode_pages.hpp"
+#include "internal/scenes/stageselect/phone_multiplayer_page.hpp"
 #include "internal/scenes/stageselect/phone_page.hpp"
 #include "internal/scenes/stageselect/phone_stages.hpp"
 #include "internal/scenes/stageselect/phone_rogue.hpp"
@@ -942,13 +943,10 @@ public:
     phonePageSpec phoneRogueRelicSpec(bool inheritance, phonePageSpec base);
 
     // The phone MULTIPLAYER page over the lobby.
+    phoneMultiplayerPage phoneMultiplayerTab{lobbyTab};
     std::string_view phoneMultiplayerStep();
-    phoneMultiplayerStepKind phoneMultiplayerStepOf();
-    std::pair<phonePageSpec, std::string> buildPhoneMultiplayerSpec();
-    std::pair<phonePageSpec, std::string> phoneDuetKitSpec(std::string_view kit);
-    std::pair<const phonePageSpec*, const std::string*> phoneMultiplayerSpec();
+    phoneMultiplayerPage::described phoneMultiplayerSpec();
     void activatePhoneMultiplayer(std::string_view id);
-    void drawPhoneMultiplayerKeypad(drovik::Image* dst, double x, double y, double w, double h);
     void updatePhoneMultiplayer();
     void drawPhoneMultiplayer(drovik::Image* dst);
 
