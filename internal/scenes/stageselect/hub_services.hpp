@@ -5,6 +5,7 @@
 // encounter. A page holds its own state and reaches the hub through this alone.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,7 @@ class versusBotMatchSetter;
 struct towerSkillsView;
 struct phonePageSpec;
 struct phonePageLayout;
+struct phonePageState;
 
 // Input actions and sounds the hub uses.
 inline constexpr int ActionConfirm = 18, ActionCancel = 19, ActionNavUp = 20, ActionNavDown = 21,
@@ -199,6 +201,17 @@ public:
                                                                          const phonePageSpec& spec) = 0;
     virtual void drawPhonePage(drovik::Image* dst, std::string_view page, const phonePageSpec& spec) = 0;
     virtual void phonePageBack() = 0;
+    // The same for a page that keeps its own scroll and focus.
+    virtual std::pair<std::string, const phonePageLayout*> runPhonePage(phonePageState& state,
+                                                                         const phonePageSpec& spec) = 0;
+    virtual void drawPhonePage(drovik::Image* dst, const phonePageState& state, const phonePageSpec& spec) = 0;
+    // The list's drag and fling stop; the tap being tracked is forgotten
+    // (the release makes none); the hub's back button, as if pressed.
+    virtual void stopScrolling() = 0;
+    virtual void forgetTap() = 0;
+    virtual void back() = 0;
+    // A phone row's icon of a tower, as the codex draws it.
+    virtual std::function<void(drovik::Image*, double, double, double, double)> towerIcon(std::string_view tower) = 0;
 };
 
 }  // namespace hw::stageselect

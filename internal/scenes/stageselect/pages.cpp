@@ -423,6 +423,18 @@ public:
         s.drawPhoneModePage(dst, page, spec);
     }
     void phonePageBack() override { s.phoneModeBack(); }
+    std::pair<std::string, const phonePageLayout*> runPhonePage(phonePageState& state,
+                                                                 const phonePageSpec& spec) override {
+        const auto& l = s.measurePhonePage(spec, state);
+        return {s.updatePhonePage(state, l), &l};
+    }
+    void drawPhonePage(drovik::Image* dst, const phonePageState& state, const phonePageSpec& spec) override {
+        s.drawPhonePage(dst, s.measurePhonePage(spec, state));
+    }
+    void stopScrolling() override { s.isDragging = false, s.scrollVelocity = 0; }
+    void forgetTap() override { s.tapTrackingActive = false, s.tapMoved = true; }
+    void back() override { s.triggerBackButton(); }
+    phonePageDrawer towerIcon(std::string_view tower) override { return s.phoneCodexTowerIcon(tower); }
 
 private:
     Scene& s;

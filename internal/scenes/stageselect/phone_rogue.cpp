@@ -5,9 +5,13 @@
 #include <cmath>
 
 #include "fmt/format.h"
-#include "internal/game/scene.hpp"
 #include "internal/rogue/meta.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/hub_tabs.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone_rogue.hpp"
+#include "internal/scenes/stageselect/rogue_page.hpp"
 #include "internal/scenes/stageselect/rogue_tables.hpp"
 
 namespace hw::stageselect {
@@ -193,51 +197,50 @@ phoneRoguePageKind phoneRoguePageKindOf(std::string_view page) {
     return K::unknown;
 }
 
-int64_t Scene::phoneRogueUpgradeLevel(std::string_view id) {
-    auto* store = rogueStore();
+bool phoneRoguePages::runActive(hubServices& hub) {
+    return hub.rogueRun() != nullptr && hub.rogueRun()->HasActiveRun();
+}
+
+int64_t phoneRoguePages::phoneRogueUpgradeLevel(hubServices& hub, std::string_view id) {
+    auto* store = roguePage::rogueStore(hub);
     return store != nullptr ? store->GetRogueUpgradeLevel(id) : 0;
 }
 
-phonePageState& Scene::phoneRoguePageState() {
-    const auto kind = phoneRogue.page.kind();
-    int64_t c = kind == phoneRoguePageKind::upgrades ? phoneRogue.category
-                : kind == phoneRoguePageKind::cards  ? phoneRogue.cardCategory
+phonePageState& phoneRoguePages::phoneRoguePageState() {
+    const auto kind = st.page.kind();
+    int64_t c = kind == phoneRoguePageKind::upgrades ? st.category
+                : kind == phoneRoguePageKind::cards  ? st.cardCategory
                                                      : 0;
-    auto key = std::make_pair(phoneRogue.page.name(), c);
-    auto it = phoneRogue.pages.find(key);
-    if (it == phoneRogue.pages.end()) it = phoneRogue.pages.emplace(std::move(key), phonePageState{}).first;
+    auto key = std::make_pair(st.page.name(), c);
+    auto it = st.pages.find(key);
+    if (it == st.pages.end()) it = st.pages.emplace(std::move(key), phonePageState{}).first;
     return it->second;
 }
 
-void Scene::updatePhoneRogueTab() {
-    const auto& spec = phoneRogueSpec();
+void phoneRoguePages::update(hubServices& hub) {
+    const auto& spec = this->spec(hub);
     auto& state = phoneRoguePageState();
-    auto id = updatePhonePage(state, measurePhonePage(spec, state));
-    if (!id.empty()) activatePhoneRogue(id);
+    auto id = hub.runPhonePage(state, spec).first;
+    if (!id.empty()) activate(hub, id);
 }
 
-void Scene::drawPhoneRogueTab(drovik::Image* dst) {
-    const auto& spec = phoneRogueSpec();
-    drawPhonePage(dst, measurePhonePage(spec, phoneRoguePageState()));
+void phoneRoguePages::draw(drovik::Image* dst, hubServices& hub) {
+    const auto& spec = this->spec(hub);
+    hub.drawPhonePage(dst, phoneRoguePageState(), spec);
 }
 
-const phonePageSpec& Scene::phoneRogueSpec() {
-    if (!modeReaderReady) {
-        modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
-        modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
-        modeReaderReady = true, modeSkillCountValid = false;
-    }
-    auto& p = phoneRogue.presentation;
-    if (modeRevisionReader == nullptr) {
+const phonePageSpec& phoneRoguePages::spec(hubServices& hub) {
+    const std::optional<uint64_t> revision = hub.phonePageRevision();
+    auto& p = st.presentation;
+    if (!revision) {
         p.valid = false;
-        p.spec = buildPhoneRogueSpec();
+        p.spec = buildPhoneRogueSpec(hub);
         return p.spec;
     }
-    phoneRoguePresentationKey key{phoneRogue.page.name(), phoneRogue.confirm, phoneRogue.category,
-                                  phoneRogue.cardCategory, modeRevisionReader->PresentationRevision(), rogueRunActive()};
+    phoneRoguePresentationKey key{st.page.name(), st.confirm, st.category, st.cardCategory, *revision, runActive(hub)};
     if (p.valid && p.rogueRevision == rogueTab.revision() && rogueTab.state().dashboardReady && p.key == key)
         return p.spec;
-    p.spec = buildPhoneRogueSpec();
+    p.spec = buildPhoneRogueSpec(hub);
     // The build may refresh the dashboard; the key is the one it was built for.
     p.key = std::move(key);
     p.valid = true;
@@ -245,40 +248,40 @@ const phonePageSpec& Scene::phoneRogueSpec() {
     return p.spec;
 }
 
-phonePageSpec Scene::buildPhoneRogueSpec() {
-    if (!rogueTab.state().dashboardReady) refreshRogue(&roguePage::refreshRogueDashboardCache);
+phonePageSpec phoneRoguePages::buildPhoneRogueSpec(hubServices& hub) {
+    if (!rogueTab.state().dashboardReady) rogueTab.refreshRogueDashboardCache(hub);
     phonePageSpec s;
     s.Title = "ROGUE", s.Back = true, s.VaveTitle = true, s.Color = tabAccentColor(TabRogue);
-    s.Focused = !phoneRogue.page.empty();
+    s.Focused = !st.page.empty();
     s.Columns = 0;
     using K = phoneRoguePageKind;
-    switch (phoneRogue.page.kind()) {
-    case K::landing: return phoneRogueLandingSpec(std::move(s));
+    switch (st.page.kind()) {
+    case K::landing: return phoneRogueLandingSpec(hub, std::move(s));
     case K::upgrades:
     case K::upgradeCategories:
-    case K::upgrade: return phoneRogueUpgradeSpec(std::move(s));
+    case K::upgrade: return phoneRogueUpgradeSpec(hub, std::move(s));
     case K::history:
-    case K::run: return phoneRogueHistorySpec(std::move(s));
+    case K::run: return phoneRogueHistorySpec(hub, std::move(s));
     case K::cards:
     case K::cardCategories:
-    case K::card: return phoneRogueCardSpec(std::move(s));
+    case K::card: return phoneRogueCardSpec(hub, std::move(s));
     case K::memory:
-    case K::memoryEntry: return phoneRogueMemorySpec(std::move(s));
+    case K::memoryEntry: return phoneRogueMemorySpec(hub, std::move(s));
     case K::records:
-    case K::mastery: return phoneRogueRecordsSpec(std::move(s));
+    case K::mastery: return phoneRogueRecordsSpec(hub, std::move(s));
     case K::relics:
-    case K::relic: return phoneRogueRelicSpec(false, std::move(s));
+    case K::relic: return phoneRogueRelicSpec(hub, false, std::move(s));
     case K::inheritance:
-    case K::inheritanceEntry: return phoneRogueRelicSpec(true, std::move(s));
+    case K::inheritanceEntry: return phoneRogueRelicSpec(hub, true, std::move(s));
     case K::crossover:
-    case K::crossoverEntry: return phoneRogueCrossoverSpec(std::move(s));
+    case K::crossoverEntry: return phoneRogueCrossoverSpec(hub, std::move(s));
     case K::seeds:
-    case K::seed: return phoneRogueSeedSpec(std::move(s));
+    case K::seed: return phoneRogueSeedSpec(hub, std::move(s));
     case K::confirm:
     case K::unknown: break;
     }
-    if (phoneRogue.page.kind() == K::confirm) {
-        bool seed = phoneRogue.confirm.starts_with("seed:");
+    if (st.page.kind() == K::confirm) {
+        bool seed = st.confirm.starts_with("seed:");
         s.Title = seed ? "REPLAY THIS SEED?" : "START A NEW RUN?";
         phonePageRow r;
         r.Body = seed ? "Your active run will be abandoned before starting this saved seed. Permanent upgrades and "
@@ -292,14 +295,14 @@ phonePageSpec Scene::buildPhoneRogueSpec() {
     return s;
 }
 
-phonePageSpec Scene::phoneRogueLandingSpec(phonePageSpec s) {
-    const bool active = rogueRunActive();
+phonePageSpec phoneRoguePages::phoneRogueLandingSpec(hubServices& hub, phonePageSpec s) {
+    const bool active = runActive(hub);
     if (active) {
         auto r = pageRow("", "ACTIVE RUN", "Your current run is ready to continue.", "", cyanC, false);
         s.Rows.push_back(std::move(r));
     }
     std::string shards;
-    withPageServices([&](hubServices& hub) { shards = rogueTab.rogueDashboardShardText(hub); });
+    shards = rogueTab.rogueDashboardShardText(hub);
     s.Rows.push_back(pageRow("open:upgrades", "UPGRADES", "Permanent improvements for future Rogue runs.",
                              shards, amber, true));
     s.Rows.push_back(pageRow("open:history", "HISTORY", "Outcomes, rewards and builds from completed runs.", "", cyanC,
@@ -319,7 +322,7 @@ phonePageSpec Scene::phoneRogueLandingSpec(phonePageSpec s) {
         {"seeds", "SEED MEMORY", "Replay one of your saved seeds.", "seed_memory"},
     };
     for (const auto& g : gates) {
-        bool owned = phoneRogueUpgradeLevel(g.upgrade) > 0;
+        bool owned = phoneRogueUpgradeLevel(hub, g.upgrade) > 0;
         s.Rows.push_back(pageRow("open:" + std::string(g.page), std::string(g.title), std::string(g.body),
                                  owned ? "" : "Unlock " + upgradeTitle(g.upgrade) + " in Upgrades.", phoneRoguePurple, owned));
     }
@@ -332,8 +335,8 @@ phonePageSpec Scene::phoneRogueLandingSpec(phonePageSpec s) {
     return s;
 }
 
-phonePageRow Scene::phoneRogueUpgradeTile(const rogue::RogueUpgrade& u) {
-    auto* store = rogueStore();
+phonePageRow phoneRoguePages::phoneRogueUpgradeTile(hubServices& hub, const rogue::RogueUpgrade& u) {
+    auto* store = roguePage::rogueStore(hub);
     const int64_t level = store != nullptr ? store->GetRogueUpgradeLevel(u.ID) : 0;
     const int64_t shards = store != nullptr ? store->GetRogueDataShards() : 0;
     auto [desc, current] = phoneRogueUpgradeBenefit(u, level);
@@ -355,25 +358,25 @@ phonePageRow Scene::phoneRogueUpgradeTile(const rogue::RogueUpgrade& u) {
     return r;
 }
 
-phonePageSpec Scene::phoneRogueUpgradeSpec(phonePageSpec s) {
-    auto* store = rogueStore();
+phonePageSpec phoneRoguePages::phoneRogueUpgradeSpec(hubServices& hub, phonePageSpec s) {
+    auto* store = roguePage::rogueStore(hub);
     s.Title = "ROGUE UPGRADES";
     s.Subtitle = "DATA SHARDS: " + phoneRogueShardAmount(store != nullptr ? store->GetRogueDataShards() : 0);
     const auto& cats = rogueUpgradeCategories();
-    const auto& page = phoneRogue.page.name();
+    const auto& page = st.page.name();
     if (page == "upgrade_categories") {
         s.Title = "UPGRADE CATEGORIES";
         for (size_t i = 0; i < cats.size(); ++i) {
             auto r = pageRow(fmt::format("upgrade_category:{}", i), std::string(cats[i].Label),
                              std::string(cats[i].Description), "", cats[i].Color, true);
-            r.Selected = int64_t(i) == phoneRogue.category;
+            r.Selected = int64_t(i) == st.category;
             s.Rows.push_back(std::move(r));
         }
         return s;
     }
     if (page.starts_with("upgrade/")) {
         if (const auto* u = findUpgrade(std::string_view(page).substr(8))) {
-            auto tile = phoneRogueUpgradeTile(*u);
+            auto tile = phoneRogueUpgradeTile(hub, *u);
             s.Actions.push_back({tile.ID, tile.Action, tile.Color, tile.Enabled, false});
             tile.ID.clear(), tile.Action.clear();
             s.Rows.push_back(std::move(tile));
@@ -381,64 +384,64 @@ phonePageSpec Scene::phoneRogueUpgradeSpec(phonePageSpec s) {
         }
     }
     s.Title = "UPGRADES", s.Collection = true;
-    const int64_t c = clampedCategory(phoneRogue.category);
+    const int64_t c = clampedCategory(st.category);
     for (size_t i = 0; i < cats.size(); ++i)
         s.Filters.push_back({fmt::format("upgrade_category:{}", i), std::string(cats[i].ShortLabel), cats[i].Color,
                              true, int64_t(i) == c});
     const auto all = rogue::AllUpgrades();
     for (size_t idx : cats[size_t(c)].Upgrades)
-        if (idx < all.size()) s.Rows.push_back(phoneRogueUpgradeTile(all[idx]));
+        if (idx < all.size()) s.Rows.push_back(phoneRogueUpgradeTile(hub, all[idx]));
     return s;
 }
 
-void Scene::enterPhoneRoguePage(std::string_view page) {
-    phoneRogue.stack.push_back(phoneRogue.page.name());
-    phoneRogue.page.set(std::string(page));
-    isDragging = false, scrollVelocity = 0;
+void phoneRoguePages::enterPhoneRoguePage(hubServices& hub, std::string_view page) {
+    st.stack.push_back(st.page.name());
+    st.page.set(std::string(page));
+    hub.stopScrolling();
     // A top-level page reads its data afresh; details use what the list read.
-    switch (phoneRogue.page.kind()) {
-    case phoneRoguePageKind::cards: refreshRogue(&roguePage::refreshRogueCardArchiveCache); break;
-    case phoneRoguePageKind::seeds: refreshRogue(&roguePage::refreshRogueSeedReplayCache); break;
-    case phoneRoguePageKind::memory: refreshRogue(&roguePage::refreshRogueStoryArchiveCache); break;
-    case phoneRoguePageKind::history: refreshRogue(&roguePage::refreshRogueHistoryCache); break;
-    case phoneRoguePageKind::crossover: refreshRogue(&roguePage::refreshRogueCrossoverPickerCache); break;
-    case phoneRoguePageKind::inheritance: refreshRogue(&roguePage::refreshRogueInheritancePickerCache); break;
+    switch (st.page.kind()) {
+    case phoneRoguePageKind::cards: rogueTab.refreshRogueCardArchiveCache(hub); break;
+    case phoneRoguePageKind::seeds: rogueTab.refreshRogueSeedReplayCache(hub); break;
+    case phoneRoguePageKind::memory: rogueTab.refreshRogueStoryArchiveCache(hub); break;
+    case phoneRoguePageKind::history: rogueTab.refreshRogueHistoryCache(hub); break;
+    case phoneRoguePageKind::crossover: rogueTab.refreshRogueCrossoverPickerCache(hub); break;
+    case phoneRoguePageKind::inheritance: rogueTab.refreshRogueInheritancePickerCache(hub); break;
     default: break;
     }
 }
 
-void Scene::backPhoneRoguePage() {
-    if (!phoneRogue.stack.empty()) {
-        phoneRogue.page.set(std::move(phoneRogue.stack.back()));
-        phoneRogue.stack.pop_back();
-    } else if (!phoneRogue.page.empty()) {
-        phoneRogue.page.clear();
+void phoneRoguePages::backPhoneRoguePage(hubServices& hub) {
+    if (!st.stack.empty()) {
+        st.page.set(std::move(st.stack.back()));
+        st.stack.pop_back();
+    } else if (!st.page.empty()) {
+        st.page.clear();
     } else {
-        triggerBackButton();
+        hub.back();
     }
-    phoneRogue.confirm.clear();
-    isDragging = false, scrollVelocity = 0;
+    st.confirm.clear();
+    hub.stopScrolling();
 }
 
-void Scene::setPhoneRogueCollectionCategory(bool cards, int64_t value) {
-    int64_t& target = cards ? phoneRogue.cardCategory : phoneRogue.category;
+void phoneRoguePages::setPhoneRogueCollectionCategory(hubServices& hub, bool cards, int64_t value) {
+    int64_t& target = cards ? st.cardCategory : st.category;
     std::string_view list = cards ? "cards" : "upgrades", chooser = cards ? "card_categories" : "upgrade_categories";
-    if (phoneRogue.page.name() != list && phoneRogue.page.name() != chooser) return;
+    if (st.page.name() != list && st.page.name() != chooser) return;
     int64_t old = target;
     target = value;
-    if (phoneRogue.page.name() == chooser) backPhoneRoguePage();
+    if (st.page.name() == chooser) backPhoneRoguePage(hub);
     if (value == old) return;
     phoneRoguePageState() = phonePageState{};
-    isDragging = false, scrollVelocity = 0;
-    tapTrackingActive = false, tapMoved = true;
+    hub.stopScrolling();
+    hub.forgetTap();
 }
 
-void Scene::activatePhoneRogue(std::string_view id) {
-    auto owned = [this](std::string_view u) { return phoneRogueUpgradeLevel(u) > 0; };
-    auto handled = [this] { isDragging = false, scrollVelocity = 0; };
+void phoneRoguePages::activate(hubServices& hub, std::string_view id) {
+    auto owned = [&](std::string_view u) { return phoneRogueUpgradeLevel(hub, u) > 0; };
+    auto handled = [&hub] { hub.stopScrolling(); };
     if (id.empty()) return;
     if (id == "back") {
-        backPhoneRoguePage();
+        backPhoneRoguePage(hub);
         return handled();
     }
     if (id.starts_with("open:")) {
@@ -446,28 +449,28 @@ void Scene::activatePhoneRogue(std::string_view id) {
         if ((page == "crossover" && !owned("archetype_crossover")) ||
             (page == "inheritance" && !owned("redundant_systems")) || (page == "seeds" && !owned("seed_memory")))
             return;
-        enterPhoneRoguePage(page);
+        enterPhoneRoguePage(hub, page);
         return handled();
     }
     if (id.starts_with("upgrade_category:") || id.starts_with("card_category:")) {
         bool cards = id.starts_with("card_category:");
         auto [n, ok] = strictInt(id.substr(cards ? 14 : 17));
         if (ok && n >= 0 && n <= 5) {
-            setPhoneRogueCollectionCategory(cards, n);
+            setPhoneRogueCollectionCategory(hub, cards, n);
             handled();
         }
         return;
     }
     if (id.starts_with("buy:")) {
         auto upgrade = id.substr(4);
-        auto* store = rogueStore();
+        auto* store = roguePage::rogueStore(hub);
         if (store == nullptr) return;
-        bool ownPage = phoneRogue.page.kind() == phoneRoguePageKind::upgrade &&
-                       std::string_view(phoneRogue.page.name()).substr(8) == upgrade;
+        bool ownPage = st.page.kind() == phoneRoguePageKind::upgrade &&
+                       std::string_view(st.page.name()).substr(8) == upgrade;
         bool inGrid = false;
-        if (phoneRogue.page.kind() == phoneRoguePageKind::upgrades) {
+        if (st.page.kind() == phoneRoguePageKind::upgrades) {
             const auto all = rogue::AllUpgrades();
-            for (size_t idx : rogueUpgradeCategories()[size_t(clampedCategory(phoneRogue.category))].Upgrades)
+            for (size_t idx : rogueUpgradeCategories()[size_t(clampedCategory(st.category))].Upgrades)
                 inGrid = inGrid || (idx < all.size() && all[idx].ID == upgrade);
         }
         if (!ownPage && !inGrid) return;
@@ -476,36 +479,36 @@ void Scene::activatePhoneRogue(std::string_view id) {
         return handled();
     }
     if (id == "resume") {
-        if (rogueRunActive() && game != nullptr) game->SetScene(game::SceneRogue);
+        if (runActive(hub)) hub.enterRogueRun();
         return handled();
     }
     if (id == "new") {
-        if (rogueRunActive()) {
-            phoneRogue.confirm = "new";
-            enterPhoneRoguePage("confirm");
-        } else if (game != nullptr) {
-            game->SetScene(game::SceneRogue);
+        if (runActive(hub)) {
+            st.confirm = "new";
+            enterPhoneRoguePage(hub, "confirm");
+        } else {
+            hub.enterRogueRun();
         }
         return handled();
     }
     if (id == "confirm_start") {
-        if (phoneRogue.page.kind() != phoneRoguePageKind::confirm || phoneRogue.confirm.empty()) return;
-        if (phoneRogue.confirm.starts_with("seed:")) {
+        if (st.page.kind() != phoneRoguePageKind::confirm || st.confirm.empty()) return;
+        if (st.confirm.starts_with("seed:")) {
             // The seed and the run are checked again as the player confirms.
-            const std::string index = phoneRogue.confirm.substr(5);
-            startPhoneRogueSeed(index, true);
+            const std::string index = st.confirm.substr(5);
+            startPhoneRogueSeed(hub, index, true);
             return;
         }
-        if (phoneRogue.confirm == "new") {
-            if (rogueRunActive()) rogueRunChecker->AbandonRun();
-            phoneRogue.page.clear(), phoneRogue.stack.clear(), phoneRogue.confirm.clear();
-            if (game != nullptr) game->SetScene(game::SceneRogue);
+        if (st.confirm == "new") {
+            if (runActive(hub)) hub.rogueRun()->AbandonRun();
+            st.page.clear(), st.stack.clear(), st.confirm.clear();
+            hub.enterRogueRun();
         }
         return handled();
     }
     if (id.starts_with("crossover:") || id == "clear_crossover" || id.starts_with("inherit:") ||
         id == "clear_inheritance" || id.starts_with("start_seed:")) {
-        if (activatePhoneRogueLegacy(id)) handled();
+        if (activatePhoneRogueLegacy(hub, id)) handled();
         return;
     }
 }

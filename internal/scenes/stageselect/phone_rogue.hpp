@@ -12,6 +12,9 @@
 
 #include "internal/scenes/stageselect/phone_page.hpp"
 
+namespace drovik {
+class Image;
+}
 namespace hw::rogue {
 struct RogueUpgrade;
 }
@@ -66,6 +69,53 @@ struct phoneRogueState {
         phoneRoguePresentationKey key;
         phonePageSpec spec;
     } presentation;
+};
+
+class hubServices;
+class roguePage;
+
+// The phone ROGUE tab: its pages over the desktop page's caches, which it
+// refreshes as a page opens.
+class phoneRoguePages {
+public:
+    explicit phoneRoguePages(roguePage& rogue) : rogueTab(rogue) {}
+
+    // A frame of the tab's input and its drawing. The described rows keep
+    // hub for their drawing: it is the hub's own, lasting as long as the hub.
+    void update(hubServices& hub);
+    void draw(drovik::Image* dst, hubServices& hub);
+    const phonePageSpec& spec(hubServices& hub);
+    void activate(hubServices& hub, std::string_view id);
+    const phoneRogueState& state() const { return st; }
+    // Whether a page over the landing page is open.
+    bool pageOpen() const { return !st.page.empty(); }
+
+private:
+    static bool runActive(hubServices& hub);
+    int64_t phoneRogueUpgradeLevel(hubServices& hub, std::string_view id);
+    phonePageState& phoneRoguePageState();
+    phonePageSpec buildPhoneRogueSpec(hubServices& hub);
+    phonePageSpec phoneRogueLandingSpec(hubServices& hub, phonePageSpec base);
+    phonePageSpec phoneRogueUpgradeSpec(hubServices& hub, phonePageSpec base);
+    phonePageRow phoneRogueUpgradeTile(hubServices& hub, const rogue::RogueUpgrade& u);
+    void enterPhoneRoguePage(hubServices& hub, std::string_view page);
+    void backPhoneRoguePage(hubServices& hub);
+    void setPhoneRogueCollectionCategory(hubServices& hub, bool cards, int64_t value);
+    // The legacy and archive pages.
+    phonePageSpec phoneRogueCrossoverSpec(hubServices& hub, phonePageSpec base);
+    phonePageSpec phoneRogueSeedSpec(hubServices& hub, phonePageSpec base);
+    // Whether the seed started or its confirmation opened.
+    bool startPhoneRogueSeed(hubServices& hub, std::string_view index, bool confirmed);
+    // Whether the id was accepted.
+    bool activatePhoneRogueLegacy(hubServices& hub, std::string_view id);
+    phonePageSpec phoneRogueHistorySpec(hubServices& hub, phonePageSpec base);
+    phonePageSpec phoneRogueCardSpec(hubServices& hub, phonePageSpec base);
+    phonePageSpec phoneRogueMemorySpec(hubServices& hub, phonePageSpec base);
+    phonePageSpec phoneRogueRecordsSpec(hubServices& hub, phonePageSpec base);
+    phonePageSpec phoneRogueRelicSpec(hubServices& hub, bool inheritance, phonePageSpec base);
+
+    roguePage& rogueTab;
+    phoneRogueState st;
 };
 
 // An upgrade's benefit at a level (clamped to its range): description and value text.

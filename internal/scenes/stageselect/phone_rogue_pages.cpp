@@ -19,7 +19,11 @@
 #include "internal/rogue/events/story.hpp"
 #include "internal/rogue/meta.hpp"
 #include "internal/rogue/relics.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone_rogue.hpp"
+#include "internal/scenes/stageselect/rogue_page.hpp"
 #include "internal/scenes/stageselect/rogue_draw.hpp"
 
 namespace hw::stageselect {
@@ -105,12 +109,12 @@ phoneRogueCrossoverPick phoneRogueCrossoverIDs(std::string_view text) {
 
 // ---- Crossover and seeds ----
 
-phonePageSpec Scene::phoneRogueCrossoverSpec(phonePageSpec s) {
-    if (!rogueTab.state().crossoverReady) refreshRogue(&roguePage::refreshRogueCrossoverPickerCache);
+phonePageSpec phoneRoguePages::phoneRogueCrossoverSpec(hubServices& hub, phonePageSpec s) {
+    if (!rogueTab.state().crossoverReady) rogueTab.refreshRogueCrossoverPickerCache(hub);
     s.Title = "ARCHETYPE CROSSOVER";
     const auto chosen = rogueTab.state().crossover;
     const bool has = chosen.first >= 0;
-    const std::string_view page = phoneRogue.page.name();
+    const std::string_view page = st.page.name();
     if (page.starts_with("crossover/")) {
         const auto pick = phoneRogueCrossoverIDs(page.substr(10));
         if (!pick.ok) return s;
@@ -125,7 +129,7 @@ phonePageSpec Scene::phoneRogueCrossoverSpec(phonePageSpec s) {
                                   "", c));
         s.Actions.push_back({fmt::format("crossover:{}/{}", pick.archetype, pick.ability),
                              selected ? "SELECTED" : "ASSIGN", c,
-                             !selected && phoneRogueUpgradeLevel("archetype_crossover") > 0, false});
+                             !selected && phoneRogueUpgradeLevel(hub, "archetype_crossover") > 0, false});
         return s;
     }
     if (page != "crossover") return s;
@@ -146,11 +150,11 @@ phonePageSpec Scene::phoneRogueCrossoverSpec(phonePageSpec s) {
     return s;
 }
 
-phonePageSpec Scene::phoneRogueSeedSpec(phonePageSpec s) {
+phonePageSpec phoneRoguePages::phoneRogueSeedSpec(hubServices& hub, phonePageSpec s) {
     const auto& t = rogueTab.state();
-    if (!t.seedReplayReady) refreshRogue(&roguePage::refreshRogueSeedReplayCache);
+    if (!t.seedReplayReady) rogueTab.refreshRogueSeedReplayCache(hub);
     s.Title = "SEED MEMORY";
-    const std::string_view page = phoneRogue.page.name();
+    const std::string_view page = st.page.name();
     if (page.starts_with("seed/")) {
         const auto [n, ok] = strictNumber(page.substr(5));
         if (!ok || n < 0 || n >= t.seedReplayCount) return s;
@@ -160,7 +164,7 @@ phonePageSpec Scene::phoneRogueSeedSpec(phonePageSpec s) {
         s.Rows.push_back(phoneRoguePagesPlainRow("REPLAY THIS SEED", "Start a new run with this seed and its original archetype.",
                                   p.nextMultiplier, p.accent));
         s.Actions.push_back(
-            {fmt::format("start_seed:{}", n), "REPLAY SEED", greenC, phoneRogueUpgradeLevel("seed_memory") > 0, false});
+            {fmt::format("start_seed:{}", n), "REPLAY SEED", greenC, phoneRogueUpgradeLevel(hub, "seed_memory") > 0, false});
         return s;
     }
     if (page != "seeds") return s;
@@ -174,53 +178,53 @@ phonePageSpec Scene::phoneRogueSeedSpec(phonePageSpec s) {
     return s;
 }
 
-bool Scene::startPhoneRogueSeed(std::string_view index, bool confirmed) {
-    if (phoneRogueUpgradeLevel("seed_memory") <= 0) return false;
+bool phoneRoguePages::startPhoneRogueSeed(hubServices& hub, std::string_view index, bool confirmed) {
+    if (phoneRogueUpgradeLevel(hub, "seed_memory") <= 0) return false;
     const auto& t = rogueTab.state();
-    if (!t.seedReplayReady) refreshRogue(&roguePage::refreshRogueSeedReplayCache);
+    if (!t.seedReplayReady) rogueTab.refreshRogueSeedReplayCache(hub);
     const auto [n, ok] = strictNumber(index);
     if (!ok || n < 0 || n >= t.seedReplayCount) return false;
-    if (rogueRunActive() && !confirmed) {
-        phoneRogue.confirm = "seed:" + std::string(index);
-        enterPhoneRoguePage("confirm");
+    if (runActive(hub) && !confirmed) {
+        st.confirm = "seed:" + std::string(index);
+        enterPhoneRoguePage(hub, "confirm");
         return true;
     }
     const auto seed = t.seedReplayRows[size_t(n)].seed;
-    if (rogueRunActive()) rogueRunChecker->AbandonRun();
-    phoneRogue.page.clear(), phoneRogue.confirm.clear(), phoneRogue.stack.clear();
-    launchRogueWithSavedSeed(seed);
+    if (runActive(hub)) hub.rogueRun()->AbandonRun();
+    st.page.clear(), st.confirm.clear(), st.stack.clear();
+    rogueTab.launchRogueWithSavedSeed(hub, seed);
     return true;
 }
 
-bool Scene::activatePhoneRogueLegacy(std::string_view id) {
-    auto* store = rogueStore();
-    auto owned = [this](std::string_view u) { return phoneRogueUpgradeLevel(u) > 0; };
+bool phoneRoguePages::activatePhoneRogueLegacy(hubServices& hub, std::string_view id) {
+    auto* store = roguePage::rogueStore(hub);
+    auto owned = [&](std::string_view u) { return phoneRogueUpgradeLevel(hub, u) > 0; };
     if (id.starts_with("crossover:")) {
         if (!owned("archetype_crossover")) return false;
         const auto pick = phoneRogueCrossoverIDs(id.substr(10));
-        if (!pick.ok || phoneRogue.page.name() != fmt::format("crossover/{}/{}", pick.archetype, pick.ability))
+        if (!pick.ok || st.page.name() != fmt::format("crossover/{}/{}", pick.archetype, pick.ability))
             return false;
         store->SetRogueCrossover({pick.archetype, pick.ability});
-        refreshRogue(&roguePage::refreshRogueCrossoverPickerCache);
-        backPhoneRoguePage();
+        rogueTab.refreshRogueCrossoverPickerCache(hub);
+        backPhoneRoguePage(hub);
         return true;
     }
     if (id == "clear_crossover") {
         if (!owned("archetype_crossover")) return false;
         store->SetRogueCrossover({-1, -1});
-        refreshRogue(&roguePage::refreshRogueCrossoverPickerCache);
+        rogueTab.refreshRogueCrossoverPickerCache(hub);
         return true;
     }
     if (id.starts_with("inherit:")) {
         if (!owned("redundant_systems")) return false;
         const auto relic = id.substr(8);
-        if (phoneRogue.page.name() != "inheritance/" + std::string(relic) || rogue::FindRelic(relic) == nullptr)
+        if (st.page.name() != "inheritance/" + std::string(relic) || rogue::FindRelic(relic) == nullptr)
             return false;
         const auto found = store->GetRogueSummary().Relics;
         const auto it = found.find(std::string(relic));
         if (it == found.end() || !it->second) return false;
         store->SetRogueInheritedRelicID(relic);
-        backPhoneRoguePage();
+        backPhoneRoguePage(hub);
         return true;
     }
     if (id == "clear_inheritance") {
@@ -228,7 +232,7 @@ bool Scene::activatePhoneRogueLegacy(std::string_view id) {
         store->SetRogueInheritedRelicID("");
         return true;
     }
-    return id.starts_with("start_seed:") && startPhoneRogueSeed(id.substr(11), false);
+    return id.starts_with("start_seed:") && startPhoneRogueSeed(hub, id.substr(11), false);
 }
 
 // ---- Run history ----
@@ -242,11 +246,11 @@ std::string replaced(std::string s, char from, char to) {
 
 }  // namespace
 
-phonePageSpec Scene::phoneRogueHistorySpec(phonePageSpec s) {
+phonePageSpec phoneRoguePages::phoneRogueHistorySpec(hubServices& hub, phonePageSpec s) {
     const auto& t = rogueTab.state();
-    if (!t.historyReady) refreshRogue(&roguePage::refreshRogueHistoryCache);
+    if (!t.historyReady) rogueTab.refreshRogueHistoryCache(hub);
     s.Title = "RUN HISTORY";
-    const std::string_view page = phoneRogue.page.name();
+    const std::string_view page = st.page.name();
     const size_t n = std::min(t.historyRuns.size(), t.historyRows.size());
     if (page.starts_with("run/")) {
         const auto [i, ok] = strictNumber(page.substr(4));
@@ -273,7 +277,7 @@ phonePageSpec Scene::phoneRogueHistorySpec(phonePageSpec s) {
             if (const auto m = r.TowerModes.find(id); m != r.TowerModes.end() && !m->second.empty())
                 body += "\nFiring mode: " + replaced(m->second, '_', ' ');
             auto row = phoneRoguePagesPlainRow(tower->Name, std::move(body), "", toRGBA(tower->Color));
-            row.DrawIcon = phoneCodexTowerIcon(id);
+            row.DrawIcon = hub.towerIcon(id);
             s.Rows.push_back(std::move(row));
         }
         for (const auto& [tower, skills] : r.Skills) {
@@ -309,16 +313,16 @@ phonePageSpec Scene::phoneRogueHistorySpec(phonePageSpec s) {
 
 // ---- Cards ----
 
-phonePageSpec Scene::phoneRogueCardSpec(phonePageSpec s) {
+phonePageSpec phoneRoguePages::phoneRogueCardSpec(hubServices& hub, phonePageSpec s) {
     const auto& t = rogueTab.state();
-    if (!t.cardReady) refreshRogue(&roguePage::refreshRogueCardArchiveCache);
-    const std::string_view page = phoneRogue.page.name();
+    if (!t.cardReady) rogueTab.refreshRogueCardArchiveCache(hub);
+    const std::string_view page = st.page.name();
     auto seen = [&t](std::string_view id) {
         const auto it = t.cardSeen.find(std::string(id));
         return it != t.cardSeen.end() && it->second;
     };
-    auto icon = [this](const rogue::RogueCard* card) {
-        return [this, card](drovik::Image* dst, double x, double y, double w, double h) {
+    auto icon = [](const rogue::RogueCard* card) {
+        return [card](drovik::Image* dst, double x, double y, double w, double h) {
             const RGBA c = archetypeRGBA(rogue::GetArchetype(card->Archetype));
             const RGBA k = rogueCardRarityAccent(int64_t(card->Rarity), c);
             const uint32_t kb = uint32_t(k.R) | uint32_t(k.G) << 8 | uint32_t(k.B) << 16 | uint32_t(k.A) << 24;
@@ -329,13 +333,13 @@ phonePageSpec Scene::phoneRogueCardSpec(phonePageSpec s) {
     if (page == "card_categories") {
         s.Title = "CARD FILTER";
         auto all = tapRow("card_category:0", "ALL ARCHETYPES", "", "", s.Color);
-        all.Selected = phoneRogue.cardCategory == 0;
+        all.Selected = st.cardCategory == 0;
         s.Rows.push_back(std::move(all));
         for (int64_t p = 0; p < 5; ++p) {
             const auto& a = rogue::GetArchetype(rogue::ArchetypeID(p));
             auto r = tapRow(fmt::format("card_category:{}", p + 1), std::string(a.Name), std::string(a.Description), "",
                             archetypeRGBA(a));
-            r.Selected = phoneRogue.cardCategory == p + 1;
+            r.Selected = st.cardCategory == p + 1;
             s.Rows.push_back(std::move(r));
         }
         return s;
@@ -359,7 +363,7 @@ phonePageSpec Scene::phoneRogueCardSpec(phonePageSpec s) {
         return s;
     }
     s.Collection = true;
-    const int64_t c = phoneRogue.cardCategory > 5 ? 5 : phoneRogue.cardCategory < 1 ? 0 : phoneRogue.cardCategory;
+    const int64_t c = st.cardCategory > 5 ? 5 : st.cardCategory < 1 ? 0 : st.cardCategory;
     s.Filters.push_back({"card_category:0", "ALL", cyanC, true, c == 0});
     for (int64_t n = 1; n <= 5; ++n) {
         const auto& a = rogue::GetArchetype(rogue::ArchetypeID(n - 1));
@@ -395,11 +399,11 @@ phonePageSpec Scene::phoneRogueCardSpec(phonePageSpec s) {
 
 // ---- ARIA memory ----
 
-phonePageSpec Scene::phoneRogueMemorySpec(phonePageSpec s) {
+phonePageSpec phoneRoguePages::phoneRogueMemorySpec(hubServices& hub, phonePageSpec s) {
     const auto& t = rogueTab.state();
-    if (!t.storyReady) refreshRogue(&roguePage::refreshRogueStoryArchiveCache);
+    if (!t.storyReady) rogueTab.refreshRogueStoryArchiveCache(hub);
     s.Title = "ARIA MEMORY";
-    const std::string_view page = phoneRogue.page.name();
+    const std::string_view page = st.page.name();
     const bool list = page == "memory";
     const std::string_view key = page.starts_with("memory/") ? page.substr(7) : std::string_view{};
     for (int64_t j = 0; j < 5; ++j) {
@@ -429,11 +433,11 @@ phonePageSpec Scene::phoneRogueMemorySpec(phonePageSpec s) {
 
 // ---- Records and mastery ----
 
-phonePageSpec Scene::phoneRogueRecordsSpec(phonePageSpec s) {
-    if (!rogueTab.state().dashboardReady) refreshRogue(&roguePage::refreshRogueDashboardCache);
+phonePageSpec phoneRoguePages::phoneRogueRecordsSpec(hubServices& hub, phonePageSpec s) {
+    if (!rogueTab.state().dashboardReady) rogueTab.refreshRogueDashboardCache(hub);
     const auto& d = rogueTab.state().dashboard;
     s.Title = "RECORDS AND MASTERY";
-    const std::string_view page = phoneRogue.page.name();
+    const std::string_view page = st.page.name();
     if (page.starts_with("mastery/")) {
         const auto [n, ok] = strictNumber(page.substr(8));
         if (!ok || n < 0 || n > 4) return s;
@@ -471,31 +475,31 @@ phonePageSpec Scene::phoneRogueRecordsSpec(phonePageSpec s) {
 
 // ---- Relics and inheritance ----
 
-phonePageSpec Scene::phoneRogueRelicSpec(bool inheritance, phonePageSpec s) {
+phonePageSpec phoneRoguePages::phoneRogueRelicSpec(hubServices& hub, bool inheritance, phonePageSpec s) {
     const auto& t = rogueTab.state();
     s.Title = inheritance ? "INHERITANCE" : "RELIC COLLECTION";
     if (inheritance) {
         s.Subtitle = "Carry one discovered relic into your next run.";
-        if (!t.inheritanceReady) refreshRogue(&roguePage::refreshRogueInheritancePickerCache);
+        if (!t.inheritanceReady) rogueTab.refreshRogueInheritancePickerCache(hub);
     }
     const auto& ids = inheritance ? t.inheritanceRelicIDs : relicGridIDs();
     const std::string prefix = inheritance ? "inheritance/" : "relic/";
-    auto* store = rogueStore();
+    auto* store = roguePage::rogueStore(hub);
     const std::string inherited = store != nullptr ? store->GetRogueInheritedRelicID() : std::string();
     const auto& found = t.dashboard.discoveredRelics;
     auto discovered = [&found](const std::string& id) {
         const auto it = found.find(id);
         return it != found.end() && it->second;
     };
-    auto icon = [this](const std::string& id) {
-        return [this, id](drovik::Image* dst, double x, double y, double w, double h) {
+    auto icon = [&hub](const std::string& id) {
+        return [&hub, id](drovik::Image* dst, double x, double y, double w, double h) {
             const RGBA a = relicTierAccent(id);
             drovik::ImageView view;
             shapes::DrawGlowShape(clipPhoneContent(dst, {x, y, w, h}, view), shapes::ShapeType(7), a, true,
-                                  x + 0.5 * w, y + 0.5 * h, 0.33 * w, time, {a.R, a.G, a.B, 100});
+                                  x + 0.5 * w, y + 0.5 * h, 0.33 * w, hub.clock(), {a.R, a.G, a.B, 100});
         };
     };
-    const std::string_view page = phoneRogue.page.name();
+    const std::string_view page = st.page.name();
     if (page.starts_with(prefix)) {
         const std::string id(page.substr(prefix.size()));
         const auto* r = rogue::FindRelic(id);
@@ -511,7 +515,7 @@ phonePageSpec Scene::phoneRogueRelicSpec(bool inheritance, phonePageSpec s) {
         if (inheritance) {
             const bool selected = id == inherited;
             s.Actions.push_back({"inherit:" + id, selected ? "SELECTED" : "INHERIT", greenC,
-                                 !selected && phoneRogueUpgradeLevel("redundant_systems") > 0, false});
+                                 !selected && phoneRogueUpgradeLevel(hub, "redundant_systems") > 0, false});
         }
         return s;
     }

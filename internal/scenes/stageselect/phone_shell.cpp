@@ -147,7 +147,7 @@ bool Scene::phoneModernPageActive() const {
 
 bool Scene::phoneFocusedPageOpen() const {
     if (!phoneModernPageActive() || topLevelGridVisible()) return false;
-    if (activeTab == TabRogue && game::IsPhone() && !phoneRogue.page.empty()) return true;
+    if (activeTab == TabRogue && game::IsPhone() && phoneRogueTab.pageOpen()) return true;
     if (phoneCodexPageActive() && phoneCodexSubViewOpen()) return true;
     return phoneModesFocused();
 }
@@ -197,6 +197,11 @@ phoneMultiplayerPage::described Scene::phoneMultiplayerSpec() { return phoneMult
 void Scene::activatePhoneMultiplayer(std::string_view id) { phoneMultiplayerTab.activate(pageHub(), id); }
 void Scene::updatePhoneMultiplayer() { phoneMultiplayerTab.update(pageHub()); }
 void Scene::drawPhoneMultiplayer(drovik::Image* dst) { phoneMultiplayerTab.draw(dst, pageHub()); }
+
+void Scene::updatePhoneRogueTab() { phoneRogueTab.update(pageHub()); }
+void Scene::drawPhoneRogueTab(drovik::Image* dst) { phoneRogueTab.draw(dst, pageHub()); }
+const phonePageSpec& Scene::phoneRogueSpec() { return phoneRogueTab.spec(pageHub()); }
+void Scene::activatePhoneRogue(std::string_view id) { phoneRogueTab.activate(pageHub(), id); }
 
 // ---- Bottom navigation and the More popup ----
 

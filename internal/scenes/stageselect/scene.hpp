@@ -915,32 +915,12 @@ public:
     uint64_t PhoneSkillsBuilds() const { return phoneSkillsBuilds; }
 
     // The phone ROGUE tab.
+    phoneRoguePages phoneRogueTab{rogueTab};
     void updatePhoneRogueTab();
     void drawPhoneRogueTab(drovik::Image* dst);
     const phonePageSpec& phoneRogueSpec();
-    phonePageSpec buildPhoneRogueSpec();
-    phonePageSpec phoneRogueLandingSpec(phonePageSpec base);
-    phonePageSpec phoneRogueUpgradeSpec(phonePageSpec base);
-    phonePageRow phoneRogueUpgradeTile(const rogue::RogueUpgrade& u);
-    void enterPhoneRoguePage(std::string_view page);
-    void backPhoneRoguePage();
-    void setPhoneRogueCollectionCategory(bool cards, int64_t value);
     void activatePhoneRogue(std::string_view id);
-    phonePageState& phoneRoguePageState();
-    int64_t phoneRogueUpgradeLevel(std::string_view id);
-    const phoneRogueState& PhoneRogue() const { return phoneRogue; }
-    // The legacy and archive pages.
-    phonePageSpec phoneRogueCrossoverSpec(phonePageSpec base);
-    phonePageSpec phoneRogueSeedSpec(phonePageSpec base);
-    // Whether the seed started or its confirmation opened.
-    bool startPhoneRogueSeed(std::string_view index, bool confirmed);
-    // Whether the id was accepted.
-    bool activatePhoneRogueLegacy(std::string_view id);
-    phonePageSpec phoneRogueHistorySpec(phonePageSpec base);
-    phonePageSpec phoneRogueCardSpec(phonePageSpec base);
-    phonePageSpec phoneRogueMemorySpec(phonePageSpec base);
-    phonePageSpec phoneRogueRecordsSpec(phonePageSpec base);
-    phonePageSpec phoneRogueRelicSpec(bool inheritance, phonePageSpec base);
+    const phoneRogueState& PhoneRogue() const { return phoneRogueTab.state(); }
 
     // The phone MULTIPLAYER page over the lobby.
     phoneMultiplayerPage phoneMultiplayerTab{lobbyTab};
@@ -1021,7 +1001,6 @@ private:
     bool phoneStageActOpen = false, phoneStageListGestureDragged = false, phoneStageListCacheValid = false;
     int64_t phoneStageActFocus = 0, phoneStageDifficultyFocus = 1;
     uint64_t phoneStageListBuilds = 0;
-    phoneRogueState phoneRogue;
     phoneCodexState phoneCodex;
     phoneSkillsState phoneSkills;
     uint64_t phoneSkillsBuilds = 0, skillTreeBuilds = 0;
