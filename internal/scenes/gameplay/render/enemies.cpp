@@ -119,7 +119,8 @@ void drawEnemies(frameCtx& f) {
                                                                   2 * pi * enemyZiziduUnit(seed ^ 0x7bd));
             if (!poured) {
                 sprites.AddFilledGlowSprite(shape, pos.X, pos.Y, 0.94 * d.Size, rot, enemySilhouetteFillColor(look.body));
-                if (const auto k = enemyZiziduKernelMotion(e, seed, preset, f.t); k.visible) {
+                const auto k = enemyZiziduKernelMotion(e, seed, preset, f.t, f.r.res.kernelHeadings.get());
+                if (k.visible) {
                     const RGBA c = enemyZiziduKernelColor(look.body, look.glow, k.alpha);
                     const double kx = pos.X + k.offsetX, ky = pos.Y + k.offsetY, ks = k.scale * d.Size;
                     if (glow)

@@ -305,6 +305,9 @@ std::uint8_t enemyZiziduKernelAlpha(int64_t preset, double pulse);
 ziziduKernel enemyZiziduKernelMotion(const Enemy* e, int64_t preset, double t);
 // The same with the enemy's visual seed already at hand.
 ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t seed, int64_t preset, double t);
+// The same taking the heading from headings when it holds it (none: always turned).
+ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t seed, int64_t preset, double t,
+                                     ziziduHeadings* headings);
 RGBA enemyZiziduKernelColor(RGBA body, RGBA glow, std::uint8_t kernelAlpha);
 RGBA enemySilhouetteFillColor(RGBA body);
 double enemyMotionRotation(const World& w, const Enemy* e, double alpha);

@@ -39,6 +39,7 @@ void renderResources::ensureGameplayBatches() {
     lines(outlineBatch, outlineBatchLines);
     if (!routeLightBatch) routeLightBatch = std::make_unique<shapes::RouteLightBatch>(routeLightBatchLines);
     if (!circleBatch) circleBatch = std::make_unique<shapes::CircleBatch>(shapes::NewCircleBatch(circleBatchCircles));
+    if (!kernelHeadings) kernelHeadings = std::make_unique<ziziduHeadings>();
 }
 
 shapes::LineBatch& renderResources::ensureGridBatch() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "internal/render/shapes/lanes.hpp"
 #include "internal/render/shapes/primitives.hpp"
@@ -50,6 +51,32 @@ struct bossDrawScratch {
     bool holdsEveryBoss = true;
 };
 
+// The heading of each ground enemy's kernel for the cycle it is in, kept
+// between frames: it holds for seconds and costs a cosine and a sine or
+// two. A slot is picked by the enemy's generation and answers only for the
+// seed and cycle it was filled with, so two enemies sharing one merely
+// recompute.
+class ziziduHeadings {
+public:
+    struct heading {
+        double cs, sn;  // of the heading M
+        double snTurned;  // sin(M + turn), the hull's sway
+    };
+    // The heading the seed and cycle give; turn is the seed's own phase,
+    // and the sway is worked out only when withSway.
+    const heading& of(uint64_t generation, uint64_t seed, double cycle, double turn, bool withSway);
+
+private:
+    struct slot {
+        uint64_t seed = 0;
+        double cycle = 0;
+        heading h{};
+        bool set = false, swayed = false;
+    };
+    static constexpr size_t slotCount = 8192;
+    std::array<slot, slotCount> slots{};
+};
+
 // Batches that live as long as the renderer and serve every encounter.
 struct renderResources {
     std::unique_ptr<shapes::SpriteBatch> spriteBatch;
@@ -57,6 +84,7 @@ struct renderResources {
     std::unique_ptr<shapes::RouteLightBatch> routeLightBatch;
     std::unique_ptr<shapes::CircleBatch> circleBatch;
     bossDrawScratch boss;
+    std::unique_ptr<ziziduHeadings> kernelHeadings;
 
     // Creates each missing batch except the grid's (made on first grid draw).
     void ensureGameplayBatches();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
@@ -289,6 +290,32 @@ TEST(ZiziduKernel, EligibilitySeedAndMotion) {
     }
     EXPECT_EQ(enemySilhouetteFillColor({100, 50, 40, 200}), (RGBA{24, 17, 22, 200}));
     EXPECT_EQ(enemyZiziduKernelColor({100, 100, 100, 255}, {200, 200, 200, 90}, 120), (RGBA{184, 184, 184, 90}));
+}
+
+// The kept headings answer as a fresh turn would, bit for bit: across the
+// kernel's cycles, for a swaying hull, for records sharing a slot and for
+// a slot whose enemy changed its definition.
+TEST(ZiziduKernel, KeptHeadingsMatchFreshOnes) {
+    data::EnemyDef basic, fast;
+    basic.ID = "basic", basic.Size = 16, basic.Shape = data::ShapeType(shapetype::Square);
+    fast.ID = "fast", fast.Size = 14, fast.Shape = data::ShapeType(shapetype::Triangle);
+    Enemy bare, one, sharing, swaying;
+    setEnemyDef(bare, &basic), setEnemyDef(one, &basic), setEnemyDef(sharing, &basic), setEnemyDef(swaying, &fast);
+    one.Generation = 1, sharing.Generation = 8193, swaying.Generation = 2;
+    auto headings = std::make_unique<ziziduHeadings>();
+    auto same = [](const ziziduKernel& a, const ziziduKernel& b) {
+        return a.offsetX == b.offsetX && a.offsetY == b.offsetY && a.scale == b.scale && a.rotation == b.rotation &&
+               a.pulse == b.pulse && a.alpha == b.alpha && a.shape == b.shape && a.visible == b.visible;
+    };
+    for (int i = 0; i < 120; ++i) {
+        const double t = 0.37 * i;
+        if (i == 60) setEnemyDef(one, &fast);  // its slot must not answer for the old seed
+        for (const Enemy* e : {&bare, &one, &sharing, &swaying}) {
+            const uint64_t seed = enemyZiziduVisualSeed(e);
+            EXPECT_TRUE(same(enemyZiziduKernelMotion(e, seed, 0, t, headings.get()), enemyZiziduKernelMotion(e, 0, t)))
+                << "generation " << e->Generation << " at " << t;
+        }
+    }
 }
 
 TEST(ZiziduKernel, MotionRotation) {

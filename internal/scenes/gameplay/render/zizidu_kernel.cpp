@@ -64,7 +64,37 @@ ziziduKernel enemyZiziduKernelMotion(const Enemy* e, int64_t preset, double t) {
     return enemyZiziduKernelMotion(e, enemyZiziduVisualSeed(e), preset, t);
 }
 
+namespace {
+
+double ziziduHeading(uint64_t s, double cycle) {
+    const uint64_t q = mix(s ^ (uint64_t(int64_t(cycle)) * 0xD6E8FEB86659FD93ull));
+    return 2 * pi * enemyZiziduUnit(q ^ 0xB71);
+}
+
+}  // namespace
+
+const ziziduHeadings::heading& ziziduHeadings::of(uint64_t generation, uint64_t seed, double cycle, double turn,
+                                                  bool withSway) {
+    // Live enemies' generations run on from each other, so they rarely
+    // share a slot; a bare record (generation 0) has its seed alone.
+    slot& h = slots[(generation != 0 ? generation : seed) % slotCount];
+    if (!h.set || h.seed != seed || h.cycle != cycle) {
+        const double M = ziziduHeading(seed, cycle);
+        h.seed = seed, h.cycle = cycle, h.set = true, h.swayed = false;
+        h.h.cs = std::cos(M), h.h.sn = std::sin(M);
+    }
+    if (withSway && !h.swayed) {
+        h.h.snTurned = std::sin(ziziduHeading(seed, cycle) + turn);
+        h.swayed = true;
+    }
+    return h.h;
+}
+
 ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset, double t) {
+    return enemyZiziduKernelMotion(e, s, preset, t, nullptr);
+}
+
+ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset, double t, ziziduHeadings* headings) {
     ziziduKernel k;
     if (!enemySupportsZiziduKernel(e)) return k;
     auto u = [s](uint64_t n) { return enemyZiziduUnit(s ^ n); };
@@ -74,13 +104,20 @@ ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset,
     const double A = 2 * pi * u(666);
     const double rise = clamp01((f - 0.52) / 0.18), fall = clamp01((f - 0.78) / 0.16);
     const double B = smoothstepF(rise) * (1 - smoothstepF(fall));
-    const uint64_t q = mix(s ^ (uint64_t(int64_t(K)) * 0xD6E8FEB86659FD93ull));
-    const double M = 2 * pi * enemyZiziduUnit(q ^ 0xB71);
-    k.offsetX = 0.115 * S * B * std::cos(M) + 0.02 * S * std::sin((1.03 + 0.37 * u(2597)) * t + A);
-    k.offsetY = 0.115 * S * B * std::sin(M) + 0.02 * S * std::sin(1.71 * A + (1.31 + 0.43 * u(3139)) * t);
+    const bool hull = enemyHasDirectionalHull(e->Kind);
+    ziziduHeadings::heading h;
+    if (headings != nullptr) {
+        h = headings->of(e->Generation, s, K, A, hull);
+    } else {
+        const double M = ziziduHeading(s, K);
+        h = {std::cos(M), std::sin(M), hull ? std::sin(M + A) : 0};
+    }
+    const double cosM = h.cs, sinM = h.sn;
+    k.offsetX = 0.115 * S * B * cosM + 0.02 * S * std::sin((1.03 + 0.37 * u(2597)) * t + A);
+    k.offsetY = 0.115 * S * B * sinM + 0.02 * S * std::sin(1.71 * A + (1.31 + 0.43 * u(3139)) * t);
     k.scale = (S >= 20 ? 0.485 : 0.435) + 0.025 * std::sin(0.83 * A + (0.79 + 0.31 * u(3681)) * t) + 0.045 * B;
-    if (enemyHasDirectionalHull(e->Kind)) {
-        k.rotation = 0.055 * std::sin(A + (1.17 + 0.31 * u(3987)) * t) + 0.015 * B * std::sin(M + A);
+    if (hull) {
+        k.rotation = 0.055 * std::sin(A + (1.17 + 0.31 * u(3987)) * t) + 0.015 * B * h.snTurned;
     } else {
         const double d = (s & 1) != 0 ? 1 : -1;
         k.rotation = 0.08 * std::sin(1.91 * A + 0.73 * t) + (0.28 + 0.16 * u(279)) * d * t + A;
