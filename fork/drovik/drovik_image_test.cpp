@@ -633,6 +633,51 @@ TEST_F(ImageTest, FillRuleDrawGoesThroughCounterAndCover) {
     }
 }
 
+// A repeated table draws exactly what its indices as a plain array draw,
+// and what its pattern cannot vouch for is still refused.
+TEST_F(ImageTest, RepeatedIndicesDrawAsTheirArrayDoes) {
+    auto dst = NewImage(32, 32), src = NewImage(4, 4);
+    static constexpr std::uint32_t fan[6] = {0, 1, 2, 0, 2, 3};
+    const RepeatedIndices table(fan, 4, 3);
+    EXPECT_EQ(std::vector<std::uint32_t>(table.first(2).begin(), table.first(2).end()),
+              (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
+    std::vector<Vertex> vs;
+    for (int q = 0; q < 3; ++q)
+        for (const auto& v : quadVertices(float(2 + 8 * q), 2, float(8 + 8 * q), 9)) vs.push_back(v);
+    std::vector<Vertex> buffer(vs.size());
+    // The draw's own vertices and indices, the latter from its first vertex:
+    // the atlas may record other draws into the same frame first.
+    auto recorded = [&](size_t runs, auto draw) {
+        frame(draw);
+        std::vector<float> v(g.LastVertices.end() - std::ptrdiff_t(48 * runs), g.LastVertices.end());
+        std::vector<std::uint32_t> is(g.LastIndices.end() - std::ptrdiff_t(6 * runs), g.LastIndices.end());
+        const std::uint32_t base = static_cast<std::uint32_t>(g.LastVertices.size() / 12 - 4 * runs);
+        for (auto& i : is) i -= base;
+        return std::pair(v, is);
+    };
+    frame([&] { dst->DrawTriangles32(vs, table.first(3), src.get(), nullptr); });  // the images' first clears
+    for (size_t runs : {1u, 3u}) {
+        const auto plain = recorded(runs, [&] {
+            dst->DrawTriangles32(std::span(vs).first(4 * runs), table.first(runs), src.get(), nullptr);
+        });
+        const auto repeated = recorded(runs, [&] {
+            dst->DrawTriangles32(VertexSource(std::span(&vs[0].DstX, 48 * runs)), buffer, table, runs, src.get(),
+                                 nullptr);
+        });
+        EXPECT_EQ(repeated, plain) << runs;
+        EXPECT_EQ(repeated.second, std::vector<std::uint32_t>(table.first(runs).begin(), table.first(runs).end()));
+    }
+    const auto three = VertexSource(std::span(&vs[0].DstX, 36));  // three vertices for a whole quad
+    EXPECT_DEATH(dst->DrawTriangles32(three, buffer, table, 1, src.get(), nullptr),
+                 "drovik: indices\\[5\\] must be less than len\\(vertices\\) \\(3\\) but was 3");
+    EXPECT_DEATH(dst->DrawTriangles32(VertexSource(std::span(&vs[0].DstX, 144)), buffer, table, 4, src.get(), nullptr),
+                 "drovik: 4 runs of indices asked for but the table holds 3");
+    static constexpr std::uint32_t pair[2] = {0, 1};
+    const RepeatedIndices odd(pair, 2, 3);
+    EXPECT_DEATH(dst->DrawTriangles32(VertexSource(std::span(&vs[0].DstX, 72)), buffer, odd, 2, src.get(), nullptr),
+                 "drovik: len\\(indices\\) % 3 must be 0");
+}
+
 TEST_F(ImageTest, TriangleDrawsFinishVerticesOnEveryPath) {
     // The caller's vertices reach the queue untouched and are finished there:
     // inside a frame, held for the next frame, or made concrete first to

@@ -356,8 +356,26 @@ void Image::DrawTriangles32(const VertexSource& source, std::span<Vertex> buffer
     drawTriangles32(source, std::span<float>(&buffer.data()->DstX, 12 * n), indices, src, options);
 }
 
+void Image::DrawTriangles32(const VertexSource& source, std::span<Vertex> buffer, const RepeatedIndices& indices,
+                            size_t runs, Image* src, const DrawTrianglesOptions* options) {
+    if (runs > indices.runs())
+        hw::panicf("drovik: %d runs of indices asked for but the table holds %d", static_cast<long long>(runs),
+                   static_cast<long long>(indices.runs()));
+    const size_t n = source.size() / 12;
+    if (buffer.size() < n)
+        hw::panicf("drovik: len(buffer) must be at least the %d vertices to draw but was %d",
+                   static_cast<long long>(n), static_cast<long long>(buffer.size()));
+    const auto is = indices.first(runs);
+    // Anything the pattern cannot vouch for is checked index by index, to
+    // name the culprit.
+    const bool checked = indices.patternSize() % 3 == 0 && runs > 0 &&
+                         indices.top(runs) < static_cast<std::uint64_t>(std::min<std::int64_t>(
+                                                 static_cast<std::int64_t>(n), maxVertices));
+    drawTriangles32(source, std::span<float>(&buffer.data()->DstX, 12 * n), is, src, options, checked);
+}
+
 void Image::drawTriangles32(const VertexSource& source, std::span<float> raw, std::span<const std::uint32_t> indices,
-                            Image* src, const DrawTrianglesOptions* options) {
+                            Image* src, const DrawTrianglesOptions* options, bool indicesChecked) {
     const std::span<const Vertex> vertices(reinterpret_cast<const Vertex*>(raw.data()), raw.size() / 12);
     if (options && (options->FillRule != FillRuleFillAll || options->AntiAlias)) {
         if (source.data != raw.data()) source.writeTo(raw.data());
@@ -372,7 +390,7 @@ void Image::drawTriangles32(const VertexSource& source, std::span<float> raw, st
     auto tick = currentTick();
     src->touch(tick);
     touch(tick);
-    checkIndices(vertices, indices);
+    if (!indicesChecked) checkIndices(vertices, indices);
     static const DrawTrianglesOptions zero;
     const auto& o = options ? *options : zero;
     auto blend = blendOf(o.CompositeMode, o.Blend);

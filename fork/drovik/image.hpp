@@ -26,6 +26,7 @@
 namespace drovik {
 
 using graphics::VertexSource;
+using graphics::RepeatedIndices;
 using graphics::VertexFinish;
 
 // What images need of the run loop; the loop installs itself.
@@ -128,6 +129,10 @@ public:
     // drawn from there.
     void DrawTriangles32(const VertexSource& source, std::span<Vertex> buffer, std::span<const std::uint32_t> indices,
                          Image* src, const DrawTrianglesOptions* options);
+    // The same with the first runs of a repeated index table, checked from
+    // its pattern.
+    void DrawTriangles32(const VertexSource& source, std::span<Vertex> buffer, const RepeatedIndices& indices,
+                         size_t runs, Image* src, const DrawTrianglesOptions* options);
     void DrawRectShader(int width, int height, Shader* shader, const DrawRectShaderOptions* options);
     void DrawRectShaderRaw(int width, int height, Shader* shader, const DrawRectShaderRawOptions* options);
     void DrawTrianglesShader(std::span<const Vertex> vertices, std::span<const std::uint32_t> indices, Shader* shader,
@@ -182,7 +187,7 @@ private:
     friend class ImageView;
     void copyCheck() const;
     void drawTriangles32(const VertexSource& source, std::span<float> raw, std::span<const std::uint32_t> indices,
-                         Image* src, const DrawTrianglesOptions* options);
+                         Image* src, const DrawTrianglesOptions* options, bool indicesChecked = false);
     void updateAccessTime() { touch(currentTick()); }
     // Stores t as the last use; only when it changes, so the hot draw path
     // stays free of writes to shared lines.

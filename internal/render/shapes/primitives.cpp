@@ -332,12 +332,8 @@ LineBatch NewLineBatch(int maxLines) {
     maxLines = std::max(maxLines, 0);
     b.lines.resize(static_cast<size_t>(maxLines));
     b.vertices.resize(4 * static_cast<size_t>(maxLines));
-    b.indices.resize(6 * static_cast<size_t>(maxLines));
-    for (size_t k = 0; k < static_cast<size_t>(maxLines); k++) {
-        const auto base = static_cast<std::uint32_t>(4 * k);
-        const std::uint32_t q[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
-        std::copy(q, q + 6, b.indices.begin() + static_cast<std::ptrdiff_t>(6 * k));
-    }
+    static constexpr std::uint32_t quad[6] = {0, 1, 2, 0, 2, 3};
+    b.indices = drovik::graphics::RepeatedIndices(quad, 4, static_cast<size_t>(maxLines));
     b.maxLines = maxLines;
     return b;
 }
@@ -446,7 +442,7 @@ void LineBatch::Draw(drovik::Image* dst) {
     if (count == 0 || !dst) return;
     const size_t n = static_cast<size_t>(count);
     dst->DrawTriangles32(drovik::VertexSource(4 * n, writeLineVertices, lines.data()),
-                         std::span(vertices).first(4 * n), std::span(indices).first(6 * n), whiteTexture(), nullptr);
+                         std::span(vertices).first(4 * n), indices, n, whiteTexture(), nullptr);
 }
 
 CircleBatch NewCircleBatch(int maxCircles) {
@@ -454,15 +450,14 @@ CircleBatch NewCircleBatch(int maxCircles) {
     maxCircles = std::max(maxCircles, 0);
     b.circles.resize(static_cast<size_t>(maxCircles));
     b.vertices.resize(17 * static_cast<size_t>(maxCircles));
-    b.indices.resize(48 * static_cast<size_t>(maxCircles));
-    for (size_t k = 0; k < static_cast<size_t>(maxCircles); k++) {
-        const auto base = static_cast<std::uint32_t>(17 * k);
-        for (std::uint32_t i = 0; i < 16; i++) {
-            b.indices[48 * k + 3 * i] = base;
-            b.indices[48 * k + 3 * i + 1] = base + i + 1;
-            b.indices[48 * k + 3 * i + 2] = base + (i + 1) % 16 + 1;
-        }
+    // A fan: the centre, then rim points i + 1 and the next one round.
+    std::array<std::uint32_t, 48> fan{};
+    for (std::uint32_t i = 0; i < 16; i++) {
+        fan[3 * i] = 0;
+        fan[3 * i + 1] = i + 1;
+        fan[3 * i + 2] = (i + 1) % 16 + 1;
     }
+    b.indices = drovik::graphics::RepeatedIndices(fan, 17, static_cast<size_t>(maxCircles));
     b.maxCircles = maxCircles;
     return b;
 }
@@ -518,8 +513,7 @@ void CircleBatch::Draw(drovik::Image* dst) {
     if (count == 0 || !dst) return;
     const size_t n = static_cast<size_t>(count);
     dst->DrawTriangles32(drovik::VertexSource(17 * n, writeCircleVertices, circles.data()),
-                         std::span(vertices).first(17 * n), std::span(indices).first(48 * n), whiteTexture(),
-                         nullptr);
+                         std::span(vertices).first(17 * n), indices, n, whiteTexture(), nullptr);
 }
 
 }  // namespace hw::shapes

@@ -95,7 +95,7 @@ struct LineBatch {
     };
     std::vector<line> lines;
     std::vector<drovik::Vertex> vertices;
-    std::vector<std::uint32_t> indices;
+    drovik::graphics::RepeatedIndices indices;
     int count = 0;
     int maxLines = 0;
 
@@ -126,7 +126,7 @@ struct CircleBatch {
     };
     std::vector<circle> circles;
     std::vector<drovik::Vertex> vertices;
-    std::vector<std::uint32_t> indices;
+    drovik::graphics::RepeatedIndices indices;
     int count = 0;
     int maxCircles = 0;
 

@@ -79,7 +79,6 @@ struct alignas(64) queuedSprite {
 
 struct spriteBatchData {
     std::vector<queuedSprite> sprites;
-    const std::uint32_t* indices = nullptr;
     int count = 0;
     float texW = 0, texH = 0;
 };
@@ -119,7 +118,7 @@ private:
 
     std::pair<double, double> turn(double rotation);
 
-    std::vector<std::uint32_t> quadIndices;
+    drovik::graphics::RepeatedIndices quadIndices;
     // The vertices of a draw that cannot join the last one.
     std::vector<drovik::Vertex> drawBuffer;
     sub glowBatches, simpleBatches, filledGlowBatches;

@@ -10,18 +10,11 @@ namespace hw::shapes {
 
 SpriteBatch::SpriteBatch(int n) : maxSprites(n < 0 ? 0 : n) {
     size_t m = static_cast<size_t>(maxSprites);
-    quadIndices.resize(6 * m);
-    for (std::uint32_t i = 0; i < m; i++) {
-        std::uint32_t q[6] = {4 * i, 4 * i + 1, 4 * i + 2, 4 * i, 4 * i + 2, 4 * i + 3};
-        std::copy(q, q + 6, quadIndices.begin() + 6 * i);
-    }
+    static constexpr std::uint32_t quad[6] = {0, 1, 2, 0, 2, 3};
+    quadIndices = drovik::graphics::RepeatedIndices(quad, 4, m);
     drawBuffer.resize(4 * m);
-    for (sub* s : {&glowBatches, &simpleBatches, &filledGlowBatches}) {
-        for (auto& b : *s) {
-            b.sprites.resize(m);
-            b.indices = quadIndices.data();
-        }
-    }
+    for (sub* s : {&glowBatches, &simpleBatches, &filledGlowBatches})
+        for (auto& b : *s) b.sprites.resize(m);
 }
 
 std::unique_ptr<SpriteBatch> NewSpriteBatch(int maxSprites) { return std::make_unique<SpriteBatch>(maxSprites); }
@@ -81,7 +74,7 @@ void SpriteBatch::drawSub(drovik::Image* target, spriteBatchData& b, drovik::Ima
     if (b.count == 0 || !tex || !target) return;
     size_t n = static_cast<size_t>(b.count);
     target->DrawTriangles32(drovik::VertexSource(4 * n, writeSpriteVertices, b.sprites.data()),
-                            std::span(drawBuffer).first(4 * n), std::span(b.indices, 6 * n), tex, nullptr);
+                            std::span(drawBuffer).first(4 * n), quadIndices, n, tex, nullptr);
 }
 
 void SpriteBatch::queue(sub& batches, drovik::Image* tex, ShapeType t, double x, double y, double size,

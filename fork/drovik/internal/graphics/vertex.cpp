@@ -2,6 +2,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "internal/core/panic.hpp"
@@ -14,6 +15,17 @@ void VertexSource::writeTo(float* out) const {
         return;
     }
     if (floats) writer(ctx, 0, floats / VertexFloatCount, out, VertexFinish{});
+}
+
+RepeatedIndices::RepeatedIndices(std::span<const std::uint32_t> pattern, std::uint32_t stride, size_t runs)
+    : period(pattern.size()), runCount(pattern.empty() ? 0 : runs), step(stride) {
+    for (std::uint32_t i : pattern) patternTop = std::max(patternTop, i);
+    if (runCount > 0 && top(runCount) > 0xFFFFFFFFull)
+        hw::panicf("graphics: %d runs of %d vertices overflow 32-bit indices", static_cast<long long>(runs),
+                   static_cast<long long>(stride));
+    table.resize(runCount * period);
+    for (size_t r = 0; r < runCount; ++r)
+        for (size_t k = 0; k < period; ++k) table[r * period + k] = pattern[k] + static_cast<std::uint32_t>(r) * stride;
 }
 
 float adjustDestinationPixel(float x) {

@@ -9,6 +9,7 @@
 #include <ranges>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include <emmintrin.h>
 
@@ -166,6 +167,29 @@ struct VertexSource {
     size_t floats = 0;
     Writer writer = nullptr;
     const void* ctx = nullptr;
+};
+
+// A table of indices that repeats one pattern over runs of vertices: run r
+// holds the pattern plus r * stride. It is written once and never changed,
+// so a draw of its first runs is checked against its vertices from the
+// pattern alone, not index by index.
+class RepeatedIndices {
+public:
+    RepeatedIndices() = default;
+    RepeatedIndices(std::span<const std::uint32_t> pattern, std::uint32_t stride, size_t runs);
+
+    size_t runs() const { return runCount; }
+    size_t patternSize() const { return period; }
+    size_t size() const { return table.size(); }
+    // The indices of the first n runs (at most runs()).
+    std::span<const std::uint32_t> first(size_t n) const { return std::span(table).first(n * period); }
+    // The largest index of the first n runs, n > 0.
+    std::uint64_t top(size_t n) const { return std::uint64_t(n - 1) * step + patternTop; }
+
+private:
+    std::vector<std::uint32_t> table;
+    size_t period = 0, runCount = 0;
+    std::uint32_t step = 0, patternTop = 0;
 };
 
 // Snaps a destination coordinate to a pixel edge, 5/16 or 11/16 across, or
