@@ -56,6 +56,8 @@ class endOfLevelRoom;
 class endOfLevelRoomView;
 class repriseRoom;
 class repriseRoomView;
+class ariaRoom;
+class ariaRoomView;
 
 // The read-only handle: the parts as const and the shell's queries. A scene,
 // its drawing view and any room's handle convert to it.
@@ -67,6 +69,8 @@ public:
     endOfLevelRoomView levelEndView() const;
     // The Reprise room's read-only handle, built by the scene.
     repriseRoomView rewindsView() const;
+    // The companion's read-only handle, built by the scene.
+    ariaRoomView companionView() const;
 
 protected:
     explicit sceneRoomView(const Scene& s);
@@ -131,6 +135,8 @@ public:
     endOfLevelRoom levelEnd() const;
     // The Reprise room's handle, built by the scene.
     repriseRoom rewinds() const;
+    // The companion's handle, built by the scene.
+    ariaRoom companion() const;
 
 protected:
     explicit sceneRoom(Scene& s);

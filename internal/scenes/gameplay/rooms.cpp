@@ -1,4 +1,6 @@
 #include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 
 #include <algorithm>
 
@@ -129,7 +131,7 @@ coopRoom Scene::coopOperation() {
     return {coopPart,         worldPart,         modesPart,       shellPart,          wavesPart,
             hostPart,         endRun(),          devPart,         presentationPart,   ariaPart.view(),
             inputPart.view(), replayPart,        view(),          net(),              levelEnd(),
-            commandRoom(*this), ariaRoom(*this), rewinds(),         inputRoom(*this)};
+            commandRoom(*this), companion(),      rewinds(),         inputRoom(*this)};
 }
 coopRoom::coopRoom(Scene& s) : coopRoom(s.coopOperation()) {}
 versusRoom Scene::versusMatch() {
@@ -215,6 +217,53 @@ Tower* agentRoom::removeRuntimeTowerAt(int64_t index) const { return scene().rem
 void agentRoom::mcpEmit(std::string_view kind, std::string_view detail) const { scene().mcpEmit(kind, detail); }
 void agentRoom::mcpResolveCaptureBlockers() const { scene().mcpResolveCaptureBlockers(); }
 }  // namespace agent
+// The companion's handle: the room is the scene's member.
+ariaRoom Scene::companion() {
+    return {ariaRun(),         worldPart,       hostPart,          shellPart,         wavesPart,
+            modesPart,         presentationPart, endOfLevelPart.view(), devPart,      reprisePart.view(),
+            replayPart,        inputPart.view(), ariaShellSteps(*this)};
+}
+ariaRoomView Scene::companionView() const {
+    return {ariaPart.view(),  worldPart,        hostPart,        shellPart,          wavesPart,   modesPart,
+            presentationPart, endOfLevelPart.view(), devPart,    reprisePart.view(), replayPart,  inputPart.view(),
+            ariaShellView(*this)};
+}
+ariaRoom::ariaRoom(Scene& s) : ariaRoom(s.companion()) {}
+ariaRoomView::ariaRoomView(const Scene& s) : ariaRoomView(s.companionView()) {}
+ariaRoomView::ariaRoomView(const sceneView& v) : ariaRoomView(v.scene->companionView()) {}
+ariaRoom sceneRoom::companion() const { return mutableScene->companion(); }
+ariaRoomView sceneRoomView::companionView() const { return scene->companionView(); }
+void ariaShellSteps::SetLevel(int64_t level) const { scene->SetLevel(level); }
+void ariaShellSteps::SetMode(int64_t mode) const { scene->SetMode(mode); }
+void ariaShellSteps::SetDifficulty(int64_t tier) const { scene->SetDifficulty(tier); }
+void ariaShellSteps::clearRuntimeCombatEntities() const { scene->clearRuntimeCombatEntities(); }
+void ariaShellSteps::clearRuntimeTowerRoots() const { scene->clearRuntimeTowerRoots(); }
+void ariaShellSteps::ensureOpeningHeroCurrency() const { scene->ensureOpeningHeroCurrency(); }
+void ariaShellSteps::mcpEmit(std::string_view kind, std::string_view detail) const { scene->mcpEmit(kind, detail); }
+bool ariaShellSteps::onCrescendoOverlayDismissed(std::string_view id) const {
+    return scene->onCrescendoOverlayDismissed(id);
+}
+Tower* ariaShellSteps::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) const {
+    return scene->placeTowerCore(def, cost, x, y);
+}
+inputRoom ariaShellSteps::player() const { return *scene; }
+endOfLevelRoom ariaShellSteps::stage() const { return scene->levelEnd(); }
+repriseRoom ariaShellSteps::rewinds() const { return scene->rewinds(); }
+rogueEncounterRoom ariaShellSteps::rogueFight() const { return scene->rogueFight(); }
+coopRoom ariaShellSteps::coopOperation() const { return scene->coopOperation(); }
+sceneView ariaShellSteps::view() const { return scene->view(); }
+sceneView ariaShellView::view() const { return scene->view(); }
+repriseRoomView ariaShellView::rewinds() const { return scene->rewindsView(); }
+inputRoomView ariaShellView::player() const { return *scene; }
+inputRoom ariaRoom::player() const { return steps.player(); }
+endOfLevelRoom ariaRoom::stage() const { return steps.stage(); }
+repriseRoom ariaRoom::rewinds() const { return steps.rewinds(); }
+rogueEncounterRoom ariaRoom::rogueFight() const { return steps.rogueFight(); }
+coopRoom ariaRoom::coopOperation() const { return steps.coopOperation(); }
+sceneView ariaRoom::view() const { return steps.view(); }
+sceneView ariaRoomView::view() const { return rooms.view(); }
+repriseRoomView ariaRoomView::rewinds() const { return rooms.rewinds(); }
+inputRoomView ariaRoomView::player() const { return rooms.player(); }
 
 void sceneRoom::flushEndlessSnapshot() { gameplay::flushEndlessSnapshot(*mutableScene); }
 Tower* sceneRoom::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) {

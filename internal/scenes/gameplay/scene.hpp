@@ -82,6 +82,8 @@ class agentRoom;
 }
 class repriseRoom;
 class repriseRoomView;
+class ariaRoom;
+class ariaRoomView;
 
 // The scene's side of the World's event outlet: sounds to the audio player
 // and notices to the tutorial challenge.
@@ -361,6 +363,9 @@ public:
     // The Reprise room's handle and its read-only twin.
     repriseRoom rewinds();
     repriseRoomView rewindsView() const;
+    // The companion's handle over the scene's parts, and its read-only twin.
+    ariaRoom companion();
+    ariaRoomView companionView() const;
     // The drawing's handles: the read-only view, and the overlays' one.
     sceneView view() const;
     sceneOverlayView overlayView();

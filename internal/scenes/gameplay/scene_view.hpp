@@ -120,6 +120,7 @@ private:
     // The queries forward to the shell; a room's read-only handle built from
     // the view reads the same scene.
     friend class sceneRoomView;
+    friend class ariaRoomView;
     const Scene* scene;
     const World* worldPart;
     const scenePresentation* presentationPart;

@@ -11,7 +11,11 @@
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
@@ -68,7 +72,7 @@ int64_t heroPress(ariaRoom s, const ariaState& a) {
     InputView* in = s.host().input;
     if (in == nullptr || a.textViews == nullptr || !in->MouseJustPressed()) return heroPressNone;
     const auto [x, y] = in->PointerPosition();
-    return a.textViews->BriefingHeroPress(s, x, y);
+    return a.textViews->BriefingHeroPress(s.view(), x, y);
 }
 
 void browse(ariaState& a, int dir) {
@@ -80,7 +84,7 @@ void updatePhase0(ariaRoom s, ariaState& a, double dt) {
     a.briefingTimer += dt;
     if (a.textViews != nullptr) {
         InputView* in = s.host().input;
-        a.textViews->UpkeepBriefingView(s, in != nullptr ? in->WheelY() : 0);
+        a.textViews->UpkeepBriefingView(s.view(), in != nullptr ? in->WheelY() : 0);
     }
     if (!a.briefingDone)
         a.briefingDone = revealTokens(s, a.briefingWordIdx, a.briefingTimer, int64_t(a.briefingWords.size()));
@@ -93,7 +97,7 @@ void updatePhase0(ariaRoom s, ariaState& a, double dt) {
         return;
     }
     // A paged text turns its pages before the press leaves the reading.
-    if (a.textViews != nullptr && a.textViews->AdvanceBriefingPage(s)) return;
+    if (a.textViews != nullptr && a.textViews->AdvanceBriefingPage(s.view())) return;
     const World& w = s.world();
     if (w.gameMode != ModeCoop && w.levelNum == 1 && profileHero(s).empty()) {
         a.briefingPhase = 1;
@@ -292,13 +296,13 @@ void finishBriefingLocal(ariaRoom s) {
     if (!a.briefingHeroChoice.empty() && sm != nullptr) {
         sceneModeStates& m = s.modes();
         m.selectedHeroID = twoSeat || s.dev().devConsolePerfTest ? a.briefingHeroChoice : sm->GetSelectedHero();
-        selectionState& sel = inputRoom(s).run().sel;
-        getUnlockedTowers(s, sel.cachedUnlocked);
+        selectionState& sel = s.player().run().sel;
+        getUnlockedTowers(s.player(), sel.cachedUnlocked);
         if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();
         ++s.presentation().uiAnim.towerSidebarRevision;
     }
     s.shell().state = StatePlaying;
-    restartLevelClock(s.levelEnd());
+    restartLevelClock(s.stage());
     if (w.gameMode != ModeCoop) queueIntro(s);
 }
 

@@ -5,7 +5,7 @@
 
 #include "internal/data/aria_onboarding.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "internal/scenes/gameplay/input/phone_upgrade.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
 
 namespace hw::gameplay {
 

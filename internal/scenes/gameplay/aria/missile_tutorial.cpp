@@ -10,7 +10,11 @@
 #include "internal/scenes/gameplay/aria/highlight_layout.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 
@@ -115,7 +119,7 @@ void initMissileTutorial(ariaRoom s) {
         m.step = 3;
         return;
     }
-    inputRoom(s).run().sel.tower = "missile";
+    s.player().run().sel.tower = "missile";
     ++s.presentation().uiAnim.towerSidebarRevision;
     sceneShellState& shell = s.shell();
     m.preSpeed = shell.gameSpeed;

@@ -4,38 +4,192 @@
 // tutorials, abilities and transmissions keep and read, and the few shell
 // steps a lesson's or a showcase's start takes.
 
+#include <cstdint>
+#include <string_view>
+
 #include "internal/scenes/gameplay/aria/part.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+
+namespace hw::data {
+struct TowerDef;
+}  // namespace hw::data
 
 namespace hw::gameplay {
 
-class ariaRoom : public everyPartRoom {
-public:
-    ariaRoom(Scene& s) : everyPartRoom(s) {}  // implicit: the shell passes itself
-    ariaRoom(const sceneRoom& r) : everyPartRoom(r) {}
+class Scene;
+class sceneView;
+class sceneAgent;
+class sceneReplay;
+struct World;
+struct Tower;
+struct sceneHostServices;
+struct sceneShellState;
+struct sceneWaveDirector;
+struct sceneModeStates;
+struct scenePresentation;
+struct sceneEndOfLevelState;
+struct sceneDevHooks;
+struct sceneRepriseState;
+struct sceneInputState;
+class inputRoom;
+class inputRoomView;
+class endOfLevelRoom;
+class repriseRoom;
+class repriseRoomView;
+class rogueEncounterRoom;
+class coopRoom;
 
-    using sceneRoom::clearRuntimeCombatEntities;
-    using sceneRoom::clearRuntimeTowerRoots;
-    using sceneRoom::ensureOpeningHeroCurrency;
-    using sceneRoom::mcpEmit;
-    using sceneRoom::onCrescendoOverlayDismissed;
-    using sceneRoom::placeTowerCore;
-    using sceneRoom::SetDifficulty;
-    using sceneRoom::SetLevel;
-    using sceneRoom::SetMode;
+// What the companion's read-only code asks of the rooms beside it: the
+// drawing's view, the Reprise's and the player's input, each built by the scene.
+class ariaShellView {
+public:
+    explicit ariaShellView(const Scene& s) : scene(&s) {}
+
+    sceneView view() const;
+    repriseRoomView rewinds() const;
+    inputRoomView player() const;
+
+private:
+    const Scene* scene;
+};
+
+// The shell's steps a lesson's or a showcase's start takes: the level and
+// mode it enters, the field it clears, the tower it stands up.
+class ariaShellSteps {
+public:
+    explicit ariaShellSteps(Scene& s) : scene(&s) {}
+
+    void SetLevel(int64_t level) const;
+    void SetMode(int64_t mode) const;
+    void SetDifficulty(int64_t tier) const;
+    void clearRuntimeCombatEntities() const;
+    void clearRuntimeTowerRoots() const;
+    void ensureOpeningHeroCurrency() const;
+    void mcpEmit(std::string_view kind, std::string_view detail) const;
+    bool onCrescendoOverlayDismissed(std::string_view id) const;
+    Tower* placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) const;
+
+    // The rooms a lesson works through, each built by the scene: the player's
+    // input it primes, the stage's clock, the Reprise, the roguelike fight and
+    // the co-op mission.
+    inputRoom player() const;
+    endOfLevelRoom stage() const;
+    repriseRoom rewinds() const;
+    rogueEncounterRoom rogueFight() const;
+    coopRoom coopOperation() const;
+    sceneView view() const;
+    ariaShellView readOnly() const { return ariaShellView(*scene); }
+
+private:
+    Scene* scene;
+};
+
+class ariaRoom {
+public:
+    ariaRoom(Scene& s);  // implicit: the shell passes itself
+    ariaRoom(sceneARIAState& run, World& world, sceneHostServices& host, sceneShellState& shell,
+             sceneWaveDirector& waves, sceneModeStates& modes, scenePresentation& presentation,
+             const sceneEndOfLevelState& end, sceneAgent& agents, const sceneRepriseState& reprise,
+             const sceneReplay& replay, const sceneInputState& input, ariaShellSteps steps);
 
     // The room's own state: this handle is its only writer.
-    sceneARIAState& run() { return aria().run; }
+    sceneARIAState& run() const { return *runPart; }
+    const sceneARIAState& ariaView() const { return *runPart; }
+
+    World& world() const { return *worldPart; }
+    sceneHostServices& host() const { return *hostPart; }
+    sceneShellState& shell() const { return *shellPart; }
+    sceneWaveDirector& waves() const { return *wavesPart; }
+    sceneModeStates& modes() const { return *modesPart; }
+    scenePresentation& presentation() const { return *presentationPart; }
+    const sceneEndOfLevelState& endOfLevel() const { return *endPart; }
+    sceneAgent& agents() const { return *agentsPart; }
+    const sceneDevHooks& dev() const;
+    const sceneRepriseState& repriseView() const { return *reprisePart; }
+    const sceneReplay& replay() const { return *replayPart; }
+    const sceneInputState& inputView() const { return *inputPart; }
+    // The rooms it works through.
+    inputRoom player() const;
+    endOfLevelRoom stage() const;
+    repriseRoom rewinds() const;
+    rogueEncounterRoom rogueFight() const;
+    coopRoom coopOperation() const;
+    sceneView view() const;
+    const ariaShellSteps& shellSteps() const { return steps; }
+
+    // The shell's steps, forwarded.
+    void SetLevel(int64_t level) const { steps.SetLevel(level); }
+    void SetMode(int64_t mode) const { steps.SetMode(mode); }
+    void SetDifficulty(int64_t tier) const { steps.SetDifficulty(tier); }
+    void clearRuntimeCombatEntities() const { steps.clearRuntimeCombatEntities(); }
+    void clearRuntimeTowerRoots() const { steps.clearRuntimeTowerRoots(); }
+    void ensureOpeningHeroCurrency() const { steps.ensureOpeningHeroCurrency(); }
+    void mcpEmit(std::string_view kind, std::string_view detail) const { steps.mcpEmit(kind, detail); }
+    bool onCrescendoOverlayDismissed(std::string_view id) const { return steps.onCrescendoOverlayDismissed(id); }
+    Tower* placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) const {
+        return steps.placeTowerCore(def, cost, x, y);
+    }
+
+private:
+    sceneARIAState* runPart;
+    World* worldPart;
+    sceneHostServices* hostPart;
+    sceneShellState* shellPart;
+    sceneWaveDirector* wavesPart;
+    sceneModeStates* modesPart;
+    scenePresentation* presentationPart;
+    const sceneEndOfLevelState* endPart;
+    sceneAgent* agentsPart;
+    const sceneRepriseState* reprisePart;
+    const sceneReplay* replayPart;
+    const sceneInputState* inputPart;
+    ariaShellSteps steps;
 };
 
 // The same, read-only: the highlights, banners and copy the drawing asks for.
-class ariaRoomView : public everyPartRoomView {
+class ariaRoomView {
 public:
-    ariaRoomView(const Scene& s) : everyPartRoomView(s) {}  // implicit, like the room
-    ariaRoomView(const sceneView& v) : everyPartRoomView(v) {}
-    ariaRoomView(const sceneRoomView& r) : everyPartRoomView(r) {}
+    ariaRoomView(const Scene& s);  // implicit, like the room
+    ariaRoomView(const sceneView& v);
+    ariaRoomView(const ariaRoom& r);
+    ariaRoomView(const sceneARIAState& run, const World& world, const sceneHostServices& host,
+                 const sceneShellState& shell, const sceneWaveDirector& waves, const sceneModeStates& modes,
+                 const scenePresentation& presentation, const sceneEndOfLevelState& end, const sceneAgent& agents,
+                 const sceneRepriseState& reprise, const sceneReplay& replay, const sceneInputState& input,
+                 ariaShellView rooms);
 
-    const sceneARIAState& run() const { return aria().run; }
+    const sceneARIAState& run() const { return *runPart; }
+    const sceneARIAState& ariaView() const { return *runPart; }
+    const World& world() const { return *worldPart; }
+    const sceneHostServices& host() const { return *hostPart; }
+    const sceneShellState& shell() const { return *shellPart; }
+    const sceneWaveDirector& waves() const { return *wavesPart; }
+    const sceneModeStates& modes() const { return *modesPart; }
+    const scenePresentation& presentation() const { return *presentationPart; }
+    const sceneEndOfLevelState& endOfLevel() const { return *endPart; }
+    const sceneAgent& agents() const { return *agentsPart; }
+    const sceneDevHooks& dev() const;
+    const sceneRepriseState& repriseView() const { return *reprisePart; }
+    const sceneReplay& replay() const { return *replayPart; }
+    const sceneInputState& inputView() const { return *inputPart; }
+    // The rooms it reads beside its own.
+    sceneView view() const;
+    repriseRoomView rewinds() const;
+    inputRoomView player() const;
+
+private:
+    const sceneARIAState* runPart;
+    const World* worldPart;
+    const sceneHostServices* hostPart;
+    const sceneShellState* shellPart;
+    const sceneWaveDirector* wavesPart;
+    const sceneModeStates* modesPart;
+    const scenePresentation* presentationPart;
+    const sceneEndOfLevelState* endPart;
+    const sceneAgent* agentsPart;
+    const sceneRepriseState* reprisePart;
+    const sceneReplay* replayPart;
+    const sceneInputState* inputPart;
+    ariaShellView rooms;
 };
 
 }  // namespace hw::gameplay

@@ -16,7 +16,17 @@
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/waves/waves.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -476,7 +486,7 @@ void updateTowerShowcase(ariaRoom s, double dt) {
 }
 
 void clearShowcaseTowersAndEffects(ariaRoom s) {
-    clearSelection(s);
+    clearSelection(s.player());
     s.clearRuntimeTowerRoots();
     s.clearRuntimeCombatEntities();
     towerShowcaseState& ts = sc(s);
@@ -531,7 +541,7 @@ void startLevelAfterShowcase(ariaRoom s) {
     w.lives = level.StartingLives;
     s.ensureOpeningHeroCurrency();
     resetGuidedEconomy(s, w.currency, w.lives);
-    getUnlockedTowers(s, inputRoom(s).run().sel.cachedUnlocked);
+    getUnlockedTowers(s.player(), s.player().run().sel.cachedUnlocked);
     ++s.presentation().uiAnim.towerSidebarRevision;
 
     sceneShellState& shell = s.shell();

@@ -13,7 +13,14 @@
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/ui/textcache/textcache.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
@@ -50,8 +57,8 @@ bool isClearedStep(int64_t step) { return step >= 4 && step <= 16 && (step - 4) 
 int64_t phaseOf(int64_t step) { return (step - 2) / 3; }
 
 void refreshRoster(ariaRoom s) {
-    selectionState& sel = inputRoom(s).run().sel;
-    getUnlockedTowers(s, sel.cachedUnlocked);
+    selectionState& sel = s.player().run().sel;
+    getUnlockedTowers(s.player(), sel.cachedUnlocked);
     sel.tower = sel.cachedUnlocked.empty() ? std::string() : sel.cachedUnlocked.front();
     ++s.presentation().uiAnim.towerSidebarRevision;
 }
@@ -289,7 +296,7 @@ bool handleHeroShowcaseChoiceInput(ariaRoom s) {
     if (!pointerPress(s, x, y)) return false;
     auto* views = dynamic_cast<heroShowcaseViews*>(a.textViews);
     if (views == nullptr) return false;
-    switch (views->ShowcaseChoicePress(s, x, y)) {
+    switch (views->ShowcaseChoicePress(s.view(), x, y)) {
         case heroPressBack:
             if (sliding) return false;
             ariaShowcaseHeroBrowse(a, -1);

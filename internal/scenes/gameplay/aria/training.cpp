@@ -15,7 +15,15 @@
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/waves/waves.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
@@ -100,7 +108,7 @@ void initTrainingLesson(ariaRoom s) {
     t.practiced = t.complete = t.boostActive = t.boostObserved = false;
     t.boostDamageStart = 0;
     // A lesson grants no rewards.
-    waiveLevelRewards(s.levelEnd());
+    waiveLevelRewards(s.stage());
     resetGuidedEconomy(s, lessonCurrency, lessonLives);
     s.shell().gameSpeed = 1;
     dir.waveMgr.AutoSend = false;
@@ -109,8 +117,8 @@ void initTrainingLesson(ariaRoom s) {
     a.hudVisible = true;
     a.targetingSlot = -1;
     a.abilities = {};
-    inputRoom(s).run().sel.tower.clear();
-    clearSelection(s);
+    s.player().run().sel.tower.clear();
+    clearSelection(s.player());
     tutorialState& tut = s.run().tutorial;
     tut.postShowcase = false;
     tut.step = 2;
@@ -127,7 +135,7 @@ void initTrainingLesson(ariaRoom s) {
     if (kind == "controls") {
         prePlaceTutorialTower(s);
         tut.step = 8;
-        inputRoom(s).run().sel.tower = "pulse";
+        s.player().run().sel.tower = "pulse";
     } else if (kind == "ability") {
         tut.step = 14;
         t.marker = tut.targetPos;
@@ -164,7 +172,7 @@ void initTrainingLesson(ariaRoom s) {
         if (std::optional<data::TowerShowcaseDef> d = data::GetTowerShowcase(t.lesson->Tower))
             startSingleTowerShowcase(s, std::move(*d));
     }
-    getUnlockedTowers(s, inputRoom(s).run().sel.cachedUnlocked);
+    getUnlockedTowers(s.player(), s.player().run().sel.cachedUnlocked);
     ++s.presentation().uiAnim.towerSidebarRevision;
 }
 
@@ -233,7 +241,7 @@ void finishTrainingLesson(ariaRoom s, bool practiced) {
     s.run().tutorial.step = 15;
     s.run().towerShowcase.step = 0;
     s.run().heroShowcase.step = 0;
-    clearSelection(s);
+    clearSelection(s.player());
 }
 
 void recordTrainingProgress(ariaRoom s, bool practiced, bool completed, bool deferred) {

@@ -9,7 +9,14 @@
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
@@ -58,7 +65,7 @@ void closeAndReact(ariaRoom s) {
     a.overlayActive = false;
     onAriaOverlayDismissed(s);
     // The chain is over when nothing new was shown: the held transmission comes now.
-    if (!a.overlayActive && a.pendingSet && !repriseIntroRunning(s.rewindsView())) {
+    if (!a.overlayActive && a.pendingSet && !repriseIntroRunning(s.rewinds())) {
         a.pendingSet = false;
         show(s, a.pendingID, a.pendingText, a.pendingEmotion);
     }
@@ -78,7 +85,7 @@ void queueAriaOverlay(ariaRoom s, std::string_view id, std::string_view text, da
     ariaState& a = s.run().aria;
     // The Reprise introduction's lines come with gaps between them (the slow
     // motion, the prompt, the rewind): it holds newcomers across those too.
-    const bool chainRunning = (a.overlayActive && inChain(a.overlayID)) || repriseIntroRunning(s.rewindsView());
+    const bool chainRunning = (a.overlayActive && inChain(a.overlayID)) || repriseIntroRunning(s.rewinds());
     if (chainRunning && !inChain(id)) {
         a.pendingID.assign(id);
         a.pendingText.assign(text);
@@ -194,7 +201,7 @@ bool usesCompactAriaBark(ariaRoomView s) {
     if (!a.overlayActive || s.shell().state != StatePlaying) return false;
     if (!s.waves().waveMgr.isActive && w.enemies.empty()) return false;
     if (a.overlayNoFade || a.overlayCaptureOnly) return false;
-    if (missileTutorialActive(s) || repriseIntroRunning(s.rewindsView()) || towerShowcaseRunning(s)) return false;
+    if (missileTutorialActive(s) || repriseIntroRunning(s.rewinds()) || towerShowcaseRunning(s)) return false;
     if (w.crescendoActive || m.crescendo.choiceUI) return false;
     if (w.gameMode == ModeTutorial || w.gameMode == ModeChallenge || w.gameMode == ModeHeroShowcase) return false;
     for (std::string_view p : {"tutorial_", "hs_", "ts_", "upgrade_tut_", "missile_tutorial_", "reprise_", "crescendo_"})
@@ -235,13 +242,13 @@ void updateAriaOverlay(ariaRoom s, double dt) {
 
     InputView* in = s.host().input;
     ariaTextViews* views = a.textViews;
-    if (views != nullptr) views->UpkeepOverlayView(s, in != nullptr ? in->WheelY() : 0);
+    if (views != nullptr) views->UpkeepOverlayView(s.view(), in != nullptr ? in->WheelY() : 0);
     const bool confirm = in != nullptr && in->ActionPressed("confirm");
     // A bark counts a click only inside its own panel, which the drawing places.
     bool click = !tap && in != nullptr && in->MouseJustPressed();
     if (click && bark) {
         const auto [px, py] = in->PointerPosition();
-        click = views != nullptr && views->BarkContains(s, px, py);
+        click = views != nullptr && views->BarkContains(s.view(), px, py);
     }
     if (bark && click) a.compactInputUsed = true;
     if (bark && confirm) a.compactInputUsed = true;
@@ -267,7 +274,7 @@ void updateAriaOverlay(ariaRoom s, double dt) {
     // A press while the line fades changes nothing: the fade's length is the
     // same however often the player presses, so playback closes it on time.
     if (cont && !(a.overlayFadeTimer > 0)) {
-        if (s.host().screenClass == game::ScreenClassPhone && views != nullptr && views->AdvanceOverlayPage(s)) return;
+        if (s.host().screenClass == game::ScreenClassPhone && views != nullptr && views->AdvanceOverlayPage(s.view())) return;
         if (a.overlayNoFade) {
             a.overlayNoFade = false;
             closeAndReact(s);

@@ -6,7 +6,17 @@
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
+#include "internal/scenes/gameplay/waves/waves.hpp"
+#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
@@ -29,7 +39,7 @@ bool tutorialWaveInfoVisible(ariaRoomView s) {
     if (!endless && s.waves().waveMgr.WaveNumber >= int64_t(s.waves().waves.size())) return false;
     if (s.host().screenClass == game::ScreenClassPhone) return s.inputView().phone.details.showWavePreview;
     presentationControls* c = s.host().controls;
-    return c != nullptr && c->WaveInfoVisible(s);
+    return c != nullptr && c->WaveInfoVisible(s.view());
 }
 
 void raiseCurrency(ariaRoom s, int64_t to) {
@@ -56,7 +66,7 @@ void initTutorial(ariaRoom s) {
     const geom::Vec2 keep = t.targetPos;
     t = {};
     t.targetPos = keep;
-    inputRoom(s).run().sel.tower.clear();
+    s.player().run().sel.tower.clear();
     w.currency = tutorialCurrency;
     w.lives = w.startingLives = 30;
     uiAnimState& ui = s.presentation().uiAnim;
@@ -132,7 +142,7 @@ void finishTutorialObservation(ariaRoom s) {
 void clearTutorialSelectionForStep(ariaRoom s, int64_t step) {
     if (step == 7 || step == 10) return;
     const selectionState& sel = s.inputView().sel;
-    if (bool(sel.placed) || !sel.towers.empty() || sel.showingUpgradeUI) clearSelection(s);
+    if (bool(sel.placed) || !sel.towers.empty() || sel.showingUpgradeUI) clearSelection(s.player());
 }
 
 void advanceTutorial(ariaRoom s, int64_t step, std::string_view overlay) {
@@ -148,7 +158,7 @@ void advanceTutorial(ariaRoom s, int64_t step, std::string_view overlay) {
             const Tower* tw = r.get();
             if (tw == nullptr || tw->Level >= 3 || tw->CorruptionEffect != corruptionEffect::none) continue;
             if (m.custom.maxUpgrade >= 0 && tw->Level >= m.custom.maxUpgrade) continue;
-            sum += towerUpgradePrice(s, tw);
+            sum += towerUpgradePrice(s.player(), tw);
         }
         raiseCurrency(s, sum);
     }
@@ -186,9 +196,9 @@ bool recoverTutorialPractice(ariaRoom s) {
     t.pendingOverlay = {};
     t.pendingDelay = t.pendingElapsed = 0;
     t.multiUpDone = false;
-    clearSelection(s);
+    clearSelection(s.player());
     raiseCurrency(s, tutorialCurrency);
-    std::string& kind = inputRoom(s).run().sel.tower;
+    std::string& kind = s.player().run().sel.tower;
     if (have >= 1) {
         kind = "pulse";
         advanceTutorial(s, 8, {});
@@ -243,8 +253,8 @@ void updateTutorial(ariaRoom s, double dt) {
             bool upgraded = false;
             for (const Tower* tw : w.towers) upgraded = upgraded || tw->Level > 0;
             if (!upgraded) break;
-            clearSelection(s);
-            if (t.postShowcase) inputRoom(s).run().sel.tower.clear();
+            clearSelection(s.player());
+            if (t.postShowcase) s.player().run().sel.tower.clear();
             beginTutorialObservation(s, 8, t.postShowcase ? "tutorial_placesecond_postshowcase" : "tutorial_placesecond", 3);
             break;
         }

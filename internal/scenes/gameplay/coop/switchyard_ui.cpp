@@ -83,7 +83,7 @@ bool switchyardUIAvailable(coopRoom room) {
 }
 
 bool switchyardPanelHoldsPointer(ariaRoomView v) {
-    const sceneCoop& c = sceneView(v).coop();
+    const sceneCoop& c = v.view().coop();
     return c.runtime().Switchyard.PanelOpen && switchyardAvailableOn(v, c);
 }
 

@@ -124,8 +124,8 @@ void resolveClick(inputRoom s, double x, double y) {
         sel.selectedEnemy = {};
         return;
     }
-    if (!isTutorialBlockingPlacement(s) && !towerShowcaseBlocksPlacement(s) && !missileTutorialBlocksPlacement(s, x, y) &&
-        !heroShowcaseBlocksPlacement(s, x, y))
+    if (!isTutorialBlockingPlacement(s.companionView()) && !towerShowcaseBlocksPlacement(s.companionView()) && !missileTutorialBlocksPlacement(s.companionView(), x, y) &&
+        !heroShowcaseBlocksPlacement(s.companion(), x, y))
         placeSelectedType(s, x, y);
 }
 
@@ -156,12 +156,12 @@ bool clickChain(inputRoom s, const inputSnapshot& in) {
     // The desktop's ARIA deck: a card fires its slot, the Reprise card asks for the rewind.
     if (in.layout.screenClass == game::ScreenClassDesktop) {
         const bool reprise = s.repriseView().repriseState != nullptr;
-        const int64_t card = hitTestARIAHUD(ariaRoom(s).run().aria, in.layout, reprise, x, y);
+        const int64_t card = hitTestARIAHUD(s.companion().run().aria, in.layout, reprise, x, y);
         if (card == 4) (void)submitCommand(s.commands(), indexCommand(commandKind::reprise, 0), playerClick);
         else if (card >= 0) (void)submitCommand(s.commands(), indexCommand(commandKind::ariaSlot, card), playerClick);
         if (card >= 0) return true;
     }
-    if (const int64_t slot = ariaRoom(s).run().aria.targetingSlot; slot >= 0) {
+    if (const int64_t slot = s.companion().run().aria.targetingSlot; slot >= 0) {
         encounterCommand target = indexCommand(commandKind::ariaTarget, slot);
         target.x = x, target.y = y;
         (void)submitCommand(s.commands(), target, playerClick);
@@ -200,14 +200,14 @@ void selectedTowerKeys(inputRoom s, const inputSnapshot& in) {
 
 void startWaveFromLocalInput(inputRoom s) {
     const World& w = s.world();
-    if (w.gameMode == ModeHeroShowcase || !tutorialAllowsManualWave(s)) return;
+    if (w.gameMode == ModeHeroShowcase || !tutorialAllowsManualWave(s.companionView())) return;
     if (!s.canSpawnNextWave()) {
         s.showWaveSlotsFullMessage();
         return;
     }
     (void)submitCommand(s.commands(), towerCommand(commandKind::sendWave, 0), playerClick);
     if (!appliesLocally(s)) return;
-    tutorialState& tut = ariaRoom(s).run().tutorial;
+    tutorialState& tut = s.companion().run().tutorial;
     if (w.gameMode == ModeTutorial && tut.step == 11) tut.waveSummoned = true;
 }
 
@@ -276,7 +276,7 @@ inputSnapshot readInputSnapshot(inputRoom s, InputView* in) {
 void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
     World& w = s.world();
     selectionState& sel = s.run().sel;
-    ariaState& aria = ariaRoom(s).run().aria;
+    ariaState& aria = s.companion().run().aria;
     // A compact bark took this tick's click or confirm.
     if (aria.compactInputUsed) {
         aria.compactInputUsed = false;
@@ -296,7 +296,7 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
     if (answerReprisePrompt(s, in.pressed(gameAction::reprise), in.pressed(gameAction::confirm), in.primaryPress))
         return;
     // A full transmission holds input until 0.05 s into its fade.
-    if (aria.overlayActive && !usesCompactAriaBark(s) && aria.overlayFadeTimer < 0.05) return;
+    if (aria.overlayActive && !usesCompactAriaBark(s.companionView()) && aria.overlayFadeTimer < 0.05) return;
     // The tap that ends a long press selects and places nothing.
     if (longPressState& lp = s.run().longPress; lp.suppressTap) {
         lp.suppressTap = false;
@@ -418,7 +418,7 @@ void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
         if (in.pressed(gameAction(size_t(gameAction::aria1) + size_t(i))))
             (void)submitCommand(s.commands(), indexCommand(commandKind::ariaSlot, i), playerClick);
     if (aria.targetingSlot >= 0 && in.secondaryPress) {
-        cancelARIATargeting(s);
+        cancelARIATargeting(s.companion());
         return;
     }
 

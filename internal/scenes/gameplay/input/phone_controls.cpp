@@ -111,7 +111,7 @@ geom::Vec2 ariaFanBtnPos(const layoutMetrics& m, int64_t j, bool twoColumns, dou
 }
 
 bool closePhoneARIAFanForCompactBark(inputRoom s, const layoutMetrics& m) {
-    if (!m.phone() || !usesCompactAriaBark(s)) return false;
+    if (!m.phone() || !usesCompactAriaBark(s.companionView())) return false;
     PhoneActionBar& bar = s.run().phone.actionBar;
     const bool wasOpen = bar.ariaFanOpen;
     bar.ariaFanOpen = false;
@@ -122,12 +122,12 @@ bool closePhoneARIAFanForCompactBark(inputRoom s, const layoutMetrics& m) {
 bool handlePhoneActionBarInput(inputRoom s, const layoutMetrics& m, double x, double y) {
     if (!m.phone() || s.run().sel.showingUpgradeUI) return false;
     PhoneActionBar& bar = s.run().phone.actionBar;
-    const bool compact = usesCompactAriaBark(s);
+    const bool compact = usesCompactAriaBark(s.companionView());
     if (compact) (void)closePhoneARIAFanForCompactBark(s, m);
     const bool reprise = hasReprise(s);
     const phoneActionBarButtons l = phoneActionBarLayout(m, reprise);
-    if (ariaRoom(s).run().aria.targetingSlot >= 0 && l.cancel.ContainsInclusive(x, y)) {
-        cancelARIATargeting(s);
+    if (s.companion().run().aria.targetingSlot >= 0 && l.cancel.ContainsInclusive(x, y)) {
+        cancelARIATargeting(s.companion());
         return true;
     }
     const int64_t count = equippedAbilities(s);
@@ -137,7 +137,7 @@ bool handlePhoneActionBarInput(inputRoom s, const layoutMetrics& m, double x, do
         const double side = phoneFanButtonSize(m);
         int64_t j = 0;
         for (int64_t slot = 0; slot < 4; ++slot) {
-            if (ariaRoom(s).run().aria.abilities[size_t(slot)].Type == data::ARIAAbilityType::None) continue;
+            if (s.companion().run().aria.abilities[size_t(slot)].Type == data::ARIAAbilityType::None) continue;
             const geom::Vec2 p = ariaFanBtnPos(m, j++, two, a.X, a.Y);
             if (!square(p.X, p.Y, side).ContainsInclusive(x, y)) continue;
             bar.ariaFanOpen = false;
@@ -166,7 +166,7 @@ void updatePhoneActionBar(inputRoom s, const layoutMetrics& m, double dt) {
     if (!m.phone()) return;
     PhoneActionBar& bar = s.run().phone.actionBar;
     bar.pressScale = std::max(0.0, bar.pressScale - dt / pressFeedbackSeconds);
-    if (usesCompactAriaBark(s) && closePhoneARIAFanForCompactBark(s, m)) return;
+    if (usesCompactAriaBark(s.companionView()) && closePhoneARIAFanForCompactBark(s, m)) return;
     if (!bar.ariaFanOpen) return;
     bar.ariaFanTimer -= dt;
     if (bar.ariaFanTimer <= 0) bar.ariaFanOpen = false;

@@ -154,8 +154,8 @@ bool handlePhoneHUDInput(inputRoom s, const layoutMetrics& m, double x, double y
         return toggle(&phoneHUDDetails::showEconomyDetails, d.hudDetailDismiss);
     if (phoneHUDWaveZoneBounds(m).ContainsInclusive(x, y)) {
         toggle(&phoneHUDDetails::showWavePreview, d.wavePreviewDismiss);
-        if (d.showWavePreview && w.gameMode == ModeTutorial && ariaRoom(s).run().tutorial.step == 5)
-            ariaRoom(s).run().tutorial.waveInfoSeen = true;
+        if (d.showWavePreview && w.gameMode == ModeTutorial && s.companion().run().tutorial.step == 5)
+            s.companion().run().tutorial.waveInfoSeen = true;
         return true;
     }
     if (phoneHUDHealthZoneBounds(m).ContainsInclusive(x, y))

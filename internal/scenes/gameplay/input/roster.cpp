@@ -73,7 +73,7 @@ void getUnlockedTowers(inputRoom s, std::vector<std::string>& out) {
         return;
     }
     // A showcase places its own towers; the player builds none meanwhile.
-    if (towerShowcaseRunning(s)) return;
+    if (towerShowcaseRunning(s.companionView())) return;
 
     // The first campaign level is played with the hero alone.
     const std::string& hero = m.selectedHeroID;

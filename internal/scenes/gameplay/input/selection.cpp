@@ -246,8 +246,8 @@ void submitTowerTargetingChoice(inputRoom s, Tower* t, int64_t mode, int64_t tar
 
 bool upgradeAllSelected(inputRoom s) {
     World& w = s.world();
-    if (!tutorialAllowsUpgrade(s)) return false;
-    if (w.gameMode == ModeTutorial && ariaRoom(s).run().tutorial.step == 10) {
+    if (!tutorialAllowsUpgrade(s.companionView())) return false;
+    if (w.gameMode == ModeTutorial && s.companion().run().tutorial.step == 10) {
         // Step 10 teaches the group upgrade: two must be affordable in a row.
         int64_t left = w.currency, affordable = 0;
         forEachSelected(s, [&](Tower* t) {
@@ -268,7 +268,7 @@ bool upgradeAllSelected(inputRoom s) {
     if (!local) return true;
     if (any) {
         s.host().outlet->Sound(soundUpgrade);
-        if (w.gameMode == ModeTutorial && ariaRoom(s).run().tutorial.step == 10) ariaRoom(s).run().tutorial.multiUpDone = true;
+        if (w.gameMode == ModeTutorial && s.companion().run().tutorial.step == 10) s.companion().run().tutorial.multiUpDone = true;
     }
     return any;
 }
@@ -340,7 +340,7 @@ bool handleUpgradeClickAt(inputRoom s, double x, double y, const upgradePanelGeo
     const double sellTop = ultimateTop + B + 10 + 16 + (p.chipsHeight > 0 ? p.chipsHeight + 6 : 0) + 10;
 
     if (inRow(upgradeTop)) {
-        if (tutorialAllowsUpgrade(s)) (void)upgradeTowerForPlayer(s, t);
+        if (tutorialAllowsUpgrade(s.companionView())) (void)upgradeTowerForPlayer(s, t);
         return true;
     }
     if (modeTop >= 0 && inRow(modeTop)) {
@@ -446,7 +446,7 @@ bool handleTargetingModalClick(inputRoom s, const layoutMetrics& m, double x, do
 
 bool requestGameSpeedFromLocalInput(inputRoom s, int64_t index) {
     if (s.world().gameMode == ModeVersus) return false;
-    if (!tutorialAllowsSpeedChange(s) || ariaRoom(s).run().missileTutorial.active) return false;
+    if (!tutorialAllowsSpeedChange(s.companionView()) || s.companion().run().missileTutorial.active) return false;
     if (index > 4 || index == s.GameSpeedIndex()) return false;
     if (s.world().gameMode == ModeCoop) {
         // As a speed command co-op's rules would read the key as a seat's
@@ -456,7 +456,7 @@ bool requestGameSpeedFromLocalInput(inputRoom s, int64_t index) {
         (void)submitTrustedCommand(s.commands(), indexCommand(commandKind::speed, index));
         if (s.GameSpeedIndex() != index) return false;
     }
-    if (s.world().gameMode == ModeTutorial && ariaRoom(s).run().tutorial.step == 13) ariaRoom(s).run().tutorial.speedChanged = true;
+    if (s.world().gameMode == ModeTutorial && s.companion().run().tutorial.step == 13) s.companion().run().tutorial.speedChanged = true;
     return true;
 }
 

@@ -23,7 +23,7 @@ bool moreWaves(inputRoomView s) {
 
 bool wavesLocked(inputRoomView s) {
     const GameMode g = s.world().gameMode;
-    return g == ModeHeroShowcase || g == ModeVersus || !tutorialAllowsManualWave(s);
+    return g == ModeHeroShowcase || g == ModeVersus || !tutorialAllowsManualWave(s.companionView());
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#include "internal/scenes/gameplay/aria/room.hpp"
+
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+
+namespace hw::gameplay {
+
+ariaRoom::ariaRoom(sceneARIAState& run, World& world, sceneHostServices& host, sceneShellState& shell,
+                   sceneWaveDirector& waves, sceneModeStates& modes, scenePresentation& presentation,
+                   const sceneEndOfLevelState& end, sceneAgent& agents, const sceneRepriseState& reprise,
+                   const sceneReplay& replay, const sceneInputState& input, ariaShellSteps steps)
+    : runPart(&run),
+      worldPart(&world),
+      hostPart(&host),
+      shellPart(&shell),
+      wavesPart(&waves),
+      modesPart(&modes),
+      presentationPart(&presentation),
+      endPart(&end),
+      agentsPart(&agents),
+      reprisePart(&reprise),
+      replayPart(&replay),
+      inputPart(&input),
+      steps(steps) {}
+
+const sceneDevHooks& ariaRoom::dev() const { return agentsPart->view(); }
+
+ariaRoomView::ariaRoomView(const sceneARIAState& run, const World& world, const sceneHostServices& host,
+                           const sceneShellState& shell, const sceneWaveDirector& waves, const sceneModeStates& modes,
+                           const scenePresentation& presentation, const sceneEndOfLevelState& end,
+                           const sceneAgent& agents, const sceneRepriseState& reprise, const sceneReplay& replay,
+                           const sceneInputState& input, ariaShellView rooms)
+    : runPart(&run),
+      worldPart(&world),
+      hostPart(&host),
+      shellPart(&shell),
+      wavesPart(&waves),
+      modesPart(&modes),
+      presentationPart(&presentation),
+      endPart(&end),
+      agentsPart(&agents),
+      reprisePart(&reprise),
+      replayPart(&replay),
+      inputPart(&input),
+      rooms(rooms) {}
+
+ariaRoomView::ariaRoomView(const ariaRoom& r)
+    : ariaRoomView(r.run(), r.world(), r.host(), r.shell(), r.waves(), r.modes(), r.presentation(), r.endOfLevel(),
+                   r.agents(), r.repriseView(), r.replay(), r.inputView(), r.shellSteps().readOnly()) {}
+
+const sceneDevHooks& ariaRoomView::dev() const { return agentsPart->view(); }
+
+}  // namespace hw::gameplay
