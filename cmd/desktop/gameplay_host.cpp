@@ -548,12 +548,12 @@ namespace desktop {
 
 bool gameplayScene::WaveButtonClick(hw::gameplay::inputRoom sc, double x, double y) {
     hudCommands act(sc);
-    return hud.handleDesktopWaveButtonInput(sc, x, y, act);
+    return hud.handleDesktopWaveButtonInput(sc.view(), x, y, act);
 }
 
 bool gameplayScene::SpeedControlsClick(hw::gameplay::inputRoom sc, double x, double y) {
     hudCommands act(sc);
-    return hud.handleDesktopSpeedControlsInput(sc, hudIn, x, y, act);
+    return hud.handleDesktopSpeedControlsInput(sc.view(), hudIn, x, y, act);
 }
 
 hw::gameplay::phoneControlRect gameplayScene::AutoSendButton() {

@@ -58,6 +58,8 @@ class repriseRoom;
 class repriseRoomView;
 class ariaRoom;
 class ariaRoomView;
+class inputRoom;
+class inputRoomView;
 
 // The read-only handle: the parts as const and the shell's queries. A scene,
 // its drawing view and any room's handle convert to it.
@@ -71,6 +73,8 @@ public:
     repriseRoomView rewindsView() const;
     // The companion's read-only handle, built by the scene.
     ariaRoomView companionView() const;
+    // Player input's read-only handle, built by the scene.
+    inputRoomView playerView() const;
 
 protected:
     explicit sceneRoomView(const Scene& s);
@@ -137,6 +141,8 @@ public:
     repriseRoom rewinds() const;
     // The companion's handle, built by the scene.
     ariaRoom companion() const;
+    // Player input's handle, built by the scene.
+    inputRoom player() const;
 
 protected:
     explicit sceneRoom(Scene& s);

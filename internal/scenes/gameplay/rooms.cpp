@@ -131,7 +131,7 @@ coopRoom Scene::coopOperation() {
     return {coopPart,         worldPart,         modesPart,       shellPart,          wavesPart,
             hostPart,         endRun(),          devPart,         presentationPart,   ariaPart.view(),
             inputPart.view(), replayPart,        view(),          net(),              levelEnd(),
-            commandRoom(*this), companion(),      rewinds(),         inputRoom(*this)};
+            commandRoom(*this), companion(),      rewinds(),         player()};
 }
 coopRoom::coopRoom(Scene& s) : coopRoom(s.coopOperation()) {}
 versusRoom Scene::versusMatch() {
@@ -246,7 +246,7 @@ bool ariaShellSteps::onCrescendoOverlayDismissed(std::string_view id) const {
 Tower* ariaShellSteps::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) const {
     return scene->placeTowerCore(def, cost, x, y);
 }
-inputRoom ariaShellSteps::player() const { return *scene; }
+inputRoom ariaShellSteps::player() const { return scene->player(); }
 endOfLevelRoom ariaShellSteps::stage() const { return scene->levelEnd(); }
 repriseRoom ariaShellSteps::rewinds() const { return scene->rewinds(); }
 rogueEncounterRoom ariaShellSteps::rogueFight() const { return scene->rogueFight(); }
@@ -254,7 +254,7 @@ coopRoom ariaShellSteps::coopOperation() const { return scene->coopOperation(); 
 sceneView ariaShellSteps::view() const { return scene->view(); }
 sceneView ariaShellView::view() const { return scene->view(); }
 repriseRoomView ariaShellView::rewinds() const { return scene->rewindsView(); }
-inputRoomView ariaShellView::player() const { return *scene; }
+inputRoomView ariaShellView::player() const { return scene->playerView(); }
 inputRoom ariaRoom::player() const { return steps.player(); }
 endOfLevelRoom ariaRoom::stage() const { return steps.stage(); }
 repriseRoom ariaRoom::rewinds() const { return steps.rewinds(); }
@@ -264,6 +264,47 @@ sceneView ariaRoom::view() const { return steps.view(); }
 sceneView ariaRoomView::view() const { return rooms.view(); }
 repriseRoomView ariaRoomView::rewinds() const { return rooms.rewinds(); }
 inputRoomView ariaRoomView::player() const { return rooms.player(); }
+// Player input's handle: the room is the scene's member.
+inputRoom Scene::player() {
+    return {inputRun(),        worldPart,       hostPart,        shellPart,         wavesPart,      modesPart,
+            presentationPart,  devPart.view(),  reprisePart.view(), ariaPart.view(), inputShellSteps(*this)};
+}
+inputRoomView Scene::playerView() const {
+    return {inputPart.view(),  worldPart,       hostPart,        shellPart,         wavesPart,      modesPart,
+            presentationPart,  devPart.view(),  reprisePart.view(), ariaPart.view(), inputShellView(*this)};
+}
+inputRoom::inputRoom(Scene& s) : inputRoom(s.player()) {}
+inputRoomView::inputRoomView(const Scene& s) : inputRoomView(s.playerView()) {}
+inputRoomView::inputRoomView(const sceneView& v) : inputRoomView(v.scene->playerView()) {}
+inputRoom sceneRoom::player() const { return mutableScene->player(); }
+inputRoomView sceneRoomView::playerView() const { return scene->playerView(); }
+int64_t inputShellView::maxAllowedGameSpeedIndex() const { return scene->maxAllowedGameSpeedIndex(); }
+int64_t inputShellView::modifiedTowerCost(const data::TowerDef* def) const { return scene->modifiedTowerCost(def); }
+ariaRoomView inputShellView::companionView() const { return scene->companionView(); }
+void inputShellSteps::ensurePathCacheForCount(int64_t layers) const { scene->ensurePathCacheForCount(layers); }
+void inputShellSteps::mcpEmit(std::string_view kind, std::string_view detail) const { scene->mcpEmit(kind, detail); }
+Tower* inputShellSteps::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) const {
+    return scene->placeTowerCore(def, cost, x, y);
+}
+void inputShellSteps::refreshTowerRosterSelection() const { scene->refreshTowerRosterSelection(); }
+Tower* inputShellSteps::removeRuntimeTowerAt(int64_t index) const { return scene->removeRuntimeTowerAt(index); }
+void inputShellSteps::sellTower(Tower* t) const { scene->sellTower(t); }
+commandRoom inputShellSteps::commands() const { return scene->commands(); }
+ariaRoom inputShellSteps::companion() const { return scene->companion(); }
+coopRoom inputShellSteps::coopOperation() const { return scene->coopOperation(); }
+netRoom inputShellSteps::net() const { return scene->net(); }
+commandRoom inputRoom::commands() const { return steps.commands(); }
+ariaRoom inputRoom::companion() const { return steps.companion(); }
+ariaRoomView inputRoom::companionView() const { return steps.readOnly().companionView(); }
+coopRoom inputRoom::coopOperation() const { return steps.coopOperation(); }
+netRoom inputRoom::net() const { return steps.net(); }
+ariaRoomView inputRoomView::companionView() const { return shellView.companionView(); }
+sceneView inputShellView::view() const { return scene->view(); }
+endOfLevelRoom inputShellSteps::stage() const { return *scene; }
+sceneView inputShellSteps::view() const { return scene->view(); }
+endOfLevelRoom inputRoom::stage() const { return steps.stage(); }
+sceneView inputRoom::view() const { return steps.view(); }
+sceneView inputRoomView::view() const { return shellView.view(); }
 
 void sceneRoom::flushEndlessSnapshot() { gameplay::flushEndlessSnapshot(*mutableScene); }
 Tower* sceneRoom::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) {

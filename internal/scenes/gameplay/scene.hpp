@@ -84,6 +84,8 @@ class repriseRoom;
 class repriseRoomView;
 class ariaRoom;
 class ariaRoomView;
+class inputRoom;
+class inputRoomView;
 
 // The scene's side of the World's event outlet: sounds to the audio player
 // and notices to the tutorial challenge.
@@ -366,6 +368,9 @@ public:
     // The companion's handle over the scene's parts, and its read-only twin.
     ariaRoom companion();
     ariaRoomView companionView() const;
+    // Player input's handle over the scene's parts, and its read-only twin.
+    inputRoom player();
+    inputRoomView playerView() const;
     // The drawing's handles: the read-only view, and the overlays' one.
     sceneView view() const;
     sceneOverlayView overlayView();

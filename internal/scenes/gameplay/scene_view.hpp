@@ -121,6 +121,7 @@ private:
     // the view reads the same scene.
     friend class sceneRoomView;
     friend class ariaRoomView;
+    friend class inputRoomView;
     const Scene* scene;
     const World* worldPart;
     const scenePresentation* presentationPart;

@@ -9,7 +9,6 @@
 #include "internal/scenes/gameplay/deps.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
-#include "internal/audio/synesthesia/level.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 

@@ -24,6 +24,24 @@ ariaRoom::ariaRoom(sceneARIAState& run, World& world, sceneHostServices& host, s
 
 const sceneDevHooks& ariaRoom::dev() const { return agentsPart->view(); }
 
+void ariaRoom::noteWaveSummoned() const {
+    if (runPart->tutorial.step == 11) runPart->tutorial.waveSummoned = true;
+}
+void ariaRoom::noteWaveInfoSeen() const {
+    if (runPart->tutorial.step == 5) runPart->tutorial.waveInfoSeen = true;
+}
+void ariaRoom::noteGroupUpgrade() const {
+    if (runPart->tutorial.step == 10) runPart->tutorial.multiUpDone = true;
+}
+void ariaRoom::noteSpeedChanged() const {
+    if (runPart->tutorial.step == 13) runPart->tutorial.speedChanged = true;
+}
+bool ariaRoom::takeCompactInput() const {
+    if (!runPart->aria.compactInputUsed) return false;
+    runPart->aria.compactInputUsed = false;
+    return true;
+}
+
 ariaRoomView::ariaRoomView(const sceneARIAState& run, const World& world, const sceneHostServices& host,
                            const sceneShellState& shell, const sceneWaveDirector& waves, const sceneModeStates& modes,
                            const scenePresentation& presentation, const sceneEndOfLevelState& end,

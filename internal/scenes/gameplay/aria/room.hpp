@@ -116,6 +116,14 @@ public:
     sceneView view() const;
     const ariaShellSteps& shellSteps() const { return steps; }
 
+    // What the player's input tells the tutorial: each marks its step's goal met.
+    void noteWaveSummoned() const;
+    void noteWaveInfoSeen() const;
+    void noteGroupUpgrade() const;
+    void noteSpeedChanged() const;
+    // Whether a compact bark took this tick's click or confirm; true once per take.
+    bool takeCompactInput() const;
+
     // The shell's steps, forwarded.
     void SetLevel(int64_t level) const { steps.SetLevel(level); }
     void SetMode(int64_t mode) const { steps.SetMode(mode); }

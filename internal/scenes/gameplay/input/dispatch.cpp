@@ -24,7 +24,8 @@
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -112,7 +113,7 @@ void resolveClick(inputRoom s, double x, double y) {
     }
     if (presentationControls* c = s.host().controls) {
         // The drawing names one of the World's enemies; the selection holds the World's own.
-        const Enemy* e = c->SelectableEnemyAt(s, x, y);
+        const Enemy* e = c->SelectableEnemyAt(s.view(), x, y);
         const std::vector<Enemy*>& live = s.world().enemies;
         if (auto it = std::find(live.begin(), live.end(), e); e != nullptr && it != live.end()) {
             sel.selectedEnemy = EnemyRef{*it, e->Generation};
@@ -156,12 +157,12 @@ bool clickChain(inputRoom s, const inputSnapshot& in) {
     // The desktop's ARIA deck: a card fires its slot, the Reprise card asks for the rewind.
     if (in.layout.screenClass == game::ScreenClassDesktop) {
         const bool reprise = s.repriseView().repriseState != nullptr;
-        const int64_t card = hitTestARIAHUD(s.companion().run().aria, in.layout, reprise, x, y);
+        const int64_t card = hitTestARIAHUD(s.ariaView().aria, in.layout, reprise, x, y);
         if (card == 4) (void)submitCommand(s.commands(), indexCommand(commandKind::reprise, 0), playerClick);
         else if (card >= 0) (void)submitCommand(s.commands(), indexCommand(commandKind::ariaSlot, card), playerClick);
         if (card >= 0) return true;
     }
-    if (const int64_t slot = s.companion().run().aria.targetingSlot; slot >= 0) {
+    if (const int64_t slot = s.ariaView().aria.targetingSlot; slot >= 0) {
         encounterCommand target = indexCommand(commandKind::ariaTarget, slot);
         target.x = x, target.y = y;
         (void)submitCommand(s.commands(), target, playerClick);
@@ -207,8 +208,7 @@ void startWaveFromLocalInput(inputRoom s) {
     }
     (void)submitCommand(s.commands(), towerCommand(commandKind::sendWave, 0), playerClick);
     if (!appliesLocally(s)) return;
-    tutorialState& tut = s.companion().run().tutorial;
-    if (w.gameMode == ModeTutorial && tut.step == 11) tut.waveSummoned = true;
+    if (w.gameMode == ModeTutorial) s.companion().noteWaveSummoned();
 }
 
 bool autoSendLocked(inputRoomView s) {
@@ -276,12 +276,9 @@ inputSnapshot readInputSnapshot(inputRoom s, InputView* in) {
 void dispatchPlayerInput(inputRoom s, const inputSnapshot& in) {
     World& w = s.world();
     selectionState& sel = s.run().sel;
-    ariaState& aria = s.companion().run().aria;
     // A compact bark took this tick's click or confirm.
-    if (aria.compactInputUsed) {
-        aria.compactInputUsed = false;
-        return;
-    }
+    if (s.companion().takeCompactInput()) return;
+    const ariaState& aria = s.ariaView().aria;
     if (in.profilingKey) w.perf.showProfiling = !w.perf.showProfiling;
     // The key-binding card closes on the first command; the press still acts below.
     auto& anim = s.presentation().uiAnim;

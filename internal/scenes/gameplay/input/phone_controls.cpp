@@ -15,7 +15,8 @@
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/input/tablet_footer.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
@@ -126,7 +127,7 @@ bool handlePhoneActionBarInput(inputRoom s, const layoutMetrics& m, double x, do
     if (compact) (void)closePhoneARIAFanForCompactBark(s, m);
     const bool reprise = hasReprise(s);
     const phoneActionBarButtons l = phoneActionBarLayout(m, reprise);
-    if (s.companion().run().aria.targetingSlot >= 0 && l.cancel.ContainsInclusive(x, y)) {
+    if (s.ariaView().aria.targetingSlot >= 0 && l.cancel.ContainsInclusive(x, y)) {
         cancelARIATargeting(s.companion());
         return true;
     }
@@ -137,7 +138,7 @@ bool handlePhoneActionBarInput(inputRoom s, const layoutMetrics& m, double x, do
         const double side = phoneFanButtonSize(m);
         int64_t j = 0;
         for (int64_t slot = 0; slot < 4; ++slot) {
-            if (s.companion().run().aria.abilities[size_t(slot)].Type == data::ARIAAbilityType::None) continue;
+            if (s.ariaView().aria.abilities[size_t(slot)].Type == data::ARIAAbilityType::None) continue;
             const geom::Vec2 p = ariaFanBtnPos(m, j++, two, a.X, a.Y);
             if (!square(p.X, p.Y, side).ContainsInclusive(x, y)) continue;
             bar.ariaFanOpen = false;

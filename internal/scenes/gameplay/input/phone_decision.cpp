@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
 
 namespace hw::gameplay {
 

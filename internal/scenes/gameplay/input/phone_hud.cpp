@@ -10,7 +10,11 @@
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/submit.hpp"
 
 namespace hw::gameplay {
@@ -108,7 +112,7 @@ phoneControlRect phoneThreatRosterBand(const layoutMetrics& m) {
 
 phoneControlRect phoneThreatRosterBounds(inputRoomView s, const layoutMetrics& m) {
     presentationControls* c = s.host().controls;
-    return c != nullptr ? c->ThreatRoster(s, m) : phoneControlRect{};
+    return c != nullptr ? c->ThreatRoster(s.view(), m) : phoneControlRect{};
 }
 
 phoneControlRect phoneUndoButtonBounds(const layoutMetrics& m, bool bossActive) {
@@ -154,8 +158,7 @@ bool handlePhoneHUDInput(inputRoom s, const layoutMetrics& m, double x, double y
         return toggle(&phoneHUDDetails::showEconomyDetails, d.hudDetailDismiss);
     if (phoneHUDWaveZoneBounds(m).ContainsInclusive(x, y)) {
         toggle(&phoneHUDDetails::showWavePreview, d.wavePreviewDismiss);
-        if (d.showWavePreview && w.gameMode == ModeTutorial && s.companion().run().tutorial.step == 5)
-            s.companion().run().tutorial.waveInfoSeen = true;
+        if (d.showWavePreview && w.gameMode == ModeTutorial) s.companion().noteWaveInfoSeen();
         return true;
     }
     if (phoneHUDHealthZoneBounds(m).ContainsInclusive(x, y))
@@ -184,18 +187,18 @@ void playPauseFromLocalTouch(inputRoom s) {
     const GameMode mode = s.world().gameMode;
     const GameState state = s.shell().state;
     if (mode == ModeVersus) {
-        (void)pauseAndOpenMenu(s.levelEnd());
+        (void)pauseAndOpenMenu(s.stage());
     } else if (state == StatePaused) {
-        requestLocalResume(s.levelEnd());
+        requestLocalResume(s.stage());
     } else if (state == StatePlaying || state == StateWaveComplete) {
         // A pause from a touch control comes back at 1x.
-        if (requestLocalPause(s.levelEnd()) && mode != ModeCoop && appliesLocally(s)) (void)submitTrustedCommand(s.commands(), indexCommand(commandKind::speed, 1));
+        if (requestLocalPause(s.stage()) && mode != ModeCoop && appliesLocally(s)) (void)submitTrustedCommand(s.commands(), indexCommand(commandKind::speed, 1));
     }
 }
 
 void speedOrMenuFromLocalTouch(inputRoom s) {
     if (s.shell().state == StatePaused) {
-        (void)pauseAndOpenMenu(s.levelEnd());
+        (void)pauseAndOpenMenu(s.stage());
     } else {
         (void)requestGameSpeedFromLocalInput(s, nextSpeedCycleIndex(s));
     }

@@ -8,7 +8,9 @@
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
@@ -24,7 +26,7 @@ PhoneUpgradePanel& panelOf(inputRoom s) { return s.run().phone.upgradePanel; }
 
 double chipsHeight(inputRoomView s, const Tower& t) {
     presentationControls* c = s.host().controls;
-    return c != nullptr ? c->UpgradePanel(s, t).chipsHeight : 0;
+    return c != nullptr ? c->UpgradePanel(s.view(), t).chipsHeight : 0;
 }
 
 void upgradeFromPanel(inputRoom s, Tower* t) {
@@ -151,7 +153,7 @@ bool handlePhoneUpgradePanelInput(inputRoom s, const layoutMetrics& m, double x,
         const double left = bounds.X + std::pow(1 - slide, 3) * bounds.W;
         return phoneControlRect{left, bounds.Y, bounds.W, bounds.H}.ContainsHalfOpen(x, y);
     }
-    if (presentationControls* c = s.host().controls; c != nullptr && c->TowerInfoTap(s, *t, x, y))
+    if (presentationControls* c = s.host().controls; c != nullptr && c->TowerInfoTap(s.view(), *t, x, y))
         return true;
     if (!bounds.ContainsInclusive(x, y)) return false;
     const phoneUpgradePanelLayout l = phoneUpgradeLayout(s, t, bounds);

@@ -5,73 +5,186 @@
 // the phone's controls read and change, and the shell's steps a command takes
 // (speed changes, the escalation cards, the build roster).
 
+#include <cstdint>
+#include <string_view>
+
 #include "internal/scenes/gameplay/input/state.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/world/state.hpp"
+
+namespace hw::data {
+struct TowerDef;
+}  // namespace hw::data
 
 namespace hw::gameplay {
 
-class inputRoom : public sceneRoom {
+class Scene;
+class sceneView;
+class commandRoom;
+class endOfLevelRoom;
+class netRoom;
+class coopRoom;
+class ariaRoom;
+class ariaRoomView;
+struct World;
+struct Tower;
+struct sceneHostServices;
+struct sceneShellState;
+struct sceneWaveDirector;
+struct sceneModeStates;
+struct scenePresentation;
+struct sceneDevHooks;
+struct sceneRepriseState;
+struct sceneARIAState;
+
+// What input's read-only code asks of the shell: its queries and the
+// companion's read-only handle, built by the scene.
+class inputShellView {
 public:
-    inputRoom(Scene& s) : sceneRoom(s) {}  // implicit: the shell passes itself
-    inputRoom(const sceneRoom& r) : sceneRoom(r) {}
+    explicit inputShellView(const Scene& s) : scene(&s) {}
 
-    using sceneRoom::net;
-    using sceneRoom::coopOperation;
-    using sceneRoom::ariaView;
-    using sceneRoom::dev;
-    using sceneRoom::host;
-    using sceneRoom::modes;
-    using sceneRoom::presentation;
-    using sceneRoom::repriseView;
-    using sceneRoom::shell;
-    using sceneRoom::waves;
-    using sceneRoom::world;
+    int64_t maxAllowedGameSpeedIndex() const;
+    int64_t modifiedTowerCost(const data::TowerDef* def) const;
+    ariaRoomView companionView() const;
+    sceneView view() const;
 
-    using sceneRoom::ensurePathCacheForCount;
-    using sceneRoom::mcpEmit;
-    using sceneRoom::placeTowerCore;
-    using sceneRoom::refreshTowerRosterSelection;
-    using sceneRoom::removeRuntimeTowerAt;
-    using sceneRoom::sellTower;
-    using sceneRoom::sendNextWaveEarly;
-    using sceneRoom::showWaveSlotsFullMessage;
-    using sceneRoomView::canSpawnNextWave;
-    using sceneRoomView::GameSpeed;
-    using sceneRoomView::GameSpeedIndex;
-    using sceneRoomView::maxAllowedGameSpeedIndex;
-    using sceneRoomView::modifiedTowerCost;
-    using sceneRoomView::State;
+private:
+    const Scene* scene;
+};
+
+// The shell's steps a command takes, and the rooms it works through, each
+// built by the scene.
+class inputShellSteps {
+public:
+    explicit inputShellSteps(Scene& s) : scene(&s) {}
+
+    void ensurePathCacheForCount(int64_t layers) const;
+    void mcpEmit(std::string_view kind, std::string_view detail) const;
+    Tower* placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) const;
+    void refreshTowerRosterSelection() const;
+    Tower* removeRuntimeTowerAt(int64_t index) const;
+    void sellTower(Tower* t) const;
+    commandRoom commands() const;
+    ariaRoom companion() const;
+    coopRoom coopOperation() const;
+    netRoom net() const;
+    endOfLevelRoom stage() const;
+    sceneView view() const;
+    inputShellView readOnly() const { return inputShellView(*scene); }
+
+private:
+    Scene* scene;
+};
+
+class inputRoom {
+public:
+    inputRoom(Scene& s);  // implicit: the shell passes itself
+    inputRoom(sceneInputState& run, World& world, sceneHostServices& host, sceneShellState& shell,
+              sceneWaveDirector& waves, sceneModeStates& modes, scenePresentation& presentation,
+              const sceneDevHooks& dev, const sceneRepriseState& reprise, const sceneARIAState& aria,
+              inputShellSteps steps);
 
     // The room's own state: this handle is its only writer.
-    sceneInputState& run() { return playerInput().run; }
-    const sceneInputState& run() const { return playerInput().run; }
+    sceneInputState& run() const { return *runPart; }
+
+    World& world() const { return *worldPart; }
+    sceneHostServices& host() const { return *hostPart; }
+    sceneShellState& shell() const { return *shellPart; }
+    sceneWaveDirector& waves() const { return *wavesPart; }
+    sceneModeStates& modes() const { return *modesPart; }
+    scenePresentation& presentation() const { return *presentationPart; }
+    const sceneDevHooks& dev() const { return *devPart; }
+    const sceneRepriseState& repriseView() const { return *reprisePart; }
+    const sceneARIAState& ariaView() const { return *ariaPart; }
+
+    // The rooms a command works through.
+    commandRoom commands() const;
+    ariaRoom companion() const;
+    ariaRoomView companionView() const;
+    coopRoom coopOperation() const;
+    netRoom net() const;
+    endOfLevelRoom stage() const;
+    // What the overlays and the sheets read of the whole encounter.
+    sceneView view() const;
+    const inputShellSteps& shellSteps() const { return steps; }
+
+    // The shell's queries.
+    GameState State() const;
+    double GameSpeed() const;
+    int64_t GameSpeedIndex() const;
+    bool canSpawnNextWave() const;
+    int64_t maxAllowedGameSpeedIndex() const { return steps.readOnly().maxAllowedGameSpeedIndex(); }
+    int64_t modifiedTowerCost(const data::TowerDef* def) const { return steps.readOnly().modifiedTowerCost(def); }
+
+    // The shell's steps, forwarded.
+    void ensurePathCacheForCount(int64_t layers) const { steps.ensurePathCacheForCount(layers); }
+    void mcpEmit(std::string_view kind, std::string_view detail) const { steps.mcpEmit(kind, detail); }
+    Tower* placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) const {
+        return steps.placeTowerCore(def, cost, x, y);
+    }
+    void refreshTowerRosterSelection() const { steps.refreshTowerRosterSelection(); }
+    Tower* removeRuntimeTowerAt(int64_t index) const { return steps.removeRuntimeTowerAt(index); }
+    void sellTower(Tower* t) const { steps.sellTower(t); }
+    bool sendNextWaveEarly() const;
+    void showWaveSlotsFullMessage() const;
+
+private:
+    sceneInputState* runPart;
+    World* worldPart;
+    sceneHostServices* hostPart;
+    sceneShellState* shellPart;
+    sceneWaveDirector* wavesPart;
+    sceneModeStates* modesPart;
+    scenePresentation* presentationPart;
+    const sceneDevHooks* devPart;
+    const sceneRepriseState* reprisePart;
+    const sceneARIAState* ariaPart;
+    inputShellSteps steps;
 };
 
 // The same, read-only: what the layouts, hit tests and sheets ask.
-class inputRoomView : public sceneRoomView {
+class inputRoomView {
 public:
-    inputRoomView(const Scene& s) : sceneRoomView(s) {}  // implicit, like the room
-    inputRoomView(const sceneView& v) : sceneRoomView(v) {}
-    inputRoomView(const sceneRoomView& r) : sceneRoomView(r) {}
+    inputRoomView(const Scene& s);  // implicit, like the room
+    inputRoomView(const sceneView& v);
+    inputRoomView(const inputRoom& r);
+    inputRoomView(const sceneInputState& run, const World& world, const sceneHostServices& host,
+                  const sceneShellState& shell, const sceneWaveDirector& waves, const sceneModeStates& modes,
+                  const scenePresentation& presentation, const sceneDevHooks& dev, const sceneRepriseState& reprise,
+                  const sceneARIAState& aria, inputShellView shellView);
 
-    using sceneRoomView::ariaView;
-    using sceneRoomView::dev;
-    using sceneRoomView::host;
-    using sceneRoomView::modes;
-    using sceneRoomView::presentation;
-    using sceneRoomView::repriseView;
-    using sceneRoomView::shell;
-    using sceneRoomView::waves;
-    using sceneRoomView::world;
+    const sceneInputState& run() const { return *runPart; }
+    const World& world() const { return *worldPart; }
+    const sceneHostServices& host() const { return *hostPart; }
+    const sceneShellState& shell() const { return *shellPart; }
+    const sceneWaveDirector& waves() const { return *wavesPart; }
+    const sceneModeStates& modes() const { return *modesPart; }
+    const scenePresentation& presentation() const { return *presentationPart; }
+    const sceneDevHooks& dev() const { return *devPart; }
+    const sceneRepriseState& repriseView() const { return *reprisePart; }
+    const sceneARIAState& ariaView() const { return *ariaPart; }
+    // The companion's read-only handle, for its gates on a press.
+    ariaRoomView companionView() const;
+    sceneView view() const;
 
-    using sceneRoomView::canSpawnNextWave;
-    using sceneRoomView::GameSpeed;
-    using sceneRoomView::GameSpeedIndex;
-    using sceneRoomView::maxAllowedGameSpeedIndex;
-    using sceneRoomView::modifiedTowerCost;
-    using sceneRoomView::State;
+    GameState State() const;
+    double GameSpeed() const;
+    int64_t GameSpeedIndex() const;
+    bool canSpawnNextWave() const;
+    int64_t maxAllowedGameSpeedIndex() const { return shellView.maxAllowedGameSpeedIndex(); }
+    int64_t modifiedTowerCost(const data::TowerDef* def) const { return shellView.modifiedTowerCost(def); }
 
-    const sceneInputState& run() const { return playerInput().run; }
+private:
+    const sceneInputState* runPart;
+    const World* worldPart;
+    const sceneHostServices* hostPart;
+    const sceneShellState* shellPart;
+    const sceneWaveDirector* wavesPart;
+    const sceneModeStates* modesPart;
+    const scenePresentation* presentationPart;
+    const sceneDevHooks* devPart;
+    const sceneRepriseState* reprisePart;
+    const sceneARIAState* ariaPart;
+    inputShellView shellView;
 };
 
 }  // namespace hw::gameplay

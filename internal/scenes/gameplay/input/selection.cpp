@@ -9,7 +9,11 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"
@@ -247,7 +251,7 @@ void submitTowerTargetingChoice(inputRoom s, Tower* t, int64_t mode, int64_t tar
 bool upgradeAllSelected(inputRoom s) {
     World& w = s.world();
     if (!tutorialAllowsUpgrade(s.companionView())) return false;
-    if (w.gameMode == ModeTutorial && s.companion().run().tutorial.step == 10) {
+    if (w.gameMode == ModeTutorial && s.ariaView().tutorial.step == 10) {
         // Step 10 teaches the group upgrade: two must be affordable in a row.
         int64_t left = w.currency, affordable = 0;
         forEachSelected(s, [&](Tower* t) {
@@ -268,7 +272,7 @@ bool upgradeAllSelected(inputRoom s) {
     if (!local) return true;
     if (any) {
         s.host().outlet->Sound(soundUpgrade);
-        if (w.gameMode == ModeTutorial && s.companion().run().tutorial.step == 10) s.companion().run().tutorial.multiUpDone = true;
+        if (w.gameMode == ModeTutorial) s.companion().noteGroupUpgrade();
     }
     return any;
 }
@@ -320,8 +324,8 @@ bool handleUpgradeClick(inputRoom s, double x, double y) {
     Tower* t = selOf(s).placed.get();
     presentationControls* c = s.host().controls;
     if (t == nullptr || c == nullptr) return false;
-    if (c->TowerInfoTap(s, *t, x, y)) return true;
-    return handleUpgradeClickAt(s, x, y, c->UpgradePanel(s, *t));
+    if (c->TowerInfoTap(s.view(), *t, x, y)) return true;
+    return handleUpgradeClickAt(s, x, y, c->UpgradePanel(s.view(), *t));
 }
 
 bool handleUpgradeClickAt(inputRoom s, double x, double y, const upgradePanelGeometry& p) {
@@ -407,7 +411,7 @@ bool handleTargetingModalClick(inputRoom s, const layoutMetrics& m, double x, do
     Tower* modalTower = sel.targetingTower.get();
     presentationControls* c = s.host().controls;
     if (!sel.targetingModal || modalTower == nullptr || c == nullptr) return false;
-    const targetingModalPlace place = c->TargetingModal(s, *modalTower);
+    const targetingModalPlace place = c->TargetingModal(s.view(), *modalTower);
     const phoneControlRect& r = place.rest;
     if (!(r.W > 0)) return false;
     if (!r.ContainsInclusive(x, y)) {
@@ -446,7 +450,7 @@ bool handleTargetingModalClick(inputRoom s, const layoutMetrics& m, double x, do
 
 bool requestGameSpeedFromLocalInput(inputRoom s, int64_t index) {
     if (s.world().gameMode == ModeVersus) return false;
-    if (!tutorialAllowsSpeedChange(s.companionView()) || s.companion().run().missileTutorial.active) return false;
+    if (!tutorialAllowsSpeedChange(s.companionView()) || s.ariaView().missileTutorial.active) return false;
     if (index > 4 || index == s.GameSpeedIndex()) return false;
     if (s.world().gameMode == ModeCoop) {
         // As a speed command co-op's rules would read the key as a seat's
@@ -456,7 +460,7 @@ bool requestGameSpeedFromLocalInput(inputRoom s, int64_t index) {
         (void)submitTrustedCommand(s.commands(), indexCommand(commandKind::speed, index));
         if (s.GameSpeedIndex() != index) return false;
     }
-    if (s.world().gameMode == ModeTutorial && s.companion().run().tutorial.step == 13) s.companion().run().tutorial.speedChanged = true;
+    if (s.world().gameMode == ModeTutorial) s.companion().noteSpeedChanged();
     return true;
 }
 
