@@ -19,6 +19,7 @@
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/enemies/levels_test.hpp"
+#include "internal/scenes/gameplay/room.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/neutral.hpp"
 #include "internal/scenes/gameplay/report_outlet.hpp"
