@@ -8,7 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "fork/drovik/image.hpp"
 #include "internal/game/layout.hpp"
+#include "internal/render/shapes/primitives.hpp"
+
+namespace hw::game {
+struct MCPUIState;
+}
 
 namespace hw::stageselect {
 
@@ -41,5 +47,39 @@ struct ariaPickerLayout {
 inline constexpr int64_t ariaPickerAbilities[] = {1, 2, 3, 5, 6};
 // One line on how an ability is cast; empty for any other type.
 std::string_view ariaCastingHint(int64_t ability);
+
+class hubServices;
+
+// The picker as a full-screen modal page over the hub: while open it owns the
+// tick's input and draws over the page and the sidebar.
+class ariaPickerPage {
+public:
+    bool isOpen() const { return st.open; }
+    // Back to closed, as at every hub entry.
+    void reset() { st = {}; }
+    ariaPickerLayout layout(hubServices& hub) const;
+    void open(hubServices& hub, int slot);
+    void close(hubServices& hub);
+    void update(hubServices& hub);
+    void draw(drovik::Image* dst, hubServices& hub);
+    // The page as the development server's UI report shows it.
+    void report(hubServices& hub, game::MCPUIState& s) const;
+
+private:
+    void revealSelection(hubServices& hub);
+    void selectRow(hubServices& hub, int index);
+    bool commit(hubServices& hub, bool clear);
+    bool practice(hubServices& hub);
+    void handleTap(hubServices& hub, double x, double y, const ariaPickerLayout& l);
+
+    ariaPickerState st;
+    drovik::ImageView listView;
+
+    friend struct hubTestAccess;
+};
+
+// A control of the modal pages: disabled ones are white and take no focus.
+void drawModalControl(drovik::Image* dst, hubServices& hub, const game::UIRect& r, std::string_view label,
+                      shapes::RGBA accent, bool enabled, bool focused, double size);
 
 }  // namespace hw::stageselect

@@ -562,7 +562,7 @@ void Scene::drawEvolutionUI(drovik::Image* dst) {
     // Enabled controls are counted in focus-list order.
     int focusIndex = 0;
     auto control = [&](drovik::Image* to, const UIRect& r, std::string_view label, RGBA c, bool enabled) {
-        drawModalControl(to, r, label, c, enabled, enabled && focusIndex == evolution.focus, l.labelSize);
+        drawModalControl(to, pageHub(), r, label, c, enabled, enabled && focusIndex == evolution.focus, l.labelSize);
         focusIndex += enabled;
     };
     control(dst, l.back, l.backLabel, evolutionUiGrey, true);

@@ -47,10 +47,10 @@ struct hubTestAccess {
     static bool& armoryGrid(Scene& s) { return s.armoryGridMode; }
     static upgradesTabState& upgrades(Scene& s) { return s.upgradesTab.tab; }
     static evolutionUIState& evolution(Scene& s) { return s.evolution; }
-    static ariaPickerState& picker(Scene& s) { return s.ariaPicker; }
+    static ariaPickerState& picker(Scene& s) { return s.ariaPicker.st; }
     static evolutionLayout evolutionLayoutOf(Scene& s) { return s.currentEvolutionLayout(); }
-    static ariaPickerLayout pickerLayoutOf(Scene& s) { return s.currentARIAPickerLayout(); }
-    static void openPicker(Scene& s, int slot) { s.openARIAPicker(slot); }
+    static ariaPickerLayout pickerLayoutOf(Scene& s) { return s.ariaPicker.layout(s.pageHub()); }
+    static void openPicker(Scene& s, int slot) { s.ariaPicker.open(s.pageHub(), slot); }
     static void openEvolution(Scene& s, std::string_view synergy, std::string_view tower) {
         s.openEvolutionView(synergy, tower, "");
     }

@@ -108,6 +108,8 @@ public:
     // and the stop of its fling.
     virtual double& listScroll() = 0;
     virtual void stopListFling() = 0;
+    // Any drag of the pointer ends here, and its fling with it.
+    virtual void endDrag() = 0;
     // The wheel and the pad's stick move the list's scroll; its limit, and
     // the scroll brought back within it.
     virtual void scrollListByWheelAndStick() = 0;
@@ -148,6 +150,10 @@ public:
     // slot, and the evolution view opened with a notice.
     virtual void openAriaPicker(int slot) = 0;
     virtual void openEvolutionNotice(std::string notice) = 0;
+    // The notice under the UPGRADES page's combat slots.
+    virtual void showUpgradeNotice(std::string text) = 0;
+    // Into a training lesson by its index; false when it could not start.
+    virtual bool startLesson(int index) = 0;
     // A star upgrade or mastery perk was bought: the running tutorial may
     // have asked for it.
     virtual void starUpgradeBought(std::string_view id) = 0;

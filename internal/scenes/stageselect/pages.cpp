@@ -327,6 +327,7 @@ public:
     double listTop() override { return s.listTop; }
     double& listScroll() override { return s.scrollOffset; }
     void stopListFling() override { s.scrollVelocity = 0; }
+    void endDrag() override { s.isDragging = false, s.scrollVelocity = 0; }
     void scrollListByWheelAndStick() override { s.scrollListByWheelAndStick(); }
     double listScrollLimit() override { return s.getMaxScroll(); }
     void clampListScroll() override { s.clampScroll(); }
@@ -361,7 +362,9 @@ public:
     upgradeAchievementSink* upgradeAchievements() override {
         return dynamic_cast<upgradeAchievementSink*>(s.achievementMgr);
     }
-    void openAriaPicker(int slot) override { s.openARIAPicker(slot); }
+    void openAriaPicker(int slot) override { s.ariaPicker.open(*this, slot); }
+    void showUpgradeNotice(std::string text) override { s.upgradesTab.showEquipNotice(std::move(text)); }
+    bool startLesson(int index) override { return s.startTrainingLesson(index); }
     void openEvolutionNotice(std::string notice) override { s.openEvolutionView("", "", std::move(notice)); }
     void starUpgradeBought(std::string_view id) override { s.onStarUpgradeBought(id); }
     void masteryPerkBought(std::string_view id) override {

@@ -15,7 +15,7 @@ constexpr int keyV = 21;
 }  // namespace
 
 void Scene::enterUpgradePages() {
-    ariaPicker = {};
+    ariaPicker.reset();
     if (auto* store = starStore()) syncARIASlots(*store);
     checkPendingUpgradeTutorials();
     // The return from a lesson held the tutorials back for this entry only.
@@ -34,11 +34,11 @@ void Scene::enterUpgradePages() {
 }
 
 bool Scene::evolutionViewOpen() const { return evolution.open; }
-bool Scene::ariaAbilityPickerOpen() const { return ariaPicker.open; }
+bool Scene::ariaAbilityPickerOpen() const { return ariaPicker.isOpen(); }
 
 bool Scene::updateARIAAbilityPicker() {
-    if (!ariaPicker.open) return false;
-    updateARIAPicker();
+    if (!ariaPicker.isOpen()) return false;
+    ariaPicker.update(pageHub());
     return true;
 }
 
@@ -51,7 +51,7 @@ bool Scene::updateEvolutionView() {
 }
 
 void Scene::drawEvolutionView(drovik::Image* dst) { drawEvolutionUI(dst); }
-void Scene::drawARIAAbilityPicker(drovik::Image* dst) { drawARIAPicker(dst); }
+void Scene::drawARIAAbilityPicker(drovik::Image* dst) { ariaPicker.draw(dst, pageHub()); }
 
 double evolutionEntryControlHeight() {
     const auto& m = game::Layout();
@@ -109,17 +109,8 @@ void Scene::reportUpgradePages(game::MCPUIState& s) {
     auto item = [&](std::string_view label, std::string_view kind, const UIRect& r, bool focused) {
         s.Items.push_back({std::string(label), std::string(kind), r.X / W, r.Y / H, r.W / W, r.H / H, focused});
     };
-    if (ariaPicker.open) {
-        const auto l = currentARIAPickerLayout();
-        s.View = "ARIA_PICKER/" + l.titleLine;
-        s.Focus = ariaPicker.focus == 0 ? "list" : ariaPicker.focus == 1 ? "CLEAR" : ariaPicker.focus == 2 ? "PRACTICE" : "EQUIP";
-        s.Items.clear();
-        item("BACK", "button", l.back, false);
-        for (size_t i = 0; i < l.rows.size(); ++i)
-            item(l.rows[i].titleText, "row", l.rows[i].rect, int(i) == ariaPicker.selected);
-        item("CLEAR", l.canClear ? "button" : "button_disabled", l.clear, ariaPicker.focus == 1);
-        item("PRACTICE", "button", l.practice, ariaPicker.focus == 2);
-        item(l.equipLabel, l.canEquip ? "button" : "button_disabled", l.equip, ariaPicker.focus == 3);
+    if (ariaPicker.isOpen()) {
+        ariaPicker.report(pageHub(), s);
         return;
     }
     if (evolution.open) {

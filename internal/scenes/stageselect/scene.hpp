@@ -488,21 +488,7 @@ public:
     void reportUpgradePages(game::MCPUIState& s);
 
     // The ARIA ability picker (a full-screen modal page).
-    ariaPickerState ariaPicker;
-    drovik::ImageView ariaPickerView;
-    ariaPickerLayout currentARIAPickerLayout();
-    void openARIAPicker(int slot);
-    void closeARIAPicker();
-    void revealARIAPickerSelection();
-    void selectARIAPickerRow(int index);
-    bool commitARIAPicker(bool clear);
-    bool practiceARIACasting();
-    void handleARIAPickerTap(double x, double y, const ariaPickerLayout& l);
-    void updateARIAPicker();
-    void drawARIAPicker(drovik::Image* dst);
-    // A control of the modal pages: disabled ones are white and take no focus.
-    void drawModalControl(drovik::Image* dst, const UIRect& r, std::string_view label, RGBA accent, bool enabled,
-                          bool focused, double size);
+    ariaPickerPage ariaPicker;
 
     // The evolution view (a full-screen modal page).
     evolutionUIState evolution;
