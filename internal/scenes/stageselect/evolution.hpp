@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fork/drovik/image.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/save/ledger_types.hpp"
@@ -15,6 +16,10 @@
 
 namespace hw::data {
 struct SynergyDef;
+}
+
+namespace hw::game {
+struct MCPUIState;
 }
 
 namespace hw::stageselect {
@@ -58,9 +63,27 @@ struct evolutionUIState {
     int focus = 0;
 };
 
+// What a control of the view does.
+enum class evolutionCommand {
+    none,
+    back,      // one level back, or closed
+    path,      // equip or remove a path (id); a path that does not fit opens the replacement
+    draft,     // keep or drop an equipped path (id) in the replacement's draft
+    apply,     // the replacement's draft equipped
+    undo,      // the last change taken back
+    saved,     // the saved setups
+    inspect,   // a setup (id: its index) inspected
+    use,       // a setup (id: its index) equipped
+    review,    // a reward (id: its synergy) dismissed and its synergy shown
+    rewards,   // the pending rewards presented
+    synergy,   // a synergy's paths (id)
+    overview,  // every synergy again
+};
+
 struct evolutionRow {
     game::UIRect rect, titleRect, bodyRect, statusRect, button;
-    std::string title, body, status, label, action, id;
+    std::string title, body, status, label, id;
+    evolutionCommand action = evolutionCommand::none;
     shapes::RGBA color;
     bool enabled = false, selected = false;
 };
@@ -74,7 +97,8 @@ struct evolutionLayout {
 };
 
 struct evolutionHit {
-    std::string_view action, id;
+    evolutionCommand action = evolutionCommand::none;
+    std::string_view id;
     bool found = false;
 };
 // The enabled control under a point, whose button lies wholly inside the content.
@@ -83,5 +107,39 @@ evolutionHit evolutionContentActionAt(double x, double y, const evolutionLayout&
 double evolutionEntryControlHeight();
 // The names of a synergy's towers, joined by " + ".
 std::string evolutionTowerNames(const data::SynergyDef& s);
+
+class hubServices;
+
+// The view as a full-screen modal page over the hub: while open it owns the
+// tick's input and draws over the page and the sidebar. Every change goes
+// through the profile's evolution operations.
+class evolutionPage {
+public:
+    bool isOpen() const { return st.open; }
+    const evolutionUIState& state() const { return st; }
+    // Opened on a synergy (empty: the overview), narrowed to a tower's, with a notice.
+    void open(hubServices& hub, std::string_view synergy, std::string_view tower, std::string notice);
+    // Opened on a synergy's paths, leaving any drag as it is.
+    void openSynergy(std::string_view synergy);
+    // Closed, then opened on the first pending reward when the profile has one.
+    void prepareRewards(hubServices& hub);
+    evolutionLayout layout(hubServices& hub) const;
+    // The views may point into a layout the command rebuilds.
+    void activate(hubServices& hub, evolutionCommand command, std::string_view id);
+    void update(hubServices& hub);
+    void draw(drovik::Image* dst, hubServices& hub);
+    // The page as the development server's UI report shows it.
+    void report(hubServices& hub, game::MCPUIState& s) const;
+
+private:
+    std::vector<evolutionRow> rows(hubServices& hub, const save::EvolutionState& es) const;
+    void close(hubServices& hub);
+    bool applyIDs(hubServices& hub, const std::vector<std::string>& ids);
+
+    evolutionUIState st;
+    drovik::ImageView contentView;
+
+    friend struct hubTestAccess;
+};
 
 }  // namespace hw::stageselect

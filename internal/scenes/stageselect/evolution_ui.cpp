@@ -11,7 +11,13 @@
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/input/gamepad.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/game/scene.hpp"
+#include "internal/scenes/stageselect/aria_picker.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/evolution.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/palette.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/widgets.hpp"
@@ -41,9 +47,11 @@ evolutionRow infoRow(std::string title, std::string body, RGBA color) {
     return r;
 }
 
-void withControl(evolutionRow& r, std::string label, std::string action, std::string id, bool enabled = true) {
-    r.label = std::move(label), r.action = std::move(action), r.id = std::move(id), r.enabled = enabled;
+void withControl(evolutionRow& r, std::string label, evolutionCommand action, std::string id, bool enabled = true) {
+    r.label = std::move(label), r.action = action, r.id = std::move(id), r.enabled = enabled;
 }
+
+evolutionPersistence* evolutionStoreOf(hubServices& hub) { return dynamic_cast<evolutionPersistence*>(hub.save()); }
 
 }  // namespace
 
@@ -70,36 +78,39 @@ evolutionHit evolutionContentActionAt(double x, double y, const evolutionLayout&
     return {};
 }
 
-evolutionPersistence* Scene::evolutionStore() const { return dynamic_cast<evolutionPersistence*>(saveManager); }
-
-void Scene::openEvolutionView(std::string_view synergy, std::string_view tower, std::string notice) {
-    evolution = {};
-    evolution.open = true;
-    evolution.synergy = synergy;
-    evolution.tower = tower;
-    evolution.setup = -1;
-    evolution.notice = std::move(notice);
-    isDragging = false, scrollVelocity = 0;
-    tutorial.spotlight().Clear();
+void evolutionPage::open(hubServices& hub, std::string_view synergy, std::string_view tower, std::string notice) {
+    st = {};
+    st.open = true;
+    st.synergy = synergy;
+    st.tower = tower;
+    st.setup = -1;
+    st.notice = std::move(notice);
+    hub.endDrag();
+    hub.clearTutorialSpotlight();
 }
 
-void Scene::prepareEvolutionRewards() {
-    evolution = {};
-    auto* store = evolutionStore();
+void evolutionPage::openSynergy(std::string_view synergy) {
+    st = {};
+    st.open = true, st.synergy = synergy, st.setup = -1;
+}
+
+void evolutionPage::prepareRewards(hubServices& hub) {
+    st = {};
+    auto* store = evolutionStoreOf(hub);
     if (store == nullptr) return;
     store->PrepareEvolutionRewards();
     auto pending = store->GetPendingEvolutionRewards();
     if (pending.empty()) return;
-    openEvolutionView(pending.front().SynergyID, "", "");
-    evolution.reward = pending.front().SynergyID;
+    open(hub, pending.front().SynergyID, "", "");
+    st.reward = pending.front().SynergyID;
 }
 
-std::vector<evolutionRow> Scene::evolutionRows(const save::EvolutionState& st) {
+std::vector<evolutionRow> evolutionPage::rows(hubServices& hub, const save::EvolutionState& es) const {
     std::vector<evolutionRow> rows;
-    auto* store = evolutionStore();
+    auto* store = evolutionStoreOf(hub);
     if (store == nullptr) return rows;
-    const auto& ev = evolution;
-    const int64_t available = std::max<int64_t>(0, st.Available);
+    const auto& ev = st;
+    const int64_t available = std::max<int64_t>(0, es.Available);
     const auto pending = store->GetPendingEvolutionRewards();
 
     if (!ev.reward.empty() && !ev.replacing) {
@@ -121,9 +132,9 @@ std::vector<evolutionRow> Scene::evolutionRows(const save::EvolutionState& st) {
                 prefix = "Not equipped";
             }
             if (syn != nullptr) r.body += "\n" + evolutionTowerNames(*syn);
-            r.status = prefix + Sprintf(" \u00b7 %d / %d evolution points", st.Used, st.Capacity);
+            r.status = prefix + Sprintf(" \u00b7 %d / %d evolution points", es.Used, es.Capacity);
             r.color = synergyColor(w.SynergyID);
-            withControl(r, "REVIEW EVOLUTIONS", "review", w.SynergyID);
+            withControl(r, "REVIEW EVOLUTIONS", evolutionCommand::review, w.SynergyID);
             rows.push_back(std::move(r));
         }
         return rows;
@@ -131,29 +142,29 @@ std::vector<evolutionRow> Scene::evolutionRows(const save::EvolutionState& st) {
 
     // Summary, notice and the rewards row.
     {
-        evolutionRow r = infoRow(Sprintf("%d / %d evolution points", st.Used, st.Capacity),
+        evolutionRow r = infoRow(Sprintf("%d / %d evolution points", es.Used, es.Capacity),
                                  Sprintf("%d available. Equipped bonuses apply when their towers form a synergy. Changes "
                                          "are ready for your next stage.",
                                          available),
                                  cyan);
-        if (size_t n = st.UnsupportedIDs.size() + st.LockedIDs.size(); n > 0)
+        if (size_t n = es.UnsupportedIDs.size() + es.LockedIDs.size(); n > 0)
             r.status = Sprintf("%d unavailable saved choices are preserved. They do not use points or apply bonuses.", n);
-        if (st.OverBudget) {
+        if (es.OverBudget) {
             r.body = Sprintf("Your existing choices are preserved, %d points above the current limit. Remove choices to "
                              "free points before adding another evolution.",
-                             st.Used - st.Capacity);
+                             es.Used - es.Capacity);
             r.color = amber;
         }
         rows.push_back(std::move(r));
     }
     if (!ev.notice.empty()) {
         evolutionRow r = infoRow(ev.notice, "", amber);
-        if (ev.undoTime > 0) withControl(r, "UNDO", "undo", "");
+        if (ev.undoTime > 0) withControl(r, "UNDO", evolutionCommand::undo, "");
         rows.push_back(std::move(r));
     }
     if (!ev.replacing && !pending.empty()) {
         evolutionRow r = infoRow(Sprintf("%d new evolution rewards", pending.size()), "", cyan);
-        withControl(r, "REVIEW UNLOCKS", "rewards", "");
+        withControl(r, "REVIEW UNLOCKS", evolutionCommand::rewards, "");
         rows.push_back(std::move(r));
     }
 
@@ -165,15 +176,15 @@ std::vector<evolutionRow> Scene::evolutionRows(const save::EvolutionState& st) {
         evolutionRow h = infoRow("Equip " + p->Name, p->Description, synergyColor(p->SynergyID));
         h.status = Sprintf("Proposed: %d / %d points. Nothing changes until Apply.", res.Used, res.Capacity);
         if (res.Shortfall >= 1) h.status += Sprintf(" Remove at least %d points below.", res.Shortfall);
-        withControl(h, "APPLY REPLACEMENT", "apply", "", res.OK);
+        withControl(h, "APPLY REPLACEMENT", evolutionCommand::apply, "", res.OK);
         rows.push_back(std::move(h));
-        for (const auto& id : st.Equipped) {
+        for (const auto& id : es.Equipped) {
             const auto* e = data::GetEvolutionPath(id);
             if (e == nullptr) continue;
             const bool kept = contains(ev.draft, id);
             evolutionRow r = infoRow(e->Name, e->Description, synergyColor(e->SynergyID));
             r.status = Sprintf("%s \u00b7 %d points", kept ? "Will remain equipped" : "Will be removed", e->Cost);
-            withControl(r, kept ? "REMOVE" : "KEEP", "draft", id);
+            withControl(r, kept ? "REMOVE" : "KEEP", evolutionCommand::draft, id);
             r.selected = kept;
             rows.push_back(std::move(r));
         }
@@ -197,12 +208,12 @@ std::vector<evolutionRow> Scene::evolutionRows(const save::EvolutionState& st) {
             const auto s = store->GetEvolutionSetupState(int64_t(i));
             r.status = Sprintf("%d / %d points", s.Used, s.Capacity);
             if (s.OverBudget) r.status += " \u00b7 Above current point limit";
-            const bool active = int64_t(i) == st.ActiveSetup;
+            const bool active = int64_t(i) == es.ActiveSetup;
             if (active) r.status += " \u00b7 Currently equipped";
             if (int64_t(i) == ev.setup) {
-                withControl(r, "USE THIS SETUP", "use", std::to_string(i), !active);
+                withControl(r, "USE THIS SETUP", evolutionCommand::use, std::to_string(i), !active);
             } else {
-                withControl(r, "INSPECT SETUP", "inspect", std::to_string(i));
+                withControl(r, "INSPECT SETUP", evolutionCommand::inspect, std::to_string(i));
             }
             r.selected = active;
             rows.push_back(std::move(r));
@@ -211,16 +222,16 @@ std::vector<evolutionRow> Scene::evolutionRows(const save::EvolutionState& st) {
     }
 
     if (ev.synergy.empty()) {
-        if (!st.Equipped.empty()) {
+        if (!es.Equipped.empty()) {
             rows.push_back(infoRow("EQUIPPED", "", cyan));
-            for (const auto& id : st.Equipped) {
+            for (const auto& id : es.Equipped) {
                 const auto* p = data::GetEvolutionPath(id);
                 if (p == nullptr) continue;
                 const auto* syn = data::GetSynergyByID(p->SynergyID);
                 evolutionRow r = infoRow(p->Name, syn ? evolutionTowerNames(*syn) + "\n" + p->Description : p->Description,
                                          synergyColor(p->SynergyID));
                 r.status = Sprintf("%d points \u00b7 Equipped", p->Cost);
-                withControl(r, "CHANGE", "synergy", p->SynergyID);
+                withControl(r, "CHANGE", evolutionCommand::synergy, p->SynergyID);
                 r.selected = true;
                 rows.push_back(std::move(r));
             }
@@ -234,14 +245,14 @@ std::vector<evolutionRow> Scene::evolutionRows(const save::EvolutionState& st) {
         for (const auto* s : data::SynergyDefs()) {
             if (!ev.tower.empty() && std::find(s->TowerTypes.begin(), s->TowerTypes.end(), ev.tower) == s->TowerTypes.end())
                 continue;
-            if (store->GetSynergyLevel(s->ID) >= 10 || saveManager->IsSynergySeen(s->ID)) list.push_back(s);
+            if (store->GetSynergyLevel(s->ID) >= 10 || hub.discovered(hubServices::codexFind::synergy, s->ID)) list.push_back(s);
         }
         // Equal names keep the content's order, so rows never swap between frames.
         std::stable_sort(list.begin(), list.end(), [](const auto* a, const auto* b) { return a->Name < b->Name; });
         for (const auto* s : list) {
             evolutionRow r = infoRow(s->Name, evolutionTowerNames(*s), synergyColor(s->ID));
             r.status = Sprintf("Synergy level %d", store->GetSynergyLevel(s->ID));
-            withControl(r, "VIEW EVOLUTIONS", "synergy", s->ID);
+            withControl(r, "VIEW EVOLUTIONS", evolutionCommand::synergy, s->ID);
             rows.push_back(std::move(r));
         }
         return rows;
@@ -252,9 +263,9 @@ std::vector<evolutionRow> Scene::evolutionRows(const save::EvolutionState& st) {
     const int64_t level = store->GetSynergyLevel(syn->ID);
     const RGBA sc = synergyColor(syn->ID);
     rows.front() = infoRow(syn->Name, evolutionTowerNames(*syn), sc);
-    rows.front().status = Sprintf("Level %d \u00b7 %d / %d points \u00b7 %d available", level, st.Used, st.Capacity, available);
+    rows.front().status = Sprintf("Level %d \u00b7 %d / %d points \u00b7 %d available", level, es.Used, es.Capacity, available);
     for (const auto* p : data::EvolutionPathsForSynergy(syn->ID)) {
-        const bool equipped = contains(st.Equipped, p->ID);
+        const bool equipped = contains(es.Equipped, p->ID);
         evolutionRow r = infoRow(p->Name, p->Description, sc);
         std::string label;
         if (equipped) {
@@ -269,10 +280,10 @@ std::vector<evolutionRow> Scene::evolutionRows(const save::EvolutionState& st) {
             }
         } else {
             r.status = Sprintf("%d points", p->Cost);
-            if (contains(st.LockedIDs, p->ID)) r.status += " \u00b7 Saved choice preserved; not active until unlocked";
+            if (contains(es.LockedIDs, p->ID)) r.status += " \u00b7 Saved choice preserved; not active until unlocked";
             label = "UNLOCKS AT LEVEL 10";
         }
-        withControl(r, std::move(label), "path", p->ID, equipped || level >= 10);
+        withControl(r, std::move(label), evolutionCommand::path, p->ID, equipped || level >= 10);
         r.selected = equipped;
         rows.push_back(std::move(r));
     }
@@ -280,12 +291,12 @@ std::vector<evolutionRow> Scene::evolutionRows(const save::EvolutionState& st) {
                                    "Both evolutions can be equipped if they fit. Removing one frees its points; it "
                                    "stays unlocked. Changes are ready for your next stage.",
                                    cyan);
-    withControl(closing, "EQUIPPED EVOLUTIONS", "overview", "");
+    withControl(closing, "EQUIPPED EVOLUTIONS", evolutionCommand::overview, "");
     rows.push_back(std::move(closing));
     return rows;
 }
 
-evolutionLayout Scene::currentEvolutionLayout() {
+evolutionLayout evolutionPage::layout(hubServices& hub) const {
     evolutionLayout l;
     const auto& m = game::Layout();
     const bool native = m.nativeScaleValid && (m.screenClass == game::ScreenClassTablet || m.screenClass == game::ScreenClassPhone);
@@ -301,30 +312,30 @@ evolutionLayout Scene::currentEvolutionLayout() {
     const double hc = l.controlH;
     if (l.panel.W > 1100 * u) l.panel.X += (l.panel.W - 1100 * u) / 2, l.panel.W = 1100 * u;
     const UIRect& P = l.panel;
-    l.backLabel = evolution.reward.empty() ? "BACK" : "LATER";
+    l.backLabel = st.reward.empty() ? "BACK" : "LATER";
     l.setupsLabel = "SAVED SETUPS";
     l.titleText = "EVOLUTIONS";
     l.back = {P.X + p, P.Y + p, std::max(70 * u, ui::MeasureText(l.backLabel, l.labelSize).first + 24 * u), hc};
     const double sw = ui::MeasureText(l.setupsLabel, l.labelSize).first + 24 * u;
     l.setups = {P.Right() - p - sw, P.Y + p, sw, hc};
-    auto* store = evolutionStore();
+    auto* store = evolutionStoreOf(hub);
     std::vector<save::EvolutionReward> pending;
-    if (store != nullptr && !evolution.reward.empty()) pending = store->GetPendingEvolutionRewards();
-    if (evolution.saved) {
+    if (store != nullptr && !st.reward.empty()) pending = store->GetPendingEvolutionRewards();
+    if (st.saved) {
         l.titleText = "SAVED SETUPS";
-    } else if (evolution.replacing) {
+    } else if (st.replacing) {
         l.titleText = "REPLACEMENT";
-    } else if (!evolution.reward.empty()) {
+    } else if (!st.reward.empty()) {
         l.titleText = pending.size() > 1 ? Sprintf("%d EVOLUTIONS UNLOCKED", pending.size()) : "EVOLUTION UNLOCKED";
     }
-    if (evolution.saved || evolution.replacing || !evolution.reward.empty()) l.setups.W = 0;
+    if (st.saved || st.replacing || !st.reward.empty()) l.setups.W = 0;
     const double tx = l.back.Right() + g, limit = l.setups.W > 0 ? l.setups.X - g : P.Right() - p;
     const double tw = std::max(1.0, limit - tx), th = ui::MeasureUITextWrapped(l.titleText, tw, l.titleSize);
     const double hh = std::max(hc, th);
     l.title = {tx, l.back.Y + (hh - th) / 2, tw, th};
     l.content = {P.X + p, P.Y + p + hh + g, P.W - 2 * p, P.H - 2 * p - hh - g};
     if (store == nullptr) return l;
-    l.rows = evolutionRows(store->GetEvolutionState());
+    l.rows = rows(hub, store->GetEvolutionState());
     const double wi = l.content.W - 2 * p, ix = l.content.X + p;
     double y = l.content.Y;
     for (auto& r : l.rows) {
@@ -345,14 +356,14 @@ evolutionLayout Scene::currentEvolutionLayout() {
         y += r.rect.H + g;
     }
     l.maxScroll = std::max(0.0, (y - g) - l.content.Bottom());
-    const double s = std::clamp(evolution.scroll, 0.0, l.maxScroll);
+    const double s = std::clamp(st.scroll, 0.0, l.maxScroll);
     for (auto& r : l.rows)
         for (UIRect* q : {&r.rect, &r.titleRect, &r.bodyRect, &r.statusRect, &r.button}) q->Y -= s;
     return l;
 }
 
-void Scene::closeEvolutionView() {
-    auto& ev = evolution;
+void evolutionPage::close(hubServices& hub) {
+    auto& ev = st;
     if (ev.replacing) {
         ev.replacing = false, ev.draft.clear();
     } else if (ev.saved) {
@@ -360,88 +371,87 @@ void Scene::closeEvolutionView() {
     } else if (!ev.synergy.empty() && ev.reward.empty()) {
         ev.synergy.clear();
     } else {
-        if (auto* store = evolutionStore(); store != nullptr && !ev.reward.empty()) {
+        if (auto* store = evolutionStoreOf(hub); store != nullptr && !ev.reward.empty()) {
             for (const auto& w : store->GetPendingEvolutionRewards()) store->DismissEvolutionReward(w.SynergyID);
         }
         ev = {};
-        if (activeTab == TabEvolution) activeTab = TabTowers, armoryGridMode = true;
+        hub.leaveEvolutionTab();
     }
     ev.scroll = 0, ev.focus = 0;
-    cancelClaimedThisFrame = true;
+    hub.claimCancel();
 }
 
-bool Scene::applyEvolutionIDs(const std::vector<std::string>& ids) {
-    auto* store = evolutionStore();
+bool evolutionPage::applyIDs(hubServices& hub, const std::vector<std::string>& ids) {
+    auto* store = evolutionStoreOf(hub);
     if (store == nullptr) return false;
     const auto before = store->GetEvolutionState();
     const auto r = store->SetEquippedEvolutions(ids);
     if (!r.OK) {
-        evolution.notice = r.Reason;
-        playSound(SoundCancel);
+        st.notice = r.Reason;
+        hub.playSound(SoundCancel);
         return false;
     }
-    evolution.undo = before.StoredIDs;
-    evolution.undoTime = before.OverBudget ? 0 : 8.0;
-    evolution.notice = "Equipped evolutions updated for your next stage.";
-    playSound(SoundConfirm);
+    st.undo = before.StoredIDs;
+    st.undoTime = before.OverBudget ? 0 : 8.0;
+    st.notice = "Equipped evolutions updated for your next stage.";
+    hub.playSound(SoundConfirm);
     return true;
 }
 
-void Scene::activateEvolutionAction(std::string_view actionView, std::string_view idView) {
-    auto* store = evolutionStore();
+void evolutionPage::activate(hubServices& hub, evolutionCommand action, std::string_view idView) {
+    auto* store = evolutionStoreOf(hub);
     if (store == nullptr) return;
-    // The views may point into a layout the action rebuilds.
-    const std::string action(actionView), id(idView);
-    auto& ev = evolution;
-    const auto st = store->GetEvolutionState();
+    const std::string id(idView);
+    auto& ev = st;
+    const auto es = store->GetEvolutionState();
     auto index = [&] {
         int64_t v = 0;
         auto [p, ec] = std::from_chars(id.data(), id.data() + id.size(), v);
         return ec == std::errc{} && p == id.data() + id.size() ? v : int64_t(0);
     };
-    if (action == "back") {
-        closeEvolutionView();
+    if (action == evolutionCommand::back) {
+        close(hub);
         return;
-    } else if (action == "path") {
+    } else if (action == evolutionCommand::path) {
         const auto* p = data::GetEvolutionPath(id);
         if (p == nullptr) return;
-        auto ids = st.StoredIDs;
+        auto ids = es.StoredIDs;
         if (contains(ids, id)) {
             std::erase(ids, id);
-            applyEvolutionIDs(ids);
+            applyIDs(hub, ids);
         } else {
             ids.push_back(id);
             if (store->PreviewEquippedEvolutions(ids).OK) {
-                applyEvolutionIDs(ids);
+                applyIDs(hub, ids);
             } else {
                 ev.replacing = true;
                 ev.replacement = id;
                 ev.draft = ids;
-                ev.notice = Sprintf("Needs %d points; %d available.", p->Cost, std::max<int64_t>(0, st.Available));
+                ev.notice = Sprintf("Needs %d points; %d available.", p->Cost, std::max<int64_t>(0, es.Available));
             }
         }
-    } else if (action == "draft") {
+    } else if (action == evolutionCommand::draft) {
         if (contains(ev.draft, id)) {
             std::erase(ev.draft, id);
         } else {
             ev.draft.push_back(id);
         }
         return;
-    } else if (action == "apply") {
-        if (applyEvolutionIDs(ev.draft)) ev.replacing = false, ev.draft.clear();
-    } else if (action == "undo") {
+    } else if (action == evolutionCommand::apply) {
+        if (applyIDs(hub, ev.draft)) ev.replacing = false, ev.draft.clear();
+    } else if (action == evolutionCommand::undo) {
         if (ev.undoTime > 0) {
             const auto r = store->SetEquippedEvolutions(ev.undo);
             ev.notice = r.OK ? "Previous equipped evolutions restored." : r.Reason;
             ev.undo.clear();
             ev.undoTime = 0;
         }
-    } else if (action == "saved") {
+    } else if (action == evolutionCommand::saved) {
         store->EnsureDefaultLoadouts();
         ev.saved = true, ev.setup = -1;
-    } else if (action == "inspect") {
+    } else if (action == evolutionCommand::inspect) {
         ev.setup = index();
-    } else if (action == "use") {
+    } else if (action == evolutionCommand::use) {
         const auto r = store->UseEvolutionSetup(index());
         if (r.OK) {
             ev.notice = "Saved setup equipped for your next stage.";
@@ -449,25 +459,25 @@ void Scene::activateEvolutionAction(std::string_view actionView, std::string_vie
         } else {
             ev.notice = r.Reason;
         }
-    } else if (action == "review") {
+    } else if (action == evolutionCommand::review) {
         store->DismissEvolutionReward(id);
         ev.reward.clear();
         ev.synergy = id;
         ev.saved = false, ev.setup = -1;
-    } else if (action == "rewards") {
+    } else if (action == evolutionCommand::rewards) {
         auto pending = store->GetPendingEvolutionRewards();
         if (!pending.empty()) {
             if (ev.replacing) return;
             ev.saved = false, ev.setup = -1;
             ev.reward = pending.front().SynergyID;
         }
-    } else if (action == "synergy") {
+    } else if (action == evolutionCommand::synergy) {
         ev.synergy = id;
-    } else if (action == "overview") {
+    } else if (action == evolutionCommand::overview) {
         ev.synergy.clear(), ev.tower.clear();
     }
     ev.scroll = 0, ev.focus = 0;
-    isDragging = false, scrollVelocity = 0;
+    hub.endDrag();
 }
 
 namespace {
@@ -475,14 +485,15 @@ namespace {
 // The focus list: BACK, SAVED SETUPS when shown, then every enabled row control.
 struct focusTarget {
     const UIRect* rect;
-    std::string_view action, id;
+    evolutionCommand action;
+    std::string_view id;
     bool header;
 };
 
 std::vector<focusTarget> evolutionFocusList(const evolutionLayout& l) {
     std::vector<focusTarget> out;
-    out.push_back({&l.back, "back", "", true});
-    if (l.setups.W > 0) out.push_back({&l.setups, "saved", "", true});
+    out.push_back({&l.back, evolutionCommand::back, "", true});
+    if (l.setups.W > 0) out.push_back({&l.setups, evolutionCommand::saved, "", true});
     for (const auto& r : l.rows)
         if (r.enabled && r.button.H > 0) out.push_back({&r.button, r.action, r.id, false});
     return out;
@@ -490,46 +501,45 @@ std::vector<focusTarget> evolutionFocusList(const evolutionLayout& l) {
 
 }  // namespace
 
-void Scene::updateEvolutionUI() {
-    auto& ev = evolution;
+void evolutionPage::update(hubServices& hub) {
+    auto& ev = st;
     if (!ev.open) return;
-    cancelClaimedThisFrame = true;
-    if (actions != nullptr && actions->JustPressed(ActionCancel)) {
-        closeEvolutionView();
+    hub.claimCancel();
+    if (hub.justPressed(ActionCancel)) {
+        close(hub);
         return;
     }
     // Whole ticks: eight seconds are exactly 480 of them, whatever the rounding.
     ev.undoTime -= 1.0 / 60;
     if (ev.undoTime < 1e-9) ev.undoTime = 0;
-    auto l = currentEvolutionLayout();
+    auto l = layout(hub);
     ev.scroll = std::clamp(ev.scroll, 0.0, l.maxScroll);
-    if (double dy = in->WheelY(); dy != 0) {
-        auto [cx, cy] = in->CursorRef();
+    if (double dy = hub.wheelY(); dy != 0) {
+        auto [cx, cy] = hub.cursor();
         if (evolutionUiInside(l.content, cx, cy)) ev.scroll = std::clamp(ev.scroll - 40 * dy * l.unit, 0.0, l.maxScroll);
     }
-    handleDragScrollInRect(ev.scroll, l.maxScroll, l.content.X, l.content.Y, l.content.Right(), l.content.Bottom());
-    l = currentEvolutionLayout();
-    if (auto t = justTapped(); t.happened) {
+    hub.dragScroll(ev.scroll, l.maxScroll, l.content.X, l.content.Y, l.content.Right(), l.content.Bottom());
+    l = layout(hub);
+    if (auto t = hub.overlayTap(nullptr); t.happened) {
         if (evolutionUiInside(l.back, t.x, t.y)) {
-            activateEvolutionAction("back", "");
+            activate(hub, evolutionCommand::back, "");
             return;
         }
         if (l.setups.W > 0 && evolutionUiInside(l.setups, t.x, t.y)) {
-            activateEvolutionAction("saved", "");
+            activate(hub, evolutionCommand::saved, "");
             return;
         }
         if (auto hit = evolutionContentActionAt(t.x, t.y, l); hit.found) {
-            activateEvolutionAction(hit.action, hit.id);
+            activate(hub, hit.action, hit.id);
             return;
         }
     }
     const auto targets = evolutionFocusList(l);
     const int count = int(targets.size());
     ev.focus = std::clamp(ev.focus, 0, count - 1);
-    if (actions == nullptr) return;
     int dir = 0;
-    if (actions->JustPressed(ActionNavDown) || actions->JustPressed(ActionNavRight)) dir = 1;
-    if (actions->JustPressed(ActionNavUp) || actions->JustPressed(ActionNavLeft)) dir = -1;
+    if (hub.justPressed(ActionNavDown) || hub.justPressed(ActionNavRight)) dir = 1;
+    if (hub.justPressed(ActionNavUp) || hub.justPressed(ActionNavLeft)) dir = -1;
     if (dir != 0) {
         ev.focus = (ev.focus + dir + count) % count;
         const auto& f = targets[size_t(ev.focus)];
@@ -542,33 +552,34 @@ void Scene::updateEvolutionUI() {
         }
     }
     // With the pad's virtual cursor active its confirm was the tap above.
-    const bool padTap = gamepad != nullptr && gamepad->Connected && gamepad->CursorActive && !gamepad->NavMode &&
-                        gamepad->Confirm;
-    if (actions->JustPressed(ActionConfirm) && !padTap) {
+    const input::Gamepad* pad = hub.gamepad();
+    const bool padTap = pad != nullptr && pad->Connected && pad->CursorActive && !pad->NavMode && pad->Confirm;
+    if (hub.justPressed(ActionConfirm) && !padTap) {
         const auto& f = targets[size_t(ev.focus)];
-        activateEvolutionAction(f.action, f.id);
+        activate(hub, f.action, f.id);
     }
 }
 
-void Scene::drawEvolutionUI(drovik::Image* dst) {
-    if (!evolution.open) return;
+void evolutionPage::draw(drovik::Image* dst, hubServices& hub) {
+    if (!st.open) return;
+    const double time = hub.clock();
     const double W = screenW(), H = screenH();
     ui::FlushReadableRegion(dst, 0, 0, W, H);
     shapes::DrawRect(dst, evolutionUiBackdrop, 0, 0, W, H);
-    const auto l = currentEvolutionLayout();
+    const auto l = layout(hub);
     ui::DrawSurface(dst, l.panel.X, l.panel.Y, l.panel.W, l.panel.H,
                     {cyan, evolutionUiPanelFill, ui::SurfaceRaised, ui::StateIdle, ui::AccentNone, 4, time});
     const bool before = ui::SetHoverInteractionsSuppressed(false);
     // Enabled controls are counted in focus-list order.
     int focusIndex = 0;
     auto control = [&](drovik::Image* to, const UIRect& r, std::string_view label, RGBA c, bool enabled) {
-        drawModalControl(to, pageHub(), r, label, c, enabled, enabled && focusIndex == evolution.focus, l.labelSize);
+        drawModalControl(to, hub, r, label, c, enabled, enabled && focusIndex == st.focus, l.labelSize);
         focusIndex += enabled;
     };
     control(dst, l.back, l.backLabel, evolutionUiGrey, true);
     if (l.setups.W > 0) control(dst, l.setups, l.setupsLabel, cyan, true);
     ui::DrawUITextWrapped(dst, l.titleText, white, l.title.X, l.title.Y, l.title.W, l.titleSize);
-    drovik::Image* view = clipPhoneContent(dst, l.content, evolutionView);
+    drovik::Image* view = clipPhoneContent(dst, l.content, contentView);
     for (const auto& r : l.rows) {
         const bool drawn = r.rect.Bottom() > l.content.Y && r.rect.Y < l.content.Bottom();
         if (!drawn) {
@@ -583,9 +594,26 @@ void Scene::drawEvolutionUI(drovik::Image* dst) {
         if (r.button.H > 0) control(view, r.button, r.label, r.color, r.enabled);
     }
     if (l.maxScroll > 0)
-        ui::DrawScrollbar(dst, l.content.Right() - 4 * l.unit, l.content.Y, 3 * l.unit, l.content.H, evolution.scroll,
+        ui::DrawScrollbar(dst, l.content.Right() - 4 * l.unit, l.content.Y, 3 * l.unit, l.content.H, st.scroll,
                           l.maxScroll, l.maxScroll + l.content.H, l.content.H);
     ui::SetHoverInteractionsSuppressed(before);
+}
+
+void evolutionPage::report(hubServices& hub, game::MCPUIState& s) const {
+    const double W = screenW(), H = screenH();
+    auto item = [&](std::string_view label, std::string_view kind, const UIRect& r, bool focused) {
+        s.Items.push_back({std::string(label), std::string(kind), r.X / W, r.Y / H, r.W / W, r.H / H, focused});
+    };
+    const auto l = layout(hub);
+    s.View = "EVOLUTIONS/" + l.titleText;
+    s.Focus = l.titleText;
+    s.Items.clear();
+    item(l.backLabel, "button", l.back, st.focus == 0);
+    if (l.setups.W > 0) item(l.setupsLabel, "button", l.setups, st.focus == 1);
+    for (const auto& r : l.rows) {
+        item(r.title, "card", r.rect, r.selected);
+        if (r.button.H > 0) item(r.label, r.enabled ? "button" : "button_disabled", r.button, false);
+    }
 }
 
 }  // namespace hw::stageselect

@@ -46,16 +46,16 @@ struct hubTestAccess {
     static bool& upgradeGrid(Scene& s) { return s.upgradeGridMode; }
     static bool& armoryGrid(Scene& s) { return s.armoryGridMode; }
     static upgradesTabState& upgrades(Scene& s) { return s.upgradesTab.tab; }
-    static evolutionUIState& evolution(Scene& s) { return s.evolution; }
+    static evolutionUIState& evolution(Scene& s) { return s.evolution.st; }
     static ariaPickerState& picker(Scene& s) { return s.ariaPicker.st; }
-    static evolutionLayout evolutionLayoutOf(Scene& s) { return s.currentEvolutionLayout(); }
+    static evolutionLayout evolutionLayoutOf(Scene& s) { return s.evolution.layout(s.pageHub()); }
     static ariaPickerLayout pickerLayoutOf(Scene& s) { return s.ariaPicker.layout(s.pageHub()); }
     static void openPicker(Scene& s, int slot) { s.ariaPicker.open(s.pageHub(), slot); }
     static void openEvolution(Scene& s, std::string_view synergy, std::string_view tower) {
-        s.openEvolutionView(synergy, tower, "");
+        s.evolution.open(s.pageHub(), synergy, tower, "");
     }
-    static void evolutionAction(Scene& s, std::string_view action, std::string_view id) {
-        s.activateEvolutionAction(action, id);
+    static void evolutionAction(Scene& s, evolutionCommand action, std::string_view id) {
+        s.evolution.activate(s.pageHub(), action, id);
     }
     static masteryPanelLayout masteryLayout(Scene& s) { return s.computeMasteryPanelLayout(); }
     static upgradeSectionGeometry upgradeGeometryOf(Scene& s) { return s.upgradeSectionLayout(); }

@@ -150,6 +150,10 @@ public:
     // slot, and the evolution view opened with a notice.
     virtual void openAriaPicker(int slot) = 0;
     virtual void openEvolutionNotice(std::string notice) = 0;
+    // The running tutorial's spotlight goes out, for a page drawn over it.
+    virtual void clearTutorialSpotlight() = 0;
+    // The evolution overview's tab, when showing, gives way to the ARMORY grid.
+    virtual void leaveEvolutionTab() = 0;
     // The notice under the UPGRADES page's combat slots.
     virtual void showUpgradeNotice(std::string text) = 0;
     // Into a training lesson by its index; false when it could not start.

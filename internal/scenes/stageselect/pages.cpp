@@ -365,7 +365,11 @@ public:
     void openAriaPicker(int slot) override { s.ariaPicker.open(*this, slot); }
     void showUpgradeNotice(std::string text) override { s.upgradesTab.showEquipNotice(std::move(text)); }
     bool startLesson(int index) override { return s.startTrainingLesson(index); }
-    void openEvolutionNotice(std::string notice) override { s.openEvolutionView("", "", std::move(notice)); }
+    void openEvolutionNotice(std::string notice) override { s.evolution.open(*this, "", "", std::move(notice)); }
+    void clearTutorialSpotlight() override { s.tutorial.spotlight().Clear(); }
+    void leaveEvolutionTab() override {
+        if (s.activeTab == TabEvolution) s.activeTab = TabTowers, s.armoryGridMode = true;
+    }
     void starUpgradeBought(std::string_view id) override { s.onStarUpgradeBought(id); }
     void masteryPerkBought(std::string_view id) override {
         s.onUpgradeTutorialPurchase(upgradeTutorialKind::masteryPerks, id);

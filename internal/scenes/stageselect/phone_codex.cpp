@@ -278,8 +278,7 @@ void Scene::activatePhoneCodex(std::string_view id, const phoneCodexCollection& 
             syncPhoneCodexSelection(*to);
         }
     } else if (id.starts_with("evolutions:")) {
-        evolution = {};
-        evolution.open = true, evolution.synergy = std::string(id.substr(11)), evolution.setup = -1;
+        evolution.openSynergy(id.substr(11));
         tutorial.spotlight().Clear();
     } else if (id == "watch") {
         watchSelectedReplay();

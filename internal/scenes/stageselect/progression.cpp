@@ -20,7 +20,7 @@ void Scene::enterUpgradePages() {
     checkPendingUpgradeTutorials();
     // The return from a lesson held the tutorials back for this entry only.
     trainingTab.clearReturning();
-    prepareEvolutionRewards();
+    evolution.prepareRewards(pageHub());
     // ARIA speaks the tutorials: her portrait at half size, tinted to the panel.
     auto& spotlight = tutorial.spotlight();
     spotlight.PortraitW = 150, spotlight.PortraitH = 225;
@@ -33,7 +33,7 @@ void Scene::enterUpgradePages() {
     };
 }
 
-bool Scene::evolutionViewOpen() const { return evolution.open; }
+bool Scene::evolutionViewOpen() const { return evolution.isOpen(); }
 bool Scene::ariaAbilityPickerOpen() const { return ariaPicker.isOpen(); }
 
 bool Scene::updateARIAAbilityPicker() {
@@ -44,13 +44,13 @@ bool Scene::updateARIAAbilityPicker() {
 
 // Tab 20 has no page of its own: it is the evolution view's overview.
 bool Scene::updateEvolutionView() {
-    if (!evolution.open && activeTab == TabEvolution) openEvolutionView("", "", "");
-    if (!evolution.open) return false;
-    updateEvolutionUI();
+    if (!evolution.isOpen() && activeTab == TabEvolution) evolution.open(pageHub(), "", "", "");
+    if (!evolution.isOpen()) return false;
+    evolution.update(pageHub());
     return true;
 }
 
-void Scene::drawEvolutionView(drovik::Image* dst) { drawEvolutionUI(dst); }
+void Scene::drawEvolutionView(drovik::Image* dst) { evolution.draw(dst, pageHub()); }
 void Scene::drawARIAAbilityPicker(drovik::Image* dst) { ariaPicker.draw(dst, pageHub()); }
 
 double evolutionEntryControlHeight() {
@@ -77,7 +77,7 @@ Scene::evolutionEntryInfo Scene::evolutionEntry() {
 }
 
 bool Scene::updateEvolutionEntryControl() {
-    if (evolution.open) return false;
+    if (evolution.isOpen()) return false;
     const auto e = evolutionEntry();
     if (!e.shown) return false;
     bool open = in->KeyJustPressed(keyV) || (gamepad != nullptr && gamepad->Connected && gamepad->ActionX);
@@ -87,7 +87,7 @@ bool Scene::updateEvolutionEntryControl() {
         open = t.happened && r.W > 0 && r.H > 0 && t.x >= r.X && t.x < r.Right() && t.y >= r.Y && t.y < r.Bottom();
     }
     if (!open) return false;
-    openEvolutionView(e.synergy, e.tower, "");
+    evolution.open(pageHub(), e.synergy, e.tower, "");
     return true;
 }
 
@@ -113,17 +113,8 @@ void Scene::reportUpgradePages(game::MCPUIState& s) {
         ariaPicker.report(pageHub(), s);
         return;
     }
-    if (evolution.open) {
-        const auto l = currentEvolutionLayout();
-        s.View = "EVOLUTIONS/" + l.titleText;
-        s.Focus = l.titleText;
-        s.Items.clear();
-        item(l.backLabel, "button", l.back, evolution.focus == 0);
-        if (l.setups.W > 0) item(l.setupsLabel, "button", l.setups, evolution.focus == 1);
-        for (const auto& r : l.rows) {
-            item(r.title, "card", r.rect, r.selected);
-            if (r.button.H > 0) item(r.label, r.enabled ? "button" : "button_disabled", r.button, false);
-        }
+    if (evolution.isOpen()) {
+        evolution.report(pageHub(), s);
         return;
     }
     if (activeTab == TabUpgrades && !topLevelGridVisible() && !upgradeGridMode) {

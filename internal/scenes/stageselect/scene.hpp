@@ -491,18 +491,7 @@ public:
     ariaPickerPage ariaPicker;
 
     // The evolution view (a full-screen modal page).
-    evolutionUIState evolution;
-    drovik::ImageView evolutionView;
-    evolutionPersistence* evolutionStore() const;
-    void openEvolutionView(std::string_view synergy, std::string_view tower, std::string notice);
-    void prepareEvolutionRewards();
-    std::vector<evolutionRow> evolutionRows(const save::EvolutionState& st);
-    evolutionLayout currentEvolutionLayout();
-    void closeEvolutionView();
-    bool applyEvolutionIDs(const std::vector<std::string>& ids);
-    void activateEvolutionAction(std::string_view action, std::string_view id);
-    void updateEvolutionUI();
-    void drawEvolutionUI(drovik::Image* dst);
+    evolutionPage evolution;
 
     // The escalation tab.
     escalationPage escalationTab;

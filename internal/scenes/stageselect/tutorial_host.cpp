@@ -37,7 +37,7 @@ public:
     const skillTreeLayout* skillTree() override { return s.skillTree ? &*s.skillTree : nullptr; }
     int activeTab() override { return s.activeTab; }
     bool gridShown() override { return s.topLevelGridVisible(); }
-    bool modalOpen() override { return s.evolution.open || s.ariaPicker.isOpen(); }
+    bool modalOpen() override { return s.evolution.isOpen() || s.ariaPicker.isOpen(); }
     bool returningFromTraining() override { return s.trainingTab.returning(); }
 
 private:

@@ -80,7 +80,7 @@ public:
         hubTestAccess::upgradeGrid(*hub) = false;
         hubTestAccess::upgrades(*hub).subSection = section;
     }
-    const evolutionRow* rowWith(std::string_view action, std::string_view id = {}) {
+    const evolutionRow* rowWith(evolutionCommand action, std::string_view id = {}) {
         rows = hubTestAccess::evolutionLayoutOf(*hub).rows;
         for (const auto& r : rows)
             if (r.action == action && (id.empty() || r.id == id)) return &r;
@@ -190,27 +190,27 @@ TEST_F(UpgradeModals, CrossingRewardOpensOnEntryAndUndoLasts480Ticks) {
     EXPECT_EQ(ev.synergy, "thermal_cascade");
     EXPECT_TRUE(ev.reward.empty());
     EXPECT_TRUE(view->GetPendingEvolutionRewards().empty());
-    const auto* b = rowWith("path", "thermal_cascade_b");
+    const auto* b = rowWith(evolutionCommand::path, "thermal_cascade_b");
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->label, "EQUIP");
     clickCentre(b->button);
     EXPECT_EQ(ev.notice, "Equipped evolutions updated for your next stage.");
     EXPECT_EQ(view->GetEvolutionState().Used, 40);
     tick(478);  // the click's release was the first of the 480 ticks
-    ASSERT_NE(rowWith("undo"), nullptr);
+    ASSERT_NE(rowWith(evolutionCommand::undo), nullptr);
     tick(1);
-    EXPECT_EQ(rowWith("undo"), nullptr);
+    EXPECT_EQ(rowWith(evolutionCommand::undo), nullptr);
 
     // Within the 480 ticks UNDO restores the previous set.
-    hubTestAccess::evolutionAction(*hub, "path", "thermal_cascade_b");  // removes it again
+    hubTestAccess::evolutionAction(*hub, evolutionCommand::path, "thermal_cascade_b");  // removes it again
     EXPECT_EQ(view->GetEvolutionState().Used, 30);
     tick(300);
-    const auto* undo = rowWith("undo");
+    const auto* undo = rowWith(evolutionCommand::undo);
     ASSERT_NE(undo, nullptr);
     clickCentre(undo->button);
     EXPECT_EQ(ev.notice, "Previous equipped evolutions restored.");
     EXPECT_EQ(view->GetEvolutionState().Used, 40);
-    EXPECT_EQ(rowWith("undo"), nullptr);
+    EXPECT_EQ(rowWith(evolutionCommand::undo), nullptr);
 
     // Cancel steps back to the overview, then closes; the hub does not also act on it.
     press(ActionCancel);
@@ -242,7 +242,7 @@ TEST_F(UpgradeModals, ReplacementPage) {
     ASSERT_TRUE(view->SetEquippedEvolutions({"thermal_cascade_a", "thermal_cascade_b"}).OK);
     hub->OnEnter();
     hubTestAccess::openEvolution(*hub, "siege_battery", "");
-    const auto* a = rowWith("path", "siege_battery_a");
+    const auto* a = rowWith(evolutionCommand::path, "siege_battery_a");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->label, "REVIEW REPLACEMENT");
     EXPECT_EQ(a->status, "Needs 30 points; 10 available (20 more needed)");
@@ -251,18 +251,18 @@ TEST_F(UpgradeModals, ReplacementPage) {
     ASSERT_TRUE(ev.replacing);
     EXPECT_EQ(ev.notice, "Needs 30 points; 10 available.");
     EXPECT_EQ(hubTestAccess::evolutionLayoutOf(*hub).titleText, "REPLACEMENT");
-    const auto* apply = rowWith("apply");
+    const auto* apply = rowWith(evolutionCommand::apply);
     ASSERT_NE(apply, nullptr);
     EXPECT_FALSE(apply->enabled);
     EXPECT_EQ(apply->status, "Proposed: 70 / 50 points. Nothing changes until Apply. Remove at least 20 points below.");
     // REMOVE on Inferno Cascade turns it into KEEP and frees enough.
-    clickCentre(rowWith("draft", "thermal_cascade_a")->button);
-    const auto* kept = rowWith("draft", "thermal_cascade_a");
+    clickCentre(rowWith(evolutionCommand::draft, "thermal_cascade_a")->button);
+    const auto* kept = rowWith(evolutionCommand::draft, "thermal_cascade_a");
     EXPECT_EQ(kept->label, "KEEP");
     EXPECT_EQ(kept->status, "Will be removed \u00b7 30 points");
-    EXPECT_TRUE(rowWith("apply")->enabled);
+    EXPECT_TRUE(rowWith(evolutionCommand::apply)->enabled);
     picture("evolution_replacement");
-    clickCentre(rowWith("apply")->button);
+    clickCentre(rowWith(evolutionCommand::apply)->button);
     EXPECT_FALSE(ev.replacing);
     EXPECT_EQ(view->GetEvolutionState().Equipped, (std::vector<std::string>{"thermal_cascade_b", "siege_battery_a"}));
 }
