@@ -35,7 +35,7 @@ struct hubTestAccess {
     static bool& glossaryGrid(Scene& s) { return s.glossaryGridMode; }
     static glossaryTabState& glossary(Scene& s) { return s.glossaryTab.st; }
     static const glossaryTowerDetailLines& glossaryTowerLines(Scene& s) { return s.glossaryTab.towerLines; }
-    static double& skillsScroll(Scene& s) { return s.skillsPanelScroll; }
+    static double& skillsScroll(Scene& s) { return s.skillsTab.state().scroll; }
     static bool& playGrid(Scene& s) { return s.playGridMode; }
     static rogueTabState& rogue(Scene& s) { return s.rogueTab.st; }
     static double& detailScroll(Scene& s) { return s.phoneDetailScroll; }
@@ -60,12 +60,12 @@ struct hubTestAccess {
     static masteryPanelLayout masteryLayout(Scene& s) { return s.computeMasteryPanelLayout(); }
     static upgradeSectionGeometry upgradeGeometryOf(Scene& s) { return s.upgradeSectionLayout(); }
     static const ui::Spotlight& spotlight(Scene& s) { return s.tutorial.spotlight(); }
-    static const skillTreeLayout& tree(Scene& s) { return *s.skillTree; }
+    static const skillTreeLayout& tree(Scene& s) { return *s.skillsTab.state().tree; }
     static int& selectedTower(Scene& s) { return s.towersTab.selectedTower; }
     static void dropTowerDemo(Scene& s) { s.towersTab.towerDemo.reset(); }
     static towersPage& towers(Scene& s) { return s.towersTab; }
     static int& selectedHero(Scene& s) { return s.heroesTab.selectedHero; }
-    static int& skillNode(Scene& s) { return s.skillSelectedNode; }
+    static int& skillNode(Scene& s) { return s.skillsTab.state().selectedNode; }
     static bool trainingReturning(Scene& s) { return s.trainingTab.returning(); }
     static const std::string& endlessRank(Scene& s) { return s.endlessTab.rankText(); }
     static const std::string& endlessHint(Scene& s, size_t gate) { return s.endlessTab.hintText(gate); }

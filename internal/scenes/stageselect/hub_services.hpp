@@ -166,6 +166,9 @@ public:
     // and the pulse it lights it with.
     virtual bool tutorialLightsHeroSkills(std::string_view hero) = 0;
     virtual double tutorialPulse() = 0;
+    // The skill the running tutorial asks for (empty when none), and its purchase.
+    virtual std::string_view tutorialTargetSkill() = 0;
+    virtual void tutorialTargetBought() = 0;
     // The tower whose SKILLS the running tutorial points at; empty when none.
     virtual std::string_view tutorialHighlightTower() = 0;
     // The profile's view of a tower's tree and its discovered synergies.

@@ -380,9 +380,11 @@ public:
     }
     double tutorialPulse() override { return s.upgradeTutorialPulse(); }
     std::string_view tutorialHighlightTower() override { return s.upgradeTutorialHighlightTower(); }
-    const towerSkillsView& towerSkills(std::string_view tower) override { return s.skillsOf(tower); }
-    void openSkills(std::string_view tower) override { s.openSkillsPanel(tower); }
-    bool skillsOpen() override { return s.showSkillsPanel; }
+    const towerSkillsView& towerSkills(std::string_view tower) override { return s.skillsTab.of(*this, tower); }
+    void openSkills(std::string_view tower) override { s.skillsTab.open(tower); }
+    bool skillsOpen() override { return s.skillsTab.isOpen(); }
+    std::string_view tutorialTargetSkill() override { return s.upgradeTutorialTargetSkill(); }
+    void tutorialTargetBought() override { s.upgradeTutorialTargetBought(); }
     void openTowerOverlay() override {
         s.phoneTowerPreviewOpen = true;
         s.phoneStageDifficultyOpen = s.phoneStageDetailSignatureValid = s.isDragging = false;
@@ -735,6 +737,38 @@ void Scene::drawUpgradesContent(drovik::Image* dst) {
     }
     pageServices hub(*this);
     upgradesTab.draw(dst, hub);
+}
+
+// The skills panel: its desktop tick and frame, and what the phone's skills
+// page, the ARMORY overlays and the tests ask of it.
+void Scene::updateSkillsTreePanel() {
+    if (phoneSkillsActive()) {
+        updatePhoneSkillsPanel();
+        return;
+    }
+    skillsTab.update(pageHub());
+}
+
+void Scene::drawSkillsTreePanel(drovik::Image* dst) {
+    if (phoneSkillsActive()) {
+        drawPhoneSkillsPanel(dst);
+        return;
+    }
+    skillsTab.draw(dst, pageHub());
+}
+
+progressionStore* Scene::progress() const { return dynamic_cast<progressionStore*>(saveManager); }
+const towerSkillsView& Scene::skillsOf(std::string_view tower) { return skillsTab.of(pageHub(), tower); }
+void Scene::openSkillsPanel(std::string_view tower) { skillsTab.open(tower); }
+void Scene::closeSkillsPanel() { skillsTab.close(); }
+const skillTreeLayout* Scene::currentSkillsTreeLayout() { return skillsTab.currentTree(); }
+int Scene::getNodeVisualState(int node) { return skillsTab.nodeState(pageHub(), node); }
+void Scene::buyOrRefundSelectedNode() { skillsTab.buyOrRefundSelected(pageHub()); }
+void Scene::moveSkillSelection(int dx, int dy) { skillsTab.moveSelection(dx, dy); }
+
+bool Scene::padConfirmIsTap() const {
+    return gamepad != nullptr && gamepad->Connected && gamepad->CursorActive && gamepad->Confirm && actions != nullptr &&
+           actions->JustPressed(ActionConfirm);
 }
 
 starUpgradeStore* Scene::starStore() const { return dynamic_cast<starUpgradeStore*>(saveManager); }

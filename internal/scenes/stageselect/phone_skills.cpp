@@ -62,18 +62,19 @@ bool Scene::phoneSkillsActive() const {
 }
 
 std::pair<int64_t, int64_t> Scene::phoneSkillRefundSummary(const data::SkillDef& s) {
+    skillsPanelState& sp = skillsTab.state();
     if (saveManager == nullptr || progress() == nullptr) return {0, 0};
-    const auto& v = skillsOf(skillsPanelTower);
+    const auto& v = skillsOf(sp.tower);
     int64_t count = 0, sum = 0;
     std::vector<std::string_view> gone;
-    for (const data::SkillDef* k : data::GetSkillsForTower(skillsPanelTower)) {
+    for (const data::SkillDef* k : data::GetSkillsForTower(sp.tower)) {
         if (k->Path == s.Path && k->Tier >= s.Tier && v.owns(k->ID)) ++count, sum += k->Cost, gone.push_back(k->ID);
     }
-    const data::SkillDef* ult = ultimateOf(skillsPanelTower);
+    const data::SkillDef* ult = ultimateOf(sp.tower);
     if (ult == nullptr || std::find(gone.begin(), gone.end(), ult->ID) != gone.end() || !v.owns(ult->ID))
         return {count, sum};
     for (std::string_view path : {"damage", "utility", "speed"}) {
-        const data::SkillDef* t4 = skillOfPath(skillsPanelTower, path, 4);
+        const data::SkillDef* t4 = skillOfPath(sp.tower, path, 4);
         if (t4 != nullptr && v.owns(t4->ID) && std::find(gone.begin(), gone.end(), t4->ID) == gone.end())
             return {count, sum};
     }
@@ -81,6 +82,7 @@ std::pair<int64_t, int64_t> Scene::phoneSkillRefundSummary(const data::SkillDef&
 }
 
 phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
+    skillsPanelState& sp = skillsTab.state();
     ++phoneSkillsBuilds;
     phoneSkillsLayout o;
     const double u = phoneStageDetailUnit();
@@ -90,7 +92,7 @@ phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
     const double pad = 10 * u, margin = 6 * u, gap = 8 * u;
     const double E = std::max({44 * u, 16 * u + 1.2 * phoneSkillsScaled(o.buttonFont), minTouch()});
     o.back = {P.X + pad, P.Y + margin, std::max(64 * u, 20 * u + ui::MeasureVaveText("BACK", o.buttonFont)), E};
-    const data::TowerDef* td = data::GetTower(skillsPanelTower);
+    const data::TowerDef* td = data::GetTower(sp.tower);
     if (td != nullptr) o.titleText = td->Name + " SKILLS";
     o.crystalText = fmt::format("{} crystals", saveManager != nullptr ? saveManager->GetCrystals() : 0);
     const double cw = ui::MeasureText(o.crystalText, o.labelFont).first, right = P.X + P.W - pad;
@@ -129,17 +131,17 @@ phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
         o.rows.push_back(std::move(r));
     }
     o.listMax = std::max(0.0, y - gap - (o.list.Y + o.list.H));
-    skillsPanelScroll = std::clamp(skillsPanelScroll, 0.0, o.listMax);
+    sp.scroll = std::clamp(sp.scroll, 0.0, o.listMax);
     for (auto& n : tree.Nodes) n.X = n.Y = n.W = n.H = 0;
     for (auto& r : o.rows) {
-        r.rect.Y -= skillsPanelScroll, r.title.Y -= skillsPanelScroll, r.meta.Y -= skillsPanelScroll;
+        r.rect.Y -= sp.scroll, r.title.Y -= sp.scroll, r.meta.Y -= sp.scroll;
         auto& n = tree.Nodes[size_t(r.node)];
         n.X = r.rect.X, n.Y = r.rect.Y, n.W = r.rect.W, n.H = r.rect.H;
     }
     tree.PanelX = P.X, tree.PanelY = P.Y, tree.PanelW = P.W, tree.PanelH = P.H;
 
-    if (skillSelectedNode < f || skillSelectedNode >= end) skillSelectedNode = f;
-    const data::SkillDef* s = data::GetSkillDef(tree.Nodes[size_t(skillSelectedNode)].SkillID);
+    if (sp.selectedNode < f || sp.selectedNode >= end) sp.selectedNode = f;
+    const data::SkillDef* s = data::GetSkillDef(tree.Nodes[size_t(sp.selectedNode)].SkillID);
     if (s == nullptr) return o;
 
     y = o.detail.Y + gap;
@@ -159,14 +161,14 @@ phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
                             : "Permanent upgrade. Applies automatically in stages that allow skills.",
          o.bodyFont, false);
 
-    const int st = getNodeVisualState(skillSelectedNode);
+    const int st = getNodeVisualState(sp.selectedNode);
     o.costText = fmt::format("Cost: {} crystals", s->Cost);
     o.actionText = "UNLOCK", o.actionEnabled = st == 2;
     if (st == 0) {
         o.actionText = "LOCKED";
         std::string why = "Unlock tier 4 in any branch first.";
         if (s->Tier >= 2 && b != 3) {
-            if (const data::SkillDef* pre = skillOfPath(skillsPanelTower, s->Path, s->Tier - 1))
+            if (const data::SkillDef* pre = skillOfPath(sp.tower, s->Path, s->Tier - 1))
                 why = "Requires " + pre->Name + " in this branch.";
         }
         text(std::move(why), o.bodyFont, false);
@@ -194,7 +196,7 @@ phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
         }
         if (progressionStore* p = progress(); s->IsAlternateMode && saveManager != nullptr && p != nullptr) {
             o.modeText = "USE";
-            if (p->GetActiveMode(skillsPanelTower) == s->ModeID) {
+            if (p->GetActiveMode(sp.tower) == s->ModeID) {
                 o.modeText = "DEFAULT";
                 text("This firing mode is active. DEFAULT returns to the original firing mode.", o.bodyFont, false);
             }
@@ -204,11 +206,11 @@ phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
     }
     if (auto target = upgradeTutorialTargetSkill(); !target.empty() && (target != s->ID || st == 3))
         o.actionEnabled = false;
-    if (saveManager != nullptr && (td == nullptr || !td->IsHero) && !saveManager->IsTowerUnlocked(skillsPanelTower))
+    if (saveManager != nullptr && (td == nullptr || !td->IsHero) && !saveManager->IsTowerUnlocked(sp.tower))
         o.actionEnabled = false, o.actionText = "TOWER LOCKED";
-    selectedPath = std::min(b, 2), selectedTier = int(s->Tier) - 1;
+    sp.selectedPath = std::min(b, 2), sp.selectedTier = int(s->Tier) - 1;
     if (td != nullptr && saveManager != nullptr && ps.refundConfirm.empty()) {
-        auto [now, with] = buildSkillsStatsText(*td);
+        auto [now, with] = skillsTab.statsText(pageHub(), *td);
         text("CURRENT TOWER", o.labelFont, true);
         text(phoneSkillStatsLabel(now), o.bodyFont, false);
         if (!with.empty()) {
@@ -223,8 +225,9 @@ phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
 }
 
 const phoneSkillsLayout* Scene::currentPhoneSkillsLayout() {
+    skillsPanelState& sp = skillsTab.state();
     if (currentSkillsTreeLayout() == nullptr) return nullptr;
-    skillTreeLayout& tree = *skillTree;
+    skillTreeLayout& tree = *sp.tree;
     if (!modeReaderReady) {
         modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
         modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
@@ -240,14 +243,14 @@ const phoneSkillsLayout* Scene::currentPhoneSkillsLayout() {
     const std::string_view tutorial = upgradeTutorialTargetSkill();
     // Compared in place: an idle frame copies no text.
     const auto& ck = c.key;
-    if (c.valid && ck.layout == &tree && ck.build == skillTreeBuilds && ck.tower == skillsPanelTower &&
-        ck.branch == phoneSkills.branch && ck.selected == skillSelectedNode && ck.refund == phoneSkills.refundConfirm &&
+    if (c.valid && ck.layout == &tree && ck.build == sp.treeBuilds && ck.tower == sp.tower &&
+        ck.branch == phoneSkills.branch && ck.selected == sp.selectedNode && ck.refund == phoneSkills.refundConfirm &&
         ck.tutorial == tutorial && ck.revision == rev) {
         auto& o = c.layout;
-        skillsPanelScroll = std::clamp(skillsPanelScroll, 0.0, o.listMax);
+        sp.scroll = std::clamp(sp.scroll, 0.0, o.listMax);
         phoneSkills.detailScroll = std::clamp(phoneSkills.detailScroll, 0.0, o.detailMax);
-        if (skillsPanelScroll != c.listScroll) {
-            const double d = c.listScroll - skillsPanelScroll;
+        if (sp.scroll != c.listScroll) {
+            const double d = c.listScroll - sp.scroll;
             for (auto& r : o.rows) {
                 r.rect.Y += d, r.title.Y += d, r.meta.Y += d;
                 tree.Nodes[size_t(r.node)].Y += d;
@@ -257,48 +260,51 @@ const phoneSkillsLayout* Scene::currentPhoneSkillsLayout() {
             const double d = c.detailScroll - phoneSkills.detailScroll;
             for (auto& t : o.texts) t.rect.Y += d;
         }
-        c.listScroll = skillsPanelScroll, c.detailScroll = phoneSkills.detailScroll;
+        c.listScroll = sp.scroll, c.detailScroll = phoneSkills.detailScroll;
         return &o;
     }
     phoneSkillsPresentationKey k;
-    k.layout = &tree, k.build = skillTreeBuilds, k.tower = skillsPanelTower, k.branch = phoneSkills.branch;
+    k.layout = &tree, k.build = sp.treeBuilds, k.tower = sp.tower, k.branch = phoneSkills.branch;
     k.refund = phoneSkills.refundConfirm, k.tutorial = std::string(tutorial), k.revision = rev;
     c.layout = buildPhoneSkillsLayout(tree);
-    k.selected = skillSelectedNode;
-    c.valid = true, c.key = std::move(k), c.listScroll = skillsPanelScroll, c.detailScroll = phoneSkills.detailScroll;
+    k.selected = sp.selectedNode;
+    c.valid = true, c.key = std::move(k), c.listScroll = sp.scroll, c.detailScroll = phoneSkills.detailScroll;
     return &c.layout;
 }
 
 void Scene::selectPhoneSkill(int node) {
+    skillsPanelState& sp = skillsTab.state();
     if (node < 0 || node > 12) return;
     auto& ps = phoneSkills;
-    if (node / 4 != ps.branch) skillsPanelScroll = 0;
-    if (node != skillSelectedNode) ps.detailScroll = 0, ps.refundConfirm.clear();
-    skillSelectedNode = node, ps.branch = node / 4, ps.focus = 0;
+    if (node / 4 != ps.branch) sp.scroll = 0;
+    if (node != sp.selectedNode) ps.detailScroll = 0, ps.refundConfirm.clear();
+    sp.selectedNode = node, ps.branch = node / 4, ps.focus = 0;
     currentPhoneSkillsLayout();
     revealPhoneSkill(node);
 }
 
 void Scene::revealPhoneSkill(int node) {
+    skillsPanelState& sp = skillsTab.state();
     const phoneSkillsLayout* l = currentPhoneSkillsLayout();
     if (l == nullptr) return;
     for (const auto& r : l->rows) {
         if (r.node != node) continue;
         if (r.rect.Y < l->list.Y) {
-            skillsPanelScroll -= l->list.Y - r.rect.Y;
+            sp.scroll -= l->list.Y - r.rect.Y;
         } else if (r.rect.Y + r.rect.H > l->list.Y + l->list.H) {
-            skillsPanelScroll += r.rect.Y + r.rect.H - (l->list.Y + l->list.H);
+            sp.scroll += r.rect.Y + r.rect.H - (l->list.Y + l->list.H);
         }
-        skillsPanelScroll = std::clamp(skillsPanelScroll, 0.0, l->listMax);
+        sp.scroll = std::clamp(sp.scroll, 0.0, l->listMax);
         break;
     }
     currentPhoneSkillsLayout();
 }
 
 void Scene::activatePhoneSkill(const phoneSkillsLayout& l) {
-    if (!l.actionEnabled || !skillTree || skillSelectedNode < 0 || skillSelectedNode > 12) return;
-    const std::string& id = skillTree->Nodes[size_t(skillSelectedNode)].SkillID;
-    if (getNodeVisualState(skillSelectedNode) == 3 && phoneSkills.refundConfirm != id) {
+    skillsPanelState& sp = skillsTab.state();
+    if (!l.actionEnabled || !sp.tree || sp.selectedNode < 0 || sp.selectedNode > 12) return;
+    const std::string& id = sp.tree->Nodes[size_t(sp.selectedNode)].SkillID;
+    if (getNodeVisualState(sp.selectedNode) == 3 && phoneSkills.refundConfirm != id) {
         // The first press only arms the refund.
         phoneSkills.refundConfirm = id, phoneSkills.detailScroll = 0;
         return;
@@ -308,15 +314,16 @@ void Scene::activatePhoneSkill(const phoneSkillsLayout& l) {
 }
 
 void Scene::togglePhoneSkillMode(const phoneSkillsLayout& l) {
+    skillsPanelState& sp = skillsTab.state();
     progressionStore* p = progress();
-    if (l.mode.W <= 0 || saveManager == nullptr || p == nullptr || !skillTree || skillSelectedNode < 0 ||
-        skillSelectedNode > 12)
+    if (l.mode.W <= 0 || saveManager == nullptr || p == nullptr || !sp.tree || sp.selectedNode < 0 ||
+        sp.selectedNode > 12)
         return;
-    const data::SkillDef* s = data::GetSkillDef(skillTree->Nodes[size_t(skillSelectedNode)].SkillID);
-    if (s == nullptr || getNodeVisualState(skillSelectedNode) != 3) return;
+    const data::SkillDef* s = data::GetSkillDef(sp.tree->Nodes[size_t(sp.selectedNode)].SkillID);
+    if (s == nullptr || getNodeVisualState(sp.selectedNode) != 3) return;
     // Copied first: the store's change moves the view's revision.
-    std::string mode = p->GetActiveMode(skillsPanelTower) == s->ModeID ? std::string() : s->ModeID;
-    p->SetActiveMode(skillsPanelTower, mode);
+    std::string mode = p->GetActiveMode(sp.tower) == s->ModeID ? std::string() : s->ModeID;
+    p->SetActiveMode(sp.tower, mode);
     phoneSkills.refundConfirm.clear();
 }
 
@@ -351,6 +358,7 @@ bool Scene::handlePhoneSkillsTap(const phoneSkillsLayout& l, double x, double y)
 }
 
 void Scene::updatePhoneSkillsPanel() {
+    skillsPanelState& sp = skillsTab.state();
     const phoneSkillsLayout* l = currentPhoneSkillsLayout();
     if (l == nullptr) return;
     cancelClaimedThisFrame = true;
@@ -368,7 +376,7 @@ void Scene::updatePhoneSkillsPanel() {
     const int v = int(act(ActionNavDown)) - int(act(ActionNavUp));
     if (h != 0) {
         const int nb = ((ps.branch + h) % 4 + 4) % 4;
-        selectPhoneSkill(4 * nb + (nb == 3 ? 0 : ((skillSelectedNode % 4) + 4) % 4));
+        selectPhoneSkill(4 * nb + (nb == 3 ? 0 : ((sp.selectedNode % 4) + 4) % 4));
     }
     if (v != 0) {
         l = currentPhoneSkillsLayout();
@@ -376,7 +384,7 @@ void Scene::updatePhoneSkillsPanel() {
             ps.detailScroll += 36 * v * l->unit;
         } else {
             const int c = 4 * std::clamp(ps.branch, 0, 3), d = c == 12 ? 1 : 4;
-            selectPhoneSkill(c + (((d + v + skillSelectedNode - c) % d) + d) % d);
+            selectPhoneSkill(c + (((d + v + sp.selectedNode - c) % d) + d) % d);
         }
     }
     l = currentPhoneSkillsLayout();
@@ -408,7 +416,7 @@ void Scene::updatePhoneSkillsPanel() {
     }
     if (double dy = in->WheelY(); dy != 0) {
         if (phoneSkillsHit(l->list, px, py)) {
-            skillsPanelScroll -= dy * 36 * l->unit;
+            sp.scroll -= dy * 36 * l->unit;
         } else if (phoneSkillsHit(l->detail, px, py)) {
             ps.detailScroll -= dy * 36 * l->unit;
         }
@@ -417,7 +425,7 @@ void Scene::updatePhoneSkillsPanel() {
         handleDragScrollInRect(ps.detailScroll, l->detailMax, l->detail.X, l->detail.Y, l->detail.X + l->detail.W,
                                l->detail.Y + l->detail.H);
     } else {
-        handleDragScrollInRect(skillsPanelScroll, l->listMax, l->list.X, l->list.Y, l->list.X + l->list.W,
+        handleDragScrollInRect(sp.scroll, l->listMax, l->list.X, l->list.Y, l->list.X + l->list.W,
                                l->list.Y + l->list.H);
     }
     if (padCursorActive() && gamepad->RightY != 0) ps.detailScroll += 600 * gamepad->RightY / 60;

@@ -27,8 +27,9 @@ void surfaceOn(drovik::Image* dst, const UIRect& r, uint8_t elevation, RGBA acce
 }  // namespace
 
 void Scene::drawPhoneSkillsPanel(drovik::Image* dst) {
+    skillsPanelState& sp = skillsTab.state();
     const phoneSkillsLayout* lp = currentPhoneSkillsLayout();
-    const data::TowerDef* td = data::GetTower(skillsPanelTower);
+    const data::TowerDef* td = data::GetTower(sp.tower);
     if (lp == nullptr || td == nullptr) return;
     const phoneSkillsLayout& l = *lp;
     const auto& ps = phoneSkills;
@@ -50,7 +51,7 @@ void Scene::drawPhoneSkillsPanel(drovik::Image* dst) {
         for (const auto& t : l.texts) drawPhoneStageDetailWrappedText(v, t.text, t.heading ? tc : white, t.rect, t.size);
     }
     if (l.listMax > 0)
-        ui::DrawScrollbar(dst, l.list.X + l.list.W - 4 * u, l.list.Y, 3 * u, l.list.H, skillsPanelScroll, l.listMax,
+        ui::DrawScrollbar(dst, l.list.X + l.list.W - 4 * u, l.list.Y, 3 * u, l.list.H, sp.scroll, l.listMax,
                           l.list.H + l.listMax, l.list.H);
     if (l.detailMax > 0)
         ui::DrawScrollbar(dst, l.detail.X + l.detail.W - 4 * u, l.detail.Y, 3 * u, l.detail.H, ps.detailScroll,
@@ -68,15 +69,16 @@ void Scene::drawPhoneSkillsPanel(drovik::Image* dst) {
 }
 
 void Scene::drawPhoneSkillRows(drovik::Image* dst, const phoneSkillsLayout& l) {
+    skillsPanelState& sp = skillsTab.state();
     drovik::Image* v = clipPhoneContent(dst, l.list, phoneSkillsView);
-    if (v == nullptr || !skillTree) return;
+    if (v == nullptr || !sp.tree) return;
     const double top = l.list.Y, bottom = l.list.Y + l.list.H;
     for (const auto& r : l.rows) {
         if (top >= r.rect.Y + r.rect.H || r.rect.Y >= bottom) continue;
-        const int path = skillTree->Nodes[size_t(r.node)].PathIdx;
+        const int path = sp.tree->Nodes[size_t(r.node)].PathIdx;
         const RGBA c = path >= 0 && path <= 2 ? branchColors[path] : branchColors[3];
         const int state = getNodeVisualState(r.node);
-        const int style = r.node == skillSelectedNode ? 2 : state == 0 ? 3 : 0;
+        const int style = r.node == sp.selectedNode ? 2 : state == 0 ? 3 : 0;
         ui::DrawCardAnimated(v, r.rect.X, r.rect.Y, r.rect.W, r.rect.H, c, style, time);
         drawPhoneStageDetailWrappedText(v, r.titleText, white, r.title, l.bodyFont);
         drawPhoneStageDetailWrappedText(v, r.metaText, state == 3 ? actionGreen : white, r.meta, l.labelFont);

@@ -63,7 +63,7 @@ double evolutionEntryControlHeight() {
 
 Scene::evolutionEntryInfo Scene::evolutionEntry() {
     evolutionEntryInfo e;
-    if (saveManager == nullptr || topLevelGridVisible() || showSkillsPanel) return e;
+    if (saveManager == nullptr || topLevelGridVisible() || skillsTab.isOpen()) return e;
     if (activeTab != TabTowers || stageSelectUsesPhoneLayout()) return e;
     const auto& towers = getVisibleTowerIDs();
     const int selectedTower = towersTab.selected();

@@ -53,7 +53,7 @@ game::MCPUIState Scene::MCPUIState() {
             s.Items.push_back(std::move(item));
         }
     }
-    if (showSkillsPanel) s.View += "/SKILLS/" + skillsPanelTower;
+    if (skillsTab.isOpen()) s.View += "/SKILLS/" + skillsTab.tower();
     // The LAN lobby's status line at the screen's foot (the host's address and join code).
     const lanLobby* lobby = lobbyTab.existing();
     if (lobby && activeTab == TabMultiplayer && !lobby->st.status.empty())

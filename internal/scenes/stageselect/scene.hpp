@@ -8,7 +8,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -24,6 +23,7 @@
 #include "internal/scenes/stageselect/achievements.hpp"
 #include "internal/scenes/stageselect/codex_tabs.hpp"
 #include "internal/scenes/stageselect/skills.hpp"
+#include "internal/scenes/stageselect/skills_page.hpp"
 #include "internal/scenes/stageselect/upgrades_page.hpp"
 #include "internal/scenes/stageselect/evolution.hpp"
 #include "internal/scenes/stageselect/heroes_page.hpp"
@@ -545,7 +545,7 @@ public:
     void drawHeroesContent(drovik::Image* dst);
     void updateSkillsTreePanel();
     void drawSkillsTreePanel(drovik::Image* dst);
-    bool SkillsPanelOpen() const { return showSkillsPanel; }
+    bool SkillsPanelOpen() const { return skillsTab.isOpen(); }
     // The TOWERS list and its preview.
     const std::vector<std::string>& getVisibleTowerIDs();
     UIRect towerCardBounds(int index);
@@ -574,8 +574,8 @@ public:
     UIRect tryAllHeroesBtnRect();
     double heroScrollLimit();
     UIRect heroActionButton(const twoPane& lay, int k) const;
-    const std::string& SkillsPanelTower() const { return skillsPanelTower; }
-    int SkillSelectedNode() const { return skillSelectedNode; }
+    const std::string& SkillsPanelTower() const { return skillsTab.tower(); }
+    int SkillSelectedNode() const { return skillsTab.selectedNode(); }
     int SelectedTower() const { return towersTab.selected(); }
     int SelectedHero() const { return heroesTab.selected(); }
 
@@ -588,16 +588,8 @@ public:
     int getNodeVisualState(int node);
     void buyOrRefundSelectedNode();
     void moveSkillSelection(int dx, int dy);
-    void cycleFiringMode();
-    std::span<const std::string> getUnlockedSkillIDs(std::string_view tower);
-    // The owned skills plus one, in previewIDsBuf.
-    std::span<const std::string> skillsWith(std::string_view tower, std::string_view extra);
-    std::pair<std::string, std::string> buildSkillsStatsText(const data::TowerDef& def);
-    UIRect skillsBackButton(const skillTreeLayout& l) const;
     // The pad's confirm while its virtual cursor is shown: a tap, never also a confirm.
     bool padConfirmIsTap() const;
-    // The name a firing mode shows: its first skill's, less a final " Mode".
-    std::string_view modeDisplayName(std::string_view tower, std::string_view mode) const;
 
     // Progression controls.
     uint8_t progressionSurfaceState(bool enabled, bool locked, bool selected, bool active, bool hovered,
@@ -978,7 +970,7 @@ private:
     uint64_t phoneStageListBuilds = 0;
     phoneCodexState phoneCodex;
     phoneSkillsState phoneSkills;
-    uint64_t phoneSkillsBuilds = 0, skillTreeBuilds = 0;
+    uint64_t phoneSkillsBuilds = 0;
     drovik::ImageView phoneSkillsView;
     drovik::ImageView phoneCodexIconView;
     phoneStageListLayout phoneStageListCache, phoneStageListOut;
@@ -987,23 +979,8 @@ private:
     drovik::ImageView phoneStageListView, phoneStageDetailView;
 
     // The skills panel.
-    bool showSkillsPanel = false;
-    std::string skillsPanelTower;
-    std::optional<skillTreeLayout> skillTree;
-    int skillSelectedNode = -1, skillHoveredNode = -1;
-    bool skillDetailOpen = false;
-    int selectedPath = 0, selectedTier = 0;
-    double skillsPanelScroll = 0;
-    std::vector<std::string> previewIDsBuf;
-    std::deque<towerSkillsView> skillViews;  // references stay valid as it grows
+    skillsPage skillsTab;
     std::string textBuf;  // short texts of a frame
-    void drawSkillsTreeStatsBar(drovik::Image* dst, const skillTreeLayout& l, const data::TowerDef& def);
-    void drawCircuitTraces(drovik::Image* dst, const skillTreeLayout& l);
-    void drawSkillNodeCompact(drovik::Image* dst, int node, bool selected, bool hovered);
-    void drawSkillDetailPopup(drovik::Image* dst, const skillTreeLayout& l, const data::TowerDef& def, int node);
-    void drawSkillsPreviewBar(drovik::Image* dst, const skillTreeLayout& l, const data::TowerDef& def);
-    double drawStatDiff(drovik::Image* dst, std::string_view label, double x, double y, double size, double before,
-                        double after);
 
     // The TOWERS and HEROES pages.
     heroesPage heroesTab;

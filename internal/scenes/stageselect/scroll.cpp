@@ -121,7 +121,7 @@ bool Scene::handleTabClick(double x, double y) {
 
 // The options and roguelike pages' dialogs are not part of this build.
 bool Scene::stageSelectModalFocusOpen() const {
-    return phoneDetailFocusOpen() || showSkillsPanel || bindingsTab.shown() || evolutionViewOpen() ||
+    return phoneDetailFocusOpen() || skillsTab.isOpen() || bindingsTab.shown() || evolutionViewOpen() ||
            ariaAbilityPickerOpen();
 }
 

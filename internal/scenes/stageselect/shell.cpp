@@ -346,7 +346,7 @@ Result<void> Scene::Update() {
         updateBindingsPanel();
         return Ok();
     }
-    if (showSkillsPanel) {
+    if (skillsTab.isOpen()) {
         updateSkillsTreePanel();
         return Ok();
     }
@@ -445,7 +445,7 @@ void Scene::Draw(drovik::Image* dst) {
         drawPhoneChrome(dst);
     }
     ui::SetHoverInteractionsSuppressed(before);
-    if (showSkillsPanel) drawSkillsTreePanel(dst);
+    if (skillsTab.isOpen()) drawSkillsTreePanel(dst);
     drawBindingsPanel(dst);
     drawUpgradeTutorialDim(dst);
     drawRogueOverlays(dst);

@@ -5,7 +5,11 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/progression_controls.hpp"
+#include "internal/scenes/stageselect/skills_page.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -57,21 +61,18 @@ void fitName(std::string& s, double w, double size) {
 
 }  // namespace
 
-void Scene::drawSkillsTreePanel(drovik::Image* dst) {
-    if (phoneSkillsActive()) {
-        drawPhoneSkillsPanel(dst);
-        return;
-    }
+void skillsPage::draw(drovik::Image* dst, hubServices& hub) {
+    const double time = hub.clock();
     double W = screenW(), H = screenH();
     ui::ReadableRect all{0, 0, W, H};
     ui::FlushReadableRegions(dst, std::span(&all, 1));
     shapes::DrawRect(dst, {0, 0, 0, 180}, 0, 0, W, H);
-    const data::TowerDef* def = data::GetTower(skillsPanelTower);
-    const skillTreeLayout* lp = currentSkillsTreeLayout();
+    const data::TowerDef* def = data::GetTower(st.tower);
+    const skillTreeLayout* lp = currentTree();
     if (def == nullptr || lp == nullptr) return;
     const skillTreeLayout& l = *lp;
-    auto [mx, my] = in->CursorRef();
-    skillHoveredNode = hitTestNode(l, mx, my);
+    auto [mx, my] = hub.cursor();
+    st.hoveredNode = hitTestNode(l, mx, my);
     RGBA tc = toRGBA(def->Color);
     skillsDrawSurface(dst, l.PanelX, l.PanelY, l.PanelW, l.PanelH, tc, {10, 15, 25, 230}, ui::AccentTop, 4, ui::StateIdle, time);
 
@@ -80,38 +81,39 @@ void Scene::drawSkillsTreePanel(drovik::Image* dst) {
     shapes::DrawCachedGlowShape(dst, int(def->Shape), tc, l.PanelX + 30, r + (c ? 14 : 18), c ? 14 : 18, 0,
                                 toRGBA(def->GlowColor));
     ui::DrawVaveText(dst, def->Name, tc, l.PanelX + 55, r + 5, c ? 14 : 20, 1.5);
-    if (saveManager != nullptr) {
+    if (hub.save() != nullptr) {
         textBuf.clear();
-        appendFixed(textBuf, double(saveManager->GetCrystals()), 0);
+        appendFixed(textBuf, double(hub.save()->GetCrystals()), 0);
         double x = l.PanelX + l.PanelW - 30 - ui::MeasureVaveText(textBuf, 14);
         ui::DrawCrystalIconAlpha(dst, 255, x - 16, r + 12, 7);
         ui::DrawVaveText(dst, textBuf, {185, 240, 255, 255}, x, r + 6, 14, 1.5);
     }
-    drawSkillsTreeStatsBar(dst, l, *def);
+    drawStatsBar(dst, hub, l, *def);
     static constexpr std::string_view labels[3] = {"DAMAGE", "UTILITY", "SPEED"};
     for (int p = 0; p < 3; ++p) {
         const auto& n = l.Nodes[size_t(p * 4)];
         double tw = ui::MeasureVaveText(labels[p], 14);
         ui::DrawVaveText(dst, labels[p], skillsDrawAlpha(pathColor(p), 200), n.X + n.W / 2 - tw / 2, l.PathLabelY, 14, 1.5);
     }
-    drawCircuitTraces(dst, l);
-    for (int i = 0; i < 13; ++i) drawSkillNodeCompact(dst, i, i == skillSelectedNode, i == skillHoveredNode);
-    int popup = skillSelectedNode >= 0 ? skillSelectedNode : skillHoveredNode;
-    if (popup >= 0 && popup <= 12) drawSkillDetailPopup(dst, l, *def, popup);
-    drawSkillsPreviewBar(dst, l, *def);
+    drawCircuitTraces(dst, hub, l);
+    for (int i = 0; i < 13; ++i) drawNode(dst, hub, i, i == st.selectedNode, i == st.hoveredNode);
+    int popup = st.selectedNode >= 0 ? st.selectedNode : st.hoveredNode;
+    if (popup >= 0 && popup <= 12) drawDetailPopup(dst, hub, l, *def, popup);
+    drawPreviewBar(dst, hub, l, *def);
 
-    UIRect b = skillsBackButton(l);
+    UIRect b = backButton(l);
     bool hov = ui::IsHovered(b.X, b.Y, b.W, b.H);
-    drawProgressionControl(dst, {0, 255, 255, uint8_t(hov ? 255 : 100)}, {30, 35, 48, 200}, b, 14,
-                           progressionSurfaceState(true, false, false, false, hov, b), c ? "BACK" : "[ESC] BACK",
-                           hov ? white : cyan);
+    drawProgressionControl(dst, time, {0, 255, 255, uint8_t(hov ? 255 : 100)}, {30, 35, 48, 200}, b, 14,
+                           progressionSurfaceState(hub.leftDown(), true, false, false, false, hov),
+                           c ? "BACK" : "[ESC] BACK", hov ? white : cyan);
 }
 
-void Scene::drawSkillsTreeStatsBar(drovik::Image* dst, const skillTreeLayout& l, const data::TowerDef& def) {
+void skillsPage::drawStatsBar(drovik::Image* dst, hubServices& hub, const skillTreeLayout& l, const data::TowerDef& def) {
+    const double time = hub.clock();
     auto in = skillsDrawSurface(dst, l.TreeAreaX, l.StatsBarY, l.IsPhone ? l.TreeAreaW : l.PanelW - 20, l.StatsBarH,
                       toRGBA(def.Color), {15, 20, 30, 200}, ui::AccentLeft, 3, ui::StateIdle, time);
-    std::string_view mode = saveManager != nullptr ? std::string_view(skillsOf(skillsPanelTower).mode) : "";
-    skillBonusTotals t = calculateAllSkillBonuses(getUnlockedSkillIDs(skillsPanelTower), mode);
+    std::string_view mode = hub.save() != nullptr ? std::string_view(of(hub, st.tower).mode) : "";
+    skillBonusTotals t = calculateAllSkillBonuses(ownedIDs(hub, st.tower), mode);
     double size = l.IsPhone ? 11 : 13;
     double x = in.X + 8, y = std::trunc(in.Y + (in.H - size) / 2), right = in.X + in.W - 4;
     double dmg = t.DamageMult * def.Damage, rate = t.FireRateMult * def.FireRate;
@@ -146,9 +148,9 @@ void Scene::drawSkillsTreeStatsBar(drovik::Image* dst, const skillTreeLayout& l,
     }
 }
 
-void Scene::drawCircuitTraces(drovik::Image* dst, const skillTreeLayout& l) {
+void skillsPage::drawCircuitTraces(drovik::Image* dst, hubServices& hub, const skillTreeLayout& l) {
     int states[13];
-    for (int i = 0; i < 13; ++i) states[i] = getNodeVisualState(i);
+    for (int i = 0; i < 13; ++i) states[i] = nodeState(hub, i);
     for (const traceLine& t : l.Traces) {
         bool from = states[t.FromNode] == 3, to = states[t.ToNode] == 3;
         RGBA pc = pathColor(t.PathIdx);
@@ -163,11 +165,12 @@ void Scene::drawCircuitTraces(drovik::Image* dst, const skillTreeLayout& l) {
     }
 }
 
-void Scene::drawSkillNodeCompact(drovik::Image* dst, int node, bool selected, bool hovered) {
-    const skillNodeLayout& n = skillTree->Nodes[size_t(node)];
-    int s = getNodeVisualState(node);
+void skillsPage::drawNode(drovik::Image* dst, hubServices& hub, int node, bool selected, bool hovered) {
+    const double time = hub.clock();
+    const skillNodeLayout& n = st.tree->Nodes[size_t(node)];
+    int s = nodeState(hub, node);
     RGBA P = pathColor(n.PathIdx);
-    std::string_view target = upgradeTutorialTargetSkill();
+    std::string_view target = hub.tutorialTargetSkill();
     double g = ui::GlowPulse(time, 3);
     RGBA accent, face;
     switch (s) {
@@ -182,7 +185,7 @@ void Scene::drawSkillNodeCompact(drovik::Image* dst, int node, bool selected, bo
     }
     if (selected) accent = P;
     UIRect r{n.X, n.Y, n.W, n.H};
-    uint8_t state = progressionSurfaceState(s == 2 || s == 3, s == 0, s == 3, selected, hovered, r);
+    uint8_t state = progressionSurfaceState(hub.leftDown(), s == 2 || s == 3, s == 0, s == 3, selected, hovered);
     uint8_t trim = n.IsUltimate ? ui::AccentTop : n.IsMode ? ui::AccentLeft : ui::AccentBottom;
     auto in = skillsDrawSurface(dst, n.X, n.Y, n.W, n.H, accent, face, trim, 4, state, time);
     if (selected && s <= 1) ui::DrawFocusFrame(dst, P, in.X, in.Y, in.W, in.H, time);
@@ -228,8 +231,8 @@ void Scene::drawSkillNodeCompact(drovik::Image* dst, int node, bool selected, bo
         break;
     default:
         textBuf = selected ? "CLICK TO REFUND" : "OWNED";
-        if (n.IsMode && saveManager != nullptr) {
-            modeActive = skillsOf(skillsPanelTower).mode == def->ModeID;
+        if (n.IsMode && hub.save() != nullptr) {
+            modeActive = of(hub, st.tower).mode == def->ModeID;
             textBuf = modeActive ? "MODE ACTIVE" : selected ? "CLICK TO ACTIVATE MODE" : "CLICK FOR MODE";
         }
         sc = skillsDrawAlpha(P, 180);
@@ -239,7 +242,7 @@ void Scene::drawSkillNodeCompact(drovik::Image* dst, int node, bool selected, bo
     if (modeActive) shapes::DrawFilledPolygon(dst, P, in.X + in.W - 10, in.Y + in.H - 10, 5, 64, 0);
 }
 
-double Scene::drawStatDiff(drovik::Image* dst, std::string_view label, double x, double y, double size,
+double skillsPage::drawStatDiff(drovik::Image* dst, std::string_view label, double x, double y, double size,
                            double before, double after) {
     textBuf.assign(label);
     textBuf += ":";
@@ -257,7 +260,9 @@ double Scene::drawStatDiff(drovik::Image* dst, std::string_view label, double x,
     return size + 3;
 }
 
-void Scene::drawSkillDetailPopup(drovik::Image* dst, const skillTreeLayout& l, const data::TowerDef& td, int node) {
+void skillsPage::drawDetailPopup(drovik::Image* dst, hubServices& hub, const skillTreeLayout& l, const data::TowerDef& td,
+                                 int node) {
+    const double time = hub.clock();
     const skillNodeLayout& n = l.Nodes[size_t(node)];
     const data::SkillDef* def = data::GetSkillDef(n.SkillID);
     if (def == nullptr) return;
@@ -284,12 +289,12 @@ void Scene::drawSkillDetailPopup(drovik::Image* dst, const skillTreeLayout& l, c
     ty += ui::DrawUITextWrapped(dst, def->Description, skillsDrawAlpha(white, 200), in.X + 10, ty, in.W - 20, 12) + 6;
     shapes::DrawLine(dst, skillsDrawAlpha(P, 50), in.X + 10, ty, in.X + in.W - 10, ty, 1);
     ty += 6;
-    int s = getNodeVisualState(node);
-    const auto& v = skillsOf(skillsPanelTower);
+    int s = nodeState(hub, node);
+    const auto& v = of(hub, st.tower);
     std::string mode = v.mode;
     if (s != 3) {
-        skillBonusTotals a = calculateAllSkillBonuses(getUnlockedSkillIDs(skillsPanelTower), mode);
-        skillBonusTotals b = calculateAllSkillBonuses(skillsWith(skillsPanelTower, def->ID), mode);
+        skillBonusTotals a = calculateAllSkillBonuses(ownedIDs(hub, st.tower), mode);
+        skillBonusTotals b = calculateAllSkillBonuses(ownedWith(hub, st.tower, def->ID), mode);
         const std::pair<double, double> rows[3] = {{a.DamageMult * td.Damage, b.DamageMult * td.Damage},
                                                    {a.RangeMult * td.Range, b.RangeMult * td.Range},
                                                    {a.FireRateMult * td.FireRate, b.FireRateMult * td.FireRate}};
@@ -300,10 +305,10 @@ void Scene::drawSkillDetailPopup(drovik::Image* dst, const skillTreeLayout& l, c
             ty += 14;
         }
         ty += 4;
-    } else if (n.IsMode && saveManager != nullptr) {
+    } else if (n.IsMode && hub.save() != nullptr) {
         textBuf = "MODE: ";
         if (mode == def->ModeID) {
-            textBuf += modeDisplayName(skillsPanelTower, def->ModeID);
+            textBuf += modeDisplayName(st.tower, def->ModeID);
         } else {
             textBuf += "DEFAULT";
         }
@@ -346,20 +351,21 @@ void Scene::drawSkillDetailPopup(drovik::Image* dst, const skillTreeLayout& l, c
     ui::drawUITextTwinned(dst, textBuf, sc, in.X + 10, ty, 11);
 }
 
-void Scene::drawSkillsPreviewBar(drovik::Image* dst, const skillTreeLayout& l, const data::TowerDef& def) {
+void skillsPage::drawPreviewBar(drovik::Image* dst, hubServices& hub, const skillTreeLayout& l, const data::TowerDef& def) {
+    const double time = hub.clock();
     RGBA tc = toRGBA(def.Color);
     auto in = skillsDrawSurface(dst, l.PanelX + 6, l.PreviewBarY, l.PanelW - 12, l.PreviewBarH, skillsDrawAlpha(tc, 120), {12, 16, 24, 230},
                       ui::AccentLeft, 3, ui::StateIdle, time);
-    const auto& v = skillsOf(skillsPanelTower);
+    const auto& v = of(hub, st.tower);
     std::string_view mode = v.mode;
-    skillBonusTotals cur = calculateAllSkillBonuses(getUnlockedSkillIDs(skillsPanelTower), mode);
+    skillBonusTotals cur = calculateAllSkillBonuses(ownedIDs(hub, st.tower), mode);
     skillBonusTotals pre = cur;
     bool preview = false;
-    if (skillSelectedNode >= 0 && skillSelectedNode <= 12) {
-        int s = getNodeVisualState(skillSelectedNode);
-        const std::string& id = l.Nodes[size_t(skillSelectedNode)].SkillID;
+    if (st.selectedNode >= 0 && st.selectedNode <= 12) {
+        int s = nodeState(hub, st.selectedNode);
+        const std::string& id = l.Nodes[size_t(st.selectedNode)].SkillID;
         if ((s == 1 || s == 2) && !id.empty()) {
-            pre = calculateAllSkillBonuses(skillsWith(skillsPanelTower, id), mode);
+            pre = calculateAllSkillBonuses(ownedWith(hub, st.tower, id), mode);
             preview = true;
         }
     }
@@ -435,12 +441,12 @@ void Scene::drawSkillsPreviewBar(drovik::Image* dst, const skillTreeLayout& l, c
                 text = active ? tc : skillsDrawAlpha(tc, 140);
             }
             auto ci = skillsDrawSurface(dst, r.X, r.Y, r.W, r.H, acc, face, ui::AccentBottom, 4,
-                              progressionSurfaceState(true, false, active, false, hov, r), time);
-            std::string_view label = i == 0 ? "DEFAULT" : modeDisplayName(skillsPanelTower, v.modes[size_t(i - 1)]);
+                              progressionSurfaceState(hub.leftDown(), true, false, active, false, hov), time);
+            std::string_view label = i == 0 ? "DEFAULT" : modeDisplayName(st.tower, v.modes[size_t(i - 1)]);
             ui::DrawUITextInBoxSized(dst, label, text, ci.X, ci.Y, ci.W, ci.H, row.fontSize);
         }
     }
-    if (saveManager != nullptr) {
+    if (hub.save() != nullptr) {
         int64_t n = v.investment;
         double tx = in.X + in.W - 300, ty = in.Y + in.H - 28;
         if (n >= 300) {
@@ -450,7 +456,7 @@ void Scene::drawSkillsPreviewBar(drovik::Image* dst, const skillTreeLayout& l, c
             appendFixed(textBuf, double(n), 0);
             textBuf += "/300";
             ui::drawUITextTwinned(dst, textBuf, white, tx, ty, 14);
-            drawProgressWell(dst, {40, 40, 40, 200}, {0, 255, 255, 120}, {tx, ty + 16, 120, 4},
+            drawProgressWell(dst, time, {40, 40, 40, 200}, {0, 255, 255, 120}, {tx, ty + 16, 120, 4},
                              std::min(1.0, double(n) / 300));
         }
     }

@@ -5,7 +5,11 @@
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/input/gamepad.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/skills_page.hpp"
+#include "internal/ui/vave.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -16,30 +20,29 @@ constexpr std::string_view pathIDs[3] = {"damage", "utility", "speed"};
 
 }  // namespace
 
-progressionStore* Scene::progress() const { return dynamic_cast<progressionStore*>(saveManager); }
-
 bool towerSkillsView::owns(std::string_view skill) const {
     return std::find(owned.begin(), owned.end(), skill) != owned.end();
 }
 
 // The profile is read again only when its revision moved, so that a frame of
 // the panel or the TOWERS list takes no copies of it.
-const towerSkillsView& Scene::skillsOf(std::string_view tower) {
-    progressionStore* p = progress();
-    uint64_t rev = modeRevisionReader != nullptr ? modeRevisionReader->PresentationRevision() : 0;
-    auto it = std::find_if(skillViews.begin(), skillViews.end(), [&](const auto& v) { return v.tower == tower; });
-    if (it == skillViews.end()) {
-        skillViews.emplace_back().tower = tower;
-        it = std::prev(skillViews.end());
+const towerSkillsView& skillsPage::of(hubServices& hub, std::string_view tower) {
+    progressionStore* p = progressionOf(hub);
+    const std::optional<uint64_t> counted = hub.presentationRevision();
+    uint64_t rev = counted.value_or(0);
+    auto it = std::find_if(views.begin(), views.end(), [&](const auto& v) { return v.tower == tower; });
+    if (it == views.end()) {
+        views.emplace_back().tower = tower;
+        it = std::prev(views.end());
     }
     towerSkillsView& v = *it;
-    if (v.valid && modeRevisionReader != nullptr && v.revision == rev) return v;
+    if (v.valid && counted && v.revision == rev) return v;
     v.valid = true, v.revision = rev;
     v.owned.clear(), v.modes.clear(), v.mode.clear(), v.synergies.clear(), v.investment = 0;
-    if (saveManager != nullptr) {
+    if (hub.save() != nullptr) {
         for (const data::SynergyDef* s : data::SynergyDefs()) {
             bool member = std::find(s->TowerTypes.begin(), s->TowerTypes.end(), tower) != s->TowerTypes.end();
-            if (member && saveManager->IsSynergySeen(s->ID)) v.synergies.push_back(s);
+            if (member && hub.discovered(hubServices::codexFind::synergy, s->ID)) v.synergies.push_back(s);
         }
     }
     if (p == nullptr) return v;
@@ -54,20 +57,20 @@ const towerSkillsView& Scene::skillsOf(std::string_view tower) {
     return v;
 }
 
-std::span<const std::string> Scene::getUnlockedSkillIDs(std::string_view tower) {
-    const auto& v = skillsOf(tower);
-    previewIDsBuf.resize(v.owned.size());
-    for (size_t i = 0; i < v.owned.size(); ++i) previewIDsBuf[i].assign(v.owned[i]);
-    return previewIDsBuf;
+std::span<const std::string> skillsPage::ownedIDs(hubServices& hub, std::string_view tower) {
+    const auto& v = of(hub, tower);
+    previewIDs.resize(v.owned.size());
+    for (size_t i = 0; i < v.owned.size(); ++i) previewIDs[i].assign(v.owned[i]);
+    return previewIDs;
 }
 
-std::span<const std::string> Scene::skillsWith(std::string_view tower, std::string_view extra) {
-    getUnlockedSkillIDs(tower);
-    previewIDsBuf.emplace_back().assign(extra);
-    return previewIDsBuf;
+std::span<const std::string> skillsPage::ownedWith(hubServices& hub, std::string_view tower, std::string_view extra) {
+    ownedIDs(hub, tower);
+    previewIDs.emplace_back().assign(extra);
+    return previewIDs;
 }
 
-std::string_view Scene::modeDisplayName(std::string_view tower, std::string_view mode) const {
+std::string_view skillsPage::modeDisplayName(std::string_view tower, std::string_view mode) {
     for (const data::SkillDef* s : data::GetSkillsForTower(tower)) {
         if (s->ModeID != mode) continue;
         std::string_view n = s->Name;
@@ -77,47 +80,42 @@ std::string_view Scene::modeDisplayName(std::string_view tower, std::string_view
     return mode;
 }
 
-bool Scene::padConfirmIsTap() const {
-    return gamepad != nullptr && gamepad->Connected && gamepad->CursorActive && gamepad->Confirm && actions != nullptr &&
-           actions->JustPressed(ActionConfirm);
+void skillsPage::open(std::string_view tower) {
+    st.shown = true;
+    st.tower.assign(tower);
+    st.scroll = 0;
+    st.selectedPath = st.selectedTier = 0;
+    st.selectedNode = st.hoveredNode = -1;
+    st.detailOpen = false;
+    st.tree = computeSkillTreeLayout(tower);
+    ++st.treeBuilds;
 }
 
-void Scene::openSkillsPanel(std::string_view tower) {
-    showSkillsPanel = true;
-    skillsPanelTower.assign(tower);
-    skillsPanelScroll = 0;
-    selectedPath = selectedTier = 0;
-    skillSelectedNode = skillHoveredNode = -1;
-    skillDetailOpen = false;
-    skillTree = computeSkillTreeLayout(tower);
-    ++skillTreeBuilds;
+void skillsPage::close() {
+    st.shown = false;
+    st.tree.reset();
+    st.detailOpen = false;
 }
 
-void Scene::closeSkillsPanel() {
-    showSkillsPanel = false;
-    skillTree.reset();
-    skillDetailOpen = false;
-}
-
-const skillTreeLayout* Scene::currentSkillsTreeLayout() {
-    if (!skillTree) return nullptr;
-    const auto& l = *skillTree;
+const skillTreeLayout* skillsPage::currentTree() {
+    if (!st.tree) return nullptr;
+    const auto& l = *st.tree;
     auto& g = game::Layout();
     bool phonePanel = g.screenClass == game::ScreenClassPhone ||
                       (g.screenClass == game::ScreenClassTablet && stageSelectUsesPhoneLayout());
     bool stale = l.ScreenW != g.ScreenWidth || l.ScreenH != g.ScreenHeight || l.UIScale != ui::UIScalePercent() ||
                  l.PhonePanel != phonePanel ||
                  (phonePanel && l.PanelRevision != game::CurrentLayoutMetrics().Revision);
-    if (stale) skillTree = computeSkillTreeLayout(skillsPanelTower), ++skillTreeBuilds;
-    return &*skillTree;
+    if (stale) st.tree = computeSkillTreeLayout(st.tower), ++st.treeBuilds;
+    return &*st.tree;
 }
 
-int Scene::getNodeVisualState(int node) {
-    if (!skillTree || node < 0 || node > 12) return 0;
-    const skillNodeLayout& n = skillTree->Nodes[size_t(node)];
+int skillsPage::nodeState(hubServices& hub, int node) {
+    if (!st.tree || node < 0 || node > 12) return 0;
+    const skillNodeLayout& n = st.tree->Nodes[size_t(node)];
     if (n.SkillID.empty()) return 0;
-    bool store = progress() != nullptr;
-    const towerSkillsView* v = store ? &skillsOf(skillsPanelTower) : nullptr;
+    bool store = progressionOf(hub) != nullptr;
+    const towerSkillsView* v = store ? &of(hub, st.tower) : nullptr;
     if (v != nullptr && v->owns(n.SkillID)) return 3;
     const data::SkillDef* def = data::GetSkillDef(n.SkillID);
     if (def == nullptr) return 0;
@@ -129,34 +127,34 @@ int Scene::getNodeVisualState(int node) {
     if (n.IsUltimate) {
         bool any = false;
         for (auto path : pathIDs) {
-            const data::SkillDef* t4 = data::GetSkillByTowerPathTier(skillsPanelTower, path, 4);
+            const data::SkillDef* t4 = data::GetSkillByTowerPathTier(st.tower, path, 4);
             if (t4 != nullptr && v->owns(t4->ID)) any = true;
         }
         if (!any) return 0;
     }
-    return saveManager->GetCrystals() >= def->Cost ? 2 : 1;
+    return hub.save()->GetCrystals() >= def->Cost ? 2 : 1;
 }
 
-void Scene::buyOrRefundSelectedNode() {
-    progressionStore* p = progress();
-    if (skillSelectedNode < 0 || skillSelectedNode > 12 || p == nullptr || !skillTree) return;
-    const std::string& id = skillTree->Nodes[size_t(skillSelectedNode)].SkillID;
+void skillsPage::buyOrRefundSelected(hubServices& hub) {
+    progressionStore* p = progressionOf(hub);
+    if (st.selectedNode < 0 || st.selectedNode > 12 || p == nullptr || !st.tree) return;
+    const std::string& id = st.tree->Nodes[size_t(st.selectedNode)].SkillID;
     if (data::GetSkillDef(id) == nullptr) return;
     // During a skills tutorial only its target can be bought, and never refunded.
-    std::string_view target = upgradeTutorialTargetSkill();
+    std::string_view target = hub.tutorialTargetSkill();
     if (!target.empty() && target != id) return;
-    if (p->IsSkillUnlocked(skillsPanelTower, id)) {
-        if (target.empty()) p->RefundSkill(skillsPanelTower, id);
+    if (p->IsSkillUnlocked(st.tower, id)) {
+        if (target.empty()) p->RefundSkill(st.tower, id);
         return;
     }
-    if (p->CanUnlockSkill(skillsPanelTower, id)) {
-        p->UnlockSkill(skillsPanelTower, id);
-        if (!target.empty()) upgradeTutorialTargetBought();
+    if (p->CanUnlockSkill(st.tower, id)) {
+        p->UnlockSkill(st.tower, id);
+        if (!target.empty()) hub.tutorialTargetBought();
     }
 }
 
-void Scene::moveSkillSelection(int dx, int dy) {
-    int& n = skillSelectedNode;
+void skillsPage::moveSelection(int dx, int dy) {
+    int& n = st.selectedNode;
     if (n < 0 || n > 12) {
         n = 0;
         return;
@@ -175,10 +173,10 @@ void Scene::moveSkillSelection(int dx, int dy) {
     }
 }
 
-void Scene::cycleFiringMode() {
-    progressionStore* p = progress();
+void skillsPage::cycleFiringMode(hubServices& hub) {
+    progressionStore* p = progressionOf(hub);
     if (p == nullptr) return;
-    const auto& v = skillsOf(skillsPanelTower);
+    const auto& v = of(hub, st.tower);
     if (v.modes.empty()) return;
     size_t count = v.modes.size() + 1, idx = 0;
     for (size_t i = 0; i < v.modes.size(); ++i) {
@@ -187,49 +185,44 @@ void Scene::cycleFiringMode() {
     size_t next = (idx + 1) % count;
     // Copied first: the store's change moves the view's revision.
     std::string mode = next == 0 ? std::string() : v.modes[next - 1];
-    p->SetActiveMode(skillsPanelTower, mode);
+    p->SetActiveMode(st.tower, mode);
 }
 
-UIRect Scene::skillsBackButton(const skillTreeLayout& l) const {
+UIRect skillsPage::backButton(const skillTreeLayout& l) {
     std::string_view label = l.IsPhone ? "BACK" : "[ESC] BACK";
     return {l.PanelX + 10, l.PanelY + l.PanelH - 34 - 5, 24 + ui::MeasureVaveText(label, 14), 34};
 }
 
-void Scene::updateSkillsTreePanel() {
-    if (phoneSkillsActive()) {
-        updatePhoneSkillsPanel();
-        return;
-    }
-    const skillTreeLayout* l = currentSkillsTreeLayout();
+void skillsPage::update(hubServices& hub) {
+    const skillTreeLayout* l = currentTree();
     if (l == nullptr) return;
-    cancelClaimedThisFrame = true;
-    if (actions != nullptr && actions->JustPressed(ActionCancel)) {
-        if (skillSelectedNode >= 0) {
-            skillSelectedNode = -1;
+    hub.claimCancel();
+    if (hub.justPressed(ActionCancel)) {
+        if (st.selectedNode >= 0) {
+            st.selectedNode = -1;
         } else {
-            closeSkillsPanel();
+            close();
         }
         return;
     }
-    if (in->KeyJustPressed(skillsPanelKeyArrowLeft)) moveSkillSelection(-1, 0);
-    if (in->KeyJustPressed(skillsPanelKeyArrowRight)) moveSkillSelection(1, 0);
-    if (in->KeyJustPressed(keyArrowUp)) moveSkillSelection(0, -1);
-    if (in->KeyJustPressed(keyArrowDown)) moveSkillSelection(0, 1);
+    if (hub.keyJustPressed(skillsPanelKeyArrowLeft)) moveSelection(-1, 0);
+    if (hub.keyJustPressed(skillsPanelKeyArrowRight)) moveSelection(1, 0);
+    if (hub.keyJustPressed(keyArrowUp)) moveSelection(0, -1);
+    if (hub.keyJustPressed(keyArrowDown)) moveSelection(0, 1);
     // With the pad's cursor shown its confirm is the tap below, and acts once.
-    if (actions != nullptr && actions->JustPressed(ActionConfirm) && skillSelectedNode >= 0 && !padConfirmIsTap())
-        buyOrRefundSelectedNode();
-    if (in->KeyJustPressed(keyM)) cycleFiringMode();
-    auto tp = justTapped();
+    if (hub.justPressed(ActionConfirm) && st.selectedNode >= 0 && !hub.padConfirmIsTap()) buyOrRefundSelected(hub);
+    if (hub.keyJustPressed(keyM)) cycleFiringMode(hub);
+    auto tp = hub.overlayTap(nullptr);
     if (!tp.happened) return;
     double x = tp.x, y = tp.y;
-    UIRect b = skillsBackButton(*l);
+    UIRect b = backButton(*l);
     if (x >= b.X && x <= b.X + b.W && y >= b.Y && y <= b.Y + b.H) {
-        closeSkillsPanel();
+        close();
         return;
     }
-    progressionStore* p = progress();
+    progressionStore* p = progressionOf(hub);
     if (p != nullptr) {
-        const auto& v = skillsOf(skillsPanelTower);
+        const auto& v = of(hub, st.tower);
         if (!v.modes.empty()) {
             modeRowLayout row = previewModeRowLayout(l, int(v.modes.size()) + 1);
             if (row.ok && y >= row.y && y <= row.y + row.h) {
@@ -237,7 +230,7 @@ void Scene::updateSkillsTreePanel() {
                     UIRect c = row.chip(i);
                     if (x < c.X || x > c.X + c.W) continue;
                     std::string mode = i == 0 ? std::string() : v.modes[size_t(i - 1)];
-                    p->SetActiveMode(skillsPanelTower, mode);
+                    p->SetActiveMode(st.tower, mode);
                     return;
                 }
             }
@@ -245,43 +238,43 @@ void Scene::updateSkillsTreePanel() {
     }
     int hit = hitTestNode(*l, x, y);
     if (hit < 0) {
-        skillSelectedNode = -1;
+        st.selectedNode = -1;
         return;
     }
-    if (game::IsPhone() && hit != skillSelectedNode) {
-        skillSelectedNode = hit;
+    if (game::IsPhone() && hit != st.selectedNode) {
+        st.selectedNode = hit;
         return;
     }
-    skillSelectedNode = hit;
+    st.selectedNode = hit;
     const skillNodeLayout& n = l->Nodes[size_t(hit)];
     const data::SkillDef* def = data::GetSkillDef(n.SkillID);
     if (def == nullptr) return;
-    int state = getNodeVisualState(hit);
+    int state = nodeState(hub, hit);
     if (state == 3 && n.IsMode && p != nullptr) {
-        std::string mode = skillsOf(skillsPanelTower).mode == def->ModeID ? std::string() : def->ModeID;
-        p->SetActiveMode(skillsPanelTower, mode);
+        std::string mode = of(hub, st.tower).mode == def->ModeID ? std::string() : def->ModeID;
+        p->SetActiveMode(st.tower, mode);
         return;
     }
-    if (state == 2 || state == 3) buyOrRefundSelectedNode();
+    if (state == 2 || state == 3) buyOrRefundSelected(hub);
 }
 
-std::pair<std::string, std::string> Scene::buildSkillsStatsText(const data::TowerDef& def) {
+std::pair<std::string, std::string> skillsPage::statsText(hubServices& hub, const data::TowerDef& def) {
     std::pair<std::string, std::string> out;
-    if (progress() == nullptr) {
+    if (progressionOf(hub) == nullptr) {
         out.first = formatSkillStats(def, def.Damage, def.Range, def.FireRate, {});
         return out;
     }
-    const auto& v = skillsOf(skillsPanelTower);
+    const auto& v = of(hub, st.tower);
     std::string mode = v.mode;
     out.first = formatSkillStats(def, def.Damage, def.Range, def.FireRate,
-                                 calculateAllSkillBonuses(getUnlockedSkillIDs(skillsPanelTower), mode));
+                                 calculateAllSkillBonuses(ownedIDs(hub, st.tower), mode));
     const data::SkillDef* pick =
-        selectedTier == 4 ? data::GetSkillByTowerPathTier(skillsPanelTower, "ultimate", 5)
-        : selectedPath >= 0 && selectedPath < 3
-            ? data::GetSkillByTowerPathTier(skillsPanelTower, pathIDs[selectedPath], selectedTier + 1)
+        st.selectedTier == 4 ? data::GetSkillByTowerPathTier(st.tower, "ultimate", 5)
+        : st.selectedPath >= 0 && st.selectedPath < 3
+            ? data::GetSkillByTowerPathTier(st.tower, pathIDs[st.selectedPath], st.selectedTier + 1)
             : nullptr;
-    if (pick == nullptr || skillsOf(skillsPanelTower).owns(pick->ID)) return out;
-    auto ids = skillsWith(skillsPanelTower, pick->ID);
+    if (pick == nullptr || of(hub, st.tower).owns(pick->ID)) return out;
+    auto ids = ownedWith(hub, st.tower, pick->ID);
     std::string preview = formatSkillStats(def, def.Damage, def.Range, def.FireRate,
                                            calculateAllSkillBonuses(ids, pick->IsAlternateMode ? pick->ModeID : mode));
     if (preview != out.first) out.second = std::move(preview);

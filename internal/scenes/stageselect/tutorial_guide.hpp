@@ -24,6 +24,7 @@ class upgradesPage;
 class starUpgradeStore;
 class masteryPerkStore;
 struct skillTreeLayout;
+class skillsPage;
 
 // What the tutorials drive and read of the hub's pages, beside its services.
 class tutorialHost {
@@ -50,10 +51,8 @@ public:
     virtual double upgradeScrollLimit() = 0;
     virtual std::optional<game::UIRect> starUpgradeNode(std::string_view id) = 0;
     virtual std::optional<game::UIRect> masteryPerkNode(std::string_view id) = 0;
-    // The skills panel: whether it is open, its tower and its tree's layout (null before one is laid out).
-    virtual bool skillsPanelOpen() = 0;
-    virtual const std::string& skillsPanelTower() = 0;
-    virtual const skillTreeLayout* skillTree() = 0;
+    // The skills panel, read only: whether it is open, its tower and its tree's layout.
+    virtual const skillsPage& skills() = 0;
     // The tab showing, whether a landing grid covers it and whether a modal page is over it.
     virtual int activeTab() = 0;
     virtual bool gridShown() = 0;

@@ -32,9 +32,7 @@ public:
     double upgradeScrollLimit() override { return s.upgradeScrollLimit(); }
     std::optional<game::UIRect> starUpgradeNode(std::string_view id) override { return s.findStarUpgradeNodeRect(id); }
     std::optional<game::UIRect> masteryPerkNode(std::string_view id) override { return s.findMasteryPerkNodeRect(id); }
-    bool skillsPanelOpen() override { return s.showSkillsPanel; }
-    const std::string& skillsPanelTower() override { return s.skillsPanelTower; }
-    const skillTreeLayout* skillTree() override { return s.skillTree ? &*s.skillTree : nullptr; }
+    const skillsPage& skills() override { return s.skillsTab; }
     int activeTab() override { return s.activeTab; }
     bool gridShown() override { return s.topLevelGridVisible(); }
     bool modalOpen() override { return s.evolution.isOpen() || s.ariaPicker.isOpen(); }

@@ -15,6 +15,7 @@
 #include "internal/scenes/stageselect/hub_tabs.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/skills.hpp"
+#include "internal/scenes/stageselect/skills_page.hpp"
 #include "internal/scenes/stageselect/tutorial_guide.hpp"
 #include "internal/scenes/stageselect/upgrades_page.hpp"
 
@@ -206,7 +207,7 @@ void upgradeTutorialGuide::revealTarget(hubServices& hub, tutorialHost& host) {
 
 void upgradeTutorialGuide::update(hubServices& hub, tutorialHost& host) {
     if (!progress.active()) return;
-    const bool onTarget = host.skillsPanelOpen() && host.skillsPanelTower() == targetTower(hub, host);
+    const bool onTarget = host.skills().isOpen() && host.skills().tower() == targetTower(hub, host);
     if (progress.tick(onTarget)) {
         if (auto* store = dynamic_cast<upgradeTutorialStore*>(hub.save()))
             store->SetUpgradeTutorialDone(progress.def()->key);
@@ -234,8 +235,8 @@ std::string_view upgradeTutorialGuide::targetSkill(hubServices& hub, tutorialHos
     if (!progress.active() || progress.step() != upgradeTutorialStep::purchase || progress.def() == nullptr) return {};
     if (progress.def()->kind == upgradeTutorialKind::towerSkills) return "pulse_dmg_1";
     if (progress.def()->kind != upgradeTutorialKind::heroSkills) return {};
-    const auto* open = host.skillsPanelOpen() ? data::GetTower(host.skillsPanelTower()) : nullptr;
-    std::string hero = open != nullptr && open->IsHero ? host.skillsPanelTower() : targetTower(hub, host);
+    const auto* open = host.skills().isOpen() ? data::GetTower(host.skills().tower()) : nullptr;
+    std::string hero = open != nullptr && open->IsHero ? host.skills().tower() : targetTower(hub, host);
     if (hero.empty()) return {};
     scratch = hero + "_dmg_1";
     return scratch;
@@ -265,7 +266,7 @@ std::optional<UIRect> upgradeTutorialGuide::guideTargetRect(hubServices& hub, tu
     if (!progress.active() || progress.def() == nullptr) return std::nullopt;
     if (progress.teachesSkills()) {
         const auto target = targetSkill(hub, host);
-        const auto* tree = host.skillTree();
+        const auto* tree = host.skills().laidOut();
         if (target.empty() || tree == nullptr) return std::nullopt;
         for (const auto& n : tree->Nodes)
             if (n.SkillID == target) return UIRect{n.X, n.Y, n.W, n.H};
@@ -282,10 +283,10 @@ std::optional<UIRect> upgradeTutorialGuide::guideTargetRect(hubServices& hub, tu
 bool upgradeTutorialGuide::visible(hubServices& hub, tutorialHost& host) {
     if (host.modalOpen() || !progress.active() || progress.def() == nullptr) return false;
     if (host.activeTab() != progress.def()->targetTab || host.gridShown()) return false;
-    const bool panel = host.skillsPanelOpen();
+    const bool panel = host.skills().isOpen();
     if (progress.teachesSkills()) {
         if (progress.step() == upgradeTutorialStep::purchase)
-            return panel && host.skillsPanelTower() == targetTower(hub, host);
+            return panel && host.skills().tower() == targetTower(hub, host);
         if (panel) return false;
         if (progress.def()->kind == upgradeTutorialKind::heroSkills) return true;
         const auto& towers = host.visibleTowers();
