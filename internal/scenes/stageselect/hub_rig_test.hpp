@@ -57,8 +57,8 @@ struct hubTestAccess {
     static void evolutionAction(Scene& s, evolutionCommand action, std::string_view id) {
         s.evolution.activate(s.pageHub(), action, id);
     }
-    static masteryPanelLayout masteryLayout(Scene& s) { return s.computeMasteryPanelLayout(); }
-    static upgradeSectionGeometry upgradeGeometryOf(Scene& s) { return s.upgradeSectionLayout(); }
+    static masteryPanelLayout masteryLayout(Scene& s) { return upgradesPage::masteryLayout(s.pageHub()); }
+    static upgradeSectionGeometry upgradeGeometryOf(Scene& s) { return upgradesPage::geometry(s.pageHub()); }
     static const ui::Spotlight& spotlight(Scene& s) { return s.tutorial.spotlight(); }
     static const skillTreeLayout& tree(Scene& s) { return *s.skillsTab.state().tree; }
     static int& selectedTower(Scene& s) { return s.towersTab.selectedTower; }

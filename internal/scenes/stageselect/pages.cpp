@@ -771,29 +771,6 @@ bool Scene::padConfirmIsTap() const {
            actions->JustPressed(ActionConfirm);
 }
 
-starUpgradeStore* Scene::starStore() const { return dynamic_cast<starUpgradeStore*>(saveManager); }
-masteryPerkStore* Scene::masteryStore() const { return dynamic_cast<masteryPerkStore*>(saveManager); }
-
-upgradeSectionGeometry Scene::upgradeSectionLayout() {
-    pageServices hub(*this);
-    return upgradesPage::geometry(hub);
-}
-
-masteryPanelLayout Scene::computeMasteryPanelLayout() {
-    pageServices hub(*this);
-    return upgradesPage::masteryLayout(hub);
-}
-
-double Scene::upgradeLoadoutBlockHeight() {
-    pageServices hub(*this);
-    return upgradesTab.loadoutBlockHeight(hub);
-}
-
-double Scene::upgradeScrollLimit() {
-    pageServices hub(*this);
-    return upgradesTab.scrollLimit(hub);
-}
-
 // The glossary's landing grid drills into a section page.
 void Scene::updateGlossaryTab() {
     if (glossaryGridMode) {

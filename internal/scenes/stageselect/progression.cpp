@@ -16,7 +16,7 @@ constexpr int keyV = 21;
 
 void Scene::enterUpgradePages() {
     ariaPicker.reset();
-    if (auto* store = starStore()) syncARIASlots(*store);
+    if (auto* store = upgradesPage::starStore(pageHub())) syncARIASlots(*store);
     checkPendingUpgradeTutorials();
     // The return from a lesson held the tutorials back for this entry only.
     trainingTab.clearReturning();
@@ -117,34 +117,7 @@ void Scene::reportUpgradePages(game::MCPUIState& s) {
         evolution.report(pageHub(), s);
         return;
     }
-    if (activeTab == TabUpgrades && !topLevelGridVisible() && !upgradeGridMode) {
-        static constexpr std::string_view sections[] = {"TOWER BUFFS", "ARIA ABILITIES", "MASTERY PERKS"};
-        s.View += "/" + std::string(sections[size_t(std::clamp(upgradesTab.section(), 0, 2))]);
-        if (upgradesTab.section() == upgradeSectionARIA) {
-            const auto g = upgradeSectionLayout();
-            const auto l = computeARIALoadoutLayout(g.contentX, g.well.Y - upgradesTab.scroll(), g.contentW, 0,
-                                                    ui::UIScalePercent());
-            for (int i = 0; i < 4; ++i) item("SLOT " + std::to_string(i + 1), "aria_slot", l.slotBounds(i), false);
-        }
-        // The star nodes inside the well, by id; the kind tells an owned one.
-        if (auto* store = starStore(); store != nullptr && upgradesTab.section() != upgradeSectionMastery) {
-            const auto g = upgradeSectionLayout();
-            const auto m = upgradeTrackMetricsAt(ui::UIScalePercent());
-            const bool reprise = store->IsTransmissionSeen(repriseIntroMarker);
-            double top = g.well.Y - upgradesTab.scroll() + upgradeLoadoutBlockHeight();
-            for (const auto& t : upgradeSectionTracks(upgradesTab.section())) {
-                if (!starUpgradeCategoryVisible(t.category, reprise)) continue;
-                const int n = int(t.ids.size());
-                for (int i = 0; i < n; ++i) {
-                    const UIRect r = upgradeTrackNodeBounds(n, i, g.contentX, g.contentW, top + m.headerH, 400, m.nodeH);
-                    if (r.Y < g.well.Y || r.Bottom() > g.well.Bottom()) continue;
-                    item(t.ids[size_t(i)], store->IsStarUpgradeUnlocked(t.ids[size_t(i)]) ? "star_node_owned" : "star_node",
-                         r, false);
-                }
-                top += m.stride();
-            }
-        }
-    }
+    if (activeTab == TabUpgrades && !topLevelGridVisible() && !upgradeGridMode) upgradesTab.report(pageHub(), s);
     if (const auto e = evolutionEntry(); e.shown) item("EVOLUTIONS", "button", e.rect, false);
 }
 

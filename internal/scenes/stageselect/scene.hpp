@@ -455,12 +455,6 @@ public:
     upgradesPage upgradesTab;
     void updateUpgradesTab();
     void drawUpgradesContent(drovik::Image* dst);
-    starUpgradeStore* starStore() const;
-    masteryPerkStore* masteryStore() const;
-    upgradeSectionGeometry upgradeSectionLayout();
-    masteryPanelLayout computeMasteryPanelLayout();
-    double upgradeLoadoutBlockHeight();
-    double upgradeScrollLimit();
     bool padCursorActive() const;
     // The left stick held up (-1) or down (+1) this tick, through the pad's
     // vertical navigator and its repeat delays; 0 without the pad's cursor.
@@ -474,8 +468,6 @@ public:
     void checkPendingUpgradeTutorials();
     void onUpgradeTutorialPurchase(upgradeTutorialKind kind, std::string_view id);
     void onStarUpgradeBought(std::string_view id);
-    std::optional<UIRect> findStarUpgradeNodeRect(std::string_view id);
-    std::optional<UIRect> findMasteryPerkNodeRect(std::string_view id);
 
     // The EVOLUTIONS control at the foot of the TOWERS preview's synergies box.
     struct evolutionEntryInfo {

@@ -21,8 +21,6 @@ namespace hw::stageselect {
 
 class hubServices;
 class upgradesPage;
-class starUpgradeStore;
-class masteryPerkStore;
 struct skillTreeLayout;
 class skillsPage;
 
@@ -30,9 +28,6 @@ class skillsPage;
 class tutorialHost {
 public:
     virtual ~tutorialHost() = default;
-    // The profile's star upgrades and mastery perks; each may be null.
-    virtual starUpgradeStore* stars() = 0;
-    virtual masteryPerkStore* mastery() = 0;
     // Shows a tutorial's tab as its page, past the ARMORY grid, with the skills panel closed.
     virtual void openTab(int tab) = 0;
     // The TOWERS list, its selection and a card's bounds; the HEROES selection.
@@ -43,14 +38,10 @@ public:
     virtual game::UIRect towerCard(int index) = 0;
     virtual int selectedHero() = 0;
     virtual void selectHero(int index) = 0;
-    // The UPGRADES page, shown past its section grid on a section; how far it
-    // scrolls and where a star upgrade's or a mastery perk's node is drawn.
+    // The UPGRADES page, and it shown past its section grid on a section.
     virtual upgradesPage& upgrades() = 0;
     virtual void showUpgradeSection(int section) = 0;
     virtual bool upgradeGridShown() = 0;
-    virtual double upgradeScrollLimit() = 0;
-    virtual std::optional<game::UIRect> starUpgradeNode(std::string_view id) = 0;
-    virtual std::optional<game::UIRect> masteryPerkNode(std::string_view id) = 0;
     // The skills panel, read only: whether it is open, its tower and its tree's layout.
     virtual const skillsPage& skills() = 0;
     // The tab showing, whether a landing grid covers it and whether a modal page is over it.

@@ -9,8 +9,6 @@ namespace hw::stageselect {
 class Scene::tutorialAccess final : public tutorialHost {
 public:
     explicit tutorialAccess(Scene& s) : s(s) {}
-    starUpgradeStore* stars() override { return s.starStore(); }
-    masteryPerkStore* mastery() override { return s.masteryStore(); }
     void openTab(int tab) override {
         s.closeSkillsPanel();
         s.activateSubTabInternal(tab, 0, "", false);
@@ -29,9 +27,6 @@ public:
         s.upgradesTab.showSection(section);
     }
     bool upgradeGridShown() override { return s.upgradeGridMode; }
-    double upgradeScrollLimit() override { return s.upgradeScrollLimit(); }
-    std::optional<game::UIRect> starUpgradeNode(std::string_view id) override { return s.findStarUpgradeNodeRect(id); }
-    std::optional<game::UIRect> masteryPerkNode(std::string_view id) override { return s.findMasteryPerkNodeRect(id); }
     const skillsPage& skills() override { return s.skillsTab; }
     int activeTab() override { return s.activeTab; }
     bool gridShown() override { return s.topLevelGridVisible(); }
@@ -58,33 +53,5 @@ bool Scene::upgradeTutorialActive(upgradeTutorialKind kind) const { return tutor
 double Scene::upgradeTutorialPulse() const { return tutorial.pulse(); }
 void Scene::onUpgradeTutorialPurchase(upgradeTutorialKind kind, std::string_view id) { tutorial.purchased(kind, id); }
 void Scene::onStarUpgradeBought(std::string_view id) { tutorial.starUpgradeBought(id); }
-
-std::optional<UIRect> Scene::findStarUpgradeNodeRect(std::string_view id) {
-    if (data::GetStarUpgrade(id) == nullptr) return std::nullopt;
-    auto* store = starStore();
-    const auto g = upgradeSectionLayout();
-    const auto m = upgradeTrackMetricsAt(ui::UIScalePercent());
-    const bool reprise = store != nullptr && store->IsTransmissionSeen(repriseIntroMarker);
-    const int section = upgradesTab.section() == upgradeSectionARIA ? upgradeSectionARIA : upgradeSectionTowerBuffs;
-    double top = g.well.Y - upgradesTab.scroll() + (section == upgradeSectionARIA ? upgradeLoadoutBlockHeight() : 0);
-    for (const auto& t : upgradeSectionTracks(section)) {
-        if (!starUpgradeCategoryVisible(t.category, reprise)) continue;
-        const int n = int(t.ids.size());
-        for (int i = 0; i < n; ++i)
-            if (t.ids[size_t(i)] == id) return upgradeTrackNodeBounds(n, i, g.contentX, g.contentW, top + m.headerH, 400, m.nodeH);
-        top += m.stride();
-    }
-    return std::nullopt;
-}
-
-std::optional<UIRect> Scene::findMasteryPerkNodeRect(std::string_view id) {
-    const auto l = computeMasteryPanelLayout();
-    for (int i = 0; i < int(masteryCategories.size()); ++i) {
-        const auto& perks = data::GetMasteryPerksByCategory(masteryCategories[size_t(i)]);
-        for (int j = 0; j < int(perks.size()); ++j)
-            if (perks[size_t(j)]->ID == id) return masteryNodeBounds(i, j, int(perks.size()), l, upgradesTab.scroll());
-    }
-    return std::nullopt;
-}
 
 }  // namespace hw::stageselect

@@ -113,7 +113,7 @@ std::string_view upgradeTutorialDef::getGuideText(bool phone, bool tablet, std::
 bool upgradeTutorialGuide::alreadyUsed(hubServices& hub, tutorialHost& host, upgradeTutorialKind kind) {
     if (hub.save() == nullptr) return false;
     auto* skills = dynamic_cast<progressionStore*>(hub.save());
-    auto* stars = host.stars();
+    auto* stars = upgradesPage::starStore(hub);
     if (kind == upgradeTutorialKind::heroSkills) {
         return skills != nullptr &&
                std::any_of(std::begin(upgradeTutorialHeroIDs), std::end(upgradeTutorialHeroIDs),
@@ -133,7 +133,7 @@ bool upgradeTutorialGuide::alreadyUsed(hubServices& hub, tutorialHost& host, upg
         return false;
     }
     if (kind == upgradeTutorialKind::masteryPerks) {
-        auto* m = host.mastery();
+        auto* m = upgradesPage::masteryStore(hub);
         if (m == nullptr) return false;
         for (const auto& [id, def] : data::MasteryPerkDefs())
             if (m->IsMasteryPerkUnlocked(id)) return true;
@@ -202,7 +202,7 @@ void upgradeTutorialGuide::revealTarget(hubServices& hub, tutorialHost& host) {
     double s = page.scroll();
     if (r->Y + r->H > T + L) s = r->Y + r->H - (T + L) + 12;
     if (r->Y - s > T + 52) s = r->Y - (T + 52);
-    page.setScroll(std::clamp(s, 0.0, host.upgradeScrollLimit()));
+    page.setScroll(std::clamp(s, 0.0, page.scrollLimit(hub)));
 }
 
 void upgradeTutorialGuide::update(hubServices& hub, tutorialHost& host) {
@@ -274,9 +274,9 @@ std::optional<UIRect> upgradeTutorialGuide::guideTargetRect(hubServices& hub, tu
     }
     if (progress.step() != upgradeTutorialStep::purchase) return std::nullopt;
     const auto kind = progress.def()->kind;
-    if (kind == upgradeTutorialKind::towerBuffs) return host.starUpgradeNode("star_dmg_1");
-    if (kind == upgradeTutorialKind::ariaAbilities) return host.starUpgradeNode("star_ff_1");
-    if (kind == upgradeTutorialKind::masteryPerks) return host.masteryPerkNode("salvage_protocol");
+    if (kind == upgradeTutorialKind::towerBuffs) return host.upgrades().starNodeRect(hub, "star_dmg_1");
+    if (kind == upgradeTutorialKind::ariaAbilities) return host.upgrades().starNodeRect(hub, "star_ff_1");
+    if (kind == upgradeTutorialKind::masteryPerks) return host.upgrades().perkNodeRect(hub, "salvage_protocol");
     return std::nullopt;
 }
 

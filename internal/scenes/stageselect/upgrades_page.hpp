@@ -6,6 +6,7 @@
 // ARIA picker, the evolution view and the tutorials are the hub's.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@
 namespace hw::data {
 struct MasteryPerkDef;
 struct StarUpgradeDef;
+}
+
+namespace hw::game {
+struct MCPUIState;
 }
 
 namespace hw::stageselect {
@@ -46,6 +51,13 @@ public:
 
     void update(hubServices& hub);
     void draw(drovik::Image* dst, hubServices& hub);
+    // Where a star upgrade's node of the section showing (TOWER BUFFS unless
+    // ARIA ABILITIES) or a mastery perk's node is drawn at the current scroll.
+    std::optional<game::UIRect> starNodeRect(hubServices& hub, std::string_view id) const;
+    std::optional<game::UIRect> perkNodeRect(hubServices& hub, std::string_view id) const;
+    // The section showing in the development server's UI report: its name,
+    // the combat slots and the star nodes inside the well.
+    void report(hubServices& hub, game::MCPUIState& s) const;
 
 private:
     upgradeTapContext tapContext(hubServices& hub, starUpgradeStore& store);

@@ -2,7 +2,9 @@
 #include <cmath>
 
 #include "internal/core/format.hpp"
+#include "internal/data/mastery.hpp"
 #include "internal/data/star_upgrades.hpp"
+#include "internal/game/scene.hpp"
 #include "internal/input/actions.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/render/shapes/primitives.hpp"
@@ -357,6 +359,66 @@ void upgradesPage::draw(drovik::Image* dst, hubServices& hub) {
             }
         }
         top += m.stride();
+    }
+}
+
+std::optional<UIRect> upgradesPage::starNodeRect(hubServices& hub, std::string_view id) const {
+    if (data::GetStarUpgrade(id) == nullptr) return std::nullopt;
+    auto* store = starStore(hub);
+    const auto g = geometry(hub);
+    const auto m = upgradeTrackMetricsAt(ui::UIScalePercent());
+    const bool reprise = store != nullptr && store->IsTransmissionSeen(repriseIntroMarker);
+    const int shown = section() == upgradeSectionARIA ? upgradeSectionARIA : upgradeSectionTowerBuffs;
+    double top = g.well.Y - scroll() + (shown == upgradeSectionARIA ? loadoutBlockHeight(hub) : 0);
+    for (const auto& t : upgradeSectionTracks(shown)) {
+        if (!starUpgradeCategoryVisible(t.category, reprise)) continue;
+        const int n = int(t.ids.size());
+        for (int i = 0; i < n; ++i)
+            if (t.ids[size_t(i)] == id) return upgradeTrackNodeBounds(n, i, g.contentX, g.contentW, top + m.headerH, 400, m.nodeH);
+        top += m.stride();
+    }
+    return std::nullopt;
+}
+
+std::optional<UIRect> upgradesPage::perkNodeRect(hubServices& hub, std::string_view id) const {
+    const auto l = masteryLayout(hub);
+    for (int i = 0; i < int(masteryCategories.size()); ++i) {
+        const auto& perks = data::GetMasteryPerksByCategory(masteryCategories[size_t(i)]);
+        for (int j = 0; j < int(perks.size()); ++j)
+            if (perks[size_t(j)]->ID == id) return masteryNodeBounds(i, j, int(perks.size()), l, scroll());
+    }
+    return std::nullopt;
+}
+
+void upgradesPage::report(hubServices& hub, game::MCPUIState& s) const {
+    const double W = screenW(), H = screenH();
+    auto item = [&](std::string_view label, std::string_view kind, const UIRect& r, bool focused) {
+        s.Items.push_back({std::string(label), std::string(kind), r.X / W, r.Y / H, r.W / W, r.H / H, focused});
+    };
+    static constexpr std::string_view sections[] = {"TOWER BUFFS", "ARIA ABILITIES", "MASTERY PERKS"};
+    s.View += "/" + std::string(sections[size_t(std::clamp(section(), 0, 2))]);
+    if (section() == upgradeSectionARIA) {
+        const auto g = geometry(hub);
+        const auto l = computeARIALoadoutLayout(g.contentX, g.well.Y - scroll(), g.contentW, 0, ui::UIScalePercent());
+        for (int i = 0; i < 4; ++i) item("SLOT " + std::to_string(i + 1), "aria_slot", l.slotBounds(i), false);
+    }
+    // The star nodes inside the well, by id; the kind tells an owned one.
+    if (auto* store = starStore(hub); store != nullptr && section() != upgradeSectionMastery) {
+        const auto g = geometry(hub);
+        const auto m = upgradeTrackMetricsAt(ui::UIScalePercent());
+        const bool reprise = store->IsTransmissionSeen(repriseIntroMarker);
+        double top = g.well.Y - scroll() + loadoutBlockHeight(hub);
+        for (const auto& t : upgradeSectionTracks(section())) {
+            if (!starUpgradeCategoryVisible(t.category, reprise)) continue;
+            const int n = int(t.ids.size());
+            for (int i = 0; i < n; ++i) {
+                const UIRect r = upgradeTrackNodeBounds(n, i, g.contentX, g.contentW, top + m.headerH, 400, m.nodeH);
+                if (r.Y < g.well.Y || r.Bottom() > g.well.Bottom()) continue;
+                item(t.ids[size_t(i)], store->IsStarUpgradeUnlocked(t.ids[size_t(i)]) ? "star_node_owned" : "star_node",
+                     r, false);
+            }
+            top += m.stride();
+        }
     }
 }
 
