@@ -131,6 +131,19 @@ public:
     // The page as the development server's UI report shows it.
     void report(hubServices& hub, game::MCPUIState& s) const;
 
+    // The EVOLUTIONS control at the foot of the TOWERS preview's synergies
+    // box, where the hub shows it: V, the pad's X or a tap on it opens the
+    // view on the tower's synergies; true when it did.
+    struct entry {
+        std::string synergy, tower;
+        bool shown = false;
+        game::UIRect rect;
+    };
+    // The control of a tower's preview whose synergies box is given.
+    static entry entryIn(std::string tower, const game::UIRect& synergies);
+    bool updateEntry(hubServices& hub, const entry& e);
+    static void drawEntry(drovik::Image* dst, hubServices& hub, const entry& e);
+
 private:
     std::vector<evolutionRow> rows(hubServices& hub, const save::EvolutionState& es) const;
     void close(hubServices& hub);

@@ -25,6 +25,7 @@
 namespace hw::stageselect {
 namespace {
 
+constexpr int keyV = 21;
 constexpr RGBA evolutionUiGrey{150, 150, 150, 255}, evolutionUiBackdrop{10, 15, 25, 255}, evolutionUiPanelFill{10, 15, 25, 230};
 
 RGBA synergyColor(std::string_view id) {
@@ -614,6 +615,42 @@ void evolutionPage::report(hubServices& hub, game::MCPUIState& s) const {
         item(r.title, "card", r.rect, r.selected);
         if (r.button.H > 0) item(r.label, r.enabled ? "button" : "button_disabled", r.button, false);
     }
+}
+
+evolutionPage::entry evolutionPage::entryIn(std::string tower, const UIRect& B) {
+    entry e;
+    const double h = evolutionEntryControlHeight();
+    e.tower = std::move(tower);
+    e.rect = {B.X + 12, B.Bottom() - h - 8, B.W - 24, h};
+    e.shown = true;
+    return e;
+}
+
+bool evolutionPage::updateEntry(hubServices& hub, const entry& e) {
+    if (!e.shown) return false;
+    const input::Gamepad* pad = hub.gamepad();
+    bool opens = hub.keyJustPressed(keyV) || (pad != nullptr && pad->Connected && pad->ActionX);
+    if (!opens) {
+        const auto t = hub.overlayTap(nullptr);
+        const UIRect& r = e.rect;
+        opens = t.happened && r.W > 0 && r.H > 0 && t.x >= r.X && t.x < r.Right() && t.y >= r.Y && t.y < r.Bottom();
+    }
+    if (!opens) return false;
+    open(hub, e.synergy, e.tower, "");
+    return true;
+}
+
+void evolutionPage::drawEntry(drovik::Image* dst, hubServices& hub, const entry& e) {
+    if (!e.shown) return;
+    const UIRect& r = e.rect;
+    ui::FlushReadableRegion(dst, r.X, r.Y, r.W, r.H);
+    shapes::DrawRect(dst, {10, 15, 25, 255}, r.X, r.Y, r.W, r.H);
+    const bool hov = ui::IsHovered(r.X, r.Y, r.W, r.H);
+    auto in = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H,
+                              {cyan, {}, ui::SurfaceRaised, hov ? ui::StateHover : ui::StateIdle, ui::AccentNone, 0,
+                               hub.clock()});
+    const bool desktop = game::Layout().screenClass == game::ScreenClassDesktop;
+    ui::DrawUITextInBoxSized(dst, desktop ? "EVOLUTIONS [V]" : "EVOLUTIONS", cyan, in.X, in.Y, in.W, in.H, 14);
 }
 
 }  // namespace hw::stageselect

@@ -10,10 +10,6 @@
 #include "internal/ui/surface.hpp"
 
 namespace hw::stageselect {
-namespace {
-constexpr int keyV = 21;
-}  // namespace
-
 void Scene::enterUpgradePages() {
     ariaPicker.reset();
     if (auto* store = upgradesPage::starStore(pageHub())) syncARIASlots(*store);
@@ -61,48 +57,20 @@ double evolutionEntryControlHeight() {
     return std::max({double(m.MinTouchSize), 44 * u, 1.2 * s + 16 * u});
 }
 
-Scene::evolutionEntryInfo Scene::evolutionEntry() {
-    evolutionEntryInfo e;
-    if (saveManager == nullptr || topLevelGridVisible() || skillsTab.isOpen()) return e;
-    if (activeTab != TabTowers || stageSelectUsesPhoneLayout()) return e;
+evolutionPage::entry Scene::evolutionEntry() {
+    if (saveManager == nullptr || topLevelGridVisible() || skillsTab.isOpen()) return {};
+    if (activeTab != TabTowers || stageSelectUsesPhoneLayout()) return {};
     const auto& towers = getVisibleTowerIDs();
     const int selectedTower = towersTab.selected();
-    if (selectedTower < 0 || selectedTower >= int(towers.size())) return e;
-    const double h = evolutionEntryControlHeight();
-    const UIRect B = computeDesktopTowerPreviewLayout().Synergies;
-    e.tower = towers[size_t(selectedTower)];
-    e.rect = {B.X + 12, B.Bottom() - h - 8, B.W - 24, h};
-    e.shown = true;
-    return e;
+    if (selectedTower < 0 || selectedTower >= int(towers.size())) return {};
+    return evolutionPage::entryIn(towers[size_t(selectedTower)], computeDesktopTowerPreviewLayout().Synergies);
 }
 
 bool Scene::updateEvolutionEntryControl() {
     if (evolution.isOpen()) return false;
-    const auto e = evolutionEntry();
-    if (!e.shown) return false;
-    bool open = in->KeyJustPressed(keyV) || (gamepad != nullptr && gamepad->Connected && gamepad->ActionX);
-    if (!open) {
-        const auto t = justTapped();
-        const UIRect& r = e.rect;
-        open = t.happened && r.W > 0 && r.H > 0 && t.x >= r.X && t.x < r.Right() && t.y >= r.Y && t.y < r.Bottom();
-    }
-    if (!open) return false;
-    evolution.open(pageHub(), e.synergy, e.tower, "");
-    return true;
+    return evolution.updateEntry(pageHub(), evolutionEntry());
 }
-
-void Scene::drawEvolutionEntryControl(drovik::Image* dst) {
-    const auto e = evolutionEntry();
-    if (!e.shown) return;
-    const UIRect& r = e.rect;
-    ui::FlushReadableRegion(dst, r.X, r.Y, r.W, r.H);
-    shapes::DrawRect(dst, {10, 15, 25, 255}, r.X, r.Y, r.W, r.H);
-    const bool hov = ui::IsHovered(r.X, r.Y, r.W, r.H);
-    auto in = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H,
-                              {cyan, {}, ui::SurfaceRaised, hov ? ui::StateHover : ui::StateIdle, ui::AccentNone, 0, time});
-    const bool desktop = game::Layout().screenClass == game::ScreenClassDesktop;
-    ui::DrawUITextInBoxSized(dst, desktop ? "EVOLUTIONS [V]" : "EVOLUTIONS", cyan, in.X, in.Y, in.W, in.H, 14);
-}
+void Scene::drawEvolutionEntryControl(drovik::Image* dst) { evolutionPage::drawEntry(dst, pageHub(), evolutionEntry()); }
 
 void Scene::reportUpgradePages(game::MCPUIState& s) {
     const double W = screenW(), H = screenH();

@@ -470,12 +470,7 @@ public:
     void onStarUpgradeBought(std::string_view id);
 
     // The EVOLUTIONS control at the foot of the TOWERS preview's synergies box.
-    struct evolutionEntryInfo {
-        std::string synergy, tower;
-        bool shown = false;
-        UIRect rect;
-    };
-    evolutionEntryInfo evolutionEntry();
+    evolutionPage::entry evolutionEntry();
     // The UPGRADES section, the ARIA picker or the evolution view in the UI report.
     void reportUpgradePages(game::MCPUIState& s);
 
