@@ -327,10 +327,14 @@ void ariaPickerPage::draw(drovik::Image* dst, hubServices& hub) {
     drawModalControl(dst, hub, l.equip, l.equipLabel, green, l.canEquip, st.focus == 3, l.controlSize);
 }
 
-void ariaPickerPage::report(hubServices& hub, game::MCPUIState& s) const {
+void reportItem(game::MCPUIState& s, std::string_view label, std::string_view kind, const UIRect& r, bool focused) {
     const double W = screenW(), H = screenH();
+    s.Items.push_back({std::string(label), std::string(kind), r.X / W, r.Y / H, r.W / W, r.H / H, focused});
+}
+
+void ariaPickerPage::report(hubServices& hub, game::MCPUIState& s) const {
     auto item = [&](std::string_view label, std::string_view kind, const UIRect& r, bool focused) {
-        s.Items.push_back({std::string(label), std::string(kind), r.X / W, r.Y / H, r.W / W, r.H / H, focused});
+        reportItem(s, label, kind, r, focused);
     };
     const auto l = layout(hub);
     s.View = "ARIA_PICKER/" + l.titleLine;

@@ -78,6 +78,9 @@ private:
     friend struct hubTestAccess;
 };
 
+// One control of a page in the development server's UI report, in screen fractions.
+void reportItem(game::MCPUIState& s, std::string_view label, std::string_view kind, const game::UIRect& r,
+                bool focused);
 // A control of the modal pages: disabled ones are white and take no focus.
 void drawModalControl(drovik::Image* dst, hubServices& hub, const game::UIRect& r, std::string_view label,
                       shapes::RGBA accent, bool enabled, bool focused, double size);

@@ -601,9 +601,8 @@ void evolutionPage::draw(drovik::Image* dst, hubServices& hub) {
 }
 
 void evolutionPage::report(hubServices& hub, game::MCPUIState& s) const {
-    const double W = screenW(), H = screenH();
     auto item = [&](std::string_view label, std::string_view kind, const UIRect& r, bool focused) {
-        s.Items.push_back({std::string(label), std::string(kind), r.X / W, r.Y / H, r.W / W, r.H / H, focused});
+        reportItem(s, label, kind, r, focused);
     };
     const auto l = layout(hub);
     s.View = "EVOLUTIONS/" + l.titleText;

@@ -73,10 +73,6 @@ bool Scene::updateEvolutionEntryControl() {
 void Scene::drawEvolutionEntryControl(drovik::Image* dst) { evolutionPage::drawEntry(dst, pageHub(), evolutionEntry()); }
 
 void Scene::reportUpgradePages(game::MCPUIState& s) {
-    const double W = screenW(), H = screenH();
-    auto item = [&](std::string_view label, std::string_view kind, const UIRect& r, bool focused) {
-        s.Items.push_back({std::string(label), std::string(kind), r.X / W, r.Y / H, r.W / W, r.H / H, focused});
-    };
     if (ariaPicker.isOpen()) {
         ariaPicker.report(pageHub(), s);
         return;
@@ -86,7 +82,7 @@ void Scene::reportUpgradePages(game::MCPUIState& s) {
         return;
     }
     if (activeTab == TabUpgrades && !topLevelGridVisible() && !upgradeGridMode) upgradesTab.report(pageHub(), s);
-    if (const auto e = evolutionEntry(); e.shown) item("EVOLUTIONS", "button", e.rect, false);
+    if (const auto e = evolutionEntry(); e.shown) reportItem(s, "EVOLUTIONS", "button", e.rect, false);
 }
 
 }  // namespace hw::stageselect

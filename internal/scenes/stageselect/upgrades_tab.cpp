@@ -8,6 +8,7 @@
 #include "internal/input/actions.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/stageselect/aria_picker.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
@@ -391,9 +392,8 @@ std::optional<UIRect> upgradesPage::perkNodeRect(hubServices& hub, std::string_v
 }
 
 void upgradesPage::report(hubServices& hub, game::MCPUIState& s) const {
-    const double W = screenW(), H = screenH();
     auto item = [&](std::string_view label, std::string_view kind, const UIRect& r, bool focused) {
-        s.Items.push_back({std::string(label), std::string(kind), r.X / W, r.Y / H, r.W / W, r.H / H, focused});
+        reportItem(s, label, kind, r, focused);
     };
     static constexpr std::string_view sections[] = {"TOWER BUFFS", "ARIA ABILITIES", "MASTERY PERKS"};
     s.View += "/" + std::string(sections[size_t(std::clamp(section(), 0, 2))]);
