@@ -370,9 +370,9 @@ public:
     void leaveEvolutionTab() override {
         if (s.activeTab == TabEvolution) s.activeTab = TabTowers, s.armoryGridMode = true;
     }
-    void starUpgradeBought(std::string_view id) override { s.onStarUpgradeBought(id); }
+    void starUpgradeBought(std::string_view id) override { s.tutorial.starUpgradeBought(id); }
     void masteryPerkBought(std::string_view id) override {
-        s.onUpgradeTutorialPurchase(upgradeTutorialKind::masteryPerks, id);
+        s.tutorial.purchased(upgradeTutorialKind::masteryPerks, id);
     }
     bool tutorialLightsHeroSkills(std::string_view hero) override {
         std::string_view hl = s.upgradeTutorialHighlightTower();
@@ -384,7 +384,7 @@ public:
     void openSkills(std::string_view tower) override { s.skillsTab.open(tower); }
     bool skillsOpen() override { return s.skillsTab.isOpen(); }
     std::string_view tutorialTargetSkill() override { return s.upgradeTutorialTargetSkill(); }
-    void tutorialTargetBought() override { s.upgradeTutorialTargetBought(); }
+    void tutorialTargetBought() override { s.tutorial.targetBought(); }
     void openTowerOverlay() override {
         s.phoneTowerPreviewOpen = true;
         s.phoneStageDifficultyOpen = s.phoneStageDetailSignatureValid = s.isDragging = false;

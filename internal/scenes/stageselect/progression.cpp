@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "internal/input/gamepad.hpp"
-#include "internal/render/aria/aria.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
@@ -13,20 +12,11 @@ namespace hw::stageselect {
 void Scene::enterUpgradePages() {
     ariaPicker.reset();
     if (auto* store = upgradesPage::starStore(pageHub())) syncARIASlots(*store);
-    checkPendingUpgradeTutorials();
+    tutorial.enter(pageHub(), tutorialPages());
     // The return from a lesson held the tutorials back for this entry only.
     trainingTab.clearReturning();
     evolution.prepareRewards(pageHub());
-    // ARIA speaks the tutorials: her portrait at half size, tinted to the panel.
-    auto& spotlight = tutorial.spotlight();
-    spotlight.PortraitW = 150, spotlight.PortraitH = 225;
-    spotlight.Emotion = 1;
-    spotlight.PanelColor = cyan;
-    spotlight.DrawPortraitFunc = [&spotlight](drovik::Image* dst, double x, double y) {
-        aria::EnsureGPUUploaded();
-        if (drovik::Image* pic = aria::Portrait(spotlight.Emotion))
-            aria::DrawPortraitTinted(dst, pic, spotlight.PanelColor, x, y, 0.5, 1);
-    };
+    tutorial.dressSpotlight();
 }
 
 bool Scene::evolutionViewOpen() const { return evolution.isOpen(); }

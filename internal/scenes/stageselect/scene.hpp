@@ -465,9 +465,6 @@ public:
     firstVisitGuide firstVisit;
     class tutorialAccess;
     tutorialHost& tutorialPages();
-    void checkPendingUpgradeTutorials();
-    void onUpgradeTutorialPurchase(upgradeTutorialKind kind, std::string_view id);
-    void onStarUpgradeBought(std::string_view id);
 
     // The EVOLUTIONS control at the foot of the TOWERS preview's synergies box.
     evolutionPage::entry evolutionEntry();
@@ -517,7 +514,6 @@ public:
     // asks for (empty when none), the tower whose SKILLS it points at, whether
     // a tutorial of that key runs, and its pulse phase.
     std::string_view upgradeTutorialTargetSkill();
-    void upgradeTutorialTargetBought();
     std::string_view upgradeTutorialHighlightTower();
     bool upgradeTutorialActive(upgradeTutorialKind kind) const;
     double upgradeTutorialPulse() const;

@@ -42,16 +42,12 @@ tutorialHost& Scene::tutorialPages() {
     return *tutorialStore;
 }
 
-void Scene::checkPendingUpgradeTutorials() { tutorial.enter(pageHub(), tutorialPages()); }
 void Scene::updateUpgradeTutorial() { tutorial.update(pageHub(), tutorialPages()); }
 void Scene::drawUpgradeTutorialDim(drovik::Image* dst) { tutorial.drawDim(dst, pageHub(), tutorialPages()); }
 void Scene::drawUpgradeTutorialPanel(drovik::Image* dst) { tutorial.drawPanel(dst); }
 std::string_view Scene::upgradeTutorialTargetSkill() { return tutorial.targetSkill(pageHub(), tutorialPages()); }
-void Scene::upgradeTutorialTargetBought() { tutorial.targetBought(); }
 std::string_view Scene::upgradeTutorialHighlightTower() { return tutorial.highlightTower(pageHub(), tutorialPages()); }
 bool Scene::upgradeTutorialActive(upgradeTutorialKind kind) const { return tutorial.runs(kind); }
 double Scene::upgradeTutorialPulse() const { return tutorial.pulse(); }
-void Scene::onUpgradeTutorialPurchase(upgradeTutorialKind kind, std::string_view id) { tutorial.purchased(kind, id); }
-void Scene::onStarUpgradeBought(std::string_view id) { tutorial.starUpgradeBought(id); }
 
 }  // namespace hw::stageselect

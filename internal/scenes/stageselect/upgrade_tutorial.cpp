@@ -10,6 +10,7 @@
 #include "internal/data/mastery.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/render/aria/aria.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/hub_tabs.hpp"
@@ -146,6 +147,17 @@ bool upgradeTutorialGuide::alreadyUsed(hubServices& hub, tutorialHost& host, upg
                                                [&](std::string_view id) { return stars->IsStarUpgradeUnlocked(id); });
     }
     return false;
+}
+
+void upgradeTutorialGuide::dressSpotlight() {
+    light.PortraitW = 150, light.PortraitH = 225;
+    light.Emotion = 1;
+    light.PanelColor = cyan;
+    light.DrawPortraitFunc = [this](drovik::Image* dst, double x, double y) {
+        aria::EnsureGPUUploaded();
+        if (drovik::Image* pic = aria::Portrait(light.Emotion))
+            aria::DrawPortraitTinted(dst, pic, light.PanelColor, x, y, 0.5, 1);
+    };
 }
 
 void upgradeTutorialGuide::enter(hubServices& hub, tutorialHost& host) {
