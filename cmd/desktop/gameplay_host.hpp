@@ -18,7 +18,7 @@
 #include "internal/scenes/gameplay/render/encounter_particles.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/aria/draw/banner_draw.hpp"

@@ -4,7 +4,7 @@
 // manager: each report becomes the manager's hook with its facts.
 
 #include "internal/achievement/manager.hpp"
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 
 namespace hw::game {
 

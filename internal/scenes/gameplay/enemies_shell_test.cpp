@@ -21,8 +21,8 @@
 #include "internal/scenes/gameplay/enemies/levels_test.hpp"
 #include "internal/scenes/gameplay/room.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
-#include "internal/scenes/gameplay/neutral.hpp"
-#include "internal/scenes/gameplay/report_outlet.hpp"
+#include "internal/scenes/gameplay/host/neutral.hpp"
+#include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {

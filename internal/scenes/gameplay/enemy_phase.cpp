@@ -7,7 +7,7 @@
 #include "internal/scenes/gameplay/achievement_hooks.hpp"
 #include "internal/scenes/gameplay/boss_death.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
-#include "internal/scenes/gameplay/report_outlet.hpp"
+#include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/aria/boss_transmissions.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/report_outlet.hpp"
+#include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 

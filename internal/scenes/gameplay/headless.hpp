@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "internal/scenes/gameplay/input/roster.hpp"
-#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/host/neutral.hpp"
 
 namespace hw::gameplay {
 

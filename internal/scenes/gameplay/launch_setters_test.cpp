@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/data/data.hpp"
-#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"

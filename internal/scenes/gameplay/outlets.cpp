@@ -22,7 +22,7 @@
 #include "internal/scenes/gameplay/modes/hero_start.hpp"
 #include "internal/scenes/gameplay/modes/score_bonuses.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
-#include "internal/scenes/gameplay/report_outlet.hpp"
+#include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"

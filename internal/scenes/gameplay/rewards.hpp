@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 
 namespace hw::gameplay {
 

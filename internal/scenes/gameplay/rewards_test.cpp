@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/rewards.hpp"
 #include "internal/scenes/gameplay/world/state.hpp"
 

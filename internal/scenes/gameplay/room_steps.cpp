@@ -6,7 +6,7 @@
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/submit.hpp"
+#include "internal/scenes/gameplay/commands/room.hpp"
 
 namespace hw::gameplay {
 

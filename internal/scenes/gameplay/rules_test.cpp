@@ -5,11 +5,11 @@
 
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/adaptive.hpp"
-#include "internal/scenes/gameplay/submit.hpp"
+#include "internal/scenes/gameplay/commands/room.hpp"
 #include "internal/scenes/gameplay/modes/mastery.hpp"
 #include "internal/scenes/gameplay/world/combat_rules.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
-#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 

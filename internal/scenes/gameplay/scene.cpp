@@ -17,7 +17,7 @@
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/modes/crescendo.hpp"
-#include "internal/scenes/gameplay/report_outlet.hpp"
+#include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/sound_cues.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"

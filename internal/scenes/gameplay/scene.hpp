@@ -32,7 +32,7 @@
 #include "internal/scenes/gameplay/coop/state.hpp"
 #include "internal/scenes/gameplay/versus/state.hpp"
 #include "internal/scenes/gameplay/world/content.hpp"
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/endscreen/layout.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"

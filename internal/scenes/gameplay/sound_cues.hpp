@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "internal/core/error.hpp"
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 

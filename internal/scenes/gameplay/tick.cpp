@@ -2,12 +2,12 @@
 
 #include "internal/scenes/gameplay/adaptive.hpp"
 #include "internal/scenes/gameplay/boss_death.hpp"
-#include "internal/scenes/gameplay/submit.hpp"
+#include "internal/scenes/gameplay/commands/room.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/debug_projectiles.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
-#include "internal/scenes/gameplay/report_outlet.hpp"
+#include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
@@ -19,7 +19,7 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/rail_visuals.hpp"
-#include "internal/scenes/gameplay/visual_outlet.hpp"
+#include "internal/scenes/gameplay/parts/visual_outlet.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "internal/scenes/gameplay/visual_outlet.hpp"
+#include "internal/scenes/gameplay/parts/visual_outlet.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "internal/geom/vec2.hpp"
-#include "internal/scenes/gameplay/aria/state.hpp"
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/parts/aria_state.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "internal/scenes/gameplay/aria/state.hpp"
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/parts/aria_state.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {

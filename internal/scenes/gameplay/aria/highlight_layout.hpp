@@ -4,7 +4,7 @@
 // the input view's layout when there is one, the desktop's otherwise.
 
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {

@@ -6,7 +6,7 @@
 // reads view().
 
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
-#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/parts/aria_state.hpp"
 
 namespace hw::gameplay {
 

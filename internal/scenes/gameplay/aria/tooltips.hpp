@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/parts/aria_state.hpp"
 
 namespace hw::gameplay {
 

@@ -15,7 +15,7 @@
 #include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/scenes/gameplay/world/state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/visual_outlet.hpp"
+#include "internal/scenes/gameplay/parts/visual_outlet.hpp"
 
 namespace hw::gameplay {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {

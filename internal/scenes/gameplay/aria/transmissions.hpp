@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "internal/data/narrative.hpp"
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {

@@ -4,7 +4,7 @@
 // gamepad cursor mode the pad's left stick steps through the rows as the
 // arrow actions do.
 
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 
 namespace hw::gameplay {
 

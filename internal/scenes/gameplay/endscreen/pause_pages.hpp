@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/endscreen/layout.hpp"
 #include "internal/scenes/gameplay/endscreen/rows.hpp"
 

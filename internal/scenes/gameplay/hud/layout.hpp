@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "internal/game/layout.hpp"
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/ui/vave2/rgba.hpp"
 
 namespace hw::gameplay::hud {

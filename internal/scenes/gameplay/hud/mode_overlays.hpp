@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fork/drovik/image.hpp"
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
 #include "internal/ui/vave2/rgba.hpp"
 

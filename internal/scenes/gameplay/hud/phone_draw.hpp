@@ -9,7 +9,7 @@
 #include <chrono>
 #include <optional>
 
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/hud/frame_text.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 

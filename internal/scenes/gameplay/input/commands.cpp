@@ -1,5 +1,5 @@
 #include "internal/scenes/gameplay/input/commands.hpp"
-#include "internal/scenes/gameplay/submit.hpp"
+#include "internal/scenes/gameplay/commands/room.hpp"
 
 #include <algorithm>
 #include <array>

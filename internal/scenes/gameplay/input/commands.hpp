@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "internal/scenes/gameplay/input/room.hpp"
-#include "internal/scenes/gameplay/input/command_sounds.hpp"
+#include "internal/scenes/gameplay/commands/sounds.hpp"
 
 namespace hw::data {
 struct TowerDef;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 
 namespace hw::gameplay {
 

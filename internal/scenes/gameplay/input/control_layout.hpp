@@ -11,8 +11,8 @@
 #include <span>
 #include <string>
 
-#include "internal/scenes/gameplay/deps.hpp"
-#include "internal/scenes/gameplay/input/phone_state.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
+#include "internal/scenes/gameplay/parts/phone_state.hpp"
 
 namespace hw::gameplay {
 

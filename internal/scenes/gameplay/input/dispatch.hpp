@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 

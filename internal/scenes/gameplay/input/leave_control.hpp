@@ -5,7 +5,7 @@
 // over the rectangle it drew, or none; the next update leaves the match when
 // a left click or a new touch lands inside it.
 
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 
 namespace hw::gameplay {

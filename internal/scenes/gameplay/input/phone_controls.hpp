@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "internal/data/ids.hpp"
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/endscreen/layout.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
-#include "internal/scenes/gameplay/input/phone_state.hpp"
+#include "internal/scenes/gameplay/parts/phone_state.hpp"
 
 namespace hw::gameplay {
 

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/phone_decision.hpp"
 

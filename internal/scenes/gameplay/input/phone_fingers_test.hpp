@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/input/phone_decision.hpp"
 
 namespace hw::gameplay {

@@ -15,7 +15,7 @@
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
-#include "internal/scenes/gameplay/submit.hpp"
+#include "internal/scenes/gameplay/commands/room.hpp"
 
 namespace hw::gameplay {
 

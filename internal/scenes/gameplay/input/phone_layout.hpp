@@ -13,12 +13,12 @@
 #include <string_view>
 
 #include "internal/geom/vec2.hpp"
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 #include "internal/scenes/gameplay/input/phone_decision.hpp"
 #include "internal/scenes/gameplay/world/tower_ref.hpp"
-#include "internal/scenes/gameplay/input/phone_state.hpp"
+#include "internal/scenes/gameplay/parts/phone_state.hpp"
 
 namespace hw::gameplay {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 

@@ -9,7 +9,7 @@
 
 #include "internal/geom/vec2.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
-#include "internal/scenes/gameplay/input/phone_state.hpp"
+#include "internal/scenes/gameplay/parts/phone_state.hpp"
 #include "internal/scenes/gameplay/world/tower_ref.hpp"
 
 namespace hw::gameplay {

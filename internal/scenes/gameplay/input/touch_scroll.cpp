@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/endscreen/layout.hpp"
 
 namespace hw::gameplay {

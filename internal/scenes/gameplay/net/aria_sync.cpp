@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/room_detail.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
-#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/parts/aria_state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 

@@ -21,7 +21,7 @@
 #include "internal/scenes/gameplay/room.hpp"
 #include "internal/scenes/gameplay/coop/state.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/submit.hpp"
+#include "internal/scenes/gameplay/commands/room.hpp"
 
 namespace hw::data {
 struct TowerDef;

@@ -18,7 +18,7 @@
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/wire_clamp.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/parts/aria_state.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
@@ -30,7 +30,7 @@
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
-#include "internal/scenes/gameplay/visual_outlet.hpp"
+#include "internal/scenes/gameplay/parts/visual_outlet.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
 #include "internal/scenes/gameplay/versus/career_effects.hpp"
 

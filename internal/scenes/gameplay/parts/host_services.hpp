@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "internal/game/screen_class.hpp"
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/freeze.hpp"
 #include "internal/scenes/gameplay/world/events.hpp"
 #include "internal/scenes/gameplay/world/perf.hpp"

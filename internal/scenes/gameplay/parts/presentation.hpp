@@ -10,7 +10,7 @@
 #include "internal/scenes/gameplay/music_reactive.hpp"
 #include "internal/scenes/gameplay/route_targets.hpp"
 #include "internal/scenes/gameplay/vfx/shake.hpp"
-#include "internal/scenes/gameplay/visual_outlet.hpp"
+#include "internal/scenes/gameplay/parts/visual_outlet.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
 
 namespace hw::gameplay {

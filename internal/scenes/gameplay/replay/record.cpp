@@ -10,7 +10,7 @@
 #include "internal/replay/floatkernel.hpp"
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/replay/loadout.hpp"
-#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/parts/aria_state.hpp"
 #include "internal/scenes/gameplay/endscreen/state.hpp"
 #include "internal/scenes/gameplay/input/state.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "internal/replay/recorder.hpp"
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/replay/loadout.hpp"
 
 namespace hw::gameplay {

@@ -14,7 +14,7 @@
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
-#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/parts/aria_state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"

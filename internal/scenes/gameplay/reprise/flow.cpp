@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "internal/data/narrative.hpp"
-#include "internal/scenes/gameplay/submit.hpp"
+#include "internal/scenes/gameplay/commands/room.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
@@ -15,7 +15,7 @@
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
-#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/parts/aria_state.hpp"
 #include "internal/scenes/gameplay/replay/state.hpp"
 
 namespace hw::gameplay {

@@ -1,5 +1,5 @@
 #include "internal/scenes/gameplay/reprise/intro.hpp"
-#include "internal/scenes/gameplay/submit.hpp"
+#include "internal/scenes/gameplay/commands/room.hpp"
 
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
-#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/parts/aria_state.hpp"
 
 namespace hw::gameplay {
 

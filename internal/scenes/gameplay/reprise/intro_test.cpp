@@ -13,7 +13,7 @@
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/submit.hpp"
+#include "internal/scenes/gameplay/commands/room.hpp"
 
 namespace hw::gameplay {
 namespace {

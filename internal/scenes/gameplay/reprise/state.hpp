@@ -13,7 +13,7 @@
 
 #include "internal/data/waves.hpp"
 #include "internal/geom/vec2.hpp"
-#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/parts/aria_state.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/waves/waves.hpp"
 

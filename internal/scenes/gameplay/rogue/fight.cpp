@@ -1,5 +1,5 @@
 #include "internal/scenes/gameplay/rogue/fight.hpp"
-#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/parts/aria_state.hpp"
 #include "internal/scenes/gameplay/rogue/run_hooks.hpp"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/parts/aria_state.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"

@@ -10,7 +10,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/synergies.hpp"
 #include "internal/pmath/pmath.hpp"
-#include "internal/scenes/gameplay/report_outlet.hpp"
+#include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "internal/scenes/gameplay/aria/highlight.hpp"
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/versus/pair.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/versus/present/touch.hpp"

@@ -13,7 +13,7 @@
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/scenes/gameplay/world/hit_damage.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/visual_outlet.hpp"
+#include "internal/scenes/gameplay/parts/visual_outlet.hpp"
 
 namespace hw::gameplay {
 namespace {

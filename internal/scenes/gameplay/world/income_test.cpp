@@ -5,7 +5,7 @@
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
-#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/report_outlet.hpp"
+#include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/world/events.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 

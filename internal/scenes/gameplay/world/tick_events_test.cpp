@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "internal/core/testing/alloc_counter.hpp"
-#include "internal/scenes/gameplay/report_outlet.hpp"
+#include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/world/posted_events.hpp"
 #include "internal/scenes/gameplay/world/recording_events.hpp"
 

@@ -5,7 +5,7 @@
 // the overlay pass, after the pause menu.
 
 #include "fork/drovik/image.hpp"
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 
 namespace hw::gameplay {
 class sceneView;

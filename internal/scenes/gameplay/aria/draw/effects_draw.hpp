@@ -6,7 +6,7 @@
 // effect takes its simple form.
 
 #include "fork/drovik/image.hpp"
-#include "internal/scenes/gameplay/aria/state.hpp"
+#include "internal/scenes/gameplay/parts/aria_state.hpp"
 
 namespace hw::gameplay {
 struct World;

@@ -13,7 +13,7 @@
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
-#include "internal/scenes/gameplay/neutral.hpp"
+#include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/versus/endscreen.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"

@@ -15,7 +15,7 @@
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/training.hpp"
 #include "internal/geom/vec2.hpp"
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/world/aria_boost.hpp"
 
 namespace hw::gameplay {

@@ -3,7 +3,7 @@
 // Stand-ins for subsystems that are not wired yet. Each answers neutrally:
 // nothing recorded, nothing played, zero crystals, focus kept.
 
-#include "internal/scenes/gameplay/deps.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 
 namespace hw::gameplay {
 

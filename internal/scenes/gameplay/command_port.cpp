@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/submit.hpp"
+#include "internal/scenes/gameplay/commands/room.hpp"
 
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
@@ -10,7 +10,7 @@
 #include "internal/scenes/gameplay/modes/escalation.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
-#include "internal/scenes/gameplay/report_outlet.hpp"
+#include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/visual_outlet.hpp"
+#include "internal/scenes/gameplay/parts/visual_outlet.hpp"
 
 #include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
