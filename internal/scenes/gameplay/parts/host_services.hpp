@@ -6,10 +6,10 @@
 
 #include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
-#include "internal/scenes/gameplay/freeze.hpp"
+#include "internal/scenes/gameplay/parts/freeze.hpp"
 #include "internal/scenes/gameplay/world/events.hpp"
 #include "internal/scenes/gameplay/world/perf.hpp"
-#include "internal/scenes/gameplay/route_targets.hpp"
+#include "internal/scenes/gameplay/parts/route_targets.hpp"
 
 namespace hw::ui {
 class PointerClaims;

@@ -23,7 +23,7 @@
 #include "internal/scenes/gameplay/parts/sell_aura.hpp"
 #include "internal/scenes/gameplay/world/tower_state.hpp"
 #include "internal/scenes/gameplay/world/tower_ref.hpp"
-#include "internal/scenes/gameplay/music_reactive.hpp"
+#include "internal/scenes/gameplay/parts/music_reactive.hpp"
 #include "internal/scenes/gameplay/waves/waves.hpp"
 
 namespace hw::rogue {

@@ -7,8 +7,8 @@
 
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/world/tower_ref.hpp"
-#include "internal/scenes/gameplay/music_reactive.hpp"
-#include "internal/scenes/gameplay/route_targets.hpp"
+#include "internal/scenes/gameplay/parts/music_reactive.hpp"
+#include "internal/scenes/gameplay/parts/route_targets.hpp"
 #include "internal/scenes/gameplay/vfx/shake.hpp"
 #include "internal/scenes/gameplay/parts/visual_outlet.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "internal/scenes/gameplay/commands/queue.hpp"
-#include "internal/scenes/gameplay/freeze.hpp"
+#include "internal/scenes/gameplay/parts/freeze.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
 #include "internal/scenes/gameplay/world/state.hpp"
