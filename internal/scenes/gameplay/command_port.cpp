@@ -1,8 +1,8 @@
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/command_port.hpp"
 
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
-#include "internal/scenes/gameplay/command_port.hpp"
+#include "internal/scenes/gameplay/commands/room.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
@@ -10,10 +10,10 @@
 #include "internal/scenes/gameplay/modes/escalation.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
-#include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/versus/career_effects.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 
@@ -85,33 +85,5 @@ void sceneCommandPort::send(const replay::Action& a) {
 
 commandRoom Scene::commands() { return commandRoom(commandsPart); }
 commandRoom::commandRoom(Scene& s) : commandRoom(s.commands()) {}
-
-// What the simulation reported while a command ran is told before the caller goes on.
-commandOutcome applyRecordedCommand(commandRoom s, const encounterCommand& c) {
-    const commandOutcome o = applyRecordedCommand(s.port(), c);
-    tellWorldReports(s.port().world(), *s.port().host().outlet);
-    return o;
-}
-
-commandOutcome submitCommand(commandRoom s, const encounterCommand& c, playerCommandForm form) {
-    const commandOutcome o = submitCommand(s.port(), c, form);
-    tellWorldReports(s.port().world(), *s.port().host().outlet);
-    return o;
-}
-
-commandOutcome submitTrustedCommand(commandRoom s, const encounterCommand& c) {
-    const commandOutcome o = submitTrustedCommand(s.port(), c);
-    tellWorldReports(s.port().world(), *s.port().host().outlet);
-    return o;
-}
-
-void drainCommands(commandRoom s) {
-    drainCommands(s.port());
-    tellWorldReports(s.port().world(), *s.port().host().outlet);
-}
-
-void sendAction(commandRoom s, const replay::Action& a) { s.port().send(a); }
-
-void sendCommand(commandRoom s, const encounterCommand& c) { sendCommand(s.port(), c); }
 
 }  // namespace hw::gameplay
