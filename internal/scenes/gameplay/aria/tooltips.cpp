@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "internal/data/aria_onboarding.hpp"
-#include "internal/scenes/gameplay/reprise/state.hpp"
+#include "internal/scenes/gameplay/parts/reprise_state.hpp"
 #include "internal/scenes/gameplay/text_numbers.hpp"
 
 namespace hw::gameplay {

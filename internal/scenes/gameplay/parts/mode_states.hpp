@@ -16,7 +16,6 @@
 #include "internal/data/star_upgrades.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/save/endless_record.hpp"
-#include "internal/scenes/gameplay/aria/showcase_state.hpp"
 #include "internal/scenes/gameplay/parts/aria_state.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/parts/phone_state.hpp"
