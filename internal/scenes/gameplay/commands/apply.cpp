@@ -14,7 +14,7 @@
 #include "internal/scenes/gameplay/commands/queue.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
 #include "internal/scenes/gameplay/commands/sounds.hpp"
-#include "internal/scenes/gameplay/input/state.hpp"
+#include "internal/scenes/gameplay/parts/input_state.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"

@@ -20,7 +20,6 @@ namespace hw::gameplay {
 namespace {
 
 constexpr double undoWindow = 3;
-constexpr double reconfigureSeconds = 1.5;
 
 bool isHeroType(std::string_view id) {
     const data::TowerDef* d = data::GetTower(id);
@@ -51,30 +50,6 @@ double localUndoRemaining(inputRoomView s) {
 void undoLastPlacement(inputRoom s) {
     const Tower* t = s.world().towerSide.undo.tower.get();
     (void)submitCommand(s.commands(), towerCommand(commandKind::undo, t != nullptr ? t->ID : 0), playerClick);
-}
-
-bool cycleTowerModeForPlayer(World& w, uint8_t seat, Tower* t) {
-    if (seat > 1 || t == nullptr || t->OwnerID != seat) return false;
-    if (t->Reconfiguring || t->UltActive || t->CorruptionEffect != corruptionEffect::none || t->Disabled) return false;
-    if (t->AvailableModeCount < 2) return false;
-    int64_t n = t->AvailableModeCount;
-    int64_t at = 0;
-    for (int64_t i = 0; i < n; ++i)
-        if (t->availableModeBuf[size_t(i)] == t->ActiveMode) {
-            at = i;
-            break;
-        }
-    TowerMode target = t->availableModeBuf[size_t((at + 1) % n)];
-    const data::TowerDef* d = towerDef(t);
-    if (d != nullptr && d->ID == "sentinel" && t->SentinelPinTarget != nullptr) {
-        Enemy* e = t->SentinelPinTarget;
-        bool same = !e->Dead && e->Generation == t->SentinelPinTargetGen;
-        releaseSentinelPin(w, t, same ? e : nullptr);
-    }
-    t->Reconfiguring = true;
-    t->ReconfigureTimer = reconfigureSeconds;
-    t->ReconfigureToMode = target;
-    return true;
 }
 
 bool cycleTowerModeForPlayer(inputRoom s, Tower* t) {

@@ -38,8 +38,6 @@ double localUndoRemaining(inputRoomView s);
 // host).
 void undoLastPlacement(inputRoom s);
 
-// Starts switching the seat's tower to its next mode; false when refused.
-bool cycleTowerModeForPlayer(World& w, uint8_t seat, Tower* t);
 // The local player's switch as a command (sent whether or not it started; a
 // guest only sends it), with the haptic pulse; true when it started here.
 bool cycleTowerModeForPlayer(inputRoom s, Tower* t);

@@ -51,4 +51,7 @@ void sellTower(Scene& s, Tower* t);
 // covers the price; false, with nothing changed, otherwise.
 bool upgradeTower(World& w, Tower* t);
 
+// Starts switching the seat's tower to its next mode; false when refused.
+bool cycleTowerModeForPlayer(World& w, uint8_t seat, Tower* t);
+
 }  // namespace hw::gameplay
