@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
