@@ -13,7 +13,7 @@
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/difficulty.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"

@@ -45,7 +45,7 @@
 #include "internal/multiplayer/session_fixture.hpp"
 #include "internal/coop/durable.hpp"
 #include "internal/save/manager.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/headless.hpp"

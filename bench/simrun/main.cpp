@@ -81,7 +81,7 @@
 #include "internal/rogue/encounter/templates.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/launch_song.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"

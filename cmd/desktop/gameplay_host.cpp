@@ -13,7 +13,7 @@
 #include "fork/drovik/input.hpp"
 #include "fork/drovik/run.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/render/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/draw/deck_draw.hpp"

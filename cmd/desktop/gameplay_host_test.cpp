@@ -23,7 +23,7 @@
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
 #include "internal/scenes/gameplay/versus/pointer.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/aria/deck.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"

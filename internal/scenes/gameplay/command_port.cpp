@@ -2,7 +2,7 @@
 
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"

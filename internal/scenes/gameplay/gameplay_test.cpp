@@ -8,7 +8,7 @@
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/world/capacity_plan.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"

@@ -6,7 +6,7 @@
 #include "internal/scenes/gameplay/reprise/intro.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 
 namespace hw::gameplay {
 

@@ -5,7 +5,7 @@
 
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/adaptive.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/modes/mastery.hpp"
 #include "internal/scenes/gameplay/world/combat_rules.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"

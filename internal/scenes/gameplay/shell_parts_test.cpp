@@ -12,7 +12,7 @@
 #include "internal/data/levels.hpp"
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/perf_drop.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"

@@ -12,7 +12,7 @@
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 
 namespace hw::gameplay {

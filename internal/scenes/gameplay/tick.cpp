@@ -2,7 +2,7 @@
 
 #include "internal/scenes/gameplay/adaptive.hpp"
 #include "internal/scenes/gameplay/boss_death.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/debug_projectiles.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"

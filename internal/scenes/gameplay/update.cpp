@@ -20,7 +20,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 
 namespace hw::gameplay {
 

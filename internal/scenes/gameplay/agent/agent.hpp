@@ -18,7 +18,7 @@
 #include "internal/game/scene.hpp"
 #include "internal/scenes/gameplay/agent/console_host.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay::agent {

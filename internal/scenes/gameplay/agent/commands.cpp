@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/commands/check.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/aria/placement_gate.hpp"

@@ -5,7 +5,7 @@
 #include "internal/scenes/gameplay/agent/json.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"

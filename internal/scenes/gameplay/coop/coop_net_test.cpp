@@ -15,7 +15,7 @@
 #include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/headless.hpp"

@@ -14,7 +14,7 @@
 #include "internal/data/coop.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/multiplayer/coopwire.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/coop/report.hpp"
 #include "internal/scenes/gameplay/coop/result_view.hpp"

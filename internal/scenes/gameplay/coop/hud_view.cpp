@@ -11,7 +11,7 @@
 #include "internal/core/format.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"

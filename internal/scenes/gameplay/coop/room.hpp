@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/coop/state.hpp"
 #include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"

@@ -11,7 +11,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/multiplayer/match/canonical.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"

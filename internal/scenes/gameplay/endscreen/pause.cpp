@@ -9,7 +9,7 @@
 #include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/aria/showcase_state.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_input.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"

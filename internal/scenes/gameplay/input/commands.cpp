@@ -1,5 +1,5 @@
 #include "internal/scenes/gameplay/input/commands.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/game/layout.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 
 #include <algorithm>
 #include <cmath>

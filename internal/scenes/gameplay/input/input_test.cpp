@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"

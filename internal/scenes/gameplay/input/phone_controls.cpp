@@ -1,5 +1,5 @@
 #include "internal/scenes/gameplay/aria/room.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/phone_escalation.hpp"
 

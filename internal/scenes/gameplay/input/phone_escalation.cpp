@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "internal/core/format.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"

@@ -14,7 +14,7 @@
 #include "internal/scenes/gameplay/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 
 namespace hw::gameplay {
 

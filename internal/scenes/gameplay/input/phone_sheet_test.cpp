@@ -5,7 +5,7 @@
 
 #include "internal/data/data.hpp"
 #include "internal/data/escalation.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"

@@ -8,7 +8,7 @@
 
 #include "internal/data/data.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"

@@ -1,6 +1,6 @@
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 
 #include <algorithm>
 #include <cmath>

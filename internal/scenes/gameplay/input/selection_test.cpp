@@ -11,7 +11,7 @@
 #include "internal/data/difficulty.hpp"
 #include "internal/data/star_upgrades.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/parts/aria_state.hpp"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "internal/data/narrative.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/modes/crescendo.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 

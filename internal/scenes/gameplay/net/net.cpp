@@ -22,7 +22,7 @@
 #include "internal/multiplayer/match/canonical.hpp"
 #include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/commands/check.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"

@@ -21,7 +21,7 @@
 #include "internal/scenes/gameplay/room.hpp"
 #include "internal/scenes/gameplay/coop/state.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 
 namespace hw::data {
 struct TowerDef;

@@ -25,7 +25,7 @@
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/coop/heroes.hpp"
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/headless.hpp"

@@ -13,7 +13,7 @@
 #include "internal/multiplayer/match/canonical.hpp"
 #include "internal/multiplayer/message.hpp"
 #include "internal/multiplayer/statesync.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 
 namespace hw::data {

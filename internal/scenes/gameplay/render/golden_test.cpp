@@ -18,7 +18,7 @@
 #include "internal/render/shapes/tower_effects.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/render/testing/golden.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"

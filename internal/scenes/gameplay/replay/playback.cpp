@@ -8,7 +8,7 @@
 #include "internal/pmath/pmath.hpp"
 #include "internal/replay/recorder.hpp"
 #include "internal/scenes/gameplay/parts/aria_state.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"

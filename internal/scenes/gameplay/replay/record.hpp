@@ -14,7 +14,7 @@
 #include "internal/replay/action.hpp"
 #include "internal/replay/files.hpp"
 #include "internal/scenes/gameplay/replay/state.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 
 namespace hw::gameplay {
 

@@ -7,7 +7,7 @@
 
 #include "internal/replay/recorder.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"

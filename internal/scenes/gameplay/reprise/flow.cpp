@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "internal/data/narrative.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/intro.hpp"

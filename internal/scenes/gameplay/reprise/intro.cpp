@@ -1,5 +1,5 @@
 #include "internal/scenes/gameplay/reprise/intro.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"

@@ -15,7 +15,7 @@
 #include "internal/scenes/gameplay/reprise/stage.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 
 namespace hw::data {
 struct Transmission;

@@ -2,7 +2,7 @@
 
 #include "internal/scenes/gameplay/commands/director.hpp"
 #include "internal/scenes/gameplay/scene_view.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"

@@ -12,7 +12,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/multiplayer/versuswire.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"

@@ -13,7 +13,7 @@
 #include "internal/multiplayer/message.hpp"
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/multiplayer/statesync.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/consumed.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"

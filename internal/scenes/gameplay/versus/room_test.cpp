@@ -12,7 +12,7 @@
 #include "internal/multiplayer/payloads.hpp"
 #include "internal/multiplayer/statesync.hpp"
 #include "internal/replay/action.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"

@@ -5,7 +5,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/difficulty.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/commands/room.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
