@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "internal/data/narrative.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
@@ -247,23 +249,31 @@ void musicPage::draw(drovik::Image* dst, hubServices& hub) {
     }
     musicPlayer* p = jukebox(hub);
     const int64_t current = p != nullptr ? p->GetCurrentTrack() : 0;
-    for (int i = 0; i < n; ++i) {
+    // The rows are cut at the list's band, in the image's pixels; a line shows
+    // only when it fits whole, so the foot's card is never half a word.
+    const double listTop = T + 45, listBottom = T + H, k = game::LayoutScale();
+    drovik::Image* rows = dst->SubImageInto(
+        &listClip, drovik::Rectangle{{int(std::floor(k * m)), int(std::floor(k * listTop))},
+                                     {int(std::ceil(k * (m + 400))), int(std::ceil(k * listBottom))}});
+    const auto whole = [&](double y) { return y >= listTop - 1 && y + o <= listBottom + 1; };
+    for (int i = 0; i < n && rows != nullptr; ++i) {
         const double top = T + 45 + i * t - scrollOffset;
         if (top + t < T + 45 || top > T + H) continue;
         const musicTrackRow& r = heard[size_t(i)];
         const int style = i == selectedTrack ? 2 : ui::IsHovered(m + 10, top, 380, t - 4) ? 1 : 0;
-        ui::DrawCardAnimated(dst, m + 10, top, 380, t - 4, accent, style, time);
+        ui::DrawCardAnimated(rows, m + 10, top, 380, t - 4, accent, style, time);
         if (p != nullptr && r.ID == current) {
             const std::string_view mark = hub.audio()->IsMusicPaused() ? "PAUSED" : "NOW PLAYING";
             const double markX = m + 370 - ui::MeasureText(mark, 18).first;
             // A name that would run into the mark is cut before it (at a large UI scale).
-            ui::drawUITextTwinned(dst, ui::TruncateUIText(r.Name, markX - 8 - (m + 20), 18), white, at(m + 20),
-                                  at(top + 10), 18);
-            ui::drawUITextTwinned(dst, mark, accent, at(markX), at(top + 15), 18);
-        } else {
-            ui::drawUITextTwinned(dst, r.Name, white, at(m + 20), at(top + 10), 18);
+            if (whole(top + 10))
+                ui::drawUITextTwinned(rows, ui::TruncateUIText(r.Name, markX - 8 - (m + 20), 18), white, at(m + 20),
+                                      at(top + 10), 18);
+            if (whole(top + 15)) ui::drawUITextTwinned(rows, mark, accent, at(markX), at(top + 15), 18);
+        } else if (whole(top + 10)) {
+            ui::drawUITextTwinned(rows, r.Name, white, at(m + 20), at(top + 10), 18);
         }
-        ui::drawUITextTwinned(dst, r.Usage, white, at(m + 20), at(top + 10 + o), 18);
+        if (whole(top + 10 + o)) ui::drawUITextTwinned(rows, r.Usage, white, at(m + 20), at(top + 10 + o), 18);
     }
     const double maxScroll = std::max(0.0, n * t - (H - 45));
     ui::DrawScrollbar(dst, m + 404, T, 6, H, scrollOffset, maxScroll, n * t, H - 45);

@@ -9,11 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fork/drovik/image.hpp"
 #include "internal/scenes/stageselect/codex_tabs.hpp"
-
-namespace drovik {
-class Image;
-}
 
 namespace hw::stageselect {
 
@@ -44,6 +41,7 @@ private:
     int selectedTrack = 0;
     bool wasPlaying = false;  // written only by the end-of-track watch
     std::vector<musicTrackRow> heardBuf;
+    drovik::ImageView listClip;  // the rows, cut at the list's foot
 };
 
 }  // namespace hw::stageselect

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <set>
 #include <string>
@@ -254,6 +255,24 @@ TEST_F(Music, PictureAt1280By720AndScale150) {
     ui::SetUIScalePercent(150);
     picture("music_player_1280_150", 1280, 720);
     ui::SetUIScalePercent(100);
+}
+
+// A list longer than its panel: the rows are cut at the panel's foot, and the
+// card cut there shows no half line.
+TEST_F(Music, ALongListIsCutAtThePanelsFoot) {
+    static const std::array<std::string, 20> names = [] {
+        std::array<std::string, 20> n;
+        for (size_t i = 0; i < n.size(); ++i) n[i] = "Track " + std::to_string(i + 1);
+        return n;
+    }();
+    player.table.clear();
+    profile.heard.clear();
+    for (int64_t t = 1; t <= 20; ++t) {
+        player.table.push_back({t, names[size_t(t - 1)], "Halcyonwarde musicgen", t % 2 ? "Gameplay" : "Boss Battles"});
+        profile.heard.insert(t);
+    }
+    player.current = 1, player.playing = true, player.position = 5 * second, player.duration = 17 * second;
+    picture("music_player_long_list", 1280, 720);
 }
 
 }  // namespace
