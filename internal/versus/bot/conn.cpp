@@ -185,6 +185,15 @@ bool redialVersusBotGuest(multiplayer::Client& guest, const std::string& addr,
     }
 }
 
+bool awaitVersusBotHost(const std::function<bool()>& hostConnected,
+                        const std::function<bool(std::chrono::milliseconds)>& wait, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (hostConnected()) return true;
+        if (std::chrono::steady_clock::now() >= until || wait(std::chrono::milliseconds(1))) return false;
+    }
+}
+
 // Runs on the link's task, inside the guest loop's step, which has already
 // logged the drop and forgotten what the old socket had pending.
 bool versusBotConn::reconnectGuest(bool force) {
@@ -205,6 +214,10 @@ bool versusBotConn::reconnectGuest(bool force) {
         return doneCV.wait_for(l, wait, [&] { return closed; });
     });
     if (!back) return false;
+    awaitVersusBotHost([this] { return host->Connected(); }, [this](std::chrono::milliseconds wait) {
+        std::unique_lock l(mu);
+        return doneCV.wait_for(l, wait, [&] { return closed; });
+    });
     std::lock_guard l(mu);
     ++reconnectCount;
     return true;

@@ -99,4 +99,12 @@ bool redialVersusBotGuest(multiplayer::Client& guest, const std::string& addr,
                           const std::function<bool(std::chrono::milliseconds)>& pause,
                           std::chrono::milliseconds attempt = versusBotReconnectAttempt);
 
+// A resumed guest is back on its side before the host has finished taking the
+// link, so a liveness check in that gap would dial once more. Polls
+// `hostConnected` until it holds (true), `limit` passes or `wait`, the short
+// wait between polls, answers that the link is closing (false).
+bool awaitVersusBotHost(const std::function<bool()>& hostConnected,
+                        const std::function<bool(std::chrono::milliseconds)>& wait,
+                        std::chrono::milliseconds limit = versusBotReconnectAttempt);
+
 }  // namespace hw::versus

@@ -263,6 +263,31 @@ TEST_F(VersusBotConnTest, EachReconnectAttemptEndsAtItsLimit) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
 }
 
+// The wait after a resumed dial: it ends as soon as the host holds the link,
+// gives up at its limit, and a closing link cuts it short.
+TEST_F(VersusBotConnTest, AResumedGuestWaitsForTheHostToTakeItsLink) {
+    struct row {
+        const char* name;
+        int backAfter;    // polls until the host holds the link; -1 never
+        int closedAfter;  // waits until the link closes; -1 never
+        bool want;
+        int wantPolls;
+    };
+    for (const row& r : {row{"host already back", 0, -1, true, 1}, row{"host back on the fourth poll", 3, -1, true, 4},
+                         row{"link closing", -1, 2, false, 3}, row{"host never back", -1, -1, false, -1}}) {
+        int polls = 0, waits = 0;
+        const bool got = awaitVersusBotHost([&] { return polls++ == r.backAfter; },
+                                            [&](std::chrono::milliseconds wait) {
+                                                EXPECT_EQ(wait, 1ms);
+                                                std::this_thread::sleep_for(wait);
+                                                return waits++ == r.closedAfter;
+                                            },
+                                            r.backAfter < 0 && r.closedAfter < 0 ? 20ms : 60s);
+        EXPECT_EQ(got, r.want) << r.name;
+        if (r.wantPolls >= 0) EXPECT_EQ(polls, r.wantPolls) << r.name;
+    }
+}
+
 // The host sends what a host may not, and its end closes the link: the bot's
 // task sees the drop, reconnects without force, and the scene is told.
 TEST_F(VersusBotConnTest, ALinkTheHostDroppedComesBack) {
