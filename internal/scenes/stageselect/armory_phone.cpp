@@ -29,86 +29,86 @@ bool armoryInRect(const UIRect& r, double x, double y) { return x >= r.X && x <=
 
 }  // namespace
 
-UIRect Scene::phoneArmoryOverlay() const {
-    auto P = phoneContentPanelBounds();
+UIRect phoneArmoryOverlays::overlay(const Scene& s) const {
+    auto P = s.phoneContentPanelBounds();
     return {P.X, P.Y + 8, P.W, std::max(0.0, P.H - 16)};
 }
 
-UIRect Scene::phoneTowerPreviewSkillsButtonBounds() const {
-    auto P = phoneContentPanelBounds();
+UIRect phoneArmoryOverlays::towerSkillsButton(const Scene& s) const {
+    auto P = s.phoneContentPanelBounds();
     double b = std::max(40.0, minTouch());
-    return {P.X + 16, phoneArmoryOverlay().Bottom() - 16 - b, (P.W - 44) / 2, b};
+    return {P.X + 16, overlay(s).Bottom() - 16 - b, (P.W - 44) / 2, b};
 }
 
-bool Scene::phoneArmoryTapCloses(double x, double y) const {
-    return armoryInRect(phoneOverlayBackButton(), x, y) || !phoneArmoryOverlay().Contains(x, y);
+bool phoneArmoryOverlays::tapCloses(const Scene& s, double x, double y) const {
+    return armoryInRect(s.phoneOverlayBackButton(), x, y) || !overlay(s).Contains(x, y);
 }
 
-void Scene::closePhoneArmoryOverlay() {
-    phoneTowerPreviewOpen = phoneHeroDetailOpen = false;
-    cancelClaimedThisFrame = true;
-    phoneDetailScroll = phoneDetailMaxScroll = phoneHeroDetailScroll = 0;
-    isDragging = false, scrollVelocity = 0;
+void phoneArmoryOverlays::close(Scene& s) {
+    towerShown = heroShown = false;
+    s.cancelClaimedThisFrame = true;
+    s.phoneDetailScroll = s.phoneDetailMaxScroll = heroScroll = 0;
+    s.isDragging = false, s.scrollVelocity = 0;
     // The press that closed the overlay is no tap on the list when it is released.
-    dragStartY = lastMouseY = -1;
+    s.dragStartY = s.lastMouseY = -1;
 }
 
-void Scene::drawPhoneArmoryFrame(drovik::Image* dst, RGBA accent) {
-    const UIRect o = phoneArmoryOverlay();
+void phoneArmoryOverlays::drawFrame(Scene& s, drovik::Image* dst, RGBA accent) {
+    const UIRect o = overlay(s);
     // The list stays hidden in the margins around the overlay too.
-    drawPhoneDetailBacking(dst);
+    s.drawPhoneDetailBacking(dst);
     shapes::DrawRect(dst, {0, 0, 0, 180}, o.X, o.Y, o.W, o.H);
     ui::SurfaceStyle st;
     st.Accent = accent, st.Fill = {10, 15, 25, 240}, st.Elevation = ui::SurfaceRaised, st.State = ui::StateIdle;
-    st.Time = time;
+    st.Time = s.time;
     ui::DrawSurface(dst, o.X, o.Y, o.W, o.H, st);
-    const UIRect b = phoneOverlayBackButton();
-    auto bi = ui::DrawControlSurface(dst, b.X, b.Y, b.W, b.H, {150, 150, 150, 255}, pointerState(b), time);
+    const UIRect b = s.phoneOverlayBackButton();
+    auto bi = ui::DrawControlSurface(dst, b.X, b.Y, b.W, b.H, {150, 150, 150, 255}, s.pointerState(b), s.time);
     ui::DrawUITextInBoxSized(dst, "BACK", white, bi.X, bi.Y, bi.W, bi.H, 16);
 }
 
 // ---- The tower preview ----
 
-bool Scene::handlePhoneTowerPreviewInput() {
-    if (!stageSelectUsesPhoneLayout() || !phoneTowerPreviewOpen) return false;
-    cancelClaimedThisFrame = true;
-    if (in->KeyJustPressed(keyEscape) || (actions != nullptr && actions->JustPressed(ActionCancel))) {
-        closePhoneArmoryOverlay();
+bool phoneArmoryOverlays::updateTower(Scene& s) {
+    if (!stageSelectUsesPhoneLayout() || !towerShown) return false;
+    s.cancelClaimedThisFrame = true;
+    if (s.in->KeyJustPressed(keyEscape) || (s.actions != nullptr && s.actions->JustPressed(ActionCancel))) {
+        close(s);
         return true;
     }
-    updatePhoneDetailScroll(phoneDetailBodyBounds());
-    const auto& towers = getVisibleTowerIDs();
-    const int selectedTower = towersTab.selected();
+    s.updatePhoneDetailScroll(s.phoneDetailBodyBounds());
+    const auto& towers = s.getVisibleTowerIDs();
+    const int selectedTower = s.towersTab.selected();
     bool valid = selectedTower >= 0 && selectedTower < int(towers.size());
-    auto t = justTapped();
+    auto t = s.justTapped();
     if (t.happened) {
-        if (phoneArmoryTapCloses(t.x, t.y)) {
-            closePhoneArmoryOverlay();
-        } else if (valid && armoryInRect(phoneTowerPreviewSkillsButtonBounds(), t.x, t.y)) {
-            openSkillsPanel(towers[size_t(selectedTower)]);
+        if (tapCloses(s, t.x, t.y)) {
+            close(s);
+        } else if (valid && armoryInRect(towerSkillsButton(s), t.x, t.y)) {
+            s.openSkillsPanel(towers[size_t(selectedTower)]);
         }
         return true;
     }
-    if (valid && actions != nullptr && actions->JustPressed(ActionConfirm))
-        openSkillsPanel(towers[size_t(selectedTower)]);
+    if (valid && s.actions != nullptr && s.actions->JustPressed(ActionConfirm))
+        s.openSkillsPanel(towers[size_t(selectedTower)]);
     return true;
 }
 
-void Scene::drawPhoneTowerPreview(drovik::Image* dst) {
-    if (!stageSelectUsesPhoneLayout() || !phoneTowerPreviewOpen) return;
-    const auto& towers = getVisibleTowerIDs();
-    const int selectedTower = towersTab.selected();
+void phoneArmoryOverlays::drawTower(Scene& s, drovik::Image* dst) {
+    if (!stageSelectUsesPhoneLayout() || !towerShown) return;
+    const auto& towers = s.getVisibleTowerIDs();
+    const int selectedTower = s.towersTab.selected();
     if (selectedTower < 0 || selectedTower >= int(towers.size())) return;
     std::string_view id = towers[size_t(selectedTower)];
     const data::TowerDef* def = data::GetTower(id);
     if (def == nullptr) return;
     RGBA tc = toRGBA(def->Color);
-    drawPhoneArmoryFrame(dst, tc);
-    const UIRect o = phoneArmoryOverlay(), B = phoneDetailBodyBounds(), sk = phoneTowerPreviewSkillsButtonBounds();
-    drawPhoneStageActionButton(dst, "SKILLS", divided(cyan, 4, 200), sk, cyan, white, false);
+    drawFrame(s, dst, tc);
+    const UIRect o = overlay(s), B = s.phoneDetailBodyBounds(), sk = towerSkillsButton(s);
+    s.drawPhoneStageActionButton(dst, "SKILLS", divided(cyan, 4, 200), sk, cyan, white, false);
 
-    const bool unlocked = saveManager != nullptr && saveManager->IsTowerUnlocked(id);
-    const auto& found = skillsOf(id).synergies;
+    const bool unlocked = s.saveManager != nullptr && s.saveManager->IsTowerUnlocked(id);
+    const auto& found = s.skillsOf(id).synergies;
     // Heights first: the demo box takes what the texts below it leave.
     const double nameH = ui::MeasureUITextWrapped(def->Name, B.W, 16), chipH = ui::TextHeight(11) + 10;
     const double descH = ui::MeasureUITextWrapped(def->Description, B.W, 12), line11 = ui::TextHeight(11) + 6;
@@ -117,36 +117,36 @@ void Scene::drawPhoneTowerPreview(drovik::Image* dst) {
     const double aboveDemo = nameH + 8 + chipH + 10;
     const double room = (sk.Y - 12) - (B.Y + aboveDemo) - below;
     const double demoH = std::min(0.52 * o.H, std::max(150.0, room));
-    phoneDetailMaxScroll = std::max(0.0, aboveDemo + demoH + below - B.H);
-    phoneDetailScroll = std::clamp(phoneDetailScroll, 0.0, phoneDetailMaxScroll);
+    s.phoneDetailMaxScroll = std::max(0.0, aboveDemo + demoH + below - B.H);
+    s.phoneDetailScroll = std::clamp(s.phoneDetailScroll, 0.0, s.phoneDetailMaxScroll);
 
     drovik::ImageView bodyView;
     drovik::Image* v = clipPhoneContent(dst, B, bodyView);
     if (v == nullptr) return;
-    double y = B.Y - phoneDetailScroll;
+    double y = B.Y - s.phoneDetailScroll;
     ui::DrawUITextWrapped(v, def->Name, white, B.X, y, B.W, 16);
     y += nameH + 8;
-    textBuf = unlocked ? "UNLOCKED L" : "UNLOCKS AT L";
-    appendFixed(textBuf, double(def->UnlockLevel), 0);
+    s.textBuf = unlocked ? "UNLOCKED L" : "UNLOCKS AT L";
+    appendFixed(s.textBuf, double(def->UnlockLevel), 0);
     RGBA chip = unlocked ? RGBA{60, 80, 100, 255} : RGBA{80, 40, 40, 255};
-    double cw = ui::MeasureText(textBuf, 11).first + 16;
+    double cw = ui::MeasureText(s.textBuf, 11).first + 16;
     shapes::DrawRect(v, divided(chip, 4, 200), B.X, y, cw, chipH);
     shapes::DrawRectOutline(v, chip, B.X, y, cw, chipH, 1);
-    ui::DrawUITextInBoxSized(v, textBuf, white, B.X, y, cw, chipH, 11);
+    ui::DrawUITextInBoxSized(v, s.textBuf, white, B.X, y, cw, chipH, 11);
     y += chipH + 10;
     const UIRect demo{B.X, y, B.W, demoH};
-    updateTowerPreviewDemo(id, demo);
-    towersTab.demo()->draw(v);
+    s.updateTowerPreviewDemo(id, demo);
+    s.towersTab.demo()->draw(v);
     y += demoH + 10;
     ui::DrawUITextWrapped(v, def->Description, white, B.X, y, B.W, 12);
     y += descH + 10;
-    textBuf = "DMG: ", appendFixed(textBuf, def->Damage, 0);
-    textBuf += "   RNG: ", appendFixed(textBuf, def->Range, 0);
-    ui::drawUITextTwinned(v, textBuf, white, B.X, y, 11);
+    s.textBuf = "DMG: ", appendFixed(s.textBuf, def->Damage, 0);
+    s.textBuf += "   RNG: ", appendFixed(s.textBuf, def->Range, 0);
+    ui::drawUITextTwinned(v, s.textBuf, white, B.X, y, 11);
     y += line11;
-    textBuf = "RATE: ", appendFixed(textBuf, def->FireRate, 1);
-    textBuf += "/s   COST: $", appendFixed(textBuf, double(def->Cost), 0);
-    ui::drawUITextTwinned(v, textBuf, white, B.X, y, 11);
+    s.textBuf = "RATE: ", appendFixed(s.textBuf, def->FireRate, 1);
+    s.textBuf += "/s   COST: $", appendFixed(s.textBuf, double(def->Cost), 0);
+    ui::drawUITextTwinned(v, s.textBuf, white, B.X, y, 11);
     y += line11;
     if (found.empty()) return;
     y += 8;
@@ -158,96 +158,96 @@ void Scene::drawPhoneTowerPreview(drovik::Image* dst) {
         y += ui::TextHeight(9) + 4;
     }
     if (found.size() > shown) {
-        textBuf = "+", appendFixed(textBuf, double(found.size() - shown), 0), textBuf += " more";
-        ui::drawUITextTwinned(v, textBuf, armorySecondary, B.X, y, 9);
+        s.textBuf = "+", appendFixed(s.textBuf, double(found.size() - shown), 0), s.textBuf += " more";
+        ui::drawUITextTwinned(v, s.textBuf, armorySecondary, B.X, y, 9);
     }
 }
 
 // ---- The hero detail ----
 
-UIRect Scene::phoneHeroOverlayButton(int k) const {
-    auto P = phoneContentPanelBounds();
+UIRect phoneArmoryOverlays::heroButton(const Scene& s, int k) const {
+    auto P = s.phoneContentPanelBounds();
     double w = std::max(std::min((P.W - 50) / 4, 110.0), minTouch()), h = std::max(40.0, minTouch());
     double total = 4 * w + 3 * 6, x0 = P.X + (P.W - total) / 2;
-    return {x0 + k * (w + 6), phoneArmoryOverlay().Bottom() - 16 - h, w, h};
+    return {x0 + k * (w + 6), overlay(s).Bottom() - 16 - h, w, h};
 }
 
-bool Scene::handlePhoneHeroOverlayInput(int heroCount) {
-    if (!stageSelectUsesPhoneLayout() || !phoneHeroDetailOpen) return false;
-    cancelClaimedThisFrame = true;
-    if (in->KeyJustPressed(keyEscape) || (actions != nullptr && actions->JustPressed(ActionCancel))) {
-        closePhoneArmoryOverlay();
+bool phoneArmoryOverlays::updateHero(Scene& s, int heroCount) {
+    if (!stageSelectUsesPhoneLayout() || !heroShown) return false;
+    s.cancelClaimedThisFrame = true;
+    if (s.in->KeyJustPressed(keyEscape) || (s.actions != nullptr && s.actions->JustPressed(ActionCancel))) {
+        close(s);
         return true;
     }
-    auto t = justTapped();
+    auto t = s.justTapped();
     if (!t.happened) return true;
-    if (phoneArmoryTapCloses(t.x, t.y)) {
-        closePhoneArmoryOverlay();
+    if (tapCloses(s, t.x, t.y)) {
+        close(s);
         return true;
     }
-    const int hero = heroesTab.selected();
+    const int hero = s.heroesTab.selected();
     if (hero < 0 || hero >= heroCount) return true;
     for (int k = 0; k < 4; ++k) {
-        if (!armoryInRect(phoneHeroOverlayButton(k), t.x, t.y)) continue;
-        heroesTab.runAction(pageHub(), hubHeroIDs[hero], k);
+        if (!armoryInRect(heroButton(s, k), t.x, t.y)) continue;
+        s.heroesTab.runAction(s.pageHub(), hubHeroIDs[hero], k);
         break;
     }
     return true;
 }
 
-void Scene::drawPhoneHeroOverlay(drovik::Image* dst, std::string_view saved) {
-    const int hero = heroesTab.selected();
-    if (!stageSelectUsesPhoneLayout() || !phoneHeroDetailOpen || hero < 0 || hero >= 5) return;
+void phoneArmoryOverlays::drawHero(Scene& s, drovik::Image* dst, std::string_view saved) {
+    const int hero = s.heroesTab.selected();
+    if (!stageSelectUsesPhoneLayout() || !heroShown || hero < 0 || hero >= 5) return;
     std::string_view id = hubHeroIDs[hero];
     const data::TowerDef* d = data::GetTower(id);
     const data::HeroDef* h = data::GetHero(id);
     if (d == nullptr || h == nullptr) return;
     RGBA c = toRGBA(d->Color);
-    drawPhoneArmoryFrame(dst, c);
-    const UIRect o = phoneArmoryOverlay();
+    drawFrame(s, dst, c);
+    const UIRect o = overlay(s);
     const bool active = id == saved;
 
     // The bottom row, as the desktop row draws it.
-    UIRect b0 = phoneHeroOverlayButton(0), b1 = phoneHeroOverlayButton(1), b2 = phoneHeroOverlayButton(2);
-    drawProgressionControl(dst, c, active ? divided(c, 3, 200) : divided(c, 4, 200), b0, 12,
-                           progressionSurfaceState(true, false, active, false, ui::IsHovered(b0.X, b0.Y, b0.W, b0.H), b0),
+    UIRect b0 = heroButton(s, 0), b1 = heroButton(s, 1), b2 = heroButton(s, 2);
+    s.drawProgressionControl(dst, c, active ? divided(c, 3, 200) : divided(c, 4, 200), b0, 12,
+                           s.progressionSurfaceState(true, false, active, false, ui::IsHovered(b0.X, b0.Y, b0.W, b0.H), b0),
                            active ? "ACTIVE" : "SELECT", active ? c : white);
-    std::string_view hl = upgradeTutorialHighlightTower();
-    bool lit = hl == id || (hl.empty() && upgradeTutorialActive(upgradeTutorialKind::heroSkills));
-    drawProgressionControl(dst, cyan,
-                           lit ? divided(cyan, 2, uint8_t(150 + int(105 * ui::GlowPulse(upgradeTutorialPulse(), 1))))
+    std::string_view hl = s.upgradeTutorialHighlightTower();
+    bool lit = hl == id || (hl.empty() && s.upgradeTutorialActive(upgradeTutorialKind::heroSkills));
+    s.drawProgressionControl(dst, cyan,
+                           lit ? divided(cyan, 2, uint8_t(150 + int(105 * ui::GlowPulse(s.upgradeTutorialPulse(), 1))))
                                : divided(cyan, 4, 200),
                            b1, 12,
                            lit ? ui::StateFocused
-                               : progressionSurfaceState(true, false, false, false, ui::IsHovered(b1.X, b1.Y, b1.W, b1.H), b1),
+                               : s.progressionSurfaceState(true, false, false, false, ui::IsHovered(b1.X, b1.Y, b1.W, b1.H), b1),
                            "SKILLS", white);
     constexpr RGBA teal{80, 200, 180, 255};
     if (auto trial = data::HeroChallengeForHero(id)) {
-        bool done = saveManager != nullptr && saveManager->IsChallengeCompleted(trial->ID);
-        drawProgressionControl(dst, teal, {20, 50, 45, 200}, b2, 12,
-                               progressionSurfaceState(true, false, false, false, ui::IsHovered(b2.X, b2.Y, b2.W, b2.H), b2),
+        bool done = s.saveManager != nullptr && s.saveManager->IsChallengeCompleted(trial->ID);
+        s.drawProgressionControl(dst, teal, {20, 50, 45, 200}, b2, 12,
+                               s.progressionSurfaceState(true, false, false, false, ui::IsHovered(b2.X, b2.Y, b2.W, b2.H), b2),
                                done ? "TUTORIAL \u2605" : "TUTORIAL", done ? teal : white);
     } else {
-        drawProgressionControl(dst, teal, {15, 15, 20, 180}, b2, 12, ui::StateDisabled, "TUTORIAL", armorySecondary);
+        s.drawProgressionControl(dst, teal, {15, 15, 20, 180}, b2, 12, ui::StateDisabled, "TUTORIAL", armorySecondary);
     }
-    drawProgressionControl(dst, {180, 80, 80, 255}, {15, 15, 20, 180}, phoneHeroOverlayButton(3), 12, ui::StateDisabled,
+    s.drawProgressionControl(dst, {180, 80, 80, 255}, {15, 15, 20, 180}, heroButton(s, 3), 12, ui::StateDisabled,
                            "DESELECT", armorySecondary);
 
     // The body, between BACK and the row.
-    const UIRect back = phoneOverlayBackButton();
+    const UIRect back = s.phoneOverlayBackButton();
     const double top = back.Bottom() + 10, bottom = b0.Y - 10;
     const UIRect B{o.X + 16, top, std::max(0.0, o.W - 32), std::max(0.0, bottom - top)};
     drovik::ImageView bodyView;
     drovik::Image* v = clipPhoneContent(dst, B, bodyView);
     if (v == nullptr) return;
-    const double mid = B.X + B.W / 2, t = ui::ReducedMotion() ? 0 : time;
+    const double mid = B.X + B.W / 2, t = ui::ReducedMotion() ? 0 : s.time;
     auto centred = [&](std::string_view s, RGBA col, double y, double size) {
         ui::drawUITextTwinned(v, s, col, std::trunc(mid - ui::MeasureText(s, size).first / 2), std::trunc(y), size);
     };
-    double y = B.Y - phoneHeroDetailScroll;
+    double y = B.Y - heroScroll;
     centred(d->Name, white, y, 18);
     y += ui::TextHeight(18) + 12;
-    const double icon = active ? 25 + 6 * ui::GlowPulse(time, 2) : 28;
+    const double icon = active ? 25 + 6 * ui::GlowPulse(s.time, 2) : 28;
     const double iy = y + 60;
     if (!shapes::TryDrawHero3D(v, id, mid, iy, t, c, 96))
         shapes::DrawGlowShape(v, int(d->Shape), c, false, mid, iy, icon, 0.5 * t, toRGBA(d->GlowColor));
@@ -256,30 +256,30 @@ void Scene::drawPhoneHeroOverlay(drovik::Image* dst, std::string_view saved) {
         centred("ACTIVE HERO", c, y, 13);
         y += ui::TextHeight(13) + 6;
     }
-    progressionStore* p = progress();
+    progressionStore* p = s.progress();
     int64_t xp = p != nullptr ? p->GetHeroXP(id) : 0, level = data::HeroLevelFromXP(xp);
-    textBuf = "LEVEL ";
-    appendFixed(textBuf, double(level), 0);
-    if (level >= 20) textBuf += " (MAX)";
-    centred(textBuf, c, y, 13);
+    s.textBuf = "LEVEL ";
+    appendFixed(s.textBuf, double(level), 0);
+    if (level >= 20) s.textBuf += " (MAX)";
+    centred(s.textBuf, c, y, 13);
     y += ui::TextHeight(13) + 6;
     double ww = std::min(0.6 * B.W, 300.0), frac = 1;
     if (level < 20) {
         double a = double(data::HeroXPForLevel(level)), b = double(data::HeroXPForLevel(level + 1));
         frac = b > a ? (double(xp) - a) / (b - a) : 0;
     }
-    drawProgressWell(v, armoryTrack, c, {mid - ww / 2, y, ww, 12}, frac);
+    s.drawProgressWell(v, armoryTrack, c, {mid - ww / 2, y, ww, 12}, frac);
     y += 18;
-    textBuf.clear();
-    appendFixed(textBuf, double(xp), 0);
+    s.textBuf.clear();
+    appendFixed(s.textBuf, double(xp), 0);
     if (level >= 20) {
-        textBuf += " XP (MAX LEVEL)";
+        s.textBuf += " XP (MAX LEVEL)";
     } else {
-        textBuf += " / ";
-        appendFixed(textBuf, double(data::HeroXPForLevel(level + 1)), 0);
-        textBuf += " XP";
+        s.textBuf += " / ";
+        appendFixed(s.textBuf, double(data::HeroXPForLevel(level + 1)), 0);
+        s.textBuf += " XP";
     }
-    centred(textBuf, white, y, 11);
+    centred(s.textBuf, white, y, 11);
     y += ui::TextHeight(11) + 14;
     shapes::DrawLine(v, armoryAlpha(c, 60), B.X, y, B.X + B.W, y, 1);
     ui::drawUITextTwinned(v, "UNIQUE MECHANIC", c, B.X, y + 12, 12);

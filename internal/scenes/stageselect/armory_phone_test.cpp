@@ -36,6 +36,7 @@ public:
         hubTestAccess::armoryGrid(*hub) = false;
         tick(2);
     }
+    phoneArmoryOverlays& armory() { return hubTestAccess::armory(*hub); }
     void tapAt(double x, double y) { click(x, y); }
     void tapCentre(const UIRect& r) { click(r.X + r.W / 2, r.Y + r.H / 2); }
     std::shared_ptr<save::Manager> profile;
@@ -52,7 +53,7 @@ TEST_F(PhoneArmory, ATowerCardOpensThePreviewAndEachWayOutKeepsTheTab) {
         {"cancel", [](PhoneArmory& t) { t.press(ActionCancel); }},
         {"back", [](PhoneArmory& t) { t.tapCentre(t.hub->phoneOverlayBackButton()); }},
         {"outside", [](PhoneArmory& t) {
-             UIRect o = t.hub->phoneArmoryOverlay();
+             UIRect o = t.armory().overlay(*t.hub);
              t.tapAt(o.X + o.W / 2, o.Y - 4);
          }},
     };
@@ -61,16 +62,16 @@ TEST_F(PhoneArmory, ATowerCardOpensThePreviewAndEachWayOutKeepsTheTab) {
         openArmoryCard(0);
         ASSERT_EQ(hub->ActiveTab(), TabTowers);
         tapCentre(hub->towerCardBounds(1));
-        EXPECT_TRUE(hub->PhoneTowerPreviewOpen());
+        EXPECT_TRUE(armory().towerOpen());
         EXPECT_EQ(hub->SelectedTower(), 1);
         EXPECT_TRUE(hub->SkillsPanelTower().empty());
         // A tap inside the body neither closes it nor reaches the list under it.
         UIRect b = hub->phoneDetailBodyBounds();
         tapAt(b.X + b.W / 2, b.Y + 4);
-        EXPECT_TRUE(hub->PhoneTowerPreviewOpen());
+        EXPECT_TRUE(armory().towerOpen());
         EXPECT_EQ(hub->SelectedTower(), 1);
         c.close(*this);
-        EXPECT_FALSE(hub->PhoneTowerPreviewOpen());
+        EXPECT_FALSE(armory().towerOpen());
         EXPECT_EQ(hub->ActiveTab(), TabTowers);
         EXPECT_FALSE(hubTestAccess::armoryGrid(*hub));
     }
@@ -80,8 +81,8 @@ TEST_F(PhoneArmory, ThePreviewsSkillsButtonAndConfirmOpenTheTree) {
     openArmoryCard(0);
     const std::string second = hub->getVisibleTowerIDs()[1];
     tapCentre(hub->towerCardBounds(1));
-    ASSERT_TRUE(hub->PhoneTowerPreviewOpen());
-    tapCentre(hub->phoneTowerPreviewSkillsButtonBounds());
+    ASSERT_TRUE(armory().towerOpen());
+    tapCentre(armory().towerSkillsButton(*hub));
     EXPECT_EQ(hub->SkillsPanelTower(), second);
     hub->closeSkillsPanel();
     tick();
@@ -96,25 +97,25 @@ TEST_F(PhoneArmory, TheHeroOverlaySelectsOnlyThroughItsRow) {
     const double H = hub->heroCardHeight();
     UIRect pane = hub->heroListBounds();
     tapAt(hub->heroCardX() + 40, pane.Y + 4 + (H + 4) + H / 2);  // the second card
-    EXPECT_TRUE(hub->PhoneHeroDetailOpen());
+    EXPECT_TRUE(armory().heroOpen());
     EXPECT_EQ(hub->SelectedHero(), 1);
     EXPECT_EQ(profile->GetSelectedHero(), before);  // a tap on a card saves nothing
-    tapCentre(hub->phoneHeroOverlayButton(3));       // DESELECT does nothing
-    EXPECT_TRUE(hub->PhoneHeroDetailOpen());
+    tapCentre(armory().heroButton(*hub, 3));       // DESELECT does nothing
+    EXPECT_TRUE(armory().heroOpen());
     EXPECT_EQ(profile->GetSelectedHero(), before);
-    tapCentre(hub->phoneHeroOverlayButton(0));
+    tapCentre(armory().heroButton(*hub, 0));
     EXPECT_EQ(profile->GetSelectedHero(), "hero_adagio");
-    EXPECT_TRUE(hub->PhoneHeroDetailOpen());
+    EXPECT_TRUE(armory().heroOpen());
     key(keyEscape);
-    EXPECT_FALSE(hub->PhoneHeroDetailOpen());
+    EXPECT_FALSE(armory().heroOpen());
     EXPECT_EQ(hub->ActiveTab(), TabHeroes);
     // Confirm on the phone opens the overlay rather than saving.
     press(ActionNavDown);
     press(ActionConfirm);
-    EXPECT_TRUE(hub->PhoneHeroDetailOpen());
+    EXPECT_TRUE(armory().heroOpen());
     EXPECT_EQ(hub->SelectedHero(), 2);
     EXPECT_EQ(profile->GetSelectedHero(), "hero_adagio");
-    tapCentre(hub->phoneHeroOverlayButton(1));
+    tapCentre(armory().heroButton(*hub, 1));
     EXPECT_EQ(hub->SkillsPanelTower(), "hero_staccato");
 }
 

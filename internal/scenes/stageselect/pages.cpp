@@ -386,11 +386,11 @@ public:
     std::string_view tutorialTargetSkill() override { return s.upgradeTutorialTargetSkill(); }
     void tutorialTargetBought() override { s.tutorial.targetBought(); }
     void openTowerOverlay() override {
-        s.phoneTowerPreviewOpen = true;
+        s.armoryOverlays.openTower();
         s.phoneStageDifficultyOpen = s.phoneStageDetailSignatureValid = s.isDragging = false;
         s.phoneDetailScroll = s.phoneDetailMaxScroll = s.scrollVelocity = 0;
     }
-    void openHeroOverlay() override { s.phoneHeroDetailOpen = true, s.phoneHeroDetailScroll = 0; }
+    void openHeroOverlay() override { s.armoryOverlays.openHero(); }
     void refreshFooter() override { s.cachedFooterTab = -1; }
     void startChallenge(std::string_view id) override { s.startChallenge(id); }
     void returnToSelectedLevel() override { s.returnToLevel = s.selectedLevel; }
@@ -582,7 +582,7 @@ void Scene::updateTowersTab() {
 void Scene::drawTowersContent(drovik::Image* dst) {
     pageServices hub(*this);
     towersTab.draw(dst, hub);
-    drawPhoneTowerPreview(dst);
+    armoryOverlays.drawTower(*this, dst);
 }
 
 const std::vector<std::string>& Scene::getVisibleTowerIDs() { return towersTab.visibleTowers(pageHub()); }
@@ -602,7 +602,7 @@ void Scene::updateHeroesTab() {
 void Scene::drawHeroesContent(drovik::Image* dst) {
     pageServices hub(*this);
     heroesTab.draw(dst, hub);
-    drawPhoneHeroOverlay(dst, saveManager != nullptr ? saveManager->GetSelectedHero() : std::string());
+    armoryOverlays.drawHero(*this, dst, saveManager != nullptr ? saveManager->GetSelectedHero() : std::string());
 }
 
 UIRect Scene::heroListBounds() { return heroesPage::listBounds(pageHub()); }

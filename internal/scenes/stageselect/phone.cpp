@@ -173,8 +173,8 @@ bool Scene::phoneDetailFocusOpen() const {
 }
 
 bool Scene::updateStageSelectModalInput() {
-    if (activeTab == TabTowers && handlePhoneTowerPreviewInput()) return true;
-    if (activeTab == TabHeroes && handlePhoneHeroOverlayInput(5)) return true;
+    if (activeTab == TabTowers && armoryOverlays.updateTower(*this)) return true;
+    if (activeTab == TabHeroes && armoryOverlays.updateHero(*this, 5)) return true;
     // The open act chooser takes the frame, its cancel too.
     if (phoneStageActOpen && phoneStageListShown()) {
         cancelClaimedThisFrame = true;

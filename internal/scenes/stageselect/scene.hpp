@@ -21,6 +21,7 @@
 #include "internal/game/scene.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/stageselect/achievements.hpp"
+#include "internal/scenes/stageselect/armory_phone.hpp"
 #include "internal/scenes/stageselect/codex_tabs.hpp"
 #include "internal/scenes/stageselect/skills.hpp"
 #include "internal/scenes/stageselect/skills_page.hpp"
@@ -535,14 +536,6 @@ public:
     void ensureSelectedTowerVisible();
     using towerPreviewLayout = towersPage::previewLayout;
     towerPreviewLayout computeDesktopTowerPreviewLayout();
-    UIRect phoneTowerPreviewSkillsButtonBounds() const;
-    UIRect phoneArmoryOverlay() const;
-    UIRect phoneHeroOverlayButton(int k) const;  // SELECT, SKILLS, TUTORIAL, DESELECT
-    // True while an ARMORY overlay takes the tick's input.
-    bool handlePhoneTowerPreviewInput();
-    bool handlePhoneHeroOverlayInput(int heroCount);
-    bool PhoneTowerPreviewOpen() const { return phoneTowerPreviewOpen; }
-    bool PhoneHeroDetailOpen() const { return phoneHeroDetailOpen; }
     using towerDPSProfile = towersPage::dpsProfile;
     towerDPSProfile computeTowerPreviewDPSStats(std::string_view tower, const data::TowerDef& def);
     void updateTowerPreviewDemo(std::string_view tower, const UIRect& box);
@@ -969,13 +962,8 @@ private:
     heroesPage heroesTab;
     towersPage towersTab;
     // The compact layout's tower preview and hero detail overlays.
-    bool phoneTowerPreviewOpen = false, phoneHeroDetailOpen = false;
-    double phoneHeroDetailScroll = 0;
-    bool phoneArmoryTapCloses(double x, double y) const;
-    void closePhoneArmoryOverlay();
-    void drawPhoneArmoryFrame(drovik::Image* dst, RGBA accent);
-    void drawPhoneTowerPreview(drovik::Image* dst);
-    void drawPhoneHeroOverlay(drovik::Image* dst, std::string_view saved);
+    friend class phoneArmoryOverlays;
+    phoneArmoryOverlays armoryOverlays;
 
     // Shared scroll and tap state.
     double scrollOffset = 0, scrollVelocity = 0;

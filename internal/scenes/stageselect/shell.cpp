@@ -210,7 +210,7 @@ void Scene::OnEnter() {
         return saveManager == nullptr || !saveManager->IsDifficultyUnlocked(kv.first, kv.second);
     });
     closePhoneDetails();
-    phoneTowerPreviewOpen = phoneHeroDetailOpen = false, phoneHeroDetailScroll = 0;
+    armoryOverlays.reset();
     refreshRogue(&roguePage::refreshOnEntry);
     if (auto* lan = lobbyTab.existing()) lan->resetStaleMultiplayerState();
     optionsTab.refreshAudioDevices();
