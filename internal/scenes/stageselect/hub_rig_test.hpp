@@ -65,6 +65,7 @@ struct hubTestAccess {
     static void dropTowerDemo(Scene& s) { s.towersTab.towerDemo.reset(); }
     static towersPage& towers(Scene& s) { return s.towersTab; }
     static phoneArmoryOverlays& armory(Scene& s) { return s.armoryOverlays; }
+    static phoneSkillsPage& phoneSkills(Scene& s) { return s.phoneSkillsTab; }
     static int& selectedHero(Scene& s) { return s.heroesTab.selectedHero; }
     static int& skillNode(Scene& s) { return s.skillsTab.state().selectedNode; }
     static bool trainingReturning(Scene& s) { return s.trainingTab.returning(); }

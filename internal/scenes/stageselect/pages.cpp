@@ -742,16 +742,16 @@ void Scene::drawUpgradesContent(drovik::Image* dst) {
 // The skills panel: its desktop tick and frame, and what the phone's skills
 // page, the ARMORY overlays and the tests ask of it.
 void Scene::updateSkillsTreePanel() {
-    if (phoneSkillsActive()) {
-        updatePhoneSkillsPanel();
+    if (phoneSkillsPage::active()) {
+        phoneSkillsTab.update(*this);
         return;
     }
     skillsTab.update(pageHub());
 }
 
 void Scene::drawSkillsTreePanel(drovik::Image* dst) {
-    if (phoneSkillsActive()) {
-        drawPhoneSkillsPanel(dst);
+    if (phoneSkillsPage::active()) {
+        phoneSkillsTab.draw(*this, dst);
         return;
     }
     skillsTab.draw(dst, pageHub());

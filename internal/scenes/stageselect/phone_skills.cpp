@@ -55,16 +55,16 @@ std::string phoneSkillStatsLabel(std::string_view text) {
     return out;
 }
 
-bool Scene::phoneSkillsActive() const {
+bool phoneSkillsPage::active() {
     const auto& g = game::Layout();
     return g.screenClass == game::ScreenClassPhone ||
            (g.screenClass == game::ScreenClassTablet && stageSelectUsesPhoneLayout());
 }
 
-std::pair<int64_t, int64_t> Scene::phoneSkillRefundSummary(const data::SkillDef& s) {
-    skillsPanelState& sp = skillsTab.state();
-    if (saveManager == nullptr || progress() == nullptr) return {0, 0};
-    const auto& v = skillsOf(sp.tower);
+std::pair<int64_t, int64_t> phoneSkillsPage::refundSummary(Scene& hub, const data::SkillDef& s) {
+    skillsPanelState& sp = hub.skillsTab.state();
+    if (hub.saveManager == nullptr || hub.progress() == nullptr) return {0, 0};
+    const auto& v = hub.skillsOf(sp.tower);
     int64_t count = 0, sum = 0;
     std::vector<std::string_view> gone;
     for (const data::SkillDef* k : data::GetSkillsForTower(sp.tower)) {
@@ -81,9 +81,9 @@ std::pair<int64_t, int64_t> Scene::phoneSkillRefundSummary(const data::SkillDef&
     return {count + 1, sum + ult->Cost};
 }
 
-phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
-    skillsPanelState& sp = skillsTab.state();
-    ++phoneSkillsBuilds;
+phoneSkillsLayout phoneSkillsPage::build(Scene& hub, skillTreeLayout& tree) {
+    skillsPanelState& sp = hub.skillsTab.state();
+    ++buildCount;
     phoneSkillsLayout o;
     const double u = phoneStageDetailUnit();
     o.unit = u, o.titleFont = 18 * u, o.bodyFont = 15 * u, o.labelFont = 12 * u, o.buttonFont = 15 * u;
@@ -94,7 +94,7 @@ phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
     o.back = {P.X + pad, P.Y + margin, std::max(64 * u, 20 * u + ui::MeasureVaveText("BACK", o.buttonFont)), E};
     const data::TowerDef* td = data::GetTower(sp.tower);
     if (td != nullptr) o.titleText = td->Name + " SKILLS";
-    o.crystalText = fmt::format("{} crystals", saveManager != nullptr ? saveManager->GetCrystals() : 0);
+    o.crystalText = fmt::format("{} crystals", hub.saveManager != nullptr ? hub.saveManager->GetCrystals() : 0);
     const double cw = ui::MeasureText(o.crystalText, o.labelFont).first, right = P.X + P.W - pad;
     o.crystals = {right - cw, P.Y + margin, cw, E};
     o.title.X = o.back.X + o.back.W + gap, o.title.Y = P.Y + margin;
@@ -111,7 +111,7 @@ phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
     o.cost = {ax, o.action.Y - lineL - margin, o.action.W, lineL};
     o.detail = {ax, top, o.action.W, std::max(1.0, o.cost.Y - gap - top)};
 
-    auto& ps = phoneSkills;
+    auto& ps = sk;
     const int b = std::clamp(ps.branch, 0, 3), f = 4 * b, end = b == 3 ? 13 : f + 4;
     double y = o.list.Y;
     for (int n = f; n < end; ++n) {
@@ -119,7 +119,7 @@ phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
         if (s == nullptr) continue;
         phoneSkillRow r;
         r.node = n, r.titleText = s->Name;
-        const int st = getNodeVisualState(n);
+        const int st = hub.getNodeVisualState(n);
         r.metaText = st == 0   ? fmt::format("Tier {}  /  LOCKED", s->Tier)
                      : st == 3 ? fmt::format("Tier {}  /  OWNED", s->Tier)
                                : fmt::format("Tier {}  /  {} crystals", s->Tier, s->Cost);
@@ -161,7 +161,7 @@ phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
                             : "Permanent upgrade. Applies automatically in stages that allow skills.",
          o.bodyFont, false);
 
-    const int st = getNodeVisualState(sp.selectedNode);
+    const int st = hub.getNodeVisualState(sp.selectedNode);
     o.costText = fmt::format("Cost: {} crystals", s->Cost);
     o.actionText = "UNLOCK", o.actionEnabled = st == 2;
     if (st == 0) {
@@ -174,12 +174,12 @@ phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
         text(std::move(why), o.bodyFont, false);
     } else if (st == 1) {
         o.actionText = "NEED CRYSTALS";
-        const int64_t have = saveManager != nullptr ? saveManager->GetCrystals() : 0;
+        const int64_t have = hub.saveManager != nullptr ? hub.saveManager->GetCrystals() : 0;
         text(fmt::format("Earn {} more crystals from stages to unlock this upgrade.", s->Cost - have), o.bodyFont,
              false);
     } else if (st == 3) {
         o.actionText = "REFUND", o.actionEnabled = true;
-        auto [k, c] = phoneSkillRefundSummary(*s);
+        auto [k, c] = refundSummary(hub, *s);
         o.costText = fmt::format("Refund: {} crystals", c);
         text(k < 2 ? fmt::format("Refund returns all {} crystals and removes this upgrade.", c)
                    : fmt::format("Refunding removes this upgrade and {} dependent upgrades. All {} crystals are "
@@ -194,7 +194,7 @@ phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
             text(fmt::format("Remove {} upgrades and return {} crystals. Choose another skill or Back to cancel.", k, c),
                  o.bodyFont, false);
         }
-        if (progressionStore* p = progress(); s->IsAlternateMode && saveManager != nullptr && p != nullptr) {
+        if (progressionStore* p = hub.progress(); s->IsAlternateMode && hub.saveManager != nullptr && p != nullptr) {
             o.modeText = "USE";
             if (p->GetActiveMode(sp.tower) == s->ModeID) {
                 o.modeText = "DEFAULT";
@@ -204,13 +204,13 @@ phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
             o.mode = {o.action.X + o.action.W + gap, o.action.Y, o.action.W, E};
         }
     }
-    if (auto target = upgradeTutorialTargetSkill(); !target.empty() && (target != s->ID || st == 3))
+    if (auto target = hub.upgradeTutorialTargetSkill(); !target.empty() && (target != s->ID || st == 3))
         o.actionEnabled = false;
-    if (saveManager != nullptr && (td == nullptr || !td->IsHero) && !saveManager->IsTowerUnlocked(sp.tower))
+    if (hub.saveManager != nullptr && (td == nullptr || !td->IsHero) && !hub.saveManager->IsTowerUnlocked(sp.tower))
         o.actionEnabled = false, o.actionText = "TOWER LOCKED";
     sp.selectedPath = std::min(b, 2), sp.selectedTier = int(s->Tier) - 1;
-    if (td != nullptr && saveManager != nullptr && ps.refundConfirm.empty()) {
-        auto [now, with] = skillsTab.statsText(pageHub(), *td);
+    if (td != nullptr && hub.saveManager != nullptr && ps.refundConfirm.empty()) {
+        auto [now, with] = hub.skillsTab.statsText(hub.pageHub(), *td);
         text("CURRENT TOWER", o.labelFont, true);
         text(phoneSkillStatsLabel(now), o.bodyFont, false);
         if (!with.empty()) {
@@ -224,31 +224,31 @@ phoneSkillsLayout Scene::buildPhoneSkillsLayout(skillTreeLayout& tree) {
     return o;
 }
 
-const phoneSkillsLayout* Scene::currentPhoneSkillsLayout() {
-    skillsPanelState& sp = skillsTab.state();
-    if (currentSkillsTreeLayout() == nullptr) return nullptr;
+const phoneSkillsLayout* phoneSkillsPage::current(Scene& hub) {
+    skillsPanelState& sp = hub.skillsTab.state();
+    if (hub.currentSkillsTreeLayout() == nullptr) return nullptr;
     skillTreeLayout& tree = *sp.tree;
-    if (!modeReaderReady) {
-        modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
-        modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
-        modeReaderReady = true, modeSkillCountValid = false;
+    if (!hub.modeReaderReady) {
+        hub.modeRevisionReader = dynamic_cast<presentationRevisionReader*>(hub.saveManager);
+        hub.modeSkillCounter = dynamic_cast<towerSkillCounter*>(hub.saveManager);
+        hub.modeReaderReady = true, hub.modeSkillCountValid = false;
     }
-    auto& c = phoneSkills.presentation;
-    if (modeRevisionReader == nullptr) {
+    auto& c = sk.presentation;
+    if (hub.modeRevisionReader == nullptr) {
         c.valid = false;
-        c.layout = buildPhoneSkillsLayout(tree);
+        c.layout = build(hub, tree);
         return &c.layout;
     }
-    const uint64_t rev = modeRevisionReader->PresentationRevision();
-    const std::string_view tutorial = upgradeTutorialTargetSkill();
+    const uint64_t rev = hub.modeRevisionReader->PresentationRevision();
+    const std::string_view tutorial = hub.upgradeTutorialTargetSkill();
     // Compared in place: an idle frame copies no text.
     const auto& ck = c.key;
     if (c.valid && ck.layout == &tree && ck.build == sp.treeBuilds && ck.tower == sp.tower &&
-        ck.branch == phoneSkills.branch && ck.selected == sp.selectedNode && ck.refund == phoneSkills.refundConfirm &&
+        ck.branch == sk.branch && ck.selected == sp.selectedNode && ck.refund == sk.refundConfirm &&
         ck.tutorial == tutorial && ck.revision == rev) {
         auto& o = c.layout;
         sp.scroll = std::clamp(sp.scroll, 0.0, o.listMax);
-        phoneSkills.detailScroll = std::clamp(phoneSkills.detailScroll, 0.0, o.detailMax);
+        sk.detailScroll = std::clamp(sk.detailScroll, 0.0, o.detailMax);
         if (sp.scroll != c.listScroll) {
             const double d = c.listScroll - sp.scroll;
             for (auto& r : o.rows) {
@@ -256,36 +256,36 @@ const phoneSkillsLayout* Scene::currentPhoneSkillsLayout() {
                 tree.Nodes[size_t(r.node)].Y += d;
             }
         }
-        if (phoneSkills.detailScroll != c.detailScroll) {
-            const double d = c.detailScroll - phoneSkills.detailScroll;
+        if (sk.detailScroll != c.detailScroll) {
+            const double d = c.detailScroll - sk.detailScroll;
             for (auto& t : o.texts) t.rect.Y += d;
         }
-        c.listScroll = sp.scroll, c.detailScroll = phoneSkills.detailScroll;
+        c.listScroll = sp.scroll, c.detailScroll = sk.detailScroll;
         return &o;
     }
     phoneSkillsPresentationKey k;
-    k.layout = &tree, k.build = sp.treeBuilds, k.tower = sp.tower, k.branch = phoneSkills.branch;
-    k.refund = phoneSkills.refundConfirm, k.tutorial = std::string(tutorial), k.revision = rev;
-    c.layout = buildPhoneSkillsLayout(tree);
+    k.layout = &tree, k.build = sp.treeBuilds, k.tower = sp.tower, k.branch = sk.branch;
+    k.refund = sk.refundConfirm, k.tutorial = std::string(tutorial), k.revision = rev;
+    c.layout = build(hub, tree);
     k.selected = sp.selectedNode;
-    c.valid = true, c.key = std::move(k), c.listScroll = sp.scroll, c.detailScroll = phoneSkills.detailScroll;
+    c.valid = true, c.key = std::move(k), c.listScroll = sp.scroll, c.detailScroll = sk.detailScroll;
     return &c.layout;
 }
 
-void Scene::selectPhoneSkill(int node) {
-    skillsPanelState& sp = skillsTab.state();
+void phoneSkillsPage::select(Scene& hub, int node) {
+    skillsPanelState& sp = hub.skillsTab.state();
     if (node < 0 || node > 12) return;
-    auto& ps = phoneSkills;
+    auto& ps = sk;
     if (node / 4 != ps.branch) sp.scroll = 0;
     if (node != sp.selectedNode) ps.detailScroll = 0, ps.refundConfirm.clear();
     sp.selectedNode = node, ps.branch = node / 4, ps.focus = 0;
-    currentPhoneSkillsLayout();
-    revealPhoneSkill(node);
+    current(hub);
+    reveal(hub, node);
 }
 
-void Scene::revealPhoneSkill(int node) {
-    skillsPanelState& sp = skillsTab.state();
-    const phoneSkillsLayout* l = currentPhoneSkillsLayout();
+void phoneSkillsPage::reveal(Scene& hub, int node) {
+    skillsPanelState& sp = hub.skillsTab.state();
+    const phoneSkillsLayout* l = current(hub);
     if (l == nullptr) return;
     for (const auto& r : l->rows) {
         if (r.node != node) continue;
@@ -297,59 +297,59 @@ void Scene::revealPhoneSkill(int node) {
         sp.scroll = std::clamp(sp.scroll, 0.0, l->listMax);
         break;
     }
-    currentPhoneSkillsLayout();
+    current(hub);
 }
 
-void Scene::activatePhoneSkill(const phoneSkillsLayout& l) {
-    skillsPanelState& sp = skillsTab.state();
+void phoneSkillsPage::activate(Scene& hub, const phoneSkillsLayout& l) {
+    skillsPanelState& sp = hub.skillsTab.state();
     if (!l.actionEnabled || !sp.tree || sp.selectedNode < 0 || sp.selectedNode > 12) return;
     const std::string& id = sp.tree->Nodes[size_t(sp.selectedNode)].SkillID;
-    if (getNodeVisualState(sp.selectedNode) == 3 && phoneSkills.refundConfirm != id) {
+    if (hub.getNodeVisualState(sp.selectedNode) == 3 && sk.refundConfirm != id) {
         // The first press only arms the refund.
-        phoneSkills.refundConfirm = id, phoneSkills.detailScroll = 0;
+        sk.refundConfirm = id, sk.detailScroll = 0;
         return;
     }
-    buyOrRefundSelectedNode();
-    phoneSkills.refundConfirm.clear();
+    hub.buyOrRefundSelectedNode();
+    sk.refundConfirm.clear();
 }
 
-void Scene::togglePhoneSkillMode(const phoneSkillsLayout& l) {
-    skillsPanelState& sp = skillsTab.state();
-    progressionStore* p = progress();
-    if (l.mode.W <= 0 || saveManager == nullptr || p == nullptr || !sp.tree || sp.selectedNode < 0 ||
+void phoneSkillsPage::toggleMode(Scene& hub, const phoneSkillsLayout& l) {
+    skillsPanelState& sp = hub.skillsTab.state();
+    progressionStore* p = hub.progress();
+    if (l.mode.W <= 0 || hub.saveManager == nullptr || p == nullptr || !sp.tree || sp.selectedNode < 0 ||
         sp.selectedNode > 12)
         return;
     const data::SkillDef* s = data::GetSkillDef(sp.tree->Nodes[size_t(sp.selectedNode)].SkillID);
-    if (s == nullptr || getNodeVisualState(sp.selectedNode) != 3) return;
+    if (s == nullptr || hub.getNodeVisualState(sp.selectedNode) != 3) return;
     // Copied first: the store's change moves the view's revision.
     std::string mode = p->GetActiveMode(sp.tower) == s->ModeID ? std::string() : s->ModeID;
     p->SetActiveMode(sp.tower, mode);
-    phoneSkills.refundConfirm.clear();
+    sk.refundConfirm.clear();
 }
 
-bool Scene::handlePhoneSkillsTap(const phoneSkillsLayout& l, double x, double y) {
+bool phoneSkillsPage::tap(Scene& hub, const phoneSkillsLayout& l, double x, double y) {
     if (phoneSkillsHit(l.back, x, y)) {
-        if (!phoneSkills.refundConfirm.empty()) {
-            phoneSkills.refundConfirm.clear();
+        if (!sk.refundConfirm.empty()) {
+            sk.refundConfirm.clear();
         } else {
-            closeSkillsPanel();
+            hub.closeSkillsPanel();
         }
         return true;
     }
     for (int i = 0; i < 4; ++i) {
         if (phoneSkillsHit(l.branches[size_t(i)], x, y)) {
-            selectPhoneSkill(4 * i);
+            select(hub, 4 * i);
             return true;
         }
     }
     if (phoneSkillsHit(l.action, x, y)) {
-        activatePhoneSkill(l);
+        activate(hub, l);
     } else if (phoneSkillsHit(l.mode, x, y)) {
-        togglePhoneSkillMode(l);
+        toggleMode(hub, l);
     } else if (phoneSkillsHit(l.list, x, y)) {
         for (const auto& r : l.rows) {
             if (phoneSkillsHit(r.rect, x, y)) {
-                selectPhoneSkill(r.node);
+                select(hub, r.node);
                 break;
             }
         }
@@ -357,18 +357,18 @@ bool Scene::handlePhoneSkillsTap(const phoneSkillsLayout& l, double x, double y)
     return true;
 }
 
-void Scene::updatePhoneSkillsPanel() {
-    skillsPanelState& sp = skillsTab.state();
-    const phoneSkillsLayout* l = currentPhoneSkillsLayout();
+void phoneSkillsPage::update(Scene& hub) {
+    skillsPanelState& sp = hub.skillsTab.state();
+    const phoneSkillsLayout* l = current(hub);
     if (l == nullptr) return;
-    cancelClaimedThisFrame = true;
-    auto& ps = phoneSkills;
-    auto act = [this](int a) { return actions != nullptr && actions->JustPressed(a); };
+    hub.cancelClaimedThisFrame = true;
+    auto& ps = sk;
+    auto act = [&hub](int a) { return hub.actions != nullptr && hub.actions->JustPressed(a); };
     if (act(ActionCancel)) {
         if (!ps.refundConfirm.empty()) {
             ps.refundConfirm.clear();
         } else {
-            closeSkillsPanel();
+            hub.closeSkillsPanel();
         }
         return;
     }
@@ -376,45 +376,45 @@ void Scene::updatePhoneSkillsPanel() {
     const int v = int(act(ActionNavDown)) - int(act(ActionNavUp));
     if (h != 0) {
         const int nb = ((ps.branch + h) % 4 + 4) % 4;
-        selectPhoneSkill(4 * nb + (nb == 3 ? 0 : ((sp.selectedNode % 4) + 4) % 4));
+        select(hub, 4 * nb + (nb == 3 ? 0 : ((sp.selectedNode % 4) + 4) % 4));
     }
     if (v != 0) {
-        l = currentPhoneSkillsLayout();
+        l = current(hub);
         if (ps.focus != 0) {
             ps.detailScroll += 36 * v * l->unit;
         } else {
             const int c = 4 * std::clamp(ps.branch, 0, 3), d = c == 12 ? 1 : 4;
-            selectPhoneSkill(c + (((d + v + sp.selectedNode - c) % d) + d) % d);
+            select(hub, c + (((d + v + sp.selectedNode - c) % d) + d) % d);
         }
     }
-    l = currentPhoneSkillsLayout();
+    l = current(hub);
     if (act(ActionTabNext) || act(ActionTabPrev)) {
         const int n = l->mode.W > 0 ? 3 : 2;
         ps.focus = ((ps.focus + (act(ActionTabPrev) ? -1 : 1) + n) % n + n) % n;
     }
-    if (in->KeyJustPressed(keyPageDown)) ps.detailScroll += 0.8 * l->detail.H;
-    if (in->KeyJustPressed(keyPageUp)) ps.detailScroll -= 0.8 * l->detail.H;
-    l = currentPhoneSkillsLayout();
-    if (padCursorActive() && !gamepad->NavMode && gamepad->Confirm && act(ActionConfirm)) {
-        handlePhoneSkillsTap(*l, gamepad->CursorX, gamepad->CursorY);
+    if (hub.in->KeyJustPressed(keyPageDown)) ps.detailScroll += 0.8 * l->detail.H;
+    if (hub.in->KeyJustPressed(keyPageUp)) ps.detailScroll -= 0.8 * l->detail.H;
+    l = current(hub);
+    if (hub.padCursorActive() && !hub.gamepad->NavMode && hub.gamepad->Confirm && act(ActionConfirm)) {
+        tap(hub, *l, hub.gamepad->CursorX, hub.gamepad->CursorY);
         return;
     }
     if (act(ActionConfirm)) {
         if (ps.focus == 0) {
             ps.focus = 1;
         } else if (ps.focus == 1) {
-            activatePhoneSkill(*l);
+            activate(hub, *l);
         } else {
-            togglePhoneSkillMode(*l);
+            toggleMode(hub, *l);
         }
         return;
     }
-    auto [px, py] = in->CursorRef();
-    if (in->LeftJustPressed() || in->LeftDown()) {
+    auto [px, py] = hub.in->CursorRef();
+    if (hub.in->LeftJustPressed() || hub.in->LeftDown()) {
         const bool pane = phoneSkillsHit(l->detail, px, py);
-        if (pane != ps.scrollPane) ps.scrollPane = pane, isDragging = false, scrollVelocity = 0;
+        if (pane != ps.scrollPane) ps.scrollPane = pane, hub.isDragging = false, hub.scrollVelocity = 0;
     }
-    if (double dy = in->WheelY(); dy != 0) {
+    if (double dy = hub.in->WheelY(); dy != 0) {
         if (phoneSkillsHit(l->list, px, py)) {
             sp.scroll -= dy * 36 * l->unit;
         } else if (phoneSkillsHit(l->detail, px, py)) {
@@ -422,15 +422,15 @@ void Scene::updatePhoneSkillsPanel() {
         }
     }
     if (ps.scrollPane) {
-        handleDragScrollInRect(ps.detailScroll, l->detailMax, l->detail.X, l->detail.Y, l->detail.X + l->detail.W,
+        hub.handleDragScrollInRect(ps.detailScroll, l->detailMax, l->detail.X, l->detail.Y, l->detail.X + l->detail.W,
                                l->detail.Y + l->detail.H);
     } else {
-        handleDragScrollInRect(sp.scroll, l->listMax, l->list.X, l->list.Y, l->list.X + l->list.W,
+        hub.handleDragScrollInRect(sp.scroll, l->listMax, l->list.X, l->list.Y, l->list.X + l->list.W,
                                l->list.Y + l->list.H);
     }
-    if (padCursorActive() && gamepad->RightY != 0) ps.detailScroll += 600 * gamepad->RightY / 60;
-    l = currentPhoneSkillsLayout();
-    if (auto t = justTapped(); t.happened) handlePhoneSkillsTap(*l, t.x, t.y);
+    if (hub.padCursorActive() && hub.gamepad->RightY != 0) ps.detailScroll += 600 * hub.gamepad->RightY / 60;
+    l = current(hub);
+    if (auto t = hub.justTapped(); t.happened) tap(hub, *l, t.x, t.y);
 }
 
 }  // namespace hw::stageselect

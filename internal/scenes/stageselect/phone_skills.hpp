@@ -8,9 +8,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "fork/drovik/image.hpp"
 #include "internal/game/layout.hpp"
+
+namespace hw::data {
+struct SkillDef;
+}
 
 namespace hw::stageselect {
 
@@ -62,6 +68,39 @@ struct phoneSkillsState {
     double detailScroll = 0;
     std::string refundConfirm;
     phoneSkillsPresentation presentation;
+};
+
+class Scene;
+struct skillTreeLayout;
+
+// The page's own state; the tree, its selection and its purchases are the
+// skills panel's.
+class phoneSkillsPage {
+public:
+    // Whether the layout shows this page in place of the skill tree panel.
+    static bool active();
+    const phoneSkillsState& state() const { return sk; }
+    uint64_t builds() const { return buildCount; }
+
+    // The shown branch's layout, rebuilt only when what it shows changed.
+    const phoneSkillsLayout* current(Scene& hub);
+    void select(Scene& hub, int node);
+    void activate(Scene& hub, const phoneSkillsLayout& l);
+    // How many upgrades a refund of s removes, and the crystals it returns.
+    std::pair<int64_t, int64_t> refundSummary(Scene& hub, const data::SkillDef& s);
+    void update(Scene& hub);
+    void draw(Scene& hub, drovik::Image* dst);
+
+private:
+    phoneSkillsLayout build(Scene& hub, skillTreeLayout& tree);
+    void reveal(Scene& hub, int node);
+    void toggleMode(Scene& hub, const phoneSkillsLayout& l);
+    bool tap(Scene& hub, const phoneSkillsLayout& l, double x, double y);
+    void drawRows(Scene& hub, drovik::Image* dst, const phoneSkillsLayout& l);
+
+    phoneSkillsState sk;
+    uint64_t buildCount = 0;
+    drovik::ImageView view;
 };
 
 // The stat line with its abbreviations spelt out.

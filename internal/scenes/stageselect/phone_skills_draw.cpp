@@ -26,28 +26,28 @@ void surfaceOn(drovik::Image* dst, const UIRect& r, uint8_t elevation, RGBA acce
 
 }  // namespace
 
-void Scene::drawPhoneSkillsPanel(drovik::Image* dst) {
-    skillsPanelState& sp = skillsTab.state();
-    const phoneSkillsLayout* lp = currentPhoneSkillsLayout();
+void phoneSkillsPage::draw(Scene& hub, drovik::Image* dst) {
+    skillsPanelState& sp = hub.skillsTab.state();
+    const phoneSkillsLayout* lp = current(hub);
     const data::TowerDef* td = data::GetTower(sp.tower);
     if (lp == nullptr || td == nullptr) return;
     const phoneSkillsLayout& l = *lp;
-    const auto& ps = phoneSkills;
+    const auto& ps = sk;
     const double W = screenW(), H = screenH(), u = l.unit;
     const RGBA tc = toRGBA(td->Color);
     ui::ReadableRect all{0, 0, W, H};
     ui::FlushReadableRegions(dst, std::span(&all, 1));
     shapes::DrawRect(dst, phoneSkillsDrawBackdrop, 0, 0, W, H);
-    surfaceOn(dst, l.panel, ui::SurfaceRaised, tc, phoneSkillsDrawPanelFace, ui::AccentTop, 4, time);
-    drawPhoneStageDetailControl(dst, "BACK", cyanC, true, l.back, l.buttonFont, 4, phoneSkillsDrawBackdrop, false, false);
+    surfaceOn(dst, l.panel, ui::SurfaceRaised, tc, phoneSkillsDrawPanelFace, ui::AccentTop, 4, hub.time);
+    hub.drawPhoneStageDetailControl(dst, "BACK", cyanC, true, l.back, l.buttonFont, 4, phoneSkillsDrawBackdrop, false, false);
     drawPhoneStageDetailWrappedText(dst, l.titleText, tc, l.title, l.titleFont);
     drawPhoneStageDetailCenteredText(dst, l.crystalText, crystalText, l.crystals, l.labelFont);
     for (int i = 0; i < 4; ++i)
-        drawPhoneStageDetailControl(dst, branchLabels[i], branchColors[i], true, l.branches[size_t(i)], l.labelFont, 4,
+        hub.drawPhoneStageDetailControl(dst, branchLabels[i], branchColors[i], true, l.branches[size_t(i)], l.labelFont, 4,
                                     phoneSkillsDrawBackdrop, i == ps.branch, false);
-    drawPhoneSkillRows(dst, l);
+    drawRows(hub, dst, l);
     surfaceOn(dst, l.detail, ui::SurfaceRecessed, wellAccent, wellFace, ui::AccentLeft, 2, 0);
-    if (drovik::Image* v = clipPhoneContent(dst, l.detail, phoneSkillsView)) {
+    if (drovik::Image* v = clipPhoneContent(dst, l.detail, view)) {
         for (const auto& t : l.texts) drawPhoneStageDetailWrappedText(v, t.text, t.heading ? tc : white, t.rect, t.size);
     }
     if (l.listMax > 0)
@@ -61,25 +61,25 @@ void Scene::drawPhoneSkillsPanel(drovik::Image* dst) {
     ui::FlushReadableRegion(dst, foot.X, foot.Y, foot.W, foot.H);
     shapes::DrawRect(dst, phoneSkillsDrawBackdrop, foot.X, foot.Y, foot.W, foot.H);
     drawPhoneStageDetailCenteredText(dst, l.costText, crystalText, l.cost, l.labelFont);
-    drawPhoneStageDetailControl(dst, l.actionText, ps.refundConfirm.empty() ? actionGreen : confirmYellow,
+    hub.drawPhoneStageDetailControl(dst, l.actionText, ps.refundConfirm.empty() ? actionGreen : confirmYellow,
                                 l.actionEnabled, l.action, l.buttonFont, 4, phoneSkillsDrawBackdrop, false, ps.focus == 1);
     if (l.mode.W > 0)
-        drawPhoneStageDetailControl(dst, l.modeText, cyanC, true, l.mode, l.buttonFont, 4, phoneSkillsDrawBackdrop, false,
+        hub.drawPhoneStageDetailControl(dst, l.modeText, cyanC, true, l.mode, l.buttonFont, 4, phoneSkillsDrawBackdrop, false,
                                     ps.focus == 2);
 }
 
-void Scene::drawPhoneSkillRows(drovik::Image* dst, const phoneSkillsLayout& l) {
-    skillsPanelState& sp = skillsTab.state();
-    drovik::Image* v = clipPhoneContent(dst, l.list, phoneSkillsView);
+void phoneSkillsPage::drawRows(Scene& hub, drovik::Image* dst, const phoneSkillsLayout& l) {
+    skillsPanelState& sp = hub.skillsTab.state();
+    drovik::Image* v = clipPhoneContent(dst, l.list, view);
     if (v == nullptr || !sp.tree) return;
     const double top = l.list.Y, bottom = l.list.Y + l.list.H;
     for (const auto& r : l.rows) {
         if (top >= r.rect.Y + r.rect.H || r.rect.Y >= bottom) continue;
         const int path = sp.tree->Nodes[size_t(r.node)].PathIdx;
         const RGBA c = path >= 0 && path <= 2 ? branchColors[path] : branchColors[3];
-        const int state = getNodeVisualState(r.node);
+        const int state = hub.getNodeVisualState(r.node);
         const int style = r.node == sp.selectedNode ? 2 : state == 0 ? 3 : 0;
-        ui::DrawCardAnimated(v, r.rect.X, r.rect.Y, r.rect.W, r.rect.H, c, style, time);
+        ui::DrawCardAnimated(v, r.rect.X, r.rect.Y, r.rect.W, r.rect.H, c, style, hub.time);
         drawPhoneStageDetailWrappedText(v, r.titleText, white, r.title, l.bodyFont);
         drawPhoneStageDetailWrappedText(v, r.metaText, state == 3 ? actionGreen : white, r.meta, l.labelFont);
     }

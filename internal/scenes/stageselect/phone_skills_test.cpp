@@ -44,7 +44,8 @@ public:
         hub->openSkillsPanel(tower);
         tick();
     }
-    const phoneSkillsLayout& layout() { return *hub->currentPhoneSkillsLayout(); }
+    phoneSkillsPage& skills() { return hubTestAccess::phoneSkills(*hub); }
+    const phoneSkillsLayout& layout() { return *skills().current(*hub); }
     const data::SkillDef* skill(std::string_view path, int64_t tier) {
         return data::GetSkillByTowerPathTier(hub->SkillsPanelTower(), path, tier);
     }
@@ -78,7 +79,7 @@ TEST_F(PhoneSkills, TheBranchRowsBecomeTheTreeNodes) {
     EXPECT_EQ(l.rows[1].metaText, "Tier 2  /  LOCKED");
     EXPECT_EQ(l.actionText, "UNLOCK");
     EXPECT_TRUE(l.actionEnabled);
-    hub->selectPhoneSkill(1);
+    skills().select(*hub, 1);
     EXPECT_EQ(layout().actionText, "LOCKED");
     EXPECT_FALSE(layout().actionEnabled);
     bool named = false;
@@ -93,19 +94,19 @@ TEST_F(PhoneSkills, ArrowsWrapWithinBranchesAndAcrossThem) {
     for (auto c : {Case{0, ActionNavUp, 3}, {3, ActionNavDown, 0}, {1, ActionNavRight, 5}, {9, ActionNavRight, 12},
                    {12, ActionNavLeft, 8}, {12, ActionNavRight, 0}, {12, ActionNavUp, 12}, {12, ActionNavDown, 12},
                    {0, ActionNavLeft, 12}}) {
-        hub->selectPhoneSkill(c.from);
+        skills().select(*hub, c.from);
         press(c.action);
         EXPECT_EQ(hub->SkillSelectedNode(), c.to) << c.from << " " << c.action;
-        EXPECT_EQ(hub->PhoneSkills().branch, c.to / 4);
+        EXPECT_EQ(skills().state().branch, c.to / 4);
     }
-    hub->selectPhoneSkill(12);
+    skills().select(*hub, 12);
     EXPECT_EQ(layout().rows.size(), 1u);  // the ULTIMATE tab shows one row
 }
 
 TEST_F(PhoneSkills, ARefundIsArmedFirstAndCancelOnlyDisarms) {
     const data::SkillDef* s = skill("damage", 1);
     press(ActionTabNext);
-    EXPECT_EQ(hub->PhoneSkills().focus, 1);
+    EXPECT_EQ(skills().state().focus, 1);
     press(ActionConfirm);  // UNLOCK
     ASSERT_TRUE(view->IsSkillUnlocked("pulse", s->ID));
     EXPECT_EQ(manager->GetCrystals(), 20000 - s->Cost);
@@ -113,13 +114,13 @@ TEST_F(PhoneSkills, ARefundIsArmedFirstAndCancelOnlyDisarms) {
     EXPECT_EQ(layout().costText, fmt::format("Refund: {} crystals", s->Cost));
 
     press(ActionConfirm);
-    EXPECT_EQ(hub->PhoneSkills().refundConfirm, s->ID);
+    EXPECT_EQ(skills().state().refundConfirm, s->ID);
     EXPECT_EQ(layout().actionText, "CONFIRM");
     ASSERT_EQ(layout().texts.size(), 2u);
     EXPECT_EQ(layout().texts[0].text, "REFUND " + s->Name + "?");
     press(ActionCancel);  // disarms, the panel stays
     EXPECT_TRUE(hub->SkillsPanelOpen());
-    EXPECT_TRUE(hub->PhoneSkills().refundConfirm.empty());
+    EXPECT_TRUE(skills().state().refundConfirm.empty());
     EXPECT_TRUE(view->IsSkillUnlocked("pulse", s->ID));
 
     press(ActionConfirm);
@@ -138,11 +139,11 @@ TEST_F(PhoneSkills, TheRefundSummaryTakesTheUltimateOnlyWithTheLastTierFour) {
     ASSERT_NE(ult, nullptr);
     ASSERT_TRUE(view->UnlockSkill("pulse", ult->ID));
     const data::SkillDef& d4 = *skill("damage", 4);
-    EXPECT_EQ(hub->phoneSkillRefundSummary(d4), (std::pair<int64_t, int64_t>{2, d4.Cost + ult->Cost}));
+    EXPECT_EQ(skills().refundSummary(*hub, d4), (std::pair<int64_t, int64_t>{2, d4.Cost + ult->Cost}));
     const data::SkillDef& d2 = *skill("damage", 2);
-    EXPECT_EQ(hub->phoneSkillRefundSummary(d2).first, 4);
+    EXPECT_EQ(skills().refundSummary(*hub, d2).first, 4);
     for (int t = 1; t <= 4; ++t) buy("utility", t);
-    EXPECT_EQ(hub->phoneSkillRefundSummary(d4), (std::pair<int64_t, int64_t>{1, d4.Cost}));
+    EXPECT_EQ(skills().refundSummary(*hub, d4), (std::pair<int64_t, int64_t>{1, d4.Cost}));
 }
 
 TEST_F(PhoneSkills, AnOwnedFiringModeGetsItsButtonAndAThirdFocus) {
@@ -161,19 +162,19 @@ TEST_F(PhoneSkills, AnOwnedFiringModeGetsItsButtonAndAThirdFocus) {
     for (int n = 0; n < 13; ++n)
         if (tree.Nodes[size_t(n)].SkillID == mode->ID) node = n;
     ASSERT_GE(node, 0);
-    hub->selectPhoneSkill(node);
+    skills().select(*hub, node);
     EXPECT_EQ(layout().modeText, "USE");
     EXPECT_GT(layout().mode.W, 0);
     EXPECT_NEAR(layout().mode.W, layout().action.W, 1e-9);
     press(ActionTabPrev);
-    EXPECT_EQ(hub->PhoneSkills().focus, 2);
+    EXPECT_EQ(skills().state().focus, 2);
     press(ActionConfirm);
     EXPECT_EQ(view->GetActiveMode(mode->TowerID), mode->ModeID);
     EXPECT_EQ(layout().modeText, "DEFAULT");
     // Without the mode button there are two stops.
-    hub->selectPhoneSkill(node == 0 ? 1 : 0);
+    skills().select(*hub, node == 0 ? 1 : 0);
     press(ActionTabPrev);
-    EXPECT_EQ(hub->PhoneSkills().focus, 1);
+    EXPECT_EQ(skills().state().focus, 1);
 }
 
 TEST_F(PhoneSkills, TapsPickTabsRowsAndBack) {
@@ -200,16 +201,16 @@ public:
 
 TEST_F(PhoneSkillsPicture, TheBranchListAndDetail) {
     buy("damage", 1);
-    hub->selectPhoneSkill(1);
+    skills().select(*hub, 1);
     atScales("phone_skills");
 }
 
 TEST_F(PhoneSkillsPicture, APendingRefund) {
     buy("damage", 1);
     buy("damage", 2);
-    hub->selectPhoneSkill(0);
-    hub->activatePhoneSkill(layout());
-    ASSERT_FALSE(hub->PhoneSkills().refundConfirm.empty());
+    skills().select(*hub, 0);
+    skills().activate(*hub, layout());
+    ASSERT_FALSE(skills().state().refundConfirm.empty());
     atScales("phone_skills_refund");
 }
 
@@ -219,18 +220,18 @@ TEST_F(PhoneSkillsPicture, IdleFramesBuildOnceAndAllocateNothing) {
         tick();
         frame();
     }
-    const uint64_t builds = hub->PhoneSkillsBuilds();
+    const uint64_t builds = skills().builds();
     const auto* rows = layout().rows.data();
-    countIdleFrames([&] { hub->drawPhoneSkillsPanel(scene.get()); });
+    countIdleFrames([&] { skills().draw(*hub, scene.get()); });
     const uint64_t allocations = idle.update + idle.draw;
     EXPECT_EQ(allocations, 0u);
-    EXPECT_EQ(hub->PhoneSkillsBuilds(), builds);
+    EXPECT_EQ(skills().builds(), builds);
     EXPECT_EQ(layout().rows.data(), rows);
     // Scrolling the detail shifts the cached texts instead of building again.
     const double y = layout().texts.front().rect.Y;
     input.x = layout().detail.X + 10, input.y = layout().detail.Y + 10, input.wheel = -1;
     tick();
-    EXPECT_EQ(hub->PhoneSkillsBuilds(), builds);
+    EXPECT_EQ(skills().builds(), builds);
     EXPECT_LE(layout().texts.front().rect.Y, y);
 }
 

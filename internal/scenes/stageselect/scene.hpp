@@ -841,22 +841,6 @@ public:
     phonePageDrawer phoneCodexTowerIcon(std::string_view tower);
     const phoneCodexState& PhoneCodex() const { return phoneCodex; }
 
-    // The phone skills page, in place of the skill tree panel.
-    bool phoneSkillsActive() const;
-    phoneSkillsLayout buildPhoneSkillsLayout(skillTreeLayout& tree);
-    const phoneSkillsLayout* currentPhoneSkillsLayout();
-    void selectPhoneSkill(int node);
-    void revealPhoneSkill(int node);
-    void activatePhoneSkill(const phoneSkillsLayout& l);
-    void togglePhoneSkillMode(const phoneSkillsLayout& l);
-    bool handlePhoneSkillsTap(const phoneSkillsLayout& l, double x, double y);
-    void updatePhoneSkillsPanel();
-    std::pair<int64_t, int64_t> phoneSkillRefundSummary(const data::SkillDef& s);
-    void drawPhoneSkillsPanel(drovik::Image* dst);
-    void drawPhoneSkillRows(drovik::Image* dst, const phoneSkillsLayout& l);
-    const phoneSkillsState& PhoneSkills() const { return phoneSkills; }
-    uint64_t PhoneSkillsBuilds() const { return phoneSkillsBuilds; }
-
     // The phone ROGUE tab.
     phoneRoguePages phoneRogueTab{rogueTab};
     void updatePhoneRogueTab();
@@ -945,9 +929,9 @@ private:
     int64_t phoneStageActFocus = 0, phoneStageDifficultyFocus = 1;
     uint64_t phoneStageListBuilds = 0;
     phoneCodexState phoneCodex;
-    phoneSkillsState phoneSkills;
-    uint64_t phoneSkillsBuilds = 0;
-    drovik::ImageView phoneSkillsView;
+    // The phone skills page, in place of the skill tree panel.
+    friend class phoneSkillsPage;
+    phoneSkillsPage phoneSkillsTab;
     drovik::ImageView phoneCodexIconView;
     phoneStageListLayout phoneStageListCache, phoneStageListOut;
     phoneStageListKey phoneStageListCacheKey{};
