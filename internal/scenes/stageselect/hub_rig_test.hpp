@@ -66,6 +66,7 @@ struct hubTestAccess {
     static towersPage& towers(Scene& s) { return s.towersTab; }
     static phoneArmoryOverlays& armory(Scene& s) { return s.armoryOverlays; }
     static phoneSkillsPage& phoneSkills(Scene& s) { return s.phoneSkillsTab; }
+    static phoneNavBar& phoneNav(Scene& s) { return s.phoneNav; }
     static int& selectedHero(Scene& s) { return s.heroesTab.selectedHero; }
     static int& skillNode(Scene& s) { return s.skillsTab.state().selectedNode; }
     static bool trainingReturning(Scene& s) { return s.trainingTab.returning(); }

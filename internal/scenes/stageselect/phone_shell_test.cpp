@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "internal/data/levels.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/phone_rig_test.hpp"
 #include "internal/ui/text.hpp"
@@ -270,49 +271,49 @@ TEST_F(PhoneShell, NavigationHeightHasItsFloor) {
 
 TEST_F(PhoneShell, MorePopupListsCreditsOnlyAfterTheLastLevelAndWrapsItsFocus) {
     double rowH = std::max(56.0, minTouch());
-    EXPECT_EQ(hub->phoneMoreVisibleItems().size(), 3u);
-    EXPECT_DOUBLE_EQ(hub->phoneMorePopupBounds(3).H, 3 * (rowH + 4) - 4 + 16);
-    EXPECT_DOUBLE_EQ(hub->phoneMorePopupBounds(3).W, 640);  // half the panel
+    EXPECT_EQ(hubTestAccess::phoneNav(*hub).visibleItems(*hub).size(), 3u);
+    EXPECT_DOUBLE_EQ(phoneNavBar::popupBounds(3).H, 3 * (rowH + 4) - 4 + 16);
+    EXPECT_DOUBLE_EQ(phoneNavBar::popupBounds(3).W, 640);  // half the panel
     game::Layout().SafeInsetLeft = game::Layout().SafeInsetRight = 60;
-    EXPECT_DOUBLE_EQ(hub->phoneMorePopupBounds(3).W, 580);
+    EXPECT_DOUBLE_EQ(phoneNavBar::popupBounds(3).W, 580);
     game::Layout().SafeInsetLeft = game::Layout().SafeInsetRight = 390;  // a 500 wide extent
-    EXPECT_DOUBLE_EQ(hub->phoneMorePopupBounds(3).W, 280);
+    EXPECT_DOUBLE_EQ(phoneNavBar::popupBounds(3).W, 280);
     game::Layout().SafeInsetLeft = game::Layout().SafeInsetRight = 0;
     tick(2);
     auto more = slot(3);
     tapAt(more.X + 10, more.Y + 10);
-    ASSERT_TRUE(hub->PhoneMoreMenuOpen());
+    ASSERT_TRUE(hubTestAccess::phoneNav(*hub).moreOpen());
     key(keyArrowUp);  // from MUSIC up to the last
     press(ActionConfirm);
-    EXPECT_FALSE(hub->PhoneMoreMenuOpen());
+    EXPECT_FALSE(hubTestAccess::phoneNav(*hub).moreOpen());
     EXPECT_EQ(hub->activeGroup(), GroupOptions);
     // The gate is the desktop sidebar's: the build's last level.
     save.complete(data::TotalLevels() - 1);
-    EXPECT_EQ(hub->phoneMoreVisibleItems().size(), 3u);
+    EXPECT_EQ(hubTestAccess::phoneNav(*hub).visibleItems(*hub).size(), 3u);
     save.complete(data::TotalLevels());
-    EXPECT_EQ(hub->phoneMoreVisibleItems().size(), 4u);
+    EXPECT_EQ(hubTestAccess::phoneNav(*hub).visibleItems(*hub).size(), 4u);
 }
 
 TEST_F(PhoneShell, APressWithThePopupOpenOnlyClosesItAndCancelIsClaimed) {
     auto more = slot(3), play = slot(0);
     tapAt(more.X + 10, more.Y + 10);
-    ASSERT_TRUE(hub->PhoneMoreMenuOpen());
+    ASSERT_TRUE(hubTestAccess::phoneNav(*hub).moreOpen());
     hubTestAccess::tab(*hub) = TabStages;
     tapAt(play.X + 10, play.Y + 10);
-    EXPECT_FALSE(hub->PhoneMoreMenuOpen());
+    EXPECT_FALSE(hubTestAccess::phoneNav(*hub).moreOpen());
     EXPECT_TRUE(hubTestAccess::playGrid(*hub));  // nothing opened
     tapAt(more.X + 10, more.Y + 10);
     press(ActionCancel);
-    EXPECT_FALSE(hub->PhoneMoreMenuOpen());
+    EXPECT_FALSE(hubTestAccess::phoneNav(*hub).moreOpen());
     EXPECT_TRUE(setter.requests.empty());  // the hub's own back did not run
 }
 
 TEST_F(PhoneShell, ThePressInTheInsetStripIsClaimedAndDoesNothing) {
     auto n = phoneBottomNavMetrics();
-    EXPECT_TRUE(hub->handlePhoneBottomNavInput(int(n.left + 10), int(screenH() - 10)));
-    EXPECT_TRUE(hub->handlePhoneBottomNavInput(int(n.left - 10), int(n.top + 20)));
-    EXPECT_FALSE(hub->handlePhoneBottomNavInput(int(n.left + 10), int(n.top - 5)));
-    EXPECT_FALSE(hub->PhoneMoreMenuOpen());
+    EXPECT_TRUE(hubTestAccess::phoneNav(*hub).tap(*hub, int(n.left + 10), int(screenH() - 10)));
+    EXPECT_TRUE(hubTestAccess::phoneNav(*hub).tap(*hub, int(n.left - 10), int(n.top + 20)));
+    EXPECT_FALSE(hubTestAccess::phoneNav(*hub).tap(*hub, int(n.left + 10), int(n.top - 5)));
+    EXPECT_FALSE(hubTestAccess::phoneNav(*hub).moreOpen());
 }
 
 TEST_F(PhoneShell, TheActiveSlotGoesBackInsideAGroupPage) {
@@ -341,7 +342,7 @@ TEST_F(PhoneShell, AResizeWithAFingerDownBlocksInputUntilTheFrameAfterRelease) {
     // A tap after that acts again.
     auto more = slot(3);
     tapAt(more.X + 10, more.Y + 10);
-    EXPECT_TRUE(hub->PhoneMoreMenuOpen());
+    EXPECT_TRUE(hubTestAccess::phoneNav(*hub).moreOpen());
 }
 
 class TabletToPhone : public HubTest {
@@ -431,7 +432,7 @@ public:
         auto more = slot(3);
         click(more.X + 10, more.Y + 10);
         input.x = input.y = -100;
-        ASSERT_TRUE(hub->PhoneMoreMenuOpen());
+        ASSERT_TRUE(hubTestAccess::phoneNav(*hub).moreOpen());
     }
 };
 

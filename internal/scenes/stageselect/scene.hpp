@@ -55,6 +55,7 @@
 #include "internal/scenes/stageselect/keybinds.hpp"
 #include "internal/scenes/stageselect/phone_mode_pages.hpp"
 #include "internal/scenes/stageselect/phone_multiplayer_page.hpp"
+#include "internal/scenes/stageselect/phone_nav.hpp"
 #include "internal/scenes/stageselect/phone_page.hpp"
 #include "internal/scenes/stageselect/phone_stages.hpp"
 #include "internal/scenes/stageselect/phone_rogue.hpp"
@@ -767,7 +768,6 @@ public:
     bool phoneModesPageActive() const;
     bool phoneModesFocused() const;
     bool phoneModesModalOpen() const;
-    bool PhoneMoreMenuOpen() const { return phoneMoreMenuOpen; }
     bool PhoneLayoutAwaitRelease() const { return phoneLayoutAwaitRelease; }
     // One measured page per frame: the result is the cache's own layout.
     const phonePageLayout& measurePhonePage(const phonePageSpec& spec, const phonePageState& state);
@@ -782,22 +782,6 @@ public:
     UIRect drawPhoneStageDetailControl(drovik::Image* dst, std::string_view label, RGBA accent, bool enabled,
                                        const UIRect& r, double size, double depth, RGBA face, bool selected,
                                        bool focused) const;
-    struct phoneMoreItem {
-        TabGroup Group;
-        const char* Label;
-        RGBA Color;
-    };
-    UIRect phoneMorePopupBounds(size_t n) const;
-    const std::vector<phoneMoreItem>& phoneMoreVisibleItems();
-    void resetPhoneMoreFocus();
-    bool applyPhoneMoreFocusInput(bool close, bool up, bool down, bool confirm);
-    bool updatePhoneMoreFocus();
-    bool handlePhoneChromeInput();
-    bool handlePhoneBottomNavInput(int x, int y);
-    bool handlePhoneMoreMenuInput(int x, int y);
-    bool phoneChromeSurfacePressed(const UIRect& r) const;
-    void drawPhoneBottomNav(drovik::Image* dst);
-    void drawPhoneMoreMenu(drovik::Image* dst);
     void drawPhoneHeader(drovik::Image* dst);
     // The header band, the bottom navigation and the More popup.
     void drawPhoneChrome(drovik::Image* dst);
@@ -911,9 +895,8 @@ private:
     std::array<int64_t, 9> phoneLayoutSnapshot{};
     bool phoneLayoutSnapshotValid = false, phoneLayoutAwaitRelease = false, phoneLayoutWasCompact = false;
     uint64_t phoneLayoutRevision = 0;
-    bool phoneMoreMenuOpen = false;
-    phonePageState phoneMoreFocus;
-    std::vector<phoneMoreItem> phoneMoreItemsBuf;
+    friend class phoneNavBar;
+    phoneNavBar phoneNav;
     struct phonePagePresentation {
         bool valid = false;
         phonePagePresentationKey key;

@@ -340,7 +340,7 @@ Result<void> Scene::Update() {
         return Ok();
     }
 
-    if (!ariaAbilityPickerOpen() && !evolutionViewOpen() && updatePhoneMoreFocus()) return Ok();
+    if (!ariaAbilityPickerOpen() && !evolutionViewOpen() && phoneNav.updateFocus(*this)) return Ok();
     if (updateARIAAbilityPicker() || updateEvolutionView() || updateEvolutionEntryControl()) return Ok();
     if (bindingsTab.shown()) {
         updateBindingsPanel();
@@ -365,7 +365,7 @@ Result<void> Scene::Update() {
             cancelClaimedThisFrame = true;
             return Ok();
         }
-        if (handlePhoneChromeInput()) {
+        if (phoneNav.chromeInput(*this)) {
             tapTrackingActive = false, tapMoved = true;
             return Ok();
         }
