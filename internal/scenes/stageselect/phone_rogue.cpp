@@ -281,7 +281,7 @@ phonePageSpec phoneRoguePages::buildPhoneRogueSpec(hubServices& hub) {
     case K::unknown: break;
     }
     if (st.page.kind() == K::confirm) {
-        bool seed = st.confirm.starts_with("seed:");
+        const bool seed = st.confirm.kind == phoneRogueConfirmation::what::seed;
         s.Title = seed ? "REPLAY THIS SEED?" : "START A NEW RUN?";
         phonePageRow r;
         r.Body = seed ? "Your active run will be abandoned before starting this saved seed. Permanent upgrades and "
@@ -364,7 +364,7 @@ phonePageSpec phoneRoguePages::phoneRogueUpgradeSpec(hubServices& hub, phonePage
     s.Subtitle = "DATA SHARDS: " + phoneRogueShardAmount(store != nullptr ? store->GetRogueDataShards() : 0);
     const auto& cats = rogueUpgradeCategories();
     const auto& page = st.page.name();
-    if (page == "upgrade_categories") {
+    if (st.page.kind() == phoneRoguePageKind::upgradeCategories) {
         s.Title = "UPGRADE CATEGORIES";
         for (size_t i = 0; i < cats.size(); ++i) {
             auto r = pageRow(fmt::format("upgrade_category:{}", i), std::string(cats[i].Label),
@@ -424,51 +424,83 @@ void phoneRoguePages::backPhoneRoguePage(hubServices& hub) {
 }
 
 void phoneRoguePages::setPhoneRogueCollectionCategory(hubServices& hub, bool cards, int64_t value) {
+    using K = phoneRoguePageKind;
     int64_t& target = cards ? st.cardCategory : st.category;
-    std::string_view list = cards ? "cards" : "upgrades", chooser = cards ? "card_categories" : "upgrade_categories";
-    if (st.page.name() != list && st.page.name() != chooser) return;
+    const K list = cards ? K::cards : K::upgrades, chooser = cards ? K::cardCategories : K::upgradeCategories;
+    if (st.page.kind() != list && st.page.kind() != chooser) return;
     int64_t old = target;
     target = value;
-    if (st.page.name() == chooser) backPhoneRoguePage(hub);
+    if (st.page.kind() == chooser) backPhoneRoguePage(hub);
     if (value == old) return;
     phoneRoguePageState() = phonePageState{};
     hub.stopScrolling();
     hub.forgetTap();
 }
 
+phoneRogueCommand phoneRogueCommandOf(std::string_view id) {
+    using A = phoneRogueAction;
+    struct form {
+        A kind;
+        std::string_view text;
+        bool prefix = false;
+    };
+    static constexpr form forms[] = {
+        {A::back, "back"},
+        {A::open, "open:", true},
+        {A::upgradeCategory, "upgrade_category:", true},
+        {A::cardCategory, "card_category:", true},
+        {A::buy, "buy:", true},
+        {A::resume, "resume"},
+        {A::newRun, "new"},
+        {A::confirmStart, "confirm_start"},
+        {A::crossover, "crossover:", true},
+        {A::clearCrossover, "clear_crossover"},
+        {A::inherit, "inherit:", true},
+        {A::clearInheritance, "clear_inheritance"},
+        {A::startSeed, "start_seed:", true},
+    };
+    for (const auto& f : forms) {
+        if (!f.prefix && id == f.text) return {f.kind, {}};
+        if (f.prefix && id.starts_with(f.text)) return {f.kind, id.substr(f.text.size())};
+    }
+    return {};
+}
+
 void phoneRoguePages::activate(hubServices& hub, std::string_view id) {
     auto owned = [&](std::string_view u) { return phoneRogueUpgradeLevel(hub, u) > 0; };
     auto handled = [&hub] { hub.stopScrolling(); };
-    if (id.empty()) return;
-    if (id == "back") {
+    using A = phoneRogueAction;
+    using K = phoneRoguePageKind;
+    const phoneRogueCommand cmd = phoneRogueCommandOf(id);
+    switch (cmd.kind) {
+    case A::none: return;
+    case A::back:
         backPhoneRoguePage(hub);
         return handled();
-    }
-    if (id.starts_with("open:")) {
-        auto page = id.substr(5);
-        if ((page == "crossover" && !owned("archetype_crossover")) ||
-            (page == "inheritance" && !owned("redundant_systems")) || (page == "seeds" && !owned("seed_memory")))
+    case A::open: {
+        const auto kind = phoneRoguePageKindOf(cmd.item);
+        if ((kind == K::crossover && !owned("archetype_crossover")) ||
+            (kind == K::inheritance && !owned("redundant_systems")) || (kind == K::seeds && !owned("seed_memory")))
             return;
-        enterPhoneRoguePage(hub, page);
+        enterPhoneRoguePage(hub, cmd.item);
         return handled();
     }
-    if (id.starts_with("upgrade_category:") || id.starts_with("card_category:")) {
-        bool cards = id.starts_with("card_category:");
-        auto [n, ok] = strictInt(id.substr(cards ? 14 : 17));
+    case A::upgradeCategory:
+    case A::cardCategory: {
+        auto [n, ok] = strictInt(cmd.item);
         if (ok && n >= 0 && n <= 5) {
-            setPhoneRogueCollectionCategory(hub, cards, n);
+            setPhoneRogueCollectionCategory(hub, cmd.kind == A::cardCategory, n);
             handled();
         }
         return;
     }
-    if (id.starts_with("buy:")) {
-        auto upgrade = id.substr(4);
+    case A::buy: {
+        const auto upgrade = cmd.item;
         auto* store = roguePage::rogueStore(hub);
         if (store == nullptr) return;
-        bool ownPage = st.page.kind() == phoneRoguePageKind::upgrade &&
-                       std::string_view(st.page.name()).substr(8) == upgrade;
+        bool ownPage = st.page.kind() == K::upgrade && std::string_view(st.page.name()).substr(8) == upgrade;
         bool inGrid = false;
-        if (st.page.kind() == phoneRoguePageKind::upgrades) {
+        if (st.page.kind() == K::upgrades) {
             const auto all = rogue::AllUpgrades();
             for (size_t idx : rogueUpgradeCategories()[size_t(clampedCategory(st.category))].Upgrades)
                 inGrid = inGrid || (idx < all.size() && all[idx].ID == upgrade);
@@ -478,37 +510,40 @@ void phoneRoguePages::activate(hubServices& hub, std::string_view id) {
         if (findUpgrade(upgrade) != nullptr) store->BuyRogueUpgrade(upgrade);
         return handled();
     }
-    if (id == "resume") {
+    case A::resume:
         if (runActive(hub)) hub.enterRogueRun();
         return handled();
-    }
-    if (id == "new") {
+    case A::newRun:
         if (runActive(hub)) {
-            st.confirm = "new";
+            st.confirm = {phoneRogueConfirmation::what::newRun, {}};
             enterPhoneRoguePage(hub, "confirm");
         } else {
             hub.enterRogueRun();
         }
         return handled();
-    }
-    if (id == "confirm_start") {
-        if (st.page.kind() != phoneRoguePageKind::confirm || st.confirm.empty()) return;
-        if (st.confirm.starts_with("seed:")) {
+    case A::confirmStart:
+        if (st.page.kind() != K::confirm) return;
+        switch (st.confirm.kind) {
+        case phoneRogueConfirmation::what::none: return;
+        case phoneRogueConfirmation::what::seed: {
             // The seed and the run are checked again as the player confirms.
-            const std::string index = st.confirm.substr(5);
+            const std::string index = st.confirm.seed;
             startPhoneRogueSeed(hub, index, true);
             return;
         }
-        if (st.confirm == "new") {
+        case phoneRogueConfirmation::what::newRun:
             if (runActive(hub)) hub.rogueRun()->AbandonRun();
             st.page.clear(), st.stack.clear(), st.confirm.clear();
             hub.enterRogueRun();
+            break;
         }
         return handled();
-    }
-    if (id.starts_with("crossover:") || id == "clear_crossover" || id.starts_with("inherit:") ||
-        id == "clear_inheritance" || id.starts_with("start_seed:")) {
-        if (activatePhoneRogueLegacy(hub, id)) handled();
+    case A::crossover:
+    case A::clearCrossover:
+    case A::inherit:
+    case A::clearInheritance:
+    case A::startSeed:
+        if (activatePhoneRogueLegacy(hub, cmd)) handled();
         return;
     }
 }

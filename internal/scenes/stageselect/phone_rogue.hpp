@@ -21,8 +21,19 @@ struct RogueUpgrade;
 
 namespace hw::stageselect {
 
+// What the confirmation page asks before it abandons the active run.
+struct phoneRogueConfirmation {
+    enum class what : uint8_t { none, newRun, seed };
+    what kind = what::none;
+    std::string seed;  // the saved seed's index, for a seed
+    bool empty() const { return kind == what::none; }
+    void clear() { *this = {}; }
+    bool operator==(const phoneRogueConfirmation&) const = default;
+};
+
 struct phoneRoguePresentationKey {
-    std::string page, confirm;
+    std::string page;
+    phoneRogueConfirmation confirm;
     int64_t category = 0, cardCategory = 0;
     uint64_t revision = 0;
     bool hasRun = false;
@@ -38,6 +49,18 @@ enum class phoneRoguePageKind : uint8_t {
     unknown
 };
 phoneRoguePageKind phoneRoguePageKindOf(std::string_view page);
+
+// The pages' actions. An action that names an item carries it after its
+// prefix ("buy:" + an upgrade ID); item is that text.
+enum class phoneRogueAction : uint8_t {
+    none, back, open, upgradeCategory, cardCategory, buy, resume, newRun, confirmStart, crossover, clearCrossover,
+    inherit, clearInheritance, startSeed
+};
+struct phoneRogueCommand {
+    phoneRogueAction kind = phoneRogueAction::none;
+    std::string_view item;
+};
+phoneRogueCommand phoneRogueCommandOf(std::string_view id);
 
 class phoneRoguePage {
 public:
@@ -58,7 +81,7 @@ private:
 
 struct phoneRogueState {
     phoneRoguePage page;
-    std::string confirm;  // "new", "seed:" + index, or empty
+    phoneRogueConfirmation confirm;
     int64_t category = 0, cardCategory = 0;
     // Scroll and focus by (page, category); looked up, never iterated.
     std::map<std::pair<std::string, int64_t>, phonePageState> pages;
@@ -107,7 +130,7 @@ private:
     // Whether the seed started or its confirmation opened.
     bool startPhoneRogueSeed(hubServices& hub, std::string_view index, bool confirmed);
     // Whether the id was accepted.
-    bool activatePhoneRogueLegacy(hubServices& hub, std::string_view id);
+    bool activatePhoneRogueLegacy(hubServices& hub, phoneRogueCommand cmd);
     phonePageSpec phoneRogueHistorySpec(hubServices& hub, phonePageSpec base);
     phonePageSpec phoneRogueCardSpec(hubServices& hub, phonePageSpec base);
     phonePageSpec phoneRogueMemorySpec(hubServices& hub, phonePageSpec base);

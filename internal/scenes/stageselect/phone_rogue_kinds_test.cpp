@@ -56,5 +56,41 @@ TEST(PhoneRoguePageKinds, KindFollowsTheName) {
     EXPECT_EQ(p.kind(), phoneRoguePageKind::landing);
 }
 
+// An action id reads as its kind and the item after its prefix; a whole-word
+// action with anything after it, or an unknown word, is no action.
+TEST(PhoneRogueActions, IdsReadAsTheirKinds) {
+    using A = phoneRogueAction;
+    struct Case {
+        const char* id;
+        A kind;
+        const char* item;
+    };
+    const Case cases[] = {
+        {"back", A::back, ""},
+        {"open:seed/2", A::open, "seed/2"},
+        {"upgrade_category:3", A::upgradeCategory, "3"},
+        {"card_category:", A::cardCategory, ""},
+        {"buy:overclock", A::buy, "overclock"},
+        {"resume", A::resume, ""},
+        {"new", A::newRun, ""},
+        {"confirm_start", A::confirmStart, ""},
+        {"crossover:2/3", A::crossover, "2/3"},
+        {"clear_crossover", A::clearCrossover, ""},
+        {"inherit:echo_chamber", A::inherit, "echo_chamber"},
+        {"clear_inheritance", A::clearInheritance, ""},
+        {"start_seed:4", A::startSeed, "4"},
+        {"", A::none, ""},
+        {"newer", A::none, ""},
+        {"back:1", A::none, ""},
+        {"open", A::none, ""},
+        {"BUY:overclock", A::none, ""},
+    };
+    for (const auto& c : cases) {
+        const auto cmd = phoneRogueCommandOf(c.id);
+        EXPECT_EQ(cmd.kind, c.kind) << '"' << c.id << '"';
+        EXPECT_EQ(cmd.item, c.item) << '"' << c.id << '"';
+    }
+}
+
 }  // namespace
 }  // namespace hw::stageselect

@@ -132,7 +132,7 @@ phonePageSpec phoneRoguePages::phoneRogueCrossoverSpec(hubServices& hub, phonePa
                              !selected && phoneRogueUpgradeLevel(hub, "archetype_crossover") > 0, false});
         return s;
     }
-    if (page != "crossover") return s;
+    if (st.page.kind() != phoneRoguePageKind::crossover) return s;
     s.Subtitle = "Choose the extra ARIA ability for your next run.";
     s.Actions.push_back({"clear_crossover", "CLEAR SELECTION", amber, has, false});
     for (int64_t a = 0; a < 5; ++a) {
@@ -167,7 +167,7 @@ phonePageSpec phoneRoguePages::phoneRogueSeedSpec(hubServices& hub, phonePageSpe
             {fmt::format("start_seed:{}", n), "REPLAY SEED", greenC, phoneRogueUpgradeLevel(hub, "seed_memory") > 0, false});
         return s;
     }
-    if (page != "seeds") return s;
+    if (st.page.kind() != phoneRoguePageKind::seeds) return s;
     for (int i = 0; i < t.seedReplayCount; ++i) {
         const auto& p = t.seedReplayRows[size_t(i)];
         s.Rows.push_back(tapRow(fmt::format("open:seed/{}", i), p.archetype, p.ascension + "  /  " + p.bestScore,
@@ -185,7 +185,7 @@ bool phoneRoguePages::startPhoneRogueSeed(hubServices& hub, std::string_view ind
     const auto [n, ok] = strictNumber(index);
     if (!ok || n < 0 || n >= t.seedReplayCount) return false;
     if (runActive(hub) && !confirmed) {
-        st.confirm = "seed:" + std::string(index);
+        st.confirm = {phoneRogueConfirmation::what::seed, std::string(index)};
         enterPhoneRoguePage(hub, "confirm");
         return true;
     }
@@ -196,12 +196,14 @@ bool phoneRoguePages::startPhoneRogueSeed(hubServices& hub, std::string_view ind
     return true;
 }
 
-bool phoneRoguePages::activatePhoneRogueLegacy(hubServices& hub, std::string_view id) {
+bool phoneRoguePages::activatePhoneRogueLegacy(hubServices& hub, phoneRogueCommand cmd) {
+    using A = phoneRogueAction;
     auto* store = roguePage::rogueStore(hub);
     auto owned = [&](std::string_view u) { return phoneRogueUpgradeLevel(hub, u) > 0; };
-    if (id.starts_with("crossover:")) {
+    switch (cmd.kind) {
+    case A::crossover: {
         if (!owned("archetype_crossover")) return false;
-        const auto pick = phoneRogueCrossoverIDs(id.substr(10));
+        const auto pick = phoneRogueCrossoverIDs(cmd.item);
         if (!pick.ok || st.page.name() != fmt::format("crossover/{}/{}", pick.archetype, pick.ability))
             return false;
         store->SetRogueCrossover({pick.archetype, pick.ability});
@@ -209,16 +211,16 @@ bool phoneRoguePages::activatePhoneRogueLegacy(hubServices& hub, std::string_vie
         backPhoneRoguePage(hub);
         return true;
     }
-    if (id == "clear_crossover") {
+    case A::clearCrossover:
         if (!owned("archetype_crossover")) return false;
         store->SetRogueCrossover({-1, -1});
         rogueTab.refreshRogueCrossoverPickerCache(hub);
         return true;
-    }
-    if (id.starts_with("inherit:")) {
+    case A::inherit: {
         if (!owned("redundant_systems")) return false;
-        const auto relic = id.substr(8);
-        if (st.page.name() != "inheritance/" + std::string(relic) || rogue::FindRelic(relic) == nullptr)
+        const auto relic = cmd.item;
+        if (st.page.kind() != phoneRoguePageKind::inheritanceEntry ||
+            std::string_view(st.page.name()).substr(12) != relic || rogue::FindRelic(relic) == nullptr)
             return false;
         const auto found = store->GetRogueSummary().Relics;
         const auto it = found.find(std::string(relic));
@@ -227,12 +229,13 @@ bool phoneRoguePages::activatePhoneRogueLegacy(hubServices& hub, std::string_vie
         backPhoneRoguePage(hub);
         return true;
     }
-    if (id == "clear_inheritance") {
+    case A::clearInheritance:
         if (!owned("redundant_systems")) return false;
         store->SetRogueInheritedRelicID("");
         return true;
+    case A::startSeed: return startPhoneRogueSeed(hub, cmd.item, false);
+    default: return false;
     }
-    return id.starts_with("start_seed:") && startPhoneRogueSeed(hub, id.substr(11), false);
 }
 
 // ---- Run history ----
@@ -330,7 +333,7 @@ phonePageSpec phoneRoguePages::phoneRogueCardSpec(hubServices& hub, phonePageSpe
             rogueicons::DrawCardIcon(clipPhoneContent(dst, {x, y, w, h}, view), card, c, x, y, w, h, 1, kb);
         };
     };
-    if (page == "card_categories") {
+    if (st.page.kind() == phoneRoguePageKind::cardCategories) {
         s.Title = "CARD FILTER";
         auto all = tapRow("card_category:0", "ALL ARCHETYPES", "", "", s.Color);
         all.Selected = st.cardCategory == 0;
@@ -404,7 +407,7 @@ phonePageSpec phoneRoguePages::phoneRogueMemorySpec(hubServices& hub, phonePageS
     if (!t.storyReady) rogueTab.refreshRogueStoryArchiveCache(hub);
     s.Title = "ARIA MEMORY";
     const std::string_view page = st.page.name();
-    const bool list = page == "memory";
+    const bool list = st.page.kind() == phoneRoguePageKind::memory;
     const std::string_view key = page.starts_with("memory/") ? page.substr(7) : std::string_view{};
     for (int64_t j = 0; j < 5; ++j) {
         const auto& arch = rogue::GetArchetype(rogue::ArchetypeID(j));
