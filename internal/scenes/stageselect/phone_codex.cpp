@@ -233,9 +233,38 @@ void Scene::syncPhoneCodexSelection(const phoneCodexEntry& e) {
     }
 }
 
+phoneCodexCommand phoneCodexCommandOf(std::string_view id) {
+    using A = phoneCodexAction;
+    struct form {
+        A kind;
+        std::string_view text;
+        bool prefix = false;
+    };
+    static constexpr form forms[] = {
+        {A::back, "back"},
+        {A::filters, "filters"},
+        {A::filter, "filter:", true},
+        {A::entry, "entry:", true},
+        {A::previous, "previous"},
+        {A::next, "next"},
+        {A::evolutions, "evolutions:", true},
+        {A::watch, "watch"},
+        {A::remove, "delete"},
+        {A::cancelDelete, "cancel_delete"},
+        {A::confirmDelete, "confirm_delete"},
+    };
+    for (const auto& f : forms) {
+        if (!f.prefix && id == f.text) return {f.kind, {}};
+        if (f.prefix && id.starts_with(f.text)) return {f.kind, id.substr(f.text.size())};
+    }
+    return {};
+}
+
 void Scene::activatePhoneCodex(std::string_view id, const phoneCodexCollection& c) {
+    using A = phoneCodexAction;
     if (id.empty()) return;
-    if (id == "confirm_delete" && !phoneCodex.deleteConfirm) return;
+    const phoneCodexCommand cmd = phoneCodexCommandOf(id);
+    if (cmd.kind == A::confirmDelete && !phoneCodex.deleteConfirm) return;
     const int page = phoneCodexCurrentPage();
     auto& st = phoneCodex.pages[page];
     auto shown = [&](auto&& f) {
@@ -243,22 +272,28 @@ void Scene::activatePhoneCodex(std::string_view id, const phoneCodexCollection& 
             if (st.filter == 0 || e.group == st.filter) f(e);
     };
     int64_t n = 0;
-    if (id == "back") {
+    switch (cmd.kind) {
+    case A::none: break;
+    case A::back:
         if (!closePhoneCodexDetail()) triggerBackButton();
-    } else if (id == "filters") {
-        phoneCodex.page = page, phoneCodex.filters = true, phoneCodex.reader = {};
-    } else if (id.starts_with("filter:")) {
-        if (decimalAfter(id, "filter:", n) && n >= 0 && n < int64_t(c.filters.size())) {
+        break;
+    case A::filters: phoneCodex.page = page, phoneCodex.filters = true, phoneCodex.reader = {}; break;
+    case A::filter:
+        if (decimalAfter(cmd.item, "", n) && n >= 0 && n < int64_t(c.filters.size())) {
             st.filter = int(n), st.list = {}, phoneCodex.filters = false;
         }
-    } else if (id.starts_with("entry:")) {
-        auto want = id.substr(6);
+        break;
+    case A::entry: {
+        auto want = cmd.item;
         auto it = std::find_if(c.entries.begin(), c.entries.end(), [&](const phoneCodexEntry& e) { return e.id == want; });
         if (it != c.entries.end()) {
             st.selected = it->id, phoneCodex.page = page, phoneCodex.detail = true, phoneCodex.reader = {};
             syncPhoneCodexSelection(*it);
         }
-    } else if (id == "previous" || id == "next") {
+        break;
+    }
+    case A::previous:
+    case A::next: {
         const phoneCodexEntry *prev = nullptr, *hit = nullptr, *after = nullptr;
         bool found = false;
         shown([&](const phoneCodexEntry& e) {
@@ -272,25 +307,28 @@ void Scene::activatePhoneCodex(std::string_view id, const phoneCodexCollection& 
             }
             prev = &e;
         });
-        const phoneCodexEntry* to = id == "previous" ? hit : after;
+        const phoneCodexEntry* to = cmd.kind == A::previous ? hit : after;
         if (found && to != nullptr) {
             st.selected = to->id, phoneCodex.reader = {};
             syncPhoneCodexSelection(*to);
         }
-    } else if (id.starts_with("evolutions:")) {
-        evolution.openSynergy(id.substr(11));
+        break;
+    }
+    case A::evolutions:
+        evolution.openSynergy(cmd.item);
         tutorial.spotlight().Clear();
-    } else if (id == "watch") {
-        watchSelectedReplay();
-    } else if (id == "delete") {
+        break;
+    case A::watch: watchSelectedReplay(); break;
+    case A::remove:
         phoneCodex.beforeConfirm = phoneCodex.reader, phoneCodex.deleteConfirm = true, phoneCodex.reader = {};
-    } else if (id == "cancel_delete") {
-        closePhoneCodexDetail();
-    } else if (id == "confirm_delete") {
+        break;
+    case A::cancelDelete: closePhoneCodexDetail(); break;
+    case A::confirmDelete:
         replaysTab.deleteSelected();
         clearPhoneCodexCache();
         phoneCodex.deleteConfirm = false;
         closePhoneCodexDetail();
+        break;
     }
     isDragging = false, scrollVelocity = 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "internal/scenes/stageselect/phone_page.hpp"
@@ -67,6 +68,17 @@ struct phoneCodexState {
     phoneCodexCollection uncached;  // the last collection built without a revision to cache by
     phoneCodexPresentation presentation;
 };
+
+// The codex pages' actions. An action that names an item carries it after its
+// prefix ("entry:" + an entry's id); item is that text.
+enum class phoneCodexAction : uint8_t {
+    none, back, filters, filter, entry, previous, next, evolutions, watch, remove, cancelDelete, confirmDelete
+};
+struct phoneCodexCommand {
+    phoneCodexAction kind = phoneCodexAction::none;
+    std::string_view item;
+};
+phoneCodexCommand phoneCodexCommandOf(std::string_view id);
 
 // The page key of a codex tab: the tab times ten, plus the glossary section.
 inline int phoneCodexPageKey(int tab, int glossarySection, bool glossary) {

@@ -399,5 +399,38 @@ TEST_F(PhoneCodexPicture, IdleFramesBuildOnceAndAllocateNothing) {
     EXPECT_EQ(entry("tank").group, 1);
 }
 
+// An action id reads as its kind and the item after its prefix; a whole-word
+// action with anything after it, or an unknown word, is no action.
+TEST(PhoneCodexActions, IdsReadAsTheirKinds) {
+    using A = phoneCodexAction;
+    struct Case {
+        const char* id;
+        A kind;
+        const char* item;
+    };
+    const Case cases[] = {
+        {"back", A::back, ""},
+        {"filters", A::filters, ""},
+        {"filter:2", A::filter, "2"},
+        {"entry:tank", A::entry, "tank"},
+        {"previous", A::previous, ""},
+        {"next", A::next, ""},
+        {"evolutions:resonance", A::evolutions, "resonance"},
+        {"watch", A::watch, ""},
+        {"delete", A::remove, ""},
+        {"cancel_delete", A::cancelDelete, ""},
+        {"confirm_delete", A::confirmDelete, ""},
+        {"", A::none, ""},
+        {"filter", A::none, ""},
+        {"nexts", A::none, ""},
+        {"Back", A::none, ""},
+    };
+    for (const auto& c : cases) {
+        const auto cmd = phoneCodexCommandOf(c.id);
+        EXPECT_EQ(cmd.kind, c.kind) << '"' << c.id << '"';
+        EXPECT_EQ(cmd.item, c.item) << '"' << c.id << '"';
+    }
+}
+
 }  // namespace
 }  // namespace hw::stageselect
