@@ -235,12 +235,7 @@ void Scene::syncPhoneCodexSelection(const phoneCodexEntry& e) {
 
 phoneCodexCommand phoneCodexCommandOf(std::string_view id) {
     using A = phoneCodexAction;
-    struct form {
-        A kind;
-        std::string_view text;
-        bool prefix = false;
-    };
-    static constexpr form forms[] = {
+    static constexpr actionForm<A> forms[] = {
         {A::back, "back"},
         {A::filters, "filters"},
         {A::filter, "filter:", true},
@@ -253,11 +248,7 @@ phoneCodexCommand phoneCodexCommandOf(std::string_view id) {
         {A::cancelDelete, "cancel_delete"},
         {A::confirmDelete, "confirm_delete"},
     };
-    for (const auto& f : forms) {
-        if (!f.prefix && id == f.text) return {f.kind, {}};
-        if (f.prefix && id.starts_with(f.text)) return {f.kind, id.substr(f.text.size())};
-    }
-    return {};
+    return readAction<A>(forms, id);
 }
 
 void Scene::activatePhoneCodex(std::string_view id, const phoneCodexCollection& c) {

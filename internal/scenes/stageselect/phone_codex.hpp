@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/scenes/stageselect/action_ids.hpp"
 #include "internal/scenes/stageselect/phone_page.hpp"
 
 namespace hw::stageselect {
@@ -74,10 +75,7 @@ struct phoneCodexState {
 enum class phoneCodexAction : uint8_t {
     none, back, filters, filter, entry, previous, next, evolutions, watch, remove, cancelDelete, confirmDelete
 };
-struct phoneCodexCommand {
-    phoneCodexAction kind = phoneCodexAction::none;
-    std::string_view item;
-};
+using phoneCodexCommand = actionCommand<phoneCodexAction>;
 phoneCodexCommand phoneCodexCommandOf(std::string_view id);
 
 // The page key of a codex tab: the tab times ten, plus the glossary section.

@@ -14,6 +14,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/save/ledger.hpp"
 #include "internal/save/manager.hpp"
+#include "internal/scenes/stageselect/action_ids_test.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/phone_rig_test.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
@@ -403,12 +404,7 @@ TEST_F(PhoneCodexPicture, IdleFramesBuildOnceAndAllocateNothing) {
 // action with anything after it, or an unknown word, is no action.
 TEST(PhoneCodexActions, IdsReadAsTheirKinds) {
     using A = phoneCodexAction;
-    struct Case {
-        const char* id;
-        A kind;
-        const char* item;
-    };
-    const Case cases[] = {
+    const actionCase<A> cases[] = {
         {"back", A::back, ""},
         {"filters", A::filters, ""},
         {"filter:2", A::filter, "2"},
@@ -425,11 +421,7 @@ TEST(PhoneCodexActions, IdsReadAsTheirKinds) {
         {"nexts", A::none, ""},
         {"Back", A::none, ""},
     };
-    for (const auto& c : cases) {
-        const auto cmd = phoneCodexCommandOf(c.id);
-        EXPECT_EQ(cmd.kind, c.kind) << '"' << c.id << '"';
-        EXPECT_EQ(cmd.item, c.item) << '"' << c.id << '"';
-    }
+    expectActionsRead<A>(phoneCodexCommandOf, cases);
 }
 
 }  // namespace

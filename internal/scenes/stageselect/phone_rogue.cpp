@@ -439,12 +439,7 @@ void phoneRoguePages::setPhoneRogueCollectionCategory(hubServices& hub, bool car
 
 phoneRogueCommand phoneRogueCommandOf(std::string_view id) {
     using A = phoneRogueAction;
-    struct form {
-        A kind;
-        std::string_view text;
-        bool prefix = false;
-    };
-    static constexpr form forms[] = {
+    static constexpr actionForm<A> forms[] = {
         {A::back, "back"},
         {A::open, "open:", true},
         {A::upgradeCategory, "upgrade_category:", true},
@@ -459,11 +454,7 @@ phoneRogueCommand phoneRogueCommandOf(std::string_view id) {
         {A::clearInheritance, "clear_inheritance"},
         {A::startSeed, "start_seed:", true},
     };
-    for (const auto& f : forms) {
-        if (!f.prefix && id == f.text) return {f.kind, {}};
-        if (f.prefix && id.starts_with(f.text)) return {f.kind, id.substr(f.text.size())};
-    }
-    return {};
+    return readAction<A>(forms, id);
 }
 
 void phoneRoguePages::activate(hubServices& hub, std::string_view id) {

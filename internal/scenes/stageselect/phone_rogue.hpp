@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "internal/scenes/stageselect/action_ids.hpp"
 #include "internal/scenes/stageselect/phone_page.hpp"
 
 namespace drovik {
@@ -56,10 +57,7 @@ enum class phoneRogueAction : uint8_t {
     none, back, open, upgradeCategory, cardCategory, buy, resume, newRun, confirmStart, crossover, clearCrossover,
     inherit, clearInheritance, startSeed
 };
-struct phoneRogueCommand {
-    phoneRogueAction kind = phoneRogueAction::none;
-    std::string_view item;
-};
+using phoneRogueCommand = actionCommand<phoneRogueAction>;
 phoneRogueCommand phoneRogueCommandOf(std::string_view id);
 
 class phoneRoguePage {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "internal/scenes/stageselect/action_ids_test.hpp"
 #include "internal/scenes/stageselect/phone_rogue.hpp"
 
 namespace hw::stageselect {
@@ -60,12 +61,7 @@ TEST(PhoneRoguePageKinds, KindFollowsTheName) {
 // action with anything after it, or an unknown word, is no action.
 TEST(PhoneRogueActions, IdsReadAsTheirKinds) {
     using A = phoneRogueAction;
-    struct Case {
-        const char* id;
-        A kind;
-        const char* item;
-    };
-    const Case cases[] = {
+    const actionCase<A> cases[] = {
         {"back", A::back, ""},
         {"open:seed/2", A::open, "seed/2"},
         {"upgrade_category:3", A::upgradeCategory, "3"},
@@ -85,11 +81,7 @@ TEST(PhoneRogueActions, IdsReadAsTheirKinds) {
         {"open", A::none, ""},
         {"BUY:overclock", A::none, ""},
     };
-    for (const auto& c : cases) {
-        const auto cmd = phoneRogueCommandOf(c.id);
-        EXPECT_EQ(cmd.kind, c.kind) << '"' << c.id << '"';
-        EXPECT_EQ(cmd.item, c.item) << '"' << c.id << '"';
-    }
+    expectActionsRead<A>(phoneRogueCommandOf, cases);
 }
 
 }  // namespace
