@@ -16,37 +16,6 @@
 
 namespace hw::gameplay {
 
-sceneRoomView::sceneRoomView(const Scene& s)
-    : scene(&s),
-      worldPart(&SceneDoor::world(s)),
-      hostPart(&SceneDoor::host(s)),
-      shellPart(&SceneDoor::shell(s)),
-      wavesPart(&SceneDoor::waves(s)),
-      modesPart(&SceneDoor::modes(s)),
-      presentationPart(&SceneDoor::presentation(s)),
-      endPart(&SceneDoor::endOfLevel(s)),
-      devPart(&SceneDoor::agents(s)),
-      reprisePart(&SceneDoor::reprise(s)),
-      replayPart(&SceneDoor::replay(s)),
-      ariaPart(&SceneDoor::aria(s)),
-      inputPart(&SceneDoor::input(s)) {}
-sceneRoomView::sceneRoomView(const sceneView& v) : sceneRoomView(*v.scene) {}
-sceneRoom::sceneRoom(Scene& s)
-    : sceneRoomView(s),
-      mutableScene(&s),
-      mutableWorld(&SceneDoor::world(s)),
-      mutableHost(&SceneDoor::host(s)),
-      mutableShell(&SceneDoor::shell(s)),
-      mutableWaves(&SceneDoor::waves(s)),
-      mutableModes(&SceneDoor::modes(s)),
-      mutablePresentation(&SceneDoor::presentation(s)),
-      mutableEnd(&SceneDoor::endOfLevel(s)),
-      mutableDev(&SceneDoor::agents(s)),
-      mutableReprise(&SceneDoor::reprise(s)),
-      mutableReplay(&SceneDoor::replay(s)),
-      mutableARIA(&SceneDoor::aria(s)),
-      mutableInput(&SceneDoor::input(s)) {}
-sceneRoomView::operator sceneView() const { return *scene; }
 rogueEncounterRoom Scene::rogueFight() {
     return {worldPart, modesPart, ariaRun().aria, hostPart, wavesPart, shellPart, reprisePart.view(), endOfLevelPart.view()};
 }
@@ -61,71 +30,11 @@ rogueEncounterRoom::rogueEncounterRoom(Scene& s) : rogueEncounterRoom(s.rogueFig
 rogueEncounterRoomView::rogueEncounterRoomView(const Scene& s)
     : rogueEncounterRoomView(s.world(), s.modeStates(), s.waveDirector()) {}
 const RepriseState* rogueEncounterRoom::reprise() const { return reprisePart->repriseState; }
-rogueEncounterRoom sceneRoom::rogueFight() const { return *mutableScene; }
-commandRoom sceneRoom::commands() const { return mutableScene->commands(); }
-netRoom sceneRoom::net() const { return mutableScene->net(); }
-endOfLevelRoom sceneRoom::levelEnd() const { return mutableScene->levelEnd(); }
-endOfLevelRoomView sceneRoomView::levelEndView() const { return scene->levelEndView(); }
-repriseRoom sceneRoom::rewinds() const { return mutableScene->rewinds(); }
-repriseRoomView sceneRoomView::rewindsView() const { return scene->rewindsView(); }
 
-const sceneRepriseState& sceneRoomView::repriseView() const { return reprisePart->view(); }
-const sceneEndOfLevelState& sceneRoomView::endOfLevel() const { return endPart->view(); }
-const sceneARIAState& sceneRoomView::ariaView() const { return ariaPart->view(); }
-const sceneDevHooks& sceneRoomView::dev() const { return devPart->view(); }
-const sceneInputState& sceneRoomView::inputView() const { return inputPart->view(); }
-sceneInputState& Scene::inputRun() { return SceneDoor::inputRun(*this); }
+sceneInputState& Scene::inputRun() { return inputPart.run; }
 sceneEndOfLevelState& Scene::endRun() { return levelEnd().run(); }
-sceneARIAState& Scene::ariaRun() { return SceneDoor::ariaRun(*this); }
-sceneDevHooks& Scene::devRun() { return SceneDoor::dev(*this); }
-GameState sceneRoomView::State() const { return scene->State(); }
-double sceneRoomView::GameSpeed() const { return scene->GameSpeed(); }
-int64_t sceneRoomView::GameSpeedIndex() const { return scene->GameSpeedIndex(); }
-int64_t sceneRoomView::SimSeed() const { return scene->SimSeed(); }
-const EncounterCapacityPlan& sceneRoomView::CapacityPlan() const { return scene->CapacityPlan(); }
-bool sceneRoomView::CapacityFrozen() const { return scene->CapacityFrozen(); }
-void sceneRoom::SetLevel(int64_t level) { whole().SetLevel(level); }
-void sceneRoom::SetMode(int64_t mode) { whole().SetMode(mode); }
-void sceneRoom::SetDifficulty(int64_t tier) { whole().SetDifficulty(tier); }
-void sceneRoom::SetDailySeed(int64_t seed) { whole().SetDailySeed(seed); }
-void sceneRoom::SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& waves) {
-    whole().SetCustomLevel(level, waves);
-}
-void sceneRoom::OnEnter() { whole().OnEnter(); }
-void sceneRoom::OnExit() { whole().OnExit(); }
-void sceneRoom::ensurePathCacheForCount(int64_t layers) { whole().ensurePathCacheForCount(layers); }
-void sceneRoom::updatePlaying(double dt) { whole().updatePlaying(dt); }
-int64_t sceneRoomView::maxAllowedGameSpeedIndex() const { return scene->maxAllowedGameSpeedIndex(); }
-bool sceneRoomView::validAllowedSimSpeed(double v) const { return scene->validAllowedSimSpeed(v); }
-bool sceneRoomView::canSpawnNextWave() const { return scene->canSpawnNextWave(); }
-bool sceneRoomView::hasMoreWavesToSpawn() const { return scene->hasMoreWavesToSpawn(); }
-int64_t sceneRoomView::modifiedTowerCost(const data::TowerDef* def) const { return scene->modifiedTowerCost(def); }
-void sceneRoom::refreshTowerRosterSelection() { whole().refreshTowerRosterSelection(); }
-Tower* sceneRoom::removeRuntimeTowerAt(int64_t index) { return whole().removeRuntimeTowerAt(index); }
-void sceneRoom::rebuildSpatialGrid() { whole().rebuildSpatialGrid(); }
-void sceneRoom::mcpEmit(std::string_view kind, std::string_view detail) { whole().mcpEmit(kind, detail); }
-void sceneRoom::mcpResolveCaptureBlockers() { whole().mcpResolveCaptureBlockers(); }
-void sceneRoom::clearRuntimeCombatEntities() { whole().clearRuntimeCombatEntities(); }
-void sceneRoom::clearRuntimeTowerRoots() { whole().clearRuntimeTowerRoots(); }
-const data::EnemyDef* sceneRoom::registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def) {
-    return whole().registerEncounterEnemyDef(std::move(def));
-}
-worldCapacityHost sceneRoom::capacityHost() { return whole().capacityHost(); }
-void sceneRoom::ensureOpeningHeroCurrency() { whole().ensureOpeningHeroCurrency(); }
-void sceneRoom::initializeHeroTower(Tower* t) { whole().initializeHeroTower(t); }
-void sceneRoom::onHeroTowerDeployed(Tower* t) { whole().onHeroTowerDeployed(t); }
-bool sceneRoom::onCrescendoOverlayDismissed(std::string_view id) { return whole().onCrescendoOverlayDismissed(id); }
-std::vector<ChallengeObjectiveStatus> sceneRoomView::GetChallengeObjectiveStatuses() const {
-    return scene->GetChallengeObjectiveStatuses();
-}
-bool sceneRoomView::AllChallengeObjectivesMet() const { return scene->AllChallengeObjectivesMet(); }
-double sceneRoomView::elapsedSeconds() const { return scene->elapsedSeconds(); }
-void sceneRoomView::computeZiziduStats(std::vector<ziziduStat>& out) const { scene->computeZiziduStats(out); }
-void sceneRoom::refreshSoldTowerSnapshots() { whole().refreshSoldTowerSnapshots(); }
-const std::vector<TowerTypeStats>& sceneRoom::getTowerStatsByType() { return whole().getTowerStatsByType(); }
-std::span<const endTowerResult> sceneRoom::endTowerResultsForType(std::string_view towerID) {
-    return whole().endTowerResultsForType(towerID);
-}
+sceneARIAState& Scene::ariaRun() { return ariaPart.run; }
+sceneDevHooks& Scene::devRun() { return devPart.run; }
 // The co-op room's handle: the room is the scene's member.
 coopRoom Scene::coopOperation() {
     return {coopPart,         worldPart,         modesPart,       shellPart,          wavesPart,
@@ -139,8 +48,6 @@ versusRoom Scene::versusMatch() {
             wavesPart,      presentationPart, inputPart.view(), replayPart,  devPart.view()};
 }
 versusRoom::versusRoom(Scene& s) : versusRoom(s.versusMatch()) {}
-versusRoom sceneRoom::versusMatch() const { return mutableScene->versusMatch(); }
-coopRoom sceneRoom::coopOperation() const { return mutableScene->coopOperation(); }
 agent::agentRoom Scene::agentControl() {
     return {*this,     devPart,     worldPart, modesPart,          shellPart,         presentationPart, replayPart,
             hostPart,  wavesPart,   endOfLevelPart.view(), ariaPart.view(), reprisePart.view(), inputPart.view()};
@@ -231,8 +138,6 @@ ariaRoomView Scene::companionView() const {
 ariaRoom::ariaRoom(Scene& s) : ariaRoom(s.companion()) {}
 ariaRoomView::ariaRoomView(const Scene& s) : ariaRoomView(s.companionView()) {}
 ariaRoomView::ariaRoomView(const sceneView& v) : ariaRoomView(v.scene->companionView()) {}
-ariaRoom sceneRoom::companion() const { return mutableScene->companion(); }
-ariaRoomView sceneRoomView::companionView() const { return scene->companionView(); }
 void ariaShellSteps::SetLevel(int64_t level) const { scene->SetLevel(level); }
 void ariaShellSteps::SetMode(int64_t mode) const { scene->SetMode(mode); }
 void ariaShellSteps::SetDifficulty(int64_t tier) const { scene->SetDifficulty(tier); }
@@ -276,8 +181,6 @@ inputRoomView Scene::playerView() const {
 inputRoom::inputRoom(Scene& s) : inputRoom(s.player()) {}
 inputRoomView::inputRoomView(const Scene& s) : inputRoomView(s.playerView()) {}
 inputRoomView::inputRoomView(const sceneView& v) : inputRoomView(v.scene->playerView()) {}
-inputRoom sceneRoom::player() const { return mutableScene->player(); }
-inputRoomView sceneRoomView::playerView() const { return scene->playerView(); }
 int64_t inputShellView::maxAllowedGameSpeedIndex() const { return scene->maxAllowedGameSpeedIndex(); }
 int64_t inputShellView::modifiedTowerCost(const data::TowerDef* def) const { return scene->modifiedTowerCost(def); }
 ariaRoomView inputShellView::companionView() const { return scene->companionView(); }
@@ -306,12 +209,5 @@ endOfLevelRoom inputRoom::stage() const { return steps.stage(); }
 sceneView inputRoom::view() const { return steps.view(); }
 sceneView inputRoomView::view() const { return shellView.view(); }
 
-void sceneRoom::flushEndlessSnapshot() { gameplay::flushEndlessSnapshot(*mutableScene); }
-Tower* sceneRoom::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) {
-    return whole().placeTowerCore(def, cost, x, y);
-}
-void sceneRoom::sellTower(Tower* t) { whole().sellTower(t); }
-bool sceneRoom::sendNextWaveEarly() { return gameplay::sendNextWaveEarly(world(), waves()); }
-void sceneRoom::showWaveSlotsFullMessage() { gameplay::showWaveSlotsFullMessage(world(), waves()); }
 
 }  // namespace hw::gameplay

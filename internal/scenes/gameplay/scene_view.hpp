@@ -39,7 +39,6 @@ struct phoneDecisionContent;
 struct sceneARIAState;
 class sceneCoop;
 class sceneVersus;
-class sceneRoomView;
 struct sceneHostServices;
 struct guidedPlayState;
 
@@ -119,7 +118,6 @@ private:
 
     // The queries forward to the shell; a room's read-only handle built from
     // the view reads the same scene.
-    friend class sceneRoomView;
     friend class ariaRoomView;
     friend class inputRoomView;
     const Scene* scene;

@@ -25,6 +25,7 @@ struct sceneARIAState {
 class ariaRoom;
 class ariaRoomView;
 class SceneDoor;
+class Scene;
 
 class sceneARIA {
 public:
@@ -34,6 +35,7 @@ private:
     friend class ariaRoom;
     friend class ariaRoomView;
     friend class SceneDoor;
+    friend class Scene;
 
     sceneARIAState run;
 };

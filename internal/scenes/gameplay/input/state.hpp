@@ -18,6 +18,7 @@ void advanceHUDSlides(uiAnimState& a, selectionState& sel, double dt);
 class inputRoom;
 class inputRoomView;
 class SceneDoor;
+class Scene;
 
 // The input room: the player's selection and the touch controls. Its own
 // handle changes it; the rest of the encounter reads view().
@@ -29,6 +30,7 @@ private:
     friend class inputRoom;
     friend class inputRoomView;
     friend class SceneDoor;
+    friend class Scene;
 
     sceneInputState run;
 };

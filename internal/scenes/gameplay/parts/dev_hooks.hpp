@@ -53,6 +53,7 @@ namespace agent {
 class agentRoom;
 }
 class SceneDoor;
+class Scene;
 
 // The development agents' hooks as a room the scene holds. The agents' handle
 // (agent::agentRoom) sets them; the rest of the encounter reads view() and
@@ -87,6 +88,7 @@ public:
 private:
     friend class agent::agentRoom;
     friend class SceneDoor;
+    friend class Scene;
 
     sceneDevHooks run;
 };

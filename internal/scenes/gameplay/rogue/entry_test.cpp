@@ -7,7 +7,6 @@
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/rogue/rig_test.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 

@@ -10,7 +10,6 @@
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
-#include "internal/scenes/gameplay/room_parts.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
