@@ -31,10 +31,9 @@ void prepareEncounterCapacity(shellStepRoom s) {
     gameplay::preparePerfDropDiagnostics(s);
     // The scene's own storage: the selection, a saved run's scratch, the end
     // screen and the route images.
-    reserveEncounterSlice(inputRoom(s.scene()).run().sel.towers, p.Towers);
+    inputRoom(s.scene()).reserveSelectedTowers(p.Towers);
     prepareEndlessSnapshotCapacity(s, p);
-    reserveEncounterSlice(inputRoom(s.scene()).run().sel.activeTouchBuf, 16);
-    reserveEncounterSlice(inputRoom(s.scene()).run().sel.touchIDBuf, 16);
+    inputRoom(s.scene()).reserveTouchBuffers(16);
     prepareEncounterSlice(look.profBuf, p.ProfileBytes);
     prepareEndScreenCapacity(s.levelEnd(), p);
     // Route cache: one layer per route (the maze's spawn-path count joins with maze mode).

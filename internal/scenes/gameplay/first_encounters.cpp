@@ -44,24 +44,24 @@ bool flyerSurpriseDue(shellStepRoom s) {
 }
 
 void startFlyerSurprise(shellStepRoom s) {
-    getUnlockedTowers(s.scene(), inputRoom(s.scene()).run().sel.cachedUnlocked);
+    inputRoom(s.scene()).refreshBuildRoster();
     s.reprise().beginIntro();
     if (const data::Transmission* t = data::GetRepriseTransmission("reprise_surprise"); t != nullptr) {
-        ariaRoom(s.scene()).run().aria.overlayNoFade = true;
+        ariaRoom(s.scene()).keepNextOverlayUnfaded();
         queueAriaOverlay(s.scene(), t->ID, t->Text, t->Emotion);
     }
 }
 
-void refreshBuildRoster(shellStepRoom s) { getUnlockedTowers(s.scene(), inputRoom(s.scene()).run().sel.cachedUnlocked); }
+void refreshBuildRoster(shellStepRoom s) { inputRoom(s.scene()).refreshBuildRoster(); }
 
 void firstFlyerOnboarding(shellStepRoom s) {
-    const auto& roster = inputRoom(s.scene()).run().sel.cachedUnlocked;
+    const auto& roster = inputRoom(s.scene()).buildRoster();
     const bool available = std::find(roster.begin(), roster.end(), "missile") != roster.end();
     if (available) {
         if (const data::TowerDef* missile = data::GetTower("missile"); missile != nullptr)
             s.world().currency += missile->Cost + 200;
     }
-    getUnlockedTowers(s.scene(), inputRoom(s.scene()).run().sel.cachedUnlocked);
+    inputRoom(s.scene()).refreshBuildRoster();
     queueNarrativeOverlay(s.scene(), available ? "first_flyer_onboarding" : "first_flyer_onboarding_locked");
 }
 

@@ -4,6 +4,8 @@
 #include "internal/scenes/gameplay/stage_port.hpp"
 
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
+#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endless_save.hpp"
@@ -36,11 +38,18 @@ netRoom sceneEndOfLevelStage::net() { return s.net(); }
 rogueEncounterRoom sceneEndOfLevelStage::rogueFight() { return s.rogueFight(); }
 sceneView sceneEndOfLevelStage::view() const { return s.view(); }
 
-void sceneRepriseStage::refreshUnlockedTowers() { getUnlockedTowers(s, s.inputRun().sel.cachedUnlocked); }
+void sceneRepriseStage::refreshUnlockedTowers() { s.player().refreshBuildRoster(); }
 void sceneRepriseStage::queueAriaOverlay(std::string_view id, std::string_view text, data::AriaEmotion emotion) {
     gameplay::queueAriaOverlay(s, id, text, emotion);
 }
 bool sceneRepriseStage::mayMarkTransmissionSeen() const { return gameplay::mayMarkTransmissionSeen(s); }
 void sceneRepriseStage::initMissileTutorial() { gameplay::initMissileTutorial(s); }
+void sceneRepriseStage::keepNextOverlayUnfaded() { s.companion().keepNextOverlayUnfaded(); }
+void sceneRepriseStage::dropCompanionTargeting() { s.companion().dropTargeting(); }
+void sceneRepriseStage::restoreCompanionSlots(const std::array<double, 4>& cooldowns,
+                                              std::span<const ARIAFirewall> firewalls,
+                                              std::span<const ARIADaCapoGate> gates) {
+    s.companion().restoreSlots(cooldowns, firewalls, gates);
+}
 
 }  // namespace hw::gameplay

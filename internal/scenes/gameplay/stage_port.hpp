@@ -44,6 +44,10 @@ public:
     void queueAriaOverlay(std::string_view id, std::string_view text, data::AriaEmotion emotion) override;
     bool mayMarkTransmissionSeen() const override;
     void initMissileTutorial() override;
+    void keepNextOverlayUnfaded() override;
+    void dropCompanionTargeting() override;
+    void restoreCompanionSlots(const std::array<double, 4>& cooldowns, std::span<const ARIAFirewall> firewalls,
+                               std::span<const ARIADaCapoGate> gates) override;
 
 private:
     Scene& s;

@@ -296,9 +296,8 @@ void finishBriefingLocal(ariaRoom s) {
     if (!a.briefingHeroChoice.empty() && sm != nullptr) {
         sceneModeStates& m = s.modes();
         m.selectedHeroID = twoSeat || s.dev().devConsolePerfTest ? a.briefingHeroChoice : sm->GetSelectedHero();
-        selectionState& sel = s.player().run().sel;
-        getUnlockedTowers(s.player(), sel.cachedUnlocked);
-        if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();
+        s.player().refreshBuildRoster();
+        s.player().pickFirstBuildTowerIfAny();
         ++s.presentation().uiAnim.towerSidebarRevision;
     }
     s.shell().state = StatePlaying;

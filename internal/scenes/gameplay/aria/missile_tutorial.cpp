@@ -119,7 +119,7 @@ void initMissileTutorial(ariaRoom s) {
         m.step = 3;
         return;
     }
-    s.player().run().sel.tower = "missile";
+    s.player().chooseBuildTower("missile");
     ++s.presentation().uiAnim.towerSidebarRevision;
     sceneShellState& shell = s.shell();
     m.preSpeed = shell.gameSpeed;

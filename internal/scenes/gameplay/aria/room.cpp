@@ -1,5 +1,7 @@
 #include "internal/scenes/gameplay/aria/room.hpp"
 
+#include <algorithm>
+
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 
 namespace hw::gameplay {
@@ -66,5 +68,28 @@ ariaRoomView::ariaRoomView(const ariaRoom& r)
                    r.agents(), r.repriseView(), r.replay(), r.inputView(), r.shellSteps().readOnly()) {}
 
 const sceneDevHooks& ariaRoomView::dev() const { return agentsPart->view(); }
+
+void ariaRoom::keepNextOverlayUnfaded() const { runPart->aria.overlayNoFade = true; }
+void ariaRoom::showHint(std::string_view title, std::string_view text, double seconds) const {
+    ariaState& a = runPart->aria;
+    a.hintTitle.assign(title);
+    a.hintText.assign(text);
+    a.hintTimer = seconds;
+}
+void ariaRoom::restoreSlots(const std::array<double, 4>& cooldowns, std::span<const ARIAFirewall> firewalls,
+                            std::span<const ARIADaCapoGate> gates) const {
+    ariaState& aria = runPart->aria;
+    for (size_t i = 0; i < 4; ++i)
+        if (aria.abilities[i].Type != data::ARIAAbilityType::Reprise) aria.abilities[i].Cooldown = cooldowns[i];
+    aria.firewalls.clear();
+    for (const ARIAFirewall& f : firewalls) aria.firewalls.push_back(f);
+    aria.daCapoGates.clear();
+    for (const ARIADaCapoGate& g : gates) aria.daCapoGates.push_back(g);
+}
+void ariaRoom::dropTargeting() const { runPart->aria.targetingSlot = -1; }
+void ariaRoom::raiseEmpFlash(double seconds) const {
+    double& t = runPart->aria.empFlashTimer;
+    t = std::max(t, seconds);
+}
 
 }  // namespace hw::gameplay

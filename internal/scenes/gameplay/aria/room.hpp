@@ -4,7 +4,9 @@
 // tutorials, abilities and transmissions keep and read, and the few shell
 // steps a lesson's or a showcase's start takes.
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "internal/scenes/gameplay/aria/part.hpp"
@@ -123,6 +125,18 @@ public:
     void noteSpeedChanged() const;
     // Whether a compact bark took this tick's click or confirm; true once per take.
     bool takeCompactInput() const;
+    // The next overlay shows at once and stays until answered.
+    void keepNextOverlayUnfaded() const;
+    // A hint in the companion's deck for the given seconds.
+    void showHint(std::string_view title, std::string_view text, double seconds) const;
+    // The EMP flash lasts at least the given seconds.
+    void raiseEmpFlash(double seconds) const;
+    // No ability slot is being aimed any more.
+    void dropTargeting() const;
+    // A rewind's restore: the cooldowns (a Reprise slot keeps its own), the
+    // firewalls and the gates.
+    void restoreSlots(const std::array<double, 4>& cooldowns, std::span<const ARIAFirewall> firewalls,
+                      std::span<const ARIADaCapoGate> gates) const;
 
     // The shell's steps, forwarded.
     void SetLevel(int64_t level) const { steps.SetLevel(level); }

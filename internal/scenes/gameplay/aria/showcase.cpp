@@ -541,7 +541,7 @@ void startLevelAfterShowcase(ariaRoom s) {
     w.lives = level.StartingLives;
     s.ensureOpeningHeroCurrency();
     resetGuidedEconomy(s, w.currency, w.lives);
-    getUnlockedTowers(s.player(), s.player().run().sel.cachedUnlocked);
+    s.player().refreshBuildRoster();
     ++s.presentation().uiAnim.towerSidebarRevision;
 
     sceneShellState& shell = s.shell();

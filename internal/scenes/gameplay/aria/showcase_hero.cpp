@@ -56,9 +56,8 @@ bool isClearedStep(int64_t step) { return step >= 4 && step <= 16 && (step - 4) 
 int64_t phaseOf(int64_t step) { return (step - 2) / 3; }
 
 void refreshRoster(ariaRoom s) {
-    selectionState& sel = s.player().run().sel;
-    getUnlockedTowers(s.player(), sel.cachedUnlocked);
-    sel.tower = sel.cachedUnlocked.empty() ? std::string() : sel.cachedUnlocked.front();
+    s.player().refreshBuildRoster();
+    s.player().pickFirstBuildTower();
     ++s.presentation().uiAnim.towerSidebarRevision;
 }
 

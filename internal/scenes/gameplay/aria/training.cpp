@@ -117,7 +117,7 @@ void initTrainingLesson(ariaRoom s) {
     a.hudVisible = true;
     a.targetingSlot = -1;
     a.abilities = {};
-    s.player().run().sel.tower.clear();
+    s.player().clearBuildTower();
     clearSelection(s.player());
     tutorialState& tut = s.run().tutorial;
     tut.postShowcase = false;
@@ -135,7 +135,7 @@ void initTrainingLesson(ariaRoom s) {
     if (kind == "controls") {
         prePlaceTutorialTower(s);
         tut.step = 8;
-        s.player().run().sel.tower = "pulse";
+        s.player().chooseBuildTower("pulse");
     } else if (kind == "ability") {
         tut.step = 14;
         t.marker = tut.targetPos;
@@ -172,7 +172,7 @@ void initTrainingLesson(ariaRoom s) {
         if (std::optional<data::TowerShowcaseDef> d = data::GetTowerShowcase(t.lesson->Tower))
             startSingleTowerShowcase(s, std::move(*d));
     }
-    getUnlockedTowers(s.player(), s.player().run().sel.cachedUnlocked);
+    s.player().refreshBuildRoster();
     ++s.presentation().uiAnim.towerSidebarRevision;
 }
 

@@ -66,7 +66,7 @@ void initTutorial(ariaRoom s) {
     const geom::Vec2 keep = t.targetPos;
     t = {};
     t.targetPos = keep;
-    s.player().run().sel.tower.clear();
+    s.player().clearBuildTower();
     w.currency = tutorialCurrency;
     w.lives = w.startingLives = 30;
     uiAnimState& ui = s.presentation().uiAnim;
@@ -198,12 +198,11 @@ bool recoverTutorialPractice(ariaRoom s) {
     t.multiUpDone = false;
     clearSelection(s.player());
     raiseCurrency(s, tutorialCurrency);
-    std::string& kind = s.player().run().sel.tower;
     if (have >= 1) {
-        kind = "pulse";
+        s.player().chooseBuildTower("pulse");
         advanceTutorial(s, 8, {});
     } else {
-        kind.clear();
+        s.player().clearBuildTower();
         advanceTutorial(s, 2, {});
     }
     return true;
@@ -254,7 +253,7 @@ void updateTutorial(ariaRoom s, double dt) {
             for (const Tower* tw : w.towers) upgraded = upgraded || tw->Level > 0;
             if (!upgraded) break;
             clearSelection(s.player());
-            if (t.postShowcase) s.player().run().sel.tower.clear();
+            if (t.postShowcase) s.player().clearBuildTower();
             beginTutorialObservation(s, 8, t.postShowcase ? "tutorial_placesecond_postshowcase" : "tutorial_placesecond", 3);
             break;
         }

@@ -306,7 +306,7 @@ void enterCoopOperation(coopRoom room) {
     room.runtime() = coop::configureRuntime(room.mission());
     // ARIA's closing words after a won operation: its outro transmission.
     if (const data::Transmission* outro = data::GetCoopTransmission(room.mission()->OutroID))
-        room.stage().run().victoryQuote = outro->Text;
+        room.stage().setVictoryQuote(outro->Text);
     // The seats' suites come from the lobby's session profiles.
     if (const auto* p = coopSessionProfilesOf(room); p != nullptr && room.modes().mp.profilesConfigured)
         resolveCoopSeats(room, {&(*p)[0], &(*p)[1]});

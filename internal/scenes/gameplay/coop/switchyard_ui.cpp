@@ -239,8 +239,7 @@ bool updateSwitchyardUIInput(coopRoom room, InputView* in, const layoutMetrics& 
     else
         press = press || (in->MouseJustPressed() && inside(px, py));
     // A touch on the button opens the panel once it ends as a tap inside.
-    std::vector<int64_t>& fresh = room.player().run().sel.touchIDBuf;
-    in->JustPressedTouchIDs(fresh);
+    const std::span<const int64_t> fresh = room.player().takeFreshTouches(*in);
     const auto tap = st.touch.updateTouch(*in, fresh, {b.x, b.y, b.w, b.h}, 0, m.revision);
     if (tap.tap && inside(tap.x, tap.y)) press = true;
     if (press) {

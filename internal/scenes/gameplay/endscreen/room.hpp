@@ -48,6 +48,8 @@ public:
     // The room's own records: this handle is their only writer.
     sceneEndOfLevelState& run() const { return endPart->run; }
     sceneEndOfLevelState& endOfLevel() const { return run(); }
+    // The companion's closing words on the victory screen.
+    void setVictoryQuote(std::string_view text) const { endPart->run.victoryQuote.assign(text); }
     World& world() const { return *worldPart; }
     sceneShellState& shell() const { return *shellPart; }
     sceneModeStates& modes() const { return *modesPart; }

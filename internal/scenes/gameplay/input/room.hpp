@@ -6,7 +6,10 @@
 // (speed changes, the escalation cards, the build roster).
 
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "internal/scenes/gameplay/input/state.hpp"
 #include "internal/scenes/gameplay/world/state.hpp"
@@ -16,6 +19,8 @@ struct TowerDef;
 }  // namespace hw::data
 
 namespace hw::gameplay {
+
+class InputView;
 
 class Scene;
 class sceneView;
@@ -85,6 +90,25 @@ public:
 
     // The room's own state: this handle is its only writer.
     sceneInputState& run() const { return *runPart; }
+
+    // The build roster and the tower to build next, as the lessons, the
+    // modes' set-ups and the shell's steps reset them.
+    const std::vector<std::string>& buildRoster() const;
+    void refreshBuildRoster() const;
+    void chooseBuildTower(std::string id) const;
+    void clearBuildTower() const;
+    // The roster's first tower becomes the pick; an empty roster clears it.
+    void pickFirstBuildTower() const;
+    // The same, but an empty roster keeps the pick.
+    void pickFirstBuildTowerIfAny() const;
+    // A pick the roster still holds stays; else the first is picked and the
+    // placement preview ends.
+    void keepBuildPickInRoster() const;
+    // The encounter's storage for the selected towers and the touch buffers.
+    void reserveSelectedTowers(int64_t n) const;
+    void reserveTouchBuffers(int64_t n) const;
+    // The touches that began this tick, read into the room's own buffer.
+    std::span<const int64_t> takeFreshTouches(InputView& in) const;
 
     World& world() const { return *worldPart; }
     sceneHostServices& host() const { return *hostPart; }

@@ -9,6 +9,8 @@
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
+#include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
@@ -125,6 +127,34 @@ void getUnlockedTowers(inputRoom s, std::vector<std::string>& out) {
         if (allowed != nullptr && std::find(allowed->begin(), allowed->end(), id) == allowed->end()) continue;
         if (!listed(out, id)) out.push_back(id);
     }
+}
+
+const std::vector<std::string>& inputRoom::buildRoster() const { return runPart->sel.cachedUnlocked; }
+void inputRoom::refreshBuildRoster() const { getUnlockedTowers(*this, runPart->sel.cachedUnlocked); }
+void inputRoom::chooseBuildTower(std::string id) const { runPart->sel.tower = std::move(id); }
+void inputRoom::clearBuildTower() const { runPart->sel.tower.clear(); }
+void inputRoom::pickFirstBuildTower() const {
+    selectionState& sel = runPart->sel;
+    sel.tower = sel.cachedUnlocked.empty() ? std::string() : sel.cachedUnlocked.front();
+}
+void inputRoom::pickFirstBuildTowerIfAny() const {
+    selectionState& sel = runPart->sel;
+    if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();
+}
+void inputRoom::keepBuildPickInRoster() const {
+    selectionState& sel = runPart->sel;
+    if (std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), sel.tower) != sel.cachedUnlocked.end()) return;
+    sel.tower = sel.cachedUnlocked.empty() ? std::string() : sel.cachedUnlocked.front();
+    sel.previewActive = false;
+}
+std::span<const int64_t> inputRoom::takeFreshTouches(InputView& in) const {
+    in.JustPressedTouchIDs(runPart->sel.touchIDBuf);
+    return runPart->sel.touchIDBuf;
+}
+void inputRoom::reserveSelectedTowers(int64_t n) const { reserveEncounterSlice(runPart->sel.towers, n); }
+void inputRoom::reserveTouchBuffers(int64_t n) const {
+    reserveEncounterSlice(runPart->sel.activeTouchBuf, n);
+    reserveEncounterSlice(runPart->sel.touchIDBuf, n);
 }
 
 }  // namespace hw::gameplay

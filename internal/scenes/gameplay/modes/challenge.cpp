@@ -74,9 +74,9 @@ void initChallenge(shellStepRoom s) {
     // Synergy recalculation joins here once synergies exist.
     if (placed) world.towerGridDirty = true;
 
-    selectionState& sel = inputRoom(s.scene()).run().sel;
-    getUnlockedTowers(s.scene(), sel.cachedUnlocked);
-    if (!sel.cachedUnlocked.empty()) sel.tower = sel.cachedUnlocked.front();
+    inputRoom player(s.scene());
+    player.refreshBuildRoster();
+    player.pickFirstBuildTowerIfAny();
     ++look.uiAnim.towerSidebarRevision;
 
     modes.challenge.step = 1;

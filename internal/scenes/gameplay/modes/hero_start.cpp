@@ -153,12 +153,10 @@ void onHeroTowerDeployed(shellStepRoom s, Tower* t) {
 
 void refreshTowerRosterSelection(shellStepRoom s) {
     scenePresentation& look = s.presentation();
-    selectionState& sel = inputRoom(s.scene()).run().sel;
-    getUnlockedTowers(s.scene(), sel.cachedUnlocked);
+    inputRoom player(s.scene());
+    player.refreshBuildRoster();
     ++look.uiAnim.towerSidebarRevision;
-    if (std::find(sel.cachedUnlocked.begin(), sel.cachedUnlocked.end(), sel.tower) != sel.cachedUnlocked.end()) return;
-    sel.tower = sel.cachedUnlocked.empty() ? std::string() : sel.cachedUnlocked.front();
-    sel.previewActive = false;
+    player.keepBuildPickInRoster();
 }
 
 }  // namespace hw::gameplay

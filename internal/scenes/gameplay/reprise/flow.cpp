@@ -29,7 +29,7 @@ constexpr double crescendoNoMinions = 1e18;
 
 // Queues the pending line, closing without a fade, and clears it.
 void queuePendingLine(repriseRoom s, RepriseState& st) {
-    s.aria().overlayNoFade = true;
+    s.stage().keepNextOverlayUnfaded();
     if (AriaOverlayQueue* q = s.host().ariaOverlay; q != nullptr)
         q->QueueOverlay(st.RewindOverlayID, st.RewindOverlayText, st.RewindOverlayEmotion);
     st.RewindOverlayID.clear();

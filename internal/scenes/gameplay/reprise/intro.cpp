@@ -24,7 +24,7 @@ constexpr int64_t missilesGranted = 6;
 void showRepriseLine(repriseRoom s, std::string_view id) {
     const data::Transmission* t = data::GetRepriseTransmission(id);
     if (t == nullptr) return;
-    s.aria().overlayNoFade = true;
+    s.stage().keepNextOverlayUnfaded();
     s.stage().queueAriaOverlay(t->ID, t->Text, t->Emotion);
 }
 

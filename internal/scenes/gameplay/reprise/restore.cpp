@@ -236,15 +236,9 @@ void restoreEconomyAndWaves(repriseRoom s, const GameSnapshot& snap) {
 // ARIA's cooldowns (the Reprise's own excepted), firewalls, boost zones and gates.
 void restoreARIA(repriseRoom s, const GameSnapshot& snap) {
     World& w = s.world();
-    ariaState& aria = s.aria();
-    for (size_t i = 0; i < 4; ++i)
-        if (aria.abilities[i].Type != data::ARIAAbilityType::Reprise) aria.abilities[i].Cooldown = snap.ARIACooldowns[i];
-    aria.firewalls.clear();
-    for (const ARIAFirewall& f : snap.Firewalls.view()) aria.firewalls.push_back(f);
+    s.stage().restoreCompanionSlots(snap.ARIACooldowns, snap.Firewalls.view(), snap.DaCapoGates.view());
     w.ariaBoostZones.clear();
     for (const ARIABoostZone& b : snap.BoostZones.view()) w.ariaBoostZones.push_back(b);
-    aria.daCapoGates.clear();
-    for (const ARIADaCapoGate& g : snap.DaCapoGates.view()) aria.daCapoGates.push_back(g);
 }
 
 void restoreTalliesAndMaze(World& w, const GameSnapshot& snap) {
@@ -419,7 +413,7 @@ void restoreSnapshot(repriseRoom s, GameSnapshot* snap, bool skipCorruption) {
 
     rebuildEnemyGrid(s.world());
     rs.repriseTowerSet.clear();
-    s.aria().targetingSlot = -1;
+    s.stage().dropCompanionTargeting();
 
     // The use is paid here, once the battlefield is back: by the seat that
     // asked in networked seat play, else by the shared state.

@@ -3,9 +3,12 @@
 // What the Reprise asks of the shell beyond its parts: the introduction's
 // steps that belong to the companion and the build roster.
 
+#include <array>
+#include <span>
 #include <string_view>
 
 #include "internal/data/narrative.hpp"
+#include "internal/scenes/gameplay/parts/aria_state.hpp"
 
 namespace hw::gameplay {
 
@@ -19,6 +22,14 @@ public:
     virtual bool mayMarkTransmissionSeen() const = 0;
     // The missile lesson that follows the introduction.
     virtual void initMissileTutorial() = 0;
+    // The companion's next overlay shows at once and stays until answered.
+    virtual void keepNextOverlayUnfaded() = 0;
+    // The companion's ability targeting ends (a restore puts the field back).
+    virtual void dropCompanionTargeting() = 0;
+    // The companion's cooldowns (the Reprise's own slot keeps its), firewalls
+    // and gates as a snapshot held them.
+    virtual void restoreCompanionSlots(const std::array<double, 4>& cooldowns, std::span<const ARIAFirewall> firewalls,
+                                       std::span<const ARIADaCapoGate> gates) = 0;
 
 protected:
     ~repriseStage() = default;

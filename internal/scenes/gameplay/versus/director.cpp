@@ -28,10 +28,7 @@ namespace mp = multiplayer;
 namespace {
 
 void setAriaHint(Scene& s, std::string_view title, std::string_view text, double seconds) {
-    ariaState& a = ariaRoom(s).run().aria;
-    a.hintTitle.assign(title);
-    a.hintText.assign(text);
-    a.hintTimer = seconds;
+    ariaRoom(s).showHint(title, text, seconds);
 }
 
 }  // namespace
@@ -149,8 +146,7 @@ public:
         setAriaHint(root, title, text, seconds);
     }
     void RaiseFermataFlash(double seconds) override {
-        double& t = ariaRoom(root).run().aria.empFlashTimer;
-        t = std::max(t, seconds);
+        ariaRoom(root).raiseEmpFlash(seconds);
     }
     void PlaySound(std::string_view name) override {
         // The director names one sound.
