@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "internal/core/testing/alloc_counter.hpp"
-#include "internal/scenes/gameplay/reprise/full_ring.hpp"
+#include "internal/scenes/gameplay/full_reprise_ring.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "internal/coop/durable.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/versus/live/career_result.hpp"
-#include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/parts/showcase_state.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/parts/aria_state.hpp"
 #include "internal/scenes/gameplay/aria/training.hpp"

@@ -18,7 +18,7 @@
 #include "internal/core/error.hpp"
 #include "internal/data/tower_showcase.hpp"
 #include "internal/devserver/console/console.hpp"
-#include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/parts/showcase_state.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 #include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/world/state.hpp"

@@ -3,7 +3,7 @@
 // The screen values guided play lays its markers and spotlights out against:
 // the input view's layout when there is one, the desktop's otherwise.
 
-#include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/parts/showcase_state.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 

@@ -9,7 +9,7 @@
 #include <span>
 
 #include "internal/geom/vec2.hpp"
-#include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/parts/showcase_state.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {

@@ -5,7 +5,7 @@
 // state. Its own handle (ariaRoom) changes them; the rest of the encounter
 // reads view().
 
-#include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/parts/showcase_state.hpp"
 #include "internal/scenes/gameplay/parts/aria_state.hpp"
 
 namespace hw::gameplay {

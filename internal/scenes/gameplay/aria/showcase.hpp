@@ -11,7 +11,7 @@
 
 #include "internal/data/tower_showcase.hpp"
 #include "internal/geom/vec2.hpp"
-#include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/parts/showcase_state.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {

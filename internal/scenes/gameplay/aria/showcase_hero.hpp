@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "internal/data/waves.hpp"
-#include "internal/scenes/gameplay/aria/showcase_state.hpp"
+#include "internal/scenes/gameplay/parts/showcase_state.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 
 namespace hw::gameplay {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "internal/scenes/gameplay/endscreen/rows.hpp"
+#include "internal/scenes/gameplay/parts/end_rows.hpp"
 
 namespace hw::gameplay {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "internal/scenes/gameplay/host/deps.hpp"
-#include "internal/scenes/gameplay/endscreen/layout.hpp"
-#include "internal/scenes/gameplay/endscreen/rows.hpp"
+#include "internal/scenes/gameplay/parts/layout.hpp"
+#include "internal/scenes/gameplay/parts/end_rows.hpp"
 
 namespace hw::gameplay {
 

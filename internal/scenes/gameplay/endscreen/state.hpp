@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "internal/scenes/gameplay/endscreen/layout.hpp"
+#include "internal/scenes/gameplay/parts/layout.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
-#include "internal/scenes/gameplay/endscreen/rows.hpp"
+#include "internal/scenes/gameplay/parts/end_rows.hpp"
 
 namespace hw::data {
 struct EnemyDef;

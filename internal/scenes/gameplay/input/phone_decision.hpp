@@ -15,7 +15,7 @@
 #include "internal/data/ids.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
-#include "internal/scenes/gameplay/endscreen/layout.hpp"
+#include "internal/scenes/gameplay/parts/layout.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 #include "internal/scenes/gameplay/parts/phone_state.hpp"
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "internal/scenes/gameplay/host/deps.hpp"
-#include "internal/scenes/gameplay/endscreen/layout.hpp"
+#include "internal/scenes/gameplay/parts/layout.hpp"
 
 namespace hw::gameplay {
 

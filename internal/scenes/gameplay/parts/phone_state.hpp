@@ -16,7 +16,7 @@
 
 #include "internal/data/ids.hpp"
 #include "internal/geom/vec2.hpp"
-#include "internal/scenes/gameplay/endscreen/layout.hpp"
+#include "internal/scenes/gameplay/parts/layout.hpp"
 #include "internal/scenes/gameplay/world/tower_ref.hpp"
 
 namespace hw::gameplay {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "internal/core/testing/alloc_counter.hpp"
-#include "internal/scenes/gameplay/reprise/full_ring.hpp"
+#include "internal/scenes/gameplay/full_reprise_ring.hpp"
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"

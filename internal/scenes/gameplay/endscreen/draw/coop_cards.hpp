@@ -8,7 +8,7 @@
 
 #include "fork/drovik/image.hpp"
 #include "internal/scenes/gameplay/coop/result_view.hpp"
-#include "internal/scenes/gameplay/endscreen/layout.hpp"
+#include "internal/scenes/gameplay/parts/layout.hpp"
 
 namespace hw::gameplay::endscreen {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "fork/drovik/image.hpp"
-#include "internal/scenes/gameplay/endscreen/layout.hpp"
+#include "internal/scenes/gameplay/parts/layout.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"

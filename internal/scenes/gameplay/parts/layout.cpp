@@ -1,5 +1,5 @@
 #include "internal/game/screen_class.hpp"
-#include "internal/scenes/gameplay/endscreen/layout.hpp"
+#include "internal/scenes/gameplay/parts/layout.hpp"
 
 #include <algorithm>
 #include <cmath>
