@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
+#include "internal/scenes/gameplay/parts/layout.hpp"
 #include "internal/scenes/gameplay/world/tower_ref.hpp"
 #include "internal/scenes/gameplay/parts/music_reactive.hpp"
 #include "internal/scenes/gameplay/parts/route_targets.hpp"
