@@ -12,7 +12,7 @@
 #include "internal/multiplayer/wirerecord.hpp"
 #include "internal/replay/action.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
-#include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/parts/presentation_controls.hpp"
 #include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"

@@ -12,7 +12,7 @@
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_input.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
-#include "internal/scenes/gameplay/input/selection.hpp"
+#include "internal/scenes/gameplay/parts/presentation_controls.hpp"
 #include "internal/multiplayer/conn.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
