@@ -48,9 +48,6 @@ int64_t mazeMapCount() { return int64_t(maze::MazeMaps().size()); }
 void prepareEndScreenLabels() { (void)labels(); }
 
 bool endScreenVictory(endOfLevelRoomView room) { return endScreenVictory(room.shell(), room.endOfLevel()); }
-bool endScreenVictory(const sceneShellState& shell, const sceneEndOfLevelState& end) {
-    return shell.state == StateVictory || end.endScreen.victoryDelayTimer > 0;
-}
 bool endScreenDefeat(endOfLevelRoomView room) {
     return room.shell().state == StateDefeat || room.endOfLevel().endScreen.defeatDelayTimer > 0;
 }

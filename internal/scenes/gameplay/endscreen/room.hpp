@@ -148,7 +148,6 @@ std::string_view endScreenRowText(endOfLevelRoomView room, std::string_view pref
 int64_t rogueEncounterDisplayedCreditsEarned(endOfLevelRoomView room);
 // End-of-level screen: actions and re-entry.
 bool endScreenVictory(endOfLevelRoomView room);
-bool endScreenVictory(const sceneShellState& shell, const sceneEndOfLevelState& end);
 bool endScreenDefeat(endOfLevelRoomView room);
 bool endScreenHasNextLevel(endOfLevelRoomView room);
 bool endScreenHasNextGauntletLevel(endOfLevelRoomView room);

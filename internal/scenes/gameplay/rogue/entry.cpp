@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "internal/rogue/encounter/encounter_config.hpp"
-#include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/parts/end_state.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
