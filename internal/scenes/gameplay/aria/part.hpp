@@ -5,22 +5,9 @@
 // state. Its own handle (ariaRoom) changes them; the rest of the encounter
 // reads view().
 
-#include "internal/scenes/gameplay/parts/showcase_state.hpp"
-#include "internal/scenes/gameplay/parts/aria_state.hpp"
+#include "internal/scenes/gameplay/parts/aria_scene_state.hpp"
 
 namespace hw::gameplay {
-
-struct sceneARIAState {
-    // ARIA: slots, world effects, transmissions, briefing.
-    ariaState aria;
-    // Guided play.
-    tutorialState tutorial;
-    trainingState training;
-    towerShowcaseState towerShowcase;
-    heroShowcaseState heroShowcase;
-    missileTutorialState missileTutorial;
-    guidedPlayState guided;
-};
 
 class ariaRoom;
 class ariaRoomView;

@@ -13,7 +13,7 @@
 #include "internal/maze/maps.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
-#include "internal/scenes/gameplay/aria/part.hpp"
+#include "internal/scenes/gameplay/parts/aria_scene_state.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/coop_cards.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/kit.hpp"
