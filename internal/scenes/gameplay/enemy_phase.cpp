@@ -1,8 +1,6 @@
-#include <chrono>
 #include <cmath>
 #include <numbers>
 
-#include "internal/core/panic.hpp"
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/achievement_hooks.hpp"
 #include "internal/scenes/gameplay/boss_death.hpp"
@@ -13,7 +11,7 @@
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
-#include "internal/scenes/gameplay/enemies/moving_ahead.hpp"
+#include "internal/scenes/gameplay/enemy_outcomes.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
@@ -28,19 +26,11 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
-#include "internal/scenes/gameplay/world/prefetch.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {
 
 namespace {
-
-
-// Appends within the prepared storage when frozen.
-void keep(std::vector<Enemy*>& list, Enemy* e, bool frozen) {
-    if (frozen && list.size() >= list.capacity()) panicf("gameplay: frozen enemy list capacity exceeded");
-    list.push_back(e);
-}
 
 // Counts one more of a type; the entries are made at entry, so play finds
 // them, and a type first seen in a frozen encounter is not counted.
@@ -50,10 +40,6 @@ void countByType(std::unordered_map<std::string, int64_t>& counts, const std::st
     } else if (!frozen) {
         counts.emplace(id, 1);
     }
-}
-
-bool isCrescendoCoreBoss(const World& s, const Enemy* e) {
-    return s.crescendoActive && e->Kind == enemyKind::bossOmegacore;
 }
 
 }  // namespace
@@ -231,205 +217,13 @@ void handleEnemyReachedCore(shellStepRoom s, Enemy* e) {
     releaseEnemyToPool(world, e);
 }
 
+bool shellEnemyOutcomes::heldAtDeath(Enemy& e) { return interceptCoopHelixDeath(room.coopOperation(), e); }
+void shellEnemyOutcomes::defeated(Enemy* e) { handleDeadEnemy(room, e); }
+void shellEnemyOutcomes::reachedCore(Enemy* e) { handleEnemyReachedCore(room, e); }
+
 void updateEnemiesSequential(shellStepRoom s, double dt) {
-    World& world = s.world();
-    world.traceStep("updateEnemiesSequential");
-    world.ensureTowerSpatialGrid();
-    world.aliveEnemies.clear();
-    world.spawnBuffer.clear();
-    // Step timings for the drop report, only while the tick measures.
-    const bool profiling = world.perf.timingOn;
-    using clock = std::chrono::steady_clock;
-    if (profiling) {
-        for (auto* d : {&world.perf.timeEnemyMovement, &world.perf.timeEnemyDeaths, &world.perf.timeEnemySpatial,
-                        &world.perf.timeEnemySupport, &world.perf.timeEnemyHostile, &world.perf.timeEnemyBomber,
-                        &world.perf.timeEnemySwarmDrones, &world.perf.timeEnemyPlague, &world.perf.timeEnemyVirus,
-                        &world.perf.timeProjWorkers, &world.perf.timeProjPrism, &world.perf.timeProjDamage})
-            *d = std::chrono::nanoseconds{0};
-        world.perf.enemyDeathsThisFrame = world.perf.enemyReachedCoreFrame = world.perf.enemySpawnedThisFrame = 0;
-    }
-    auto timed = [&](std::chrono::nanoseconds& into, auto&& step) {
-        if (!profiling) return step();
-        auto t0 = clock::now();
-        step();
-        into += clock::now() - t0;
-    };
-    const auto phaseStart = profiling ? clock::now() : clock::time_point{};
-    const bool frozen = world.capacityFrozen;
-    const size_t n = world.enemies.size();
-    world.enemySide.inEnemyPhase = true;
-    const int64_t ahead = moveEnemiesAhead(world, dt);
-    // With every enemy moved ahead no step of the walk moves another, so a
-    // survivor stands where it is kept until the grid is rebuilt: the walk
-    // notes its cell, and the grid is built from those without the records.
-    int* cells = nullptr;
-    size_t cellsRoom = 0;
-    if (ahead > 0 && ahead == int64_t(n) && world.enemyGrid) {
-        cells = world.workers.survivorCells.data();
-        cellsRoom = world.workers.survivorCells.size();
-    }
-    bool cellsKept = cells != nullptr;
-    // The walk's own steps are folded into its loops: a call per enemy costs
-    // as much as what they do.
-    auto keepAt = [&] [[gnu::always_inline]] (Enemy* e, int cell) {
-        if (const size_t p = world.aliveEnemies.size(); p < cellsRoom) {
-            cells[p] = cell;
-        } else {
-            cellsKept = false;
-        }
-        keep(world.aliveEnemies, e, frozen);
-    };
-    // Which sweeps after the walk the survivors take part in.
-    uint8_t roles = 0;
-    auto survive = [&] [[gnu::always_inline]] (Enemy* e) {
-        roles |= sweepRolesOf(e);
-        keepAt(e, cellsKept ? world.enemyGrid->CellOf(e->Pos.X, e->Pos.Y) : 0);
-    };
-    Enemy* const* list = world.enemies.data();
-    // Steps, roles and cells are the workers' for the enemies moved ahead.
-    const uint8_t* steps = world.workers.enemySteps.data();
-    const size_t covered = size_t(ahead);
-    // One enemy's in-order step, except that it is not yet kept: true when
-    // it stays on the field.
-    auto walkOne = [&] [[gnu::always_inline]] (size_t i, Enemy* e) -> bool {
-        const int early = int64_t(i) < ahead ? aheadDue(world, i, ahead) : -1;
-        if (early < 0) {
-            if (e->Dead && !interceptCoopHelixDeath(s.coopOperation(), *e)) {
-                timed(world.perf.timeEnemyDeaths, [&] { handleDeadEnemy(s, e); });
-                if (profiling) ++world.perf.enemyDeathsThisFrame;
-                return false;
-            }
-            world.updateEnemyMovement(e, dt);
-        }
-        if (early >= 0 && (early & dueCredit)) {
-            const dotCredit& c = world.workers.enemyCredits[i];
-            world.creditDamageOverTime(e, c.Source, c.Dealt);
-        }
-        const int due = early >= 0 ? early : settleAfterMovement(world, e, dt);
-        if (due & dueStatusText) {
-            auto [word, color] = getNewStatusEffect(e);
-            SpawnStatusText(world, word, color, e->Pos.X, e->Pos.Y);
-        }
-        if (due & dueMinions) {
-            world.spawnBossMinions(e);
-            e->MinionSpawnTimer = e->Def->SpawnMinionInterval;
-        }
-        if (early < 0 && e->IsPortal) {
-            updatePortalSpawning(world, e, dt);
-            return !e->Dead;
-        }
-        // Moved ahead, the enemy's route end was read then; nothing before it in the walk moves it.
-        if (early >= 0 ? (due & dueCore) != 0 : e->PathIndex >= int64_t(world.paths[size_t(e->PathID)].size()) - 1) {
-            // The crescendo boss is not returned to the pool, so it stays on the field.
-            const bool crescendoBoss = isCrescendoCoreBoss(world, e);
-            handleEnemyReachedCore(s, e);
-            if (profiling) ++world.perf.enemyReachedCoreFrame;
-            return crescendoBoss;
-        }
-        return true;
-    };
-    size_t i = 0;
-    if (covered > 0) {
-        // The enemies moved ahead: the walk steps only those that owe it
-        // something, in order, noting the ones it drops and the others'
-        // roles and cells, then the workers write the kept ones to the new
-        // list. No step of these moves another enemy, so what it notes holds.
-        std::vector<int>& dropped = world.workers.walkDropped;
-        dropped.clear();
-        uint8_t* aheadRoles = world.workers.enemyRoles.data();
-        int* aheadCells = world.workers.enemyCells.data();
-        for (size_t k = nextUnsettled(steps, 0, covered); k < covered; k = nextUnsettled(steps, k + 1, covered)) {
-            Enemy* e = list[k];
-            if (!walkOne(k, e)) {
-                dropped.push_back(int(k));  // within the capacity made for every enemy
-                continue;
-            }
-            aheadRoles[k] = sweepRolesOf(e);
-            aheadCells[k] = cells != nullptr ? world.enemyGrid->CellOf(e->Pos.X, e->Pos.Y) : 0;
-        }
-        const size_t kept = covered - dropped.size();
-        if (frozen && kept > world.aliveEnemies.capacity()) panicf("gameplay: frozen enemy list capacity exceeded");
-        if (kept > cellsRoom) cellsKept = false;
-        world.aliveEnemies.resize(kept);
-        roles |= keepMovedAhead(world, int64_t(covered), int64_t(kept), world.aliveEnemies.data(),
-                                cellsKept ? cells : nullptr, dt);
-        i = covered;
-    }
-    for (; i < n; ++i) {
-        if (const size_t j = i + sweepAhead; j < n) enemyside::movementLines(list[j]);
-        Enemy* e = list[i];
-        if (walkOne(i, e)) survive(e);
-    }
-    world.enemySide.inEnemyPhase = false;
-    for (Enemy* s : world.spawnBuffer) survive(s);
-    world.spawnBuffer.clear();
-    // The survivors' list takes over; both keep their storage.
-    world.enemies.swap(world.aliveEnemies);
-    world.aliveEnemies.clear();
-    if (profiling) world.perf.timeEnemyMovement = clock::now() - phaseStart;
-    // The aura reset reads no position: the helpers run it while the grid is rebuilt.
-    const bool resetting = openAuraReset(world, dt);
-    timed(world.perf.timeEnemySpatial, [&] {
-        if (cellsKept) {
-            rebuildEnemyGridFromCells(world, cells);
-        } else {
-            rebuildEnemyGrid(world);
-        }
-    });
-
-    timed(world.perf.timeEnemySupport, [&] { updateSupportAuras(world, dt, resetting, roles); });
-    timed(world.perf.timeEnemyHostile, [&] { updateHostileAuras(world, roles); });
-    timed(world.perf.timeEnemyBomber, [&] { updateBomberPayloads(world, roles); });
-    timed(world.perf.timeEnemySwarmDrones, [&] {
-        for (size_t i = 0, m = (roles & sweepsDrones) ? world.enemies.size() : 0; i < m; ++i) {
-            prefetchAhead(world.enemies.data(), i, m,
-                          [](const Enemy* a) { prefetchBetween(&a->Dead, &a->SwarmDrones); });
-            Enemy* e = world.enemies[i];
-            if (!e->Dead && e->SwarmDrones.size() > 0) updateSwarmDrones(world, e, dt);
-        }
-        rebuildActiveSwarmDrones(world, roles);
-    });
-    const auto plagueStart = profiling ? clock::now() : clock::time_point{};
-
-    // Poison spreading, at most ten spreaders a tick.
-    int spread = 0;
-    const size_t spreaders = (roles & sweepsPoisonSpread) ? world.enemies.size() : 0;
-    for (size_t i = 0; i < spreaders && spread < 10 && world.enemyGrid; ++i) {
-        prefetchAhead(world.enemies.data(), i, spreaders, [](const Enemy* a) { prefetchLine(&a->PoisonSpreads); });
-        Enemy* e = world.enemies[i];
-        if (!e->PoisonSpreads || e->PoisonSpreadTimer > 0 || e->Dead) continue;
-        ++spread;
-        e->PoisonSpreadTimer = 0.5;
-        for (int idx : world.enemyGrid->QueryRadius(world.queryResults, e->Pos.X, e->Pos.Y, 60 * world.worldScale)) {
-            if (idx < 0 || size_t(idx) >= world.enemies.size()) continue;
-            Enemy* o = world.enemies[size_t(idx)];
-            if (o->Dead || o == e || o->PoisonTimer > 0) continue;
-            o->PoisonDamage = 0.7 * e->PoisonDamage;
-            o->PoisonTimer = 3;
-            o->PoisonSpreads = true;
-            o->PoisonSourceTower = e->PoisonSourceTower;
-        }
-    }
-    if (profiling) world.perf.timeEnemyPlague = clock::now() - plagueStart;
-    const auto virusStart = profiling ? clock::now() : clock::time_point{};
-    // Drone viruses bypass the damage pipeline.
-    const size_t carriers = (roles & sweepsVirus) ? world.enemies.size() : 0;
-    for (size_t i = 0; i < carriers && world.enemyGrid; ++i) {
-        prefetchAhead(world.enemies.data(), i, carriers, [](const Enemy* a) { prefetchLine(&a->VirusAttached); });
-        Enemy* e = world.enemies[i];
-        if (e->Dead || !e->VirusAttached || !(e->VirusAoEDamage > 0) || e->VirusAoETimer > 0) continue;
-        e->VirusAoETimer = 0.5;
-        for (int idx : world.enemyGrid->QueryRadius(world.queryResults, e->Pos.X, e->Pos.Y, 40 * world.worldScale)) {
-            if (idx < 0 || size_t(idx) >= world.enemies.size()) continue;
-            Enemy* o = world.enemies[size_t(idx)];
-            if (o->Dead || o == e) continue;
-            o->HP -= e->VirusAoEDamage;
-            if (e->VirusSourceTower != nullptr) o->TrackDamageSource(e->VirusSourceTower, e->VirusAoEDamage);
-            if (o->HP <= 0) o->Dead = true;
-        }
-    }
-    if (profiling) world.perf.timeEnemyVirus = clock::now() - virusStart;
-    samplePoisonedEnemies(world, dt);
+    shellEnemyOutcomes outcomes(s);
+    updateEnemies(s.world(), dt, outcomes);
 }
 
 }  // namespace hw::gameplay

@@ -5,6 +5,8 @@
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/debug_projectiles.hpp"
+#include "internal/scenes/gameplay/encounter/step.hpp"
+#include "internal/scenes/gameplay/enemy_outcomes.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/world/report_outlet.hpp"
@@ -244,27 +246,26 @@ void Scene::tickEncounter(double dt) {
 
     worldPart.towerShowcaseActive = towerShowcaseRunning(*this);
     updateEnemyIntros(*this, 1.0 / 60);  // presentation time: not scaled by the game speed
-    timed(worldPart.perf.timeWaves, [&] { updateWaves(s); });
-    tellWorldReports(worldPart, outlet);
-    coopBeforeEnemyPhase(*this);
-    timed(worldPart.perf.timeEnemies, [&] { updateEnemiesSequential(s); });
-    tellWorldReports(worldPart, outlet);
-    coopAfterEnemyPhase(*this);
-    timed(worldPart.perf.timeTowers, [&] { worldPart.updateTowers(s); });
-    if (worldPart.gameMode == ModeCoop) {
-        for (Tower* h : worldPart.coopHeroTowers)
-            if (h != nullptr) worldPart.updateHeroMechanics(h, s);
-    } else if (worldPart.heroTower != nullptr) {
-        worldPart.updateHeroMechanics(worldPart.heroTower, s);
-    }
-    worldPart.updateBarrageMissiles(s);
-    worldPart.updateComplexSynergies(s);
-    worldPart.updateSynergyPlusTimers(s);
-    timed(worldPart.perf.timeProjectiles, [&] { worldPart.updateProjectiles(s); });
-    tellWorldReports(worldPart, outlet);
-    debugMaybeLogProjectileAnomaly(shellPart, worldPart, wavesPart, s);
-    worldPart.updatePoisonClouds(s);
-    tellWorldReports(worldPart, outlet);
+    // The shell's steps between the simulation's phases.
+    struct shellSteps final : encounterStepHooks {
+        Scene& scene;
+        explicit shellSteps(Scene& sc) : scene(sc) {}
+        void afterWaves() override {
+            tellWorldReports(scene.worldPart, scene.outlet);
+            coopBeforeEnemyPhase(scene);
+        }
+        void afterEnemies() override {
+            tellWorldReports(scene.worldPart, scene.outlet);
+            coopAfterEnemyPhase(scene);
+        }
+        void afterProjectiles(double step) override {
+            tellWorldReports(scene.worldPart, scene.outlet);
+            debugMaybeLogProjectileAnomaly(scene.shellPart, scene.worldPart, scene.wavesPart, step);
+        }
+        void afterPoisonClouds() override { tellWorldReports(scene.worldPart, scene.outlet); }
+    } steps(*this);
+    shellEnemyOutcomes outcomes(*this);
+    stepEncounter(worldPart, wavesPart, s, steps, outcomes);
     updateARIAEffects(s);
     timed(worldPart.perf.timeSnapshot, [&] { captureSnapshot(); });
 
