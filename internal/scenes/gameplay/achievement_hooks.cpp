@@ -1,6 +1,5 @@
 // What the encounter reports to the achievement manager: the settled
-// rewards, the finished level, boss kills, the hero's level and the
-// poisoned-enemy sample.
+// rewards, the finished level, boss kills and the hero's level.
 
 #include "internal/scenes/gameplay/achievement_hooks.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -10,18 +9,6 @@
 #include "internal/scenes/gameplay/waves/director.hpp"
 
 namespace hw::gameplay {
-
-void samplePoisonedEnemies(World& w, double dt) {
-    matchAchievements* a = w.match.achievements;
-    if (a == nullptr) return;
-    double& timer = w.enemySide.poisonCountTimer;
-    timer -= dt;
-    if (timer > 0) return;
-    timer = 1;
-    int64_t poisoned = 0;
-    for (const Enemy* e : w.enemies) poisoned += (!e->Dead && e->PoisonTimer > 0) ? 1 : 0;
-    a->OnPoisonCount(poisoned);
-}
 
 void reportRewardAchievements(shellStepRoomView s, bool given, bool masteryEarned) {
     AchievementReporter* achievements = s.host().achievements;

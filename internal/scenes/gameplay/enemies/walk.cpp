@@ -7,6 +7,7 @@
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/enemies/enemy_util.hpp"
 #include "internal/scenes/gameplay/enemies/moving_ahead.hpp"
+#include "internal/scenes/gameplay/world/achievement_outlet.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/geometry.hpp"
 #include "internal/scenes/gameplay/world/prefetch.hpp"
@@ -23,6 +24,18 @@ void keep(std::vector<Enemy*>& list, Enemy* e, bool frozen) {
 }
 
 }  // namespace
+
+void samplePoisonedEnemies(World& w, double dt) {
+    matchAchievements* a = w.match.achievements;
+    if (a == nullptr) return;
+    double& timer = w.enemySide.poisonCountTimer;
+    timer -= dt;
+    if (timer > 0) return;
+    timer = 1;
+    int64_t poisoned = 0;
+    for (const Enemy* e : w.enemies) poisoned += (!e->Dead && e->PoisonTimer > 0) ? 1 : 0;
+    a->OnPoisonCount(poisoned);
+}
 
 bool isCrescendoCoreBoss(const World& s, const Enemy* e) {
     return s.crescendoActive && e->Kind == enemyKind::bossOmegacore;
