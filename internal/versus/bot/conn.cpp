@@ -186,11 +186,12 @@ bool redialVersusBotGuest(multiplayer::Client& guest, const std::string& addr,
 }
 
 bool awaitVersusBotHost(const std::function<bool()>& hostConnected,
-                        const std::function<bool(std::chrono::milliseconds)>& wait, std::chrono::milliseconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
+                        const std::function<bool(std::chrono::milliseconds)>& wait, std::chrono::milliseconds limit,
+                        const std::function<std::chrono::steady_clock::time_point()>& now) {
+    const auto until = now() + limit;
     for (;;) {
         if (hostConnected()) return true;
-        if (std::chrono::steady_clock::now() >= until || wait(std::chrono::milliseconds(1))) return false;
+        if (now() >= until || wait(std::chrono::milliseconds(1))) return false;
     }
 }
 

@@ -102,9 +102,11 @@ bool redialVersusBotGuest(multiplayer::Client& guest, const std::string& addr,
 // A resumed guest is back on its side before the host has finished taking the
 // link, so a liveness check in that gap would dial once more. Polls
 // `hostConnected` until it holds (true), `limit` passes or `wait`, the short
-// wait between polls, answers that the link is closing (false).
+// wait between polls, answers that the link is closing (false). `now` is the
+// clock the limit is read on.
 bool awaitVersusBotHost(const std::function<bool()>& hostConnected,
                         const std::function<bool(std::chrono::milliseconds)>& wait,
-                        std::chrono::milliseconds limit = versusBotReconnectAttempt);
+                        std::chrono::milliseconds limit = versusBotReconnectAttempt,
+                        const std::function<std::chrono::steady_clock::time_point()>& now = std::chrono::steady_clock::now);
 
 }  // namespace hw::versus

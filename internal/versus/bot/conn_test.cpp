@@ -276,15 +276,18 @@ TEST_F(VersusBotConnTest, AResumedGuestWaitsForTheHostToTakeItsLink) {
     for (const row& r : {row{"host already back", 0, -1, true, 1}, row{"host back on the fourth poll", 3, -1, true, 4},
                          row{"link closing", -1, 2, false, 3}, row{"host never back", -1, -1, false, -1}}) {
         int polls = 0, waits = 0;
+        // Each wait moves the test's clock on by what it was asked to wait.
+        std::chrono::steady_clock::time_point clock{};
         const bool got = awaitVersusBotHost([&] { return polls++ == r.backAfter; },
                                             [&](std::chrono::milliseconds wait) {
                                                 EXPECT_EQ(wait, 1ms);
-                                                std::this_thread::sleep_for(wait);
+                                                clock += wait;
                                                 return waits++ == r.closedAfter;
                                             },
-                                            r.backAfter < 0 && r.closedAfter < 0 ? 20ms : 60s);
+                                            20ms, [&] { return clock; });
         EXPECT_EQ(got, r.want) << r.name;
         if (r.wantPolls >= 0) EXPECT_EQ(polls, r.wantPolls) << r.name;
+        if (!r.want && r.closedAfter < 0) EXPECT_EQ(polls, 21) << r.name << ": polls until the limit, and once more";
     }
 }
 
