@@ -116,6 +116,18 @@ build_windows() {
   echo "hw: built $dir/cmd/desktop/halcyonwarde.exe ($opt)"
 }
 
+# The last lines of the game's own log in the Wine prefix (it appends every
+# run's), without the noise of its loading lines: what the game said before
+# a run failed.
+wine_game_log_tail() {
+  local log
+  for log in "$WINEPREFIX"/drive_c/users/*/AppData/Roaming/Halcyonwarde/crash.log; do
+    [ -f "$log" ] || continue
+    echo "hw: last lines of the game's log $log:" >&2
+    grep -v -e '\[AUDIO\]' -e 'wireframe shader loaded' "$log" | tail -n 20 >&2
+  done
+}
+
 # Starts a Windows executable under Wine, waits (at most a minute) until its
 # window titled $2 shows on the X server, asks it to close as a user would
 # (WM_CLOSE through taskkill) and returns its exit status.
@@ -132,7 +144,8 @@ wine_window_run() {
     echo "hw: $exe showed no window titled \"$title\"" >&2
     kill "$pid" 2>/dev/null || true
     wait "$pid" || true
-    tail -n 30 "$exe.log" >&2
+    grep -v '^ALSA' "$exe.log" | tail -n 30 >&2
+    wine_game_log_tail
     return 1
   fi
   # Asked to close again every 10 s: the window the title names can be there
@@ -152,7 +165,11 @@ wine_window_run() {
     kill "$pid" 2>/dev/null || true
   fi
   wait "$pid" || rc=$?
-  if [ "$rc" != 0 ]; then tail -n 30 "$exe.log" >&2; fi
+  if [ "$rc" != 0 ]; then
+    echo "hw: $exe ended with status $rc" >&2
+    grep -v '^ALSA' "$exe.log" | tail -n 30 >&2
+    wine_game_log_tail
+  fi
   return "$rc"
 }
 
@@ -353,13 +370,29 @@ run_windows_tests() {
       fi
     fi
   done < <(ninja -C "$dir" -t targets all | sed -n 's/^\(pkg\/.*_test\.exe\): .*/\1/p' | sort | sed "s|^|$dir/|")
-  local run
+  local run runLogs=() retried=() n=0
   for run in "${windows_runs[@]}"; do
     t0=$SECONDS
     rc=0
-    eval "$run" || rc=$?
+    # What a run says of its failure is kept for the summary too: printed only
+    # here, a cut log lost it between the passing runs' lines.
+    n=$((n + 1))
+    eval "$run" 2>"$dir/run$n.err" || rc=$?
+    cat "$dir/run$n.err" >&2
     echo "hw: wine $run: status $rc in $((SECONDS - t0)) s"
-    if [ "$rc" != 0 ]; then failed+=("$run"); fi
+    if [ "$rc" != 0 ] && [[ "$run" == *wine_window_run* ]]; then
+      # A window run failed once in CI that passed 31 times here, alone and
+      # on two loaded cores. It runs once more; its first failure is printed
+      # again in the summary, passed or not.
+      mv "$dir/run$n.err" "$dir/run$n.first.err"
+      retried+=("$dir/run$n.first.err")
+      t0=$SECONDS
+      rc=0
+      eval "$run" 2>"$dir/run$n.err" || rc=$?
+      cat "$dir/run$n.err" >&2
+      echo "hw: wine $run (second run): status $rc in $((SECONDS - t0)) s"
+    fi
+    if [ "$rc" != 0 ]; then failed+=("$run"); runLogs+=("$dir/run$n.err"); fi
   done
   wineserver -k || true
   kill "$xvfb" 2>/dev/null || true
@@ -368,6 +401,11 @@ run_windows_tests() {
   if ((${#knownFailed[@]})); then
     echo "hw: known failures under Wine: ${knownFailed[*]}" >&2
   fi
+  local r
+  for r in "${retried[@]}"; do
+    echo "hw: a window run failed once and was run again; what it printed ($(basename "$r")):" >&2
+    tail -n 25 "$r" >&2
+  done
   if ((${#failed[@]})); then
     # The failing tests and their first assertion lines, last, where a cut log still shows them.
     local f
@@ -385,6 +423,10 @@ run_windows_tests() {
           done
         fi
       fi
+    done
+    for f in "${runLogs[@]}"; do
+      echo "hw: what a failed run printed last ($(basename "$f")):" >&2
+      tail -n 25 "$f" >&2
     done
     echo "hw: failed under Wine: ${failed[*]}" >&2
     return 1
