@@ -30,199 +30,88 @@
 
 namespace hw::gameplay {
 
-namespace {
-
-// Counts one more of a type; the entries are made at entry, so play finds
-// them, and a type first seen in a frozen encounter is not counted.
-void countByType(std::unordered_map<std::string, int64_t>& counts, const std::string& id, bool frozen) {
-    if (auto it = counts.find(id); it != counts.end()) {
-        ++it->second;
-    } else if (!frozen) {
-        counts.emplace(id, 1);
+void shellEnemyOutcomes::deathBegins(Enemy& e) {
+    tellWorldReports(room.world(), *room.host().outlet);
+    room.mcpEmit("kill", e.Def->ID);
+}
+void shellEnemyOutcomes::coopDefeated(Enemy& e) { coopEnemyDefeated(room.coopOperation(), e); }
+bool shellEnemyOutcomes::seatsTakeDrop(Enemy& e, int64_t drop, bool rewarded) {
+    return creditCoopKill(room.coopOperation(), e, drop, rewarded);
+}
+void shellEnemyOutcomes::runKill(Enemy& e) {
+    World& world = room.world();
+    if (world.gameMode == ModeRoguelike && e.CrescendoMark) room.modes().rogue.crescendoBuff += 0.03;
+    applySpotlightExplosion(room.rogueFight(), &e);
+    if (world.gameMode == ModeRoguelike) rogueOnEnemyKilled(room.rogueFight(), &e);
+}
+void shellEnemyOutcomes::bossFalls(Enemy& e) {
+    scenePresentation& look = room.presentation();
+    if (room.shell().gameSpeed > 0) look.hitstopTimer = std::max(look.hitstopTimer, 0.18);
+    triggerBossDeathAnimation(room, e);
+    parkBossDefeatTransmission(room.scene(), *e.Def);
+}
+void shellEnemyOutcomes::bossDefeated(Enemy& e, Tower* killer) { reportBossDefeated(room.scene(), e, killer); }
+void shellEnemyOutcomes::deathSound(const Enemy& e) {
+    sceneHostServices& host = room.host();
+    if (host.audio == nullptr) return;
+    int64_t sound = soundEnemyDeath;
+    if (e.Def->IsBoss) {
+        sound = soundBossDeath;
+    } else {
+        switch (e.Kind) {
+            case enemyKind::fast:
+            case enemyKind::basic:
+            case enemyKind::swarm: sound = soundEnemyDeathSwarm; break;
+            case enemyKind::tank:
+            case enemyKind::warden:
+            case enemyKind::bulwark:
+            case enemyKind::shielded: sound = soundEnemyDeathHeavy; break;
+            case enemyKind::shade:
+            case enemyKind::mirage:
+            case enemyKind::phantom:
+            case enemyKind::corruptor: sound = soundEnemyDeathElite; break;
+            default: break;
+        }
     }
+    host.audio->PlaySound(sound);
 }
 
-}  // namespace
-
-void handleDeadEnemy(shellStepRoom s, Enemy* e) {
-    tellWorldReports(s.world(), *s.host().outlet);
-    World& world = s.world();
-    sceneModeStates& modes = s.modes();
-    sceneHostServices& host = s.host();
-    sceneWaveDirector& director = s.waves();
-    scenePresentation& look = s.presentation();
-    sceneShellState& shell = s.shell();
-    const data::EnemyDef& def = *e->Def;
-    s.mcpEmit("kill", def.ID);
-    bool versusScene = world.gameMode == ModeVersus || world.versusArenaChild;
-    bool rewarded = !versusScene || (e->SourceWaveNum > 0 && !e->SuppressCompetitiveRewards);
-    if (e->Kind == enemyKind::bossDreadswarm && e->BossSplit) absorbDreadSwarmHP(world, e);
-    drainWavePipEnemy(world, e->SourceWaveNum);
-    world.enemySide.roster.threatIconsDirty = true;
-    FlushDamageAccum(world, e);
-    coopEnemyDefeated(s.coopOperation(), *e);
-    if (world.perf.qualityLevel < 1) spawnSplashRing(world, def.Color, e->Pos.X, e->Pos.Y, 1.5 * def.Size);
-
-    // Seated co-op pays each seat its own share; elsewhere the working currency takes the drop.
-    if (!creditCoopKill(s.coopOperation(), *e, def.CurrencyDrop, rewarded)) {
-        const int64_t drop = int64_t(double(def.CurrencyDrop) * director.waveClearCurrencyMult);
-        world.currency += drop;
-        world.waveIncome.add(drop);
+void shellEnemyOutcomes::leakBegins(Enemy&) { tellWorldReports(room.world(), *room.host().outlet); }
+void shellEnemyOutcomes::crescendoCoreReached(Enemy& e) {
+    const sceneModeStates& modes = room.modes();
+    if (modes.crescendo.healing) {
+        // Healing steps 0 to 2 send it back to the start; the finale step to the middle.
+        moveBossToPathFraction(room.world(), modes.crescendo.healCycle >= 3 ? 0.5 : 0);
+    } else {
+        handleCrescendoCoreReach(room, &e);
     }
-    if (def.ScoreValue > 0) world.score += int64_t(world.scoreSkill.factor() * double(def.ScoreValue));
-    if (rewarded) {
-        ++world.enemiesKilled;
-        countByType(world.enemyKillsByType, def.ID, world.capacityFrozen);
-    }
-    if (world.gameMode == ModeRoguelike && e->CrescendoMark) modes.rogue.crescendoBuff += 0.03;
-    applySpotlightExplosion(s.rogueFight(), e);
-    if (world.gameMode == ModeRoguelike) rogueOnEnemyKilled(s.rogueFight(), e);
-    Tower* killer = rewarded ? e->AwardKillXP() : nullptr;
-    heroOnEnemyDeath(world, killer, e);
-
-    if (e->Kind == enemyKind::bossHelix7) {
-        for (Enemy* o : world.enemies) {
-            if (o != e && !o->Dead && o->Kind == enemyKind::bossHelix7) {
-                if (world.bossActive == e) world.bossActive = o;
-                enemyside::explode(world, e->Pos, 20, def.Color);
-                return;  // the surviving twin carries the fight; this record is not pooled
-            }
-        }
-    }
-    if (def.IsBoss && world.bossActive == e) {
-        awardSynergyBossXP(world);
-        world.shake.Trigger(10, 0.4);
-        if (shell.gameSpeed > 0) look.hitstopTimer = std::max(look.hitstopTimer, 0.18);
-        triggerBossDeathAnimation(s, *e);
-        parkBossDefeatTransmission(s.scene(), def);
-        world.bossActive = nullptr;
-        reportBossDefeated(s.scene(), *e, killer);
-    }
-    if (host.audio != nullptr) {
-        int64_t sound = soundEnemyDeath;
-        if (def.IsBoss) {
-            sound = soundBossDeath;
-        } else {
-            switch (e->Kind) {
-                case enemyKind::fast:
-                case enemyKind::basic:
-                case enemyKind::swarm: sound = soundEnemyDeathSwarm; break;
-                case enemyKind::tank:
-                case enemyKind::warden:
-                case enemyKind::bulwark:
-                case enemyKind::shielded: sound = soundEnemyDeathHeavy; break;
-                case enemyKind::shade:
-                case enemyKind::mirage:
-                case enemyKind::phantom:
-                case enemyKind::corruptor: sound = soundEnemyDeathElite; break;
-                default: break;
-            }
-        }
-        host.audio->PlaySound(sound);
-    }
-    if (world.enemySide.effects != nullptr) {
-        int64_t burst = def.IsBoss                       ? 40
-                        : e->Kind == enemyKind::boss    ? 30
-                        : e->Kind == enemyKind::spawner || e->Kind == enemyKind::carrier ? 20
-                                                        : 12;
-        if (world.perf.qualityLevel >= 2) burst = 2 * burst / 3;
-        if (world.perf.qualityLevel >= 4) burst /= 2;
-        enemyside::explode(world, e->Pos, std::max<int64_t>(3, burst), def.Color);
-    }
-
-    if (!def.SpawnOnDeath.empty() && def.SpawnOnDeathCount > 0) {
-        if (const data::EnemyDef* sd = data::GetEnemy(def.SpawnOnDeath)) {
-            const int64_t n = def.SpawnOnDeathCount;
-            auto [adm, ok] = world.reserveEnemyAdmissionForDef(n, admitToSpawnBuffer, sd);
-            for (int64_t i = 0; ok && i < n; ++i) {
-                double a = twoPi * double(i) / double(n);
-                Enemy* c = adm.newEnemy(sd, e->PathID, e->Pos.X + 15 * pmath::Cos(a), e->Pos.Y + 15 * pmath::Sin(a),
-                                        e->WaveMult);
-                c->SourceWaveNum = e->SourceWaveNum;
-                c->PathIndex = e->PathIndex;
-                c->SpeedMult = e->SpeedMult;
-                addWavePipEnemies(world, c->SourceWaveNum, 1);
-                world.commitEnemy(admitToSpawnBuffer, c);
-            }
-        }
-    }
-    if (e->ResonanceStacks > 0 && e->ResonanceSource != nullptr && world.enemyGrid) {
-        const double b = 80 * world.worldScale;
-        Tower* src = e->ResonanceSource;
-        const double dmg = src->Damage * src->FireRate * 0.25 * double(e->ResonanceStacks);
-        for (int idx : world.enemyGrid->QueryRadius(world.queryResults, e->Pos.X, e->Pos.Y, b)) {
-            if (idx < 0 || size_t(idx) >= world.enemies.size()) continue;
-            Enemy* o = world.enemies[size_t(idx)];
-            if (o->Dead || o == e || dist2(o->Pos, e->Pos) > b * b) continue;
-            damageResult r = o->TakeDamage(dmg, 0, 0, 0, 0, 0);
-            o->TrackDamageSource(src, r.Dealt);
-        }
-        const int64_t shards = world.perf.qualityLevel < 2 ? 25 : world.perf.qualityLevel < 4 ? 15 : 8;
-        enemyside::explode(world, e->Pos, shards, data::Color{200, 50, 255, 255});
-    }
-    releaseEnemyToPool(world, e);
 }
-
-void handleEnemyReachedCore(shellStepRoom s, Enemy* e) {
-    tellWorldReports(s.world(), *s.host().outlet);
-    World& world = s.world();
-    sceneModeStates& modes = s.modes();
-    sceneHostServices& host = s.host();
-    // The crescendo boss costs no life: it is sent back or rewinds the fight.
-    if (isCrescendoCoreBoss(world, e)) {
-        if (modes.crescendo.healing) {
-            // Healing steps 0 to 2 send it back to the start; the finale step to the middle.
-            moveBossToPathFraction(world, modes.crescendo.healCycle >= 3 ? 0.5 : 0);
-        } else {
-            handleCrescendoCoreReach(s, e);
-        }
-        return;
-    }
-    drainWavePipEnemy(world, e->SourceWaveNum);
-    coopEnemyReachedCore(s.coopOperation(), *e);
-    // The run's protections: a wave shield takes the whole leak, a charge the life.
-    if (rogueWaveShieldAbsorbs(s.rogueFight(), e)) {
-        releaseEnemyToPool(world, e);
-        return;
-    }
-    if (!rogueChargeAbsorbs(s.rogueFight())) {
-        world.lives = std::max<int64_t>(0, world.lives - 1);
-        NotifyChallengeEvent(s, "life_lost", "");
-        world.scoreSkill.livesLost = true;
-        world.coreHealthBarsRevealed = true;
-        rogueOnLifeLost(s.rogueFight());
-    }
-    ++world.match.livesLost;
-    if (e->Def != nullptr) countByType(world.ziziduByType, e->Def->ID, world.capacityFrozen);
-    appendCoreZizidu(s.levelEnd(), *e);
-    if (world.lives <= 0 && world.match.masteryPerks.EmergencyShields && !world.match.emergencyShieldUsed) {
-        world.lives = 1;
-        world.match.emergencyShieldUsed = true;
-    }
-    rogueSecondWind(s.rogueFight());
-    if (e->Def->IsBoss && world.bossActive == e) world.bossActive = nullptr;
-    if (host.audio != nullptr) host.audio->PlaySound(soundImpact);
-    world.shake.Trigger(12, 0.3);
-    if (!world.corePositions.empty()) {
-        // The core nearest the route's end takes the hit; the earlier core wins a tie.
-        const auto& route = world.paths[size_t(e->PathID)];
-        geom::Vec2 at = world.corePositions.front();
-        if (!route.empty()) {
-            double best = dist2(world.corePositions.front(), route.back());
-            for (const geom::Vec2& c : world.corePositions)
-                if (double d = dist2(c, route.back()); d < best) best = d, at = c;
-        }
-        enemyside::explode(world, at, 20, data::Color{255, 50, 50, 255});
-    }
-    releaseEnemyToPool(world, e);
+void shellEnemyOutcomes::coopLeaked(Enemy& e) { coopEnemyReachedCore(room.coopOperation(), e); }
+bool shellEnemyOutcomes::waveShieldTakes(Enemy& e) { return rogueWaveShieldAbsorbs(room.rogueFight(), &e); }
+bool shellEnemyOutcomes::chargeTakesLife() { return rogueChargeAbsorbs(room.rogueFight()); }
+void shellEnemyOutcomes::challengeLifeLost() { NotifyChallengeEvent(room, "life_lost", ""); }
+void shellEnemyOutcomes::runLifeLost() { rogueOnLifeLost(room.rogueFight()); }
+void shellEnemyOutcomes::coreLeakNoted(const Enemy& e) { appendCoreZizidu(room.levelEnd(), e); }
+void shellEnemyOutcomes::secondWind() { rogueSecondWind(room.rogueFight()); }
+void shellEnemyOutcomes::leakSound() {
+    if (sceneHostServices& host = room.host(); host.audio != nullptr) host.audio->PlaySound(soundImpact);
 }
 
 bool shellEnemyOutcomes::heldAtDeath(Enemy& e) { return interceptCoopHelixDeath(room.coopOperation(), e); }
-void shellEnemyOutcomes::defeated(Enemy* e) { handleDeadEnemy(room, e); }
-void shellEnemyOutcomes::reachedCore(Enemy* e) { handleEnemyReachedCore(room, e); }
+
+void handleDeadEnemy(shellStepRoom s, Enemy* e) {
+    shellEnemyOutcomes steps(s);
+    defeatEnemy(s.world(), s.waves(), e, steps);
+}
+
+void handleEnemyReachedCore(shellStepRoom s, Enemy* e) {
+    shellEnemyOutcomes steps(s);
+    leakEnemy(s.world(), e, steps);
+}
 
 void updateEnemiesSequential(shellStepRoom s, double dt) {
-    shellEnemyOutcomes outcomes(s);
+    shellEnemyOutcomes steps(s);
+    worldEnemyOutcomes outcomes(s.world(), s.waves(), steps);
     updateEnemies(s.world(), dt, outcomes);
 }
 

@@ -2,13 +2,13 @@
 
 #include <chrono>
 
-#include "internal/scenes/gameplay/enemies/walk.hpp"
+#include "internal/scenes/gameplay/encounter/outcomes.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 
-void stepEncounter(World& w, sceneWaveDirector& waves, double s, encounterStepHooks& hooks, enemyOutcomes& outcomes) {
+void stepEncounter(World& w, sceneWaveDirector& waves, double s, encounterStepHooks& hooks, enemyOutcomeSteps& steps) {
     // Phase timings, kept only while a drop report could be written.
     auto timed = [&w](std::chrono::nanoseconds& into, auto&& step) {
         if (!w.perf.timingOn) return step();
@@ -18,6 +18,7 @@ void stepEncounter(World& w, sceneWaveDirector& waves, double s, encounterStepHo
     };
     timed(w.perf.timeWaves, [&] { updateWaves(w, waves, s); });
     hooks.afterWaves();
+    worldEnemyOutcomes outcomes(w, waves, steps);
     timed(w.perf.timeEnemies, [&] { updateEnemies(w, s, outcomes); });
     hooks.afterEnemies();
     timed(w.perf.timeTowers, [&] { w.updateTowers(s); });

@@ -3,12 +3,13 @@
 // One step of the simulation's phases on a World and its wave director, in the
 // tick's order: waves, enemies, towers, hero mechanics, barrage, synergies,
 // projectiles, poison clouds. The shell's own steps between phases run
-// through the hooks, so the order of every call stays the tick's.
+// through the hooks, and a death's and a leak's through the outcome steps, so
+// the order of every call stays the tick's.
 namespace hw::gameplay {
 
 struct World;
 struct sceneWaveDirector;
-class enemyOutcomes;
+class enemyOutcomeSteps;
 
 class encounterStepHooks {
 public:
@@ -21,6 +22,6 @@ protected:
     ~encounterStepHooks() = default;
 };
 
-void stepEncounter(World& w, sceneWaveDirector& waves, double s, encounterStepHooks& hooks, enemyOutcomes& outcomes);
+void stepEncounter(World& w, sceneWaveDirector& waves, double s, encounterStepHooks& hooks, enemyOutcomeSteps& steps);
 
 }  // namespace hw::gameplay

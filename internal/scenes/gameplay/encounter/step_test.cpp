@@ -7,18 +7,14 @@
 #include "internal/data/data.hpp"
 #include "internal/scenes/gameplay/encounter/step.hpp"
 #include "internal/scenes/gameplay/encounter/test_world.hpp"
-#include "internal/scenes/gameplay/enemies/walk.hpp"
-#include "internal/scenes/gameplay/world/enemy_admission.hpp"
 
 namespace hw::gameplay {
 namespace {
 
 // Notes each call the step makes outside the World, in order.
-struct recordingSteps final : encounterStepHooks, enemyOutcomes {
-    World& w;
+struct recordingSteps final : encounterStepHooks, bareEnemyOutcomeSteps {
     Enemy* held = nullptr;
     std::vector<std::string> calls;
-    explicit recordingSteps(World& w) : w(w) {}
     void afterWaves() override { calls.push_back("waves"); }
     void afterEnemies() override { calls.push_back("enemies"); }
     void afterProjectiles(double) override { calls.push_back("projectiles"); }
@@ -27,14 +23,8 @@ struct recordingSteps final : encounterStepHooks, enemyOutcomes {
         calls.push_back(&e == held ? "held" : "dying");
         return &e == held;
     }
-    void defeated(Enemy* e) override {
-        calls.push_back("defeated");
-        releaseEnemyToPool(w, e);
-    }
-    void reachedCore(Enemy* e) override {
-        calls.push_back("core");
-        releaseEnemyToPool(w, e);
-    }
+    void deathBegins(Enemy&) override { calls.push_back("defeated"); }
+    void leakBegins(Enemy&) override { calls.push_back("core"); }
 };
 
 // One step on a bare World: the shell's steps fall between the phases in the
@@ -54,7 +44,7 @@ TEST(EncounterStep, ShellStepsAndEnemyOutcomesFallInTheTicksOrder) {
     leaking->PathIndex = int64_t(route.size()) - 1;
     t.rebuildEnemyGrid();
 
-    recordingSteps steps(t.w);
+    recordingSteps steps;
     steps.held = held;
     stepEncounter(t.w, t.d, 1.0 / 60, steps, steps);
     EXPECT_EQ(steps.calls, (std::vector<std::string>{"waves", "dying", "defeated", "core", "held", "enemies",

@@ -18,10 +18,45 @@
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/encounter/capacity.hpp"
 #include "internal/scenes/gameplay/encounter/open_field.hpp"
+#include "internal/scenes/gameplay/encounter/outcomes.hpp"
+#include "internal/scenes/gameplay/encounter/step.hpp"
+#include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/scenes/gameplay/world/recording_events.hpp"
+#include "internal/scenes/gameplay/world/tower_workers.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
+
+// Deaths and leaks with no shell around the World: nothing holds a dead enemy,
+// no seat, run, challenge or end screen takes a share, nothing sounds.
+struct bareEnemyOutcomeSteps : enemyOutcomeSteps {
+    bool heldAtDeath(Enemy&) override { return false; }
+    void deathBegins(Enemy&) override {}
+    void coopDefeated(Enemy&) override {}
+    bool seatsTakeDrop(Enemy&, int64_t, bool) override { return false; }
+    void runKill(Enemy&) override {}
+    void bossFalls(Enemy&) override {}
+    void bossDefeated(Enemy&, Tower*) override {}
+    void deathSound(const Enemy&) override {}
+    void leakBegins(Enemy&) override {}
+    void crescendoCoreReached(Enemy&) override {}
+    void coopLeaked(Enemy&) override {}
+    bool waveShieldTakes(Enemy&) override { return false; }
+    bool chargeTakesLife() override { return false; }
+    void challengeLifeLost() override {}
+    void runLifeLost() override {}
+    void coreLeakNoted(const Enemy&) override {}
+    void secondWind() override {}
+    void leakSound() override {}
+};
+
+// No shell steps between the phases.
+struct bareStepHooks : encounterStepHooks {
+    void afterWaves() override {}
+    void afterEnemies() override {}
+    void afterProjectiles(double) override {}
+    void afterPoisonClouds() override {}
+};
 
 struct testWorld {
     World w;
@@ -40,6 +75,9 @@ struct testWorld {
     struct noHeroHooks final : towerPlacementHooks {
         void HeroPlaced(Tower*) override {}
     } noHero;
+
+    bareStepHooks bareSteps;
+    bareEnemyOutcomeSteps bareOutcomes;
 
     testWorld() {
         data::Init();
@@ -92,6 +130,27 @@ struct testWorld {
         w.commitEnemy(admitToEnemies, e);
         return e;
     }
+    // The simulation's step, with no shell between its phases.
+    void step(double s = 1.0 / 60) { stepEncounter(w, d, s, bareSteps, bareOutcomes); }
+    // A tick's simulation as the shell runs it: the helpers awake for its
+    // passes, the tick counted, the damage numbers' switch read, then the step.
+    void tick(double s = 1.0 / 60) {
+        const workerTick awake(w.workers, int64_t(w.enemies.size()));
+        ++w.replayTick;
+        w.damageTrace.SetTick(uint32_t(w.replayTick));
+        refreshDamageNumberRules(w);
+        w.perf.enemyCount = int64_t(w.enemies.size());
+        step(s);
+    }
+    // The enemy phase alone, its deaths and leaks the World's part.
+    void walkEnemies(double dt) {
+        worldEnemyOutcomes outcomes(w, d, bareOutcomes);
+        updateEnemies(w, dt, outcomes);
+    }
+    // A death or a leak as the enemy phase hands it over; the record goes back to the pool.
+    void defeat(Enemy* e) { defeatEnemy(w, d, e, bareOutcomes); }
+    void leak(Enemy* e) { leakEnemy(w, e, bareOutcomes); }
+
     // The enemy index over the enemies where they stand, as the enemy phase leaves it.
     void rebuildEnemyGrid() { gameplay::rebuildEnemyGrid(w); }
 
