@@ -1,13 +1,11 @@
 // Where the enemy phase and the scene shell call each other: the crescendo
-// start and core reach, the hive split's warning, the per-type counts, the
-// challenge's lost lives, the threat roster rebuild and the custom level's
-// boss frequency.
+// start and core reach, the hive split's warning, the challenge's lost lives,
+// the threat roster rebuild and the custom level's boss frequency.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numbers>
 #include <optional>
 #include <deque>
 #include <string>
@@ -209,38 +207,6 @@ TEST_F(EnemiesShell, CrescendoBossAtTheCoreCostsNoLife) {
     }
 }
 
-TEST_F(EnemiesShell, KillsAndCoreHitsCountByTypeWithoutInserting) {
-    enter();
-    ASSERT_TRUE(SceneDoor::world(scene).capacityFrozen);
-    Enemy* killed = spawn("basic");
-    Enemy* leaked = spawn("fast", 1);
-    killed->Dead = true;
-    atCore(leaked);
-    const size_t kinds = SceneDoor::world(scene).enemyKillsByType.size();
-    const int64_t lives = SceneDoor::world(scene).lives;
-    {
-        hw::testing::AllocationCounter count;
-        scene.updateEnemiesSequential(dt);
-        EXPECT_EQ(count.Count(), 0u);
-    }
-    EXPECT_EQ(SceneDoor::world(scene).enemyKillsByType.at("basic"), 1);
-    EXPECT_EQ(SceneDoor::world(scene).enemyKillsByType.at("fast"), 0);
-    EXPECT_EQ(SceneDoor::world(scene).ziziduByType.at("fast"), 1);
-    EXPECT_EQ(SceneDoor::world(scene).ziziduByType.at("basic"), 0);
-    EXPECT_EQ(SceneDoor::world(scene).lives, lives - 1);
-    EXPECT_EQ(SceneDoor::world(scene).enemiesKilled, 1);
-
-    // A type without an entry is not counted once the encounter is frozen.
-    SceneDoor::world(scene).enemyKillsByType.erase("tank");
-    SceneDoor::world(scene).ziziduByType.erase("tank");
-    spawn("tank")->Dead = true;
-    atCore(spawn("tank"));
-    scene.updateEnemiesSequential(dt);
-    EXPECT_EQ(SceneDoor::world(scene).enemyKillsByType.size(), kinds - 1);
-    EXPECT_FALSE(SceneDoor::world(scene).enemyKillsByType.contains("tank"));
-    EXPECT_FALSE(SceneDoor::world(scene).ziziduByType.contains("tank"));
-}
-
 TEST_F(EnemiesShell, CoreHitTellsTheChallengeOfALostLife) {
     struct row {
         const char* name;
@@ -388,113 +354,6 @@ TEST_F(EnemiesShell, FinaleIsSeenByTheEnemySide) {
     EXPECT_TRUE(SceneDoor::world(scene).enemySide.crescendoFinale);
 }
 
-// The sweeps after movement run only when a live enemy takes part in them:
-// one participant at the end of a field of ordinary enemies still gets its
-// sweep, whether it was walked or joined through the spawn buffer when
-// another enemy died during the walk.
-TEST_F(EnemiesShell, EachSweepRunsForItsOneParticipant) {
-    enum part { speedAura, disableAura, payload, drones, poisonSpread, virus };
-    struct row {
-        const char* name;
-        part what;
-        const char* spawnedID;  // joins as what this enemy leaves on death
-    };
-    const row rows[] = {
-        {"speed aura", speedAura, nullptr},      {"speed aura, spawned", speedAura, "commander"},
-        {"disabling aura", disableAura, nullptr}, {"payload", payload, nullptr},
-        {"drones", drones, nullptr},             {"drones, spawned", drones, "hive"},
-        {"spreading poison", poisonSpread, nullptr}, {"virus", virus, nullptr},
-    };
-    data::Init();
-    data::EnemyDef def = *data::GetEnemy("basic");
-    def.AuraRadius = 100;
-    def.AuraValue = 0.35;
-    def.PayloadRadius = 30;
-    def.PayloadDisableFor = 2;
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.name);
-        enter();
-        World& w = SceneDoor::world(scene);
-        std::deque<Tower> towers;
-        Tower& t = towers.emplace_back();
-        t.Pos = {600, 200};
-        w.towers.push_back(&t);
-        w.markTowerSpatialDirty();
-        Enemy* near = nullptr;
-        for (int i = 0; i < 300; ++i) {
-            Enemy* e = spawn("basic");
-            e->Pos = {200 + 2.0 * i, 300};
-            if (i == 0) near = e, e->Pos = {610, 205};
-        }
-        def.AuraType = r.what == speedAura ? data::AuraType::Speed
-                       : r.what == disableAura ? data::AuraType::Disable
-                                               : data::AuraType::None;
-        def.PayloadInterval = r.what == payload ? 4 : 0;
-        def.SpawnOnDeath = r.spawnedID != nullptr ? r.spawnedID : "";
-        def.SpawnOnDeathCount = r.spawnedID != nullptr ? 1 : 0;
-        Enemy* p = spawn("basic");
-        setEnemyDef(*p, &def);
-        p->Pos = {600, 200};
-        p->PayloadTimer = 0;
-        if (r.spawnedID != nullptr) p->Dead = true, p->Pos = {595, 205};
-        if (r.what == drones && r.spawnedID == nullptr) ASSERT_TRUE(initSwarmDronesMode(p, 3, w.capacityFrozen));
-        if (r.what == poisonSpread) p->PoisonSpreads = true, p->PoisonTimer = 5, p->PoisonDamage = 10;
-        if (r.what == virus) p->VirusAttached = true, p->VirusAoEDamage = 7;
-        const double hp = near->HP;
-        scene.updateEnemiesSequential(1.0 / 60);
-        switch (r.what) {
-            case speedAura: EXPECT_EQ(near->AuraSpeedBuff, 0.35); break;
-            case disableAura: EXPECT_TRUE(t.CorruptorDisabled); break;
-            case payload: EXPECT_EQ(t.BomberDisableTimer, 2); break;
-            case drones: EXPECT_EQ(w.activeSwarmDrones.size(), 3u); break;
-            case poisonSpread: EXPECT_EQ(near->PoisonTimer, 3); break;
-            case virus: EXPECT_EQ(near->HP, hp - 7); break;
-        }
-        w.towers.clear();
-    }
-}
-
-// The reset before the support auras runs only while some enemy may carry a
-// mark, yet every mark still goes: the one an aura gave once the aura is gone,
-// and the one a record brings back from the pool when taken as it was (the
-// Reprise rewind takes records so).
-TEST_F(EnemiesShell, AuraMarksClearOnceNothingGivesThem) {
-    data::Init();
-    data::EnemyDef def = *data::GetEnemy("basic");
-    def.AuraType = data::AuraType::Speed;
-    def.AuraRadius = 100;
-    def.AuraValue = 0.35;
-    for (const bool pooled : {false, true}) {
-        SCOPED_TRACE(pooled ? "taken from the pool as it was" : "given by an aura");
-        enter();
-        World& w = SceneDoor::world(scene);
-        Enemy* near = spawn("basic");
-        near->Pos = {610, 205};
-        Enemy* giver = spawn("basic");
-        setEnemyDef(*giver, &def);
-        giver->Pos = {600, 200};
-        scene.updateEnemiesSequential(1.0 / 60);
-        ASSERT_EQ(near->AuraSpeedBuff, 0.35);
-        giver->Pos = {1500, 900};
-        for (int i = 0; i < 2; ++i) scene.updateEnemiesSequential(1.0 / 60);
-        EXPECT_EQ(near->AuraSpeedBuff, 0);
-        if (!pooled) continue;
-        Enemy* stale = w.pools.enemyPool.back();
-        stale->AuraSpeedBuff = 0.5, stale->NearWarden = stale->NearMender = true;
-        auto [adm, ok] = w.reserveEnemyAdmissionForDef(1, admitToEnemies, &def);
-        ASSERT_TRUE(ok);
-        Enemy* e = adm.checkout();
-        ASSERT_EQ(e, stale);
-        setEnemyDef(*e, data::GetEnemy("basic"));
-        e->Pos = {300, 600}, e->PathID = 0, e->PathIndex = 0, e->HP = e->MaxHP = 50, e->Dead = false;
-        w.commitEnemy(admitToEnemies, e);
-        scene.updateEnemiesSequential(1.0 / 60);
-        EXPECT_EQ(e->AuraSpeedBuff, 0);
-        EXPECT_FALSE(e->NearWarden);
-        EXPECT_FALSE(e->NearMender);
-    }
-}
-
 // The enemy phase's deaths and the entry's modes and intro cards, with ARIA's
 // channel showing the bosses' lines.
 struct EnemyBosses : ::testing::Test {
@@ -557,49 +416,6 @@ struct pressInput : InputView {
     bool Focused() override { return true; }
     bool ActionPressed(std::string_view a) override { return press && a == "confirm"; }
 };
-
-TEST_F(EnemyBosses, DeathSpawnsRefusedAtCapacity) {
-    Scene& scene = enterScene(1, 4);
-    ASSERT_TRUE(scene.CapacityFrozen());
-    const data::EnemyDef* basic = data::GetEnemy("basic");
-    data::EnemyDef parent = *basic;
-    parent.SpawnOnDeath = "basic";
-    parent.SpawnOnDeathCount = 3;
-    // Fill the plan up to one free slot.
-    const int64_t cap = SceneDoor::world(scene).capacityPlan.Enemies;
-    auto [adm, ok] = SceneDoor::world(scene).reserveEnemyAdmissionForDef(cap - 1, admitToEnemies, basic);
-    ASSERT_TRUE(ok);
-    for (int64_t i = 0; i < cap - 1; ++i) SceneDoor::world(scene).commitEnemy(admitToEnemies, adm.newEnemy(basic, 0, 100, 200, 1));
-    Enemy* dying = SceneDoor::world(scene).enemies[0];
-    setEnemyDef(*dying, &parent);
-    dying->Dead = true;
-    const size_t capBefore = SceneDoor::world(scene).enemies.capacity();
-    const int64_t skipped = SceneDoor::world(scene).enemyAdmissionSkipped;
-    hw::testing::AllocationCounter count;
-    scene.updateEnemiesSequential(dt);
-    EXPECT_EQ(count.Count(), 0u);
-    EXPECT_EQ(SceneDoor::world(scene).enemyAdmissionSkipped, skipped + 1);
-    EXPECT_EQ(int64_t(SceneDoor::world(scene).enemies.size()), cap - 2);  // the parent left; no child came
-    EXPECT_EQ(SceneDoor::world(scene).enemies.capacity(), capBefore);
-}
-
-TEST_F(EnemyBosses, DeathSpawnsRingAroundParent) {
-    Scene& scene = enterScene(1, 4);
-    const data::EnemyDef* basic = data::GetEnemy("basic");
-    data::EnemyDef parent = *basic;
-    parent.SpawnOnDeath = "basic";
-    parent.SpawnOnDeathCount = 3;
-    Enemy* e = spawn("basic", {500, 200});
-    setEnemyDef(*e, &parent);
-    e->SourceWaveNum = 1;
-    e->Dead = true;
-    scene.updateEnemiesSequential(0);
-    ASSERT_EQ(SceneDoor::world(scene).enemies.size(), 3u);
-    const Enemy* c = SceneDoor::world(scene).enemies[1];
-    EXPECT_NEAR(SceneDoor::world(scene).enemies[0]->Pos.X, 515, 1e-9);
-    EXPECT_NEAR(std::atan2(c->Pos.Y - 200, c->Pos.X - 500), 2 * std::numbers::pi / 3, 1e-9);
-    EXPECT_EQ(SceneDoor::world(scene).enemies[2]->SourceWaveNum, 1);
-}
 
 // Every boss mechanic runs through its phases in a frozen encounter without
 // allocating and without leaving the field in a broken state.

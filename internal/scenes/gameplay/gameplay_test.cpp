@@ -507,6 +507,21 @@ TEST_F(GameplayScene, SameSeedSameEncounter) {
     EXPECT_NE(scene.StateChecksum(), a);
 }
 
+// Entry starts the wave income over: the running wave's figure and the last wave's.
+TEST_F(GameplayScene, EntryResetsTheWaveIncome) {
+    enter(ModeCampaign, 5);
+    World& w = SceneDoor::world(scene);
+    w.waveIncome.add(7);
+    SceneDoor::waves(scene).waveMgr.WaveNumber = 3;
+    scene.onWaveCleared();
+    w.waveIncome.add(4);
+    ASSERT_EQ(w.waveIncome.lastWaveIncome, 7 + 2 * 3 + 5);
+    ASSERT_EQ(w.waveIncome.currentWaveIncome, 4);
+    enter(ModeCampaign, 5);
+    EXPECT_EQ(w.waveIncome.currentWaveIncome, 0);
+    EXPECT_EQ(w.waveIncome.lastWaveIncome, 0);
+}
+
 // The simulation starts and advances the shake; the screen shows what the
 // tick's record carried, so nothing moves the frame before a tick has run.
 TEST_F(GameplayScene, ShakeReachesTheScreenThroughTheTick) {

@@ -5,9 +5,8 @@
 
 #include "internal/core/testing/alloc_counter.hpp"
 #include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/encounter/test_world.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
-#include "internal/scenes/gameplay/headless.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
@@ -24,8 +23,7 @@ void mix(uint64_t& h, double v) { mix(h, &v, sizeof v); }
 // every enemy moves ahead and the grid is built from the workers' cells), and
 // enough enemies for the passes to spread.
 struct mixedField {
-    headlessEncounter enc;
-    Scene& scene = enc.scene;
+    testWorld t;
     data::EnemyDef frail, sturdy, flyer, darter;
 
     mixedField(int64_t workers, bool darters, int count = 1500) {
@@ -46,14 +44,14 @@ struct mixedField {
         darter.FlightPattern = data::FlightPattern::Dart;
         darter.StrafeAmplitude = 0.5;
         darter.StrafeFrequency = 2;
-        enc.enterOpenField(1, workers);
+        t.enterOpenField(1, workers);
         const char* kinds[] = {"poison", "splash", "rapid", "slowing", "pulse", "tesla"};
         for (int i = 0; i < 48; ++i) {
             const data::TowerDef* d = data::GetTower(kinds[i % 6]);
-            Tower* t = placeTowerCore(scene, d, 0, 200 + 70 * (i % 24), i < 24 ? 470 : 610);
-            if (t != nullptr) t->SkillRangeMult = 2, recalculateStats(*t, 1);
+            Tower* tw = placeTowerCore(t.w, towerPlacement{}, t.noHero, d, 0, 200 + 70 * (i % 24), i < 24 ? 470 : 610);
+            if (tw != nullptr) tw->SkillRangeMult = 2, recalculateStats(*tw, 1);
         }
-        World& w = SceneDoor::world(scene);
+        World& w = t.w;
         for (int i = 0; i < count; ++i) {
             // A darter every 500: the walkers before it may move ahead, those after it not.
             const data::EnemyDef* d = darters && i % 500 == 250 ? &darter : i % 9 == 0 ? &flyer : i % 3 == 0 ? &sturdy : &frail;
@@ -66,7 +64,7 @@ struct mixedField {
     }
 
     uint64_t digest() {
-        World& w = SceneDoor::world(scene);
+        World& w = t.w;
         uint64_t h = 1469598103934665603ull;
         for (const Enemy* e : w.enemies) {
             for (double v : {e->Pos.X, e->Pos.Y, e->HP, e->Shield, e->SlowTimer, e->PoisonTimer, e->BurnTimer,
@@ -74,7 +72,7 @@ struct mixedField {
                 mix(h, v);
             mix(h, &e->PathIndex, sizeof e->PathIndex);
         }
-        for (const Tower* t : w.towers) mix(h, t->TotalDamage);
+        for (const Tower* tw : w.towers) mix(h, tw->TotalDamage);
         mix(h, w.totalDamageDealt.load());
         for (int64_t v : {w.score, w.currency, w.enemiesKilled, int64_t(w.enemies.size())}) mix(h, &v, sizeof v);
         return h;
@@ -92,9 +90,9 @@ TEST(EnemyPhase, SameResultOnAnyWorkerCount) {
         for (int64_t workers : {1, 2, 4}) {
             SCOPED_TRACE(workers);
             mixedField f(workers, darters);
-            for (int k = 0; k < 240; ++k) (void)f.scene.Update();
+            for (int k = 0; k < 240; ++k) f.t.tick();
             digests.push_back(f.digest());
-            const World& w = SceneDoor::world(f.scene);
+            const World& w = f.t.w;
             killed = w.enemiesKilled;
             if (workers > 1) {
                 EXPECT_GT(w.workers.enemyPasses, 0);
@@ -113,9 +111,9 @@ TEST(EnemyPhase, FewEnemiesLeaveTheHelpersAsleep) {
     for (int64_t workers : {1, 4}) {
         SCOPED_TRACE(workers);
         mixedField f(workers, false, 400);
-        for (int k = 0; k < 60; ++k) (void)f.scene.Update();
+        for (int k = 0; k < 60; ++k) f.t.tick();
         digests.push_back(f.digest());
-        const workerState& w = SceneDoor::world(f.scene).workers;
+        const workerState& w = f.t.w.workers;
         EXPECT_EQ(w.enemyPasses + w.towerPasses + w.projectilePasses + w.aimPasses + w.splashPasses, 0);
         EXPECT_FALSE(w.held);  // only for the tick's own span
     }

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "internal/data/data.hpp"
-#include "internal/scenes/gameplay/world/combat_trace.hpp"
+#include "internal/scenes/gameplay/encounter/test_world.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
-#include "internal/scenes/gameplay/headless.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/parts/visual_outlet.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/world/combat_trace.hpp"
+#include "internal/scenes/gameplay/world/damage_numbers.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
@@ -19,8 +20,15 @@ namespace {
 // armoured and boss ones, some that earn no rewards, slowed ones the shatter
 // shots meet, and towers that level up from the damage they deal.
 struct splashField {
-    headlessEncounter enc;
-    Scene& scene = enc.scene;
+    // The player's switch for the numbers.
+    struct numbersSwitch final : damageNumberSwitch {
+        bool on = false;
+        bool IsShowDamageNums() override { return on; }
+    } numbersShown;
+    testWorld t;
+    // What the screen keeps of the combat: the flashes and the marks.
+    explosionPool flashes;
+    combatMarks marks;
     data::EnemyDef frail, shielded, armoured, boss;
 
     splashField(int64_t workers, bool numbers) {
@@ -42,20 +50,21 @@ struct splashField {
         boss.BossWeakness.DamageResistance = 0.3;
         boss.BossWeakness.WeakToTowers = {"splash"};
         boss.BossWeakness.WeakDamageMult = 1.5;
-        enc.saves.damageNumbers = numbers;
-        enc.enterOpenField(1, workers);
+        numbersShown.on = numbers;
+        t.w.numberRules.settings = &numbersShown;
+        t.enterOpenField(1, workers);
         const char* kinds[] = {"splash", "splash", "slowing", "splash", "rapid", "splash"};
         for (int i = 0; i < 36; ++i) {
             const data::TowerDef* d = data::GetTower(kinds[i % 6]);
-            Tower* t = placeTowerCore(scene, d, 0, 300 + 40 * (i % 18), i < 18 ? 380 : 700);
-            if (t == nullptr) continue;
-            t->SkillRangeMult = 3, t->SkillSplashMult = 4;
-            if (i % 12 == 0) t->MutFrostSlow = true;
-            if (i % 12 == 3) t->MutExecutionerBonus = 0.5;
-            if (i % 6 == 5) t->ShatterBonus = 0.2, t->ArmorShred = 1;
-            recalculateStats(*t, 1);
+            Tower* tw = placeTowerCore(t.w, towerPlacement{}, t.noHero, d, 0, 300 + 40 * (i % 18), i < 18 ? 380 : 700);
+            if (tw == nullptr) continue;
+            tw->SkillRangeMult = 3, tw->SkillSplashMult = 4;
+            if (i % 12 == 0) tw->MutFrostSlow = true;
+            if (i % 12 == 3) tw->MutExecutionerBonus = 0.5;
+            if (i % 6 == 5) tw->ShatterBonus = 0.2, tw->ArmorShred = 1;
+            recalculateStats(*tw, 1);
         }
-        World& w = SceneDoor::world(scene);
+        World& w = t.w;
         for (int i = 0; i < 3000; ++i) {
             const data::EnemyDef* d = i % 97 == 0 ? &boss : i % 5 == 0 ? &shielded : i % 5 == 1 ? &armoured : i % 5 == 2
                                                                                                    ? &frail
@@ -69,10 +78,23 @@ struct splashField {
         }
     }
 
+    // A tick, and the screen's marks after it as the presentation keeps them.
+    void tick() {
+        constexpr double s = 1.0 / 60;
+        t.tick(s);
+        World& w = t.w;
+        showCombatVisuals(w, flashes, marks);
+        flashes.Update(s);
+        ageCombatMarks(marks, s);
+        updateImpactEffects(marks, w.time);
+        updateDamageAccumulators(w, s);
+        takeDamageNumbers(w, marks);
+        updateDamageNumbers(marks, s);
+    }
+
     // Every figure a splash hit writes, bit for bit.
     std::vector<uint64_t> state() {
-        World& w = SceneDoor::world(scene);
-        combatMarks& marks = SceneDoor::presentation(scene).marks;
+        World& w = t.w;
         takeDamageNumbers(w, marks);
         std::vector<uint64_t> v;
         auto put = [&](double x) { v.push_back(std::bit_cast<uint64_t>(x)); };
@@ -82,10 +104,10 @@ struct splashField {
                 put(x);
             v.push_back(e->DamageSources != nullptr ? e->DamageSources->size() : 0);
         }
-        for (const Tower* t : w.towers) {
-            for (double x : {t->TotalDamage, double(t->TotalKills), double(t->XP), double(t->XPLevel), t->Damage})
+        for (const Tower* tw : w.towers) {
+            for (double x : {tw->TotalDamage, double(tw->TotalKills), double(tw->XP), double(tw->XPLevel), tw->Damage})
                 put(x);
-            if (t->statsSource != nullptr) put(t->statsSource->TotalDamage);
+            if (tw->statsSource != nullptr) put(tw->statsSource->TotalDamage);
         }
         // What the numbers show, and where the words stand; where the
         // numbers drift is the visual generator's.
@@ -112,10 +134,10 @@ TEST(ProjectilePhase, SplashOnWorkersMatchesTheWalkInOrder) {
             SCOPED_TRACE(workers);
             splashField f(workers, numbers);
             // The last ticks traced: the trace keeps each hit in the order dealt.
-            for (int k = 0; k < 240; ++k) (void)f.scene.Update();
-            combatTrace& trace = SceneDoor::world(f.scene).damageTrace;
+            for (int k = 0; k < 240; ++k) f.tick();
+            combatTrace& trace = f.t.w.damageTrace;
             trace.Start(0, 0);
-            for (int k = 0; k < 60; ++k) (void)f.scene.Update();
+            for (int k = 0; k < 60; ++k) f.tick();
             trace.Stop();
             states.push_back(f.state());
             EXPECT_EQ(trace.Size(), combatTrace::Capacity);
@@ -123,7 +145,7 @@ TEST(ProjectilePhase, SplashOnWorkersMatchesTheWalkInOrder) {
                 states.back().insert(states.back().end(), {e.TowerID, e.EnemyID, std::bit_cast<uint64_t>(e.Amount),
                                                            std::bit_cast<uint64_t>(e.HealthAfter)});
             });
-            const World& w = SceneDoor::world(f.scene);
+            const World& w = f.t.w;
             EXPECT_GT(w.enemiesKilled, 0);
             if (workers > 1) {
                 EXPECT_GT(w.workers.splashPasses, 0);

@@ -10,7 +10,9 @@
 #include "internal/data/data.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/rail_visuals.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 

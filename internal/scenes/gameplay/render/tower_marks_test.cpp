@@ -7,7 +7,9 @@
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/frost_stacks.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
