@@ -4,14 +4,13 @@
 #include <numbers>
 
 #include "internal/data/data.hpp"
-#include "internal/scenes/gameplay/adaptive.hpp"
-#include "internal/scenes/gameplay/commands/submit.hpp"
-#include "internal/scenes/gameplay/modes/mastery.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/modes/score_bonuses.hpp"
+#include "internal/scenes/gameplay/waves/waves.hpp"
 #include "internal/scenes/gameplay/world/combat_rules.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
-#include "internal/scenes/gameplay/host/neutral.hpp"
-#include "internal/scenes/gameplay/net/test_conn.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/world/perf.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -79,69 +78,70 @@ TEST(CombatRules, BossDamage) {
 
 TEST(ScoreBonuses, EarlyCallsAndParTime) {
     data::Init();
-    Scene s;
-    s.resetScoreSkill();
-    SceneDoor::waves(s).waveMgr.NextWaveTimer = 5;  // every start below is early
-    WaveDef w;
-    w.Spawns = {WaveSpawn{"basic", 3, 1, 0}, WaveSpawn{"tank", 10, 0.5, 3}};
-    s.onScoreSkillWaveStart(w);
-    EXPECT_EQ(SceneDoor::world(s).score, 88);
-    EXPECT_DOUBLE_EQ(SceneDoor::world(s).scoreSkill.waveTargetTime, 19.5);
-    EXPECT_EQ(SceneDoor::world(s).scoreSkill.waveBonus, 117);
-    s.advanceScoreSkillWave(10);
-    s.onScoreSkillWaveCleared();
-    EXPECT_EQ(SceneDoor::world(s).score, 88 + int64_t(1.1 * 57));
-    for (int i = 1; i < 34; ++i) s.onScoreSkillWaveStart(w);
-    EXPECT_EQ(SceneDoor::world(s).scoreSkill.mult, 25);
-    int64_t before = SceneDoor::world(s).score;
-    s.onScoreSkillWaveStart(w);
-    EXPECT_EQ(SceneDoor::world(s).score - before, 2000);
+    World w;
+    waveManager m;
+    resetScoreSkill(w);
+    m.NextWaveTimer = 5;  // every start below is early
+    WaveDef wave;
+    wave.Spawns = {WaveSpawn{"basic", 3, 1, 0}, WaveSpawn{"tank", 10, 0.5, 3}};
+    onScoreSkillWaveStart(w, m, wave);
+    EXPECT_EQ(w.score, 88);
+    EXPECT_DOUBLE_EQ(w.scoreSkill.waveTargetTime, 19.5);
+    EXPECT_EQ(w.scoreSkill.waveBonus, 117);
+    advanceScoreSkillWave(w, 10);
+    onScoreSkillWaveCleared(w);
+    EXPECT_EQ(w.score, 88 + int64_t(1.1 * 57));
+    for (int i = 1; i < 34; ++i) onScoreSkillWaveStart(w, m, wave);
+    EXPECT_EQ(w.scoreSkill.mult, 25);
+    int64_t before = w.score;
+    onScoreSkillWaveStart(w, m, wave);
+    EXPECT_EQ(w.score - before, 2000);
 }
 
 TEST(ScoreBonuses, EndOfLevel) {
     data::Init();
-    Scene s;
-    s.resetScoreSkill();
-    SceneDoor::world(s).score = 3;
-    s.applyEndLevelBonuses();
-    EXPECT_EQ(SceneDoor::world(s).score, 3);
-    EXPECT_TRUE(SceneDoor::world(s).scoreSkill.endBreakdown.empty());
+    World w;
+    resetScoreSkill(w);
+    w.score = 3;
+    applyEndLevelBonuses(w);
+    EXPECT_EQ(w.score, 3);
+    EXPECT_TRUE(w.scoreSkill.endBreakdown.empty());
 
-    SceneDoor::world(s).score = 1000;
-    SceneDoor::world(s).scoreSkill.wavesTotal = 20;
-    SceneDoor::world(s).scoreSkill.wavesEarly = 17;
+    w.score = 1000;
+    w.scoreSkill.wavesTotal = 20;
+    w.scoreSkill.wavesEarly = 17;
     int n = 0;
-    for (auto& [id, placed] : SceneDoor::world(s).scoreSkill.towerTypes) placed = ++n <= 5;
-    s.applyEndLevelBonuses();
-    ASSERT_EQ(SceneDoor::world(s).scoreSkill.endBreakdown.size(), 3u);
-    EXPECT_EQ(SceneDoor::world(s).scoreSkill.endBreakdown[0].Label, "No lives lost");
-    EXPECT_EQ(SceneDoor::world(s).scoreSkill.endBreakdown[0].Amount, 250);
-    EXPECT_EQ(SceneDoor::world(s).scoreSkill.endBreakdown[1].Label, "No pauses");
-    EXPECT_EQ(SceneDoor::world(s).scoreSkill.endBreakdown[2].Label, "Aggressive pacing");
-    EXPECT_EQ(SceneDoor::world(s).score, 1000 + 250 + 100 + 200);
+    for (auto& [id, placed] : w.scoreSkill.towerTypes) placed = ++n <= 5;
+    applyEndLevelBonuses(w);
+    ASSERT_EQ(w.scoreSkill.endBreakdown.size(), 3u);
+    EXPECT_EQ(w.scoreSkill.endBreakdown[0].Label, "No lives lost");
+    EXPECT_EQ(w.scoreSkill.endBreakdown[0].Amount, 250);
+    EXPECT_EQ(w.scoreSkill.endBreakdown[1].Label, "No pauses");
+    EXPECT_EQ(w.scoreSkill.endBreakdown[2].Label, "Aggressive pacing");
+    EXPECT_EQ(w.score, 1000 + 250 + 100 + 200);
 
-    SceneDoor::world(s).score = 1000;
+    w.score = 1000;
     n = 0;
-    for (auto& [id, placed] : SceneDoor::world(s).scoreSkill.towerTypes) placed = ++n <= 6;
-    SceneDoor::world(s).scoreSkill.wavesEarly = 20;
-    SceneDoor::world(s).scoreSkill.livesLost = true;
-    SceneDoor::world(s).scoreSkill.paused = true;
-    s.applyEndLevelBonuses();
-    ASSERT_EQ(SceneDoor::world(s).scoreSkill.endBreakdown.size(), 2u);
-    EXPECT_EQ(SceneDoor::world(s).scoreSkill.endBreakdown[0].Label, "Every wave rushed");
-    EXPECT_EQ(SceneDoor::world(s).scoreSkill.endBreakdown[1].Label, "Tower variety");
+    for (auto& [id, placed] : w.scoreSkill.towerTypes) placed = ++n <= 6;
+    w.scoreSkill.wavesEarly = 20;
+    w.scoreSkill.livesLost = true;
+    w.scoreSkill.paused = true;
+    applyEndLevelBonuses(w);
+    ASSERT_EQ(w.scoreSkill.endBreakdown.size(), 2u);
+    EXPECT_EQ(w.scoreSkill.endBreakdown[0].Label, "Every wave rushed");
+    EXPECT_EQ(w.scoreSkill.endBreakdown[1].Label, "Tower variety");
 }
 
 TEST(ScoreBonuses, MultText) {
-    Scene s;
+    World w;
     struct Case {
         double mult;
         const char* want;
     };
     for (auto c : {Case{1.0001, ""}, Case{1.1, "\u00d71.1"}, Case{1.21, "\u00d71.21"}, Case{1.05, "\u00d71.05"},
                    Case{2.0, "\u00d72"}, Case{1.006, "\u00d71.01"}}) {
-        SceneDoor::world(s).scoreSkill.mult = c.mult;
-        EXPECT_EQ(s.scoreSkillMultText(), c.want) << c.mult;
+        w.scoreSkill.mult = c.mult;
+        EXPECT_EQ(scoreSkillMultText(w), c.want) << c.mult;
     }
 }
 
@@ -150,26 +150,6 @@ TEST(ScoreBonuses, MultText) {
 
 namespace hw::gameplay {
 namespace {
-
-TEST(Mastery, ChallengeRules) {
-    data::Init();
-    Scene s;
-    SceneDoor::world(s).levelNum = 2;  // "Complete within 90 seconds"
-    SceneDoor::endOfLevelRun(s).levelElapsedTime = std::chrono::seconds(90);
-    EXPECT_TRUE(checkMasteryChallenge(s));
-    SceneDoor::endOfLevelRun(s).levelElapsedTime = std::chrono::seconds(90) + std::chrono::nanoseconds(1);
-    EXPECT_FALSE(checkMasteryChallenge(s));
-
-    SceneDoor::world(s).levelNum = 17;  // only pulse, beam and sniper
-    EXPECT_TRUE(checkMasteryChallenge(s));  // nothing placed
-    SceneDoor::world(s).match.towerTypes = {"pulse", "sniper"};
-    EXPECT_TRUE(checkMasteryChallenge(s));
-    SceneDoor::world(s).match.towerTypes.insert("tesla");
-    EXPECT_FALSE(checkMasteryChallenge(s));
-
-    SceneDoor::world(s).levelNum = 9999;
-    EXPECT_FALSE(checkMasteryChallenge(s));
-}
 
 TEST(Mastery, LastStand) {
     World w;
@@ -180,115 +160,6 @@ TEST(Mastery, LastStand) {
     EXPECT_EQ(w.lastStandFireRateMult(nullptr), 1.5);
     w.lives = 6;
     EXPECT_EQ(w.lastStandFireRateMult(nullptr), 1.0);
-}
-
-class flushingSaves final : public neutralSaveManager, public profileFlusher {
-public:
-    int flushes = 0;
-    bool perf = false;
-    bool adaptive = false;
-    void FlushNow() override { ++flushes; }
-    bool IsAdaptiveQualityEnabled() override { return adaptive; }
-    bool IsPerfLoggingEnabled() override { return perf; }
-};
-
-using quietConn = memoryConn;
-
-TEST(SceneExit, FlushesAndKeepsPreservedConnection) {
-    data::Init();
-    flushingSaves saves;
-    saves.perf = true;  // 0 frames must not divide by zero
-    quietConn conn;
-    Scene s;
-    s.SetSaveManager(&saves);
-    s.SetMultiplayerConn(&conn, true, 1, 0);
-    SceneDoor::modes(s).mp.preserveConnection = true;
-    s.OnExit();
-    EXPECT_EQ(saves.flushes, 1);
-    EXPECT_EQ(SceneDoor::modes(s).mp.conn, &conn);
-    EXPECT_FALSE(SceneDoor::modes(s).mp.preserveConnection);
-    s.OnExit();
-    EXPECT_EQ(SceneDoor::modes(s).mp.conn, nullptr);
-}
-
-}  // namespace
-}  // namespace hw::gameplay
-
-namespace hw::gameplay {
-namespace {
-
-class fakeEngine final : public EngineMetrics {
-public:
-    double fps = 60, tps = 60, gpu = 0;
-    bool fullscreen = false;
-    double ActualFPS() override { return fps; }
-    double ActualTPS() override { return tps; }
-    double LastGPUFrameSeconds() override { return gpu; }
-    bool IsFullscreen() override { return fullscreen; }
-};
-
-class fakeRenderHost final : public AdaptiveRenderController {
-public:
-    int64_t capacity = 0, tier = -1;
-    int64_t AdaptiveRenderCapacity() override { return capacity; }
-    void CaptureAdaptiveRenderBaseline() override {}
-    void RestoreAdaptiveRenderBaseline() override {}
-    void SetAdaptiveRenderTier(int64_t t) override { tier = t; }
-};
-
-struct AdaptiveQuality : ::testing::Test {
-    flushingSaves saves;
-    fakeEngine engine;
-    fakeRenderHost host;
-    Scene s;
-    Enemy e;
-    void SetUp() override {
-        saves.adaptive = true;
-        s.SetSaveManager(&saves);
-        s.SetEngineMetrics(&engine);
-        SceneDoor::world(s).enemies.push_back(&e);  // not idle
-    }
-    void TearDown() override { SceneDoor::world(s).enemies.clear(); }
-};
-
-TEST_F(AdaptiveQuality, GpuPressureRisesEveryTwoSeconds) {
-    engine.gpu = 1.25 / 60;
-    const double step = 1.0 / 60;
-    std::vector<int64_t> seen;
-    for (int i = 0; i < 60 * 7; ++i) {
-        updateAdaptiveQuality(s, step);
-        if (seen.empty() || seen.back() != SceneDoor::world(s).perf.adaptivePressure) seen.push_back(SceneDoor::world(s).perf.adaptivePressure);
-    }
-    EXPECT_EQ(SceneDoor::world(s).perf.adaptiveTarget, 3);
-    EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3}));
-}
-
-TEST_F(AdaptiveQuality, FrameRateReliefAndTiers) {
-    engine.fps = 45;
-    SceneDoor::world(s).perf.adaptivePressure = 6;
-    updateAdaptiveQuality(s, 1.0 / 60);
-    EXPECT_EQ(SceneDoor::world(s).perf.adaptiveTarget, 3);
-    EXPECT_EQ(SceneDoor::world(s).perf.adaptivePressure, 5);  // c = 5 < 6
-
-    SceneDoor::host(s).renderController = &host;
-    host.capacity = 2;
-    SceneDoor::world(s).perf.adaptiveHoldTime = 100;  // hold: the pressure stays at 5
-    updateAdaptiveQuality(s, 1.0 / 60);
-    EXPECT_EQ(SceneDoor::world(s).perf.renderLevel, 2);
-    EXPECT_EQ(host.tier, 2);
-    EXPECT_EQ(SceneDoor::world(s).perf.qualityLevel, 3);
-    EXPECT_TRUE(SceneDoor::world(s).perf.mediumQuality);
-    EXPECT_FALSE(SceneDoor::world(s).perf.reducedQuality);
-    engine.fullscreen = true;
-    updateAdaptiveQuality(s, 1.0 / 60);
-    EXPECT_EQ(SceneDoor::world(s).perf.qualityLevel, 2);
-
-    saves.adaptive = false;
-    updateAdaptiveQuality(s, 1.0 / 60);
-    EXPECT_EQ(SceneDoor::world(s).perf.adaptivePressure, 0);
-    EXPECT_EQ(SceneDoor::world(s).perf.qualityLevel, 0);
-    EXPECT_EQ(host.tier, 0);
-    SceneDoor::host(s).renderController = nullptr;
 }
 
 }  // namespace
@@ -329,95 +200,6 @@ TEST(StartupTables, Texts) {
     const auto* pulse = data::GetTower("pulse");
     ASSERT_NE(pulse, nullptr);
     EXPECT_EQ(t.starredTowerNames.at({pulse->Name, 2}), pulse->Name + " ***");
-}
-
-}  // namespace
-}  // namespace hw::gameplay
-
-namespace hw::gameplay {
-namespace {
-
-TEST(Escalation, DrawTakePurge) {
-    data::Init();
-    Scene s;
-    const auto& all = data::EscalationModifiers();
-    ASSERT_EQ(all.size(), 27u);
-    for (size_t i = 0; i + 1 < all.size(); ++i) SceneDoor::modes(s).escalation.active.push_back(&all[i]);
-    Rand before = SceneDoor::world(s).simRNG;
-    ASSERT_TRUE(s.generateEscalationChoices());
-    EXPECT_EQ(SceneDoor::modes(s).escalation.choices[0], &all.back());
-    EXPECT_EQ(SceneDoor::modes(s).escalation.choices[1], nullptr);
-    EXPECT_EQ(SceneDoor::world(s).simRNG.Int63(), before.Int63());  // a one-card shuffle draws nothing
-    const auto take = [](Scene& in, int64_t i) {
-        SceneDoor::modes(in).escalation.picking = true;
-        return bool(applyRecordedCommand(in, indexCommand(commandKind::escalationPick, i)));
-    };
-    EXPECT_FALSE(take(s, 1));  // empty slot: nothing
-    EXPECT_EQ(SceneDoor::modes(s).escalation.active.size(), 26u);
-    EXPECT_TRUE(take(s, 0));
-    EXPECT_FALSE(s.generateEscalationChoices());
-
-    // Lives granted by a card stay when it is purged.
-    Scene t;
-    const data::EscalationModifier* tough = nullptr;
-    for (const auto& m : all) {
-        if (m.Name == "Tough Skin") tough = &m;
-    }
-    ASSERT_NE(tough, nullptr);
-    SceneDoor::modes(t).escalation.choices[0] = tough;
-    SceneDoor::world(t).lives = 10;
-    EXPECT_TRUE(take(t, 0));
-    EXPECT_EQ(SceneDoor::world(t).lives, 10 + tough->BonusLives);
-    const auto purge = [&](int64_t i) {
-        SceneDoor::modes(t).escalation.picking = true;
-        return bool(applyRecordedCommand(t, indexCommand(commandKind::escalationPurge, i)));
-    };
-    EXPECT_FALSE(purge(5));  // out of range: nothing
-    EXPECT_EQ(SceneDoor::modes(t).escalation.active.size(), 1u);
-    EXPECT_TRUE(purge(0));
-    EXPECT_TRUE(SceneDoor::modes(t).escalation.active.empty());
-    EXPECT_EQ(SceneDoor::world(t).lives, 10 + tough->BonusLives);
-}
-
-// The purge is a player's command like the pick: every maker's purge acts
-// alike, and one outside the active cards is refused and leaves the pick open.
-TEST(Escalation, PurgeIsACommand) {
-    data::Init();
-    const auto& all = data::EscalationModifiers();
-    for (bool recorded : {false, true}) {
-        SCOPED_TRACE(recorded);
-        Scene s;
-        escalationState& e = SceneDoor::modes(s).escalation;
-        e.active = {&all[0], &all[1]};
-        e.picking = true;
-        auto purge = [&](int64_t i) {
-            const encounterCommand c = indexCommand(commandKind::escalationPurge, i);
-            return recorded ? applyRecordedCommand(s, c) : submitCommand(s, c, playerClick);
-        };
-        EXPECT_FALSE(purge(2));
-        EXPECT_EQ(e.active.size(), 2u);
-        EXPECT_TRUE(e.picking);
-        EXPECT_TRUE(purge(1));
-        ASSERT_EQ(e.active.size(), 1u);
-        EXPECT_EQ(e.active[0], &all[0]);
-        EXPECT_FALSE(e.picking);
-    }
-}
-
-TEST(Escalation, Recalc) {
-    data::EscalationModifier a, b;
-    a.EnemySpeedMult = 1.25;
-    a.Weight = -1;
-    b.EnemySpeedMult = 2.0;
-    b.Weight = -2;
-    Scene s;
-    SceneDoor::world(s).score = 4242;
-    SceneDoor::modes(s).escalation.active = {&a, &b};
-    s.recalcEscalationMods();
-    EXPECT_DOUBLE_EQ(SceneDoor::modes(s).dailyMods.EnemySpeedMult, 2.5);
-    EXPECT_EQ(SceneDoor::modes(s).dailyMods.TowerFireRateMult, 1.0);
-    EXPECT_EQ(SceneDoor::modes(s).escalation.multiplier, -3);
-    EXPECT_EQ(SceneDoor::modes(s).escalation.score, 4242);
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 #include "internal/data/levels.hpp"
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/adaptive.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
+#include "internal/scenes/gameplay/modes/mastery.hpp"
+#include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/perf_drop.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
@@ -813,5 +816,214 @@ TEST_F(ShellParts, ConsoleStartWave) {
     EXPECT_EQ(SceneDoor::waves(scene).waveMgr.NextWaveTimer, 30);
     scene.OnExit();
 }
+
+// The mastery challenge, the exit, the adaptive quality and the escalation
+// cards, on a scene.
+TEST(Mastery, ChallengeRules) {
+    data::Init();
+    Scene s;
+    SceneDoor::world(s).levelNum = 2;  // "Complete within 90 seconds"
+    SceneDoor::endOfLevelRun(s).levelElapsedTime = std::chrono::seconds(90);
+    EXPECT_TRUE(checkMasteryChallenge(s));
+    SceneDoor::endOfLevelRun(s).levelElapsedTime = std::chrono::seconds(90) + std::chrono::nanoseconds(1);
+    EXPECT_FALSE(checkMasteryChallenge(s));
+
+    SceneDoor::world(s).levelNum = 17;  // only pulse, beam and sniper
+    EXPECT_TRUE(checkMasteryChallenge(s));  // nothing placed
+    SceneDoor::world(s).match.towerTypes = {"pulse", "sniper"};
+    EXPECT_TRUE(checkMasteryChallenge(s));
+    SceneDoor::world(s).match.towerTypes.insert("tesla");
+    EXPECT_FALSE(checkMasteryChallenge(s));
+
+    SceneDoor::world(s).levelNum = 9999;
+    EXPECT_FALSE(checkMasteryChallenge(s));
+}
+
+class flushingSaves final : public neutralSaveManager, public profileFlusher {
+public:
+    int flushes = 0;
+    bool perf = false;
+    bool adaptive = false;
+    void FlushNow() override { ++flushes; }
+    bool IsAdaptiveQualityEnabled() override { return adaptive; }
+    bool IsPerfLoggingEnabled() override { return perf; }
+};
+
+using quietConn = memoryConn;
+
+TEST(SceneExit, FlushesAndKeepsPreservedConnection) {
+    data::Init();
+    flushingSaves saves;
+    saves.perf = true;  // 0 frames must not divide by zero
+    quietConn conn;
+    Scene s;
+    s.SetSaveManager(&saves);
+    s.SetMultiplayerConn(&conn, true, 1, 0);
+    SceneDoor::modes(s).mp.preserveConnection = true;
+    s.OnExit();
+    EXPECT_EQ(saves.flushes, 1);
+    EXPECT_EQ(SceneDoor::modes(s).mp.conn, &conn);
+    EXPECT_FALSE(SceneDoor::modes(s).mp.preserveConnection);
+    s.OnExit();
+    EXPECT_EQ(SceneDoor::modes(s).mp.conn, nullptr);
+}
+
+class fakeEngine final : public EngineMetrics {
+public:
+    double fps = 60, tps = 60, gpu = 0;
+    bool fullscreen = false;
+    double ActualFPS() override { return fps; }
+    double ActualTPS() override { return tps; }
+    double LastGPUFrameSeconds() override { return gpu; }
+    bool IsFullscreen() override { return fullscreen; }
+};
+
+class fakeRenderHost final : public AdaptiveRenderController {
+public:
+    int64_t capacity = 0, tier = -1;
+    int64_t AdaptiveRenderCapacity() override { return capacity; }
+    void CaptureAdaptiveRenderBaseline() override {}
+    void RestoreAdaptiveRenderBaseline() override {}
+    void SetAdaptiveRenderTier(int64_t t) override { tier = t; }
+};
+
+struct AdaptiveQuality : ::testing::Test {
+    flushingSaves saves;
+    fakeEngine engine;
+    fakeRenderHost host;
+    Scene s;
+    Enemy e;
+    void SetUp() override {
+        saves.adaptive = true;
+        s.SetSaveManager(&saves);
+        s.SetEngineMetrics(&engine);
+        SceneDoor::world(s).enemies.push_back(&e);  // not idle
+    }
+    void TearDown() override { SceneDoor::world(s).enemies.clear(); }
+};
+
+TEST_F(AdaptiveQuality, GpuPressureRisesEveryTwoSeconds) {
+    engine.gpu = 1.25 / 60;
+    const double step = 1.0 / 60;
+    std::vector<int64_t> seen;
+    for (int i = 0; i < 60 * 7; ++i) {
+        updateAdaptiveQuality(s, step);
+        if (seen.empty() || seen.back() != SceneDoor::world(s).perf.adaptivePressure) seen.push_back(SceneDoor::world(s).perf.adaptivePressure);
+    }
+    EXPECT_EQ(SceneDoor::world(s).perf.adaptiveTarget, 3);
+    EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3}));
+}
+
+TEST_F(AdaptiveQuality, FrameRateReliefAndTiers) {
+    engine.fps = 45;
+    SceneDoor::world(s).perf.adaptivePressure = 6;
+    updateAdaptiveQuality(s, 1.0 / 60);
+    EXPECT_EQ(SceneDoor::world(s).perf.adaptiveTarget, 3);
+    EXPECT_EQ(SceneDoor::world(s).perf.adaptivePressure, 5);  // c = 5 < 6
+
+    SceneDoor::host(s).renderController = &host;
+    host.capacity = 2;
+    SceneDoor::world(s).perf.adaptiveHoldTime = 100;  // hold: the pressure stays at 5
+    updateAdaptiveQuality(s, 1.0 / 60);
+    EXPECT_EQ(SceneDoor::world(s).perf.renderLevel, 2);
+    EXPECT_EQ(host.tier, 2);
+    EXPECT_EQ(SceneDoor::world(s).perf.qualityLevel, 3);
+    EXPECT_TRUE(SceneDoor::world(s).perf.mediumQuality);
+    EXPECT_FALSE(SceneDoor::world(s).perf.reducedQuality);
+    engine.fullscreen = true;
+    updateAdaptiveQuality(s, 1.0 / 60);
+    EXPECT_EQ(SceneDoor::world(s).perf.qualityLevel, 2);
+
+    saves.adaptive = false;
+    updateAdaptiveQuality(s, 1.0 / 60);
+    EXPECT_EQ(SceneDoor::world(s).perf.adaptivePressure, 0);
+    EXPECT_EQ(SceneDoor::world(s).perf.qualityLevel, 0);
+    EXPECT_EQ(host.tier, 0);
+    SceneDoor::host(s).renderController = nullptr;
+}
+
+TEST(Escalation, DrawTakePurge) {
+    data::Init();
+    Scene s;
+    const auto& all = data::EscalationModifiers();
+    ASSERT_EQ(all.size(), 27u);
+    for (size_t i = 0; i + 1 < all.size(); ++i) SceneDoor::modes(s).escalation.active.push_back(&all[i]);
+    Rand before = SceneDoor::world(s).simRNG;
+    ASSERT_TRUE(s.generateEscalationChoices());
+    EXPECT_EQ(SceneDoor::modes(s).escalation.choices[0], &all.back());
+    EXPECT_EQ(SceneDoor::modes(s).escalation.choices[1], nullptr);
+    EXPECT_EQ(SceneDoor::world(s).simRNG.Int63(), before.Int63());  // a one-card shuffle draws nothing
+    const auto take = [](Scene& in, int64_t i) {
+        SceneDoor::modes(in).escalation.picking = true;
+        return bool(applyRecordedCommand(in, indexCommand(commandKind::escalationPick, i)));
+    };
+    EXPECT_FALSE(take(s, 1));  // empty slot: nothing
+    EXPECT_EQ(SceneDoor::modes(s).escalation.active.size(), 26u);
+    EXPECT_TRUE(take(s, 0));
+    EXPECT_FALSE(s.generateEscalationChoices());
+
+    // Lives granted by a card stay when it is purged.
+    Scene t;
+    const data::EscalationModifier* tough = nullptr;
+    for (const auto& m : all) {
+        if (m.Name == "Tough Skin") tough = &m;
+    }
+    ASSERT_NE(tough, nullptr);
+    SceneDoor::modes(t).escalation.choices[0] = tough;
+    SceneDoor::world(t).lives = 10;
+    EXPECT_TRUE(take(t, 0));
+    EXPECT_EQ(SceneDoor::world(t).lives, 10 + tough->BonusLives);
+    const auto purge = [&](int64_t i) {
+        SceneDoor::modes(t).escalation.picking = true;
+        return bool(applyRecordedCommand(t, indexCommand(commandKind::escalationPurge, i)));
+    };
+    EXPECT_FALSE(purge(5));  // out of range: nothing
+    EXPECT_EQ(SceneDoor::modes(t).escalation.active.size(), 1u);
+    EXPECT_TRUE(purge(0));
+    EXPECT_TRUE(SceneDoor::modes(t).escalation.active.empty());
+    EXPECT_EQ(SceneDoor::world(t).lives, 10 + tough->BonusLives);
+}
+
+// The purge is a player's command like the pick: every maker's purge acts
+// alike, and one outside the active cards is refused and leaves the pick open.
+TEST(Escalation, PurgeIsACommand) {
+    data::Init();
+    const auto& all = data::EscalationModifiers();
+    for (bool recorded : {false, true}) {
+        SCOPED_TRACE(recorded);
+        Scene s;
+        escalationState& e = SceneDoor::modes(s).escalation;
+        e.active = {&all[0], &all[1]};
+        e.picking = true;
+        auto purge = [&](int64_t i) {
+            const encounterCommand c = indexCommand(commandKind::escalationPurge, i);
+            return recorded ? applyRecordedCommand(s, c) : submitCommand(s, c, playerClick);
+        };
+        EXPECT_FALSE(purge(2));
+        EXPECT_EQ(e.active.size(), 2u);
+        EXPECT_TRUE(e.picking);
+        EXPECT_TRUE(purge(1));
+        ASSERT_EQ(e.active.size(), 1u);
+        EXPECT_EQ(e.active[0], &all[0]);
+        EXPECT_FALSE(e.picking);
+    }
+}
+
+TEST(Escalation, Recalc) {
+    data::EscalationModifier a, b;
+    a.EnemySpeedMult = 1.25;
+    a.Weight = -1;
+    b.EnemySpeedMult = 2.0;
+    b.Weight = -2;
+    Scene s;
+    SceneDoor::world(s).score = 4242;
+    SceneDoor::modes(s).escalation.active = {&a, &b};
+    s.recalcEscalationMods();
+    EXPECT_DOUBLE_EQ(SceneDoor::modes(s).dailyMods.EnemySpeedMult, 2.5);
+    EXPECT_EQ(SceneDoor::modes(s).dailyMods.TowerFireRateMult, 1.0);
+    EXPECT_EQ(SceneDoor::modes(s).escalation.multiplier, -3);
+    EXPECT_EQ(SceneDoor::modes(s).escalation.score, 4242);
+}
+
 }  // namespace
 }  // namespace hw::gameplay

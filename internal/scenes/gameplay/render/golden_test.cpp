@@ -31,6 +31,7 @@
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/render/peer_visuals.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -100,6 +101,49 @@ TEST_F(BattlefieldGolden, LevelOneRunning) {
     EXPECT_TRUE(r.stats.previewShown);
     EXPECT_EQ(r.stats.batchFlushes, 0);
     expectGolden("level1", img.get());
+}
+
+// Level 8 with simrun's pulse and missile pair (their synergy formed), a beam
+// tower, a tesla and a disruptor beside the route, all through their shaders.
+TEST_F(BattlefieldGolden, RunningLevelWithShadersAndLinks) {
+    const auto shaders = processTowerEffectShaders();
+    if (!(shaders.plasma && shaders.beam && shaders.bolt && shaders.disrupt))
+        GTEST_SKIP() << "a tower effect shader did not compile";
+    headlessEncounter enc;
+    enc.enterCampaign(8, 1, 1, 1);
+    Scene& s = enc.scene;
+    struct placement {
+        const char* id;
+        double x, y;
+    };
+    // The beam, tesla and disruptor beside three legs of the first route.
+    const placement at[] = {{"pulse", 300, 300}, {"missile", 400, 250}, {"beam", 600, 470},
+                            {"tesla", 850, 230},  {"disruptor", 1200, 380}};
+    for (const auto& p : at) {
+        const auto* d = data::GetTower(p.id);
+        ASSERT_NE(d, nullptr) << p.id;
+        ASSERT_NE(placeTowerCore(s, d, 0, p.x, p.y), nullptr) << p.id;
+    }
+    ASSERT_FALSE(activeSynergies(s.world()).empty());
+    bool engaged = false;
+    for (int i = 0; i < 3000 && !engaged; ++i) {
+        ASSERT_TRUE(s.Update().has_value());
+        int live = 0;
+        for (const Tower* tw : s.world().towers) {
+            const std::string_view id = tw->Def->ID;
+            if (id == "beam" || id == "disruptor") live += tw->Target.Live();
+            if (id == "tesla") live += tw->TeslaChainCount > 0;
+        }
+        engaged = live == 3;
+    }
+    ASSERT_TRUE(engaged) << "the beam, tesla and disruptor never engaged together";
+    battlefieldRenderer r;
+    r.prepareEncounter(s.world());
+    auto img = blankFrame();
+    r.drawProductionFrame(img.get(), s.world(), s.presentation(), frameInputs{});
+    EXPECT_GE(r.shaderDraws.plasma, 1u);  // the beam tower's charge, the pulse tower's when it charges
+    EXPECT_GE(r.shaderDraws.teslaBolt, 1u);
+    expectGolden("beams_level8", img.get());
 }
 
 // A co-op guest's field after 300 updates beside its host on level 1: the

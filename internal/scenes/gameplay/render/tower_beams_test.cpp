@@ -11,12 +11,12 @@
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/tower_effects.hpp"
-#include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/render/golden_fixture.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/render/lane_preview.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -261,48 +261,6 @@ TEST_F(TowerBeams, SynergyMembersInSlotOrder) {
     EXPECT_EQ(pair[0], &c.t[3]);
     activeSynergy beyond{nullptr, 5, 2, false};  // a window past the arena holds no towers
     EXPECT_TRUE(synergyTowers(c.w, beyond).empty());
-}
-
-// Level 8 with simrun's pulse and missile pair (their synergy formed), a beam
-// tower, a tesla and a disruptor beside the route, all through their shaders.
-TEST_F(TowerBeams, RunningLevelWithShadersAndLinks) {
-    if (!shadersCompiled()) GTEST_SKIP() << "a tower effect shader did not compile";
-    headlessEncounter enc;
-    enc.enterCampaign(8, 1, 1, 1);
-    Scene& s = enc.scene;
-    struct placement {
-        const char* id;
-        double x, y;
-    };
-    // The beam, tesla and disruptor beside three legs of the first route.
-    const placement at[] = {{"pulse", 300, 300}, {"missile", 400, 250}, {"beam", 600, 470},
-                            {"tesla", 850, 230},  {"disruptor", 1200, 380}};
-    for (const auto& p : at) {
-        const auto* d = data::GetTower(p.id);
-        ASSERT_NE(d, nullptr) << p.id;
-        ASSERT_NE(placeTowerCore(s, d, 0, p.x, p.y), nullptr) << p.id;
-    }
-    ASSERT_FALSE(activeSynergies(s.world()).empty());
-    bool engaged = false;
-    for (int i = 0; i < 3000 && !engaged; ++i) {
-        ASSERT_TRUE(s.Update().has_value());
-        int live = 0;
-        for (const Tower* tw : s.world().towers) {
-            const std::string_view id = tw->Def->ID;
-            if (id == "beam" || id == "disruptor") live += tw->Target.Live();
-            if (id == "tesla") live += tw->TeslaChainCount > 0;
-        }
-        engaged = live == 3;
-    }
-    ASSERT_TRUE(engaged) << "the beam, tesla and disruptor never engaged together";
-    battlefieldRenderer r;
-    r.prepareEncounter(s.world());
-    auto img = blankImage(1920, 1080);
-    r.drawProductionFrame(img.get(), s.world(), s.presentation(), frameInputs{});
-    EXPECT_GE(r.shaderDraws.plasma, 1u);  // the beam tower's charge, the pulse tower's when it charges
-    EXPECT_GE(r.shaderDraws.teslaBolt, 1u);
-    expectGolden("beams_level8", img.get());
-
 }
 
 // The overture's launched orbitals and momentum bar, two sell auras (one

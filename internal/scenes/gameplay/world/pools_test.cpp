@@ -1,0 +1,181 @@
+// The simulation's generator, its storage plan and its pools.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "internal/core/testing/alloc_counter.hpp"
+#include "internal/scenes/gameplay/encounter/capacity.hpp"
+#include "internal/scenes/gameplay/enemies/enemy.hpp"
+#include "internal/scenes/gameplay/parts/visual_outlet.hpp"
+#include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/world/capacity_plan.hpp"
+#include "internal/scenes/gameplay/world/pools.hpp"
+#include "internal/scenes/gameplay/world/rand.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
+
+namespace hw::gameplay {
+namespace {
+
+TEST(Rand, GoldenAndReproducible) {
+    Rand a(42), b(42);
+    std::vector<int64_t> first;
+    for (int i = 0; i < 4; ++i) first.push_back(a.Int63());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(b.Int63(), first[size_t(i)]);
+    // Pinned so that a change to the generator, which would break every
+    // recorded replay, cannot pass unnoticed.
+    const std::vector<int64_t> golden{8313104757546833117, 8607550162017700757, 425066690618723583, 9110145629998004370};
+    EXPECT_EQ(first, golden);
+
+    Rand c(7);
+    for (int i = 0; i < 1000; ++i) {
+        double f = c.Float64();
+        ASSERT_GE(f, 0.0);
+        ASSERT_LT(f, 1.0);
+        int64_t n = c.Intn(10);
+        ASSERT_GE(n, 0);
+        ASSERT_LT(n, 10);
+    }
+    // Zero and negative seeds are valid and distinct from each other's sequence.
+    EXPECT_NE(Rand(0).Int63(), Rand(-5).Int63());
+
+    std::vector<int> x{0, 1, 2, 3, 4, 5, 6, 7}, y = x;
+    Rand s1(99), s2(99);
+    s1.Shuffle(8, [&](int64_t i, int64_t j) { std::swap(x[size_t(i)], x[size_t(j)]); });
+    s2.Shuffle(8, [&](int64_t i, int64_t j) { std::swap(y[size_t(i)], y[size_t(j)]); });
+    EXPECT_EQ(x, y);
+}
+
+TEST(CapacityPlan, Numbers) {
+    const synergyCapacityFigures figures{50, 1};
+    World w;
+    w.synergyFigures = &figures;
+    auto p = compileWorldCapacityPlan(w, {}, -1);
+    EXPECT_EQ(p.WaveSpawnGroups, 32);
+    EXPECT_EQ(p.ProceduralBossDefs, 16);
+    EXPECT_EQ(p.Towers, 512);
+    EXPECT_EQ(p.TowerGenerations, 2048);
+    EXPECT_EQ(p.Synergies, 8192);
+    EXPECT_EQ(p.SynergyTowerRefs, 25376);
+    EXPECT_EQ(p.SynergyCandidates, 512);
+    EXPECT_EQ(p.NexusContributions, 1536);
+    EXPECT_EQ(p.RepriseEnemies, 819);
+    EXPECT_EQ(p.RepriseTowers, 256);
+    EXPECT_EQ(p.OmegaPaths, 0);
+    EXPECT_EQ(p.DamageNumbers, 30);
+    EXPECT_EQ(p.ChainArcs, 1024);
+
+    WaveDef big;
+    big.Spawns.resize(40);
+    WaveDef rogue;
+    rogue.Spawns = {WaveSpawn{"rogue_protocol", 1, 0, 0}, WaveSpawn{"rogue_protocol", 1, 0, 1}};
+    p = compileWorldCapacityPlan(w, {big, rogue, rogue}, 700);
+    EXPECT_EQ(p.WaveSpawnGroups, 40);
+    EXPECT_EQ(p.RepriseWaveSpawns, 40);
+    EXPECT_EQ(p.ProceduralBossDefs, 18);
+    EXPECT_EQ(p.Towers, 700);
+    EXPECT_EQ(p.TowerGenerations, 2048);
+    EXPECT_EQ(p.Synergies, 11200);
+    EXPECT_EQ(p.NexusContributions, 2100);
+    EXPECT_EQ(p.TowerQueryResults, 700);
+}
+
+TEST(CapacityPlan, SliceRules) {
+    std::vector<int> big;
+    big.reserve(100);
+    big.assign(10, 7);
+    prepareEncounterSlice(big, 50);
+    EXPECT_TRUE(big.empty());
+    EXPECT_EQ(big.capacity(), 100u);
+    std::vector<int> small(3, 1);
+    prepareEncounterSlice(small, 50);
+    EXPECT_EQ(small.capacity(), 50u);
+
+    std::vector<int> longer(80, 1);
+    reserveEncounterSlice(longer, 10);
+    EXPECT_EQ(longer.size(), 80u);  // never truncated
+    reserveEncounterSlice(longer, 120);
+    EXPECT_EQ(longer.capacity(), 120u);
+    EXPECT_EQ(longer.size(), 80u);
+}
+
+TEST(Pools, EnemyGenerationsAndReturnCap) {
+    gameplayPools pools;
+    Enemy* a = pools.getEnemy();
+    uint64_t ga = a->Generation;
+    pools.returnEnemy(a);
+    Enemy* b = pools.getEnemy();
+    EXPECT_EQ(b->Generation, ga + 1);
+    EXPECT_NE(b->Generation, 0u);
+
+    // A map that grew past 64 entries is dropped on return.
+    static std::array<towerStatsSource, 65> keys;
+    for (auto& k : keys) (*b->DamageSources)[&k] = 1;
+    pools.returnEnemy(b);
+    Enemy* c = pools.enemyPool.back();
+    EXPECT_EQ(c->DamageSources, nullptr);
+    EXPECT_EQ(c->damageSourcesPrepared, 0);
+
+    auto& pool = pools.enemyPool;
+    std::vector<Enemy*> taken;
+    while (!pool.empty()) taken.push_back(pools.getEnemy());
+    for (int i = 0; i < 8193; ++i) taken.push_back(pools.getEnemy());
+    for (Enemy* e : taken) pools.returnEnemy(e);
+    EXPECT_EQ(pool.size(), 8192u);
+}
+
+// Prepared records come from blocks. A record given back past the cap, a
+// trim and the pools' end destroy block records in place, and records made
+// one by one beside them are deleted as before.
+TEST(Pools, BlockRecordsLeaveThePoolCleanly) {
+    auto pools = std::make_unique<gameplayPools>();
+    EncounterCapacityPlan plan = encounterCapacityPlanTemplate();
+    plan.Enemies = int64_t(enemyPoolCap) + 4;
+    pools->prewarm(plan);
+    auto& pool = pools->enemyPool;
+    ASSERT_EQ(pool.size(), enemyPoolCap + 4);
+    std::vector<Enemy*> taken;
+    for (int i = 0; i < 10; ++i) taken.push_back(pools->getEnemy());
+    pools->prewarm(plan);  // the ten again, from a second block
+    ASSERT_EQ(pool.size(), enemyPoolCap + 4);
+    for (Enemy* e : taken) {
+        EXPECT_EQ(e->damageSourcesPrepared, damageSourceSlots);
+        pools->returnEnemy(e);
+    }
+    EXPECT_EQ(pool.size(), enemyPoolCap + 4);
+    pools->trim();
+    EXPECT_EQ(pool.size(), enemyPoolCap);
+    taken.clear();
+    while (!pool.empty()) taken.push_back(pools->getEnemy());
+    taken.push_back(pools->getEnemy());  // made on its own
+    for (Enemy* e : taken) pools->returnEnemy(e);
+    EXPECT_EQ(pool.size(), enemyPoolCap);
+    pools.reset();
+}
+
+TEST(Pools, PrewarmAndTrim) {
+    gameplayPools pools;
+    EncounterCapacityPlan plan = encounterCapacityPlanTemplate();
+    plan.Enemies = 100;
+    plan.Projectiles = 4000;
+    plan.HitMaps = 0;  // falls back to projectiles + orbitals
+    pools.prewarm(plan);
+    EXPECT_GE(pools.hitEnemySetPool.size(), 4032u);
+    {
+        hw::testing::AllocationCounter count;
+        pools.prewarm(plan);
+        EXPECT_EQ(count.Count(), 0u);
+    }
+    combatMarks marks;
+    auto& fx = marks.freeImpacts;
+    while (fx.size() < 600) fx.push_back(new ImpactEffect());
+    size_t cap = fx.capacity();
+    marks.trim();
+    EXPECT_EQ(fx.size(), 512u);
+    EXPECT_EQ(fx.capacity(), cap);
+}
+
+}  // namespace
+}  // namespace hw::gameplay
