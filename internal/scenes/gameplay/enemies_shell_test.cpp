@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <deque>
 #include <string>
@@ -508,86 +507,6 @@ TEST_F(EnemyBosses, IntroCardReadsThenDismisses) {
     scene.SetInput(nullptr);
 }
 
-// Every campaign layout: its waves release on valid routes, every route gets
-// units, bosses come through their entrance, walkers reach a core.
-TEST_F(EnemyBosses, EveryCampaignLevelReleasesOnEveryRoute) {
-    Scene& scene = shellScene();
-    data::Init();
-    scene.SetAudio(&audio);
-    scene.SetSaveManager(&saves);
-    scene.SetSceneSetter(&host);
-    for (int64_t level = 1; level <= data::TotalLevels(); ++level) {
-        SCOPED_TRACE(level);
-        scene.SetMode(ModeCampaign);
-        scene.SetLevel(level);
-        scene.SetForcedSeed(level);
-        scene.OnEnter();
-        SceneDoor::world(scene).lives = 1000000;
-        const int64_t startLives = SceneDoor::world(scene).lives;
-        std::vector<int> used(SceneDoor::world(scene).paths.size(), 0);
-        for (int t = 0; t < 60 * 90; ++t) {
-            if (scene.canSpawnNextWave() && t % 30 == 0) scene.startNextWave();
-            if (SceneDoor::waves(scene).bossEntrance) {
-                scene.updateBossEntrance(dt);
-                continue;
-            }
-            scene.updateWaves(4 * dt);
-            for (const Enemy* e : SceneDoor::world(scene).enemies) {
-                ASSERT_GE(e->PathID, 0);
-                ASSERT_LT(e->PathID, int64_t(SceneDoor::world(scene).paths.size()));
-                if (e->PathIndex == 0) used[size_t(e->PathID)] = 1;
-            }
-            scene.updateEnemiesSequential(4 * dt);
-        }
-        EXPECT_EQ(SceneDoor::world(scene).enemyAdmissionSkipped, 0);
-        EXPECT_LT(SceneDoor::world(scene).lives, startLives);
-        for (size_t r = 0; r < used.size(); ++r) EXPECT_EQ(used[r], 1) << "route " << r;
-        scene.OnExit();
-    }
-}
-
-// The same seed plays a boss fight the same way twice.
-TEST_F(EnemyBosses, BossFightsReplayExactly) {
-    Scene& scene = shellScene();
-    auto run = [&](std::string_view id) {
-        data::Init();
-        scene.SetAudio(&audio);
-        scene.SetSaveManager(&saves);
-        scene.SetSceneSetter(&host);
-        scene.SetMode(ModeCampaign);
-        scene.SetLevel(12);
-        scene.SetForcedSeed(99);
-        scene.OnEnter();
-        SceneDoor::world(scene).towers.clear();
-        towerStore.clear();
-        for (int i = 0; i < 5; ++i) tower({500 + 230.0 * i, 400 + 90.0 * (i % 3)});
-        Enemy* boss = spawn(id, SceneDoor::world(scene).paths[0].front());
-        boss->BossEntranceImmune = 0;
-        uint64_t digest = 1469598103934665603ULL;
-        auto mix = [&](double v) {
-            uint64_t bits;
-            std::memcpy(&bits, &v, sizeof bits);
-            digest = (digest ^ bits) * 1099511628211ULL;
-        };
-        for (int t = 0; t < 60 * 40; ++t) {
-            if (t % 90 == 0)
-                for (Enemy* e : SceneDoor::world(scene).enemies)
-                    if (e->Def->IsBoss && !e->IsDecoy) e->HP = std::max(1.0, e->HP - 0.05 * e->MaxHP);
-            scene.updateEnemiesSequential(dt);
-            SceneDoor::world(scene).replayTick++;
-        }
-        for (const Enemy* e : SceneDoor::world(scene).enemies) mix(e->Pos.X), mix(e->Pos.Y), mix(e->HP), mix(double(e->PathID));
-        mix(double(SceneDoor::world(scene).enemies.size()));
-        SceneDoor::world(scene).towers.clear();
-        scene.OnExit();
-        return digest;
-    };
-    for (std::string_view id : {"boss_dreadswarm", "boss_omegacore", "boss_nexusprime", "boss_helix7"}) {
-        SCOPED_TRACE(std::string(id));
-        EXPECT_EQ(run(id), run(id));
-    }
-}
-
 TEST_F(EnemyBosses, EndlessLabelsBossesAndRefusal) {
     Scene& scene = shellScene();
     data::Init();
@@ -648,47 +567,6 @@ struct EnemyWaves : ::testing::Test {
         return scene;
     }
 };
-
-TEST_F(EnemyWaves, SixLiveWaves) {
-    Scene& scene = shellScene();
-    auto handleOne = [&](Enemy* e) {
-        SceneDoor::world(scene).enemies.erase(SceneDoor::world(scene).enemies.begin());
-        scene.handleEnemyReachedCore(e);
-    };
-    std::vector<WaveDef> plan;
-    for (int i = 1; i <= 8; ++i) plan.push_back(wave(i, {{"basic", 1, 0, 0}}));
-    enterScene(plan);
-    for (int i = 2; i <= 6; ++i) {
-        ASSERT_TRUE(scene.canSpawnNextWave()) << i;
-        scene.startNextWave();
-    }
-    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 6);
-    EXPECT_FALSE(scene.canSpawnNextWave());
-    // The waves finish releasing, but their enemies keep them live.
-    scene.updateWaves(dt);
-    scene.updateWaves(dt);
-    EXPECT_EQ(SceneDoor::waves(scene).waveMgr.activeCount, 0);
-    EXPECT_FALSE(scene.canSpawnNextWave());
-    // The last enemy of wave 1 leaves: its slot frees.
-    handleOne(SceneDoor::world(scene).enemies.front());
-    EXPECT_TRUE(scene.canSpawnNextWave());
-}
-
-TEST_F(EnemyWaves, WalkersReachTheCoreAndCostLives) {
-    Scene& scene = enterScene({wave(1, {{"basic", 2, 0, 0}})});
-    int64_t lives = SceneDoor::world(scene).lives;
-    for (int i = 0; i < 60 * 120 && SceneDoor::world(scene).lives == lives; ++i) {
-        scene.updateWaves(dt);
-        scene.updateEnemiesSequential(dt);
-    }
-    EXPECT_EQ(SceneDoor::world(scene).lives, lives - 1);
-    for (int i = 0; i < 120 && SceneDoor::world(scene).lives == lives - 1; ++i) {
-        scene.updateWaves(dt);
-        scene.updateEnemiesSequential(dt);
-    }
-    EXPECT_EQ(SceneDoor::world(scene).lives, lives - 2);
-    EXPECT_TRUE(SceneDoor::world(scene).enemies.empty());
-}
 
 TEST_F(EnemyWaves, NoTowersLosesTheLevel) {
     std::vector<WaveDef> plan;

@@ -587,5 +587,77 @@ TEST_F(EnemyBosses, BoundedPlanPreparesItsOwnLabels) {
     EXPECT_FALSE(preparedWaveNumberLabel(w, 21).second);
 }
 
+
+// Every campaign layout: its waves release on valid routes, every route gets
+// units, bosses come through their entrance, walkers reach a core.
+TEST_F(EnemyBosses, EveryCampaignLevelReleasesOnEveryRoute) {
+    for (int64_t level = 1; level <= data::TotalLevels(); ++level) {
+        SCOPED_TRACE(level);
+        field.enterLevel(level, level);
+        w.lives = 1000000;
+        const int64_t startLives = w.lives;
+        std::vector<int> used(w.paths.size(), 0);
+        for (int t = 0; t < 60 * 90; ++t) {
+            if (canSpawnNextWave(w, d) && t % 30 == 0) startNextWave(w, d);
+            if (d.bossEntrance) {
+                updateBossEntrance(w, d, dt);
+                continue;
+            }
+            updateWaves(w, d, 4 * dt);
+            for (const Enemy* e : w.enemies) {
+                ASSERT_GE(e->PathID, 0);
+                ASSERT_LT(e->PathID, int64_t(w.paths.size()));
+                if (e->PathIndex == 0) used[size_t(e->PathID)] = 1;
+            }
+            field.walkEnemies(4 * dt);
+        }
+        EXPECT_EQ(w.enemyAdmissionSkipped, 0);
+        EXPECT_LT(w.lives, startLives);
+        for (size_t r = 0; r < used.size(); ++r) EXPECT_EQ(used[r], 1) << "route " << r;
+    }
+}
+
+// The same seed plays a boss fight the same way twice, each on a World of its own.
+TEST_F(EnemyBosses, BossFightsReplayExactly) {
+    auto run = [&](std::string_view id) {
+        testWorld fight;
+        World& fw = fight.w;
+        fight.enterLevel(12, 99);
+        std::deque<Tower> towers;
+        for (int i = 0; i < 5; ++i) {
+            Tower& tw = towers.emplace_back();
+            tw.Pos = {500 + 230.0 * i, 400 + 90.0 * (i % 3)};
+            tw.ID = uint32_t(towers.size());
+            fw.towers.push_back(&tw);
+            fw.markTowerSpatialDirty();
+        }
+        Enemy* boss = fight.spawn(data::GetEnemy(id), fw.paths[0].front());
+        EXPECT_NE(boss, nullptr);
+        if (boss == nullptr) return uint64_t(0);
+        boss->BossEntranceImmune = 0;
+        uint64_t digest = 1469598103934665603ULL;
+        auto mix = [&](double v) {
+            uint64_t bits;
+            std::memcpy(&bits, &v, sizeof bits);
+            digest = (digest ^ bits) * 1099511628211ULL;
+        };
+        for (int t = 0; t < 60 * 40; ++t) {
+            if (t % 90 == 0)
+                for (Enemy* e : fw.enemies)
+                    if (e->Def->IsBoss && !e->IsDecoy) e->HP = std::max(1.0, e->HP - 0.05 * e->MaxHP);
+            fight.walkEnemies(dt);
+            fw.replayTick++;
+        }
+        for (const Enemy* e : fw.enemies) mix(e->Pos.X), mix(e->Pos.Y), mix(e->HP), mix(double(e->PathID));
+        mix(double(fw.enemies.size()));
+        fw.towers.clear();
+        return digest;
+    };
+    for (std::string_view id : {"boss_dreadswarm", "boss_omegacore", "boss_nexusprime", "boss_helix7"}) {
+        SCOPED_TRACE(std::string(id));
+        EXPECT_EQ(run(id), run(id));
+    }
+}
+
 }  // namespace
 }  // namespace hw::gameplay

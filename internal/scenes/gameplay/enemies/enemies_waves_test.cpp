@@ -158,5 +158,46 @@ TEST_F(EnemyWaves, PoisonHoldsBossAtGate) {
     setEnemyDef(*e, data::GetEnemy("basic"));
 }
 
+
+TEST_F(EnemyWaves, SixLiveWaves) {
+    auto handleOne = [&](Enemy* e) {
+        w.enemies.erase(w.enemies.begin());
+        field.leak(e);
+    };
+    std::vector<WaveDef> plan;
+    for (int i = 1; i <= 8; ++i) plan.push_back(wave(i, {{"basic", 1, 0, 0}}));
+    enter(plan);
+    for (int i = 2; i <= 6; ++i) {
+        ASSERT_TRUE(canSpawnNextWave(w, d)) << i;
+        startNextWave(w, d);
+    }
+    EXPECT_EQ(d.waveMgr.WaveNumber, 6);
+    EXPECT_FALSE(canSpawnNextWave(w, d));
+    // The waves finish releasing, but their enemies keep them live.
+    updateWaves(w, d, dt);
+    updateWaves(w, d, dt);
+    EXPECT_EQ(d.waveMgr.activeCount, 0);
+    EXPECT_FALSE(canSpawnNextWave(w, d));
+    // The last enemy of wave 1 leaves: its slot frees.
+    handleOne(w.enemies.front());
+    EXPECT_TRUE(canSpawnNextWave(w, d));
+}
+
+TEST_F(EnemyWaves, WalkersReachTheCoreAndCostLives) {
+    enter({wave(1, {{"basic", 2, 0, 0}})});
+    int64_t lives = w.lives;
+    for (int i = 0; i < 60 * 120 && w.lives == lives; ++i) {
+        updateWaves(w, d, dt);
+        field.walkEnemies(dt);
+    }
+    EXPECT_EQ(w.lives, lives - 1);
+    for (int i = 0; i < 120 && w.lives == lives - 1; ++i) {
+        updateWaves(w, d, dt);
+        field.walkEnemies(dt);
+    }
+    EXPECT_EQ(w.lives, lives - 2);
+    EXPECT_TRUE(w.enemies.empty());
+}
+
 }  // namespace
 }  // namespace hw::gameplay
