@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <vector>
 
 #include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/encounter/test_world.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
@@ -323,6 +325,48 @@ TEST(Heroes, AwardHeroXPKeepsSoldHeroes) {
     f.s.heroTower = nullptr;
     awardHeroXP(f.s, false);
     EXPECT_EQ(p.added, (std::vector<std::pair<std::string, int64_t>>{{"hero_adagio", 12}}));
+}
+
+
+// A cleared wave grows the deployed crescendo hero's pulse: the World's hero,
+// or in co-op the seats' heroes only.
+TEST(HeroWaves, ClearedWaveGrowsCrescendoPulse) {
+    testWorld field;
+    field.enterLevel(1, 5);
+    World& w = field.w;
+    auto place = [&](const char* id, double x, double y) {
+        return placeTowerCore(w, towerPlacement{}, field.noHero, data::GetTower(id), 0, x, y);
+    };
+    Tower* crescendo = place("hero_crescendo", 670, 400);
+    Tower* overture = place("hero_overture", 420, 440);
+    ASSERT_NE(crescendo, nullptr);
+    ASSERT_NE(overture, nullptr);
+
+    struct waveCase {
+        GameMode mode;
+        Tower* hero;
+        std::array<Tower*, 2> seats;
+        double crescendoAfter;
+    };
+    const waveCase cases[] = {
+        {ModeCampaign, crescendo, {}, 20},             // the World's hero
+        {ModeCampaign, overture, {}, 15},              // another hero: nothing grows
+        {ModeCampaign, nullptr, {}, 15},               // no hero deployed
+        {ModeCoop, crescendo, {nullptr, nullptr}, 15},  // co-op reads the seats only
+        {ModeCoop, overture, {overture, crescendo}, 20},
+    };
+    for (const waveCase& c : cases) {
+        crescendo->HeroPulseDmg = 15;
+        overture->HeroPulseDmg = 0;
+        w.gameMode = c.mode;
+        w.heroTower = c.hero;
+        w.coopHeroTowers = c.seats;
+        onWaveCleared(w, field.d);
+        EXPECT_EQ(crescendo->HeroPulseDmg, c.crescendoAfter) << int(c.mode);
+        EXPECT_EQ(overture->HeroPulseDmg, 0) << int(c.mode);
+    }
+    w.gameMode = ModeCampaign;
+    w.coopHeroTowers = {};
 }
 
 }  // namespace

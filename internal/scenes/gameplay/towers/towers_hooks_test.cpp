@@ -141,41 +141,6 @@ TEST_F(TowerHooks, ChallengeHearsOfATickPlacementWhenTheTickSettles) {
     scene.OnExit();
 }
 
-TEST_F(TowerHooks, ClearedWaveGrowsCrescendoPulse) {
-    enterCampaign();
-    Tower* crescendo = place("hero_crescendo");
-    Tower* overture = place("hero_overture", 420, 440);
-    ASSERT_NE(crescendo, nullptr);
-    ASSERT_NE(overture, nullptr);
-
-    struct waveCase {
-        GameMode mode;
-        Tower* hero;
-        std::array<Tower*, 2> seats;
-        double crescendoAfter;
-    };
-    const waveCase cases[] = {
-        {ModeCampaign, crescendo, {}, 20},             // the scene's hero
-        {ModeCampaign, overture, {}, 15},              // another hero: nothing grows
-        {ModeCampaign, nullptr, {}, 15},               // no hero deployed
-        {ModeCoop, crescendo, {nullptr, nullptr}, 15},  // co-op reads the seats only
-        {ModeCoop, overture, {overture, crescendo}, 20},
-    };
-    for (const waveCase& c : cases) {
-        crescendo->HeroPulseDmg = 15;
-        overture->HeroPulseDmg = 0;
-        SceneDoor::world(scene).gameMode = c.mode;
-        SceneDoor::world(scene).heroTower = c.hero;
-        SceneDoor::world(scene).coopHeroTowers = c.seats;
-        scene.onWaveCleared();
-        EXPECT_EQ(crescendo->HeroPulseDmg, c.crescendoAfter) << int(c.mode);
-        EXPECT_EQ(overture->HeroPulseDmg, 0) << int(c.mode);
-    }
-    SceneDoor::world(scene).gameMode = ModeCampaign;
-    SceneDoor::world(scene).heroTower = crescendo;
-    SceneDoor::world(scene).coopHeroTowers = {};
-}
-
 TEST_F(TowerHooks, SaleKeepsTheTowersFiguresAndTellsTheChallenge) {
     struct saleCase {
         GameMode mode;
