@@ -53,7 +53,7 @@ void updateBossDeathAnimation(shellStepRoom s, double dt) {
         postParticleBurst(w, combatVisualSide::enemies, p.bossDeathX, p.bossDeathY, 25, p.bossDeathGlowColor);
     if (p.bossDeathTimer <= 0) {
         p.bossDeathAnimation = false;
-        showParkedBossTransmission(s.scene());
+        showParkedBossTransmission(s.companion());
     }
 }
 

@@ -31,9 +31,9 @@ void prepareEncounterCapacity(shellStepRoom s) {
     gameplay::preparePerfDropDiagnostics(s);
     // The scene's own storage: the selection, a saved run's scratch, the end
     // screen and the route images.
-    inputRoom(s.scene()).reserveSelectedTowers(p.Towers);
+    s.player().reserveSelectedTowers(p.Towers);
     prepareEndlessSnapshotCapacity(s, p);
-    inputRoom(s.scene()).reserveTouchBuffers(16);
+    s.player().reserveTouchBuffers(16);
     prepareEncounterSlice(look.profBuf, p.ProfileBytes);
     prepareEndScreenCapacity(s.levelEnd(), p);
     // Route cache: one layer per route (the maze's spawn-path count joins with maze mode).

@@ -23,8 +23,9 @@ World& sceneCommandPort::world() { return s.worldPart; }
 sceneShellState& sceneCommandPort::shell() { return s.shellPart; }
 sceneModeStates& sceneCommandPort::modes() { return s.modesPart; }
 sceneHostServices& sceneCommandPort::host() { return s.hostPart; }
-selectionState& sceneCommandPort::selection() { return inputRoom(s).run().sel; }
-ariaState& sceneCommandPort::aria() { return ariaRoom(s).run().aria; }
+const selectionState& sceneCommandPort::selection() const { return s.inputView().sel; }
+void sceneCommandPort::endPlacementPreview() { inputRoom(s).endPlacementPreview(); }
+int64_t sceneCommandPort::ariaTargetingSlot() const { return s.ariaView().aria.targetingSlot; }
 bool sceneCommandPort::replayPlaying() const { return s.replayPart.playing(); }
 bool sceneCommandPort::perfTestRun() const { return s.devPart.view().devConsolePerfTest; }
 int64_t sceneCommandPort::waveNumber() const { return s.wavesPart.waveMgr.WaveNumber; }
@@ -57,7 +58,7 @@ void sceneCommandPort::devEvent(std::string_view kind, std::string_view detail) 
 void sceneCommandPort::recalcEscalationMods() { gameplay::recalcEscalationMods(s); }
 
 bool sceneCommandPort::ariaHotkey(int64_t slot) { return handleARIAHotkey(s, slot); }
-bool sceneCommandPort::ariaSlotIsReprise(int64_t slot) { return ariaSlotHoldsReprise(ariaRoom(s).run().aria, slot); }
+bool sceneCommandPort::ariaSlotIsReprise(int64_t slot) { return ariaSlotHoldsReprise(s.ariaView().aria, slot); }
 void sceneCommandPort::ariaTargetClick(double x, double y) { handleARIATargetClick(s, x, y); }
 bool sceneCommandPort::ariaFromPlayerInput(int64_t slot) { return activateARIAFromPlayerInput(s, slot); }
 void sceneCommandPort::cancelAriaTargeting() { cancelARIATargeting(s); }

@@ -19,8 +19,9 @@ public:
     sceneShellState& shell() override;
     sceneModeStates& modes() override;
     sceneHostServices& host() override;
-    selectionState& selection() override;
-    ariaState& aria() override;
+    const selectionState& selection() const override;
+    void endPlacementPreview() override;
+    int64_t ariaTargetingSlot() const override;
     bool replayPlaying() const override;
     bool perfTestRun() const override;
     int64_t waveNumber() const override;

@@ -48,9 +48,9 @@ void shellEnemyOutcomes::bossFalls(Enemy& e) {
     scenePresentation& look = room.presentation();
     if (room.shell().gameSpeed > 0) look.hitstopTimer = std::max(look.hitstopTimer, 0.18);
     triggerBossDeathAnimation(room, e);
-    parkBossDefeatTransmission(room.scene(), *e.Def);
+    parkBossDefeatTransmission(room.companion(), *e.Def);
 }
-void shellEnemyOutcomes::bossDefeated(Enemy& e, Tower* killer) { reportBossDefeated(room.scene(), e, killer); }
+void shellEnemyOutcomes::bossDefeated(Enemy& e, Tower* killer) { reportBossDefeated(room.readOnly(), e, killer); }
 void shellEnemyOutcomes::deathSound(const Enemy& e) {
     sceneHostServices& host = room.host();
     if (host.audio == nullptr) return;

@@ -44,25 +44,25 @@ bool flyerSurpriseDue(shellStepRoom s) {
 }
 
 void startFlyerSurprise(shellStepRoom s) {
-    inputRoom(s.scene()).refreshBuildRoster();
+    s.player().refreshBuildRoster();
     s.reprise().beginIntro();
     if (const data::Transmission* t = data::GetRepriseTransmission("reprise_surprise"); t != nullptr) {
-        ariaRoom(s.scene()).keepNextOverlayUnfaded();
-        queueAriaOverlay(s.scene(), t->ID, t->Text, t->Emotion);
+        s.companion().keepNextOverlayUnfaded();
+        queueAriaOverlay(s.companion(), t->ID, t->Text, t->Emotion);
     }
 }
 
-void refreshBuildRoster(shellStepRoom s) { inputRoom(s.scene()).refreshBuildRoster(); }
+void refreshBuildRoster(shellStepRoom s) { s.player().refreshBuildRoster(); }
 
 void firstFlyerOnboarding(shellStepRoom s) {
-    const auto& roster = inputRoom(s.scene()).buildRoster();
+    const auto& roster = s.player().buildRoster();
     const bool available = std::find(roster.begin(), roster.end(), "missile") != roster.end();
     if (available) {
         if (const data::TowerDef* missile = data::GetTower("missile"); missile != nullptr)
             s.world().currency += missile->Cost + 200;
     }
-    inputRoom(s.scene()).refreshBuildRoster();
-    queueNarrativeOverlay(s.scene(), available ? "first_flyer_onboarding" : "first_flyer_onboarding_locked");
+    s.player().refreshBuildRoster();
+    queueNarrativeOverlay(s.companion(), available ? "first_flyer_onboarding" : "first_flyer_onboarding_locked");
 }
 
 }  // namespace hw::gameplay

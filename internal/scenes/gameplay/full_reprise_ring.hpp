@@ -50,7 +50,7 @@ struct fullRepriseRing {
         }
     }
 
-    RepriseState& state() { return *scene.rewinds().run().repriseState; }
+    RepriseState& state() { return *SceneDoor::repriseRun(scene).repriseState; }
     // One capture attempt one interval of play later.
     void capture() {
         // A hair over the interval: sums of tenths fall just short of it.

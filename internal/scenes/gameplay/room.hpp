@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "internal/scenes/gameplay/world/content.hpp"
@@ -59,23 +60,47 @@ class ariaRoomView;
 class inputRoom;
 class inputRoomView;
 
+class shellStepRoomView;
+
+// What the shell's free functions ask of the scene beyond its parts: the
+// other rooms' handles, built by the scene, and the few shell operations
+// they call. The scene implements it.
+class shellStepStage {
+public:
+    virtual commandRoom commands() = 0;
+    virtual rogueEncounterRoom rogueFight() = 0;
+    virtual coopRoom coopOperation() = 0;
+    virtual endOfLevelRoom levelEnd() = 0;
+    virtual inputRoom player() = 0;
+    virtual ariaRoom companion() = 0;
+    virtual sceneView view() const = 0;
+
+    virtual worldCapacityHost capacityHost() = 0;
+    virtual void clearRuntimeCombatEntities() = 0;
+    virtual void clearRuntimeTowerRoots() = 0;
+    virtual void mcpEmit(std::string_view kind, std::string_view detail) = 0;
+    // A generated enemy kind kept for the encounter (the roguelike's boss).
+    virtual const data::EnemyDef* registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def) = 0;
+
+protected:
+    ~shellStepStage() = default;
+};
+
 // The shell's free functions outside the scene's class (the music's
 // reaction, the endless snapshot, the projectile diagnostics, the first
-// encounters' lines, the enemy introductions): the scene whose steps they
-// are (the other rooms they call are built from it), the parts they change,
-// the ones they only read, and the few shell operations they call.
+// encounters' lines, the enemy introductions): the parts they change, the
+// ones they only read, and the scene's side of what they ask beyond them.
 class shellStepRoom {
 public:
     shellStepRoom(Scene& s);  // implicit: the shell passes itself
-    shellStepRoom(Scene& scene, World& world, sceneHostServices& host, sceneShellState& shell,
+    shellStepRoom(shellStepStage& stage, World& world, sceneHostServices& host, sceneShellState& shell,
                   sceneWaveDirector& waves, sceneModeStates& modes, scenePresentation& presentation,
                   sceneReprise& reprise, sceneAgent& agents, const sceneReplay& replay,
                   const sceneEndOfLevelState& endOfLevel, const sceneDevHooks& dev)
-        : scenePart(&scene), worldPart(&world), hostPart(&host), shellPart(&shell), wavesPart(&waves),
+        : stagePart(&stage), worldPart(&world), hostPart(&host), shellPart(&shell), wavesPart(&waves),
           modesPart(&modes), presentationPart(&presentation), reprisePart(&reprise), agentsPart(&agents),
           replayPart(&replay), endPart(&endOfLevel), devPart(&dev) {}
 
-    Scene& scene() const { return *scenePart; }
     World& world() const { return *worldPart; }
     sceneHostServices& host() const { return *hostPart; }
     sceneShellState& shell() const { return *shellPart; }
@@ -95,19 +120,24 @@ public:
     rogueEncounterRoom rogueFight() const;
     coopRoom coopOperation() const;
     endOfLevelRoom levelEnd() const;
+    inputRoom player() const;
+    ariaRoom companion() const;
     sceneView view() const;
+    // The same parts, read-only.
+    shellStepRoomView readOnly() const;
 
     // The shell's queries and operations, forwarded.
     GameState State() const;
     worldCapacityHost capacityHost() const;
-    void clearRuntimeCombatEntities() const;
-    void clearRuntimeTowerRoots() const;
-    void mcpEmit(std::string_view kind, std::string_view detail) const;
-    // A generated enemy kind kept for the encounter (the roguelike's boss).
-    const data::EnemyDef* registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def) const;
+    void clearRuntimeCombatEntities() const { stagePart->clearRuntimeCombatEntities(); }
+    void clearRuntimeTowerRoots() const { stagePart->clearRuntimeTowerRoots(); }
+    void mcpEmit(std::string_view kind, std::string_view detail) const { stagePart->mcpEmit(kind, detail); }
+    const data::EnemyDef* registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def) const {
+        return stagePart->registerEncounterEnemyDef(std::move(def));
+    }
 
 private:
-    Scene* scenePart;
+    shellStepStage* stagePart;
     World* worldPart;
     sceneHostServices* hostPart;
     sceneShellState* shellPart;
@@ -126,15 +156,13 @@ private:
 class shellStepRoomView {
 public:
     shellStepRoomView(const Scene& s);  // implicit: the shell passes itself
-    shellStepRoomView(const Scene& scene, const World& world, const sceneHostServices& host,
-                      const sceneShellState& shell, const sceneWaveDirector& waves, const sceneModeStates& modes,
+    shellStepRoomView(const World& world, const sceneHostServices& host, const sceneShellState& shell,
+                      const sceneWaveDirector& waves, const sceneModeStates& modes,
                       const scenePresentation& presentation, const sceneReplay& replay,
                       const sceneEndOfLevelState& endOfLevel, const sceneDevHooks& dev)
-        : scenePart(&scene), worldPart(&world), hostPart(&host), shellPart(&shell), wavesPart(&waves),
-          modesPart(&modes), presentationPart(&presentation), replayPart(&replay), endPart(&endOfLevel),
-          devPart(&dev) {}
+        : worldPart(&world), hostPart(&host), shellPart(&shell), wavesPart(&waves), modesPart(&modes),
+          presentationPart(&presentation), replayPart(&replay), endPart(&endOfLevel), devPart(&dev) {}
 
-    const Scene& scene() const { return *scenePart; }
     const World& world() const { return *worldPart; }
     const sceneHostServices& host() const { return *hostPart; }
     const sceneShellState& shell() const { return *shellPart; }
@@ -148,7 +176,6 @@ public:
     GameState State() const;
 
 private:
-    const Scene* scenePart;
     const World* worldPart;
     const sceneHostServices* hostPart;
     const sceneShellState* shellPart;

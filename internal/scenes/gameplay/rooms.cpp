@@ -17,11 +17,12 @@
 namespace hw::gameplay {
 
 rogueEncounterRoom Scene::rogueFight() {
-    return {worldPart, modesPart, ariaRun().aria, hostPart, wavesPart, shellPart, reprisePart.view(), endOfLevelPart.view()};
+    return {worldPart, modesPart,         ariaPart.view().aria, rogueCompanionPart, hostPart,
+            wavesPart, shellPart,         reprisePart.view(),   endOfLevelPart.view()};
 }
 netRoom Scene::net() {
     return {worldPart,       modesPart,         hostPart,           wavesPart,
-            shellPart,       presentationPart,  rewinds(),         ariaRun().aria,
+            shellPart,       presentationPart,  rewinds(),         ariaPart.view().aria,
             inputPart.view(), coopPart,         versusPart,         shellStepRoom(*this),
             commandRoom(*this)};
 }
@@ -49,7 +50,7 @@ versusRoom Scene::versusMatch() {
 }
 versusRoom::versusRoom(Scene& s) : versusRoom(s.versusMatch()) {}
 agent::agentRoom Scene::agentControl() {
-    return {*this,     devPart,     worldPart, modesPart,          shellPart,         presentationPart, replayPart,
+    return {agentStagePart, devPart, worldPart, modesPart,          shellPart,         presentationPart, replayPart,
             hostPart,  wavesPart,   endOfLevelPart.view(), ariaPart.view(), reprisePart.view(), inputPart.view()};
 }
 bool Scene::WidenBuildList(const std::string& id) {
@@ -64,28 +65,27 @@ void Scene::NarrowBuildList(std::string_view id) {
 }
 agent::agentRoom::agentRoom(Scene& s) : agentRoom(s.agentControl()) {}
 shellStepRoom Scene::shellSteps() {
-    return {*this,      worldPart,    hostPart, shellPart,           wavesPart,    modesPart,
-            presentationPart, reprisePart, devPart, replayPart, endOfLevelPart.view(), devPart.view()};
+    return {shellStagePart, worldPart,    hostPart,  shellPart,  wavesPart,            modesPart,
+            presentationPart, reprisePart, devPart,   replayPart, endOfLevelPart.view(), devPart.view()};
 }
 shellStepRoomView Scene::shellStepsView() const {
-    return {*this,     worldPart,        hostPart,   shellPart,            wavesPart,
-            modesPart, presentationPart, replayPart, endOfLevelPart.view(), devPart.view()};
+    return {worldPart,        hostPart,   shellPart,             wavesPart,     modesPart,
+            presentationPart, replayPart, endOfLevelPart.view(), devPart.view()};
 }
 shellStepRoom::shellStepRoom(Scene& s) : shellStepRoom(s.shellSteps()) {}
 shellStepRoomView::shellStepRoomView(const Scene& s) : shellStepRoomView(s.shellStepsView()) {}
-commandRoom shellStepRoom::commands() const { return scene().commands(); }
-rogueEncounterRoom shellStepRoom::rogueFight() const { return scene().rogueFight(); }
-coopRoom shellStepRoom::coopOperation() const { return scene().coopOperation(); }
-endOfLevelRoom shellStepRoom::levelEnd() const { return scene().levelEnd(); }
-sceneView shellStepRoom::view() const { return scene().view(); }
-GameState shellStepRoom::State() const { return shellPart->state; }
-worldCapacityHost shellStepRoom::capacityHost() const { return scene().capacityHost(); }
-void shellStepRoom::clearRuntimeCombatEntities() const { scene().clearRuntimeCombatEntities(); }
-void shellStepRoom::clearRuntimeTowerRoots() const { scene().clearRuntimeTowerRoots(); }
-void shellStepRoom::mcpEmit(std::string_view kind, std::string_view detail) const { scene().mcpEmit(kind, detail); }
-const data::EnemyDef* shellStepRoom::registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def) const {
-    return scene().registerEncounterEnemyDef(std::move(def));
+commandRoom shellStepRoom::commands() const { return stagePart->commands(); }
+rogueEncounterRoom shellStepRoom::rogueFight() const { return stagePart->rogueFight(); }
+coopRoom shellStepRoom::coopOperation() const { return stagePart->coopOperation(); }
+endOfLevelRoom shellStepRoom::levelEnd() const { return stagePart->levelEnd(); }
+inputRoom shellStepRoom::player() const { return stagePart->player(); }
+ariaRoom shellStepRoom::companion() const { return stagePart->companion(); }
+sceneView shellStepRoom::view() const { return stagePart->view(); }
+shellStepRoomView shellStepRoom::readOnly() const {
+    return {*worldPart, *hostPart, *shellPart, *wavesPart, *modesPart, *presentationPart, *replayPart, *endPart, *devPart};
 }
+GameState shellStepRoom::State() const { return shellPart->state; }
+worldCapacityHost shellStepRoom::capacityHost() const { return stagePart->capacityHost(); }
 GameState shellStepRoomView::State() const { return shellPart->state; }
 sceneCapacityView Scene::capacityView() const {
     return {worldPart,        hostPart,        wavesPart,          modesPart,       presentationPart,
@@ -94,35 +94,16 @@ sceneCapacityView Scene::capacityView() const {
 }
 sceneCapacityView::sceneCapacityView(const Scene& s) : sceneCapacityView(s.capacityView()) {}
 namespace agent {
-commandRoom agentRoom::commands() const { return scene().commands(); }
-coopRoom agentRoom::coopOperation() const { return scene().coopOperation(); }
-versusRoom agentRoom::versusMatch() const { return scene().versusMatch(); }
-endOfLevelRoom agentRoom::levelEnd() const { return scene().levelEnd(); }
-sceneView agentRoom::view() const { return scene().view(); }
-sceneCapacityView agentRoom::capacityView() const { return scene().capacityView(); }
-int64_t agentRoom::maxAllowedGameSpeedIndex() const { return scene().maxAllowedGameSpeedIndex(); }
-bool agentRoom::canSpawnNextWave() const { return scene().canSpawnNextWave(); }
-bool agentRoom::hasMoreWavesToSpawn() const { return scene().hasMoreWavesToSpawn(); }
-int64_t agentRoom::modifiedTowerCost(const data::TowerDef* def) const { return scene().modifiedTowerCost(def); }
+commandRoom agentRoom::commands() const { return stagePart->commands(); }
+coopRoom agentRoom::coopOperation() const { return stagePart->coopOperation(); }
+versusRoom agentRoom::versusMatch() const { return stagePart->versusMatch(); }
+endOfLevelRoom agentRoom::levelEnd() const { return stagePart->levelEnd(); }
+ariaRoom agentRoom::companion() const { return stagePart->companion(); }
+sceneView agentRoom::view() const { return stagePart->view(); }
+sceneCapacityView agentRoom::capacityView() const { return stagePart->capacityView(); }
 std::vector<ChallengeObjectiveStatus> agentRoom::GetChallengeObjectiveStatuses() const {
-    return scene().GetChallengeObjectiveStatuses();
+    return stagePart->GetChallengeObjectiveStatuses();
 }
-bool agentRoom::AllChallengeObjectivesMet() const { return scene().AllChallengeObjectivesMet(); }
-void agentRoom::OnEnter() const { scene().OnEnter(); }
-void agentRoom::SetLevel(int64_t level) const { scene().SetLevel(level); }
-void agentRoom::SetMode(int64_t mode) const { scene().SetMode(mode); }
-void agentRoom::SetDifficulty(int64_t tier) const { scene().SetDifficulty(tier); }
-void agentRoom::SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& waves) const {
-    scene().SetCustomLevel(level, waves);
-}
-void agentRoom::SetSkipBriefing(bool skip) const { scene().SetSkipBriefing(skip); }
-void agentRoom::PressAriaContinue() const { scene().PressAriaContinue(); }
-bool agentRoom::WidenBuildList(const std::string& id) const { return scene().WidenBuildList(id); }
-void agentRoom::NarrowBuildList(std::string_view id) const { scene().NarrowBuildList(id); }
-void agentRoom::updatePlaying(double dt) const { scene().updatePlaying(dt); }
-Tower* agentRoom::removeRuntimeTowerAt(int64_t index) const { return scene().removeRuntimeTowerAt(index); }
-void agentRoom::mcpEmit(std::string_view kind, std::string_view detail) const { scene().mcpEmit(kind, detail); }
-void agentRoom::mcpResolveCaptureBlockers() const { scene().mcpResolveCaptureBlockers(); }
 }  // namespace agent
 // The companion's handle: the room is the scene's member.
 ariaRoom Scene::companion() {

@@ -521,6 +521,12 @@ private:
     sceneEndOfLevelStage stagePart{*this};
     // The shell's steps as the Reprise takes them.
     sceneRepriseStage rewindStagePart{*this};
+    // The companion's slots as the roguelike fight and a playback's entry change them.
+    sceneRogueCompanion rogueCompanionPart{*this};
+    sceneReplayCompanion replayCompanionPart{*this};
+    // The scene as the shell's free functions and the agents ask of it.
+    sceneShellStepStage shellStagePart{*this};
+    sceneAgentStage agentStagePart{*this};
     // The end of level's records as the shell settles them, through the room's handle.
     sceneEndOfLevelState& endRun();
     const sceneEndOfLevelState& endRun() const { return endOfLevelPart.view(); }

@@ -9,8 +9,9 @@
 namespace hw::gameplay {
 
 replayRoom Scene::replays() {
-    return {replayPart,        worldPart, hostPart,     modesPart, ariaRun().aria, devPart, commands(),
-            shellPart,         wavesPart, presentationPart, endOfLevelPart.view(), inputPart.view()};
+    return {replayPart, worldPart,        hostPart,  modesPart,        ariaPart.view().aria,  replayCompanionPart,
+            devPart,    commands(),       shellPart, wavesPart,        presentationPart, endOfLevelPart.view(),
+            inputPart.view()};
 }
 replayRoomView Scene::replaysView() const {
     return {replayPart, worldPart, hostPart, modesPart, ariaPart.view().aria, wavesPart, endOfLevelPart.view(),
@@ -33,7 +34,7 @@ const sceneDevHooks& endOfLevelRoom::dev() const { return agentsPart->view(); }
 
 repriseRoom Scene::rewinds() {
     return {reprisePart, worldPart,    hostPart,        shellPart,   modesPart,    wavesPart,
-            presentationPart, ariaRun().aria, commands(), rogueFight(), levelEnd(), rewindStagePart, replayPart,
+            presentationPart, ariaPart.view().aria, commands(), rogueFight(), levelEnd(), rewindStagePart, replayPart,
             devPart.view()};
 }
 repriseRoomView Scene::rewindsView() const {

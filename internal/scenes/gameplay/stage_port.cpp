@@ -3,6 +3,7 @@
 
 #include "internal/scenes/gameplay/stage_port.hpp"
 
+#include "internal/scenes/gameplay/agent/console_host.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
@@ -13,6 +14,7 @@
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
+#include "internal/scenes/gameplay/encounter/capacity.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
@@ -51,5 +53,60 @@ void sceneRepriseStage::restoreCompanionSlots(const std::array<double, 4>& coold
                                               std::span<const ARIADaCapoGate> gates) {
     s.companion().restoreSlots(cooldowns, firewalls, gates);
 }
+
+void sceneRogueCompanion::fillSlot(size_t n, const data::StarUpgradeDef* def) { s.companion().fillSlot(n, def); }
+bool sceneRogueCompanion::refundCooldowns(double refund) { return s.companion().refundCooldowns(refund); }
+void sceneRogueCompanion::refreshSlots() { s.companion().refreshSlots(); }
+void sceneRogueCompanion::addDaCapoGate(const ARIADaCapoGate& gate) { s.companion().addDaCapoGate(gate); }
+
+void sceneReplayCompanion::takeStarUpgrades(const data::StarUpgradeSet& owned) {
+    s.companion().takeStarUpgrades(owned);
+}
+
+commandRoom sceneShellStepStage::commands() { return s.commands(); }
+rogueEncounterRoom sceneShellStepStage::rogueFight() { return s.rogueFight(); }
+coopRoom sceneShellStepStage::coopOperation() { return s.coopOperation(); }
+endOfLevelRoom sceneShellStepStage::levelEnd() { return s.levelEnd(); }
+inputRoom sceneShellStepStage::player() { return s.player(); }
+ariaRoom sceneShellStepStage::companion() { return s.companion(); }
+sceneView sceneShellStepStage::view() const { return s.view(); }
+worldCapacityHost sceneShellStepStage::capacityHost() { return s.capacityHost(); }
+void sceneShellStepStage::clearRuntimeCombatEntities() { s.clearRuntimeCombatEntities(); }
+void sceneShellStepStage::clearRuntimeTowerRoots() { s.clearRuntimeTowerRoots(); }
+void sceneShellStepStage::mcpEmit(std::string_view kind, std::string_view detail) { s.mcpEmit(kind, detail); }
+const data::EnemyDef* sceneShellStepStage::registerEncounterEnemyDef(std::shared_ptr<const data::EnemyDef> def) {
+    return s.registerEncounterEnemyDef(std::move(def));
+}
+
+commandRoom sceneAgentStage::commands() { return s.commands(); }
+coopRoom sceneAgentStage::coopOperation() { return s.coopOperation(); }
+versusRoom sceneAgentStage::versusMatch() { return s.versusMatch(); }
+endOfLevelRoom sceneAgentStage::levelEnd() { return s.levelEnd(); }
+ariaRoom sceneAgentStage::companion() { return s.companion(); }
+sceneView sceneAgentStage::view() const { return s.view(); }
+sceneCapacityView sceneAgentStage::capacityView() const { return s.capacityView(); }
+int64_t sceneAgentStage::maxAllowedGameSpeedIndex() const { return s.maxAllowedGameSpeedIndex(); }
+bool sceneAgentStage::canSpawnNextWave() const { return s.canSpawnNextWave(); }
+bool sceneAgentStage::hasMoreWavesToSpawn() const { return s.hasMoreWavesToSpawn(); }
+int64_t sceneAgentStage::modifiedTowerCost(const data::TowerDef* def) const { return s.modifiedTowerCost(def); }
+std::vector<ChallengeObjectiveStatus> sceneAgentStage::GetChallengeObjectiveStatuses() const {
+    return s.GetChallengeObjectiveStatuses();
+}
+bool sceneAgentStage::AllChallengeObjectivesMet() const { return s.AllChallengeObjectivesMet(); }
+void sceneAgentStage::OnEnter() { s.OnEnter(); }
+void sceneAgentStage::SetLevel(int64_t level) { s.SetLevel(level); }
+void sceneAgentStage::SetMode(int64_t mode) { s.SetMode(mode); }
+void sceneAgentStage::SetDifficulty(int64_t tier) { s.SetDifficulty(tier); }
+void sceneAgentStage::SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& waves) {
+    s.SetCustomLevel(level, waves);
+}
+void sceneAgentStage::SetSkipBriefing(bool skip) { s.SetSkipBriefing(skip); }
+void sceneAgentStage::PressAriaContinue() { s.PressAriaContinue(); }
+bool sceneAgentStage::WidenBuildList(const std::string& id) { return s.WidenBuildList(id); }
+void sceneAgentStage::NarrowBuildList(std::string_view id) { s.NarrowBuildList(id); }
+void sceneAgentStage::updatePlaying(double dt) { s.updatePlaying(dt); }
+Tower* sceneAgentStage::removeRuntimeTowerAt(int64_t index) { return s.removeRuntimeTowerAt(index); }
+void sceneAgentStage::mcpEmit(std::string_view kind, std::string_view detail) { s.mcpEmit(kind, detail); }
+void sceneAgentStage::mcpResolveCaptureBlockers() { s.mcpResolveCaptureBlockers(); }
 
 }  // namespace hw::gameplay

@@ -91,13 +91,13 @@ public:
     explicit Agent(agentRoom encounter, std::function<void()> enter = {})
         : s(encounter), consoleHost(&s, enter ? std::move(enter) : std::function<void()>([this] { s.OnEnter(); })) {
         s.world().workers.stallSnapshot = this;  // the worker stall report's line
-        setShowcaseOverrideSource(s.scene(), &overrideFile);
+        setShowcaseOverrideSource(s.companion(), &overrideFile);
         consoleHost.SetOverrideSource(&overrideFile);
     }
     ~Agent() override {
         auto& w = s.world().workers;
         if (w.stallSnapshot == this) w.stallSnapshot = nullptr;
-        setShowcaseOverrideSource(s.scene(), nullptr);
+        setShowcaseOverrideSource(s.companion(), nullptr);
     }
     Agent(const Agent&) = delete;
     Agent& operator=(const Agent&) = delete;

@@ -87,11 +87,11 @@ Text Agent::MCPPlaceTower(const std::string& towerID, double x, double y) {
     if (w.gameMode == ModeMaze || w.gameMode == ModeEndlessMaze) p = snapToMazeGrid(w, p.X, p.Y);
     const auto& roster = s.inputView().sel.cachedUnlocked;
     if (!s.run().devConsolePerfTest) {
-        if (guidedPlacementAt(s.scene(), def, p.X, p.Y) == guidedPlacement::locked)
+        if (guidedPlacementAt(s.companion(), def, p.X, p.Y) == guidedPlacement::locked)
             return fail("placement is blocked right now (tutorial or showcase gate) — advance the overlay first");
-        if (missileTutorialBlocksPlacement(s.scene(), p.X, p.Y))
+        if (missileTutorialBlocksPlacement(s.companion(), p.X, p.Y))
             return fail("the missile tutorial only accepts placement on the highlighted pads");
-        if (def->IsHero && heroShowcaseWantsElsewhere(s.scene(), p.X, p.Y))
+        if (def->IsHero && heroShowcaseWantsElsewhere(s.companion(), p.X, p.Y))
             return fail("the hero showcase requires placing the hero within 50px of the marked position");
         if (std::find(roster.begin(), roster.end(), def->ID) == roster.end())
             return fail(Sprintf("%s is not in this run's tower roster (locked, mode-restricted, or hero not selected) "

@@ -380,7 +380,7 @@ Result<void> DevConsoleHost::LaunchTowerShowcase(const std::string& towerID) {
     room().SetMode(ModeCampaign);
     room().SetLevel(level);
     devConsoleForcedShowcase = std::move(def);
-    forceTowerShowcase(scene->scene(), *devConsoleForcedShowcase);
+    forceTowerShowcase(scene->companion(), *devConsoleForcedShowcase);
     enter();
     return Ok();
 }
@@ -429,7 +429,7 @@ Result<void> DevConsoleHost::Restart() {
     auto* engine = room().host().engine;
     if (towerShowcase) {
         devConsoleForcedShowcase = towerShowcase;
-        forceTowerShowcase(scene->scene(), *towerShowcase);
+        forceTowerShowcase(scene->companion(), *towerShowcase);
         if (engine != nullptr) engine->TrimGraphicsMemory();
         enter();
         return Ok();

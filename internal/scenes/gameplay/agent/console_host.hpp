@@ -20,6 +20,7 @@
 #include "internal/devserver/console/console.hpp"
 #include "internal/scenes/gameplay/parts/showcase_state.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
+#include "internal/scenes/gameplay/agent/stage.hpp"
 #include "internal/scenes/gameplay/world/content.hpp"
 #include "internal/scenes/gameplay/world/state.hpp"
 
@@ -52,22 +53,21 @@ struct TowerDef;
 
 namespace hw::gameplay::agent {
 
-// The agents' handle: they report and steer the whole encounter. The scene it
-// steers (its entries, the level set-up, the stepping, and the other rooms
-// built from it), the parts its commands and reports change, the rest
-// read-only, and its own records.
+// The agents' handle: they report and steer the whole encounter. The parts
+// its commands and reports change, the rest read-only, its own records, and
+// the scene's side of what it steers (its entries, the level set-up, the
+// stepping, and the other rooms built from it).
 class agentRoom {
 public:
     agentRoom(Scene& s);  // implicit: the host passes the scene
-    agentRoom(Scene& scene, sceneAgent& agents, World& world, sceneModeStates& modes, sceneShellState& shell,
+    agentRoom(agentStage& stage, sceneAgent& agents, World& world, sceneModeStates& modes, sceneShellState& shell,
               scenePresentation& presentation, sceneReplay& replay, const sceneHostServices& host,
               const sceneWaveDirector& waves, const sceneEndOfLevelState& endOfLevel, const sceneARIAState& aria,
               const sceneRepriseState& reprise, const sceneInputState& input)
-        : scenePart(&scene), agentsPart(&agents), worldPart(&world), modesPart(&modes), shellPart(&shell),
+        : stagePart(&stage), agentsPart(&agents), worldPart(&world), modesPart(&modes), shellPart(&shell),
           presentationPart(&presentation), replayPart(&replay), hostPart(&host), wavesPart(&waves),
           endPart(&endOfLevel), ariaPart(&aria), reprisePart(&reprise), inputPart(&input) {}
 
-    Scene& scene() const { return *scenePart; }
     World& world() const { return *worldPart; }
     sceneModeStates& modes() const { return *modesPart; }
     sceneShellState& shell() const { return *shellPart; }
@@ -85,6 +85,7 @@ public:
     coopRoom coopOperation() const;
     versusRoom versusMatch() const;
     endOfLevelRoom levelEnd() const;
+    ariaRoom companion() const;
     sceneView view() const;
     // What the capacity gauges read.
     sceneCapacityView capacityView() const;
@@ -94,33 +95,35 @@ public:
     double GameSpeed() const;
     const EncounterCapacityPlan& CapacityPlan() const;
     bool CapacityFrozen() const;
-    int64_t maxAllowedGameSpeedIndex() const;
-    bool canSpawnNextWave() const;
-    bool hasMoreWavesToSpawn() const;
-    int64_t modifiedTowerCost(const data::TowerDef* def) const;
+    int64_t maxAllowedGameSpeedIndex() const { return stagePart->maxAllowedGameSpeedIndex(); }
+    bool canSpawnNextWave() const { return stagePart->canSpawnNextWave(); }
+    bool hasMoreWavesToSpawn() const { return stagePart->hasMoreWavesToSpawn(); }
+    int64_t modifiedTowerCost(const data::TowerDef* def) const { return stagePart->modifiedTowerCost(def); }
     std::vector<ChallengeObjectiveStatus> GetChallengeObjectiveStatuses() const;
-    bool AllChallengeObjectivesMet() const;
+    bool AllChallengeObjectivesMet() const { return stagePart->AllChallengeObjectivesMet(); }
 
     // The shell's operations the launches, the preparation and the stepping call.
-    void OnEnter() const;
-    void SetLevel(int64_t level) const;
-    void SetMode(int64_t mode) const;
-    void SetDifficulty(int64_t tier) const;
-    void SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& waves) const;
-    void SetSkipBriefing(bool skip) const;
-    void PressAriaContinue() const;
-    bool WidenBuildList(const std::string& id) const;
-    void NarrowBuildList(std::string_view id) const;
-    void updatePlaying(double dt) const;
-    Tower* removeRuntimeTowerAt(int64_t index) const;
-    void mcpEmit(std::string_view kind, std::string_view detail) const;
-    void mcpResolveCaptureBlockers() const;
+    void OnEnter() const { stagePart->OnEnter(); }
+    void SetLevel(int64_t level) const { stagePart->SetLevel(level); }
+    void SetMode(int64_t mode) const { stagePart->SetMode(mode); }
+    void SetDifficulty(int64_t tier) const { stagePart->SetDifficulty(tier); }
+    void SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& waves) const {
+        stagePart->SetCustomLevel(level, waves);
+    }
+    void SetSkipBriefing(bool skip) const { stagePart->SetSkipBriefing(skip); }
+    void PressAriaContinue() const { stagePart->PressAriaContinue(); }
+    bool WidenBuildList(const std::string& id) const { return stagePart->WidenBuildList(id); }
+    void NarrowBuildList(std::string_view id) const { stagePart->NarrowBuildList(id); }
+    void updatePlaying(double dt) const { stagePart->updatePlaying(dt); }
+    Tower* removeRuntimeTowerAt(int64_t index) const { return stagePart->removeRuntimeTowerAt(index); }
+    void mcpEmit(std::string_view kind, std::string_view detail) const { stagePart->mcpEmit(kind, detail); }
+    void mcpResolveCaptureBlockers() const { stagePart->mcpResolveCaptureBlockers(); }
 
     // The room's own records: this handle is their only writer.
     sceneDevHooks& run() const { return agentsPart->run; }
 
 private:
-    Scene* scenePart;
+    agentStage* stagePart;
     sceneAgent* agentsPart;
     World* worldPart;
     sceneModeStates* modesPart;

@@ -54,7 +54,7 @@ void Agent::mcpAdvanceTick(double dt) {
             break;
         case StateBriefing:
             w.perf.soundsThisFrame = 0;
-            updateBriefing(s.scene(), dt);
+            updateBriefing(s.companion(), dt);
             break;
         default: break;
     }

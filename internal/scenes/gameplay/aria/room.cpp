@@ -1,6 +1,7 @@
 #include "internal/scenes/gameplay/aria/room.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 
@@ -86,6 +87,71 @@ void ariaRoom::restoreSlots(const std::array<double, 4>& cooldowns, std::span<co
     aria.daCapoGates.clear();
     for (const ARIADaCapoGate& g : gates) aria.daCapoGates.push_back(g);
 }
+void ariaRoom::takeSeatLoadout(const std::array<ARIAAbility, 4>& abilities, const data::StarUpgradeSet& upgrades,
+                               int64_t targetingSlot) const {
+    ariaState& aria = runPart->aria;
+    aria.abilities = abilities;
+    aria.upgrades = upgrades;
+    aria.targetingSlot = targetingSlot;
+}
+void ariaRoom::takeSeatSlots(const std::array<ARIAAbility, 4>& abilities, int64_t targetingSlot) const {
+    runPart->aria.abilities = abilities;
+    runPart->aria.targetingSlot = targetingSlot;
+}
+void ariaRoom::takeSeatAbilities(const std::array<ARIAAbility, 4>& abilities) const {
+    runPart->aria.abilities = abilities;
+}
+void ariaRoom::takeStarUpgrades(const data::StarUpgradeSet& owned) const { runPart->aria.upgrades = owned; }
+void ariaRoom::replaceFirewalls(std::span<const ARIAFirewall> firewalls) const {
+    std::vector<ARIAFirewall>& kept = runPart->aria.firewalls;
+    kept.clear();
+    for (const ARIAFirewall& f : firewalls) kept.push_back(f);
+}
+void ariaRoom::replaceDaCapoGates(std::span<const ARIADaCapoGate> gates) const {
+    std::vector<ARIADaCapoGate>& kept = runPart->aria.daCapoGates;
+    kept.clear();
+    for (const ARIADaCapoGate& g : gates) kept.push_back(g);
+}
+void ariaRoom::setEmpEffect(double flashTimer, double stunDuration) const {
+    runPart->aria.empFlashTimer = flashTimer;
+    runPart->aria.empStunDuration = stunDuration;
+}
+void ariaRoom::countDownCooldowns(double dt) const {
+    for (ARIAAbility& a : runPart->aria.abilities) a.Cooldown = std::max(0.0, a.Cooldown - dt);
+}
+void ariaRoom::ageFirewalls(double dt) const {
+    std::erase_if(runPart->aria.firewalls, [&](ARIAFirewall& f) {
+        if (f.Permanent) return false;
+        f.Timer -= dt;
+        return f.Timer <= 0;
+    });
+}
+void ariaRoom::ageDaCapoGates(double dt) const {
+    std::erase_if(runPart->aria.daCapoGates, [&](ARIADaCapoGate& g) { return (g.Timer -= dt) <= 0; });
+}
+void ariaRoom::fillSlot(size_t n, const data::StarUpgradeDef* def) const {
+    ARIAAbility& slot = runPart->aria.abilities[n];
+    slot.Type = def->AbilityType;
+    slot.Def = def;
+    slot.Cooldown = 0;
+    slot.Charges = slot.IsChargeBased() ? 3 : 0;
+}
+bool ariaRoom::refundCooldowns(double refund) const {
+    bool any = false;
+    for (ARIAAbility& a : runPart->aria.abilities) {
+        if (!(a.Cooldown > 0)) continue;
+        a.Cooldown = std::max(0.0, a.Cooldown - refund);
+        any = true;
+    }
+    return any;
+}
+void ariaRoom::refreshSlots() const {
+    for (ARIAAbility& a : runPart->aria.abilities) {
+        a.Cooldown = 0;
+        if (a.IsChargeBased()) a.Charges = 3;
+    }
+}
+void ariaRoom::addDaCapoGate(const ARIADaCapoGate& gate) const { runPart->aria.daCapoGates.push_back(gate); }
 void ariaRoom::dropTargeting() const { runPart->aria.targetingSlot = -1; }
 void ariaRoom::raiseEmpFlash(double seconds) const {
     double& t = runPart->aria.empFlashTimer;

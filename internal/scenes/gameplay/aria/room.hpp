@@ -138,6 +138,32 @@ public:
     void restoreSlots(const std::array<double, 4>& cooldowns, std::span<const ARIAFirewall> firewalls,
                       std::span<const ARIADaCapoGate> gates) const;
 
+    // A networked seat's loadout taken as the working one: its slots, its
+    // upgrades and its aimed slot.
+    void takeSeatLoadout(const std::array<ARIAAbility, 4>& abilities, const data::StarUpgradeSet& upgrades,
+                         int64_t targetingSlot) const;
+    // The acting seat's slots, with or without its aimed slot.
+    void takeSeatSlots(const std::array<ARIAAbility, 4>& abilities, int64_t targetingSlot) const;
+    void takeSeatAbilities(const std::array<ARIAAbility, 4>& abilities) const;
+    // The upgrades a played-back file owned, in place of the profile's.
+    void takeStarUpgrades(const data::StarUpgradeSet& owned) const;
+    // The host's firewalls, gates and EMP effect as its state said.
+    void replaceFirewalls(std::span<const ARIAFirewall> firewalls) const;
+    void replaceDaCapoGates(std::span<const ARIADaCapoGate> gates) const;
+    void setEmpEffect(double flashTimer, double stunDuration) const;
+    // The guest's count-down between the host's states: the slots' cooldowns,
+    // the firewalls (a permanent one stays) and the gates, each gone at 0.
+    void countDownCooldowns(double dt) const;
+    void ageFirewalls(double dt) const;
+    void ageDaCapoGates(double dt) const;
+    // A roguelike run's ability into slot n, ready, with full charges when it has them.
+    void fillSlot(size_t n, const data::StarUpgradeDef* def) const;
+    // Every cooling slot's cooldown less the refund (not below 0); true when any was cooling.
+    bool refundCooldowns(double refund) const;
+    // Every slot ready again, the charge-based ones full.
+    void refreshSlots() const;
+    void addDaCapoGate(const ARIADaCapoGate& gate) const;
+
     // The shell's steps, forwarded.
     void SetLevel(int64_t level) const { steps.SetLevel(level); }
     void SetMode(int64_t mode) const { steps.SetMode(mode); }

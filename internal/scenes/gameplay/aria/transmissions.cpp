@@ -341,6 +341,6 @@ bool ariaTransmissions::HoldsGame() {
     return a.overlayActive && a.overlayFadeTimer == 0 && !usesCompactAriaBark(scene);
 }
 
-bool ariaTransmissions::Showing() { return ariaRoom(scene).run().aria.overlayActive; }
+bool ariaTransmissions::Showing() { return scene.ariaView().aria.overlayActive; }
 
 }  // namespace hw::gameplay

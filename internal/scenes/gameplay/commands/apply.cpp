@@ -50,7 +50,7 @@ commandOutcome recordedUpgrade(commandPort& s, uint32_t id) {
 // refusal sound plays otherwise. A networked guest only sends it.
 std::optional<std::string> placeForPlayer(commandPort& s, const data::TowerDef* def, double x, double y) {
     World& w = s.world();
-    selectionState& sel = s.selection();
+    const selectionState& sel = s.selection();
     if (def == nullptr) return "no tower type is selected";
     auto refuse = [&](std::string why) {
         s.host().outlet->Sound(soundRefusal);
@@ -74,7 +74,7 @@ std::optional<std::string> placeForPlayer(commandPort& s, const data::TowerDef* 
     placed.towerType = def->ID;
     placed.x = x, placed.y = y;
     sendCommand(s, placed);
-    sel.previewActive = false;
+    s.endPlacementPreview();
     return std::nullopt;
 }
 
@@ -416,9 +416,8 @@ commandOutcome applyPlayerCommand(commandPort& s, const encounterCommand& c, pla
                 sendCommand(s, c);
                 return {};
             }
-            ariaState& aria = s.aria();
             s.ariaTargetClick(c.x, c.y);
-            if (aria.targetingSlot == c.index) {
+            if (s.ariaTargetingSlot() == c.index) {
                 s.cancelAriaTargeting();
                 return refused(Sprintf("ARIA slot %d found no target at %.1f %.1f", c.index, c.x, c.y));
             }

@@ -27,7 +27,6 @@ struct sceneShellState;
 struct sceneModeStates;
 struct sceneHostServices;
 struct selectionState;
-struct ariaState;
 struct commandOutcome;
 
 // What a Reprise request comes to: nothing, a guest's ask of the host, or a
@@ -41,8 +40,11 @@ public:
     virtual sceneShellState& shell() = 0;
     virtual sceneModeStates& modes() = 0;
     virtual sceneHostServices& host() = 0;
-    virtual selectionState& selection() = 0;
-    virtual ariaState& aria() = 0;
+    // The player's selection, read; its own room ends the placement preview.
+    virtual const selectionState& selection() const = 0;
+    virtual void endPlacementPreview() = 0;
+    // The companion's slot being aimed (-1: none).
+    virtual int64_t ariaTargetingSlot() const = 0;
     virtual bool replayPlaying() const = 0;
     virtual bool perfTestRun() const = 0;
     virtual int64_t waveNumber() const = 0;

@@ -104,6 +104,8 @@ public:
     // A pick the roster still holds stays; else the first is picked and the
     // placement preview ends.
     void keepBuildPickInRoster() const;
+    // The placement preview ends (a placement was taken).
+    void endPlacementPreview() const;
     // The encounter's storage for the selected towers and the touch buffers.
     void reserveSelectedTowers(int64_t n) const;
     void reserveTouchBuffers(int64_t n) const;

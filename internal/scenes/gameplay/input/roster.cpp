@@ -133,6 +133,7 @@ const std::vector<std::string>& inputRoom::buildRoster() const { return runPart-
 void inputRoom::refreshBuildRoster() const { getUnlockedTowers(*this, runPart->sel.cachedUnlocked); }
 void inputRoom::chooseBuildTower(std::string id) const { runPart->sel.tower = std::move(id); }
 void inputRoom::clearBuildTower() const { runPart->sel.tower.clear(); }
+void inputRoom::endPlacementPreview() const { runPart->sel.previewActive = false; }
 void inputRoom::pickFirstBuildTower() const {
     selectionState& sel = runPart->sel;
     sel.tower = sel.cachedUnlocked.empty() ? std::string() : sel.cachedUnlocked.front();

@@ -74,7 +74,7 @@ void initChallenge(shellStepRoom s) {
     // Synergy recalculation joins here once synergies exist.
     if (placed) world.towerGridDirty = true;
 
-    inputRoom player(s.scene());
+    inputRoom player = s.player();
     player.refreshBuildRoster();
     player.pickFirstBuildTowerIfAny();
     ++look.uiAnim.towerSidebarRevision;

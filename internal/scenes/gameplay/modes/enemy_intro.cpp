@@ -59,7 +59,7 @@ void resetEnemyIntroForLevel(shellStepRoom s) {
 
 void updateEnemyIntros(shellStepRoom s, double step) {
     // A showcase's featured enemies get no cards: the spotlight explains them.
-    if (towerShowcaseRunning(s.scene())) return;
+    if (towerShowcaseRunning(s.companion())) return;
     World& world = s.world();
     enemyIntroState& in = world.enemySide.intro;
     for (size_t i = 0; i < in.recentBadge.size();) {

@@ -72,7 +72,7 @@ void updateEscalationPicker(shellStepRoom s) {
     }
     if (!in.MouseJustPressed()) return;
     auto [mx, my] = in.PointerPosition();
-    escalationCardLayoutResult l = escalationCardLayout(s.scene());
+    escalationCardLayoutResult l = escalationCardLayout(s.readOnly());
     auto inside = [&](int k) {
         double x = l.startX + double(k) * (l.cardW + l.gap);
         return mx >= x && mx <= x + l.cardW && my >= l.startY && my <= l.startY + l.cardH;

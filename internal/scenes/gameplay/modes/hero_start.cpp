@@ -32,7 +32,7 @@ void loadSelectedHeroForLevel(shellStepRoom s) {
         case ModeVersus:
         case ModeHeroShowcase: modes.selectedHeroID.clear(); return;
         case ModeRoguelike: {
-            std::string id = rogueOpeningHeroTowerID(s.scene());
+            std::string id = rogueOpeningHeroTowerID(s.readOnly());
             if (!id.empty()) modes.selectedHeroID = id;
             return;
         }
@@ -94,11 +94,11 @@ int64_t modifiedTowerCost(shellStepRoomView s, const data::TowerDef* def) {
 
 void ensureOpeningHeroCurrency(shellStepRoom s) {
     World& world = s.world();
-    std::string id = openingHeroTowerID(s.scene());
+    std::string id = openingHeroTowerID(s.readOnly());
     if (id.empty()) return;
     const data::TowerDef* def = data::GetTower(id);
     if (def == nullptr) return;
-    world.currency = std::max(world.currency, modifiedTowerCost(s.scene(), def));
+    world.currency = std::max(world.currency, modifiedTowerCost(s.readOnly(), def));
 }
 
 void initializeHeroTower(shellStepRoom s, Tower* t) {
@@ -153,7 +153,7 @@ void onHeroTowerDeployed(shellStepRoom s, Tower* t) {
 
 void refreshTowerRosterSelection(shellStepRoom s) {
     scenePresentation& look = s.presentation();
-    inputRoom player(s.scene());
+    inputRoom player = s.player();
     player.refreshBuildRoster();
     ++look.uiAnim.towerSidebarRevision;
     player.keepBuildPickInRoster();

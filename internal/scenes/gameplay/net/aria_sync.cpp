@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
@@ -105,16 +106,18 @@ bool applyAuthoritativeARIAState(netRoom s, bool force, const mp::ARIAStatePaylo
     if (!mm::acceptARIAState(p, force, ns.ariaRevision, ctx)) return false;
 
     const mm::CanonicalFrame f = frameOf(md.mp);
-    ariaState& aria = s.aria();
-    aria.firewalls.clear();
+    const ariaRoom companion = s.companion();
+    std::vector<ARIAFirewall> firewalls;
+    firewalls.reserve(p.Firewalls.size());
     for (const mp::ARIAFirewallSync& r : p.Firewalls) {
         ARIAFirewall fw;
         const mm::Point a = worldOf(f, r.StartX, r.StartY), b = worldOf(f, r.EndX, r.EndY);
         fw.Start = {a.x, a.y}, fw.End = {b.x, b.y};
         fw.Timer = r.Timer, fw.Def = defNamed(r.DefID), fw.Permanent = r.Permanent;
         fw.FlickerTimer = r.FlickerTimer, fw.Flickering = r.Flickering;
-        aria.firewalls.push_back(fw);
+        firewalls.push_back(fw);
     }
+    companion.replaceFirewalls(firewalls);
     w.ariaBoostZones.clear();
     for (const mp::ARIABoostZoneSync& r : p.BoostZones) {
         ARIABoostZone z;
@@ -123,15 +126,16 @@ bool applyAuthoritativeARIAState(netRoom s, bool force, const mp::ARIAStatePaylo
         z.BuffDamageOverride = r.BuffDamageOverride, z.ChainLightning = r.ChainLightning;
         w.ariaBoostZones.push_back(z);
     }
-    aria.daCapoGates.clear();
+    std::vector<ARIADaCapoGate> gates;
+    gates.reserve(p.DaCapoGates.size());
     for (const mp::ARIADaCapoGateSync& r : p.DaCapoGates) {
         ARIADaCapoGate g;
         const mm::Point c = worldOf(f, r.PosX, r.PosY);
         g.Pos = {c.x, c.y}, g.PathID = r.PathID, g.Timer = r.Timer, g.Def = defNamed(r.DefID), g.CheckTick = r.CheckTick;
-        aria.daCapoGates.push_back(g);
+        gates.push_back(g);
     }
-    aria.empFlashTimer = p.EMPFlashTimer;
-    aria.empStunDuration = p.EMPStunDur;
+    companion.replaceDaCapoGates(gates);
+    companion.setEmpEffect(p.EMPFlashTimer, p.EMPStunDur);
     // Each seat's slots into its record; the acting seat's also into the working slots.
     if (seatsActive(md)) {
         for (size_t seat = 0; seat < 2; ++seat) {
@@ -147,10 +151,9 @@ bool applyAuthoritativeARIAState(netRoom s, bool force, const mp::ARIAStatePaylo
             rec.AriaTargetingSlot = p.TargetingSlots[seat];
         }
         const int64_t acting = md.mp.activePlayerID;
-        if (acting >= 0 && acting <= 1) {
-            aria.abilities = md.mp.players[size_t(acting)].AriaAbilities;
-            aria.targetingSlot = md.mp.players[size_t(acting)].AriaTargetingSlot;
-        }
+        if (acting >= 0 && acting <= 1)
+            companion.takeSeatSlots(md.mp.players[size_t(acting)].AriaAbilities,
+                                    md.mp.players[size_t(acting)].AriaTargetingSlot);
     }
     ns.ariaRevision = p.Revision;
     return true;
@@ -169,22 +172,18 @@ void handleARIAState(netRoom s, std::string_view bytes) {
 
 void updateClientARIAVisuals(netRoom s, double dt) {
     sceneModeStates& md = s.modes();
-    ariaState& aria = s.aria();
+    const ariaRoom companion = s.companion();
     if (seatsActive(md)) {
         for (playerSeat& p : md.mp.players)
             for (ARIAAbility& a : p.AriaAbilities) a.Cooldown = std::max(0.0, a.Cooldown - dt);
         const int64_t acting = md.mp.activePlayerID;
-        if (acting >= 0 && acting <= 1) aria.abilities = md.mp.players[size_t(acting)].AriaAbilities;
+        if (acting >= 0 && acting <= 1) companion.takeSeatAbilities(md.mp.players[size_t(acting)].AriaAbilities);
     } else {
-        for (ARIAAbility& a : aria.abilities) a.Cooldown = std::max(0.0, a.Cooldown - dt);
+        companion.countDownCooldowns(dt);
     }
-    std::erase_if(aria.firewalls, [&](ARIAFirewall& f) {
-        if (f.Permanent) return false;
-        f.Timer -= dt;
-        return f.Timer <= 0;
-    });
+    companion.ageFirewalls(dt);
     std::erase_if(s.world().ariaBoostZones, [&](ARIABoostZone& z) { return (z.Timer -= dt) <= 0; });
-    std::erase_if(aria.daCapoGates, [&](ARIADaCapoGate& g) { return (g.Timer -= dt) <= 0; });
+    companion.ageDaCapoGates(dt);
 }
 
 }  // namespace hw::gameplay

@@ -60,7 +60,7 @@ namespace mm = hw::multiplayer::match;
 using namespace netdetail;
 
 netRoom::netRoom(World& world, sceneModeStates& modes, sceneHostServices& host, sceneWaveDirector& waves,
-                 sceneShellState& shell, scenePresentation& presentation, repriseRoom reprise, ariaState& aria,
+                 sceneShellState& shell, scenePresentation& presentation, repriseRoom reprise, const ariaState& aria,
                  const sceneInputState& input, const sceneCoop& coop, const sceneVersus& versus, shellStepRoom steps,
                  commandRoom commands)
     : worldPart(&world), modesPart(&modes), hostPart(&host), wavesPart(&waves), shellPart(&shell),
@@ -71,12 +71,13 @@ GameState netRoom::State() const { return shellPart->state; }
 int64_t netRoom::GameSpeedIndex() const { return shellPart->gameSpeedIndex; }
 bool netRoom::canSpawnNextWave() const { return gameplay::canSpawnNextWave(*worldPart, *wavesPart); }
 int64_t netRoom::modifiedTowerCost(const data::TowerDef* def) const {
-    return gameplay::modifiedTowerCost(stepsRoom.scene(), def);
+    return gameplay::modifiedTowerCost(stepsRoom.readOnly(), def);
 }
 void netRoom::initializeHeroTower(Tower* t) const { gameplay::initializeHeroTower(stepsRoom, t); }
 void netRoom::onHeroTowerDeployed(Tower* t) const { gameplay::onHeroTowerDeployed(stepsRoom, t); }
 void netRoom::clearRuntimeCombatEntities() const { stepsRoom.clearRuntimeCombatEntities(); }
 void netRoom::clearRuntimeTowerRoots() const { stepsRoom.clearRuntimeTowerRoots(); }
+ariaRoom netRoom::companion() const { return stepsRoom.companion(); }
 
 namespace netdetail {
 
@@ -866,9 +867,7 @@ void syncFromPlayer(netRoom s, int64_t seat) {
     if (!seatsActive(m) || seat < 0 || seat > 1) return;
     const playerSeat& p = m.mp.players[size_t(seat)];
     s.world().currency = p.Currency;
-    s.aria().abilities = p.AriaAbilities;
-    s.aria().upgrades = p.AriaUpgrades;
-    s.aria().targetingSlot = p.AriaTargetingSlot;
+    s.companion().takeSeatLoadout(p.AriaAbilities, p.AriaUpgrades, p.AriaTargetingSlot);
     m.starMods = p.StarMods;
     s.world().match.masteryPerks = p.MasteryPerks;
     s.world().match.currencySpent = p.MatchCurrencySpent;

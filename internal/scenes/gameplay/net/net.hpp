@@ -70,7 +70,7 @@ class netRoom {
 public:
     netRoom(Scene& s);  // implicit: the shell passes itself
     netRoom(World& world, sceneModeStates& modes, sceneHostServices& host, sceneWaveDirector& waves,
-            sceneShellState& shell, scenePresentation& presentation, repriseRoom reprise, ariaState& aria,
+            sceneShellState& shell, scenePresentation& presentation, repriseRoom reprise, const ariaState& aria,
             const sceneInputState& input, const sceneCoop& coop, const sceneVersus& versus, shellStepRoom steps,
             commandRoom commands);
 
@@ -83,7 +83,9 @@ public:
     sceneRepriseState& reprise() const { return *reprisePart; }
     // The Reprise's room, which starts a rewind the network ordered.
     repriseRoom rewinds() const { return repriseHandle; }
-    ariaState& aria() const { return *ariaPart; }
+    // ARIA's slots and effects, read; its own room changes them.
+    const ariaState& aria() const { return *ariaPart; }
+    ariaRoom companion() const;
     const sceneInputState& inputView() const { return *inputPart; }
     const sceneCoop& coop() const { return *coopPart; }
     const sceneVersus& versus() const { return *versusPart; }
@@ -109,7 +111,7 @@ private:
     sceneShellState* shellPart;
     scenePresentation* presentationPart;
     sceneRepriseState* reprisePart;
-    ariaState* ariaPart;
+    const ariaState* ariaPart;
     const sceneInputState* inputPart;
     const sceneCoop* coopPart;
     const sceneVersus* versusPart;

@@ -132,7 +132,7 @@ void applyReplayStarMods(replayRoom s) {
     for (const std::string& id : rp.replayHeader->StarUpgrades) owned[id] = true;
     sceneModeStates& m = s.modes();
     m.starMods = data::ComputeTowerStarMods(owned);
-    s.aria().upgrades = owned;
+    s.companion().takeStarUpgrades(owned);
     log::Printf("[REPLAY] applied %d star upgrades from replay header, startCurrencyMul=%.2f costMul=%.2f",
                 int64_t(owned.size()), m.starMods.StartCurrencyMul, m.starMods.CostMult);
 }

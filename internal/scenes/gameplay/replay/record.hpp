@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "internal/core/error.hpp"
+#include "internal/data/star_upgrades.hpp"
 #include "internal/replay/action.hpp"
 #include "internal/replay/files.hpp"
 #include "internal/scenes/gameplay/replay/state.hpp"
@@ -31,19 +32,30 @@ struct sceneInputState;
 struct sceneDevHooks;
 class sceneAgent;
 
+// What a playback's entry asks of the companion, which keeps its upgrades:
+// the file's in place of the profile's.
+class replayCompanion {
+public:
+    virtual void takeStarUpgrades(const data::StarUpgradeSet& owned) = 0;
+
+protected:
+    ~replayCompanion() = default;
+};
+
 // The replay room's handle: its own records, the World and the parts a
 // recording reads, the states a playback's entry sets (the hero, the star
-// figures, the companion's upgrades, the watched profile), and the commands
-// a played-back action runs through.
+// figures, the watched profile; the companion's upgrades through it), and
+// the commands a played-back action runs through.
 class replayRoom {
 public:
     replayRoom(Scene& s);  // implicit: the shell passes itself
-    replayRoom(sceneReplay& replay, World& world, sceneHostServices& host, sceneModeStates& modes, ariaState& aria,
-               sceneAgent& agents, commandRoom commands, const sceneShellState& shell, const sceneWaveDirector& waves,
-               const scenePresentation& presentation, const sceneEndOfLevelState& end, const sceneInputState& input)
+    replayRoom(sceneReplay& replay, World& world, sceneHostServices& host, sceneModeStates& modes,
+               const ariaState& aria, replayCompanion& companion, sceneAgent& agents, commandRoom commands,
+               const sceneShellState& shell, const sceneWaveDirector& waves, const scenePresentation& presentation,
+               const sceneEndOfLevelState& end, const sceneInputState& input)
         : replayPart(&replay), worldPart(&world), hostPart(&host), modesPart(&modes), ariaPart(&aria),
-          agentsPart(&agents), commandsPart(std::move(commands)), shellPart(&shell), wavesPart(&waves),
-          presentationPart(&presentation), endPart(&end), inputPart(&input) {}
+          companionPart(&companion), agentsPart(&agents), commandsPart(std::move(commands)), shellPart(&shell),
+          wavesPart(&waves), presentationPart(&presentation), endPart(&end), inputPart(&input) {}
 
     // The room's own records.
     sceneReplayState& run() const { return replayPart->run; }
@@ -51,7 +63,8 @@ public:
     World& world() const { return *worldPart; }
     sceneHostServices& host() const { return *hostPart; }
     sceneModeStates& modes() const { return *modesPart; }
-    ariaState& aria() const { return *ariaPart; }
+    const ariaState& aria() const { return *ariaPart; }
+    replayCompanion& companion() const { return *companionPart; }
     sceneAgent& agents() const { return *agentsPart; }
     const commandRoom& commands() const { return commandsPart; }
     const sceneShellState& shell() const { return *shellPart; }
@@ -66,7 +79,8 @@ private:
     World* worldPart;
     sceneHostServices* hostPart;
     sceneModeStates* modesPart;
-    ariaState* ariaPart;
+    const ariaState* ariaPart;
+    replayCompanion* companionPart;
     sceneAgent* agentsPart;
     commandRoom commandsPart;
     const sceneShellState* shellPart;

@@ -43,7 +43,7 @@ public:
     repriseRoom(Scene& s);  // implicit: the shell passes itself
     repriseRoom(sceneReprise& part, World& world, sceneHostServices& host, sceneShellState& shell,
                 sceneModeStates& modes, sceneWaveDirector& waves, scenePresentation& presentation,
-                ariaState& aria, commandRoom commands, rogueEncounterRoom rogue, endOfLevelRoom end,
+                const ariaState& aria, commandRoom commands, rogueEncounterRoom rogue, endOfLevelRoom end,
                 repriseStage& stage, const sceneReplay& replay, const sceneDevHooks& dev)
         : reprisePart(&part), worldPart(&world), hostPart(&host), shellPart(&shell), modesPart(&modes),
           wavesPart(&waves), presentationPart(&presentation), ariaPart(&aria), commandsHandle(commands),
@@ -59,8 +59,8 @@ public:
     sceneModeStates& modes() const { return *modesPart; }
     sceneWaveDirector& waves() const { return *wavesPart; }
     scenePresentation& presentation() const { return *presentationPart; }
-    // The companion's slot records a snapshot holds and a restore puts back.
-    ariaState& aria() const { return *ariaPart; }
+    // The companion's slot records a snapshot holds; a restore puts them back through the stage.
+    const ariaState& aria() const { return *ariaPart; }
     const commandRoom& commands() const { return commandsHandle; }
     const rogueEncounterRoom& rogueFight() const { return rogueHandle; }
     const endOfLevelRoom& levelEnd() const { return endHandle; }
@@ -76,7 +76,7 @@ private:
     sceneModeStates* modesPart;
     sceneWaveDirector* wavesPart;
     scenePresentation* presentationPart;
-    ariaState* ariaPart;
+    const ariaState* ariaPart;
     commandRoom commandsHandle;
     rogueEncounterRoom rogueHandle;
     endOfLevelRoom endHandle;

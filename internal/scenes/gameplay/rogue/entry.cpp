@@ -109,10 +109,10 @@ void rogueFillARIASlots(rogueEncounterRoom room) {
     rogueRunHooks* hooks = rogueRunHooksOf(room);
     if (hooks == nullptr) return;
     std::array<data::StarUpgradeDef, 4>& defs = hooks->ariaDefs;
-    std::array<ARIAAbility, 4>& slots = room.aria().abilities;
+    const size_t slots = room.aria().abilities.size();
     size_t n = 0;
     for (const rogue::RogueARIAAbility& a : c.ARIAAbilities) {
-        if (n == slots.size()) break;
+        if (n == slots) break;
         if (a.Type == int64_t(data::ARIAAbilityType::Reprise)) continue;
         data::StarUpgradeDef d;
         d.Name = a.Name;
@@ -125,11 +125,7 @@ void rogueFillARIASlots(rogueEncounterRoom room) {
         d.MutationID = a.MutationID;
         d.Cooldown = a.Cooldown * factor;
         defs[n] = std::move(d);
-        ARIAAbility& slot = slots[n];
-        slot.Type = defs[n].AbilityType;
-        slot.Def = &defs[n];
-        slot.Cooldown = 0;
-        slot.Charges = slot.IsChargeBased() ? 3 : 0;
+        room.companion().fillSlot(n, &defs[n]);
         ++n;
     }
 }

@@ -3,6 +3,7 @@
 // The roguelike encounter inside the gameplay scene: the configuration the
 // roguelike scene hands over, and the result written back into its run.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "internal/data/star_upgrades.hpp"
@@ -13,6 +14,7 @@ namespace hw::gameplay {
 struct World;
 struct sceneModeStates;
 struct ariaState;
+struct ARIADaCapoGate;
 struct sceneHostServices;
 struct sceneWaveDirector;
 struct sceneShellState;
@@ -20,20 +22,37 @@ struct sceneRepriseState;
 struct sceneEndOfLevelState;
 struct RepriseState;
 
+// What the fight asks of the companion, which keeps its slots: the run's
+// abilities put in, their cooldowns refunded or refreshed, the gates the
+// run places.
+class rogueCompanion {
+public:
+    virtual void fillSlot(size_t n, const data::StarUpgradeDef* def) = 0;
+    // True when any slot was cooling.
+    virtual bool refundCooldowns(double refund) = 0;
+    virtual void refreshSlots() = 0;
+    virtual void addDaCapoGate(const ARIADaCapoGate& gate) = 0;
+
+protected:
+    ~rogueCompanion() = default;
+};
+
 // The roguelike fight's handle: the World, the mode states the run keeps, the
-// companion's slots and gates the fight fills, and what it reads of the rest.
+// companion's slots and gates the fight reads and fills through it, and what
+// it reads of the rest.
 class rogueEncounterRoom {
 public:
     rogueEncounterRoom(Scene& s);  // implicit: the shell passes itself
-    rogueEncounterRoom(World& world, sceneModeStates& modes, ariaState& aria, const sceneHostServices& host,
-                       const sceneWaveDirector& waves, const sceneShellState& shell,
+    rogueEncounterRoom(World& world, sceneModeStates& modes, const ariaState& aria, rogueCompanion& companion,
+                       const sceneHostServices& host, const sceneWaveDirector& waves, const sceneShellState& shell,
                        const sceneRepriseState& reprise, const sceneEndOfLevelState& end)
-        : worldPart(&world), modesPart(&modes), ariaPart(&aria), hostPart(&host), wavesPart(&waves),
-          shellPart(&shell), reprisePart(&reprise), endPart(&end) {}
+        : worldPart(&world), modesPart(&modes), ariaPart(&aria), companionPart(&companion), hostPart(&host),
+          wavesPart(&waves), shellPart(&shell), reprisePart(&reprise), endPart(&end) {}
 
     World& world() const { return *worldPart; }
     sceneModeStates& modes() const { return *modesPart; }
-    ariaState& aria() const { return *ariaPart; }
+    const ariaState& aria() const { return *ariaPart; }
+    rogueCompanion& companion() const { return *companionPart; }
     const sceneHostServices& host() const { return *hostPart; }
     const sceneWaveDirector& waves() const { return *wavesPart; }
     const sceneShellState& shell() const { return *shellPart; }
@@ -44,7 +63,8 @@ public:
 private:
     World* worldPart;
     sceneModeStates* modesPart;
-    ariaState* ariaPart;
+    const ariaState* ariaPart;
+    rogueCompanion* companionPart;
     const sceneHostServices* hostPart;
     const sceneWaveDirector* wavesPart;
     const sceneShellState* shellPart;

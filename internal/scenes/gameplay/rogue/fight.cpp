@@ -74,11 +74,6 @@ void playSound(rogueEncounterRoom& room, int64_t sound) {
     if (room.host().audio != nullptr) room.host().audio->PlaySound(sound);
 }
 
-template <class F>
-void eachAbility(rogueEncounterRoom& room, F&& f) {
-    for (ARIAAbility& a : room.aria().abilities) f(a);
-}
-
 void fireEchoOnKill(rogueEncounterRoom& room, const rogue::RelicMods& m, Enemy* victim) {
     if (!(m.EchoOnKillChance > 0)) return;
     World& w = room.world();
@@ -430,13 +425,7 @@ void rogueOnAnomalyWaveCleared(rogueEncounterRoom room) {
     auto i = anomaly(room, "cooldown_debt");
     if (!i || room.modes().rogue.waveStartElapsed > 20) return;
     const double refund = 3 + 5 * std::clamp(*i, 0.0, 1.0);
-    bool any = false;
-    eachAbility(room, [&](ARIAAbility& a) {
-        if (!(a.Cooldown > 0)) return;
-        a.Cooldown = std::max(0.0, a.Cooldown - refund);
-        any = true;
-    });
-    if (any) spawnRogueAnomalyText(room, "ARIA DEBT -" + std::to_string(int64_t(std::round(refund))) + "s", rogueFightCyan);
+    if (room.companion().refundCooldowns(refund)) spawnRogueAnomalyText(room, "ARIA DEBT -" + std::to_string(int64_t(std::round(refund))) + "s", rogueFightCyan);
 }
 
 void rogueOnWaveStart(rogueEncounterRoom room) {
@@ -462,10 +451,7 @@ void rogueOnWaveCleared(rogueEncounterRoom room) {
     if (m->MomentumPerWave > 0) ++r.momentumStacks;
     if (m->AriaRefreshEveryNWaves > 0 && ++r.wavesClearedForAria >= m->AriaRefreshEveryNWaves) {
         r.wavesClearedForAria = 0;
-        eachAbility(room, [](ARIAAbility& a) {
-            a.Cooldown = 0;
-            if (a.IsChargeBased()) a.Charges = 3;
-        });
+        room.companion().refreshSlots();
     }
 }
 

@@ -137,7 +137,7 @@ void activateDoubleTime(rogueEncounterRoom room, ARIAAbility& slot) {
 
 void placeImpromptuGates(rogueEncounterRoom room, ARIAAbility& slot) {
     World& w = room.world();
-    std::vector<ARIADaCapoGate>& gates = room.aria().daCapoGates;
+    const std::vector<ARIADaCapoGate>& gates = room.aria().daCapoGates;
     const int64_t have = int64_t(gates.size());
     if (w.capacityFrozen &&
         (w.capacityPlan.RepriseDaCapoGates - 2 < have || int64_t(gates.capacity()) - 2 < have))
@@ -153,7 +153,7 @@ void placeImpromptuGates(rogueEncounterRoom room, ARIAAbility& slot) {
         const double t = w.randFloat();
         const double u = w.randFloat();
         const geom::Vec2 a = route[size_t(seg)], b = route[size_t(seg) + 1];
-        gates.push_back({{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t}, r, 3 + 9 * u, slot.Def, 0});
+        room.companion().addDaCapoGate({{a.X + (b.X - a.X) * t, a.Y + (b.Y - a.Y) * t}, r, 3 + 9 * u, slot.Def, 0});
     }
 }
 
