@@ -33,7 +33,7 @@ rogueEncounterRoomView::rogueEncounterRoomView(const Scene& s)
 const RepriseState* rogueEncounterRoom::reprise() const { return reprisePart->repriseState; }
 
 sceneInputState& Scene::inputRun() { return inputPart.run; }
-sceneEndOfLevelState& Scene::endRun() { return levelEnd().run(); }
+sceneEndOfLevelState& Scene::endRun() { return endOfLevelPart.run; }
 sceneARIAState& Scene::ariaRun() { return ariaPart.run; }
 sceneDevHooks& Scene::devRun() { return devPart.run; }
 // The co-op room's handle: the room is the scene's member.

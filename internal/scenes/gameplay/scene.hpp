@@ -527,7 +527,7 @@ private:
     // The scene as the shell's free functions and the agents ask of it.
     sceneShellStepStage shellStagePart{*this};
     sceneAgentStage agentStagePart{*this};
-    // The end of level's records as the shell settles them, through the room's handle.
+    // The end of level's records as the shell's own steps settle them.
     sceneEndOfLevelState& endRun();
     const sceneEndOfLevelState& endRun() const { return endOfLevelPart.view(); }
     // The companion's records as the shell's own steps change them.

@@ -10,10 +10,11 @@ namespace hw::gameplay {
 class endOfLevelRoom;
 class endOfLevelRoomView;
 class SceneDoor;
+class Scene;
 
-// The end of the level as a room. Its own handle (endOfLevelRoom) is the only
-// writer: the shell settles the outcome through it and the other rooms call
-// its operations; everything else reads view().
+// The end of the level as a room. Its own handle (endOfLevelRoom) and the
+// scene that holds it are the only writers: the shell settles the outcome,
+// the other rooms call the handle's operations; everything else reads view().
 class sceneEndOfLevel {
 public:
     const sceneEndOfLevelState& view() const { return run; }
@@ -22,6 +23,7 @@ private:
     friend class endOfLevelRoom;
     friend class endOfLevelRoomView;
     friend class SceneDoor;
+    friend class Scene;
 
     sceneEndOfLevelState run;
 };
