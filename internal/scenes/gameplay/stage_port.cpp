@@ -3,7 +3,6 @@
 
 #include "internal/scenes/gameplay/stage_port.hpp"
 
-#include "internal/scenes/gameplay/agent/console_host.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"

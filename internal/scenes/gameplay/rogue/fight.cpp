@@ -425,7 +425,8 @@ void rogueOnAnomalyWaveCleared(rogueEncounterRoom room) {
     auto i = anomaly(room, "cooldown_debt");
     if (!i || room.modes().rogue.waveStartElapsed > 20) return;
     const double refund = 3 + 5 * std::clamp(*i, 0.0, 1.0);
-    if (room.companion().refundCooldowns(refund)) spawnRogueAnomalyText(room, "ARIA DEBT -" + std::to_string(int64_t(std::round(refund))) + "s", rogueFightCyan);
+    if (room.companion().refundCooldowns(refund))
+        spawnRogueAnomalyText(room, "ARIA DEBT -" + std::to_string(int64_t(std::round(refund))) + "s", rogueFightCyan);
 }
 
 void rogueOnWaveStart(rogueEncounterRoom room) {
