@@ -53,7 +53,7 @@ TEST_F(PhoneArmory, ATowerCardOpensThePreviewAndEachWayOutKeepsTheTab) {
         {"cancel", [](PhoneArmory& t) { t.press(ActionCancel); }},
         {"back", [](PhoneArmory& t) { t.tapCentre(t.hub->phoneOverlayBackButton()); }},
         {"outside", [](PhoneArmory& t) {
-             UIRect o = t.armory().overlay(*t.hub);
+             UIRect o = t.armory().overlay(t.hub->pageHub());
              t.tapAt(o.X + o.W / 2, o.Y - 4);
          }},
     };
@@ -82,7 +82,7 @@ TEST_F(PhoneArmory, ThePreviewsSkillsButtonAndConfirmOpenTheTree) {
     const std::string second = hub->getVisibleTowerIDs()[1];
     tapCentre(hub->towerCardBounds(1));
     ASSERT_TRUE(armory().towerOpen());
-    tapCentre(armory().towerSkillsButton(*hub));
+    tapCentre(armory().towerSkillsButton(hub->pageHub()));
     EXPECT_EQ(hub->SkillsPanelTower(), second);
     hub->closeSkillsPanel();
     tick();
@@ -100,10 +100,10 @@ TEST_F(PhoneArmory, TheHeroOverlaySelectsOnlyThroughItsRow) {
     EXPECT_TRUE(armory().heroOpen());
     EXPECT_EQ(hub->SelectedHero(), 1);
     EXPECT_EQ(profile->GetSelectedHero(), before);  // a tap on a card saves nothing
-    tapCentre(armory().heroButton(*hub, 3));       // DESELECT does nothing
+    tapCentre(armory().heroButton(hub->pageHub(), 3));       // DESELECT does nothing
     EXPECT_TRUE(armory().heroOpen());
     EXPECT_EQ(profile->GetSelectedHero(), before);
-    tapCentre(armory().heroButton(*hub, 0));
+    tapCentre(armory().heroButton(hub->pageHub(), 0));
     EXPECT_EQ(profile->GetSelectedHero(), "hero_adagio");
     EXPECT_TRUE(armory().heroOpen());
     key(keyEscape);
@@ -115,7 +115,7 @@ TEST_F(PhoneArmory, TheHeroOverlaySelectsOnlyThroughItsRow) {
     EXPECT_TRUE(armory().heroOpen());
     EXPECT_EQ(hub->SelectedHero(), 2);
     EXPECT_EQ(profile->GetSelectedHero(), "hero_adagio");
-    tapCentre(armory().heroButton(*hub, 1));
+    tapCentre(armory().heroButton(hub->pageHub(), 1));
     EXPECT_EQ(hub->SkillsPanelTower(), "hero_staccato");
 }
 

@@ -225,6 +225,18 @@ public:
     virtual void back() = 0;
     // A phone row's icon of a tower, as the codex draws it.
     virtual std::function<void(drovik::Image*, double, double, double, double)> towerIcon(std::string_view tower) = 0;
+    // The phone's chrome: the group shown and the opening of one as its
+    // sidebar row opens it; whether the back button shows; whether a modal
+    // dialog or a focused page covers the chrome; whether a described phone
+    // page is the view.
+    virtual int activeGroup() = 0;
+    virtual void openGroup(int group) = 0;
+    virtual bool backShown() = 0;
+    virtual bool chromeCovered() = 0;
+    virtual bool phonePageShown() = 0;
+    // The press under way makes no tap on the list when it is released; its
+    // drag and fling end.
+    virtual void cancelPress() = 0;
 };
 
 }  // namespace hw::stageselect

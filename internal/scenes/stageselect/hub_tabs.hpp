@@ -16,6 +16,11 @@ inline constexpr Tab TabStages = 0, TabTowers = 1, TabUpgrades = 2, TabDaily = 3
                      TabSynesthesia = 17, TabEscalation = 18, TabEndless = 19, TabEvolution = 20, TabTraining = 21;
 inline constexpr int tabCount = 22;
 
+// The sidebar's groups of tabs.
+using TabGroup = int;
+inline constexpr TabGroup GroupPlay = 0, GroupArsenal = 1, GroupCodex = 2, GroupMusic = 3, GroupExperimental = 4,
+                          GroupOptions = 5, GroupCredits = 6;
+
 // A tab's accent; the zero colour for a tab without one.
 RGBA tabAccentColor(Tab t);
 

@@ -444,6 +444,12 @@ public:
     void forgetTap() override { s.tapTrackingActive = false, s.tapMoved = true; }
     void back() override { s.triggerBackButton(); }
     phonePageDrawer towerIcon(std::string_view tower) override { return s.phoneCodexTowerIcon(tower); }
+    int activeGroup() override { return s.activeGroup(); }
+    void openGroup(int group) override { s.activateSidebarGroup(group); }
+    bool backShown() override { return s.needsBackButton(); }
+    bool chromeCovered() override { return s.stageSelectModalFocusOpen() || s.phoneFocusedPageOpen(); }
+    bool phonePageShown() override { return s.phoneModernPageActive(); }
+    void cancelPress() override { s.isDragging = false, s.scrollVelocity = 0, s.dragStartY = s.lastMouseY = -1; }
 
 private:
     Scene& s;
@@ -582,7 +588,7 @@ void Scene::updateTowersTab() {
 void Scene::drawTowersContent(drovik::Image* dst) {
     pageServices hub(*this);
     towersTab.draw(dst, hub);
-    armoryOverlays.drawTower(*this, dst);
+    armoryOverlays.drawTower(pageHub(), dst);
 }
 
 const std::vector<std::string>& Scene::getVisibleTowerIDs() { return towersTab.visibleTowers(pageHub()); }
@@ -602,7 +608,7 @@ void Scene::updateHeroesTab() {
 void Scene::drawHeroesContent(drovik::Image* dst) {
     pageServices hub(*this);
     heroesTab.draw(dst, hub);
-    armoryOverlays.drawHero(*this, dst, saveManager != nullptr ? saveManager->GetSelectedHero() : std::string());
+    armoryOverlays.drawHero(pageHub(), dst, saveManager != nullptr ? saveManager->GetSelectedHero() : std::string());
 }
 
 UIRect Scene::heroListBounds() { return heroesPage::listBounds(pageHub()); }
@@ -743,7 +749,7 @@ void Scene::drawUpgradesContent(drovik::Image* dst) {
 // page, the ARMORY overlays and the tests ask of it.
 void Scene::updateSkillsTreePanel() {
     if (phoneSkillsPage::active()) {
-        phoneSkillsTab.update(*this);
+        phoneSkillsTab.update(pageHub());
         return;
     }
     skillsTab.update(pageHub());
@@ -751,7 +757,7 @@ void Scene::updateSkillsTreePanel() {
 
 void Scene::drawSkillsTreePanel(drovik::Image* dst) {
     if (phoneSkillsPage::active()) {
-        phoneSkillsTab.draw(*this, dst);
+        phoneSkillsTab.draw(pageHub(), dst);
         return;
     }
     skillsTab.draw(dst, pageHub());

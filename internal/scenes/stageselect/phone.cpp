@@ -11,6 +11,7 @@
 #include "internal/data/gauntlet.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone_overlay.hpp"
 #include "internal/scenes/stageselect/stage_overlays.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/vave.hpp"
@@ -85,32 +86,45 @@ double Scene::stageCardMaxWidth() const {
     return isTablet() ? 560 : 620;
 }
 
-UIRect Scene::phoneOverlayBackButton() const {
-    auto P = phoneContentPanelBounds();
+UIRect phoneOverlayBack(const UIRect& P) {
     double t = minTouch();
     return {P.X + 12, P.Y + 16, std::max(88.0, t), std::max(62.0, t)};
 }
 
-UIRect Scene::phoneGauntletActionButtonBounds() const {
-    auto P = phoneContentPanelBounds();
+UIRect phoneOverlayActionRow(const UIRect& P) {
     double t = minTouch(), B = P.Y + 8 + std::max(0.0, P.H - 16), h = std::max(40.0, t);
     return {P.X + 16, B - 16 - h, P.W - 32, h};
 }
 
-UIRect Scene::phoneDetailBodyBounds() const {
-    auto P = phoneContentPanelBounds();
+UIRect phoneOverlayBody(const UIRect& P) {
     double y = P.Y + 16 + std::max(72.0, minTouch() + 10);
-    return {P.X + 16, y, std::max(0.0, P.W - 32), std::max(0.0, phoneGauntletActionButtonBounds().Y - 12 - y)};
+    return {P.X + 16, y, std::max(0.0, P.W - 32), std::max(0.0, phoneOverlayActionRow(P).Y - 12 - y)};
 }
+
+void drawPhoneOverlayBacking(drovik::Image* dst, const UIRect& P) {
+    // Text queued under the panel is drawn first, so the panel covers it.
+    ui::FlushReadableRegion(dst, P.X, P.Y, P.W, P.H);
+    shapes::DrawRect(dst, {10, 15, 25, 255}, P.X, P.Y, P.W, P.H);
+}
+
+uint8_t phonePointerState(bool leftDown, const UIRect& r) {
+    bool hov = ui::IsHovered(r.X, r.Y, r.W, r.H);
+    return hov && leftDown && !ui::HoverInteractionsSuppressed() ? ui::StatePressed
+           : hov                                                  ? ui::StateHover
+                                                                  : ui::StateIdle;
+}
+
+UIRect Scene::phoneOverlayBackButton() const { return phoneOverlayBack(phoneContentPanelBounds()); }
+
+UIRect Scene::phoneGauntletActionButtonBounds() const { return phoneOverlayActionRow(phoneContentPanelBounds()); }
+
+UIRect Scene::phoneDetailBodyBounds() const { return phoneOverlayBody(phoneContentPanelBounds()); }
 
 bool Scene::stageSurfacePressed(bool hovered, const UIRect&) const {
     return hovered && in->LeftDown() && !ui::HoverInteractionsSuppressed();
 }
 
-uint8_t Scene::pointerState(const UIRect& r) const {
-    bool hov = ui::IsHovered(r.X, r.Y, r.W, r.H);
-    return stageSurfacePressed(hov, r) ? ui::StatePressed : hov ? ui::StateHover : ui::StateIdle;
-}
+uint8_t Scene::pointerState(const UIRect& r) const { return phonePointerState(in->LeftDown(), r); }
 
 void Scene::resetPhoneDetailState() {
     phoneStageDifficultyOpen = phoneStageDetailSignatureValid = false;
@@ -152,12 +166,7 @@ void Scene::updatePhoneDetailScroll(const UIRect& r) {
     handleDragScrollInRect(phoneDetailScroll, phoneDetailMaxScroll, r.X, r.Y, r.Right(), r.Bottom());
 }
 
-void Scene::drawPhoneDetailBacking(drovik::Image* dst) {
-    auto P = phoneContentPanelBounds();
-    // Text queued under the panel is drawn first, so the panel covers it.
-    ui::FlushReadableRegion(dst, P.X, P.Y, P.W, P.H);
-    shapes::DrawRect(dst, {10, 15, 25, 255}, P.X, P.Y, P.W, P.H);
-}
+void Scene::drawPhoneDetailBacking(drovik::Image* dst) { drawPhoneOverlayBacking(dst, phoneContentPanelBounds()); }
 
 bool Scene::phoneDetailFocusOpen() const {
     if (!stageSelectUsesPhoneLayout()) return false;
@@ -173,8 +182,8 @@ bool Scene::phoneDetailFocusOpen() const {
 }
 
 bool Scene::updateStageSelectModalInput() {
-    if (activeTab == TabTowers && armoryOverlays.updateTower(*this)) return true;
-    if (activeTab == TabHeroes && armoryOverlays.updateHero(*this, 5)) return true;
+    if (activeTab == TabTowers && armoryOverlays.updateTower(pageHub())) return true;
+    if (activeTab == TabHeroes && armoryOverlays.updateHero(pageHub(), 5)) return true;
     // The open act chooser takes the frame, its cancel too.
     if (phoneStageActOpen && phoneStageListShown()) {
         cancelClaimedThisFrame = true;

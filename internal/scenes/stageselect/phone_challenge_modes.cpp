@@ -103,8 +103,12 @@ constexpr modeIDForm endlessForms[] = {
 constexpr modeIDForm escalationForms[] = {
     {modeAct::back, "back"}, {modeAct::start, "escalation:start"}, {modeAct::pick, "escalation:", true}};
 
+constexpr modeIDForm dailyForms[] = {
+    {modeAct::back, "back"}, {modeAct::start, "daily:start"}, {modeAct::cancel, "daily:cancel"}};
+
 std::span<const modeIDForm> formsOf(Tab t) {
     switch (t) {
+    case TabDaily: return dailyForms;
     case TabMaze: return mazeForms;
     case TabSynesthesia: return synesthesiaForms;
     case TabEndless: return endlessForms;

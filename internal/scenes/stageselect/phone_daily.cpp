@@ -5,16 +5,16 @@
 
 #include "fmt/format.h"
 #include "internal/data/levels.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/daily_page.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/localdate.hpp"
-#include "internal/scenes/stageselect/phone_modes.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone_daily.hpp"
+#include "internal/scenes/stageselect/phone_mode_pages.hpp"
 
 namespace hw::stageselect {
-
-bool isPositiveModifier(const data::Modifier& m);
-
 namespace {
-
 
 int64_t dayNumber(const std::tm& d) { return int64_t(d.tm_year + 1900) * 10000 + (d.tm_mon + 1) * 100 + d.tm_mday; }
 
@@ -38,17 +38,15 @@ phonePageRow phoneDailyTextRow(std::string title, std::string body, RGBA c = {})
 
 }  // namespace
 
-int64_t Scene::phoneToday() const { return dayNumber(dailyClock ? dailyClock() : localDate()); }
+int64_t phoneDailyPage::day() const { return dayNumber(today ? today() : localDate()); }
 
-bool Scene::phoneDailyArmedToday() const {
-    return dailyTab.armed() && phoneModes.dailyArmedDate == dailyTab.trial().Date;
-}
+bool phoneDailyPage::armedToday() const { return dailyTab.armed() && armedDate == dailyTab.trial().Date; }
 
-std::pair<phonePageSpec, std::string> Scene::buildPhoneDailySpec() {
+std::pair<phonePageSpec, std::string> phoneDailyPage::build(stageServices& stages, hubServices& hub) {
     const auto& cfg = dailyTab.trial();
     phonePageSpec s;
     s.Title = "DAILY TRIAL", s.Back = true, s.Focused = true, s.Color = orange;
-    bool armed = phoneDailyArmedToday();
+    bool armed = armedToday();
     s.Subtitle = cfg.Date + (armed ? " \u2022 Ready to start? Confirm below." : " \u2022 Today's shared challenge");
     int64_t n = cfg.Level >= 1 && cfg.Level <= data::TotalLevels() ? cfg.Level : 1;
     if (data::TotalLevels() < 1) {
@@ -67,57 +65,55 @@ std::pair<phonePageSpec, std::string> Scene::buildPhoneDailySpec() {
         for (const auto& e : dailyTab.effects()) lines += (lines.empty() ? "" : "\n") + e;
         s.Rows.push_back(phoneDailyTextRow("COMBINED EFFECTS", std::move(lines)));
     }
+    SaveManager* saveManager = hub.save();
     auto rec = saveManager != nullptr ? saveManager->GetDailyTrialRecord(cfg.Date) : std::pair<int64_t, int64_t>{};
     s.Rows.push_back(phoneDailyTextRow("TODAY'S RECORD", fmt::format("Best wave: {} \u2022 Best score: {}", rec.first, rec.second)));
     auto map = phoneDailyTextRow("MAP PREVIEW", "");
     map.Meta = fmt::format("Base difficulty {:.1f}x \u2022 ${} starting credits \u2022 {} base lives", lvl.DifficultyMult,
                            lvl.StartingCurrency, lvl.StartingLives);
     map.PreviewHeight = 140;
-    map.DrawPreview = phoneModeMapPreview(n);
+    map.DrawPreview = phoneLevelMapPreview(stages, n);
     s.Rows.push_back(std::move(map));
-    s.Actions.push_back({"daily:start", armed ? "CONFIRM START" : "START TRIAL", orange, true, false});
-    if (armed) s.Actions.push_back({"daily:cancel", "CANCEL", white, true, false});
+    s.Actions.push_back({phoneModeID(TabDaily, phoneModeAction::start), armed ? "CONFIRM START" : "START TRIAL", orange, true, false});
+    if (armed) s.Actions.push_back({phoneModeID(TabDaily, phoneModeAction::cancel), "CANCEL", white, true, false});
     return {std::move(s), "daily"};
 }
 
-phonePageDrawer Scene::phoneModeMapPreview(int64_t level) {
-    return [this, level](drovik::Image* dst, double x, double y, double w, double h) {
-        if (level < 1 || size_t(level) > presentations.size()) return;
-        drawMiniMap(dst, presentations[size_t(level - 1)], {x, y, w, h});
-    };
+phoneDailyPage::described phoneDailyPage::spec(hubServices& hub, stageServices& stages) {
+    phoneDailyKey key{day(), dailyTab.armed(), armedDate};
+    return cachedPhonePage(presentation, hub.phonePageRevision(), key, [&] { return build(stages, hub); });
 }
 
-std::pair<const phonePageSpec*, const std::string*> Scene::phoneDailySpec() {
-    phoneDailyKey key{phoneToday(), dailyTab.armed(), phoneModes.dailyArmedDate};
-    return cachedPhoneMode(phoneModes.daily, key, [this] { return buildPhoneDailySpec(); });
-}
-
-void Scene::activatePhoneDaily(std::string_view id) {
-    if (id == "back") {
+void phoneDailyPage::activate(hubServices& hub, stageServices& stages, std::string_view id) {
+    switch (phoneModeCommandOf(TabDaily, id).kind) {
+    case phoneModeAction::back:
         dailyTab.setArmed(false);
-        phoneModeBack();
-    } else if (id == "daily:start") {
-        if (phoneDailyArmedToday()) {
-            dailyTab.launch(pageHub(), stages());
+        hub.phonePageBack();
+        break;
+    case phoneModeAction::start:
+        if (armedToday()) {
+            dailyTab.launch(hub, stages);
         } else {
             dailyTab.setArmed(true);
-            phoneModes.dailyArmedDate = dailyTab.trial().Date;
+            armedDate = dailyTab.trial().Date;
         }
-    } else if (id == "daily:cancel") {
-        dailyTab.setArmed(false);
+        break;
+    case phoneModeAction::cancel: dailyTab.setArmed(false); break;
+    default: break;
     }
 }
 
-void Scene::updatePhoneDaily() {
+void phoneDailyPage::update(hubServices& hub, stageServices& stages) {
     // A start armed before midnight needs a fresh first press.
-    if (dailyTab.armed() && dateDigits(phoneModes.dailyArmedDate) != phoneToday()) dailyTab.setArmed(false);
-    auto [spec, page] = phoneDailySpec();
-    runPhoneModePage("daily", [this](std::string_view id) { activatePhoneDaily(id); }, *spec);
+    if (dailyTab.armed() && dateDigits(armedDate) != day()) dailyTab.setArmed(false);
+    auto [spec, page] = this->spec(hub, stages);
+    auto [id, layout] = hub.runPhonePage("daily", *spec);
+    if (!id.empty()) activate(hub, stages, id);
 }
 
-void Scene::drawPhoneDaily(drovik::Image* dst) {
-    auto [spec, page] = phoneDailySpec();
-    drawPhoneModePage(dst, "daily", *spec);
+void phoneDailyPage::draw(drovik::Image* dst, hubServices& hub, stageServices& stages) {
+    auto [spec, page] = this->spec(hub, stages);
+    hub.drawPhonePage(dst, "daily", *spec);
 }
 
 }  // namespace hw::stageselect

@@ -62,30 +62,45 @@ void drawPhonePageTitle(drovik::Image* dst, std::string_view text, RGBA c, bool 
         ui::DrawVaveText(dst, lines[i], c, r.X, r.Y + double(i) * lineH + (lineH - 1.35 * s) / 2, size, 1.5 * unit);
 }
 
-uint8_t Scene::phoneStageDetailControlState(bool enabled, bool selected, bool focused, const UIRect& r) const {
+namespace {
+
+uint8_t detailControlState(bool leftDown, bool enabled, bool selected, bool focused, const UIRect& r) {
     if (!enabled) return ui::StateDisabled;
     if (!ui::HoverInteractionsSuppressed()) {
         bool hovered = ui::IsHovered(r.X, r.Y, r.W, r.H);
-        if (stageSurfacePressed(hovered, r)) return ui::StatePressed;
+        if (hovered && leftDown) return ui::StatePressed;
         if (focused) return ui::StateFocused;
         if (hovered && !selected) return ui::StateHover;
     }
     return selected ? ui::StateSelected : ui::StateIdle;
 }
 
-UIRect Scene::drawPhoneStageDetailControl(drovik::Image* dst, std::string_view label, RGBA accent, bool enabled,
-                                          const UIRect& r, double size, double depth, RGBA face, bool selected,
-                                          bool focused) const {
+}  // namespace
+
+UIRect drawPhoneDetailControl(drovik::Image* dst, bool leftDown, double time, std::string_view label, RGBA accent,
+                              bool enabled, const UIRect& r, double size, double depth, RGBA face, bool selected,
+                              bool focused) {
     if (r.W <= 0 || r.H <= 0) return {};
     ui::SurfaceStyle st;
     st.Accent = accent, st.Fill = enabled ? face : RGBA{20, 20, 30, 150}, st.Elevation = ui::SurfaceRaised;
-    st.State = phoneStageDetailControlState(enabled, selected, focused, r), st.AccentSide = ui::AccentBottom;
+    st.State = detailControlState(leftDown, enabled, selected, focused, r), st.AccentSide = ui::AccentBottom;
     st.Depth = depth, st.Time = time;
     auto f = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
     UIRect inner{f.X, f.Y, f.W, f.H};
     drawPhoneStageDetailCenteredText(dst, label, palette::text, inner, size);
     if (focused && enabled) ui::DrawFocusFrame(dst, accent, inner.X, inner.Y, inner.W, inner.H, time);
     return inner;
+}
+
+uint8_t Scene::phoneStageDetailControlState(bool enabled, bool selected, bool focused, const UIRect& r) const {
+    return detailControlState(in->LeftDown(), enabled, selected, focused, r);
+}
+
+UIRect Scene::drawPhoneStageDetailControl(drovik::Image* dst, std::string_view label, RGBA accent, bool enabled,
+                                          const UIRect& r, double size, double depth, RGBA face, bool selected,
+                                          bool focused) const {
+    return drawPhoneDetailControl(dst, in->LeftDown(), time, label, accent, enabled, r, size, depth, face, selected,
+                                  focused);
 }
 
 // ---- The page cache ----

@@ -3,11 +3,18 @@
 
 #include <algorithm>
 
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/input/gamepad.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/hub_tabs.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone_nav.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/widgets.hpp"
 
 namespace hw::stageselect {
+
+bool creditsUnlocked(SaveManager* m);
+
 namespace {
 
 constexpr int keyArrowLeft = 29, keyArrowRight = 30;
@@ -30,6 +37,11 @@ constexpr phoneNavBar::item moreItems[] = {
     {GroupCredits, "CREDITS", {255, 100, 200, 255}},
 };
 
+bool padCursorShown(hubServices& hub) {
+    const auto* pad = hub.gamepad();
+    return pad != nullptr && pad->Connected && pad->CursorActive;
+}
+
 double moreRowHeight() { return std::max(56.0, minTouch()); }
 
 ui::SurfaceStyle chromeStyle(RGBA accent, RGBA face, uint8_t kind, uint8_t state, uint8_t trim, double depth,
@@ -51,19 +63,19 @@ UIRect phoneNavBar::popupBounds(size_t n) {
     return {nav.left + nav.width - w - 8, nav.top - h - 8, w, h};
 }
 
-const std::vector<phoneNavBar::item>& phoneNavBar::visibleItems(Scene& hub) {
+const std::vector<phoneNavBar::item>& phoneNavBar::visibleItems(SaveManager* save) {
     itemsBuf.clear();
     for (const auto& it : moreItems) {
-        if (it.Group == GroupCredits && !creditsUnlocked(hub.saveManager)) continue;
+        if (it.Group == GroupCredits && !creditsUnlocked(save)) continue;
         itemsBuf.push_back(it);
     }
     return itemsBuf;
 }
 
-void phoneNavBar::resetFocus(Scene& hub) {
+void phoneNavBar::resetFocus(hubServices& hub) {
     focus = {};
     TabGroup g = hub.activeGroup();
-    const auto& items = visibleItems(hub);
+    const auto& items = visibleItems(hub.save());
     for (size_t i = 0; i < items.size(); ++i) {
         if (items[i].Group == g) {
             focus.Focus = int64_t(i);
@@ -72,15 +84,15 @@ void phoneNavBar::resetFocus(Scene& hub) {
     }
 }
 
-bool phoneNavBar::applyFocusInput(Scene& hub, bool close, bool up, bool down, bool confirm) {
+bool phoneNavBar::applyFocusInput(hubServices& hub, bool close, bool up, bool down, bool confirm) {
     if (!open) return false;
-    hub.cancelClaimedThisFrame = true;
+    hub.claimCancel();
     if (close) {
         open = false;
-        hub.tapTrackingActive = false, hub.tapMoved = true;
+        hub.forgetTap();
         return true;
     }
-    const auto& items = visibleItems(hub);
+    const auto& items = visibleItems(hub.save());
     int64_t n = int64_t(items.size());
     if (n == 0) return true;
     auto& f = focus;
@@ -93,38 +105,38 @@ bool phoneNavBar::applyFocusInput(Scene& hub, bool close, bool up, bool down, bo
     if (confirm) {
         TabGroup g = items[size_t(f.Focus)].Group;
         open = false;
-        hub.tapTrackingActive = false, hub.tapMoved = true;
-        hub.activateSidebarGroup(g);
+        hub.forgetTap();
+        hub.openGroup(g);
     }
     return true;
 }
 
-bool phoneNavBar::updateFocus(Scene& hub) {
+bool phoneNavBar::updateFocus(hubServices& hub) {
     if (!stageSelectUsesPhoneLayout() || !open) return false;
     if (chromeInput(hub)) {
-        hub.cancelClaimedThisFrame = true;
-        hub.tapTrackingActive = false, hub.tapMoved = true;
+        hub.claimCancel();
+        hub.forgetTap();
         return true;
     }
-    auto act = [&hub](int a) { return hub.actions != nullptr && hub.actions->JustPressed(a); };
-    bool close = act(ActionCancel) || hub.in->KeyJustPressed(keyEscape);
-    bool up = act(ActionNavUp) || act(ActionNavLeft) || hub.in->KeyJustPressed(keyArrowUp) ||
-              hub.in->KeyJustPressed(keyArrowLeft);
-    bool down = act(ActionNavDown) || act(ActionNavRight) || hub.in->KeyJustPressed(keyArrowDown) ||
-                hub.in->KeyJustPressed(keyArrowRight) || hub.in->KeyJustPressed(keyTab);
-    bool confirm = act(ActionConfirm) || hub.in->KeyJustPressed(keyEnter);
+    auto act = [&hub](int a) { return hub.justPressed(a); };
+    bool close = act(ActionCancel) || hub.keyJustPressed(keyEscape);
+    bool up = act(ActionNavUp) || act(ActionNavLeft) || hub.keyJustPressed(keyArrowUp) ||
+              hub.keyJustPressed(keyArrowLeft);
+    bool down = act(ActionNavDown) || act(ActionNavRight) || hub.keyJustPressed(keyArrowDown) ||
+                hub.keyJustPressed(keyArrowRight) || hub.keyJustPressed(keyTab);
+    bool confirm = act(ActionConfirm) || hub.keyJustPressed(keyEnter);
     return applyFocusInput(hub, close, up, down, confirm);
 }
 
-bool phoneNavBar::chromeInput(Scene& hub) {
-    if (hub.stageSelectModalFocusOpen() || hub.phoneFocusedPageOpen()) return true;
-    if (!hub.in->LeftJustPressed()) return false;
-    auto [x, y] = hub.in->CursorRef();
+bool phoneNavBar::chromeInput(hubServices& hub) {
+    if (hub.chromeCovered()) return true;
+    if (!hub.leftJustPressed()) return false;
+    auto [x, y] = hub.cursor();
     return tap(hub, int(x), int(y));
 }
 
-bool phoneNavBar::tap(Scene& hub, int x, int y) {
-    if (hub.stageSelectModalFocusOpen() || hub.phoneFocusedPageOpen()) return true;
+bool phoneNavBar::tap(hubServices& hub, int x, int y) {
+    if (hub.chromeCovered()) return true;
     if (open) {
         if (!moreTap(hub, x, y)) open = false;
         return true;
@@ -140,18 +152,18 @@ bool phoneNavBar::tap(Scene& hub, int x, int y) {
         resetFocus(hub);
         return true;
     }
-    bool back = s.group == hub.activeGroup() && hub.needsBackButton();
+    bool back = s.group == hub.activeGroup() && hub.backShown();
     open = false;
-    if (back && !hub.phoneModernPageActive()) {
-        hub.triggerBackButton();
+    if (back && !hub.phonePageShown()) {
+        hub.back();
     } else {
-        hub.activateSidebarGroup(s.group);
+        hub.openGroup(s.group);
     }
     return true;
 }
 
-bool phoneNavBar::moreTap(Scene& hub, int x, int y) {
-    const auto& items = visibleItems(hub);
+bool phoneNavBar::moreTap(hubServices& hub, int x, int y) {
+    const auto& items = visibleItems(hub.save());
     auto P = popupBounds(items.size());
     if (x < P.X || x > P.Right() || y < P.Y || y > P.Bottom()) return false;
     double rowH = moreRowHeight(), ry = P.Y + 8;
@@ -159,7 +171,7 @@ bool phoneNavBar::moreTap(Scene& hub, int x, int y) {
         if (ry <= y && y < ry + rowH) {
             TabGroup g = it.Group;
             open = false;
-            hub.activateSidebarGroup(g);
+            hub.openGroup(g);
             return true;
         }
         ry += rowH + 4;
@@ -167,29 +179,27 @@ bool phoneNavBar::moreTap(Scene& hub, int x, int y) {
     return true;
 }
 
-bool phoneNavBar::surfacePressed(const Scene& hub, const UIRect& r) {
-    return ui::IsHovered(r.X, r.Y, r.W, r.H) && hub.in->LeftDown();
+bool phoneNavBar::surfacePressed(hubServices& hub, const UIRect& r) {
+    return ui::IsHovered(r.X, r.Y, r.W, r.H) && hub.leftDown();
 }
 
-void phoneNavBar::draw(Scene& hub, drovik::Image* dst) {
+void phoneNavBar::draw(hubServices& hub, drovik::Image* dst, bool stageList) {
     auto nav = phoneBottomNavMetrics();
     double navH = phoneNavigationHeight();
     // Text queued by the page is composited first, so the bar covers it.
     ui::FlushReadableRegion(dst, 0, nav.top, screenW(), navH);
     ui::DrawSurface(dst, 0, nav.top, screenW(), navH,
                     chromeStyle({40, 60, 90, 200}, {5, 10, 20, 200}, ui::SurfaceRecessed, ui::StateIdle, ui::AccentTop,
-                                3, hub.time));
-    bool pageActive = hub.phoneModernPageActive();
+                                3, hub.clock()));
+    bool pageActive = hub.phonePageShown();
     bool compact = game::Layout().screenClass == game::ScreenClassPhone &&
-                   ((hub.activeTab == TabStages && hub.stagesSubTab == 0 && !hub.topLevelGridVisible() &&
-                     !hub.phoneStagePreviewOpen && !hub.phoneChallengePreviewOpen && !hub.phoneGauntletPreviewOpen) ||
-                    pageActive);
+                   (stageList || pageActive);
     double unit = compact ? phonePageUnit() : 1;
     TabGroup g = hub.activeGroup();
     bool moreActive = open;
-    for (const auto& it : visibleItems(hub)) moreActive = moreActive || it.Group == g;
-    bool back = hub.needsBackButton() && !pageActive;
-    bool padCursor = hub.padCursorActive();
+    for (const auto& it : visibleItems(hub.save())) moreActive = moreActive || it.Group == g;
+    bool back = hub.backShown() && !pageActive;
+    bool padCursor = padCursorShown(hub);
     for (int i = 0; i < 4; ++i) {
         const auto& s = navSlots[i];
         bool active = s.group < 0 ? moreActive : s.group == g;
@@ -199,8 +209,8 @@ void phoneNavBar::draw(Scene& hub, drovik::Image* dst) {
                         : ui::IsHovered(r.X, r.Y, r.W, r.H) ? ui::StateHover
                                                             : ui::StateIdle;
         auto f = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H,
-                                 chromeStyle(s.color, {}, ui::SurfaceRaised, state, ui::AccentBottom, 4, hub.time));
-        if (active && padCursor) ui::DrawFocusFrame(dst, s.color, f.X, f.Y, f.W, f.H, hub.time);
+                                 chromeStyle(s.color, {}, ui::SurfaceRaised, state, ui::AccentBottom, 4, hub.clock()));
+        if (active && padCursor) ui::DrawFocusFrame(dst, s.color, f.X, f.Y, f.W, f.H, hub.clock());
         double cx = f.X + f.W / 2;
         double side = compact ? 6 * unit : 8, top = compact ? f.Y + 8 * unit : f.Y + f.H / 2 - 14;
         RGBA ind = active ? s.color : RGBA{uint8_t(s.color.R / 2), uint8_t(s.color.G / 2), uint8_t(s.color.B / 2), s.color.A};
@@ -212,21 +222,21 @@ void phoneNavBar::draw(Scene& hub, drovik::Image* dst) {
     }
 }
 
-void phoneNavBar::drawMore(Scene& hub, drovik::Image* dst) {
+void phoneNavBar::drawMore(hubServices& hub, drovik::Image* dst) {
     if (!open) return;
     hoverRestore restore{ui::SetHoverInteractionsSuppressed(false), true};
     auto nav = phoneBottomNavMetrics();
     shapes::DrawRect(dst, {20, 30, 45, 150}, 0, 0, screenW(), nav.top);
-    const auto& items = visibleItems(hub);
+    const auto& items = visibleItems(hub.save());
     auto P = popupBounds(items.size());
     ui::FlushReadableRegion(dst, P.X, P.Y, P.W, P.H);
     shapes::DrawRect(dst, {7, 12, 22, 255}, P.X, P.Y, P.W, P.H);
     ui::DrawSurface(dst, P.X, P.Y, P.W, P.H,
                     chromeStyle({60, 100, 140, 255}, {10, 17, 29, 255}, ui::SurfaceFloating, ui::StateIdle,
-                                ui::AccentTop, 5, hub.time));
+                                ui::AccentTop, 5, hub.clock()));
     TabGroup g = hub.activeGroup();
     double rowH = moreRowHeight(), ry = P.Y + 8;
-    bool padCursor = hub.padCursorActive();
+    bool padCursor = padCursorShown(hub);
     for (size_t i = 0; i < items.size(); ++i, ry += rowH + 4) {
         const auto& it = items[i];
         UIRect r{P.X + 8, ry, P.W - 16, rowH};
@@ -235,9 +245,9 @@ void phoneNavBar::drawMore(Scene& hub, drovik::Image* dst) {
                         : ui::IsHovered(r.X, r.Y, r.W, r.H) ? ui::StateHover
                                                             : ui::StateIdle;
         auto f = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H,
-                                 chromeStyle(it.Color, {}, ui::SurfaceRaised, state, ui::AccentBottom, 4, hub.time));
+                                 chromeStyle(it.Color, {}, ui::SurfaceRaised, state, ui::AccentBottom, 4, hub.clock()));
         if (int64_t(i) == focus.Focus && (focus.FocusVisible || padCursor))
-            ui::DrawFocusFrame(dst, it.Color, f.X, f.Y, f.W, f.H, hub.time);
+            ui::DrawFocusFrame(dst, it.Color, f.X, f.Y, f.W, f.H, hub.clock());
         shapes::DrawRect(dst, it.Color, f.X + 16, f.Y + f.H / 2 - 4, 8, 8);
         ui::DrawUITextInBoxSized(dst, it.Label, palette::text, f.X + 36, f.Y, f.W - 48, f.H, 14);
     }

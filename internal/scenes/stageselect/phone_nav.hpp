@@ -14,7 +14,8 @@ class Image;
 
 namespace hw::stageselect {
 
-class Scene;
+class hubServices;
+class SaveManager;
 
 class phoneNavBar {
 public:
@@ -26,20 +27,21 @@ public:
     bool moreOpen() const { return open; }
     static game::UIRect popupBounds(size_t n);
     // The popup's rows; CREDITS only once the profile has unlocked them.
-    const std::vector<item>& visibleItems(Scene& hub);
+    const std::vector<item>& visibleItems(SaveManager* save);
     // The open popup's keys and the chrome's press; true when they took the tick.
-    bool updateFocus(Scene& hub);
+    bool updateFocus(hubServices& hub);
     // A press on the chrome: true when the bar, the popup or an open modal took it.
-    bool chromeInput(Scene& hub);
-    bool tap(Scene& hub, int x, int y);
-    void draw(Scene& hub, drovik::Image* dst);
-    void drawMore(Scene& hub, drovik::Image* dst);
+    bool chromeInput(hubServices& hub);
+    bool tap(hubServices& hub, int x, int y);
+    // stageList: the campaign list is the view, with nothing over it.
+    void draw(hubServices& hub, drovik::Image* dst, bool stageList);
+    void drawMore(hubServices& hub, drovik::Image* dst);
 
 private:
-    void resetFocus(Scene& hub);
-    bool applyFocusInput(Scene& hub, bool close, bool up, bool down, bool confirm);
-    bool moreTap(Scene& hub, int x, int y);
-    static bool surfacePressed(const Scene& hub, const game::UIRect& r);
+    void resetFocus(hubServices& hub);
+    bool applyFocusInput(hubServices& hub, bool close, bool up, bool down, bool confirm);
+    bool moreTap(hubServices& hub, int x, int y);
+    static bool surfacePressed(hubServices& hub, const game::UIRect& r);
 
     bool open = false;
     phonePageState focus;

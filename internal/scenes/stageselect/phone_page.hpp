@@ -114,6 +114,13 @@ double phonePageUnit();
 // The height of controls: the touch size at least.
 double phonePageButtonHeight(double unit);
 
+// A phone page's raised control with its centred label; its face inside.
+// Disabled, else (while hover is on) pressed when hovered with the button
+// held (leftDown), focused, or hovered when not selected; else selected or idle.
+PageRect drawPhoneDetailControl(drovik::Image* dst, bool leftDown, double time, std::string_view label,
+                                PageRGBA accent, bool enabled, const PageRect& r, double size, double depth,
+                                PageRGBA face, bool selected, bool focused);
+
 phonePageLayout buildPhonePage(const phonePageSpec& spec, const phonePageState& state);
 double phonePageTitleHeight(std::string_view text, bool vave, double width, double size, double unit);
 // Heading-font lines, cached for the process (at most 1024 entries).
@@ -178,10 +185,9 @@ struct phoneSynesthesiaKey {
 
 // What the mode pages keep between frames.
 struct phoneModesState {
-    phoneModePresentation<phoneDailyKey> daily;
     // Scroll and focus of every page ever shown, by page key.
     std::map<std::string, phonePageState, std::less<>> pages;
-    std::string customDeleteID, dailyArmedDate;
+    std::string customDeleteID;
 };
 
 // "gate:3" with the prefix "gate:" gives (3, true); a malformed rest fails.

@@ -33,6 +33,7 @@ void Scene::refreshPhoneLayout() {
         phoneLayoutAwaitRelease = true;
         isDragging = false, scrollVelocity = 0;
         phoneDetailScroll = 0;
+        armoryOverlays.layoutChanged();
         if (compact && !phoneLayoutWasCompact && !topLevelGridVisible() && activeTab == TabStages) {
             phoneStagePreviewOpen = stagesSubTab == 0 && selectedChallengeID.empty() && selectedLevel >= 0;
             phoneChallengePreviewOpen = !selectedChallengeID.empty();
@@ -154,6 +155,8 @@ void Scene::drawPhoneModePage(drovik::Image* dst, std::string_view page, const p
     drawPhonePage(dst, measurePhonePage(spec, phoneModePageState(page)));
 }
 
+void Scene::updatePhoneDaily() { phoneDailyTab.update(pageHub(), stages()); }
+void Scene::drawPhoneDaily(drovik::Image* dst) { phoneDailyTab.draw(dst, pageHub(), stages()); }
 void Scene::updatePhoneModeTab(Tab t) { phoneModeTabs.update(t, pageHub(), stages()); }
 void Scene::drawPhoneModeTab(drovik::Image* dst, Tab t) { phoneModeTabs.draw(t, dst, pageHub(), stages()); }
 void Scene::activatePhoneModeTab(Tab t, std::string_view id) { phoneModeTabs.activate(t, pageHub(), stages(), id); }
@@ -181,8 +184,10 @@ void Scene::drawPhoneChrome(drovik::Image* dst) {
     }
     if (stageOpen || focused) return;
     bool before = ui::SetHoverInteractionsSuppressed(stageSelectModalFocusOpen() || (list && phoneStageActOpen));
-    phoneNav.draw(*this, dst);
-    phoneNav.drawMore(*this, dst);
+    const bool bareList = activeTab == TabStages && stagesSubTab == 0 && !topLevelGridVisible() &&
+                          !phoneStagePreviewOpen && !phoneChallengePreviewOpen && !phoneGauntletPreviewOpen;
+    phoneNav.draw(pageHub(), dst, bareList);
+    phoneNav.drawMore(pageHub(), dst);
     ui::SetHoverInteractionsSuppressed(before);
     if (list) drawPhoneStageListActChooser(dst);
 }

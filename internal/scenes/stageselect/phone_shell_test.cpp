@@ -271,7 +271,7 @@ TEST_F(PhoneShell, NavigationHeightHasItsFloor) {
 
 TEST_F(PhoneShell, MorePopupListsCreditsOnlyAfterTheLastLevelAndWrapsItsFocus) {
     double rowH = std::max(56.0, minTouch());
-    EXPECT_EQ(hubTestAccess::phoneNav(*hub).visibleItems(*hub).size(), 3u);
+    EXPECT_EQ(hubTestAccess::phoneNav(*hub).visibleItems(hub->saveView()).size(), 3u);
     EXPECT_DOUBLE_EQ(phoneNavBar::popupBounds(3).H, 3 * (rowH + 4) - 4 + 16);
     EXPECT_DOUBLE_EQ(phoneNavBar::popupBounds(3).W, 640);  // half the panel
     game::Layout().SafeInsetLeft = game::Layout().SafeInsetRight = 60;
@@ -289,9 +289,9 @@ TEST_F(PhoneShell, MorePopupListsCreditsOnlyAfterTheLastLevelAndWrapsItsFocus) {
     EXPECT_EQ(hub->activeGroup(), GroupOptions);
     // The gate is the desktop sidebar's: the build's last level.
     save.complete(data::TotalLevels() - 1);
-    EXPECT_EQ(hubTestAccess::phoneNav(*hub).visibleItems(*hub).size(), 3u);
+    EXPECT_EQ(hubTestAccess::phoneNav(*hub).visibleItems(hub->saveView()).size(), 3u);
     save.complete(data::TotalLevels());
-    EXPECT_EQ(hubTestAccess::phoneNav(*hub).visibleItems(*hub).size(), 4u);
+    EXPECT_EQ(hubTestAccess::phoneNav(*hub).visibleItems(hub->saveView()).size(), 4u);
 }
 
 TEST_F(PhoneShell, APressWithThePopupOpenOnlyClosesItAndCancelIsClaimed) {
@@ -310,9 +310,9 @@ TEST_F(PhoneShell, APressWithThePopupOpenOnlyClosesItAndCancelIsClaimed) {
 
 TEST_F(PhoneShell, ThePressInTheInsetStripIsClaimedAndDoesNothing) {
     auto n = phoneBottomNavMetrics();
-    EXPECT_TRUE(hubTestAccess::phoneNav(*hub).tap(*hub, int(n.left + 10), int(screenH() - 10)));
-    EXPECT_TRUE(hubTestAccess::phoneNav(*hub).tap(*hub, int(n.left - 10), int(n.top + 20)));
-    EXPECT_FALSE(hubTestAccess::phoneNav(*hub).tap(*hub, int(n.left + 10), int(n.top - 5)));
+    EXPECT_TRUE(hubTestAccess::phoneNav(*hub).tap(hub->pageHub(), int(n.left + 10), int(screenH() - 10)));
+    EXPECT_TRUE(hubTestAccess::phoneNav(*hub).tap(hub->pageHub(), int(n.left - 10), int(n.top + 20)));
+    EXPECT_FALSE(hubTestAccess::phoneNav(*hub).tap(hub->pageHub(), int(n.left + 10), int(n.top - 5)));
     EXPECT_FALSE(hubTestAccess::phoneNav(*hub).moreOpen());
 }
 
@@ -525,12 +525,12 @@ TEST_F(PhoneDaily, StartTakesTwoPressesAndArmsAgainAfterMidnight) {
     ASSERT_EQ(hub->ActiveTab(), TabDaily);
     ASSERT_TRUE(hub->phoneModesPageActive());
     EXPECT_TRUE(hub->phoneFocusedPageOpen());  // the page covers the navigation
-    auto [spec, page] = hub->phoneDailySpec();
+    auto [spec, page] = hubTestAccess::phoneDailySpec(*hub);
     ASSERT_EQ(spec->Actions.size(), 1u);
     EXPECT_EQ(spec->Actions[0].Label, "START TRIAL");
-    hub->activatePhoneDaily("daily:start");
+    hubTestAccess::activatePhoneDaily(*hub, "daily:start");
     EXPECT_TRUE(hub->DailyStartArmed());
-    std::tie(spec, page) = hub->phoneDailySpec();
+    std::tie(spec, page) = hubTestAccess::phoneDailySpec(*hub);
     ASSERT_EQ(spec->Actions.size(), 2u);
     EXPECT_EQ(spec->Actions[0].Label, "CONFIRM START");
     EXPECT_EQ(spec->Actions[1].ID, "daily:cancel");
@@ -538,12 +538,12 @@ TEST_F(PhoneDaily, StartTakesTwoPressesAndArmsAgainAfterMidnight) {
     day.tm_mday = 16, day.tm_hour = 0, day.tm_min = 0;
     tick();
     EXPECT_FALSE(hub->DailyStartArmed());
-    hub->activatePhoneDaily("daily:start");
+    hubTestAccess::activatePhoneDaily(*hub, "daily:start");
     EXPECT_TRUE(level.calls.empty());
     EXPECT_TRUE(hub->DailyStartArmed());
     // The tap on the confirm, through the page, starts today's trial.
     tick();
-    const auto& l = hub->measurePhonePage(*hub->phoneDailySpec().first, hub->phoneModePageState("daily"));
+    const auto& l = hub->measurePhonePage(*hubTestAccess::phoneDailySpec(*hub).first, hub->phoneModePageState("daily"));
     ASSERT_EQ(l.Actions.size(), 2u);
     auto b = l.Actions[0].Rect;
     click(b.X + b.W / 2, b.Y + b.H / 2);
@@ -552,10 +552,10 @@ TEST_F(PhoneDaily, StartTakesTwoPressesAndArmsAgainAfterMidnight) {
 }
 
 TEST_F(PhoneDaily, CancelDisarmsAndBackLeavesForThePlayGrid) {
-    hub->activatePhoneDaily("daily:start");
-    hub->activatePhoneDaily("daily:cancel");
+    hubTestAccess::activatePhoneDaily(*hub, "daily:start");
+    hubTestAccess::activatePhoneDaily(*hub, "daily:cancel");
     EXPECT_FALSE(hub->DailyStartArmed());
-    hub->activatePhoneDaily("daily:start");
+    hubTestAccess::activatePhoneDaily(*hub, "daily:start");
     press(ActionCancel);  // the page's back
     EXPECT_FALSE(hub->DailyStartArmed());
     tick(15);

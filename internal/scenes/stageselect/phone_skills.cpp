@@ -4,12 +4,18 @@
 // panel's own buy-or-refund rule.
 
 #include <algorithm>
+#include <optional>
 
 #include "fmt/format.h"
 #include "internal/data/skills.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/input/gamepad.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone_page.hpp"
+#include "internal/scenes/stageselect/phone_skills.hpp"
+#include "internal/scenes/stageselect/skills_page.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 
@@ -61,10 +67,10 @@ bool phoneSkillsPage::active() {
            (g.screenClass == game::ScreenClassTablet && stageSelectUsesPhoneLayout());
 }
 
-std::pair<int64_t, int64_t> phoneSkillsPage::refundSummary(Scene& hub, const data::SkillDef& s) {
-    skillsPanelState& sp = hub.skillsTab.state();
-    if (hub.saveManager == nullptr || hub.progress() == nullptr) return {0, 0};
-    const auto& v = hub.skillsOf(sp.tower);
+std::pair<int64_t, int64_t> phoneSkillsPage::refundSummary(hubServices& hub, const data::SkillDef& s) {
+    skillsPanelState& sp = panel.state();
+    if (hub.save() == nullptr || dynamic_cast<progressionStore*>(hub.save()) == nullptr) return {0, 0};
+    const auto& v = hub.towerSkills(sp.tower);
     int64_t count = 0, sum = 0;
     std::vector<std::string_view> gone;
     for (const data::SkillDef* k : data::GetSkillsForTower(sp.tower)) {
@@ -81,8 +87,8 @@ std::pair<int64_t, int64_t> phoneSkillsPage::refundSummary(Scene& hub, const dat
     return {count + 1, sum + ult->Cost};
 }
 
-phoneSkillsLayout phoneSkillsPage::build(Scene& hub, skillTreeLayout& tree) {
-    skillsPanelState& sp = hub.skillsTab.state();
+phoneSkillsLayout phoneSkillsPage::build(hubServices& hub, skillTreeLayout& tree) {
+    skillsPanelState& sp = panel.state();
     ++buildCount;
     phoneSkillsLayout o;
     const double u = phoneStageDetailUnit();
@@ -94,7 +100,7 @@ phoneSkillsLayout phoneSkillsPage::build(Scene& hub, skillTreeLayout& tree) {
     o.back = {P.X + pad, P.Y + margin, std::max(64 * u, 20 * u + ui::MeasureVaveText("BACK", o.buttonFont)), E};
     const data::TowerDef* td = data::GetTower(sp.tower);
     if (td != nullptr) o.titleText = td->Name + " SKILLS";
-    o.crystalText = fmt::format("{} crystals", hub.saveManager != nullptr ? hub.saveManager->GetCrystals() : 0);
+    o.crystalText = fmt::format("{} crystals", hub.save() != nullptr ? hub.save()->GetCrystals() : 0);
     const double cw = ui::MeasureText(o.crystalText, o.labelFont).first, right = P.X + P.W - pad;
     o.crystals = {right - cw, P.Y + margin, cw, E};
     o.title.X = o.back.X + o.back.W + gap, o.title.Y = P.Y + margin;
@@ -119,7 +125,7 @@ phoneSkillsLayout phoneSkillsPage::build(Scene& hub, skillTreeLayout& tree) {
         if (s == nullptr) continue;
         phoneSkillRow r;
         r.node = n, r.titleText = s->Name;
-        const int st = hub.getNodeVisualState(n);
+        const int st = panel.nodeState(hub, n);
         r.metaText = st == 0   ? fmt::format("Tier {}  /  LOCKED", s->Tier)
                      : st == 3 ? fmt::format("Tier {}  /  OWNED", s->Tier)
                                : fmt::format("Tier {}  /  {} crystals", s->Tier, s->Cost);
@@ -161,7 +167,7 @@ phoneSkillsLayout phoneSkillsPage::build(Scene& hub, skillTreeLayout& tree) {
                             : "Permanent upgrade. Applies automatically in stages that allow skills.",
          o.bodyFont, false);
 
-    const int st = hub.getNodeVisualState(sp.selectedNode);
+    const int st = panel.nodeState(hub, sp.selectedNode);
     o.costText = fmt::format("Cost: {} crystals", s->Cost);
     o.actionText = "UNLOCK", o.actionEnabled = st == 2;
     if (st == 0) {
@@ -174,7 +180,7 @@ phoneSkillsLayout phoneSkillsPage::build(Scene& hub, skillTreeLayout& tree) {
         text(std::move(why), o.bodyFont, false);
     } else if (st == 1) {
         o.actionText = "NEED CRYSTALS";
-        const int64_t have = hub.saveManager != nullptr ? hub.saveManager->GetCrystals() : 0;
+        const int64_t have = hub.save() != nullptr ? hub.save()->GetCrystals() : 0;
         text(fmt::format("Earn {} more crystals from stages to unlock this upgrade.", s->Cost - have), o.bodyFont,
              false);
     } else if (st == 3) {
@@ -194,7 +200,7 @@ phoneSkillsLayout phoneSkillsPage::build(Scene& hub, skillTreeLayout& tree) {
             text(fmt::format("Remove {} upgrades and return {} crystals. Choose another skill or Back to cancel.", k, c),
                  o.bodyFont, false);
         }
-        if (progressionStore* p = hub.progress(); s->IsAlternateMode && hub.saveManager != nullptr && p != nullptr) {
+        if (progressionStore* p = dynamic_cast<progressionStore*>(hub.save()); s->IsAlternateMode && hub.save() != nullptr && p != nullptr) {
             o.modeText = "USE";
             if (p->GetActiveMode(sp.tower) == s->ModeID) {
                 o.modeText = "DEFAULT";
@@ -204,13 +210,13 @@ phoneSkillsLayout phoneSkillsPage::build(Scene& hub, skillTreeLayout& tree) {
             o.mode = {o.action.X + o.action.W + gap, o.action.Y, o.action.W, E};
         }
     }
-    if (auto target = hub.upgradeTutorialTargetSkill(); !target.empty() && (target != s->ID || st == 3))
+    if (auto target = hub.tutorialTargetSkill(); !target.empty() && (target != s->ID || st == 3))
         o.actionEnabled = false;
-    if (hub.saveManager != nullptr && (td == nullptr || !td->IsHero) && !hub.saveManager->IsTowerUnlocked(sp.tower))
+    if (hub.save() != nullptr && (td == nullptr || !td->IsHero) && !hub.save()->IsTowerUnlocked(sp.tower))
         o.actionEnabled = false, o.actionText = "TOWER LOCKED";
     sp.selectedPath = std::min(b, 2), sp.selectedTier = int(s->Tier) - 1;
-    if (td != nullptr && hub.saveManager != nullptr && ps.refundConfirm.empty()) {
-        auto [now, with] = hub.skillsTab.statsText(hub.pageHub(), *td);
+    if (td != nullptr && hub.save() != nullptr && ps.refundConfirm.empty()) {
+        auto [now, with] = panel.statsText(hub, *td);
         text("CURRENT TOWER", o.labelFont, true);
         text(phoneSkillStatsLabel(now), o.bodyFont, false);
         if (!with.empty()) {
@@ -224,23 +230,19 @@ phoneSkillsLayout phoneSkillsPage::build(Scene& hub, skillTreeLayout& tree) {
     return o;
 }
 
-const phoneSkillsLayout* phoneSkillsPage::current(Scene& hub) {
-    skillsPanelState& sp = hub.skillsTab.state();
-    if (hub.currentSkillsTreeLayout() == nullptr) return nullptr;
+const phoneSkillsLayout* phoneSkillsPage::current(hubServices& hub) {
+    skillsPanelState& sp = panel.state();
+    if (panel.currentTree() == nullptr) return nullptr;
     skillTreeLayout& tree = *sp.tree;
-    if (!hub.modeReaderReady) {
-        hub.modeRevisionReader = dynamic_cast<presentationRevisionReader*>(hub.saveManager);
-        hub.modeSkillCounter = dynamic_cast<towerSkillCounter*>(hub.saveManager);
-        hub.modeReaderReady = true, hub.modeSkillCountValid = false;
-    }
+    const std::optional<uint64_t> revision = hub.phonePageRevision();
     auto& c = sk.presentation;
-    if (hub.modeRevisionReader == nullptr) {
+    if (!revision) {
         c.valid = false;
         c.layout = build(hub, tree);
         return &c.layout;
     }
-    const uint64_t rev = hub.modeRevisionReader->PresentationRevision();
-    const std::string_view tutorial = hub.upgradeTutorialTargetSkill();
+    const uint64_t rev = *revision;
+    const std::string_view tutorial = hub.tutorialTargetSkill();
     // Compared in place: an idle frame copies no text.
     const auto& ck = c.key;
     if (c.valid && ck.layout == &tree && ck.build == sp.treeBuilds && ck.tower == sp.tower &&
@@ -272,8 +274,8 @@ const phoneSkillsLayout* phoneSkillsPage::current(Scene& hub) {
     return &c.layout;
 }
 
-void phoneSkillsPage::select(Scene& hub, int node) {
-    skillsPanelState& sp = hub.skillsTab.state();
+void phoneSkillsPage::select(hubServices& hub, int node) {
+    skillsPanelState& sp = panel.state();
     if (node < 0 || node > 12) return;
     auto& ps = sk;
     if (node / 4 != ps.branch) sp.scroll = 0;
@@ -283,8 +285,8 @@ void phoneSkillsPage::select(Scene& hub, int node) {
     reveal(hub, node);
 }
 
-void phoneSkillsPage::reveal(Scene& hub, int node) {
-    skillsPanelState& sp = hub.skillsTab.state();
+void phoneSkillsPage::reveal(hubServices& hub, int node) {
+    skillsPanelState& sp = panel.state();
     const phoneSkillsLayout* l = current(hub);
     if (l == nullptr) return;
     for (const auto& r : l->rows) {
@@ -300,39 +302,39 @@ void phoneSkillsPage::reveal(Scene& hub, int node) {
     current(hub);
 }
 
-void phoneSkillsPage::activate(Scene& hub, const phoneSkillsLayout& l) {
-    skillsPanelState& sp = hub.skillsTab.state();
+void phoneSkillsPage::activate(hubServices& hub, const phoneSkillsLayout& l) {
+    skillsPanelState& sp = panel.state();
     if (!l.actionEnabled || !sp.tree || sp.selectedNode < 0 || sp.selectedNode > 12) return;
     const std::string& id = sp.tree->Nodes[size_t(sp.selectedNode)].SkillID;
-    if (hub.getNodeVisualState(sp.selectedNode) == 3 && sk.refundConfirm != id) {
+    if (panel.nodeState(hub, sp.selectedNode) == 3 && sk.refundConfirm != id) {
         // The first press only arms the refund.
         sk.refundConfirm = id, sk.detailScroll = 0;
         return;
     }
-    hub.buyOrRefundSelectedNode();
+    panel.buyOrRefundSelected(hub);
     sk.refundConfirm.clear();
 }
 
-void phoneSkillsPage::toggleMode(Scene& hub, const phoneSkillsLayout& l) {
-    skillsPanelState& sp = hub.skillsTab.state();
-    progressionStore* p = hub.progress();
-    if (l.mode.W <= 0 || hub.saveManager == nullptr || p == nullptr || !sp.tree || sp.selectedNode < 0 ||
+void phoneSkillsPage::toggleMode(hubServices& hub, const phoneSkillsLayout& l) {
+    skillsPanelState& sp = panel.state();
+    progressionStore* p = dynamic_cast<progressionStore*>(hub.save());
+    if (l.mode.W <= 0 || hub.save() == nullptr || p == nullptr || !sp.tree || sp.selectedNode < 0 ||
         sp.selectedNode > 12)
         return;
     const data::SkillDef* s = data::GetSkillDef(sp.tree->Nodes[size_t(sp.selectedNode)].SkillID);
-    if (s == nullptr || hub.getNodeVisualState(sp.selectedNode) != 3) return;
+    if (s == nullptr || panel.nodeState(hub, sp.selectedNode) != 3) return;
     // Copied first: the store's change moves the view's revision.
     std::string mode = p->GetActiveMode(sp.tower) == s->ModeID ? std::string() : s->ModeID;
     p->SetActiveMode(sp.tower, mode);
     sk.refundConfirm.clear();
 }
 
-bool phoneSkillsPage::tap(Scene& hub, const phoneSkillsLayout& l, double x, double y) {
+bool phoneSkillsPage::tap(hubServices& hub, const phoneSkillsLayout& l, double x, double y) {
     if (phoneSkillsHit(l.back, x, y)) {
         if (!sk.refundConfirm.empty()) {
             sk.refundConfirm.clear();
         } else {
-            hub.closeSkillsPanel();
+            panel.close();
         }
         return true;
     }
@@ -357,18 +359,18 @@ bool phoneSkillsPage::tap(Scene& hub, const phoneSkillsLayout& l, double x, doub
     return true;
 }
 
-void phoneSkillsPage::update(Scene& hub) {
-    skillsPanelState& sp = hub.skillsTab.state();
+void phoneSkillsPage::update(hubServices& hub) {
+    skillsPanelState& sp = panel.state();
     const phoneSkillsLayout* l = current(hub);
     if (l == nullptr) return;
-    hub.cancelClaimedThisFrame = true;
+    hub.claimCancel();
     auto& ps = sk;
-    auto act = [&hub](int a) { return hub.actions != nullptr && hub.actions->JustPressed(a); };
+    auto act = [&hub](int a) { return hub.justPressed(a); };
     if (act(ActionCancel)) {
         if (!ps.refundConfirm.empty()) {
             ps.refundConfirm.clear();
         } else {
-            hub.closeSkillsPanel();
+            panel.close();
         }
         return;
     }
@@ -392,11 +394,13 @@ void phoneSkillsPage::update(Scene& hub) {
         const int n = l->mode.W > 0 ? 3 : 2;
         ps.focus = ((ps.focus + (act(ActionTabPrev) ? -1 : 1) + n) % n + n) % n;
     }
-    if (hub.in->KeyJustPressed(keyPageDown)) ps.detailScroll += 0.8 * l->detail.H;
-    if (hub.in->KeyJustPressed(keyPageUp)) ps.detailScroll -= 0.8 * l->detail.H;
+    if (hub.keyJustPressed(keyPageDown)) ps.detailScroll += 0.8 * l->detail.H;
+    if (hub.keyJustPressed(keyPageUp)) ps.detailScroll -= 0.8 * l->detail.H;
     l = current(hub);
-    if (hub.padCursorActive() && !hub.gamepad->NavMode && hub.gamepad->Confirm && act(ActionConfirm)) {
-        tap(hub, *l, hub.gamepad->CursorX, hub.gamepad->CursorY);
+    const input::Gamepad* pad = hub.gamepad();
+    const bool padCursor = pad != nullptr && pad->Connected && pad->CursorActive;
+    if (padCursor && !pad->NavMode && pad->Confirm && act(ActionConfirm)) {
+        tap(hub, *l, pad->CursorX, pad->CursorY);
         return;
     }
     if (act(ActionConfirm)) {
@@ -409,12 +413,12 @@ void phoneSkillsPage::update(Scene& hub) {
         }
         return;
     }
-    auto [px, py] = hub.in->CursorRef();
-    if (hub.in->LeftJustPressed() || hub.in->LeftDown()) {
+    auto [px, py] = hub.cursor();
+    if (hub.leftJustPressed() || hub.leftDown()) {
         const bool pane = phoneSkillsHit(l->detail, px, py);
-        if (pane != ps.scrollPane) ps.scrollPane = pane, hub.isDragging = false, hub.scrollVelocity = 0;
+        if (pane != ps.scrollPane) ps.scrollPane = pane, hub.stopScrolling();
     }
-    if (double dy = hub.in->WheelY(); dy != 0) {
+    if (double dy = hub.wheelY(); dy != 0) {
         if (phoneSkillsHit(l->list, px, py)) {
             sp.scroll -= dy * 36 * l->unit;
         } else if (phoneSkillsHit(l->detail, px, py)) {
@@ -422,15 +426,15 @@ void phoneSkillsPage::update(Scene& hub) {
         }
     }
     if (ps.scrollPane) {
-        hub.handleDragScrollInRect(ps.detailScroll, l->detailMax, l->detail.X, l->detail.Y, l->detail.X + l->detail.W,
+        hub.dragScroll(ps.detailScroll, l->detailMax, l->detail.X, l->detail.Y, l->detail.X + l->detail.W,
                                l->detail.Y + l->detail.H);
     } else {
-        hub.handleDragScrollInRect(sp.scroll, l->listMax, l->list.X, l->list.Y, l->list.X + l->list.W,
+        hub.dragScroll(sp.scroll, l->listMax, l->list.X, l->list.Y, l->list.X + l->list.W,
                                l->list.Y + l->list.H);
     }
-    if (hub.padCursorActive() && hub.gamepad->RightY != 0) ps.detailScroll += 600 * hub.gamepad->RightY / 60;
+    if (padCursor && pad->RightY != 0) ps.detailScroll += 600 * pad->RightY / 60;
     l = current(hub);
-    if (auto t = hub.justTapped(); t.happened) tap(hub, *l, t.x, t.y);
+    if (auto t = hub.overlayTap(nullptr); t.happened) tap(hub, *l, t.x, t.y);
 }
 
 }  // namespace hw::stageselect

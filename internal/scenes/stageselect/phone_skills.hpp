@@ -70,34 +70,37 @@ struct phoneSkillsState {
     phoneSkillsPresentation presentation;
 };
 
-class Scene;
+class hubServices;
+class skillsPage;
 struct skillTreeLayout;
 
 // The page's own state; the tree, its selection and its purchases are the
 // skills panel's.
 class phoneSkillsPage {
 public:
+    explicit phoneSkillsPage(skillsPage& panel) : panel(panel) {}
     // Whether the layout shows this page in place of the skill tree panel.
     static bool active();
     const phoneSkillsState& state() const { return sk; }
     uint64_t builds() const { return buildCount; }
 
     // The shown branch's layout, rebuilt only when what it shows changed.
-    const phoneSkillsLayout* current(Scene& hub);
-    void select(Scene& hub, int node);
-    void activate(Scene& hub, const phoneSkillsLayout& l);
+    const phoneSkillsLayout* current(hubServices& hub);
+    void select(hubServices& hub, int node);
+    void activate(hubServices& hub, const phoneSkillsLayout& l);
     // How many upgrades a refund of s removes, and the crystals it returns.
-    std::pair<int64_t, int64_t> refundSummary(Scene& hub, const data::SkillDef& s);
-    void update(Scene& hub);
-    void draw(Scene& hub, drovik::Image* dst);
+    std::pair<int64_t, int64_t> refundSummary(hubServices& hub, const data::SkillDef& s);
+    void update(hubServices& hub);
+    void draw(hubServices& hub, drovik::Image* dst);
 
 private:
-    phoneSkillsLayout build(Scene& hub, skillTreeLayout& tree);
-    void reveal(Scene& hub, int node);
-    void toggleMode(Scene& hub, const phoneSkillsLayout& l);
-    bool tap(Scene& hub, const phoneSkillsLayout& l, double x, double y);
-    void drawRows(Scene& hub, drovik::Image* dst, const phoneSkillsLayout& l);
+    phoneSkillsLayout build(hubServices& hub, skillTreeLayout& tree);
+    void reveal(hubServices& hub, int node);
+    void toggleMode(hubServices& hub, const phoneSkillsLayout& l);
+    bool tap(hubServices& hub, const phoneSkillsLayout& l, double x, double y);
+    void drawRows(hubServices& hub, drovik::Image* dst, const phoneSkillsLayout& l);
 
+    skillsPage& panel;
     phoneSkillsState sk;
     uint64_t buildCount = 0;
     drovik::ImageView view;

@@ -5,7 +5,12 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/primitives.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone_page.hpp"
+#include "internal/scenes/stageselect/phone_skills.hpp"
+#include "internal/scenes/stageselect/skills_page.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/widgets.hpp"
@@ -26,8 +31,8 @@ void surfaceOn(drovik::Image* dst, const UIRect& r, uint8_t elevation, RGBA acce
 
 }  // namespace
 
-void phoneSkillsPage::draw(Scene& hub, drovik::Image* dst) {
-    skillsPanelState& sp = hub.skillsTab.state();
+void phoneSkillsPage::draw(hubServices& hub, drovik::Image* dst) {
+    skillsPanelState& sp = panel.state();
     const phoneSkillsLayout* lp = current(hub);
     const data::TowerDef* td = data::GetTower(sp.tower);
     if (lp == nullptr || td == nullptr) return;
@@ -38,12 +43,12 @@ void phoneSkillsPage::draw(Scene& hub, drovik::Image* dst) {
     ui::ReadableRect all{0, 0, W, H};
     ui::FlushReadableRegions(dst, std::span(&all, 1));
     shapes::DrawRect(dst, phoneSkillsDrawBackdrop, 0, 0, W, H);
-    surfaceOn(dst, l.panel, ui::SurfaceRaised, tc, phoneSkillsDrawPanelFace, ui::AccentTop, 4, hub.time);
-    hub.drawPhoneStageDetailControl(dst, "BACK", cyanC, true, l.back, l.buttonFont, 4, phoneSkillsDrawBackdrop, false, false);
+    surfaceOn(dst, l.panel, ui::SurfaceRaised, tc, phoneSkillsDrawPanelFace, ui::AccentTop, 4, hub.clock());
+    drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "BACK", cyanC, true, l.back, l.buttonFont, 4, phoneSkillsDrawBackdrop, false, false);
     drawPhoneStageDetailWrappedText(dst, l.titleText, tc, l.title, l.titleFont);
     drawPhoneStageDetailCenteredText(dst, l.crystalText, crystalText, l.crystals, l.labelFont);
     for (int i = 0; i < 4; ++i)
-        hub.drawPhoneStageDetailControl(dst, branchLabels[i], branchColors[i], true, l.branches[size_t(i)], l.labelFont, 4,
+        drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), branchLabels[i], branchColors[i], true, l.branches[size_t(i)], l.labelFont, 4,
                                     phoneSkillsDrawBackdrop, i == ps.branch, false);
     drawRows(hub, dst, l);
     surfaceOn(dst, l.detail, ui::SurfaceRecessed, wellAccent, wellFace, ui::AccentLeft, 2, 0);
@@ -61,15 +66,15 @@ void phoneSkillsPage::draw(Scene& hub, drovik::Image* dst) {
     ui::FlushReadableRegion(dst, foot.X, foot.Y, foot.W, foot.H);
     shapes::DrawRect(dst, phoneSkillsDrawBackdrop, foot.X, foot.Y, foot.W, foot.H);
     drawPhoneStageDetailCenteredText(dst, l.costText, crystalText, l.cost, l.labelFont);
-    hub.drawPhoneStageDetailControl(dst, l.actionText, ps.refundConfirm.empty() ? actionGreen : confirmYellow,
+    drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), l.actionText, ps.refundConfirm.empty() ? actionGreen : confirmYellow,
                                 l.actionEnabled, l.action, l.buttonFont, 4, phoneSkillsDrawBackdrop, false, ps.focus == 1);
     if (l.mode.W > 0)
-        hub.drawPhoneStageDetailControl(dst, l.modeText, cyanC, true, l.mode, l.buttonFont, 4, phoneSkillsDrawBackdrop, false,
+        drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), l.modeText, cyanC, true, l.mode, l.buttonFont, 4, phoneSkillsDrawBackdrop, false,
                                     ps.focus == 2);
 }
 
-void phoneSkillsPage::drawRows(Scene& hub, drovik::Image* dst, const phoneSkillsLayout& l) {
-    skillsPanelState& sp = hub.skillsTab.state();
+void phoneSkillsPage::drawRows(hubServices& hub, drovik::Image* dst, const phoneSkillsLayout& l) {
+    skillsPanelState& sp = panel.state();
     drovik::Image* v = clipPhoneContent(dst, l.list, view);
     if (v == nullptr || !sp.tree) return;
     const double top = l.list.Y, bottom = l.list.Y + l.list.H;
@@ -77,9 +82,9 @@ void phoneSkillsPage::drawRows(Scene& hub, drovik::Image* dst, const phoneSkills
         if (top >= r.rect.Y + r.rect.H || r.rect.Y >= bottom) continue;
         const int path = sp.tree->Nodes[size_t(r.node)].PathIdx;
         const RGBA c = path >= 0 && path <= 2 ? branchColors[path] : branchColors[3];
-        const int state = hub.getNodeVisualState(r.node);
+        const int state = panel.nodeState(hub, r.node);
         const int style = r.node == sp.selectedNode ? 2 : state == 0 ? 3 : 0;
-        ui::DrawCardAnimated(v, r.rect.X, r.rect.Y, r.rect.W, r.rect.H, c, style, hub.time);
+        ui::DrawCardAnimated(v, r.rect.X, r.rect.Y, r.rect.W, r.rect.H, c, style, hub.clock());
         drawPhoneStageDetailWrappedText(v, r.titleText, white, r.title, l.bodyFont);
         drawPhoneStageDetailWrappedText(v, r.metaText, state == 3 ? actionGreen : white, r.meta, l.labelFont);
     }

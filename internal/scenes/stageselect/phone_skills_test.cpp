@@ -45,7 +45,7 @@ public:
         tick();
     }
     phoneSkillsPage& skills() { return hubTestAccess::phoneSkills(*hub); }
-    const phoneSkillsLayout& layout() { return *skills().current(*hub); }
+    const phoneSkillsLayout& layout() { return *skills().current(hub->pageHub()); }
     const data::SkillDef* skill(std::string_view path, int64_t tier) {
         return data::GetSkillByTowerPathTier(hub->SkillsPanelTower(), path, tier);
     }
@@ -79,7 +79,7 @@ TEST_F(PhoneSkills, TheBranchRowsBecomeTheTreeNodes) {
     EXPECT_EQ(l.rows[1].metaText, "Tier 2  /  LOCKED");
     EXPECT_EQ(l.actionText, "UNLOCK");
     EXPECT_TRUE(l.actionEnabled);
-    skills().select(*hub, 1);
+    skills().select(hub->pageHub(), 1);
     EXPECT_EQ(layout().actionText, "LOCKED");
     EXPECT_FALSE(layout().actionEnabled);
     bool named = false;
@@ -94,12 +94,12 @@ TEST_F(PhoneSkills, ArrowsWrapWithinBranchesAndAcrossThem) {
     for (auto c : {Case{0, ActionNavUp, 3}, {3, ActionNavDown, 0}, {1, ActionNavRight, 5}, {9, ActionNavRight, 12},
                    {12, ActionNavLeft, 8}, {12, ActionNavRight, 0}, {12, ActionNavUp, 12}, {12, ActionNavDown, 12},
                    {0, ActionNavLeft, 12}}) {
-        skills().select(*hub, c.from);
+        skills().select(hub->pageHub(), c.from);
         press(c.action);
         EXPECT_EQ(hub->SkillSelectedNode(), c.to) << c.from << " " << c.action;
         EXPECT_EQ(skills().state().branch, c.to / 4);
     }
-    skills().select(*hub, 12);
+    skills().select(hub->pageHub(), 12);
     EXPECT_EQ(layout().rows.size(), 1u);  // the ULTIMATE tab shows one row
 }
 
@@ -139,11 +139,11 @@ TEST_F(PhoneSkills, TheRefundSummaryTakesTheUltimateOnlyWithTheLastTierFour) {
     ASSERT_NE(ult, nullptr);
     ASSERT_TRUE(view->UnlockSkill("pulse", ult->ID));
     const data::SkillDef& d4 = *skill("damage", 4);
-    EXPECT_EQ(skills().refundSummary(*hub, d4), (std::pair<int64_t, int64_t>{2, d4.Cost + ult->Cost}));
+    EXPECT_EQ(skills().refundSummary(hub->pageHub(), d4), (std::pair<int64_t, int64_t>{2, d4.Cost + ult->Cost}));
     const data::SkillDef& d2 = *skill("damage", 2);
-    EXPECT_EQ(skills().refundSummary(*hub, d2).first, 4);
+    EXPECT_EQ(skills().refundSummary(hub->pageHub(), d2).first, 4);
     for (int t = 1; t <= 4; ++t) buy("utility", t);
-    EXPECT_EQ(skills().refundSummary(*hub, d4), (std::pair<int64_t, int64_t>{1, d4.Cost}));
+    EXPECT_EQ(skills().refundSummary(hub->pageHub(), d4), (std::pair<int64_t, int64_t>{1, d4.Cost}));
 }
 
 TEST_F(PhoneSkills, AnOwnedFiringModeGetsItsButtonAndAThirdFocus) {
@@ -162,7 +162,7 @@ TEST_F(PhoneSkills, AnOwnedFiringModeGetsItsButtonAndAThirdFocus) {
     for (int n = 0; n < 13; ++n)
         if (tree.Nodes[size_t(n)].SkillID == mode->ID) node = n;
     ASSERT_GE(node, 0);
-    skills().select(*hub, node);
+    skills().select(hub->pageHub(), node);
     EXPECT_EQ(layout().modeText, "USE");
     EXPECT_GT(layout().mode.W, 0);
     EXPECT_NEAR(layout().mode.W, layout().action.W, 1e-9);
@@ -172,7 +172,7 @@ TEST_F(PhoneSkills, AnOwnedFiringModeGetsItsButtonAndAThirdFocus) {
     EXPECT_EQ(view->GetActiveMode(mode->TowerID), mode->ModeID);
     EXPECT_EQ(layout().modeText, "DEFAULT");
     // Without the mode button there are two stops.
-    skills().select(*hub, node == 0 ? 1 : 0);
+    skills().select(hub->pageHub(), node == 0 ? 1 : 0);
     press(ActionTabPrev);
     EXPECT_EQ(skills().state().focus, 1);
 }
@@ -201,15 +201,15 @@ public:
 
 TEST_F(PhoneSkillsPicture, TheBranchListAndDetail) {
     buy("damage", 1);
-    skills().select(*hub, 1);
+    skills().select(hub->pageHub(), 1);
     atScales("phone_skills");
 }
 
 TEST_F(PhoneSkillsPicture, APendingRefund) {
     buy("damage", 1);
     buy("damage", 2);
-    skills().select(*hub, 0);
-    skills().activate(*hub, layout());
+    skills().select(hub->pageHub(), 0);
+    skills().activate(hub->pageHub(), layout());
     ASSERT_FALSE(skills().state().refundConfirm.empty());
     atScales("phone_skills_refund");
 }
@@ -222,7 +222,7 @@ TEST_F(PhoneSkillsPicture, IdleFramesBuildOnceAndAllocateNothing) {
     }
     const uint64_t builds = skills().builds();
     const auto* rows = layout().rows.data();
-    countIdleFrames([&] { skills().draw(*hub, scene.get()); });
+    countIdleFrames([&] { skills().draw(hub->pageHub(), scene.get()); });
     const uint64_t allocations = idle.update + idle.draw;
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(skills().builds(), builds);

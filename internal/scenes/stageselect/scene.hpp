@@ -60,6 +60,7 @@
 #include "internal/scenes/stageselect/phone_stages.hpp"
 #include "internal/scenes/stageselect/phone_rogue.hpp"
 #include "internal/scenes/stageselect/phone_codex.hpp"
+#include "internal/scenes/stageselect/phone_daily.hpp"
 #include "internal/scenes/stageselect/phone_skills.hpp"
 #include "internal/ui/pointer/claims.hpp"
 #include "internal/ui/toast.hpp"
@@ -100,9 +101,6 @@ class coopCampaignProgressSource;
 using RGBA = shapes::RGBA;
 using UIRect = game::UIRect;
 
-using TabGroup = int;
-inline constexpr TabGroup GroupPlay = 0, GroupArsenal = 1, GroupCodex = 2, GroupMusic = 3, GroupExperimental = 4,
-                          GroupOptions = 5, GroupCredits = 6;
 
 struct tabEntry {
     Tab tab = 0;
@@ -785,14 +783,8 @@ public:
     void drawPhoneHeader(drovik::Image* dst);
     // The header band, the bottom navigation and the More popup.
     void drawPhoneChrome(drovik::Image* dst);
-    // Caches a mode page's description by the save's presentation revision and the
-    // mode's own key; the build returns the page's description and its key.
     // The DAILY page: two presses on the same day start the trial.
-    int64_t phoneToday() const;
-    bool phoneDailyArmedToday() const;
-    std::pair<phonePageSpec, std::string> buildPhoneDailySpec();
-    std::pair<const phonePageSpec*, const std::string*> phoneDailySpec();
-    void activatePhoneDaily(std::string_view id);
+    phoneDailyPage phoneDailyTab{dailyTab, dailyClock};
     void updatePhoneDaily();
     void drawPhoneDaily(drovik::Image* dst);
     // The codex pages' compact detail overlays.
@@ -847,11 +839,6 @@ public:
     void drawPhoneModeTab(drovik::Image* dst, Tab t);
     void activatePhoneModeTab(Tab t, std::string_view id);
     phoneModePages::described phoneModeTabSpec(Tab t);
-    // Draws a level's mini map into a row's preview strip.
-    phonePageDrawer phoneModeMapPreview(int64_t level);
-    template <class K, class Build>
-    std::pair<const phonePageSpec*, const std::string*> cachedPhoneMode(phoneModePresentation<K>& slot, const K& key,
-                                                                        Build&& build);
 
     // The phone campaign list and its act chooser.
     bool phoneStageListActive() const;
@@ -895,7 +882,6 @@ private:
     std::array<int64_t, 9> phoneLayoutSnapshot{};
     bool phoneLayoutSnapshotValid = false, phoneLayoutAwaitRelease = false, phoneLayoutWasCompact = false;
     uint64_t phoneLayoutRevision = 0;
-    friend class phoneNavBar;
     phoneNavBar phoneNav;
     struct phonePagePresentation {
         bool valid = false;
@@ -913,8 +899,7 @@ private:
     uint64_t phoneStageListBuilds = 0;
     phoneCodexState phoneCodex;
     // The phone skills page, in place of the skill tree panel.
-    friend class phoneSkillsPage;
-    phoneSkillsPage phoneSkillsTab;
+    phoneSkillsPage phoneSkillsTab{skillsTab};
     drovik::ImageView phoneCodexIconView;
     phoneStageListLayout phoneStageListCache, phoneStageListOut;
     phoneStageListKey phoneStageListCacheKey{};
@@ -929,8 +914,7 @@ private:
     heroesPage heroesTab;
     towersPage towersTab;
     // The compact layout's tower preview and hero detail overlays.
-    friend class phoneArmoryOverlays;
-    phoneArmoryOverlays armoryOverlays;
+    phoneArmoryOverlays armoryOverlays{towersTab, heroesTab};
 
     // Shared scroll and tap state.
     double scrollOffset = 0, scrollVelocity = 0;

@@ -340,7 +340,7 @@ Result<void> Scene::Update() {
         return Ok();
     }
 
-    if (!ariaAbilityPickerOpen() && !evolutionViewOpen() && phoneNav.updateFocus(*this)) return Ok();
+    if (!ariaAbilityPickerOpen() && !evolutionViewOpen() && phoneNav.updateFocus(pageHub())) return Ok();
     if (updateARIAAbilityPicker() || updateEvolutionView() || updateEvolutionEntryControl()) return Ok();
     if (bindingsTab.shown()) {
         updateBindingsPanel();
@@ -365,7 +365,7 @@ Result<void> Scene::Update() {
             cancelClaimedThisFrame = true;
             return Ok();
         }
-        if (phoneNav.chromeInput(*this)) {
+        if (phoneNav.chromeInput(pageHub())) {
             tapTrackingActive = false, tapMoved = true;
             return Ok();
         }
