@@ -125,7 +125,7 @@ std::pair<const phonePageSpec*, phonePageState*> Scene::phoneCodexSpec(const pho
     k.detail = phoneCodex.detail, k.filtersOpen = phoneCodex.filters, k.deleteConfirm = phoneCodex.deleteConfirm;
     p.valid = true, p.key = std::move(k), p.spec = std::move(spec), p.state = state;
     // The page layout is keyed on the rows' storage, which was just replaced.
-    phonePage.valid = false;
+    phoneRunner.invalidate();
     return {&p.spec, p.state};
 }
 

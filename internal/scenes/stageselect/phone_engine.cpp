@@ -6,7 +6,9 @@
 
 #include "internal/input/gamepad.hpp"
 #include "internal/render/shapes/catalogue.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone_runner.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/vave.hpp"
@@ -62,9 +64,7 @@ void drawPhonePageTitle(drovik::Image* dst, std::string_view text, RGBA c, bool 
         ui::DrawVaveText(dst, lines[i], c, r.X, r.Y + double(i) * lineH + (lineH - 1.35 * s) / 2, size, 1.5 * unit);
 }
 
-namespace {
-
-uint8_t detailControlState(bool leftDown, bool enabled, bool selected, bool focused, const UIRect& r) {
+uint8_t phoneDetailControlState(bool leftDown, bool enabled, bool selected, bool focused, const UIRect& r) {
     if (!enabled) return ui::StateDisabled;
     if (!ui::HoverInteractionsSuppressed()) {
         bool hovered = ui::IsHovered(r.X, r.Y, r.W, r.H);
@@ -75,15 +75,13 @@ uint8_t detailControlState(bool leftDown, bool enabled, bool selected, bool focu
     return selected ? ui::StateSelected : ui::StateIdle;
 }
 
-}  // namespace
-
 UIRect drawPhoneDetailControl(drovik::Image* dst, bool leftDown, double time, std::string_view label, RGBA accent,
                               bool enabled, const UIRect& r, double size, double depth, RGBA face, bool selected,
                               bool focused) {
     if (r.W <= 0 || r.H <= 0) return {};
     ui::SurfaceStyle st;
     st.Accent = accent, st.Fill = enabled ? face : RGBA{20, 20, 30, 150}, st.Elevation = ui::SurfaceRaised;
-    st.State = detailControlState(leftDown, enabled, selected, focused, r), st.AccentSide = ui::AccentBottom;
+    st.State = phoneDetailControlState(leftDown, enabled, selected, focused, r), st.AccentSide = ui::AccentBottom;
     st.Depth = depth, st.Time = time;
     auto f = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
     UIRect inner{f.X, f.Y, f.W, f.H};
@@ -92,37 +90,26 @@ UIRect drawPhoneDetailControl(drovik::Image* dst, bool leftDown, double time, st
     return inner;
 }
 
-uint8_t Scene::phoneStageDetailControlState(bool enabled, bool selected, bool focused, const UIRect& r) const {
-    return detailControlState(in->LeftDown(), enabled, selected, focused, r);
-}
-
-UIRect Scene::drawPhoneStageDetailControl(drovik::Image* dst, std::string_view label, RGBA accent, bool enabled,
-                                          const UIRect& r, double size, double depth, RGBA face, bool selected,
-                                          bool focused) const {
-    return drawPhoneDetailControl(dst, in->LeftDown(), time, label, accent, enabled, r, size, depth, face, selected,
-                                  focused);
-}
-
 // ---- The page cache ----
 
-const phonePageLayout& Scene::measurePhonePage(const phonePageSpec& spec, const phonePageState& state) {
-    auto key = pageKey(spec);
-    if (!phonePage.valid || !(phonePage.key == key)) {
-        phonePage.layout = buildPhonePage(spec, state);
+const phonePageLayout& phonePageRunner::measure(const phonePageSpec& spec, const phonePageState& state) {
+    auto k = pageKey(spec);
+    if (!valid || !(key == k)) {
+        kept = buildPhonePage(spec, state);
         // The texts are compared by content on later frames, after the
         // caller's spec may be gone: view the layout's own copy of them.
-        key.title = phonePage.layout.Spec.Title, key.subtitle = phonePage.layout.Spec.Subtitle;
-        phonePage.key = key;
-        phonePage.valid = true;
-        return phonePage.layout;
+        k.title = kept.Spec.Title, k.subtitle = kept.Spec.Subtitle;
+        key = k;
+        valid = true;
+        return kept;
     }
-    remeasurePhonePage(state);
-    return phonePage.layout;
+    remeasure(state);
+    return kept;
 }
 
 // The cached layout brought to the state's scroll and focus, in place.
-void Scene::remeasurePhonePage(const phonePageState& state) {
-    auto& l = phonePage.layout;
+void phonePageRunner::remeasure(const phonePageState& state) {
+    auto& l = kept;
     double s = std::clamp(state.Scroll, 0.0, l.MaxScroll);
     if (s != l.Scroll) {
         double d = l.Scroll - s;
@@ -133,10 +120,10 @@ void Scene::remeasurePhonePage(const phonePageState& state) {
     l.Scroll = s, l.Focus = state.Focus, l.FocusVisible = state.FocusVisible;
     if (l.Spec.Collection && !state.FocusID.empty()) {
         l.Focus = 0;
-        phonePage.targets.clear();
-        appendPhonePageFocusTargets(phonePage.targets, l);
-        for (size_t i = 0; i < phonePage.targets.size(); ++i) {
-            if (phonePage.targets[i].id == state.FocusID) {
+        targets.clear();
+        appendPhonePageFocusTargets(targets, l);
+        for (size_t i = 0; i < targets.size(); ++i) {
+            if (targets[i].id == state.FocusID) {
                 l.Focus = int64_t(i);
                 break;
             }
@@ -144,28 +131,29 @@ void Scene::remeasurePhonePage(const phonePageState& state) {
     }
 }
 
-std::string Scene::updatePhonePage(phonePageState& state, const phonePageLayout& layout) {
-    // The layout is the cache's own (measurePhonePage), so the re-measures
-    // below update it in place; one built elsewhere is taken into the cache.
-    if (&layout != &phonePage.layout) {
-        phonePage.layout = layout;
-        phonePage.valid = false;
+std::string phonePageRunner::update(hubServices& hub, phonePageState& state, const phonePageLayout& layout) {
+    // The layout is the runner's own (measure), so the re-measures below
+    // update it in place; one built elsewhere is taken in.
+    if (&layout != &kept) {
+        kept = layout;
+        valid = false;
     }
-    const auto& l = phonePage.layout;
-    auto act = [this](int a) { return actions != nullptr && actions->JustPressed(a); };
+    const auto& l = kept;
+    auto act = [&hub](int a) { return hub.justPressed(a); };
+    input::Gamepad* gamepad = hub.gamepad();
     state.Focus = l.Focus;
-    if (l.Spec.Back && (act(ActionCancel) || in->KeyJustPressed(keyEscape))) {
-        cancelClaimedThisFrame = true;
+    if (l.Spec.Back && (act(ActionCancel) || hub.keyJustPressed(keyEscape))) {
+        hub.claimCancel();
         return "back";
     }
-    state.Scroll -= 36 * in->WheelY() * l.Unit;
-    handleDragScrollInRect(state.Scroll, l.MaxScroll, l.Body.X, l.Body.Y, l.Body.Right(), l.Body.Bottom());
-    if (in->KeyJustPressed(keyPageDown)) state.Scroll += 0.8 * l.Body.H;
-    if (in->KeyJustPressed(keyPageUp)) state.Scroll -= 0.8 * l.Body.H;
+    state.Scroll -= 36 * hub.wheelY() * l.Unit;
+    hub.dragScroll(state.Scroll, l.MaxScroll, l.Body.X, l.Body.Y, l.Body.Right(), l.Body.Bottom());
+    if (hub.keyJustPressed(keyPageDown)) state.Scroll += 0.8 * l.Body.H;
+    if (hub.keyJustPressed(keyPageUp)) state.Scroll -= 0.8 * l.Body.H;
     if (gamepad != nullptr) state.Scroll += 7 * gamepad->RightY * l.Unit;
     state.Scroll = std::clamp(state.Scroll, 0.0, l.MaxScroll);
-    remeasurePhonePage(state);
-    auto& targets = phonePage.targets;
+    remeasure(state);
+    auto& targets = this->targets;
     targets.clear();
     appendPhonePageFocusTargets(targets, l);
     bool hasBody = std::any_of(targets.begin(), targets.end(), [](const phonePageFocusTarget& t) { return t.body; });
@@ -178,7 +166,7 @@ std::string Scene::updatePhonePage(phonePageState& state, const phonePageLayout&
         int64_t n = int64_t(targets.size());
         state.Focus = std::clamp<int64_t>(state.Focus, 0, n - 1);
         int step = (hasBody && act(ActionNavUp)) || act(ActionNavLeft) ? -1
-                   : (hasBody && act(ActionNavDown)) || act(ActionNavRight) || in->KeyJustPressed(keyTab) ? 1
+                   : (hasBody && act(ActionNavDown)) || act(ActionNavRight) || hub.keyJustPressed(keyTab) ? 1
                                                                                                             : 0;
         if (step != 0) {
             state.FocusVisible = true;
@@ -197,12 +185,12 @@ std::string Scene::updatePhonePage(phonePageState& state, const phonePageLayout&
         bool padCursor = gamepad != nullptr && gamepad->Connected && gamepad->CursorActive && !gamepad->NavMode;
         if (act(ActionConfirm) && !padCursor) {
             if (!l.Spec.Collection) return std::string(targets[size_t(state.Focus)].id);
-            remeasurePhonePage(state);
+            remeasure(state);
             return phoneCollectionConfirmFocus(state, l);
         }
     }
-    remeasurePhonePage(state);
-    auto t = justTapped();
+    remeasure(state);
+    auto t = hub.overlayTap(nullptr);
     if (t.happened) {
         state.FocusVisible = false;
         state.FocusID.clear();
@@ -211,7 +199,8 @@ std::string Scene::updatePhonePage(phonePageState& state, const phonePageLayout&
     return {};
 }
 
-void Scene::drawPhonePage(drovik::Image* dst, const phonePageLayout& l) {
+void phonePageRunner::draw(hubServices& hub, drovik::Image* dst, const phonePageLayout& l) {
+    const double time = hub.clock();
     hoverRestore restore{ui::SetHoverInteractionsSuppressed(false), true};
     double u = l.Unit;
     RGBA page = l.Spec.Color;
@@ -224,12 +213,13 @@ void Scene::drawPhonePage(drovik::Image* dst, const phonePageLayout& l) {
     drawPhonePageTitle(dst, l.Spec.Title, page, l.Spec.VaveTitle, l.Title, l.TitleSize, u);
     drawPhoneStageDetailWrappedText(dst, l.Spec.Subtitle, palette::text, l.Subtitle, l.MetaSize);
 
-    auto& targets = phonePage.targets;
+    auto& targets = this->targets;
     targets.clear();
     appendPhonePageFocusTargets(targets, l);
     std::string_view focusedID =
         l.Focus >= 0 && l.Focus < int64_t(targets.size()) ? targets[size_t(l.Focus)].id : std::string_view{};
-    bool padCursor = padCursorActive();
+    const input::Gamepad* pad = hub.gamepad();
+    bool padCursor = pad != nullptr && pad->Connected && pad->CursorActive;
     auto button = [&](drovik::Image* img, std::string_view id, std::string_view label, RGBA c, const UIRect& r,
                       bool enabled) {
         if (c.A == 0) c = page;
@@ -247,7 +237,7 @@ void Scene::drawPhonePage(drovik::Image* dst, const phonePageLayout& l) {
     };
     if (l.Spec.Back) button(dst, "back", "BACK", {150, 150, 150, 255}, l.Back, true);
 
-    drovik::Image* body = clipPhoneContent(dst, l.Body, phonePageView);
+    drovik::Image* body = clipPhoneContent(dst, l.Body, view);
     if (body != nullptr) {
         for (const auto& r : l.Rows) {
             if (r.Rect.Bottom() <= l.Body.Y || r.Rect.Y >= l.Body.Bottom()) continue;

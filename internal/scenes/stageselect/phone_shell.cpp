@@ -143,6 +143,16 @@ void Scene::phoneModeBack() {
     }
 }
 
+const phonePageLayout& Scene::measurePhonePage(const phonePageSpec& spec, const phonePageState& state) {
+    return phoneRunner.measure(spec, state);
+}
+
+std::string Scene::updatePhonePage(phonePageState& state, const phonePageLayout& layout) {
+    return phoneRunner.update(pageHub(), state, layout);
+}
+
+void Scene::drawPhonePage(drovik::Image* dst, const phonePageLayout& layout) { phoneRunner.draw(pageHub(), dst, layout); }
+
 void Scene::runPhoneModePage(std::string_view page, const std::function<void(std::string_view)>& activate,
                              const phonePageSpec& spec) {
     auto& state = phoneModePageState(page);

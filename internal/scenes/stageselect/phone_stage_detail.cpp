@@ -490,4 +490,15 @@ void Scene::drawPhoneStageDetailDifficultyChooser(drovik::Image* dst, const phon
     }
 }
 
+uint8_t Scene::phoneStageDetailControlState(bool enabled, bool selected, bool focused, const UIRect& r) const {
+    return phoneDetailControlState(in->LeftDown(), enabled, selected, focused, r);
+}
+
+UIRect Scene::drawPhoneStageDetailControl(drovik::Image* dst, std::string_view label, RGBA accent, bool enabled,
+                                          const UIRect& r, double size, double depth, RGBA face, bool selected,
+                                          bool focused) const {
+    return drawPhoneDetailControl(dst, in->LeftDown(), time, label, accent, enabled, r, size, depth, face, selected,
+                                  focused);
+}
+
 }  // namespace hw::stageselect

@@ -57,6 +57,7 @@
 #include "internal/scenes/stageselect/phone_multiplayer_page.hpp"
 #include "internal/scenes/stageselect/phone_nav.hpp"
 #include "internal/scenes/stageselect/phone_page.hpp"
+#include "internal/scenes/stageselect/phone_runner.hpp"
 #include "internal/scenes/stageselect/phone_stages.hpp"
 #include "internal/scenes/stageselect/phone_rogue.hpp"
 #include "internal/scenes/stageselect/phone_codex.hpp"
@@ -883,16 +884,9 @@ private:
     bool phoneLayoutSnapshotValid = false, phoneLayoutAwaitRelease = false, phoneLayoutWasCompact = false;
     uint64_t phoneLayoutRevision = 0;
     phoneNavBar phoneNav;
-    struct phonePagePresentation {
-        bool valid = false;
-        phonePagePresentationKey key;
-        phonePageLayout layout;
-        std::vector<phonePageFocusTarget> targets;
-    } phonePage;
-    void remeasurePhonePage(const phonePageState& state);
+    phonePageRunner phoneRunner;
     phoneModesState phoneModes;
     int64_t phoneCrystals = -1;
-    drovik::ImageView phonePageView;
     std::string phoneCrystalBuf;
     bool phoneStageActOpen = false, phoneStageListGestureDragged = false, phoneStageListCacheValid = false;
     int64_t phoneStageActFocus = 0, phoneStageDifficultyFocus = 1;
