@@ -67,6 +67,7 @@ struct hubTestAccess {
     static phoneArmoryOverlays& armory(Scene& s) { return s.armoryOverlays; }
     static phoneSkillsPage& phoneSkills(Scene& s) { return s.phoneSkillsTab; }
     static phoneNavBar& phoneNav(Scene& s) { return s.phoneNav; }
+    static phoneCodexPage& phoneCodex(Scene& s) { return s.phoneCodexTab; }
     static phoneDailyPage::described phoneDailySpec(Scene& s) { return s.phoneDailyTab.spec(s.pageHub(), s.stages()); }
     static void activatePhoneDaily(Scene& s, std::string_view id) { s.phoneDailyTab.activate(s.pageHub(), s.stages(), id); }
     static int& selectedHero(Scene& s) { return s.heroesTab.selectedHero; }

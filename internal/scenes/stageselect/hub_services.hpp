@@ -225,10 +225,11 @@ public:
     virtual void back() = 0;
     // A phone row's icon of a tower, as the codex draws it.
     virtual std::function<void(drovik::Image*, double, double, double, double)> towerIcon(std::string_view tower) = 0;
-    // The phone's chrome: the group shown and the opening of one as its
+    // The phone's chrome: the tab and group shown and the opening of one as its
     // sidebar row opens it; whether the back button shows; whether a modal
     // dialog or a focused page covers the chrome; whether a described phone
     // page is the view.
+    virtual int activeTab() = 0;
     virtual int activeGroup() = 0;
     virtual void openGroup(int group) = 0;
     virtual bool backShown() = 0;

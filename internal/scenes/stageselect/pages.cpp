@@ -444,6 +444,7 @@ public:
     void forgetTap() override { s.tapTrackingActive = false, s.tapMoved = true; }
     void back() override { s.triggerBackButton(); }
     phonePageDrawer towerIcon(std::string_view tower) override { return s.phoneCodexTowerIcon(tower); }
+    int activeTab() override { return s.activeTab; }
     int activeGroup() override { return s.activeGroup(); }
     void openGroup(int group) override { s.activateSidebarGroup(group); }
     bool backShown() override { return s.needsBackButton(); }

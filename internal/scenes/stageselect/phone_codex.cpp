@@ -7,15 +7,22 @@
 
 #include "fmt/format.h"
 #include "internal/scenes/stageselect/achievements.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/hub_tabs.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone_codex.hpp"
+#include "internal/scenes/stageselect/phone_runner.hpp"
+#include "internal/scenes/stageselect/evolution.hpp"
+#include "internal/scenes/stageselect/glossary_page.hpp"
+#include "internal/scenes/stageselect/replays_page.hpp"
+#include "internal/scenes/stageselect/transmissions_page.hpp"
+#include "internal/scenes/stageselect/achievements_page.hpp"
+#include "internal/scenes/stageselect/replays.hpp"
 
 namespace hw::stageselect {
 namespace {
 
-
-bool isCodexTab(Tab t) {
-    return t == TabGlossary || t == TabARIA || t == TabAchievements || t == TabStats || t == TabReplays;
-}
 
 // The replay a list row names: "entry:" and its file name.
 bool namesReplay(std::string_view id, std::string_view file) {
@@ -39,103 +46,93 @@ phonePageRow codexTextRow(std::string_view title, std::string_view body, RGBA c)
 
 }  // namespace
 
-bool Scene::phoneCodexPageActive() const {
-    if (game::Layout().screenClass != game::ScreenClassPhone || topLevelGridVisible()) return false;
-    if (!isCodexTab(activeTab)) return false;
-    return !(activeTab == TabGlossary && glossaryGridMode);
+int phoneCodexPage::currentPage(int tab) const {
+    return phoneCodexPageKey(tab, glossaryTab.section(), tab == TabGlossary);
 }
 
-int Scene::phoneCodexCurrentPage() const {
-    return phoneCodexPageKey(activeTab, glossaryTab.section(), activeTab == TabGlossary);
-}
-
-bool Scene::phoneCodexSubViewOpen() const {
+bool phoneCodexPage::subViewOpen(int tab) const {
     if (game::Layout().screenClass != game::ScreenClassPhone) return false;
-    if (phoneCodex.page != phoneCodexCurrentPage()) return false;
-    if (activeTab == TabGlossary && glossaryGridMode) return false;
-    return phoneCodex.detail || phoneCodex.filters;
+    if (codex.page != currentPage(tab)) return false;
+    return codex.detail || codex.filters;
 }
 
-void Scene::clearPhoneCodexCache() {
-    phoneCodex.cache.clear();
+void phoneCodexPage::clearCache() {
+    codex.cache.clear();
     // A rebuilt collection may reuse the old one's storage: the page built
     // and keyed on its address must go with it.
-    phoneCodex.presentation.valid = false;
+    codex.presentation.valid = false;
 }
 
 // ---- Collections ----
 
-phoneCodexCollection Scene::buildPhoneCodexCollection() {
-    switch (activeTab) {
-    case TabGlossary: return phoneGlossaryCollection();
-    case TabARIA: return phoneTransmissionCollection();
-    case TabAchievements: return phoneAchievementCollection();
-    case TabStats: return phoneStatsCollection();
-    case TabReplays: return phoneReplayCollection();
+phoneCodexCollection phoneCodexPage::build(hubServices& hub) {
+    switch (hub.activeTab()) {
+    case TabGlossary: return glossaryCollection(hub);
+    case TabARIA: return transmissionCollection(hub);
+    case TabAchievements: return achievementCollection(hub);
+    case TabStats: return statsCollection(hub);
+    case TabReplays: return replayCollection(hub);
     default: return {};
     }
 }
 
-const phoneCodexCollection& Scene::currentPhoneCodexCollection() {
-    if (!modeReaderReady) {
-        modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
-        modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
-        modeReaderReady = true, modeSkillCountValid = false;
+const phoneCodexCollection& phoneCodexPage::collection(hubServices& hub) {
+    const std::optional<uint64_t> revision = hub.phonePageRevision();
+    if (!revision) {
+        codex.uncached = build(hub);
+        codex.presentation.valid = false;
+        return codex.uncached;
     }
-    if (modeRevisionReader == nullptr) {
-        phoneCodex.uncached = buildPhoneCodexCollection();
-        phoneCodex.presentation.valid = false;
-        return phoneCodex.uncached;
-    }
-    const uint64_t rev = modeRevisionReader->PresentationRevision();
-    const int key = phoneCodexCurrentPage();
-    auto it = phoneCodex.cache.find(key);
-    if (it != phoneCodex.cache.end() && it->second.revision == rev) return it->second.collection;
-    auto built = buildPhoneCodexCollection();
-    phoneCodex.presentation.valid = false;
-    auto& slot = phoneCodex.cache[key];
+    const uint64_t rev = *revision;
+    const int key = currentPage(hub.activeTab());
+    auto it = codex.cache.find(key);
+    if (it != codex.cache.end() && it->second.revision == rev) return it->second.collection;
+    auto built = build(hub);
+    codex.presentation.valid = false;
+    auto& slot = codex.cache[key];
     slot.revision = rev, slot.collection = std::move(built);
     return slot.collection;
 }
 
 // ---- The page ----
 
-std::pair<const phonePageSpec*, phonePageState*> Scene::phoneCodexSpec(const phoneCodexCollection& c) {
-    const int page = phoneCodexCurrentPage();
-    auto& st = phoneCodex.pages[page];
-    auto& p = phoneCodex.presentation;
+std::pair<const phonePageSpec*, phonePageState*> phoneCodexPage::spec(hubServices& hub, const phoneCodexCollection& c) {
+    const int tab = hub.activeTab(), page = currentPage(tab);
+    auto& st = codex.pages[page];
+    auto& p = codex.presentation;
     // Compared in place: an idle frame copies no text.
     auto matches = [&](const phoneCodexPresentationKey& k) {
         return k.entries == (c.entries.empty() ? nullptr : c.entries.data()) &&
                k.filters == (c.filters.empty() ? nullptr : c.filters.data()) &&
                k.entryCount == int64_t(c.entries.size()) && k.filterCount == int64_t(c.filters.size()) &&
                k.page == page && k.filter == st.filter && k.title == c.title && k.selected == st.selected &&
-               k.readOnly == c.readOnly && k.focused == phoneCodexSubViewOpen() && k.detail == phoneCodex.detail &&
-               k.filtersOpen == phoneCodex.filters && k.deleteConfirm == phoneCodex.deleteConfirm;
+               k.readOnly == c.readOnly && k.focused == subViewOpen(tab) && k.detail == codex.detail &&
+               k.filtersOpen == codex.filters && k.deleteConfirm == codex.deleteConfirm;
     };
     if (p.valid && matches(p.key)) return {&p.spec, p.state};
-    auto [spec, state] = buildPhoneCodexSpec(c);
+    auto [spec, state] = buildSpec(hub, c);
     // The detail may have closed itself while building: key what was built.
     phoneCodexPresentationKey k;
     k.entries = c.entries.empty() ? nullptr : c.entries.data();
     k.filters = c.filters.empty() ? nullptr : c.filters.data();
     k.entryCount = int64_t(c.entries.size()), k.filterCount = int64_t(c.filters.size());
     k.page = page, k.filter = st.filter, k.title = c.title, k.selected = st.selected, k.readOnly = c.readOnly;
-    k.focused = phoneCodexSubViewOpen();
-    k.detail = phoneCodex.detail, k.filtersOpen = phoneCodex.filters, k.deleteConfirm = phoneCodex.deleteConfirm;
+    k.focused = subViewOpen(tab);
+    k.detail = codex.detail, k.filtersOpen = codex.filters, k.deleteConfirm = codex.deleteConfirm;
     p.valid = true, p.key = std::move(k), p.spec = std::move(spec), p.state = state;
     // The page layout is keyed on the rows' storage, which was just replaced.
-    phoneRunner.invalidate();
+    runner.invalidate();
     return {&p.spec, p.state};
 }
 
-std::pair<phonePageSpec, phonePageState*> Scene::buildPhoneCodexSpec(const phoneCodexCollection& c) {
-    auto& st = phoneCodex.pages[phoneCodexCurrentPage()];
+std::pair<phonePageSpec, phonePageState*> phoneCodexPage::buildSpec(hubServices& hub, const phoneCodexCollection& c) {
+    const int activeTab = hub.activeTab();
+    auto& st = codex.pages[currentPage(activeTab)];
     if (st.filter < 0 || size_t(st.filter) >= c.filters.size()) st.filter = 0;
     const RGBA accent = tabAccentColor(activeTab);
     phonePageSpec s;
-    s.Title = c.title, s.Color = accent, s.Back = true, s.Focused = phoneCodexSubViewOpen();
-    if (s.Focused && phoneCodex.filters) {
+    s.Title = c.title, s.Color = accent, s.Back = true, s.Focused = subViewOpen(activeTab);
+    if (s.Focused && codex.filters) {
         s.Title = "FILTER " + c.title;
         for (size_t i = 0; i < c.filters.size(); ++i) {
             phonePageRow r;
@@ -143,24 +140,24 @@ std::pair<phonePageSpec, phonePageState*> Scene::buildPhoneCodexSpec(const phone
             r.Color = accent;
             s.Rows.push_back(std::move(r));
         }
-        return {std::move(s), &phoneCodex.reader};
+        return {std::move(s), &codex.reader};
     }
     std::vector<const phoneCodexEntry*> shown;
     for (const auto& e : c.entries)
         if (st.filter == 0 || e.group == st.filter) shown.push_back(&e);
-    if (s.Focused && phoneCodex.detail) {
+    if (s.Focused && codex.detail) {
         auto it = std::find_if(shown.begin(), shown.end(), [&](const phoneCodexEntry* e) { return e->id == st.selected; });
         if (it == shown.end()) {
-            closePhoneCodexDetail();
+            closeDetail(hub);
             s.Focused = false;
-        } else if (phoneCodex.deleteConfirm) {
+        } else if (codex.deleteConfirm) {
             const phoneCodexEntry& e = **it;
             s.Title = "DELETE REPLAY?";
             s.Rows.push_back(codexTextRow(e.title, "Move this recording to replay trash? It is retained for 30 days.", accent));
             s.Rows.push_back(codexTextRow("", e.meta, accent));
             s.Actions.push_back({"cancel_delete", "CANCEL", accent, true, false});
             s.Actions.push_back({"confirm_delete", "DELETE", deleteRed, true, false});
-            return {std::move(s), &phoneCodex.reader};
+            return {std::move(s), &codex.reader};
         } else {
             const phoneCodexEntry& e = **it;
             phonePageRow head = codexTextRow(e.title, e.summary, e.color);
@@ -173,7 +170,7 @@ std::pair<phonePageSpec, phonePageState*> Scene::buildPhoneCodexSpec(const phone
             } else {
                 s.Actions = e.actions;
             }
-            return {std::move(s), &phoneCodex.reader};
+            return {std::move(s), &codex.reader};
         }
     }
     if (c.filters.size() >= 2)
@@ -192,23 +189,23 @@ std::pair<phonePageSpec, phonePageState*> Scene::buildPhoneCodexSpec(const phone
 
 // ---- Actions ----
 
-bool Scene::closePhoneCodexDetail() {
-    if (!phoneCodexSubViewOpen()) return false;
-    if (phoneCodex.deleteConfirm) {
-        phoneCodex.deleteConfirm = false;
-        phoneCodex.reader = phoneCodex.beforeConfirm;
+bool phoneCodexPage::closeDetail(hubServices& hub) {
+    if (!subViewOpen(hub.activeTab())) return false;
+    if (codex.deleteConfirm) {
+        codex.deleteConfirm = false;
+        codex.reader = codex.beforeConfirm;
     } else {
-        phoneCodex.detail = phoneCodex.filters = false;
+        codex.detail = codex.filters = false;
         transmissionsTab.closeDetail();
         achievementsTab.closeDetail();
-        phoneCodex.reader = {};
+        codex.reader = {};
     }
-    isDragging = false, scrollVelocity = 0;
+    hub.stopScrolling();
     return true;
 }
 
-void Scene::syncPhoneCodexSelection(const phoneCodexEntry& e) {
-    switch (activeTab) {
+void phoneCodexPage::sync(hubServices& hub, const phoneCodexEntry& e) {
+    switch (hub.activeTab()) {
     case TabGlossary: glossaryTab.selectItem(e.sourceIndex); break;
     case TabARIA:
         transmissionsTab.select(e.sourceIndex);
@@ -224,7 +221,7 @@ void Scene::syncPhoneCodexSelection(const phoneCodexEntry& e) {
             auto& f = files[size_t(e.sourceIndex)];
             const bool fresh = !f.parsed;
             ensureReplayParsed(f);
-            if (fresh) clearPhoneCodexCache();
+            if (fresh) clearCache();
         }
         replaysTab.selectIndex(e.sourceIndex);
         break;
@@ -251,13 +248,13 @@ phoneCodexCommand phoneCodexCommandOf(std::string_view id) {
     return readAction<A>(forms, id);
 }
 
-void Scene::activatePhoneCodex(std::string_view id, const phoneCodexCollection& c) {
+void phoneCodexPage::activate(hubServices& hub, std::string_view id, const phoneCodexCollection& c) {
     using A = phoneCodexAction;
     if (id.empty()) return;
     const phoneCodexCommand cmd = phoneCodexCommandOf(id);
-    if (cmd.kind == A::confirmDelete && !phoneCodex.deleteConfirm) return;
-    const int page = phoneCodexCurrentPage();
-    auto& st = phoneCodex.pages[page];
+    if (cmd.kind == A::confirmDelete && !codex.deleteConfirm) return;
+    const int page = currentPage(hub.activeTab());
+    auto& st = codex.pages[page];
     auto shown = [&](auto&& f) {
         for (const auto& e : c.entries)
             if (st.filter == 0 || e.group == st.filter) f(e);
@@ -266,20 +263,20 @@ void Scene::activatePhoneCodex(std::string_view id, const phoneCodexCollection& 
     switch (cmd.kind) {
     case A::none: break;
     case A::back:
-        if (!closePhoneCodexDetail()) triggerBackButton();
+        if (!closeDetail(hub)) hub.back();
         break;
-    case A::filters: phoneCodex.page = page, phoneCodex.filters = true, phoneCodex.reader = {}; break;
+    case A::filters: codex.page = page, codex.filters = true, codex.reader = {}; break;
     case A::filter:
         if (decimalAfter(cmd.item, "", n) && n >= 0 && n < int64_t(c.filters.size())) {
-            st.filter = int(n), st.list = {}, phoneCodex.filters = false;
+            st.filter = int(n), st.list = {}, codex.filters = false;
         }
         break;
     case A::entry: {
         auto want = cmd.item;
         auto it = std::find_if(c.entries.begin(), c.entries.end(), [&](const phoneCodexEntry& e) { return e.id == want; });
         if (it != c.entries.end()) {
-            st.selected = it->id, phoneCodex.page = page, phoneCodex.detail = true, phoneCodex.reader = {};
-            syncPhoneCodexSelection(*it);
+            st.selected = it->id, codex.page = page, codex.detail = true, codex.reader = {};
+            sync(hub, *it);
         }
         break;
     }
@@ -300,60 +297,61 @@ void Scene::activatePhoneCodex(std::string_view id, const phoneCodexCollection& 
         });
         const phoneCodexEntry* to = cmd.kind == A::previous ? hit : after;
         if (found && to != nullptr) {
-            st.selected = to->id, phoneCodex.reader = {};
-            syncPhoneCodexSelection(*to);
+            st.selected = to->id, codex.reader = {};
+            sync(hub, *to);
         }
         break;
     }
     case A::evolutions:
         evolution.openSynergy(cmd.item);
-        tutorial.spotlight().Clear();
+        hub.clearTutorialSpotlight();
         break;
-    case A::watch: watchSelectedReplay(); break;
+    case A::watch: replaysTab.watchSelected(hub); break;
     case A::remove:
-        phoneCodex.beforeConfirm = phoneCodex.reader, phoneCodex.deleteConfirm = true, phoneCodex.reader = {};
+        codex.beforeConfirm = codex.reader, codex.deleteConfirm = true, codex.reader = {};
         break;
-    case A::cancelDelete: closePhoneCodexDetail(); break;
+    case A::cancelDelete: closeDetail(hub); break;
     case A::confirmDelete:
         replaysTab.deleteSelected();
-        clearPhoneCodexCache();
-        phoneCodex.deleteConfirm = false;
-        closePhoneCodexDetail();
+        clearCache();
+        codex.deleteConfirm = false;
+        closeDetail(hub);
         break;
     }
-    isDragging = false, scrollVelocity = 0;
+    hub.stopScrolling();
 }
 
 // ---- Tick and draw ----
 
-void Scene::updatePhoneCodexTab() {
+void phoneCodexPage::update(hubServices& hub) {
+    const int activeTab = hub.activeTab();
     if (activeTab == TabReplays && !replaysTab.loaded()) {
         replaysTab.load();
-        clearPhoneCodexCache();
+        clearCache();
     }
-    if (activeTab == TabAchievements && achievementsTab.hasNew() && achBook != nullptr && saveManager != nullptr) {
-        if (auto* seen = dynamic_cast<achievementSeenStore*>(saveManager)) {
-            const auto fresh = phoneAchievementCollection();
+    if (activeTab == TabAchievements && achievementsTab.hasNew() && hub.achievements() != nullptr && hub.save() != nullptr) {
+        if (auto* seen = dynamic_cast<achievementSeenStore*>(hub.save())) {
+            const auto fresh = achievementCollection(hub);
             seen->SetAchievementLastSeenCount(
                 std::count_if(fresh.entries.begin(), fresh.entries.end(), [](const phoneCodexEntry& e) { return e.group == 2; }));
             achievementsTab.clearNew();
         }
     }
     {
-        const auto& c = currentPhoneCodexCollection();
-        auto [spec, state] = phoneCodexSpec(c);
-        const auto& l = measurePhonePage(*spec, *state);
-        if (activeTab == TabReplays && !phoneCodexSubViewOpen()) updatePhoneCodexReplayRows(l);
+        const auto& c = collection(hub);
+        auto [spec, state] = this->spec(hub, c);
+        const auto& l = runner.measure(*spec, *state);
+        if (activeTab == TabReplays && !subViewOpen(activeTab)) updateReplayRows(hub, l);
     }
     // The replay rows may have grown: the collection and the layout are taken again.
-    const auto& c = currentPhoneCodexCollection();
-    auto [spec, state] = phoneCodexSpec(c);
-    const auto& l = measurePhonePage(*spec, *state);
-    auto id = updatePhonePage(*state, l);
-    activatePhoneCodex(id, c);
+    const auto& c = collection(hub);
+    auto [spec, state] = this->spec(hub, c);
+    const auto& l = runner.measure(*spec, *state);
+    auto id = runner.update(hub, *state, l);
+    activate(hub, id, c);
 }
 
-void Scene::updatePhoneCodexReplayRows(const phonePageLayout& l) {
+void phoneCodexPage::updateReplayRows(hubServices& hub, const phonePageLayout& l) {
     auto& files = replaysTab.files();
     bool parsedNow = false;
     const phonePageRowLayout *anchorRow = nullptr, *last = nullptr;
@@ -374,23 +372,22 @@ void Scene::updatePhoneCodexReplayRows(const phonePageLayout& l) {
     if (anchorRow == nullptr) anchorRow = last;
     const std::string anchor = anchorRow != nullptr ? anchorRow->Spec.ID : std::string();
     const double anchorTop = anchorRow != nullptr ? anchorRow->Rect.Y : 0;
-    clearPhoneCodexCache();
-    const auto& c = currentPhoneCodexCollection();
-    auto [spec, state] = phoneCodexSpec(c);
-    const auto& nl = measurePhonePage(*spec, *state);
+    clearCache();
+    const auto& c = collection(hub);
+    auto [spec, state] = this->spec(hub, c);
+    const auto& nl = runner.measure(*spec, *state);
     for (const auto& r : nl.Rows) {
         if (r.Spec.ID != anchor) continue;
         state->Scroll = std::clamp(state->Scroll + (r.Rect.Y - anchorTop), 0.0, nl.MaxScroll);
         break;
     }
-    measurePhonePage(*spec, *state);
+    runner.measure(*spec, *state);
 }
 
-void Scene::drawPhoneCodexTab(drovik::Image* dst) {
-    portraitVisible = false;
-    const auto& c = currentPhoneCodexCollection();
-    auto [spec, state] = phoneCodexSpec(c);
-    drawPhonePage(dst, measurePhonePage(*spec, *state));
+void phoneCodexPage::draw(hubServices& hub, drovik::Image* dst) {
+    const auto& c = collection(hub);
+    auto [spec, state] = this->spec(hub, c);
+    runner.draw(hub, dst, runner.measure(*spec, *state));
 }
 
 }  // namespace hw::stageselect

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "internal/scenes/stageselect/action_ids.hpp"
@@ -82,6 +83,70 @@ phoneCodexCommand phoneCodexCommandOf(std::string_view id);
 inline int phoneCodexPageKey(int tab, int glossarySection, bool glossary) {
     return tab * 10 + (glossary ? glossarySection : 0);
 }
+
+class hubServices;
+class phonePageRunner;
+class glossaryPage;
+class transmissionsPage;
+class achievementsPage;
+class replaysPage;
+class evolutionPage;
+
+// The page over the codex tab shown (the hub's active tab): its collection,
+// the list, filter picker and detail described over it, and their actions,
+// which move the desktop tabs' selections too. The page runs on the hub's
+// one page runner.
+class phoneCodexPage {
+public:
+    phoneCodexPage(phonePageRunner& runner, glossaryPage& glossary, transmissionsPage& transmissions,
+                   achievementsPage& achievements, replaysPage& replays, evolutionPage& evolution)
+        : runner(runner),
+          glossaryTab(glossary),
+          transmissionsTab(transmissions),
+          achievementsTab(achievements),
+          replaysTab(replays),
+          evolution(evolution) {}
+    const phoneCodexState& state() const { return codex; }
+    // Whether the tab's page shows its detail or its filter picker.
+    bool subViewOpen(int tab) const;
+    // The collections built so far go, with the page described over them.
+    void clearCache();
+
+    // hub: the hub's own services, lasting as long as the hub: the rows'
+    // icons keep them for their drawing.
+    void update(hubServices& hub);
+    void draw(hubServices& hub, drovik::Image* dst);
+    // The shown tab's collection, kept per page until the profile's
+    // presentation revision moves; the page described over it, and the list
+    // or reader state it runs on; one of its action ids carried out.
+    const phoneCodexCollection& collection(hubServices& hub);
+    std::pair<const phonePageSpec*, phonePageState*> spec(hubServices& hub, const phoneCodexCollection& c);
+    void activate(hubServices& hub, std::string_view id, const phoneCodexCollection& c);
+    // A row's icon of a tower: a hero's model, else the tower's glow shape.
+    phonePageDrawer towerIcon(hubServices& hub, std::string_view tower);
+
+private:
+    int currentPage(int tab) const;
+    phoneCodexCollection build(hubServices& hub);
+    std::pair<phonePageSpec, phonePageState*> buildSpec(hubServices& hub, const phoneCodexCollection& c);
+    void sync(hubServices& hub, const phoneCodexEntry& e);
+    bool closeDetail(hubServices& hub);
+    void updateReplayRows(hubServices& hub, const phonePageLayout& l);
+    phoneCodexCollection glossaryCollection(hubServices& hub);
+    phoneCodexCollection transmissionCollection(hubServices& hub);
+    phoneCodexCollection achievementCollection(hubServices& hub);
+    phoneCodexCollection statsCollection(hubServices& hub);
+    phoneCodexCollection replayCollection(hubServices& hub);
+
+    phonePageRunner& runner;
+    glossaryPage& glossaryTab;
+    transmissionsPage& transmissionsTab;
+    achievementsPage& achievementsTab;
+    replaysPage& replaysTab;
+    evolutionPage& evolution;
+    phoneCodexState codex;
+    drovik::ImageView iconView;
+};
 
 // The bonus per cent of a synergy level, halves away from zero.
 int64_t phoneSynergyBonusPercent(int64_t level);

@@ -12,7 +12,17 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/aria/aria.hpp"
 #include "internal/replay/format.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/hub_tabs.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone_codex.hpp"
+#include "internal/scenes/stageselect/achievements.hpp"
+#include "internal/scenes/stageselect/achievements_page.hpp"
+#include "internal/scenes/stageselect/replays.hpp"
+#include "internal/scenes/stageselect/replays_page.hpp"
+#include "internal/scenes/stageselect/stats_page.hpp"
+#include "internal/scenes/stageselect/transmissions_page.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -60,7 +70,8 @@ std::vector<std::pair<std::string, int64_t>> byCount(const M& m) {
 
 }  // namespace
 
-phoneCodexCollection Scene::phoneTransmissionCollection() {
+phoneCodexCollection phoneCodexPage::transmissionCollection(hubServices& hub) {
+    SaveManager* saveManager = hub.save();
     phoneCodexCollection c;
     c.title = "ARIA TRANSMISSIONS";
     c.filters = {"ALL", "CONTACT", "ALLEGORY", "FRACTURE", "REPAIR", "REDEMPTION"};
@@ -72,7 +83,7 @@ phoneCodexCollection Scene::phoneTransmissionCollection() {
         e.id = t.ID, e.title = t.Label, e.sourceIndex = int(i), e.color = accent, e.group = transmissionGroup(t.Stage);
         if (saveManager != nullptr && saveManager->IsTransmissionSeen(t.ID)) {
             e.meta = "RECEIVED  /  " + c.filters[size_t(e.group)];
-            e.rows.push_back(phoneCodexArchivesInfoRow("ARIA", transmissionBodyText(t), accent));
+            e.rows.push_back(phoneCodexArchivesInfoRow("ARIA", transmissionsPage::bodyText(t, saveManager), accent));
             const int emotion = int(t.Emotion);
             e.icon = [emotion](drovik::Image* dst, double x, double y, double w, double h) {
                 aria::EnsureGPUUploaded();
@@ -90,7 +101,8 @@ phoneCodexCollection Scene::phoneTransmissionCollection() {
     return c;
 }
 
-phoneCodexCollection Scene::phoneAchievementCollection() {
+phoneCodexCollection phoneCodexPage::achievementCollection(hubServices& hub) {
+    achievementBook* achBook = hub.achievements();
     phoneCodexCollection c;
     c.title = "ACHIEVEMENTS";
     c.filters = {"ALL", "IN PROGRESS", "UNLOCKED"};
@@ -143,7 +155,8 @@ phoneCodexCollection Scene::phoneAchievementCollection() {
     return c;
 }
 
-phoneCodexCollection Scene::phoneStatsCollection() {
+phoneCodexCollection phoneCodexPage::statsCollection(hubServices& hub) {
+    SaveManager* saveManager = hub.save();
     phoneCodexCollection c;
     c.title = "STATISTICS";
     c.filters = {"ALL", "OVERVIEW", "COMBAT", "PROGRESSION", "RECORDS"};
@@ -195,7 +208,7 @@ phoneCodexCollection Scene::phoneStatsCollection() {
     return c;
 }
 
-phoneCodexCollection Scene::phoneReplayCollection() {
+phoneCodexCollection phoneCodexPage::replayCollection(hubServices&) {
     phoneCodexCollection c;
     c.title = "REPLAYS";
     const RGBA accent = tabAccentColor(TabReplays);

@@ -46,9 +46,9 @@ public:
         hubTestAccess::glossary(*hub).glossarySection = s;
         tick();
     }
-    const phoneCodexCollection& collection() { return hub->currentPhoneCodexCollection(); }
-    const phonePageSpec& spec() { return *hub->phoneCodexSpec(collection()).first; }
-    void activate(std::string_view id) { hub->activatePhoneCodex(id, collection()); }
+    const phoneCodexCollection& collection() { return hubTestAccess::phoneCodex(*hub).collection(hub->pageHub()); }
+    const phonePageSpec& spec() { return *hubTestAccess::phoneCodex(*hub).spec(hub->pageHub(), collection()).first; }
+    void activate(std::string_view id) { hubTestAccess::phoneCodex(*hub).activate(hub->pageHub(), id, collection()); }
     const phoneCodexEntry& entry(std::string_view id) {
         for (const auto& e : collection().entries)
             if (e.id == id) return e;

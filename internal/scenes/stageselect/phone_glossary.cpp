@@ -14,7 +14,13 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/wireframe_shaders.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/hub_tabs.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone_codex.hpp"
+#include "internal/scenes/stageselect/glossary.hpp"
+#include "internal/scenes/stageselect/glossary_page.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -59,13 +65,14 @@ int64_t phoneSynergyBonusPercent(int64_t level) {
     return std::lround((m - 1) * 100);
 }
 
-phonePageDrawer Scene::phoneCodexTowerIcon(std::string_view tower) {
+phonePageDrawer phoneCodexPage::towerIcon(hubServices& hub, std::string_view tower) {
     const data::TowerDef* d = data::GetTower(tower);
     if (d == nullptr) return [](drovik::Image*, double, double, double, double) {};
     // The towers' wireframe models are not part of this build: a hero shows
     // its model, every other tower its glow shape.
-    return [this, d, id = std::string(tower)](drovik::Image* dst, double x, double y, double w, double h) {
-        drovik::Image* v = clipPhoneContent(dst, {x, y, w, h}, phoneCodexIconView);
+    return [this, hub = &hub, d, id = std::string(tower)](drovik::Image* dst, double x, double y, double w, double h) {
+        const double time = hub->clock();
+        drovik::Image* v = clipPhoneContent(dst, {x, y, w, h}, iconView);
         if (v == nullptr) return;
         const double cx = x + w / 2, cy = y + h / 2;
         if (!shapes::TryDrawHero3D(v, id, cx, cy, time, toRGBA(d->Color), int(0.85 * w)))
@@ -74,7 +81,8 @@ phonePageDrawer Scene::phoneCodexTowerIcon(std::string_view tower) {
     };
 }
 
-phoneCodexCollection Scene::phoneGlossaryCollection() {
+phoneCodexCollection phoneCodexPage::glossaryCollection(hubServices& hub) {
+    SaveManager* saveManager = hub.save();
     phoneCodexCollection c;
     const int section = glossaryTab.section();
     c.filters = section == GlossaryTowers ? std::vector<std::string>{"ALL", "STANDARD", "HEROES"}
@@ -90,8 +98,9 @@ phoneCodexCollection Scene::phoneGlossaryCollection() {
             const bool known = ids[i] == "rogue_protocol" || (seen != nullptr && seen->IsEnemySeen(ids[i]));
             phoneCodexEntry e;
             e.id = std::string(ids[i]), e.sourceIndex = int(i), e.color = toRGBA(d->Color);
-            e.icon = [this, d, known](drovik::Image* dst, double x, double y, double w, double h) {
-                drovik::Image* v = clipPhoneContent(dst, {x, y, w, h}, phoneCodexIconView);
+            e.icon = [this, hub = &hub, d, known](drovik::Image* dst, double x, double y, double w, double h) {
+                const double time = hub->clock();
+                drovik::Image* v = clipPhoneContent(dst, {x, y, w, h}, iconView);
                 if (v == nullptr) return;
                 shapes::DrawGlowShape(v, shapes::ShapeType(d->Shape), known ? toRGBA(d->Color) : white, true,
                                       x + w / 2, y + h / 2, 0.33 * w, time, known ? toRGBA(d->GlowColor) : white);
@@ -127,7 +136,7 @@ phoneCodexCollection Scene::phoneGlossaryCollection() {
             phoneCodexEntry e;
             const RGBA tc = toRGBA(d->Color);
             e.id = std::string(ids[i]), e.sourceIndex = int(i), e.title = d->Name, e.color = tc;
-            e.meta = fmt::format("Cost: {} gold", d->Cost), e.group = 1, e.icon = phoneCodexTowerIcon(ids[i]);
+            e.meta = fmt::format("Cost: {} gold", d->Cost), e.group = 1, e.icon = towerIcon(hub, ids[i]);
             e.rows.push_back(detailRow("ROLE", d->Description, tc));
             if (d->IsHero) {
                 e.group = 2, e.meta = "HERO TOWER";
@@ -204,8 +213,9 @@ phoneCodexCollection Scene::phoneGlossaryCollection() {
             phoneCodexEntry e;
             e.id = fmt::format("{}", i), e.sourceIndex = i, e.color = corruptionColor(cat);
             const RGBA ic = known ? e.color : white;
-            e.icon = [this, ic](drovik::Image* dst, double x, double y, double w, double h) {
-                drovik::Image* v = clipPhoneContent(dst, {x, y, w, h}, phoneCodexIconView);
+            e.icon = [this, hub = &hub, ic](drovik::Image* dst, double x, double y, double w, double h) {
+                const double time = hub->clock();
+                drovik::Image* v = clipPhoneContent(dst, {x, y, w, h}, iconView);
                 if (v == nullptr) return;
                 shapes::DrawGlowShape(v, shapes::ShapeType(7), ic, true, x + w / 2, y + h / 2, 0.33 * w, time,
                                       rgb(ic, 100));
@@ -286,7 +296,7 @@ phoneCodexCollection Scene::phoneGlossaryCollection() {
                 const data::TowerDef* t = data::GetTower(id);
                 if (t == nullptr) continue;
                 phonePageRow r = detailRow(t->Name, "", toRGBA(t->Color));
-                r.DrawIcon = phoneCodexTowerIcon(id);
+                r.DrawIcon = towerIcon(hub, id);
                 e.rows.push_back(std::move(r));
             }
             c.entries.push_back(std::move(e));

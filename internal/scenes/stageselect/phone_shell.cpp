@@ -165,6 +165,40 @@ void Scene::drawPhoneModePage(drovik::Image* dst, std::string_view page, const p
     drawPhonePage(dst, measurePhonePage(spec, phoneModePageState(page)));
 }
 
+// ---- The codex page ----
+
+namespace {
+
+bool isCodexTab(Tab t) {
+    return t == TabGlossary || t == TabARIA || t == TabAchievements || t == TabStats || t == TabReplays;
+}
+
+}  // namespace
+
+bool Scene::phoneCodexPageActive() const {
+    if (game::Layout().screenClass != game::ScreenClassPhone || topLevelGridVisible()) return false;
+    if (!isCodexTab(activeTab)) return false;
+    return !(activeTab == TabGlossary && glossaryGridMode);
+}
+
+bool Scene::phoneCodexSubViewOpen() const {
+    if (activeTab == TabGlossary && glossaryGridMode) return false;
+    return phoneCodexTab.subViewOpen(activeTab);
+}
+
+void Scene::updatePhoneCodexTab() { phoneCodexTab.update(pageHub()); }
+
+void Scene::drawPhoneCodexTab(drovik::Image* dst) {
+    portraitVisible = false;
+    phoneCodexTab.draw(pageHub(), dst);
+}
+
+void Scene::clearPhoneCodexCache() { phoneCodexTab.clearCache(); }
+
+phonePageDrawer Scene::phoneCodexTowerIcon(std::string_view tower) { return phoneCodexTab.towerIcon(pageHub(), tower); }
+
+// ---- The mode pages ----
+
 void Scene::updatePhoneDaily() { phoneDailyTab.update(pageHub(), stages()); }
 void Scene::drawPhoneDaily(drovik::Image* dst) { phoneDailyTab.draw(dst, pageHub(), stages()); }
 void Scene::updatePhoneModeTab(Tab t) { phoneModeTabs.update(t, pageHub(), stages()); }

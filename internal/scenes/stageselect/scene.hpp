@@ -797,26 +797,12 @@ public:
 
     // The phone codex page (GLOSSARY sections and the archive tabs).
     bool phoneCodexPageActive() const;
-    int phoneCodexCurrentPage() const;
     bool phoneCodexSubViewOpen() const;
     void updatePhoneCodexTab();
     void drawPhoneCodexTab(drovik::Image* dst);
-    const phoneCodexCollection& currentPhoneCodexCollection();
-    phoneCodexCollection buildPhoneCodexCollection();
-    std::pair<const phonePageSpec*, phonePageState*> phoneCodexSpec(const phoneCodexCollection& c);
-    std::pair<phonePageSpec, phonePageState*> buildPhoneCodexSpec(const phoneCodexCollection& c);
-    void activatePhoneCodex(std::string_view id, const phoneCodexCollection& c);
-    void syncPhoneCodexSelection(const phoneCodexEntry& e);
-    bool closePhoneCodexDetail();
     void clearPhoneCodexCache();
-    phoneCodexCollection phoneGlossaryCollection();
-    phoneCodexCollection phoneTransmissionCollection();
-    phoneCodexCollection phoneAchievementCollection();
-    phoneCodexCollection phoneStatsCollection();
-    phoneCodexCollection phoneReplayCollection();
-    void updatePhoneCodexReplayRows(const phonePageLayout& l);
     phonePageDrawer phoneCodexTowerIcon(std::string_view tower);
-    const phoneCodexState& PhoneCodex() const { return phoneCodex; }
+    const phoneCodexState& PhoneCodex() const { return phoneCodexTab.state(); }
 
     // The phone ROGUE tab.
     phoneRoguePages phoneRogueTab{rogueTab};
@@ -891,10 +877,9 @@ private:
     bool phoneStageActOpen = false, phoneStageListGestureDragged = false, phoneStageListCacheValid = false;
     int64_t phoneStageActFocus = 0, phoneStageDifficultyFocus = 1;
     uint64_t phoneStageListBuilds = 0;
-    phoneCodexState phoneCodex;
+    phoneCodexPage phoneCodexTab{phoneRunner, glossaryTab, transmissionsTab, achievementsTab, replaysTab, evolution};
     // The phone skills page, in place of the skill tree panel.
     phoneSkillsPage phoneSkillsTab{skillsTab};
-    drovik::ImageView phoneCodexIconView;
     phoneStageListLayout phoneStageListCache, phoneStageListOut;
     phoneStageListKey phoneStageListCacheKey{};
     std::array<uint64_t, 3> phoneStageDetailSignature{};
