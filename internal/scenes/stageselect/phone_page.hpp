@@ -188,7 +188,6 @@ struct phoneSynesthesiaKey {
 struct phoneModesState {
     // Scroll and focus of every page ever shown, by page key.
     std::map<std::string, phonePageState, std::less<>> pages;
-    std::string customDeleteID;
 };
 
 // "gate:3" with the prefix "gate:" gives (3, true); a malformed rest fails.

@@ -153,14 +153,6 @@ std::string Scene::updatePhonePage(phonePageState& state, const phonePageLayout&
 
 void Scene::drawPhonePage(drovik::Image* dst, const phonePageLayout& layout) { phoneRunner.draw(pageHub(), dst, layout); }
 
-void Scene::runPhoneModePage(std::string_view page, const std::function<void(std::string_view)>& activate,
-                             const phonePageSpec& spec) {
-    auto& state = phoneModePageState(page);
-    const auto& l = measurePhonePage(spec, state);
-    auto id = updatePhonePage(state, l);
-    if (!id.empty()) activate(id);
-}
-
 void Scene::drawPhoneModePage(drovik::Image* dst, std::string_view page, const phonePageSpec& spec) {
     drawPhonePage(dst, measurePhonePage(spec, phoneModePageState(page)));
 }

@@ -772,8 +772,6 @@ public:
     const phonePageLayout& measurePhonePage(const phonePageSpec& spec, const phonePageState& state);
     std::string updatePhonePage(phonePageState& state, const phonePageLayout& layout);
     void drawPhonePage(drovik::Image* dst, const phonePageLayout& layout);
-    void runPhoneModePage(std::string_view page, const std::function<void(std::string_view)>& activate,
-                          const phonePageSpec& spec);
     void drawPhoneModePage(drovik::Image* dst, std::string_view page, const phonePageSpec& spec);
     phonePageState& phoneModePageState(std::string_view page);
     void phoneModeBack();
