@@ -18,32 +18,20 @@ namespace hw::stageselect {
 void Scene::refreshPhoneLayout() {
     bool compact = stageSelectUsesPhoneLayout();
     const auto& l = game::Layout();
-    auto [canvasW, canvasH] = game::GameplayCanvasSize();
-    std::array<int64_t, 9> snap{l.ScreenWidth,   l.ScreenHeight,  l.SafeInsetLeft, l.SafeInsetTop, l.SafeInsetRight,
-                                l.SafeInsetBottom, l.MinTouchSize, int64_t(canvasW), int64_t(canvasH)};
-    uint64_t rev = game::CurrentLayoutMetrics().Revision;
-    bool changed = phoneLayoutSnapshotValid && (snap != phoneLayoutSnapshot || rev != phoneLayoutRevision);
-    // The desktop layout keeps its behaviour on a resize: only a change that
-    // involves the phone layout resets and blocks.
-    if (!compact && !phoneLayoutWasCompact) changed = false;
-    phoneLayoutRevision = rev;
-    if (changed) {
+    const auto seen = phoneLayout.at(compact);
+    if (seen.changed) {
         tapTrackingActive = false, tapMoved = true;
         phoneStageDifficultyOpen = false;
-        phoneLayoutAwaitRelease = true;
         isDragging = false, scrollVelocity = 0;
         phoneDetailScroll = 0;
         armoryOverlays.layoutChanged();
-        if (compact && !phoneLayoutWasCompact && !topLevelGridVisible() && activeTab == TabStages) {
+        if (seen.enteredCompact && !topLevelGridVisible() && activeTab == TabStages) {
             phoneStagePreviewOpen = stagesSubTab == 0 && selectedChallengeID.empty() && selectedLevel >= 0;
             phoneChallengePreviewOpen = !selectedChallengeID.empty();
             phoneGauntletPreviewOpen = stagesSubTab == 1;
         }
     }
-    phoneLayoutSnapshot = snap;
-    phoneLayoutSnapshotValid = true;
-    phoneLayoutWasCompact = compact;
-    if (compact || changed) {
+    if (compact || seen.changed) {
         contentTop = double(l.SafeInsetTop) + (compact ? 40 : 20);
         listTop = contentTop + groupSubTabBarHeight(activeGroup());
     }
@@ -51,8 +39,8 @@ void Scene::refreshPhoneLayout() {
 
 bool Scene::syncPhoneLayout() {
     refreshPhoneLayout();
-    if (!phoneLayoutAwaitRelease) return false;
-    if (!in->LeftDown() && !in->LeftJustReleased()) phoneLayoutAwaitRelease = false;
+    if (!phoneLayout.awaitingRelease()) return false;
+    if (!in->LeftDown() && !in->LeftJustReleased()) phoneLayout.released();
     return true;
 }
 
@@ -216,7 +204,7 @@ void Scene::drawPhoneChrome(drovik::Image* dst) {
     if (list && !stageOpen && !focused) {
         drawPhoneStageListHeader(dst);
     } else if (!phoneModernPageActive() && !focused && !phoneStageDetailActive()) {
-        drawPhoneHeader(dst);
+        phoneHeader.draw(pageHub(), dst);
     }
     if (stageOpen || focused) return;
     bool before = ui::SetHoverInteractionsSuppressed(stageSelectModalFocusOpen() || (list && phoneStageActOpen));
@@ -226,26 +214,6 @@ void Scene::drawPhoneChrome(drovik::Image* dst) {
     phoneNav.drawMore(pageHub(), dst);
     ui::SetHoverInteractionsSuppressed(before);
     if (list) drawPhoneStageListActChooser(dst);
-}
-
-void Scene::drawPhoneHeader(drovik::Image* dst) {
-    const auto& l = game::Layout();
-    double W = screenW(), top = double(l.SafeInsetTop), right = double(l.SafeInsetRight);
-    shapes::DrawRect(dst, {8, 12, 20, 255}, 0, 0, W, top + 40);
-    shapes::DrawLine(dst, {40, 60, 90, 200}, 0, top + 40, W, top + 40, 1);
-    int64_t crystals = saveManager != nullptr ? saveManager->GetCrystals() : 0;
-    // The desktop sidebar keeps its own number text; this one has the prefix.
-    if (crystals != phoneCrystals || phoneCrystalBuf.empty()) {
-        phoneCrystals = crystals;
-        char digits[24];
-        auto end = std::to_chars(digits, digits + sizeof digits, crystals).ptr;
-        phoneCrystalBuf.assign("CRYSTALS: ");
-        phoneCrystalBuf.append(digits, end);
-    }
-    double x0 = W - right - 180;
-    ui::DrawCrystalIconAlpha(dst, 255, x0, top + 20, 8);
-    ui::drawUITextTwinned(dst, phoneCrystalBuf, {185, 240, 255, 255}, double(int(x0) + 14), double(int(top + 20) - 6),
-                          18);
 }
 
 }  // namespace hw::stageselect

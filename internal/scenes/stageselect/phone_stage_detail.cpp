@@ -246,7 +246,7 @@ bool Scene::syncPhoneStageDetailLayout() {
     phoneStageDifficultyOpen = false;
     phoneDetailScroll = 0;
     isDragging = false, scrollVelocity = 0;
-    phoneLayoutAwaitRelease = true;
+    phoneLayout.holdUntilRelease();
     return true;
 }
 

@@ -277,7 +277,7 @@ const phoneStageListLayout& Scene::currentPhoneStageListLayout() {
             phoneStageActOpen = false;
             isDragging = false;
             scrollVelocity = 0;
-            phoneLayoutAwaitRelease = true;
+            phoneLayout.holdUntilRelease();
         }
     }
     // Assignment keeps the scratch's capacity, so steady frames allocate nothing.

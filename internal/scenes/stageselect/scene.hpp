@@ -60,6 +60,7 @@
 #include "internal/scenes/stageselect/phone_runner.hpp"
 #include "internal/scenes/stageselect/phone_stages.hpp"
 #include "internal/scenes/stageselect/phone_rogue.hpp"
+#include "internal/scenes/stageselect/phone_chrome.hpp"
 #include "internal/scenes/stageselect/phone_codex.hpp"
 #include "internal/scenes/stageselect/phone_daily.hpp"
 #include "internal/scenes/stageselect/phone_skills.hpp"
@@ -767,7 +768,7 @@ public:
     bool phoneModesPageActive() const;
     bool phoneModesFocused() const;
     bool phoneModesModalOpen() const;
-    bool PhoneLayoutAwaitRelease() const { return phoneLayoutAwaitRelease; }
+    bool PhoneLayoutAwaitRelease() const { return phoneLayout.awaitingRelease(); }
     // One measured page per frame: the result is the cache's own layout.
     const phonePageLayout& measurePhonePage(const phonePageSpec& spec, const phonePageState& state);
     std::string updatePhonePage(phonePageState& state, const phonePageLayout& layout);
@@ -779,7 +780,6 @@ public:
     UIRect drawPhoneStageDetailControl(drovik::Image* dst, std::string_view label, RGBA accent, bool enabled,
                                        const UIRect& r, double size, double depth, RGBA face, bool selected,
                                        bool focused) const;
-    void drawPhoneHeader(drovik::Image* dst);
     // The header band, the bottom navigation and the More popup.
     void drawPhoneChrome(drovik::Image* dst);
     // The DAILY page: two presses on the same day start the trial.
@@ -864,14 +864,11 @@ public:
     int64_t PhoneStageDifficultyFocus() const { return phoneStageDifficultyFocus; }
 
 private:
-    std::array<int64_t, 9> phoneLayoutSnapshot{};
-    bool phoneLayoutSnapshotValid = false, phoneLayoutAwaitRelease = false, phoneLayoutWasCompact = false;
-    uint64_t phoneLayoutRevision = 0;
+    phoneLayoutWatch phoneLayout;
+    phoneHeaderBand phoneHeader;
     phoneNavBar phoneNav;
     phonePageRunner phoneRunner;
     phoneModesState phoneModes;
-    int64_t phoneCrystals = -1;
-    std::string phoneCrystalBuf;
     bool phoneStageActOpen = false, phoneStageListGestureDragged = false, phoneStageListCacheValid = false;
     int64_t phoneStageActFocus = 0, phoneStageDifficultyFocus = 1;
     uint64_t phoneStageListBuilds = 0;
