@@ -70,7 +70,8 @@ void phoneArmoryOverlays::drawFrame(hubServices& hub, drovik::Image* dst, RGBA a
     st.Time = hub.clock();
     ui::DrawSurface(dst, o.X, o.Y, o.W, o.H, st);
     const UIRect b = phoneOverlayBack(hub.phonePanel());
-    auto bi = ui::DrawControlSurface(dst, b.X, b.Y, b.W, b.H, {150, 150, 150, 255}, phonePointerState(hub.leftDown(), b), hub.clock());
+    auto bi = ui::DrawControlSurface(dst, b.X, b.Y, b.W, b.H, {150, 150, 150, 255},
+                                     phonePointerState(hub.leftDown(), b), hub.clock());
     ui::DrawUITextInBoxSized(dst, "BACK", white, bi.X, bi.Y, bi.W, bi.H, 16);
 }
 
@@ -98,8 +99,7 @@ bool phoneArmoryOverlays::updateTower(hubServices& hub) {
         }
         return true;
     }
-    if (valid && hub.justPressed(ActionConfirm))
-        hub.openSkills(towers[size_t(selectedTower)]);
+    if (valid && hub.justPressed(ActionConfirm)) hub.openSkills(towers[size_t(selectedTower)]);
     return true;
 }
 
@@ -218,28 +218,31 @@ void phoneArmoryOverlays::drawHero(hubServices& hub, drovik::Image* dst, std::st
 
     // The bottom row, as the desktop row draws it.
     UIRect b0 = heroButton(hub, 0), b1 = heroButton(hub, 1), b2 = heroButton(hub, 2);
-    drawProgressionControl(dst, hub.clock(), c, active ? divided(c, 3, 200) : divided(c, 4, 200), b0, 12,
-                           progressionSurfaceState(hub.leftDown(), true, false, active, false, ui::IsHovered(b0.X, b0.Y, b0.W, b0.H)),
-                           active ? "ACTIVE" : "SELECT", active ? c : white);
+    drawProgressionControl(
+        dst, hub.clock(), c, active ? divided(c, 3, 200) : divided(c, 4, 200), b0, 12,
+        progressionSurfaceState(hub.leftDown(), true, false, active, false, ui::IsHovered(b0.X, b0.Y, b0.W, b0.H)),
+        active ? "ACTIVE" : "SELECT", active ? c : white);
     bool lit = hub.tutorialLightsHeroSkills(id);
-    drawProgressionControl(dst, hub.clock(), cyan,
-                           lit ? divided(cyan, 2, uint8_t(150 + int(105 * ui::GlowPulse(hub.tutorialPulse(), 1))))
-                               : divided(cyan, 4, 200),
-                           b1, 12,
-                           lit ? ui::StateFocused
-                               : progressionSurfaceState(hub.leftDown(), true, false, false, false, ui::IsHovered(b1.X, b1.Y, b1.W, b1.H)),
-                           "SKILLS", white);
+    drawProgressionControl(
+        dst, hub.clock(), cyan,
+        lit ? divided(cyan, 2, uint8_t(150 + int(105 * ui::GlowPulse(hub.tutorialPulse(), 1)))) : divided(cyan, 4, 200),
+        b1, 12,
+        lit ? ui::StateFocused
+            : progressionSurfaceState(hub.leftDown(), true, false, false, false, ui::IsHovered(b1.X, b1.Y, b1.W, b1.H)),
+        "SKILLS", white);
     constexpr RGBA teal{80, 200, 180, 255};
     if (auto trial = data::HeroChallengeForHero(id)) {
         bool done = hub.save() != nullptr && hub.save()->IsChallengeCompleted(trial->ID);
-        drawProgressionControl(dst, hub.clock(), teal, {20, 50, 45, 200}, b2, 12,
-                               progressionSurfaceState(hub.leftDown(), true, false, false, false, ui::IsHovered(b2.X, b2.Y, b2.W, b2.H)),
-                               done ? "TUTORIAL \u2605" : "TUTORIAL", done ? teal : white);
+        drawProgressionControl(
+            dst, hub.clock(), teal, {20, 50, 45, 200}, b2, 12,
+            progressionSurfaceState(hub.leftDown(), true, false, false, false, ui::IsHovered(b2.X, b2.Y, b2.W, b2.H)),
+            done ? "TUTORIAL \u2605" : "TUTORIAL", done ? teal : white);
     } else {
-        drawProgressionControl(dst, hub.clock(), teal, {15, 15, 20, 180}, b2, 12, ui::StateDisabled, "TUTORIAL", armorySecondary);
+        drawProgressionControl(dst, hub.clock(), teal, {15, 15, 20, 180}, b2, 12, ui::StateDisabled, "TUTORIAL",
+                               armorySecondary);
     }
-    drawProgressionControl(dst, hub.clock(), {180, 80, 80, 255}, {15, 15, 20, 180}, heroButton(hub, 3), 12, ui::StateDisabled,
-                           "DESELECT", armorySecondary);
+    drawProgressionControl(dst, hub.clock(), {180, 80, 80, 255}, {15, 15, 20, 180}, heroButton(hub, 3), 12,
+                           ui::StateDisabled, "DESELECT", armorySecondary);
 
     // The body, between BACK and the row.
     const UIRect back = phoneOverlayBack(hub.phonePanel());

@@ -69,7 +69,9 @@ struct hubTestAccess {
     static phoneNavBar& phoneNav(Scene& s) { return s.phoneNav; }
     static phoneCodexPage& phoneCodex(Scene& s) { return s.phoneCodexTab; }
     static phoneDailyPage::described phoneDailySpec(Scene& s) { return s.phoneDailyTab.spec(s.pageHub(), s.stages()); }
-    static void activatePhoneDaily(Scene& s, std::string_view id) { s.phoneDailyTab.activate(s.pageHub(), s.stages(), id); }
+    static void activatePhoneDaily(Scene& s, std::string_view id) {
+        s.phoneDailyTab.activate(s.pageHub(), s.stages(), id);
+    }
     static int& selectedHero(Scene& s) { return s.heroesTab.selectedHero; }
     static int& skillNode(Scene& s) { return s.skillsTab.state().selectedNode; }
     static bool trainingReturning(Scene& s) { return s.trainingTab.returning(); }

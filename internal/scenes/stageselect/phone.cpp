@@ -110,8 +110,8 @@ void drawPhoneOverlayBacking(drovik::Image* dst, const UIRect& P) {
 uint8_t phonePointerState(bool leftDown, const UIRect& r) {
     bool hov = ui::IsHovered(r.X, r.Y, r.W, r.H);
     return hov && leftDown && !ui::HoverInteractionsSuppressed() ? ui::StatePressed
-           : hov                                                  ? ui::StateHover
-                                                                  : ui::StateIdle;
+           : hov                                                 ? ui::StateHover
+                                                                 : ui::StateIdle;
 }
 
 UIRect Scene::phoneOverlayBackButton() const { return phoneOverlayBack(phoneContentPanelBounds()); }

@@ -17,7 +17,7 @@ namespace hw::stageselect {
 phoneLayoutWatch::look phoneLayoutWatch::at(bool compact) {
     const auto& l = game::Layout();
     auto [canvasW, canvasH] = game::GameplayCanvasSize();
-    std::array<int64_t, 9> snap{l.ScreenWidth,   l.ScreenHeight,  l.SafeInsetLeft, l.SafeInsetTop, l.SafeInsetRight,
+    std::array<int64_t, 9> snap{l.ScreenWidth,     l.ScreenHeight, l.SafeInsetLeft,  l.SafeInsetTop,  l.SafeInsetRight,
                                 l.SafeInsetBottom, l.MinTouchSize, int64_t(canvasW), int64_t(canvasH)};
     uint64_t rev = game::CurrentLayoutMetrics().Revision;
     look out;

@@ -307,9 +307,7 @@ void phoneCodexPage::activate(hubServices& hub, std::string_view id, const phone
         hub.clearTutorialSpotlight();
         break;
     case A::watch: replaysTab.watchSelected(hub); break;
-    case A::remove:
-        codex.beforeConfirm = codex.reader, codex.deleteConfirm = true, codex.reader = {};
-        break;
+    case A::remove: codex.beforeConfirm = codex.reader, codex.deleteConfirm = true, codex.reader = {}; break;
     case A::cancelDelete: closeDetail(hub); break;
     case A::confirmDelete:
         replaysTab.deleteSelected();
@@ -329,7 +327,8 @@ void phoneCodexPage::update(hubServices& hub) {
         replaysTab.load();
         clearCache();
     }
-    if (activeTab == TabAchievements && achievementsTab.hasNew() && hub.achievements() != nullptr && hub.save() != nullptr) {
+    if (activeTab == TabAchievements && achievementsTab.hasNew() && hub.achievements() != nullptr &&
+        hub.save() != nullptr) {
         if (auto* seen = dynamic_cast<achievementSeenStore*>(hub.save())) {
             const auto fresh = achievementCollection(hub);
             seen->SetAchievementLastSeenCount(

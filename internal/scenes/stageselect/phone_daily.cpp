@@ -74,7 +74,8 @@ std::pair<phonePageSpec, std::string> phoneDailyPage::build(stageServices& stage
     map.PreviewHeight = 140;
     map.DrawPreview = phoneLevelMapPreview(stages, n);
     s.Rows.push_back(std::move(map));
-    s.Actions.push_back({phoneModeID(TabDaily, phoneModeAction::start), armed ? "CONFIRM START" : "START TRIAL", orange, true, false});
+    s.Actions.push_back(
+        {phoneModeID(TabDaily, phoneModeAction::start), armed ? "CONFIRM START" : "START TRIAL", orange, true, false});
     if (armed) s.Actions.push_back({phoneModeID(TabDaily, phoneModeAction::cancel), "CANCEL", white, true, false});
     return {std::move(s), "daily"};
 }

@@ -165,9 +165,9 @@ std::string phonePageRunner::update(hubServices& hub, phonePageState& state, con
     if (!targets.empty()) {
         int64_t n = int64_t(targets.size());
         state.Focus = std::clamp<int64_t>(state.Focus, 0, n - 1);
-        int step = (hasBody && act(ActionNavUp)) || act(ActionNavLeft) ? -1
+        int step = (hasBody && act(ActionNavUp)) || act(ActionNavLeft)                                    ? -1
                    : (hasBody && act(ActionNavDown)) || act(ActionNavRight) || hub.keyJustPressed(keyTab) ? 1
-                                                                                                            : 0;
+                                                                                                          : 0;
         if (step != 0) {
             state.FocusVisible = true;
             state.Focus = (state.Focus + step + n) % n;

@@ -120,8 +120,8 @@ bool phoneNavBar::updateFocus(hubServices& hub) {
     }
     auto act = [&hub](int a) { return hub.justPressed(a); };
     bool close = act(ActionCancel) || hub.keyJustPressed(keyEscape);
-    bool up = act(ActionNavUp) || act(ActionNavLeft) || hub.keyJustPressed(keyArrowUp) ||
-              hub.keyJustPressed(keyArrowLeft);
+    bool up =
+        act(ActionNavUp) || act(ActionNavLeft) || hub.keyJustPressed(keyArrowUp) || hub.keyJustPressed(keyArrowLeft);
     bool down = act(ActionNavDown) || act(ActionNavRight) || hub.keyJustPressed(keyArrowDown) ||
                 hub.keyJustPressed(keyArrowRight) || hub.keyJustPressed(keyTab);
     bool confirm = act(ActionConfirm) || hub.keyJustPressed(keyEnter);
@@ -192,8 +192,7 @@ void phoneNavBar::draw(hubServices& hub, drovik::Image* dst, bool stageList) {
                     chromeStyle({40, 60, 90, 200}, {5, 10, 20, 200}, ui::SurfaceRecessed, ui::StateIdle, ui::AccentTop,
                                 3, hub.clock()));
     bool pageActive = hub.phonePageShown();
-    bool compact = game::Layout().screenClass == game::ScreenClassPhone &&
-                   (stageList || pageActive);
+    bool compact = game::Layout().screenClass == game::ScreenClassPhone && (stageList || pageActive);
     double unit = compact ? phonePageUnit() : 1;
     TabGroup g = hub.activeGroup();
     bool moreActive = open;

@@ -118,9 +118,9 @@ double phonePageButtonHeight(double unit);
 // Disabled, else (while hover is on) pressed when hovered with the button
 // held (leftDown), focused, or hovered when not selected; else selected or idle.
 uint8_t phoneDetailControlState(bool leftDown, bool enabled, bool selected, bool focused, const PageRect& r);
-PageRect drawPhoneDetailControl(drovik::Image* dst, bool leftDown, double time, std::string_view label,
-                                PageRGBA accent, bool enabled, const PageRect& r, double size, double depth,
-                                PageRGBA face, bool selected, bool focused);
+PageRect drawPhoneDetailControl(drovik::Image* dst, bool leftDown, double time, std::string_view label, PageRGBA accent,
+                                bool enabled, const PageRect& r, double size, double depth, PageRGBA face,
+                                bool selected, bool focused);
 
 phonePageLayout buildPhonePage(const phonePageSpec& spec, const phonePageState& state);
 double phonePageTitleHeight(std::string_view text, bool vave, double width, double size, double unit);

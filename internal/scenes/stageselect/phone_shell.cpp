@@ -139,7 +139,9 @@ std::string Scene::updatePhonePage(phonePageState& state, const phonePageLayout&
     return phoneRunner.update(pageHub(), state, layout);
 }
 
-void Scene::drawPhonePage(drovik::Image* dst, const phonePageLayout& layout) { phoneRunner.draw(pageHub(), dst, layout); }
+void Scene::drawPhonePage(drovik::Image* dst, const phonePageLayout& layout) {
+    phoneRunner.draw(pageHub(), dst, layout);
+}
 
 void Scene::drawPhoneModePage(drovik::Image* dst, std::string_view page, const phonePageSpec& spec) {
     drawPhonePage(dst, measurePhonePage(spec, phoneModePageState(page)));

@@ -200,7 +200,8 @@ phoneSkillsLayout phoneSkillsPage::build(hubServices& hub, skillTreeLayout& tree
             text(fmt::format("Remove {} upgrades and return {} crystals. Choose another skill or Back to cancel.", k, c),
                  o.bodyFont, false);
         }
-        if (progressionStore* p = dynamic_cast<progressionStore*>(hub.save()); s->IsAlternateMode && hub.save() != nullptr && p != nullptr) {
+        if (progressionStore* p = dynamic_cast<progressionStore*>(hub.save());
+            s->IsAlternateMode && hub.save() != nullptr && p != nullptr) {
             o.modeText = "USE";
             if (p->GetActiveMode(sp.tower) == s->ModeID) {
                 o.modeText = "DEFAULT";
@@ -427,10 +428,9 @@ void phoneSkillsPage::update(hubServices& hub) {
     }
     if (ps.scrollPane) {
         hub.dragScroll(ps.detailScroll, l->detailMax, l->detail.X, l->detail.Y, l->detail.X + l->detail.W,
-                               l->detail.Y + l->detail.H);
+                       l->detail.Y + l->detail.H);
     } else {
-        hub.dragScroll(sp.scroll, l->listMax, l->list.X, l->list.Y, l->list.X + l->list.W,
-                               l->list.Y + l->list.H);
+        hub.dragScroll(sp.scroll, l->listMax, l->list.X, l->list.Y, l->list.X + l->list.W, l->list.Y + l->list.H);
     }
     if (padCursor && pad->RightY != 0) ps.detailScroll += 600 * pad->RightY / 60;
     l = current(hub);

@@ -44,12 +44,13 @@ void phoneSkillsPage::draw(hubServices& hub, drovik::Image* dst) {
     ui::FlushReadableRegions(dst, std::span(&all, 1));
     shapes::DrawRect(dst, phoneSkillsDrawBackdrop, 0, 0, W, H);
     surfaceOn(dst, l.panel, ui::SurfaceRaised, tc, phoneSkillsDrawPanelFace, ui::AccentTop, 4, hub.clock());
-    drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "BACK", cyanC, true, l.back, l.buttonFont, 4, phoneSkillsDrawBackdrop, false, false);
+    drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "BACK", cyanC, true, l.back, l.buttonFont, 4,
+                           phoneSkillsDrawBackdrop, false, false);
     drawPhoneStageDetailWrappedText(dst, l.titleText, tc, l.title, l.titleFont);
     drawPhoneStageDetailCenteredText(dst, l.crystalText, crystalText, l.crystals, l.labelFont);
     for (int i = 0; i < 4; ++i)
-        drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), branchLabels[i], branchColors[i], true, l.branches[size_t(i)], l.labelFont, 4,
-                                    phoneSkillsDrawBackdrop, i == ps.branch, false);
+        drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), branchLabels[i], branchColors[i], true,
+                               l.branches[size_t(i)], l.labelFont, 4, phoneSkillsDrawBackdrop, i == ps.branch, false);
     drawRows(hub, dst, l);
     surfaceOn(dst, l.detail, ui::SurfaceRecessed, wellAccent, wellFace, ui::AccentLeft, 2, 0);
     if (drovik::Image* v = clipPhoneContent(dst, l.detail, view)) {
@@ -66,11 +67,12 @@ void phoneSkillsPage::draw(hubServices& hub, drovik::Image* dst) {
     ui::FlushReadableRegion(dst, foot.X, foot.Y, foot.W, foot.H);
     shapes::DrawRect(dst, phoneSkillsDrawBackdrop, foot.X, foot.Y, foot.W, foot.H);
     drawPhoneStageDetailCenteredText(dst, l.costText, crystalText, l.cost, l.labelFont);
-    drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), l.actionText, ps.refundConfirm.empty() ? actionGreen : confirmYellow,
-                                l.actionEnabled, l.action, l.buttonFont, 4, phoneSkillsDrawBackdrop, false, ps.focus == 1);
+    drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), l.actionText,
+                           ps.refundConfirm.empty() ? actionGreen : confirmYellow, l.actionEnabled, l.action,
+                           l.buttonFont, 4, phoneSkillsDrawBackdrop, false, ps.focus == 1);
     if (l.mode.W > 0)
-        drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), l.modeText, cyanC, true, l.mode, l.buttonFont, 4, phoneSkillsDrawBackdrop, false,
-                                    ps.focus == 2);
+        drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), l.modeText, cyanC, true, l.mode, l.buttonFont, 4,
+                               phoneSkillsDrawBackdrop, false, ps.focus == 2);
 }
 
 void phoneSkillsPage::drawRows(hubServices& hub, drovik::Image* dst, const phoneSkillsLayout& l) {
