@@ -113,33 +113,55 @@ const benefitEntry* benefitOf(std::string_view id) {
     return nullptr;
 }
 
+// A level's value as the row shows it: before, times * level + plus, after.
+// ARIA's tuning shows the time its decay takes off instead.
+struct benefitValueForm {
+    std::string_view id, before, after;
+    int64_t times = 1, plus = 0;
+    bool decay = false;
+};
+constexpr benefitValueForm benefitValues[] = {
+    {"wider_draft", "", " choices", 1, 3},
+    {"relic_magnetism", "", " choices", 1, 3},
+    {"bonus_life", "+", " lives"},
+    {"shop_discount", "", "% off", 10},
+    {"shard_bonus", "+", "% shards", 10},
+    {"starting_currency", "+", " credits", 20},
+    {"extra_reprise", "+", " use"},
+    {"skill_draft_pool", "+", " tier"},
+    {"rest_heal", "", " lives", 2, 3},
+    {"precision_optics", "+", "% range", 5},
+    {"overclock", "+", "% rate", 5},
+    {"ground_fire_training", "", "% damage", 10, 30},
+    {"armor_piercing", "+", "% pierce", 5},
+    {"arsenal_expansion", "+", " cap"},
+    {"starting_skill", "up to ", ""},
+    {"event_reroll", "", " reroll"},
+    {"combat_pay", "+", " credits", 3},
+    {"free_reroll", "", " rerolls"},
+    {"starter_reroll", "", " rerolls"},
+    {"draft_reroll", "", " rerolls"},
+    {"fortified_core", "", " charges"},
+    {"emergency_shield", "", " charges"},
+    {"aria_tuning", "-", "% time", 0, 0, true},
+    {"veteran_bonus", "+", "% score", 3},
+    {"scavenger", "", "% payout", 8, 50},
+    {"deep_pockets", "+", " credits", 25},
+    {"relic_affinity", "+", "% bonus", 10},
+    {"wave_intel", "+", " waves"},
+    {"critical_systems", "", "% chance", 3},
+    {"relic_library", "up to ", " relics", 2},
+};
+
 std::string benefitValue(std::string_view id, int64_t v) {
-    if (id == "wider_draft" || id == "relic_magnetism") return fmt::format("{} choices", v + 3);
-    if (id == "bonus_life") return fmt::format("+{} lives", v);
-    if (id == "shop_discount") return fmt::format("{}% off", 10 * v);
-    if (id == "shard_bonus") return fmt::format("+{}% shards", 10 * v);
-    if (id == "starting_currency") return fmt::format("+{} credits", 20 * v);
-    if (id == "extra_reprise") return fmt::format("+{} use", v);
-    if (id == "skill_draft_pool") return fmt::format("+{} tier", v);
-    if (id == "rest_heal") return fmt::format("{} lives", 2 * v + 3);
-    if (id == "precision_optics") return fmt::format("+{}% range", 5 * v);
-    if (id == "overclock") return fmt::format("+{}% rate", 5 * v);
-    if (id == "ground_fire_training") return fmt::format("{}% damage", 10 * v + 30);
-    if (id == "armor_piercing") return fmt::format("+{}% pierce", 5 * v);
-    if (id == "arsenal_expansion") return fmt::format("+{} cap", v);
-    if (id == "starting_skill") return fmt::format("up to {}", v);
-    if (id == "event_reroll") return fmt::format("{} reroll", v);
-    if (id == "combat_pay") return fmt::format("+{} credits", 3 * v);
-    if (id == "free_reroll" || id == "starter_reroll" || id == "draft_reroll") return fmt::format("{} rerolls", v);
-    if (id == "fortified_core" || id == "emergency_shield") return fmt::format("{} charges", v);
-    if (id == "aria_tuning") return fmt::format("-{:g}% time", std::round((1 - std::pow(0.9, double(v))) * 1000) / 10);
-    if (id == "veteran_bonus") return fmt::format("+{}% score", 3 * v);
-    if (id == "scavenger") return fmt::format("{}% payout", 8 * v + 50);
-    if (id == "deep_pockets") return fmt::format("+{} credits", 25 * v);
-    if (id == "relic_affinity") return fmt::format("+{}% bonus", 10 * v);
-    if (id == "wave_intel") return fmt::format("+{} waves", v);
-    if (id == "critical_systems") return fmt::format("{}% chance", 3 * v);
-    if (id == "relic_library") return fmt::format("up to {} relics", 2 * v);
+    for (const auto& f : benefitValues) {
+        if (f.id != id) continue;
+        if (f.decay) {
+            const double cut = std::round((1 - std::pow(0.9, double(v))) * 1000) / 10;
+            return fmt::format("{}{:g}{}", f.before, cut, f.after);
+        }
+        return fmt::format("{}{}{}", f.before, f.times * v + f.plus, f.after);
+    }
     return fmt::format("level {}", v);
 }
 
