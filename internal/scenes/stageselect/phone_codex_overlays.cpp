@@ -6,7 +6,12 @@
 #include "internal/data/hero_narrative.hpp"
 #include "internal/data/narrative.hpp"
 #include "internal/render/shapes/primitives.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/achievements_page.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone_overlay.hpp"
+#include "internal/scenes/stageselect/transmissions_page.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/vave.hpp"
@@ -19,41 +24,44 @@ constexpr RGBA phoneCodexOverlaysGold{255, 215, 0, 255}, phoneCodexOverlaysFace{
 
 }  // namespace
 
-UIRect Scene::phoneCodexDetailPanel() const {
-    auto P = phoneContentPanelBounds();
+UIRect phoneCodexOverlayPanel(const UIRect& P) {
     return {P.X, P.Y + 8, P.W, std::max(0.0, P.H - 16)};
 }
 
-bool Scene::phoneCodexDetailTapCloses(double x, double y) const {
-    auto b = phoneOverlayBackButton();
+bool phoneCodexOverlayTapCloses(const UIRect& panel, double x, double y) {
+    auto b = phoneOverlayBack(panel);
     bool back = x >= b.X && x <= b.Right() && y >= b.Y && y <= b.Bottom();
-    return back || !phoneCodexDetailPanel().Contains(x, y);
+    return back || !phoneCodexOverlayPanel(panel).Contains(x, y);
 }
 
 // The veil, the panel, BACK and the title; the body's top.
-double Scene::drawPhoneCodexDetailFrame(drovik::Image* dst, std::string_view title, RGBA accent) {
-    const auto p = phoneCodexDetailPanel();
+double drawPhoneCodexOverlayFrame(drovik::Image* dst, hubServices& hub, std::string_view title, RGBA accent) {
+    const UIRect panel = hub.phonePanel();
+    const double time = hub.clock();
+    const auto p = phoneCodexOverlayPanel(panel);
     ui::FlushReadableRegion(dst, p.X, p.Y, p.W, p.H);
     shapes::DrawRect(dst, {0, 0, 0, 180}, p.X, p.Y, p.W, p.H);
     ui::SurfaceStyle st;
     st.Accent = accent, st.Fill = phoneCodexOverlaysFace, st.Elevation = ui::SurfaceRaised, st.State = ui::StateIdle, st.Time = time;
     ui::DrawSurface(dst, p.X, p.Y, p.W, p.H, st);
-    const auto b = phoneOverlayBackButton();
-    auto bi = ui::DrawControlSurface(dst, b.X, b.Y, b.W, b.H, {150, 150, 150, 255}, pointerState(b), time);
+    const auto b = phoneOverlayBack(panel);
+    auto bi = ui::DrawControlSurface(dst, b.X, b.Y, b.W, b.H, {150, 150, 150, 255}, phonePointerState(hub.leftDown(), b),
+                                     time);
     ui::DrawUITextInBoxSized(dst, "BACK", white, bi.X, bi.Y, bi.W, bi.H, 16);
     ui::DrawVaveText(dst, title, accent, b.Right() + 16, b.Y + b.H / 2 - 14, 24, 1.2);
     return p.Y + std::max(72.0, minTouch() + 10) + 6;
 }
 
-void Scene::drawPhoneAchievementDetail(drovik::Image* dst) {
-    const auto p = phoneCodexDetailPanel();
-    double top = drawPhoneCodexDetailFrame(dst, "ACHIEVEMENT", phoneCodexOverlaysGold);
-    achievementsTab.drawDetailBody(dst, achBook, phoneCodexOverlaysGold, {p.X, top, p.W, std::max(0.0, p.Bottom() - top)}, rgb(phoneCodexOverlaysGold, 120));
+void drawPhoneAchievementOverlay(drovik::Image* dst, hubServices& hub, achievementsPage& achievementsTab) {
+    const auto p = phoneCodexOverlayPanel(hub.phonePanel());
+    double top = drawPhoneCodexOverlayFrame(dst, hub, "ACHIEVEMENT", phoneCodexOverlaysGold);
+    achievementsTab.drawDetailBody(dst, hub.achievements(), phoneCodexOverlaysGold, {p.X, top, p.W, std::max(0.0, p.Bottom() - top)}, rgb(phoneCodexOverlaysGold, 120));
 }
 
-void Scene::drawPhoneTransmissionDetail(drovik::Image* dst) {
-    const auto p = phoneCodexDetailPanel();
-    double top = drawPhoneCodexDetailFrame(dst, "TRANSMISSION", ariaBlue);
+void drawPhoneTransmissionOverlay(drovik::Image* dst, hubServices& hub, const transmissionsPage& transmissionsTab) {
+    const auto p = phoneCodexOverlayPanel(hub.phonePanel());
+    double top = drawPhoneCodexOverlayFrame(dst, hub, "TRANSMISSION", ariaBlue);
+    SaveManager* saveManager = hub.save();
     const auto all = data::AllTransmissions();
     const int sel = transmissionsTab.selected();
     if (sel < 0 || sel >= int(all.size())) return;

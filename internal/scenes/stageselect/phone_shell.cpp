@@ -7,6 +7,7 @@
 
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone_overlay.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/widgets.hpp"
@@ -178,6 +179,24 @@ void Scene::drawPhoneCodexTab(drovik::Image* dst) {
 void Scene::clearPhoneCodexCache() { phoneCodexTab.clearCache(); }
 
 phonePageDrawer Scene::phoneCodexTowerIcon(std::string_view tower) { return phoneCodexTab.towerIcon(pageHub(), tower); }
+
+// ---- The codex detail overlays ----
+
+UIRect Scene::phoneCodexDetailPanel() const { return phoneCodexOverlayPanel(phoneContentPanelBounds()); }
+
+bool Scene::phoneCodexDetailTapCloses(double x, double y) const {
+    return phoneCodexOverlayTapCloses(phoneContentPanelBounds(), x, y);
+}
+
+double Scene::drawPhoneCodexDetailFrame(drovik::Image* dst, std::string_view title, RGBA accent) {
+    return drawPhoneCodexOverlayFrame(dst, pageHub(), title, accent);
+}
+
+void Scene::drawPhoneAchievementDetail(drovik::Image* dst) { drawPhoneAchievementOverlay(dst, pageHub(), achievementsTab); }
+
+void Scene::drawPhoneTransmissionDetail(drovik::Image* dst) {
+    drawPhoneTransmissionOverlay(dst, pageHub(), transmissionsTab);
+}
 
 // ---- The mode pages ----
 
