@@ -213,7 +213,8 @@ private:
     }
     worldReport& postReport(worldReportKind k) {
         makeRoom();
-        worldReport& r = std::get<worldReport>(records.emplace_back(worldReport{.kind = k}));
+        worldReport& r = std::get<worldReport>(records.emplace_back(worldReport{}));
+        r.kind = k;
         ++waiting[at(postedFamily::report)];
         return r;
     }
