@@ -48,6 +48,8 @@ void BM_FullCapacityFrame(benchmark::State& state) {
     hw::bench::MeasureFrames(state, g, allocations, frame);
     state.counters["batch_flushes_per_frame"] =
         static_cast<double>(r.stats.batchFlushes) / static_cast<double>(state.iterations() + 120);
+    state.counters["frame_digest"] = static_cast<double>(hw::bench::RecordedFrameDigest(g, frame));
+    state.counters["set_vertices_per_frame"] = static_cast<double>(g.SetVerticesCalls) / static_cast<double>(g.Frames);
 }
 BENCHMARK(BM_FullCapacityFrame)->Unit(benchmark::kMillisecond);
 

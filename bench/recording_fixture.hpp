@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "bench/figures.hpp"
 #include "fork/drovik/internal/atlas/atlas.hpp"
@@ -67,6 +68,31 @@ void MeasureFrames(benchmark::State& state, drovik::recorddriver::Graphics& g,
     times.Report(state, "ms");
     state.counters["allocations_per_frame"] = static_cast<double>(allocs) / f;
     state.counters["draw_calls_per_frame"] = static_cast<double>(draws) / f;
+}
+
+// A digest of one frame as the driver receives it: how many calls it logs
+// and the last vertices and indices handed to it, so two builds can show
+// they record the same frame (the calls' image ids count up with every run
+// of the benchmark, so they stay out). Allocates; taken after the timed
+// frames.
+template <class F>
+std::uint32_t RecordedFrameDigest(drovik::recorddriver::Graphics& g, F&& frame) {
+    const bool record = g.Record;
+    g.Record = true;
+    g.Calls.clear();
+    frame();
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    auto mix = [&h](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 0x100000001B3ull;
+    };
+    const size_t calls = g.Calls.size();
+    mix(&calls, sizeof calls);
+    mix(g.LastVertices.data(), g.LastVertices.size() * sizeof(float));
+    mix(g.LastIndices.data(), g.LastIndices.size() * sizeof(std::uint32_t));
+    g.Calls.clear();
+    g.Record = record;
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
 }
 
 }  // namespace hw::bench
