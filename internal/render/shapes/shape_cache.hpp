@@ -122,13 +122,13 @@ private:
     // The vertices of a draw that cannot join the last one.
     std::vector<drovik::Vertex> drawBuffer;
     sub glowBatches, simpleBatches, filledGlowBatches;
+    // Each slot starts as the turn by +0, whose cosine and sine are exact.
     struct cachedTurn {
         std::uint64_t bits = 0;
         double cs = 1, sn = 0;
-        bool set = false;
     };
-    std::array<cachedTurn, 2> turns{};
-    int nextTurn = 0;
+    static constexpr int turnSlotBits = 6;
+    std::array<cachedTurn, size_t(1) << turnSlotBits> turns{};
     int maxSprites;
     drovik::Image* dst = nullptr;
     std::uint64_t dropped = 0;

@@ -110,16 +110,14 @@ void SpriteBatch::queue(sub& batches, drovik::Image* tex, ShapeType t, double x,
 }
 
 // A body, its kernel and its outline come turned by the same angle in a
-// row: the last two angles keep their cosine and sine. Compared bit for
-// bit, so -0 keeps its own sine.
+// row, and every flyer of a frame by one angle: recent angles keep their
+// cosine and sine, a slot each picked by the angle's bits. Compared bit
+// for bit, so -0 keeps its own sine.
 std::pair<double, double> SpriteBatch::turn(double rotation) {
     std::uint64_t bits;
     std::memcpy(&bits, &rotation, sizeof bits);
-    for (const auto& t : turns)
-        if (t.bits == bits && t.set) return {t.cs, t.sn};
-    auto& t = turns[nextTurn];
-    nextTurn ^= 1;
-    t = {bits, std::cos(rotation), std::sin(rotation), true};
+    auto& t = turns[size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - turnSlotBits))];
+    if (t.bits != bits) t = {bits, std::cos(rotation), std::sin(rotation)};
     return {t.cs, t.sn};
 }
 

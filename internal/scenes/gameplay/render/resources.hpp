@@ -51,10 +51,11 @@ struct bossDrawScratch {
     bool holdsEveryBoss = true;
 };
 
-// The heading of each ground enemy's kernel for the cycle it is in, kept
-// between frames: it holds for seconds and costs a cosine and a sine or
+// What each ground enemy's kernel keeps between frames: the terms its seed
+// alone gives (eight draws of the seed's mixer) and the heading for the
+// cycle it is in, which holds for seconds and costs a cosine and a sine or
 // two. A slot is picked by the enemy's generation and answers only for the
-// seed and cycle it was filled with, so two enemies sharing one merely
+// seed (and cycle) it was filled with, so two enemies sharing one merely
 // recompute.
 class ziziduHeadings {
 public:
@@ -62,6 +63,14 @@ public:
         double cs, sn;  // of the heading M
         double snTurned;  // sin(M + turn), the hull's sway
     };
+    // The seed's own rates and phases, each as the motion spells it out.
+    struct terms {
+        double period, phase;  // 3 + 1.3 u, and the cycle's offset
+        double turn;           // A = 2 pi u
+        double driftX, driftY, breathe, sway, spin;
+    };
+    // The terms of seed.
+    const terms& termsOf(uint64_t generation, uint64_t seed);
     // The heading the seed and cycle give; turn is the seed's own phase,
     // and the sway is worked out only when withSway.
     const heading& of(uint64_t generation, uint64_t seed, double cycle, double turn, bool withSway);
@@ -72,7 +81,15 @@ private:
         double cycle = 0;
         heading h{};
         bool set = false, swayed = false;
+        uint64_t termsSeed = 0;
+        bool hasTerms = false;
+        terms t{};
     };
+    slot& slotOf(uint64_t generation, uint64_t seed) {
+        // Live enemies' generations run on from each other, so they rarely
+        // share a slot; a bare record (generation 0) has its seed alone.
+        return slots[(generation != 0 ? generation : seed) % slotCount];
+    }
     static constexpr size_t slotCount = 8192;
     std::array<slot, slotCount> slots{};
 };

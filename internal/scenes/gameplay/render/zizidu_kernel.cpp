@@ -73,11 +73,25 @@ double ziziduHeading(uint64_t s, double cycle) {
 
 }  // namespace
 
+namespace {
+
+ziziduHeadings::terms ziziduTerms(uint64_t s) {
+    auto u = [s](uint64_t n) { return enemyZiziduUnit(s ^ n); };
+    return {3 + 1.3 * u(1311), u(2259), 2 * pi * u(666), 1.03 + 0.37 * u(2597), 1.31 + 0.43 * u(3139),
+            0.79 + 0.31 * u(3681), 1.17 + 0.31 * u(3987), 0.28 + 0.16 * u(279)};
+}
+
+}  // namespace
+
+const ziziduHeadings::terms& ziziduHeadings::termsOf(uint64_t generation, uint64_t seed) {
+    slot& h = slotOf(generation, seed);
+    if (!h.hasTerms || h.termsSeed != seed) h.termsSeed = seed, h.hasTerms = true, h.t = ziziduTerms(seed);
+    return h.t;
+}
+
 const ziziduHeadings::heading& ziziduHeadings::of(uint64_t generation, uint64_t seed, double cycle, double turn,
                                                   bool withSway) {
-    // Live enemies' generations run on from each other, so they rarely
-    // share a slot; a bare record (generation 0) has its seed alone.
-    slot& h = slots[(generation != 0 ? generation : seed) % slotCount];
+    slot& h = slotOf(generation, seed);
     if (!h.set || h.seed != seed || h.cycle != cycle) {
         const double M = ziziduHeading(seed, cycle);
         h.seed = seed, h.cycle = cycle, h.set = true, h.swayed = false;
@@ -97,11 +111,12 @@ ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset,
 ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset, double t, ziziduHeadings* headings) {
     ziziduKernel k;
     if (!enemySupportsZiziduKernel(e)) return k;
-    auto u = [s](uint64_t n) { return enemyZiziduUnit(s ^ n); };
+    const ziziduHeadings::terms fresh = headings != nullptr ? ziziduHeadings::terms{} : ziziduTerms(s);
+    const ziziduHeadings::terms& T = headings != nullptr ? headings->termsOf(e->Generation, s) : fresh;
     const double S = e->Def->Size;
-    const double w = std::max(t, 0.0) / (3 + 1.3 * u(1311)) + u(2259);
+    const double w = std::max(t, 0.0) / T.period + T.phase;
     const double K = std::floor(w), f = w - K;
-    const double A = 2 * pi * u(666);
+    const double A = T.turn;
     const double rise = clamp01((f - 0.52) / 0.18), fall = clamp01((f - 0.78) / 0.16);
     const double B = smoothstepF(rise) * (1 - smoothstepF(fall));
     const bool hull = enemyHasDirectionalHull(e->Kind);
@@ -113,14 +128,14 @@ ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset,
         h = {std::cos(M), std::sin(M), hull ? std::sin(M + A) : 0};
     }
     const double cosM = h.cs, sinM = h.sn;
-    k.offsetX = 0.115 * S * B * cosM + 0.02 * S * std::sin((1.03 + 0.37 * u(2597)) * t + A);
-    k.offsetY = 0.115 * S * B * sinM + 0.02 * S * std::sin(1.71 * A + (1.31 + 0.43 * u(3139)) * t);
-    k.scale = (S >= 20 ? 0.485 : 0.435) + 0.025 * std::sin(0.83 * A + (0.79 + 0.31 * u(3681)) * t) + 0.045 * B;
+    k.offsetX = 0.115 * S * B * cosM + 0.02 * S * std::sin(T.driftX * t + A);
+    k.offsetY = 0.115 * S * B * sinM + 0.02 * S * std::sin(1.71 * A + T.driftY * t);
+    k.scale = (S >= 20 ? 0.485 : 0.435) + 0.025 * std::sin(0.83 * A + T.breathe * t) + 0.045 * B;
     if (hull) {
-        k.rotation = 0.055 * std::sin(A + (1.17 + 0.31 * u(3987)) * t) + 0.015 * B * h.snTurned;
+        k.rotation = 0.055 * std::sin(A + T.sway * t) + 0.015 * B * h.snTurned;
     } else {
         const double d = (s & 1) != 0 ? 1 : -1;
-        k.rotation = 0.08 * std::sin(1.91 * A + 0.73 * t) + (0.28 + 0.16 * u(279)) * d * t + A;
+        k.rotation = 0.08 * std::sin(1.91 * A + 0.73 * t) + T.spin * d * t + A;
     }
     k.shape = enemyZiziduKernelShape(int(e->Def->Shape));
     k.alpha = enemyZiziduKernelAlpha(preset, B);
