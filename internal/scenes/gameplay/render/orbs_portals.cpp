@@ -5,6 +5,7 @@
 #include "internal/render/shapes/encounter_frame_effects.hpp"
 #include "internal/render/shapes/projectile_effects.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
+#include "internal/scenes/gameplay/render/prefetch.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 // The projectiles and enemies that have a shader of their own: pulse and
@@ -38,7 +39,9 @@ void drawProjectileOrbs(frameCtx& f) {
     auto* disk = shapes::AccretionDisk();
     if (pulse != nullptr) pulse->ResetBatch();
     if (blast != nullptr) blast->ResetBatch();
-    for (const Projectile* p : f.w.projectiles) {
+    for (const Projectile* p : prefetched(f.w.projectiles, [](const Projectile& p) {
+             prefetchFields(&p.TowerDef, &p.IsGhostProjectile, &p.IsMissile, &p.IsGravitySingularity, &p.TowerKind);
+         })) {
         if (p == nullptr) continue;
         const auto orb = projectileOrbOf(*p, false);
         if (orb == projectileOrb::none) continue;
