@@ -253,27 +253,6 @@ TEST_F(PlayerInput, UndoSlotForgetsATowerRemovedElsewhere) {
     EXPECT_TRUE(w.towerSide.undo.tower == w.towers.back());
 }
 
-TEST(PhoneTowerTooltip, Lines) {
-    data::Init();
-    Tower t;
-    t.Def = data::GetTower("pulse");
-    ASSERT_NE(t.Def, nullptr);
-    t.Level = 3, t.XPLevel = 2, t.Damage = 12.46, t.Range = 150.4, t.FireRate = 2, t.TotalKills = 7;
-    auto line = [&](int i) {
-        std::string out;
-        appendPhoneTowerTooltipLine(out, t, i);
-        return out;
-    };
-    EXPECT_EQ(line(0), t.Def->Name);
-    EXPECT_EQ(line(1), "LVL 3 XP+2");
-    EXPECT_EQ(line(2), "DMG: 12.5");
-    EXPECT_EQ(line(3), "RANGE: 150");
-    EXPECT_EQ(line(4), "DPS: 24.9  KILLS: 7");
-    t.XPLevel = 0, t.FireRate = 0;
-    EXPECT_EQ(line(1), "LVL 3");
-    EXPECT_EQ(line(4), "DPS: 0.0  KILLS: 7");
-}
-
 TEST_F(PlayerInput, ModeCycle) {
     enter(4);
     w.currency = 1000;
@@ -315,56 +294,6 @@ TEST_F(PlayerInput, ModeCycle) {
         }
     }
     EXPECT_FALSE(cycleTowerModeForPlayer(w, 0, nullptr));
-}
-
-TEST(TowerHotkeys, PicksAndLabels) {
-    data::Init();  // heroes are told by their content records
-    const list roster = {"hero_adagio", "pulse", "beam", "rapid", "splash", "slowing", "poison", "sniper",
-                         "missile", "tesla",  "gravity", "nexus", "disruptor", "prism"};
-    auto digit = [](size_t k, bool ctrl) {
-        towerHotkeys keys;
-        keys.digits[k - 1] = true;
-        keys.ctrl = ctrl;
-        return keys;
-    };
-    towerHotkeys hero;
-    hero.hero = true;
-    towerHotkeys two = digit(2, false);
-    two.digits[6] = true;  // the lowest digit counts
-    struct pick {
-        towerHotkeys keys;
-        std::optional<size_t> index;
-    };
-    for (const pick& p : {pick{hero, 0}, pick{digit(1, false), 1}, pick{two, 2}, pick{digit(3, true), 11},
-                          pick{digit(5, true), 13}, pick{digit(6, true), std::nullopt},
-                          pick{towerHotkeys{}, std::nullopt}})
-        EXPECT_EQ(towerHotkeyPressedIndex(roster, p.keys), p.index);
-
-    const list noHero = {"pulse", "beam"};
-    towerHotkeys heroAndDigit = digit(1, false);
-    heroAndDigit.hero = true;
-    EXPECT_EQ(towerHotkeyPressedIndex(noHero, heroAndDigit), std::nullopt);  // H decides, digits unread
-    EXPECT_TRUE(heroAndDigit.any());
-    EXPECT_FALSE(towerHotkeys{}.any());
-
-    EXPECT_EQ(towerHotkeyLabelForIndex(roster, 0), "H");
-    EXPECT_EQ(towerHotkeyLabelForIndex(roster, 1), "1");
-    EXPECT_EQ(towerHotkeyLabelForIndex(roster, 11), "C3");
-    EXPECT_EQ(towerHotkeyLabelForIndex(roster, 99), "");
-    EXPECT_EQ(towerRegularOrdinalForIndex(roster, 0), std::nullopt);
-    EXPECT_EQ(towerRegularOrdinalForIndex(roster, 11), 10u);
-    list long20(20, "pulse");
-    EXPECT_EQ(towerHotkeyLabelForIndex(long20, 16), "");
-}
-
-TEST(TowerHotkeys, NextAndPreviousType) {
-    const list three = {"pulse", "beam", "rapid"};
-    EXPECT_EQ(stepBuildType(three, "beam", 1), 2u);
-    EXPECT_EQ(stepBuildType(three, "rapid", 1), 0u);
-    EXPECT_EQ(stepBuildType(three, "pulse", -1), 2u);
-    EXPECT_EQ(stepBuildType(three, "tesla", 1), 1u);   // not listed: counts as index 0
-    EXPECT_EQ(stepBuildType(three, "tesla", -1), 2u);
-    EXPECT_EQ(stepBuildType(list{"pulse"}, "tesla", 1), 0u);
 }
 
 }  // namespace

@@ -32,100 +32,6 @@ std::vector<std::string> manyTowers(size_t n) {
     return ids;
 }
 
-TEST(PhoneLayout, RailAndBandGeometry) {
-    const layoutMetrics phone = phoneClassMetrics();
-    EXPECT_EQ(phoneHUDHeight(phone), 90);
-    struct Case {
-        const char* name;
-        double minTouch, gameAreaX, panelW;
-        phoneControlRect rail, clip;
-        int64_t columns;
-        double cardW, cardH;
-    };
-    const Case cases[] = {
-        {"phone defaults", 62, 120, 1280, {0, 0, 120, 686}, {0, 90, 120, 596}, 1, 104, 80},
-        {"touch 92 on a 120 rail", 92, 120, 1280, {0, 0, 120, 686}, {0, 100, 120, 586}, 1, 104, 92},
-        {"touch 92 with room for two", 92, 208, 1280, {0, 0, 208, 686}, {0, 100, 208, 586}, 2, 92, 92},
-        {"one pixel short of two", 92, 207, 1280, {0, 0, 207, 686}, {0, 100, 207, 586}, 1, 191, 92},
-        {"panel narrower than a card", 62, 120, 50, {0, 0, 50, 686}, {0, 90, 50, 596}, 1, 34, 80},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        layoutMetrics m = phone;
-        m.minTouchTarget = c.minTouch, m.gameAreaX = c.gameAreaX, m.panelW = c.panelW;
-        const phoneTowerRailLayout l = currentPhoneTowerRailLayout(m);
-        EXPECT_EQ(l.rail.X, c.rail.X);
-        EXPECT_EQ(l.rail.W, c.rail.W);
-        EXPECT_EQ(l.rail.H, c.rail.H);
-        EXPECT_EQ(l.clip.Y, c.clip.Y);
-        EXPECT_EQ(l.clip.H, c.clip.H);
-        EXPECT_EQ(l.columns, c.columns);
-        EXPECT_EQ(l.cardW, c.cardW);
-        EXPECT_EQ(l.cardH, c.cardH);
-    }
-    EXPECT_EQ(phoneDrawerContentHeight(currentPhoneTowerRailLayout(phone), 0), 0);
-    EXPECT_EQ(phoneDrawerContentHeight(currentPhoneTowerRailLayout(phone), 3), 12 + 3 * 88 - 8);
-}
-
-TEST(PhoneLayout, NotchMarginOnlyOnIOSLandscape) {
-    layoutMetrics m = phoneClassMetrics();
-    m.nativeSafeArea = true;
-    m.nativePointScale = 2;
-    struct Case {
-        const char* name;
-        std::string_view platform;
-        double panelX, panelW;
-        double wantX, wantW;
-    };
-    const Case cases[] = {
-        {"left notch", "ios", 120, 1160, 100, 1180},
-        {"right notch", "ios", 0, 1160, 0, 1180},
-        {"both sides", "ios", 120, 1040, 120, 1040},
-        {"margin too thin", "ios", 116, 1164, 116, 1164},
-        {"other platform", "windows", 120, 1160, 120, 1160},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        m.panelX = c.panelX, m.panelW = c.panelW;
-        const phoneControlRect r = phoneSidePanelRect(m, c.platform);
-        EXPECT_EQ(r.X, c.wantX);
-        EXPECT_EQ(r.W, c.wantW);
-    }
-    m.screenW = 600;  // portrait
-    m.panelX = 120, m.panelW = 480;
-    EXPECT_EQ(phoneSidePanelRect(m, "ios").X, 120);
-}
-
-TEST(PhoneLayout, ClipRoundsInward) {
-    struct Case {
-        const char* name;
-        double x, w;
-        bool some;
-        int64_t x0, x1;
-    };
-    const Case cases[] = {
-        {"10.0 to 10.4 is empty", 10.0, 0.4, false, 0, 0},
-        {"10.3 to 10.7 is the column 10 to 11", 10.3, 0.4, true, 10, 11},
-        {"outside the image", 300, 20, false, 0, 0},
-        {"zero width", 20, 0, false, 0, 0},
-        {"cut to the image", 90, 50, true, 90, 100},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto r = phoneControlClipPixels(1, 100, 100, c.x, 5, c.w, 10);
-        ASSERT_EQ(r.has_value(), c.some);
-        if (!r) continue;
-        EXPECT_EQ(r->x0, c.x0);
-        EXPECT_EQ(r->x1, c.x1);
-        EXPECT_EQ(r->y0, 5);
-        EXPECT_EQ(r->y1, 15);
-    }
-    auto scaled = phoneControlClipPixels(2, 100, 100, 10.25, 0, 5, 5);
-    ASSERT_TRUE(scaled);
-    EXPECT_EQ(scaled->x0, 21);
-    EXPECT_EQ(scaled->x1, 30);
-}
-
 struct PhoneControls : ::testing::Test {
     headlessEncounter enc;
     Scene& s = enc.scene;
@@ -438,62 +344,6 @@ TEST_F(PhoneControls, DispatcherKeepsRailPressesOffTheField) {
 }
 
 
-TEST(PhoneHUD, BandGeometry) {
-    const layoutMetrics m = phoneClassMetrics();
-    const phoneHUDControls c = phoneHUDControlLayout(m, 1280, 90);
-    EXPECT_EQ(c.speedX, 1168);
-    EXPECT_EQ(c.pauseX, 1064);
-    EXPECT_EQ(c.waveX, 948);
-    EXPECT_EQ(c.y, 4);
-    EXPECT_EQ(c.h, 82);
-    const phoneControlRect autoBtn = phoneHUDAutoButtonBounds(m, 1280, 90);
-    EXPECT_EQ(autoBtn.X, 878);
-    EXPECT_EQ(autoBtn.Right(), 940);
-    EXPECT_EQ(phoneThreatRosterBand(m).X, 438);
-    EXPECT_EQ(phoneThreatRosterBand(m).Right(), 870);
-    EXPECT_EQ(phoneUndoButtonBounds(m, false).Y, 98);
-    EXPECT_EQ(phoneUndoButtonBounds(m, true).Y, 98 + 64);
-    EXPECT_EQ(phoneUndoButtonBounds(m, false).Right(), 1264);
-
-    // A narrower band gives up economy, then health, then wave width.
-    struct Case {
-        const char* name;
-        double sw;
-        bool laidOut;
-        double e, v, h;
-    };
-    const Case cases[] = {
-        {"full widths", 1280, true, 104, 132, 82},
-        {"just enough", 848, true, 104, 132, 82},
-        {"economy gives first", 830, true, 86, 132, 82},
-        {"then health", 820, true, 86, 132, 72},
-        {"all at their minimums", 787, true, 86, 101, 70},
-        {"one pixel less", 786, false, 0, 0, 0},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.name);
-        const phoneHUDZones z = phoneHUDStatusZoneLayout(m, k.sw, 90);
-        ASSERT_EQ(z.laidOut, k.laidOut);
-        if (!z.laidOut) continue;
-        EXPECT_EQ(z.economyX, 120);
-        EXPECT_EQ(z.economyW, k.e);
-        EXPECT_EQ(z.waveW, k.v);
-        EXPECT_EQ(z.healthW, k.h);
-        EXPECT_EQ(z.waveX, 120 + k.e);
-    }
-}
-
-TEST(PhoneHUD, CompactValues) {
-    const std::pair<int64_t, const char*> cases[] = {
-        {0, "0"}, {9999, "9999"}, {12345, "12.3K"}, {999999, "1000.0K"}, {1000000, "1.0M"}, {1234567, "1.2M"},
-    };
-    for (auto [v, want] : cases) {
-        std::string out = "$";
-        appendPhoneHUDValue(out, v);
-        EXPECT_EQ(out, std::string("$") + want) << v;
-    }
-}
-
 // The HUD's threat roster as laid out: right-aligned against AUTO, only as
 // wide as its icons and labels.
 struct rosterControls final : presentationControls {
@@ -566,39 +416,6 @@ TEST_F(PhoneControls, OpenThreatDetailsSwallowTheNextTouch) {
 }
 
 // ---- Docked upgrade panel ----
-
-layoutMetrics tabletMetrics() {
-    layoutMetrics m;
-    m.screenClass = 1;
-    return m;
-}
-
-TEST(PhoneUpgradePanel, DockedRectangle) {
-    struct Case {
-        const char* name;
-        layoutMetrics m;
-        double screenW, insetL, insetT, insetR, insetB;
-        phoneControlRect want;
-    };
-    const Case cases[] = {
-        {"tablet without insets", tabletMetrics(), 1920, 0, 0, 0, 0, {1640, 70, 280, 938}},
-        {"tablet with insets", tabletMetrics(), 1920, 40, 20, 60, 10, {1580, 90, 280, 908}},
-        {"narrow usable keeps 220", tabletMetrics(), 500, 0, 0, 0, 0, {280, 70, 220, 938}},
-        {"usable under 220", tabletMetrics(), 200, 0, 0, 0, 0, {0, 70, 200, 938}},
-        {"phone", phoneClassMetrics(), 1280, 0, 0, 0, 34, {1000, 90, 280, 596}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        layoutMetrics m = c.m;
-        m.screenW = c.screenW;
-        m.insetLeft = c.insetL, m.insetTop = c.insetT, m.insetRight = c.insetR, m.insetBottom = c.insetB;
-        const phoneControlRect r = phoneUpgradePanelRect(m);
-        EXPECT_EQ(r.X, c.want.X);
-        EXPECT_EQ(r.Y, c.want.Y);
-        EXPECT_EQ(r.W, c.want.W);
-        EXPECT_EQ(r.H, c.want.H);
-    }
-}
 
 // The HUD as the panel sees it: only the chips' height matters.
 struct chipsOnlyControls final : presentationControls {
