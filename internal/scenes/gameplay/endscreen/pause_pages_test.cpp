@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "internal/game/layout.hpp"
+#include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
+
+// The pause menu's STATS and SETTINGS pages: their geometry and the stats'
+// value texts.
+
+namespace hw::gameplay {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(PauseStatsLayout, DesktopAndPhone) {
+    const layoutMetrics desk;
+    const pauseStatsLayout l = currentPauseStatsLayout(desk);
+    EXPECT_EQ(l.x, 40); EXPECT_EQ(l.y, 70); EXPECT_EQ(l.w, 1840); EXPECT_EQ(l.h, 914);
+    EXPECT_EQ(l.backX, 1730); EXPECT_EQ(l.backY, 94); EXPECT_EQ(l.backW, 126); EXPECT_EQ(l.backH, 42);
+    const pauseStatsBodyRect b = pauseStatsBody(l);
+    EXPECT_EQ(b.bodyH, 774);
+    EXPECT_EQ(b.bodyMaxScroll, 0);
+    EXPECT_TRUE(l.backContains(1730, 94));  // edges count
+    // A 62-pixel touch size pushes the phone's divider and body down.
+    layoutMetrics phone;
+    phone.screenClass = 2, phone.screenW = 1280, phone.screenH = 720, phone.minTouchTarget = 62;
+    const pauseStatsLayout p = currentPauseStatsLayout(phone);
+    const pauseStatsHeader h = pauseStatsHeaderForLayout(p);
+    EXPECT_EQ(h.lineY, p.y + 87);
+    EXPECT_EQ(h.contentTop, p.y + 101);
+    // A short screen reaches over the footer.
+    layoutMetrics low;
+    low.screenH = 600;
+    EXPECT_EQ(currentPauseStatsLayout(low).h, 600 - 24 - 70);
+}
+
+TEST(PauseSettingsLayout, SliderGeometry) {
+    const pauseSettingsRowLayout s = computePauseSettingsSliderLayout(770, 394, 380, 50);
+    EXPECT_EQ(s.track.w, 200);
+    EXPECT_EQ(s.track.x + s.track.w, 770 + 380 - 52);
+    EXPECT_EQ(s.value.w, 44);
+    const pauseSettingsRowLayout t = computePauseSettingsToggleLayout(770, 394, 380, 50);
+    EXPECT_EQ(t.track.w, 56); EXPECT_EQ(t.track.h, 24);
+    std::string spare;
+    EXPECT_EQ(pauseVolumeLabel(0, spare), "0%");
+    EXPECT_EQ(pauseVolumeLabel(100, spare), "100%");
+    EXPECT_EQ(pauseVolumeLabel(140, spare), "140%");
+}
+
+TEST(PauseStatsFormat, Values) {
+    std::string s;
+    struct Case { const char* want; std::function<void()> f; };
+    const Case cases[] = {
+        {"-12", [&] { pauseStatsInt(s, -12); }},
+        {"+0", [&] { pauseStatsSignedInt(s, 0); }},
+        {"$0", [&] { pauseStatsCurrency(s, 0); }},
+        {"3/20", [&] { pauseStatsIntPair(s, 3, '/', 20); }},
+        {"1.00x", [&] { pauseStatsMultiplier(s, 1); }},
+        {"00:59", [&] { pauseStatsDuration(s, 59900ms); }},
+        {"10:00", [&] { pauseStatsDuration(s, 10min); }},
+        {"75:03", [&] { pauseStatsDuration(s, 75min + 3s); }},
+        {"1000", [&] { pauseStatsLargeNumber(s, 999.5); }},
+        {"1.0K", [&] { pauseStatsLargeNumber(s, 1000); }},
+        {"1.0M", [&] { pauseStatsLargeNumber(s, 999999); }},
+        {"0 ACTIVE / 0 TOTAL", [&] { pauseStatsTowerCount(s, 0, 0); }},
+        {"ÉCLAIR ΣΙΓΜΑ", [&] { pauseStatsUpper(s, "éclair σιγμα"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        c.f();
+        EXPECT_EQ(s, c.want);
+    }
+    pauseStatsUpper(s, std::string(299, 'a') + "é");
+    EXPECT_EQ(s.size(), 256u);
+    pauseStatsUpper(s, std::string(255, 'a') + "é");  // the two-byte letter would pass 256
+    EXPECT_EQ(s.size(), 255u);
+}
+
+}  // namespace
+}  // namespace hw::gameplay
