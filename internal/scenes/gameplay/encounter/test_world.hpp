@@ -91,6 +91,12 @@ struct testWorld {
     // Enters the level with its waves: battlefield, starting economy, seed,
     // kind tallies, spatial indexes and storage sized to the encounter's plan.
     // The host is absent unless given; workers above 1 are started.
+    // Entering again hands back what the last entry left live and restarts
+    // the tick count, as a scene's release does. The rest a scene's entry
+    // resets on the World (score, match figures, time) carries over, and the
+    // pools keep their records; an omega core's fight on a re-entered World
+    // plays differently from its first: a run compared with another takes a
+    // testWorld of its own.
     void enter(const LevelDef& level, std::vector<WaveDef> waves = {}, int64_t seed = 1, int64_t workers = 1,
                const worldCapacityHost& host = {}) {
         leave();
@@ -162,6 +168,13 @@ struct testWorld {
             std::find(w.enemies.begin(), w.enemies.end(), w.bossPendingEnemy) == w.enemies.end())
             w.pools.returnEnemy(w.bossPendingEnemy);
         for (Projectile* p : w.projectiles) w.pools.returnProjectile(p);
+        for (PoisonCloud* c : w.poisonClouds) w.pools.returnPoisonCloud(c);
+        w.poisonClouds.clear();
+        w.aliveEnemies.clear(), w.aliveProjectiles.clear(), w.spawnBuffer.clear();
+        w.activeSwarmDrones.clear(), w.hitEnemyBuffer.clear(), w.clusterTargetBuffer.clear();
+        w.workers.projectileHitResults.clear();
+        w.swarmDroneAdmissionUsed = 0;
+        d.bossEntrance = false, d.bossEntranceTimer = 0, d.bossEntranceName = {};
         for (Tower* t : w.towers) {
             for (int i = 0; i < t->Drones.size(); ++i) w.pools.returnTowerDrone(t->Drones[i]);
             t->Drones.clear();
@@ -173,6 +186,7 @@ struct testWorld {
         w.paths.clear(), w.corePositions.clear(), w.hazards.clear();
         releaseProceduralEnemyDefs(w);
         d.waveMgr = {};
+        w.replayTick = 0;
         w.capacityFrozen = false;
     }
 };
