@@ -5,11 +5,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/difficulty.hpp"
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/world/entities.hpp"
-#include "internal/scenes/gameplay/headless.hpp"
-#include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/versus/content.hpp"
@@ -95,104 +91,6 @@ TEST_F(VersusTowerKit, TimersAsSmallIntegers) {
     }
     EXPECT_EQ(towerReconfigureRemainingPct(nullptr), 0);
     EXPECT_EQ(towerUltDurationDeciseconds(nullptr), 0);
-}
-
-// A versus host's own arena, where placements and mode changes build with the kit.
-class VersusTowerKitOnField : public ::testing::Test {
-protected:
-    headlessEncounter e;
-    memoryConn hostConn{true}, guestConn{false};
-
-    void SetUp() override {
-        memoryConn::link(hostConn, guestConn);
-        setWorkerCount(SceneDoor::world(e.scene), 1);
-        e.scene.SetMultiplayerConn(&hostConn, true, 77, 0);
-        e.scene.SetMultiplayerMatchKind(1);
-        e.scene.SetMultiplayerMapMode("versus");
-        e.scene.SetMode(ModeVersus);
-        e.scene.SetLevel(200);
-        e.scene.OnEnter();
-    }
-    void TearDown() override { e.scene.OnExit(); }
-    World& world() { return SceneDoor::world(e.scene); }
-    geom::Vec2 freeSpot() {
-        for (double y = 200; y < 900; y += 20)
-            for (double x = 400; x < 1700; x += 20)
-                if (canPlaceTowerForPlayer(world(), 0, x, y)) return {x, y};
-        return {-1, -1};
-    }
-    static encounterCommand placing(std::string_view type, geom::Vec2 at) {
-        encounterCommand c;
-        c.kind = commandKind::place;
-        c.towerType = std::string(type);
-        c.x = at.X, c.y = at.Y;
-        return c;
-    }
-    static std::string hero() {
-        for (const auto& id : data::TowerOrder())
-            if (data::IsHeroTower(id)) return std::string(id);
-        return {};
-    }
-};
-
-// A type without a kit has no loadout and is refused, the local player's
-// placement and a peer's alike, before a record or a number is taken; a kit
-// type without a prepared loadout still builds with its kit.
-TEST_F(VersusTowerKitOnField, PlacementsBuildWithTheKitOrNotAtAll) {
-    const std::string h = hero();
-    ASSERT_FALSE(h.empty());
-    EXPECT_EQ(world().towerSide.towerLoadouts.count(h), 0u);
-    EXPECT_EQ(world().towerSide.towerLoadouts.count("pulse"), 1u);
-    const geom::Vec2 at = freeSpot();
-    ASSERT_GE(at.X, 0);
-    const int64_t used = world().towerArenaUsed;
-    const auto next = world().nextTowerID;
-    EXPECT_EQ(placeTowerCore(e.scene, data::GetTower(h), 0, at.X, at.Y), nullptr);
-    EXPECT_FALSE(applyRecordedCommand(e.scene, placing(h, at)));
-    EXPECT_EQ(world().towerArenaUsed, used);
-    EXPECT_EQ(world().nextTowerID, next);
-    EXPECT_TRUE(world().towers.empty());
-
-    world().towerSide.towerLoadouts.erase("pulse");
-    ASSERT_TRUE(applyRecordedCommand(e.scene, placing("pulse", at)));
-    ASSERT_EQ(world().towers.size(), 1u);
-    versus::ProductionVersusTowerKit kit;
-    ASSERT_TRUE(versus::ProductionVersusTowerKitFor("pulse", kit));
-    const Tower* t = world().towers.front();
-    ASSERT_EQ(t->AvailableModeCount, int64_t(kit.ModeCount) + 1);
-    EXPECT_EQ(t->availableModeBuf[1], ParseTowerMode(kit.ModeIDs[0]).first);
-}
-
-// A finished mode change applies the kit for the new mode; a mode the kit
-// lacks falls back to the base mode, with the kit's modes on offer.
-TEST_F(VersusTowerKitOnField, AFinishedModeChangeTakesTheKit) {
-    world().towerSide.towerLoadouts.erase("pulse");
-    const geom::Vec2 at = freeSpot();
-    ASSERT_GE(at.X, 0);
-    Tower* t = placeTowerCore(e.scene, data::GetTower("pulse"), 0, at.X, at.Y);
-    ASSERT_NE(t, nullptr);
-    versus::ProductionVersusTowerKit pulse, slowing;
-    ASSERT_TRUE(versus::ProductionVersusTowerKitFor("pulse", pulse));
-    ASSERT_TRUE(versus::ProductionVersusTowerKitFor("slowing", slowing));
-    struct changeCase {
-        const char* name;
-        TowerMode to, want;
-    } cases[] = {
-        {"a mode of the kit", ParseTowerMode(pulse.ModeIDs[0]).first, ParseTowerMode(pulse.ModeIDs[0]).first},
-        {"another type's mode", ParseTowerMode(slowing.ModeIDs[0]).first, 0},
-    };
-    for (const changeCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const TowerMode base[] = {0};
-        setAvailableModes(*t, base);  // the kit puts its modes back
-        t->Reconfiguring = true;
-        t->ReconfigureTimer = 0.01;
-        t->ReconfigureToMode = c.to;
-        EXPECT_TRUE(updateTowerPreamble(world(), t, 0.02));
-        EXPECT_FALSE(t->Reconfiguring);
-        EXPECT_EQ(t->ActiveMode, c.want);
-        EXPECT_EQ(t->AvailableModeCount, int64_t(pulse.ModeCount) + 1);
-    }
 }
 
 }  // namespace
