@@ -8,7 +8,6 @@
 #include "internal/scenes/gameplay/aria/draw/test_rig.hpp"
 #include "internal/scenes/gameplay/aria/draw/tooltip_draw.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
-#include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/text.hpp"
