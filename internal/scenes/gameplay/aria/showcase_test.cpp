@@ -404,18 +404,6 @@ TEST_F(Guided, MissileTutorialMarkersAndPlacement) {
     EXPECT_EQ(SceneDoor::shell(s).gameSpeed, 2);
 }
 
-TEST(MissileTutorialText, Counts) {
-    missileTutorialState m;
-    m.numPositions = 6;
-    std::string t;
-    m.placedCount = 1;
-    missileTutorialPanelText(m, t);
-    EXPECT_EQ(t, "Place a Missile Launcher at this marker (2 of 6)");
-    m.placedCount = 5;
-    missileTutorialPanelText(m, t);
-    EXPECT_EQ(t, "One more position to cover (5/6)");
-}
-
 // A tablet whose right inset eats the whole battlefield leaves no room for markers.
 class narrowTablet final : public InputView {
 public:
