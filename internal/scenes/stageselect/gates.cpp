@@ -1,8 +1,12 @@
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "internal/data/synergies.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/gates.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -79,7 +83,7 @@ const std::array<std::string_view, 21> gateTowerIDs = {
     "tesla", "disruptor", "gravity", "drone", "prism", "sentinel", "nexus",         "tempo",
     "hero_overture", "hero_adagio", "hero_staccato", "hero_crescendo", "hero_cacophony"};
 
-void initGates() { (void)gates(); }
+void modeGates::init() { (void)gates(); }
 
 std::string buildUnlockLabel(const ModeGate& g) {
     if (!g.UnlockLabel.empty()) return g.UnlockLabel;
@@ -99,38 +103,55 @@ std::string buildUnlockLabel(const ModeGate& g) {
     return out;
 }
 
-bool Scene::isModeUnlocked(Tab tab, int sub) {
-    if (saveManager == nullptr) return false;
-    if (saveManager->IsLevelCompleted(15)) return true;
-    const auto& t = gates();
-    if (tab == TabStages && sub == 1) return checkGate(t.gauntlet);
-    if (tab == TabUpgrades && sub >= 0) {
-        auto it = t.upgradeSections.find(sub);
-        return it == t.upgradeSections.end() || checkGate(it->second);
-    }
-    auto it = t.modes.find(tab);
-    return it == t.modes.end() || checkGate(it->second);
+namespace {
+
+int64_t unlockedTowers(SaveManager& m) {
+    int64_t n = 0;
+    for (auto id : gateTowerIDs) n += m.IsTowerUnlocked(id) ? 1 : 0;
+    return n;
 }
 
-bool Scene::checkGate(const ModeGate& g) {
-    if (g.RequiredLevel > 0 && !saveManager->IsLevelCompleted(g.RequiredLevel)) return false;
-    if (g.RequiredTowers > 0 && countUnlockedTowers() < g.RequiredTowers) return false;
-    if (g.RequiredSkills > 0 && countTotalSkills() < g.RequiredSkills) return false;
+bool anyDifficultyCleared(SaveManager& m, int64_t tier) {
+    for (int64_t l = 1; l <= 75; ++l) {
+        if (m.GetHighestCompletedDifficulty(l) >= tier) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool modeGates::unlocked(SaveManager* m, Tab tab, int sub, const skillCount& skills) {
+    if (m == nullptr) return false;
+    if (m->IsLevelCompleted(15)) return true;
+    const auto& t = gates();
+    if (tab == TabStages && sub == 1) return met(*m, t.gauntlet, skills);
+    if (tab == TabUpgrades && sub >= 0) {
+        auto it = t.upgradeSections.find(sub);
+        return it == t.upgradeSections.end() || met(*m, it->second, skills);
+    }
+    auto it = t.modes.find(tab);
+    return it == t.modes.end() || met(*m, it->second, skills);
+}
+
+bool modeGates::met(SaveManager& m, const ModeGate& g, const skillCount& skills) {
+    if (g.RequiredLevel > 0 && !m.IsLevelCompleted(g.RequiredLevel)) return false;
+    if (g.RequiredTowers > 0 && unlockedTowers(m) < g.RequiredTowers) return false;
+    if (g.RequiredSkills > 0 && skills() < g.RequiredSkills) return false;
     if (g.RequiredSynergy) {
         bool seen = false;
         for (const auto* d : data::SynergyDefs()) {
-            if (saveManager->IsSynergySeen(d->ID)) {
+            if (m.IsSynergySeen(d->ID)) {
                 seen = true;
                 break;
             }
         }
         if (!seen) return false;
     }
-    if (g.RequiredDiffTier >= 0 && !hasAnyDifficultyCleared(g.RequiredDiffTier)) return false;
+    if (g.RequiredDiffTier >= 0 && !anyDifficultyCleared(m, g.RequiredDiffTier)) return false;
     return true;
 }
 
-const ModeGate* Scene::getModeGate(Tab tab, int sub) const {
+const ModeGate* modeGates::presented(Tab tab, int sub) {
     const auto& t = gates();
     if (tab == TabStages && sub == 1) return t.presentation(t.gauntlet);
     if (tab == TabUpgrades && sub >= 0) {
@@ -140,40 +161,6 @@ const ModeGate* Scene::getModeGate(Tab tab, int sub) const {
     auto it = t.modes.find(tab);
     if (it == t.modes.end() || !hasRequirement(it->second)) return nullptr;
     return t.presentation(it->second);
-}
-
-int64_t Scene::countUnlockedTowers() {
-    int64_t n = 0;
-    for (auto id : gateTowerIDs) n += saveManager->IsTowerUnlocked(id) ? 1 : 0;
-    return n;
-}
-
-int64_t Scene::countTotalSkills() {
-    if (!modeReaderReady) {
-        modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
-        modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
-        modeReaderReady = true, modeSkillCountValid = false;
-    }
-    uint64_t r = 0;
-    if (modeRevisionReader != nullptr) {
-        r = modeRevisionReader->PresentationRevision();
-        if (modeSkillCountValid && modeSkillCountRevision == r) return modeSkillCount;
-    }
-    int64_t n = 0;
-    if (modeSkillCounter != nullptr) {
-        n = modeSkillCounter->CountUnlockedTowerSkills();
-    } else {
-        for (auto id : gateTowerIDs) n += saveManager->CountUnlockedSkillsForTower(id);
-    }
-    if (modeRevisionReader != nullptr) modeSkillCount = n, modeSkillCountRevision = r, modeSkillCountValid = true;
-    return n;
-}
-
-bool Scene::hasAnyDifficultyCleared(int64_t tier) {
-    for (int64_t l = 1; l <= 75; ++l) {
-        if (saveManager->GetHighestCompletedDifficulty(l) >= tier) return true;
-    }
-    return false;
 }
 
 }  // namespace hw::stageselect

@@ -12,7 +12,6 @@
 
 namespace hw::stageselect {
 
-void initGates();
 void initGroupGrids();
 void initGlossaryCards();
 
@@ -183,7 +182,7 @@ const std::vector<gridCardDef>& experimentalGridCards() {
 
 // Builds every table of the hub at start-up, so that no frame pays for it.
 void InitPackage() {
-    initGates();
+    modeGates::init();
     initGroupGrids();
     initGlossaryCards();
     (void)experimentalGridCards();
@@ -230,6 +229,37 @@ std::pair<double, double> modeGridLabelSize(std::string_view label, double w) {
         width = ui::MeasureVaveText(label, size);
     }
     return {size, width};
+}
+
+bool Scene::isModeUnlocked(Tab tab, int sub) {
+    return modeGates::unlocked(saveManager, tab, sub, [this] { return countTotalSkills(); });
+}
+
+bool Scene::checkGate(const ModeGate& g) {
+    return modeGates::met(*saveManager, g, [this] { return countTotalSkills(); });
+}
+
+const ModeGate* Scene::getModeGate(Tab tab, int sub) const { return modeGates::presented(tab, sub); }
+
+int64_t Scene::countTotalSkills() {
+    if (!modeReaderReady) {
+        modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
+        modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
+        modeReaderReady = true, modeSkillCountValid = false;
+    }
+    uint64_t r = 0;
+    if (modeRevisionReader != nullptr) {
+        r = modeRevisionReader->PresentationRevision();
+        if (modeSkillCountValid && modeSkillCountRevision == r) return modeSkillCount;
+    }
+    int64_t n = 0;
+    if (modeSkillCounter != nullptr) {
+        n = modeSkillCounter->CountUnlockedTowerSkills();
+    } else {
+        for (auto id : gateTowerIDs) n += saveManager->CountUnlockedSkillsForTower(id);
+    }
+    if (modeRevisionReader != nullptr) modeSkillCount = n, modeSkillCountRevision = r, modeSkillCountValid = true;
+    return n;
 }
 
 const std::string& Scene::modeStatusText(Tab tab, int sub, const gridCardDef& c) {
@@ -473,6 +503,45 @@ void Scene::prewarmPlayGridText() {
             if (!s.empty()) ui::PrewarmUIText(s, ui::FitUIFontSize(s, w - 32, 14, 7));
         }
     }
+}
+
+// The OPTIONS landing grid.
+void Scene::updateOptionsGrid() {
+    const auto& cards = optionsCards();
+    computeGridLayoutInto(modeGridRects, cards, cards.size() > 4 ? 3 : 2);
+    int i = updateModeGrid(cards, modeGridRects, optionsGridHover);
+    if (i >= 0) optionsGridDrillIn(i);
+}
+
+void Scene::drawOptionsGrid(drovik::Image* dst) {
+    const auto& cards = optionsCards();
+    double ty = computeGridLayoutInto(modeGridRects, cards, cards.size() > 4 ? 3 : 2);
+    drawModeGrid(dst, "OPTIONS", {255, 80, 80, 255}, optionsGridHover, ty, cards, modeGridRects);
+}
+
+void Scene::optionsGridDrillIn(int i) {
+    const auto& cards = optionsCards();
+    if (i < 0 || i >= int(cards.size())) return;
+    playSound(SoundConfirm);
+    int sub = cards[size_t(i)].SubIndex;
+    armDrill([this, sub] {
+        optionsGridMode = false;
+        for (const auto& e : tabGroups()[GroupOptions].entries) {
+            if (e.tab == TabOptions && e.sub == sub) {
+                activateSubTabInternal(e.tab, e.sub, e.label, true);
+                break;
+            }
+        }
+    });
+}
+
+void Scene::optionsGridDrillOut() {
+    playSound(SoundCancel);
+    armDrill([this] {
+        optionsGridMode = true;
+        optionsGridHover = -1;
+        tabFadeAlpha = 0;
+    });
 }
 
 }  // namespace hw::stageselect

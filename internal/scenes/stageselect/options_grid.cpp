@@ -1,11 +1,12 @@
-// The OPTIONS landing grid: a card for each of its pages.
+// The OPTIONS landing grid's cards: one for each of its pages.
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "internal/render/shapes/primitives.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/hub_grids.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 
 namespace hw::stageselect {
 
@@ -96,44 +97,6 @@ const std::vector<gridCardDef>& optionsCards() {
         return out;
     }();
     return cards;
-}
-
-void Scene::updateOptionsGrid() {
-    const auto& cards = optionsCards();
-    computeGridLayoutInto(modeGridRects, cards, cards.size() > 4 ? 3 : 2);
-    int i = updateModeGrid(cards, modeGridRects, optionsGridHover);
-    if (i >= 0) optionsGridDrillIn(i);
-}
-
-void Scene::drawOptionsGrid(drovik::Image* dst) {
-    const auto& cards = optionsCards();
-    double ty = computeGridLayoutInto(modeGridRects, cards, cards.size() > 4 ? 3 : 2);
-    drawModeGrid(dst, "OPTIONS", {255, 80, 80, 255}, optionsGridHover, ty, cards, modeGridRects);
-}
-
-void Scene::optionsGridDrillIn(int i) {
-    const auto& cards = optionsCards();
-    if (i < 0 || i >= int(cards.size())) return;
-    playSound(SoundConfirm);
-    int sub = cards[size_t(i)].SubIndex;
-    armDrill([this, sub] {
-        optionsGridMode = false;
-        for (const auto& e : tabGroups()[GroupOptions].entries) {
-            if (e.tab == TabOptions && e.sub == sub) {
-                activateSubTabInternal(e.tab, e.sub, e.label, true);
-                break;
-            }
-        }
-    });
-}
-
-void Scene::optionsGridDrillOut() {
-    playSound(SoundCancel);
-    armDrill([this] {
-        optionsGridMode = true;
-        optionsGridHover = -1;
-        tabFadeAlpha = 0;
-    });
 }
 
 }  // namespace hw::stageselect

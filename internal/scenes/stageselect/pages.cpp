@@ -391,7 +391,7 @@ public:
         s.phoneDetailScroll = s.phoneDetailMaxScroll = s.scrollVelocity = 0;
     }
     void openHeroOverlay() override { s.armoryOverlays.openHero(); }
-    void refreshFooter() override { s.cachedFooterTab = -1; }
+    void refreshFooter() override { s.footer.refresh(); }
     void startChallenge(std::string_view id) override { s.startChallenge(id); }
     void returnToSelectedLevel() override { s.returnToLevel = s.selectedLevel; }
     RogueRunChecker* rogueRun() override { return s.rogueRunChecker; }

@@ -4,8 +4,13 @@
 #include "internal/data/challenges.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/render/shapes/catalogue.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
-#include "internal/scenes/stageselect/stage_overlays.hpp"
+#include "internal/scenes/stageselect/campaign_page.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/stage_services.hpp"
+#include "internal/ui/surface.hpp"
+#include "internal/ui/widgets.hpp"
 
 namespace hw::stageselect {
 
@@ -40,10 +45,9 @@ void drawStatColumns(drovik::Image* dst, const UIRect& box, std::span<const std:
     }
 }
 
-stagePreviewLayout Scene::computeDesktopStagePreviewLayout(const LevelInfo& l) const {
+stagePreviewLayout campaignPage::previewLayout(hubServices& hub, stageServices& stages, const LevelInfo& l) {
     stagePreviewLayout o;
-    auto t = computeDesktopTwoPaneLayout(isTablet() ? 560 : 620);
-    o.panel = t.preview;
+    o.panel = hub.previewPane(isTablet() ? 560 : 620);
     o.contentX = o.panel.X + 18, o.contentY = o.panel.Y + 54, o.contentW = o.panel.W - 36;
     double g = isTablet() ? 16 : 20;
     o.gap = g;
@@ -53,7 +57,7 @@ stagePreviewLayout Scene::computeDesktopStagePreviewLayout(const LevelInfo& l) c
     double M = std::max(240.0, H - B - g);
     double R = o.contentW - L - g;
     double S = std::max(320.0, 0.52 * R);
-    double N = notesHeight(presentations[size_t(l.ID - 1)], L);
+    double N = notesHeight(stages.presentation(size_t(l.ID - 1)), L);
     double E = H - 122 - N - 2 * g;
     if (E < 88) E = 88, N = H - 122 - 88 - 2 * g;
     o.progress = {o.contentX, o.contentY, L, 122};
@@ -75,27 +79,10 @@ stagePreviewLayout Scene::computeDesktopStagePreviewLayout(const LevelInfo& l) c
     return o;
 }
 
-void Scene::drawStagePreview(drovik::Image* dst) {
-    if (stagesSubTab != 0) return;
-    bool phone = stageSelectUsesPhoneLayout();
-    if (phone && phoneChallengePreviewOpen && !selectedChallengeID.empty()) {
-        if (auto c = data::GetChallenge(selectedChallengeID)) {
-            data::applyChallengeCopy(*c, data::GetChallengeCopy(selectedChallengeID));
-            drawPhoneChallengePreview(dst, *c);
-        }
-        return;
-    }
-    if (selectedLevel < 0 || selectedLevel >= int(levels.size())) return;
-    const auto& l = levels[size_t(selectedLevel)];
-    if (phone) {
-        if (phoneStagePreviewOpen) drawPhoneStagePreview(dst, l, presentations[size_t(selectedLevel)]);
-        return;
-    }
-    drawDesktopStagePreview(dst, l, presentations[size_t(selectedLevel)], computeDesktopStagePreviewLayout(l));
-}
-
-void Scene::drawDesktopStagePreview(drovik::Image* dst, const LevelInfo& l, const levelPresentation& p,
-                                    const stagePreviewLayout& o) {
+void campaignPage::drawPreview(drovik::Image* dst, hubServices& hub, stageServices& stages, const LevelInfo& l,
+                               const levelPresentation& p, const stagePreviewLayout& o, bool levelOneLit) {
+    const double time = hub.clock();
+    SaveManager* saveManager = hub.save();
     const auto& P = o.panel;
     ui::DrawNeonPanel(dst, P.X, P.Y, P.W, P.H, palette::cyan, time);
     ui::DrawUITextInBoxSized(dst, p.title, palette::text, P.X, P.Y + 10, P.W, 28, 18);
@@ -181,7 +168,7 @@ void Scene::drawDesktopStagePreview(drovik::Image* dst, const LevelInfo& l, cons
     const auto& mb = o.map;
     shapes::DrawRect(dst, {10, 15, 25, 230}, mb.X, mb.Y, mb.W, mb.H);
     shapes::DrawRectOutline(dst, {60, 100, 140, 150}, mb.X, mb.Y, mb.W, mb.H, 1);
-    drawMiniMap(dst, p, mb);
+    drawMiniMap(dst, p, mb, time);
 
     // Key numbers.
     const auto& st = o.stats;
@@ -193,22 +180,22 @@ void Scene::drawDesktopStagePreview(drovik::Image* dst, const LevelInfo& l, cons
     // Difficulty and the launch buttons.
     const auto& ab = o.action;
     shapes::DrawLine(dst, {100, 150, 200, 120}, ab.X - 10, ab.Y, ab.X - 10, ab.Y + ab.H, 1);
-    int64_t chosen = chosenDifficulty(l.ID);
+    int64_t chosen = stages.chosenDifficulty(l.ID);
     RGBA tc = tierColor(chosen);
     ui::DrawUITextInBoxSized(dst, tierName(chosen), tc, ab.X + 8, ab.Y + 10, ab.W - 16, 18, 14);
     bool sh = ui::IsHovered(o.start.X, o.start.Y, o.start.W, o.start.H);
     RGBA edge = sh ? raised(tc, 50) : tc, face = divided(tc, 5, 200);
     if (sh) face = raised(face, 40), face.A = 200;
-    if (firstVisit.levelOneStartLit() && l.ID == 1) {
+    if (levelOneLit && l.ID == 1) {
         edge = palette::cyan;
         face = {0, 127, 127, uint8_t(150 + 105 * ui::GlowPulse(time, 4))};
     }
-    drawPhoneStageActionButton(dst, "START", face, o.start, edge, palette::text, false);
+    hub.drawActionButton(dst, "START", face, o.start, edge, palette::text, false);
     if (l.Completed) {
         bool eh = ui::IsHovered(o.endless.X, o.endless.Y, o.endless.W, o.endless.H);
         RGBA ef = divided(palette::cyan, 5, 200);
         if (eh) ef = raised(ef, 40), ef.A = 200;
-        drawPhoneStageActionButton(dst, "ENDLESS", ef, o.endless, eh ? raised(palette::cyan, 50) : palette::cyan,
+        hub.drawActionButton(dst, "ENDLESS", ef, o.endless, eh ? raised(palette::cyan, 50) : palette::cyan,
                                    palette::text, false);
     }
 
@@ -220,16 +207,16 @@ void Scene::drawDesktopStagePreview(drovik::Image* dst, const LevelInfo& l, cons
     }
 }
 
-void Scene::drawMiniMap(drovik::Image* dst, const levelPresentation& p, UIRect r) {
+void campaignPage::drawMiniMap(drovik::Image* dst, const levelPresentation& p, const UIRect& r, double clock) {
     double s = std::min((r.W - 10) / 1500, (r.H - 10) / 780);
     double ox = r.X + 5 + ((r.W - 10) - 1500 * s) / 2, oy = r.Y + 5 + ((r.H - 10) - 780 * s) / 2;
-    drawRoutes(dst, p, ox, oy, s, r.W < 200 ? 1.5 : 2, 4, 8, 0.5);
+    drawRoutes(dst, p, ox, oy, s, r.W < 200 ? 1.5 : 2, 4, 8, 0.5, clock);
 }
 
 // The battlefield's map area (1500 by 780 from (320, 150)) at scale s with
 // its corner at (ox, oy): routes, their spawn points and the cores.
-void Scene::drawRoutes(drovik::Image* dst, const levelPresentation& p, double ox, double oy, double s, double lineW,
-                       double spawnR, double coreR, double coreSpin) {
+void campaignPage::drawRoutes(drovik::Image* dst, const levelPresentation& p, double ox, double oy, double s,
+                              double lineW, double spawnR, double coreR, double coreSpin, double clock) {
     auto at = [&](geom::Vec2 v) { return geom::Vec2{ox + (v.X - 320) * s, oy + (v.Y - 150) * s}; };
     for (const auto& route : p.routes) {
         for (size_t i = 0; i + 1 < route.size(); ++i) {
@@ -241,9 +228,23 @@ void Scene::drawRoutes(drovik::Image* dst, const levelPresentation& p, double ox
     }
     for (const auto& c : p.cores) {
         auto v = at(c);
-        shapes::DrawGlowShape(dst, 3, palette::cyan, true, v.X, v.Y, coreR, ui::ReducedMotion() ? 0 : coreSpin * time,
+        shapes::DrawGlowShape(dst, 3, palette::cyan, true, v.X, v.Y, coreR, ui::ReducedMotion() ? 0 : coreSpin * clock,
                               palette::magenta);
     }
+}
+
+bool campaignPage::tapPreview(hubServices& hub, stageServices& stages, const LevelInfo& l, double x, double y) {
+    auto contains = [&](const UIRect& r) { return r.W > 0 && x >= r.X && x <= r.X + r.W && y >= r.Y && y <= r.Y + r.H; };
+    auto lay = previewLayout(hub, stages, l);
+    if (contains(lay.start)) {
+        stages.startLevel(l.ID, ModeCampaign);
+        return true;
+    }
+    if (l.Completed && contains(lay.endless)) {
+        stages.startLevel(l.ID, ModeEndless);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace hw::stageselect

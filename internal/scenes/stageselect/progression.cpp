@@ -5,6 +5,7 @@
 
 #include "internal/input/gamepad.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/progression_controls.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 
@@ -73,6 +74,20 @@ void Scene::reportUpgradePages(game::MCPUIState& s) {
     }
     if (activeTab == TabUpgrades && !topLevelGridVisible() && !upgradeGridMode) upgradesTab.report(pageHub(), s);
     if (const auto e = evolutionEntry(); e.shown) reportItem(s, "EVOLUTIONS", "button", e.rect, false);
+}
+
+uint8_t Scene::progressionSurfaceState(bool enabled, bool locked, bool selected, bool active, bool hovered,
+                                       const UIRect&) const {
+    return stageselect::progressionSurfaceState(in->LeftDown(), enabled, locked, selected, active, hovered);
+}
+
+UIRect Scene::drawProgressWell(drovik::Image* dst, RGBA track, RGBA fill, const UIRect& r, double fraction) const {
+    return stageselect::drawProgressWell(dst, time, track, fill, r, fraction);
+}
+
+UIRect Scene::drawProgressionControl(drovik::Image* dst, RGBA accent, RGBA fill, const UIRect& r, double textSize,
+                                     uint8_t state, std::string_view label, RGBA labelColor) const {
+    return stageselect::drawProgressionControl(dst, time, accent, fill, r, textSize, state, label, labelColor);
 }
 
 }  // namespace hw::stageselect

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "internal/scenes/stageselect/hub_services.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/skills.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
@@ -39,20 +39,6 @@ UIRect drawProgressionControl(drovik::Image* dst, double time, RGBA accent, RGBA
     auto in = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
     ui::DrawUITextInBoxSized(dst, label, labelColor, in.X, in.Y, in.W, in.H, textSize);
     return {in.X, in.Y, in.W, in.H};
-}
-
-uint8_t Scene::progressionSurfaceState(bool enabled, bool locked, bool selected, bool active, bool hovered,
-                                       const UIRect&) const {
-    return stageselect::progressionSurfaceState(in->LeftDown(), enabled, locked, selected, active, hovered);
-}
-
-UIRect Scene::drawProgressWell(drovik::Image* dst, RGBA track, RGBA fill, const UIRect& r, double fraction) const {
-    return stageselect::drawProgressWell(dst, time, track, fill, r, fraction);
-}
-
-UIRect Scene::drawProgressionControl(drovik::Image* dst, RGBA accent, RGBA fill, const UIRect& r, double textSize,
-                                     uint8_t state, std::string_view label, RGBA labelColor) const {
-    return stageselect::drawProgressionControl(dst, time, accent, fill, r, textSize, state, label, labelColor);
 }
 
 }  // namespace hw::stageselect

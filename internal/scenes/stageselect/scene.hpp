@@ -22,11 +22,13 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/stageselect/achievements.hpp"
 #include "internal/scenes/stageselect/armory_phone.hpp"
+#include "internal/scenes/stageselect/campaign_page.hpp"
 #include "internal/scenes/stageselect/codex_tabs.hpp"
 #include "internal/scenes/stageselect/skills.hpp"
 #include "internal/scenes/stageselect/skills_page.hpp"
 #include "internal/scenes/stageselect/upgrades_page.hpp"
 #include "internal/scenes/stageselect/evolution.hpp"
+#include "internal/scenes/stageselect/gates.hpp"
 #include "internal/scenes/stageselect/heroes_page.hpp"
 #include "internal/scenes/stageselect/towers_page.hpp"
 #include "internal/scenes/stageselect/glossary_page.hpp"
@@ -36,6 +38,9 @@
 #include "internal/scenes/stageselect/training_page.hpp"
 #include "internal/scenes/stageselect/maze_page.hpp"
 #include "internal/scenes/stageselect/endless_page.hpp"
+#include "internal/scenes/stageselect/hub_chrome.hpp"
+#include "internal/scenes/stageselect/hub_grids.hpp"
+#include "internal/scenes/stageselect/hub_perf.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/level_rows.hpp"
 #include "internal/scenes/stageselect/stage_services.hpp"
@@ -103,57 +108,10 @@ class coopCampaignProgressSource;
 using RGBA = shapes::RGBA;
 using UIRect = game::UIRect;
 
-
-struct tabEntry {
-    Tab tab = 0;
-    int sub = -1;
-    const char* label = "";
-};
-struct tabGroupDef {
-    const char* name = "";
-    RGBA color;
-    std::vector<tabEntry> entries;
-};
-const std::array<tabGroupDef, 7>& tabGroups();
-
-
-// A mode gate: what must be done before a page opens.
-struct ModeGate {
-    int64_t RequiredLevel = 0, RequiredTowers = 0, RequiredSkills = 0;
-    bool RequiredSynergy = false;
-    int64_t RequiredDiffTier = -1;
-    std::string UnlockLabel;
-    bool operator==(const ModeGate&) const = default;
-};
-// The requirement text of a gate: its own label, else its parts joined by " + ".
-std::string buildUnlockLabel(const ModeGate& g);
-
-class Scene;
-// One card of a landing grid.
-struct gridCardDef {
-    int Tab = 0;  // the tab the card opens
-    int SubIndex = -1;
-    std::string Label, Description;
-    std::function<std::string(Scene&)> StatusFunc;
-    RGBA Color;
-    void (*IconFunc)(drovik::Image*, double, double, double, double, RGBA) = nullptr;
-};
-struct gridCardRect {
-    double x = 0, y = 0, w = 0, h = 0;
-    bool contains(double px, double py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
-};
-const std::vector<gridCardDef>& playGridCards();
-const std::vector<gridCardDef>& experimentalGridCards();
-const std::vector<gridCardDef>& armoryGridCards();
-const std::vector<gridCardDef>& codexGridCards();
-const std::vector<gridCardDef>& glossaryGridCards();
-const std::vector<gridCardDef>& optionsCards();
-
 // Runs once at program start, before the hub is built.
 void InitPackage();
 
 // The stage previews' geometry: the desktop pane and the phone overlays.
-struct stagePreviewLayout;
 struct phoneStagePreviewLayout;
 struct phoneStageActionButtons;
 struct phoneGauntletPreviewLayout;
@@ -303,9 +261,7 @@ public:
     bool isModeUnlocked(Tab tab, int sub);
     bool checkGate(const ModeGate& g);
     const ModeGate* getModeGate(Tab tab, int sub) const;
-    int64_t countUnlockedTowers();
     int64_t countTotalSkills();
-    bool hasAnyDifficultyCleared(int64_t tier);
 
     // Stages.
     UIRect stageListBounds() const;
@@ -313,14 +269,8 @@ public:
     double calculateLevelCardWidth(const LevelInfo& l) const;
     double virtualCardY(int index, double top) const;
     int64_t chosenDifficulty(int64_t levelID) const;
-    stagePreviewLayout computeDesktopStagePreviewLayout(const LevelInfo& l) const;
-    struct cardButtons {
-        UIRect start, endless;
-        bool hasEndless = false;
-        std::array<UIRect, 4> tiers;
-        bool hasTiers = false;
-    };
-    cardButtons levelCardButtons(const LevelInfo& l, double y) const;
+    using cardButtons = campaignPage::cardButtons;
+    cardButtons levelCardButtons(const LevelInfo& l, double y);
 
     // The gauntlet sub-tab.
     gauntletPage gauntletTab;
@@ -589,7 +539,7 @@ public:
     double TabFadeAlpha() const { return tabFadeAlpha; }
     const std::vector<LevelInfo>& Levels() const { return levels; }
     double Time() const { return time; }
-    double DisplayCrystals() const { return displayCrystals; }
+    double DisplayCrystals() const { return crystals.shown(); }
     double ContentTop() const { return contentTop; }
     double ListTop() const { return listTop; }
     // Jumps the page fade and the crystal counter to their resting values
@@ -652,7 +602,6 @@ private:
     void drawSidebar(drovik::Image* dst);
     void drawSidebarItem(drovik::Image* dst, TabGroup g, std::string_view label, RGBA c, double y, double w,
                          TabGroup active);
-    void drawSidebarCrystals(drovik::Image* dst, double w);
     void drawFooter(drovik::Image* dst);
     void drawGridDrillOverlay(drovik::Image* dst);
     void drawTabFade(drovik::Image* dst);
@@ -667,21 +616,14 @@ private:
     // The stages tab.
     void updateStagesTab();
     void drawStagesContent(drovik::Image* dst);
-    // viewTop and viewBottom: the list's visible band; a line not whole inside it is not drawn.
-    void drawLevelCard(drovik::Image* dst, int index, double y, const LevelInfo& l, double viewTop, double viewBottom);
     // locked: drawn disabled whatever the save says (a locked stage's card).
     void drawStageDifficultyButton(drovik::Image* dst, int tier, const UIRect& r, int64_t levelID, int64_t chosen,
                                    double size, bool locked, bool label = true);
     void drawStagePreview(drovik::Image* dst);
-    void drawDesktopStagePreview(drovik::Image* dst, const LevelInfo& l, const levelPresentation& p,
-                                 const stagePreviewLayout& lay);
     void drawMiniMap(drovik::Image* dst, const levelPresentation& p, UIRect r);
     void rebuildGauntlets();
     void drawGauntletContent(drovik::Image* dst);
     void drawGauntletPreview(drovik::Image* dst);
-    void drawRoutes(drovik::Image* dst, const levelPresentation& p, double ox, double oy, double s, double lineW,
-                    double spawnR, double coreR, double coreSpin);
-    bool tapStageButtons(const LevelInfo& l, double x, double y);
 
     // Collaborators.
     SceneSetter* game;
@@ -904,20 +846,12 @@ private:
     std::unique_ptr<hubServices> pageHubStore;
     std::unique_ptr<stageServices> stagesStore;
     std::unique_ptr<tutorialHost> tutorialStore;
-    int cachedFooterTab = -1;
-    std::string cachedFooterText;
-    int64_t cachedCrystals = -1;
-    std::string cachedCrystalStr;
-    double displayCrystals = 0;
+    hubFooter footer;
+    crystalCounter crystals;
     std::vector<gridCardRect> modeGridRects;
     double contentTop = 90, listTop = 90;
 
-    // Performance counters, touched only while the setting is on.
-    std::chrono::steady_clock::time_point perfLastLogTime{}, perfLastFrameTime{};
-    std::chrono::nanoseconds perfLogCooldown{std::chrono::seconds(5)};
-    uint64_t perfFrameCount = 0, perfSlowFrames = 0;
-    std::chrono::nanoseconds perfTimeUpdate{0}, perfTimeWaveform{0}, perfTimeGrid{0}, perfTimeContent{0},
-        perfTimeHeader{0}, perfTimeDraw{0}, perfFrameDelta{0};
+    hubPerfLog perfLog;
 };
 
 }  // namespace hw::stageselect

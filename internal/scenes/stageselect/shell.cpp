@@ -48,8 +48,6 @@ public:
 constexpr RGBA gridLine{15, 25, 40, 255};
 constexpr double cursorSpeeds[5] = {300, 450, 600, 800, 1000};
 
-std::string formatDuration(std::chrono::nanoseconds d) { return hw::FormatDuration(d); }
-
 }  // namespace
 
 InputSource& EngineInput() {
@@ -78,8 +76,6 @@ RGBA tierColor(int64_t t) {
 Scene::Scene(SceneSetter* g, LevelSetter* gameplay, InputSource* input)
     : game(g), gameplayScene(gameplay), in(input != nullptr ? input : &EngineInput()) {
     modeGridRects.reserve(16);
-    cachedFooterText.reserve(160);
-    cachedCrystalStr.reserve(24);
     statusScratch.reserve(32);
     savedScrollOffsets.reserve(32);
 }
@@ -245,11 +241,8 @@ void Scene::OnEnter() {
     if (actions != nullptr && bindingLoader != nullptr) {
         if (auto* saved = dynamic_cast<bindingsReader*>(saveManager)) bindingLoader->LoadBindings(saved->GetInputBindings());
     }
-    auto now = std::chrono::steady_clock::now();
-    perfLastLogTime = perfLastFrameTime = now;
-    perfLogCooldown = std::chrono::seconds(5);
-    perfFrameCount = perfSlowFrames = 0;
-    cachedFooterTab = -1;
+    perfLog.start(std::chrono::steady_clock::now());
+    footer.refresh();
     rebuildLevels();
     int n = int(levels.size());
     if (returnToLevel >= 0 && returnToLevel < n) {
@@ -283,11 +276,7 @@ void Scene::OnEnter() {
 void Scene::OnExit() {
     if (auto* lan = lobbyTab.existing()) lan->cancelMultiplayer();
     synesthesiaTab.release();
-    if (perfLogging() && perfFrameCount > 0) {
-        std::printf("[StageSelect] Session summary: %llu frames, %llu slow (%.1f%%), avg FPS: %.1f\n",
-                    static_cast<unsigned long long>(perfFrameCount), static_cast<unsigned long long>(perfSlowFrames),
-                    100.0 * double(perfSlowFrames) / double(perfFrameCount), drovik::ActualFPS());
-    }
+    if (perfLogging()) perfLog.summary();
 }
 
 // A layout change matters only to the phone layout family, which the
@@ -300,22 +289,7 @@ Result<void> Scene::Update() {
     std::chrono::steady_clock::time_point t0;
     if (perf) {
         t0 = std::chrono::steady_clock::now();
-        perfFrameDelta = t0 - perfLastFrameTime;
-        perfLastFrameTime = t0;
-        ++perfFrameCount;
-        if (perfFrameDelta > std::chrono::milliseconds(20)) ++perfSlowFrames;
-        if (t0 - perfLastLogTime >= perfLogCooldown) {
-            perfLastLogTime = t0;
-            std::printf("%s\n", hw::Sprintf("[StageSelect] FPS: %.1f | TPS: %.1f | Delta: %v | Slow: %d/%d | Budget: %.1f%%",
-                                            drovik::ActualFPS(), drovik::ActualTPS(), perfFrameDelta, perfSlowFrames,
-                                            perfFrameCount,
-                                            double((perfTimeUpdate + perfTimeDraw).count()) / 16.67e6 * 100)
-                                    .c_str());
-            std::printf("  Update: %s | Draw: %s (Wave=%s Grid=%s Content=%s Header=%s)\n",
-                        formatDuration(perfTimeUpdate).c_str(), formatDuration(perfTimeDraw).c_str(),
-                        formatDuration(perfTimeWaveform).c_str(), formatDuration(perfTimeGrid).c_str(),
-                        formatDuration(perfTimeContent).c_str(), formatDuration(perfTimeHeader).c_str());
-        }
+        perfLog.tick(t0);
     }
     if (!clockFrozen) time += 1.0 / 60;
     // Hosting and joining run whatever the hub shows.
@@ -389,7 +363,7 @@ Result<void> Scene::Update() {
     }
     backInput();
     updateToasts();
-    if (perf) perfTimeUpdate = std::chrono::steady_clock::now() - t0;
+    if (perf) perfLog.updateTook(std::chrono::steady_clock::now() - t0);
     return Ok();
 }
 
@@ -454,8 +428,7 @@ void Scene::Draw(drovik::Image* dst) {
     achievementToasts.Draw(dst);
     if (perf) {
         t4 = std::chrono::steady_clock::now();
-        perfTimeGrid = t1 - t0, perfTimeWaveform = t2 - t1, perfTimeContent = t3 - t2, perfTimeHeader = t4 - t3;
-        perfTimeDraw = t4 - t0;
+        perfLog.drew(t0, t1, t2, t3, t4);
     }
 }
 
@@ -529,7 +502,7 @@ void Scene::drawTabFade(drovik::Image* dst) {
 
 void Scene::settleForPicture() {
     tabFadeAlpha = 1;
-    if (saveManager != nullptr) displayCrystals = double(saveManager->GetCrystals());
+    crystals.settle(saveManager);
 }
 
 int64_t Scene::chosenDifficulty(int64_t levelID) const {

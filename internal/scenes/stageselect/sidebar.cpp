@@ -211,7 +211,7 @@ void Scene::drawSidebar(drovik::Image* dst) {
         RGBA lc = hov ? gc : RGBA{uint8_t(gc.R / 2), uint8_t(gc.G / 2), uint8_t(gc.B / 2), gc.A};
         ui::DrawUITextCenteredSized(dst, "BACK", int(face.X + face.W / 2), int(face.Y + face.H / 2), lc, 18);
     }
-    drawSidebarCrystals(dst, w);
+    crystals.draw(dst, saveManager);
 }
 
 void Scene::drawSidebarItem(drovik::Image* dst, TabGroup g, std::string_view label, RGBA c, double y, double w,
@@ -238,30 +238,6 @@ void Scene::drawSidebarItem(drovik::Image* dst, TabGroup g, std::string_view lab
     RGBA lc = bright ? RGBA{255, 255, 255, 255} : RGBA{127, 127, 127, 255};
     double th = ui::MeasureText(label, 18).second;
     ui::DrawUITextSized(dst, label, int(inner.X + 38), int(inner.Y + (inner.H - th) / 2), 18, lc);
-}
-
-void Scene::drawSidebarCrystals(drovik::Image* dst, double) {
-    double target = saveManager != nullptr ? double(saveManager->GetCrystals()) : 0;
-    if (displayCrystals == 0 && target > 0) {
-        displayCrystals = target;
-    } else if (displayCrystals != target) {
-        double step = 0.08 * (target - displayCrystals);
-        if (std::abs(step) < 1) step = step < 0 ? -1 : 1;
-        double next = displayCrystals + step;
-        if ((step > 0 && next > target) || (step < 0 && next < target)) next = target;
-        displayCrystals = next;
-    }
-    bool counting = displayCrystals != target;
-    auto shown = int64_t(displayCrystals);
-    if (shown != cachedCrystals) {
-        cachedCrystals = shown;
-        cachedCrystalStr.clear();
-        fmt::format_to(std::back_inserter(cachedCrystalStr), "{}", shown);
-    }
-    double top = double(game::Layout().SafeInsetTop);
-    ui::DrawCrystalIconAlpha(dst, 255, 26, top + 25, counting ? 12 : 10);
-    ui::DrawUITextSized(dst, cachedCrystalStr, 40, int(top + 16), 18,
-                        counting ? RGBA{255, 255, 255, 255} : RGBA{185, 240, 255, 255});
 }
 
 void Scene::drawFooter(drovik::Image* dst) {

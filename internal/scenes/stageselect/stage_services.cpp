@@ -1,4 +1,5 @@
 #include "internal/data/gauntlet.hpp"
+#include "internal/scenes/stageselect/campaign_page.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/localdate.hpp"
 
@@ -20,12 +21,14 @@ public:
     double cardWidth(const LevelInfo& l) override { return s.calculateLevelCardWidth(l); }
     double contentMargin() override { return s.desktopContentMargin(); }
     void startLevel(int64_t level, int64_t mode) override { s.startLevel(level, mode); }
+    int64_t chosenDifficulty(int64_t level) override { return s.chosenDifficulty(level); }
+    void chooseDifficulty(int64_t level, int64_t tier) override { s.selectedDifficulty[level] = tier; }
     void drawMiniMap(drovik::Image* dst, const levelPresentation& p, const game::UIRect& r) override {
-        s.drawMiniMap(dst, p, r);
+        campaignPage::drawMiniMap(dst, p, r, s.time);
     }
     void drawRoutes(drovik::Image* dst, const levelPresentation& p, double ox, double oy, double sc, double lineW,
                     double spawnR, double coreR, double coreSpin) override {
-        s.drawRoutes(dst, p, ox, oy, sc, lineW, spawnR, coreR, coreSpin);
+        campaignPage::drawRoutes(dst, p, ox, oy, sc, lineW, spawnR, coreR, coreSpin, s.time);
     }
     void openGauntletPreview(int gauntlet) override { s.openPhoneGauntletPreview(gauntlet); }
     bool gauntletPreviewOpen() override { return s.phoneGauntletPreviewOpen; }

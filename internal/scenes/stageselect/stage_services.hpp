@@ -41,6 +41,9 @@ public:
     // Starts a level in a mode: the campaign at its chosen difficulty, any
     // other mode at the normal one. Back from it, the hub selects the same row.
     virtual void startLevel(int64_t level, int64_t mode) = 0;
+    // The difficulty the player chose for a level (NORMAL until chosen), and the choice.
+    virtual int64_t chosenDifficulty(int64_t level) = 0;
+    virtual void chooseDifficulty(int64_t level, int64_t tier) = 0;
     // A level's routes and cores fitted into a rectangle; and drawn at scale
     // s with the map's corner at (ox, oy), the cores turning at coreSpin.
     virtual void drawMiniMap(drovik::Image* dst, const levelPresentation& p, const game::UIRect& r) = 0;

@@ -4,56 +4,12 @@
 #include "internal/data/gauntlet.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/render/shapes/catalogue.hpp"
+#include "internal/data/challenges.hpp"
+#include "internal/scenes/stageselect/campaign_page.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/stage_overlays.hpp"
 
 namespace hw::stageselect {
-namespace {
-
-double actionInset() {
-    if (!isTablet()) return 6;
-    return std::max(6.0, (minTouch() - 1.2 * 16 * ui::UIScalePercent() / 100) / 2);
-}
-
-
-double difficultyStrip() { return isTablet() ? std::max(40.0, 16 + minTouch()) : 40; }
-
-struct diffMetrics {
-    double w, h, gap, size;
-};
-diffMetrics difficultyLayout(double) {
-    if (isTablet()) return {std::max(80.0, minTouch()), minTouch(), 8, 18};
-    return {80, 24, 8, 18};
-}
-
-}  // namespace
-
-bool isDangerStage(int64_t id) {
-    return id == 15 || id == 30 || id == 45 || id == 55 || id == 60 || id == 65 || id == 75;
-}
-
-double actionReservation(double inset) {
-    return ui::MeasureText("START", 16).first + ui::MeasureText("ENDLESS", 16).first + 6 * inset;
-}
-
-UIRect buttonAt(std::string_view label, double right, double bandY, double bandH, double size, double inset) {
-    auto [w, h] = ui::MeasureText(label, size);
-    double bw = w + 2 * inset, bh = h + 2 * inset;
-    return {right - bw, bandY + (bandH - bh) / 2, bw, bh};
-}
-
-void drawMiniStars(drovik::Image* dst, int64_t earned, int64_t total, double cx, double y) {
-    double x0 = cx - double(total - 1) * 14 / 2;
-    for (int64_t i = 0; i < total; ++i) {
-        double x = x0 + double(i) * 14;
-        if (i < earned) {
-            shapes::DrawGlowShape(dst, 5, palette::yellow, true, x, y, 6, 0, palette::orange);
-        } else {
-            shapes::DrawShape(dst, 5, {60, 60, 80, 180}, false, x, y, 4.8, 0, 1);
-        }
-    }
-}
-
 UIRect Scene::stageListBounds() const {
     if (phoneStageListShown() && phoneStageListCacheValid) return phoneStageListCache.viewport;
     if (stageSelectUsesPhoneLayout()) return phoneContentPanelBounds();
@@ -67,148 +23,42 @@ double Scene::stageCardX() const {
 
 double Scene::calculateLevelCardWidth(const LevelInfo& l) const {
     if (stageSelectUsesPhoneLayout()) return stageCardMaxWidth();
-    const auto& p = presentations[size_t(l.ID - 1)];
-    double tw = ui::MeasureText(p.title, 18).first, ww = ui::MeasureText(p.waveLine, 16).first;
-    // No wider than the list: a scaled font's title is fitted to the card instead.
-    return std::min(620.0, std::max(580.0, std::max(tw, ww) + 80 + actionReservation(actionInset()) + 20));
+    return campaignPage::desktopCardWidth(presentations[size_t(l.ID - 1)]);
 }
 
 double Scene::virtualCardY(int index, double top) const { return top + index * (getActualCardHeight() + 4); }
 
-Scene::cardButtons Scene::levelCardButtons(const LevelInfo& l, double y) const {
-    cardButtons b;
-    double x = stageCardX(), w = calculateLevelCardWidth(l), h = getActualCardHeight();
-    double strip = l.Unlocked ? difficultyStrip() : 0, band = h - strip, inset = actionInset();
-    if (l.Unlocked) {
-        b.hasEndless = l.Completed;
-        double right = x + w - inset;
-        if (b.hasEndless) {
-            b.endless = buttonAt("ENDLESS", right, y, band, 16, inset);
-            right = b.endless.X - inset;
-        }
-        b.start = buttonAt("START", right, y, band, 16, inset);
-        double colX = x + 80, colW = w - 80 - actionReservation(inset);
-        auto m = difficultyLayout(colW);
-        double rowW = 4 * m.w + 3 * m.gap;
-        double rx = colX + (colW - rowW) / 2, ry = y + band + (strip - m.h) / 2;
-        for (int t = 0; t < 4; ++t) b.tiers[size_t(t)] = {rx + t * (m.w + m.gap), ry, m.w, m.h};
-        b.hasTiers = true;
-    }
-    return b;
+Scene::cardButtons Scene::levelCardButtons(const LevelInfo& l, double y) { return campaignPage::buttons(stages(), l, y); }
+
+void Scene::drawStageDifficultyButton(drovik::Image* dst, int tier, const UIRect& r, int64_t levelID, int64_t chosen,
+                                      double size, bool locked, bool label) {
+    campaignPage::drawDifficultyButton(dst, pageHub(), tier, r, levelID, chosen, size, locked, label);
 }
 
-void Scene::drawLevelCard(drovik::Image* dst, int index, double y, const LevelInfo& l, double viewTop,
-                          double viewBottom) {
-    // A card at the list's edge shows only its lines that fit whole: no half-cut line.
-    const auto whole = [&](double top, double height) { return top >= viewTop - 1 && top + height <= viewBottom + 1; };
-    const auto& p = presentations[size_t(index)];
-    double x = stageCardX(), w = calculateLevelCardWidth(l), h = getActualCardHeight();
-    bool selected = index == selectedLevel, danger = isDangerStage(l.ID);
-    bool hov = ui::IsHovered(x, y, w, h);
-    RGBA c;
-    int style;
-    if (danger) {
-        c = selected ? RGBA{255, 50, 50, 255} : RGBA{180, 50, 50, 255};
-        style = selected ? 2 : !l.Unlocked ? 3 : hov ? 1 : 0;
-    } else if (selected) {
-        c = l.Unlocked ? palette::cyan : palette::yellow;
-        style = 2;
-    } else if (!l.Unlocked) {
-        c = {60, 60, 70, 255}, style = 3;
-    } else {
-        c = {60, 100, 140, 255}, style = hov ? 1 : 0;
-    }
-    ui::DrawCardAnimated(dst, x, y, w, h, c, style, time);
+void Scene::drawMiniMap(drovik::Image* dst, const levelPresentation& p, UIRect r) {
+    campaignPage::drawMiniMap(dst, p, r, time);
+}
 
-    double strip = l.Unlocked ? difficultyStrip() : 0, band = h - strip;
-    double iconY = y + band / 2;
-    bool selUnlocked = selected && l.Unlocked;
-    double isz = selUnlocked ? 20 + 4 * ui::GlowPulse(time, 3) : 22;
-    double rot = ui::ReducedMotion() ? 0 : 0.3 * time;
-    RGBA ic = !l.Unlocked ? RGBA{50, 50, 60, 255} : l.Completed ? RGBA{0, 255, 100, 255} : RGBA{0, 220, 255, 255};
-    RGBA ig = !l.Unlocked ? RGBA{40, 40, 50, 255} : l.Completed ? RGBA{50, 255, 150, 255} : RGBA{0, 180, 255, 255};
-    static constexpr int iconShapes[7] = {0, 1, 2, 3, 4, 5, 6};
-    shapes::DrawGlowShape(dst, iconShapes[index % 7], ic, false, x + 40, iconY, isz, rot, ig);
-    if (l.Completed) {
-        double ry = iconY + isz + 8;
-        drawMiniStars(dst, l.StarRating, 3, x + 40, ry);
-        double mx = x + 72;
-        if (p.hasMastery) {
-            if (l.MasteryCompleted) {
-                shapes::DrawGlowShape(dst, 5, {255, 90, 0, 255}, true, mx, ry, 5,
-                                      ui::ReducedMotion() ? 0 : 0.5 * time, {255, 150, 0, 255});
-            } else {
-                shapes::DrawShape(dst, 5, {60, 60, 80, 180}, false, mx, ry, 4, 0, 1);
-            }
-            mx += 16;
+void Scene::drawStagePreview(drovik::Image* dst) {
+    if (stagesSubTab != 0) return;
+    bool phone = stageSelectUsesPhoneLayout();
+    if (phone && phoneChallengePreviewOpen && !selectedChallengeID.empty()) {
+        if (auto c = data::GetChallenge(selectedChallengeID)) {
+            data::applyChallengeCopy(*c, data::GetChallengeCopy(selectedChallengeID));
+            drawPhoneChallengePreview(dst, *c);
         }
-        int64_t top = saveManager != nullptr ? saveManager->GetHighestCompletedDifficulty(l.ID) : 1;
-        RGBA tc = tierColor(top);
-        shapes::DrawGlowShape(dst, 7, tc, true, mx, ry, 4, 0, {uint8_t(tc.R / 2), uint8_t(tc.G / 2), uint8_t(tc.B / 2), 255});
-    }
-    double inset = actionInset();
-    double colX = x + 80, colW = w - 80 - actionReservation(inset);
-    if (whole(y, band / 2)) ui::DrawUITextInBoxSized(dst, p.title, palette::text, colX, y, colW, band / 2, 18);
-    if (whole(y + band / 2, band / 2))
-        ui::DrawUITextInBoxSized(dst, p.waveLine, palette::text, colX, y + band / 2, colW, band / 2, 16);
-    if (danger) {
-        auto [ww, wh] = ui::MeasureText(p.waveLine, 16);
-        double wx = colX + (colW - ww) / 2 + ww + 8, wy = y + band / 2 + (band / 2 - wh) / 2 - 2;
-        if (whole(wy, ui::MeasureButtonSized("DANGER", 14, 3).second))
-            ui::DrawTextButtonSized(dst, "DANGER", palette::red, wx, wy, 14, 3, palette::red, {80, 20, 20, 220});
-    }
-    if (!l.Unlocked) {
-        auto [bw, bh] = ui::MeasureButtonSized("LOCKED", 16, inset);
-        if (whole(y + (h - bh) / 2, bh))
-            ui::DrawTextButtonSized(dst, "LOCKED", {60, 60, 70, 255}, x + w - inset - bw, y + (h - bh) / 2, 16, inset,
-                                    palette::muted, {30, 30, 40, 200});
         return;
     }
-    auto b = levelCardButtons(l, y);
-    int64_t chosen = chosenDifficulty(l.ID);
-    RGBA tc = tierColor(chosen);
-    if (whole(b.start.Y, b.start.H))
-        ui::DrawTextButtonSized(dst, "START", tc, b.start.X, b.start.Y, 16, inset, palette::text, divided(tc, 6, 180));
-    if (b.hasEndless && whole(b.endless.Y, b.endless.H)) {
-        bool eh = ui::IsHovered(b.endless.X, b.endless.Y, b.endless.W, b.endless.H);
-        ui::DrawTextButtonSized(dst, "ENDLESS", eh ? raised(palette::magenta, 40) : palette::magenta, b.endless.X,
-                                b.endless.Y, 16, inset, palette::text,
-                                eh ? divided(palette::magenta, 3, 220) : divided(palette::magenta, 6, 180));
+    if (selectedLevel < 0 || selectedLevel >= int(levels.size())) return;
+    const auto& l = levels[size_t(selectedLevel)];
+    if (phone) {
+        if (phoneStagePreviewOpen) drawPhoneStagePreview(dst, l, presentations[size_t(selectedLevel)]);
+        return;
     }
-    auto m = difficultyLayout(colW);
-    for (int t = 0; t < 4; ++t) {
-        const UIRect& r = b.tiers[size_t(t)];
-        drawStageDifficultyButton(dst, t, r, l.ID, chosen, m.size, false, whole(r.Y, r.H));
-    }
+    campaignPage::drawPreview(dst, pageHub(), stages(), l, presentations[size_t(selectedLevel)],
+                              campaignPage::previewLayout(pageHub(), stages(), l), firstVisit.levelOneStartLit());
 }
 
-void Scene::drawStageDifficultyButton(drovik::Image* dst, int t, const UIRect& r, int64_t levelID, int64_t chosen,
-                                      double size, bool locked, bool label) {
-    bool unlocked = !locked && saveManager != nullptr && saveManager->IsDifficultyUnlocked(levelID, t);
-    bool isChosen = !locked && chosen == t;
-    RGBA col = tierColor(t);
-    uint8_t state;
-    RGBA face, labelColor;
-    bool th = unlocked && ui::IsHovered(r.X, r.Y, r.W, r.H);
-    if (isChosen) {
-        face = divided(col, 3, 215), labelColor = col;
-        state = th && in->LeftDown() ? ui::StatePressed : ui::StateSelected;
-    } else if (unlocked) {
-        face = divided(col, 8, 170), labelColor = rgb(col, 190);
-        state = th ? (in->LeftDown() ? ui::StatePressed : ui::StateHover) : ui::StateIdle;
-    } else {
-        face = {20, 20, 30, 150}, labelColor = palette::muted;
-        state = ui::StateLocked;
-    }
-    ui::SurfaceStyle st;
-    st.Accent = col;
-    st.Fill = face;
-    st.Elevation = ui::SurfaceRaised;
-    st.State = state;
-    st.Time = time;
-    ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
-    if (label) ui::DrawUITextInBoxSized(dst, tierName(t), labelColor, r.X, r.Y + 1, r.W, r.H, size);
-}
 
 void Scene::drawStagesContent(drovik::Image* dst) {
     bool phone = stageSelectUsesPhoneLayout();
@@ -244,23 +94,9 @@ void Scene::drawStagesContent(drovik::Image* dst) {
         if (phone) {
             drawPhoneStageCard(view, int(i), y, levels[i]);
         } else {
-            drawLevelCard(view, int(i), y, levels[i], lb.Y, lb.Y + lb.H);
+            campaignPage::drawCard(view, pageHub(), stages(), int(i), y, levels[i], lb.Y, lb.Y + lb.H);
         }
     }
-}
-
-bool Scene::tapStageButtons(const LevelInfo& l, double x, double y) {
-    auto contains = [&](const UIRect& r) { return r.W > 0 && x >= r.X && x <= r.X + r.W && y >= r.Y && y <= r.Y + r.H; };
-    auto lay = computeDesktopStagePreviewLayout(l);
-    if (contains(lay.start)) {
-        startLevel(l.ID, ModeCampaign);
-        return true;
-    }
-    if (l.Completed && contains(lay.endless)) {
-        startLevel(l.ID, ModeEndless);
-        return true;
-    }
-    return false;
 }
 
 void Scene::updateStagesTab() {
@@ -279,7 +115,7 @@ void Scene::updateStagesTab() {
             if (gauntletTab.tap(pageHub(), stages(), t.x, t.y, phone)) return;
         }
         if (!phone && stagesSubTab == 0 && validSel && levels[size_t(selectedLevel)].Unlocked &&
-            tapStageButtons(levels[size_t(selectedLevel)], t.x, t.y))
+            campaignPage::tapPreview(pageHub(), stages(), levels[size_t(selectedLevel)], t.x, t.y))
             return;
     }
     auto lb = stageListBounds();
@@ -349,23 +185,12 @@ void Scene::updateStagesTab() {
                             return;
                         }
                     } else if (l.Unlocked) {
-                        auto b = levelCardButtons(l, virtualCardY(i, top) - scrollOffset);
-                        auto hit = [&](const UIRect& r) { return mx >= r.X && mx <= r.X + r.W && my >= r.Y && my <= r.Y + r.H; };
-                        if (b.hasEndless && hit(b.endless)) {
+                        const auto p =
+                            campaignPage::release(pageHub(), stages(), l, virtualCardY(i, top) - scrollOffset, mx, my);
+                        if (p != campaignPage::press::none) {
                             isDragging = false;
-                            startLevel(l.ID, ModeEndless);
+                            startLevel(l.ID, p == campaignPage::press::endless ? ModeEndless : ModeCampaign);
                             return;
-                        }
-                        if (hit(b.start)) {
-                            isDragging = false;
-                            startLevel(l.ID, ModeCampaign);
-                            return;
-                        }
-                        for (int tr = 0; tr < 4; ++tr) {
-                            if (hit(b.tiers[size_t(tr)]) && saveManager != nullptr &&
-                                saveManager->IsDifficultyUnlocked(l.ID, tr)) {
-                                selectedDifficulty[l.ID] = tr;
-                            }
                         }
                     }
                 }

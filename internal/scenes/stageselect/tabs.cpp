@@ -49,31 +49,6 @@ constexpr std::array<RGBA, tabCount> accents = {{
     {},                  {},
 }};
 
-const char* tabHint(Tab t) {
-    switch (t) {
-    case 0: return "  |  [E] Endless  |  [PgUp/PgDn] Scroll";
-    case 1: return "  |  [Enter] View Skills";
-    case 2: return "  |  [R] Refund All";
-    case 3: return "  |  [Enter] Start Trial";
-    case 4: return "  |  [Enter] Toggle Option";
-    case 5: return "  |  [Up/Down] Navigate  |  [1/2/3] Section";
-    case 6: return "  |  [Up/Down] Navigate";
-    case 7: return "  |  [Up/Down] Select  |  [Enter] Play  |  [Space] Pause  |  [/] Prev/Next";
-    case 9: return "  |  [N] New  |  [Enter] Play  |  [E] Edit";
-    case 10: return "  |  [H] Host  |  [J] Join";
-    case 11: return "  |  Thank you for playing!";
-    case 12: return "  |  [Enter] Start Run";
-    case 13: return "  |  [PgUp/PgDn] Scroll";
-    case 15: return "  |  [Up/Down] Select  |  [Enter] Activate";
-    case 16: return "  |  [Up/Down] Select  |  [Enter] Watch  |  [Del] Delete  |  [Left/Right] Page";
-    case 17: return "  |  Type file path  |  [Enter] Analyze  |  [Enter] Play";
-    case 18: return "  |  [Up/Down] Select Level  |  [Enter] Start Escalation";
-    case 20: return "  |  [Up/Down] Select  |  [Enter] Inspect";
-    case 21: return "  |  [Up/Down] Select  |  [Enter] Practice";
-    default: return "";
-    }
-}
-
 }  // namespace
 
 const std::array<tabGroupDef, 7>& tabGroups() {
@@ -139,7 +114,7 @@ void Scene::activateSubTabInternal(Tab tab, int sub, std::string_view, bool sile
             scrollOffset = restoreScroll(key);
             scrollVelocity = 0;
             tabFadeAlpha = 0;
-            cachedFooterTab = -1;
+            footer.refresh();
             return;
         }
         activeTab = tab;
@@ -150,7 +125,7 @@ void Scene::activateSubTabInternal(Tab tab, int sub, std::string_view, bool sile
     listTop = contentTop + groupSubTabBarHeight(activeGroup());
     scrollOffset = restoreScroll(key);
     closePhoneDetails();
-    cachedFooterTab = -1;
+    footer.refresh();
     resetTabTransientState(tab);
 }
 
@@ -279,21 +254,7 @@ const std::string& Scene::footerText() {
     const bool endless = !grid && activeTab == TabStages && stagesSubTab == 0 && selectedLevel >= 0 &&
                          selectedLevel < int(levels.size()) && levels[size_t(selectedLevel)].Unlocked &&
                          levels[size_t(selectedLevel)].Completed;
-    int key = grid ? -activeTab - 2 : activeTab * 4 + (daily ? 2 : 0) + (endless ? 1 : 0);
-    if (key == cachedFooterTab) return cachedFooterText;
-    cachedFooterTab = key;
-    cachedFooterText.clear();
-    if (grid) {
-        cachedFooterText = "[ESC] Back  |  [TAB] Next Tab  |  [Arrows] Select  |  [Enter] Open";
-        return cachedFooterText;
-    }
-    cachedFooterText = tabGroups()[size_t(activeGroup())].entries.size() < 2 ? "[ESC] Back  |  [TAB] Next Tab"
-                                                                         : "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab";
-    if (daily) cachedFooterText += "  |  [D] Daily";
-    std::string_view hint = tabHint(activeTab);
-    if (activeTab == TabStages && !endless) hint.remove_prefix(std::string_view("  |  [E] Endless").size());
-    cachedFooterText += hint;
-    return cachedFooterText;
+    return footer.hints(grid, activeTab, tabGroups()[size_t(activeGroup())].entries.size() < 2, daily, endless);
 }
 
 double Scene::getLevelListHeight() const {
