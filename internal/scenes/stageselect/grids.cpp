@@ -264,7 +264,6 @@ int64_t Scene::countTotalSkills() {
 
 const std::string& Scene::modeStatusText(Tab tab, int sub, const gridCardDef& c) {
     static const std::string empty;
-    statusScratch.clear();
     if (saveManager == nullptr) return empty;
     if (!c.StatusFunc) return empty;
     if (!modeReaderReady) {
@@ -272,17 +271,9 @@ const std::string& Scene::modeStatusText(Tab tab, int sub, const gridCardDef& c)
         modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
         modeReaderReady = true, modeSkillCountValid = false;
     }
-    auto compute = [&] { return c.StatusFunc(*this); };
-    if (modeRevisionReader != nullptr) {
-        uint64_t rev = modeRevisionReader->PresentationRevision();
-        auto& e = modeStatusLabels[{tab, sub}];
-        if (e.valid && e.revision == rev) return e.text;
-        e.text = compute();
-        e.revision = rev, e.valid = true;
-        return e.text;
-    }
-    statusScratch = compute();
-    return statusScratch;
+    std::optional<uint64_t> rev;
+    if (modeRevisionReader != nullptr) rev = modeRevisionReader->PresentationRevision();
+    return statusLines.line(tab, sub, rev, [&] { return c.StatusFunc(*this); });
 }
 
 void Scene::drawModeGrid(drovik::Image* dst, std::string_view title, RGBA titleColor, int hover, double titleY,
@@ -421,7 +412,7 @@ void Scene::playGridDrillIn(int i) {
     playSound(SoundConfirm);
     Tab tab = c.Tab;
     int sub = c.SubIndex;
-    armDrill([this, tab, sub] {
+    drill.arm([this, tab, sub] {
         playGridMode = false;
         playDrilledTab = tab, playDrilledSub = sub;
         for (const auto& e : tabGroups()[GroupPlay].entries) {
@@ -435,7 +426,7 @@ void Scene::playGridDrillIn(int i) {
 
 void Scene::playGridDrillOut() {
     playSound(SoundCancel);
-    armDrill([this] {
+    drill.arm([this] {
         playGridMode = true;
         playGridHover = -1;
         tabFadeAlpha = 0;
@@ -466,7 +457,7 @@ void Scene::experimentalGridDrillIn(int i) {
     if (i < 0 || i >= int(experimentalGridCards().size())) return;
     playSound(SoundConfirm);
     Tab tab = experimentalGridCards()[size_t(i)].Tab;
-    armDrill([this, tab] {
+    drill.arm([this, tab] {
         experimentalGridMode = false;
         for (const auto& e : tabGroups()[GroupExperimental].entries) {
             if (e.tab == tab) {
@@ -479,7 +470,7 @@ void Scene::experimentalGridDrillIn(int i) {
 
 void Scene::experimentalGridDrillOut() {
     playSound(SoundCancel);
-    armDrill([this] {
+    drill.arm([this] {
         experimentalGridMode = true;
         experimentalGridHover = -1;
         tabFadeAlpha = 0;
@@ -524,7 +515,7 @@ void Scene::optionsGridDrillIn(int i) {
     if (i < 0 || i >= int(cards.size())) return;
     playSound(SoundConfirm);
     int sub = cards[size_t(i)].SubIndex;
-    armDrill([this, sub] {
+    drill.arm([this, sub] {
         optionsGridMode = false;
         for (const auto& e : tabGroups()[GroupOptions].entries) {
             if (e.tab == TabOptions && e.sub == sub) {
@@ -537,7 +528,7 @@ void Scene::optionsGridDrillIn(int i) {
 
 void Scene::optionsGridDrillOut() {
     playSound(SoundCancel);
-    armDrill([this] {
+    drill.arm([this] {
         optionsGridMode = true;
         optionsGridHover = -1;
         tabFadeAlpha = 0;

@@ -11,6 +11,54 @@
 namespace hw::stageselect {
 namespace {
 
+struct sidebarItem {
+    TabGroup Group;
+    const char* Label;
+    RGBA Color;
+};
+constexpr sidebarItem topItems[] = {
+    {GroupPlay, "PLAY", {0, 255, 255, 255}},
+    {GroupArsenal, "ARMORY", {255, 0, 255, 255}},
+    {GroupCodex, "CODEX", {0, 255, 100, 255}},
+    {GroupMusic, "MUSIC", {180, 100, 255, 255}},
+    {GroupExperimental, "EXPERIMENTAL", {255, 50, 200, 255}},
+};
+constexpr sidebarItem bottomItems[] = {
+    {GroupOptions, "OPTIONS", {255, 80, 80, 255}},
+    {GroupCredits, "CREDITS", {255, 100, 200, 255}},
+};
+
+double rowHeight() { return isTablet() ? std::max(44.0, minTouch()) : 44; }
+
+void drawItem(drovik::Image* dst, const hubSidebar::look& k, const sidebarItem& item, double y, double w) {
+    const TabGroup g = item.Group;
+    const std::string_view label = item.Label;
+    const RGBA c = item.Color;
+    const double time = k.time;
+    double x = double(game::Layout().SafeInsetLeft), h = rowHeight();
+    bool hov = ui::IsHovered(x, y, w - x, h);
+    bool isActive = g == k.active;
+    uint8_t state = hov && k.leftDown ? ui::StatePressed
+                    : isActive             ? ui::StateSelected
+                    : hov                  ? ui::StateHover
+                                           : ui::StateIdle;
+    ui::SurfaceStyle st;
+    st.Accent = c;
+    st.Fill = hov ? RGBA{30, 60, 90, 255} : isActive ? RGBA{uint8_t(c.R / 6), uint8_t(c.G / 6), uint8_t(c.B / 6), 220}
+                                                     : RGBA{8, 12, 20, 255};
+    st.Elevation = ui::SurfaceRaised;
+    st.State = state;
+    st.Time = time;
+    auto inner = ui::DrawSurface(dst, x, y, w - x, h, st);
+    if (isActive && k.padCursor) ui::DrawFocusFrame(dst, c, x, y, w - x, h, time);
+    bool bright = isActive || hov;
+    RGBA sq = bright ? c : RGBA{uint8_t(c.R / 2), uint8_t(c.G / 2), uint8_t(c.B / 2), c.A};
+    shapes::DrawRect(dst, sq, inner.X + 18, inner.Y + inner.H / 2 - 4, 8, 8);
+    RGBA lc = bright ? RGBA{255, 255, 255, 255} : RGBA{127, 127, 127, 255};
+    double th = ui::MeasureText(label, 18).second;
+    ui::DrawUITextSized(dst, label, int(inner.X + 38), int(inner.Y + (inner.H - th) / 2), 18, lc);
+}
+
 const char* tabHint(Tab t) {
     switch (t) {
     case 0: return "  |  [E] Endless  |  [PgUp/PgDn] Scroll";
@@ -36,6 +84,82 @@ const char* tabHint(Tab t) {
     }
 }
 }  // namespace
+
+double sidebarBaseWidth() {
+    double w = isTablet() ? 140 : 188;
+    for (const auto& i : topItems) w = std::max(w, ui::MeasureText(i.Label, 18).first + 38 + 14);
+    for (const auto& i : bottomItems) w = std::max(w, ui::MeasureText(i.Label, 18).first + 38 + 14);
+    return w;
+}
+
+double hubSidebar::width() { return sidebarBaseWidth() + double(game::Layout().SafeInsetLeft); }
+
+double hubSidebar::rowHeight() { return stageselect::rowHeight(); }
+
+double hubSidebar::rowY(int row, bool credits) {
+    auto& l = game::Layout();
+    double h = rowHeight();
+    int n = 5 + (credits ? 2 : 1);
+    double rows = (h + 4) * n - 4 + 12;
+    double back = std::max(60.0, 40 + h);
+    double top = double(l.SafeInsetTop);
+    double y0 = top + std::max(0.0, ((screenH() - double(l.SafeInsetBottom)) - top - back - rows) / 2);
+    return y0 + (rowHeight() + 4) * row + (row >= 5 ? 12 : 0);
+}
+
+game::UIRect hubSidebar::groupRow(TabGroup g, bool credits) {
+    double x = double(game::Layout().SafeInsetLeft);
+    for (int i = 0; i < 5; ++i) {
+        if (topItems[i].Group == g) return {x, rowY(i, credits), width() - x, rowHeight()};
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (bottomItems[k].Group == g) return {x, rowY(5 + k, credits), width() - x, rowHeight()};
+    }
+    return {};
+}
+
+std::optional<TabGroup> hubSidebar::groupAt(double y, bool credits) {
+    double h = rowHeight();
+    for (int i = 0; i < 5; ++i) {
+        double ry = rowY(i, credits);
+        if (y >= ry && y <= ry + h) return topItems[i].Group;
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (bottomItems[k].Group == GroupCredits && !credits) continue;
+        double ry = rowY(5 + k, credits);
+        if (y >= ry && y <= ry + h) return bottomItems[k].Group;
+    }
+    return std::nullopt;
+}
+
+void hubSidebar::draw(drovik::Image* dst, const look& k, SaveManager* m) {
+    auto& l = game::Layout();
+    const double time = k.time;
+    double w = width(), h = rowHeight(), y0 = rowY(0, k.credits);
+    ui::SurfaceStyle panel;
+    panel.Accent = {40, 60, 90, 200};
+    panel.Fill = {8, 12, 20, 255};
+    panel.Elevation = ui::SurfaceRaised;
+    panel.Time = time;
+    ui::DrawSurface(dst, 0, 0, w, screenH(), panel);
+    for (int i = 0; i < 5; ++i) drawItem(dst, k, topItems[i], rowY(i, k.credits), w);
+    shapes::DrawLine(dst, {40, 60, 90, 80}, 14, y0 + 5 * (h + 4) + 6, w - 14, y0 + 5 * (h + 4) + 6, 1);
+    for (int b = 0; b < 2; ++b) {
+        if (bottomItems[b].Group == GroupCredits && !k.credits) continue;
+        drawItem(dst, k, bottomItems[b], rowY(5 + b, k.credits), w);
+    }
+    if (k.back) {
+        double bx = 14 + double(l.SafeInsetLeft), by = screenH() - double(l.SafeInsetBottom) - std::max(100.0, 30 + h);
+        double bw = w - double(l.SafeInsetLeft) - 28;
+        RGBA gc = k.activeColor;
+        bool hov = ui::IsHovered(bx, by, bw, h);
+        uint8_t state = hov && k.leftDown ? ui::StatePressed : hov ? ui::StateHover : ui::StateIdle;
+        auto face = ui::DrawControlSurface(dst, bx, by, bw, h, gc, state, time);
+        RGBA lc = hov ? gc : RGBA{uint8_t(gc.R / 2), uint8_t(gc.G / 2), uint8_t(gc.B / 2), gc.A};
+        ui::DrawUITextCenteredSized(dst, "BACK", int(face.X + face.W / 2), int(face.Y + face.H / 2), lc, 18);
+    }
+    count.draw(dst, m);
+}
 
 const std::string& hubFooter::hints(bool grid, Tab activeTab, bool single, bool daily, bool endless) {
     int k = grid ? -activeTab - 2 : activeTab * 4 + (daily ? 2 : 0) + (endless ? 1 : 0);

@@ -1,12 +1,14 @@
 #pragma once
 
 // The desktop hub's chrome beside the page: the footer's key hints and the
-// sidebar's crystal count.
+// sidebar with its crystal count.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "internal/scenes/stageselect/hub_tabs.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/scenes/stageselect/hub_grids.hpp"
 
 namespace drovik {
 class Image;
@@ -45,6 +47,38 @@ private:
     double display = 0;
     int64_t cached = -1;
     std::string label;
+};
+
+// The desktop sidebar: the groups' rows, a gap before OPTIONS and CREDITS,
+// the BACK button under them and the crystal count at the top. credits:
+// the CREDITS row shows.
+class hubSidebar {
+public:
+    // The sidebar's width with the left safe inset, and a row's height.
+    static double width();
+    static double rowHeight();
+    // Rows 0 to 4 are the top list, 5 and 6 the bottom one below its gap.
+    static double rowY(int row, bool credits);
+    // A group's row as drawn; empty for a group without one.
+    static game::UIRect groupRow(TabGroup g, bool credits);
+    // The group whose row spans y, the top list first.
+    static std::optional<TabGroup> groupAt(double y, bool credits);
+
+    // What a frame of the sidebar shows: the active group and its colour,
+    // the BACK button (back), the pointer's button held, the pad's cursor
+    // shown, the hub's clock.
+    struct look {
+        TabGroup active;
+        RGBA activeColor;
+        bool credits, back, leftDown, padCursor;
+        double time;
+    };
+    void draw(drovik::Image* dst, const look& k, SaveManager* m);
+    crystalCounter& crystals() { return count; }
+    const crystalCounter& crystals() const { return count; }
+
+private:
+    crystalCounter count;
 };
 
 }  // namespace hw::stageselect

@@ -139,7 +139,7 @@ void Scene::armoryGridDrillIn(int i) {
     if (i < 0 || i >= int(armoryGridCards().size())) return;
     playSound(SoundConfirm);
     Tab tab = armoryGridCards()[size_t(i)].Tab;
-    armDrill([this, tab] {
+    drill.arm([this, tab] {
         armoryGridMode = false;
         if (tab == TabUpgrades) upgradeGridMode = true, upgradeGridHover = -1;
         openGroupEntry(*this, GroupArsenal, tab);
@@ -148,7 +148,7 @@ void Scene::armoryGridDrillIn(int i) {
 
 void Scene::armoryGridDrillOut() {
     playSound(SoundCancel);
-    armDrill([this] { armoryGridMode = true, armoryGridHover = -1, tabFadeAlpha = 0; });
+    drill.arm([this] { armoryGridMode = true, armoryGridHover = -1, tabFadeAlpha = 0; });
 }
 
 void Scene::drawArmoryGrid(drovik::Image* dst) {
@@ -166,7 +166,7 @@ void Scene::codexGridDrillIn(int i) {
     if (i < 0 || i >= int(codexGridCards().size())) return;
     Tab tab = codexGridCards()[size_t(i)].Tab;
     playSound(SoundConfirm);
-    armDrill([this, tab] {
+    drill.arm([this, tab] {
         codexGridMode = false;
         // GLOSSARY always opens on its section grid, whatever was open before.
         if (tab == TabGlossary) glossaryGridMode = true, glossaryGridHover = -1;
@@ -176,7 +176,7 @@ void Scene::codexGridDrillIn(int i) {
 
 void Scene::codexGridDrillOut() {
     playSound(SoundCancel);
-    armDrill([this] { codexGridMode = true, codexGridHover = -1, tabFadeAlpha = 0; });
+    drill.arm([this] { codexGridMode = true, codexGridHover = -1, tabFadeAlpha = 0; });
 }
 
 void Scene::drawCodexGrid(drovik::Image* dst) {
@@ -499,21 +499,6 @@ void Scene::drawBindingsPanel(drovik::Image* dst) {
     bindingsTab.draw(dst, hub);
 }
 
-void Scene::updateOptionsTab() {
-    pageServices hub(*this);
-    if (optionsTab.update(hub, optionsSubTab) == optionsRequest::bindings) bindingsTab.open();
-}
-
-void Scene::drawOptionsContent(drovik::Image* dst) {
-    pageServices hub(*this);
-    optionsTab.draw(dst, hub, optionsSubTab);
-}
-
-void Scene::drawResetConfirmDialog(drovik::Image* dst) {
-    pageServices hub(*this);
-    optionsTab.drawResetConfirm(dst, hub);
-}
-
 void Scene::updateRogueTab() {
     if (game::IsPhone()) {
         updatePhoneRogueTab();
@@ -581,11 +566,6 @@ void Scene::drawMultiplayerContent(drovik::Image* dst) {
     lobbyTab.draw(dst, hub);
 }
 
-void Scene::updateTowersTab() {
-    pageServices hub(*this);
-    towersTab.update(hub);
-}
-
 void Scene::drawTowersContent(drovik::Image* dst) {
     pageServices hub(*this);
     towersTab.draw(dst, hub);
@@ -600,11 +580,6 @@ Scene::towerDPSProfile Scene::computeTowerPreviewDPSStats(std::string_view tower
     return towersPage::dpsStats(pageHub(), tower, def);
 }
 void Scene::updateTowerPreviewDemo(std::string_view tower, const UIRect& box) { towersTab.updateDemo(tower, box); }
-
-void Scene::updateHeroesTab() {
-    pageServices hub(*this);
-    heroesTab.update(hub);
-}
 
 void Scene::drawHeroesContent(drovik::Image* dst) {
     pageServices hub(*this);
@@ -640,16 +615,6 @@ void Scene::updateStatsTab() {
     if (auto tp = justTapped(); tp.happened) handleTabClick(tp.x, tp.y);
 }
 
-void Scene::updateSynesthesiaTab() {
-    pageServices hub(*this);
-    synesthesiaTab.update(hub);
-}
-
-void Scene::drawSynesthesiaContent(drovik::Image* dst) {
-    pageServices hub(*this);
-    synesthesiaTab.draw(dst, hub);
-}
-
 void Scene::launchSynesthesia() {
     pageServices hub(*this);
     synesthesiaTab.launch(hub);
@@ -665,26 +630,6 @@ bool Scene::startTrainingLesson(int i) {
     return trainingTab.startLesson(hub, i);
 }
 
-void Scene::updateTrainingTab() {
-    pageServices hub(*this);
-    trainingTab.update(hub);
-}
-
-void Scene::drawTrainingTab(drovik::Image* dst) {
-    pageServices hub(*this);
-    trainingTab.draw(dst, hub);
-}
-
-void Scene::updateMazeTab() {
-    pageServices hub(*this);
-    mazeTab.update(hub);
-}
-
-void Scene::drawMazeContent(drovik::Image* dst) {
-    pageServices hub(*this);
-    mazeTab.draw(dst, hub);
-}
-
 void Scene::launchMazeMap(int64_t id) {
     pageServices hub(*this);
     mazeTab.launch(hub, id);
@@ -693,16 +638,6 @@ void Scene::launchMazeMap(int64_t id) {
 void Scene::launchMazeMapEndless(int64_t id) {
     pageServices hub(*this);
     mazeTab.launchEndless(hub, id);
-}
-
-void Scene::updateEndlessTab() {
-    pageServices hub(*this);
-    endlessTab.update(hub);
-}
-
-void Scene::drawEndlessContent(drovik::Image* dst) {
-    pageServices hub(*this);
-    endlessTab.draw(dst, hub);
 }
 
 endlessPage::rowLayout Scene::endlessGateRowLayout() {
@@ -723,7 +658,7 @@ void Scene::updateUpgradesTab() {
         int i = updateModeGrid(cards, modeGridRects, upgradeGridHover);
         if (i >= 0) {
             playSound(SoundConfirm);
-            armDrill([this, i] {
+            drill.arm([this, i] {
                 upgradeGridMode = false;
                 upgradesTab.openSection(i);
                 tabFadeAlpha = 0;
@@ -784,7 +719,7 @@ void Scene::updateGlossaryTab() {
         computeGridLayoutInto(modeGridRects, glossaryGridCards(), 2);
         int i = updateModeGrid(glossaryGridCards(), modeGridRects, glossaryGridHover);
         if (i < 0 || i >= int(glossaryGridCards().size())) return;
-        armDrill([this, i] {
+        drill.arm([this, i] {
             glossaryTab.openSection(i);
             glossaryGridMode = false;
             tabFadeAlpha = 0;
@@ -852,16 +787,6 @@ void Scene::watchMusicEnd() {
 std::span<const musicTrackRow> Scene::getHeardTracks() {
     pageServices hub(*this);
     return musicTab.heardTracks(hub);
-}
-
-void Scene::updateMusicTab() {
-    pageServices hub(*this);
-    musicTab.update(hub);
-}
-
-void Scene::drawMusicContent(drovik::Image* dst) {
-    pageServices hub(*this);
-    musicTab.draw(dst, hub);
 }
 
 UIRect Scene::transmissionListBounds() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/skills.hpp"

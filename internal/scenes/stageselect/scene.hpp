@@ -193,8 +193,6 @@ public:
 
     // Sidebar.
     double getSidebarW() const;
-    double sidebarCenteredOffsetY() const;
-    double sidebarRowY(int row) const;
     // A group's row as drawn; empty for a group without one.
     UIRect sidebarGroupRow(TabGroup g) const;
     bool needsBackButton() const;
@@ -316,8 +314,6 @@ public:
 
     // The daily tab.
     dailyPage dailyTab;
-    void updateDailyTab();
-    void drawDailyContent(drovik::Image* dst);
     UIRect dailyStartButtonBounds();
     // Today's trial, taken from the clock once a tick; the start hands this
     // same value on.
@@ -328,8 +324,6 @@ public:
 
     // The endless tab.
     endlessPage endlessTab;
-    void updateEndlessTab();
-    void drawEndlessContent(drovik::Image* dst);
     endlessPage::rowLayout endlessGateRowLayout();
     void launchEndlessGate(int64_t i);
 
@@ -337,8 +331,6 @@ public:
     trainingPage trainingTab;
     const trainingPage::layout& currentTrainingLayout();
     bool startTrainingLesson(int i);
-    void updateTrainingTab();
-    void drawTrainingTab(drovik::Image* dst);
     // The GLOSSARY tab: its landing grid is the hub's, its section pages
     // the page's own.
     glossaryPage glossaryTab;
@@ -401,8 +393,6 @@ public:
     musicPage musicTab;
     std::span<const musicTrackRow> getHeardTracks();
     void watchMusicEnd();
-    void updateMusicTab();
-    void drawMusicContent(drovik::Image* dst);
     // The UPGRADES tab: its section grid is the hub's, its sections the page's own.
     upgradesPage upgradesTab;
     void updateUpgradesTab();
@@ -431,21 +421,15 @@ public:
 
     // The escalation tab.
     escalationPage escalationTab;
-    void updateEscalationTab();
     UIRect escalationStartButton();
-    void drawEscalationContent(drovik::Image* dst);
 
     // The maze tab.
     mazePage mazeTab;
-    void updateMazeTab();
-    void drawMazeContent(drovik::Image* dst);
     void launchMazeMap(int64_t id);
     void launchMazeMapEndless(int64_t id);
 
     // The music-level tab.
     synesthesiaPage synesthesiaTab;
-    void updateSynesthesiaTab();
-    void drawSynesthesiaContent(drovik::Image* dst);
     void launchSynesthesia();
 
     // The progression pages. Modal pages own a whole tick's input before the
@@ -474,9 +458,7 @@ public:
     void enterUpgradePages();
 
     // The TOWERS and HEROES pages and the skills panel.
-    void updateTowersTab();
     void drawTowersContent(drovik::Image* dst);
-    void updateHeroesTab();
     void drawHeroesContent(drovik::Image* dst);
     void updateSkillsTreePanel();
     void drawSkillsTreePanel(drovik::Image* dst);
@@ -535,11 +517,11 @@ public:
     bool PlayGridMode() const { return playGridMode; }
     bool ExperimentalGridMode() const { return experimentalGridMode; }
     int PlayGridHover() const { return playGridHover; }
-    double GridDrillTimer() const { return gridDrillTimer; }
+    double GridDrillTimer() const { return drill.remaining(); }
     double TabFadeAlpha() const { return tabFadeAlpha; }
     const std::vector<LevelInfo>& Levels() const { return levels; }
     double Time() const { return time; }
-    double DisplayCrystals() const { return crystals.shown(); }
+    double DisplayCrystals() const { return sidebar.crystals().shown(); }
     double ContentTop() const { return contentTop; }
     double ListTop() const { return listTop; }
     // Jumps the page fade and the crystal counter to their resting values
@@ -556,9 +538,6 @@ private:
     void drawOptionsGrid(drovik::Image* dst);
     void optionsGridDrillIn(int i);
     void optionsGridDrillOut();
-    void updateOptionsTab();
-    void drawOptionsContent(drovik::Image* dst);
-    void drawResetConfirmDialog(drovik::Image* dst);
     // Key bindings panel.
     friend struct bindingsTestAccess;
     void updateBindingsPanel();
@@ -583,7 +562,6 @@ private:
     bool perfLogging() const;
     void rebuildLevels();
     void closePhoneDetails();
-    void armDrill(std::function<void()> action);
     void updateCurrentView();
     void drawCurrentView(drovik::Image* dst);
     void updateActiveTab();
@@ -600,10 +578,7 @@ private:
     void drawBackdrop(drovik::Image* dst);
     void drawWaveform(drovik::Image* dst);
     void drawSidebar(drovik::Image* dst);
-    void drawSidebarItem(drovik::Image* dst, TabGroup g, std::string_view label, RGBA c, double y, double w,
-                         TabGroup active);
     void drawFooter(drovik::Image* dst);
-    void drawGridDrillOverlay(drovik::Image* dst);
     void drawTabFade(drovik::Image* dst);
     void drawModeGrid(drovik::Image* dst, std::string_view title, RGBA titleColor, int hover, double titleY,
                       const std::vector<gridCardDef>& cards, const std::vector<gridCardRect>& rects);
@@ -622,7 +597,6 @@ private:
     void drawStagePreview(drovik::Image* dst);
     void drawMiniMap(drovik::Image* dst, const levelPresentation& p, UIRect r);
     void rebuildGauntlets();
-    void drawGauntletContent(drovik::Image* dst);
     void drawGauntletPreview(drovik::Image* dst);
 
     // Collaborators.
@@ -645,13 +619,7 @@ private:
     bool modeReaderReady = false, modeSkillCountValid = false;
     int64_t modeSkillCount = 0;
     uint64_t modeSkillCountRevision = 0;
-    struct statusEntry {
-        uint64_t revision = 0;
-        std::string text;
-        bool valid = false;
-    };
-    std::map<std::pair<Tab, int>, statusEntry> modeStatusLabels;
-    std::string statusScratch;
+    gridStatusLines statusLines;
 
     // Clock and navigation.
     double time = 0;
@@ -665,8 +633,7 @@ private:
         optionsGridHover = -1, upgradeGridHover = -1, glossaryGridHover = -1;
     Tab playDrilledTab = TabStages;
     int playDrilledSub = 0;
-    double gridDrillTimer = 0;
-    std::function<void()> gridDrillPending;
+    gridDrill drill;
     bool cancelClaimedThisFrame = false;
     int optionsSubTab = 0;
 
@@ -847,7 +814,7 @@ private:
     std::unique_ptr<stageServices> stagesStore;
     std::unique_ptr<tutorialHost> tutorialStore;
     hubFooter footer;
-    crystalCounter crystals;
+    hubSidebar sidebar;
     std::vector<gridCardRect> modeGridRects;
     double contentTop = 90, listTop = 90;
 

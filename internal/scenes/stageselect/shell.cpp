@@ -76,7 +76,6 @@ RGBA tierColor(int64_t t) {
 Scene::Scene(SceneSetter* g, LevelSetter* gameplay, InputSource* input)
     : game(g), gameplayScene(gameplay), in(input != nullptr ? input : &EngineInput()) {
     modeGridRects.reserve(16);
-    statusScratch.reserve(32);
     savedScrollOffsets.reserve(32);
 }
 
@@ -86,7 +85,7 @@ void Scene::SetSaveManager(SaveManager* m) {
     saveManager = m;
     modeRevisionReader = dynamic_cast<presentationRevisionReader*>(m);
     modeSkillCounter = dynamic_cast<towerSkillCounter*>(m);
-    modeStatusLabels.clear();
+    statusLines.clear();
     modeSkillCountValid = false;
     clearPhoneCodexCache();
     if (m == nullptr) return;
@@ -100,11 +99,6 @@ void Scene::playSound(int64_t s) {
 }
 
 bool Scene::perfLogging() const { return saveManager != nullptr && saveManager->IsPerfLoggingEnabled(); }
-
-void Scene::armDrill(std::function<void()> action) {
-    gridDrillTimer = 0.2;
-    gridDrillPending = std::move(action);
-}
 
 // Entering the hub and changing pages close every detail overlay.
 void Scene::closePhoneDetails() {
@@ -303,16 +297,7 @@ Result<void> Scene::Update() {
     if (tabFadeAlpha < 1) tabFadeAlpha = std::min(1.0, tabFadeAlpha + 1.0 / 15);
     updateUpgradeTutorial();
 
-    if (gridDrillTimer > 0) {
-        gridDrillTimer -= 1.0 / 60;
-        if (gridDrillTimer <= 0) {
-            gridDrillTimer = 0;
-            auto action = std::move(gridDrillPending);
-            gridDrillPending = nullptr;
-            if (action) action();
-        }
-        return Ok();
-    }
+    if (drill.tick()) return Ok();
 
     if (!ariaAbilityPickerOpen() && !evolutionViewOpen() && phoneNav.updateFocus(pageHub())) return Ok();
     if (updateARIAAbilityPicker() || updateEvolutionView() || updateEvolutionEntryControl()) return Ok();
@@ -372,10 +357,10 @@ void Scene::backInput() {
     TabGroup g = activeGroup();
     if (g == GroupCodex && activeTab == TabGlossary && !glossaryGridMode) {
         playSound(SoundCancel);
-        armDrill([this] { glossaryGridMode = true, glossaryGridHover = -1, tabFadeAlpha = 0; });
+        drill.arm([this] { glossaryGridMode = true, glossaryGridHover = -1, tabFadeAlpha = 0; });
     } else if (g == GroupArsenal && activeTab == TabUpgrades && !upgradeGridMode) {
         playSound(SoundCancel);
-        armDrill([this] { upgradeGridMode = true, upgradeGridHover = -1, tabFadeAlpha = 0; });
+        drill.arm([this] { upgradeGridMode = true, upgradeGridHover = -1, tabFadeAlpha = 0; });
     } else if ((g == GroupPlay || g == GroupArsenal || g == GroupCodex || g == GroupOptions) && !topLevelGridVisible()) {
         triggerBackButton();
     } else {
@@ -484,14 +469,6 @@ void Scene::drawWaveform(drovik::Image* dst) {
     waveformShader->Draw(dst, clockFrozen ? nullptr : audioManager->Waveform(), time);
 }
 
-void Scene::drawGridDrillOverlay(drovik::Image* dst) {
-    if (gridDrillTimer <= 0) return;
-    double x = stageSelectUsesPhoneLayout() ? 0 : getSidebarW();
-    double f = gridDrillTimer / 0.2;
-    shapes::DrawRect(dst, {10, 12, 20, uint8_t(std::clamp(255 * (1 - f * f * f), 0.0, 255.0))}, x, 0, screenW() - x,
-                     screenH());
-}
-
 void Scene::drawTabFade(drovik::Image* dst) {
     if (tabFadeAlpha >= 0.99) return;
     double a = std::clamp(tabFadeAlpha, 0.0, 1.0);
@@ -502,7 +479,7 @@ void Scene::drawTabFade(drovik::Image* dst) {
 
 void Scene::settleForPicture() {
     tabFadeAlpha = 1;
-    crystals.settle(saveManager);
+    sidebar.crystals().settle(saveManager);
 }
 
 int64_t Scene::chosenDifficulty(int64_t levelID) const {

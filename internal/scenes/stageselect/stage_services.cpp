@@ -43,15 +43,12 @@ stageServices& Scene::stages() {
     return *stagesStore;
 }
 
-void Scene::updateDailyTab() { dailyTab.update(pageHub(), stages()); }
-void Scene::drawDailyContent(drovik::Image* dst) { dailyTab.draw(dst, pageHub(), stages()); }
 UIRect Scene::dailyStartButtonBounds() { return dailyTab.startButton(pageHub(), stages()); }
 void Scene::refreshDailyConfig() { dailyTab.refreshConfig(dailyClock ? dailyClock() : localDate()); }
 void Scene::refreshDailyRecord() { dailyTab.refreshRecord(saveManager); }
 
 
 void Scene::rebuildGauntlets() { gauntletTab.rebuild(levels); }
-void Scene::drawGauntletContent(drovik::Image* dst) { gauntletTab.drawList(dst, pageHub(), stages()); }
 void Scene::launchGauntlet(size_t i) { gauntletTab.launch(pageHub(), stages(), i); }
 UIRect Scene::gauntletRow(size_t i) { return gauntletTab.row(pageHub(), stages(), i); }
 gauntletPage::layout Scene::computeDesktopGauntletPreviewLayout(const data::GauntletDef& g) {
@@ -71,8 +68,6 @@ void Scene::drawGauntletPreview(drovik::Image* dst) {
 }
 
 
-void Scene::updateEscalationTab() { escalationTab.update(pageHub(), stages()); }
-void Scene::drawEscalationContent(drovik::Image* dst) { escalationTab.draw(dst, pageHub(), stages()); }
 UIRect Scene::escalationStartButton() { return escalationTab.startButton(pageHub()); }
 
 }  // namespace hw::stageselect

@@ -64,7 +64,7 @@ void Scene::drawStagesContent(drovik::Image* dst) {
     bool phone = stageSelectUsesPhoneLayout();
     if (phone && (phoneStagePreviewOpen || phoneChallengePreviewOpen || phoneGauntletPreviewOpen)) return;
     if (stagesSubTab == 1) {
-        drawGauntletContent(dst);
+        gauntletTab.drawList(dst, pageHub(), stages());
         return;
     }
     if (phoneStageListShown()) {

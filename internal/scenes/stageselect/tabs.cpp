@@ -292,23 +292,25 @@ void Scene::updateCurrentView() {
 void Scene::updateActiveTab() {
     switch (activeTab) {
     case TabStages: updateStagesTab(); break;
-    case TabDaily: phoneModesPageActive() ? updatePhoneDaily() : updateDailyTab(); break;
-    case TabEndless: phoneModesPageActive() ? updatePhoneModeTab(TabEndless) : updateEndlessTab(); break;
-    case TabEscalation: phoneModesPageActive() ? updatePhoneModeTab(TabEscalation) : updateEscalationTab(); break;
-    case TabTraining: updateTrainingTab(); break;
-    case TabMaze: game::IsPhone() ? updatePhoneModeTab(TabMaze) : updateMazeTab(); break;
-    case TabSynesthesia: game::IsPhone() ? updatePhoneModeTab(TabSynesthesia) : updateSynesthesiaTab(); break;
+    case TabDaily: phoneModesPageActive() ? updatePhoneDaily() : dailyTab.update(pageHub(), stages()); break;
+    case TabEndless: phoneModesPageActive() ? updatePhoneModeTab(TabEndless) : endlessTab.update(pageHub()); break;
+    case TabEscalation: phoneModesPageActive() ? updatePhoneModeTab(TabEscalation) : escalationTab.update(pageHub(), stages()); break;
+    case TabTraining: trainingTab.update(pageHub()); break;
+    case TabMaze: game::IsPhone() ? updatePhoneModeTab(TabMaze) : mazeTab.update(pageHub()); break;
+    case TabSynesthesia: game::IsPhone() ? updatePhoneModeTab(TabSynesthesia) : synesthesiaTab.update(pageHub()); break;
     case TabAchievements: updateAchievementsTab(); break;
     case TabUpgrades: updateUpgradesTab(); break;
-    case TabTowers: updateTowersTab(); break;
-    case TabHeroes: updateHeroesTab(); break;
+    case TabTowers: towersTab.update(pageHub()); break;
+    case TabHeroes: heroesTab.update(pageHub()); break;
     case TabCredits: updateCreditsTab(); break;
     case TabGlossary: updateGlossaryTab(); break;
     case TabStats: updateStatsTab(); break;
     case TabARIA: updateTransmissionsTab(); break;
-    case TabMusic: updateMusicTab(); break;
+    case TabMusic: musicTab.update(pageHub()); break;
     case TabReplays: updateReplaysTab(); break;
-    case TabOptions: updateOptionsTab(); break;
+    case TabOptions:
+        if (optionsTab.update(pageHub(), optionsSubTab) == optionsRequest::bindings) bindingsTab.open();
+        break;
     case TabMultiplayer: updateMultiplayerTab(); break;
     case TabRogue: updateRogueTab(); break;
     default: updateTextPage(); break;
@@ -338,18 +340,18 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         if (phoneModesPageActive()) {
             drawPhoneDaily(dst);
         } else {
-            drawDailyContent(dst);
+            dailyTab.draw(dst, pageHub(), stages());
         }
     } else if (activeTab == TabEndless) {
-        phoneModesPageActive() ? drawPhoneModeTab(dst, TabEndless) : drawEndlessContent(dst);
+        phoneModesPageActive() ? drawPhoneModeTab(dst, TabEndless) : endlessTab.draw(dst, pageHub());
     } else if (activeTab == TabEscalation) {
-        phoneModesPageActive() ? drawPhoneModeTab(dst, TabEscalation) : drawEscalationContent(dst);
+        phoneModesPageActive() ? drawPhoneModeTab(dst, TabEscalation) : escalationTab.draw(dst, pageHub(), stages());
     } else if (activeTab == TabTraining) {
-        drawTrainingTab(dst);
+        trainingTab.draw(dst, pageHub());
     } else if (activeTab == TabMaze) {
-        game::IsPhone() ? drawPhoneModeTab(dst, TabMaze) : drawMazeContent(dst);
+        game::IsPhone() ? drawPhoneModeTab(dst, TabMaze) : mazeTab.draw(dst, pageHub());
     } else if (activeTab == TabSynesthesia) {
-        game::IsPhone() ? drawPhoneModeTab(dst, TabSynesthesia) : drawSynesthesiaContent(dst);
+        game::IsPhone() ? drawPhoneModeTab(dst, TabSynesthesia) : synesthesiaTab.draw(dst, pageHub());
     } else if (activeTab == TabAchievements) {
         drawAchievementsContent(dst);
     } else if (activeTab == TabUpgrades) {
@@ -367,12 +369,12 @@ void Scene::drawCurrentView(drovik::Image* dst) {
     } else if (activeTab == TabARIA) {
         drawTransmissionsContent(dst);
     } else if (activeTab == TabMusic) {
-        drawMusicContent(dst);
+        musicTab.draw(dst, pageHub());
     } else if (activeTab == TabReplays) {
         drawReplaysContent(dst);
     } else if (activeTab == TabOptions) {
-        drawOptionsContent(dst);
-        drawResetConfirmDialog(dst);
+        optionsTab.draw(dst, pageHub(), optionsSubTab);
+        optionsTab.drawResetConfirm(dst, pageHub());
     } else if (activeTab == TabRogue) {
         drawRogueContent(dst);
     } else if (activeTab == TabMultiplayer) {
@@ -381,7 +383,7 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         drawPlaceholderPage(dst);
     }
     drawEvolutionEntryControl(dst);
-    drawGridDrillOverlay(dst);
+    drill.draw(dst, stageSelectUsesPhoneLayout() ? 0 : getSidebarW());
 }
 
 }  // namespace hw::stageselect
