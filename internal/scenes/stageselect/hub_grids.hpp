@@ -19,7 +19,7 @@ class Image;
 
 namespace hw::stageselect {
 
-class Scene;
+class SaveManager;
 
 using TabGroup = int;
 inline constexpr TabGroup GroupPlay = 0, GroupArsenal = 1, GroupCodex = 2, GroupMusic = 3, GroupExperimental = 4,
@@ -42,7 +42,7 @@ struct gridCardDef {
     int Tab = 0;  // the tab the card opens
     int SubIndex = -1;
     std::string Label, Description;
-    std::function<std::string(Scene&)> StatusFunc;
+    std::function<std::string(SaveManager&)> StatusFunc;  // the line under the card; null for none
     RGBA Color;
     void (*IconFunc)(drovik::Image*, double, double, double, double, RGBA) = nullptr;
 };
@@ -56,6 +56,8 @@ const std::vector<gridCardDef>& armoryGridCards();
 const std::vector<gridCardDef>& codexGridCards();
 const std::vector<gridCardDef>& glossaryGridCards();
 const std::vector<gridCardDef>& optionsCards();
+// The UPGRADES page's section grid.
+const std::vector<gridCardDef>& upgradeCards();
 
 // The 0.2 s fade from a landing grid into a card's page, or back to the
 // grid; the move itself runs in the tick the fade ends.

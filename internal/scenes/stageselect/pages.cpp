@@ -14,13 +14,6 @@
 namespace hw::stageselect {
 namespace {
 
-gridCardDef plainCard(Tab tab, std::string_view label, std::string_view description) {
-    gridCardDef c;
-    c.Tab = tab, c.SubIndex = -1;
-    c.Label = label, c.Description = description;
-    return c;
-}
-
 // Opens the first entry of a group that shows a tab, without the click: the
 // drill already played its sound.
 void openGroupEntry(Scene& s, TabGroup g, Tab tab) {
@@ -38,96 +31,6 @@ constexpr RGBA pagesPanelFace{15, 25, 40, 220};
 const char* const creditsThanks[] = {credits::specialThanks};
 
 }  // namespace
-
-const std::vector<gridCardDef>& armoryGridCards() {
-    static const std::vector<gridCardDef> cards = [] {
-        std::vector<gridCardDef> armoryCards = {
-            plainCard(TabTowers, "TOWERS",
-                      "Browse all 16 towers. View stats, synergies, and skill trees with 208 upgrades."),
-            plainCard(TabUpgrades, "UPGRADES",
-                      "Spend stars on permanent upgrades for towers and ARIA. Use mastery stars for mastery perks."),
-            plainCard(TabHeroes, "HEROES",
-                      "Select your hero tower. Each hero has unique abilities and changes ARIA's powers."),
-        };
-        armoryCards[0].IconFunc = iconTowers;
-        armoryCards[1].IconFunc = iconUpgrades;
-        armoryCards[2].IconFunc = iconHeroes;
-        return armoryCards;
-    }();
-    return cards;
-}
-
-const std::vector<gridCardDef>& codexGridCards() {
-    static const std::vector<gridCardDef> cards = [] {
-        std::vector<gridCardDef> codexCards = {
-            plainCard(TabTraining, "TRAINING",
-                      "Practice basic defense, heroes, specialist towers, and combat abilities. No progress or "
-                      "currency is at risk."),
-            plainCard(TabGlossary, "GLOSSARY",
-                      "Encyclopedia of enemies, towers, corruptions, and synergies with detailed stats."),
-            plainCard(TabARIA, "ARIA", "ARIA's narrative transmissions. Briefings, boss encounters, and story dialogue."),
-            plainCard(TabAchievements, "ACHIEVEMENTS",
-                      "Track your progress across all game modes. Unlock challenges and earn rewards."),
-            plainCard(TabStats, "STATS", "Lifetime statistics. Wins, losses, enemies killed, and detailed breakdowns."),
-            plainCard(TabReplays, "REPLAYS", "Watch recorded replays of your past games."),
-        };
-        constexpr IconFunc codexIcons[] = {iconGlossary, iconGlossary, iconAria, iconAchievements, iconStats,
-                                           iconReplays};
-        for (size_t i = 0; i < codexCards.size(); ++i) codexCards[i].IconFunc = codexIcons[i];
-        return codexCards;
-    }();
-    return cards;
-}
-
-const std::vector<gridCardDef>& glossaryGridCards() {
-    static const std::vector<gridCardDef> cards = [] {
-        auto card = [](std::string label, std::string description, RGBA c, IconFunc icon) {
-            gridCardDef d;
-            d.Tab = TabGlossary, d.SubIndex = -1;
-            d.Label = std::move(label), d.Description = std::move(description);
-            d.Color = c, d.IconFunc = icon;
-            return d;
-        };
-        return std::vector<gridCardDef>{
-            card("THE ZIZIDU", "All enemy types and bosses. Stats, behaviors, weaknesses, and faction info.", {},
-                 iconZizidu),
-            card("TOWERS", "All tower types. Combat stats, descriptions, XP progression, firing modes, and skill trees.",
-                 {0, 200, 255, 255}, iconGlossaryTowers),
-            card("CORRUPTIONS", "All ARIA Reprise corruption effects. Categories, behavior, and depth scaling.",
-                 {255, 60, 220, 255}, iconCorruptions),
-            card("SYNERGIES",
-                 hw::Sprintf("All %d tower synergies. Combos, effects, colors, and activation conditions.",
-                             int64_t(data::SynergyDefs().size())),
-                 {0, 255, 160, 255}, iconSynergies),
-        };
-    }();
-    return cards;
-}
-
-void initGlossaryCards() { (void)glossaryGridCards(); }
-
-const std::vector<gridCardDef>& upgradeCards() {
-    static const std::vector<gridCardDef> cards = [] {
-        std::vector<gridCardDef> c(3);
-        c[0] = {TabUpgrades, 0, "TOWER BUFFS",
-                "Spend stars on permanent tower stat upgrades. Damage, range, fire rate, and more.", nullptr, cyan};
-        c[0].IconFunc = iconTowerBuffs;
-        c[1] = {TabUpgrades, 1, "ARIA ABILITIES",
-                "Unlock and upgrade ARIA's combat abilities. Equip up to four at a time; Reprise always stays on T.",
-                nullptr, magenta};
-        c[1].IconFunc = iconAriaAbilities;
-        c[2] = {TabUpgrades, 2, "MASTERY PERKS",
-                "Purchase powerful perks using mastery stars earned from campaign challenges.", nullptr, lavender};
-        c[2].IconFunc = iconMasteryPerks;
-        return c;
-    }();
-    return cards;
-}
-
-void initGroupGrids() {
-    (void)armoryGridCards();
-    (void)codexGridCards();
-}
 
 void Scene::updateArmoryGrid() {
     computeGridLayoutInto(modeGridRects, armoryGridCards(), 2);
@@ -576,9 +479,6 @@ const std::vector<std::string>& Scene::getVisibleTowerIDs() { return towersTab.v
 UIRect Scene::towerCardBounds(int index) { return towersPage::cardBounds(pageHub(), index); }
 void Scene::ensureSelectedTowerVisible() { towersTab.ensureSelectedVisible(pageHub()); }
 Scene::towerPreviewLayout Scene::computeDesktopTowerPreviewLayout() { return towersPage::desktopPreviewLayout(pageHub()); }
-Scene::towerDPSProfile Scene::computeTowerPreviewDPSStats(std::string_view tower, const data::TowerDef& def) {
-    return towersPage::dpsStats(pageHub(), tower, def);
-}
 void Scene::updateTowerPreviewDemo(std::string_view tower, const UIRect& box) { towersTab.updateDemo(tower, box); }
 
 void Scene::drawHeroesContent(drovik::Image* dst) {
@@ -589,10 +489,8 @@ void Scene::drawHeroesContent(drovik::Image* dst) {
 
 UIRect Scene::heroListBounds() { return heroesPage::listBounds(pageHub()); }
 double Scene::heroCardX() { return heroesPage::cardX(pageHub()); }
-double Scene::heroCardWidth() { return heroesPage::cardWidth(pageHub()); }
 double Scene::heroCardHeight() const { return heroesPage::cardHeight(); }
 UIRect Scene::tryAllHeroesBtnRect() { return heroesTab.tryAllButton(pageHub()); }
-double Scene::heroScrollLimit() { return heroesPage::scrollLimit(pageHub()); }
 UIRect Scene::heroActionButton(const twoPane& lay, int k) const { return heroesPage::actionButton(lay.preview, k); }
 
 void Scene::withPageServices(const std::function<void(hubServices&)>& f) {
@@ -615,11 +513,6 @@ void Scene::updateStatsTab() {
     if (auto tp = justTapped(); tp.happened) handleTabClick(tp.x, tp.y);
 }
 
-void Scene::launchSynesthesia() {
-    pageServices hub(*this);
-    synesthesiaTab.launch(hub);
-}
-
 const trainingPage::layout& Scene::currentTrainingLayout() {
     pageServices hub(*this);
     return trainingTab.currentLayout(hub);
@@ -628,16 +521,6 @@ const trainingPage::layout& Scene::currentTrainingLayout() {
 bool Scene::startTrainingLesson(int i) {
     pageServices hub(*this);
     return trainingTab.startLesson(hub, i);
-}
-
-void Scene::launchMazeMap(int64_t id) {
-    pageServices hub(*this);
-    mazeTab.launch(hub, id);
-}
-
-void Scene::launchMazeMapEndless(int64_t id) {
-    pageServices hub(*this);
-    mazeTab.launchEndless(hub, id);
 }
 
 endlessPage::rowLayout Scene::endlessGateRowLayout() {

@@ -425,12 +425,9 @@ public:
 
     // The maze tab.
     mazePage mazeTab;
-    void launchMazeMap(int64_t id);
-    void launchMazeMapEndless(int64_t id);
 
     // The music-level tab.
     synesthesiaPage synesthesiaTab;
-    void launchSynesthesia();
 
     // The progression pages. Modal pages own a whole tick's input before the
     // current view; each update returns true when it took the tick. The draws
@@ -469,8 +466,6 @@ public:
     void ensureSelectedTowerVisible();
     using towerPreviewLayout = towersPage::previewLayout;
     towerPreviewLayout computeDesktopTowerPreviewLayout();
-    using towerDPSProfile = towersPage::dpsProfile;
-    towerDPSProfile computeTowerPreviewDPSStats(std::string_view tower, const data::TowerDef& def);
     void updateTowerPreviewDemo(std::string_view tower, const UIRect& box);
     const gameplay::ariadraw::towerPreviewHost* TowerDemo() const { return towersTab.demo(); }
     // Where the demo clock comes from (benchmarks fix it); null is the wall clock.
@@ -478,10 +473,8 @@ public:
     // The HEROES page.
     UIRect heroListBounds();
     double heroCardX();
-    double heroCardWidth();
     double heroCardHeight() const;
     UIRect tryAllHeroesBtnRect();
-    double heroScrollLimit();
     UIRect heroActionButton(const twoPane& lay, int k) const;
     const std::string& SkillsPanelTower() const { return skillsTab.tower(); }
     int SkillSelectedNode() const { return skillsTab.selectedNode(); }
@@ -515,14 +508,11 @@ public:
     double ScrollVelocity() const { return scrollVelocity; }
     bool Dragging() const { return isDragging; }
     bool PlayGridMode() const { return playGridMode; }
-    bool ExperimentalGridMode() const { return experimentalGridMode; }
-    int PlayGridHover() const { return playGridHover; }
     double GridDrillTimer() const { return drill.remaining(); }
     double TabFadeAlpha() const { return tabFadeAlpha; }
     const std::vector<LevelInfo>& Levels() const { return levels; }
     double Time() const { return time; }
     double DisplayCrystals() const { return sidebar.crystals().shown(); }
-    double ContentTop() const { return contentTop; }
     double ListTop() const { return listTop; }
     // Jumps the page fade and the crystal counter to their resting values
     // (golden pictures).
