@@ -21,10 +21,6 @@ namespace hw::stageselect {
 
 class SaveManager;
 
-using TabGroup = int;
-inline constexpr TabGroup GroupPlay = 0, GroupArsenal = 1, GroupCodex = 2, GroupMusic = 3, GroupExperimental = 4,
-                          GroupOptions = 5, GroupCredits = 6;
-
 struct tabEntry {
     Tab tab = 0;
     int sub = -1;
