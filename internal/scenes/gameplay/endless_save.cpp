@@ -25,7 +25,7 @@ const save::EndlessSaveData* serializeEndlessRun(shellStepRoom s) {
     r.Lives = w.lives;
     r.Currency = w.currency;
     r.Score = w.score;
-    r.Seed = m.dailySeed;
+    r.Seed = w.rules.waveSeed;
     r.StartTime = 0;
     r.SavedAt = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     for (const Tower* t : w.towers) {

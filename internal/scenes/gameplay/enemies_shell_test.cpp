@@ -526,14 +526,14 @@ TEST_F(EnemyBosses, EndlessLabelsBossesAndRefusal) {
     ASSERT_EQ(p.bossDefs.size(), 16u);
     EXPECT_EQ(p.bossDefs.front().waveNum, 50);
     EXPECT_EQ(p.bossDefs.back().waveNum, 800);
-    EXPECT_NE(preparedProceduralBoss(SceneDoor::world(scene), 100, SceneDoor::modes(scene).dailySeed), nullptr);
+    EXPECT_NE(preparedProceduralBoss(SceneDoor::world(scene), 100, SceneDoor::world(scene).rules.waveSeed), nullptr);
 
     hw::testing::AllocationCounter count;
-    auto [w, ok] = generateEndlessWavePrepared(SceneDoor::world(scene), 100, int64_t(SceneDoor::waves(scene).waves.size()), SceneDoor::modes(scene).dailySeed);
+    auto [w, ok] = generateEndlessWavePrepared(SceneDoor::world(scene), 100, int64_t(SceneDoor::waves(scene).waves.size()), SceneDoor::world(scene).rules.waveSeed);
     EXPECT_EQ(count.Count(), 0u);
     ASSERT_TRUE(ok);
     EXPECT_FALSE(w->Spawns.empty());
-    EXPECT_FALSE(generateEndlessWavePrepared(SceneDoor::world(scene), 801, int64_t(SceneDoor::waves(scene).waves.size()), SceneDoor::modes(scene).dailySeed).second);
+    EXPECT_FALSE(generateEndlessWavePrepared(SceneDoor::world(scene), 801, int64_t(SceneDoor::waves(scene).waves.size()), SceneDoor::world(scene).rules.waveSeed).second);
     EXPECT_EQ(SceneDoor::world(scene).proceduralWaveAdmissionSkipped, 1);
     // The preview shows an authored wave within the list, the generated one beyond it.
     if (!SceneDoor::waves(scene).waves.empty()) {

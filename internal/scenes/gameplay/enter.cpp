@@ -128,8 +128,8 @@ void Scene::loadBattlefield() {
     wavesPart.levelDifficulty = level->DifficultyMult;
 
     // Starting economy (mode-independent part); truncated toward zero.
-    worldPart.currency = int64_t(double(level->StartingCurrency) * modesPart.dailyMods.CurrencyMult * modesPart.starMods.StartCurrencyMul);
-    worldPart.lives = int64_t(double(level->StartingLives) * modesPart.dailyMods.StartingLivesMult) + modesPart.starMods.BonusLives;
+    worldPart.currency = int64_t(double(level->StartingCurrency) * worldPart.rules.mods.CurrencyMult * modesPart.starMods.StartCurrencyMul);
+    worldPart.lives = int64_t(double(level->StartingLives) * worldPart.rules.mods.StartingLivesMult) + modesPart.starMods.BonusLives;
     gameplay::applyRogueEncounterEconomy(*this);
 }
 
@@ -258,19 +258,19 @@ void Scene::OnEnter() {
     if (worldPart.gameMode == ModeDaily) {
         data::DailyTrialConfig day = gameplay::takeDailyConfig(*this);
         worldPart.levelNum = day.Level;
-        modesPart.dailyMods = data::CombineModifiers(day.Modifiers);
+        worldPart.rules.mods = data::CombineModifiers(day.Modifiers);
     } else {
-        modesPart.dailyMods = data::NeutralModifier();
+        worldPart.rules.mods = data::NeutralModifier();
     }
     if (worldPart.gameMode == ModeCampaign && modesPart.selectedDifficulty != int64_t(data::DifficultyTier::Normal)) {
-        modesPart.dailyMods = data::CombineModifiers(
-            {modesPart.dailyMods, data::DifficultyModifier(static_cast<data::DifficultyTier>(modesPart.selectedDifficulty))});
+        worldPart.rules.mods = data::CombineModifiers(
+            {worldPart.rules.mods, data::DifficultyModifier(static_cast<data::DifficultyTier>(modesPart.selectedDifficulty))});
     }
-    if (worldPart.gameMode == ModeEscalation) modesPart.dailyMods.TowerFireRateMult = 1;
+    if (worldPart.gameMode == ModeEscalation) worldPart.rules.mods.TowerFireRateMult = 1;
     applyCoopDifficulty(*this);
     reserveEncounterSlice(modesPart.escalationCandidates, int64_t(data::EscalationModifiers().size()));
     reserveEncounterSlice(modesPart.escalation.active, int64_t(data::EscalationModifiers().size()));
-    if (worldPart.gameMode == ModeEndless && !replayPart.playing()) modesPart.dailySeed = worldPart.simRNGSeed;
+    if (worldPart.gameMode == ModeEndless && !replayPart.playing()) worldPart.rules.waveSeed = worldPart.simRNGSeed;
     if (worldPart.gameMode != ModeCustom) {
         modesPart.custom.allowedTowers.clear();
         modesPart.custom.maxUpgrade = -1;
@@ -317,7 +317,7 @@ void Scene::OnEnter() {
     }
     endRun().levelStartTime = std::chrono::steady_clock::now();
     // After the economy: the gauntlet's currency and lives factors do not change it.
-    if (worldPart.gameMode == ModeGauntlet && modesPart.gauntletDef) modesPart.dailyMods = data::CombineModifiers(modesPart.gauntletDef->Modifiers);
+    if (worldPart.gameMode == ModeGauntlet && modesPart.gauntletDef) worldPart.rules.mods = data::CombineModifiers(modesPart.gauntletDef->Modifiers);
 
     // Roster: "pulse" unless the unlocked list names a first type.
     selectionState& sel = inputRun().sel;

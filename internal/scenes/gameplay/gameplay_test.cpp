@@ -204,10 +204,10 @@ TEST_F(GameplayScene, EntryBuildsEncounter) {
     EXPECT_EQ(SceneDoor::world(scene).paths.size(), data::GetLevel(1).Paths.size());
     EXPECT_EQ(SceneDoor::world(scene).currency, data::GetLevel(1).StartingCurrency);
     EXPECT_EQ(int64_t(SceneDoor::waves(scene).waves.size()), data::TotalWaves(1));
-    EXPECT_EQ(SceneDoor::modes(scene).dailyMods, data::NeutralModifier());
+    EXPECT_EQ(SceneDoor::world(scene).rules.mods, data::NeutralModifier());
     scene.SetDifficulty(2);
     enter(ModeCampaign, 6);
-    EXPECT_EQ(SceneDoor::modes(scene).dailyMods, data::CombineModifiers({data::NeutralModifier(), data::DifficultyModifier(data::DifficultyTier::Hard)}));
+    EXPECT_EQ(SceneDoor::world(scene).rules.mods, data::CombineModifiers({data::NeutralModifier(), data::DifficultyModifier(data::DifficultyTier::Hard)}));
 }
 
 TEST_F(GameplayScene, TickOrderAndSpeeds) {

@@ -48,7 +48,7 @@ void applyEndlessSnapshot(shellStepRoom s, const save::EndlessSaveData& run) {
     world.lives = run.Lives;
     world.currency = run.Currency;
     world.score = run.Score;
-    if (run.Seed != 0) modes.dailySeed = run.Seed;
+    if (run.Seed != 0) world.rules.waveSeed = run.Seed;
     if (run.Wave > 0) director.waveMgr.WaveNumber = run.Wave;
     look.uiAnim.displayedCurrency = double(world.currency);
     look.uiAnim.displayedLives = double(world.lives);
@@ -61,7 +61,7 @@ void applyEndlessSnapshot(shellStepRoom s, const save::EndlessSaveData& run) {
     for (const save::SavedEndlessTower& saved : *run.Towers) {
         const data::TowerDef* def = data::GetTower(saved.TowerID);
         if (def == nullptr) continue;  // a tower the content no longer has
-        Tower* t = acquireTower(world, def, modes.dailyMods, saved.X, saved.Y);
+        Tower* t = acquireTower(world, def, world.rules.mods, saved.X, saved.Y);
         if (t == nullptr) break;  // no room: the rest are dropped
         // Identifiers start at 1, as placement gives them.
         t->ID = ++world.nextTowerID;

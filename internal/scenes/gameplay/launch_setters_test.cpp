@@ -51,7 +51,7 @@ TEST_F(LaunchSetters, DailyEntryPlaysTheDayTheHubShowed) {
     scene.OnEnter();
     EXPECT_EQ(w().levelNum, 7);
     EXPECT_EQ(SceneDoor::modes(scene).dailyTrialDate, "2025-03-07");
-    EXPECT_DOUBLE_EQ(SceneDoor::modes(scene).dailyMods.CurrencyMult, 2);
+    EXPECT_DOUBLE_EQ(SceneDoor::world(scene).rules.mods.CurrencyMult, 2);
     EXPECT_FALSE(SceneDoor::modes(scene).pendingDailyConfig);
 
     // Used once: the next daily entry reads the clock again.
@@ -94,7 +94,7 @@ TEST_F(LaunchSetters, EndlessEntryResumesTheSavedRun) {
     EXPECT_EQ(w().lives, 7);
     EXPECT_EQ(w().currency, 900);
     EXPECT_EQ(w().score, 4321);
-    EXPECT_EQ(SceneDoor::modes(scene).dailySeed, 99);
+    EXPECT_EQ(SceneDoor::world(scene).rules.waveSeed, 99);
     EXPECT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 12);
     ASSERT_EQ(w().towers.size(), 2u);  // the unknown tower is skipped
     const Tower* a = w().towers[0];
@@ -127,7 +127,7 @@ TEST_F(LaunchSetters, SnapshotWithoutTowersOrWaveKeepsTheLevelSetUp) {
     EXPECT_EQ(w().lives, 5);
     EXPECT_EQ(w().currency, 77);
     EXPECT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 0);
-    EXPECT_NE(SceneDoor::modes(scene).dailySeed, 0);  // the entry's own seed
+    EXPECT_NE(SceneDoor::world(scene).rules.waveSeed, 0);  // the entry's own seed
 }
 
 TEST_F(LaunchSetters, MusicLevelPlaysTheGeneratedLevelAndWaves) {

@@ -34,10 +34,6 @@
 
 namespace hw::gameplay {
 
-bool sceneCombatEvents::CustomEndless() const { return scene.modesPart.custom.endless; }
-int64_t sceneCombatEvents::WaveSeed() const { return scene.modesPart.dailySeed; }
-const Modifier& sceneCombatEvents::EnemyMods() const { return scene.modesPart.dailyMods; }
-
 bool sceneCombatEvents::HoldWaveForPick(int64_t wavesStarted) {
     tellWorldReports(scene.worldPart, scene.outlet);
     // A tutorial step that waits holds the next wave (a hand-called wave is its own step's to allow).
@@ -245,7 +241,7 @@ void sceneCombatEvents::HeroPlaced(Tower* t) {
 Tower* Scene::placeTowerCore(const data::TowerDef* def, int64_t cost, double x, double y) {
     const sceneModeStates& modes = modesPart;
     towerPlacement p;
-    p.mods = modes.dailyMods;
+    p.mods = worldPart.rules.mods;
     p.peerLinked = modes.mp.conn != nullptr;
     p.wavesStarted = wavesPart.waveMgr.WaveNumber;
     p.star = modes.starMods;

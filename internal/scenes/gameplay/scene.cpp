@@ -57,7 +57,6 @@ bool debugGameSpeedsEnabled() {
 }
 
 Scene::Scene() {
-    modesPart.dailyMods = data::NeutralModifier();
     hostPart.outlet = &outlet;
     worldPart.posted.kept = true;
     worldPart.skillFallback = &outlet;
@@ -149,6 +148,7 @@ void Scene::SetMode(int64_t mode) {
     }
     if (worldPart.gameMode != ModeCustom) {
         modesPart.custom = {};
+        worldPart.rules.customEndless = false;
         modesPart.custom.maxUpgrade = 0;
         modesPart.custom.maxSkillTier = 0;
     }
@@ -174,7 +174,7 @@ void Scene::SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& w)
     modesPart.custom.waves = w;
     modesPart.custom.hasDef = true;
     modesPart.custom.id.clear();
-    modesPart.custom.endless = false;
+    worldPart.rules.customEndless = false;
     modesPart.custom.speedMult = 0;
     modesPart.custom.bossFreq = 0;
     modesPart.custom.enabledEnemies.clear();
@@ -190,7 +190,7 @@ void Scene::SetCustomLevelMeta(std::string_view id, int64_t diffScore, bool endl
                                const std::vector<std::string>& enabledEnemies, int64_t baseWaveCount) {
     modesPart.custom.id.assign(id);
     modesPart.custom.diffScore = diffScore;
-    modesPart.custom.endless = endless;
+    worldPart.rules.customEndless = endless;
     modesPart.custom.speedMult = speedMult;
     modesPart.custom.bossFreq = bossFreq;
     modesPart.custom.enabledEnemies = enabledEnemies;

@@ -108,9 +108,6 @@ public:
     bool WaveActive() const override;
     bool CanSpawnNextWave() const override;
     // The wave director's hooks: the modes' gates and scores, the screen's flashes.
-    bool CustomEndless() const override;
-    int64_t WaveSeed() const override;
-    const Modifier& EnemyMods() const override;
     bool HoldWaveForPick(int64_t wavesStarted) override;
     bool PickerOpen() const override;
     void WaveStarted(const WaveDef& def) override;
@@ -165,7 +162,7 @@ public:
     void SetMode(int64_t mode);
     void SetEndlessGate(int64_t index, int64_t threshold) { modesPart.endlessGateIndex = index, modesPart.endlessGateThreshold = threshold; }
     void SetDifficulty(int64_t tier) { modesPart.selectedDifficulty = tier; }
-    void SetDailySeed(int64_t seed) { modesPart.dailySeed = seed; }
+    void SetDailySeed(int64_t seed) { worldPart.rules.waveSeed = seed; }
     void SetCustomLevel(const LevelDef& level, const std::vector<WaveDef>& waves);
     void SetCustomLevelMeta(std::string_view id, int64_t diffScore, bool endless, double speedMult, int64_t bossFreq,
                             const std::vector<std::string>& enabledEnemies, int64_t baseWaveCount);

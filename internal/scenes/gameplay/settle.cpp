@@ -55,7 +55,7 @@ encounterResult Scene::encounterResultOf(bool victory) {
     r.lives = worldPart.lives, r.startingLives = worldPart.startingLives;
     r.wavesStarted = wavesPart.waveMgr.WaveNumber, r.authoredWaves = int64_t(wavesPart.waves.size());
     r.customID = modesPart.custom.id;
-    r.customEndless = modesPart.custom.endless;
+    r.customEndless = worldPart.rules.customEndless;
     r.mazeEndless = worldPart.mazeEndless;
     r.endlessGateIndex = modesPart.endlessGateIndex, r.endlessGateThreshold = modesPart.endlessGateThreshold;
     r.masteryMet = victory && worldPart.gameMode == ModeCampaign && checkMasteryChallenge(*this);

@@ -753,7 +753,7 @@ TEST_F(ShellParts, GauntletModifiersComeAfterTheEconomy) {
     scene.SetLevel(g.Levels.front());
     scene.OnEnter();
     EXPECT_EQ(SceneDoor::world(scene).currency, data::GetLevel(g.Levels.front()).StartingCurrency);
-    EXPECT_EQ(SceneDoor::modes(scene).dailyMods, data::CombineModifiers(g.Modifiers));
+    EXPECT_EQ(SceneDoor::world(scene).rules.mods, data::CombineModifiers(g.Modifiers));
     scene.OnExit();
     scene.SetMode(ModeCampaign);
     EXPECT_FALSE(SceneDoor::modes(scene).gauntletDef.has_value());
@@ -1019,8 +1019,8 @@ TEST(Escalation, Recalc) {
     SceneDoor::world(s).score = 4242;
     SceneDoor::modes(s).escalation.active = {&a, &b};
     s.recalcEscalationMods();
-    EXPECT_DOUBLE_EQ(SceneDoor::modes(s).dailyMods.EnemySpeedMult, 2.5);
-    EXPECT_EQ(SceneDoor::modes(s).dailyMods.TowerFireRateMult, 1.0);
+    EXPECT_DOUBLE_EQ(SceneDoor::world(s).rules.mods.EnemySpeedMult, 2.5);
+    EXPECT_EQ(SceneDoor::world(s).rules.mods.TowerFireRateMult, 1.0);
     EXPECT_EQ(SceneDoor::modes(s).escalation.multiplier, -3);
     EXPECT_EQ(SceneDoor::modes(s).escalation.score, 4242);
 }

@@ -36,7 +36,7 @@ bool Scene::modeCanBeWon() const {
         case ModeSynesthesia:
         case ModeChallenge:
         case ModeVersus: return true;
-        case ModeCustom: return !modesPart.custom.endless;
+        case ModeCustom: return !worldPart.rules.customEndless;
         case ModeMaze: return !worldPart.mazeEndless;
         default: return false;  // endless-type modes end only in defeat
     }

@@ -819,7 +819,7 @@ TEST(EndlessSnapshot, SavedAfterEachClearedWaveAndOnQuit) {
     EXPECT_EQ(run.LevelID, 1);
     EXPECT_EQ(run.Wave, 1);
     EXPECT_EQ(run.Lives, w.lives);
-    EXPECT_EQ(run.Seed, SceneDoor::modes(enc.scene).dailySeed);
+    EXPECT_EQ(run.Seed, SceneDoor::world(enc.scene).rules.waveSeed);
     EXPECT_EQ(run.StartTime, 0);
     EXPECT_GT(run.SavedAt, 0);
     ASSERT_TRUE(run.Towers && run.Towers->size() == 1u);

@@ -98,7 +98,7 @@ void startChain(ariaRoom s) {
     towerShowcaseState& t = sc(s);
     t.current = 0;
     t.savedDifficulty = s.waves().levelDifficulty;
-    t.savedEnemyHealth = s.modes().dailyMods.EnemyHealthMult;
+    t.savedEnemyHealth = s.world().rules.mods.EnemyHealthMult;
     s.waves().heldWaves = cloneEncounterWaves(data::GetLevelWaves(s.world().levelNum));
     initTowerShowcase(s, 0);
 }
@@ -401,7 +401,7 @@ void initTowerShowcase(ariaRoom s, int64_t index) {
     sceneModeStates& m = s.modes();
     // The showcase wave is not scaled by the level.
     dir.levelDifficulty = 1;
-    m.dailyMods.EnemyHealthMult = D->EnemyHP;
+    s.world().rules.mods.EnemyHealthMult = D->EnemyHP;
     dir.waves.assign(1, D->Wave);
     dir.waveMgr.WaveNumber = 0;
     dir.waveMgr.isActive = false;
@@ -534,7 +534,7 @@ void startLevelAfterShowcase(ariaRoom s) {
     dir.waveMgr.cooldownMax = 3;
     dir.levelDifficulty = ts.savedDifficulty;
     // The level runs with the enemy health its entry built for the difficulty.
-    m.dailyMods.EnemyHealthMult = ts.savedEnemyHealth;
+    w.rules.mods.EnemyHealthMult = ts.savedEnemyHealth;
 
     const data::LevelDef& level = data::GetLevel(w.levelNum);
     w.currency = int64_t(double(level.StartingCurrency) * m.starMods.StartCurrencyMul * m.starMods.CurrencyMult);

@@ -176,7 +176,7 @@ void startShowcasePhase(ariaRoom s, int64_t p) {
     w.currency = showcaseCurrency;
     w.lives = showcaseLives;
     h.phaseStartLives = showcaseLives;
-    m.dailyMods.EnemyHealthMult = p == 0 ? 1.0 : p == 1 ? 0.75 : 0.5;
+    w.rules.mods.EnemyHealthMult = p == 0 ? 1.0 : p == 1 ? 0.75 : 0.5;
     refreshRoster(s);
     h.step = 3 * p + 2;
     if (s.host().saveManager != nullptr && !h.fromStageSelect)

@@ -277,7 +277,7 @@ TEST_F(HeroShowcase, FirstRunResumesAtSavedPhase) {
     EXPECT_EQ(hs().step, 8);
     EXPECT_EQ(hs().phaseHero, "hero_staccato");
     EXPECT_EQ(aria().overlayID, "hs_staccato");
-    EXPECT_DOUBLE_EQ(SceneDoor::modes(s).dailyMods.EnemyHealthMult, 0.5);
+    EXPECT_DOUBLE_EQ(SceneDoor::world(s).rules.mods.EnemyHealthMult, 0.5);
 }
 
 TEST_F(HeroShowcase, PlacementNearTheMarkerOnly) {

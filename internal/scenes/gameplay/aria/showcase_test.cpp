@@ -234,7 +234,7 @@ TEST_F(Guided, CampaignShowcaseRunsThenLevelStartsWithItsDifficulty) {
     ASSERT_EQ(show().step, 3);
     ASSERT_NE(show().def(), nullptr);
     EXPECT_EQ(show().def()->TowerID, "splash");
-    EXPECT_EQ(SceneDoor::modes(s).dailyMods.EnemyHealthMult, show().def()->EnemyHP);
+    EXPECT_EQ(SceneDoor::world(s).rules.mods.EnemyHealthMult, show().def()->EnemyHP);
     EXPECT_EQ(SceneDoor::waves(s).waves.size(), 1u);
     EXPECT_EQ(SceneDoor::waves(s).levelDifficulty, 1);
     ASSERT_FALSE(show().towers.empty());
@@ -245,7 +245,7 @@ TEST_F(Guided, CampaignShowcaseRunsThenLevelStartsWithItsDifficulty) {
     ASSERT_TRUE(runUntil([&] { return show().step == 0; }, 60 * 240));
     EXPECT_TRUE(saves.showcasesSeen.contains("splash"));
     EXPECT_TRUE(w().towers.empty());
-    EXPECT_NEAR(SceneDoor::modes(s).dailyMods.EnemyHealthMult, hard, 1e-12);
+    EXPECT_NEAR(SceneDoor::world(s).rules.mods.EnemyHealthMult, hard, 1e-12);
     EXPECT_EQ(SceneDoor::waves(s).waves.size(), data::GetLevelWaves(splash->UnlockLevel).size());
     EXPECT_EQ(SceneDoor::waves(s).levelDifficulty, data::GetLevel(splash->UnlockLevel).DifficultyMult);
     // The level proper starts as a fresh entry of it does (the replay plays it so).

@@ -125,7 +125,7 @@ void initTrainingLesson(ariaRoom s) {
     tut.pendingStep = 0;
     tut.pendingOverlay = {};
     tut.pendingDelay = tut.pendingElapsed = 0;
-    m.dailyMods.EnemyHealthMult = 0.5;
+    w.rules.mods.EnemyHealthMult = 0.5;
     dir.waves = cloneEncounterWaves(data::GetLevelWaves(1));
     dir.waveMgr.WaveNumber = 0;
     dir.waveMgr.isActive = false;

@@ -77,7 +77,7 @@ void initTutorial(ariaRoom s) {
     d.income = {};
     d.income.lastCurr = w.currency;
     d.incomeRate = 0;
-    m.dailyMods.EnemyHealthMult = 0.5;
+    w.rules.mods.EnemyHealthMult = 0.5;
     if (!w.paths.empty() && w.paths[0].size() >= 3) {
         const std::vector<geom::Vec2>& p = w.paths[0];
         // The phone layout's world scale is 1 on every class this scene lays out.

@@ -338,7 +338,7 @@ bool updateCoopNetwork(coopRoom room) {
 void applyCoopDifficulty(coopRoom room) {
     const data::CoopMissionDef* m = room.mission();
     if (room.world().gameMode != ModeCoop || m == nullptr) return;
-    auto& mods = room.modes().dailyMods;
+    auto& mods = room.world().rules.mods;
     const auto* o = coop::difficultyOverride(*m, coop::coopDifficultyFor(room.modes().selectedDifficulty));
     if (o == nullptr) return;
     mods.EnemyHealthMult *= double(o->EnemyHealthBPS) / 10000;
@@ -361,7 +361,7 @@ void applyCoopStartingCurrency(coopRoom room) {
     auto& w = room.world();
     const data::CoopMissionDef* m = room.mission();
     if (w.gameMode != ModeCoop || m == nullptr) return;
-    const double mult = room.modes().dailyMods.CurrencyMult;
+    const double mult = room.world().rules.mods.CurrencyMult;
     auto amount = [&](size_t seat) {
         const auto& s = room.suites()[seat];
         return coop::startingCurrency(m->StartingCurrency[seat], mult, s.Valid ? s.EconomyBPS : 0);

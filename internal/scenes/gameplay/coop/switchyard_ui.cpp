@@ -106,7 +106,7 @@ double switchyardTravelSeconds(coopRoom room, int64_t gate, int64_t choice) {
         length += std::hypot(route->Points[i].X - route->Points[i - 1].X, route->Points[i].Y - route->Points[i - 1].Y);
     const data::EnemyDef* basic = data::GetEnemy("basic");
     double v = basic != nullptr ? basic->Speed : 0;
-    if (const double daily = room.modes().dailyMods.EnemySpeedMult; daily > 0) v *= daily;
+    if (const double daily = room.world().rules.mods.EnemySpeedMult; daily > 0) v *= daily;
     return length / std::max(1.0, v);
 }
 

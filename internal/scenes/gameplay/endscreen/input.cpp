@@ -373,10 +373,10 @@ void updateTabbedEndScreen(endOfLevelRoom room) {
     if (!reached) return;
     auto pressed = [&](std::string_view a) { return host.input != nullptr && host.input->ActionPressed(a); };
     auto key = [&](std::string_view k) { return host.input != nullptr && host.input->KeyJustPressed(k); };
-    if (w.gameMode == ModeDaily && m.dailySeed != 0 && host.screenClass != game::ScreenClassPhone && key("C")) {
+    if (w.gameMode == ModeDaily && w.rules.waveSeed != 0 && host.screenClass != game::ScreenClassPhone && key("C")) {
         if (auto* clip = dynamic_cast<ClipboardWriter*>(host.game)) {
             char buf[24];
-            int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(m.dailySeed));
+            int n = std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(w.rules.waveSeed));
             clip->WriteClipboard({buf, size_t(n)});
         }
         e.seedCopiedTimer = 2;

@@ -413,7 +413,7 @@ void pauseStatsSnapshot(endOfLevelRoomView room, pauseStatsData& o) {
     const bool endlessKind = w.gameMode == ModeEndless || w.gameMode == ModeDaily || w.gameMode == ModeEscalation ||
                              w.gameMode == ModeVersus || w.gameMode == ModeEndlessMaze ||
                              (w.gameMode == ModeMaze && w.mazeEndless) ||
-                             (w.gameMode == ModeCustom && m.custom.endless);
+                             (w.gameMode == ModeCustom && w.rules.customEndless);
 
     pauseStatsInt(o.levelText, w.levelNum);
     pauseStatsUpper(o.modeText, pauseModeName(w.gameMode));

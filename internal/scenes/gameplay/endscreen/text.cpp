@@ -138,9 +138,9 @@ void buildEndScreenTextCache(endOfLevelRoom room) {
         put("gauntlet_mode", "GAUNTLET: " + m.gauntletDef->Name + " (" + pos + "/" + of + ")");
         put("gauntlet_tag", "GAUNTLET " + pos + "/" + of);
     }
-    if (m.dailySeed != 0) {
-        put("seed_str", "Seed: " + num(m.dailySeed));
-        put("seed_str_copy", "Seed: " + num(m.dailySeed) + "  [C to copy]");
+    if (w.rules.waveSeed != 0) {
+        put("seed_str", "Seed: " + num(w.rules.waveSeed));
+        put("seed_str_copy", "Seed: " + num(w.rules.waveSeed) + "  [C to copy]");
     }
     const auto& types = e.finalTowerTypeStats;
     if (!types.empty()) {

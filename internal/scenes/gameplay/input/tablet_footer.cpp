@@ -21,7 +21,7 @@ constexpr data::Color green{0, 255, 100, 255}, cyan{0, 255, 255, 255}, grey{100,
 bool moreWaves(inputRoomView s) {
     const GameMode g = s.world().gameMode;
     if (g == ModeEndless || g == ModeDaily || g == ModeEscalation || g == ModeVersus || g == ModeEndlessMaze) return true;
-    if ((g == ModeCustom || g == ModeMaze) && s.modes().custom.endless) return true;
+    if ((g == ModeCustom || g == ModeMaze) && s.world().rules.customEndless) return true;
     return s.waves().waveMgr.WaveNumber < int64_t(s.waves().waves.size());
 }
 

@@ -33,7 +33,7 @@ void initChallenge(shellStepRoom s) {
     m.TowerFireRateMult = 1;
     if (def.Constraints.EnemyHealthMult > 0 && def.Constraints.EnemyHealthMult != 1)
         m.EnemyHealthMult = def.Constraints.EnemyHealthMult;
-    modes.dailyMods = m;
+    world.rules.mods = m;
     modes.starMods = {};
     ensureOpeningHeroCurrency(s);
 
@@ -59,7 +59,7 @@ void initChallenge(shellStepRoom s) {
         const data::TowerDef* td = data::GetTower(id);
         if (td == nullptr) continue;
         geom::Vec2 at = challengeTowerPos(s, rec);
-        Tower* t = acquireTower(world, td, modes.dailyMods, at.X, at.Y);
+        Tower* t = acquireTower(world, td, world.rules.mods, at.X, at.Y);
         if (t == nullptr) break;
         t->ID = ++world.nextTowerID;
         t->Locked = rec.Locked;

@@ -104,7 +104,7 @@ void recalcEscalationMods(shellStepRoom s) {
         if (c->CurrencyMult != 0) m.CurrencyMult *= c->CurrencyMult;
         weight += double(c->Weight);
     }
-    modes.dailyMods = m;
+    s.world().rules.mods = m;
     modes.escalation.multiplier = weight;
     modes.escalation.score = s.world().score;
 }

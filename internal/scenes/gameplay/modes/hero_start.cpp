@@ -85,7 +85,7 @@ int64_t modifiedTowerCost(shellStepRoomView s, const data::TowerDef* def) {
     const World& world = s.world();
     const sceneModeStates& modes = s.modes();
     if (def == nullptr) return 0;
-    double mult = (modes.dailyMods.TowerCostMult != 0 ? modes.dailyMods.TowerCostMult : 1) * modes.starMods.CostMult;
+    double mult = (world.rules.mods.TowerCostMult != 0 ? world.rules.mods.TowerCostMult : 1) * modes.starMods.CostMult;
     const int64_t price = int64_t(double(def->Cost) * mult);
     if (world.gameMode != ModeRoguelike) return price;
     // Surge pricing rounds the price up while a wave runs.

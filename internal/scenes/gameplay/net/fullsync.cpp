@@ -220,7 +220,7 @@ std::string installTower(netRoom& s, const mp::TowerSync& r) {
     const data::TowerDef* def = data::GetTower(r.DefID);
     if (def == nullptr) return "tower capacity changed during install";
     const mm::Point pos = frameOf(s.modes().mp).FromCanonical({r.PosX, r.PosY});
-    Tower* t = acquireTower(w, def, s.modes().dailyMods, pos.x, pos.y);
+    Tower* t = acquireTower(w, def, s.world().rules.mods, pos.x, pos.y);
     if (t == nullptr || (w.capacityFrozen && w.towers.size() >= w.towers.capacity()))
         return "tower capacity changed during install";
     t->ID = r.ID;

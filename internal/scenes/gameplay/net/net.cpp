@@ -515,7 +515,7 @@ void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uin
                 const mp::EnemyWire& r = records[i];
                 const mm::Point p = f.FromCanonical({double(r.PosX) / 10, double(r.PosY) / 10});
                 const data::EnemyDef* def = mp::DefAt(defs, r.DefIndex);
-                Enemy* e = def != nullptr ? adm.newEnemyWithExactSwarm(def, r.PathID, p.x, p.y, 1, s.modes().dailyMods, 0)
+                Enemy* e = def != nullptr ? adm.newEnemyWithExactSwarm(def, r.PathID, p.x, p.y, 1, s.world().rules.mods, 0)
                                           : adm.checkout();
                 if (e == nullptr) {
                     n = w.enemies.size();

@@ -1054,7 +1054,7 @@ TEST_F(netPair, GuestShowsTheHostsBossEntrance) {
     World& hw = SceneDoor::world(host.scene);
     auto [adm, ok] = hw.reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 0, 0);
     ASSERT_TRUE(ok);
-    Enemy* e = adm.newEnemyWithExactSwarm(boss, 0, 600, 500, 1, SceneDoor::modes(host.scene).dailyMods, 0);
+    Enemy* e = adm.newEnemyWithExactSwarm(boss, 0, 600, 500, 1, SceneDoor::world(host.scene).rules.mods, 0);
     ASSERT_NE(e, nullptr);
     hw.commitEnemy(admitToEnemies, e);
     hw.bossPendingEnemy = e;
@@ -1184,7 +1184,7 @@ TEST_F(netPair, AGuestsSentinelPinEndsOnItsOwnClock) {
     data::ForEachEnemy([&](const data::EnemyDef& d) {
         if (grunt == nullptr && !d.IsBoss) grunt = &d;
     });
-    Enemy* e = adm.newEnemyWithExactSwarm(grunt, 0, x + 40, y, 1, SceneDoor::modes(guest.scene).dailyMods, 0);
+    Enemy* e = adm.newEnemyWithExactSwarm(grunt, 0, x + 40, y, 1, SceneDoor::world(guest.scene).rules.mods, 0);
     ASSERT_NE(e, nullptr);
     gw.commitEnemy(admitToEnemies, e);
 
@@ -1251,7 +1251,7 @@ Enemy* admitEnemy(Scene& sc, double x, double y, bool boss = false) {
     });
     auto [adm, ok] = w.reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 0, 0);
     if (!ok || def == nullptr) return nullptr;
-    Enemy* e = adm.newEnemyWithExactSwarm(def, 0, x, y, 1, SceneDoor::modes(sc).dailyMods, 0);
+    Enemy* e = adm.newEnemyWithExactSwarm(def, 0, x, y, 1, SceneDoor::world(sc).rules.mods, 0);
     if (e != nullptr) w.commitEnemy(admitToEnemies, e);
     return e;
 }
@@ -1469,7 +1469,7 @@ TEST_F(netPair, FramesNameDefinitionsByTheSharedIndexTables) {
         ASSERT_NE(def, nullptr) << c.id;
         auto [adm, ok] = hw.reserveEnemyAdmissionWithSwarm(1, admitToEnemies, 0, 0);
         ASSERT_TRUE(ok) << c.id;
-        Enemy* e = adm.newEnemyWithExactSwarm(def, 0, 500, 400, 1, SceneDoor::modes(host.scene).dailyMods, 0);
+        Enemy* e = adm.newEnemyWithExactSwarm(def, 0, 500, 400, 1, SceneDoor::world(host.scene).rules.mods, 0);
         ASSERT_NE(e, nullptr) << c.id;
         hw.commitEnemy(admitToEnemies, e);
     }

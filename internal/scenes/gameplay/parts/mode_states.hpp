@@ -232,14 +232,11 @@ struct sceneModeStates {
     // Two-seat play.
     multiplayerState mp;
     int64_t localPlayerID = 0;
-    int64_t dailySeed = 0;
     int64_t selectedDifficulty = 0;
-    Modifier dailyMods;
     struct {
         LevelDef def;
         std::vector<WaveDef> waves;
         bool hasDef = false;
-        bool endless = false;
         std::string id;
         double speedMult = 0;
         int64_t bossFreq = 0;

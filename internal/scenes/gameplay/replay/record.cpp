@@ -47,7 +47,7 @@ replay::Header headerOf(replayRoomView s) {
         h.MazeGrid = std::to_string(g->Cols) + "x" + std::to_string(g->Rows);
     h.Difficulty = m.selectedDifficulty;
     h.Seed = w.simRNGSeed;
-    h.DailySeed = m.dailySeed;
+    h.DailySeed = w.rules.waveSeed;
     h.HeroID = m.selectedHeroID;
     h.StartCurrency = w.currency;
     h.StartLives = w.startingLives;

@@ -66,7 +66,7 @@ public:
             if (r >= w.paths.size() || w.paths[r].empty()) return false;
         auto [adm, ok] = w.reserveEnemyAdmissionForDef(int64_t(plan.Routes.size()), admitToEnemies, def);
         if (!ok) return false;
-        const Modifier& mods = shellStepRoom(*s).modes().dailyMods;
+        const Modifier& mods = shellStepRoom(*s).world().rules.mods;
         for (size_t j = 0; j < plan.Routes.size(); ++j) {
             const size_t route = plan.Routes[j];
             const geom::Vec2 start = w.paths[route].front();

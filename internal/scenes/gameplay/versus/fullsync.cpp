@@ -136,7 +136,7 @@ Result<void> installPlanOf(uint32_t stateFrame, const installPlan& plan) {
         const data::TowerDef* def = data::GetTower(r.DefID);
         if (def == nullptr) return Fail(Error("tower capacity changed during install"));
         const mm::Point pos = frame.FromCanonical({r.PosX, r.PosY});
-        Tower* t = acquireTower(w, def, md.dailyMods, pos.x, pos.y);
+        Tower* t = acquireTower(w, def, w.rules.mods, pos.x, pos.y);
         if (t == nullptr || (w.capacityFrozen && w.towers.size() >= w.towers.capacity()))
             return Fail(Error("tower capacity changed during install"));
         t->ID = r.ID;

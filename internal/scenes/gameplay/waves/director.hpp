@@ -25,18 +25,12 @@ struct enemyCodexFlags {
     bool firstFlyer = false;  // a flyer, and the profile has never met one
 };
 
-// What the wave director asks of the modes and the screen. Without hooks no
-// mode holds or scores a wave, the daily seed is 0 and enemies take the
-// neutral modifier.
+// What the wave director asks of the modes and the screen; the rules it
+// generates and releases by are the World's. Without hooks no mode holds or
+// scores a wave.
 class waveDirectorHooks {
 public:
     virtual ~waveDirectorHooks() = default;
-    // The custom level generates waves past its authored ones.
-    virtual bool CustomEndless() const = 0;
-    // The seed of generated waves (the daily seed).
-    virtual int64_t WaveSeed() const = 0;
-    // The encounter's modifier the released enemies take.
-    virtual const Modifier& EnemyMods() const = 0;
     // The escalation picker opened instead of the next wave; the wave waits.
     virtual bool HoldWaveForPick(int64_t wavesStarted) = 0;
     virtual bool PickerOpen() const = 0;
@@ -112,9 +106,6 @@ struct sceneWaveDirector {
 inline const std::vector<WaveDef>& encounterWavePlan(const sceneWaveDirector& d) {
     return d.heldWaves.size() > d.waves.size() ? d.heldWaves : d.waves;
 }
-
-inline bool customEndless(const sceneWaveDirector& d) { return d.hooks != nullptr && d.hooks->CustomEndless(); }
-inline int64_t waveSeed(const sceneWaveDirector& d) { return d.hooks != nullptr ? d.hooks->WaveSeed() : 0; }
 
 // Whether waves keep coming past the authored list.
 bool hasUnboundedWaveSource(const World& w, const sceneWaveDirector& d);

@@ -127,7 +127,7 @@ void prepareProceduralWaveCapacity(World& world, const sceneWaveDirector& d, con
         const int64_t k = (from + 49) / 50;
         for (int64_t j = 0; j < plan.ProceduralWaves / 50; ++j) {
             const int64_t w = 50 * (k + j);
-            prepareProceduralBossDef(world, w, isEndlessMaze(world) ? proceduralMarkerBossSeed(world, w) : waveSeed(d));
+            prepareProceduralBossDef(world, w, isEndlessMaze(world) ? proceduralMarkerBossSeed(world, w) : world.rules.waveSeed);
         }
     }
 }
@@ -205,7 +205,7 @@ std::pair<const WaveDef*, bool> waveDefForPreview(World& world, const sceneWaveD
     if (isEndlessMaze(world))
         return generateMazeEndlessWavePrepared(world, n, int64_t(d.waves.size()), mazeWaveDifficulty(world));
     if (world.gameMode == ModeEndless || world.gameMode == ModeDaily)
-        return generateEndlessWavePrepared(world, n, int64_t(d.waves.size()), waveSeed(d));
+        return generateEndlessWavePrepared(world, n, int64_t(d.waves.size()), world.rules.waveSeed);
     return {nullptr, false};
 }
 

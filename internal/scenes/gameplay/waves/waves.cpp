@@ -88,7 +88,7 @@ bool hasUnboundedWaveSource(const World& w, const sceneWaveDirector& d) {
         case ModeDaily:
         case ModeEscalation:
         case ModeVersus: return true;
-        case ModeCustom: return customEndless(d);
+        case ModeCustom: return w.rules.customEndless;
         case ModeMaze: return w.mazeEndless;
         default: return false;
     }
@@ -136,10 +136,10 @@ bool canSpawnNextWave(const World& w, const sceneWaveDirector& d) {
 
 std::pair<const WaveDef*, bool> getWavePrepared(World& w, sceneWaveDirector& d, int64_t n) {
     const auto authored = int64_t(d.waves.size());
-    if (w.gameMode == ModeEndless || w.gameMode == ModeDaily) return generateEndlessWavePrepared(w, n, authored, waveSeed(d));
+    if (w.gameMode == ModeEndless || w.gameMode == ModeDaily) return generateEndlessWavePrepared(w, n, authored, w.rules.waveSeed);
     if (n > authored) {
-        if (w.gameMode == ModeCustom && customEndless(d)) return generateCustomEndlessWavePrepared(w, d, n);
-        if (w.gameMode == ModeEscalation) return generateEndlessWavePrepared(w, n, authored, waveSeed(d));
+        if (w.gameMode == ModeCustom && w.rules.customEndless) return generateCustomEndlessWavePrepared(w, d, n);
+        if (w.gameMode == ModeEscalation) return generateEndlessWavePrepared(w, n, authored, w.rules.waveSeed);
         if (w.gameMode == ModeMaze && w.mazeEndless)
             return generateMazeEndlessWavePrepared(w, n, authored, mazeWaveDifficulty(w));
         // The versus generator belongs to its mode, which is not built here.
@@ -292,9 +292,7 @@ void releaseWaveUnit(World& w, sceneWaveDirector& d, activeWave& wave, const Wav
         drainWavePipEnemy(w, wave.WaveNum);
         return;
     }
-    static const Modifier neutral = data::NeutralModifier();
-    const Modifier& mods = d.hooks != nullptr ? d.hooks->EnemyMods() : neutral;
-    Enemy* e = adm.newEnemyWithExactSwarm(def, route, start.X, start.Y, mult, mods, def->SwarmDroneCount);
+    Enemy* e = adm.newEnemyWithExactSwarm(def, route, start.X, start.Y, mult, w.rules.mods, def->SwarmDroneCount);
     e->SourceWaveNum = wave.WaveNum;
     if (w.enemySide.coop != nullptr) w.enemySide.coop->Released(*e);
     int64_t level = (w.gameMode == ModeVersus || w.gameMode == ModeCoop || w.levelNum < 1) ? 1 : w.levelNum;

@@ -16,12 +16,8 @@ namespace {
 
 // The modes and the screen as the director reaches them, kept for the test.
 struct recordingHooks final : waveDirectorHooks {
-    Modifier mods = data::NeutralModifier();
     bool hold = false;
     std::vector<std::string> calls;
-    bool CustomEndless() const override { return false; }
-    int64_t WaveSeed() const override { return 0; }
-    const Modifier& EnemyMods() const override { return mods; }
     bool HoldWaveForPick(int64_t) override { return hold; }
     bool PickerOpen() const override { return false; }
     void WaveStarted(const WaveDef&) override { calls.push_back("started"); }
@@ -114,6 +110,27 @@ TEST_F(Director, HeldWaveDoesNotStart) {
     EXPECT_EQ(d.waveMgr.WaveNumber, 0);
     EXPECT_TRUE(events.sounds().empty());
     EXPECT_FALSE(sendNextWaveEarly(w, d) && d.waveMgr.WaveNumber > 0);
+}
+
+// The director generates and releases by the World's rules.
+TEST_F(Director, ReleasesAndGeneratesByTheWorldsRules) {
+    waves({{.EnemyID = "basic", .Count = 1}});
+    startNextWave(w, d);
+    updateWaves(w, d, dt);
+    ASSERT_EQ(w.enemies.size(), 1u);
+    const double neutral = w.enemies[0]->MaxHP;
+    TearDown();
+    d.waveMgr = {};
+    w.rules.mods.EnemyHealthMult = 2;
+    startNextWave(w, d);
+    updateWaves(w, d, dt);
+    ASSERT_EQ(w.enemies.size(), 1u);
+    EXPECT_DOUBLE_EQ(w.enemies[0]->MaxHP, 2 * neutral);
+
+    w.gameMode = ModeCustom;
+    EXPECT_FALSE(hasMoreWavesToSpawn(w, d));
+    w.rules.customEndless = true;
+    EXPECT_TRUE(hasMoreWavesToSpawn(w, d));
 }
 
 // A running showcase sends every unit down route 0 and starts only its one

@@ -86,6 +86,14 @@ struct perfState {
     bool gcPolicyOn = false;
 };
 
+// The encounter's rules the waves, the towers and the economy read: set when
+// the encounter is set up and where a mode changes them.
+struct encounterRules {
+    bool customEndless = false;  // the custom level generates waves past its authored ones
+    int64_t waveSeed = 0;        // the seed of generated waves (the daily seed)
+    Modifier mods;               // the encounter's modifier; neutral by default
+};
+
 struct World {
     World() : pools(this) {}
     // Deletes the live presentation records: a World dropped without an
@@ -153,6 +161,7 @@ struct World {
     bool towerShowcaseActive = false;  // a tower showcase runs: set by the tick from the showcase's step
     double worldScale = 1;
     double damageAmp = 1;
+    encounterRules rules;
 
     // The encounter clock in seconds.
     double time = 0;

@@ -394,9 +394,9 @@ ui::FrameText endScreenDrawer::contextDetail(const sceneOverlayView& s) {
         hud::appendInt(b, m.gauntletLevelIndex + 1);
         b += '/';
         hud::appendInt(b, int64_t(m.gauntletDef->Levels.size()));
-    } else if (w.gameMode == ModeDaily && m.dailySeed != 0) {
+    } else if (w.gameMode == ModeDaily && w.rules.waveSeed != 0) {
         b += "SEED ";
-        hud::appendInt(b, m.dailySeed);
+        hud::appendInt(b, w.rules.waveSeed);
     } else if (w.gameMode == ModeRoguelike && m.rogue.hasEncounterCfg) {
         b += "COMBAT PAY  +";
         b += s.endScreenText("rogue_credits");
@@ -1560,7 +1560,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         ui::drawUITextTwinned(dst, ui::TruncateUIText(text.finish(), d.w - 36, 11), fade(white, 230, o),
                               std::trunc(d.x + 18), std::trunc(d.y + 45), 11);
     }
-    if (const int64_t seed = s.modeStates().dailySeed; seed != 0) {
+    if (const int64_t seed = s.world().rules.waveSeed; seed != 0) {
         std::string& b = text.begin();
         b += "SEED ";
         hud::appendInt(b, seed);

@@ -221,7 +221,7 @@ TEST_F(EndScreenGolden, ContextDetailByMode) {
     EXPECT_EQ(drawer.contextDetail(v).View(), "NORMAL DIFFICULTY");
     w.gameMode = ModeDaily;
     EXPECT_EQ(drawer.contextDetail(v).View().substr(0, 5), "WAVE ");  // a daily run without a seed
-    m.dailySeed = 4711;
+    w.rules.waveSeed = 4711;
     EXPECT_EQ(drawer.contextDetail(v).View(), "SEED 4711");
     w.gameMode = ModeGauntlet;
     m.gauntletDef.emplace();
