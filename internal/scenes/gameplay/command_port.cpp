@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/versus/career_effects.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
+#include "internal/scenes/gameplay/world/report_outlet.hpp"
 
 namespace hw::gameplay {
 
@@ -46,7 +47,12 @@ Tower* sceneCommandPort::placeTowerCore(const data::TowerDef* def, int64_t cost,
     return s.placeTowerCore(def, cost, x, y);
 }
 void sceneCommandPort::sellTower(Tower* t) { s.sellTower(t); }
-bool sceneCommandPort::sendNextWaveEarly() { return gameplay::sendNextWaveEarly(s.worldPart, s.wavesPart); }
+// A started wave's reports are told before the command goes on.
+bool sceneCommandPort::sendNextWaveEarly() {
+    const bool sent = gameplay::sendNextWaveEarly(s.worldPart, s.wavesPart);
+    if (sent) tellWorldReports(s.worldPart, s.outlet);
+    return sent;
+}
 Tower* sceneCommandPort::removeRuntimeTowerAt(int64_t index) { return s.removeRuntimeTowerAt(index); }
 void sceneCommandPort::refreshTowerRosterSelection() { s.refreshTowerRosterSelection(); }
 void sceneCommandPort::clearSelection() { gameplay::clearSelection(s); }

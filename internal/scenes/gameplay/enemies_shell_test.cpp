@@ -14,6 +14,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/factions.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
+#include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/enemies/levels_test.hpp"
 #include "internal/scenes/gameplay/room.hpp"
@@ -567,6 +568,26 @@ struct EnemyWaves : ::testing::Test {
         return scene;
     }
 };
+
+// The director's reports act before its call returns: a wave sent through
+// the commands' port is scored at once, a boss's entrance flashes the screen
+// and its arrival resets the boss bar.
+TEST_F(EnemyWaves, DirectorReportsActBeforeTheCallReturns) {
+    Scene& scene = enterScene({wave(1, {{"basic", 1, 0, 0}}), wave(2, {{"boss_titanx", 1, 0, 0}})});
+    const scoreSkillState& skill = SceneDoor::world(scene).scoreSkill;
+    EXPECT_EQ(skill.wavesTotal, 1);
+    ASSERT_TRUE(commandRoom(scene).port().sendNextWaveEarly());
+    EXPECT_EQ(skill.wavesTotal, 2);
+    EXPECT_TRUE(skill.waveBonusActive);
+    scenePresentation& look = SceneDoor::presentation(scene);
+    for (int i = 0; i < 60 && !SceneDoor::waves(scene).bossEntrance; ++i) scene.updateWaves(dt);
+    ASSERT_TRUE(SceneDoor::waves(scene).bossEntrance);
+    EXPECT_DOUBLE_EQ(look.bossEntranceFlashTimer, 0.3);
+    look.bossHealthBarAlpha = 1;
+    scene.updateBossEntrance(3);
+    ASSERT_NE(SceneDoor::world(scene).bossActive, nullptr);
+    EXPECT_EQ(look.bossHealthBarAlpha, 0);
+}
 
 TEST_F(EnemyWaves, NoTowersLosesTheLevel) {
     std::vector<WaveDef> plan;

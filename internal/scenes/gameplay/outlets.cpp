@@ -152,12 +152,17 @@ void Scene::onWaveCleared() {
 }
 void Scene::releaseWaveUnit(activeWave& w, const WaveSpawn& group, int64_t count) {
     gameplay::releaseWaveUnit(worldPart, wavesPart, w, group, count);
+    tellWorldReports(worldPart, outlet);
 }
-void Scene::updateWaves(double dt) { gameplay::updateWaves(worldPart, wavesPart, dt); }
+void Scene::updateWaves(double dt) {
+    gameplay::updateWaves(worldPart, wavesPart, dt);
+    tellWorldReports(worldPart, outlet);
+}
 
 void Scene::updateBossEntrance(double dt) {
     if (presentationPart.bossEntranceFlashTimer > 0) presentationPart.bossEntranceFlashTimer -= dt;
     gameplay::updateBossEntrance(worldPart, wavesPart, dt);
+    tellWorldReports(worldPart, outlet);
 }
 
 

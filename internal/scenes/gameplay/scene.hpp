@@ -107,7 +107,7 @@ public:
     bool SkillsFor(std::string_view type, std::vector<data::SkillID>& out) override;
     bool WaveActive() const override;
     bool CanSpawnNextWave() const override;
-    // The wave director's hooks: the modes' gates and scores, the screen's flashes.
+    // The wave director's hooks and reports: the modes' gates and scores, the screen's flashes.
     bool HoldWaveForPick(int64_t wavesStarted) override;
     bool PickerOpen() const override;
     void WaveStarted(const WaveDef& def) override;

@@ -23,6 +23,7 @@
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
+#include "internal/scenes/gameplay/world/report_outlet.hpp"
 
 namespace hw::gameplay {
 
@@ -242,7 +243,10 @@ void updateHeroShowcase(ariaRoom s, double dt) {
     }
     if (isFightStep(h.step)) {
         const int64_t p = phaseOf(h.step);
-        if (heroShowcaseWaveDue(s) && hasMoreWavesToSpawn(w, dir)) startNextWave(w, dir);
+        if (heroShowcaseWaveDue(s) && hasMoreWavesToSpawn(w, dir)) {
+            startNextWave(w, dir);
+            tellWorldReports(w, *s.host().outlet);
+        }
         if (wm.WaveNumber > p && !wm.isActive && wm.activeCount == 0 && w.enemies.empty()) {
             ++h.step;
             h.timer = 0;

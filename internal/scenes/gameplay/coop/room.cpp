@@ -24,6 +24,7 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
+#include "internal/scenes/gameplay/world/report_outlet.hpp"
 
 namespace hw::gameplay {
 
@@ -177,6 +178,7 @@ bool applyControlRule(coopRoom room, const encounterCommand& c, std::string& not
             }
             m.earlyBonus = 0;
             startNextWave(w, room.waves());
+            tellWorldReports(w, *room.host().outlet);
             note = "both seats ready: the wave starts";
             return true;
         }

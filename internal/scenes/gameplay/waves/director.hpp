@@ -25,16 +25,17 @@ struct enemyCodexFlags {
     bool firstFlyer = false;  // a flyer, and the profile has never met one
 };
 
-// What the wave director asks of the modes and the screen; the rules it
-// generates and releases by are the World's. Without hooks no mode holds or
-// scores a wave.
+// What the wave director asks of the modes and the screen where their answer
+// decides its next step; the rules it generates and releases by are the
+// World's, and what it only tells the shell it posts as the World's reports.
+// Without hooks no mode holds or scores a wave.
 class waveDirectorHooks {
 public:
     virtual ~waveDirectorHooks() = default;
     // The escalation picker opened instead of the next wave; the wave waits.
     virtual bool HoldWaveForPick(int64_t wavesStarted) = 0;
     virtual bool PickerOpen() const = 0;
-    virtual void WaveStarted(const WaveDef& def) = 0;
+    // Before the clear reward: an endless run is saved as it stood.
     virtual void WaveCleared() = 0;
     // The clear reward's base paid to the seats, each its own reward; false
     // when the encounter has no seats and the working currency takes the amount.
@@ -47,16 +48,13 @@ public:
     virtual void RunWaveStarting() {}
     virtual void RunWaveStarted() {}
     virtual void RunWaveCleared() {}
-    virtual void BossEntering() = 0;
-    virtual void BossArrived() = 0;
     // First encounters. Without a profile nothing is seen and nothing is
     // recorded; the scene marks the kind seen when the encounter keeps progress.
     virtual enemyCodexFlags EnemyReleased(const data::EnemyDef&) { return {}; }
     // The level's Reprise surprise takes the first flyer's alert when due.
     virtual bool FlyerSurpriseDue() { return false; }
-    virtual void StartFlyerSurprise() {}
-    virtual void RefreshBuildRoster() {}
-    // Grants the counter to a profile's first flyer and says so.
+    // Grants the counter to a profile's first flyer and says so. It pays the
+    // currency the wave step goes on adding to, so it acts in place.
     virtual void FirstFlyerOnboarding() {}
 };
 

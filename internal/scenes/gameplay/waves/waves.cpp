@@ -56,10 +56,10 @@ void announceFlyers(World& w, sceneWaveDirector& d, const enemyCodexFlags& codex
     if (d.hooks != nullptr && d.hooks->FlyerSurpriseDue()) {
         a.flyingShown = true;
         a.flyingTimer = 5;
-        d.hooks->StartFlyerSurprise();
+        w.posted.flyerSurprise();
         return;
     }
-    if (d.hooks != nullptr) d.hooks->RefreshBuildRoster();
+    w.posted.buildRosterStale();
     a.flyingShown = true;
     if (codex.seen) {
         w.enemySide.roster.threatIconsDirty = true;
@@ -187,7 +187,7 @@ void startNextWave(World& w, sceneWaveDirector& d) {
     m.WaveNumber = n;
     m.isActive = true;
     m.pendingWaveClear = false;
-    if (d.hooks != nullptr) d.hooks->WaveStarted(*def);
+    w.posted.waveStarted(*def);
     w.posted.devEvent("wave_start", preparedWaveNumberLabel(w, n).first);
     if (!appendActiveWavePrepared(w, d, n, *def)) panicf("gameplay: prepared active-wave storage changed during admission");
     int64_t total = 0;
@@ -304,7 +304,7 @@ void releaseWaveUnit(World& w, sceneWaveDirector& d, activeWave& wave, const Wav
     if (def->IsBoss) {
         d.bossEntrance = true;
         d.bossEntranceTimer = 2.5;
-        if (d.hooks != nullptr) d.hooks->BossEntering();
+        w.posted.bossEntering();
         w.posted.devEvent("boss_entrance", def->BossName.empty() ? std::string_view(def->Name) : std::string_view(def->BossName));
         d.bossEntranceName = def->BossName.empty() ? std::string_view(def->Name) : std::string_view(def->BossName);
         w.commitEnemy(admitToPendingBoss, e);
@@ -388,7 +388,7 @@ void updateBossEntrance(World& w, sceneWaveDirector& d, double dt) {
         w.enemies.push_back(e);  // room reserved at admission
         w.bossPendingEnemy = nullptr;
         w.bossActive = e;
-        if (d.hooks != nullptr) d.hooks->BossArrived();
+        w.posted.bossArrived();
     }
 }
 

@@ -14,29 +14,54 @@
 namespace hw::gameplay {
 namespace {
 
-// The modes and the screen as the director reaches them, kept for the test.
+// The modes and the screen as the director reaches them, kept for the test
+// in one list with its reports. As the scene does, each hook first takes the
+// reports posted before it.
 struct recordingHooks final : waveDirectorHooks {
+    explicit recordingHooks(recordingEvents& e) : reports(e) {}
     bool hold = false;
-    std::vector<std::string> calls;
-    bool HoldWaveForPick(int64_t) override { return hold; }
+    const std::vector<std::string>& calls() {
+        takeReports();
+        return heard;
+    }
+    void clear() {
+        takeReports();
+        heard.clear();
+    }
+    bool HoldWaveForPick(int64_t) override {
+        takeReports();
+        return hold;
+    }
     bool PickerOpen() const override { return false; }
-    void WaveStarted(const WaveDef&) override { calls.push_back("started"); }
-    void WaveCleared() override { calls.push_back("cleared"); }
-    void BossEntering() override { calls.push_back("boss entering"); }
-    void BossArrived() override { calls.push_back("boss arrived"); }
+    void WaveCleared() override { note("cleared"); }
     // The profile's codex and the first-flyer steps.
     std::vector<std::string> seen;
     bool firstFlyer = false, surprise = false;
     enemyCodexFlags EnemyReleased(const data::EnemyDef& def) override {
+        takeReports();
         enemyCodexFlags f;
         f.seen = std::find(seen.begin(), seen.end(), def.ID) != seen.end();
         f.firstFlyer = def.IsFlying && firstFlyer;
         return f;
     }
-    bool FlyerSurpriseDue() override { return surprise; }
-    void StartFlyerSurprise() override { calls.push_back("surprise"); }
-    void RefreshBuildRoster() override { calls.push_back("roster"); }
-    void FirstFlyerOnboarding() override { calls.push_back("onboarding"); }
+    bool FlyerSurpriseDue() override {
+        takeReports();
+        return surprise;
+    }
+    void FirstFlyerOnboarding() override { note("onboarding"); }
+
+private:
+    void takeReports() {
+        const std::vector<std::string>& r = reports.directorReports();
+        for (; taken < r.size(); ++taken) heard.push_back(r[taken]);
+    }
+    void note(const char* call) {
+        takeReports();
+        heard.emplace_back(call);
+    }
+    recordingEvents& reports;
+    size_t taken = 0;
+    std::vector<std::string> heard;
 };
 
 // The director runs on a World and its own part; no scene is built.
@@ -44,7 +69,7 @@ struct Director : ::testing::Test {
     World w;
     sceneWaveDirector d;
     recordingEvents events;
-    recordingHooks hooks;
+    recordingHooks hooks{events};
     static constexpr double dt = 1.0 / 60;
 
     void SetUp() override {
@@ -83,7 +108,7 @@ TEST_F(Director, WaveStartsReleasesAndClears) {
     for (Enemy* e : w.enemies) releaseEnemyToPool(w, e);
     w.enemies.clear();
     updateWaves(w, d, dt);
-    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"started", "cleared"}));
+    EXPECT_EQ(hooks.calls(), (std::vector<std::string>{"started", "cleared"}));
     EXPECT_EQ(w.currency, 7 + 2 * 1 + 5);
     EXPECT_EQ(events.sounds().back(), 4);
     EXPECT_FALSE(hasMoreWavesToSpawn(w, d));
@@ -100,7 +125,7 @@ TEST_F(Director, BossWaitsForItsEntrance) {
     updateBossEntrance(w, d, 3);
     EXPECT_EQ(w.bossActive, w.enemies.back());
     EXPECT_EQ(w.bossPendingEnemy, nullptr);
-    EXPECT_EQ(hooks.calls, (std::vector<std::string>{"started", "boss entering", "boss arrived"}));
+    EXPECT_EQ(hooks.calls(), (std::vector<std::string>{"started", "boss entering", "boss arrived"}));
 }
 
 TEST_F(Director, HeldWaveDoesNotStart) {
@@ -191,7 +216,7 @@ TEST_F(Director, FirstFlyerAlertAndOnboarding) {
         TearDown();
         resetEnemyAlerts(d.alerts, data::EnemyDefs().size());
         d.waveMgr = {};
-        hooks.calls.clear();
+        hooks.clear();
         hooks.seen = c.seen ? std::vector<std::string>{"flying"} : std::vector<std::string>{};
         hooks.firstFlyer = c.firstFlyer, hooks.surprise = c.surprise;
         w.enemySide.roster.threatIconsDirty = false;
@@ -203,7 +228,7 @@ TEST_F(Director, FirstFlyerAlertAndOnboarding) {
         EXPECT_EQ(w.enemySide.roster.threatIconsDirty, c.rosterDirty);
         for (int i = 0; i < 60; ++i) updateWaves(w, d, dt);  // the second flyer
         ASSERT_EQ(w.enemies.size(), 2u);
-        EXPECT_EQ(hooks.calls, c.calls);
+        EXPECT_EQ(hooks.calls(), c.calls);
         EXPECT_TRUE(d.alerts.enemyTimers.empty());  // flyers have the alert of their own
     }
 }

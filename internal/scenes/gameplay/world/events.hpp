@@ -12,6 +12,10 @@
 #include "internal/data/ids.hpp"
 #include "internal/scenes/gameplay/world/tick_events.hpp"
 
+namespace hw::data {
+struct WaveDef;
+}
+
 namespace hw::gameplay {
 
 struct Enemy;
@@ -34,6 +38,14 @@ public:
     virtual void NarrativeOverlay(std::string_view id) { (void)id; }
     // The last boss entered a phase ARIA speaks about.
     virtual void OmegaPhaseLine(int64_t phase) { (void)phase; }
+    // The wave director's steps the shell follows: the modes score a started
+    // wave, the screen flashes a boss's entrance and takes its arrival, the
+    // build list follows the first flyers or the level's surprise takes them.
+    virtual void WaveStarted(const data::WaveDef& def) { (void)def; }
+    virtual void BossEntering() {}
+    virtual void BossArrived() {}
+    virtual void RefreshBuildRoster() {}
+    virtual void StartFlyerSurprise() {}
 };
 
 // The profile's skills for a tower type without a prepared loadout, filtered

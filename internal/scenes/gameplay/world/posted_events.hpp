@@ -25,6 +25,10 @@
 #include "internal/scenes/gameplay/world/combat_visuals.hpp"
 #include "internal/scenes/gameplay/world/tick_events.hpp"
 
+namespace hw::data {
+struct WaveDef;
+}
+
 namespace hw::gameplay {
 
 // What the simulation reports as it goes, for the shell to act on.
@@ -36,6 +40,13 @@ enum class worldReportKind : uint8_t {
     hiveSplit,         // the dread swarm split into its clones
     narrativeOverlay,  // text: the overlay line's id
     omegaPhaseLine,    // id: the last boss's phase
+    // The wave director's, taken when its call returns: nothing the director
+    // does after posting reads what the shell makes of them.
+    waveStarted,       // wave: the wave that started, in storage kept until the reports are taken
+    bossEntering,      // a boss's entrance began
+    bossArrived,       // the boss's entrance ended and it is on the field
+    buildRosterStale,  // the first flyers came: the build list follows them
+    flyerSurprise,     // the level's Reprise surprise takes the first flyers' alert
 };
 
 struct worldReport {
@@ -45,6 +56,7 @@ struct worldReport {
     int64_t id = 0;
     const data::TowerDef* tower = nullptr;
     std::string_view devKind;  // a literal
+    const data::WaveDef* wave = nullptr;
 };
 
 // The families, numbered as the record's alternatives.
@@ -102,6 +114,21 @@ public:
     }
     void omegaPhaseLine(int64_t phase) {
         if (kept) postReport(worldReportKind::omegaPhaseLine).id = phase;
+    }
+    void waveStarted(const data::WaveDef& def) {
+        if (kept) postReport(worldReportKind::waveStarted).wave = &def;
+    }
+    void bossEntering() {
+        if (kept) postReport(worldReportKind::bossEntering);
+    }
+    void bossArrived() {
+        if (kept) postReport(worldReportKind::bossArrived);
+    }
+    void buildRosterStale() {
+        if (kept) postReport(worldReportKind::buildRosterStale);
+    }
+    void flyerSurprise() {
+        if (kept) postReport(worldReportKind::flyerSurprise);
     }
     std::string_view textOf(const worldReport& r) const { return std::string_view(text).substr(r.textAt, r.textLength); }
 

@@ -31,6 +31,9 @@ public:
     int64_t crescendoStarts() { return take().heardCrescendos; }
     int64_t hiveSplits() { return take().heardHiveSplits; }
     const std::vector<std::pair<std::string, std::string>>& devEvents() { return take().heardDevEvents; }
+    // The wave director's reports by name, in order: "started", "boss entering",
+    // "boss arrived", "roster", "surprise".
+    const std::vector<std::string>& directorReports() { return take().heardDirector; }
 
     void Sound(int64_t sound) override { heardSounds.push_back(sound); }
     void Notice(playNotice n, const data::TowerDef* tower) override {
@@ -41,6 +44,11 @@ public:
     void DevEvent(std::string_view kind, std::string_view detail) override { heardDevEvents.emplace_back(kind, detail); }
     void NarrativeOverlay(std::string_view id) override { heardOverlays.emplace_back(id); }
     void OmegaPhaseLine(int64_t phase) override { heardPhaseLines.push_back(phase); }
+    void WaveStarted(const data::WaveDef&) override { heardDirector.emplace_back("started"); }
+    void BossEntering() override { heardDirector.emplace_back("boss entering"); }
+    void BossArrived() override { heardDirector.emplace_back("boss arrived"); }
+    void RefreshBuildRoster() override { heardDirector.emplace_back("roster"); }
+    void StartFlyerSurprise() override { heardDirector.emplace_back("surprise"); }
 
 private:
     recordingEvents& take() {
@@ -55,6 +63,7 @@ private:
     int64_t heardCrescendos = 0;
     int64_t heardHiveSplits = 0;
     std::vector<std::pair<std::string, std::string>> heardDevEvents;
+    std::vector<std::string> heardDirector;
 };
 
 }  // namespace hw::gameplay

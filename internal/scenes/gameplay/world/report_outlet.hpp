@@ -19,6 +19,11 @@ inline void tellReports(postedEvents& r, combatEvents& to) {
             case worldReportKind::hiveSplit: to.HiveSplit(); break;
             case worldReportKind::narrativeOverlay: to.NarrativeOverlay(r.textOf(e)); break;
             case worldReportKind::omegaPhaseLine: to.OmegaPhaseLine(e.id); break;
+            case worldReportKind::waveStarted: to.WaveStarted(*e.wave); break;
+            case worldReportKind::bossEntering: to.BossEntering(); break;
+            case worldReportKind::bossArrived: to.BossArrived(); break;
+            case worldReportKind::buildRosterStale: to.RefreshBuildRoster(); break;
+            case worldReportKind::flyerSurprise: to.StartFlyerSurprise(); break;
         }
     });
 }
