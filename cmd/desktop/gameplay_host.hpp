@@ -19,7 +19,7 @@
 #include "internal/scenes/gameplay/render/frame.hpp"
 #include "internal/scenes/gameplay/agent/agent.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
-#include "internal/scenes/gameplay/freeze.hpp"
+#include "internal/scenes/gameplay/handles/capacity_view.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/aria/draw/banner_draw.hpp"
 #include "internal/scenes/gameplay/aria/draw/highlight_draw.hpp"

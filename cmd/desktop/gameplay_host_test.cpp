@@ -19,7 +19,7 @@
 #include "internal/render/testing/flat_waveform.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
 #include "internal/save/manager.hpp"
-#include "internal/scenes/gameplay/freeze.hpp"
+#include "internal/scenes/gameplay/handles/capacity_view.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
 #include "internal/scenes/gameplay/versus/pointer.hpp"

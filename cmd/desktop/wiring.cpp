@@ -64,7 +64,7 @@
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/sound_cues.hpp"
+#include "internal/scenes/gameplay/parts/sound_cues.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 
 namespace desktop {

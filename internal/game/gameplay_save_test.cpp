@@ -21,7 +21,7 @@
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"

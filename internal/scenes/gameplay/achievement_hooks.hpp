@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 
 namespace hw::gameplay {
 

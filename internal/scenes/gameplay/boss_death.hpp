@@ -3,7 +3,7 @@
 // The boss death sequence: started as the active boss dies, then played
 // instead of the tick until it ends.
 
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 
 namespace hw::gameplay {
 

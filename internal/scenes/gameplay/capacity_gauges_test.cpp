@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "internal/scenes/gameplay/freeze.hpp"
+#include "internal/scenes/gameplay/handles/capacity_view.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 

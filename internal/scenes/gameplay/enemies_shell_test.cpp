@@ -17,7 +17,7 @@
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/enemies/levels_test.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/world/report_outlet.hpp"

@@ -4,7 +4,7 @@
 // co-op seats, the run's relics, the challenge's count, the end screen's
 // leaks and the boss's fall on screen.
 #include "internal/scenes/gameplay/encounter/outcomes.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 
 namespace hw::gameplay {
 

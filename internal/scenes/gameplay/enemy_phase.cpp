@@ -21,7 +21,7 @@
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/modes/challenge.hpp"
 #include "internal/scenes/gameplay/modes/crescendo.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"

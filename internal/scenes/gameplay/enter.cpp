@@ -29,7 +29,7 @@
 #include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/versus/pair.hpp"
-#include "internal/scenes/gameplay/sound_cues.hpp"
+#include "internal/scenes/gameplay/parts/sound_cues.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/encounter/capacity.hpp"
 

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/freeze.hpp"
+#include "internal/scenes/gameplay/handles/capacity_view.hpp"
 
 #include <bit>
 

@@ -4,7 +4,7 @@
 
 #include "internal/core/log.hpp"
 #include "internal/scenes/gameplay/music_tracks.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"

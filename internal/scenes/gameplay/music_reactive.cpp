@@ -1,6 +1,6 @@
 #include "internal/scenes/gameplay/music_reactive.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/replay/format.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"

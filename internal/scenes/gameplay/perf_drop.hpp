@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/world/perf.hpp"
 
 namespace hw::gameplay {

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 

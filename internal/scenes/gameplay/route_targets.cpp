@@ -2,7 +2,7 @@
 
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {

@@ -19,7 +19,7 @@
 #include "internal/scenes/gameplay/modes/crescendo.hpp"
 #include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
-#include "internal/scenes/gameplay/sound_cues.hpp"
+#include "internal/scenes/gameplay/parts/sound_cues.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 
 namespace hw::gameplay {

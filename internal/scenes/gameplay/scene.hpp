@@ -40,7 +40,7 @@
 #include "internal/scenes/gameplay/world/entities.hpp"
 #include "internal/scenes/gameplay/world/enemy_admission.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
-#include "internal/scenes/gameplay/freeze.hpp"
+#include "internal/scenes/gameplay/handles/capacity_view.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/state.hpp"
 #include "internal/scenes/gameplay/world/tower_ref.hpp"
@@ -67,7 +67,7 @@
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 
 namespace hw::gameplay {
 

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/phone_decision.hpp"

@@ -8,7 +8,7 @@
 
 #include "internal/scenes/gameplay/agent/stage.hpp"
 #include "internal/scenes/gameplay/endscreen/stage.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/stage.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"

@@ -16,7 +16,7 @@
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"

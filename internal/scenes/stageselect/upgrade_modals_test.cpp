@@ -20,7 +20,7 @@
 #include "internal/game/gameplay_save.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"

@@ -30,7 +30,7 @@
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/rogue/rig_test.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"

@@ -1,7 +1,7 @@
 // The capacity freeze as the development tools report it.
 #include "internal/scenes/gameplay/agent/agent.hpp"
 #include "internal/scenes/gameplay/agent/json.hpp"
-#include "internal/scenes/gameplay/freeze.hpp"
+#include "internal/scenes/gameplay/handles/capacity_view.hpp"
 #include "internal/spatial/grid.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"

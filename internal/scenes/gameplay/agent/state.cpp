@@ -7,7 +7,7 @@
 #include "internal/scenes/gameplay/agent/json.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/coop/report.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"

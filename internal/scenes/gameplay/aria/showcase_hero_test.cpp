@@ -16,7 +16,7 @@
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 
 namespace hw::gameplay {
 namespace {

@@ -19,7 +19,7 @@
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"

@@ -5,7 +5,7 @@
 
 #include "internal/data/aria_onboarding.hpp"
 #include "internal/scenes/gameplay/parts/reprise_state.hpp"
-#include "internal/scenes/gameplay/text_numbers.hpp"
+#include "internal/scenes/gameplay/parts/text_numbers.hpp"
 
 namespace hw::gameplay {
 

@@ -16,7 +16,7 @@
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/replay/state.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
 
 namespace hw::gameplay {

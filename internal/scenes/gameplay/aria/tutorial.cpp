@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/replay/state.hpp"

@@ -25,7 +25,7 @@
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 

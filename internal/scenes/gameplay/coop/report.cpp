@@ -2,7 +2,7 @@
 
 #include "internal/scenes/gameplay/coop/result_view.hpp"
 #include "internal/scenes/gameplay/coop/state.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {

@@ -10,7 +10,7 @@
 #include "internal/scenes/gameplay/coop/state.hpp"
 #include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/endscreen/state.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 
 namespace hw::gameplay {
 

@@ -18,8 +18,8 @@
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
-#include "internal/scenes/gameplay/room.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 
 namespace hw::multiplayer {
 struct ProfileSnapshot;

@@ -8,7 +8,7 @@
 #include "internal/core/log.hpp"
 #include "internal/game/screen_class.hpp"
 #include "internal/scenes/gameplay/parts/showcase_state.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_input.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"

@@ -20,7 +20,7 @@
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
-#include "internal/scenes/gameplay/text_numbers.hpp"
+#include "internal/scenes/gameplay/parts/text_numbers.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {

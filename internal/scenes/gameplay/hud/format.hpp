@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "internal/scenes/gameplay/text_numbers.hpp"
+#include "internal/scenes/gameplay/parts/text_numbers.hpp"
 
 namespace hw::gameplay::hud {
 

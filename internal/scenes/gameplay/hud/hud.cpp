@@ -15,7 +15,7 @@
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/shapetype/shapetype.hpp"
 #include "internal/ui/text.hpp"

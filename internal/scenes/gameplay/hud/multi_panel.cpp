@@ -10,7 +10,7 @@
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/input/control_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"

@@ -20,7 +20,7 @@
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/phone_upgrade.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"

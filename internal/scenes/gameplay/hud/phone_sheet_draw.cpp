@@ -8,7 +8,7 @@
 #include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/input/phone_escalation.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"

@@ -6,7 +6,7 @@
 
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/hud/ink.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/prompts/prompts.hpp"

@@ -9,7 +9,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/scenes/gameplay/hud/ink.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"

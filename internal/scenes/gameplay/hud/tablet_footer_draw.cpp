@@ -6,7 +6,7 @@
 
 #include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/scenes/gameplay/input/tablet_footer.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"

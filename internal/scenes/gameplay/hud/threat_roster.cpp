@@ -13,7 +13,7 @@
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/startup_tables.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"

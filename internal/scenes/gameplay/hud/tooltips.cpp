@@ -6,7 +6,7 @@
 
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/hud/ink.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"

@@ -15,7 +15,7 @@
 #include "internal/scenes/gameplay/hud/tower_info.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/input/phone_upgrade.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/synergy_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"

@@ -12,7 +12,7 @@
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/phone_sheet_draw.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"

@@ -13,7 +13,7 @@
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/scenes/gameplay/hud/upgrade_panel.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"

@@ -10,7 +10,7 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"

@@ -21,7 +21,7 @@
 #include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
-#include "internal/scenes/gameplay/text_numbers.hpp"
+#include "internal/scenes/gameplay/parts/text_numbers.hpp"
 
 namespace hw::gameplay {
 

@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"

@@ -10,7 +10,7 @@
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"

@@ -13,7 +13,7 @@
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/towers/hero_util.hpp"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "internal/geom/vec2.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 
 namespace hw::data {
 enum class ObjectiveType : int64_t;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 
 namespace hw::gameplay {
 

@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/replay/state.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"

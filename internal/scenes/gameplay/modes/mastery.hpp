@@ -2,7 +2,7 @@
 
 // The level's mastery challenge, checked when a campaign level is won.
 
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 
 namespace hw::gameplay {
 

@@ -18,7 +18,7 @@
 
 #include "internal/core/error.hpp"
 #include "internal/scenes/gameplay/commands/command.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/coop/state.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"

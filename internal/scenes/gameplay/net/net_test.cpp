@@ -43,7 +43,7 @@
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
-#include "internal/scenes/gameplay/sound_cues.hpp"
+#include "internal/scenes/gameplay/parts/sound_cues.hpp"
 
 namespace hw::gameplay {
 namespace {

@@ -24,7 +24,7 @@
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/versus/tower_kit.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"

@@ -3,7 +3,7 @@
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/text.hpp"
 

@@ -10,7 +10,7 @@
 #include "internal/render/shapes/status_effects.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/widgets.hpp"
 

@@ -8,7 +8,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/multiplayer/conn.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/rail_visuals.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 

@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/reprise/presentation.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/vave.hpp"
 

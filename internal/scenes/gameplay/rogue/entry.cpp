@@ -13,7 +13,7 @@
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
-#include "internal/scenes/gameplay/room.hpp"
+#include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/aria_state.hpp"

@@ -1,7 +1,7 @@
 #include "internal/scenes/gameplay/versus/career_effects.hpp"
 
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/ultimate.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"

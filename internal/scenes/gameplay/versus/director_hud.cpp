@@ -1,7 +1,7 @@
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
 
 #include "internal/scenes/gameplay/commands/director.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/versus/state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"

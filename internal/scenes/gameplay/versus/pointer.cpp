@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/input/state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"

@@ -20,7 +20,7 @@
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/scenes/gameplay/versus/career_effects.hpp"

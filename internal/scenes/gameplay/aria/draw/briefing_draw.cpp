@@ -19,7 +19,7 @@
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/coop/state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/prompts/prompts.hpp"

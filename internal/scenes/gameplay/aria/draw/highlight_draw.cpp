@@ -2,7 +2,7 @@
 
 #include "internal/render/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::gameplay::ariadraw {

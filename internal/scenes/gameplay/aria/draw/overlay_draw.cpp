@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"

@@ -7,7 +7,7 @@
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/hud/tooltips.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/versus/pointer.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"

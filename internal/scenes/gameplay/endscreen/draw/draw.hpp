@@ -9,7 +9,7 @@
 
 #include "fork/drovik/image.hpp"
 #include "internal/scenes/gameplay/hud/frame_text.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/ui/vave2/rgba.hpp"
 

@@ -20,7 +20,7 @@
 #include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/endscreen/hero_moment.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/tower_fields.hpp"
 #include "internal/scenes/gameplay/versus/endscreen.hpp"
 #include "internal/versus/live/result.hpp"

@@ -5,7 +5,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
-#include "internal/scenes/gameplay/scene_view.hpp"
+#include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "internal/scenes/gameplay/sound_cues.hpp"
+#include "internal/scenes/gameplay/parts/sound_cues.hpp"
 
 namespace hw::gameplay {
 namespace {

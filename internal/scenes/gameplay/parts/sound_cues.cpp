@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/sound_cues.hpp"
+#include "internal/scenes/gameplay/parts/sound_cues.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/text_numbers.hpp"
+#include "internal/scenes/gameplay/parts/text_numbers.hpp"
 
 #include <charconv>
 
