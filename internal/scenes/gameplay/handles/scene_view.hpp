@@ -11,14 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "internal/scenes/gameplay/parts/layout.hpp"
-#include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/parts/end_rows.hpp"
-#include "internal/scenes/gameplay/endscreen/state.hpp"
-#include "internal/scenes/gameplay/input/state.hpp"
+#include "internal/scenes/gameplay/parts/end_state.hpp"
+#include "internal/scenes/gameplay/parts/input_state.hpp"
+#include "internal/scenes/gameplay/parts/layout.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
-#include "internal/scenes/gameplay/reprise/state.hpp"
+#include "internal/scenes/gameplay/parts/reprise_state.hpp"
 #include "internal/scenes/gameplay/world/state.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 
@@ -41,6 +40,8 @@ class sceneCoop;
 class sceneVersus;
 struct sceneHostServices;
 struct guidedPlayState;
+struct pauseStatsLayout;
+struct pauseStatsData;
 
 // A read-only handle on a scene. A scene converts to it, so drawing code takes
 // it where it took the scene; nothing gets the scene back from it.

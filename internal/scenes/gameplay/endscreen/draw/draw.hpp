@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "fork/drovik/image.hpp"
+#include "internal/scenes/gameplay/endscreen/pause_pages.hpp"
 #include "internal/scenes/gameplay/hud/frame_text.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/render/shapes/primitives.hpp"
