@@ -13,7 +13,7 @@
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/wireframe_shaders.hpp"
-#include "internal/scenes/gameplay/aria/draw/tower_preview_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/tower_preview_draw.hpp"
 #include "internal/scenes/stageselect/armory_phone.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/heroes_page.hpp"

@@ -17,7 +17,7 @@
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
 #include "internal/save/ledger.hpp"
-#include "internal/scenes/gameplay/aria/draw/tower_preview_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/tower_preview_draw.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"

@@ -7,7 +7,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
-#include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/overlay_draw.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 

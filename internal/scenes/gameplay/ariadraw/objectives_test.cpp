@@ -8,7 +8,7 @@
 
 #include "internal/data/levels.hpp"
 #include "internal/geom/vec2.hpp"
-#include "internal/scenes/gameplay/aria/draw/objectives.hpp"
+#include "internal/scenes/gameplay/ariadraw/objectives.hpp"
 
 namespace hw::gameplay::ariadraw {
 namespace {

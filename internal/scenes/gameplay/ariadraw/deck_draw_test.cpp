@@ -11,8 +11,8 @@
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
-#include "internal/scenes/gameplay/aria/draw/test_rig.hpp"
-#include "internal/scenes/gameplay/aria/draw/deck_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/test_rig.hpp"
+#include "internal/scenes/gameplay/ariadraw/deck_draw.hpp"
 #include "internal/ui/crisp.hpp"
 
 // ARIA's deck drawn on Mesa into a strip the size of the desktop footer's

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/aria/draw/banner_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/banner_draw.hpp"
 
 #include <algorithm>
 #include <cmath>

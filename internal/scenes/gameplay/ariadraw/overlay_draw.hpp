@@ -17,7 +17,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/parts/aria_state.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
-#include "internal/scenes/gameplay/aria/draw/objectives.hpp"
+#include "internal/scenes/gameplay/ariadraw/objectives.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"

@@ -9,8 +9,8 @@
 #include "internal/render/shapes/projectile_effects.hpp"
 #include "internal/render/shapes/tower_effects.hpp"
 #include "internal/render/testing/golden.hpp"
-#include "internal/scenes/gameplay/aria/draw/test_rig.hpp"
-#include "internal/scenes/gameplay/aria/draw/tower_preview_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/test_rig.hpp"
+#include "internal/scenes/gameplay/ariadraw/tower_preview_draw.hpp"
 #include "internal/scenes/gameplay/aria/tower_preview.hpp"
 
 // The hub's tower preview on Mesa, compared with a golden picture;

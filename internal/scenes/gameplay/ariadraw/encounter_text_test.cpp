@@ -5,9 +5,9 @@
 
 #include "internal/data/narrative.hpp"
 #include "internal/game/layout.hpp"
-#include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
-#include "internal/scenes/gameplay/aria/draw/test_rig.hpp"
-#include "internal/scenes/gameplay/aria/draw/tooltip_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/overlay_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/test_rig.hpp"
+#include "internal/scenes/gameplay/ariadraw/tooltip_draw.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/aria/draw/deck_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/deck_draw.hpp"
 
 #include <algorithm>
 #include <array>

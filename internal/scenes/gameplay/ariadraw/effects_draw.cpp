@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/aria/draw/effects_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/effects_draw.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -15,7 +15,7 @@
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/wireframe_shaders.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
-#include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/overlay_draw.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/coop/state.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/aria/draw/tower_preview_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/tower_preview_draw.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/aria/draw/tooltip_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/tooltip_draw.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 
 #include "fork/drovik/image.hpp"
 #include "internal/render/shapes/primitives.hpp"
-#include "internal/scenes/gameplay/aria/draw/deck_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/deck_draw.hpp"
 #include "internal/scenes/gameplay/aria/tooltips.hpp"
 #include "internal/scenes/gameplay/hud/hud.hpp"
 #include "internal/ui/aria_text.hpp"

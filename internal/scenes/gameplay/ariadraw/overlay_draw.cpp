@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/overlay_draw.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@ dark field: a head and shoulders outline with a headset, eyes and mouth shaped
 by the emotion, in the emotion's colour. Writes assets/aria/portrait_0.png and
 the four 2 by 2 sheets portraits_1_4.png to portraits_13_16.png.
 
-Run from the repository root: python3 internal/scenes/gameplay/aria/draw/make_portraits.py
+Run from the repository root: python3 internal/scenes/gameplay/ariadraw/make_portraits.py
 """
 import math
 import os
@@ -188,7 +188,7 @@ def sheet(portraits):
 
 
 def main():
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..", "..")
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "..")
     folder = os.path.join(root, "assets", "aria")
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "portrait_0.png"), "wb") as f:

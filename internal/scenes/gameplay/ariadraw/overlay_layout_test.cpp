@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "internal/data/towers.hpp"
-#include "internal/scenes/gameplay/aria/draw/overlay_draw.hpp"
-#include "internal/scenes/gameplay/aria/draw/test_rig.hpp"
+#include "internal/scenes/gameplay/ariadraw/overlay_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/test_rig.hpp"
 #include "internal/ui/text.hpp"
 
 // Where ARIA's overlay, bark and briefing place their parts on the desktop and

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/aria/draw/objectives.hpp"
+#include "internal/scenes/gameplay/ariadraw/objectives.hpp"
 
 #include <charconv>
 #include <cmath>

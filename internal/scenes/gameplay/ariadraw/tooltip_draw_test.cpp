@@ -5,8 +5,8 @@
 
 #include "internal/data/star_upgrades.hpp"
 #include "internal/render/testing/golden.hpp"
-#include "internal/scenes/gameplay/aria/draw/test_rig.hpp"
-#include "internal/scenes/gameplay/aria/draw/tooltip_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/test_rig.hpp"
+#include "internal/scenes/gameplay/ariadraw/tooltip_draw.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/scene.hpp"

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "internal/scenes/gameplay/aria/draw/test_rig.hpp"
-#include "internal/scenes/gameplay/aria/draw/tooltip_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/test_rig.hpp"
+#include "internal/scenes/gameplay/ariadraw/tooltip_draw.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/ui/text.hpp"
 

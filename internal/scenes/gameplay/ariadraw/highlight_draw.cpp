@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/aria/draw/highlight_draw.hpp"
+#include "internal/scenes/gameplay/ariadraw/highlight_draw.hpp"
 
 #include "internal/render/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/showcase_hero.hpp"
