@@ -11,7 +11,7 @@
 #include "internal/scenes/gameplay/commands/answers.hpp"
 #include "internal/scenes/gameplay/commands/director.hpp"
 #include "internal/scenes/gameplay/commands/port.hpp"
-#include "internal/scenes/gameplay/commands/queue.hpp"
+#include "internal/scenes/gameplay/parts/command_queue.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
 #include "internal/scenes/gameplay/commands/sounds.hpp"
 #include "internal/scenes/gameplay/parts/input_state.hpp"

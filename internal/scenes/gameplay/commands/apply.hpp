@@ -10,7 +10,7 @@
 #include <string>
 
 #include "internal/scenes/gameplay/commands/check.hpp"
-#include "internal/scenes/gameplay/commands/command.hpp"
+#include "internal/scenes/gameplay/parts/command.hpp"
 
 namespace hw::gameplay {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "internal/scenes/gameplay/commands/queue.hpp"
+#include "internal/scenes/gameplay/parts/command_queue.hpp"
 #include "internal/scenes/gameplay/commands/wire.hpp"
 
 namespace hw::gameplay {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "internal/scenes/gameplay/commands/command.hpp"
+#include "internal/scenes/gameplay/parts/command.hpp"
 #include "internal/versus/live/director.hpp"
 
 namespace hw::gameplay {

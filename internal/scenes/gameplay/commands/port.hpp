@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "internal/replay/action.hpp"
-#include "internal/scenes/gameplay/commands/command.hpp"
+#include "internal/scenes/gameplay/parts/command.hpp"
 
 namespace hw::data {
 struct TowerDef;

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "internal/replay/action.hpp"
-#include "internal/scenes/gameplay/commands/command.hpp"
+#include "internal/scenes/gameplay/parts/command.hpp"
 
 namespace hw::gameplay {
 

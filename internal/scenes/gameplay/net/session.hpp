@@ -17,7 +17,7 @@
 #include "internal/coop/director.hpp"
 #include "internal/geom/vec2.hpp"
 #include "internal/multiplayer/statesync.hpp"
-#include "internal/scenes/gameplay/commands/command.hpp"
+#include "internal/scenes/gameplay/parts/command.hpp"
 #include "internal/scenes/gameplay/world/state.hpp"
 #include "internal/scenes/gameplay/world/tower_state.hpp"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "internal/scenes/gameplay/commands/queue.hpp"
+#include "internal/scenes/gameplay/parts/command_queue.hpp"
 #include "internal/scenes/gameplay/parts/freeze.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"

@@ -13,7 +13,7 @@
 #include "internal/data/data.hpp"
 #include "internal/data/difficulty.hpp"
 #include "internal/data/skills.hpp"
-#include "internal/scenes/gameplay/commands/queue.hpp"
+#include "internal/scenes/gameplay/parts/command_queue.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "internal/scenes/gameplay/commands/command.hpp"
+#include "internal/scenes/gameplay/parts/command.hpp"
 
 namespace hw::gameplay {
 
