@@ -16,7 +16,6 @@
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/waves/waves.hpp"
-#include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {

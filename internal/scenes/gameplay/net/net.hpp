@@ -18,6 +18,7 @@
 
 #include "internal/core/error.hpp"
 #include "internal/scenes/gameplay/parts/command.hpp"
+#include "internal/scenes/gameplay/parts/link_status.hpp"
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/coop/state.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
@@ -259,14 +260,6 @@ bool multiplayerRecoveryPending(netRoom s);
 // A bot's link made while another encounter still runs waits for its
 // match: that encounter neither reads nor writes it.
 bool linkKeptForNextMatch(netRoom s);
-// What the disconnect overlay shows of the link.
-struct netLinkStatus {
-    bool clientDisconnected = false;  // the host has lost its guest, or waits for its acknowledgement
-    bool disconnected = false;        // the guest has lost its host, or waits for its ready
-    bool reconnecting = false;        // the guest redials
-    bool settled = false;             // a decided versus match: its verdict stands alone
-};
-netLinkStatus linkStatusOf(const multiplayerState& m);
 // What the scene's overlay shows: nothing over a decided versus match, whose
 // lost link is never recovered.
 netLinkStatus shownLinkStatusOf(netRoom s);
