@@ -17,7 +17,7 @@
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/coop/report.hpp"
-#include "internal/scenes/gameplay/coop/result_view.hpp"
+#include "internal/scenes/gameplay/parts/coop_result_view.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"

@@ -1,4 +1,4 @@
-#include "internal/scenes/gameplay/coop/result_view.hpp"
+#include "internal/scenes/gameplay/parts/coop_result_view.hpp"
 
 #include "internal/scenes/gameplay/coop/text.hpp"
 

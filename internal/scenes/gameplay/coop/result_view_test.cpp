@@ -4,7 +4,7 @@
 
 #include "internal/data/coop.hpp"
 #include "internal/data/data.hpp"
-#include "internal/scenes/gameplay/coop/result_view.hpp"
+#include "internal/scenes/gameplay/parts/coop_result_view.hpp"
 
 namespace hw::gameplay {
 namespace {

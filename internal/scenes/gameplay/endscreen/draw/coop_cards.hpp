@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "fork/drovik/image.hpp"
-#include "internal/scenes/gameplay/coop/result_view.hpp"
+#include "internal/scenes/gameplay/parts/coop_result_view.hpp"
 #include "internal/scenes/gameplay/parts/layout.hpp"
 
 namespace hw::gameplay::endscreen {
