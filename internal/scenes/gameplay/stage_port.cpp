@@ -33,7 +33,14 @@ void sceneEndOfLevelStage::showCompanionDeck() { s.ariaRun().aria.hudVisible = t
 void sceneEndOfLevelStage::endPlacementPreview() { s.inputRun().sel.previewActive = false; }
 
 commandRoom sceneEndOfLevelStage::commands() { return s.commands(); }
-coopRoom sceneEndOfLevelStage::coopOperation() { return s.coopOperation(); }
+bool sceneEndOfLevelStage::coopEndResultsPending() { return gameplay::coopEndResultsPending(s.coopOperation()); }
+std::string_view sceneEndOfLevelStage::coopVoteLabel(int64_t choice) {
+    return gameplay::coopVoteLabel(s.coopOperation(), choice);
+}
+bool sceneEndOfLevelStage::castCoopEndScreenVote(int64_t choice) {
+    return gameplay::castCoopEndScreenVote(s.coopOperation(), choice);
+}
+uint64_t sceneEndOfLevelStage::coopControlTick() { return s.coopOperation().runtime().ControlTick; }
 versusRoom sceneEndOfLevelStage::versusMatch() { return s.versusMatch(); }
 netRoom sceneEndOfLevelStage::net() { return s.net(); }
 rogueEncounterRoom sceneEndOfLevelStage::rogueFight() { return s.rogueFight(); }

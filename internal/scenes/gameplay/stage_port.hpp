@@ -30,7 +30,10 @@ public:
     void endPlacementPreview() override;
 
     commandRoom commands() override;
-    coopRoom coopOperation() override;
+    bool coopEndResultsPending() override;
+    std::string_view coopVoteLabel(int64_t choice) override;
+    bool castCoopEndScreenVote(int64_t choice) override;
+    uint64_t coopControlTick() override;
     versusRoom versusMatch() override;
     netRoom net() override;
     rogueEncounterRoom rogueFight() override;

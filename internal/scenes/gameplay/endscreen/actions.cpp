@@ -8,7 +8,6 @@
 #include "internal/data/levels.hpp"
 #include "internal/coop/rules.hpp"
 #include "internal/maze/maps.hpp"
-#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
@@ -89,7 +88,7 @@ namespace {
 
 bool coopAbandonArmed(endOfLevelRoom& room) {
     const uint64_t until = room.endOfLevel().endScreen.coopAbandonConfirmUntil;
-    return until != 0 && until >= room.stage().coopOperation().runtime().ControlTick;
+    return until != 0 && until >= room.stage().coopControlTick();
 }
 
 }  // namespace
@@ -109,14 +108,14 @@ std::span<const endScreenAction> endScreenAvailableActions(endOfLevelRoom room) 
         add(endActionLeave, "CONTINUE", "[ENTER]", 1, true);
     } else if (w.gameMode == ModeRoguelike && m.rogue.hasEncounterCfg) {
         add(endActionLeave, "CONTINUE", "[ENTER]", 4, true);
-    } else if (w.gameMode == ModeCoop && coopEndResultsPending(room.stage().coopOperation())) {
+    } else if (w.gameMode == ModeCoop && room.stage().coopEndResultsPending()) {
         add(endActionLeave, coopAbandonArmed(room) ? "CONFIRM: END UNSYNCED SESSION" : "ABANDON RESULT SYNC", "[ESC]", 3,
             false);
     } else if (w.gameMode == ModeCoop) {
         add(endActionLeave, "LEAVE SESSION", "[ESC]", 0, false);
-        add(endActionRetry, coopVoteLabel(room.stage().coopOperation(), 1), "[R]", 2, false);
+        add(endActionRetry, room.stage().coopVoteLabel(1), "[R]", 2, false);
         if (victory && coop::hasAuthoredNextOperation(w.levelNum))
-            add(endActionNext, coopVoteLabel(room.stage().coopOperation(), 2), "[N]", 1, true);
+            add(endActionNext, room.stage().coopVoteLabel(2), "[N]", 1, true);
     } else if (w.gameMode == ModeVersus) {
         add(endActionLeave, "LEAVE MATCH", "[ENTER]", 0, false);
         if (m.mp.versusBotDifficulty >= 1 && m.mp.versusBotDifficulty <= 5)
@@ -177,10 +176,10 @@ bool performEndScreenAction(endOfLevelRoom room, endScreenActionID id) {
         prepareRogueEndResult(room.stage().rogueFight());
         go(9);
     } else if (w.gameMode == ModeCoop) {
-        if (id != endActionLeave) return castCoopEndScreenVote(room.stage().coopOperation(), id == endActionNext ? 2 : 1);
+        if (id != endActionLeave) return room.stage().castCoopEndScreenVote(id == endActionNext ? 2 : 1);
         // Unsynced, the first press only asks for a confirmation.
-        if (coopEndResultsPending(room.stage().coopOperation()) && !coopAbandonArmed(room)) {
-            room.endOfLevel().endScreen.coopAbandonConfirmUntil = room.stage().coopOperation().runtime().ControlTick + 300;
+        if (room.stage().coopEndResultsPending() && !coopAbandonArmed(room)) {
+            room.endOfLevel().endScreen.coopAbandonConfirmUntil = room.stage().coopControlTick() + 300;
             return true;
         }
         if (m.mp.conn != nullptr) room.stage().leaveMultiplayerGame();

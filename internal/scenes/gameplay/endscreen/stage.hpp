@@ -5,10 +5,12 @@
 // the other rooms' records it touches, and their handles its actions go
 // through.
 
+#include <cstdint>
+#include <string_view>
+
 namespace hw::gameplay {
 
 class commandRoom;
-class coopRoom;
 class versusRoom;
 class netRoom;
 class rogueEncounterRoom;
@@ -29,7 +31,13 @@ public:
     virtual void endPlacementPreview() = 0;
 
     virtual commandRoom commands() = 0;
-    virtual coopRoom coopOperation() = 0;
+    // The co-op session's end-screen choices: whether the result exchange is
+    // still open, a vote's label and its casting, and the control clock the
+    // abandon confirmation runs on.
+    virtual bool coopEndResultsPending() = 0;
+    virtual std::string_view coopVoteLabel(int64_t choice) = 0;
+    virtual bool castCoopEndScreenVote(int64_t choice) = 0;
+    virtual uint64_t coopControlTick() = 0;
     virtual versusRoom versusMatch() = 0;
     virtual netRoom net() = 0;
     virtual rogueEncounterRoom rogueFight() = 0;
