@@ -30,11 +30,11 @@ void triggerBossDeathAnimation(shellStepRoom s, const Enemy& boss) {
     p.bossDeathColor = def.Color, p.bossDeathGlowColor = def.GlowColor;
     p.bossDeathName = def.BossName;
     p.bossDeathFlashTimer = bossDeathFlash;
-    if (w.enemySide.effects != nullptr) {
+    if (w.enemySide.effectsShown) {
         postParticleBurst(w, combatVisualSide::enemies, boss.Pos.X, boss.Pos.Y, 90, def.Color);
         postParticleBurst(w, combatVisualSide::enemies, boss.Pos.X, boss.Pos.Y, 60, def.GlowColor);
     }
-    if (w.towerSide.effects != nullptr && !w.perf.reducedQuality) postWarpImpulse(w, boss.Pos.X, boss.Pos.Y, 400, 320);
+    if (w.towerSide.effectsShown && !w.perf.reducedQuality) postWarpImpulse(w, boss.Pos.X, boss.Pos.Y, 400, 320);
 }
 
 void updateBossDeathAnimation(shellStepRoom s, double dt) {
@@ -42,14 +42,14 @@ void updateBossDeathAnimation(shellStepRoom s, double dt) {
     World& w = s.world();
     p.bossDeathTimer -= dt;
     if (p.bossDeathFlashTimer > 0) p.bossDeathFlashTimer -= dt;
-    showCombatVisuals(w, p.explosions, p.marks);
+    showCombatVisuals(w, p.effects, p.explosions, p.marks);
     if (p.particles != nullptr) {
         p.particles->AdvanceParticles(dt);
         if (!w.perf.reducedQuality) p.particles->AdvanceWarpGrid(dt);
     }
     // A burst on every 0.4 s boundary crossed: six in all, the last on the final tick.
     const double period = bossDeathDuration / 6, e = bossDeathDuration - p.bossDeathTimer;
-    if (int64_t(e / period) > int64_t((e - dt) / period) && w.enemySide.effects != nullptr)
+    if (int64_t(e / period) > int64_t((e - dt) / period) && w.enemySide.effectsShown)
         postParticleBurst(w, combatVisualSide::enemies, p.bossDeathX, p.bossDeathY, 25, p.bossDeathGlowColor);
     if (p.bossDeathTimer <= 0) {
         p.bossDeathAnimation = false;

@@ -26,7 +26,6 @@
 namespace hw::gameplay {
 namespace {
 
-using enemyLevels::recordedEffects;
 using enemyLevels::routesLevel;
 using enemyLevels::waveTestLevel;
 
@@ -244,7 +243,7 @@ TEST_F(EnemiesShell, BossDeathHoldsTheTickForItsSequence) {
     enter();
     countingEffects fx;
     World& w = SceneDoor::world(scene);
-    w.enemySide.effects = &fx;
+    scene.SetEffectSinks(nullptr, &fx, nullptr);
     Enemy* boss = spawn("boss_omegacore");
     boss->Pos = {640, 360};
     w.bossActive = boss;
@@ -280,7 +279,7 @@ TEST_F(EnemiesShell, BossDeathHoldsTheTickForItsSequence) {
     EXPECT_EQ(w.replayTick, tick);
     scene.updatePlaying(dt);
     EXPECT_EQ(w.replayTick, tick + 1);
-    w.enemySide.effects = nullptr;
+    scene.SetEffectSinks(nullptr, nullptr, nullptr);
 }
 
 TEST_F(EnemiesShell, TickRebuildsTheThreatRoster) {
@@ -360,7 +359,7 @@ struct EnemyBosses : ::testing::Test {
     neutralAudio audio;
     neutralSaveManager saves;
     neutralSceneSetter host;
-    recordedEffects effects;
+    countingEffects effects;
     std::optional<Scene> shell;
     std::optional<ariaTransmissions> aria;
     std::deque<Tower> towerStore;
@@ -383,13 +382,13 @@ struct EnemyBosses : ::testing::Test {
         scene.SetCustomLevel(routesLevel(routes, points), waves);
         scene.SetForcedSeed(11);
         scene.OnEnter();
-        SceneDoor::world(scene).enemySide.effects = &effects;
+        scene.SetEffectSinks(nullptr, &effects, nullptr);
         return scene;
     }
     void TearDown() override {
         if (!shell) return;
         live().towers.clear();
-        live().enemySide.effects = nullptr;
+        shell->SetEffectSinks(nullptr, nullptr, nullptr);
     }
 
     Enemy* spawn(std::string_view id, geom::Vec2 at, int64_t route = 0) {
@@ -433,7 +432,7 @@ TEST_F(EnemyBosses, EveryBossRunsItsPhasesWithoutAllocating) {
         scene.SetLevel(30);
         scene.SetForcedSeed(3);
         scene.OnEnter();
-        SceneDoor::world(scene).enemySide.effects = &effects;
+        scene.SetEffectSinks(nullptr, &effects, nullptr);
         SceneDoor::world(scene).towers.clear();
         towerStore.clear();
         for (int i = 0; i < 6; ++i) tower({400 + 200.0 * i, 500 + 40.0 * (i % 2)});

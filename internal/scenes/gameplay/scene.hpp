@@ -192,8 +192,10 @@ public:
     // The host's pointer claims: the overlays drawn over the level take the pointer in them.
     void SetPointerClaims(ui::PointerClaims* c) { hostPart.pointer = c; }
     // What shows the combat's particles; all none in headless runs.
+    // The World's sides post their particles only while a sink shows them.
     void SetEffectSinks(towerEffectSink* towers, enemyEffectSink* foes, particleLayer* shown) {
-        worldPart.towerSide.effects = towers, worldPart.enemySide.effects = foes, presentationPart.particles = shown;
+        presentationPart.effects = {towers, foes}, presentationPart.particles = shown;
+        worldPart.towerSide.effectsShown = towers != nullptr, worldPart.enemySide.effectsShown = foes != nullptr;
     }
     int64_t LiveParticles() const { return presentationPart.LiveParticles(); }
     // The explosion strip's duration, once the host has baked one.

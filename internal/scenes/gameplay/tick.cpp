@@ -84,7 +84,9 @@ void Scene::advanceScreenShake(double s) {
     postTickEvent(shakeEvent(worldPart.shake));
 }
 
-void Scene::takeCombatVisuals() { showCombatVisuals(worldPart, presentationPart.explosions, presentationPart.marks); }
+void Scene::takeCombatVisuals() {
+    showCombatVisuals(worldPart, presentationPart.effects, presentationPart.explosions, presentationPart.marks);
+}
 
 void Scene::updatePresentationAfterTick(double s) {
     takeCombatVisuals();

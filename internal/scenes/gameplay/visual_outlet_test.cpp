@@ -15,7 +15,7 @@ struct markScreen {
     World w;
     combatMarks marks;
     explosionPool flashes;
-    void take() { showCombatVisuals(w, flashes, marks); }
+    void take() { showCombatVisuals(w, {}, flashes, marks); }
 };
 
 TEST(VisualOutlet, SplashRingsReuseExpiredSlotsWithinTheLimit) {
@@ -145,7 +145,7 @@ TEST(VisualOutlet, ImpactEffectsRunOnTheEncounterClock) {
     for (int i = 0; i < 33; ++i) spawnImpactEffect(w, red, i % 2, double(i), 0, 20, i < 2 ? 0.2 : 0.5);
     EXPECT_TRUE(marks.impacts.empty());  // posted, not yet taken
     w.time = 10.1;  // the start is the clock at the post
-    showCombatVisuals(w, flashes, marks);
+    showCombatVisuals(w, {}, flashes, marks);
     ASSERT_EQ(marks.impacts.size(), 32u);  // the 33rd live one is not created
     const ImpactEffect& first = *marks.impacts[0];
     EXPECT_EQ(first.StartTime, 10);
@@ -164,7 +164,7 @@ TEST(VisualOutlet, ImpactEffectsRunOnTheEncounterClock) {
     ASSERT_EQ(marks.freeImpacts.size(), 2u);
     EXPECT_EQ(marks.freeImpacts.back()->Duration, 0);  // returned zeroed
     spawnImpactEffect(w, red, 0, 0, 0, 20, 0.5);
-    showCombatVisuals(w, flashes, marks);
+    showCombatVisuals(w, {}, flashes, marks);
     EXPECT_EQ(marks.impacts.size(), 31u);
     EXPECT_EQ(marks.freeImpacts.size(), 1u);
 }
@@ -189,7 +189,7 @@ TEST(VisualOutlet, FrozenImpactsStopAtThePlanOrTheFreeList) {
         w.capacityFrozen = true;
         for (int i = 0; i < 40; ++i) spawnImpactEffect(w, red, 0, 0, 0, 10, 1);
         explosionPool flashes;
-        showCombatVisuals(w, flashes, marks);
+        showCombatVisuals(w, {}, flashes, marks);
         EXPECT_EQ(marks.impacts.size(), c.want);
     }
 }

@@ -234,7 +234,7 @@ public:
 TEST_F(ariaFixture, BurstsNeverDrawOnTheSimulationGenerator) {
     enter(2);
     burstLog bursts;
-    world().enemySide.effects = &bursts;
+    enc.scene.SetEffectSinks(nullptr, &bursts, nullptr);
     static const data::StarUpgradeDef tacet = *data::GetStarUpgrade("star_fm_3");  // a 10 % burst
     aria().abilities[3] = {AT::Fermata, &tacet, 0, 0};
     Enemy* e = spawnAt(world().paths[0][1]);
@@ -242,7 +242,7 @@ TEST_F(ariaFixture, BurstsNeverDrawOnTheSimulationGenerator) {
     const Rand before = world().simRNG;
     handleARIAHotkey(enc.scene, 3);
     enc.scene.takeCombatVisuals();
-    world().enemySide.effects = nullptr;
+    enc.scene.SetEffectSinks(nullptr, nullptr, nullptr);
     EXPECT_TRUE(e->Dead);
     EXPECT_EQ(bursts.particles, 8);
     Rand untouched = before;

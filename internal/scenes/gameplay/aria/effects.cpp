@@ -25,7 +25,7 @@ constexpr data::Color ariaDamageColour{180, 100, 255, 255};
 constexpr double bossShare = 0.35;
 
 void explode(World& w, geom::Vec2 at, int64_t n, data::Color c) {
-    if (w.enemySide.effects != nullptr) postParticleBurst(w, combatVisualSide::enemies, at.X, at.Y, n, c);
+    if (w.enemySide.effectsShown) postParticleBurst(w, combatVisualSide::enemies, at.X, at.Y, n, c);
 }
 
 data::Color enemyColour(const Enemy* e) { return e->Def != nullptr ? e->Def->Color : data::Color{255, 255, 255, 255}; }

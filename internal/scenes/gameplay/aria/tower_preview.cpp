@@ -47,7 +47,7 @@ TowerPreview::~TowerPreview() {
 
 void TowerPreview::setEffects(towerEffectSink* fx) {
     fx_ = fx;
-    w_.towerSide.effects = fx;
+    w_.towerSide.effectsShown = fx != nullptr;
 }
 
 void TowerPreview::SetupDemo(std::string_view tower, double x, double y, double w, double h) {
@@ -473,7 +473,7 @@ void TowerPreview::UpdateDemo(double dt) {
         if (v.kind == combatVisualKind::impactEffect) {
             (void)placeCombatMark(w_, marks_, v);
         } else {
-            showCombatParticle(w_, v);
+            showCombatParticle({fx_, nullptr}, v);
         }
     });
     takeDamageNumbers(w_, marks_, &visualRNG_);

@@ -15,7 +15,7 @@
 #include "internal/scenes/gameplay/aria/tower_preview.hpp"
 #include "internal/scenes/gameplay/render/encounter_particles.hpp"
 #include "internal/scenes/gameplay/render/resources.hpp"
-#include "internal/scenes/gameplay/world/tower_state.hpp"
+#include "internal/scenes/gameplay/parts/effect_sinks.hpp"
 
 namespace drovik {
 class Image;

@@ -77,7 +77,7 @@ void defeatEnemy(World& world, const sceneWaveDirector& director, Enemy* e, enem
         steps.bossDefeated(*e, killer);
     }
     steps.deathSound(*e);
-    if (world.enemySide.effects != nullptr) {
+    if (world.enemySide.effectsShown) {
         int64_t burst = def.IsBoss                       ? 40
                         : e->Kind == enemyKind::boss    ? 30
                         : e->Kind == enemyKind::spawner || e->Kind == enemyKind::carrier ? 20

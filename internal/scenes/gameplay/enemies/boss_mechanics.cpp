@@ -31,7 +31,7 @@ void shortenRoutes(World& s, double fraction, int64_t least) {
 }
 
 void markRouteEnds(World& s, const Enemy* e, int64_t n) {
-    if (s.enemySide.effects == nullptr) return;
+    if (!s.enemySide.effectsShown) return;
     for (const auto& r : s.paths)
         if (!r.empty()) explode(s, r.back(), n, e->Def->Color);
 }

@@ -19,7 +19,6 @@
 namespace hw::gameplay {
 namespace {
 
-using enemyLevels::recordedEffects;
 using enemyLevels::routesLevel;
 
 constexpr double dt = 1.0 / 60;
@@ -32,7 +31,6 @@ WaveDef wave(int64_t number, std::vector<WaveSpawn> groups) {
 }
 
 struct EnemyBosses : ::testing::Test {
-    recordedEffects effects;
     testWorld field;
     World& w = field.w;
     sceneWaveDirector& d = field.d;
@@ -44,11 +42,11 @@ struct EnemyBosses : ::testing::Test {
     }
     void enter(int routes, int points, const std::vector<WaveDef>& waves = {wave(1, {{"basic", 1, 0, 0}})}) {
         field.enter(routesLevel(routes, points), waves, 11);
-        w.enemySide.effects = &effects;
+        w.enemySide.effectsShown = true;
     }
     void TearDown() override {
         w.towers.clear();
-        w.enemySide.effects = nullptr;
+        w.enemySide.effectsShown = false;
     }
 
     Enemy* spawn(std::string_view id, geom::Vec2 at, int64_t route = 0) {

@@ -211,13 +211,12 @@ TEST_F(EnemyOutcomes, AuraMarksClearOnceNothingGivesThem) {
 struct DeathSpawns : ::testing::Test {
     testWorld t;
     World& w = t.w;
-    recordedEffects effects;
 
     void SetUp() override {
         t.enter(routesLevel(1, 4), {wave(1, {{"basic", 1, 0, 0}})}, 11);
-        w.enemySide.effects = &effects;
+        w.enemySide.effectsShown = true;
     }
-    void TearDown() override { w.enemySide.effects = nullptr; }
+    void TearDown() override { w.enemySide.effectsShown = false; }
 };
 
 TEST_F(DeathSpawns, RefusedAtCapacity) {

@@ -21,7 +21,7 @@ inline constexpr geom::Vec2 offField{-9999, -9999};
 inline double scaleDist(const World& s, double d) { return d * s.worldScale; }
 
 inline void explode(World& s, geom::Vec2 at, int64_t n, data::Color c) {
-    if (s.enemySide.effects != nullptr) postParticleBurst(s, combatVisualSide::enemies, at.X, at.Y, n, c);
+    if (s.enemySide.effectsShown) postParticleBurst(s, combatVisualSide::enemies, at.X, at.Y, n, c);
 }
 inline void overlay(World& s, std::string_view id) { s.posted.narrativeOverlay(id); }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The small levels and the explosion counter the enemy tests share, on a
-// World and on a whole scene alike.
+// The small levels the enemy tests share, on a World and on a whole scene
+// alike.
 
 #include <cstdint>
 
@@ -9,11 +9,6 @@
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 
 namespace hw::gameplay::enemyLevels {
-
-struct recordedEffects : enemyEffectSink {
-    int64_t explosions = 0;
-    void SpawnExplosion(double, double, int64_t, data::Color) override { ++explosions; }
-};
 
 // Straight routes, 150 apart, each with the points given.
 inline data::LevelDef routesLevel(int routes, int points) {

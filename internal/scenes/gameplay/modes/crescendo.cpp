@@ -53,7 +53,7 @@ void handleCrescendoCoreReach(shellStepRoom s, Enemy* boss) {
     sceneModeStates& modes = s.modes();
     sceneHostServices& host = s.host();
     if (host.audio != nullptr) host.audio->PlaySound(soundImpact);
-    if (boss != nullptr && world.enemySide.effects != nullptr)
+    if (boss != nullptr && world.enemySide.effectsShown)
         postParticleBurst(world, combatVisualSide::enemies, boss->Pos.X, boss->Pos.Y, 20, {0, 255, 255, 255});
     int64_t corruptions = corruptionsByCycle[size_t(std::min<int64_t>(modes.crescendo.cycle, 4))];
     int64_t next = modes.crescendo.cycle + 1;

@@ -396,7 +396,7 @@ void packVisualEvents(netRoom& s, std::vector<mp::EventWire>& out) {
 
 void playVisualEvents(netRoom& s, std::span<const mp::EventWire> events) {
     World& w = s.world();
-    towerEffectSink* fx = w.towerSide.effects;
+    towerEffectSink* fx = s.presentation().effects.towers;
     const mm::CanonicalFrame f = frameOf(s.modes().mp);
     const bool reduced = w.perf.qualityLevel >= 1;
     const remoteRailVisuals& rail = s.host().railVisuals;
@@ -725,7 +725,7 @@ void updateClientVisuals(netRoom s, double dt) {
         if (!w.perf.reducedQuality && w.enemies.size() < 300) p->AdvanceWarpGrid(dt);
     }
     scenePresentation& look = s.presentation();
-    showCombatVisuals(w, look.explosions, look.marks);
+    showCombatVisuals(w, look.effects, look.explosions, look.marks);
     updateDamageAccumulators(w, dt);
     takeDamageNumbers(w, look.marks);
     updateDamageNumbers(look.marks, dt);

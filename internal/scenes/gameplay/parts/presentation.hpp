@@ -92,6 +92,7 @@ struct scenePresentation {
     double hitstopTimer = 0;
     routeLayerImage pathCache, pathDepthCache;
     particleLayer* particles = nullptr;  // none: no particles are shown
+    combatEffectSinks effects;           // where the posted particles go; none in headless runs
     int64_t LiveParticles() const { return particles != nullptr ? particles->LiveParticles() : 0; }
     std::vector<char> profBuf;
     musicReactive musicReact;  // the music as this tick reads it (music_reactive.hpp)

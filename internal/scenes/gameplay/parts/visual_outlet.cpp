@@ -2,10 +2,8 @@
 
 #include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
-#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/text_measurer.hpp"
-#include "internal/scenes/gameplay/world/tower_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay {
@@ -149,12 +147,12 @@ void combatMarks::trim() {
     trimPool(freeImpacts, impactEffectPoolCap);
 }
 
-void showCombatParticle(World& w, const combatVisual& v) {
-    towerEffectSink* towers = w.towerSide.effects;
+void showCombatParticle(const combatEffectSinks& fx, const combatVisual& v) {
+    towerEffectSink* towers = fx.towers;
     switch (v.kind) {
         case combatVisualKind::particleBurst:
             if (v.side == combatVisualSide::enemies) {
-                if (w.enemySide.effects != nullptr) w.enemySide.effects->SpawnExplosion(v.x, v.y, v.count, v.color);
+                if (fx.enemies != nullptr) fx.enemies->SpawnExplosion(v.x, v.y, v.count, v.color);
             } else if (towers != nullptr) {
                 towers->SpawnExplosion(v.x, v.y, v.count, v.color);
             }
@@ -218,14 +216,14 @@ void takeDamageNumbers(World& w, combatMarks& m, Rand* preview) {
     w.posted.drainNumbers([&](const damageNumberPost& p) { placeNumber(w, m, preview, p); });
 }
 
-void showCombatVisuals(World& w, explosionPool& flashes, combatMarks& marks) {
+void showCombatVisuals(World& w, const combatEffectSinks& fx, explosionPool& flashes, combatMarks& marks) {
     w.posted.drainVisuals([&](const combatVisual& v) {
         if (placeCombatMark(w, marks, v)) return;
         if (v.kind == combatVisualKind::explosionFlash) {
             flashes.Spawn(v.color, v.x, v.y, v.size);
             return;
         }
-        showCombatParticle(w, v);
+        showCombatParticle(fx, v);
     });
     takeDamageNumbers(w, marks);
 }

@@ -2,8 +2,8 @@
 
 // Where the World's posted visuals go on screen: the rings, arcs, flashes,
 // impact effects and floating numbers into the presentation's lists, the
-// particles and warp impulses to the effects installed on the World's tower
-// and enemy sides. The particles share one visual generator with
+// particles and warp impulses to the effect sinks the presentation holds
+// for the tower and enemy sides. The particles share one visual generator with
 // what the shell shows itself, so everything goes through the World's buffers
 // and is taken in the order posted, before anything ages and before a frame
 // is drawn.
@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "internal/scenes/gameplay/parts/effect_sinks.hpp"
 #include "internal/scenes/gameplay/world/combat_effects.hpp"
 #include "internal/scenes/gameplay/world/combat_visuals.hpp"
 #include "internal/scenes/gameplay/world/damage_numbers.hpp"
@@ -48,9 +49,9 @@ struct combatMarks {
     void trim();
 };
 
-// One particle record through the side's effects; nothing without them, and
+// One particle record through the side's sink; nothing without one, and
 // nothing for the other kinds.
-void showCombatParticle(World& w, const combatVisual& v);
+void showCombatParticle(const combatEffectSinks& fx, const combatVisual& v);
 // A ring, arc or impact record into the marks, refused past the limits
 // (the plan's once the World is frozen); false, doing nothing, for the other kinds.
 bool placeCombatMark(const World& w, combatMarks& marks, const combatVisual& v);
@@ -58,8 +59,8 @@ bool placeCombatMark(const World& w, combatMarks& marks, const combatVisual& v);
 // preview's hits from preview, and none without it), refused at 30 live.
 void takeDamageNumbers(World& w, combatMarks& marks, Rand* preview = nullptr);
 // Takes every posted record in order: flashes, rings, arcs, impacts and
-// numbers into the presentation's lists, particles to the effects.
-void showCombatVisuals(World& w, explosionPool& flashes, combatMarks& marks);
+// numbers into the presentation's lists, particles to the sinks.
+void showCombatVisuals(World& w, const combatEffectSinks& fx, explosionPool& flashes, combatMarks& marks);
 
 // One tick of the rings and arcs with the game-speed-scaled step.
 void ageCombatMarks(combatMarks& marks, double s);

@@ -441,7 +441,7 @@ bool resolveHit(World& s, Projectile* p, Enemy* e, geom::Vec2 P) {
             spawnImpactEffect(s, p->TowerDef->Color, 0, P.X, P.Y, R, 0.35);
         if (kind == towerKind::splash)
             sendVisualEvent(s, visualEvent::ring, uint8_t(areaRing::splash), uint16_t(int64_t(R)), P, p->TowerDef->Color);
-        for (int64_t k = 0; k < p->PrismMiniExplosions && s.towerSide.effects != nullptr; ++k) {
+        for (int64_t k = 0; k < p->PrismMiniExplosions && s.towerSide.effectsShown; ++k) {
             double th = double(k) * 2 * pi / double(p->PrismMiniExplosions);
             geom::Vec2 Q{P.X + 0.6 * R * pmath::Cos(th), P.Y + 0.6 * R * pmath::Sin(th)};
             postParticleBurst(s, combatVisualSide::towers, Q.X, Q.Y, 4, p->PrismColor);
@@ -611,13 +611,13 @@ void applySlot(World& s, ProjectileHitResult& res) {
     bool crit = resolveHit(s, p, e, P);
     recordProjectileHit(s, p, e);
     if (crit) {
-        if (s.towerSide.effects != nullptr) postParticleBurst(s, combatVisualSide::towers, P.X, P.Y, 8, p->TowerDef->Color);
+        if (s.towerSide.effectsShown) postParticleBurst(s, combatVisualSide::towers, P.X, P.Y, 8, p->TowerDef->Color);
         sendVisualEvent(s, visualEvent::explosion, 8, 0, P, p->TowerDef->Color);
     }
     if (p->TowerKind == towerKind::missile || p->TowerKind == towerKind::splash)
         spawnExplosionFlash(s, explosionWhite, P.X, P.Y, 0.7);
     s.posted.sound(soundImpact);
-    if (s.towerSide.effects != nullptr && s.perf.qualityLevel < 1) {
+    if (s.towerSide.effectsShown && s.perf.qualityLevel < 1) {
         postParticleImpact(s, P.X, P.Y, p->TowerDef->Color);
         postWarpImpulse(s, P.X, P.Y, 30, 60);
     }
@@ -1023,7 +1023,7 @@ void showMuzzleFlash(World& s, const Tower* t, const data::TowerDef* D, geom::Ve
         if (kind == towerKind::sniper) flash = muzzleFlash::sniper;
         else if (kind == towerKind::rapid && t->ActiveMode == ModeSpray) flash = muzzleFlash::spray;
     }
-    if (s.towerSide.effects != nullptr) postMuzzleFlash(s, flash, at.X, at.Y, angle, D->Color);
+    if (s.towerSide.effectsShown) postMuzzleFlash(s, flash, at.X, at.Y, angle, D->Color);
     sendVisualEvent(s, visualEvent::muzzleFlash, uint8_t(flash), angleDegreesWire(angle), at, D->Color);
 }
 

@@ -160,7 +160,7 @@ void spawnClusterMissiles(World& s, Projectile* p, geom::Vec2 at) {
 }
 
 void barrageImpact(World& s, Projectile* p, geom::Vec2 at) {
-    if (s.towerSide.effects != nullptr) {
+    if (s.towerSide.effectsShown) {
         const data::TowerDef* M = data::GetTower("missile");
         postParticleBurst(s, combatVisualSide::towers, at.X, at.Y, 5, M != nullptr ? M->Color : data::Color{255, 255, 255, 255});
     }
@@ -172,7 +172,7 @@ void barrageImpact(World& s, Projectile* p, geom::Vec2 at) {
 void detonateOrphanMissile(World& s, Projectile* p) {
     double R = p->SplashRadius;
     geom::Vec2 at = p->Pos;
-    if (s.towerSide.effects != nullptr && p->TowerDef != nullptr)
+    if (s.towerSide.effectsShown && p->TowerDef != nullptr)
         postParticleBurst(s, combatVisualSide::towers, at.X, at.Y, R > 0 ? 5 : 4, p->TowerDef->Color);
     if (R > 0) {
         spawnExplosionFlash(s, explosionWhite, at.X, at.Y, 0.7);

@@ -11,10 +11,9 @@
 #include "internal/render/grid/grid.hpp"
 
 #include "internal/render/particles/particles.hpp"
-#include "internal/scenes/gameplay/world/enemy_side.hpp"
+#include "internal/scenes/gameplay/parts/effect_sinks.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
-#include "internal/scenes/gameplay/world/tower_state.hpp"
 #include "internal/scenes/gameplay/world/kinds.hpp"
 
 namespace hw::gameplay::render {

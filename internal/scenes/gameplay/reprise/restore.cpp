@@ -258,7 +258,7 @@ void restoreTalliesAndMaze(World& w, const GameSnapshot& snap) {
 void clearTransientEffects(repriseRoom s) {
     World& w = s.world();
     scenePresentation& look = s.presentation();
-    showCombatVisuals(w, look.explosions, look.marks);  // what was posted before the rewind goes with the rest
+    showCombatVisuals(w, look.effects, look.explosions, look.marks);  // what was posted before the rewind goes with the rest
     look.marks.clear();
     if (particleLayer* p = s.presentation().particles) p->ClearParticles();
 }

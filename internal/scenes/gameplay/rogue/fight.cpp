@@ -749,7 +749,7 @@ bool rogueWaveShieldAbsorbs(rogueEncounterRoom room, const Enemy* e) {
     constexpr data::Color shield{100, 150, 255, 255};
     SpawnStatusText(w, "SHIELD", shield, e->Pos.X, e->Pos.Y);
     playSound(room, soundARIADissonance);
-    if (w.perf.qualityLevel <= 0 && w.towerSide.effects != nullptr && e->Def != nullptr)
+    if (w.perf.qualityLevel <= 0 && w.towerSide.effectsShown && e->Def != nullptr)
         spawnSplashRing(w, shield, e->Pos.X, e->Pos.Y, 2 * e->Def->Size);
     return true;
 }

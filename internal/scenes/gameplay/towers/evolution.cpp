@@ -256,7 +256,7 @@ void spawnSecondaryBlast(World& s, Tower* t, double x, double y, double radius, 
         }
     }
     if (s.perf.reducedQuality) return;
-    if (s.towerSide.effects != nullptr) postParticleBurst(s, combatVisualSide::towers, x, y, 5, c);
+    if (s.towerSide.effectsShown) postParticleBurst(s, combatVisualSide::towers, x, y, 5, c);
     spawnImpactEffect(s, c, 0, x, y, radius, 0.2);
 }
 

@@ -311,7 +311,7 @@ void updateHeroCacophony(World& s, Tower* h, double dt) {
         for (int idx : s.queryResults) {
             Enemy* e = heroCandidate(s, idx);
             if (e == nullptr || dist2(e->Pos, h->Pos) > radius * radius) continue;
-            if (s.towerSide.effects != nullptr && hits % 2 == 0)
+            if (s.towerSide.effectsShown && hits % 2 == 0)
                 postParticleBurst(s, combatVisualSide::towers, e->Pos.X, e->Pos.Y, 3, color);
             switch (t) {
                 case 0: {

@@ -40,7 +40,7 @@ Enemy* enemyAt(const World& s, int idx) {
 }
 
 void spawnExplosion(World& s, geom::Vec2 at, int64_t n, data::Color c) {
-    if (s.towerSide.effects != nullptr) postParticleBurst(s, combatVisualSide::towers, at.X, at.Y, n, c);
+    if (s.towerSide.effectsShown) postParticleBurst(s, combatVisualSide::towers, at.X, at.Y, n, c);
 }
 
 void spawnImpact(World& s, data::Color c, geom::Vec2 at, double radius, double duration) {

@@ -350,14 +350,10 @@ TEST(TowerTargeting, CopiedEnemiesChooseWhatTheRecordsChoose) {
     EXPECT_EQ(run(4, true), want);
 }
 
-// Effects installed, so the towers post their muzzle flashes; take() keeps
-// where they went.
-struct flashRecorder final : towerEffectSink {
+// With the side's effects shown the towers post their muzzle flashes;
+// take() keeps where they went.
+struct flashRecorder {
     std::vector<double> at;
-    void SpawnExplosion(double, double, int64_t, data::Color) override {}
-    void SpawnMuzzleFlash(muzzleFlash, double, double, double, data::Color) override {}
-    void SpawnImpact(double, double, data::Color) override {}
-    void ApplyImpulse(double, double, double, double) override {}
     void take(World& w) {
         w.posted.drainVisuals([this](const combatVisual& v) {
             if (v.kind == combatVisualKind::muzzleFlash) at.push_back(v.x), at.push_back(v.y);
@@ -374,7 +370,7 @@ TEST(TowerTargeting, AimsAheadFaceAndChooseAsTheShots) {
     auto run = [](int64_t workers, bool aims) {
         Field f(workers);
         flashRecorder flashes;
-        f.s.towerSide.effects = &flashes;
+        f.s.towerSide.effectsShown = true;
         f.s.workers.targeting.probes.resize(4000);
         if (aims) f.s.workers.shotAims.resize(240);
         const data::TargetMode modes[] = {data::TargetMode::First, data::TargetMode::Last, data::TargetMode::Fastest,
@@ -397,7 +393,7 @@ TEST(TowerTargeting, AimsAheadFaceAndChooseAsTheShots) {
         for (const Enemy* e : f.s.enemies) dead += e->Dead ? 1 : 0;
         EXPECT_GT(dead, 0);
         EXPECT_GT(flashes.at.size(), 100u);
-        f.s.towerSide.effects = nullptr;
+        f.s.towerSide.effectsShown = false;
         facing.insert(facing.end(), flashes.at.begin(), flashes.at.end());
         return std::tuple{facing, f.digest(), f.s.workers.aimPasses};
     };

@@ -515,7 +515,7 @@ namespace {
 // in the grid cells around it. The burst is only shown; the damage is dealt
 // with or without particles, so a headless run plays the same fight.
 void chainSplash(World& s, Tower* t, Enemy* n, double h) {
-    if (s.towerSide.effects != nullptr) postParticleBurst(s, combatVisualSide::towers, n->Pos.X, n->Pos.Y, 4, towerDef(t)->Color);
+    if (s.towerSide.effectsShown) postParticleBurst(s, combatVisualSide::towers, n->Pos.X, n->Pos.Y, 4, towerDef(t)->Color);
     if (!s.enemyGrid) return;
     auto& buf = s.queryResults;
     buf.clear();
@@ -645,7 +645,7 @@ void updateTowerTesla(World& s, Tower* t, double dt) {
         }
     }
     playSound(s, soundTeslaFire);
-    if (s.towerSide.effects != nullptr) postParticleBurst(s, combatVisualSide::towers, target->Pos.X, target->Pos.Y, 4, towerDef(t)->Color);
+    if (s.towerSide.effectsShown) postParticleBurst(s, combatVisualSide::towers, target->Pos.X, target->Pos.Y, 4, towerDef(t)->Color);
 }
 
 // ---- beam, disruptor, freeze ray ----

@@ -527,7 +527,7 @@ void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTi
         const bool aimed = aim != nullptr && aim->Flash && aim->At == t->Target.E;
         const double c = aimed ? aim->Cos : pmath::Cos(t->Rotation), sn = aimed ? aim->Sin : pmath::Sin(t->Rotation);
         geom::Vec2 at{t->Pos.X + 0.8 * D->Size * c, t->Pos.Y + 0.8 * D->Size * sn};
-        if (s.towerSide.effects != nullptr && !s.perf.reducedQuality) {
+        if (s.towerSide.effectsShown && !s.perf.reducedQuality) {
             postMuzzleFlash(s, kind, at.X, at.Y, t->Rotation, D->Color);
             if (kind == muzzleFlash::pulse) t->ChargeProgress = 0;
         }

@@ -26,14 +26,6 @@ class shellStepRoom;
 struct World;
 struct EncounterCapacityPlan;
 
-// The particle bursts the enemy side shows. Without a sink nothing is shown.
-// Its lines for ARIA go out as combat events; its words are damage numbers.
-class enemyEffectSink {
-public:
-    virtual ~enemyEffectSink() = default;
-    virtual void SpawnExplosion(double x, double y, int64_t particles, data::Color color) = 0;
-};
-
 // What the co-op and roguelike modes would tell the enemy side. Neutral
 // answers until those modes exist.
 class enemyModeView {
@@ -178,7 +170,9 @@ struct enemySideState {
     int64_t customBossFrequency = 0;  // the custom level's boss frequency, for its endless waves
     omegaPathWorkspace omegaPaths;
     wavePipSlots pips;
-    enemyEffectSink* effects = nullptr;
+    // Whether anything shows the side's particle bursts: without it the side
+    // posts none. Its lines for ARIA go out as combat events.
+    bool effectsShown = false;
     const enemyModeView* modes = nullptr;
     coopEnemyHooks* coop = nullptr;
     // One-time alerts of the encounter.

@@ -56,18 +56,6 @@ public:
     virtual std::pair<int64_t, int8_t> GetTargetingMode(std::string_view tower) = 0;
 };
 
-// What the tower side shows through the effects subsystems: particles and
-// the warp grid. Without a sink nothing is shown. Floating damage is the
-// World's own (damage_numbers.hpp).
-class towerEffectSink {
-public:
-    virtual ~towerEffectSink() = default;
-    virtual void SpawnExplosion(double x, double y, int64_t particles, data::Color color) = 0;
-    virtual void SpawnMuzzleFlash(muzzleFlash kind, double x, double y, double angle, data::Color color) = 0;
-    virtual void SpawnImpact(double x, double y, data::Color color) = 0;
-    virtual void ApplyImpulse(double x, double y, double strength, double radius) = 0;
-};
-
 // One visual event for a networked guest, as the wire carries it.
 struct towerVisualEvent {
     uint8_t Type = 0;
@@ -182,7 +170,9 @@ struct towerSideState {
     undoRecord undo;
     int64_t towersBuiltThisWave = 0;
     uint64_t sentinelPinEpoch = 0;  // passes of sentinel ultimates
-    towerEffectSink* effects = nullptr;
+    // Whether anything shows the side's particles and warp impulses: without
+    // it the side posts none.
+    bool effectsShown = false;
     // The host's visual events for the next state frame, while it mirrors
     // them to a guest: at most 200, the room taken when mirroring starts.
     bool mirrorVisuals = false;
