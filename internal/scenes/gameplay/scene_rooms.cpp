@@ -48,7 +48,8 @@ sceneView Scene::view() const {
             reprisePart.view(), ariaPart.view(), inputPart.view(), coopPart,           versusPart, hostPart};
 }
 sceneOverlayView Scene::overlayView() {
-    return {*this, view(), presentationPart.pause, endRun().endScreen, ariaRun().guided, worldPart, wavesPart};
+    return {*this, view(), presentationPart.pause, endOfLevelPart.view().endScreen, ariaPart.view().guided, worldPart,
+            wavesPart};
 }
 
 }  // namespace hw::gameplay

@@ -1,5 +1,7 @@
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 
+#include "internal/scenes/gameplay/aria/room.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/phone_decision.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -66,8 +68,21 @@ std::string_view sceneView::gpButtonLabel(std::string_view action, std::string_v
 sceneOverlayView::sceneOverlayView(Scene& s) : sceneOverlayView(s.overlayView()) {}
 
 pauseState& sceneOverlayView::pause() const { return *pausePart; }
-endScreenState& sceneOverlayView::endScreen() const { return *endScreenPart; }
-guidedPlayState& sceneOverlayView::guided() const { return *guidedPart; }
+const endScreenState& sceneOverlayView::endScreen() const { return *endScreenPart; }
+const guidedPlayState& sceneOverlayView::guided() const { return *guidedPart; }
+void sceneOverlayView::openEndScreenTabs() const { mutableScene->levelEnd().openEndScreenTabs(); }
+void sceneOverlayView::setEndOverviewScroll(double scroll) const { mutableScene->levelEnd().setEndOverviewScroll(scroll); }
+void sceneOverlayView::setEndProgressScroll(double scroll) const { mutableScene->levelEnd().setEndProgressScroll(scroll); }
+void sceneOverlayView::setEndLedgerScroll(endLedgerScroll list, double scroll) const {
+    mutableScene->levelEnd().setEndLedgerScroll(list, scroll);
+}
+void sceneOverlayView::selectEndTowerType(int64_t row) const { mutableScene->levelEnd().selectEndTowerType(row); }
+void sceneOverlayView::selectEndZizidu(int64_t row) const { mutableScene->levelEnd().selectEndZizidu(row); }
+void sceneOverlayView::selectEndTimelineType(int64_t row) const { mutableScene->levelEnd().selectEndTimelineType(row); }
+void sceneOverlayView::markSpotlightShown() const { mutableScene->companion().markSpotlightShown(); }
+void sceneOverlayView::setSpotlightPanelPending(bool pending) const {
+    mutableScene->companion().setSpotlightPanelPending(pending);
+}
 ui::PointerClaims* sceneView::pointerClaims() const { return hostPart->pointer; }
 InputView* sceneOverlayView::input() const { return hostPart->input; }
 void sceneOverlayView::normalizeEndScreenTab() const { gameplay::normalizeEndScreenTab(*mutableScene); }

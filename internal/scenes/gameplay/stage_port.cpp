@@ -29,8 +29,8 @@ void sceneEndOfLevelStage::reenterStage() {
 }
 void sceneEndOfLevelStage::flushEndlessSnapshot() { gameplay::flushEndlessSnapshot(s); }
 void sceneEndOfLevelStage::leaveMultiplayerGame() { gameplay::leaveMultiplayerGame(s); }
-void sceneEndOfLevelStage::showCompanionDeck() { s.ariaRun().aria.hudVisible = true; }
-void sceneEndOfLevelStage::endPlacementPreview() { s.inputRun().sel.previewActive = false; }
+void sceneEndOfLevelStage::showCompanionDeck() { s.companion().showDeck(); }
+void sceneEndOfLevelStage::endPlacementPreview() { s.player().endPlacementPreview(); }
 
 commandRoom sceneEndOfLevelStage::commands() { return s.commands(); }
 bool sceneEndOfLevelStage::coopEndResultsPending() { return gameplay::coopEndResultsPending(s.coopOperation()); }

@@ -153,6 +153,9 @@ void ariaRoom::refreshSlots() const {
 }
 void ariaRoom::addDaCapoGate(const ARIADaCapoGate& gate) const { runPart->aria.daCapoGates.push_back(gate); }
 void ariaRoom::dropTargeting() const { runPart->aria.targetingSlot = -1; }
+void ariaRoom::showDeck() const { runPart->aria.hudVisible = true; }
+void ariaRoom::markSpotlightShown() const { runPart->guided.spotlightActive = true; }
+void ariaRoom::setSpotlightPanelPending(bool pending) const { runPart->guided.spotlightPanelPending = pending; }
 void ariaRoom::raiseEmpFlash(double seconds) const {
     double& t = runPart->aria.empFlashTimer;
     t = std::max(t, seconds);

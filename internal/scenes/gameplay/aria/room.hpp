@@ -133,6 +133,12 @@ public:
     void raiseEmpFlash(double seconds) const;
     // No ability slot is being aimed any more.
     void dropTargeting() const;
+    // The companion's deck shows again (the end of level's leave to play on).
+    void showDeck() const;
+    // The guided spotlight has shown in this encounter; its panel waits to be
+    // drawn over the rest, or no longer.
+    void markSpotlightShown() const;
+    void setSpotlightPanelPending(bool pending) const;
     // A rewind's restore: the cooldowns (a Reprise slot keeps its own), the
     // firewalls and the gates.
     void restoreSlots(const std::array<double, 4>& cooldowns, std::span<const ARIAFirewall> firewalls,

@@ -41,7 +41,6 @@ guidedHighlights::guidedHighlights() {
 }
 
 void guidedHighlights::apply(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in) {
-    guidedPlayState& g = s.guided();
     if (!plan.rects.empty() || !plan.text.empty()) {
         rects.clear();
         for (const guidedRect& r : plan.rects) rects.push_back(toSpot(r));
@@ -61,12 +60,12 @@ void guidedHighlights::apply(drovik::Image* dst, const sceneOverlayView& s, cons
             top.X = in.screenW / 2 - 220, top.Y = in.topBarHeight, top.W = 440, top.H = 46;
             spot.AvoidRects.push_back(top);
         }
-        g.spotlightActive = true;
+        s.markSpotlightShown();
         if (plan.framesOnly || plan.text.empty()) {
             spot.DrawBordersOnly(dst);
         } else {
             spot.DrawDimOnly(dst, in.screenW, in.screenH);
-            g.spotlightPanelPending = true;
+            s.setSpotlightPanelPending(true);
         }
     }
     if (!plan.caption.empty()) {
@@ -82,8 +81,7 @@ void guidedHighlights::apply(drovik::Image* dst, const sceneOverlayView& s, cons
 }
 
 void guidedHighlights::Draw(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in) {
-    guidedPlayState& g = s.guided();
-    g.spotlightPanelPending = false;
+    s.setSpotlightPanelPending(false);
     spot.Time = in.time;
     if (in.cleanCapture) return;
     if (towerShowcaseHighlight(s, plan)) apply(dst, s, in);
@@ -94,11 +92,10 @@ void guidedHighlights::Draw(drovik::Image* dst, const sceneOverlayView& s, const
 }
 
 void guidedHighlights::DrawPanel(drovik::Image* dst, const sceneOverlayView& s, const guidedDrawInputs& in) {
-    guidedPlayState& g = s.guided();
-    if (!g.spotlightPanelPending) return;
+    if (!s.guided().spotlightPanelPending) return;
     spot.Time = in.time;
     spot.DrawPanelOnly(dst, in.screenW, in.screenH);
-    g.spotlightPanelPending = false;
+    s.setSpotlightPanelPending(false);
 }
 
 }  // namespace hw::gameplay::ariadraw

@@ -63,6 +63,27 @@ std::span<const endScreenTab> endScreenVisibleTabs(endOfLevelRoomView room) {
     return allTabs;
 }
 
+void endOfLevelRoom::openEndScreenTabs() const {
+    endScreenTabbedState& t = endPart->run.endScreen.tabs;
+    if (!t.initialized) {
+        t.initialized = true;
+        t.activeTab = endTabOverview;
+        t.focusedAction = 0;
+        t.selectedTowerType = t.selectedTowerRow = t.selectedTimelineType = t.selectedZizidu = t.selectedZiziduRow = 0;
+    }
+}
+
+void endOfLevelRoom::setEndLedgerScroll(endLedgerScroll list, double scroll) const {
+    endScreenTabbedState& t = endPart->run.endScreen.tabs;
+    switch (list) {
+        case endLedgerScroll::towerTypes: t.towerTypeScroll = scroll; return;
+        case endLedgerScroll::towerResults: t.towerResultScroll = scroll; return;
+        case endLedgerScroll::ziziduTypes: t.ziziduTypeScroll = scroll; return;
+        case endLedgerScroll::ziziduEvents: t.ziziduEventScroll = scroll; return;
+        case endLedgerScroll::timelineTypes: t.timelineTypeScroll = scroll; return;
+    }
+}
+
 void normalizeEndScreenTab(endOfLevelRoom room) {
     sceneEndOfLevelState& end = room.endOfLevel();
     auto tabs = endScreenVisibleTabs(room);

@@ -50,6 +50,16 @@ public:
     sceneEndOfLevelState& endOfLevel() const { return run(); }
     // The companion's closing words on the victory screen.
     void setVictoryQuote(std::string_view text) const { endPart->run.victoryQuote.assign(text); }
+    // The end screen's tabs as its drawing keeps them: opened once on the
+    // overview with nothing selected, the scrolls held inside their panes and
+    // the selections inside their lists.
+    void openEndScreenTabs() const;
+    void setEndOverviewScroll(double scroll) const { endPart->run.endScreen.tabs.overviewScroll = scroll; }
+    void setEndProgressScroll(double scroll) const { endPart->run.endScreen.tabs.progressScroll = scroll; }
+    void setEndLedgerScroll(endLedgerScroll list, double scroll) const;
+    void selectEndTowerType(int64_t row) const { endPart->run.endScreen.tabs.selectedTowerType = row; }
+    void selectEndZizidu(int64_t row) const { endPart->run.endScreen.tabs.selectedZizidu = row; }
+    void selectEndTimelineType(int64_t row) const { endPart->run.endScreen.tabs.selectedTimelineType = row; }
     World& world() const { return *worldPart; }
     sceneShellState& shell() const { return *shellPart; }
     sceneModeStates& modes() const { return *modesPart; }

@@ -137,15 +137,27 @@ private:
 
 // The overlays' handle (pause menu, end screen, guided highlights): it reads
 // like the view and reaches the screen state their drawing keeps — the pause
-// page's scroll, the end screen's tabs and caches, the spotlight's flags. Like
-// a span, its constness is the handle's, not the scene's.
+// page's scroll, and through their rooms' operations the end screen's tabs
+// and the spotlight's flags. Like a span, its constness is the handle's, not
+// the scene's.
 class sceneOverlayView : public sceneView {
 public:
     sceneOverlayView(Scene& s);  // implicit, like the view
 
     pauseState& pause() const;
-    endScreenState& endScreen() const;
-    guidedPlayState& guided() const;
+    const endScreenState& endScreen() const;
+    const guidedPlayState& guided() const;
+    // The end screen's tabs, kept by the end of level's room.
+    void openEndScreenTabs() const;
+    void setEndOverviewScroll(double scroll) const;
+    void setEndProgressScroll(double scroll) const;
+    void setEndLedgerScroll(endLedgerScroll list, double scroll) const;
+    void selectEndTowerType(int64_t row) const;
+    void selectEndZizidu(int64_t row) const;
+    void selectEndTimelineType(int64_t row) const;
+    // The spotlight's flags, kept by the companion's room.
+    void markSpotlightShown() const;
+    void setSpotlightPanelPending(bool pending) const;
     InputView* input() const;
     // The end screen's lazily built rows and actions.
     void normalizeEndScreenTab() const;
@@ -165,15 +177,15 @@ public:
 private:
     // The scene builds it from its own parts, like the view.
     friend class Scene;
-    sceneOverlayView(Scene& s, const sceneView& v, pauseState& pause, endScreenState& end, guidedPlayState& guided,
-                     World& world, sceneWaveDirector& waves)
+    sceneOverlayView(Scene& s, const sceneView& v, pauseState& pause, const endScreenState& end,
+                     const guidedPlayState& guided, World& world, sceneWaveDirector& waves)
         : sceneView(v), mutableScene(&s), pausePart(&pause), endScreenPart(&end), guidedPart(&guided),
           mutableWorld(&world), mutableWaves(&waves) {}
 
     Scene* mutableScene;
     pauseState* pausePart;
-    endScreenState* endScreenPart;
-    guidedPlayState* guidedPart;
+    const endScreenState* endScreenPart;
+    const guidedPlayState* guidedPart;
     World* mutableWorld;
     sceneWaveDirector* mutableWaves;
 };

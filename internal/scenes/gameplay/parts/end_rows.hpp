@@ -145,6 +145,9 @@ struct endScreenAction {
     bool Primary = false;
 };
 
+// The end screen's lists that scroll inside their ledger panes.
+enum class endLedgerScroll : uint8_t { towerTypes, towerResults, ziziduTypes, ziziduEvents, timelineTypes };
+
 struct endScreenTabbedState {
     bool initialized = false;
     endScreenTab activeTab = endTabOverview;

@@ -159,13 +159,8 @@ void endScreenDrawer::drawForScene(drovik::Image* dst, const sceneOverlayView& s
 void endScreenDrawer::drawEndScreen(drovik::Image* dst, const sceneOverlayView& s, std::string_view title, RGBA accent, double o) {
     ui::FlushReadableLayer(dst);
     ui::TakePointerModal(s.pointerClaims(), &s.endScreen());
-    endScreenTabbedState& t = s.endScreen().tabs;
-    if (!t.initialized) {
-        t.initialized = true;
-        t.activeTab = endTabOverview;
-        t.focusedAction = 0;
-        t.selectedTowerType = t.selectedTowerRow = t.selectedTimelineType = t.selectedZizidu = t.selectedZiziduRow = 0;
-    }
+    s.openEndScreenTabs();
+    const endScreenTabbedState& t = s.endScreen().tabs;
     s.normalizeEndScreenTab();
     auto actions = s.endScreenAvailableActions();
     const endScreenViewport vp = s.endScreenView();
@@ -421,10 +416,10 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
     }
     const endScreenTabPanes p = computeEndScreenTabPanes(endTabOverview,
                                                          s.endScreenView().screenClass == game::ScreenClassPhone, l);
-    endScreenTabbedState& t = s.endScreen().tabs;
+    const endScreenTabbedState& t = s.endScreen().tabs;
     const endScreenOverviewOptions opts = s.endScreenOverviewLayoutOptions();
     auto probe = computeEndScreenOverviewLayout(opts, p.master.x, p.master.y, p.master.w, p.master.h, 0);
-    t.overviewScroll = std::clamp(t.overviewScroll, 0.0, std::max(0.0, probe.contentHeight - p.master.h));
+    s.setEndOverviewScroll(std::clamp(t.overviewScroll, 0.0, std::max(0.0, probe.contentHeight - p.master.h)));
     const auto r = computeEndScreenOverviewLayout(opts, p.master.x, p.master.y, p.master.w, p.master.h, t.overviewScroll);
     const World& w = s.world();
     const endScreenState& e = s.endOfLevel().endScreen;
@@ -686,11 +681,14 @@ struct ledgerWindow {
     double viewport = 0, content = 0;
     int64_t first = 0, last = 0;
 };
-ledgerWindow ledgerRows(double& scroll, double h, double header, double pitch, int64_t n) {
+// The list's scroll, clamped, goes back through the end of level's room.
+ledgerWindow ledgerRows(const sceneOverlayView& s, endLedgerScroll list, double scroll, double h, double header,
+                        double pitch, int64_t n) {
     ledgerWindow win;
     win.viewport = h - header;
     win.content = double(n) * pitch;
     scroll = clampScroll(scroll, win.viewport, win.content);
+    s.setEndLedgerScroll(list, scroll);
     if (n >= 1 && win.viewport > 0) {
         win.first = std::max<int64_t>(0, int64_t(std::ceil(scroll / pitch)));
         win.last = std::min(n, std::max(win.first, int64_t(std::floor((scroll + win.viewport) / pitch))));
@@ -790,8 +788,8 @@ void masterRowBody(drovik::Image* dst, double x, double w, double top, bool sele
 
 void endScreenDrawer::drawTowers(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o, const endScreenLayout& l) {
     const endScreenTabPanes p = s.endScreenTowerPanes(l);
-    endScreenState& e = s.endScreen();
-    endScreenTabbedState& t = e.tabs;
+    const endScreenState& e = s.endScreen();
+    const endScreenTabbedState& t = e.tabs;
     const std::vector<TowerTypeStats>& types = s.getTowerStatsByType();
     double total = 0;
     int64_t kills = 0;
@@ -820,7 +818,7 @@ void endScreenDrawer::drawTowers(drovik::Image* dst, const sceneOverlayView& s, 
         const endScreenRect& m = p.master;
         ledgerFrame(dst, "DAMAGE BY TYPE", accent, m, o);
         const int64_t n = int64_t(types.size());
-        const ledgerWindow win = ledgerRows(t.towerTypeScroll, m.h, 42, 48, n);
+        const ledgerWindow win = ledgerRows(s, endLedgerScroll::towerTypes, t.towerTypeScroll, m.h, 42, 48, n);
         const double top = types.front().TotalDamage;
         for (int64_t i = win.first; i < win.last; ++i) {
             const double Y = m.y + 42 + 48 * double(i) - t.towerTypeScroll;
@@ -863,8 +861,8 @@ void endScreenDrawer::drawTowerResultLedger(drovik::Image* dst, const sceneOverl
         emptyState(dst, "NO TOWER DATA", "Place towers during the run to see performance details.", d, accent, o);
         return;
     }
-    endScreenTabbedState& t = s.endScreen().tabs;
-    if (t.selectedTowerType < 0 || t.selectedTowerType >= int64_t(types.size())) t.selectedTowerType = 0;
+    const endScreenTabbedState& t = s.endScreen().tabs;
+    if (t.selectedTowerType < 0 || t.selectedTowerType >= int64_t(types.size())) s.selectEndTowerType(0);
     const TowerTypeStats& type = types[size_t(t.selectedTowerType)];
     const auto [name, c] = towerStyle(type.TowerID, accent);
     ledgerFrame(dst, name, c, d, o);
@@ -893,7 +891,7 @@ void endScreenDrawer::drawTowerResultLedger(drovik::Image* dst, const sceneOverl
         return;
     }
     const int64_t n = int64_t(rows.size());
-    const ledgerWindow win = ledgerRows(t.towerResultScroll, d.h, 92, 52, n);
+    const ledgerWindow win = ledgerRows(s, endLedgerScroll::towerResults, t.towerResultScroll, d.h, 92, 52, n);
     for (int64_t i = win.first; i < win.last; ++i) {
         const double Y = d.y + 92 + 52 * double(i) - t.towerResultScroll;
         if (!rowWhollyVisible(Y, 52, d.y, 92, win.viewport)) continue;
@@ -925,8 +923,8 @@ void endScreenDrawer::drawTowerResultLedger(drovik::Image* dst, const sceneOverl
 
 void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s, RGBA, double o, const endScreenLayout& l) {
     const endScreenTabPanes p = s.endScreenZiziduPanes(l);
-    endScreenState& e = s.endScreen();
-    endScreenTabbedState& t = e.tabs;
+    const endScreenState& e = s.endScreen();
+    const endScreenTabbedState& t = e.tabs;
     const World& w = s.world();
     const std::vector<coreZizidu>& hits = e.statsFinalized ? e.finalCoreZizidues : w.coreZizidues;
     const std::vector<ziziduStat>& types = e.finalZiziduStats;
@@ -960,7 +958,7 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
         const endScreenRect& m = p.master;
         ledgerFrame(dst, "ZIZIDUES BY TYPE", dangerRed, m, o);
         const int64_t n = int64_t(types.size());
-        const ledgerWindow win = ledgerRows(t.ziziduTypeScroll, m.h, 42, 48, n);
+        const ledgerWindow win = ledgerRows(s, endLedgerScroll::ziziduTypes, t.ziziduTypeScroll, m.h, 42, 48, n);
         const double scale = types.front().Count > 0 ? double(types.front().Count) : 1;
         for (int64_t i = win.first; i < win.last; ++i) {
             const double Y = m.y + 42 + 48 * double(i) - t.ziziduTypeScroll;
@@ -997,7 +995,7 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
 
     // The selected type's core hits, in recorded order.
     const endScreenRect& d = p.detail;
-    if (t.selectedZizidu < 0 || t.selectedZizidu >= int64_t(types.size())) t.selectedZizidu = 0;
+    if (t.selectedZizidu < 0 || t.selectedZizidu >= int64_t(types.size())) s.selectEndZizidu(0);
     const ziziduStat& z = types[size_t(t.selectedZizidu)];
     const RGBA zc = enemyColor(z.EnemyID);
     {
@@ -1011,7 +1009,7 @@ void endScreenDrawer::drawZizidues(drovik::Image* dst, const sceneOverlayView& s
     sectionDivider(dst, zc, d.x, d.w, d.y + 62, o);
     int64_t n = 0;
     for (const coreZizidu& h : hits) n += h.EnemyID == z.EnemyID ? 1 : 0;
-    const ledgerWindow win = ledgerRows(t.ziziduEventScroll, d.h, 62, 44, n);
+    const ledgerWindow win = ledgerRows(s, endLedgerScroll::ziziduEvents, t.ziziduEventScroll, d.h, 62, 44, n);
     int64_t i = -1;
     for (const coreZizidu& h : hits) {
         if (h.EnemyID != z.EnemyID) continue;
@@ -1270,12 +1268,12 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
     if (timelineBatch.maxLines == 0) timelineBatch = shapes::NewLineBatch(2880);
     const endScreenTabPanes p = computeEndScreenTabPanes(endTabTimeline,
                                                          s.endScreenView().screenClass == game::ScreenClassPhone, l);
-    endScreenState& e = s.endScreen();
-    endScreenTabbedState& t = e.tabs;
+    const endScreenState& e = s.endScreen();
+    const endScreenTabbedState& t = e.tabs;
     std::span<const TowerTypeStats> rows = e.finalTimelineTypeStats.capacity() > 0
                                                ? std::span<const TowerTypeStats>(e.finalTimelineTypeStats)
                                                : std::span<const TowerTypeStats>(s.getTowerStatsByType());
-    t.selectedTimelineType = rows.empty() ? 0 : std::clamp<int64_t>(t.selectedTimelineType, 0, int64_t(rows.size()) - 1);
+    s.selectEndTimelineType(rows.empty() ? 0 : std::clamp<int64_t>(t.selectedTimelineType, 0, int64_t(rows.size()) - 1));
     const double D = s.endScreenTimelineRunDuration();
     double sum = 0;
     for (const TowerTypeStats& r : rows) sum += r.TotalDamage;
@@ -1321,7 +1319,7 @@ void endScreenDrawer::drawTimeline(drovik::Image* dst, const sceneOverlayView& s
     ledgerFrame(dst, "DAMAGE BY TYPE", accent, m, o);
     const endScreenRect list = endScreenRectBelowHeader(m, 42);
     const int64_t n = int64_t(rows.size());
-    const ledgerWindow win = ledgerRows(t.timelineTypeScroll, m.h, 42, 48, n);
+    const ledgerWindow win = ledgerRows(s, endLedgerScroll::timelineTypes, t.timelineTypeScroll, m.h, 42, 48, n);
     for (int64_t j = win.first; j < win.last; ++j) {
         const size_t i = size_t(j);
         const double top = m.y + 42 + 48 * double(i) - t.timelineTypeScroll;
@@ -1398,7 +1396,7 @@ void rightAligned(drovik::Image* dst, std::string_view t, RGBA c, double right, 
 void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s, RGBA accent, double o, const endScreenLayout& l) {
     const endScreenTabPanes p = computeEndScreenTabPanes(endTabProgress,
                                                          s.endScreenView().screenClass == game::ScreenClassPhone, l);
-    endScreenTabbedState& t = s.endScreen().tabs;
+    const endScreenTabbedState& t = s.endScreen().tabs;
     endScreenProgressOptions opts = s.endScreenProgressLayoutOptions(p.master.w);
     // The co-op card grows with the ranks the result unlocked.
     std::optional<coopProgressFeedbackView> coopFeedback;
@@ -1407,7 +1405,7 @@ void endScreenDrawer::drawProgress(drovik::Image* dst, const sceneOverlayView& s
         opts.coopRows = coopFeedback ? int(coopFeedback->unlocked.size()) : 0;
     }
     auto probe = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, 0, opts);
-    t.progressScroll = clampScroll(t.progressScroll, p.master.h, probe.contentHeight);
+    s.setEndProgressScroll(clampScroll(t.progressScroll, p.master.h, probe.contentHeight));
     const auto r = computeEndScreenProgressLayout(p.master.x, p.master.y, p.master.w, p.master.h, t.progressScroll, opts);
     const sceneEndOfLevelState& end = s.endOfLevel();
     // Cards scrolled partly out of the pane are cut at its edges.
