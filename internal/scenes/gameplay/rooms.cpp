@@ -45,7 +45,7 @@ coopRoom Scene::coopOperation() {
 }
 coopRoom::coopRoom(Scene& s) : coopRoom(s.coopOperation()) {}
 versusRoom Scene::versusMatch() {
-    return {*this,          versusPart,       worldPart,  modesPart,         hostPart,  shellPart,
+    return {versusStagePart, versusPart,      worldPart,  modesPart,         hostPart,  shellPart,
             wavesPart,      presentationPart, inputPart.view(), replayPart,  devPart.view()};
 }
 versusRoom::versusRoom(Scene& s) : versusRoom(s.versusMatch()) {}

@@ -526,6 +526,8 @@ private:
     // The scene as the shell's free functions and the agents ask of it.
     sceneShellStepStage shellStagePart{*this};
     sceneAgentStage agentStagePart{*this};
+    // The scene as its versus room asks of its arena.
+    sceneVersusStage versusStagePart{*this};
     // The end of level's records as the shell's own steps settle them.
     sceneEndOfLevelState& endRun();
     const sceneEndOfLevelState& endRun() const { return endOfLevelPart.view(); }

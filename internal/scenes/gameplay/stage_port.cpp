@@ -115,4 +115,18 @@ Tower* sceneAgentStage::removeRuntimeTowerAt(int64_t index) { return s.removeRun
 void sceneAgentStage::mcpEmit(std::string_view kind, std::string_view detail) { s.mcpEmit(kind, detail); }
 void sceneAgentStage::mcpResolveCaptureBlockers() { s.mcpResolveCaptureBlockers(); }
 
+Result<void> sceneVersusStage::updateProductionFrame() { return s.updateProductionFrame(); }
+void sceneVersusStage::recordDevEvent(std::string_view kind) { s.recordDevEvent(kind); }
+void sceneVersusStage::clearScreenShake() { s.clearScreenShake(); }
+commandRoom sceneVersusStage::commands() { return s.commands(); }
+endOfLevelRoom sceneVersusStage::levelEnd() { return s.levelEnd(); }
+netRoom sceneVersusStage::net() { return s.net(); }
+void sceneVersusStage::SetMultiplayerConn(multiplayer::Conn* conn, bool host, int64_t seed, int64_t localSeat) {
+    s.SetMultiplayerConn(conn, host, seed, localSeat);
+}
+void sceneVersusStage::SetMultiplayerMatchKind(int64_t kind) { s.SetMultiplayerMatchKind(kind); }
+void sceneVersusStage::SetMultiplayerMapMode(std::string mode) { s.SetMultiplayerMapMode(std::move(mode)); }
+void sceneVersusStage::SetMode(int64_t mode) { s.SetMode(mode); }
+void sceneVersusStage::SetLevel(int64_t level) { s.SetLevel(level); }
+
 }  // namespace hw::gameplay

@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/stage.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
+#include "internal/scenes/gameplay/versus/stage.hpp"
 
 namespace hw::gameplay {
 
@@ -147,6 +148,31 @@ public:
     Tower* removeRuntimeTowerAt(int64_t index) override;
     void mcpEmit(std::string_view kind, std::string_view detail) override;
     void mcpResolveCaptureBlockers() override;
+
+private:
+    Scene& s;
+};
+
+class sceneVersusStage final : public versusStage {
+public:
+    explicit sceneVersusStage(Scene& s) : s(s) {}
+    sceneVersusStage(const sceneVersusStage&) = delete;
+    sceneVersusStage& operator=(const sceneVersusStage&) = delete;
+
+    Scene& arena() override { return s; }
+    Result<void> updateProductionFrame() override;
+    void recordDevEvent(std::string_view kind) override;
+    void clearScreenShake() override;
+
+    commandRoom commands() override;
+    endOfLevelRoom levelEnd() override;
+    netRoom net() override;
+
+    void SetMultiplayerConn(multiplayer::Conn* conn, bool host, int64_t seed, int64_t localSeat) override;
+    void SetMultiplayerMatchKind(int64_t kind) override;
+    void SetMultiplayerMapMode(std::string mode) override;
+    void SetMode(int64_t mode) override;
+    void SetLevel(int64_t level) override;
 
 private:
     Scene& s;

@@ -114,10 +114,10 @@ private:
 sceneVersus::sceneVersus() = default;
 sceneVersus::~sceneVersus() = default;
 
-versusRoom::versusRoom(Scene& scene, sceneVersus& part, World& world, sceneModeStates& modes, sceneHostServices& host,
+versusRoom::versusRoom(versusStage& stage, sceneVersus& part, World& world, sceneModeStates& modes, sceneHostServices& host,
                        sceneShellState& shell, const sceneWaveDirector& waves, const scenePresentation& presentation,
                        const sceneInputState& input, const sceneReplay& replay, const sceneDevHooks& dev)
-    : root(&scene), v(&part), worldPart(&world), modesPart(&modes), hostPart(&host), shellPart(&shell),
+    : stagePart(&stage), v(&part), worldPart(&world), modesPart(&modes), hostPart(&host), shellPart(&shell),
       wavesPart(&waves), presentationPart(&presentation), inputPart(&input), replayPart(&replay), devPart(&dev) {}
 
 namespace {
@@ -156,8 +156,8 @@ public:
     void SendStateFrame() override {
         if (!r.world().versusArenaChild) (void)sendVersusDualState(r);
     }
-    void AppendAgentEvent(std::string_view kind) override { r.scene().recordDevEvent(kind); }
-    void ClearShakeAndAriaOverlay() override { r.scene().clearScreenShake(); }
+    void AppendAgentEvent(std::string_view kind) override { r.stage().recordDevEvent(kind); }
+    void ClearShakeAndAriaOverlay() override { r.stage().clearScreenShake(); }
     void PlayOutcome(int sound, int) override {
         if (r.host().audio != nullptr) r.host().audio->PlaySound(sound);
     }
@@ -203,7 +203,7 @@ void advanceResultDelay(versusRoom arena) {
 }  // namespace
 
 Scene* versusArenaForSeat(versusRoom root, uint8_t arena) {
-    if (root.part().arena == arena) return &root.scene();
+    if (root.part().arena == arena) return &root.stage().arena();
     Scene* o = opponentOf(root);
     if (o != nullptr && o->view().versus().arenaID() == arena) return o;
     return nullptr;
@@ -219,13 +219,13 @@ Result<void> initVersusProductionArena(versusRoom room) {
 
     auto ses = std::make_unique<versusProductionSession>();
     ses->localArena = local;
-    auto rules = std::make_unique<versusNetRules>(room.scene());
+    auto rules = std::make_unique<versusNetRules>(room.stage().arena());
     if (const auto* r = dynamic_cast<const live::VersusCareerProgressReader*>(room.host().saveManager))
         rules->career = versus::present::versusCareerPresentationFromProgress(r->GetVersusCareerProgress());
     ses->rules = std::move(rules);
     ses->opponentConn = std::make_unique<versusManagedConn>(&m.mp.conn);
-    ses->director = std::make_unique<versusDirectorBinding>(room.scene(), m.mp.isHost);
-    ses->pointers = std::make_unique<versusViewPointers>(room.scene());
+    ses->director = std::make_unique<versusDirectorBinding>(room.stage().arena(), m.mp.isHost);
+    ses->pointers = std::make_unique<versusViewPointers>(room.stage().arena());
     for (auto* list : {&ses->pointers->touchIn.Started, &ses->pointers->touchIn.Active}) list->reserve(16);
     for (auto* list : {&ses->pointers->touch.touchIDs, &ses->pointers->touch.peekTouchIDs,
                        &ses->pointers->touch.ownedTouchIDs})
@@ -509,13 +509,13 @@ Result<void> updateLocalArena(versusRoom& room) {
         InputView* input;
         ~restore() { host.input = input; }
     } put{host, hostInput};
-    return room.scene().updateProductionFrame();
+    return room.stage().updateProductionFrame();
 }
 
 }  // namespace
 
 Result<void> updateVersusFrame(versusRoom room) {
-    Scene& root = room.scene();
+    versusStage& root = room.stage();
     sceneVersusRecords& v = room.part();
     if (watchBotLink(room) == botLinkStep::hold) return Ok();
     if (room.world().gameMode != ModeVersus || room.world().versusArenaChild) return root.updateProductionFrame();
@@ -525,9 +525,9 @@ Result<void> updateVersusFrame(versusRoom room) {
     std::optional<consumeInputFor> menuHolds;
     if (room.presentation().pauseMenuOpen) {
         if (room.shell().state == StateVictory || room.shell().state == StateDefeat) {
-            closePauseMenuFlags(root);  // the end screen takes over
+            closePauseMenuFlags(root.levelEnd());  // the end screen takes over
         } else {
-            (void)handlePauseMenuInput(root);
+            (void)handlePauseMenuInput(root.levelEnd());
             if (room.modes().mp.conn == nullptr) return Ok();  // LEAVE MATCH: the hub is on its way
             menuHolds.emplace(room.host().input, v.consumed);
         }
@@ -544,7 +544,7 @@ Result<void> updateVersusFrame(versusRoom room) {
     if (auto r = updateLocalArena(room); !r) return r;
     // A reconnection holds the opponent, the clock and the host's duties until the full sync is in.
     // A decided match has nothing to recover: its outcome plays out whatever the link.
-    if (v.state.result == 0 && (recoveryPending(room) || multiplayerRecoveryPending(root))) return Ok();
+    if (v.state.result == 0 && (recoveryPending(room) || multiplayerRecoveryPending(root.net()))) return Ok();
     Scene& opponent = *v.production->opponent;
     versusRoom(opponent).part().inputBlock = true;
     if (auto r = opponent.updateProductionFrame(); !r) return r;
@@ -564,7 +564,7 @@ Result<void> updateVersusFrame(versusRoom room) {
         advanceResultDelay(opponent);
     }
     // The match menu never stays over the end screen.
-    if (room.shell().state == StateVictory || room.shell().state == StateDefeat) closePauseMenuFlags(root);
+    if (room.shell().state == StateVictory || room.shell().state == StateDefeat) closePauseMenuFlags(root.levelEnd());
     return Ok();
 }
 
@@ -583,7 +583,7 @@ Result<void> startVersusBotMatch(versusRoom room, uint8_t difficulty, int64_t se
         return Fail(link.error());
     }
     v.bot = std::move(*link);
-    room.scene().SetMultiplayerConn(v.bot.get(), true, seed, 0);
+    room.stage().SetMultiplayerConn(v.bot.get(), true, seed, 0);
     room.modes().mp.versusBotDifficulty = difficulty;
     // Kept should the scene leave an encounter before the match's own entry.
     room.modes().mp.preserveConnection = true;
@@ -603,7 +603,7 @@ std::optional<Result<void>> versusBotLinkResult(versusRoom room) {
 
 Result<void> prepareVersusBotEncounter(versusRoom room, uint8_t difficulty, int64_t seed) {
     if (auto r = startVersusBotMatch(room, difficulty, seed); !r) return r;
-    Scene& s = room.scene();
+    versusStage& s = room.stage();
     s.SetMultiplayerMatchKind(1);
     s.SetMultiplayerMapMode("versus");
     s.SetMode(ModeVersus);

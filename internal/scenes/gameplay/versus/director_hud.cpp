@@ -39,7 +39,7 @@ versusDirectorHUDView versusDirectorHUDData(versusRoom room) {
                                                 d.now,
                                                 sceneView(*other).waveDirector().waveMgr.WaveNumber,
                                                 int64_t(sceneView(*local).world().enemies.size()),
-                                                multiplayerRecoveryPending(room.scene()),
+                                                multiplayerRecoveryPending(room.stage().net()),
                                                 room.part().state.result != 0};
     const auto rules = versus::DefaultProductionVersusDirectorRules();
     d.rush = present::versusDirectorCommandHUDStateFor(facts, "rush", snapshot, rules);
@@ -57,7 +57,7 @@ void updateVersusDirectorHUDControls(versusRoom room) {
     // The panel names its commands; they go in as the director's command kinds.
     const present::versusCommandRequest request = [&room](std::string_view c) {
         const std::optional<commandKind> k = directorCommandKind(c);
-        return k && bool(submitCommand(room.scene(), encounterCommand{*k}, playerClick));
+        return k && bool(submitCommand(room.stage().commands(), encounterCommand{*k}, playerClick));
     };
     present::versusDirectorKeyRequests(in->ActionPressed("versus_rush"), in->ActionPressed("versus_fermata"), d.rush,
                                        d.fermata, request);

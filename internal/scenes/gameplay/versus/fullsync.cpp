@@ -48,18 +48,19 @@ constexpr uint32_t exhaustedTowerID = 2147483647;
 constexpr size_t maxAckBytes = 1024;
 
 Scene* arenaSceneOf(versusRoom& root, uint8_t arena) {
-    if (root.part().arena == arena) return &root.scene();
+    if (root.part().arena == arena) return &root.stage().arena();
     versusProductionSession* ses = root.part().production.get();
     Scene* o = ses != nullptr ? ses->opponent.get() : nullptr;
     if (o != nullptr && versusRoom(*o).status().arenaID() == arena) return o;
     return nullptr;
 }
 
-netSession& sessionOf(Scene& s) {
-    auto& ns = shellStepRoom(s).modes().mp.session;
+netSession& sessionOf(sceneModeStates& m) {
+    auto& ns = m.mp.session;
     if (!ns) ns = std::make_shared<netSession>();
     return *ns;
 }
+netSession& sessionOf(Scene& s) { return sessionOf(shellStepRoom(s).modes()); }
 
 std::span<const mp::TowerSync> towersOf(const mp::VersusArenaFullSync& b) {
     return b.Towers ? std::span<const mp::TowerSync>(*b.Towers) : std::span<const mp::TowerSync>();
@@ -267,7 +268,7 @@ bool handleVersusFullSyncInstall(versusRoom root, const mp::FullSyncPayload& p) 
         failClosedVersusFullSyncInstall(root, "director snapshot install failed");
         return false;
     }
-    netSession& ns = sessionOf(root.scene());
+    netSession& ns = sessionOf(root.modes());
     ns.guestRecovery.Installed({p.TransferID, p.ResumeEpoch, p.StateFrame, p.SnapshotBytes, p.SnapshotHash});
     multiplayerState& m = root.modes().mp;
     auto ack = mp::EncodePayload(mm::fullSyncAckOf(p));
@@ -299,7 +300,7 @@ void failClosedVersusFullSyncInstall(versusRoom root, std::string_view reason) {
         ses->director->reset(false);
         ses->matchTicks = 0;
     }
-    sessionOf(root.scene()).guestRecovery.FailClosed();
+    sessionOf(root.modes()).guestRecovery.FailClosed();
     log::Printf("[MP Client] dual VS full sync install failed closed: %s", reason);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "internal/core/error.hpp"
+#include "internal/scenes/gameplay/versus/stage.hpp"
 #include "internal/scenes/gameplay/versus/state.hpp"
 
 namespace hw::versus::present {
@@ -35,21 +36,21 @@ struct scenePresentation;
 struct sceneShellState;
 struct sceneWaveDirector;
 
-// The versus room's handle: its records, the scene whose arena it is (the
-// pair's set-up, frames and link work on whole scenes), the World, the
+// The versus room's handle: its records, the scene's side of its arena
+// (versus/stage.hpp: the pair's set-up, frames and link), the World, the
 // modes' session, the host's services and shell state it drives, and what
 // it reads of the waves, the presentation, the input, replays and the
 // development hooks.
 class versusRoom {
 public:
     versusRoom(Scene& s);  // implicit: the shell passes itself
-    versusRoom(Scene& scene, sceneVersus& part, World& world, sceneModeStates& modes, sceneHostServices& host,
+    versusRoom(versusStage& stage, sceneVersus& part, World& world, sceneModeStates& modes, sceneHostServices& host,
                sceneShellState& shell, const sceneWaveDirector& waves, const scenePresentation& presentation,
                const sceneInputState& input, const sceneReplay& replay, const sceneDevHooks& dev);
 
     sceneVersusRecords& part() const { return v->rec; }
     const sceneVersus& status() const { return *v; }
-    Scene& scene() const { return *root; }
+    versusStage& stage() const { return *stagePart; }
 
     World& world() const { return *worldPart; }
     sceneModeStates& modes() const { return *modesPart; }
@@ -62,7 +63,7 @@ public:
     const sceneDevHooks& dev() const { return *devPart; }
 
 private:
-    Scene* root;
+    versusStage* stagePart;
     sceneVersus* v;
     World* worldPart;
     sceneModeStates* modesPart;
