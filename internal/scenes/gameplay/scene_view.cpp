@@ -1,7 +1,6 @@
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 
 #include "internal/scenes/gameplay/aria/room.hpp"
-#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/phone_decision.hpp"
 #include "internal/scenes/gameplay/scene.hpp"

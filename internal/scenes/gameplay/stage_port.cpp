@@ -21,11 +21,10 @@
 namespace hw::gameplay {
 
 void sceneEndOfLevelStage::reenterStage() {
-    trainingState& training = s.ariaRun().training;
-    training.restarting = training.lesson != nullptr;
+    s.companion().setTrainingRestarting(s.ariaPart.view().training.lesson != nullptr);
     s.OnExit();
     s.OnEnter();
-    s.ariaRun().training.restarting = false;
+    s.companion().setTrainingRestarting(false);
 }
 void sceneEndOfLevelStage::flushEndlessSnapshot() { gameplay::flushEndlessSnapshot(s); }
 void sceneEndOfLevelStage::leaveMultiplayerGame() { gameplay::leaveMultiplayerGame(s); }

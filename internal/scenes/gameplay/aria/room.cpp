@@ -156,6 +156,7 @@ void ariaRoom::dropTargeting() const { runPart->aria.targetingSlot = -1; }
 void ariaRoom::showDeck() const { runPart->aria.hudVisible = true; }
 void ariaRoom::markSpotlightShown() const { runPart->guided.spotlightActive = true; }
 void ariaRoom::setSpotlightPanelPending(bool pending) const { runPart->guided.spotlightPanelPending = pending; }
+void ariaRoom::setTrainingRestarting(bool restarting) const { runPart->training.restarting = restarting; }
 void ariaRoom::raiseEmpFlash(double seconds) const {
     double& t = runPart->aria.empFlashTimer;
     t = std::max(t, seconds);

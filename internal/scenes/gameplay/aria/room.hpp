@@ -139,6 +139,8 @@ public:
     // drawn over the rest, or no longer.
     void markSpotlightShown() const;
     void setSpotlightPanelPending(bool pending) const;
+    // While a lesson's level is entered again, its practice stays open through the exit.
+    void setTrainingRestarting(bool restarting) const;
     // A rewind's restore: the cooldowns (a Reprise slot keeps its own), the
     // firewalls and the gates.
     void restoreSlots(const std::array<double, 4>& cooldowns, std::span<const ARIAFirewall> firewalls,
