@@ -20,7 +20,6 @@ namespace {
 // The unity build shares one anonymous namespace among the folder's tests.
 namespace outcomes {
 
-using enemyLevels::recordedEffects;
 using enemyLevels::routesLevel;
 
 constexpr double dt = 1.0 / 60;
