@@ -83,7 +83,7 @@ struct splashField {
         constexpr double s = 1.0 / 60;
         t.tick(s);
         World& w = t.w;
-        showCombatVisuals(w, flashes, marks);
+        showCombatVisuals(w, combatEffectSinks{}, flashes, marks);
         flashes.Update(s);
         ageCombatMarks(marks, s);
         updateImpactEffects(marks, w.time);
