@@ -100,6 +100,16 @@ struct testWorld {
     void enter(const LevelDef& level, std::vector<WaveDef> waves = {}, int64_t seed = 1, int64_t workers = 1,
                const worldCapacityHost& host = {}) {
         leave();
+        // What a scene's entry resets on the World besides: a crescendo the
+        // last fight began would hold an omega core's mechanics in the next.
+        w.crescendoActive = false;
+        w.mcpFrozen = false;
+        w.damageAmp = 1;
+        w.worldScale = 1;
+        w.enemyAdmissionSkipped = w.swarmDroneAdmissionSkipped = 0;
+        w.score = w.enemiesKilled = 0;
+        w.totalDamageDealt = 0;
+        w.coreZizidues.clear();
         w.simRNGSeed = seed;
         w.simRNG = Rand(seed);
         d.waves = std::move(waves);

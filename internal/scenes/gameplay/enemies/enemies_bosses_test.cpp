@@ -615,45 +615,63 @@ TEST_F(EnemyBosses, EveryCampaignLevelReleasesOnEveryRoute) {
     }
 }
 
+// A boss fight on level 12's field with seed 99, its health cut as it goes,
+// and a digest of where it ends.
+uint64_t bossFightDigest(testWorld& fight, std::string_view id) {
+    World& fw = fight.w;
+    fight.enterLevel(12, 99);
+    std::deque<Tower> towers;
+    for (int i = 0; i < 5; ++i) {
+        Tower& tw = towers.emplace_back();
+        tw.Pos = {500 + 230.0 * i, 400 + 90.0 * (i % 3)};
+        tw.ID = uint32_t(towers.size());
+        fw.towers.push_back(&tw);
+        fw.markTowerSpatialDirty();
+    }
+    Enemy* boss = fight.spawn(data::GetEnemy(id), fw.paths[0].front());
+    EXPECT_NE(boss, nullptr);
+    if (boss == nullptr) return uint64_t(0);
+    boss->BossEntranceImmune = 0;
+    uint64_t digest = 1469598103934665603ULL;
+    auto mix = [&](double v) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        digest = (digest ^ bits) * 1099511628211ULL;
+    };
+    for (int t = 0; t < 60 * 40; ++t) {
+        if (t % 90 == 0)
+            for (Enemy* e : fw.enemies)
+                if (e->Def->IsBoss && !e->IsDecoy) e->HP = std::max(1.0, e->HP - 0.05 * e->MaxHP);
+        fight.walkEnemies(dt);
+        fw.replayTick++;
+    }
+    for (const Enemy* e : fw.enemies) mix(e->Pos.X), mix(e->Pos.Y), mix(e->HP), mix(double(e->PathID));
+    mix(double(fw.enemies.size()));
+    fw.towers.clear();
+    return digest;
+}
+
+constexpr std::string_view fightBosses[] = {"boss_dreadswarm", "boss_omegacore", "boss_nexusprime", "boss_helix7"};
+
 // The same seed plays a boss fight the same way twice, each on a World of its own.
 TEST_F(EnemyBosses, BossFightsReplayExactly) {
-    auto run = [&](std::string_view id) {
-        testWorld fight;
-        World& fw = fight.w;
-        fight.enterLevel(12, 99);
-        std::deque<Tower> towers;
-        for (int i = 0; i < 5; ++i) {
-            Tower& tw = towers.emplace_back();
-            tw.Pos = {500 + 230.0 * i, 400 + 90.0 * (i % 3)};
-            tw.ID = uint32_t(towers.size());
-            fw.towers.push_back(&tw);
-            fw.markTowerSpatialDirty();
-        }
-        Enemy* boss = fight.spawn(data::GetEnemy(id), fw.paths[0].front());
-        EXPECT_NE(boss, nullptr);
-        if (boss == nullptr) return uint64_t(0);
-        boss->BossEntranceImmune = 0;
-        uint64_t digest = 1469598103934665603ULL;
-        auto mix = [&](double v) {
-            uint64_t bits;
-            std::memcpy(&bits, &v, sizeof bits);
-            digest = (digest ^ bits) * 1099511628211ULL;
-        };
-        for (int t = 0; t < 60 * 40; ++t) {
-            if (t % 90 == 0)
-                for (Enemy* e : fw.enemies)
-                    if (e->Def->IsBoss && !e->IsDecoy) e->HP = std::max(1.0, e->HP - 0.05 * e->MaxHP);
-            fight.walkEnemies(dt);
-            fw.replayTick++;
-        }
-        for (const Enemy* e : fw.enemies) mix(e->Pos.X), mix(e->Pos.Y), mix(e->HP), mix(double(e->PathID));
-        mix(double(fw.enemies.size()));
-        fw.towers.clear();
-        return digest;
-    };
-    for (std::string_view id : {"boss_dreadswarm", "boss_omegacore", "boss_nexusprime", "boss_helix7"}) {
+    for (std::string_view id : fightBosses) {
         SCOPED_TRACE(std::string(id));
-        EXPECT_EQ(run(id), run(id));
+        testWorld first, second;
+        EXPECT_EQ(bossFightDigest(first, id), bossFightDigest(second, id));
+    }
+}
+
+// A World entered again plays the fight as a fresh one: the omega core's
+// finale that the first fight began does not hold its mechanics in the next.
+TEST_F(EnemyBosses, BossFightsPlayAlikeOnAWorldEnteredAgain) {
+    for (std::string_view id : fightBosses) {
+        SCOPED_TRACE(std::string(id));
+        testWorld fresh, again;
+        const uint64_t want = bossFightDigest(fresh, id);
+        if (id == "boss_omegacore") EXPECT_TRUE(fresh.w.crescendoActive);
+        bossFightDigest(again, id);
+        EXPECT_EQ(bossFightDigest(again, id), want);
     }
 }
 
