@@ -92,11 +92,9 @@ struct testWorld {
     // kind tallies, spatial indexes and storage sized to the encounter's plan.
     // The host is absent unless given; workers above 1 are started.
     // Entering again hands back what the last entry left live and restarts
-    // the tick count, as a scene's release does. The rest a scene's entry
-    // resets on the World (score, match figures, time) carries over, and the
-    // pools keep their records; an omega core's fight on a re-entered World
-    // plays differently from its first: a run compared with another takes a
-    // testWorld of its own.
+    // the tick count, as a scene's release does, and resets what a scene's
+    // entry resets on the World (below); the time carries over, and the pools
+    // keep their records.
     void enter(const LevelDef& level, std::vector<WaveDef> waves = {}, int64_t seed = 1, int64_t workers = 1,
                const worldCapacityHost& host = {}) {
         leave();
