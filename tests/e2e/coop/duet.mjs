@@ -138,8 +138,23 @@ async function meet(host, guest, fixture) {
   for (const j of [host, guest]) await j.waitFor("the operation's briefing", (s) => s.scene === "gameplay" && s.state === "briefing" && s, 120000);
 }
 
+// The field reads the music's live analysis: a beat opens a damage window
+// for every shot and pulses the Tempo towers. That analysis runs on the
+// machine's clock, so a loaded machine hears its beats on other ticks and the
+// same defence plays out differently. Each game's music is stopped once its
+// encounter is entered, and again before every wave should a track have
+// started since; every tick then reads the same silence.
+let musicStops = 0;
+async function silence(j) {
+  const a = await j.read("get_audio_state");
+  if (!a?.playing) return;
+  await j.must("set_audio_track", { track: "none" });
+  musicStops++;
+}
+
 // Both read the briefing; the host's reading ends only with its partner's.
 async function leaveBriefing(host, guest) {
+  for (const j of [host, guest]) await silence(j);
   await host.key("enter");
   await host.ticks(5);
   await host.key("enter");
@@ -262,6 +277,7 @@ let next, built, mine;
       // where these keys and clicks would act on its buttons.
       if ((s.state === "playing" || s.state === "wave_complete") && !s.wave_active && s.wave === wave && !(s.total_waves > 0 && wave >= s.total_waves)) {
         for (const seat of [0, 1]) await spend(seat);
+        for (const j of seats) await silence(j);
         // What stands before each wave, so a lost run shows where the plan went.
         const field = await host.state();
         trace.push(`wave ${wave}: lives ${field.lives}, tick ${field.sim_tick}, ` +
@@ -274,7 +290,8 @@ let next, built, mine;
       await host.ticks(10);
       s = await host.state();
     }
-    console.log(`operation 1 ended: ${s.state} at wave ${s.wave}, lives ${s.lives}`);
+    console.log(`operation 1 ended: ${s.state} at wave ${s.wave}, lives ${s.lives}, ` +
+      `handoff setups ${s.coop?.handoff_setups}, finishes ${s.coop?.handoff_finishes}, music stopped ${musicStops} times`);
     if (s.state !== "victory" || process.env.HW_DUET_TRACE) console.log(trace.join("\n"));
 
     // Both end screens show the saved result card.
@@ -374,6 +391,7 @@ async function playWavesUntil(what, done, toEnd = false) {
     const more = !(s.total_waves > 0 && wave >= s.total_waves);
     if ((s.state === "playing" || s.state === "wave_complete") && !s.wave_active && s.wave === wave && more) {
       for (const seat of [0, 1]) await spend(seat);
+      for (const j of seats) await silence(j);
       if (process.env.HW_DUET_TRACE) console.log(`wave ${wave}: lives ${s.lives}, phase ${s.coop?.phase}`);
       await host.key("space");
       await guest.key("space");
