@@ -7,7 +7,8 @@
 // no run of its own.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import net from "node:net";
 import path from "node:path";
 import { connect, lightSettings, playerDataFolder, startGame, until } from "../mcp/common.mjs";
 
@@ -120,7 +121,11 @@ async function openRun(c) {
 
 // The offscreen driver's one display is 1024 by 768, and the game fits its
 // window into the display: a 1280 by 720 window needs a display of its own.
+// On a shared machine HW_XVFB_DISPLAYS (say 170-179) names the numbers it
+// may take; otherwise Xvfb picks a free one.
 async function privateDisplay() {
+  const span = process.env.HW_XVFB_DISPLAYS;
+  if (span) return rangedDisplay(...span.split("-").map(Number));
   const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
                   { stdio: ["ignore", "ignore", "ignore", "pipe"] });
   let out = "", failed = null;
@@ -133,6 +138,34 @@ async function privateDisplay() {
   }, 30000);
   return { name: `:${out.trim()}`, stop: () => x.kill() };
 }
+
+// The first number of lo to hi whose server starts: ready once its socket
+// answers; one that ends lost the number to another.
+async function rangedDisplay(lo, hi) {
+  for (let n = lo; n <= hi; n++) {
+    if (existsSync(`/tmp/.X${n}-lock`)) continue;
+    const x = spawn("Xvfb", [`:${n}`, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"], { stdio: "ignore" });
+    let failed = null;
+    x.on("error", (e) => (failed = e));
+    x.on("exit", (code) => (failed ??= new Error(`Xvfb ended with ${code}`)));
+    for (const end = Date.now() + 30000; !failed; ) {
+      if (await listens(n)) return { name: `:${n}`, stop: () => x.kill() };
+      if (Date.now() > end) {
+        x.kill();
+        throw new Error(`Xvfb :${n} was not ready within 30 s`);
+      }
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    if (failed.code === "ENOENT") throw failed;
+  }
+  throw new Error(`no free X display in ${lo}-${hi}`);
+}
+
+const listens = (n) =>
+  new Promise((resolve) => {
+    const s = net.connect(`/tmp/.X11-unix/X${n}`, () => (s.destroy(), resolve(true)));
+    s.once("error", () => resolve(false));
+  });
 
 // The journey checks no picture: its captures only let frames pass. So the
 // game presents at most 20 frames a second (its ticks still run at 60) and
