@@ -37,13 +37,16 @@ const at = (j, x, y) => j.click(x / 1920, y / 1080);
 
 // Each seat's spots in operation 1's shared centre (both seats may build
 // there), clear of the lanes. The final elite counts only as a handoff: the
-// seat that did not finish it must have dealt a tenth of its health. Both
-// lanes' last legs pass the centre, so both networks reach the elite on
-// either lane.
+// seat that did not finish it must have dealt a tenth of its health. The top
+// lane crosses the centre by its north edge and the bottom lane by its south
+// edge, and the elite takes either: each seat's spots alternate between the
+// two edges, so both networks stand by the elite's lane. With each seat's
+// towers all by one lane, an elite on it could die with too little of the
+// partner's damage for a handoff, and the operation was lost.
 const op1 = { upgrades: true };
 op1.spots = {
-  0: [[1060, 500], [1180, 470], [1290, 500], [960, 470], [1120, 450], [1250, 450], [1000, 530], [1320, 460], [900, 520]],
-  1: [[1060, 580], [1180, 610], [1290, 580], [960, 610], [1120, 630], [1250, 630], [1000, 550], [1320, 620], [900, 560]],
+  0: [[1060, 500], [1180, 610], [1290, 500], [960, 610], [1120, 450], [1250, 630], [1000, 530], [1320, 620], [900, 520]],
+  1: [[1060, 580], [1180, 470], [1290, 580], [960, 470], [1120, 630], [1250, 450], [1000, 550], [1320, 460], [900, 560]],
 };
 // Each hero stands at the edge of its own home sector, away from the centre
 // and the elite's last legs: a hero beside them out-damages the partner's
