@@ -41,7 +41,8 @@ struct hubTestAccess {
     static double& detailScroll(Scene& s) { return s.phoneDetailScroll; }
     static std::vector<LevelInfo>& levels(Scene& s) { return s.levels; }
     static std::unordered_map<int64_t, int64_t>& difficulties(Scene& s) { return s.selectedDifficulty; }
-    static bool& actOpen(Scene& s) { return s.phoneStageActOpen; }
+    static bool& actOpen(Scene& s) { return s.phoneStagesTab.actOpenFlag(); }
+    static phoneStageList& stageList(Scene& s) { return s.phoneStagesTab; }
     static int& stagesSubTab(Scene& s) { return s.stagesSubTab; }
     static bool& upgradeGrid(Scene& s) { return s.upgradeGridMode; }
     static bool& armoryGrid(Scene& s) { return s.armoryGridMode; }

@@ -108,6 +108,10 @@ public:
     // and the stop of its fling.
     virtual double& listScroll() = 0;
     virtual void stopListFling() = 0;
+    // The list's fling speed, and how far its scroll moved in the drag under
+    // way (0 without one).
+    virtual double listFling() = 0;
+    virtual double listDragTravel() = 0;
     // Any drag of the pointer ends here, and its fling with it.
     virtual void endDrag() = 0;
     // The wheel and the pad's stick move the list's scroll; its limit, and

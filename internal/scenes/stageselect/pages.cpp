@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "internal/core/format.hpp"
 #include "internal/data/synergies.hpp"
@@ -230,6 +231,8 @@ public:
     double listTop() override { return s.listTop; }
     double& listScroll() override { return s.scrollOffset; }
     void stopListFling() override { s.scrollVelocity = 0; }
+    double listFling() override { return s.scrollVelocity; }
+    double listDragTravel() override { return s.isDragging ? std::abs(s.scrollOffset - s.dragStartScroll) : 0; }
     void endDrag() override { s.isDragging = false, s.scrollVelocity = 0; }
     void scrollListByWheelAndStick() override { s.scrollListByWheelAndStick(); }
     double listScrollLimit() override { return s.getMaxScroll(); }

@@ -181,11 +181,26 @@ bool Scene::phoneDetailFocusOpen() const {
     return phoneStagePreviewOpen || phoneChallengePreviewOpen || gauntlet || codex;
 }
 
+bool Scene::phoneStageListActive() const {
+    return game::Layout().screenClass == game::ScreenClassPhone && activeTab == TabStages && stagesSubTab == 0;
+}
+
+bool Scene::phoneStageListShown() const {
+    return phoneStageListActive() && !playGridMode && !phoneStagePreviewOpen && !phoneChallengePreviewOpen &&
+           !phoneGauntletPreviewOpen;
+}
+
+bool Scene::handlePhoneStageListInput() {
+    if (!phoneStageListShown()) return false;
+    if (!phoneStagesTab.sync(pageHub(), stages())) phoneStagesTab.input(pageHub(), stages());
+    return true;
+}
+
 bool Scene::updateStageSelectModalInput() {
     if (activeTab == TabTowers && armoryOverlays.updateTower(pageHub())) return true;
     if (activeTab == TabHeroes && armoryOverlays.updateHero(pageHub(), 5)) return true;
     // The open act chooser takes the frame, its cancel too.
-    if (phoneStageActOpen && phoneStageListShown()) {
+    if (phoneStagesTab.actOpen() && phoneStageListShown()) {
         cancelClaimedThisFrame = true;
         handlePhoneStageListInput();
         return true;

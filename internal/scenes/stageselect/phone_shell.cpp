@@ -223,18 +223,18 @@ void Scene::drawPhoneChrome(drovik::Image* dst) {
     bool stageOpen = phoneStagePreviewOpen && selectedLevel >= 0 && selectedLevel < int(levels.size());
     bool list = phoneStageListShown();
     if (list && !stageOpen && !focused) {
-        drawPhoneStageListHeader(dst);
+        phoneStagesTab.drawHeader(dst, pageHub(), stages());
     } else if (!phoneModernPageActive() && !focused && !phoneStageDetailActive()) {
         phoneHeader.draw(pageHub(), dst);
     }
     if (stageOpen || focused) return;
-    bool before = ui::SetHoverInteractionsSuppressed(stageSelectModalFocusOpen() || (list && phoneStageActOpen));
+    bool before = ui::SetHoverInteractionsSuppressed(stageSelectModalFocusOpen() || (list && phoneStagesTab.actOpen()));
     const bool bareList = activeTab == TabStages && stagesSubTab == 0 && !topLevelGridVisible() &&
                           !phoneStagePreviewOpen && !phoneChallengePreviewOpen && !phoneGauntletPreviewOpen;
     phoneNav.draw(pageHub(), dst, bareList);
     phoneNav.drawMore(pageHub(), dst);
     ui::SetHoverInteractionsSuppressed(before);
-    if (list) drawPhoneStageListActChooser(dst);
+    if (list) phoneStagesTab.drawActChooser(dst, pageHub(), stages());
 }
 
 }  // namespace hw::stageselect

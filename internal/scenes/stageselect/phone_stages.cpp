@@ -2,13 +2,21 @@
 // with the act chooser, handed out with the scroll applied, its input and
 // its drawing.
 
+#include "internal/scenes/stageselect/phone_stages.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "internal/input/gamepad.hpp"
 #include "internal/render/shapes/catalogue.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/level_rows.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone_chrome.hpp"
+#include "internal/scenes/stageselect/phone_page.hpp"
+#include "internal/scenes/stageselect/stage_services.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/widgets.hpp"
@@ -24,11 +32,6 @@ void appendInt(std::string& out, int64_t v) {
     char buf[24];
     auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
     out.append(buf, end);
-}
-
-int64_t tierOf(const std::unordered_map<int64_t, int64_t>& m, int64_t id) {
-    auto it = m.find(id);
-    return it == m.end() ? 1 : it->second;
 }
 
 std::string_view stageTierName(int64_t t) {
@@ -54,6 +57,8 @@ double clampTo(double v, double max) { return std::max(0.0, std::min(v, max)); }
 UIRect shifted(const UIRect& r, double dy) { return r.H > 0 ? UIRect{r.X, r.Y - dy, r.W, r.H} : r; }
 
 bool wholeInViewport(const UIRect& b, const UIRect& v) { return b.H > 0 && b.Y >= v.Y && b.Bottom() <= v.Bottom(); }
+
+bool padCursorShown(const input::Gamepad* g) { return g != nullptr && g->Connected && g->CursorActive; }
 
 }  // namespace
 
@@ -91,25 +96,16 @@ void drawPhoneStageListChevron(drovik::Image* dst, RGBA c, bool down, double x, 
 
 // ---- The model ----
 
-bool Scene::phoneStageListActive() const {
-    return game::Layout().screenClass == game::ScreenClassPhone && activeTab == TabStages && stagesSubTab == 0;
-}
-
-bool Scene::phoneStageListShown() const {
-    return phoneStageListActive() && !playGridMode && !phoneStagePreviewOpen && !phoneChallengePreviewOpen &&
-           !phoneGauntletPreviewOpen;
-}
-
-phoneStageListKey Scene::phoneStageListKeyNow() const {
+phoneStageListKey phoneStageList::keyNow(hubServices& hub, stageServices& stages) const {
     phoneFnv f;
     f.bytes("START");
-    if (saveManager != nullptr) f.word(saveManager->GetCrystals());
-    for (const auto& l : levels) {
+    if (SaveManager* save = hub.save()) f.word(save->GetCrystals());
+    for (const auto& l : stages.levels()) {
         f.bytes(l.Name);
         f.word(l.ID);
         f.word(l.Waves);
         f.word(l.StarRating);
-        f.byte(uint8_t(uint64_t(tierOf(selectedDifficulty, l.ID))));
+        f.byte(uint8_t(uint64_t(stages.chosenDifficulty(l.ID))));
         f.byte(l.Unlocked ? 1 : 0);
         f.byte(l.Completed ? 1 : 0);
         f.byte(l.MasteryCompleted ? 1 : 0);
@@ -117,7 +113,7 @@ phoneStageListKey Scene::phoneStageListKeyNow() const {
     return {game::CurrentLayoutMetrics().Revision, uint64_t(ui::UIScalePercent()), f.h};
 }
 
-phoneStageListLayout Scene::buildPhoneStageListLayout() const {
+phoneStageListLayout phoneStageList::build(hubServices& hub, stageServices& stages) const {
     phoneStageListLayout o;
     const double u = phoneStageDetailUnit(), g = 6 * u, P = ui::UIScalePercent();
     o.unit = u, o.gap = g, o.panel = game::PanelRect();
@@ -125,6 +121,7 @@ phoneStageListLayout Scene::buildPhoneStageListLayout() const {
     const auto& pn = o.panel;
     const double sB = phonePageScaled(o.fonts.button), sM = phonePageScaled(o.fonts.meta),
                  sT = phonePageScaled(o.fonts.title);
+    const auto& levels = stages.levels();
 
     bool allBeaten = !levels.empty();
     for (size_t i = 0; i < levels.size(); ++i) {
@@ -138,7 +135,7 @@ phoneStageListLayout Scene::buildPhoneStageListLayout() const {
     double wj = textWidth(o.jumpText, o.fonts.button) + 20 * u;
     o.jump = {pn.X + pn.W - 8 * u - wj, o.act.Y, wj, c};
     o.crystalsText = "CRYSTALS: ";
-    appendInt(o.crystalsText, saveManager != nullptr ? saveManager->GetCrystals() : 0);
+    appendInt(o.crystalsText, hub.save() != nullptr ? hub.save()->GetCrystals() : 0);
     double wc = textWidth("CAMPAIGN", o.fonts.button), wk = textWidth(o.crystalsText, o.fonts.meta);
     double a = o.jump.X - o.act.Right() - 24 * u;
     if (a >= wk + wc + 20 * u) {
@@ -163,7 +160,7 @@ phoneStageListLayout Scene::buildPhoneStageListLayout() const {
         r.titleText += ": ";
         r.titleText += l.Name;
         r.startText = "START";
-        r.difficultyText = stageTierName(tierOf(selectedDifficulty, l.ID));
+        r.difficultyText = stageTierName(stages.chosenDifficulty(l.ID));
         r.next = int64_t(i) == o.nextLevel;
         appendInt(r.metaText, l.Waves);
         r.metaText += " waves";
@@ -244,16 +241,17 @@ phoneStageListLayout Scene::buildPhoneStageListLayout() const {
     return o;
 }
 
-const phoneStageListLayout& Scene::currentPhoneStageListLayout() {
-    auto key = phoneStageListKeyNow();
-    if (!phoneStageListCacheValid || key != phoneStageListCacheKey) {
-        bool structural = phoneStageListCacheValid &&
-                          (key[0] != phoneStageListCacheKey[0] || key[1] != phoneStageListCacheKey[1]);
+const phoneStageListLayout& phoneStageList::current(hubServices& hub, stageServices& stages) {
+    double& scrollOffset = hub.listScroll();
+    auto key = keyNow(hub, stages);
+    if (!cacheValid || key != cacheKey) {
+        bool structural = cacheValid &&
+                          (key[0] != cacheKey[0] || key[1] != cacheKey[1]);
         // The first card still showing at the top keeps its place.
         int64_t anchor = -1;
         double frac = 0;
-        if (phoneStageListCacheValid) {
-            const auto& old = phoneStageListCache;
+        if (cacheValid) {
+            const auto& old = cache;
             for (const auto& r : old.rows) {
                 double top = r.rect.Y - old.viewport.Y;
                 if (top + r.rect.H > scrollOffset + 0.01) {
@@ -263,27 +261,26 @@ const phoneStageListLayout& Scene::currentPhoneStageListLayout() {
                 }
             }
         }
-        phoneStageListCache = buildPhoneStageListLayout();
-        ++phoneStageListBuilds;
-        const auto& fresh = phoneStageListCache;
+        cache = build(hub, stages);
+        ++buildCount;
+        const auto& fresh = cache;
         if (anchor >= 0 && anchor < int64_t(fresh.rows.size())) {
             const auto& r = fresh.rows[size_t(anchor)];
             scrollOffset = (r.rect.Y - fresh.viewport.Y) + frac * (fresh.gap + r.rect.H);
         }
         scrollOffset = clampTo(scrollOffset, fresh.maxScroll);
-        phoneStageListCacheKey = key;
-        phoneStageListCacheValid = true;
+        cacheKey = key;
+        cacheValid = true;
         if (structural) {
-            phoneStageActOpen = false;
-            isDragging = false;
-            scrollVelocity = 0;
-            phoneLayout.holdUntilRelease();
+            actIsOpen = false;
+            hub.endDrag();
+            watch.holdUntilRelease();
         }
     }
     // Assignment keeps the scratch's capacity, so steady frames allocate nothing.
-    auto& out = phoneStageListOut;
-    out = phoneStageListCache;
+    out = cache;
     const double dy = scrollOffset;
+    const auto& levels = stages.levels();
     int64_t topID = 1;
     bool found = false;
     for (auto& r : out.rows) {
@@ -301,34 +298,34 @@ const phoneStageListLayout& Scene::currentPhoneStageListLayout() {
     return out;
 }
 
-bool Scene::syncPhoneStageListLayout() {
-    if (!phoneStageListActive()) return false;
-    auto key = phoneStageListKeyNow();
-    bool structural = phoneStageListCacheValid &&
-                      (key[0] != phoneStageListCacheKey[0] || key[1] != phoneStageListCacheKey[1]);
-    const auto& l = currentPhoneStageListLayout();
-    scrollOffset = clampTo(scrollOffset, l.maxScroll);
+bool phoneStageList::sync(hubServices& hub, stageServices& stages) {
+    auto key = keyNow(hub, stages);
+    bool structural = cacheValid &&
+                      (key[0] != cacheKey[0] || key[1] != cacheKey[1]);
+    const auto& l = current(hub, stages);
+    hub.listScroll() = clampTo(hub.listScroll(), l.maxScroll);
     return structural;
 }
 
-void Scene::jumpPhoneStageListTo(int64_t i) {
-    if (i < 0 || i >= int64_t(levels.size())) return;
-    const auto& l = currentPhoneStageListLayout();
+void phoneStageList::jumpTo(hubServices& hub, stageServices& stages, int64_t i) {
+    if (i < 0 || i >= int64_t(stages.levels().size())) return;
+    const auto& l = current(hub, stages);
+    double& scrollOffset = hub.listScroll();
     for (const auto& r : l.rows) {
         if (r.levelIndex != i) continue;
         scrollOffset = clampTo(scrollOffset + r.rect.Y - l.viewport.Y - l.gap, l.maxScroll);
         break;
     }
-    selectedLevel = int(i);
-    selectedChallengeID.clear();
-    scrollVelocity = 0;
-    isDragging = false;
+    stages.selectLevel(int(i));
+    stages.clearChallenge();
+    hub.endDrag();
 }
 
-void Scene::ensurePhoneStageListSelectionVisible() {
-    const auto& l = currentPhoneStageListLayout();
+void phoneStageList::revealSelection(hubServices& hub, stageServices& stages) {
+    const auto& l = current(hub, stages);
+    double& scrollOffset = hub.listScroll();
     for (const auto& r : l.rows) {
-        if (r.levelIndex != selectedLevel) continue;
+        if (r.levelIndex != stages.selectedLevel()) continue;
         const auto& v = l.viewport;
         if (r.rect.Y < v.Y) {
             scrollOffset += r.rect.Y - v.Y - l.gap;
@@ -340,172 +337,170 @@ void Scene::ensurePhoneStageListSelectionVisible() {
     scrollOffset = clampTo(scrollOffset, l.maxScroll);
 }
 
-void Scene::selectPhoneStageAct(int64_t a) {
+void phoneStageList::selectAct(hubServices& hub, stageServices& stages, int64_t a) {
     if (a < 0 || a >= int64_t(phoneStageActs.size())) return;
+    const auto& levels = stages.levels();
     for (size_t i = 0; i < levels.size(); ++i) {
         if (levels[i].ID >= phoneStageActs[size_t(a)].first) {
-            jumpPhoneStageListTo(int64_t(i));
+            jumpTo(hub, stages, int64_t(i));
             break;
         }
     }
-    phoneStageActOpen = false;
+    actIsOpen = false;
 }
 
 // ---- Input ----
 
-bool Scene::handlePhoneStageListTap(double x, double y, const phoneStageListLayout& l) {
-    if (phoneStageActOpen) {
+bool phoneStageList::tap(hubServices& hub, stageServices& stages, double x, double y, const phoneStageListLayout& l) {
+    if (actIsOpen) {
         for (const auto& c : l.choices) {
             if (c.rect.Contains(x, y)) {
-                selectPhoneStageAct(c.index);
+                selectAct(hub, stages, c.index);
                 return true;
             }
         }
-        if (!l.chooser.Contains(x, y)) phoneStageActOpen = false;
+        if (!l.chooser.Contains(x, y)) actIsOpen = false;
         return true;
     }
     if (l.act.Contains(x, y)) {
-        phoneStageActOpen = true;
-        phoneStageActFocus = l.currentAct;
-        scrollVelocity = 0;
+        actIsOpen = true;
+        actFocus = l.currentAct;
+        hub.stopListFling();
         return true;
     }
     if (l.jump.Contains(x, y)) {
-        jumpPhoneStageListTo(l.nextLevel);
+        jumpTo(hub, stages, l.nextLevel);
         return true;
     }
     if (!l.viewport.Contains(x, y)) return false;
+    const auto& levels = stages.levels();
     for (const auto& r : l.rows) {
         if (!r.rect.Contains(x, y)) continue;
         if (r.levelIndex < 0 || r.levelIndex >= int64_t(levels.size())) return true;
         if (r.start.Contains(x, y)) {
             // A START cut by the viewport's edge does not act.
             if (wholeInViewport(r.start, l.viewport)) {
-                selectedLevel = int(r.levelIndex);
-                startLevel(levels[size_t(r.levelIndex)].ID, ModeCampaign);
+                stages.selectLevel(int(r.levelIndex));
+                stages.startLevel(levels[size_t(r.levelIndex)].ID, ModeCampaign);
             }
             return true;
         }
         double visible = std::min(r.rect.Bottom(), l.viewport.Bottom()) - std::max(r.rect.Y, l.viewport.Y);
         if (visible < minTouch()) return true;
-        selectedLevel = int(r.levelIndex);
-        selectedChallengeID.clear();
-        phoneStageDifficultyOpen = false;
-        phoneStageDetailSignatureValid = false;
-        phoneDetailScroll = phoneDetailMaxScroll = 0;
-        isDragging = false;
-        scrollVelocity = 0;
-        phoneStagePreviewOpen = true;
+        stages.selectLevel(int(r.levelIndex));
+        stages.clearChallenge();
+        stages.openStagePreview();
         return true;
     }
     return false;
 }
 
-bool Scene::handlePhoneStageListInput() {
-    if (!phoneStageListShown()) return false;
-    if (syncPhoneStageListLayout()) return true;
-    auto act = [this](int a) { return actions != nullptr && actions->JustPressed(a); };
-    bool pad = padCursorActive();
-    bool padConfirm = pad && gamepad->Confirm && act(ActionConfirm);
-    const phoneStageListLayout* l = &currentPhoneStageListLayout();
+void phoneStageList::input(hubServices& hub, stageServices& stages) {
+    auto act = [&hub](int a) { return hub.justPressed(a); };
+    input::Gamepad* pad = padCursorShown(hub.gamepad()) ? hub.gamepad() : nullptr;
+    bool padConfirm = pad != nullptr && pad->Confirm && act(ActionConfirm);
+    const phoneStageListLayout* l = &current(hub, stages);
+    const auto& levels = stages.levels();
     const int64_t n = int64_t(levels.size());
-    if (phoneStageActOpen) {
-        if (in->KeyJustPressed(keyEscape) || act(ActionCancel)) {
-            phoneStageActOpen = false;
-            cancelClaimedThisFrame = true;
-            return true;
+    if (actIsOpen) {
+        if (hub.keyJustPressed(keyEscape) || act(ActionCancel)) {
+            actIsOpen = false;
+            hub.claimCancel();
+            return;
         }
         if (padConfirm) {
-            handlePhoneStageListTap(gamepad->CursorX, gamepad->CursorY, *l);
-            return true;
+            tap(hub, stages, pad->CursorX, pad->CursorY, *l);
+            return;
         }
         int64_t d = 0;
         if (act(ActionNavUp) || act(ActionNavLeft)) d = -1;
         if (act(ActionNavDown) || act(ActionNavRight)) d = 1;
-        phoneStageActFocus = ((phoneStageActFocus + d) % 5 + 5) % 5;
+        actFocus = ((actFocus + d) % 5 + 5) % 5;
         if (act(ActionConfirm)) {
-            selectPhoneStageAct(phoneStageActFocus);
-            return true;
+            selectAct(hub, stages, actFocus);
+            return;
         }
     } else {
         if (padConfirm) {
-            handlePhoneStageListTap(gamepad->CursorX, gamepad->CursorY, *l);
-            return true;
+            tap(hub, stages, pad->CursorX, pad->CursorY, *l);
+            return;
         }
-        if (act(ActionNavUp) && selectedLevel > 0) {
-            --selectedLevel;
-            ensurePhoneStageListSelectionVisible();
+        if (act(ActionNavUp) && stages.selectedLevel() > 0) {
+            stages.selectLevel(stages.selectedLevel() - 1);
+            revealSelection(hub, stages);
         }
-        if (act(ActionNavDown) && selectedLevel < n - 1) {
-            ++selectedLevel;
-            ensurePhoneStageListSelectionVisible();
+        if (act(ActionNavDown) && stages.selectedLevel() < n - 1) {
+            stages.selectLevel(stages.selectedLevel() + 1);
+            revealSelection(hub, stages);
         }
-        if (act(ActionConfirm) && selectedLevel >= 0 && selectedLevel < n && levels[size_t(selectedLevel)].Unlocked) {
-            startLevel(levels[size_t(selectedLevel)].ID, ModeCampaign);
-            return true;
+        const int sel = stages.selectedLevel();
+        if (act(ActionConfirm) && sel >= 0 && sel < n && levels[size_t(sel)].Unlocked) {
+            stages.startLevel(levels[size_t(sel)].ID, ModeCampaign);
+            return;
         }
-        l = &currentPhoneStageListLayout();
-        double wheel = in->WheelY();
-        if (wheel != 0) scrollOffset -= 40 * wheel, scrollVelocity = 0;
+        l = &current(hub, stages);
+        double& scrollOffset = hub.listScroll();
+        double wheel = hub.wheelY();
+        if (wheel != 0) scrollOffset -= 40 * wheel, hub.stopListFling();
         // A press while the list still coasts stops it; it is no tap.
-        if (in->LeftJustPressed()) phoneStageListGestureDragged = std::abs(scrollVelocity) > 0.5;
+        if (hub.leftJustPressed()) gestureDragged = std::abs(hub.listFling()) > 0.5;
         const auto& v = l->viewport;
-        handleDragScrollInRect(scrollOffset, l->maxScroll, v.X, v.Y, v.Right(), v.Bottom());
-        if (isDragging && std::abs(scrollOffset - dragStartScroll) > 10) phoneStageListGestureDragged = true;
-        if (pad && gamepad->RightY != 0) scrollOffset += 600 * gamepad->RightY / 60;
+        hub.dragScroll(scrollOffset, l->maxScroll, v.X, v.Y, v.Right(), v.Bottom());
+        if (hub.listDragTravel() > 10) gestureDragged = true;
+        if (pad != nullptr && pad->RightY != 0) scrollOffset += 600 * pad->RightY / 60;
         scrollOffset = clampTo(scrollOffset, l->maxScroll);
-        l = &currentPhoneStageListLayout();
+        l = &current(hub, stages);
     }
-    auto t = justTapped();
-    if (t.happened && !phoneStageListGestureDragged) handlePhoneStageListTap(double(t.x), double(t.y), *l);
-    return true;
+    auto t = hub.overlayTap(nullptr);
+    if (t.happened && !gestureDragged) tap(hub, stages, double(t.x), double(t.y), *l);
 }
 
 // ---- Drawing ----
 
-void Scene::drawPhoneStageListHeader(drovik::Image* dst) {
-    const auto& l = currentPhoneStageListLayout();
-    hoverRestore restore{ui::SetHoverInteractionsSuppressed(ui::HoverInteractionsSuppressed() || phoneStageActOpen),
+void phoneStageList::drawHeader(drovik::Image* dst, hubServices& hub, stageServices& stages) {
+    const auto& l = current(hub, stages);
+    hoverRestore restore{ui::SetHoverInteractionsSuppressed(ui::HoverInteractionsSuppressed() || actIsOpen),
                          true};
     const double W = screenW(), u = l.unit;
     ui::FlushReadableRegion(dst, 0, l.header.Y, W, l.header.H);
     shapes::DrawRect(dst, headerBand, 0, l.header.Y, W, l.header.H);
     shapes::DrawLine(dst, headerRule, 0, l.header.Bottom(), W, l.header.Bottom(), 1);
-    auto f = drawPhoneStageDetailControl(dst, "", cyan, true, l.act, l.fonts.button, 4, {0, 36, 36, 170},
-                                         phoneStageActOpen, false);
+    auto f = drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "", cyan, true, l.act, l.fonts.button, 4, {0, 36, 36, 170},
+                                         actIsOpen, false);
     drawPhoneStageDetailCenteredText(dst, l.actText, phoneStagesTextColor, {f.X, f.Y, std::max(0.0, f.W - 18 * u), f.H},
                                      l.fonts.button);
     if (f.W > 0 && f.H > 0) drawPhoneStageListChevron(dst, phoneStagesTextColor, true, f.X + f.W - 16 * u, f.Y, 12 * u, f.H, u);
-    bool jumpOn = l.nextLevel >= 0 && l.nextLevel < int64_t(levels.size());
-    drawPhoneStageDetailControl(dst, l.jumpText, green, jumpOn, l.jump, l.fonts.button, 4, {0, 36, 14, 170}, false,
+    bool jumpOn = l.nextLevel >= 0 && l.nextLevel < int64_t(stages.levels().size());
+    drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), l.jumpText, green, jumpOn, l.jump, l.fonts.button, 4, {0, 36, 14, 170}, false,
                                 false);
     drawPhoneStageDetailCenteredText(dst, "CAMPAIGN", phoneStagesTextColor, l.campaign, l.fonts.button);
     drawPhoneStageDetailCenteredText(dst, l.crystalsText, crystalText, l.crystals, l.fonts.meta);
 }
 
-void Scene::drawPhoneStageList(drovik::Image* dst) {
-    const auto& l = currentPhoneStageListLayout();
+void phoneStageList::draw(drovik::Image* dst, hubServices& hub, stageServices& stages) {
+    const auto& l = current(hub, stages);
     const auto& v = l.viewport;
     if (v.W <= 0 || v.H <= 0) return;
-    hoverRestore restore{ui::SetHoverInteractionsSuppressed(ui::HoverInteractionsSuppressed() || phoneStageActOpen),
+    hoverRestore restore{ui::SetHoverInteractionsSuppressed(ui::HoverInteractionsSuppressed() || actIsOpen),
                          true};
     ui::FlushReadableRegion(dst, v.X, v.Y, v.W, v.H);
     shapes::DrawRect(dst, listBackdrop, v.X, v.Y, v.W, v.H);
-    if (drovik::Image* clip = clipPhoneContent(dst, v, phoneStageListView)) {
+    if (drovik::Image* clip = clipPhoneContent(dst, v, view)) {
         for (const auto& r : l.rows) {
             if (v.Y >= r.rect.Bottom() || r.rect.Y >= v.Bottom()) continue;
-            if (r.levelIndex < 0 || r.levelIndex >= int64_t(levels.size())) continue;
-            drawPhoneStageListRow(clip, l, r);
+            if (r.levelIndex < 0 || r.levelIndex >= int64_t(stages.levels().size())) continue;
+            drawRow(clip, hub, stages, l, r);
         }
     }
     if (l.maxScroll > 0)
-        ui::DrawScrollbar(dst, v.X + v.W - 6 * l.unit, v.Y, 4 * l.unit, v.H, clampTo(scrollOffset, l.maxScroll),
+        ui::DrawScrollbar(dst, v.X + v.W - 6 * l.unit, v.Y, 4 * l.unit, v.H, clampTo(hub.listScroll(), l.maxScroll),
                           l.maxScroll, l.contentHeight, v.H);
 }
 
-void Scene::drawPhoneStageListRow(drovik::Image* dst, const phoneStageListLayout& l, const phoneStageListRow& row) {
-    const auto& s = levels[size_t(row.levelIndex)];
-    const bool selected = selectedLevel == row.levelIndex;
+void phoneStageList::drawRow(drovik::Image* dst, hubServices& hub, stageServices& stages, const phoneStageListLayout& l,
+                             const phoneStageListRow& row) {
+    const auto& s = stages.levels()[size_t(row.levelIndex)];
+    const bool selected = stages.selectedLevel() == row.levelIndex;
     RGBA accent = s.Unlocked ? cardUnlocked : cardLocked;
     if (selected) {
         accent = s.Unlocked ? cyan : yellow;
@@ -515,8 +510,8 @@ void Scene::drawPhoneStageListRow(drovik::Image* dst, const phoneStageListLayout
     if (phoneStageIsBoss(s.ID)) accent = red;
     const auto& c = row.rect;
     int style = selected ? 2 : !s.Unlocked ? 3 : ui::IsHovered(c.X, c.Y, c.W, c.H) ? 1 : 0;
-    ui::DrawCardAnimated(dst, c.X, c.Y, c.W, c.H, accent, style, time);
-    drawPhoneStageListIcon(dst, row.levelIndex, selected, row.icon.X, row.icon.Y, row.icon.W, row.icon.H, l.unit, s);
+    ui::DrawCardAnimated(dst, c.X, c.Y, c.W, c.H, accent, style, hub.clock());
+    drawIcon(dst, hub.clock(), row.levelIndex, selected, row.icon.X, row.icon.Y, row.icon.W, row.icon.H, l.unit, s);
     drawPhoneStageDetailWrappedText(dst, row.titleText, s.Unlocked ? phoneStagesTextColor : phoneStagesSecondary, row.title, l.fonts.title);
     RGBA metaColor = s.Unlocked && row.next ? cyan : s.Unlocked && s.Completed ? yellow : phoneStagesSecondary;
     drawPhoneStageDetailWrappedText(dst, row.metaText, metaColor, row.meta, l.fonts.meta);
@@ -525,8 +520,8 @@ void Scene::drawPhoneStageListRow(drovik::Image* dst, const phoneStageListLayout
     const auto& b = row.start;
     if (b.W <= 0 || b.H <= 0) return;
     bool enabled = s.Unlocked && wholeInViewport(b, l.viewport);
-    RGBA tc = stageTierColor(tierOf(selectedDifficulty, s.ID));
-    auto f = drawPhoneStageDetailControl(dst, "", tc, enabled, b, l.fonts.button, 4,
+    RGBA tc = stageTierColor(stages.chosenDifficulty(s.ID));
+    auto f = drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "", tc, enabled, b, l.fonts.button, 4,
                                          {uint8_t(tc.R / 6), uint8_t(tc.G / 6), uint8_t(tc.B / 6), 180}, false, false);
     double dx = f.X - b.X, dy = f.Y - b.Y;
     auto move = [&](UIRect r) { return UIRect{r.X + dx, r.Y + dy, r.W, r.H}; };
@@ -536,8 +531,8 @@ void Scene::drawPhoneStageListRow(drovik::Image* dst, const phoneStageListLayout
                                      l.fonts.meta);
 }
 
-void Scene::drawPhoneStageListIcon(drovik::Image* dst, int64_t index, bool selected, double x, double y, double w,
-                                   double h, double unit, const LevelInfo& l) const {
+void phoneStageList::drawIcon(drovik::Image* dst, double time, int64_t index, bool selected, double x, double y,
+                              double w, double h, double unit, const LevelInfo& l) const {
     if (w <= 0 || h <= 0) return;
     const double s = std::min({unit, w / 44, h / 54});
     RGBA core, glow;
@@ -566,26 +561,26 @@ void Scene::drawPhoneStageListIcon(drovik::Image* dst, int64_t index, bool selec
     if (l.MasteryCompleted) shapes::DrawGlowShape(dst, 5, masteryOrange, true, x0 + 32 * s, y0, 4 * s, 0, orange);
 }
 
-void Scene::drawPhoneStageListActChooser(drovik::Image* dst) {
-    if (!phoneStageActOpen) return;
-    const auto& l = currentPhoneStageListLayout();
+void phoneStageList::drawActChooser(drovik::Image* dst, hubServices& hub, stageServices& stages) {
+    if (!actIsOpen) return;
+    const auto& l = current(hub, stages);
     ui::FlushReadableRegion(dst, 0, 0, screenW(), screenH());
     shapes::DrawRect(dst, screenDim, 0, 0, screenW(), screenH());
     const auto& c = l.chooser;
     shapes::DrawRect(dst, chooserBacking, c.X, c.Y, c.W, c.H);
     ui::SurfaceStyle st;
     st.Accent = cyan, st.Fill = chooserFace, st.Elevation = ui::SurfaceRaised, st.State = ui::StateIdle;
-    st.AccentSide = ui::AccentTop, st.Depth = 4, st.Time = time;
+    st.AccentSide = ui::AccentTop, st.Depth = 4, st.Time = hub.clock();
     ui::DrawSurface(dst, c.X, c.Y, c.W, c.H, st);
     drawPhoneStageDetailWrappedText(dst, "ACT SELECT", phoneStagesTextColor, l.chooserTitle, l.fonts.title);
     // The choices answer to hover though the hub suppresses it under the chooser.
     hoverRestore restore{ui::SetHoverInteractionsSuppressed(false), true};
-    bool pad = padCursorActive();
+    bool pad = padCursorShown(hub.gamepad());
     for (const auto& ch : l.choices) {
         bool current = ch.index == l.currentAct;
         RGBA face = current ? RGBA{0, 85, 85, 215} : RGBA{0, 31, 31, 170};
-        auto f = drawPhoneStageDetailControl(dst, "", cyan, true, ch.rect, l.fonts.button, 3, face, current,
-                                             pad && phoneStageActFocus == ch.index);
+        auto f = drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "", cyan, true, ch.rect, l.fonts.button, 3, face, current,
+                                             pad && actFocus == ch.index);
         double dx = f.X - ch.rect.X, dy = f.Y - ch.rect.Y;
         drawPhoneStageDetailWrappedText(dst, ch.titleText, phoneStagesTextColor,
                                         {ch.title.X + dx, ch.title.Y + dy, ch.title.W, ch.title.H}, l.fonts.button);

@@ -82,6 +82,56 @@ bool phoneStageIsBoss(int64_t id);
 void drawPhoneStageListChevron(drovik::Image* dst, shapes::RGBA c, bool down, double x, double y, double w, double h,
                                double lw);
 
+class hubServices;
+class stageServices;
+class phoneLayoutWatch;
+
+// The phone campaign list: one layout of the stage cards, kept until what it
+// shows changes and handed out with the list's scroll applied, and its act
+// chooser. The scroll is the hub's list scroll; the rows are the stage list's.
+class phoneStageList {
+public:
+    // layout: the watch that holds the pages' input after the layout changed.
+    explicit phoneStageList(phoneLayoutWatch& layout) : watch(layout) {}
+    phoneStageListKey keyNow(hubServices& hub, stageServices& stages) const;
+    phoneStageListLayout build(hubServices& hub, stageServices& stages) const;
+    // A changed key builds the layout afresh; the first card showing at the
+    // top keeps its place, and a new layout or text scale closes the chooser.
+    const phoneStageListLayout& current(hubServices& hub, stageServices& stages);
+    // The layout brought up to date and the scroll within it; true when the
+    // layout or the text scale changed.
+    bool sync(hubServices& hub, stageServices& stages);
+    void jumpTo(hubServices& hub, stageServices& stages, int64_t index);
+    void revealSelection(hubServices& hub, stageServices& stages);
+    void selectAct(hubServices& hub, stageServices& stages, int64_t act);
+    bool tap(hubServices& hub, stageServices& stages, double x, double y, const phoneStageListLayout& l);
+    // A frame of input while the list is the view and its layout stands.
+    void input(hubServices& hub, stageServices& stages);
+    void drawHeader(drovik::Image* dst, hubServices& hub, stageServices& stages);
+    void draw(drovik::Image* dst, hubServices& hub, stageServices& stages);
+    void drawActChooser(drovik::Image* dst, hubServices& hub, stageServices& stages);
+
+    bool actOpen() const { return actIsOpen; }
+    bool& actOpenFlag() { return actIsOpen; }
+    // The kept layout without the scroll; null before the first build.
+    const phoneStageListLayout* kept() const { return cacheValid ? &cache : nullptr; }
+    uint64_t builds() const { return buildCount; }
+
+private:
+    void drawRow(drovik::Image* dst, hubServices& hub, stageServices& stages, const phoneStageListLayout& l,
+                 const phoneStageListRow& row);
+    void drawIcon(drovik::Image* dst, double time, int64_t index, bool selected, double x, double y, double w,
+                  double h, double unit, const LevelInfo& l) const;
+
+    phoneLayoutWatch& watch;
+    bool actIsOpen = false, gestureDragged = false, cacheValid = false;
+    int64_t actFocus = 0;
+    uint64_t buildCount = 0;
+    phoneStageListLayout cache, out;
+    phoneStageListKey cacheKey{};
+    drovik::ImageView view;
+};
+
 // The stage detail page.
 struct phoneStageDetailFonts {
     double title = 0, body = 0, meta = 0, value = 0, button = 0;

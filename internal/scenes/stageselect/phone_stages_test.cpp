@@ -41,7 +41,7 @@ public:
         openCampaign();
         tick();
     }
-    const phoneStageListLayout& list() { return hub->currentPhoneStageListLayout(); }
+    const phoneStageListLayout& list() { return hubTestAccess::stageList(*hub).current(hub->pageHub(), hub->stages()); }
     const phoneStageListRow& row(int64_t i) {
         for (const auto& r : list().rows)
             if (r.levelIndex == i) return r;
@@ -99,13 +99,13 @@ TEST_F(PhoneStages, TheContentHashEqualsAnIndependentComputation) {
         return std::strtoull(said.c_str(), nullptr, 10);
     };
     write(true);
-    auto key = hub->phoneStageListKeyNow();
+    auto key = hubTestAccess::stageList(*hub).keyNow(hub->pageHub(), hub->stages());
     EXPECT_EQ(key[2], python());
     EXPECT_EQ(key[1], 100u);
     EXPECT_EQ(key[0], game::CurrentLayoutMetrics().Revision);
     hub->SetSaveManager(nullptr);  // without a save the crystals are left out
     write(false);
-    EXPECT_EQ(hub->phoneStageListKeyNow()[2], python());
+    EXPECT_EQ(hubTestAccess::stageList(*hub).keyNow(hub->pageHub(), hub->stages())[2], python());
     hub->SetSaveManager(&save);
     std::filesystem::remove_all(dir);
 }
@@ -131,15 +131,15 @@ TEST_F(PhoneStages, StatusLinesAndJumpTexts) {
         ls[i].ID = c.id, ls[i].Name = "S", ls[i].Waves = 10, ls[i].Unlocked = c.unlocked;
         ls[i].Completed = c.completed, ls[i].MasteryCompleted = c.mastery, ls[i].StarRating = c.stars;
     }
-    auto l = hub->buildPhoneStageListLayout();
+    auto l = hubTestAccess::stageList(*hub).build(hub->pageHub(), hub->stages());
     ASSERT_EQ(l.rows.size(), 5u);
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(l.rows[i].metaText, std::string("10 waves") + cases[i].want) << i;
     EXPECT_EQ(l.rows[0].titleText, "15: S");
     EXPECT_EQ(l.nextLevel, 0);
     for (auto& s : ls) s.Completed = true, s.Unlocked = true;
-    EXPECT_EQ(hub->buildPhoneStageListLayout().jumpText, "ALL STAGES BEATEN");
+    EXPECT_EQ(hubTestAccess::stageList(*hub).build(hub->pageHub(), hub->stages()).jumpText, "ALL STAGES BEATEN");
     ls.clear();
-    l = hub->buildPhoneStageListLayout();
+    l = hubTestAccess::stageList(*hub).build(hub->pageHub(), hub->stages());
     EXPECT_EQ(l.jumpText, "NO STAGE AVAILABLE");
     EXPECT_DOUBLE_EQ(l.contentHeight, l.gap);
     EXPECT_EQ(l.maxScroll, 0);
@@ -220,7 +220,7 @@ TEST_F(PhoneStages, ChooserFocusWrapsAndEscapeClosesItThenThePage) {
 }
 
 TEST_F(PhoneStages, ALockedStageOffersOnlyBack) {
-    hub->jumpPhoneStageListTo(5);
+    hubTestAccess::stageList(*hub).jumpTo(hub->pageHub(), hub->stages(), 5);
     auto r = row(5).rect;
     click(r.X + 30, r.Y + r.H / 2);
     ASSERT_TRUE(hub->PhoneStagePreviewOpen());
@@ -325,11 +325,11 @@ TEST_F(PhoneStages, ACrystalChangeRebuildsWithoutClosingTheChooser) {
 TEST_F(PhoneStages, PickingAnActBeyondTheListClosesWithoutScrolling) {
     levels().resize(15);
     hubTestAccess::scroll(*hub) = 0;
-    hub->selectPhoneStageAct(2);
+    hubTestAccess::stageList(*hub).selectAct(hub->pageHub(), hub->stages(), 2);
     EXPECT_FALSE(hub->PhoneStageActOpen());
     EXPECT_EQ(hubTestAccess::scroll(*hub), 0);
     hubTestAccess::actOpen(*hub) = true;
-    hub->selectPhoneStageAct(7);  // no such act: ignored, open
+    hubTestAccess::stageList(*hub).selectAct(hub->pageHub(), hub->stages(), 7);  // no such act: ignored, open
     EXPECT_TRUE(hub->PhoneStageActOpen());
 }
 
@@ -349,7 +349,7 @@ TEST_F(PhoneStages, NavigationStopsAtTheEnds) {
 TEST_F(PhoneStages, TwoColumnsOfActsWhenThePanelIsShort) {
     auto& l = game::Layout();
     l.SafeInsetTop = 200, l.SafeInsetBottom = 200;
-    auto o = hub->buildPhoneStageListLayout();
+    auto o = hubTestAccess::stageList(*hub).build(hub->pageHub(), hub->stages());
     ASSERT_EQ(o.choices.size(), 5u);
     EXPECT_DOUBLE_EQ(o.chooser.W, o.panel.W - 24 * o.unit);
     EXPECT_DOUBLE_EQ(o.choices[1].rect.Y, o.choices[0].rect.Y);
@@ -417,17 +417,17 @@ TEST_F(PhoneStagesPicture, IdleListFramesBuildOnceAndAllocateNothing) {
         frame();
     }
     const auto* rows = list().rows.data();
-    const auto key = hub->phoneStageListKeyNow();
+    const auto key = hubTestAccess::stageList(*hub).keyNow(hub->pageHub(), hub->stages());
     const uint64_t builds = hub->PhoneStageListBuilds();
     countIdleFrames([&] {
-        hub->drawPhoneStageListHeader(scene.get());
-        hub->drawPhoneStageList(scene.get());
+        hubTestAccess::stageList(*hub).drawHeader(scene.get(), hub->pageHub(), hub->stages());
+        hubTestAccess::stageList(*hub).draw(scene.get(), hub->pageHub(), hub->stages());
     });
     const uint64_t allocations = idle.update + idle.draw;
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(hub->PhoneStageListBuilds(), builds);  // built once before, never again
     EXPECT_EQ(list().rows.data(), rows);  // the handed-out rows kept their storage
-    EXPECT_EQ(hub->phoneStageListKeyNow(), key);
+    EXPECT_EQ(hubTestAccess::stageList(*hub).keyNow(hub->pageHub(), hub->stages()), key);
 }
 
 }  // namespace

@@ -728,24 +728,11 @@ public:
     bool phoneStageListActive() const;
     // The list is the view: no grid and no stage, challenge or gauntlet page over it.
     bool phoneStageListShown() const;
-    phoneStageListKey phoneStageListKeyNow() const;
-    phoneStageListLayout buildPhoneStageListLayout() const;
-    const phoneStageListLayout& currentPhoneStageListLayout();
-    bool syncPhoneStageListLayout();
-    void jumpPhoneStageListTo(int64_t index);
-    void ensurePhoneStageListSelectionVisible();
-    void selectPhoneStageAct(int64_t act);
-    bool handlePhoneStageListTap(double x, double y, const phoneStageListLayout& l);
+    // True when the list took this frame's input: it is the view.
     bool handlePhoneStageListInput();
-    void drawPhoneStageListHeader(drovik::Image* dst);
-    void drawPhoneStageList(drovik::Image* dst);
-    void drawPhoneStageListActChooser(drovik::Image* dst);
-    void drawPhoneStageListRow(drovik::Image* dst, const phoneStageListLayout& l, const phoneStageListRow& row);
-    void drawPhoneStageListIcon(drovik::Image* dst, int64_t index, bool selected, double x, double y, double w,
-                                double h, double unit, const LevelInfo& l) const;
-    bool PhoneStageActOpen() const { return phoneStageActOpen; }
+    bool PhoneStageActOpen() const { return phoneStagesTab.actOpen(); }
     double PhoneStageListScroll() const { return scrollOffset; }
-    uint64_t PhoneStageListBuilds() const { return phoneStageListBuilds; }
+    uint64_t PhoneStageListBuilds() const { return phoneStagesTab.builds(); }
 
     // The phone stage detail page.
     bool phoneStageDetailActive() const;
@@ -768,16 +755,13 @@ private:
     phoneNavBar phoneNav;
     phonePageRunner phoneRunner;
     phoneModesState phoneModes;
-    bool phoneStageActOpen = false, phoneStageListGestureDragged = false, phoneStageListCacheValid = false;
-    int64_t phoneStageActFocus = 0, phoneStageDifficultyFocus = 1;
-    uint64_t phoneStageListBuilds = 0;
+    phoneStageList phoneStagesTab{phoneLayout};
+    int64_t phoneStageDifficultyFocus = 1;
     phoneCodexPage phoneCodexTab{phoneRunner, glossaryTab, transmissionsTab, achievementsTab, replaysTab, evolution};
     // The phone skills page, in place of the skill tree panel.
     phoneSkillsPage phoneSkillsTab{skillsTab};
-    phoneStageListLayout phoneStageListCache, phoneStageListOut;
-    phoneStageListKey phoneStageListCacheKey{};
     std::array<uint64_t, 3> phoneStageDetailSignature{};
-    drovik::ImageView phoneStageListView, phoneStageDetailView;
+    drovik::ImageView phoneStageDetailView;
 
     // The skills panel.
     skillsPage skillsTab;

@@ -59,7 +59,7 @@ Scene::tap Scene::justTapped(const void* owner) {
 }
 
 double Scene::getMaxScroll() const {
-    if (phoneStageListShown() && phoneStageListCacheValid) return phoneStageListCache.maxScroll;
+    if (phoneStageListShown() && phoneStagesTab.kept()) return phoneStagesTab.kept()->maxScroll;
     double content;
     if (activeTab == TabTowers) {
         const auto shown = towersTab.visibleCount();
@@ -102,7 +102,7 @@ void Scene::clampScroll() {
 
 void Scene::ensureSelectedVisible() {
     if (phoneStageListShown()) {
-        ensurePhoneStageListSelectionVisible();
+        phoneStagesTab.revealSelection(pageHub(), stages());
         return;
     }
     double pitch = getActualCardHeight() + 4, top = pitch * selectedLevel, lh = getLevelListHeight();

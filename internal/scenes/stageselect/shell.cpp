@@ -289,7 +289,7 @@ Result<void> Scene::Update() {
     // Hosting and joining run whatever the hub shows.
     pollLobby();
     // After a resize or rotation nothing acts until every pointer is up.
-    bool listChanged = syncPhoneStageListLayout();
+    bool listChanged = phoneStageListActive() && phoneStagesTab.sync(pageHub(), stages());
     if (syncPhoneLayout() || listChanged) {
         tapTrackingActive = false, tapMoved = true;
         return Ok();

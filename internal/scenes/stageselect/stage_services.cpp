@@ -12,6 +12,7 @@ public:
     const levelPresentation& presentation(size_t index) override { return s.presentations[index]; }
     int selectedLevel() override { return s.selectedLevel; }
     void selectLevel(int index) override { s.selectedLevel = index; }
+    void clearChallenge() override { s.selectedChallengeID.clear(); }
     void revealSelectedLevel() override { s.ensureSelectedVisible(); }
     void clampListScroll() override { s.clampScroll(); }
     game::UIRect listBounds() override { return s.stageListBounds(); }
@@ -30,6 +31,7 @@ public:
                     double spawnR, double coreR, double coreSpin) override {
         campaignPage::drawRoutes(dst, p, ox, oy, sc, lineW, spawnR, coreR, coreSpin, s.time);
     }
+    void openStagePreview() override { s.openPhoneStagePreview(); }
     void openGauntletPreview(int gauntlet) override { s.openPhoneGauntletPreview(gauntlet); }
     bool gauntletPreviewOpen() override { return s.phoneGauntletPreviewOpen; }
     void showGauntletDetail() override { s.phoneGauntletPreviewOpen = true; }

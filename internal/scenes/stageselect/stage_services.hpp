@@ -25,6 +25,8 @@ public:
     // The row the level lists share; -1 when none. Selecting does not scroll.
     virtual int selectedLevel() = 0;
     virtual void selectLevel(int index) = 0;
+    // The challenge chosen beside the levels is forgotten.
+    virtual void clearChallenge() = 0;
     // Scrolls the list until the selected row shows whole.
     virtual void revealSelectedLevel() = 0;
     // Keeps the list's scroll within the content of the list showing.
@@ -49,6 +51,8 @@ public:
     virtual void drawMiniMap(drovik::Image* dst, const levelPresentation& p, const game::UIRect& r) = 0;
     virtual void drawRoutes(drovik::Image* dst, const levelPresentation& p, double ox, double oy, double s,
                             double lineW, double spawnR, double coreR, double coreSpin) = 0;
+    // The phone's stage overlay of the selected level, scrolled to its top.
+    virtual void openStagePreview() = 0;
     // The phone's gauntlet overlay, opened over the list on a gauntlet.
     virtual void openGauntletPreview(int gauntlet) = 0;
     virtual bool gauntletPreviewOpen() = 0;

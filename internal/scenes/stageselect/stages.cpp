@@ -11,7 +11,7 @@
 
 namespace hw::stageselect {
 UIRect Scene::stageListBounds() const {
-    if (phoneStageListShown() && phoneStageListCacheValid) return phoneStageListCache.viewport;
+    if (phoneStageListShown() && phoneStagesTab.kept()) return phoneStagesTab.kept()->viewport;
     if (stageSelectUsesPhoneLayout()) return phoneContentPanelBounds();
     auto t = computeDesktopTwoPaneLayout(isTablet() ? 560 : 620);
     return t.list;
@@ -68,7 +68,7 @@ void Scene::drawStagesContent(drovik::Image* dst) {
         return;
     }
     if (phoneStageListShown()) {
-        drawPhoneStageList(dst);
+        phoneStagesTab.draw(dst, pageHub(), stages());
         return;
     }
     auto lb = stageListBounds();
