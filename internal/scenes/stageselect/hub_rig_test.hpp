@@ -43,6 +43,7 @@ struct hubTestAccess {
     static std::unordered_map<int64_t, int64_t>& difficulties(Scene& s) { return s.selectedDifficulty; }
     static bool& actOpen(Scene& s) { return s.phoneStagesTab.actOpenFlag(); }
     static phoneStageList& stageList(Scene& s) { return s.phoneStagesTab; }
+    static phoneStageDetail& stageDetail(Scene& s) { return s.phoneStageDetailTab; }
     static int& stagesSubTab(Scene& s) { return s.stagesSubTab; }
     static bool& upgradeGrid(Scene& s) { return s.upgradeGridMode; }
     static bool& armoryGrid(Scene& s) { return s.armoryGridMode; }

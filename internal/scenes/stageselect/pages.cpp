@@ -293,7 +293,8 @@ public:
     void tutorialTargetBought() override { s.tutorial.targetBought(); }
     void openTowerOverlay() override {
         s.armoryOverlays.openTower();
-        s.phoneStageDifficultyOpen = s.phoneStageDetailSignatureValid = s.isDragging = false;
+        s.phoneStageDetailTab.reset();
+        s.isDragging = false;
         s.phoneDetailScroll = s.phoneDetailMaxScroll = s.scrollVelocity = 0;
     }
     void openHeroOverlay() override { s.armoryOverlays.openHero(); }

@@ -127,7 +127,7 @@ bool Scene::stageSurfacePressed(bool hovered, const UIRect&) const {
 uint8_t Scene::pointerState(const UIRect& r) const { return phonePointerState(in->LeftDown(), r); }
 
 void Scene::resetPhoneDetailState() {
-    phoneStageDifficultyOpen = phoneStageDetailSignatureValid = false;
+    phoneStageDetailTab.reset();
     phoneDetailScroll = phoneDetailMaxScroll = 0;
     isDragging = false;
     scrollVelocity = 0;
@@ -153,7 +153,8 @@ void Scene::openPhoneGauntletPreview(int i) {
 
 void Scene::closePhoneOverlays() {
     cancelClaimedThisFrame = true;
-    phoneStageDifficultyOpen = phoneStageDetailSignatureValid = isDragging = false;
+    phoneStageDetailTab.reset();
+    isDragging = false;
     phoneStagePreviewOpen = phoneChallengePreviewOpen = phoneGauntletPreviewOpen = false;
     phoneDetailScroll = phoneDetailMaxScroll = scrollVelocity = 0;
     // The press that closed the overlay is no tap on the list when it is released.
@@ -179,6 +180,27 @@ bool Scene::phoneDetailFocusOpen() const {
     // The phone codex page shows its achievement and transmission details itself.
     bool codex = (achievementsTab.detailOpen() || transmissionsTab.detailOpen()) && !phoneCodexPageActive();
     return phoneStagePreviewOpen || phoneChallengePreviewOpen || gauntlet || codex;
+}
+
+bool Scene::phoneStageDetailActive() const {
+    return game::IsPhone() && phoneStagePreviewOpen && selectedLevel >= 0 && selectedLevel < int(levels.size());
+}
+
+bool Scene::handlePhoneStageDetailInput() {
+    if (!phoneStageDetailActive()) return false;
+    phoneStageDetailTab.input(pageHub(), stages(), levels[size_t(selectedLevel)]);
+    return true;
+}
+
+uint8_t Scene::phoneStageDetailControlState(bool enabled, bool selected, bool focused, const UIRect& r) const {
+    return phoneDetailControlState(in->LeftDown(), enabled, selected, focused, r);
+}
+
+UIRect Scene::drawPhoneStageDetailControl(drovik::Image* dst, std::string_view label, RGBA accent, bool enabled,
+                                          const UIRect& r, double size, double depth, RGBA face, bool selected,
+                                          bool focused) const {
+    return drawPhoneDetailControl(dst, in->LeftDown(), time, label, accent, enabled, r, size, depth, face, selected,
+                                  focused);
 }
 
 bool Scene::phoneStageListActive() const {
@@ -380,7 +402,7 @@ void Scene::drawPhoneStageActionButton(drovik::Image* dst, std::string_view text
 
 void Scene::drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const levelPresentation& p) {
     if (game::IsPhone()) {
-        drawPhoneStageDetail(dst, l);
+        phoneStageDetailTab.draw(dst, pageHub(), stages(), l);
         return;
     }
     auto P = phoneContentPanelBounds();

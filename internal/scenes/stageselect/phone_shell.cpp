@@ -22,7 +22,7 @@ void Scene::refreshPhoneLayout() {
     const auto seen = phoneLayout.at(compact);
     if (seen.changed) {
         tapTrackingActive = false, tapMoved = true;
-        phoneStageDifficultyOpen = false;
+        phoneStageDetailTab.closeChooser();
         isDragging = false, scrollVelocity = 0;
         phoneDetailScroll = 0;
         armoryOverlays.layoutChanged();

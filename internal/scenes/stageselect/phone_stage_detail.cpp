@@ -13,7 +13,14 @@
 #include "internal/data/waves.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/render/shapes/catalogue.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/level_rows.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone_chrome.hpp"
+#include "internal/scenes/stageselect/phone_page.hpp"
+#include "internal/scenes/stageselect/phone_stages.hpp"
+#include "internal/scenes/stageselect/stage_services.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/widgets.hpp"
@@ -60,11 +67,7 @@ void phoneStageDetailLayout::scrollBody(double dy) {
     for (auto& s : stats) up(s.rect, dy), up(s.label, dy), up(s.value, dy);
 }
 
-bool Scene::phoneStageDetailActive() const {
-    return game::IsPhone() && phoneStagePreviewOpen && selectedLevel >= 0 && selectedLevel < int(levels.size());
-}
-
-phoneStageDetailLayout Scene::currentPhoneStageDetailLayout(const LevelInfo& l) const {
+phoneStageDetailLayout phoneStageDetail::layout(hubServices& hub, const LevelInfo& l) const {
     phoneStageDetailLayout o;
     const double u = phoneStageDetailUnit(), P = ui::UIScalePercent();
     o.fonts = {20 * u, 15 * u, 12 * u, 16 * u, 15 * u};
@@ -84,9 +87,8 @@ phoneStageDetailLayout Scene::currentPhoneStageDetailLayout(const LevelInfo& l) 
         o.statusText = "Ready to deploy";
     } else {
         o.statusText = fmt::format("{}/3 stars  |  Best {}", l.StarRating, l.BestScore);
-        if (saveManager != nullptr)
-            o.statusText += fmt::format("  |  Highest {}",
-                                        detailTierName(saveManager->GetHighestCompletedDifficulty(l.ID)));
+        if (SaveManager* save = hub.save())
+            o.statusText += fmt::format("  |  Highest {}", detailTierName(save->GetHighestCompletedDifficulty(l.ID)));
         if (l.EndlessHighWave > 0) o.statusText += fmt::format("  |  Endless wave {}", l.EndlessHighWave);
     }
     const double titleX = o.back.Right() + 12 * u, titleW = std::max(0.0, right - titleX);
@@ -235,111 +237,112 @@ phoneStageDetailLayout Scene::currentPhoneStageDetailLayout(const LevelInfo& l) 
     return o;
 }
 
-bool Scene::syncPhoneStageDetailLayout() {
-    if (!phoneStageDetailActive()) return false;
+bool phoneStageDetail::sync(hubServices& hub, stageServices& stages, const LevelInfo& l) {
     std::array<uint64_t, 3> sig{game::CurrentLayoutMetrics().Revision, uint64_t(ui::UIScalePercent()),
-                                uint64_t(levels[size_t(selectedLevel)].ID)};
-    bool changed = phoneStageDetailSignatureValid && sig != phoneStageDetailSignature;
-    phoneStageDetailSignature = sig;
-    phoneStageDetailSignatureValid = true;
+                                uint64_t(l.ID)};
+    bool changed = signatureValid && sig != signature;
+    signature = sig;
+    signatureValid = true;
     if (!changed) return false;
-    phoneStageDifficultyOpen = false;
-    phoneDetailScroll = 0;
-    isDragging = false, scrollVelocity = 0;
-    phoneLayout.holdUntilRelease();
+    chooserIsOpen = false;
+    stages.overlayScroll() = 0;
+    hub.endDrag();
+    watch.holdUntilRelease();
     return true;
 }
 
 // ---- Input ----
 
-bool Scene::handlePhoneStageDetailInput() {
-    if (!phoneStageDetailActive()) return false;
-    if (syncPhoneStageDetailLayout()) return true;
-    const LevelInfo& l = levels[size_t(selectedLevel)];
-    auto o = currentPhoneStageDetailLayout(l);
-    auto act = [this](int a) { return actions != nullptr && actions->JustPressed(a); };
-    if (in->KeyJustPressed(keyEscape) || act(ActionCancel)) {
-        closePhoneStageDetailLayer();
-        return true;
+void phoneStageDetail::input(hubServices& hub, stageServices& stages, const LevelInfo& l) {
+    if (sync(hub, stages, l)) return;
+    auto o = layout(hub, l);
+    auto act = [&hub](int a) { return hub.justPressed(a); };
+    if (hub.keyJustPressed(keyEscape) || act(ActionCancel)) {
+        closeLayer(hub, stages);
+        return;
     }
-    bool pad = padCursorActive();
-    if (phoneStageDifficultyOpen) {
+    const input::Gamepad* g = hub.gamepad();
+    bool pad = g != nullptr && g->Connected && g->CursorActive;
+    if (chooserIsOpen) {
         int64_t step = 0;
         if (act(ActionNavLeft)) step = -1;
         if (act(ActionNavRight)) step = 1;
         if (act(ActionNavUp)) step = -2;
         if (act(ActionNavDown)) step = 2;
-        phoneStageDifficultyFocus = ((phoneStageDifficultyFocus + step) % 4 + 4) % 4;
+        focus = ((focus + step) % 4 + 4) % 4;
         if (act(ActionConfirm)) {
-            selectPhoneStageDifficulty(phoneStageDifficultyFocus, l);
-            return true;
+            selectDifficulty(hub, stages, focus, l);
+            return;
         }
     } else {
-        if (pad && gamepad->Confirm && act(ActionConfirm))
-            return handlePhoneStageDetailTap(gamepad->CursorX, gamepad->CursorY, l, o);
+        if (pad && g->Confirm && act(ActionConfirm)) {
+            tap(hub, stages, g->CursorX, g->CursorY, l, o);
+            return;
+        }
         if (l.Unlocked && act(ActionConfirm)) {
-            startLevel(l.ID, ModeCampaign);
-            return true;
+            stages.startLevel(l.ID, ModeCampaign);
+            return;
         }
-        if (o.hasEndless && in->KeyJustPressed(keyE)) {
-            startLevel(l.ID, ModeEndless);
-            return true;
+        if (o.hasEndless && hub.keyJustPressed(keyE)) {
+            stages.startLevel(l.ID, ModeEndless);
+            return;
         }
-        phoneDetailMaxScroll = o.maxScroll;
-        updatePhoneDetailScroll(o.body);
-        if (pad && gamepad->RightY != 0) phoneDetailScroll += gamepad->RightY * 600 / 60;
-        phoneDetailScroll = std::max(0.0, std::min(phoneDetailScroll, o.maxScroll));
+        double& scroll = stages.overlayScroll();
+        stages.overlayScrollLimit() = o.maxScroll;
+        double wheel = hub.wheelY();
+        if (wheel != 0) scroll -= 40 * wheel;
+        hub.dragScroll(scroll, stages.overlayScrollLimit(), o.body.X, o.body.Y, o.body.Right(), o.body.Bottom());
+        if (pad && g->RightY != 0) scroll += g->RightY * 600 / 60;
+        scroll = std::max(0.0, std::min(scroll, o.maxScroll));
     }
-    auto t = justTapped();
-    if (t.happened) return handlePhoneStageDetailTap(double(t.x), double(t.y), l, o);
-    return true;
+    auto t = hub.overlayTap(nullptr);
+    if (t.happened) tap(hub, stages, double(t.x), double(t.y), l, o);
 }
 
-bool Scene::handlePhoneStageDetailTap(double x, double y, const LevelInfo& l, const phoneStageDetailLayout& o) {
-    if (phoneStageDifficultyOpen) {
+bool phoneStageDetail::tap(hubServices& hub, stageServices& stages, double x, double y, const LevelInfo& l,
+                           const phoneStageDetailLayout& o) {
+    if (chooserIsOpen) {
         for (size_t i = 0; i < o.options.size(); ++i) {
             if (o.options[i].Contains(x, y)) {
-                selectPhoneStageDifficulty(int64_t(i), l);
+                selectDifficulty(hub, stages, int64_t(i), l);
                 return true;
             }
         }
-        if (!o.chooser.Contains(x, y)) phoneStageDifficultyOpen = false;
+        if (!o.chooser.Contains(x, y)) chooserIsOpen = false;
         return true;
     }
     if (o.back.Contains(x, y)) {
-        closePhoneStageDetailLayer();
+        closeLayer(hub, stages);
         return true;
     }
     if (!l.Unlocked) return true;
     if (o.difficulty.Contains(x, y)) {
-        phoneStageDifficultyOpen = true;
-        phoneStageDifficultyFocus = chosenDifficulty(l.ID);
-        isDragging = false, scrollVelocity = 0;
+        chooserIsOpen = true;
+        focus = stages.chosenDifficulty(l.ID);
+        hub.endDrag();
     } else if (o.start.Contains(x, y)) {
-        startLevel(l.ID, ModeCampaign);
+        stages.startLevel(l.ID, ModeCampaign);
     } else if (o.hasEndless && o.endless.Contains(x, y)) {
-        startLevel(l.ID, ModeEndless);
+        stages.startLevel(l.ID, ModeEndless);
     }
     return true;
 }
 
-void Scene::selectPhoneStageDifficulty(int64_t option, const LevelInfo& l) {
-    if (!l.Unlocked || option < 0 || option >= 4 || saveManager == nullptr) return;
-    if (!saveManager->IsDifficultyUnlocked(l.ID, option)) return;
-    selectedDifficulty[l.ID] = option;
-    phoneStageDifficultyOpen = false;
+void phoneStageDetail::selectDifficulty(hubServices& hub, stageServices& stages, int64_t option, const LevelInfo& l) {
+    SaveManager* save = hub.save();
+    if (!l.Unlocked || option < 0 || option >= 4 || save == nullptr) return;
+    if (!save->IsDifficultyUnlocked(l.ID, option)) return;
+    stages.chooseDifficulty(l.ID, option);
+    chooserIsOpen = false;
 }
 
-void Scene::closePhoneStageDetailLayer() {
-    cancelClaimedThisFrame = true;
-    if (phoneStageDifficultyOpen) {
-        phoneStageDifficultyOpen = false;
+void phoneStageDetail::closeLayer(hubServices& hub, stageServices& stages) {
+    hub.claimCancel();
+    if (chooserIsOpen) {
+        chooserIsOpen = false;
         return;
     }
-    resetPhoneDetailState();
-    phoneStagePreviewOpen = phoneChallengePreviewOpen = phoneGauntletPreviewOpen = false;
-    // The press that closed the page is no tap on the list when it is released.
-    dragStartY = lastMouseY = -1;
+    stages.closeOverlays();
 }
 
 // ---- Drawing ----
@@ -356,12 +359,13 @@ void drawSection(drovik::Image* dst, const phoneStageDetailSection& s, RGBA face
 
 }  // namespace
 
-void Scene::drawPhoneStageDetail(drovik::Image* dst, const LevelInfo& l) {
-    auto o = currentPhoneStageDetailLayout(l);
-    const double u = o.unit;
-    phoneDetailMaxScroll = o.maxScroll;
-    phoneDetailScroll = std::max(0.0, std::min(phoneDetailScroll, o.maxScroll));
-    o.scrollBody(phoneDetailScroll);
+void phoneStageDetail::draw(drovik::Image* dst, hubServices& hub, stageServices& stages, const LevelInfo& l) {
+    auto o = layout(hub, l);
+    const double u = o.unit, time = hub.clock();
+    double& scroll = stages.overlayScroll();
+    stages.overlayScrollLimit() = o.maxScroll;
+    scroll = std::max(0.0, std::min(scroll, o.maxScroll));
+    o.scrollBody(scroll);
     const double W = screenW(), H = screenH();
     ui::FlushReadableRegion(dst, 0, 0, W, H);
     shapes::DrawRect(dst, pageFill, 0, 0, W, H);
@@ -370,20 +374,18 @@ void Scene::drawPhoneStageDetail(drovik::Image* dst, const LevelInfo& l) {
     ui::DrawNeonPanel(dst, pn.X, pn.Y, pn.W, pn.H, neon, time);
     {
         hoverRestore restore{ui::SetHoverInteractionsSuppressed(ui::HoverInteractionsSuppressed() ||
-                                                                phoneStageDifficultyOpen),
+                                                                chooserIsOpen),
                              true};
         auto bi = ui::DrawControlSurface(dst, o.back.X, o.back.Y, o.back.W, o.back.H, backAccent,
-                                         phoneStageDetailControlState(true, false, false, o.back), time);
+                                         phoneDetailControlState(hub.leftDown(), true, false, false, o.back), time);
         drawPhoneStageDetailCenteredText(dst, "BACK", textColor, {bi.X, bi.Y, bi.W, bi.H}, o.fonts.button);
         drawPhoneStageDetailWrappedText(dst, o.titleText, textColor, o.title, o.fonts.title);
         drawPhoneStageDetailWrappedText(dst, o.statusText,
                                         l.Completed ? completedStatus : l.Unlocked ? unlockedStatus : phoneStageDetailSecondary,
                                         o.status, o.fonts.meta);
-        const levelPresentation* pres =
-            selectedLevel >= 0 && size_t(selectedLevel) < presentations.size() ? &presentations[size_t(selectedLevel)]
-                                                                                : nullptr;
+        const levelPresentation* pres = stages.presentationAt(stages.selectedLevel());
         if (o.body.W > 0 && o.body.H > 0) {
-            if (drovik::Image* v = clipPhoneContent(dst, o.body, phoneStageDetailView)) {
+            if (drovik::Image* v = clipPhoneContent(dst, o.body, view)) {
                 drawSection(v, o.sections[0], briefFace, o.fonts, briefAccent, phoneStageDetailSecondary);
                 drawSection(v, o.sections[1], briefFace, o.fonts, briefAccent,
                             l.MasteryCompleted ? masteryDone : masteryOpen);
@@ -396,21 +398,21 @@ void Scene::drawPhoneStageDetail(drovik::Image* dst, const LevelInfo& l) {
                     }
                     drawPhoneStageDetailWrappedText(v, e.text, textColor, e.name, o.fonts.meta);
                 }
-                if (o.stacked) drawPhoneStageDetailMap(v, pres, o);
+                if (o.stacked) drawMap(v, hub, stages, pres, o);
             }
         }
-        if (!o.stacked) drawPhoneStageDetailMap(dst, pres, o);
+        if (!o.stacked) drawMap(dst, hub, stages, pres, o);
         if (o.maxScroll > 0 && o.body.H > 0)
-            ui::DrawScrollbar(dst, o.body.Right() + 3 * u, o.body.Y, 4 * u, o.body.H, phoneDetailScroll, o.maxScroll,
+            ui::DrawScrollbar(dst, o.body.Right() + 3 * u, o.body.Y, 4 * u, o.body.H, scroll, o.maxScroll,
                               o.body.H + o.maxScroll, o.body.H);
         const auto& f = o.footer;
         ui::FlushReadableRegion(dst, f.X, f.Y, f.W, f.H);
         shapes::DrawRect(dst, pageFill, f.X, f.Y, f.W, f.H);
         shapes::DrawLine(dst, rule, f.X, f.Y, f.Right(), f.Y, 1);
-        int64_t tier = chosenDifficulty(l.ID);
+        int64_t tier = stages.chosenDifficulty(l.ID);
         RGBA tc = detailTierColor(tier);
-        auto inner = drawPhoneStageDetailControl(dst, "", tc, l.Unlocked, o.difficulty, o.fonts.button, 4,
-                                                 phoneStageDetailDim(tc, 8, 170), phoneStageDifficultyOpen, false);
+        auto inner = drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "", tc, l.Unlocked, o.difficulty, o.fonts.button, 4,
+                                                 phoneStageDetailDim(tc, 8, 170), chooserIsOpen, false);
         RGBA lc = l.Unlocked ? textColor : phoneStageDetailSecondary;
         std::string label = "DIFFICULTY: ";
         label += detailTierName(tier);
@@ -422,22 +424,23 @@ void Scene::drawPhoneStageDetail(drovik::Image* dst, const LevelInfo& l) {
             shapes::DrawLine(dst, lc, q, m + 2 * u, q + 3 * u, m - 2 * u, u);
         }
         if (o.hasEndless)
-            drawPhoneStageDetailControl(dst, "ENDLESS", magenta, l.Unlocked, o.endless, o.fonts.button, 4,
+            drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "ENDLESS", magenta, l.Unlocked, o.endless, o.fonts.button, 4,
                                         phoneStageDetailDim(magenta, 6, 180), false, false);
-        drawPhoneStageDetailControl(dst, "START", tc, l.Unlocked, o.start, o.fonts.button, 4, phoneStageDetailDim(tc, 4, 200), false,
+        drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "START", tc, l.Unlocked, o.start, o.fonts.button, 4, phoneStageDetailDim(tc, 4, 200), false,
                                     false);
     }
-    if (phoneStageDifficultyOpen) drawPhoneStageDetailDifficultyChooser(dst, o, l);
+    if (chooserIsOpen) drawChooser(dst, hub, stages, o, l);
 }
 
-void Scene::drawPhoneStageDetailMap(drovik::Image* dst, const levelPresentation* p, const phoneStageDetailLayout& o) {
+void phoneStageDetail::drawMap(drovik::Image* dst, hubServices& hub, stageServices& stages, const levelPresentation* p,
+                               const phoneStageDetailLayout& o) {
     const auto& mp = o.mapPanel;
     if (mp.W <= 0 || mp.H <= 0) return;
     const double u = o.unit;
     ui::DrawInfoCard(dst, mp.X, mp.Y, mp.W, mp.H, mapAccent, mapFace);
     drawPhoneStageDetailWrappedText(dst, "MAP PREVIEW", textColor, o.mapTitle, o.fonts.meta);
     if (p != nullptr && o.mapArea.W > 0 && o.mapArea.H > 0) {
-        if (drovik::Image* v = clipPhoneContent(dst, o.mapArea, phoneColumnView)) drawMiniMap(v, *p, o.mapArea);
+        if (drovik::Image* v = clipPhoneContent(dst, o.mapArea, mapView)) stages.drawMiniMap(v, *p, o.mapArea);
     }
     const auto& lg = o.legend;
     if (lg.W > 0 && lg.H > 0) {
@@ -446,7 +449,7 @@ void Scene::drawPhoneStageDetailMap(drovik::Image* dst, const levelPresentation*
         shapes::DrawCircleFilled(dst, spawnDot, x0 + r, m, r);
         drawPhoneStageDetailCenteredText(dst, "SPAWN", phoneStageDetailSecondary, {x0 + 2 * r + s, lg.Y, wS, lg.H}, o.fonts.meta);
         double x1 = x0 + 2 * r + s + wS + 18 * u;
-        shapes::DrawGlowShape(dst, 3, neon, true, x1 + r, m, r, time * 0.5, magenta);
+        shapes::DrawGlowShape(dst, 3, neon, true, x1 + r, m, r, hub.clock() * 0.5, magenta);
         drawPhoneStageDetailCenteredText(dst, "CORE", phoneStageDetailSecondary, {x1 + 2 * r + s, lg.Y, wC, lg.H}, o.fonts.meta);
     }
     const auto& sp = o.statsPanel;
@@ -460,24 +463,26 @@ void Scene::drawPhoneStageDetailMap(drovik::Image* dst, const levelPresentation*
     }
 }
 
-void Scene::drawPhoneStageDetailDifficultyChooser(drovik::Image* dst, const phoneStageDetailLayout& o,
-                                                  const LevelInfo& l) {
+void phoneStageDetail::drawChooser(drovik::Image* dst, hubServices& hub, stageServices& stages,
+                                   const phoneStageDetailLayout& o, const LevelInfo& l) {
     const double u = o.unit;
     ui::FlushReadableRegion(dst, 0, 0, screenW(), screenH());
     shapes::DrawRect(dst, chooserDim, 0, 0, screenW(), screenH());
     const auto& c = o.chooser;
     shapes::DrawRect(dst, pageFill, c.X, c.Y, c.W, c.H);
-    ui::DrawNeonPanel(dst, c.X, c.Y, c.W, c.H, neon, time);
+    ui::DrawNeonPanel(dst, c.X, c.Y, c.W, c.H, neon, hub.clock());
     drawPhoneStageDetailWrappedText(dst, "DIFFICULTY", textColor, o.chooserTitle, o.fonts.body);
-    const int64_t selected = chosenDifficulty(l.ID);
-    const bool pad = padCursorActive();
+    const int64_t selected = stages.chosenDifficulty(l.ID);
+    const input::Gamepad* g = hub.gamepad();
+    const bool pad = g != nullptr && g->Connected && g->CursorActive;
+    SaveManager* save = hub.save();
     for (size_t i = 0; i < 4; ++i) {
         const int64_t tier = int64_t(i);
         RGBA tc = detailTierColor(tier);
-        bool unlocked = l.Unlocked && saveManager != nullptr && saveManager->IsDifficultyUnlocked(l.ID, tier);
+        bool unlocked = l.Unlocked && save != nullptr && save->IsDifficultyUnlocked(l.ID, tier);
         RGBA face = tier == selected ? phoneStageDetailDim(tc, 3, 215) : phoneStageDetailDim(tc, 8, 170);
-        bool focused = tier == phoneStageDifficultyFocus && pad;
-        auto inner = drawPhoneStageDetailControl(dst, unlocked ? detailTierName(tier) : "", tc, unlocked,
+        bool focused = tier == focus && pad;
+        auto inner = drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), unlocked ? detailTierName(tier) : "", tc, unlocked,
                                                  o.options[i], o.fonts.button, 3, face, tier == selected, focused);
         if (unlocked || inner.W <= 0) continue;
         double nH = ui::MeasureText(detailTierName(tier), o.fonts.button).second;
@@ -488,17 +493,6 @@ void Scene::drawPhoneStageDetailDifficultyChooser(drovik::Image* dst, const phon
         drawPhoneStageDetailCenteredText(dst, "LOCKED", phoneStageDetailSecondary, {inner.X, y0 + nH + 3 * u, inner.W, lH},
                                          o.fonts.meta);
     }
-}
-
-uint8_t Scene::phoneStageDetailControlState(bool enabled, bool selected, bool focused, const UIRect& r) const {
-    return phoneDetailControlState(in->LeftDown(), enabled, selected, focused, r);
-}
-
-UIRect Scene::drawPhoneStageDetailControl(drovik::Image* dst, std::string_view label, RGBA accent, bool enabled,
-                                          const UIRect& r, double size, double depth, RGBA face, bool selected,
-                                          bool focused) const {
-    return drawPhoneDetailControl(dst, in->LeftDown(), time, label, accent, enabled, r, size, depth, face, selected,
-                                  focused);
 }
 
 }  // namespace hw::stageselect

@@ -169,4 +169,45 @@ struct phoneStageDetailLayout {
     void scrollBody(double dy);
 };
 
+struct levelPresentation;
+
+// The phone stage detail page of the selected level over the content panel,
+// with its difficulty chooser. Its body scrolls with the phone overlays'
+// shared scroll, which the stage services keep.
+class phoneStageDetail {
+public:
+    // layout: the watch that holds the pages' input after the layout changed.
+    explicit phoneStageDetail(phoneLayoutWatch& layout) : watch(layout) {}
+    phoneStageDetailLayout layout(hubServices& hub, const LevelInfo& l) const;
+    // A new layout, text scale or level closes the chooser and scrolls the
+    // body to its top; true then, and the frame takes no other input.
+    bool sync(hubServices& hub, stageServices& stages, const LevelInfo& l);
+    // A frame of input while the page of l is shown.
+    void input(hubServices& hub, stageServices& stages, const LevelInfo& l);
+    bool tap(hubServices& hub, stageServices& stages, double x, double y, const LevelInfo& l,
+             const phoneStageDetailLayout& o);
+    void selectDifficulty(hubServices& hub, stageServices& stages, int64_t option, const LevelInfo& l);
+    // BACK: the chooser closes when open, else the page.
+    void closeLayer(hubServices& hub, stageServices& stages);
+    void draw(drovik::Image* dst, hubServices& hub, stageServices& stages, const LevelInfo& l);
+
+    bool chooserOpen() const { return chooserIsOpen; }
+    int64_t chooserFocus() const { return focus; }
+    void closeChooser() { chooserIsOpen = false; }
+    // Opened afresh: no chooser, and the layout's signature taken anew.
+    void reset() { chooserIsOpen = signatureValid = false; }
+
+private:
+    void drawMap(drovik::Image* dst, hubServices& hub, stageServices& stages, const levelPresentation* p,
+                 const phoneStageDetailLayout& o);
+    void drawChooser(drovik::Image* dst, hubServices& hub, stageServices& stages, const phoneStageDetailLayout& o,
+                     const LevelInfo& l);
+
+    phoneLayoutWatch& watch;
+    bool chooserIsOpen = false, signatureValid = false;
+    int64_t focus = 1;
+    std::array<uint64_t, 3> signature{};
+    drovik::ImageView view, mapView;
+};
+
 }  // namespace hw::stageselect

@@ -172,7 +172,7 @@ TEST_F(PhoneStages, ACardOpensTheDetailWhoseStartUsesTheChosenTier) {
     ASSERT_TRUE(hub->phoneStageDetailActive());
     tick();
     const auto& l = hub->Levels()[1];
-    auto o = hub->currentPhoneStageDetailLayout(l);
+    auto o = hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), l);
     EXPECT_EQ(o.titleText, "STAGE 2: " + l.Name);
     EXPECT_TRUE(o.hasEndless);
     tapCentre(o.difficulty);
@@ -192,7 +192,7 @@ TEST_F(PhoneStages, ChooserFocusWrapsAndEscapeClosesItThenThePage) {
     auto r = row(1).rect;
     click(r.X + 30, r.Y + r.H / 2);
     tick();
-    auto o = hub->currentPhoneStageDetailLayout(hub->Levels()[1]);
+    auto o = hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), hub->Levels()[1]);
     tapCentre(o.difficulty);
     ASSERT_TRUE(hub->PhoneStageDifficultyOpen());
     struct Step {
@@ -226,7 +226,7 @@ TEST_F(PhoneStages, ALockedStageOffersOnlyBack) {
     ASSERT_TRUE(hub->PhoneStagePreviewOpen());
     tick();
     const auto& l = hub->Levels()[5];
-    auto o = hub->currentPhoneStageDetailLayout(l);
+    auto o = hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), l);
     EXPECT_EQ(o.statusText, "Complete the previous stage to unlock");
     EXPECT_FALSE(o.hasEndless);
     EXPECT_EQ(o.endless.W, 0);
@@ -245,21 +245,21 @@ TEST_F(PhoneStages, DetailStatusAndFooterForms) {
     l.ID = 2, l.Name = "X", l.Unlocked = true, l.Completed = true, l.StarRating = 2, l.BestScore = 1234;
     l.EndlessHighWave = 7;
     save.tiers[2] = 2;
-    auto o = hub->currentPhoneStageDetailLayout(l);
+    auto o = hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), l);
     EXPECT_EQ(o.statusText, "2/3 stars  |  Best 1234  |  Highest HARD  |  Endless wave 7");
     l.EndlessHighWave = 0;
-    EXPECT_EQ(hub->currentPhoneStageDetailLayout(l).statusText, "2/3 stars  |  Best 1234  |  Highest HARD");
+    EXPECT_EQ(hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), l).statusText, "2/3 stars  |  Best 1234  |  Highest HARD");
     l.Completed = false;
-    o = hub->currentPhoneStageDetailLayout(l);
+    o = hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), l);
     EXPECT_EQ(o.statusText, "Ready to deploy");
     EXPECT_EQ(o.sections[0].bodyText.empty(), false);
     l.Description.clear();
-    EXPECT_EQ(hub->currentPhoneStageDetailLayout(l).sections[0].bodyText, "Hold the line.");
+    EXPECT_EQ(hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), l).sections[0].bodyText, "Hold the line.");
     // At 150 % text the footer rows split: the difficulty button takes the upper row.
     l.Completed = true;
     for (int scale : {100, 150}) {
         ui::SetUIScalePercent(scale);
-        o = hub->currentPhoneStageDetailLayout(l);
+        o = hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), l);
         SCOPED_TRACE(scale);
         EXPECT_GE(o.start.Y, o.difficulty.Y);
         EXPECT_LE(o.body.Bottom(), o.footer.Y);
@@ -404,7 +404,7 @@ TEST_F(PhoneStagesPicture, TheDifficultyChooser) {
     auto r = row(2).rect;
     click(r.X + 30, r.Y + r.H / 2);
     tick();
-    tapCentre(hub->currentPhoneStageDetailLayout(hub->Levels()[2]).difficulty);
+    tapCentre(hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), hub->Levels()[2]).difficulty);
     ASSERT_TRUE(hub->PhoneStageDifficultyOpen());
     input.x = input.y = -100;
     frame();

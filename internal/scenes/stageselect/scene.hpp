@@ -646,7 +646,6 @@ private:
 
     // The phone overlays: at most one open; their body's scroll.
     bool phoneStagePreviewOpen = false, phoneChallengePreviewOpen = false, phoneGauntletPreviewOpen = false;
-    bool phoneStageDifficultyOpen = false, phoneStageDetailSignatureValid = false;
     double phoneDetailScroll = 0, phoneDetailMaxScroll = 0;
     void resetPhoneDetailState();
     void updatePhoneDetailScroll(const UIRect& r);
@@ -736,18 +735,9 @@ public:
 
     // The phone stage detail page.
     bool phoneStageDetailActive() const;
-    phoneStageDetailLayout currentPhoneStageDetailLayout(const LevelInfo& l) const;
-    bool syncPhoneStageDetailLayout();
     bool handlePhoneStageDetailInput();
-    bool handlePhoneStageDetailTap(double x, double y, const LevelInfo& l, const phoneStageDetailLayout& o);
-    void selectPhoneStageDifficulty(int64_t option, const LevelInfo& l);
-    void closePhoneStageDetailLayer();
-    void drawPhoneStageDetail(drovik::Image* dst, const LevelInfo& l);
-    void drawPhoneStageDetailMap(drovik::Image* dst, const levelPresentation* p, const phoneStageDetailLayout& o);
-    void drawPhoneStageDetailDifficultyChooser(drovik::Image* dst, const phoneStageDetailLayout& o,
-                                               const LevelInfo& l);
-    bool PhoneStageDifficultyOpen() const { return phoneStageDifficultyOpen; }
-    int64_t PhoneStageDifficultyFocus() const { return phoneStageDifficultyFocus; }
+    bool PhoneStageDifficultyOpen() const { return phoneStageDetailTab.chooserOpen(); }
+    int64_t PhoneStageDifficultyFocus() const { return phoneStageDetailTab.chooserFocus(); }
 
 private:
     phoneLayoutWatch phoneLayout;
@@ -756,12 +746,10 @@ private:
     phonePageRunner phoneRunner;
     phoneModesState phoneModes;
     phoneStageList phoneStagesTab{phoneLayout};
-    int64_t phoneStageDifficultyFocus = 1;
+    phoneStageDetail phoneStageDetailTab{phoneLayout};
     phoneCodexPage phoneCodexTab{phoneRunner, glossaryTab, transmissionsTab, achievementsTab, replaysTab, evolution};
     // The phone skills page, in place of the skill tree panel.
     phoneSkillsPage phoneSkillsTab{skillsTab};
-    std::array<uint64_t, 3> phoneStageDetailSignature{};
-    drovik::ImageView phoneStageDetailView;
 
     // The skills panel.
     skillsPage skillsTab;

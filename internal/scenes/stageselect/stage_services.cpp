@@ -10,6 +10,9 @@ public:
     explicit stagesAccess(Scene& s) : s(s) {}
     const std::vector<LevelInfo>& levels() override { return s.levels; }
     const levelPresentation& presentation(size_t index) override { return s.presentations[index]; }
+    const levelPresentation* presentationAt(int index) override {
+        return index >= 0 && size_t(index) < s.presentations.size() ? &s.presentations[size_t(index)] : nullptr;
+    }
     int selectedLevel() override { return s.selectedLevel; }
     void selectLevel(int index) override { s.selectedLevel = index; }
     void clearChallenge() override { s.selectedChallengeID.clear(); }
@@ -32,6 +35,13 @@ public:
         campaignPage::drawRoutes(dst, p, ox, oy, sc, lineW, spawnR, coreR, coreSpin, s.time);
     }
     void openStagePreview() override { s.openPhoneStagePreview(); }
+    double& overlayScroll() override { return s.phoneDetailScroll; }
+    double& overlayScrollLimit() override { return s.phoneDetailMaxScroll; }
+    void closeOverlays() override {
+        s.resetPhoneDetailState();
+        s.phoneStagePreviewOpen = s.phoneChallengePreviewOpen = s.phoneGauntletPreviewOpen = false;
+        s.dragStartY = s.lastMouseY = -1;
+    }
     void openGauntletPreview(int gauntlet) override { s.openPhoneGauntletPreview(gauntlet); }
     bool gauntletPreviewOpen() override { return s.phoneGauntletPreviewOpen; }
     void showGauntletDetail() override { s.phoneGauntletPreviewOpen = true; }

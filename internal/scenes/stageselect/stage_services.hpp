@@ -22,6 +22,8 @@ public:
     // The campaign's levels in order, and what the hub draws of the one at an index.
     virtual const std::vector<LevelInfo>& levels() = 0;
     virtual const levelPresentation& presentation(size_t index) = 0;
+    // The same, or null past the presentations kept.
+    virtual const levelPresentation* presentationAt(int index) = 0;
     // The row the level lists share; -1 when none. Selecting does not scroll.
     virtual int selectedLevel() = 0;
     virtual void selectLevel(int index) = 0;
@@ -53,6 +55,11 @@ public:
                             double lineW, double spawnR, double coreR, double coreSpin) = 0;
     // The phone's stage overlay of the selected level, scrolled to its top.
     virtual void openStagePreview() = 0;
+    // The phone overlays' body scroll and its limit, and their closing back
+    // to the list (the press that closed them makes no tap when released).
+    virtual double& overlayScroll() = 0;
+    virtual double& overlayScrollLimit() = 0;
+    virtual void closeOverlays() = 0;
     // The phone's gauntlet overlay, opened over the list on a gauntlet.
     virtual void openGauntletPreview(int gauntlet) = 0;
     virtual bool gauntletPreviewOpen() = 0;
