@@ -26,8 +26,8 @@ namespace hw::stageselect {
 // Reaches the hub's private state where a test sets up a position.
 struct hubTestAccess {
     static int& selected(Scene& s) { return s.selectedLevel; }
-    static double& scroll(Scene& s) { return s.scrollOffset; }
-    static double& velocity(Scene& s) { return s.scrollVelocity; }
+    static double& scroll(Scene& s) { return s.lists.offset; }
+    static double& velocity(Scene& s) { return s.lists.velocity; }
     static bool highlight(Scene& s) { return s.firstVisit.campaignCardLit(); }
     static Tab& tab(Scene& s) { return s.activeTab; }
     static bool& experimentalGrid(Scene& s) { return s.experimentalGridMode; }

@@ -229,11 +229,11 @@ public:
     }
     game::UIRect phonePanel() override { return s.phoneContentPanelBounds(); }
     double listTop() override { return s.listTop; }
-    double& listScroll() override { return s.scrollOffset; }
-    void stopListFling() override { s.scrollVelocity = 0; }
-    double listFling() override { return s.scrollVelocity; }
-    double listDragTravel() override { return s.isDragging ? std::abs(s.scrollOffset - s.dragStartScroll) : 0; }
-    void endDrag() override { s.isDragging = false, s.scrollVelocity = 0; }
+    double& listScroll() override { return s.lists.offset; }
+    void stopListFling() override { s.lists.velocity = 0; }
+    double listFling() override { return s.lists.velocity; }
+    double listDragTravel() override { return s.lists.dragging ? std::abs(s.lists.offset - s.lists.dragStartOffset) : 0; }
+    void endDrag() override { s.lists.dragging = false, s.lists.velocity = 0; }
     void scrollListByWheelAndStick() override { s.scrollListByWheelAndStick(); }
     double listScrollLimit() override { return s.getMaxScroll(); }
     void clampListScroll() override { s.clampScroll(); }
@@ -294,8 +294,8 @@ public:
     void openTowerOverlay() override {
         s.armoryOverlays.openTower();
         s.phoneStageDetailTab.reset();
-        s.isDragging = false;
-        s.phoneDetailScroll = s.phoneDetailMaxScroll = s.scrollVelocity = 0;
+        s.lists.dragging = false;
+        s.phoneDetailScroll = s.phoneDetailMaxScroll = s.lists.velocity = 0;
     }
     void openHeroOverlay() override { s.armoryOverlays.openHero(); }
     void refreshFooter() override { s.footer.refresh(); }
@@ -347,8 +347,8 @@ public:
     void drawPhonePage(drovik::Image* dst, const phonePageState& state, const phonePageSpec& spec) override {
         s.drawPhonePage(dst, s.measurePhonePage(spec, state));
     }
-    void stopScrolling() override { s.isDragging = false, s.scrollVelocity = 0; }
-    void forgetTap() override { s.tapTrackingActive = false, s.tapMoved = true; }
+    void stopScrolling() override { s.lists.dragging = false, s.lists.velocity = 0; }
+    void forgetTap() override { s.lists.tapTracking = false, s.lists.tapMoved = true; }
     void back() override { s.triggerBackButton(); }
     phonePageDrawer towerIcon(std::string_view tower) override { return s.phoneCodexTowerIcon(tower); }
     int activeTab() override { return s.activeTab; }
@@ -357,7 +357,7 @@ public:
     bool backShown() override { return s.needsBackButton(); }
     bool chromeCovered() override { return s.stageSelectModalFocusOpen() || s.phoneFocusedPageOpen(); }
     bool phonePageShown() override { return s.phoneModernPageActive(); }
-    void cancelPress() override { s.isDragging = false, s.scrollVelocity = 0, s.dragStartY = s.lastMouseY = -1; }
+    void cancelPress() override { s.lists.dragging = false, s.lists.velocity = 0, s.lists.dragStartY = s.lists.lastMouseY = -1; }
 
 private:
     Scene& s;

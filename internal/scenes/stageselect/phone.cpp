@@ -129,8 +129,8 @@ uint8_t Scene::pointerState(const UIRect& r) const { return phonePointerState(in
 void Scene::resetPhoneDetailState() {
     phoneStageDetailTab.reset();
     phoneDetailScroll = phoneDetailMaxScroll = 0;
-    isDragging = false;
-    scrollVelocity = 0;
+    lists.dragging = false;
+    lists.velocity = 0;
 }
 
 void Scene::openPhoneStagePreview() {
@@ -154,11 +154,11 @@ void Scene::openPhoneGauntletPreview(int i) {
 void Scene::closePhoneOverlays() {
     cancelClaimedThisFrame = true;
     phoneStageDetailTab.reset();
-    isDragging = false;
+    lists.dragging = false;
     phoneStagePreviewOpen = phoneChallengePreviewOpen = phoneGauntletPreviewOpen = false;
-    phoneDetailScroll = phoneDetailMaxScroll = scrollVelocity = 0;
+    phoneDetailScroll = phoneDetailMaxScroll = lists.velocity = 0;
     // The press that closed the overlay is no tap on the list when it is released.
-    dragStartY = lastMouseY = -1;
+    lists.dragStartY = lists.lastMouseY = -1;
 }
 
 void Scene::updatePhoneDetailScroll(const UIRect& r) {

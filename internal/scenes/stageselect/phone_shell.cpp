@@ -21,9 +21,9 @@ void Scene::refreshPhoneLayout() {
     const auto& l = game::Layout();
     const auto seen = phoneLayout.at(compact);
     if (seen.changed) {
-        tapTrackingActive = false, tapMoved = true;
+        lists.tapTracking = false, lists.tapMoved = true;
         phoneStageDetailTab.closeChooser();
-        isDragging = false, scrollVelocity = 0;
+        lists.dragging = false, lists.velocity = 0;
         phoneDetailScroll = 0;
         armoryOverlays.layoutChanged();
         if (seen.enteredCompact && !topLevelGridVisible() && activeTab == TabStages) {

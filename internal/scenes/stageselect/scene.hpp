@@ -43,6 +43,7 @@
 #include "internal/scenes/stageselect/hub_perf.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/level_rows.hpp"
+#include "internal/scenes/stageselect/list_scroll.hpp"
 #include "internal/scenes/stageselect/stage_services.hpp"
 #include "internal/scenes/stageselect/daily_page.hpp"
 #include "internal/scenes/stageselect/gauntlet_page.hpp"
@@ -504,9 +505,9 @@ public:
     Tab ActiveTab() const { return activeTab; }
     int StagesSubTab() const { return stagesSubTab; }
     int SelectedLevel() const { return selectedLevel; }
-    double ScrollOffset() const { return scrollOffset; }
-    double ScrollVelocity() const { return scrollVelocity; }
-    bool Dragging() const { return isDragging; }
+    double ScrollOffset() const { return lists.offset; }
+    double ScrollVelocity() const { return lists.velocity; }
+    bool Dragging() const { return lists.dragging; }
     bool PlayGridMode() const { return playGridMode; }
     double GridDrillTimer() const { return drill.remaining(); }
     double TabFadeAlpha() const { return tabFadeAlpha; }
@@ -730,7 +731,7 @@ public:
     // True when the list took this frame's input: it is the view.
     bool handlePhoneStageListInput();
     bool PhoneStageActOpen() const { return phoneStagesTab.actOpen(); }
-    double PhoneStageListScroll() const { return scrollOffset; }
+    double PhoneStageListScroll() const { return lists.offset; }
     uint64_t PhoneStageListBuilds() const { return phoneStagesTab.builds(); }
 
     // The phone stage detail page.
@@ -761,13 +762,7 @@ private:
     // The compact layout's tower preview and hero detail overlays.
     phoneArmoryOverlays armoryOverlays{towersTab, heroesTab};
 
-    // Shared scroll and tap state.
-    double scrollOffset = 0, scrollVelocity = 0;
-    bool isDragging = false;
-    int dragStartY = 0, lastMouseY = 0;
-    double dragStartScroll = 0;
-    std::unordered_map<int, double> savedScrollOffsets;
-    bool tapTrackingActive = false, tapMoved = true;
+    listScroll lists;
 
     // Presentation.
     std::unique_ptr<shapes::WaveformShader> waveformShader;

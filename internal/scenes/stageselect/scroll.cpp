@@ -19,30 +19,30 @@ int Scene::leftStickNavStep() {
 bool Scene::handleDragScrollInRect(double& offset, double max, double left, double top, double right, double bottom) {
     auto [x, y] = in->CursorRef();
     if (in->LeftJustPressed() && left <= x && x < right && top <= y && y < bottom && x >= 50) {
-        isDragging = true;
-        dragStartY = lastMouseY = int(y);
-        dragStartScroll = offset;
+        lists.dragging = true;
+        lists.dragStartY = lists.lastMouseY = int(y);
+        lists.dragStartOffset = offset;
     }
-    if (isDragging) {
+    if (lists.dragging) {
         if (in->LeftDown()) {
-            scrollVelocity = lastMouseY - y;
-            lastMouseY = int(y);
-            offset = dragStartY - y + dragStartScroll;
+            lists.velocity = lists.lastMouseY - y;
+            lists.lastMouseY = int(y);
+            offset = lists.dragStartY - y + lists.dragStartOffset;
         } else {
-            isDragging = false;
+            lists.dragging = false;
         }
-    } else if (std::abs(scrollVelocity) > 0.5) {
-        offset += scrollVelocity;
-        scrollVelocity *= 0.92;
+    } else if (std::abs(lists.velocity) > 0.5) {
+        offset += lists.velocity;
+        lists.velocity *= 0.92;
     } else {
-        scrollVelocity = 0;
+        lists.velocity = 0;
     }
     if (offset < 0) {
-        offset = 0, scrollVelocity = 0;
+        offset = 0, lists.velocity = 0;
     } else if (offset > std::max(max, 0.0)) {
-        offset = std::max(max, 0.0), scrollVelocity = 0;
+        offset = std::max(max, 0.0), lists.velocity = 0;
     }
-    return isDragging;
+    return lists.dragging;
 }
 
 Scene::tap Scene::justTapped(const void* owner) {
@@ -78,13 +78,13 @@ double Scene::getMaxScroll() const {
 void Scene::scrollListByWheelAndStick() {
     double wheel = in->WheelY();
     if (wheel != 0) {
-        scrollOffset -= 40 * wheel;
-        scrollVelocity = 0;
+        lists.offset -= 40 * wheel;
+        lists.velocity = 0;
         clampScroll();
     }
-    double before = scrollOffset;
-    applyRightStickScroll(scrollOffset);
-    if (scrollOffset != before) clampScroll();
+    double before = lists.offset;
+    applyRightStickScroll(lists.offset);
+    if (lists.offset != before) clampScroll();
 }
 
 void Scene::applyRightStickScroll(double& offset) {
@@ -93,10 +93,10 @@ void Scene::applyRightStickScroll(double& offset) {
 
 void Scene::clampScroll() {
     double m = getMaxScroll();
-    if (scrollOffset < 0) {
-        scrollOffset = 0, scrollVelocity = 0;
-    } else if (scrollOffset > m) {
-        scrollOffset = m, scrollVelocity = 0;
+    if (lists.offset < 0) {
+        lists.offset = 0, lists.velocity = 0;
+    } else if (lists.offset > m) {
+        lists.offset = m, lists.velocity = 0;
     }
 }
 
@@ -106,10 +106,10 @@ void Scene::ensureSelectedVisible() {
         return;
     }
     double pitch = getActualCardHeight() + 4, top = pitch * selectedLevel, lh = getLevelListHeight();
-    if (scrollOffset > top) {
-        scrollOffset = top;
-    } else if (top > scrollOffset + lh - pitch) {
-        scrollOffset = top + pitch - lh;
+    if (lists.offset > top) {
+        lists.offset = top;
+    } else if (top > lists.offset + lh - pitch) {
+        lists.offset = top + pitch - lh;
     }
     clampScroll();
 }

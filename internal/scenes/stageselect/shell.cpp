@@ -76,7 +76,7 @@ RGBA tierColor(int64_t t) {
 Scene::Scene(SceneSetter* g, LevelSetter* gameplay, InputSource* input)
     : game(g), gameplayScene(gameplay), in(input != nullptr ? input : &EngineInput()) {
     modeGridRects.reserve(16);
-    savedScrollOffsets.reserve(32);
+    lists.saved.reserve(32);
 }
 
 Scene::~Scene() = default;
@@ -174,7 +174,7 @@ void Scene::rebuildLevels() {
 
 void Scene::OnEnter() {
     aria::BeginLoad();  // the archive and the tutorials show her portraits
-    tapTrackingActive = false, tapMoved = true;
+    lists.tapTracking = false, lists.tapMoved = true;
     endlessTab.forgetSavedRun();
     ui::BeginEncounterTextPreparation();
     modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
@@ -222,10 +222,10 @@ void Scene::OnEnter() {
     }
     if (returnToLevel >= 0) {
         selectedLevel = returnToLevel;
-        scrollOffset = restoreScroll(currentKey());
+        lists.offset = restoreScroll(currentKey());
     } else {
         selectedLevel = 0;
-        scrollOffset = 0;
+        lists.offset = 0;
     }
     // Back from a level, the page may belong to a mode this profile (perhaps
     // another one now) has not opened. A return asked for the roguelike tab
@@ -291,7 +291,7 @@ Result<void> Scene::Update() {
     // After a resize or rotation nothing acts until every pointer is up.
     bool listChanged = phoneStageListActive() && phoneStagesTab.sync(pageHub(), stages());
     if (syncPhoneLayout() || listChanged) {
-        tapTrackingActive = false, tapMoved = true;
+        lists.tapTracking = false, lists.tapMoved = true;
         return Ok();
     }
     if (tabFadeAlpha < 1) tabFadeAlpha = std::min(1.0, tabFadeAlpha + 1.0 / 15);
@@ -325,7 +325,7 @@ Result<void> Scene::Update() {
             return Ok();
         }
         if (phoneNav.chromeInput(pageHub())) {
-            tapTrackingActive = false, tapMoved = true;
+            lists.tapTracking = false, lists.tapMoved = true;
             return Ok();
         }
     }
@@ -343,8 +343,8 @@ Result<void> Scene::Update() {
         saveScroll();
         activeTab = TabDaily;
         playGridMode = false;  // DAILY is PLAY's: its page, not the grid PLAY was left on
-        scrollOffset = restoreScroll(tabKey(TabDaily, -1));
-        scrollVelocity = 0;
+        lists.offset = restoreScroll(tabKey(TabDaily, -1));
+        lists.velocity = 0;
     }
     backInput();
     updateToasts();

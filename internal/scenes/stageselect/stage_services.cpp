@@ -40,7 +40,7 @@ public:
     void closeOverlays() override {
         s.resetPhoneDetailState();
         s.phoneStagePreviewOpen = s.phoneChallengePreviewOpen = s.phoneGauntletPreviewOpen = false;
-        s.dragStartY = s.lastMouseY = -1;
+        s.lists.dragStartY = s.lists.lastMouseY = -1;
     }
     void openGauntletPreview(int gauntlet) override { s.openPhoneGauntletPreview(gauntlet); }
     bool gauntletPreviewOpen() override { return s.phoneGauntletPreviewOpen; }

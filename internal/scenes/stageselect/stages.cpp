@@ -82,14 +82,14 @@ void Scene::drawStagesContent(drovik::Image* dst) {
         double bw = phone ? 4 : 6, tx = phone ? lb.Right() - 6 : stageCardX() + 620 + 4;
         shapes::DrawRect(dst, {30, 40, 55, 200}, tx, top, bw, usable);
         double th = std::max(30.0, usable * usable / ((h + 4) * double(levels.size())));
-        double ty = top + (usable - th) * scrollOffset / maxScroll;
-        shapes::DrawRect(dst, isDragging ? palette::cyan : RGBA{80, 120, 160, 255}, tx, ty, bw, th);
+        double ty = top + (usable - th) * lists.offset / maxScroll;
+        shapes::DrawRect(dst, lists.dragging ? palette::cyan : RGBA{80, 120, 160, 255}, tx, ty, bw, th);
     }
     // Cards scrolled partly out of the list are cut at its edges.
     drovik::Image* view = clipPhoneContent(dst, lb, listView);
     if (view == nullptr) return;
     for (size_t i = 0; i < levels.size(); ++i) {
-        double y = virtualCardY(int(i), top) - scrollOffset;
+        double y = virtualCardY(int(i), top) - lists.offset;
         if (y + h + 4 < top || y > top + usable) continue;
         if (phone) {
             drawPhoneStageCard(view, int(i), y, levels[i]);
@@ -121,23 +121,23 @@ void Scene::updateStagesTab() {
     auto lb = stageListBounds();
     auto [mx, my] = in->CursorRef();
     if (in->LeftJustPressed() && my >= listTop + 4 && my <= listTop + lb.H && mx >= lb.X && mx <= lb.X + lb.W) {
-        isDragging = true;
-        dragStartY = lastMouseY = int(my);
-        dragStartScroll = scrollOffset;
+        lists.dragging = true;
+        lists.dragStartY = lists.lastMouseY = int(my);
+        lists.dragStartOffset = lists.offset;
     }
-    if (isDragging && in->LeftDown()) {
-        scrollVelocity = lastMouseY - my;
-        lastMouseY = int(my);
-        scrollOffset = dragStartY - my + dragStartScroll;
+    if (lists.dragging && in->LeftDown()) {
+        lists.velocity = lists.lastMouseY - my;
+        lists.lastMouseY = int(my);
+        lists.offset = lists.dragStartY - my + lists.dragStartOffset;
         clampScroll();
     } else {
-        if (isDragging && !in->LeftDown()) isDragging = false;
-        if (std::abs(scrollVelocity) > 0.5) {
-            scrollOffset += scrollVelocity;
-            scrollVelocity *= 0.92;
+        if (lists.dragging && !in->LeftDown()) lists.dragging = false;
+        if (std::abs(lists.velocity) > 0.5) {
+            lists.offset += lists.velocity;
+            lists.velocity *= 0.92;
             clampScroll();
         } else {
-            scrollVelocity = 0;
+            lists.velocity = 0;
         }
     }
     if (stagesSubTab == 0 && validSel) {
@@ -169,10 +169,10 @@ void Scene::updateStagesTab() {
     }
     if (in->LeftJustReleased()) {
         double top = listTop + 4;
-        if (stagesSubTab == 0 && dragStartY >= top && std::abs(my - dragStartY) < 10 && my >= top &&
+        if (stagesSubTab == 0 && lists.dragStartY >= top && std::abs(my - lists.dragStartY) < 10 && my >= top &&
             my <= listTop + lb.H) {
             double pitch = getActualCardHeight() + 4;
-            int i = int(std::floor((my - top + scrollOffset) / pitch));
+            int i = int(std::floor((my - top + lists.offset) / pitch));
             if (i >= 0 && i < int(levels.size())) {
                 const auto& l = levels[size_t(i)];
                 double cx = stageCardX();
@@ -180,15 +180,15 @@ void Scene::updateStagesTab() {
                     selectedLevel = i;
                     selectedChallengeID.clear();
                     if (phone) {
-                        if (tapPhoneStageCard(l, virtualCardY(i, top) - scrollOffset, mx, my)) {
-                            isDragging = false;
+                        if (tapPhoneStageCard(l, virtualCardY(i, top) - lists.offset, mx, my)) {
+                            lists.dragging = false;
                             return;
                         }
                     } else if (l.Unlocked) {
                         const auto p =
-                            campaignPage::release(pageHub(), stages(), l, virtualCardY(i, top) - scrollOffset, mx, my);
+                            campaignPage::release(pageHub(), stages(), l, virtualCardY(i, top) - lists.offset, mx, my);
                         if (p != campaignPage::press::none) {
-                            isDragging = false;
+                            lists.dragging = false;
                             startLevel(l.ID, p == campaignPage::press::endless ? ModeEndless : ModeCampaign);
                             return;
                         }
@@ -196,7 +196,7 @@ void Scene::updateStagesTab() {
                 }
             }
         }
-        isDragging = false;
+        lists.dragging = false;
     }
 }
 

@@ -74,11 +74,11 @@ int Scene::currentKey() const {
     return tabKey(activeTab, -1);
 }
 
-void Scene::saveScroll() { savedScrollOffsets[currentKey()] = scrollOffset; }
+void Scene::saveScroll() { lists.saved[currentKey()] = lists.offset; }
 
 double Scene::restoreScroll(int key) const {
-    auto it = savedScrollOffsets.find(key);
-    return it == savedScrollOffsets.end() ? 0 : it->second;
+    auto it = lists.saved.find(key);
+    return it == lists.saved.end() ? 0 : it->second;
 }
 
 TabGroup Scene::activeGroup() const {
@@ -111,8 +111,8 @@ void Scene::activateSubTabInternal(Tab tab, int sub, std::string_view, bool sile
             if (tab == TabOptions) optionsTab.pageChanged(optionsSubTab);
             closePhoneDetails();
             listTop = contentTop + groupSubTabBarHeight(activeGroup());
-            scrollOffset = restoreScroll(key);
-            scrollVelocity = 0;
+            lists.offset = restoreScroll(key);
+            lists.velocity = 0;
             tabFadeAlpha = 0;
             footer.refresh();
             return;
@@ -123,7 +123,7 @@ void Scene::activateSubTabInternal(Tab tab, int sub, std::string_view, bool sile
     }
     tabFadeAlpha = 0;
     listTop = contentTop + groupSubTabBarHeight(activeGroup());
-    scrollOffset = restoreScroll(key);
+    lists.offset = restoreScroll(key);
     closePhoneDetails();
     footer.refresh();
     resetTabTransientState(tab);
