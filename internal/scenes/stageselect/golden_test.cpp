@@ -470,7 +470,7 @@ TEST_F(PhoneHubPicture, StagePreviewOverlay) {
     hub->OnEnter();
     openCampaign();
     hubTestAccess::selected(*hub) = 1;  // level 2: cleared, HARD chosen
-    hub->selectedDifficulty[2] = 2;
+    hubTestAccess::difficulties(*hub)[2] = 2;
     hub->openPhoneStagePreview();
     frame();
     goldenTestExpectGolden("phone_stage_preview", finalImg.get());

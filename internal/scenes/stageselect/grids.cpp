@@ -207,7 +207,7 @@ void Scene::updatePlayGrid() {
     if (i < 0) return;
     if (i == 0 && firstVisit.campaignCardLit()) {
         firstVisit.campaignOpened();
-        selectedLevel = 0;
+        campaign.selected = 0;
     }
     playGridDrillIn(i);
 }

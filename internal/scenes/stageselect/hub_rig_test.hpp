@@ -25,7 +25,7 @@ namespace hw::stageselect {
 
 // Reaches the hub's private state where a test sets up a position.
 struct hubTestAccess {
-    static int& selected(Scene& s) { return s.selectedLevel; }
+    static int& selected(Scene& s) { return s.campaign.selected; }
     static double& scroll(Scene& s) { return s.lists.offset; }
     static double& velocity(Scene& s) { return s.lists.velocity; }
     static bool highlight(Scene& s) { return s.firstVisit.campaignCardLit(); }
@@ -39,8 +39,8 @@ struct hubTestAccess {
     static bool& playGrid(Scene& s) { return s.playGridMode; }
     static rogueTabState& rogue(Scene& s) { return s.rogueTab.st; }
     static double& detailScroll(Scene& s) { return s.phoneDetailScroll; }
-    static std::vector<LevelInfo>& levels(Scene& s) { return s.levels; }
-    static std::unordered_map<int64_t, int64_t>& difficulties(Scene& s) { return s.selectedDifficulty; }
+    static std::vector<LevelInfo>& levels(Scene& s) { return s.campaign.levels; }
+    static std::unordered_map<int64_t, int64_t>& difficulties(Scene& s) { return s.campaign.difficulty; }
     static bool& actOpen(Scene& s) { return s.phoneStagesTab.actOpenFlag(); }
     static phoneStageList& stageList(Scene& s) { return s.phoneStagesTab; }
     static phoneStageDetail& stageDetail(Scene& s) { return s.phoneStageDetailTab; }

@@ -300,7 +300,7 @@ public:
     void openHeroOverlay() override { s.armoryOverlays.openHero(); }
     void refreshFooter() override { s.footer.refresh(); }
     void startChallenge(std::string_view id) override { s.startChallenge(id); }
-    void returnToSelectedLevel() override { s.returnToLevel = s.selectedLevel; }
+    void returnToSelectedLevel() override { s.returnToLevel = s.campaign.selected; }
     RogueRunChecker* rogueRun() override { return s.rogueRunChecker; }
     void enterRogueRun() override {
         if (s.game != nullptr) s.game->SetScene(game::SceneRogue);

@@ -139,8 +139,8 @@ void Scene::openPhoneStagePreview() {
 }
 
 void Scene::openPhoneChallengePreview(std::string_view id) {
-    selectedChallengeID = id;
-    selectedLevel = -1;
+    campaign.challengeID = id;
+    campaign.selected = -1;
     resetPhoneDetailState();
     phoneChallengePreviewOpen = true;
 }
@@ -183,12 +183,12 @@ bool Scene::phoneDetailFocusOpen() const {
 }
 
 bool Scene::phoneStageDetailActive() const {
-    return game::IsPhone() && phoneStagePreviewOpen && selectedLevel >= 0 && selectedLevel < int(levels.size());
+    return game::IsPhone() && phoneStagePreviewOpen && campaign.selected >= 0 && campaign.selected < int(campaign.levels.size());
 }
 
 bool Scene::handlePhoneStageDetailInput() {
     if (!phoneStageDetailActive()) return false;
-    phoneStageDetailTab.input(pageHub(), stages(), levels[size_t(selectedLevel)]);
+    phoneStageDetailTab.input(pageHub(), stages(), campaign.levels[size_t(campaign.selected)]);
     return true;
 }
 
@@ -243,8 +243,8 @@ bool Scene::handlePhoneStageOverlayInput() {
     if (phoneStageDetailActive()) return handlePhoneStageDetailInput();
     if (!stageSelectUsesPhoneLayout() || !(phoneStagePreviewOpen || phoneChallengePreviewOpen || phoneGauntletPreviewOpen))
         return false;
-    const LevelInfo* stage = phoneStagePreviewOpen && selectedLevel >= 0 && selectedLevel < int(levels.size())
-                                 ? &levels[size_t(selectedLevel)]
+    const LevelInfo* stage = phoneStagePreviewOpen && campaign.selected >= 0 && campaign.selected < int(campaign.levels.size())
+                                 ? &campaign.levels[size_t(campaign.selected)]
                                  : nullptr;
     if (stage != nullptr && !stage->Unlocked) stage = nullptr;
     const auto& gauntlets = data::AllGauntlets();
@@ -292,7 +292,7 @@ bool Scene::handlePhoneStageOverlayInput() {
             auto [visible, r] = phoneStageDifficultyHitBounds(tier, *stage);
             if (!visible || !phoneInRect(r, x, y)) continue;
             if (saveManager != nullptr && saveManager->IsDifficultyUnlocked(stage->ID, tier))
-                selectedDifficulty[stage->ID] = tier;
+                campaign.difficulty[stage->ID] = tier;
             return true;
         }
         auto b = phoneStageActionButtonBounds(*stage);
@@ -307,10 +307,10 @@ bool Scene::handlePhoneStageOverlayInput() {
         if (phoneInRect(phoneGauntletActionButtonBounds(), x, y)) launchGauntlet(size_t(gauntletTab.selected()));
         return true;
     }
-    if (phoneChallengePreviewOpen && !selectedChallengeID.empty() && data::GetChallenge(selectedChallengeID)) {
+    if (phoneChallengePreviewOpen && !campaign.challengeID.empty() && data::GetChallenge(campaign.challengeID)) {
         double h = std::max(50.0, minTouch());
         if (phoneInRect({P.X + 20, B - h - 20, P.W - 40, h}, x, y)) {
-            startChallenge(selectedChallengeID);
+            startChallenge(campaign.challengeID);
             phoneChallengePreviewOpen = false;
         }
     }
@@ -673,7 +673,7 @@ void Scene::drawPhoneGauntletPreview(drovik::Image* dst, size_t gi, bool unlocke
             UIRect mb{cx, cy + o.labelHeight, o.cellWidth, o.cellHeight - o.labelHeight};
             shapes::DrawRect(v, phoneDarkFace, mb.X, mb.Y, mb.W, mb.H);
             shapes::DrawRectOutline(v, rgb(phoneSteel, 100), mb.X, mb.Y, mb.W, mb.H, 1);
-            drawMiniMap(v, presentations[pres.stageIndex[size_t(i)]], mb);
+            drawMiniMap(v, campaign.presentations[pres.stageIndex[size_t(i)]], mb);
         }
     }
 
@@ -716,9 +716,9 @@ phoneStageCardControls phoneStageCardControlBounds(double x, double y, double w,
 }
 
 void Scene::drawPhoneStageCard(drovik::Image* dst, int index, double y, const LevelInfo& l) {
-    const auto& p = presentations[size_t(index)];
+    const auto& p = campaign.presentations[size_t(index)];
     double x = stageCardX(), w = stageCardMaxWidth(), h = getActualCardHeight();
-    bool selected = index == selectedLevel;
+    bool selected = index == campaign.selected;
     RGBA c = selected ? (l.Unlocked ? palette::cyan : palette::yellow) : !l.Unlocked ? RGBA{60, 60, 70, 255} : phoneSteel;
     int style = selected ? 2 : !l.Unlocked ? 3 : ui::IsHovered(x, y, w, h) ? 1 : 0;
     ui::DrawCardAnimated(dst, x, y, w, h, c, style, time);
@@ -772,7 +772,7 @@ bool Scene::tapPhoneStageCard(const LevelInfo& l, double cardY, double x, double
                      k.difficultyButtonWidth, k.difficultyButtonHeight};
             if (!phoneInRect(r, x, y)) continue;
             if (saveManager != nullptr && saveManager->IsDifficultyUnlocked(l.ID, tier)) {
-                selectedDifficulty[l.ID] = tier;
+                campaign.difficulty[l.ID] = tier;
                 return false;
             }
         }

@@ -27,8 +27,8 @@ void Scene::refreshPhoneLayout() {
         phoneDetailScroll = 0;
         armoryOverlays.layoutChanged();
         if (seen.enteredCompact && !topLevelGridVisible() && activeTab == TabStages) {
-            phoneStagePreviewOpen = stagesSubTab == 0 && selectedChallengeID.empty() && selectedLevel >= 0;
-            phoneChallengePreviewOpen = !selectedChallengeID.empty();
+            phoneStagePreviewOpen = stagesSubTab == 0 && campaign.challengeID.empty() && campaign.selected >= 0;
+            phoneChallengePreviewOpen = !campaign.challengeID.empty();
             phoneGauntletPreviewOpen = stagesSubTab == 1;
         }
     }
@@ -220,7 +220,7 @@ void Scene::activatePhoneRogue(std::string_view id) { phoneRogueTab.activate(pag
 
 void Scene::drawPhoneChrome(drovik::Image* dst) {
     bool focused = phoneFocusedPageOpen();
-    bool stageOpen = phoneStagePreviewOpen && selectedLevel >= 0 && selectedLevel < int(levels.size());
+    bool stageOpen = phoneStagePreviewOpen && campaign.selected >= 0 && campaign.selected < int(campaign.levels.size());
     bool list = phoneStageListShown();
     if (list && !stageOpen && !focused) {
         phoneStagesTab.drawHeader(dst, pageHub(), stages());

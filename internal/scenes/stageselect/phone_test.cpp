@@ -260,7 +260,7 @@ TEST_F(PhoneHub, StageOverlayKeysTapsAndClosing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        hub->selectedDifficulty.clear();
+        hubTestAccess::difficulties(*hub).clear();
         level.calls.clear();
         setter.requests.clear();
         openStage(c.stage);

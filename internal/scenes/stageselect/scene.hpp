@@ -44,6 +44,7 @@
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/level_rows.hpp"
 #include "internal/scenes/stageselect/list_scroll.hpp"
+#include "internal/scenes/stageselect/stage_selection.hpp"
 #include "internal/scenes/stageselect/stage_services.hpp"
 #include "internal/scenes/stageselect/daily_page.hpp"
 #include "internal/scenes/stageselect/gauntlet_page.hpp"
@@ -504,22 +505,20 @@ public:
     // Read by tests and the development report.
     Tab ActiveTab() const { return activeTab; }
     int StagesSubTab() const { return stagesSubTab; }
-    int SelectedLevel() const { return selectedLevel; }
+    int SelectedLevel() const { return campaign.selected; }
     double ScrollOffset() const { return lists.offset; }
     double ScrollVelocity() const { return lists.velocity; }
     bool Dragging() const { return lists.dragging; }
     bool PlayGridMode() const { return playGridMode; }
     double GridDrillTimer() const { return drill.remaining(); }
     double TabFadeAlpha() const { return tabFadeAlpha; }
-    const std::vector<LevelInfo>& Levels() const { return levels; }
+    const std::vector<LevelInfo>& Levels() const { return campaign.levels; }
     double Time() const { return time; }
     double DisplayCrystals() const { return sidebar.crystals().shown(); }
     double ListTop() const { return listTop; }
     // Jumps the page fade and the crystal counter to their resting values
     // (golden pictures).
     void settleForPicture();
-
-    std::unordered_map<int64_t, int64_t> selectedDifficulty;
 
 private:
     friend struct optionsTestAccess;
@@ -629,9 +628,7 @@ private:
     int optionsSubTab = 0;
 
     // Stage selection.
-    std::vector<LevelInfo> levels;
-    std::vector<levelPresentation> presentations;
-    int selectedLevel = 0;
+    stageSelection campaign;
     int returnToLevel = -1;
     bool returnToRogue = false;
     bool returnToReplays = false;  // back from the versus viewer: the REPLAYS page again
@@ -639,7 +636,6 @@ private:
     int64_t versusViewerScene = -1;
     versusBotMatchSetter* versusTrainer = nullptr;
     int64_t versusTrainerScene = -1;
-    std::string selectedChallengeID;
     void refreshDailyConfig();
     void refreshDailyRecord();
 

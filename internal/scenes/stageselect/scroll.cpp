@@ -68,7 +68,7 @@ double Scene::getMaxScroll() const {
     } else if (activeTab == TabStages && stagesSubTab == 1) {
         content = double(data::AllGauntlets().size()) * (gauntletPage::rowHeight() + 4);
     } else {
-        content = double(levels.size()) * (getActualCardHeight() + 4);
+        content = double(campaign.levels.size()) * (getActualCardHeight() + 4);
     }
     return std::max(0.0, content - getLevelListHeight());
 }
@@ -105,7 +105,7 @@ void Scene::ensureSelectedVisible() {
         phoneStagesTab.revealSelection(pageHub(), stages());
         return;
     }
-    double pitch = getActualCardHeight() + 4, top = pitch * selectedLevel, lh = getLevelListHeight();
+    double pitch = getActualCardHeight() + 4, top = pitch * campaign.selected, lh = getLevelListHeight();
     if (lists.offset > top) {
         lists.offset = top;
     } else if (top > lists.offset + lh - pitch) {

@@ -110,10 +110,10 @@ void Scene::closePhoneDetails() {
 
 void Scene::rebuildLevels() {
     int64_t n = data::TotalLevels();
-    levels.clear();
-    presentations.clear();
-    levels.reserve(size_t(n));
-    presentations.reserve(size_t(n));
+    campaign.levels.clear();
+    campaign.presentations.clear();
+    campaign.levels.reserve(size_t(n));
+    campaign.presentations.reserve(size_t(n));
     for (int64_t id = 1; id <= n; ++id) {
         const auto& def = data::GetLevel(id);
         LevelInfo l;
@@ -165,8 +165,8 @@ void Scene::rebuildLevels() {
         auto types = data::GetLevelEnemyTypes(id);
         p.enemyTypes = int64_t(types.size());
         for (const auto& t : types) p.enemies.push_back(data::GetEnemy(t));
-        levels.push_back(std::move(l));
-        presentations.push_back(std::move(p));
+        campaign.levels.push_back(std::move(l));
+        campaign.presentations.push_back(std::move(p));
     }
     rebuildGauntlets();
     mazeTab.rebuild();
@@ -196,7 +196,7 @@ void Scene::OnEnter() {
     towersTab.forgetTowers();  // a flying enemy seen meanwhile shows "missile" now
     // A level's chosen difficulty survives leaving the hub, as long as the
     // profile (perhaps another one now) still has that tier open.
-    std::erase_if(selectedDifficulty, [this](const auto& kv) {
+    std::erase_if(campaign.difficulty, [this](const auto& kv) {
         return saveManager == nullptr || !saveManager->IsDifficultyUnlocked(kv.first, kv.second);
     });
     closePhoneDetails();
@@ -221,10 +221,10 @@ void Scene::OnEnter() {
         activateSubTabInternal(TabRogue, -1, "ROGUE", false);
     }
     if (returnToLevel >= 0) {
-        selectedLevel = returnToLevel;
+        campaign.selected = returnToLevel;
         lists.offset = restoreScroll(currentKey());
     } else {
-        selectedLevel = 0;
+        campaign.selected = 0;
         lists.offset = 0;
     }
     // Back from a level, the page may belong to a mode this profile (perhaps
@@ -238,13 +238,13 @@ void Scene::OnEnter() {
     perfLog.start(std::chrono::steady_clock::now());
     footer.refresh();
     rebuildLevels();
-    int n = int(levels.size());
+    int n = int(campaign.levels.size());
     if (returnToLevel >= 0 && returnToLevel < n) {
-        selectedLevel = returnToLevel;
+        campaign.selected = returnToLevel;
     } else {
         for (int i = n - 1; i >= 0; --i) {
-            if (levels[size_t(i)].Unlocked) {
-                selectedLevel = i;
+            if (campaign.levels[size_t(i)].Unlocked) {
+                campaign.selected = i;
                 break;
             }
         }
@@ -483,8 +483,8 @@ void Scene::settleForPicture() {
 }
 
 int64_t Scene::chosenDifficulty(int64_t levelID) const {
-    auto it = selectedDifficulty.find(levelID);
-    return it == selectedDifficulty.end() ? 1 : it->second;
+    auto it = campaign.difficulty.find(levelID);
+    return it == campaign.difficulty.end() ? 1 : it->second;
 }
 
 void Scene::startLevel(int64_t level, int64_t mode) {
@@ -493,7 +493,7 @@ void Scene::startLevel(int64_t level, int64_t mode) {
 
 void Scene::startLevelWithDifficulty(int64_t level, int64_t mode, int64_t difficulty) {
     firstVisit.levelStarted();
-    returnToLevel = selectedLevel;
+    returnToLevel = campaign.selected;
     if (gameplayScene != nullptr) {
         // The mode first: it clears the other modes' settings.
         gameplayScene->SetMode(mode);
@@ -507,11 +507,11 @@ void Scene::startChallenge(std::string_view id) {
     auto def = data::GetChallenge(id);
     if (!def) return;
     data::applyChallengeCopy(*def, data::GetChallengeCopy(id));
-    if (selectedLevel >= 0) {
-        returnToLevel = selectedLevel;
+    if (campaign.selected >= 0) {
+        returnToLevel = campaign.selected;
     } else {
-        for (size_t i = 0; i < levels.size(); ++i) {
-            if (levels[i].ID == def->AfterLevel) {
+        for (size_t i = 0; i < campaign.levels.size(); ++i) {
+            if (campaign.levels[i].ID == def->AfterLevel) {
                 returnToLevel = int(i);
                 break;
             }

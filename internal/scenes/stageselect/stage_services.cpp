@@ -8,14 +8,14 @@ namespace hw::stageselect {
 class Scene::stagesAccess final : public stageServices {
 public:
     explicit stagesAccess(Scene& s) : s(s) {}
-    const std::vector<LevelInfo>& levels() override { return s.levels; }
-    const levelPresentation& presentation(size_t index) override { return s.presentations[index]; }
+    const std::vector<LevelInfo>& levels() override { return s.campaign.levels; }
+    const levelPresentation& presentation(size_t index) override { return s.campaign.presentations[index]; }
     const levelPresentation* presentationAt(int index) override {
-        return index >= 0 && size_t(index) < s.presentations.size() ? &s.presentations[size_t(index)] : nullptr;
+        return index >= 0 && size_t(index) < s.campaign.presentations.size() ? &s.campaign.presentations[size_t(index)] : nullptr;
     }
-    int selectedLevel() override { return s.selectedLevel; }
-    void selectLevel(int index) override { s.selectedLevel = index; }
-    void clearChallenge() override { s.selectedChallengeID.clear(); }
+    int selectedLevel() override { return s.campaign.selected; }
+    void selectLevel(int index) override { s.campaign.selected = index; }
+    void clearChallenge() override { s.campaign.challengeID.clear(); }
     void revealSelectedLevel() override { s.ensureSelectedVisible(); }
     void clampListScroll() override { s.clampScroll(); }
     game::UIRect listBounds() override { return s.stageListBounds(); }
@@ -26,7 +26,7 @@ public:
     double contentMargin() override { return s.desktopContentMargin(); }
     void startLevel(int64_t level, int64_t mode) override { s.startLevel(level, mode); }
     int64_t chosenDifficulty(int64_t level) override { return s.chosenDifficulty(level); }
-    void chooseDifficulty(int64_t level, int64_t tier) override { s.selectedDifficulty[level] = tier; }
+    void chooseDifficulty(int64_t level, int64_t tier) override { s.campaign.difficulty[level] = tier; }
     void drawMiniMap(drovik::Image* dst, const levelPresentation& p, const game::UIRect& r) override {
         campaignPage::drawMiniMap(dst, p, r, s.time);
     }
@@ -60,7 +60,7 @@ void Scene::refreshDailyConfig() { dailyTab.refreshConfig(dailyClock ? dailyCloc
 void Scene::refreshDailyRecord() { dailyTab.refreshRecord(saveManager); }
 
 
-void Scene::rebuildGauntlets() { gauntletTab.rebuild(levels); }
+void Scene::rebuildGauntlets() { gauntletTab.rebuild(campaign.levels); }
 void Scene::launchGauntlet(size_t i) { gauntletTab.launch(pageHub(), stages(), i); }
 UIRect Scene::gauntletRow(size_t i) { return gauntletTab.row(pageHub(), stages(), i); }
 gauntletPage::layout Scene::computeDesktopGauntletPreviewLayout(const data::GauntletDef& g) {

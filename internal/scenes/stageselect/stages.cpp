@@ -23,7 +23,7 @@ double Scene::stageCardX() const {
 
 double Scene::calculateLevelCardWidth(const LevelInfo& l) const {
     if (stageSelectUsesPhoneLayout()) return stageCardMaxWidth();
-    return campaignPage::desktopCardWidth(presentations[size_t(l.ID - 1)]);
+    return campaignPage::desktopCardWidth(campaign.presentations[size_t(l.ID - 1)]);
 }
 
 double Scene::virtualCardY(int index, double top) const { return top + index * (getActualCardHeight() + 4); }
@@ -42,20 +42,20 @@ void Scene::drawMiniMap(drovik::Image* dst, const levelPresentation& p, UIRect r
 void Scene::drawStagePreview(drovik::Image* dst) {
     if (stagesSubTab != 0) return;
     bool phone = stageSelectUsesPhoneLayout();
-    if (phone && phoneChallengePreviewOpen && !selectedChallengeID.empty()) {
-        if (auto c = data::GetChallenge(selectedChallengeID)) {
-            data::applyChallengeCopy(*c, data::GetChallengeCopy(selectedChallengeID));
+    if (phone && phoneChallengePreviewOpen && !campaign.challengeID.empty()) {
+        if (auto c = data::GetChallenge(campaign.challengeID)) {
+            data::applyChallengeCopy(*c, data::GetChallengeCopy(campaign.challengeID));
             drawPhoneChallengePreview(dst, *c);
         }
         return;
     }
-    if (selectedLevel < 0 || selectedLevel >= int(levels.size())) return;
-    const auto& l = levels[size_t(selectedLevel)];
+    if (campaign.selected < 0 || campaign.selected >= int(campaign.levels.size())) return;
+    const auto& l = campaign.levels[size_t(campaign.selected)];
     if (phone) {
-        if (phoneStagePreviewOpen) drawPhoneStagePreview(dst, l, presentations[size_t(selectedLevel)]);
+        if (phoneStagePreviewOpen) drawPhoneStagePreview(dst, l, campaign.presentations[size_t(campaign.selected)]);
         return;
     }
-    campaignPage::drawPreview(dst, pageHub(), stages(), l, presentations[size_t(selectedLevel)],
+    campaignPage::drawPreview(dst, pageHub(), stages(), l, campaign.presentations[size_t(campaign.selected)],
                               campaignPage::previewLayout(pageHub(), stages(), l), firstVisit.levelOneStartLit());
 }
 
@@ -81,20 +81,20 @@ void Scene::drawStagesContent(drovik::Image* dst) {
     if (maxScroll > 0) {
         double bw = phone ? 4 : 6, tx = phone ? lb.Right() - 6 : stageCardX() + 620 + 4;
         shapes::DrawRect(dst, {30, 40, 55, 200}, tx, top, bw, usable);
-        double th = std::max(30.0, usable * usable / ((h + 4) * double(levels.size())));
+        double th = std::max(30.0, usable * usable / ((h + 4) * double(campaign.levels.size())));
         double ty = top + (usable - th) * lists.offset / maxScroll;
         shapes::DrawRect(dst, lists.dragging ? palette::cyan : RGBA{80, 120, 160, 255}, tx, ty, bw, th);
     }
     // Cards scrolled partly out of the list are cut at its edges.
     drovik::Image* view = clipPhoneContent(dst, lb, listView);
     if (view == nullptr) return;
-    for (size_t i = 0; i < levels.size(); ++i) {
+    for (size_t i = 0; i < campaign.levels.size(); ++i) {
         double y = virtualCardY(int(i), top) - lists.offset;
         if (y + h + 4 < top || y > top + usable) continue;
         if (phone) {
-            drawPhoneStageCard(view, int(i), y, levels[i]);
+            drawPhoneStageCard(view, int(i), y, campaign.levels[i]);
         } else {
-            campaignPage::drawCard(view, pageHub(), stages(), int(i), y, levels[i], lb.Y, lb.Y + lb.H);
+            campaignPage::drawCard(view, pageHub(), stages(), int(i), y, campaign.levels[i], lb.Y, lb.Y + lb.H);
         }
     }
 }
@@ -108,14 +108,14 @@ void Scene::updateStagesTab() {
     bool phone = stageSelectUsesPhoneLayout();
     scrollListByWheelAndStick();
     auto t = justTapped();
-    bool validSel = selectedLevel >= 0 && selectedLevel < int(levels.size());
+    bool validSel = campaign.selected >= 0 && campaign.selected < int(campaign.levels.size());
     if (t.happened) {
         if (handleTabClick(t.x, t.y)) return;
         if (stagesSubTab == 1) {
             if (gauntletTab.tap(pageHub(), stages(), t.x, t.y, phone)) return;
         }
-        if (!phone && stagesSubTab == 0 && validSel && levels[size_t(selectedLevel)].Unlocked &&
-            campaignPage::tapPreview(pageHub(), stages(), levels[size_t(selectedLevel)], t.x, t.y))
+        if (!phone && stagesSubTab == 0 && validSel && campaign.levels[size_t(campaign.selected)].Unlocked &&
+            campaignPage::tapPreview(pageHub(), stages(), campaign.levels[size_t(campaign.selected)], t.x, t.y))
             return;
     }
     auto lb = stageListBounds();
@@ -141,7 +141,7 @@ void Scene::updateStagesTab() {
         }
     }
     if (stagesSubTab == 0 && validSel) {
-        int n = int(levels.size());
+        int n = int(campaign.levels.size());
         bool moved = false;
         bool up = actions != nullptr && actions->JustPressed(ActionNavUp);
         bool down = actions != nullptr && actions->JustPressed(ActionNavDown);
@@ -152,12 +152,12 @@ void Scene::updateStagesTab() {
                 down = down || dir > 0;
             }
         }
-        if (up) selectedLevel = (selectedLevel - 1 + n) % n, moved = true;
-        if (down) selectedLevel = (selectedLevel + 1) % n, moved = true;
-        if (in->KeyJustPressed(keyPageUp)) selectedLevel = std::max(0, selectedLevel - 10), moved = true;
-        if (in->KeyJustPressed(keyPageDown)) selectedLevel = std::min(n - 1, selectedLevel + 10), moved = true;
+        if (up) campaign.selected = (campaign.selected - 1 + n) % n, moved = true;
+        if (down) campaign.selected = (campaign.selected + 1) % n, moved = true;
+        if (in->KeyJustPressed(keyPageUp)) campaign.selected = std::max(0, campaign.selected - 10), moved = true;
+        if (in->KeyJustPressed(keyPageDown)) campaign.selected = std::min(n - 1, campaign.selected + 10), moved = true;
         if (moved) ensureSelectedVisible();
-        const auto& l = levels[size_t(selectedLevel)];
+        const auto& l = campaign.levels[size_t(campaign.selected)];
         if (actions != nullptr && actions->JustPressed(ActionConfirm) && l.Unlocked) {
             startLevel(l.ID, ModeCampaign);
             return;
@@ -173,12 +173,12 @@ void Scene::updateStagesTab() {
             my <= listTop + lb.H) {
             double pitch = getActualCardHeight() + 4;
             int i = int(std::floor((my - top + lists.offset) / pitch));
-            if (i >= 0 && i < int(levels.size())) {
-                const auto& l = levels[size_t(i)];
+            if (i >= 0 && i < int(campaign.levels.size())) {
+                const auto& l = campaign.levels[size_t(i)];
                 double cx = stageCardX();
                 if (mx >= cx && mx <= cx + calculateLevelCardWidth(l)) {
-                    selectedLevel = i;
-                    selectedChallengeID.clear();
+                    campaign.selected = i;
+                    campaign.challengeID.clear();
                     if (phone) {
                         if (tapPhoneStageCard(l, virtualCardY(i, top) - lists.offset, mx, my)) {
                             lists.dragging = false;

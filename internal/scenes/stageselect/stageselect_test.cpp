@@ -568,7 +568,7 @@ TEST_F(HubTest, GauntletsUnlockInOrderAndLaunchTheirFirstStageAtNormal) {
     const auto& all = data::AllGauntlets();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[1].Levels, (std::vector<int64_t>{5, 9, 14}));
-    hub->selectedDifficulty[1] = 3;  // a campaign choice is not consulted
+    hubTestAccess::difficulties(*hub)[1] = 3;  // a campaign choice is not consulted
     auto row = hub->gauntletRow(1);
     click(row.X + 20, row.Y + 20);  // a locked row: selected, nothing starts
     EXPECT_EQ(hub->SelectedGauntlet(), 1);

@@ -251,9 +251,9 @@ const std::string& Scene::footerText() {
     // The footer offers D and E only where they act: D once DAILY is open and
     // not shown, E on a completed stage of the campaign list.
     const bool daily = !grid && activeTab != TabDaily && isModeUnlocked(TabDaily, -1);
-    const bool endless = !grid && activeTab == TabStages && stagesSubTab == 0 && selectedLevel >= 0 &&
-                         selectedLevel < int(levels.size()) && levels[size_t(selectedLevel)].Unlocked &&
-                         levels[size_t(selectedLevel)].Completed;
+    const bool endless = !grid && activeTab == TabStages && stagesSubTab == 0 && campaign.selected >= 0 &&
+                         campaign.selected < int(campaign.levels.size()) && campaign.levels[size_t(campaign.selected)].Unlocked &&
+                         campaign.levels[size_t(campaign.selected)].Completed;
     return footer.hints(grid, activeTab, tabGroups()[size_t(activeGroup())].entries.size() < 2, daily, endless);
 }
 
