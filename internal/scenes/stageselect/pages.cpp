@@ -587,12 +587,8 @@ void Scene::drawSkillsTreePanel(drovik::Image* dst) {
 }
 
 progressionStore* Scene::progress() const { return dynamic_cast<progressionStore*>(saveManager); }
-const towerSkillsView& Scene::skillsOf(std::string_view tower) { return skillsTab.of(pageHub(), tower); }
 void Scene::openSkillsPanel(std::string_view tower) { skillsTab.open(tower); }
 void Scene::closeSkillsPanel() { skillsTab.close(); }
-const skillTreeLayout* Scene::currentSkillsTreeLayout() { return skillsTab.currentTree(); }
-int Scene::getNodeVisualState(int node) { return skillsTab.nodeState(pageHub(), node); }
-void Scene::buyOrRefundSelectedNode() { skillsTab.buyOrRefundSelected(pageHub()); }
 void Scene::moveSkillSelection(int dx, int dy) { skillsTab.moveSelection(dx, dy); }
 
 bool Scene::padConfirmIsTap() const {

@@ -120,10 +120,6 @@ UIRect Scene::phoneGauntletActionButtonBounds() const { return phoneOverlayActio
 
 UIRect Scene::phoneDetailBodyBounds() const { return phoneOverlayBody(phoneContentPanelBounds()); }
 
-bool Scene::stageSurfacePressed(bool hovered, const UIRect&) const {
-    return hovered && in->LeftDown() && !ui::HoverInteractionsSuppressed();
-}
-
 uint8_t Scene::pointerState(const UIRect& r) const { return phonePointerState(in->LeftDown(), r); }
 
 void Scene::resetPhoneDetailState() {
@@ -190,17 +186,6 @@ bool Scene::handlePhoneStageDetailInput() {
     if (!phoneStageDetailActive()) return false;
     phoneStageDetailTab.input(pageHub(), stages(), campaign.levels[size_t(campaign.selected)]);
     return true;
-}
-
-uint8_t Scene::phoneStageDetailControlState(bool enabled, bool selected, bool focused, const UIRect& r) const {
-    return phoneDetailControlState(in->LeftDown(), enabled, selected, focused, r);
-}
-
-UIRect Scene::drawPhoneStageDetailControl(drovik::Image* dst, std::string_view label, RGBA accent, bool enabled,
-                                          const UIRect& r, double size, double depth, RGBA face, bool selected,
-                                          bool focused) const {
-    return drawPhoneDetailControl(dst, in->LeftDown(), time, label, accent, enabled, r, size, depth, face, selected,
-                                  focused);
 }
 
 bool Scene::phoneStageListActive() const {

@@ -188,10 +188,6 @@ bool Scene::phoneCodexDetailTapCloses(double x, double y) const {
     return phoneCodexOverlayTapCloses(phoneContentPanelBounds(), x, y);
 }
 
-double Scene::drawPhoneCodexDetailFrame(drovik::Image* dst, std::string_view title, RGBA accent) {
-    return drawPhoneCodexOverlayFrame(dst, pageHub(), title, accent);
-}
-
 void Scene::drawPhoneAchievementDetail(drovik::Image* dst) { drawPhoneAchievementOverlay(dst, pageHub(), achievementsTab); }
 
 void Scene::drawPhoneTransmissionDetail(drovik::Image* dst) {

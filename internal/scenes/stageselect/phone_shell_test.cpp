@@ -405,14 +405,15 @@ TEST_F(PhoneShell, PageInputWrapsFocusTapsAndGoesBackOnCancel) {
 
 TEST_F(PhoneShell, ControlsReportTheirStateAndSkipEmptyRectangles) {
     UIRect r{100, 100, 200, 60};
-    EXPECT_EQ(hub->phoneStageDetailControlState(false, true, true, r), ui::StateDisabled);
-    EXPECT_EQ(hub->phoneStageDetailControlState(true, true, true, r), ui::StateFocused);
+    auto& services = hub->pageHub();
+    EXPECT_EQ(phoneDetailControlState(services.leftDown(), false, true, true, r), ui::StateDisabled);
+    EXPECT_EQ(phoneDetailControlState(services.leftDown(), true, true, true, r), ui::StateFocused);
     bool prev = ui::SetHoverInteractionsSuppressed(true);
-    EXPECT_EQ(hub->phoneStageDetailControlState(true, true, true, r), ui::StateSelected);
+    EXPECT_EQ(phoneDetailControlState(services.leftDown(), true, true, true, r), ui::StateSelected);
     ui::SetHoverInteractionsSuppressed(prev);
     auto img = drovik::NewImage(64, 64);
-    auto inner = hub->drawPhoneStageDetailControl(img.get(), "GO", palette::cyan, true, {10, 10, 0, 40}, 15, 4, {},
-                                                  false, false);
+    auto inner = drawPhoneDetailControl(img.get(), services.leftDown(), services.clock(), "GO", palette::cyan, true,
+                                        {10, 10, 0, 40}, 15, 4, {}, false, false);
     EXPECT_EQ(inner.W, 0);
     EXPECT_EQ(inner.H, 0);
 }

@@ -301,17 +301,14 @@ public:
     void openPhoneChallengePreview(std::string_view id);
     void openPhoneGauntletPreview(int i);
     void closePhoneOverlays();
-    bool stageSurfacePressed(bool hovered, const UIRect& r) const;
     void drawPhoneStageActionButton(drovik::Image* dst, std::string_view label, RGBA fill, const UIRect& r,
                                     RGBA accent, RGBA labelColor, bool disabled);
     void drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const levelPresentation& p);
     void drawPhoneChallengePreview(drovik::Image* dst, const data::ChallengeDef& c);
     void drawPhoneGauntletPreview(drovik::Image* dst, size_t gauntlet, bool unlocked, bool completed);
     bool PhoneStagePreviewOpen() const { return phoneStagePreviewOpen; }
-    bool PhoneChallengePreviewOpen() const { return phoneChallengePreviewOpen; }
     bool PhoneGauntletPreviewOpen() const { return phoneGauntletPreviewOpen; }
     double PhoneDetailScroll() const { return phoneDetailScroll; }
-    double PhoneDetailMaxScroll() const { return phoneDetailMaxScroll; }
     bool CancelClaimed() const { return cancelClaimedThisFrame; }
 
     // The daily tab.
@@ -485,12 +482,8 @@ public:
 
     // Skills panel state and purchases.
     progressionStore* progress() const;
-    const towerSkillsView& skillsOf(std::string_view tower);
     void openSkillsPanel(std::string_view tower);
     void closeSkillsPanel();
-    const skillTreeLayout* currentSkillsTreeLayout();
-    int getNodeVisualState(int node);
-    void buyOrRefundSelectedNode();
     void moveSkillSelection(int dx, int dy);
     // The pad's confirm while its virtual cursor is shown: a tap, never also a confirm.
     bool padConfirmIsTap() const;
@@ -671,10 +664,6 @@ public:
     void drawPhoneModePage(drovik::Image* dst, std::string_view page, const phonePageSpec& spec);
     phonePageState& phoneModePageState(std::string_view page);
     void phoneModeBack();
-    uint8_t phoneStageDetailControlState(bool enabled, bool selected, bool focused, const UIRect& r) const;
-    UIRect drawPhoneStageDetailControl(drovik::Image* dst, std::string_view label, RGBA accent, bool enabled,
-                                       const UIRect& r, double size, double depth, RGBA face, bool selected,
-                                       bool focused) const;
     // The header band, the bottom navigation and the More popup.
     void drawPhoneChrome(drovik::Image* dst);
     // The DAILY page: two presses on the same day start the trial.
@@ -684,7 +673,6 @@ public:
     // The codex pages' compact detail overlays.
     UIRect phoneCodexDetailPanel() const;
     bool phoneCodexDetailTapCloses(double x, double y) const;
-    double drawPhoneCodexDetailFrame(drovik::Image* dst, std::string_view title, RGBA accent);
     void drawPhoneAchievementDetail(drovik::Image* dst);
     void drawPhoneTransmissionDetail(drovik::Image* dst);
 
@@ -727,7 +715,6 @@ public:
     // True when the list took this frame's input: it is the view.
     bool handlePhoneStageListInput();
     bool PhoneStageActOpen() const { return phoneStagesTab.actOpen(); }
-    double PhoneStageListScroll() const { return lists.offset; }
     uint64_t PhoneStageListBuilds() const { return phoneStagesTab.builds(); }
 
     // The phone stage detail page.
