@@ -5,6 +5,7 @@
 #include "internal/save/ledger.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone_overlay.hpp"
 #include "internal/scenes/stageselect/phone_rig_test.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
 
@@ -51,7 +52,7 @@ TEST_F(PhoneArmory, ATowerCardOpensThePreviewAndEachWayOutKeepsTheTab) {
     const Case cases[] = {
         {"escape", [](PhoneArmory& t) { t.key(keyEscape); }},
         {"cancel", [](PhoneArmory& t) { t.press(ActionCancel); }},
-        {"back", [](PhoneArmory& t) { t.tapCentre(t.hub->phoneOverlayBackButton()); }},
+        {"back", [](PhoneArmory& t) { t.tapCentre(phoneOverlayBack(t.hub->pageHub().phonePanel())); }},
         {"outside", [](PhoneArmory& t) {
              UIRect o = t.armory().overlay(t.hub->pageHub());
              t.tapAt(o.X + o.W / 2, o.Y - 4);
@@ -66,7 +67,7 @@ TEST_F(PhoneArmory, ATowerCardOpensThePreviewAndEachWayOutKeepsTheTab) {
         EXPECT_EQ(hub->SelectedTower(), 1);
         EXPECT_TRUE(hub->SkillsPanelTower().empty());
         // A tap inside the body neither closes it nor reaches the list under it.
-        UIRect b = hub->phoneDetailBodyBounds();
+        UIRect b = phoneOverlayBody(hub->pageHub().phonePanel());
         tapAt(b.X + b.W / 2, b.Y + 4);
         EXPECT_TRUE(armory().towerOpen());
         EXPECT_EQ(hub->SelectedTower(), 1);

@@ -114,11 +114,6 @@ uint8_t phonePointerState(bool leftDown, const UIRect& r) {
                                                                  : ui::StateIdle;
 }
 
-UIRect Scene::phoneOverlayBackButton() const { return phoneOverlayBack(phoneContentPanelBounds()); }
-
-UIRect Scene::phoneGauntletActionButtonBounds() const { return phoneOverlayActionRow(phoneContentPanelBounds()); }
-
-UIRect Scene::phoneDetailBodyBounds() const { return phoneOverlayBody(phoneContentPanelBounds()); }
 
 uint8_t Scene::pointerState(const UIRect& r) const { return phonePointerState(in->LeftDown(), r); }
 
@@ -257,18 +252,18 @@ bool Scene::handlePhoneStageOverlayInput() {
         return true;
     }
     if (phoneStagePreviewOpen) {
-        auto lay = computePhoneStagePreviewLayout();
+        auto lay = phoneStagePreviewIn(phoneContentPanelBounds());
         phoneDetailMaxScroll = lay.scrollLimit();
         updatePhoneDetailScroll(lay.column);
     } else {
-        updatePhoneDetailScroll(phoneDetailBodyBounds());
+        updatePhoneDetailScroll(phoneOverlayBody(phoneContentPanelBounds()));
     }
     auto t = justTapped();
     if (!t.happened) return true;
     double x = t.x, y = t.y;
     auto P = phoneContentPanelBounds();
     double B = P.Y + 8 + std::max(0.0, P.H - 16);
-    if (phoneInRect(phoneOverlayBackButton(), x, y) || x < P.X || x > P.X + P.W || y < P.Y + 8 || y > B) {
+    if (phoneInRect(phoneOverlayBack(phoneContentPanelBounds()), x, y) || x < P.X || x > P.X + P.W || y < P.Y + 8 || y > B) {
         closePhoneOverlays();
         return true;
     }
@@ -280,7 +275,7 @@ bool Scene::handlePhoneStageOverlayInput() {
                 campaign.difficulty[stage->ID] = tier;
             return true;
         }
-        auto b = phoneStageActionButtonBounds(*stage);
+        auto b = phoneStageActions(phoneStagePreviewIn(phoneContentPanelBounds()), *stage);
         if (phoneInRect(b.primary, x, y)) {
             startLevel(stage->ID, ModeCampaign);
         } else if (b.hasSecondary && phoneInRect(b.secondary, x, y)) {
@@ -289,7 +284,7 @@ bool Scene::handlePhoneStageOverlayInput() {
         return true;
     }
     if (gauntlet) {
-        if (phoneInRect(phoneGauntletActionButtonBounds(), x, y)) launchGauntlet(size_t(gauntletTab.selected()));
+        if (phoneInRect(phoneOverlayActionRow(phoneContentPanelBounds()), x, y)) launchGauntlet(size_t(gauntletTab.selected()));
         return true;
     }
     if (phoneChallengePreviewOpen && !campaign.challengeID.empty() && data::GetChallenge(campaign.challengeID)) {
@@ -309,9 +304,8 @@ double phoneStagePreviewLayout::scrollLimit() const {
     return std::max(0.0, bottom - column.Bottom());
 }
 
-phoneStagePreviewLayout Scene::computePhoneStagePreviewLayout() const {
+phoneStagePreviewLayout phoneStagePreviewIn(const UIRect& P) {
     phoneStagePreviewLayout o;
-    auto P = phoneContentPanelBounds();
     double t = minTouch();
     double f = std::max(0.0, P.H - 16);
     o.panel = {P.X, P.Y + 8, P.W, f};
@@ -349,23 +343,22 @@ phoneStagePreviewLayout Scene::computePhoneStagePreviewLayout() const {
     return o;
 }
 
-std::pair<bool, UIRect> Scene::phoneStageDifficultyButtonBounds(int tier, const LevelInfo& l) const {
+std::pair<bool, UIRect> phoneStageDifficultyButton(const phoneStagePreviewLayout& o, int tier, const LevelInfo& l) {
     if (!l.Unlocked || tier < 0 || tier > 3) return {false, {}};
-    auto o = computePhoneStagePreviewLayout();
     double w = o.difficultyButtonWidth, h = o.difficultyButtonHeight;
     return {true, {o.difficultyX + (tier % 2) * (w + 8), o.difficultyY + (tier / 2) * (h + 8), w, h}};
 }
 
 std::pair<bool, UIRect> Scene::phoneStageDifficultyHitBounds(int tier, const LevelInfo& l) const {
-    auto [valid, r] = phoneStageDifficultyButtonBounds(tier, l);
+    auto [valid, r] = phoneStageDifficultyButton(phoneStagePreviewIn(phoneContentPanelBounds()), tier, l);
     if (!valid) return {false, {}};
     r.Y -= phoneDetailScroll;
-    auto c = computePhoneStagePreviewLayout().column;
+    auto c = phoneStagePreviewIn(phoneContentPanelBounds()).column;
     return {r.Y >= c.Y && r.Bottom() <= c.Bottom(), r};
 }
 
-phoneStageActionButtons Scene::phoneStageActionButtonBounds(const LevelInfo& l) const {
-    auto a = computePhoneStagePreviewLayout().actions;
+phoneStageActionButtons phoneStageActions(const phoneStagePreviewLayout& o, const LevelInfo& l) {
+    auto a = o.actions;
     phoneStageActionButtons b;
     if (!l.Completed) {
         b.primary = a;
@@ -393,12 +386,12 @@ void Scene::drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const 
     auto P = phoneContentPanelBounds();
     drawPhoneDetailBacking(dst);
     drawOverlayFrame(dst, P, palette::cyan, time);
-    auto back = phoneOverlayBackButton();
+    auto back = phoneOverlayBack(phoneContentPanelBounds());
     auto bi = ui::DrawSurface(dst, back.X, back.Y, back.W, back.H,
                               phoneSurface({150, 150, 150, 255}, phoneDarkFace, ui::SurfaceRaised, pointerState(back), time));
     ui::DrawUITextInBoxSized(dst, "BACK", palette::text, bi.X, bi.Y, bi.W, bi.H, 16);
 
-    auto o = computePhoneStagePreviewLayout();
+    auto o = phoneStagePreviewIn(phoneContentPanelBounds());
     double tx = back.Right() + 12, tw = std::max(0.0, P.Right() - 12 - tx);
     ui::DrawUITextInBoxSized(dst, ui::TruncateUIText(p.title, tw, 16), palette::text, tx, back.Y, tw, 28, 16);
     shapes::DrawLine(dst, rgb(divider, 120), o.contentX, P.Y + 8 + o.headerHeight, o.contentX + o.contentW,
@@ -461,7 +454,7 @@ void Scene::drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const 
     if (l.Unlocked) {
         int64_t chosen = chosenDifficulty(l.ID);
         for (int tier = 0; tier < 4; ++tier) {
-            auto r = phoneStageDifficultyButtonBounds(tier, l).second;
+            auto r = phoneStageDifficultyButton(phoneStagePreviewIn(phoneContentPanelBounds()), tier, l).second;
             drawStageDifficultyButton(col, tier, moved(r, dy), l.ID, chosen, 11, false);
         }
     }
@@ -516,7 +509,7 @@ void Scene::drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const 
                                  mp.Y + mp.H / 2 - 16, mp.W - 24, 26, 16);
         return;
     }
-    auto b = phoneStageActionButtonBounds(l);
+    auto b = phoneStageActions(phoneStagePreviewIn(phoneContentPanelBounds()), l);
     RGBA tc = tierColor(chosenDifficulty(l.ID));
     drawPhoneStageActionButton(dst, "START", divided(tc, 4, 200), b.primary, tc, palette::text, false);
     if (b.hasSecondary) {
@@ -533,12 +526,12 @@ void Scene::drawPhoneChallengePreview(drovik::Image* dst, const data::ChallengeD
     double t = minTouch(), h = std::max(72.0, t + 10), B = P.Y + 8 + std::max(0.0, P.H - 16);
     drawPhoneDetailBacking(dst);
     drawOverlayFrame(dst, P, palette::cyan, time);
-    auto back = phoneOverlayBackButton();
+    auto back = phoneOverlayBack(phoneContentPanelBounds());
     auto bi = ui::DrawSurface(dst, back.X, back.Y, back.W, back.H,
                               phoneSurface(palette::cyan, phoneDarkFace, ui::SurfaceRaised, pointerState(back), time));
     ui::DrawUITextInBoxSized(dst, "BACK", palette::cyan, bi.X, bi.Y, bi.W, bi.H, 16);
 
-    auto body = phoneDetailBodyBounds();
+    auto body = phoneOverlayBody(phoneContentPanelBounds());
     if (drovik::Image* v = clipPhoneContent(dst, body, phoneBodyView)) {
         double y0 = P.Y + 8 + h + 8 - phoneDetailScroll;
         double tagX = P.X + (P.W - 100) / 2;
@@ -602,7 +595,7 @@ phoneGauntletPreviewLayout Scene::computePhoneGauntletPreviewLayout(size_t gi) c
     }
     o.dividerY = y;
     o.gridTop = y + 10;
-    o.gridBottom = phoneGauntletActionButtonBounds().Y - 12;
+    o.gridBottom = phoneOverlayActionRow(phoneContentPanelBounds()).Y - 12;
     layoutPhoneGauntletGrid(o);
     return o;
 }
@@ -626,13 +619,13 @@ void Scene::drawPhoneGauntletPreview(drovik::Image* dst, size_t gi, bool unlocke
     auto P = phoneContentPanelBounds();
     drawPhoneDetailBacking(dst);
     drawOverlayFrame(dst, P, completed ? palette::green : unlocked ? palette::deepOrange : palette::muted, time);
-    auto back = phoneOverlayBackButton();
+    auto back = phoneOverlayBack(phoneContentPanelBounds());
     shapes::DrawRect(dst, {40, 40, 50, 200}, back.X, back.Y, back.W, back.H);
     shapes::DrawRectOutline(dst, {150, 150, 150, 255}, back.X, back.Y, back.W, back.H, 1);
     ui::DrawUITextInBoxSized(dst, "BACK", palette::text, back.X, back.Y, back.W, back.H, 16);
 
     auto o = computePhoneGauntletPreviewLayout(gi);
-    auto body = phoneDetailBodyBounds();
+    auto body = phoneOverlayBody(phoneContentPanelBounds());
     phoneDetailMaxScroll = std::max(0.0, o.gridTop + double(o.rows) * (o.gap + o.cellHeight) - body.Bottom());
     phoneDetailScroll = std::min(phoneDetailScroll, phoneDetailMaxScroll);
     double dy = phoneDetailScroll;
@@ -662,7 +655,7 @@ void Scene::drawPhoneGauntletPreview(drovik::Image* dst, size_t gi, bool unlocke
         }
     }
 
-    auto row = phoneGauntletActionButtonBounds();
+    auto row = phoneOverlayActionRow(phoneContentPanelBounds());
     if (unlocked) {
         shapes::DrawRect(dst, divided(palette::deepOrange, 5, 200), row.X, row.Y, row.W, row.H);
         shapes::DrawRectOutline(dst, palette::deepOrange, row.X, row.Y, row.W, row.H, 2);

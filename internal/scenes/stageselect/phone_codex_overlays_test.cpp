@@ -2,6 +2,7 @@
 
 #include "internal/data/narrative.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone_overlay.hpp"
 #include "internal/scenes/stageselect/phone_rig_test.hpp"
 
 namespace hw::stageselect {
@@ -45,7 +46,7 @@ TEST_F(PhoneTransmissionOverlay, ATapInsideKeepsItOpenAndBackOrOutsideCloses) {
     const UIRect panel = hub->phoneCodexDetailPanel();
     click(panel.X + panel.W / 2, panel.Y + panel.H / 2);
     EXPECT_TRUE(hub->transmissionsTab.detailOpen());
-    const UIRect back = hub->phoneOverlayBackButton();
+    const UIRect back = phoneOverlayBack(hub->pageHub().phonePanel());
     click(back.X + 5, back.Y + 5);
     EXPECT_FALSE(hub->transmissionsTab.detailOpen());
     click(list.X + 100, list.Y + 40 + P + 10);

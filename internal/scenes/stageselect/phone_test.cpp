@@ -5,6 +5,7 @@
 #include "internal/data/gauntlet.hpp"
 #include "internal/scenes/stageselect/hub_rig_test.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone_overlay.hpp"
 #include "internal/scenes/stageselect/stage_overlays.hpp"
 
 namespace hw::stageselect {
@@ -101,7 +102,7 @@ TEST_F(PhoneHub, StageOverlayGeometryFollowsPanelAndTouchSize) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         shape(c.right, c.bottom, c.touch);
-        auto o = hub->computePhoneStagePreviewLayout();
+        auto o = phoneStagePreviewIn(hub->pageHub().phonePanel());
         EXPECT_EQ(o.stacked, c.stacked);
         EXPECT_NEAR(o.column.W, c.column, 1e-9);
         EXPECT_DOUBLE_EQ(o.notes.H, c.notes);
@@ -222,13 +223,13 @@ TEST_F(PhoneHub, ListTapsOpenThePreviewOrActOnTheCard) {
 
 TEST_F(PhoneHub, StageOverlayKeysTapsAndClosing) {
     auto P = hub->phoneContentPanelBounds();
-    auto back = hub->phoneOverlayBackButton();
+    auto back = phoneOverlayBack(hub->pageHub().phonePanel());
     auto tier = [&](int t) {
         auto r = hub->phoneStageDifficultyHitBounds(t, hub->Levels()[1]).second;
         return std::pair{r.X + 5, r.Y + 5};
     };
     auto action = [&](bool secondary) {
-        auto b = hub->phoneStageActionButtonBounds(hub->Levels()[1]);
+        auto b = phoneStageActions(phoneStagePreviewIn(hub->pageHub().phonePanel()), hub->Levels()[1]);
         auto r = secondary ? b.secondary : b.primary;
         return std::pair{r.X + 5, r.Y + 5};
     };
@@ -308,8 +309,8 @@ TEST_F(PhoneHub, EnteringTheHubOrChangingThePageClosesTheOverlays) {
 TEST_F(PhoneHub, OverlayBodyScrollsByDragWheelAndInertiaWithinItsLimit) {
     shape(888, 730, 42);  // 210 high: the column scrolls by 246
     openStage(1);
-    auto col = hub->computePhoneStagePreviewLayout().column;
-    ASSERT_DOUBLE_EQ(hub->computePhoneStagePreviewLayout().scrollLimit(), 246);
+    auto col = phoneStagePreviewIn(hub->pageHub().phonePanel()).column;
+    ASSERT_DOUBLE_EQ(phoneStagePreviewIn(hub->pageHub().phonePanel()).scrollLimit(), 246);
     double x = col.X + 60, y = col.Y + col.H - 20;  // low in the column, beside the tier buttons
     struct Case {
         const char* name;
@@ -393,7 +394,7 @@ TEST_F(PhoneHub, GauntletOverlayOpensFromItsRowAndLaunchesWhenUnlocked) {
         if (c.byConfirm) {
             press(ActionConfirm);
         } else {
-            auto a = hub->phoneGauntletActionButtonBounds();
+            auto a = phoneOverlayActionRow(hub->pageHub().phonePanel());
             click(a.X + 10, a.Y + 10);
         }
         EXPECT_EQ(launched(), c.calls);

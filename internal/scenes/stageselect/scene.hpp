@@ -114,8 +114,6 @@ using UIRect = game::UIRect;
 void InitPackage();
 
 // The stage previews' geometry: the desktop pane and the phone overlays.
-struct phoneStagePreviewLayout;
-struct phoneStageActionButtons;
 struct phoneGauntletPreviewLayout;
 
 class Scene final : public game::Scene,
@@ -284,13 +282,7 @@ public:
 
     // The phone layout's stage, challenge and gauntlet overlays.
     UIRect phoneContentPanelBounds() const;
-    UIRect phoneDetailBodyBounds() const;
-    UIRect phoneGauntletActionButtonBounds() const;
-    UIRect phoneOverlayBackButton() const;
-    phoneStagePreviewLayout computePhoneStagePreviewLayout() const;
-    std::pair<bool, UIRect> phoneStageDifficultyButtonBounds(int tier, const LevelInfo& l) const;
     std::pair<bool, UIRect> phoneStageDifficultyHitBounds(int tier, const LevelInfo& l) const;
-    phoneStageActionButtons phoneStageActionButtonBounds(const LevelInfo& l) const;
     phoneGauntletPreviewLayout computePhoneGauntletPreviewLayout(size_t gauntlet) const;
     double stageCardMaxWidth() const;
     // True when the overlays took this frame's input.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "internal/game/layout.hpp"
 
@@ -49,6 +50,13 @@ struct phoneStageActionButtons {
     bool hasSecondary = false;
     UIRect primary, secondary;
 };
+
+struct LevelInfo;
+// The stage overlay over the content panel; a difficulty button of a level
+// (none for a locked level), unscrolled; the START and ENDLESS buttons.
+phoneStagePreviewLayout phoneStagePreviewIn(const UIRect& panel);
+std::pair<bool, UIRect> phoneStageDifficultyButton(const phoneStagePreviewLayout& o, int tier, const LevelInfo& l);
+phoneStageActionButtons phoneStageActions(const phoneStagePreviewLayout& o, const LevelInfo& l);
 
 // The phone gauntlet overlay's geometry.
 struct phoneGauntletPreviewLayout {
