@@ -232,7 +232,9 @@ public:
     double& listScroll() override { return s.lists.offset; }
     void stopListFling() override { s.lists.velocity = 0; }
     double listFling() override { return s.lists.velocity; }
-    double listDragTravel() override { return s.lists.dragging ? std::abs(s.lists.offset - s.lists.dragStartOffset) : 0; }
+    double listDragTravel() override {
+        return s.lists.dragging ? std::abs(s.lists.offset - s.lists.dragStartOffset) : 0;
+    }
     void endDrag() override { s.lists.dragging = false, s.lists.velocity = 0; }
     void scrollListByWheelAndStick() override { s.scrollListByWheelAndStick(); }
     double listScrollLimit() override { return s.getMaxScroll(); }
@@ -357,7 +359,9 @@ public:
     bool backShown() override { return s.needsBackButton(); }
     bool chromeCovered() override { return s.stageSelectModalFocusOpen() || s.phoneFocusedPageOpen(); }
     bool phonePageShown() override { return s.phoneModernPageActive(); }
-    void cancelPress() override { s.lists.dragging = false, s.lists.velocity = 0, s.lists.dragStartY = s.lists.lastMouseY = -1; }
+    void cancelPress() override {
+        s.lists.dragging = false, s.lists.velocity = 0, s.lists.dragStartY = s.lists.lastMouseY = -1;
+    }
 
 private:
     Scene& s;

@@ -114,7 +114,6 @@ uint8_t phonePointerState(bool leftDown, const UIRect& r) {
                                                                  : ui::StateIdle;
 }
 
-
 uint8_t Scene::pointerState(const UIRect& r) const { return phonePointerState(in->LeftDown(), r); }
 
 void Scene::resetPhoneDetailState() {
@@ -174,7 +173,8 @@ bool Scene::phoneDetailFocusOpen() const {
 }
 
 bool Scene::phoneStageDetailActive() const {
-    return game::IsPhone() && phoneStagePreviewOpen && campaign.selected >= 0 && campaign.selected < int(campaign.levels.size());
+    return game::IsPhone() && phoneStagePreviewOpen && campaign.selected >= 0 &&
+           campaign.selected < int(campaign.levels.size());
 }
 
 bool Scene::handlePhoneStageDetailInput() {
@@ -223,9 +223,10 @@ bool Scene::handlePhoneStageOverlayInput() {
     if (phoneStageDetailActive()) return handlePhoneStageDetailInput();
     if (!stageSelectUsesPhoneLayout() || !(phoneStagePreviewOpen || phoneChallengePreviewOpen || phoneGauntletPreviewOpen))
         return false;
-    const LevelInfo* stage = phoneStagePreviewOpen && campaign.selected >= 0 && campaign.selected < int(campaign.levels.size())
-                                 ? &campaign.levels[size_t(campaign.selected)]
-                                 : nullptr;
+    const LevelInfo* stage =
+        phoneStagePreviewOpen && campaign.selected >= 0 && campaign.selected < int(campaign.levels.size())
+            ? &campaign.levels[size_t(campaign.selected)]
+            : nullptr;
     if (stage != nullptr && !stage->Unlocked) stage = nullptr;
     const auto& gauntlets = data::AllGauntlets();
     const int sel = gauntletTab.selected();
@@ -263,7 +264,8 @@ bool Scene::handlePhoneStageOverlayInput() {
     double x = t.x, y = t.y;
     auto P = phoneContentPanelBounds();
     double B = P.Y + 8 + std::max(0.0, P.H - 16);
-    if (phoneInRect(phoneOverlayBack(phoneContentPanelBounds()), x, y) || x < P.X || x > P.X + P.W || y < P.Y + 8 || y > B) {
+    if (phoneInRect(phoneOverlayBack(phoneContentPanelBounds()), x, y) || x < P.X || x > P.X + P.W || y < P.Y + 8 ||
+        y > B) {
         closePhoneOverlays();
         return true;
     }
@@ -284,7 +286,8 @@ bool Scene::handlePhoneStageOverlayInput() {
         return true;
     }
     if (gauntlet) {
-        if (phoneInRect(phoneOverlayActionRow(phoneContentPanelBounds()), x, y)) launchGauntlet(size_t(gauntletTab.selected()));
+        if (phoneInRect(phoneOverlayActionRow(phoneContentPanelBounds()), x, y))
+            launchGauntlet(size_t(gauntletTab.selected()));
         return true;
     }
     if (phoneChallengePreviewOpen && !campaign.challengeID.empty() && data::GetChallenge(campaign.challengeID)) {

@@ -238,8 +238,7 @@ phoneStageDetailLayout phoneStageDetail::layout(hubServices& hub, const LevelInf
 }
 
 bool phoneStageDetail::sync(hubServices& hub, stageServices& stages, const LevelInfo& l) {
-    std::array<uint64_t, 3> sig{game::CurrentLayoutMetrics().Revision, uint64_t(ui::UIScalePercent()),
-                                uint64_t(l.ID)};
+    std::array<uint64_t, 3> sig{game::CurrentLayoutMetrics().Revision, uint64_t(ui::UIScalePercent()), uint64_t(l.ID)};
     bool changed = signatureValid && sig != signature;
     signature = sig;
     signatureValid = true;
@@ -373,8 +372,7 @@ void phoneStageDetail::draw(drovik::Image* dst, hubServices& hub, stageServices&
     shapes::DrawRect(dst, pageFill, pn.X, pn.Y, pn.W, pn.H);
     ui::DrawNeonPanel(dst, pn.X, pn.Y, pn.W, pn.H, neon, time);
     {
-        hoverRestore restore{ui::SetHoverInteractionsSuppressed(ui::HoverInteractionsSuppressed() ||
-                                                                chooserIsOpen),
+        hoverRestore restore{ui::SetHoverInteractionsSuppressed(ui::HoverInteractionsSuppressed() || chooserIsOpen),
                              true};
         auto bi = ui::DrawControlSurface(dst, o.back.X, o.back.Y, o.back.W, o.back.H, backAccent,
                                          phoneDetailControlState(hub.leftDown(), true, false, false, o.back), time);
@@ -411,8 +409,8 @@ void phoneStageDetail::draw(drovik::Image* dst, hubServices& hub, stageServices&
         shapes::DrawLine(dst, rule, f.X, f.Y, f.Right(), f.Y, 1);
         int64_t tier = stages.chosenDifficulty(l.ID);
         RGBA tc = detailTierColor(tier);
-        auto inner = drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "", tc, l.Unlocked, o.difficulty, o.fonts.button, 4,
-                                                 phoneStageDetailDim(tc, 8, 170), chooserIsOpen, false);
+        auto inner = drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "", tc, l.Unlocked, o.difficulty,
+                                            o.fonts.button, 4, phoneStageDetailDim(tc, 8, 170), chooserIsOpen, false);
         RGBA lc = l.Unlocked ? textColor : phoneStageDetailSecondary;
         std::string label = "DIFFICULTY: ";
         label += detailTierName(tier);
@@ -424,10 +422,10 @@ void phoneStageDetail::draw(drovik::Image* dst, hubServices& hub, stageServices&
             shapes::DrawLine(dst, lc, q, m + 2 * u, q + 3 * u, m - 2 * u, u);
         }
         if (o.hasEndless)
-            drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "ENDLESS", magenta, l.Unlocked, o.endless, o.fonts.button, 4,
-                                        phoneStageDetailDim(magenta, 6, 180), false, false);
-        drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "START", tc, l.Unlocked, o.start, o.fonts.button, 4, phoneStageDetailDim(tc, 4, 200), false,
-                                    false);
+            drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "ENDLESS", magenta, l.Unlocked, o.endless,
+                                   o.fonts.button, 4, phoneStageDetailDim(magenta, 6, 180), false, false);
+        drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "START", tc, l.Unlocked, o.start, o.fonts.button, 4,
+                               phoneStageDetailDim(tc, 4, 200), false, false);
     }
     if (chooserIsOpen) drawChooser(dst, hub, stages, o, l);
 }
@@ -482,8 +480,8 @@ void phoneStageDetail::drawChooser(drovik::Image* dst, hubServices& hub, stageSe
         bool unlocked = l.Unlocked && save != nullptr && save->IsDifficultyUnlocked(l.ID, tier);
         RGBA face = tier == selected ? phoneStageDetailDim(tc, 3, 215) : phoneStageDetailDim(tc, 8, 170);
         bool focused = tier == focus && pad;
-        auto inner = drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), unlocked ? detailTierName(tier) : "", tc, unlocked,
-                                                 o.options[i], o.fonts.button, 3, face, tier == selected, focused);
+        auto inner = drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), unlocked ? detailTierName(tier) : "", tc,
+                                            unlocked, o.options[i], o.fonts.button, 3, face, tier == selected, focused);
         if (unlocked || inner.W <= 0) continue;
         double nH = ui::MeasureText(detailTierName(tier), o.fonts.button).second;
         double lH = ui::MeasureText("LOCKED", o.fonts.meta).second;

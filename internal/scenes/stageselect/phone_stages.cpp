@@ -245,8 +245,7 @@ const phoneStageListLayout& phoneStageList::current(hubServices& hub, stageServi
     double& scrollOffset = hub.listScroll();
     auto key = keyNow(hub, stages);
     if (!cacheValid || key != cacheKey) {
-        bool structural = cacheValid &&
-                          (key[0] != cacheKey[0] || key[1] != cacheKey[1]);
+        bool structural = cacheValid && (key[0] != cacheKey[0] || key[1] != cacheKey[1]);
         // The first card still showing at the top keeps its place.
         int64_t anchor = -1;
         double frac = 0;
@@ -300,8 +299,7 @@ const phoneStageListLayout& phoneStageList::current(hubServices& hub, stageServi
 
 bool phoneStageList::sync(hubServices& hub, stageServices& stages) {
     auto key = keyNow(hub, stages);
-    bool structural = cacheValid &&
-                      (key[0] != cacheKey[0] || key[1] != cacheKey[1]);
+    bool structural = cacheValid && (key[0] != cacheKey[0] || key[1] != cacheKey[1]);
     const auto& l = current(hub, stages);
     hub.listScroll() = clampTo(hub.listScroll(), l.maxScroll);
     return structural;
@@ -459,20 +457,19 @@ void phoneStageList::input(hubServices& hub, stageServices& stages) {
 
 void phoneStageList::drawHeader(drovik::Image* dst, hubServices& hub, stageServices& stages) {
     const auto& l = current(hub, stages);
-    hoverRestore restore{ui::SetHoverInteractionsSuppressed(ui::HoverInteractionsSuppressed() || actIsOpen),
-                         true};
+    hoverRestore restore{ui::SetHoverInteractionsSuppressed(ui::HoverInteractionsSuppressed() || actIsOpen), true};
     const double W = screenW(), u = l.unit;
     ui::FlushReadableRegion(dst, 0, l.header.Y, W, l.header.H);
     shapes::DrawRect(dst, headerBand, 0, l.header.Y, W, l.header.H);
     shapes::DrawLine(dst, headerRule, 0, l.header.Bottom(), W, l.header.Bottom(), 1);
-    auto f = drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "", cyan, true, l.act, l.fonts.button, 4, {0, 36, 36, 170},
-                                         actIsOpen, false);
+    auto f = drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "", cyan, true, l.act, l.fonts.button, 4,
+                                    {0, 36, 36, 170}, actIsOpen, false);
     drawPhoneStageDetailCenteredText(dst, l.actText, phoneStagesTextColor, {f.X, f.Y, std::max(0.0, f.W - 18 * u), f.H},
                                      l.fonts.button);
     if (f.W > 0 && f.H > 0) drawPhoneStageListChevron(dst, phoneStagesTextColor, true, f.X + f.W - 16 * u, f.Y, 12 * u, f.H, u);
     bool jumpOn = l.nextLevel >= 0 && l.nextLevel < int64_t(stages.levels().size());
-    drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), l.jumpText, green, jumpOn, l.jump, l.fonts.button, 4, {0, 36, 14, 170}, false,
-                                false);
+    drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), l.jumpText, green, jumpOn, l.jump, l.fonts.button, 4,
+                           {0, 36, 14, 170}, false, false);
     drawPhoneStageDetailCenteredText(dst, "CAMPAIGN", phoneStagesTextColor, l.campaign, l.fonts.button);
     drawPhoneStageDetailCenteredText(dst, l.crystalsText, crystalText, l.crystals, l.fonts.meta);
 }
@@ -481,8 +478,7 @@ void phoneStageList::draw(drovik::Image* dst, hubServices& hub, stageServices& s
     const auto& l = current(hub, stages);
     const auto& v = l.viewport;
     if (v.W <= 0 || v.H <= 0) return;
-    hoverRestore restore{ui::SetHoverInteractionsSuppressed(ui::HoverInteractionsSuppressed() || actIsOpen),
-                         true};
+    hoverRestore restore{ui::SetHoverInteractionsSuppressed(ui::HoverInteractionsSuppressed() || actIsOpen), true};
     ui::FlushReadableRegion(dst, v.X, v.Y, v.W, v.H);
     shapes::DrawRect(dst, listBackdrop, v.X, v.Y, v.W, v.H);
     if (drovik::Image* clip = clipPhoneContent(dst, v, view)) {
@@ -522,7 +518,7 @@ void phoneStageList::drawRow(drovik::Image* dst, hubServices& hub, stageServices
     bool enabled = s.Unlocked && wholeInViewport(b, l.viewport);
     RGBA tc = stageTierColor(stages.chosenDifficulty(s.ID));
     auto f = drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "", tc, enabled, b, l.fonts.button, 4,
-                                         {uint8_t(tc.R / 6), uint8_t(tc.G / 6), uint8_t(tc.B / 6), 180}, false, false);
+                                    {uint8_t(tc.R / 6), uint8_t(tc.G / 6), uint8_t(tc.B / 6), 180}, false, false);
     double dx = f.X - b.X, dy = f.Y - b.Y;
     auto move = [&](UIRect r) { return UIRect{r.X + dx, r.Y + dy, r.W, r.H}; };
     drawPhoneStageDetailCenteredText(dst, row.startText, enabled ? phoneStagesTextColor : phoneStagesSecondary, move(row.startTitle),
@@ -579,8 +575,8 @@ void phoneStageList::drawActChooser(drovik::Image* dst, hubServices& hub, stageS
     for (const auto& ch : l.choices) {
         bool current = ch.index == l.currentAct;
         RGBA face = current ? RGBA{0, 85, 85, 215} : RGBA{0, 31, 31, 170};
-        auto f = drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "", cyan, true, ch.rect, l.fonts.button, 3, face, current,
-                                             pad && actFocus == ch.index);
+        auto f = drawPhoneDetailControl(dst, hub.leftDown(), hub.clock(), "", cyan, true, ch.rect, l.fonts.button, 3,
+                                        face, current, pad && actFocus == ch.index);
         double dx = f.X - ch.rect.X, dy = f.Y - ch.rect.Y;
         drawPhoneStageDetailWrappedText(dst, ch.titleText, phoneStagesTextColor,
                                         {ch.title.X + dx, ch.title.Y + dy, ch.title.W, ch.title.H}, l.fonts.button);

@@ -120,8 +120,8 @@ public:
 private:
     void drawRow(drovik::Image* dst, hubServices& hub, stageServices& stages, const phoneStageListLayout& l,
                  const phoneStageListRow& row);
-    void drawIcon(drovik::Image* dst, double time, int64_t index, bool selected, double x, double y, double w,
-                  double h, double unit, const LevelInfo& l) const;
+    void drawIcon(drovik::Image* dst, double time, int64_t index, bool selected, double x, double y, double w, double h,
+                  double unit, const LevelInfo& l) const;
 
     phoneLayoutWatch& watch;
     bool actIsOpen = false, gestureDragged = false, cacheValid = false;

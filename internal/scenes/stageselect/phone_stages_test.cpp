@@ -248,7 +248,8 @@ TEST_F(PhoneStages, DetailStatusAndFooterForms) {
     auto o = hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), l);
     EXPECT_EQ(o.statusText, "2/3 stars  |  Best 1234  |  Highest HARD  |  Endless wave 7");
     l.EndlessHighWave = 0;
-    EXPECT_EQ(hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), l).statusText, "2/3 stars  |  Best 1234  |  Highest HARD");
+    EXPECT_EQ(hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), l).statusText,
+              "2/3 stars  |  Best 1234  |  Highest HARD");
     l.Completed = false;
     o = hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), l);
     EXPECT_EQ(o.statusText, "Ready to deploy");

@@ -14,8 +14,8 @@ namespace hw::stageselect {
 
 struct stageSelection {
     std::vector<LevelInfo> levels;
-    std::vector<levelPresentation> presentations;  // one for each level, in order
-    int selected = 0;                              // the row the lists share; -1 when none
+    std::vector<levelPresentation> presentations;     // one for each level, in order
+    int selected = 0;                                 // the row the lists share; -1 when none
     std::unordered_map<int64_t, int64_t> difficulty;  // chosen, by level id
     std::string challengeID;                          // the challenge chosen beside the levels
 };

@@ -11,7 +11,8 @@ public:
     const std::vector<LevelInfo>& levels() override { return s.campaign.levels; }
     const levelPresentation& presentation(size_t index) override { return s.campaign.presentations[index]; }
     const levelPresentation* presentationAt(int index) override {
-        return index >= 0 && size_t(index) < s.campaign.presentations.size() ? &s.campaign.presentations[size_t(index)] : nullptr;
+        return index >= 0 && size_t(index) < s.campaign.presentations.size() ? &s.campaign.presentations[size_t(index)]
+                                                                             : nullptr;
     }
     int selectedLevel() override { return s.campaign.selected; }
     void selectLevel(int index) override { s.campaign.selected = index; }
@@ -58,7 +59,6 @@ stageServices& Scene::stages() {
 UIRect Scene::dailyStartButtonBounds() { return dailyTab.startButton(pageHub(), stages()); }
 void Scene::refreshDailyConfig() { dailyTab.refreshConfig(dailyClock ? dailyClock() : localDate()); }
 void Scene::refreshDailyRecord() { dailyTab.refreshRecord(saveManager); }
-
 
 void Scene::rebuildGauntlets() { gauntletTab.rebuild(campaign.levels); }
 void Scene::launchGauntlet(size_t i) { gauntletTab.launch(pageHub(), stages(), i); }

@@ -252,7 +252,8 @@ const std::string& Scene::footerText() {
     // not shown, E on a completed stage of the campaign list.
     const bool daily = !grid && activeTab != TabDaily && isModeUnlocked(TabDaily, -1);
     const bool endless = !grid && activeTab == TabStages && stagesSubTab == 0 && campaign.selected >= 0 &&
-                         campaign.selected < int(campaign.levels.size()) && campaign.levels[size_t(campaign.selected)].Unlocked &&
+                         campaign.selected < int(campaign.levels.size()) &&
+                         campaign.levels[size_t(campaign.selected)].Unlocked &&
                          campaign.levels[size_t(campaign.selected)].Completed;
     return footer.hints(grid, activeTab, tabGroups()[size_t(activeGroup())].entries.size() < 2, daily, endless);
 }
