@@ -784,7 +784,16 @@ void initMultiplayer(netRoom s, coopRoom coop) {
     sceneModeStates& m = s.modes();
     World& w = s.world();
     resetMultiplayerRecovery(s);
-    if (m.mp.session) m.mp.session->frameNum = 0, m.mp.session->lastStateFrame = 0;
+    // The scene is reused: the last match's frames end with it. One that came
+    // in as that match was left would show its seats and countdown here, and
+    // its number would hold back every frame of this match below it.
+    if (netSession* ns = m.mp.session.get()) {
+        ns->frameNum = 0, ns->lastStateFrame = 0;
+        ns->latestState.reset();
+        ns->applied = {};
+        ns->haveApplied = false;
+        ns->lastMusicTrack = 0, ns->musicSyncCooldown = 0;
+    }
     m.mp.seatsReady = false;
     m.mp.undoByPlayer = {};
     m.mp.tickCounter = 0;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "internal/core/testing/log_capture.hpp"
@@ -689,6 +690,65 @@ TEST_F(versusHost, AFrameShowingAnEchoedTowerInstallsInTheSameUpdate) {
     EXPECT_EQ(owned(g.scene, 1), 1u);
     EXPECT_GT(SceneDoor::modes(g.scene).mp.session->framesApplied, before) << "the frame was installed";
     EXPECT_EQ(owned(gOpp, 1), 0u);
+    g.scene.OnExit();
+}
+
+// The executable reuses one scene for every match. A guest whose co-op
+// match ended with a frame still waiting (the update that left took it in)
+// starts versus as a fresh guest does: its seats' money, the opening
+// countdown and the host's frames are the new match's.
+TEST_F(versusHost, AGuestBackFromCoopStartsVersusAsAFreshGuest) {
+    headlessEncounter coopHost, g;
+    memoryConn coopHostConn{true}, coopGuestConn{false};
+    memoryConn::link(coopHostConn, coopGuestConn);
+    for (auto [enc, conn, isHost] : {std::tuple{&coopHost, &coopHostConn, true}, {&g, &coopGuestConn, false}}) {
+        setWorkerCount(SceneDoor::world(enc->scene), 1);
+        enc->saves.reachedLevel = headlessProfile::everyUnlock;
+        enc->scene.SetMultiplayerConn(conn, isHost, 5, isHost ? 0 : 1);
+        enc->scene.SetMode(ModeCoop);
+        enc->scene.SetLevel(1);
+        enc->scene.SetSkipBriefing(true);
+        enc->scene.OnEnter();
+        SceneDoor::shell(enc->scene).state = StatePlaying;
+    }
+    for (int i = 0; i < 90; ++i) {
+        ASSERT_TRUE(coopHost.scene.Update());
+        ASSERT_TRUE(g.scene.Update());
+    }
+    ASSERT_GT(SceneDoor::modes(g.scene).mp.session->framesApplied, 20u) << "the co-op guest played";
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(coopHost.scene.Update());
+    // The leave control ends the update that took the newest frame in.
+    updateMultiplayerConnection(g.scene);
+    g.scene.OnExit();
+    coopHost.scene.OnExit();
+
+    careerProfile gp;
+    enterGuest(g.scene, gp);
+    ASSERT_TRUE(SceneDoor::versus(g.scene).paired());
+    const multiplayerState& hostSeats = SceneDoor::modes(e.scene).mp;
+    const multiplayerState& seats = SceneDoor::modes(g.scene).mp;
+    ASSERT_TRUE(g.scene.Update());  // before the host's first frame
+    for (int seat = 0; seat < 2; ++seat)
+        EXPECT_EQ(seats.players[seat].Currency, hostSeats.players[seat].Currency) << "seat " << seat;
+    EXPECT_DOUBLE_EQ(SceneDoor::waves(g.scene).waveMgr.NextWaveTimer, 20) << "the opening build";
+
+    // The host's frames install from the first, and a placement's cost shows.
+    ASSERT_TRUE(hostConn.recv.TryPush(actionMessage(placement(opponent(), 1), 1)));
+    for (int i = 0; i < 4; ++i) {
+        update(3);
+        ASSERT_TRUE(g.scene.Update());
+    }
+    ASSERT_EQ(owned(opponent(), 1), 1u);
+    EXPECT_EQ(owned(g.scene, 1), 1u);
+    const int64_t paid = SceneDoor::world(opponent()).currency;  // the guest's arena on the host
+    EXPECT_LT(paid, hostSeats.players[1].Currency) << "the tower was paid for";
+    EXPECT_EQ(seats.players[1].Currency, paid);
+    EXPECT_EQ(SceneDoor::world(g.scene).currency, paid);
+    // The frame carries the countdown as a float.
+    EXPECT_FLOAT_EQ(float(SceneDoor::waves(g.scene).waveMgr.NextWaveTimer),
+                    float(SceneDoor::waves(opponent()).waveMgr.NextWaveTimer))
+        << "the countdown runs with the host's";
+    EXPECT_LT(SceneDoor::waves(g.scene).waveMgr.NextWaveTimer, 20);
     g.scene.OnExit();
 }
 
