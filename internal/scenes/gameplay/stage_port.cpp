@@ -40,6 +40,12 @@ bool sceneEndOfLevelStage::castCoopEndScreenVote(int64_t choice) {
     return gameplay::castCoopEndScreenVote(s.coopOperation(), choice);
 }
 uint64_t sceneEndOfLevelStage::coopControlTick() { return s.coopOperation().runtime().ControlTick; }
+std::optional<bool> sceneEndOfLevelStage::requestCoopSeatPause() {
+    return gameplay::requestCoopSeatPause(s.coopOperation());
+}
+std::optional<bool> sceneEndOfLevelStage::requestCoopSeatResume() {
+    return gameplay::requestCoopSeatResume(s.coopOperation());
+}
 versusRoom sceneEndOfLevelStage::versusMatch() { return s.versusMatch(); }
 netRoom sceneEndOfLevelStage::net() { return s.net(); }
 rogueEncounterRoom sceneEndOfLevelStage::rogueFight() { return s.rogueFight(); }

@@ -35,6 +35,8 @@ public:
     std::string_view coopVoteLabel(int64_t choice) override;
     bool castCoopEndScreenVote(int64_t choice) override;
     uint64_t coopControlTick() override;
+    std::optional<bool> requestCoopSeatPause() override;
+    std::optional<bool> requestCoopSeatResume() override;
     versusRoom versusMatch() override;
     netRoom net() override;
     rogueEncounterRoom rogueFight() override;

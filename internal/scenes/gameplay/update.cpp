@@ -163,8 +163,8 @@ Result<void> Scene::updateProductionFrame() {
             requestLocalResume(*this);
             presentationPart.pauseMenuOpen = false;
         } else if (shellPart.state < StateVictory && worldPart.gameMode == ModeCoop) {
-            (void)submitTrustedCommand(*this, indexCommand(commandKind::pauseSet, 1));
-            worldPart.scoreSkill.paused = true;
+            // Linked, the seat asks both seats' pause.
+            if (requestLocalPause(*this)) worldPart.scoreSkill.paused = true;
         } else if (shellPart.state < StateVictory) {
             requestPauseKeyPause(*this);
         }

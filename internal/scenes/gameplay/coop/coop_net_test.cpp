@@ -16,6 +16,8 @@
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/coop/terminal.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
@@ -257,6 +259,61 @@ TEST_F(coopLink, AGuestsResumeReadyAppliesWhileTheHostIsPaused) {
     exchange();
     EXPECT_NE(SceneDoor::shell(host.scene).state, StatePaused);
     EXPECT_EQ(rt(host.scene).PauseReadyMask, 0);
+}
+
+size_t framesSent(const memoryConn& c) {
+    size_t n = 0;
+    for (const mp::Message& m : c.sent) n += m.Type == mp::MsgType::State;
+    return n;
+}
+
+GameState stateOf(headlessEncounter& e) { return SceneDoor::shell(e.scene).state; }
+bool playing(headlessEncounter& e) { return stateOf(e) == StatePlaying || stateOf(e) == StateWaveComplete; }
+
+// The host's menu pauses both seats, and the panel's RESUME only marks the
+// seat ready: play goes on once both seats asked.
+TEST_F(coopLink, TheMenusPauseHoldsBothSeatsUntilBothResume) {
+    const size_t frames = framesSent(hostConn);
+    ASSERT_TRUE(pauseAndOpenMenu(host.scene));
+    EXPECT_EQ(stateOf(host), StatePaused);
+    EXPECT_EQ(framesSent(hostConn), frames + 1) << "no tick sends one while paused";
+    exchange();
+    EXPECT_EQ(stateOf(guest), StatePaused) << "the host's pause holds the guest";
+    EXPECT_EQ(SceneDoor::modes(guest.scene).mp.session->applied.GameState, StatePaused);
+    EXPECT_EQ(coopPromptText(guest.scene), "PAUSED // BOTH SEATS CONFIRM RESUME");
+
+    activatePauseMenuItem(host.scene, 0);
+    EXPECT_FALSE(SceneDoor::presentation(host.scene).pauseMenuOpen);
+    for (int i = 0; i < 3; ++i) exchange();
+    EXPECT_EQ(stateOf(host), StatePaused) << "the host alone resumes nothing";
+    EXPECT_EQ(stateOf(guest), StatePaused);
+    EXPECT_EQ(coopPromptText(host.scene), "RESUME READY // WAITING FOR PARTNER");
+    EXPECT_EQ(coopPromptText(guest.scene), "PARTNER READY // CONFIRM RESUME");
+    activatePauseMenuItem(host.scene, 0);
+    EXPECT_EQ(rt(host.scene).PauseReadyMask, 1) << "asked once";
+
+    ASSERT_TRUE(pauseAndOpenMenu(guest.scene)) << "paused already: the menu opens";
+    activatePauseMenuItem(guest.scene, 0);
+    exchange();
+    EXPECT_TRUE(playing(host));
+    EXPECT_TRUE(playing(guest));
+    EXPECT_EQ(rt(host.scene).PauseReadyMask, 0);
+    for (const auto& a : actions(hostConn)) EXPECT_FALSE(a.Rejected) << int(a.Type);
+}
+
+// The guest's pause key and menu ask the host, which pauses both seats.
+TEST_F(coopLink, TheGuestsPauseHoldsTheHostToo) {
+    ASSERT_TRUE(pauseAndOpenMenu(guest.scene));
+    EXPECT_TRUE(playing(guest)) << "the guest only asks";
+    exchange();
+    EXPECT_EQ(stateOf(host), StatePaused);
+    EXPECT_EQ(stateOf(guest), StatePaused) << "under its open menu too";
+    for (headlessEncounter* e : {&guest, &host}) {
+        activatePauseMenuItem(e->scene, 0);
+        exchange();
+    }
+    EXPECT_TRUE(playing(host));
+    EXPECT_TRUE(playing(guest));
 }
 
 // The postgame vote over the link waits for the encounter's result, which

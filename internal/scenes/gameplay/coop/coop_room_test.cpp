@@ -133,8 +133,9 @@ TEST_F(coopEntry, TheSpeedKeySetsTheSpeed) {
     EXPECT_EQ(s.GameSpeedIndex(), from + 1);
 }
 
-// The shell's own pause (the menu's, the seat's pause key) holds and frees the
-// game here and now: no proposal, nothing a partner takes.
+// The shell's own pause (a lost focus; the menu's and the pause key's in an
+// operation without a link) holds and frees the game here and now: no
+// proposal, nothing a partner takes. Linked, a seat asks (coop_net_test.cpp).
 TEST_F(coopEntry, TheShellsPauseIsNoProposal) {
     Scene& s = enter(ModeCoop, 1);
     const coop::coopRuntime& rt = SceneDoor::coop(s).runtime();

@@ -19,6 +19,7 @@
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/parts/presentation.hpp"
 #include "internal/scenes/gameplay/parts/shell_state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -147,6 +148,11 @@ private:
 
 commandOutcome refusedBy(std::string why) { return {std::move(why), {}}; }
 
+// No tick runs while paused, and so no state frame: the host's frame goes
+// out at the change, so the guest shows the pause whatever older frame it
+// took last. Nothing elsewhere.
+void showPauseChange(coopRoom& room) { (void)sendStateFrame(room.net()); }
+
 // The rule of one co-op control for the command's seat; true when it took it.
 // proposal: the identifier of the proposal it made or accepted, else 0.
 bool applyControlRule(coopRoom room, const encounterCommand& c, std::string& note, uint64_t& proposal) {
@@ -182,16 +188,26 @@ bool applyControlRule(coopRoom room, const encounterCommand& c, std::string& not
             note = "both seats ready: the wave starts";
             return true;
         }
-        case commandKind::pause:
+        // On a guest these are the host's word: its cooldown and marks
+        // decided them, and its frame or director snapshot may have brought
+        // the change first.
+        case commandKind::pause: {
+            const bool word = !hostOrAlone(room.modes().mp);
+            if (word && sh.state == StatePaused) return true;
             if (sh.state != StatePlaying && sh.state != StateWaveComplete) return false;
-            if (rt.Active && !coop::pauseAllowed(rt, seat)) return false;
+            if (rt.Active && !word && !coop::pauseAllowed(rt, seat)) return false;
             sh.prePauseState = sh.state;
             sh.state = StatePaused;
             if (rt.Active) coop::notePause(rt);
+            showPauseChange(room);
             return true;
+        }
         case commandKind::resume: {
+            const bool word = !hostOrAlone(room.modes().mp);
+            if (word && (sh.state == StatePlaying || sh.state == StateWaveComplete)) return true;
             if (sh.state != StatePaused) return false;
             if (rt.Active) {
+                if (word && (rt.PauseReadyMask & coop::seatBit(s)) != 0) return true;
                 const coop::resumeResult r = coop::resumeReady(rt, seat);
                 if (!r.Taken) return false;
                 if (!r.BothReady) {
@@ -201,6 +217,7 @@ bool applyControlRule(coopRoom room, const encounterCommand& c, std::string& not
             }
             if (sh.prePauseState != StatePlaying && sh.prePauseState != StateWaveComplete) return false;
             sh.state = sh.prePauseState;
+            showPauseChange(room);
             return true;
         }
         case commandKind::speed: {
@@ -329,6 +346,9 @@ bool updateCoopNetwork(coopRoom room) {
     const GameState st = room.shell().state;
     if (mp.isHost && (st == StateVictory || st == StateDefeat || st == StateBriefing || st == StatePaused))
         applyPeerCommands(room.net());
+    // A guest's open pause menu takes the rest of the frame: the host's word,
+    // its pause and resume among it, applies here.
+    if (!mp.isHost && room.presentation().pauseMenuOpen) applyPeerCommands(room.net());
     if (std::exchange(room.reentryPending(), false)) {
         reenterStage(room.stage());
         return true;
@@ -732,6 +752,37 @@ bool castCoopEndScreenVote(coopRoom room, int64_t choice) {
     c.seat = uint8_t(seat);
     if (const coop::coopProposal* p = livePostgame(room)) c.proposal = p->ID;
     return !submitCommand(room.commands(), c).refusal;
+}
+
+namespace {
+
+bool seatPauses(coopRoom& room) {
+    return room.world().gameMode == ModeCoop && room.mission() != nullptr && room.runtime().Active &&
+           room.modes().mp.conn != nullptr;
+}
+
+bool submitSeatPauseControl(coopRoom& room, commandKind k) {
+    encounterCommand c;
+    c.kind = k, c.seat = uint8_t(room.modes().localPlayerID);
+    return !submitCommand(room.commands(), c).refusal;
+}
+
+}  // namespace
+
+std::optional<bool> requestCoopSeatPause(coopRoom room) {
+    if (!seatPauses(room)) return std::nullopt;
+    const GameState st = room.shell().state;
+    if ((st != StatePlaying && st != StateWaveComplete) || !coop::validSeat(room.modes().localPlayerID)) return false;
+    return submitSeatPauseControl(room, commandKind::pause);
+}
+
+std::optional<bool> requestCoopSeatResume(coopRoom room) {
+    if (!seatPauses(room)) return std::nullopt;
+    const int64_t seat = room.modes().localPlayerID;
+    if (room.shell().state != StatePaused || !coop::validSeat(seat)) return false;
+    // Asked once: the seat waits for its partner.
+    if ((room.runtime().PauseReadyMask & coop::seatBit(coop::seatID(seat))) != 0) return false;
+    return submitSeatPauseControl(room, commandKind::resume);
 }
 
 uint8_t coopMedalsForTerminal(coopRoom room, bool victory) {

@@ -192,7 +192,8 @@ commandOutcome applyCoopSeatCommand(coopRoom room, const encounterCommand& c);
 void installCoopNetRules(coopRoom room);
 // The co-op part of each update's network step, after the receive loop: on
 // the host in the briefing, while paused and at the operation's end (where
-// no tick runs) the guest's commands, then the stage
+// no tick runs) the guest's commands, on a guest under its open pause menu
+// the host's, then the stage
 // entered again once both seats agreed on it (true: the rest of the update
 // waits for the next one); the partner's presence samples; on the host the
 // director snapshot when it changed or its heartbeat is due.
@@ -231,6 +232,14 @@ bool coopTerminalSettled(coopRoom room);
 bool coopEndResultsPending(coopRoom room);
 std::string_view coopVoteLabel(coopRoom room, int64_t choice);
 bool castCoopEndScreenVote(coopRoom room, int64_t choice);
+
+// A connected co-op seat's own pause and resume (its menu, its pause key):
+// the seat's request under the two-seat rule, which the host applies and a
+// guest's only sends. A resume marks the seat ready; play goes on once both
+// are. Whether it was taken; nothing where the shell pauses by itself (no
+// link, or not a co-op operation).
+std::optional<bool> requestCoopSeatPause(coopRoom room);
+std::optional<bool> requestCoopSeatResume(coopRoom room);
 
 // The Switchyard's decision panel is open where it may show: a modal that
 // holds the pointer (coop/switchyard_ui.cpp).

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <tuple>
 
 #include "internal/core/log.hpp"
@@ -73,7 +74,8 @@ pauseListLayout currentPauseMenuLayout(endOfLevelRoomView room) {
 }
 
 bool requestLocalPause(endOfLevelRoom room) {
-    // The two-seat pause request joins with co-op; alone the game pauses here.
+    // A connected co-op seat asks both seats' pause; otherwise the game pauses here.
+    if (const std::optional<bool> asked = room.stage().requestCoopSeatPause()) return *asked;
     (void)submitTrustedCommand(room.stage().commands(), indexCommand(commandKind::pauseSet, 1));
     return true;
 }
@@ -86,6 +88,8 @@ void requestLocalResume(endOfLevelRoom room) {
     sceneShellState& sh = room.shell();
     if (sh.state != StatePaused) return;
     if (room.world().gameMode == ModeCoop) {
+        // Connected, this seat is ready and play goes on once both are.
+        if (room.stage().requestCoopSeatResume().has_value()) return;
         (void)submitTrustedCommand(room.stage().commands(), indexCommand(commandKind::pauseSet, 0));
         return;
     }

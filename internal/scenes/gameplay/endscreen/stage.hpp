@@ -6,6 +6,7 @@
 // through.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace hw::gameplay {
@@ -38,6 +39,10 @@ public:
     virtual std::string_view coopVoteLabel(int64_t choice) = 0;
     virtual bool castCoopEndScreenVote(int64_t choice) = 0;
     virtual uint64_t coopControlTick() = 0;
+    // A connected co-op seat's pause and resume, asked under the two-seat
+    // rule: whether it was taken; nothing where the shell pauses by itself.
+    virtual std::optional<bool> requestCoopSeatPause() = 0;
+    virtual std::optional<bool> requestCoopSeatResume() = 0;
     virtual versusRoom versusMatch() = 0;
     virtual netRoom net() = 0;
     virtual rogueEncounterRoom rogueFight() = 0;

@@ -48,9 +48,9 @@ enum class commandKind : uint8_t {
     // setting (the entry's, a card's slow motion ending, the host's frame,
     // co-op's agreed proposal): never a seat's proposal, never recorded.
     speedSet,
-    // index: 1 pauses, 0 resumes. The shell's own pause (the menu's, a lost
-    // focus, a co-op seat's key before the seats agree): never a seat's
-    // proposal, never recorded.
+    // index: 1 pauses, 0 resumes. The shell's own pause (a lost focus, and
+    // the menu's and the key's where no seat asks: alone, or a co-op
+    // operation without a link): never a seat's proposal, never recorded.
     pauseSet
 };
 
