@@ -1,7 +1,7 @@
 // Two players on one machine meet over the LAN as they would: the host
 // hosts a co-op campaign from the hub's lobby, the guest joins by typing the
 // host's address and join code on its keyboard, and the guest plays its
-// seat (ready, build, wave call, ping) through its own input. Then the
+// seat (ready, build, wave call, ping, pause) through its own input. Then the
 // guest's game dies (SIGKILL), starts again on its data folder, joins the
 // host's running match with the code, takes the full sync and builds on.
 // Then the host stops, and the guest's LEAVE takes it back to the hub within 2 s. Both
@@ -177,6 +177,22 @@ async function main() {
     await host.ticks(10);
     await shot(host, "host_sees_ping");
     await shot(guest, "guest_ping");
+
+    // The host's Escape opens its pause menu and holds both seats; its
+    // RESUME alone frees neither; the guest's pause menu and RESUME free both.
+    const running = (s) => (s.state === "playing" || s.state === "wave_complete") && s;
+    await host.key("escape");
+    await guest.waitFor("the host's pause menu to pause the guest's seat too", (s) => s.state === "paused" && s, 10000);
+    await host.waitFor("the host's pause menu to pause the host", (s) => s.state === "paused" && s, 5000);
+    await shot(guest, "guest_sees_pause");
+    await host.key("escape");  // the menu closes through RESUME
+    await host.ticks(30);
+    host.expect((await host.state()).state === "paused", "the host's RESUME alone freed the co-op match");
+    guest.expect((await guest.state()).state === "paused", "the host's RESUME alone freed the guest's seat");
+    await guest.key("escape");
+    await guest.ticks(5);
+    await guest.key("escape");
+    await Promise.all(players.map((p, i) => p.waitFor(`${i ? "the guest" : "the host"} to play on once both seats resumed`, running, 10000)));
 
     // The guest's game dies. Started again on its data folder, it joins the
     // running match with the code once the host frees the seat (a fresh join
