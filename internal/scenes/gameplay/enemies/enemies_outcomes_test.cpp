@@ -21,6 +21,7 @@ namespace {
 namespace outcomes {
 
 using enemyLevels::routesLevel;
+using enemyLevels::threeRoutes;
 
 constexpr double dt = 1.0 / 60;
 
@@ -31,21 +32,6 @@ WaveDef wave(int64_t number, std::vector<WaveSpawn> groups) {
     return w;
 }
 
-// Three routes of six points, a plan that holds the omega core.
-LevelDef threeRoutes() {
-    LevelDef level;
-    level.ID = 904;
-    for (int r = 0; r < 3; ++r) {
-        EnemyPath p;
-        for (int k = 0; k < 6; ++k) p.Points.push_back({100 + 300.0 * k, 200 + 150.0 * r});
-        level.Paths.push_back(p);
-    }
-    level.CorePosition = {1600, 200};
-    level.StartingCurrency = 100;
-    level.StartingLives = 20;
-    level.DifficultyMult = 1;
-    return level;
-}
 
 struct EnemyOutcomes : ::testing::Test {
     testWorld t;

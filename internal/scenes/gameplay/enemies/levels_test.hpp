@@ -39,4 +39,20 @@ inline data::LevelDef waveTestLevel() {
     return level;
 }
 
+// Three routes of six points, a plan that holds the omega core.
+inline data::LevelDef threeRoutes() {
+    data::LevelDef level;
+    level.ID = 904;
+    for (int r = 0; r < 3; ++r) {
+        data::EnemyPath p;
+        for (int k = 0; k < 6; ++k) p.Points.push_back({100 + 300.0 * k, 200 + 150.0 * r});
+        level.Paths.push_back(p);
+    }
+    level.CorePosition = {1600, 200};
+    level.StartingCurrency = 100;
+    level.StartingLives = 20;
+    level.DifficultyMult = 1;
+    return level;
+}
+
 }  // namespace hw::gameplay::enemyLevels
