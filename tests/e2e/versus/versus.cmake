@@ -22,4 +22,9 @@ if(NOT HW_WINDOWS AND HW_BUILD_TESTS)
   add_test(NAME journey_versus_lan
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/versus/run.sh $<TARGET_FILE:halcyonwarde> lan.mjs)
   set_tests_properties(journey_versus_lan PROPERTIES TIMEOUT 1800 RESOURCE_LOCK lan LABELS journey)
+  # The same two executables play co-op, leave it to the hub and then start
+  # a LAN versus: the guest's versus opens on its own money and countdown.
+  add_test(NAME journey_versus_after_coop
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/e2e/versus/run.sh $<TARGET_FILE:halcyonwarde> after_coop.mjs)
+  set_tests_properties(journey_versus_after_coop PROPERTIES TIMEOUT 1800 RESOURCE_LOCK lan LABELS journey)
 endif()
