@@ -27,6 +27,7 @@ namespace hw::gameplay {
 namespace {
 
 using enemyLevels::routesLevel;
+using enemyLevels::wave;
 using enemyLevels::threeRoutes;
 using enemyLevels::waveTestLevel;
 
@@ -42,12 +43,6 @@ public:
 };
 
 
-WaveDef wave(int64_t number, std::vector<WaveSpawn> groups) {
-    WaveDef w;
-    w.Number = number;
-    w.Spawns = std::move(groups);
-    return w;
-}
 
 struct EnemiesShell : ::testing::Test {
     neutralAudio audio;

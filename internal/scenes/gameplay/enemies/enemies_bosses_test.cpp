@@ -20,15 +20,10 @@ namespace hw::gameplay {
 namespace {
 
 using enemyLevels::routesLevel;
+using enemyLevels::wave;
 
 constexpr double dt = 1.0 / 60;
 
-WaveDef wave(int64_t number, std::vector<WaveSpawn> groups) {
-    WaveDef w;
-    w.Number = number;
-    w.Spawns = std::move(groups);
-    return w;
-}
 
 struct EnemyBosses : ::testing::Test {
     testWorld field;

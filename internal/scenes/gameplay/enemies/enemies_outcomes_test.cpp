@@ -21,16 +21,11 @@ namespace {
 namespace outcomes {
 
 using enemyLevels::routesLevel;
+using enemyLevels::wave;
 using enemyLevels::threeRoutes;
 
 constexpr double dt = 1.0 / 60;
 
-WaveDef wave(int64_t number, std::vector<WaveSpawn> groups) {
-    WaveDef w;
-    w.Number = number;
-    w.Spawns = std::move(groups);
-    return w;
-}
 
 
 struct EnemyOutcomes : ::testing::Test {

@@ -4,8 +4,11 @@
 // alike.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "internal/data/levels.hpp"
+#include "internal/data/waves.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 
 namespace hw::gameplay::enemyLevels {
@@ -53,6 +56,14 @@ inline data::LevelDef threeRoutes() {
     level.StartingLives = 20;
     level.DifficultyMult = 1;
     return level;
+}
+
+// A wave of the given groups.
+inline data::WaveDef wave(int64_t number, std::vector<data::WaveSpawn> groups) {
+    data::WaveDef w;
+    w.Number = number;
+    w.Spawns = std::move(groups);
+    return w;
 }
 
 }  // namespace hw::gameplay::enemyLevels
