@@ -1,7 +1,7 @@
 // Two players on one machine meet over the LAN as they would: the host
 // hosts a co-op campaign from the hub's lobby, the guest joins by typing the
 // host's address and join code on its keyboard, and the guest plays its
-// seat (ready, build, wave call, ping, pause) through its own input. Then the
+// seat (ready, build, wave call, ping, speed, pause) through its own input. Then the
 // guest's game dies (SIGKILL), starts again on its data folder, joins the
 // host's running match with the code, takes the full sync and builds on.
 // Then the host stops, and the guest's LEAVE takes it back to the hub within 2 s. Both
@@ -177,6 +177,23 @@ async function main() {
     await host.ticks(10);
     await shot(host, "host_sees_ping");
     await shot(guest, "guest_ping");
+
+    // The speed keys follow the two-seat rule: the host's faster speed is
+    // only its proposal until the guest's same key accepts it, then both
+    // seats run faster; the guest's slower speed slows both at once.
+    const speedOf = async (p) => (await p.state()).game_speed;
+    const pace = await speedOf(host);
+    guest.expect((await speedOf(guest)) === pace, `the seats start at ${pace}x and ${await speedOf(guest)}x`);
+    await host.key("equal");
+    await host.ticks(30);
+    host.expect((await speedOf(host)) === pace, `the host's speed key alone took the co-op match to ${await speedOf(host)}x`);
+    guest.expect((await speedOf(guest)) === pace, `the host's speed key alone took the guest to ${await speedOf(guest)}x`);
+    await shot(guest, "guest_sees_speed_proposal");
+    await guest.key("equal");
+    const faster = await Promise.all(players.map((p, i) => p.waitFor(`${i ? "the guest" : "the host"} to run faster once both seats asked`, (s) => s.game_speed > pace && s, 10000)));
+    host.expect(faster[0].game_speed === faster[1].game_speed, `the seats run at ${faster[0].game_speed}x and ${faster[1].game_speed}x`);
+    await guest.key("minus");
+    await Promise.all(players.map((p, i) => p.waitFor(`${i ? "the guest" : "the host"} to slow down on the guest's key alone`, (s) => s.game_speed === pace && s, 10000)));
 
     // The host's Escape opens its pause menu and holds both seats; its
     // RESUME alone frees neither; the guest's pause menu and RESUME free both.

@@ -316,6 +316,55 @@ TEST_F(coopLink, TheGuestsPauseHoldsTheHostToo) {
     EXPECT_TRUE(playing(guest));
 }
 
+// One seat's keys, each pressed for one update.
+struct seatKeys final : InputView {
+    std::string press;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return a == press; }
+};
+
+// Either seat's speed keys go through the shared rule: a faster speed is the
+// seat's proposal, which the partner's same key accepts, and both seats
+// change together; a slower one changes both at once.
+TEST_F(coopLink, TheSpeedKeysChangeBothSeatsTogether) {
+    seatKeys hostKeys, guestKeys;
+    host.scene.SetInput(&hostKeys);
+    guest.scene.SetInput(&guestKeys);
+    auto press = [this](headlessEncounter& e, seatKeys& keys, const char* action) {
+        keys.press = action;
+        ASSERT_TRUE(e.scene.Update());
+        keys.press.clear();
+        exchange();
+    };
+    auto speeds = [&] { return std::pair{host.scene.GameSpeedIndex(), guest.scene.GameSpeedIndex()}; };
+    const int64_t from = host.scene.GameSpeedIndex();
+    ASSERT_EQ(speeds(), std::pair(from, from));
+    ASSERT_EQ(from, 1);
+
+    press(host, hostKeys, "speed_up");
+    EXPECT_EQ(speeds(), std::pair(from, from)) << "the host's key alone only proposes";
+    EXPECT_EQ(coopPromptText(host.scene), "1.5X SPEED PROPOSED // WAITING FOR PARTNER");
+    EXPECT_EQ(coopPromptText(guest.scene),
+              "1.5X SPEED #" + std::to_string(rt(host.scene).Proposal.ID) + " // ACCEPT EXACT SPEED");
+    press(guest, guestKeys, "speed_up");
+    EXPECT_EQ(speeds(), std::pair(from + 1, from + 1)) << "the guest's key accepted";
+    EXPECT_EQ(rt(host.scene).Proposal.Kind, coop::coopProposalKind::None);
+
+    press(guest, guestKeys, "speed_up");
+    EXPECT_EQ(speeds(), std::pair(from + 1, from + 1)) << "the guest's key alone only proposes";
+    EXPECT_EQ(coopPromptText(guest.scene), "2.0X SPEED PROPOSED // WAITING FOR PARTNER");
+    press(guest, guestKeys, "speed_up");
+    EXPECT_EQ(rt(host.scene).Proposal.AcceptedMask, 2) << "asked once";
+    press(host, hostKeys, "speed_up");
+    EXPECT_EQ(speeds(), std::pair(from + 2, from + 2)) << "the host's key accepted";
+
+    press(guest, guestKeys, "speed_down");
+    EXPECT_EQ(speeds(), std::pair(from + 1, from + 1)) << "slower at once";
+    press(host, hostKeys, "speed_down");
+    EXPECT_EQ(speeds(), std::pair(from, from));
+    for (const auto& a : actions(hostConn)) EXPECT_FALSE(a.Rejected) << int(a.Type);
+}
+
 // The postgame vote over the link waits for the encounter's result, which
 // a host without the seats' session profiles cannot build: the guest's vote
 // is refused and nobody moves on (coop_result_test.cpp plays the vote through).

@@ -123,8 +123,8 @@ TEST_F(coopEntry, TheWaveKeyIsTheSeatsReady) {
     EXPECT_EQ(wm.WaveNumber, 1);
 }
 
-// The speed keys set the seat's speed in co-op as they always have; taken as a
-// recorded command they would stand as a partner's proposal and change nothing.
+// Without a link no partner could accept a proposal: the speed keys set the
+// speed (linked, a seat proposes: coop_net_test.cpp).
 TEST_F(coopEntry, TheSpeedKeySetsTheSpeed) {
     Scene& s = enter(ModeCoop, 1);
     ASSERT_TRUE(SceneDoor::coop(s).runtime().Active);

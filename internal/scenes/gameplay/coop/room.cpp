@@ -756,7 +756,8 @@ bool castCoopEndScreenVote(coopRoom room, int64_t choice) {
 
 namespace {
 
-bool seatPauses(coopRoom& room) {
+// A linked seat asks its partner; alone, the shell acts by itself.
+bool seatAsks(coopRoom& room) {
     return room.world().gameMode == ModeCoop && room.mission() != nullptr && room.runtime().Active &&
            room.modes().mp.conn != nullptr;
 }
@@ -770,19 +771,36 @@ bool submitSeatPauseControl(coopRoom& room, commandKind k) {
 }  // namespace
 
 std::optional<bool> requestCoopSeatPause(coopRoom room) {
-    if (!seatPauses(room)) return std::nullopt;
+    if (!seatAsks(room)) return std::nullopt;
     const GameState st = room.shell().state;
     if ((st != StatePlaying && st != StateWaveComplete) || !coop::validSeat(room.modes().localPlayerID)) return false;
     return submitSeatPauseControl(room, commandKind::pause);
 }
 
 std::optional<bool> requestCoopSeatResume(coopRoom room) {
-    if (!seatPauses(room)) return std::nullopt;
+    if (!seatAsks(room)) return std::nullopt;
     const int64_t seat = room.modes().localPlayerID;
     if (room.shell().state != StatePaused || !coop::validSeat(seat)) return false;
     // Asked once: the seat waits for its partner.
     if ((room.runtime().PauseReadyMask & coop::seatBit(coop::seatID(seat))) != 0) return false;
     return submitSeatPauseControl(room, commandKind::resume);
+}
+
+std::optional<bool> requestCoopSeatSpeed(coopRoom room, int64_t index) {
+    if (!seatAsks(room)) return std::nullopt;
+    const int64_t seat = room.modes().localPlayerID;
+    if (!coop::validSeat(seat) || index < 0 || index > 4 || index == room.GameSpeedIndex()) return false;
+    const coop::coopRuntime& rt = room.runtime();
+    const coop::coopProposal& p = rt.Proposal;
+    encounterCommand c = indexCommand(commandKind::speed, index);
+    c.seat = uint8_t(seat);
+    // Raising to the speed the partner proposed accepts it, once.
+    if (index > room.GameSpeedIndex() && p.Kind == coop::coopProposalKind::Speed && p.Parameter == index &&
+        p.ExpiresTick >= rt.ControlTick) {
+        if ((p.AcceptedMask & coop::seatBit(coop::seatID(seat))) != 0) return false;
+        c.proposal = p.ID;
+    }
+    return !submitCommand(room.commands(), c).refusal;
 }
 
 uint8_t coopMedalsForTerminal(coopRoom room, bool victory) {

@@ -240,6 +240,11 @@ bool castCoopEndScreenVote(coopRoom room, int64_t choice);
 // link, or not a co-op operation).
 std::optional<bool> requestCoopSeatPause(coopRoom room);
 std::optional<bool> requestCoopSeatResume(coopRoom room);
+// The same seat's speed keys and buttons: a lower speed is set for both
+// seats at once, a higher one is the seat's proposal, or its acceptance of
+// the partner's proposal of that speed, and both seats change once both
+// asked. Whether it went out; nothing where no seat asks.
+std::optional<bool> requestCoopSeatSpeed(coopRoom room, int64_t index);
 
 // The Switchyard's decision panel is open where it may show: a modal that
 // holds the pointer (coop/switchyard_ui.cpp).

@@ -7,6 +7,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
+#include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/haptics.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
@@ -453,8 +454,9 @@ bool requestGameSpeedFromLocalInput(inputRoom s, int64_t index) {
     if (!tutorialAllowsSpeedChange(s.companionView()) || s.ariaView().missileTutorial.active) return false;
     if (index > 4 || index == s.GameSpeedIndex()) return false;
     if (s.world().gameMode == ModeCoop) {
-        // As a speed command co-op's rules would read the key as a seat's
-        // proposal: the key sets the speed itself, as it always has.
+        // Linked, the seat asks under the two-seat rule; alone, nobody
+        // could accept a proposal, and the key sets the speed itself.
+        if (const std::optional<bool> asked = requestCoopSeatSpeed(s.coopOperation(), index)) return *asked;
         if (!submitTrustedCommand(s.commands(), indexCommand(commandKind::speedSet, index))) return false;
     } else {
         (void)submitTrustedCommand(s.commands(), indexCommand(commandKind::speed, index));
