@@ -20,6 +20,7 @@
 #include "internal/save/ledger.hpp"
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/scenes/stageselect/fakes_test.hpp"
+#include "internal/scenes/stageselect/phone_shell.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
 #include "internal/ui/ui.hpp"
@@ -144,9 +145,9 @@ void BM_HubPhoneCampaignIdleFrame(benchmark::State& state) {
         });
     };
     for (int i = 0; i < 8; i++) frame();
-    const auto builds = hub.PhoneStageListBuilds();
+    const auto builds = hub.phone().stageList().builds();
     hw::bench::MeasureFrames(state, g, allocations, frame);
-    state.counters["list_builds_while_measured"] = static_cast<double>(hub.PhoneStageListBuilds() - builds);
+    state.counters["list_builds_while_measured"] = static_cast<double>(hub.phone().stageList().builds() - builds);
     hw::game::InitScreenClass(hw::game::ScreenClassDesktop);
     hw::game::InitLayout();
     hw::shapes::SetLayoutScaleSource(nullptr);

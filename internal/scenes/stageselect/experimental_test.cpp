@@ -459,8 +459,8 @@ public:
         restoreDesktopLayout();
         SynesthesiaTab::TearDown();
     }
-    const phonePageSpec& spec() { return *hub->phoneModeTabSpec(TabSynesthesia).first; }
-    std::string page() { return *hub->phoneModeTabSpec(TabSynesthesia).second; }
+    const phonePageSpec& spec() { return *hub->phone().modes().spec(TabSynesthesia, hub->pageHub(), hub->stages()).first; }
+    std::string page() { return *hub->phone().modes().spec(TabSynesthesia, hub->pageHub(), hub->stages()).second; }
     const phonePageRow* row(std::string_view title) {
         for (const auto& r : spec().Rows)
             if (r.Title == title) return &r;
@@ -493,9 +493,9 @@ public:
 TEST_F(PhoneSynesthesia, TrackPreviewPicture) {
     auto g = analysis.next();
     g->open = true;
-    hub->activatePhoneModeTab(TabSynesthesia, "syn:file:1");
+    hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:file:1");
     ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
-    hub->activatePhoneModeTab(TabSynesthesia, "syn:review");
+    hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:review");
     phonePicture("phone_synesthesia_preview");
 }
 
@@ -509,11 +509,11 @@ TEST_F(PhoneSynesthesia, BrowseAnalyseReviewAndBack) {
     EXPECT_EQ(row("..")->Meta, "Folder \u2022 Tap to open");
     EXPECT_EQ(row("first.mp3")->Meta, "Audio file \u2022 Tap to analyze");
     for (auto bad : {"syn:file:9", "syn:file:-1", "syn:file:1x", "syn:play", "syn:review"})
-        hub->activatePhoneModeTab(TabSynesthesia, bad);
+        hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), bad);
     EXPECT_FALSE(hub->synesthesiaTab.analyzing());
 
     auto g = analysis.next();
-    hub->activatePhoneModeTab(TabSynesthesia, "syn:file:1");
+    hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:file:1");
     ASSERT_TRUE(hub->synesthesiaTab.analyzing());
     tick();
     ASSERT_NE(row("ANALYZING AUDIO"), nullptr);
@@ -525,24 +525,24 @@ TEST_F(PhoneSynesthesia, BrowseAnalyseReviewAndBack) {
     g->open = true;
     ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
     ASSERT_NE(row("READY"), nullptr) << "the poll runs before the page";
-    hub->activatePhoneModeTab(TabSynesthesia, "syn:review");
+    hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:review");
     EXPECT_EQ(spec().Title, "TRACK PREVIEW");
     EXPECT_TRUE(spec().Focused);
     EXPECT_EQ(page(), "syn:preview:" + (music.path / "first.mp3").string());
     EXPECT_EQ(spec().Rows[0].Body, "0 waves \u2022 Intense difficulty\n128 BPM (Allegro) \u2022 A Minor \u2022 200 seconds");
     EXPECT_EQ(spec().Rows[1].PreviewHeight, 160);
-    hub->activatePhoneModeTab(TabSynesthesia, "back");  // back to the browser, not out of the tab
+    hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "back");  // back to the browser, not out of the tab
     EXPECT_EQ(spec().Title, "SYNESTHESIA");
     EXPECT_EQ(hub->ActiveTab(), TabSynesthesia);
-    hub->activatePhoneModeTab(TabSynesthesia, "syn:review");
-    hub->activatePhoneModeTab(TabSynesthesia, "syn:play");
+    hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:review");
+    hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:play");
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 11", "level 1"}));
     EXPECT_EQ(setter.requests, std::vector<int64_t>{3});
     // Leaving drops the level but keeps the preview flag: the browser shows,
     // and the first back only clears the flag.
     hub->OnExit();
     EXPECT_EQ(spec().Title, "SYNESTHESIA");
-    hub->activatePhoneModeTab(TabSynesthesia, "back");
+    hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "back");
     EXPECT_EQ(hub->ActiveTab(), TabSynesthesia);
 }
 
@@ -565,7 +565,7 @@ TEST_F(PhoneSynesthesia, AFailedAnalysisOffersRetry) {
         r.err = "Analysis error: decode audio";
         return r;
     };
-    hub->activatePhoneModeTab(TabSynesthesia, "syn:file:2");
+    hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:file:2");
     ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
     const auto* err = row("AUDIO COULD NOT BE READ");
     ASSERT_NE(err, nullptr);
@@ -573,10 +573,10 @@ TEST_F(PhoneSynesthesia, AFailedAnalysisOffersRetry) {
     EXPECT_EQ(err->Meta, "Choose another file or retry.");
     ASSERT_EQ(spec().Actions.size(), 1u);
     EXPECT_TRUE(spec().Actions[0].Enabled);
-    hub->activatePhoneModeTab(TabSynesthesia, "syn:retry");
+    hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:retry");
     ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
     EXPECT_EQ(calls, 2);
-    hub->activatePhoneModeTab(TabSynesthesia, "syn:file:0");  // a folder: browse into it
+    hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:file:0");  // a folder: browse into it
     EXPECT_EQ(hub->synesthesiaTab.browseDirectory(), music.path.parent_path().string());
     EXPECT_EQ(row("LOCAL AUDIO FILES")->Body, music.path.parent_path().string());
 }

@@ -471,7 +471,7 @@ TEST_F(PhoneHubPicture, StagePreviewOverlay) {
     openCampaign();
     hubTestAccess::selected(*hub) = 1;  // level 2: cleared, HARD chosen
     hubTestAccess::difficulties(*hub)[2] = 2;
-    hub->openPhoneStagePreview();
+    hub->phone().stageOverlays().openStage(hub->pageHub());
     frame();
     goldenTestExpectGolden("phone_stage_preview", finalImg.get());
     EXPECT_EQ(allocationsOfAWarmFrame(), 0u);
@@ -483,7 +483,7 @@ TEST_F(PhoneHubPicture, GauntletPreviewOverlay) {
     openGauntlets();
     auto row = hub->gauntletRow(0);
     click(row.X + 20, row.Y + 20);
-    ASSERT_TRUE(hub->PhoneGauntletPreviewOpen());
+    ASSERT_TRUE(hub->phone().stageOverlays().gauntletOpen());
     frame();
     goldenTestExpectGolden("phone_gauntlet_preview", finalImg.get());
 }

@@ -17,6 +17,7 @@
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/scenes/stageselect/fakes_test.hpp"
+#include "internal/scenes/stageselect/phone_shell.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/ui.hpp"
@@ -38,12 +39,12 @@ struct hubTestAccess {
     static double& skillsScroll(Scene& s) { return s.skillsTab.state().scroll; }
     static bool& playGrid(Scene& s) { return s.playGridMode; }
     static rogueTabState& rogue(Scene& s) { return s.rogueTab.st; }
-    static double& detailScroll(Scene& s) { return s.phoneDetailScroll; }
+    static double& detailScroll(Scene& s) { return s.phone().stageOverlays().scrollRef(); }
     static std::vector<LevelInfo>& levels(Scene& s) { return s.campaign.levels; }
     static std::unordered_map<int64_t, int64_t>& difficulties(Scene& s) { return s.campaign.difficulty; }
-    static bool& actOpen(Scene& s) { return s.phoneStagesTab.actOpenFlag(); }
-    static phoneStageList& stageList(Scene& s) { return s.phoneStagesTab; }
-    static phoneStageDetail& stageDetail(Scene& s) { return s.phoneStageDetailTab; }
+    static bool& actOpen(Scene& s) { return s.phone().stageList().actOpenFlag(); }
+    static phoneStageList& stageList(Scene& s) { return s.phone().stageList(); }
+    static phoneStageDetail& stageDetail(Scene& s) { return s.phone().stageOverlays().stageDetail(); }
     static int& stagesSubTab(Scene& s) { return s.stagesSubTab; }
     static bool& upgradeGrid(Scene& s) { return s.upgradeGridMode; }
     static bool& armoryGrid(Scene& s) { return s.armoryGridMode; }
@@ -66,13 +67,13 @@ struct hubTestAccess {
     static int& selectedTower(Scene& s) { return s.towersTab.selectedTower; }
     static void dropTowerDemo(Scene& s) { s.towersTab.towerDemo.reset(); }
     static towersPage& towers(Scene& s) { return s.towersTab; }
-    static phoneArmoryOverlays& armory(Scene& s) { return s.armoryOverlays; }
-    static phoneSkillsPage& phoneSkills(Scene& s) { return s.phoneSkillsTab; }
-    static phoneNavBar& phoneNav(Scene& s) { return s.phoneNav; }
-    static phoneCodexPage& phoneCodex(Scene& s) { return s.phoneCodexTab; }
-    static phoneDailyPage::described phoneDailySpec(Scene& s) { return s.phoneDailyTab.spec(s.pageHub(), s.stages()); }
+    static phoneArmoryOverlays& armory(Scene& s) { return s.phone().armory(); }
+    static phoneSkillsPage& phoneSkills(Scene& s) { return s.phone().skills(); }
+    static phoneNavBar& phoneNav(Scene& s) { return s.phone().nav(); }
+    static phoneCodexPage& phoneCodex(Scene& s) { return s.phone().codex(); }
+    static phoneDailyPage::described phoneDailySpec(Scene& s) { return s.phone().daily().spec(s.pageHub(), s.stages()); }
     static void activatePhoneDaily(Scene& s, std::string_view id) {
-        s.phoneDailyTab.activate(s.pageHub(), s.stages(), id);
+        s.phone().daily().activate(s.pageHub(), s.stages(), id);
     }
     static int& selectedHero(Scene& s) { return s.heroesTab.selectedHero; }
     static int& skillNode(Scene& s) { return s.skillsTab.state().selectedNode; }

@@ -242,6 +242,15 @@ public:
     // The press under way makes no tap on the list when it is released; its
     // drag and fling end.
     virtual void cancelPress() = 0;
+    // What the phone shell reads of the view: the stages tab's sub-tab, the
+    // group's landing grid shown, and the GLOSSARY or UPGRADES section grid
+    // shown on its tab; the way out of a mode page to its group's grid; the
+    // ARIA portrait no longer asked for this frame.
+    virtual int stagesSubTab() = 0;
+    virtual bool landingGridShown() = 0;
+    virtual bool sectionGridShown() = 0;
+    virtual void modeGridDrillOut() = 0;
+    virtual void dropPortrait() = 0;
 };
 
 }  // namespace hw::stageselect

@@ -41,7 +41,7 @@ struct optionsTestAccess {
     // Whether this tick's tap reaches a page (null) or the reset dialog.
     static bool pageTapped(Scene& s) { return s.justTapped().happened; }
     static bool resetDialogTapped(Scene& s) { return s.justTapped(&s.optionsTab.opts.showResetConfirm).happened; }
-    static UIRect panel(Scene& s) { return s.phoneContentPanelBounds(); }
+    static UIRect panel(Scene& s) { return s.pageHub().phonePanel(); }
     static double& scroll(Scene& s) { return s.lists.offset; }
     static void tapCompact(Scene& s, int x, int y) {
         s.withPageServices([&](hubServices& hub) { s.optionsTab.clickCompact(hub, s.optionsSubTab, x, y); });

@@ -10,6 +10,8 @@
 #include "internal/render/aria/aria.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone_overlay.hpp"
+#include "internal/scenes/stageselect/phone_shell.hpp"
 #include "internal/scenes/stageselect/stats_page.hpp"
 
 namespace hw::stageselect {
@@ -227,7 +229,7 @@ public:
         const double x = s.desktopContentMargin();
         return {x, s.contentTop, screenW() - x - (isTablet() ? 16 : 20), s.getLevelListHeight()};
     }
-    game::UIRect phonePanel() override { return s.phoneContentPanelBounds(); }
+    game::UIRect phonePanel() override { return phoneContentPanel(s.listTop, s.getLevelListHeight()); }
     double listTop() override { return s.listTop; }
     double& listScroll() override { return s.lists.offset; }
     void stopListFling() override { s.lists.velocity = 0; }
@@ -294,12 +296,10 @@ public:
     std::string_view tutorialTargetSkill() override { return s.upgradeTutorialTargetSkill(); }
     void tutorialTargetBought() override { s.tutorial.targetBought(); }
     void openTowerOverlay() override {
-        s.armoryOverlays.openTower();
-        s.phoneStageDetailTab.reset();
-        s.lists.dragging = false;
-        s.phoneDetailScroll = s.phoneDetailMaxScroll = s.lists.velocity = 0;
+        s.phone().armory().openTower();
+        s.phone().stageOverlays().reset(*this);
     }
-    void openHeroOverlay() override { s.armoryOverlays.openHero(); }
+    void openHeroOverlay() override { s.phone().armory().openHero(); }
     void refreshFooter() override { s.footer.refresh(); }
     void startChallenge(std::string_view id) override { s.startChallenge(id); }
     void returnToSelectedLevel() override { s.returnToLevel = s.campaign.selected; }
@@ -316,7 +316,7 @@ public:
     void playSound(int64_t sound) override { s.playSound(sound); }
     void drawActionButton(drovik::Image* dst, std::string_view label, RGBA fill, const game::UIRect& r, RGBA accent,
                           RGBA labelColor, bool disabled) override {
-        s.drawPhoneStageActionButton(dst, label, fill, r, accent, labelColor, disabled);
+        drawPhoneActionButton(dst, *this, label, fill, r, accent, labelColor, disabled);
     }
     AudioManager* audio() override { return s.audioManager; }
     void drawAudioWaveform(drovik::Image* dst, double x, double y, double w, double h) override {
@@ -333,35 +333,46 @@ public:
     }
     std::pair<std::string, const phonePageLayout*> runPhonePage(std::string_view page,
                                                                  const phonePageSpec& spec) override {
-        auto& state = s.phoneModePageState(page);
-        const auto& l = s.measurePhonePage(spec, state);
-        return {s.updatePhonePage(state, l), &l};
+        auto& state = s.phone().modePageState(page);
+        const auto& l = s.phone().measure(spec, state);
+        return {s.phone().update(state, l), &l};
     }
     void drawPhonePage(drovik::Image* dst, std::string_view page, const phonePageSpec& spec) override {
-        s.drawPhoneModePage(dst, page, spec);
+        s.phone().draw(dst, s.phone().measure(spec, s.phone().modePageState(page)));
     }
-    void phonePageBack() override { s.phoneModeBack(); }
+    void phonePageBack() override { s.phone().modeBack(); }
     std::pair<std::string, const phonePageLayout*> runPhonePage(phonePageState& state,
                                                                  const phonePageSpec& spec) override {
-        const auto& l = s.measurePhonePage(spec, state);
-        return {s.updatePhonePage(state, l), &l};
+        const auto& l = s.phone().measure(spec, state);
+        return {s.phone().update(state, l), &l};
     }
     void drawPhonePage(drovik::Image* dst, const phonePageState& state, const phonePageSpec& spec) override {
-        s.drawPhonePage(dst, s.measurePhonePage(spec, state));
+        s.phone().draw(dst, s.phone().measure(spec, state));
     }
     void stopScrolling() override { s.lists.dragging = false, s.lists.velocity = 0; }
     void forgetTap() override { s.lists.tapTracking = false, s.lists.tapMoved = true; }
     void back() override { s.triggerBackButton(); }
-    phonePageDrawer towerIcon(std::string_view tower) override { return s.phoneCodexTowerIcon(tower); }
+    phonePageDrawer towerIcon(std::string_view tower) override {
+        return s.phone().codex().towerIcon(s.pageHub(), tower);
+    }
     int activeTab() override { return s.activeTab; }
     int activeGroup() override { return s.activeGroup(); }
     void openGroup(int group) override { s.activateSidebarGroup(group); }
     bool backShown() override { return s.needsBackButton(); }
-    bool chromeCovered() override { return s.stageSelectModalFocusOpen() || s.phoneFocusedPageOpen(); }
-    bool phonePageShown() override { return s.phoneModernPageActive(); }
+    bool chromeCovered() override { return s.stageSelectModalFocusOpen() || s.phone().focusedPageOpen(); }
+    bool phonePageShown() override { return s.phone().modernPageActive(); }
     void cancelPress() override {
         s.lists.dragging = false, s.lists.velocity = 0, s.lists.dragStartY = s.lists.lastMouseY = -1;
     }
+    int stagesSubTab() override { return s.stagesSubTab; }
+    bool landingGridShown() override { return s.topLevelGridVisible(); }
+    bool sectionGridShown() override {
+        return (s.activeTab == TabGlossary && s.glossaryGridMode) || (s.activeTab == TabUpgrades && s.upgradeGridMode);
+    }
+    void modeGridDrillOut() override {
+        s.activeGroup() == GroupExperimental ? s.experimentalGridDrillOut() : s.playGridDrillOut();
+    }
+    void dropPortrait() override { s.portraitVisible = false; }
 
 private:
     Scene& s;
@@ -372,8 +383,8 @@ private:
 // and under its drawing.
 template <class Page>
 void Scene::updateCodexPage(Page& page, bool (Scene::*overlayInput)()) {
-    if (phoneCodexPageActive()) {
-        updatePhoneCodexTab();
+    if (phone().codexPageActive()) {
+        phone().codex().update(pageHub());
         return;
     }
     if (overlayInput != nullptr && (this->*overlayInput)()) return;
@@ -381,15 +392,15 @@ void Scene::updateCodexPage(Page& page, bool (Scene::*overlayInput)()) {
     page.update(hub);
 }
 
-template <class Page>
-void Scene::drawCodexPage(drovik::Image* dst, Page& page, void (Scene::*overlay)(drovik::Image*)) {
-    if (phoneCodexPageActive()) {
-        drawPhoneCodexTab(dst);
+template <class Page, class Overlay>
+void Scene::drawCodexPage(drovik::Image* dst, Page& page, Overlay overlay) {
+    if (phone().codexPageActive()) {
+        phone().drawCodex(dst);
         return;
     }
     pageServices hub(*this);
     page.draw(dst, hub);
-    if (stageSelectUsesPhoneLayout() && page.detailOpen()) (this->*overlay)(dst);
+    if (stageSelectUsesPhoneLayout() && page.detailOpen()) overlay(dst, pageHub(), page);
 }
 
 // An open codex detail overlay takes the tick: cancel, escape or a tap
@@ -397,7 +408,7 @@ void Scene::drawCodexPage(drovik::Image* dst, Page& page, void (Scene::*overlay)
 bool Scene::codexDetailCloses() {
     const bool cancel = (actions != nullptr && actions->JustPressed(ActionCancel)) || in->KeyJustPressed(keyEscape);
     const tap t = justTapped();
-    return cancel || (t.happened && phoneCodexDetailTapCloses(t.x, t.y));
+    return cancel || (t.happened && phoneCodexOverlayTapCloses(pageHub().phonePanel(), t.x, t.y));
 }
 
 void Scene::updateBindingsPanel() {
@@ -412,7 +423,7 @@ void Scene::drawBindingsPanel(drovik::Image* dst) {
 
 void Scene::updateRogueTab() {
     if (game::IsPhone()) {
-        updatePhoneRogueTab();
+        phone().rogue().update(pageHub());
         return;
     }
     pageServices hub(*this);
@@ -421,7 +432,7 @@ void Scene::updateRogueTab() {
 
 void Scene::drawRogueContent(drovik::Image* dst) {
     if (game::IsPhone()) {
-        drawPhoneRogueTab(dst);
+        phone().rogue().draw(dst, pageHub());
         return;
     }
     pageServices hub(*this);
@@ -468,11 +479,11 @@ void Scene::pollLobby() {
 
 void Scene::updateMultiplayerTab() {
     pageServices hub(*this);
-    if (!lobbyTab.update(hub)) updatePhoneMultiplayer();
+    if (!lobbyTab.update(hub)) phone().multiplayer().update(pageHub());
 }
 
 void Scene::drawMultiplayerContent(drovik::Image* dst) {
-    if (game::IsPhone()) return drawPhoneMultiplayer(dst);
+    if (game::IsPhone()) return phone().multiplayer().draw(dst, pageHub());
     pageServices hub(*this);
     lobbyTab.draw(dst, hub);
 }
@@ -480,7 +491,7 @@ void Scene::drawMultiplayerContent(drovik::Image* dst) {
 void Scene::drawTowersContent(drovik::Image* dst) {
     pageServices hub(*this);
     towersTab.draw(dst, hub);
-    armoryOverlays.drawTower(pageHub(), dst);
+    phone().armory().drawTower(pageHub(), dst);
 }
 
 const std::vector<std::string>& Scene::getVisibleTowerIDs() { return towersTab.visibleTowers(pageHub()); }
@@ -492,7 +503,7 @@ void Scene::updateTowerPreviewDemo(std::string_view tower, const UIRect& box) { 
 void Scene::drawHeroesContent(drovik::Image* dst) {
     pageServices hub(*this);
     heroesTab.draw(dst, hub);
-    armoryOverlays.drawHero(pageHub(), dst, saveManager != nullptr ? saveManager->GetSelectedHero() : std::string());
+    phone().armory().drawHero(pageHub(), dst, saveManager != nullptr ? saveManager->GetSelectedHero() : std::string());
 }
 
 UIRect Scene::heroListBounds() { return heroesPage::listBounds(pageHub()); }
@@ -512,8 +523,8 @@ hubServices& Scene::pageHub() {
 }
 
 void Scene::updateStatsTab() {
-    if (phoneCodexPageActive()) {
-        updatePhoneCodexTab();
+    if (phone().codexPageActive()) {
+        phone().codex().update(pageHub());
         return;
     }
     pageServices hub(*this);
@@ -576,7 +587,7 @@ void Scene::drawUpgradesContent(drovik::Image* dst) {
 // page, the ARMORY overlays and the tests ask of it.
 void Scene::updateSkillsTreePanel() {
     if (phoneSkillsPage::active()) {
-        phoneSkillsTab.update(pageHub());
+        phone().skills().update(pageHub());
         return;
     }
     skillsTab.update(pageHub());
@@ -584,7 +595,7 @@ void Scene::updateSkillsTreePanel() {
 
 void Scene::drawSkillsTreePanel(drovik::Image* dst) {
     if (phoneSkillsPage::active()) {
-        phoneSkillsTab.draw(pageHub(), dst);
+        phone().skills().draw(pageHub(), dst);
         return;
     }
     skillsTab.draw(dst, pageHub());
@@ -614,7 +625,7 @@ void Scene::updateGlossaryTab() {
         return;
     }
     if (game::Layout().screenClass == game::ScreenClassPhone) {
-        updatePhoneCodexTab();
+        phone().codex().update(pageHub());
         return;
     }
     pageServices hub(*this);
@@ -628,7 +639,7 @@ void Scene::drawGlossaryContent(drovik::Image* dst) {
         return;
     }
     if (game::Layout().screenClass == game::ScreenClassPhone) {
-        drawPhoneCodexTab(dst);
+        phone().drawCodex(dst);
         return;
     }
     pageServices hub(*this);
@@ -658,8 +669,8 @@ void Scene::watchSelectedReplay() {
 }
 
 void Scene::drawReplaysContent(drovik::Image* dst) {
-    if (phoneCodexPageActive()) {
-        drawPhoneCodexTab(dst);
+    if (phone().codexPageActive()) {
+        phone().drawCodex(dst);
         return;
     }
     pageServices hub(*this);
@@ -693,7 +704,7 @@ bool Scene::handlePhoneTransmissionOverlayInput() {
 void Scene::updateTransmissionsTab() { updateCodexPage(transmissionsTab, &Scene::handlePhoneTransmissionOverlayInput); }
 
 void Scene::drawTransmissionsContent(drovik::Image* dst) {
-    drawCodexPage(dst, transmissionsTab, &Scene::drawPhoneTransmissionDetail);
+    drawCodexPage(dst, transmissionsTab, drawPhoneTransmissionOverlay);
 }
 
 void Scene::drawRequestedPortrait(drovik::Image* dst) {
@@ -716,12 +727,12 @@ bool Scene::handlePhoneAchievementOverlayInput() {
 void Scene::updateAchievementsTab() { updateCodexPage(achievementsTab, &Scene::handlePhoneAchievementOverlayInput); }
 
 void Scene::drawAchievementsContent(drovik::Image* dst) {
-    drawCodexPage(dst, achievementsTab, &Scene::drawPhoneAchievementDetail);
+    drawCodexPage(dst, achievementsTab, drawPhoneAchievementOverlay);
 }
 
 void Scene::drawStatsContent(drovik::Image* dst) {
-    if (phoneCodexPageActive()) {
-        drawPhoneCodexTab(dst);
+    if (phone().codexPageActive()) {
+        phone().drawCodex(dst);
         return;
     }
     pageServices hub(*this);

@@ -10,7 +10,13 @@
 #include "internal/data/enemies.hpp"
 #include "internal/data/gauntlet.hpp"
 #include "internal/render/shapes/catalogue.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/campaign_page.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/gauntlet_page.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone_stage_overlays.hpp"
+#include "internal/scenes/stageselect/stage_services.hpp"
 #include "internal/scenes/stageselect/phone_overlay.hpp"
 #include "internal/scenes/stageselect/stage_overlays.hpp"
 #include "internal/ui/crisp.hpp"
@@ -69,7 +75,7 @@ drovik::Image* clipPhoneContent(drovik::Image* dst, const UIRect& r, drovik::Ima
 
 // ---- The panel and the overlays' shared frame ----
 
-UIRect Scene::phoneContentPanelBounds() const {
+UIRect phoneContentPanel(double top, double height) {
     const auto& l = game::Layout();
     double x, w;
     if (l.screenClass == game::ScreenClassPhone) {
@@ -78,12 +84,7 @@ UIRect Scene::phoneContentPanelBounds() const {
     } else {
         x = double(l.SafeInsetLeft), w = game::SafeRect().W;
     }
-    return {x + 16, listTop, std::max(0.0, w - 32), getLevelListHeight()};
-}
-
-double Scene::stageCardMaxWidth() const {
-    if (stageSelectUsesPhoneLayout()) return phoneContentPanelBounds().W - 12;
-    return isTablet() ? 560 : 620;
+    return {x + 16, top, std::max(0.0, w - 32), height};
 }
 
 UIRect phoneOverlayBack(const UIRect& P) {
@@ -114,187 +115,130 @@ uint8_t phonePointerState(bool leftDown, const UIRect& r) {
                                                                  : ui::StateIdle;
 }
 
-uint8_t Scene::pointerState(const UIRect& r) const { return phonePointerState(in->LeftDown(), r); }
-
-void Scene::resetPhoneDetailState() {
-    phoneStageDetailTab.reset();
-    phoneDetailScroll = phoneDetailMaxScroll = 0;
-    lists.dragging = false;
-    lists.velocity = 0;
+void drawPhoneActionButton(drovik::Image* dst, hubServices& hub, std::string_view text, RGBA fill, const UIRect& r,
+                           RGBA accent, RGBA labelColor, bool disabled) {
+    uint8_t state = disabled ? ui::StateDisabled : phonePointerState(hub.leftDown(), r);
+    auto inner =
+        ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, phoneSurface(accent, fill, ui::SurfaceRaised, state, hub.clock()));
+    ui::DrawUITextInBoxSized(dst, text, labelColor, inner.X, inner.Y, inner.W, inner.H, 18);
 }
 
-void Scene::openPhoneStagePreview() {
-    resetPhoneDetailState();
-    phoneStagePreviewOpen = true;
+void phoneStageOverlays::reset(hubServices& hub) {
+    detail.reset();
+    bodyScroll = bodyScrollLimit = 0;
+    hub.endDrag();
 }
 
-void Scene::openPhoneChallengePreview(std::string_view id) {
-    campaign.challengeID = id;
-    campaign.selected = -1;
-    resetPhoneDetailState();
-    phoneChallengePreviewOpen = true;
+void phoneStageOverlays::openStage(hubServices& hub) {
+    reset(hub);
+    stage = true;
 }
 
-void Scene::openPhoneGauntletPreview(int i) {
-    gauntletTab.select(i);
-    resetPhoneDetailState();
-    phoneGauntletPreviewOpen = true;
+void phoneStageOverlays::openGauntlet(hubServices& hub, int i) {
+    gauntlets.select(i);
+    reset(hub);
+    gauntlet = true;
 }
 
-void Scene::closePhoneOverlays() {
-    cancelClaimedThisFrame = true;
-    phoneStageDetailTab.reset();
-    lists.dragging = false;
-    phoneStagePreviewOpen = phoneChallengePreviewOpen = phoneGauntletPreviewOpen = false;
-    phoneDetailScroll = phoneDetailMaxScroll = lists.velocity = 0;
+void phoneStageOverlays::close(hubServices& hub) {
+    hub.claimCancel();
+    detail.reset();
+    stage = challenge = gauntlet = false;
+    bodyScroll = bodyScrollLimit = 0;
     // The press that closed the overlay is no tap on the list when it is released.
-    lists.dragStartY = lists.lastMouseY = -1;
+    hub.cancelPress();
 }
 
-void Scene::updatePhoneDetailScroll(const UIRect& r) {
-    double wheel = in->WheelY();
-    if (wheel != 0) phoneDetailScroll -= 40 * wheel;
-    handleDragScrollInRect(phoneDetailScroll, phoneDetailMaxScroll, r.X, r.Y, r.Right(), r.Bottom());
-}
-
-void Scene::drawPhoneDetailBacking(drovik::Image* dst) { drawPhoneOverlayBacking(dst, phoneContentPanelBounds()); }
-
-bool Scene::phoneDetailFocusOpen() const {
-    if (!stageSelectUsesPhoneLayout()) return false;
-    if (game::Layout().screenClass == game::ScreenClassPhone &&
-        (topLevelGridVisible() || (activeTab == TabGlossary && glossaryGridMode) ||
-         (activeTab == TabUpgrades && upgradeGridMode)))
-        return false;
-    // The phone GAUNTLET page shows its detail itself.
-    bool gauntlet = phoneGauntletPreviewOpen && !(activeTab == TabStages && stagesSubTab == 1 && phoneModesPageActive());
-    // The phone codex page shows its achievement and transmission details itself.
-    bool codex = (achievementsTab.detailOpen() || transmissionsTab.detailOpen()) && !phoneCodexPageActive();
-    return phoneStagePreviewOpen || phoneChallengePreviewOpen || gauntlet || codex;
-}
-
-bool Scene::phoneStageDetailActive() const {
-    return game::IsPhone() && phoneStagePreviewOpen && campaign.selected >= 0 &&
-           campaign.selected < int(campaign.levels.size());
-}
-
-bool Scene::handlePhoneStageDetailInput() {
-    if (!phoneStageDetailActive()) return false;
-    phoneStageDetailTab.input(pageHub(), stages(), campaign.levels[size_t(campaign.selected)]);
-    return true;
-}
-
-bool Scene::phoneStageListActive() const {
-    return game::Layout().screenClass == game::ScreenClassPhone && activeTab == TabStages && stagesSubTab == 0;
-}
-
-bool Scene::phoneStageListShown() const {
-    return phoneStageListActive() && !playGridMode && !phoneStagePreviewOpen && !phoneChallengePreviewOpen &&
-           !phoneGauntletPreviewOpen;
-}
-
-bool Scene::handlePhoneStageListInput() {
-    if (!phoneStageListShown()) return false;
-    if (!phoneStagesTab.sync(pageHub(), stages())) phoneStagesTab.input(pageHub(), stages());
-    return true;
-}
-
-bool Scene::updateStageSelectModalInput() {
-    if (activeTab == TabTowers && armoryOverlays.updateTower(pageHub())) return true;
-    if (activeTab == TabHeroes && armoryOverlays.updateHero(pageHub(), 5)) return true;
-    // The open act chooser takes the frame, its cancel too.
-    if (phoneStagesTab.actOpen() && phoneStageListShown()) {
-        cancelClaimedThisFrame = true;
-        handlePhoneStageListInput();
-        return true;
-    }
-    if (!phoneDetailFocusOpen()) return false;
-    cancelClaimedThisFrame = true;
-    if (phoneStagePreviewOpen || phoneChallengePreviewOpen || (phoneGauntletPreviewOpen && !phoneModesPageActive())) {
-        handlePhoneStageOverlayInput();
-    } else if (!handlePhoneAchievementOverlayInput()) {
-        handlePhoneTransmissionOverlayInput();
-    }
-    return true;
+void phoneStageOverlays::updateScroll(hubServices& hub, const UIRect& r) {
+    double wheel = hub.wheelY();
+    if (wheel != 0) bodyScroll -= 40 * wheel;
+    hub.dragScroll(bodyScroll, bodyScrollLimit, r.X, r.Y, r.Right(), r.Bottom());
 }
 
 // ---- Input ----
 
-bool Scene::handlePhoneStageOverlayInput() {
-    if (phoneStageDetailActive()) return handlePhoneStageDetailInput();
-    if (!stageSelectUsesPhoneLayout() || !(phoneStagePreviewOpen || phoneChallengePreviewOpen || phoneGauntletPreviewOpen))
-        return false;
-    const LevelInfo* stage =
-        phoneStagePreviewOpen && campaign.selected >= 0 && campaign.selected < int(campaign.levels.size())
-            ? &campaign.levels[size_t(campaign.selected)]
-            : nullptr;
-    if (stage != nullptr && !stage->Unlocked) stage = nullptr;
-    const auto& gauntlets = data::AllGauntlets();
-    const int sel = gauntletTab.selected();
-    bool gauntlet = phoneGauntletPreviewOpen && sel >= 0 && size_t(sel) < gauntlets.size() &&
-                    gauntletUnlocked(size_t(sel));
-    bool confirm = actions != nullptr && actions->JustPressed(ActionConfirm);
+bool phoneStageOverlays::detailActive(stageServices& stages) const {
+    const int sel = stages.selectedLevel();
+    return game::IsPhone() && stage && sel >= 0 && sel < int(stages.levels().size());
+}
 
-    if (stage != nullptr) {
+bool phoneStageOverlays::input(hubServices& hub, stageServices& stages) {
+    if (detailActive(stages)) {
+        detail.input(hub, stages, stages.levels()[size_t(stages.selectedLevel())]);
+        return true;
+    }
+    if (!stageSelectUsesPhoneLayout() || !anyOpen()) return false;
+    const int sel = stages.selectedLevel();
+    const LevelInfo* level =
+        stage && sel >= 0 && sel < int(stages.levels().size()) ? &stages.levels()[size_t(sel)] : nullptr;
+    if (level != nullptr && !level->Unlocked) level = nullptr;
+    const auto& all = data::AllGauntlets();
+    const int g = gauntlets.selected();
+    bool gauntletShown =
+        gauntlet && g >= 0 && size_t(g) < all.size() && gauntletPage::unlocked(hub.save(), size_t(g));
+    bool confirm = hub.justPressed(ActionConfirm);
+
+    if (level != nullptr) {
         if (confirm) {
-            startLevel(stage->ID, ModeCampaign);
+            stages.startLevel(level->ID, ModeCampaign);
             return true;
         }
-        if (stage->Completed && in->KeyJustPressed(keyE)) {
-            startLevel(stage->ID, ModeEndless);
+        if (level->Completed && hub.keyJustPressed(keyE)) {
+            stages.startLevel(level->ID, ModeEndless);
             return true;
         }
     }
-    if (gauntlet && confirm) {
-        launchGauntlet(size_t(gauntletTab.selected()));
+    if (gauntletShown && confirm) {
+        gauntlets.launch(hub, stages, size_t(gauntlets.selected()));
         return true;
     }
-    if (in->KeyJustPressed(keyEscape) || (actions != nullptr && actions->JustPressed(ActionCancel))) {
-        closePhoneOverlays();
+    if (hub.keyJustPressed(keyEscape) || hub.justPressed(ActionCancel)) {
+        close(hub);
         return true;
     }
-    if (phoneStagePreviewOpen) {
-        auto lay = phoneStagePreviewIn(phoneContentPanelBounds());
-        phoneDetailMaxScroll = lay.scrollLimit();
-        updatePhoneDetailScroll(lay.column);
+    if (stage) {
+        auto lay = phoneStagePreviewIn(hub.phonePanel());
+        bodyScrollLimit = lay.scrollLimit();
+        updateScroll(hub, lay.column);
     } else {
-        updatePhoneDetailScroll(phoneOverlayBody(phoneContentPanelBounds()));
+        updateScroll(hub, phoneOverlayBody(hub.phonePanel()));
     }
-    auto t = justTapped();
+    auto t = hub.overlayTap(nullptr);
     if (!t.happened) return true;
     double x = t.x, y = t.y;
-    auto P = phoneContentPanelBounds();
+    auto P = hub.phonePanel();
     double B = P.Y + 8 + std::max(0.0, P.H - 16);
-    if (phoneInRect(phoneOverlayBack(phoneContentPanelBounds()), x, y) || x < P.X || x > P.X + P.W || y < P.Y + 8 ||
-        y > B) {
-        closePhoneOverlays();
+    if (phoneInRect(phoneOverlayBack(hub.phonePanel()), x, y) || x < P.X || x > P.X + P.W || y < P.Y + 8 || y > B) {
+        close(hub);
         return true;
     }
-    if (stage != nullptr) {
+    if (level != nullptr) {
         for (int tier = 0; tier < 4; ++tier) {
-            auto [visible, r] = phoneStageDifficultyHitBounds(tier, *stage);
+            auto [visible, r] = difficultyHitBounds(hub, tier, *level);
             if (!visible || !phoneInRect(r, x, y)) continue;
-            if (saveManager != nullptr && saveManager->IsDifficultyUnlocked(stage->ID, tier))
-                campaign.difficulty[stage->ID] = tier;
+            if (hub.save() != nullptr && hub.save()->IsDifficultyUnlocked(level->ID, tier))
+                stages.chooseDifficulty(level->ID, tier);
             return true;
         }
-        auto b = phoneStageActions(phoneStagePreviewIn(phoneContentPanelBounds()), *stage);
+        auto b = phoneStageActions(phoneStagePreviewIn(hub.phonePanel()), *level);
         if (phoneInRect(b.primary, x, y)) {
-            startLevel(stage->ID, ModeCampaign);
+            stages.startLevel(level->ID, ModeCampaign);
         } else if (b.hasSecondary && phoneInRect(b.secondary, x, y)) {
-            startLevel(stage->ID, ModeEndless);
+            stages.startLevel(level->ID, ModeEndless);
         }
         return true;
     }
-    if (gauntlet) {
-        if (phoneInRect(phoneOverlayActionRow(phoneContentPanelBounds()), x, y))
-            launchGauntlet(size_t(gauntletTab.selected()));
+    if (gauntletShown) {
+        if (phoneInRect(phoneOverlayActionRow(hub.phonePanel()), x, y))
+            gauntlets.launch(hub, stages, size_t(gauntlets.selected()));
         return true;
     }
-    if (phoneChallengePreviewOpen && !campaign.challengeID.empty() && data::GetChallenge(campaign.challengeID)) {
+    const std::string chosen(stages.challenge());
+    if (challenge && !chosen.empty() && data::GetChallenge(chosen)) {
         double h = std::max(50.0, minTouch());
         if (phoneInRect({P.X + 20, B - h - 20, P.W - 40, h}, x, y)) {
-            startChallenge(campaign.challengeID);
-            phoneChallengePreviewOpen = false;
+            hub.startChallenge(chosen);
+            challenge = false;
         }
     }
     return true;
@@ -352,11 +296,11 @@ std::pair<bool, UIRect> phoneStageDifficultyButton(const phoneStagePreviewLayout
     return {true, {o.difficultyX + (tier % 2) * (w + 8), o.difficultyY + (tier / 2) * (h + 8), w, h}};
 }
 
-std::pair<bool, UIRect> Scene::phoneStageDifficultyHitBounds(int tier, const LevelInfo& l) const {
-    auto [valid, r] = phoneStageDifficultyButton(phoneStagePreviewIn(phoneContentPanelBounds()), tier, l);
+std::pair<bool, UIRect> phoneStageOverlays::difficultyHitBounds(hubServices& hub, int tier, const LevelInfo& l) const {
+    auto [valid, r] = phoneStageDifficultyButton(phoneStagePreviewIn(hub.phonePanel()), tier, l);
     if (!valid) return {false, {}};
-    r.Y -= phoneDetailScroll;
-    auto c = phoneStagePreviewIn(phoneContentPanelBounds()).column;
+    r.Y -= bodyScroll;
+    auto c = phoneStagePreviewIn(hub.phonePanel()).column;
     return {r.Y >= c.Y && r.Bottom() <= c.Bottom(), r};
 }
 
@@ -374,38 +318,32 @@ phoneStageActionButtons phoneStageActions(const phoneStagePreviewLayout& o, cons
     return b;
 }
 
-void Scene::drawPhoneStageActionButton(drovik::Image* dst, std::string_view text, RGBA fill, const UIRect& r,
-                                       RGBA accent, RGBA labelColor, bool disabled) {
-    uint8_t state = disabled ? ui::StateDisabled : pointerState(r);
-    auto inner = ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, phoneSurface(accent, fill, ui::SurfaceRaised, state, time));
-    ui::DrawUITextInBoxSized(dst, text, labelColor, inner.X, inner.Y, inner.W, inner.H, 18);
-}
-
-void Scene::drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const levelPresentation& p) {
+void phoneStageOverlays::drawStage(drovik::Image* dst, hubServices& hub, stageServices& stages, const LevelInfo& l,
+                                   const levelPresentation& p) {
     if (game::IsPhone()) {
-        phoneStageDetailTab.draw(dst, pageHub(), stages(), l);
+        detail.draw(dst, hub, stages, l);
         return;
     }
-    auto P = phoneContentPanelBounds();
-    drawPhoneDetailBacking(dst);
-    drawOverlayFrame(dst, P, palette::cyan, time);
-    auto back = phoneOverlayBack(phoneContentPanelBounds());
+    auto P = hub.phonePanel();
+    drawPhoneOverlayBacking(dst, hub.phonePanel());
+    drawOverlayFrame(dst, P, palette::cyan, hub.clock());
+    auto back = phoneOverlayBack(hub.phonePanel());
     auto bi = ui::DrawSurface(dst, back.X, back.Y, back.W, back.H,
-                              phoneSurface({150, 150, 150, 255}, phoneDarkFace, ui::SurfaceRaised, pointerState(back), time));
+                              phoneSurface({150, 150, 150, 255}, phoneDarkFace, ui::SurfaceRaised, phonePointerState(hub.leftDown(), back), hub.clock()));
     ui::DrawUITextInBoxSized(dst, "BACK", palette::text, bi.X, bi.Y, bi.W, bi.H, 16);
 
-    auto o = phoneStagePreviewIn(phoneContentPanelBounds());
+    auto o = phoneStagePreviewIn(hub.phonePanel());
     double tx = back.Right() + 12, tw = std::max(0.0, P.Right() - 12 - tx);
     ui::DrawUITextInBoxSized(dst, ui::TruncateUIText(p.title, tw, 16), palette::text, tx, back.Y, tw, 28, 16);
     shapes::DrawLine(dst, rgb(divider, 120), o.contentX, P.Y + 8 + o.headerHeight, o.contentX + o.contentW,
                      P.Y + 8 + o.headerHeight, 1);
 
-    phoneDetailMaxScroll = o.scrollLimit();
-    phoneDetailScroll = std::min(phoneDetailScroll, phoneDetailMaxScroll);
-    double dy = phoneDetailScroll;
-    drovik::Image* col = clipPhoneContent(dst, o.column, phoneColumnView);
+    bodyScrollLimit = o.scrollLimit();
+    bodyScroll = std::min(bodyScroll, bodyScrollLimit);
+    double dy = bodyScroll;
+    drovik::Image* col = clipPhoneContent(dst, o.column, columnView);
     if (col == nullptr) return;
-    double spin = ui::ReducedMotion() ? 0 : time;
+    double spin = ui::ReducedMotion() ? 0 : hub.clock();
 
     // Progress.
     auto pr = moved(o.progress, dy);
@@ -420,7 +358,7 @@ void Scene::drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const 
                                : p.hasMastery                        ? "OPEN"
                                                                      : "N/A";
     std::string_view top = "--";
-    if (l.Completed) top = tierName(saveManager != nullptr ? saveManager->GetHighestCompletedDifficulty(l.ID) : 1);
+    if (l.Completed) top = tierName(hub.save() != nullptr ? hub.save()->GetHighestCompletedDifficulty(l.ID) : 1);
     const std::string_view names[3] = {"STARS", "MASTERY", "TOP"}, values[3] = {p.phoneStars, mastery, top};
     double cw = (pr.W - 108) / 3;
     for (int i = 0; i < 3; ++i) {
@@ -455,10 +393,10 @@ void Scene::drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const 
     label(col, "DIFFICULTY", nb.X + 12, (dTop + dBottom) / 2 - 5, 11);
     shapes::DrawLine(col, rgb(divider, 120), nb.X + 96, dTop + 8, nb.X + 96, dBottom - 8, 1);
     if (l.Unlocked) {
-        int64_t chosen = chosenDifficulty(l.ID);
+        int64_t chosen = stages.chosenDifficulty(l.ID);
         for (int tier = 0; tier < 4; ++tier) {
-            auto r = phoneStageDifficultyButton(phoneStagePreviewIn(phoneContentPanelBounds()), tier, l).second;
-            drawStageDifficultyButton(col, tier, moved(r, dy), l.ID, chosen, 11, false);
+            auto r = phoneStageDifficultyButton(phoneStagePreviewIn(hub.phonePanel()), tier, l).second;
+            campaignPage::drawDifficultyButton(col, hub, tier, moved(r, dy), l.ID, chosen, 11, false, true);
         }
     }
 
@@ -492,7 +430,7 @@ void Scene::drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const 
     shapes::DrawRect(side, phoneDarkFace, mp.X, mp.Y, mp.W, mp.H);
     shapes::DrawRectOutline(side, rgb(phoneSteel, 150), mp.X, mp.Y, mp.W, mp.H, 1);
     label(side, "MAP PREVIEW", mp.X + 12, mp.Y + 10, 12, palette::text);
-    drawMiniMap(side, p, {mp.X + 10, mp.Y + 24, mp.W - 20, mp.H - 34});
+    stages.drawMiniMap(side, p, {mp.X + 10, mp.Y + 24, mp.W - 20, mp.H - 34});
     auto st = moved(o.stats, sdy);
     shapes::DrawRect(side, {18, 24, 32, 180}, st.X, st.Y, st.W, st.H);
     shapes::DrawRectOutline(side, rgb(palette::cyan, 100), st.X, st.Y, st.W, st.H, 1);
@@ -512,31 +450,31 @@ void Scene::drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const 
                                  mp.Y + mp.H / 2 - 16, mp.W - 24, 26, 16);
         return;
     }
-    auto b = phoneStageActions(phoneStagePreviewIn(phoneContentPanelBounds()), l);
-    RGBA tc = tierColor(chosenDifficulty(l.ID));
-    drawPhoneStageActionButton(dst, "START", divided(tc, 4, 200), b.primary, tc, palette::text, false);
+    auto b = phoneStageActions(phoneStagePreviewIn(hub.phonePanel()), l);
+    RGBA tc = tierColor(stages.chosenDifficulty(l.ID));
+    drawPhoneActionButton(dst, hub, "START", divided(tc, 4, 200), b.primary, tc, palette::text, false);
     if (b.hasSecondary) {
         RGBA mf{uint8_t(palette::magenta.R * 342 / 2048), uint8_t(palette::magenta.G * 342 / 2048),
                 uint8_t(palette::magenta.B * 342 / 2048), 180};
-        drawPhoneStageActionButton(dst, "ENDLESS", mf, b.secondary, palette::magenta, palette::text, false);
+        drawPhoneActionButton(dst, hub, "ENDLESS", mf, b.secondary, palette::magenta, palette::text, false);
     }
 }
 
 // ---- The challenge overlay ----
 
-void Scene::drawPhoneChallengePreview(drovik::Image* dst, const data::ChallengeDef& c) {
-    auto P = phoneContentPanelBounds();
+void phoneStageOverlays::drawChallenge(drovik::Image* dst, hubServices& hub, const data::ChallengeDef& c) {
+    auto P = hub.phonePanel();
     double t = minTouch(), h = std::max(72.0, t + 10), B = P.Y + 8 + std::max(0.0, P.H - 16);
-    drawPhoneDetailBacking(dst);
-    drawOverlayFrame(dst, P, palette::cyan, time);
-    auto back = phoneOverlayBack(phoneContentPanelBounds());
+    drawPhoneOverlayBacking(dst, hub.phonePanel());
+    drawOverlayFrame(dst, P, palette::cyan, hub.clock());
+    auto back = phoneOverlayBack(hub.phonePanel());
     auto bi = ui::DrawSurface(dst, back.X, back.Y, back.W, back.H,
-                              phoneSurface(palette::cyan, phoneDarkFace, ui::SurfaceRaised, pointerState(back), time));
+                              phoneSurface(palette::cyan, phoneDarkFace, ui::SurfaceRaised, phonePointerState(hub.leftDown(), back), hub.clock()));
     ui::DrawUITextInBoxSized(dst, "BACK", palette::cyan, bi.X, bi.Y, bi.W, bi.H, 16);
 
-    auto body = phoneOverlayBody(phoneContentPanelBounds());
-    if (drovik::Image* v = clipPhoneContent(dst, body, phoneBodyView)) {
-        double y0 = P.Y + 8 + h + 8 - phoneDetailScroll;
+    auto body = phoneOverlayBody(hub.phonePanel());
+    if (drovik::Image* v = clipPhoneContent(dst, body, bodyView)) {
+        double y0 = P.Y + 8 + h + 8 - bodyScroll;
         double tagX = P.X + (P.W - 100) / 2;
         shapes::DrawRect(v, {0, 60, 80, 220}, tagX, y0, 100, 22);
         shapes::DrawRectOutline(v, palette::cyan, tagX, y0, 100, 22, 1);
@@ -559,27 +497,27 @@ void Scene::drawPhoneChallengePreview(drovik::Image* dst, const data::ChallengeD
             label(v, reward, P.X + 18, y, 17, palette::gold);
             y += phoneLineH(17) + 10;
         }
-        if (saveManager != nullptr && saveManager->IsChallengeCompleted(c.ID)) label(v, "COMPLETED", P.X + 18, y, 17, palette::green);
-        phoneDetailMaxScroll = std::max(0.0, y + phoneDetailScroll + phoneLineH(18) - body.Bottom());
+        if (hub.save() != nullptr && hub.save()->IsChallengeCompleted(c.ID)) label(v, "COMPLETED", P.X + 18, y, 17, palette::green);
+        bodyScrollLimit = std::max(0.0, y + bodyScroll + phoneLineH(18) - body.Bottom());
     }
 
     double sh = std::max(50.0, t);
     UIRect s{P.X + 20, B - sh - 20, P.W - 40, sh};
     auto si = ui::DrawSurface(dst, s.X, s.Y, s.W, s.H,
                               phoneSurface(palette::cyan, divided(palette::cyan, 4, 200), ui::SurfaceRaised,
-                                      pointerState(s), time));
+                                      phonePointerState(hub.leftDown(), s), hub.clock()));
     ui::DrawVaveTextInBox(dst, "START", palette::text, si.X, si.Y, si.W, si.H, 20, 1.5);
 }
 
 // ---- The gauntlet overlay ----
 
-phoneGauntletPreviewLayout Scene::computePhoneGauntletPreviewLayout(size_t gi) const {
+phoneGauntletPreviewLayout phoneStageOverlays::gauntletLayout(hubServices& hub, size_t gi) const {
     phoneGauntletPreviewLayout o;
     const auto& all = data::AllGauntlets();
-    if (gi >= all.size() || gi >= gauntletTab.presentations().size()) return o;
+    if (gi >= all.size() || gi >= gauntlets.presentations().size()) return o;
     const auto& g = all[gi];
-    const auto& pres = gauntletTab.presentations()[gi];
-    auto P = phoneContentPanelBounds();
+    const auto& pres = gauntlets.presentations()[gi];
+    auto P = hub.phonePanel();
     double h = std::max(72.0, minTouch() + 10);
     o.contentX = P.X + 16, o.contentW = P.W - 32;
     o.stageCount = int64_t(g.Levels.size());
@@ -598,7 +536,7 @@ phoneGauntletPreviewLayout Scene::computePhoneGauntletPreviewLayout(size_t gi) c
     }
     o.dividerY = y;
     o.gridTop = y + 10;
-    o.gridBottom = phoneOverlayActionRow(phoneContentPanelBounds()).Y - 12;
+    o.gridBottom = phoneOverlayActionRow(hub.phonePanel()).Y - 12;
     layoutPhoneGauntletGrid(o);
     return o;
 }
@@ -614,28 +552,29 @@ void layoutPhoneGauntletGrid(phoneGauntletPreviewLayout& o) {
     o.labelHeight = std::min(16.0, o.cellHeight);
 }
 
-void Scene::drawPhoneGauntletPreview(drovik::Image* dst, size_t gi, bool unlocked, bool completed) {
+void phoneStageOverlays::drawGauntlet(drovik::Image* dst, hubServices& hub, stageServices& stages, size_t gi,
+                                      bool unlocked, bool completed) {
     const auto& all = data::AllGauntlets();
-    if (gi >= all.size() || gi >= gauntletTab.presentations().size()) return;
+    if (gi >= all.size() || gi >= gauntlets.presentations().size()) return;
     const auto& g = all[gi];
-    const auto& pres = gauntletTab.presentations()[gi];
-    auto P = phoneContentPanelBounds();
-    drawPhoneDetailBacking(dst);
-    drawOverlayFrame(dst, P, completed ? palette::green : unlocked ? palette::deepOrange : palette::muted, time);
-    auto back = phoneOverlayBack(phoneContentPanelBounds());
+    const auto& pres = gauntlets.presentations()[gi];
+    auto P = hub.phonePanel();
+    drawPhoneOverlayBacking(dst, hub.phonePanel());
+    drawOverlayFrame(dst, P, completed ? palette::green : unlocked ? palette::deepOrange : palette::muted, hub.clock());
+    auto back = phoneOverlayBack(hub.phonePanel());
     shapes::DrawRect(dst, {40, 40, 50, 200}, back.X, back.Y, back.W, back.H);
     shapes::DrawRectOutline(dst, {150, 150, 150, 255}, back.X, back.Y, back.W, back.H, 1);
     ui::DrawUITextInBoxSized(dst, "BACK", palette::text, back.X, back.Y, back.W, back.H, 16);
 
-    auto o = computePhoneGauntletPreviewLayout(gi);
-    auto body = phoneOverlayBody(phoneContentPanelBounds());
-    phoneDetailMaxScroll = std::max(0.0, o.gridTop + double(o.rows) * (o.gap + o.cellHeight) - body.Bottom());
-    phoneDetailScroll = std::min(phoneDetailScroll, phoneDetailMaxScroll);
-    double dy = phoneDetailScroll;
+    auto o = gauntletLayout(hub, gi);
+    auto body = phoneOverlayBody(hub.phonePanel());
+    bodyScrollLimit = std::max(0.0, o.gridTop + double(o.rows) * (o.gap + o.cellHeight) - body.Bottom());
+    bodyScroll = std::min(bodyScroll, bodyScrollLimit);
+    double dy = bodyScroll;
     // The name starts 6 above the body; the clip starts with it, so that its
     // first line is not cut.
     UIRect clip{body.X, std::min(body.Y, o.nameY), body.W, body.Bottom() - std::min(body.Y, o.nameY)};
-    if (drovik::Image* v = clipPhoneContent(dst, clip, phoneBodyView)) {
+    if (drovik::Image* v = clipPhoneContent(dst, clip, bodyView)) {
         double x = o.contentX, w = o.contentW;
         ui::DrawUITextWrapped(v, g.Name, palette::text, x, o.nameY - dy, w, 15);
         RGBA rc = completed ? palette::green : unlocked ? palette::gold : palette::muted;
@@ -654,11 +593,11 @@ void Scene::drawPhoneGauntletPreview(drovik::Image* dst, size_t gi, bool unlocke
             UIRect mb{cx, cy + o.labelHeight, o.cellWidth, o.cellHeight - o.labelHeight};
             shapes::DrawRect(v, phoneDarkFace, mb.X, mb.Y, mb.W, mb.H);
             shapes::DrawRectOutline(v, rgb(phoneSteel, 100), mb.X, mb.Y, mb.W, mb.H, 1);
-            drawMiniMap(v, campaign.presentations[pres.stageIndex[size_t(i)]], mb);
+            stages.drawMiniMap(v, stages.presentation(pres.stageIndex[size_t(i)]), mb);
         }
     }
 
-    auto row = phoneOverlayActionRow(phoneContentPanelBounds());
+    auto row = phoneOverlayActionRow(hub.phonePanel());
     if (unlocked) {
         shapes::DrawRect(dst, divided(palette::deepOrange, 5, 200), row.X, row.Y, row.W, row.H);
         shapes::DrawRectOutline(dst, palette::deepOrange, row.X, row.Y, row.W, row.H, 2);
@@ -696,15 +635,16 @@ phoneStageCardControls phoneStageCardControlBounds(double x, double y, double w,
     return c;
 }
 
-void Scene::drawPhoneStageCard(drovik::Image* dst, int index, double y, const LevelInfo& l) {
-    const auto& p = campaign.presentations[size_t(index)];
-    double x = stageCardX(), w = stageCardMaxWidth(), h = getActualCardHeight();
-    bool selected = index == campaign.selected;
+void phoneStageOverlays::drawCard(drovik::Image* dst, hubServices& hub, stageServices& stages, int index, double y,
+                                  const LevelInfo& l) {
+    const auto& p = stages.presentation(size_t(index));
+    double x = stages.cardX(), w = stages.cardWidth(l), h = stages.cardHeight();
+    bool selected = index == stages.selectedLevel();
     RGBA c = selected ? (l.Unlocked ? palette::cyan : palette::yellow) : !l.Unlocked ? RGBA{60, 60, 70, 255} : phoneSteel;
     int style = selected ? 2 : !l.Unlocked ? 3 : ui::IsHovered(x, y, w, h) ? 1 : 0;
-    ui::DrawCardAnimated(dst, x, y, w, h, c, style, time);
+    ui::DrawCardAnimated(dst, x, y, w, h, c, style, hub.clock());
     RGBA ic = !l.Unlocked ? RGBA{50, 50, 60, 255} : l.Completed ? RGBA{0, 255, 100, 255} : RGBA{0, 220, 255, 255};
-    shapes::DrawGlowShape(dst, index % 7, ic, false, x + 40, y + h / 2, 22, ui::ReducedMotion() ? 0 : 0.3 * time, ic);
+    shapes::DrawGlowShape(dst, index % 7, ic, false, x + 40, y + h / 2, 22, ui::ReducedMotion() ? 0 : 0.3 * hub.clock(), ic);
     auto k = phoneStageCardControlBounds(x, y, w, h);
     double mid = y + h / 2;
     auto title = ui::TruncateUIText(p.phoneTitle, k.textWidth - 4, 18);
@@ -714,51 +654,53 @@ void Scene::drawPhoneStageCard(drovik::Image* dst, int index, double y, const Le
     if (isDangerStage(l.ID))
         ui::DrawTextButtonSized(dst, "DANGER", palette::red, k.textX + tw + 10, mid - 3 - th, 14, 3, palette::red,
                                 {80, 20, 20, 220});
-    drawPhoneStageActionButton(dst, "PREVIEW", divided(palette::cyan, 7, 170), k.preview, palette::cyan, palette::text,
+    drawPhoneActionButton(dst, hub, "PREVIEW", divided(palette::cyan, 7, 170), k.preview, palette::cyan, palette::text,
                                false);
     if (k.start.W <= 0) return;
     auto line = [&](double lx) { shapes::DrawLine(dst, rgb(palette::cyan, 185), lx, y + 4, lx, y + h - 4, 2); };
     line(k.difficultyX - 9);
     line(k.start.X - 9);
-    int64_t chosen = chosenDifficulty(l.ID);
+    int64_t chosen = stages.chosenDifficulty(l.ID);
     for (int tier = 0; tier < 4; ++tier) {
         UIRect r{k.difficultyX + tier * (k.difficultyButtonWidth + k.difficultyGap), k.difficultyY,
                  k.difficultyButtonWidth, k.difficultyButtonHeight};
-        drawStageDifficultyButton(dst, tier, r, l.ID, chosen, k.difficultyTextSize, !l.Unlocked);
+        campaignPage::drawDifficultyButton(dst, hub, tier, r, l.ID, chosen, k.difficultyTextSize, !l.Unlocked,
+                                         true);
     }
     RGBA tc = tierColor(chosen);
-    drawPhoneStageActionButton(dst, "START", l.Unlocked ? divided(tc, 6, 180) : RGBA{26, 26, 34, 180}, k.start,
+    drawPhoneActionButton(dst, hub, "START", l.Unlocked ? divided(tc, 6, 180) : RGBA{26, 26, 34, 180}, k.start,
                                l.Unlocked ? tc : palette::muted, l.Unlocked ? palette::text : palette::muted,
                                !l.Unlocked);
     bool endless = l.Unlocked && l.Completed;
-    drawPhoneStageActionButton(dst, "ENDLESS", endless ? divided(palette::magenta, 6, 180) : RGBA{26, 26, 34, 180},
+    drawPhoneActionButton(dst, hub, "ENDLESS", endless ? divided(palette::magenta, 6, 180) : RGBA{26, 26, 34, 180},
                                k.endless, endless ? palette::magenta : palette::muted,
                                endless ? palette::text : palette::muted, !endless);
 }
 
 // A tap on a card of the phone list; true when it started a level.
-bool Scene::tapPhoneStageCard(const LevelInfo& l, double cardY, double x, double y) {
-    auto k = phoneStageCardControlBounds(stageCardX(), cardY, stageCardMaxWidth(), getActualCardHeight());
+bool phoneStageOverlays::tapCard(hubServices& hub, stageServices& stages, const LevelInfo& l, double cardY, double x,
+                                 double y) {
+    auto k = phoneStageCardControlBounds(stages.cardX(), cardY, stages.cardWidth(l), stages.cardHeight());
     if (k.start.W > 0 && l.Unlocked) {
         if (phoneInRect(k.start, x, y)) {
-            startLevel(l.ID, ModeCampaign);
+            stages.startLevel(l.ID, ModeCampaign);
             return true;
         }
         if (l.Completed && phoneInRect(k.endless, x, y)) {
-            startLevel(l.ID, ModeEndless);
+            stages.startLevel(l.ID, ModeEndless);
             return true;
         }
         for (int tier = 0; tier < 4; ++tier) {
             UIRect r{k.difficultyX + tier * (k.difficultyButtonWidth + k.difficultyGap), k.difficultyY,
                      k.difficultyButtonWidth, k.difficultyButtonHeight};
             if (!phoneInRect(r, x, y)) continue;
-            if (saveManager != nullptr && saveManager->IsDifficultyUnlocked(l.ID, tier)) {
-                campaign.difficulty[l.ID] = tier;
+            if (hub.save() != nullptr && hub.save()->IsDifficultyUnlocked(l.ID, tier)) {
+                stages.chooseDifficulty(l.ID, tier);
                 return false;
             }
         }
     }
-    openPhoneStagePreview();
+    openStage(hub);
     return false;
 }
 

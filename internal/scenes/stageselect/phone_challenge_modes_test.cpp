@@ -24,7 +24,7 @@ public:
         hubTestAccess::experimentalGrid(*hub) = false;
         if (t == TabStages) hubTestAccess::stagesSubTab(*hub) = subTab;
         tick();
-        ASSERT_TRUE(hub->phoneModesPageActive());
+        ASSERT_TRUE(hub->phone().modesPageActive());
     }
     const phonePageRow* rowTitled(const phonePageSpec& s, std::string_view prefix) {
         for (const auto& r : s.Rows)
@@ -37,22 +37,22 @@ TEST_F(PhoneModes, GauntletsLockInOrderAndTheDetailStartsTheFirstStage) {
     const auto& all = data::AllGauntlets();
     ASSERT_GE(all.size(), 2u);
     show(TabStages, 1);
-    auto [spec, page] = hub->phoneModeTabSpec(TabStages);
+    auto [spec, page] = hub->phone().modes().spec(TabStages, hub->pageHub(), hub->stages());
     EXPECT_EQ(*page, "gauntlets");
     ASSERT_EQ(spec->Rows.size(), all.size());
     EXPECT_TRUE(spec->Rows[1].Meta.ends_with("Complete " + all[0].Name + " to unlock"));
     EXPECT_TRUE(spec->Rows[0].Meta.ends_with("\u2022 Ready"));
     for (const auto& g : all) EXPECT_GE(g.Levels.size(), 2u);  // the playable list only
-    hub->activatePhoneModeTab(TabStages, "gauntlet:1");
-    std::tie(spec, page) = hub->phoneModeTabSpec(TabStages);
+    hub->phone().modes().activate(TabStages, hub->pageHub(), hub->stages(), "gauntlet:1");
+    std::tie(spec, page) = hub->phone().modes().spec(TabStages, hub->pageHub(), hub->stages());
     EXPECT_EQ(*page, "gauntlet:" + all[1].ID);
     ASSERT_EQ(spec->Actions.size(), 1u);
     EXPECT_FALSE(spec->Actions[0].Enabled);
-    hub->activatePhoneModeTab(TabStages, "gauntlet:start");
+    hub->phone().modes().activate(TabStages, hub->pageHub(), hub->stages(), "gauntlet:start");
     EXPECT_TRUE(level.calls.empty());
-    hub->activatePhoneModeTab(TabStages, "back");
-    hub->activatePhoneModeTab(TabStages, "gauntlet:0");
-    hub->activatePhoneModeTab(TabStages, "gauntlet:start");
+    hub->phone().modes().activate(TabStages, hub->pageHub(), hub->stages(), "back");
+    hub->phone().modes().activate(TabStages, hub->pageHub(), hub->stages(), "gauntlet:0");
+    hub->phone().modes().activate(TabStages, hub->pageHub(), hub->stages(), "gauntlet:start");
     EXPECT_EQ(level.calls.front(), "gauntlet " + all[0].ID + " 0");
     EXPECT_EQ(level.calls[1], "mode 6");
 }
@@ -65,34 +65,34 @@ TEST_F(PhoneModes, EndlessResumeRowStartsTheGateAndBadIdsDoNothing) {
     save.gateWaves[0] = 70;
     ++save.revision;
     show(TabEndless);
-    auto [spec, page] = hub->phoneModeTabSpec(TabEndless);
+    auto [spec, page] = hub->phone().modes().spec(TabEndless, hub->pageHub(), hub->stages());
     ASSERT_FALSE(spec->Rows.empty());
     EXPECT_EQ(spec->Rows[0].Title, "CONTINUE FRACTURE");
     EXPECT_EQ(spec->Rows[0].Body, "Saved at wave 33");
     EXPECT_EQ(spec->Rows[0].ID, "gate:resume:1");
     EXPECT_EQ(spec->Rows[1].Meta, "Cleared \u2022 Best 70 waves \u2022 First-clear rewards collected");
     EXPECT_EQ(spec->Rows[3].Meta, "Survive 105 waves in FRACTURE to unlock");
-    for (auto bad : {"gate:5", "gate:resume:2", "gate:x"}) hub->activatePhoneModeTab(TabEndless, bad);
+    for (auto bad : {"gate:5", "gate:resume:2", "gate:x"}) hub->phone().modes().activate(TabEndless, hub->pageHub(), hub->stages(), bad);
     EXPECT_TRUE(level.calls.empty());
-    std::tie(spec, page) = hub->phoneModeTabSpec(TabEndless);
+    std::tie(spec, page) = hub->phone().modes().spec(TabEndless, hub->pageHub(), hub->stages());
     EXPECT_EQ(*page, "endless");  // no detail opened
-    hub->activatePhoneModeTab(TabEndless, "gate:resume:1");
+    hub->phone().modes().activate(TabEndless, hub->pageHub(), hub->stages(), "gate:resume:1");
     EXPECT_FALSE(level.calls.empty());
 }
 
 TEST_F(PhoneModes, EscalationStartsOnlyFromTheDetail) {
     show(TabEscalation);
-    auto [spec, page] = hub->phoneModeTabSpec(TabEscalation);
+    auto [spec, page] = hub->phone().modes().spec(TabEscalation, hub->pageHub(), hub->stages());
     EXPECT_EQ(*page, "escalation");
     EXPECT_EQ(spec->Rows[4].Meta, "Complete the previous campaign stage to unlock");
-    hub->activatePhoneModeTab(TabEscalation, "escalation:start");
-    hub->activatePhoneModeTab(TabEscalation, "escalation:999");
+    hub->phone().modes().activate(TabEscalation, hub->pageHub(), hub->stages(), "escalation:start");
+    hub->phone().modes().activate(TabEscalation, hub->pageHub(), hub->stages(), "escalation:999");
     EXPECT_TRUE(level.calls.empty());
-    hub->activatePhoneModeTab(TabEscalation, "escalation:1");
-    std::tie(spec, page) = hub->phoneModeTabSpec(TabEscalation);
+    hub->phone().modes().activate(TabEscalation, hub->pageHub(), hub->stages(), "escalation:1");
+    std::tie(spec, page) = hub->phone().modes().spec(TabEscalation, hub->pageHub(), hub->stages());
     EXPECT_EQ(*page, "escalation:2");
     EXPECT_NE(rowTitled(*spec, "STARTING CONDITIONS"), nullptr);
-    hub->activatePhoneModeTab(TabEscalation, "escalation:start");
+    hub->phone().modes().activate(TabEscalation, hub->pageHub(), hub->stages(), "escalation:start");
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 12", "level 2", "difficulty 1"}));
 }
 
@@ -101,28 +101,28 @@ TEST_F(PhoneModes, MazeMapsUnlockInOrderAndStartFromTheirDetail) {
     save.mazeScores[1] = 4200, save.mazeEndlessWaves[1] = 12, save.mazeEndlessScores[1] = 900;
     ++save.revision;
     show(TabMaze);
-    auto [spec, page] = hub->phoneModeTabSpec(TabMaze);
+    auto [spec, page] = hub->phone().modes().spec(TabMaze, hub->pageHub(), hub->stages());
     EXPECT_EQ(*page, "maze");
     ASSERT_GE(spec->Rows.size(), 3u);
     EXPECT_TRUE(spec->Rows[0].Meta.ends_with("Cleared \u2022 Endless available"));
     EXPECT_TRUE(spec->Rows[1].Meta.ends_with("\u2022 Ready"));
     EXPECT_TRUE(spec->Rows[2].Meta.ends_with("Complete Maze 2 to unlock"));
-    hub->activatePhoneModeTab(TabMaze, "maze:start");  // from the list: nothing
+    hub->phone().modes().activate(TabMaze, hub->pageHub(), hub->stages(), "maze:start");  // from the list: nothing
     EXPECT_TRUE(level.calls.empty());
-    hub->activatePhoneModeTab(TabMaze, "maze:2");
-    std::tie(spec, page) = hub->phoneModeTabSpec(TabMaze);
+    hub->phone().modes().activate(TabMaze, hub->pageHub(), hub->stages(), "maze:2");
+    std::tie(spec, page) = hub->phone().modes().spec(TabMaze, hub->pageHub(), hub->stages());
     EXPECT_EQ(*page, "maze:3");
     EXPECT_NE(rowTitled(*spec, "LOCKED"), nullptr);
-    hub->activatePhoneModeTab(TabMaze, "maze:start");  // locked
+    hub->phone().modes().activate(TabMaze, hub->pageHub(), hub->stages(), "maze:start");  // locked
     EXPECT_TRUE(level.calls.empty());
-    hub->activatePhoneModeTab(TabMaze, "back");
-    hub->activatePhoneModeTab(TabMaze, "maze:0");
-    std::tie(spec, page) = hub->phoneModeTabSpec(TabMaze);
+    hub->phone().modes().activate(TabMaze, hub->pageHub(), hub->stages(), "back");
+    hub->phone().modes().activate(TabMaze, hub->pageHub(), hub->stages(), "maze:0");
+    std::tie(spec, page) = hub->phone().modes().spec(TabMaze, hub->pageHub(), hub->stages());
     const auto* rec = rowTitled(*spec, "RECORD");
     ASSERT_NE(rec, nullptr);
     EXPECT_EQ(rec->Body, "Best score: 4200\nEndless best: wave 12 \u2022 Score: 900");
     ASSERT_EQ(spec->Actions.size(), 2u);
-    hub->activatePhoneModeTab(TabMaze, "maze:endless");
+    hub->phone().modes().activate(TabMaze, hub->pageHub(), hub->stages(), "maze:endless");
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 10", "level 1"}));
 }
 
@@ -141,14 +141,14 @@ public:
 TEST_F(PhoneModesPicture, TheGauntletPages) {
     show(TabStages, 1);
     atScales("phone_mode_gauntlets");
-    hub->activatePhoneModeTab(TabStages, "gauntlet:0");
+    hub->phone().modes().activate(TabStages, hub->pageHub(), hub->stages(), "gauntlet:0");
     atScales("phone_mode_gauntlet_detail");
 }
 
 TEST_F(PhoneModesPicture, TheEndlessPages) {
     show(TabEndless);
     atScales("phone_mode_endless");
-    hub->activatePhoneModeTab(TabEndless, "gate:0");
+    hub->phone().modes().activate(TabEndless, hub->pageHub(), hub->stages(), "gate:0");
     atScales("phone_mode_endless_detail");
 }
 
@@ -157,14 +157,14 @@ TEST_F(PhoneModesPicture, TheMazePages) {
     ++save.revision;
     show(TabMaze);
     atScales("phone_mode_maze");
-    hub->activatePhoneModeTab(TabMaze, "maze:0");
+    hub->phone().modes().activate(TabMaze, hub->pageHub(), hub->stages(), "maze:0");
     atScales("phone_mode_maze_detail");
 }
 
 TEST_F(PhoneModesPicture, TheEscalationPages) {
     show(TabEscalation);
     atScales("phone_mode_escalation");
-    hub->activatePhoneModeTab(TabEscalation, "escalation:0");
+    hub->phone().modes().activate(TabEscalation, hub->pageHub(), hub->stages(), "escalation:0");
     atScales("phone_mode_escalation_detail");
 }
 

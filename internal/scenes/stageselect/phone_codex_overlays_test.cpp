@@ -43,7 +43,7 @@ TEST_F(PhoneTransmissionOverlay, ATapInsideKeepsItOpenAndBackOrOutsideCloses) {
     click(list.X + 100, list.Y + 40 + P + 10);  // the second row
     ASSERT_TRUE(hub->transmissionsTab.detailOpen());
     EXPECT_EQ(hub->transmissionsTab.selected(), 1);
-    const UIRect panel = hub->phoneCodexDetailPanel();
+    const UIRect panel = phoneCodexOverlayPanel(hub->pageHub().phonePanel());
     click(panel.X + panel.W / 2, panel.Y + panel.H / 2);
     EXPECT_TRUE(hub->transmissionsTab.detailOpen());
     const UIRect back = phoneOverlayBack(hub->pageHub().phonePanel());

@@ -173,17 +173,17 @@ TEST_F(PhoneCodex, FilterPickerDetailAndBackWalkTheViews) {
     activate("filters");
     EXPECT_EQ(spec().Title, "FILTER ENEMIES");
     EXPECT_TRUE(spec().Focused);
-    EXPECT_TRUE(hub->phoneFocusedPageOpen());
+    EXPECT_TRUE(hub->phone().focusedPageOpen());
     for (auto bad : {"filter:3", "filter:-1", "filter:1x", "filter:"}) activate(bad);
-    EXPECT_TRUE(hub->PhoneCodex().filters);
+    EXPECT_TRUE(hub->phone().codex().state().filters);
     activate("filter:1");
-    EXPECT_FALSE(hub->PhoneCodex().filters);
+    EXPECT_FALSE(hub->phone().codex().state().filters);
     ASSERT_EQ(spec().Rows.size(), 1u);  // only the rogue protocol is discovered
     EXPECT_EQ(spec().Rows[0].ID, "entry:rogue_protocol");
     EXPECT_EQ(spec().Actions[0].Label, "FILTER: DISCOVERED");
 
     activate("entry:nowhere");
-    EXPECT_FALSE(hub->PhoneCodex().detail);
+    EXPECT_FALSE(hub->phone().codex().state().detail);
     activate("entry:rogue_protocol");
     EXPECT_EQ(hubTestAccess::glossary(*hub).selectedEnemy, entry("rogue_protocol").sourceIndex);
     const auto& d = spec();
@@ -201,7 +201,7 @@ TEST_F(PhoneCodex, FilterPickerDetailAndBackWalkTheViews) {
     EXPECT_TRUE(spec().Focused);
 
     activate("back");
-    EXPECT_FALSE(hub->PhoneCodex().detail);
+    EXPECT_FALSE(hub->phone().codex().state().detail);
     EXPECT_EQ(spec().Title, "ENEMIES");
     EXPECT_EQ(spec().Rows[0].Selected, true);  // the opened entry stays marked
     activate("back");  // from the list: the section grid
@@ -210,28 +210,28 @@ TEST_F(PhoneCodex, FilterPickerDetailAndBackWalkTheViews) {
 }
 
 TEST_F(PhoneCodex, ARowTappedOpensItAndEscapeClosesIt) {
-    const auto& l = hub->measurePhonePage(spec(), hub->PhoneCodex().pages.at(50).list);
+    const auto& l = hub->phone().measure(spec(), hub->phone().codex().state().pages.at(50).list);
     ASSERT_FALSE(l.Rows.empty());
     const auto rect = l.Rows.front().Rect;
     ASSERT_EQ(l.Rows.front().Spec.ID, "entry:basic");
     ASSERT_LE(rect.Bottom(), l.Body.Bottom());
     click(rect.X + rect.W / 2, rect.Y + rect.H / 2);
-    EXPECT_TRUE(hub->PhoneCodex().detail);
-    EXPECT_EQ(hub->PhoneCodex().pages.at(50).selected, "basic");
+    EXPECT_TRUE(hub->phone().codex().state().detail);
+    EXPECT_EQ(hub->phone().codex().state().pages.at(50).selected, "basic");
     EXPECT_EQ(hubTestAccess::glossary(*hub).selectedEnemy, 0);
     input.x = input.y = -100;
     key(keyEscape);
-    EXPECT_FALSE(hub->PhoneCodex().detail);
+    EXPECT_FALSE(hub->phone().codex().state().detail);
     EXPECT_EQ(hubTestAccess::tab(*hub), TabGlossary);
 }
 
 TEST_F(PhoneCodex, ASelectionFilteredAwayClosesTheDetail) {
     activate("entry:rogue_protocol");
-    ASSERT_TRUE(hub->PhoneCodex().detail);
+    ASSERT_TRUE(hub->phone().codex().state().detail);
     activate("filters");
     activate("filter:2");
     EXPECT_FALSE(spec().Focused);
-    EXPECT_FALSE(hub->PhoneCodex().detail);
+    EXPECT_FALSE(hub->phone().codex().state().detail);
     EXPECT_EQ(spec().Title, "ENEMIES");
     EXPECT_EQ(spec().Rows.size(), collection().entries.size() - 1);
 }
@@ -263,9 +263,9 @@ TEST_F(PhoneCodex, TransmissionsFallIntoTheirArcsByStage) {
     EXPECT_TRUE(spec().Actions[1].Enabled);
     EXPECT_TRUE(hub->transmissionsTab.detailOpen());
     activate("previous");
-    EXPECT_EQ(hub->PhoneCodex().pages.at(60).selected, c.entries[0].id);
+    EXPECT_EQ(hub->phone().codex().state().pages.at(60).selected, c.entries[0].id);
     activate("next");
-    EXPECT_EQ(hub->PhoneCodex().pages.at(60).selected, c.entries[1].id);
+    EXPECT_EQ(hub->phone().codex().state().pages.at(60).selected, c.entries[1].id);
     EXPECT_EQ(hub->transmissionsTab.selected(), 1);
     activate("back");
     EXPECT_FALSE(hub->transmissionsTab.detailOpen());
@@ -276,9 +276,9 @@ TEST_F(PhoneCodex, AnOpenTransmissionIsClosedByThePageNotTheOldOverlay) {
     tick();
     activate("entry:" + collection().entries[0].id);
     ASSERT_TRUE(hub->transmissionsTab.detailOpen());
-    EXPECT_TRUE(hub->phoneFocusedPageOpen());
+    EXPECT_TRUE(hub->phone().focusedPageOpen());
     key(keyEscape);
-    EXPECT_FALSE(hub->PhoneCodex().detail);
+    EXPECT_FALSE(hub->phone().codex().state().detail);
     EXPECT_FALSE(hub->transmissionsTab.detailOpen());
     EXPECT_EQ(hubTestAccess::tab(*hub), TabARIA);
 }
@@ -310,7 +310,7 @@ TEST_F(PhoneCodex, StatisticsAreReadOnlyWithRatesAndOrderedTowers) {
     // Rows carry no ids: a tap yields nothing and no detail opens.
     for (const auto& r : spec().Rows) EXPECT_TRUE(r.ID.empty());
     activate("");
-    EXPECT_FALSE(hub->PhoneCodex().detail);
+    EXPECT_FALSE(hub->phone().codex().state().detail);
 }
 
 TEST_F(PhoneCodex, ReplayRowsAreReadWhenShownAndDeleteAsksFirst) {
@@ -342,11 +342,11 @@ TEST_F(PhoneCodex, ReplayRowsAreReadWhenShownAndDeleteAsksFirst) {
     activate("delete");
     EXPECT_EQ(spec().Title, "DELETE REPLAY?");
     activate("back");  // back to the detail
-    EXPECT_TRUE(hub->PhoneCodex().detail);
-    EXPECT_FALSE(hub->PhoneCodex().deleteConfirm);
+    EXPECT_TRUE(hub->phone().codex().state().detail);
+    EXPECT_FALSE(hub->phone().codex().state().deleteConfirm);
     activate("delete");
     activate("confirm_delete");
-    EXPECT_FALSE(hub->PhoneCodex().detail);
+    EXPECT_FALSE(hub->phone().codex().state().detail);
     ASSERT_EQ(collection().entries.size(), 1u);
     EXPECT_NE(collection().entries[0].id, first);
     EXPECT_FALSE(fs::exists(dir / first));
@@ -389,7 +389,7 @@ TEST_F(PhoneCodexPicture, IdleFramesBuildOnceAndAllocateNothing) {
     }
     const auto* entries = collection().entries.data();
     const auto* rows = spec().Rows.data();
-    countIdleFrames([&] { hub->drawPhoneCodexTab(scene.get()); });
+    countIdleFrames([&] { hub->phone().drawCodex(scene.get()); });
     const uint64_t allocations = idle.update, drawn = idle.draw;
     EXPECT_EQ(allocations, 0u);
     EXPECT_EQ(drawn, 0u);

@@ -64,12 +64,12 @@ struct phoneSeat {
         input.own.left = false, input.own.leftReleased = true;
         tick();
     }
-    const phonePageSpec& spec() { return *hub->phoneMultiplayerSpec().first; }
-    std::string page() { return *hub->phoneMultiplayerSpec().second; }
+    const phonePageSpec& spec() { return *hub->phone().multiplayer().spec(hub->pageHub()).first; }
+    std::string page() { return *hub->phone().multiplayer().spec(hub->pageHub()).second; }
     multiplayerState& st() { return hub->Lobby().st; }
     // The keypad's keys as the page lays them out now.
     std::array<PageRect, 12> keys() {
-        const auto& l = hub->measurePhonePage(spec(), phonePageState{});
+        const auto& l = hub->phone().measure(spec(), phonePageState{});
         for (const auto& r : l.Rows)
             if (r.Spec.ID == "mp:keypad") return phoneMultiplayerKeyRects(r.Preview.X, r.Preview.Y, r.Preview.W, r.Preview.H);
         ADD_FAILURE() << "no keypad";
@@ -139,7 +139,7 @@ TEST_F(PhoneLobby, TheStepFollowsTheLobbyRecord) {
     for (const auto& c : cases) {
         st = multiplayerState{};
         c.set(st);
-        EXPECT_EQ(guest.hub->phoneMultiplayerStep(), c.step) << c.name;
+        EXPECT_EQ(phoneMultiplayerStepName(guest.hub->phone().multiplayer().step()), c.step) << c.name;
         EXPECT_TRUE(guest.spec().Focused) << c.name;
     }
     st = multiplayerState{};
@@ -150,46 +150,46 @@ TEST_F(PhoneLobby, TheStepFollowsTheLobbyRecord) {
 
 TEST_F(PhoneLobby, BackStepsAndIdsTheCurrentPageDoesNotOffer) {
     auto& st = guest.st();
-    guest.hub->activatePhoneMultiplayer("mp:cancel");  // not on the landing page: ignored
-    guest.hub->activatePhoneMultiplayer("mp:versus");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "mp:cancel");  // not on the landing page: ignored
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "mp:versus");
     EXPECT_EQ(guest.page(), "mp:versus");
-    guest.hub->activatePhoneMultiplayer("mp:versus:training");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "mp:versus:training");
     EXPECT_EQ(guest.page(), "mp:training");
     EXPECT_TRUE(guest.spec().Rows[1].Selected) << "bot 0 reads as difficulty 2";
     EXPECT_EQ(guest.spec().Rows[1].Title, "MEDIUM");
-    guest.hub->activatePhoneMultiplayer("mp:bot:4");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "mp:bot:4");
     EXPECT_EQ(st.selectedVersusBot, 4);
-    guest.hub->activatePhoneMultiplayer("mp:bot:9");  // no such row
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "mp:bot:9");  // no such row
     EXPECT_EQ(st.selectedVersusBot, 4);
-    guest.hub->activatePhoneMultiplayer("back");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "back");
     EXPECT_EQ(guest.page(), "mp:versus");
-    guest.hub->activatePhoneMultiplayer("back");  // the review cancels the lobby
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "back");  // the review cancels the lobby
     EXPECT_EQ(guest.page(), "mp:landing");
 
     st.localDuetSuite = "staccato";
-    guest.hub->activatePhoneMultiplayer("mp:join");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "mp:join");
     EXPECT_EQ(st.localDuetSuite, "adagio");
     EXPECT_EQ(st.duetSuiteSeat, 1);
     EXPECT_EQ(guest.page(), "mp:suite");
-    guest.hub->activatePhoneMultiplayer("mp:suite:staccato");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "mp:suite:staccato");
     EXPECT_EQ(st.localDuetSuite, "adagio");
-    guest.hub->activatePhoneMultiplayer("back");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "back");
     st.localDuetSuite = "staccato";
-    guest.hub->activatePhoneMultiplayer("mp:host-duet");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "mp:host-duet");
     EXPECT_EQ(st.localDuetSuite, "overture");
-    guest.hub->activatePhoneMultiplayer("back");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "back");
 
     // Code entry steps back to the address with the host restored.
     st.joining = st.inputFocus = st.enteringJoinCode = true;
     st.joinAddr = "127.0.0.1:4000", st.joinCodeInput = "12";
-    guest.hub->activatePhoneMultiplayer("back");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "back");
     EXPECT_EQ(guest.page(), "mp:address");
     EXPECT_EQ(st.addrInput, "127.0.0.1:4000");
     EXPECT_EQ(st.joinCodeInput, "");
     EXPECT_EQ(st.status, "Enter host address (IP:port)");
     guest.hub->Lobby().cancelMultiplayer();
     EXPECT_EQ(guest.page(), "mp:landing");
-    guest.hub->activatePhoneMultiplayer("back");  // the landing leaves the page
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "back");  // the landing leaves the page
     EXPECT_TRUE(guest.hub->CancelClaimed());
 }
 
@@ -205,7 +205,7 @@ TEST_F(PhoneLobby, AddressAndCodeByKeypadAndKeyboard) {
     guest.key(keyColon);
     EXPECT_EQ(st.addrInput, "1.:");
     EXPECT_TRUE(guest.spec().Actions[0].Enabled);
-    guest.hub->activatePhoneMultiplayer("mp:backspace");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "mp:backspace");
     EXPECT_EQ(st.addrInput, "1.");
 
     st.enteringJoinCode = true, st.joinAddr = "127.0.0.1:4000";
@@ -236,21 +236,21 @@ TEST_F(PhoneLobby, AddressAndCodeByKeypadAndKeyboard) {
 // back from it closes only the kit page.
 TEST_F(PhoneLobby, AKitPageEquipsForTheChosenSuite) {
     auto& st = guest.st();
-    guest.hub->activatePhoneMultiplayer("mp:join");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "mp:join");
     ASSERT_EQ(st.localDuetSuite, "adagio");
-    guest.hub->activatePhoneMultiplayer("mp:kit:towers");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "mp:kit:towers");
     ASSERT_EQ(guest.page(), "mp:kit:adagio:towers") << guest.spec().Rows.size();
     EXPECT_EQ(guest.spec().Title, "CHOOSE TOWER KIT");
-    guest.hub->activatePhoneMultiplayer("back");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "back");
     EXPECT_EQ(guest.page(), "mp:suite");
     EXPECT_TRUE(st.selectingDuetSuite);
-    guest.hub->activatePhoneMultiplayer("mp:kit:towers");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "mp:kit:towers");
     const auto& rows = guest.spec().Rows;
     ASSERT_FALSE(rows.empty());
     EXPECT_TRUE(rows[0].Selected) << "cycle 0";
     const std::string last = rows.back().ID;
     const int n = std::stoi(last.substr(9));
-    guest.hub->activatePhoneMultiplayer(last);
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), last);
     EXPECT_EQ(st.duetTowerCycle[1], n);
     EXPECT_EQ(st.duetTowerCycle[0], 0);
     EXPECT_EQ(guest.page(), "mp:suite");
@@ -266,7 +266,7 @@ struct careerSave final : fakeSave, versusCareerProgressSource {
 TEST_F(PhoneLobby, TheVersusReviewShowsTheCareerAndItsNextReward) {
     careerSave save;
     guest.hub->SetSaveManager(&save);
-    guest.hub->activatePhoneMultiplayer("mp:versus");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "mp:versus");
     struct Case {
         int64_t xp;
         const char* body;
@@ -292,8 +292,8 @@ TEST_F(PhoneLobby, TheVersusReviewShowsTheCareerAndItsNextReward) {
 
 // A versus pair set up on two phone hubs by page ids and keypad taps alone.
 TEST_F(PhoneLobby, TwoPhoneHubsPairForVersusOverLoopback) {
-    guest.hub->activatePhoneMultiplayer("mp:join");
-    guest.hub->activatePhoneMultiplayer("mp:suite:continue");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "mp:join");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "mp:suite:continue");
     auto& gl = guest.hub->Lobby();
     ASSERT_TRUE(gl.st.joining) << gl.st.status;
     ASSERT_EQ(guest.page(), "mp:discovery");
@@ -303,21 +303,21 @@ TEST_F(PhoneLobby, TwoPhoneHubsPairForVersusOverLoopback) {
     const uint16_t port = gl.discoveryPort();
     h.announceNet = [port] { return loopbackDiscovery({{*mp::parseIPv4("127.0.0.1"), port}}); };
     host.hub->SetLobbyEnvironment(h);
-    host.hub->activatePhoneMultiplayer("mp:versus");
-    host.hub->activatePhoneMultiplayer("mp:versus:lan");
+    host.hub->phone().multiplayer().activate(host.hub->pageHub(), "mp:versus");
+    host.hub->phone().multiplayer().activate(host.hub->pageHub(), "mp:versus:lan");
     auto& hl = host.hub->Lobby();
     ASSERT_TRUE(hl.st.hosting) << hl.st.status;
     EXPECT_EQ(host.page(), "mp:hosting");
     ASSERT_TRUE(until([&] { return guest.spec().Rows.size() >= 1 && guest.spec().Rows[0].ID.starts_with("mp:host:"); }));
     EXPECT_EQ(guest.spec().Rows[0].Action, "JOIN");
-    guest.hub->activatePhoneMultiplayer(guest.spec().Rows[0].ID);
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), guest.spec().Rows[0].ID);
     ASSERT_EQ(guest.page(), "mp:code");
     EXPECT_EQ(gl.st.joinMatchKind, 1);
     const std::string code = hl.joinCode();
     ASSERT_EQ(code.size(), 6u);
     for (char c : code) guest.key(c == '0' ? keyZero : size_t(c - '1'));
     EXPECT_EQ(gl.st.joinCodeInput, code);
-    guest.hub->activatePhoneMultiplayer("mp:submit");
+    guest.hub->phone().multiplayer().activate(guest.hub->pageHub(), "mp:submit");
     ASSERT_TRUE(until([&] { return host.level.mode == 16 && guest.level.mode == 16; }))
         << hl.st.status << " / " << gl.st.status;
     EXPECT_EQ(host.level.seed, guest.level.seed);
@@ -356,7 +356,7 @@ TEST_F(PhoneLobbyPicture, LandingCodeEntryAndVersusReview) {
     st.status = "Enter the host's 6-digit join code";
     atScales("phone_lobby_code");
     hub->Lobby().cancelMultiplayer();
-    hub->activatePhoneMultiplayer("mp:versus");
+    hub->phone().multiplayer().activate(hub->pageHub(), "mp:versus");
     atScales("phone_lobby_versus");
 }
 
@@ -367,7 +367,7 @@ TEST_F(PhoneLobbyPicture, IdleFramesAllocateNothing) {
     st.joinAddr = "127.0.0.1:47310", st.joinCodeInput = "4821";
     st.status = "Enter the host's 6-digit join code";
     for (int i = 0; i < 4; ++i) tick();
-    countIdleFrames([&] { hub->drawPhoneMultiplayer(scene.get()); }, 16);
+    countIdleFrames([&] { hub->phone().multiplayer().draw(scene.get(), hub->pageHub()); }, 16);
     const uint64_t allocations = idle.update + idle.draw;
     EXPECT_EQ(allocations, 0u);
 }

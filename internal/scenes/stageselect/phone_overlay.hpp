@@ -20,6 +20,9 @@ class hubServices;
 class achievementsPage;
 class transmissionsPage;
 
+// The content panel under the header, top and height given, across the
+// phone's panel (the safe area off the phone class).
+game::UIRect phoneContentPanel(double top, double height);
 game::UIRect phoneOverlayBack(const game::UIRect& panel);
 game::UIRect phoneOverlayActionRow(const game::UIRect& panel);
 game::UIRect phoneOverlayBody(const game::UIRect& panel);
@@ -27,6 +30,9 @@ void drawPhoneOverlayBacking(drovik::Image* dst, const game::UIRect& panel);
 // Pressed while hovered with the button held (leftDown) and hover on, else
 // hovered or idle.
 uint8_t phonePointerState(bool leftDown, const game::UIRect& r);
+// The raised action button of the phone overlays and pages, with its label.
+void drawPhoneActionButton(drovik::Image* dst, hubServices& hub, std::string_view label, shapes::RGBA fill,
+                           const game::UIRect& r, shapes::RGBA accent, shapes::RGBA labelColor, bool disabled);
 
 
 // The codex pages' detail overlays over the content panel: their panel,

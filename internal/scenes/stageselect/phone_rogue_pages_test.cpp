@@ -41,7 +41,7 @@ public:
         hubTestAccess::playGrid(*hub) = false;
         tick();
     }
-    const phonePageSpec& spec() { return hub->phoneRogueSpec(); }
+    const phonePageSpec& spec() { return hub->phone().rogue().spec(hub->pageHub()); }
     const phonePageRow* rowWithID(std::string_view id) {
         for (const auto& r : spec().Rows)
             if (r.ID == id) return &r;
@@ -59,7 +59,7 @@ public:
         hubTestAccess::playGrid(*hub) = false;
     }
     // Opens a page the way a tap on its row does.
-    void open(std::string_view page) { hub->activatePhoneRogue("open:" + std::string(page)); }
+    void open(std::string_view page) { hub->phone().rogue().activate(hub->pageHub(), "open:" + std::string(page)); }
     std::shared_ptr<save::Manager> manager;
     std::unique_ptr<saveView> view;
     runChecker runs;
@@ -84,14 +84,14 @@ TEST(PhoneRogueCrossoverIDs, DecodesOnlyOfferedPairs) {
 }
 
 TEST_F(PhoneRoguePages, CrossoverAssignsOnlyFromItsOwnDetailAndClearsInPlace) {
-    hub->activatePhoneRogue("open:crossover/1/2");  // details are not gated
+    hub->phone().rogue().activate(hub->pageHub(), "open:crossover/1/2");  // details are not gated
     EXPECT_EQ(spec().Title, "ARCHETYPE CROSSOVER");
     ASSERT_EQ(spec().Actions.size(), 1u);
     EXPECT_FALSE(spec().Actions[0].Enabled) << "not owned: ASSIGN is disabled";
-    hub->activatePhoneRogue("back");
+    hub->phone().rogue().activate(hub->pageHub(), "back");
     manager->SetRogueUpgradeLevel("archetype_crossover", 1);
     open("crossover");
-    ASSERT_EQ(hub->PhoneRogue().page, "crossover");
+    ASSERT_EQ(hub->phone().rogue().state().page, "crossover");
     EXPECT_EQ(spec().Subtitle, "Choose the extra ARIA ability for your next run.");
     const auto& rows = spec().Rows;
     ASSERT_EQ(rows.size(), 15u);
@@ -109,12 +109,12 @@ TEST_F(PhoneRoguePages, CrossoverAssignsOnlyFromItsOwnDetailAndClearsInPlace) {
     ASSERT_EQ(spec().Rows.size(), 2u);
     EXPECT_EQ(spec().Rows[0].Title, arch.Abilities[3].Name);
     EXPECT_EQ(spec().Rows[0].Meta, fmt::format("{}  /  Cooldown: {:.0f}s", arch.Name, arch.Abilities[3].Cooldown));
-    hub->activatePhoneRogue("crossover:1/2");  // another ability's id on this page: refused
+    hub->phone().rogue().activate(hub->pageHub(), "crossover:1/2");  // another ability's id on this page: refused
     EXPECT_EQ(manager->GetRogueCrossoverAbility(), std::nullopt);
-    EXPECT_EQ(hub->PhoneRogue().page, "crossover/1/3");
-    hub->activatePhoneRogue(spec().Actions[0].ID);
+    EXPECT_EQ(hub->phone().rogue().state().page, "crossover/1/3");
+    hub->phone().rogue().activate(hub->pageHub(), spec().Actions[0].ID);
     EXPECT_EQ(manager->GetRogueCrossoverAbility(), (save::RogueCrossoverAbilitySel{1, 3}));
-    EXPECT_EQ(hub->PhoneRogue().page, "crossover");
+    EXPECT_EQ(hub->phone().rogue().state().page, "crossover");
     const auto* chosen = rowWithID("open:crossover/1/3");
     ASSERT_NE(chosen, nullptr);
     EXPECT_TRUE(chosen->Selected);
@@ -122,10 +122,10 @@ TEST_F(PhoneRoguePages, CrossoverAssignsOnlyFromItsOwnDetailAndClearsInPlace) {
     open("crossover/1/3");
     EXPECT_EQ(spec().Actions[0].Label, "SELECTED");
     EXPECT_FALSE(spec().Actions[0].Enabled);
-    hub->activatePhoneRogue("back");
-    hub->activatePhoneRogue("clear_crossover");
+    hub->phone().rogue().activate(hub->pageHub(), "back");
+    hub->phone().rogue().activate(hub->pageHub(), "clear_crossover");
     EXPECT_EQ(manager->GetRogueCrossoverAbility(), std::nullopt);
-    EXPECT_EQ(hub->PhoneRogue().page, "crossover");
+    EXPECT_EQ(hub->phone().rogue().state().page, "crossover");
     EXPECT_FALSE(rowWithID("open:crossover/1/3")->Selected);
 
     open("crossover/0/0");  // the Reprise: the title alone
@@ -140,7 +140,7 @@ TEST_F(PhoneRoguePages, SeedsStartAtOnceOrAskFirstWithARunActive) {
     ASSERT_EQ(spec().Rows.size(), 1u);
     EXPECT_EQ(spec().Rows[0].Title, "NO SAVED SEEDS");
     EXPECT_FALSE(spec().Rows[0].Enabled);
-    hub->activatePhoneRogue("back");
+    hub->phone().rogue().activate(hub->pageHub(), "back");
 
     std::vector<save::RogueSavedSeed> seeds;
     for (int64_t i = 0; i < 6; ++i) seeds.push_back({100 + i, i % 5, i, 1000 - i, i, 0});
@@ -149,7 +149,7 @@ TEST_F(PhoneRoguePages, SeedsStartAtOnceOrAskFirstWithARunActive) {
     open("seeds");
     EXPECT_EQ(ids(), (std::vector<std::string>{"open:seed/0", "open:seed/1", "open:seed/2", "open:seed/3",
                                                "open:seed/4"}));
-    hub->activatePhoneRogue("start_seed:5");  // only five are shown
+    hub->phone().rogue().activate(hub->pageHub(), "start_seed:5");  // only five are shown
     EXPECT_TRUE(setter.requests.empty());
 
     runs.active = true;
@@ -157,25 +157,25 @@ TEST_F(PhoneRoguePages, SeedsStartAtOnceOrAskFirstWithARunActive) {
     ASSERT_EQ(spec().Rows.size(), 2u);
     EXPECT_EQ(spec().Rows[0].Body, "Ascension 4\nBest: 996\nClears: 4");
     EXPECT_EQ(spec().Rows[0].Meta, "SEED 104");
-    hub->activatePhoneRogue(spec().Actions[0].ID);
-    EXPECT_EQ(hub->PhoneRogue().page, "confirm");
+    hub->phone().rogue().activate(hub->pageHub(), spec().Actions[0].ID);
+    EXPECT_EQ(hub->phone().rogue().state().page, "confirm");
     EXPECT_EQ(spec().Title, "REPLAY THIS SEED?");
-    hub->activatePhoneRogue("back");  // CANCEL
-    EXPECT_EQ(hub->PhoneRogue().page, "seed/4");
+    hub->phone().rogue().activate(hub->pageHub(), "back");  // CANCEL
+    EXPECT_EQ(hub->phone().rogue().state().page, "seed/4");
     EXPECT_EQ(runs.abandons, 0);
-    hub->activatePhoneRogue("start_seed:4");
-    hub->activatePhoneRogue("confirm_start");
+    hub->phone().rogue().activate(hub->pageHub(), "start_seed:4");
+    hub->phone().rogue().activate(hub->pageHub(), "confirm_start");
     EXPECT_EQ(runs.abandons, 1);
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneRogue}));
-    EXPECT_TRUE(hub->PhoneRogue().page.empty());
-    EXPECT_TRUE(hub->PhoneRogue().stack.empty());
-    EXPECT_TRUE(hub->PhoneRogue().confirm.empty());
+    EXPECT_TRUE(hub->phone().rogue().state().page.empty());
+    EXPECT_TRUE(hub->phone().rogue().state().stack.empty());
+    EXPECT_TRUE(hub->phone().rogue().state().confirm.empty());
     const auto staged = manager->ConsumeRogueReplay();
     EXPECT_EQ(staged.Seed, 104);
     EXPECT_EQ(manager->GetRogueSelectedAscension(), 4);
 
     setter.requests.clear();
-    hub->activatePhoneRogue("start_seed:0");  // no run now: at once
+    hub->phone().rogue().activate(hub->pageHub(), "start_seed:0");  // no run now: at once
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneRogue}));
     EXPECT_EQ(manager->ConsumeRogueReplay().Seed, 100);
 }
@@ -190,7 +190,7 @@ TEST_F(PhoneRoguePages, InheritanceTakesOnlyADiscoveredRelicFromItsPage) {
     ASSERT_EQ(spec().Actions.size(), 1u);
     EXPECT_EQ(spec().Actions[0].Label, "CLEAR SELECTION");
     EXPECT_FALSE(spec().Actions[0].Enabled) << "nothing inherited";
-    hub->activatePhoneRogue("back");
+    hub->phone().rogue().activate(hub->pageHub(), "back");
 
     manager->DiscoverRogueRelic(found);
     manager->DiscoverRogueRelic(other);
@@ -199,30 +199,30 @@ TEST_F(PhoneRoguePages, InheritanceTakesOnlyADiscoveredRelicFromItsPage) {
     EXPECT_EQ(spec().Rows.size(), 2u);
     open("inheritance/" + unseen);  // in the catalogue, never found
     EXPECT_EQ(spec().Rows[0].Title, "UNDISCOVERED RELIC");
-    hub->activatePhoneRogue("inherit:" + unseen);
+    hub->phone().rogue().activate(hub->pageHub(), "inherit:" + unseen);
     EXPECT_EQ(manager->GetRogueInheritedRelicID(), "");
-    hub->activatePhoneRogue("back");
+    hub->phone().rogue().activate(hub->pageHub(), "back");
     open("inheritance/" + found);
-    hub->activatePhoneRogue("inherit:" + other);  // another relic's id: refused
+    hub->phone().rogue().activate(hub->pageHub(), "inherit:" + other);  // another relic's id: refused
     EXPECT_EQ(manager->GetRogueInheritedRelicID(), "");
-    hub->activatePhoneRogue("inherit:" + found);
+    hub->phone().rogue().activate(hub->pageHub(), "inherit:" + found);
     EXPECT_EQ(manager->GetRogueInheritedRelicID(), found);
-    EXPECT_EQ(hub->PhoneRogue().page, "inheritance");
+    EXPECT_EQ(hub->phone().rogue().state().page, "inheritance");
     EXPECT_TRUE(rowWithID("open:inheritance/" + found)->Selected);
     EXPECT_TRUE(spec().Actions[0].Enabled);
     open("inheritance/" + found);
     EXPECT_EQ(spec().Actions[0].Label, "SELECTED");
     EXPECT_FALSE(spec().Actions[0].Enabled);
-    hub->activatePhoneRogue("back");
-    hub->activatePhoneRogue("clear_inheritance");
+    hub->phone().rogue().activate(hub->pageHub(), "back");
+    hub->phone().rogue().activate(hub->pageHub(), "clear_inheritance");
     EXPECT_EQ(manager->GetRogueInheritedRelicID(), "");
-    EXPECT_EQ(hub->PhoneRogue().page, "inheritance");
+    EXPECT_EQ(hub->phone().rogue().state().page, "inheritance");
 
     manager->SetRogueUpgradeLevel("redundant_systems", 0);
     open("inheritance/" + other);
     EXPECT_EQ(spec().Actions[0].Label, "INHERIT");
     EXPECT_FALSE(spec().Actions[0].Enabled) << "not owned";
-    hub->activatePhoneRogue("inherit:" + other);
+    hub->phone().rogue().activate(hub->pageHub(), "inherit:" + other);
     EXPECT_EQ(manager->GetRogueInheritedRelicID(), "");
 }
 
@@ -230,7 +230,7 @@ TEST_F(PhoneRoguePages, HistoryListsNewestFirstAndShowsARunsBuild) {
     open("history");
     ASSERT_EQ(spec().Rows.size(), 1u);
     EXPECT_EQ(spec().Rows[0].Title, "NO COMPLETED RUNS");
-    hub->activatePhoneRogue("back");
+    hub->phone().rogue().activate(hub->pageHub(), "back");
 
     save::RogueRunRecord r;
     r.Archetype = 7, r.Score = 100;  // an archetype past the table reads as the first
@@ -252,7 +252,7 @@ TEST_F(PhoneRoguePages, HistoryListsNewestFirstAndShowsARunsBuild) {
         open(bad);
         EXPECT_EQ(spec().Title, "RUN HISTORY") << bad;
         EXPECT_TRUE(spec().Rows.empty()) << bad;
-        hub->activatePhoneRogue("back");
+        hub->phone().rogue().activate(hub->pageHub(), "back");
     }
     open("run/2");
     const auto& rows = spec().Rows;
@@ -271,7 +271,7 @@ TEST_F(PhoneRoguePages, CardsHalveTheColourOfWhatIsUndiscovered) {
     open("cards");
     EXPECT_TRUE(spec().Collection);
     ASSERT_EQ(spec().Filters.size(), 6u);
-    hub->activatePhoneRogue("card_category:2");
+    hub->phone().rogue().activate(hub->pageHub(), "card_category:2");
     const auto* seen = rowWithID("open:card/" + decks[1][0]);
     const auto* unseen = rowWithID("open:card/" + decks[1][1]);
     ASSERT_NE(seen, nullptr);
@@ -285,12 +285,12 @@ TEST_F(PhoneRoguePages, CardsHalveTheColourOfWhatIsUndiscovered) {
                                                       rogue::GetArchetype(rogue::ArchetypeID(1)).Name,
                                                       decks[1].size())))
         << spec().Subtitle;
-    hub->activatePhoneRogue("open:card/" + decks[1][1]);
+    hub->phone().rogue().activate(hub->pageHub(), "open:card/" + decks[1][1]);
     ASSERT_EQ(spec().Rows.size(), 1u);
     EXPECT_EQ(spec().Rows[0].Body, "Discover this card during a Rogue run to reveal its artwork and effect.");
-    hub->activatePhoneRogue("back");
-    hub->activatePhoneRogue("back");
-    EXPECT_TRUE(hub->PhoneRogue().page.empty());
+    hub->phone().rogue().activate(hub->pageHub(), "back");
+    hub->phone().rogue().activate(hub->pageHub(), "back");
+    EXPECT_TRUE(hub->phone().rogue().state().page.empty());
 }
 
 TEST_F(PhoneRoguePages, MemoryCountsAndNextStepTexts) {
@@ -321,12 +321,12 @@ TEST_F(PhoneRoguePages, MemoryCountsAndNextStepTexts) {
             ASSERT_EQ(spec().Rows.size(), 2u);
             EXPECT_EQ(spec().Rows[0].Meta, fmt::format("{}  /  Memory {}",
                                                        rogue::GetArchetype(rogue::ArchetypeID(0)).Name, c.beats));
-            hub->activatePhoneRogue("back");
+            hub->phone().rogue().activate(hub->pageHub(), "back");
         }
         open("memory/0/13");  // never unlocked
         EXPECT_TRUE(spec().Rows.empty());
-        hub->activatePhoneRogue("back");
-        hub->activatePhoneRogue("back");
+        hub->phone().rogue().activate(hub->pageHub(), "back");
+        hub->phone().rogue().activate(hub->pageHub(), "back");
     }
 }
 
@@ -342,7 +342,7 @@ TEST_F(PhoneRoguePages, MasteryAsksForTheNextLevelsExperience) {
         open("mastery/2");
         ASSERT_GE(spec().Rows.size(), 12u);
         EXPECT_EQ(spec().Rows[0].Body, c.body);
-        hub->activatePhoneRogue("back");
+        hub->phone().rogue().activate(hub->pageHub(), "back");
     }
     open("records");
     EXPECT_EQ(spec().Rows.size(), 5u + 5 + 1 + 4);
@@ -383,23 +383,23 @@ TEST_F(PhoneRoguePagesPicture, LegacyAndArchivePages) {
     reenter();
     open("crossover");
     atScales("phone_rogue_crossover");
-    hub->activatePhoneRogue("back");
+    hub->phone().rogue().activate(hub->pageHub(), "back");
     open("seeds");
     open("seed/0");
     atScales("phone_rogue_seed");
-    hub->activatePhoneRogue("back");
-    hub->activatePhoneRogue("back");
+    hub->phone().rogue().activate(hub->pageHub(), "back");
+    hub->phone().rogue().activate(hub->pageHub(), "back");
     open("inheritance");
     atScales("phone_rogue_inheritance");
-    hub->activatePhoneRogue("back");
+    hub->phone().rogue().activate(hub->pageHub(), "back");
     open("history");
     open("run/0");
     atScales("phone_rogue_run");
-    hub->activatePhoneRogue("back");
-    hub->activatePhoneRogue("back");
+    hub->phone().rogue().activate(hub->pageHub(), "back");
+    hub->phone().rogue().activate(hub->pageHub(), "back");
     open("memory");
     atScales("phone_rogue_memory");
-    hub->activatePhoneRogue("back");
+    hub->phone().rogue().activate(hub->pageHub(), "back");
     open("relics");
     atScales("phone_rogue_relics");
 }
@@ -412,7 +412,7 @@ TEST_F(PhoneRoguePagesPicture, IdleFramesAllocateNothing) {
     open("history");
     open("run/0");
     for (int i = 0; i < 4; ++i) tick();
-    countIdleFrames([&] { hub->drawPhoneRogueTab(scene.get()); }, 16);
+    countIdleFrames([&] { hub->phone().rogue().draw(scene.get(), hub->pageHub()); }, 16);
     const uint64_t allocations = idle.update + idle.draw;
     EXPECT_EQ(allocations, 0u);
 }

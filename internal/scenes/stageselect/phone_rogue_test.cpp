@@ -63,7 +63,7 @@ public:
         tick();
     }
     const phonePageRow* rowWithID(std::string_view id) {
-        for (const auto& r : hub->phoneRogueSpec().Rows)
+        for (const auto& r : hub->phone().rogue().spec(hub->pageHub()).Rows)
             if (r.ID == id) return &r;
         return nullptr;
     }
@@ -73,88 +73,88 @@ public:
 };
 
 TEST_F(PhoneRogue, ALandingWithGatedPagesAndBackLeavesOnlyFromIt) {
-    const auto& s = hub->phoneRogueSpec();
+    const auto& s = hub->phone().rogue().spec(hub->pageHub());
     EXPECT_EQ(s.Title, "ROGUE");
     EXPECT_FALSE(s.Focused);
     const auto* cross = rowWithID("open:crossover");
     ASSERT_NE(cross, nullptr);
     EXPECT_FALSE(cross->Enabled);
     EXPECT_EQ(cross->Meta, "Unlock Archetype Crossover in Upgrades.");
-    hub->activatePhoneRogue("open:crossover");
-    EXPECT_TRUE(hub->PhoneRogue().page.empty());
-    hub->activatePhoneRogue("open:nowhere");  // an unknown page shows the title and back only
-    EXPECT_EQ(hub->phoneRogueSpec().Title, "ROGUE");
-    EXPECT_TRUE(hub->phoneRogueSpec().Rows.empty());
-    EXPECT_TRUE(hub->phoneFocusedPageOpen());
-    hub->activatePhoneRogue("back");
-    EXPECT_TRUE(hub->PhoneRogue().page.empty());
+    hub->phone().rogue().activate(hub->pageHub(), "open:crossover");
+    EXPECT_TRUE(hub->phone().rogue().state().page.empty());
+    hub->phone().rogue().activate(hub->pageHub(), "open:nowhere");  // an unknown page shows the title and back only
+    EXPECT_EQ(hub->phone().rogue().spec(hub->pageHub()).Title, "ROGUE");
+    EXPECT_TRUE(hub->phone().rogue().spec(hub->pageHub()).Rows.empty());
+    EXPECT_TRUE(hub->phone().focusedPageOpen());
+    hub->phone().rogue().activate(hub->pageHub(), "back");
+    EXPECT_TRUE(hub->phone().rogue().state().page.empty());
     EXPECT_EQ(hub->ActiveTab(), TabRogue);
-    hub->activatePhoneRogue("back");  // from the landing: the hub's own back step
+    hub->phone().rogue().activate(hub->pageHub(), "back");  // from the landing: the hub's own back step
     tick(15);
     EXPECT_TRUE(hubTestAccess::playGrid(*hub));
 }
 
 TEST_F(PhoneRogue, APurchaseShowsOnTheNextFrameAndTheGridGuardsItsCategory) {
     manager->AddRogueDataShards(200);
-    hub->activatePhoneRogue("open:upgrades");
-    hub->activatePhoneRogue("upgrade_category:2");
-    ASSERT_EQ(hub->PhoneRogue().category, 2);
+    hub->phone().rogue().activate(hub->pageHub(), "open:upgrades");
+    hub->phone().rogue().activate(hub->pageHub(), "upgrade_category:2");
+    ASSERT_EQ(hub->phone().rogue().state().category, 2);
     const auto* tile = rowWithID("buy:precision_optics");
     ASSERT_NE(tile, nullptr);
     EXPECT_EQ(tile->Meta, "Lv 0/3 \u00b7 +0% range \u2192 +5% range");
     EXPECT_EQ(tile->Action, "BUY 90 SHARDS");
     EXPECT_TRUE(tile->Enabled);
-    hub->activatePhoneRogue("buy:wider_draft");  // not in COMBAT: refused
+    hub->phone().rogue().activate(hub->pageHub(), "buy:wider_draft");  // not in COMBAT: refused
     EXPECT_EQ(manager->GetRogueUpgradeLevel("wider_draft"), 0);
-    hub->activatePhoneRogue("buy:precision_optics");
+    hub->phone().rogue().activate(hub->pageHub(), "buy:precision_optics");
     EXPECT_EQ(manager->GetRogueUpgradeLevel("precision_optics"), 1);
     EXPECT_EQ(manager->GetRogueDataShards(), 110);
     tile = rowWithID("buy:precision_optics");
     ASSERT_NE(tile, nullptr);
     EXPECT_TRUE(tile->Meta.starts_with("Lv 1/3 \u00b7 +5% range"));
-    EXPECT_EQ(hub->phoneRogueSpec().Subtitle, "DATA SHARDS: 110");
+    EXPECT_EQ(hub->phone().rogue().spec(hub->pageHub()).Subtitle, "DATA SHARDS: 110");
     // Too dear now: disabled with the shortfall on a second line.
     EXPECT_FALSE(tile->Enabled);
     EXPECT_NE(tile->Meta.find("\nNeed "), std::string::npos);
     // On its own page the upgrade of another category is accepted.
-    hub->activatePhoneRogue("open:upgrade/wider_draft");
-    ASSERT_EQ(hub->phoneRogueSpec().Actions.size(), 1u);
-    EXPECT_EQ(hub->phoneRogueSpec().Actions[0].ID, "buy:wider_draft");
-    hub->activatePhoneRogue("buy:wider_draft");
+    hub->phone().rogue().activate(hub->pageHub(), "open:upgrade/wider_draft");
+    ASSERT_EQ(hub->phone().rogue().spec(hub->pageHub()).Actions.size(), 1u);
+    EXPECT_EQ(hub->phone().rogue().spec(hub->pageHub()).Actions[0].ID, "buy:wider_draft");
+    hub->phone().rogue().activate(hub->pageHub(), "buy:wider_draft");
     EXPECT_EQ(manager->GetRogueUpgradeLevel("wider_draft"), 1);
 }
 
 TEST_F(PhoneRogue, ANewRunWithOneActiveAsksFirst) {
     runs.active = true;
-    hub->activatePhoneRogue("new");
-    EXPECT_EQ(hub->PhoneRogue().page, "confirm");
-    EXPECT_EQ(hub->phoneRogueSpec().Title, "START A NEW RUN?");
+    hub->phone().rogue().activate(hub->pageHub(), "new");
+    EXPECT_EQ(hub->phone().rogue().state().page, "confirm");
+    EXPECT_EQ(hub->phone().rogue().spec(hub->pageHub()).Title, "START A NEW RUN?");
     EXPECT_TRUE(setter.requests.empty());
-    hub->activatePhoneRogue("back");  // CANCEL
-    EXPECT_TRUE(hub->PhoneRogue().page.empty());
+    hub->phone().rogue().activate(hub->pageHub(), "back");  // CANCEL
+    EXPECT_TRUE(hub->phone().rogue().state().page.empty());
     EXPECT_EQ(runs.abandons, 0);
-    hub->activatePhoneRogue("confirm_start");  // not on the confirm page: nothing
+    hub->phone().rogue().activate(hub->pageHub(), "confirm_start");  // not on the confirm page: nothing
     EXPECT_TRUE(setter.requests.empty());
-    hub->activatePhoneRogue("new");
-    hub->activatePhoneRogue("confirm_start");
+    hub->phone().rogue().activate(hub->pageHub(), "new");
+    hub->phone().rogue().activate(hub->pageHub(), "confirm_start");
     EXPECT_EQ(runs.abandons, 1);
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneRogue}));
-    EXPECT_TRUE(hub->PhoneRogue().page.empty());
-    EXPECT_TRUE(hub->PhoneRogue().stack.empty());
+    EXPECT_TRUE(hub->phone().rogue().state().page.empty());
+    EXPECT_TRUE(hub->phone().rogue().state().stack.empty());
     // Without a run "new" starts at once.
     setter.requests.clear();
-    hub->activatePhoneRogue("new");
+    hub->phone().rogue().activate(hub->pageHub(), "new");
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneRogue}));
 }
 
 TEST_F(PhoneRogue, CategoryIdsOutsideTheRangeAreIgnored) {
-    hub->activatePhoneRogue("open:upgrades");
+    hub->phone().rogue().activate(hub->pageHub(), "open:upgrades");
     for (auto bad : {"upgrade_category:6", "upgrade_category:-1", "upgrade_category:2x", "upgrade_category:"})
-        hub->activatePhoneRogue(bad);
-    EXPECT_EQ(hub->PhoneRogue().category, 0);
-    hub->activatePhoneRogue("open:upgrade_categories");
-    hub->activatePhoneRogue("upgrade_category:0");  // the same one: back to the grid
-    EXPECT_EQ(hub->PhoneRogue().page, "upgrades");
+        hub->phone().rogue().activate(hub->pageHub(), bad);
+    EXPECT_EQ(hub->phone().rogue().state().category, 0);
+    hub->phone().rogue().activate(hub->pageHub(), "open:upgrade_categories");
+    hub->phone().rogue().activate(hub->pageHub(), "upgrade_category:0");  // the same one: back to the grid
+    EXPECT_EQ(hub->phone().rogue().state().page, "upgrades");
 }
 
 // ---- Pictures ----
@@ -173,13 +173,13 @@ public:
 TEST_F(PhoneRoguePicture, TheLandingAndItsPages) {
     runs.active = true;
     atScales("phone_rogue_landing");
-    hub->activatePhoneRogue("open:upgrades");
+    hub->phone().rogue().activate(hub->pageHub(), "open:upgrades");
     atScales("phone_rogue_upgrades");
-    hub->activatePhoneRogue("open:upgrade/wider_draft");
+    hub->phone().rogue().activate(hub->pageHub(), "open:upgrade/wider_draft");
     atScales("phone_rogue_upgrade");
-    hub->activatePhoneRogue("back");
-    hub->activatePhoneRogue("back");
-    hub->activatePhoneRogue("new");
+    hub->phone().rogue().activate(hub->pageHub(), "back");
+    hub->phone().rogue().activate(hub->pageHub(), "back");
+    hub->phone().rogue().activate(hub->pageHub(), "new");
     atScales("phone_rogue_confirm");
 }
 

@@ -1,58 +1,65 @@
 // The phone shell around the pages: the layout watch that puts the hub back
-// into a consistent state after a resize, the bottom navigation with its More
-// popup, the header band, and which tabs show as declarative pages.
+// into a consistent state after a resize, which tabs show as declarative
+// pages, the modal layers' input, the mode page engine and the chrome.
 
-#include <algorithm>
-#include <charconv>
-
-#include "internal/render/shapes/catalogue.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
-#include "internal/scenes/stageselect/phone_overlay.hpp"
-#include "internal/ui/crisp.hpp"
-#include "internal/ui/surface.hpp"
-#include "internal/ui/widgets.hpp"
+#include "internal/scenes/stageselect/achievements_page.hpp"
+#include "internal/scenes/stageselect/daily_page.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/phone_shell.hpp"
+#include "internal/scenes/stageselect/stage_services.hpp"
+#include "internal/scenes/stageselect/transmissions_page.hpp"
 
 namespace hw::stageselect {
 
+phoneShell::phoneShell(hubServices& hub, stageServices& stages, const phoneShellPages& p)
+    : hub(hub),
+      stages(stages),
+      desktopDaily(p.daily),
+      achievements(p.achievements),
+      transmissions(p.transmissions),
+      overlays(layoutWatch, p.gauntlet),
+      codexTab(runner, p.glossary, p.transmissions, p.achievements, p.replays, p.evolution),
+      skillsTab(p.skills),
+      armoryOverlays(p.towers, p.heroes),
+      dailyTab(p.daily, p.dailyClock),
+      rogueTab(p.rogue),
+      multiplayerTab(p.lobby),
+      modeTabs(p.maze, p.synesthesia, p.gauntlet, p.endless, p.escalation) {}
+
 // ---- The layout watch ----
 
-void Scene::refreshPhoneLayout() {
-    bool compact = stageSelectUsesPhoneLayout();
-    const auto& l = game::Layout();
-    const auto seen = phoneLayout.at(compact);
-    if (seen.changed) {
-        lists.tapTracking = false, lists.tapMoved = true;
-        phoneStageDetailTab.closeChooser();
-        lists.dragging = false, lists.velocity = 0;
-        phoneDetailScroll = 0;
-        armoryOverlays.layoutChanged();
-        if (seen.enteredCompact && !topLevelGridVisible() && activeTab == TabStages) {
-            phoneStagePreviewOpen = stagesSubTab == 0 && campaign.challengeID.empty() && campaign.selected >= 0;
-            phoneChallengePreviewOpen = !campaign.challengeID.empty();
-            phoneGauntletPreviewOpen = stagesSubTab == 1;
-        }
+bool phoneShell::watchLayout(bool compact) {
+    const auto seen = layoutWatch.at(compact);
+    if (!seen.changed) return false;
+    hub.forgetTap();
+    overlays.stageDetail().closeChooser();
+    hub.endDrag();
+    overlays.scrollRef() = 0;
+    armoryOverlays.layoutChanged();
+    if (seen.enteredCompact && !hub.landingGridShown() && hub.activeTab() == TabStages) {
+        const int sub = hub.stagesSubTab();
+        const bool challenge = !stages.challenge().empty();
+        overlays.reopen(sub == 0 && !challenge && stages.selectedLevel() >= 0, challenge, sub == 1);
     }
-    if (compact || seen.changed) {
-        contentTop = double(l.SafeInsetTop) + (compact ? 40 : 20);
-        listTop = contentTop + groupSubTabBarHeight(activeGroup());
-    }
+    return true;
 }
 
-bool Scene::syncPhoneLayout() {
-    refreshPhoneLayout();
-    if (!phoneLayout.awaitingRelease()) return false;
-    if (!in->LeftDown() && !in->LeftJustReleased()) phoneLayout.released();
+bool phoneShell::awaitingRelease(bool held) {
+    if (!layoutWatch.awaitingRelease()) return false;
+    if (!held) layoutWatch.released();
     return true;
 }
 
 // ---- Which tabs are pages ----
 
-bool Scene::phoneModesPageActive() const {
-    if (topLevelGridVisible()) return false;
-    if (activeTab == TabEscalation) return stageSelectUsesPhoneLayout();
+bool phoneShell::modesPageActive() const {
+    if (hub.landingGridShown()) return false;
+    const Tab tab = hub.activeTab();
+    if (tab == TabEscalation) return stageSelectUsesPhoneLayout();
     if (game::Layout().screenClass != game::ScreenClassPhone) return false;
-    switch (activeTab) {
-    case TabStages: return stagesSubTab == 1;
+    switch (tab) {
+    case TabStages: return hub.stagesSubTab() == 1;
     case TabDaily:
     case TabCustom:
     case TabMultiplayer:
@@ -63,34 +70,29 @@ bool Scene::phoneModesPageActive() const {
     }
 }
 
-bool Scene::phoneModesModalOpen() const {
-    // The phone CUSTOM page has no deletion question in this build.
-    return false;
-}
-
-bool Scene::phoneModesFocused() const {
-    if (!phoneModesPageActive()) return false;
-    auto detail = [this](Tab t) { return phoneModeTabs.detailOpen(t); };
-    switch (activeTab) {
-    case TabStages: return phoneGauntletPreviewOpen;
+bool phoneShell::modesFocused() const {
+    if (!modesPageActive()) return false;
+    const Tab tab = hub.activeTab();
+    switch (tab) {
+    case TabStages: return overlays.gauntletOpen();
     case TabDaily: return true;
-    case TabCustom: return detail(TabCustom) || phoneModesModalOpen();
+    // The phone CUSTOM page has no deletion question in this build.
+    case TabCustom: return modeTabs.detailOpen(TabCustom);
     // These pages say themselves whether they cover the bar.
-    case TabSynesthesia: return phoneModeTabs.synesthesiaFocused();
-    case TabMultiplayer: return phoneMultiplayerTab.focused();
+    case TabSynesthesia: return modeTabs.synesthesiaFocused();
+    case TabMultiplayer: return multiplayerTab.focused();
     case TabMaze:
     case TabEscalation:
-    case TabEndless: return detail(activeTab);
+    case TabEndless: return modeTabs.detailOpen(tab);
     default: return false;
     }
 }
 
-bool Scene::phoneModernPageActive() const {
-    if (topLevelGridVisible()) return false;
-    if ((activeTab == TabGlossary && glossaryGridMode) || (activeTab == TabUpgrades && upgradeGridMode)) return false;
-    if (phoneModesPageActive()) return true;
+bool phoneShell::modernPageActive() const {
+    if (hub.landingGridShown() || hub.sectionGridShown()) return false;
+    if (modesPageActive()) return true;
     if (game::Layout().screenClass != game::ScreenClassPhone) return false;
-    switch (activeTab) {
+    switch (hub.activeTab()) {
     case TabGlossary:
     case TabARIA:
     case TabAchievements:
@@ -102,53 +104,12 @@ bool Scene::phoneModernPageActive() const {
     }
 }
 
-bool Scene::phoneFocusedPageOpen() const {
-    if (!phoneModernPageActive() || topLevelGridVisible()) return false;
-    if (activeTab == TabRogue && game::IsPhone() && phoneRogueTab.pageOpen()) return true;
-    if (phoneCodexPageActive() && phoneCodexSubViewOpen()) return true;
-    return phoneModesFocused();
+bool phoneShell::focusedPageOpen() const {
+    if (!modernPageActive() || hub.landingGridShown()) return false;
+    if (hub.activeTab() == TabRogue && game::IsPhone() && rogueTab.pageOpen()) return true;
+    if (codexPageActive() && codexSubViewOpen()) return true;
+    return modesFocused();
 }
-
-// ---- The mode page runner ----
-
-phonePageState& Scene::phoneModePageState(std::string_view page) {
-    auto it = phoneModes.pages.find(page);
-    if (it == phoneModes.pages.end()) it = phoneModes.pages.emplace(std::string(page), phonePageState{}).first;
-    return it->second;
-}
-
-void Scene::phoneModeBack() {
-    cancelClaimedThisFrame = true;
-    if (activeTab == TabStages && phoneGauntletPreviewOpen) {
-        phoneGauntletPreviewOpen = false;
-        return;
-    }
-    if (phoneModeTabs.closeDetail(activeTab)) return;
-    dailyTab.setArmed(false);
-    if (activeGroup() == GroupExperimental) {
-        experimentalGridDrillOut();
-    } else {
-        playGridDrillOut();
-    }
-}
-
-const phonePageLayout& Scene::measurePhonePage(const phonePageSpec& spec, const phonePageState& state) {
-    return phoneRunner.measure(spec, state);
-}
-
-std::string Scene::updatePhonePage(phonePageState& state, const phonePageLayout& layout) {
-    return phoneRunner.update(pageHub(), state, layout);
-}
-
-void Scene::drawPhonePage(drovik::Image* dst, const phonePageLayout& layout) {
-    phoneRunner.draw(pageHub(), dst, layout);
-}
-
-void Scene::drawPhoneModePage(drovik::Image* dst, std::string_view page, const phonePageSpec& spec) {
-    drawPhonePage(dst, measurePhonePage(spec, phoneModePageState(page)));
-}
-
-// ---- The codex page ----
 
 namespace {
 
@@ -158,79 +119,122 @@ bool isCodexTab(Tab t) {
 
 }  // namespace
 
-bool Scene::phoneCodexPageActive() const {
-    if (game::Layout().screenClass != game::ScreenClassPhone || topLevelGridVisible()) return false;
-    if (!isCodexTab(activeTab)) return false;
-    return !(activeTab == TabGlossary && glossaryGridMode);
+// On a codex tab the only section grid is the glossary's.
+bool phoneShell::codexPageActive() const {
+    if (game::Layout().screenClass != game::ScreenClassPhone || hub.landingGridShown()) return false;
+    return isCodexTab(hub.activeTab()) && !hub.sectionGridShown();
 }
 
-bool Scene::phoneCodexSubViewOpen() const {
-    if (activeTab == TabGlossary && glossaryGridMode) return false;
-    return phoneCodexTab.subViewOpen(activeTab);
+bool phoneShell::codexSubViewOpen() const {
+    const Tab tab = hub.activeTab();
+    if (tab == TabGlossary && hub.sectionGridShown()) return false;
+    return codexTab.subViewOpen(tab);
 }
 
-void Scene::updatePhoneCodexTab() { phoneCodexTab.update(pageHub()); }
-
-void Scene::drawPhoneCodexTab(drovik::Image* dst) {
-    portraitVisible = false;
-    phoneCodexTab.draw(pageHub(), dst);
+bool phoneShell::detailFocusOpen() const {
+    if (!stageSelectUsesPhoneLayout()) return false;
+    if (game::Layout().screenClass == game::ScreenClassPhone && (hub.landingGridShown() || hub.sectionGridShown()))
+        return false;
+    // The phone GAUNTLET page shows its detail itself.
+    bool gauntlet = overlays.gauntletOpen() &&
+                    !(hub.activeTab() == TabStages && hub.stagesSubTab() == 1 && modesPageActive());
+    // The phone codex page shows its achievement and transmission details itself.
+    bool codex = (achievements.detailOpen() || transmissions.detailOpen()) && !codexPageActive();
+    return overlays.stageOpen() || overlays.challengeOpen() || gauntlet || codex;
 }
 
-void Scene::clearPhoneCodexCache() { phoneCodexTab.clearCache(); }
-
-phonePageDrawer Scene::phoneCodexTowerIcon(std::string_view tower) { return phoneCodexTab.towerIcon(pageHub(), tower); }
-
-// ---- The codex detail overlays ----
-
-UIRect Scene::phoneCodexDetailPanel() const { return phoneCodexOverlayPanel(phoneContentPanelBounds()); }
-
-bool Scene::phoneCodexDetailTapCloses(double x, double y) const {
-    return phoneCodexOverlayTapCloses(phoneContentPanelBounds(), x, y);
+phoneShell::modal phoneShell::modalInput() {
+    const Tab tab = hub.activeTab();
+    if (tab == TabTowers && armoryOverlays.updateTower(hub)) return modal::took;
+    if (tab == TabHeroes && armoryOverlays.updateHero(hub, 5)) return modal::took;
+    // The open act chooser takes the frame, its cancel too.
+    if (stageListPage.actOpen() && stageListShown()) {
+        hub.claimCancel();
+        stageListInput();
+        return modal::took;
+    }
+    if (!detailFocusOpen()) return modal::none;
+    hub.claimCancel();
+    if (overlays.stageOpen() || overlays.challengeOpen() || (overlays.gauntletOpen() && !modesPageActive())) {
+        overlays.input(hub, stages);
+        return modal::took;
+    }
+    return modal::codex;
 }
 
-void Scene::drawPhoneAchievementDetail(drovik::Image* dst) { drawPhoneAchievementOverlay(dst, pageHub(), achievementsTab); }
+// ---- The campaign list ----
 
-void Scene::drawPhoneTransmissionDetail(drovik::Image* dst) {
-    drawPhoneTransmissionOverlay(dst, pageHub(), transmissionsTab);
+bool phoneShell::stageListActive() const {
+    return game::Layout().screenClass == game::ScreenClassPhone && hub.activeTab() == TabStages &&
+           hub.stagesSubTab() == 0;
 }
 
-// ---- The mode pages ----
+// The stages tab is PLAY's: its landing grid is the one shown over it.
+bool phoneShell::stageListShown() const {
+    return stageListActive() && !hub.landingGridShown() && !overlays.anyOpen();
+}
 
-void Scene::updatePhoneDaily() { phoneDailyTab.update(pageHub(), stages()); }
-void Scene::drawPhoneDaily(drovik::Image* dst) { phoneDailyTab.draw(dst, pageHub(), stages()); }
-void Scene::updatePhoneModeTab(Tab t) { phoneModeTabs.update(t, pageHub(), stages()); }
-void Scene::drawPhoneModeTab(drovik::Image* dst, Tab t) { phoneModeTabs.draw(t, dst, pageHub(), stages()); }
-void Scene::activatePhoneModeTab(Tab t, std::string_view id) { phoneModeTabs.activate(t, pageHub(), stages(), id); }
-phoneModePages::described Scene::phoneModeTabSpec(Tab t) { return phoneModeTabs.spec(t, pageHub(), stages()); }
+bool phoneShell::stageListInput() {
+    if (!stageListShown()) return false;
+    if (!stageListPage.sync(hub, stages)) stageListPage.input(hub, stages);
+    return true;
+}
 
-std::string_view Scene::phoneMultiplayerStep() { return phoneMultiplayerStepName(phoneMultiplayerTab.step()); }
-phoneMultiplayerPage::described Scene::phoneMultiplayerSpec() { return phoneMultiplayerTab.spec(pageHub()); }
-void Scene::activatePhoneMultiplayer(std::string_view id) { phoneMultiplayerTab.activate(pageHub(), id); }
-void Scene::updatePhoneMultiplayer() { phoneMultiplayerTab.update(pageHub()); }
-void Scene::drawPhoneMultiplayer(drovik::Image* dst) { phoneMultiplayerTab.draw(dst, pageHub()); }
+// ---- The mode page runner ----
 
-void Scene::updatePhoneRogueTab() { phoneRogueTab.update(pageHub()); }
-void Scene::drawPhoneRogueTab(drovik::Image* dst) { phoneRogueTab.draw(dst, pageHub()); }
-const phonePageSpec& Scene::phoneRogueSpec() { return phoneRogueTab.spec(pageHub()); }
-void Scene::activatePhoneRogue(std::string_view id) { phoneRogueTab.activate(pageHub(), id); }
+phonePageState& phoneShell::modePageState(std::string_view page) {
+    auto it = modeStates.pages.find(page);
+    if (it == modeStates.pages.end()) it = modeStates.pages.emplace(std::string(page), phonePageState{}).first;
+    return it->second;
+}
 
-void Scene::drawPhoneChrome(drovik::Image* dst) {
-    bool focused = phoneFocusedPageOpen();
-    bool stageOpen = phoneStagePreviewOpen && campaign.selected >= 0 && campaign.selected < int(campaign.levels.size());
-    bool list = phoneStageListShown();
+void phoneShell::modeBack() {
+    hub.claimCancel();
+    if (hub.activeTab() == TabStages && overlays.gauntletOpen()) {
+        overlays.hideGauntlet();
+        return;
+    }
+    if (modeTabs.closeDetail(hub.activeTab())) return;
+    desktopDaily.setArmed(false);
+    hub.modeGridDrillOut();
+}
+
+const phonePageLayout& phoneShell::measure(const phonePageSpec& spec, const phonePageState& state) {
+    return runner.measure(spec, state);
+}
+
+std::string phoneShell::update(phonePageState& state, const phonePageLayout& layout) {
+    return runner.update(hub, state, layout);
+}
+
+void phoneShell::draw(drovik::Image* dst, const phonePageLayout& layout) { runner.draw(hub, dst, layout); }
+
+void phoneShell::drawCodex(drovik::Image* dst) {
+    hub.dropPortrait();
+    codexTab.draw(hub, dst);
+}
+
+// ---- The chrome ----
+
+void phoneShell::drawChrome(drovik::Image* dst) {
+    bool focused = focusedPageOpen();
+    const int sel = stages.selectedLevel();
+    bool stageOpen = overlays.stageOpen() && sel >= 0 && sel < int(stages.levels().size());
+    bool list = stageListShown();
     if (list && !stageOpen && !focused) {
-        phoneStagesTab.drawHeader(dst, pageHub(), stages());
-    } else if (!phoneModernPageActive() && !focused && !phoneStageDetailActive()) {
-        phoneHeader.draw(pageHub(), dst);
+        stageListPage.drawHeader(dst, hub, stages);
+    } else if (!modernPageActive() && !focused && !overlays.detailActive(stages)) {
+        header.draw(hub, dst);
     }
     if (stageOpen || focused) return;
-    bool before = ui::SetHoverInteractionsSuppressed(stageSelectModalFocusOpen() || (list && phoneStagesTab.actOpen()));
-    const bool bareList = activeTab == TabStages && stagesSubTab == 0 && !topLevelGridVisible() &&
-                          !phoneStagePreviewOpen && !phoneChallengePreviewOpen && !phoneGauntletPreviewOpen;
-    phoneNav.draw(pageHub(), dst, bareList);
-    phoneNav.drawMore(pageHub(), dst);
+    // Not focused here: the chrome is covered only by a modal dialog.
+    bool before = ui::SetHoverInteractionsSuppressed(hub.chromeCovered() || (list && stageListPage.actOpen()));
+    const bool bareList = hub.activeTab() == TabStages && hub.stagesSubTab() == 0 && !hub.landingGridShown() &&
+                          !overlays.anyOpen();
+    navBar.draw(hub, dst, bareList);
+    navBar.drawMore(hub, dst);
     ui::SetHoverInteractionsSuppressed(before);
-    if (list) phoneStagesTab.drawActChooser(dst, pageHub(), stages());
+    if (list) stageListPage.drawActChooser(dst, hub, stages);
 }
 
 }  // namespace hw::stageselect

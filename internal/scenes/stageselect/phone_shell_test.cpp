@@ -331,12 +331,12 @@ TEST_F(PhoneShell, AResizeWithAFingerDownBlocksInputUntilTheFrameAfterRelease) {
     tick();
     game::Layout().SafeInsetBottom = 20;  // the window changes under the finger
     tick();
-    EXPECT_TRUE(hub->PhoneLayoutAwaitRelease());
+    EXPECT_TRUE(hub->phone().layout().awaitingRelease());
     tick(3);
-    EXPECT_TRUE(hub->PhoneLayoutAwaitRelease());
+    EXPECT_TRUE(hub->phone().layout().awaitingRelease());
     input.left = false, input.leftReleased = true;
     tick();  // the frame of the release is still blocked
-    EXPECT_TRUE(hub->PhoneLayoutAwaitRelease());
+    EXPECT_TRUE(hub->phone().layout().awaitingRelease());
     EXPECT_TRUE(hub->syncPhoneLayout());
     EXPECT_FALSE(hub->syncPhoneLayout());
     // A tap after that acts again.
@@ -360,17 +360,17 @@ TEST_F(TabletToPhone, TheFirstWatchRecordsAndTheSwitchToPhoneOpensThePreview) {
     save.complete(3);
     hub->OnEnter();
     openCampaign();
-    EXPECT_FALSE(hub->PhoneLayoutAwaitRelease());  // the first look only records
+    EXPECT_FALSE(hub->phone().layout().awaitingRelease());  // the first look only records
     hubTestAccess::selected(*hub) = 2;
     ASSERT_FALSE(stageSelectUsesPhoneLayout());
     game::Layout().SafeInsetBottom = 500;  // too short for two panes
     ASSERT_TRUE(stageSelectUsesPhoneLayout());
     tick();
-    EXPECT_TRUE(hub->PhoneStagePreviewOpen());
+    EXPECT_TRUE(hub->phone().stageOverlays().stageOpen());
     tick();
     game::Layout().SafeInsetBottom = 0;  // back: nothing closes
     tick(2);
-    EXPECT_TRUE(hub->PhoneStagePreviewOpen());
+    EXPECT_TRUE(hub->phone().stageOverlays().stageOpen());
 }
 
 // ---- The page engine on a hub ----
@@ -383,7 +383,7 @@ TEST_F(PhoneShell, PageInputWrapsFocusTapsAndGoesBackOnCancel) {
     phonePageState st;
     auto step = [&](int action) {
         actions.pressed = {action};
-        auto id = hub->updatePhonePage(st, hub->measurePhonePage(s, st));
+        auto id = hub->phone().update(st, hub->phone().measure(s, st));
         actions.pressed.clear();
         return id;
     };
@@ -392,15 +392,15 @@ TEST_F(PhoneShell, PageInputWrapsFocusTapsAndGoesBackOnCancel) {
     EXPECT_TRUE(st.FocusVisible);
     EXPECT_EQ(step(ActionConfirm), "two");
     EXPECT_EQ(step(ActionCancel), "back");
-    const auto& l = hub->measurePhonePage(s, st);
+    const auto& l = hub->phone().measure(s, st);
     input.x = l.Rows[0].Rect.X + 5, input.y = l.Rows[0].Rect.Y + 5, input.leftPressed = true;
-    EXPECT_EQ(hub->updatePhonePage(st, hub->measurePhonePage(s, st)), "one");
+    EXPECT_EQ(hub->phone().update(st, hub->phone().measure(s, st)), "one");
     EXPECT_FALSE(st.FocusVisible);
     input.x = input.y = 5;
-    EXPECT_EQ(hub->updatePhonePage(st, hub->measurePhonePage(s, st)), "");
+    EXPECT_EQ(hub->phone().update(st, hub->phone().measure(s, st)), "");
     input.clearEdges();
     // The same spec measures to the same cached layout.
-    EXPECT_EQ(&hub->measurePhonePage(s, st), &hub->measurePhonePage(s, st));
+    EXPECT_EQ(&hub->phone().measure(s, st), &hub->phone().measure(s, st));
 }
 
 TEST_F(PhoneShell, ControlsReportTheirStateAndSkipEmptyRectangles) {
@@ -473,7 +473,7 @@ TEST_F(PhonePicture, ADeclarativePageWithBackRowsAndFooter) {
         ui::SetUIScalePercent(scale);
         frame([&] {
             hub->Draw(scene.get());
-            hub->drawPhonePage(scene.get(), hub->measurePhonePage(s, st));
+            hub->phone().draw(scene.get(), hub->phone().measure(s, st));
         });
         expectPicture(scale == 100 ? "phone_page_rows" : "phone_page_rows_150");
     }
@@ -484,10 +484,10 @@ TEST_F(PhonePicture, IdlePageFramesBuildOnceAndAllocateNothing) {
     s.Title = "PAGE", s.Back = true;
     for (int i = 0; i < 12; ++i) s.Rows.push_back(row("r" + std::to_string(i), "ROW " + std::to_string(i)));
     phonePageState st;
-    const auto updatePage = [&] { hub->updatePhonePage(st, hub->measurePhonePage(s, st)); };
-    const auto drawPage = [&] { hub->drawPhonePage(scene.get(), hub->measurePhonePage(s, st)); };
+    const auto updatePage = [&] { hub->phone().update(st, hub->phone().measure(s, st)); };
+    const auto drawPage = [&] { hub->phone().draw(scene.get(), hub->phone().measure(s, st)); };
     countIdleFrames(drawPage, 8, 0, updatePage);
-    const phonePageLayout* cached = &hub->measurePhonePage(s, st);
+    const phonePageLayout* cached = &hub->phone().measure(s, st);
     auto rows = cached->Rows.data();
     // A frame of a page that nothing changes: the layout stays, and neither
     // the input nor the drawing allocates (the picture rig's frame is not counted).
@@ -495,7 +495,7 @@ TEST_F(PhonePicture, IdlePageFramesBuildOnceAndAllocateNothing) {
     const uint64_t update = idle.update, draw = idle.draw;
     EXPECT_EQ(update, 0u);
     EXPECT_EQ(draw, 0u);
-    EXPECT_EQ(hub->measurePhonePage(s, st).Rows.data(), rows);  // not rebuilt
+    EXPECT_EQ(hub->phone().measure(s, st).Rows.data(), rows);  // not rebuilt
 }
 
 }  // namespace
@@ -524,8 +524,8 @@ struct PhoneDaily : PhoneShell {
 
 TEST_F(PhoneDaily, StartTakesTwoPressesAndArmsAgainAfterMidnight) {
     ASSERT_EQ(hub->ActiveTab(), TabDaily);
-    ASSERT_TRUE(hub->phoneModesPageActive());
-    EXPECT_TRUE(hub->phoneFocusedPageOpen());  // the page covers the navigation
+    ASSERT_TRUE(hub->phone().modesPageActive());
+    EXPECT_TRUE(hub->phone().focusedPageOpen());  // the page covers the navigation
     auto [spec, page] = hubTestAccess::phoneDailySpec(*hub);
     ASSERT_EQ(spec->Actions.size(), 1u);
     EXPECT_EQ(spec->Actions[0].Label, "START TRIAL");
@@ -544,7 +544,7 @@ TEST_F(PhoneDaily, StartTakesTwoPressesAndArmsAgainAfterMidnight) {
     EXPECT_TRUE(hub->DailyStartArmed());
     // The tap on the confirm, through the page, starts today's trial.
     tick();
-    const auto& l = hub->measurePhonePage(*hubTestAccess::phoneDailySpec(*hub).first, hub->phoneModePageState("daily"));
+    const auto& l = hub->phone().measure(*hubTestAccess::phoneDailySpec(*hub).first, hub->phone().modePageState("daily"));
     ASSERT_EQ(l.Actions.size(), 2u);
     auto b = l.Actions[0].Rect;
     click(b.X + b.W / 2, b.Y + b.H / 2);

@@ -53,7 +53,7 @@ public:
 };
 
 TEST_F(PhoneStages, TheListIsTheCampaignViewOnThePhone) {
-    ASSERT_TRUE(hub->phoneStageListShown());
+    ASSERT_TRUE(hub->phone().stageListShown());
     const auto& l = list();
     EXPECT_EQ(l.rows.size(), hub->Levels().size());
     EXPECT_EQ(l.nextLevel, 3);
@@ -161,25 +161,25 @@ TEST_F(PhoneStages, StartStartsTheStageAtItsTierAndACutStartDoesNothing) {
     ASSERT_LT(b.Y, v.Y);
     click(b.X + b.W / 2, v.Y + 2);
     EXPECT_TRUE(level.calls.empty());
-    EXPECT_FALSE(hub->PhoneStagePreviewOpen());
+    EXPECT_FALSE(hub->phone().stageOverlays().stageOpen());
 }
 
 TEST_F(PhoneStages, ACardOpensTheDetailWhoseStartUsesTheChosenTier) {
     save.complete(3, 2);  // HARD beaten: EXTREME opens on those stages
     auto r = row(1).rect;
     click(r.X + 30, r.Y + r.H / 2);
-    ASSERT_TRUE(hub->PhoneStagePreviewOpen());
-    ASSERT_TRUE(hub->phoneStageDetailActive());
+    ASSERT_TRUE(hub->phone().stageOverlays().stageOpen());
+    ASSERT_TRUE(hub->phone().stageOverlays().detailActive(hub->stages()));
     tick();
     const auto& l = hub->Levels()[1];
     auto o = hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), l);
     EXPECT_EQ(o.titleText, "STAGE 2: " + l.Name);
     EXPECT_TRUE(o.hasEndless);
     tapCentre(o.difficulty);
-    ASSERT_TRUE(hub->PhoneStageDifficultyOpen());
-    EXPECT_EQ(hub->PhoneStageDifficultyFocus(), 1);
+    ASSERT_TRUE(hub->phone().stageOverlays().stageDetail().chooserOpen());
+    EXPECT_EQ(hub->phone().stageOverlays().stageDetail().chooserFocus(), 1);
     tapCentre(o.options[3]);
-    EXPECT_FALSE(hub->PhoneStageDifficultyOpen());
+    EXPECT_FALSE(hub->phone().stageOverlays().stageDetail().chooserOpen());
     EXPECT_EQ(hubTestAccess::difficulties(*hub)[2], 3);
     tapCentre(o.start);
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 0", "level 2", "difficulty 3"}));
@@ -194,7 +194,7 @@ TEST_F(PhoneStages, ChooserFocusWrapsAndEscapeClosesItThenThePage) {
     tick();
     auto o = hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), hub->Levels()[1]);
     tapCentre(o.difficulty);
-    ASSERT_TRUE(hub->PhoneStageDifficultyOpen());
+    ASSERT_TRUE(hub->phone().stageOverlays().stageDetail().chooserOpen());
     struct Step {
         int64_t from;
         int action;
@@ -203,19 +203,19 @@ TEST_F(PhoneStages, ChooserFocusWrapsAndEscapeClosesItThenThePage) {
     for (auto s : {Step{3, ActionNavRight, 0}, {0, ActionNavLeft, 3}, {1, ActionNavDown, 3}, {2, ActionNavDown, 0},
                    {0, ActionNavUp, 2}}) {
         // Walk to the start tier from the current one with right steps.
-        while (hub->PhoneStageDifficultyFocus() != s.from) press(ActionNavRight);
+        while (hub->phone().stageOverlays().stageDetail().chooserFocus() != s.from) press(ActionNavRight);
         press(s.action);
-        EXPECT_EQ(hub->PhoneStageDifficultyFocus(), s.to) << s.from << " " << s.action;
+        EXPECT_EQ(hub->phone().stageOverlays().stageDetail().chooserFocus(), s.to) << s.from << " " << s.action;
     }
     // A locked tier (EXTREME: only NORMAL was beaten) keeps the chooser open and changes nothing.
     tapCentre(o.options[3]);
-    EXPECT_TRUE(hub->PhoneStageDifficultyOpen());
+    EXPECT_TRUE(hub->phone().stageOverlays().stageDetail().chooserOpen());
     EXPECT_FALSE(hubTestAccess::difficulties(*hub).contains(2));
     key(keyEscape);
-    EXPECT_FALSE(hub->PhoneStageDifficultyOpen());
-    EXPECT_TRUE(hub->PhoneStagePreviewOpen());
+    EXPECT_FALSE(hub->phone().stageOverlays().stageDetail().chooserOpen());
+    EXPECT_TRUE(hub->phone().stageOverlays().stageOpen());
     key(keyEscape);
-    EXPECT_FALSE(hub->PhoneStagePreviewOpen());
+    EXPECT_FALSE(hub->phone().stageOverlays().stageOpen());
     EXPECT_TRUE(setter.requests.empty());  // the hub did not also go back
 }
 
@@ -223,7 +223,7 @@ TEST_F(PhoneStages, ALockedStageOffersOnlyBack) {
     hubTestAccess::stageList(*hub).jumpTo(hub->pageHub(), hub->stages(), 5);
     auto r = row(5).rect;
     click(r.X + 30, r.Y + r.H / 2);
-    ASSERT_TRUE(hub->PhoneStagePreviewOpen());
+    ASSERT_TRUE(hub->phone().stageOverlays().stageOpen());
     tick();
     const auto& l = hub->Levels()[5];
     auto o = hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), l);
@@ -234,10 +234,10 @@ TEST_F(PhoneStages, ALockedStageOffersOnlyBack) {
     tapCentre(o.start);
     press(ActionConfirm);
     key(keyE);
-    EXPECT_FALSE(hub->PhoneStageDifficultyOpen());
+    EXPECT_FALSE(hub->phone().stageOverlays().stageDetail().chooserOpen());
     EXPECT_TRUE(level.calls.empty());
     tapCentre(o.back);
-    EXPECT_FALSE(hub->PhoneStagePreviewOpen());
+    EXPECT_FALSE(hub->phone().stageOverlays().stageOpen());
 }
 
 TEST_F(PhoneStages, DetailStatusAndFooterForms) {
@@ -278,21 +278,21 @@ TEST_F(PhoneStages, DetailStatusAndFooterForms) {
 
 TEST_F(PhoneStages, TheActChooserJumpsAndClosesAndAScaleChangeClosesIt) {
     tapCentre(list().act);
-    ASSERT_TRUE(hub->PhoneStageActOpen());
+    ASSERT_TRUE(hub->phone().stageList().actOpen());
     auto c = list().choices[1];
     tapCentre(c.rect);
-    EXPECT_FALSE(hub->PhoneStageActOpen());
+    EXPECT_FALSE(hub->phone().stageList().actOpen());
     // The test content has 15 stages: the jump ends at the list's end.
     EXPECT_DOUBLE_EQ(hubTestAccess::scroll(*hub), list().maxScroll);
     EXPECT_EQ(hub->Levels()[size_t(hubTestAccess::selected(*hub))].ID, 13);
     // Escape closes it and claims the cancel.
     tapCentre(list().act);
     key(keyEscape);
-    EXPECT_FALSE(hub->PhoneStageActOpen());
+    EXPECT_FALSE(hub->phone().stageList().actOpen());
     EXPECT_TRUE(setter.requests.empty());
     // A new text scale while it is open closes it, keeps the top card and blocks until release.
     tapCentre(list().act);
-    ASSERT_TRUE(hub->PhoneStageActOpen());
+    ASSERT_TRUE(hub->phone().stageList().actOpen());
     int64_t top = -1;
     for (const auto& r : list().rows)
         if (r.rect.Bottom() > list().viewport.Y + 0.01) {
@@ -302,24 +302,24 @@ TEST_F(PhoneStages, TheActChooserJumpsAndClosesAndAScaleChangeClosesIt) {
     input.left = true, input.leftPressed = true;
     ui::SetUIScalePercent(150);
     tick();
-    EXPECT_FALSE(hub->PhoneStageActOpen());
-    EXPECT_TRUE(hub->PhoneLayoutAwaitRelease());
+    EXPECT_FALSE(hub->phone().stageList().actOpen());
+    EXPECT_TRUE(hub->phone().layout().awaitingRelease());
     for (const auto& r : list().rows)
         if (r.rect.Bottom() > list().viewport.Y + 0.01) {
             EXPECT_EQ(r.levelIndex, top);
             break;
         }
     tick(2);
-    EXPECT_TRUE(hub->PhoneLayoutAwaitRelease());
+    EXPECT_TRUE(hub->phone().layout().awaitingRelease());
 }
 
 TEST_F(PhoneStages, ACrystalChangeRebuildsWithoutClosingTheChooser) {
     tapCentre(list().act);
-    ASSERT_TRUE(hub->PhoneStageActOpen());
+    ASSERT_TRUE(hub->phone().stageList().actOpen());
     save.crystals = 99;
     tick();
-    EXPECT_TRUE(hub->PhoneStageActOpen());
-    EXPECT_FALSE(hub->PhoneLayoutAwaitRelease());
+    EXPECT_TRUE(hub->phone().stageList().actOpen());
+    EXPECT_FALSE(hub->phone().layout().awaitingRelease());
     EXPECT_EQ(list().crystalsText, "CRYSTALS: 99");
 }
 
@@ -327,11 +327,11 @@ TEST_F(PhoneStages, PickingAnActBeyondTheListClosesWithoutScrolling) {
     levels().resize(15);
     hubTestAccess::scroll(*hub) = 0;
     hubTestAccess::stageList(*hub).selectAct(hub->pageHub(), hub->stages(), 2);
-    EXPECT_FALSE(hub->PhoneStageActOpen());
+    EXPECT_FALSE(hub->phone().stageList().actOpen());
     EXPECT_EQ(hubTestAccess::scroll(*hub), 0);
     hubTestAccess::actOpen(*hub) = true;
     hubTestAccess::stageList(*hub).selectAct(hub->pageHub(), hub->stages(), 7);  // no such act: ignored, open
-    EXPECT_TRUE(hub->PhoneStageActOpen());
+    EXPECT_TRUE(hub->phone().stageList().actOpen());
 }
 
 TEST_F(PhoneStages, NavigationStopsAtTheEnds) {
@@ -387,7 +387,7 @@ TEST_F(PhoneStagesPicture, TheStageList) {
 
 TEST_F(PhoneStagesPicture, TheActChooser) {
     tapCentre(list().act);
-    ASSERT_TRUE(hub->PhoneStageActOpen());
+    ASSERT_TRUE(hub->phone().stageList().actOpen());
     input.x = input.y = -100;
     frame();
     expectPicture("phone_stage_acts");
@@ -396,7 +396,7 @@ TEST_F(PhoneStagesPicture, TheActChooser) {
 TEST_F(PhoneStagesPicture, TheStageDetail) {
     auto r = row(1).rect;
     click(r.X + 30, r.Y + r.H / 2);
-    ASSERT_TRUE(hub->PhoneStagePreviewOpen());
+    ASSERT_TRUE(hub->phone().stageOverlays().stageOpen());
     input.x = input.y = -100;
     atScales("phone_stage_detail");
 }
@@ -406,7 +406,7 @@ TEST_F(PhoneStagesPicture, TheDifficultyChooser) {
     click(r.X + 30, r.Y + r.H / 2);
     tick();
     tapCentre(hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), hub->Levels()[2]).difficulty);
-    ASSERT_TRUE(hub->PhoneStageDifficultyOpen());
+    ASSERT_TRUE(hub->phone().stageOverlays().stageDetail().chooserOpen());
     input.x = input.y = -100;
     frame();
     expectPicture("phone_stage_difficulty");
@@ -419,14 +419,14 @@ TEST_F(PhoneStagesPicture, IdleListFramesBuildOnceAndAllocateNothing) {
     }
     const auto* rows = list().rows.data();
     const auto key = hubTestAccess::stageList(*hub).keyNow(hub->pageHub(), hub->stages());
-    const uint64_t builds = hub->PhoneStageListBuilds();
+    const uint64_t builds = hub->phone().stageList().builds();
     countIdleFrames([&] {
         hubTestAccess::stageList(*hub).drawHeader(scene.get(), hub->pageHub(), hub->stages());
         hubTestAccess::stageList(*hub).draw(scene.get(), hub->pageHub(), hub->stages());
     });
     const uint64_t allocations = idle.update + idle.draw;
     EXPECT_EQ(allocations, 0u);
-    EXPECT_EQ(hub->PhoneStageListBuilds(), builds);  // built once before, never again
+    EXPECT_EQ(hub->phone().stageList().builds(), builds);  // built once before, never again
     EXPECT_EQ(list().rows.data(), rows);  // the handed-out rows kept their storage
     EXPECT_EQ(hubTestAccess::stageList(*hub).keyNow(hub->pageHub(), hub->stages()), key);
 }

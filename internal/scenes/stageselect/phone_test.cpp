@@ -36,7 +36,7 @@ public:
     }
     void openStage(int index) {
         hubTestAccess::selected(*hub) = index;
-        hub->openPhoneStagePreview();
+        hub->phone().stageOverlays().openStage(hub->pageHub());
     }
     void hold(double x, double y) {
         input.x = x, input.y = y, input.left = true;
@@ -204,28 +204,28 @@ TEST_F(PhoneHub, ListTapsOpenThePreviewOrActOnTheCard) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        hub->closePhoneOverlays();
+        hub->phone().stageOverlays().close(hub->pageHub());
         level.calls.clear();
-        auto k = phoneStageCardControlBounds(hub->stageCardX(), cardY(c.card), hub->stageCardMaxWidth(), h);
+        auto k = phoneStageCardControlBounds(hub->stageCardX(), cardY(c.card), hub->stages().cardWidth(hub->Levels()[0]), h);
         auto [x, y] = c.at(k);
         click(x, y);
-        EXPECT_EQ(hub->PhoneStagePreviewOpen(), c.preview);
+        EXPECT_EQ(hub->phone().stageOverlays().stageOpen(), c.preview);
         EXPECT_EQ(hub->SelectedLevel(), c.card);
         EXPECT_EQ(launched(), c.calls);
     }
     // A tier button on the card chooses that tier when it is open.
-    hub->closePhoneOverlays();
-    auto k = phoneStageCardControlBounds(hub->stageCardX(), cardY(1), hub->stageCardMaxWidth(), h);
+    hub->phone().stageOverlays().close(hub->pageHub());
+    auto k = phoneStageCardControlBounds(hub->stageCardX(), cardY(1), hub->stages().cardWidth(hub->Levels()[0]), h);
     click(k.difficultyX + 2 * (k.difficultyButtonWidth + 8) + 5, k.difficultyY + 5);
     EXPECT_EQ(hub->chosenDifficulty(2), 2);
-    EXPECT_FALSE(hub->PhoneStagePreviewOpen());
+    EXPECT_FALSE(hub->phone().stageOverlays().stageOpen());
 }
 
 TEST_F(PhoneHub, StageOverlayKeysTapsAndClosing) {
-    auto P = hub->phoneContentPanelBounds();
+    auto P = hub->pageHub().phonePanel();
     auto back = phoneOverlayBack(hub->pageHub().phonePanel());
     auto tier = [&](int t) {
-        auto r = hub->phoneStageDifficultyHitBounds(t, hub->Levels()[1]).second;
+        auto r = hub->phone().stageOverlays().difficultyHitBounds(hub->pageHub(), t, hub->Levels()[1]).second;
         return std::pair{r.X + 5, r.Y + 5};
     };
     auto action = [&](bool secondary) {
@@ -273,7 +273,7 @@ TEST_F(PhoneHub, StageOverlayKeysTapsAndClosing) {
         } else {
             press(c.code);
         }
-        EXPECT_EQ(hub->PhoneStagePreviewOpen(), c.open);
+        EXPECT_EQ(hub->phone().stageOverlays().stageOpen(), c.open);
         EXPECT_EQ(launched(), c.calls);
         EXPECT_EQ(hub->chosenDifficulty(hub->Levels()[size_t(c.stage)].ID), c.chosen);
         // Closing claims the cancel: the hub does not also leave for the profiles.
@@ -299,10 +299,10 @@ TEST_F(PhoneHub, EnteringTheHubOrChangingThePageClosesTheOverlays) {
         openStage(1);
         input.wheel = -1;
         tick();
-        ASSERT_GT(hub->PhoneDetailScroll(), 0);
+        ASSERT_GT(hub->phone().stageOverlays().scroll(), 0);
         c.act();
-        EXPECT_FALSE(hub->PhoneStagePreviewOpen());
-        EXPECT_EQ(hub->PhoneDetailScroll(), 0);
+        EXPECT_FALSE(hub->phone().stageOverlays().stageOpen());
+        EXPECT_EQ(hub->phone().stageOverlays().scroll(), 0);
     }
 }
 
@@ -334,7 +334,7 @@ TEST_F(PhoneHub, OverlayBodyScrollsByDragWheelAndInertiaWithinItsLimit) {
             input.left = false;
             tick();
         }
-        EXPECT_DOUBLE_EQ(hub->PhoneDetailScroll(), c.want);
+        EXPECT_DOUBLE_EQ(hub->phone().stageOverlays().scroll(), c.want);
     }
     // A fling coasts on after the release and stops at the limit.
     openStage(1);
@@ -344,15 +344,15 @@ TEST_F(PhoneHub, OverlayBodyScrollsByDragWheelAndInertiaWithinItsLimit) {
     hold(x, y - 60);
     release();
     for (int i = 0; i < 300 && hub->ScrollVelocity() != 0; ++i) tick();
-    EXPECT_DOUBLE_EQ(hub->PhoneDetailScroll(), 246);
+    EXPECT_DOUBLE_EQ(hub->phone().stageOverlays().scroll(), 246);
 
     // A tier button half scrolled out of the column cannot be tapped.
     openStage(1);
-    auto top = hub->phoneStageDifficultyHitBounds(0, hub->Levels()[1]).second;
-    auto third = hub->phoneStageDifficultyHitBounds(2, hub->Levels()[1]).second;
+    auto top = hub->phone().stageOverlays().difficultyHitBounds(hub->pageHub(), 0, hub->Levels()[1]).second;
+    auto third = hub->phone().stageOverlays().difficultyHitBounds(hub->pageHub(), 2, hub->Levels()[1]).second;
     hubTestAccess::detailScroll(*hub) = top.Y - col.Y + top.H / 2;
     tick();
-    auto [hidden, r0] = hub->phoneStageDifficultyHitBounds(0, hub->Levels()[1]);
+    auto [hidden, r0] = hub->phone().stageOverlays().difficultyHitBounds(hub->pageHub(), 0, hub->Levels()[1]);
     EXPECT_FALSE(hidden);
     EXPECT_LT(r0.Y, col.Y);
     click(r0.X + 5, col.Y + 1);
@@ -360,7 +360,7 @@ TEST_F(PhoneHub, OverlayBodyScrollsByDragWheelAndInertiaWithinItsLimit) {
     // Scrolled so that the third tier shows whole, it can.
     hubTestAccess::detailScroll(*hub) = third.Y - col.Y;
     tick();
-    auto [shown, r2] = hub->phoneStageDifficultyHitBounds(2, hub->Levels()[1]);
+    auto [shown, r2] = hub->phone().stageOverlays().difficultyHitBounds(hub->pageHub(), 2, hub->Levels()[1]);
     ASSERT_TRUE(shown);
     click(r2.X + 5, r2.Y + 5);
     EXPECT_EQ(hub->chosenDifficulty(2), 2);
@@ -385,11 +385,11 @@ TEST_F(PhoneHub, GauntletOverlayOpensFromItsRowAndLaunchesWhenUnlocked) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        hub->closePhoneOverlays();
+        hub->phone().stageOverlays().close(hub->pageHub());
         level.calls.clear();
         auto row = hub->gauntletRow(size_t(c.row));
         click(row.X + 20, row.Y + 20);
-        ASSERT_TRUE(hub->PhoneGauntletPreviewOpen());
+        ASSERT_TRUE(hub->phone().stageOverlays().gauntletOpen());
         EXPECT_EQ(hub->SelectedGauntlet(), c.row);
         if (c.byConfirm) {
             press(ActionConfirm);

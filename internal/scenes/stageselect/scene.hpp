@@ -21,7 +21,6 @@
 #include "internal/game/scene.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/stageselect/achievements.hpp"
-#include "internal/scenes/stageselect/armory_phone.hpp"
 #include "internal/scenes/stageselect/campaign_page.hpp"
 #include "internal/scenes/stageselect/codex_tabs.hpp"
 #include "internal/scenes/stageselect/skills.hpp"
@@ -60,17 +59,6 @@
 #include "internal/scenes/stageselect/lobby_page.hpp"
 #include "internal/scenes/stageselect/options_page.hpp"
 #include "internal/scenes/stageselect/keybinds.hpp"
-#include "internal/scenes/stageselect/phone_mode_pages.hpp"
-#include "internal/scenes/stageselect/phone_multiplayer_page.hpp"
-#include "internal/scenes/stageselect/phone_nav.hpp"
-#include "internal/scenes/stageselect/phone_page.hpp"
-#include "internal/scenes/stageselect/phone_runner.hpp"
-#include "internal/scenes/stageselect/phone_stages.hpp"
-#include "internal/scenes/stageselect/phone_rogue.hpp"
-#include "internal/scenes/stageselect/phone_chrome.hpp"
-#include "internal/scenes/stageselect/phone_codex.hpp"
-#include "internal/scenes/stageselect/phone_daily.hpp"
-#include "internal/scenes/stageselect/phone_skills.hpp"
 #include "internal/ui/pointer/claims.hpp"
 #include "internal/ui/toast.hpp"
 
@@ -113,8 +101,7 @@ using UIRect = game::UIRect;
 // Runs once at program start, before the hub is built.
 void InitPackage();
 
-// The stage previews' geometry: the desktop pane and the phone overlays.
-struct phoneGauntletPreviewLayout;
+class phoneShell;
 
 class Scene final : public game::Scene,
                     public game::OverlayDrawer,
@@ -280,27 +267,10 @@ public:
     UIRect gauntletRowStart(const UIRect& row) const { return gauntletPage::rowStart(row); }
     int SelectedGauntlet() const { return gauntletTab.selected(); }
 
-    // The phone layout's stage, challenge and gauntlet overlays.
-    UIRect phoneContentPanelBounds() const;
-    std::pair<bool, UIRect> phoneStageDifficultyHitBounds(int tier, const LevelInfo& l) const;
-    phoneGauntletPreviewLayout computePhoneGauntletPreviewLayout(size_t gauntlet) const;
-    double stageCardMaxWidth() const;
-    // True when the overlays took this frame's input.
-    bool handlePhoneStageOverlayInput();
-    bool phoneDetailFocusOpen() const;
-    bool updateStageSelectModalInput();
-    void openPhoneStagePreview();
-    void openPhoneChallengePreview(std::string_view id);
-    void openPhoneGauntletPreview(int i);
-    void closePhoneOverlays();
-    void drawPhoneStageActionButton(drovik::Image* dst, std::string_view label, RGBA fill, const UIRect& r,
-                                    RGBA accent, RGBA labelColor, bool disabled);
-    void drawPhoneStagePreview(drovik::Image* dst, const LevelInfo& l, const levelPresentation& p);
-    void drawPhoneChallengePreview(drovik::Image* dst, const data::ChallengeDef& c);
-    void drawPhoneGauntletPreview(drovik::Image* dst, size_t gauntlet, bool unlocked, bool completed);
-    bool PhoneStagePreviewOpen() const { return phoneStagePreviewOpen; }
-    bool PhoneGauntletPreviewOpen() const { return phoneGauntletPreviewOpen; }
-    double PhoneDetailScroll() const { return phoneDetailScroll; }
+    // The phone layout's shell, pages and overlays; its layout watch, which
+    // places the content and is true while input waits for every pointer up.
+    phoneShell& phone() const { return *phoneStore; }
+    bool syncPhoneLayout();
     bool CancelClaimed() const { return cancelClaimedThisFrame; }
 
     // The daily tab.
@@ -345,8 +315,8 @@ public:
     stageServices& stages();
     template <class Page>
     void updateCodexPage(Page& page, bool (Scene::*overlayInput)());
-    template <class Page>
-    void drawCodexPage(drovik::Image* dst, Page& page, void (Scene::*overlay)(drovik::Image*));
+    template <class Page, class Overlay>
+    void drawCodexPage(drovik::Image* dst, Page& page, Overlay overlay);
     bool codexDetailCloses();
     statsPage statsTab;
     void updateStatsTab();
@@ -624,108 +594,8 @@ private:
     void refreshDailyConfig();
     void refreshDailyRecord();
 
-
-
-    // The phone overlays: at most one open; their body's scroll.
-    bool phoneStagePreviewOpen = false, phoneChallengePreviewOpen = false, phoneGauntletPreviewOpen = false;
-    double phoneDetailScroll = 0, phoneDetailMaxScroll = 0;
-    void resetPhoneDetailState();
-    void updatePhoneDetailScroll(const UIRect& r);
-    void drawPhoneDetailBacking(drovik::Image* dst);
-    // Pressed, hovered or idle by the pointer.
-    uint8_t pointerState(const UIRect& r) const;
-    void drawPhoneStageCard(drovik::Image* dst, int index, double y, const LevelInfo& l);
-    bool tapPhoneStageCard(const LevelInfo& l, double cardY, double x, double y);
-    drovik::ImageView listView, phoneBodyView, phoneColumnView;
-
-    // The phone shell: the layout watch, the bottom navigation with its
-    // More popup, the page engine's cache and the mode pages' state.
-public:
-    bool syncPhoneLayout();
-    void refreshPhoneLayout();
-    bool phoneModernPageActive() const;
-    bool phoneFocusedPageOpen() const;
-    bool phoneModesPageActive() const;
-    bool phoneModesFocused() const;
-    bool phoneModesModalOpen() const;
-    bool PhoneLayoutAwaitRelease() const { return phoneLayout.awaitingRelease(); }
-    // One measured page per frame: the result is the cache's own layout.
-    const phonePageLayout& measurePhonePage(const phonePageSpec& spec, const phonePageState& state);
-    std::string updatePhonePage(phonePageState& state, const phonePageLayout& layout);
-    void drawPhonePage(drovik::Image* dst, const phonePageLayout& layout);
-    void drawPhoneModePage(drovik::Image* dst, std::string_view page, const phonePageSpec& spec);
-    phonePageState& phoneModePageState(std::string_view page);
-    void phoneModeBack();
-    // The header band, the bottom navigation and the More popup.
-    void drawPhoneChrome(drovik::Image* dst);
-    // The DAILY page: two presses on the same day start the trial.
-    phoneDailyPage phoneDailyTab{dailyTab, dailyClock};
-    void updatePhoneDaily();
-    void drawPhoneDaily(drovik::Image* dst);
-    // The codex pages' compact detail overlays.
-    UIRect phoneCodexDetailPanel() const;
-    bool phoneCodexDetailTapCloses(double x, double y) const;
-    void drawPhoneAchievementDetail(drovik::Image* dst);
-    void drawPhoneTransmissionDetail(drovik::Image* dst);
-
-    // The phone codex page (GLOSSARY sections and the archive tabs).
-    bool phoneCodexPageActive() const;
-    bool phoneCodexSubViewOpen() const;
-    void updatePhoneCodexTab();
-    void drawPhoneCodexTab(drovik::Image* dst);
-    void clearPhoneCodexCache();
-    phonePageDrawer phoneCodexTowerIcon(std::string_view tower);
-    const phoneCodexState& PhoneCodex() const { return phoneCodexTab.state(); }
-
-    // The phone ROGUE tab.
-    phoneRoguePages phoneRogueTab{rogueTab};
-    void updatePhoneRogueTab();
-    void drawPhoneRogueTab(drovik::Image* dst);
-    const phonePageSpec& phoneRogueSpec();
-    void activatePhoneRogue(std::string_view id);
-    const phoneRogueState& PhoneRogue() const { return phoneRogueTab.state(); }
-
-    // The phone MULTIPLAYER page over the lobby.
-    phoneMultiplayerPage phoneMultiplayerTab{lobbyTab};
-    std::string_view phoneMultiplayerStep();
-    phoneMultiplayerPage::described phoneMultiplayerSpec();
-    void activatePhoneMultiplayer(std::string_view id);
-    void updatePhoneMultiplayer();
-    void drawPhoneMultiplayer(drovik::Image* dst);
-
-    // The phone MAZE, SYNESTHESIA, ENDLESS and ESCALATION pages, and the gauntlet list of the stages tab.
-    phoneModePages phoneModeTabs{mazeTab, synesthesiaTab, gauntletTab, endlessTab, escalationTab};
-    void updatePhoneModeTab(Tab t);
-    void drawPhoneModeTab(drovik::Image* dst, Tab t);
-    void activatePhoneModeTab(Tab t, std::string_view id);
-    phoneModePages::described phoneModeTabSpec(Tab t);
-
-    // The phone campaign list and its act chooser.
-    bool phoneStageListActive() const;
-    // The list is the view: no grid and no stage, challenge or gauntlet page over it.
-    bool phoneStageListShown() const;
-    // True when the list took this frame's input: it is the view.
-    bool handlePhoneStageListInput();
-    bool PhoneStageActOpen() const { return phoneStagesTab.actOpen(); }
-    uint64_t PhoneStageListBuilds() const { return phoneStagesTab.builds(); }
-
-    // The phone stage detail page.
-    bool phoneStageDetailActive() const;
-    bool handlePhoneStageDetailInput();
-    bool PhoneStageDifficultyOpen() const { return phoneStageDetailTab.chooserOpen(); }
-    int64_t PhoneStageDifficultyFocus() const { return phoneStageDetailTab.chooserFocus(); }
-
-private:
-    phoneLayoutWatch phoneLayout;
-    phoneHeaderBand phoneHeader;
-    phoneNavBar phoneNav;
-    phonePageRunner phoneRunner;
-    phoneModesState phoneModes;
-    phoneStageList phoneStagesTab{phoneLayout};
-    phoneStageDetail phoneStageDetailTab{phoneLayout};
-    phoneCodexPage phoneCodexTab{phoneRunner, glossaryTab, transmissionsTab, achievementsTab, replaysTab, evolution};
-    // The phone skills page, in place of the skill tree panel.
-    phoneSkillsPage phoneSkillsTab{skillsTab};
+    std::unique_ptr<phoneShell> phoneStore;
+    drovik::ImageView listView;  // the campaign list's clip
 
     // The skills panel.
     skillsPage skillsTab;
@@ -734,8 +604,6 @@ private:
     // The TOWERS and HEROES pages.
     heroesPage heroesTab;
     towersPage towersTab;
-    // The compact layout's tower preview and hero detail overlays.
-    phoneArmoryOverlays armoryOverlays{towersTab, heroesTab};
 
     listScroll lists;
 

@@ -4,6 +4,7 @@
 #include "internal/data/gauntlet.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone_shell.hpp"
 #include "internal/ui/pointer/claims.hpp"
 
 namespace hw::stageselect {
@@ -59,7 +60,7 @@ Scene::tap Scene::justTapped(const void* owner) {
 }
 
 double Scene::getMaxScroll() const {
-    if (phoneStageListShown() && phoneStagesTab.kept()) return phoneStagesTab.kept()->maxScroll;
+    if (phone().stageListShown() && phone().stageList().kept()) return phone().stageList().kept()->maxScroll;
     double content;
     if (activeTab == TabTowers) {
         const auto shown = towersTab.visibleCount();
@@ -101,8 +102,8 @@ void Scene::clampScroll() {
 }
 
 void Scene::ensureSelectedVisible() {
-    if (phoneStageListShown()) {
-        phoneStagesTab.revealSelection(pageHub(), stages());
+    if (phone().stageListShown()) {
+        phone().stageList().revealSelection(pageHub(), stages());
         return;
     }
     double pitch = getActualCardHeight() + 4, top = pitch * campaign.selected, lh = getLevelListHeight();
@@ -121,7 +122,7 @@ bool Scene::handleTabClick(double x, double y) {
 
 // The options and roguelike pages' dialogs are not part of this build.
 bool Scene::stageSelectModalFocusOpen() const {
-    return phoneDetailFocusOpen() || skillsTab.isOpen() || bindingsTab.shown() || evolutionViewOpen() ||
+    return phone().detailFocusOpen() || skillsTab.isOpen() || bindingsTab.shown() || evolutionViewOpen() ||
            ariaAbilityPickerOpen();
 }
 

@@ -21,6 +21,7 @@
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone_shell.hpp"
 #include "internal/audio/devices/devices.hpp"
 #include "internal/scenes/stageselect/lobby.hpp"
 
@@ -77,6 +78,11 @@ Scene::Scene(SceneSetter* g, LevelSetter* gameplay, InputSource* input)
     : game(g), gameplayScene(gameplay), in(input != nullptr ? input : &EngineInput()) {
     modeGridRects.reserve(16);
     lists.saved.reserve(32);
+    phoneStore = std::make_unique<phoneShell>(
+        pageHub(), stages(),
+        phoneShellPages{dailyTab, dailyClock, rogueTab, lobbyTab, mazeTab, synesthesiaTab, gauntletTab, endlessTab,
+                        escalationTab, glossaryTab, transmissionsTab, achievementsTab, replaysTab, evolution, skillsTab,
+                        towersTab, heroesTab});
 }
 
 Scene::~Scene() = default;
@@ -87,7 +93,7 @@ void Scene::SetSaveManager(SaveManager* m) {
     modeSkillCounter = dynamic_cast<towerSkillCounter*>(m);
     statusLines.clear();
     modeSkillCountValid = false;
-    clearPhoneCodexCache();
+    phone().codex().clearCache();
     if (m == nullptr) return;
     ui::SetUIScalePercent(int(m->GetUIScale()));
     ui::SetHighContrastText(m->IsHighContrastTextEnabled());
@@ -102,10 +108,10 @@ bool Scene::perfLogging() const { return saveManager != nullptr && saveManager->
 
 // Entering the hub and changing pages close every detail overlay.
 void Scene::closePhoneDetails() {
-    phoneStagePreviewOpen = phoneChallengePreviewOpen = phoneGauntletPreviewOpen = false;
+    phone().stageOverlays().hideAll();
     achievementsTab.closeDetail();
     transmissionsTab.closeDetail();
-    resetPhoneDetailState();
+    phone().stageOverlays().reset(pageHub());
 }
 
 void Scene::rebuildLevels() {
@@ -180,7 +186,7 @@ void Scene::OnEnter() {
     modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
     modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
     modeReaderReady = true, modeSkillCountValid = false;
-    clearPhoneCodexCache();
+    phone().codex().clearCache();
     achievementsTab.refreshNewFlag(achBook, saveManager);
     if (!waveformShader) {
         if (auto w = shapes::NewWaveformShader(); w) {
@@ -200,7 +206,7 @@ void Scene::OnEnter() {
         return saveManager == nullptr || !saveManager->IsDifficultyUnlocked(kv.first, kv.second);
     });
     closePhoneDetails();
-    armoryOverlays.reset();
+    phone().armory().reset();
     refreshRogue(&roguePage::refreshOnEntry);
     if (auto* lan = lobbyTab.existing()) lan->resetStaleMultiplayerState();
     optionsTab.refreshAudioDevices();
@@ -277,6 +283,15 @@ void Scene::OnExit() {
 // desktop build does not have.
 void Scene::LayoutChanged() {}
 
+bool Scene::syncPhoneLayout() {
+    bool compact = stageSelectUsesPhoneLayout();
+    if (phone().watchLayout(compact) || compact) {
+        contentTop = double(game::Layout().SafeInsetTop) + (compact ? 40 : 20);
+        listTop = contentTop + groupSubTabBarHeight(activeGroup());
+    }
+    return phone().awaitingRelease(in->LeftDown() || in->LeftJustReleased());
+}
+
 Result<void> Scene::Update() {
     cancelClaimedThisFrame = false;
     bool perf = perfLogging();
@@ -289,7 +304,7 @@ Result<void> Scene::Update() {
     // Hosting and joining run whatever the hub shows.
     pollLobby();
     // After a resize or rotation nothing acts until every pointer is up.
-    bool listChanged = phoneStageListActive() && phoneStagesTab.sync(pageHub(), stages());
+    bool listChanged = phone().stageListActive() && phone().stageList().sync(pageHub(), stages());
     if (syncPhoneLayout() || listChanged) {
         lists.tapTracking = false, lists.tapMoved = true;
         return Ok();
@@ -299,7 +314,7 @@ Result<void> Scene::Update() {
 
     if (drill.tick()) return Ok();
 
-    if (!ariaAbilityPickerOpen() && !evolutionViewOpen() && phoneNav.updateFocus(pageHub())) return Ok();
+    if (!ariaAbilityPickerOpen() && !evolutionViewOpen() && phone().nav().updateFocus(pageHub())) return Ok();
     if (updateARIAAbilityPicker() || updateEvolutionView() || updateEvolutionEntryControl()) return Ok();
     if (bindingsTab.shown()) {
         updateBindingsPanel();
@@ -310,7 +325,11 @@ Result<void> Scene::Update() {
         return Ok();
     }
     refreshDailyConfig();
-    if (updateStageSelectModalInput() || updateRogueModalOverlay()) return Ok();
+    if (const auto m = phone().modalInput(); m != phoneShell::modal::none) {
+        if (m == phoneShell::modal::codex && !handlePhoneAchievementOverlayInput()) handlePhoneTransmissionOverlayInput();
+        return Ok();
+    }
+    if (updateRogueModalOverlay()) return Ok();
     // The versus review and training are modal: their input goes to the lobby alone.
     if (const auto* lan = lobbyTab.existing(); lan && (lan->st.reviewingVersus || lan->st.selectingVersusTraining)) {
         updateMultiplayerTab();
@@ -318,13 +337,13 @@ Result<void> Scene::Update() {
     }
     if (stageSelectUsesPhoneLayout()) {
         // A page that covers the screen takes all input, the cancel too.
-        if (phoneFocusedPageOpen()) {
+        if (phone().focusedPageOpen()) {
             listTop = contentTop + groupSubTabBarHeight(activeGroup());
             updateCurrentView();
             cancelClaimedThisFrame = true;
             return Ok();
         }
-        if (phoneNav.chromeInput(pageHub())) {
+        if (phone().nav().chromeInput(pageHub())) {
             lists.tapTracking = false, lists.tapMoved = true;
             return Ok();
         }
@@ -332,7 +351,7 @@ Result<void> Scene::Update() {
     // A declarative phone page handles its own keys; a text field with focus
     // takes its characters ("." and "," type rather than switch the sub-tab).
     const bool fieldFocused = lobbyTab.existing() && lobbyTab.existing()->st.inputFocus;
-    if ((!stageSelectUsesPhoneLayout() || !phoneModernPageActive()) && !fieldFocused) cycleInput();
+    if ((!stageSelectUsesPhoneLayout() || !phone().modernPageActive()) && !fieldFocused) cycleInput();
     listTop = contentTop + groupSubTabBarHeight(activeGroup());
 
     watchMusicEnd();
@@ -392,7 +411,7 @@ void Scene::Draw(drovik::Image* dst) {
     drawWaveform(dst);
     if (perf) t2 = std::chrono::steady_clock::now();
     // The detail overlays are drawn over the page and keep their own hover.
-    bool modal = (stageSelectModalFocusOpen() && !phoneDetailFocusOpen()) || rogueOverlayOpen();
+    bool modal = (stageSelectModalFocusOpen() && !phone().detailFocusOpen()) || rogueOverlayOpen();
     bool before = ui::SetHoverInteractionsSuppressed(modal);
     drawCurrentView(dst);
     drawTabFade(dst);
@@ -401,7 +420,7 @@ void Scene::Draw(drovik::Image* dst) {
         drawSidebar(dst);
         drawFooter(dst);
     } else {
-        drawPhoneChrome(dst);
+        phone().drawChrome(dst);
     }
     ui::SetHoverInteractionsSuppressed(before);
     if (skillsTab.isOpen()) drawSkillsTreePanel(dst);

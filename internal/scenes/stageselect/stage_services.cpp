@@ -1,6 +1,7 @@
 #include "internal/data/gauntlet.hpp"
 #include "internal/scenes/stageselect/campaign_page.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone_shell.hpp"
 #include "internal/scenes/stageselect/localdate.hpp"
 
 namespace hw::stageselect {
@@ -16,6 +17,7 @@ public:
     }
     int selectedLevel() override { return s.campaign.selected; }
     void selectLevel(int index) override { s.campaign.selected = index; }
+    std::string_view challenge() override { return s.campaign.challengeID; }
     void clearChallenge() override { s.campaign.challengeID.clear(); }
     void revealSelectedLevel() override { s.ensureSelectedVisible(); }
     void clampListScroll() override { s.clampScroll(); }
@@ -35,17 +37,17 @@ public:
                     double spawnR, double coreR, double coreSpin) override {
         campaignPage::drawRoutes(dst, p, ox, oy, sc, lineW, spawnR, coreR, coreSpin, s.time);
     }
-    void openStagePreview() override { s.openPhoneStagePreview(); }
-    double& overlayScroll() override { return s.phoneDetailScroll; }
-    double& overlayScrollLimit() override { return s.phoneDetailMaxScroll; }
+    void openStagePreview() override { s.phone().stageOverlays().openStage(s.pageHub()); }
+    double& overlayScroll() override { return s.phone().stageOverlays().scrollRef(); }
+    double& overlayScrollLimit() override { return s.phone().stageOverlays().scrollLimitRef(); }
     void closeOverlays() override {
-        s.resetPhoneDetailState();
-        s.phoneStagePreviewOpen = s.phoneChallengePreviewOpen = s.phoneGauntletPreviewOpen = false;
+        s.phone().stageOverlays().reset(s.pageHub());
+        s.phone().stageOverlays().hideAll();
         s.lists.dragStartY = s.lists.lastMouseY = -1;
     }
-    void openGauntletPreview(int gauntlet) override { s.openPhoneGauntletPreview(gauntlet); }
-    bool gauntletPreviewOpen() override { return s.phoneGauntletPreviewOpen; }
-    void showGauntletDetail() override { s.phoneGauntletPreviewOpen = true; }
+    void openGauntletPreview(int gauntlet) override { s.phone().stageOverlays().openGauntlet(s.pageHub(), gauntlet); }
+    bool gauntletPreviewOpen() override { return s.phone().stageOverlays().gauntletOpen(); }
+    void showGauntletDetail() override { s.phone().stageOverlays().showGauntlet(); }
 
 private:
     Scene& s;
@@ -73,7 +75,9 @@ void Scene::drawGauntletPreview(drovik::Image* dst) {
     if (sel < 0 || size_t(sel) >= all.size() || size_t(sel) >= gauntletTab.presentations().size()) return;
     const size_t gi = size_t(sel);
     if (stageSelectUsesPhoneLayout()) {
-        if (phoneGauntletPreviewOpen) drawPhoneGauntletPreview(dst, gi, gauntletUnlocked(gi), gauntletCompleted(gi));
+        auto& overlays = phone().stageOverlays();
+        if (overlays.gauntletOpen())
+            overlays.drawGauntlet(dst, pageHub(), stages(), gi, gauntletUnlocked(gi), gauntletCompleted(gi));
         return;
     }
     gauntletTab.drawPreview(dst, pageHub(), stages());

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "internal/game/layout.hpp"
@@ -27,7 +28,8 @@ public:
     // The row the level lists share; -1 when none. Selecting does not scroll.
     virtual int selectedLevel() = 0;
     virtual void selectLevel(int index) = 0;
-    // The challenge chosen beside the levels is forgotten.
+    // The challenge chosen beside the levels (empty when none), and its forgetting.
+    virtual std::string_view challenge() = 0;
     virtual void clearChallenge() = 0;
     // Scrolls the list until the selected row shows whole.
     virtual void revealSelectedLevel() = 0;

@@ -7,22 +7,24 @@
 #include "internal/data/challenges.hpp"
 #include "internal/scenes/stageselect/campaign_page.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone_overlay.hpp"
+#include "internal/scenes/stageselect/phone_shell.hpp"
 #include "internal/scenes/stageselect/stage_overlays.hpp"
 
 namespace hw::stageselect {
 UIRect Scene::stageListBounds() const {
-    if (phoneStageListShown() && phoneStagesTab.kept()) return phoneStagesTab.kept()->viewport;
-    if (stageSelectUsesPhoneLayout()) return phoneContentPanelBounds();
+    if (phone().stageListShown() && phone().stageList().kept()) return phone().stageList().kept()->viewport;
+    if (stageSelectUsesPhoneLayout()) return phoneContentPanel(listTop, getLevelListHeight());
     auto t = computeDesktopTwoPaneLayout(isTablet() ? 560 : 620);
     return t.list;
 }
 
 double Scene::stageCardX() const {
-    return stageSelectUsesPhoneLayout() ? phoneContentPanelBounds().X + 6 : desktopContentMargin();
+    return stageSelectUsesPhoneLayout() ? phoneContentPanel(listTop, getLevelListHeight()).X + 6 : desktopContentMargin();
 }
 
 double Scene::calculateLevelCardWidth(const LevelInfo& l) const {
-    if (stageSelectUsesPhoneLayout()) return stageCardMaxWidth();
+    if (stageSelectUsesPhoneLayout()) return phoneContentPanel(listTop, getLevelListHeight()).W - 12;
     return campaignPage::desktopCardWidth(campaign.presentations[size_t(l.ID - 1)]);
 }
 
@@ -42,17 +44,19 @@ void Scene::drawMiniMap(drovik::Image* dst, const levelPresentation& p, UIRect r
 void Scene::drawStagePreview(drovik::Image* dst) {
     if (stagesSubTab != 0) return;
     bool phone = stageSelectUsesPhoneLayout();
-    if (phone && phoneChallengePreviewOpen && !campaign.challengeID.empty()) {
+    if (phone && this->phone().stageOverlays().challengeOpen() && !campaign.challengeID.empty()) {
         if (auto c = data::GetChallenge(campaign.challengeID)) {
             data::applyChallengeCopy(*c, data::GetChallengeCopy(campaign.challengeID));
-            drawPhoneChallengePreview(dst, *c);
+            this->phone().stageOverlays().drawChallenge(dst, pageHub(), *c);
         }
         return;
     }
     if (campaign.selected < 0 || campaign.selected >= int(campaign.levels.size())) return;
     const auto& l = campaign.levels[size_t(campaign.selected)];
     if (phone) {
-        if (phoneStagePreviewOpen) drawPhoneStagePreview(dst, l, campaign.presentations[size_t(campaign.selected)]);
+        auto& overlays = this->phone().stageOverlays();
+        if (overlays.stageOpen())
+            overlays.drawStage(dst, pageHub(), stages(), l, campaign.presentations[size_t(campaign.selected)]);
         return;
     }
     campaignPage::drawPreview(dst, pageHub(), stages(), l, campaign.presentations[size_t(campaign.selected)],
@@ -62,13 +66,13 @@ void Scene::drawStagePreview(drovik::Image* dst) {
 
 void Scene::drawStagesContent(drovik::Image* dst) {
     bool phone = stageSelectUsesPhoneLayout();
-    if (phone && (phoneStagePreviewOpen || phoneChallengePreviewOpen || phoneGauntletPreviewOpen)) return;
+    if (phone && this->phone().stageOverlays().anyOpen()) return;
     if (stagesSubTab == 1) {
         gauntletTab.drawList(dst, pageHub(), stages());
         return;
     }
-    if (phoneStageListShown()) {
-        phoneStagesTab.draw(dst, pageHub(), stages());
+    if (this->phone().stageListShown()) {
+        this->phone().stageList().draw(dst, pageHub(), stages());
         return;
     }
     auto lb = stageListBounds();
@@ -92,7 +96,7 @@ void Scene::drawStagesContent(drovik::Image* dst) {
         double y = virtualCardY(int(i), top) - lists.offset;
         if (y + h + 4 < top || y > top + usable) continue;
         if (phone) {
-            drawPhoneStageCard(view, int(i), y, campaign.levels[i]);
+            this->phone().stageOverlays().drawCard(view, pageHub(), stages(), int(i), y, campaign.levels[i]);
         } else {
             campaignPage::drawCard(view, pageHub(), stages(), int(i), y, campaign.levels[i], lb.Y, lb.Y + lb.H);
         }
@@ -100,11 +104,11 @@ void Scene::drawStagesContent(drovik::Image* dst) {
 }
 
 void Scene::updateStagesTab() {
-    if (stagesSubTab == 1 && phoneModesPageActive()) {
-        updatePhoneModeTab(TabStages);
+    if (stagesSubTab == 1 && phone().modesPageActive()) {
+        phone().modes().update(TabStages, pageHub(), stages());
         return;
     }
-    if (handlePhoneStageOverlayInput() || handlePhoneStageListInput()) return;
+    if (phone().stagesInput()) return;
     bool phone = stageSelectUsesPhoneLayout();
     scrollListByWheelAndStick();
     auto t = justTapped();
@@ -180,7 +184,8 @@ void Scene::updateStagesTab() {
                     campaign.selected = i;
                     campaign.challengeID.clear();
                     if (phone) {
-                        if (tapPhoneStageCard(l, virtualCardY(i, top) - lists.offset, mx, my)) {
+                        if (this->phone().stageOverlays().tapCard(pageHub(), stages(), l, virtualCardY(i, top) - lists.offset,
+                                                                  mx, my)) {
                             lists.dragging = false;
                             return;
                         }

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/phone_shell.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -293,12 +294,12 @@ void Scene::updateCurrentView() {
 void Scene::updateActiveTab() {
     switch (activeTab) {
     case TabStages: updateStagesTab(); break;
-    case TabDaily: phoneModesPageActive() ? updatePhoneDaily() : dailyTab.update(pageHub(), stages()); break;
-    case TabEndless: phoneModesPageActive() ? updatePhoneModeTab(TabEndless) : endlessTab.update(pageHub()); break;
-    case TabEscalation: phoneModesPageActive() ? updatePhoneModeTab(TabEscalation) : escalationTab.update(pageHub(), stages()); break;
+    case TabDaily: phone().modesPageActive() ? phone().daily().update(pageHub(), stages()) : dailyTab.update(pageHub(), stages()); break;
+    case TabEndless: phone().modesPageActive() ? phone().modes().update(TabEndless, pageHub(), stages()) : endlessTab.update(pageHub()); break;
+    case TabEscalation: phone().modesPageActive() ? phone().modes().update(TabEscalation, pageHub(), stages()) : escalationTab.update(pageHub(), stages()); break;
     case TabTraining: trainingTab.update(pageHub()); break;
-    case TabMaze: game::IsPhone() ? updatePhoneModeTab(TabMaze) : mazeTab.update(pageHub()); break;
-    case TabSynesthesia: game::IsPhone() ? updatePhoneModeTab(TabSynesthesia) : synesthesiaTab.update(pageHub()); break;
+    case TabMaze: game::IsPhone() ? phone().modes().update(TabMaze, pageHub(), stages()) : mazeTab.update(pageHub()); break;
+    case TabSynesthesia: game::IsPhone() ? phone().modes().update(TabSynesthesia, pageHub(), stages()) : synesthesiaTab.update(pageHub()); break;
     case TabAchievements: updateAchievementsTab(); break;
     case TabUpgrades: updateUpgradesTab(); break;
     case TabTowers: towersTab.update(pageHub()); break;
@@ -328,8 +329,8 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         case GroupOptions: drawOptionsGrid(dst); break;
         default: drawPlaceholderPage(dst); break;
         }
-    } else if (activeTab == TabStages && stagesSubTab == 1 && phoneModesPageActive()) {
-        drawPhoneModeTab(dst, TabStages);
+    } else if (activeTab == TabStages && stagesSubTab == 1 && phone().modesPageActive()) {
+        phone().modes().draw(TabStages, dst, pageHub(), stages());
     } else if (activeTab == TabStages) {
         drawStagesContent(dst);
         if (stagesSubTab == 1) {
@@ -338,21 +339,21 @@ void Scene::drawCurrentView(drovik::Image* dst) {
             drawStagePreview(dst);
         }
     } else if (activeTab == TabDaily) {
-        if (phoneModesPageActive()) {
-            drawPhoneDaily(dst);
+        if (phone().modesPageActive()) {
+            phone().daily().draw(dst, pageHub(), stages());
         } else {
             dailyTab.draw(dst, pageHub(), stages());
         }
     } else if (activeTab == TabEndless) {
-        phoneModesPageActive() ? drawPhoneModeTab(dst, TabEndless) : endlessTab.draw(dst, pageHub());
+        phone().modesPageActive() ? phone().modes().draw(TabEndless, dst, pageHub(), stages()) : endlessTab.draw(dst, pageHub());
     } else if (activeTab == TabEscalation) {
-        phoneModesPageActive() ? drawPhoneModeTab(dst, TabEscalation) : escalationTab.draw(dst, pageHub(), stages());
+        phone().modesPageActive() ? phone().modes().draw(TabEscalation, dst, pageHub(), stages()) : escalationTab.draw(dst, pageHub(), stages());
     } else if (activeTab == TabTraining) {
         trainingTab.draw(dst, pageHub());
     } else if (activeTab == TabMaze) {
-        game::IsPhone() ? drawPhoneModeTab(dst, TabMaze) : mazeTab.draw(dst, pageHub());
+        game::IsPhone() ? phone().modes().draw(TabMaze, dst, pageHub(), stages()) : mazeTab.draw(dst, pageHub());
     } else if (activeTab == TabSynesthesia) {
-        game::IsPhone() ? drawPhoneModeTab(dst, TabSynesthesia) : synesthesiaTab.draw(dst, pageHub());
+        game::IsPhone() ? phone().modes().draw(TabSynesthesia, dst, pageHub(), stages()) : synesthesiaTab.draw(dst, pageHub());
     } else if (activeTab == TabAchievements) {
         drawAchievementsContent(dst);
     } else if (activeTab == TabUpgrades) {
