@@ -459,7 +459,9 @@ public:
         restoreDesktopLayout();
         SynesthesiaTab::TearDown();
     }
-    const phonePageSpec& spec() { return *hub->phone().modes().spec(TabSynesthesia, hub->pageHub(), hub->stages()).first; }
+    const phonePageSpec& spec() {
+        return *hub->phone().modes().spec(TabSynesthesia, hub->pageHub(), hub->stages()).first;
+    }
     std::string page() { return *hub->phone().modes().spec(TabSynesthesia, hub->pageHub(), hub->stages()).second; }
     const phonePageRow* row(std::string_view title) {
         for (const auto& r : spec().Rows)
@@ -531,7 +533,8 @@ TEST_F(PhoneSynesthesia, BrowseAnalyseReviewAndBack) {
     EXPECT_EQ(page(), "syn:preview:" + (music.path / "first.mp3").string());
     EXPECT_EQ(spec().Rows[0].Body, "0 waves \u2022 Intense difficulty\n128 BPM (Allegro) \u2022 A Minor \u2022 200 seconds");
     EXPECT_EQ(spec().Rows[1].PreviewHeight, 160);
-    hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "back");  // back to the browser, not out of the tab
+    // Back to the browser, not out of the tab.
+    hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "back");
     EXPECT_EQ(spec().Title, "SYNESTHESIA");
     EXPECT_EQ(hub->ActiveTab(), TabSynesthesia);
     hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:review");
@@ -576,7 +579,8 @@ TEST_F(PhoneSynesthesia, AFailedAnalysisOffersRetry) {
     hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:retry");
     ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
     EXPECT_EQ(calls, 2);
-    hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:file:0");  // a folder: browse into it
+    // A folder: browse into it.
+    hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:file:0");
     EXPECT_EQ(hub->synesthesiaTab.browseDirectory(), music.path.parent_path().string());
     EXPECT_EQ(row("LOCAL AUDIO FILES")->Body, music.path.parent_path().string());
 }

@@ -71,7 +71,9 @@ struct hubTestAccess {
     static phoneSkillsPage& phoneSkills(Scene& s) { return s.phone().skills(); }
     static phoneNavBar& phoneNav(Scene& s) { return s.phone().nav(); }
     static phoneCodexPage& phoneCodex(Scene& s) { return s.phone().codex(); }
-    static phoneDailyPage::described phoneDailySpec(Scene& s) { return s.phone().daily().spec(s.pageHub(), s.stages()); }
+    static phoneDailyPage::described phoneDailySpec(Scene& s) {
+        return s.phone().daily().spec(s.pageHub(), s.stages());
+    }
     static void activatePhoneDaily(Scene& s, std::string_view id) {
         s.phone().daily().activate(s.pageHub(), s.stages(), id);
     }

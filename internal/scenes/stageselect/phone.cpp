@@ -174,8 +174,7 @@ bool phoneStageOverlays::input(hubServices& hub, stageServices& stages) {
     if (level != nullptr && !level->Unlocked) level = nullptr;
     const auto& all = data::AllGauntlets();
     const int g = gauntlets.selected();
-    bool gauntletShown =
-        gauntlet && g >= 0 && size_t(g) < all.size() && gauntletPage::unlocked(hub.save(), size_t(g));
+    bool gauntletShown = gauntlet && g >= 0 && size_t(g) < all.size() && gauntletPage::unlocked(hub.save(), size_t(g));
     bool confirm = hub.justPressed(ActionConfirm);
 
     if (level != nullptr) {
@@ -329,7 +328,8 @@ void phoneStageOverlays::drawStage(drovik::Image* dst, hubServices& hub, stageSe
     drawOverlayFrame(dst, P, palette::cyan, hub.clock());
     auto back = phoneOverlayBack(hub.phonePanel());
     auto bi = ui::DrawSurface(dst, back.X, back.Y, back.W, back.H,
-                              phoneSurface({150, 150, 150, 255}, phoneDarkFace, ui::SurfaceRaised, phonePointerState(hub.leftDown(), back), hub.clock()));
+                              phoneSurface({150, 150, 150, 255}, phoneDarkFace, ui::SurfaceRaised,
+                                           phonePointerState(hub.leftDown(), back), hub.clock()));
     ui::DrawUITextInBoxSized(dst, "BACK", palette::text, bi.X, bi.Y, bi.W, bi.H, 16);
 
     auto o = phoneStagePreviewIn(hub.phonePanel());
@@ -469,7 +469,8 @@ void phoneStageOverlays::drawChallenge(drovik::Image* dst, hubServices& hub, con
     drawOverlayFrame(dst, P, palette::cyan, hub.clock());
     auto back = phoneOverlayBack(hub.phonePanel());
     auto bi = ui::DrawSurface(dst, back.X, back.Y, back.W, back.H,
-                              phoneSurface(palette::cyan, phoneDarkFace, ui::SurfaceRaised, phonePointerState(hub.leftDown(), back), hub.clock()));
+                              phoneSurface(palette::cyan, phoneDarkFace, ui::SurfaceRaised,
+                                           phonePointerState(hub.leftDown(), back), hub.clock()));
     ui::DrawUITextInBoxSized(dst, "BACK", palette::cyan, bi.X, bi.Y, bi.W, bi.H, 16);
 
     auto body = phoneOverlayBody(hub.phonePanel());
@@ -497,7 +498,8 @@ void phoneStageOverlays::drawChallenge(drovik::Image* dst, hubServices& hub, con
             label(v, reward, P.X + 18, y, 17, palette::gold);
             y += phoneLineH(17) + 10;
         }
-        if (hub.save() != nullptr && hub.save()->IsChallengeCompleted(c.ID)) label(v, "COMPLETED", P.X + 18, y, 17, palette::green);
+        if (hub.save() != nullptr && hub.save()->IsChallengeCompleted(c.ID))
+            label(v, "COMPLETED", P.X + 18, y, 17, palette::green);
         bodyScrollLimit = std::max(0.0, y + bodyScroll + phoneLineH(18) - body.Bottom());
     }
 
@@ -505,7 +507,7 @@ void phoneStageOverlays::drawChallenge(drovik::Image* dst, hubServices& hub, con
     UIRect s{P.X + 20, B - sh - 20, P.W - 40, sh};
     auto si = ui::DrawSurface(dst, s.X, s.Y, s.W, s.H,
                               phoneSurface(palette::cyan, divided(palette::cyan, 4, 200), ui::SurfaceRaised,
-                                      phonePointerState(hub.leftDown(), s), hub.clock()));
+                                           phonePointerState(hub.leftDown(), s), hub.clock()));
     ui::DrawVaveTextInBox(dst, "START", palette::text, si.X, si.Y, si.W, si.H, 20, 1.5);
 }
 
@@ -644,7 +646,8 @@ void phoneStageOverlays::drawCard(drovik::Image* dst, hubServices& hub, stageSer
     int style = selected ? 2 : !l.Unlocked ? 3 : ui::IsHovered(x, y, w, h) ? 1 : 0;
     ui::DrawCardAnimated(dst, x, y, w, h, c, style, hub.clock());
     RGBA ic = !l.Unlocked ? RGBA{50, 50, 60, 255} : l.Completed ? RGBA{0, 255, 100, 255} : RGBA{0, 220, 255, 255};
-    shapes::DrawGlowShape(dst, index % 7, ic, false, x + 40, y + h / 2, 22, ui::ReducedMotion() ? 0 : 0.3 * hub.clock(), ic);
+    shapes::DrawGlowShape(dst, index % 7, ic, false, x + 40, y + h / 2, 22, ui::ReducedMotion() ? 0 : 0.3 * hub.clock(),
+                          ic);
     auto k = phoneStageCardControlBounds(x, y, w, h);
     double mid = y + h / 2;
     auto title = ui::TruncateUIText(p.phoneTitle, k.textWidth - 4, 18);
@@ -655,7 +658,7 @@ void phoneStageOverlays::drawCard(drovik::Image* dst, hubServices& hub, stageSer
         ui::DrawTextButtonSized(dst, "DANGER", palette::red, k.textX + tw + 10, mid - 3 - th, 14, 3, palette::red,
                                 {80, 20, 20, 220});
     drawPhoneActionButton(dst, hub, "PREVIEW", divided(palette::cyan, 7, 170), k.preview, palette::cyan, palette::text,
-                               false);
+                          false);
     if (k.start.W <= 0) return;
     auto line = [&](double lx) { shapes::DrawLine(dst, rgb(palette::cyan, 185), lx, y + 4, lx, y + h - 4, 2); };
     line(k.difficultyX - 9);
@@ -664,17 +667,15 @@ void phoneStageOverlays::drawCard(drovik::Image* dst, hubServices& hub, stageSer
     for (int tier = 0; tier < 4; ++tier) {
         UIRect r{k.difficultyX + tier * (k.difficultyButtonWidth + k.difficultyGap), k.difficultyY,
                  k.difficultyButtonWidth, k.difficultyButtonHeight};
-        campaignPage::drawDifficultyButton(dst, hub, tier, r, l.ID, chosen, k.difficultyTextSize, !l.Unlocked,
-                                         true);
+        campaignPage::drawDifficultyButton(dst, hub, tier, r, l.ID, chosen, k.difficultyTextSize, !l.Unlocked, true);
     }
     RGBA tc = tierColor(chosen);
     drawPhoneActionButton(dst, hub, "START", l.Unlocked ? divided(tc, 6, 180) : RGBA{26, 26, 34, 180}, k.start,
-                               l.Unlocked ? tc : palette::muted, l.Unlocked ? palette::text : palette::muted,
-                               !l.Unlocked);
+                          l.Unlocked ? tc : palette::muted, l.Unlocked ? palette::text : palette::muted, !l.Unlocked);
     bool endless = l.Unlocked && l.Completed;
     drawPhoneActionButton(dst, hub, "ENDLESS", endless ? divided(palette::magenta, 6, 180) : RGBA{26, 26, 34, 180},
-                               k.endless, endless ? palette::magenta : palette::muted,
-                               endless ? palette::text : palette::muted, !endless);
+                          k.endless, endless ? palette::magenta : palette::muted,
+                          endless ? palette::text : palette::muted, !endless);
 }
 
 // A tap on a card of the phone list; true when it started a level.

@@ -72,7 +72,8 @@ TEST_F(PhoneModes, EndlessResumeRowStartsTheGateAndBadIdsDoNothing) {
     EXPECT_EQ(spec->Rows[0].ID, "gate:resume:1");
     EXPECT_EQ(spec->Rows[1].Meta, "Cleared \u2022 Best 70 waves \u2022 First-clear rewards collected");
     EXPECT_EQ(spec->Rows[3].Meta, "Survive 105 waves in FRACTURE to unlock");
-    for (auto bad : {"gate:5", "gate:resume:2", "gate:x"}) hub->phone().modes().activate(TabEndless, hub->pageHub(), hub->stages(), bad);
+    for (auto bad : {"gate:5", "gate:resume:2", "gate:x"})
+        hub->phone().modes().activate(TabEndless, hub->pageHub(), hub->stages(), bad);
     EXPECT_TRUE(level.calls.empty());
     std::tie(spec, page) = hub->phone().modes().spec(TabEndless, hub->pageHub(), hub->stages());
     EXPECT_EQ(*page, "endless");  // no detail opened

@@ -34,7 +34,6 @@ uint8_t phonePointerState(bool leftDown, const game::UIRect& r);
 void drawPhoneActionButton(drovik::Image* dst, hubServices& hub, std::string_view label, shapes::RGBA fill,
                            const game::UIRect& r, shapes::RGBA accent, shapes::RGBA labelColor, bool disabled);
 
-
 // The codex pages' detail overlays over the content panel: their panel,
 // whether a tap closes them (on BACK or outside the panel), their frame (the
 // veil, the panel, BACK and the title) giving the body's top, and the

@@ -136,8 +136,8 @@ bool phoneShell::detailFocusOpen() const {
     if (game::Layout().screenClass == game::ScreenClassPhone && (hub.landingGridShown() || hub.sectionGridShown()))
         return false;
     // The phone GAUNTLET page shows its detail itself.
-    bool gauntlet = overlays.gauntletOpen() &&
-                    !(hub.activeTab() == TabStages && hub.stagesSubTab() == 1 && modesPageActive());
+    bool gauntlet =
+        overlays.gauntletOpen() && !(hub.activeTab() == TabStages && hub.stagesSubTab() == 1 && modesPageActive());
     // The phone codex page shows its achievement and transmission details itself.
     bool codex = (achievements.detailOpen() || transmissions.detailOpen()) && !codexPageActive();
     return overlays.stageOpen() || overlays.challengeOpen() || gauntlet || codex;
@@ -170,9 +170,7 @@ bool phoneShell::stageListActive() const {
 }
 
 // The stages tab is PLAY's: its landing grid is the one shown over it.
-bool phoneShell::stageListShown() const {
-    return stageListActive() && !hub.landingGridShown() && !overlays.anyOpen();
-}
+bool phoneShell::stageListShown() const { return stageListActive() && !hub.landingGridShown() && !overlays.anyOpen(); }
 
 bool phoneShell::stageListInput() {
     if (!stageListShown()) return false;
@@ -229,8 +227,8 @@ void phoneShell::drawChrome(drovik::Image* dst) {
     if (stageOpen || focused) return;
     // Not focused here: the chrome is covered only by a modal dialog.
     bool before = ui::SetHoverInteractionsSuppressed(hub.chromeCovered() || (list && stageListPage.actOpen()));
-    const bool bareList = hub.activeTab() == TabStages && hub.stagesSubTab() == 0 && !hub.landingGridShown() &&
-                          !overlays.anyOpen();
+    const bool bareList =
+        hub.activeTab() == TabStages && hub.stagesSubTab() == 0 && !hub.landingGridShown() && !overlays.anyOpen();
     navBar.draw(hub, dst, bareList);
     navBar.drawMore(hub, dst);
     ui::SetHoverInteractionsSuppressed(before);

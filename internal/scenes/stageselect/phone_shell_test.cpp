@@ -544,7 +544,8 @@ TEST_F(PhoneDaily, StartTakesTwoPressesAndArmsAgainAfterMidnight) {
     EXPECT_TRUE(hub->DailyStartArmed());
     // The tap on the confirm, through the page, starts today's trial.
     tick();
-    const auto& l = hub->phone().measure(*hubTestAccess::phoneDailySpec(*hub).first, hub->phone().modePageState("daily"));
+    const auto& l =
+        hub->phone().measure(*hubTestAccess::phoneDailySpec(*hub).first, hub->phone().modePageState("daily"));
     ASSERT_EQ(l.Actions.size(), 2u);
     auto b = l.Actions[0].Rect;
     click(b.X + b.W / 2, b.Y + b.H / 2);

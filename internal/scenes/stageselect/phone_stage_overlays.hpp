@@ -69,8 +69,7 @@ public:
     std::pair<bool, game::UIRect> difficultyHitBounds(hubServices& hub, int tier, const LevelInfo& l) const;
 
     // A campaign card of the phone list, and a tap on it; true when the tap started a level.
-    void drawCard(drovik::Image* dst, hubServices& hub, stageServices& stages, int index, double y,
-                  const LevelInfo& l);
+    void drawCard(drovik::Image* dst, hubServices& hub, stageServices& stages, int index, double y, const LevelInfo& l);
     bool tapCard(hubServices& hub, stageServices& stages, const LevelInfo& l, double cardY, double x, double y);
 
 private:

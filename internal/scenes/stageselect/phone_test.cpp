@@ -206,7 +206,8 @@ TEST_F(PhoneHub, ListTapsOpenThePreviewOrActOnTheCard) {
         SCOPED_TRACE(c.name);
         hub->phone().stageOverlays().close(hub->pageHub());
         level.calls.clear();
-        auto k = phoneStageCardControlBounds(hub->stageCardX(), cardY(c.card), hub->stages().cardWidth(hub->Levels()[0]), h);
+        auto k =
+            phoneStageCardControlBounds(hub->stageCardX(), cardY(c.card), hub->stages().cardWidth(hub->Levels()[0]), h);
         auto [x, y] = c.at(k);
         click(x, y);
         EXPECT_EQ(hub->phone().stageOverlays().stageOpen(), c.preview);

@@ -326,7 +326,8 @@ Result<void> Scene::Update() {
     }
     refreshDailyConfig();
     if (const auto m = phone().modalInput(); m != phoneShell::modal::none) {
-        if (m == phoneShell::modal::codex && !handlePhoneAchievementOverlayInput()) handlePhoneTransmissionOverlayInput();
+        if (m == phoneShell::modal::codex && !handlePhoneAchievementOverlayInput())
+            handlePhoneTransmissionOverlayInput();
         return Ok();
     }
     if (updateRogueModalOverlay()) return Ok();

@@ -20,7 +20,8 @@ UIRect Scene::stageListBounds() const {
 }
 
 double Scene::stageCardX() const {
-    return stageSelectUsesPhoneLayout() ? phoneContentPanel(listTop, getLevelListHeight()).X + 6 : desktopContentMargin();
+    return stageSelectUsesPhoneLayout() ? phoneContentPanel(listTop, getLevelListHeight()).X + 6
+                                        : desktopContentMargin();
 }
 
 double Scene::calculateLevelCardWidth(const LevelInfo& l) const {
@@ -184,8 +185,8 @@ void Scene::updateStagesTab() {
                     campaign.selected = i;
                     campaign.challengeID.clear();
                     if (phone) {
-                        if (this->phone().stageOverlays().tapCard(pageHub(), stages(), l, virtualCardY(i, top) - lists.offset,
-                                                                  mx, my)) {
+                        if (this->phone().stageOverlays().tapCard(pageHub(), stages(), l,
+                                                                  virtualCardY(i, top) - lists.offset, mx, my)) {
                             lists.dragging = false;
                             return;
                         }
