@@ -594,7 +594,6 @@ private:
     void refreshDailyConfig();
     void refreshDailyRecord();
 
-    std::unique_ptr<phoneShell> phoneStore;
     drovik::ImageView listView;  // the campaign list's clip
 
     // The skills panel.
@@ -613,6 +612,8 @@ private:
     std::unique_ptr<hubServices> pageHubStore;
     std::unique_ptr<stageServices> stagesStore;
     std::unique_ptr<tutorialHost> tutorialStore;
+    // Built on the pages and the services above, and gone before them.
+    std::unique_ptr<phoneShell> phoneStore;
     hubFooter footer;
     hubSidebar sidebar;
     std::vector<gridCardRect> modeGridRects;
