@@ -258,6 +258,29 @@ TEST_F(coopHUDChains, AClickOnTheButtonActsOnceAndGoesNoFurther) {
     EXPECT_EQ(rt().Proposal.Kind, coop::coopProposalKind::Transfer);
 }
 
+// The strip is drawn over the field: a press on it beside its buttons goes
+// no further, so the field under it starts no drag (no selection box, no placement).
+TEST_F(coopHUDChains, APressOnTheStripBesideItsButtonsReachesNothingUnderIt) {
+    Scene& s = enter(4);
+    const coopHUDRect hud = coopHUDLayout(in.layout.gameAreaX, in.layout.gameAreaY, in.layout.gameAreaW);
+    // Between the seat lines and the meter, left of the divider.
+    const double px = hud.x + 40, py = hud.y + 64;
+    selectionState& sel = SceneDoor::inputRun(s).sel;
+    sel.tower = "pulse";
+    const size_t towers = SceneDoor::world(s).towers.size();
+    in.mouseClick = true, in.mouseX = px, in.mouseY = py;
+    dispatch();
+    EXPECT_FALSE(sel.isDragging) << "the press went on to the field";
+    EXPECT_EQ(SceneDoor::world(s).towers.size(), towers);
+    EXPECT_EQ(rt().PingCount[0], 0);
+    // Out of play the strip is not drawn and the field takes the press again.
+    SceneDoor::shell(s).state = StateVictory;
+    in.tick({});
+    in.mouseClick = true;
+    dispatch();
+    EXPECT_TRUE(sel.isDragging);
+}
+
 TEST_F(coopHUDChains, APhoneTapOnTheButtonActsOnceAndTakesTheTouch) {
     Scene& s = enter(4);
     const layoutMetrics m = phoneClassMetrics();

@@ -198,12 +198,20 @@ std::string coopPromptText(coopRoom room) {
     return "PING // SEND $100 // BOTH SEATS READY EACH WAVE";
 }
 
-std::optional<coopHUDViewModel> coopHUDView(coopRoom room) {
-    const World& w = room.world();
-    const data::CoopMissionDef* m = room.mission();
+namespace {
+
+// The strip shows in play and pause of a loaded operation, never in a clean capture.
+bool coopHUDDrawn(coopRoom room) {
     const GameState st = room.shell().state;
-    if (w.gameMode != ModeCoop || m == nullptr || room.dev().mcpCleanCapture) return std::nullopt;
-    if (st != StatePlaying && st != StateWaveComplete && st != StatePaused) return std::nullopt;
+    if (room.world().gameMode != ModeCoop || room.mission() == nullptr || room.dev().mcpCleanCapture) return false;
+    return st == StatePlaying || st == StateWaveComplete || st == StatePaused;
+}
+
+}  // namespace
+
+std::optional<coopHUDViewModel> coopHUDView(coopRoom room) {
+    if (!coopHUDDrawn(room)) return std::nullopt;
+    const data::CoopMissionDef* m = room.mission();
     const coop::coopRuntime& rt = room.runtime();
     coopHUDViewModel v;
     v.header = Sprintf("OP %02d  //  %s", m->Ordinal, m->Name);
@@ -296,6 +304,10 @@ bool handleCoopHUDInput(coopRoom room, const layoutMetrics& m, double x, double 
         return true;
     }
     return false;
+}
+
+bool coopHUDCovers(coopRoom room, const layoutMetrics& m, double x, double y) {
+    return coopHUDDrawn(room) && coopHUDLayout(m.gameAreaX, m.gameAreaY, m.gameAreaW).contains(x, y);
 }
 
 }  // namespace hw::gameplay

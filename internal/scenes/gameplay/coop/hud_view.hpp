@@ -103,5 +103,7 @@ int64_t coopPingContextAt(coopRoom room, double x, double y);
 // A click or tap in reference pixels on the HUD's buttons: true when a
 // button took it (its command then ran, whatever the command decided).
 bool handleCoopHUDInput(coopRoom room, const layoutMetrics& m, double x, double y);
+// Whether the strip is drawn over the point: a press there reaches nothing under it.
+bool coopHUDCovers(coopRoom room, const layoutMetrics& m, double x, double y);
 
 }  // namespace hw::gameplay

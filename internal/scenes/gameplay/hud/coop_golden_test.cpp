@@ -173,5 +173,22 @@ TEST_F(CoopHudGolden, PartnerPresence) {
     expectHUDGolden("coop_hud_partner_presence", p);
 }
 
+// The partner's selected tower and its cursor under the strip at UI scale
+// 150 %: their markers, rings and labels (P2 SELECTED, P2, P2 INTENT) lie
+// under the panel, which covers them.
+TEST_F(CoopHudGolden, PartnerMarksUnderTheStripAtUIScale150) {
+    struct scaled {
+        ~scaled() { ui::SetUIScalePercent(100); }
+    } restore;
+    ui::SetUIScalePercent(150);
+    coopPresenceMark p;
+    p.shown = true, p.seat = 1, p.color = {255, 0, 255}, p.opacity = 1;
+    p.selection = true, p.selX = 1200, p.selY = 110, p.selRange = 90, p.selSize = 14;
+    p.cursor = true, p.cursorX = 1000, p.cursorY = 150;
+    p.intent = data::GetTower("pulse");
+    ASSERT_NE(p.intent, nullptr);
+    expectHUDGolden("coop_hud_partner_under_strip_150", p);
+}
+
 }  // namespace
 }  // namespace hw::gameplay::hud

@@ -7,6 +7,7 @@
 #include "internal/core/format.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/hud/ink.hpp"
+#include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"
@@ -43,6 +44,8 @@ double fitCoopTextSize(std::string_view text, double width, double start, double
 void drawCoopHUD(drovik::Image* dst, const coopHUDViewModel& v, const coopHUDRect& r, double time) {
     if (dst == nullptr) return;
     const double x = r.x, y = r.y, w = r.w;
+    // The strip covers what the battlefield queued under it (the partner's labels among them).
+    ui::FlushReadableRegion(dst, x - 5, y - 5, w + 15, r.h + 15);
     ui::SurfaceStyle panel;
     panel.Accent = withAlpha(cyan, 205), panel.Fill = {10, 15, 25, 230};
     panel.Elevation = ui::SurfaceRaised, panel.Time = time;
