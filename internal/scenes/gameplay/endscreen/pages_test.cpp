@@ -388,6 +388,43 @@ TEST_F(PausePages, StatsAndControlsClose) {
     EXPECT_EQ(audio.sounds, std::vector<int64_t>{12});
 }
 
+// A lost level's end screen comes in over the last seconds of the defeat delay
+// and shows its page keys. Tab (and Slash) there are the end screen's, which
+// reads keys only once it is settled: they open no page straight from play,
+// the delay runs on, and the press does not act again on the settled screen.
+TEST_F(PausePages, TheSettlingEndScreenTakesTheDirectPageKeys) {
+    SceneDoor::world(enc.scene).lives = 0;
+    ASSERT_TRUE(enc.scene.Update().has_value());
+    const endScreenState& e = SceneDoor::endOfLevelRun(enc.scene).endScreen;
+    ASSERT_GT(e.defeatDelayTimer, 0);
+    for (int i = 0; i < 150; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    ASSERT_LT(e.defeatDelayTimer, 2) << "the end screen is drawn by now";
+    for (std::string_view key : {"Tab", "Slash"}) {
+        SCOPED_TRACE(key);
+        const double before = e.defeatDelayTimer;
+        in.clear();
+        in.keys.emplace(key);
+        if (key == "Tab") in.actions.emplace("tab_next");
+        ASSERT_TRUE(enc.scene.Update().has_value());
+        in.clear();
+        EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
+        EXPECT_EQ(enc.scene.State(), StatePlaying);
+        ASSERT_TRUE(enc.scene.Update().has_value());
+        EXPECT_LT(e.defeatDelayTimer, before) << "the delay was held";
+    }
+    for (int i = 0; i < 600 && enc.scene.State() != StateDefeat; ++i) ASSERT_TRUE(enc.scene.Update().has_value());
+    ASSERT_EQ(enc.scene.State(), StateDefeat);
+    EXPECT_EQ(e.tabs.activeTab, endTabOverview);
+    EXPECT_FALSE(pauseAndOpenStats(enc.scene));
+    // Settled, the screen's own Tab turns its page, once.
+    in.keys.emplace("Tab"), in.actions.emplace("tab_next");
+    ASSERT_TRUE(enc.scene.Update().has_value());
+    in.clear();
+    ASSERT_TRUE(enc.scene.Update().has_value());
+    EXPECT_EQ(e.tabs.activeTab, endTabTowers);
+    EXPECT_FALSE(enc.scene.presentation().pauseMenuOpen);
+}
+
 // The footer's "?" as the HUD lays it out: a square at (100, 100), 34 px.
 struct helpButtonOnly final : presentationControls {
     bool WaveButtonClick(inputRoom, double, double) override { return false; }

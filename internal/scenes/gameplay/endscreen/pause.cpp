@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/endscreen/pause_input.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
+#include "internal/scenes/gameplay/parts/end_state.hpp"
 #include "internal/scenes/gameplay/parts/presentation_controls.hpp"
 #include "internal/multiplayer/conn.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
@@ -124,7 +125,19 @@ bool pauseAndOpenMenu(endOfLevelRoom room) {
     return true;
 }
 
+namespace {
+
+// While a victory or defeat settles, its end screen is already coming in and
+// holds the focus: a page straight from play would pause the settling under it.
+bool endScreenSettling(endOfLevelRoom room) {
+    const endScreenState& e = room.endOfLevel().endScreen;
+    return e.victoryDelayTimer > 0 || e.defeatDelayTimer > 0;
+}
+
+}  // namespace
+
 bool pauseAndOpenStats(endOfLevelRoom room) {
+    if (endScreenSettling(room)) return false;
     sceneShellState& sh = room.shell();
     // The companion's deck shows again even when the pause is refused.
     if (sh.state < StateVictory || sh.state == StatePaused) room.stage().showCompanionDeck();
@@ -134,7 +147,8 @@ bool pauseAndOpenStats(endOfLevelRoom room) {
 }
 
 bool pauseAndOpenControls(endOfLevelRoom room) {
-    if (room.host().screenClass == game::ScreenClassPhone || !pauseForMenu(room)) return false;
+    if (room.host().screenClass == game::ScreenClassPhone || endScreenSettling(room) || !pauseForMenu(room))
+        return false;
     openPausePage(room, false, true);
     return true;
 }
