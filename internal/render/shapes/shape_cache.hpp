@@ -81,6 +81,9 @@ struct spriteBatchData {
     std::vector<queuedSprite> sprites;
     int count = 0;
     float texW = 0, texH = 0;
+    // The texture texW and texH were read from since the last Reset: a run
+    // of sprites of one texture asks for its size once.
+    const drovik::Image* sizedBy = nullptr;
 };
 
 class SpriteBatch {

@@ -21,7 +21,7 @@ std::unique_ptr<SpriteBatch> NewSpriteBatch(int maxSprites) { return std::make_u
 
 void SpriteBatch::Reset() {
     for (sub* s : {&glowBatches, &simpleBatches, &filledGlowBatches}) {
-        for (auto& b : *s) b.count = 0;
+        for (auto& b : *s) b.count = 0, b.sizedBy = nullptr;
     }
 }
 
@@ -81,8 +81,10 @@ void SpriteBatch::queue(sub& batches, drovik::Image* tex, ShapeType t, double x,
                         double rotation, RGBA c) {
     if (t < 0 || t >= kSpriteSlots) return;
     spriteBatchData& b = batches[t];
-    auto [tw, th] = tex->Size();
-    if (b.texW != tw || b.texH != th) b.texW = static_cast<float>(tw), b.texH = static_cast<float>(th);
+    if (b.sizedBy != tex) {
+        auto [tw, th] = tex->Size();
+        b.texW = static_cast<float>(tw), b.texH = static_cast<float>(th), b.sizedBy = tex;
+    }
     if (b.count >= maxSprites) {
         if (!dst || maxSprites == 0) {
             dropped++;
