@@ -5,6 +5,7 @@
 
 #include "internal/render/shapes/internal.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
+#include "internal/render/shapes/trig.hpp"
 
 namespace hw::shapes {
 
@@ -119,7 +120,10 @@ std::pair<double, double> SpriteBatch::turn(double rotation) {
     std::uint64_t bits;
     std::memcpy(&bits, &rotation, sizeof bits);
     auto& t = turns[size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - turnSlotBits))];
-    if (t.bits != bits) t = {bits, std::cos(rotation), std::sin(rotation)};
+    if (t.bits != bits) {
+        const auto [cs, sn] = DrawingCosSin(rotation);
+        t = {bits, cs, sn};
+    }
     return {t.cs, t.sn};
 }
 

@@ -4,6 +4,7 @@
 
 #include "internal/data/enemies.hpp"
 #include "internal/render/shapes/status_effects.hpp"
+#include "internal/render/shapes/trig.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/render/prefetch.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -23,6 +24,8 @@ double guardedFraction(double value, double max) {
 }
 
 namespace {
+
+using shapes::DrawingSin;
 
 constexpr RGBA poison{50, 255, 50, 255}, slow{100, 200, 255, 255}, gravitySlow{180, 100, 255, 255},
     burn{255, 120, 30, 255}, suppressed{255, 220, 60, 255}, virus{255, 100, 40, 255}, speedAura{255, 120, 50, 255},
@@ -82,7 +85,7 @@ void batchEnemyEffects(frameCtx& f, const sharedPulses& pulses, const Enemy& e, 
         }
     }
     if (const int64_t s = e.ResonanceStacks; s > 0) {
-        const double u = 0.6 + 0.4 * std::sin(4 * t + 0.1 * Px), R1 = S + 4 + 8.0 * double(s) / 5;
+        const double u = 0.6 + 0.4 * DrawingSin(4 * t + 0.1 * Px), R1 = S + 4 + 8.0 * double(s) / 5;
         readabilityDisc(f, rgba(255, 50, 200, 255), 80 + 120 * (double(s) / 5) * u, Px, Py, R1);
         if (s > 2) readabilityDisc(f, rgba(180, 30, 255, 255), 40 + 60 * (double(s) / 5) * u, Px, Py, R1 + 6);
         for (int64_t i = 0; i < s; ++i)
@@ -93,27 +96,27 @@ void batchEnemyEffects(frameCtx& f, const sharedPulses& pulses, const Enemy& e, 
     if (e.AuraSpeedBuff > 0) {
         for (int i = 0; i < 3; ++i) {
             const double m = frac(4 * t + 0.33 * i);
-            readabilityDisc(f, speedAura, 180 * (1 - m), Px - 12 * m, Py + 3 * std::sin(2 * i + 6 * t), 2 - 0.8 * m);
+            readabilityDisc(f, speedAura, 180 * (1 - m), Px - 12 * m, Py + 3 * DrawingSin(2 * i + 6 * t), 2 - 0.8 * m);
         }
-        readabilityDisc(f, speedAura, 30 * (0.6 + 0.4 * std::sin(5 * t + 0.1 * Px)), Px, Py, S + 3);
+        readabilityDisc(f, speedAura, 30 * (0.6 + 0.4 * DrawingSin(5 * t + 0.1 * Px)), Px, Py, S + 3);
     }
     if (e.HasWardenShield && e.Shield > 0) readabilityDisc(f, wardenAura, 220 * (0.7 + 0.3 * pulses.warden), Px, Py - S - 22, 2.5);
-    if (e.NearWarden) readabilityDisc(f, wardenAura, 25 * (0.5 + 0.5 * std::sin(3 * t + 0.1 * Py)), Px, Py, S + 4);
+    if (e.NearWarden) readabilityDisc(f, wardenAura, 25 * (0.5 + 0.5 * DrawingSin(3 * t + 0.1 * Py)), Px, Py, S + 4);
     if (const double iv = e.Def->SpawnMinionInterval; iv > 0 && !e.Dead && e.MinionSpawnTimer > 0 &&
                                                        e.MinionSpawnTimer <= 0.3 * iv) {
         const double q = 1 - e.MinionSpawnTimer / (0.3 * iv);
-        readabilityDisc(f, rgba(200, 180, 50, 255), 60 + 140 * q * std::abs(std::sin(8 * t)), Px, Py, S + 6 + 4 * q);
+        readabilityDisc(f, rgba(200, 180, 50, 255), 60 + 140 * q * std::abs(DrawingSin(8 * t)), Px, Py, S + 6 + 4 * q);
     }
     if (e.NearMender) {
         for (int i = 0; i < 2; ++i) {
             const double m = frac(2.5 * t + 0.5 * i);
-            readabilityDisc(f, menderAura, 200 * (1 - m), Px + 6 * std::sin(3 * i + 4 * t), Py - 18 * m, 1.8 - 0.6 * m);
+            readabilityDisc(f, menderAura, 200 * (1 - m), Px + 6 * DrawingSin(3 * i + 4 * t), Py - 18 * m, 1.8 - 0.6 * m);
         }
-        readabilityDisc(f, menderAura, 25 * (0.5 + 0.5 * std::sin(3.5 * t + 0.08 * Px)), Px, Py, S + 3);
+        readabilityDisc(f, menderAura, 25 * (0.5 + 0.5 * DrawingSin(3.5 * t + 0.08 * Px)), Px, Py, S + 3);
     }
     if (e.VirusAttached) readabilityDisc(f, virus, 120 * (0.6 + 0.4 * pulses.virus), Px, Py, S + 5 + 2 * pulses.virusSize);
     if (const auto type = int64_t(e.Def->AuraType); type != 0) {
-        const double a = 0.5 + 0.5 * std::sin(3 * t + 0.05 * Px + 0.05 * Py);
+        const double a = 0.5 + 0.5 * DrawingSin(3 * t + 0.05 * Px + 0.05 * Py);
         readabilityDisc(f, auraColor(type), 10 + 10 * a, Px, Py, S + 6 + a);
     }
 }

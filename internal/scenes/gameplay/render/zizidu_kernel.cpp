@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "internal/data/enemies.hpp"
+#include "internal/render/shapes/trig.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -95,10 +97,10 @@ const ziziduHeadings::heading& ziziduHeadings::of(uint64_t generation, uint64_t 
     if (!h.set || h.seed != seed || h.cycle != cycle) {
         const double M = ziziduHeading(seed, cycle);
         h.seed = seed, h.cycle = cycle, h.set = true, h.swayed = false;
-        h.h.cs = std::cos(M), h.h.sn = std::sin(M);
+        std::tie(h.h.cs, h.h.sn) = shapes::DrawingCosSin(M);
     }
     if (withSway && !h.swayed) {
-        h.h.snTurned = std::sin(ziziduHeading(seed, cycle) + turn);
+        h.h.snTurned = shapes::DrawingSin(ziziduHeading(seed, cycle) + turn);
         h.swayed = true;
     }
     return h.h;
@@ -125,17 +127,18 @@ ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset,
         h = headings->of(e->Generation, s, K, A, hull);
     } else {
         const double M = ziziduHeading(s, K);
-        h = {std::cos(M), std::sin(M), hull ? std::sin(M + A) : 0};
+        const auto [cs, sn] = shapes::DrawingCosSin(M);
+        h = {cs, sn, hull ? shapes::DrawingSin(M + A) : 0};
     }
     const double cosM = h.cs, sinM = h.sn;
-    k.offsetX = 0.115 * S * B * cosM + 0.02 * S * std::sin(T.driftX * t + A);
-    k.offsetY = 0.115 * S * B * sinM + 0.02 * S * std::sin(1.71 * A + T.driftY * t);
-    k.scale = (S >= 20 ? 0.485 : 0.435) + 0.025 * std::sin(0.83 * A + T.breathe * t) + 0.045 * B;
+    k.offsetX = 0.115 * S * B * cosM + 0.02 * S * shapes::DrawingSin(T.driftX * t + A);
+    k.offsetY = 0.115 * S * B * sinM + 0.02 * S * shapes::DrawingSin(1.71 * A + T.driftY * t);
+    k.scale = (S >= 20 ? 0.485 : 0.435) + 0.025 * shapes::DrawingSin(0.83 * A + T.breathe * t) + 0.045 * B;
     if (hull) {
-        k.rotation = 0.055 * std::sin(A + T.sway * t) + 0.015 * B * h.snTurned;
+        k.rotation = 0.055 * shapes::DrawingSin(A + T.sway * t) + 0.015 * B * h.snTurned;
     } else {
         const double d = (s & 1) != 0 ? 1 : -1;
-        k.rotation = 0.08 * std::sin(1.91 * A + 0.73 * t) + T.spin * d * t + A;
+        k.rotation = 0.08 * shapes::DrawingSin(1.91 * A + 0.73 * t) + T.spin * d * t + A;
     }
     k.shape = enemyZiziduKernelShape(int(e->Def->Shape));
     k.alpha = enemyZiziduKernelAlpha(preset, B);
@@ -164,7 +167,7 @@ double enemyMotionRotation(const World& w, const Enemy* e, double alpha) {
     if (i + 1 >= int64_t(path.size())) return 0;
     const double dx = path[size_t(i + 1)].X - e->Pos.X, dy = path[size_t(i + 1)].Y - e->Pos.Y;
     if (dx * dx + dy * dy <= 0.01 * 0.01) return 0;
-    return std::atan2(dy, dx);
+    return shapes::DrawingAtan2(dy, dx);
 }
 
 }  // namespace hw::gameplay::render
