@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/world/rand.hpp"
+#include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/scenes/gameplay/net/test_conn.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -314,6 +315,61 @@ TEST_F(GameplayScene, EndlessEndsOnlyInDefeat) {
     EXPECT_NEAR(ticks, 120, 1);
     // Level 1, no planned waves: 1 / 5 + 3 x waves reached + 5.
     EXPECT_EQ(SceneDoor::endOfLevelRun(scene).crystalsAwarded, 5 + 3 * SceneDoor::waves(scene).waveMgr.WaveNumber);
+}
+
+// The records a lost daily trial and a lost escalation run keep.
+struct recordSaves final : neutralSaveManager {
+    std::vector<std::string> calls;
+    std::pair<bool, int64_t> UpdateDailyTrialRecord(std::string_view date, int64_t wave, int64_t score) override {
+        calls.push_back("daily " + std::string(date) + " " + std::to_string(wave) + " " + std::to_string(score));
+        return {true, 7};
+    }
+    void UpdateEscalationHighWave(int64_t level, int64_t wave) override {
+        calls.push_back("escalation wave " + std::to_string(level) + " " + std::to_string(wave));
+    }
+    void UpdateEscalationHighScore(int64_t level, int64_t score) override {
+        calls.push_back("escalation score " + std::to_string(level) + " " + std::to_string(score));
+    }
+};
+
+TEST_F(GameplayScene, LostDailyAndEscalationRunsKeepTheirRecords) {
+    InstallSimulationRandom();  // the escalation draws its cards
+    struct tc {
+        int64_t mode;
+        int64_t crystals;  // what the record call pays
+    };
+    for (const tc& c : {tc{ModeDaily, 7}, tc{ModeEscalation, 0}}) {
+        recordSaves rec;
+        scene.SetSaveManager(&rec);
+        scene.SetMode(c.mode);
+        if (c.mode == ModeDaily) {
+            data::DailyTrialConfig day = data::GetDailyTrialConfig();
+            day.Level = 1;
+            day.Date = "2025-03-07";  // the day the hub showed
+            scene.SetDailyConfig(day);
+        }
+        scene.SetLevel(1);
+        scene.SetForcedSeed(12);
+        scene.OnEnter();
+        SceneDoor::waves(scene).waves.clear();
+        SceneDoor::modes(scene).escalation.picking = false;
+        for (int i = 0; i < 60; ++i) scene.Update();
+        SceneDoor::modes(scene).escalation.score = 210;
+        SceneDoor::world(scene).lives = 0;
+        // The records are written when the defeat settles, with the run's figures then.
+        for (int i = 0; i < 1000 && !SceneDoor::endOfLevelRun(scene).rewardGiven; ++i) scene.Update();
+        const std::string wave = std::to_string(SceneDoor::waves(scene).waveMgr.WaveNumber);
+        const std::string score = std::to_string(SceneDoor::world(scene).score);
+        for (int i = 0; i < 1000 && scene.State() != StateDefeat; ++i) scene.Update();
+        ASSERT_EQ(scene.State(), StateDefeat) << c.mode;
+        const std::vector<std::string> want =
+            c.mode == ModeDaily ? std::vector<std::string>{"daily 2025-03-07 " + wave + " " + score}
+                                : std::vector<std::string>{"escalation wave 1 " + wave, "escalation score 1 210"};
+        EXPECT_EQ(rec.calls, want);
+        EXPECT_EQ(SceneDoor::endOfLevelRun(scene).crystalsAwarded, c.crystals) << c.mode;
+        scene.OnExit();
+        scene.SetSaveManager(&saves);
+    }
 }
 
 // The discovery card's slow motion ends at the speed the player had chosen.

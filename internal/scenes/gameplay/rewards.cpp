@@ -65,6 +65,13 @@ encounterRewards settleDefeat(const encounterResult& r, SaveManager& saves) {
             saves.AddCrystals(base);
             break;
         }
+        case ModeDaily:
+            out.crystals += saves.UpdateDailyTrialRecord(r.dailyDate, wave, r.score).second;
+            break;
+        case ModeEscalation:
+            saves.UpdateEscalationHighWave(r.level, wave);
+            saves.UpdateEscalationHighScore(r.level, r.escalationScore);
+            break;
         case ModeMaze:
             if (r.mazeEndless) {
                 saves.UpdateMazeEndlessHighWave(r.level, wave);

@@ -23,6 +23,8 @@ struct encounterResult {
     std::string_view customID;  // the custom level's id; empty for an unsaved one
     bool customEndless = false;
     bool mazeEndless = false;
+    std::string_view dailyDate;  // the date the daily trial's record goes under
+    int64_t escalationScore = 0;
     int64_t endlessGateIndex = -1, endlessGateThreshold = 0;
     bool masteryMet = false;            // a campaign victory met the level's mastery challenge
     std::string_view finishedGauntlet;  // a victory on the gauntlet's last level: its id

@@ -57,6 +57,8 @@ encounterResult Scene::encounterResultOf(bool victory) {
     r.customID = modesPart.custom.id;
     r.customEndless = worldPart.rules.customEndless;
     r.mazeEndless = worldPart.mazeEndless;
+    r.dailyDate = modesPart.dailyTrialDate;
+    r.escalationScore = modesPart.escalation.score;
     r.endlessGateIndex = modesPart.endlessGateIndex, r.endlessGateThreshold = modesPart.endlessGateThreshold;
     r.masteryMet = victory && worldPart.gameMode == ModeCampaign && checkMasteryChallenge(*this);
     if (victory && worldPart.gameMode == ModeGauntlet && modesPart.gauntletDef &&
