@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/pointer/claims.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
@@ -113,6 +114,8 @@ void drawEscalationHUD(drovik::Image* dst, const sceneView& s, const hudMetrics&
 void drawEscalationPicker(drovik::Image* dst, const sceneView& s, const modeOverlayPointer& p) {
     const escalationState& e = s.modeStates().escalation;
     if (dst == nullptr || !e.picking) return;
+    // Its keys 1 to 4 are the build hotkeys too: while it is open, every press is the picker's.
+    ui::TakePointerModal(s.pointerClaims(), &e);
     ui::FlushReadableLayer(dst);  // the cards cover the text queued under them
     const escalationCardLayoutResult l = s.escalationCardLayout();
     ui::DrawUITextCenteredSized(dst, "CHOOSE MODIFIER", int(escalationScreenW / 2), int(l.startY - 20), amber, 15);

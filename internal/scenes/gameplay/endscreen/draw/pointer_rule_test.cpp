@@ -5,12 +5,14 @@
 #include <utility>
 
 #include "internal/data/enemies.hpp"
+#include "internal/data/escalation.hpp"
 #include "internal/scenes/gameplay/endscreen/draw/draw.hpp"
 #include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/hud/enemy_intro_draw.hpp"
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
+#include "internal/scenes/gameplay/hud/mode_overlays.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/ui/pointer/claims.hpp"
@@ -99,6 +101,27 @@ TEST_F(PointerRule, NewThreatCardTakesClicksAndKeys) {
     });
     EXPECT_TRUE(claims.KeysReach(&SceneDoor::endOfLevelRun(enc.scene).endScreen));
     EXPECT_FALSE(claims.KeysReach(&in));
+}
+
+// The escalation picker's keys 1 to 3 pick its cards; the same key does not also choose a tower to build.
+TEST_F(PointerRule, EscalationPickerTakesClicksAndKeys) {
+    const auto& mods = data::EscalationModifiers();
+    ASSERT_GE(mods.size(), 3u);
+    escalationState& e = SceneDoor::modes(enc.scene).escalation;
+    e.choices = {&mods[0], &mods[1], &mods[2]};
+    e.picking = true;
+    const auto picker = [&] { hud::drawEscalationPicker(scene.get(), enc.scene, {}); };
+    EXPECT_EQ(pressThrough(picker), std::pair(false, false));
+    selectionState& sel = SceneDoor::inputRun(enc.scene).sel;
+    sel.cachedUnlocked = {"pulse", "splash", "beam"};
+    sel.tower = "beam";
+    show(picker);
+    inputSnapshot key;
+    key.hotkeys.digits[1] = true;
+    dispatchPlayerInput(enc.scene, key);
+    EXPECT_EQ(sel.tower, "beam");
+    EXPECT_TRUE(claims.KeysReach(&e));
+    sel.tower = "pulse";
 }
 
 TEST_F(PointerRule, EndScreenFadingInTakesThePress) {
