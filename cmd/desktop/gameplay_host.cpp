@@ -25,6 +25,7 @@
 #include "internal/scenes/gameplay/input/leave_control.hpp"
 #include "internal/scenes/gameplay/input/phone_controls.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
+#include "internal/scenes/gameplay/coop/hud_view.hpp"
 #include "internal/scenes/gameplay/aria/deck.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/hud/reprise_prompt.hpp"
@@ -208,6 +209,9 @@ void gameplayScene::readFrameInputs() {
     hudIn.leftHeld = drovik::IsMouseButtonPressed(drovik::MouseButtonLeft);
     hudIn.showFPS = set.showFPS;
     hudIn.groupedBars = set.groupedBars;
+    // A HUD strip drawn over the field holds the pointer: no placement preview under it.
+    frameIn.pointerOnHUD = FooterCovers(s.view(), cx, cy) ||
+                           hw::gameplay::coopHUDCovers(s, hw::gameplay::hud::currentHUDMetrics(), cx, cy);
     hudIn.fps = drovik::ActualFPS();
     hudIn.scoreMultText = s.scoreSkillMultText();
     hudIn.pauseMenuOpen = p.pauseMenuOpen;
@@ -578,6 +582,12 @@ bool gameplayScene::WaveInfoVisible(const hw::gameplay::sceneView& sc) {
     std::tie(x, y) = arenaCursor(s, {x, y});
     const auto b = hw::gameplay::hud::desktopWaveTelemetryBounds(hw::gameplay::hud::currentHUDMetrics());
     return x >= b.X && x <= b.X + b.W && y >= b.Y && y <= b.Y + b.H;
+}
+
+bool gameplayScene::FooterCovers(const hw::gameplay::sceneView& sc, double x, double y) {
+    const auto m = hw::gameplay::hud::currentHUDMetrics();
+    const auto f = hw::gameplay::hud::desktopFooterLayout(m, hw::gameplay::hud::footerAriaDeck(sc, m));
+    return hw::gameplay::hud::desktopFooterCovers(m, f, hudIn.groupedBars, x, y);
 }
 
 bool gameplayScene::FooterHelpButtonHit(const hw::gameplay::sceneView& sc, double x, double y) {

@@ -116,6 +116,7 @@ public:
     bool TowerInfoTap(const hw::gameplay::sceneView& s, const hw::gameplay::Tower& t, double x, double y) override;
     const hw::gameplay::wrappedTextMeasure* SheetText() override { return &sheetText; }
     bool FooterHelpButtonHit(const hw::gameplay::sceneView& s, double x, double y) override;
+    bool FooterCovers(const hw::gameplay::sceneView& s, double x, double y) override;
     bool WaveInfoVisible(const hw::gameplay::sceneView& s) override;
     hw::gameplay::targetingModalPlace TargetingModal(const hw::gameplay::sceneView& s,
                                                      const hw::gameplay::Tower& t) override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include "internal/scenes/gameplay/hud/golden_test.hpp"
 #include "internal/scenes/gameplay/hud/targeting_modal.hpp"
 #include "internal/scenes/gameplay/hud/layout.hpp"
+#include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/phone_hud.hpp"
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
@@ -123,6 +125,68 @@ TEST_F(GameplayHostFrame, BuildChoiceReachesThePlacementPreview) {
     ASSERT_NE(entry.frameIn.placing, nullptr);
     EXPECT_EQ(entry.frameIn.placing->ID, "beam");
     EXPECT_EQ(entry.frameIn.placingCost, enc.scene.modifiedTowerCost(entry.frameIn.placing));
+}
+
+// The footer's sections are drawn over the field's lowest rows and take the
+// pointer: no placement preview on its buttons or its context section, and a
+// press there places nothing; the field between the sections and above them
+// is the field's.
+TEST_F(GameplayHostFrame, TheFootersSectionsTakeThePointerFromTheField) {
+    auto& sel = hw::gameplay::SceneDoor::inputRun(enc.scene).sel;
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    w.currency = 1000;
+    struct pointerCase {
+        const char* where;
+        double x, y;
+        bool field;
+    };
+    const pointerCase cases[] = {
+        {"on the FAST button", 1585, 1044, false},
+        {"on the context section", 450, 1040, false},
+        {"between the sections", 900, 1040, true},
+        {"on the field above the footer", 450, 990, true},
+    };
+    for (const pointerCase& c : cases) {
+        SCOPED_TRACE(c.where);
+        sel.tower = "pulse";
+        static std::pair<double, double> at;
+        at = {c.x, c.y};
+        entry.cursorSource = [] { return at; };
+        draw();
+        EXPECT_EQ(entry.renderer.stats.previewShown, c.field);
+        if (c.field || !hw::gameplay::canPlaceTowerForPlayer(w, 0, c.x, c.y)) continue;
+        const size_t towers = w.towers.size();
+        hw::gameplay::inputSnapshot in;
+        in.primaryPress = in.leftRelease = true;
+        in.x = c.x, in.y = c.y;
+        hw::gameplay::dispatchPlayerInput(enc.scene, in);
+        EXPECT_EQ(w.towers.size(), towers) << "the press went on to the field";
+        EXPECT_FALSE(sel.isDragging);
+    }
+}
+
+// Just above the footer the preview's reason is placed low enough to reach
+// under the context section, which covers it.
+TEST_F(GameplayHostFrame, APlacementReasonUnderTheFooterIsCovered) {
+    hw::gameplay::SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
+    hw::gameplay::SceneDoor::world(enc.scene).currency = 0;  // "INSUFFICIENT CREDITS"
+    entry.cursorSource = [] { return std::pair<double, double>{450, 1000}; };
+    // As the host draws: the frame's text on the crisp layer, composed after.
+    auto layer = drovik::NewImage(W, H), composed = drovik::NewImage(W, H);
+    hw::ui::PrepareCrispUIResources(layer.get());
+    ASSERT_TRUE(drovik::testgl::frame([&] {
+        hw::rendertesting::composeCrispFrame(screen.get(), layer.get(), composed.get(),
+                                             {0x0505, 0x0505, 0x0c0c, 0xffff}, [&] { entry.Draw(screen.get()); });
+    }));
+    ASSERT_TRUE(entry.renderer.stats.previewShown);
+    EXPECT_EQ(entry.renderer.stats.placementCode, 9);
+    // The yellow reason (255, 255, 0) shows only dimmed through the section's face.
+    const auto px = drovik::testgl::pixels(composed.get());
+    int brightest = 0;
+    for (int y = 1034; y < 1054; ++y)
+        for (int x = 380; x < 520; ++x) brightest = std::max(brightest, int(px[size_t(4 * (y * W + x))]));
+    EXPECT_GT(brightest, 100) << "no reason drawn under the section";
+    EXPECT_LT(brightest, 230) << "the reason is drawn over the section";
 }
 
 // The targeting modal takes clicks from half open on, at its resting place;

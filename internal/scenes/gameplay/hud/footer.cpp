@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/hud/tablet_footer_draw.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
@@ -174,6 +175,8 @@ void gameplayHUD::drawDesktopFooter(drovik::Image* dst, const sceneView& s, cons
     const auto f = desktopFooterLayout(m, deck);
     const bool grouped = in.groupedBars;
     const double t = s.world().time;
+    // The strip covers what the battlefield queued under it (a placement reason among them).
+    ui::FlushReadableRegion(dst, 0, f.y, f.width, f.height);
     // A versus match plays on under its menu: nothing reads PAUSED then.
     const bool paused = s.State() == StatePaused || (in.pauseMenuOpen && s.world().gameMode != ModeVersus);
     if (grouped) drawHUDGroupedChassis(dst, cyan, ui::AccentTop, 0, f.y, f.width, f.height, t);

@@ -122,6 +122,14 @@ double desktopFooterContextWidth(double width, double room) {
     return std::max(0.0, std::min(std::clamp(0.3 * width, 440.0, 580.0), room));
 }
 
+bool desktopFooterCovers(const hudMetrics& m, const footerLayout& f, bool grouped, double x, double y) {
+    if (m.phone() || m.footerHeight <= 0 || y < f.y || y > f.y + f.height) return false;
+    auto within = [x](double left, double w) { return w > 0 && x >= left && x <= left + w; };
+    if (grouped) return within(0, f.width);
+    return within(f.contextX, f.contextW) || within(f.ariaX, f.ariaW) || within(f.helpX, f.helpW) ||
+           within(f.statusX, f.statusW);
+}
+
 footerLayout desktopFooterLayout(const hudMetrics& m, std::optional<std::pair<double, double>> ariaDeck) {
     footerLayout f;
     f.height = m.tablet() ? std::max(m.footerHeight, m.minTouchTarget) : m.footerHeight;

@@ -63,6 +63,10 @@ double desktopFooterContextWidth(double width, double room);
 // ariaDeck: the ARIA deck's (x, width) when it is shown on the desktop.
 footerLayout desktopFooterLayout(const hudMetrics& m, std::optional<std::pair<double, double>> ariaDeck);
 
+// The point on the footer's sections as drawn (every edge inside): the
+// context, ARIA, help and status sections, or the whole strip when grouped.
+bool desktopFooterCovers(const hudMetrics& m, const footerLayout& f, bool grouped, double x, double y);
+
 struct speedControlRects {
     bool ok = false;
     UIRect slower, faster;

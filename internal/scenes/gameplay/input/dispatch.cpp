@@ -161,9 +161,10 @@ bool clickChain(inputRoom s, const inputSnapshot& in) {
         else if (card >= 0) (void)submitCommand(s.commands(), indexCommand(commandKind::ariaSlot, card), playerClick);
         if (card >= 0) return true;
     }
-    // The co-op strip covers the battlefield (the panels drawn over it had their
-    // turn above): the rest of a press on it ends there.
+    // The co-op strip and the footer cover the battlefield (the panels drawn
+    // over them had their turn above): the rest of a press on them ends there.
     if (coopHUDCovers(s.coopOperation(), in.layout, x, y)) return true;
+    if (desktopOrTablet(in) && controls != nullptr && controls->FooterCovers(s.view(), x, y)) return true;
     if (const int64_t slot = s.ariaView().aria.targetingSlot; slot >= 0) {
         encounterCommand target = indexCommand(commandKind::ariaTarget, slot);
         target.x = x, target.y = y;

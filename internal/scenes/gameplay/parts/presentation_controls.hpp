@@ -49,6 +49,9 @@ public:
     virtual bool WaveInfoVisible(const sceneView&) { return false; }
     // The desktop footer's "?" button, edges included; false where there is none.
     virtual bool FooterHelpButtonHit(const sceneView&, double, double) { return false; }
+    // The desktop or tablet footer's sections as drawn over the battlefield's
+    // lowest rows (the whole strip with grouped bars), edges included.
+    virtual bool FooterCovers(const sceneView&, double, double) { return false; }
     // The threat roster as the HUD lays it out (as wide as its icons and
     // labels); zero-sized where none is shown.
     virtual phoneControlRect ThreatRoster(const sceneView&, const layoutMetrics&) { return {}; }

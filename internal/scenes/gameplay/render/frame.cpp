@@ -203,10 +203,12 @@ void battlefieldRenderer::drawProductionFrame(drovik::Image* dst, const World& w
     }
 
     // Placement preview: only over the placement surface, and not while the
-    // cursor would pick an enemy or the upgrade panel is open.
+    // cursor would pick an enemy, the upgrade panel is open or a HUD strip
+    // drawn over the field holds the pointer.
     placementResult preview;
     double px = in.cursorX, py = in.cursorY;
-    if (in.placing != nullptr && !in.upgradePanelOpen && placementPreviewSurfaceContains(f.area, px, py) &&
+    if (in.placing != nullptr && !in.upgradePanelOpen && !in.pointerOnHUD &&
+        placementPreviewSurfaceContains(f.area, px, py) &&
         findSelectableEnemyAt(w, queryScratch, f.alpha, px, py) == nullptr) {
         preview = withGuidedPlacement(placementPreviewInfo(w, f.area, in.placing, in.placingCost, px, py, in.placingSeat),
                                       in.guidedPlacement);

@@ -110,6 +110,7 @@ struct frameInputs {
     uint8_t placingSeat = 0;  // the acting seat: its hero and co-op build zones
     int64_t guidedPlacement = 0;  // a guided step's answer at the cursor: 7 locked, 8 elsewhere, 0 none
     bool upgradePanelOpen = false;
+    bool pointerOnHUD = false;  // a HUD strip drawn over the battlefield holds the pointer: no placement preview
     const Tower* selectedTower = nullptr;
     std::span<const towerRef> selectedTowers;  // the selection, one tower or many
     GameState state = StatePlaying;
