@@ -129,6 +129,33 @@ TEST_F(HubPicture, PlayLandingGridAt1280By720AndScale150) {
     ui::SetUIScalePercent(100);
 }
 
+// Half-way through a card's drill the cards darken with their text: none of
+// it stays bright over the darkening.
+TEST_F(HubPicture, PlayLandingGridHalfWayThroughADrill) {
+    hub->OnEnter();
+    key(44);  // digit 1: the first card, which arms the drill
+    tick(5);
+    ASSERT_TRUE(hub->PlayGridMode());
+    frame();
+    goldenTestExpectGolden("play_grid_drill", finalImg.get());
+}
+
+// The grid a drill goes back to fades in with its text.
+TEST_F(HubPicture, TheGridADrillReturnsToFadesInWithItsText) {
+    hub->OnEnter();
+    openCampaign();
+    press(ActionCancel);
+    tick(13);
+    ASSERT_TRUE(hub->PlayGridMode());
+    tick(3);
+    ASSERT_LT(hub->TabFadeAlpha(), 0.99);
+    ASSERT_TRUE(drovik::testgl::frame([&] {
+        rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
+                                         [&] { hub->Draw(scene.get()); });
+    }));
+    goldenTestExpectGolden("play_grid_tab_fade", finalImg.get());
+}
+
 TEST_F(HubPicture, CampaignWithStagePreview) {
     hub->OnEnter();
     openCampaign();

@@ -4,6 +4,7 @@
 
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/ui/crisp.hpp"
 
 namespace hw::stageselect {
 
@@ -27,6 +28,8 @@ bool gridDrill::tick() {
 void gridDrill::draw(drovik::Image* dst, double left) const {
     if (timer <= 0) return;
     double f = timer / 0.2;
+    // The cards' queued text darkens with them.
+    ui::FlushReadableRegion(dst, left, 0, screenW() - left, screenH());
     shapes::DrawRect(dst, {10, 12, 20, uint8_t(std::clamp(255 * (1 - f * f * f), 0.0, 255.0))}, left, 0,
                      screenW() - left, screenH());
 }

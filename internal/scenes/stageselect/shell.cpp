@@ -22,6 +22,7 @@
 #include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/phone_shell.hpp"
+#include "internal/ui/crisp.hpp"
 #include "internal/audio/devices/devices.hpp"
 #include "internal/scenes/stageselect/lobby.hpp"
 
@@ -494,7 +495,9 @@ void Scene::drawTabFade(drovik::Image* dst) {
     double a = std::clamp(tabFadeAlpha, 0.0, 1.0);
     double x = stageSelectUsesPhoneLayout() ? 0 : getSidebarW();
     double k = (1 - a) * (1 - a) * (1 - a);
-    shapes::DrawRect(dst, {10, 12, 20, uint8_t(220 * k)}, x, listTop - 5, screenW() - x, screenH() - 35 - (listTop - 5));
+    const double h = screenH() - 35 - (listTop - 5);
+    ui::FlushReadableRegion(dst, x, listTop - 5, screenW() - x, h);  // the page's queued text fades in with it
+    shapes::DrawRect(dst, {10, 12, 20, uint8_t(220 * k)}, x, listTop - 5, screenW() - x, h);
 }
 
 void Scene::settleForPicture() {
