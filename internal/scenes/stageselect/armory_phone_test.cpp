@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "internal/save/ledger.hpp"
 #include "internal/save/manager.hpp"
@@ -142,6 +143,39 @@ TEST_F(PhoneArmoryPicture, TowerPreviewAndHeroDetail) {
     tick(2);
     frame();
     expectPicture("phone_hero_detail");
+}
+
+// The tower preview and the hero detail take the page's input, the bottom
+// navigation's too: it does not light up under the pointer while they are open.
+TEST_F(PhoneArmoryPicture, TheNavigationBesideTheDetailOverlaysDoesNotLightUp) {
+    struct overlayCase {
+        const char* name;
+        int card;
+    };
+    for (const overlayCase& c : {overlayCase{"tower preview", 0}, overlayCase{"hero detail", 2}}) {
+        SCOPED_TRACE(c.name);
+        openArmoryCard(c.card);
+        if (c.card == 0) {
+            tapCentre(hub->towerCardBounds(1));
+            ASSERT_TRUE(armory().towerOpen());
+        } else {
+            tapAt(hub->heroCardX() + 40, hub->heroListBounds().Y + 4 + hub->heroCardHeight() / 2);
+            ASSERT_TRUE(armory().heroOpen());
+        }
+        // The drawing reads the pointer: no tick between the two, so nothing else moves.
+        const UIRect nav{0, H - 130, 320, 130};  // PLAY, the first item
+        auto navWithPointerAt = [&](double x, double y) {
+            input.x = x, input.y = y;
+            frame();
+            std::vector<uint8_t> px = drovik::testgl::pixels(finalImg.get()), out;
+            for (int row = int(nav.Y); row < H; ++row)
+                out.insert(out.end(), px.begin() + 4 * (row * W), px.begin() + 4 * (row * W + int(nav.W)));
+            return out;
+        };
+        const auto away = navWithPointerAt(-100, -100);
+        EXPECT_TRUE(navWithPointerAt(nav.W / 2, H - 50) == away) << "PLAY lit up under the pointer";
+        key(keyEscape);
+    }
 }
 
 }  // namespace

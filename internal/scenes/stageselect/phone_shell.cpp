@@ -140,7 +140,10 @@ bool phoneShell::detailFocusOpen() const {
         overlays.gauntletOpen() && !(hub.activeTab() == TabStages && hub.stagesSubTab() == 1 && modesPageActive());
     // The phone codex page shows its achievement and transmission details itself.
     bool codex = (achievements.detailOpen() || transmissions.detailOpen()) && !codexPageActive();
-    return overlays.stageOpen() || overlays.challengeOpen() || gauntlet || codex;
+    // The tower preview and hero detail take their page's input (modalInput).
+    const bool armory = (armoryOverlays.towerOpen() && hub.activeTab() == TabTowers) ||
+                        (armoryOverlays.heroOpen() && hub.activeTab() == TabHeroes);
+    return overlays.stageOpen() || overlays.challengeOpen() || gauntlet || codex || armory;
 }
 
 phoneShell::modal phoneShell::modalInput() {
