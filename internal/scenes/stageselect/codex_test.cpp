@@ -30,9 +30,9 @@ namespace hw::stageselect {
 
 struct codexTestAccess {
     static glossaryTabState& glossary(Scene& s) { return hubTestAccess::glossary(s); }
-    static bool& glossaryGrid(Scene& s) { return s.glossaryGridMode; }
-    static bool& codexGrid(Scene& s) { return s.codexGridMode; }
-    static double fade(Scene& s) { return s.tabFadeAlpha; }
+    static bool& glossaryGrid(Scene& s) { return s.grids.grids[size_t(landing::glossary)].shown; }
+    static bool& codexGrid(Scene& s) { return s.grids.grids[size_t(landing::codex)].shown; }
+    static double fade(Scene& s) { return s.nav.fadeIn; }
     static glossaryCardLayout layout(Scene& s) { return s.computeGlossarySynergyLayout(); }
 };
 
@@ -93,8 +93,8 @@ TEST_F(Codex, GridDrillsInWithConfirmAndOutWithCancel) {
     tick(13);
     ASSERT_TRUE(codexA::codexGrid(*hub));
     audio.sounds.clear();
-    hub->codexGridDrillIn(6);  // out of range: no sound, no timer
-    hub->codexGridDrillIn(-1);
+    hubTestAccess::grids(*hub).drillIn(landing::codex, hub->pageHub(), 6);  // out of range: no sound, no timer
+    hubTestAccess::grids(*hub).drillIn(landing::codex, hub->pageHub(), -1);
     EXPECT_TRUE(audio.sounds.empty());
     EXPECT_EQ(hub->GridDrillTimer(), 0);
 
@@ -105,7 +105,7 @@ TEST_F(Codex, GridDrillsInWithConfirmAndOutWithCancel) {
     EXPECT_FALSE(codexA::codexGrid(*hub));
 
     audio.sounds.clear();
-    hub->codexGridDrillOut();
+    hubTestAccess::grids(*hub).drillOut(landing::codex, hub->pageHub());
     EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundCancel}));
     tick(13);
     EXPECT_TRUE(codexA::codexGrid(*hub));
@@ -168,7 +168,7 @@ TEST(WrapWords, GreedyLines) {
 
 // Beside the grid from an available width of 980, under it below.
 TEST_F(Codex, DetailPaneSitsBesideOrUnderTheGrid) {
-    const double M = hub->desktopContentMargin();
+    const double M = desktopContentMargin();
     struct Case {
         const char* name;
         double width;
@@ -472,7 +472,7 @@ TEST_F(Codex, Pictures) {
     picture("glossary_enemies_fresh");
     for (const char* e : {"basic", "fast", "tank", "swarm", "shielded", "boss_helix7"}) profile->MarkEnemySeen(e);
     codexA::glossary(*hub).selectedEnemy = 0;
-    game::Layout().ScreenWidth = int(hub->desktopContentMargin() + 50 + 979);
+    game::Layout().ScreenWidth = int(desktopContentMargin() + 50 + 979);
     picture("glossary_enemies_stacked");
     game::InitLayout();
     hub->triggerBackButton();

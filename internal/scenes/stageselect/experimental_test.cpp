@@ -41,7 +41,7 @@ public:
         level.calls.clear();
     }
     double cardY(int i) { return hub->ListTop() + 4 + i * (mazePage::cardHeight() + 4) - hub->ScrollOffset(); }
-    double cardX() { return hub->desktopContentMargin(); }
+    double cardX() { return desktopContentMargin(); }
 };
 
 TEST_F(MazeTab, ArrowsWrapAndKeepTheSelectionInView) {

@@ -163,4 +163,46 @@ const ModeGate* modeGates::presented(Tab tab, int sub) {
     return t.presentation(it->second);
 }
 
+void hubGates::connect(SaveManager* m) {
+    save = m;
+    revisions = dynamic_cast<presentationRevisionReader*>(m);
+    counter = dynamic_cast<towerSkillCounter*>(m);
+    readersReady = true, countValid = false;
+}
+
+void hubGates::ready() {
+    if (!readersReady) connect(save);
+}
+
+bool hubGates::unlocked(Tab tab, int sub) {
+    return modeGates::unlocked(save, tab, sub, [this] { return skills(); });
+}
+
+bool hubGates::met(const ModeGate& g) {
+    return modeGates::met(*save, g, [this] { return skills(); });
+}
+
+int64_t hubGates::skills() {
+    ready();
+    uint64_t r = 0;
+    if (revisions != nullptr) {
+        r = revisions->PresentationRevision();
+        if (countValid && countRevision == r) return count;
+    }
+    int64_t n = 0;
+    if (counter != nullptr) {
+        n = counter->CountUnlockedTowerSkills();
+    } else {
+        for (auto id : gateTowerIDs) n += save->CountUnlockedSkillsForTower(id);
+    }
+    if (revisions != nullptr) count = n, countRevision = r, countValid = true;
+    return n;
+}
+
+std::optional<uint64_t> hubGates::revision() {
+    ready();
+    if (revisions == nullptr) return std::nullopt;
+    return revisions->PresentationRevision();
+}
+
 }  // namespace hw::stageselect

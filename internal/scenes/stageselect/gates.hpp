@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "internal/scenes/stageselect/hub_tabs.hpp"
@@ -12,6 +13,8 @@
 namespace hw::stageselect {
 
 class SaveManager;
+class presentationRevisionReader;
+class towerSkillCounter;
 
 // A mode gate: what must be done before a page opens.
 struct ModeGate {
@@ -38,6 +41,30 @@ public:
     static bool met(SaveManager& m, const ModeGate& g, const skillCount& skills);
     // The gate a locked card presents; null for a page without a requirement.
     static const ModeGate* presented(Tab tab, int sub);
+};
+
+// The hub's gates over the current profile, with the profile's skill count
+// kept by its presentation revision where the profile counts one.
+class hubGates {
+public:
+    // The profile the gates read from now (may be null).
+    void connect(SaveManager* m);
+    bool unlocked(Tab tab, int sub);
+    // Whether the profile meets the gate; needs a profile.
+    bool met(const ModeGate& g);
+    // The profile's unlocked tower skills.
+    int64_t skills();
+    // The profile's presentation revision; none when the profile does not count one.
+    std::optional<uint64_t> revision();
+
+private:
+    void ready();
+    SaveManager* save = nullptr;
+    presentationRevisionReader* revisions = nullptr;
+    towerSkillCounter* counter = nullptr;
+    bool readersReady = false, countValid = false;
+    int64_t count = 0;
+    uint64_t countRevision = 0;
 };
 
 }  // namespace hw::stageselect

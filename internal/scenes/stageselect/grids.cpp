@@ -1,22 +1,85 @@
+// The landing grids: their cards' layout, focus and drawing, and the fades
+// into a card's page and back.
+
+#include "internal/scenes/stageselect/hub_landing.hpp"
+
 #include <algorithm>
 #include <cmath>
 
+#include "fmt/format.h"
 #include "internal/input/gamepad.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
+#include "internal/scenes/stageselect/deps.hpp"
+#include "internal/scenes/stageselect/gates.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
 
 namespace hw::stageselect {
+namespace {
 
-double Scene::computeGridLayoutInto(std::vector<gridCardRect>& rects, const std::vector<gridCardDef>& cards,
-                                    int cols) const {
-    auto& l = game::Layout();
-    double W = screenW(), p = ui::UIScalePercent();
+std::pair<double, double> modeGridLabelSize(std::string_view label, double w) {
+    double size = 21, width = ui::MeasureVaveText(label, size);
+    if (width > w) {
+        size = 21 * w / width;
+        width = ui::MeasureVaveText(label, size);
+    }
+    return {size, width};
+}
+
+// Each grid's cards, title, colour, columns and group.
+struct gridLook {
+    const std::vector<gridCardDef>& (*cards)();
+    std::string_view title;
+    RGBA color;
+    int cols;  // 0: by the count of cards
+    TabGroup group;
+};
+
+const gridLook& lookOf(landing g) {
+    static const std::array<gridLook, 7> looks = {{
+        {playGridCards, "SELECT MODE", palette::cyan, 0, GroupPlay},
+        {armoryGridCards, "ARMORY", palette::magenta, 2, GroupArsenal},
+        {codexGridCards, "CODEX", palette::green, 3, GroupCodex},
+        {experimentalGridCards, "EXPERIMENTAL", {255, 50, 200, 255}, 0, GroupExperimental},
+        {optionsCards, "OPTIONS", {255, 80, 80, 255}, 0, GroupOptions},
+        {upgradeCards, "UPGRADES", amber, 3, GroupArsenal},
+        {glossaryGridCards, "GLOSSARY", palette::green, 2, GroupCodex},
+    }};
+    return looks[size_t(g)];
+}
+
+int columns(const gridLook& k) {
+    if (k.cols != 0) return k.cols;
+    return k.cards().size() > 4 ? 3 : 2;
+}
+
+double gridWidth(double left) {
+    return screenW() - left - (isTablet() ? 16 : 20) - double(game::Layout().SafeInsetRight);
+}
+
+}  // namespace
+
+std::optional<landing> landingGrids::ofGroup(TabGroup g) {
+    switch (g) {
+    case GroupPlay: return landing::play;
+    case GroupArsenal: return landing::armory;
+    case GroupCodex: return landing::codex;
+    case GroupExperimental: return landing::experimental;
+    case GroupOptions: return landing::options;
+    default: return std::nullopt;
+    }
+}
+
+double landingGrids::layout(hubServices& hub, std::vector<gridCardRect>& rects, const std::vector<gridCardDef>& cards,
+                            int cols) {
+    const auto panel = hub.contentPanel();
+    double p = ui::UIScalePercent();
     double left, width, header, titleY, top, height;
-    left = desktopContentMargin();
-    width = W - left - (isTablet() ? 16 : 20) - double(l.SafeInsetRight);
+    left = panel.X;
+    width = gridWidth(left);
     header = p * 15 / 100 * 1.35 + 4 + 6;
-    titleY = listTop + 4;
-    top = listTop + header;
-    height = getLevelListHeight() - header;
+    titleY = hub.listTop() + 4;
+    top = hub.listTop() + header;
+    height = panel.H - header;
     size_t n = cards.size();
     int rows = int((n + size_t(cols) - 1) / size_t(cols));
     double cw = std::min(520.0, (width - (cols - 1) * 10) / cols);
@@ -34,81 +97,39 @@ double Scene::computeGridLayoutInto(std::vector<gridCardRect>& rects, const std:
     return titleY;
 }
 
-std::pair<double, double> modeGridLabelSize(std::string_view label, double w) {
-    double size = 21, width = ui::MeasureVaveText(label, size);
-    if (width > w) {
-        size = 21 * w / width;
-        width = ui::MeasureVaveText(label, size);
-    }
-    return {size, width};
+const std::vector<gridCardRect>& landingGrids::laidOut(hubServices& hub, const std::vector<gridCardDef>& cards) {
+    layout(hub, rects, cards, cards.size() > 4 ? 3 : 2);
+    return rects;
 }
 
-bool Scene::isModeUnlocked(Tab tab, int sub) {
-    return modeGates::unlocked(saveManager, tab, sub, [this] { return countTotalSkills(); });
-}
-
-bool Scene::checkGate(const ModeGate& g) {
-    return modeGates::met(*saveManager, g, [this] { return countTotalSkills(); });
-}
-
-const ModeGate* Scene::getModeGate(Tab tab, int sub) const { return modeGates::presented(tab, sub); }
-
-int64_t Scene::countTotalSkills() {
-    if (!modeReaderReady) {
-        modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
-        modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
-        modeReaderReady = true, modeSkillCountValid = false;
-    }
-    uint64_t r = 0;
-    if (modeRevisionReader != nullptr) {
-        r = modeRevisionReader->PresentationRevision();
-        if (modeSkillCountValid && modeSkillCountRevision == r) return modeSkillCount;
-    }
-    int64_t n = 0;
-    if (modeSkillCounter != nullptr) {
-        n = modeSkillCounter->CountUnlockedTowerSkills();
-    } else {
-        for (auto id : gateTowerIDs) n += saveManager->CountUnlockedSkillsForTower(id);
-    }
-    if (modeRevisionReader != nullptr) modeSkillCount = n, modeSkillCountRevision = r, modeSkillCountValid = true;
-    return n;
-}
-
-const std::string& Scene::modeStatusText(Tab tab, int sub, const gridCardDef& c) {
+const std::string& landingGrids::status(hubServices& hub, Tab tab, int sub, const gridCardDef& c) {
     static const std::string empty;
-    if (saveManager == nullptr) return empty;
-    if (!c.StatusFunc) return empty;
-    if (!modeReaderReady) {
-        modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
-        modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
-        modeReaderReady = true, modeSkillCountValid = false;
-    }
-    std::optional<uint64_t> rev;
-    if (modeRevisionReader != nullptr) rev = modeRevisionReader->PresentationRevision();
-    return statusLines.line(tab, sub, rev, [&] { return c.StatusFunc(*saveManager); });
+    SaveManager* save = hub.save();
+    if (save == nullptr || !c.StatusFunc) return empty;
+    return statusLines.line(tab, sub, hub.presentationRevision(), [&] { return c.StatusFunc(*save); });
 }
 
-void Scene::drawModeGrid(drovik::Image* dst, std::string_view title, RGBA titleColor, int hover, double titleY,
-                         const std::vector<gridCardDef>& cards, const std::vector<gridCardRect>& rects) {
+void landingGrids::drawCards(drovik::Image* dst, hubServices& hub, std::string_view title, RGBA titleColor, int hover,
+                             double titleY, const std::vector<gridCardDef>& cards) {
     double p = ui::UIScalePercent();
-    double left = desktopContentMargin();
+    const double left = hub.contentPanel().X, fadeIn = hub.tabFade(), time = hub.clock();
     double width = screenW() - left - (isTablet() ? 16 : 20) - double(game::Layout().SafeInsetRight);
     double tw = ui::MeasureVaveText(title, 15);
     ui::DrawVaveText(dst, title, titleColor, left + (width - tw) / 2, titleY, 15, 1.5);
     for (size_t i = 0; i < cards.size() && i < rects.size(); ++i) {
         const auto& c = cards[i];
         auto r = rects[i];
-        double u = std::clamp((tabFadeAlpha - 0.06 * double(i)) / 0.3, 0.0, 1.0);
+        double u = std::clamp((fadeIn - 0.06 * double(i)) / 0.3, 0.0, 1.0);
         double e = 1 - std::pow(1 - u, 3);
         if (e < 0.01) continue;
         RGBA col = c.Color.A != 0 ? c.Color : tabAccentColor(c.Tab);
         if (col.A == 0) col = palette::cyan;
         uint8_t a = e < 1 ? uint8_t(double(col.A) * e) : col.A;
-        bool unlocked = isModeUnlocked(c.Tab, c.SubIndex);
+        bool unlocked = hub.modeOpen(c.Tab, c.SubIndex);
         r.y += (1 - e) * 20;
         int style = !unlocked ? 3 : int(i) == hover ? 1 : 0;
         ui::DrawCardAnimated(dst, r.x, r.y, r.w, r.h, rgb(col, a), style, time);
-        if (firstVisit.campaignCardLit() && c.Tab == TabStages && c.SubIndex == 0 && unlocked) {
+        if (hub.campaignCardLit() && c.Tab == TabStages && c.SubIndex == 0 && unlocked) {
             double q = ui::GlowPulse(time, 4);
             uint8_t k = uint8_t(int(155 * q) + 100);
             shapes::DrawRectOutline(dst, {0, 255, 255, k}, r.x - 2, r.y - 2, r.w + 4, r.h + 4, 3);
@@ -122,10 +143,10 @@ void Scene::drawModeGrid(drovik::Image* dst, std::string_view title, RGBA titleC
         std::string_view line;
         RGBA lineColor = rgb(col, a);
         if (!unlocked) {
-            if (const auto* g = getModeGate(c.Tab, c.SubIndex)) line = g->UnlockLabel;
+            if (const auto* g = modeGates::presented(c.Tab, c.SubIndex)) line = g->UnlockLabel;
             lineColor = {127, 127, 127, 255};
         } else {
-            line = modeStatusText(c.Tab, c.SubIndex, c);
+            line = status(hub, c.Tab, c.SubIndex, c);
         }
         if (!line.empty()) {
             double f = ui::FitUIFontSize(line, r.w - 32, 14, 7);
@@ -154,14 +175,15 @@ void Scene::drawModeGrid(drovik::Image* dst, std::string_view title, RGBA titleC
     }
 }
 
-int Scene::updateModeGrid(const std::vector<gridCardDef>& cards, const std::vector<gridCardRect>& rects, int& hover) {
+int landingGrids::pick(hubServices& hub, const std::vector<gridCardDef>& cards, const std::vector<gridCardRect>& rects,
+                       int& hover) {
     int n = int(std::min(cards.size(), rects.size()));
-    if (gamepad != nullptr && gamepad->NavMode) {
+    input::Gamepad* pad = hub.gamepad();
+    if (pad != nullptr && pad->NavMode) {
         if (hover < 0 || hover >= n) hover = 0;
     } else {
-        auto [px, py] = gamepad != nullptr && gamepad->Connected && gamepad->CursorActive
-                            ? std::pair{gamepad->CursorX, gamepad->CursorY}
-                            : in->CursorRef();
+        auto [px, py] = pad != nullptr && pad->Connected && pad->CursorActive ? std::pair{pad->CursorX, pad->CursorY}
+                                                                              : hub.cursor();
         hover = -1;
         for (int i = 0; i < n; ++i) {
             if (rects[size_t(i)].contains(px, py)) {
@@ -170,22 +192,22 @@ int Scene::updateModeGrid(const std::vector<gridCardDef>& cards, const std::vect
             }
         }
     }
-    auto t = justTapped();
+    auto t = hub.pageTap();
+    if (t.left) return -1;  // the sidebar took it
     if (t.happened) {
-        if (handleTabClick(t.x, t.y)) return -1;
         for (int i = 0; i < n; ++i) {
             if (rects[size_t(i)].contains(t.x, t.y)) {
-                return isModeUnlocked(cards[size_t(i)].Tab, cards[size_t(i)].SubIndex) ? i : -1;
+                return hub.modeOpen(cards[size_t(i)].Tab, cards[size_t(i)].SubIndex) ? i : -1;
             }
         }
     }
     for (int i = 0; i < n && i < 9; ++i) {
-        if (in->KeyJustPressed(keyDigit1 + i) && isModeUnlocked(cards[size_t(i)].Tab, cards[size_t(i)].SubIndex))
+        if (hub.keyJustPressed(keyDigit1 + i) && hub.modeOpen(cards[size_t(i)].Tab, cards[size_t(i)].SubIndex))
             return i;
     }
-    if (actions == nullptr || n == 0) return -1;
-    bool r = actions->JustPressed(ActionNavRight), l = actions->JustPressed(ActionNavLeft),
-         d = actions->JustPressed(ActionNavDown), u = actions->JustPressed(ActionNavUp);
+    if (n == 0) return -1;
+    bool r = hub.justPressed(ActionNavRight), l = hub.justPressed(ActionNavLeft), d = hub.justPressed(ActionNavDown),
+         u = hub.justPressed(ActionNavUp);
     if ((r || l || d || u) && hover < 0) {
         hover = 0;
     } else {
@@ -195,156 +217,103 @@ int Scene::updateModeGrid(const std::vector<gridCardDef>& cards, const std::vect
         if (d && hover + cols < n) hover += cols;
         if (u && hover - cols >= 0) hover -= cols;
     }
-    if (actions->JustPressed(ActionConfirm) && hover >= 0 && hover < n &&
-        isModeUnlocked(cards[size_t(hover)].Tab, cards[size_t(hover)].SubIndex))
+    if (hub.justPressed(ActionConfirm) && hover >= 0 && hover < n &&
+        hub.modeOpen(cards[size_t(hover)].Tab, cards[size_t(hover)].SubIndex))
         return hover;
     return -1;
 }
 
-void Scene::updatePlayGrid() {
-    computeGridLayoutInto(modeGridRects, playGridCards(), playGridCards().size() > 4 ? 3 : 2);
-    int i = updateModeGrid(playGridCards(), modeGridRects, playGridHover);
+void landingGrids::update(landing g, hubServices& hub) {
+    const auto& k = lookOf(g);
+    layout(hub, rects, k.cards(), columns(k));
+    int i = pick(hub, k.cards(), rects, grids[size_t(g)].hover);
     if (i < 0) return;
-    if (i == 0 && firstVisit.campaignCardLit()) {
-        firstVisit.campaignOpened();
-        campaign.selected = 0;
-    }
-    playGridDrillIn(i);
+    if (g == landing::play && i == 0 && hub.campaignCardLit()) hub.campaignCardOpened();
+    drillIn(g, hub, i);
 }
 
-void Scene::drawPlayGrid(drovik::Image* dst) {
-    double ty = computeGridLayoutInto(modeGridRects, playGridCards(), playGridCards().size() > 4 ? 3 : 2);
-    drawModeGrid(dst, "SELECT MODE", palette::cyan, playGridHover, ty, playGridCards(), modeGridRects);
-}
-
-void Scene::playGridDrillIn(int i) {
-    if (i < 0 || i >= int(playGridCards().size())) return;
-    const auto& c = playGridCards()[size_t(i)];
-    if (!isModeUnlocked(c.Tab, c.SubIndex)) return;
-    playSound(SoundConfirm);
-    Tab tab = c.Tab;
-    int sub = c.SubIndex;
-    drill.arm([this, tab, sub] {
-        playGridMode = false;
-        playDrilledTab = tab, playDrilledSub = sub;
-        for (const auto& e : tabGroups()[GroupPlay].entries) {
-            if (e.tab == tab && (tab != TabStages || e.sub == sub)) {
-                activateSubTabInternal(e.tab, e.sub, e.label, true);
+void landingGrids::drillIn(landing g, hubServices& hub, int i) {
+    const auto& cards = lookOf(g).cards();
+    if (i < 0 || i >= int(cards.size())) return;
+    const auto& c = cards[size_t(i)];
+    if (g == landing::play && !hub.modeOpen(c.Tab, c.SubIndex)) return;
+    hub.playSound(SoundConfirm);
+    const Tab tab = c.Tab;
+    const int sub = c.SubIndex;
+    fade.arm([this, &hub, g, tab, sub] {
+        grids[size_t(g)].shown = false;
+        // UPGRADES and GLOSSARY always open on their section grid, whatever was open before.
+        if (g == landing::armory && tab == TabUpgrades) show(landing::upgrade);
+        if (g == landing::codex && tab == TabGlossary) show(landing::glossary);
+        for (const auto& e : tabGroups()[size_t(lookOf(g).group)].entries) {
+            const bool bySub = g == landing::options || (g == landing::play && tab == TabStages);
+            if (e.tab == tab && (!bySub || e.sub == sub)) {
+                hub.openPage(e.tab, e.sub, true);
                 break;
             }
         }
     });
 }
 
-void Scene::playGridDrillOut() {
-    playSound(SoundCancel);
-    drill.arm([this] {
-        playGridMode = true;
-        playGridHover = -1;
-        tabFadeAlpha = 0;
+void landingGrids::updateSections(landing g, hubServices& hub, std::function<void(int)> open) {
+    const auto& k = lookOf(g);
+    layout(hub, rects, k.cards(), k.cols);
+    int i = pick(hub, k.cards(), rects, grids[size_t(g)].hover);
+    if (i < 0 || i >= int(k.cards().size())) return;
+    if (g == landing::upgrade) hub.playSound(SoundConfirm);  // the glossary's drill-in is silent
+    fade.arm([this, &hub, g, i, open = std::move(open)] {
+        if (g == landing::upgrade) {
+            grids[size_t(g)].shown = false;
+            open(i);
+        } else {
+            open(i);
+            grids[size_t(g)].shown = false;
+        }
+        hub.restartTabFade();
     });
 }
 
-void Scene::updateExperimentalGrid() {
-    computeGridLayoutInto(modeGridRects, experimentalGridCards(), experimentalGridCards().size() > 4 ? 3 : 2);
-    int i = updateModeGrid(experimentalGridCards(), modeGridRects, experimentalGridHover);
-    if (i >= 0) experimentalGridDrillIn(i);
+void landingGrids::drillOut(landing g, hubServices& hub, bool sound) {
+    if (sound) hub.playSound(SoundCancel);
+    fade.arm([this, &hub, g] {
+        show(g);
+        hub.restartTabFade();
+    });
 }
 
-void Scene::drawExperimentalGrid(drovik::Image* dst) {
-    double ty = computeGridLayoutInto(modeGridRects, experimentalGridCards(), experimentalGridCards().size() > 4 ? 3 : 2);
-    drawModeGrid(dst, "EXPERIMENTAL", {255, 50, 200, 255}, experimentalGridHover, ty, experimentalGridCards(),
-                 modeGridRects);
+void landingGrids::draw(landing g, drovik::Image* dst, hubServices& hub) {
+    const auto& k = lookOf(g);
+    double ty = layout(hub, rects, k.cards(), columns(k));
+    drawCards(dst, hub, k.title, k.color, grids[size_t(g)].hover, ty, k.cards());
+    if (g != landing::experimental) return;
     constexpr std::string_view notice = "These modes are not final. They can and will be changed or removed.";
-    double m = desktopContentMargin();
+    double m = hub.contentPanel().X;
     double x = m + 24;
-    double w = screenW() - m - (isTablet() ? 16 : 20) - double(game::Layout().SafeInsetRight) - 48;
+    double w = gridWidth(m) - 48;
     double top = ty + ui::UIScalePercent() * 15.0 / 100 * 1.35 + 6;
     double size = ui::FitUIFontSize(notice, w, 13, 10);
     double nw = ui::MeasureText(notice, size).first;
     ui::drawUITextTwinned(dst, notice, {127, 127, 127, 255}, x + (w - nw) / 2, top, size);
 }
 
-void Scene::experimentalGridDrillIn(int i) {
-    if (i < 0 || i >= int(experimentalGridCards().size())) return;
-    playSound(SoundConfirm);
-    Tab tab = experimentalGridCards()[size_t(i)].Tab;
-    drill.arm([this, tab] {
-        experimentalGridMode = false;
-        for (const auto& e : tabGroups()[GroupExperimental].entries) {
-            if (e.tab == tab) {
-                activateSubTabInternal(e.tab, e.sub, e.label, true);
-                break;
-            }
-        }
-    });
-}
-
-void Scene::experimentalGridDrillOut() {
-    playSound(SoundCancel);
-    drill.arm([this] {
-        experimentalGridMode = true;
-        experimentalGridHover = -1;
-        tabFadeAlpha = 0;
-    });
-}
-
-void Scene::prewarmPlayGridText() {
+void landingGrids::prewarm(hubServices& hub) {
     ui::PrewarmVaveText("SELECT MODE", 15);
     ui::PrewarmVaveText("START HERE", 11);
-    computeGridLayoutInto(modeGridRects, playGridCards(), playGridCards().size() > 4 ? 3 : 2);
-    for (size_t i = 0; i < playGridCards().size() && i < modeGridRects.size(); ++i) {
-        const auto& c = playGridCards()[i];
-        double w = modeGridRects[i].w;
+    const auto& cards = playGridCards();
+    layout(hub, rects, cards, cards.size() > 4 ? 3 : 2);
+    for (size_t i = 0; i < cards.size() && i < rects.size(); ++i) {
+        const auto& c = cards[i];
+        double w = rects[i].w;
         ui::PrewarmVaveText(c.Label, 21);
         ui::PrewarmVaveText(c.Label, modeGridLabelSize(c.Label, w - 32).first);
-        if (const auto* g = getModeGate(c.Tab, c.SubIndex)) {
+        if (const auto* g = modeGates::presented(c.Tab, c.SubIndex)) {
             ui::PrewarmUIText(g->UnlockLabel, ui::FitUIFontSize(g->UnlockLabel, w - 32, 14, 7));
         }
-        if (saveManager != nullptr) {
-            const auto& s = modeStatusText(c.Tab, c.SubIndex, c);
+        if (hub.save() != nullptr) {
+            const auto& s = status(hub, c.Tab, c.SubIndex, c);
             if (!s.empty()) ui::PrewarmUIText(s, ui::FitUIFontSize(s, w - 32, 14, 7));
         }
     }
-}
-
-// The OPTIONS landing grid.
-void Scene::updateOptionsGrid() {
-    const auto& cards = optionsCards();
-    computeGridLayoutInto(modeGridRects, cards, cards.size() > 4 ? 3 : 2);
-    int i = updateModeGrid(cards, modeGridRects, optionsGridHover);
-    if (i >= 0) optionsGridDrillIn(i);
-}
-
-void Scene::drawOptionsGrid(drovik::Image* dst) {
-    const auto& cards = optionsCards();
-    double ty = computeGridLayoutInto(modeGridRects, cards, cards.size() > 4 ? 3 : 2);
-    drawModeGrid(dst, "OPTIONS", {255, 80, 80, 255}, optionsGridHover, ty, cards, modeGridRects);
-}
-
-void Scene::optionsGridDrillIn(int i) {
-    const auto& cards = optionsCards();
-    if (i < 0 || i >= int(cards.size())) return;
-    playSound(SoundConfirm);
-    int sub = cards[size_t(i)].SubIndex;
-    drill.arm([this, sub] {
-        optionsGridMode = false;
-        for (const auto& e : tabGroups()[GroupOptions].entries) {
-            if (e.tab == TabOptions && e.sub == sub) {
-                activateSubTabInternal(e.tab, e.sub, e.label, true);
-                break;
-            }
-        }
-    });
-}
-
-void Scene::optionsGridDrillOut() {
-    playSound(SoundCancel);
-    drill.arm([this] {
-        optionsGridMode = true;
-        optionsGridHover = -1;
-        tabFadeAlpha = 0;
-    });
 }
 
 }  // namespace hw::stageselect

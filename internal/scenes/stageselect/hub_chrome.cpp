@@ -1,12 +1,18 @@
 #include "internal/scenes/stageselect/hub_chrome.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <string_view>
 
 #include "fmt/format.h"
+#include "internal/core/log.hpp"
+#include "internal/render/gridbg/gridbg.hpp"
+#include "internal/render/shapes/catalogue.hpp"
+#include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/ui/crisp.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -205,5 +211,98 @@ void crystalCounter::draw(drovik::Image* dst, SaveManager* saveManager) {
 void crystalCounter::settle(SaveManager* m) {
     if (m != nullptr) display = double(m->GetCrystals());
 }
+
+hubChrome::hubChrome() = default;
+hubChrome::~hubChrome() = default;
+
+void hubChrome::drawBackdrop(drovik::Image* dst, double time) {
+    constexpr RGBA gridLine{15, 25, 40, 255};
+    double W = screenW(), H = screenH();
+    if (!gridBatch) gridBatch = std::make_unique<shapes::LineBatch>(shapes::NewLineBatch(100));
+    double d = std::fmod(10 * time, 60.0);
+    if (!gridbg::DrawSnapped(dst, gridLine, 60, d, 0)) {
+        gridBatch->Reset();
+        auto add = [&](double x1, double y1, double x2, double y2) {
+            if (!gridBatch->Add(gridLine, x1, y1, x2, y2, 1)) {
+                gridBatch->Draw(dst);
+                gridBatch->Reset();
+                gridBatch->Add(gridLine, x1, y1, x2, y2, 1);
+            }
+        };
+        for (double x = -d; x < W + 60; x += 60) add(x, 0, x, H);
+        for (double y = 0; y < H; y += 60) add(0, y, W, y);
+        gridBatch->Draw(dst);
+        gridBatch->Reset();
+    }
+    for (int i = 0; i < 3; ++i) {
+        shapes::DrawShape(dst, i, {30, 50, 70, 80}, false, W - 150 + 30 * i,
+                          H / 2 + 200 + 80 * std::sin(i + 0.3 * time), 20, 0.2 * time + i, 2);
+    }
+}
+
+void hubChrome::prepareWaveform() {
+    if (waveform) return;
+    if (auto w = shapes::NewWaveformShader(); w) {
+        waveform = std::move(*w);
+    } else {
+        log::Printf("Warning: could not init waveform shader: %v", w.error());
+    }
+}
+
+void hubChrome::drawWaveform(drovik::Image* dst, AudioManager* audio, bool frozen, double time) {
+    if (audio == nullptr) {
+        log::Print("[WAVEFORM] stageselect: audioManager is nil");
+        return;
+    }
+    if (!waveform) {
+        log::Print("[WAVEFORM] stageselect: waveformShader is nil");
+        return;
+    }
+    waveform->Draw(dst, frozen ? nullptr : audio->Waveform(), time);
+}
+
+void hubChrome::drawWaveformIn(drovik::Image* dst, AudioManager* audio, double time, double x, double y, double w,
+                               double h) {
+    if (!waveform || audio == nullptr || audio->Waveform() == nullptr) return;
+    waveform->DrawRect(dst, audio->Waveform(), time, x, y, w, h);
+}
+
+void hubChrome::drawFade(drovik::Image* dst, double alpha, double listTop) {
+    if (alpha >= 0.99) return;
+    double a = std::clamp(alpha, 0.0, 1.0);
+    double x = stageSelectUsesPhoneLayout() ? 0 : hubSidebar::width();
+    double k = (1 - a) * (1 - a) * (1 - a);
+    const double h = screenH() - 35 - (listTop - 5);
+    ui::FlushReadableRegion(dst, x, listTop - 5, screenW() - x, h);  // the page's queued text fades in with it
+    shapes::DrawRect(dst, {10, 12, 20, uint8_t(220 * k)}, x, listTop - 5, screenW() - x, h);
+}
+
+void hubChrome::drawFooter(drovik::Image* dst, const std::string& text) {
+    auto& l = game::Layout();
+    double sw = hubSidebar::width(), W = screenW();
+    double top = screenH() - double(l.SafeInsetBottom) - 35;
+    shapes::DrawRect(dst, {5, 10, 20, 255}, sw, top, W - sw, 35);
+    shapes::DrawLine(dst, {40, 60, 90, 200}, sw, top, W, top, 1);
+    double maxW = W - double(l.SafeInsetRight) - (sw + 16) - 16;
+    auto shown = ui::TruncateUIText(text, maxW, 18);
+    double th = ui::MeasureText(shown, 18).second;
+    ui::DrawUITextSized(dst, shown, int(sw + 16), int(top + (35 - th) / 2), 18, {255, 255, 255, 255});
+}
+
+double desktopContentMargin() {
+    if (stageSelectUsesPhoneLayout()) return double(game::Layout().SafeInsetLeft) + 20;
+    return hubSidebar::width() + 12;
+}
+
+double getActualCardHeight() {
+    auto& l = game::Layout();
+    double m = double(l.MinTouchSize);
+    if (stageSelectUsesPhoneLayout()) return std::max(118.0, std::ceil(1.5 * m));
+    double p = ui::UIScalePercent();
+    double b = l.screenClass == game::ScreenClassTablet ? std::max(40.0, 16 + m) : 40;
+    return p * 18 / 100 * 1.2 * 2 + 20 + 20 + b;
+}
+
+double getActualTowerCardHeight() { return ui::UIScalePercent() * 18.0 / 100 * 1.2 * 3 + 20 + 30; }
 
 }  // namespace hw::stageselect

@@ -1,9 +1,11 @@
 #pragma once
 
-// The desktop hub's chrome beside the page: the footer's key hints and the
-// sidebar with its crystal count.
+// The hub's chrome around the page: the backdrop and the music's waveform
+// behind it, and on the desktop the footer's key hints and the sidebar with
+// its crystal count.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,9 +16,15 @@ namespace drovik {
 class Image;
 }
 
+namespace hw::shapes {
+class WaveformShader;
+class LineBatch;
+}  // namespace hw::shapes
+
 namespace hw::stageselect {
 
 class SaveManager;
+class AudioManager;
 
 // The footer's hints, made again only when what they depend on changes.
 class hubFooter {
@@ -79,6 +87,45 @@ public:
 
 private:
     crystalCounter count;
+};
+
+// The page's left edge: beside the desktop sidebar, or past the phone's safe inset.
+double desktopContentMargin();
+// A list beside its preview pane, right of the sidebar.
+struct twoPane {
+    double margin = 0, gap = 0;
+    game::UIRect list, preview;
+};
+// A campaign card's height, and a TOWERS card's, at the UI scale.
+double getActualCardHeight();
+double getActualTowerCardHeight();
+
+// What the hub draws around its pages, in the order the frame draws it.
+class hubChrome {
+public:
+    hubChrome();
+    ~hubChrome();
+    // The scrolling grid and the drifting shapes behind every page.
+    void drawBackdrop(drovik::Image* dst, double time);
+    // The waveform shader, made once; without it the hub draws no waveform.
+    void prepareWaveform();
+    // The music's live waveform across the screen; a frozen clock draws it at rest.
+    void drawWaveform(drovik::Image* dst, AudioManager* audio, bool frozen, double time);
+    // The same into a rectangle, when there is music playing.
+    void drawWaveformIn(drovik::Image* dst, AudioManager* audio, double time, double x, double y, double w, double h);
+    // The veil of a page fading in (alpha 0 just switched, 1 settled) below the header.
+    static void drawFade(drovik::Image* dst, double alpha, double listTop);
+    // The footer's band with its hints.
+    void drawFooter(drovik::Image* dst, const std::string& hints);
+    hubFooter& footer() { return hints; }
+    hubSidebar& sidebar() { return side; }
+    const hubSidebar& sidebar() const { return side; }
+
+private:
+    std::unique_ptr<shapes::WaveformShader> waveform;
+    std::unique_ptr<shapes::LineBatch> gridBatch;
+    hubFooter hints;
+    hubSidebar side;
 };
 
 }  // namespace hw::stageselect

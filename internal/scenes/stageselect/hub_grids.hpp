@@ -22,7 +22,7 @@ namespace hw::stageselect {
 class SaveManager;
 
 struct tabEntry {
-    Tab tab = 0;
+    Tab tab = TabStages;
     int sub = -1;
     const char* label = "";
 };
@@ -35,7 +35,7 @@ const std::array<tabGroupDef, 7>& tabGroups();
 
 // One card of a landing grid.
 struct gridCardDef {
-    int Tab = 0;  // the tab the card opens
+    stageselect::Tab Tab = TabStages;  // the tab the card opens
     int SubIndex = -1;
     std::string Label, Description;
     std::function<std::string(SaveManager&)> StatusFunc;  // the line under the card; null for none

@@ -30,14 +30,16 @@ struct hubTestAccess {
     static double& scroll(Scene& s) { return s.lists.offset; }
     static double& velocity(Scene& s) { return s.lists.velocity; }
     static bool highlight(Scene& s) { return s.firstVisit.campaignCardLit(); }
-    static Tab& tab(Scene& s) { return s.activeTab; }
-    static bool& experimentalGrid(Scene& s) { return s.experimentalGridMode; }
-    static bool& codexGrid(Scene& s) { return s.codexGridMode; }
-    static bool& glossaryGrid(Scene& s) { return s.glossaryGridMode; }
+    static Tab& tab(Scene& s) { return s.nav.active; }
+    static bool& experimentalGrid(Scene& s) { return s.grids.grids[size_t(landing::experimental)].shown; }
+    static bool& codexGrid(Scene& s) { return s.grids.grids[size_t(landing::codex)].shown; }
+    static bool& glossaryGrid(Scene& s) { return s.grids.grids[size_t(landing::glossary)].shown; }
     static glossaryTabState& glossary(Scene& s) { return s.glossaryTab.st; }
     static const glossaryTowerDetailLines& glossaryTowerLines(Scene& s) { return s.glossaryTab.towerLines; }
     static double& skillsScroll(Scene& s) { return s.skillsTab.state().scroll; }
-    static bool& playGrid(Scene& s) { return s.playGridMode; }
+    static hubGates& gates(Scene& s) { return s.gates; }
+    static landingGrids& grids(Scene& s) { return s.grids; }
+    static bool& playGrid(Scene& s) { return s.grids.grids[size_t(landing::play)].shown; }
     static rogueTabState& rogue(Scene& s) { return s.rogueTab.st; }
     static double& detailScroll(Scene& s) { return s.phone().stageOverlays().scrollRef(); }
     static std::vector<LevelInfo>& levels(Scene& s) { return s.campaign.levels; }
@@ -45,9 +47,9 @@ struct hubTestAccess {
     static bool& actOpen(Scene& s) { return s.phone().stageList().actOpenFlag(); }
     static phoneStageList& stageList(Scene& s) { return s.phone().stageList(); }
     static phoneStageDetail& stageDetail(Scene& s) { return s.phone().stageOverlays().stageDetail(); }
-    static int& stagesSubTab(Scene& s) { return s.stagesSubTab; }
-    static bool& upgradeGrid(Scene& s) { return s.upgradeGridMode; }
-    static bool& armoryGrid(Scene& s) { return s.armoryGridMode; }
+    static int& stagesSubTab(Scene& s) { return s.nav.stagesPage; }
+    static bool& upgradeGrid(Scene& s) { return s.grids.grids[size_t(landing::upgrade)].shown; }
+    static bool& armoryGrid(Scene& s) { return s.grids.grids[size_t(landing::armory)].shown; }
     static upgradesTabState& upgrades(Scene& s) { return s.upgradesTab.tab; }
     static evolutionUIState& evolution(Scene& s) { return s.evolution.st; }
     static ariaPickerState& picker(Scene& s) { return s.ariaPicker.st; }

@@ -14,6 +14,7 @@
 
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/stageselect/hub_tabs.hpp"
 
 namespace drovik {
 class Image;
@@ -90,7 +91,7 @@ public:
     // The hub's own controls beside the page take a tap at (x, y); true when they did.
     virtual bool controlsTake(int x, int y) = 0;
     // Quietly shows a tab without pages of its own.
-    virtual void showTab(int tab, std::string_view label) = 0;
+    virtual void showTab(Tab tab, std::string_view label) = 0;
     // Appends the characters typed this tick, in order.
     virtual void typedText(std::vector<char32_t>& out) = 0;
     // The hub enters afresh, as after the profile was reset.
@@ -233,9 +234,9 @@ public:
     // sidebar row opens it; whether the back button shows; whether a modal
     // dialog or a focused page covers the chrome; whether a described phone
     // page is the view.
-    virtual int activeTab() = 0;
-    virtual int activeGroup() = 0;
-    virtual void openGroup(int group) = 0;
+    virtual Tab activeTab() = 0;
+    virtual TabGroup activeGroup() = 0;
+    virtual void openGroup(TabGroup group) = 0;
     virtual bool backShown() = 0;
     virtual bool chromeCovered() = 0;
     virtual bool phonePageShown() = 0;
@@ -251,6 +252,17 @@ public:
     virtual bool sectionGridShown() = 0;
     virtual void modeGridDrillOut() = 0;
     virtual void dropPortrait() = 0;
+    // Whether the profile has opened a page (sub: the STAGES sub-tab or the
+    // UPGRADES section; -1 for a page's own gate).
+    virtual bool modeOpen(Tab tab, int sub) = 0;
+    // Shows a page (sub: its sub-tab, -1 for none), with the click unless silent.
+    virtual void openPage(Tab tab, int sub, bool silent) = 0;
+    // The page's fade-in, 0 just switched to 1 settled, and its restart.
+    virtual double tabFade() = 0;
+    virtual void restartTabFade() = 0;
+    // Whether the first visit lights the CAMPAIGN card, and its opening.
+    virtual bool campaignCardLit() = 0;
+    virtual void campaignCardOpened() = 0;
 };
 
 }  // namespace hw::stageselect

@@ -17,10 +17,10 @@
 namespace hw::stageselect {
 
 struct lobbyTabAccess {
-    static Tab& tab(Scene& s) { return s.activeTab; }
+    static Tab& tab(Scene& s) { return s.nav.active; }
     static lobbyPage::layout layout(Scene& s) { return s.multiplayerLayout(); }
     static void open(Scene& s) {
-        s.playGridMode = false;
+        s.grids.setShown(landing::play, false);
         s.activateSubTabInternal(TabMultiplayer, -1, "MULTIPLAYER", true);
     }
 };

@@ -37,26 +37,26 @@ struct optionsTestAccess {
         s.optionsTab.opts.selectedOption = o;
         if (s.optionsTab.clickOption(o, px, 400, 1000, 220, volume(s)) == optionsRequest::bindings) s.bindingsTab.open();
     }
-    static int& page(Scene& s) { return s.optionsSubTab; }
+    static int& page(Scene& s) { return s.nav.optionsPage; }
     // Whether this tick's tap reaches a page (null) or the reset dialog.
     static bool pageTapped(Scene& s) { return s.justTapped().happened; }
     static bool resetDialogTapped(Scene& s) { return s.justTapped(&s.optionsTab.opts.showResetConfirm).happened; }
     static UIRect panel(Scene& s) { return s.pageHub().phonePanel(); }
     static double& scroll(Scene& s) { return s.lists.offset; }
     static void tapCompact(Scene& s, int x, int y) {
-        s.withPageServices([&](hubServices& hub) { s.optionsTab.clickCompact(hub, s.optionsSubTab, x, y); });
+        s.withPageServices([&](hubServices& hub) { s.optionsTab.clickCompact(hub, s.nav.optionsSub(), x, y); });
     }
-    static double contentHeight(Scene& s) { return optionsPage::compactContentHeight(s.optionsSubTab); }
+    static double contentHeight(Scene& s) { return optionsPage::compactContentHeight(s.nav.optionsSub()); }
     static dropdownRect anchor(Scene& s, Option o) {
         dropdownRect a;
-        s.withPageServices([&](hubServices& hub) { a = s.optionsTab.dropdownControlRect(hub, s.optionsSubTab, o); });
+        s.withPageServices([&](hubServices& hub) { a = s.optionsTab.dropdownControlRect(hub, s.nav.optionsSub(), o); });
         return a;
     }
     static std::string monitorName(Scene& s) { return s.optionsTab.monitorName(); }
     static void refreshMonitors(Scene& s) { s.optionsTab.refreshMonitors(); }
     static void refreshSizes(Scene& s) { s.optionsTab.refreshResolutionItems(); }
     static void openPage(Scene& s, int page) {
-        s.optionsGridMode = false;
+        s.grids.setShown(landing::options, false);
         s.activateSubTabInternal(TabOptions, page, "", true);
     }
 };

@@ -3,177 +3,26 @@
 
 #include "internal/core/format.hpp"
 #include "internal/data/synergies.hpp"
-#include "internal/scenes/credits/credits.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/icons.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/render/aria/aria.hpp"
-#include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/phone_overlay.hpp"
 #include "internal/scenes/stageselect/phone_shell.hpp"
 #include "internal/scenes/stageselect/stats_page.hpp"
 
 namespace hw::stageselect {
-namespace {
-
-// Opens the first entry of a group that shows a tab, without the click: the
-// drill already played its sound.
-void openGroupEntry(Scene& s, TabGroup g, Tab tab) {
-    for (const auto& e : tabGroups()[size_t(g)].entries) {
-        if (e.tab == tab) {
-            s.activateSubTabInternal(e.tab, e.sub, e.label, true);
-            return;
-        }
-    }
-}
-
-constexpr RGBA pagesPanelFace{15, 25, 40, 220};
-
-// The special-thanks entries, each a name, " — " and a dedication.
-const char* const creditsThanks[] = {credits::specialThanks};
-
-}  // namespace
-
-void Scene::updateArmoryGrid() {
-    computeGridLayoutInto(modeGridRects, armoryGridCards(), 2);
-    int i = updateModeGrid(armoryGridCards(), modeGridRects, armoryGridHover);
-    if (i >= 0) armoryGridDrillIn(i);
-}
-
-void Scene::armoryGridDrillIn(int i) {
-    if (i < 0 || i >= int(armoryGridCards().size())) return;
-    playSound(SoundConfirm);
-    Tab tab = armoryGridCards()[size_t(i)].Tab;
-    drill.arm([this, tab] {
-        armoryGridMode = false;
-        if (tab == TabUpgrades) upgradeGridMode = true, upgradeGridHover = -1;
-        openGroupEntry(*this, GroupArsenal, tab);
-    });
-}
-
-void Scene::armoryGridDrillOut() {
-    playSound(SoundCancel);
-    drill.arm([this] { armoryGridMode = true, armoryGridHover = -1, tabFadeAlpha = 0; });
-}
-
-void Scene::drawArmoryGrid(drovik::Image* dst) {
-    double ty = computeGridLayoutInto(modeGridRects, armoryGridCards(), 2);
-    drawModeGrid(dst, "ARMORY", palette::magenta, armoryGridHover, ty, armoryGridCards(), modeGridRects);
-}
-
-void Scene::updateCodexGrid() {
-    computeGridLayoutInto(modeGridRects, codexGridCards(), 3);
-    int i = updateModeGrid(codexGridCards(), modeGridRects, codexGridHover);
-    if (i >= 0) codexGridDrillIn(i);
-}
-
-void Scene::codexGridDrillIn(int i) {
-    if (i < 0 || i >= int(codexGridCards().size())) return;
-    Tab tab = codexGridCards()[size_t(i)].Tab;
-    playSound(SoundConfirm);
-    drill.arm([this, tab] {
-        codexGridMode = false;
-        // GLOSSARY always opens on its section grid, whatever was open before.
-        if (tab == TabGlossary) glossaryGridMode = true, glossaryGridHover = -1;
-        openGroupEntry(*this, GroupCodex, tab);
-    });
-}
-
-void Scene::codexGridDrillOut() {
-    playSound(SoundCancel);
-    drill.arm([this] { codexGridMode = true, codexGridHover = -1, tabFadeAlpha = 0; });
-}
-
-void Scene::drawCodexGrid(drovik::Image* dst) {
-    double ty = computeGridLayoutInto(modeGridRects, codexGridCards(), 3);
-    drawModeGrid(dst, "CODEX", palette::green, codexGridHover, ty, codexGridCards(), modeGridRects);
-}
-
-// The pages with nothing but text take only the sidebar's clicks.
-void Scene::updateTextPage() {
-    if (!in->LeftJustPressed()) return;
-    auto [x, y] = in->CursorRef();
-    handleTabClick(double(int(x)), double(int(y)));
-}
-
-UIRect Scene::textPagePanel(RGBA accent, drovik::Image* dst) const {
-    double x = desktopContentMargin();
-    UIRect r{x, contentTop, screenW() - x - (isTablet() ? 16 : 20), getLevelListHeight()};
-    ui::SurfaceStyle st;
-    st.Accent = accent;
-    st.Fill = pagesPanelFace;
-    st.Time = time;
-    ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
-    return r;
-}
-
-namespace {
-void centredLine(drovik::Image* dst, std::string_view t, RGBA c, double cx, double y, double size) {
-    ui::drawUITextTwinned(dst, t, c, double(int(cx - ui::MeasureText(t, size).first / 2)), y, size);
-}
-}  // namespace
-
-void Scene::drawCreditsContent(drovik::Image* dst) {
-    constexpr RGBA pink{255, 100, 200, 255}, white{255, 255, 255, 255};
-    UIRect r = textPagePanel(pink, dst);
-    double cx = r.X + r.W / 2, top = r.Y;
-    centredLine(dst, "CREDITS", pink, cx, top + 30, 24);
-    double u = ui::UIScalePercent() * 18 / 100 * 1.2;
-    double y = top + 80;
-    for (const auto& row : credits::creditRows) {
-        centredLine(dst, row.role, white, cx, y, 16);
-        centredLine(dst, row.name, white, cx, y + u, 20);
-        y += 2 * u + 20;
-    }
-    centredLine(dst, "SPECIAL THANKS", palette::cyan, cx, y + 20, 20);
-    y += 20 + u + 15;
-    if (std::size(creditsThanks) == 0) centredLine(dst, "OUR AMAZING PLAYTESTERS", white, cx, y, 18);
-    for (const char* entry : creditsThanks) {
-        centredLine(dst, entry, white, cx, y, 18);
-        y += u + 5;
-    }
-    centredLine(dst, "HALCYON WARDE", palette::magenta, cx, top + r.H - 60, 22);
-}
-
-void Scene::updateCreditsTab() {
-    if (saveManager != nullptr) saveManager->MarkMusicHeard(17);
-    updateTextPage();
-}
-
-std::string_view Scene::activeEntryLabel() const {
-    TabGroup g = activeGroup();
-    const auto& entries = tabGroups()[size_t(g)].entries;
-    if (topLevelGridVisible()) return g == GroupArsenal ? "ARMORY" : tabGroups()[size_t(g)].name;
-    return entries[size_t(currentSubTabIndex())].label;
-}
-
-// A page this build does not have yet: the page says so, and the sidebar
-// and BACK stay live around it.
-void Scene::drawPlaceholderPage(drovik::Image* dst) {
-    RGBA accent = tabGroups()[size_t(activeGroup())].color;
-    UIRect r = textPagePanel(accent, dst);
-    double cx = r.X + r.W / 2, y = r.Y + r.H / 2 - 70;
-    auto label = activeEntryLabel();
-    ui::DrawVaveText(dst, label, accent, cx - ui::MeasureVaveText(label, 21) / 2, y, 21, 1.5);
-    centredLine(dst, "NOT IN THIS BUILD", {255, 255, 255, 255}, cx, y + 60, 20);
-    centredLine(dst, "This page comes with a later build. The sidebar and [ESC] lead back.", {160, 170, 190, 255}, cx,
-                y + 95, 16);
-}
-
-bool Scene::activePageLocked() {
-    if (saveManager == nullptr || topLevelGridVisible()) return false;
-    return !isModeUnlocked(activeTab, activeTab == TabStages ? stagesSubTab : -1);
-}
 
 // Every group with a page that can be locked has a landing grid to fall
 // back to.
 void Scene::leaveLockedPage() {
-    if (!activePageLocked()) return;
-    switch (activeGroup()) {
-    case GroupPlay: playGridMode = true, playGridHover = -1; break;
-    case GroupArsenal: armoryGridMode = true, armoryGridHover = -1; break;
-    case GroupExperimental: experimentalGridMode = true, experimentalGridHover = -1; break;
+    if (saveManager == nullptr || topLevelGridVisible()) return;
+    if (gates.unlocked(nav.tab(), nav.tab() == TabStages ? nav.stagesSub() : -1)) return;
+    switch (nav.group()) {
+    case GroupPlay: grids.show(landing::play); break;
+    case GroupArsenal: grids.show(landing::armory); break;
+    case GroupExperimental: grids.show(landing::experimental); break;
     default: break;
     }
 }
@@ -202,7 +51,7 @@ public:
         return {on && s.gamepad->DPadUp, on && s.gamepad->DPadDown};
     }
     bool dragScroll(double& offset, double max, double left, double top, double right, double bottom) override {
-        return s.handleDragScrollInRect(offset, max, left, top, right, bottom);
+        return s.lists.drag(*s.in, offset, max, left, top, right, bottom);
     }
     tap overlayTap(const void* owner) override {
         const auto t = s.justTapped(owner);
@@ -210,9 +59,9 @@ public:
     }
     void takePointer(const void* owner) override { ui::TakePointerModal(s.pointer, owner); }
     ui::PointerClaims* pointerClaims() override { return s.pointer; }
-    void claimCancel() override { s.cancelClaimedThisFrame = true; }
+    void claimCancel() override { s.nav.claimCancel(); }
     bool controlsTake(int x, int y) override { return s.handleTabClick(double(x), double(y)); }
-    void showTab(int tab, std::string_view label) override { s.activateSubTabInternal(tab, -1, label, false); }
+    void showTab(Tab tab, std::string_view label) override { s.activateSubTabInternal(tab, -1, label, false); }
     void typedText(std::vector<char32_t>& out) override {
         if (auto* typed = dynamic_cast<typedTextSource*>(s.in)) typed->AppendInputChars(out);
     }
@@ -226,7 +75,7 @@ public:
         return {t.x, t.y, true};
     }
     game::UIRect contentPanel() override {
-        const double x = s.desktopContentMargin();
+        const double x = desktopContentMargin();
         return {x, s.contentTop, screenW() - x - (isTablet() ? 16 : 20), s.getLevelListHeight()};
     }
     game::UIRect phonePanel() override { return phoneContentPanel(s.listTop, s.getLevelListHeight()); }
@@ -252,10 +101,7 @@ public:
         if (seen == nullptr) return false;
         return kind == codexFind::enemy ? seen->IsEnemySeen(id) : seen->IsCorruptionSeen(id);
     }
-    std::optional<uint64_t> presentationRevision() override {
-        if (s.modeRevisionReader == nullptr) return std::nullopt;
-        return s.modeRevisionReader->PresentationRevision();
-    }
+    std::optional<uint64_t> presentationRevision() override { return s.gates.revision(); }
     LevelSetter* encounter() override { return s.gameplayScene; }
     void enterEncounter() override { s.game->SetScene(game::SceneGameplay); }
     bool watchVersus(std::vector<uint8_t> recording) override {
@@ -278,7 +124,7 @@ public:
     void openEvolutionNotice(std::string notice) override { s.evolution.open(*this, "", "", std::move(notice)); }
     void clearTutorialSpotlight() override { s.tutorial.spotlight().Clear(); }
     void leaveEvolutionTab() override {
-        if (s.activeTab == TabEvolution) s.activeTab = TabTowers, s.armoryGridMode = true;
+        if (s.nav.tab() == TabEvolution) s.nav.jump(TabTowers), s.grids.setShown(landing::armory, true);
     }
     void starUpgradeBought(std::string_view id) override { s.tutorial.starUpgradeBought(id); }
     void masteryPerkBought(std::string_view id) override {
@@ -300,7 +146,7 @@ public:
         s.phone().stageOverlays().reset(*this);
     }
     void openHeroOverlay() override { s.phone().armory().openHero(); }
-    void refreshFooter() override { s.footer.refresh(); }
+    void refreshFooter() override { s.chrome.footer().refresh(); }
     void startChallenge(std::string_view id) override { s.startChallenge(id); }
     void returnToSelectedLevel() override { s.returnToLevel = s.campaign.selected; }
     RogueRunChecker* rogueRun() override { return s.rogueRunChecker; }
@@ -320,17 +166,9 @@ public:
     }
     AudioManager* audio() override { return s.audioManager; }
     void drawAudioWaveform(drovik::Image* dst, double x, double y, double w, double h) override {
-        if (!s.waveformShader || s.audioManager == nullptr || s.audioManager->Waveform() == nullptr) return;
-        s.waveformShader->DrawRect(dst, s.audioManager->Waveform(), s.time, x, y, w, h);
+        s.chrome.drawWaveformIn(dst, s.audioManager, s.time, x, y, w, h);
     }
-    std::optional<uint64_t> phonePageRevision() override {
-        if (!s.modeReaderReady) {
-            s.modeRevisionReader = dynamic_cast<presentationRevisionReader*>(s.saveManager);
-            s.modeSkillCounter = dynamic_cast<towerSkillCounter*>(s.saveManager);
-            s.modeReaderReady = true, s.modeSkillCountValid = false;
-        }
-        return presentationRevision();
-    }
+    std::optional<uint64_t> phonePageRevision() override { return s.gates.revision(); }
     std::pair<std::string, const phonePageLayout*> runPhonePage(std::string_view page,
                                                                  const phonePageSpec& spec) override {
         auto& state = s.phone().modePageState(page);
@@ -355,24 +193,34 @@ public:
     phonePageDrawer towerIcon(std::string_view tower) override {
         return s.phone().codex().towerIcon(s.pageHub(), tower);
     }
-    int activeTab() override { return s.activeTab; }
-    int activeGroup() override { return s.activeGroup(); }
-    void openGroup(int group) override { s.activateSidebarGroup(group); }
+    Tab activeTab() override { return s.nav.tab(); }
+    TabGroup activeGroup() override { return s.nav.group(); }
+    void openGroup(TabGroup group) override { s.activateSidebarGroup(group); }
     bool backShown() override { return s.needsBackButton(); }
     bool chromeCovered() override { return s.stageSelectModalFocusOpen() || s.phone().focusedPageOpen(); }
     bool phonePageShown() override { return s.phone().modernPageActive(); }
     void cancelPress() override {
         s.lists.dragging = false, s.lists.velocity = 0, s.lists.dragStartY = s.lists.lastMouseY = -1;
     }
-    int stagesSubTab() override { return s.stagesSubTab; }
+    int stagesSubTab() override { return s.nav.stagesSub(); }
     bool landingGridShown() override { return s.topLevelGridVisible(); }
     bool sectionGridShown() override {
-        return (s.activeTab == TabGlossary && s.glossaryGridMode) || (s.activeTab == TabUpgrades && s.upgradeGridMode);
+        return (s.nav.tab() == TabGlossary && s.grids.shown(landing::glossary)) ||
+               (s.nav.tab() == TabUpgrades && s.grids.shown(landing::upgrade));
     }
     void modeGridDrillOut() override {
-        s.activeGroup() == GroupExperimental ? s.experimentalGridDrillOut() : s.playGridDrillOut();
+        s.grids.drillOut(s.nav.group() == GroupExperimental ? landing::experimental : landing::play, s.pageHub());
     }
     void dropPortrait() override { s.portraitVisible = false; }
+    bool modeOpen(Tab tab, int sub) override { return s.gates.unlocked(tab, sub); }
+    void openPage(Tab tab, int sub, bool silent) override { s.activateSubTabInternal(tab, sub, "", silent); }
+    double tabFade() override { return s.nav.fade(); }
+    void restartTabFade() override { s.nav.restartFade(); }
+    bool campaignCardLit() override { return s.firstVisit.campaignCardLit(); }
+    void campaignCardOpened() override {
+        s.firstVisit.campaignOpened();
+        s.campaign.selected = 0;
+    }
 
 private:
     Scene& s;
@@ -407,7 +255,7 @@ void Scene::drawCodexPage(drovik::Image* dst, Page& page, Overlay overlay) {
 // outside its panel closes it.
 bool Scene::codexDetailCloses() {
     const bool cancel = (actions != nullptr && actions->JustPressed(ActionCancel)) || in->KeyJustPressed(keyEscape);
-    const tap t = justTapped();
+    const auto t = justTapped();
     return cancel || (t.happened && phoneCodexOverlayTapCloses(pageHub().phonePanel(), t.x, t.y));
 }
 
@@ -554,18 +402,8 @@ void Scene::launchEndlessGate(int64_t i) {
 
 // The UPGRADES grid drills into a section.
 void Scene::updateUpgradesTab() {
-    if (upgradeGridMode) {
-        auto& cards = upgradeCards();
-        computeGridLayoutInto(modeGridRects, cards, 3);
-        int i = updateModeGrid(cards, modeGridRects, upgradeGridHover);
-        if (i >= 0) {
-            playSound(SoundConfirm);
-            drill.arm([this, i] {
-                upgradeGridMode = false;
-                upgradesTab.openSection(i);
-                tabFadeAlpha = 0;
-            });
-        }
+    if (grids.shown(landing::upgrade)) {
+        grids.updateSections(landing::upgrade, pageHub(), [this](int i) { upgradesTab.openSection(i); });
         return;
     }
     pageServices hub(*this);
@@ -573,10 +411,8 @@ void Scene::updateUpgradesTab() {
 }
 
 void Scene::drawUpgradesContent(drovik::Image* dst) {
-    if (upgradeGridMode) {
-        auto& cards = upgradeCards();
-        double ty = computeGridLayoutInto(modeGridRects, cards, 3);
-        drawModeGrid(dst, "UPGRADES", amber, upgradeGridHover, ty, cards, modeGridRects);
+    if (grids.shown(landing::upgrade)) {
+        grids.draw(landing::upgrade, dst, pageHub());
         return;
     }
     pageServices hub(*this);
@@ -613,15 +449,8 @@ bool Scene::padConfirmIsTap() const {
 
 // The glossary's landing grid drills into a section page.
 void Scene::updateGlossaryTab() {
-    if (glossaryGridMode) {
-        computeGridLayoutInto(modeGridRects, glossaryGridCards(), 2);
-        int i = updateModeGrid(glossaryGridCards(), modeGridRects, glossaryGridHover);
-        if (i < 0 || i >= int(glossaryGridCards().size())) return;
-        drill.arm([this, i] {
-            glossaryTab.openSection(i);
-            glossaryGridMode = false;
-            tabFadeAlpha = 0;
-        });
+    if (grids.shown(landing::glossary)) {
+        grids.updateSections(landing::glossary, pageHub(), [this](int i) { glossaryTab.openSection(i); });
         return;
     }
     if (game::Layout().screenClass == game::ScreenClassPhone) {
@@ -633,9 +462,8 @@ void Scene::updateGlossaryTab() {
 }
 
 void Scene::drawGlossaryContent(drovik::Image* dst) {
-    if (glossaryGridMode) {
-        double ty = computeGridLayoutInto(modeGridRects, glossaryGridCards(), 2);
-        drawModeGrid(dst, "GLOSSARY", palette::green, glossaryGridHover, ty, glossaryGridCards(), modeGridRects);
+    if (grids.shown(landing::glossary)) {
+        grids.draw(landing::glossary, dst, pageHub());
         return;
     }
     if (game::Layout().screenClass == game::ScreenClassPhone) {

@@ -13,7 +13,7 @@ using A = hubTestAccess;
 
 // The centre of a group's sidebar row.
 std::pair<double, double> rowCentre(Scene& hub, TabGroup g) {
-    UIRect r = hub.sidebarGroupRow(g);
+    UIRect r = hubSidebar::groupRow(g, creditsUnlocked(hub.saveView()));
     return {r.X + r.W / 2, r.Y + r.H / 2};
 }
 
@@ -27,7 +27,7 @@ TEST_F(HubTest, EveryGroupIsReachedAndLeftWithTheMouse) {
         auto [x, y] = rowCentre(*hub, g);
         click(x, y);
         tick(13);
-        EXPECT_EQ(hub->activeGroup(), g);
+        EXPECT_EQ(hub->Nav().group(), g);
     }
     // From a page that has nothing but text, the sidebar still answers.
     const Tab unbuilt[] = {TabRogue, TabCustom, TabMultiplayer, TabMusic, TabCredits};
@@ -38,7 +38,7 @@ TEST_F(HubTest, EveryGroupIsReachedAndLeftWithTheMouse) {
         auto [x, y] = rowCentre(*hub, GroupExperimental);
         click(x, y);
         tick(13);
-        EXPECT_EQ(hub->activeGroup(), GroupExperimental);
+        EXPECT_EQ(hub->Nav().group(), GroupExperimental);
     }
 }
 
@@ -69,11 +69,11 @@ TEST_F(HubTest, ArmoryGridDrillsInOnlyForItsCardsAndBackOutToTheGrid) {
     hub->activateSidebarGroup(GroupArsenal);
     tick(13);
     audio.sounds.clear();
-    for (int i : {-1, 3}) hub->armoryGridDrillIn(i);
+    for (int i : {-1, 3}) A::grids(*hub).drillIn(landing::armory, hub->pageHub(), i);
     EXPECT_TRUE(audio.sounds.empty());
     EXPECT_EQ(hub->GridDrillTimer(), 0);
 
-    hub->armoryGridDrillIn(2);
+    A::grids(*hub).drillIn(landing::armory, hub->pageHub(), 2);
     EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundConfirm}));
     EXPECT_GT(hub->GridDrillTimer(), 0);
     tick(13);
@@ -81,7 +81,7 @@ TEST_F(HubTest, ArmoryGridDrillsInOnlyForItsCardsAndBackOutToTheGrid) {
     EXPECT_FALSE(A::armoryGrid(*hub));
 
     audio.sounds.clear();
-    hub->armoryGridDrillOut();
+    A::grids(*hub).drillOut(landing::armory, hub->pageHub());
     EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundCancel}));
     tick(13);
     EXPECT_TRUE(A::armoryGrid(*hub));
@@ -95,7 +95,7 @@ TEST_F(HubTest, TheTowersListScrollsWithTheRightStick) {
     hub->OnEnter();
     hub->activateSidebarGroup(GroupArsenal);
     tick(13);
-    hub->armoryGridDrillIn(0);
+    A::grids(*hub).drillIn(landing::armory, hub->pageHub(), 0);
     tick(13);
     ASSERT_EQ(hub->ActiveTab(), TabTowers);
     auto gp = input::NewGamepad(1920, 1080);
@@ -144,7 +144,7 @@ TEST_F(HubTest, CyclingIntoExperimentalNeverShowsALockedPage) {
     hub->activateSubTabInternal(TabSynesthesia, -1, "SYNESTHESIA", true);
     press(ActionTabNext);  // OPTIONS
     press(ActionTabPrev);  // back: EXPERIMENTAL's first entry is ESCALATION
-    EXPECT_EQ(hub->activeGroup(), GroupExperimental);
+    EXPECT_EQ(hub->Nav().group(), GroupExperimental);
     EXPECT_TRUE(hub->topLevelGridVisible());
 }
 
@@ -172,19 +172,19 @@ TEST_F(HubTest, DevelopmentReportPlacesGroupsOnTheSidebarRows) {
     for (size_t i = 0; i < 6; ++i) {
         const auto& item = s.Items[i];
         SCOPED_TRACE(item.Label);
-        UIRect r = hub->sidebarGroupRow(TabGroup(i));
+        UIRect r = hubSidebar::groupRow(TabGroup(i), creditsUnlocked(hub->saveView()));
         EXPECT_EQ(item.Kind, "group_tab");
         EXPECT_DOUBLE_EQ(item.X * screenW(), r.X);
         EXPECT_DOUBLE_EQ(item.Y * screenH(), r.Y);
         EXPECT_DOUBLE_EQ(item.W * screenW(), r.W);
         EXPECT_DOUBLE_EQ(item.H * screenH(), r.H);
-        EXPECT_LT(item.X + item.W, hub->getSidebarW() / screenW() + 1e-9);
+        EXPECT_LT(item.X + item.W, hubSidebar::width() / screenW() + 1e-9);
     }
     // A click at the reported centre of a group opens that group.
     const auto& codex = s.Items[2];
     EXPECT_EQ(codex.Label, "CODEX");
     click((codex.X + codex.W / 2) * screenW(), (codex.Y + codex.H / 2) * screenH());
-    EXPECT_EQ(hub->activeGroup(), GroupCodex);
+    EXPECT_EQ(hub->Nav().group(), GroupCodex);
     // On the PLAY grid each entry sits on its card.
     hub->activateSidebarGroup(GroupPlay);
     s = hub->MCPUIState();

@@ -126,7 +126,7 @@ std::pair<const phonePageSpec*, phonePageState*> phoneCodexPage::spec(hubService
 }
 
 std::pair<phonePageSpec, phonePageState*> phoneCodexPage::buildSpec(hubServices& hub, const phoneCodexCollection& c) {
-    const int activeTab = hub.activeTab();
+    const Tab activeTab = hub.activeTab();
     auto& st = codex.pages[currentPage(activeTab)];
     if (st.filter < 0 || size_t(st.filter) >= c.filters.size()) st.filter = 0;
     const RGBA accent = tabAccentColor(activeTab);
@@ -322,7 +322,7 @@ void phoneCodexPage::activate(hubServices& hub, std::string_view id, const phone
 // ---- Tick and draw ----
 
 void phoneCodexPage::update(hubServices& hub) {
-    const int activeTab = hub.activeTab();
+    const Tab activeTab = hub.activeTab();
     if (activeTab == TabReplays && !replaysTab.loaded()) {
         replaysTab.load();
         clearCache();

@@ -28,7 +28,7 @@ constexpr navSlot navSlots[] = {
     {"PLAY", {0, 255, 255, 255}, GroupPlay},
     {"ARMORY", {255, 0, 255, 255}, GroupArsenal},
     {"CODEX", {0, 255, 100, 255}, GroupCodex},
-    {"MORE", {255, 255, 255, 255}, -1},
+    {"MORE", {255, 255, 255, 255}, TabGroup(-1)},
 };
 constexpr phoneNavBar::item moreItems[] = {
     {GroupMusic, "MUSIC", {180, 100, 255, 255}},

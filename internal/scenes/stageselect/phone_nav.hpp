@@ -6,6 +6,7 @@
 
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/stageselect/hub_tabs.hpp"
 #include "internal/scenes/stageselect/phone_page.hpp"
 
 namespace drovik {
@@ -20,7 +21,7 @@ class SaveManager;
 class phoneNavBar {
 public:
     struct item {
-        int Group;
+        TabGroup Group;
         const char* Label;
         shapes::RGBA Color;
     };

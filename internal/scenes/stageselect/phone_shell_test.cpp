@@ -286,7 +286,7 @@ TEST_F(PhoneShell, MorePopupListsCreditsOnlyAfterTheLastLevelAndWrapsItsFocus) {
     key(keyArrowUp);  // from MUSIC up to the last
     press(ActionConfirm);
     EXPECT_FALSE(hubTestAccess::phoneNav(*hub).moreOpen());
-    EXPECT_EQ(hub->activeGroup(), GroupOptions);
+    EXPECT_EQ(hub->Nav().group(), GroupOptions);
     // The gate is the desktop sidebar's: the build's last level.
     save.complete(data::TotalLevels() - 1);
     EXPECT_EQ(hubTestAccess::phoneNav(*hub).visibleItems(hub->saveView()).size(), 3u);

@@ -181,7 +181,7 @@ TEST(PhoneGauntletGrid, ColumnsRowsGapAndCellLimits) {
 }
 
 TEST_F(PhoneHub, ListTapsOpenThePreviewOrActOnTheCard) {
-    double top = hub->ListTop() + 4, h = hub->getActualCardHeight();
+    double top = hub->ListTop() + 4, h = getActualCardHeight();
     auto cardY = [&](int i) { return hub->virtualCardY(i, top) - hub->ScrollOffset(); };
     struct Case {
         const char* name;

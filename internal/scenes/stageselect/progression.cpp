@@ -31,7 +31,7 @@ bool Scene::updateARIAAbilityPicker() {
 
 // Tab 20 has no page of its own: it is the evolution view's overview.
 bool Scene::updateEvolutionView() {
-    if (!evolution.isOpen() && activeTab == TabEvolution) evolution.open(pageHub(), "", "", "");
+    if (!evolution.isOpen() && nav.tab() == TabEvolution) evolution.open(pageHub(), "", "", "");
     if (!evolution.isOpen()) return false;
     evolution.update(pageHub());
     return true;
@@ -50,7 +50,7 @@ double evolutionEntryControlHeight() {
 
 evolutionPage::entry Scene::evolutionEntry() {
     if (saveManager == nullptr || topLevelGridVisible() || skillsTab.isOpen()) return {};
-    if (activeTab != TabTowers || stageSelectUsesPhoneLayout()) return {};
+    if (nav.tab() != TabTowers || stageSelectUsesPhoneLayout()) return {};
     const auto& towers = getVisibleTowerIDs();
     const int selectedTower = towersTab.selected();
     if (selectedTower < 0 || selectedTower >= int(towers.size())) return {};
@@ -72,7 +72,8 @@ void Scene::reportUpgradePages(game::MCPUIState& s) {
         evolution.report(pageHub(), s);
         return;
     }
-    if (activeTab == TabUpgrades && !topLevelGridVisible() && !upgradeGridMode) upgradesTab.report(pageHub(), s);
+    if (nav.tab() == TabUpgrades && !topLevelGridVisible() && !grids.shown(landing::upgrade))
+        upgradesTab.report(pageHub(), s);
     if (const auto e = evolutionEntry(); e.shown) reportItem(s, "EVOLUTIONS", "button", e.rect, false);
 }
 

@@ -26,7 +26,7 @@ struct remoteLogTestAccess {
     static void apply(Scene& s, std::string_view t) { s.optionsTab.applyRemoteLogTarget(t); }
     static void append(Scene& s, char32_t c) { s.optionsTab.appendRemoteLogRune(c); }
     static void openPage(Scene& s, int page) {
-        s.optionsGridMode = false;
+        s.grids.setShown(landing::options, false);
         s.activateSubTabInternal(TabOptions, page, "", true);
     }
 };

@@ -11,13 +11,13 @@ game::MCPUIState Scene::MCPUIState() {
     double W = screenW(), H = screenH();
     game::MCPUIState s;
     s.Scene = "stage_select";
-    TabGroup active = activeGroup();
+    TabGroup active = nav.group();
     const auto& g = tabGroups()[size_t(active)];
     s.View = g.name;
     s.Focus = g.name;
-    auto groupsShown = availableGroups();
+    auto groupsShown = hubNav::groups(creditsUnlocked(saveManager));
     for (TabGroup id : groupsShown) {
-        UIRect r = sidebarGroupRow(id);
+        UIRect r = hubSidebar::groupRow(id, creditsUnlocked(saveManager));
         s.Items.push_back({tabGroups()[size_t(id)].name, "group_tab", r.X / W, r.Y / H, r.W / W, r.H / H, id == active});
     }
     if (g.entries.size() > 1) {
@@ -30,12 +30,13 @@ game::MCPUIState Scene::MCPUIState() {
                     : active == GroupOptions      ? &optionsCards()
                                                   : nullptr;
         }
-        if (cards != nullptr) computeGridLayoutInto(modeGridRects, *cards, cards->size() > 4 ? 3 : 2);
+        static const std::vector<gridCardRect> none;
+        const auto& rects = cards != nullptr ? grids.laidOut(pageHub(), *cards) : none;
         double slot = (W - 100) / double(g.entries.size());
         for (size_t i = 0; i < g.entries.size(); ++i) {
             const auto& e = g.entries[i];
-            bool focused = e.tab == activeTab && (e.tab == TabStages   ? e.sub == stagesSubTab
-                                                  : e.tab == TabOptions ? e.sub == optionsSubTab
+            bool focused = e.tab == nav.tab() && (e.tab == TabStages    ? e.sub == nav.stagesSub()
+                                                  : e.tab == TabOptions ? e.sub == nav.optionsSub()
                                                                         : true);
             if (focused) {
                 s.View = std::string(g.name) + "/" + e.label;
@@ -43,10 +44,10 @@ game::MCPUIState Scene::MCPUIState() {
             }
             game::MCPUIItem item{e.label, "sub_tab", (slot * double(i) + 50) / W, contentTop / H, slot / W,
                                  (stageSelectUsesPhoneLayout() ? 48 : 35) / H, focused};
-            for (size_t c = 0; cards != nullptr && c < cards->size() && c < modeGridRects.size(); ++c) {
+            for (size_t c = 0; cards != nullptr && c < cards->size() && c < rects.size(); ++c) {
                 const auto& card = (*cards)[c];
                 if (card.Tab != e.tab || ((e.tab == TabStages || e.tab == TabOptions) && card.SubIndex != e.sub)) continue;
-                const auto& r = modeGridRects[c];
+                const auto& r = rects[c];
                 item.X = r.x / W, item.Y = r.y / H, item.W = r.w / W, item.H = r.h / H;
                 break;
             }
@@ -56,10 +57,10 @@ game::MCPUIState Scene::MCPUIState() {
     if (skillsTab.isOpen()) s.View += "/SKILLS/" + skillsTab.tower();
     // The LAN lobby's status line at the screen's foot (the host's address and join code).
     const lanLobby* lobby = lobbyTab.existing();
-    if (lobby && activeTab == TabMultiplayer && !lobby->st.status.empty())
+    if (lobby && nav.tab() == TabMultiplayer && !lobby->st.status.empty())
         s.Items.push_back({lobby->st.status, "status", 0, 0, 0, 0, false});
     // The LAN search's rows, one a listed host, and its manual address entry.
-    if (lobby && activeTab == TabMultiplayer && !stageSelectUsesPhoneLayout()) {
+    if (lobby && nav.tab() == TabMultiplayer && !stageSelectUsesPhoneLayout()) {
         const auto& ls = lobby->st;
         if (ls.joining && !ls.inputFocus && !ls.mpClient && !ls.dialing && !ls.hosting && !ls.selectingIP &&
             !ls.selectingDuetSuite && !ls.selectingVersusTraining && !ls.reviewingVersus && !ls.selectingDuetActivity) {

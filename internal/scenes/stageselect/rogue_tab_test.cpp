@@ -36,7 +36,7 @@ struct rogueTabAccess {
     }
     static void show(Scene& s) {
         s.activateSubTabInternal(TabRogue, -1, "ROGUE", true);
-        s.activeTab = TabRogue, s.playGridMode = false;
+        s.nav.jump(TabRogue), s.grids.setShown(landing::play, false);
     }
 };
 

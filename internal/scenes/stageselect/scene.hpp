@@ -39,6 +39,8 @@
 #include "internal/scenes/stageselect/endless_page.hpp"
 #include "internal/scenes/stageselect/hub_chrome.hpp"
 #include "internal/scenes/stageselect/hub_grids.hpp"
+#include "internal/scenes/stageselect/hub_landing.hpp"
+#include "internal/scenes/stageselect/hub_nav.hpp"
 #include "internal/scenes/stageselect/hub_perf.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/level_rows.hpp"
@@ -75,9 +77,6 @@ class Actions;
 }
 namespace hw::gameplay::ariadraw {
 class towerPreviewHost;
-}
-namespace hw::shapes {
-class WaveformShader;
 }
 namespace hw::data {
 struct TowerDef;
@@ -165,88 +164,27 @@ public:
     void startLevelWithDifficulty(int64_t level, int64_t mode, int64_t difficulty);
     void startChallenge(std::string_view id);
 
-    // Tabs and groups.
+    // Navigation, the sidebar, scrolling and taps.
     void activateSubTabInternal(Tab tab, int sub, std::string_view label, bool silent);
-    int currentSubTabIndex() const;
-    TabGroup activeGroup() const;
-    std::vector<TabGroup> availableGroups() const;
-    TabGroup cycleGroup(TabGroup current, int step) const;
+    const hubNav& Nav() const { return nav; }
     bool topLevelGridVisible() const;
     const std::string& footerText();
     double getLevelListHeight() const;
-    double getActualCardHeight() const;
-    double getActualTowerCardHeight() const;
     void enterGroup(TabGroup g);
-
-    // Sidebar.
-    double getSidebarW() const;
-    // A group's row as drawn; empty for a group without one.
-    UIRect sidebarGroupRow(TabGroup g) const;
     bool needsBackButton() const;
     void triggerBackButton();
-    bool handleSidebarClick(double x, double y);
     void activateSidebarGroup(TabGroup g);
-    double desktopContentMargin() const;
-    struct twoPane {
-        double margin = 0, gap = 0;
-        UIRect list, preview;
-    };
     twoPane computeDesktopTwoPaneLayout(double listWidth) const;
-
-    // Scrolling and taps.
-    bool handleDragScrollInRect(double& offset, double max, double left, double top, double right, double bottom);
-    struct tap {
-        int x = 0, y = 0;
-        bool happened = false;
-    };
-    // This tick's tap for whoever reads it: a page (null) or a dialog (its own
-    // state's address); none when an overlay drawn over the reader takes it.
-    tap justTapped(const void* owner = nullptr);
+    // This tick's tap for a page (null) or a dialog (its state's address); none under an overlay that takes it.
+    hubServices::tap justTapped(const void* owner = nullptr);
     void clampScroll();
     void scrollListByWheelAndStick();
-    // 600 pixels a second at full deflection while the pad's cursor is shown.
-    void applyRightStickScroll(double& offset);
     double getMaxScroll() const;
     void ensureSelectedVisible();
     bool handleTabClick(double x, double y);
     bool stageSelectModalFocusOpen() const;
-
-    // Landing grids.
-    double computeGridLayoutInto(std::vector<gridCardRect>& rects, const std::vector<gridCardDef>& cards,
-                                 int cols) const;
-    int updateModeGrid(const std::vector<gridCardDef>& cards, const std::vector<gridCardRect>& rects, int& hover);
-    const std::string& modeStatusText(Tab tab, int sub, const gridCardDef& card);
-    void playGridDrillIn(int i);
-    void playGridDrillOut();
-    void experimentalGridDrillIn(int i);
-    void experimentalGridDrillOut();
-    void updateArmoryGrid();
-    void drawArmoryGrid(drovik::Image* dst);
-    void armoryGridDrillIn(int card);
-    void armoryGridDrillOut();
-    void updateCodexGrid();
-    void drawCodexGrid(drovik::Image* dst);
-    // Starts the 0.2 s transition into a card's page, or back to the grid.
-    void codexGridDrillIn(int card);
-    void codexGridDrillOut();
-
-    // The CREDITS tab, and the page of a tab this build has no page for.
-    void updateCreditsTab();
-    void drawCreditsContent(drovik::Image* dst);
-    void updateTextPage();
-    UIRect textPagePanel(RGBA accent, drovik::Image* dst) const;
-    std::string_view activeEntryLabel() const;
-    void drawPlaceholderPage(drovik::Image* dst);
-    // Whether the page showing is a mode the profile has not opened; such a
-    // page gives way to its group's grid.
-    bool activePageLocked();
+    // A page of a mode the profile has not opened gives way to its group's grid.
     void leaveLockedPage();
-
-    // Gates.
-    bool isModeUnlocked(Tab tab, int sub);
-    bool checkGate(const ModeGate& g);
-    const ModeGate* getModeGate(Tab tab, int sub) const;
-    int64_t countTotalSkills();
 
     // Stages.
     UIRect stageListBounds() const;
@@ -271,7 +209,7 @@ public:
     // places the content and is true while input waits for every pointer up.
     phoneShell& phone() const { return *phoneStore; }
     bool syncPhoneLayout();
-    bool CancelClaimed() const { return cancelClaimedThisFrame; }
+    bool CancelClaimed() const { return nav.cancelClaimed(); }
 
     // The daily tab.
     dailyPage dailyTab;
@@ -458,18 +396,18 @@ public:
                                   uint8_t state, std::string_view label, RGBA labelColor) const;
 
     // Read by tests and the development report.
-    Tab ActiveTab() const { return activeTab; }
-    int StagesSubTab() const { return stagesSubTab; }
+    Tab ActiveTab() const { return nav.tab(); }
+    int StagesSubTab() const { return nav.stagesSub(); }
     int SelectedLevel() const { return campaign.selected; }
     double ScrollOffset() const { return lists.offset; }
     double ScrollVelocity() const { return lists.velocity; }
     bool Dragging() const { return lists.dragging; }
-    bool PlayGridMode() const { return playGridMode; }
-    double GridDrillTimer() const { return drill.remaining(); }
-    double TabFadeAlpha() const { return tabFadeAlpha; }
+    bool PlayGridMode() const { return grids.shown(landing::play); }
+    double GridDrillTimer() const { return grids.drill().remaining(); }
+    double TabFadeAlpha() const { return nav.fade(); }
     const std::vector<LevelInfo>& Levels() const { return campaign.levels; }
     double Time() const { return time; }
-    double DisplayCrystals() const { return sidebar.crystals().shown(); }
+    double DisplayCrystals() const { return chrome.sidebar().crystals().shown(); }
     double ListTop() const { return listTop; }
     // Jumps the page fade and the crystal counter to their resting values
     // (golden pictures).
@@ -478,11 +416,6 @@ public:
 private:
     friend struct optionsTestAccess;
     friend struct devicesTestAccess;
-    // OPTIONS.
-    void updateOptionsGrid();
-    void drawOptionsGrid(drovik::Image* dst);
-    void optionsGridDrillIn(int i);
-    void optionsGridDrillOut();
     // Key bindings panel.
     friend struct bindingsTestAccess;
     void updateBindingsPanel();
@@ -509,29 +442,9 @@ private:
     void closePhoneDetails();
     void updateCurrentView();
     void drawCurrentView(drovik::Image* dst);
-    void updateActiveTab();
-    void resetTabTransientState(Tab t);
-    int tabKey(Tab tab, int sub) const;
-    int currentKey() const;
-    void saveScroll();
-    double restoreScroll(int key) const;
     void cycleInput();
     void backInput();
     void updateToasts();
-
-    // Drawing.
-    void drawBackdrop(drovik::Image* dst);
-    void drawWaveform(drovik::Image* dst);
-    void drawSidebar(drovik::Image* dst);
-    void drawFooter(drovik::Image* dst);
-    void drawTabFade(drovik::Image* dst);
-    void drawModeGrid(drovik::Image* dst, std::string_view title, RGBA titleColor, int hover, double titleY,
-                      const std::vector<gridCardDef>& cards, const std::vector<gridCardRect>& rects);
-    void drawPlayGrid(drovik::Image* dst);
-    void drawExperimentalGrid(drovik::Image* dst);
-    void updatePlayGrid();
-    void updateExperimentalGrid();
-    void prewarmPlayGridText();
 
     // The stages tab.
     void updateStagesTab();
@@ -559,28 +472,13 @@ private:
     achievementBook* achBook = nullptr;  // the feed's catalogue view, when it has one
     ui::ToastDisplay achievementToasts;
     std::string toastName, toastDesc;
-    presentationRevisionReader* modeRevisionReader = nullptr;
-    towerSkillCounter* modeSkillCounter = nullptr;
-    bool modeReaderReady = false, modeSkillCountValid = false;
-    int64_t modeSkillCount = 0;
-    uint64_t modeSkillCountRevision = 0;
-    gridStatusLines statusLines;
 
     // Clock and navigation.
     double time = 0;
     bool clockFrozen = false;
-    Tab activeTab = TabStages;
-    int stagesSubTab = 0;
-    double tabFadeAlpha = 1;
-    bool playGridMode = true, armoryGridMode = true, codexGridMode = true, experimentalGridMode = true,
-         optionsGridMode = true, upgradeGridMode = true, glossaryGridMode = true;
-    int playGridHover = -1, armoryGridHover = -1, codexGridHover = -1, experimentalGridHover = -1,
-        optionsGridHover = -1, upgradeGridHover = -1, glossaryGridHover = -1;
-    Tab playDrilledTab = TabStages;
-    int playDrilledSub = 0;
-    gridDrill drill;
-    bool cancelClaimedThisFrame = false;
-    int optionsSubTab = 0;
+    hubNav nav;
+    hubGates gates;
+    landingGrids grids;
 
     // Stage selection.
     stageSelection campaign;
@@ -607,16 +505,12 @@ private:
     listScroll lists;
 
     // Presentation.
-    std::unique_ptr<shapes::WaveformShader> waveformShader;
-    std::unique_ptr<shapes::LineBatch> gridBatch;
     std::unique_ptr<hubServices> pageHubStore;
     std::unique_ptr<stageServices> stagesStore;
     std::unique_ptr<tutorialHost> tutorialStore;
     // Built on the pages and the services above, and gone before them.
     std::unique_ptr<phoneShell> phoneStore;
-    hubFooter footer;
-    hubSidebar sidebar;
-    std::vector<gridCardRect> modeGridRects;
+    hubChrome chrome;
     double contentTop = 90, listTop = 90;
 
     hubPerfLog perfLog;

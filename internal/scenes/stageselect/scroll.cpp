@@ -17,37 +17,38 @@ int Scene::leftStickNavStep() {
     return step && std::abs(gamepad->LeftY) > 0.5 ? dir : 0;
 }
 
-bool Scene::handleDragScrollInRect(double& offset, double max, double left, double top, double right, double bottom) {
-    auto [x, y] = in->CursorRef();
-    if (in->LeftJustPressed() && left <= x && x < right && top <= y && y < bottom && x >= 50) {
-        lists.dragging = true;
-        lists.dragStartY = lists.lastMouseY = int(y);
-        lists.dragStartOffset = offset;
+bool listScroll::drag(InputSource& in, double& offset, double max, double left, double top, double right,
+                      double bottom) {
+    auto [x, y] = in.CursorRef();
+    if (in.LeftJustPressed() && left <= x && x < right && top <= y && y < bottom && x >= 50) {
+        dragging = true;
+        dragStartY = lastMouseY = int(y);
+        dragStartOffset = offset;
     }
-    if (lists.dragging) {
-        if (in->LeftDown()) {
-            lists.velocity = lists.lastMouseY - y;
-            lists.lastMouseY = int(y);
-            offset = lists.dragStartY - y + lists.dragStartOffset;
+    if (dragging) {
+        if (in.LeftDown()) {
+            velocity = lastMouseY - y;
+            lastMouseY = int(y);
+            offset = dragStartY - y + dragStartOffset;
         } else {
-            lists.dragging = false;
+            dragging = false;
         }
-    } else if (std::abs(lists.velocity) > 0.5) {
-        offset += lists.velocity;
-        lists.velocity *= 0.92;
+    } else if (std::abs(velocity) > 0.5) {
+        offset += velocity;
+        velocity *= 0.92;
     } else {
-        lists.velocity = 0;
+        velocity = 0;
     }
     if (offset < 0) {
-        offset = 0, lists.velocity = 0;
+        offset = 0, velocity = 0;
     } else if (offset > std::max(max, 0.0)) {
-        offset = std::max(max, 0.0), lists.velocity = 0;
+        offset = std::max(max, 0.0), velocity = 0;
     }
-    return lists.dragging;
+    return dragging;
 }
 
-Scene::tap Scene::justTapped(const void* owner) {
-    tap t;
+hubServices::tap Scene::justTapped(const void* owner) {
+    hubServices::tap t;
     if (gamepad != nullptr && gamepad->Connected && gamepad->CursorActive) {
         bool pad = actions != nullptr && gamepad->Confirm && actions->JustPressed(ActionConfirm);
         t = {int(gamepad->CursorX), int(gamepad->CursorY), pad || in->LeftJustPressed()};
@@ -62,11 +63,11 @@ Scene::tap Scene::justTapped(const void* owner) {
 double Scene::getMaxScroll() const {
     if (phone().stageListShown() && phone().stageList().kept()) return phone().stageList().kept()->maxScroll;
     double content;
-    if (activeTab == TabTowers) {
+    if (nav.tab() == TabTowers) {
         const auto shown = towersTab.visibleCount();
         double n = shown ? double(*shown) : 20;
         content = n * (getActualTowerCardHeight() + 4);
-    } else if (activeTab == TabStages && stagesSubTab == 1) {
+    } else if (nav.tab() == TabStages && nav.stagesSub() == 1) {
         content = double(data::AllGauntlets().size()) * (gauntletPage::rowHeight() + 4);
     } else {
         content = double(campaign.levels.size()) * (getActualCardHeight() + 4);
@@ -84,12 +85,8 @@ void Scene::scrollListByWheelAndStick() {
         clampScroll();
     }
     double before = lists.offset;
-    applyRightStickScroll(lists.offset);
+    if (padCursorActive() && gamepad->RightY != 0) lists.offset += 600 * gamepad->RightY / 60;
     if (lists.offset != before) clampScroll();
-}
-
-void Scene::applyRightStickScroll(double& offset) {
-    if (padCursorActive() && gamepad->RightY != 0) offset += 600 * gamepad->RightY / 60;
 }
 
 void Scene::clampScroll() {
@@ -113,11 +110,6 @@ void Scene::ensureSelectedVisible() {
         lists.offset = top + pitch - lh;
     }
     clampScroll();
-}
-
-bool Scene::handleTabClick(double x, double y) {
-    if (stageSelectUsesPhoneLayout()) return false;
-    return handleSidebarClick(x, y);
 }
 
 // The options and roguelike pages' dialogs are not part of this build.

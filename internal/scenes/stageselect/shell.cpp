@@ -8,7 +8,6 @@
 #include "fork/drovik/run.hpp"
 #include "fmt/format.h"
 #include "internal/core/format.hpp"
-#include "internal/core/log.hpp"
 #include "internal/data/challenges.hpp"
 #include "internal/data/enemies.hpp"
 #include "internal/data/levels.hpp"
@@ -17,12 +16,8 @@
 #include "internal/geom/segment.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/render/aria/aria.hpp"
-#include "internal/render/gridbg/gridbg.hpp"
-#include "internal/render/shapes/catalogue.hpp"
-#include "internal/render/shapes/waveform_shader.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/phone_shell.hpp"
-#include "internal/ui/crisp.hpp"
 #include "internal/audio/devices/devices.hpp"
 #include "internal/scenes/stageselect/lobby.hpp"
 
@@ -47,7 +42,6 @@ public:
     double WheelY() override { return drovik::Wheel().second; }
 };
 
-constexpr RGBA gridLine{15, 25, 40, 255};
 constexpr double cursorSpeeds[5] = {300, 450, 600, 800, 1000};
 
 }  // namespace
@@ -77,8 +71,6 @@ RGBA tierColor(int64_t t) {
 
 Scene::Scene(SceneSetter* g, LevelSetter* gameplay, InputSource* input)
     : game(g), gameplayScene(gameplay), in(input != nullptr ? input : &EngineInput()) {
-    modeGridRects.reserve(16);
-    lists.saved.reserve(32);
     phoneStore = std::make_unique<phoneShell>(
         pageHub(), stages(),
         phoneShellPages{dailyTab, dailyClock, rogueTab, lobbyTab, mazeTab, synesthesiaTab, gauntletTab, endlessTab,
@@ -90,10 +82,8 @@ Scene::~Scene() = default;
 
 void Scene::SetSaveManager(SaveManager* m) {
     saveManager = m;
-    modeRevisionReader = dynamic_cast<presentationRevisionReader*>(m);
-    modeSkillCounter = dynamic_cast<towerSkillCounter*>(m);
-    statusLines.clear();
-    modeSkillCountValid = false;
+    gates.connect(m);
+    grids.forgetStatus();
     phone().codex().clearCache();
     if (m == nullptr) return;
     ui::SetUIScalePercent(int(m->GetUIScale()));
@@ -184,18 +174,10 @@ void Scene::OnEnter() {
     lists.tapTracking = false, lists.tapMoved = true;
     endlessTab.forgetSavedRun();
     ui::BeginEncounterTextPreparation();
-    modeRevisionReader = dynamic_cast<presentationRevisionReader*>(saveManager);
-    modeSkillCounter = dynamic_cast<towerSkillCounter*>(saveManager);
-    modeReaderReady = true, modeSkillCountValid = false;
+    gates.connect(saveManager);
     phone().codex().clearCache();
     achievementsTab.refreshNewFlag(achBook, saveManager);
-    if (!waveformShader) {
-        if (auto w = shapes::NewWaveformShader(); w) {
-            waveformShader = std::move(*w);
-        } else {
-            log::Printf("Warning: could not init waveform shader: %v", w.error());
-        }
-    }
+    chrome.prepareWaveform();
     contentTop = double(game::Layout().SafeInsetTop) + (stageSelectUsesPhoneLayout() ? 40 : 20);
     listTop = contentTop;
     time = 0;
@@ -213,23 +195,18 @@ void Scene::OnEnter() {
     optionsTab.refreshAudioDevices();
     optionsTab.refreshMonitors();
     replaysTab.markStale();  // the folder is read again once on this entry
-    if (returnToLevel < 0 && !returnToRogue) {
-        playGridMode = armoryGridMode = codexGridMode = experimentalGridMode = optionsGridMode = upgradeGridMode =
-            glossaryGridMode = true;
-        playGridHover = armoryGridHover = codexGridHover = experimentalGridHover = optionsGridHover =
-            upgradeGridHover = glossaryGridHover = -1;
-    }
+    if (returnToLevel < 0 && !returnToRogue) grids.showAll();
     // Back from watching a versus recording: its page, as it was left.
-    if (std::exchange(returnToReplays, false)) codexGridMode = false;
+    if (std::exchange(returnToReplays, false)) grids.setShown(landing::codex, false);
     const bool toRogue = returnToRogue;
     if (returnToRogue) {
         returnToRogue = false;
-        playGridMode = false;
+        grids.setShown(landing::play, false);
         activateSubTabInternal(TabRogue, -1, "ROGUE", false);
     }
     if (returnToLevel >= 0) {
         campaign.selected = returnToLevel;
-        lists.offset = restoreScroll(currentKey());
+        lists.offset = nav.savedScroll(nav.key());
     } else {
         campaign.selected = 0;
         lists.offset = 0;
@@ -243,7 +220,7 @@ void Scene::OnEnter() {
         if (auto* saved = dynamic_cast<bindingsReader*>(saveManager)) bindingLoader->LoadBindings(saved->GetInputBindings());
     }
     perfLog.start(std::chrono::steady_clock::now());
-    footer.refresh();
+    chrome.footer().refresh();
     rebuildLevels();
     int n = int(campaign.levels.size());
     if (returnToLevel >= 0 && returnToLevel < n) {
@@ -256,7 +233,7 @@ void Scene::OnEnter() {
             }
         }
     }
-    listTop = contentTop + groupSubTabBarHeight(activeGroup());
+    listTop = contentTop + groupSubTabBarHeight(nav.group());
     ensureSelectedVisible();
     if (audioManager != nullptr) {
         audioManager->PlayMusic(1);
@@ -269,7 +246,7 @@ void Scene::OnEnter() {
     refreshDailyConfig();
     refreshDailyRecord();
     firstVisit.enter(saveManager != nullptr && saveManager->IsTutorialCompleted() && !saveManager->IsLevelCompleted(1));
-    prewarmPlayGridText();
+    grids.prewarm(pageHub());
     // Last: a tutorial may switch the page the resets above chose.
     enterUpgradePages();
 }
@@ -288,13 +265,13 @@ bool Scene::syncPhoneLayout() {
     bool compact = stageSelectUsesPhoneLayout();
     if (phone().watchLayout(compact) || compact) {
         contentTop = double(game::Layout().SafeInsetTop) + (compact ? 40 : 20);
-        listTop = contentTop + groupSubTabBarHeight(activeGroup());
+        listTop = contentTop + groupSubTabBarHeight(nav.group());
     }
     return phone().awaitingRelease(in->LeftDown() || in->LeftJustReleased());
 }
 
 Result<void> Scene::Update() {
-    cancelClaimedThisFrame = false;
+    nav.newTick();
     bool perf = perfLogging();
     std::chrono::steady_clock::time_point t0;
     if (perf) {
@@ -310,10 +287,10 @@ Result<void> Scene::Update() {
         lists.tapTracking = false, lists.tapMoved = true;
         return Ok();
     }
-    if (tabFadeAlpha < 1) tabFadeAlpha = std::min(1.0, tabFadeAlpha + 1.0 / 15);
+    nav.stepFade();
     updateUpgradeTutorial();
 
-    if (drill.tick()) return Ok();
+    if (grids.drill().tick()) return Ok();
 
     if (!ariaAbilityPickerOpen() && !evolutionViewOpen() && phone().nav().updateFocus(pageHub())) return Ok();
     if (updateARIAAbilityPicker() || updateEvolutionView() || updateEvolutionEntryControl()) return Ok();
@@ -340,9 +317,9 @@ Result<void> Scene::Update() {
     if (stageSelectUsesPhoneLayout()) {
         // A page that covers the screen takes all input, the cancel too.
         if (phone().focusedPageOpen()) {
-            listTop = contentTop + groupSubTabBarHeight(activeGroup());
+            listTop = contentTop + groupSubTabBarHeight(nav.group());
             updateCurrentView();
-            cancelClaimedThisFrame = true;
+            nav.claimCancel();
             return Ok();
         }
         if (phone().nav().chromeInput(pageHub())) {
@@ -354,17 +331,17 @@ Result<void> Scene::Update() {
     // takes its characters ("." and "," type rather than switch the sub-tab).
     const bool fieldFocused = lobbyTab.existing() && lobbyTab.existing()->st.inputFocus;
     if ((!stageSelectUsesPhoneLayout() || !phone().modernPageActive()) && !fieldFocused) cycleInput();
-    listTop = contentTop + groupSubTabBarHeight(activeGroup());
+    listTop = contentTop + groupSubTabBarHeight(nav.group());
 
     watchMusicEnd();
     updateCurrentView();
 
     // The shortcut opens DAILY only once its gate has opened.
-    if (!fieldFocused && in->KeyJustPressed(keyD) && activeTab != TabDaily && isModeUnlocked(TabDaily, -1)) {
-        saveScroll();
-        activeTab = TabDaily;
-        playGridMode = false;  // DAILY is PLAY's: its page, not the grid PLAY was left on
-        lists.offset = restoreScroll(tabKey(TabDaily, -1));
+    if (!fieldFocused && in->KeyJustPressed(keyD) && nav.tab() != TabDaily && gates.unlocked(TabDaily, -1)) {
+        nav.saveScroll(lists.offset);
+        nav.jump(TabDaily);
+        grids.setShown(landing::play, false);  // DAILY is PLAY's: its page, not the grid PLAY was left on
+        lists.offset = nav.savedScroll(hubNav::keyOf(TabDaily, -1));
         lists.velocity = 0;
     }
     backInput();
@@ -374,15 +351,14 @@ Result<void> Scene::Update() {
 }
 
 void Scene::backInput() {
-    if (actions == nullptr || cancelClaimedThisFrame || !actions->JustPressed(ActionCancel)) return;
-    TabGroup g = activeGroup();
-    if (g == GroupCodex && activeTab == TabGlossary && !glossaryGridMode) {
-        playSound(SoundCancel);
-        drill.arm([this] { glossaryGridMode = true, glossaryGridHover = -1, tabFadeAlpha = 0; });
-    } else if (g == GroupArsenal && activeTab == TabUpgrades && !upgradeGridMode) {
-        playSound(SoundCancel);
-        drill.arm([this] { upgradeGridMode = true, upgradeGridHover = -1, tabFadeAlpha = 0; });
-    } else if ((g == GroupPlay || g == GroupArsenal || g == GroupCodex || g == GroupOptions) && !topLevelGridVisible()) {
+    if (actions == nullptr || nav.cancelClaimed() || !actions->JustPressed(ActionCancel)) return;
+    TabGroup g = nav.group();
+    if (g == GroupCodex && nav.tab() == TabGlossary && !grids.shown(landing::glossary)) {
+        grids.drillOut(landing::glossary, pageHub());
+    } else if (g == GroupArsenal && nav.tab() == TabUpgrades && !grids.shown(landing::upgrade)) {
+        grids.drillOut(landing::upgrade, pageHub());
+    } else if ((g == GroupPlay || g == GroupArsenal || g == GroupCodex || g == GroupOptions) &&
+               !topLevelGridVisible()) {
         triggerBackButton();
     } else {
         playSound(SoundCancel);
@@ -408,19 +384,23 @@ void Scene::Draw(drovik::Image* dst) {
     std::chrono::steady_clock::time_point t0, t1, t2, t3, t4;
     if (perf) t0 = std::chrono::steady_clock::now();
     portraitVisible = false;  // a tab asks for it again in every frame it wants it
-    drawBackdrop(dst);
+    chrome.drawBackdrop(dst, time);
     if (perf) t1 = std::chrono::steady_clock::now();
-    drawWaveform(dst);
+    chrome.drawWaveform(dst, audioManager, clockFrozen, time);
     if (perf) t2 = std::chrono::steady_clock::now();
     // The detail overlays are drawn over the page and keep their own hover.
     bool modal = (stageSelectModalFocusOpen() && !phone().detailFocusOpen()) || rogueOverlayOpen();
     bool before = ui::SetHoverInteractionsSuppressed(modal);
     drawCurrentView(dst);
-    drawTabFade(dst);
+    hubChrome::drawFade(dst, nav.fade(), listTop);
     if (perf) t3 = std::chrono::steady_clock::now();
     if (!stageSelectUsesPhoneLayout()) {
-        drawSidebar(dst);
-        drawFooter(dst);
+        const TabGroup active = nav.group();
+        chrome.sidebar().draw(dst,
+                              {active, tabGroups()[size_t(active)].color, creditsUnlocked(saveManager),
+                               needsBackButton(), in->LeftDown(), gamepad != nullptr && gamepad->CursorActive, time},
+                              saveManager);
+        chrome.drawFooter(dst, footerText());
     } else {
         phone().drawChrome(dst);
     }
@@ -446,30 +426,6 @@ void Scene::DrawOverlay(drovik::Image* dst) {
     drawRequestedPortrait(dst);
 }
 
-void Scene::drawBackdrop(drovik::Image* dst) {
-    double W = screenW(), H = screenH();
-    if (!gridBatch) gridBatch = std::make_unique<shapes::LineBatch>(shapes::NewLineBatch(100));
-    double d = std::fmod(10 * time, 60.0);
-    if (!gridbg::DrawSnapped(dst, gridLine, 60, d, 0)) {
-        gridBatch->Reset();
-        auto add = [&](double x1, double y1, double x2, double y2) {
-            if (!gridBatch->Add(gridLine, x1, y1, x2, y2, 1)) {
-                gridBatch->Draw(dst);
-                gridBatch->Reset();
-                gridBatch->Add(gridLine, x1, y1, x2, y2, 1);
-            }
-        };
-        for (double x = -d; x < W + 60; x += 60) add(x, 0, x, H);
-        for (double y = 0; y < H; y += 60) add(0, y, W, y);
-        gridBatch->Draw(dst);
-        gridBatch->Reset();
-    }
-    for (int i = 0; i < 3; ++i) {
-        shapes::DrawShape(dst, i, {30, 50, 70, 80}, false, W - 150 + 30 * i, H / 2 + 200 + 80 * std::sin(i + 0.3 * time),
-                          20, 0.2 * time + i, 2);
-    }
-}
-
 std::string Scene::MCPSetFrozen(bool frozen) {
     clockFrozen = frozen;
     if (!frozen) return "hub animation resumed (realtime)";
@@ -477,32 +433,9 @@ std::string Scene::MCPSetFrozen(bool frozen) {
     return "hub animation frozen at its first tick — input still runs";
 }
 
-void Scene::drawWaveform(drovik::Image* dst) {
-    if (audioManager == nullptr) {
-        log::Print("[WAVEFORM] stageselect: audioManager is nil");
-        return;
-    }
-    if (!waveformShader) {
-        log::Print("[WAVEFORM] stageselect: waveformShader is nil");
-        return;
-    }
-    // A held clock draws the waveform at rest.
-    waveformShader->Draw(dst, clockFrozen ? nullptr : audioManager->Waveform(), time);
-}
-
-void Scene::drawTabFade(drovik::Image* dst) {
-    if (tabFadeAlpha >= 0.99) return;
-    double a = std::clamp(tabFadeAlpha, 0.0, 1.0);
-    double x = stageSelectUsesPhoneLayout() ? 0 : getSidebarW();
-    double k = (1 - a) * (1 - a) * (1 - a);
-    const double h = screenH() - 35 - (listTop - 5);
-    ui::FlushReadableRegion(dst, x, listTop - 5, screenW() - x, h);  // the page's queued text fades in with it
-    shapes::DrawRect(dst, {10, 12, 20, uint8_t(220 * k)}, x, listTop - 5, screenW() - x, h);
-}
-
 void Scene::settleForPicture() {
-    tabFadeAlpha = 1;
-    sidebar.crystals().settle(saveManager);
+    nav.settleFade();
+    chrome.sidebar().crystals().settle(saveManager);
 }
 
 int64_t Scene::chosenDifficulty(int64_t levelID) const {

@@ -11,16 +11,7 @@ namespace hw::stageselect {
 // completed.
 bool creditsUnlocked(SaveManager* m) { return m != nullptr && m->IsLevelCompleted(data::TotalLevels()); }
 
-double Scene::getSidebarW() const { return hubSidebar::width(); }
-
-UIRect Scene::sidebarGroupRow(TabGroup g) const { return hubSidebar::groupRow(g, creditsUnlocked(saveManager)); }
-
-double Scene::desktopContentMargin() const {
-    if (stageSelectUsesPhoneLayout()) return double(game::Layout().SafeInsetLeft) + 20;
-    return getSidebarW() + 12;
-}
-
-Scene::twoPane Scene::computeDesktopTwoPaneLayout(double w) const {
+twoPane Scene::computeDesktopTwoPaneLayout(double w) const {
     twoPane t;
     t.margin = desktopContentMargin();
     t.gap = isTablet() ? 16 : 20;
@@ -32,45 +23,32 @@ Scene::twoPane Scene::computeDesktopTwoPaneLayout(double w) const {
 }
 
 bool Scene::needsBackButton() const {
-    switch (activeGroup()) {
-    case GroupPlay: return !playGridMode;
-    case GroupArsenal: return !armoryGridMode || (activeTab == TabUpgrades && !upgradeGridMode);
-    case GroupCodex: return !codexGridMode || (activeTab == TabGlossary && !glossaryGridMode);
-    case GroupExperimental: return !experimentalGridMode;
-    case GroupOptions: return !optionsGridMode;
-    default: return false;
-    }
+    const TabGroup g = nav.group();
+    const auto grid = landingGrids::ofGroup(g);
+    if (!grid) return false;
+    if (g == GroupArsenal && nav.tab() == TabUpgrades && !grids.shown(landing::upgrade)) return true;
+    if (g == GroupCodex && nav.tab() == TabGlossary && !grids.shown(landing::glossary)) return true;
+    return !grids.shown(*grid);
 }
 
+// A section page goes back to its section grid quietly; any other page to
+// its group's grid.
 void Scene::triggerBackButton() {
-    switch (activeGroup()) {
-    case GroupPlay: playGridDrillOut(); break;
-    case GroupArsenal:
-        if (activeTab == TabUpgrades && !upgradeGridMode) {
-            drill.arm([this] { upgradeGridMode = true, upgradeGridHover = -1, tabFadeAlpha = 0; });
-        } else {
-            armoryGridDrillOut();
-        }
-        break;
-    case GroupCodex:
-        if (activeTab == TabGlossary && !glossaryGridMode) {
-            drill.arm([this] { glossaryGridMode = true, glossaryGridHover = -1, tabFadeAlpha = 0; });
-        } else {
-            codexGridDrillOut();
-        }
-        break;
-    case GroupExperimental: experimentalGridDrillOut(); break;
-    case GroupOptions:
-        playSound(SoundCancel);
-        drill.arm([this] { optionsGridMode = true, optionsGridHover = -1, tabFadeAlpha = 0; });
-        break;
-    default: break;
+    const TabGroup g = nav.group();
+    const auto grid = landingGrids::ofGroup(g);
+    if (!grid) return;
+    if (g == GroupArsenal && nav.tab() == TabUpgrades && !grids.shown(landing::upgrade)) {
+        grids.drillOut(landing::upgrade, pageHub(), false);
+    } else if (g == GroupCodex && nav.tab() == TabGlossary && !grids.shown(landing::glossary)) {
+        grids.drillOut(landing::glossary, pageHub(), false);
+    } else {
+        grids.drillOut(*grid, pageHub());
     }
 }
 
-bool Scene::handleSidebarClick(double x, double y) {
+bool Scene::handleTabClick(double x, double y) {
     if (stageSelectUsesPhoneLayout()) return false;
-    double w = getSidebarW();
+    double w = hubSidebar::width();
     if (x < double(game::Layout().SafeInsetLeft) || x > w) return false;
     if (auto g = hubSidebar::groupAt(y, creditsUnlocked(saveManager))) {
         activateSidebarGroup(*g);
@@ -91,54 +69,14 @@ void Scene::activateSidebarGroup(TabGroup g) {
         activateSubTabInternal(e.tab, e.sub, e.label, false);
         return;
     }
-    if (activeGroup() == g) {
-        if (topLevelGridVisible()) return;
-        switch (g) {
-        case GroupPlay: playGridDrillOut(); break;
-        case GroupExperimental: experimentalGridDrillOut(); break;
-        case GroupArsenal: armoryGridDrillOut(); break;
-        default:
-            playSound(SoundCancel);
-            drill.arm([this, g] {
-                if (g == GroupCodex) codexGridMode = true, codexGridHover = -1;
-                if (g == GroupOptions) optionsGridMode = true, optionsGridHover = -1;
-                tabFadeAlpha = 0;
-            });
-            break;
-        }
+    const auto grid = landingGrids::ofGroup(g);
+    if (nav.group() == g) {
+        if (!topLevelGridVisible() && grid) grids.drillOut(*grid, pageHub());
         return;
     }
     const auto& e = tabGroups()[size_t(g)].entries.front();
     activateSubTabInternal(e.tab, e.sub, e.label, false);
-    switch (g) {
-    case GroupPlay: playGridMode = true; break;
-    case GroupArsenal: armoryGridMode = true; break;
-    case GroupCodex: codexGridMode = true; break;
-    case GroupExperimental: experimentalGridMode = true; break;
-    case GroupOptions: optionsGridMode = true; break;
-    default: break;
-    }
-}
-
-void Scene::drawSidebar(drovik::Image* dst) {
-    const TabGroup active = activeGroup();
-    sidebar.draw(dst,
-                 {active, tabGroups()[size_t(active)].color, creditsUnlocked(saveManager), needsBackButton(),
-                  in->LeftDown(), gamepad != nullptr && gamepad->CursorActive, time},
-                 saveManager);
-}
-
-void Scene::drawFooter(drovik::Image* dst) {
-    auto& l = game::Layout();
-    double sw = getSidebarW(), W = screenW();
-    double top = screenH() - double(l.SafeInsetBottom) - 35;
-    shapes::DrawRect(dst, {5, 10, 20, 255}, sw, top, W - sw, 35);
-    shapes::DrawLine(dst, {40, 60, 90, 200}, sw, top, W, top, 1);
-    const auto& text = footerText();
-    double maxW = W - double(l.SafeInsetRight) - (sw + 16) - 16;
-    auto shown = ui::TruncateUIText(text, maxW, 18);
-    double th = ui::MeasureText(shown, 18).second;
-    ui::DrawUITextSized(dst, shown, int(sw + 16), int(top + (35 - th) / 2), 18, {255, 255, 255, 255});
+    if (grid) grids.setShown(*grid, true);
 }
 
 }  // namespace hw::stageselect

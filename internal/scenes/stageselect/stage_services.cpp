@@ -24,9 +24,9 @@ public:
     game::UIRect listBounds() override { return s.stageListBounds(); }
     double listHeight() override { return s.getLevelListHeight(); }
     double cardX() override { return s.stageCardX(); }
-    double cardHeight() override { return s.getActualCardHeight(); }
+    double cardHeight() override { return getActualCardHeight(); }
     double cardWidth(const LevelInfo& l) override { return s.calculateLevelCardWidth(l); }
-    double contentMargin() override { return s.desktopContentMargin(); }
+    double contentMargin() override { return desktopContentMargin(); }
     void startLevel(int64_t level, int64_t mode) override { s.startLevel(level, mode); }
     int64_t chosenDifficulty(int64_t level) override { return s.chosenDifficulty(level); }
     void chooseDifficulty(int64_t level, int64_t tier) override { s.campaign.difficulty[level] = tier; }

@@ -43,7 +43,7 @@ void Scene::drawMiniMap(drovik::Image* dst, const levelPresentation& p, UIRect r
 }
 
 void Scene::drawStagePreview(drovik::Image* dst) {
-    if (stagesSubTab != 0) return;
+    if (nav.stagesSub() != 0) return;
     bool phone = stageSelectUsesPhoneLayout();
     if (phone && this->phone().stageOverlays().challengeOpen() && !campaign.challengeID.empty()) {
         if (auto c = data::GetChallenge(campaign.challengeID)) {
@@ -68,7 +68,7 @@ void Scene::drawStagePreview(drovik::Image* dst) {
 void Scene::drawStagesContent(drovik::Image* dst) {
     bool phone = stageSelectUsesPhoneLayout();
     if (phone && this->phone().stageOverlays().anyOpen()) return;
-    if (stagesSubTab == 1) {
+    if (nav.stagesSub() == 1) {
         gauntletTab.drawList(dst, pageHub(), stages());
         return;
     }
@@ -105,7 +105,7 @@ void Scene::drawStagesContent(drovik::Image* dst) {
 }
 
 void Scene::updateStagesTab() {
-    if (stagesSubTab == 1 && phone().modesPageActive()) {
+    if (nav.stagesSub() == 1 && phone().modesPageActive()) {
         phone().modes().update(TabStages, pageHub(), stages());
         return;
     }
@@ -116,10 +116,10 @@ void Scene::updateStagesTab() {
     bool validSel = campaign.selected >= 0 && campaign.selected < int(campaign.levels.size());
     if (t.happened) {
         if (handleTabClick(t.x, t.y)) return;
-        if (stagesSubTab == 1) {
+        if (nav.stagesSub() == 1) {
             if (gauntletTab.tap(pageHub(), stages(), t.x, t.y, phone)) return;
         }
-        if (!phone && stagesSubTab == 0 && validSel && campaign.levels[size_t(campaign.selected)].Unlocked &&
+        if (!phone && nav.stagesSub() == 0 && validSel && campaign.levels[size_t(campaign.selected)].Unlocked &&
             campaignPage::tapPreview(pageHub(), stages(), campaign.levels[size_t(campaign.selected)], t.x, t.y))
             return;
     }
@@ -145,7 +145,7 @@ void Scene::updateStagesTab() {
             lists.velocity = 0;
         }
     }
-    if (stagesSubTab == 0 && validSel) {
+    if (nav.stagesSub() == 0 && validSel) {
         int n = int(campaign.levels.size());
         bool moved = false;
         bool up = actions != nullptr && actions->JustPressed(ActionNavUp);
@@ -174,7 +174,7 @@ void Scene::updateStagesTab() {
     }
     if (in->LeftJustReleased()) {
         double top = listTop + 4;
-        if (stagesSubTab == 0 && lists.dragStartY >= top && std::abs(my - lists.dragStartY) < 10 && my >= top &&
+        if (nav.stagesSub() == 0 && lists.dragStartY >= top && std::abs(my - lists.dragStartY) < 10 && my >= top &&
             my <= listTop + lb.H) {
             double pitch = getActualCardHeight() + 4;
             int i = int(std::floor((my - top + lists.offset) / pitch));

@@ -42,18 +42,18 @@ TEST_F(HubTest, GatesOpenWithProgressAndEveryLockedCardNamesLevel15) {
         SCOPED_TRACE(c.name);
         save.completed.clear(), save.tiers.clear();
         save.complete(c.completed, c.tier);
-        EXPECT_EQ(hub->isModeUnlocked(c.tab, c.sub), c.unlocked);
-        const auto* g = hub->getModeGate(c.tab, c.sub);
+        EXPECT_EQ(A::gates(*hub).unlocked(c.tab, c.sub), c.unlocked);
+        const auto* g = modeGates::presented(c.tab, c.sub);
         EXPECT_EQ(g == nullptr ? std::string() : g->UnlockLabel, c.label);
     }
-    EXPECT_EQ(hub->getModeGate(TabEndless, -1), hub->getModeGate(TabEscalation, -1));  // equal gates share one
+    EXPECT_EQ(modeGates::presented(TabEndless, -1), modeGates::presented(TabEscalation, -1));  // equal gates share one
 }
 
 // The console's hub scenario on a fresh profile: the roguelike tab, locked as
 // it is there, not the mode select it would fall back to.
 TEST_F(HubTest, AReturnToTheRoguelikeTabKeepsItOnAFreshProfile) {
     save.completed.clear(), save.tiers.clear();
-    ASSERT_FALSE(hub->isModeUnlocked(TabRogue, -1));
+    ASSERT_FALSE(A::gates(*hub).unlocked(TabRogue, -1));
     hub->SetReturnToRogue();
     hub->OnEnter();
     EXPECT_EQ(hub->ActiveTab(), TabRogue);
@@ -65,30 +65,30 @@ TEST_F(HubTest, GauntletTierIsMetByNormalOrAnUnrecordedClearNotByEasy) {
     g.RequiredDiffTier = 1;
     save.completed = {3};
     save.tiers = {{3, 0}};
-    EXPECT_FALSE(hub->checkGate(g));
+    EXPECT_FALSE(A::gates(*hub).met(g));
     save.tiers = {{3, 1}};
-    EXPECT_TRUE(hub->checkGate(g));
+    EXPECT_TRUE(A::gates(*hub).met(g));
 }
 
 TEST_F(HubTest, WithoutASaveManagerEveryCardIsLocked) {
     hub->SetSaveManager(nullptr);
-    EXPECT_FALSE(hub->isModeUnlocked(TabStages, 0));
-    EXPECT_EQ(hub->getModeGate(TabStages, 0), nullptr);
-    EXPECT_TRUE(hub->modeStatusText(TabStages, 0, playGridCards()[0]).empty());
+    EXPECT_FALSE(A::gates(*hub).unlocked(TabStages, 0));
+    EXPECT_EQ(modeGates::presented(TabStages, 0), nullptr);
+    EXPECT_TRUE(A::grids(*hub).status(hub->pageHub(), TabStages, 0, playGridCards()[0]).empty());
 }
 
 TEST_F(HubTest, PlayAndExperimentalGridsAreCentredRows) {
     hub->OnEnter();
     std::vector<gridCardRect> r;
     r.reserve(8);
-    hub->computeGridLayoutInto(r, playGridCards(), 3);
+    landingGrids::layout(hub->pageHub(), r, playGridCards(), 3);
     ASSERT_EQ(r.size(), 7u);
     EXPECT_EQ(r[0].y, r[2].y);
     EXPECT_EQ(r[3].y, r[5].y);
     EXPECT_GT(r[6].y, r[3].y);
     EXPECT_DOUBLE_EQ(r[6].x + r[6].w / 2, r[1].x + r[1].w / 2);  // the lone card sits under the middle column
     for (const auto& c : r) EXPECT_TRUE(c.w <= 520 && c.h <= 280);
-    hub->computeGridLayoutInto(r, experimentalGridCards(), 2);
+    landingGrids::layout(hub->pageHub(), r, experimentalGridCards(), 2);
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[0].y, r[1].y);
     EXPECT_NEAR(r[2].x + r[2].w / 2, (r[0].x + r[1].x + r[1].w) / 2, 1e-9);
@@ -99,12 +99,12 @@ TEST_F(HubTest, GridNavigationByKeysPadAndPointer) {
     hub->OnEnter();
     std::vector<gridCardRect> rects;
     rects.reserve(8);
-    hub->computeGridLayoutInto(rects, playGridCards(), 3);
+    landingGrids::layout(hub->pageHub(), rects, playGridCards(), 3);
     int hover = -1;
     auto step = [&](std::set<int> acts, std::set<int> keys = {}) {
         actions.pressed = std::move(acts);
         input.pressed = std::move(keys);
-        int r = hub->updateModeGrid(playGridCards(), rects, hover);
+        int r = landingGrids::pick(hub->pageHub(), playGridCards(), rects, hover);
         input.clearEdges();
         actions.pressed.clear();
         return r;
@@ -191,17 +191,17 @@ TEST_F(HubTest, GroupCyclingSkipsHiddenCreditsAndShowsLandingGrids) {
     openCampaign();
     actions.pressed = {ActionTabPrev};
     tick();
-    EXPECT_EQ(hub->activeGroup(), GroupOptions);
+    EXPECT_EQ(hub->Nav().group(), GroupOptions);
     press(ActionTabNext);
-    EXPECT_EQ(hub->activeGroup(), GroupPlay);
+    EXPECT_EQ(hub->Nav().group(), GroupPlay);
     EXPECT_TRUE(hub->PlayGridMode());  // back in PLAY on its grid
     input.down = {keyShift};
     press(ActionTabNext);  // Shift+Tab goes back
-    EXPECT_EQ(hub->activeGroup(), GroupOptions);
+    EXPECT_EQ(hub->Nav().group(), GroupOptions);
     input.down.clear();
     save.complete(data::TotalLevels());
     press(ActionTabNext);
-    EXPECT_EQ(hub->activeGroup(), GroupCredits);
+    EXPECT_EQ(hub->Nav().group(), GroupCredits);
 }
 
 TEST_F(HubTest, OpeningTabsSavesAndRestoresScrollSilentlyWhenAlreadyActive) {
@@ -261,10 +261,10 @@ TEST_F(HubTest, DailyKeyFromCreditsShowsTheDailyPage) {
 
 TEST_F(HubTest, ListMetricsAtDesktopScale) {
     hub->OnEnter();
-    EXPECT_DOUBLE_EQ(hub->getActualCardHeight(), 123.2);
+    EXPECT_DOUBLE_EQ(getActualCardHeight(), 123.2);
     EXPECT_NEAR(hub->getMaxScroll(), std::max(0.0, 15 * 127.2 - hub->getLevelListHeight()), 1e-9);
     ui::SetUIScalePercent(150);
-    EXPECT_NEAR(hub->getActualCardHeight(), 144.8, 1e-9);
+    EXPECT_NEAR(getActualCardHeight(), 144.8, 1e-9);
     ui::SetUIScalePercent(100);
 }
 
@@ -289,13 +289,13 @@ TEST_F(HubTest, DragScrollsOneToOneThenCoastsAndStopsAtTheEnds) {
     for (const auto& c : script) {
         SCOPED_TRACE(c.name);
         input.x = c.x, input.y = c.y, input.left = c.left, input.leftPressed = c.pressed;
-        bool d = hub->handleDragScrollInRect(off, 1000, 0, 0, 1920, 1080);
+        bool d = hub->pageHub().dragScroll(off, 1000, 0, 0, 1920, 1080);
         input.clearEdges();
         EXPECT_EQ(d, c.dragging);
         EXPECT_NEAR(off, c.offset, 1e-9);
         EXPECT_NEAR(hub->ScrollVelocity(), c.velocity, 1e-9);
     }
-    hub->handleDragScrollInRect(off, 150, 0, 0, 1920, 1080);  // 140 + 18.4 passes the end
+    hub->pageHub().dragScroll(off, 150, 0, 0, 1920, 1080);  // 140 + 18.4 passes the end
     EXPECT_EQ(off, 150);
     EXPECT_EQ(hub->ScrollVelocity(), 0);
 }
@@ -349,7 +349,7 @@ TEST_F(HubTest, DifficultyIsChosenOnTheCardWhenUnlockedAndKeptWhileItStaysOpen) 
     EXPECT_EQ(hub->chosenDifficulty(1), 1);
     tapTier(2);
     EXPECT_EQ(hub->chosenDifficulty(1), 2);
-    auto b2 = hub->levelCardButtons(hub->Levels()[1], top + hub->getActualCardHeight() + 4);
+    auto b2 = hub->levelCardButtons(hub->Levels()[1], top + getActualCardHeight() + 4);
     click(b2.tiers[2].X + 5, b2.tiers[2].Y + 5);  // level 2 never cleared: HARD refused
     EXPECT_EQ(hub->chosenDifficulty(2), 1);
     press(ActionConfirm);  // level 2 is now selected

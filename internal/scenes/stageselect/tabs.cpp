@@ -3,6 +3,7 @@
 
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/phone_shell.hpp"
+#include "internal/scenes/stageselect/text_pages.hpp"
 
 namespace hw::stageselect {
 namespace {
@@ -67,89 +68,83 @@ const std::array<tabGroupDef, 7>& tabGroups() {
 
 RGBA tabAccentColor(Tab t) { return t >= 0 && t < tabCount ? accents[size_t(t)] : RGBA{}; }
 
-int Scene::tabKey(Tab tab, int sub) const { return (tab == TabStages || tab == TabOptions) && sub >= 0 ? tab * 10 + sub : tab * 10; }
-
-int Scene::currentKey() const {
-    if (activeTab == TabStages) return tabKey(activeTab, stagesSubTab);
-    if (activeTab == TabOptions) return tabKey(activeTab, optionsSubTab);
-    return tabKey(activeTab, -1);
+int hubNav::keyOf(Tab tab, int sub) {
+    return (tab == TabStages || tab == TabOptions) && sub >= 0 ? tab * 10 + sub : tab * 10;
 }
 
-void Scene::saveScroll() { lists.saved[currentKey()] = lists.offset; }
-
-double Scene::restoreScroll(int key) const {
-    auto it = lists.saved.find(key);
-    return it == lists.saved.end() ? 0 : it->second;
+int hubNav::key() const {
+    if (active == TabStages) return keyOf(active, stagesPage);
+    if (active == TabOptions) return keyOf(active, optionsPage);
+    return keyOf(active, -1);
 }
 
-TabGroup Scene::activeGroup() const {
-    if (activeTab == TabEvolution) return GroupArsenal;
+double hubNav::savedScroll(int key) const {
+    auto it = saved.find(key);
+    return it == saved.end() ? 0 : it->second;
+}
+
+void hubNav::stepFade() {
+    if (fadeIn < 1) fadeIn = std::min(1.0, fadeIn + 1.0 / 15);
+}
+
+TabGroup hubNav::group() const {
+    if (active == TabEvolution) return GroupArsenal;
     for (size_t g = 0; g < tabGroups().size(); ++g) {
         for (const auto& e : tabGroups()[g].entries) {
-            if (e.tab != activeTab) continue;
-            if (activeTab == TabStages && e.sub != stagesSubTab) continue;
+            if (e.tab != active) continue;
+            if (active == TabStages && e.sub != stagesPage) continue;
             return TabGroup(g);
         }
     }
     return GroupPlay;
 }
 
-void Scene::activateSubTabInternal(Tab tab, int sub, std::string_view, bool silent) {
-    int key = tabKey(tab, sub);
-    bool hasSubs = (tab == TabStages || tab == TabOptions) && sub >= 0;
-    if (!hasSubs) {
-        if (activeTab == tab) return;
-        if (!silent) playSound(SoundConfirm);
-        saveScroll();
-        activeTab = tab;
-    } else {
-        int& subField = tab == TabStages ? stagesSubTab : optionsSubTab;
-        if (activeTab == tab && subField == sub) return;
-        if (!silent) playSound(SoundConfirm);
-        saveScroll();
-        if (activeTab == tab) {
-            subField = sub;
-            if (tab == TabOptions) optionsTab.pageChanged(optionsSubTab);
-            closePhoneDetails();
-            listTop = contentTop + groupSubTabBarHeight(activeGroup());
-            lists.offset = restoreScroll(key);
-            lists.velocity = 0;
-            tabFadeAlpha = 0;
-            footer.refresh();
-            return;
-        }
-        activeTab = tab;
-        subField = sub;
-        if (tab == TabOptions) optionsTab.pageChanged(optionsSubTab);
+hubNav::moved hubNav::select(Tab tab, int sub, double offset) {
+    if (!((tab == TabStages || tab == TabOptions) && sub >= 0)) {
+        if (active == tab) return moved::none;
+        saveScroll(offset);
+        active = tab;
+        return moved::page;
     }
-    tabFadeAlpha = 0;
-    listTop = contentTop + groupSubTabBarHeight(activeGroup());
-    lists.offset = restoreScroll(key);
+    int& page = tab == TabStages ? stagesPage : optionsPage;
+    if (active == tab && page == sub) return moved::none;
+    saveScroll(offset);
+    page = sub;
+    if (active == tab) return moved::sub;
+    active = tab;
+    return moved::page;
+}
+
+void Scene::activateSubTabInternal(Tab tab, int sub, std::string_view, bool silent) {
+    const auto m = nav.select(tab, sub, lists.offset);
+    if (m == hubNav::moved::none) return;
+    if (!silent) playSound(SoundConfirm);
+    if (tab == TabOptions && sub >= 0) optionsTab.pageChanged(nav.optionsSub());
+    nav.restartFade();
+    listTop = contentTop + groupSubTabBarHeight(nav.group());
+    lists.offset = nav.savedScroll(hubNav::keyOf(tab, sub));
+    if (m == hubNav::moved::sub) lists.velocity = 0;
     closePhoneDetails();
-    footer.refresh();
-    resetTabTransientState(tab);
+    chrome.footer().refresh();
+    if (m != hubNav::moved::page) return;
+    // The pages entered afresh: DAILY disarms its start, REPLAYS and MUSIC enter.
+    if (tab == TabDaily) dailyTab.setArmed(false);
+    if (tab == TabReplays) replaysTab.enter();
+    if (tab == TabMusic) musicTab.enter();
 }
 
-void Scene::resetTabTransientState(Tab t) {
-    // The other pages' own state belongs to them; of the hub's pages only
-    // DAILY keeps something to reset here.
-    if (t == TabDaily) dailyTab.setArmed(false);
-    if (t == TabReplays) replaysTab.enter();
-    if (t == TabMusic) musicTab.enter();
-}
-
-std::vector<TabGroup> Scene::availableGroups() const {
+std::vector<TabGroup> hubNav::groups(bool credits) {
     std::vector<TabGroup> out;
     out.reserve(7);
-    for (TabGroup g = 0; g < 7; ++g) {
-        if (g == GroupCredits && !creditsUnlocked(saveManager)) continue;
-        out.push_back(g);
+    for (int g = 0; g < 7; ++g) {
+        if (g == GroupCredits && !credits) continue;
+        out.push_back(TabGroup(g));
     }
     return out;
 }
 
-TabGroup Scene::cycleGroup(TabGroup current, int step) const {
-    auto av = availableGroups();
+TabGroup hubNav::cycle(TabGroup current, int step, bool credits) {
+    auto av = groups(credits);
     int n = int(av.size());
     int idx = 0;
     for (int i = 0; i < n; ++i) {
@@ -164,21 +159,15 @@ double groupSubTabBarHeight(TabGroup g) {
 }
 
 bool Scene::topLevelGridVisible() const {
-    switch (activeGroup()) {
-    case GroupPlay: return playGridMode;
-    case GroupArsenal: return armoryGridMode;
-    case GroupCodex: return codexGridMode;
-    case GroupExperimental: return experimentalGridMode;
-    case GroupOptions: return optionsGridMode;
-    default: return false;
-    }
+    const auto g = landingGrids::ofGroup(nav.group());
+    return g && grids.shown(*g);
 }
 
-int Scene::currentSubTabIndex() const {
-    const auto& entries = tabGroups()[size_t(activeGroup())].entries;
-    int sub = activeTab == TabStages ? stagesSubTab : activeTab == TabOptions ? optionsSubTab : -1;
+int hubNav::entryIndex() const {
+    const auto& entries = tabGroups()[size_t(group())].entries;
+    int sub = active == TabStages ? stagesPage : active == TabOptions ? optionsPage : -1;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].tab == activeTab && (sub == -1 || entries[i].sub == sub)) return int(i);
+        if (entries[i].tab == active && (sub == -1 || entries[i].sub == sub)) return int(i);
     }
     return 0;
 }
@@ -188,16 +177,10 @@ void Scene::enterGroup(TabGroup g) {
     const auto& e = tabGroups()[size_t(g)].entries.front();
     activateSubTabInternal(e.tab, e.sub, e.label, false);
     switch (g) {
-    case GroupPlay: playGridMode = true, playGridHover = -1; break;
-    case GroupArsenal:
-        armoryGridMode = true, armoryGridHover = -1;
-        upgradeGridMode = true, upgradeGridHover = -1;
-        break;
-    case GroupCodex:
-        codexGridMode = true, codexGridHover = -1;
-        glossaryGridMode = true, glossaryGridHover = -1;
-        break;
-    case GroupOptions: optionsGridMode = true, optionsGridHover = -1; break;
+    case GroupPlay: grids.show(landing::play); break;
+    case GroupArsenal: grids.show(landing::armory), grids.show(landing::upgrade); break;
+    case GroupCodex: grids.show(landing::codex), grids.show(landing::glossary); break;
+    case GroupOptions: grids.show(landing::options); break;
     default: break;
     }
     // EXPERIMENTAL keeps its flag: a page it would show must be open.
@@ -213,21 +196,21 @@ void Scene::cycleInput() {
     } else if (actions->JustPressed(ActionTabNext)) {
         step = 1;
     }
-    if (step != 0) enterGroup(cycleGroup(activeGroup(), step));
+    if (step != 0) enterGroup(hubNav::cycle(nav.group(), step, creditsUnlocked(saveManager)));
 
     bool next = actions->JustPressed(ActionSubtabNext), prev = actions->JustPressed(ActionSubtabPrev);
     if (!next && !prev) return;
-    TabGroup g = activeGroup();
+    TabGroup g = nav.group();
     const auto& entries = tabGroups()[size_t(g)].entries;
     int count = int(entries.size());
     if (count <= 1) return;
     // The keys step over the entries still locked; with none open besides
     // the current one they do nothing.
-    int dir = prev ? count - 1 : 1, idx = currentSubTabIndex();
+    int dir = prev ? count - 1 : 1, idx = nav.entryIndex();
     for (int tries = 1; tries < count; ++tries) {
         int k = (idx + dir * tries) % count;
         const auto& c = entries[size_t(k)];
-        if (saveManager != nullptr && isModeUnlocked(c.tab, c.tab == TabStages ? c.sub : -1)) {
+        if (saveManager != nullptr && gates.unlocked(c.tab, c.tab == TabStages ? c.sub : -1)) {
             idx = k;
             break;
         }
@@ -235,28 +218,20 @@ void Scene::cycleInput() {
     }
     const auto& e = entries[size_t(idx)];
     activateSubTabInternal(e.tab, e.sub, e.label, false);
-    switch (g) {
-    case GroupPlay:
-        playGridMode = false;
-        playDrilledTab = e.tab, playDrilledSub = e.sub;
-        break;
-    case GroupArsenal: armoryGridMode = false; break;
-    case GroupCodex: codexGridMode = false; break;
-    case GroupOptions: optionsGridMode = false; break;
-    default: break;
-    }
+    // EXPERIMENTAL keeps its flag.
+    if (auto k = landingGrids::ofGroup(g); k && g != GroupExperimental) grids.setShown(*k, false);
 }
 
 const std::string& Scene::footerText() {
     bool grid = topLevelGridVisible();
     // The footer offers D and E only where they act: D once DAILY is open and
     // not shown, E on a completed stage of the campaign list.
-    const bool daily = !grid && activeTab != TabDaily && isModeUnlocked(TabDaily, -1);
-    const bool endless = !grid && activeTab == TabStages && stagesSubTab == 0 && campaign.selected >= 0 &&
+    const bool daily = !grid && nav.tab() != TabDaily && gates.unlocked(TabDaily, -1);
+    const bool endless = !grid && nav.tab() == TabStages && nav.stagesSub() == 0 && campaign.selected >= 0 &&
                          campaign.selected < int(campaign.levels.size()) &&
                          campaign.levels[size_t(campaign.selected)].Unlocked &&
                          campaign.levels[size_t(campaign.selected)].Completed;
-    return footer.hints(grid, activeTab, tabGroups()[size_t(activeGroup())].entries.size() < 2, daily, endless);
+    return chrome.footer().hints(grid, nav.tab(), tabGroups()[size_t(nav.group())].entries.size() < 2, daily, endless);
 }
 
 double Scene::getLevelListHeight() const {
@@ -266,33 +241,12 @@ double Scene::getLevelListHeight() const {
     return std::max(0.0, H - bottom - listTop - 50);
 }
 
-double Scene::getActualCardHeight() const {
-    auto& l = game::Layout();
-    double m = double(l.MinTouchSize);
-    if (stageSelectUsesPhoneLayout()) return std::max(118.0, std::ceil(1.5 * m));
-    double p = ui::UIScalePercent();
-    double b = l.screenClass == game::ScreenClassTablet ? std::max(40.0, 16 + m) : 40;
-    return p * 18 / 100 * 1.2 * 2 + 20 + 20 + b;
-}
-
-double Scene::getActualTowerCardHeight() const { return ui::UIScalePercent() * 18.0 / 100 * 1.2 * 3 + 20 + 30; }
-
 void Scene::updateCurrentView() {
     if (topLevelGridVisible()) {
-        switch (activeGroup()) {
-        case GroupPlay: updatePlayGrid(); return;
-        case GroupExperimental: updateExperimentalGrid(); return;
-        case GroupArsenal: updateArmoryGrid(); return;
-        case GroupCodex: updateCodexGrid(); return;
-        case GroupOptions: updateOptionsGrid(); return;
-        default: updateTextPage(); return;  // the options grid is not part of this build
-        }
+        grids.update(*landingGrids::ofGroup(nav.group()), pageHub());
+        return;
     }
-    updateActiveTab();
-}
-
-void Scene::updateActiveTab() {
-    switch (activeTab) {
+    switch (nav.tab()) {
     case TabStages: updateStagesTab(); break;
     case TabDaily: phone().modesPageActive() ? phone().daily().update(pageHub(), stages()) : dailyTab.update(pageHub(), stages()); break;
     case TabEndless: phone().modesPageActive() ? phone().modes().update(TabEndless, pageHub(), stages()) : endlessTab.update(pageHub()); break;
@@ -304,88 +258,82 @@ void Scene::updateActiveTab() {
     case TabUpgrades: updateUpgradesTab(); break;
     case TabTowers: towersTab.update(pageHub()); break;
     case TabHeroes: heroesTab.update(pageHub()); break;
-    case TabCredits: updateCreditsTab(); break;
+    case TabCredits: textPages::updateCredits(pageHub()); break;
     case TabGlossary: updateGlossaryTab(); break;
     case TabStats: updateStatsTab(); break;
     case TabARIA: updateTransmissionsTab(); break;
     case TabMusic: musicTab.update(pageHub()); break;
     case TabReplays: updateReplaysTab(); break;
     case TabOptions:
-        if (optionsTab.update(pageHub(), optionsSubTab) == optionsRequest::bindings) bindingsTab.open();
+        if (optionsTab.update(pageHub(), nav.optionsSub()) == optionsRequest::bindings) bindingsTab.open();
         break;
     case TabMultiplayer: updateMultiplayerTab(); break;
     case TabRogue: updateRogueTab(); break;
-    default: updateTextPage(); break;
+    default: textPages::update(pageHub()); break;
     }
 }
 
 void Scene::drawCurrentView(drovik::Image* dst) {
     if (topLevelGridVisible()) {
-        switch (activeGroup()) {
-        case GroupPlay: drawPlayGrid(dst); break;
-        case GroupExperimental: drawExperimentalGrid(dst); break;
-        case GroupArsenal: drawArmoryGrid(dst); break;
-        case GroupCodex: drawCodexGrid(dst); break;
-        case GroupOptions: drawOptionsGrid(dst); break;
-        default: drawPlaceholderPage(dst); break;
-        }
-    } else if (activeTab == TabStages && stagesSubTab == 1 && phone().modesPageActive()) {
+        grids.draw(*landingGrids::ofGroup(nav.group()), dst, pageHub());
+    } else if (nav.tab() == TabStages && nav.stagesSub() == 1 && phone().modesPageActive()) {
         phone().modes().draw(TabStages, dst, pageHub(), stages());
-    } else if (activeTab == TabStages) {
+    } else if (nav.tab() == TabStages) {
         drawStagesContent(dst);
-        if (stagesSubTab == 1) {
+        if (nav.stagesSub() == 1) {
             drawGauntletPreview(dst);
         } else {
             drawStagePreview(dst);
         }
-    } else if (activeTab == TabDaily) {
+    } else if (nav.tab() == TabDaily) {
         if (phone().modesPageActive()) {
             phone().daily().draw(dst, pageHub(), stages());
         } else {
             dailyTab.draw(dst, pageHub(), stages());
         }
-    } else if (activeTab == TabEndless) {
+    } else if (nav.tab() == TabEndless) {
         phone().modesPageActive() ? phone().modes().draw(TabEndless, dst, pageHub(), stages()) : endlessTab.draw(dst, pageHub());
-    } else if (activeTab == TabEscalation) {
+    } else if (nav.tab() == TabEscalation) {
         phone().modesPageActive() ? phone().modes().draw(TabEscalation, dst, pageHub(), stages()) : escalationTab.draw(dst, pageHub(), stages());
-    } else if (activeTab == TabTraining) {
+    } else if (nav.tab() == TabTraining) {
         trainingTab.draw(dst, pageHub());
-    } else if (activeTab == TabMaze) {
+    } else if (nav.tab() == TabMaze) {
         game::IsPhone() ? phone().modes().draw(TabMaze, dst, pageHub(), stages()) : mazeTab.draw(dst, pageHub());
-    } else if (activeTab == TabSynesthesia) {
+    } else if (nav.tab() == TabSynesthesia) {
         game::IsPhone() ? phone().modes().draw(TabSynesthesia, dst, pageHub(), stages()) : synesthesiaTab.draw(dst, pageHub());
-    } else if (activeTab == TabAchievements) {
+    } else if (nav.tab() == TabAchievements) {
         drawAchievementsContent(dst);
-    } else if (activeTab == TabUpgrades) {
+    } else if (nav.tab() == TabUpgrades) {
         drawUpgradesContent(dst);
-    } else if (activeTab == TabTowers) {
+    } else if (nav.tab() == TabTowers) {
         drawTowersContent(dst);
-    } else if (activeTab == TabHeroes) {
+    } else if (nav.tab() == TabHeroes) {
         drawHeroesContent(dst);
-    } else if (activeTab == TabCredits) {
-        drawCreditsContent(dst);
-    } else if (activeTab == TabGlossary) {
+    } else if (nav.tab() == TabCredits) {
+        textPages::drawCredits(dst, pageHub());
+    } else if (nav.tab() == TabGlossary) {
         drawGlossaryContent(dst);
-    } else if (activeTab == TabStats) {
+    } else if (nav.tab() == TabStats) {
         drawStatsContent(dst);
-    } else if (activeTab == TabARIA) {
+    } else if (nav.tab() == TabARIA) {
         drawTransmissionsContent(dst);
-    } else if (activeTab == TabMusic) {
+    } else if (nav.tab() == TabMusic) {
         musicTab.draw(dst, pageHub());
-    } else if (activeTab == TabReplays) {
+    } else if (nav.tab() == TabReplays) {
         drawReplaysContent(dst);
-    } else if (activeTab == TabOptions) {
-        optionsTab.draw(dst, pageHub(), optionsSubTab);
+    } else if (nav.tab() == TabOptions) {
+        optionsTab.draw(dst, pageHub(), nav.optionsSub());
         optionsTab.drawResetConfirm(dst, pageHub());
-    } else if (activeTab == TabRogue) {
+    } else if (nav.tab() == TabRogue) {
         drawRogueContent(dst);
-    } else if (activeTab == TabMultiplayer) {
+    } else if (nav.tab() == TabMultiplayer) {
         drawMultiplayerContent(dst);
     } else {
-        drawPlaceholderPage(dst);
+        const auto& group = tabGroups()[size_t(nav.group())];
+        textPages::drawPlaceholder(dst, pageHub(), group.entries[size_t(nav.entryIndex())].label, group.color);
     }
     drawEvolutionEntryControl(dst);
-    drill.draw(dst, stageSelectUsesPhoneLayout() ? 0 : getSidebarW());
+    grids.drill().draw(dst, stageSelectUsesPhoneLayout() ? 0 : hubSidebar::width());
 }
 
 }  // namespace hw::stageselect

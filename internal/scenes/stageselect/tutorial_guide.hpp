@@ -29,7 +29,7 @@ class tutorialHost {
 public:
     virtual ~tutorialHost() = default;
     // Shows a tutorial's tab as its page, past the ARMORY grid, with the skills panel closed.
-    virtual void openTab(int tab) = 0;
+    virtual void openTab(Tab tab) = 0;
     // The TOWERS list, its selection and a card's bounds; the HEROES selection.
     virtual const std::vector<std::string>& visibleTowers() = 0;
     virtual int selectedTower() = 0;
@@ -45,7 +45,7 @@ public:
     // The skills panel, read only: whether it is open, its tower and its tree's layout.
     virtual const skillsPage& skills() = 0;
     // The tab showing, whether a landing grid covers it and whether a modal page is over it.
-    virtual int activeTab() = 0;
+    virtual Tab activeTab() = 0;
     virtual bool gridShown() = 0;
     virtual bool modalOpen() = 0;
     // This entry returns from a training lesson: it starts no tutorial.

@@ -9,10 +9,10 @@ namespace hw::stageselect {
 class Scene::tutorialAccess final : public tutorialHost {
 public:
     explicit tutorialAccess(Scene& s) : s(s) {}
-    void openTab(int tab) override {
+    void openTab(Tab tab) override {
         s.closeSkillsPanel();
         s.activateSubTabInternal(tab, 0, "", false);
-        s.armoryGridMode = false;
+        s.grids.setShown(landing::armory, false);
     }
     const std::vector<std::string>& visibleTowers() override { return s.getVisibleTowerIDs(); }
     int selectedTower() override { return s.towersTab.selected(); }
@@ -23,12 +23,12 @@ public:
     void selectHero(int index) override { s.heroesTab.select(index); }
     upgradesPage& upgrades() override { return s.upgradesTab; }
     void showUpgradeSection(int section) override {
-        s.upgradeGridMode = false;
+        s.grids.setShown(landing::upgrade, false);
         s.upgradesTab.showSection(section);
     }
-    bool upgradeGridShown() override { return s.upgradeGridMode; }
+    bool upgradeGridShown() override { return s.grids.shown(landing::upgrade); }
     const skillsPage& skills() override { return s.skillsTab; }
-    int activeTab() override { return s.activeTab; }
+    Tab activeTab() override { return s.nav.tab(); }
     bool gridShown() override { return s.topLevelGridVisible(); }
     bool modalOpen() override { return s.evolution.isOpen() || s.ariaPicker.isOpen(); }
     bool returningFromTraining() override { return s.trainingTab.returning(); }

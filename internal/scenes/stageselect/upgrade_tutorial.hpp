@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "internal/scenes/stageselect/hub_tabs.hpp"
+
 namespace hw::stageselect {
 
 // The five progression systems a tutorial introduces.
@@ -15,7 +17,7 @@ enum class upgradeTutorialKind { towerSkills, heroSkills, towerBuffs, ariaAbilit
 struct upgradeTutorialDef {
     upgradeTutorialKind kind = upgradeTutorialKind::towerSkills;
     std::string_view key;  // its name in the save
-    int targetTab = 0;
+    Tab targetTab = TabStages;
     std::string_view guideText, guideTextMob;
     // The purchase step's text for the current screen.
     std::string_view getGuideText(bool phone, bool tablet, std::string& scratch) const;
