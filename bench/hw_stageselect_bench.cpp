@@ -21,6 +21,7 @@
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/scenes/stageselect/fakes_test.hpp"
 #include "internal/scenes/stageselect/phone_shell.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
 #include "internal/ui/ui.hpp"
@@ -201,7 +202,7 @@ void hubProgressionFrame(benchmark::State& state, bool skills) {
     actions.pressed = {ActionNavDown};
     tick();
     for (int i = 0; i < 120; ++i) tick();
-    if (skills) hub.openSkillsPanel("pulse");
+    if (skills) hub.pageHub().openSkills("pulse");
 
     measureHubFrames(state, hub);
 }
@@ -240,7 +241,7 @@ void hubCodexFrame(benchmark::State& state, int page) {
             return;
         }
         std::filesystem::remove(dir / "fifo.hwrp");
-        hub.replaysTab.dir = dir;
+        hub.SetReplaysFolder(dir.string());
     }
     hub.OnEnter();
     hub.activateSidebarGroup(GroupCodex);

@@ -52,7 +52,7 @@ public:
         hubTestAccess::codexGrid(*hub) = false;
         tick(13);
     }
-    achievementsPage& tab() { return hub->achievementsTab; }
+    achievementsPage& tab() { return hubTestAccess::pages(*hub).achievementsTab; }
     achievementBook* book() { return dynamic_cast<achievementBook*>(view.get()); }
     // The tab's row pitch at 100% UI scale, and where row i of category 0 starts.
     static double pitch() { return 2 * 18 * 1.2 + 24; }
@@ -105,7 +105,7 @@ TEST_F(AchievementsTab, NavigationCrossesAndWrapsCategories) {
 // Stepping the list keeps the selected row inside the list's view.
 TEST_F(AchievementsTab, NavigationRevealsTheSelectedRow) {
     open();
-    const UIRect list = hub->achievementListBounds();
+    const UIRect list = achievementsPage::listBounds(hub->pageHub());
     const double view = list.H - 40;
     press(ActionNavUp);  // HIDDEN's last, at the very end
     EXPECT_DOUBLE_EQ(tab().scroll(), 8 * 28 + 62 * pitch() - view);
@@ -126,7 +126,7 @@ TEST_F(AchievementsTab, NavigationRevealsTheSelectedRow) {
 // but not a row scrolled partly above the list's top.
 TEST_F(AchievementsTab, WheelClampsAndTapsSelectVisibleRows) {
     open();
-    const UIRect list = hub->achievementListBounds();
+    const UIRect list = achievementsPage::listBounds(hub->pageHub());
     input.wheel = -1;
     tick();
     EXPECT_EQ(tab().scroll(), 40);
@@ -157,7 +157,7 @@ TEST_F(AchievementsTab, WheelClampsAndTapsSelectVisibleRows) {
 TEST_F(AchievementsTab, LargeScaleTapsFollowTheTallerHeadings) {
     ui::SetUIScalePercent(150);
     open();
-    const UIRect list = hub->achievementListBounds();
+    const UIRect list = achievementsPage::listBounds(hub->pageHub());
     const double header = 20 + 1.35 * 21, heading = 10 + 1.35 * 18, P = 2 * 18 * 1.5 * 1.2 + 24;
     const double row1 = list.Y + header + heading + P;
     click(list.X + 100, row1 - 8);

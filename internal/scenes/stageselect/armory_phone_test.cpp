@@ -62,45 +62,45 @@ TEST_F(PhoneArmory, ATowerCardOpensThePreviewAndEachWayOutKeepsTheTab) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         openArmoryCard(0);
-        ASSERT_EQ(hub->ActiveTab(), TabTowers);
-        tapCentre(hub->towerCardBounds(1));
+        ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabTowers);
+        tapCentre(towersPage::cardBounds(hub->pageHub(), 1));
         EXPECT_TRUE(armory().towerOpen());
-        EXPECT_EQ(hub->SelectedTower(), 1);
-        EXPECT_TRUE(hub->SkillsPanelTower().empty());
+        EXPECT_EQ(hubTestAccess::pages(*hub).towersTab.selected(), 1);
+        EXPECT_TRUE(hubTestAccess::pages(*hub).skillsTab.tower().empty());
         // A tap inside the body neither closes it nor reaches the list under it.
         UIRect b = phoneOverlayBody(hub->pageHub().phonePanel());
         tapAt(b.X + b.W / 2, b.Y + 4);
         EXPECT_TRUE(armory().towerOpen());
-        EXPECT_EQ(hub->SelectedTower(), 1);
+        EXPECT_EQ(hubTestAccess::pages(*hub).towersTab.selected(), 1);
         c.close(*this);
         EXPECT_FALSE(armory().towerOpen());
-        EXPECT_EQ(hub->ActiveTab(), TabTowers);
+        EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabTowers);
         EXPECT_FALSE(hubTestAccess::armoryGrid(*hub));
     }
 }
 
 TEST_F(PhoneArmory, ThePreviewsSkillsButtonAndConfirmOpenTheTree) {
     openArmoryCard(0);
-    const std::string second = hub->getVisibleTowerIDs()[1];
-    tapCentre(hub->towerCardBounds(1));
+    const std::string second = hubTestAccess::pages(*hub).towersTab.visibleTowers(hub->pageHub())[1];
+    tapCentre(towersPage::cardBounds(hub->pageHub(), 1));
     ASSERT_TRUE(armory().towerOpen());
     tapCentre(armory().towerSkillsButton(hub->pageHub()));
-    EXPECT_EQ(hub->SkillsPanelTower(), second);
-    hub->closeSkillsPanel();
+    EXPECT_EQ(hubTestAccess::pages(*hub).skillsTab.tower(), second);
+    hubTestAccess::pages(*hub).skillsTab.close();
     tick();
     press(ActionConfirm);
-    EXPECT_EQ(hub->SkillsPanelTower(), second);
+    EXPECT_EQ(hubTestAccess::pages(*hub).skillsTab.tower(), second);
 }
 
 TEST_F(PhoneArmory, TheHeroOverlaySelectsOnlyThroughItsRow) {
     openArmoryCard(2);
-    ASSERT_EQ(hub->ActiveTab(), TabHeroes);
+    ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabHeroes);
     const std::string before = profile->GetSelectedHero();
-    const double H = hub->heroCardHeight();
-    UIRect pane = hub->heroListBounds();
-    tapAt(hub->heroCardX() + 40, pane.Y + 4 + (H + 4) + H / 2);  // the second card
+    const double H = heroesPage::cardHeight();
+    UIRect pane = heroesPage::listBounds(hub->pageHub());
+    tapAt(heroesPage::cardX(hub->pageHub()) + 40, pane.Y + 4 + (H + 4) + H / 2);  // the second card
     EXPECT_TRUE(armory().heroOpen());
-    EXPECT_EQ(hub->SelectedHero(), 1);
+    EXPECT_EQ(hubTestAccess::pages(*hub).heroesTab.selected(), 1);
     EXPECT_EQ(profile->GetSelectedHero(), before);  // a tap on a card saves nothing
     tapCentre(armory().heroButton(hub->pageHub(), 3));       // DESELECT does nothing
     EXPECT_TRUE(armory().heroOpen());
@@ -110,15 +110,15 @@ TEST_F(PhoneArmory, TheHeroOverlaySelectsOnlyThroughItsRow) {
     EXPECT_TRUE(armory().heroOpen());
     key(keyEscape);
     EXPECT_FALSE(armory().heroOpen());
-    EXPECT_EQ(hub->ActiveTab(), TabHeroes);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabHeroes);
     // Confirm on the phone opens the overlay rather than saving.
     press(ActionNavDown);
     press(ActionConfirm);
     EXPECT_TRUE(armory().heroOpen());
-    EXPECT_EQ(hub->SelectedHero(), 2);
+    EXPECT_EQ(hubTestAccess::pages(*hub).heroesTab.selected(), 2);
     EXPECT_EQ(profile->GetSelectedHero(), "hero_adagio");
     tapCentre(armory().heroButton(hub->pageHub(), 1));
-    EXPECT_EQ(hub->SkillsPanelTower(), "hero_staccato");
+    EXPECT_EQ(hubTestAccess::pages(*hub).skillsTab.tower(), "hero_staccato");
 }
 
 class PhoneArmoryPicture : public phonePictureRig<PhoneArmory> {
@@ -132,13 +132,14 @@ public:
 
 TEST_F(PhoneArmoryPicture, TowerPreviewAndHeroDetail) {
     openArmoryCard(0);
-    tapCentre(hub->towerCardBounds(0));
+    tapCentre(towersPage::cardBounds(hub->pageHub(), 0));
     input.x = input.y = -100;
     tick(2);
     frame();
     expectPicture("phone_tower_preview");
     openArmoryCard(2);
-    tapAt(hub->heroCardX() + 40, hub->heroListBounds().Y + 4 + hub->heroCardHeight() / 2);
+    tapAt(heroesPage::cardX(hub->pageHub()) + 40,
+          heroesPage::listBounds(hub->pageHub()).Y + 4 + heroesPage::cardHeight() / 2);
     input.x = input.y = -100;
     tick(2);
     frame();

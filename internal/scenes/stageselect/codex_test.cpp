@@ -33,7 +33,7 @@ struct codexTestAccess {
     static bool& glossaryGrid(Scene& s) { return s.grids.grids[size_t(landing::glossary)].shown; }
     static bool& codexGrid(Scene& s) { return s.grids.grids[size_t(landing::codex)].shown; }
     static double fade(Scene& s) { return s.nav.fadeIn; }
-    static glossaryCardLayout layout(Scene& s) { return s.computeGlossarySynergyLayout(); }
+    static glossaryCardLayout layout(Scene& s) { return glossaryPage::layout(s.pageHub()); }
 };
 
 namespace {
@@ -73,7 +73,7 @@ public:
     // A glossary section, from the glossary's own grid.
     void openSection(int section) {
         openCodexCard(1);
-        ASSERT_EQ(hub->ActiveTab(), TabGlossary);
+        ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabGlossary);
         ASSERT_TRUE(codexA::glossaryGrid(*hub));
         key(44 + section);
         tick(13);
@@ -96,12 +96,12 @@ TEST_F(Codex, GridDrillsInWithConfirmAndOutWithCancel) {
     hubTestAccess::grids(*hub).drillIn(landing::codex, hub->pageHub(), 6);  // out of range: no sound, no timer
     hubTestAccess::grids(*hub).drillIn(landing::codex, hub->pageHub(), -1);
     EXPECT_TRUE(audio.sounds.empty());
-    EXPECT_EQ(hub->GridDrillTimer(), 0);
+    EXPECT_EQ(hubTestAccess::GridDrillTimer(*hub), 0);
 
     key(44 + 4);  // STATS
     EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundConfirm}));
     tick(13);
-    EXPECT_EQ(hub->ActiveTab(), TabStats);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabStats);
     EXPECT_FALSE(codexA::codexGrid(*hub));
 
     audio.sounds.clear();
@@ -129,7 +129,7 @@ TEST_F(Codex, GlossaryAlwaysOpensOnItsSectionGrid) {
     EXPECT_TRUE(codexA::codexGrid(*hub));
     key(44 + 1);
     tick(13);
-    EXPECT_EQ(hub->ActiveTab(), TabGlossary);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabGlossary);
     EXPECT_TRUE(codexA::glossaryGrid(*hub));
 }
 
@@ -137,7 +137,7 @@ TEST_F(Codex, CreditsMarkTheCreditsTrackHeard) {
     EXPECT_FALSE(profile->IsMusicHeard(17));
     hub->activateSidebarGroup(GroupCredits);
     tick(3);
-    EXPECT_EQ(hub->ActiveTab(), TabCredits);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabCredits);
     EXPECT_TRUE(profile->IsMusicHeard(17));
 }
 
@@ -178,7 +178,7 @@ TEST_F(Codex, DetailPaneSitsBesideOrUnderTheGrid) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         game::Layout().ScreenWidth = int(c.width);
-        auto l = hub->computeGlossarySynergyLayout();
+        auto l = glossaryPage::layout(hub->pageHub());
         EXPECT_EQ(l.detailY == l.gridY, c.beside);
         EXPECT_EQ(l.detailX > l.gridX, c.beside);
         EXPECT_NEAR(l.cardW * l.columns + (l.columns - 1) * l.gap, l.gridW, 1e-9);
@@ -187,7 +187,7 @@ TEST_F(Codex, DetailPaneSitsBesideOrUnderTheGrid) {
 
 TEST_F(Codex, CardNavigationWrapsOverTheWholeList) {
     openSection(GlossaryEnemies);
-    auto l = hub->computeGlossarySynergyLayout();
+    auto l = glossaryPage::layout(hub->pageHub());
     ASSERT_EQ(l.columns, 3);
     auto& g = codexA::glossary(*hub);
     struct Case {
@@ -220,7 +220,7 @@ TEST_F(Codex, CardNavigationWrapsOverTheWholeList) {
 
 TEST_F(Codex, TapsSelectCardsButNotGapsAndTheWheelScrollsWhatIsUnderIt) {
     openSection(GlossaryEnemies);
-    auto l = hub->computeGlossarySynergyLayout();
+    auto l = glossaryPage::layout(hub->pageHub());
     auto& g = codexA::glossary(*hub);
     EXPECT_EQ(glossaryCardIndexAt(l.columns, 30, l, l.gridX + l.cardW + l.gap / 2, l.gridY + 10, 0), -1);
     EXPECT_EQ(glossaryCardIndexAt(l.columns, 30, l, l.gridX + 10, l.gridY + l.cardH + l.gap / 2, 0), -1);
@@ -248,10 +248,10 @@ TEST_F(Codex, TapsSelectCardsButNotGapsAndTheWheelScrollsWhatIsUnderIt) {
 }
 
 TEST_F(Codex, EnemiesAreUnknownUntilSeenAndTheirRowsFollowTheDefinition) {
-    EXPECT_TRUE(hub->glossaryEnemyRevealed("rogue_protocol"));
-    EXPECT_FALSE(hub->glossaryEnemyRevealed("basic"));
+    EXPECT_TRUE(glossaryPage::enemyRevealed(hub->pageHub(), "rogue_protocol"));
+    EXPECT_FALSE(glossaryPage::enemyRevealed(hub->pageHub(), "basic"));
     profile->MarkEnemySeen("basic");
-    EXPECT_TRUE(hub->glossaryEnemyRevealed("basic"));
+    EXPECT_TRUE(glossaryPage::enemyRevealed(hub->pageHub(), "basic"));
 
     openSection(GlossaryEnemies);
     auto& g = codexA::glossary(*hub);
@@ -449,7 +449,7 @@ TEST_F(Codex, StatisticsPicture) {
     p.LifetimeStats = st;
     profile->LoadProfileFixture(p);
     openCodexCard(4);
-    ASSERT_EQ(hub->ActiveTab(), TabStats);
+    ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabStats);
     picture("stats");
     // At 1280 by 720 and 150 % the values still start after the widest label.
     ui::SetUIScalePercent(150);
@@ -516,9 +516,9 @@ TEST(GlossaryCorruptions, CategoryColoursAndTheSkippedEmptyRow) {
 
 TEST_F(Codex, CorruptionsAreDiscoveredByNameAndTheDetailScrollsOnlyForARealRow) {
     const auto& row1 = data::CorruptionEffects()[1];
-    EXPECT_FALSE(hub->glossaryCorruptionSeen(row1.Name));
+    EXPECT_FALSE(glossaryPage::corruptionSeen(hub->pageHub(), row1.Name));
     profile->MarkCorruptionSeen(row1.Name);
-    EXPECT_TRUE(hub->glossaryCorruptionSeen(row1.Name));
+    EXPECT_TRUE(glossaryPage::corruptionSeen(hub->pageHub(), row1.Name));
     openSection(GlossaryCorruptions);
     auto& g = codexA::glossary(*hub);
     g.selectedGlossaryCorruption = 0;
@@ -530,7 +530,7 @@ TEST_F(Codex, CorruptionsAreDiscoveredByNameAndTheDetailScrollsOnlyForARealRow) 
     draw();
     EXPECT_EQ(g.glossaryDetailMaxScroll, -7) << "no row, no detail";
     hub->SetSaveManager(nullptr);
-    EXPECT_FALSE(hub->glossaryCorruptionSeen(row1.Name));
+    EXPECT_FALSE(glossaryPage::corruptionSeen(hub->pageHub(), row1.Name));
 }
 
 // The Reprise's corruption of the towers in play, over the real profile,
@@ -539,7 +539,8 @@ TEST_F(Codex, CorruptionsAreDiscoveredByNameAndTheDetailScrollsOnlyForARealRow) 
 TEST_F(Codex, TheReprisesCorruptionsAreDiscoveredInTheProfile) {
     auto seenCount = [&] {
         int n = 0;
-        for (const auto& e : data::CorruptionEffects()) n += e.ID != 0 && hub->glossaryCorruptionSeen(e.Name) ? 1 : 0;
+        for (const auto& e : data::CorruptionEffects())
+            n += e.ID != 0 && glossaryPage::corruptionSeen(hub->pageHub(), e.Name) ? 1 : 0;
         return n;
     };
     ASSERT_EQ(seenCount(), 0);
@@ -566,7 +567,7 @@ TEST_F(Codex, TheReprisesCorruptionsAreDiscoveredInTheProfile) {
             EXPECT_EQ(seenCount(), 0);
             continue;
         }
-        for (const auto& name : applied) EXPECT_TRUE(hub->glossaryCorruptionSeen(name)) << name;
+        for (const auto& name : applied) EXPECT_TRUE(glossaryPage::corruptionSeen(hub->pageHub(), name)) << name;
         EXPECT_EQ(seenCount(), int(applied.size()));
     }
 }

@@ -37,10 +37,12 @@ public:
         hub->activateSidebarGroup(GroupExperimental);
         hub->activateSubTabInternal(TabMaze, -1, "MAZE", true);
         hubTestAccess::experimentalGrid(*hub) = false;
-        ASSERT_EQ(hub->ActiveTab(), TabMaze);
+        ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabMaze);
         level.calls.clear();
     }
-    double cardY(int i) { return hub->ListTop() + 4 + i * (mazePage::cardHeight() + 4) - hub->ScrollOffset(); }
+    double cardY(int i) {
+        return hubTestAccess::ListTop(*hub) + 4 + i * (mazePage::cardHeight() + 4) - hubTestAccess::ScrollOffset(*hub);
+    }
     double cardX() { return desktopContentMargin(); }
 };
 
@@ -49,18 +51,18 @@ TEST_F(MazeTab, ArrowsWrapAndKeepTheSelectionInView) {
     EXPECT_DOUBLE_EQ(mazePage::cardHeight(), 83.2);
     EXPECT_NEAR(mazePage::maxScroll(30, L), 30 * 87.2 + 4 - L, 1e-9);
     key(keyArrowUp);
-    EXPECT_EQ(hub->mazeTab.selected(), 29);
-    EXPECT_NEAR(hub->ScrollOffset(), mazePage::maxScroll(30, L), 1e-9);
+    EXPECT_EQ(hubTestAccess::pages(*hub).mazeTab.selected(), 29);
+    EXPECT_NEAR(hubTestAccess::ScrollOffset(*hub), mazePage::maxScroll(30, L), 1e-9);
     key(keyArrowDown);
-    EXPECT_EQ(hub->mazeTab.selected(), 0);
-    EXPECT_EQ(hub->ScrollOffset(), 0);
+    EXPECT_EQ(hubTestAccess::pages(*hub).mazeTab.selected(), 0);
+    EXPECT_EQ(hubTestAccess::ScrollOffset(*hub), 0);
     // The wheel scrolls 40 a notch and stops at the ends.
     input.wheel = -2;
     tick();
-    EXPECT_EQ(hub->ScrollOffset(), 80);
+    EXPECT_EQ(hubTestAccess::ScrollOffset(*hub), 80);
     input.wheel = 5;
     tick();
-    EXPECT_EQ(hub->ScrollOffset(), 0);
+    EXPECT_EQ(hubTestAccess::ScrollOffset(*hub), 0);
 }
 
 TEST_F(MazeTab, KeysLaunchOnlyWhatTheMapAllows) {
@@ -81,7 +83,7 @@ TEST_F(MazeTab, KeysLaunchOnlyWhatTheMapAllows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         save.mazesCleared = c.cleared;
-        hub->mazeTab.select(c.select);
+        hubTestAccess::pages(*hub).mazeTab.select(c.select);
         level.calls.clear();
         setter.requests.clear();
         key(c.key);
@@ -95,18 +97,18 @@ TEST_F(MazeTab, TapsSelectCardsAndPressTheirButtons) {
     const double h = mazePage::cardHeight();
     // A locked card: selected, nothing launched.
     click(cardX() + 100, cardY(2) + h / 2);
-    EXPECT_EQ(hub->mazeTab.selected(), 2);
+    EXPECT_EQ(hubTestAccess::pages(*hub).mazeTab.selected(), 2);
     EXPECT_TRUE(level.calls.empty());
     // The gap between two cards leaves the selection.
     click(cardX() + 100, cardY(1) - 2);
-    EXPECT_EQ(hub->mazeTab.selected(), 2);
+    EXPECT_EQ(hubTestAccess::pages(*hub).mazeTab.selected(), 2);
     // START on the second card (open, not cleared): the button sits at the card's right.
     click(cardX() + 620 - 30, cardY(1) + h / 2);
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 9", "level 2"}));
     // The preview's ENDLESS of the cleared first map.
     level.calls.clear();
     click(cardX() + 100, cardY(0) + h / 2);
-    EXPECT_EQ(hub->mazeTab.selected(), 0);
+    EXPECT_EQ(hubTestAccess::pages(*hub).mazeTab.selected(), 0);
     auto p = hub->computeDesktopTwoPaneLayout(620).preview;
     click(p.X + (p.W - 416) / 2 + 300, p.Y + p.H - 40);
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 10", "level 1"}));
@@ -114,15 +116,15 @@ TEST_F(MazeTab, TapsSelectCardsAndPressTheirButtons) {
 
 TEST_F(MazeTab, DifficultyShowsStarsAndDashes) {
     // Map 1 is 0.8, map 11 is 1.5, map 30 is 5.0.
-    EXPECT_EQ(hub->mazeTab.difficultyText(0), "DIFFICULTY: *----");
-    EXPECT_EQ(hub->mazeTab.difficultyText(10), "DIFFICULTY: **---");
-    EXPECT_EQ(hub->mazeTab.difficultyText(29), "DIFFICULTY: *****");
+    EXPECT_EQ(hubTestAccess::pages(*hub).mazeTab.difficultyText(0), "DIFFICULTY: *----");
+    EXPECT_EQ(hubTestAccess::pages(*hub).mazeTab.difficultyText(10), "DIFFICULTY: **---");
+    EXPECT_EQ(hubTestAccess::pages(*hub).mazeTab.difficultyText(29), "DIFFICULTY: *****");
 }
 
 TEST_F(MazeTab, CardsAndPreviewNameTheBuiltInMaps) {
-    EXPECT_EQ(hub->mazeTab.title(0), "MAZE 1: Training Grid");
-    EXPECT_EQ(hub->mazeTab.gridLine(0), "GRID: 40x24");
-    EXPECT_EQ(hub->mazeTab.title(29), "MAZE 30: Omega Protocol");
+    EXPECT_EQ(hubTestAccess::pages(*hub).mazeTab.title(0), "MAZE 1: Training Grid");
+    EXPECT_EQ(hubTestAccess::pages(*hub).mazeTab.gridLine(0), "GRID: 40x24");
+    EXPECT_EQ(hubTestAccess::pages(*hub).mazeTab.title(29), "MAZE 30: Omega Protocol");
 }
 
 // ---- The music-level tab ----
@@ -164,8 +166,8 @@ TEST(SynesthesiaBrowser, ListsFoldersThenAudioFilesWithoutHiddenEntries) {
     d.dir(".git");
     fakeSetter setter;
     Scene hub(&setter, nullptr);
-    hub.synesthesiaTab.browseTo(d.path.string());
-    const auto& rows = hub.synesthesiaTab.browseFiles();
+    hubTestAccess::pages(hub).synesthesiaTab.browseTo(d.path.string());
+    const auto& rows = hubTestAccess::pages(hub).synesthesiaTab.browseFiles();
     EXPECT_EQ(names(rows), (std::vector<std::string>{"..", "alpha", "Zed", "A.FLAC", "b.mp3", "song.m4a"}));
     EXPECT_EQ(rows[0].Path, d.path.parent_path().string());
     EXPECT_TRUE(rows[1].IsDir);
@@ -173,11 +175,11 @@ TEST(SynesthesiaBrowser, ListsFoldersThenAudioFilesWithoutHiddenEntries) {
     EXPECT_EQ(rows[4].Size, "2.0 KB");
     EXPECT_EQ(rows[4].Path, (d.path / "b.mp3").string());
 
-    hub.synesthesiaTab.browseTo("/");
-    ASSERT_FALSE(hub.synesthesiaTab.browseFiles().empty());
-    EXPECT_NE(hub.synesthesiaTab.browseFiles().front().Name, "..");  // a root has no parent row
-    hub.synesthesiaTab.browseTo((d.path / "missing").string());
-    EXPECT_TRUE(hub.synesthesiaTab.browseFiles().empty());  // unreadable: no rows, not even ".."
+    hubTestAccess::pages(hub).synesthesiaTab.browseTo("/");
+    ASSERT_FALSE(hubTestAccess::pages(hub).synesthesiaTab.browseFiles().empty());
+    EXPECT_NE(hubTestAccess::pages(hub).synesthesiaTab.browseFiles().front().Name, "..");  // a root has no parent row
+    hubTestAccess::pages(hub).synesthesiaTab.browseTo((d.path / "missing").string());
+    EXPECT_TRUE(hubTestAccess::pages(hub).synesthesiaTab.browseFiles().empty());  // unreadable: no rows, not even ".."
 }
 
 TEST(SynesthesiaBrowser, ScrollRoomIsWhatTheRowsExceedTheBox) {
@@ -186,9 +188,9 @@ TEST(SynesthesiaBrowser, ScrollRoomIsWhatTheRowsExceedTheBox) {
         for (int i = 0; i < files - 1; ++i) d.file("t" + std::to_string(10 + i) + ".ogg");  // plus ".."
         fakeSetter setter;
         Scene hub(&setter, nullptr);
-        hub.synesthesiaTab.browseTo(d.path.string());
-        ASSERT_EQ(hub.synesthesiaTab.browseFiles().size(), size_t(files));
-        EXPECT_EQ(hub.synesthesiaTab.maxScroll(), want);
+        hubTestAccess::pages(hub).synesthesiaTab.browseTo(d.path.string());
+        ASSERT_EQ(hubTestAccess::pages(hub).synesthesiaTab.browseFiles().size(), size_t(files));
+        EXPECT_EQ(hubTestAccess::pages(hub).synesthesiaTab.maxScroll(), want);
     }
 }
 
@@ -313,14 +315,14 @@ public:
         if (IsSkipped()) return;
         music.file("first.mp3", 100);
         music.file("second.ogg", 100);
-        hub->synesthesiaTab.analyze = analysis.fn();
+        hubTestAccess::pages(*hub).synesthesiaTab.analyze = analysis.fn();
         save.complete(1);  // the page's gate
         hub->OnEnter();
         hub->activateSidebarGroup(GroupExperimental);
         key(44 + 2);  // SYNESTHESIA is the third EXPERIMENTAL card
         tick(13);
-        ASSERT_EQ(hub->ActiveTab(), TabSynesthesia);
-        hub->synesthesiaTab.browseTo(music.path.string());
+        ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabSynesthesia);
+        hubTestAccess::pages(*hub).synesthesiaTab.browseTo(music.path.string());
         level.calls.clear();
     }
     void TearDown() override {
@@ -332,7 +334,7 @@ public:
     }
     // Row r of the listing (row 0 is "..").
     void tapRow(int r) {
-        double P = (1920 - 700) / 2.0, T = hub->ListTop() + 10;
+        double P = (1920 - 700) / 2.0, T = hubTestAccess::ListTop(*hub) + 10;
         click(P + 100, T + 80 + 28 * r + 14);
     }
     // Ticks until the condition holds, for at most ten seconds: the worker
@@ -352,22 +354,22 @@ public:
 TEST_F(SynesthesiaTab, AnalysesAChosenFileAndPlaysItsLevel) {
     auto g = analysis.next();
     tapRow(1);
-    EXPECT_TRUE(hub->synesthesiaTab.analyzing());
-    EXPECT_EQ(hub->synesthesiaTab.filePath(), (music.path / "first.mp3").string());
+    EXPECT_TRUE(hubTestAccess::pages(*hub).synesthesiaTab.analyzing());
+    EXPECT_EQ(hubTestAccess::pages(*hub).synesthesiaTab.filePath(), (music.path / "first.mp3").string());
     g->open = true;
-    ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
-    EXPECT_TRUE(hub->synesthesiaTab.profile() != nullptr);
-    EXPECT_TRUE(hub->synesthesiaTab.level() != nullptr);
+    ASSERT_TRUE(tickUntil([&] { return !hubTestAccess::pages(*hub).synesthesiaTab.analyzing(); }));
+    EXPECT_TRUE(hubTestAccess::pages(*hub).synesthesiaTab.profile() != nullptr);
+    EXPECT_TRUE(hubTestAccess::pages(*hub).synesthesiaTab.level() != nullptr);
 
     double P = (1920 - 700) / 2.0;
-    click(P + 500, hub->ListTop() + 560);
+    click(P + 500, hubTestAccess::ListTop(*hub) + 560);
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 11", "level 1"}));
     EXPECT_EQ(setter.requests, std::vector<int64_t>{3});
 
     // Leaving the hub drops the result but keeps the chosen file.
     hub->OnExit();
-    EXPECT_FALSE(hub->synesthesiaTab.profile() != nullptr);
-    EXPECT_EQ(hub->synesthesiaTab.filePath(), (music.path / "first.mp3").string());
+    EXPECT_FALSE(hubTestAccess::pages(*hub).synesthesiaTab.profile() != nullptr);
+    EXPECT_EQ(hubTestAccess::pages(*hub).synesthesiaTab.filePath(), (music.path / "first.mp3").string());
 }
 
 TEST_F(SynesthesiaTab, ANewChoiceCancelsTheRunningAnalysis) {
@@ -375,58 +377,61 @@ TEST_F(SynesthesiaTab, ANewChoiceCancelsTheRunningAnalysis) {
     auto second = analysis.next();
     tapRow(1);
     tapRow(2);  // waits for the first to stop, then starts the second
-    EXPECT_EQ(hub->synesthesiaTab.filePath(), (music.path / "second.ogg").string());
-    EXPECT_EQ(hub->synesthesiaTab.retiredWorkers(), 0u);
+    EXPECT_EQ(hubTestAccess::pages(*hub).synesthesiaTab.filePath(), (music.path / "second.ogg").string());
+    EXPECT_EQ(hubTestAccess::pages(*hub).synesthesiaTab.retiredWorkers(), 0u);
     second->open = true;
-    ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
-    EXPECT_TRUE(hub->synesthesiaTab.profile() != nullptr);
+    ASSERT_TRUE(tickUntil([&] { return !hubTestAccess::pages(*hub).synesthesiaTab.analyzing(); }));
+    EXPECT_TRUE(hubTestAccess::pages(*hub).synesthesiaTab.profile() != nullptr);
     EXPECT_EQ(analysis.paths.size(), 2u);
 }
 
 TEST_F(SynesthesiaTab, AWorkerThatWillNotStopIsLeftBehindWithinTheTimeOut) {
-    hub->synesthesiaTab.stopTimeout = std::chrono::milliseconds(20);
+    hubTestAccess::pages(*hub).synesthesiaTab.stopTimeout = std::chrono::milliseconds(20);
     auto stuck = analysis.next(true);
     auto second = analysis.next();
     tapRow(1);
     tapRow(2);  // the first ignores the cancel: the tap returns after the time-out
-    EXPECT_EQ(hub->synesthesiaTab.retiredWorkers(), 1u);
-    EXPECT_TRUE(hub->synesthesiaTab.analyzing());
+    EXPECT_EQ(hubTestAccess::pages(*hub).synesthesiaTab.retiredWorkers(), 1u);
+    EXPECT_TRUE(hubTestAccess::pages(*hub).synesthesiaTab.analyzing());
     stuck->open = true;
     second->open = true;
-    ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
+    ASSERT_TRUE(tickUntil([&] { return !hubTestAccess::pages(*hub).synesthesiaTab.analyzing(); }));
     // Only the second analysis can be shown; the stuck one's result is dropped.
-    EXPECT_TRUE(hub->synesthesiaTab.profile() != nullptr);
-    hub->synesthesiaTab.release();
+    EXPECT_TRUE(hubTestAccess::pages(*hub).synesthesiaTab.profile() != nullptr);
+    hubTestAccess::pages(*hub).synesthesiaTab.release();
     EXPECT_TRUE(tickUntil([&] {
-        hub->synesthesiaTab.stopAnalysisWorker();
-        return hub->synesthesiaTab.retiredWorkers() == 0;
+        hubTestAccess::pages(*hub).synesthesiaTab.stopAnalysisWorker();
+        return hubTestAccess::pages(*hub).synesthesiaTab.retiredWorkers() == 0;
     }));
 }
 
 TEST_F(SynesthesiaTab, AFailedAnalysisShowsItsError) {
-    hub->synesthesiaTab.analyze = [](const synesthesia::Context&, const std::string&) {
+    hubTestAccess::pages(*hub).synesthesiaTab.analyze = [](const synesthesia::Context&, const std::string&) {
         synAnalysisResult r;
         r.err = "Analysis error: decode audio: unsupported audio format: .mp3";
         return r;
     };
     tapRow(1);
-    ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
-    EXPECT_EQ(hub->synesthesiaTab.analyzeError(), "Analysis error: decode audio: unsupported audio format: .mp3");
-    EXPECT_EQ(hub->synesthesiaTab.analyzeErrorShown(), hub->synesthesiaTab.analyzeError());  // it fits the panel whole
-    EXPECT_FALSE(hub->synesthesiaTab.profile() != nullptr);
+    ASSERT_TRUE(tickUntil([&] { return !hubTestAccess::pages(*hub).synesthesiaTab.analyzing(); }));
+    EXPECT_EQ(hubTestAccess::pages(*hub).synesthesiaTab.analyzeError(),
+              "Analysis error: decode audio: unsupported audio format: .mp3");
+    EXPECT_EQ(hubTestAccess::pages(*hub).synesthesiaTab.analyzeErrorShown(),
+              hubTestAccess::pages(*hub).synesthesiaTab.analyzeError());  // it fits the panel whole
+    EXPECT_FALSE(hubTestAccess::pages(*hub).synesthesiaTab.profile() != nullptr);
     // A folder row browses into it.
     tapRow(0);
-    EXPECT_EQ(hub->synesthesiaTab.browseDirectory(), music.path.parent_path().string());
+    EXPECT_EQ(hubTestAccess::pages(*hub).synesthesiaTab.browseDirectory(), music.path.parent_path().string());
 }
 
 TEST_F(SynesthesiaTab, AnAnalysisThatThrowsShowsAnError) {
-    hub->synesthesiaTab.analyze = [](const synesthesia::Context&, const std::string&) -> synAnalysisResult {
+    hubTestAccess::pages(*hub).synesthesiaTab.analyze = [](const synesthesia::Context&,
+                                                           const std::string&) -> synAnalysisResult {
         throw std::length_error("vector::_M_default_append");
     };
     tapRow(1);
-    ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
-    EXPECT_EQ(hub->synesthesiaTab.analyzeError(), "Analysis error: vector::_M_default_append");
-    EXPECT_FALSE(hub->synesthesiaTab.profile() != nullptr);
+    ASSERT_TRUE(tickUntil([&] { return !hubTestAccess::pages(*hub).synesthesiaTab.analyzing(); }));
+    EXPECT_EQ(hubTestAccess::pages(*hub).synesthesiaTab.analyzeError(), "Analysis error: vector::_M_default_append");
+    EXPECT_FALSE(hubTestAccess::pages(*hub).synesthesiaTab.profile() != nullptr);
 }
 
 
@@ -496,7 +501,7 @@ TEST_F(PhoneSynesthesia, TrackPreviewPicture) {
     auto g = analysis.next();
     g->open = true;
     hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:file:1");
-    ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
+    ASSERT_TRUE(tickUntil([&] { return !hubTestAccess::pages(*hub).synesthesiaTab.analyzing(); }));
     hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:review");
     phonePicture("phone_synesthesia_preview");
 }
@@ -512,11 +517,11 @@ TEST_F(PhoneSynesthesia, BrowseAnalyseReviewAndBack) {
     EXPECT_EQ(row("first.mp3")->Meta, "Audio file \u2022 Tap to analyze");
     for (auto bad : {"syn:file:9", "syn:file:-1", "syn:file:1x", "syn:play", "syn:review"})
         hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), bad);
-    EXPECT_FALSE(hub->synesthesiaTab.analyzing());
+    EXPECT_FALSE(hubTestAccess::pages(*hub).synesthesiaTab.analyzing());
 
     auto g = analysis.next();
     hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:file:1");
-    ASSERT_TRUE(hub->synesthesiaTab.analyzing());
+    ASSERT_TRUE(hubTestAccess::pages(*hub).synesthesiaTab.analyzing());
     tick();
     ASSERT_NE(row("ANALYZING AUDIO"), nullptr);
     EXPECT_EQ(row("ANALYZING AUDIO")->Body, "first.mp3");
@@ -525,7 +530,7 @@ TEST_F(PhoneSynesthesia, BrowseAnalyseReviewAndBack) {
     ASSERT_EQ(spec().Actions.size(), 1u);
     EXPECT_EQ(spec().Actions[0].ID, "syn:cancel");
     g->open = true;
-    ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
+    ASSERT_TRUE(tickUntil([&] { return !hubTestAccess::pages(*hub).synesthesiaTab.analyzing(); }));
     ASSERT_NE(row("READY"), nullptr) << "the poll runs before the page";
     hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:review");
     EXPECT_EQ(spec().Title, "TRACK PREVIEW");
@@ -536,7 +541,7 @@ TEST_F(PhoneSynesthesia, BrowseAnalyseReviewAndBack) {
     // Back to the browser, not out of the tab.
     hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "back");
     EXPECT_EQ(spec().Title, "SYNESTHESIA");
-    EXPECT_EQ(hub->ActiveTab(), TabSynesthesia);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabSynesthesia);
     hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:review");
     hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:play");
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 11", "level 1"}));
@@ -546,7 +551,7 @@ TEST_F(PhoneSynesthesia, BrowseAnalyseReviewAndBack) {
     hub->OnExit();
     EXPECT_EQ(spec().Title, "SYNESTHESIA");
     hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "back");
-    EXPECT_EQ(hub->ActiveTab(), TabSynesthesia);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabSynesthesia);
 }
 
 TEST_F(PhoneSynesthesia, ANewListingOfTheSameFolderShowsItsRows) {
@@ -554,7 +559,7 @@ TEST_F(PhoneSynesthesia, ANewListingOfTheSameFolderShowsItsRows) {
     // As many rows as before, in storage the listing reuses: only the new
     // listing itself tells the page its rows changed.
     std::filesystem::rename(music.path / "second.ogg", music.path / "third.ogg");
-    hub->synesthesiaTab.browseTo(music.path.string());
+    hubTestAccess::pages(*hub).synesthesiaTab.browseTo(music.path.string());
     EXPECT_EQ(row("second.ogg"), nullptr);
     ASSERT_NE(row("third.ogg"), nullptr);
     EXPECT_EQ(row("third.ogg")->ID, "syn:file:2");
@@ -562,14 +567,14 @@ TEST_F(PhoneSynesthesia, ANewListingOfTheSameFolderShowsItsRows) {
 
 TEST_F(PhoneSynesthesia, AFailedAnalysisOffersRetry) {
     int calls = 0;
-    hub->synesthesiaTab.analyze = [&calls](const synesthesia::Context&, const std::string&) {
+    hubTestAccess::pages(*hub).synesthesiaTab.analyze = [&calls](const synesthesia::Context&, const std::string&) {
         ++calls;
         synAnalysisResult r;
         r.err = "Analysis error: decode audio";
         return r;
     };
     hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:file:2");
-    ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
+    ASSERT_TRUE(tickUntil([&] { return !hubTestAccess::pages(*hub).synesthesiaTab.analyzing(); }));
     const auto* err = row("AUDIO COULD NOT BE READ");
     ASSERT_NE(err, nullptr);
     EXPECT_EQ(err->Body, "Analysis error: decode audio");
@@ -577,11 +582,11 @@ TEST_F(PhoneSynesthesia, AFailedAnalysisOffersRetry) {
     ASSERT_EQ(spec().Actions.size(), 1u);
     EXPECT_TRUE(spec().Actions[0].Enabled);
     hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:retry");
-    ASSERT_TRUE(tickUntil([&] { return !hub->synesthesiaTab.analyzing(); }));
+    ASSERT_TRUE(tickUntil([&] { return !hubTestAccess::pages(*hub).synesthesiaTab.analyzing(); }));
     EXPECT_EQ(calls, 2);
     // A folder: browse into it.
     hub->phone().modes().activate(TabSynesthesia, hub->pageHub(), hub->stages(), "syn:file:0");
-    EXPECT_EQ(hub->synesthesiaTab.browseDirectory(), music.path.parent_path().string());
+    EXPECT_EQ(hubTestAccess::pages(*hub).synesthesiaTab.browseDirectory(), music.path.parent_path().string());
     EXPECT_EQ(row("LOCAL AUDIO FILES")->Body, music.path.parent_path().string());
 }
 

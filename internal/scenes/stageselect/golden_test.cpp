@@ -101,7 +101,7 @@ public:
     // Ticks until the worker's result is taken, for at most ten seconds.
     void waitForAnalysis() {
         auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (hub->synesthesiaTab.analyzing() && std::chrono::steady_clock::now() < end) {
+        while (hubTestAccess::pages(*hub).synesthesiaTab.analyzing() && std::chrono::steady_clock::now() < end) {
             tick();
             std::this_thread::yield();
         }
@@ -183,7 +183,7 @@ TEST_F(HubPicture, CardsScrolledPastTheListTopAreCutAtIt) {
     hub->OnEnter();
     openCampaign();
     // The band just above the list, over the card column.
-    int x0 = int(hub->stageCardX()), y1 = int(hub->ListTop());
+    int x0 = int(hub->stages().cardX()), y1 = int(hubTestAccess::ListTop(*hub));
     auto band = [&] {
         frame();
         auto px = drovik::testgl::pixels(finalImg.get());
@@ -274,7 +274,7 @@ TEST_F(HubPicture, PagesKeepTheirTextInPlaceAtEitherScale) {
 
 TEST_F(HubPicture, DailyTrialOfAFixedDay) {
     save.complete(10);
-    hub->dailyClock = [] {
+    hubTestAccess::pages(*hub).dailyClock = [] {
         std::tm t{};
         t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 15;
         return t;
@@ -406,23 +406,23 @@ synAnalysisResult fixedSong(const synesthesia::Context&, const std::string&) {
 
 TEST_F(HubPicture, MusicLevelBrowserAndSongSummary) {
     goldenMusicFolder folder;
-    hub->synesthesiaTab.analyze = fixedSong;
+    hubTestAccess::pages(*hub).synesthesiaTab.analyze = fixedSong;
     save.complete(15);
     hub->OnEnter();
     hub->activateSidebarGroup(GroupExperimental);
     key(44 + 2);  // SYNESTHESIA is the third EXPERIMENTAL card
     tick(13);
-    hub->synesthesiaTab.browseTo(folder.path.string());
-    click((1920 - 700) / 2.0 + 100, hub->ListTop() + 10 + 80 + 28 * 2 + 14);  // intro.wav
+    hubTestAccess::pages(*hub).synesthesiaTab.browseTo(folder.path.string());
+    click((1920 - 700) / 2.0 + 100, hubTestAccess::ListTop(*hub) + 10 + 80 + 28 * 2 + 14);  // intro.wav
     waitForAnalysis();
-    ASSERT_TRUE(hub->synesthesiaTab.profile() != nullptr);
+    ASSERT_TRUE(hubTestAccess::pages(*hub).synesthesiaTab.profile() != nullptr);
     // The wait took some number of ticks: start the clock again from a fixed point.
     hub->OnEnter();
     hubTestAccess::experimentalGrid(*hub) = false;
     tick(15);
     frame();
     // The browser's path line, from the folder's tail on.
-    const int x = int((1920 - 700) / 2.0 + 20), y = int(hub->ListTop() + 10 + 64);
+    const int x = int((1920 - 700) / 2.0 + 20), y = int(hubTestAccess::ListTop(*hub) + 10 + 64);
     const int tail = x + int(ui::MeasureText(goldenMusicFolder::stem, 10).first);
     expectGoldenOutside("synesthesia", finalImg.get(),
                         {tail - 1, y - 3, tail + int(ui::MeasureText(goldenMusicFolder::tailShape, 10).first) + 2, y + 16});
@@ -433,23 +433,23 @@ TEST_F(HubPicture, MusicLevelBrowserAndSongSummary) {
 // values above the PLAY button.
 TEST_F(HubPicture, MusicLevelBrowserAndSongSummaryAt1280By720AndScale150) {
     goldenMusicFolder folder;
-    hub->synesthesiaTab.analyze = fixedSong;
+    hubTestAccess::pages(*hub).synesthesiaTab.analyze = fixedSong;
     save.complete(15);
     uiScaleFor big(150);
     hub->OnEnter();
     hub->activateSidebarGroup(GroupExperimental);
     key(44 + 2);
     tick(13);
-    hub->synesthesiaTab.browseTo(folder.path.string());
-    hub->synesthesiaTab.openEntry(2);  // intro.wav, after ".." and Albums
+    hubTestAccess::pages(*hub).synesthesiaTab.browseTo(folder.path.string());
+    hubTestAccess::pages(*hub).synesthesiaTab.openEntry(2);  // intro.wav, after ".." and Albums
     waitForAnalysis();
-    ASSERT_TRUE(hub->synesthesiaTab.profile() != nullptr);
+    ASSERT_TRUE(hubTestAccess::pages(*hub).synesthesiaTab.profile() != nullptr);
     hub->OnEnter();
     hubTestAccess::experimentalGrid(*hub) = false;
     tick(15);
     // The path line's folder tail, in the small window's pixels.
     const double k = 1280 / 1920.0;
-    const double x = (1920 - 700) / 2.0 + 20, y = hub->ListTop() + 10 + 64 + 3 + ui::TextGrowth(10);
+    const double x = (1920 - 700) / 2.0 + 20, y = hubTestAccess::ListTop(*hub) + 10 + 64 + 3 + ui::TextGrowth(10);
     const double tail = x + ui::MeasureText(goldenMusicFolder::stem, 10).first;
     const double end = tail + ui::MeasureText(goldenMusicFolder::tailShape, 10).first;
     expectGoldenPixelsOutside("synesthesia_1280_150", picturePixels(1280, 720),
@@ -459,7 +459,7 @@ TEST_F(HubPicture, MusicLevelBrowserAndSongSummaryAt1280By720AndScale150) {
 
 TEST_F(HubPicture, TheExperimentalPagesDrawWithoutAllocatingAfterWarmUp) {
     goldenMusicFolder folder;
-    hub->synesthesiaTab.analyze = fixedSong;
+    hubTestAccess::pages(*hub).synesthesiaTab.analyze = fixedSong;
     save.complete(15);
     save.mazesCleared = {1};
     for (int card : {1, 2}) {
@@ -470,8 +470,8 @@ TEST_F(HubPicture, TheExperimentalPagesDrawWithoutAllocatingAfterWarmUp) {
         hubTestAccess::experimentalGrid(*hub) = false;
         tick(15);
         if (card == 2) {
-            hub->synesthesiaTab.browseTo(folder.path.string());
-            click((1920 - 700) / 2.0 + 100, hub->ListTop() + 10 + 80 + 28 * 2 + 14);
+            hubTestAccess::pages(*hub).synesthesiaTab.browseTo(folder.path.string());
+            click((1920 - 700) / 2.0 + 100, hubTestAccess::ListTop(*hub) + 10 + 80 + 28 * 2 + 14);
             waitForAnalysis();
         }
         EXPECT_EQ(allocationsOfAWarmFrame(), 0u);
@@ -508,7 +508,7 @@ TEST_F(PhoneHubPicture, GauntletPreviewOverlay) {
     save.complete(15);
     hub->OnEnter();
     openGauntlets();
-    auto row = hub->gauntletRow(0);
+    auto row = hubTestAccess::pages(*hub).gauntletTab.row(hub->pageHub(), hub->stages(), 0);
     click(row.X + 20, row.Y + 20);
     ASSERT_TRUE(hub->phone().stageOverlays().gauntletOpen());
     frame();

@@ -18,7 +18,11 @@
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/scenes/stageselect/fakes_test.hpp"
 #include "internal/scenes/stageselect/phone_shell.hpp"
+#include "internal/scenes/stageselect/campaign_page.hpp"
+#include "internal/scenes/stageselect/hub_pages.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
+#include "internal/scenes/stageselect/stage_services.hpp"
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/ui.hpp"
 
@@ -26,21 +30,34 @@ namespace hw::stageselect {
 
 // Reaches the hub's private state where a test sets up a position.
 struct hubTestAccess {
+    static hubPages& pages(Scene& s) { return *s.pages; }
+    // The hub's state as a test reads it.
+    static Tab ActiveTab(Scene& s) { return s.nav.tab(); }
+    static int StagesSubTab(Scene& s) { return s.nav.stagesSub(); }
+    static int SelectedLevel(Scene& s) { return s.campaign.selected; }
+    static double ScrollOffset(Scene& s) { return s.lists.offset; }
+    static double ScrollVelocity(Scene& s) { return s.lists.velocity; }
+    static bool PlayGridMode(Scene& s) { return s.grids.shown(landing::play); }
+    static double GridDrillTimer(Scene& s) { return s.grids.drill().remaining(); }
+    static double TabFadeAlpha(Scene& s) { return s.nav.fade(); }
+    static const std::vector<LevelInfo>& Levels(Scene& s) { return s.campaign.levels; }
+    static double DisplayCrystals(Scene& s) { return s.chrome.sidebar().crystals().shown(); }
+    static double ListTop(Scene& s) { return s.listTop; }
     static int& selected(Scene& s) { return s.campaign.selected; }
     static double& scroll(Scene& s) { return s.lists.offset; }
     static double& velocity(Scene& s) { return s.lists.velocity; }
-    static bool highlight(Scene& s) { return s.firstVisit.campaignCardLit(); }
+    static bool highlight(Scene& s) { return s.pages->firstVisit.campaignCardLit(); }
     static Tab& tab(Scene& s) { return s.nav.active; }
     static bool& experimentalGrid(Scene& s) { return s.grids.grids[size_t(landing::experimental)].shown; }
     static bool& codexGrid(Scene& s) { return s.grids.grids[size_t(landing::codex)].shown; }
     static bool& glossaryGrid(Scene& s) { return s.grids.grids[size_t(landing::glossary)].shown; }
-    static glossaryTabState& glossary(Scene& s) { return s.glossaryTab.st; }
-    static const glossaryTowerDetailLines& glossaryTowerLines(Scene& s) { return s.glossaryTab.towerLines; }
-    static double& skillsScroll(Scene& s) { return s.skillsTab.state().scroll; }
+    static glossaryTabState& glossary(Scene& s) { return s.pages->glossaryTab.st; }
+    static const glossaryTowerDetailLines& glossaryTowerLines(Scene& s) { return s.pages->glossaryTab.towerLines; }
+    static double& skillsScroll(Scene& s) { return s.pages->skillsTab.state().scroll; }
     static hubGates& gates(Scene& s) { return s.gates; }
     static landingGrids& grids(Scene& s) { return s.grids; }
     static bool& playGrid(Scene& s) { return s.grids.grids[size_t(landing::play)].shown; }
-    static rogueTabState& rogue(Scene& s) { return s.rogueTab.st; }
+    static rogueTabState& rogue(Scene& s) { return s.pages->rogueTab.st; }
     static double& detailScroll(Scene& s) { return s.phone().stageOverlays().scrollRef(); }
     static std::vector<LevelInfo>& levels(Scene& s) { return s.campaign.levels; }
     static std::unordered_map<int64_t, int64_t>& difficulties(Scene& s) { return s.campaign.difficulty; }
@@ -50,25 +67,25 @@ struct hubTestAccess {
     static int& stagesSubTab(Scene& s) { return s.nav.stagesPage; }
     static bool& upgradeGrid(Scene& s) { return s.grids.grids[size_t(landing::upgrade)].shown; }
     static bool& armoryGrid(Scene& s) { return s.grids.grids[size_t(landing::armory)].shown; }
-    static upgradesTabState& upgrades(Scene& s) { return s.upgradesTab.tab; }
-    static evolutionUIState& evolution(Scene& s) { return s.evolution.st; }
-    static ariaPickerState& picker(Scene& s) { return s.ariaPicker.st; }
-    static evolutionLayout evolutionLayoutOf(Scene& s) { return s.evolution.layout(s.pageHub()); }
-    static ariaPickerLayout pickerLayoutOf(Scene& s) { return s.ariaPicker.layout(s.pageHub()); }
-    static void openPicker(Scene& s, int slot) { s.ariaPicker.open(s.pageHub(), slot); }
+    static upgradesTabState& upgrades(Scene& s) { return s.pages->upgradesTab.tab; }
+    static evolutionUIState& evolution(Scene& s) { return s.pages->evolution.st; }
+    static ariaPickerState& picker(Scene& s) { return s.pages->ariaPicker.st; }
+    static evolutionLayout evolutionLayoutOf(Scene& s) { return s.pages->evolution.layout(s.pageHub()); }
+    static ariaPickerLayout pickerLayoutOf(Scene& s) { return s.pages->ariaPicker.layout(s.pageHub()); }
+    static void openPicker(Scene& s, int slot) { s.pages->ariaPicker.open(s.pageHub(), slot); }
     static void openEvolution(Scene& s, std::string_view synergy, std::string_view tower) {
-        s.evolution.open(s.pageHub(), synergy, tower, "");
+        s.pages->evolution.open(s.pageHub(), synergy, tower, "");
     }
     static void evolutionAction(Scene& s, evolutionCommand action, std::string_view id) {
-        s.evolution.activate(s.pageHub(), action, id);
+        s.pages->evolution.activate(s.pageHub(), action, id);
     }
     static masteryPanelLayout masteryLayout(Scene& s) { return upgradesPage::masteryLayout(s.pageHub()); }
     static upgradeSectionGeometry upgradeGeometryOf(Scene& s) { return upgradesPage::geometry(s.pageHub()); }
-    static const ui::Spotlight& spotlight(Scene& s) { return s.tutorial.spotlight(); }
-    static const skillTreeLayout& tree(Scene& s) { return *s.skillsTab.state().tree; }
-    static int& selectedTower(Scene& s) { return s.towersTab.selectedTower; }
-    static void dropTowerDemo(Scene& s) { s.towersTab.towerDemo.reset(); }
-    static towersPage& towers(Scene& s) { return s.towersTab; }
+    static const ui::Spotlight& spotlight(Scene& s) { return s.pages->tutorial.spotlight(); }
+    static const skillTreeLayout& tree(Scene& s) { return *s.pages->skillsTab.state().tree; }
+    static int& selectedTower(Scene& s) { return s.pages->towersTab.selectedTower; }
+    static void dropTowerDemo(Scene& s) { s.pages->towersTab.towerDemo.reset(); }
+    static towersPage& towers(Scene& s) { return s.pages->towersTab; }
     static phoneArmoryOverlays& armory(Scene& s) { return s.phone().armory(); }
     static phoneSkillsPage& phoneSkills(Scene& s) { return s.phone().skills(); }
     static phoneNavBar& phoneNav(Scene& s) { return s.phone().nav(); }
@@ -79,11 +96,11 @@ struct hubTestAccess {
     static void activatePhoneDaily(Scene& s, std::string_view id) {
         s.phone().daily().activate(s.pageHub(), s.stages(), id);
     }
-    static int& selectedHero(Scene& s) { return s.heroesTab.selectedHero; }
-    static int& skillNode(Scene& s) { return s.skillsTab.state().selectedNode; }
-    static bool trainingReturning(Scene& s) { return s.trainingTab.returning(); }
-    static const std::string& endlessRank(Scene& s) { return s.endlessTab.rankText(); }
-    static const std::string& endlessHint(Scene& s, size_t gate) { return s.endlessTab.hintText(gate); }
+    static int& selectedHero(Scene& s) { return s.pages->heroesTab.selectedHero; }
+    static int& skillNode(Scene& s) { return s.pages->skillsTab.state().selectedNode; }
+    static bool trainingReturning(Scene& s) { return s.pages->trainingTab.returning(); }
+    static const std::string& endlessRank(Scene& s) { return s.pages->endlessTab.rankText(); }
+    static const std::string& endlessHint(Scene& s, size_t gate) { return s.pages->endlessTab.hintText(gate); }
 };
 
 }  // namespace hw::stageselect

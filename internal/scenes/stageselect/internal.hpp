@@ -2,8 +2,10 @@
 
 // Shared by the hub's source files only.
 
+#include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
+#include "internal/scenes/stageselect/stage_services.hpp"
 
 namespace hw::stageselect {
 

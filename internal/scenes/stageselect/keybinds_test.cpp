@@ -21,12 +21,12 @@
 namespace hw::stageselect {
 
 struct bindingsTestAccess {
-    static bindingsPanelState& state(Scene& s) { return s.bindingsTab.st; }
-    static void open(Scene& s) { s.bindingsTab.open(); }
+    static bindingsPanelState& state(Scene& s) { return s.pages->bindingsTab.st; }
+    static void open(Scene& s) { s.pages->bindingsTab.open(); }
     static std::pair<std::vector<bool>, std::vector<bool>> conflicts(Scene& s) {
-        return bindingsPanel::conflicts(s.bindActions, s.bindingsTab.rows());
+        return bindingsPanel::conflicts(s.bindActions, s.pages->bindingsTab.rows());
     }
-    static std::vector<int> rows(Scene& s) { return s.bindingsTab.rows(); }
+    static std::vector<int> rows(Scene& s) { return s.pages->bindingsTab.rows(); }
 };
 
 namespace {

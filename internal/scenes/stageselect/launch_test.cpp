@@ -103,7 +103,7 @@ public:
         input.pressed = {44};
         hostTick();
         for (int i = 0; i < 13; ++i) hostTick();
-        ASSERT_FALSE(hubScene->PlayGridMode());
+        ASSERT_FALSE(hubTestAccess::PlayGridMode(*hubScene));
     }
 
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("hw_hub_launch_" + std::to_string(::getpid()));
@@ -123,7 +123,8 @@ TEST_F(HostedHubTest, LevelOneAtEachDifficultyThroughTheHost) {
     openCampaign();
     for (int64_t tier = 0; tier < 4; ++tier) {
         SCOPED_TRACE(tier);
-        auto b = hubScene->levelCardButtons(hubScene->Levels()[0], hubScene->ListTop() + 4 - hubScene->ScrollOffset());
+        auto b = campaignPage::buttons(hubScene->stages(), hubTestAccess::Levels(*hubScene)[0],
+                                       hubTestAccess::ListTop(*hubScene) + 4 - hubTestAccess::ScrollOffset(*hubScene));
         const auto& r = b.tiers[size_t(tier)];
         input.x = r.X + 5, input.y = r.Y + 5, input.left = input.leftPressed = true;
         hostTick();
@@ -139,8 +140,8 @@ TEST_F(HostedHubTest, LevelOneAtEachDifficultyThroughTheHost) {
         tap->difficulty = -1;
         host->SetScene(game::SceneStageSelect);
         untilScene(game::SceneStageSelect);
-        EXPECT_EQ(hubScene->ActiveTab(), TabStages);  // a return shows the page, not the grid
-        EXPECT_FALSE(hubScene->PlayGridMode());
+        EXPECT_EQ(hubTestAccess::ActiveTab(*hubScene), TabStages);  // a return shows the page, not the grid
+        EXPECT_FALSE(hubTestAccess::PlayGridMode(*hubScene));
     }
     EXPECT_EQ(entry.entered, 4);
 }
@@ -152,13 +153,15 @@ TEST_F(HostedHubTest, PressesWhileALevelIsOnItsWayStartNothingElse) {
     int holdLeft = 60;
     host->SetSceneEntryGate([&](game::SceneID id) { return id != game::SceneGameplay || holdLeft-- <= 0; });
     openCampaign();
-    auto selectedID = [&] { return hubScene->Levels()[size_t(hubScene->SelectedLevel())].ID; };
+    auto selectedID = [&] {
+        return hubTestAccess::Levels(*hubScene)[size_t(hubTestAccess::SelectedLevel(*hubScene))].ID;
+    };
     for (int i = 0; i < 3 && selectedID() != 1; ++i) {
         actions.pressed = {ActionNavUp};
         hostTick();
     }
     ASSERT_EQ(selectedID(), 1);
-    ASSERT_TRUE(hubScene->Levels()[1].Unlocked);  // what a second DOWN, ENTER would start
+    ASSERT_TRUE(hubTestAccess::Levels(*hubScene)[1].Unlocked);  // what a second DOWN, ENTER would start
     actions.pressed = {ActionConfirm};
     hostTick();
     ASSERT_EQ(host->QueuedScene(), std::optional<game::SceneID>(game::SceneGameplay));
@@ -192,14 +195,14 @@ TEST_F(HubTest, DailyDayAndSavedEndlessRunReachTheGameplayScene) {
     Scene hubScene(&setter, &view, &input);
     hubScene.SetSaveManager(&save);
     hubScene.SetActions(&actions);
-    hubScene.dailyClock = [] {
+    hubTestAccess::pages(hubScene).dailyClock = [] {
         std::tm t{};
         t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 31;  // 2026-12-31
         return t;
     };
     hubScene.OnEnter();
 
-    hubScene.launchEndlessGate(2);
+    hubTestAccess::pages(hubScene).endlessTab.launch(hubScene.pageHub(), 2);
     const auto& modes = gameplay::SceneDoor::modes(encounter);
     ASSERT_TRUE(modes.pendingEndlessSnapshot);
     EXPECT_EQ(modes.pendingEndlessSnapshot->Wave, 38);
@@ -211,7 +214,7 @@ TEST_F(HubTest, DailyDayAndSavedEndlessRunReachTheGameplayScene) {
     ASSERT_TRUE(hubScene.Update());
     input.clearEdges();
     for (int i = 0; i < 13; ++i) ASSERT_TRUE(hubScene.Update());
-    ASSERT_EQ(hubScene.ActiveTab(), TabDaily);
+    ASSERT_EQ(hubTestAccess::ActiveTab(hubScene), TabDaily);
     for (int i = 0; i < 2; ++i) {
         actions.pressed = {ActionConfirm};
         ASSERT_TRUE(hubScene.Update());
@@ -219,7 +222,7 @@ TEST_F(HubTest, DailyDayAndSavedEndlessRunReachTheGameplayScene) {
     actions.pressed.clear();
     ASSERT_TRUE(modes.pendingDailyConfig);
     EXPECT_EQ(modes.pendingDailyConfig->Date, "2026-12-31");
-    EXPECT_EQ(modes.pendingDailyConfig->Level, hubScene.DailyConfig().Level);
+    EXPECT_EQ(modes.pendingDailyConfig->Level, hubTestAccess::pages(hubScene).dailyTab.trial().Level);
     EXPECT_FALSE(modes.pendingEndlessSnapshot);  // the daily start dropped the endless run
 }
 

@@ -18,7 +18,7 @@ namespace hw::stageselect {
 
 struct lobbyTabAccess {
     static Tab& tab(Scene& s) { return s.nav.active; }
-    static lobbyPage::layout layout(Scene& s) { return s.multiplayerLayout(); }
+    static lobbyPage::layout layout(Scene& s) { return s.pages->lobbyTab.multiplayerLayout(s.pageHub()); }
     static void open(Scene& s) {
         s.grids.setShown(landing::play, false);
         s.activateSubTabInternal(TabMultiplayer, -1, "MULTIPLAYER", true);

@@ -78,14 +78,14 @@ public:
         tick(13);
         player.calls.clear();
     }
-    int selected() const { return hub->musicTab.selected(); }
+    int selected() const { return hubTestAccess::pages(*hub).musicTab.selected(); }
     static double pitch() { return 2 * 18 * 1.2 + 24; }
-    double rowY(int i) const { return hub->transmissionListBounds().Y + 45 + i * pitch() + 10; }
-    double listX() const { return hub->transmissionListBounds().X + 100; }
+    double rowY(int i) const { return transmissionsPage::listBounds(hub->pageHub()).Y + 45 + i * pitch() + 10; }
+    double listX() const { return transmissionsPage::listBounds(hub->pageHub()).X + 100; }
     // The controls' row and the progress bar, as the tab lays them out.
-    double controlsX() const { return hub->transmissionListBounds().X + 420 + 15; }
+    double controlsX() const { return transmissionsPage::listBounds(hub->pageHub()).X + 420 + 15; }
     double controlsY() const {
-        const UIRect l = hub->transmissionListBounds();
+        const UIRect l = transmissionsPage::listBounds(hub->pageHub());
         return l.Y + l.H - 145;
     }
 
@@ -96,7 +96,7 @@ public:
 TEST_F(Music, OnlyHeardTracksAreListedAndAllWithoutAProfile) {
     auto ids = [&] {
         std::vector<int64_t> v;
-        for (const auto& r : hub->getHeardTracks()) v.push_back(r.ID);
+        for (const auto& r : hubTestAccess::pages(*hub).musicTab.heardTracks(hub->pageHub())) v.push_back(r.ID);
         return v;
     };
     EXPECT_EQ(ids(), (std::vector<int64_t>{1, 2, 10}));

@@ -13,8 +13,8 @@
 namespace hw::stageselect {
 
 struct devicesTestAccess {
-    static std::string shown(Scene& s) { return s.optionsTab.audioDeviceName(); }
-    static void step(Scene& s, int d) { s.optionsTab.cycleAudioDevice(d); }
+    static std::string shown(Scene& s) { return s.pages->optionsTab.audioDeviceName(); }
+    static void step(Scene& s, int d) { s.pages->optionsTab.cycleAudioDevice(d); }
 };
 
 namespace {

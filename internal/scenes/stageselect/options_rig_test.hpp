@@ -17,6 +17,8 @@
 #include "internal/save/ledger.hpp"
 #include "internal/save/manager.hpp"
 #include "internal/scenes/stageselect/fakes_test.hpp"
+#include "internal/scenes/stageselect/hub_pages.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/scene.hpp"
 #include "internal/scenes/stageselect/remotelog.hpp"
 

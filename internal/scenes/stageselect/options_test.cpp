@@ -22,39 +22,42 @@ namespace hw::stageselect {
 
 struct optionsTestAccess {
     static void activate(Scene& s, Option o) {
-        if (s.optionsTab.activateOption(o) == optionsRequest::bindings) s.bindingsTab.open();
+        if (s.pages->optionsTab.activateOption(o) == optionsRequest::bindings) s.pages->bindingsTab.open();
     }
     static optionsVolume* volume(Scene& s) { return dynamic_cast<optionsVolume*>(s.audioManager); }
     static void adjust(Scene& s, Option o, int step) {
-        s.optionsTab.opts.selectedOption = o;
-        s.optionsTab.adjust(step, volume(s));
+        s.pages->optionsTab.opts.selectedOption = o;
+        s.pages->optionsTab.adjust(step, volume(s));
     }
-    static std::string name(Scene& s, Option o) { return s.optionsTab.valueName(o); }
-    static std::string description(Scene& s, Option o) { return s.optionsTab.description(o); }
-    static optionsTabState& state(Scene& s) { return s.optionsTab.opts; }
+    static std::string name(Scene& s, Option o) { return s.pages->optionsTab.valueName(o); }
+    static std::string description(Scene& s, Option o) { return s.pages->optionsTab.description(o); }
+    static optionsTabState& state(Scene& s) { return s.pages->optionsTab.opts; }
     // A click at px on the card of o in a column at 400 wide 1000 (control width 220).
     static void clickCard(Scene& s, Option o, int px) {
-        s.optionsTab.opts.selectedOption = o;
-        if (s.optionsTab.clickOption(o, px, 400, 1000, 220, volume(s)) == optionsRequest::bindings) s.bindingsTab.open();
+        s.pages->optionsTab.opts.selectedOption = o;
+        if (s.pages->optionsTab.clickOption(o, px, 400, 1000, 220, volume(s)) == optionsRequest::bindings)
+            s.pages->bindingsTab.open();
     }
     static int& page(Scene& s) { return s.nav.optionsPage; }
     // Whether this tick's tap reaches a page (null) or the reset dialog.
     static bool pageTapped(Scene& s) { return s.justTapped().happened; }
-    static bool resetDialogTapped(Scene& s) { return s.justTapped(&s.optionsTab.opts.showResetConfirm).happened; }
+    static bool resetDialogTapped(Scene& s) {
+        return s.justTapped(&s.pages->optionsTab.opts.showResetConfirm).happened;
+    }
     static UIRect panel(Scene& s) { return s.pageHub().phonePanel(); }
     static double& scroll(Scene& s) { return s.lists.offset; }
     static void tapCompact(Scene& s, int x, int y) {
-        s.withPageServices([&](hubServices& hub) { s.optionsTab.clickCompact(hub, s.nav.optionsSub(), x, y); });
+        s.pages->optionsTab.clickCompact(s.pageHub(), s.nav.optionsSub(), x, y);
     }
     static double contentHeight(Scene& s) { return optionsPage::compactContentHeight(s.nav.optionsSub()); }
     static dropdownRect anchor(Scene& s, Option o) {
         dropdownRect a;
-        s.withPageServices([&](hubServices& hub) { a = s.optionsTab.dropdownControlRect(hub, s.nav.optionsSub(), o); });
+        a = s.pages->optionsTab.dropdownControlRect(s.pageHub(), s.nav.optionsSub(), o);
         return a;
     }
-    static std::string monitorName(Scene& s) { return s.optionsTab.monitorName(); }
-    static void refreshMonitors(Scene& s) { s.optionsTab.refreshMonitors(); }
-    static void refreshSizes(Scene& s) { s.optionsTab.refreshResolutionItems(); }
+    static std::string monitorName(Scene& s) { return s.pages->optionsTab.monitorName(); }
+    static void refreshMonitors(Scene& s) { s.pages->optionsTab.refreshMonitors(); }
+    static void refreshSizes(Scene& s) { s.pages->optionsTab.refreshResolutionItems(); }
     static void openPage(Scene& s, int page) {
         s.grids.setShown(landing::options, false);
         s.activateSubTabInternal(TabOptions, page, "", true);

@@ -11,6 +11,8 @@
 #include "internal/scenes/stageselect/phone_overlay.hpp"
 #include "internal/scenes/stageselect/phone_shell.hpp"
 #include "internal/scenes/stageselect/stats_page.hpp"
+#include "internal/ui/pointer/claims.hpp"
+#include "internal/scenes/stageselect/hub_pages.hpp"
 
 namespace hw::stageselect {
 
@@ -37,7 +39,10 @@ public:
     bool leftDown() override { return s.in != nullptr && s.in->LeftDown(); }
     bool leftJustPressed() override { return s.in->LeftJustPressed(); }
     bool keyJustPressed(int key) override { return s.in->KeyJustPressed(key); }
-    bool padConfirmIsTap() override { return s.padConfirmIsTap(); }
+    bool padConfirmIsTap() override {
+        return s.gamepad != nullptr && s.gamepad->Connected && s.gamepad->CursorActive && s.gamepad->Confirm &&
+               justPressed(ActionConfirm);
+    }
     bool justPressed(int action) override { return s.actions != nullptr && s.actions->JustPressed(action); }
     double padScrollY() override {
         return s.gamepad != nullptr && s.gamepad->Connected && s.gamepad->CursorActive ? s.gamepad->RightY : 0;
@@ -111,36 +116,36 @@ public:
         s.game->SetScene(s.versusViewerScene);
         return true;
     }
-    void requestPortrait(int64_t emotion, double x, double y) override {
-        s.portraitEmotion = emotion, s.portraitX = x, s.portraitY = y, s.portraitVisible = true;
-    }
+    void requestPortrait(int64_t emotion, double x, double y) override { s.pages->portrait = {true, emotion, x, y}; }
     achievementBook* achievements() override { return s.achBook; }
     upgradeAchievementSink* upgradeAchievements() override {
         return dynamic_cast<upgradeAchievementSink*>(s.achievementMgr);
     }
-    void openAriaPicker(int slot) override { s.ariaPicker.open(*this, slot); }
-    void showUpgradeNotice(std::string text) override { s.upgradesTab.showEquipNotice(std::move(text)); }
-    bool startLesson(int index) override { return s.startTrainingLesson(index); }
-    void openEvolutionNotice(std::string notice) override { s.evolution.open(*this, "", "", std::move(notice)); }
-    void clearTutorialSpotlight() override { s.tutorial.spotlight().Clear(); }
+    void openAriaPicker(int slot) override { s.pages->ariaPicker.open(*this, slot); }
+    void showUpgradeNotice(std::string text) override { s.pages->upgradesTab.showEquipNotice(std::move(text)); }
+    bool startLesson(int index) override { return s.pages->trainingTab.startLesson(*this, index); }
+    void openEvolutionNotice(std::string notice) override { s.pages->evolution.open(*this, "", "", std::move(notice)); }
+    void clearTutorialSpotlight() override { s.pages->tutorial.spotlight().Clear(); }
     void leaveEvolutionTab() override {
         if (s.nav.tab() == TabEvolution) s.nav.jump(TabTowers), s.grids.setShown(landing::armory, true);
     }
-    void starUpgradeBought(std::string_view id) override { s.tutorial.starUpgradeBought(id); }
+    void starUpgradeBought(std::string_view id) override { s.pages->tutorial.starUpgradeBought(id); }
     void masteryPerkBought(std::string_view id) override {
-        s.tutorial.purchased(upgradeTutorialKind::masteryPerks, id);
+        s.pages->tutorial.purchased(upgradeTutorialKind::masteryPerks, id);
     }
     bool tutorialLightsHeroSkills(std::string_view hero) override {
-        std::string_view hl = s.upgradeTutorialHighlightTower();
-        return hl == hero || (hl.empty() && s.upgradeTutorialActive(upgradeTutorialKind::heroSkills));
+        std::string_view hl = tutorialHighlightTower();
+        return hl == hero || (hl.empty() && s.pages->tutorial.runs(upgradeTutorialKind::heroSkills));
     }
-    double tutorialPulse() override { return s.upgradeTutorialPulse(); }
-    std::string_view tutorialHighlightTower() override { return s.upgradeTutorialHighlightTower(); }
-    const towerSkillsView& towerSkills(std::string_view tower) override { return s.skillsTab.of(*this, tower); }
-    void openSkills(std::string_view tower) override { s.skillsTab.open(tower); }
-    bool skillsOpen() override { return s.skillsTab.isOpen(); }
-    std::string_view tutorialTargetSkill() override { return s.upgradeTutorialTargetSkill(); }
-    void tutorialTargetBought() override { s.tutorial.targetBought(); }
+    double tutorialPulse() override { return s.pages->tutorial.pulse(); }
+    std::string_view tutorialHighlightTower() override {
+        return s.pages->tutorial.highlightTower(*this, s.tutorialPages());
+    }
+    const towerSkillsView& towerSkills(std::string_view tower) override { return s.pages->skillsTab.of(*this, tower); }
+    void openSkills(std::string_view tower) override { s.pages->skillsTab.open(tower); }
+    bool skillsOpen() override { return s.pages->skillsTab.isOpen(); }
+    std::string_view tutorialTargetSkill() override { return s.pages->tutorial.targetSkill(*this, s.tutorialPages()); }
+    void tutorialTargetBought() override { s.pages->tutorial.targetBought(); }
     void openTowerOverlay() override {
         s.phone().armory().openTower();
         s.phone().stageOverlays().reset(*this);
@@ -211,14 +216,14 @@ public:
     void modeGridDrillOut() override {
         s.grids.drillOut(s.nav.group() == GroupExperimental ? landing::experimental : landing::play, s.pageHub());
     }
-    void dropPortrait() override { s.portraitVisible = false; }
+    void dropPortrait() override { s.pages->portrait.visible = false; }
     bool modeOpen(Tab tab, int sub) override { return s.gates.unlocked(tab, sub); }
     void openPage(Tab tab, int sub, bool silent) override { s.activateSubTabInternal(tab, sub, "", silent); }
     double tabFade() override { return s.nav.fade(); }
     void restartTabFade() override { s.nav.restartFade(); }
-    bool campaignCardLit() override { return s.firstVisit.campaignCardLit(); }
+    bool campaignCardLit() override { return s.pages->firstVisit.campaignCardLit(); }
     void campaignCardOpened() override {
-        s.firstVisit.campaignOpened();
+        s.pages->firstVisit.campaignOpened();
         s.campaign.selected = 0;
     }
 
@@ -226,29 +231,62 @@ private:
     Scene& s;
 };
 
-// A codex page's tick and frame: the phone codex page in its place, else the
-// page's own, after the input of the phone's detail overlay (when it has one)
-// and under its drawing.
-template <class Page>
-void Scene::updateCodexPage(Page& page, bool (Scene::*overlayInput)()) {
-    if (phone().codexPageActive()) {
+// The codex pages' tick and frame: the phone codex page in their place, else
+// the page's own, after the input of the phone's detail overlay (when it has
+// one) and under its drawing.
+void Scene::updateCodexTab(Tab t) {
+    if (t == TabGlossary ? game::Layout().screenClass == game::ScreenClassPhone : phone().codexPageActive()) {
         phone().codex().update(pageHub());
         return;
     }
-    if (overlayInput != nullptr && (this->*overlayInput)()) return;
-    pageServices hub(*this);
-    page.update(hub);
+    auto& p = *pages;
+    switch (t) {
+    case TabGlossary: p.glossaryTab.update(pageHub()); break;
+    case TabStats:
+        p.statsTab.update(pageHub());
+        if (auto tp = justTapped(); tp.happened) handleTabClick(tp.x, tp.y);
+        break;
+    case TabReplays: p.replaysTab.update(pageHub()); break;
+    case TabARIA:
+        if (p.transmissionsTab.detailOpen()) {
+            if (codexDetailCloses()) p.transmissionsTab.closeDetail();
+            return;
+        }
+        p.transmissionsTab.update(pageHub());
+        break;
+    case TabAchievements:
+        if (p.achievementsTab.detailOpen()) {
+            if (codexDetailCloses()) p.achievementsTab.closeDetail();
+            return;
+        }
+        p.achievementsTab.update(pageHub());
+        break;
+    default: break;
+    }
 }
 
-template <class Page, class Overlay>
-void Scene::drawCodexPage(drovik::Image* dst, Page& page, Overlay overlay) {
-    if (phone().codexPageActive()) {
+void Scene::drawCodexTab(drovik::Image* dst, Tab t) {
+    if (t == TabGlossary ? game::Layout().screenClass == game::ScreenClassPhone : phone().codexPageActive()) {
         phone().drawCodex(dst);
         return;
     }
-    pageServices hub(*this);
-    page.draw(dst, hub);
-    if (stageSelectUsesPhoneLayout() && page.detailOpen()) overlay(dst, pageHub(), page);
+    auto& p = *pages;
+    switch (t) {
+    case TabGlossary: p.glossaryTab.draw(dst, pageHub()); break;
+    case TabStats: p.statsTab.draw(dst, pageHub()); break;
+    case TabReplays: p.replaysTab.draw(dst, pageHub()); break;
+    case TabARIA:
+        p.transmissionsTab.draw(dst, pageHub());
+        if (stageSelectUsesPhoneLayout() && p.transmissionsTab.detailOpen())
+            drawPhoneTransmissionOverlay(dst, pageHub(), p.transmissionsTab);
+        break;
+    case TabAchievements:
+        p.achievementsTab.draw(dst, pageHub());
+        if (stageSelectUsesPhoneLayout() && p.achievementsTab.detailOpen())
+            drawPhoneAchievementOverlay(dst, pageHub(), p.achievementsTab);
+        break;
+    default: break;
+    }
 }
 
 // An open codex detail overlay takes the tick: cancel, escape or a tap
@@ -259,312 +297,20 @@ bool Scene::codexDetailCloses() {
     return cancel || (t.happened && phoneCodexOverlayTapCloses(pageHub().phonePanel(), t.x, t.y));
 }
 
-void Scene::updateBindingsPanel() {
-    pageServices hub(*this);
-    bindingsTab.update(hub);
-}
+void Scene::SetLobbyEnvironment(const lobbyEnv& env) { pages->lobbyTab.setEnvironment(env); }
 
-void Scene::drawBindingsPanel(drovik::Image* dst) {
-    pageServices hub(*this);
-    bindingsTab.draw(dst, hub);
-}
-
-void Scene::updateRogueTab() {
-    if (game::IsPhone()) {
-        phone().rogue().update(pageHub());
-        return;
-    }
-    pageServices hub(*this);
-    rogueTab.update(hub);
-}
-
-void Scene::drawRogueContent(drovik::Image* dst) {
-    if (game::IsPhone()) {
-        phone().rogue().draw(dst, pageHub());
-        return;
-    }
-    pageServices hub(*this);
-    rogueTab.draw(dst, hub);
-}
-
-bool Scene::updateRogueModalOverlay() {
-    pageServices hub(*this);
-    return rogueTab.updateOverlay(hub);
-}
-
-void Scene::drawRogueOverlays(drovik::Image* dst) {
-    pageServices hub(*this);
-    rogueTab.drawOverlays(dst, hub);
-}
-
-rogueProfileStore* Scene::rogueStore() const { return dynamic_cast<rogueProfileStore*>(saveManager); }
-
-bool Scene::rogueRunActive() const { return rogueRunChecker != nullptr && rogueRunChecker->HasActiveRun(); }
-
-void Scene::refreshRogue(void (roguePage::*refresh)(hubServices&)) {
-    pageServices hub(*this);
-    (rogueTab.*refresh)(hub);
-}
-
-void Scene::launchRogueWithSavedSeed(const rogueProfileStore::savedSeed& s) {
-    pageServices hub(*this);
-    rogueTab.launchRogueWithSavedSeed(hub, s);
-}
-
-lanLobby& Scene::Lobby() { return lobbyTab.lobby(); }
-
-void Scene::SetLobbyEnvironment(const lobbyEnv& env) { lobbyTab.setEnvironment(env); }
-
-lobbyPage::layout Scene::multiplayerLayout() {
-    pageServices hub(*this);
-    return lobbyTab.multiplayerLayout(hub);
-}
-
-void Scene::pollLobby() {
-    pageServices hub(*this);
-    lobbyTab.poll(hub);
-}
-
-void Scene::updateMultiplayerTab() {
-    pageServices hub(*this);
-    if (!lobbyTab.update(hub)) phone().multiplayer().update(pageHub());
-}
-
-void Scene::drawMultiplayerContent(drovik::Image* dst) {
-    if (game::IsPhone()) return phone().multiplayer().draw(dst, pageHub());
-    pageServices hub(*this);
-    lobbyTab.draw(dst, hub);
-}
-
-void Scene::drawTowersContent(drovik::Image* dst) {
-    pageServices hub(*this);
-    towersTab.draw(dst, hub);
-    phone().armory().drawTower(pageHub(), dst);
-}
-
-const std::vector<std::string>& Scene::getVisibleTowerIDs() { return towersTab.visibleTowers(pageHub()); }
-UIRect Scene::towerCardBounds(int index) { return towersPage::cardBounds(pageHub(), index); }
-void Scene::ensureSelectedTowerVisible() { towersTab.ensureSelectedVisible(pageHub()); }
-Scene::towerPreviewLayout Scene::computeDesktopTowerPreviewLayout() { return towersPage::desktopPreviewLayout(pageHub()); }
-void Scene::updateTowerPreviewDemo(std::string_view tower, const UIRect& box) { towersTab.updateDemo(tower, box); }
-
-void Scene::drawHeroesContent(drovik::Image* dst) {
-    pageServices hub(*this);
-    heroesTab.draw(dst, hub);
-    phone().armory().drawHero(pageHub(), dst, saveManager != nullptr ? saveManager->GetSelectedHero() : std::string());
-}
-
-UIRect Scene::heroListBounds() { return heroesPage::listBounds(pageHub()); }
-double Scene::heroCardX() { return heroesPage::cardX(pageHub()); }
-double Scene::heroCardHeight() const { return heroesPage::cardHeight(); }
-UIRect Scene::tryAllHeroesBtnRect() { return heroesTab.tryAllButton(pageHub()); }
-UIRect Scene::heroActionButton(const twoPane& lay, int k) const { return heroesPage::actionButton(lay.preview, k); }
-
-void Scene::withPageServices(const std::function<void(hubServices&)>& f) {
-    pageServices hub(*this);
-    f(hub);
-}
+lanLobby& Scene::Lobby() { return pages->lobbyTab.lobby(); }
 
 hubServices& Scene::pageHub() {
     if (!pageHubStore) pageHubStore = std::make_unique<pageServices>(*this);
     return *pageHubStore;
 }
 
-void Scene::updateStatsTab() {
-    if (phone().codexPageActive()) {
-        phone().codex().update(pageHub());
-        return;
-    }
-    pageServices hub(*this);
-    statsTab.update(hub);
-    if (auto tp = justTapped(); tp.happened) handleTabClick(tp.x, tp.y);
-}
-
-const trainingPage::layout& Scene::currentTrainingLayout() {
-    pageServices hub(*this);
-    return trainingTab.currentLayout(hub);
-}
-
-bool Scene::startTrainingLesson(int i) {
-    pageServices hub(*this);
-    return trainingTab.startLesson(hub, i);
-}
-
-endlessPage::rowLayout Scene::endlessGateRowLayout() {
-    pageServices hub(*this);
-    return endlessTab.layout(hub);
-}
-
-void Scene::launchEndlessGate(int64_t i) {
-    pageServices hub(*this);
-    endlessTab.launch(hub, i);
-}
-
-// The UPGRADES grid drills into a section.
-void Scene::updateUpgradesTab() {
-    if (grids.shown(landing::upgrade)) {
-        grids.updateSections(landing::upgrade, pageHub(), [this](int i) { upgradesTab.openSection(i); });
-        return;
-    }
-    pageServices hub(*this);
-    upgradesTab.update(hub);
-}
-
-void Scene::drawUpgradesContent(drovik::Image* dst) {
-    if (grids.shown(landing::upgrade)) {
-        grids.draw(landing::upgrade, dst, pageHub());
-        return;
-    }
-    pageServices hub(*this);
-    upgradesTab.draw(dst, hub);
-}
-
-// The skills panel: its desktop tick and frame, and what the phone's skills
-// page, the ARMORY overlays and the tests ask of it.
-void Scene::updateSkillsTreePanel() {
-    if (phoneSkillsPage::active()) {
-        phone().skills().update(pageHub());
-        return;
-    }
-    skillsTab.update(pageHub());
-}
-
-void Scene::drawSkillsTreePanel(drovik::Image* dst) {
-    if (phoneSkillsPage::active()) {
-        phone().skills().draw(pageHub(), dst);
-        return;
-    }
-    skillsTab.draw(dst, pageHub());
-}
-
-progressionStore* Scene::progress() const { return dynamic_cast<progressionStore*>(saveManager); }
-void Scene::openSkillsPanel(std::string_view tower) { skillsTab.open(tower); }
-void Scene::closeSkillsPanel() { skillsTab.close(); }
-void Scene::moveSkillSelection(int dx, int dy) { skillsTab.moveSelection(dx, dy); }
-
-bool Scene::padConfirmIsTap() const {
-    return gamepad != nullptr && gamepad->Connected && gamepad->CursorActive && gamepad->Confirm && actions != nullptr &&
-           actions->JustPressed(ActionConfirm);
-}
-
-// The glossary's landing grid drills into a section page.
-void Scene::updateGlossaryTab() {
-    if (grids.shown(landing::glossary)) {
-        grids.updateSections(landing::glossary, pageHub(), [this](int i) { glossaryTab.openSection(i); });
-        return;
-    }
-    if (game::Layout().screenClass == game::ScreenClassPhone) {
-        phone().codex().update(pageHub());
-        return;
-    }
-    pageServices hub(*this);
-    glossaryTab.update(hub);
-}
-
-void Scene::drawGlossaryContent(drovik::Image* dst) {
-    if (grids.shown(landing::glossary)) {
-        grids.draw(landing::glossary, dst, pageHub());
-        return;
-    }
-    if (game::Layout().screenClass == game::ScreenClassPhone) {
-        phone().drawCodex(dst);
-        return;
-    }
-    pageServices hub(*this);
-    glossaryTab.draw(dst, hub);
-}
-
-glossaryCardLayout Scene::computeGlossarySynergyLayout() {
-    pageServices hub(*this);
-    return glossaryPage::layout(hub);
-}
-
-bool Scene::glossaryEnemyRevealed(std::string_view id) {
-    pageServices hub(*this);
-    return glossaryPage::enemyRevealed(hub, id);
-}
-
-bool Scene::glossaryCorruptionSeen(std::string_view name) {
-    pageServices hub(*this);
-    return glossaryPage::corruptionSeen(hub, name);
-}
-
-void Scene::updateReplaysTab() { updateCodexPage(replaysTab, nullptr); }
-
-void Scene::watchSelectedReplay() {
-    pageServices hub(*this);
-    replaysTab.watchSelected(hub);
-}
-
-void Scene::drawReplaysContent(drovik::Image* dst) {
-    if (phone().codexPageActive()) {
-        phone().drawCodex(dst);
-        return;
-    }
-    pageServices hub(*this);
-    replaysTab.draw(dst, hub);
-}
-
-void Scene::watchMusicEnd() {
-    pageServices hub(*this);
-    musicTab.watchEnd(hub);
-}
-
-std::span<const musicTrackRow> Scene::getHeardTracks() {
-    pageServices hub(*this);
-    return musicTab.heardTracks(hub);
-}
-
-UIRect Scene::transmissionListBounds() const {
-    return {desktopContentMargin(), listTop, 400, getLevelListHeight()};
-}
-
-std::string Scene::transmissionBodyText(const data::Transmission& t) {
-    return transmissionsPage::bodyText(t, saveManager);
-}
-
-bool Scene::handlePhoneTransmissionOverlayInput() {
-    if (!transmissionsTab.detailOpen()) return false;
-    if (codexDetailCloses()) transmissionsTab.closeDetail();
-    return true;
-}
-
-void Scene::updateTransmissionsTab() { updateCodexPage(transmissionsTab, &Scene::handlePhoneTransmissionOverlayInput); }
-
-void Scene::drawTransmissionsContent(drovik::Image* dst) {
-    drawCodexPage(dst, transmissionsTab, drawPhoneTransmissionOverlay);
-}
-
-void Scene::drawRequestedPortrait(drovik::Image* dst) {
-    if (!portraitVisible || stageSelectUsesPhoneLayout()) return;
+void hubPages::portraitRequest::draw(drovik::Image* dst) const {
+    if (!visible || stageSelectUsesPhoneLayout()) return;
     // Untinted: a zero tint keeps the portrait's own colours.
-    if (drovik::Image* pic = aria::Portrait(aria::AriaEmotion(portraitEmotion)))
-        aria::DrawPortraitTinted(dst, pic, {0, 0, 0, 0}, portraitX, portraitY, 1, 1);
-}
-
-UIRect Scene::achievementListBounds() const {
-    return {desktopContentMargin(), listTop, 400, getLevelListHeight()};
-}
-
-bool Scene::handlePhoneAchievementOverlayInput() {
-    if (!achievementsTab.detailOpen()) return false;
-    if (codexDetailCloses()) achievementsTab.closeDetail();
-    return true;
-}
-
-void Scene::updateAchievementsTab() { updateCodexPage(achievementsTab, &Scene::handlePhoneAchievementOverlayInput); }
-
-void Scene::drawAchievementsContent(drovik::Image* dst) {
-    drawCodexPage(dst, achievementsTab, drawPhoneAchievementOverlay);
-}
-
-void Scene::drawStatsContent(drovik::Image* dst) {
-    if (phone().codexPageActive()) {
-        phone().drawCodex(dst);
-        return;
-    }
-    pageServices hub(*this);
-    statsTab.draw(dst, hub);
+    if (drovik::Image* pic = aria::Portrait(aria::AriaEmotion(emotion)))
+        aria::DrawPortraitTinted(dst, pic, {0, 0, 0, 0}, x, y, 1, 1);
 }
 
 }  // namespace hw::stageselect

@@ -51,7 +51,7 @@ TEST_F(HubTest, ArmoryAndCodexGridsDrillIntoTheirPages) {
     EXPECT_TRUE(hub->topLevelGridVisible());
     key(44 + 1);  // the UPGRADES card
     tick(13);
-    EXPECT_EQ(hub->ActiveTab(), TabUpgrades);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabUpgrades);
     EXPECT_FALSE(hub->topLevelGridVisible());
     EXPECT_TRUE(A::upgradeGrid(*hub));
 
@@ -60,7 +60,7 @@ TEST_F(HubTest, ArmoryAndCodexGridsDrillIntoTheirPages) {
     tick(13);
     key(44);  // TRAINING comes first on the codex grid
     tick(13);
-    EXPECT_EQ(hub->ActiveTab(), TabTraining);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabTraining);
 }
 
 TEST_F(HubTest, ArmoryGridDrillsInOnlyForItsCardsAndBackOutToTheGrid) {
@@ -71,13 +71,13 @@ TEST_F(HubTest, ArmoryGridDrillsInOnlyForItsCardsAndBackOutToTheGrid) {
     audio.sounds.clear();
     for (int i : {-1, 3}) A::grids(*hub).drillIn(landing::armory, hub->pageHub(), i);
     EXPECT_TRUE(audio.sounds.empty());
-    EXPECT_EQ(hub->GridDrillTimer(), 0);
+    EXPECT_EQ(hubTestAccess::GridDrillTimer(*hub), 0);
 
     A::grids(*hub).drillIn(landing::armory, hub->pageHub(), 2);
     EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundConfirm}));
-    EXPECT_GT(hub->GridDrillTimer(), 0);
+    EXPECT_GT(hubTestAccess::GridDrillTimer(*hub), 0);
     tick(13);
-    EXPECT_EQ(hub->ActiveTab(), TabHeroes);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabHeroes);
     EXPECT_FALSE(A::armoryGrid(*hub));
 
     audio.sounds.clear();
@@ -85,7 +85,7 @@ TEST_F(HubTest, ArmoryGridDrillsInOnlyForItsCardsAndBackOutToTheGrid) {
     EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundCancel}));
     tick(13);
     EXPECT_TRUE(A::armoryGrid(*hub));
-    EXPECT_LT(hub->TabFadeAlpha(), 1) << "the cards play their entrance again";
+    EXPECT_LT(hubTestAccess::TabFadeAlpha(*hub), 1) << "the cards play their entrance again";
 }
 
 // The TOWERS list follows the right stick only while the pad's cursor shows,
@@ -97,7 +97,7 @@ TEST_F(HubTest, TheTowersListScrollsWithTheRightStick) {
     tick(13);
     A::grids(*hub).drillIn(landing::armory, hub->pageHub(), 0);
     tick(13);
-    ASSERT_EQ(hub->ActiveTab(), TabTowers);
+    ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabTowers);
     auto gp = input::NewGamepad(1920, 1080);
     input::Gamepad& pad = *gp;
     hub->SetGamepad(&pad);
@@ -125,16 +125,16 @@ TEST_F(HubTest, SubTabKeysStepOverLockedModes) {
     for (int action : {ActionSubtabNext, ActionSubtabPrev}) {
         press(action);
         tick(2);
-        EXPECT_EQ(hub->ActiveTab(), TabStages);
-        EXPECT_EQ(hub->StagesSubTab(), 0);
+        EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabStages);
+        EXPECT_EQ(hubTestAccess::StagesSubTab(*hub), 0);
     }
     EXPECT_TRUE(level.calls.empty());
 
     save.complete(1);  // MULTIPLAYER opens at level 1, the last PLAY entry
     press(ActionSubtabNext);
-    EXPECT_EQ(hub->ActiveTab(), TabMultiplayer);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabMultiplayer);
     press(ActionSubtabNext);
-    EXPECT_EQ(hub->ActiveTab(), TabStages);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabStages);
 }
 
 TEST_F(HubTest, CyclingIntoExperimentalNeverShowsALockedPage) {
@@ -192,8 +192,8 @@ TEST_F(HubTest, DevelopmentReportPlacesGroupsOnTheSidebarRows) {
     EXPECT_EQ(campaign.Label, "CAMPAIGN");
     click((campaign.X + campaign.W / 2) * screenW(), (campaign.Y + campaign.H / 2) * screenH());
     tick(13);
-    EXPECT_EQ(hub->ActiveTab(), TabStages);
-    EXPECT_FALSE(hub->PlayGridMode());
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabStages);
+    EXPECT_FALSE(hubTestAccess::PlayGridMode(*hub));
 }
 
 struct fakeBindings final : BindingLoader {

@@ -38,27 +38,27 @@ public:
 };
 
 TEST_F(PhoneTransmissionOverlay, ATapInsideKeepsItOpenAndBackOrOutsideCloses) {
-    const UIRect list = hub->transmissionListBounds();
+    const UIRect list = transmissionsPage::listBounds(hub->pageHub());
     const double P = 2 * 18 * 1.2 + 24;
     click(list.X + 100, list.Y + 40 + P + 10);  // the second row
-    ASSERT_TRUE(hub->transmissionsTab.detailOpen());
-    EXPECT_EQ(hub->transmissionsTab.selected(), 1);
+    ASSERT_TRUE(hubTestAccess::pages(*hub).transmissionsTab.detailOpen());
+    EXPECT_EQ(hubTestAccess::pages(*hub).transmissionsTab.selected(), 1);
     const UIRect panel = phoneCodexOverlayPanel(hub->pageHub().phonePanel());
     click(panel.X + panel.W / 2, panel.Y + panel.H / 2);
-    EXPECT_TRUE(hub->transmissionsTab.detailOpen());
+    EXPECT_TRUE(hubTestAccess::pages(*hub).transmissionsTab.detailOpen());
     const UIRect back = phoneOverlayBack(hub->pageHub().phonePanel());
     click(back.X + 5, back.Y + 5);
-    EXPECT_FALSE(hub->transmissionsTab.detailOpen());
+    EXPECT_FALSE(hubTestAccess::pages(*hub).transmissionsTab.detailOpen());
     click(list.X + 100, list.Y + 40 + P + 10);
-    ASSERT_TRUE(hub->transmissionsTab.detailOpen());
+    ASSERT_TRUE(hubTestAccess::pages(*hub).transmissionsTab.detailOpen());
     click(panel.X + panel.W / 2, panel.Bottom() + 4);  // below the panel
-    EXPECT_FALSE(hub->transmissionsTab.detailOpen());
+    EXPECT_FALSE(hubTestAccess::pages(*hub).transmissionsTab.detailOpen());
 }
 
 TEST_F(PhoneTransmissionOverlay, Picture) {
-    const UIRect list = hub->transmissionListBounds();
+    const UIRect list = transmissionsPage::listBounds(hub->pageHub());
     click(list.X + 100, list.Y + 50);
-    ASSERT_TRUE(hub->transmissionsTab.detailOpen());
+    ASSERT_TRUE(hubTestAccess::pages(*hub).transmissionsTab.detailOpen());
     input.x = input.y = -100;
     tick();
     makeImages();

@@ -261,25 +261,25 @@ TEST_F(PhoneCodex, TransmissionsFallIntoTheirArcsByStage) {
     ASSERT_EQ(spec().Actions.size(), 2u);
     EXPECT_FALSE(spec().Actions[0].Enabled);
     EXPECT_TRUE(spec().Actions[1].Enabled);
-    EXPECT_TRUE(hub->transmissionsTab.detailOpen());
+    EXPECT_TRUE(hubTestAccess::pages(*hub).transmissionsTab.detailOpen());
     activate("previous");
     EXPECT_EQ(hub->phone().codex().state().pages.at(60).selected, c.entries[0].id);
     activate("next");
     EXPECT_EQ(hub->phone().codex().state().pages.at(60).selected, c.entries[1].id);
-    EXPECT_EQ(hub->transmissionsTab.selected(), 1);
+    EXPECT_EQ(hubTestAccess::pages(*hub).transmissionsTab.selected(), 1);
     activate("back");
-    EXPECT_FALSE(hub->transmissionsTab.detailOpen());
+    EXPECT_FALSE(hubTestAccess::pages(*hub).transmissionsTab.detailOpen());
 }
 
 TEST_F(PhoneCodex, AnOpenTransmissionIsClosedByThePageNotTheOldOverlay) {
     hubTestAccess::tab(*hub) = TabARIA;
     tick();
     activate("entry:" + collection().entries[0].id);
-    ASSERT_TRUE(hub->transmissionsTab.detailOpen());
+    ASSERT_TRUE(hubTestAccess::pages(*hub).transmissionsTab.detailOpen());
     EXPECT_TRUE(hub->phone().focusedPageOpen());
     key(keyEscape);
     EXPECT_FALSE(hub->phone().codex().state().detail);
-    EXPECT_FALSE(hub->transmissionsTab.detailOpen());
+    EXPECT_FALSE(hubTestAccess::pages(*hub).transmissionsTab.detailOpen());
     EXPECT_EQ(hubTestAccess::tab(*hub), TabARIA);
 }
 
@@ -319,12 +319,12 @@ TEST_F(PhoneCodex, ReplayRowsAreReadWhenShownAndDeleteAsksFirst) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     for (auto name : {"a.hwrp", "b.hwrp"}) std::ofstream(dir / name) << "not a replay";
-    hub->replaysTab.dir = dir;
+    hubTestAccess::pages(*hub).replaysTab.dir = dir;
     hub->OnEnter();
     hubTestAccess::tab(*hub) = TabReplays;
     hubTestAccess::codexGrid(*hub) = false;
     // Before any tick nothing is read: the bare file name and FILE row.
-    hub->replaysTab.load();
+    hubTestAccess::pages(*hub).replaysTab.load();
     const auto& bare = collection().entries;
     ASSERT_EQ(bare.size(), 2u);
     EXPECT_TRUE(bare[0].summary.empty());

@@ -88,7 +88,7 @@ TEST_F(PhoneRogue, ALandingWithGatedPagesAndBackLeavesOnlyFromIt) {
     EXPECT_TRUE(hub->phone().focusedPageOpen());
     hub->phone().rogue().activate(hub->pageHub(), "back");
     EXPECT_TRUE(hub->phone().rogue().state().page.empty());
-    EXPECT_EQ(hub->ActiveTab(), TabRogue);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabRogue);
     hub->phone().rogue().activate(hub->pageHub(), "back");  // from the landing: the hub's own back step
     tick(15);
     EXPECT_TRUE(hubTestAccess::playGrid(*hub));

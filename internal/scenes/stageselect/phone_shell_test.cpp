@@ -510,7 +510,7 @@ struct PhoneDaily : PhoneShell {
         PhoneShell::SetUp();
         if (IsSkipped()) return;
         save.complete(10);
-        hub->dailyClock = [this] { return day; };
+        hubTestAccess::pages(*hub).dailyClock = [this] { return day; };
         hub->OnEnter();
         key(44 + 1);  // DAILY is the second PLAY card
         tick(13);
@@ -523,14 +523,14 @@ struct PhoneDaily : PhoneShell {
 };
 
 TEST_F(PhoneDaily, StartTakesTwoPressesAndArmsAgainAfterMidnight) {
-    ASSERT_EQ(hub->ActiveTab(), TabDaily);
+    ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabDaily);
     ASSERT_TRUE(hub->phone().modesPageActive());
     EXPECT_TRUE(hub->phone().focusedPageOpen());  // the page covers the navigation
     auto [spec, page] = hubTestAccess::phoneDailySpec(*hub);
     ASSERT_EQ(spec->Actions.size(), 1u);
     EXPECT_EQ(spec->Actions[0].Label, "START TRIAL");
     hubTestAccess::activatePhoneDaily(*hub, "daily:start");
-    EXPECT_TRUE(hub->DailyStartArmed());
+    EXPECT_TRUE(hubTestAccess::pages(*hub).dailyTab.armed());
     std::tie(spec, page) = hubTestAccess::phoneDailySpec(*hub);
     ASSERT_EQ(spec->Actions.size(), 2u);
     EXPECT_EQ(spec->Actions[0].Label, "CONFIRM START");
@@ -538,10 +538,10 @@ TEST_F(PhoneDaily, StartTakesTwoPressesAndArmsAgainAfterMidnight) {
     // Midnight passes before the second press: it arms again instead of starting.
     day.tm_mday = 16, day.tm_hour = 0, day.tm_min = 0;
     tick();
-    EXPECT_FALSE(hub->DailyStartArmed());
+    EXPECT_FALSE(hubTestAccess::pages(*hub).dailyTab.armed());
     hubTestAccess::activatePhoneDaily(*hub, "daily:start");
     EXPECT_TRUE(level.calls.empty());
-    EXPECT_TRUE(hub->DailyStartArmed());
+    EXPECT_TRUE(hubTestAccess::pages(*hub).dailyTab.armed());
     // The tap on the confirm, through the page, starts today's trial.
     tick();
     const auto& l =
@@ -550,16 +550,16 @@ TEST_F(PhoneDaily, StartTakesTwoPressesAndArmsAgainAfterMidnight) {
     auto b = l.Actions[0].Rect;
     click(b.X + b.W / 2, b.Y + b.H / 2);
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 2", "level 0", "difficulty 1"}));
-    EXPECT_FALSE(hub->DailyStartArmed());
+    EXPECT_FALSE(hubTestAccess::pages(*hub).dailyTab.armed());
 }
 
 TEST_F(PhoneDaily, CancelDisarmsAndBackLeavesForThePlayGrid) {
     hubTestAccess::activatePhoneDaily(*hub, "daily:start");
     hubTestAccess::activatePhoneDaily(*hub, "daily:cancel");
-    EXPECT_FALSE(hub->DailyStartArmed());
+    EXPECT_FALSE(hubTestAccess::pages(*hub).dailyTab.armed());
     hubTestAccess::activatePhoneDaily(*hub, "daily:start");
     press(ActionCancel);  // the page's back
-    EXPECT_FALSE(hub->DailyStartArmed());
+    EXPECT_FALSE(hubTestAccess::pages(*hub).dailyTab.armed());
     tick(15);
     EXPECT_TRUE(hubTestAccess::playGrid(*hub));
     EXPECT_TRUE(setter.requests.empty());  // the hub did not also go back to the profiles

@@ -41,29 +41,29 @@ public:
         open("pulse");
     }
     void open(std::string_view tower) {
-        hub->openSkillsPanel(tower);
+        hubTestAccess::pages(*hub).skillsTab.open(tower);
         tick();
     }
     phoneSkillsPage& skills() { return hubTestAccess::phoneSkills(*hub); }
     const phoneSkillsLayout& layout() { return *skills().current(hub->pageHub()); }
     const data::SkillDef* skill(std::string_view path, int64_t tier) {
-        return data::GetSkillByTowerPathTier(hub->SkillsPanelTower(), path, tier);
+        return data::GetSkillByTowerPathTier(hubTestAccess::pages(*hub).skillsTab.tower(), path, tier);
     }
     void buy(std::string_view path, int64_t tier) {
         const data::SkillDef* s = skill(path, tier);
         ASSERT_NE(s, nullptr) << path << tier;
-        ASSERT_TRUE(view->UnlockSkill(hub->SkillsPanelTower(), s->ID)) << s->ID;
+        ASSERT_TRUE(view->UnlockSkill(hubTestAccess::pages(*hub).skillsTab.tower(), s->ID)) << s->ID;
     }
     std::shared_ptr<save::Manager> manager;
     std::unique_ptr<saveView> view;
 };
 
 TEST_F(PhoneSkills, TheBranchRowsBecomeTheTreeNodes) {
-    ASSERT_TRUE(hub->SkillsPanelOpen());
+    ASSERT_TRUE(hubTestAccess::pages(*hub).skillsTab.isOpen());
     const auto& l = layout();
     EXPECT_EQ(l.titleText, data::GetTower("pulse")->Name + " SKILLS");
     EXPECT_EQ(l.crystalText, "20000 crystals");
-    EXPECT_EQ(hub->SkillSelectedNode(), 0);
+    EXPECT_EQ(hubTestAccess::pages(*hub).skillsTab.selectedNode(), 0);
     ASSERT_EQ(l.rows.size(), 4u);
     const auto& tree = hubTestAccess::tree(*hub);
     for (int n = 0; n < 13; ++n) {
@@ -96,7 +96,7 @@ TEST_F(PhoneSkills, ArrowsWrapWithinBranchesAndAcrossThem) {
                    {0, ActionNavLeft, 12}}) {
         skills().select(hub->pageHub(), c.from);
         press(c.action);
-        EXPECT_EQ(hub->SkillSelectedNode(), c.to) << c.from << " " << c.action;
+        EXPECT_EQ(hubTestAccess::pages(*hub).skillsTab.selectedNode(), c.to) << c.from << " " << c.action;
         EXPECT_EQ(skills().state().branch, c.to / 4);
     }
     skills().select(hub->pageHub(), 12);
@@ -119,7 +119,7 @@ TEST_F(PhoneSkills, ARefundIsArmedFirstAndCancelOnlyDisarms) {
     ASSERT_EQ(layout().texts.size(), 2u);
     EXPECT_EQ(layout().texts[0].text, "REFUND " + s->Name + "?");
     press(ActionCancel);  // disarms, the panel stays
-    EXPECT_TRUE(hub->SkillsPanelOpen());
+    EXPECT_TRUE(hubTestAccess::pages(*hub).skillsTab.isOpen());
     EXPECT_TRUE(skills().state().refundConfirm.empty());
     EXPECT_TRUE(view->IsSkillUnlocked("pulse", s->ID));
 
@@ -128,7 +128,7 @@ TEST_F(PhoneSkills, ARefundIsArmedFirstAndCancelOnlyDisarms) {
     EXPECT_FALSE(view->IsSkillUnlocked("pulse", s->ID));
     EXPECT_EQ(manager->GetCrystals(), 20000);
     press(ActionCancel);
-    EXPECT_FALSE(hub->SkillsPanelOpen());
+    EXPECT_FALSE(hubTestAccess::pages(*hub).skillsTab.isOpen());
 }
 
 TEST_F(PhoneSkills, TheRefundSummaryTakesTheUltimateOnlyWithTheLastTierFour) {
@@ -180,11 +180,11 @@ TEST_F(PhoneSkills, AnOwnedFiringModeGetsItsButtonAndAThirdFocus) {
 TEST_F(PhoneSkills, TapsPickTabsRowsAndBack) {
     auto tapCentre = [&](const UIRect& r) { click(r.X + r.W / 2, r.Y + r.H / 2); };
     tapCentre(layout().branches[2]);
-    EXPECT_EQ(hub->SkillSelectedNode(), 8);
+    EXPECT_EQ(hubTestAccess::pages(*hub).skillsTab.selectedNode(), 8);
     tapCentre(layout().rows[2].rect);
-    EXPECT_EQ(hub->SkillSelectedNode(), 10);
+    EXPECT_EQ(hubTestAccess::pages(*hub).skillsTab.selectedNode(), 10);
     tapCentre(layout().back);
-    EXPECT_FALSE(hub->SkillsPanelOpen());
+    EXPECT_FALSE(hubTestAccess::pages(*hub).skillsTab.isOpen());
 }
 
 // ---- Pictures and idle frames at 1280 by 720 with insets ----

@@ -55,7 +55,7 @@ public:
 TEST_F(PhoneStages, TheListIsTheCampaignViewOnThePhone) {
     ASSERT_TRUE(hub->phone().stageListShown());
     const auto& l = list();
-    EXPECT_EQ(l.rows.size(), hub->Levels().size());
+    EXPECT_EQ(l.rows.size(), hubTestAccess::Levels(*hub).size());
     EXPECT_EQ(l.nextLevel, 3);
     EXPECT_EQ(l.jumpText, "NEXT UNBEATEN");
     EXPECT_EQ(l.crystalsText, "CRYSTALS: 1250");
@@ -76,8 +76,8 @@ TEST_F(PhoneStages, TheContentHashEqualsAnIndependentComputation) {
     auto write = [&](bool withSave) {
         std::ofstream out(dir / "fixture.json");
         out << "{\"crystals\": " << (withSave ? std::to_string(save.crystals) : "null") << ", \"levels\": [";
-        for (size_t i = 0; i < hub->Levels().size(); ++i) {
-            const auto& l = hub->Levels()[i];
+        for (size_t i = 0; i < hubTestAccess::Levels(*hub).size(); ++i) {
+            const auto& l = hubTestAccess::Levels(*hub)[i];
             auto it = hubTestAccess::difficulties(*hub).find(l.ID);
             int64_t tier = it == hubTestAccess::difficulties(*hub).end() ? 1 : it->second;
             out << (i ? ", " : "") << "{\"name\": " << jsonString(l.Name) << ", \"id\": " << l.ID
@@ -171,7 +171,7 @@ TEST_F(PhoneStages, ACardOpensTheDetailWhoseStartUsesTheChosenTier) {
     ASSERT_TRUE(hub->phone().stageOverlays().stageOpen());
     ASSERT_TRUE(hub->phone().stageOverlays().detailActive(hub->stages()));
     tick();
-    const auto& l = hub->Levels()[1];
+    const auto& l = hubTestAccess::Levels(*hub)[1];
     auto o = hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), l);
     EXPECT_EQ(o.titleText, "STAGE 2: " + l.Name);
     EXPECT_TRUE(o.hasEndless);
@@ -192,7 +192,7 @@ TEST_F(PhoneStages, ChooserFocusWrapsAndEscapeClosesItThenThePage) {
     auto r = row(1).rect;
     click(r.X + 30, r.Y + r.H / 2);
     tick();
-    auto o = hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), hub->Levels()[1]);
+    auto o = hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), hubTestAccess::Levels(*hub)[1]);
     tapCentre(o.difficulty);
     ASSERT_TRUE(hub->phone().stageOverlays().stageDetail().chooserOpen());
     struct Step {
@@ -225,7 +225,7 @@ TEST_F(PhoneStages, ALockedStageOffersOnlyBack) {
     click(r.X + 30, r.Y + r.H / 2);
     ASSERT_TRUE(hub->phone().stageOverlays().stageOpen());
     tick();
-    const auto& l = hub->Levels()[5];
+    const auto& l = hubTestAccess::Levels(*hub)[5];
     auto o = hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), l);
     EXPECT_EQ(o.statusText, "Complete the previous stage to unlock");
     EXPECT_FALSE(o.hasEndless);
@@ -284,7 +284,7 @@ TEST_F(PhoneStages, TheActChooserJumpsAndClosesAndAScaleChangeClosesIt) {
     EXPECT_FALSE(hub->phone().stageList().actOpen());
     // The test content has 15 stages: the jump ends at the list's end.
     EXPECT_DOUBLE_EQ(hubTestAccess::scroll(*hub), list().maxScroll);
-    EXPECT_EQ(hub->Levels()[size_t(hubTestAccess::selected(*hub))].ID, 13);
+    EXPECT_EQ(hubTestAccess::Levels(*hub)[size_t(hubTestAccess::selected(*hub))].ID, 13);
     // Escape closes it and claims the cancel.
     tapCentre(list().act);
     key(keyEscape);
@@ -338,7 +338,7 @@ TEST_F(PhoneStages, NavigationStopsAtTheEnds) {
     hubTestAccess::selected(*hub) = 0;
     press(ActionNavUp);
     EXPECT_EQ(hubTestAccess::selected(*hub), 0);
-    int last = int(hub->Levels().size()) - 1;
+    int last = int(hubTestAccess::Levels(*hub).size()) - 1;
     hubTestAccess::selected(*hub) = last - 1;
     press(ActionNavDown);
     EXPECT_EQ(hubTestAccess::selected(*hub), last);
@@ -405,7 +405,7 @@ TEST_F(PhoneStagesPicture, TheDifficultyChooser) {
     auto r = row(2).rect;
     click(r.X + 30, r.Y + r.H / 2);
     tick();
-    tapCentre(hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), hub->Levels()[2]).difficulty);
+    tapCentre(hubTestAccess::stageDetail(*hub).layout(hub->pageHub(), hubTestAccess::Levels(*hub)[2]).difficulty);
     ASSERT_TRUE(hub->phone().stageOverlays().stageDetail().chooserOpen());
     input.x = input.y = -100;
     frame();

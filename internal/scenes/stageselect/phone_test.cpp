@@ -108,7 +108,7 @@ TEST_F(PhoneHub, StageOverlayGeometryFollowsPanelAndTouchSize) {
         EXPECT_DOUBLE_EQ(o.notes.H, c.notes);
         EXPECT_DOUBLE_EQ(o.enemies.H, c.enemies);
         EXPECT_DOUBLE_EQ(o.scrollLimit(), c.limit);
-        EXPECT_DOUBLE_EQ(o.panel.Y, hub->ListTop() + 8);
+        EXPECT_DOUBLE_EQ(o.panel.Y, hubTestAccess::ListTop(*hub) + 8);
     }
 }
 
@@ -181,8 +181,8 @@ TEST(PhoneGauntletGrid, ColumnsRowsGapAndCellLimits) {
 }
 
 TEST_F(PhoneHub, ListTapsOpenThePreviewOrActOnTheCard) {
-    double top = hub->ListTop() + 4, h = getActualCardHeight();
-    auto cardY = [&](int i) { return hub->virtualCardY(i, top) - hub->ScrollOffset(); };
+    double top = hubTestAccess::ListTop(*hub) + 4, h = getActualCardHeight();
+    auto cardY = [&](int i) { return top + i * (hub->stages().cardHeight() + 4) - hubTestAccess::ScrollOffset(*hub); };
     struct Case {
         const char* name;
         int card;
@@ -206,19 +206,20 @@ TEST_F(PhoneHub, ListTapsOpenThePreviewOrActOnTheCard) {
         SCOPED_TRACE(c.name);
         hub->phone().stageOverlays().close(hub->pageHub());
         level.calls.clear();
-        auto k =
-            phoneStageCardControlBounds(hub->stageCardX(), cardY(c.card), hub->stages().cardWidth(hub->Levels()[0]), h);
+        auto k = phoneStageCardControlBounds(hub->stages().cardX(), cardY(c.card),
+                                             hub->stages().cardWidth(hubTestAccess::Levels(*hub)[0]), h);
         auto [x, y] = c.at(k);
         click(x, y);
         EXPECT_EQ(hub->phone().stageOverlays().stageOpen(), c.preview);
-        EXPECT_EQ(hub->SelectedLevel(), c.card);
+        EXPECT_EQ(hubTestAccess::SelectedLevel(*hub), c.card);
         EXPECT_EQ(launched(), c.calls);
     }
     // A tier button on the card chooses that tier when it is open.
     hub->phone().stageOverlays().close(hub->pageHub());
-    auto k = phoneStageCardControlBounds(hub->stageCardX(), cardY(1), hub->stages().cardWidth(hub->Levels()[0]), h);
+    auto k = phoneStageCardControlBounds(hub->stages().cardX(), cardY(1),
+                                         hub->stages().cardWidth(hubTestAccess::Levels(*hub)[0]), h);
     click(k.difficultyX + 2 * (k.difficultyButtonWidth + 8) + 5, k.difficultyY + 5);
-    EXPECT_EQ(hub->chosenDifficulty(2), 2);
+    EXPECT_EQ(hub->stages().chosenDifficulty(2), 2);
     EXPECT_FALSE(hub->phone().stageOverlays().stageOpen());
 }
 
@@ -226,11 +227,12 @@ TEST_F(PhoneHub, StageOverlayKeysTapsAndClosing) {
     auto P = hub->pageHub().phonePanel();
     auto back = phoneOverlayBack(hub->pageHub().phonePanel());
     auto tier = [&](int t) {
-        auto r = hub->phone().stageOverlays().difficultyHitBounds(hub->pageHub(), t, hub->Levels()[1]).second;
+        auto r =
+            hub->phone().stageOverlays().difficultyHitBounds(hub->pageHub(), t, hubTestAccess::Levels(*hub)[1]).second;
         return std::pair{r.X + 5, r.Y + 5};
     };
     auto action = [&](bool secondary) {
-        auto b = phoneStageActions(phoneStagePreviewIn(hub->pageHub().phonePanel()), hub->Levels()[1]);
+        auto b = phoneStageActions(phoneStagePreviewIn(hub->pageHub().phonePanel()), hubTestAccess::Levels(*hub)[1]);
         auto r = secondary ? b.secondary : b.primary;
         return std::pair{r.X + 5, r.Y + 5};
     };
@@ -276,7 +278,7 @@ TEST_F(PhoneHub, StageOverlayKeysTapsAndClosing) {
         }
         EXPECT_EQ(hub->phone().stageOverlays().stageOpen(), c.open);
         EXPECT_EQ(launched(), c.calls);
-        EXPECT_EQ(hub->chosenDifficulty(hub->Levels()[size_t(c.stage)].ID), c.chosen);
+        EXPECT_EQ(hub->stages().chosenDifficulty(hubTestAccess::Levels(*hub)[size_t(c.stage)].ID), c.chosen);
         // Closing claims the cancel: the hub does not also leave for the profiles.
         if (c.calls.empty()) {
             EXPECT_TRUE(setter.requests.empty());
@@ -344,34 +346,38 @@ TEST_F(PhoneHub, OverlayBodyScrollsByDragWheelAndInertiaWithinItsLimit) {
     hold(x, y - 20);
     hold(x, y - 60);
     release();
-    for (int i = 0; i < 300 && hub->ScrollVelocity() != 0; ++i) tick();
+    for (int i = 0; i < 300 && hubTestAccess::ScrollVelocity(*hub) != 0; ++i) tick();
     EXPECT_DOUBLE_EQ(hub->phone().stageOverlays().scroll(), 246);
 
     // A tier button half scrolled out of the column cannot be tapped.
     openStage(1);
-    auto top = hub->phone().stageOverlays().difficultyHitBounds(hub->pageHub(), 0, hub->Levels()[1]).second;
-    auto third = hub->phone().stageOverlays().difficultyHitBounds(hub->pageHub(), 2, hub->Levels()[1]).second;
+    auto top =
+        hub->phone().stageOverlays().difficultyHitBounds(hub->pageHub(), 0, hubTestAccess::Levels(*hub)[1]).second;
+    auto third =
+        hub->phone().stageOverlays().difficultyHitBounds(hub->pageHub(), 2, hubTestAccess::Levels(*hub)[1]).second;
     hubTestAccess::detailScroll(*hub) = top.Y - col.Y + top.H / 2;
     tick();
-    auto [hidden, r0] = hub->phone().stageOverlays().difficultyHitBounds(hub->pageHub(), 0, hub->Levels()[1]);
+    auto [hidden, r0] =
+        hub->phone().stageOverlays().difficultyHitBounds(hub->pageHub(), 0, hubTestAccess::Levels(*hub)[1]);
     EXPECT_FALSE(hidden);
     EXPECT_LT(r0.Y, col.Y);
     click(r0.X + 5, col.Y + 1);
-    EXPECT_EQ(hub->chosenDifficulty(2), 1);
+    EXPECT_EQ(hub->stages().chosenDifficulty(2), 1);
     // Scrolled so that the third tier shows whole, it can.
     hubTestAccess::detailScroll(*hub) = third.Y - col.Y;
     tick();
-    auto [shown, r2] = hub->phone().stageOverlays().difficultyHitBounds(hub->pageHub(), 2, hub->Levels()[1]);
+    auto [shown, r2] =
+        hub->phone().stageOverlays().difficultyHitBounds(hub->pageHub(), 2, hubTestAccess::Levels(*hub)[1]);
     ASSERT_TRUE(shown);
     click(r2.X + 5, r2.Y + 5);
-    EXPECT_EQ(hub->chosenDifficulty(2), 2);
+    EXPECT_EQ(hub->stages().chosenDifficulty(2), 2);
 }
 
 TEST_F(PhoneHub, GauntletOverlayOpensFromItsRowAndLaunchesWhenUnlocked) {
     save.complete(15);
     hub->OnEnter();
     openGauntlets();
-    ASSERT_EQ(hub->StagesSubTab(), 1);
+    ASSERT_EQ(hubTestAccess::StagesSubTab(*hub), 1);
     ASSERT_GE(data::AllGauntlets().size(), 2u);
     struct Case {
         const char* name;
@@ -388,10 +394,10 @@ TEST_F(PhoneHub, GauntletOverlayOpensFromItsRowAndLaunchesWhenUnlocked) {
         SCOPED_TRACE(c.name);
         hub->phone().stageOverlays().close(hub->pageHub());
         level.calls.clear();
-        auto row = hub->gauntletRow(size_t(c.row));
+        auto row = hubTestAccess::pages(*hub).gauntletTab.row(hub->pageHub(), hub->stages(), size_t(c.row));
         click(row.X + 20, row.Y + 20);
         ASSERT_TRUE(hub->phone().stageOverlays().gauntletOpen());
-        EXPECT_EQ(hub->SelectedGauntlet(), c.row);
+        EXPECT_EQ(hubTestAccess::pages(*hub).gauntletTab.selected(), c.row);
         if (c.byConfirm) {
             press(ActionConfirm);
         } else {

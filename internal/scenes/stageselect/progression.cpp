@@ -3,42 +3,42 @@
 
 #include <algorithm>
 
-#include "internal/input/gamepad.hpp"
-#include "internal/scenes/stageselect/internal.hpp"
-#include "internal/scenes/stageselect/progression_controls.hpp"
-#include "internal/ui/crisp.hpp"
-#include "internal/ui/surface.hpp"
+#include "internal/game/layout.hpp"
+#include "internal/game/scene.hpp"
+#include "internal/scenes/stageselect/hub_pages.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
+#include "internal/scenes/stageselect/hub_tabs.hpp"
+#include "internal/scenes/stageselect/localdate.hpp"
+#include "internal/scenes/stageselect/page_kit.hpp"
+#include "internal/scenes/stageselect/upgrades.hpp"
+#include "internal/ui/text.hpp"
 
 namespace hw::stageselect {
-void Scene::enterUpgradePages() {
+
+void hubPages::refreshDailyConfig() { dailyTab.refreshConfig(dailyClock ? dailyClock() : localDate()); }
+
+void hubPages::enterUpgrades(hubServices& hub, tutorialHost& host) {
     ariaPicker.reset();
-    if (auto* store = upgradesPage::starStore(pageHub())) syncARIASlots(*store);
-    tutorial.enter(pageHub(), tutorialPages());
+    if (auto* store = upgradesPage::starStore(hub)) syncARIASlots(*store);
+    tutorial.enter(hub, host);
     // The return from a lesson held the tutorials back for this entry only.
     trainingTab.clearReturning();
-    evolution.prepareRewards(pageHub());
+    evolution.prepareRewards(hub);
     tutorial.dressSpotlight();
 }
 
-bool Scene::evolutionViewOpen() const { return evolution.isOpen(); }
-bool Scene::ariaAbilityPickerOpen() const { return ariaPicker.isOpen(); }
-
-bool Scene::updateARIAAbilityPicker() {
-    if (!ariaPicker.isOpen()) return false;
-    ariaPicker.update(pageHub());
-    return true;
+bool hubPages::updateModals(hubServices& hub, tutorialHost& host) {
+    if (ariaPicker.isOpen()) {
+        ariaPicker.update(hub);
+        return true;
+    }
+    if (!evolution.isOpen() && hub.activeTab() == TabEvolution) evolution.open(hub, "", "", "");
+    if (evolution.isOpen()) {
+        evolution.update(hub);
+        return true;
+    }
+    return evolution.updateEntry(hub, evolutionEntry(hub, host));
 }
-
-// Tab 20 has no page of its own: it is the evolution view's overview.
-bool Scene::updateEvolutionView() {
-    if (!evolution.isOpen() && nav.tab() == TabEvolution) evolution.open(pageHub(), "", "", "");
-    if (!evolution.isOpen()) return false;
-    evolution.update(pageHub());
-    return true;
-}
-
-void Scene::drawEvolutionView(drovik::Image* dst) { evolution.draw(dst, pageHub()); }
-void Scene::drawARIAAbilityPicker(drovik::Image* dst) { ariaPicker.draw(dst, pageHub()); }
 
 double evolutionEntryControlHeight() {
     const auto& m = game::Layout();
@@ -48,47 +48,26 @@ double evolutionEntryControlHeight() {
     return std::max({double(m.MinTouchSize), 44 * u, 1.2 * s + 16 * u});
 }
 
-evolutionPage::entry Scene::evolutionEntry() {
-    if (saveManager == nullptr || topLevelGridVisible() || skillsTab.isOpen()) return {};
-    if (nav.tab() != TabTowers || stageSelectUsesPhoneLayout()) return {};
-    const auto& towers = getVisibleTowerIDs();
+evolutionPage::entry hubPages::evolutionEntry(hubServices& hub, tutorialHost& host) {
+    if (hub.save() == nullptr || host.gridShown() || skillsTab.isOpen()) return {};
+    if (hub.activeTab() != TabTowers || stageSelectUsesPhoneLayout()) return {};
+    const auto& towers = towersTab.visibleTowers(hub);
     const int selectedTower = towersTab.selected();
     if (selectedTower < 0 || selectedTower >= int(towers.size())) return {};
-    return evolutionPage::entryIn(towers[size_t(selectedTower)], computeDesktopTowerPreviewLayout().Synergies);
+    return evolutionPage::entryIn(towers[size_t(selectedTower)], towersPage::desktopPreviewLayout(hub).Synergies);
 }
 
-bool Scene::updateEvolutionEntryControl() {
-    if (evolution.isOpen()) return false;
-    return evolution.updateEntry(pageHub(), evolutionEntry());
-}
-void Scene::drawEvolutionEntryControl(drovik::Image* dst) { evolutionPage::drawEntry(dst, pageHub(), evolutionEntry()); }
-
-void Scene::reportUpgradePages(game::MCPUIState& s) {
+void hubPages::reportUpgrades(hubServices& hub, tutorialHost& host, game::MCPUIState& s) {
     if (ariaPicker.isOpen()) {
-        ariaPicker.report(pageHub(), s);
+        ariaPicker.report(hub, s);
         return;
     }
     if (evolution.isOpen()) {
-        evolution.report(pageHub(), s);
+        evolution.report(hub, s);
         return;
     }
-    if (nav.tab() == TabUpgrades && !topLevelGridVisible() && !grids.shown(landing::upgrade))
-        upgradesTab.report(pageHub(), s);
-    if (const auto e = evolutionEntry(); e.shown) reportItem(s, "EVOLUTIONS", "button", e.rect, false);
-}
-
-uint8_t Scene::progressionSurfaceState(bool enabled, bool locked, bool selected, bool active, bool hovered,
-                                       const UIRect&) const {
-    return stageselect::progressionSurfaceState(in->LeftDown(), enabled, locked, selected, active, hovered);
-}
-
-UIRect Scene::drawProgressWell(drovik::Image* dst, RGBA track, RGBA fill, const UIRect& r, double fraction) const {
-    return stageselect::drawProgressWell(dst, time, track, fill, r, fraction);
-}
-
-UIRect Scene::drawProgressionControl(drovik::Image* dst, RGBA accent, RGBA fill, const UIRect& r, double textSize,
-                                     uint8_t state, std::string_view label, RGBA labelColor) const {
-    return stageselect::drawProgressionControl(dst, time, accent, fill, r, textSize, state, label, labelColor);
+    if (hub.activeTab() == TabUpgrades && !host.gridShown() && !host.upgradeGridShown()) upgradesTab.report(hub, s);
+    if (const auto e = evolutionEntry(hub, host); e.shown) reportItem(s, "EVOLUTIONS", "button", e.rect, false);
 }
 
 }  // namespace hw::stageselect

@@ -223,10 +223,10 @@ TEST_F(Progression, ClicksBuyAndRefundAndCancelStepsBack) {
     profile->AddCrystals(1000);
     profile->UnlockTower("pulse");
     openArmoryCard(0);
-    ASSERT_EQ(hub->ActiveTab(), TabTowers);
+    ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabTowers);
     press(ActionConfirm);  // the first tower, pulse
-    ASSERT_TRUE(hub->SkillsPanelOpen());
-    EXPECT_EQ(hub->SkillsPanelTower(), "pulse");
+    ASSERT_TRUE(hubTestAccess::pages(*hub).skillsTab.isOpen());
+    EXPECT_EQ(hubTestAccess::pages(*hub).skillsTab.tower(), "pulse");
     int64_t before = profile->GetCrystals();
     tapNode(0);
     EXPECT_TRUE(profile->IsSkillUnlocked("pulse", "pulse_dmg_1"));
@@ -238,11 +238,11 @@ TEST_F(Progression, ClicksBuyAndRefundAndCancelStepsBack) {
     EXPECT_FALSE(profile->IsSkillUnlocked("pulse", "pulse_dmg_2"));
     EXPECT_EQ(profile->GetCrystals(), before);
     press(ActionCancel);
-    EXPECT_TRUE(hub->SkillsPanelOpen()) << "the first cancel only drops the selection";
-    EXPECT_EQ(hub->SkillSelectedNode(), -1);
+    EXPECT_TRUE(hubTestAccess::pages(*hub).skillsTab.isOpen()) << "the first cancel only drops the selection";
+    EXPECT_EQ(hubTestAccess::pages(*hub).skillsTab.selectedNode(), -1);
     press(ActionCancel);
-    EXPECT_FALSE(hub->SkillsPanelOpen());
-    EXPECT_EQ(hub->ActiveTab(), TabTowers) << "the cancel that closed the panel leaves the page alone";
+    EXPECT_FALSE(hubTestAccess::pages(*hub).skillsTab.isOpen());
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabTowers) << "the cancel that closed the panel leaves the page alone";
 }
 
 // With the pad's cursor shown its confirm is a tap: it buys the node under
@@ -252,7 +252,7 @@ TEST_F(Progression, APadConfirmOverTheCursorActsOnce) {
     profile->UnlockTower("pulse");
     openArmoryCard(0);
     press(ActionConfirm);
-    ASSERT_TRUE(hub->SkillsPanelOpen());
+    ASSERT_TRUE(hubTestAccess::pages(*hub).skillsTab.isOpen());
     auto gp = input::NewGamepad(progressionTestW, progressionTestH);
     input::Gamepad& pad = *gp;
     pad.Connected = pad.CursorActive = true;
@@ -269,7 +269,7 @@ TEST_F(Progression, APadConfirmOverTheCursorActsOnce) {
 
 TEST_F(Progression, SelectionMovesThroughTheTree) {
     hub->OnEnter();
-    hub->openSkillsPanel("pulse");
+    hubTestAccess::pages(*hub).skillsTab.open("pulse");
     struct step {
         int from, dx, dy, want;
     };
@@ -277,8 +277,9 @@ TEST_F(Progression, SelectionMovesThroughTheTree) {
                           {12, 1, 0, 12}, {0, -1, 0, 8}, {9, 1, 0, 1}, {5, 0, 1, 6}};
     for (const auto& s : steps) {
         A::skillNode(*hub) = s.from;
-        hub->moveSkillSelection(s.dx, s.dy);
-        EXPECT_EQ(hub->SkillSelectedNode(), s.want) << s.from << " by " << s.dx << "," << s.dy;
+        hubTestAccess::pages(*hub).skillsTab.moveSelection(s.dx, s.dy);
+        EXPECT_EQ(hubTestAccess::pages(*hub).skillsTab.selectedNode(), s.want)
+            << s.from << " by " << s.dx << "," << s.dy;
     }
 }
 
@@ -289,7 +290,7 @@ TEST_F(Progression, MCyclesTheOwnedModesAndChipsPickThem) {
                     "pulse_spd_3", "pulse_spd_4"})
         ASSERT_TRUE(profile->UnlockSkill("pulse", id)) << id;
     hub->OnEnter();
-    hub->openSkillsPanel("pulse");
+    hubTestAccess::pages(*hub).skillsTab.open("pulse");
     std::vector<std::string> seen;
     for (int i = 0; i < 3; ++i) {
         key(int(drovik::KeyM));
@@ -309,7 +310,7 @@ TEST_F(Progression, MCyclesTheOwnedModesAndChipsPickThem) {
 
 TEST_F(Progression, TheMissileWaitsForAFlyingEnemyAndTheNextEntry) {
     hub->OnEnter();
-    auto ids = hub->getVisibleTowerIDs();
+    auto ids = hubTestAccess::pages(*hub).towersTab.visibleTowers(hub->pageHub());
     ASSERT_EQ(ids.size(), 20u);
     EXPECT_EQ(ids[3], "rapid");
     EXPECT_EQ(ids[4], "slowing");
@@ -319,45 +320,45 @@ TEST_F(Progression, TheMissileWaitsForAFlyingEnemyAndTheNextEntry) {
             break;
         }
     }
-    EXPECT_EQ(hub->getVisibleTowerIDs().size(), 20u);
+    EXPECT_EQ(hubTestAccess::pages(*hub).towersTab.visibleTowers(hub->pageHub()).size(), 20u);
     hub->OnEnter();
-    EXPECT_EQ(hub->getVisibleTowerIDs().size(), 21u);
+    EXPECT_EQ(hubTestAccess::pages(*hub).towersTab.visibleTowers(hub->pageHub()).size(), 21u);
 }
 
 TEST_F(Progression, UpAndDownWrapAndTheListFollows) {
     openArmoryCard(0);
     press(ActionNavUp);
-    EXPECT_EQ(hub->SelectedTower(), 19);
-    UIRect last = hub->towerCardBounds(19);
-    EXPECT_LE(last.Y + last.H, hub->ListTop() + hub->getLevelListHeight() + 0.01);
+    EXPECT_EQ(hubTestAccess::pages(*hub).towersTab.selected(), 19);
+    UIRect last = towersPage::cardBounds(hub->pageHub(), 19);
+    EXPECT_LE(last.Y + last.H, hubTestAccess::ListTop(*hub) + hub->getLevelListHeight() + 0.01);
     press(ActionNavDown);
-    EXPECT_EQ(hub->SelectedTower(), 0);
-    EXPECT_EQ(hub->ScrollOffset(), 0);
+    EXPECT_EQ(hubTestAccess::pages(*hub).towersTab.selected(), 0);
+    EXPECT_EQ(hubTestAccess::ScrollOffset(*hub), 0);
 }
 
 TEST_F(Progression, ADoubleClickUnderFourTenthsOfASecondOpensTheTree) {
     openArmoryCard(0);
-    UIRect c = hub->towerCardBounds(2);
+    UIRect c = towersPage::cardBounds(hub->pageHub(), 2);
     tap(c.X + 40, c.Y + 10);
     now += std::chrono::milliseconds(400);
     tap(c.X + 40, c.Y + 10);
-    EXPECT_EQ(hub->SelectedTower(), 2);
-    EXPECT_FALSE(hub->SkillsPanelOpen()) << "0.4 s is too slow";
+    EXPECT_EQ(hubTestAccess::pages(*hub).towersTab.selected(), 2);
+    EXPECT_FALSE(hubTestAccess::pages(*hub).skillsTab.isOpen()) << "0.4 s is too slow";
     now += std::chrono::milliseconds(390);
     tap(c.X + 40, c.Y + c.H + 2);  // the gap under a card is the card's
-    EXPECT_TRUE(hub->SkillsPanelOpen());
-    EXPECT_EQ(hub->SkillsPanelTower(), "beam");
+    EXPECT_TRUE(hubTestAccess::pages(*hub).skillsTab.isOpen());
+    EXPECT_EQ(hubTestAccess::pages(*hub).skillsTab.tower(), "beam");
 }
 
 // ---- HEROES ----
 
 TEST_F(Progression, SelectSavesTheHeroAndTryAllStartsTheShowcase) {
     openArmoryCard(2);
-    ASSERT_EQ(hub->ActiveTab(), TabHeroes);
+    ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabHeroes);
     press(ActionNavDown);
     press(ActionConfirm);
     EXPECT_EQ(profile->GetSelectedHero(), "hero_adagio");
-    UIRect b = hub->tryAllHeroesBtnRect();
+    UIRect b = hubTestAccess::pages(*hub).heroesTab.tryAllButton(hub->pageHub());
     tap(b.X + 10, b.Y + 10);
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 14", "level 1", "difficulty 1"}));
 }
@@ -404,10 +405,10 @@ TEST_F(Progression, LeftStickStepsWithRepeatDelays) {
 // TUTORIAL starts the hero's trial: a challenge, mode 13, on the trial's map.
 TEST_F(Progression, TutorialStartsTheHerosTrialInModeThirteen) {
     openArmoryCard(2);
-    ASSERT_EQ(hub->ActiveTab(), TabHeroes);
+    ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabHeroes);
     auto trial = data::HeroChallengeForHero("hero_overture");
     ASSERT_TRUE(trial.has_value());
-    UIRect b = hub->heroActionButton(hub->computeDesktopTwoPaneLayout(620), 2);
+    UIRect b = heroesPage::actionButton(hub->computeDesktopTwoPaneLayout(620).preview, 2);
     tap(b.X + b.W / 2, b.Y + b.H / 2);
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 13", "level " + std::to_string(trial->UsesLevelMap),
                                                      "difficulty 1", "challenge " + trial->ID}));
@@ -418,12 +419,12 @@ TEST_F(Progression, TutorialStartsTheHerosTrialInModeThirteen) {
 TEST_F(Progression, TryAllHeroesCanBeScrolledToOnAShortScreen) {
     game::Layout().ScreenHeight = 600;
     openArmoryCard(2);
-    UIRect pane = hub->heroListBounds();
+    UIRect pane = heroesPage::listBounds(hub->pageHub());
     for (int i = 0; i < 40; ++i) {
         input.wheel = -1;
         tick();
     }
-    UIRect b = hub->tryAllHeroesBtnRect();
+    UIRect b = hubTestAccess::pages(*hub).heroesTab.tryAllButton(hub->pageHub());
     EXPECT_LE(b.Y + b.H, pane.Y + pane.H + 0.01);
     game::InitLayout();
 }
@@ -473,7 +474,7 @@ TEST_F(Progression, BuyingRefundingAndSelectingReachTheSavedProfile) {
         };
         openArmoryCard(0);
         press(ActionConfirm);
-        ASSERT_TRUE(hub->SkillsPanelOpen());
+        ASSERT_TRUE(hubTestAccess::pages(*hub).skillsTab.isOpen());
         for (int node : {4, 5, 6, 7}) tapNode(node);  // the utility path, up to its sniper mode
         EXPECT_EQ(written("unlocked_skills"),
                   "{\"pulse\": [\"pulse_util_1\", \"pulse_util_2\", \"pulse_util_3\", \"pulse_util_4\"]}");
@@ -486,7 +487,7 @@ TEST_F(Progression, BuyingRefundingAndSelectingReachTheSavedProfile) {
         EXPECT_EQ(written("crystals"), std::to_string(start - 350));
         press(ActionCancel);
         press(ActionCancel);
-        ASSERT_FALSE(hub->SkillsPanelOpen());
+        ASSERT_FALSE(hubTestAccess::pages(*hub).skillsTab.isOpen());
 
         hub->activateSubTabInternal(TabHeroes, -1, "HEROES", true);
         press(ActionNavDown);
@@ -553,7 +554,7 @@ TEST_F(ProgressionPicture, ArmoryGrid) {
 TEST_F(ProgressionPicture, SkillTreeWithTwoOwnedTiersAndItsPopup) {
     for (auto id : {"splash_dmg_1", "splash_dmg_2", "splash_util_1"}) ASSERT_TRUE(profile->UnlockSkill("splash", id));
     hub->OnEnter();
-    hub->openSkillsPanel("splash");
+    hubTestAccess::pages(*hub).skillsTab.open("splash");
     A::skillNode(*hub) = 2;  // the next damage tier, affordable
     frame();
     expectPicture("skills_splash_popup");
@@ -576,7 +577,7 @@ TEST_F(ProgressionPicture, TowersWithTheDemoAfter120Ticks) {
     openArmoryCard(0);
     A::selectedTower(*hub) = 2;  // beam
     tick(120);
-    ASSERT_NE(hub->TowerDemo(), nullptr);
+    ASSERT_NE(hubTestAccess::pages(*hub).towersTab.demo(), nullptr);
     frame();
     expectPicture("towers_demo");
     EXPECT_EQ(allocationsOfAWarmFrame(), 0u);
@@ -614,17 +615,17 @@ TEST_F(ProgressionPicture, TheDemoStaysInItsBoxAtEitherScale) {
     openArmoryCard(0);
     for (int percent : {100, 150}) {
         ui::SetUIScalePercent(percent);
-        for (int i = 0; i < int(hub->getVisibleTowerIDs().size()); ++i) {
+        for (int i = 0; i < int(hubTestAccess::pages(*hub).towersTab.visibleTowers(hub->pageHub()).size()); ++i) {
             A::selectedTower(*hub) = i;
             tick(60);
-            ASSERT_NE(hub->TowerDemo(), nullptr);
+            ASSERT_NE(hubTestAccess::pages(*hub).towersTab.demo(), nullptr);
             frame();
             frame();
             auto with = drovik::testgl::pixels(finalImg.get());
             A::dropTowerDemo(*hub);
             frame();
             auto without = drovik::testgl::pixels(finalImg.get());
-            const UIRect box = hub->computeDesktopTowerPreviewLayout().Demo;
+            const UIRect box = towersPage::desktopPreviewLayout(hub->pageHub()).Demo;
             int outside = 0;
             for (int y = 0; y < progressionTestH; ++y)
                 for (int x = 0; x < progressionTestW; ++x) {
@@ -635,7 +636,8 @@ TEST_F(ProgressionPicture, TheDemoStaysInItsBoxAtEitherScale) {
                     size_t p = size_t(y * progressionTestW + x) * 4;
                     for (int c = 0; c < 4; ++c) outside += with[p + c] != without[p + c];
                 }
-            EXPECT_EQ(outside, 0) << hub->getVisibleTowerIDs()[size_t(i)] << " at " << percent << " %";
+            EXPECT_EQ(outside, 0) << hubTestAccess::pages(*hub).towersTab.visibleTowers(hub->pageHub())[size_t(i)]
+                                  << " at " << percent << " %";
         }
     }
     ui::SetUIScalePercent(100);
@@ -664,8 +666,10 @@ TEST_F(ProgressionPicture, OnlyTheDemoMovesOnTowers) {
     frame();  // the shape cache's sprites are made on first use
     frame();
     auto before = drovik::testgl::pixels(finalImg.get());
-    UIRect box = hub->computeDesktopTowerPreviewLayout().Demo;
-    for (int i = 0; i < 45; ++i) hub->updateTowerPreviewDemo(hub->getVisibleTowerIDs()[0], box);
+    UIRect box = towersPage::desktopPreviewLayout(hub->pageHub()).Demo;
+    for (int i = 0; i < 45; ++i)
+        hubTestAccess::pages(*hub).towersTab.updateDemo(
+            hubTestAccess::pages(*hub).towersTab.visibleTowers(hub->pageHub())[0], box);
     frame();
     auto after = drovik::testgl::pixels(finalImg.get());
     int inside = 0, outside = 0, worstOutside = 0;

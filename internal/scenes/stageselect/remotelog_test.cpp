@@ -21,10 +21,10 @@
 namespace hw::stageselect {
 
 struct remoteLogTestAccess {
-    static optionsTabState& state(Scene& s) { return s.optionsTab.opts; }
-    static void open(Scene& s) { s.optionsTab.openRemoteLogEditor(); }
-    static void apply(Scene& s, std::string_view t) { s.optionsTab.applyRemoteLogTarget(t); }
-    static void append(Scene& s, char32_t c) { s.optionsTab.appendRemoteLogRune(c); }
+    static optionsTabState& state(Scene& s) { return s.pages->optionsTab.opts; }
+    static void open(Scene& s) { s.pages->optionsTab.openRemoteLogEditor(); }
+    static void apply(Scene& s, std::string_view t) { s.pages->optionsTab.applyRemoteLogTarget(t); }
+    static void append(Scene& s, char32_t c) { s.pages->optionsTab.appendRemoteLogRune(c); }
     static void openPage(Scene& s, int page) {
         s.grids.setShown(landing::options, false);
         s.activateSubTabInternal(TabOptions, page, "", true);

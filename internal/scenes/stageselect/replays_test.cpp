@@ -64,8 +64,8 @@ public:
         hub->SetSaveManager(view.get());
         hub->SetAudioManager(&audio);
         hub->SetActions(&actions);
-        hub->replaysTab.dir = dir;
-        hub->replaysTab.clock = [this] { return now; };
+        hubTestAccess::pages(*hub).replaysTab.dir = dir;
+        hubTestAccess::pages(*hub).replaysTab.clock = [this] { return now; };
         input.x = input.y = -100;
         hub->OnEnter();
     }
@@ -85,11 +85,11 @@ public:
         tick(13);
         key(44 + 5);
         tick(13);
-        ASSERT_EQ(hub->ActiveTab(), TabReplays);
+        ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabReplays);
     }
     std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (const auto& r : hub->replaysTab.files()) out.push_back(r.Filename);
+        for (const auto& r : hubTestAccess::pages(*hub).replaysTab.files()) out.push_back(r.Filename);
         return out;
     }
     void draw() {
@@ -107,7 +107,7 @@ public:
 
 TEST_F(Replays, ListsPlainReplaysNewestFirstAndParsesWhatIsDrawn) {
     openReplays();
-    const auto& r = hub->replaysTab;
+    const auto& r = hubTestAccess::pages(*hub).replaysTab;
     std::vector<std::string> want;
     for (int i = 0; i <= 20; ++i) want.push_back(hw::Sprintf("run_%02d.hwrp", int64_t(i)));
     want.push_back("damaged.hwrp");  // equal times: by name
@@ -131,16 +131,16 @@ TEST_F(Replays, ListsPlainReplaysNewestFirstAndParsesWhatIsDrawn) {
         ASSERT_TRUE(row.parsed);
         ASSERT_FALSE(row.ParseErr.has_value()) << row.ParseErr->Message();
         ASSERT_NE(row.Header, nullptr);
-        EXPECT_EQ(hub->replaysTab.levelName(*row.Header), c.level);
+        EXPECT_EQ(hubTestAccess::pages(*hub).replaysTab.levelName(*row.Header), c.level);
         EXPECT_EQ(replayModeLabel(row.Header->GameMode), c.mode);
         EXPECT_EQ(formatReplayDuration(row.Summary->DurationSec), c.duration);
     }
     EXPECT_FALSE(r.files()[21].parsed) << "rows of another page are not read";
     key(keyArrowRight);
-    EXPECT_EQ(hub->replaysTab.page(), 1);
-    EXPECT_EQ(hub->replaysTab.rowsOnPage(), 3);
+    EXPECT_EQ(hubTestAccess::pages(*hub).replaysTab.page(), 1);
+    EXPECT_EQ(hubTestAccess::pages(*hub).replaysTab.rowsOnPage(), 3);
     key(keyArrowRight);
-    EXPECT_EQ(hub->replaysTab.page(), 1);
+    EXPECT_EQ(hubTestAccess::pages(*hub).replaysTab.page(), 1);
     draw();
     EXPECT_TRUE(r.files()[21].ParseErr.has_value());
     EXPECT_TRUE(r.files()[22].ParseErr.has_value()) << "the oversized file is refused unread";
@@ -165,27 +165,27 @@ TEST_F(Replays, DeleteTakesTwoPressesAndKeepsTheWriteTimeInTheTrash) {
     openReplays();
     const auto before = fs::last_write_time(dir / "run_00.hwrp");
     key(keyDelete);
-    EXPECT_TRUE(hub->replaysTab.deleteArmed());
+    EXPECT_TRUE(hubTestAccess::pages(*hub).replaysTab.deleteArmed());
     key(replaysTestKeyArrowDown);  // disarms and moves
-    EXPECT_FALSE(hub->replaysTab.deleteArmed());
-    EXPECT_EQ(hub->replaysTab.selected(), 1);
+    EXPECT_FALSE(hubTestAccess::pages(*hub).replaysTab.deleteArmed());
+    EXPECT_EQ(hubTestAccess::pages(*hub).replaysTab.selected(), 1);
     key(replaysTestKeyArrowUp);
     key(keyDelete);
     key(keyDelete);
-    EXPECT_FALSE(hub->replaysTab.deleteArmed());
+    EXPECT_FALSE(hubTestAccess::pages(*hub).replaysTab.deleteArmed());
     const fs::path trashed = dir / ".trash" / (std::to_string(now) + "_run_00.hwrp");
     ASSERT_TRUE(fs::exists(trashed));
     EXPECT_FALSE(fs::exists(dir / "run_00.hwrp"));
     EXPECT_EQ(fs::last_write_time(trashed), before);
     EXPECT_EQ(names().front(), "run_01.hwrp");
-    EXPECT_EQ(hub->replaysTab.files().size(), 22u);
+    EXPECT_EQ(hubTestAccess::pages(*hub).replaysTab.files().size(), 22u);
 
     // The last row of the second page: deleting it returns to the first.
-    hub->replaysTab.files().resize(21);
-    hub->replaysTab.select(1, 0);
-    hub->replaysTab.deleteSelected();
-    EXPECT_EQ(hub->replaysTab.page(), 0);
-    EXPECT_EQ(hub->replaysTab.pages(), 1);
+    hubTestAccess::pages(*hub).replaysTab.files().resize(21);
+    hubTestAccess::pages(*hub).replaysTab.select(1, 0);
+    hubTestAccess::pages(*hub).replaysTab.deleteSelected();
+    EXPECT_EQ(hubTestAccess::pages(*hub).replaysTab.page(), 0);
+    EXPECT_EQ(hubTestAccess::pages(*hub).replaysTab.pages(), 1);
 }
 
 // The purge goes by when a file was deleted, not by when it was written.
@@ -217,14 +217,14 @@ TEST_F(Replays, PurgeGoesByTheDeletionTime) {
 
 TEST_F(Replays, WatchingHandsTheBytesOverAndRefusesBrokenOrLegacyFiles) {
     openReplays();
-    hub->watchSelectedReplay();
+    hubTestAccess::pages(*hub).replaysTab.watchSelected(hub->pageHub());
     ASSERT_EQ(player.played.size(), 1u);
     EXPECT_EQ(player.played[0].size(), size_t(fs::file_size(dir / "run_00.hwrp")));
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
-    hub->replaysTab.select(0, 1);  // game mode 7
-    hub->watchSelectedReplay();
-    hub->replaysTab.select(1, 1);  // damaged
-    hub->watchSelectedReplay();
+    hubTestAccess::pages(*hub).replaysTab.select(0, 1);  // game mode 7
+    hubTestAccess::pages(*hub).replaysTab.watchSelected(hub->pageHub());
+    hubTestAccess::pages(*hub).replaysTab.select(1, 1);  // damaged
+    hubTestAccess::pages(*hub).replaysTab.watchSelected(hub->pageHub());
     EXPECT_EQ(player.played.size(), 1u);
     EXPECT_EQ(setter.requests.size(), 1u);
 }
@@ -233,19 +233,19 @@ TEST_F(Replays, WatchingHandsTheBytesOverAndRefusesBrokenOrLegacyFiles) {
 // and the hub comes back on the REPLAYS page it was watched from (once).
 TEST_F(Replays, AVersusRecordingOpensItsViewerAndComesBackToThePage) {
     openReplays();
-    auto& row = hub->replaysTab.files()[2];
+    auto& row = hubTestAccess::pages(*hub).replaysTab.files()[2];
     ensureReplayParsed(row);
     ASSERT_NE(row.Header, nullptr);
     auto h = *row.Header;
     h.ReplayKind = replay::replayKindVersusLockstep;
     row.Header = std::make_shared<const replay::Header>(h);
-    hub->replaysTab.select(0, 2);
-    hub->watchSelectedReplay();
+    hubTestAccess::pages(*hub).replaysTab.select(0, 2);
+    hubTestAccess::pages(*hub).replaysTab.watchSelected(hub->pageHub());
     EXPECT_TRUE(player.played.empty() && setter.requests.empty()) << "without a viewer nothing is watched";
 
     replayPlayer viewer;
     hub->SetVersusReplayViewer(&viewer, game::SceneVersusReplay);
-    hub->watchSelectedReplay();
+    hubTestAccess::pages(*hub).replaysTab.watchSelected(hub->pageHub());
     ASSERT_EQ(viewer.played.size(), 1u);
     EXPECT_EQ(viewer.played[0].size(), size_t(fs::file_size(dir / "run_02.hwrp")));
     EXPECT_TRUE(player.played.empty());
@@ -253,9 +253,9 @@ TEST_F(Replays, AVersusRecordingOpensItsViewerAndComesBackToThePage) {
     hub->OnExit();
     hub->OnEnter();
     tick(13);
-    EXPECT_EQ(hub->ActiveTab(), TabReplays);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabReplays);
     EXPECT_FALSE(hub->topLevelGridVisible());
-    EXPECT_EQ(hub->replaysTab.selected(), 2);
+    EXPECT_EQ(hubTestAccess::pages(*hub).replaysTab.selected(), 2);
     hub->OnExit();
     hub->OnEnter();
     tick(13);
@@ -263,18 +263,18 @@ TEST_F(Replays, AVersusRecordingOpensItsViewerAndComesBackToThePage) {
 }
 
 TEST_F(Replays, EmptyFolderShowsItsTextAndIgnoresInput) {
-    hub->replaysTab.dir = dir / "missing";
+    hubTestAccess::pages(*hub).replaysTab.dir = dir / "missing";
     openReplays();
-    EXPECT_TRUE(hub->replaysTab.files().empty());
-    EXPECT_EQ(hub->replaysTab.pages(), 1);
+    EXPECT_TRUE(hubTestAccess::pages(*hub).replaysTab.files().empty());
+    EXPECT_EQ(hubTestAccess::pages(*hub).replaysTab.pages(), 1);
     key(keyDelete);
-    EXPECT_FALSE(hub->replaysTab.deleteArmed());
+    EXPECT_FALSE(hubTestAccess::pages(*hub).replaysTab.deleteArmed());
     fs::create_directories(dir / "missing");
     fs::copy_file(dir / "run_00.hwrp", dir / "missing" / "new.hwrp");
     tick(20);  // an empty folder is not read again every tick
-    EXPECT_TRUE(hub->replaysTab.files().empty());
-    hub->replaysTab.enter();  // but on the next entry
-    EXPECT_EQ(hub->replaysTab.files().size(), 1u);
+    EXPECT_TRUE(hubTestAccess::pages(*hub).replaysTab.files().empty());
+    hubTestAccess::pages(*hub).replaysTab.enter();  // but on the next entry
+    EXPECT_EQ(hubTestAccess::pages(*hub).replaysTab.files().size(), 1u);
 }
 
 TEST_F(Replays, Picture) {

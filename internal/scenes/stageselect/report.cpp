@@ -1,3 +1,4 @@
+#include "internal/scenes/stageselect/hub_pages.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/lobby.hpp"
 
@@ -54,9 +55,9 @@ game::MCPUIState Scene::MCPUIState() {
             s.Items.push_back(std::move(item));
         }
     }
-    if (skillsTab.isOpen()) s.View += "/SKILLS/" + skillsTab.tower();
+    if (pages->skillsTab.isOpen()) s.View += "/SKILLS/" + pages->skillsTab.tower();
     // The LAN lobby's status line at the screen's foot (the host's address and join code).
-    const lanLobby* lobby = lobbyTab.existing();
+    const lanLobby* lobby = pages->lobbyTab.existing();
     if (lobby && nav.tab() == TabMultiplayer && !lobby->st.status.empty())
         s.Items.push_back({lobby->st.status, "status", 0, 0, 0, 0, false});
     // The LAN search's rows, one a listed host, and its manual address entry.
@@ -64,7 +65,7 @@ game::MCPUIState Scene::MCPUIState() {
         const auto& ls = lobby->st;
         if (ls.joining && !ls.inputFocus && !ls.mpClient && !ls.dialing && !ls.hosting && !ls.selectingIP &&
             !ls.selectingDuetSuite && !ls.selectingVersusTraining && !ls.reviewingVersus && !ls.selectingDuetActivity) {
-            const auto l = multiplayerLayout();
+            const auto l = pages->lobbyTab.multiplayerLayout(pageHub());
             const auto hosts = lobby->hosts();
             for (size_t i = 0; i < hosts.size(); ++i)
                 s.Items.push_back(
@@ -75,7 +76,7 @@ game::MCPUIState Scene::MCPUIState() {
     }
     s.Hint = "tab cycles groups, q/e cycle sub-tabs, arrows + enter drive tab content (grids/rows); use screenshot "
              "for content cards";
-    reportUpgradePages(s);
+    pages->reportUpgrades(pageHub(), tutorialPages(), s);
     return s;
 }
 

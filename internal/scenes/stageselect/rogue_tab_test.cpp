@@ -17,11 +17,11 @@
 namespace hw::stageselect {
 
 struct rogueTabAccess {
-    static rogueTabState& state(Scene& s) { return s.rogueTab.st; }
+    static rogueTabState& state(Scene& s) { return s.pages->rogueTab.st; }
     template <class F>
     static auto withPage(Scene& s, F f) {
-        decltype(f(s.rogueTab, std::declval<hubServices&>())) out{};
-        s.withPageServices([&](hubServices& hub) { out = f(s.rogueTab, hub); });
+        decltype(f(s.pages->rogueTab, std::declval<hubServices&>())) out{};
+        out = f(s.pages->rogueTab, s.pageHub());
         return out;
     }
     static rogueDesktopTabLayout layout(Scene& s, bool active) {
@@ -30,7 +30,7 @@ struct rogueTabAccess {
     static rogueRect shopPanel(Scene& s) {
         return withPage(s, [](roguePage& p, hubServices& hub) { return p.rogueUpgradePanelLayout(hub); });
     }
-    static bool seedAsking(Scene& s) { return s.rogueTab.st.seedReplayConfirm >= 0; }
+    static bool seedAsking(Scene& s) { return s.pages->rogueTab.st.seedReplayConfirm >= 0; }
     static double storyMaxScroll(Scene& s) {
         return withPage(s, [](roguePage& p, hubServices& hub) { return p.rogueStoryArchiveMaxScroll(hub); });
     }

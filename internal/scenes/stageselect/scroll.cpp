@@ -3,6 +3,7 @@
 
 #include "internal/data/gauntlet.hpp"
 #include "internal/input/gamepad.hpp"
+#include "internal/scenes/stageselect/hub_pages.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/phone_shell.hpp"
 #include "internal/ui/pointer/claims.hpp"
@@ -64,7 +65,7 @@ double Scene::getMaxScroll() const {
     if (phone().stageListShown() && phone().stageList().kept()) return phone().stageList().kept()->maxScroll;
     double content;
     if (nav.tab() == TabTowers) {
-        const auto shown = towersTab.visibleCount();
+        const auto shown = pages->towersTab.visibleCount();
         double n = shown ? double(*shown) : 20;
         content = n * (getActualTowerCardHeight() + 4);
     } else if (nav.tab() == TabStages && nav.stagesSub() == 1) {
@@ -114,8 +115,8 @@ void Scene::ensureSelectedVisible() {
 
 // The options and roguelike pages' dialogs are not part of this build.
 bool Scene::stageSelectModalFocusOpen() const {
-    return phone().detailFocusOpen() || skillsTab.isOpen() || bindingsTab.shown() || evolutionViewOpen() ||
-           ariaAbilityPickerOpen();
+    return phone().detailFocusOpen() || pages->skillsTab.isOpen() || pages->bindingsTab.shown() ||
+           pages->evolution.isOpen() || pages->ariaPicker.isOpen();
 }
 
 }  // namespace hw::stageselect

@@ -16,6 +16,8 @@
 #include "internal/geom/segment.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/render/aria/aria.hpp"
+#include "internal/scenes/stageselect/hub_pages.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/phone_shell.hpp"
 #include "internal/audio/devices/devices.hpp"
@@ -70,15 +72,33 @@ RGBA tierColor(int64_t t) {
 }
 
 Scene::Scene(SceneSetter* g, LevelSetter* gameplay, InputSource* input)
-    : game(g), gameplayScene(gameplay), in(input != nullptr ? input : &EngineInput()) {
+    : pages(std::make_unique<hubPages>(
+          [this](uint8_t seat) { return pages->lobbyTab.multiplayerProfileSnapshotForSeat(saveManager, seat); })),
+      game(g),
+      gameplayScene(gameplay),
+      in(input != nullptr ? input : &EngineInput()) {
+    auto& p = *pages;
     phoneStore = std::make_unique<phoneShell>(
         pageHub(), stages(),
-        phoneShellPages{dailyTab, dailyClock, rogueTab, lobbyTab, mazeTab, synesthesiaTab, gauntletTab, endlessTab,
-                        escalationTab, glossaryTab, transmissionsTab, achievementsTab, replaysTab, evolution, skillsTab,
-                        towersTab, heroesTab});
+        phoneShellPages{p.dailyTab, p.dailyClock, p.rogueTab, p.lobbyTab, p.mazeTab, p.synesthesiaTab, p.gauntletTab,
+                        p.endlessTab, p.escalationTab, p.glossaryTab, p.transmissionsTab, p.achievementsTab,
+                        p.replaysTab, p.evolution, p.skillsTab, p.towersTab, p.heroesTab});
 }
 
 Scene::~Scene() = default;
+
+void Scene::SetOptionsServices(optionsSettings* s, BloomController* b, optionsDisplay* d) {
+    pages->optionsTab.connect(s, b, d);
+}
+void Scene::SetRemoteLogSink(remoteLogSink* s) { pages->optionsTab.setLogSink(s); }
+void Scene::SetAudioDeviceEnumerator(devices::Enumerator* e) { pages->optionsTab.setDeviceLister(e); }
+void Scene::SetAchievements(AchievementFeed* a) {
+    achievementMgr = a;
+    achBook = dynamic_cast<achievementBook*>(a);
+    achievementToasts = ui::NewToastDisplay();
+}
+void Scene::SetTowerDemoClock(int64_t (*clock)()) { pages->towersTab.demoClock = clock; }
+void Scene::SetReplaysFolder(const std::string& dir) { pages->replaysTab.dir = dir; }
 
 void Scene::SetSaveManager(SaveManager* m) {
     saveManager = m;
@@ -100,8 +120,8 @@ bool Scene::perfLogging() const { return saveManager != nullptr && saveManager->
 // Entering the hub and changing pages close every detail overlay.
 void Scene::closePhoneDetails() {
     phone().stageOverlays().hideAll();
-    achievementsTab.closeDetail();
-    transmissionsTab.closeDetail();
+    pages->achievementsTab.closeDetail();
+    pages->transmissionsTab.closeDetail();
     phone().stageOverlays().reset(pageHub());
 }
 
@@ -165,24 +185,24 @@ void Scene::rebuildLevels() {
         campaign.levels.push_back(std::move(l));
         campaign.presentations.push_back(std::move(p));
     }
-    rebuildGauntlets();
-    mazeTab.rebuild();
+    pages->gauntletTab.rebuild(campaign.levels);
+    pages->mazeTab.rebuild();
 }
 
 void Scene::OnEnter() {
     aria::BeginLoad();  // the archive and the tutorials show her portraits
     lists.tapTracking = false, lists.tapMoved = true;
-    endlessTab.forgetSavedRun();
+    pages->endlessTab.forgetSavedRun();
     ui::BeginEncounterTextPreparation();
     gates.connect(saveManager);
     phone().codex().clearCache();
-    achievementsTab.refreshNewFlag(achBook, saveManager);
+    pages->achievementsTab.refreshNewFlag(achBook, saveManager);
     chrome.prepareWaveform();
     contentTop = double(game::Layout().SafeInsetTop) + (stageSelectUsesPhoneLayout() ? 40 : 20);
     listTop = contentTop;
     time = 0;
-    towersTab.select(0);
-    towersTab.forgetTowers();  // a flying enemy seen meanwhile shows "missile" now
+    pages->towersTab.select(0);
+    pages->towersTab.forgetTowers();  // a flying enemy seen meanwhile shows "missile" now
     // A level's chosen difficulty survives leaving the hub, as long as the
     // profile (perhaps another one now) still has that tier open.
     std::erase_if(campaign.difficulty, [this](const auto& kv) {
@@ -190,11 +210,11 @@ void Scene::OnEnter() {
     });
     closePhoneDetails();
     phone().armory().reset();
-    refreshRogue(&roguePage::refreshOnEntry);
-    if (auto* lan = lobbyTab.existing()) lan->resetStaleMultiplayerState();
-    optionsTab.refreshAudioDevices();
-    optionsTab.refreshMonitors();
-    replaysTab.markStale();  // the folder is read again once on this entry
+    pages->rogueTab.refreshOnEntry(pageHub());
+    if (auto* lan = pages->lobbyTab.existing()) lan->resetStaleMultiplayerState();
+    pages->optionsTab.refreshAudioDevices();
+    pages->optionsTab.refreshMonitors();
+    pages->replaysTab.markStale();  // the folder is read again once on this entry
     if (returnToLevel < 0 && !returnToRogue) grids.showAll();
     // Back from watching a versus recording: its page, as it was left.
     if (std::exchange(returnToReplays, false)) grids.setShown(landing::codex, false);
@@ -243,17 +263,18 @@ void Scene::OnEnter() {
         saveManager->GrantFreeReprise();
     if (gamepad != nullptr && saveManager != nullptr)
         gamepad->CursorSpeed = cursorSpeeds[std::clamp<int64_t>(saveManager->GetGamepadCursorSpeed(), 0, 4)];
-    refreshDailyConfig();
-    refreshDailyRecord();
-    firstVisit.enter(saveManager != nullptr && saveManager->IsTutorialCompleted() && !saveManager->IsLevelCompleted(1));
+    pages->refreshDailyConfig();
+    pages->dailyTab.refreshRecord(saveManager);
+    pages->firstVisit.enter(saveManager != nullptr && saveManager->IsTutorialCompleted() &&
+                            !saveManager->IsLevelCompleted(1));
     grids.prewarm(pageHub());
     // Last: a tutorial may switch the page the resets above chose.
-    enterUpgradePages();
+    pages->enterUpgrades(pageHub(), tutorialPages());
 }
 
 void Scene::OnExit() {
-    if (auto* lan = lobbyTab.existing()) lan->cancelMultiplayer();
-    synesthesiaTab.release();
+    if (auto* lan = pages->lobbyTab.existing()) lan->cancelMultiplayer();
+    pages->synesthesiaTab.release();
     if (perfLogging()) perfLog.summary();
 }
 
@@ -280,7 +301,7 @@ Result<void> Scene::Update() {
     }
     if (!clockFrozen) time += 1.0 / 60;
     // Hosting and joining run whatever the hub shows.
-    pollLobby();
+    pages->lobbyTab.poll(pageHub());
     // After a resize or rotation nothing acts until every pointer is up.
     bool listChanged = phone().stageListActive() && phone().stageList().sync(pageHub(), stages());
     if (syncPhoneLayout() || listChanged) {
@@ -288,30 +309,36 @@ Result<void> Scene::Update() {
         return Ok();
     }
     nav.stepFade();
-    updateUpgradeTutorial();
+    pages->tutorial.update(pageHub(), tutorialPages());
 
     if (grids.drill().tick()) return Ok();
 
-    if (!ariaAbilityPickerOpen() && !evolutionViewOpen() && phone().nav().updateFocus(pageHub())) return Ok();
-    if (updateARIAAbilityPicker() || updateEvolutionView() || updateEvolutionEntryControl()) return Ok();
-    if (bindingsTab.shown()) {
-        updateBindingsPanel();
+    if (!pages->modalOpen() && phone().nav().updateFocus(pageHub())) return Ok();
+    if (pages->updateModals(pageHub(), tutorialPages())) return Ok();
+    if (pages->bindingsTab.shown()) {
+        pages->bindingsTab.update(pageHub());
         return Ok();
     }
-    if (skillsTab.isOpen()) {
-        updateSkillsTreePanel();
+    if (pages->skillsTab.isOpen()) {
+        phoneSkillsPage::active() ? phone().skills().update(pageHub()) : pages->skillsTab.update(pageHub());
         return Ok();
     }
-    refreshDailyConfig();
+    pages->refreshDailyConfig();
     if (const auto m = phone().modalInput(); m != phoneShell::modal::none) {
-        if (m == phoneShell::modal::codex && !handlePhoneAchievementOverlayInput())
-            handlePhoneTransmissionOverlayInput();
+        if (m == phoneShell::modal::codex) {
+            if (pages->achievementsTab.detailOpen()) {
+                if (codexDetailCloses()) pages->achievementsTab.closeDetail();
+            } else if (pages->transmissionsTab.detailOpen()) {
+                if (codexDetailCloses()) pages->transmissionsTab.closeDetail();
+            }
+        }
         return Ok();
     }
-    if (updateRogueModalOverlay()) return Ok();
+    if (pages->rogueTab.updateOverlay(pageHub())) return Ok();
     // The versus review and training are modal: their input goes to the lobby alone.
-    if (const auto* lan = lobbyTab.existing(); lan && (lan->st.reviewingVersus || lan->st.selectingVersusTraining)) {
-        updateMultiplayerTab();
+    if (const auto* lan = pages->lobbyTab.existing();
+        lan && (lan->st.reviewingVersus || lan->st.selectingVersusTraining)) {
+        if (!pages->lobbyTab.update(pageHub())) phone().multiplayer().update(pageHub());
         return Ok();
     }
     if (stageSelectUsesPhoneLayout()) {
@@ -329,11 +356,11 @@ Result<void> Scene::Update() {
     }
     // A declarative phone page handles its own keys; a text field with focus
     // takes its characters ("." and "," type rather than switch the sub-tab).
-    const bool fieldFocused = lobbyTab.existing() && lobbyTab.existing()->st.inputFocus;
+    const bool fieldFocused = pages->lobbyTab.existing() && pages->lobbyTab.existing()->st.inputFocus;
     if ((!stageSelectUsesPhoneLayout() || !phone().modernPageActive()) && !fieldFocused) cycleInput();
     listTop = contentTop + groupSubTabBarHeight(nav.group());
 
-    watchMusicEnd();
+    pages->musicTab.watchEnd(pageHub());
     updateCurrentView();
 
     // The shortcut opens DAILY only once its gate has opened.
@@ -383,13 +410,13 @@ void Scene::Draw(drovik::Image* dst) {
     bool perf = perfLogging();
     std::chrono::steady_clock::time_point t0, t1, t2, t3, t4;
     if (perf) t0 = std::chrono::steady_clock::now();
-    portraitVisible = false;  // a tab asks for it again in every frame it wants it
+    pages->portrait.visible = false;  // a tab asks for it again in every frame it wants it
     chrome.drawBackdrop(dst, time);
     if (perf) t1 = std::chrono::steady_clock::now();
     chrome.drawWaveform(dst, audioManager, clockFrozen, time);
     if (perf) t2 = std::chrono::steady_clock::now();
     // The detail overlays are drawn over the page and keep their own hover.
-    bool modal = (stageSelectModalFocusOpen() && !phone().detailFocusOpen()) || rogueOverlayOpen();
+    bool modal = (stageSelectModalFocusOpen() && !phone().detailFocusOpen()) || pages->rogueTab.overlayOpen();
     bool before = ui::SetHoverInteractionsSuppressed(modal);
     drawCurrentView(dst);
     hubChrome::drawFade(dst, nav.fade(), listTop);
@@ -405,12 +432,14 @@ void Scene::Draw(drovik::Image* dst) {
         phone().drawChrome(dst);
     }
     ui::SetHoverInteractionsSuppressed(before);
-    if (skillsTab.isOpen()) drawSkillsTreePanel(dst);
-    drawBindingsPanel(dst);
-    drawUpgradeTutorialDim(dst);
-    drawRogueOverlays(dst);
-    drawEvolutionView(dst);
-    drawARIAAbilityPicker(dst);
+    if (pages->skillsTab.isOpen()) {
+        phoneSkillsPage::active() ? phone().skills().draw(pageHub(), dst) : pages->skillsTab.draw(dst, pageHub());
+    }
+    pages->bindingsTab.draw(dst, pageHub());
+    pages->tutorial.drawDim(dst, pageHub(), tutorialPages());
+    pages->rogueTab.drawOverlays(dst, pageHub());
+    pages->evolution.draw(dst, pageHub());
+    pages->ariaPicker.draw(dst, pageHub());
     achievementToasts.Draw(dst);
     if (perf) {
         t4 = std::chrono::steady_clock::now();
@@ -421,9 +450,9 @@ void Scene::Draw(drovik::Image* dst) {
 // Drawn after post-processing: the tutorial spotlight's panel, which the
 // evolution view and the ARIA picker hide.
 void Scene::DrawOverlay(drovik::Image* dst) {
-    if (evolutionViewOpen() || ariaAbilityPickerOpen()) return;
-    drawUpgradeTutorialPanel(dst);
-    drawRequestedPortrait(dst);
+    if (pages->modalOpen()) return;
+    pages->tutorial.drawPanel(dst);
+    pages->portrait.draw(dst);
 }
 
 std::string Scene::MCPSetFrozen(bool frozen) {
@@ -438,17 +467,12 @@ void Scene::settleForPicture() {
     chrome.sidebar().crystals().settle(saveManager);
 }
 
-int64_t Scene::chosenDifficulty(int64_t levelID) const {
-    auto it = campaign.difficulty.find(levelID);
-    return it == campaign.difficulty.end() ? 1 : it->second;
-}
-
 void Scene::startLevel(int64_t level, int64_t mode) {
-    startLevelWithDifficulty(level, mode, mode == ModeCampaign ? chosenDifficulty(level) : 1);
+    startLevelWithDifficulty(level, mode, mode == ModeCampaign ? stages().chosenDifficulty(level) : 1);
 }
 
 void Scene::startLevelWithDifficulty(int64_t level, int64_t mode, int64_t difficulty) {
-    firstVisit.levelStarted();
+    pages->firstVisit.levelStarted();
     returnToLevel = campaign.selected;
     if (gameplayScene != nullptr) {
         // The mode first: it clears the other modes' settings.

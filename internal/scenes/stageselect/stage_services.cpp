@@ -3,6 +3,9 @@
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/phone_shell.hpp"
 #include "internal/scenes/stageselect/localdate.hpp"
+#include "internal/scenes/stageselect/hub_pages.hpp"
+#include "internal/scenes/stageselect/stage_services.hpp"
+#include "internal/scenes/stageselect/phone_overlay.hpp"
 
 namespace hw::stageselect {
 
@@ -21,14 +24,27 @@ public:
     void clearChallenge() override { s.campaign.challengeID.clear(); }
     void revealSelectedLevel() override { s.ensureSelectedVisible(); }
     void clampListScroll() override { s.clampScroll(); }
-    game::UIRect listBounds() override { return s.stageListBounds(); }
+    game::UIRect listBounds() override {
+        if (s.phone().stageListShown() && s.phone().stageList().kept()) return s.phone().stageList().kept()->viewport;
+        if (stageSelectUsesPhoneLayout()) return phoneContentPanel(s.listTop, s.getLevelListHeight());
+        return s.computeDesktopTwoPaneLayout(isTablet() ? 560 : 620).list;
+    }
     double listHeight() override { return s.getLevelListHeight(); }
-    double cardX() override { return s.stageCardX(); }
+    double cardX() override {
+        return stageSelectUsesPhoneLayout() ? phoneContentPanel(s.listTop, s.getLevelListHeight()).X + 6
+                                            : desktopContentMargin();
+    }
     double cardHeight() override { return getActualCardHeight(); }
-    double cardWidth(const LevelInfo& l) override { return s.calculateLevelCardWidth(l); }
+    double cardWidth(const LevelInfo& l) override {
+        if (stageSelectUsesPhoneLayout()) return phoneContentPanel(s.listTop, s.getLevelListHeight()).W - 12;
+        return campaignPage::desktopCardWidth(s.campaign.presentations[size_t(l.ID - 1)]);
+    }
     double contentMargin() override { return desktopContentMargin(); }
     void startLevel(int64_t level, int64_t mode) override { s.startLevel(level, mode); }
-    int64_t chosenDifficulty(int64_t level) override { return s.chosenDifficulty(level); }
+    int64_t chosenDifficulty(int64_t level) override {
+        auto it = s.campaign.difficulty.find(level);
+        return it == s.campaign.difficulty.end() ? 1 : it->second;
+    }
     void chooseDifficulty(int64_t level, int64_t tier) override { s.campaign.difficulty[level] = tier; }
     void drawMiniMap(drovik::Image* dst, const levelPresentation& p, const game::UIRect& r) override {
         campaignPage::drawMiniMap(dst, p, r, s.time);
@@ -58,32 +74,19 @@ stageServices& Scene::stages() {
     return *stagesStore;
 }
 
-UIRect Scene::dailyStartButtonBounds() { return dailyTab.startButton(pageHub(), stages()); }
-void Scene::refreshDailyConfig() { dailyTab.refreshConfig(dailyClock ? dailyClock() : localDate()); }
-void Scene::refreshDailyRecord() { dailyTab.refreshRecord(saveManager); }
-
-void Scene::rebuildGauntlets() { gauntletTab.rebuild(campaign.levels); }
-void Scene::launchGauntlet(size_t i) { gauntletTab.launch(pageHub(), stages(), i); }
-UIRect Scene::gauntletRow(size_t i) { return gauntletTab.row(pageHub(), stages(), i); }
-gauntletPage::layout Scene::computeDesktopGauntletPreviewLayout(const data::GauntletDef& g) {
-    return gauntletTab.previewLayout(pageHub(), g);
-}
-
 void Scene::drawGauntletPreview(drovik::Image* dst) {
     const auto& all = data::AllGauntlets();
-    const int sel = gauntletTab.selected();
-    if (sel < 0 || size_t(sel) >= all.size() || size_t(sel) >= gauntletTab.presentations().size()) return;
+    const int sel = pages->gauntletTab.selected();
+    if (sel < 0 || size_t(sel) >= all.size() || size_t(sel) >= pages->gauntletTab.presentations().size()) return;
     const size_t gi = size_t(sel);
     if (stageSelectUsesPhoneLayout()) {
         auto& overlays = phone().stageOverlays();
         if (overlays.gauntletOpen())
-            overlays.drawGauntlet(dst, pageHub(), stages(), gi, gauntletUnlocked(gi), gauntletCompleted(gi));
+            overlays.drawGauntlet(dst, pageHub(), stages(), gi, gauntletPage::unlocked(saveManager, gi),
+                                  gauntletPage::completed(saveManager, gi));
         return;
     }
-    gauntletTab.drawPreview(dst, pageHub(), stages());
+    pages->gauntletTab.drawPreview(dst, pageHub(), stages());
 }
-
-
-UIRect Scene::escalationStartButton() { return escalationTab.startButton(pageHub()); }
 
 }  // namespace hw::stageselect

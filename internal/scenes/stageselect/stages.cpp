@@ -6,41 +6,19 @@
 #include "internal/render/shapes/catalogue.hpp"
 #include "internal/data/challenges.hpp"
 #include "internal/scenes/stageselect/campaign_page.hpp"
+#include "internal/scenes/stageselect/hub_pages.hpp"
+#include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/phone_overlay.hpp"
 #include "internal/scenes/stageselect/phone_shell.hpp"
+#include "internal/scenes/stageselect/stage_services.hpp"
 #include "internal/scenes/stageselect/stage_overlays.hpp"
 
 namespace hw::stageselect {
-UIRect Scene::stageListBounds() const {
-    if (phone().stageListShown() && phone().stageList().kept()) return phone().stageList().kept()->viewport;
-    if (stageSelectUsesPhoneLayout()) return phoneContentPanel(listTop, getLevelListHeight());
-    auto t = computeDesktopTwoPaneLayout(isTablet() ? 560 : 620);
-    return t.list;
-}
-
-double Scene::stageCardX() const {
-    return stageSelectUsesPhoneLayout() ? phoneContentPanel(listTop, getLevelListHeight()).X + 6
-                                        : desktopContentMargin();
-}
-
-double Scene::calculateLevelCardWidth(const LevelInfo& l) const {
-    if (stageSelectUsesPhoneLayout()) return phoneContentPanel(listTop, getLevelListHeight()).W - 12;
-    return campaignPage::desktopCardWidth(campaign.presentations[size_t(l.ID - 1)]);
-}
-
-double Scene::virtualCardY(int index, double top) const { return top + index * (getActualCardHeight() + 4); }
-
-Scene::cardButtons Scene::levelCardButtons(const LevelInfo& l, double y) { return campaignPage::buttons(stages(), l, y); }
-
-void Scene::drawStageDifficultyButton(drovik::Image* dst, int tier, const UIRect& r, int64_t levelID, int64_t chosen,
-                                      double size, bool locked, bool label) {
-    campaignPage::drawDifficultyButton(dst, pageHub(), tier, r, levelID, chosen, size, locked, label);
-}
-
-void Scene::drawMiniMap(drovik::Image* dst, const levelPresentation& p, UIRect r) {
-    campaignPage::drawMiniMap(dst, p, r, time);
-}
+namespace {
+// A campaign card's top in the list that starts at top, before its scroll.
+double cardTop(stageServices& stages, int index, double top) { return top + index * (stages.cardHeight() + 4); }
+}  // namespace
 
 void Scene::drawStagePreview(drovik::Image* dst) {
     if (nav.stagesSub() != 0) return;
@@ -61,7 +39,8 @@ void Scene::drawStagePreview(drovik::Image* dst) {
         return;
     }
     campaignPage::drawPreview(dst, pageHub(), stages(), l, campaign.presentations[size_t(campaign.selected)],
-                              campaignPage::previewLayout(pageHub(), stages(), l), firstVisit.levelOneStartLit());
+                              campaignPage::previewLayout(pageHub(), stages(), l),
+                              pages->firstVisit.levelOneStartLit());
 }
 
 
@@ -69,14 +48,14 @@ void Scene::drawStagesContent(drovik::Image* dst) {
     bool phone = stageSelectUsesPhoneLayout();
     if (phone && this->phone().stageOverlays().anyOpen()) return;
     if (nav.stagesSub() == 1) {
-        gauntletTab.drawList(dst, pageHub(), stages());
+        pages->gauntletTab.drawList(dst, pageHub(), stages());
         return;
     }
     if (this->phone().stageListShown()) {
         this->phone().stageList().draw(dst, pageHub(), stages());
         return;
     }
-    auto lb = stageListBounds();
+    auto lb = stages().listBounds();
     if (phone) {
         shapes::DrawRect(dst, {15, 25, 40, 220}, lb.X, lb.Y, lb.W, lb.H);
         shapes::DrawRectOutline(dst, palette::cyan, lb.X, lb.Y, lb.W, lb.H, 1);
@@ -84,7 +63,7 @@ void Scene::drawStagesContent(drovik::Image* dst) {
     double h = getActualCardHeight(), top = lb.Y + 4, usable = lb.H - 4;
     double maxScroll = getMaxScroll();
     if (maxScroll > 0) {
-        double bw = phone ? 4 : 6, tx = phone ? lb.Right() - 6 : stageCardX() + 620 + 4;
+        double bw = phone ? 4 : 6, tx = phone ? lb.Right() - 6 : stages().cardX() + 620 + 4;
         shapes::DrawRect(dst, {30, 40, 55, 200}, tx, top, bw, usable);
         double th = std::max(30.0, usable * usable / ((h + 4) * double(campaign.levels.size())));
         double ty = top + (usable - th) * lists.offset / maxScroll;
@@ -94,7 +73,7 @@ void Scene::drawStagesContent(drovik::Image* dst) {
     drovik::Image* view = clipPhoneContent(dst, lb, listView);
     if (view == nullptr) return;
     for (size_t i = 0; i < campaign.levels.size(); ++i) {
-        double y = virtualCardY(int(i), top) - lists.offset;
+        double y = cardTop(stages(), int(i), top) - lists.offset;
         if (y + h + 4 < top || y > top + usable) continue;
         if (phone) {
             this->phone().stageOverlays().drawCard(view, pageHub(), stages(), int(i), y, campaign.levels[i]);
@@ -117,13 +96,13 @@ void Scene::updateStagesTab() {
     if (t.happened) {
         if (handleTabClick(t.x, t.y)) return;
         if (nav.stagesSub() == 1) {
-            if (gauntletTab.tap(pageHub(), stages(), t.x, t.y, phone)) return;
+            if (pages->gauntletTab.tap(pageHub(), stages(), t.x, t.y, phone)) return;
         }
         if (!phone && nav.stagesSub() == 0 && validSel && campaign.levels[size_t(campaign.selected)].Unlocked &&
             campaignPage::tapPreview(pageHub(), stages(), campaign.levels[size_t(campaign.selected)], t.x, t.y))
             return;
     }
-    auto lb = stageListBounds();
+    auto lb = stages().listBounds();
     auto [mx, my] = in->CursorRef();
     if (in->LeftJustPressed() && my >= listTop + 4 && my <= listTop + lb.H && mx >= lb.X && mx <= lb.X + lb.W) {
         lists.dragging = true;
@@ -180,19 +159,19 @@ void Scene::updateStagesTab() {
             int i = int(std::floor((my - top + lists.offset) / pitch));
             if (i >= 0 && i < int(campaign.levels.size())) {
                 const auto& l = campaign.levels[size_t(i)];
-                double cx = stageCardX();
-                if (mx >= cx && mx <= cx + calculateLevelCardWidth(l)) {
+                double cx = stages().cardX();
+                if (mx >= cx && mx <= cx + stages().cardWidth(l)) {
                     campaign.selected = i;
                     campaign.challengeID.clear();
                     if (phone) {
                         if (this->phone().stageOverlays().tapCard(pageHub(), stages(), l,
-                                                                  virtualCardY(i, top) - lists.offset, mx, my)) {
+                                                                  cardTop(stages(), i, top) - lists.offset, mx, my)) {
                             lists.dragging = false;
                             return;
                         }
                     } else if (l.Unlocked) {
-                        const auto p =
-                            campaignPage::release(pageHub(), stages(), l, virtualCardY(i, top) - lists.offset, mx, my);
+                        const auto p = campaignPage::release(pageHub(), stages(), l,
+                                                             cardTop(stages(), i, top) - lists.offset, mx, my);
                         if (p != campaignPage::press::none) {
                             lists.dragging = false;
                             startLevel(l.ID, p == campaignPage::press::endless ? ModeEndless : ModeCampaign);

@@ -56,7 +56,7 @@ TEST_F(HubTest, AReturnToTheRoguelikeTabKeepsItOnAFreshProfile) {
     ASSERT_FALSE(A::gates(*hub).unlocked(TabRogue, -1));
     hub->SetReturnToRogue();
     hub->OnEnter();
-    EXPECT_EQ(hub->ActiveTab(), TabRogue);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabRogue);
     EXPECT_FALSE(A::playGrid(*hub));
 }
 
@@ -147,13 +147,13 @@ TEST_F(HubTest, GridNavigationByKeysPadAndPointer) {
 TEST_F(HubTest, FirstEntryShowsTheGridsWithTheHighestUnlockedLevel) {
     save.complete(3);
     hub->OnEnter();
-    EXPECT_TRUE(hub->PlayGridMode());
-    EXPECT_EQ(hub->ActiveTab(), TabStages);
-    EXPECT_EQ(hub->SelectedLevel(), 3);
+    EXPECT_TRUE(hubTestAccess::PlayGridMode(*hub));
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabStages);
+    EXPECT_EQ(hubTestAccess::SelectedLevel(*hub), 3);
     EXPECT_EQ(audio.music, (std::vector<int64_t>{1}));
-    ASSERT_EQ(hub->Levels().size(), size_t(data::TotalLevels()));
-    EXPECT_TRUE(hub->Levels()[3].Unlocked);
-    EXPECT_FALSE(hub->Levels()[4].Unlocked);
+    ASSERT_EQ(hubTestAccess::Levels(*hub).size(), size_t(data::TotalLevels()));
+    EXPECT_TRUE(hubTestAccess::Levels(*hub)[3].Unlocked);
+    EXPECT_FALSE(hubTestAccess::Levels(*hub)[4].Unlocked);
 }
 
 TEST_F(HubTest, DrillRunsItsActionOnceAndSwallowsInputMeanwhile) {
@@ -161,7 +161,7 @@ TEST_F(HubTest, DrillRunsItsActionOnceAndSwallowsInputMeanwhile) {
     key(keyDigit1);
     EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundConfirm}));
     int ticks = 1;
-    while (hub->PlayGridMode() && ticks < 30) {
+    while (hubTestAccess::PlayGridMode(*hub) && ticks < 30) {
         actions.pressed = {ActionCancel};  // ignored while the drill runs
         tick();
         ++ticks;
@@ -170,8 +170,8 @@ TEST_F(HubTest, DrillRunsItsActionOnceAndSwallowsInputMeanwhile) {
     // exact arithmetic; the floating-point sum lands on the 13th.
     EXPECT_EQ(ticks - 1, 13);
     EXPECT_EQ(setter.requests.size(), 0u);
-    EXPECT_EQ(hub->ActiveTab(), TabStages);
-    EXPECT_EQ(hub->TabFadeAlpha(), 1);  // CAMPAIGN was already the active entry: no fade restart
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabStages);
+    EXPECT_EQ(hubTestAccess::TabFadeAlpha(*hub), 1);  // CAMPAIGN was already the active entry: no fade restart
 }
 
 TEST_F(HubTest, CancelLeavesForProfilesFromAGridAndDrillsOutFromAPage) {
@@ -181,7 +181,7 @@ TEST_F(HubTest, CancelLeavesForProfilesFromAGridAndDrillsOutFromAPage) {
     press(ActionCancel);
     EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundCancel}));
     tick(13);
-    EXPECT_TRUE(hub->PlayGridMode());
+    EXPECT_TRUE(hubTestAccess::PlayGridMode(*hub));
     press(ActionCancel);
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneProfileSelect}));
 }
@@ -194,7 +194,7 @@ TEST_F(HubTest, GroupCyclingSkipsHiddenCreditsAndShowsLandingGrids) {
     EXPECT_EQ(hub->Nav().group(), GroupOptions);
     press(ActionTabNext);
     EXPECT_EQ(hub->Nav().group(), GroupPlay);
-    EXPECT_TRUE(hub->PlayGridMode());  // back in PLAY on its grid
+    EXPECT_TRUE(hubTestAccess::PlayGridMode(*hub));  // back in PLAY on its grid
     input.down = {keyShift};
     press(ActionTabNext);  // Shift+Tab goes back
     EXPECT_EQ(hub->Nav().group(), GroupOptions);
@@ -210,13 +210,13 @@ TEST_F(HubTest, OpeningTabsSavesAndRestoresScrollSilentlyWhenAlreadyActive) {
     A::scroll(*hub) = 300;
     audio.sounds.clear();
     hub->activateSubTabInternal(TabStages, 1, "GAUNTLET", false);
-    EXPECT_EQ(hub->StagesSubTab(), 1);
-    EXPECT_EQ(hub->ScrollOffset(), 0);
+    EXPECT_EQ(hubTestAccess::StagesSubTab(*hub), 1);
+    EXPECT_EQ(hubTestAccess::ScrollOffset(*hub), 0);
     EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundConfirm}));
     hub->activateSubTabInternal(TabStages, 1, "GAUNTLET", false);
     EXPECT_EQ(audio.sounds.size(), 1u);  // already open: silent
     hub->activateSubTabInternal(TabStages, 0, "CAMPAIGN", false);
-    EXPECT_EQ(hub->ScrollOffset(), 300);
+    EXPECT_EQ(hubTestAccess::ScrollOffset(*hub), 300);
 }
 
 TEST_F(HubTest, FooterNamesTheGridOrThePageAndItsGroup) {
@@ -241,7 +241,7 @@ TEST_F(HubTest, FooterOffersDailyAndEndlessWhereTheyAct) {
     A::selected(*hub) = 10;  // stage 11, open but not completed
     EXPECT_EQ(hub->footerText(), "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [D] Daily  |  [PgUp/PgDn] Scroll");
     key(drovik::KeyD);
-    ASSERT_EQ(hub->ActiveTab(), TabDaily);
+    ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabDaily);
     EXPECT_EQ(hub->footerText(), "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [Enter] Start Trial")
         << "D on DAILY itself does nothing";
 }
@@ -253,9 +253,9 @@ TEST_F(HubTest, DailyKeyFromCreditsShowsTheDailyPage) {
     ASSERT_TRUE(A::playGrid(*hub));
     hub->activateSidebarGroup(GroupCredits);
     tick(3);
-    ASSERT_EQ(hub->ActiveTab(), TabCredits);
+    ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabCredits);
     key(drovik::KeyD);
-    EXPECT_EQ(hub->ActiveTab(), TabDaily);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabDaily);
     EXPECT_FALSE(hub->topLevelGridVisible()) << "D showed the PLAY grid, not DAILY";
 }
 
@@ -293,18 +293,18 @@ TEST_F(HubTest, DragScrollsOneToOneThenCoastsAndStopsAtTheEnds) {
         input.clearEdges();
         EXPECT_EQ(d, c.dragging);
         EXPECT_NEAR(off, c.offset, 1e-9);
-        EXPECT_NEAR(hub->ScrollVelocity(), c.velocity, 1e-9);
+        EXPECT_NEAR(hubTestAccess::ScrollVelocity(*hub), c.velocity, 1e-9);
     }
     hub->pageHub().dragScroll(off, 150, 0, 0, 1920, 1080);  // 140 + 18.4 passes the end
     EXPECT_EQ(off, 150);
-    EXPECT_EQ(hub->ScrollVelocity(), 0);
+    EXPECT_EQ(hubTestAccess::ScrollVelocity(*hub), 0);
 }
 
 TEST_F(HubTest, StageListKeyboardSelectionAndLaunches) {
     save.complete(2);
     hub->OnEnter();
     openCampaign();
-    int n = int(hub->Levels().size());
+    int n = int(hubTestAccess::Levels(*hub).size());
     struct Case {
         const char* name;
         int from;
@@ -323,7 +323,7 @@ TEST_F(HubTest, StageListKeyboardSelectionAndLaunches) {
         if (c.action >= 0) actions.pressed = {c.action};
         if (c.key >= 0) input.pressed = {c.key};
         tick();
-        EXPECT_EQ(hub->SelectedLevel(), c.want);
+        EXPECT_EQ(hubTestAccess::SelectedLevel(*hub), c.want);
     }
     A::selected(*hub) = 5;  // locked
     press(ActionConfirm);
@@ -342,28 +342,28 @@ TEST_F(HubTest, DifficultyIsChosenOnTheCardWhenUnlockedAndKeptWhileItStaysOpen) 
     openCampaign();
     A::selected(*hub) = 0;
     A::scroll(*hub) = 0;
-    auto top = hub->ListTop() + 4;
-    auto b = hub->levelCardButtons(hub->Levels()[0], top);
+    auto top = hubTestAccess::ListTop(*hub) + 4;
+    auto b = campaignPage::buttons(hub->stages(), hubTestAccess::Levels(*hub)[0], top);
     auto tapTier = [&](int t) { click(b.tiers[size_t(t)].X + 5, b.tiers[size_t(t)].Y + 5); };
     tapTier(3);  // EXTREME needs a clear on HARD
-    EXPECT_EQ(hub->chosenDifficulty(1), 1);
+    EXPECT_EQ(hub->stages().chosenDifficulty(1), 1);
     tapTier(2);
-    EXPECT_EQ(hub->chosenDifficulty(1), 2);
-    auto b2 = hub->levelCardButtons(hub->Levels()[1], top + getActualCardHeight() + 4);
+    EXPECT_EQ(hub->stages().chosenDifficulty(1), 2);
+    auto b2 = campaignPage::buttons(hub->stages(), hubTestAccess::Levels(*hub)[1], top + getActualCardHeight() + 4);
     click(b2.tiers[2].X + 5, b2.tiers[2].Y + 5);  // level 2 never cleared: HARD refused
-    EXPECT_EQ(hub->chosenDifficulty(2), 1);
+    EXPECT_EQ(hub->stages().chosenDifficulty(2), 1);
     press(ActionConfirm);  // level 2 is now selected
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 0", "level 2", "difficulty 1"}));
     hub->OnExit();
     hub->OnEnter();
-    EXPECT_EQ(hub->chosenDifficulty(1), 2);  // kept across the visit
-    EXPECT_EQ(hub->SelectedLevel(), 1);  // the launched level is selected again
-    EXPECT_FALSE(hub->PlayGridMode());  // a return forces no grid
+    EXPECT_EQ(hub->stages().chosenDifficulty(1), 2);   // kept across the visit
+    EXPECT_EQ(hubTestAccess::SelectedLevel(*hub), 1);  // the launched level is selected again
+    EXPECT_FALSE(hubTestAccess::PlayGridMode(*hub));   // a return forces no grid
     // A profile without the HARD clear: the pick falls back to NORMAL.
     save.tiers[1] = 0;
     hub->OnExit();
     hub->OnEnter();
-    EXPECT_EQ(hub->chosenDifficulty(1), 1);
+    EXPECT_EQ(hub->stages().chosenDifficulty(1), 1);
 }
 
 TEST_F(HubTest, DailyKeySwitchesSilentlyAndFirstRunHighlightPointsAtLevelOne) {
@@ -375,7 +375,7 @@ TEST_F(HubTest, DailyKeySwitchesSilentlyAndFirstRunHighlightPointsAtLevelOne) {
     save.complete(10);
     audio.sounds.clear();
     key(keyD);
-    EXPECT_EQ(hub->ActiveTab(), TabDaily);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabDaily);
     EXPECT_TRUE(audio.sounds.empty());
 }
 
@@ -384,16 +384,16 @@ TEST_F(HubTest, CrystalCounterJumpsOnceThenCountsByEightPercent) {
     auto img = drovik::NewImage(64, 64);
     save.crystals = 1000;
     ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); }));
-    EXPECT_EQ(hub->DisplayCrystals(), 1000);
+    EXPECT_EQ(hubTestAccess::DisplayCrystals(*hub), 1000);
     save.crystals = 1010;
     double want[] = {1001, 1002, 1003};  // 8% of 10 is below 1: one a frame
     for (double w : want) {
         ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); }));
-        EXPECT_EQ(hub->DisplayCrystals(), w);
+        EXPECT_EQ(hubTestAccess::DisplayCrystals(*hub), w);
     }
     save.crystals = 0;
     ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); }));
-    EXPECT_NEAR(hub->DisplayCrystals(), 1003 - 0.08 * 1003, 1e-9);
+    EXPECT_NEAR(hubTestAccess::DisplayCrystals(*hub), 1003 - 0.08 * 1003, 1e-9);
 }
 
 TEST_F(HubTest, DevelopmentReportNamesGroupsAndTheFocusedEntry) {
@@ -503,7 +503,7 @@ struct DailyTest : HubTest {
         HubTest::SetUp();
         if (IsSkipped()) return;
         save.complete(10);
-        hub->dailyClock = [this] { return day; };
+        hubTestAccess::pages(*hub).dailyClock = [this] { return day; };
         hub->OnEnter();
         key(44 + 1);  // from the PLAY grid: DAILY is card 2
         tick(13);
@@ -516,39 +516,39 @@ struct DailyTest : HubTest {
 };
 
 TEST_F(DailyTest, TwoConfirmsStartAndATapElsewhereDisarms) {
-    ASSERT_EQ(hub->ActiveTab(), TabDaily);
-    ASSERT_FALSE(hub->PlayGridMode());
+    ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabDaily);
+    ASSERT_FALSE(hubTestAccess::PlayGridMode(*hub));
     press(ActionConfirm);
-    EXPECT_TRUE(hub->DailyStartArmed());
+    EXPECT_TRUE(hubTestAccess::pages(*hub).dailyTab.armed());
     click(1900, 1000);  // off the button
-    EXPECT_FALSE(hub->DailyStartArmed());
+    EXPECT_FALSE(hubTestAccess::pages(*hub).dailyTab.armed());
     press(ActionConfirm);
     EXPECT_TRUE(setter.requests.empty());
-    auto b = hub->dailyStartButtonBounds();
+    auto b = hubTestAccess::pages(*hub).dailyTab.startButton(hub->pageHub(), hub->stages());
     click(b.X + b.W / 2, b.Y + b.H / 2);
     EXPECT_EQ(level.calls, (std::vector<std::string>{"mode 2", "level 0", "difficulty 1"}));
     EXPECT_EQ(setter.requests, (std::vector<int64_t>{game::SceneGameplay}));
 }
 
 TEST_F(DailyTest, TheDayIsTakenOnceATickAndItsEffectsOncePerDate) {
-    EXPECT_EQ(hub->DailyConfig().Date, "2026-12-15");
-    auto today = hub->DailyConfig();
+    EXPECT_EQ(hubTestAccess::pages(*hub).dailyTab.trial().Date, "2026-12-15");
+    auto today = hubTestAccess::pages(*hub).dailyTab.trial();
     auto want = data::GetDailyTrialConfigForDate(day);
     EXPECT_EQ(today.Level, want.Level);
-    for (const auto& e : hub->DailyEffects()) EXPECT_TRUE(e.ends_with("%")) << e;
+    for (const auto& e : hubTestAccess::pages(*hub).dailyTab.effects()) EXPECT_TRUE(e.ends_with("%")) << e;
     day.tm_mday = 16;
     tick();
-    EXPECT_EQ(hub->DailyConfig().Date, "2026-12-16");
+    EXPECT_EQ(hubTestAccess::pages(*hub).dailyTab.trial().Date, "2026-12-16");
 }
 
 TEST_F(HubTest, DailyShortcutHonoursItsGate) {
     hub->OnEnter();
     openCampaign();
     key(keyD);
-    EXPECT_EQ(hub->ActiveTab(), TabStages);  // DAILY opens at level 10
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabStages);  // DAILY opens at level 10
     save.complete(10);
     key(keyD);
-    EXPECT_EQ(hub->ActiveTab(), TabDaily);
+    EXPECT_EQ(hubTestAccess::ActiveTab(*hub), TabDaily);
 }
 
 }  // namespace
@@ -563,19 +563,19 @@ TEST_F(HubTest, GauntletsUnlockInOrderAndLaunchTheirFirstStageAtNormal) {
     save.complete(15);
     hub->OnEnter();
     openGauntlets();
-    ASSERT_EQ(hub->StagesSubTab(), 1);
-    ASSERT_FALSE(hub->PlayGridMode());
+    ASSERT_EQ(hubTestAccess::StagesSubTab(*hub), 1);
+    ASSERT_FALSE(hubTestAccess::PlayGridMode(*hub));
     const auto& all = data::AllGauntlets();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[1].Levels, (std::vector<int64_t>{5, 9, 14}));
     hubTestAccess::difficulties(*hub)[1] = 3;  // a campaign choice is not consulted
-    auto row = hub->gauntletRow(1);
+    auto row = hubTestAccess::pages(*hub).gauntletTab.row(hub->pageHub(), hub->stages(), 1);
     click(row.X + 20, row.Y + 20);  // a locked row: selected, nothing starts
-    EXPECT_EQ(hub->SelectedGauntlet(), 1);
-    auto pb = hub->computeDesktopGauntletPreviewLayout(all[1]).start;
+    EXPECT_EQ(hubTestAccess::pages(*hub).gauntletTab.selected(), 1);
+    auto pb = hubTestAccess::pages(*hub).gauntletTab.previewLayout(hub->pageHub(), all[1]).start;
     click(pb.X + 5, pb.Y + 5);
     EXPECT_TRUE(setter.requests.empty());
-    auto start = hub->gauntletRowStart(hub->gauntletRow(0));
+    auto start = gauntletPage::rowStart(hubTestAccess::pages(*hub).gauntletTab.row(hub->pageHub(), hub->stages(), 0));
     click(start.X + 3, start.Y + 3);
     EXPECT_EQ(level.calls,
               (std::vector<std::string>{"gauntlet " + all[0].ID + " 0", "mode 6", "level 1", "difficulty 1"}));
@@ -598,14 +598,14 @@ void openEndless(HubTest& t) {
 
 TEST_F(HubTest, EndlessGatesOpenInOrderAndLaunchOnTheirStage) {
     openEndless(*this);
-    ASSERT_EQ(hub->ActiveTab(), TabEndless);
-    auto lay = hub->endlessGateRowLayout();
+    ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabEndless);
+    auto lay = hubTestAccess::pages(*hub).endlessTab.layout(hub->pageHub());
     EXPECT_EQ(lay.rowH, 120);
     EXPECT_DOUBLE_EQ(lay.rows[1].Y - lay.rows[0].Y, 130);
     EXPECT_TRUE(endlessPage::gateUnlocked(hub->saveView(), 0));
     EXPECT_FALSE(endlessPage::gateUnlocked(hub->saveView(), 1));
     click(lay.rows[1].X + 40, lay.rows[1].Y + 40);  // locked: nothing starts
-    click(lay.rows[0].X + 40, hub->ListTop() + 60);  // above the rows' band
+    click(lay.rows[0].X + 40, hubTestAccess::ListTop(*hub) + 60);  // above the rows' band
     EXPECT_TRUE(setter.requests.empty());
     drawOnce(*this);
     EXPECT_EQ(A::endlessRank(*hub), "RANK: SCOUT");
@@ -620,8 +620,8 @@ TEST_F(HubTest, EndlessGatesOpenInOrderAndLaunchOnTheirStage) {
     EXPECT_TRUE(endlessPage::gateUnlocked(hub->saveView(), 4));
     drawOnce(*this);
     EXPECT_EQ(A::endlessRank(*hub), "RANK: NULL-POINT SURVIVOR  \u2022  +10% crystals");
-    hub->launchEndlessGate(2);
-    hub->launchEndlessGate(5);  // outside the table: nothing
+    hubTestAccess::pages(*hub).endlessTab.launch(hub->pageHub(), 2);
+    hubTestAccess::pages(*hub).endlessTab.launch(hub->pageHub(), 5);  // outside the table: nothing
     EXPECT_EQ(level.calls, (std::vector<std::string>{"level 1", "mode 1", "difficulty 1", "gate 2 140"}));
 }
 
@@ -645,13 +645,13 @@ TEST_F(HubTest, EscalationSelectsUnlockedStagesAndStartsModeTwelve) {
     A::selected(*hub) = 0;
     ASSERT_FALSE(hub->topLevelGridVisible());
     key(stageselectTestKeyArrowDown);  // every stage but the first is locked
-    EXPECT_EQ(hub->SelectedLevel(), 0);
+    EXPECT_EQ(hubTestAccess::SelectedLevel(*hub), 0);
     key(stageselectTestKeyArrowUp);
-    EXPECT_EQ(hub->SelectedLevel(), 0);
+    EXPECT_EQ(hubTestAccess::SelectedLevel(*hub), 0);
     drawOnce(*this);
     A::selected(*hub) = 3;  // a locked stage selected elsewhere: no start
     press(ActionConfirm);
-    auto b = hub->escalationStartButton();
+    auto b = hubTestAccess::pages(*hub).escalationTab.startButton(hub->pageHub());
     click(b.X + 5, b.Y + 5);
     EXPECT_TRUE(setter.requests.empty());
     A::selected(*hub) = 0;
@@ -691,22 +691,23 @@ TEST_F(HubTest, TrainingStatusWordsFollowTheProgressFlags) {
 
 TEST_F(HubTest, TrainingNavigationWrapsScrollsAndStarts) {
     openTraining(*this);
-    const auto& t = hub->currentTrainingLayout();
+    const auto& t = hubTestAccess::pages(*hub).trainingTab.currentLayout(hub->pageHub());
     ASSERT_GT(t.maxScroll, 0);
     EXPECT_EQ(t.headingSize, 25);
     EXPECT_EQ(t.bodySize, 18);
     press(ActionNavUp);  // from the first to the last, scrolled until its bottom meets the viewport's
     const int last = int(data::TrainingLessons().size()) - 1;
-    EXPECT_EQ(hub->trainingTab.selected(), last);
-    EXPECT_NEAR(hub->trainingTab.scroll(), hub->currentTrainingLayout().maxScroll - 8, 1e-6);
+    EXPECT_EQ(hubTestAccess::pages(*hub).trainingTab.selected(), last);
+    EXPECT_NEAR(hubTestAccess::pages(*hub).trainingTab.scroll(),
+                hubTestAccess::pages(*hub).trainingTab.currentLayout(hub->pageHub()).maxScroll - 8, 1e-6);
     press(ActionNavDown);  // back to the first and the top
-    EXPECT_EQ(hub->trainingTab.selected(), 0);
-    EXPECT_EQ(hub->trainingTab.scroll(), 0);
+    EXPECT_EQ(hubTestAccess::pages(*hub).trainingTab.selected(), 0);
+    EXPECT_EQ(hubTestAccess::pages(*hub).trainingTab.scroll(), 0);
 
     // A tap on a card outside its button selects only.
-    const auto& row = hub->currentTrainingLayout().rows[1];
+    const auto& row = hubTestAccess::pages(*hub).trainingTab.currentLayout(hub->pageHub()).rows[1];
     click(row.rect.X + 20, row.rect.Y + row.rect.H / 2);
-    EXPECT_EQ(hub->trainingTab.selected(), 1);
+    EXPECT_EQ(hubTestAccess::pages(*hub).trainingTab.selected(), 1);
     EXPECT_TRUE(level.calls.empty());
 
     level.acceptLessons = false;  // refused: no sound, no switch
@@ -717,7 +718,7 @@ TEST_F(HubTest, TrainingNavigationWrapsScrollsAndStarts) {
 
     level.acceptLessons = true;
     level.calls.clear();
-    const auto& b = hub->currentTrainingLayout().rows[0].start;
+    const auto& b = hubTestAccess::pages(*hub).trainingTab.currentLayout(hub->pageHub()).rows[0].start;
     click(b.X + 5, b.Y + 5);
     EXPECT_EQ(level.calls, (std::vector<std::string>{"lesson " + data::TrainingLessons()[0].ID}));
     EXPECT_EQ(audio.sounds, (std::vector<int64_t>{SoundConfirm}));

@@ -15,6 +15,7 @@
 #include "internal/scenes/stageselect/hub_tabs.hpp"
 #include "internal/scenes/stageselect/palette.hpp"
 #include "internal/ui/surface.hpp"
+#include "internal/ui/text.hpp"
 #include "internal/ui/widgets.hpp"
 
 namespace hw::stageselect {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "internal/scenes/stageselect/hub_pages.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/phone_shell.hpp"
 #include "internal/scenes/stageselect/text_pages.hpp"
@@ -119,7 +120,7 @@ void Scene::activateSubTabInternal(Tab tab, int sub, std::string_view, bool sile
     const auto m = nav.select(tab, sub, lists.offset);
     if (m == hubNav::moved::none) return;
     if (!silent) playSound(SoundConfirm);
-    if (tab == TabOptions && sub >= 0) optionsTab.pageChanged(nav.optionsSub());
+    if (tab == TabOptions && sub >= 0) pages->optionsTab.pageChanged(nav.optionsSub());
     nav.restartFade();
     listTop = contentTop + groupSubTabBarHeight(nav.group());
     lists.offset = nav.savedScroll(hubNav::keyOf(tab, sub));
@@ -128,9 +129,9 @@ void Scene::activateSubTabInternal(Tab tab, int sub, std::string_view, bool sile
     chrome.footer().refresh();
     if (m != hubNav::moved::page) return;
     // The pages entered afresh: DAILY disarms its start, REPLAYS and MUSIC enter.
-    if (tab == TabDaily) dailyTab.setArmed(false);
-    if (tab == TabReplays) replaysTab.enter();
-    if (tab == TabMusic) musicTab.enter();
+    if (tab == TabDaily) pages->dailyTab.setArmed(false);
+    if (tab == TabReplays) pages->replaysTab.enter();
+    if (tab == TabMusic) pages->musicTab.enter();
 }
 
 std::vector<TabGroup> hubNav::groups(bool credits) {
@@ -248,27 +249,56 @@ void Scene::updateCurrentView() {
     }
     switch (nav.tab()) {
     case TabStages: updateStagesTab(); break;
-    case TabDaily: phone().modesPageActive() ? phone().daily().update(pageHub(), stages()) : dailyTab.update(pageHub(), stages()); break;
-    case TabEndless: phone().modesPageActive() ? phone().modes().update(TabEndless, pageHub(), stages()) : endlessTab.update(pageHub()); break;
-    case TabEscalation: phone().modesPageActive() ? phone().modes().update(TabEscalation, pageHub(), stages()) : escalationTab.update(pageHub(), stages()); break;
-    case TabTraining: trainingTab.update(pageHub()); break;
-    case TabMaze: game::IsPhone() ? phone().modes().update(TabMaze, pageHub(), stages()) : mazeTab.update(pageHub()); break;
-    case TabSynesthesia: game::IsPhone() ? phone().modes().update(TabSynesthesia, pageHub(), stages()) : synesthesiaTab.update(pageHub()); break;
-    case TabAchievements: updateAchievementsTab(); break;
-    case TabUpgrades: updateUpgradesTab(); break;
-    case TabTowers: towersTab.update(pageHub()); break;
-    case TabHeroes: heroesTab.update(pageHub()); break;
-    case TabCredits: textPages::updateCredits(pageHub()); break;
-    case TabGlossary: updateGlossaryTab(); break;
-    case TabStats: updateStatsTab(); break;
-    case TabARIA: updateTransmissionsTab(); break;
-    case TabMusic: musicTab.update(pageHub()); break;
-    case TabReplays: updateReplaysTab(); break;
-    case TabOptions:
-        if (optionsTab.update(pageHub(), nav.optionsSub()) == optionsRequest::bindings) bindingsTab.open();
+    case TabDaily:
+        phone().modesPageActive() ? phone().daily().update(pageHub(), stages())
+                                  : pages->dailyTab.update(pageHub(), stages());
         break;
-    case TabMultiplayer: updateMultiplayerTab(); break;
-    case TabRogue: updateRogueTab(); break;
+    case TabEndless:
+        phone().modesPageActive() ? phone().modes().update(TabEndless, pageHub(), stages())
+                                  : pages->endlessTab.update(pageHub());
+        break;
+    case TabEscalation:
+        phone().modesPageActive() ? phone().modes().update(TabEscalation, pageHub(), stages())
+                                  : pages->escalationTab.update(pageHub(), stages());
+        break;
+    case TabTraining: pages->trainingTab.update(pageHub()); break;
+    case TabMaze:
+        game::IsPhone() ? phone().modes().update(TabMaze, pageHub(), stages()) : pages->mazeTab.update(pageHub());
+        break;
+    case TabSynesthesia:
+        game::IsPhone() ? phone().modes().update(TabSynesthesia, pageHub(), stages())
+                        : pages->synesthesiaTab.update(pageHub());
+        break;
+    case TabAchievements: updateCodexTab(TabAchievements); break;
+    case TabUpgrades:
+        if (grids.shown(landing::upgrade)) {
+            grids.updateSections(landing::upgrade, pageHub(), [this](int i) { pages->upgradesTab.openSection(i); });
+        } else {
+            pages->upgradesTab.update(pageHub());
+        }
+        break;
+    case TabTowers: pages->towersTab.update(pageHub()); break;
+    case TabHeroes: pages->heroesTab.update(pageHub()); break;
+    case TabCredits: textPages::updateCredits(pageHub()); break;
+    case TabGlossary:
+        if (grids.shown(landing::glossary)) {
+            grids.updateSections(landing::glossary, pageHub(), [this](int i) { pages->glossaryTab.openSection(i); });
+        } else {
+            updateCodexTab(TabGlossary);
+        }
+        break;
+    case TabStats: updateCodexTab(TabStats); break;
+    case TabARIA: updateCodexTab(TabARIA); break;
+    case TabMusic: pages->musicTab.update(pageHub()); break;
+    case TabReplays: updateCodexTab(TabReplays); break;
+    case TabOptions:
+        if (pages->optionsTab.update(pageHub(), nav.optionsSub()) == optionsRequest::bindings)
+            pages->bindingsTab.open();
+        break;
+    case TabMultiplayer:
+        if (!pages->lobbyTab.update(pageHub())) phone().multiplayer().update(pageHub());
+        break;
+    case TabRogue: game::IsPhone() ? phone().rogue().update(pageHub()) : pages->rogueTab.update(pageHub()); break;
     default: textPages::update(pageHub()); break;
     }
 }
@@ -289,50 +319,57 @@ void Scene::drawCurrentView(drovik::Image* dst) {
         if (phone().modesPageActive()) {
             phone().daily().draw(dst, pageHub(), stages());
         } else {
-            dailyTab.draw(dst, pageHub(), stages());
+            pages->dailyTab.draw(dst, pageHub(), stages());
         }
     } else if (nav.tab() == TabEndless) {
-        phone().modesPageActive() ? phone().modes().draw(TabEndless, dst, pageHub(), stages()) : endlessTab.draw(dst, pageHub());
+        phone().modesPageActive() ? phone().modes().draw(TabEndless, dst, pageHub(), stages())
+                                  : pages->endlessTab.draw(dst, pageHub());
     } else if (nav.tab() == TabEscalation) {
-        phone().modesPageActive() ? phone().modes().draw(TabEscalation, dst, pageHub(), stages()) : escalationTab.draw(dst, pageHub(), stages());
+        phone().modesPageActive() ? phone().modes().draw(TabEscalation, dst, pageHub(), stages())
+                                  : pages->escalationTab.draw(dst, pageHub(), stages());
     } else if (nav.tab() == TabTraining) {
-        trainingTab.draw(dst, pageHub());
+        pages->trainingTab.draw(dst, pageHub());
     } else if (nav.tab() == TabMaze) {
-        game::IsPhone() ? phone().modes().draw(TabMaze, dst, pageHub(), stages()) : mazeTab.draw(dst, pageHub());
+        game::IsPhone() ? phone().modes().draw(TabMaze, dst, pageHub(), stages()) : pages->mazeTab.draw(dst, pageHub());
     } else if (nav.tab() == TabSynesthesia) {
-        game::IsPhone() ? phone().modes().draw(TabSynesthesia, dst, pageHub(), stages()) : synesthesiaTab.draw(dst, pageHub());
+        game::IsPhone() ? phone().modes().draw(TabSynesthesia, dst, pageHub(), stages())
+                        : pages->synesthesiaTab.draw(dst, pageHub());
     } else if (nav.tab() == TabAchievements) {
-        drawAchievementsContent(dst);
+        drawCodexTab(dst, TabAchievements);
     } else if (nav.tab() == TabUpgrades) {
-        drawUpgradesContent(dst);
+        grids.shown(landing::upgrade) ? grids.draw(landing::upgrade, dst, pageHub())
+                                      : pages->upgradesTab.draw(dst, pageHub());
     } else if (nav.tab() == TabTowers) {
-        drawTowersContent(dst);
+        pages->towersTab.draw(dst, pageHub());
+        phone().armory().drawTower(pageHub(), dst);
     } else if (nav.tab() == TabHeroes) {
-        drawHeroesContent(dst);
+        pages->heroesTab.draw(dst, pageHub());
+        phone().armory().drawHero(pageHub(), dst,
+                                  saveManager != nullptr ? saveManager->GetSelectedHero() : std::string());
     } else if (nav.tab() == TabCredits) {
         textPages::drawCredits(dst, pageHub());
     } else if (nav.tab() == TabGlossary) {
-        drawGlossaryContent(dst);
+        grids.shown(landing::glossary) ? grids.draw(landing::glossary, dst, pageHub()) : drawCodexTab(dst, TabGlossary);
     } else if (nav.tab() == TabStats) {
-        drawStatsContent(dst);
+        drawCodexTab(dst, TabStats);
     } else if (nav.tab() == TabARIA) {
-        drawTransmissionsContent(dst);
+        drawCodexTab(dst, TabARIA);
     } else if (nav.tab() == TabMusic) {
-        musicTab.draw(dst, pageHub());
+        pages->musicTab.draw(dst, pageHub());
     } else if (nav.tab() == TabReplays) {
-        drawReplaysContent(dst);
+        drawCodexTab(dst, TabReplays);
     } else if (nav.tab() == TabOptions) {
-        optionsTab.draw(dst, pageHub(), nav.optionsSub());
-        optionsTab.drawResetConfirm(dst, pageHub());
+        pages->optionsTab.draw(dst, pageHub(), nav.optionsSub());
+        pages->optionsTab.drawResetConfirm(dst, pageHub());
     } else if (nav.tab() == TabRogue) {
-        drawRogueContent(dst);
+        game::IsPhone() ? phone().rogue().draw(dst, pageHub()) : pages->rogueTab.draw(dst, pageHub());
     } else if (nav.tab() == TabMultiplayer) {
-        drawMultiplayerContent(dst);
+        game::IsPhone() ? phone().multiplayer().draw(dst, pageHub()) : pages->lobbyTab.draw(dst, pageHub());
     } else {
         const auto& group = tabGroups()[size_t(nav.group())];
         textPages::drawPlaceholder(dst, pageHub(), group.entries[size_t(nav.entryIndex())].label, group.color);
     }
-    drawEvolutionEntryControl(dst);
+    evolutionPage::drawEntry(dst, pageHub(), pages->evolutionEntry(pageHub(), tutorialPages()));
     grids.drill().draw(dst, stageSelectUsesPhoneLayout() ? 0 : hubSidebar::width());
 }
 

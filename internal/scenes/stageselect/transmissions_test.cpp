@@ -40,7 +40,7 @@ public:
         all = data::AllTransmissions();
         ASSERT_GT(all.size(), 10u);
     }
-    const transmissionsPage& tab() const { return hub->transmissionsTab; }
+    const transmissionsPage& tab() const { return hubTestAccess::pages(*hub).transmissionsTab; }
     static double pitch() { return 2 * 18 * 1.2 + 24; }
     // The first transmission whose text names the hero.
     int heroLine() const {
@@ -56,7 +56,7 @@ public:
 // Both ends wrap, and every step by nav_up or nav_down, the pad's included,
 // keeps the selected row inside the list's view.
 TEST_F(Transmissions, NavigationWrapsAndRevealsTheSelection) {
-    const UIRect list = hub->transmissionListBounds();
+    const UIRect list = transmissionsPage::listBounds(hub->pageHub());
     const double view = list.H - 40, P = pitch();
     const int last = int(all.size()) - 1;
     press(ActionNavUp);
@@ -78,7 +78,7 @@ TEST_F(Transmissions, NavigationWrapsAndRevealsTheSelection) {
 // A tap selects the row under it but not the 4-pixel gap below a row; the
 // wheel moves 40 a notch and the scroll stays within 0..M.
 TEST_F(Transmissions, TapsSelectRowsNotGapsAndTheWheelIsClamped) {
-    const UIRect list = hub->transmissionListBounds();
+    const UIRect list = transmissionsPage::listBounds(hub->pageHub());
     const double P = pitch(), rows = list.Y + 40;
     click(list.X + 100, rows + 2 * P + 10);
     EXPECT_EQ(tab().selected(), 2);
@@ -103,11 +103,11 @@ TEST_F(Transmissions, BodyIsRenderedForTheSelectedHero) {
     const int i = heroLine();
     ASSERT_GE(i, 0);
     const data::Transmission& t = *all[size_t(i)];
-    const std::string none = hub->transmissionBodyText(t);
+    const std::string none = transmissionsPage::bodyText(t, hub->saveView());
     EXPECT_NE(none.find("DOCTRINE"), std::string::npos);
     EXPECT_EQ(none.find("[HERO]"), std::string::npos);
     profile.hero = "hero_overture";
-    const std::string hero = hub->transmissionBodyText(t);
+    const std::string hero = transmissionsPage::bodyText(t, hub->saveView());
     EXPECT_EQ(hero, data::RenderBriefingForHero(&t, "hero_overture"));
     EXPECT_NE(hero, none);
 }
@@ -121,19 +121,19 @@ TEST_F(Transmissions, OnlyAReceivedLineWithAPortraitRequestsIt) {
     auto img = drovik::NewImage(1920, 1080);
     auto frame = [&] { ASSERT_TRUE(drovik::testgl::frame([&] { hub->Draw(img.get()); })); };
     frame();
-    EXPECT_FALSE(hub->portraitVisible) << "the first line is not received";
+    EXPECT_FALSE(hubTestAccess::pages(*hub).portrait.visible) << "the first line is not received";
     profile.received.insert(all[0]->ID);
     frame();
-    ASSERT_TRUE(hub->portraitVisible);
-    EXPECT_EQ(hub->portraitEmotion, int64_t(all[0]->Emotion));
-    const UIRect list = hub->transmissionListBounds();
+    ASSERT_TRUE(hubTestAccess::pages(*hub).portrait.visible);
+    EXPECT_EQ(hubTestAccess::pages(*hub).portrait.emotion, int64_t(all[0]->Emotion));
+    const UIRect list = transmissionsPage::listBounds(hub->pageHub());
     const double Dx = list.X + list.W + 20, Dw = 1920 - 50 - Dx, E = list.Y + 45;
-    EXPECT_DOUBLE_EQ(hub->portraitX, Dx + Dw - 320);
-    EXPECT_DOUBLE_EQ(hub->portraitY, E + (list.Y + list.H - 20 - E - 450) / 2);
+    EXPECT_DOUBLE_EQ(hubTestAccess::pages(*hub).portrait.x, Dx + Dw - 320);
+    EXPECT_DOUBLE_EQ(hubTestAccess::pages(*hub).portrait.y, E + (list.Y + list.H - 20 - E - 450) / 2);
     hub->activateSubTabInternal(TabStats, -1, "STATS", true);
     tick(13);
     frame();
-    EXPECT_FALSE(hub->portraitVisible);
+    EXPECT_FALSE(hubTestAccess::pages(*hub).portrait.visible);
 }
 
 // Received lines by title, the rest masked; the selected line names the

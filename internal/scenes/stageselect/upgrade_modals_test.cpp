@@ -478,14 +478,14 @@ TEST_F(UpgradeModals, ReturnFromTrainingHoldsTutorialsBackForOneEntry) {
     profile->AddBonusStars(20);
     profile->SetUpgradeTutorialSeen("tower_buffs");
     hub->OnEnter();
-    ASSERT_TRUE(hub->tutorial.active());
-    ASSERT_TRUE(hub->startTrainingLesson(0));
+    ASSERT_TRUE(hubTestAccess::pages(*hub).tutorial.active());
+    ASSERT_TRUE(hubTestAccess::pages(*hub).trainingTab.startLesson(hub->pageHub(), 0));
     hub->OnEnter();
-    EXPECT_FALSE(hub->tutorial.active());
+    EXPECT_FALSE(hubTestAccess::pages(*hub).tutorial.active());
     EXPECT_FALSE(hubTestAccess::trainingReturning(*hub));
     EXPECT_FALSE(profile->IsUpgradeTutorialDone("tower_buffs"));
     hub->OnEnter();
-    EXPECT_TRUE(hub->tutorial.active());
+    EXPECT_TRUE(hubTestAccess::pages(*hub).tutorial.active());
 }
 
 // The purchase step ends only on the purchase its own kind asks for, and a
