@@ -157,10 +157,11 @@ TEST_F(PhoneArmoryPicture, TheNavigationBesideTheDetailOverlaysDoesNotLightUp) {
         SCOPED_TRACE(c.name);
         openArmoryCard(c.card);
         if (c.card == 0) {
-            tapCentre(hub->towerCardBounds(1));
+            tapCentre(towersPage::cardBounds(hub->pageHub(), 1));
             ASSERT_TRUE(armory().towerOpen());
         } else {
-            tapAt(hub->heroCardX() + 40, hub->heroListBounds().Y + 4 + hub->heroCardHeight() / 2);
+            tapAt(heroesPage::cardX(hub->pageHub()) + 40,
+                  heroesPage::listBounds(hub->pageHub()).Y + 4 + heroesPage::cardHeight() / 2);
             ASSERT_TRUE(armory().heroOpen());
         }
         // The drawing reads the pointer: no tick between the two, so nothing else moves.

@@ -135,7 +135,7 @@ TEST_F(HubPicture, PlayLandingGridHalfWayThroughADrill) {
     hub->OnEnter();
     key(44);  // digit 1: the first card, which arms the drill
     tick(5);
-    ASSERT_TRUE(hub->PlayGridMode());
+    ASSERT_TRUE(hubTestAccess::PlayGridMode(*hub));
     frame();
     goldenTestExpectGolden("play_grid_drill", finalImg.get());
 }
@@ -146,9 +146,9 @@ TEST_F(HubPicture, TheGridADrillReturnsToFadesInWithItsText) {
     openCampaign();
     press(ActionCancel);
     tick(13);
-    ASSERT_TRUE(hub->PlayGridMode());
+    ASSERT_TRUE(hubTestAccess::PlayGridMode(*hub));
     tick(3);
-    ASSERT_LT(hub->TabFadeAlpha(), 0.99);
+    ASSERT_LT(hubTestAccess::TabFadeAlpha(*hub), 0.99);
     ASSERT_TRUE(drovik::testgl::frame([&] {
         rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0808, 0x0c0c, 0x1414, 0xffff},
                                          [&] { hub->Draw(scene.get()); });
