@@ -14,6 +14,7 @@
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/phone_page.hpp"
+#include "internal/scenes/stageselect/phone_stages.hpp"
 #include "internal/scenes/stageselect/phone_skills.hpp"
 #include "internal/scenes/stageselect/skills_page.hpp"
 #include "internal/ui/text.hpp"
