@@ -30,6 +30,7 @@ class GameplaySaveAdapter final : public gameplay::SaveManager,
                                   public gameplay::progressCapacityPreparer,
                                   public gameplay::heroXPStore,
                                   public gameplay::phonePlacementPreviewSetting,
+                                  public gameplay::autoSendSetting,
                                   public gameplay::targetingChoiceStore,
                                   public gameplay::ariaProfile,
                                   public gameplay::endlessRunStore,
@@ -117,6 +118,7 @@ public:
     void SetHUDBarsGrouped(bool on) override { m->SetHUDBarsGrouped(on); }
     bool IsPhonePlacementPreview() override { return m->IsPhonePlacementPreview(); }
     void SetPhonePlacementPreview(bool on) override { m->SetPhonePlacementPreview(on); }
+    void SetAutoSendWaves(bool on) override { m->SetAutoSendWaves(on); }
     void SetTargetingMode(std::string_view tower, int64_t mode, int8_t filter) override {
         m->SetTargetingMode(std::string(tower), mode, filter);
     }

@@ -24,7 +24,8 @@ ActionRecord ActionToRecord(uint32_t tick, const Action& a) {
         case ActionSpeed:
         case ActionEscalationPick:
         case ActionEscalationPurge:
-        case ActionCrescendoAnswer: r.SpeedIndex = a.SpeedIndex; break;
+        case ActionCrescendoAnswer:
+        case ActionAutoSend: r.SpeedIndex = a.SpeedIndex; break;
         case ActionARIAHotkey: r.ARIASlot = a.ARIASlot; break;
         case ActionARIATarget:
             r.ARIASlot = a.ARIASlot;

@@ -48,6 +48,9 @@ inline constexpr ActionType ActionRouteCancel = 25;
 inline constexpr ActionType ActionEscalationPick = 26;
 inline constexpr ActionType ActionEscalationPurge = 27;
 inline constexpr ActionType ActionCrescendoAnswer = 28;
+// The AUTO switch set by the player, kept in a replay only: 1 on, 0 off. It
+// decides when the encounter sends its waves, so playback must see it.
+inline constexpr ActionType ActionAutoSend = 29;
 
 struct Action {
     ActionType Type = 0;

@@ -222,7 +222,7 @@ int64_t fixedPayload(uint8_t type) {
         case ActionSell: case ActionCycleMode: case ActionUltimate: case ActionUndo: return 4;
         case ActionSendWave: case ActionReprise: case ActionPause: case ActionResume: return 0;
         case ActionSpeed: case ActionARIAHotkey: return 1;
-        case ActionEscalationPick: case ActionEscalationPurge: case ActionCrescendoAnswer: return 1;
+        case ActionEscalationPick: case ActionEscalationPurge: case ActionCrescendoAnswer: case ActionAutoSend: return 1;
         case ActionARIATarget: return 17;
         case ActionTargeting: return 6;
         case ActionSimSpeed: return 8;
@@ -252,7 +252,7 @@ Result<void> checkValues(const ActionRecord& r) {
                 return Fail(Errorf("simulation speed must be finite and between 0 and %.0f", maxSimSpeed));
             }
             return Ok();
-        case ActionEscalationPick: case ActionEscalationPurge: case ActionCrescendoAnswer:
+        case ActionEscalationPick: case ActionEscalationPurge: case ActionCrescendoAnswer: case ActionAutoSend:
             // One byte holds the index: a larger one would come back as another.
             if (r.SpeedIndex < 0 || r.SpeedIndex > 0xff) return Fail(Errorf("index %d is outside 0 to 255", r.SpeedIndex));
             return Ok();
@@ -394,7 +394,7 @@ Result<std::vector<uint8_t>> encodeActions(std::span<const ActionRecord> records
                 break;
             }
             case ActionSpeed: w.U8(uint8_t(r.SpeedIndex)); break;
-            case ActionEscalationPick: case ActionEscalationPurge: case ActionCrescendoAnswer:
+            case ActionEscalationPick: case ActionEscalationPurge: case ActionCrescendoAnswer: case ActionAutoSend:
                 w.U8(uint8_t(r.SpeedIndex));
                 break;
             case ActionARIAHotkey: w.U8(uint8_t(r.ARIASlot)); break;
@@ -459,7 +459,7 @@ Result<void> readPayload(byteReader& rd, ActionRecord& r) {
             (r.Type == ActionSpeed ? r.SpeedIndex : r.ARIASlot) = *b;
             return Ok();
         }
-        case ActionEscalationPick: case ActionEscalationPurge: case ActionCrescendoAnswer: {
+        case ActionEscalationPick: case ActionEscalationPurge: case ActionCrescendoAnswer: case ActionAutoSend: {
             auto b = rd.U8();
             if (!b) return fail(b.error());
             r.SpeedIndex = *b;

@@ -109,6 +109,7 @@ TEST(Actions, ConversionKeepsOnlyTheStoredFields) {
         {"escalation pick", ActionEscalationPick, 0, 0, {}, want(26, [](auto& r) { r.SpeedIndex = 3; })},
         {"escalation purge", ActionEscalationPurge, 0, 0, {}, want(27, [](auto& r) { r.SpeedIndex = 3; })},
         {"crescendo answer", ActionCrescendoAnswer, 0, 0, {}, want(28, [](auto& r) { r.SpeedIndex = 3; })},
+        {"auto send", ActionAutoSend, 0, 0, {}, want(29, [](auto& r) { r.SpeedIndex = 3; })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,6 +143,7 @@ TEST(ActionCodec, RoundTripsEveryLayout) {
     add(26, [](auto& r) { r.SpeedIndex = 2; });
     add(27, [](auto& r) { r.SpeedIndex = 255; });
     add(28, [](auto& r) { r.SpeedIndex = 1; });
+    add(29, [](auto& r) { r.SpeedIndex = 1; });
 
     auto size = encodedActionsSize(rs);
     ASSERT_TRUE(size) << size.error().Message();

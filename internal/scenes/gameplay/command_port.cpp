@@ -63,6 +63,18 @@ void sceneCommandPort::activateTowerUltimate(Tower* t) { (void)activateSceneTowe
 void sceneCommandPort::devEvent(std::string_view kind, std::string_view detail) { s.mcpEmit(kind, detail); }
 void sceneCommandPort::recalcEscalationMods() { gameplay::recalcEscalationMods(s); }
 
+bool sceneCommandPort::autoSendWaves() const { return s.wavesPart.waveMgr.AutoSend; }
+
+void sceneCommandPort::setAutoSendWaves(bool on) {
+    const GameMode g = s.worldPart.gameMode;
+    if (g == ModeVersus) on = false;
+    s.wavesPart.waveMgr.AutoSend = on;
+    if (tutorialState& t = s.ariaRun().tutorial; on && t.step == 12) t.autoSendOn = true;
+    // A replay plays the recorded switch without touching the watcher's settings.
+    if (s.replayPart.playing() || s.devPart.view().devConsolePerfTest || g == ModeCoop || g == ModeVersus) return;
+    if (auto* setting = dynamic_cast<autoSendSetting*>(s.hostPart.saveManager)) setting->SetAutoSendWaves(on);
+}
+
 bool sceneCommandPort::ariaHotkey(int64_t slot) { return handleARIAHotkey(s, slot); }
 bool sceneCommandPort::ariaSlotIsReprise(int64_t slot) { return ariaSlotHoldsReprise(s.ariaView().aria, slot); }
 void sceneCommandPort::ariaTargetClick(double x, double y) { handleARIATargetClick(s, x, y); }

@@ -46,6 +46,8 @@ public:
     void activateTowerUltimate(Tower* t) override;
     void devEvent(std::string_view kind, std::string_view detail) override;
     void recalcEscalationMods() override;
+    bool autoSendWaves() const override;
+    void setAutoSendWaves(bool on) override;
 
     bool ariaHotkey(int64_t slot) override;
     bool ariaSlotIsReprise(int64_t slot) override;

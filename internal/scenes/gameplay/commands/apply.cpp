@@ -286,6 +286,7 @@ commandOutcome applyRecordedCommand(commandPort& s, const encounterCommand& c) {
             purgeEscalationCard(s, c.index);
             return {};
         }
+        case commandKind::autoSend: s.setAutoSendWaves(c.index != 0); return {};
         case commandKind::crescendoAnswer:
             if (!s.modes().crescendo.choiceUI) return refused("no crescendo question is open");
             if (c.index != 1 && c.index != 2) return refused(Sprintf("crescendo answer %d is neither 1 nor 2", c.index));
@@ -450,6 +451,13 @@ commandOutcome applyPlayerCommand(commandPort& s, const encounterCommand& c, pla
             if (out) sendCommand(s, c);
             return out;
         }
+        case commandKind::autoSend: {
+            // Kept only when the switch moved: a locked switch records nothing.
+            const bool was = s.autoSendWaves();
+            commandOutcome out = applyRecordedCommand(s, c);
+            if (out && s.autoSendWaves() != was) sendCommand(s, c);
+            return out;
+        }
         // The tick's start records a change of the simulation speed itself.
         case commandKind::simSpeed:
         case commandKind::speedSet:
@@ -480,7 +488,8 @@ void sendCommand(commandPort& s, const encounterCommand& c) {
         // The encounter's own answers stay on this machine: no peer takes them.
         case commandKind::escalationPick:
         case commandKind::escalationPurge:
-        case commandKind::crescendoAnswer: s.record(*a); return;
+        case commandKind::crescendoAnswer:
+        case commandKind::autoSend: s.record(*a); return;
         default: s.send(*a); return;
     }
 }

@@ -45,6 +45,8 @@ TEST(CommandWire, RecordedCommandsReadBackAsMade) {
         made(commandKind::escalationPick, 0, 0, 0, 2),
         made(commandKind::escalationPurge, 0, 0, 0, 1),
         made(commandKind::crescendoAnswer, 0, 0, 0, 2),
+        made(commandKind::autoSend, 0, 0, 0, 1),
+        made(commandKind::autoSend, 0, 0, 0, 0),
     };
     for (const encounterCommand& c : cases) {
         SCOPED_TRACE(int(c.kind));

@@ -71,6 +71,9 @@ public:
     virtual void activateTowerUltimate(Tower* t) = 0;
     virtual void devEvent(std::string_view kind, std::string_view detail) = 0;
     virtual void recalcEscalationMods() = 0;
+    // The AUTO switch: read, and set as the player sets it (kept in the settings).
+    virtual bool autoSendWaves() const = 0;
+    virtual void setAutoSendWaves(bool on) = 0;
 
     // The companion's slots and the Reprise.
     // True: the slot is the Reprise's, which the drain takes as its request.

@@ -58,6 +58,10 @@ std::optional<replay::Action> actionOf(const encounterCommand& c) {
                                                               : replay::ActionCrescendoAnswer;
             a.SpeedIndex = c.index;
             return a;
+        case commandKind::autoSend:
+            a.Type = replay::ActionAutoSend;
+            a.SpeedIndex = c.index;
+            return a;
         case commandKind::coopUnison:
             a.Type = replay::ActionUnison;
             a.ProposalID = c.proposal;
@@ -137,6 +141,7 @@ std::optional<encounterCommand> commandOf(const replay::ActionRecord& r) {
         case replay::ActionEscalationPick: return indexCommand(commandKind::escalationPick, r.SpeedIndex);
         case replay::ActionEscalationPurge: return indexCommand(commandKind::escalationPurge, r.SpeedIndex);
         case replay::ActionCrescendoAnswer: return indexCommand(commandKind::crescendoAnswer, r.SpeedIndex);
+        case replay::ActionAutoSend: return indexCommand(commandKind::autoSend, r.SpeedIndex);
         default: return std::nullopt;
     }
 }

@@ -214,6 +214,13 @@ public:
 };
 
 // Optional on a SaveManager: the phone's tap-twice placement setting.
+// The AUTO switch as the settings keep it.
+class autoSendSetting {
+public:
+    virtual ~autoSendSetting() = default;
+    virtual void SetAutoSendWaves(bool on) = 0;
+};
+
 class phonePlacementPreviewSetting {
 public:
     virtual ~phonePlacementPreviewSetting() = default;

@@ -225,8 +225,8 @@ bool autoSendLocked(inputRoomView s) {
 
 void toggleAutoSendFromLocalInput(inputRoom s) {
     if (autoSendLocked(s)) return;
-    bool& on = s.waves().waveMgr.AutoSend;
-    on = !on;
+    // A command, so that the replay keeps the switch with the other commands.
+    (void)submitCommand(s.commands(), indexCommand(commandKind::autoSend, s.waves().waveMgr.AutoSend ? 0 : 1), playerClick);
 }
 
 std::string_view gpButtonLabel(inputRoomView s, std::string_view action, std::string_view fallback, std::string& out) {

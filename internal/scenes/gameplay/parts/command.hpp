@@ -31,6 +31,7 @@ enum class commandKind : uint8_t {
     escalationPick, // index: the card
     escalationPurge, // index: the active card to remove
     crescendoAnswer, // index: the answer
+    autoSend,       // index: 1 turns the AUTO switch on, 0 off
     // The co-op controls, each for its seat (a start-wave, pause, resume or
     // speed command in the co-op mode is that seat's ready or proposal).
     coopUnison,     // proposal: the Unison proposal accepted, or 0

@@ -230,7 +230,7 @@ TEST(ReplayMusic, EachTickReadsInPlaybackWhatItReadLive) {
 
 // A profile with a loadout for the pulse tower, the roster's one type
 // beside the hero.
-class loadoutProfile final : public neutralSaveManager, public unlockedTowerReader, public towerLoadoutSource {
+class loadoutProfile : public neutralSaveManager, public unlockedTowerReader, public towerLoadoutSource {
 public:
     std::vector<data::SkillID> skills;
     std::string mode;
@@ -319,6 +319,95 @@ TEST(ReplayLoadout, PlaysBackWithTheRecordersLoadoutOnAnyProfile) {
     EXPECT_EQ(int64_t(is->TargetingOverride), 2);
     EXPECT_DOUBLE_EQ(is->Damage, was->Damage);
     EXPECT_EQ(back.scene.StateChecksum(), want);
+}
+
+// The AUTO switch decides when waves go out: switched on and off by the
+// player, it is in the file, and a run with AUTO and a skilled tower plays
+// back on a bare profile to the same state and score. The switch is kept in
+// the player's settings, and a watched replay leaves the watcher's alone.
+TEST(ReplayRecording, TheAutoSwitchAndTheSkillsPlayBackToTheSameRun) {
+    struct autoProfile final : loadoutProfile, autoSendSetting {
+        std::vector<bool> stored;
+        void SetAutoSendWaves(bool on) override { stored.push_back(on); }
+    };
+    autoProfile a;
+    a.skills = {"pulse_dmg_1", "pulse_dmg_2", "pulse_util_4"};
+    headlessEncounter live;
+    live.scene.SetSaveManager(&a);
+    live.enterCampaign(4, 9, 1, 1);
+    bool placed = false;
+    for (double x = 400; x < 1600 && !placed; x += 60)
+        for (double y = 200; y < 900 && !placed; y += 60)
+            placed = !placeTowerForPlayer(live.scene, data::GetTower("pulse"), x, y).has_value();
+    ASSERT_TRUE(placed);
+    updateUntilTick(live.scene, 30);
+    toggleAutoSendFromLocalInput(live.scene);
+    ASSERT_TRUE(SceneDoor::waves(live.scene).waveMgr.AutoSend);
+    updateUntilTick(live.scene, 700);
+    toggleAutoSendFromLocalInput(live.scene);
+    updateUntilTick(live.scene, 900);
+    toggleAutoSendFromLocalInput(live.scene);
+    updateUntilTick(live.scene, 1500);
+    EXPECT_EQ(a.stored, (std::vector<bool>{true, false, true}));
+    const int64_t waves = SceneDoor::waves(live.scene).waveMgr.WaveNumber;
+    EXPECT_GE(waves, 4);  // sent early, more than the cooldowns alone would start
+    auto bytes = buildReplayFile(live.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+    auto parsed = replay::ParseReplay(*bytes);
+    ASSERT_TRUE(parsed.has_value());
+    std::vector<std::pair<uint32_t, int64_t>> switches;
+    for (const replay::ActionRecord& r : parsed->Actions)
+        if (r.Type == replay::ActionAutoSend) switches.emplace_back(r.Tick, r.SpeedIndex);
+    EXPECT_EQ(switches, (std::vector<std::pair<uint32_t, int64_t>>{{31, 1}, {701, 0}, {901, 1}}));
+
+    autoProfile b;  // nothing unlocked
+    headlessEncounter back;
+    back.scene.SetSaveManager(&b);
+    SetReplayData(back.scene, std::move(*bytes));
+    back.enterCampaign(2, 99, 1, 1);
+    ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+    updateUntilTick(back.scene, 1500);
+    EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+    EXPECT_EQ(SceneDoor::waves(back.scene).waveMgr.WaveNumber, waves);
+    EXPECT_EQ(SceneDoor::world(back.scene).score, SceneDoor::world(live.scene).score);
+    ASSERT_NE(pulseOf(back.scene), nullptr);
+    EXPECT_DOUBLE_EQ(pulseOf(back.scene)->Damage, pulseOf(live.scene)->Damage);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+    EXPECT_TRUE(b.stored.empty());
+}
+
+// A pause that holds for many frames (a lost focus, resumed by the key)
+// changes nothing the playback does not meet: the same state at the end.
+TEST(ReplayRecording, AFocusPauseHeldOverFramesPlaysBackToTheSameState) {
+    loadoutProfile a;
+    headlessEncounter live;
+    live.scene.SetSaveManager(&a);
+    live.enterCampaign(4, 9, 1, 1);
+    updateUntilTick(live.scene, 100);
+    bool placed = false;
+    for (double x = 400; x < 1600 && !placed; x += 60)
+        for (double y = 200; y < 900 && !placed; y += 60)
+            placed = !placeTowerForPlayer(live.scene, data::GetTower("pulse"), x, y).has_value();
+    ASSERT_TRUE(placed);
+    updateUntilTick(live.scene, 185);
+    (void)submitTrustedCommand(live.scene, indexCommand(commandKind::pauseSet, 1));
+    for (int i = 0; i < 400; ++i) ASSERT_TRUE(live.scene.Update().has_value());
+    ASSERT_EQ(SceneDoor::world(live.scene).replayTick, 185u);
+    ASSERT_TRUE(submitCommand(live.scene, encounterCommand{commandKind::resume}, playerClick));
+    (void)submitCommand(live.scene, indexCommand(commandKind::sendWave, 0), playerClick);
+    updateUntilTick(live.scene, 900);
+    auto bytes = buildReplayFile(live.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+
+    loadoutProfile b;
+    headlessEncounter back;
+    back.scene.SetSaveManager(&b);
+    SetReplayData(back.scene, std::move(*bytes));
+    back.enterCampaign(2, 99, 1, 1);
+    updateUntilTick(back.scene, 900);
+    EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+    EXPECT_EQ(SceneDoor::world(back.scene).score, SceneDoor::world(live.scene).score);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
 }
 
 // Commands of the 4-second end delay are in the file, which is written when
