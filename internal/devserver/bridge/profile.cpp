@@ -17,6 +17,7 @@
 #include "internal/devserver/bridge/bridge.hpp"
 #include "internal/devserver/bridge/replays.hpp"
 #include "internal/rogue/relics.hpp"
+#include "internal/save/ledger.hpp"
 #include "internal/save/manager.hpp"
 
 namespace hw::devbridge {
@@ -162,15 +163,16 @@ devmcp::Text MCPBridge::LoadProfileFixture(const Context& ctx, const std::string
     return onLoop(ctx, [this, name]() -> devmcp::Text {
         const auto& save = g.SaveManager();
         if (!save) return Fail(Error("no save manager available"));
+        // The fixtures read the skill trees and synergies from the content tables.
         if (name == "mid") {
-            save->LoadProfileFixture(save::FixtureMid());
+            save->LoadProfileFixture(save::FixtureMid(*save::NewContentFixtureContent()));
             g.SetScene(game::SceneStageSelect);
             return std::string(
                 "mid fixture active (in-memory): levels 1-20 done at 2 stars, funnel complete, 1500 crystals, 6 "
                 "skills — Rogue gate still closed");
         }
         if (name == "complete") {
-            save->LoadProfileFixture(save::FixtureComplete());
+            save->LoadProfileFixture(save::FixtureComplete(*save::NewContentFixtureContent()));
             g.SetScene(game::SceneStageSelect);
             return std::string(
                 "complete fixture active (in-memory): all levels 3-starred, every tower/skill/synergy unlocked, a "
