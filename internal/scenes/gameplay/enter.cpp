@@ -55,6 +55,20 @@ int64_t nowNanos() {
         .count();
 }
 
+// A replay names its level, not its gauntlet stage. A gauntlet left by the
+// last live run belongs to the replay only when it holds that level, and
+// then at that level's stage; any other is not the replay's to show or play.
+void fitLeftoverGauntletToReplay(sceneModeStates& m, int64_t level) {
+    if (!m.gauntletDef) return;
+    const auto& stages = m.gauntletDef->Levels;
+    if (auto it = std::find(stages.begin(), stages.end(), level); it != stages.end()) {
+        m.gauntletLevelIndex = int64_t(it - stages.begin());
+        return;
+    }
+    m.gauntletDef.reset();
+    m.gauntletLevelIndex = 0;
+}
+
 }  // namespace
 
 void Scene::seedGenerators() {
@@ -211,6 +225,7 @@ void Scene::OnEnter() {
     if (const replay::Header* h = beginReplayPlayback(replays()); h != nullptr) {
         SetLevel(h->LevelNum);
         SetMode(h->GameMode);
+        fitLeftoverGauntletToReplay(modesPart, h->LevelNum);
         SetDifficulty(h->Difficulty);
         SetDailySeed(h->DailySeed);
         watchReplay(replays());

@@ -115,6 +115,39 @@ TEST_F(replayScene, HeaderChoosesTheEncounter) {
     EXPECT_EQ(SceneDoor::replayRun(s).recorder, nullptr);  // playback records nothing
 }
 
+// The replay of a gauntlet's first stage, watched after a live run left that
+// gauntlet at its second stage or another gauntlet behind: the replay shows
+// its own stage, or no gauntlet at all.
+TEST(ReplayGauntlet, AReplayTakesNoStageFromTheLastLiveRun) {
+    struct row {
+        std::string_view left;
+        int64_t leftStage;
+        bool kept;
+    } rows[] = {{"boot_camp", 1, true}, {"speed_demon", 2, false}};
+    for (const row& r : rows) {
+        headlessEncounter enc;
+        Scene& s = enc.scene;
+        s.SetMode(ModeGauntlet);
+        s.SetGauntlet(r.left, r.leftStage);
+        ASSERT_TRUE(SceneDoor::modes(s).gauntletDef.has_value()) << r.left;
+        replay::Header h;
+        h.LevelNum = 1;
+        h.GameMode = ModeGauntlet;
+        h.Seed = 5;
+        auto rec = replay::NewRecorderWithCapacity(8, 8, h);
+        auto bytes = rec->Finalize(replay::Summary{});
+        ASSERT_TRUE(bytes.has_value());
+        SetReplayData(s, std::move(*bytes));
+        s.SetForcedSeed(5);
+        s.OnEnter();
+        ASSERT_TRUE(SceneDoor::replayRun(s).replayMode);
+        const sceneModeStates& m = SceneDoor::modes(s);
+        EXPECT_EQ(m.gauntletDef.has_value(), r.kept) << r.left;
+        EXPECT_EQ(m.gauntletLevelIndex, 0) << r.left;
+        if (r.kept) EXPECT_EQ(m.gauntletDef->ID, "boot_camp");
+    }
+}
+
 TEST_F(replayScene, RecordsApplyAtTheirTicksInFileOrder) {
     replay::ActionRecord place{.Type = replay::ActionPlace, .Tick = 0, .TowerDefID = "hero_overture",
                                .PosX = 670, .PosY = 400};
