@@ -144,7 +144,9 @@ TEST(ReplayGauntlet, AReplayTakesNoStageFromTheLastLiveRun) {
         const sceneModeStates& m = SceneDoor::modes(s);
         EXPECT_EQ(m.gauntletDef.has_value(), r.kept) << r.left;
         EXPECT_EQ(m.gauntletLevelIndex, 0) << r.left;
-        if (r.kept) EXPECT_EQ(m.gauntletDef->ID, "boot_camp");
+        if (r.kept) {
+            EXPECT_EQ(m.gauntletDef->ID, "boot_camp");
+        }
     }
 }
 
@@ -426,7 +428,7 @@ TEST(ReplayRecording, AFocusPauseHeldOverFramesPlaysBackToTheSameState) {
     (void)submitTrustedCommand(live.scene, indexCommand(commandKind::pauseSet, 1));
     for (int i = 0; i < 400; ++i) ASSERT_TRUE(live.scene.Update().has_value());
     ASSERT_EQ(SceneDoor::world(live.scene).replayTick, 185u);
-    ASSERT_TRUE(submitCommand(live.scene, encounterCommand{commandKind::resume}, playerClick));
+    ASSERT_TRUE(submitCommand(live.scene, indexCommand(commandKind::resume, 0), playerClick));
     (void)submitCommand(live.scene, indexCommand(commandKind::sendWave, 0), playerClick);
     updateUntilTick(live.scene, 900);
     auto bytes = buildReplayFile(live.scene, false);
