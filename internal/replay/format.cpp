@@ -147,6 +147,7 @@ void visitHeader(H& h, F&& f) {
     f("canonical_floats", h.CanonicalFloats, true);
     f("num_cpu", h.NumCPU, true);
     f("maze_grid", h.MazeGrid, true);
+    f("hero_xp", h.HeroXP, true);
 }
 
 template <class S, class F>

@@ -68,6 +68,9 @@ struct Header {
     // A maze encounter's grid as "COLSxROWS", so playback builds the grid the
     // recorded run played on, whatever this screen is.
     std::string MazeGrid;
+    // The recording profile's hero experience by hero, above 0 only: a hero's
+    // level and growth in playback follow the recorder's, not the watcher's.
+    std::map<std::string, int64_t> HeroXP;
 
     bool operator==(const Header&) const = default;
 };

@@ -190,6 +190,12 @@ towerLoadoutSource* Scene::loadoutSource() const {
     return dynamic_cast<towerLoadoutSource*>(hostPart.saveManager);
 }
 
+// In playback of a file with a loadout, the heroes grow from the recorder's experience.
+heroXPStore* Scene::heroXPSource() const {
+    if (replayPart.playing() && replayPart.loadout() != nullptr) return replayPart.loadout();
+    return dynamic_cast<heroXPStore*>(hostPart.saveManager);
+}
+
 puzzleSkillRules puzzleSkillRulesOf(const sceneModeStates& modes) {
     return {&modes.custom.allowedSkills, modes.custom.maxSkillTier};
 }
@@ -224,8 +230,7 @@ synergyEncounterRules Scene::synergyRules() const {
 }
 
 worldCapacityHost Scene::capacityHost() {
-    const towerHostSources sources{loadoutSource(), encounterMusicView(*this),
-                                   dynamic_cast<heroXPStore*>(hostPart.saveManager)};
+    const towerHostSources sources{loadoutSource(), encounterMusicView(*this), heroXPSource()};
     return {sources, puzzleSkillRulesOf(modesPart), synergyRules()};
 }
 

@@ -552,6 +552,7 @@ private:
 
     // Where placed towers take their skills: the replay's recorded loadout, else the profile.
     towerLoadoutSource* loadoutSource() const;
+    heroXPStore* heroXPSource() const;
     synergyEncounterRules synergyRules() const;
 
     void seedGenerators();

@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
+#include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
 #include "internal/pmath/pmath.hpp"
@@ -119,6 +120,8 @@ void initializeHeroTower(shellStepRoom s, Tower* t) {
         // stays 1
     } else if (world.gameMode == ModeCoop && modes.mp.profilesConfigured) {
         // stays 1
+    } else if (heroXPStore* recorded = s.replay().playing() ? s.replay().loadout() : nullptr; recorded != nullptr) {
+        t->HeroLevel = heroLevelFromXP(recorded->GetHeroXP(def->ID));  // the recorder's, not the watcher's
     } else if (host.saveManager != nullptr) {
         t->HeroLevel = host.saveManager->GetHeroLevel(def->ID);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "internal/data/synergies.hpp"
+#include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/synergy_state.hpp"
 
@@ -30,6 +31,21 @@ std::vector<std::string> replayHeaderLoadout::GetUnlockedModes(std::string_view 
 
 bool replayHeaderLoadout::IsManualTargetingUnlocked(std::string_view tower) {
     return std::find(h.ManualTargets.begin(), h.ManualTargets.end(), tower) != h.ManualTargets.end();
+}
+
+int64_t replayHeaderLoadout::GetHeroXP(std::string_view hero) {
+    auto it = awarded.find(hero);
+    return entryOr(h.HeroXP, hero, 0) + (it != awarded.end() ? it->second : 0);
+}
+
+void replayHeaderLoadout::AddHeroXP(std::string_view hero, int64_t xp) {
+    if (xp > 0) awarded[std::string(hero)] += xp;
+}
+
+void writeHeaderHeroXP(replay::Header& h, heroXPStore& store) {
+    for (const data::TowerID& id : data::TowerOrder())
+        if (data::IsHeroTower(id))
+            if (int64_t xp = store.GetHeroXP(id); xp > 0) h.HeroXP[std::string(id)] = xp;
 }
 
 std::pair<int64_t, int8_t> replayHeaderLoadout::GetTargetingMode(std::string_view tower) {

@@ -4,12 +4,15 @@
 // unlocked and chosen, written into the header and read back in playback in
 // place of the watching profile's.
 
+#include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "internal/replay/format.hpp"
+#include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/world/tower_state.hpp"
 
 namespace hw::gameplay {
@@ -17,8 +20,11 @@ namespace hw::gameplay {
 class synergyProgressStore;
 
 // Answers the tower side's loadout questions from a parsed header; a type the
-// header does not name has no skills, no modes and no manual targeting.
-class replayHeaderLoadout final : public towerLoadoutSource {
+// header does not name has no skills, no modes and no manual targeting. It
+// is also the heroes' experience store in playback: what the recorder had
+// (none for a hero the header does not name) plus what the played run is
+// awarded, kept here as the recorder's profile kept it, never the watcher's.
+class replayHeaderLoadout final : public towerLoadoutSource, public heroXPStore {
 public:
     explicit replayHeaderLoadout(const replay::Header& h) : h(h) {}
     std::vector<data::SkillID> GetUnlockedSkillsForTower(std::string_view tower) override;
@@ -26,14 +32,19 @@ public:
     std::vector<std::string> GetUnlockedModes(std::string_view tower) override;
     bool IsManualTargetingUnlocked(std::string_view tower) override;
     std::pair<int64_t, int8_t> GetTargetingMode(std::string_view tower) override;
+    int64_t GetHeroXP(std::string_view hero) override;
+    void AddHeroXP(std::string_view hero, int64_t xp) override;
 
 private:
     const replay::Header& h;
+    std::map<std::string, int64_t, std::less<>> awarded;
 };
 
 // Writes the loadout rows of the header for these tower types, each named
 // once (the build roster, then the hero when it is not among them).
 void writeHeaderLoadout(replay::Header& h, towerLoadoutSource& profile, const std::vector<std::string>& types);
+// The profile's experience of each hero that has any.
+void writeHeaderHeroXP(replay::Header& h, heroXPStore& store);
 // The synergy levels of 2 and above that the saved experience gives.
 void writeHeaderSynergyLevels(replay::Header& h, synergyProgressStore& store);
 

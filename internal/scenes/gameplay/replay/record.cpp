@@ -69,6 +69,7 @@ replay::Header headerOf(replayRoomView s) {
         for (const auto& [id, owned] : s.aria().upgrades)
             if (owned) h.StarUpgrades.push_back(id);
         if (auto* store = dynamic_cast<synergyProgressStore*>(sm); store != nullptr) writeHeaderSynergyLevels(h, *store);
+        if (auto* xp = dynamic_cast<heroXPStore*>(sm); xp != nullptr) writeHeaderHeroXP(h, *xp);
     }
     return h;
 }

@@ -17,6 +17,7 @@
 #include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
@@ -409,6 +410,56 @@ TEST(ReplayRecording, TheAutoSwitchAndTheSkillsPlayBackToTheSameRun) {
     EXPECT_DOUBLE_EQ(pulseOf(back.scene)->Damage, pulseOf(live.scene)->Damage);
     EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
     EXPECT_TRUE(b.stored.empty());
+}
+
+const Tower* heroOf(Scene& s) {
+    for (const Tower* t : SceneDoor::world(s).towers)
+        if (t->IsHero) return t;
+    return nullptr;
+}
+
+// The hero levels from its profile's experience, which the watcher's profile
+// does not share (watching after the run, it holds what the run earned): the
+// file carries the recorder's, and playback grows the hero from it alone.
+TEST(ReplayRecording, TheHeroGrowsFromTheRecordersExperience) {
+    struct xpProfile final : loadoutProfile, heroXPStore {
+        std::map<std::string, int64_t, std::less<>> xp;
+        int64_t GetHeroLevel(std::string_view hero) override { return heroLevelFromXP(GetHeroXP(hero)); }
+        int64_t GetHeroXP(std::string_view hero) override {
+            auto it = xp.find(hero);
+            return it != xp.end() ? it->second : 0;
+        }
+        void AddHeroXP(std::string_view hero, int64_t n) override { xp[std::string(hero)] += n; }
+    };
+    xpProfile a;
+    a.xp["hero_overture"] = 900;  // level 3
+    headlessEncounter live;
+    live.scene.SetSaveManager(&a);
+    live.enterCampaign(4, 9, 1, 1);
+    ASSERT_FALSE(placeTowerForPlayer(live.scene, data::GetTower("hero_overture"), 670, 400).has_value());
+    updateUntilTick(live.scene, 900);
+    ASSERT_NE(heroOf(live.scene), nullptr);
+    EXPECT_EQ(heroOf(live.scene)->HeroLevel, 3);
+    auto bytes = buildReplayFile(live.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+    auto parsed = replay::ParseReplay(*bytes);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->Header.HeroXP, (std::map<std::string, int64_t>{{"hero_overture", 900}}));
+
+    xpProfile b;
+    b.xp["hero_overture"] = 2500;  // level 5
+    headlessEncounter back;
+    back.scene.SetSaveManager(&b);
+    SetReplayData(back.scene, std::move(*bytes));
+    back.enterCampaign(2, 99, 1, 1);
+    ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+    updateUntilTick(back.scene, 900);
+    EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+    ASSERT_NE(heroOf(back.scene), nullptr);
+    EXPECT_EQ(heroOf(back.scene)->HeroLevel, heroOf(live.scene)->HeroLevel);
+    EXPECT_EQ(heroOf(back.scene)->HeroXPEarned, heroOf(live.scene)->HeroXPEarned);
+    EXPECT_EQ(SceneDoor::world(back.scene).score, SceneDoor::world(live.scene).score);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
 }
 
 // A pause that holds for many frames (a lost focus, resumed by the key)
