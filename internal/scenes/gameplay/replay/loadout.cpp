@@ -33,14 +33,7 @@ bool replayHeaderLoadout::IsManualTargetingUnlocked(std::string_view tower) {
     return std::find(h.ManualTargets.begin(), h.ManualTargets.end(), tower) != h.ManualTargets.end();
 }
 
-int64_t replayHeaderLoadout::GetHeroXP(std::string_view hero) {
-    auto it = awarded.find(hero);
-    return entryOr(h.HeroXP, hero, 0) + (it != awarded.end() ? it->second : 0);
-}
-
-void replayHeaderLoadout::AddHeroXP(std::string_view hero, int64_t xp) {
-    if (xp > 0) awarded[std::string(hero)] += xp;
-}
+int64_t replayHeaderLoadout::GetHeroXP(std::string_view hero) { return entryOr(h.HeroXP, hero, 0); }
 
 void writeHeaderHeroXP(replay::Header& h, heroXPStore& store) {
     for (const data::TowerID& id : data::TowerOrder())

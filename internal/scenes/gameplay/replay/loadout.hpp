@@ -4,8 +4,6 @@
 // unlocked and chosen, written into the header and read back in playback in
 // place of the watching profile's.
 
-#include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,8 +20,7 @@ class synergyProgressStore;
 // Answers the tower side's loadout questions from a parsed header; a type the
 // header does not name has no skills, no modes and no manual targeting. It
 // is also the heroes' experience store in playback: what the recorder had
-// (none for a hero the header does not name) plus what the played run is
-// awarded, kept here as the recorder's profile kept it, never the watcher's.
+// (none for a hero the header does not name); the watch earns nothing.
 class replayHeaderLoadout final : public towerLoadoutSource, public heroXPStore {
 public:
     explicit replayHeaderLoadout(const replay::Header& h) : h(h) {}
@@ -33,11 +30,10 @@ public:
     bool IsManualTargetingUnlocked(std::string_view tower) override;
     std::pair<int64_t, int8_t> GetTargetingMode(std::string_view tower) override;
     int64_t GetHeroXP(std::string_view hero) override;
-    void AddHeroXP(std::string_view hero, int64_t xp) override;
+    void AddHeroXP(std::string_view, int64_t) override {}
 
 private:
     const replay::Header& h;
-    std::map<std::string, int64_t, std::less<>> awarded;
 };
 
 // Writes the loadout rows of the header for these tower types, each named
