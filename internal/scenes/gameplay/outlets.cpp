@@ -192,8 +192,10 @@ towerLoadoutSource* Scene::loadoutSource() const {
 
 // In playback of a file with a loadout, the heroes grow from the recorder's experience.
 heroXPStore* Scene::heroXPSource() const {
-    if (replayPart.playing() && replayPart.loadout() != nullptr) return replayPart.loadout();
-    return dynamic_cast<heroXPStore*>(hostPart.saveManager);
+    // Without a profile store (headless) there is none, live and in playback alike.
+    auto* profile = dynamic_cast<heroXPStore*>(hostPart.saveManager);
+    if (profile != nullptr && replayPart.playing() && replayPart.loadout() != nullptr) return replayPart.loadout();
+    return profile;
 }
 
 puzzleSkillRules puzzleSkillRulesOf(const sceneModeStates& modes) {
