@@ -163,12 +163,19 @@ TEST_F(CoopHudGolden, SpeedProposed) {
 
 // The partner (seat 1, magenta) half faded: its selected tower's ring and
 // marker, and its cursor with the range and outline of the pulse it would place.
-TEST_F(CoopHudGolden, PartnerPresence) {
+// The partner (seat 1, magenta) with a selected tower and a cursor meaning to
+// build a pulse.
+coopPresenceMark partnerMark(double opacity, double selX, double selY, double cursorX, double cursorY) {
     coopPresenceMark p;
-    p.shown = true, p.seat = 1, p.color = {255, 0, 255}, p.opacity = 0.5;
-    p.selection = true, p.selX = 880, p.selY = 300, p.selRange = 90, p.selSize = 14;
-    p.cursor = true, p.cursorX = 1250, p.cursorY = 300;
+    p.shown = true, p.seat = 1, p.color = {255, 0, 255}, p.opacity = opacity;
+    p.selection = true, p.selX = selX, p.selY = selY, p.selRange = 90, p.selSize = 14;
+    p.cursor = true, p.cursorX = cursorX, p.cursorY = cursorY;
     p.intent = data::GetTower("pulse");
+    return p;
+}
+
+TEST_F(CoopHudGolden, PartnerPresence) {
+    const coopPresenceMark p = partnerMark(0.5, 880, 300, 1250, 300);
     ASSERT_NE(p.intent, nullptr);
     expectHUDGolden("coop_hud_partner_presence", p);
 }
@@ -181,11 +188,7 @@ TEST_F(CoopHudGolden, PartnerMarksUnderTheStripAtUIScale150) {
         ~scaled() { ui::SetUIScalePercent(100); }
     } restore;
     ui::SetUIScalePercent(150);
-    coopPresenceMark p;
-    p.shown = true, p.seat = 1, p.color = {255, 0, 255}, p.opacity = 1;
-    p.selection = true, p.selX = 1200, p.selY = 110, p.selRange = 90, p.selSize = 14;
-    p.cursor = true, p.cursorX = 1000, p.cursorY = 150;
-    p.intent = data::GetTower("pulse");
+    const coopPresenceMark p = partnerMark(1, 1200, 110, 1000, 150);
     ASSERT_NE(p.intent, nullptr);
     expectHUDGolden("coop_hud_partner_under_strip_150", p);
 }

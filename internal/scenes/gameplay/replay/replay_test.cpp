@@ -299,6 +299,15 @@ void updateUntilTick(Scene& s, uint64_t tick) {
     ASSERT_EQ(SceneDoor::world(s).replayTick, tick);
 }
 
+// Places the tower on the first spot a player could build on, scanning the
+// field in columns.
+bool placeOnFirstFreeSpot(Scene& s, std::string_view tower) {
+    for (double x = 400; x < 1600; x += 60)
+        for (double y = 200; y < 900; y += 60)
+            if (!placeTowerForPlayer(s, data::GetTower(tower), x, y).has_value()) return true;
+    return false;
+}
+
 const Tower* pulseOf(Scene& s) {
     for (const Tower* t : SceneDoor::world(s).towers)
         if (t->Def != nullptr && t->Def->ID == "pulse") return t;
@@ -317,11 +326,7 @@ TEST(ReplayLoadout, PlaysBackWithTheRecordersLoadoutOnAnyProfile) {
     headlessEncounter live;
     live.scene.SetSaveManager(&a);
     live.enterCampaign(4, 9, 1, 1);
-    bool placed = false;
-    for (double x = 400; x < 1600 && !placed; x += 60)
-        for (double y = 200; y < 900 && !placed; y += 60)
-            placed = !placeTowerForPlayer(live.scene, data::GetTower("pulse"), x, y).has_value();
-    ASSERT_TRUE(placed);
+    ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "pulse"));
     for (int i = 0; i < 900; ++i) ASSERT_TRUE(live.scene.Update().has_value());
     const uint64_t tick = SceneDoor::world(live.scene).replayTick;
     const uint64_t want = live.scene.StateChecksum();
@@ -371,11 +376,7 @@ TEST(ReplayRecording, TheAutoSwitchAndTheSkillsPlayBackToTheSameRun) {
     headlessEncounter live;
     live.scene.SetSaveManager(&a);
     live.enterCampaign(4, 9, 1, 1);
-    bool placed = false;
-    for (double x = 400; x < 1600 && !placed; x += 60)
-        for (double y = 200; y < 900 && !placed; y += 60)
-            placed = !placeTowerForPlayer(live.scene, data::GetTower("pulse"), x, y).has_value();
-    ASSERT_TRUE(placed);
+    ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "pulse"));
     updateUntilTick(live.scene, 30);
     toggleAutoSendFromLocalInput(live.scene);
     ASSERT_TRUE(SceneDoor::waves(live.scene).waveMgr.AutoSend);
@@ -470,11 +471,7 @@ TEST(ReplayRecording, AFocusPauseHeldOverFramesPlaysBackToTheSameState) {
     live.scene.SetSaveManager(&a);
     live.enterCampaign(4, 9, 1, 1);
     updateUntilTick(live.scene, 100);
-    bool placed = false;
-    for (double x = 400; x < 1600 && !placed; x += 60)
-        for (double y = 200; y < 900 && !placed; y += 60)
-            placed = !placeTowerForPlayer(live.scene, data::GetTower("pulse"), x, y).has_value();
-    ASSERT_TRUE(placed);
+    ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "pulse"));
     updateUntilTick(live.scene, 185);
     (void)submitTrustedCommand(live.scene, indexCommand(commandKind::pauseSet, 1));
     for (int i = 0; i < 400; ++i) ASSERT_TRUE(live.scene.Update().has_value());
@@ -551,11 +548,7 @@ TEST(ReplayRecording, ASentinelAimTooShortToTurnEndsInPlayback) {
     };
     headlessEncounter live;
     enter(live);
-    bool placed = false;
-    for (double x = 400; x < 1600 && !placed; x += 60)
-        for (double y = 200; y < 900 && !placed; y += 60)
-            placed = !placeTowerForPlayer(live.scene, data::GetTower("sentinel"), x, y).has_value();
-    ASSERT_TRUE(placed);
+    ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "sentinel"));
     Tower* t = sentinelOf(live.scene);
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(t->SentinelAiming);  // a new sentinel waits to be aimed
