@@ -229,6 +229,7 @@ void Scene::releaseEncounterState() {
 
     replayPart.stopPlayback();
     worldPart.replayTick = 0;
+    worldPart.tickTime = 0;
     shellPart.inSimTick = false;
     shellPart.pendingCommands.clear();  // nothing made for the last encounter applies to the next
     modesPart.crescendo = {};

@@ -176,6 +176,7 @@ void Scene::tickEncounter(double dt) {
     const workerTick awake(worldPart.workers, int64_t(worldPart.enemies.size()));
     if (hostPart.tickObserver != nullptr) hostPart.tickObserver->TickStarting(worldPart);
     ++worldPart.replayTick;
+    worldPart.tickTime += dt;
     worldPart.damageTrace.SetTick(uint32_t(worldPart.replayTick));
     replayTickStarted(*this);
     applyPeerCommands(*this);  // a peer's commands apply where playback's do

@@ -312,7 +312,7 @@ Text Agent::MCPUndoTower() {
     const World& w = s.world();
     const undoRecord& u = w.towerSide.undo;
     if (u.tower == nullptr) return fail("nothing to undo — no recent tower placement");
-    if (w.time - u.placedTime >= 3) return fail(Sprintf("undo window expired (%.0fs after placement)", 3.0));
+    if (w.tickTime - u.placedTime >= 3) return fail(Sprintf("undo window expired (%.0fs after placement)", 3.0));
     std::string type = typeOf(u.tower.get());
     uint32_t id = u.tower->ID;
     (void)apply(towerCommand(commandKind::undo, id));

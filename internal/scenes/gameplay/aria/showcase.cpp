@@ -328,7 +328,7 @@ Tower* prePlaceShowcaseTowerAt(ariaRoom s, std::string_view tower, Vec2 q) {
         t->SentinelFacing = showcaseFacingAngle(s, q);
     } else if (def->ID == "tempo") {
         // In the no-beat fallback from the start, 0.35 s short of its first pulse.
-        t->LastBeatTime = w.time - 3.01;
+        t->LastBeatTime = w.tickTime - 3.01;
         t->FallbackTimer = std::max(0.0, t->FallbackInterval - 0.35);
     }
     return t;

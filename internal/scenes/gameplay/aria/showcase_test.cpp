@@ -215,7 +215,7 @@ TEST_F(Guided, PlacedShowcaseTowersNeverOverlap) {
             EXPECT_GE(t->SentinelArcWidth, 1.05);
         }
         if (std::string_view(id) == "tempo") {
-            EXPECT_NEAR(t->LastBeatTime, w().time - 3.01, 1e-9);
+            EXPECT_NEAR(t->LastBeatTime, w().tickTime - 3.01, 1e-9);
         }
     }
     EXPECT_EQ(prePlaceShowcaseTowerAt(s, "no_such_tower", {600, 600}), nullptr);

@@ -60,6 +60,7 @@ void TowerPreview::SetupDemo(std::string_view tower, double x, double y, double 
 void TowerPreview::InitDemo() {
     if (demo_.initialized) return;
     w_.time = 0;
+    w_.tickTime = 0;
     // A rebuild lets go of the old records with their lists; pooled ones go home.
     releaseCombat();
     releaseTowers();
@@ -458,6 +459,7 @@ void TowerPreview::fireDemoProjectile(Tower* t, Enemy* e) {
 void TowerPreview::UpdateDemo(double dt) {
     InitDemo();
     w_.time += dt;
+    w_.tickTime += dt;
     demo_.spawnTimer -= dt;
     if (demo_.spawnTimer <= 0) {
         const bool splash = towerKindOf(demo_.towerID) == towerKind::splash;

@@ -42,7 +42,7 @@ double localUndoRemaining(inputRoomView s) {
     const undoRecord& u = w.towerSide.undo;
     if (u.tower == nullptr) return 0;
     if (u.buttonTimer <= 0 || u.tower->Level > 0 || u.tower->UltActive) return 0;
-    double elapsed = w.time - u.placedTime;
+    double elapsed = w.tickTime - u.placedTime;
     if (elapsed < 0 || elapsed >= undoWindow) return 0;
     return std::max(0.0, std::min(u.buttonTimer, undoWindow - elapsed));
 }

@@ -175,13 +175,28 @@ TEST_F(PlayerInput, UndoWithinThreeSeconds) {
         ASSERT_EQ(placeTowerForPlayer(s, def("pulse"), 670, 400), std::nullopt);
         if (c.upgraded) ASSERT_TRUE(upgradeTower(w, w.towers.front()));
         int64_t before = w.currency;
-        w.time += c.after;
+        w.tickTime += c.after;
         if (c.undone) EXPECT_NEAR(localUndoRemaining(s), 3 - c.after, 1e-9);
         undoLastPlacement(s);
         EXPECT_EQ(w.towers.empty(), c.undone);
         EXPECT_EQ(w.currency, c.undone ? before + s.modifiedTowerCost(def("pulse")) : before);
         EXPECT_EQ(localUndoRemaining(s), 0);
     }
+}
+
+// The window counts play: frames spent paused leave it where it was.
+TEST_F(PlayerInput, ThePausedFramesDoNotCloseTheUndoWindow) {
+    enter(4);
+    ASSERT_EQ(placeTowerForPlayer(s, def("pulse"), 670, 400), std::nullopt);
+    ASSERT_TRUE(s.Update().has_value());
+    const double left = localUndoRemaining(s);
+    ASSERT_GT(left, 2.9);
+    (void)submitTrustedCommand(s, indexCommand(commandKind::pauseSet, 1));
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(s.Update().has_value());
+    ASSERT_EQ(s.State(), StatePaused);
+    EXPECT_EQ(localUndoRemaining(s), left);
+    undoLastPlacement(s);
+    EXPECT_TRUE(w.towers.empty());
 }
 
 TEST_F(PlayerInput, UndoOfTheHeroBringsItBackAndSoldTowersAreNotRefunded) {

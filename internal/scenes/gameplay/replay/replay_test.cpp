@@ -493,6 +493,52 @@ TEST(ReplayRecording, AFocusPauseHeldOverFramesPlaysBackToTheSameState) {
     EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
 }
 
+// The tempo tower falls back to its own clock some seconds after the last
+// beat. A pause held over many frames, after a recorded beat, is no part of
+// that clock: playback, which has no paused frames, pulses on the same ticks.
+TEST(ReplayRecording, APauseAfterABeatLeavesTheTempoClockAsPlaybackHasIt) {
+    struct oneBeat final : neutralAudio, musicAnalysisReader {
+        int reads = 0;
+        double GetBassEnergy() override { return 0.25; }
+        double GetMidEnergy() override { return 0.5; }
+        double GetTrebleEnergy() override { return 0.125; }
+        bool BeatDetected() override { return ++reads == 60; }
+    };
+    struct tempoProfile final : loadoutProfile {
+        void GetUnlockedTowersInto(std::vector<std::string>& out) override { out = {"tempo"}; }
+    };
+    oneBeat audio;
+    tempoProfile a;
+    headlessEncounter live;
+    live.scene.SetSaveManager(&a);
+    live.scene.SetAudio(&audio);
+    live.enterCampaign(4, 9, 1, 1);
+    updateUntilTick(live.scene, 20);
+    ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "tempo"));
+    updateUntilTick(live.scene, 100);
+    ASSERT_FALSE(SceneDoor::world(live.scene).tempoTowers.empty());
+    ASSERT_GT(SceneDoor::world(live.scene).tempoTowers[0]->LastBeatTime, 0);  // the beat was heard
+    (void)submitTrustedCommand(live.scene, indexCommand(commandKind::pauseSet, 1));
+    for (int i = 0; i < 400; ++i) ASSERT_TRUE(live.scene.Update().has_value());
+    ASSERT_EQ(SceneDoor::world(live.scene).replayTick, 100u);
+    ASSERT_TRUE(submitCommand(live.scene, indexCommand(commandKind::resume, 0), playerClick));
+    updateUntilTick(live.scene, 700);
+    auto bytes = buildReplayFile(live.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+
+    tempoProfile b;
+    headlessEncounter back;
+    back.scene.SetSaveManager(&b);
+    SetReplayData(back.scene, std::move(*bytes));
+    back.enterCampaign(2, 99, 1, 1);
+    updateUntilTick(back.scene, 700);
+    EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+    ASSERT_FALSE(SceneDoor::world(back.scene).tempoTowers.empty());
+    EXPECT_EQ(SceneDoor::world(back.scene).tempoTowers[0]->FallbackTimer, SceneDoor::world(live.scene).tempoTowers[0]->FallbackTimer);
+    EXPECT_EQ(SceneDoor::world(back.scene).score, SceneDoor::world(live.scene).score);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+}
+
 // Commands of the 4-second end delay are in the file, which is written when
 // the delay runs out; its playback ends in the same state.
 TEST(ReplayRecording, TheEndDelayIsRecorded) {

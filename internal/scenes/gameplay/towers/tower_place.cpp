@@ -138,7 +138,7 @@ Tower* placeTowerCore(World& world, const towerPlacement& p, towerPlacementHooks
     world.posted.sound(soundPlace);
     if (world.towerSide.actions != nullptr) world.towerSide.actions->SendPlaceAction(def->ID, x, y, t->ID);
     spawnSplashRing(world, def->Color, t->Pos.X, t->Pos.Y, 2.5 * def->Size);
-    world.towerSide.undo = undoRecord{t, world.time, cost, 3};
+    world.towerSide.undo = undoRecord{t, world.tickTime, cost, 3};
     recalculateSynergies(world);
     return t;
 }

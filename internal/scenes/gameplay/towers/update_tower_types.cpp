@@ -279,14 +279,14 @@ void updateTowerTempo(World& s, Tower* t, double dt) {
     if (t->PulseVisualTimer > 0) t->PulseVisualTimer = std::max(0.0, t->PulseVisualTimer - dt);
     if (t->BeatPulse > 0) t->BeatPulse = std::max(0.0, t->BeatPulse - 5 * dt);
     if (s.towerSide.music != nullptr && !s.mcpFrozen && s.towerSide.music->BeatDetected()) {
-        t->LastBeatTime = s.time;
+        t->LastBeatTime = s.tickTime;
         ++t->BeatsSinceLastPulse;
         t->BeatPulse = 1;
         t->Rotation += 0.5235987755982989;
         t->FallbackTimer = 0;
     }
     // Without music the fallback clock drives the pulses.
-    if (s.time > t->LastBeatTime + 3) {
+    if (s.tickTime > t->LastBeatTime + 3) {
         t->FallbackTimer += dt;
         if (t->FallbackTimer >= f) {
             t->FallbackTimer = 0;

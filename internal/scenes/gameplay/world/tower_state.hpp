@@ -143,7 +143,7 @@ public:
 // The placement the player may still take back.
 struct undoRecord {
     towerRef tower;  // null once the tower has left the field
-    double placedTime = 0;
+    double placedTime = 0;  // on the simulation's clock
     int64_t cost = 0;
     double buttonTimer = 0;
 };

@@ -163,8 +163,12 @@ struct World {
     double damageAmp = 1;
     encounterRules rules;
 
-    // The encounter clock in seconds.
+    // The scene clock in seconds: it runs on every frame and animates.
     double time = 0;
+    // The simulation's clock in seconds: it runs only with the ticks, by
+    // their step, so nothing the tick decides depends on frames spent
+    // paused, in the briefing or held, which a replay does not have.
+    double tickTime = 0;
 
     // Battlefield.
     std::vector<std::vector<geom::Vec2>> paths;
