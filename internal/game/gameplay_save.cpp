@@ -1,5 +1,7 @@
 #include "internal/game/gameplay_save.hpp"
 
+#include <algorithm>
+
 namespace hw::game {
 
 // Every record goes through the save manager's ledger operations, which
@@ -54,6 +56,13 @@ void GameplaySaveAdapter::RecordMatchStats(const gameplay::MatchStatsReport& r) 
 
 data::TowerStarMods GameplaySaveAdapter::GetStarTowerMods() { return m->GetStarTowerMods(); }
 data::MasteryPerkMods GameplaySaveAdapter::GetMasteryPerkMods() { return m->GetMasteryPerkMods(); }
+std::vector<std::string> GameplaySaveAdapter::OwnedMasteryPerks() {
+    std::vector<std::string> out;
+    for (const auto& [id, def] : data::MasteryPerkDefs())
+        if (m->IsMasteryPerkUnlocked(id)) out.push_back(id);
+    std::sort(out.begin(), out.end());  // the table's order is no order
+    return out;
+}
 
 void GameplaySaveAdapter::MarkTransmissionSeen(std::string_view id) { m->MarkTransmissionSeen(std::string(id)); }
 

@@ -31,6 +31,7 @@ class GameplaySaveAdapter final : public gameplay::SaveManager,
                                   public gameplay::heroXPStore,
                                   public gameplay::phonePlacementPreviewSetting,
                                   public gameplay::autoSendSetting,
+                                  public gameplay::masteryPerkOwner,
                                   public gameplay::targetingChoiceStore,
                                   public gameplay::ariaProfile,
                                   public gameplay::endlessRunStore,
@@ -84,6 +85,7 @@ public:
     void RecordMatchStats(const gameplay::MatchStatsReport& report) override;
     data::TowerStarMods GetStarTowerMods() override;
     data::MasteryPerkMods GetMasteryPerkMods() override;
+    std::vector<std::string> OwnedMasteryPerks() override;
     void MarkTransmissionSeen(std::string_view id) override;
     void SetCustomBestWave(std::string_view id, int64_t wave) override;
     void SetCustomHighScore(std::string_view id, int64_t score) override;

@@ -98,6 +98,15 @@ Result<void> readInto(std::string_view key, const ojson& v, std::vector<T>& out)
     return Ok();
 }
 
+// A value that may be absent: present once the key is read, even when empty.
+template <class T>
+Result<void> readInto(std::string_view key, const ojson& v, std::optional<T>& out) {
+    T x{};
+    if (auto r = readInto(key, v, x); !r) return r;
+    out = std::move(x);
+    return Ok();
+}
+
 template <class T>
 Result<void> readInto(std::string_view key, const ojson& v, std::map<std::string, T>& out) {
     if (!v.is_object()) return Fail(typeError(key, "object", v));
@@ -148,6 +157,8 @@ void visitHeader(H& h, F&& f) {
     f("num_cpu", h.NumCPU, true);
     f("maze_grid", h.MazeGrid, true);
     f("hero_xp", h.HeroXP, true);
+    f("mastery_perks", h.MasteryPerks, true);
+    f("mastery_completed", h.MasteryCompleted, true);
 }
 
 template <class S, class F>
@@ -173,7 +184,9 @@ void visitSummary(S& s, F&& f) {
 
 template <class T>
 bool isEmpty(const T& v) {
-    if constexpr (std::is_arithmetic_v<T>) {
+    if constexpr (requires { v.has_value(); }) {
+        return !v.has_value();  // written whenever present, an empty list too
+    } else if constexpr (std::is_arithmetic_v<T>) {
         return v == T{};
     } else {
         return v.empty();
@@ -182,7 +195,9 @@ bool isEmpty(const T& v) {
 
 template <class T>
 ojson toJSON(const T& v) {
-    if constexpr (requires { v.begin()->first; }) {
+    if constexpr (requires { v.has_value(); }) {
+        return toJSON(*v);
+    } else if constexpr (requires { v.begin()->first; }) {
         return objectOf(v);
     } else {
         return ojson(v);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -71,6 +72,12 @@ struct Header {
     // The recording profile's hero experience by hero, above 0 only: a hero's
     // level and growth in playback follow the recorder's, not the watcher's.
     std::map<std::string, int64_t> HeroXP;
+    // The mastery perks the recording profile owned, sorted, where the
+    // encounter reads them, and whether it had completed the level's
+    // reduced-lives mastery, where the level has one. Absent, playback reads
+    // the watching profile as before.
+    std::optional<std::vector<std::string>> MasteryPerks;
+    std::optional<bool> MasteryCompleted;
 
     bool operator==(const Header&) const = default;
 };

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "internal/core/log.hpp"
@@ -24,6 +25,7 @@
 #include "internal/scenes/gameplay/modes/challenge.hpp"
 #include "internal/scenes/gameplay/world/pools.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/scenes/gameplay/replay/loadout.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
@@ -318,14 +320,25 @@ void Scene::OnEnter() {
     worldPart.match.towersPlaced = 0;
     worldPart.match.startCurrency = worldPart.currency;
     worldPart.match.masteryEarned = worldPart.match.emergencyShieldUsed = false;
+    // The mastery is the recorder's in playback of a file that carries it,
+    // else the profile's (the watcher's, for an older file).
+    const replay::Header* file = replayPart.playing() ? replayPart.header() : nullptr;
     worldPart.match.masteryPerks = data::DefaultMasteryPerkMods();
-    if (hostPart.saveManager != nullptr && worldPart.gameMode != ModeCoop && worldPart.gameMode != ModeRoguelike && worldPart.gameMode != ModeVersus)
-        worldPart.match.masteryPerks = hostPart.saveManager->GetMasteryPerkMods();
+    if (readsMasteryPerks(worldPart.gameMode)) {
+        if (file != nullptr && file->MasteryPerks)
+            worldPart.match.masteryPerks = recordedMasteryPerkMods(*file->MasteryPerks);
+        else if (hostPart.saveManager != nullptr)
+            worldPart.match.masteryPerks = hostPart.saveManager->GetMasteryPerkMods();
+    }
     worldPart.lives += worldPart.match.masteryPerks.BonusLives;
     worldPart.startingLives = worldPart.lives;
-    if (worldPart.gameMode == ModeCampaign && hostPart.saveManager != nullptr) {
-        const data::MasteryChallengeDef* m = data::GetMasteryChallenge(worldPart.levelNum);
-        if (m != nullptr && m->Type == data::MasteryReducedLives && !hostPart.saveManager->IsMasteryCompleted(worldPart.levelNum)) {
+    if (const data::MasteryChallengeDef* m = reducedLivesMastery(worldPart.gameMode, worldPart.levelNum)) {
+        std::optional<bool> completed;
+        if (file != nullptr && file->MasteryCompleted)
+            completed = *file->MasteryCompleted;
+        else if (hostPart.saveManager != nullptr)
+            completed = hostPart.saveManager->IsMasteryCompleted(worldPart.levelNum);
+        if (completed == false) {
             worldPart.lives = std::max<int64_t>(1, int64_t(double(worldPart.lives) * m->LivesMult));
             worldPart.startingLives = worldPart.lives;
         }

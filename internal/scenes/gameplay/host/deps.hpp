@@ -213,14 +213,22 @@ public:
     virtual void SetTargetingMode(std::string_view tower, int64_t mode, int8_t filter) = 0;
 };
 
-// Optional on a SaveManager: the phone's tap-twice placement setting.
-// The AUTO switch as the settings keep it.
+// Optional on a SaveManager: the AUTO switch as the settings keep it.
 class autoSendSetting {
 public:
     virtual ~autoSendSetting() = default;
     virtual void SetAutoSendWaves(bool on) = 0;
 };
 
+// Optional on a SaveManager: the mastery perks the profile owns, which a
+// replay carries so that its playback fights with the recorder's.
+class masteryPerkOwner {
+public:
+    virtual ~masteryPerkOwner() = default;
+    virtual std::vector<std::string> OwnedMasteryPerks() = 0;
+};
+
+// Optional on a SaveManager: the phone's tap-twice placement setting.
 class phonePlacementPreviewSetting {
 public:
     virtual ~phonePlacementPreviewSetting() = default;

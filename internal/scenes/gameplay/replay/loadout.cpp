@@ -4,6 +4,7 @@
 
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/synergy_state.hpp"
 
@@ -68,6 +69,26 @@ void writeHeaderSynergyLevels(replay::Header& h, synergyProgressStore& store) {
         const int64_t level = synergyLevelFromXP(store.GetSynergyXP(d->ID));
         if (level >= 2) h.SynergyLevels[d->ID] = level;
     }
+}
+
+bool readsMasteryPerks(GameMode mode) { return mode != ModeCoop && mode != ModeRoguelike && mode != ModeVersus; }
+
+const data::MasteryChallengeDef* reducedLivesMastery(GameMode mode, int64_t level) {
+    if (mode != ModeCampaign) return nullptr;
+    const data::MasteryChallengeDef* m = data::GetMasteryChallenge(level);
+    return m != nullptr && m->Type == data::MasteryReducedLives ? m : nullptr;
+}
+
+void writeHeaderMastery(replay::Header& h, SaveManager& profile, GameMode mode, int64_t level) {
+    if (auto* owner = dynamic_cast<masteryPerkOwner*>(&profile); owner != nullptr && readsMasteryPerks(mode))
+        h.MasteryPerks = owner->OwnedMasteryPerks();
+    if (reducedLivesMastery(mode, level) != nullptr) h.MasteryCompleted = profile.IsMasteryCompleted(level);
+}
+
+data::MasteryPerkMods recordedMasteryPerkMods(const std::vector<std::string>& owned) {
+    data::MasteryPerkSet set;
+    for (const std::string& id : owned) set[id] = true;
+    return data::ComputeMasteryPerkMods(set);
 }
 
 }  // namespace hw::gameplay

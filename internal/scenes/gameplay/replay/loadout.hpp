@@ -9,12 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "internal/data/mastery.hpp"
 #include "internal/replay/format.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
+#include "internal/scenes/gameplay/world/state.hpp"
 #include "internal/scenes/gameplay/world/tower_state.hpp"
 
 namespace hw::gameplay {
 
+class SaveManager;
 class synergyProgressStore;
 
 // Answers the tower side's loadout questions from a parsed header; a type the
@@ -43,5 +46,17 @@ void writeHeaderLoadout(replay::Header& h, towerLoadoutSource& profile, const st
 void writeHeaderHeroXP(replay::Header& h, heroXPStore& store);
 // The synergy levels of 2 and above that the saved experience gives.
 void writeHeaderSynergyLevels(replay::Header& h, synergyProgressStore& store);
+
+// Whether an encounter of this mode fights with the profile's mastery perks;
+// the two-seat and roguelike modes bring figures of their own.
+bool readsMasteryPerks(GameMode mode);
+// The level's reduced-lives mastery, which cuts the lives until it is
+// completed; none outside the campaign or on a level without one.
+const data::MasteryChallengeDef* reducedLivesMastery(GameMode mode, int64_t level);
+// The mastery the encounter reads at entry, from the profile: the owned perks
+// (when the profile can list them) and the level's reduced-lives completion.
+void writeHeaderMastery(replay::Header& h, SaveManager& profile, GameMode mode, int64_t level);
+// The perks a header's list names.
+data::MasteryPerkMods recordedMasteryPerkMods(const std::vector<std::string>& owned);
 
 }  // namespace hw::gameplay

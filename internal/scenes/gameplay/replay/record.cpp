@@ -70,6 +70,7 @@ replay::Header headerOf(replayRoomView s) {
             if (owned) h.StarUpgrades.push_back(id);
         if (auto* store = dynamic_cast<synergyProgressStore*>(sm); store != nullptr) writeHeaderSynergyLevels(h, *store);
         if (auto* xp = dynamic_cast<heroXPStore*>(sm); xp != nullptr) writeHeaderHeroXP(h, *xp);
+        writeHeaderMastery(h, *sm, w.gameMode, w.levelNum);
     }
     return h;
 }

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -15,6 +16,7 @@
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/music_reactive.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
+#include "internal/scenes/gameplay/replay/loadout.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
@@ -461,6 +463,54 @@ TEST(ReplayRecording, TheHeroGrowsFromTheRecordersExperience) {
     EXPECT_EQ(heroOf(back.scene)->HeroXPEarned, heroOf(live.scene)->HeroXPEarned);
     EXPECT_EQ(SceneDoor::world(back.scene).score, SceneDoor::world(live.scene).score);
     EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+}
+
+// The mastery the recorder fought with travels in the header: its perks and
+// whether it had completed the level's reduced-lives mastery. A watcher with
+// another mastery (a live win completes it) plays the recorded run, both ways.
+TEST(ReplayRecording, PlaybackFightsWithTheRecordersMastery) {
+    struct masteryProfile final : loadoutProfile, masteryPerkOwner {
+        std::vector<std::string> perks;
+        bool completed = false;
+        std::vector<std::string> OwnedMasteryPerks() override { return perks; }
+        data::MasteryPerkMods GetMasteryPerkMods() override { return recordedMasteryPerkMods(perks); }
+        bool IsMasteryCompleted(int64_t level) override { return level == 20 && completed; }
+    };
+    struct side {
+        std::vector<std::string> perks;
+        bool completed;
+    };
+    const side strong{{"hardened_infra", "quick_cadence"}, true}, bare{{}, false};
+    for (auto [recorder, watcher] : {std::pair{bare, strong}, std::pair{strong, bare}}) {
+        SCOPED_TRACE(recorder.completed ? "recorder with the mastery" : "recorder without");
+        masteryProfile a;
+        a.perks = recorder.perks, a.completed = recorder.completed;
+        headlessEncounter live;
+        live.scene.SetSaveManager(&a);
+        live.enterCampaign(20, 9, 1, 1);
+        ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "pulse"));
+        updateUntilTick(live.scene, 900);
+        auto bytes = buildReplayFile(live.scene, false);
+        ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+        auto parsed = replay::ParseReplay(*bytes);
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_EQ(parsed->Header.MasteryPerks, std::optional(recorder.perks));  // an empty list is written too
+        EXPECT_EQ(parsed->Header.MasteryCompleted, std::optional(recorder.completed));
+
+        masteryProfile b;
+        b.perks = watcher.perks, b.completed = watcher.completed;
+        headlessEncounter back;
+        back.scene.SetSaveManager(&b);
+        SetReplayData(back.scene, std::move(*bytes));
+        back.enterCampaign(2, 99, 1, 1);
+        ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+        EXPECT_EQ(SceneDoor::world(back.scene).startingLives, SceneDoor::world(live.scene).startingLives);
+        EXPECT_EQ(SceneDoor::world(back.scene).match.masteryPerks, SceneDoor::world(live.scene).match.masteryPerks);
+        updateUntilTick(back.scene, 900);
+        EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+        EXPECT_EQ(SceneDoor::world(back.scene).lives, SceneDoor::world(live.scene).lives);
+        EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+    }
 }
 
 // A pause that holds for many frames (a lost focus, resumed by the key)
