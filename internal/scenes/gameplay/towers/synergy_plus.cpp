@@ -251,13 +251,15 @@ bool countDown(double& timer, double dt) {
 
 uint64_t bitsOf(double v) { return std::bit_cast<uint64_t>(v); }
 
-// No mark is set and every timer is +0, so a countdown would change nothing.
-bool synergyMarksClear(const Enemy* e) {
+// No mark is set and every timer but the splash mark's is +0. A splash hit
+// leaves that one on every enemy in reach, so most enemies under fire carry
+// it alone.
+bool otherSynergyMarksClear(const Enemy* e) {
     const uint64_t timers = bitsOf(e->PulsePaintTimer) | bitsOf(e->DestabilizedTimer) | bitsOf(e->GravityRootTimer) |
                             bitsOf(e->ShieldRegenBlockTimer) | bitsOf(e->ShatteredVulnTimer) |
                             bitsOf(e->OverwatchVulnTimer) | bitsOf(e->PerfectHarmonyTimer) |
                             bitsOf(e->SuppressionRapidTimer) | bitsOf(e->SentinelFreezeCDTimer) |
-                            bitsOf(e->SplashHitTimer) | bitsOf(e->ChaosEffectTimer) | bitsOf(e->OverwatchVuln);
+                            bitsOf(e->ChaosEffectTimer) | bitsOf(e->OverwatchVuln);
     return timers == 0 && !e->PulsePainted && !e->Destabilized && !e->PerfectHarmonyMark &&
            e->SuppressionRapidStacks == 0;
 }
@@ -272,7 +274,12 @@ void synergyMarkLines(const Enemy* a) {
 
 // The marks the synergies leave on an enemy, run down on its own record.
 void countDownSynergyMarks(Enemy* e, double dt) {
-    if (dt >= 0 && synergyMarksClear(e)) return;
+    if (dt >= 0 && otherSynergyMarksClear(e)) {
+        // The others would stay +0 with no mark to end; a clear record is
+        // left unwritten.
+        if (bitsOf(e->SplashHitTimer) != 0) countDown(e->SplashHitTimer, dt);
+        return;
+    }
     if (countDown(e->PulsePaintTimer, dt)) e->PulsePainted = false;
     if (countDown(e->DestabilizedTimer, dt)) e->Destabilized = false;
     countDown(e->GravityRootTimer, dt);

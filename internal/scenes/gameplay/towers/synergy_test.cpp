@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <set>
@@ -131,6 +133,42 @@ TEST(Synergy, EnemyMarksCountDownEveryTick) {
     releaseEnemyToPool(f.s, e);
 }
 
+
+// An enemy carrying the splash mark alone runs it down to +0; a mark whose
+// timer is already +0 still ends beside it.
+TEST(Synergy, SplashMarkRunsDownBesideEndedMarks) {
+    synergyField f;
+    data::EnemyDef def;
+    def.ID = "test_grunt", def.Health = 100, def.Size = 10;
+    Enemy* e = f.s.pools.getEnemy();
+    initializeEnemyWithModsMode(e, &def, 0, 100, 100, 1, data::NeutralModifier(), false);
+    f.s.enemies.push_back(e);
+    struct mark {
+        const char* name;
+        void (*set)(Enemy&);
+        bool (*ended)(const Enemy&);
+    };
+    const mark marks[] = {
+        {"none", [](Enemy&) {}, [](const Enemy&) { return true; }},
+        {"pulse paint", [](Enemy& x) { x.PulsePainted = true; }, [](const Enemy& x) { return !x.PulsePainted; }},
+        {"destabilized", [](Enemy& x) { x.Destabilized = true; }, [](const Enemy& x) { return !x.Destabilized; }},
+        {"harmony", [](Enemy& x) { x.PerfectHarmonyMark = true; }, [](const Enemy& x) { return !x.PerfectHarmonyMark; }},
+        {"overwatch", [](Enemy& x) { x.OverwatchVuln = 1.3; }, [](const Enemy& x) { return x.OverwatchVuln == 0; }},
+        {"suppression", [](Enemy& x) { x.SuppressionRapidStacks = 3; },
+         [](const Enemy& x) { return x.SuppressionRapidStacks == 0; }},
+    };
+    for (const mark& m : marks) {
+        e->SplashHitTimer = 0.05;
+        m.set(*e);
+        f.s.updateSynergyPlusTimers(1.0 / 60);
+        EXPECT_TRUE(m.ended(*e)) << m.name;
+        EXPECT_EQ(e->SplashHitTimer, 0.05 - 1.0 / 60) << m.name;
+        for (int k = 0; k < 3; ++k) f.s.updateSynergyPlusTimers(1.0 / 60);
+        EXPECT_EQ(std::bit_cast<uint64_t>(e->SplashHitTimer), 0u) << m.name;
+    }
+    f.s.enemies.clear();
+    releaseEnemyToPool(f.s, e);
+}
 
 // A profile's synergy progress held in memory.
 struct memoryProgress final : synergyProgressStore {
