@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <iterator>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -135,6 +139,35 @@ TEST_F(EnemyWaves, GroundStepStopsOnRoutePointAndPushBack) {
     EXPECT_EQ(e->PathIndex, 0);
     w.pushEnemyBack(e, 10);  // on the first segment: not moved
     EXPECT_EQ(e->Pos.X, 900);
+}
+
+// Each status countdown runs down on its own; one at or below zero, or a
+// NaN, is left as it is.
+TEST_F(EnemyWaves, StatusCountdownsRunDownOneByOne) {
+    enter({wave(1, {{"basic", 1, 0, 0}})});
+    updateWaves(w, d, dt);
+    ASSERT_EQ(w.enemies.size(), 1u);
+    Enemy* e = w.enemies[0];
+    double enemyFields::* const timers[] = {
+        &enemyFields::StunTimer,        &enemyFields::ShieldDisableTimer, &enemyFields::DaCapoImmune,
+        &enemyFields::DaCapoFlash,      &enemyFields::TemporalResistTimer, &enemyFields::ARIAMarkedTimer,
+        &enemyFields::SyncopationTimer, &enemyFields::SlowTimer,          &enemyFields::RallyCryTimer,
+        &enemyFields::MarkedTimer,      &enemyFields::ArmorShredTimer,    &enemyFields::VulnerabilityTimer,
+        &enemyFields::ShieldDisruptTimer, &enemyFields::AccretionTimer,   &enemyFields::TeslaStunTimer};
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (size_t k = 0; k < std::size(timers); ++k) {
+        for (double other : {0.0, -0.0, -0.25, nan}) {
+            for (auto t : timers) e->*t = other;
+            e->*timers[k] = 1;
+            w.updateEnemyMovement(e, dt);
+            EXPECT_EQ(e->*timers[k], 1 - dt) << k << " among " << other;
+            for (size_t j = 0; j < std::size(timers); ++j) {
+                if (j == k) continue;
+                EXPECT_EQ(std::bit_cast<uint64_t>(e->*timers[j]), std::bit_cast<uint64_t>(other)) << j << " beside " << k;
+            }
+        }
+    }
+    for (auto t : timers) e->*t = 0;
 }
 
 TEST_F(EnemyWaves, PoisonHoldsBossAtGate) {

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <numbers>
+#include <utility>
 
 #include "internal/pmath/pmath.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
@@ -132,6 +135,13 @@ std::pair<bool, double> World::desiredGroundEnemyFacing(const Enemy* e) const {
 }
 
 void World::advanceGroundEnemyFacing(Enemy* e, double dt) {
+    // An enemy already facing a way turns only once it has moved far
+    // enough since the last step: most have not.
+    if (e->HasMotionFacing) {
+        if (!e->HasPrevPos) return;
+        double dx = e->Pos.X - e->PrevPos.X, dy = e->Pos.Y - e->PrevPos.Y;
+        if (!(dx * dx + dy * dy > 0.0001)) return;
+    }
     auto [found, want] = desiredGroundEnemyFacing(e);
     if (!found) return;
     if (!e->HasMotionFacing) {
@@ -186,7 +196,34 @@ void creditDot(World& w, Enemy* e, dotCredit* deferred, Tower* source, double de
     }
 }
 
+// The status countdowns, StunTimer to TeslaStunTimer, lie side by side.
+constexpr size_t statusTimerCount = 15;
+static_assert(offsetof(enemyFields, TeslaStunTimer) ==
+              offsetof(enemyFields, StunTimer) + (statusTimerCount - 1) * sizeof(double));
+
+typedef double timerPair __attribute__((vector_size(16)));
+typedef long long timerPairMask __attribute__((vector_size(16)));
+
+// True when a status countdown is above zero (a NaN is not), read two at a
+// time: the lanes compare as the scalar test does.
+[[gnu::always_inline]] inline bool statusTimerRunning(const Enemy* e) {
+    const char* at = reinterpret_cast<const char*>(static_cast<const enemyFields*>(e)) + offsetof(enemyFields, StunTimer);
+    const timerPair zero = {0, 0};
+    timerPairMask any = {0, 0};
+    auto pair = [&](size_t k) {
+        timerPair v;
+        std::memcpy(&v, at + k * sizeof v, sizeof v);
+        any |= v > zero;
+    };
+    [&]<size_t... K>(std::index_sequence<K...>) { (pair(K), ...); }(std::make_index_sequence<statusTimerCount / 2>{});
+    if (e->TeslaStunTimer > 0) return true;
+    return (any[0] | any[1]) != 0;
+}
+static_assert(statusTimerCount % 2 == 1, "the last countdown is read on its own");
+
 void tickStatusTimers(const World& w, Enemy* e, double dt) {
+    // Most enemies carry none, and a countdown not above zero does nothing.
+    if (!statusTimerRunning(e)) return;
     tick(e->StunTimer, dt);
     tick(e->ShieldDisableTimer, dt);
     tick(e->DaCapoImmune, dt);
