@@ -127,8 +127,10 @@ void updateEnemies(World& world, double dt, enemyOutcomes& outcomes) {
             updatePortalSpawning(world, e, dt);
             return !e->Dead;
         }
-        // Moved ahead, the enemy's route end was read then; nothing before it in the walk moves it.
-        if (early >= 0 ? (due & dueCore) != 0 : e->PathIndex >= int64_t(world.paths[size_t(e->PathID)].size()) - 1) {
+        // The route end was read after the enemy moved (ahead or here); only
+        // a status text or minions since then make the walk read it again.
+        const bool readAgain = early < 0 && (due & (dueStatusText | dueMinions)) != 0;
+        if (!readAgain ? (due & dueCore) != 0 : e->PathIndex >= int64_t(world.paths[size_t(e->PathID)].size()) - 1) {
             // The crescendo boss is not returned to the pool, so it stays on the field.
             const bool crescendoBoss = isCrescendoCoreBoss(world, e);
             outcomes.reachedCore(e);
@@ -163,6 +165,21 @@ void updateEnemies(World& world, double dt, enemyOutcomes& outcomes) {
         roles |= keepMovedAhead(world, int64_t(covered), int64_t(kept), world.aliveEnemies.data(),
                                 cellsKept ? cells : nullptr, dt);
         i = covered;
+    }
+    if (const size_t from = world.aliveEnemies.size(); !cellsKept && world.aliveEnemies.capacity() - from >= n - i) {
+        // No cells to note and room for every enemy left: the survivors are
+        // written straight into the new list. No step of the walk reads it.
+        world.aliveEnemies.resize(from + (n - i));
+        Enemy** out = world.aliveEnemies.data() + from;
+        size_t kept = 0;
+        for (; i < n; ++i) {
+            if (const size_t j = i + sweepAhead; j < n) enemyside::movementLines(list[j]);
+            Enemy* e = list[i];
+            if (!walkOne(i, e)) continue;
+            roles |= sweepRolesOf(e);
+            out[kept++] = e;
+        }
+        world.aliveEnemies.resize(from + kept);
     }
     for (; i < n; ++i) {
         if (const size_t j = i + sweepAhead; j < n) enemyside::movementLines(list[j]);
