@@ -53,6 +53,7 @@ bool sceneCombatEvents::HoldWaveForPick(int64_t wavesStarted) {
 }
 
 bool sceneCombatEvents::PickerOpen() const { return scene.modesPart.escalation.picking; }
+bool sceneCombatEvents::HoldAutoSend() const { return !tutorialAllowsAutoSend(scene); }
 void sceneCombatEvents::WaveStarted(const WaveDef& def) {
     tellWorldReports(scene.worldPart, scene.outlet);
     scene.onScoreSkillWaveStart(def);

@@ -110,6 +110,7 @@ public:
     // The wave director's hooks and reports: the modes' gates and scores, the screen's flashes.
     bool HoldWaveForPick(int64_t wavesStarted) override;
     bool PickerOpen() const override;
+    bool HoldAutoSend() const override;
     void WaveStarted(const WaveDef& def) override;
     void WaveCleared() override;
     bool PaySeatsWaveClear(int64_t base) override;

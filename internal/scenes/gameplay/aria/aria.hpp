@@ -123,6 +123,9 @@ void updateTouchHintSource(ariaRoom s);
 bool isTutorialBlockingPlacement(ariaRoomView s);
 bool isTutorialBlockingWaves(ariaRoomView s);
 bool tutorialAllowsManualWave(ariaRoomView s);
+// The AUTO switch and the sending it does answer from step 12 on, and while
+// step 12's own switch-on waits for step 13.
+bool tutorialAllowsAutoSend(ariaRoomView s);
 bool tutorialAllowsSpeedChange(ariaRoomView s);
 bool tutorialAllowsUpgrade(ariaRoomView s);
 

@@ -323,6 +323,13 @@ bool tutorialAllowsManualWave(ariaRoomView s) {
     return t.pendingStep == 0 && (t.step == 11 || t.step >= 14);
 }
 
+bool tutorialAllowsAutoSend(ariaRoomView s) {
+    if (!inTutorial(s)) return true;
+    const tutorialState& t = tut(s);
+    if (t.step == 12 && t.pendingStep == 13 && t.autoSendOn) return true;
+    return t.pendingStep == 0 && t.step >= 12;
+}
+
 bool tutorialAllowsSpeedChange(ariaRoomView s) {
     if (!inTutorial(s)) return true;
     const tutorialState& t = tut(s);

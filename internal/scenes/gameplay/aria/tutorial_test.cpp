@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -151,6 +152,40 @@ TEST_F(Tutorial, PermissionsFollowTheStep) {
         EXPECT_EQ(isTutorialBlockingWaves(s), c.waves);
         EXPECT_EQ(tutorialAllowsManualWave(s), c.manualWave);
         EXPECT_EQ(tutorialAllowsSpeedChange(s), c.speed);
+    }
+}
+
+// The AUTO switch sends the next wave while one runs from step 12 on (and
+// during step 12's own wait for step 13), never earlier or in another wait.
+TEST_F(Tutorial, AutoSendSendsFromStepTwelve) {
+    struct Case {
+        const char* name;
+        int64_t step, pending;
+        bool autoSendOn, sends;
+    };
+    const Case cases[] = {
+        {"step 11", 11, 0, false, false},
+        {"step 12 switched on, waiting for 13", 12, 13, true, true},
+        {"pause of step 13", 13, 14, true, false},
+        {"step 13", 13, 0, true, true},
+        {"free play", 14, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneDoor::ariaRun(s).aria.overlayActive = false;
+        sceneWaveDirector& d = SceneDoor::waves(s);
+        d.waveMgr.AutoSend = false;
+        ASSERT_TRUE(sendNextWaveEarly(w(), d));
+        tut().step = c.step;
+        tut().pendingStep = c.pending;
+        tut().autoSendOn = c.autoSendOn;
+        tut().pendingDelay = 60, tut().pendingElapsed = 0;  // the wait outlasts the tick
+        d.waveMgr.AutoSend = true;
+        const int64_t before = d.waveMgr.WaveNumber;
+        ASSERT_TRUE(canSpawnNextWave(w(), d));
+        tick();
+        EXPECT_EQ(d.waveMgr.WaveNumber, before + (c.sends ? 1 : 0));
+        d.waveMgr.AutoSend = false;
     }
 }
 

@@ -217,10 +217,7 @@ void startWaveFromLocalInput(inputRoom s) {
 bool autoSendLocked(inputRoomView s) {
     const GameMode g = s.world().gameMode;
     if (g == ModeCoop || g == ModeHeroShowcase || g == ModeVersus) return true;
-    if (g != ModeTutorial) return false;
-    const tutorialState& t = s.ariaView().tutorial;
-    const bool teaching = t.step == 12 && t.pendingStep == 13 && t.autoSendOn;
-    return !teaching && !(t.pendingStep == 0 && t.step >= 12);
+    return !tutorialAllowsAutoSend(s.companionView());
 }
 
 void toggleAutoSendFromLocalInput(inputRoom s) {

@@ -35,6 +35,8 @@ public:
     // The escalation picker opened instead of the next wave; the wave waits.
     virtual bool HoldWaveForPick(int64_t wavesStarted) = 0;
     virtual bool PickerOpen() const = 0;
+    // A guided step that is not yet teaching the switch holds automatic sending.
+    virtual bool HoldAutoSend() const { return false; }
     // Before the clear reward: an endless run is saved as it stood.
     virtual void WaveCleared() = 0;
     // The clear reward's base paid to the seats, each its own reward; false

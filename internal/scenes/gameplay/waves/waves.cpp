@@ -342,8 +342,8 @@ void updateWaves(World& w, sceneWaveDirector& d, double dt) {
         int64_t bonus = removeCompleted(m);
         refreshWavePipSnapshot(w);
         if (bonus > 0) w.currency += bonus;
-        bool autoBlocked = w.gameMode == ModeHeroShowcase || w.gameMode == ModeCoop || w.gameMode == ModeVersus ||
-                           w.gameMode == ModeTutorial;
+        const bool autoBlocked = w.gameMode == ModeHeroShowcase || w.gameMode == ModeCoop ||
+                                 w.gameMode == ModeVersus || (d.hooks != nullptr && d.hooks->HoldAutoSend());
         if (m.AutoSend && !autoBlocked && canSpawnNextWave(w, d)) {
             if (m.earlyBonus > 0) w.currency += m.earlyBonus;
             startNextWave(w, d);
