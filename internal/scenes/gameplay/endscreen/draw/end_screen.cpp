@@ -133,8 +133,10 @@ std::string_view difficultyName(int64_t d) {
 double endScreenDrawer::opacityOf(const sceneView& s) {
     const endScreenState& e = s.endOfLevel().endScreen;
     if (s.State() == StateVictory || s.State() == StateDefeat) return 1;
-    double t = std::max(e.victoryDelayTimer, e.defeatDelayTimer);
-    return t > 0 ? std::clamp((4 - t) / 4, 0.0, 1.0) : 0;
+    // Victory's delay before defeat's; the screen fades in over the delay's last two seconds.
+    const double t = e.victoryDelayTimer > 0 ? e.victoryDelayTimer : e.defeatDelayTimer;
+    if (!(t > 0) || t > 2) return 0;
+    return ui::EaseOutCubic(1 - 0.5 * t);
 }
 
 bool endScreenDrawer::shown(const sceneView& s) { return opacityOf(s) > 0; }

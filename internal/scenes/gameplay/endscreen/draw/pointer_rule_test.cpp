@@ -125,8 +125,25 @@ TEST_F(PointerRule, EscalationPickerTakesClicksAndKeys) {
 }
 
 TEST_F(PointerRule, EndScreenFadingInTakesThePress) {
-    SceneDoor::endOfLevelRun(enc.scene).endScreen.defeatDelayTimer = 2;
+    SceneDoor::endOfLevelRun(enc.scene).endScreen.defeatDelayTimer = 1.5;
     EXPECT_EQ(pressThrough([&] { drawer.drawForScene(scene.get(), enc.scene); }), std::pair(false, false));
+}
+
+// The screen fades in over the delay's last two seconds, easing out; a
+// pending victory's delay decides over a pending defeat's.
+TEST_F(PointerRule, EndScreenOpacityFollowsTheDelay) {
+    struct Case {
+        double victory, defeat, opacity;
+    };
+    const Case cases[] = {{4, 0, 0}, {2.5, 0, 0}, {2, 0, 0}, {1, 0, 0.875}, {0.5, 0, 1 - 0.25 * 0.25 * 0.25},
+                          {0, 1, 0.875}, {1, 3, 0.875}, {0, 0, 0}};
+    endScreenState& e = SceneDoor::endOfLevelRun(enc.scene).endScreen;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.victory << " " << c.defeat);
+        e.victoryDelayTimer = c.victory, e.defeatDelayTimer = c.defeat;
+        EXPECT_NEAR(endScreenDrawer::opacityOf(enc.scene), c.opacity, 1e-9);
+    }
+    e.victoryDelayTimer = e.defeatDelayTimer = 0;
 }
 
 TEST_F(PointerRule, PauseMenuTakesThePress) {
