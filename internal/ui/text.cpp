@@ -263,7 +263,7 @@ void drawUITextGradientRaw(drovik::Image* dst, std::string_view text, RGBA a, do
         RGBA col = gradientRuneColor(a, b, k, n, 0.5);
         o.Image.GeoM.Reset();
         o.Image.GeoM.Translate(px, py);
-        o.Image.ColorScale.Set(col.R / 255.0f, col.G / 255.0f, col.B / 255.0f, col.A / 255.0f);
+        vave2::setTextColorScale(o.Image.ColorScale, col);
         textcache::Draw(dst, rune, face, &o);
         px += drovik::text::Measure(rune, *face, 0).first;
     }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/ui/uitest_rig.hpp"
+#include "internal/ui/vave2/vave2.hpp"
 
 namespace hw::ui {
 namespace {
@@ -122,6 +124,40 @@ TEST_F(UITest, GradientRunsTakeTheirColoursByPosition) {
     int best = 0;
     for (size_t i = 0; i < px.size(); i += 4) best = std::max<int>(best, px[i]);
     EXPECT_NEAR(best, 127, 3);
+}
+
+// A translucent text is a fainter text: its colour is weighed by its alpha,
+// so no channel outshines the alpha and a text at alpha 0 leaves nothing.
+TEST_F(UITest, TranslucentTextIsFaintNotBright) {
+    using drawFn = void (*)(drovik::Image*, RGBA);
+    struct Case {
+        const char* name;
+        drawFn draw;
+    };
+    const Case cases[] = {
+        {"UI text", [](drovik::Image* d, RGBA c) { DrawUITextSized(d, "WWMM", 4, 4, 32, c); }},
+        {"gradient UI text", [](drovik::Image* d, RGBA c) { DrawUITextGradientSized(d, "WWMM", 4, 4, c, 32, c); }},
+        {"display text", [](drovik::Image* d, RGBA c) { vave2::DrawDisplay(d, "WWMM", c, 4, 4, 32); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint8_t alpha : {uint8_t(0), uint8_t(64), uint8_t(255)}) {
+            SCOPED_TRACE(int(alpha));
+            auto img = drovik::NewImage(160, 64);
+            ASSERT_TRUE(drovik::testgl::frame([&] { c.draw(img.get(), RGBA{255, 200, 40, alpha}); }));
+            const auto px = drovik::testgl::pixels(img.get());
+            int inked = 0, brighter = 0, strongest = 0;
+            for (size_t i = 0; i < px.size(); i += 4) {
+                inked += px[i + 3] > 0;
+                brighter += std::max({px[i], px[i + 1], px[i + 2]}) > px[i + 3] + 1;
+                strongest = std::max<int>(strongest, px[i]);
+            }
+            EXPECT_EQ(brighter, 0);
+            if (alpha == 0) EXPECT_EQ(strongest, 0);
+            else EXPECT_GT(inked, 0);
+            if (alpha == 64) EXPECT_LE(strongest, 66);
+        }
+    }
 }
 
 TEST(UIText, GradientColoursByRunePosition) {

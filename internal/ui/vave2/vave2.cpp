@@ -86,7 +86,7 @@ void placeTextOptions(textcache::DrawOptions& o, double x, double y, RGBA c) {
     double L = LayoutScale();
     o.Image.GeoM.Reset();
     o.Image.GeoM.Translate(x * L, y * L);
-    o.Image.ColorScale.Set(c.R / 255.0f, c.G / 255.0f, c.B / 255.0f, c.A / 255.0f);
+    setTextColorScale(o.Image.ColorScale, c);
 }
 
 textcache::Cache& displayCache() {
@@ -212,7 +212,7 @@ void DrawDisplayScaled(drovik::Image* dst, std::string_view text, RGBA c, double
     o.Image.GeoM.Reset();
     o.Image.GeoM.Scale(v / 1.6, v / 1.6);
     o.Image.GeoM.Translate(x * L, y * L);
-    o.Image.ColorScale.Set(c.R / 255.0f, c.G / 255.0f, c.B / 255.0f, c.A / 255.0f);
+    setTextColorScale(o.Image.ColorScale, c);
     drawDisplayText(dst, text, getFace(size * 1.6 * L), o);
 }
 

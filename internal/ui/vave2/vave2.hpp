@@ -23,6 +23,13 @@ using hw::ui::RGBA;
 // layout installs.
 inline double LayoutScale() { return hw::shapes::LayoutScale(); }
 
+// A text colour as a draw's colour scale: the glyphs are premultiplied, so
+// the colour is too; a translucent text darkens instead of adding its colour.
+inline void setTextColorScale(drovik::ColorScale& cs, RGBA c) {
+    const float a = c.A / 255.0f;
+    cs.Set(c.R / 255.0f * a, c.G / 255.0f * a, c.B / 255.0f * a, a);
+}
+
 // Resets the options to a translation to (x, y) reference pixels, in layout
 // pixels, and the colour as their colour scale.
 void placeTextOptions(textcache::DrawOptions& o, double x, double y, RGBA c);
