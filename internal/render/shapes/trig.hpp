@@ -8,6 +8,8 @@
 // Plain double operations (the build keeps them uncontracted), so a
 // result is the same on every machine.
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -15,24 +17,6 @@
 namespace hw::shapes {
 
 namespace trigdetail {
-
-// sin and cos of r for |r| <= pi/4, z = r * r.
-inline double sinNear(double r, double z) {
-    constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
-                     S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
-                     S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
-    const double p = S2 + z * (S3 + z * (S4 + z * (S5 + z * S6)));
-    return r + (z * r) * (S1 + z * p);
-}
-
-inline double cosNear(double z) {
-    constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
-                     C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
-                     C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
-    const double p = z * (C1 + z * (C2 + z * (C3 + z * (C4 + z * (C5 + z * C6)))));
-    const double hz = 0.5 * z, w = 1.0 - hz;
-    return w + (((1.0 - w) - hz) + z * p);
-}
 
 // Beyond this the quarter-turn count loses the reduction's precision; such
 // angles (and infinities, NaN) take the library's calls, and so do angles
@@ -44,45 +28,150 @@ inline bool ownCall(double x) {
     return a < reducible && a >= negligible;
 }
 
-// x less its nearest multiple of pi/2, and that multiple's quarter count.
-// pi/2 in three parts, the first two short enough that k times them is exact.
-inline double reduce(double x, std::int64_t& k) {
-    constexpr double twoOverPi = 6.36619772367581382433e-01;
-    constexpr double P1 = 1.57079632673412561417e+00, P2 = 6.07710050630396597660e-11,
-                     P3 = 2.02226624879595063154e-21;
-    // Rounded to the nearest whole number by adding and taking away 1.5 * 2^52.
-    constexpr double round = 6755399441055744.0;
-    const double n = (x * twoOverPi + round) - round;
-    k = static_cast<std::int64_t>(n);
-    return ((x - n * P1) - n * P2) - n * P3;
+// A pair of lanes kept in memory as one aligned load, so that a packed
+// step takes its constant straight from there.
+struct alignas(16) lanes {
+    double lo, hi;
+    __m128d get() const { return _mm_load_pd(&lo); }
+};
+inline constexpr lanes both(double v) { return {v, v}; }
+
+// The minimax sine and cosine of r for |r| <= pi/4, z = r * r, as Horner
+// chains: both have six coefficients, so one chain of packed steps serves
+// either polynomial in either lane.
+inline constexpr double sinTerms[6] = {-1.66666666666666324348e-01, 8.33333333332248946124e-03,
+                                       -1.98412698298579493134e-04, 2.75573137070700676789e-06,
+                                       -2.50507602534068634195e-08, 1.58969099521155010221e-10};
+inline constexpr double cosTerms[6] = {4.16666666666666019037e-02,  -1.38888888888741095749e-03,
+                                       2.48015872894767294178e-05,  -2.75573143513906633035e-07,
+                                       2.08757232129817482790e-09,  -1.13596475577881948265e-11};
+struct chain {
+    lanes c[6];
+};
+// The low lane's chain takes lo's terms, the high lane's hi's.
+inline constexpr chain chainOf(const double (&lo)[6], const double (&hi)[6]) {
+    chain k{};
+    for (int i = 0; i < 6; ++i) k.c[i] = {lo[i], hi[i]};
+    return k;
 }
+
+struct constants {
+    lanes far, near;  // reducible, negligible
+    // 1.5 * 2^52, 2 / pi, and pi/2 in three parts, the first two short
+    // enough that a quarter count times them is exact.
+    lanes round, twoOverPi, P1, P2, P3;
+    lanes one, half;
+    chain sinSin, cosCos, sinCos;
+};
+inline constexpr constants table{both(reducible),
+                                 both(negligible),
+                                 both(6755399441055744.0),
+                                 both(6.36619772367581382433e-01),
+                                 both(1.57079632673412561417e+00),
+                                 both(6.07710050630396597660e-11),
+                                 both(2.02226624879595063154e-21),
+                                 both(1.0),
+                                 both(0.5),
+                                 chainOf(sinTerms, sinTerms),
+                                 chainOf(cosTerms, cosTerms),
+                                 chainOf(sinTerms, cosTerms)};
+// The table seen through a pointer the compiler cannot follow: knowing a
+// pair's lanes equal, it would build each from a scalar in two steps
+// rather than take it whole from memory.
+inline const constants& K() {
+    const constants* k = &table;
+    asm("" : "+r"(k));
+    return *k;
+}
+
+// Both angles within reach of the own calls, as ownCall says for each.
+inline bool ownCalls(__m128d x, const constants& k) {
+    const __m128d a = _mm_andnot_pd(_mm_set1_pd(-0.0), x);
+    return _mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(a, k.far.get()), _mm_cmpge_pd(a, k.near.get()))) == 3;
+}
+
+// Two angles less their nearest multiples of pi/2. The counts are rounded
+// to whole numbers by adding and taking away 1.5 * 2^52, and their low
+// bits are left in that sum's low mantissa bits.
+inline __m128d reduce(__m128d x, __m128i& quarters, const constants& k) {
+    const __m128d t = _mm_add_pd(_mm_mul_pd(x, k.twoOverPi.get()), k.round.get());
+    const __m128d n = _mm_sub_pd(t, k.round.get());
+    quarters = _mm_castpd_si128(t);
+    const __m128d r = _mm_sub_pd(x, _mm_mul_pd(n, k.P1.get()));
+    return _mm_sub_pd(_mm_sub_pd(r, _mm_mul_pd(n, k.P2.get())), _mm_mul_pd(n, k.P3.get()));
+}
+
+inline __m128d horner(__m128d z, const chain& k) {
+    __m128d q = _mm_add_pd(k.c[4].get(), _mm_mul_pd(z, k.c[5].get()));
+    q = _mm_add_pd(k.c[3].get(), _mm_mul_pd(z, q));
+    q = _mm_add_pd(k.c[2].get(), _mm_mul_pd(z, q));
+    q = _mm_add_pd(k.c[1].get(), _mm_mul_pd(z, q));
+    return _mm_add_pd(k.c[0].get(), _mm_mul_pd(z, q));
+}
+
+// The chains' last steps: r + z r q for the sine, and for the cosine
+// 1 - z/2 + z^2 q with the rounding of 1 - z/2 carried.
+inline __m128d sinOf(__m128d r, __m128d z, __m128d q) { return _mm_add_pd(r, _mm_mul_pd(_mm_mul_pd(z, r), q)); }
+inline __m128d cosOf(__m128d z, __m128d q, const constants& k) {
+    const __m128d one = k.one.get();
+    const __m128d p = _mm_mul_pd(z, q), hz = _mm_mul_pd(k.half.get(), z), w = _mm_sub_pd(one, hz);
+    return _mm_add_pd(w, _mm_add_pd(_mm_sub_pd(_mm_sub_pd(one, w), hz), _mm_mul_pd(z, p)));
+}
+
+// Every bit of a 64-bit lane set where that lane's bit b is.
+inline __m128i laneMask(__m128i v, int b) {
+    return _mm_sub_epi64(_mm_setzero_si128(), _mm_and_si128(_mm_srli_epi64(v, b), _mm_set1_epi64x(1)));
+}
+
+// sin x in quarter k from the near sine s and cosine c: odd quarters take
+// the cosine, the upper two negate; chosen by mask, as the quarter of a
+// sway or a turn cannot be foreseen.
+inline __m128d quarterSin(__m128d s, __m128d c, __m128i k) {
+    const __m128d odd = _mm_castsi128_pd(laneMask(k, 0));
+    const __m128d sign = _mm_castsi128_pd(_mm_slli_epi64(_mm_srli_epi64(k, 1), 63));
+    return _mm_xor_pd(_mm_or_pd(_mm_and_pd(odd, c), _mm_andnot_pd(odd, s)), sign);
+}
+
+inline double low(__m128d v) { return _mm_cvtsd_f64(v); }
+inline double high(__m128d v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
 
 }  // namespace trigdetail
 
 inline double DrawingSin(double x) {
-    if (!trigdetail::ownCall(x)) return std::sin(x);
-    std::int64_t k;
-    const double r = trigdetail::reduce(x, k), z = r * r;
-    switch (k & 3) {
-        case 0: return trigdetail::sinNear(r, z);
-        case 1: return trigdetail::cosNear(z);
-        case 2: return -trigdetail::sinNear(r, z);
-        default: return -trigdetail::cosNear(z);
-    }
+    using namespace trigdetail;
+    if (!ownCall(x)) return std::sin(x);
+    const constants& c = K();
+    __m128i k;
+    const __m128d r = reduce(_mm_set1_pd(x), k, c), z = _mm_mul_pd(r, r);
+    const __m128d q = horner(z, c.sinCos);
+    return low(quarterSin(sinOf(r, z, q), cosOf(z, _mm_unpackhi_pd(q, q), c), k));
 }
 
-// {cos x, sin x}.
+// {DrawingSin(a), DrawingSin(b)} to the bit, both at once: a kernel sways
+// by several unrelated sines.
+inline std::pair<double, double> DrawingSin2(double a, double b) {
+    using namespace trigdetail;
+    const constants& c = K();
+    const __m128d x = _mm_set_pd(b, a);
+    if (!ownCalls(x, c)) return {DrawingSin(a), DrawingSin(b)};
+    __m128i k;
+    const __m128d r = reduce(x, k, c), z = _mm_mul_pd(r, r);
+    const __m128d v = quarterSin(sinOf(r, z, horner(z, c.sinSin)), cosOf(z, horner(z, c.cosCos), c), k);
+    return {low(v), high(v)};
+}
+
+// {cos x, sin x}: cos x is the sine a quarter on, from the same terms.
 inline std::pair<double, double> DrawingCosSin(double x) {
-    if (!trigdetail::ownCall(x)) return {std::cos(x), std::sin(x)};
-    std::int64_t k;
-    const double r = trigdetail::reduce(x, k), z = r * r;
-    const double s = trigdetail::sinNear(r, z), c = trigdetail::cosNear(z);
-    switch (k & 3) {
-        case 0: return {c, s};
-        case 1: return {-s, c};
-        case 2: return {-c, -s};
-        default: return {s, -c};
-    }
+    using namespace trigdetail;
+    if (!ownCall(x)) return {std::cos(x), std::sin(x)};
+    const constants& c = K();
+    __m128i k;
+    const __m128d r = reduce(_mm_set1_pd(x), k, c), z = _mm_mul_pd(r, r);
+    const __m128d q = horner(z, c.sinCos), sn = sinOf(r, z, q);
+    const __m128d s = _mm_unpacklo_pd(sn, sn), cs = cosOf(z, _mm_unpackhi_pd(q, q), c);
+    // Lane 0 in quarter k + 1 is the cosine, lane 1 in quarter k the sine.
+    const __m128d v = quarterSin(s, cs, _mm_add_epi64(k, _mm_set_epi64x(0, 1)));
+    return {low(v), high(v)};
 }
 
 namespace trigdetail {
@@ -98,26 +187,22 @@ inline double atan(double t) {
                                6.66107313738753120669e-02,  -5.83357013379057348645e-02, 4.97687799461593236017e-02,
                                -3.65315727442169155270e-02, 1.62858201153657823623e-02};
     const bool negative = t < 0;
-    double a = std::abs(t);
+    const double a = std::abs(t);
     if (a >= 7.3786976294838206464e19) return negative ? -(hi[3] + lo[3]) : hi[3] + lo[3];  // 2^66
-    int id;
-    if (a < 0.4375) {
-        if (a < 7.450580596923828125e-9) return t;  // 2^-27: atan t rounds to t
-        id = -1;
-    } else if (a < 0.6875) {
-        id = 0, a = (2.0 * a - 1.0) / (2.0 + a);
-    } else if (a < 1.1875) {
-        id = 1, a = (a - 1.0) / (a + 1.0);
-    } else if (a < 2.4375) {
-        id = 2, a = (a - 1.5) / (1.0 + 1.5 * a);
-    } else {
-        id = 3, a = -1.0 / a;
-    }
-    const double z = a * a, w = z * z;
+    if (a < 7.450580596923828125e-9) return t;                                             // 2^-27: atan t rounds to t
+    // The band a falls in, 0 below 0.4375, picked without a branch as the
+    // angles of a frame fall in any. Each band maps a to (a m - c) / (m + a c)
+    // (the bottom one to a / 1), with the same operations as written out.
+    const int j = int(a >= 0.4375) + int(a >= 0.6875) + int(a >= 1.1875) + int(a >= 2.4375);
+    static constexpr double m[5] = {1, 2, 1, 1, 0}, c[5] = {0, 1, 1, 1.5, 1};
+    static constexpr double bandHi[5] = {0, hi[0], hi[1], hi[2], hi[3]}, bandLo[5] = {0, lo[0], lo[1], lo[2], lo[3]};
+    const double u = (a * m[j] - c[j]) / (m[j] + a * c[j]);
+    const double z = u * u, w = z * z;
     const double s1 = z * (aT[0] + w * (aT[2] + w * (aT[4] + w * (aT[6] + w * (aT[8] + w * aT[10])))));
     const double s2 = w * (aT[1] + w * (aT[3] + w * (aT[5] + w * (aT[7] + w * aT[9]))));
-    if (id < 0) return t - t * (s1 + s2);
-    const double r = hi[id] - ((a * (s1 + s2) - lo[id]) - a);
+    // In the bottom band, with no offset, this is a - a (s1 + s2) to the
+    // bit: rounding to nearest is symmetric.
+    const double r = bandHi[j] - ((u * (s1 + s2) - bandLo[j]) - u);
     return negative ? -r : r;
 }
 

@@ -29,6 +29,11 @@ TEST(DrawingTrig, FollowsTheLibraryClosely) {
             const double x = pick(rng);
             const auto [c, s] = DrawingCosSin(x);
             ASSERT_EQ(bitsOf(s), bitsOf(DrawingSin(x))) << x;
+            // The pair call gives each lane the single call's bits.
+            const double y = pick(rng);
+            const auto [sx, sy] = DrawingSin2(x, y);
+            ASSERT_EQ(bitsOf(sx), bitsOf(s)) << x;
+            ASSERT_EQ(bitsOf(sy), bitsOf(DrawingSin(y))) << y;
             worstSin = std::max(worstSin, std::abs(s - std::sin(x)));
             worstCos = std::max(worstCos, std::abs(c - std::cos(x)));
         }
@@ -70,6 +75,13 @@ TEST(DrawingTrig, EdgesAreTheLibrarysOwn) {
         EXPECT_EQ(bitsOf(DrawingSin(x)), bitsOf(std::sin(x))) << x;
         EXPECT_EQ(bitsOf(s), bitsOf(std::sin(x))) << x;
         EXPECT_EQ(bitsOf(c), bitsOf(std::cos(x))) << x;
+        // Either lane of a pair out of reach sends it, and only it, to the library.
+        const auto [a, b] = DrawingSin2(x, 0.7);
+        EXPECT_EQ(bitsOf(a), bitsOf(std::sin(x))) << x;
+        EXPECT_EQ(bitsOf(b), bitsOf(DrawingSin(0.7))) << x;
+        const auto [p, q] = DrawingSin2(-2.5, x);
+        EXPECT_EQ(bitsOf(p), bitsOf(DrawingSin(-2.5))) << x;
+        EXPECT_EQ(bitsOf(q), bitsOf(std::sin(x))) << x;
     }
     for (double y : {0.0, -0.0, 1.0, -1.0, inf, -inf, nan})
         for (double x : {0.0, -0.0, 1.0, -1.0, inf, -inf, nan}) {

@@ -131,14 +131,18 @@ ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset,
         h = {cs, sn, hull ? shapes::DrawingSin(M + A) : 0};
     }
     const double cosM = h.cs, sinM = h.sn;
-    k.offsetX = 0.115 * S * B * cosM + 0.02 * S * shapes::DrawingSin(T.driftX * t + A);
-    k.offsetY = 0.115 * S * B * sinM + 0.02 * S * shapes::DrawingSin(1.71 * A + T.driftY * t);
-    k.scale = (S >= 20 ? 0.485 : 0.435) + 0.025 * shapes::DrawingSin(0.83 * A + T.breathe * t) + 0.045 * B;
+    // The four sways, two at a time.
+    const auto [driftX, driftY] = shapes::DrawingSin2(T.driftX * t + A, 1.71 * A + T.driftY * t);
+    const auto [breathe, sway] =
+        shapes::DrawingSin2(0.83 * A + T.breathe * t, hull ? A + T.sway * t : 1.91 * A + 0.73 * t);
+    k.offsetX = 0.115 * S * B * cosM + 0.02 * S * driftX;
+    k.offsetY = 0.115 * S * B * sinM + 0.02 * S * driftY;
+    k.scale = (S >= 20 ? 0.485 : 0.435) + 0.025 * breathe + 0.045 * B;
     if (hull) {
-        k.rotation = 0.055 * shapes::DrawingSin(A + T.sway * t) + 0.015 * B * h.snTurned;
+        k.rotation = 0.055 * sway + 0.015 * B * h.snTurned;
     } else {
         const double d = (s & 1) != 0 ? 1 : -1;
-        k.rotation = 0.08 * shapes::DrawingSin(1.91 * A + 0.73 * t) + T.spin * d * t + A;
+        k.rotation = 0.08 * sway + T.spin * d * t + A;
     }
     k.shape = enemyZiziduKernelShape(int(e->Def->Shape));
     k.alpha = enemyZiziduKernelAlpha(preset, B);
