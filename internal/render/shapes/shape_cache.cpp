@@ -1,6 +1,7 @@
 #include "internal/render/shapes/shape_cache.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "internal/core/log.hpp"
 #include "internal/render/shapes/internal.hpp"
@@ -29,7 +30,8 @@ drovik::Image* ShapeTextureCache::newTexture() {
 }
 
 ShapeTextureCache::ShapeTextureCache(double refSize, double padding)
-    : ref(refSize), pad(padding), side(static_cast<int>(2 * padding + refSize)) {
+    : ref(refSize), pad(padding), refInverse(0), side(static_cast<int>(2 * padding + refSize)) {
+    if (int exp = 0; ref > 0 && ref < 0x1p1000 && std::frexp(ref, &exp) == 0.5) refInverse = 1 / ref;
     double c = side / 2.0, r = ref / 2, e = ref / 32;
     for (ShapeType t = 0; t < kCachedShapeTypes; t++) {
         drovik::Image* g = newTexture();

@@ -30,6 +30,9 @@ public:
     drovik::Image* tower(ShapeType t) const { return at(towerTextures, t); }
     drovik::Image* flyerShadow(ShapeType t) const { return at(flyerShadowTextures, t); }
     double refSize() const { return ref; }
+    // 1 / refSize() where that is a power of two, so that multiplying by
+    // it divides exactly; 0 otherwise.
+    double exactRefInverse() const { return refInverse; }
     double padding() const { return pad; }
 
 private:
@@ -41,7 +44,7 @@ private:
 
     std::vector<std::unique_ptr<drovik::Image>> owned;
     set glowTextures{}, glowFilledTextures{}, simpleTextures{}, towerTextures{}, flyerShadowTextures{};
-    double ref, pad;
+    double ref, pad, refInverse;
     int side;
 };
 
@@ -114,8 +117,8 @@ public:
 
 private:
     using sub = std::array<spriteBatchData, kSpriteSlots>;
-    void queue(sub& batches, drovik::Image* tex, ShapeType t, double x, double y, double size, double rotation,
-               RGBA c);
+    void queue(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t, double x, double y,
+               double size, double rotation, RGBA c);
     void drawSub(drovik::Image* target, spriteBatchData& b, drovik::Image* tex);
     void drawSet(drovik::Image* target, sub& batches, drovik::Image* (ShapeTextureCache::*tex)(ShapeType) const);
 

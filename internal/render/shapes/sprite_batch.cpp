@@ -78,8 +78,8 @@ void SpriteBatch::drawSub(drovik::Image* target, spriteBatchData& b, drovik::Ima
                             std::span(drawBuffer).first(4 * n), quadIndices, n, tex, nullptr);
 }
 
-void SpriteBatch::queue(sub& batches, drovik::Image* tex, ShapeType t, double x, double y, double size,
-                        double rotation, RGBA c) {
+void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t, double x,
+                        double y, double size, double rotation, RGBA c) {
     if (t < 0 || t >= kSpriteSlots) return;
     spriteBatchData& b = batches[t];
     if (b.sizedBy != tex) {
@@ -94,7 +94,10 @@ void SpriteBatch::queue(sub& batches, drovik::Image* tex, ShapeType t, double x,
         drawSub(dst, b, tex);
         b.count = 0;
     }
-    double s = LayoutScale(), k = size * s * 2 / shapeCache()->refSize();
+    // A division per sprite is most of its latency; a power-of-two
+    // reference size divides exactly by multiplying.
+    const double s = LayoutScale(), inv = cache.exactRefInverse();
+    const double k = inv != 0 ? size * s * 2 * inv : size * s * 2 / cache.refSize();
     double a = b.texW * k / 2, h = b.texH * k / 2;
     const auto [cs, sn] = turn(rotation);
     // The corners (-a,-h), (a,-h), (a,h), (-a,h) turned: a negated factor
@@ -130,35 +133,36 @@ std::pair<double, double> SpriteBatch::turn(double rotation) {
 void SpriteBatch::AddGlowSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c) {
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
-    if (drovik::Image* tex = cache->glow(t)) return queue(glowBatches, tex, t, x, y, size, rotation, c);
+    if (drovik::Image* tex = cache->glow(t)) return queue(*cache, glowBatches, tex, t, x, y, size, rotation, c);
     if (dst) DrawGlowShape(dst, t, c, false, x, y, size, rotation, c);
 }
 
 void SpriteBatch::AddTowerSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c) {
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
-    if (drovik::Image* tex = cache->tower(t)) return queue(glowBatches, tex, t, x, y, size, rotation, c);
+    if (drovik::Image* tex = cache->tower(t)) return queue(*cache, glowBatches, tex, t, x, y, size, rotation, c);
     AddGlowSprite(t, x, y, size, rotation, c);
 }
 
 void SpriteBatch::AddSimpleSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c) {
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
-    if (drovik::Image* tex = cache->simple(t)) return queue(simpleBatches, tex, t, x, y, size, rotation, c);
+    if (drovik::Image* tex = cache->simple(t)) return queue(*cache, simpleBatches, tex, t, x, y, size, rotation, c);
     if (dst) DrawShape(dst, t, c, false, x, y, size, rotation, 2);
 }
 
 void SpriteBatch::AddFilledGlowSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c) {
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
-    if (drovik::Image* tex = cache->glowFilled(t)) return queue(filledGlowBatches, tex, t, x, y, size, rotation, c);
+    if (drovik::Image* tex = cache->glowFilled(t))
+        return queue(*cache, filledGlowBatches, tex, t, x, y, size, rotation, c);
     if (dst) DrawGlowShape(dst, t, c, true, x, y, size, rotation, c);
 }
 
 void SpriteBatch::AddFlyerShadowSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c) {
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
-    if (drovik::Image* tex = cache->flyerShadow(t)) queue(filledGlowBatches, tex, t, x, y, size, rotation, c);
+    if (drovik::Image* tex = cache->flyerShadow(t)) queue(*cache, filledGlowBatches, tex, t, x, y, size, rotation, c);
 }
 
 void SpriteBatch::drawSet(drovik::Image* target, sub& batches,
