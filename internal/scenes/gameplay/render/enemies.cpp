@@ -114,12 +114,13 @@ void drawEnemies(frameCtx& f) {
         const double rot = enemyMotionRotation(f.w, e, f.alpha);
         const auto shape = shapes::ShapeType(d.Shape);
         if (!d.IsBoss && f.quality < 2) {
-            const uint64_t seed = enemyZiziduVisualSeed(e);
+            auto* headings = f.r.res.kernelHeadings.get();
+            const uint64_t seed = headings != nullptr ? headings->seedOf(e) : enemyZiziduVisualSeed(e);
             const bool poured = liquid != nullptr && liquid->Add(shape, look.body, pos.X, pos.Y, d.Size, rot,
                                                                   2 * pi * enemyZiziduUnit(seed ^ 0x7bd));
             if (!poured) {
                 sprites.AddFilledGlowSprite(shape, pos.X, pos.Y, 0.94 * d.Size, rot, enemySilhouetteFillColor(look.body));
-                const auto k = enemyZiziduKernelMotion(e, seed, preset, f.t, f.r.res.kernelHeadings.get());
+                const auto k = enemyZiziduKernelMotion(e, seed, preset, f.t, headings);
                 if (k.visible) {
                     const RGBA c = enemyZiziduKernelColor(look.body, look.glow, k.alpha);
                     const double kx = pos.X + k.offsetX, ky = pos.Y + k.offsetY, ks = k.scale * d.Size;

@@ -51,12 +51,12 @@ struct bossDrawScratch {
     bool holdsEveryBoss = true;
 };
 
-// What each ground enemy's kernel keeps between frames: the terms its seed
-// alone gives (eight draws of the seed's mixer) and the heading for the
-// cycle it is in, which holds for seconds and costs a cosine and a sine or
-// two. A slot is picked by the enemy's generation and answers only for the
-// seed (and cycle) it was filled with, so two enemies sharing one merely
-// recompute.
+// What each ground enemy's kernel keeps between frames: its seed (a hash
+// of its type's ID), the terms the seed alone gives (eight draws of the
+// seed's mixer) and the heading for the cycle it is in, which holds for
+// seconds and costs a cosine and a sine or two. A slot is picked by the
+// enemy's generation and answers only for the type, seed (and cycle) it
+// was filled with, so two enemies sharing one merely recompute.
 class ziziduHeadings {
 public:
     struct heading {
@@ -69,6 +69,10 @@ public:
         double turn;           // A = 2 pi u
         double driftX, driftY, breathe, sway, spin;
     };
+    // enemyZiziduVisualSeed(e), hashed once a life: a live enemy's
+    // generation is its own, and a bare record's (generation 0) seed
+    // follows from its type alone.
+    uint64_t seedOf(const Enemy* e);
     // The terms of seed.
     const terms& termsOf(uint64_t generation, uint64_t seed);
     // The heading the seed and cycle give; turn is the seed's own phase,
@@ -77,6 +81,8 @@ public:
 
 private:
     struct slot {
+        const void* seedDef = nullptr;  // the type the identity seed was hashed for
+        uint64_t seedGeneration = 0, identitySeed = 0;
         uint64_t seed = 0;
         double cycle = 0;
         heading h{};

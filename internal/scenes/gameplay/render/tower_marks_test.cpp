@@ -296,7 +296,8 @@ TEST(ZiziduKernel, EligibilitySeedAndMotion) {
 
 // The kept headings answer as a fresh turn would, bit for bit: across the
 // kernel's cycles, for a swaying hull, for records sharing a slot and for
-// a slot whose enemy changed its definition.
+// a slot whose enemy changed its definition or began a new life; and so
+// does the kept seed.
 TEST(ZiziduKernel, KeptHeadingsMatchFreshOnes) {
     data::EnemyDef basic, fast;
     basic.ID = "basic", basic.Size = 16, basic.Shape = data::ShapeType(shapetype::Square);
@@ -312,8 +313,10 @@ TEST(ZiziduKernel, KeptHeadingsMatchFreshOnes) {
     for (int i = 0; i < 120; ++i) {
         const double t = 0.37 * i;
         if (i == 60) setEnemyDef(one, &fast);  // its slot must not answer for the old seed
+        if (i == 90) sharing.Generation = 9;    // the record's next life
         for (const Enemy* e : {&bare, &one, &sharing, &swaying}) {
-            const uint64_t seed = enemyZiziduVisualSeed(e);
+            const uint64_t seed = headings->seedOf(e);
+            ASSERT_EQ(seed, enemyZiziduVisualSeed(e)) << "generation " << e->Generation << " at " << t;
             EXPECT_TRUE(same(enemyZiziduKernelMotion(e, seed, 0, t, headings.get()), enemyZiziduKernelMotion(e, 0, t)))
                 << "generation " << e->Generation << " at " << t;
         }

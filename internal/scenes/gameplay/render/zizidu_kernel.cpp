@@ -85,6 +85,15 @@ ziziduHeadings::terms ziziduTerms(uint64_t s) {
 
 }  // namespace
 
+uint64_t ziziduHeadings::seedOf(const Enemy* e) {
+    if (e == nullptr || e->Def == nullptr) return enemyZiziduVisualSeed(e);
+    const uint64_t g = e->Generation;
+    slot& h = slots[(g != 0 ? g : uint64_t(reinterpret_cast<std::uintptr_t>(e->Def) >> 4)) % slotCount];
+    if (h.seedDef != e->Def || h.seedGeneration != g)
+        h.seedDef = e->Def, h.seedGeneration = g, h.identitySeed = enemyZiziduVisualSeed(e);
+    return h.identitySeed;
+}
+
 const ziziduHeadings::terms& ziziduHeadings::termsOf(uint64_t generation, uint64_t seed) {
     slot& h = slotOf(generation, seed);
     if (!h.hasTerms || h.termsSeed != seed) h.termsSeed = seed, h.hasTerms = true, h.t = ziziduTerms(seed);
