@@ -1,10 +1,50 @@
+#include <algorithm>
+
+#include "internal/scenes/gameplay/input/consumed.hpp"
 #include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/versus/room.hpp"
 
 namespace hw::gameplay {
 
+namespace {
+
+// Passes a scene switch on and notes that one was asked for.
+struct sceneSwitchWatch final : SceneSetter {
+    SceneSetter* inner = nullptr;
+    bool asked = false;
+    void SetScene(SceneID id) override {
+        asked = true;
+        inner->SetScene(id);
+    }
+};
+
+}  // namespace
+
 Result<void> Scene::Update() {
+    // Playback at N times speed runs N of the updates speed 1 runs before the
+    // frame is drawn, so every speed plays the recorded encounter. The speed
+    // a key chooses in this frame counts from the next.
+    const int64_t updates = replayPart.playing() ? std::clamp<int64_t>(int64_t(replayPart.speed()), 1, 8) : 1;
+    if (updates == 1) return updateOnce();
+
+    sceneSwitchWatch watch;
+    repeatedFrameInput later;
+    struct restore {
+        sceneHostServices& host;
+        SceneSetter* game;
+        InputView* input;
+        ~restore() { host.game = game, host.input = input; }
+    } put{hostPart, hostPart.game, hostPart.input};
+    if (hostPart.game != nullptr) watch.inner = hostPart.game, hostPart.game = &watch;
+    Result<void> r = updateOnce();
+    // The frame's presses were the first update's.
+    if (hostPart.input != nullptr) later.inner = hostPart.input, hostPart.input = &later;
+    for (int64_t i = 1; r && i < updates && playbackRunsOn(watch.asked); ++i) r = updateOnce();
+    return r;
+}
+
+Result<void> Scene::updateOnce() {
     Result<void> r = updateVersusFrame(*this);
     // What the World reported outside a tick acts in this frame.
     tellWorldReports(worldPart, outlet);
@@ -13,6 +53,16 @@ Result<void> Scene::Update() {
     takeCombatVisuals();
     if (Scene* opponent = VersusOpponent(); opponent != nullptr) opponent->takeCombatVisuals();
     return r;
+}
+
+bool Scene::playbackRunsOn(bool sceneSwitchAsked) const {
+    // Once the encounter stops ticking (paused, its menu up, the end settling
+    // or shown), or leaves for another scene, the frame's pace is the screen's.
+    if (!replayPart.playing() || sceneSwitchAsked) return false;
+    if (shellPart.state != StatePlaying && shellPart.state != StateWaveComplete) return false;
+    if (presentationPart.pauseMenuOpen) return false;
+    const endScreenState& e = endRun().endScreen;
+    return !(e.victoryDelayTimer > 0) && !(e.defeatDelayTimer > 0);
 }
 
 Result<void> Scene::SetVersusBotMatch(uint8_t difficulty, int64_t seed) {

@@ -281,7 +281,8 @@ public:
     // Host interface.
     void OnEnter();
     void OnExit();
-    // One tick; a versus pair runs both arenas (versus/room.hpp).
+    // One frame: one update, or in playback one per step of the replay's
+    // speed; a versus pair runs both arenas (versus/room.hpp).
     Result<void> Update();
     // A versus match against the built-in bot on this machine, after the
     // connection (none) is given: the scene hosts it over a loopback session.
@@ -529,6 +530,9 @@ private:
     sceneAgentStage agentStagePart{*this};
     // The scene as its versus room asks of its arena.
     sceneVersusStage versusStagePart{*this};
+    // One update of the frame, and whether playback takes another in it.
+    Result<void> updateOnce();
+    bool playbackRunsOn(bool sceneSwitchAsked) const;
     // The end of level's records as the shell's own steps settle them.
     sceneEndOfLevelState& endRun();
     const sceneEndOfLevelState& endRun() const { return endOfLevelPart.view(); }

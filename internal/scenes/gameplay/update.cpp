@@ -51,7 +51,7 @@ void Scene::updateIncome(double dt) {
 }
 
 Result<void> Scene::updateProductionFrame() {
-    const double dt = replayPart.playing() ? replayPart.speed() / 60 : 1.0 / 60;
+    const double dt = 1.0 / 60;
     observeOnReturn observe{*this};
     ++worldPart.perf.frames;
 

@@ -1,11 +1,15 @@
 #pragma once
 
-// The player's input once a modal overlay has taken the frame: the window's
-// focus and layout as they are, and no press, hold, wheel or touch; the
-// pointer lies on nothing.
+// The player's input as the rest of a frame sees it once something took it:
+// a modal overlay (consumedInput), or the frame's first update (repeatedFrameInput).
 
+// consumedInput: the window's focus and layout as they are, and no press,
+// hold, wheel or touch; the pointer lies on nothing.
+
+#include <cstdint>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "internal/scenes/gameplay/host/deps.hpp"
 
@@ -18,6 +22,34 @@ public:
     bool Focused() override { return inner == nullptr || inner->Focused(); }
     bool ActionPressed(std::string_view) override { return false; }
     std::pair<double, double> PointerPosition() override { return {-1e9, -1e9}; }
+    layoutMetrics Layout() override { return inner != nullptr ? inner->Layout() : layoutMetrics{}; }
+};
+
+// The frame's input as a later update of the same frame sees it: the focus,
+// holds, pointer and fingers as they are, and no press, release, wheel or
+// stick step, which the frame's first update has taken.
+class repeatedFrameInput final : public InputView {
+public:
+    InputView* inner = nullptr;
+
+    bool Focused() override { return inner == nullptr || inner->Focused(); }
+    bool ActionPressed(std::string_view) override { return false; }
+    bool ActionHeld(std::string_view a) override { return inner != nullptr && inner->ActionHeld(a); }
+    bool GamepadActionHeld(std::string_view a) override { return inner != nullptr && inner->GamepadActionHeld(a); }
+    bool MouseHeld() override { return inner != nullptr && inner->MouseHeld(); }
+    bool RightMouseHeld() override { return inner != nullptr && inner->RightMouseHeld(); }
+    bool CtrlHeld() override { return inner != nullptr && inner->CtrlHeld(); }
+    bool KeyHeld(std::string_view k) override { return inner != nullptr && inner->KeyHeld(k); }
+    std::pair<double, double> PointerPosition() override { return inner != nullptr ? inner->PointerPosition() : std::pair{0.0, 0.0}; }
+    bool VirtualCursorActive() override { return inner != nullptr && inner->VirtualCursorActive(); }
+    int64_t TouchCount() override { return inner != nullptr ? inner->TouchCount() : 0; }
+    void TouchIDs(std::vector<int64_t>& out) override {
+        if (inner != nullptr) inner->TouchIDs(out);
+        else out.clear();
+    }
+    bool TouchPosition(int64_t id, double& x, double& y) override { return inner != nullptr && inner->TouchPosition(id, x, y); }
+    // The finger has not moved since the first update.
+    bool PreviousTouchPosition(int64_t id, double& x, double& y) override { return TouchPosition(id, x, y); }
     layoutMetrics Layout() override { return inner != nullptr ? inner->Layout() : layoutMetrics{}; }
 };
 

@@ -932,5 +932,141 @@ TEST(ReplayWatching, SettlesIntoACopyOfTheProfileAndGrantsNoAchievements) {
     EXPECT_EQ(player.matchStats, 1);
 }
 
+// A level played to its end with a pulse tower and AUTO on; the file comes
+// from the scene as the level closes.
+struct recordedLevel {
+    std::vector<uint8_t> bytes;
+    uint64_t ticks = 0, checksum = 0;
+    int64_t score = 0;
+    GameState end = StatePlaying;
+};
+
+bool encounterOver(const Scene& s) { return s.State() == StateVictory || s.State() == StateDefeat; }
+
+const recordedLevel& levelPlayedToItsEnd() {
+    static const recordedLevel level = [] {
+        recordedLevel r;
+        loadoutProfile a;
+        headlessEncounter live;
+        live.scene.SetSaveManager(&a);
+        memorySink sink;
+        SceneDoor::replayRun(live.scene).replaySink = &sink;
+        live.enterCampaign(4, 9, 1, 1);
+        EXPECT_TRUE(placeOnFirstFreeSpot(live.scene, "pulse"));
+        updateUntilTick(live.scene, 30);
+        toggleAutoSendFromLocalInput(live.scene);
+        for (int i = 0; i < 30000 && !encounterOver(live.scene); ++i) EXPECT_TRUE(live.scene.Update().has_value());
+        EXPECT_TRUE(encounterOver(live.scene));
+        r.bytes = sink.bytes;
+        r.ticks = SceneDoor::world(live.scene).replayTick;
+        r.checksum = live.scene.StateChecksum();
+        r.score = SceneDoor::world(live.scene).score;
+        r.end = live.scene.State();
+        return r;
+    }();
+    return level;
+}
+
+// Counts the scene switches asked for.
+struct countingSwitcher final : SceneSetter {
+    std::vector<SceneID> asked;
+    void SetScene(SceneID id) override { asked.push_back(id); }
+};
+
+// The encounter a viewer watches at 2x, 4x or 8x is the one played: every
+// speed ends on the recorded state and score, in fewer frames, and the end's
+// settling takes as many frames as at 1x.
+TEST(ReplaySpeed, EverySpeedEndsOnTheRecordedResult) {
+    const recordedLevel& level = levelPlayedToItsEnd();
+    ASSERT_FALSE(level.bytes.empty());
+    const struct {
+        std::string key;
+        int64_t speed;
+    } cases[] = {{"1", 1}, {"2", 2}, {"3", 4}, {"4", 8}};
+    int64_t settlingFramesAt1x = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        loadoutProfile b;
+        headlessEncounter back;
+        back.scene.SetSaveManager(&b);
+        keyInput in;
+        back.scene.SetInput(&in);
+        SetReplayData(back.scene, level.bytes);
+        back.enterCampaign(2, 99, 1, 1);
+        ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+        in.down = c.key;
+        ASSERT_TRUE(back.scene.Update().has_value());
+        in.down.clear();
+        EXPECT_DOUBLE_EQ(SceneDoor::replayRun(back.scene).replaySpeed, double(c.speed));
+        int64_t frames = 1, settlingFrames = 0;
+        const endScreenState& e = SceneDoor::endOfLevelRun(back.scene).endScreen;
+        for (; frames < 30000 && !encounterOver(back.scene); ++frames) {
+            if (e.victoryDelayTimer > 0 || e.defeatDelayTimer > 0) ++settlingFrames;
+            ASSERT_TRUE(back.scene.Update().has_value());
+        }
+        ASSERT_TRUE(encounterOver(back.scene));
+        EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+        EXPECT_EQ(back.scene.State(), level.end);
+        EXPECT_EQ(SceneDoor::world(back.scene).replayTick, level.ticks);
+        EXPECT_EQ(SceneDoor::world(back.scene).score, level.score);
+        EXPECT_EQ(back.scene.StateChecksum(), level.checksum);
+        if (c.speed == 1) settlingFramesAt1x = settlingFrames;
+        EXPECT_GT(settlingFrames, 200);
+        EXPECT_EQ(settlingFrames, settlingFramesAt1x);
+        // The fight before the settling ran c.speed ticks a frame.
+        EXPECT_LE(frames - settlingFrames, int64_t(level.ticks) / c.speed + settlingFrames / c.speed + 2);
+    }
+}
+
+// At 4x the frame's presses reach its first update alone: the game speed
+// steps once, the speed key counts from the next frame, and a cancel leaves
+// for the codex once, with no update after it.
+TEST(ReplaySpeed, AFastFramesPressesActOnce) {
+    const recordedLevel& level = levelPlayedToItsEnd();
+    ASSERT_FALSE(level.bytes.empty());
+    loadoutProfile b;
+    headlessEncounter back;
+    Scene& s = back.scene;
+    s.SetSaveManager(&b);
+    countingSwitcher switcher;
+    SceneDoor::host(s).game = &switcher;
+    SetReplayData(s, level.bytes);
+    back.enterCampaign(2, 99, 1, 1);
+    ASSERT_TRUE(SceneDoor::replayRun(s).replayMode);
+    SceneDoor::replayRun(s).replaySpeed = 4;
+    updateUntilTick(s, 200);
+    auto frameTicks = [&] {
+        const uint64_t before = SceneDoor::world(s).replayTick;
+        EXPECT_TRUE(s.Update().has_value());
+        return SceneDoor::world(s).replayTick - before;
+    };
+
+    actionKey faster("speed_up");
+    s.SetInput(&faster);
+    const int64_t index = s.GameSpeedIndex();
+    faster.down = true;
+    EXPECT_EQ(frameTicks(), 4u);
+    faster.down = false;
+    EXPECT_EQ(s.GameSpeedIndex(), index + 1);
+    EXPECT_EQ(SceneDoor::host(s).input, &faster);
+
+    keyInput keys;
+    s.SetInput(&keys);
+    keys.down = "4";
+    EXPECT_EQ(frameTicks(), 4u);
+    keys.down.clear();
+    EXPECT_EQ(frameTicks(), 8u);
+
+    actionKey cancel("cancel");
+    s.SetInput(&cancel);
+    cancel.down = true;
+    const uint64_t tick = SceneDoor::world(s).replayTick;
+    ASSERT_TRUE(s.Update().has_value());
+    EXPECT_FALSE(SceneDoor::replayRun(s).replayMode);
+    EXPECT_EQ(SceneDoor::world(s).replayTick, tick);
+    EXPECT_EQ(switcher.asked, std::vector<SceneID>{2});
+    EXPECT_EQ(SceneDoor::host(s).game, &switcher);
+}
+
 }  // namespace
 }  // namespace hw::gameplay
