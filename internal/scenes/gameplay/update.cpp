@@ -169,7 +169,9 @@ Result<void> Scene::updateProductionFrame() {
             requestPauseKeyPause(*this);
         }
     }
-    if ((shellPart.state < StateVictory || shellPart.state == StatePaused)) {
+    if (replayPart.playing()) {
+        // Playback keeps the recorded speeds: a viewer's pace is the replay's own speed keys.
+    } else if ((shellPart.state < StateVictory || shellPart.state == StatePaused)) {
         // Local requests never reach the development speeds, and follow the tutorial's gates.
         if (pressed("speed_down") && shellPart.gameSpeedIndex > 0) (void)requestGameSpeedFromLocalInput(*this, shellPart.gameSpeedIndex - 1);
         if (pressed("speed_up") && shellPart.gameSpeedIndex < std::min<int64_t>(4, maxAllowedGameSpeedIndex()))

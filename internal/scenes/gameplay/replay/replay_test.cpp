@@ -1041,14 +1041,30 @@ TEST(ReplaySpeed, AFastFramesPressesActOnce) {
         return SceneDoor::world(s).replayTick - before;
     };
 
+    // The game's own speed keys leave the recorded speed alone: they would replay another battle.
     actionKey faster("speed_up");
     s.SetInput(&faster);
     const int64_t index = s.GameSpeedIndex();
     faster.down = true;
     EXPECT_EQ(frameTicks(), 4u);
     faster.down = false;
-    EXPECT_EQ(s.GameSpeedIndex(), index + 1);
+    EXPECT_EQ(frameTicks(), 4u);
+    EXPECT_EQ(s.GameSpeedIndex(), index);
     EXPECT_EQ(SceneDoor::host(s).input, &faster);
+
+    // A pause press at 4x pauses once: the frame's later updates see no press to resume with.
+    actionKey hold("pause");
+    s.SetInput(&hold);
+    hold.down = true;
+    ASSERT_TRUE(s.Update().has_value());
+    hold.down = false;
+    EXPECT_EQ(s.State(), StatePaused);
+    ASSERT_TRUE(s.Update().has_value());
+    EXPECT_EQ(s.State(), StatePaused);
+    hold.down = true;
+    ASSERT_TRUE(s.Update().has_value());
+    hold.down = false;
+    EXPECT_NE(s.State(), StatePaused);
 
     keyInput keys;
     s.SetInput(&keys);
