@@ -30,10 +30,7 @@ set(HW_UNITY_SKIP_FILES
   internal/rogue/relics.cpp
   internal/save/encoder.cpp
   internal/save/manager.cpp
-  internal/scenes/gameplay/aria/aria_test.cpp
   internal/scenes/gameplay/ariadraw/tooltip_draw.cpp
-  internal/scenes/gameplay/endscreen/pages_test.cpp
   internal/scenes/gameplay/projectiles/projectiles.cpp
-  internal/scenes/gameplay/versus/pointer_test.cpp
   internal/scenes/rogue/screens_golden_linux_test.cpp
 )

@@ -41,7 +41,7 @@ private:
 };
 
 // Input scripted per tick: the actions pressed in the next update only.
-class scriptedInput final : public InputView {
+class tickActions final : public InputView {
 public:
     std::set<std::string, std::less<>> now;
     bool Focused() override { return true; }
@@ -51,7 +51,7 @@ public:
 struct ariaFixture : ::testing::Test {
     headlessEncounter enc;
     testProfile profile{enc.saves};
-    scriptedInput input;
+    tickActions input;
     ariaTransmissions overlay{enc.scene};
 
     ariaState& aria() { return SceneDoor::ariaRun(enc.scene).aria; }

@@ -31,7 +31,7 @@ public:
     bool IsHeroShowcaseCompleted() override { return showcaseDone; }
 };
 
-class pressInput final : public InputView {
+class confirmInput final : public InputView {
 public:
     bool confirm = false;
     bool focused = true;
@@ -42,7 +42,7 @@ public:
 struct Tutorial : ::testing::Test {
     headlessEncounter enc;
     tutorialProfile profile;
-    pressInput input;
+    confirmInput input;
     ariaTransmissions overlay{enc.scene};
     Scene& s = enc.scene;
 

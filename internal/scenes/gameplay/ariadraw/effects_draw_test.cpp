@@ -21,13 +21,13 @@
 namespace hw::gameplay::ariadraw {
 namespace {
 
-constexpr int W = 640, H = 360;
+constexpr int effectsW = 640, effectsH = 360;
 
 class AriaEffectsGolden : public ::testing::Test {
 public:
     void SetUp() override {
         if (std::string why = startDrawTests(); !why.empty()) GTEST_SKIP() << why;
-        target = drovik::NewImage(W, H);
+        target = drovik::NewImage(effectsW, effectsH);
         w.paths = {{{20, 180}, {300, 180}, {300, 60}, {620, 60}}};
         for (geom::Vec2 at : {geom::Vec2{120, 180}, geom::Vec2{300, 120}, geom::Vec2{480, 60}}) {
             Enemy* e = w.pools.getEnemy();
@@ -45,7 +45,7 @@ public:
         a.daCapoGates.push_back({{200, 180}, 0, 4, &dc, 0});
         a.abilities[0] = {data::ARIAAbilityType::Sforzando, &sf, 0, 0};
         a.targetingSlot = 0;
-        in.time = 0.5, in.pointerX = 470, in.pointerY = 80, in.screenW = W, in.screenH = H;
+        in.time = 0.5, in.pointerX = 470, in.pointerY = 80, in.screenW = effectsW, in.screenH = effectsH;
     }
     void TearDown() override {
         for (Enemy* e : w.enemies) releaseEnemyToPool(w, e);
@@ -72,7 +72,7 @@ TEST_F(AriaEffectsGolden, BarrierZoneGateMarkStunAndPreview) {
     frame();
     auto px = drovik::testgl::pixels(target.get());
     for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "aria_effects", px, W, H);
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "aria_effects", px, effectsW, effectsH);
     // The read-back above hands the engine's command storage over; it is
     // grown again on the frame after next, so the steady frame is the third.
     frame();

@@ -19,7 +19,7 @@
 namespace hw::gameplay::ariadraw {
 namespace {
 
-constexpr int W = 800, H = 500;
+constexpr int previewW = 800, previewH = 500;
 int64_t fixedClock() { return 7; }
 
 // The shared effect shaders, compiled once for the tests that want them.
@@ -41,7 +41,7 @@ class TowerPreviewDraw : public ::testing::Test {
 public:
     void SetUp() override {
         if (std::string why = startDrawTests(); !why.empty()) GTEST_SKIP() << why;
-        target = drovik::NewImage(W, H);
+        target = drovik::NewImage(previewW, previewH);
     }
     // The hub's box, then the preview; the count is of the preview alone.
     void frame() {
@@ -83,7 +83,7 @@ TEST_F(TowerPreviewDraw, BeamAtWork) {
     for (int i = 0; i < 240; ++i) preview.UpdateDemo(1.0 / 60);
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(drawAllocs, 0u) << "after warm-up";
-    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "tower_preview_beam", pixels(), W, H);
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "tower_preview_beam", pixels(), previewW, previewH);
 }
 
 // With them: the plasma charge, the energy beam and liquid bodies.
@@ -95,7 +95,7 @@ TEST_F(TowerPreviewDraw, BeamWithEffectShaders) {
     ASSERT_FALSE(preview.marks().numbers.empty());
     for (int i = 0; i < 3; ++i) frame();
     EXPECT_EQ(drawAllocs, 0u) << "after warm-up";
-    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "tower_preview_beam_shaders", pixels(), W, H);
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "tower_preview_beam_shaders", pixels(), previewW, previewH);
 }
 
 // The hub's side: its box, a tesla's bolts and chain, particles and damage
@@ -121,7 +121,7 @@ TEST_F(TowerPreviewDraw, HostDrawsBoxTeslaParticlesAndNumbers) {
         }));
     }
     EXPECT_EQ(drawAllocs, 0u) << "after warm-up";
-    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "tower_preview_host_tesla", pixels(), W, H);
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "tower_preview_host_tesla", pixels(), previewW, previewH);
 }
 
 // A new tower or box sets the preview up again; the same ones only tick it.

@@ -42,13 +42,13 @@
 namespace hw::gameplay::render {
 namespace {
 
-constexpr int W = 1920, H = 1080;
+constexpr int goldenW = 1920, goldenH = 1080;
 
 void expectGolden(const std::string& name, drovik::Image* img) {
     pictures::expectImageGolden(HW_GOLDEN_DIR, name, img);
 }
 
-std::unique_ptr<drovik::Image> blankFrame() { return pictures::blankImage(W, H); }
+std::unique_ptr<drovik::Image> blankFrame() { return pictures::blankImage(goldenW, goldenH); }
 
 class BattlefieldGolden : public pictures::pictureTest {
 public:
@@ -70,7 +70,7 @@ void placeLevelOneTowers(Scene& s) {
     for (auto [x, y] : at) ASSERT_NE(placeTowerCore(s, pulse, s.modifiedTowerCost(pulse), x, y), nullptr);
 }
 
-void run(Scene& s, int ticks) {
+void runTicks(Scene& s, int ticks) {
     for (int i = 0; i < ticks; ++i) ASSERT_TRUE(s.Update().has_value());
 }
 
@@ -78,7 +78,7 @@ TEST_F(BattlefieldGolden, LevelOneRunning) {
     headlessEncounter enc;
     enc.enterCampaign(1, 1, 1, 1);
     placeLevelOneTowers(enc.scene);
-    run(enc.scene, 900);
+    runTicks(enc.scene, 900);
     ASSERT_FALSE(enc.scene.world().enemies.empty());
     battlefieldRenderer r;
     r.prepareEncounter(enc.scene.world());
@@ -326,7 +326,7 @@ TEST_F(BattlefieldGolden, MazeOneWithTowers) {
     const std::pair<double, double> at[] = {{600, 945}, {680, 945}, {920, 185}, {1000, 185},
                                             {1240, 945}, {1320, 945}, {1560, 185}, {1640, 185}};
     for (auto [x, y] : at) ASSERT_NE(placeTowerCore(enc.scene, pulse, 0, x, y), nullptr);
-    run(enc.scene, 600);
+    runTicks(enc.scene, 600);
     ASSERT_FALSE(enc.scene.world().enemies.empty());
     battlefieldRenderer r;
     r.prepareEncounter(enc.scene.world());
@@ -367,7 +367,7 @@ TEST_F(BattlefieldGolden, LevelFifteenRunning) {
         const auto* d = data::GetTower(id);
         ASSERT_NE(placeTowerCore(enc.scene, d, enc.scene.modifiedTowerCost(d), x, y), nullptr) << id;
     }
-    run(enc.scene, 800);
+    runTicks(enc.scene, 800);
     ASSERT_GT(enc.scene.world().lives, 0);
     World& w = SceneDoor::world(enc.scene);
     ASSERT_FALSE(w.paths.empty());
@@ -513,7 +513,7 @@ TEST_F(BattlefieldGolden, FreshRenderersDrawAFieldAlike) {
         r.prepareEncounter(c.w);
         std::array<std::vector<uint8_t>, 2> px;
         for (auto& p : px) {
-            auto img = pictures::screenImage(W, H);
+            auto img = pictures::screenImage(goldenW, goldenH);
             r.drawProductionFrame(img.get(), c.w, c.look, frameInputs{});
             p = drovik::testgl::pixels(img.get());
         }
@@ -623,7 +623,7 @@ TEST_F(BattlefieldGolden, DisconnectOverlay) {
     const auto a = drovik::testgl::pixels(img.get()), b = drovik::testgl::pixels(host.get());
     int differ = 0;  // the host's panel reaches 25 further left than the guest's
     for (int y = 500; y < 580; ++y)
-        for (int x = 762; x < 784; ++x) differ += a[size_t(4 * (y * W + x))] != b[size_t(4 * (y * W + x))];
+        for (int x = 762; x < 784; ++x) differ += a[size_t(4 * (y * goldenW + x))] != b[size_t(4 * (y * goldenW + x))];
     EXPECT_GT(differ, 0);
 }
 
@@ -661,7 +661,7 @@ TEST_F(BattlefieldGolden, OrbAndPortalShaders) {
     auto lit = [&](int x, int y) {  // enough bright pixels around the shot
         int n = 0;
         for (int v = y - 12; v <= y + 12; ++v)
-            for (int u = x - 12; u <= x + 12; ++u) n += px[size_t(4 * (v * W + u))] + px[size_t(4 * (v * W + u)) + 1] > 0x40;
+            for (int u = x - 12; u <= x + 12; ++u) n += px[size_t(4 * (v * goldenW + u))] + px[size_t(4 * (v * goldenW + u)) + 1] > 0x40;
         return n > 20;
     };
     EXPECT_TRUE(lit(600, 400));
@@ -675,7 +675,7 @@ TEST_F(BattlefieldGolden, LevelEndTransition) {
     auto img = blankFrame();
     auto at = [&](int x, int y) {
         const auto px = drovik::testgl::pixels(img.get());
-        return std::array<int, 3>{px[size_t(4 * (y * W + x))], px[size_t(4 * (y * W + x)) + 1], px[size_t(4 * (y * W + x)) + 2]};
+        return std::array<int, 3>{px[size_t(4 * (y * goldenW + x))], px[size_t(4 * (y * goldenW + x)) + 1], px[size_t(4 * (y * goldenW + x)) + 2]};
     };
     r.drawLocalResultTransitionEffects(img.get(), 1, 1.5, 0);
     EXPECT_EQ(at(960, 540), (std::array<int, 3>{0, 0, 0}));
@@ -694,7 +694,7 @@ TEST_F(BattlefieldGolden, DragBox) {
     const auto plain = drovik::testgl::pixels(drawMarksFrame(r, in).get());
     in.drag = {true, 300, 1000, 100, 900};
     const auto boxed = drovik::testgl::pixels(drawMarksFrame(r, in).get());
-    auto at = [](const std::vector<uint8_t>& px, int x, int y) { return &px[size_t(4 * (y * W + x))]; };
+    auto at = [](const std::vector<uint8_t>& px, int x, int y) { return &px[size_t(4 * (y * goldenW + x))]; };
     const uint8_t *in0 = at(plain, 200, 950), *in1 = at(boxed, 200, 950);
     EXPECT_NEAR(int(in1[0]), int(in0[0]) * 215 / 255, 2);  // 40 of 255 cyan over the field
     EXPECT_GT(in1[1], in0[1]);

@@ -15,7 +15,7 @@
 namespace hw::gameplay::render {
 namespace {
 
-constexpr int W = 1920, H = 1080;
+constexpr int hudW = 1920, hudH = 1080;
 
 // The overlay at 4x, halfway through, with the recording player's name, over
 // a finished encounter (the big "REPLAY" mark shows).
@@ -25,7 +25,7 @@ TEST(ReplayHUD, BadgeBarAndName) {
     game::InitScreenClass(game::ScreenClassDesktop);
     game::InitLayout();
     shapes::InitRuntimePrimitives();
-    auto scene = drovik::NewImage(W, H), layer = drovik::NewImage(W, H), finalImg = drovik::NewImage(W, H);
+    auto scene = drovik::NewImage(hudW, hudH), layer = drovik::NewImage(hudW, hudH), finalImg = drovik::NewImage(hudW, hudH);
     ui::PrepareCrispUIResources(layer.get());
     replayHUDView v{.active = true, .speed = 4, .progress = 0.5, .playerName = "ZED"};
     hw::testing::AllocationCounter allocs;
@@ -44,12 +44,12 @@ TEST(ReplayHUD, BadgeBarAndName) {
     EXPECT_EQ(drawAllocs, 0u);
     auto px = drovik::testgl::pixels(finalImg.get());
     for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "replay_hud", px, W, H);
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "replay_hud", px, hudW, hudH);
 
     // Outside playback nothing is drawn.
     frame(replayHUDView{});
     auto blank = drovik::testgl::pixels(finalImg.get());
-    EXPECT_EQ(blank[(size_t(20) * W + (W - 60)) * 4], 5);  // the badge's corner shows the clear colour
+    EXPECT_EQ(blank[(size_t(20) * hudW + (hudW - 60)) * 4], 5);  // the badge's corner shows the clear colour
 }
 
 }  // namespace

@@ -25,7 +25,7 @@
 namespace hw::gameplay::render {
 namespace {
 
-constexpr int W = 1920, H = 1080;
+constexpr int rewindW = 1920, rewindH = 1080;
 
 class RewindGolden : public ::testing::Test {
 public:
@@ -39,9 +39,9 @@ public:
     void SetUp() override {
         auto& s = drovik::testgl::start();
         if (!s.failure.empty()) GTEST_SKIP() << s.failure;
-        scene = drovik::NewImage(W, H);
-        layer = drovik::NewImage(W, H);
-        finalImg = drovik::NewImage(W, H);
+        scene = drovik::NewImage(rewindW, rewindH);
+        layer = drovik::NewImage(rewindW, rewindH);
+        finalImg = drovik::NewImage(rewindW, rewindH);
         ui::PrepareCrispUIResources(layer.get());
     }
     void frame(const frameInputs& in) {
@@ -96,7 +96,7 @@ TEST_F(RewindGolden, HalfwayThroughARewind) {
     frame(in);  // warm-up
     frame(in);
     EXPECT_EQ(frameAllocs, 0u);
-    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "reprise_rewind", pixels(), W, H);
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "reprise_rewind", pixels(), rewindW, rewindH);
 }
 
 TEST_F(RewindGolden, NothingIsShownWithoutASnapshot) {
@@ -112,7 +112,7 @@ TEST_F(RewindGolden, NothingIsShownWithoutASnapshot) {
     const auto rewinding = pixels();
     // Nothing of the overlay: no tint, no bars, no title.
     for (auto [x, y] : {std::pair{10, 10}, std::pair{960, 20}, std::pair{960, 1060}, std::pair{960, 520}}) {
-        const size_t i = 4 * (size_t(y) * W + size_t(x));
+        const size_t i = 4 * (size_t(y) * rewindW + size_t(x));
         EXPECT_EQ((std::array{live[i], live[i + 1], live[i + 2]}),
                   (std::array{rewinding[i], rewinding[i + 1], rewinding[i + 2]}))
             << x << "," << y;
@@ -141,7 +141,7 @@ TEST_F(RewindGolden, AGuestShowsTheLiveFieldUnderTheOverlay) {
     frame(in);
     const auto rewinding = pixels();
     auto at = [](const std::vector<std::uint8_t>& px, int x, int y) {
-        const size_t i = 4 * (size_t(y) * W + size_t(x));
+        const size_t i = 4 * (size_t(y) * rewindW + size_t(x));
         return std::array<int, 3>{px[i], px[i + 1], px[i + 2]};
     };
     auto apart = [](std::array<int, 3> a, std::array<int, 3> b) {

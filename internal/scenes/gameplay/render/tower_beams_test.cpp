@@ -29,7 +29,7 @@ namespace {
 
 using pictures::blankImage;
 
-void expectGolden(const std::string& name, drovik::Image* img) {
+void expectBeamsGolden(const std::string& name, drovik::Image* img) {
     pictures::expectImageGolden(HW_GOLDEN_DIR, name, img);
 }
 
@@ -301,7 +301,7 @@ TEST_F(TowerBeams, RunMarks) {
     const auto px = drovik::testgl::pixels(img.get());
     auto red = [&](int x, int y) { return int(px[size_t(4 * (y * 1920 + x))]); };
     EXPECT_GT(red(900, 300), red(900, 700));  // a spent aura draws nothing
-    expectGolden("run_marks", img.get());
+    expectBeamsGolden("run_marks", img.get());
 }
 
 TEST_F(TowerBeams, LaneStylePreviews) {
@@ -313,7 +313,7 @@ TEST_F(TowerBeams, LaneStylePreviews) {
     DrawLaneStylePreview(img.get(), 0, 0, 0, 300, 57, 1.2);   // too low
     DrawLaneStylePreview(nullptr, 0, 0, 0, 300, 180, 1.2);
     EXPECT_EQ(drovik::testgl::pixels(img.get()), before);
-    expectGolden("lane_preview", img.get());
+    expectBeamsGolden("lane_preview", img.get());
 }
 
 }  // namespace

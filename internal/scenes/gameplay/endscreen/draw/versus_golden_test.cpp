@@ -29,7 +29,7 @@
 namespace hw::gameplay::endscreen {
 namespace {
 
-constexpr int W = 1920, H = 1080;
+constexpr int versusW = 1920, versusH = 1080;
 
 // A profile whose versus career the live pair reads at entry.
 class careerProfile final : public neutralSaveManager, public versus::live::VersusCareerProgressReader {
@@ -49,9 +49,9 @@ public:
     void SetUp() override {
         auto& s = drovik::testgl::start();
         if (!s.failure.empty()) GTEST_SKIP() << s.failure;
-        scene = drovik::NewImage(W, H);
-        layer = drovik::NewImage(W, H);
-        finalImg = drovik::NewImage(W, H);
+        scene = drovik::NewImage(versusW, versusH);
+        layer = drovik::NewImage(versusW, versusH);
+        finalImg = drovik::NewImage(versusW, versusH);
         ui::PrepareCrispUIResources(layer.get());
         memoryConn::link(hostConn, guestConn);
         setWorkerCount(SceneDoor::world(enc.scene), 1);
@@ -94,7 +94,7 @@ public:
         }));
         auto px = drovik::testgl::pixels(finalImg.get());
         for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, px, W, H);
+        rendertesting::golden::expectGolden(HW_GOLDEN_DIR, name, px, versusW, versusH);
     }
 
     careerProfile profile;
