@@ -410,6 +410,25 @@ bool LineBatch::AddHorizontal(RGBA c, double x1, double x2, double y, double thi
     return true;
 }
 
+bool LineBatch::AddHorizontals(double x1, std::span<const bar> bars) {
+    if (bars.size() > static_cast<size_t>(maxLines - count)) return false;
+    const double s = LayoutScale();
+    const float left = f32(x1 * s);
+    // One colour a bar: the corners and colour go straight into the line.
+    for (const bar& b : bars) {
+        const double t = b.thickness * s / 2;
+        const float top = f32(b.y * s - t), bottom = f32(b.y * s + t), right = f32(b.x2 * s);
+        line& l = lines[static_cast<size_t>(count++)];
+        const __m128 c = unitColour(b.c);
+        _mm_storeu_ps(l.x, _mm_setr_ps(left, left, right, right));
+        _mm_storeu_ps(l.y, _mm_setr_ps(top, bottom, bottom, top));
+        _mm_storeu_ps(l.from, c);
+        _mm_storeu_ps(l.to, c);
+    }
+    if (count < maxLines) prefetchNext(std::span<const line>(lines).subspan(size_t(count), 1));
+    return true;
+}
+
 bool LineBatch::AddGradientStrip(RGBA from, RGBA to, double x1, double y1, double x2, double y2, double o1x,
                                  double o1y, double o2x, double o2y) {
     if (count >= maxLines) return false;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "fork/drovik/image.hpp"
@@ -101,6 +102,13 @@ struct LineBatch {
 
     bool Add(RGBA c, double x1, double y1, double x2, double y2, double width);
     bool AddHorizontal(RGBA c, double x1, double x2, double y, double thickness);
+    // Horizontal bars from one left edge, each as AddHorizontal would add it;
+    // all or none: false, and nothing added, when they do not all fit.
+    struct bar {
+        RGBA c;
+        double x2, y, thickness;
+    };
+    bool AddHorizontals(double x1, std::span<const bar> bars);
     bool AddGradient(RGBA from, RGBA to, double x1, double y1, double x2, double y2, double width);
     bool AddGradientStrip(RGBA from, RGBA to, double x1, double y1, double x2, double y2, double o1x, double o1y,
                           double o2x, double o2y);

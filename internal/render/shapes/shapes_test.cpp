@@ -207,6 +207,29 @@ TEST_F(ShapesTest, LineBatchCapacity) {
     EXPECT_NEAR(b.w(), 16, 1);
 }
 
+TEST_F(ShapesTest, HorizontalBarsMatchSingleOnesAndGoInWhole) {
+    const double scale = 1.37;
+    SetLayoutScaleSource(&scale);
+    const LineBatch::bar bars[] = {{RGBA{40, 0, 0, 200}, 61.3, 17.9, 4}, {RGBA{100, 150, 255, 255}, 12.1, 12.9, 3},
+                                   {RGBA{0, 255, 100, 255}, 33.7, 17.9, 4}};
+    const double left = 3.3;
+    LineBatch one = NewLineBatch(4), many = NewLineBatch(4);
+    for (const auto& b : bars) ASSERT_TRUE(one.AddHorizontal(b.c, left, b.x2, b.y, b.thickness));
+    ASSERT_TRUE(many.AddHorizontals(left, bars));
+    SetLayoutScaleSource(nullptr);
+    ASSERT_EQ(many.count, 3);
+    for (size_t v = 0; v < 12; v++) {
+        const drovik::Vertex a = one.vertex(v), b = many.vertex(v);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << v;
+    }
+    // One free line: neither bar goes in.
+    EXPECT_FALSE(many.AddHorizontals(left, std::span(bars).first(2)));
+    EXPECT_EQ(many.count, 3);
+    EXPECT_TRUE(many.AddHorizontals(left, std::span(bars).first(1)));
+    EXPECT_EQ(many.count, 4);
+    EXPECT_TRUE(many.AddHorizontals(left, {}));
+}
+
 TEST_F(ShapesTest, RotationConventions) {
     // Square's corners sit at 45 degrees, Diamond's on the axes.
     auto sq = drovik::NewImage(64, 64);

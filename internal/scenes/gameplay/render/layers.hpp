@@ -46,6 +46,8 @@ void addLine(frameCtx& f, shapes::LineBatch& b, RGBA c, double x1, double y1, do
 void addGradientLine(frameCtx& f, shapes::LineBatch& b, RGBA c1, RGBA c2, double x1, double y1, double x2,
                      double y2, double width);
 void addBar(frameCtx& f, shapes::LineBatch& b, RGBA c, double x1, double x2, double y, double thickness);
+// Bars from one left edge, together when they fit, else one at a time as addBar.
+void addBars(frameCtx& f, shapes::LineBatch& b, double x1, std::span<const shapes::LineBatch::bar> bars);
 void addRing(frameCtx& f, shapes::LineBatch& b, RGBA c, double x, double y, double radius, double width);
 void addDisc(frameCtx& f, RGBA c, double x, double y, double radius);
 

@@ -171,21 +171,25 @@ void drawBossStatus(frameCtx& f, const Enemy& e, geom::Vec2 P) {
 }
 
 void batchEnemyHealthBar(frameCtx& f, const Enemy& e, geom::Vec2 P) {
-    auto& b = *f.r.healthBarBatch;
-    const double hp = guardedFraction(e.HP, e.MaxHP), sh = guardedFraction(e.Shield, e.MaxShield),
-                 ar = guardedFraction(e.Armor, e.MaxArmor);
     const bool full = e.HP >= e.MaxHP && e.Shield >= e.MaxShield && e.Armor >= e.MaxArmor;
     if (f.quality > 4 && full) return;
-    const double S = e.Def->Size, L = P.X - 1.25 * S, W = 2.5 * S;
-    const double y0 = P.Y - enemyBodyReadabilityRadius(&e) - 12;
-    addBar(f, b, rgba(40, 0, 0, 200), L, L + W, y0, 4);
+    const double hp = guardedFraction(e.HP, e.MaxHP);
+    const auto& d = *e.Def;
+    const double S = d.Size, L = P.X - 1.25 * S, W = 2.5 * S;
+    // Only a boss's readability radius differs from its size.
+    const double y0 = P.Y - (d.IsBoss ? enemyBodyReadabilityRadius(&e) : S) - 12;
+    std::array<shapes::LineBatch::bar, 4> bars;
+    size_t n = 0;
+    bars[n++] = {rgba(40, 0, 0, 200), L + W, y0, 4};
     double row = y0 - 5;
     if (e.MaxShield > 0 && f.quality < 5) {
-        addBar(f, b, rgba(100, 150, 255, 255), L, L + W * sh, row, 3);
+        bars[n++] = {rgba(100, 150, 255, 255), L + W * guardedFraction(e.Shield, e.MaxShield), row, 3};
         row -= 5;
     }
-    if (e.MaxArmor > 0 && f.quality < 5) addBar(f, b, rgba(220, 160, 40, 255), L, L + W * ar, row, 3);
-    addBar(f, b, healthBarColor(hp), L, L + W * hp, y0, 4);
+    if (e.MaxArmor > 0 && f.quality < 5)
+        bars[n++] = {rgba(220, 160, 40, 255), L + W * guardedFraction(e.Armor, e.MaxArmor), row, 3};
+    bars[n++] = {healthBarColor(hp), L + W * hp, y0, 4};
+    addBars(f, *f.r.healthBarBatch, L, std::span(bars).first(n));
 }
 
 }  // namespace
