@@ -159,6 +159,8 @@ void visitHeader(H& h, F&& f) {
     f("hero_xp", h.HeroXP, true);
     f("mastery_perks", h.MasteryPerks, true);
     f("mastery_completed", h.MasteryCompleted, true);
+    f("unlocked_towers", h.UnlockedTowers, true);
+    f("flyers_seen", h.FlyersSeen, true);
 }
 
 template <class S, class F>

@@ -78,6 +78,12 @@ struct Header {
     // the watching profile as before.
     std::optional<std::vector<std::string>> MasteryPerks;
     std::optional<bool> MasteryCompleted;
+    // The recording profile's unlocked towers in its own order, and whether
+    // it had met flyers, where the encounter builds from the profile's
+    // roster: the build roster and the first-flyer grant follow the
+    // recorder's. Absent, playback reads the watching profile as before.
+    std::optional<std::vector<std::string>> UnlockedTowers;
+    std::optional<bool> FlyersSeen;
 
     bool operator==(const Header&) const = default;
 };

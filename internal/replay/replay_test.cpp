@@ -290,18 +290,25 @@ TEST(ReplayJSON, HeaderKeysInOrderAndEmptyOnesLeftOut) {
     Header mastery;
     mastery.MasteryPerks = std::vector<std::string>{};
     mastery.MasteryCompleted = false;
+    mastery.UnlockedTowers = std::vector<std::string>{};
+    mastery.FlyersSeen = false;
     auto m = EncodeHeaderJSON(mastery);
     ASSERT_TRUE(m);
-    EXPECT_TRUE(m->ends_with(R"("total_waves":0,"mastery_perks":[],"mastery_completed":false})")) << *m;
+    EXPECT_TRUE(m->ends_with(R"("total_waves":0,"mastery_perks":[],"mastery_completed":false,)"
+                             R"("unlocked_towers":[],"flyers_seen":false})"))
+        << *m;
     EXPECT_EQ(DecodeHeaderJSON(*m).value(), mastery);
     EXPECT_FALSE(DecodeHeaderJSON(*text)->MasteryPerks.has_value());
     EXPECT_FALSE(DecodeHeaderJSON(*text)->MasteryCompleted.has_value());
+    EXPECT_FALSE(DecodeHeaderJSON(*text)->UnlockedTowers.has_value());
+    EXPECT_FALSE(DecodeHeaderJSON(*text)->FlyersSeen.has_value());
 
     auto extra = DecodeHeaderJSON(R"({"format_version":2,"future_key":{"x":[1]},"seed":null})");
     ASSERT_TRUE(extra);
     EXPECT_EQ(extra->FormatVersion, 2);
     for (const char* bad : {R"({"seed":"1"})", R"({"level_num":1.5})", R"({"aria_slots":{}})", R"({"mastery_perks":{}})",
-                            R"({"mastery_completed":1})", "[]", "{"}) {
+                            R"({"mastery_completed":1})",
+                            R"({"unlocked_towers":"pulse"})", R"({"flyers_seen":1})", "[]", "{"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(DecodeHeaderJSON(bad));
     }

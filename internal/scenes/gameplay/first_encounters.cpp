@@ -7,6 +7,7 @@
 
 #include "internal/data/narrative.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/replay/format.hpp"
 #include "internal/scenes/gameplay/aria/room.hpp"
 #include "internal/scenes/gameplay/aria/transmissions.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
@@ -14,6 +15,7 @@
 #include "internal/scenes/gameplay/parts/dev_hooks.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
@@ -34,6 +36,14 @@ enemyCodexFlags releaseEnemyToCodex(shellStepRoom s, const data::EnemyDef& def) 
     f.seen = saves->IsEnemySeen(def.ID);
     // Read before this kind is marked: the flyer being released must not count.
     f.firstFlyer = def.IsFlying && !seated(s.world()) && !saves->HasSeenFlyingEnemies();
+    // Playback meets the encounter's first flyer as the recorder did: a
+    // recorder that had met none had not seen this kind either, whatever
+    // the watcher has. Later flyers find the alert shown and ask nothing.
+    const replay::Header* file = s.replay().playing() ? s.replay().header() : nullptr;
+    if (file != nullptr && file->FlyersSeen && def.IsFlying && !s.waves().alerts.flyingShown) {
+        f.firstFlyer = !seated(s.world()) && !*file->FlyersSeen;
+        if (!*file->FlyersSeen) f.seen = false;
+    }
     if (!s.dev().devConsolePerfTest && !seated(s.world())) saves->MarkEnemySeen(def.ID);
     return f;
 }

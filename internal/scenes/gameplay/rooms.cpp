@@ -184,6 +184,9 @@ coopRoom inputRoom::coopOperation() const { return steps.coopOperation(); }
 netRoom inputRoom::net() const { return steps.net(); }
 ariaRoomView inputRoomView::companionView() const { return shellView.companionView(); }
 sceneView inputShellView::view() const { return scene->view(); }
+const replay::Header* inputShellView::playbackHeader() const {
+    return scene->replayView().playing() ? scene->replayView().header() : nullptr;
+}
 endOfLevelRoom inputShellSteps::stage() const { return *scene; }
 sceneView inputShellSteps::view() const { return scene->view(); }
 endOfLevelRoom inputRoom::stage() const { return steps.stage(); }

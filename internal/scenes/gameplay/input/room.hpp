@@ -18,6 +18,10 @@ namespace hw::data {
 struct TowerDef;
 }  // namespace hw::data
 
+namespace hw::replay {
+struct Header;
+}  // namespace hw::replay
+
 namespace hw::gameplay {
 
 class InputView;
@@ -51,6 +55,8 @@ public:
     int64_t modifiedTowerCost(const data::TowerDef* def) const;
     ariaRoomView companionView() const;
     sceneView view() const;
+    // The file's header while a replay plays; none otherwise.
+    const replay::Header* playbackHeader() const;
 
 private:
     const Scene* scene;

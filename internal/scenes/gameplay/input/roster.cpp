@@ -6,6 +6,7 @@
 
 #include "internal/data/towers.hpp"
 #include "internal/data/coop.hpp"
+#include "internal/replay/format.hpp"
 #include "internal/scenes/gameplay/aria/showcase.hpp"
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
@@ -31,9 +32,15 @@ bool listed(const std::vector<std::string>& list, std::string_view id) {
 }
 
 // The profile's unlocked towers into source; whether flyers have been met.
+// A replay that carries the recorder's plays with those, not the watcher's.
 bool profileTowers(inputRoom s, std::vector<std::string>& source) {
     SaveManager* saves = s.host().saveManager;
     source.clear();
+    if (const replay::Header* file = s.shellSteps().readOnly().playbackHeader();
+        file != nullptr && file->UnlockedTowers && file->FlyersSeen) {
+        source.assign(file->UnlockedTowers->begin(), file->UnlockedTowers->end());
+        return *file->FlyersSeen;
+    }
     if (auto* reader = dynamic_cast<unlockedTowerReader*>(saves)) {
         reader->GetUnlockedTowersInto(source);
         return reader->HasSeenFlyingEnemies();

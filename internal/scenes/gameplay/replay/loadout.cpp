@@ -5,6 +5,7 @@
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
+#include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/world/synergy_state.hpp"
 
@@ -83,6 +84,15 @@ void writeHeaderMastery(replay::Header& h, SaveManager& profile, GameMode mode, 
     if (auto* owner = dynamic_cast<masteryPerkOwner*>(&profile); owner != nullptr && readsMasteryPerks(mode))
         h.MasteryPerks = owner->OwnedMasteryPerks();
     if (reducedLivesMastery(mode, level) != nullptr) h.MasteryCompleted = profile.IsMasteryCompleted(level);
+}
+
+void writeHeaderRoster(replay::Header& h, SaveManager& profile) {
+    if (auto* reader = dynamic_cast<unlockedTowerReader*>(&profile); reader != nullptr) {
+        std::vector<std::string> towers;
+        reader->GetUnlockedTowersInto(towers);
+        h.UnlockedTowers = std::move(towers);
+    }
+    h.FlyersSeen = profile.HasSeenFlyingEnemies();
 }
 
 data::MasteryPerkMods recordedMasteryPerkMods(const std::vector<std::string>& owned) {

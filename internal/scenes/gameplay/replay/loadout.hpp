@@ -56,6 +56,9 @@ const data::MasteryChallengeDef* reducedLivesMastery(GameMode mode, int64_t leve
 // The mastery the encounter reads at entry, from the profile: the owned perks
 // (when the profile can list them) and the level's reduced-lives completion.
 void writeHeaderMastery(replay::Header& h, SaveManager& profile, GameMode mode, int64_t level);
+// What the build roster and the first flyer read of the profile at entry:
+// its unlocked towers (when it can list them) and whether it had met flyers.
+void writeHeaderRoster(replay::Header& h, SaveManager& profile);
 // The perks a header's list names.
 data::MasteryPerkMods recordedMasteryPerkMods(const std::vector<std::string>& owned);
 

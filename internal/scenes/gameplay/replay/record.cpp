@@ -71,6 +71,7 @@ replay::Header headerOf(replayRoomView s) {
         if (auto* store = dynamic_cast<synergyProgressStore*>(sm); store != nullptr) writeHeaderSynergyLevels(h, *store);
         if (auto* xp = dynamic_cast<heroXPStore*>(sm); xp != nullptr) writeHeaderHeroXP(h, *xp);
         writeHeaderMastery(h, *sm, w.gameMode, w.levelNum);
+        writeHeaderRoster(h, *sm);
     }
     return h;
 }

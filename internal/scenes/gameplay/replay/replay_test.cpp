@@ -21,6 +21,7 @@
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -965,6 +966,75 @@ const recordedLevel& levelPlayedToItsEnd() {
         return r;
     }();
     return level;
+}
+
+// The build roster and the first-flyer grant read the recorder's profile as
+// it entered: a watcher with other towers unlocked, or who met flyers (or
+// not) when the recorder had not (or had), plays the recorded battle.
+TEST(ReplayRecording, PlaybackBuildsAndMeetsFlyersAsTheRecorderDid) {
+    struct rosterProfile final : loadoutProfile {
+        std::vector<std::string> towers;
+        bool flyersSeen = false;
+        void GetUnlockedTowersInto(std::vector<std::string>& out) override { out = towers; }
+        bool HasSeenFlyingEnemies() override { return flyersSeen; }
+    };
+    struct side {
+        std::vector<std::string> towers;
+        bool flyersSeen;
+    };
+    const side bothUnseen{{"pulse", "missile"}, false}, bothSeen{{"pulse", "missile"}, true},
+        pulseUnseen{{"pulse"}, false};
+    const struct {
+        const char* name;
+        side recorder, watcher;
+    } cases[] = {
+        {"recorder met no flyer, the watcher has", bothUnseen, bothSeen},
+        {"recorder met flyers, the watcher neither them nor the missile", bothSeen, pulseUnseen},
+    };
+    constexpr int64_t level = 16;  // flyers come in its second wave
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rosterProfile a;
+        a.towers = c.recorder.towers, a.flyersSeen = c.recorder.flyersSeen;
+        headlessEncounter live;
+        live.scene.SetSaveManager(&a);
+        live.enterCampaign(level, 9, 1, 1);
+        const std::vector<std::string> entryRoster = SceneDoor::inputRun(live.scene).sel.cachedUnlocked;
+        ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "pulse"));
+        toggleAutoSendFromLocalInput(live.scene);
+        const sceneWaveDirector& d = SceneDoor::waves(live.scene);
+        for (int i = 0; i < 20000 && !d.alerts.flyingShown && !encounterOver(live.scene); ++i)
+            ASSERT_TRUE(live.scene.Update().has_value());
+        ASSERT_TRUE(d.alerts.flyingShown);
+        const int64_t flyerTick = SceneDoor::world(live.scene).replayTick;
+        const int64_t atFlyer = SceneDoor::world(live.scene).currency;
+        ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "missile"));
+        updateUntilTick(live.scene, uint64_t(flyerTick + 300));
+        auto bytes = buildReplayFile(live.scene, false);
+        ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+        auto parsed = replay::ParseReplay(*bytes);
+        ASSERT_TRUE(parsed.has_value());
+        EXPECT_EQ(parsed->Header.UnlockedTowers, std::optional(c.recorder.towers));
+        EXPECT_EQ(parsed->Header.FlyersSeen, std::optional(c.recorder.flyersSeen));
+
+        rosterProfile b;
+        b.towers = c.watcher.towers, b.flyersSeen = c.watcher.flyersSeen;
+        headlessEncounter back;
+        back.scene.SetSaveManager(&b);
+        SetReplayData(back.scene, std::move(*bytes));
+        back.enterCampaign(2, 99, 1, 1);
+        ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+        EXPECT_EQ(SceneDoor::inputRun(back.scene).sel.cachedUnlocked, entryRoster);
+        for (int i = 0; i < 20000 && SceneDoor::world(back.scene).replayTick < uint64_t(flyerTick); ++i)
+            ASSERT_TRUE(back.scene.Update().has_value());
+        ASSERT_EQ(SceneDoor::world(back.scene).replayTick, uint64_t(flyerTick));
+        EXPECT_EQ(SceneDoor::world(back.scene).currency, atFlyer);
+        updateUntilTick(back.scene, uint64_t(flyerTick + 300));
+        EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+        EXPECT_EQ(SceneDoor::world(back.scene).towers.size(), SceneDoor::world(live.scene).towers.size());
+        EXPECT_EQ(SceneDoor::world(back.scene).currency, SceneDoor::world(live.scene).currency);
+        EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+    }
 }
 
 // Counts the scene switches asked for.
