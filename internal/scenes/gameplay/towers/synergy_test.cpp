@@ -111,14 +111,20 @@ TEST(Synergy, FrozenStorageRefusesAndCounts) {
     EXPECT_EQ(f.s.towerSide.synergy.admissionSkipped, 72 - 64);
 }
 
-// An enemy's synergy marks run out with no synergy formed at all.
-TEST(Synergy, EnemyMarksCountDownEveryTick) {
-    synergyField f;
-    data::EnemyDef def;
+// A plain enemy on the field, made from def, which outlives it.
+Enemy* fieldGrunt(synergyField& f, data::EnemyDef& def) {
     def.ID = "test_grunt", def.Health = 100, def.Size = 10;
     Enemy* e = f.s.pools.getEnemy();
     initializeEnemyWithModsMode(e, &def, 0, 100, 100, 1, data::NeutralModifier(), false);
     f.s.enemies.push_back(e);
+    return e;
+}
+
+// An enemy's synergy marks run out with no synergy formed at all.
+TEST(Synergy, EnemyMarksCountDownEveryTick) {
+    synergyField f;
+    data::EnemyDef def;
+    Enemy* e = fieldGrunt(f, def);
     e->ChaosEffectType = 2, e->ChaosEffectTimer = 0.5;
     e->PulsePainted = true, e->PulsePaintTimer = 0.25;
     e->SplashHitTimer = 0.5;
@@ -133,16 +139,12 @@ TEST(Synergy, EnemyMarksCountDownEveryTick) {
     releaseEnemyToPool(f.s, e);
 }
 
-
 // An enemy carrying the splash mark alone runs it down to +0; a mark whose
 // timer is already +0 still ends beside it.
 TEST(Synergy, SplashMarkRunsDownBesideEndedMarks) {
     synergyField f;
     data::EnemyDef def;
-    def.ID = "test_grunt", def.Health = 100, def.Size = 10;
-    Enemy* e = f.s.pools.getEnemy();
-    initializeEnemyWithModsMode(e, &def, 0, 100, 100, 1, data::NeutralModifier(), false);
-    f.s.enemies.push_back(e);
+    Enemy* e = fieldGrunt(f, def);
     struct mark {
         const char* name;
         void (*set)(Enemy&);
