@@ -311,6 +311,14 @@ bool placeOnFirstFreeSpot(Scene& s, std::string_view tower) {
     return false;
 }
 
+// Watches a recording on a fresh encounter under the watcher's profile; the
+// entry's own level and seed differ, as playback takes both from the file.
+void watchRecording(headlessEncounter& back, SaveManager& watcher, std::vector<uint8_t> bytes) {
+    back.scene.SetSaveManager(&watcher);
+    SetReplayData(back.scene, std::move(bytes));
+    back.enterCampaign(2, 99, 1, 1);
+}
+
 const Tower* pulseOf(Scene& s) {
     for (const Tower* t : SceneDoor::world(s).towers)
         if (t->Def != nullptr && t->Def->ID == "pulse") return t;
@@ -347,9 +355,7 @@ TEST(ReplayLoadout, PlaysBackWithTheRecordersLoadoutOnAnyProfile) {
 
     loadoutProfile b;  // another profile: nothing unlocked
     headlessEncounter back;
-    back.scene.SetSaveManager(&b);
-    SetReplayData(back.scene, std::move(*bytes));
-    back.enterCampaign(2, 99, 1, 1);
+    watchRecording(back, b, std::move(*bytes));
     ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
     updateUntilTick(back.scene, tick);
     EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
@@ -402,9 +408,7 @@ TEST(ReplayRecording, TheAutoSwitchAndTheSkillsPlayBackToTheSameRun) {
 
     autoProfile b;  // nothing unlocked
     headlessEncounter back;
-    back.scene.SetSaveManager(&b);
-    SetReplayData(back.scene, std::move(*bytes));
-    back.enterCampaign(2, 99, 1, 1);
+    watchRecording(back, b, std::move(*bytes));
     ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
     updateUntilTick(back.scene, 1500);
     EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
@@ -453,9 +457,7 @@ TEST(ReplayRecording, TheHeroGrowsFromTheRecordersExperience) {
     xpProfile b;
     b.xp["hero_overture"] = 2500;  // level 5
     headlessEncounter back;
-    back.scene.SetSaveManager(&b);
-    SetReplayData(back.scene, std::move(*bytes));
-    back.enterCampaign(2, 99, 1, 1);
+    watchRecording(back, b, std::move(*bytes));
     ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
     updateUntilTick(back.scene, 900);
     EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
@@ -501,9 +503,7 @@ TEST(ReplayRecording, PlaybackFightsWithTheRecordersMastery) {
         masteryProfile b;
         b.perks = watcher.perks, b.completed = watcher.completed;
         headlessEncounter back;
-        back.scene.SetSaveManager(&b);
-        SetReplayData(back.scene, std::move(*bytes));
-        back.enterCampaign(2, 99, 1, 1);
+        watchRecording(back, b, std::move(*bytes));
         ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
         EXPECT_EQ(SceneDoor::world(back.scene).startingLives, SceneDoor::world(live.scene).startingLives);
         EXPECT_EQ(SceneDoor::world(back.scene).match.masteryPerks, SceneDoor::world(live.scene).match.masteryPerks);
@@ -535,9 +535,7 @@ TEST(ReplayRecording, AFocusPauseHeldOverFramesPlaysBackToTheSameState) {
 
     loadoutProfile b;
     headlessEncounter back;
-    back.scene.SetSaveManager(&b);
-    SetReplayData(back.scene, std::move(*bytes));
-    back.enterCampaign(2, 99, 1, 1);
+    watchRecording(back, b, std::move(*bytes));
     updateUntilTick(back.scene, 900);
     EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
     EXPECT_EQ(SceneDoor::world(back.scene).score, SceneDoor::world(live.scene).score);
@@ -579,9 +577,7 @@ TEST(ReplayRecording, APauseAfterABeatLeavesTheTempoClockAsPlaybackHasIt) {
 
     tempoProfile b;
     headlessEncounter back;
-    back.scene.SetSaveManager(&b);
-    SetReplayData(back.scene, std::move(*bytes));
-    back.enterCampaign(2, 99, 1, 1);
+    watchRecording(back, b, std::move(*bytes));
     updateUntilTick(back.scene, 700);
     EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
     ASSERT_FALSE(SceneDoor::world(back.scene).tempoTowers.empty());
@@ -1020,9 +1016,7 @@ TEST(ReplayRecording, PlaybackBuildsAndMeetsFlyersAsTheRecorderDid) {
         rosterProfile b;
         b.towers = c.watcher.towers, b.flyersSeen = c.watcher.flyersSeen;
         headlessEncounter back;
-        back.scene.SetSaveManager(&b);
-        SetReplayData(back.scene, std::move(*bytes));
-        back.enterCampaign(2, 99, 1, 1);
+        watchRecording(back, b, std::move(*bytes));
         ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
         EXPECT_EQ(SceneDoor::inputRun(back.scene).sel.cachedUnlocked, entryRoster);
         for (int i = 0; i < 20000 && SceneDoor::world(back.scene).replayTick < uint64_t(flyerTick); ++i)
