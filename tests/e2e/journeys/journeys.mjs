@@ -773,14 +773,42 @@ const journeys = {
       j.expect(s0.level === level, `row ${row + 1} of REPLAYS played level ${s0.level}, not ${level}`);
       const status = await j.read("get_replay_status");
       j.expect(status?.replay_mode, `row ${row + 1} of REPLAYS started level ${level} without its replay`);
-      const watch = heldClock(j);
-      for (let end = Date.now() + 300000; ; ) {
-        const s = await j.state();
-        if (s.state === "victory" || s.state === "defeat") break;
-        j.expect(Date.now() < end, `the replay of level ${level} did not end (the game shows ${describe(s)})`);
-        await watch.pass(1200);
+      if (level === 1) {
+        // Level 1 is watched as a player watches it fast: in real time, its
+        // pace set to 8x by the 4 key, each of the game's updates taking
+        // eight ticks (the state's `tick` counts updates, `frame` draws).
+        let a;
+        for (let end = Date.now() + 60000; ; ) {
+          a = await j.state();
+          if (a.state === "playing" && !a.overlay_blocking) break;
+          j.expect(Date.now() < end, `the replay of level 1 did not start playing (the game shows ${describe(a)})`);
+          if (a.overlay_blocking) await j.key("enter");
+          await j.ticks(5);
+        }
+        await j.key("4");
+        await j.ticks(2);
+        a = await j.state();
+        await j.ticks(30);
+        const b = await j.state();
+        const updates = b.tick - a.tick, ticks = b.sim_tick - a.sim_tick;
+        j.expect(b.state !== "playing" || ticks >= 6 * updates,
+          `the 4 key did not set the replay to 8x: ${ticks} ticks in ${updates} updates`);
+        for (let end = Date.now() + 300000; ; ) {
+          const s = await j.state();
+          if (s.state === "victory" || s.state === "defeat") break;
+          j.expect(Date.now() < end, `the replay of level 1 at 8x did not end (the game shows ${describe(s)})`);
+          await j.ticks(30);
+        }
+      } else {
+        const watch = heldClock(j);
+        for (let end = Date.now() + 300000; ; ) {
+          const s = await j.state();
+          if (s.state === "victory" || s.state === "defeat") break;
+          j.expect(Date.now() < end, `the replay of level ${level} did not end (the game shows ${describe(s)})`);
+          await watch.pass(1200);
+        }
+        await watch.live();
       }
-      await watch.live();
       const got = await ended(`the replay of level ${level}'s end screen`);
       const desyncs = (await j.read("get_replay_status"))?.desyncs;
       console.log(`level ${level} watched: ${got.state}, score ${got.score}, desyncs ${desyncs}`);
