@@ -161,6 +161,7 @@ void visitHeader(H& h, F&& f) {
     f("mastery_completed", h.MasteryCompleted, true);
     f("unlocked_towers", h.UnlockedTowers, true);
     f("flyers_seen", h.FlyersSeen, true);
+    f("challenge_id", h.ChallengeID, true);
 }
 
 template <class S, class F>

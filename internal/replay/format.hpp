@@ -84,6 +84,9 @@ struct Header {
     // recorder's. Absent, playback reads the watching profile as before.
     std::optional<std::vector<std::string>> UnlockedTowers;
     std::optional<bool> FlyersSeen;
+    // A challenge encounter's challenge: playback plays that one, whatever
+    // the scene last held. Absent, playback keeps the scene's as before.
+    std::string ChallengeID;
 
     bool operator==(const Header&) const = default;
 };

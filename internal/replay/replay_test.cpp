@@ -292,10 +292,11 @@ TEST(ReplayJSON, HeaderKeysInOrderAndEmptyOnesLeftOut) {
     mastery.MasteryCompleted = false;
     mastery.UnlockedTowers = std::vector<std::string>{};
     mastery.FlyersSeen = false;
+    mastery.ChallengeID = "c1a";
     auto m = EncodeHeaderJSON(mastery);
     ASSERT_TRUE(m);
     EXPECT_TRUE(m->ends_with(R"("total_waves":0,"mastery_perks":[],"mastery_completed":false,)"
-                             R"("unlocked_towers":[],"flyers_seen":false})"))
+                             R"("unlocked_towers":[],"flyers_seen":false,"challenge_id":"c1a"})"))
         << *m;
     EXPECT_EQ(DecodeHeaderJSON(*m).value(), mastery);
     EXPECT_FALSE(DecodeHeaderJSON(*text)->MasteryPerks.has_value());
@@ -308,7 +309,7 @@ TEST(ReplayJSON, HeaderKeysInOrderAndEmptyOnesLeftOut) {
     EXPECT_EQ(extra->FormatVersion, 2);
     for (const char* bad : {R"({"seed":"1"})", R"({"level_num":1.5})", R"({"aria_slots":{}})", R"({"mastery_perks":{}})",
                             R"({"mastery_completed":1})",
-                            R"({"unlocked_towers":"pulse"})", R"({"flyers_seen":1})", "[]", "{"}) {
+                            R"({"unlocked_towers":"pulse"})", R"({"flyers_seen":1})", R"({"challenge_id":1})", "[]", "{"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(DecodeHeaderJSON(bad));
     }

@@ -227,6 +227,11 @@ void Scene::OnEnter() {
     if (const replay::Header* h = beginReplayPlayback(replays()); h != nullptr) {
         SetLevel(h->LevelNum);
         SetMode(h->GameMode);
+        // A file that names its challenge plays that one.
+        if (h->GameMode == ModeChallenge && !h->ChallengeID.empty()) {
+            SetChallenge(h->ChallengeID);
+            if (!modesPart.challenge.def) log::Printf("[REPLAY] unknown challenge %q", h->ChallengeID);
+        }
         fitLeftoverGauntletToReplay(modesPart, h->LevelNum);
         SetDifficulty(h->Difficulty);
         SetDailySeed(h->DailySeed);

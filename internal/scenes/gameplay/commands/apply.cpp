@@ -142,6 +142,11 @@ void undoPlacement(commandPort& s, Tower* t) {
     World& w = s.world();
     if (t->Level > 0 || t->UltActive) return;
     const bool hero = t->IsHero;  // the removal lets the hero go
+    // The live undo refunds the price its slot holds, modifiers and discounts
+    // and all; the recorded placement filled the same slot here. The removal
+    // empties it, so it is read first.
+    const undoRecord& u = w.towerSide.undo;
+    const std::optional<int64_t> paid = u.tower.get() == t ? std::optional(u.cost) : std::nullopt;
     for (size_t i = 0; i < w.towers.size(); ++i)
         if (w.towers[i] == t) {
             s.removeRuntimeTowerAt(int64_t(i));
@@ -149,7 +154,10 @@ void undoPlacement(commandPort& s, Tower* t) {
         }
     if (hero) s.refreshTowerRosterSelection();
     const data::TowerDef* d = t->Def;
-    if (d != nullptr) w.currency += int64_t(double(d->Cost) * s.modes().starMods.CostMult);
+    if (paid)
+        w.currency += *paid;
+    else if (d != nullptr)
+        w.currency += int64_t(double(d->Cost) * s.modes().starMods.CostMult);
 }
 
 // The aim ends as the player's release ends it: the drag has pointed the

@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
+#include "internal/scenes/gameplay/replay/loadout.hpp"
 #include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
@@ -75,8 +76,12 @@ void getUnlockedTowers(inputRoom s, std::vector<std::string>& out) {
         if (def.Constraints.NoPlacement) return;
         if (def.AllowHero && w.heroTower == nullptr) {
             std::string hero = def.HeroID;
-            if (hero.empty() && s.host().saveManager != nullptr)
-                hero = s.host().saveManager->GetSelectedHero();
+            if (hero.empty()) {
+                if (const std::string* recorded = recordedChallengeHero(s.shellSteps().readOnly().playbackHeader()))
+                    hero = *recorded;
+                else if (s.host().saveManager != nullptr)
+                    hero = s.host().saveManager->GetSelectedHero();
+            }
             if (!hero.empty()) out.push_back(std::move(hero));
         }
         out.insert(out.end(), def.AvailableTowers.begin(), def.AvailableTowers.end());

@@ -9,6 +9,8 @@
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/replay/loadout.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -46,12 +48,16 @@ void initChallenge(shellStepRoom s) {
     director.income = {};
     director.income.lastCurr = world.currency;
 
+    // Playback places the recorder's hero, not the watcher's.
+    const replay::Header* file = s.replay().playing() ? s.replay().header() : nullptr;
     bool placed = false;
     for (const data::PrePlacedTower& rec : def.PrePlaced) {
         std::string id = rec.TowerID;
         if (data::IsHeroTower(id)) {
             if (!def.HeroID.empty()) {
                 id = def.HeroID;
+            } else if (const std::string* recorded = recordedChallengeHero(file)) {
+                if (!recorded->empty()) id = *recorded;
             } else if (host.saveManager != nullptr) {
                 if (std::string hero = host.saveManager->GetSelectedHero(); !hero.empty()) id = hero;
             }

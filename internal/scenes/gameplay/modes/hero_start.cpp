@@ -10,6 +10,7 @@
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/replay/loadout.hpp"
 #include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/handles/shell_steps.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -43,6 +44,9 @@ void loadSelectedHeroForLevel(shellStepRoom s) {
                     modes.selectedHeroID.clear();
                 } else if (!modes.challenge.def->HeroID.empty()) {
                     modes.selectedHeroID = modes.challenge.def->HeroID;
+                } else if (const std::string* recorded = recordedChallengeHero(
+                               s.replay().playing() ? s.replay().header() : nullptr)) {
+                    modes.selectedHeroID = *recorded;
                 } else {
                     modes.selectedHeroID = profileHero();
                 }

@@ -95,6 +95,10 @@ void writeHeaderRoster(replay::Header& h, SaveManager& profile) {
     h.FlyersSeen = profile.HasSeenFlyingEnemies();
 }
 
+const std::string* recordedChallengeHero(const replay::Header* playing) {
+    return playing != nullptr && !playing->ChallengeID.empty() ? &playing->HeroID : nullptr;
+}
+
 data::MasteryPerkMods recordedMasteryPerkMods(const std::vector<std::string>& owned) {
     data::MasteryPerkSet set;
     for (const std::string& id : owned) set[id] = true;

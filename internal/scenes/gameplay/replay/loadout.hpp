@@ -59,6 +59,10 @@ void writeHeaderMastery(replay::Header& h, SaveManager& profile, GameMode mode, 
 // What the build roster and the first flyer read of the profile at entry:
 // its unlocked towers (when it can list them) and whether it had met flyers.
 void writeHeaderRoster(replay::Header& h, SaveManager& profile);
+// The hero a challenge's playback takes where live play reads the profile's
+// selected hero: the recorder's, which the header names (empty when it had
+// none). None outside playback and for a file that names no challenge.
+const std::string* recordedChallengeHero(const replay::Header* playing);
 // The perks a header's list names.
 data::MasteryPerkMods recordedMasteryPerkMods(const std::vector<std::string>& owned);
 

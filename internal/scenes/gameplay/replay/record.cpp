@@ -56,6 +56,7 @@ replay::Header headerOf(replayRoomView s) {
     h.CanonicalFloats = replay::FloatKernel() == replay::canonicalFloatKernel;
     h.NumCPU = int64_t(std::thread::hardware_concurrency());
     h.ScenarioID = s.dev().mcpScenarioID;
+    if (w.gameMode == ModeChallenge && m.challenge.def) h.ChallengeID = m.challenge.def->ID;
     h.EquippedEvolutionPaths = w.towerSide.synergy.activePathIDs;
     std::sort(h.EquippedEvolutionPaths.begin(), h.EquippedEvolutionPaths.end());
     if (SaveManager* sm = s.host().saveManager; sm != nullptr) {

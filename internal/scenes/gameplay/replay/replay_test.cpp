@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "internal/replay/recorder.hpp"
+#include "internal/data/difficulty.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
@@ -15,6 +16,7 @@
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/music_reactive.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/replay/loadout.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -1029,6 +1031,100 @@ TEST(ReplayRecording, PlaybackBuildsAndMeetsFlyersAsTheRecorderDid) {
         EXPECT_EQ(SceneDoor::world(back.scene).currency, SceneDoor::world(live.scene).currency);
         EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
     }
+}
+
+// A challenge recording names its challenge, and the hero it stands and
+// hands back to the roster is the recorder's: watched from a scene that last
+// entered a campaign level, on a profile with another hero, it plays the
+// recorded challenge to the recorded end.
+TEST(ReplayRecording, AChallengePlaysBackAsRecordedOnAnyProfile) {
+    struct heroProfile final : loadoutProfile {
+        std::string hero;
+        std::string GetSelectedHero() override { return hero; }
+    };
+    heroProfile a;
+    a.hero = "hero_adagio";
+    headlessEncounter live;
+    live.scene.SetSaveManager(&a);
+    memorySink sink;
+    SceneDoor::replayRun(live.scene).replaySink = &sink;
+    live.scene.SetWorkerCount(1);
+    live.scene.SetMode(ModeChallenge);
+    live.scene.SetChallenge("c1a");  // its pre-placed hero is the profile's
+    live.scene.SetLevel(1);
+    live.scene.SetDifficulty(1);
+    live.scene.SetForcedSeed(9);
+    live.scene.OnEnter();
+    World& w = SceneDoor::world(live.scene);
+    ASSERT_EQ(w.towers.size(), 1u);
+    Tower* hero = w.towers.front();
+    ASSERT_EQ(hero->Def->ID, "hero_adagio");
+    const geom::Vec2 at = hero->Pos;
+    toggleAutoSendFromLocalInput(live.scene);
+    updateUntilTick(live.scene, 300);
+    sellTowerForPlayer(live.scene, hero);
+    const std::vector<std::string> rosterAfterSale = SceneDoor::inputRun(live.scene).sel.cachedUnlocked;
+    ASSERT_EQ(rosterAfterSale, std::vector<std::string>{"hero_adagio"});
+    updateUntilTick(live.scene, 400);
+    ASSERT_FALSE(placeTowerForPlayer(live.scene, data::GetTower("hero_adagio"), at.X, at.Y).has_value());
+    for (int i = 0; i < 30000 && !encounterOver(live.scene); ++i) ASSERT_TRUE(live.scene.Update().has_value());
+    ASSERT_TRUE(encounterOver(live.scene));
+    ASSERT_FALSE(sink.bytes.empty());
+    auto parsed = replay::ParseReplay(sink.bytes);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->Header.ChallengeID, "c1a");
+    EXPECT_EQ(parsed->Header.HeroID, "hero_adagio");
+
+    heroProfile b;
+    b.hero = "hero_overture";
+    headlessEncounter back;
+    watchRecording(back, b, std::move(sink.bytes));
+    ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+    ASSERT_TRUE(SceneDoor::modes(back.scene).challenge.def.has_value());
+    EXPECT_EQ(SceneDoor::modes(back.scene).challenge.def->ID, "c1a");
+    ASSERT_NE(heroOf(back.scene), nullptr);
+    EXPECT_EQ(heroOf(back.scene)->Def->ID, "hero_adagio");
+    updateUntilTick(back.scene, 301);
+    EXPECT_EQ(SceneDoor::inputRun(back.scene).sel.cachedUnlocked, rosterAfterSale);
+    for (int i = 0; i < 30000 && !encounterOver(back.scene); ++i) ASSERT_TRUE(back.scene.Update().has_value());
+    EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+    EXPECT_EQ(back.scene.State(), live.scene.State());
+    EXPECT_EQ(SceneDoor::world(back.scene).replayTick, w.replayTick);
+    EXPECT_EQ(SceneDoor::world(back.scene).score, w.score);
+    EXPECT_EQ(SceneDoor::endOfLevelRun(back.scene).endScreen.finalScore,
+              SceneDoor::endOfLevelRun(live.scene).endScreen.finalScore);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
+}
+
+// An undo refunds in playback what it refunded live: the price paid, which
+// the hard tier's tower-cost factor puts above the list price.
+TEST(ReplayRecording, AnUndoRefundsInPlaybackThePricePaidLive) {
+    loadoutProfile a;
+    headlessEncounter live;
+    live.scene.SetSaveManager(&a);
+    live.enterCampaign(4, 9, int64_t(data::DifficultyTier::Hard), 1);
+    World& w = SceneDoor::world(live.scene);
+    ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "pulse"));
+    const int64_t paid = w.towerSide.undo.cost;
+    ASSERT_GT(paid, data::GetTower("pulse")->Cost);
+    updateUntilTick(live.scene, 60);
+    const int64_t before = w.currency;
+    undoLastPlacement(live.scene);
+    ASSERT_EQ(w.currency, before + paid);
+    ASSERT_TRUE(placeOnFirstFreeSpot(live.scene, "pulse"));
+    updateUntilTick(live.scene, 900);
+    auto bytes = buildReplayFile(live.scene, false);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+
+    loadoutProfile b;
+    headlessEncounter back;
+    watchRecording(back, b, std::move(*bytes));
+    ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+    updateUntilTick(back.scene, 900);
+    EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+    EXPECT_EQ(SceneDoor::world(back.scene).currency, w.currency);
+    EXPECT_EQ(SceneDoor::world(back.scene).score, w.score);
+    EXPECT_EQ(back.scene.StateChecksum(), live.scene.StateChecksum());
 }
 
 // Counts the scene switches asked for.
