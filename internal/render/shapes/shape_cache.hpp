@@ -75,8 +75,8 @@ const UpgradeRingCache* upgradeRingCache();
 // A sprite as its four turned corners, its texture's size and its colour;
 // its vertices are written where the draw is recorded.
 struct alignas(64) queuedSprite {
-    float x[4], y[4];
-    float texW, texH, unused[2];
+    float xy[8];   // x and y of corner 0, then of 1, 2 and 3
+    float tex[4];  // the texture's width and height, then +0 twice
     float colour[4];
 };
 
@@ -122,7 +122,11 @@ private:
     void drawSub(drovik::Image* target, spriteBatchData& b, drovik::Image* tex);
     void drawSet(drovik::Image* target, sub& batches, drovik::Image* (ShapeTextureCache::*tex)(ShapeType) const);
 
-    std::pair<double, double> turn(double rotation);
+    // The lookup is inlined into queue; a miss works the angle out of line,
+    // so that queue's values stay in registers across the common case.
+    struct cachedTurn;
+    const cachedTurn& turn(double rotation);
+    [[gnu::noinline]] const cachedTurn& turnMissed(cachedTurn& slot, std::uint64_t bits, double rotation);
 
     drovik::graphics::RepeatedIndices quadIndices;
     // The vertices of a draw that cannot join the last one.

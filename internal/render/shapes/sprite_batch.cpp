@@ -1,4 +1,4 @@
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 #include <cmath>
 #include <cstring>
@@ -28,38 +28,40 @@ void SpriteBatch::Reset() {
 
 namespace {
 
-// Corner k of a sprite: destination, source corner, colour, no custom values.
-template <size_t k, class Finish>
-void putSpriteCorner(const Finish& finish, float* out, const queuedSprite& q, __m128 colour) {
-    const float sx = k == 1 || k == 2 ? q.texW : 0, sy = k >= 2 ? q.texH : 0;
-    finish.put(out, _mm_setr_ps(q.x[k], q.y[k], sx, sy), colour, _mm_setzero_ps());
-}
-
+// A sprite's four vertices: destination, source corner, colour, no custom
+// values. The source corners (0,0), (w,0), (w,h), (0,h) are never -0.
 template <class Finish>
-void putSpriteCorner(const Finish& finish, float* out, const queuedSprite& q, size_t k) {
-    const __m128 c = _mm_load_ps(q.colour);
-    switch (k) {
-        case 0: return putSpriteCorner<0>(finish, out, q, c);
-        case 1: return putSpriteCorner<1>(finish, out, q, c);
-        case 2: return putSpriteCorner<2>(finish, out, q, c);
-        default: return putSpriteCorner<3>(finish, out, q, c);
+struct spriteCorners {
+    __m128 p[4], colour;
+
+    spriteCorners(const Finish& finish, const queuedSprite& q) {
+        const __m128 xy01 = _mm_load_ps(q.xy), xy23 = _mm_load_ps(q.xy + 4), t = _mm_load_ps(q.tex);
+        const __m128 s01 = _mm_shuffle_ps(t, t, _MM_SHUFFLE(2, 0, 2, 2));  // 0, 0, w, 0
+        const __m128 s23 = _mm_shuffle_ps(t, t, _MM_SHUFFLE(1, 2, 1, 0));  // w, h, 0, h
+        p[0] = _mm_movelh_ps(xy01, s01);
+        p[1] = _mm_movehl_ps(s01, xy01);
+        p[2] = _mm_movelh_ps(xy23, s23);
+        p[3] = _mm_movehl_ps(s23, xy23);
+        colour = finish.colour(_mm_load_ps(q.colour));
     }
-}
+    void put(const Finish& finish, float* out, size_t k) const {
+        finish.putColouredPlainSource(out, p[k], colour, _mm_setzero_ps());
+    }
+};
 
 template <class Finish>
 void writeSprites(const Finish& finish, const queuedSprite* sprites, size_t first, size_t n, float* out) {
     size_t v = first, end = first + n;
     // Corners one at a time up to the first whole sprite and after the last.
-    for (; v < end && v % 4 != 0; v++, out += 12) putSpriteCorner(finish, out, sprites[v / 4], v % 4);
+    for (; v < end && v % 4 != 0; v++, out += 12) spriteCorners(finish, sprites[v / 4]).put(finish, out, v % 4);
     for (; v + 4 <= end; v += 4, out += 48) {
-        const queuedSprite& q = sprites[v / 4];
-        const __m128 c = _mm_load_ps(q.colour);
-        putSpriteCorner<0>(finish, out, q, c);
-        putSpriteCorner<1>(finish, out + 12, q, c);
-        putSpriteCorner<2>(finish, out + 24, q, c);
-        putSpriteCorner<3>(finish, out + 36, q, c);
+        const spriteCorners<Finish> c(finish, sprites[v / 4]);
+        c.put(finish, out, 0);
+        c.put(finish, out + 12, 1);
+        c.put(finish, out + 24, 2);
+        c.put(finish, out + 36, 3);
     }
-    for (; v < end; v++, out += 12) putSpriteCorner(finish, out, sprites[v / 4], v % 4);
+    for (; v < end; v++, out += 12) spriteCorners(finish, sprites[v / 4]).put(finish, out, v % 4);
 }
 
 void writeSpriteVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finishing) {
@@ -76,6 +78,25 @@ void SpriteBatch::drawSub(drovik::Image* target, spriteBatchData& b, drovik::Ima
     size_t n = static_cast<size_t>(b.count);
     target->DrawTriangles32(drovik::VertexSource(4 * n, writeSpriteVertices, b.sprites.data()),
                             std::span(drawBuffer).first(4 * n), quadIndices, n, tex, nullptr);
+}
+
+// A body, its kernel and its outline come turned by the same angle in a
+// row, and every flyer of a frame by one angle: recent angles keep their
+// cosine and sine, a slot each picked by the angle's bits. Compared bit
+// for bit, so -0 keeps its own sine.
+inline const SpriteBatch::cachedTurn& SpriteBatch::turn(double rotation) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &rotation, sizeof bits);
+    auto& t = turns[size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - turnSlotBits))];
+    if (t.bits != bits) [[unlikely]]
+        return turnMissed(t, bits, rotation);
+    return t;
+}
+
+const SpriteBatch::cachedTurn& SpriteBatch::turnMissed(cachedTurn& slot, std::uint64_t bits, double rotation) {
+    const auto [cs, sn] = DrawingCosSin(rotation);
+    slot = {bits, cs, sn};
+    return slot;
 }
 
 void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t, double x,
@@ -99,35 +120,25 @@ void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Im
     const double s = LayoutScale(), inv = cache.exactRefInverse();
     const double k = inv != 0 ? size * s * 2 * inv : size * s * 2 / cache.refSize();
     double a = b.texW * k / 2, h = b.texH * k / 2;
-    const auto [cs, sn] = turn(rotation);
-    // The corners (-a,-h), (a,-h), (a,h), (-a,h) turned: a negated factor
-    // gives the negated product exactly, so four products serve all corners.
-    const double xs = x * s, ys = y * s, acs = a * cs, asn = a * sn, hsn = h * sn, hcs = h * cs;
-    const double X[4] = {(xs - acs) + hsn, (xs + acs) + hsn, (xs + acs) - hsn, (xs - acs) - hsn};
-    const double Y[4] = {(ys - asn) - hcs, (ys + asn) - hcs, (ys + asn) + hcs, (ys - asn) + hcs};
-    // One line per sprite, written whole: x, y, then size and colour.
-    float* q = &b.sprites[static_cast<size_t>(b.count)].x[0];
-    _mm_store_ps(q, _mm_setr_ps(f32(X[0]), f32(X[1]), f32(X[2]), f32(X[3])));
-    _mm_store_ps(q + 4, _mm_setr_ps(f32(Y[0]), f32(Y[1]), f32(Y[2]), f32(Y[3])));
+    const cachedTurn& turned = turn(rotation);
+    // The corners (-a,-h), (a,-h), (a,h), (-a,h) turned, x and y side by
+    // side: a negated factor gives the negated product exactly, and adding
+    // a negated value is subtracting it, so two products serve all corners.
+    const __m128d centre = _mm_mul_pd(_mm_setr_pd(x, y), _mm_set1_pd(s));
+    const __m128d csn = _mm_loadu_pd(&turned.cs);                                        // cos, sin
+    const __m128d snc = _mm_xor_pd(_mm_shuffle_pd(csn, csn, 1), _mm_setr_pd(0.0, -0.0));  // sin, -cos
+    const __m128d along = _mm_mul_pd(_mm_set1_pd(a), csn), across = _mm_mul_pd(_mm_set1_pd(h), snc);
+    const __m128d back = _mm_sub_pd(centre, along), ahead = _mm_add_pd(centre, along);
+    const __m128 c0 = _mm_cvtpd_ps(_mm_add_pd(back, across)), c1 = _mm_cvtpd_ps(_mm_add_pd(ahead, across));
+    const __m128 c2 = _mm_cvtpd_ps(_mm_sub_pd(ahead, across)), c3 = _mm_cvtpd_ps(_mm_sub_pd(back, across));
+    // One line per sprite, written whole: corners, size, colour.
+    float* q = b.sprites[static_cast<size_t>(b.count)].xy;
+    _mm_store_ps(q, _mm_movelh_ps(c0, c1));
+    _mm_store_ps(q + 4, _mm_movelh_ps(c2, c3));
     _mm_store_ps(q + 8, _mm_setr_ps(b.texW, b.texH, 0, 0));
     _mm_store_ps(q + 12, unitColour(c));
     b.count++;
     if (b.count < maxSprites) prefetchNext(std::span<const queuedSprite>(b.sprites).subspan(size_t(b.count), 1));
-}
-
-// A body, its kernel and its outline come turned by the same angle in a
-// row, and every flyer of a frame by one angle: recent angles keep their
-// cosine and sine, a slot each picked by the angle's bits. Compared bit
-// for bit, so -0 keeps its own sine.
-std::pair<double, double> SpriteBatch::turn(double rotation) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &rotation, sizeof bits);
-    auto& t = turns[size_t((bits * 0x9E3779B97F4A7C15ull) >> (64 - turnSlotBits))];
-    if (t.bits != bits) {
-        const auto [cs, sn] = DrawingCosSin(rotation);
-        t = {bits, cs, sn};
-    }
-    return {t.cs, t.sn};
 }
 
 void SpriteBatch::AddGlowSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c) {

@@ -77,9 +77,14 @@ struct VertexFinish {
     bool stream = false;  // stores go around the caches; the caller fences
 
     // One vertex: position and source, colour, custom values.
-    void put(float* out, __m128 p, __m128 c, __m128 u) const {
+    void put(float* out, __m128 p, __m128 c, __m128 u) const { putColoured(out, p, colour(c), u); }
+
+    // The colour step alone: vertices that share a colour have it finished
+    // once and go down through putColoured.
+    __m128 colour(__m128 c) const { return scaleColour ? ScaleVertexColour(c, premultiply, scale) : c; }
+    // put for a colour that colour() has finished.
+    void putColoured(float* out, __m128 p, __m128 c, __m128 u) const {
         if (subtractOrigin) p = _mm_sub_ps(p, origin);
-        if (scaleColour) c = ScaleVertexColour(c, premultiply, scale);
         u = _mm_and_ps(u, keepCustom);
         if (moved) p = MoveVertexLanes(p, moveLanes, move);
         if (divide) p = _mm_div_ps(p, texels);
@@ -88,6 +93,10 @@ struct VertexFinish {
         else
             StoreVertex<false>(out, p, c, u);
     }
+    // putColoured for a vertex whose source lanes are never -0 or NaN (a
+    // texel's 1, a texture size, +0). A fixed finish then adds the shift to
+    // every lane, +0 where it moves none, which leaves such a value as it was.
+    void putColouredPlainSource(float* out, __m128 p, __m128 c, __m128 u) const { putColoured(out, p, c, u); }
 
     // Calls body with this finish, or with one whose steps are fixed when it
     // is built, so a writer's loop over thousands of vertices does not test
@@ -103,18 +112,31 @@ template <bool Scale, bool Moved, bool Divide, bool Stream>
 struct FixedVertexFinish {
     __m128 premultiply, scale, keepCustom, moveLanes, move, texels;
 
+    __m128 laneMove;  // the shift where it moves, +0 elsewhere
+
     explicit FixedVertexFinish(const VertexFinish& f)
         : premultiply(f.premultiply),
           scale(f.scale),
           keepCustom(f.keepCustom),
           moveLanes(f.moveLanes),
           move(f.move),
-          texels(f.texels) {}
+          texels(f.texels),
+          laneMove(_mm_and_ps(f.moveLanes, f.move)) {}
 
-    void put(float* out, __m128 p, __m128 c, __m128 u) const {
+    void put(float* out, __m128 p, __m128 c, __m128 u) const { putColoured(out, p, colour(c), u); }
+    __m128 colour(__m128 c) const {
         if constexpr (Scale) c = ScaleVertexColour(c, premultiply, scale);
+        return c;
+    }
+    void putColoured(float* out, __m128 p, __m128 c, __m128 u) const {
         u = _mm_and_ps(u, keepCustom);
         if constexpr (Moved) p = MoveVertexLanes(p, moveLanes, move);
+        if constexpr (Divide) p = _mm_div_ps(p, texels);
+        StoreVertex<Stream>(out, p, c, u);
+    }
+    void putColouredPlainSource(float* out, __m128 p, __m128 c, __m128 u) const {
+        u = _mm_and_ps(u, keepCustom);
+        if constexpr (Moved) p = _mm_add_ps(p, laneMove);
         if constexpr (Divide) p = _mm_div_ps(p, texels);
         StoreVertex<Stream>(out, p, c, u);
     }
