@@ -32,6 +32,7 @@ constexpr std::array<std::uint32_t, 18> kLine = {0, 1, 2, 1, 2, 3, 4, 0, 6, 0, 6
 struct tables {
     std::array<std::uint32_t, 1536> quads;
     std::array<float, 32> unitCircle;
+    std::array<double, 32> unitCircleWide;  // the same values, widened
     // cos and sin of the 33 corners of a circle outline, as it takes them.
     std::array<double, 33> outlineCos, outlineSin;
     bool waveformDiag = false;
@@ -46,6 +47,7 @@ struct tables {
             unitCircle[2 * i] = f32(std::cos(a));
             unitCircle[2 * i + 1] = f32(std::sin(a));
         }
+        for (size_t i = 0; i < 32; i++) unitCircleWide[i] = unitCircle[i];
         for (int i = 0; i <= 32; i++) {
             const double a = 2 * kPi * i / 32;
             outlineCos[size_t(i)] = std::cos(a), outlineSin[size_t(i)] = std::sin(a);
@@ -341,8 +343,9 @@ LineBatch NewLineBatch(int maxLines) {
 void LineBatch::quad(const float (&x)[4], const float (&y)[4], RGBA from, RGBA to) {
     line& l = lines[static_cast<size_t>(count)];
     const __m128 a = unitColour(from), b = from == to ? a : unitColour(to);
-    _mm_storeu_ps(l.x, _mm_loadu_ps(x));
-    _mm_storeu_ps(l.y, _mm_loadu_ps(y));
+    const __m128 xs = _mm_loadu_ps(x), ys = _mm_loadu_ps(y);
+    _mm_storeu_ps(l.xy, _mm_unpacklo_ps(xs, ys));
+    _mm_storeu_ps(l.xy + 4, _mm_unpackhi_ps(xs, ys));
     _mm_storeu_ps(l.from, a);
     _mm_storeu_ps(l.to, b);
     count++;
@@ -351,24 +354,37 @@ void LineBatch::quad(const float (&x)[4], const float (&y)[4], RGBA from, RGBA t
 
 namespace {
 
-// Corner k of a line: whiteVertex's fields, from's colour on 0 and 1.
+// A line's corners: whiteVertex's fields, from's colour on 0 and 1. The
+// texel lanes hold 1, so the shift goes in with one add.
 template <class Finish>
-void putLineCorner(const Finish& finish, float* out, const LineBatch::line& l, size_t k) {
-    finish.put(out, _mm_setr_ps(l.x[k], l.y[k], 1, 1), _mm_loadu_ps(k < 2 ? l.from : l.to), _mm_setzero_ps());
-}
+struct lineCorners {
+    __m128 p[4], from, to;
+
+    lineCorners(const Finish& finish, const LineBatch::line& l)
+        : from(finish.colour(_mm_loadu_ps(l.from))), to(finish.colour(_mm_loadu_ps(l.to))) {
+        const __m128 xy01 = _mm_loadu_ps(l.xy), xy23 = _mm_loadu_ps(l.xy + 4), one = _mm_set1_ps(1);
+        p[0] = _mm_movelh_ps(xy01, one);
+        p[1] = _mm_movehl_ps(one, xy01);
+        p[2] = _mm_movelh_ps(xy23, one);
+        p[3] = _mm_movehl_ps(one, xy23);
+    }
+    void put(const Finish& finish, float* out, size_t k) const {
+        finish.putColouredPlainSource(out, p[k], k < 2 ? from : to, _mm_setzero_ps());
+    }
+};
 
 template <class Finish>
 void writeLines(const Finish& finish, const LineBatch::line* lines, size_t first, size_t n, float* out) {
     size_t v = first, end = first + n;
-    for (; v < end && v % 4 != 0; v++, out += 12) putLineCorner(finish, out, lines[v / 4], v % 4);
+    for (; v < end && v % 4 != 0; v++, out += 12) lineCorners(finish, lines[v / 4]).put(finish, out, v % 4);
     for (; v + 4 <= end; v += 4, out += 48) {
-        const LineBatch::line& l = lines[v / 4];
-        putLineCorner(finish, out, l, 0);
-        putLineCorner(finish, out + 12, l, 1);
-        putLineCorner(finish, out + 24, l, 2);
-        putLineCorner(finish, out + 36, l, 3);
+        const lineCorners<Finish> c(finish, lines[v / 4]);
+        c.put(finish, out, 0);
+        c.put(finish, out + 12, 1);
+        c.put(finish, out + 24, 2);
+        c.put(finish, out + 36, 3);
     }
-    for (; v < end; v++, out += 12) putLineCorner(finish, out, lines[v / 4], v % 4);
+    for (; v < end; v++, out += 12) lineCorners(finish, lines[v / 4]).put(finish, out, v % 4);
 }
 
 void writeLineVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finishing) {
@@ -420,8 +436,8 @@ bool LineBatch::AddHorizontals(double x1, std::span<const bar> bars) {
         const float top = f32(b.y * s - t), bottom = f32(b.y * s + t), right = f32(b.x2 * s);
         line& l = lines[static_cast<size_t>(count++)];
         const __m128 c = unitColour(b.c);
-        _mm_storeu_ps(l.x, _mm_setr_ps(left, left, right, right));
-        _mm_storeu_ps(l.y, _mm_setr_ps(top, bottom, bottom, top));
+        _mm_storeu_ps(l.xy, _mm_setr_ps(left, top, left, bottom));
+        _mm_storeu_ps(l.xy + 4, _mm_setr_ps(right, bottom, right, top));
         _mm_storeu_ps(l.from, c);
         _mm_storeu_ps(l.to, c);
     }
@@ -493,37 +509,42 @@ bool CircleBatch::Add(RGBA c, double cx, double cy, double radius) {
 
 namespace {
 
-// Vertex k of a circle: the centre, then the rim points (whiteVertex's fields).
+// A circle's vertices: the centre, then the rim points (whiteVertex's
+// fields), x and y side by side, the same double operations two lanes at
+// once. The texel lanes hold 1, so the shift goes in with one add.
 template <class Finish>
-void putCircleVertex(const Finish& finish, float* out, const CircleBatch::circle& e, size_t k,
-                     const decltype(tab().unitCircle)& u) {
-    // x and y side by side: the same double operations, two lanes at once.
-    __m128d p = _mm_loadu_pd(&e.x);
-    if (k != 0) {
-        const __m128 rim = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&u[2 * (k - 1)])));
-        p = _mm_add_pd(p, _mm_mul_pd(_mm_cvtps_pd(rim), _mm_set1_pd(e.r)));
+struct circleVertices {
+    __m128d centre, r;
+    __m128 colour;
+
+    circleVertices(const Finish& finish, const CircleBatch::circle& e)
+        : centre(_mm_loadu_pd(&e.x)), r(_mm_set1_pd(e.r)), colour(finish.colour(_mm_loadu_ps(e.colour))) {}
+    void put(const Finish& finish, float* out, size_t k, const double* rims) const {
+        __m128d p = centre;
+        if (k != 0) p = _mm_add_pd(p, _mm_mul_pd(_mm_loadu_pd(rims + 2 * (k - 1)), r));
+        finish.putColouredPlainSource(out, _mm_movelh_ps(_mm_cvtpd_ps(p), _mm_set1_ps(1)), colour, _mm_setzero_ps());
     }
-    finish.put(out, _mm_movelh_ps(_mm_cvtpd_ps(p), _mm_set1_ps(1)), _mm_loadu_ps(e.colour), _mm_setzero_ps());
-}
+};
 
 template <class Finish>
 void writeCircles(const Finish& finish, const CircleBatch::circle* circles, size_t first, size_t n, float* out,
-                  const decltype(tab().unitCircle)& u) {
+                  const double* rims) {
     size_t v = first, end = first + n;
-    for (; v < end && v % 17 != 0; v++, out += 12) putCircleVertex(finish, out, circles[v / 17], v % 17, u);
+    for (; v < end && v % 17 != 0; v++, out += 12)
+        circleVertices(finish, circles[v / 17]).put(finish, out, v % 17, rims);
     for (; v + 17 <= end; v += 17) {
-        const CircleBatch::circle& e = circles[v / 17];
-        for (size_t k = 0; k < 17; k++, out += 12) putCircleVertex(finish, out, e, k, u);
+        const circleVertices<Finish> c(finish, circles[v / 17]);
+        for (size_t k = 0; k < 17; k++, out += 12) c.put(finish, out, k, rims);
     }
-    for (; v < end; v++, out += 12) putCircleVertex(finish, out, circles[v / 17], v % 17, u);
+    for (; v < end; v++, out += 12) circleVertices(finish, circles[v / 17]).put(finish, out, v % 17, rims);
 }
 
 void writeCircleVertices(const void* ctx, size_t first, size_t n, float* out, const drovik::VertexFinish& finishing) {
     // A copy of its own: the stores through out cannot then touch it.
     const drovik::VertexFinish finish = finishing;
     const auto* circles = static_cast<const CircleBatch::circle*>(ctx);
-    const auto& u = tab().unitCircle;
-    finish.dispatch([&](const auto& fin) { writeCircles(fin, circles, first, n, out, u); });
+    const double* rims = tab().unitCircleWide.data();
+    finish.dispatch([&](const auto& fin) { writeCircles(fin, circles, first, n, out, rims); });
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ const std::uint32_t* quadIndices256();
 // the draw is recorded, or into vertices when the draw cannot join the last one.
 struct LineBatch {
     struct line {
-        float x[4], y[4];
+        float xy[8];           // x and y of corner 0, then of 1, 2 and 3
         float from[4], to[4];  // corners 0 and 1, corners 2 and 3
     };
     std::vector<line> lines;
