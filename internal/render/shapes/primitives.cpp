@@ -534,7 +534,9 @@ void writeCircles(const Finish& finish, const CircleBatch::circle* circles, size
         circleVertices(finish, circles[v / 17]).put(finish, out, v % 17, rims);
     for (; v + 17 <= end; v += 17) {
         const circleVertices<Finish> c(finish, circles[v / 17]);
-        for (size_t k = 0; k < 17; k++, out += 12) c.put(finish, out, k, rims);
+#pragma GCC unroll 17
+        for (size_t k = 0; k < 17; k++) c.put(finish, out + 12 * k, k, rims);
+        out += 17 * 12;
     }
     for (; v < end; v++, out += 12) circleVertices(finish, circles[v / 17]).put(finish, out, v % 17, rims);
 }
