@@ -365,7 +365,7 @@ void Image::DrawTriangles32(const VertexSource& source, std::span<Vertex> buffer
     if (buffer.size() < n)
         hw::panicf("drovik: len(buffer) must be at least the %d vertices to draw but was %d",
                    static_cast<long long>(n), static_cast<long long>(buffer.size()));
-    const auto is = indices.first(runs);
+    const auto is = indices.source(runs);
     // Anything the pattern cannot vouch for is checked index by index, to
     // name the culprit.
     const bool checked = indices.patternSize() % 3 == 0 && runs > 0 &&
@@ -374,7 +374,7 @@ void Image::DrawTriangles32(const VertexSource& source, std::span<Vertex> buffer
     drawTriangles32(source, std::span<float>(&buffer.data()->DstX, 12 * n), is, src, options, checked);
 }
 
-void Image::drawTriangles32(const VertexSource& source, std::span<float> raw, std::span<const std::uint32_t> indices,
+void Image::drawTriangles32(const VertexSource& source, std::span<float> raw, const graphics::IndexSource& indices,
                             Image* src, const DrawTrianglesOptions* options, bool indicesChecked) {
     const std::span<const Vertex> vertices(reinterpret_cast<const Vertex*>(raw.data()), raw.size() / 12);
     if (options && (options->FillRule != FillRuleFillAll || options->AntiAlias)) {

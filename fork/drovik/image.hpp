@@ -186,7 +186,7 @@ private:
     friend std::unique_ptr<Image> newImage(Rectangle r, atlas::ImageType t);
     friend class ImageView;
     void copyCheck() const;
-    void drawTriangles32(const VertexSource& source, std::span<float> raw, std::span<const std::uint32_t> indices,
+    void drawTriangles32(const VertexSource& source, std::span<float> raw, const graphics::IndexSource& indices,
                          Image* src, const DrawTrianglesOptions* options, bool indicesChecked = false);
     void updateAccessTime() { touch(currentTick()); }
     // Stores t as the last use; only when it changes, so the hot draw path

@@ -456,7 +456,7 @@ struct ops {
     // mark already made, only the source's place on its page moving the
     // vertices differently.
     static bool drawAgain(Image& d, const DrawTicket& t, const Image& src, Rectangle dstRegion,
-                          const cq::VertexSource& vs, std::span<const std::uint32_t> is, const cq::VertexPrep* prep) {
+                          const cq::VertexSource& vs, const graphics::IndexSource& is, const cq::VertexPrep* prep) {
         auto& s = st();
         if (t.epoch != s.epoch.load(std::memory_order_relaxed) || t.dst != &d) return false;
         if (&src != t.src) {
@@ -751,7 +751,7 @@ void Image::DrawTriangles(const std::array<Image*, 4>& srcs, std::span<float> ve
 }
 
 bool Image::DrawAgain(const DrawTicket& ticket, const Image& src, Rectangle dstRegion, const cq::VertexSource& vertices,
-                      std::span<const std::uint32_t> indices, const cq::VertexPrep* prep) {
+                      const graphics::IndexSource& indices, const cq::VertexPrep* prep) {
     // Not an operation of its own: it leaves the count, so tickets stay good.
     std::lock_guard lock(st().backendsM);
     return ops::drawAgain(*this, ticket, src, dstRegion, vertices, indices, prep);

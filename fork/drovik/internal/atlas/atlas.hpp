@@ -72,7 +72,7 @@ public:
     // allows, another source and destination region); false when the ticket
     // no longer holds, and nothing was done.
     bool DrawAgain(const DrawTicket& ticket, const Image& src, Rectangle dstRegion, const cq::VertexSource& vertices,
-                   std::span<const std::uint32_t> indices, const graphicscommand::VertexPrep* prep);
+                   const graphics::IndexSource& indices, const graphicscommand::VertexPrep* prep);
     void GaussianBlur(Image* src, Rectangle srcRegion, float sigma, Rectangle dstRegion);
     // Empty pixels come with an empty region and clear it.
     void WritePixels(std::span<const std::uint8_t> pixels, Rectangle region);

@@ -139,7 +139,7 @@ void Image::DrawTriangles(const std::array<Image*, 4>& srcs, std::span<float> ve
 }
 
 bool Image::DrawAgain(const atlas::DrawTicket& ticket, const Image& src, Rectangle dstRegion,
-                      const graphicscommand::VertexSource& vertices, std::span<const std::uint32_t> indices,
+                      const graphicscommand::VertexSource& vertices, const graphics::IndexSource& indices,
                       const graphicscommand::VertexPrep* prep) {
     // A draw from itself goes the whole way, to its fatal error.
     if (&src == this || src.pixelsUnsynced || !src.dotsBuffer.empty() || pixelsUnsynced || !dotsBuffer.empty() ||

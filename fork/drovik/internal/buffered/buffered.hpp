@@ -30,7 +30,7 @@ public:
     // The ticket's draw once more (atlas::Image::DrawAgain) while neither
     // image has pixels to sync and this one keeps no copy to drop.
     bool DrawAgain(const atlas::DrawTicket& ticket, const Image& src, Rectangle dstRegion,
-                   const graphicscommand::VertexSource& vertices, std::span<const std::uint32_t> indices,
+                   const graphicscommand::VertexSource& vertices, const graphics::IndexSource& indices,
                    const graphicscommand::VertexPrep* prep);
     void GaussianBlur(Image* src, Rectangle srcRegion, float sigma, Rectangle dstRegion);
     hw::Result<std::string> DumpScreenshot(gd::Graphics* g, const std::string& name, bool blackbg);

@@ -9,6 +9,7 @@
 #include <ranges>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <emmintrin.h>
@@ -191,6 +192,23 @@ struct VertexSource {
     const void* ctx = nullptr;
 };
 
+// The indices of a draw. Where they are the first runs of a RepeatedIndices
+// table, the pattern's length and step come along, so the layer that
+// records the draw writes the pattern on from registers instead of reading
+// the whole table.
+struct IndexSource : std::span<const std::uint32_t> {
+    IndexSource() = default;
+    template <class... A>
+        requires std::constructible_from<std::span<const std::uint32_t>, A&&...>
+    IndexSource(A&&... a) : std::span<const std::uint32_t>(std::forward<A>(a)...) {}
+    IndexSource(std::span<const std::uint32_t> is, size_t period, std::uint32_t step)
+        : std::span<const std::uint32_t>(is), period(period), step(step) {}
+
+    // Index i + period is index i + step; 0 when nothing is known.
+    size_t period = 0;
+    std::uint32_t step = 0;
+};
+
 // A table of indices that repeats one pattern over runs of vertices: run r
 // holds the pattern plus r * stride. It is written once and never changed,
 // so a draw of its first runs is checked against its vertices from the
@@ -205,6 +223,8 @@ public:
     size_t size() const { return table.size(); }
     // The indices of the first n runs (at most runs()).
     std::span<const std::uint32_t> first(size_t n) const { return std::span(table).first(n * period); }
+    // The same, telling the pattern.
+    IndexSource source(size_t n) const { return {first(n), period, step}; }
     // The largest index of the first n runs, n > 0.
     std::uint64_t top(size_t n) const { return std::uint64_t(n - 1) * step + patternTop; }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <type_traits>
 #include <utility>
 
@@ -640,17 +641,70 @@ void commandQueue::prefetchAfterSmallDraw(size_t n) {
     }
 }
 
-void commandQueue::appendIndices(std::span<const std::uint32_t> is, std::uint32_t base) {
+namespace {
+
+// Indices [i, n) of a repeating table, from the v lanes of four that one
+// block of it spans (a whole number of patterns): each block is the last
+// one plus the same step, so the table is read for the first block alone.
+// Returns where it stopped, short of a whole block.
+template <size_t V, bool Stream>
+size_t writeRepeated(std::uint32_t* __restrict out, const std::uint32_t* __restrict in, size_t i, size_t n,
+                     __m128i base, __m128i step) {
+    if (i + 4 * V > n) return i;
+    __m128i r[V];
+#pragma GCC unroll 12
+    for (size_t j = 0; j < V; j++)
+        r[j] = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 4 * j)), base);
+    for (; i + 4 * V <= n; i += 4 * V) {
+#pragma GCC unroll 12
+        for (size_t j = 0; j < V; j++) {
+            auto* o = reinterpret_cast<__m128i*>(out + i + 4 * j);
+            if constexpr (Stream)
+                _mm_stream_si128(o, r[j]);
+            else
+                _mm_storeu_si128(o, r[j]);
+            r[j] = _mm_add_epi32(r[j], step);
+        }
+    }
+    return i;
+}
+
+// The block of a pattern of period indices: its lanes of four, and what
+// each block adds; 0 lanes where it is too long to keep in registers.
+size_t repeatedLanes(size_t period) {
+    if (period == 0) return 0;
+    const size_t block = std::lcm(period, size_t(4));
+    return block <= 48 ? block / 4 : 0;
+}
+
+template <bool Stream>
+size_t writeRepeated(size_t lanes, std::uint32_t* out, const std::uint32_t* in, size_t i, size_t n, __m128i base,
+                     __m128i step) {
+    switch (lanes) {
+        case 3: return writeRepeated<3, Stream>(out, in, i, n, base, step);
+        case 12: return writeRepeated<12, Stream>(out, in, i, n, base, step);
+        default: return i;
+    }
+}
+
+}  // namespace
+
+void commandQueue::appendIndices(const graphics::IndexSource& is, std::uint32_t base) {
     size_t i0 = indices.size(), ni0 = is.size();
     indices.resize(i0 + ni0);
     std::uint32_t* __restrict out = indices.data() + i0;
     const std::uint32_t* __restrict in = is.data();
     const __m128i b = _mm_set1_epi32(static_cast<int>(base));
     size_t i = 0;
+    // The quads' and the circles' patterns; a block grows by its runs' step.
+    const size_t lanes = repeatedLanes(is.period);
+    const __m128i step =
+        _mm_set1_epi32(static_cast<int>(lanes ? static_cast<std::uint32_t>(4 * lanes / is.period) * is.step : 0));
     auto next = [&](size_t k) { return _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k)), b); };
     if (ni0 >= 6 * streamedVertices) {
         // Past the caches, as the vertices go, from the first aligned index on.
         for (; i < ni0 && reinterpret_cast<std::uintptr_t>(out + i) % 16 != 0; ++i) out[i] = in[i] + base;
+        i = writeRepeated<true>(lanes, out, in, i, ni0, b, step);
         // A whole line of the buffer a step.
         for (; i + 16 <= ni0; i += 16) {
             const __m128i a = next(i), b2 = next(i + 4), c = next(i + 8), d = next(i + 12);
@@ -661,6 +715,8 @@ void commandQueue::appendIndices(std::span<const std::uint32_t> is, std::uint32_
         }
         for (; i + 4 <= ni0; i += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), next(i));
         _mm_sfence();
+    } else {
+        i = writeRepeated<false>(lanes, out, in, i, ni0, b, step);
     }
     for (; i + 4 <= ni0; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), next(i));
     for (; i < ni0; ++i) out[i] = in[i] + base;
@@ -679,7 +735,7 @@ void commandQueue::mergeInto(drawTrianglesCommand* last, size_t nv, std::int64_t
     }
 }
 
-bool commandQueue::AppendToLastDraw(const Image& dst, const VertexSource& vs, std::span<const std::uint32_t> is,
+bool commandQueue::AppendToLastDraw(const Image& dst, const VertexSource& vs, const graphics::IndexSource& is,
                                     Rectangle dstRegion, const VertexShift& shift, const VertexPrep* prep) {
     auto nv = static_cast<std::int64_t>(vs.size());
     // A split or an oversized draw takes the whole path, which handles both.

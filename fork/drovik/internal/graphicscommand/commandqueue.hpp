@@ -176,7 +176,7 @@ public:
     // draw would merge into it; false leaves everything as it was. The
     // caller vouches that nothing but the vertices and the destination
     // region differs from the draw that made or last joined the command.
-    bool AppendToLastDraw(const Image& dst, const VertexSource& vertices, std::span<const std::uint32_t> indices,
+    bool AppendToLastDraw(const Image& dst, const VertexSource& vertices, const graphics::IndexSource& indices,
                           Rectangle dstRegion, const VertexShift& shift, const VertexPrep* prep);
     // Whether the last draw's uniforms came out free of its regions.
     bool LastDrawIgnoresRegions() const { return lastDraw.cmd && !lastDraw.regionsMatter; }
@@ -256,7 +256,7 @@ private:
     void appendVertices(std::span<const float> vs, const VertexShift& shift, const VertexPrep* prep);
     void appendVertices(const VertexSource& vs, const VertexShift& shift, const VertexPrep* prep);
     void prefetchAfterSmallDraw(size_t n);
-    void appendIndices(std::span<const std::uint32_t> is, std::uint32_t base);
+    void appendIndices(const graphics::IndexSource& is, std::uint32_t base);
     void mergeInto(drawTrianglesCommand* last, size_t nv, std::int64_t ni, Rectangle dstRegion);
     struct uniformFilter {
         std::shared_ptr<shaderir::Program> prog;  // held, so its address is not reused
@@ -310,7 +310,7 @@ struct commandQueueManager {
                                      const std::array<Rectangle, 4>& srcRegions, const ShaderPtr& shader,
                                      std::span<const std::uint32_t> uniforms, const VertexShift& shift = {},
                                      const VertexPrep* prep = nullptr);
-    bool appendToLastDraw(const Image& dst, const VertexSource& vertices, std::span<const std::uint32_t> indices,
+    bool appendToLastDraw(const Image& dst, const VertexSource& vertices, const graphics::IndexSource& indices,
                           Rectangle dstRegion, const VertexShift& shift, const VertexPrep* prep) {
         return current && current->AppendToLastDraw(dst, vertices, indices, dstRegion, shift, prep);
     }

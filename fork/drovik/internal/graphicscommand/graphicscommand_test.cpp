@@ -688,6 +688,75 @@ TEST_F(QueueTest, WrittenVerticesAreRecordedAsAnArrayWouldBe) {
             }
             EXPECT_EQ(std::memcmp(got[0].data(), got[1].data(), got[0].size() * sizeof(float)), 0);
             EXPECT_EQ(std::memcmp(got[0].data(), got[2].data(), got[0].size() * sizeof(float)), 0);
+            // The colour finished on its own, then the rest: the same again.
+            // With the shift in one add, for source lanes that hold no -0.
+            std::vector<float> plain = v;
+            for (size_t i = 3; i < plain.size(); i += 12) plain[i] = 0.25f;
+            auto apart = [](const void* ctx, size_t first, size_t n, float* out, const VertexFinish& finish) {
+                finish.dispatch([&](const auto& fin) {
+                    const float* v = static_cast<const std::vector<float>*>(ctx)->data() + 12 * first;
+                    for (size_t i = 0; i < n; ++i, v += 12, out += 12)
+                        fin.putColoured(out, _mm_loadu_ps(v), fin.colour(_mm_loadu_ps(v + 4)), _mm_loadu_ps(v + 8));
+                });
+            };
+            auto plainSource = [](const void* ctx, size_t first, size_t n, float* out, const VertexFinish& finish) {
+                finish.dispatch([&](const auto& fin) {
+                    const float* v = static_cast<const std::vector<float>*>(ctx)->data() + 12 * first;
+                    for (size_t i = 0; i < n; ++i, v += 12, out += 12)
+                        fin.putColouredPlainSource(out, _mm_loadu_ps(v), fin.colour(_mm_loadu_ps(v + 4)),
+                                                   _mm_loadu_ps(v + 8));
+                });
+            };
+            auto record = [&](const VertexSource& source) {
+                draw(dst, gd::BlendSourceOver, Rectangle::Rect(0, 0, 100, 50));
+                EXPECT_TRUE(dst->AppendToLastDraw(source, idx, Rectangle::Rect(0, 0, 100, 50), shift,
+                                                  r.prep ? &prep : nullptr));
+                EXPECT_TRUE(FlushCommands(&g, true));
+                return g.LastVertices;
+            };
+            const auto apartGot = record(VertexSource(n, apart, &v));
+            const auto plainArray = record(VertexSource(plain)), plainGot = record(VertexSource(n, plainSource, &plain));
+            ASSERT_EQ(apartGot.size(), got[0].size());
+            ASSERT_EQ(plainGot.size(), plainArray.size());
+            EXPECT_EQ(std::memcmp(got[0].data(), apartGot.data(), got[0].size() * sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(plainArray.data(), plainGot.data(), plainArray.size() * sizeof(float)), 0);
+        }
+    }
+}
+
+TEST_F(QueueTest, RepeatedIndicesAreRecordedAsTheirTable) {
+    // A table's pattern written on from registers gives its indices exactly:
+    // the quads' and the circles' fans, short and past the size that goes
+    // around the caches, after draws that leave the start on and off the
+    // 16-byte grid, and a pattern too long to keep in registers.
+    std::vector<std::uint32_t> fan(48), strip(30);
+    for (std::uint32_t i = 0; i < 16; i++) fan[3 * i] = 0, fan[3 * i + 1] = i + 1, fan[3 * i + 2] = (i + 1) % 16 + 1;
+    for (std::uint32_t i = 0; i < 30; i++) strip[i] = i / 3 + i % 3;
+    const struct {
+        const char* name;
+        graphics::RepeatedIndices table;
+        std::uint32_t stride;
+    } tables[] = {
+        {"quads", graphics::RepeatedIndices(graphics::QuadIndices, 4, 400), 4},
+        {"fans", graphics::RepeatedIndices(fan, 17, 60), 17},
+        {"strips", graphics::RepeatedIndices(strip, 12, 80), 12},
+    };
+    for (const auto& t : tables) {
+        for (size_t runs : {size_t(1), size_t(3), size_t(7), t.table.runs()}) {
+            for (int lead = 1; lead <= 2; lead++) {
+                SCOPED_TRACE(testing::Message() << t.name << ", " << runs << " runs, " << lead << " quads first");
+                const size_t nv = runs * t.stride;
+                std::vector<float> v(12 * nv, 1);
+                for (int k = 0; k < lead; k++) draw(dst, gd::BlendSourceOver, Rectangle::Rect(0, 0, 100, 50));
+                ASSERT_TRUE(dst->AppendToLastDraw(VertexSource(v), t.table.source(runs), Rectangle::Rect(0, 0, 100, 50),
+                                                  VertexShift{}, nullptr));
+                ASSERT_TRUE(FlushCommands(&g, true));
+                const auto want = t.table.first(runs);
+                ASSERT_EQ(g.LastIndices.size(), 6 * size_t(lead) + want.size());
+                const auto base = static_cast<std::uint32_t>(4 * lead);
+                for (size_t i = 0; i < want.size(); ++i)
+                    ASSERT_EQ(g.LastIndices[6 * size_t(lead) + i], want[i] + base) << i;
+            }
         }
     }
 }

@@ -102,7 +102,7 @@ void Image::DrawTriangles(const std::array<Image*, 4>& srcs, std::span<const flo
                                                          srcRegions, shader, uniforms, shift, prep);
 }
 
-bool Image::AppendToLastDraw(const VertexSource& vertices, std::span<const std::uint32_t> indices,
+bool Image::AppendToLastDraw(const VertexSource& vertices, const graphics::IndexSource& indices,
                              Rectangle dstRegion, const VertexShift& shift, const VertexPrep* prep) {
     return theCommandQueueManager().appendToLastDraw(*this, vertices, indices, dstRegion, shift, prep);
 }

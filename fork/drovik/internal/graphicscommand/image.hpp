@@ -34,7 +34,7 @@ public:
                        const VertexPrep* prep = nullptr);
     // A draw that only adds vertices to the last command, recorded onto this
     // image; false when that command has gone or cannot take them.
-    bool AppendToLastDraw(const VertexSource& vertices, std::span<const std::uint32_t> indices,
+    bool AppendToLastDraw(const VertexSource& vertices, const graphics::IndexSource& indices,
                           Rectangle dstRegion, const VertexShift& shift, const VertexPrep* prep);
     void GaussianBlur(const ImagePtr& src, Rectangle srcRegion, float sigma, Rectangle dstRegion);
     hw::Result<void> ReadPixels(gd::Graphics* g, std::span<const gd::PixelsArgs> args);

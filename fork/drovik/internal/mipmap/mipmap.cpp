@@ -106,7 +106,7 @@ void Mipmap::DrawTriangles(const std::array<Mipmap*, 4>& srcs, std::span<float> 
 }
 
 bool Mipmap::DrawAgain(const atlas::DrawTicket& ticket, const Mipmap& src, bool canSkipMipmap, Rectangle dstRegion,
-                       const graphicscommand::VertexSource& vs, std::span<const std::uint32_t> is,
+                       const graphicscommand::VertexSource& vs, const graphics::IndexSource& is,
                        const graphicscommand::VertexPrep* prep) {
     if (is.empty() || (!canSkipMipmap && canUseMipmap(src.imageType))) return false;
     if (!orig->DrawAgain(ticket, *src.orig, dstRegion, vs, is, prep)) return false;

@@ -24,7 +24,7 @@ public:
                        const graphicscommand::VertexPrep* prep = nullptr, atlas::DrawTicket* ticket = nullptr);
     // The ticket's draw once more, from src's base image (buffered::Image::DrawAgain).
     bool DrawAgain(const atlas::DrawTicket& ticket, const Mipmap& src, bool canSkipMipmap, Rectangle dstRegion,
-                   const graphicscommand::VertexSource& vertices, std::span<const std::uint32_t> indices,
+                   const graphicscommand::VertexSource& vertices, const graphics::IndexSource& indices,
                    const graphicscommand::VertexPrep* prep);
     void WritePixels(std::span<const std::uint8_t> pix, Rectangle region);
     std::pair<bool, hw::Result<void>> ReadPixels(gd::Graphics* g, std::span<std::uint8_t> pix, Rectangle region);

@@ -182,7 +182,7 @@ void InternalImage::DrawTriangles(const std::array<InternalImage*, 4>& srcs, std
 
 void InternalImage::DrawTriangles(const std::array<InternalImage*, 4>& srcs,
                                   const graphicscommand::VertexSource& source, std::span<float> buffer,
-                                  std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
+                                  const graphics::IndexSource& indices, gd::Blend blend, Rectangle dstRegion,
                                   const std::array<Rectangle, 4>& srcRegions, InternalShader* shader,
                                   std::span<const std::uint32_t> uniforms, bool canSkipMipmap,
                                   const graphicscommand::VertexPrep* prep) {
@@ -212,7 +212,7 @@ void InternalImage::DrawTriangles(const std::array<InternalImage*, 4>& srcs,
 }
 
 bool InternalImage::drawAgain(const std::array<InternalImage*, 4>& srcs, const graphicscommand::VertexSource& vertices,
-                              std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
+                              const graphics::IndexSource& indices, gd::Blend blend, Rectangle dstRegion,
                               const std::array<Rectangle, 4>& srcRegions, const InternalShader* shader,
                               bool canSkipMipmap, const graphicscommand::VertexPrep* prep) {
     const auto& k = lastDraw;

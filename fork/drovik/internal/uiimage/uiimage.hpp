@@ -66,7 +66,7 @@ public:
     // cannot join the last draw they are written to buffer (at least as
     // long) and drawn from there.
     void DrawTriangles(const std::array<InternalImage*, 4>& srcs, const graphicscommand::VertexSource& source,
-                       std::span<float> buffer, std::span<const std::uint32_t> indices, gd::Blend blend,
+                       std::span<float> buffer, const graphics::IndexSource& indices, gd::Blend blend,
                        Rectangle dstRegion, const std::array<Rectangle, 4>& srcRegions, InternalShader* shader,
                        std::span<const std::uint32_t> uniforms, bool canSkipMipmap,
                        const graphicscommand::VertexPrep* prep = nullptr);
@@ -105,7 +105,7 @@ private:
         std::array<Rectangle, 4> srcRegions{};
     };
     bool drawAgain(const std::array<InternalImage*, 4>& srcs, const graphicscommand::VertexSource& vertices,
-                   std::span<const std::uint32_t> indices, gd::Blend blend, Rectangle dstRegion,
+                   const graphics::IndexSource& indices, gd::Blend blend, Rectangle dstRegion,
                    const std::array<Rectangle, 4>& srcRegions, const InternalShader* shader, bool canSkipMipmap,
                    const graphicscommand::VertexPrep* prep);
 
