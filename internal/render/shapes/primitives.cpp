@@ -377,8 +377,8 @@ template <class Finish>
 void writeLines(const Finish& finish, const LineBatch::line* lines, size_t first, size_t n, float* out) {
     size_t v = first, end = first + n;
     for (; v < end && v % 4 != 0; v++, out += 12) lineCorners(finish, lines[v / 4]).put(finish, out, v % 4);
-    for (; v + 4 <= end; v += 4, out += 48) {
-        const lineCorners<Finish> c(finish, lines[v / 4]);
+    for (const LineBatch::line* l = lines + v / 4; v + 4 <= end; v += 4, out += 48, l++) {
+        const lineCorners<Finish> c(finish, *l);
         c.put(finish, out, 0);
         c.put(finish, out + 12, 1);
         c.put(finish, out + 24, 2);
@@ -429,19 +429,25 @@ bool LineBatch::AddHorizontal(RGBA c, double x1, double x2, double y, double thi
 bool LineBatch::AddHorizontals(double x1, std::span<const bar> bars) {
     if (bars.size() > static_cast<size_t>(maxLines - count)) return false;
     const double s = LayoutScale();
-    const float left = f32(x1 * s);
+    const __m128 left = _mm_set1_ps(f32(x1 * s));
     // One colour a bar: the corners and colour go straight into the line.
+    // The count stays in a register: the vector stores may alias it.
+    int n = count;
+    line* out = lines.data();
     for (const bar& b : bars) {
-        const double t = b.thickness * s / 2;
-        const float top = f32(b.y * s - t), bottom = f32(b.y * s + t), right = f32(b.x2 * s);
-        line& l = lines[static_cast<size_t>(count++)];
+        const double t = b.thickness * s / 2, ys = b.y * s;
+        const __m128 tb = _mm_cvtpd_ps(_mm_setr_pd(ys - t, ys + t));  // top, bottom
+        const __m128 bt = _mm_shuffle_ps(tb, tb, _MM_SHUFFLE(0, 1, 0, 1));
+        const __m128 right = _mm_set1_ps(f32(b.x2 * s));
+        line& l = out[n++];
         const __m128 c = unitColour(b.c);
-        _mm_storeu_ps(l.xy, _mm_setr_ps(left, top, left, bottom));
-        _mm_storeu_ps(l.xy + 4, _mm_setr_ps(right, bottom, right, top));
+        _mm_storeu_ps(l.xy, _mm_unpacklo_ps(left, tb));      // left, top, left, bottom
+        _mm_storeu_ps(l.xy + 4, _mm_unpacklo_ps(right, bt));  // right, bottom, right, top
         _mm_storeu_ps(l.from, c);
         _mm_storeu_ps(l.to, c);
     }
-    if (count < maxLines) prefetchNext(std::span<const line>(lines).subspan(size_t(count), 1));
+    count = n;
+    if (n < maxLines) _mm_prefetch(reinterpret_cast<const char*>(out + n), _MM_HINT_T0);
     return true;
 }
 
@@ -532,8 +538,8 @@ void writeCircles(const Finish& finish, const CircleBatch::circle* circles, size
     size_t v = first, end = first + n;
     for (; v < end && v % 17 != 0; v++, out += 12)
         circleVertices(finish, circles[v / 17]).put(finish, out, v % 17, rims);
-    for (; v + 17 <= end; v += 17) {
-        const circleVertices<Finish> c(finish, circles[v / 17]);
+    for (const CircleBatch::circle* e = circles + v / 17; v + 17 <= end; v += 17, e++) {
+        const circleVertices<Finish> c(finish, *e);
 #pragma GCC unroll 17
         for (size_t k = 0; k < 17; k++) c.put(finish, out + 12 * k, k, rims);
         out += 17 * 12;

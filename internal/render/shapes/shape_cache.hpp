@@ -83,9 +83,11 @@ struct alignas(64) queuedSprite {
 struct spriteBatchData {
     std::vector<queuedSprite> sprites;
     int count = 0;
-    float texW = 0, texH = 0;
-    // The texture texW and texH were read from since the last Reset: a run
-    // of sprites of one texture asks for its size once.
+    // The texture's width and height, then +0 twice, as a queued sprite
+    // keeps them.
+    alignas(16) float tex[4] = {};
+    // The texture tex was read from since the last Reset: a run of sprites
+    // of one texture asks for its size once.
     const drovik::Image* sizedBy = nullptr;
 };
 

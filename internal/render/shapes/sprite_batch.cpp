@@ -54,8 +54,8 @@ void writeSprites(const Finish& finish, const queuedSprite* sprites, size_t firs
     size_t v = first, end = first + n;
     // Corners one at a time up to the first whole sprite and after the last.
     for (; v < end && v % 4 != 0; v++, out += 12) spriteCorners(finish, sprites[v / 4]).put(finish, out, v % 4);
-    for (; v + 4 <= end; v += 4, out += 48) {
-        const spriteCorners<Finish> c(finish, sprites[v / 4]);
+    for (const queuedSprite* q = sprites + v / 4; v + 4 <= end; v += 4, out += 48, q++) {
+        const spriteCorners<Finish> c(finish, *q);
         c.put(finish, out, 0);
         c.put(finish, out + 12, 1);
         c.put(finish, out + 24, 2);
@@ -105,7 +105,8 @@ void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Im
     spriteBatchData& b = batches[t];
     if (b.sizedBy != tex) {
         auto [tw, th] = tex->Size();
-        b.texW = static_cast<float>(tw), b.texH = static_cast<float>(th), b.sizedBy = tex;
+        _mm_store_ps(b.tex, _mm_setr_ps(static_cast<float>(tw), static_cast<float>(th), 0, 0));
+        b.sizedBy = tex;
     }
     if (b.count >= maxSprites) {
         if (!dst || maxSprites == 0) {
@@ -119,7 +120,10 @@ void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Im
     // reference size divides exactly by multiplying.
     const double s = LayoutScale(), inv = cache.exactRefInverse();
     const double k = inv != 0 ? size * s * 2 * inv : size * s * 2 / cache.refSize();
-    double a = b.texW * k / 2, h = b.texH * k / 2;
+    const __m128 texSize = _mm_load_ps(b.tex);
+    // Half the width and the height: each product halved, which is exact.
+    const __m128d half = _mm_mul_pd(_mm_mul_pd(_mm_cvtps_pd(texSize), _mm_set1_pd(k)), _mm_set1_pd(0.5));
+    const int n = b.count;
     const cachedTurn& turned = turn(rotation);
     // The corners (-a,-h), (a,-h), (a,h), (-a,h) turned, x and y side by
     // side: a negated factor gives the negated product exactly, and adding
@@ -127,18 +131,20 @@ void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Im
     const __m128d centre = _mm_mul_pd(_mm_setr_pd(x, y), _mm_set1_pd(s));
     const __m128d csn = _mm_loadu_pd(&turned.cs);                                        // cos, sin
     const __m128d snc = _mm_xor_pd(_mm_shuffle_pd(csn, csn, 1), _mm_setr_pd(0.0, -0.0));  // sin, -cos
-    const __m128d along = _mm_mul_pd(_mm_set1_pd(a), csn), across = _mm_mul_pd(_mm_set1_pd(h), snc);
+    const __m128d along = _mm_mul_pd(_mm_unpacklo_pd(half, half), csn);
+    const __m128d across = _mm_mul_pd(_mm_unpackhi_pd(half, half), snc);
     const __m128d back = _mm_sub_pd(centre, along), ahead = _mm_add_pd(centre, along);
     const __m128 c0 = _mm_cvtpd_ps(_mm_add_pd(back, across)), c1 = _mm_cvtpd_ps(_mm_add_pd(ahead, across));
     const __m128 c2 = _mm_cvtpd_ps(_mm_sub_pd(ahead, across)), c3 = _mm_cvtpd_ps(_mm_sub_pd(back, across));
     // One line per sprite, written whole: corners, size, colour.
-    float* q = b.sprites[static_cast<size_t>(b.count)].xy;
+    queuedSprite* sprites = b.sprites.data();
+    float* q = sprites[n].xy;
     _mm_store_ps(q, _mm_movelh_ps(c0, c1));
     _mm_store_ps(q + 4, _mm_movelh_ps(c2, c3));
-    _mm_store_ps(q + 8, _mm_setr_ps(b.texW, b.texH, 0, 0));
+    _mm_store_ps(q + 8, texSize);
     _mm_store_ps(q + 12, unitColour(c));
-    b.count++;
-    if (b.count < maxSprites) prefetchNext(std::span<const queuedSprite>(b.sprites).subspan(size_t(b.count), 1));
+    b.count = n + 1;
+    if (n + 1 < maxSprites) _mm_prefetch(reinterpret_cast<const char*>(sprites + n + 1), _MM_HINT_T0);
 }
 
 void SpriteBatch::AddGlowSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c) {
