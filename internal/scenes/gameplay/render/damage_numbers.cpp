@@ -3,6 +3,7 @@
 #include <cstring>
 #include <tuple>
 
+#include "internal/scenes/gameplay/render/enemy_reach.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"

@@ -6,6 +6,7 @@
 #include "internal/render/shapes/enemy_liquid.hpp"
 #include "internal/render/shapes/status_effects.hpp"
 #include "internal/render/shapes/wireframe_shaders.hpp"
+#include "internal/scenes/gameplay/render/enemy_reach.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/render/prefetch.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -61,7 +62,7 @@ void drawEnemyAuras(frameCtx& f) {
         const auto kind = int64_t(e->Def->AuraType);
         // Tower-disabling and draining auras hide while their emitter is phased.
         if (kind < 1 || kind > 5 || (kind >= 4 && e->Phased)) continue;
-        if (!gameplayCircleVisible(f.area, e->Pos.X, e->Pos.Y, enemyVisualRadius(e))) continue;
+        if (!enemyInView(f.area, *e)) continue;
         const auto pos = interpEnemyPos(*e, f.alpha);
         aura->AddToBatch(int(kind), pos.X, pos.Y, e->Def->AuraRadius * f.w.worldScale);
     }
@@ -95,7 +96,7 @@ void drawEnemies(frameCtx& f) {
             if (e->Def->IsBoss) scratch.holdsEveryBoss = false;
             continue;
         }
-        if (!gameplayCircleVisible(f.area, e->Pos.X, e->Pos.Y, enemyVisualRadius(e))) continue;
+        if (!enemyInView(f.area, *e)) continue;
         if (cues != nullptr) addForwardCue(f, *cues, *e, flyers);
         const auto& d = *e->Def;
         const auto look = enemyBodyLook(*e, f.t);
@@ -156,7 +157,7 @@ void drawEnemies(frameCtx& f) {
     if (!flashes) return;
     for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) { prefetchFields(&e.Def, &e.Dead, &e.DaCapoFlash); })) {
         if (e == nullptr || e->Dead || e->Def == nullptr || e->DaCapoFlash <= 0) continue;
-        if (!gameplayCircleVisible(f.area, e->Pos.X, e->Pos.Y, enemyVisualRadius(e))) continue;
+        if (!enemyInView(f.area, *e)) continue;
         const auto pos = interpEnemyPos(*e, f.alpha);
         const double r = e->DaCapoFlash / 0.6, S = e->Def->Size, u = (1.5 + 2.5 * (1 - r)) * S;
         const std::uint8_t A = byteOf(255 * r);
@@ -367,7 +368,7 @@ void drawBosses(frameCtx& f) {
         const Enemy* e = s.drawEnemies[size_t(j)];
         if (e == nullptr || e->Def == nullptr) continue;
         const auto pos = interpEnemyPos(*e, f.alpha);
-        if (!gameplayCircleVisible(f.area, pos.X, pos.Y, enemyVisualRadius(e))) continue;
+        if (!gameplayCircleVisible(f.area, pos.X, pos.Y, enemyVisualReach(*e))) continue;
         const auto& id = s.drawIDStrs[size_t(j)];
         drawBossBody(f, *e, s.drawColors[size_t(j)], id, pos.X, pos.Y);
         if (e->Kind == enemyKind::bossTitanx) drawTitanSlam(f, *e, pos.X, pos.Y);

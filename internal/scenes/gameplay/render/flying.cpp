@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "internal/data/enemies.hpp"
+#include "internal/scenes/gameplay/render/enemy_reach.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/render/prefetch.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -45,7 +46,7 @@ void drawFlyingEnemyShadows(frameCtx& f, const flyingAltitudeVisual& v) {
     const auto& a = f.area;
     for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) { prefetchFields(&e.Def, &e.Dead, &e.IsPortal); })) {
         if (e == nullptr || e->Dead || e->IsPortal || e->Def == nullptr || !e->Def->IsFlying) continue;
-        const double m = 110 + enemyVisualRadius(e);
+        const double m = 110 + enemyVisualReach(*e);
         if (e->Pos.X < a.x - m || e->Pos.X > a.x + a.w + m || e->Pos.Y < a.y - m || e->Pos.Y > a.y + a.h + m) continue;
         const auto p = interpEnemyPos(*e, f.alpha);
         const auto shadow = flyingAltitudeShadowFor(p.X, p.Y, e->Def->Size, v);
@@ -96,7 +97,7 @@ void drawForwardCues(frameCtx& f, const flyingAltitudeVisual& v) {
              prefetchFields(&e.FlightFacingAngle, &e.BossDiveActive, &e.HasMotionFacing, &e.MotionFacingAngle);
          })) {
         if (e == nullptr || e->Dead || e->Def == nullptr || e->IsPortal) continue;
-        if (!gameplayCircleVisible(f.area, e->Pos.X, e->Pos.Y, enemyVisualRadius(e))) continue;
+        if (!enemyInView(f.area, *e)) continue;
         addForwardCue(f, b, *e, v);
     }
     b.Draw(f.dst);

@@ -7,6 +7,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/geom/segment.hpp"
+#include "internal/scenes/gameplay/render/enemy_reach.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay::render {
@@ -45,11 +46,6 @@ double computeInterpAlpha(const interpState& st, interpClockTime now) {
     return std::clamp(a, 0.0, 1.0);
 }
 
-geom::Vec2 interpPos(geom::Vec2 pos, geom::Vec2 prev, bool hasPrev, double alpha) {
-    if (!hasPrev) return pos;
-    return {prev.X + (pos.X - prev.X) * alpha, prev.Y + (pos.Y - prev.Y) * alpha};
-}
-geom::Vec2 interpEnemyPos(const Enemy& e, double alpha) { return interpPos(e.Pos, e.PrevPos, e.HasPrevPos, alpha); }
 geom::Vec2 interpProjectilePos(const Projectile& p, double alpha) {
     return interpPos(p.Pos, p.PrevPos, p.HasPrevPos, alpha);
 }
@@ -63,10 +59,6 @@ gameArea currentGameArea() {
     return {double(l.GameAreaX), double(l.GameAreaY), double(l.GameAreaW), double(l.GameAreaH)};
 }
 
-bool gameplayCircleVisible(const gameArea& a, double x, double y, double r) {
-    return x >= a.x - r && x <= a.x + a.w + r && y >= a.y - r && y <= a.y + a.h + r;
-}
-
 bool gameplaySegmentVisible(const gameArea& a, double x1, double y1, double x2, double y2, double m) {
     return std::max(x1, x2) >= a.x - m && std::min(x1, x2) <= a.x + a.w + m && std::max(y1, y2) >= a.y - m &&
            std::min(y1, y2) <= a.y + a.h + m;
@@ -77,15 +69,7 @@ bool gameplaySegmentVisible(double x1, double y1, double x2, double y2, double m
     return gameplaySegmentVisible(currentGameArea(), x1, y1, x2, y2, m);
 }
 
-double enemyVisualRadius(const Enemy* e) {
-    if (e == nullptr || e->Def == nullptr) return 0;
-    const auto& d = *e->Def;
-    double r = d.Size + 40;
-    if (d.AuraRadius > 0) r = std::max(r, d.AuraRadius + 36);
-    if (e->IsPortal) r = std::max(r, 48 + 3 * d.Size);
-    if (d.IsBoss) r = std::max(r, 180 + 6 * d.Size);
-    return r;
-}
+double enemyVisualRadius(const Enemy* e) { return e == nullptr || e->Def == nullptr ? 0 : enemyVisualReach(*e); }
 
 double projectileVisualRadius(const Projectile* p) {
     const double s = (p == nullptr || p->TowerDef == nullptr) ? 0 : p->TowerDef->ProjectileSize;

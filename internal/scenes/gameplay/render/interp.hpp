@@ -35,8 +35,10 @@ void snapshotInterpolationState(World& w, interpState& st, interpClockTime now);
 // The fraction of a tick that has passed since the last snapshot, 0 to 1.
 double computeInterpAlpha(const interpState& st, interpClockTime now);
 
-geom::Vec2 interpPos(geom::Vec2 pos, geom::Vec2 prev, bool hasPrev, double alpha);
-geom::Vec2 interpEnemyPos(const Enemy& e, double alpha);
+inline geom::Vec2 interpPos(geom::Vec2 pos, geom::Vec2 prev, bool hasPrev, double alpha) {
+    if (!hasPrev) return pos;
+    return {prev.X + (pos.X - prev.X) * alpha, prev.Y + (pos.Y - prev.Y) * alpha};
+}
 geom::Vec2 interpProjectilePos(const Projectile& p, double alpha);
 geom::Vec2 interpSwarmDronePos(const SwarmDrone& d, double alpha);
 geom::Vec2 interpDronePos(const Drone& d, double alpha);
@@ -47,7 +49,9 @@ struct gameArea {
 };
 gameArea currentGameArea();
 
-bool gameplayCircleVisible(const gameArea& a, double x, double y, double radius);
+inline bool gameplayCircleVisible(const gameArea& a, double x, double y, double r) {
+    return x >= a.x - r && x <= a.x + a.w + r && y >= a.y - r && y <= a.y + a.h + r;
+}
 bool gameplaySegmentVisible(const gameArea& a, double x1, double y1, double x2, double y2, double margin);
 bool gameplayCircleVisible(double x, double y, double radius);
 bool gameplaySegmentVisible(double x1, double y1, double x2, double y2, double margin);

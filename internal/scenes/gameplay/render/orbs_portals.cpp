@@ -4,6 +4,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/encounter_frame_effects.hpp"
 #include "internal/render/shapes/projectile_effects.hpp"
+#include "internal/scenes/gameplay/render/enemy_reach.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/render/prefetch.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -64,7 +65,7 @@ void drawPortals(frameCtx& f) {
     if (portal == nullptr) return;
     for (const Enemy* e : f.w.enemies) {
         if (e == nullptr || e->Dead || e->Def == nullptr || !e->IsPortal) continue;
-        if (!gameplayCircleVisible(f.area, e->Pos.X, e->Pos.Y, enemyVisualRadius(e))) continue;
+        if (!enemyInView(f.area, *e)) continue;
         const auto pos = interpEnemyPos(*e, f.alpha);
         const double life = e->PortalMaxLife > 0 ? e->PortalLifetime / e->PortalMaxLife : 1;
         portal->DrawPortal(f.dst, fromData(e->Def->Color), pos.X, pos.Y, f.t, life, e->PortalSpawnFlash);

@@ -4,6 +4,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/tower_effects.hpp"
+#include "internal/scenes/gameplay/render/enemy_reach.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"

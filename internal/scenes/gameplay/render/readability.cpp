@@ -5,6 +5,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/render/shapes/status_effects.hpp"
 #include "internal/render/shapes/trig.hpp"
+#include "internal/scenes/gameplay/render/enemy_reach.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/render/prefetch.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
@@ -208,7 +209,7 @@ void drawEnemyReadabilityHUD(frameCtx& f, bool bosses) {
     const sharedPulses pulses(f.t);
     auto mark = [&](const Enemy* e) {
         if (e == nullptr || e->Dead || e->Def == nullptr || e->Def->IsBoss != bosses) return;
-        const double r = enemyVisualRadius(e);
+        const double r = enemyVisualReach(*e);
         if (e->Pos.X < a.x - r || e->Pos.X > a.x + a.w + r || e->Pos.Y < a.y - r || e->Pos.Y > a.y + a.h + r) return;
         const auto P = interpEnemyPos(*e, f.alpha);
         if (bosses)

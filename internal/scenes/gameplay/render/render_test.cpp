@@ -4,6 +4,7 @@
 
 #include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
+#include "internal/scenes/gameplay/render/enemy_reach.hpp"
 #include "internal/scenes/gameplay/render/interp.hpp"
 #include "internal/scenes/gameplay/render/resources.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"

@@ -5,6 +5,7 @@
 #include "internal/data/towers.hpp"
 #include "internal/render/shapes/tower_aura.hpp"
 #include "internal/render/shapes/tower_effects.hpp"
+#include "internal/scenes/gameplay/render/enemy_reach.hpp"
 #include "internal/scenes/gameplay/render/layers.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"

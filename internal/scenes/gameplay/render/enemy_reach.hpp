@@ -1,0 +1,33 @@
+#pragma once
+
+// What every enemy pass asks of each enemy, each frame: how far its drawing
+// reaches from its position and where it stands between ticks. Inline, for
+// thousands of enemies a pass, out of the World's records.
+
+#include <algorithm>
+
+#include "internal/data/enemies.hpp"
+#include "internal/scenes/gameplay/render/interp.hpp"
+#include "internal/scenes/gameplay/world/entities.hpp"
+
+namespace hw::gameplay::render {
+
+inline geom::Vec2 interpEnemyPos(const Enemy& e, double alpha) { return interpPos(e.Pos, e.PrevPos, e.HasPrevPos, alpha); }
+
+// enemyVisualRadius of an enemy whose type is set.
+inline double enemyVisualReach(const Enemy& e) {
+    const auto& d = *e.Def;
+    double r = d.Size + 40;
+    if (d.AuraRadius > 0) r = std::max(r, d.AuraRadius + 36);
+    if (e.IsPortal) r = std::max(r, 48 + 3 * d.Size);
+    if (d.IsBoss) r = std::max(r, 180 + 6 * d.Size);
+    return r;
+}
+
+// Whether an enemy whose type is set may show in the area: culled on its
+// tick position, as every enemy pass culls.
+inline bool enemyInView(const gameArea& a, const Enemy& e) {
+    return gameplayCircleVisible(a, e.Pos.X, e.Pos.Y, enemyVisualReach(e));
+}
+
+}  // namespace hw::gameplay::render
