@@ -22,10 +22,15 @@ std::string_view bossKey(const data::EnemyDef& d) {
     return d.Boss3DShaderID.empty() ? std::string_view(d.ID) : std::string_view(d.Boss3DShaderID);
 }
 
+// Whether the enemy's state or timers change its type's colours: most
+// enemies wear them as they are.
+bool bodyLookAltered(const Enemy& e) {
+    const auto& d = *e.Def;
+    return (e.GravitySlowed && e.SlowTimer > 0) || e.Phased || (d.PhaseInterval > 0 && e.PhaseTimer < 0.5) ||
+           e.Blinking || (d.BlinkInterval > 0 && e.BlinkTimer < 0.5) || e.VulnerabilityTimer > 0;
+}
 
-}  // namespace
-
-enemyLook enemyBodyLook(const Enemy& e, double t) {
+enemyLook alteredBodyLook(const Enemy& e, double t) {
     const auto& d = *e.Def;
     RGBA b = fromData(d.Color), g = fromData(d.GlowColor);
     if (e.GravitySlowed && e.SlowTimer > 0) {
@@ -51,6 +56,14 @@ enemyLook enemyBodyLook(const Enemy& e, double t) {
     b.A = a;
     g.A = ga;
     return {b, g};
+}
+
+enemyLook plainBodyLook(const data::EnemyDef& d) { return {fromData(d.Color), fromData(d.GlowColor)}; }
+
+}  // namespace
+
+enemyLook enemyBodyLook(const Enemy& e, double t) {
+    return bodyLookAltered(e) ? alteredBodyLook(e, t) : plainBodyLook(*e.Def);
 }
 
 void drawEnemyAuras(frameCtx& f) {
@@ -99,7 +112,7 @@ void drawEnemies(frameCtx& f) {
         if (!enemyInView(f.area, *e)) continue;
         if (cues != nullptr) addForwardCue(f, *cues, *e, flyers);
         const auto& d = *e->Def;
-        const auto look = enemyBodyLook(*e, f.t);
+        const auto look = bodyLookAltered(*e) ? alteredBodyLook(*e, f.t) : plainBodyLook(d);
         if (d.IsBoss) {
             if (scratch.drawCount < int64_t(scratch.drawEnemies.size())) {
                 const auto k = size_t(scratch.drawCount++);

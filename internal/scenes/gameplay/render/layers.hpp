@@ -4,6 +4,7 @@
 // compositor calls the layers in its fixed order; each layer clears the
 // batches it fills and draws them before it returns.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -310,8 +311,13 @@ ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t seed, int64_t pres
 // The same taking the heading from headings when it holds it (none: always turned).
 ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t seed, int64_t preset, double t,
                                      ziziduHeadings* headings);
-RGBA enemyZiziduKernelColor(RGBA body, RGBA glow, std::uint8_t kernelAlpha);
-RGBA enemySilhouetteFillColor(RGBA body);
+inline RGBA enemyZiziduKernelColor(RGBA body, RGBA glow, std::uint8_t kernelAlpha) {
+    auto ch = [](int b, int g) { return std::uint8_t(((75 * g + 25 * b) / 100 * 88 + 3060) / 100); };
+    return RGBA{ch(body.R, glow.R), ch(body.G, glow.G), ch(body.B, glow.B), std::min({body.A, glow.A, kernelAlpha})};
+}
+inline RGBA enemySilhouetteFillColor(RGBA body) {
+    return RGBA{std::uint8_t(body.R / 5 + 4), std::uint8_t(body.G / 5 + 7), std::uint8_t(body.B / 4 + 12), body.A};
+}
 double enemyMotionRotation(const World& w, const Enemy* e, double alpha);
 void drawEnemies(frameCtx& f);
 void drawPortals(frameCtx& f);

@@ -74,10 +74,19 @@ public:
     // follows from its type alone.
     uint64_t seedOf(const Enemy* e);
     // The terms of seed.
-    const terms& termsOf(uint64_t generation, uint64_t seed);
+    const terms& termsOf(uint64_t generation, uint64_t seed) {
+        slot& h = slotOf(generation, seed);
+        if (!h.hasTerms || h.termsSeed != seed) fillTerms(h, seed);
+        return h.t;
+    }
     // The heading the seed and cycle give; turn is the seed's own phase,
     // and the sway is worked out only when withSway.
-    const heading& of(uint64_t generation, uint64_t seed, double cycle, double turn, bool withSway);
+    const heading& of(uint64_t generation, uint64_t seed, double cycle, double turn, bool withSway) {
+        slot& h = slotOf(generation, seed);
+        if (!h.set || h.seed != seed || h.cycle != cycle) fillHeading(h, seed, cycle);
+        if (withSway && !h.swayed) fillSway(h, seed, cycle, turn);
+        return h.h;
+    }
 
 private:
     struct slot {
@@ -96,6 +105,10 @@ private:
         // share a slot; a bare record (generation 0) has its seed alone.
         return slots[(generation != 0 ? generation : seed) % slotCount];
     }
+    // A slot's misses, out of line: a cycle lasts seconds.
+    static void fillTerms(slot& h, uint64_t seed);
+    static void fillHeading(slot& h, uint64_t seed, double cycle);
+    static void fillSway(slot& h, uint64_t seed, double cycle, double turn);
     static constexpr size_t slotCount = 8192;
     std::array<slot, slotCount> slots{};
 };

@@ -39,11 +39,14 @@ uint64_t enemyZiziduVisualSeed(const Enemy* e) {
 
 double enemyZiziduUnit(uint64_t x) { return double(mix(x) >> 11) * 0x1p-53; }
 
-bool enemySupportsZiziduKernel(const Enemy* e) {
-    if (e == nullptr || e->Def == nullptr) return false;
-    const auto& d = *e->Def;
-    return !d.IsBoss && e->Kind != enemyKind::boss && !d.IsFlying && !e->IsPortal && d.Size >= 12;
+namespace {
+inline bool supportsKernel(const Enemy& e) {
+    const auto& d = *e.Def;
+    return !d.IsBoss && e.Kind != enemyKind::boss && !d.IsFlying && !e.IsPortal && d.Size >= 12;
 }
+}  // namespace
+
+bool enemySupportsZiziduKernel(const Enemy* e) { return e != nullptr && e->Def != nullptr && supportsKernel(*e); }
 
 int enemyZiziduKernelShape(int body) {
     switch (body) {
@@ -94,25 +97,17 @@ uint64_t ziziduHeadings::seedOf(const Enemy* e) {
     return h.identitySeed;
 }
 
-const ziziduHeadings::terms& ziziduHeadings::termsOf(uint64_t generation, uint64_t seed) {
-    slot& h = slotOf(generation, seed);
-    if (!h.hasTerms || h.termsSeed != seed) h.termsSeed = seed, h.hasTerms = true, h.t = ziziduTerms(seed);
-    return h.t;
+void ziziduHeadings::fillTerms(slot& h, uint64_t seed) { h.termsSeed = seed, h.hasTerms = true, h.t = ziziduTerms(seed); }
+
+void ziziduHeadings::fillHeading(slot& h, uint64_t seed, double cycle) {
+    const double M = ziziduHeading(seed, cycle);
+    h.seed = seed, h.cycle = cycle, h.set = true, h.swayed = false;
+    std::tie(h.h.cs, h.h.sn) = shapes::DrawingCosSin(M);
 }
 
-const ziziduHeadings::heading& ziziduHeadings::of(uint64_t generation, uint64_t seed, double cycle, double turn,
-                                                  bool withSway) {
-    slot& h = slotOf(generation, seed);
-    if (!h.set || h.seed != seed || h.cycle != cycle) {
-        const double M = ziziduHeading(seed, cycle);
-        h.seed = seed, h.cycle = cycle, h.set = true, h.swayed = false;
-        std::tie(h.h.cs, h.h.sn) = shapes::DrawingCosSin(M);
-    }
-    if (withSway && !h.swayed) {
-        h.h.snTurned = shapes::DrawingSin(ziziduHeading(seed, cycle) + turn);
-        h.swayed = true;
-    }
-    return h.h;
+void ziziduHeadings::fillSway(slot& h, uint64_t seed, double cycle, double turn) {
+    h.h.snTurned = shapes::DrawingSin(ziziduHeading(seed, cycle) + turn);
+    h.swayed = true;
 }
 
 ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset, double t) {
@@ -121,7 +116,7 @@ ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset,
 
 ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset, double t, ziziduHeadings* headings) {
     ziziduKernel k;
-    if (!enemySupportsZiziduKernel(e)) return k;
+    if (e == nullptr || e->Def == nullptr || !supportsKernel(*e)) return k;
     const ziziduHeadings::terms fresh = headings != nullptr ? ziziduHeadings::terms{} : ziziduTerms(s);
     const ziziduHeadings::terms& T = headings != nullptr ? headings->termsOf(e->Generation, s) : fresh;
     const double S = e->Def->Size;
@@ -158,15 +153,6 @@ ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset,
     k.pulse = B;
     k.visible = true;
     return k;
-}
-
-RGBA enemyZiziduKernelColor(RGBA body, RGBA glow, std::uint8_t k) {
-    auto ch = [](int b, int g) { return std::uint8_t(((75 * g + 25 * b) / 100 * 88 + 3060) / 100); };
-    return RGBA{ch(body.R, glow.R), ch(body.G, glow.G), ch(body.B, glow.B), std::min({body.A, glow.A, k})};
-}
-
-RGBA enemySilhouetteFillColor(RGBA c) {
-    return RGBA{std::uint8_t(c.R / 5 + 4), std::uint8_t(c.G / 5 + 7), std::uint8_t(c.B / 4 + 12), c.A};
 }
 
 double enemyMotionRotation(const World& w, const Enemy* e, double alpha) {
