@@ -79,7 +79,7 @@ bool drawUniqueHeroProjectileSprite(shapes::SpriteBatch* b, const Projectile* pr
                                     double time) {
     if (b == nullptr || pr == nullptr || pr->TowerDef == nullptr) return false;
     // Most shots are no hero's: they cost no cosine.
-    if (pr->TowerKind != towerKind::heroAdagio && pr->TowerKind != towerKind::heroCacophony) return false;
+    if (!heroProjectileHasOwnSprites(pr->TowerKind)) return false;
     const double p = pr->TowerDef->ProjectileSize, phi = pr->Angle, cx = std::cos(phi), sx = std::sin(phi);
     if (pr->TowerKind == towerKind::heroAdagio) {
         const double bx = x - 0.32 * p * cx, by = y - 0.32 * p * sx;

@@ -240,6 +240,10 @@ struct heroWireframeParams {
 heroWireframeParams heroWireframeParamsFor(const Tower& tw);
 // False when nothing was drawn: the flat sprite then stands in.
 bool drawHeroTower3D(frameCtx& f, const Tower& tw, RGBA c, double size);
+// Whether shots of the kind have sprites of their hero's own.
+inline bool heroProjectileHasOwnSprites(towerKind k) {
+    return k == towerKind::heroAdagio || k == towerKind::heroCacophony;
+}
 bool drawUniqueHeroProjectileSprite(shapes::SpriteBatch* b, const Projectile* p, RGBA c, double x, double y,
                                     double time);
 
@@ -283,6 +287,12 @@ void drawProjectileSprites(frameCtx& f);
 // quality or when the shader is missing. Shader and sprites never both draw.
 enum class projectileOrb : std::uint8_t { none, pulse, blast, disk };
 projectileOrb projectileOrbOf(const Projectile& p, bool reduced);
+// The orb shaders that can draw, read once for a sweep over the shots.
+struct projectileOrbShaders {
+    bool disk = false, pulse = false, blast = false;
+};
+projectileOrbShaders currentProjectileOrbShaders();
+projectileOrb projectileOrbOf(const Projectile& p, bool reduced, const projectileOrbShaders& s);
 void drawProjectileOrbs(frameCtx& f);
 
 // Enemies and bosses.

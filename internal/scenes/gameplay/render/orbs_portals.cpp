@@ -25,12 +25,20 @@ double collisionSize(const Projectile& p) {
 
 }  // namespace
 
-projectileOrb projectileOrbOf(const Projectile& p, bool reduced) {
+projectileOrbShaders currentProjectileOrbShaders() {
+    return {shapes::AccretionDisk() != nullptr, batched(shapes::PulseOrb()), batched(shapes::BlastOrb())};
+}
+
+projectileOrb projectileOrbOf(const Projectile& p, bool reduced, const projectileOrbShaders& s) {
     if (reduced || p.TowerDef == nullptr || p.IsGhostProjectile || p.IsMissile) return projectileOrb::none;
-    if (p.IsGravitySingularity && shapes::AccretionDisk() != nullptr) return projectileOrb::disk;
-    if (p.TowerKind == towerKind::pulse && batched(shapes::PulseOrb())) return projectileOrb::pulse;
-    if (p.TowerKind == towerKind::splash && batched(shapes::BlastOrb())) return projectileOrb::blast;
+    if (p.IsGravitySingularity && s.disk) return projectileOrb::disk;
+    if (p.TowerKind == towerKind::pulse && s.pulse) return projectileOrb::pulse;
+    if (p.TowerKind == towerKind::splash && s.blast) return projectileOrb::blast;
     return projectileOrb::none;
+}
+
+projectileOrb projectileOrbOf(const Projectile& p, bool reduced) {
+    return projectileOrbOf(p, reduced, currentProjectileOrbShaders());
 }
 
 void drawProjectileOrbs(frameCtx& f) {
@@ -40,11 +48,12 @@ void drawProjectileOrbs(frameCtx& f) {
     auto* disk = shapes::AccretionDisk();
     if (pulse != nullptr) pulse->ResetBatch();
     if (blast != nullptr) blast->ResetBatch();
+    const auto shaders = currentProjectileOrbShaders();
     for (const Projectile* p : prefetched(f.w.projectiles, [](const Projectile& p) {
              prefetchFields(&p.TowerDef, &p.IsGhostProjectile, &p.IsMissile, &p.IsGravitySingularity, &p.TowerKind);
          })) {
         if (p == nullptr) continue;
-        const auto orb = projectileOrbOf(*p, false);
+        const auto orb = projectileOrbOf(*p, false, shaders);
         if (orb == projectileOrb::none) continue;
         const auto pos = interpProjectilePos(*p, f.alpha);
         if (!gameplayCircleVisible(f.area, pos.X, pos.Y, projectileVisualRadius(p))) continue;

@@ -53,7 +53,14 @@ inline std::uint64_t splitmix64(std::uint64_t x) {
     return x;
 }
 
-// Rounded to the nearest integer, halves away from zero.
-inline std::int64_t roundHalfAway(double v) { return static_cast<std::int64_t>(std::round(v)); }
+// Rounded to the nearest integer, halves away from zero. Below 2^52 the
+// whole part and the fraction are exact, so their test is the library's
+// rounding; beyond, and for a NaN, the library rounds.
+inline std::int64_t roundHalfAway(double v) {
+    if (!(std::abs(v) < 0x1p52)) return static_cast<std::int64_t>(std::round(v));
+    const auto n = static_cast<std::int64_t>(v);
+    const double r = v - static_cast<double>(n);
+    return r >= 0.5 ? n + 1 : r <= -0.5 ? n - 1 : n;
+}
 
 }  // namespace hw::gameplay::render

@@ -49,6 +49,7 @@ void drawMissile(frameCtx& f, shapes::SpriteBatch& b, const Projectile& p, doubl
 void drawProjectileSprites(frameCtx& f) {
     auto& b = *f.r.res.spriteBatch;
     const double splashPulse = 0.8 + 0.2 * std::sin(25 * f.t);  // the same for every splash shot
+    const auto orbs = currentProjectileOrbShaders();
     for (const Projectile* p : prefetched(f.w.projectiles, [](const Projectile& p) {
              prefetchFields(&p.TowerDef, &p.TowerKind, &p.Pos, &p.PrevPos, &p.HasPrevPos, &p.IsMissile, &p.IsSpray, &p.Angle);
              prefetchFields(&p.IsGhostProjectile, &p.IsGravitySingularity, &p.StasisFrozen, &p.PrismModified);
@@ -66,11 +67,11 @@ void drawProjectileSprites(frameCtx& f) {
         }
         if (p->IsMissile) {
             drawMissile(f, b, *p, x, y, w, c);
-        } else if (drawUniqueHeroProjectileSprite(&b, p, c, x, y, f.t)) {
+        } else if (heroProjectileHasOwnSprites(p->TowerKind) && drawUniqueHeroProjectileSprite(&b, p, c, x, y, f.t)) {
             // the hero's own sprites
         } else if (p->TowerKind == towerKind::sniper) {
             drawRailCannonProjectile(f, &b, p, c, x, y);
-        } else if (projectileOrbOf(*p, f.reduced) != projectileOrb::none) {
+        } else if (projectileOrbOf(*p, f.reduced, orbs) != projectileOrb::none) {
             // its orb shader draws it after the particles
         } else if (p->TowerKind == towerKind::splash) {
             b.AddGlowSprite(circle, x, y, splashPulse * 1.6 * w, 0, withAlpha(c, 80));

@@ -61,11 +61,18 @@ struct sharedPulses {
     }
 };
 
+// The status shaders, looked up once a pass.
+struct statusShaders {
+    shapes::StatusEffectShader* tints;
+    shapes::StatusRingRenderer* rings;
+};
+
 // The small discs of an ordinary enemy's status: resonance, auras, spawns, virus.
-void batchEnemyEffects(frameCtx& f, const sharedPulses& pulses, const Enemy& e, geom::Vec2 P) {
+void batchEnemyEffects(frameCtx& f, const sharedPulses& pulses, const statusShaders& status, const Enemy& e,
+                       geom::Vec2 P) {
     if (f.reduced) return;
     const double t = f.t, S = e.Def->Size, Px = P.X, Py = P.Y;
-    if (auto* tints = shapes::StatusEffects()) {
+    if (auto* tints = status.tints) {
         // Poison, slow, gravity slow, burn, suppressed: one tint circle each, and a ring for two or more.
         const bool on[5] = {e.PoisonTimer > 0, e.SlowTimer > 0 && !e.GravitySlowed, e.GravitySlowed && e.SlowTimer > 0,
                             e.BurnTimer > 0 && e.BurnStacks > 0, e.Suppressed};
@@ -76,7 +83,7 @@ void batchEnemyEffects(frameCtx& f, const sharedPulses& pulses, const Enemy& e, 
             tints->AddCircle(k, cols[k], k == 3 ? int(e.BurnStacks) : 0, Px, Py, S);
             ring.SegColors[size_t(ring.NumSegs++)] = cols[k];
         }
-        if (auto* rings = shapes::StatusRings(); rings != nullptr && ring.NumSegs >= 2) {
+        if (auto* rings = status.rings; rings != nullptr && ring.NumSegs >= 2) {
             if (f.r.statusRingCount < rings->entryCapacity()) {
                 rings->AddEntry(ring);
                 ++f.r.statusRingCount;
@@ -207,6 +214,7 @@ void drawEnemyReadabilityHUD(frameCtx& f, bool bosses) {
     f.r.statusRingCount = 0;
     const auto& a = f.area;
     const sharedPulses pulses(f.t);
+    const statusShaders status{tints, rings};
     auto mark = [&](const Enemy* e) {
         if (e == nullptr || e->Dead || e->Def == nullptr || e->Def->IsBoss != bosses) return;
         const double r = enemyVisualReach(*e);
@@ -215,7 +223,7 @@ void drawEnemyReadabilityHUD(frameCtx& f, bool bosses) {
         if (bosses)
             drawBossStatus(f, *e, P);
         else
-            batchEnemyEffects(f, pulses, *e, P);
+            batchEnemyEffects(f, pulses, status, *e, P);
         batchEnemyHealthBar(f, *e, P);
     };
     // The bosses the enemy layer kept, in the field's order, when it kept

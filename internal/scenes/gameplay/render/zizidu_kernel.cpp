@@ -121,7 +121,8 @@ ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t s, int64_t preset,
     const ziziduHeadings::terms& T = headings != nullptr ? headings->termsOf(e->Generation, s) : fresh;
     const double S = e->Def->Size;
     const double w = std::max(t, 0.0) / T.period + T.phase;
-    const double K = std::floor(w), f = w - K;
+    // w is not negative but for a NaN time: there truncation is the floor.
+    const double K = w >= 0 && w < 0x1p52 ? double(int64_t(w)) : std::floor(w), f = w - K;
     const double A = T.turn;
     const double rise = clamp01((f - 0.52) / 0.18), fall = clamp01((f - 0.78) / 0.16);
     const double B = smoothstepF(rise) * (1 - smoothstepF(fall));
