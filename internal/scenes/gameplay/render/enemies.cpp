@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "internal/data/enemies.hpp"
@@ -60,6 +61,32 @@ enemyLook alteredBodyLook(const Enemy& e, double t) {
 
 enemyLook plainBodyLook(const data::EnemyDef& d) { return {fromData(d.Color), fromData(d.GlowColor)}; }
 
+// The silhouette and kernel colours of the body and glow colours a pass
+// has met: the enemies of a type share them. Direct-mapped on the two
+// colours; a clash only works them out again.
+class innerColours {
+public:
+    struct pair {
+        RGBA fill, kernel;  // the kernel's alpha is each enemy's own
+    };
+    const pair& of(const enemyLook& look) {
+        const uint64_t key = uint64_t(look.body.R) | uint64_t(look.body.G) << 8 | uint64_t(look.body.B) << 16 |
+                             uint64_t(look.body.A) << 24 | uint64_t(look.glow.R) << 32 |
+                             uint64_t(look.glow.G) << 40 | uint64_t(look.glow.B) << 48;
+        entry& s = slots[(key * 0x9E3779B97F4A7C15ull) >> 58];
+        if (s.key != key)
+            s = {key, {enemySilhouetteFillColor(look.body), enemyZiziduKernelColor(look.body, look.glow, 255)}};
+        return s.colours;
+    }
+
+private:
+    struct entry {
+        uint64_t key = ~uint64_t(0);  // no two colours give it
+        pair colours;
+    };
+    std::array<entry, 64> slots{};
+};
+
 }  // namespace
 
 enemyLook enemyBodyLook(const Enemy& e, double t) {
@@ -96,6 +123,7 @@ void drawEnemies(frameCtx& f) {
     // Da Capo flashes are rare: their pass runs only when this one saw one.
     bool flashes = false;
     auto* cues = forwardCueBatchForEnemyPass(f);
+    innerColours inner;
     for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) {
              prefetchFields(&e.Def, &e.Dead, &e.IsPortal, &e.Pos, &e.PrevPos, &e.HasPrevPos, &e.Generation);
              prefetchFields(&e.GravitySlowed, &e.SlowTimer, &e.Phased, &e.PhaseTimer, &e.Blinking, &e.BlinkTimer,
@@ -133,10 +161,11 @@ void drawEnemies(frameCtx& f) {
             const bool poured = liquid != nullptr && liquid->Add(shape, look.body, pos.X, pos.Y, d.Size, rot,
                                                                   2 * pi * enemyZiziduUnit(seed ^ 0x7bd));
             if (!poured) {
-                sprites.AddFilledGlowSprite(shape, pos.X, pos.Y, 0.94 * d.Size, rot, enemySilhouetteFillColor(look.body));
+                const auto& colours = inner.of(look);
+                sprites.AddFilledGlowSprite(shape, pos.X, pos.Y, 0.94 * d.Size, rot, colours.fill);
                 const auto k = enemyZiziduKernelMotion(e, seed, preset, f.t, headings);
                 if (k.visible) {
-                    const RGBA c = enemyZiziduKernelColor(look.body, look.glow, k.alpha);
+                    const RGBA c = withAlpha(colours.kernel, std::min({look.body.A, look.glow.A, k.alpha}));
                     const double kx = pos.X + k.offsetX, ky = pos.Y + k.offsetY, ks = k.scale * d.Size;
                     if (glow)
                         sprites.AddSimpleSprite(k.shape, kx, ky, ks, rot + k.rotation, c);
