@@ -124,6 +124,12 @@ void drawEnemies(frameCtx& f) {
     bool flashes = false;
     auto* cues = forwardCueBatchForEnemyPass(f);
     innerColours inner;
+    // The readability marks' enemies, gathered here as the marks would
+    // choose them; more than were reserved for leaves the marks to choose.
+    readableEnemy* const readable = f.r.res.readable.get();
+    const size_t readableRoom = f.r.res.readableCapacity;
+    size_t readableCount = 0;
+    bool readableKept = true;
     for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) {
              prefetchFields(&e.Def, &e.Dead, &e.IsPortal, &e.Pos, &e.PrevPos, &e.HasPrevPos, &e.Generation);
              prefetchFields(&e.GravitySlowed, &e.SlowTimer, &e.Phased, &e.PhaseTimer, &e.Blinking, &e.BlinkTimer,
@@ -133,11 +139,19 @@ void drawEnemies(frameCtx& f) {
          })) {
         if (e == nullptr || e->Dead || e->Def == nullptr) continue;
         flashes = flashes || !(e->DaCapoFlash <= 0);
+        const bool inView = enemyInView(f.area, *e);
+        const auto pos = interpEnemyPos(*e, f.alpha);
+        if (!e->Def->IsBoss && (inView || enemyMarksInView(f.area, *e))) {
+            if (readableCount < readableRoom)
+                readable[readableCount++] = {e, pos};
+            else
+                readableKept = false;
+        }
         if (e->IsPortal) {
             if (e->Def->IsBoss) scratch.holdsEveryBoss = false;
             continue;
         }
-        if (!enemyInView(f.area, *e)) continue;
+        if (!inView) continue;
         if (cues != nullptr) addForwardCue(f, *cues, *e, flyers);
         const auto& d = *e->Def;
         const auto look = bodyLookAltered(*e) ? alteredBodyLook(*e, f.t) : plainBodyLook(d);
@@ -152,7 +166,6 @@ void drawEnemies(frameCtx& f) {
             ++f.r.stats.bossesAsEnemies;
             scratch.holdsEveryBoss = false;
         }
-        const auto pos = interpEnemyPos(*e, f.alpha);
         const double rot = enemyMotionRotation(f.w, e, f.alpha);
         const auto shape = shapes::ShapeType(d.Shape);
         if (!d.IsBoss && f.quality < 2) {
@@ -179,6 +192,8 @@ void drawEnemies(frameCtx& f) {
         else
             sprites.AddSimpleSprite(shape, pos.X, pos.Y, d.Size, rot, look.body);
     }
+    f.r.res.readableCount = readableCount;
+    f.readableKept = readableKept;
     if (liquid != nullptr) {
         sprites.DrawFilledSprites(f.dst);
         liquid->Draw();

@@ -30,4 +30,10 @@ inline bool enemyInView(const gameArea& a, const Enemy& e) {
     return gameplayCircleVisible(a, e.Pos.X, e.Pos.Y, enemyVisualReach(e));
 }
 
+// The readability marks' test: enemyInView but for a NaN, which it lets through.
+inline bool enemyMarksInView(const gameArea& a, const Enemy& e) {
+    const double r = enemyVisualReach(e);
+    return !(e.Pos.X < a.x - r || e.Pos.X > a.x + a.w + r || e.Pos.Y < a.y - r || e.Pos.Y > a.y + a.h + r);
+}
+
 }  // namespace hw::gameplay::render

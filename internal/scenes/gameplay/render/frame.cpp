@@ -99,6 +99,10 @@ void battlefieldRenderer::prepareEncounter(const World& w) {
     for (auto& t : routeDisplayDistances) t.reserve(size_t(points));
     routeSource.Reserve(1, points);
     queryScratch.reserve(size_t(std::max<int64_t>(w.capacityPlan.Enemies, 256)));
+    if (const auto n = size_t(std::max<int64_t>(w.capacityPlan.Enemies, 256)); res.readableCapacity < n) {
+        res.readable = std::make_unique<readableEnemy[]>(n);
+        res.readableCapacity = n;
+    }
     routeFingerprint = 0;
     ensureRouteCache(w);
 }

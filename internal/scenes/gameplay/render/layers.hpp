@@ -40,6 +40,9 @@ struct frameCtx {
     bool reduced = false, critical = false, medium = false;
     towerEffectShaders towerFx{};  // resolved once by the tower effects pass
     towerKind placingKind = towerKind::none;  // the tower being placed, resolved once a frame
+    // Whether the enemy pass left this frame's every ordinary enemy the
+    // marks go to in r.res.readable.
+    bool readableKept = false;
 };
 
 // Adds to a batch; a full batch is drawn and emptied first, and counted.

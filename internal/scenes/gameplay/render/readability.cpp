@@ -200,6 +200,14 @@ void batchEnemyHealthBar(frameCtx& f, const Enemy& e, geom::Vec2 P) {
     addBars(f, *f.r.healthBarBatch, L, std::span(bars).first(n));
 }
 
+// Asks for the fields an ordinary enemy's marks read.
+void askMarkFields(const Enemy& e) {
+    prefetchFields(&e.Def, &e.HP, &e.MaxHP, &e.Shield, &e.MaxShield, &e.Armor, &e.MaxArmor);
+    prefetchFields(&e.PoisonTimer, &e.SlowTimer, &e.GravitySlowed, &e.BurnTimer, &e.BurnStacks, &e.Suppressed);
+    prefetchFields(&e.ResonanceStacks, &e.AuraSpeedBuff, &e.HasWardenShield, &e.NearWarden, &e.MinionSpawnTimer,
+                   &e.NearMender, &e.VirusAttached);
+}
+
 }  // namespace
 
 void drawEnemyReadabilityHUD(frameCtx& f, bool bosses) {
@@ -215,32 +223,34 @@ void drawEnemyReadabilityHUD(frameCtx& f, bool bosses) {
     const auto& a = f.area;
     const sharedPulses pulses(f.t);
     const statusShaders status{tints, rings};
-    auto mark = [&](const Enemy* e) {
-        if (e == nullptr || e->Dead || e->Def == nullptr || e->Def->IsBoss != bosses) return;
-        const double r = enemyVisualReach(*e);
-        if (e->Pos.X < a.x - r || e->Pos.X > a.x + a.w + r || e->Pos.Y < a.y - r || e->Pos.Y > a.y + a.h + r) return;
-        const auto P = interpEnemyPos(*e, f.alpha);
+    auto marks = [&](const Enemy& e, geom::Vec2 P) {
         if (bosses)
-            drawBossStatus(f, *e, P);
+            drawBossStatus(f, e, P);
         else
-            batchEnemyEffects(f, pulses, status, *e, P);
-        batchEnemyHealthBar(f, *e, P);
+            batchEnemyEffects(f, pulses, status, e, P);
+        batchEnemyHealthBar(f, e, P);
+    };
+    auto mark = [&](const Enemy* e) {
+        if (e == nullptr || e->Dead || e->Def == nullptr || e->Def->IsBoss != bosses || !enemyMarksInView(a, *e)) return;
+        marks(*e, interpEnemyPos(*e, f.alpha));
     };
     // The bosses the enemy layer kept, in the field's order, when it kept
     // them all: thousands of other records stay untouched.
     const auto& kept = f.r.res.boss;
     if (bosses && kept.holdsEveryBoss) {
         for (int64_t j = 0; j < kept.drawCount; ++j) mark(kept.drawEnemies[size_t(j)]);
+    } else if (!bosses && f.readableKept) {
+        // The enemy pass chose them and placed them: only their marks are left.
+        const std::span<const readableEnemy> list(f.r.res.readable.get(), f.r.res.readableCount);
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i + prefetchDistance < list.size()) askMarkFields(*list[i + prefetchDistance].e);
+            marks(*list[i].e, list[i].pos);
+        }
     } else {
         // The boss pass reads little of the many other enemies.
         for (const Enemy* e : prefetched(f.w.enemies, [bosses](const Enemy& e) {
                  prefetchFields(&e.Def, &e.Dead, &e.IsPortal, &e.Pos, &e.PrevPos, &e.HasPrevPos);
-                 if (bosses) return;
-                 prefetchFields(&e.HP, &e.MaxHP, &e.Shield, &e.MaxShield, &e.Armor, &e.MaxArmor);
-                 prefetchFields(&e.PoisonTimer, &e.SlowTimer, &e.GravitySlowed, &e.BurnTimer, &e.BurnStacks,
-                                &e.Suppressed);
-                 prefetchFields(&e.ResonanceStacks, &e.AuraSpeedBuff, &e.HasWardenShield, &e.NearWarden,
-                                &e.MinionSpawnTimer, &e.NearMender, &e.VirusAttached);
+                 if (!bosses) askMarkFields(e);
              }))
             mark(e);
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "internal/geom/vec2.hpp"
 #include "internal/render/shapes/lanes.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
@@ -113,6 +114,12 @@ private:
     std::array<slot, slotCount> slots{};
 };
 
+// An enemy its readability marks go to, where the enemy pass placed it.
+struct readableEnemy {
+    const Enemy* e = nullptr;
+    geom::Vec2 pos;
+};
+
 // Batches that live as long as the renderer and serve every encounter.
 struct renderResources {
     std::unique_ptr<shapes::SpriteBatch> spriteBatch;
@@ -121,6 +128,10 @@ struct renderResources {
     std::unique_ptr<shapes::CircleBatch> circleBatch;
     bossDrawScratch boss;
     std::unique_ptr<ziziduHeadings> kernelHeadings;
+    // The ordinary enemies the marks go to, filled by the enemy pass;
+    // sized for the plan, never grown while drawing.
+    std::unique_ptr<readableEnemy[]> readable;
+    size_t readableCapacity = 0, readableCount = 0;
 
     // Creates each missing batch except the grid's (made on first grid draw).
     void ensureGameplayBatches();
