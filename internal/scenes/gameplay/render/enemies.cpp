@@ -152,7 +152,7 @@ void drawEnemies(frameCtx& f) {
             continue;
         }
         if (!inView) continue;
-        if (cues != nullptr) addForwardCue(f, *cues, *e, flyers);
+        if (cues != nullptr) addForwardCue(f, *cues, *e, flyers, pos);
         const auto& d = *e->Def;
         const auto look = bodyLookAltered(*e) ? alteredBodyLook(*e, f.t) : plainBodyLook(d);
         if (d.IsBoss) {

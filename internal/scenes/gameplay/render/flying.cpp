@@ -59,12 +59,15 @@ void drawFlyingEnemyShadows(frameCtx& f, const flyingAltitudeVisual& v) {
 }
 
 void addForwardCue(frameCtx& f, shapes::LineBatch& b, const Enemy& e, const flyingAltitudeVisual& v) {
+    addForwardCue(f, b, e, v, interpEnemyPos(e, f.alpha));
+}
+
+void addForwardCue(frameCtx& f, shapes::LineBatch& b, const Enemy& e, const flyingAltitudeVisual& v, geom::Vec2 p) {
     const auto& d = *e.Def;
     const double t = f.t;
     const std::uint8_t q = e.Phased     ? byteOf(40 + 20 * std::sin(12 * t))
                            : e.Blinking ? byteOf(30 + 25 * std::sin(18 * t))
                                         : 255;
-    const auto p = interpEnemyPos(e, f.alpha);
     if (d.IsFlying) {
         const auto g = flyingAltitudeGeometryFor(p.X, p.Y, e.FlightFacingAngle, d.Size, v);
         if (v.lines)

@@ -183,6 +183,8 @@ void drawFlyingEnemyShadows(frameCtx& f, const flyingAltitudeVisual& v);
 void drawForwardCues(frameCtx& f, const flyingAltitudeVisual& v);
 // The cues of one enemy the layer shows.
 void addForwardCue(frameCtx& f, shapes::LineBatch& b, const Enemy& e, const flyingAltitudeVisual& v);
+// The same with the enemy's position between ticks, p, at hand.
+void addForwardCue(frameCtx& f, shapes::LineBatch& b, const Enemy& e, const flyingAltitudeVisual& v, geom::Vec2 p);
 // The emptied batch the enemy pass gathers this frame's cues in when every
 // enemy's fit, so their records are read once; none: drawForwardCues draws them.
 shapes::LineBatch* forwardCueBatchForEnemyPass(frameCtx& f);

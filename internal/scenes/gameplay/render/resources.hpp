@@ -73,7 +73,15 @@ public:
     // enemyZiziduVisualSeed(e), hashed once a life: a live enemy's
     // generation is its own, and a bare record's (generation 0) seed
     // follows from its type alone.
-    uint64_t seedOf(const Enemy* e);
+    // (A template only so that it reads the record where Enemy is complete.)
+    template <class E>
+    uint64_t seedOf(const E* e) {
+        if (e == nullptr || e->Def == nullptr) return hashSeed(nullptr, e);
+        const uint64_t g = e->Generation;
+        slot& h = slots[(g != 0 ? g : uint64_t(reinterpret_cast<std::uintptr_t>(e->Def) >> 4)) % slotCount];
+        if (h.seedDef != e->Def || h.seedGeneration != g) return hashSeed(&h, e);
+        return h.identitySeed;
+    }
     // The terms of seed.
     const terms& termsOf(uint64_t generation, uint64_t seed) {
         slot& h = slotOf(generation, seed);
@@ -106,7 +114,9 @@ private:
         // share a slot; a bare record (generation 0) has its seed alone.
         return slots[(generation != 0 ? generation : seed) % slotCount];
     }
-    // A slot's misses, out of line: a cycle lasts seconds.
+    // A slot's misses, out of line: a cycle lasts seconds. hashSeed fills h
+    // (when there is one) with e's seed.
+    static uint64_t hashSeed(slot* h, const Enemy* e);
     static void fillTerms(slot& h, uint64_t seed);
     static void fillHeading(slot& h, uint64_t seed, double cycle);
     static void fillSway(slot& h, uint64_t seed, double cycle, double turn);

@@ -88,13 +88,10 @@ ziziduHeadings::terms ziziduTerms(uint64_t s) {
 
 }  // namespace
 
-uint64_t ziziduHeadings::seedOf(const Enemy* e) {
-    if (e == nullptr || e->Def == nullptr) return enemyZiziduVisualSeed(e);
-    const uint64_t g = e->Generation;
-    slot& h = slots[(g != 0 ? g : uint64_t(reinterpret_cast<std::uintptr_t>(e->Def) >> 4)) % slotCount];
-    if (h.seedDef != e->Def || h.seedGeneration != g)
-        h.seedDef = e->Def, h.seedGeneration = g, h.identitySeed = enemyZiziduVisualSeed(e);
-    return h.identitySeed;
+uint64_t ziziduHeadings::hashSeed(slot* h, const Enemy* e) {
+    const uint64_t seed = enemyZiziduVisualSeed(e);
+    if (h != nullptr) h->seedDef = e->Def, h->seedGeneration = e->Generation, h->identitySeed = seed;
+    return seed;
 }
 
 void ziziduHeadings::fillTerms(slot& h, uint64_t seed) { h.termsSeed = seed, h.hasTerms = true, h.t = ziziduTerms(seed); }
