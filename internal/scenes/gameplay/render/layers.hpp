@@ -319,7 +319,10 @@ uint64_t enemyZiziduVisualSeed(const Enemy* e);
 double enemyZiziduUnit(uint64_t x);
 bool enemySupportsZiziduKernel(const Enemy* e);
 int enemyZiziduKernelShape(int bodyShape);
-std::uint8_t enemyZiziduKernelAlpha(int64_t preset, double pulse);
+inline std::uint8_t enemyZiziduKernelAlpha(int64_t preset, double pulse) {
+    const int64_t base = preset == 1 ? 64 : preset == 2 ? 98 : 82;
+    return std::uint8_t(std::min<int64_t>(255, roundHalfAway(12 * pulse) + base));
+}
 ziziduKernel enemyZiziduKernelMotion(const Enemy* e, int64_t preset, double t);
 // The same with the enemy's visual seed already at hand.
 ziziduKernel enemyZiziduKernelMotion(const Enemy* e, uint64_t seed, int64_t preset, double t);

@@ -17,7 +17,9 @@ double projectilesCollisionSize(const Projectile& p) {
     return p.IsGravitySingularity && p.GravityScale > 1 ? s * p.GravityScale : s;
 }
 
-void drawMissile(frameCtx& f, shapes::SpriteBatch& b, const Projectile& p, double x, double y, double w, RGBA c) {
+// flicker: the exhaust's pulse, the same for every missile of a frame.
+void drawMissile(frameCtx& f, shapes::SpriteBatch& b, const Projectile& p, double x, double y, double w, RGBA c,
+                 double flicker) {
     const double cx = std::cos(p.Angle), sx = std::sin(p.Angle);
     if (!f.critical) {
         const int step = f.reduced ? 2 : 1;
@@ -36,7 +38,7 @@ void drawMissile(frameCtx& f, shapes::SpriteBatch& b, const Projectile& p, doubl
     const double bx = x - 0.7 * w * cx, by = y - 0.7 * w * sx;
     b.AddGlowSprite(triangle, bx - 0.4 * w * sx, by + 0.4 * w * cx, 0.35 * w, p.Angle + pi + 0.3, fin);
     b.AddGlowSprite(triangle, bx + 0.4 * w * sx, by - 0.4 * w * cx, 0.35 * w, p.Angle + pi - 0.3, fin);
-    double r = 0.4 * w * (0.7 + 0.3 * std::sin(30 * f.t));
+    double r = 0.4 * w * flicker;
     if (p.FlightTime > 0.7) r *= 1.5;
     b.AddGlowSprite(circle, x - w * cx, y - w * sx, r, 0, rgba(255, 200, 50, 200));
     b.AddGlowSprite(circle, x - w * cx, y - w * sx, 1.8 * r, 0, rgba(255, 100, 30, 100));
@@ -50,6 +52,7 @@ void drawProjectileSprites(frameCtx& f) {
     auto& b = *f.r.res.spriteBatch;
     const double splashPulse = 0.8 + 0.2 * std::sin(25 * f.t);  // the same for every splash shot
     const auto orbs = currentProjectileOrbShaders();
+    const double missileFlicker = 0.7 + 0.3 * std::sin(30 * f.t);
     for (const Projectile* p : prefetched(f.w.projectiles, [](const Projectile& p) {
              prefetchFields(&p.TowerDef, &p.TowerKind, &p.Pos, &p.PrevPos, &p.HasPrevPos, &p.IsMissile, &p.IsSpray, &p.Angle);
              prefetchFields(&p.IsGhostProjectile, &p.IsGravitySingularity, &p.StasisFrozen, &p.PrismModified);
@@ -66,7 +69,7 @@ void drawProjectileSprites(frameCtx& f) {
             continue;
         }
         if (p->IsMissile) {
-            drawMissile(f, b, *p, x, y, w, c);
+            drawMissile(f, b, *p, x, y, w, c, missileFlicker);
         } else if (heroProjectileHasOwnSprites(p->TowerKind) && drawUniqueHeroProjectileSprite(&b, p, c, x, y, f.t)) {
             // the hero's own sprites
         } else if (p->TowerKind == towerKind::sniper) {

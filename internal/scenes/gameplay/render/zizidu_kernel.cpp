@@ -60,11 +60,6 @@ int enemyZiziduKernelShape(int body) {
     }
 }
 
-std::uint8_t enemyZiziduKernelAlpha(int64_t preset, double pulse) {
-    const int64_t base = preset == 1 ? 64 : preset == 2 ? 98 : 82;
-    return std::uint8_t(std::min<int64_t>(255, roundHalfAway(12 * pulse) + base));
-}
-
 ziziduKernel enemyZiziduKernelMotion(const Enemy* e, int64_t preset, double t) {
     return enemyZiziduKernelMotion(e, enemyZiziduVisualSeed(e), preset, t);
 }
