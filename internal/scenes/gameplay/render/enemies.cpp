@@ -131,8 +131,9 @@ void drawEnemies(frameCtx& f) {
     size_t readableCount = 0;
     bool readableKept = true;
     for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) {
-             prefetchFields(&e.Def, &e.Dead, &e.IsPortal, &e.Pos, &e.PrevPos, &e.HasPrevPos, &e.Generation);
-             prefetchFields(&e.GravitySlowed, &e.SlowTimer, &e.Phased, &e.PhaseTimer, &e.Blinking, &e.BlinkTimer,
+             // The head's first line holds the type, position, generation and the dead, portal and phased flags.
+             prefetchFields(&e.Def, &e.PrevPos);
+             prefetchFields(&e.GravitySlowed, &e.SlowTimer, &e.PhaseTimer, &e.Blinking, &e.BlinkTimer,
                             &e.VulnerabilityTimer, &e.DaCapoFlash);
              prefetchFields(&e.FlightFacingAngle, &e.HasMotionFacing, &e.MotionFacingAngle, &e.PrevMotionFacingAngle,
                             &e.PathIndex, &e.PathID, &e.BossDiveActive);

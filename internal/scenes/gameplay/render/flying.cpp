@@ -41,10 +41,11 @@ flyingAltitudeGeometry flyingAltitudeGeometryFor(double x, double y, double faci
 }
 
 void drawFlyingEnemyShadows(frameCtx& f, const flyingAltitudeVisual& v) {
+    // Only the head's first line, which holds the type and the dead and portal flags, is asked for.
     auto& sprites = *f.r.res.spriteBatch;
     sprites.Reset();
     const auto& a = f.area;
-    for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) { prefetchFields(&e.Def, &e.Dead, &e.IsPortal); })) {
+    for (const Enemy* e : prefetched(f.w.enemies, [](const Enemy& e) { prefetchFields(&e.Def); })) {
         if (e == nullptr || e->Dead || e->IsPortal || e->Def == nullptr || !e->Def->IsFlying) continue;
         const double m = 110 + enemyVisualReach(*e);
         if (e->Pos.X < a.x - m || e->Pos.X > a.x + a.w + m || e->Pos.Y < a.y - m || e->Pos.Y > a.y + a.h + m) continue;

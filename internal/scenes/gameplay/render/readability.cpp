@@ -200,9 +200,9 @@ void batchEnemyHealthBar(frameCtx& f, const Enemy& e, geom::Vec2 P) {
     addBars(f, *f.r.healthBarBatch, L, std::span(bars).first(n));
 }
 
-// Asks for the fields an ordinary enemy's marks read.
+// Asks for the fields an ordinary enemy's marks read; the type's line holds the health too.
 void askMarkFields(const Enemy& e) {
-    prefetchFields(&e.Def, &e.HP, &e.MaxHP, &e.Shield, &e.MaxShield, &e.Armor, &e.MaxArmor);
+    prefetchFields(&e.Def, &e.Shield, &e.MaxShield, &e.Armor, &e.MaxArmor);
     prefetchFields(&e.PoisonTimer, &e.SlowTimer, &e.GravitySlowed, &e.BurnTimer, &e.BurnStacks, &e.Suppressed);
     prefetchFields(&e.ResonanceStacks, &e.AuraSpeedBuff, &e.HasWardenShield, &e.NearWarden, &e.MinionSpawnTimer,
                    &e.NearMender, &e.VirusAttached);
