@@ -529,6 +529,39 @@ TEST_F(BattlefieldGolden, FreshRenderersDrawAFieldAlike) {
     EXPECT_EQ(differ(a[0], a[1]), 0u) << "the next frame";
 }
 
+// The readability marks drawn from the enemies the enemy pass kept are the
+// marks the marks' own walk over the field draws: hurt, poisoned, burning,
+// resonating and shielded enemies, one out of view, and a renderer that can
+// keep only two of them.
+TEST_F(BattlefieldGolden, KeptMarksMatchTheWalk) {
+    combatField c;
+    std::vector<Enemy> crowd(24);
+    const char* kinds[] = {"basic", "fast", "warden", "mender", "shielded", "tank"};
+    for (size_t i = 0; i < crowd.size(); ++i) {
+        Enemy& e = crowd[i];
+        setEnemyDef(e, data::GetEnemy(kinds[i % 6]));
+        e.Pos = {400 + 60.0 * double(i), 500 + 40.0 * double(i % 5)};
+        e.MaxHP = 100, e.HP = 15 + 3.0 * double(i), e.MaxShield = i % 3 == 0 ? 40 : 0, e.Shield = 10;
+        e.PoisonTimer = i % 4 == 0, e.BurnTimer = i % 5 == 0, e.BurnStacks = 2;
+        e.ResonanceStacks = i % 7 == 0 ? 4 : 0, e.VirusAttached = i % 6 == 1;
+        c.w.enemies.push_back(&e);
+    }
+    crowd[5].Pos = {-900, 500};  // culled by both
+    auto frame = [&](size_t keep) {
+        battlefieldRenderer r;
+        r.prepareEncounter(c.w);
+        r.res.readableCapacity = std::min(r.res.readableCapacity, keep);
+        auto img = pictures::screenImage(goldenW, goldenH);
+        r.drawProductionFrame(img.get(), c.w, c.look, frameInputs{});
+        return drovik::testgl::pixels(img.get());
+    };
+    const auto kept = frame(size_t(-1)), walked = frame(2);
+    ASSERT_EQ(kept.size(), walked.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < kept.size(); ++i) differ += kept[i] != walked[i];
+    EXPECT_EQ(differ, 0u);
+}
+
 // Tower marks and looks: experience and hero levels, a nexus link, a prism,
 // disabled, drained and corrupted towers, queued barrage shots, an
 // ultimate, a rail cannon winding up, and the rail and hero projectiles.

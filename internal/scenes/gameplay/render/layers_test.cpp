@@ -35,6 +35,19 @@ TEST(Paint, ByteOfTruncatesAndClamps) {
     for (auto c : cases) EXPECT_EQ(int(byteOf(c.v)), c.want) << c.v;
 }
 
+// Halves go away from zero, and every value rounds as the library rounds it,
+// next to the halves and past the exact whole numbers too.
+TEST(Paint, RoundHalfAwayIsTheLibrarysRounding) {
+    const double big = 0x1p52;
+    const double values[] = {0,     -0.0,  0.5,    -0.5,  1.5,       -1.5,        2.5,          -2.5,
+                             0.49999999999999994, -0.49999999999999994, 1 - 0x1p-53, 11.999999, 12,
+                             5e-324, big - 0.5,   -(big - 0.5), big,    big + 1,   -(big + 3), 1e17 + 8};
+    for (double v : values) EXPECT_EQ(roundHalfAway(v), static_cast<int64_t>(std::round(v))) << v;
+    EXPECT_EQ(roundHalfAway(2.5), 3);
+    EXPECT_EQ(roundHalfAway(-2.5), -3);
+    EXPECT_EQ(roundHalfAway(0.49999999999999994), 0);
+}
+
 TEST(Backdrop, GridLinesOnDesktop) {
     std::array<double, 64> xs{}, ys{};
     int nx = 0, ny = 0;
