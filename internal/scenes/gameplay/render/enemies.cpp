@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "internal/data/enemies.hpp"
 #include "internal/render/shapes/catalogue.hpp"
@@ -31,7 +32,15 @@ bool bodyLookAltered(const Enemy& e) {
            e.Blinking || (d.BlinkInterval > 0 && e.BlinkTimer < 0.5) || e.VulnerabilityTimer > 0;
 }
 
-enemyLook alteredBodyLook(const Enemy& e, double t) {
+// The phase and blink fades every enemy shares at a time.
+struct lookFades {
+    std::uint8_t phased, phasing, blinking, blinkDue;
+    explicit lookFades(double t)
+        : phased(byteOf(40 + 20 * std::sin(12 * t))), phasing(byteOf(150 + 105 * std::sin(20 * t))),
+          blinking(byteOf(30 + 25 * std::sin(18 * t))), blinkDue(byteOf(150 + 105 * std::sin(16 * t))) {}
+};
+
+enemyLook alteredBodyLook(const Enemy& e, const lookFades& fades) {
     const auto& d = *e.Def;
     RGBA b = fromData(d.Color), g = fromData(d.GlowColor);
     if (e.GravitySlowed && e.SlowTimer > 0) {
@@ -40,14 +49,14 @@ enemyLook alteredBodyLook(const Enemy& e, double t) {
     }
     std::uint8_t a = b.A, ga = g.A;
     if (e.Phased) {
-        a = ga = byteOf(40 + 20 * std::sin(12 * t));
+        a = ga = fades.phased;
     } else if (d.PhaseInterval > 0 && e.PhaseTimer < 0.5) {
-        a = byteOf(150 + 105 * std::sin(20 * t));
+        a = fades.phasing;
     }
     if (e.Blinking) {
-        a = ga = byteOf(30 + 25 * std::sin(18 * t));
+        a = ga = fades.blinking;
     } else if (d.BlinkInterval > 0 && e.BlinkTimer < 0.5) {
-        a = byteOf(150 + 105 * std::sin(16 * t));
+        a = fades.blinkDue;
     }
     if (e.VulnerabilityTimer > 0) {
         b.R = std::uint8_t(std::min(255, b.R + 50));
@@ -90,7 +99,7 @@ private:
 }  // namespace
 
 enemyLook enemyBodyLook(const Enemy& e, double t) {
-    return bodyLookAltered(e) ? alteredBodyLook(e, t) : plainBodyLook(*e.Def);
+    return bodyLookAltered(e) ? alteredBodyLook(e, lookFades(t)) : plainBodyLook(*e.Def);
 }
 
 void drawEnemyAuras(frameCtx& f) {
@@ -124,6 +133,7 @@ void drawEnemies(frameCtx& f) {
     bool flashes = false;
     auto* cues = forwardCueBatchForEnemyPass(f);
     innerColours inner;
+    std::optional<lookFades> fades;  // taken at the first enemy that fades
     // The readability marks' enemies, gathered here as the marks would
     // choose them; more than were reserved for leaves the marks to choose.
     readableEnemy* const readable = f.r.res.readable.get();
@@ -155,7 +165,8 @@ void drawEnemies(frameCtx& f) {
         if (!inView) continue;
         if (cues != nullptr) addForwardCue(f, *cues, *e, flyers, pos);
         const auto& d = *e->Def;
-        const auto look = bodyLookAltered(*e) ? alteredBodyLook(*e, f.t) : plainBodyLook(d);
+        const auto look =
+            bodyLookAltered(*e) ? alteredBodyLook(*e, fades ? *fades : fades.emplace(f.t)) : plainBodyLook(d);
         if (d.IsBoss) {
             if (scratch.drawCount < int64_t(scratch.drawEnemies.size())) {
                 const auto k = size_t(scratch.drawCount++);
