@@ -239,6 +239,8 @@ TEST(HealthBars, ColourAndGuardedFraction) {
     EXPECT_EQ(healthBarColor(0.3), (RGBA{255, 200, 0, 255}));
     EXPECT_EQ(healthBarColor(0.29), (RGBA{255, 50, 50, 255}));
     EXPECT_EQ(healthBarColor(0.6), (RGBA{0, 255, 100, 255}));
+    EXPECT_EQ(healthBarColor(0.59), (RGBA{255, 200, 0, 255}));
+    EXPECT_EQ(healthBarColor(std::nan("")), (RGBA{0, 255, 100, 255}));  // below neither bound
     EXPECT_EQ(guardedFraction(5, 0), 0);
     EXPECT_EQ(guardedFraction(std::nan(""), 10), 0);
     EXPECT_EQ(guardedFraction(5, std::nan("")), 0);

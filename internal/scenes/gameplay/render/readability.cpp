@@ -13,9 +13,10 @@
 namespace hw::gameplay::render {
 
 RGBA healthBarColor(double f) {
-    if (f < 0.3) return rgba(255, 50, 50, 255);
-    if (f < 0.6) return rgba(255, 200, 0, 255);
-    return rgba(0, 255, 100, 255);
+    // Chosen without a branch: neighbouring enemies' health rarely agrees.
+    // A NaN is below neither bound, as before: the full bar's colour.
+    static constexpr RGBA colours[3] = {{255, 50, 50, 255}, {255, 200, 0, 255}, {0, 255, 100, 255}};
+    return colours[2 - int(f < 0.3) - int(f < 0.6)];
 }
 
 double guardedFraction(double value, double max) {
@@ -179,8 +180,7 @@ void drawBossStatus(frameCtx& f, const Enemy& e, geom::Vec2 P) {
 }
 
 void batchEnemyHealthBar(frameCtx& f, const Enemy& e, geom::Vec2 P) {
-    const bool full = e.HP >= e.MaxHP && e.Shield >= e.MaxShield && e.Armor >= e.MaxArmor;
-    if (f.quality > 4 && full) return;
+    if (f.quality > 4 && e.HP >= e.MaxHP && e.Shield >= e.MaxShield && e.Armor >= e.MaxArmor) return;  // full
     const double hp = guardedFraction(e.HP, e.MaxHP);
     const auto& d = *e.Def;
     const double S = d.Size, L = P.X - 1.25 * S, W = 2.5 * S;
