@@ -348,6 +348,8 @@ void Scene::OnEnter() {
             worldPart.startingLives = worldPart.lives;
         }
     }
+    // The last encounter's duration would stand in for this one's until its end.
+    endRun().levelElapsedTime = {};
     endRun().levelStartTime = std::chrono::steady_clock::now();
     // After the economy: the gauntlet's currency and lives factors do not change it.
     if (worldPart.gameMode == ModeGauntlet && modesPart.gauntletDef) worldPart.rules.mods = data::CombineModifiers(modesPart.gauntletDef->Modifiers);

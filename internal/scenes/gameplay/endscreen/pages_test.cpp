@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -486,6 +487,19 @@ TEST_F(PausePages, TelemetrySnapshotCountsSoldTowers) {
     hw::testing::AllocationCounter allocs;
     pauseStatsSnapshot(enc.scene, d);
     EXPECT_EQ(allocs.Count(), 0u);
+}
+
+// A new encounter's page counts from its own start, not from the time the
+// last one's end left.
+TEST_F(PausePages, TelemetryTimeStartsAgainOnEveryEntry) {
+    SceneDoor::endOfLevelRun(enc.scene).levelElapsedTime = std::chrono::seconds(167);
+    pauseStatsData d;
+    pauseStatsSnapshot(enc.scene, d);
+    ASSERT_EQ(d.timeText, "02:47");
+    enc.enterCampaign(2, 11, 1, 1);
+    EXPECT_EQ(SceneDoor::endOfLevelRun(enc.scene).levelElapsedTime.count(), 0);
+    pauseStatsSnapshot(enc.scene, d);
+    EXPECT_NE(d.timeText, "02:47");
 }
 
 // An endless maze counts its waves without a total, on the pause page as on
