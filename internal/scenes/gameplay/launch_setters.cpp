@@ -7,6 +7,7 @@
 #include "internal/core/panic.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/launch_setters.hpp"
+#include "internal/scenes/gameplay/modes/hero_start.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
@@ -81,6 +82,11 @@ void applyEndlessSnapshot(shellStepRoom s, const save::EndlessSaveData& run) {
             ApplySkills(*t, skills, t->ActiveMode);
         }
         recalculateStats(*t, world.worldScale);
+        // A saved hero is the run's hero again: its mechanics, and no second one.
+        if (def->IsHero) {
+            initializeHeroTower(s, t);
+            onHeroTowerDeployed(s, t);
+        }
         if (world.capacityFrozen && world.towers.size() >= world.towers.capacity())
             panicf("gameplay: tower append without frozen admission");
         world.towers.push_back(t);

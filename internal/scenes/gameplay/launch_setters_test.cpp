@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "internal/data/data.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
 #include "internal/scenes/gameplay/world/rand_source.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
@@ -115,6 +119,33 @@ TEST_F(LaunchSetters, EndlessEntryResumesTheSavedRun) {
     scene.OnEnter();
     EXPECT_TRUE(w().towers.empty());
     EXPECT_EQ(SceneDoor::waves(scene).waveMgr.WaveNumber, 0);
+}
+
+// A resumed run's hero is its one hero: a click cannot build a second.
+TEST(EndlessResume, TheSavedHeroIsTheRunsOnlyHero) {
+    headlessEncounter enc;
+    enc.saves.selectedHero = "hero_overture";
+    SceneDoor::ariaRun(enc.scene).aria.mcpSkipBriefing = true;
+    enc.scene.SetWorkerCount(1);
+    enc.scene.SetMode(ModeEndless);
+    enc.scene.SetLevel(1);
+    save::EndlessSaveData run;
+    run.Wave = 8, run.Lives = 20, run.Currency = 2000;
+    run.Towers = std::vector<save::SavedEndlessTower>{saved("hero_overture", 480, 0), saved("pulse", 900, 0)};
+    enc.scene.SetPendingEndlessSnapshot(run);
+    enc.scene.OnEnter();
+
+    const World& w = SceneDoor::world(enc.scene);
+    ASSERT_EQ(w.towers.size(), 2u);
+    const Tower* hero = w.towers[0];
+    EXPECT_EQ(w.heroTower, hero);
+    EXPECT_TRUE(hero->IsHero);
+    EXPECT_GE(hero->HeroLevel, 1);
+    const auto& roster = SceneDoor::inputRun(enc.scene).sel.cachedUnlocked;
+    EXPECT_EQ(std::find(roster.begin(), roster.end(), "hero_overture"), roster.end());
+    EXPECT_TRUE(placeTowerForPlayer(enc.scene, data::GetTower("hero_overture"), 670, 400).has_value());
+    EXPECT_EQ(w.towers.size(), 2u);
+    EXPECT_EQ(w.currency, 2000);
 }
 
 TEST_F(LaunchSetters, SnapshotWithoutTowersOrWaveKeepsTheLevelSetUp) {
