@@ -13,6 +13,7 @@
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/commands/submit.hpp"
 #include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/input/control_layout.hpp"
 #include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/input/leave_control.hpp"
@@ -146,6 +147,31 @@ TEST_F(PlayerInput, MissileWaitsForFlyersAndStorageIsReused) {
     const std::string* storage = sel.cachedUnlocked.data();
     getUnlockedTowers(s, sel.cachedUnlocked);
     EXPECT_EQ(sel.cachedUnlocked.data(), storage);
+    s.SetSaveManager(&enc.saves);
+}
+
+// A profile's unlocked list names every hero, as a save that has won a level
+// holds them; the player has chosen one.
+class everyHeroProfile final : public neutralSaveManager, public unlockedTowerReader {
+public:
+    void GetUnlockedTowersInto(std::vector<std::string>& out) override {
+        out.assign({"pulse", "splash", "beam", "hero_overture", "hero_adagio", "hero_cacophony"});
+    }
+    bool HasSeenFlyingEnemies() override { return true; }
+};
+
+TEST_F(PlayerInput, TheHeroCellBuildsTheChosenHero) {
+    enter(4);
+    everyHeroProfile profile;
+    s.SetSaveManager(&profile);
+    getUnlockedTowers(s, sel.cachedUnlocked);
+    EXPECT_EQ(sel.cachedUnlocked, (list{"hero_overture", "pulse", "splash", "beam"}));
+    const towerGridLayout g = currentTowerGridLayout(layoutMetrics{}, sel.cachedUnlocked);
+    selectTowerGridIndex(s, g.heroIndex);
+    EXPECT_EQ(sel.tower, "hero_overture");
+    w.currency = 1000;
+    EXPECT_EQ(placeTowerForPlayer(s, def("hero_cacophony"), 670, 400), "hero_cacophony is not in the build list");
+    EXPECT_TRUE(w.towers.empty());
     s.SetSaveManager(&enc.saves);
 }
 

@@ -135,6 +135,9 @@ void getUnlockedTowers(inputRoom s, std::vector<std::string>& out) {
 
     if (heroFree) out.push_back(hero);
     for (const std::string& id : source) {
+        // Every hero is unlocked on the profile; only the chosen one is built,
+        // and the hero cell shows the last hero of the list.
+        if (namesHero(id)) continue;
         if (id == "missile" && !flyersSeen) continue;
         if (allowed != nullptr && std::find(allowed->begin(), allowed->end(), id) == allowed->end()) continue;
         if (!listed(out, id)) out.push_back(id);
