@@ -11,7 +11,6 @@
 #include "internal/scenes/gameplay/coop/room.hpp"
 #include "internal/scenes/gameplay/input/room.hpp"
 #include "internal/scenes/gameplay/host/deps.hpp"
-#include "internal/scenes/gameplay/replay/loadout.hpp"
 #include "internal/scenes/gameplay/world/capacity_plan.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 
@@ -77,8 +76,10 @@ void getUnlockedTowers(inputRoom s, std::vector<std::string>& out) {
         if (def.AllowHero && w.heroTower == nullptr) {
             std::string hero = def.HeroID;
             if (hero.empty()) {
-                if (const std::string* recorded = recordedChallengeHero(s.shellSteps().readOnly().playbackHeader()))
-                    hero = *recorded;
+                // A challenge recording names the recorder's hero.
+                const replay::Header* playing = s.shellSteps().readOnly().playbackHeader();
+                if (playing != nullptr && !playing->ChallengeID.empty())
+                    hero = playing->HeroID;
                 else if (s.host().saveManager != nullptr)
                     hero = s.host().saveManager->GetSelectedHero();
             }
