@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/world/report_outlet.hpp"
 #include "internal/scenes/gameplay/reprise/reprise.hpp"
+#include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/aria/aria.hpp"
 #include "internal/scenes/gameplay/aria/banner.hpp"
 #include "internal/scenes/gameplay/aria/missile_tutorial.hpp"
@@ -171,6 +172,11 @@ void Scene::tickEncounter(double dt) {
         if (!playRecordedCrescendoAnswer(*this)) updateCrescendoChoice();
         return;
     }
+
+    // The relic timers go first, on the tick's own step: a pause, a menu or a
+    // held step moves none of them, so playback, which has no paused frames,
+    // meets every timer where the recording did.
+    if (worldPart.gameMode == ModeRoguelike) rogueUpdateRelicTimers(*this, dt);
 
     // The helpers stay awake for the tick's passes.
     const workerTick awake(worldPart.workers, int64_t(worldPart.enemies.size()));

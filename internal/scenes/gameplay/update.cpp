@@ -86,12 +86,13 @@ Result<void> Scene::updateProductionFrame() {
     // Proposals and previews run on control ticks, in every state.
     advanceCoopControlTick(*this);
 
-    // The roguelike damage amplifier, on every frame whatever the state.
+    // The roguelike damage amplifier, on every frame whatever the state. The
+    // run autosaves on the frame clock; the relic timers move with the ticks.
     worldPart.damageAmp = 1;
     if (worldPart.gameMode == ModeRoguelike) {
         worldPart.damageAmp = modesPart.rogue.crescendoBuff > 0 ? 1 + modesPart.rogue.crescendoBuff : 1;
         if (modesPart.rogue.cacophonyDmgBuff > 0 && modesPart.rogue.cacophonyTimer > 0) worldPart.damageAmp *= modesPart.rogue.cacophonyDmgBuff;
-        rogueUpdateRelicTimers(*this, dt);
+        rogueAutosaveTick(*this, dt);
     }
 
     // Slow-frame watch: below 25 fps a report at most every cooldown, between

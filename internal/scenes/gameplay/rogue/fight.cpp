@@ -562,7 +562,6 @@ double rogueDamageModifier(rogueEncounterRoom room, const Enemy* e) {
 
 void rogueUpdateRelicTimers(rogueEncounterRoom room, double dt) {
     if (cfgOf(room) == nullptr) return;
-    rogueAutosaveTick(room, dt);
     rogueState& r = room.modes().rogue;
     r.waveStartElapsed += dt;
     const rogue::RelicMods* m = relicsOf(room);

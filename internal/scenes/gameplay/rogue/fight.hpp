@@ -37,7 +37,8 @@ void rogueOnEnemyKilled(rogueEncounterRoom room, Enemy* e);
 // The relics' damage factor against an enemy (the missing-enemy terms skipped).
 double rogueDamageModifier(rogueEncounterRoom room, const Enemy* e);
 double rogueFireRateModifier(rogueEncounterRoom room);
-// Once per update in every state, before the tick; also the run autosave.
+// The relic timers, once per tick before its work, by the tick's step (the
+// run's autosave keeps the frame clock apart).
 void rogueUpdateRelicTimers(rogueEncounterRoom room, double dt);
 // After a projectile hit that dealt damage, in this order.
 void rogueTriggerTether(rogueEncounterRoom room, Enemy* e, double dealt);

@@ -3,6 +3,9 @@
 #include <functional>
 #include <string>
 
+#include "internal/scenes/gameplay/commands/submit.hpp"
+#include "internal/scenes/gameplay/input/commands.hpp"
+#include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/scenes/gameplay/rogue/fight.hpp"
 #include "internal/scenes/gameplay/rogue/rig_test.hpp"
@@ -508,6 +511,73 @@ TEST_F(rogueFight, OneConfigurationGivesOneDigestAtEveryWave) {
     const std::vector<uint64_t> first = play();
     ASSERT_GE(first.size(), 2u);
     EXPECT_EQ(play(), first);
+}
+
+void updateFightUntilTick(Scene& s, uint64_t tick) {
+    for (int i = 0; i < 4000 && SceneDoor::world(s).replayTick < tick; ++i) ASSERT_TRUE(s.Update().has_value());
+    ASSERT_EQ(SceneDoor::world(s).replayTick, tick);
+}
+
+// A timed relic keeps the fight's clock: a pause held over 5 s of frames
+// moves neither its timer nor the simulation generator, and the recording,
+// watched back without those frames, ends in the fight it recorded.
+TEST_F(rogueFight, APausedFightPlaysBackWithItsTimedRelics) {
+    struct Case {
+        const char* name;
+        void (*relic)(rogue::RelicMods&);
+        double rogueState::*timer;
+    };
+    const Case cases[] = {
+        {"alpha strike", [](rogue::RelicMods& m) { m.AlphaStrikeInterval = 3; }, &rogueState::alphaStrikeTimer},
+        {"stasis freeze", [](rogue::RelicMods& m) { m.StasisFreezeInterval = 4; }, &rogueState::stasisFreezeTimer},
+        {"extra volley", [](rogue::RelicMods& m) { m.ExtraProjectileInterval = 2; }, &rogueState::extraProjectileTimer},
+        {"mutation shift", [](rogue::RelicMods& m) { m.RandomMutationInterval = 5; }, &rogueState::randomMutationTimer},
+        {"cacophony drive", [](rogue::RelicMods& m) { m.CacophonyDrive = true; }, &rogueState::driveTimer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        enterWithRelics(c.relic);
+        ASSERT_FALSE(placeTowerForPlayer(s, data::GetTower("pulse"), 700, 450).has_value());
+        ASSERT_FALSE(placeTowerForPlayer(s, data::GetTower("pulse"), 1100, 650).has_value());
+        (void)submitCommand(s, indexCommand(commandKind::sendWave, 0), playerClick);
+        updateFightUntilTick(s, 400);
+        ASSERT_FALSE(w().enemies.empty());
+
+        (void)submitTrustedCommand(s, indexCommand(commandKind::pauseSet, 1));
+        const double timer = r().*c.timer, sinceWave = r().waveStartElapsed;
+        const Rand rng = w().simRNG;
+        for (int i = 0; i < 300; ++i) ASSERT_TRUE(s.Update().has_value());
+        ASSERT_EQ(w().replayTick, 400u);
+        EXPECT_EQ(r().*c.timer, timer);
+        EXPECT_EQ(r().waveStartElapsed, sinceWave);
+        Rand now = w().simRNG, then = rng;  // copies: the fight's own generator is left alone
+        EXPECT_EQ(now.Uint64(), then.Uint64());
+        ASSERT_TRUE(submitCommand(s, indexCommand(commandKind::resume, 0), playerClick));
+        updateFightUntilTick(s, 1500);
+        auto bytes = buildReplayFile(s, false);
+        ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+
+        headlessEncounter back;
+        runProfile watcher;
+        back.scene.SetSaveManager(&watcher);
+        SetReplayData(back.scene, std::move(*bytes));
+        rogue::RogueEncounterConfig cfg = config();
+        cfg.RelicMods.emplace();
+        c.relic(*cfg.RelicMods);
+        back.scene.SetMode(ModeRoguelike);
+        back.scene.SetLevel(1);
+        back.scene.SetDifficulty(0);
+        back.scene.SetRogueEncounter(cfg);
+        back.scene.SetForcedSeed(5);
+        back.scene.OnEnter();
+        ASSERT_TRUE(SceneDoor::replayRun(back.scene).replayMode);
+        updateFightUntilTick(back.scene, 1500);
+        EXPECT_EQ(SceneDoor::replayRun(back.scene).replayDesyncs, 0);
+        EXPECT_EQ(SceneDoor::modes(back.scene).rogue.*c.timer, r().*c.timer);
+        EXPECT_EQ(SceneDoor::world(back.scene).score, w().score);
+        EXPECT_EQ(SceneDoor::world(back.scene).currency, w().currency);
+        EXPECT_EQ(back.scene.StateChecksum(), s.StateChecksum());
+    }
 }
 
 TEST_F(rogueFight, FirstHitEffectsByRelic) {
