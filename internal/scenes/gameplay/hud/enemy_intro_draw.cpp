@@ -44,8 +44,7 @@ void dimAround(drovik::Image* dst, RGBA c, double W, double H, double x, double 
 uint8_t cardState(const enemyIntroState& in, const ui::SurfaceRect& card, const modeOverlayPointer& p, bool padCursor) {
     if (in.dismissed || in.timer < readingSeconds) return ui::StateIdle;
     if (padCursor) return ui::StateFocused;
-    const bool over = !ui::HoverInteractionsSuppressed() && p.x >= card.X && p.x <= card.X + card.W && p.y >= card.Y &&
-                      p.y <= card.Y + card.H;
+    const bool over = p.x >= card.X && p.x <= card.X + card.W && p.y >= card.Y && p.y <= card.Y + card.H;
     if (!over) return ui::StateSelected;
     return p.leftHeld ? ui::StatePressed : ui::StateHover;
 }
@@ -91,7 +90,7 @@ void enemyIntroDrawer::draw(drovik::Image* dst, const sceneView& s, const hudMet
                                               {.Accent = tinted(def->Color, 220 * e),
                                                .Fill = {8, 14, 28, uint8_t(std::trunc(230 * e))},
                                                .Elevation = ui::SurfaceFloating,
-                                               .State = cardState(in, card, p, padCursor),
+                                               .State = cardState(in, card, pointerFor(s, &in, p), padCursor),
                                                .Depth = 5,
                                                .Time = time});
 

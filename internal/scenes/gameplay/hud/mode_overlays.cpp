@@ -93,6 +93,11 @@ void drawPurgeCard(drovik::Image* dst, const data::EscalationModifier& last, dou
 
 }  // namespace
 
+modeOverlayPointer pointerFor(const sceneView& s, const void* owner, const modeOverlayPointer& p) {
+    if (ui::HoverInteractionsSuppressed() || !ui::PointerReaches(s.pointerClaims(), owner, p.x, p.y)) return {};
+    return p;
+}
+
 void drawEscalationHUD(drovik::Image* dst, const sceneView& s, const hudMetrics& m) {
     const escalationState& e = s.modeStates().escalation;
     if (dst == nullptr || (e.active.empty() && e.multiplier == 0)) return;
@@ -111,9 +116,10 @@ void drawEscalationHUD(drovik::Image* dst, const sceneView& s, const hudMetrics&
     }
 }
 
-void drawEscalationPicker(drovik::Image* dst, const sceneView& s, const modeOverlayPointer& p) {
+void drawEscalationPicker(drovik::Image* dst, const sceneView& s, const modeOverlayPointer& pointer) {
     const escalationState& e = s.modeStates().escalation;
     if (dst == nullptr || !e.picking) return;
+    const modeOverlayPointer p = pointerFor(s, &e, pointer);
     // Its keys 1 to 4 are the build hotkeys too: while it is open, every press is the picker's.
     ui::TakePointerModal(s.pointerClaims(), &e);
     ui::FlushReadableLayer(dst);  // the cards cover the text queued under them
@@ -135,8 +141,9 @@ void drawCrescendoBreakFlare(drovik::Image* dst, const sceneView& s, const hudMe
     shapes::DrawRect(dst, c, 0, 0, m.screenW, m.screenH);
 }
 
-void drawCrescendoChoiceUI(drovik::Image* dst, const sceneView& s, const hudMetrics& m, const modeOverlayPointer& p) {
+void drawCrescendoChoiceUI(drovik::Image* dst, const sceneView& s, const hudMetrics& m, const modeOverlayPointer& pointer) {
     if (dst == nullptr || !s.modeStates().crescendo.choiceUI) return;
+    const modeOverlayPointer p = pointerFor(s, &s.modeStates().crescendo, pointer);
     const double time = s.world().time;
     ui::FlushReadableLayer(dst);  // the dimming covers the queued text too
     shapes::DrawRect(dst, {0, 0, 0, 180}, 0, 0, m.screenW, m.screenH);

@@ -26,6 +26,12 @@ struct modeOverlayPointer {
     bool leftHeld = false;
 };
 
+// The pointer as the overlay of that owner sees it: none at all when hover is
+// suppressed or when, at its place, the last shown frame put another overlay
+// above this one (a pause menu over the card), so nothing under an overlay
+// lights up where the press would not reach.
+modeOverlayPointer pointerFor(const sceneView& s, const void* owner, const modeOverlayPointer& p);
+
 // Mode 12: the active cards and their multiplier, top right of the game area.
 void drawEscalationHUD(drovik::Image* dst, const sceneView& s, const hudMetrics& m);
 // Mode 12 while the picker is open: up to three cards and the purge card.

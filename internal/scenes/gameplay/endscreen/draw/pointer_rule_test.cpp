@@ -15,6 +15,7 @@
 #include "internal/scenes/gameplay/hud/mode_overlays.hpp"
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/world/enemy_side.hpp"
 #include "internal/ui/pointer/claims.hpp"
 #include "internal/ui/toast.hpp"
 
@@ -79,16 +80,24 @@ TEST_F(PointerRule, NothingDrawnLetsThePressActOnTheField) {
     EXPECT_EQ(pressThrough([] {}), std::pair(true, true));
 }
 
-TEST_F(PointerRule, NewThreatCardTakesClicksAndKeys) {
-    World& w = SceneDoor::world(enc.scene);
+// A NEW THREAT card up past its reading time, on the last live enemy.
+enemyIntroState* showNewThreatCard(Scene& s) {
+    World& w = SceneDoor::world(s);
     Enemy* target = nullptr;
     for (Enemy* e : w.enemies)
         if (e != nullptr && !e->Dead && e->Def != nullptr) target = e;
-    ASSERT_NE(target, nullptr);
+    if (target == nullptr) return nullptr;
     target->Def = data::GetEnemy("commander");
     enemyIntroState& in = w.enemySide.intro;
     in.active = true, in.enemyID = target->Def->ID, in.target = target, in.targetGen = target->Generation;
     in.timer = 3;
+    return &in;
+}
+
+TEST_F(PointerRule, NewThreatCardTakesClicksAndKeys) {
+    enemyIntroState* shown = showNewThreatCard(enc.scene);
+    ASSERT_NE(shown, nullptr);
+    enemyIntroState& in = *shown;
     EXPECT_EQ(pressThrough([&] { card.draw(scene.get(), enc.scene, hud::currentHUDMetrics(), {}, false); }),
               std::pair(false, false));
     EXPECT_TRUE(claims.KeysReach(&in));  // the card itself hears them
@@ -101,6 +110,76 @@ TEST_F(PointerRule, NewThreatCardTakesClicksAndKeys) {
     });
     EXPECT_TRUE(claims.KeysReach(&SceneDoor::endOfLevelRun(enc.scene).endScreen));
     EXPECT_FALSE(claims.KeysReach(&in));
+}
+
+// A mouse button just gone down.
+struct clickInput final : InputView {
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view) override { return false; }
+    bool MouseJustPressed() override { return true; }
+};
+
+// The open pause menu lies over the card: the pointer on the card lights
+// nothing up and its press reaches neither the card nor the field. Alone,
+// the card answers both.
+TEST_F(PointerRule, NewThreatCardUnderThePauseMenuTakesNoHoverAndNoPress) {
+    enemyIntroState* in = showNewThreatCard(enc.scene);
+    ASSERT_NE(in, nullptr);
+    const hud::hudMetrics m = hud::currentHUDMetrics();
+    const hud::modeOverlayPointer onCard{W / 2, H - 60}, away{};
+    const auto drawCard = [&](const hud::modeOverlayPointer& p) { card.draw(scene.get(), enc.scene, m, p, false); };
+    const auto cardWith = [&](const hud::modeOverlayPointer& p) {
+        drawFrame([&] { drawCard(p); });
+        return pixels();
+    };
+    clickInput press;
+    enc.scene.SetInput(&press);
+
+    show([&] { drawCard(onCard); });
+    EXPECT_NE(cardWith(onCard), cardWith(away));
+    EXPECT_TRUE(enemyIntroDismissPressed(enc.scene));
+
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+    SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
+    show([&] {
+        drawCard(onCard);
+        drawer.drawPauseMenu(scene.get(), enc.scene);
+    });
+    EXPECT_EQ(cardWith(onCard), cardWith(away));
+    EXPECT_FALSE(enemyIntroDismissPressed(enc.scene));
+    const size_t t = towers();
+    click(onCard.x, onCard.y);
+    click(free->first, free->second);
+    EXPECT_EQ(towers(), t);
+    EXPECT_FALSE(in->dismissed);
+    enc.scene.SetInput(nullptr);
+    dismissPauseMenu(enc.scene);
+}
+
+// The crescendo's question under the open pause menu: its answer under the
+// pointer does not light up, as it does with the menu closed.
+TEST_F(PointerRule, CrescendoQuestionUnderThePauseMenuTakesNoHover) {
+    SceneDoor::modes(enc.scene).crescendo.choiceUI = true;
+    const hud::hudMetrics m = hud::currentHUDMetrics();
+    const auto rects = enc.scene.crescendoButtonRects();
+    const hud::modeOverlayPointer onAnswer{rects[1][0] + 5, rects[1][1] + 5}, away{};
+    const auto question = [&](const hud::modeOverlayPointer& p) { hud::drawCrescendoChoiceUI(scene.get(), enc.scene, m, p); };
+    const auto questionWith = [&](const hud::modeOverlayPointer& p) {
+        drawFrame([&] { question(p); });
+        return pixels();
+    };
+    show([&] { question(onAnswer); });
+    EXPECT_NE(questionWith(onAnswer), questionWith(away));
+
+    ASSERT_TRUE(pauseAndOpenMenu(enc.scene));
+    SceneDoor::presentation(enc.scene).uiAnim.pauseMenuAnim = 1;
+    show([&] {
+        question(onAnswer);
+        drawer.drawPauseMenu(scene.get(), enc.scene);
+    });
+    EXPECT_EQ(questionWith(onAnswer), questionWith(away));
+    dismissPauseMenu(enc.scene);
+    SceneDoor::modes(enc.scene).crescendo.choiceUI = false;
 }
 
 // The escalation picker's keys 1 to 3 pick its cards; the same key does not also choose a tower to build.
