@@ -41,6 +41,7 @@
 #include "internal/scenes/gameplay/render/peer_visuals.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/pointer/claims.hpp"
 #include "internal/ui/text.hpp"
 
 namespace desktop {
@@ -163,8 +164,12 @@ void gameplayScene::readFrameInputs() {
 
     frameIn = {};
     frameIn.cursorX = cx, frameIn.cursorY = cy;
+    // An overlay the last shown frame drew over the scene at the cursor (the
+    // NEW THREAT card, the escalation picker) takes the scene's hover as a
+    // modal does: nothing under it lights up.
+    const bool covered = !hw::ui::PointerReaches(s.view().pointerClaims(), nullptr, cx, cy);
     frameIn.modal = p.pauseMenuOpen || s.State() == hw::gameplay::StateVictory ||
-                    s.State() == hw::gameplay::StateDefeat;
+                    s.State() == hw::gameplay::StateDefeat || covered;
     if (!sel.tower.empty()) {
         frameIn.placing = hw::data::GetTower(sel.tower);
         if (frameIn.placing != nullptr) frameIn.placingCost = s.modifiedTowerCost(frameIn.placing);
@@ -210,7 +215,7 @@ void gameplayScene::readFrameInputs() {
     hudIn.showFPS = set.showFPS;
     hudIn.groupedBars = set.groupedBars;
     // A HUD strip drawn over the field holds the pointer: no placement preview under it.
-    frameIn.pointerOnHUD = FooterCovers(s.view(), cx, cy) ||
+    frameIn.pointerOnHUD = covered || FooterCovers(s.view(), cx, cy) ||
                            hw::gameplay::coopHUDCovers(s, hw::gameplay::hud::currentHUDMetrics(), cx, cy);
     hudIn.fps = drovik::ActualFPS();
     hudIn.scoreMultText = s.scoreSkillMultText();

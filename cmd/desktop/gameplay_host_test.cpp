@@ -35,8 +35,10 @@
 #include "internal/scenes/gameplay/input/phone_layout.hpp"
 #include "internal/scenes/gameplay/input/selection.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/data/enemies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/pointer/claims.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/versus/rules.hpp"
 
@@ -163,6 +165,44 @@ TEST_F(GameplayHostFrame, TheFootersSectionsTakeThePointerFromTheField) {
         EXPECT_EQ(w.towers.size(), towers) << "the press went on to the field";
         EXPECT_FALSE(sel.isDragging);
     }
+}
+
+// The NEW THREAT card the last frame showed lies over the whole scene: on
+// the field under it the pointer brings up no placement preview, where the
+// same pointer without the card does.
+TEST_F(GameplayHostFrame, TheNewThreatCardTakesTheScenesHover) {
+    hw::ui::PointerClaims claims;
+    enc.scene.SetPointerClaims(&claims);
+    auto& w = hw::gameplay::SceneDoor::world(enc.scene);
+    w.currency = 1000;
+    hw::gameplay::SceneDoor::inputRun(enc.scene).sel.tower = "pulse";
+    static std::pair<double, double> at{-1, -1};
+    for (double y = 300; y < 800 && at.first < 0; y += 10)
+        for (double x = 300; x < 1500 && at.first < 0; x += 10)
+            if (hw::gameplay::canPlaceTowerForPlayer(w, 0, x, y)) at = {x, y};
+    ASSERT_GE(at.first, 0);
+    entry.cursorSource = [] { return at; };
+    const auto shownTwice = [&] {
+        for (int i = 0; i < 2; ++i) {
+            claims.BeginFrame();
+            draw();
+            claims.EndFrame();
+        }
+        return entry.renderer.stats.previewShown;
+    };
+    EXPECT_TRUE(shownTwice());
+
+    hw::gameplay::Enemy* target = nullptr;
+    for (hw::gameplay::Enemy* e : w.enemies)
+        if (e != nullptr && !e->Dead && e->Def != nullptr) target = e;
+    ASSERT_NE(target, nullptr);
+    target->Def = hw::data::GetEnemy("commander");
+    hw::gameplay::enemyIntroState& in = w.enemySide.intro;
+    in.active = true, in.enemyID = target->Def->ID, in.target = target, in.targetGen = target->Generation;
+    in.timer = 3;
+    EXPECT_FALSE(shownTwice());
+    in.active = false;
+    enc.scene.SetPointerClaims(nullptr);
 }
 
 // Just above the footer the preview's reason is placed low enough to reach

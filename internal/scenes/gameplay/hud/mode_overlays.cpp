@@ -94,8 +94,11 @@ void drawPurgeCard(drovik::Image* dst, const data::EscalationModifier& last, dou
 }  // namespace
 
 modeOverlayPointer pointerFor(const sceneView& s, const void* owner, const modeOverlayPointer& p) {
-    if (ui::HoverInteractionsSuppressed() || !ui::PointerReaches(s.pointerClaims(), owner, p.x, p.y)) return {};
-    return p;
+    // The claims decide where a frame keeps them: the scene's hover is
+    // suppressed under the picker, which itself still answers the pointer.
+    const ui::PointerClaims* claims = s.pointerClaims();
+    const bool reaches = claims != nullptr ? claims->Reaches(owner, p.x, p.y) : !ui::HoverInteractionsSuppressed();
+    return reaches ? p : modeOverlayPointer{};
 }
 
 void drawEscalationHUD(drovik::Image* dst, const sceneView& s, const hudMetrics& m) {

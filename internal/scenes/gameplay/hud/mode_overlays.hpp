@@ -26,10 +26,10 @@ struct modeOverlayPointer {
     bool leftHeld = false;
 };
 
-// The pointer as the overlay of that owner sees it: none at all when hover is
-// suppressed or when, at its place, the last shown frame put another overlay
-// above this one (a pause menu over the card), so nothing under an overlay
-// lights up where the press would not reach.
+// The pointer as the overlay of that owner sees it: none at all where the
+// last shown frame put another overlay above this one (a pause menu over the
+// card), so nothing under an overlay lights up where the press would not
+// reach. Without a frame's claims, the hover suppression decides.
 modeOverlayPointer pointerFor(const sceneView& s, const void* owner, const modeOverlayPointer& p);
 
 // Mode 12: the active cards and their multiplier, top right of the game area.
