@@ -174,7 +174,8 @@ bool performEndScreenAction(endOfLevelRoom room, endScreenActionID id) {
         go(2);
     } else if (w.gameMode == ModeRoguelike && m.rogue.hasEncounterCfg) {
         prepareRogueEndResult(room.stage().rogueFight());
-        go(9);
+        // A watched fight hands the run nothing: it ends where leaving any replay does.
+        go(m.rogue.watched ? 2 : 9);
     } else if (w.gameMode == ModeCoop) {
         if (id != endActionLeave) return room.stage().castCoopEndScreenVote(id == endActionNext ? 2 : 1);
         // Unsynced, the first press only asks for a confirmation.

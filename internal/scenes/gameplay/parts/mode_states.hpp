@@ -178,6 +178,8 @@ struct rogueState {
     double cacophonyTimer = 0;
     // The run's encounter configuration as the opening hero reads it.
     bool hasEncounterCfg = false;
+    // A recording watched back: the fight reads its run and hands nothing back.
+    bool watched = false;
     std::vector<std::string> allowedTowers;
     std::vector<std::string> runTowers;
     int64_t heroXP = 0;

@@ -18,6 +18,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/parts/aria_state.hpp"
 #include "internal/scenes/gameplay/parts/reprise_state.hpp"
+#include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 
 namespace hw::gameplay {
@@ -34,6 +35,7 @@ void takeRogueEncounter(shellStepRoom s) {
     modes.rogue.encounterCfg = modes.rogueEncounterInForce;
     const rogue::RogueEncounterConfig* c = modes.rogue.encounterCfg.get();
     modes.rogue.hasEncounterCfg = c != nullptr;
+    modes.rogue.watched = s.replay().playing();
     modes.rogue.allowedTowers.clear();
     modes.rogue.runTowers.clear();
     modes.rogue.relics.clear();
@@ -177,7 +179,8 @@ void prepareRogueEndResult(rogueEncounterRoom room) {
     World& w = room.world();
     sceneModeStates& m = room.modes();
     const auto& cfg = m.rogue.encounterCfg;
-    if (w.gameMode != ModeRoguelike || !cfg || cfg->RunState == nullptr) return;
+    // A watched fight was settled when it was played.
+    if (w.gameMode != ModeRoguelike || !cfg || cfg->RunState == nullptr || m.rogue.watched) return;
     rogue::RunState& run = *cfg->RunState;
     const sceneEndOfLevelState& end = room.endOfLevel();
     rogue::EncounterResult r;
@@ -213,7 +216,7 @@ namespace hw::gameplay {
 
 void rogueAutosaveTick(rogueEncounterRoom room, double dt) {
     const auto& cfg = room.modes().rogue.encounterCfg;
-    if (room.world().gameMode != ModeRoguelike || !cfg) return;
+    if (room.world().gameMode != ModeRoguelike || !cfg || room.modes().rogue.watched) return;
     cfg->AutoSaveTimer += dt;
     if (cfg->AutoSaveTimer < 30) return;
     cfg->AutoSaveTimer = 0;

@@ -776,7 +776,7 @@ void rogueSecondWind(rogueEncounterRoom room) {
     if (c == nullptr || w.lives > 0 || !r.secondWindAvailable) return;
     w.lives = r.secondWindLives;
     r.secondWindAvailable = false;
-    if (c->RunState != nullptr) c->RunState->SecondWindUsed = true;
+    if (c->RunState != nullptr && !r.watched) c->RunState->SecondWindUsed = true;
     if (!w.corePositions.empty())
         spawnFloatingText(w, "SECOND WIND!", data::Color{0, 255, 100, 255}, w.corePositions.front().X,
                           w.corePositions.front().Y);

@@ -701,3 +701,65 @@ TEST_F(rogueFight, TheRunKeepsTheShieldChargesTheFightLeft) {
 
 }  // namespace
 }  // namespace hw::gameplay
+
+namespace hw::gameplay {
+namespace {
+
+// A fight watched back from the codex hands its run nothing: the end
+// screen's CONTINUE leads to the hub, the run gets no result to settle and
+// draft from, and nothing of it is stored.
+TEST_F(rogueFight, AWatchedFightsEndHandsTheRunNothing) {
+    struct confirmPress final : InputView {
+        bool down = false;
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view a) override { return down && a == "confirm"; }
+    } in;
+    struct sceneLog final : SceneSetter {
+        std::vector<SceneID> asked;
+        void SetScene(SceneID id) override { asked.push_back(id); }
+    } scenes;
+    auto ended = [&] { return s.State() == StateVictory || s.State() == StateDefeat; };
+    auto playOut = [&] {
+        for (int i = 0; i < 60 * 900 && !ended(); ++i) ASSERT_TRUE(s.Update().has_value());
+        ASSERT_TRUE(ended());
+    };
+
+    rogue::RogueEncounterConfig c = config();
+    c.Waves.resize(1);
+    enter(c);
+    s.SetInput(&in);
+    s.SetSceneSetter(&scenes);
+    ASSERT_FALSE(placeTowerForPlayer(s, data::GetTower("pulse"), 700, 450).has_value());
+    ASSERT_FALSE(placeTowerForPlayer(s, data::GetTower("pulse"), 1100, 650).has_value());
+    (void)submitCommand(s, indexCommand(commandKind::sendWave, 0), playerClick);
+    playOut();
+    const GameState played = s.State();
+    auto bytes = buildReplayFile(s, played == StateVictory);
+    ASSERT_TRUE(bytes.has_value()) << bytes.error().Message();
+
+    // The roguelike scene has taken the fight's result; the run is saved as it stands.
+    ASSERT_TRUE(run.LastResult);
+    run.LastResult.reset();
+    profile.saved.reset();
+    const save::RogueSaveData before = run.ToSaveData();
+
+    // Watched on the same scene, with the fight's configuration still in force.
+    SetReplayData(s, std::move(*bytes));
+    s.OnEnter();
+    ASSERT_TRUE(SceneDoor::replayRun(s).replayMode);
+    playOut();
+    EXPECT_EQ(s.State(), played);
+    EXPECT_EQ(SceneDoor::replayRun(s).replayDesyncs, 0);
+    // Long enough on the end screen for the run's autosave to come due.
+    for (int i = 0; i < 31 * 60; ++i) ASSERT_TRUE(s.Update().has_value());
+    in.down = true;
+    ASSERT_TRUE(s.Update().has_value());
+    in.down = false;
+    EXPECT_EQ(scenes.asked, std::vector<SceneID>{2});
+    EXPECT_FALSE(run.LastResult);
+    EXPECT_TRUE(run.ToSaveData() == before);
+    EXPECT_FALSE(profile.saved);
+}
+
+}  // namespace
+}  // namespace hw::gameplay
