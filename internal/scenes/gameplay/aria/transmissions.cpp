@@ -18,6 +18,7 @@
 #include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
+#include "internal/ui/pointer/claims.hpp"
 
 namespace hw::gameplay {
 
@@ -243,12 +244,15 @@ void updateAriaOverlay(ariaRoom s, double dt) {
     InputView* in = s.host().input;
     ariaTextViews* views = a.textViews;
     if (views != nullptr) views->UpkeepOverlayView(s.view(), in != nullptr ? in->WheelY() : 0);
-    const bool confirm = in != nullptr && in->ActionPressed("confirm");
+    // A bark lies in play: an overlay the last frame drew over it (the pause
+    // menu) takes its keys, and its pointer where it covers the bark.
+    const ui::PointerClaims* claims = s.host().pointer;
+    const bool confirm = in != nullptr && in->ActionPressed("confirm") && (!bark || ui::KeysReach(claims, &a));
     // A bark counts a click only inside its own panel, which the drawing places.
     bool click = !tap && in != nullptr && in->MouseJustPressed();
     if (click && bark) {
         const auto [px, py] = in->PointerPosition();
-        click = views != nullptr && views->BarkContains(s.view(), px, py);
+        click = views != nullptr && views->BarkContains(s.view(), px, py) && ui::PointerReaches(claims, &a, px, py);
     }
     if (bark && click) a.compactInputUsed = true;
     if (bark && confirm) a.compactInputUsed = true;

@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/aria/highlight.hpp"
 #include "internal/scenes/gameplay/aria/part.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
+#include "internal/scenes/gameplay/hud/mode_overlays.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
@@ -368,10 +369,11 @@ void ariaOverlayDrawer::drawBark(drovik::Image* dst, const sceneView& s, double 
     if (l.W <= 0 || l.H <= 0) return;
     ui::FlushReadableRegion(dst, l.X - 4, l.Y - 4, l.W + 13, l.H + 14);
 
-    const bool hovered = in.pointerX >= l.X && in.pointerX <= l.X + l.W && in.pointerY >= l.Y &&
-                         in.pointerY <= l.Y + l.H && !ui::HoverInteractionsSuppressed();
+    // Lit only where the last shown frame lets the pointer reach the bark (not under the pause menu).
+    const hud::modeOverlayPointer p = hud::pointerFor(s, &st, {in.pointerX, in.pointerY, in.mouseHeld});
+    const bool hovered = p.x >= l.X && p.x <= l.X + l.W && p.y >= l.Y && p.y <= l.Y + l.H;
     uint8_t state = ui::StateIdle;
-    if (hovered && in.mouseHeld) state = ui::StatePressed;
+    if (hovered && p.leftHeld) state = ui::StatePressed;
     else if (in.padCursor) state = ui::StateFocused;
     else if (hovered) state = ui::StateHover;
     const ui::SurfaceRect r = ui::DrawSurface(

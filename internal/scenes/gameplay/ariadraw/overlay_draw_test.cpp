@@ -18,6 +18,7 @@
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/pointer/claims.hpp"
 
 // ARIA's transmissions and briefing drawn on Mesa at the desktop's 1920 by
 // 1080, compared with golden pictures; HW_UPDATE_GOLDEN=1 rewrites them.
@@ -202,6 +203,62 @@ TEST_F(AriaOverlayDraw, BarkCountsOnlyClicksOnItsPanel) {
     EXPECT_EQ(aria().overlayWordIdx, int64_t(aria().overlayWords.size()));
     EXPECT_TRUE(aria().compactInputUsed);
     enc.scene.SetInput(nullptr);
+}
+
+// A confirm or a click scripted for the next update only.
+class pressInput final : public InputView {
+public:
+    bool click = false, confirm = false;
+    double x = 0, y = 0;
+    bool Focused() override { return true; }
+    bool ActionPressed(std::string_view a) override { return a == "confirm" && std::exchange(confirm, false); }
+    bool MouseJustPressed() override { return std::exchange(click, false); }
+    std::pair<double, double> PointerPosition() override { return {x, y}; }
+};
+
+// The pause menu's modal drawn over a bark that goes on in play (a co-op
+// seat's menu while its pause is being asked): the pointer on the bark lights
+// nothing up, and neither its click nor the confirm key reaches it. Without
+// the menu the bark answers all three.
+TEST_F(AriaOverlayDraw, BarkUnderThePauseMenuTakesNoHoverAndNoPress) {
+    ui::PointerClaims claims;
+    enc.scene.SetPointerClaims(&claims);
+    pressInput in;
+    enc.scene.SetInput(&in);
+    SceneDoor::waves(enc.scene).waveMgr.isActive = true;
+    show("boss_helix7_mid", "Shield harmonics rising. Hit it before the next pulse.", 10);
+    ASSERT_TRUE(usesCompactAriaBark(enc.scene));
+    const std::pair<double, double> onBark{1300, 800}, away{-1, -1};
+    ASSERT_TRUE(drawer.BarkContains(enc.scene, onBark.first, onBark.second));
+    const auto barkWith = [&](std::pair<double, double> p) {
+        drawer.in.pointerX = p.first, drawer.in.pointerY = p.second;
+        frame([&] { drawer.drawAriaOverlay(target.get(), enc.scene); });
+        return pixels(1100, 740, 820, 280);
+    };
+    const auto shown = [&](bool menu) {
+        claims.BeginFrame();
+        if (menu) ui::TakePointerModal(&claims, &SceneDoor::presentation(enc.scene).pause);
+        claims.EndFrame();
+    };
+    const auto pressed = [&](bool click) {
+        in.x = onBark.first, in.y = onBark.second;
+        (click ? in.click : in.confirm) = true;
+        updateAriaOverlay(enc.scene, 1.0 / 60);
+        return std::exchange(aria().compactInputUsed, false);
+    };
+
+    shown(true);
+    EXPECT_EQ(barkWith(onBark), barkWith(away));
+    EXPECT_FALSE(pressed(true));
+    EXPECT_FALSE(pressed(false));
+    EXPECT_EQ(aria().overlayFadeTimer, 0);
+
+    shown(false);
+    EXPECT_NE(barkWith(onBark), barkWith(away));
+    EXPECT_TRUE(pressed(false));
+    EXPECT_GT(aria().overlayFadeTimer, 0);
+    enc.scene.SetInput(nullptr);
+    enc.scene.SetPointerClaims(nullptr);
 }
 
 }  // namespace
