@@ -225,12 +225,16 @@ void gameplayScene::readFrameInputs() {
     hudIn.sellArmedAt = sel.sellArmedAt;
     const auto& rogue = s.modeStates().rogue;
     // Two-seat play: each seat's own purse, the acting seat's in the working currency.
+    // A versus pair's opponent spends in its own arena, whose purse its seat's state never sees.
     hudIn.seats.reset();
     if (const auto& mp = s.modeStates().mp; hw::gameplay::seatsActive(s.modeStates())) {
         hw::gameplay::hud::twoSeatReadouts seats;
+        const hw::gameplay::Scene* opponent = s.VersusOpponent();
         for (size_t i = 0; i < 2; ++i) {
             const auto& p = mp.players[i];
             seats.seats[i].currency = mp.activePlayerID == int64_t(i) ? s.world().currency : p.Currency;
+            if (opponent != nullptr && size_t(opponent->view().versus().arenaID()) == i)
+                seats.seats[i].currency = opponent->world().currency;
             seats.seats[i].color = {p.Color[0], p.Color[1], p.Color[2], p.Color[3]};
         }
         seats.activePlayerID = mp.activePlayerID;

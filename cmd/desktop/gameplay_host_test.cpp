@@ -621,6 +621,24 @@ TEST(VersusPairFrame, TheOpponentsCoreBarsShowFromItsFirstHit) {
 }
 
 
+// The top bar's P2 is the opponent's purse in its own arena, not the
+// starting figure its seat's state keeps.
+TEST(VersusPairFrame, TheTopBarShowsTheOpponentsPurse) {
+    versusPairScreen pair;
+    if (!pair.enter()) GTEST_SKIP() << drovik::testgl::start().failure;
+    hw::gameplay::Scene* opp = pair.enc.scene.VersusOpponent();
+    ASSERT_NE(opp, nullptr);
+    auto& local = hw::gameplay::SceneDoor::world(pair.enc.scene);
+    auto& oppWorld = hw::gameplay::SceneDoor::world(*opp);
+    local.currency = 512, oppWorld.currency = 686;
+    auto screen = drovik::NewImage(W, H);
+    pair.draw(screen.get());
+    ASSERT_TRUE(pair.entry.hudIn.seats);
+    EXPECT_EQ(pair.entry.hudIn.seats->activePlayerID, 0);
+    EXPECT_EQ(pair.entry.hudIn.seats->seats[0].currency, 512);
+    EXPECT_EQ(pair.entry.hudIn.seats->seats[1].currency, 686);
+}
+
 // The host's input as the panel reads it while it is drawn: a resting pointer.
 class restingPointer final : public hw::gameplay::InputView {
 public:
