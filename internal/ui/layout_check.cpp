@@ -110,12 +110,13 @@ void LayoutCheck::Container(drovik::Image* dst, double x, double y, double w, do
 }
 
 void LayoutCheck::Text(drovik::Image* dst, std::string_view text, double x, double y, double w, double h,
-                       uint8_t alpha) {
+                       uint8_t alpha, bool heading) {
     if (!open || text.empty() || alpha < faintAlpha || !finiteRect(x, y, w, h)) return;
     textRecord t;
     if (!clipOf(dst, t.clip)) return;
     t.text.assign(text);
     t.box = {x, y, w, h};
+    t.heading = heading;
     // Wholly outside its clip (a row scrolled out of view) it is not drawn.
     const LayoutRect shown = intersect(t.box, t.clip);
     if (!(shown.W > 0) || !(shown.H > 0)) return;
@@ -148,9 +149,26 @@ void LayoutCheck::EndFrame() {
             report.push_back({LayoutFinding::Clipped, t.text, "clip", t.box, t.clip});
             continue;
         }
-        if (!contains(t.container, t.box))
+        // Past the screen's edge whatever holds it; else past its panel.
+        const LayoutRect screen{0, 0, screenW, screenH};
+        if (!t.clipped && !contains(screen, t.box))
+            report.push_back({LayoutFinding::Overflow, t.text, "screen", t.box, screen});
+        else if (!contains(t.container, t.box))
             report.push_back({LayoutFinding::Overflow, t.text, t.containerKind == 1 ? "panel" : "screen", t.box,
                               t.container});
+        // A small surface drawn after the text (a pip, a well, a badge) that
+        // cuts into its box: drawn over the letters. One that holds the
+        // text's start is its own panel; one covering it whole hides it.
+        for (const containerRecord& c : containers) {
+            if (c.order < t.order || containsPoint(c.seen, t.box.X + std::min(4.0, t.box.W / 2), t.box.Y + t.box.H / 2))
+                continue;
+            if (c.seen.W > 2 * t.box.H || c.seen.H > 2 * t.box.H) continue;
+            if (overlap1(t.box.X, t.box.X + t.box.W, c.seen.X, c.seen.X + c.seen.W) > 2 &&
+                overlap1(t.box.Y, t.box.Y + t.box.H, c.seen.Y, c.seen.Y + c.seen.H) > 2) {
+                report.push_back({LayoutFinding::Overlap, t.text, "panel", t.box, c.seen});
+                break;
+            }
+        }
     }
     // What a clip cuts away of a line is not drawn, so it meets nothing.
     auto shown = [](const textRecord& t) {
@@ -171,9 +189,15 @@ void LayoutCheck::EndFrame() {
             const LayoutRect bv = shown(b);
             const double ox = overlap1(av.X, av.X + av.W, bv.X, bv.X + bv.W);
             const double oy = overlap1(av.Y, av.Y + av.H, bv.Y, bv.Y + bv.H);
+            const double minH = std::min(a.box.H, b.box.H);
             // Lines set at a little under their height touch: a fifth of the shorter line is the limit.
-            if (ox > 2 && oy > std::max(2.0, 0.2 * std::min(a.box.H, b.box.H)))
-                report.push_back({LayoutFinding::Overlap, b.text, a.text, b.box, a.box});
+            bool hit = ox > 2 && oy > std::max(2.0, 0.2 * minH);
+            // A heading's box is about its ink: one stacked on another needs a
+            // sixth of the shorter line between them, or they read as one.
+            if (a.heading && b.heading && ox > 2 && oy > -minH / 6) hit = true;
+            // Side by side on one line, less than a fifth of its height apart.
+            if (oy > 0.5 * minH && ox > -0.2 * minH) hit = true;
+            if (hit) report.push_back({LayoutFinding::Overlap, b.text, a.text, b.box, a.box});
         }
     }
 }
@@ -207,8 +231,8 @@ void recordLayoutContainer(drovik::Image* dst, double x, double y, double w, dou
 }
 
 void recordLayoutText(drovik::Image* dst, std::string_view text, double x, double y, double w, double h,
-                      uint8_t alpha) {
-    if (LayoutCheck* c = installed.load(std::memory_order_relaxed)) c->Text(dst, text, x, y, w, h, alpha);
+                      uint8_t alpha, bool heading) {
+    if (LayoutCheck* c = installed.load(std::memory_order_relaxed)) c->Text(dst, text, x, y, w, h, alpha, heading);
 }
 
 }  // namespace hw::ui

@@ -3,8 +3,9 @@
 // The layout check, on in tests and in the development build only: every
 // text draw records its box (the font's own measure at the current scale)
 // with the panel, button or clip it is drawn in, and a finished frame is
-// checked for text that leaves its container, text over another element's
-// text and a clip that cuts a line. Off, each draw costs one load.
+// checked for text that leaves its container or the screen, text over or
+// crowding another element's text, text that a small surface drawn after it
+// cuts into, and a clip that cuts a line. Off, each draw costs one load.
 
 #include <cstdint>
 #include <span>
@@ -37,7 +38,9 @@ public:
     // Draws: a panel, card or button surface; a text box drawn onto dst
     // (the screen, a sub-image of it or another image the screen's size).
     void Container(drovik::Image* dst, double x, double y, double w, double h, bool opaque);
-    void Text(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, uint8_t alpha);
+    // heading: drawn in the display face, whose box is about its ink.
+    void Text(drovik::Image* dst, std::string_view text, double x, double y, double w, double h, uint8_t alpha,
+              bool heading = false);
     // The frame is shown: its findings become the report.
     void EndFrame();
     std::span<const LayoutFinding> Report() const { return report; }
@@ -50,6 +53,7 @@ public:
         int containerKind = 0;  // 0 screen, 1 panel
         bool clipped = false;   // drawn into a clip smaller than the screen
         bool hidden = false;    // an opaque panel drawn later covers it
+        bool heading = false;   // display face: its box is about its ink
         size_t order = 0;
     };
     struct containerRecord {
@@ -77,6 +81,6 @@ LayoutCheck* InstalledLayoutCheck();
 // The toolkit's recorders; without an installed check they do nothing.
 void recordLayoutContainer(drovik::Image* dst, double x, double y, double w, double h, bool opaque);
 void recordLayoutText(drovik::Image* dst, std::string_view text, double x, double y, double w, double h,
-                      uint8_t alpha);
+                      uint8_t alpha, bool heading = false);
 
 }  // namespace hw::ui

@@ -106,6 +106,36 @@ TEST_F(LayoutCheckTest, FindsOverflowOverlapAndCutLines) {
              DrawProgressBar(s, white, 20, 110, 200, 8, 0.8);
              DrawUIText(s, "80%", 100, int(114 - h / 2), white);
          }, ""},
+        {"a badge's label past the screen's edge", [&] {
+             DrawSurface(s, W - 60, 10, 96, 40, {});
+             DrawUIText(s, "REPLAY", W - 46, 16, white);
+         }, "overflow REPLAY / screen;"},
+        {"a heading crowding the heading under it", [&] {
+             DrawVaveText(s, "RUN CONTEXT", white, 20, 100, 12, 1);
+             DrawVaveText(s, "CAMPAIGN", white, 20, 100 + VaveTextHeight(12) + 2, 13, 1);
+         }, "overlap CAMPAIGN / RUN CONTEXT;"},
+        {"headings a fifth of a line apart", [&] {
+             DrawVaveText(s, "RUN CONTEXT", white, 20, 100, 12, 1);
+             DrawVaveText(s, "CAMPAIGN", white, 20, 100 + 1.25 * VaveTextHeight(12), 13, 1);
+         }, ""},
+        {"a word crowding the next on its line", [&] {
+             DrawUIText(s, "VICTORY", 20, 100, white);
+             DrawUIText(s, "637 B", int(20 + MeasureText("VICTORY", 18).first + 2), 100, white);
+         }, "overlap 637 B / VICTORY;"},
+        {"words a space apart", [&] {
+             DrawUIText(s, "VICTORY", 20, 100, white);
+             DrawUIText(s, "637 B", int(20 + MeasureText("VICTORY ", 18).first), 100, white);
+         }, ""},
+        {"a pip drawn into the title above it", [&] {
+             DrawSurface(s, 10, 10, 300, 60, {});
+             DrawUIText(s, "WAVE 1/8", 20, 20, white);
+             DrawSurface(s, 20, 20 + h - 6, 18, 18, {});
+         }, "overlap WAVE 1/8 / panel;"},
+        {"a pip under its title", [&] {
+             DrawSurface(s, 10, 10, 300, 60, {});
+             DrawUIText(s, "WAVE 1/8", 20, 20, white);
+             DrawSurface(s, 20, 20 + h + 1, 18, 18, {});
+         }, ""},
         {"the same value over a panel as low", [&] {
              DrawSurface(s, 20, 110, 200, 8, {});
              DrawUIText(s, "80%", 100, int(114 - h / 2), white);

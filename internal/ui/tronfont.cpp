@@ -239,7 +239,7 @@ void DrawVaveText(drovik::Image* dst, std::string_view text, RGBA c, double x, d
     if (text.empty()) return;
     c = AccessibleTextColor(c);
     if (InstalledLayoutCheck() != nullptr)
-        recordLayoutText(dst, text, x, y, MeasureVaveText(text, size), VaveTextHeight(size), c.A);
+        recordLayoutText(dst, text, x, y, MeasureVaveText(text, size), VaveTextHeight(size), c.A, true);
     if (queueReadableVaveText(dst, text, c, x, y, size, thickness)) return;
     drawVaveTextRaw(dst, text, c, x, y, size, thickness);
 }
@@ -249,7 +249,7 @@ void DrawVaveTextScaled(drovik::Image* dst, std::string_view text, RGBA c, doubl
     if (text.empty() || !(v > 0)) return;
     c = AccessibleTextColor(c);
     if (InstalledLayoutCheck() != nullptr)
-        recordLayoutText(dst, text, x, y, v * MeasureVaveText(text, size), v * VaveTextHeight(size), c.A);
+        recordLayoutText(dst, text, x, y, v * MeasureVaveText(text, size), v * VaveTextHeight(size), c.A, true);
     if (queueReadableVaveTextScaled(dst, text, c, x, y, size, v, thickness)) return;
     drawVaveTextScaledRaw(dst, text, c, x, y, size, v, thickness);
 }
@@ -260,7 +260,7 @@ void DrawVaveTextGradient(drovik::Image* dst, std::string_view text, RGBA a, dou
     a = AccessibleTextColor(a);
     b = AccessibleTextColor(b);
     if (InstalledLayoutCheck() != nullptr)
-        recordLayoutText(dst, text, x, y, MeasureVaveText(text, size), VaveTextHeight(size), std::max(a.A, b.A));
+        recordLayoutText(dst, text, x, y, MeasureVaveText(text, size), VaveTextHeight(size), std::max(a.A, b.A), true);
     if (queueReadableVaveTextGradient(dst, text, a, x, y, size, thickness, b)) return;
     drawVaveTextGradientRaw(dst, text, a, x, y, size, thickness, b);
 }

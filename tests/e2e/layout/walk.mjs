@@ -195,6 +195,11 @@ async function walkOne(gamePath, w, h, scale, report) {
     await pointerOnField(j);
     await j.ticks(30);
     await look("level 1 HUD");
+    // The first wave called, its pip lit under the wave title.
+    await j.waitFor("level 1's first wave to start", async (s) => s.scene === "gameplay" && (await j.call("start_wave")).ok);
+    await j.waitFor("a wave pip to light", (s) => s.enemy_count > 0 && s);
+    await pointerOnField(j);
+    await look("level 1 HUD, a wave running");
     await j.key("escape");
     await look("pause menu");
     // Its pages, each from a fresh menu: the pointer kept off the rows, where it would choose.
@@ -209,6 +214,8 @@ async function walkOne(gamePath, w, h, scale, report) {
       await j.waitFor("the pause menu to reopen on its first row", (s) => blocker(s, "pause_menu") && s);
     }
     await walkEndScreen(j, look);
+    await walkReplay(j, look);
+    await walkBriefing(j, look);
     await walkRun(j, look);
     await walkMatches(j, look);
   } finally {
@@ -224,10 +231,10 @@ const blocker = (s, id) => s.blockers?.some((b) => b.id === id);
 // the field, long enough for the look.
 const pointerOnField = (j) => j.must("move_cursor", { x: 0.5, y: 0.45, ticks: 240 });
 
-// Level 1 played out held, lives enough to outlast every leak, for the
-// victory's end screen; then each of its tabs.
-async function walkEndScreen(j, look) {
-  await j.must("load_level", { level: 1, seed: 42, lives: 100000, start_frozen: true });
+// Level 1 played out held, lives enough to outlast every leak, to its
+// settled end screen.
+async function playHeld(j, extra) {
+  await j.must("load_level", { level: 1, seed: 42, lives: 100000, start_frozen: true, ...extra });
   // From a level the load fades out first: the wave starts once it has arrived.
   await j.waitFor("level 1 to load for its end screen", async (s) => s.scene === "gameplay" && (await j.call("start_wave")).ok);
   let s;
@@ -242,11 +249,57 @@ async function walkEndScreen(j, look) {
     if (s.overlay_blocking) await j.must("press_continue");
     return (s.state === "victory" || s.state === "defeat") && !s.overlay_blocking && s;
   });
+}
+
+// The victory's end screen: each of its tabs, the overview also scrolled to
+// its end, where the run context is.
+async function walkEndScreen(j, look) {
+  await playHeld(j, { record_stats: false });
   await j.ticks(30);
   for (const tab of ["OVERVIEW", "TOWERS", "TIMELINE", "ZIZIDUES", "PROGRESS"]) {
     if (tab !== "OVERVIEW") await j.key("tab");
     await look(`end screen ${tab}`);
+    if (tab !== "OVERVIEW") continue;
+    for (let i = 0; i < 8; i++) await j.must("scroll", { x: 0.3, y: 0.6, dy: -5 });
+    await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+    await j.ticks(30);
+    await look("end screen OVERVIEW, scrolled to its end");
   }
+}
+
+// Level 1 played again as a player's run, whose replay is kept; the hub's
+// REPLAYS list with it in a row, once its toasts are gone; then that replay
+// watched, its badge over the field.
+async function walkReplay(j, look) {
+  await playHeld(j, { record_stats: true });
+  await j.key("escape");
+  await j.waitScene("stage_select", "ESC on the end screen to return to the hub");
+  await j.ticks(600);
+  const isCard = (i) => i && i.h > 0.1;  // a landing card, not the row along the content's top
+  const entry = (u) => u.items?.find((i) => i.kind === "sub_tab" && i.label === "REPLAYS");
+  let ui = await j.waitUi("the hub to report CODEX", (u) => groupItem(u, "CODEX"));
+  await j.clickItem(groupItem(ui, "CODEX"));
+  ui = await j.waitUi("CODEX to draw its REPLAYS card", (u) => isCard(entry(u)));
+  await j.clickItem(entry(ui));
+  await j.waitUi("the REPLAYS page to open", (u) => u.view === "CODEX/REPLAYS");
+  await j.ticks(30);  // the page reads its folder on its first update
+  await j.key("up");
+  await j.ticks(10);
+  await look("hub CODEX / REPLAYS, a row");
+  await j.key("enter");
+  await j.waitFor("ENTER on the REPLAYS row to play its recording", (s) => s.scene === "gameplay" && !s.transitioning && s);
+  await pointerOnField(j);
+  await j.ticks(30);
+  await look("replay HUD");
+}
+
+// A level entered through its briefing, the text revealed.
+async function walkBriefing(j, look) {
+  await j.must("load_level", { level: 2, seed: 7, play_intro: true });
+  await j.waitFor("level 2's briefing to show", (s) => s.scene === "gameplay" && !s.transitioning && s.state === "briefing" && s);
+  await j.must("move_cursor", { x: 0.005, y: 0.005, ticks: 2 });
+  await j.ticks(240);
+  await look("briefing");
 }
 
 // The roguelike run's screens, each staged by the console.
