@@ -1,5 +1,7 @@
 #include "internal/ui/text.hpp"
 
+#include "internal/ui/text_growth.hpp"
+
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -365,6 +367,11 @@ std::pair<double, double> MeasureText(std::string_view text, double size) {
     if (mc.m.size() > 4095) mc.m.clear();
     mc.m.emplace(textMeasureKey{std::string(text), key}, textMeasureValue{v.first, v.second});
     return v;
+}
+
+double TextWidthGrowth(std::string_view text, double size) {
+    if (UIScalePercent() <= 100) return 0;
+    return std::max(0.0, MeasureText(text, size).first - MeasureText(text, FixedDisplayTextSize(size)).first);
 }
 
 std::pair<double, double> MeasureUIText(std::string_view text) { return MeasureText(text, 18); }

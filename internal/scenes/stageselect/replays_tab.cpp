@@ -14,6 +14,7 @@
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/replays_page.hpp"
 #include "internal/ui/surface.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -24,6 +25,10 @@ constexpr int replaysTabKeyArrowLeft = 29, replaysTabKeyArrowRight = 30, keyBack
 constexpr RGBA replaysTabFace{10, 15, 25, 230};
 
 double replayRowHeight() { return ui::UIScalePercent() * 18.0 / 100 * 1.2 + 14; }
+
+// What the title (heading size 18) and the column heads (size 16) grow above
+// 100 %: the heads, their rule and the rows step down by it.
+double replaysHeaderGrowth() { return ui::VaveTextGrowth(18) + ui::TextGrowth(16); }
 
 int64_t nowUnix() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -164,7 +169,7 @@ void replaysPage::handleClick(hubServices& hub, double x, double y) {
     }
     const int shown = rowsOnPage();
     for (int i = 0; i < shown; ++i) {
-        const double top = T + 64 + i * h;
+        const double top = T + 64 + replaysHeaderGrowth() + i * h;
         if (y < top || y >= top + h) continue;
         if (i == selectedRow) {
             watchSelected(hub);
@@ -253,16 +258,27 @@ void replaysPage::draw(drovik::Image* dst, hubServices& hub) {
     textBuf.clear();
     AppendSprintf(textBuf, "Page %d / %d", int64_t(pageIndex + 1), int64_t(pages()));
     ui::drawUITextTwinned(dst, textBuf, white, at(E + F - ui::MeasureText(textBuf, 16).first), T + 12, 16);
+    const int shown = rowsOnPage();
+    // Above 100 % the result column moves left by what its widest word and
+    // the page's widest size grow, so the two keep their 100 % gap.
+    double sizeGrowth = 0;
+    for (int i = 0; i < shown; ++i) {
+        const replayFileInfo& row = rows[size_t(pageIndex * pageSize + i)];
+        sizeGrowth = std::max(sizeGrowth, ui::TextWidthGrowth(formatFileSize(uint64_t(std::max<int64_t>(0, row.FileSize))), 16));
+    }
+    const double resultShift = ui::TextWidthGrowth("VICTORY", 17) + sizeGrowth;
     const double cols[] = {0, 0.30, 0.46, 0.58, 0.78, 0.88};
+    auto colX = [&](int j) { return cols[j] * F - (j == 5 ? resultShift : 0); };
+    const double head = replaysHeaderGrowth();
     const std::string_view heads[] = {"LEVEL", "MODE", "SCORE", "DATE", "TIME", "RESULT"};
-    for (int j = 0; j < 6; ++j) ui::drawUITextTwinned(dst, heads[j], white, at(E + cols[j] * F), T + 36, 16);
-    shapes::DrawLine(dst, accent, E, T + 56, E + F, T + 56, 1);
+    for (int j = 0; j < 6; ++j)
+        ui::drawUITextTwinned(dst, heads[j], white, at(E + colX(j)), T + 36 + ui::VaveTextGrowth(18), 16);
+    shapes::DrawLine(dst, accent, E, T + 56 + head, E + F, T + 56 + head, 1);
 
     auto [mx, my] = hub.cursor();
     const bool leftHeld = hub.leftDown();
-    const int shown = rowsOnPage();
     for (int i = 0; i < shown; ++i) {
-        const double top = T + 60 + i * h;
+        const double top = T + 60 + head + i * h;
         if (top + h < T || top > T + H - 35) continue;
         replayFileInfo& row = rows[size_t(pageIndex * pageSize + i)];
         ensureReplayParsed(row);
@@ -271,7 +287,7 @@ void replaysPage::draw(drovik::Image* dst, hubServices& hub) {
         const RGBA fill = sel ? RGBA{30, 60, 90, 255} : hov ? RGBA{20, 35, 55, 200} : RGBA{5, 10, 20, 200};
         UIRect inner = panelControl(dst, accent, sel, m + 2, top, W - 4, h, fill, ui::AccentLeft, leftHeld, time);
         const double inset = inner.X - (m + 2), ty = inner.Y + (inner.H - 18) / 2;
-        auto col = [&](int j) { return at(E + inset + cols[j] * F); };
+        auto col = [&](int j) { return at(E + inset + colX(j)); };
         if (row.ParseErr) {
             ui::drawUITextTwinned(dst, row.Filename, white, col(0), at(ty), 17);
             ui::drawUITextTwinned(dst, "(parse error)", red, col(1), at(ty), 17);

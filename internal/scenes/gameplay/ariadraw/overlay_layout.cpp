@@ -9,6 +9,7 @@
 #include "internal/game/layout.hpp"
 #include "internal/scenes/gameplay/ariadraw/overlay_draw.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 
 namespace hw::gameplay::ariadraw {
@@ -193,7 +194,8 @@ briefingLayout currentBriefingLayout(const layoutMetrics& m) {
     briefingLayout l;
     l.centerX = i.L + sw / 2;
     l.headerY = i.T + std::min(180.0, 0.25 * sh);
-    l.dividerY = l.headerY + 78;
+    // The divider keeps below the subtitle (heading size 16) as it grows.
+    l.dividerY = l.headerY + 78 + ui::VaveTextGrowth(16);
     l.footerTop = i.T + sh - footerH;
     l.portraitLeft = i.L + side;
     l.portraitTop = l.dividerY + 16;

@@ -160,7 +160,7 @@ endScreenOverviewOptions endScreenOverviewLayoutOptions(endOfLevelRoomView room)
     o.defeatTransmission = defeat && endScreenText(room, "aria_defeat").find_first_not_of(" \t\n") != std::string_view::npos;
     o.victoryQuote = endScreenVictory(room) && !end.victoryQuote.empty() &&
                      ((w.gameMode == ModeCampaign && w.levelNum == 75) || w.gameMode == ModeCoop);
-    o.uiScale = 1;
+    o.uiScale = double(pauseLayoutMetrics(room).uiScalePercent) / 100;
     return o;
 }
 

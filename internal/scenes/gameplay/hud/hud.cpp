@@ -19,6 +19,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/shapetype/shapetype.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
 
@@ -459,8 +460,13 @@ void gameplayHUD::drawUI(drovik::Image* dst, const sceneView& s, const hudInputs
     const double limit = tb.X + tb.W - 8;
     const double room = limit - wx - 8;
     const double titleSize = room > 24 ? ui::FitUIFontSize(title, room, 18, 8) : 18;
-    ui::drawUITextTwinned(dst, title, tc, whole(wx), whole(oy + 8), titleSize);
-    const double pw = drawWaveQueuePips(dst, s, more, wx, 31 + oy, 18, 6);
+    // Above 100 % the taller title takes its room from the bar: it rises to
+    // the bar's inset and the pips sink toward its floor, as far as each may.
+    const double grow = ui::TextGrowth(titleSize);
+    const double lift = std::clamp(grow / 2, 0.0, std::max(0.0, oy + 8 - tb.Y - 1));
+    const double sink = std::clamp(grow - lift, 0.0, std::max(0.0, tb.Y + tb.H - 1 - (oy + 31 + 18)));
+    ui::drawUITextTwinned(dst, title, tc, whole(wx), whole(oy + 8 - lift), titleSize);
+    const double pw = drawWaveQueuePips(dst, s, more, wx, 31 + oy + sink, 18, 6);
 
     // Status line: the first case that holds.
     const double sx = wx + pw + 12;

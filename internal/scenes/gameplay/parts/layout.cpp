@@ -153,7 +153,8 @@ endScreenOverviewRects computeEndScreenOverviewLayout(const endScreenOverviewOpt
     card(r.hero, endScreenOverviewHeroHeight(mw, scale));
     card(r.summary, endScreenOverviewGridHeight(3, 3, mw, 54, scale));
     if (o.snapshotTiles > 0) card(r.snapshot, endScreenOverviewGridHeight(o.snapshotTiles, 4, mw, 52, scale));
-    card(r.context, mw >= 620 ? 72 : 104 + 32 * std::max(0.0, scale - 1));
+    // The wide card grows by what its two heading lines (sizes 12 and 13, 1.35 high) grow.
+    card(r.context, mw >= 620 ? 72 + 1.35 * (12 + 13) * std::max(0.0, scale - 1) : 104 + 32 * std::max(0.0, scale - 1));
     if (o.defeatTransmission) card(r.transmission, 112 * scale);
     if (o.victoryQuote) card(r.quote, 158 * scale);
     if (o.nextPreview && !r.sideColumn) card(r.preview, 230);

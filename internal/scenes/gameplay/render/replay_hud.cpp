@@ -9,6 +9,7 @@
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/widgets.hpp"
 
 namespace hw::gameplay::render {
@@ -27,12 +28,16 @@ void drawReplayHUD(drovik::Image* dst, const replayHUDView& v, GameState state, 
     badge.Elevation = ui::SurfaceRaised;
     badge.Depth = 4;
     badge.Time = time;
-    const auto in = ui::DrawSurface(dst, W - 104, 4, 96, 42, badge);
-    ui::drawUITextTwinned(dst, "REPLAY", {255, 60, 60, a}, std::trunc(in.X + 14), std::trunc(in.Y + 4), 18 * 1.2);
+    // Above 100 % the badge grows left and down by what its two lines grow,
+    // so both stay inside it and on the screen.
+    constexpr double labelSize = 18 * 1.2, speedSize = 18;
+    const double gw = ui::TextWidthGrowth("REPLAY", labelSize), gh = ui::TextGrowth(labelSize);
+    const auto in = ui::DrawSurface(dst, W - 104 - gw, 4, 96 + gw, 42 + gh + ui::TextGrowth(speedSize), badge);
+    ui::drawUITextTwinned(dst, "REPLAY", {255, 60, 60, a}, std::trunc(in.X + 14), std::trunc(in.Y + 4), labelSize);
     char speed[16];
     std::snprintf(speed, sizeof speed, "%.0fx", v.speed);
     const shapes::RGBA sc = v.speed > 1 ? shapes::RGBA{100, 255, 100, 200} : shapes::RGBA{200, 200, 200, 180};
-    ui::drawUITextTwinned(dst, speed, sc, in.X + 34, in.Y + 22, 18);
+    ui::drawUITextTwinned(dst, speed, sc, in.X + 34, in.Y + 22 + gh, speedSize);
 
     ui::SurfaceStyle bar;
     bar.Accent = {0, 255, 255, 150};

@@ -419,7 +419,8 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
     const endScreenTabPanes p = computeEndScreenTabPanes(endTabOverview,
                                                          s.endScreenView().screenClass == game::ScreenClassPhone, l);
     const endScreenTabbedState& t = s.endScreen().tabs;
-    const endScreenOverviewOptions opts = s.endScreenOverviewLayoutOptions();
+    endScreenOverviewOptions opts = s.endScreenOverviewLayoutOptions();
+    opts.uiScale = double(ui::UIScalePercent()) / 100;  // the scale the page is drawn at
     auto probe = computeEndScreenOverviewLayout(opts, p.master.x, p.master.y, p.master.w, p.master.h, 0);
     s.setEndOverviewScroll(std::clamp(t.overviewScroll, 0.0, std::max(0.0, probe.contentHeight - p.master.h)));
     const auto r = computeEndScreenOverviewLayout(opts, p.master.x, p.master.y, p.master.w, p.master.h, t.overviewScroll);
@@ -541,11 +542,13 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         const endScreenRect& c = r.context;
         drawCard(dst, "RUN CONTEXT", c, accent, o);
         const std::string_view name = modeName(w);
-        ui::DrawVaveText(dst, name, fade(accent, 245, o), c.x + 16, c.y + 42, 13, 1.1);
+        // The line under the card's title steps down by what the title grows.
+        const double dy = ui::VaveTextGrowth(12);
+        ui::DrawVaveText(dst, name, fade(accent, 245, o), c.x + 16, c.y + 42 + dy, 13, 1.1);
         const ui::FrameText detail = contextDetail(s);
         const double nameW = ui::MeasureVaveText(name, 13);
         ui::drawUITextTwinned(dst, ui::TruncateUIText(detail, c.w - 48 - nameW, 11), fade(labelColor, 215, o),
-                              std::trunc(c.x + 32 + nameW), std::trunc(c.y + 43), 11);
+                              std::trunc(c.x + 32 + nameW), std::trunc(c.y + 43 + dy), 11);
     }
     auto transmission = [&](endScreenRect c, std::string_view title, std::string_view body, RGBA colour) {
         if (!(c.w > 0)) return;
@@ -624,7 +627,8 @@ void endScreenDrawer::drawOverview(drovik::Image* dst, const sceneOverlayView& s
         const double sw = ui::MeasureVaveText(stats, 11);
         const double statsY = boxTop + boxH + 15;
         ui::DrawVaveText(dst, stats, fade({200, 220, 200, 255}, 255, o), pv.x + (pv.w - sw) / 2, statsY, 11, 1);
-        const double typesY = statsY + std::max(20.0, ui::VaveTextHeight(11) + 2);
+        // Below the stats by the 100 % step and what the stats line grows.
+        const double typesY = statsY + 20 + ui::VaveTextGrowth(11);
         ui::DrawVaveText(dst, "ENEMY TYPES:", fade({150, 200, 150, 255}, 255, o), pv.x + m, typesY, 10, 1);
         // As many icons as fit; a type without a definition keeps its slot.
         const std::span<const data::EnemyDef* const> types = s.endOfLevel().endScreen.previewEnemies;
