@@ -6,6 +6,7 @@
 #include "internal/ui/layout_check.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/toast.hpp"
 #include "internal/ui/uitest_rig.hpp"
 #include "internal/ui/vave.hpp"
 #include "internal/ui/widgets.hpp"
@@ -161,6 +162,21 @@ TEST_F(LayoutCheckTest, BoxesFollowTheTextScale) {
     const LayoutFinding& f = check.Report().front();
     EXPECT_NEAR(f.TextBox.W, MeasureText("CONTINUE", 18).first, 0.01);
     EXPECT_EQ(check.ReportJSON().rfind("{\"findings\":[{\"kind\":\"overflow\",\"text\":\"CONTINUE\",\"other\":\"panel\"", 0), 0u);
+}
+
+// Two stacked achievement toasts with the longest description keep their
+// lines apart, inside their panels and on the screen at every UI scale; that
+// description is wider than the panel even at 100 %.
+TEST_F(LayoutCheckTest, ToastsHoldTheirLinesAtEveryScale) {
+    constexpr std::string_view desc = "Complete any level spending less than half the starting currency.";
+    for (int pct : {100, 125, 150}) {
+        SCOPED_TRACE(pct);
+        SetUIScalePercent(pct);
+        EXPECT_EQ(frame([&] {
+                      for (size_t slot : {0, 1}) DrawToast(screen.get(), slot, "ACHIEVEMENT UNLOCKED", "Frugal Operator", desc, 1);
+                  }),
+                  "");
+    }
 }
 
 // Without an installed check nothing is recorded.

@@ -8,6 +8,7 @@
 #include "internal/ui/crisp.hpp"
 #include "internal/ui/pointer/claims.hpp"
 #include "internal/ui/text.hpp"
+#include "internal/ui/text_growth.hpp"
 
 namespace hw::ui {
 
@@ -68,19 +69,27 @@ void DrawToast(drovik::Image* dst, size_t slot, std::string_view title, std::str
     double L = LayoutScale();
     double W = dst->Bounds().Dx() / (L > 0 ? L : 1);
     auto [c, s] = toastPhase(timer);
-    double x = W - 340 + s, y = 20 + 78.0 * double(slot);
-    FlushReadableRegion(dst, x - 5, y - 5, 335, 87);
+    // Above 100 % the panel grows down by what its three lines grow, so they
+    // keep apart. At any scale it grows left by as much as a line passes its
+    // 14 px margin, so a long description stays on the panel and the screen.
+    const double gTitle = TextGrowth(10), gMessage = TextGrowth(14), gh = gTitle + gMessage + TextGrowth(9);
+    double gw = 0;
+    for (auto [text, size] : {std::pair{title, 10.0}, std::pair{message, 14.0}, std::pair{desc, 9.0}})
+        gw = std::max(gw, MeasureText(text, size).first + 28 - 320);
+    double x = W - 340 - gw + s, y = 20 + (78.0 + gh) * double(slot);
+    FlushReadableRegion(dst, x - 5, y - 5, 335 + gw, 87 + gh);
     SurfaceStyle st;
     st.Elevation = SurfaceFloating;
     st.AccentSide = AccentLeft;
     st.Depth = 5;
     st.Accent = RGBA{255, 215, 0, alphaOf(255, c)};
     st.Fill = RGBA{8, 14, 26, alphaOf(220, c)};
-    DrawSurface(dst, x, y, 320, 72, st);
+    DrawSurface(dst, x, y, 320 + gw, 72 + gh, st);
     double tx = std::floor(x + 14);
     drawUITextTwinned(dst, title, RGBA{255, 215, 0, alphaOf(200, c)}, tx, std::floor(y + 8), 10);
-    drawUITextTwinned(dst, message, RGBA{255, 255, 255, alphaOf(255, c)}, tx, std::floor(y + 24), 14);
-    if (!desc.empty()) drawUITextTwinned(dst, desc, RGBA{180, 200, 220, alphaOf(160, c)}, tx, std::floor(y + 46), 9);
+    drawUITextTwinned(dst, message, RGBA{255, 255, 255, alphaOf(255, c)}, tx, std::floor(y + 24 + gTitle), 14);
+    if (!desc.empty())
+        drawUITextTwinned(dst, desc, RGBA{180, 200, 220, alphaOf(160, c)}, tx, std::floor(y + 46 + gTitle + gMessage), 9);
 }
 
 void SetTooltipScreen(double width, double height, double bottomInset) {

@@ -156,8 +156,8 @@ void optionsPage::drawCard(drovik::Image* dst, hubServices& hub, Option o, doubl
     case optionKind::Dropdown: {
         bool open = o == opt::Resolution ? opts.resDropdownOpen : opts.monitorDropdownOpen;
         auto f = control(cyan, cx, cw);
-        ui::DrawUITextInBox(dst, valueName(o), white, f.X + 6, f.Y, f.W - 52, f.H);
-        ui::DrawUITextInBox(dst, open ? "CLOSE" : "OPEN", cyan, f.X + f.W - 46, f.Y, 46, f.H);
+        ui::DrawUITextInBoxSized(dst, valueName(o), white, f.X + 6, f.Y, f.W - 52, f.H, 12);
+        ui::DrawUITextInBoxSized(dst, open ? "CLOSE" : "OPEN", cyan, f.X + f.W - 46, f.Y, 46, f.H, 9);
         break;
     }
     case optionKind::Selector: {

@@ -9,6 +9,7 @@
 #include "internal/rogue/relics.hpp"
 #include "internal/scenes/stageselect/rogue_draw.hpp"
 #include "internal/ui/crisp.hpp"
+#include "internal/ui/text_growth.hpp"
 #include "internal/ui/toast.hpp"
 #include "internal/ui/vave.hpp"
 
@@ -106,9 +107,13 @@ void roguePage::drawRogueLegacyPickerButtons(drovik::Image* dst, hubServices& hu
         }
         const auto f = surface(dst, r, ui::SurfaceRaised, ui::AccentBottom, 3, accent, face, state, hub.clock());
         const RGBA tc = enabled ? text : dim(text);
-        const double ls = ui::FitUIFontSize(label, 0.44 * f.W - 6, 11, 8);
+        const double labelRoom = 0.44 * f.W - 6, ls = ui::FitUIFontSize(label, labelRoom, 11, 8);
         textAt(dst, label, tc, f.X + 6, f.Y + (f.H - ui::MeasureText(label, ls).second) / 2, ls);
-        const double vs = ui::FitUIFontSize(value, f.W - 0.44 * f.W - 12, 10, 7);
+        // Above 100 % a label at its least size can pass its share; the value's
+        // room gives up that much (never more than the label grew), so the two
+        // keep the gap they have at 100 %.
+        const double labelOver = std::min(ui::TextWidthGrowth(label, ls), ui::MeasureText(label, ls).first - labelRoom);
+        const double vs = ui::FitUIFontSize(value, f.W - 0.44 * f.W - 12 - std::max(0.0, labelOver), 10, 7);
         textRight(dst, value, tc, f.X + f.W - 6, f.Y + (f.H - ui::MeasureText(value, vs).second) / 2, vs);
     };
     if (store->GetRogueUpgradeLevel("archetype_crossover") >= 1) {
