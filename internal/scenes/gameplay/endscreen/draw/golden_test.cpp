@@ -56,11 +56,15 @@ public:
         battlefield.prepareEncounter(enc.scene.world());
     }
     void playToVictory() {
-        for (int i = 0; i < 60 * 60 * 10 && enc.scene.State() != StateVictory; ++i)
+        // A fixed duration: the level's wall-clock time would differ run to
+        // run, and the victory takes the towers' DPS from it.
+        auto& run = SceneDoor::endOfLevelRun(enc.scene);
+        for (int i = 0; i < 60 * 60 * 10 && enc.scene.State() != StateVictory; ++i) {
+            run.levelStartTime = std::chrono::steady_clock::now() - std::chrono::seconds(75);
             ASSERT_TRUE(enc.scene.Update().has_value());
+        }
         ASSERT_EQ(enc.scene.State(), StateVictory);
-        // A fixed duration: the level's wall-clock time would differ run to run.
-        SceneDoor::endOfLevelRun(enc.scene).levelElapsedTime = std::chrono::seconds(75);
+        run.levelElapsedTime = std::chrono::seconds(75);
         buildEndScreenTextCache(enc.scene);
     }
     void frame(const std::function<void()>& overlay) {
