@@ -24,6 +24,7 @@ namespace hw::stageselect {
 namespace {
 
 constexpr RGBA rowDark{5, 10, 20, 200}, rowLight{10, 15, 25, 230}, separator{60, 80, 100, 255}, keybindsDim{0, 0, 0, 180};
+constexpr RGBA opaque(RGBA c) { return {c.R, c.G, c.B, 255}; }
 constexpr double keybindsRowPitch = 25;
 
 RGBA sixth(RGBA c) { return {uint8_t(c.R / 6), uint8_t(c.G / 6), uint8_t(c.B / 6), 200}; }
@@ -318,6 +319,9 @@ void bindingsPanel::draw(drovik::Image* dst, hubServices& hub) {
     double S = screenW(), T = screenH();
     ui::FlushReadableRegion(dst, 0, 0, S, T);
     shapes::DrawRect(dst, keybindsDim, 0, 0, S, T);
+    // The face is a little translucent: an opaque backing of its own colour
+    // keeps the page beneath from showing through the panel.
+    shapes::DrawRect(dst, opaque(rowLight), x0, y0, w, h);
     ui::SurfaceStyle frame;
     frame.Accent = cyan, frame.Fill = rowLight, frame.Elevation = ui::SurfaceFloating;
     frame.AccentSide = ui::AccentTop;
@@ -403,6 +407,7 @@ void bindingsPanel::drawResetConfirm(drovik::Image* dst, hubServices& hub) {
     double S = screenW(), T = screenH();
     ui::FlushReadableRegion(dst, 0, 0, S, T);
     shapes::DrawRect(dst, keybindsDim, 0, 0, S, T);
+    shapes::DrawRect(dst, opaque(rowLight), l.x, l.y, l.w, l.h);
     ui::SurfaceStyle frame;
     frame.Accent = orange, frame.Fill = rowLight, frame.Elevation = ui::SurfaceFloating;
     frame.AccentSide = ui::AccentTop;

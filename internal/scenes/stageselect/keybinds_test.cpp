@@ -281,5 +281,28 @@ TEST_F(BindingsPicture, PanelWithTheDefaultConflicts) {
     picture("options_keybindings");
 }
 
+// The empty band of the panel between its last row and its bottom separator
+// must not depend on what the hub drew under the panel.
+TEST_F(BindingsPicture, NothingUnderThePanelShowsThroughIt) {
+    input.x = input.y = -100;
+    hub->OnEnter();
+    auto band = [&](TabGroup group) {
+        hub->activateSidebarGroup(group);
+        tick(13);
+        B::open(*hub);
+        std::vector<std::uint8_t> px = picturePixels(1920, 1080), out;
+        // Panel 900 by 1000 at (510, 40); the 27 rows end at 813, the separator lies at 942.
+        for (int y = 820; y < 938; ++y)
+            out.insert(out.end(), px.begin() + (y * 1920 + 520) * 4, px.begin() + (y * 1920 + 1400) * 4);
+        return out;
+    };
+    std::vector<std::uint8_t> overOptions = band(GroupOptions), overPlay = band(GroupPlay);
+    ASSERT_FALSE(overOptions.empty());
+    // A channel may round one or two apart where the crisp layer's tiles meet.
+    size_t differ = 0;
+    for (size_t i = 0; i < overOptions.size(); ++i) differ += std::abs(int(overOptions[i]) - int(overPlay[i])) > 2;
+    EXPECT_EQ(differ, 0u);
+}
+
 }  // namespace
 }  // namespace hw::stageselect
