@@ -116,6 +116,36 @@ TEST(SkillStats, EdgeCases) {
     for (const auto& r : rows) EXPECT_EQ(formatSkillStats(d, 10, 100, 1, r.t), r.want) << r.name;
 }
 
+// The stats bar and the preview bar read their chips from these values; the
+// DPS chip rounds the product of the damage and rate chips' values.
+TEST(SkillStats, ChipValuesAtHalfBoundaries) {
+    struct row {
+        double damage, fireRate, damageMult, fireRateMult;
+        const char *dmg, *rate, *dps;
+    };
+    const row rows[] = {
+        {50, 1.2, 1.5, 1.15, "75", "1.4", "103"},  // 75 x 1.38 lies just below 103.5
+        {62.5, 1.2, 1.5, 1.15, "94", "1.4", "129"},
+        {23, 3, 1.5, 1, "34", "3.0", "104"},  // exactly 103.5: ties go to even
+        {41, 2.5, 1, 1, "41", "2.5", "102"},  // exactly 102.5
+        {10, 0.25, 1.25, 1, "12", "0.2", "3"},  // 12.5 and 0.25 tie to even, 3.125 does not
+    };
+    for (const row& r : rows) {
+        data::TowerDef d;
+        d.Damage = r.damage, d.FireRate = r.fireRate;
+        skillBonusTotals t;
+        t.DamageMult = r.damageMult, t.FireRateMult = r.fireRateMult;
+        const skillChipValues v = skillChipValuesOf(d, t);
+        std::string dmg, rate, dps;
+        appendFixed(dmg, v.Damage, 0);
+        appendFixed(rate, v.FireRate, 1);
+        appendFixed(dps, v.DPS, 0);
+        EXPECT_EQ(dmg, r.dmg) << r.damage << " x " << r.damageMult;
+        EXPECT_EQ(rate, r.rate) << r.fireRate << " x " << r.fireRateMult;
+        EXPECT_EQ(dps, r.dps) << r.damage << " x " << r.damageMult << " x " << r.fireRate << " x " << r.fireRateMult;
+    }
+}
+
 TEST(SkillStats, TotalsFollowTheModeRule) {
     data::Init();
     std::vector<std::string> ids = {"pulse_dmg_4", "pulse_spd_4", "pulse_util_4"};

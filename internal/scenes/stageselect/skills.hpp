@@ -86,6 +86,14 @@ std::string formatSkillStats(const data::TowerDef& def, double damage, double ra
 // v with a fixed number of decimals, rounded to nearest with ties to even.
 void appendFixed(std::string& out, double v, int decimals);
 
+// The chip values the stats bar and the preview bar show for a tower under
+// some totals. DPS is the product of the damage and rate values as shown in
+// the chips, so both bars round the same number.
+struct skillChipValues {
+    double Damage = 0, Range = 0, FireRate = 0, DPS = 0;
+};
+skillChipValues skillChipValuesOf(const data::TowerDef& def, const skillBonusTotals& t);
+
 // ---- The tree overlay's geometry ----
 
 struct skillNodeLayout {

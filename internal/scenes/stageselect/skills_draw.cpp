@@ -116,7 +116,7 @@ void skillsPage::drawStatsBar(drovik::Image* dst, hubServices& hub, const skillT
     skillBonusTotals t = calculateAllSkillBonuses(ownedIDs(hub, st.tower), mode);
     double size = l.IsPhone ? 11 : 13;
     double x = in.X + 8, y = std::trunc(in.Y + (in.H - size) / 2), right = in.X + in.W - 4;
-    double dmg = t.DamageMult * def.Damage, rate = t.FireRateMult * def.FireRate;
+    const skillChipValues v = skillChipValuesOf(def, t);
     struct chip {
         std::string_view label;
         double value;
@@ -125,10 +125,10 @@ void skillsPage::drawStatsBar(drovik::Image* dst, hubServices& hub, const skillT
         std::string_view suffix;
     };
     const chip chips[] = {
-        {"DMG:", dmg, 0, true, t.DamageMult > 1.001, ""},
-        {"RNG:", t.RangeMult * def.Range, 0, true, t.RangeMult > 1.001, ""},
-        {"RATE:", rate, 1, true, t.FireRateMult > 1.001, ""},
-        {"DPS:", dmg * rate, 0, true, false, ""},
+        {"DMG:", v.Damage, 0, true, t.DamageMult > 1.001, ""},
+        {"RNG:", v.Range, 0, true, t.RangeMult > 1.001, ""},
+        {"RATE:", v.FireRate, 1, true, t.FireRateMult > 1.001, ""},
+        {"DPS:", v.DPS, 0, true, false, ""},
         {"PRC:", double(t.Pierce), 0, t.Pierce > 0, true, ""},
         {"CRIT:", 100 * t.CritChance, 0, t.CritChance > 0, true, "%"},
         {"SLOW:", 100 * (t.SlowAmountMult - 1), 0, t.SlowAmountMult > 1.001, true, "%"},
@@ -377,13 +377,13 @@ void skillsPage::drawPreviewBar(drovik::Image* dst, hubServices& hub, const skil
         bool show, canPreview;
         int decimals;
     };
+    const skillChipValues curV = skillChipValuesOf(def, cur), preV = skillChipValuesOf(def, pre);
     // The rate reads with its decimal, as in the stats bar above: 1.5 is not 2.
     const chip chips[] = {
-        {"DMG:", cur.DamageMult * def.Damage, pre.DamageMult * def.Damage, true, true, 0},
-        {"RNG:", cur.RangeMult * def.Range, pre.RangeMult * def.Range, true, true, 0},
-        {"RATE:", cur.FireRateMult * def.FireRate, pre.FireRateMult * def.FireRate, true, true, 1},
-        {"DPS:", cur.DamageMult * def.Damage * cur.FireRateMult * def.FireRate,
-         pre.DamageMult * def.Damage * pre.FireRateMult * def.FireRate, true, true, 0},
+        {"DMG:", curV.Damage, preV.Damage, true, true, 0},
+        {"RNG:", curV.Range, preV.Range, true, true, 0},
+        {"RATE:", curV.FireRate, preV.FireRate, true, true, 1},
+        {"DPS:", curV.DPS, preV.DPS, true, true, 0},
         {"PRC:", double(cur.Pierce), 0, cur.Pierce >= 1, false, 0},
         {"CRIT:", 100 * cur.CritChance, 0, cur.CritChance > 0, false, 0},
     };

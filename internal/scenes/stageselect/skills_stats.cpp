@@ -49,6 +49,15 @@ void appendFixed(std::string& out, double v, int decimals) {
     out.append(b, size_t(std::clamp(n, 0, int(sizeof b) - 1)));
 }
 
+skillChipValues skillChipValuesOf(const data::TowerDef& def, const skillBonusTotals& t) {
+    skillChipValues v;
+    v.Damage = t.DamageMult * def.Damage;
+    v.Range = t.RangeMult * def.Range;
+    v.FireRate = t.FireRateMult * def.FireRate;
+    v.DPS = v.Damage * v.FireRate;
+    return v;
+}
+
 skillBonusTotals calculateAllSkillBonuses(std::span<const std::string> ids, std::string_view mode) {
     skillBonusTotals t;
     for (const auto& id : ids) {
