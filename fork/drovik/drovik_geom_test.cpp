@@ -98,6 +98,11 @@ TEST(ColorM, Forms) {
     s.Invert();
     EXPECT_FLOAT_EQ(s.Element(0, 0), 0.5f);
     EXPECT_FLOAT_EQ(s.Element(1, 1), 0.25f);
+    EXPECT_EQ(s.String(), "Scale[0.500000, 0.250000, 1.000000, 1.000000]");
+    s.Translate(0, 0, 0, 0.5);
+    EXPECT_EQ(s.String(),
+              "[[0.500000, 0.000000, 0.000000, 0.000000, 0.000000], [0.000000, 0.250000, 0.000000, 0.000000, 0.000000], "
+              "[0.000000, 0.000000, 1.000000, 0.000000, 0.000000], [0.000000, 0.000000, 0.000000, 1.000000, 0.500000]]");
     ColorM id;
     id.SetElement(0, 0, 1);
     std::array<float, 4> f;

@@ -100,7 +100,9 @@ public:
         return makeScale({scale[0] * r, scale[1] * g, scale[2] * b, scale[3] * a});
     }
     bool ScaleOnly() const override { return true; }
-    std::string String() const override { return elementsString(*this); }
+    std::string String() const override {
+        return hw::Sprintf("Scale[%f, %f, %f, %f]", scale[0], scale[1], scale[2], scale[3]);
+    }
     ColorMPtr Translate(float r, float g, float b, float a) const override {
         if (r == 0 && g == 0 && b == 0 && a == 0) return shared_from_this();
         Body bd;
