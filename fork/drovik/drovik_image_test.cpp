@@ -284,6 +284,17 @@ TEST_F(ImageTest, WrittenPixelsReadBack) {
     EXPECT_EQ(out, px);
 }
 
+TEST_F(ImageTest, ReadOutsideAFrameThatStillCannotAnswerStops) {
+    auto img = NewImage(2, 2);
+    std::vector<std::uint8_t> out(16);
+    EXPECT_DEATH(
+        {
+            ui::SetFrameReader([](const std::function<void()>& f) { f(); });  // a "frame" that never begins
+            img->ReadPixels(out);
+        },
+        "ui: ReadPixels unexpectedly failed");
+}
+
 TEST_F(ImageTest, UsageCallbacksRunBeforeUse) {
     auto img = NewImage(4, 4), src = NewImage(4, 4);
     int calls = 0;

@@ -251,6 +251,8 @@ void InternalImage::ReadPixels(std::span<std::uint8_t> pix, Rectangle region) {
     hw::Result<void> r = hw::Ok();
     s.reader([&] {
         auto [ok2, err2] = mipmap->ReadPixels(s.graphics, pix, region);
+        // Inside the frame a read always answers; an unfilled buffer must not pass as read.
+        if (!ok2 && err2) hw::panicf("ui: ReadPixels unexpectedly failed");
         r = err2;
     });
     if (!r) setError(r.error());
