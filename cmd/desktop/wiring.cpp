@@ -657,10 +657,12 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
         hw::log::Printf("Warning: could not init ARIA hue shift shader: %v", r.error());
     hw::aria::InitAbilityIcons();
     hw::prompts::InitIcons();
-    // Of the effect shaders the main menu draws only the waveform: the first
-    // frame waits for that one (and the post passes, which the host adds);
-    // the battlefield's are built one a frame behind the menu, not all in
-    // the first frame.
+    // One draw of each effect shader, so the back end builds its programs
+    // before the first frame that needs them.
+    hw::shapes::WarmUpShaders();
+    // The main menu draws only the waveform of the effect shaders: the warm-up
+    // waits for that one (and the post passes, which the host adds); the
+    // rest are polled one a frame behind the menu until each reports built.
     host.SetWarmupShaderSource(
         [] {
             std::vector<drovik::Shader*> list;
