@@ -54,6 +54,7 @@ Result<void> Scene::updateProductionFrame() {
     const double dt = 1.0 / 60;
     observeOnReturn observe{*this};
     ++worldPart.perf.frames;
+    worldPart.perf.warpImpulsesThisFrame = 0;
 
     worldPart.projectilesSpawnedThisFrame = 0;
     beginProjectileAdmissionFrame(worldPart);

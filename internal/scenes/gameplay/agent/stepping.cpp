@@ -49,6 +49,7 @@ void Agent::mcpAdvanceTick(double dt) {
         case StateWaveComplete:
             // The per-frame budgets the production frame resets before its tick.
             w.projectilesSpawnedThisFrame = 0;
+            w.perf.warpImpulsesThisFrame = 0;
             beginProjectileAdmissionFrame(w);
             s.updatePlaying(dt);
             break;

@@ -85,6 +85,14 @@ void defeatEnemy(World& world, const sceneWaveDirector& director, Enemy* e, enem
         if (world.perf.qualityLevel >= 2) burst = 2 * burst / 3;
         if (world.perf.qualityLevel >= 4) burst /= 2;
         enemyside::explode(world, e->Pos, std::max<int64_t>(3, burst), def.Color);
+        const bool big = e->Kind == enemyKind::boss;
+        const bool spawner = e->Kind == enemyKind::spawner || e->Kind == enemyKind::carrier;
+        // A crowd dying at once pulls the grid a bounded number of times; bosses always do.
+        if ((world.perf.qualityLevel <= 0 || big) &&
+            (def.IsBoss || big || world.perf.warpImpulsesThisFrame < 24)) {
+            postWarpImpulse(world, e->Pos.X, e->Pos.Y, big ? 400 : spawner ? 200 : 150, big ? 250 : spawner ? 150 : 120);
+            ++world.perf.warpImpulsesThisFrame;
+        }
     }
 
     if (!def.SpawnOnDeath.empty() && def.SpawnOnDeathCount > 0) {
@@ -116,6 +124,7 @@ void defeatEnemy(World& world, const sceneWaveDirector& director, Enemy* e, enem
         }
         const int64_t shards = world.perf.qualityLevel < 2 ? 25 : world.perf.qualityLevel < 4 ? 15 : 8;
         enemyside::explode(world, e->Pos, shards, data::Color{200, 50, 255, 255});
+        if (world.enemySide.effectsShown) postWarpImpulse(world, e->Pos.X, e->Pos.Y, 200, b);
     }
     releaseEnemyToPool(world, e);
 }
@@ -162,6 +171,7 @@ void leakEnemy(World& world, Enemy* e, enemyOutcomeSteps& steps) {
                 if (double d = dist2(c, route.back()); d < best) best = d, at = c;
         }
         enemyside::explode(world, at, 20, data::Color{255, 50, 50, 255});
+        if (world.enemySide.effectsShown && world.perf.qualityLevel <= 0) postWarpImpulse(world, at.X, at.Y, 200, 150);
     }
     releaseEnemyToPool(world, e);
 }

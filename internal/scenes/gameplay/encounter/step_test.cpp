@@ -52,5 +52,65 @@ TEST(EncounterStep, ShellStepsAndEnemyOutcomesFallInTheTicksOrder) {
     EXPECT_EQ(t.w.enemies, std::vector<Enemy*>{held});
 }
 
+// The impulses a death and a core hit post for the background grid: their
+// strength by kind, the bound on a crowd's and the boss's exemption from it.
+struct postedImpulse {
+    double strength, radius;
+    bool operator==(const postedImpulse&) const = default;
+};
+
+std::vector<postedImpulse> impulses(World& w) {
+    std::vector<postedImpulse> out;
+    w.posted.drainVisuals([&](const combatVisual& v) {
+        if (v.kind == combatVisualKind::warpImpulse) out.push_back({v.size, v.reach});
+    });
+    return out;
+}
+
+TEST(EncounterOutcomes, DeathsAndCoreHitsPullTheGrid) {
+    testWorld t;
+    t.enterOpenField();
+    t.w.enemySide.effectsShown = true;
+    const auto& route = t.w.paths[0];
+    struct Case { const char* id; postedImpulse want; };
+    for (const Case& c : {Case{"basic", {150, 120}}, Case{"spawner", {200, 150}}, Case{"boss", {400, 250}}}) {
+        SCOPED_TRACE(c.id);
+        const data::EnemyDef* def = data::GetEnemy(c.id);
+        ASSERT_NE(def, nullptr);
+        Enemy* e = t.spawn(def, route.front());
+        ASSERT_NE(e, nullptr);
+        std::erase(t.w.enemies, e);
+        t.defeat(e);
+        EXPECT_EQ(impulses(t.w), std::vector<postedImpulse>{c.want});
+    }
+
+    // Past 24 in a frame ordinary deaths pull no more; the boss still does.
+    t.w.perf.warpImpulsesThisFrame = 24;
+    for (const char* id : {"basic", "boss"}) {
+        Enemy* e = t.spawn(data::GetEnemy(id), route.front());
+        std::erase(t.w.enemies, e);
+        t.defeat(e);
+    }
+    EXPECT_EQ(impulses(t.w), (std::vector<postedImpulse>{{400, 250}}));
+
+    // At a lower quality only the boss pulls; a core hit does not.
+    t.w.perf.qualityLevel = 1;
+    t.w.perf.warpImpulsesThisFrame = 0;
+    Enemy* basic = t.spawn(data::GetEnemy("basic"), route.front());
+    std::erase(t.w.enemies, basic);
+    t.defeat(basic);
+    EXPECT_TRUE(impulses(t.w).empty());
+    Enemy* leaking = t.spawn(data::GetEnemy("basic"), route.back());
+    std::erase(t.w.enemies, leaking);
+    t.leak(leaking);
+    EXPECT_TRUE(impulses(t.w).empty());
+
+    t.w.perf.qualityLevel = 0;
+    leaking = t.spawn(data::GetEnemy("basic"), route.back());
+    std::erase(t.w.enemies, leaking);
+    t.leak(leaking);
+    EXPECT_EQ(impulses(t.w), (std::vector<postedImpulse>{{200, 150}}));
+}
+
 }  // namespace
 }  // namespace hw::gameplay

@@ -167,6 +167,7 @@ void barrageImpact(World& s, Projectile* p, geom::Vec2 at) {
     spawnExplosionFlash(s, explosionWhite, at.X, at.Y, 0.8);
     double m = getMusicDamageMult(s, p->SourceTower);
     blastAt(s, p, at, p->SplashRadius, p->Damage * m);
+    if (s.towerSide.effectsShown && s.perf.qualityLevel == 0) postWarpImpulse(s, at.X, at.Y, 15, 30);
 }
 
 void detonateOrphanMissile(World& s, Projectile* p) {

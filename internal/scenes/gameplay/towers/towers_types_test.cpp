@@ -243,6 +243,37 @@ TEST(TowerFreezeRay, SlowsHalfAgainAsMuch) {
     EXPECT_DOUBLE_EQ(e->SlowTimer, 0.2);
 }
 
+// The beams pull the background grid at their target on every 10th and 5th frame.
+TEST(TowerBeams, PullTheGridOnTheirFrames) {
+    struct Case { const char* tower; int64_t mode; uint64_t every; double strength, radius; };
+    for (const Case& c : {Case{"beam", 0, 10, 10, 20}, Case{"slowing", ModeFreezeRay, 5, 15, 30}}) {
+        SCOPED_TRACE(c.tower);
+        for (bool reduced : {false, true}) {
+            Board b;
+            b.s.towerSide.effectsShown = true;
+            b.s.perf.reducedQuality = reduced;
+            Tower* t = b.tower(c.tower, 500, 500);
+            t->ActiveMode = c.mode;
+            t->CritChance = 0;
+            b.enemy(540, 500, 1e12);
+            for (uint64_t f = 1; f <= 20; ++f) {
+                b.s.perf.frames = f;
+                if (c.mode == ModeFreezeRay) updateTowerFreezeRay(b.s, t, 1.0 / 60);
+                else updateTowerBeam(b.s, t, 1.0 / 60);
+            }
+            int pulls = 0;
+            b.s.posted.drainVisuals([&](const combatVisual& v) {
+                if (v.kind != combatVisualKind::warpImpulse) return;
+                ++pulls;
+                EXPECT_EQ(v.x, 540);
+                EXPECT_EQ(v.size, c.strength);
+                EXPECT_EQ(v.reach, c.radius);
+            });
+            EXPECT_EQ(pulls, reduced ? 0 : int(20 / c.every));
+        }
+    }
+}
+
 TEST(TowerTempo, PulseCutsCooldownsAndCrescendo) {
     Board b;
     b.s.towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));

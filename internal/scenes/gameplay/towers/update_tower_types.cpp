@@ -725,6 +725,8 @@ void updateTowerBeam(World& s, Tower* t, double dt) {
         t->ChainTargetCount = 0;
     }
     batchReport(s, t, cr.dealt, false, dt, 0.15, 14);
+    if (s.towerSide.effectsShown && !s.perf.reducedQuality && s.perf.frames % 10 == 0)
+        postWarpImpulse(s, e->Pos.X, e->Pos.Y, 10, 20);
 }
 
 void applyDisruptorDebuff(World& s, Tower* t, Enemy* e, double dt) {
@@ -842,6 +844,8 @@ void updateTowerFreezeRay(World& s, Tower* t, double dt) {
     rate = executioner(t, e, rate, false);
     contResult cr = applyContinuous(s, t, e, rate, dt, true);
     batchReport(s, t, cr.dealt, cr.armored, dt, 0.15, 17);
+    if (s.towerSide.effectsShown && !s.perf.reducedQuality && s.perf.frames % 5 == 0)
+        postWarpImpulse(s, e->Pos.X, e->Pos.Y, 15, 30);
 }
 
 }  // namespace hw::gameplay

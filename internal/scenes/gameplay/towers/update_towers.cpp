@@ -538,6 +538,8 @@ void fireStandardProjectile(World& s, Tower* t, int64_t index, uint64_t replayTi
     } else {
         fireProjectileTrigger(s, t, false);
     }
+    if (t->ActiveMode == ModeOrbital && s.towerSide.effectsShown && !s.perf.reducedQuality && t->Target.E != nullptr)
+        postWarpImpulse(s, t->Target.E->Pos.X, t->Target.E->Pos.Y, 50, 100);
     auto mode = EffectiveTargetMode(*t);
     bool glitch = corruptionLive(t, corruptionEffect::targetingGlitch);
     if ((glitch || mode == data::TargetMode::First || mode == data::TargetMode::Last ||

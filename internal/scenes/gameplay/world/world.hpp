@@ -63,6 +63,7 @@ struct perfState {
     bool showProfiling = false;  // the profiling overlay, toggled by the developer key
     int64_t lastEnemyCount = 0;
     int64_t projCapFizzlesFrame = 0;
+    int64_t warpImpulsesThisFrame = 0;  // the enemy deaths' pulls on the background grid
     // Diagnostics.
     encounterMemoryBaseline memoryBase;
     runtimeMemorySample memStats;
