@@ -112,8 +112,9 @@ hw::Result<Shader*> ensureStencilBufferEvenOddShader(bool antialias) {
                         antialias ? evenOddAAShaderSource : evenOddShaderSource);
 }
 
-Shader* mustShader(hw::Result<Shader*> r, const char* what) {
-    if (!r) hw::panicf("vector: failed to create stencil buffer %sshader: %v", what, r.error().Message());
+// `format` names the shader in the stop message.
+Shader* mustShader(hw::Result<Shader*> r, const char* format) {
+    if (!r) hw::panicf(format, r.error().Message());
     return *r;
 }
 
@@ -208,7 +209,8 @@ void fillPathsState::fillPaths(Image* dst) {
     std::span<const sample> samples = antialias ? std::span<const sample>(aaSamples) : std::span<const sample>(noAASamples);
     std::array<ImageView, 2>* views = context ? &context->stencilViews : nullptr;
 
-    Shader* stencilShader = mustShader(ensureStencilBufferShaders(), "");
+    Shader* stencilShader =
+        mustShader(ensureStencilBufferShaders(), "vector: failed to create stencil buffer shader: %v");
     DrawTrianglesShaderOptions stencilOptions;
     stencilOptions.Blend = BlendLighter;
 
@@ -259,7 +261,8 @@ void fillPathsState::fillPaths(Image* dst) {
     }
 
     // Curve triangles of the quadratics.
-    Shader* bezierShader = mustShader(ensureStencilBufferBezierShader(), "bezier ");
+    Shader* bezierShader =
+        mustShader(ensureStencilBufferBezierShader(), "vector: failed to create stencil buffer bezier shader: %v");
     for (size_t i = 0; i < pathsLen; i++) {
         for (const sample& s : samples) {
             Image* st = stencilAt(i, s.half);
@@ -301,9 +304,11 @@ void fillPathsState::fillPaths(Image* dst) {
     // One cover quad per path resolves the counts onto the destination.
     Shader* cover = nullptr;
     if (fillRule == FillRuleEvenOdd)
-        cover = mustShader(ensureStencilBufferEvenOddShader(antialias), "even-odd ");
+        cover = mustShader(ensureStencilBufferEvenOddShader(antialias),
+                           "vector: failed to create stencil buffer even-odd shader: %v");
     else
-        cover = mustShader(ensureStencilBufferNonZeroShader(antialias), "non-zero ");
+        cover = mustShader(ensureStencilBufferNonZeroShader(antialias),
+                           "vector: failed to create stencil buffer non-zero shader: %v");
     Rectangle rootBounds = root->Bounds();
     DrawTrianglesShaderOptions coverOptions;
     coverOptions.Blend = blend;

@@ -111,6 +111,40 @@ bool matchArg(const std::string& cls, const Type& t, const Expr& e) {
     return false;
 }
 
+// A constructor's accepted argument shapes and its two error texts.
+struct ctorRule {
+    std::string_view name;
+    std::string_view countText;
+    std::string_view argsText;
+    std::vector<Shape> shapes;
+};
+
+const std::vector<ctorRule>& ctorRules() {
+    static const std::vector<ctorRule> rules = {
+        {"vec2", "invalid number of arguments for vec2", "invalid arguments for vec2: (%s)",
+         {{"F"}, {"vec2|ivec2"}, {"F", "F"}}},
+        {"vec3", "invalid number of arguments for vec3", "invalid arguments for vec3: (%s)",
+         {{"F"}, {"vec3|ivec3"}, {"F", "vec2"}, {"vec2", "F"}, {"F", "F", "F"}}},
+        {"vec4", "invalid number of arguments for vec4", "invalid arguments for vec4: (%s)",
+         {{"F"}, {"vec4|ivec4"}, {"F", "vec3"}, {"vec2", "vec2"}, {"vec3", "F"}, {"F", "F", "vec2"},
+          {"F", "vec2", "F"}, {"vec2", "F", "F"}, {"F", "F", "F", "F"}}},
+        {"ivec2", "invalid number of arguments for ivec2", "invalid arguments for ivec2: (%s)",
+         {{"I"}, {"vec2|ivec2"}, {"I", "I"}}},
+        {"ivec3", "invalid number of arguments for ivec3", "invalid arguments for ivec3: (%s)",
+         {{"I"}, {"vec3|ivec3"}, {"I", "ivec2"}, {"ivec2", "I"}, {"I", "I", "I"}}},
+        {"ivec4", "invalid number of arguments for ivec4", "invalid arguments for ivec4: (%s)",
+         {{"I"}, {"vec4|ivec4"}, {"I", "ivec3"}, {"ivec2", "ivec2"}, {"ivec3", "I"}, {"I", "I", "ivec2"},
+          {"I", "ivec2", "I"}, {"ivec2", "I", "I"}, {"I", "I", "I", "I"}}},
+        {"mat2", "invalid number of arguments for mat2", "invalid arguments for mat2: (%s)",
+         {{"F"}, {"mat2"}, {"vec2", "vec2"}, Shape(4, "F")}},
+        {"mat3", "invalid number of arguments for mat3", "invalid arguments for mat3: (%s)",
+         {{"F"}, {"mat3"}, {"vec3", "vec3", "vec3"}, Shape(9, "F")}},
+        {"mat4", "invalid number of arguments for mat4", "invalid arguments for mat4: (%s)",
+         {{"F"}, {"mat4"}, {"vec4", "vec4", "vec4", "vec4"}, Shape(16, "F")}},
+    };
+    return rules;
+}
+
 std::optional<std::string> checkCtor(const std::string& name, const std::vector<Expr>& args,
                                      const std::vector<Type>& ts) {
     if (args.size() != ts.size()) {
@@ -118,47 +152,42 @@ std::optional<std::string> checkCtor(const std::string& name, const std::vector<
                            static_cast<int>(ts.size()));
     }
     const int n = static_cast<int>(args.size());
-    std::vector<Shape> shapes;
-    std::string countErr = hw::Sprintf("invalid number of arguments for %s", name);
     if (name == "bool") {
         if (n != 1) return hw::Sprintf("number of bool's arguments must be 1 but %d", n);
         if (ts[0].Main == BasicType::Bool || args[0].Const.Kind() == ConstKind::Bool) return std::nullopt;
         return hw::Sprintf("invalid arguments for bool: (%s)", joinTypes(ts));
     }
     if (name == "int" || name == "float") {
-        if (n != 1) return hw::Sprintf("number of %s's arguments must be 1 but %d", name, n);
+        const bool toInt = name == "int";
+        if (n != 1) {
+            return hw::Sprintf(toInt ? "number of int's arguments must be 1 but %d"
+                                     : "number of float's arguments must be 1 but %d",
+                               n);
+        }
         bool ok;
         if (args[0].Const.IsKnown()) {
-            ok = name == "int" ? canTruncateToInteger(args[0].Const) : canTruncateToFloat(args[0].Const);
+            ok = toInt ? canTruncateToInteger(args[0].Const) : canTruncateToFloat(args[0].Const);
         } else {
             ok = ts[0].Main == BasicType::Int || ts[0].Main == BasicType::Float;
         }
         if (ok) return std::nullopt;
-        return hw::Sprintf("invalid arguments for %s: (%s)", name, joinTypes(ts));
+        return hw::Sprintf(toInt ? "invalid arguments for int: (%s)" : "invalid arguments for float: (%s)",
+                           joinTypes(ts));
     }
-    if (name == "vec2") shapes = {{"F"}, {"vec2|ivec2"}, {"F", "F"}};
-    else if (name == "vec3") shapes = {{"F"}, {"vec3|ivec3"}, {"F", "vec2"}, {"vec2", "F"}, {"F", "F", "F"}};
-    else if (name == "vec4")
-        shapes = {{"F"},          {"vec4|ivec4"},     {"F", "vec3"},      {"vec2", "vec2"},  {"vec3", "F"},
-                  {"F", "F", "vec2"}, {"F", "vec2", "F"}, {"vec2", "F", "F"}, {"F", "F", "F", "F"}};
-    else if (name == "ivec2") shapes = {{"I"}, {"vec2|ivec2"}, {"I", "I"}};
-    else if (name == "ivec3") shapes = {{"I"}, {"vec3|ivec3"}, {"I", "ivec2"}, {"ivec2", "I"}, {"I", "I", "I"}};
-    else if (name == "ivec4")
-        shapes = {{"I"},           {"vec4|ivec4"},       {"I", "ivec3"},       {"ivec2", "ivec2"}, {"ivec3", "I"},
-                  {"I", "I", "ivec2"}, {"I", "ivec2", "I"}, {"ivec2", "I", "I"}, {"I", "I", "I", "I"}};
-    else if (name == "mat2") shapes = {{"F"}, {"mat2"}, {"vec2", "vec2"}, Shape(4, "F")};
-    else if (name == "mat3") shapes = {{"F"}, {"mat3"}, {"vec3", "vec3", "vec3"}, Shape(9, "F")};
-    else if (name == "mat4") shapes = {{"F"}, {"mat4"}, {"vec4", "vec4", "vec4", "vec4"}, Shape(16, "F")};
+    const ctorRule* rule = nullptr;
+    for (const auto& r : ctorRules())
+        if (r.name == name) rule = &r;
+    if (rule == nullptr) return hw::Sprintf("invalid number of arguments for %s", name);
     bool countOk = false;
-    for (const auto& sh : shapes) {
+    for (const auto& sh : rule->shapes) {
         if (static_cast<int>(sh.size()) != n) continue;
         countOk = true;
         bool all = true;
         for (int i = 0; i < n && all; ++i) all = matchArg(sh[i], ts[i], args[i]);
         if (all) return std::nullopt;
     }
-    if (!countOk) return countErr;
-    return hw::Sprintf("invalid arguments for %s: (%s)", name, joinTypes(ts));
+    if (!countOk) return std::string(rule->countText);
+    return hw::Sprintf(rule->argsText, joinTypes(ts));
 }
 
 // The constant kind a list of arguments settles on, and whether all are constant.
@@ -1023,7 +1052,11 @@ ExprResult compileState::parseBuiltinCall(block&, const std::string& funcName, c
     }
     if (name == "discard" || name == "frontfacing") {
         if (count != 0) return err(hw::Sprintf("number of %s's arguments must be 0 but %d", name, count));
-        if (funcName != fragmentEntry) return err(hw::Sprintf("%s is available only in %s", name, fragmentEntry));
+        if (funcName != fragmentEntry) {
+            return err(hw::Sprintf(name == "discard" ? "discard is available only in %s"
+                                                     : "frontfacing is available only in %s",
+                                   fragmentEntry));
+        }
         if (name == "frontfacing") return result(MakeType(BasicType::Bool));
         ExprResult r;
         r.stmts = std::move(stmts);

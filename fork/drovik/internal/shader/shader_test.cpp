@@ -116,6 +116,8 @@ TEST(ShaderCompile, RejectsBadPrograms) {
         {"func helper() float {\n\tif true {\n\t}\n\treturn 1\n}\nfunc g() float {\n\tif true {\n\t}\n}\n",
          "return color", "function g must have a return statement but not"},
         {"func h() {\n\tdiscard()\n}\n", "return color", "discard is available only in Fragment"},
+        {"func h() bool {\n\treturn frontfacing()\n}\n", "return color", "frontfacing is available only in Fragment"},
+        {"", "x := ivec3(1, 2, 3, 4)\n_ = x\nreturn color", "invalid number of arguments for ivec3"},
         {"type T struct{}\n", "return color", "struct is not implemented"},
         {"var A []float\n", "return color", "array length must be specified"},
         {"var A [2][2]float\n", "return color", "array of array is forbidden"},
