@@ -72,16 +72,17 @@ hw::Result<const ole32API*> loadOle32() {
     return &api;
 }
 
-// An audio-client call's failure: its own code as the cause, or the bare
-// HRESULT for codes of other facilities.
-hw::Error clientError(const char* call, HRESULT hr) {
+// An audio-client call's failure: its own code as the cause (`withCause`,
+// with %w), or the bare HRESULT for codes of other facilities (`bare`, %d).
+hw::Error clientError(HRESULT hr, std::string_view withCause, std::string_view bare) {
     const auto u = static_cast<uint32_t>(hr);
-    if ((u >> 16) == 0x8889) return hw::Errorf(hw::Sprintf("tamsel: %s failed: ", call) + "%w", win::Audclnt(u));
-    return hw::Error(hw::Sprintf("tamsel: %s failed: HRESULT(%d)", call, u));
+    if ((u >> 16) == 0x8889) return hw::Errorf(withCause, win::Audclnt(u));
+    return hw::Error(hw::Sprintf(bare, u));
 }
 
-hw::Error plainError(const char* call, HRESULT hr) {
-    return hw::Error(hw::Sprintf("tamsel: %s failed: HRESULT(%d)", call, static_cast<uint32_t>(hr)));
+// `format` prints the code (%d).
+hw::Error plainError(HRESULT hr, std::string_view format) {
+    return hw::Error(hw::Sprintf(format, static_cast<uint32_t>(hr)));
 }
 
 template <class T>
@@ -229,7 +230,7 @@ hw::Result<void> wasapiContext::startNow() {
     if (enumerator == nullptr) {
         const HRESULT hr = api->coCreateInstance(clsidMMDeviceEnumerator, nullptr, CLSCTX_ALL, iidIMMDeviceEnumerator,
                                                  reinterpret_cast<void**>(&enumerator));
-        if (FAILED(hr)) return hw::Fail(plainError("CoCreateInstance", hr));
+        if (FAILED(hr)) return hw::Fail(plainError(hr, "tamsel: CoCreateInstance failed: HRESULT(%d)"));
         madeEnumerator = true;
     }
     IMMDevice* device = nullptr;
@@ -237,7 +238,7 @@ hw::Result<void> wasapiContext::startNow() {
     if (FAILED(hr)) {
         // Any code of the Win32 facility means there is no endpoint.
         if ((static_cast<uint32_t>(hr) >> 16) == 0x8007) return fail(hw::Error(deviceNotFoundError()));
-        return fail(plainError("IMMDeviceEnumerator::GetDefaultAudioEndPoint", hr));
+        return fail(plainError(hr, "tamsel: IMMDeviceEnumerator::GetDefaultAudioEndPoint failed: HRESULT(%d)"));
     }
     struct releaser {
         IMMDevice*& d;
@@ -245,19 +246,21 @@ hw::Result<void> wasapiContext::startNow() {
     } keep{device};
     LPWSTR id = nullptr;
     hr = device->GetId(&id);
-    if (FAILED(hr)) return fail(plainError("IMMDevice::GetId", hr));
+    if (FAILED(hr)) return fail(plainError(hr, "tamsel: IMMDevice::GetId failed: HRESULT(%d)"));
     currentDeviceID = id;
     api->coTaskMemFree(id);
     release(client);
     hr = device->Activate(iidIAudioClient2, CLSCTX_ALL, nullptr, reinterpret_cast<void**>(&client));
-    if (FAILED(hr)) return fail(plainError("IMMDevice::Activate", hr));
+    if (FAILED(hr)) return fail(plainError(hr, "tamsel: IMMDevice::Activate failed: HRESULT(%d)"));
     AudioClientProperties props{};
     props.cbSize = 16;
     props.bIsOffload = FALSE;
     props.eCategory = static_cast<AUDIO_STREAM_CATEGORY>(0);
     props.Options = static_cast<AUDCLNT_STREAMOPTIONS>(0);
     hr = client->SetClientProperties(&props);
-    if (FAILED(hr)) return fail(clientError("IAudioClient2::SetClientProperties", hr));
+    if (FAILED(hr))
+        return fail(clientError(hr, "tamsel: IAudioClient2::SetClientProperties failed: %w",
+                                "tamsel: IAudioClient2::SetClientProperties failed: HRESULT(%d)"));
     WAVEFORMATEXTENSIBLE f{};
     f.Format.wFormatTag = WAVE_FORMAT_EXTENSIBLE;
     f.Format.nChannels = static_cast<WORD>(channelCount);
@@ -271,16 +274,26 @@ hw::Result<void> wasapiContext::startNow() {
     f.SubFormat = subtypeIEEEFloat;
     hr = client->Initialize(AUDCLNT_SHAREMODE_SHARED, 0x800C0000, wasapiBufferDuration(sampleRate, channelCount, bufferSizeInBytes), 0,
                             reinterpret_cast<const WAVEFORMATEX*>(&f), nullptr);
-    if (FAILED(hr)) return fail(clientError("IAudioClient2::Initialize", hr));
+    if (FAILED(hr))
+        return fail(clientError(hr, "tamsel: IAudioClient2::Initialize failed: %w",
+                                "tamsel: IAudioClient2::Initialize failed: HRESULT(%d)"));
     hr = client->GetBufferSize(&bufferFrames);
-    if (FAILED(hr)) return fail(clientError("IAudioClient2::GetBufferSize", hr));
+    if (FAILED(hr))
+        return fail(clientError(hr, "tamsel: IAudioClient2::GetBufferSize failed: %w",
+                                "tamsel: IAudioClient2::GetBufferSize failed: HRESULT(%d)"));
     release(renderClient);
     hr = client->GetService(iidIAudioRenderClient, reinterpret_cast<void**>(&renderClient));
-    if (FAILED(hr)) return fail(clientError("IAudioClient2::GetService", hr));
+    if (FAILED(hr))
+        return fail(clientError(hr, "tamsel: IAudioClient2::GetService failed: %w",
+                                "tamsel: IAudioClient2::GetService failed: HRESULT(%d)"));
     hr = client->SetEventHandle(sampleReadyEvent);
-    if (FAILED(hr)) return fail(clientError("IAudioClient2::SetEventHandle", hr));
+    if (FAILED(hr))
+        return fail(clientError(hr, "tamsel: IAudioClient2::SetEventHandle failed: %w",
+                                "tamsel: IAudioClient2::SetEventHandle failed: HRESULT(%d)"));
     hr = client->Start();
-    if (FAILED(hr)) return fail(clientError("IAudioClient2::Start", hr));
+    if (FAILED(hr))
+        return fail(clientError(hr, "tamsel: IAudioClient2::Start failed: %w",
+                                "tamsel: IAudioClient2::Start failed: HRESULT(%d)"));
     return hw::Ok();
 }
 
@@ -288,7 +301,8 @@ hw::Result<bool> wasapiContext::stop() {
     const HRESULT hr = client->Stop();
     if (hr == S_OK) return true;
     if (hr == S_FALSE) return false;
-    return hw::Fail(clientError("IAudioClient2::Stop", hr));
+    return hw::Fail(
+        clientError(hr, "tamsel: IAudioClient2::Stop failed: %w", "tamsel: IAudioClient2::Stop failed: HRESULT(%d)"));
 }
 
 hw::Result<std::optional<WAVEFORMATEXTENSIBLE>> wasapiContext::isFormatSupported(AUDCLNT_SHAREMODE mode,
@@ -306,13 +320,16 @@ hw::Result<std::optional<WAVEFORMATEXTENSIBLE>> wasapiContext::isFormatSupported
         api->coTaskMemFree(closest);
     }
     if (hr == S_OK || hr == S_FALSE) return out;
-    return hw::Fail(clientError("IAudioClient2::IsFormatSupported", hr));
+    return hw::Fail(clientError(hr, "tamsel: IAudioClient2::IsFormatSupported failed: %w",
+                                "tamsel: IAudioClient2::IsFormatSupported failed: HRESULT(%d)"));
 }
 
 hw::Result<std::pair<REFERENCE_TIME, REFERENCE_TIME>> wasapiContext::getDevicePeriod() {
     REFERENCE_TIME def = 0, min = 0;
     const HRESULT hr = client->GetDevicePeriod(&def, &min);
-    if (FAILED(hr)) return hw::Fail(clientError("IAudioClient2::GetDevicePeriod", hr));
+    if (FAILED(hr))
+        return hw::Fail(clientError(hr, "tamsel: IAudioClient2::GetDevicePeriod failed: %w",
+                                    "tamsel: IAudioClient2::GetDevicePeriod failed: HRESULT(%d)"));
     return std::pair{def, min};
 }
 
@@ -372,18 +389,24 @@ hw::Result<void> wasapiContext::writeOnRenderThread() {
     std::lock_guard lk(m);
     UINT32 padding = 0;
     HRESULT hr = client->GetCurrentPadding(&padding);
-    if (FAILED(hr)) return hw::Fail(clientError("IAudioClient2::GetCurrentPadding", hr));
+    if (FAILED(hr))
+        return hw::Fail(clientError(hr, "tamsel: IAudioClient2::GetCurrentPadding failed: %w",
+                                    "tamsel: IAudioClient2::GetCurrentPadding failed: HRESULT(%d)"));
     if (padding == bufferFrames) return hw::Ok();
     const UINT32 frames = bufferFrames - padding;
     BYTE* data = nullptr;
     hr = renderClient->GetBuffer(frames, &data);
-    if (FAILED(hr)) return hw::Fail(clientError("IAudioRenderClient::GetBuffer", hr));
+    if (FAILED(hr))
+        return hw::Fail(clientError(hr, "tamsel: IAudioRenderClient::GetBuffer failed: %w",
+                                    "tamsel: IAudioRenderClient::GetBuffer failed: HRESULT(%d)"));
     const size_t n = static_cast<size_t>(frames) * static_cast<size_t>(channelCount);
     if (buf.size() < n) buf.resize(n);
     mux.ReadFloat32s(std::span(buf.data(), n));
     std::memcpy(data, buf.data(), n * 4);
     hr = renderClient->ReleaseBuffer(frames, 0);
-    if (FAILED(hr)) return hw::Fail(clientError("IAudioRenderClient::ReleaseBuffer", hr));
+    if (FAILED(hr))
+        return hw::Fail(clientError(hr, "tamsel: IAudioRenderClient::ReleaseBuffer failed: %w",
+                                    "tamsel: IAudioRenderClient::ReleaseBuffer failed: HRESULT(%d)"));
     return hw::Ok();
 }
 
@@ -397,7 +420,8 @@ hw::Result<bool> wasapiContext::isDeviceSwitched() {
             if ((static_cast<uint32_t>(hr) >> 16) == 0x8007) {
                 result = hw::Fail(hw::Errorf("tamsel: IMMDeviceEnumerator::GetDefaultAudioEndPoint failed: %w", win::Win32Err(0x80070490u)));
             } else {
-                result = hw::Fail(plainError("IMMDeviceEnumerator::GetDefaultAudioEndPoint", hr));
+                result = hw::Fail(
+                    plainError(hr, "tamsel: IMMDeviceEnumerator::GetDefaultAudioEndPoint failed: HRESULT(%d)"));
             }
             return;
         }
@@ -405,7 +429,7 @@ hw::Result<bool> wasapiContext::isDeviceSwitched() {
         hr = device->GetId(&id);
         release(device);
         if (FAILED(hr)) {
-            result = hw::Fail(plainError("IMMDevice::GetId", hr));
+            result = hw::Fail(plainError(hr, "tamsel: IMMDevice::GetId failed: HRESULT(%d)"));
             return;
         }
         result = currentDeviceID != id;

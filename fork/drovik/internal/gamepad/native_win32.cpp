@@ -47,9 +47,8 @@ hw::Error handleError(HRESULT r) {
     return hw::Error(hw::Sprintf("HANDLE(%d)", static_cast<unsigned long long>(code)), &handleIdentity, code);
 }
 
-hw::Error dinputError(std::string_view call, HRESULT r) {
-    return hw::Errorf("gamepad: %s failed: %w", call, handleError(r));
-}
+// `format` is the whole failure text, the code at %w.
+hw::Error dinputError(std::string_view format, HRESULT r) { return hw::Errorf(format, handleError(r)); }
 
 // The 80-byte state of DirectInput's joystick layout.
 struct joyState {
@@ -253,7 +252,7 @@ hw::Result<std::wstring> devicePath(IDirectInputDevice8W* d) {
     p.diph.dwHeaderSize = sizeof p.diph;
     p.diph.dwHow = DIPH_DEVICE;
     if (HRESULT r = d->GetProperty(DIPROP_GUIDANDPATH, &p.diph); r != DI_OK)
-        return hw::Fail(dinputError("IDirectInputDevice8::GetProperty", r));
+        return hw::Fail(dinputError("gamepad: IDirectInputDevice8::GetProperty failed: %w", r));
     return std::wstring(p.wszPath, wcsnlen(p.wszPath, MAX_PATH));
 }
 
@@ -271,7 +270,7 @@ BOOL nativeGamepadsDesktop::deviceFound(const DIDEVICEINSTANCEW* di) {
     if (*x) return DIENUM_CONTINUE;
     IDirectInputDevice8W* device = nullptr;
     if (HRESULT r = dinput8API->CreateDevice(di->guidInstance, &device, nullptr); r != DI_OK) {
-        err = dinputError("IDirectInput8::CreateDevice", r);
+        err = dinputError("gamepad: IDirectInput8::CreateDevice failed: %w", r);
         return DIENUM_STOP;
     }
     auto path = devicePath(device);
@@ -295,27 +294,28 @@ BOOL nativeGamepadsDesktop::deviceFound(const DIDEVICEINSTANCEW* di) {
         }
     }
     static const dataFormat format;
-    auto fail = [&](std::string_view call, HRESULT r) {
-        err = dinputError(call, r);
+    auto fail = [&](std::string_view format, HRESULT r) {
+        err = dinputError(format, r);
         device->Release();
         return DIENUM_STOP;
     };
     if (HRESULT r = device->SetDataFormat(&format.format); r != DI_OK)
-        return fail("IDirectInputDevice8::SetDataFormat", r);
+        return fail("gamepad: IDirectInputDevice8::SetDataFormat failed: %w", r);
     DIDEVCAPS caps{};
     caps.dwSize = sizeof caps;
-    if (HRESULT r = device->GetCapabilities(&caps); r != DI_OK) return fail("IDirectInputDevice8::GetCapabilities", r);
+    if (HRESULT r = device->GetCapabilities(&caps); r != DI_OK)
+        return fail("gamepad: IDirectInputDevice8::GetCapabilities failed: %w", r);
     DIPROPDWORD mode{};
     mode.diph.dwSize = sizeof mode;
     mode.diph.dwHeaderSize = sizeof mode.diph;
     mode.diph.dwHow = DIPH_DEVICE;
     mode.dwData = DIPROPAXISMODE_ABS;
     if (HRESULT r = device->SetProperty(DIPROP_AXISMODE, &mode.diph); r != DI_OK && r != DI_PROPNOEFFECT)
-        return fail("IDirectInputDevice8::SetProperty", r);
+        return fail("gamepad: IDirectInputDevice8::SetProperty failed: %w", r);
     objectContext ctx;
     ctx.device = device;
     if (HRESULT r = device->EnumObjects(enumObjectsCallback, &ctx, DIDFT_AXIS | DIDFT_BUTTON | DIDFT_POV); r != DI_OK)
-        return fail("IDirectInputDevice8::EnumObjects", r);
+        return fail("gamepad: IDirectInputDevice8::EnumObjects failed: %w", r);
     std::sort(ctx.objects.begin(), ctx.objects.end(), [](const dinputObject& a, const dinputObject& b) {
         return a.objectType != b.objectType ? a.objectType < b.objectType : a.index < b.index;
     });
@@ -388,7 +388,7 @@ hw::Result<void> nativeGamepadsDesktop::detectConnection(Gamepads& registry) {
     if (dinput8API != nullptr) {
         if (HRESULT r = dinput8API->EnumDevices(DI8DEVCLASS_GAMECTRL, enumDevicesCallback, this, DIEDFL_ALLDEVICES);
             r != DI_OK)
-            return hw::Fail(dinputError("IDirectInput8::EnumDevices", r));
+            return hw::Fail(dinputError("gamepad: IDirectInput8::EnumDevices failed: %w", r));
         if (err) return hw::Fail(*err);
     }
     if (procXInputGetCapabilities == nullptr) return hw::Ok();
@@ -468,7 +468,7 @@ hw::Result<void> nativeGamepadsDesktop::init(Gamepads& registry) {
     }
     void* api = nullptr;
     if (HRESULT r = procDirectInput8Create(self, 0x0800, IID_IDirectInput8W, &api, nullptr); r != DI_OK)
-        return hw::Fail(dinputError("DirectInput8Create", r));
+        return hw::Fail(dinputError("gamepad: DirectInput8Create failed: %w", r));
     dinput8API = static_cast<IDirectInput8W*>(api);
     return detectConnection(registry);
 }
@@ -506,7 +506,8 @@ hw::Result<bool> nativeGamepadDesktop::readDInput() {
     // is not acquired are left to the read.
     auto pollAndRead = [&]() -> hw::Result<HRESULT> {
         HRESULT p = dinputDevice->Poll();
-        if (p != DI_OK && p != DI_NOEFFECT && !gone(p)) return hw::Fail(dinputError("IDirectInputDevice8::Poll", p));
+        if (p != DI_OK && p != DI_NOEFFECT && !gone(p))
+            return hw::Fail(dinputError("gamepad: IDirectInputDevice8::Poll failed: %w", p));
         return dinputDevice->GetDeviceState(sizeof s, &s);
     };
     auto r = pollAndRead();
@@ -517,7 +518,7 @@ hw::Result<bool> nativeGamepadDesktop::readDInput() {
         if (!r) return hw::Fail(r.error());
         if (gone(*r)) return false;
     }
-    if (*r != DI_OK) return hw::Fail(dinputError("IDirectInputDevice8::GetDeviceState", *r));
+    if (*r != DI_OK) return hw::Fail(dinputError("gamepad: IDirectInputDevice8::GetDeviceState failed: %w", *r));
     std::size_t ai = 0, bi = 0, hi = 0;
     for (const auto& o : dinputObjects) {
         switch (o.objectType) {

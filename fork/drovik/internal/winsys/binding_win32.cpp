@@ -194,15 +194,16 @@ std::uint64_t word(R r) {
 // The result word by the rule; the wrapper's error on failure.
 template <class R>
 // err is read by reference: the call that sets it is a sibling argument.
-hw::Result<R> by(FailRule rule, std::string_view fn, R r, const DWORD& err) {
+// `format` is the whole failure text, the cause at %w.
+hw::Result<R> by(FailRule rule, std::string_view format, R r, const DWORD& err) {
     if (!native::callFailed(rule, word(r), err)) return r;
-    if (rule == FailRule::HR) return hw::Fail(callError(fn, handleError(static_cast<std::uint32_t>(word(r)))));
-    return hw::Fail(callError(fn, lastError(err)));
+    if (rule == FailRule::HR) return hw::Fail(callError(format, handleError(static_cast<std::uint32_t>(word(r)))));
+    return hw::Fail(callError(format, lastError(err)));
 }
 
 template <class R>
-hw::Result<void> byVoid(FailRule rule, std::string_view fn, R r, const DWORD& err) {
-    auto v = by(rule, fn, r, err);
+hw::Result<void> byVoid(FailRule rule, std::string_view format, R r, const DWORD& err) {
+    auto v = by(rule, format, r, err);
     if (!v) return hw::Fail(v.error());
     return hw::Ok();
 }
@@ -240,7 +241,7 @@ hw::Error handleError(std::uint32_t code) {
                      static_cast<long long>(code));
 }
 
-hw::Error callError(std::string_view fn, hw::Error cause) { return hw::Errorf("winsys: %s failed: %w", fn, cause); }
+hw::Error callError(std::string_view format, hw::Error cause) { return hw::Errorf(format, cause); }
 
 namespace {
 bool chainHas(const hw::Error& e, const hw::ErrorCode& id, long long value) {
@@ -318,25 +319,26 @@ hw::Result<HMODULE> _GetModuleHandleExW(DWORD flags, const void* address) {
     DWORD e = 0;
     HMODULE m = nullptr;
     BOOL r = call(pGetModuleHandleExW, e, flags, static_cast<LPCWSTR>(address), &m);
-    if (auto v = by(FailRule::ONE, "GetModuleHandleExW", r, e); !v) return hw::Fail(v.error());
+    if (auto v = by(FailRule::ONE, "winsys: GetModuleHandleExW failed: %w", r, e); !v) return hw::Fail(v.error());
     return m;
 }
 
 hw::Result<ATOM> _RegisterClassExW(const WNDCLASSEXW& wc) {
     DWORD e = 0;
     ATOM a = call(pRegisterClassExW, e, &wc);
-    return by(FailRule::ATOM, "RegisterClassExW", a, e);
+    return by(FailRule::ATOM, "winsys: RegisterClassExW failed: %w", a, e);
 }
 
 hw::Result<void> _UnregisterClassW(std::wstring_view name, HINSTANCE instance) {
     auto n = text(name, true, "winsys: class name must not include a NUL character");
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "UnregisterClassW", call(pUnregisterClassW, e, n.get(), instance), e);
+    return byVoid(FailRule::Z32, "winsys: UnregisterClassW failed: %w", call(pUnregisterClassW, e, n.get(), instance),
+                  e);
 }
 
 hw::Result<ULONG_PTR> _GetClassLongPtrW(HWND w, int index) {
     DWORD e = 0;
-    return by(FailRule::ZN, "GetClassLongPtrW", call(pGetClassLongPtrW, e, w, index), e);
+    return by(FailRule::ZN, "winsys: GetClassLongPtrW failed: %w", call(pGetClassLongPtrW, e, w, index), e);
 }
 
 hw::Result<HWND> _CreateWindowExW(DWORD exStyle, std::wstring_view cls, std::wstring_view title, DWORD style, int x,
@@ -347,12 +349,12 @@ hw::Result<HWND> _CreateWindowExW(DWORD exStyle, std::wstring_view cls, std::wst
     DWORD e = 0;
     HWND h = call(pCreateWindowExW, e, exStyle, c.get(), t.get(), style, x, y, width, height, parent, menu, instance,
                   param);
-    return by(FailRule::ZN, "CreateWindowExW", h, e);
+    return by(FailRule::ZN, "winsys: CreateWindowExW failed: %w", h, e);
 }
 
 hw::Result<void> _DestroyWindow(HWND w) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "DestroyWindow", call(pDestroyWindow, e, w), e);
+    return byVoid(FailRule::Z32, "winsys: DestroyWindow failed: %w", call(pDestroyWindow, e, w), e);
 }
 
 LRESULT _DefWindowProcW(HWND w, UINT msg, WPARAM wp, LPARAM lp) { return pDefWindowProcW.get()(w, msg, wp, lp); }
@@ -360,7 +362,8 @@ void _ShowWindow(HWND w, int cmd) { pShowWindow.get()(w, cmd); }
 
 hw::Result<void> _SetWindowPos(HWND w, HWND after, int x, int y, int cx, int cy, UINT flags) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "SetWindowPos", call(pSetWindowPos, e, w, after, x, y, cx, cy, flags), e);
+    return byVoid(FailRule::Z32, "winsys: SetWindowPos failed: %w",
+                  call(pSetWindowPos, e, w, after, x, y, cx, cy, flags), e);
 }
 
 hw::Result<void> _MoveWindow(HWND w, int x, int y, int cx, int cy, bool repaint) {
@@ -376,20 +379,20 @@ hw::Result<WINDOWPLACEMENT> _GetWindowPlacement(HWND w) {
     wp.length = 60;
     DWORD e = 0;
     BOOL r = call(pGetWindowPlacement, e, w, &wp);
-    if (auto v = by(FailRule::Z32, "GetWindowPlacement", r, e); !v) return hw::Fail(v.error());
+    if (auto v = by(FailRule::Z32, "winsys: GetWindowPlacement failed: %w", r, e); !v) return hw::Fail(v.error());
     return wp;
 }
 
 hw::Result<void> _SetWindowPlacement(HWND w, const WINDOWPLACEMENT& wp) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "SetWindowPlacement", call(pSetWindowPlacement, e, w, &wp), e);
+    return byVoid(FailRule::Z32, "winsys: SetWindowPlacement failed: %w", call(pSetWindowPlacement, e, w, &wp), e);
 }
 
 hw::Result<RECT> _GetWindowRect(HWND w) {
     RECT rc{};
     DWORD e = 0;
     BOOL r = call(pGetWindowRect, e, w, &rc);
-    if (auto v = by(FailRule::ZN, "GetWindowRect", r, e); !v) return hw::Fail(v.error());
+    if (auto v = by(FailRule::ZN, "winsys: GetWindowRect failed: %w", r, e); !v) return hw::Fail(v.error());
     return rc;
 }
 
@@ -397,29 +400,30 @@ hw::Result<RECT> _GetClientRect(HWND w) {
     RECT rc{};
     DWORD e = 0;
     BOOL r = call(pGetClientRect, e, w, &rc);
-    if (auto v = by(FailRule::Z32, "GetClientRect", r, e); !v) return hw::Fail(v.error());
+    if (auto v = by(FailRule::Z32, "winsys: GetClientRect failed: %w", r, e); !v) return hw::Fail(v.error());
     return rc;
 }
 
 hw::Result<void> _AdjustWindowRectEx(RECT& rc, DWORD style, bool menu, DWORD exStyle) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "AdjustWindowRectEx", call(pAdjustWindowRectEx, e, &rc, style, menu, exStyle), e);
+    return byVoid(FailRule::Z32, "winsys: AdjustWindowRectEx failed: %w",
+                  call(pAdjustWindowRectEx, e, &rc, style, menu, exStyle), e);
 }
 
 hw::Result<void> _AdjustWindowRectExForDpi(RECT& rc, DWORD style, bool menu, DWORD exStyle, UINT dpi) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "AdjustWindowRectExForDpi",
+    return byVoid(FailRule::Z32, "winsys: AdjustWindowRectExForDpi failed: %w",
                   call(pAdjustWindowRectExForDpi, e, &rc, style, menu, exStyle, dpi), e);
 }
 
 hw::Result<void> _ClientToScreen(HWND w, POINT& p) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "ClientToScreen", call(pClientToScreen, e, w, &p), e);
+    return byVoid(FailRule::Z32, "winsys: ClientToScreen failed: %w", call(pClientToScreen, e, w, &p), e);
 }
 
 hw::Result<void> _ScreenToClient(HWND w, POINT& p) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "ScreenToClient", call(pScreenToClient, e, w, &p), e);
+    return byVoid(FailRule::Z32, "winsys: ScreenToClient failed: %w", call(pScreenToClient, e, w, &p), e);
 }
 
 void _OffsetRect(RECT& r, int dx, int dy) { pOffsetRect.get()(&r, dx, dy); }
@@ -429,42 +433,44 @@ HWND _WindowFromPoint(POINT p) { return pWindowFromPoint.get()(p); }
 hw::Result<void> _SetWindowTextW(HWND w, std::wstring_view s) {
     auto t = text(s, false, "winsys: str must not include a NUL character");
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "SetWindowTextW", call(pSetWindowTextW, e, w, t.get()), e);
+    return byVoid(FailRule::Z32, "winsys: SetWindowTextW failed: %w", call(pSetWindowTextW, e, w, t.get()), e);
 }
 
 hw::Result<LONG> _GetWindowLongW(HWND w, int index) {
     DWORD e = 0;
-    return by(FailRule::Z32, "GetWindowLongW", call(pGetWindowLongW, e, w, index), e);
+    return by(FailRule::Z32, "winsys: GetWindowLongW failed: %w", call(pGetWindowLongW, e, w, index), e);
 }
 
 hw::Result<LONG> _SetWindowLongW(HWND w, int index, LONG value) {
     DWORD e = 0;
-    return by(FailRule::Z32, "SetWindowLongW", call(pSetWindowLongW, e, w, index, value), e);
+    return by(FailRule::Z32, "winsys: SetWindowLongW failed: %w", call(pSetWindowLongW, e, w, index, value), e);
 }
 
 hw::Result<layeredAttributes> _GetLayeredWindowAttributes(HWND w) {
     layeredAttributes a;
     DWORD e = 0;
     BOOL r = call(pGetLayeredWindowAttributes, e, w, &a.key, &a.alpha, &a.flags);
-    if (auto v = by(FailRule::Z32, "GetLayeredWindowAttributes", r, e); !v) return hw::Fail(v.error());
+    if (auto v = by(FailRule::Z32, "winsys: GetLayeredWindowAttributes failed: %w", r, e); !v)
+        return hw::Fail(v.error());
     return a;
 }
 
 hw::Result<void> _SetLayeredWindowAttributes(HWND w, COLORREF key, BYTE alpha, DWORD flags) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "SetLayeredWindowAttributes", call(pSetLayeredWindowAttributes, e, w, key, alpha, flags), e);
+    return byVoid(FailRule::Z32, "winsys: SetLayeredWindowAttributes failed: %w",
+                  call(pSetLayeredWindowAttributes, e, w, key, alpha, flags), e);
 }
 
 hw::Result<void> _BringWindowToTop(HWND w) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "BringWindowToTop", call(pBringWindowToTop, e, w), e);
+    return byVoid(FailRule::Z32, "winsys: BringWindowToTop failed: %w", call(pBringWindowToTop, e, w), e);
 }
 
 void _SetForegroundWindow(HWND w) { pSetForegroundWindow.get()(w); }
 
 hw::Result<HWND> _SetFocus(HWND w) {
     DWORD e = 0;
-    return by(FailRule::ZW, "SetFocus", call(pSetFocus, e, w), e);
+    return by(FailRule::ZW, "winsys: SetFocus failed: %w", call(pSetFocus, e, w), e);
 }
 
 HWND _GetActiveWindow() { return pGetActiveWindow.get()(); }
@@ -475,7 +481,7 @@ bool _FlashWindow(HWND w, bool invert) { return pFlashWindow.get()(w, invert ? T
 
 hw::Result<void> _ChangeWindowMessageFilterEx(HWND w, UINT msg, DWORD action) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "ChangeWindowMessageFilterEx",
+    return byVoid(FailRule::Z32, "winsys: ChangeWindowMessageFilterEx failed: %w",
                   call(pChangeWindowMessageFilterEx, e, w, msg, action, nullptr), e);
 }
 
@@ -511,23 +517,24 @@ hw::Result<HANDLE> _LoadImageW(HINSTANCE instance, int resource, UINT type, int 
 hw::Result<HCURSOR> _CreateCursor(HINSTANCE instance, int xhot, int yhot, int w, int h, const void* andPlane,
                                   const void* xorPlane) {
     DWORD e = 0;
-    return by(FailRule::ZW, "CreateCursor", call(pCreateCursor, e, instance, xhot, yhot, w, h, andPlane, xorPlane), e);
+    return by(FailRule::ZW, "winsys: CreateCursor failed: %w",
+              call(pCreateCursor, e, instance, xhot, yhot, w, h, andPlane, xorPlane), e);
 }
 
 hw::Result<HICON> _CreateIconIndirect(const ICONINFO& info) {
     DWORD e = 0;
     ICONINFO copy = info;
-    return by(FailRule::ZN, "CreateIconIndirect", call(pCreateIconIndirect, e, &copy), e);
+    return by(FailRule::ZN, "winsys: CreateIconIndirect failed: %w", call(pCreateIconIndirect, e, &copy), e);
 }
 
 hw::Result<void> _DestroyCursor(HCURSOR c) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "DestroyCursor", call(pDestroyCursor, e, c), e);
+    return byVoid(FailRule::Z32, "winsys: DestroyCursor failed: %w", call(pDestroyCursor, e, c), e);
 }
 
 hw::Result<void> _DestroyIcon(HICON i) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "DestroyIcon", call(pDestroyIcon, e, i), e);
+    return byVoid(FailRule::Z32, "winsys: DestroyIcon failed: %w", call(pDestroyIcon, e, i), e);
 }
 
 void _SetCursor(HCURSOR c) { pSetCursor.get()(c); }
@@ -537,42 +544,42 @@ hw::Result<POINT> _GetCursorPos() {
     POINT p{};
     DWORD e = 0;
     BOOL r = call(pGetCursorPos, e, &p);
-    if (auto v = by(FailRule::Z32, "GetCursorPos", r, e); !v) return hw::Fail(v.error());
+    if (auto v = by(FailRule::Z32, "winsys: GetCursorPos failed: %w", r, e); !v) return hw::Fail(v.error());
     return p;
 }
 
 hw::Result<void> _SetCursorPos(int x, int y) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "SetCursorPos", call(pSetCursorPos, e, x, y), e);
+    return byVoid(FailRule::Z32, "winsys: SetCursorPos failed: %w", call(pSetCursorPos, e, x, y), e);
 }
 
 hw::Result<void> _ClipCursor(const RECT* r) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "ClipCursor", call(pClipCursor, e, r), e);
+    return byVoid(FailRule::Z32, "winsys: ClipCursor failed: %w", call(pClipCursor, e, r), e);
 }
 
 void _SetCapture(HWND w) { pSetCapture.get()(w); }
 
 hw::Result<void> _ReleaseCapture() {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "ReleaseCapture", call(pReleaseCapture, e), e);
+    return byVoid(FailRule::Z32, "winsys: ReleaseCapture failed: %w", call(pReleaseCapture, e), e);
 }
 
 hw::Result<void> _TrackMouseEvent(TRACKMOUSEEVENT& t) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "TrackMouseEvent", call(pTrackMouseEvent, e, &t), e);
+    return byVoid(FailRule::Z32, "winsys: TrackMouseEvent failed: %w", call(pTrackMouseEvent, e, &t), e);
 }
 
 hw::Result<HDC> _GetDC(HWND w) {
     DWORD e = 0;
-    return by(FailRule::ZN, "GetDC", call(pGetDC, e, w), e);
+    return by(FailRule::ZN, "winsys: GetDC failed: %w", call(pGetDC, e, w), e);
 }
 
 void _ReleaseDC(HWND w, HDC dc) { pReleaseDC.get()(w, dc); }
 
 hw::Result<HBITMAP> _CreateBitmap(int w, int h, UINT planes, UINT bits, const void* data) {
     DWORD e = 0;
-    return by(FailRule::ZN, "CreateBitmap", call(pCreateBitmap, e, w, h, planes, bits, data), e);
+    return by(FailRule::ZN, "winsys: CreateBitmap failed: %w", call(pCreateBitmap, e, w, h, planes, bits, data), e);
 }
 
 hw::Result<HBITMAP> _CreateDIBSection(HDC dc, const BITMAPV5HEADER& header, UINT usage, void** bits) {
@@ -580,46 +587,47 @@ hw::Result<HBITMAP> _CreateDIBSection(HDC dc, const BITMAPV5HEADER& header, UINT
     *bits = nullptr;
     HBITMAP b = call(pCreateDIBSection, e, dc, reinterpret_cast<const BITMAPINFO*>(&header), usage, bits,
                      static_cast<HANDLE>(nullptr), static_cast<DWORD>(0));
-    return by(FailRule::ZN, "CreateDIBSection", b, e);
+    return by(FailRule::ZN, "winsys: CreateDIBSection failed: %w", b, e);
 }
 
 hw::Result<HRGN> _CreateRectRgn(int l, int t, int r, int b) {
     DWORD e = 0;
-    return by(FailRule::ZN, "CreateRectRgn", call(pCreateRectRgn, e, l, t, r, b), e);
+    return by(FailRule::ZN, "winsys: CreateRectRgn failed: %w", call(pCreateRectRgn, e, l, t, r, b), e);
 }
 
 hw::Result<void> _DeleteObject(HGDIOBJ o) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "DeleteObject", call(pDeleteObject, e, o), e);
+    return byVoid(FailRule::Z32, "winsys: DeleteObject failed: %w", call(pDeleteObject, e, o), e);
 }
 
 int _GetDeviceCaps(HDC dc, int index) { return pGetDeviceCaps.get()(dc, index); }
 
 hw::Result<int> _ChoosePixelFormat(HDC dc, const PIXELFORMATDESCRIPTOR& pfd) {
     DWORD e = 0;
-    return by(FailRule::Z32, "ChoosePixelFormat", call(pChoosePixelFormat, e, dc, &pfd), e);
+    return by(FailRule::Z32, "winsys: ChoosePixelFormat failed: %w", call(pChoosePixelFormat, e, dc, &pfd), e);
 }
 
 hw::Result<int> _DescribePixelFormat(HDC dc, int format, PIXELFORMATDESCRIPTOR* pfd) {
     DWORD e = 0;
-    return by(FailRule::Z32, "DescribePixelFormat", call(pDescribePixelFormat, e, dc, format, 40u, pfd), e);
+    return by(FailRule::Z32, "winsys: DescribePixelFormat failed: %w",
+              call(pDescribePixelFormat, e, dc, format, 40u, pfd), e);
 }
 
 hw::Result<void> _SetPixelFormat(HDC dc, int format, const PIXELFORMATDESCRIPTOR& pfd) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "SetPixelFormat", call(pSetPixelFormat, e, dc, format, &pfd), e);
+    return byVoid(FailRule::Z32, "winsys: SetPixelFormat failed: %w", call(pSetPixelFormat, e, dc, format, &pfd), e);
 }
 
 hw::Result<void> _SwapBuffers(HDC dc) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "SwapBuffers", call(pSwapBuffers, e, dc), e);
+    return byVoid(FailRule::Z32, "winsys: SwapBuffers failed: %w", call(pSwapBuffers, e, dc), e);
 }
 
 hw::Result<bool> _DwmIsCompositionEnabled() {
     BOOL on = FALSE;
     DWORD e = 0;
     HRESULT r = call(pDwmIsCompositionEnabled, e, &on);
-    if (auto v = by(FailRule::HR, "DwmIsCompositionEnabled", r, e); !v) return hw::Fail(v.error());
+    if (auto v = by(FailRule::HR, "winsys: DwmIsCompositionEnabled failed: %w", r, e); !v) return hw::Fail(v.error());
     return on != 0;
 }
 
@@ -628,19 +636,20 @@ hw::Result<colorization> _DwmGetColorizationColor() {
     BOOL opaque = FALSE;
     DWORD e = 0;
     HRESULT r = call(pDwmGetColorizationColor, e, &c.color, &opaque);
-    if (auto v = by(FailRule::HR, "DwmGetColorizationColor", r, e); !v) return hw::Fail(v.error());
+    if (auto v = by(FailRule::HR, "winsys: DwmGetColorizationColor failed: %w", r, e); !v) return hw::Fail(v.error());
     c.opaque = opaque != 0;
     return c;
 }
 
 hw::Result<void> _DwmEnableBlurBehindWindow(HWND w, const DWM_BLURBEHIND& bb) {
     DWORD e = 0;
-    return byVoid(FailRule::HR, "DwmEnableBlurBehindWindow", call(pDwmEnableBlurBehindWindow, e, w, &bb), e);
+    return byVoid(FailRule::HR, "winsys: DwmEnableBlurBehindWindow failed: %w",
+                  call(pDwmEnableBlurBehindWindow, e, w, &bb), e);
 }
 
 hw::Result<void> _DwmFlush() {
     DWORD e = 0;
-    return byVoid(FailRule::HR, "DwmFlush", call(pDwmFlush, e), e);
+    return byVoid(FailRule::HR, "winsys: DwmFlush failed: %w", call(pDwmFlush, e), e);
 }
 
 bool _EnumDisplayDevicesW(std::wstring_view device, DWORD index, DWORD flags, DISPLAY_DEVICEW& out) {
@@ -655,7 +664,8 @@ bool _EnumDisplayDevicesW(std::wstring_view device, DWORD index, DWORD flags, DI
 
 hw::Result<void> _EnumDisplayMonitors(HDC dc, const RECT* clip, MONITORENUMPROC callback, LPARAM data) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "EnumDisplayMonitors", call(pEnumDisplayMonitors, e, dc, clip, callback, data), e);
+    return byVoid(FailRule::Z32, "winsys: EnumDisplayMonitors failed: %w",
+                  call(pEnumDisplayMonitors, e, dc, clip, callback, data), e);
 }
 
 bool _EnumDisplaySettingsW(std::wstring_view device, DWORD mode, DEVMODEW& out) {
@@ -699,7 +709,8 @@ HMONITOR _MonitorFromWindow(HWND w, DWORD flags) { return pMonitorFromWindow.get
 
 hw::Result<void> _SystemParametersInfoW(UINT action, UINT param, void* data, UINT winIni) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "SystemParametersInfoW", call(pSystemParametersInfoW, e, action, param, data, winIni), e);
+    return byVoid(FailRule::Z32, "winsys: SystemParametersInfoW failed: %w",
+                  call(pSystemParametersInfoW, e, action, param, data, winIni), e);
 }
 
 void _SetThreadExecutionState(EXECUTION_STATE flags) { pSetThreadExecutionState.get()(flags); }
@@ -707,13 +718,13 @@ void _SetProcessDPIAware() { pSetProcessDPIAware.get()(); }
 
 hw::Result<void> _SetProcessDpiAwareness(int value) {
     DWORD e = 0;
-    return byVoid(FailRule::HR, "SetProcessDpiAwareness",
+    return byVoid(FailRule::HR, "winsys: SetProcessDpiAwareness failed: %w",
                   call(pSetProcessDpiAwareness, e, static_cast<PROCESS_DPI_AWARENESS>(value)), e);
 }
 
 hw::Result<void> _SetProcessDpiAwarenessContext(HANDLE value) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "SetProcessDpiAwarenessContext",
+    return byVoid(FailRule::Z32, "winsys: SetProcessDpiAwarenessContext failed: %w",
                   call(pSetProcessDpiAwarenessContext, e, static_cast<DPI_AWARENESS_CONTEXT>(value)), e);
 }
 
@@ -721,7 +732,7 @@ hw::Result<std::pair<UINT, UINT>> _GetDpiForMonitor(HMONITOR m, int type) {
     UINT x = 0, y = 0;
     DWORD e = 0;
     HRESULT r = call(pGetDpiForMonitor, e, m, static_cast<MONITOR_DPI_TYPE>(type), &x, &y);
-    if (auto v = by(FailRule::HR, "GetDpiForMonitor", r, e); !v) return hw::Fail(v.error());
+    if (auto v = by(FailRule::HR, "winsys: GetDpiForMonitor failed: %w", r, e); !v) return hw::Fail(v.error());
     return std::pair{x, y};
 }
 
@@ -729,39 +740,42 @@ UINT _GetDpiForWindow(HWND w) { return pGetDpiForWindow.get()(w); }
 
 hw::Result<int> _GetSystemMetrics(int index) {
     DWORD e = 0;
-    return by(FailRule::Z32, "GetSystemMetrics", call(pGetSystemMetrics, e, index), e);
+    return by(FailRule::Z32, "winsys: GetSystemMetrics failed: %w", call(pGetSystemMetrics, e, index), e);
 }
 
 hw::Result<int> _GetSystemMetricsForDpi(int index, UINT dpi) {
     DWORD e = 0;
-    return by(FailRule::Z32, "GetSystemMetrics", call(pGetSystemMetricsForDpi, e, index, dpi), e);
+    return by(FailRule::Z32, "winsys: GetSystemMetrics failed: %w", call(pGetSystemMetricsForDpi, e, index, dpi), e);
 }
 
 hw::Result<void> _EnableNonClientDpiScaling(HWND w) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "EnableNonClientDpiScaling", call(pEnableNonClientDpiScaling, e, w), e);
+    return byVoid(FailRule::Z32, "winsys: EnableNonClientDpiScaling failed: %w", call(pEnableNonClientDpiScaling, e, w),
+                  e);
 }
 
 hw::Result<void> _RegisterRawInputDevices(const RAWINPUTDEVICE* devices, UINT count) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "RegisterRawInputDevices",
+    return byVoid(FailRule::Z32, "winsys: RegisterRawInputDevices failed: %w",
                   call(pRegisterRawInputDevices, e, count > 0 ? devices : nullptr, count, 16u), e);
 }
 
 hw::Result<UINT> _GetRawInputData(HRAWINPUT raw, UINT command, void* data, UINT& size) {
     DWORD e = 0;
-    return by(FailRule::ALLONES, "GetRawInputData", call(pGetRawInputData, e, raw, command, data, &size, 24u), e);
+    return by(FailRule::ALLONES, "winsys: GetRawInputData failed: %w",
+              call(pGetRawInputData, e, raw, command, data, &size, 24u), e);
 }
 
 hw::Result<HDEVNOTIFY> _RegisterDeviceNotificationW(HWND w, const void* filter, DWORD flags) {
     DWORD e = 0;
-    return by(FailRule::ZN, "RegisterDeviceNotificationW",
+    return by(FailRule::ZN, "winsys: RegisterDeviceNotificationW failed: %w",
               call(pRegisterDeviceNotificationW, e, static_cast<HANDLE>(w), const_cast<void*>(filter), flags), e);
 }
 
 hw::Result<void> _UnregisterDeviceNotification(HDEVNOTIFY h) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "UnregisterDeviceNotification", call(pUnregisterDeviceNotification, e, h), e);
+    return byVoid(FailRule::Z32, "winsys: UnregisterDeviceNotification failed: %w",
+                  call(pUnregisterDeviceNotification, e, h), e);
 }
 
 bool _PeekMessageW(MSG& m, HWND w, UINT remove) { return pPeekMessageW.get()(&m, w, 0, 0, remove) != 0; }
@@ -770,12 +784,12 @@ void _DispatchMessageW(const MSG& m) { pDispatchMessageW.get()(&m); }
 
 hw::Result<void> _PostMessageW(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "PostMessageW", call(pPostMessageW, e, w, msg, wp, lp), e);
+    return byVoid(FailRule::Z32, "winsys: PostMessageW failed: %w", call(pPostMessageW, e, w, msg, wp, lp), e);
 }
 
 hw::Result<void> _WaitMessage() {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "WaitMessage", call(pWaitMessage, e), e);
+    return byVoid(FailRule::Z32, "winsys: WaitMessage failed: %w", call(pWaitMessage, e), e);
 }
 
 LONG _GetMessageTime() { return pGetMessageTime.get()(); }
@@ -794,22 +808,22 @@ hw::Result<void> loadOpenGL32() {
 
 hw::Result<HGLRC> _wglCreateContext(HDC dc) {
     DWORD e = 0;
-    return by(FailRule::ZN, "wglCreateContext", call(pwglCreateContext, e, dc), e);
+    return by(FailRule::ZN, "winsys: wglCreateContext failed: %w", call(pwglCreateContext, e, dc), e);
 }
 
 hw::Result<void> _wglDeleteContext(HGLRC c) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "wglDeleteContext", call(pwglDeleteContext, e, c), e);
+    return byVoid(FailRule::Z32, "winsys: wglDeleteContext failed: %w", call(pwglDeleteContext, e, c), e);
 }
 
 hw::Result<void> _wglMakeCurrent(HDC dc, HGLRC c) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "wglMakeCurrent", call(pwglMakeCurrent, e, dc, c), e);
+    return byVoid(FailRule::Z32, "winsys: wglMakeCurrent failed: %w", call(pwglMakeCurrent, e, dc, c), e);
 }
 
 hw::Result<void> _wglShareLists(HGLRC a, HGLRC b) {
     DWORD e = 0;
-    return byVoid(FailRule::Z32, "wglShareLists", call(pwglShareLists, e, a, b), e);
+    return byVoid(FailRule::Z32, "winsys: wglShareLists failed: %w", call(pwglShareLists, e, a, b), e);
 }
 
 void* _wglGetProcAddress(const char* name) {

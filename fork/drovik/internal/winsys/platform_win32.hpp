@@ -39,8 +39,8 @@ namespace drovik::winsys::win32 {
 hw::Error lastError(DWORD code);
 // A result code as an error, "HANDLE(%d)".
 hw::Error handleError(std::uint32_t code);
-// "winsys: <fn> failed: %w" around cause.
-hw::Error callError(std::string_view fn, hw::Error cause);
+// The failure text `format` ("winsys: <fn> failed: %w") around cause.
+hw::Error callError(std::string_view format, hw::Error cause);
 // Whether the chain holds that last-error value, or that result code.
 bool hasLastError(const hw::Error& e, DWORD code);
 bool hasHandleError(const hw::Error& e, std::uint32_t code);

@@ -39,9 +39,9 @@ const hw::Result<d3d12Procs>& procs() {
 }
 
 template <class T, class Call>
-hw::Result<T*> created(std::string_view name, Call&& call) {
+hw::Result<T*> created(std::string_view format, Call&& call) {
     T* out = nullptr;
-    if (auto r = check(call(reinterpret_cast<void**>(&out)), name); !r) return hw::Fail(r.error());
+    if (auto r = check(call(reinterpret_cast<void**>(&out)), format); !r) return hw::Fail(r.error());
     return out;
 }
 
@@ -64,7 +64,7 @@ hw::Result<ID3D12Device*> _D3D12CreateDevice(IUnknown* adapter, D3D_FEATURE_LEVE
 
 hw::Result<ID3D12Debug*> _D3D12GetDebugInterface() {
     if (!procs()) return hw::Fail(procs().error());
-    return created<ID3D12Debug>("D3D12GetDebugInterface",
+    return created<ID3D12Debug>("directx: D3D12GetDebugInterface failed: %w",
                                 [](void** out) { return procs()->getDebugInterface(__uuidof(ID3D12Debug), out); });
 }
 
@@ -79,24 +79,27 @@ hw::Result<ID3DBlob*> _D3D12SerializeRootSignature(const D3D12_ROOT_SIGNATURE_DE
         return blob;
     }
     release(blob);
-    return hw::Fail(blobFailure("D3D12SerializeRootSignature", r, errorBlob));
+    return hw::Fail(blobFailure(r, errorBlob, "directx: D3D12SerializeRootSignature failed: %w",
+                                "directx: D3D12SerializeRootSignature failed: %s: %w"));
 }
 
-hw::Result<void> _Reset(ID3D12CommandAllocator* a) { return check(a->Reset(), "ID3D12CommandAllocator::Reset"); }
+hw::Result<void> _Reset(ID3D12CommandAllocator* a) {
+    return check(a->Reset(), "directx: ID3D12CommandAllocator::Reset failed: %w");
+}
 
 hw::Result<void> _Signal(ID3D12CommandQueue* q, ID3D12Fence* fence, std::uint64_t value) {
-    return check(q->Signal(fence, value), "ID3D12CommandQueue::Signal");
+    return check(q->Signal(fence, value), "directx: ID3D12CommandQueue::Signal failed: %w");
 }
 
 hw::Result<ID3D12CommandAllocator*> _CreateCommandAllocator(ID3D12Device* d, D3D12_COMMAND_LIST_TYPE type) {
-    return created<ID3D12CommandAllocator>("ID3D12Device::CreateCommandAllocator", [&](void** out) {
+    return created<ID3D12CommandAllocator>("directx: ID3D12Device::CreateCommandAllocator failed: %w", [&](void** out) {
         return d->CreateCommandAllocator(type, __uuidof(ID3D12CommandAllocator), out);
     });
 }
 
 hw::Result<ID3D12GraphicsCommandList*> _CreateCommandList(ID3D12Device* d, UINT nodeMask, D3D12_COMMAND_LIST_TYPE type,
                                                           ID3D12CommandAllocator* a, ID3D12PipelineState* initial) {
-    return created<ID3D12GraphicsCommandList>("ID3D12Device::CreateCommandList", [&](void** out) {
+    return created<ID3D12GraphicsCommandList>("directx: ID3D12Device::CreateCommandList failed: %w", [&](void** out) {
         return d->CreateCommandList(nodeMask, type, a, initial, __uuidof(ID3D12GraphicsCommandList), out);
     });
 }
@@ -104,56 +107,58 @@ hw::Result<ID3D12GraphicsCommandList*> _CreateCommandList(ID3D12Device* d, UINT 
 hw::Result<ID3D12Resource*> _CreateCommittedResource(ID3D12Device* d, const D3D12_HEAP_PROPERTIES& heap,
                                                      D3D12_HEAP_FLAGS flags, const D3D12_RESOURCE_DESC& desc,
                                                      D3D12_RESOURCE_STATES initial, const D3D12_CLEAR_VALUE* clear) {
-    return created<ID3D12Resource>("ID3D12Device::CreateCommittedResource", [&](void** out) {
+    return created<ID3D12Resource>("directx: ID3D12Device::CreateCommittedResource failed: %w", [&](void** out) {
         return d->CreateCommittedResource(&heap, flags, &desc, initial, clear, __uuidof(ID3D12Resource), out);
     });
 }
 
 hw::Result<ID3D12CommandQueue*> _CreateCommandQueue(ID3D12Device* d, const D3D12_COMMAND_QUEUE_DESC& desc) {
-    return created<ID3D12CommandQueue>("ID3D12Device::CreateCommandQueue", [&](void** out) {
+    return created<ID3D12CommandQueue>("directx: ID3D12Device::CreateCommandQueue failed: %w", [&](void** out) {
         return d->CreateCommandQueue(&desc, __uuidof(ID3D12CommandQueue), out);
     });
 }
 
 hw::Result<ID3D12DescriptorHeap*> _CreateDescriptorHeap(ID3D12Device* d, const D3D12_DESCRIPTOR_HEAP_DESC& desc) {
-    return created<ID3D12DescriptorHeap>("ID3D12Device::CreateDescriptorHeap", [&](void** out) {
+    return created<ID3D12DescriptorHeap>("directx: ID3D12Device::CreateDescriptorHeap failed: %w", [&](void** out) {
         return d->CreateDescriptorHeap(&desc, __uuidof(ID3D12DescriptorHeap), out);
     });
 }
 
 hw::Result<ID3D12Fence*> _CreateFence(ID3D12Device* d, std::uint64_t initial, D3D12_FENCE_FLAGS flags) {
-    return created<ID3D12Fence>("ID3D12Device::CreateFence", [&](void** out) {
-        return d->CreateFence(initial, flags, __uuidof(ID3D12Fence), out);
-    });
+    return created<ID3D12Fence>("directx: ID3D12Device::CreateFence failed: %w",
+                                [&](void** out) { return d->CreateFence(initial, flags, __uuidof(ID3D12Fence), out); });
 }
 
 hw::Result<ID3D12PipelineState*> _CreateGraphicsPipelineState(ID3D12Device* d,
                                                               const D3D12_GRAPHICS_PIPELINE_STATE_DESC& desc) {
-    return created<ID3D12PipelineState>("ID3D12Device::CreateGraphicsPipelineState", [&](void** out) {
-        return d->CreateGraphicsPipelineState(&desc, __uuidof(ID3D12PipelineState), out);
-    });
+    return created<ID3D12PipelineState>(
+        "directx: ID3D12Device::CreateGraphicsPipelineState failed: %w",
+        [&](void** out) { return d->CreateGraphicsPipelineState(&desc, __uuidof(ID3D12PipelineState), out); });
 }
 
 hw::Result<ID3D12RootSignature*> _CreateRootSignature(ID3D12Device* d, UINT nodeMask, const void* bytes,
                                                       std::size_t length) {
-    return created<ID3D12RootSignature>("ID3D12Device::CreateRootSignature", [&](void** out) {
+    return created<ID3D12RootSignature>("directx: ID3D12Device::CreateRootSignature failed: %w", [&](void** out) {
         return d->CreateRootSignature(nodeMask, bytes, length, __uuidof(ID3D12RootSignature), out);
     });
 }
 
 hw::Result<void> _SetEventOnCompletion(ID3D12Fence* f, std::uint64_t value, HANDLE event) {
-    return check(f->SetEventOnCompletion(value, event), "ID3D12Fence::SetEventOnCompletion");
+    return check(f->SetEventOnCompletion(value, event), "directx: ID3D12Fence::SetEventOnCompletion failed: %w");
 }
 
-hw::Result<void> _Close(ID3D12GraphicsCommandList* l) { return check(l->Close(), "ID3D12GraphicsCommandList::Close"); }
+hw::Result<void> _Close(ID3D12GraphicsCommandList* l) {
+    return check(l->Close(), "directx: ID3D12GraphicsCommandList::Close failed: %w");
+}
 
 hw::Result<void> _Reset(ID3D12GraphicsCommandList* l, ID3D12CommandAllocator* a, ID3D12PipelineState* initial) {
-    return check(l->Reset(a, initial), "ID3D12GraphicsCommandList::Reset");
+    return check(l->Reset(a, initial), "directx: ID3D12GraphicsCommandList::Reset failed: %w");
 }
 
 hw::Result<void*> _Map(ID3D12Resource* r, UINT subresource, const D3D12_RANGE* readRange) {
     void* p = nullptr;
-    if (auto e = check(r->Map(subresource, readRange, &p), "ID3D12Resource::Map"); !e) return hw::Fail(e.error());
+    if (auto e = check(r->Map(subresource, readRange, &p), "directx: ID3D12Resource::Map failed: %w"); !e)
+        return hw::Fail(e.error());
     return p;
 }
 
@@ -177,10 +182,9 @@ namespace {
 
 // The heap's first handle; 0 means the call failed.
 template <class H>
-hw::Result<H> heapStart(H h, std::string_view method) {
+hw::Result<H> heapStart(H h, std::string_view format) {
     if (h.ptr == 0) {
-        return hw::Fail(hw::Errorf("directx: ID3D12DescriptorHeap::%s failed: %w", method,
-                                   winsys::win32::lastError(::GetLastError())));
+        return hw::Fail(hw::Errorf(format, winsys::win32::lastError(::GetLastError())));
     }
     return h;
 }
@@ -200,11 +204,13 @@ void _CreateDepthStencilView(ID3D12Device* d, ID3D12Resource* r, const D3D12_DEP
 }
 
 hw::Result<D3D12_CPU_DESCRIPTOR_HANDLE> _GetCPUDescriptorHandleForHeapStart(ID3D12DescriptorHeap* h) {
-    return heapStart(h->GetCPUDescriptorHandleForHeapStart(), "GetCPUDescriptorHandleForHeapStart");
+    return heapStart(h->GetCPUDescriptorHandleForHeapStart(),
+                     "directx: ID3D12DescriptorHeap::GetCPUDescriptorHandleForHeapStart failed: %w");
 }
 
 hw::Result<D3D12_GPU_DESCRIPTOR_HANDLE> _GetGPUDescriptorHandleForHeapStart(ID3D12DescriptorHeap* h) {
-    return heapStart(h->GetGPUDescriptorHandleForHeapStart(), "GetGPUDescriptorHandleForHeapStart");
+    return heapStart(h->GetGPUDescriptorHandleForHeapStart(),
+                     "directx: ID3D12DescriptorHeap::GetGPUDescriptorHandleForHeapStart failed: %w");
 }
 
 }  // namespace drovik::directx

@@ -23,9 +23,9 @@ hw::Error handleError(HRESULT code) { return winsys::win32::handleError(static_c
 
 bool hasHandleError(const hw::Error& e, std::uint32_t code) { return winsys::win32::hasHandleError(e, code); }
 
-hw::Result<void> check(HRESULT code, std::string_view call) {
+hw::Result<void> check(HRESULT code, std::string_view format) {
     if (code == 0) return hw::Ok();
-    return hw::Fail(hw::Errorf("directx: %s failed: %w", call, handleError(code)));
+    return hw::Fail(hw::Errorf(format, handleError(code)));
 }
 
 // Never the executable's folder or the search path: a planted DLL there
@@ -89,7 +89,8 @@ hw::Result<ID3D11Buffer*> _CreateBuffer(ID3D11Device* device, const D3D11_BUFFER
             desc.ByteWidth));
     }
     ID3D11Buffer* b = nullptr;
-    if (auto r = check(device->CreateBuffer(&desc, nullptr, &b), "ID3D11Device::CreateBuffer"); !r) {
+    if (auto r = check(device->CreateBuffer(&desc, nullptr, &b), "directx: ID3D11Device::CreateBuffer failed: %w");
+        !r) {
         return hw::Fail(r.error());
     }
     return b;
@@ -118,14 +119,14 @@ hw::Result<ID3DBlob*> _D3DCompile(std::string_view source, const char* name, con
         return code;
     }
     release(code);
-    return hw::Fail(blobFailure("D3DCompile", r, messages));
+    return hw::Fail(blobFailure(r, messages, "directx: D3DCompile failed: %w", "directx: D3DCompile failed: %s: %w"));
 }
 
-hw::Error blobFailure(std::string_view call, HRESULT code, ID3DBlob*& messages) {
-    if (messages == nullptr) return hw::Errorf("directx: %s failed: %w", call, handleError(code));
+hw::Error blobFailure(HRESULT code, ID3DBlob*& messages, std::string_view plain, std::string_view withMessages) {
+    if (messages == nullptr) return hw::Errorf(plain, handleError(code));
     std::string text = blobString(messages);
     release(messages);
-    return hw::Errorf("directx: %s failed: %s: %w", call, text, handleError(code));
+    return hw::Errorf(withMessages, text, handleError(code));
 }
 
 // ---- graphicsInfra ----
@@ -152,7 +153,7 @@ void graphicsInfra::release() {
 hw::Result<void> graphicsInfra::appendAdapters(std::vector<IDXGIAdapter1*>& adapters, bool warp) {
     IDXGIFactory4* f4 = nullptr;
     if (auto r = check(factory->QueryInterface(__uuidof(IDXGIFactory4), reinterpret_cast<void**>(&f4)),
-                       "IDXGIFactory::QueryInterface");
+                       "directx: IDXGIFactory::QueryInterface failed: %w");
         !r) {
         return r;
     }
@@ -161,12 +162,12 @@ hw::Result<void> graphicsInfra::appendAdapters(std::vector<IDXGIAdapter1*>& adap
     if (warp) {
         IDXGIAdapter1* a = nullptr;
         result = check(f4->EnumWarpAdapter(__uuidof(IDXGIAdapter1), reinterpret_cast<void**>(&a)),
-                       "IDXGIFactory4::EnumWarpAdapter");
+                       "directx: IDXGIFactory4::EnumWarpAdapter failed: %w");
         if (result) adapters.push_back(a);
     } else {
         for (UINT i = 0;; ++i) {
             IDXGIAdapter1* a = nullptr;
-            auto r = check(f4->EnumAdapters1(i, &a), "IDXGIFactory4::EnumAdapters1");
+            auto r = check(f4->EnumAdapters1(i, &a), "directx: IDXGIFactory4::EnumAdapters1 failed: %w");
             if (!r) {
                 if (!hasHandleError(r.error(), errorNotFound)) result = r;
                 break;
@@ -200,7 +201,9 @@ hw::Result<void> graphicsInfra::initSwapChain(int width, int height, IUnknown* d
     bufferCount = d.BufferCount;
     if (allowTearing) d.Flags |= DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING;
     IDXGISwapChain* s = nullptr;
-    if (auto r = check(factory->CreateSwapChain(device, &d, &s), "IDXGIFactory::CreateSwapChain"); !r) return r;
+    if (auto r = check(factory->CreateSwapChain(device, &d, &s), "directx: IDXGIFactory::CreateSwapChain failed: %w");
+        !r)
+        return r;
     swap = s;
     IDXGISwapChain4* s4 = nullptr;
     if (s->QueryInterface(__uuidof(IDXGISwapChain4), reinterpret_cast<void**>(&s4)) == 0) swap4 = s4;
@@ -220,7 +223,7 @@ hw::Result<void> graphicsInfra::resizeSwapChain(int width, int height) {
     }
     return check(swap->ResizeBuffers(bufferCount, static_cast<UINT>(width), static_cast<UINT>(height),
                                      DXGI_FORMAT_B8G8R8A8_UNORM, allowTearing ? DXGI_SWAP_CHAIN_FLAG_ALLOW_TEARING : 0),
-                 "IDXGISwapChain::ResizeBuffers");
+                 "directx: IDXGISwapChain::ResizeBuffers failed: %w");
 }
 
 hw::Result<std::uint32_t> graphicsInfra::currentBackBufferIndex() {

@@ -39,7 +39,8 @@ hw::Error handleError(HRESULT code);
 // Whether the chain holds that result code.
 bool hasHandleError(const hw::Error& e, std::uint32_t code);
 // Success for code 0; else "directx: <call> failed: %w" with the code.
-hw::Result<void> check(HRESULT code, std::string_view call);
+// `format` is the whole failure text, its cause at %w.
+hw::Result<void> check(HRESULT code, std::string_view format);
 
 // Releases a platform object once and clears the pointer.
 template <class T>
@@ -80,9 +81,9 @@ hw::Result<ID3DBlob*> _D3DCompile(std::string_view source, const char* name, con
                                   UINT flags);
 // The blob's bytes as text.
 std::string blobString(ID3DBlob* b);
-// "directx: <call> failed: <messages>: %w", or without the messages when
-// there is no blob; releases the blob.
-hw::Error blobFailure(std::string_view call, HRESULT code, ID3DBlob*& messages);
+// The failure as `withMessages` (the blob's messages at %s, the cause at
+// %w), or as `plain` when there is no blob; releases the blob.
+hw::Error blobFailure(HRESULT code, ID3DBlob*& messages, std::string_view plain, std::string_view withMessages);
 
 // Fills a Direct3D 11 or 12 render-target blend: the two share field names
 // and number their blends alike.

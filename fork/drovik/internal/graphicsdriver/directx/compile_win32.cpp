@@ -14,13 +14,11 @@ struct stageResult {
     std::chrono::steady_clock::time_point done{};
 };
 
-stageResult compileStage(const std::string& source, const char* entry, const char* target) {
+// `failure` takes the source at %s and the compiler's error at %w.
+stageResult compileStage(const std::string& source, const char* entry, const char* target, std::string_view failure) {
     stageResult s;
     s.blob = _D3DCompile(source, "shader", entry, target, compileFlags);
-    if (!s.blob) {
-        s.blob = hw::Fail(hw::Errorf("directx: D3DCompile for %s failed, original source: %s, %w", entry, source,
-                                     s.blob.error()));
-    }
+    if (!s.blob) s.blob = hw::Fail(hw::Errorf(failure, source, s.blob.error()));
     s.done = std::chrono::steady_clock::now();
     return s;
 }
@@ -36,9 +34,13 @@ hw::Result<compiledShader> compileShader(vertexShaderCache& cache, const shaderi
         out.vertex = it->second;
         out.vertex->AddRef();
     } else {
-        vertexTask = std::async(std::launch::async, [&] { return compileStage(texts.Vertex, "VSMain", "vs_4_0"); });
+        vertexTask = std::async(std::launch::async, [&] {
+            return compileStage(texts.Vertex, "VSMain", "vs_4_0",
+                                "directx: D3DCompile for VSMain failed, original source: %s, %w");
+        });
     }
-    stageResult pixel = compileStage(texts.Pixel, "PSMain", "ps_4_0");
+    stageResult pixel =
+        compileStage(texts.Pixel, "PSMain", "ps_4_0", "directx: D3DCompile for PSMain failed, original source: %s, %w");
     std::optional<stageResult> vertex;
     if (vertexTask.valid()) vertex = vertexTask.get();
 

@@ -186,10 +186,11 @@ hw::Result<void> graphics11::init(bool warp, bool debug) {
     IDXGIAdapter* adapter = nullptr;
     IDXGIFactory* factory = nullptr;
     auto r = check(device->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(&dxgiDevice)),
-                   "ID3D11Device::QueryInterface");
-    if (r) r = check(dxgiDevice->GetAdapter(&adapter), "IDXGIDevice::GetAdapter");
-    if (r) r = check(adapter->GetParent(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&factory)),
-                     "IDXGIAdapter::GetParent");
+                   "directx: ID3D11Device::QueryInterface failed: %w");
+    if (r) r = check(dxgiDevice->GetAdapter(&adapter), "directx: IDXGIDevice::GetAdapter failed: %w");
+    if (r)
+        r = check(adapter->GetParent(__uuidof(IDXGIFactory), reinterpret_cast<void**>(&factory)),
+                  "directx: IDXGIAdapter::GetParent failed: %w");
     release(adapter);
     release(dxgiDevice);
     if (!r) return r;
@@ -208,7 +209,8 @@ hw::Result<void> graphics11::init(bool warp, bool debug) {
     rd.CullMode = D3D11_CULL_NONE;
     rd.DepthClipEnable = FALSE;
     rd.ScissorEnable = TRUE;
-    if (auto e = check(device->CreateRasterizerState(&rd, &rasterizerState), "ID3D11Device::CreateRasterizerState");
+    if (auto e = check(device->CreateRasterizerState(&rd, &rasterizerState),
+                       "directx: ID3D11Device::CreateRasterizerState failed: %w");
         !e) {
         return fail(e);
     }
@@ -216,7 +218,9 @@ hw::Result<void> graphics11::init(bool warp, bool debug) {
 
     D3D11_SAMPLER_DESC sd{};
     fillPointSampler(sd);
-    if (auto e = check(device->CreateSamplerState(&sd, &samplerState), "ID3D11Device::CreateSamplerState"); !e) {
+    if (auto e = check(device->CreateSamplerState(&sd, &samplerState),
+                       "directx: ID3D11Device::CreateSamplerState failed: %w");
+        !e) {
         return fail(e);
     }
     deviceContext->PSSetSamplers(0, 1, &samplerState);
@@ -250,7 +254,9 @@ hw::Result<void> graphics11::ensureBuffer(ID3D11Buffer*& buffer, std::uint32_t& 
 
 hw::Result<void> graphics11::fillBuffer(ID3D11Buffer* b, const void* data, std::size_t bytes) {
     D3D11_MAPPED_SUBRESOURCE m{};
-    if (auto r = check(deviceContext->Map(b, 0, D3D11_MAP_WRITE_DISCARD, 0, &m), "ID3D11DeviceContext::Map"); !r) {
+    if (auto r = check(deviceContext->Map(b, 0, D3D11_MAP_WRITE_DISCARD, 0, &m),
+                       "directx: ID3D11DeviceContext::Map failed: %w");
+        !r) {
         return r;
     }
     if (bytes != 0) std::memcpy(m.pData, data, bytes);
@@ -291,7 +297,8 @@ std::pair<gd::Image*, hw::Result<void>> graphics11::NewImage(int width, int heig
     d.Usage = D3D11_USAGE_DEFAULT;
     d.BindFlags = D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET;
     ID3D11Texture2D* t = nullptr;
-    if (auto r = check(device->CreateTexture2D(&d, nullptr, &t), "ID3D11Device::CreateTexture2D"); !r) {
+    if (auto r = check(device->CreateTexture2D(&d, nullptr, &t), "directx: ID3D11Device::CreateTexture2D failed: %w");
+        !r) {
         return {nullptr, r};
     }
     auto img = std::make_unique<image11>(this, ++nextImageID, width, height, false, t);
@@ -320,7 +327,7 @@ std::pair<gd::Image*, hw::Result<void>> graphics11::NewScreenFramebufferImage(in
     }
     ID3D11Texture2D* t = nullptr;
     if (auto r = check(infra->swapChain()->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&t)),
-                       "IDXGISwapChain::GetBuffer");
+                       "directx: IDXGISwapChain::GetBuffer failed: %w");
         !r) {
         return {nullptr, r};
     }
@@ -333,7 +340,7 @@ std::pair<gd::Image*, hw::Result<void>> graphics11::NewScreenFramebufferImage(in
 hw::Result<ID3D11RenderTargetView*> image11::rtv() {
     if (renderTargetView == nullptr) {
         if (auto r = check(graphics->device->CreateRenderTargetView(texture, nullptr, &renderTargetView),
-                           "ID3D11Device::CreateRenderTargetView");
+                           "directx: ID3D11Device::CreateRenderTargetView failed: %w");
             !r) {
             return hw::Fail(r.error());
         }
@@ -344,7 +351,7 @@ hw::Result<ID3D11RenderTargetView*> image11::rtv() {
 hw::Result<ID3D11ShaderResourceView*> image11::srv() {
     if (shaderResourceView == nullptr) {
         if (auto r = check(graphics->device->CreateShaderResourceView(texture, nullptr, &shaderResourceView),
-                           "ID3D11Device::CreateShaderResourceView");
+                           "directx: ID3D11Device::CreateShaderResourceView failed: %w");
             !r) {
             return hw::Fail(r.error());
         }
@@ -375,7 +382,9 @@ hw::Result<void> image11::ReadPixels(std::span<const gd::PixelsArgs> args) {
     d.Usage = D3D11_USAGE_STAGING;
     d.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
     ID3D11Texture2D* staging = nullptr;
-    if (auto r = check(graphics->device->CreateTexture2D(&d, nullptr, &staging), "ID3D11Device::CreateTexture2D"); !r) {
+    if (auto r = check(graphics->device->CreateTexture2D(&d, nullptr, &staging),
+                       "directx: ID3D11Device::CreateTexture2D failed: %w");
+        !r) {
         return r;
     }
     D3D11_BOX box{static_cast<UINT>(u.Min.X), static_cast<UINT>(u.Min.Y), 0, static_cast<UINT>(u.Max.X),
@@ -383,7 +392,7 @@ hw::Result<void> image11::ReadPixels(std::span<const gd::PixelsArgs> args) {
     auto* ctx = graphics->deviceContext;
     ctx->CopySubresourceRegion(staging, 0, 0, 0, 0, texture, 0, &box);
     D3D11_MAPPED_SUBRESOURCE m{};
-    auto r = check(ctx->Map(staging, 0, D3D11_MAP_READ, 0, &m), "ID3D11DeviceContext::Map");
+    auto r = check(ctx->Map(staging, 0, D3D11_MAP_READ, 0, &m), "directx: ID3D11DeviceContext::Map failed: %w");
     if (r) {
         copyMappedPixels(args, u, static_cast<const std::uint8_t*>(m.pData), m.RowPitch);
         ctx->Unmap(staging, 0);
@@ -431,9 +440,9 @@ hw::Result<void> shader11::use(std::span<const std::uint32_t> uniforms, const st
     auto* dev = graphics->device;
     auto* ctx = graphics->deviceContext;
     if (vertexShader == nullptr) {
-        if (auto r = check(dev->CreateVertexShader(vertexShaderBlob->GetBufferPointer(), vertexShaderBlob->GetBufferSize(),
-                                                   nullptr, &vertexShader),
-                           "ID3D11Device::CreateVertexShader");
+        if (auto r = check(dev->CreateVertexShader(vertexShaderBlob->GetBufferPointer(),
+                                                   vertexShaderBlob->GetBufferSize(), nullptr, &vertexShader),
+                           "directx: ID3D11Device::CreateVertexShader failed: %w");
             !r) {
             return r;
         }
@@ -442,7 +451,7 @@ hw::Result<void> shader11::use(std::span<const std::uint32_t> uniforms, const st
     if (pixelShader == nullptr) {
         if (auto r = check(dev->CreatePixelShader(pixelShaderBlob->GetBufferPointer(), pixelShaderBlob->GetBufferSize(),
                                                   nullptr, &pixelShader),
-                           "ID3D11Device::CreatePixelShader");
+                           "directx: ID3D11Device::CreatePixelShader failed: %w");
             !r) {
             return r;
         }
@@ -452,7 +461,7 @@ hw::Result<void> shader11::use(std::span<const std::uint32_t> uniforms, const st
         if (auto r = check(dev->CreateInputLayout(inputLayout, static_cast<UINT>(std::size(inputLayout)),
                                                   vertexShaderBlob->GetBufferPointer(),
                                                   vertexShaderBlob->GetBufferSize(), &inputLayoutObject),
-                           "ID3D11Device::CreateInputLayout");
+                           "directx: ID3D11Device::CreateInputLayout failed: %w");
             !r) {
             return r;
         }
@@ -493,7 +502,7 @@ hw::Result<ID3D11BlendState*> graphics11::blendState(gd::Blend b) {
     D3D11_BLEND_DESC d{};
     fillBlend(d.RenderTarget[0], b);
     ID3D11BlendState* s = nullptr;
-    if (auto r = check(device->CreateBlendState(&d, &s), "ID3D11Device::CreateBlendState"); !r) {
+    if (auto r = check(device->CreateBlendState(&d, &s), "directx: ID3D11Device::CreateBlendState failed: %w"); !r) {
         return hw::Fail(r.error());
     }
     blendStates.emplace(key, s);
@@ -547,8 +556,9 @@ hw::Result<void> graphics11::End(bool present) {
         if (auto r = infra->resizeSwapChain(newScreenWidth, newScreenHeight); !r) return r;
         if (screenImage != nullptr) {
             ID3D11Texture2D* t = nullptr;
-            if (auto r = check(infra->swapChain()->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&t)),
-                               "IDXGISwapChain::GetBuffer");
+            if (auto r =
+                    check(infra->swapChain()->GetBuffer(0, __uuidof(ID3D11Texture2D), reinterpret_cast<void**>(&t)),
+                          "directx: IDXGISwapChain::GetBuffer failed: %w");
                 !r) {
                 return r;
             }
@@ -568,7 +578,8 @@ hw::Result<std::pair<int, int>> swapChainSize11(gd::Graphics& g) {
     IDXGISwapChain* sc = d != nullptr ? d->infra->swapChain() : nullptr;
     if (sc == nullptr) return hw::Fail(hw::Error("directx: swap chain must be initialized at GetDesc, but is not"));
     DXGI_SWAP_CHAIN_DESC desc{};
-    if (auto r = check(sc->GetDesc(&desc), "IDXGISwapChain::GetDesc"); !r) return hw::Fail(r.error());
+    if (auto r = check(sc->GetDesc(&desc), "directx: IDXGISwapChain::GetDesc failed: %w"); !r)
+        return hw::Fail(r.error());
     return std::pair(static_cast<int>(desc.BufferDesc.Width), static_cast<int>(desc.BufferDesc.Height));
 }
 

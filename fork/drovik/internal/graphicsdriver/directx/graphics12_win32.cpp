@@ -446,7 +446,7 @@ hw::Result<void> graphics12::createRenderTargetViewsDesktop() {
         ID3D12Resource* r = nullptr;
         if (auto e = check(infra->swapChain()->GetBuffer(static_cast<UINT>(i), __uuidof(ID3D12Resource),
                                                          reinterpret_cast<void**>(&r)),
-                           "IDXGISwapChain::GetBuffer");
+                           "directx: IDXGISwapChain::GetBuffer failed: %w");
             !e) {
             for (int k = 0; k < i; ++k) release(renderTargets[k]);
             return e;
