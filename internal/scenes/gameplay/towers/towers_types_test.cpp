@@ -274,6 +274,38 @@ TEST(TowerBeams, PullTheGridOnTheirFrames) {
     }
 }
 
+// An orbital shot pulls the grid at its target unless quality is reduced; a
+// barrage impact only at full quality.
+TEST(TowerShots, OrbitalShotsAndBarrageImpactsPullTheGrid) {
+    auto pulls = [](World& w) {
+        std::vector<std::array<double, 4>> out;
+        w.posted.drainVisuals([&](const combatVisual& v) {
+            if (v.kind == combatVisualKind::warpImpulse) out.push_back({v.x, v.y, v.size, v.reach});
+        });
+        return out;
+    };
+    for (bool lowered : {false, true}) {
+        SCOPED_TRACE(lowered);
+        Board b;
+        b.s.towerSide.effectsShown = true;
+        b.s.perf.reducedQuality = lowered;
+        b.s.perf.qualityLevel = lowered ? 1 : 0;
+        Tower* t = b.tower("pulse", 500, 500);
+        t->ActiveMode = ModeOrbital;
+        Enemy* e = b.enemy(540, 500);
+        t->Target = {e, e->Generation};
+        t->CoolDown = 0;
+        fireStandardProjectile(b.s, t, 0, 0);
+        using pull = std::vector<std::array<double, 4>>;
+        EXPECT_EQ(pulls(b.s), (lowered ? pull{} : pull{{540, 500, 50, 100}}));
+        Projectile* p = getProjectile(b.s);
+        p->TowerDef = data::GetTower("missile");
+        barrageImpact(b.s, p, {300, 200});
+        EXPECT_EQ(pulls(b.s), (lowered ? pull{} : pull{{300, 200, 15, 30}}));
+        b.s.pools.returnProjectile(p);
+    }
+}
+
 TEST(TowerTempo, PulseCutsCooldownsAndCrescendo) {
     Board b;
     b.s.towerGrid = std::make_unique<spatial::SpatialGrid>(spatial::NewSpatialGrid(1920, 1080, 100));
