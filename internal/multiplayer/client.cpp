@@ -10,6 +10,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
+#include "internal/core/syserror.hpp"
 #include "internal/multiplayer/admission.hpp"
 #include "internal/multiplayer/contenthash.hpp"
 #include "internal/multiplayer/coopwire.hpp"
@@ -162,7 +163,7 @@ struct Client::Impl : linkEngine {
                                    h == res->end() ? std::string("unknown") : std::string(h->value()), contentHash));
             }
             if (st != 0) return Fail(Errorf("multiplayer: handshake refused with status %d", st));
-            return Fail(Errorf("multiplayer: dial %s: %v", addr, err.message()));
+            return Fail(Errorf("multiplayer: dial %s: %v", addr, hw::ErrorText(err)));
         }
         dialResult out;
         const auto t = res->find("X-Halcyonwarde-Resume");
@@ -200,7 +201,7 @@ struct Client::Impl : linkEngine {
         lk->ws.async_read(lk->readBuf, [self = me(), lk, phase](beast::error_code ec, size_t n) {
             lk->readTimer.cancel();
             if (lk->ended) return;
-            if (ec) return self->endLink(lk, Sprintf("read error: %v", ec.message()));
+            if (ec) return self->endLink(lk, Sprintf("read error: %v", hw::ErrorText(ec)));
             serverInbound in{phase, {}, false};
             {
                 std::lock_guard l(self->mu);

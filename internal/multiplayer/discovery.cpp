@@ -12,6 +12,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
+#include "internal/core/syserror.hpp"
 #include "internal/multiplayer/contenthash.hpp"
 #include "internal/multiplayer/server.hpp"
 #include "internal/multiplayer/wirejson.hpp"
@@ -27,6 +28,14 @@ namespace {
 constexpr const char* gameTag = "HW";
 constexpr const char* serviceName = "_halcyonwarde._udp";
 constexpr uint32_t limitedBroadcast = 0xFFFFFFFFu;
+// Every receive takes a whole datagram, however long: on Windows a datagram
+// longer than the buffer fails the overlapped receive with WSAEMSGSIZE
+// while its completion is still queued, and Asio then completes the one
+// operation twice (the second time from freed memory). A host on the
+// discovery port hears its own announcements, which are longer than the
+// 128 bytes it reads of a query, so it crashed on its first one. Only the
+// first `limit` bytes are decoded, as a short read would keep.
+constexpr size_t datagramBuffer = 65536;
 }  // namespace
 
 std::string encodeDiscoveryAnnounce(const DiscoveryAnnounce& a) {
@@ -174,21 +183,21 @@ udp::endpoint endpointOf(const DiscoveryTarget& t) { return {net::ip::address_v4
 void setSockOpts(udp::socket& s) {
     boost::system::error_code ec;
     s.set_option(net::socket_base::broadcast(true), ec);
-    if (ec) log::Printf("[MP Discovery] SO_BROADCAST failed: %v", ec.message());
+    if (ec) log::Printf("[MP Discovery] SO_BROADCAST failed: %v", hw::ErrorText(ec));
     s.set_option(net::socket_base::reuse_address(true), ec);
-    if (ec) log::Printf("[MP Discovery] SO_REUSEADDR failed: %v", ec.message());
+    if (ec) log::Printf("[MP Discovery] SO_REUSEADDR failed: %v", hw::ErrorText(ec));
 }
 
 Result<void> bindSocket(udp::socket& s, const std::string& address, uint16_t port) {
     boost::system::error_code ec;
     const auto ip = net::ip::make_address_v4(address, ec);
-    if (ec) return Fail(Errorf("multiplayer: discovery address %q: %v", address, ec.message()));
+    if (ec) return Fail(Errorf("multiplayer: discovery address %q: %v", address, hw::ErrorText(ec)));
     s.open(udp::v4(), ec);
     if (!ec) s.bind(udp::endpoint(ip, port), ec);
     if (ec) {
         boost::system::error_code ignored;
         s.close(ignored);
-        return Fail(Errorf("multiplayer: discovery bind %s:%d: %v", address, port, ec.message()));
+        return Fail(Errorf("multiplayer: discovery bind %s:%d: %v", address, port, hw::ErrorText(ec)));
     }
     return Ok();
 }
@@ -258,7 +267,7 @@ struct Broadcaster::Impl : std::enable_shared_from_this<Broadcaster::Impl> {
             const std::pair<uint32_t, boost::system::error_code> cause{t.IP, ec};
             if (std::find(failuresLogged.begin(), failuresLogged.end(), cause) != failuresLogged.end()) continue;
             if (failuresLogged.size() < 64) failuresLogged.push_back(cause);
-            log::Printf("[MP Discovery] broadcast to %s failed: %v", formatIPv4(t.IP), ec.message());
+            log::Printf("[MP Discovery] broadcast to %s failed: %v", formatIPv4(t.IP), hw::ErrorText(ec));
         }
     }
 

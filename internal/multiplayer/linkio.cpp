@@ -2,6 +2,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
+#include "internal/core/syserror.hpp"
 
 namespace hw::multiplayer {
 
@@ -80,8 +81,8 @@ void linkEngine::kick(const std::shared_ptr<link>& lk) {
     auto done = [self = shared_from_this(), lk, imm](beast::error_code ec, size_t) {
         lk->writeTimer.cancel();
         lk->writing = false;
-        if (imm) imm->done.set_value(ec ? Result<void>(Fail(Error(ec.message()))) : Ok());
-        if (ec) return self->endLink(lk, Sprintf("write error: %v", ec.message()));
+        if (imm) imm->done.set_value(ec ? Result<void>(Fail(Error(hw::ErrorText(ec)))) : Ok());
+        if (ec) return self->endLink(lk, Sprintf("write error: %v", hw::ErrorText(ec)));
         self->kick(lk);
     };
     if (imm) {

@@ -13,6 +13,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
+#include "internal/core/syserror.hpp"
 #include "internal/multiplayer/admission.hpp"
 #include "internal/multiplayer/contenthash.hpp"
 #include "internal/multiplayer/coopwire.hpp"
@@ -290,7 +291,7 @@ struct Server::Impl : linkEngine {
             if (ec || self->closed) {
                 if (self->conn == lk) self->conn = nullptr;
                 l.unlock();
-                if (ec) log::Printf("[MP Server] upgrade error: %v", ec.message());
+                if (ec) log::Printf("[MP Server] upgrade error: %v", hw::ErrorText(ec));
                 lk->ended = true;
                 beast::error_code ignored;
                 beast::get_lowest_layer(lk->ws).socket().close(ignored);
@@ -326,7 +327,7 @@ struct Server::Impl : linkEngine {
         lk->ws.async_read(lk->readBuf, [self = me(), lk](beast::error_code ec, size_t) {
             lk->readTimer.cancel();
             if (lk->ended) return;
-            if (ec) return self->endLink(lk, Sprintf("read error: %v", ec.message()));
+            if (ec) return self->endLink(lk, Sprintf("read error: %v", hw::ErrorText(ec)));
             const bool binary = lk->ws.got_binary();
             const auto data = lk->readBuf.data();
             const std::string text(static_cast<const char*>(data.data()), data.size());
@@ -498,12 +499,12 @@ Result<int> Server::Start(const std::string& address) {
     if (p->joinErr) return Fail(*p->joinErr);
     beast::error_code ec;
     const auto ip = net::ip::make_address_v4(address, ec);
-    if (ec) return Fail(Errorf("multiplayer: listen on %q: %v", address, ec.message()));
+    if (ec) return Fail(Errorf("multiplayer: listen on %q: %v", address, hw::ErrorText(ec)));
     const tcp::endpoint ep(ip, 0);
     p->acceptor.open(ep.protocol(), ec);
     if (!ec) p->acceptor.bind(ep, ec);
     if (!ec) p->acceptor.listen(net::socket_base::max_listen_connections, ec);
-    if (ec) return Fail(Errorf("multiplayer: listen on %q: %v", address, ec.message()));
+    if (ec) return Fail(Errorf("multiplayer: listen on %q: %v", address, hw::ErrorText(ec)));
     p->address = address;
     p->port = p->acceptor.local_endpoint().port();
     p->accept();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "internal/core/format.hpp"
+#include "internal/core/syserror.hpp"
 #include "internal/devserver/mcp/listen.hpp"
 
 namespace hw::devmcp {
@@ -303,7 +304,7 @@ Result<std::unique_ptr<Server>> ServeLoopback(uint16_t port, Bridge& bridge, Lim
     if (!ec) reuseListenAddress(p->acceptor, ec);
     if (!ec) p->acceptor.bind(ep, ec);
     if (!ec) p->acceptor.listen(net::socket_base::max_listen_connections, ec);
-    if (ec) return Fail(Wrap(Error(ec.message()), "devmcp: listen %s", addr));
+    if (ec) return Fail(Wrap(Error(hw::ErrorText(ec)), "devmcp: listen %s", addr));
     p->port = p->acceptor.local_endpoint().port();
     p->accept();
     auto* raw = p.get();

@@ -8,6 +8,7 @@
 
 #include "internal/core/format.hpp"
 #include "internal/core/log.hpp"
+#include "internal/core/syserror.hpp"
 #include "internal/diagnostics/logrelay/logrelay.hpp"
 #include "internal/diagnostics/logrelay/table.hpp"
 
@@ -157,17 +158,17 @@ Result<std::unique_ptr<Discoverer>> NewDiscoverer(Options opts) {
     const std::string where = Sprintf("listen udp4 %s:%d", opts.ListenIP, static_cast<int>(opts.ListenPort));
     error_code ec;
     asio::ip::address_v4 ip = asio::ip::make_address_v4(opts.ListenIP, ec);
-    if (ec) return Fail(Error(Sprintf("%s: %s", where, ec.message())));
+    if (ec) return Fail(Error(Sprintf("%s: %s", where, hw::ErrorText(ec))));
     p->sock.open(udp::v4(), ec);
-    if (ec) return Fail(Error(Sprintf("%s: socket: %s", where, ec.message())));
+    if (ec) return Fail(Error(Sprintf("%s: socket: %s", where, hw::ErrorText(ec))));
     p->sock.bind({ip, opts.ListenPort}, ec);
-    if (ec) return Fail(Error(Sprintf("%s: bind: %s", where, ec.message())));
+    if (ec) return Fail(Error(Sprintf("%s: bind: %s", where, hw::ErrorText(ec))));
     p->port = p->sock.local_endpoint(ec).port();
 
     p->sock.set_option(asio::socket_base::broadcast(true), ec);
-    if (ec) log::Printf("[LOG Relay] SO_BROADCAST failed: %v", ec.message());
+    if (ec) log::Printf("[LOG Relay] SO_BROADCAST failed: %v", hw::ErrorText(ec));
     p->sock.set_option(asio::socket_base::reuse_address(true), ec);
-    if (ec) log::Printf("[LOG Relay] SO_REUSEADDR failed: %v", ec.message());
+    if (ec) log::Printf("[LOG Relay] SO_REUSEADDR failed: %v", hw::ErrorText(ec));
 
     p->source = opts.Targets ? opts.Targets : SystemTargets();
     Discoverer::impl* raw = p.get();

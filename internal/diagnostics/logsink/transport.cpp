@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "internal/core/format.hpp"
+#include "internal/core/syserror.hpp"
 #include "internal/diagnostics/logsink/remote.hpp"
 
 namespace hw::logsink {
@@ -84,7 +85,7 @@ public:
                 resolver.cancel();
                 return Fail(timedOut("dial", network, address));
             }
-            if (st->ec) return Fail(Error(Sprintf("dial %s %s: %s", network, address, st->ec.message())));
+            if (st->ec) return Fail(Error(Sprintf("dial %s %s: %s", network, address, hw::ErrorText(st->ec))));
             for (const auto& [a, p] : st->found) {
                 addrs.push_back(a);
                 port = p;
@@ -97,7 +98,7 @@ public:
             if (!ec) udpSock.connect({addrs.front(), port}, ec);
             if (ec) {
                 udpSock.close(ec);
-                return Fail(Error(Sprintf("dial udp %s: %s", address, ec.message())));
+                return Fail(Error(Sprintf("dial udp %s: %s", address, hw::ErrorText(ec))));
             }
             connected = true;
             return Ok();
@@ -117,7 +118,7 @@ public:
         }
         if (cec) {
             tcpSock.close(ec);
-            return Fail(Error(Sprintf("dial tcp %s: %s", address, cec.message())));
+            return Fail(Error(Sprintf("dial tcp %s: %s", address, hw::ErrorText(cec))));
         }
         connected = true;
         return Ok();
@@ -144,7 +145,7 @@ public:
             abandon(done);
             return Fail(timedOut("write", network, address));
         }
-        if (wec) return Fail(Error(Sprintf("write %s %s: %s", network, address, wec.message())));
+        if (wec) return Fail(Error(Sprintf("write %s %s: %s", network, address, hw::ErrorText(wec))));
         return written;
     }
 
