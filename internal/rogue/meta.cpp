@@ -7,6 +7,7 @@
 #include "internal/core/format.hpp"
 #include "internal/core/numconv.hpp"
 #include "internal/rogue/archetypes.hpp"
+#include "internal/pmath/pmath.hpp"
 
 namespace hw::rogue {
 
@@ -206,7 +207,7 @@ const RogueUpgrade* FindUpgrade(std::string_view id) {
 
 int64_t UpgradeCost(const RogueUpgrade& u, int64_t currentLevel) {
     if (currentLevel >= u.MaxLevel) return 0;
-    return RoundToInt(double(u.BaseCost) * std::pow(u.CostGrowth, double(std::max<int64_t>(currentLevel, 0))));
+    return RoundToInt(double(u.BaseCost) * pmath::Pow(u.CostGrowth, double(std::max<int64_t>(currentLevel, 0))));
 }
 
 int64_t ClampedUpgradeLevel(const std::unordered_map<std::string, int64_t>* levels, std::string_view id) {

@@ -4,6 +4,7 @@
 #include "internal/data/enemies.hpp"
 #include "internal/versus/bot/bot.hpp"
 #include "internal/versus/rules.hpp"
+#include "internal/pmath/pmath.hpp"
 
 namespace hw::versus {
 
@@ -34,7 +35,7 @@ void laneSample(const data::EnemyPath& route, int i, double& x, double& y) {
 double versusBotMissileLevelPower(uint8_t level) {
     const auto* def = data::GetTower("missile");
     if (def == nullptr) return 1;
-    return std::pow(def->DamageUpgrade * def->FireRateUpgrade, level);
+    return pmath::Pow(def->DamageUpgrade * def->FireRateUpgrade, double(level));
 }
 
 uint8_t versusBot::requiredAirUpgradeLevel(int64_t flyers) const {
@@ -62,7 +63,7 @@ std::pair<int64_t, uint8_t> versusBot::airCapacityForWave(int64_t w, int64_t f) 
             const int64_t tm = std::max<int64_t>(ceilDiv(tf, profile.flyersPerMissile), 1);
             const uint8_t tl = requiredAirUpgradeLevel(tf);
             if (profile.airPressureExponent > 0) level = std::min<uint8_t>(profile.maxUpgrade, 3);
-            const double m = std::ceil(std::pow(g, profile.airPressureExponent) * (double(f) / double(tf)) *
+            const double m = std::ceil(pmath::Pow(g, profile.airPressureExponent) * (double(f) / double(tf)) *
                                        double(tm) * versusBotMissileLevelPower(tl) / versusBotMissileLevelPower(level));
             if (m > double(missiles)) missiles = m >= double(versusBotMaxTowersPerSeat()) ? versusBotMaxTowersPerSeat() : int64_t(m);
         }

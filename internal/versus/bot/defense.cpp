@@ -102,7 +102,7 @@ double versusBotClassEffect(std::string_view tower, uint8_t cls) {
 double versusBotLevelPower(const data::TowerDef* def, uint8_t level) {
     if (def == nullptr || level == 0) return 1;
     const double per = def->FireRate <= 0 ? def->DamageUpgrade : def->DamageUpgrade * def->FireRateUpgrade;
-    return std::pow(per, level) * std::pow(0.83, level);
+    return pmath::Pow(per, double(level)) * pmath::Pow(0.83, double(level));
 }
 
 versusBotDefense versusBotTowerPower(const data::TowerDef* def, uint8_t level, const versusBotClassMix& mix) {
@@ -116,7 +116,7 @@ versusBotDefense versusBotTowerPower(const data::TowerDef* def, uint8_t level, c
 }
 
 double versusBotTowerRange(const data::TowerDef& def, uint8_t level) {
-    return def.Range * std::pow(def.RangeUpgrade, level);
+    return def.Range * pmath::Pow(def.RangeUpgrade, double(level));
 }
 
 bool versusBotIsSupportTower(std::string_view tower) {

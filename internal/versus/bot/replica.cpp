@@ -4,6 +4,7 @@
 #include "internal/core/format.hpp"
 #include "internal/versus/bot/bot.hpp"
 #include "internal/versus/dualstate.hpp"
+#include "internal/pmath/pmath.hpp"
 
 namespace hw::versus {
 
@@ -90,7 +91,7 @@ Result<void> versusBotReplica::applyActionEcho(uint8_t, uint8_t playerID, std::s
                 const double dx = a->TargetPosX - t->x, dy = a->TargetPosY - t->y;
                 if (!finite(dx) || !finite(dy) || dx * dx + dy * dy <= 0.000001)
                     return Fail(Error("versus bot: invalid Sentinel-facing echo"));
-                t->sentinelFacing = std::atan2(dy, dx);
+                t->sentinelFacing = pmath::Atan2(dy, dx);
                 t->sentinelReady = true;
             }
             break;

@@ -11,6 +11,7 @@
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/world/sounds.hpp"
+#include "internal/pmath/pmath.hpp"
 
 namespace hw::gameplay {
 
@@ -273,7 +274,7 @@ void applyFirewallDamage(World& w, const ARIAFirewall& fw) {
     if (!w.enemyGrid || fw.Def == nullptr) return;
     const data::StarUpgradeDef* d = fw.Def;
     geom::Vec2 mid{(fw.Start.X + fw.End.X) / 2, (fw.Start.Y + fw.End.Y) / 2};
-    double half = std::hypot(fw.End.X - fw.Start.X, fw.End.Y - fw.Start.Y) / 2;
+    double half = pmath::Hypot(fw.End.X - fw.Start.X, fw.End.Y - fw.Start.Y) / 2;
     std::vector<int>& hits = w.enemyGrid->QueryRadius(w.queryResults, mid.X, mid.Y, half + 30 * w.worldScale);
     if (v == "diminuendo") {
         for (int idx : hits) {

@@ -17,6 +17,7 @@
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/pmath/pmath.hpp"
 
 namespace hw::gameplay {
 
@@ -74,7 +75,9 @@ std::optional<geom::Vec2> findValidPositionNear(ariaRoom s, std::span<const geom
         const int64_t n = std::max<int64_t>(8, int64_t(2 * std::numbers::pi * r / ringStep));
         for (int64_t k = 0; k < n; ++k) {
             const double a = double(k) * 2 * std::numbers::pi / double(n);
-            const double px = x + r * std::cos(a), py = y + r * std::sin(a);
+            double c = 0, sn = 0;
+            pmath::SinCos(a, sn, c);
+            const double px = x + r * c, py = y + r * sn;
             if (isValidMissilePosition(s, found, px, py, spacing)) return geom::Vec2{px, py};
         }
     }

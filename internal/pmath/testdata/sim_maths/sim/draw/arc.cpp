@@ -1,0 +1,3 @@
+#include <cmath>
+
+double arcX(double a) { return std::cos(a); }

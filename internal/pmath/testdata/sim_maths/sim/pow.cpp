@@ -1,0 +1,3 @@
+#include <cmath>
+
+double grow(double x, int n) { return std::pow(x, n); }
