@@ -383,7 +383,18 @@ elseif(MODE STREQUAL "bad")
     "--level 1 --seed 1 --aria da_capo,da_capo,da_capo,da_capo,da_capo"
     "--level 1 --seed 1 --hero nobody"
     "--level 1 --seed 1 --briefing --briefing"
-    "--maze 18 --endless --seed 1 --start-wave 45 --record ${WORK}/start_wave.hwr")
+    "--maze 18 --endless --seed 1 --start-wave 45 --record ${WORK}/start_wave.hwr"
+    # What a replay file decides, the command line may not change.
+    "--replay ${WORK}/any.hwrp --maze 3"
+    "--replay ${WORK}/any.hwrp --start-wave 10"
+    "--replay ${WORK}/any.hwrp --endless"
+    "--replay ${WORK}/any.hwrp --difficulty hard"
+    "--replay ${WORK}/any.hwrp --hero hero_adagio"
+    "--replay ${WORK}/any.hwrp --aria fermata"
+    "--replay ${WORK}/any.hwrp --coop 1"
+    # Co-op writes no replay; a roguelike fight plays its run's difficulty.
+    "--coop 1 --seed 1 --actions ${DATA}/coop_op4.txt --record ${WORK}/coop.hwrp"
+    "--rogue-node 5 --seed 42 --difficulty hard")
   foreach(c IN LISTS cases)
     separate_arguments(args UNIX_COMMAND "${c}")
     simrun_run(code so se ${args})
@@ -395,6 +406,14 @@ elseif(MODE STREQUAL "bad")
     endif()
     string(REGEX MATCH "^[^\n]*" line "${se}")
     message(STATUS "simrun ${c} -> ${line}")
+  endforeach()
+  # --help answers beside other flags too, on both of simrun's parsers.
+  foreach(c "--help" "--level 1 --seed 1 --help" "--replay ${WORK}/any.hwrp -h" "--versus-bot 2 --help")
+    separate_arguments(args UNIX_COMMAND "${c}")
+    simrun_run(code so se ${args})
+    if(NOT code EQUAL 0 OR NOT so MATCHES "^usage: simrun --level N" OR NOT se STREQUAL "")
+      message(FATAL_ERROR "simrun ${c}: expected the usage and exit 0, got ${code}:\n${so}${se}")
+    endif()
   endforeach()
 
 elseif(MODE STREQUAL "maze")

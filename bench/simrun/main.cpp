@@ -4,8 +4,9 @@
 //   simrun --level N --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace]
 //          [--hero ID|none] [--aria A,B,C,D] [--briefing] [--record FILE]
 //   simrun --replay FILE [--song FILE] [--briefing] [--workers K] [--trace]
-//   simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace] [--record FILE]
-//   simrun --maze N --seed S [--endless] [--start-wave W] [--actions FILE] [--workers K] [--trace] [--record FILE]
+//   simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--hero ID|none]
+//          [--aria A,B,C,D] [--briefing] [--trace] [--record FILE]
+//   simrun --maze N --seed S [--endless] [--start-wave W | --record FILE] [--actions FILE] [--workers K] [--trace]
 //   simrun --coop N --seed S [--difficulty D] --actions FILE [--workers K] [--trace]
 //
 // --record writes the encounter's replay file to FILE once it is won or lost;
@@ -101,9 +102,10 @@ constexpr std::string_view usage =
     "usage: simrun --level N --seed S [--difficulty D] [--actions FILE] [--workers K] [--hero ID|none]\n"
     "              [--aria A,B,C,D] [--briefing] [--record FILE] [--trace]\n"
     "       simrun --replay FILE [--song FILE] [--briefing] [--workers K] [--trace]\n"
-    "       simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--trace] [--record FILE]\n"
-    "       simrun --maze N --seed S [--endless] [--start-wave W] [--actions FILE] [--workers K] [--trace]\n"
-    "              [--record FILE]\n"
+    "       simrun --song FILE --seed S [--difficulty D] [--actions FILE] [--workers K] [--hero ID|none]\n"
+    "              [--aria A,B,C,D] [--briefing] [--trace] [--record FILE]\n"
+    "       simrun --maze N --seed S [--endless] [--start-wave W | --record FILE] [--actions FILE] [--workers K]\n"
+    "              [--trace]\n"
     "       simrun --coop N --seed S [--difficulty D] --actions FILE [--workers K] [--trace]\n"
     "       simrun --rogue-node N --seed S [--archetype A] [--actions FILE] [--workers K] [--trace]\n"
     "              [--record FILE]\n"
@@ -311,9 +313,17 @@ Result<options> parseFlags(int argc, char** argv) {
             o.workers = *n;
         }
     }
+    auto given = [&](std::string_view name) {
+        for (size_t k = 0; k < std::size(known); ++k)
+            if (known[k] == name) return seen[k];
+        return false;
+    };
     if (!o.replayPath.empty()) {
         if (haveLevel || haveSeed || !o.actionsPath.empty() || !o.recordPath.empty())
             return Fail(Error("--replay takes the level, seed and actions from its file"));
+        // What the file decides, the command line may not change.
+        for (std::string_view f : {"--maze", "--start-wave", "--endless", "--difficulty", "--hero", "--aria", "--coop"})
+            if (given(f)) return Fail(Error(Sprintf("--replay plays the game its file holds: no %s", f)));
         if (seen[std::size(known) - 1] && o.rogueNode < 0) return Fail(Error("--archetype needs --rogue-node"));
         if (o.rogueNode >= 0 && (!o.songPath.empty() || o.maze > 0))
             return Fail(Error("--rogue-node plays a roguelike fight: no --song or --maze"));
@@ -324,11 +334,13 @@ Result<options> parseFlags(int argc, char** argv) {
     if (o.rogueNode >= 0) {
         if (haveLevel || !o.songPath.empty() || o.maze > 0 || !o.replayPath.empty())
             return Fail(Error("--rogue-node plays a roguelike fight: no --level, --song, --maze or --replay"));
+        if (given("--difficulty")) return Fail(Error("--rogue-node plays the run's own difficulty: no --difficulty"));
         if (!haveSeed) return Fail(Error("--seed is required"));
         return o;
     }
     if (o.coop > 0) {
         if (haveLevel || !o.songPath.empty() || o.maze > 0) return Fail(Error("--coop plays an operation: no --level, --song or --maze"));
+        if (!o.recordPath.empty()) return Fail(Error("--coop writes no replay: no --record"));
         if (!haveSeed) return Fail(Error("--seed is required"));
         // A co-op wave starts only once both seats asked for it; without their
         // actions the operation would wait at wave 0 until the run's limit.
@@ -506,9 +518,12 @@ Result<std::vector<uint8_t>> readReplayFile(const std::string& path) {
 }
 
 int run(int argc, char** argv) {
-    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-        std::fputs(usage.data(), stdout);
-        return 0;
+    // Asked for help, simrun gives it, whatever else the line holds.
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            std::fputs(usage.data(), stdout);
+            return 0;
+        }
     }
     data::Init();
     auto opts = parseFlags(argc, argv);
@@ -724,6 +739,8 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") return run(argc, argv);
     if (int code = 0; hw::simrun::runVersusBotOption(argc, argv, code)) return code;
     return run(argc, argv);
 }

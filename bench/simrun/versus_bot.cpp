@@ -41,8 +41,13 @@ int playOne(int argc, char** argv) {
     unsigned difficulty = 0;
     uint64_t seed = 1;
     versusBotOpponent opponent = versusBotOpponent::scripted;
+    std::vector<std::string_view> seen;
     for (int i = 1; i < argc; i += 2) {
         const std::string_view flag = argv[i];
+        if (flag != "--versus-bot" && flag != "--seed" && flag != "--opponent" && flag != "--workers")
+            return fail(Sprintf("unknown flag %s", flag));
+        if (std::find(seen.begin(), seen.end(), flag) != seen.end()) return fail(Sprintf("flag %s given twice", flag));
+        seen.push_back(flag);
         if (i + 1 >= argc) return fail(Sprintf("%s needs a value", flag));
         const std::string_view v = argv[i + 1];
         if (flag == "--versus-bot") {
@@ -78,8 +83,12 @@ int playOne(int argc, char** argv) {
 int table(int argc, char** argv) {
     uint64_t seeds = 20;
     unsigned workers = 1;
+    std::vector<std::string_view> seen;
     for (int i = 2; i < argc; i += 2) {
         const std::string_view flag = argv[i];
+        if (flag != "--seeds" && flag != "--workers") return fail(Sprintf("--versus-bot-table: unknown flag %s", flag));
+        if (std::find(seen.begin(), seen.end(), flag) != seen.end()) return fail(Sprintf("flag %s given twice", flag));
+        seen.push_back(flag);
         if (i + 1 >= argc) return fail(Sprintf("%s needs a value", flag));
         const std::string_view v = argv[i + 1];
         if (flag == "--seeds") {
