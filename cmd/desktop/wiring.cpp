@@ -47,6 +47,7 @@
 #include "internal/scenes/stageselect/options_settings.hpp"
 #include "internal/scenes/stageselect/gameplay_view.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
+#include "internal/multiplayer/discovery.hpp"
 #include "cmd/desktop/rogue_wiring.hpp"
 #include "cmd/desktop/versus_scene_wiring.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
@@ -772,8 +773,12 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     p->hub.SetVersusReplayViewer(&p->versusReplay->hub, hw::game::SceneVersusReplay);
     p->hub.SetVersusTraining(&p->versusBot->hub, hw::game::SceneVersusBot);
     // Two executables on one machine (the journeys) keep their LAN lobby on 127.0.0.1.
-    if (!hw::desktopapp::processEnv("HALCYONWARDE_LAN_LOOPBACK").empty())
-        p->hub.SetLobbyEnvironment(hw::stageselect::LoopbackLobbyEnvironment());
+    // A loopback address as the value puts this one's own end there.
+    if (const std::string lan = hw::desktopapp::processEnv("HALCYONWARDE_LAN_LOOPBACK"); !lan.empty()) {
+        const auto ip = hw::multiplayer::parseIPv4(lan);
+        p->hub.SetLobbyEnvironment(hw::stageselect::LoopbackLobbyEnvironment(
+            ip && (*ip >> 24) == 127 ? hw::multiplayer::formatIPv4(*ip) : std::string("127.0.0.1")));
+    }
     p->hubAchievements = std::make_unique<hw::stageselect::achievementView>(*p->achievements);
     p->hub.SetAchievements(p->hubAchievements.get());
     p->gameplayAchievements = std::make_unique<hw::game::GameplayAchievementAdapter>(*p->achievements);

@@ -249,7 +249,8 @@ struct Broadcaster::Impl : std::enable_shared_from_this<Broadcaster::Impl> {
     std::vector<InterfaceAddr> ifs;
     bool injectedTargets = false;
     answerBudget budget{16};
-    std::array<char, 128> buf{};
+    static constexpr size_t queryBytes = 128;
+    std::vector<char> buf = std::vector<char>(datagramBuffer);
     udp::endpoint from;
     std::jthread thread;
     std::mutex mu;
@@ -280,7 +281,7 @@ struct Broadcaster::Impl : std::enable_shared_from_this<Broadcaster::Impl> {
     }
 
     void answer(size_t n) {
-        auto q = decodeDiscoveryAnnounce(std::string_view(buf.data(), n));
+        auto q = decodeDiscoveryAnnounce(std::string_view(buf.data(), std::min(n, queryBytes)));
         if (!q || q->Game != gameTag || q->Query != 1 || !(q->Service.empty() || q->Service == serviceName)) return;
         if (!from.address().is_v4()) return;
         const uint32_t src = from.address().to_v4().to_uint();
@@ -371,7 +372,8 @@ struct Discoverer::Impl : std::enable_shared_from_this<Discoverer::Impl> {
     net::steady_timer queryTick{ioc}, expireTick{ioc};
     std::string query;
     std::vector<DiscoveryTarget> targets;
-    std::array<char, 1024> buf{};
+    static constexpr size_t announceBytes = 1024;
+    std::vector<char> buf = std::vector<char>(datagramBuffer);
     udp::endpoint from;
     hostTable table;
     std::jthread thread;
@@ -388,7 +390,7 @@ struct Discoverer::Impl : std::enable_shared_from_this<Discoverer::Impl> {
     }
 
     void heard(size_t n) {
-        auto a = decodeDiscoveryAnnounce(std::string_view(buf.data(), n));
+        auto a = decodeDiscoveryAnnounce(std::string_view(buf.data(), std::min(n, announceBytes)));
         if (!a || a->Game != gameTag || a->Port == 0 || !(a->Service.empty() || a->Service == serviceName)) return;
         const auto ip = from.address();
         std::string host = ip.to_string();

@@ -88,11 +88,11 @@ lanLobby::~lanLobby() {
     }
 }
 
-lobbyEnv LoopbackLobbyEnvironment() {
+lobbyEnv LoopbackLobbyEnvironment(const std::string& own) {
     const uint32_t lo = *mp::parseIPv4("127.0.0.1");
-    auto net = [lo] {
+    auto net = [lo, own] {
         mp::DiscoveryNet n;
-        n.BindAddress = "127.0.0.1";
+        n.BindAddress = own;
         n.Interfaces = [lo] { return std::vector<mp::InterfaceAddr>{{"lo", lo, 0xFF000000u}}; };
         n.LocalAddress = [] { return std::optional<uint32_t>(); };
         n.Broadcast = std::vector<mp::DiscoveryTarget>{{lo, mp::DiscoveryPort}};
@@ -100,7 +100,7 @@ lobbyEnv LoopbackLobbyEnvironment() {
         return n;
     };
     lobbyEnv e;
-    e.localAddrs = [] { return std::vector<localAddr>{{"127.0.0.1", "lo"}}; };
+    e.localAddrs = [own] { return std::vector<localAddr>{{own, "lo"}}; };
     e.announceNet = net;
     e.discoverNet = net;
     return e;

@@ -97,7 +97,10 @@ struct lobbyEnv {
 // A lobby kept to this machine: it hosts on 127.0.0.1, and announces and
 // looks for hosts on 127.0.0.1's discovery port only, so nothing it sends
 // leaves the machine (two executables on one machine, as the journeys run).
-lobbyEnv LoopbackLobbyEnvironment();
+// With another loopback address as `own` the lobby hosts and listens there
+// but still sends to 127.0.0.1's discovery port: a guest there finds a host
+// that holds 127.0.0.1's port, which its own socket could not share.
+lobbyEnv LoopbackLobbyEnvironment(const std::string& own = "127.0.0.1");
 
 // The lobby's record; its zero value is the landing step with nothing open.
 struct multiplayerState {

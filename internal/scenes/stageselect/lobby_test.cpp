@@ -285,21 +285,25 @@ TEST(LobbyDial, QuittingDuringAHungDialDoesNotWaitForTheTransport) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
 }
 
-// The loopback lobby hosts on 127.0.0.1 and sends discovery nowhere else.
+// The loopback lobby hosts on its own loopback address (127.0.0.1 unless
+// given another) and sends discovery to 127.0.0.1's port only.
 TEST(LobbyLoopback, HostsAndSendsOnThisMachineOnly) {
-    const lobbyEnv e = LoopbackLobbyEnvironment();
-    ASSERT_TRUE(e.localAddrs && e.announceNet && e.discoverNet);
-    const auto addrs = e.localAddrs();
-    ASSERT_EQ(addrs.size(), 1u);
-    EXPECT_EQ(addrs[0].IP, "127.0.0.1");
-    const uint32_t lo = *mp::parseIPv4("127.0.0.1");
-    for (const mp::DiscoveryNet& n : {e.announceNet(), e.discoverNet()}) {
-        EXPECT_EQ(n.BindAddress, "127.0.0.1");
-        ASSERT_TRUE(n.Broadcast && n.Sweep);
-        for (const auto& t : *n.Broadcast) EXPECT_EQ(t.IP, lo);
-        EXPECT_TRUE(n.Sweep->empty());
-        EXPECT_FALSE(n.LocalAddress());
-        for (const auto& i : n.Interfaces()) EXPECT_EQ(i.Addr, lo);
+    for (const std::string own : {"127.0.0.1", "127.0.0.2"}) {
+        SCOPED_TRACE(own);
+        const lobbyEnv e = LoopbackLobbyEnvironment(own);
+        ASSERT_TRUE(e.localAddrs && e.announceNet && e.discoverNet);
+        const auto addrs = e.localAddrs();
+        ASSERT_EQ(addrs.size(), 1u);
+        EXPECT_EQ(addrs[0].IP, own);
+        const uint32_t lo = *mp::parseIPv4("127.0.0.1");
+        for (const mp::DiscoveryNet& n : {e.announceNet(), e.discoverNet()}) {
+            EXPECT_EQ(n.BindAddress, own);
+            ASSERT_TRUE(n.Broadcast && n.Sweep);
+            for (const auto& t : *n.Broadcast) EXPECT_EQ(t.IP, lo);
+            EXPECT_TRUE(n.Sweep->empty());
+            EXPECT_FALSE(n.LocalAddress());
+            for (const auto& i : n.Interfaces()) EXPECT_EQ(i.Addr, lo);
+        }
     }
 }
 

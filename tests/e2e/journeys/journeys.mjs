@@ -827,7 +827,7 @@ if (!journeys[name] || !gamePath) {
   process.exit(2);
 }
 // Under Wine the game draws on the caller's X display (tools/hw.sh's own
-// Xvfb) and keeps its data where APPDATA points, in the journey's folder.
+// Xvfb) and keeps its data in the journey's folder, in a Wine prefix of its own (windowsData).
 // A journey that needs a profile of its own plays on a player's data folder
 // holding it.
 const profiles = {

@@ -1,7 +1,7 @@
 // Starting the real executable for an end-to-end run: agent mode on a free
 // loopback port, with its own temporary data, cache and working folders.
 import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import net from "node:net";
 import os from "node:os";
 import path from "node:path";
@@ -73,8 +73,11 @@ export async function startGame(gamePath, opts = {}) {
     HALCYONWARDE_DRAW_ON_DEMAND: process.env.HW_JOURNEY_DRAW_ON_DEMAND ?? "1",
     ...(opts.env ?? {}),
   };
-  // A Windows build reads its data folder from APPDATA, as a Windows path.
-  if (opts.windowsData) env.APPDATA = "Z:" + path.join(root, "appdata").replaceAll("/", "\\");
+  // A Windows build reads its data folder from APPDATA. Wine sets APPDATA
+  // from its prefix's user profile whatever the caller's environment says,
+  // so the game runs in a prefix of its own whose profile's AppData\Roaming
+  // is <root>/data, the folder playerDataFolder fills (and its Linux twin reads).
+  if (opts.windowsData) env.WINEPREFIX = ownWinePrefix(root, env.WINEPREFIX);
   for (const [k, v] of Object.entries(env)) if (v === "") delete env[k];
   const [cmd, ...args] = [...(opts.launcher ?? []), gamePath];
   const child = spawn(cmd, args, { cwd: root, env, stdio: ["ignore", "pipe", "pipe"] });
@@ -128,6 +131,31 @@ export async function startGame(gamePath, opts = {}) {
       if (!opts.root) rmSync(root, { recursive: true, force: true });
     },
   };
+}
+
+// A Wine prefix for one run in <root>/wineprefix: the shared prefix's
+// system folders linked, its registry and user folders copied, and the
+// profile's AppData folders the run's own. Its Wine server is its own too,
+// and ends with the run's game.
+export function ownWinePrefix(root, base = path.join(os.homedir(), ".wine")) {
+  const prefix = path.join(root, "wineprefix");
+  mkdirSync(path.join(prefix, "dosdevices"), { recursive: true });
+  symlinkSync("../drive_c", path.join(prefix, "dosdevices", "c:"));
+  symlinkSync("/", path.join(prefix, "dosdevices", "z:"));
+  for (const f of ["system.reg", "user.reg", "userdef.reg", ".update-timestamp"])
+    if (existsSync(path.join(base, f))) copyFileSync(path.join(base, f), path.join(prefix, f));
+  mkdirSync(path.join(prefix, "drive_c"));
+  for (const d of ["windows", "Program Files", "Program Files (x86)", "ProgramData"])
+    if (existsSync(path.join(base, "drive_c", d))) symlinkSync(path.join(base, "drive_c", d), path.join(prefix, "drive_c", d));
+  cpSync(path.join(base, "drive_c", "users"), path.join(prefix, "drive_c", "users"), { recursive: true, verbatimSymlinks: true });
+  for (const user of ["root", os.userInfo().username]) {
+    const appData = path.join(prefix, "drive_c", "users", user, "AppData");
+    if (!existsSync(appData)) continue;
+    rmSync(path.join(appData, "Roaming"), { recursive: true, force: true });
+    mkdirSync(path.join(root, "data"), { recursive: true });
+    symlinkSync(path.join(root, "data"), path.join(appData, "Roaming"));
+  }
+  return prefix;
 }
 
 // A player's settings for a run that is not about the picture. The game
