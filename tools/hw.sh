@@ -227,20 +227,52 @@ wine_versus_trace() {
   rm -rf "$out"
 }
 
-# The versus bot's headless match under Wine: the result line (with the
-# match's digest) must be the Linux build's, at the easiest and the hardest
-# difficulty.
+# The versus bot's headless match under Wine: every tick's digest up to the
+# decision and the result line must be the Linux build's, at the easiest and
+# the hardest difficulty (the bot's sums go through the portable maths).
 wine_versus_bot() {
-  local linux="$root/${HW_BUILD_DIR:-build/linux}/bench/simrun" d want got
+  local linux="$root/${HW_BUILD_DIR:-build/linux}/bench/simrun" d out
+  out="$(mktemp -d)"
   for d in 1 5; do
-    want="$(timeout 300 "$linux" --versus-bot "$d" --seed 9)" || return 1
-    got="$(cd "$1/bench" && timeout -k 10 600 wine simrun.exe --versus-bot "$d" --seed 9 | tr -d '\r')" || return 1
-    if [ "$want" != "$got" ]; then
-      printf 'hw: simrun --versus-bot %s under Wine differs from Linux:\n%s\n%s\n' "$d" "$want" "$got"
+    timeout 300 "$linux" --versus-bot "$d" --seed 9 --trace >"$out/linux.txt" || { rm -rf "$out"; return 1; }
+    (cd "$1/bench" && timeout -k 10 600 wine simrun.exe --versus-bot "$d" --seed 9 --trace) | tr -d '\r' >"$out/wine.txt"
+    if ! cmp -s "$out/linux.txt" "$out/wine.txt"; then
+      echo "hw: simrun --versus-bot $d --trace under Wine differs from Linux:"
+      diff "$out/linux.txt" "$out/wine.txt" | head -n 5
+      rm -rf "$out"
       return 1
     fi
-    echo "hw: under Wine as on Linux: $got"
+    echo "hw: under Wine as on Linux, tick by tick ($(grep -c '^{"tick"' "$out/wine.txt") ticks): $(tail -n 1 "$out/wine.txt")"
   done
+  rm -rf "$out"
+}
+
+# ARIA's casts on level 1 under Wine (a Dissonance firewall across the first
+# climb among them): every tick's checksum must be the Linux build's.
+wine_simrun_aria_trace() {
+  local linux="$root/${HW_BUILD_DIR:-build/linux}/bench/simrun" out
+  local args=(--level 1 --seed 7 --actions "$root/bench/simrun/testdata/aria_casts.txt" --aria da_capo,dissonance,fortissimo,fermata --trace)
+  out="$(mktemp -d)"
+  timeout 120 "$linux" "${args[@]}" >"$out/linux.txt" 2>/dev/null || { rm -rf "$out"; return 1; }
+  (cd "$1/bench" && timeout -k 10 300 wine simrun.exe "${args[@]}" 2>/dev/null) | tr -d '\r' >"$out/wine.txt"
+  if ! cmp -s "$out/linux.txt" "$out/wine.txt"; then
+    echo "hw: simrun --trace of ARIA's casts under Wine differs from Linux:"
+    diff "$out/linux.txt" "$out/wine.txt" | head -n 5
+    rm -rf "$out"
+    return 1
+  fi
+  echo "hw: simrun --trace of ARIA's casts under Wine: $(grep -c '^{"tick"' "$out/wine.txt") ticks as on Linux"
+  rm -rf "$out"
+}
+
+# A co-op match across the two builds: the Windows executable hosts from the
+# hub's lobby on the real discovery port (which once crashed it on its own
+# first announcement), the Linux one finds it by the LAN search and joins,
+# both play three waves with towers on both seats, and the paused guest shows
+# the host's field. About 40 s; the journey bounds its own waits.
+wine_lan_coop() {
+  timeout -k 10 600 bash "$root/tests/e2e/lan/wine_coop.sh" "$root/${HW_BUILD_DIR:-build/linux}/cmd/desktop/halcyonwarde" \
+    "$1/cmd/desktop/halcyonwarde.exe"
 }
 
 # The worker pool's tests and the parallel tick, repeated under Wine: a
@@ -276,6 +308,8 @@ run_windows_tests() {
     "wine_simrun_trace $dir"
     "wine_versus_trace $dir"
     "wine_versus_bot $dir"
+    "wine_simrun_aria_trace $dir"
+    "wine_lan_coop $dir"
     "wine_worker_repeat $dir/pkg/internal/scenes/gameplay/hw_gameplay_sim_test.exe"
     "python3 $root/tools/wine_screenshot.py --linux $root/${HW_BUILD_DIR:-build/linux}/cmd/desktop/halcyonwarde --windows $dir/cmd/desktop/halcyonwarde.exe"
   )

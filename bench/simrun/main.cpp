@@ -110,7 +110,7 @@ constexpr std::string_view usage =
     "       simrun --rogue-node N --seed S [--archetype A] [--actions FILE] [--workers K] [--trace]\n"
     "              [--record FILE]\n"
     "       simrun --replay FILE --rogue-node N [--archetype A] [--workers K] [--trace]\n"
-    "       simrun --versus-bot D [--seed S] [--opponent idle|scripted|expert|easiest]\n"
+    "       simrun --versus-bot D [--seed S] [--opponent idle|scripted|expert|easiest] [--trace]\n"
     "       simrun --versus-bot-table [--seeds N] [--workers K]\n";
 
 // The hero simrun's profile has selected.

@@ -55,7 +55,7 @@ elseif(MODE STREQUAL "bad")
   foreach(args "--versus-bot;0" "--versus-bot;6" "--versus-bot;x" "--versus-bot;2;--opponent;mirror"
                "--versus-bot;2;--seed" "--versus-bot;2;--workers;0" "--versus-bot;2;--workers;4" "--versus-bot;2;--level;1" "--versus-bot-table;--seed;1"
                "--versus-bot-table;--seeds;0" "--versus-bot-table;--workers"
-               "--versus-bot;2;--seed;1;--seed;2" "--versus-bot;2;--trace" "--versus-bot;2;--trace;1"
+               "--versus-bot;2;--seed;1;--seed;2" "--versus-bot;2;--trace;--trace" "--versus-bot;2;--trace;1" "--versus-bot;2;--level;1;--trace"
                "--versus-bot-table;--seeds;2;--seeds;3")
     versus_run(code so se ${args})
     if(NOT code EQUAL 2 OR NOT se MATCHES "^simrun: " OR NOT so STREQUAL "")

@@ -21,8 +21,9 @@ namespace {
 using versus::versusBotOpponent;
 
 constexpr const char* usage =
-    "usage: simrun --versus-bot D [--seed S] [--opponent idle|scripted|expert|easiest]\n"
+    "usage: simrun --versus-bot D [--seed S] [--opponent idle|scripted|expert|easiest] [--trace]\n"
     "           one headless match of the bot at difficulty D against seat 0, as one result line\n"
+    "           (--trace: one checksum line per tick before it)\n"
     "       simrun --versus-bot-table [--seeds N] [--workers K]\n"
     "           the bot's record at every difficulty against every seat 0; K workers play the matches\n";
 
@@ -41,13 +42,19 @@ int playOne(int argc, char** argv) {
     unsigned difficulty = 0;
     uint64_t seed = 1;
     versusBotOpponent opponent = versusBotOpponent::scripted;
+    bool trace = false;
     std::vector<std::string_view> seen;
     for (int i = 1; i < argc; i += 2) {
         const std::string_view flag = argv[i];
-        if (flag != "--versus-bot" && flag != "--seed" && flag != "--opponent" && flag != "--workers")
+        if (flag != "--versus-bot" && flag != "--seed" && flag != "--opponent" && flag != "--workers" && flag != "--trace")
             return fail(Sprintf("unknown flag %s", flag));
         if (std::find(seen.begin(), seen.end(), flag) != seen.end()) return fail(Sprintf("flag %s given twice", flag));
         seen.push_back(flag);
+        if (flag == "--trace") {
+            trace = true;
+            --i;  // it takes no value
+            continue;
+        }
         if (i + 1 >= argc) return fail(Sprintf("%s needs a value", flag));
         const std::string_view v = argv[i + 1];
         if (flag == "--versus-bot") {
@@ -68,7 +75,13 @@ int playOne(int argc, char** argv) {
             return fail(Sprintf("unknown flag %s", flag));
         }
     }
-    auto o = versus::playVersusBotMatch(uint8_t(difficulty), seed, opponent);
+    // Each tick's line: the first 8 bytes of the match's digest.
+    auto each = [](uint64_t tick, const versus::Digest& d) {
+        std::printf("{\"tick\":%llu,\"checksum\":\"%02x%02x%02x%02x%02x%02x%02x%02x\"}\n",
+                    static_cast<unsigned long long>(tick), d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7]);
+    };
+    auto o = versus::playVersusBotMatch(uint8_t(difficulty), seed, opponent,
+                                        trace ? std::function<void(uint64_t, const versus::Digest&)>(each) : nullptr);
     if (!o) {
         std::fprintf(stderr, "simrun: %s\n", o.error().Message().c_str());
         return 1;

@@ -386,7 +386,8 @@ uint32_t wavesSurvived(const VersusArenaView& v, bool fell) {
 
 }  // namespace
 
-Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t seed, versusBotOpponent opponent) {
+Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t seed, versusBotOpponent opponent,
+                                                 const std::function<void(uint64_t, const Digest&)>& onTick) {
     const VersusRules rules = DefaultVersusRules();
     auto engine = NewVersusEngine({seed, "mirror_warde_v1", {}, rules});
     if (!engine) return Fail(Errorf("versus bot match: %w", engine.error()));
@@ -512,6 +513,12 @@ Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t se
                 out.waves[j] = wavesSurvived(views[j], true);
                 out.fellAt[j] = tick;
             }
+        // The trace follows the match to its decision; past it each arena plays on alone.
+        if (onTick && (out.ticks == 0 || out.ticks == tick)) {
+            auto d = matchDigest(*engine, director);
+            if (!d) return Fail(Errorf("versus bot match: digest at tick %d: %w", tick, d.error()));
+            onTick(tick, *d);
+        }
 
         for (auto& b : bots) {
             const auto* sim = engine->Simulation(b->seat);

@@ -12,6 +12,7 @@
 // same match.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,7 +95,11 @@ struct versusBotMatchOutcome {
     Digest digest{};
 };
 
-Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t seed, versusBotOpponent opponent);
+// onTick, when given, gets the digest of the match (both arenas and the
+// director) after every tick up to the match's decision: a trace, to find
+// the first tick at which two builds part.
+Result<versusBotMatchOutcome> playVersusBotMatch(uint8_t difficulty, uint64_t seed, versusBotOpponent opponent,
+                                                 const std::function<void(uint64_t, const Digest&)>& onTick = {});
 
 // "versus-bot difficulty=D seed=S opponent=O result=R ticks=T played=P
 // waves=A/B integrity=A/B towers=A/B actions=N rejected=M stall=K rushes=A/B
