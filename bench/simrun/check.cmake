@@ -255,10 +255,13 @@ elseif(MODE STREQUAL "aria")
   endforeach()
 
 elseif(MODE STREQUAL "briefing")
-  # Level 1 without a hero: the briefing (ticks 1 to 60) and then the stage
-  # intro (to tick 110) each hold the encounter, so the checksum stands still,
-  # until the script's presses dismiss them; the hero chosen in the carousel
-  # is the one the build list then offers (its placement is not refused).
+  # Level 1 without a hero: the briefing (ticks 1 to 60) holds the encounter,
+  # so the checksum stands still, until the script's presses dismiss it; the
+  # stage intro then holds it until two more confirms, and those updates are
+  # no ticks at all (playback never holds for ARIA's lines, so neither
+  # counts them): after the briefing the checksum never stands still for
+  # long. The hero chosen in the carousel is the one the build list then
+  # offers (its placement is not refused).
   simrun_run(code so se --level 1 --seed 5 --workers 1 --hero none --briefing --trace
              --actions ${DATA}/briefing_stage1.txt)
   if(NOT code EQUAL 0)
@@ -269,32 +272,40 @@ elseif(MODE STREQUAL "briefing")
   endif()
   string(REGEX MATCHALL "{\"tick\":[0-9]+,\"checksum\":\"[0-9a-f]+\"}" lines "${so}")
   set(briefing "")
-  set(intro "")
+  set(last "")
+  set(still 0)
+  set(longest 0)
   set(moved FALSE)
   foreach(line IN LISTS lines)
     string(REGEX REPLACE ".*\"tick\":([0-9]+).*\"checksum\":\"([0-9a-f]+)\".*" "\\1;\\2" pair "${line}")
     list(GET pair 0 tick)
     list(GET pair 1 sum)
     if(tick LESS_EQUAL 60)
-      set(held briefing)
-    elseif(tick LESS_EQUAL 110)
-      set(held intro)
+      if(briefing STREQUAL "")
+        set(briefing "${sum}")
+      elseif(NOT sum STREQUAL briefing)
+        message(FATAL_ERROR "simrun --briefing: the encounter moved at tick ${tick} while ARIA's briefing was shown")
+      endif()
+    elseif(sum STREQUAL last)
+      math(EXPR still "${still} + 1")
+      if(still GREATER longest)
+        set(longest ${still})
+      endif()
     else()
-      if(NOT sum STREQUAL intro)
+      set(still 0)
+      if(NOT sum STREQUAL briefing)
         set(moved TRUE)
       endif()
-      continue()
     endif()
-    if("${${held}}" STREQUAL "")
-      set(${held} "${sum}")
-    elseif(NOT sum STREQUAL "${${held}}")
-      message(FATAL_ERROR "simrun --briefing: the encounter moved at tick ${tick} while ARIA's ${held} was shown")
-    endif()
+    set(last "${sum}")
   endforeach()
   if(NOT moved)
     message(FATAL_ERROR "simrun --briefing: play never started")
   endif()
-  message(STATUS "simrun --briefing: held through the briefing and the intro, then played")
+  if(longest GREATER 5)
+    message(FATAL_ERROR "simrun --briefing: the checksum stood still for ${longest} ticks after the briefing: the intro's hold was counted")
+  endif()
+  message(STATUS "simrun --briefing: held through the briefing; the intro's hold counted no ticks; then played")
 
 elseif(MODE STREQUAL "endscreen")
   # The end screen and the pause menu driven by input lines: a won level 1
@@ -491,14 +502,10 @@ elseif(MODE STREQUAL "replay")
         message(FATAL_ERROR "simrun record ${actions}: no replay file")
       endif()
       simrun_run(code replayed se --replay ${file} --workers ${workers} ${extra})
+      # The whole line: the updates ARIA's lines held live play (which
+      # playback never holds) count in neither.
       set(want "${recorded}")
       set(got "${replayed}")
-      if(extra STREQUAL "--briefing")
-        # Live play also counts the updates ARIA's lines held the game, which
-        # playback never holds: everything else must match.
-        string(REGEX REPLACE "\"ticks\":[0-9]+," "" want "${want}")
-        string(REGEX REPLACE "\"ticks\":[0-9]+," "" got "${got}")
-      endif()
       if(NOT code EQUAL 0 OR NOT got STREQUAL want OR se MATCHES "DESYNC")
         message(FATAL_ERROR "simrun replay ${actions} (workers ${workers}): exit ${code}\nrecorded ${recorded}replayed ${replayed}${se}")
       endif()

@@ -637,7 +637,8 @@ int run(int argc, char** argv) {
 
     // The result is the last encounter's: a retry or next stage from the end
     // screen or the pause menu starts counting again. Paused updates are not
-    // counted, so a pause shifts nothing but the actions' ticks. Once the
+    // counted, so a pause shifts nothing but the actions' ticks (nor are
+    // those ARIA's lines hold, which playback never holds). Once the
     // encounter is won or lost the run goes on while actions remain.
     size_t next = 0;
     uint64_t ticks = 0, updates = 0, lastReplayTick = 0;
@@ -664,16 +665,20 @@ int run(int argc, char** argv) {
         const bool pausedBefore = s.State() == StatePaused;
         bool counted = false;
         const uint64_t tickBefore = s.ReplayTick();
+        const bool ariaHeld = opts->briefing && !s.replayView().playing() && transmissions.HoldsGame();
         if (auto r = s.Update(); !r) {
             std::fprintf(stderr, "simrun: the encounter failed at tick %llu: %s\n",
                          static_cast<unsigned long long>(updates), r.error().Message().c_str());
             return 1;
         }
         ++updates;
+        // ARIA's lines hold live play, never playback: an update they held
+        // counts in neither, so a replay prints the recorded line whole.
+        const bool heldByAria = ariaHeld && s.ReplayTick() == tickBefore;
         if (s.ReplayTick() < lastReplayTick) {
             ticks = 0;  // re-entered
             outcome = "timeout";
-        } else if (outcome == "timeout" &&
+        } else if (outcome == "timeout" && !heldByAria &&
                    (s.ReplayTick() != tickBefore || (!pausedBefore && s.State() != StatePaused))) {
             ++ticks;  // an update that paused, stayed paused or resumed without a tick is not counted
             counted = true;
