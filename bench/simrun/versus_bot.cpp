@@ -75,6 +75,9 @@ int playOne(int argc, char** argv) {
             return fail(Sprintf("unknown flag %s", flag));
         }
     }
+    // Tens of thousands of lines: written in large blocks, which a pipe
+    // under Wine takes many times faster than line by line.
+    if (trace) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     // Each tick's line: the first 8 bytes of the match's digest.
     auto each = [](uint64_t tick, const versus::Digest& d) {
         std::printf("{\"tick\":%llu,\"checksum\":\"%02x%02x%02x%02x%02x%02x%02x%02x\"}\n",
