@@ -304,7 +304,6 @@ int runGame() {
     scenes.EnableMCPBridge().Close();
     if (devServer) devServer->Close();
     host->Close();
-    hw::clipboard::Close();
     if (!r) {
         hw::log::Printf("FATAL: %v", r.error());
         return 1;

@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <thread>
 
 namespace hw::clipboard {
 namespace {
 
-const std::vector<candidate> windowsList = {
-    {"clip", {}},
-    {"powershell", {"-NoProfile", "-NonInteractive", "-Command", "Set-Clipboard"}},
-    {"pwsh", {"-NoProfile", "-NonInteractive", "-Command", "Set-Clipboard"}},
-};
+// The list the Windows build tries, not a copy of it.
+const std::vector<candidate> windowsList = windowsClipboardCandidates();
 
 struct fakeShell {
     std::map<std::string, int> exitStatus;  // found programs and how they end
@@ -47,6 +45,22 @@ TEST(Clipboard, FailuresAreJoinedInOrder) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().Message(), "clip not found; powershell: exit status 1; pwsh not found");
     EXPECT_EQ(sh.input, "");  // an empty text is handed over like any other
+}
+
+// Each write runs on the caller's thread before Write returns, so two quick
+// copies both reach the clipboard, in order.
+TEST(Clipboard, QuickCopiesAreAllWrittenInOrder) {
+    std::vector<std::string> written;
+    std::vector<std::thread::id> threads;
+    auto write = [&](std::string_view t) -> Result<void> {
+        written.emplace_back(t);
+        threads.push_back(std::this_thread::get_id());
+        return Ok();
+    };
+    writeWith("SEED-1", write);
+    writeWith("SEED-2", write);
+    EXPECT_EQ(written, (std::vector<std::string>{"SEED-1", "SEED-2"}));
+    EXPECT_EQ(threads, (std::vector<std::thread::id>{std::this_thread::get_id(), std::this_thread::get_id()}));
 }
 
 }  // namespace

@@ -96,13 +96,7 @@ Result<void> run(const std::string& path, const std::vector<std::string>& args, 
 
 }  // namespace
 
-std::vector<candidate> clipboardCandidates() {
-    return {
-        {"clip", {}},
-        {"powershell", {"-NoProfile", "-NonInteractive", "-Command", "Set-Clipboard"}},
-        {"pwsh", {"-NoProfile", "-NonInteractive", "-Command", "Set-Clipboard"}},
-    };
-}
+std::vector<candidate> clipboardCandidates() { return windowsClipboardCandidates(); }
 
 Result<void> runClipboardWrite(std::string_view text) {
     return runWriteCommand(clipboardCandidates(), {lookPath, run}, text);
