@@ -4,6 +4,8 @@
 
 #include "internal/scenes/gameplay/handles/capacity_view.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/net/session.hpp"
+#include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 
 namespace hw::gameplay {
@@ -24,7 +26,8 @@ TEST(CapacityGauges, PreparedStorageReads) {
     for (std::string_view name :
          {"waves.procedural_spawns", "waves.procedural_boss_defs", "waves.procedural_labels",
           "waves.procedural_label_bytes", "waves.procedural_clear_labels", "waves.procedural_clear_bytes",
-          "text.threat_icons", "text.threat_ids", "selection.towers", "selection.unlocked_source",
+          "text.threat_icons", "text.threat_ids", "selection.towers", "selection.unlocked", "selection.unlocked_scratch",
+          "selection.unlocked_source",
           "input.touch_pressed", "input.touch_active", "combat.active_synergies", "combat.synergy_tower_refs",
           "reprise.snapshots", "replay.actions", "scratch.nexus_matching", "combat.nexus_buffed_refs",
           "ui.synergy_badge_towers",
@@ -32,6 +35,22 @@ TEST(CapacityGauges, PreparedStorageReads) {
         SCOPED_TRACE(name);
         EXPECT_GT(gauge(enc.scene, name), 0);
     }
+}
+
+// A two-seat match's frame lists read through its session, and 0 before one exists.
+TEST(CapacityGauges, MatchFrameListsReadThroughTheSession) {
+    headlessEncounter enc;
+    enc.enterCampaign(1, 3, 1, 1);
+    EXPECT_EQ(gauge(enc.scene, "multiplayer.host_enemies"), 0);
+    auto ns = std::make_shared<netSession>();
+    ns->enemyScratch.reserve(7), ns->enemies.reserve(9), ns->frameBytes.reserve(11), ns->eventScratch.reserve(13);
+    SceneDoor::modes(enc.scene).mp.session = ns;
+    const std::pair<std::string_view, int64_t> want[] = {{"multiplayer.host_enemies", 7},
+                                                         {"multiplayer.client_enemies", 9},
+                                                         {"multiplayer.decompress", 11},
+                                                         {"multiplayer.host_events", 13}};
+    for (const auto& [name, n] : want) EXPECT_EQ(gauge(enc.scene, name), n) << name;
+    SceneDoor::modes(enc.scene).mp.session.reset();
 }
 
 // The drawing's storage reads through the host's report, and 0 without one.

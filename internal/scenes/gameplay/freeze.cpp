@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/replay/state.hpp"
 #include "internal/scenes/gameplay/reprise/state.hpp"
 #include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/net/session.hpp"
 
 namespace hw::gameplay {
 
@@ -28,6 +29,13 @@ int64_t cap(const V& v) {
 
 spatial::Capacity gridCap(const std::unique_ptr<spatial::SpatialGrid>& g) {
     return g ? g->StorageCapacity() : spatial::Capacity{};
+}
+
+// A two-seat match's frame lists; 0 before a session exists.
+template <class F>
+int64_t netCap(const sceneCapacityView& s, F f) {
+    const auto& ns = s.modes().mp.session;
+    return ns ? int64_t(f(*ns)) : 0;
 }
 
 int64_t sumPathCap(const sceneCapacityView& s) {
@@ -188,7 +196,8 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"level.wave_spawns", gaugeNestedSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(sumWaveSpawnCap(s)); }},
         {"selection.towers", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.inputView().sel.towers)); }},
         {"selection.unlocked", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.inputView().sel.cachedUnlocked)); }},
-        {"selection.unlocked_scratch", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
+        // The scratch list is the cached list's own storage.
+        {"selection.unlocked_scratch", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.inputView().sel.cachedUnlocked)); }},
         {"selection.unlocked_source", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.inputView().sel.unlockedTowerSourceScratch)); }},
         {"spatial.enemy_query", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.world().queryResults)); }},
         {"spatial.hero_query", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.world().heroQueryBuf)); }},
@@ -268,22 +277,22 @@ const std::array<sceneCapacityGauge, sceneCapacityGaugeCount> gaugeTable{{
         {"mcp.sfx_drain", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(cap(s.dev().sfxDrainBuf)); }},
         {"replay.actions", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.replay().recorder() ? s.replay().recorder()->ActionCapacity() : 0); }},
         {"replay.tower_ids", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(s.replay().recorder() ? s.replay().recorder()->TowerIDCapacity() : 0); }},
-        {"multiplayer.compress", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"multiplayer.decompress", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"multiplayer.latest_state", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"multiplayer.compress", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { return netCap(s, [](const netSession& n) { return cap(n.sendBytes); }); }},
+        {"multiplayer.decompress", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { return netCap(s, [](const netSession& n) { return cap(n.frameBytes); }); }},
+        {"multiplayer.latest_state", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { return netCap(s, [](const netSession& n) { return n.latestState ? cap(n.latestState->Payload) : 0; }); }},
         {"multiplayer.sound_events", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
         {"multiplayer.damage_events", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
         {"multiplayer.vfx_events", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"multiplayer.host_enemies", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"multiplayer.host_projectiles", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"multiplayer.host_towers", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"multiplayer.host_clouds", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"multiplayer.host_events", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"multiplayer.client_enemies", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"multiplayer.client_projectiles", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"multiplayer.client_towers", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"multiplayer.client_clouds", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
-        {"multiplayer.client_events", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(0); }},
+        {"multiplayer.host_enemies", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { return netCap(s, [](const netSession& n) { return cap(n.enemyScratch); }); }},
+        {"multiplayer.host_projectiles", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { return netCap(s, [](const netSession& n) { return cap(n.projScratch); }); }},
+        {"multiplayer.host_towers", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { return netCap(s, [](const netSession& n) { return cap(n.towerScratch); }); }},
+        {"multiplayer.host_clouds", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { return netCap(s, [](const netSession& n) { return cap(n.cloudScratch); }); }},
+        {"multiplayer.host_events", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { return netCap(s, [](const netSession& n) { return cap(n.eventScratch); }); }},
+        {"multiplayer.client_enemies", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { return netCap(s, [](const netSession& n) { return cap(n.enemies); }); }},
+        {"multiplayer.client_projectiles", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { return netCap(s, [](const netSession& n) { return cap(n.projectiles); }); }},
+        {"multiplayer.client_towers", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { return netCap(s, [](const netSession& n) { return cap(n.towers); }); }},
+        {"multiplayer.client_clouds", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { return netCap(s, [](const netSession& n) { return cap(n.clouds); }); }},
+        {"multiplayer.client_events", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { return netCap(s, [](const netSession& n) { return cap(n.events); }); }},
         {"reprise.snapshots", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(repriseCap(s, [](const RepriseState& r) { return cap(r.Snapshots); })); }},
         {"reprise.rewind_indices", gaugeSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(repriseCap(s, [](const RepriseState& r) { return cap(r.RewindSnapIndices); })); }},
         {"reprise.snapshot_enemies", gaugeNestedSliceCapacity, [](const sceneCapacityView& s) -> int64_t { (void)s; return int64_t(repriseCap(s, [](const RepriseState& r) { return cap(r.storage.enemies); })); }},
