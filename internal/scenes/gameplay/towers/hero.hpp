@@ -40,6 +40,17 @@ void updateHeroOverture(World& s, Tower* hero, double dt);
 
 // One orbital hit; true when the orbital chains on.
 bool applyOrbitalHit(World& s, Tower* hero, OrbitalProjectile* o, Enemy* e);
+// A roguelike launch's relic companions: the quicksilver array adds one at
+// 60 % damage, a mirror shot (a chance per launch) one at half damage and
+// up to 15 degrees off.
+struct overtureCompanionPlan {
+    int64_t count = 0;
+    bool mirror = false;
+    double angleOffset = 0;
+};
+overtureCompanionPlan overtureOrbitalCompanionPlan(World& s);
+void spawnOvertureOrbitalCompanions(World& s, Tower* hero, const OrbitalProjectile* launched, Enemy* target,
+                                    const overtureCompanionPlan& plan);
 bool ensureOvertureOrbitalBuffer(World& s, Tower* hero);
 bool admitOrbitalGroup(World& s, Tower* hero, int64_t orbitals);
 // Gives a departing tower's orbitals and buffer back to the pools.

@@ -172,6 +172,40 @@ void returnOvertureOrbitalBuffer(World& s, Tower* t) {
     }
 }
 
+overtureCompanionPlan overtureOrbitalCompanionPlan(World& s) {
+    if (!heroRogueRun(s)) return {};
+    towerRunHooks& run = *s.towerSide.run;
+    overtureCompanionPlan p;
+    p.count = run.QuicksilverArrayEnabled() ? 1 : 0;
+    if (const double mirror = run.MirrorShot(); mirror > 0 && s.randFloat() < mirror) {
+        const double u = s.randFloat();
+        ++p.count;
+        p.mirror = true;
+        p.angleOffset = 0.2618 * (2 * u - 1);
+    }
+    return p;
+}
+
+void spawnOvertureOrbitalCompanions(World& s, Tower* h, const OrbitalProjectile* src, Enemy* target,
+                                    const overtureCompanionPlan& plan) {
+    if (plan.count < 1 || !heroRogueRun(s) || h->HeroOrbitProjectiles == nullptr) return;
+    auto companion = [&](double scale, double addedAngle) {
+        OrbitalProjectile* c = getOrbital(s);
+        c->SlotIndex = src->SlotIndex;
+        c->Speed = src->Speed;
+        c->ChainCount = src->ChainCount;
+        c->Pos = src->Pos;
+        c->Damage = scale * src->Damage;
+        c->Launched = true;
+        c->Target = {target, target->Generation};
+        c->Angle = src->Angle + addedAngle;
+        c->Vel = {c->Speed * pmath::Cos(c->Angle), c->Speed * pmath::Sin(c->Angle)};
+        h->HeroOrbitProjectiles->push_back(c);
+    };
+    if (s.towerSide.run->QuicksilverArrayEnabled()) companion(0.6, 0);
+    if (plan.mirror) companion(0.5, plan.angleOffset);
+}
+
 bool applyOrbitalHit(World& s, Tower* h, OrbitalProjectile* o, Enemy* e) {
     o->addHit(e);
     double amount = heroRogueModifier(s, e) * o->Damage;
@@ -284,15 +318,23 @@ void updateHeroOverture(World& s, Tower* h, double dt) {
     }
 
     if (target != nullptr) {
-        for (OrbitalProjectile* o : list) {
-            if (o->Launched || o->Dead) continue;
-            if (!admitOrbitalGroup(s, h, 0)) break;
+        OrbitalProjectile* o = nullptr;
+        for (OrbitalProjectile* c : list)
+            if (!c->Launched && !c->Dead) {
+                o = c;
+                break;
+            }
+        // The plan draws before the admission, so a refused launch still
+        // takes its draws.
+        const overtureCompanionPlan plan = o != nullptr ? overtureOrbitalCompanionPlan(s) : overtureCompanionPlan{};
+        if (o != nullptr && admitOrbitalGroup(s, h, plan.count)) {
             o->Launched = true;
             o->Target = {target, target->Generation};
             o->Damage *= e;
             o->HitCount = 0;
             aimAt(o, target);
             ++h->HeroLaunchCount;
+            spawnOvertureOrbitalCompanions(s, h, o, target, plan);
             if (h->HeroLevel >= 15 && s.enemyGrid) {
                 s.enemyGrid->QueryRadius(s.queryResults, h->Pos.X, h->Pos.Y, 100);
                 for (int idx : s.queryResults) {
@@ -305,7 +347,6 @@ void updateHeroOverture(World& s, Tower* h, double dt) {
                 }
                 heroSplashRing(s, towerDef(h) != nullptr ? towerDef(h)->Color : data::Color{}, h->Pos, 100);
             }
-            break;
         }
     }
 

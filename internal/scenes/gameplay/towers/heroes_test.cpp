@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <deque>
 #include <vector>
 
@@ -241,6 +242,67 @@ TEST(Heroes, OrbitalsCircleLaunchAndChain) {
     updateHeroOverture(f.s, h, 1.0 / 60);
     EXPECT_EQ(h->HeroLaunchCount, 2);
     (void)a;
+}
+
+// A run's relics that only add companions to a launch.
+struct companionRelics final : towerRunHooks {
+    bool quick = false;
+    double mirror = 0;
+    double DamageModifier(const Enemy*) override { return 1; }
+    std::pair<bool, double> FirstHitEffects(Tower*, Enemy*, bool crit, double d) override { return {crit, d}; }
+    void PostDamageEffects(Enemy*, double) override {}
+    bool PoisonOnSlow() override { return false; }
+    double MirrorShot() override { return mirror; }
+    bool QuicksilverArrayEnabled() override { return quick; }
+};
+
+// A roguelike launch sends the relics' companions at the same target: the
+// quicksilver array's at 60 % damage, a mirror shot's at half damage.
+TEST(Heroes, OrbitalLaunchSpawnsRelicCompanions) {
+    struct row {
+        const char* name;
+        bool rogue, quick;
+        double mirror;
+        std::vector<double> damageShares;  // of the launched orbital's damage, in list order
+    };
+    const row rows[] = {
+        {"no run", false, true, 1, {}},
+        {"no relic", true, false, 0, {}},
+        {"quicksilver", true, true, 0, {0.6}},
+        {"mirror", true, false, 1, {0.5}},
+        {"both", true, true, 1, {0.6, 0.5}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        heroField f;
+        companionRelics relics;
+        relics.quick = r.quick, relics.mirror = r.mirror;
+        if (r.rogue) f.s.gameMode = ModeRoguelike, f.s.towerSide.run = &relics;
+        Tower* h = f.hero("hero_overture", 1);
+        f.s.capacityPlan.OrbitalProjectiles = 32;
+        f.s.worldScale = 1;  // launched orbitals fly inside the canvas
+        h->CoolDown = 0;
+        updateHeroOverture(f.s, h, 1.0 / 60);  // one orbital forms, no target yet
+        ASSERT_EQ(h->HeroOrbitProjectiles->size(), 1u);
+        Enemy* a = f.enemy(500 + 0.9 * h->Range, 500, 1e6);  // in range, too far to be hit this tick
+        f.regrid();
+        h->CoolDown = 1;
+        updateHeroOverture(f.s, h, 1.0 / 60);
+        const auto& list = *h->HeroOrbitProjectiles;
+        ASSERT_EQ(list.size(), 1 + r.damageShares.size());
+        const OrbitalProjectile* src = list[0];
+        EXPECT_TRUE(src->Launched);
+        for (size_t i = 0; i < r.damageShares.size(); ++i) {
+            const OrbitalProjectile* c = list[i + 1];
+            EXPECT_TRUE(c->Launched);
+            EXPECT_EQ(c->Target.E, a);
+            EXPECT_EQ(c->SlotIndex, src->SlotIndex);
+            EXPECT_DOUBLE_EQ(c->Damage, r.damageShares[i] * src->Damage);
+            EXPECT_NEAR(std::remainder(c->Angle - src->Angle, 2 * M_PI), 0, 0.2618 + 1e-9);
+        }
+        EXPECT_EQ(h->HeroLaunchCount, 1);
+        f.s.towerSide.run = nullptr;
+    }
 }
 
 TEST(Heroes, OrbitalKillMomentumAndChainReach) {
