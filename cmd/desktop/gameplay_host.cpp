@@ -507,6 +507,9 @@ void gameplayScene::Draw(drovik::Image* screen) {
 
 void gameplayScene::prepareFrame() {
     renderer.prepareEncounter(s.world());
+    if (drawScratchHost != nullptr)
+        drawScratchHost->PrepareGameplayDrawScratch(
+            hw::gameplay::render::renderCapacityForEncounter(s.world().capacityPlan).drawScratchVertices);
     // Each encounter's particles follow from its seed, so a replay shows the same bursts.
     particles.ClearParticles();
     particles.PrepareWarpGrid();

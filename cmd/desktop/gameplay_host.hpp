@@ -50,6 +50,7 @@ public:
     void CaptureAdaptiveRenderBaseline() override { g.CaptureAdaptiveRenderBaseline(); }
     void RestoreAdaptiveRenderBaseline() override { g.RestoreAdaptiveRenderBaseline(); }
     void SetAdaptiveRenderTier(int64_t t) override { g.SetAdaptiveRenderTier(t); }
+    void PrepareGameplayDrawScratch(int64_t vertices) { g.PrepareGameplayDrawScratch(vertices); }
 
 private:
     hw::game::Game& g;
@@ -93,6 +94,8 @@ public:
     void SetMusicSource(gameplayMusicSource* m) { music = m; }
     // Without one the backdrop draws no waveform.
     void SetWaveformAudio(hw::shapes::AudioManager* a) { waveformAudio = a; }
+    // The host that reserves the gameplay draw scratch on its targets.
+    void SetDrawScratchHost(gameplayHost* h) { drawScratchHost = h; }
     void Draw(drovik::Image* screen) override;
     void OnEnter() override;
     void OnExit() override;
@@ -159,6 +162,7 @@ public:
     std::pair<double, double> (*cursorSource)() = hw::game::CursorPosRef;
 
 private:
+    gameplayHost* drawScratchHost = nullptr;
     // Settings, pointer and selection for this frame.
     void readFrameInputs();
     // What ARIA's drawing and its viewports read, before the update and the frame.

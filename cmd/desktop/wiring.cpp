@@ -710,6 +710,7 @@ Scenes::Scenes(hw::game::Game& host, bool quiet) : host(host) {
     hw::gameplay::InitPackage();
     hw::gameplay::InstallSimulationRandom();
     p->gameplay.SetSceneSetter(&p->gameplayHostView);
+    p->gameplayEntry.SetDrawScratchHost(&p->gameplayHostView);
     p->gameplay.SetSaveManager(&p->saveView);
     p->gameplay.SetEngineMetrics(&p->engineMetrics);
     p->gameplayInputView = std::make_unique<gameplayInput>(*p->pad, *p->actions);

@@ -157,6 +157,8 @@ public:
     void Set(int x, int y, Color c);
 
     void ReserveDrawTriangles(std::int64_t vertexCount, std::int64_t indexCount);
+    // The vertices the draw scratch holds without growing.
+    std::int64_t ReservedDrawVertices() const { return static_cast<std::int64_t>(tmpVertices.size() / 12); }
     void ReserveShaderUniforms(std::int64_t dwordCount);
     void PrepareAsSource();
     void PrepareForRepeatedWrites();

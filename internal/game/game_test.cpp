@@ -375,6 +375,17 @@ TEST_F(HostFixture, RenderSettings) {
     SetRenderResolutionScale(1);
 }
 
+// The scene's draw scratch is reserved on the off-screen target, at least 4
+// vertices, and kept when the targets are resized.
+TEST_F(HostFixture, GameplayDrawScratchIsReservedOnTheTarget) {
+    EXPECT_EQ(game->GameplayDrawScratchReserved(), 0);
+    // Below 5 the host keeps 4; the reservation only grows.
+    for (auto [asked, want] : {std::pair<int64_t, int64_t>{3, 4}, {40000, 40000}, {3, 40000}}) {
+        game->PrepareGameplayDrawScratch(asked);
+        EXPECT_EQ(game->GameplayDrawScratchReserved(), want) << asked;
+    }
+}
+
 TEST_F(HostFixture, AdaptiveTiersWithoutBloomOnlyLowerTheScaleWhenWindowed) {
     EXPECT_EQ(game->AdaptiveRenderCapacity(), 2);  // 0.75, then 0.67
     game->SetAdaptiveRenderTier(2);

@@ -10,6 +10,7 @@
 #include "internal/core/log.hpp"
 #include "internal/render/postprocess/preparation.hpp"
 #include "internal/save/manager.hpp"
+#include "internal/ui/crisp.hpp"
 
 namespace hw::game {
 
@@ -360,7 +361,22 @@ void Game::prepareSceneLayout() {
     if (providers.layout != nullptr) providers.layout->LayoutChanged();
 }
 
-void Game::PrepareGameplayDrawScratch(int64_t n) { gameplayDrawScratchVertices = n < 5 ? 4 : n; }
+void Game::PrepareGameplayDrawScratch(int64_t n) {
+    gameplayDrawScratchVertices = n < 5 ? 4 : n;
+    prepareGameplayDrawScratchBuffers();
+}
+
+void Game::prepareGameplayDrawScratchBuffers() {
+    // The scene's batches go through the off-screen target; the passes draw
+    // a few full-screen quads each.
+    offscreenBuffer.ReserveDrawTriangles(gameplayDrawScratchVertices, 0);
+    for (rendertarget::Buffer* b : {&compositeBuffer, &postfxBuffer, &easuBuffer, &nisBuffer})
+        b->ReserveDrawTriangles(1024, 1536);
+    if (drovik::Image* layer = crispUIBuffer.Image()) {
+        ui::PrepareCrispUIResources(layer);
+        crispLayerPrepared = layer;
+    }
+}
 
 // ---- Render settings ----
 

@@ -213,6 +213,8 @@ public:
     void SetAdaptiveRenderTier(int64_t n);
     void RestoreAdaptiveRenderBaseline();
     void PrepareGameplayDrawScratch(int64_t vertices);
+    // The off-screen target's draw scratch, in vertices (for the tests).
+    int64_t GameplayDrawScratchReserved() const { return offscreenBuffer.ReservedDrawVertices(); }
 
     // Services plugged in at start-up.
     void AddTickService(TickService* s) { tickServices.push_back(s); }
@@ -342,6 +344,7 @@ private:
     rendertarget::Buffer crispUIBuffer;
     drovik::Image* crispLayerPrepared = nullptr;
     void beginCrispText(drovik::Image* target, int w, int h);
+    void prepareGameplayDrawScratchBuffers();
     void compositeCrispText(drovik::Image* final, std::span<const drovik::Rectangle> regions,
                             const drovik::DrawImageOptions* opts);
     // Half-float targets, which the direct replay of readable text needs:

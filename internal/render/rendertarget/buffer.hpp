@@ -28,6 +28,10 @@ public:
     bool RedrawnEveryFrame = false;
 
     void Reserve(int w, int h);
+    // Draw scratch of the view, kept across resizes, so the first frames
+    // after a size change do not grow it.
+    void ReserveDrawTriangles(std::int64_t vertices, std::int64_t indices) { view.ReserveDrawTriangles(vertices, indices); }
+    std::int64_t ReservedDrawVertices() const { return view.image.ReservedDrawVertices(); }
     drovik::Image* Resize(int width, int height);
     drovik::Image* Image();
     drovik::Image* Root() { return root.get(); }
