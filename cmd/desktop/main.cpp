@@ -21,6 +21,7 @@
 #include "internal/core/assets.hpp"
 #include "internal/core/log.hpp"
 #include "internal/core/panic.hpp"
+#include "internal/data/custom_levels.hpp"
 #include "internal/data/data.hpp"
 #include "internal/desktopapp/desktopapp.hpp"
 #include "internal/desktopdefaults/desktopdefaults.hpp"
@@ -185,10 +186,16 @@ int runGame() {
     if (agentRun()) {
         hw::appdir::DisableMigration();
         hw::save::SetHermetic(true);
+        hw::data::SetCustomLevelsReadOnly();
         hw::log::Print("[AGENT] HALCYONWARDE_AGENT set: hermetic run — no profile/settings reads, no implicit writes");
     } else if (auto r = hw::desktopapp::InitCrashLog(); !r) {
         hw::log::Printf("[LOG] crash log disabled: %v", r.error());
     }
+    // 2. The fullscreen presentation is restored after the host closes, also
+    // when a fault unwinds the run.
+    struct presentationRestorer {
+        ~presentationRestorer() { hw::desktopapp::RestoreFullscreenPresentation(); }
+    } restorePresentation;
     // 3. Profiler endpoint.
     hw::game::StartPprofIfEnabled([](std::string_view n) { return processEnv(n); });
     // 4, 5. Layout and run time.
@@ -208,6 +215,11 @@ int runGame() {
     auto tier = hw::game::DetectDeviceTier();
     desktop::settingsStore store(host->SaveManager());
     hw::desktopdefaults::ApplyFirstRunDefaults(&store, tier);
+    // 8. What the save manager's platform defaults read.
+    save.SetPlatformInfoProvider([tier] {
+        const hw::game::ScreenClass c = hw::game::Layout().screenClass;
+        return hw::save::PlatformInfo{c == hw::game::ScreenClassPhone, c == hw::game::ScreenClassTablet, tier};
+    });
 
     // 9. Supersampling from the saved render scale.
     if (double rs = save.GetRenderScale(); rs > 1.0) {

@@ -1,5 +1,6 @@
 #include "internal/data/custom_levels.hpp"
 
+#include <atomic>
 #include <cstdio>
 #include <set>
 #include <stdexcept>
@@ -303,5 +304,12 @@ Result<CustomLevel> ParseCustomLevel(std::string_view text) {
         return Fail(Errorf("data: read custom level: %s", std::string(e.what())));
     }
 }
+
+namespace {
+std::atomic<bool> customLevelsReadOnly{false};
+}  // namespace
+
+void SetCustomLevelsReadOnly() { customLevelsReadOnly.store(true); }
+bool CustomLevelsReadOnly() { return customLevelsReadOnly.load(); }
 
 }  // namespace hw::data

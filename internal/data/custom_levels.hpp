@@ -65,4 +65,9 @@ std::string CustomLevelJSON(const CustomLevel& c);
 // Reads a record; unknown keys, wrong types and bad times are errors.
 Result<CustomLevel> ParseCustomLevel(std::string_view text);
 
+// Agent runs mark the player's custom levels read-only, once, for the whole
+// run; no writer of this build needs to ask yet.
+void SetCustomLevelsReadOnly();
+bool CustomLevelsReadOnly();
+
 }  // namespace hw::data

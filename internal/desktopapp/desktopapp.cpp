@@ -40,4 +40,6 @@ void LogPanic(std::string_view value, std::string_view stack) {
 
 void LogPanic(std::string_view value) { LogPanic(value, StackTrace()); }
 
+void RestoreFullscreenPresentation() {}
+
 }  // namespace hw::desktopapp

@@ -22,6 +22,9 @@ using EnvLookup = std::function<std::string(std::string_view)>;
 
 // InitCrashLogAtWithEnv in the data folder with the process's environment.
 Result<void> InitCrashLog();
+// Hands the screen back from the game's fullscreen presentation at
+// shut-down; the window system of this build restores it on its own.
+void RestoreFullscreenPresentation();
 
 // Opens the crash log in dir, applies the remote target that the environment
 // names (only HALCYONWARDE_REMOTE_LOG can name one this early) and points

@@ -185,6 +185,13 @@ bool HermeticMode();
 // The per-user data folder.
 std::string DefaultSaveDir();
 
+// What the platform-dependent defaults read: the screen class and the
+// device tier (0 low, 1 medium, 2 high).
+struct PlatformInfo {
+    bool phone = false, tablet = false;
+    int64_t deviceTier = 0;
+};
+
 // Everything the manager is made from; the defaults are the game's.
 struct ManagerOptions {
     FileOps Files = platformFileOps();
@@ -232,6 +239,10 @@ public:
     Manager& operator=(const Manager&) = delete;
 
     bool Hermetic() const { return hermetic; }
+    // The start-up hands the platform's answer over once; without it the
+    // manager assumes a desktop of the low tier.
+    void SetPlatformInfoProvider(std::function<PlatformInfo()> provider) { platformInfo = std::move(provider); }
+    PlatformInfo GetPlatformInfo() const { return platformInfo ? platformInfo() : PlatformInfo{}; }
     Result<void> Load() { return Ok(); }
     void FlushNow() { (void)flushCurrent(); }
     // Returns once the worker has acted on its clock's current time and
@@ -755,6 +766,7 @@ public:
     std::unique_ptr<Manager> NewTrainingPractice() const;
 
 private:
+    std::function<PlatformInfo()> platformInfo;
     friend class CloudSync;
     Manager(const std::string& dir, bool hermetic, Options opts);
     bool syncProfileFromCloud(int slot, bool created);
