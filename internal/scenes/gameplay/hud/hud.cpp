@@ -16,6 +16,7 @@
 #include "internal/scenes/gameplay/input/dispatch.hpp"
 #include "internal/scenes/gameplay/replay/record.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/shapetype/shapetype.hpp"
 #include "internal/ui/text.hpp"
@@ -279,17 +280,63 @@ void gameplayHUD::drawDesktopTopControlButton(drovik::Image* dst, const sceneVie
     drawDesktopControlButtonMaterial(dst, s, in, label, hint, enabled, on, true, r, accent);
 }
 
-// Lit while a wave drains.
+// Green when little of the wave is left, yellow midway, red while most remains.
+static RGBA wavePipFillColor(double remaining) {
+    if (remaining <= 0.2) return {0, 255, 100, 255};
+    if (remaining <= 0.8) return {255, 255, 0, 255};
+    return {255, 50, 50, 255};
+}
+
+wavePipRowLook wavePipLooks(const sceneView& s, bool moreWaves) {
+    const World& w = s.world();
+    const sceneWaveDirector& d = s.waveDirector();
+    const uint32_t snap = loadWavePipSnapshot(w);
+    std::array<wavePipDisplay, 6> slots{};
+    const int64_t live = loadWavePipDisplaySlots(w, slots);
+    const int64_t reachable = wavePipReachableSlotCount(w, d, moreWaves, live);
+    const bool busy = (snap & 256) != 0;
+    const auto& mgr = d.waveMgr;
+    double m = 0;
+    if (reachable > live && live == 0 && !busy && mgr.cooldownMax > 0 && mgr.NextWaveTimer > 0)
+        m = std::clamp(1 - mgr.NextWaveTimer / mgr.cooldownMax, 0.0, 1.0);
+    const RGBA cool = mgr.earlyBonus > 0 ? RGBA{0, 255, 100, 255} : RGBA{0, 255, 255, 255};
+    wavePipRowLook row;
+    for (int64_t i = 0; i < pipSlots; ++i) {
+        wavePipLook& p = row.pips[size_t(i)];
+        p.surface = i < reachable ? RGBA{255, 255, 255, 190} : RGBA{100, 100, 100, 145};
+        if (i < live) {
+            const wavePipDisplay& e = slots[size_t(i)];
+            const double r = e.Total < 1 ? 0 : std::clamp(1 - double(e.Drained) / double(e.Total), 0.0, 1.0);
+            if (r > 0) p.fill = r, p.fillColor = wavePipFillColor(r), p.outline = withAlpha(p.fillColor, 220);
+        } else if (i < reachable && m > 0) {
+            const double g = std::clamp(double(std::max<int64_t>(0, reachable - live)) * m - double(i - live), 0.0, 1.0);
+            if (g > 0) p.fill = g, p.fillColor = withAlpha(cool, 210), p.outline = withAlpha(cool, 190);
+        }
+    }
+    row.blockedRing = moreWaves && busy && (snap & 512) == 0;
+    return row;
+}
+
 double drawWaveQueuePips(drovik::Image* dst, const sceneView& s, bool moreWaves, double x, double y, double size,
                          double gap) {
-    const int64_t running = s.activeWavePipCount();
-    const bool callable = moreWaves && s.canSpawnNextWave();
+    const wavePipRowLook row = wavePipLooks(s, moreWaves);
+    const double line = size < 10 ? 1 : 1.25;
     for (int i = 0; i < pipSlots; ++i) {
-        double px = x + i * (size + gap);
-        RGBA c = i < running ? green : (i == running && callable) ? withAlpha(cyan, 150) : RGBA{60, 70, 90, 200};
-        ui::DrawInsetSurface(dst, px, y, size, size, c);
-        if (i < running) shapes::DrawShape(dst, shapetype::Diamond, green, true, px + size / 2, y + size / 2,
-                                           size * 0.28, 0, 0);
+        const wavePipLook& p = row.pips[size_t(i)];
+        const double px = x + i * (size + gap);
+        const ui::SurfaceRect in = ui::DrawInsetSurface(dst, px, y, size, size, p.surface);
+        const double c = std::min(0.75, 0.2 * std::min(in.W, in.H));
+        const double W = std::max(0.0, in.W - 2 * c), H = std::max(0.0, in.H - 2 * c);
+        const double f = std::max(0.0, p.fill * H);
+        if (W > 0.5 && f > 0.25) {
+            shapes::DrawRect(dst, p.fillColor, in.X + c, in.Y + c + H - f, W, f);
+            shapes::DrawRectOutline(dst, p.outline, in.X + c, in.Y + c, W, H, line);
+        }
+    }
+    if (row.blockedRing) {
+        const double pulse = ui::GlowPulse(s.world().time, 5);
+        shapes::DrawPolygonOutline(dst, {255, 50, 50, uint8_t(220 * (0.2 + 0.8 * pulse))},
+                                   x + (size + gap) * 5 + 0.5 * size, y + 0.5 * size, 3 + 0.5 * size, 64, 0, line);
     }
     return pipSlots * size + (pipSlots - 1) * gap;
 }

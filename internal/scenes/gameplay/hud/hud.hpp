@@ -6,6 +6,7 @@
 // reads the scene through its const views and writes only its own caches and
 // the hit rectangles that input reads back; clicks become hudActions.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -162,6 +163,21 @@ public:
 // ARIA's texts are left to the first frames that show them.
 void prewarmEncounterUIText(const sceneView& s, const replayHUDView& replay, transmissionTextSource* transmissions,
                             const std::function<void()>& prepareReprise);
+
+// One pip of the wave queue: its surface colour and the part of it filled
+// (0 to 1, from the bottom) with the fill's colour.
+struct wavePipLook {
+    ui::RGBA surface;
+    double fill = 0;
+    ui::RGBA fillColor, outline;
+};
+struct wavePipRowLook {
+    std::array<wavePipLook, 6> pips;
+    bool blockedRing = false;  // waves run but no further one may be sent
+};
+// A live wave's pip shows the share of its enemies still to go; while the
+// next wave's cool-down runs the reachable empty pips fill from the left.
+wavePipRowLook wavePipLooks(const sceneView& s, bool moreWaves);
 
 // Six slots, one per wave that may run at once; returns the row's width.
 double drawWaveQueuePips(drovik::Image* dst, const sceneView& s, bool moreWaves, double x, double y, double size,

@@ -18,6 +18,10 @@
 #include "internal/scenes/gameplay/hud/upgrade_panel.hpp"
 #include "internal/scenes/gameplay/input/state.hpp"
 #include "internal/scenes/gameplay/parts/presentation.hpp"
+#include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/waves/director.hpp"
+#include "internal/scenes/gameplay/world/world.hpp"
 
 namespace hw::gameplay::hud {
 namespace {
@@ -391,6 +395,43 @@ TEST_F(HudData, CoopSuiteTrack) {
     EXPECT_EQ(out, "SUITE RANK 15 // MAX");
     out.clear();
     EXPECT_EQ(appendCoopSuiteTrack(out, 2, -50), 0);  // below its rank's floor: an empty track
+}
+
+// A live wave's pip fills with the share of its enemies still to go, coloured
+// by it; while the cool-down runs the reachable empty pips fill from the left.
+TEST(HudWavePips, FillShowsWhatIsLeft) {
+    headlessEncounter enc;
+    enc.enterCampaign(12, 3, 1, 1);
+    World& w = SceneDoor::world(enc.scene);
+    sceneWaveDirector& d = SceneDoor::waves(enc.scene);
+    ASSERT_GE(int64_t(d.waves.size()) - d.waveMgr.WaveNumber, 6);
+
+    // No live wave, half the cool-down gone: pips 0 to 2 full, pip 3 empty.
+    clearWavePipSlots(w);
+    d.waveMgr.isActive = false;
+    d.waveMgr.cooldownMax = 10, d.waveMgr.NextWaveTimer = 5, d.waveMgr.earlyBonus = 0;
+    wavePipRowLook row = wavePipLooks(enc.scene, true);
+    for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(row.pips[size_t(i)].fill, 1) << i;
+    EXPECT_DOUBLE_EQ(row.pips[3].fill, 0);
+    EXPECT_EQ(row.pips[0].fillColor, (ui::RGBA{0, 255, 255, 210}));
+    EXPECT_EQ(row.pips[0].surface, (ui::RGBA{255, 255, 255, 190}));
+
+    // Two live waves: 1 of 4 gone (yellow, 3/4 full), 9 of 10 gone (green, 1/10).
+    beginWavePipSlot(w, 1, 4);
+    beginWavePipSlot(w, 2, 10);
+    drainWavePipEnemy(w, 1);
+    for (int k = 0; k < 9; ++k) drainWavePipEnemy(w, 2);
+    row = wavePipLooks(enc.scene, true);
+    EXPECT_DOUBLE_EQ(row.pips[0].fill, 0.75);
+    EXPECT_EQ(row.pips[0].fillColor, (ui::RGBA{255, 255, 0, 255}));
+    EXPECT_NEAR(row.pips[1].fill, 0.1, 1e-12);
+    EXPECT_EQ(row.pips[1].fillColor, (ui::RGBA{0, 255, 100, 255}));
+    EXPECT_DOUBLE_EQ(row.pips[2].fill, 0);  // no cool-down fill while waves run
+
+    // No further wave: only the live pips are reachable.
+    row = wavePipLooks(enc.scene, false);
+    EXPECT_EQ(row.pips[1].surface, (ui::RGBA{255, 255, 255, 190}));
+    EXPECT_EQ(row.pips[2].surface, (ui::RGBA{100, 100, 100, 145}));
 }
 
 TEST(HudLabels, SurfaceStatesAndOutline) {
