@@ -383,6 +383,15 @@ std::pair<std::string, std::string> Scene::cloudStatusLines(const save::CloudSyn
 // ---- geometry ----
 
 game::UIRect Scene::cardRect(int i) const {
+    if (game::IsPhone()) {
+        // Lower, wider cards between the title and the footer.
+        double cw = std::min((AW() - 56 - 36) / 3, 400.0);
+        double x = L() + (AW() - (36 + 3 * cw)) / 2 + (18 + cw) * i;
+        double top = T() + 120, bottom = H() - B() - 18;
+        double y = std::max(top, top + (bottom - top - 250) / 2);
+        if (y + 250 > bottom) y = bottom - 250;
+        return {x, y, cw, 250};
+    }
     double cw = std::min((AW() - 56 - 60) / 3, 340.0);
     double x = L() + AW() / 2 - (60 + 3 * cw) / 2 + (30 + cw) * i;
     double y = T() + AH() / 2 - 190 - 20;
@@ -437,8 +446,9 @@ void Scene::Draw(drovik::Image* dst) {
     if (!gridBatch) gridBatch = std::make_unique<shapes::LineBatch>(shapes::NewLineBatch(100));
     double offset = ui::ReducedMotion() ? 0 : gridOffset(time);
     if (!gridbg::DrawSnapped(dst, {15, 30, 45, 255}, 60, offset, 0)) drawGrid(dst, *gridBatch, W(), H(), offset);
-    ui::DrawUITextCenteredSized(dst, "SELECT PROFILE", whole(W() / 2), 60, cyan, 32);
-    ui::DrawUITextCentered(dst, "Choose a save slot to continue", whole(W() / 2), 110, white);
+    const bool phone = game::IsPhone();
+    ui::DrawUITextCenteredSized(dst, "SELECT PROFILE", whole(W() / 2), phone ? 40 : 60, cyan, 32);
+    ui::DrawUITextCentered(dst, "Choose a save slot to continue", whole(W() / 2), phone ? 90 : 110, white);
     drawCloudStatus(dst);
     for (int i = 0; i < 3; ++i) drawCard(dst, i);
     drawFooter(dst);
@@ -499,7 +509,48 @@ void Scene::drawCard(drovik::Image* dst, int i) {
         ui::DrawUITextInBoxSized(dst, "NEW GAME", label, face.X, face.Y, face.W, face.H, 14);
         return;
     }
+    if (game::IsPhone()) {
+        drawPopulatedCardPhone(dst, i, f.X, f.Y, f.W, f.H, f.X - r.X, f.Y - r.Y);
+        return;
+    }
     drawPopulatedCard(dst, i, f.X, f.Y, f.W, f.H, f.X - r.X, f.Y - r.Y);
+}
+
+std::array<std::string, 4> phoneProfileStatLines(const save::ProfileSummary& p, int64_t totalLevels) {
+    return {Sprintf("LEVEL: %d/%d", p.HighestLevel, totalLevels), Sprintf("STARS: %d", p.TotalStars),
+            Sprintf("CRYSTALS: %d", p.Crystals), Sprintf("ACHIEVEMENTS: %d", p.AchievementCount)};
+}
+
+void Scene::drawDeleteButton(drovik::Image* dst, int i, double dx, double dy) {
+    auto del = deleteButtonRect(i);
+    del.X += dx, del.Y += dy;
+    auto [tx, ty] = tickPointer();
+    bool in = inside(deleteButtonRect(i), tx, ty);
+    uint8_t state = in && pointer->LeftDown() ? ui::StatePressed : in ? ui::StateHover : ui::StateIdle;
+    auto face = ui::DrawControlSurface(dst, del.X, del.Y, del.W, del.H, red, state, time);
+    ui::DrawUITextInBox(dst, "DEL", red, face.X, face.Y, face.W, face.H);
+}
+
+// The phone's card: a smaller title at the left, the four figures as short
+// lines, and no continue prompt.
+void Scene::drawPopulatedCardPhone(drovik::Image* dst, int i, double fx, double fy, double fw, double fh, double dx,
+                                   double dy) {
+    (void)fh;
+    const auto& p = profiles[i];
+    const double step = std::max(24.0, 4 + ui::TextHeight(18));
+    ui::DrawUITextSized(dst, text("PROFILE %d", i + 1), whole(fx) + 15, whole(fy) + 16, 18, cyan);
+    drawDeleteButton(dst, i, dx, dy);
+    const auto lines = phoneProfileStatLines(p, totalLevels);
+    auto line = [&](size_t k, double y, RGBA c) {
+        ui::DrawUITextSized(dst, ui::TruncateUIText(lines[k], fw - 30, 18).View(), whole(fx) + 15, whole(y), 18, c);
+    };
+    line(0, fy + 76, white);
+    const double barY = fy + 76 + step;
+    double fraction = totalLevels > 0 ? std::min(static_cast<double>(p.HighestLevel) / totalLevels, 1.0) : 0;
+    ui::DrawNeonBar(dst, cyan, {20, 35, 55, 200}, fx + 15, barY, fw - 30, 6, fraction);
+    line(1, barY + 14, amber);
+    line(2, barY + 14 + step, {185, 240, 255, 255});
+    line(3, barY + 14 + 2 * step, {0, 255, 100, 255});
 }
 
 void Scene::drawPopulatedCard(drovik::Image* dst, int i, double fx, double fy, double fw, double fh, double dx,
@@ -514,14 +565,7 @@ void Scene::drawPopulatedCard(drovik::Image* dst, int i, double fx, double fy, d
     double barY = levelY + step + 6;
     double starsY = barY + 8 + 12;
     ui::DrawUITextCenteredSized(dst, name, whole(fx + fw / 2), whole(titleY), cyan, 22);
-
-    auto del = deleteButtonRect(i);
-    del.X += dx, del.Y += dy;
-    auto [tx, ty] = tickPointer();
-    bool in = inside(deleteButtonRect(i), tx, ty);
-    uint8_t state = in && pointer->LeftDown() ? ui::StatePressed : in ? ui::StateHover : ui::StateIdle;
-    auto face = ui::DrawControlSurface(dst, del.X, del.Y, del.W, del.H, red, state, time);
-    ui::DrawUITextInBox(dst, "DEL", red, face.X, face.Y, face.W, face.H);
+    drawDeleteButton(dst, i, dx, dy);
 
     int x = whole(fx) + 20;
     // No campaign levels (an empty table) shows an empty bar instead of dividing by zero.

@@ -71,6 +71,9 @@ public:
 
 using ConfirmationChoice = uint8_t;  // 1 YES, anything else NO
 
+// The phone card's four figure lines: level, stars, crystals, achievements.
+std::array<std::string, 4> phoneProfileStatLines(const ProfileSummary& p, int64_t totalLevels);
+
 struct deleteConfirmLayout {
     double x, y, w, h, titleY, warningY, detailsY, buttonW, buttonH, yesX, yesY, noX, noY;
 };
@@ -137,6 +140,9 @@ private:
     void drawCard(drovik::Image* dst, int i);
     void drawPopulatedCard(drovik::Image* dst, int i, double fx, double fy, double fw, double fh, double dx,
                            double dy);
+    void drawPopulatedCardPhone(drovik::Image* dst, int i, double fx, double fy, double fw, double fh, double dx,
+                                double dy);
+    void drawDeleteButton(drovik::Image* dst, int i, double dx, double dy);
     void drawFooter(drovik::Image* dst);
     void drawCloudStatus(drovik::Image* dst);
     void drawDialogPanel(drovik::Image* dst, uint8_t dim, shapes::RGBA accent, double x, double y, double w, double h,

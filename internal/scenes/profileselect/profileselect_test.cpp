@@ -200,6 +200,34 @@ TEST_F(ProfileFixture, CardGeometry) {
     }
 }
 
+// The phone lays the cards lower and flatter, centred between the title and
+// the footer; its card shows the four figures as short lines.
+TEST_F(ProfileFixture, PhoneCardsAndLines) {
+    game::InitScreenClass(game::ScreenClassPhone);
+    game::InitLayout();
+    const auto& l = game::Layout();
+    const double left = double(l.SafeInsetLeft), right = double(l.ScreenWidth - l.SafeInsetRight);
+    const double top = double(l.SafeInsetTop) + 120, bottom = double(l.ScreenHeight - l.SafeInsetBottom) - 18;
+    const auto a = scene.cardRect(0), b = scene.cardRect(1), c = scene.cardRect(2);
+    for (const auto& r : {a, b, c}) {
+        EXPECT_DOUBLE_EQ(r.H, 250);
+        EXPECT_DOUBLE_EQ(r.W, a.W);
+        EXPECT_DOUBLE_EQ(r.Y, a.Y);
+        EXPECT_LE(r.W, 400);
+    }
+    EXPECT_DOUBLE_EQ(b.X - (a.X + a.W), 18);
+    EXPECT_DOUBLE_EQ(c.X - (b.X + b.W), 18);
+    EXPECT_NEAR((a.X - left) - (right - (c.X + c.W)), 0, 1e-9);  // centred in the safe area
+    EXPECT_GE(a.Y, top);
+    EXPECT_LE(a.Y + 250, bottom);
+    save::ProfileSummary p;
+    p.HighestLevel = 7, p.TotalStars = 12, p.Crystals = 340, p.AchievementCount = 5;
+    EXPECT_EQ(phoneProfileStatLines(p, 15),
+              (std::array<std::string, 4>{"LEVEL: 7/15", "STARS: 12", "CRYSTALS: 340", "ACHIEVEMENTS: 5"}));
+    game::InitScreenClass(game::ScreenClassDesktop);
+    game::InitLayout();
+}
+
 TEST_F(ProfileFixture, CloudRetry) {
     store.cloud.Provider = "steam";
     store.cloud.Status = save::CloudSyncStatus::Offline;
