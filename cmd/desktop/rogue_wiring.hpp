@@ -9,6 +9,7 @@
 #include "fork/drovik/input.hpp"
 #include "fork/drovik/internal/inputstate/inputstate.hpp"
 #include "fork/drovik/keys.hpp"
+#include "internal/achievement/catalogue.hpp"
 #include "internal/achievement/manager.hpp"
 #include "internal/audio/manager.hpp"
 #include "internal/clipboard/clipboard.hpp"
@@ -158,6 +159,11 @@ public:
     explicit rogueAchievements(hw::achievement::Manager& m) : m(m) {}
     void OnRogueRunCompleted(const hw::achievement::RogueRunResult& r) override { m.OnRogueRunCompleted(r); }
     void Unlock(const std::string& id) override { m.Unlock(id); }
+    std::vector<std::string> PopPending() override { return m.PopPending(); }
+    bool ShowLocalToasts() override { return m.ShowLocalToasts(); }
+    bool Describe(std::string_view id, std::string& name, std::string& description) override {
+        return hw::achievement::Describe(id, name, description);
+    }
 
 private:
     hw::achievement::Manager& m;

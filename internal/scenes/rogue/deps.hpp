@@ -134,6 +134,16 @@ public:
     virtual ~RunAchievements() = default;
     virtual void OnRogueRunCompleted(const achievement::RogueRunResult& r) = 0;
     virtual void Unlock(const std::string& id) = 0;
+    // The newly unlocked identifiers, taken (the list is left empty); a
+    // manager without the list has none.
+    virtual std::vector<std::string> PopPending() { return {}; }
+    // False when the platform shows its own notifications.
+    virtual bool ShowLocalToasts() { return true; }
+    // The achievement's name and description; false for an unknown one.
+    virtual bool Describe(std::string_view id, std::string& name, std::string& description) {
+        (void)id, (void)name, (void)description;
+        return false;
+    }
 };
 
 // Keys and the pointer of this tick.

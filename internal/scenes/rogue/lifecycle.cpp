@@ -229,9 +229,23 @@ Result<void> Scene::Update() {
     else if (state == StateShop) updateShop();
     else if (state == StateRest) updateRest();
     else updateScreen();
-    for (rogueToast& t : achievementToasts) t.timer += dt;
-    std::erase_if(achievementToasts, [](const rogueToast& t) { return t.timer >= 3.9; });
+    updateRogueAchievementToasts();
     return Ok();
+}
+
+void Scene::updateRogueAchievementToasts() {
+    if (achievements == nullptr) return;
+    // The run's unlocks toast here, in the run, not later in the hub.
+    std::vector<std::string> ids = achievements->PopPending();
+    if (achievements->ShowLocalToasts()) {
+        for (const std::string& id : ids) {
+            std::string name, description;
+            if (achievements->Describe(id, name, description))
+                achievementToasts.push_back({"ACHIEVEMENT UNLOCKED", std::move(name), std::move(description), 0});
+        }
+    }
+    for (rogueToast& t : achievementToasts) t.timer += 1.0 / 60;
+    std::erase_if(achievementToasts, [](const rogueToast& t) { return t.timer >= 3.9; });
 }
 
 std::string_view Scene::RecoveryBanner() const {

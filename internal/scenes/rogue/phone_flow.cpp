@@ -127,8 +127,7 @@ void Scene::updatePhoneRun() {
     if (keyPressed(keyCode.enter) || keyPressed(keyCode.space) || actionPressed(input::ActionConfirm))
         phoneRunActivate(phoneRunActionPrimary);
     if (keyPressed(keyCode.keyR)) phoneRunActivate(phoneRunActionReroll);
-    for (rogueToast& t : achievementToasts) t.timer += dt;
-    std::erase_if(achievementToasts, [](const rogueToast& t) { return t.timer >= 3.9; });
+    updateRogueAchievementToasts();
 }
 
 bool Scene::phoneRewardSelect(int64_t index, const phoneRunGeometry& g) {

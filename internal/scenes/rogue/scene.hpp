@@ -401,6 +401,8 @@ private:
     bool keyPressed(int key) const;
     int64_t digitPressed(int64_t upTo) const;
     void updateScreen();
+    // Toasts for what the run unlocked, taken from the manager each tick.
+    void updateRogueAchievementToasts();
     void devResetTransientUI();
     void devStartRun(rogue::ArchetypeID a);
     void devSelectFirstStarter();

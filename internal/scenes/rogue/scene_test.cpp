@@ -4,6 +4,8 @@
 #include <map>
 #include <optional>
 
+#include "internal/achievement/catalogue.hpp"
+#include "internal/core/format.hpp"
 #include "internal/data/data.hpp"
 #include "internal/data/random_source.hpp"
 #include "internal/rogue/encounter/encounter_config.hpp"
@@ -525,11 +527,55 @@ TEST_F(RogueScene, LosingAllLivesEndsTheRunOnce) {
 }
 
 
+// The agent's node entry refuses, with its reason, off the map, without a
+// run, for an unknown, a visited and an unreachable node; a refusal leaves
+// the run where it was.
+TEST_F(RogueScene, EnteringANodeIsRefusedWithItsReason) {
+    {
+        fixture f;
+        f.scene->OnEnter();
+        EXPECT_EQ(f.scene->MCPRogueEnterNode(1).error().Message(),
+                  "not on the map (current view: " + SceneStateName(f.scene->State()) + ")");
+        door::state(*f.scene) = StateMap;
+        EXPECT_EQ(f.scene->MCPRogueEnterNode(1).error().Message(), "no active run");
+    }
+    fixture f;
+    f.onMap();
+    rogue::RunState& run = *f.scene->Run();
+    const std::vector<int64_t> reach = f.scene->ReachableNodes();
+    ASSERT_GE(reach.size(), 2u);
+    int64_t far = -1;
+    for (const rogue::Node& n : run.Map->AllNodes())
+        if (!n.Visited && std::find(reach.begin(), reach.end(), n.ID) == reach.end() && n.ID != run.CurrentNodeID)
+            far = n.ID;
+    ASSERT_GE(far, 0);
+    run.Map->Find(reach[1])->Visited = true;
+    const int64_t here = run.CurrentNodeID;
+    const std::pair<int64_t, std::string> rows[] = {
+        {987654, "no node 987654 (see get_state map_nodes)"},
+        {reach[1], Sprintf("node %d already visited", reach[1])},
+        {far, Sprintf("node %d is not reachable from the current position (node %d)", far, here)},
+    };
+    for (const auto& [id, want] : rows) {
+        auto r = f.scene->MCPRogueEnterNode(id);
+        ASSERT_FALSE(r) << id;
+        EXPECT_EQ(r.error().Message(), want);
+        EXPECT_EQ(f.scene->State(), StateMap);
+        EXPECT_EQ(run.CurrentNodeID, here);
+    }
+}
+
 struct fakeAchievements final : RunAchievements {
     std::vector<achievement::RogueRunResult> reports;
-    std::vector<std::string> unlocked;
+    std::vector<std::string> unlocked, pending;
+    bool platformShows = false;
     void OnRogueRunCompleted(const achievement::RogueRunResult& r) override { reports.push_back(r); }
-    void Unlock(const std::string& id) override { unlocked.push_back(id); }
+    void Unlock(const std::string& id) override { unlocked.push_back(id), pending.push_back(id); }
+    std::vector<std::string> PopPending() override { return std::exchange(pending, {}); }
+    bool ShowLocalToasts() override { return !platformShows; }
+    bool Describe(std::string_view id, std::string& name, std::string& description) override {
+        return achievement::Describe(id, name, description);
+    }
 };
 
 // A card taken as a reward is in the card library at once, not only once the
@@ -570,6 +616,29 @@ TEST_F(RogueScene, ReachingTheFourthActUnlocksItsAchievementThere) {
         EXPECT_EQ(run.Act, act + 1);
         EXPECT_EQ(got.unlocked, act == 2 ? std::vector<std::string>{"rogue_act3"} : std::vector<std::string>{});
         EXPECT_TRUE(got.reports.empty());
+        // Its toast shows in the run, and the unlock is taken from the manager.
+        EXPECT_TRUE(got.pending.empty());
+        std::vector<std::string> toasts;
+        for (const rogueToast& t : f.scene->Toasts()) toasts.push_back(t.title + " " + t.message);
+        EXPECT_EQ(toasts, act == 2 ? std::vector<std::string>{"ACHIEVEMENT UNLOCKED DEEP DIVE"}
+                                   : std::vector<std::string>{});
+    }
+}
+
+// Unlocks are taken each tick; the platform's own notifications replace the
+// toast, and an identifier without a definition shows none.
+TEST_F(RogueScene, RunUnlocksToastUnlessThePlatformShowsThem) {
+    for (bool platformShows : {false, true}) {
+        SCOPED_TRACE(platformShows);
+        fixture f;
+        fakeAchievements got;
+        got.platformShows = platformShows;
+        f.scene->SetAchievements(&got);
+        f.onMap();
+        got.pending = {"rogue_act3", "no_such_achievement"};
+        f.press({});
+        EXPECT_TRUE(got.pending.empty());
+        EXPECT_EQ(f.scene->Toasts().size(), platformShows ? 0u : 1u);
     }
 }
 
