@@ -379,7 +379,7 @@ const RogueBriefing* ArchetypeBriefing(ArchetypeID a) {
 const RogueBriefing& FramingBriefing() {
     static constexpr RogueBriefing framing{
         ArchetypeID::OVERTURE, "ROGUE PROTOCOL: Disclosure",
-        "Before the first draft, Conductor, there is something you should know about these runs.\n\nWhen the grid "
+        "Before you draft, there's something I should explain.\n\nWhen the grid "
         "broke, I did not break cleanly. Five doctrines of mine survived as fragments: the way I attack, the way I "
         "wait, the way I count, the way I grow and the way I improvise.\n\nEach run is a reconstruction of one of "
         "them. The sectors, the relics, the fights: all of it is rebuilt from damaged memory, and none of it is quite "
