@@ -1,7 +1,9 @@
 #include "internal/render/roguescreens/synergy.hpp"
 
 #include <algorithm>
+#include <utility>
 
+#include "internal/core/log.hpp"
 #include "internal/data/synergies.hpp"
 
 namespace hw::roguescreens {
@@ -99,12 +101,15 @@ SynergyHints rogueSynergyPresentationCache::ForTowerChoice(std::span<const std::
         count = 0;
         towerSignature = sig;
         initialized = true;
+        overflowLogged = false;
     }
     rogueSynergyPresentation* entry = nullptr;
     for (size_t i = 0; i < count && !entry; ++i) {
         if (entries[i].towerID == towerID) entry = &entries[i];
     }
     if (!entry) {
+        if (count >= capacity && !std::exchange(overflowLogged, true))
+            log::Print("rogue: synergy presentation capacity exceeded");
         entry = count < capacity ? &entries[count++] : &scratch;
         compute(*entry, towers, towerID);
     }

@@ -68,6 +68,7 @@ private:
     // More distinct IDs than slots under one signature (a damaged save can
     // offer anything): the answer is computed here instead of cached.
     rogueSynergyPresentation scratch;
+    bool overflowLogged = false;  // once per tower set
 };
 
 }  // namespace hw::roguescreens

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "internal/scenes/rogue/screen_layouts.hpp"
+#include "internal/core/log.hpp"
 #include "internal/rogue/events/events.hpp"
 #include "internal/rogue/heat.hpp"
 #include "internal/scenes/rogue/scene.hpp"
@@ -30,7 +32,13 @@ int64_t Scene::archetypeWins() const {
 
 std::vector<int64_t> Scene::visibleEventChoices() const {
     if (activeEvent == nullptr || !runState) return {};
-    return rogue::events::VisibleChoices(*activeEvent, runState->Archetype);
+    std::vector<int64_t> v = rogue::events::VisibleChoices(*activeEvent, runState->Archetype);
+    // The screen has four choice cards; the catalogue never offers more.
+    if (v.size() > maxEventCards) {
+        log::Print("rogue: event layout choice capacity exceeded");
+        v.resize(maxEventCards);
+    }
+    return v;
 }
 
 void Scene::showEvent(const rogue::events::EventDef* e) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "internal/core/log.hpp"
 #include "internal/rogue/events/events.hpp"
 #include "internal/rogue/relics.hpp"
 #include "internal/scenes/rogue/scene.hpp"
@@ -80,7 +81,10 @@ bool Scene::restoreSceneState(const save::RogueSaveData* rec) {
     if (rec->RewardChoices) {
         // The reward screen lays out six at most; a damaged save keeps the first six.
         for (const save::SavedRewardChoice& c : *rec->RewardChoices) {
-            if (rewardChoices.size() >= maxRewardChoices) break;
+            if (rewardChoices.size() >= maxRewardChoices) {
+                log::Print("rogue: reward layout choice capacity exceeded");
+                break;
+            }
             rewardChoices.push_back({c.Type, c.Amount, c.RelicID, c.CardID, c.TowerID, c.SkillID, c.Label, c.Desc});
         }
     }
