@@ -228,7 +228,7 @@ TEST_F(BridgeFixture, MenuAnswersWithoutAGameplayScene) {
         {"console tutorial", [&] { return bridge->ExecConsole(bg, "tutorial"); },
          "launch failed: gameplay scene not registered"},
         {"console rogues", [&] { return bridge->ExecConsole(bg, "rogues"); }, "rogue scenarios (0):"},
-        {"console rogue", [&] { return bridge->ExecConsole(bg, "rogue a"); }, "launch failed: rogue scene not registered"},
+        {"console rogue", [&] { return bridge->ExecConsole(bg, "rogue a"); }, "launch failed: rogue scene unavailable"},
         {"audio", [&] { return bridge->AudioStateJSON(bg); }, R"({"error":"audio manager unavailable"})"},
         {"replays", [&] { return bridge->ListReplays(bg); }, "null"},
         {"fixture", [&] { return bridge->LoadProfileFixture(bg, "Mid"); },
