@@ -236,6 +236,8 @@ Result<void> Game::Update() {
         double fps = engine->ActualFPS();
         if (fps > 30) Audio->SetWaveformTargetHz(std::round(fps));
         Audio->Update();
+    } else {
+        log::Print("[GAME] host has no audio manager; the tick goes on without sound");
     }
 
     if (devConsole != nullptr) devConsoleOpen = devConsole->Update(tickStep);

@@ -272,7 +272,15 @@ void Scene::drawTitle(drovik::Image* dst) {
     double W = screenW(), H = screenH();
     double p = 0.4 + 0.6 * ui::GlowPulse(titlePulse, 1);
     double big = ui::FixedDisplayTextSize(80), small = ui::FixedDisplayTextSize(30);
-    double y1 = H / 10, y2 = H / 10 + 80 + 20, y3 = y2 + 80 + 25;
+    // The steps follow the unscaled big size, not the fixed display size.
+    const double step = game::IsPhone() ? 50 : 80;
+    double y1 = H / 10, y2 = H / 10 + step + 20, y3 = y2 + step + 25;
+    if (game::IsPhone() && !titleCenterLogged) {
+        const double w = ui::MeasureVaveText("HALCYON", big);
+        log::Printf("[LAYOUT] Title centering: ScreenWidth=%d titleWidth=%.1f titleX=%.1f", int64_t(W), w,
+                    W / 2 - w / 2);
+        titleCenterLogged = true;
+    }
     auto line = [&](std::string_view text, double size, double y, double stroke, RGBA c, RGBA glow) {
         double x = W / 2 - ui::MeasureVaveText(text, size) / 2;
         ui::DrawVaveTextGlow(dst, text, c, x, y, size, stroke, glow);

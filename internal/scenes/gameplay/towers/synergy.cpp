@@ -7,6 +7,7 @@
 #include <cmath>
 #include <span>
 
+#include "internal/core/panic.hpp"
 #include "internal/data/synergies.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/scenes/gameplay/world/content.hpp"
@@ -621,7 +622,10 @@ void prepareSynergyCapacity(World& s, const EncounterCapacityPlan& plan) {
     st.records.clear();
     st.arena.clear();
     st.records.reserve(size_t(std::max<int64_t>(plan.Synergies, 64)));
-    st.arena.reserve(size_t(std::max<int64_t>(plan.SynergyTowerRefs, 64)));
+    const size_t arenaRefs = size_t(std::max<int64_t>(plan.SynergyTowerRefs, 64));
+    st.arena.reserve(arenaRefs);
+    // Play takes tower references from this arena without growing it.
+    if (st.arena.capacity() < arenaRefs) hw::panicf("gameplay: loading-time synergy arena preparation rejected");
     st.candidates.clear();
     st.candidates.reserve(size_t(std::max<int64_t>(plan.SynergyCandidates, 16)));
     st.picked.clear();
