@@ -510,6 +510,20 @@ TEST_F(GameplayScene, FreezeCountsGrowth) {
     EXPECT_EQ(f.highWaterGrowthCount(), 1);
 }
 
+// The development trace is switched off and emptied with the encounter.
+TEST_F(GameplayScene, ReleaseEndsTheCombatTrace) {
+    enter(ModeCampaign, 51);
+    combatTrace& trace = SceneDoor::world(scene).damageTrace;
+    trace.Start(0, 0);
+    Enemy hit;
+    trace.RecordUnattributed("test", &hit, 5);
+    ASSERT_EQ(trace.Size(), 1u);
+    scene.releaseEncounterState();
+    EXPECT_FALSE(trace.Enabled());
+    EXPECT_EQ(trace.Size(), 0u);
+    EXPECT_EQ(trace.LatestSeq(), 0u);
+}
+
 TEST_F(GameplayScene, ReleaseAndRemoveTower) {
     scene.releaseEncounterState();
     scene.releaseEncounterState();  // twice is harmless

@@ -51,6 +51,9 @@ public:
     // emptied, the sequence goes on.
     void Start(uint32_t towerFilter, uint64_t enemyFilter);
     void Stop() { enabled = false; }
+    // Off and emptied between encounters, the count from 0 again; the
+    // ring's storage stays.
+    void Reset();
     void SetTick(uint32_t t) { tick = t; }
 
     void Record(const Tower* t, const Enemy* e, double amount);
