@@ -5,6 +5,7 @@
 
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,7 +23,29 @@
 
 namespace {
 
+// The stream mpg123 reads: a file of this run's own in the temporary folder,
+// so two runs at once do not overwrite each other's; removed at exit.
+struct streamFile {
+    std::string path;
+    streamFile() {
+        std::string name = (std::filesystem::temp_directory_path() / "hw_mp3_bench_XXXXXX.mp3").string();
+        const int fd = mkstemps(name.data(), 4);
+        if (fd >= 0) {
+            close(fd);
+            path = name;
+        }
+    }
+    ~streamFile() {
+        if (!path.empty()) std::remove(path.c_str());
+    }
+    streamFile(const streamFile&) = delete;
+    streamFile& operator=(const streamFile&) = delete;
+};
 
+const streamFile& streamPath() {
+    static const streamFile file;
+    return file;
+}
 
 // 60 copies of the 2-second fixture joined: one stream of about 2 minutes.
 const std::vector<uint8_t>& longStream() {
@@ -31,7 +54,7 @@ const std::vector<uint8_t>& longStream() {
         std::vector<uint8_t> one((std::istreambuf_iterator<char>(in)), {});
         std::vector<uint8_t> all;
         for (int i = 0; i < 60; i++) all.insert(all.end(), one.begin(), one.end());
-        std::ofstream out("/tmp/hw_mp3_bench.mp3", std::ios::binary);
+        std::ofstream out(streamPath().path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(all.data()), static_cast<std::streamsize>(all.size()));
         return all;
     }();
@@ -72,8 +95,10 @@ int pinnedCPU() {
 
 double mpg123Seconds() {
     longStream();
+    if (streamPath().path.empty()) return -1;
     const std::string cmd = "taskset -c " + std::to_string(pinnedCPU()) +
-                            " mpg123 -q -s -e s16 --stereo --no-gapless --no-infoframe /tmp/hw_mp3_bench.mp3 > /dev/null";
+                            " mpg123 -q -s -e s16 --stereo --no-gapless --no-infoframe '" + streamPath().path +
+                            "' > /dev/null";
     const double t0 = childCPUSeconds();
     const int rc = std::system(cmd.c_str());
     if (rc != 0) return -1;
