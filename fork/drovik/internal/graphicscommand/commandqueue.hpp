@@ -5,9 +5,11 @@
 // Consecutive compatible draws merge, so thousands of sprite draws reach the
 // driver as a handful of draw calls.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -132,24 +135,56 @@ struct VertexPrep {
 void ApplyVertexPrep(const VertexPrep& prep, const float* in, float* out, size_t n);
 
 // Storage whose growth leaves new elements unwritten: the queue writes
-// every recorded vertex and index itself.
+// every recorded vertex and index itself. Growing within the capacity is a
+// compare and a store, inline at every draw (a vector's resize, once the
+// compiler keeps it out of line, costs a glyph's draw a call and its
+// reloads); growing past it moves the values to a larger block.
 template <class T>
-struct uninitializedAllocator : std::allocator<T> {
-    template <class U>
-    struct rebind {
-        using other = uninitializedAllocator<U>;
-    };
-    uninitializedAllocator() = default;
-    template <class U>
-    uninitializedAllocator(const uninitializedAllocator<U>&) noexcept {}
-    template <class U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
+class uninitializedBuffer {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    uninitializedBuffer() = default;
+    uninitializedBuffer(const uninitializedBuffer&) = delete;
+    uninitializedBuffer& operator=(const uninitializedBuffer&) = delete;
+
+    size_t size() const { return len; }
+    size_t capacity() const { return cap; }
+    bool empty() const { return len == 0; }
+    T* data() { return buf.get(); }
+    const T* data() const { return buf.get(); }
+    T* begin() { return data(); }
+    T* end() { return data() + len; }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + len; }
+    T& operator[](size_t i) { return buf[i]; }
+    const T& operator[](size_t i) const { return buf[i]; }
+    void clear() { len = 0; }
+    void resize(size_t n) {
+        if (n > cap) [[unlikely]]
+            grow(n);
+        len = n;
     }
-    template <class U, class... A>
-    void construct(U* p, A&&... a) {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    void reserve(size_t n) {
+        if (n > cap) move(n);
     }
+    void swap(uninitializedBuffer& o) noexcept {
+        buf.swap(o.buf);
+        std::swap(len, o.len);
+        std::swap(cap, o.cap);
+    }
+
+private:
+    [[gnu::noinline]] void grow(size_t n) { move(std::max(n, 2 * cap)); }
+    void move(size_t n) {
+        std::unique_ptr<T[]> b(new T[n]);
+        if (len > 0) std::memcpy(b.get(), buf.get(), len * sizeof(T));
+        buf = std::move(b);
+        cap = n;
+    }
+
+    std::unique_ptr<T[]> buf;
+    size_t len = 0, cap = 0;
 };
 
 struct BufferCapacity {
@@ -191,8 +226,8 @@ public:
 
     // Recorded state (public for the package's commands and tests).
     std::vector<std::unique_ptr<command>> commands;
-    std::vector<float, uninitializedAllocator<float>> vertices;
-    std::vector<std::uint32_t, uninitializedAllocator<std::uint32_t>> indices;
+    uninitializedBuffer<float> vertices;
+    uninitializedBuffer<std::uint32_t> indices;
     std::vector<gd::DstRegion> dstRegions;
     std::int64_t tmpNumVertexFloats = 0;
     std::vector<std::unique_ptr<drawTrianglesCommand>> drawTrianglesCommandPool;
