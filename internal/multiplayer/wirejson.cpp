@@ -391,23 +391,24 @@ int base64Value(char c) {
 }
 }  // namespace
 
+// Written through a pointer into the string sized once: a full sync's state
+// is tens of thousands of characters, and a call per character (the
+// string's append is not always inlined) was most of its encoding.
 std::string EncodeBase64(std::span<const uint8_t> bytes) {
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
+    std::string out((bytes.size() + 2) / 3 * 4, '=');
+    char* o = out.data();
     size_t k = 0;
-    for (; k + 3 <= bytes.size(); k += 3) {
+    for (; k + 3 <= bytes.size(); k += 3, o += 4) {
         const uint32_t v = uint32_t(bytes[k]) << 16 | uint32_t(bytes[k + 1]) << 8 | bytes[k + 2];
-        out += base64Alphabet[v >> 18], out += base64Alphabet[v >> 12 & 63];
-        out += base64Alphabet[v >> 6 & 63], out += base64Alphabet[v & 63];
+        o[0] = base64Alphabet[v >> 18], o[1] = base64Alphabet[v >> 12 & 63];
+        o[2] = base64Alphabet[v >> 6 & 63], o[3] = base64Alphabet[v & 63];
     }
+    // The last group's padding is already in place.
     const size_t left = bytes.size() - k;
-    if (left == 1) {
-        const uint32_t v = uint32_t(bytes[k]) << 16;
-        out += base64Alphabet[v >> 18], out += base64Alphabet[v >> 12 & 63], out += "==";
-    } else if (left == 2) {
-        const uint32_t v = uint32_t(bytes[k]) << 16 | uint32_t(bytes[k + 1]) << 8;
-        out += base64Alphabet[v >> 18], out += base64Alphabet[v >> 12 & 63], out += base64Alphabet[v >> 6 & 63];
-        out += '=';
+    if (left > 0) {
+        const uint32_t v = uint32_t(bytes[k]) << 16 | (left == 2 ? uint32_t(bytes[k + 1]) << 8 : 0);
+        o[0] = base64Alphabet[v >> 18], o[1] = base64Alphabet[v >> 12 & 63];
+        if (left == 2) o[2] = base64Alphabet[v >> 6 & 63];
     }
     return out;
 }

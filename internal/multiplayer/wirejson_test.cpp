@@ -132,6 +132,17 @@ TEST(WireJSON, WriterIsCompactAndEscapes) {
     EXPECT_FALSE(w.Failed());
 }
 
+TEST(WireJSON, Base64EncodesTheStandardVectors) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+    };
+    for (auto [text, want] : cases) {
+        std::vector<uint8_t> b(text.begin(), text.end());
+        EXPECT_EQ(EncodeBase64(b), want) << text;
+    }
+}
+
 TEST(WireJSON, Base64RoundTrips) {
     for (size_t n = 0; n < 8; ++n) {
         std::vector<uint8_t> b(n);
