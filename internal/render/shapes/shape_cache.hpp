@@ -105,6 +105,20 @@ public:
     void AddFilledGlowSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c);
     void AddFlyerShadowSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c);
 
+    // A rotation's cosine and sine, worked out once for the sprites a caller
+    // turns by it; a sprite queued with one draws exactly as with the angle.
+    struct Turn {
+        double cs = 1, sn = 0;
+    };
+    Turn TurnOf(double rotation);
+    // The turns of two angles at once, each the bits TurnOf gives.
+    static std::pair<Turn, Turn> TurnsOf(double a, double b);
+    // The same sprites turned by `turned`, rotation's turn; the rotation
+    // serves the vector drawing where a shape has no texture.
+    void AddGlowSprite(ShapeType t, double x, double y, double size, double rotation, Turn turned, RGBA c);
+    void AddSimpleSprite(ShapeType t, double x, double y, double size, double rotation, Turn turned, RGBA c);
+    void AddFilledGlowSprite(ShapeType t, double x, double y, double size, double rotation, Turn turned, RGBA c);
+
     void Draw(drovik::Image* target);
     void DrawTowerSprites(drovik::Image* target);
     void DrawFlyerShadowSprites(drovik::Image* target);
@@ -120,13 +134,17 @@ public:
 private:
     using sub = std::array<spriteBatchData, kSpriteSlots>;
     void queue(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t, double x, double y,
-               double size, double rotation, RGBA c);
+               double size, Turn turned, RGBA c);
     void drawSub(drovik::Image* target, spriteBatchData& b, drovik::Image* tex);
     void drawSet(drovik::Image* target, sub& batches, drovik::Image* (ShapeTextureCache::*tex)(ShapeType) const);
 
     // The lookup is inlined into queue; a miss works the angle out of line,
     // so that queue's values stay in registers across the common case.
-    struct cachedTurn;
+    // Each slot starts as the turn by +0, whose cosine and sine are exact.
+    struct cachedTurn {
+        std::uint64_t bits = 0;
+        double cs = 1, sn = 0;
+    };
     const cachedTurn& turn(double rotation);
     [[gnu::noinline]] const cachedTurn& turnMissed(cachedTurn& slot, std::uint64_t bits, double rotation);
 
@@ -134,11 +152,6 @@ private:
     // The vertices of a draw that cannot join the last one.
     std::vector<drovik::Vertex> drawBuffer;
     sub glowBatches, simpleBatches, filledGlowBatches;
-    // Each slot starts as the turn by +0, whose cosine and sine are exact.
-    struct cachedTurn {
-        std::uint64_t bits = 0;
-        double cs = 1, sn = 0;
-    };
     static constexpr int turnSlotBits = 6;
     std::array<cachedTurn, size_t(1) << turnSlotBits> turns{};
     int maxSprites;

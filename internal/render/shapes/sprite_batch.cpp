@@ -99,8 +99,18 @@ const SpriteBatch::cachedTurn& SpriteBatch::turnMissed(cachedTurn& slot, std::ui
     return slot;
 }
 
+SpriteBatch::Turn SpriteBatch::TurnOf(double rotation) {
+    const cachedTurn& t = turn(rotation);
+    return {t.cs, t.sn};
+}
+
+std::pair<SpriteBatch::Turn, SpriteBatch::Turn> SpriteBatch::TurnsOf(double a, double b) {
+    const cosSinPair p = DrawingCosSin2(a, b);
+    return {{p.cosA, p.sinA}, {p.cosB, p.sinB}};
+}
+
 void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Image* tex, ShapeType t, double x,
-                        double y, double size, double rotation, RGBA c) {
+                        double y, double size, Turn turned, RGBA c) {
     if (t < 0 || t >= kSpriteSlots) return;
     spriteBatchData& b = batches[t];
     if (b.sizedBy != tex) {
@@ -124,7 +134,6 @@ void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Im
     // Half the width and the height: each product halved, which is exact.
     const __m128d half = _mm_mul_pd(_mm_mul_pd(_mm_cvtps_pd(texSize), _mm_set1_pd(k)), _mm_set1_pd(0.5));
     const int n = b.count;
-    const cachedTurn& turned = turn(rotation);
     // The corners (-a,-h), (a,-h), (a,h), (-a,h) turned, x and y side by
     // side: a negated factor gives the negated product exactly, and adding
     // a negated value is subtracting it, so two products serve all corners.
@@ -150,21 +159,38 @@ void SpriteBatch::queue(const ShapeTextureCache& cache, sub& batches, drovik::Im
 void SpriteBatch::AddGlowSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c) {
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
-    if (drovik::Image* tex = cache->glow(t)) return queue(*cache, glowBatches, tex, t, x, y, size, rotation, c);
+    if (drovik::Image* tex = cache->glow(t))
+        return queue(*cache, glowBatches, tex, t, x, y, size, TurnOf(rotation), c);
+    if (dst) DrawGlowShape(dst, t, c, false, x, y, size, rotation, c);
+}
+
+void SpriteBatch::AddGlowSprite(ShapeType t, double x, double y, double size, double rotation, Turn turned, RGBA c) {
+    ShapeTextureCache* cache = shapeCache();
+    if (!cache) return;
+    if (drovik::Image* tex = cache->glow(t)) return queue(*cache, glowBatches, tex, t, x, y, size, turned, c);
     if (dst) DrawGlowShape(dst, t, c, false, x, y, size, rotation, c);
 }
 
 void SpriteBatch::AddTowerSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c) {
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
-    if (drovik::Image* tex = cache->tower(t)) return queue(*cache, glowBatches, tex, t, x, y, size, rotation, c);
+    if (drovik::Image* tex = cache->tower(t))
+        return queue(*cache, glowBatches, tex, t, x, y, size, TurnOf(rotation), c);
     AddGlowSprite(t, x, y, size, rotation, c);
 }
 
 void SpriteBatch::AddSimpleSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c) {
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
-    if (drovik::Image* tex = cache->simple(t)) return queue(*cache, simpleBatches, tex, t, x, y, size, rotation, c);
+    if (drovik::Image* tex = cache->simple(t))
+        return queue(*cache, simpleBatches, tex, t, x, y, size, TurnOf(rotation), c);
+    if (dst) DrawShape(dst, t, c, false, x, y, size, rotation, 2);
+}
+
+void SpriteBatch::AddSimpleSprite(ShapeType t, double x, double y, double size, double rotation, Turn turned, RGBA c) {
+    ShapeTextureCache* cache = shapeCache();
+    if (!cache) return;
+    if (drovik::Image* tex = cache->simple(t)) return queue(*cache, simpleBatches, tex, t, x, y, size, turned, c);
     if (dst) DrawShape(dst, t, c, false, x, y, size, rotation, 2);
 }
 
@@ -172,14 +198,24 @@ void SpriteBatch::AddFilledGlowSprite(ShapeType t, double x, double y, double si
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
     if (drovik::Image* tex = cache->glowFilled(t))
-        return queue(*cache, filledGlowBatches, tex, t, x, y, size, rotation, c);
+        return queue(*cache, filledGlowBatches, tex, t, x, y, size, TurnOf(rotation), c);
+    if (dst) DrawGlowShape(dst, t, c, true, x, y, size, rotation, c);
+}
+
+void SpriteBatch::AddFilledGlowSprite(ShapeType t, double x, double y, double size, double rotation, Turn turned,
+                                      RGBA c) {
+    ShapeTextureCache* cache = shapeCache();
+    if (!cache) return;
+    if (drovik::Image* tex = cache->glowFilled(t))
+        return queue(*cache, filledGlowBatches, tex, t, x, y, size, turned, c);
     if (dst) DrawGlowShape(dst, t, c, true, x, y, size, rotation, c);
 }
 
 void SpriteBatch::AddFlyerShadowSprite(ShapeType t, double x, double y, double size, double rotation, RGBA c) {
     ShapeTextureCache* cache = shapeCache();
     if (!cache) return;
-    if (drovik::Image* tex = cache->flyerShadow(t)) queue(*cache, filledGlowBatches, tex, t, x, y, size, rotation, c);
+    if (drovik::Image* tex = cache->flyerShadow(t))
+        queue(*cache, filledGlowBatches, tex, t, x, y, size, TurnOf(rotation), c);
 }
 
 void SpriteBatch::drawSet(drovik::Image* target, sub& batches,

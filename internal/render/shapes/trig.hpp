@@ -174,6 +174,28 @@ inline std::pair<double, double> DrawingCosSin(double x) {
     return {low(v), high(v)};
 }
 
+// {DrawingCosSin(a), DrawingCosSin(b)} to the bit, both at once: an enemy's
+// body and its kernel turn by two angles in a row.
+struct cosSinPair {
+    double cosA, sinA, cosB, sinB;
+};
+inline cosSinPair DrawingCosSin2(double a, double b) {
+    using namespace trigdetail;
+    const constants& c = K();
+    const __m128d x = _mm_set_pd(b, a);
+    if (!ownCalls(x, c)) {
+        const auto [ca, sa] = DrawingCosSin(a);
+        const auto [cb, sb] = DrawingCosSin(b);
+        return {ca, sa, cb, sb};
+    }
+    __m128i k;
+    const __m128d r = reduce(x, k, c), z = _mm_mul_pd(r, r);
+    const __m128d sn = sinOf(r, z, horner(z, c.sinSin)), cs = cosOf(z, horner(z, c.cosCos), c);
+    // Each lane's sine in its quarter, its cosine a quarter on.
+    const __m128d sv = quarterSin(sn, cs, k), cv = quarterSin(sn, cs, _mm_add_epi64(k, _mm_set1_epi64x(1)));
+    return {low(cv), low(sv), high(cv), high(sv)};
+}
+
 namespace trigdetail {
 
 // atan t for finite t.

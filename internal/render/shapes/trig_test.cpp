@@ -34,6 +34,12 @@ TEST(DrawingTrig, FollowsTheLibraryClosely) {
             const auto [sx, sy] = DrawingSin2(x, y);
             ASSERT_EQ(bitsOf(sx), bitsOf(s)) << x;
             ASSERT_EQ(bitsOf(sy), bitsOf(DrawingSin(y))) << y;
+            const auto [cy, sny] = DrawingCosSin(y);
+            const cosSinPair both = DrawingCosSin2(x, y);
+            ASSERT_EQ(bitsOf(both.cosA), bitsOf(c)) << x;
+            ASSERT_EQ(bitsOf(both.sinA), bitsOf(s)) << x;
+            ASSERT_EQ(bitsOf(both.cosB), bitsOf(cy)) << y;
+            ASSERT_EQ(bitsOf(both.sinB), bitsOf(sny)) << y;
             worstSin = std::max(worstSin, std::abs(s - std::sin(x)));
             worstCos = std::max(worstCos, std::abs(c - std::cos(x)));
         }
@@ -82,6 +88,12 @@ TEST(DrawingTrig, EdgesAreTheLibrarysOwn) {
         const auto [p, q] = DrawingSin2(-2.5, x);
         EXPECT_EQ(bitsOf(p), bitsOf(DrawingSin(-2.5))) << x;
         EXPECT_EQ(bitsOf(q), bitsOf(std::sin(x))) << x;
+        const cosSinPair both = DrawingCosSin2(x, 0.7), swapped = DrawingCosSin2(-2.5, x);
+        EXPECT_EQ(bitsOf(both.cosA), bitsOf(std::cos(x))) << x;
+        EXPECT_EQ(bitsOf(both.sinA), bitsOf(std::sin(x))) << x;
+        EXPECT_EQ(bitsOf(both.cosB), bitsOf(DrawingCosSin(0.7).first)) << x;
+        EXPECT_EQ(bitsOf(swapped.sinA), bitsOf(DrawingCosSin(-2.5).second)) << x;
+        EXPECT_EQ(bitsOf(swapped.cosB), bitsOf(std::cos(x))) << x;
     }
     for (double y : {0.0, -0.0, 1.0, -1.0, inf, -inf, nan})
         for (double x : {0.0, -0.0, 1.0, -1.0, inf, -inf, nan}) {

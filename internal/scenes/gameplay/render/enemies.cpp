@@ -180,6 +180,9 @@ void drawEnemies(frameCtx& f) {
         }
         const double rot = enemyMotionRotation(f.w, e, f.alpha);
         const auto shape = shapes::ShapeType(d.Shape);
+        // The body's fill and outline share one turn, worked out once, and
+        // with a kernel beside it the kernel's in the same step.
+        std::optional<shapes::SpriteBatch::Turn> bodyTurn;
         if (!d.IsBoss && f.quality < 2) {
             auto* headings = f.r.res.kernelHeadings.get();
             const uint64_t seed = headings != nullptr ? headings->seedOf(e) : enemyZiziduVisualSeed(e);
@@ -187,22 +190,29 @@ void drawEnemies(frameCtx& f) {
                                                                   2 * pi * enemyZiziduUnit(seed ^ 0x7bd));
             if (!poured) {
                 const auto& colours = inner.of(look);
-                sprites.AddFilledGlowSprite(shape, pos.X, pos.Y, 0.94 * d.Size, rot, colours.fill);
                 const auto k = enemyZiziduKernelMotion(e, seed, preset, f.t, headings);
                 if (k.visible) {
+                    const double kernelRot = rot + k.rotation;
+                    const auto [body, kernel] = shapes::SpriteBatch::TurnsOf(rot, kernelRot);
+                    bodyTurn = body;
+                    sprites.AddFilledGlowSprite(shape, pos.X, pos.Y, 0.94 * d.Size, rot, body, colours.fill);
                     const RGBA c = withAlpha(colours.kernel, std::min({look.body.A, look.glow.A, k.alpha}));
                     const double kx = pos.X + k.offsetX, ky = pos.Y + k.offsetY, ks = k.scale * d.Size;
                     if (glow)
-                        sprites.AddSimpleSprite(k.shape, kx, ky, ks, rot + k.rotation, c);
+                        sprites.AddSimpleSprite(k.shape, kx, ky, ks, kernelRot, kernel, c);
                     else
-                        sprites.AddGlowSprite(k.shape, kx, ky, ks, rot + k.rotation, c);
+                        sprites.AddGlowSprite(k.shape, kx, ky, ks, kernelRot, kernel, c);
+                } else {
+                    bodyTurn = sprites.TurnOf(rot);
+                    sprites.AddFilledGlowSprite(shape, pos.X, pos.Y, 0.94 * d.Size, rot, *bodyTurn, colours.fill);
                 }
             }
         }
+        const shapes::SpriteBatch::Turn turned = bodyTurn ? *bodyTurn : sprites.TurnOf(rot);
         if (glow && f.quality < 2)
-            sprites.AddGlowSprite(shape, pos.X, pos.Y, d.Size, rot, look.body);
+            sprites.AddGlowSprite(shape, pos.X, pos.Y, d.Size, rot, turned, look.body);
         else
-            sprites.AddSimpleSprite(shape, pos.X, pos.Y, d.Size, rot, look.body);
+            sprites.AddSimpleSprite(shape, pos.X, pos.Y, d.Size, rot, turned, look.body);
     }
     f.r.res.readableCount = readableCount;
     f.readableKept = readableKept;
