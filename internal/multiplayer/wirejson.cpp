@@ -35,7 +35,7 @@ public:
         }
     }
 
-    void skipSpace() {
+    [[gnu::always_inline]] void skipSpace() {
         while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
     }
 
@@ -443,7 +443,7 @@ Result<std::vector<uint8_t>> DecodeBase64(std::string_view text) {
     return out;
 }
 
-void JSONWriter::comma() {
+[[gnu::flatten]] void JSONWriter::comma() {
     if (afterKey) {
         afterKey = false;
         return;
@@ -454,25 +454,25 @@ void JSONWriter::comma() {
     }
 }
 
-void JSONWriter::BeginObject() {
+[[gnu::flatten]] void JSONWriter::BeginObject() {
     comma();
     out += '{';
     first.push_back(true);
 }
-void JSONWriter::EndObject() {
+[[gnu::flatten]] void JSONWriter::EndObject() {
     out += '}';
     first.pop_back();
 }
-void JSONWriter::BeginArray() {
+[[gnu::flatten]] void JSONWriter::BeginArray() {
     comma();
     out += '[';
     first.push_back(true);
 }
-void JSONWriter::EndArray() {
+[[gnu::flatten]] void JSONWriter::EndArray() {
     out += ']';
     first.pop_back();
 }
-void JSONWriter::Key(std::string_view key) {
+[[gnu::flatten]] void JSONWriter::Key(std::string_view key) {
     comma();
     save::appendProfileString(out, key);
     out += ':';

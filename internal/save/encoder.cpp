@@ -169,29 +169,10 @@ void profileIndent(std::string& out, int n) {
     out.append(static_cast<size_t>(2 * n), ' ');
 }
 
-namespace {
-
-// A byte that the string's text keeps as it is: printable ASCII other than
-// the quote, the backslash and the characters kept out of HTML.
-bool plainByte(unsigned char c) {
-    return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
-}
-
-}  // namespace
-
-void appendProfileString(std::string& out, std::string_view s) {
+// Flattened: every text of a profile and a full sync passes here a few
+// characters at a time, and the string's appends must not each be a call.
+[[gnu::flatten]] void appendProfileString(std::string& out, std::string_view s) {
     static constexpr char hex[] = "0123456789abcdef";
-    // Most strings (keys, identifiers) need no escape: quoted in one growth
-    // of the text rather than a call per quote and run.
-    if (std::all_of(s.begin(), s.end(), [](char c) { return plainByte(static_cast<unsigned char>(c)); })) {
-        const size_t at = out.size();
-        out.resize(at + s.size() + 2);
-        char* o = out.data() + at;
-        o[0] = '"';
-        if (!s.empty()) std::memcpy(o + 1, s.data(), s.size());
-        o[s.size() + 1] = '"';
-        return;
-    }
     out.push_back('"');
     size_t start = 0;
     size_t i = 0;
