@@ -213,8 +213,8 @@ void BM_GuestStateFrameApply(benchmark::State& st) {
 BENCHMARK(BM_GuestStateFrameApply)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 // Where the full-capacity tick's time goes: the median of each top-level step
-// of the tick (from its start to the next step's) and of the enemy phase's
-// own steps, on the game thread's wall clock.
+// of the tick (from its start to the next step's) and of the enemy and
+// projectile phases' own steps, on the game thread's wall clock.
 struct phaseClock {
     static constexpr const char* names[] = {"updateWaves",           "updateEnemiesSequential", "updateTowers",
                                             "updateBarrageMissiles", "updateComplexSynergies",  "updateSynergyPlusTimers",
@@ -254,8 +254,8 @@ void BM_FullCapacityTickPhases(benchmark::State& st) {
     phaseClock clock(2000);
     f.scene.SetStepTrace(&phaseClock::step, &clock);
     f.scene.SetProfiling(true);  // the enemy phase times its own steps
-    std::vector<double> movement, spatial, support, hostile, swarm;
-    for (auto* v : {&movement, &spatial, &support, &hostile, &swarm}) v->reserve(2000);
+    std::vector<double> movement, spatial, support, hostile, swarm, flight, hits;
+    for (auto* v : {&movement, &spatial, &support, &hostile, &swarm, &flight, &hits}) v->reserve(2000);
     for (auto _ : st) {
         (void)f.scene.Update();
         clock.close(-1);
@@ -263,12 +263,16 @@ void BM_FullCapacityTickPhases(benchmark::State& st) {
         movement.push_back(ms(w.perf.timeEnemyMovement)), spatial.push_back(ms(w.perf.timeEnemySpatial));
         support.push_back(ms(w.perf.timeEnemySupport)), hostile.push_back(ms(w.perf.timeEnemyHostile));
         swarm.push_back(ms(w.perf.timeEnemySwarmDrones));
+        flight.push_back(ms(w.perf.timeProjWorkers)), hits.push_back(ms(w.perf.timeProjDamage));
     }
     f.scene.SetStepTrace(nullptr, nullptr);
     for (size_t i = 0; i < phaseClock::count; ++i) st.counters[phaseClock::names[i]] = medianOf(clock.ms[i]);
     st.counters["enemy_walk"] = medianOf(movement), st.counters["enemy_grid"] = medianOf(spatial);
     st.counters["enemy_support"] = medianOf(support), st.counters["enemy_hostile"] = medianOf(hostile);
     st.counters["enemy_swarm"] = medianOf(swarm);
+    // The projectile phase's own steps: the probes and the flight (on the
+    // workers when spread), then the hits in list order.
+    st.counters["proj_flight"] = medianOf(flight), st.counters["proj_hits"] = medianOf(hits);
 }
 BENCHMARK(BM_FullCapacityTickPhases)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(600);
 

@@ -9,6 +9,7 @@
 // its hit to the workers and applies the shared rest here in list order.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -1228,6 +1229,10 @@ void World::updateProjectiles(double dt) {
     // flight step writes its whole slot, so the array keeps its length from
     // the last tick rather than clearing every slot first.
     results.resize(n);
+    // Step timings for the drop report, only while the tick measures.
+    using clock = std::chrono::steady_clock;
+    const bool profiling = perf.timingOn;
+    const auto flightStart = profiling ? clock::now() : clock::time_point{};
     workers.probesTaken = n > 0 && takeEnemyProbes(*this, parallel);
     if (parallel) {
         runOnWorkers(*this, workers.projectileWorkChan, workers.projectileDoneChan, int64_t(n), dt,
@@ -1242,14 +1247,20 @@ void World::updateProjectiles(double dt) {
     }
     workers.probesTaken = false;
     projectileIndex.Drop();
+    const auto prismStart = profiling ? clock::now() : clock::time_point{};
     if (!prismTowers.empty()) {
         for (size_t i = 0; i < n; ++i) {
             ProjectileHitResult& r = results[i];
             if (r.P != nullptr && r.P->TowerDef != nullptr && !r.OffScreen) prismStep(*this, r.P);
         }
     }
+    const auto hitsStart = profiling ? clock::now() : clock::time_point{};
     for (size_t i = 0; i < n; ++i) applySlot(*this, results[i]);
     finishProjectileFilter(*this);
+    if (profiling) {
+        perf.timeProjWorkers = prismStart - flightStart, perf.timeProjPrism = hitsStart - prismStart;
+        perf.timeProjDamage = clock::now() - hitsStart;
+    }
 }
 
 }  // namespace hw::gameplay
