@@ -161,7 +161,9 @@ int64_t moveEnemiesAhead(World& s, double dt) {
     w.enemyDeathsReach = deathsReachOthers(s);
     runOnWorkers(s, w.enemySurveyChan, w.enemyDoneChan, n, dt, "enemy_survey");
     const uint8_t* step = w.enemySteps.data();
-    const int64_t covered = std::find(step, step + n, stepBarrier) - step;
+    // The first barrier, a byte search over the whole field.
+    const void* barrier = std::memchr(step, stepBarrier, size_t(n));
+    const int64_t covered = barrier != nullptr ? static_cast<const uint8_t*>(barrier) - step : n;
     if (covered > 0) {
         runOnWorkers(s, w.enemyWorkChan, w.enemyDoneChan, covered, dt, "enemy_movement");
         ++w.enemyPasses;
