@@ -235,13 +235,6 @@ void Scene::OnEnter() {
         fitLeftoverGauntletToReplay(modesPart, h->LevelNum);
         SetDifficulty(h->Difficulty);
         SetDailySeed(h->DailySeed);
-        // A development scenario's replay plays on the scenario's own level.
-        if (!h->ScenarioID.empty()) {
-            const auto& arm = devRun().replayScenario;
-            if (!arm || !arm(h->ScenarioID))
-                log::Printf("[REPLAY] scenario %q is not in the committed registry — playback will desync",
-                            h->ScenarioID);
-        }
         watchReplay(replays());
     }
     seedGenerators();

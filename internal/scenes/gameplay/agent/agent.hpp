@@ -91,14 +91,12 @@ public:
     explicit Agent(agentRoom encounter, std::function<void()> enter = {})
         : s(encounter), consoleHost(&s, enter ? std::move(enter) : std::function<void()>([this] { s.OnEnter(); })) {
         s.world().workers.stallSnapshot = this;  // the worker stall report's line
-        s.run().replayScenario = [this](std::string_view id) { return armReplayScenario(id); };
         setShowcaseOverrideSource(s.companion(), &overrideFile);
         consoleHost.SetOverrideSource(&overrideFile);
     }
     ~Agent() override {
         auto& w = s.world().workers;
         if (w.stallSnapshot == this) w.stallSnapshot = nullptr;
-        s.run().replayScenario = nullptr;
         setShowcaseOverrideSource(s.companion(), nullptr);
     }
     Agent(const Agent&) = delete;
@@ -182,8 +180,6 @@ public:
     bool overlayBlocking() const;
 
 private:
-    void armScenarioLevel(const Scenario& sc);
-    bool armReplayScenario(std::string_view id);
     bool networkGuard() const;
     // The command for the local seat, applied as the player's own click (recorded for the replay).
     commandOutcome apply(encounterCommand c);

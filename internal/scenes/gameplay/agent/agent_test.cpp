@@ -465,20 +465,6 @@ TEST_F(agentFixture, Scenarios) {
     EXPECT_GT(world().enemies.size() + size_t(world().enemiesKilled), 0u);
 }
 
-// A scenario replay's playback arms the scenario's own level through the
-// hook the agent installs; an id outside the registry arms nothing.
-TEST_F(agentFixture, ReplayScenarioArmsTheScenarioLevel) {
-    const auto& arm = SceneDoor::dev(enc.scene).replayScenario;
-    ASSERT_TRUE(arm);
-    EXPECT_FALSE(arm("nope"));
-    enc.scene.SetMode(ModeCustom);
-    enc.scene.SetLevel(5);
-    ASSERT_TRUE(arm("tank_wall_v1"));
-    enc.scene.OnEnter();
-    EXPECT_EQ(world().currency, 800);
-    EXPECT_EQ(SceneDoor::waves(enc.scene).waves.size(), 2u);
-}
-
 TEST_F(agentFixture, CombatTraceRing) {
     EXPECT_EQ(a.MCPStartCombatTrace(0, 0).rfind("combat trace ON (tower filter 0, enemy filter 0)", 0), 0u);
     json doc = json::parse(a.MCPCombatTraceJSON(0, 0));

@@ -97,36 +97,6 @@ const Scenario* findScenario(std::string_view id) {
     return nullptr;
 }
 
-// The campaign layout a scenario plays on (level 1 for a number without
-// one); 0 when the content has no levels at all.
-int64_t scenarioLayoutLevel(const Scenario& sc) {
-    const int64_t l = sc.BaseLevel <= data::TotalLevels() ? sc.BaseLevel : 1;
-    return l >= 1 && l <= data::TotalLevels() ? l : 0;
-}
-
-// The scenario's custom level, its build limits and its economy overrides, as
-// a live load and the playback of its replay both arm them.
-void Agent::armScenarioLevel(const Scenario& sc) {
-    s.SetCustomLevel(data::GetLevel(scenarioLayoutLevel(sc)), sc.Waves);
-    auto& custom = s.modes().custom;
-    custom.maxUpgrade = 3;
-    custom.maxSkillTier = 5;
-    custom.allowedSkills.clear();
-    for (const auto& [tower, skills] : sc.AllowedSkills) custom.allowedSkills.emplace(tower, skills);
-    auto& dev = s.run();
-    dev.devCurrencyOverride.reset();
-    if (sc.Currency > 0) dev.devCurrencyOverride = sc.Currency;
-    dev.devLivesOverride.reset();
-    if (sc.Lives > 0) dev.devLivesOverride = sc.Lives;
-}
-
-bool Agent::armReplayScenario(std::string_view id) {
-    const Scenario* sc = findScenario(id);
-    if (sc == nullptr || scenarioLayoutLevel(*sc) < 1) return false;
-    armScenarioLevel(*sc);
-    return true;
-}
-
 std::string Agent::MCPScenariosJSON() {
     json list = json::array();
     for (const Scenario& sc : scenarios())
@@ -147,17 +117,27 @@ Text Agent::MCPLoadScenario(const std::string& id, int64_t seed, bool startFroze
         return scenariosFail(Sprintf("unknown scenario %q — available: %s (see internal/scenes/gameplay/mcp_scenarios to add one)",
                             id, ids));
     }
-    if (scenarioLayoutLevel(*sc) < 1)
+    int64_t layoutLevel = sc->BaseLevel <= data::TotalLevels() ? sc->BaseLevel : 1;
+    if (layoutLevel > data::TotalLevels() || layoutLevel < 1)
         return scenariosFail(Sprintf("scenario %q references missing base level %d", id, sc->BaseLevel));
     s.SetMode(ModeCustom);
     s.SetLevel(sc->BaseLevel);
-    armScenarioLevel(*sc);
+    s.SetCustomLevel(data::GetLevel(layoutLevel), sc->Waves);
+    auto& custom = s.modes().custom;
+    custom.maxUpgrade = 3;
+    custom.maxSkillTier = 5;
+    custom.allowedSkills.clear();
+    for (const auto& [tower, skills] : sc->AllowedSkills) custom.allowedSkills.emplace(tower, skills);
     s.SetDifficulty(1);
     auto& dev = s.run();
     dev.mcpForcedSeed = seed;
     dev.perfTestPending = true;
     dev.mcpStartFrozenPending = startFrozen;
     dev.mcpScenarioIDPending = id;
+    dev.devCurrencyOverride.reset();
+    if (sc->Currency > 0) dev.devCurrencyOverride = sc->Currency;
+    dev.devLivesOverride.reset();
+    if (sc->Lives > 0) dev.devLivesOverride = sc->Lives;
     resetLeftovers();
     std::string seedText = seed == 0 ? std::string("random seed") : Sprintf("seed %d (deterministic)", seed);
     return Sprintf("scenario %q armed on the L%d layout (%d exact waves, %s, hermetic) — scene fades in over ~0.6s", id,

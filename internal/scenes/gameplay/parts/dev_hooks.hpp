@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,10 +47,6 @@ struct sceneDevHooks {
     bool mcpStepping = false;  // a stepping call runs: no player input this tick
     bool mcpPressContinue = false;
     bool mcpCleanCapture = false;
-    // Rebuilds the custom level of a played-back replay's development
-    // scenario; false when the registry has no scenario of that id. The
-    // development agent installs it; without it no scenario is known.
-    std::function<bool(std::string_view id)> replayScenario;
 };
 
 namespace agent {
