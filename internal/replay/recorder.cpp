@@ -265,11 +265,11 @@ Result<std::vector<uint8_t>> Recorder::Finalize(const Summary& given) const {
     }
 
     std::vector<ContainerSection> sections = {
-        {bytesOf(*headerJSON), "header", "header"},
-        {*section, "action", "actions"},
-        {bytesOf(*summaryJSON), "summary", "summary"},
+        {bytesOf(*headerJSON), "gzip write header length: %w", "gzip write header: %w"},
+        {*section, "gzip write action length: %w", "gzip write actions: %w"},
+        {bytesOf(*summaryJSON), "gzip write summary length: %w", "gzip write summary: %w"},
     };
-    if (musicOn) sections.push_back({musicSection, "music", "music"});
+    if (musicOn) sections.push_back({musicSection, "gzip write music length: %w", "gzip write music: %w"});
     return writeReplayContainer(sections);
 }
 
@@ -293,8 +293,8 @@ Result<std::vector<uint8_t>> writeReplayContainer(std::span<const ContainerSecti
     for (const auto& sec : sections) {
         uint8_t len[4];
         putLE32(len, uint32_t(sec.bytes.size()));
-        if (auto r = w->Write(len); !r) return Fail(Errorf("gzip write %s length: %w", sec.lengthName, r.error()));
-        if (auto r = w->Write(sec.bytes); !r) return Fail(Errorf("gzip write %s: %w", sec.name, r.error()));
+        if (auto r = w->Write(len); !r) return Fail(Errorf(sec.lengthError, r.error()));
+        if (auto r = w->Write(sec.bytes); !r) return Fail(Errorf(sec.error, r.error()));
     }
     if (auto r = w->Close(); !r) return Fail(Errorf("gzip close: %w", r.error()));
     return std::vector<uint8_t>(buf->begin(), buf->end());

@@ -97,12 +97,12 @@ struct ParsedReplay {
 Result<ParsedReplay> ParseReplay(std::span<const uint8_t> data);
 
 // A container of the given sections, gzip-compressed through the pooled
-// buffer and writer. The names go into the write errors ("gzip write %s
-// length: %w", "gzip write %s: %w").
+// buffer and writer. Each section names its two write errors, the length
+// prefix's and the bytes', each wrapping the cause.
 struct ContainerSection {
     std::span<const uint8_t> bytes;
-    const char* lengthName;
-    const char* name;
+    const char* lengthError;
+    const char* error;
 };
 Result<std::vector<uint8_t>> writeReplayContainer(std::span<const ContainerSection> sections);
 

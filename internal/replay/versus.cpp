@@ -569,10 +569,12 @@ Result<std::vector<uint8_t>> MarshalVersusReplay(const VersusReplay& given) {
         timeline->size() > maxSection || checkpoints->size() > maxSection) {
         return Fail(Error(ErrVersusReplayLimits));
     }
-    const ContainerSection sections[] = {{bytesOf(*headerJSON), "section", "section"},
-                                         {*timeline, "section", "section"},
-                                         {bytesOf(*summaryJSON), "section", "section"},
-                                         {*checkpoints, "section", "section"}};
+    constexpr const char* lengthError = "gzip write section length: %w";
+    constexpr const char* sectionError = "gzip write section: %w";
+    const ContainerSection sections[] = {{bytesOf(*headerJSON), lengthError, sectionError},
+                                         {*timeline, lengthError, sectionError},
+                                         {bytesOf(*summaryJSON), lengthError, sectionError},
+                                         {*checkpoints, lengthError, sectionError}};
     return writeReplayContainer(sections);
 }
 

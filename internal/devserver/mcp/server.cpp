@@ -304,7 +304,7 @@ Result<std::unique_ptr<Server>> ServeLoopback(uint16_t port, Bridge& bridge, Lim
     if (!ec) reuseListenAddress(p->acceptor, ec);
     if (!ec) p->acceptor.bind(ep, ec);
     if (!ec) p->acceptor.listen(net::socket_base::max_listen_connections, ec);
-    if (ec) return Fail(Wrap(Error(hw::ErrorText(ec)), "devmcp: listen %s", addr));
+    if (ec) return Fail(Errorf("devmcp: listen %s: %w", addr, Error(hw::ErrorText(ec))));
     p->port = p->acceptor.local_endpoint().port();
     p->accept();
     auto* raw = p.get();
@@ -318,9 +318,10 @@ Result<std::unique_ptr<Server>> Serve(std::string_view address, Bridge& bridge) 
     unsigned n = 0;
     auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), n);
     if (!address.starts_with(host))
-        return Fail(Wrap(Error("the server listens on 127.0.0.1 only"), "devmcp: listen %s", address));
+        return Fail(Errorf("devmcp: listen %s: %w", address, Error("the server listens on 127.0.0.1 only")));
     if (port.empty() || ec != std::errc() || end != port.data() + port.size() || n < 1 || n > 65535)
-        return Fail(Wrap(Errorf("invalid port %q (want a decimal number 1-65535)", port), "devmcp: listen %s", address));
+        return Fail(Errorf("devmcp: listen %s: %w", address,
+                           Errorf("invalid port %q (want a decimal number 1-65535)", port)));
     return ServeLoopback(static_cast<uint16_t>(n), bridge);
 }
 

@@ -235,6 +235,12 @@ void Scene::OnEnter() {
         fitLeftoverGauntletToReplay(modesPart, h->LevelNum);
         SetDifficulty(h->Difficulty);
         SetDailySeed(h->DailySeed);
+        if (!h->ScenarioID.empty()) {
+            replayScenarioSource* src = devRun().replayScenarios;
+            if (src == nullptr || !src->ApplyReplayScenario(h->ScenarioID))
+                log::Printf("[REPLAY] scenario %q is not in the committed registry — playback will desync",
+                            h->ScenarioID);
+        }
         watchReplay(replays());
     }
     seedGenerators();

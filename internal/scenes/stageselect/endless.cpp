@@ -160,7 +160,7 @@ void endlessPage::refreshTexts(SaveManager* saveManager, const std::optional<End
     const int64_t wave = saved ? saved->Wave : -1;
     if (!c.valid || wave != c.resumeWave) {
         c.resumeWave = wave;
-        c.resume = fmt::format("RESUME \u2022 Wave {}", wave);
+        c.resume = fmt::format("RESUME • Wave {}", wave);
     }
     c.valid = true;
 }

@@ -70,7 +70,8 @@ Result<std::string> Scene::MCPStepTicks(int64_t ticks) {
     if (p == nullptr) return Fail(Error(viewer->Loading() ? "the recording is still loading" : "no recording is playing"));
     viewer->Hold(true);
     viewer->AdvanceCommits(int(ticks));
-    return Sprintf("stepped to tick %d of %d", p->Tick(), p->EndTick());
+    return Sprintf("stepped to tick %d of %d — state=versus_replay tick=%d/%d paused=%t finished=%t", p->Tick(),
+                   p->EndTick(), p->Tick(), p->EndTick(), viewer->Paused(), p->Finished());
 }
 
 }  // namespace hw::versusreplay

@@ -141,7 +141,7 @@ TEST(VersusReplayScene, StepTicksStepsTheRecording) {
     EXPECT_EQ(s.Viewer().View().mode(), versus::present::versusViewModeSplit) << "it opens side by side";
     auto stepped = s.MCPStepTicks(10);
     ASSERT_TRUE(stepped) << stepped.error().Message();
-    EXPECT_EQ(*stepped, "stepped to tick 10 of 300");
+    EXPECT_EQ(*stepped, "stepped to tick 10 of 300 — state=versus_replay tick=10/300 paused=true finished=false");
     ASSERT_TRUE(s.Update());
     EXPECT_EQ(s.Viewer().Playback()->Tick(), 10u) << "held between steps";
     EXPECT_FALSE(s.MCPStepTicks(0));

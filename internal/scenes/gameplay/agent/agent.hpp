@@ -84,19 +84,22 @@ class Agent : public devbridge::GameplayAgent,
               public devconsole::DevConsoleHostProvider,
               public game::DebugSnapshotProvider,
               public game::debugSnapshotAppender,
-              public workerStallSnapshot {
+              public workerStallSnapshot,
+              public replayScenarioSource {
 public:
     // enter runs the scene's entry at once for the console's launches; the
     // scene's own OnEnter when none is given.
     explicit Agent(agentRoom encounter, std::function<void()> enter = {})
         : s(encounter), consoleHost(&s, enter ? std::move(enter) : std::function<void()>([this] { s.OnEnter(); })) {
         s.world().workers.stallSnapshot = this;  // the worker stall report's line
+        s.run().replayScenarios = this;
         setShowcaseOverrideSource(s.companion(), &overrideFile);
         consoleHost.SetOverrideSource(&overrideFile);
     }
     ~Agent() override {
         auto& w = s.world().workers;
         if (w.stallSnapshot == this) w.stallSnapshot = nullptr;
+        if (s.run().replayScenarios == this) s.run().replayScenarios = nullptr;
         setShowcaseOverrideSource(s.companion(), nullptr);
     }
     Agent(const Agent&) = delete;
@@ -171,6 +174,7 @@ public:
     Text MCPResolveBlocker(const std::string& id, const std::string& choice) override;
     std::string MCPScenariosJSON() override;
     Text MCPLoadScenario(const std::string& id, int64_t seed, bool startFrozen) override;
+    bool ApplyReplayScenario(std::string_view id) override;
 
     // Parts the operations share.
     std::string mcpDigestRows() const;
@@ -187,6 +191,7 @@ private:
     int64_t upgradePrice(const Tower& t) const;
     bool upgradable(const Tower& t) const;
     void resetLeftovers();
+    void armScenarioEncounter(const Scenario& sc, int64_t layoutLevel);
     Text prepareVersusBotLevel(int64_t level, int64_t seed, int64_t difficulty, bool startFrozen);
 
     agentRoom s;

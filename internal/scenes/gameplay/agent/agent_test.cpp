@@ -404,11 +404,16 @@ TEST_F(agentFixture, ContinuePressAnswersATransmission) {
     ASSERT_TRUE(a.MCPShowTransmission("upgrade_tut_hero_skills", "").has_value());
     for (int i = 0; i < 120 && !blocking(); ++i) ASSERT_TRUE(enc.scene.Update().has_value());
     ASSERT_TRUE(blocking());
+    EXPECT_EQ(*a.MCPPressContinue(),
+              "continue pressed — blocking transmission \"upgrade_tut_hero_skills\" will advance on the next tick (step "
+              "~30 ticks, then check overlay_blocking; press again if still shown)");
     for (int press = 0; press < 4 && blocking(); ++press) {
         ASSERT_TRUE(a.MCPPressContinue().has_value());
         for (int i = 0; i < 60 && blocking(); ++i) ASSERT_TRUE(enc.scene.Update().has_value());
     }
     EXPECT_FALSE(blocking());
+    EXPECT_EQ(*a.MCPPressContinue(),
+              "continue pressed — no blocking transmission right now; the press is consumed on the next tick either way");
     enc.scene.SetAriaOverlay(nullptr);
 }
 
@@ -463,6 +468,32 @@ TEST_F(agentFixture, Scenarios) {
     ASSERT_TRUE(a.MCPStartWave());
     ASSERT_TRUE(a.MCPStep(600));
     EXPECT_GT(world().enemies.size() + size_t(world().enemiesKilled), 0u);
+}
+
+// A replay recorded in a scenario plays on that scenario's encounter; one
+// whose scenario the registry lacks says so and plays on.
+TEST_F(agentFixture, ScenarioReplayRebuildsTheScenario) {
+    auto fileOf = [](std::string id) {
+        replay::Header h;
+        h.LevelNum = 5;
+        h.GameMode = ModeCustom;
+        h.Seed = 7;
+        h.ScenarioID = std::move(id);
+        auto bytes = replay::NewRecorderWithCapacity(8, 8, h)->Finalize(replay::Summary{});
+        EXPECT_TRUE(bytes.has_value());
+        return bytes ? *bytes : std::vector<uint8_t>{};
+    };
+    a.MCPArmReplay(fileOf("tank_wall_v1"));
+    enc.scene.OnEnter();
+    EXPECT_EQ(world().currency, 800);
+    EXPECT_EQ(SceneDoor::waves(enc.scene).waves.size(), 2u);
+
+    hw::testing::LogCapture cap;
+    a.MCPArmReplay(fileOf("gone_v1"));
+    enc.scene.OnEnter();
+    EXPECT_NE(std::find(cap.lines.begin(), cap.lines.end(),
+                        "[REPLAY] scenario \"gone_v1\" is not in the committed registry — playback will desync\n"),
+              cap.lines.end());
 }
 
 TEST_F(agentFixture, CombatTraceRing) {

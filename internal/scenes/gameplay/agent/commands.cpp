@@ -288,8 +288,9 @@ Text Agent::MCPPressContinue() {
     // The ARIA overlay's update takes this as one continue press on its next tick.
     s.PressAriaContinue();
     if (overlayBlocking())
-        return std::string("continue pressed — blocking transmission will advance on the next tick (step ~30 ticks, "
-                           "then check overlay_blocking; press again if still shown)");
+        return Sprintf("continue pressed — blocking transmission %q will advance on the next tick (step ~30 ticks, "
+                       "then check overlay_blocking; press again if still shown)",
+                       s.ariaView().aria.overlayID);
     return std::string("continue pressed — no blocking transmission right now; the press is consumed on the next tick "
                        "either way");
 }

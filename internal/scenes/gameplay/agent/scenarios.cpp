@@ -108,6 +108,30 @@ std::string Agent::MCPScenariosJSON() {
     return encodeOrError(list);
 }
 
+// The scenario's layout, waves, caps and economy for the next entry.
+void Agent::armScenarioEncounter(const Scenario& sc, int64_t layoutLevel) {
+    s.SetCustomLevel(data::GetLevel(layoutLevel), sc.Waves);
+    auto& custom = s.modes().custom;
+    custom.maxUpgrade = 3;
+    custom.maxSkillTier = 5;
+    custom.allowedSkills.clear();
+    for (const auto& [tower, skills] : sc.AllowedSkills) custom.allowedSkills.emplace(tower, skills);
+    auto& dev = s.run();
+    dev.devCurrencyOverride.reset();
+    if (sc.Currency > 0) dev.devCurrencyOverride = sc.Currency;
+    dev.devLivesOverride.reset();
+    if (sc.Lives > 0) dev.devLivesOverride = sc.Lives;
+}
+
+// A replay recorded in a scenario plays on that scenario's encounter, rebuilt
+// from the registry during the entry that plays it.
+bool Agent::ApplyReplayScenario(std::string_view id) {
+    const Scenario* sc = findScenario(id);
+    if (sc == nullptr) return false;
+    armScenarioEncounter(*sc, sc->BaseLevel <= data::TotalLevels() ? sc->BaseLevel : 1);
+    return true;
+}
+
 Text Agent::MCPLoadScenario(const std::string& id, int64_t seed, bool startFrozen) {
     if (networkGuard()) return scenariosFail(std::string(networkedRefusal));
     const Scenario* sc = findScenario(id);
@@ -122,22 +146,13 @@ Text Agent::MCPLoadScenario(const std::string& id, int64_t seed, bool startFroze
         return scenariosFail(Sprintf("scenario %q references missing base level %d", id, sc->BaseLevel));
     s.SetMode(ModeCustom);
     s.SetLevel(sc->BaseLevel);
-    s.SetCustomLevel(data::GetLevel(layoutLevel), sc->Waves);
-    auto& custom = s.modes().custom;
-    custom.maxUpgrade = 3;
-    custom.maxSkillTier = 5;
-    custom.allowedSkills.clear();
-    for (const auto& [tower, skills] : sc->AllowedSkills) custom.allowedSkills.emplace(tower, skills);
+    armScenarioEncounter(*sc, layoutLevel);
     s.SetDifficulty(1);
     auto& dev = s.run();
     dev.mcpForcedSeed = seed;
     dev.perfTestPending = true;
     dev.mcpStartFrozenPending = startFrozen;
     dev.mcpScenarioIDPending = id;
-    dev.devCurrencyOverride.reset();
-    if (sc->Currency > 0) dev.devCurrencyOverride = sc->Currency;
-    dev.devLivesOverride.reset();
-    if (sc->Lives > 0) dev.devLivesOverride = sc->Lives;
     resetLeftovers();
     std::string seedText = seed == 0 ? std::string("random seed") : Sprintf("seed %d (deterministic)", seed);
     return Sprintf("scenario %q armed on the L%d layout (%d exact waves, %s, hermetic) — scene fades in over ~0.6s", id,
@@ -183,7 +198,7 @@ Text Agent::MCPResolveBlocker(const std::string& id, const std::string& choice) 
         if (!badge.active) return scenariosFail("no synergy discovery card is active");
         badge.dismissing = true;
         badge.fadeOut = 0;
-        return std::string("synergy discovery card dismissed (its fade-out takes a few ticks)");
+        return std::string("synergy discovery dismissed — step a few ticks for the fade-out");
     }
     if (id == "reprise_prompt") {
         if (!s.repriseView().reprisePromptActive) return scenariosFail("the Reprise intro prompt is not active");

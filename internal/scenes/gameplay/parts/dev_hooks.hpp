@@ -22,6 +22,14 @@ struct mcpEvent {
 };
 using sfxEvent = mcpEvent;
 
+// Rebuilds a development scenario's encounter for a replay recorded in one;
+// false for an identifier the registry lacks.
+class replayScenarioSource {
+public:
+    virtual ~replayScenarioSource() = default;
+    virtual bool ApplyReplayScenario(std::string_view id) = 0;
+};
+
 // Development hooks.
 struct sceneDevHooks {
     bool devEditPaused = false;
@@ -43,6 +51,7 @@ struct sceneDevHooks {
     bool skipTowerShowcase = false;
     std::vector<std::uint8_t> mcpPendingReplayData;
     std::string mcpScenarioIDPending, mcpScenarioID;
+    replayScenarioSource* replayScenarios = nullptr;  // none: a scenario's replay plays unrebuilt
     int64_t mcpMatchCount = 0;
     bool mcpStepping = false;  // a stepping call runs: no player input this tick
     bool mcpPressContinue = false;

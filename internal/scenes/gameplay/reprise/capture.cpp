@@ -15,8 +15,8 @@ namespace hw::gameplay {
 
 namespace {
 
-void frozenMismatch(bool frozen, int64_t cap, int64_t need, const char* what) {
-    if (frozen && cap < need) panicf("gameplay: frozen Reprise %s capacity preflight mismatch", what);
+void frozenMismatch(bool frozen, int64_t cap, int64_t need, std::string_view message) {
+    if (frozen && cap < need) Panic(message);
 }
 
 // Snapshots are written in their ring slot: a slot's entries are far larger
@@ -119,7 +119,8 @@ void captureRepriseSnapshot(repriseRoom s) {
                   oldGates = g.DaCapoGates.len;
 
     g.Enemies.len = 0;
-    frozenMismatch(frozen, g.Enemies.cap, int64_t(w.enemies.size()), "enemy");
+    frozenMismatch(frozen, g.Enemies.cap, int64_t(w.enemies.size()),
+                   "gameplay: frozen Reprise enemy capacity preflight mismatch");
     int64_t boss = -1;
     for (const Enemy* e : w.enemies) {
         if (e == nullptr || e->Dead) continue;
@@ -129,14 +130,16 @@ void captureRepriseSnapshot(repriseRoom s) {
     g.ActiveBossIndex = boss;
 
     g.Towers.len = 0;
-    frozenMismatch(frozen, g.Towers.cap, int64_t(w.towers.size()), "tower");
+    frozenMismatch(frozen, g.Towers.cap, int64_t(w.towers.size()),
+                   "gameplay: frozen Reprise tower capacity preflight mismatch");
     for (Tower* t : w.towers) {
         if (t == nullptr) continue;
         if (TowerSnapshot* r = g.Towers.next()) snapshotInto(*r, *t);
     }
 
     g.PoisonClouds.len = 0;
-    frozenMismatch(frozen, g.PoisonClouds.cap, int64_t(w.poisonClouds.size()), "cloud");
+    frozenMismatch(frozen, g.PoisonClouds.cap, int64_t(w.poisonClouds.size()),
+                   "gameplay: frozen Reprise cloud capacity preflight mismatch");
     for (const PoisonCloud* c : w.poisonClouds) {
         if (c == nullptr) continue;
         g.PoisonClouds.push({c->Pos, c->Radius, c->PoisonDamage, c->PoisonDur, c->Duration, c->TickTimer, c->Color,
@@ -144,7 +147,8 @@ void captureRepriseSnapshot(repriseRoom s) {
     }
 
     const waveManager& wm = s.waves().waveMgr;
-    frozenMismatch(frozen, g.ActiveWaves.cap, wm.activeCount, "wave");
+    frozenMismatch(frozen, g.ActiveWaves.cap, wm.activeCount,
+                   "gameplay: frozen Reprise wave capacity preflight mismatch");
     g.ActiveWaves.len = wm.activeCount;
     for (int64_t i = 0; i < wm.activeCount; ++i) {
         const activeWave& a = wm.active[size_t(i)];
@@ -171,9 +175,12 @@ void captureRepriseSnapshot(repriseRoom s) {
 
     const ariaState& aria = s.aria();
     for (size_t i = 0; i < 4; ++i) g.ARIACooldowns[i] = aria.abilities[i].Cooldown;
-    frozenMismatch(frozen, g.Firewalls.cap, int64_t(aria.firewalls.size()), "firewall");
-    frozenMismatch(frozen, g.BoostZones.cap, int64_t(w.ariaBoostZones.size()), "boost");
-    frozenMismatch(frozen, g.DaCapoGates.cap, int64_t(aria.daCapoGates.size()), "gate");
+    frozenMismatch(frozen, g.Firewalls.cap, int64_t(aria.firewalls.size()),
+                   "gameplay: frozen Reprise firewall capacity preflight mismatch");
+    frozenMismatch(frozen, g.BoostZones.cap, int64_t(w.ariaBoostZones.size()),
+                   "gameplay: frozen Reprise boost capacity preflight mismatch");
+    frozenMismatch(frozen, g.DaCapoGates.cap, int64_t(aria.daCapoGates.size()),
+                   "gameplay: frozen Reprise gate capacity preflight mismatch");
     g.Firewalls.len = g.BoostZones.len = g.DaCapoGates.len = 0;
     for (const ARIAFirewall& f : aria.firewalls) g.Firewalls.push({f.Start, f.End, f.Timer, f.Def, f.DamageTick});
     for (const ARIABoostZone& b : w.ariaBoostZones) g.BoostZones.push({b.Pos, b.Timer, b.Def, b.BuffDamageOverride});
@@ -184,7 +191,8 @@ void captureRepriseSnapshot(repriseRoom s) {
 
     g.MazeGridCells.len = 0;
     if (const maze::MazeGrid* m = w.enemySide.maze.grid.get(); w.gameMode == ModeMaze && m != nullptr) {
-        frozenMismatch(frozen, g.MazeGridCells.cap, int64_t(m->Cells.size()), "maze");
+        frozenMismatch(frozen, g.MazeGridCells.cap, int64_t(m->Cells.size()),
+                       "gameplay: frozen Reprise maze capacity preflight mismatch");
         for (maze::CellType c : m->Cells) g.MazeGridCells.push(c);
     }
 
