@@ -14,8 +14,8 @@ constexpr uint64_t maxU64 = std::numeric_limits<uint64_t>::max();
 
 Error kind(const ErrorCode& c) { return Error(c); }
 
-Result<uint64_t> nextID(uint64_t& counter, const char* what) {
-    if (counter == maxU64) return Fail(Errorf("%w: %s", kind(ErrArenaEntityIDExhausted), what));
+Result<uint64_t> nextID(uint64_t& counter, const char* exhausted) {
+    if (counter == maxU64) return Fail(Errorf(exhausted, kind(ErrArenaEntityIDExhausted)));
     return ++counter;
 }
 
@@ -102,9 +102,9 @@ Result<uint32_t> ArenaIDs::NextTower(uint32_t limit) {
     return ++LastTowerID;
 }
 
-Result<uint64_t> ArenaIDs::NextEnemy() { return nextID(LastEnemyID, "enemy"); }
-Result<uint64_t> ArenaIDs::NextProjectile() { return nextID(LastProjectileID, "projectile"); }
-Result<uint64_t> ArenaIDs::NextEvent() { return nextID(LastEventID, "event"); }
+Result<uint64_t> ArenaIDs::NextEnemy() { return nextID(LastEnemyID, "%w: enemy"); }
+Result<uint64_t> ArenaIDs::NextProjectile() { return nextID(LastProjectileID, "%w: projectile"); }
+Result<uint64_t> ArenaIDs::NextEvent() { return nextID(LastEventID, "%w: event"); }
 
 bool ArenaEvent::valid() const {
     return Kind >= 1 && Kind <= 10 && Entity.Valid() && Related.Valid() && std::isfinite(Pos.X) &&

@@ -41,17 +41,19 @@ std::string songTime(int64_t pcmBytes, int64_t rate) {
     return Sprintf("%d:%02d", seconds / 60, seconds % 60);
 }
 
+// A player's song names its file and the time where it failed: the cause
+// is wrapped with both before the stage's own message.
 template <class Decode>
-Result<DecodedAudio> streamPath(const Context& ctx, std::span<const std::byte> data, Decode decode, const char* name,
-                                std::string_view path) {
+Result<DecodedAudio> streamPath(const Context& ctx, std::span<const std::byte> data, Decode decode,
+                                const char* decodeError, const char* readError, std::string_view path) {
     auto s = decode(memoryReader(data));
-    if (!s) return Fail(Errorf("%s decode: %s at 0:00: %w", name, baseName(path), s.error()));
+    if (!s) return Fail(Errorf(decodeError, Wrap(s.error(), "%s at 0:00", baseName(path))));
     int64_t rate = (*s)->SampleRate();
     int64_t got = 0;
     auto pcm = readAllContext(ctx, **s, rate, &got);
     if (!pcm) {
         if (pcm.error().Is(ErrCanceled())) return Fail(pcm.error());
-        return Fail(Errorf("%s read: %s at %s: %w", name, baseName(path), songTime(got, rate), pcm.error()));
+        return Fail(Errorf(readError, Wrap(pcm.error(), "%s at %s", baseName(path), songTime(got, rate))));
     }
     return finishDecoded(ctx, std::move(*pcm), rate);
 }
@@ -107,7 +109,8 @@ Result<DecodedAudio> DecodeAudioContext(const Context& ctx, std::span<const std:
     std::string e = lower(extensionOf(path));
     // A player's own files: damaged MP3 frames are skipped, and WAVs may be
     // 24- or 32-bit or extensible.
-    if (e == ".mp3") return streamPath(ctx, data, drovik::audio::mp3::DecodeSong, "mp3", path);
+    if (e == ".mp3")
+        return streamPath(ctx, data, drovik::audio::mp3::DecodeSong, "mp3 decode: %w", "mp3 read: %w", path);
     if (e == ".ogg") return decodeOgg(ctx, data);
     if (e == ".wav") return decodeWAV(ctx, data, path);
     if (e == ".flac") return decodeFLAC(ctx, data);
@@ -116,7 +119,7 @@ Result<DecodedAudio> DecodeAudioContext(const Context& ctx, std::span<const std:
 }
 
 Result<DecodedAudio> decodeWAV(const Context& ctx, std::span<const std::byte> data, std::string_view path) {
-    return streamPath(ctx, data, drovik::audio::wav::DecodeSong, "wav", path);
+    return streamPath(ctx, data, drovik::audio::wav::DecodeSong, "wav decode: %w", "wav read: %w", path);
 }
 
 Result<DecodedAudio> finishDecoded(const Context& ctx, std::vector<std::byte> pcm, int64_t rate) {
