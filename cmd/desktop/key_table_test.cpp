@@ -10,7 +10,7 @@ namespace {
 TEST(KeyTable, NamesTheSceneUsesResolve) {
     const keyTable t;
     const std::pair<std::string_view, drovik::Key> cases[] = {
-        {"H", drovik::KeyH},         {"L", drovik::KeyL},           {"F3", drovik::KeyF3},
+        {"H", drovik::KeyH},         {"L", drovik::KeyL},           {"F3", drovik::KeyF3}, {"F5", drovik::KeyF5},
         {"Tab", drovik::KeyTab},     {"Slash", drovik::KeySlash},   {"PageUp", drovik::KeyPageUp},
         {"PageDown", drovik::KeyPageDown}, {"R", drovik::KeyR},     {"N", drovik::KeyN},
         {"T", drovik::KeyT},         {"C", drovik::KeyC},           {"Y", drovik::KeyY},

@@ -235,7 +235,10 @@ void Scene::tickEncounter(double dt) {
     // In playback the recorded actions stand in for the player: only the speed keys act.
     timed(worldPart.perf.timeInput, [&] {
         if (replayPart.playing()) handleReplaySpeedInput(*this);
-        else if (!devRun().mcpStepping && !badgeUp) handleInput();
+        else if (!devRun().mcpStepping && !badgeUp) {
+            handleMultiplayerDebugInput(*this);
+            handleInput();
+        }
     });
     if (playClockRuns) shellPart.gamePlayTime += dt;
     const bool dismiss = badgeUp && hostPart.input != nullptr &&

@@ -472,12 +472,18 @@ void applyRejectedActionFeedback(netRoom& s, uint8_t seat, const mp::ActionPaylo
 
 void takeAction(netRoom& s, const mp::Message& m) {
     const multiplayerState& st = s.modes().mp;
+    netSession& ns = session(s);
+    // Until the reconnect's snapshot is committed on both sides, an action
+    // would land on a field the snapshot is about to replace.
+    if (st.isHost ? ns.hostRecovery.Recovering() : ns.guestRecovery.Disconnected()) {
+        log::Printf("[MP] dropped action while reconnect snapshot is uncommitted");
+        return;
+    }
     auto p = mp::DecodePayload<mp::ActionPayload>(mp::payloadText(m));
     if (!p) {
         log::Printf("[MP] unmarshal action error: %v", p.error());
         return;
     }
-    netSession& ns = session(s);
     if (st.isHost) {
         // The guest acts for seat 1, whatever its envelope and payload say.
         netRoom arena = guestArenaOf(s);
@@ -897,6 +903,17 @@ void syncToPlayer(netRoom s, int64_t seat) {
     p.MatchCurrencySpent = s.world().match.currencySpent;
     p.MatchAbilityUses = s.world().match.abilityUses;
     p.MatchReprisesUsed = s.world().match.reprisesUsed;
+}
+
+void handleMultiplayerDebugInput(netRoom s) {
+    sceneModeStates& m = s.modes();
+    if (m.mp.conn != nullptr || !seatsActive(m)) return;
+    InputView* in = s.host().input;
+    const int64_t acting = m.mp.activePlayerID;
+    if (in == nullptr || acting < 0 || acting > 1 || !in->KeyJustPressed("F5")) return;
+    syncToPlayer(s, acting);
+    m.mp.activePlayerID = 1 - acting;
+    syncFromPlayer(s, m.mp.activePlayerID);
 }
 
 void tickSeatReprise(netRoom s, double dt) {

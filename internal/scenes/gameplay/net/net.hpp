@@ -215,6 +215,8 @@ multiplayer::match::CanonicalFrame canonicalFrameOf(const multiplayerState& m);
 seatLoadoutChoice seatTowerLoadout(const World& w, const sceneModeStates& m, int64_t seat, std::string_view type);
 void syncFromPlayer(netRoom s, int64_t seat);
 void syncToPlayer(netRoom s, int64_t seat);
+// Local two-seat play only: F5 hands the controls to the other seat.
+void handleMultiplayerDebugInput(netRoom s);
 // Adds to a seat's currency (negative spends); the acting seat's also to the
 // working currency. Without seats the working currency changes.
 void creditPlayerCurrency(netRoom s, int64_t seat, int64_t amount, bool income);

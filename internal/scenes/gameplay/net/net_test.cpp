@@ -453,6 +453,48 @@ TEST(NetSeats, CreditingCurrency) {
     EXPECT_EQ(w.currency, 125) << "no third seat";
 }
 
+// Local two-seat play: F5 hands the controls to the other seat, each seat
+// keeping its own purse; with a connection the key does nothing.
+TEST(NetSeats, F5SwapsTheActingSeatOnlyWithoutAConnection) {
+    headlessEncounter e;
+    guestKeys keys;
+    e.scene.SetMode(ModeCoop);
+    e.scene.SetLevel(1);
+    SceneDoor::ariaRun(e.scene).aria.mcpSkipBriefing = true;
+    e.scene.OnEnter();
+    e.scene.SetInput(&keys);
+    ASSERT_TRUE(e.scene.Update());
+    ASSERT_EQ(SceneDoor::shell(e.scene).state, StatePlaying);
+    World& w = SceneDoor::world(e.scene);
+    multiplayerState& m = SceneDoor::modes(e.scene).mp;
+    ASSERT_EQ(m.activePlayerID, 0);
+    m.players[1].Currency = 77;
+    w.currency = 120;
+    keys.keys = {"F5"};
+    ASSERT_TRUE(e.scene.Update());
+    EXPECT_EQ(m.activePlayerID, 1);
+    EXPECT_EQ(m.players[0].Currency, 120) << "the seat that left keeps its purse";
+    EXPECT_EQ(w.currency, 77);
+    keys.keys = {};
+    ASSERT_TRUE(e.scene.Update());
+    EXPECT_EQ(m.activePlayerID, 1) << "one press, one swap";
+    keys.keys = {"F5"};
+    ASSERT_TRUE(e.scene.Update());
+    EXPECT_EQ(m.activePlayerID, 0);
+    EXPECT_EQ(w.currency, 120);
+    e.scene.SetInput(nullptr);
+}
+
+TEST_F(netPair, F5DoesNothingWhileConnected) {
+    guestKeys keys;
+    keys.keys = {"F5"};
+    host.scene.SetInput(&keys);
+    const int64_t acting = SceneDoor::modes(host.scene).mp.activePlayerID;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(host.scene.Update());
+    EXPECT_EQ(SceneDoor::modes(host.scene).mp.activePlayerID, acting);
+    host.scene.SetInput(nullptr);
+}
+
 TEST(NetWire, NarrowingClamps) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     EXPECT_EQ(wireInt<int16_t>(nan), 0);
@@ -532,6 +574,32 @@ struct netLink : netPair {
         return lastOfType(hostConn, mp::MsgType::FullSync);
     }
 };
+
+// An action that arrives while a reconnect's snapshot is not committed is
+// dropped on either side, and says so.
+TEST_F(netLink, ActionsWaitForTheReconnectSnapshot) {
+    auto [x, y] = freeSpot();
+    placeFromGuest(x, y);
+    ASSERT_FALSE(guestConn.sent.empty());
+    const mp::Message act = guestConn.sent.back();
+    ASSERT_EQ(act.Type, mp::MsgType::Action);
+    while (hostConn.recv.TryPop()) {
+    }
+    cut();
+    ASSERT_TRUE(host.scene.Update());
+    ASSERT_TRUE(hostSession().hostRecovery.Recovering());
+    hw::testing::LogCapture cap;
+    ASSERT_TRUE(hostConn.recv.TryPush(act));
+    ASSERT_TRUE(host.scene.Update());
+    ASSERT_TRUE(guest.scene.Update());
+    ASSERT_TRUE(guestSession().guestRecovery.Disconnected());
+    ASSERT_TRUE(guestConn.recv.TryPush(act));
+    ASSERT_TRUE(guest.scene.Update());
+    EXPECT_EQ(std::count(cap.lines.begin(), cap.lines.end(),
+                         "[MP] dropped action while reconnect snapshot is uncommitted\n"),
+              2);
+    EXPECT_TRUE(SceneDoor::world(host.scene).towers.empty());
+}
 
 TEST_F(netLink, LostGuestPausesOnceRedialsAndResumesFromTheFullSync) {
     buildTwoTowers();
