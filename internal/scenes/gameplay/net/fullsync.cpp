@@ -240,8 +240,11 @@ std::string installTower(netRoom& s, const mp::TowerSync& r) {
     if (const seatLoadoutChoice l = seatTowerLoadout(w, md, r.OwnerID, def->ID); l.decides) {
         if (l.loadout == nullptr) return "owner loadout changed during install";
         applyTowerLoadout(t, *l.loadout);
-    } else {
-        (void)applyPreparedTowerLoadout(w, t, def->ID);
+    } else if (std::vector<data::SkillID> skills;
+               !applyPreparedTowerLoadout(w, t, def->ID) && w.skillFallback != nullptr &&
+               w.skillFallback->SkillsFor(def->ID, skills)) {
+        // No prepared loadout: the profile's unlocked skills, as a placement takes them.
+        ApplySkills(*t, skills, ParseTowerMode(r.ActiveMode).first);
     }
     if (w.gameMode == ModeRoguelike) t->ManualTargetUnlock = true;
     t->ActiveMode = ParseTowerMode(r.ActiveMode).first;

@@ -660,6 +660,33 @@ TEST_F(netLink, LostGuestPausesOnceRedialsAndResumesFromTheFullSync) {
               SceneDoor::modes(host.scene).mp.undoByPlayer[1].tower);
 }
 
+// A synchronised tower whose type has no prepared loadout on the guest takes
+// the guest profile's unlocked skills, as the guest's own placement would.
+TEST_F(netLink, FullSyncFallsBackToTheProfilesSkills) {
+    struct skilledProfile final : neutralSaveManager, towerLoadoutSource {
+        std::vector<data::SkillID> GetUnlockedSkillsForTower(std::string_view t) override {
+            return t == "pulse" ? std::vector<data::SkillID>{"pulse_dmg_1"} : std::vector<data::SkillID>{};
+        }
+        std::string GetActiveMode(std::string_view) override { return {}; }
+        std::vector<std::string> GetUnlockedModes(std::string_view) override { return {}; }
+        bool IsManualTargetingUnlocked(std::string_view) override { return false; }
+        std::pair<int64_t, int8_t> GetTargetingMode(std::string_view) override { return {0, 0}; }
+    } profile;
+    buildTwoTowers();
+    guest.scene.SetSaveManager(&profile);
+    SceneDoor::world(guest.scene).towerSide.towerLoadouts.clear();
+    cut();
+    ASSERT_TRUE(host.scene.Update());
+    redialAndRestore();
+    ASSERT_TRUE(host.scene.Update());  // sends the full sync
+    ASSERT_TRUE(guest.scene.Update());  // installs it
+    ASSERT_EQ(sentOfType(guestConn, mp::MsgType::FullSyncAck), 1u);
+    const World& gw = SceneDoor::world(guest.scene);
+    ASSERT_EQ(gw.towers.size(), 2u);
+    for (const Tower* t : gw.towers) EXPECT_DOUBLE_EQ(t->SkillDamageMult, 1.15) << t->ID;
+    guest.scene.SetSaveManager(&guest.saves);
+}
+
 TEST_F(netLink, GuestRejectsATamperedOrReplayedFullSyncAndKeepsItsField) {
     buildTwoTowers();
     const std::string sealed = loseAndCatchFullSync();
