@@ -56,11 +56,12 @@ constexpr RGBA white{255, 255, 255, 255}, labelFace{10, 15, 25, 242}, frameFace{
 
 // The two surface presets of the composition: chrome for labels, the card
 // and buttons, the frame around a viewport.
-hw::ui::SurfaceRect chrome(drovik::Image* dst, const hw::arena::ArenaViewportRect& r, RGBA accent, RGBA face) {
+hw::ui::SurfaceRect chrome(drovik::Image* dst, const hw::arena::ArenaViewportRect& r, RGBA accent, RGBA face,
+                           const hw::gameplay::versusPointerState& pointer) {
     hw::ui::SurfaceStyle st;
     st.Accent = accent, st.Fill = face, st.Elevation = hw::ui::SurfaceRaised, st.AccentSide = hw::ui::AccentBottom;
     st.Depth = 4;
-    st.State = hw::ui::IsHovered(r.X, r.Y, r.W, r.H) ? hw::ui::StateHover : hw::ui::StateIdle;
+    st.State = hw::gameplay::versusSurfaceState(pointer, r);
     return hw::ui::DrawSurface(dst, r.X, r.Y, r.W, r.H, st);
 }
 
@@ -153,6 +154,7 @@ bool versusPairDrawer::draw(drovik::Image* screen, hw::gameplay::Scene& root,
     if (screen == nullptr) return true;
     hw::gameplay::versusRoom room(root);
     const hw::gameplay::sceneVersus& v = room.status();
+    pointer = hw::gameplay::versusPresentationPointerState(root.Input());
     if (hw::gameplay::versusProductionDirectLocalPresentation(room)) {
         drawLocal(screen);
         drawVersusDirectorHUD(screen, root);
@@ -204,15 +206,15 @@ void versusPairDrawer::drawPaneLabel(drovik::Image* dst, const present::VersusPr
                                      std::string_view title, std::string_view hint) {
     if (dst == nullptr || !pane.Visible || !pane.Label.valid()) return;
     const RGBA accent = shown.view().versus().arenaID() == 1 ? opponentFrame : localFrame;
-    const auto in = chrome(dst, pane.Label, accent, labelFace);
+    const auto in = chrome(dst, pane.Label, accent, labelFace, pointer);
     double tw = std::max(0.0, in.W - 16);
     const auto hide = present::versusPIPHideButtonRect(l);
     if (l.PictureInPicture && pane.Arena == l.Opponent.Arena && &pane == &l.Opponent && hide.valid())
         tw = std::max(0.0, hide.X - in.X - 12);
     const auto& w = shown.world();
     labelText.clear();
-    hw::AppendSprintf(labelText, "%s   CORE %d   WAVE %d   $%d", title, std::max<int64_t>(0, w.lives),
-                      shown.waveDirector().waveMgr.WaveNumber, w.currency);
+    hw::gameplay::appendVersusPaneLabelText(labelText, title, w.lives, shown.waveDirector().waveMgr.WaveNumber,
+                                            w.currency);
     if (!hint.empty()) {
         hw::ui::DrawUITextInBoxSized(dst, labelText, accent, in.X + 8, in.Y + 3, tw, 0.5 * in.H,
                                      hw::ui::FitUIFontSize(labelText, tw, 11, 7));
@@ -227,7 +229,7 @@ void versusPairDrawer::drawPaneLabel(drovik::Image* dst, const present::VersusPr
 void versusPairDrawer::drawHideControl(drovik::Image* dst, const present::VersusPresentationLayout& l) {
     const auto r = present::versusPIPHideButtonRect(l);
     if (dst == nullptr || !r.valid()) return;
-    const auto in = chrome(dst, r, opponentFrame, {});
+    const auto in = chrome(dst, r, opponentFrame, {}, pointer);
     hw::ui::DrawUITextInBoxSized(dst, "HIDE", white, in.X + 3, in.Y, std::max(0.0, in.W - 6), in.H,
                                  hw::ui::FitUIFontSize("HIDE", std::max(0.0, in.W - 8), 9, 6));
 }
@@ -236,24 +238,19 @@ void versusPairDrawer::drawStatusCard(drovik::Image* dst, const present::VersusP
                                       const hw::gameplay::Scene& opponent) {
     const auto& c = l.OpponentStatusCard;
     if (dst == nullptr || !c.valid()) return;
-    chrome(dst, c, opponentFrame, labelFace);
+    chrome(dst, c, opponentFrame, labelFace, pointer);
     const auto b = present::versusOpponentViewButtonRect(l);
     double tw = c.W - 16;
     if (b.valid()) {
-        const auto in = chrome(dst, b, opponentFrame, {});
+        const auto in = chrome(dst, b, opponentFrame, {}, pointer);
         hw::ui::DrawUITextInBoxSized(dst, "SHOW", white, in.X, in.Y, in.W, in.H,
                                      hw::ui::FitUIFontSize("SHOW", std::max(0.0, in.W - 8), 10, 7));
         tw = b.X - c.X - 16;
     }
     const auto& w = opponent.world();
     labelText.clear();
-    hw::AppendSprintf(labelText, "OPPONENT  CORE %d  WAVE %d", std::max<int64_t>(0, w.lives),
-                      opponent.waveDirector().waveMgr.WaveNumber);
-    if (!phoneClass()) {
-        labelText += "  //  ";
-        labelText += bindingLabel(opponent, "toggle_opponent_pip", "H");
-        labelText += ": SHOW";
-    }
+    hw::gameplay::appendVersusStatusCardText(labelText, w.lives, opponent.waveDirector().waveMgr.WaveNumber,
+                                             phoneClass(), bindingLabel(opponent, "toggle_opponent_pip", "H"));
     hw::ui::drawUITextTwinned(dst, labelText, opponentFrame, std::trunc(c.X + 8), std::trunc(c.Y + 0.35 * c.H),
                               hw::ui::FitUIFontSize(labelText, std::max(0.0, tw), 11, 7));
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "internal/scenes/gameplay/render/frame.hpp"
+#include "internal/scenes/gameplay/versus/pointer.hpp"
 #include "internal/ui/text.hpp"
 #include "internal/versus/present/layout.hpp"
 
@@ -67,6 +68,7 @@ private:
     std::string_view splitHint(const hw::gameplay::Scene& root);
     std::string_view returnHint(const hw::gameplay::Scene& root);
     std::string labelText, hintText;  // reused each frame
+    hw::gameplay::versusPointerState pointer;  // this frame's, for the labels, card and buttons
 };
 
 // The versus panes' metrics for the screen's current layout, without a

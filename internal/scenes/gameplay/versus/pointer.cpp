@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/parts/host_services.hpp"
 #include "internal/scenes/gameplay/input/state.hpp"
 #include "internal/scenes/gameplay/world/world.hpp"
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
+#include "internal/ui/surface.hpp"
 
 namespace hw::gameplay {
 
@@ -238,6 +240,32 @@ std::string_view versusLocalPointerInput::ActionKeyLabel(std::string_view a) {
 bool versusLocalPointerInput::AnyKeyJustPressed() {
     auto* keys = dynamic_cast<keyActivity*>(inner);
     return keys != nullptr && keys->AnyKeyJustPressed();
+}
+
+versusPointerState versusPresentationPointerState(InputView* in) {
+    versusPointerState p;
+    if (in == nullptr) return p;
+    p.gamepadCursor = in->VirtualCursorActive();
+    p.pressed = p.gamepadCursor ? in->GamepadActionHeld("confirm") : in->MouseHeld();
+    std::tie(p.x, p.y) = in->PointerPosition();
+    return p;
+}
+
+uint8_t versusSurfaceState(const versusPointerState& p, const arena::ArenaViewportRect& r) {
+    if (!present::Contains(r, p.x, p.y)) return ui::StateIdle;
+    if (p.pressed) return ui::StatePressed;
+    return p.gamepadCursor ? ui::StateFocused : ui::StateHover;
+}
+
+void appendVersusPaneLabelText(std::string& out, std::string_view title, int64_t lives, int64_t wave,
+                               int64_t currency) {
+    AppendSprintf(out, "%s   CORE %d   WAVE %d   $%d", title, std::max<int64_t>(0, lives), wave, currency);
+}
+
+void appendVersusStatusCardText(std::string& out, int64_t lives, int64_t wave, bool phone,
+                                std::string_view showLabel) {
+    AppendSprintf(out, "OPPONENT  CORE %d  WAVE %d", std::max<int64_t>(0, lives), wave);
+    if (!phone) AppendSprintf(out, "  //  %s: SHOW", showLabel);
 }
 
 }  // namespace hw::gameplay

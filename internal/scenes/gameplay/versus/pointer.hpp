@@ -104,4 +104,24 @@ std::pair<double, double> mapLocalPointerPosRef(versusRoom room, double x, doubl
 // The peek's return hint: which press lets go of it, and the view it returns to.
 std::string versusOpponentReturnHint(sceneView root, std::string_view peekLabel);
 
+// The pointer as the composition's labels, card and buttons read it: the
+// pad's cursor and its held confirm while the cursor drives, else the mouse;
+// screen positions, unmapped.
+struct versusPointerState {
+    bool pressed = false;
+    bool gamepadCursor = false;
+    double x = versusBlockedPosition, y = versusBlockedPosition;
+};
+versusPointerState versusPresentationPointerState(InputView* in);
+// A surface's state under that pointer: idle off it, pressed while held,
+// focused under the pad's cursor, hovered otherwise.
+uint8_t versusSurfaceState(const versusPointerState& p, const arena::ArenaViewportRect& r);
+
+// The texts of a pane's label and of the opponent's status card (lives
+// below 0 read 0); the card's key hint is left off on the phone.
+void appendVersusPaneLabelText(std::string& out, std::string_view title, int64_t lives, int64_t wave,
+                               int64_t currency);
+void appendVersusStatusCardText(std::string& out, int64_t lives, int64_t wave, bool phone,
+                                std::string_view showLabel);
+
 }  // namespace hw::gameplay

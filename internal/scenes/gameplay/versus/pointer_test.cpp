@@ -17,6 +17,7 @@
 #include "internal/scenes/gameplay/versus/director_hud.hpp"
 #include "internal/scenes/gameplay/versus/pointer.hpp"
 #include "internal/versus/live/director.hpp"
+#include "internal/ui/surface.hpp"
 
 namespace hw::gameplay {
 namespace {
@@ -602,6 +603,58 @@ TEST_F(versusMatchMenu, ItClosesWhenTheEndScreenComes) {
     EXPECT_FALSE(menuOpen());
     play({keys({"cancel"})});
     EXPECT_FALSE(menuOpen()) << "the end screen never opens it";
+}
+
+// The labels, the card and the buttons show the pointer's state: pressed
+// while held over them, focused under the pad's cursor, hovered otherwise,
+// edges included.
+TEST(VersusChrome, SurfaceStateFollowsThePointer) {
+    struct padOrMouse final : InputView {
+        bool pad = false, mouse = false, confirm = false;
+        double x = 0, y = 0;
+        bool Focused() override { return true; }
+        bool ActionPressed(std::string_view) override { return false; }
+        bool VirtualCursorActive() override { return pad; }
+        bool MouseHeld() override { return mouse; }
+        bool GamepadActionHeld(std::string_view a) override { return a == "confirm" && confirm; }
+        std::pair<double, double> PointerPosition() override { return {x, y}; }
+    } in;
+    const arena::ArenaViewportRect r{100, 50, 200, 40};
+    struct Case {
+        const char* name;
+        bool pad, mouse, confirm;
+        double x, y;
+        uint8_t want;
+    };
+    const Case cases[] = {
+        {"off it", false, true, false, 99, 60, ui::StateIdle},
+        {"hovered", false, false, false, 150, 60, ui::StateHover},
+        {"on the corner", false, false, false, 300, 90, ui::StateHover},
+        {"mouse held", false, true, false, 150, 60, ui::StatePressed},
+        {"pad cursor", true, true, false, 150, 60, ui::StateFocused},
+        {"pad confirm held", true, false, true, 150, 60, ui::StatePressed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        in.pad = c.pad, in.mouse = c.mouse, in.confirm = c.confirm, in.x = c.x, in.y = c.y;
+        EXPECT_EQ(versusSurfaceState(versusPresentationPointerState(&in), r), c.want);
+    }
+    EXPECT_EQ(versusSurfaceState(versusPresentationPointerState(nullptr), r), ui::StateIdle);
+}
+
+TEST(VersusChrome, LabelAndCardTexts) {
+    std::string out;
+    appendVersusPaneLabelText(out, "YOUR ARENA", 17, 3, 450);
+    EXPECT_EQ(out, "YOUR ARENA   CORE 17   WAVE 3   $450");
+    out.clear();
+    appendVersusPaneLabelText(out, "OPPONENT // LIVE", -4, 0, 0);
+    EXPECT_EQ(out, "OPPONENT // LIVE   CORE 0   WAVE 0   $0");
+    out.clear();
+    appendVersusStatusCardText(out, 9, 5, false, "H");
+    EXPECT_EQ(out, "OPPONENT  CORE 9  WAVE 5  //  H: SHOW");
+    out.clear();
+    appendVersusStatusCardText(out, -1, 5, true, "H");
+    EXPECT_EQ(out, "OPPONENT  CORE 0  WAVE 5");
 }
 
 }  // namespace
