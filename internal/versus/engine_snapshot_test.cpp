@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "internal/data/data.hpp"
+#include "internal/data/towers.hpp"
 #include "internal/versus/engine.hpp"
 
 namespace hw::versus {
@@ -176,6 +180,82 @@ TEST_F(VersusEngineSnapshotTest, ValidityRules) {
     EXPECT_TRUE(breaks([](auto& c, auto&) { c.LastPlacedTower = c.Towers[0].ID; c.Towers.push_back(c.Towers[0]); }));
     EXPECT_TRUE(breaks([](auto&, auto& s) { s.Resources.Score = INT64_MAX; }));
     EXPECT_FALSE(breaks([](auto&, auto&) {}));
+}
+
+// The placement, beam, poison and intermission rules, each judged on a
+// played state where it is the only rule the change can touch.
+TEST_F(VersusEngineSnapshotTest, PlacementBeamPoisonAndIntermissionRules) {
+    auto e = *NewVersusEngine(config());
+    scriptedPlayers p{3};
+    std::optional<std::pair<VersusSimulation, arena::ArenaState>> fighting, between;
+    for (uint64_t t = 1; t <= 20000 && !(fighting && between); ++t) {
+        ASSERT_TRUE(e.Step(p.tick(e, t)));
+        const VersusSimulation& sim = *e.Simulation(0);
+        if (!fighting && sim.Towers.size() >= 2 && !sim.Enemies.empty())
+            fighting.emplace(sim, e.Match()->Arena(0)->FoundationState());
+        if (!between && !sim.WaveActive && sim.WaveNumber >= 1 && sim.Towers.size() >= 2)
+            between.emplace(sim, e.Match()->Arena(0)->FoundationState());
+    }
+    ASSERT_TRUE(fighting && between);
+    const auto valid = [](const auto& at, auto change) {
+        VersusSimulation copy = at->first;
+        auto s = at->second;
+        change(copy, s);
+        return bool(copy.validateSnapshot(s));
+    };
+    ASSERT_TRUE(valid(fighting, [](auto&, auto&) {}));
+    ASSERT_TRUE(valid(between, [](auto&, auto&) {}));
+
+    // Towers keep their spacing and stay clear of the core.
+    EXPECT_FALSE(valid(fighting, [](auto& c, auto&) {
+        c.Towers[1].XQ8 = c.Towers[0].XQ8, c.Towers[1].YQ8 = c.Towers[0].YQ8;
+    }));
+    // The last tower beside the core, on the first side where the clearance
+    // itself is all that is left to judge.
+    const auto besideCore = [&](int64_t dx, int64_t dy, int64_t d) {
+        return valid(fighting, [&](auto& c, auto&) {
+            c.Towers.back().XQ8 = c.CoreXQ8() + dx * d, c.Towers.back().YQ8 = c.CoreYQ8() + dy * d;
+        });
+    };
+    bool judged = false;
+    for (const auto [dx, dy] : {std::pair<int64_t, int64_t>{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) {
+        if (!besideCore(dx, dy, 24320)) continue;
+        EXPECT_FALSE(besideCore(dx, dy, 24319)) << "inside the core's clearance";
+        judged = true;
+        break;
+    }
+    EXPECT_TRUE(judged) << "no side of the core where a tower may stand at the clearance";
+
+    // Only a beam carries a beam target and its ramp, and then both.
+    const auto nonBeam = [](const VersusSimulation& c) {
+        for (size_t i = 0; i < c.Towers.size(); ++i)
+            if (c.Towers[i].DefID != "beam") return i;
+        return c.Towers.size();
+    };
+    ASSERT_LT(nonBeam(fighting->first), fighting->first.Towers.size());
+    EXPECT_FALSE(valid(fighting, [&](auto& c, auto&) { c.Towers[nonBeam(c)].BeamTargetID = c.Enemies[0].ID; }));
+    EXPECT_FALSE(valid(fighting, [&](auto& c, auto&) { c.Towers[nonBeam(c)].BeamRampTicks = 1; }));
+
+    // Poison: within the poison tower's duration, at one of its levels' damage.
+    const data::TowerDef* poison = data::GetTower("poison");
+    ASSERT_NE(poison, nullptr);
+    const auto ticks = uint32_t(versusNearest(60 * poison->PoisonDuration));
+    const auto poisoned = [&](uint32_t n, int64_t damage) {
+        return valid(fighting, [&](auto& c, auto&) {
+            c.Enemies[0].PoisonTicks = n, c.Enemies[0].PoisonDamageQ8 = damage, c.Enemies[0].PoisonRemainder = 0;
+        });
+    };
+    const int64_t level0 = versusQuantize(poison->PoisonDamage);
+    EXPECT_TRUE(poisoned(ticks, level0));
+    EXPECT_FALSE(poisoned(ticks + 1, level0));
+    EXPECT_FALSE(poisoned(1, level0 + 1));
+    EXPECT_FALSE(poisoned(0, level0)) << "no damage without ticks";
+
+    // Between waves the next one is at most one intermission away.
+    const uint64_t T = between->second.Tick, gap = DefaultVersusRules().IntermissionTicks;
+    EXPECT_TRUE(valid(between, [&](auto& c, auto&) { c.NextWaveTick = T + gap; }));
+    EXPECT_FALSE(valid(between, [&](auto& c, auto&) { c.NextWaveTick = T + gap + 1; }));
+    EXPECT_FALSE(valid(between, [&](auto& c, auto&) { c.NextWaveTick = T; }));
 }
 
 }  // namespace
