@@ -561,66 +561,82 @@ void applyReplicaEnemies(netRoom& s, std::span<const mp::EnemyWire> records, uin
 
 }  // namespace
 
-Result<mp::FrameHeader> netdetail::decodeHostFrame(netRoom& s, std::span<const uint8_t> payload, bool sceneTowers) {
+Result<mp::FrameHeader> netdetail::decodeHostFrame(netRoom& s, std::span<const uint8_t> payload, bool sceneTowers,
+                                                   hostFrameFault* fault) {
+    hostFrameFault none;
+    hostFrameFault& f = fault != nullptr ? *fault : none;
     netSession& ns = session(s);
     if (ns.frameBytes.size() < mp::MaxFrameBytes) ns.frameBytes.resize(mp::MaxFrameBytes);
+    f.stage = hostFrameFault::decompress;
     auto n = mp::DecompressFrame(ns.frameBytes, payload);
     if (!n) return Fail(n.error());
     mp::FrameHeader h;
+    f.stage = hostFrameFault::deserialize;
     if (auto r = mp::DeserializeFrameInto(&h, std::span(ns.frameBytes.data(), *n), &ns.enemies, &ns.projectiles,
                                           &ns.towers, &ns.clouds, &ns.events);
         !r)
         return Fail(r.error());
-    if (auto r = mp::validateFrameHeader(h); !r) return Fail(r.error());
-    if (h.GameState > StateBriefing) return Fail(Error(Sprintf("game state %d", int64_t(h.GameState))));
-    if (h.EarlyWaveBonus < 0 || h.WaveCooldown < 0 || h.WaveCooldown > 3600)
-        return Fail(Error(Sprintf("wave countdown %.3f bonus %d", double(h.WaveCooldown), int64_t(h.EarlyWaveBonus))));
-    auto hours = [](float v) { return !(v < 0) && !(v > 3600); };
-    if (!hours(h.BossEntranceTimer) || !hours(h.RepriseCooldownP0) || !hours(h.RepriseCooldownP1) ||
-        h.BossEntranceFlashTimer > 3600 || h.MusicPositionSec > 86400 || h.MusicTrack > 17)
-        return Fail(Error(Sprintf("timers or music out of range: track %d at %.3f s", int64_t(h.MusicTrack),
-                                  double(h.MusicPositionSec))));
-    if (h.Lives < 0 || h.P0Currency < 0 || h.P1Currency < 0 || h.Score < 0)
-        return Fail(Error(Sprintf("lives %d currency %d/%d score %d", int64_t(h.Lives), int64_t(h.P0Currency),
-                                  int64_t(h.P1Currency), int64_t(h.Score))));
-    if ((h.Flags & mp::FrameFlagBossEntrance) != 0) {
-        const data::EnemyDef* boss = mp::DefAt(ns.enemyDefs, h.BossEntranceDefIndex);
-        if (boss == nullptr || !boss->IsBoss)
-            return Fail(Error(Sprintf("boss entrance definition %d", int64_t(h.BossEntranceDefIndex))));
-    }
-    if (h.CrescendoChoice > 2 || h.CrescendoCycle > 4)
-        return Fail(Error(Sprintf("crescendo choice %d cycle %d", int64_t(h.CrescendoChoice), int64_t(h.CrescendoCycle))));
-    // The guest's routes and enemy table are what a record may name.
-    const size_t routes = s.world().paths.size();
-    for (const mp::EnemyWire& e : ns.enemies) {
-        if (e.PathID >= routes) return Fail(Error(Sprintf("enemy route %d of %d", int64_t(e.PathID), int64_t(routes))));
-        if (mp::DefAt(ns.enemyDefs, e.DefIndex) == nullptr)
-            return Fail(Error(Sprintf("enemy definition %d", int64_t(e.DefIndex))));
-        // A pin names a tower record, and with the field's towers a sentinel standing here.
-        if (const uint16_t ref = e.SentinelPinnedByTowerRef; ref != 0) {
-            if (size_t(ref - 1) >= ns.towers.size()) return Fail(Error(Sprintf("sentinel pin %d", int64_t(ref))));
-            if (sceneTowers) {
-                const Tower* t = towerNumbered(s.world(), ns.towers[size_t(ref - 1)].TowerID);
-                if (t == nullptr || t->Def == nullptr || t->Def->ID != "sentinel")
-                    return Fail(Error(Sprintf("sentinel pin %d names no sentinel", int64_t(ref))));
+    f.stage = hostFrameFault::invalid;
+    f.frame = h.FrameNumber;
+    // The header and the lists together, as the guest's field reads them.
+    auto checked = [&]() -> Result<mp::FrameHeader> {
+        if (auto r = mp::validateFrameHeader(h); !r) return Fail(r.error());
+        if (h.GameState > StateBriefing) return Fail(Error(Sprintf("game state %d", int64_t(h.GameState))));
+        if (h.EarlyWaveBonus < 0 || h.WaveCooldown < 0 || h.WaveCooldown > 3600)
+            return Fail(Error(Sprintf("wave countdown %.3f bonus %d", double(h.WaveCooldown), int64_t(h.EarlyWaveBonus))));
+        auto hours = [](float v) { return !(v < 0) && !(v > 3600); };
+        if (!hours(h.BossEntranceTimer) || !hours(h.RepriseCooldownP0) || !hours(h.RepriseCooldownP1) ||
+            h.BossEntranceFlashTimer > 3600 || h.MusicPositionSec > 86400 || h.MusicTrack > 17)
+            return Fail(Error(Sprintf("timers or music out of range: track %d at %.3f s", int64_t(h.MusicTrack),
+                                      double(h.MusicPositionSec))));
+        if (h.Lives < 0 || h.P0Currency < 0 || h.P1Currency < 0 || h.Score < 0)
+            return Fail(Error(Sprintf("lives %d currency %d/%d score %d", int64_t(h.Lives), int64_t(h.P0Currency),
+                                      int64_t(h.P1Currency), int64_t(h.Score))));
+        if ((h.Flags & mp::FrameFlagBossEntrance) != 0) {
+            const data::EnemyDef* boss = mp::DefAt(ns.enemyDefs, h.BossEntranceDefIndex);
+            if (boss == nullptr || !boss->IsBoss)
+                return Fail(Error(Sprintf("boss entrance definition %d", int64_t(h.BossEntranceDefIndex))));
+        }
+        if (h.CrescendoChoice > 2 || h.CrescendoCycle > 4)
+            return Fail(Error(Sprintf("crescendo choice %d cycle %d", int64_t(h.CrescendoChoice), int64_t(h.CrescendoCycle))));
+        // The guest's routes and enemy table are what a record may name.
+        const size_t routes = s.world().paths.size();
+        for (const mp::EnemyWire& e : ns.enemies) {
+            if (e.PathID >= routes) return Fail(Error(Sprintf("enemy route %d of %d", int64_t(e.PathID), int64_t(routes))));
+            if (mp::DefAt(ns.enemyDefs, e.DefIndex) == nullptr)
+                return Fail(Error(Sprintf("enemy definition %d", int64_t(e.DefIndex))));
+            // A pin names a tower record, and with the field's towers a sentinel standing here.
+            if (const uint16_t ref = e.SentinelPinnedByTowerRef; ref != 0) {
+                if (size_t(ref - 1) >= ns.towers.size()) return Fail(Error(Sprintf("sentinel pin %d", int64_t(ref))));
+                if (sceneTowers) {
+                    const Tower* t = towerNumbered(s.world(), ns.towers[size_t(ref - 1)].TowerID);
+                    if (t == nullptr || t->Def == nullptr || t->Def->ID != "sentinel")
+                        return Fail(Error(Sprintf("sentinel pin %d names no sentinel", int64_t(ref))));
+                }
             }
         }
-    }
-    for (const mp::ProjWire& p : ns.projectiles)
-        if (mp::DefAt(ns.towerDefs, p.DefIndex) == nullptr)
-            return Fail(Error(Sprintf("projectile definition %d", int64_t(p.DefIndex))));
-    // Every tower a frame shows stands on the field; a keyframe's are still to be installed.
-    if (sceneTowers)
-        for (const mp::TowerVisWire& t : ns.towers)
-            if (towerNumbered(s.world(), t.TowerID) == nullptr)
-                return Fail(Error(Sprintf("tower %d is not on the field", int64_t(t.TowerID))));
-    return h;
+        for (const mp::ProjWire& p : ns.projectiles)
+            if (mp::DefAt(ns.towerDefs, p.DefIndex) == nullptr)
+                return Fail(Error(Sprintf("projectile definition %d", int64_t(p.DefIndex))));
+        // Every tower a frame shows stands on the field; a keyframe's are still to be installed.
+        if (sceneTowers)
+            for (const mp::TowerVisWire& t : ns.towers)
+                if (towerNumbered(s.world(), t.TowerID) == nullptr)
+                    return Fail(Error(Sprintf("tower %d is not on the field", int64_t(t.TowerID))));
+        return h;
+    }();
+    if (checked) f.stage = hostFrameFault::none;
+    return checked;
 }
 
-Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payload) {
-    auto decoded = decodeHostFrame(s, payload, true);
+Result<void> netdetail::applyHostState(netRoom& s, std::span<const uint8_t> payload, hostFrameFault* fault) {
+    auto decoded = decodeHostFrame(s, payload, true, fault);
     if (!decoded) return Fail(decoded.error());
     const mp::FrameHeader& h = *decoded;
+    if (h.GameSpeedIndex < 0 || h.GameSpeedIndex > 4) {
+        if (fault != nullptr) *fault = {hostFrameFault::speed, h.FrameNumber, h.GameSpeedIndex};
+        return Fail(Error(Sprintf("speed index %d", int64_t(h.GameSpeedIndex))));
+    }
     netSession& ns = session(s);
     // A frame that comes after a newer one, or again, is dropped without a word.
     if (ns.lastStateFrame != 0 && int32_t(h.FrameNumber - ns.lastStateFrame) <= 0) return Ok();
@@ -1232,9 +1248,24 @@ void updateGuest(netRoom s) {
     applyPeerCommands(s);
     netSession& ns = session(s);
     if (std::optional<mp::Message> f = std::exchange(ns.latestState, std::nullopt)) {
-        if (auto r = applyHostState(s, f->Payload); !r) {
+        netdetail::hostFrameFault fault;
+        if (auto r = applyHostState(s, f->Payload, &fault); !r) {
             ++ns.rejectedFrames;
-            log::Printf("[MP Client] rejected malformed state frame: %v", r.error());
+            switch (fault.stage) {
+                case netdetail::hostFrameFault::decompress:
+                    log::Printf("[MP Client] decompress error: %v", r.error());
+                    break;
+                case netdetail::hostFrameFault::deserialize:
+                    log::Printf("[MP Client] state sync error: %v", r.error());
+                    break;
+                case netdetail::hostFrameFault::speed:
+                    log::Printf("[MP Client] rejected state frame %d with non-production speed index %d", fault.frame,
+                                fault.speedIndex);
+                    break;
+                default:
+                    log::Printf("[MP Client] rejected semantically invalid state frame %d", fault.frame);
+                    break;
+            }
         }
     }
     updateClientVisuals(s, 1.0 / 60);

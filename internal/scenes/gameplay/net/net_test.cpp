@@ -1592,6 +1592,23 @@ TEST_F(netPair, FramesNameDefinitionsByTheSharedIndexTables) {
     for (size_t i = 0; i < std::size(shots); ++i) EXPECT_EQ(gw.projectiles[i]->TowerDef, data::GetTower(shots[i].id)) << i;
 }
 
+// A refused frame names the stage that refused it.
+TEST_F(netPair, GuestLogsWhereAFrameWasRefused) {
+    mp::FrameHeader invalid;
+    invalid.FrameNumber = 77, invalid.Lives = -1;
+    const std::pair<std::vector<uint8_t>, std::string> cases[] = {
+        {{1, 2, 3}, "[MP Client] decompress error: "},
+        {packedFrame(invalid), "[MP Client] rejected semantically invalid state frame 77"},
+    };
+    for (const auto& [payload, line] : cases) {
+        SCOPED_TRACE(line);
+        hw::testing::LogCapture cap;
+        guestConn.state.PutLatest(mp::Message{mp::MsgType::State, 0, payload});
+        ASSERT_TRUE(guest.scene.Update());
+        EXPECT_EQ(cap.count(line), 1u);
+    }
+}
+
 TEST_F(netPair, GuestRefusesFramesThatNameWhatCannotBe) {
     auto [x, y] = freeSpot();
     encounterCommand own;

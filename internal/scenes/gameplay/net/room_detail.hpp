@@ -44,7 +44,14 @@ Result<size_t> buildStateSyncPayload(netRoom& s, uint32_t frameNumber = 0);
 // A host frame decoded into the session's lists, its header checked.
 // With sceneTowers the frame's towers must stand on this field too, which a
 // full sync's keyframe, installed before its towers, need not.
-Result<multiplayer::FrameHeader> decodeHostFrame(netRoom& s, std::span<const uint8_t> payload, bool sceneTowers);
+// Where a refused frame failed, for the guest's log.
+struct hostFrameFault {
+    enum Stage : uint8_t { none, decompress, deserialize, invalid, speed } stage = none;
+    uint32_t frame = 0;
+    int64_t speedIndex = 0;
+};
+Result<multiplayer::FrameHeader> decodeHostFrame(netRoom& s, std::span<const uint8_t> payload, bool sceneTowers,
+                                                 hostFrameFault* fault = nullptr);
 // The replica's shots, clouds, boss entrance and towers' passing visuals:
 // packed by the host into a frame, laid on the guest's field from one.
 void packReplicaProjectiles(netRoom& s, std::vector<multiplayer::ProjWire>& out);
@@ -96,7 +103,7 @@ std::array<ARIAAbility, 4> coopARIAState(const coop::coopCommandRuntimeState& st
 // seat owns; none when neither.
 const data::StarUpgradeDef* seatAbilityDefinition(netRoom& s, uint8_t seat, int64_t type);
 // Decodes and applies a state frame.
-Result<void> applyHostState(netRoom& s, std::span<const uint8_t> payload);
+Result<void> applyHostState(netRoom& s, std::span<const uint8_t> payload, hostFrameFault* fault = nullptr);
 
 }  // namespace netdetail
 }  // namespace hw::gameplay

@@ -145,7 +145,7 @@ Result<void> installPlanOf(uint32_t stateFrame, const installPlan& plan) {
         t->Level = r.Level, t->XPLevel = r.XPLevel, t->XP = r.XP;
         const auto [mode, known] = ParseTowerMode(r.ActiveMode);
         if (!applyProductionVersusTowerKit(t, known ? mode : TowerMode(0)))
-            return Fail(Error("competitive tower kit changed during install"));
+            return Fail(Error("tower competitive kit changed during install"));
         t->TargetingOverride = data::TargetMode(r.TargetingMode);
         t->TargetFilter = r.TargetFilter;
         t->Locked = r.Locked;
