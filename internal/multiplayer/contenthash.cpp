@@ -948,16 +948,15 @@ std::vector<ContentHashEntry> currentContentContract() {
 
 namespace {
 
-// The framed entries as the digest reads them; what names the manifest in
-// the message of an entry that cannot be encoded.
-std::string framedEntries(const std::vector<ContentHashEntry>& entries, std::string_view what) {
+// The framed entries as the digest reads them; refusal heads the message of
+// an entry that cannot be encoded, naming its manifest.
+std::string framedEntries(const std::vector<ContentHashEntry>& entries, std::string_view refusal) {
     std::string fed;
     for (const auto& e : entries) {
         JSONWriter w;
         e.Encode(w);
         if (w.Failed()) {
-            Panic("multiplayer: cannot hash " + std::string(what) + " entry " + e.Name +
-                  ": json: unsupported value: a real that is not finite");
+            Panic(std::string(refusal) + e.Name + ": json: unsupported value: a real that is not finite");
         }
         appendLength(fed, e.Name.size());
         fed += e.Name;
@@ -1073,12 +1072,13 @@ std::vector<ContentHashEntry> versusContentManifest() {
 }  // namespace
 
 std::string hashContentContract(const std::vector<ContentHashEntry>& entries) {
-    const std::string fed = framedEntries(entries, "content");
+    const std::string fed = framedEntries(entries, "multiplayer: cannot hash content entry ");
     return digest::SHA256Hex({reinterpret_cast<const uint8_t*>(fed.data()), fed.size()});
 }
 
 std::array<uint8_t, 32> VersusContentManifestHash() {
-    static const std::array<uint8_t, 32> hash = sha256Of(framedEntries(versusContentManifest(), "v3 content"));
+    static const std::array<uint8_t, 32> hash =
+        sha256Of(framedEntries(versusContentManifest(), "multiplayer: cannot hash v3 content entry "));
     return hash;
 }
 
@@ -1088,7 +1088,8 @@ std::array<uint8_t, 32> hashProductionVersusContent(const versus::ProductionVers
         Panic("multiplayer: invalid default production versus rules: " + v.error().Message());
     if (auto v = director.Validate(); !v)
         Panic("multiplayer: invalid default production versus director rules: " + v.error().Message());
-    return sha256Of(framedEntries(productionVersusContentManifest(rules, director), "production versus content"));
+    return sha256Of(framedEntries(productionVersusContentManifest(rules, director),
+                                 "multiplayer: cannot hash production versus content entry "));
 }
 
 std::array<uint8_t, 32> ProductionVersusContentManifestHash() {

@@ -21,13 +21,13 @@ constexpr size_t helloLimit = 65536, gameStartLimit = 262144;
 std::vector<uint8_t> bytes(const std::string& s) { return {s.begin(), s.end()}; }
 std::string_view text(const Message& m) { return {reinterpret_cast<const char*>(m.Payload.data()), m.Payload.size()}; }
 
-// The record as JSON of at most limit bytes; errors wrap the label's text.
+// The record as JSON of at most limit bytes; a failure is the step's own
+// message wrapping its cause.
 template <class R>
-Result<std::string> encodeBounded(const R& r, size_t limit, const char* label) {
+Result<std::string> encodeBounded(const R& r, size_t limit, const char* failure) {
     auto json = multiplayer::EncodePayload(r);
-    if (!json) return Fail(Errorf("versus bot: encode %s: %w", label, json.error()));
-    if (json->size() > limit)
-        return Fail(Errorf("versus bot: encode %s: %w", label, Errorf("payload exceeds %d bytes", limit)));
+    if (!json) return Fail(Errorf(failure, json.error()));
+    if (json->size() > limit) return Fail(Errorf(failure, Errorf("payload exceeds %d bytes", limit)));
     return json;
 }
 
@@ -92,7 +92,7 @@ Result<void> versusBotConn::handshake(uint8_t difficulty, uint64_t seed) {
     hello.ProtocolVersion = multiplayer::ProtocolVersion;
     hello.ContentHash = multiplayer::ContentTableHash();
     hello.Versus = contract();
-    auto helloJSON = encodeBounded(hello, helloLimit, "client hello");
+    auto helloJSON = encodeBounded(hello, helloLimit, "versus bot: encode client hello: %w");
     if (!helloJSON) return Fail(helloJSON.error());
     c->guest->Send(Message{MsgType::ClientHello, 0, bytes(*helloJSON)});
     auto got = recvVersusBotHandshakeMessage(c->host->Recv(), "client hello", versusBotHandshakeWait, stopped);
@@ -114,7 +114,7 @@ Result<void> versusBotConn::handshake(uint8_t difficulty, uint64_t seed) {
     start.ContentHash = multiplayer::ContentTableHash();
     start.Seed = static_cast<int64_t>(seed);
     start.Versus = contract();
-    auto startJSON = encodeBounded(start, gameStartLimit, "game start");
+    auto startJSON = encodeBounded(start, gameStartLimit, "versus bot: encode game start: %w");
     if (!startJSON) return Fail(startJSON.error());
     c->host->Send(Message{MsgType::GameStart, 0, bytes(*startJSON)});
     auto gs = recvVersusBotHandshakeMessage(c->guest->Recv(), "game start", versusBotHandshakeWait, stopped);

@@ -31,6 +31,7 @@
 #include "internal/scenes/gameplay/towers/synergy.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/towers/tower_commands.hpp"
+#include "internal/scenes/gameplay/versus/tower_kit.hpp"
 
 namespace hw::gameplay {
 
@@ -237,7 +238,10 @@ std::string installTower(netRoom& s, const mp::TowerSync& r) {
     const data::TowerStarMods& star = acting || !seat ? md.starMods : md.mp.players[r.OwnerID].StarMods;
     t->StarDamageMult = star.DamageMult, t->StarRangeMult = star.RangeMult, t->StarFireRateMult = star.FireRateMult;
     if (seat) t->MasteryXPMult = (acting ? w.match.masteryPerks : md.mp.players[r.OwnerID].MasteryPerks).XPGainMult;
-    if (const seatLoadoutChoice l = seatTowerLoadout(w, md, r.OwnerID, def->ID); l.decides) {
+    if (w.gameMode == ModeVersus) {
+        if (!applyProductionVersusTowerKit(t, ParseTowerMode(r.ActiveMode).first))
+            return "competitive tower kit changed during install";
+    } else if (const seatLoadoutChoice l = seatTowerLoadout(w, md, r.OwnerID, def->ID); l.decides) {
         if (l.loadout == nullptr) return "owner loadout changed during install";
         applyTowerLoadout(t, *l.loadout);
     } else if (std::vector<data::SkillID> skills;

@@ -1212,7 +1212,7 @@ Result<checkedHostFrame> checkHostStateFrame(netRoom s, std::span<const uint8_t>
 std::optional<std::span<const uint8_t>> buildStateFrame(netRoom s, uint32_t frameNumber) {
     auto n = netdetail::buildStateSyncPayload(s, frameNumber);
     if (!n) {
-        log::Printf("[MP Host] encode state: %v", n.error());
+        log::Printf("[MP Host] compress error: %v", n.error());  // compression is the one step that fails
         return std::nullopt;
     }
     return std::span<const uint8_t>(session(s).sendBytes.data(), *n);
