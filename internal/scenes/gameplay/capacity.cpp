@@ -16,6 +16,9 @@
 #include "internal/scenes/gameplay/versus/tower_kit.hpp"
 #include "internal/scenes/gameplay/towers/tower.hpp"
 #include "internal/scenes/gameplay/encounter/capacity.hpp"
+#include "internal/scenes/gameplay/host/deps.hpp"
+#include "internal/scenes/gameplay/parts/host_services.hpp"
+#include "internal/achievement/catalogue.hpp"
 
 namespace hw::gameplay {
 
@@ -41,6 +44,11 @@ void prepareEncounterCapacity(shellStepRoom s) {
     resetEnemyIntroForLevel(s);
 
     prepareWorldCapacity(world, director, p, s.capacityHost());
+    // The profile's progress maps get their room now, so recording progress
+    // during play does not grow them.
+    if (auto* saves = dynamic_cast<progressCapacityPreparer*>(s.host().saveManager); saves != nullptr)
+        saves->PrepareProgressCapacity(int64_t(director.dynamicEnemyDefs.size()),
+                                       int64_t(achievement::Definitions().size() + achievement::RogueDefinitions().size()));
     look.marks.prepare(p);
     // Versus builds with the competitive kit, not the profile's unlocks.
     if (world.gameMode == ModeVersus) prepareProductionVersusTowerLoadouts(world.towerSide);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "internal/scenes/gameplay/handles/capacity_view.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
+#include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
 #include "internal/scenes/gameplay/parts/mode_states.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -70,6 +73,23 @@ TEST(CapacityGauges, PresentationStorageReadsThroughTheHost) {
         {"text.sidebar_costs", 21}, {"text.sidebar_stats", 22},   {"text.sidebar_ids", 23}};
     for (const auto& [name, n] : want) EXPECT_EQ(gauge(enc.scene, name), n) << name;
     enc.scene.SetPresentationStorage(nullptr);
+}
+
+// Every encounter entry presizes the profile's progress maps, with the
+// generated enemies and the whole achievement catalogue.
+TEST(CapacityGauges, EntryPreparesTheProfilesProgressCapacity) {
+    struct progressSaves final : neutralSaveManager, progressCapacityPreparer {
+        std::vector<std::pair<int64_t, int64_t>> calls;
+        void PrepareProgressCapacity(int64_t enemies, int64_t achievements) override {
+            calls.emplace_back(enemies, achievements);
+        }
+    } saves;
+    headlessEncounter enc;
+    enc.scene.SetSaveManager(&saves);
+    enc.enterCampaign(1, 3, 1, 1);
+    ASSERT_EQ(saves.calls.size(), 1u);
+    EXPECT_EQ(saves.calls[0].first, 0);
+    EXPECT_EQ(saves.calls[0].second, 62);
 }
 
 }  // namespace
