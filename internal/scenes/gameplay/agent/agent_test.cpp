@@ -18,6 +18,7 @@
 #include "internal/core/log.hpp"
 #include "internal/core/testing/log_capture.hpp"
 #include "internal/core/testing/special_files.hpp"
+#include "internal/data/challenges.hpp"
 #include "internal/data/levels.hpp"
 #include "internal/data/towers.hpp"
 #include "internal/replay/format.hpp"
@@ -957,13 +958,37 @@ TEST_F(consoleHostFixture, ShowcasePlacementsAndLaunch) {
     EXPECT_TRUE(out.empty());
 
     ASSERT_TRUE(host().LaunchTowerShowcase("pulse"));
+    enc.scene.OnEnter();  // the scene switch the console's host queues
     const auto& ts = SceneDoor::ariaRun(enc.scene).towerShowcase;
     ASSERT_GE(ts.current, 0);
     EXPECT_EQ(ts.chain[size_t(ts.current)].TowerID, "pulse");
 }
 
+// A launch sets the encounter up and the scene switch the console's host
+// queues enters it: one preparation, one seed.
+TEST_F(consoleHostFixture, LaunchesEnterOnceThroughTheSceneSwitch) {
+    const std::function<Result<void>()> launches[] = {
+        [&] { return host().LaunchTutorial(); },
+        [&] { return host().LaunchHeroShowcase(); },
+        [&] { return host().LaunchTowerShowcase("splash"); },
+        [&] { return host().LaunchChallenge(data::TutorialChallenges().front().ID); },
+    };
+    for (size_t i = 0; i < std::size(launches); ++i) {
+        SCOPED_TRACE(i);
+        hw::testing::LogCapture cap;
+        ASSERT_TRUE(launches[i]());
+        enc.scene.OnExit();
+        enc.scene.OnEnter();
+        int ready = 0;
+        for (const auto& l : cap.lines) ready += l.rfind("[SCENE] encounter ready:", 0) == 0;
+        EXPECT_EQ(ready, 1);
+    }
+    EXPECT_EQ(world().gameMode, ModeChallenge);
+}
+
 TEST_F(consoleHostFixture, SavesTheTutorialLayoutNextToTheBuiltInOnes) {
     ASSERT_TRUE(host().LaunchTutorial());
+    enc.scene.OnEnter();
     EXPECT_EQ(world().gameMode, ModeTutorial);
     EXPECT_EQ(host().LayoutKey(), "tutorial");
     SceneDoor::dev(enc.scene).devConsolePerfTest = true;

@@ -351,11 +351,12 @@ std::vector<devconsole::TutorialEntry> DevConsoleHost::AvailableChallenges() {
 
 // ---- Launches ----
 
+// The launches set the encounter up; the scene switch the console's host
+// queues after them enters it, once, as every other route does.
 Result<void> DevConsoleHost::LaunchTutorial() {
     if (scene == nullptr) return Fail(unavailable());
     room().SetMode(ModeTutorial);
     room().SetLevel(1);
-    enter();
     return Ok();
 }
 
@@ -363,7 +364,6 @@ Result<void> DevConsoleHost::LaunchHeroShowcase() {
     if (scene == nullptr) return Fail(unavailable());
     room().SetMode(ModeHeroShowcase);
     room().SetLevel(1);
-    enter();
     return Ok();
 }
 
@@ -381,7 +381,6 @@ Result<void> DevConsoleHost::LaunchTowerShowcase(const std::string& towerID) {
     room().SetLevel(level);
     devConsoleForcedShowcase = std::move(def);
     forceTowerShowcase(scene->companion(), *devConsoleForcedShowcase);
-    enter();
     return Ok();
 }
 
@@ -403,7 +402,6 @@ Result<void> DevConsoleHost::LaunchChallenge(const std::string& id) {
     room().SetMode(ModeChallenge);
     room().modes().challenge.def = std::move(def);
     room().SetLevel(found->AfterLevel > 0 ? found->AfterLevel : 1);
-    enter();
     return Ok();
 }
 
