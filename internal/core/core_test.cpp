@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <limits>
 #include <regex>
 #include <vector>
@@ -142,6 +145,33 @@ TEST(Log, HeaderIsLocalTime) {
 
 TEST(PanicDeathTest, LogsMessageAndAborts) {
     EXPECT_DEATH(panicf("gameplay: %s", "capacity frozen"), "FATAL PANIC: gameplay: capacity frozen");
+}
+
+// Threads blocked elsewhere show their stacks too, each under its own line,
+// and the dump keeps to its size.
+TEST(AllThreadStacks, EveryThreadUnderItsOwnHeading) {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool release = false;
+    std::vector<std::thread> waiting;
+    for (int i = 0; i < 3; ++i)
+        waiting.emplace_back([&] {
+            std::unique_lock l(mu);
+            cv.wait(l, [&] { return release; });
+        });
+    const std::string dump = AllThreadStacks(1 << 20);
+    const std::string cut = AllThreadStacks(64);
+    {
+        std::lock_guard l(mu);
+        release = true;
+    }
+    cv.notify_all();
+    for (auto& t : waiting) t.join();
+    const std::regex heading("(^|\n)thread \\d+[^\n]*:\n  #0 ");
+    const auto n = std::distance(std::sregex_iterator(dump.begin(), dump.end(), heading), std::sregex_iterator());
+    EXPECT_GE(n, 4) << dump;
+    EXPECT_EQ(dump.find("(no answer)"), std::string::npos) << dump;
+    EXPECT_LE(cut.size(), 64u);
 }
 
 TEST(AllocationCounter, CountsThisThread) {

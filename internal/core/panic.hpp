@@ -20,6 +20,11 @@ void SetPanicHandler(PanicHandler h);
 // The stack trace of the calling thread, one frame per line.
 std::string StackTrace();
 
+// The stacks of every thread of the process, each under a line naming the
+// thread, cut at cap bytes. For a report made just before the program
+// stops: the other threads are interrupted to read their stacks.
+std::string AllThreadStacks(size_t cap);
+
 [[noreturn]] void Panic(std::string_view message);
 
 template <class... A>

@@ -294,10 +294,10 @@ void logWorkerPhaseTimeout(World& s, std::string_view phase, int64_t completed, 
                 "projectile_done=%d",
                 w.towerWorkChan.Len(), w.towerDoneChan.Pending(), w.enemyWorkChan.Len(), w.enemyDoneChan.Pending(),
                 w.projectileWorkChan.Len(), w.projectileDoneChan.Pending());
-    // The workers cannot be walked from here: the stack is the waiting game loop's.
+    // Every thread's stack: a stuck worker shows where it is stuck.
     constexpr size_t dumpCap = 1048576;
-    std::string dump = "[WORKER STALL] stacks (game-loop thread, waiting on the workers):\n" + StackTrace();
-    if (dump.size() > dumpCap) dump.resize(dumpCap);
+    std::string dump = "[WORKER STALL] stacks of every thread:\n";
+    dump += AllThreadStacks(dumpCap - dump.size());
     log::Printf("%s", dump);
 }
 
