@@ -46,9 +46,10 @@ void prepareEncounterCapacity(shellStepRoom s) {
     prepareWorldCapacity(world, director, p, s.capacityHost());
     // The profile's progress maps get their room now, so recording progress
     // during play does not grow them.
-    if (auto* saves = dynamic_cast<progressCapacityPreparer*>(s.host().saveManager); saves != nullptr)
-        saves->PrepareProgressCapacity(int64_t(director.dynamicEnemyDefs.size()),
-                                       int64_t(achievement::Definitions().size() + achievement::RogueDefinitions().size()));
+    if (auto* saves = dynamic_cast<progressCapacityPreparer*>(s.host().saveManager); saves != nullptr) {
+        const size_t achievements = achievement::Definitions().size() + achievement::RogueDefinitions().size();
+        saves->PrepareProgressCapacity(int64_t(director.dynamicEnemyDefs.size()), int64_t(achievements));
+    }
     look.marks.prepare(p);
     // Versus builds with the competitive kit, not the profile's unlocks.
     if (world.gameMode == ModeVersus) prepareProductionVersusTowerLoadouts(world.towerSide);
