@@ -5,6 +5,7 @@
 #include "internal/scenes/gameplay/coop/switchyard_ui.hpp"
 #include "internal/scenes/gameplay/hud/coop_hud.hpp"
 #include "internal/scenes/gameplay/hud/switchyard_draw.hpp"
+#include "internal/scenes/gameplay/hud/versus_hud.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -375,6 +376,12 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
         hw::gameplay::hud::drawSwitchyardHUD(screen, hw::gameplay::switchyardHUDButton(lm),
                                              hw::gameplay::switchyardButtonLabel(s),
                                              lm.layoutScale > 0 ? lm.layoutScale : 1, s.world().time);
+    }
+    {
+        const auto& l = hw::game::Layout();
+        if (const auto race = hw::gameplay::versusDamageRaceViewOf(v, s.cleanCapture(), double(l.GameAreaX),
+                                                                   double(l.GameAreaY), double(l.GameAreaW)))
+            hw::gameplay::hud::drawVersusHUD(screen, *race, s.world().time);
     }
     if (s.world().gameMode == hw::gameplay::ModeRoguelike)
         hw::gameplay::hud::drawRogueAscensionBadge(

@@ -215,6 +215,7 @@ void Scene::OnEnter() {
     // The host's optional render controller is discovered on every entry.
     hostPart.renderController = dynamic_cast<AdaptiveRenderController*>(hostPart.game);
     if (!worldPart.versusArenaChild) releaseVersusProductionArena(*this);
+    resetVersusResult(*this);
     releaseEncounterState();
     ++presentationPart.uiAnim.towerSidebarRevision;
     if (hostPart.renderController != nullptr) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 
 #include "internal/scenes/gameplay/adaptive.hpp"
 #include "internal/scenes/gameplay/boss_death.hpp"
@@ -20,6 +21,7 @@
 #include "internal/scenes/gameplay/aria/training.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
 #include "internal/scenes/gameplay/towers/synergy.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/towers/hero.hpp"
 #include "internal/scenes/gameplay/towers/rail_visuals.hpp"
 #include "internal/scenes/gameplay/parts/visual_outlet.hpp"
@@ -138,6 +140,8 @@ void Scene::reenterAfterTowerShowcase() {
 }
 
 void Scene::tickEncounter(double dt) {
+    // A decided shared-arena match only counts its result delay down.
+    if (advanceSharedVersusResult(*this, dt)) return;
     if (devRun().mcpCleanCapture) mcpResolveCaptureBlockers();
     updateMusicReactive(*this, dt);
     // Presentation timers of the towers fall on the frame step.
@@ -283,6 +287,7 @@ void Scene::tickEncounter(double dt) {
 
     timed(worldPart.perf.timeParticles, [&] { updatePresentationAfterTick(s); });
     updateEvolutionTutorialBanner(*this, 1.0 / 60);
+    updateSharedVersusScores(*this);
     sampleEndScreenTimelineMode(*this, false, false);
 
     const bool rewind = hostPart.reprise != nullptr && hostPart.reprise->IsRewinding();
@@ -301,6 +306,23 @@ void Scene::tickEncounter(double dt) {
         defeatTick = !rewind;
     }
     sceneEndOfLevelState& end = endRun();
+    // A shared-arena match ends by the damage race, not by the level's own outcome.
+    if (sharedVersusArena(*this)) {
+        end.endScreen.victoryStableCount = candidate ? end.endScreen.victoryStableCount + 1 : 0;
+        if (defeatTick || end.endScreen.victoryStableCount >= 3) {
+            const std::function<void()> finalise = [this] {
+                sceneEndOfLevelState& e = endRun();
+                if (e.endScreen.statsFinalized) return;
+                e.endScreen.statsFinalized = true;
+                noteElapsed();
+                finalizeStats();
+            };
+            startSharedVersusResultBoundary(*this, s, finalise);
+        }
+        tellWorldReports(worldPart, outlet);
+        shellPart.inSimTick = false;
+        return;
+    }
     if (!candidate && !defeatTick) {
         end.endScreen.victoryStableCount = 0;
         if (end.endScreen.victoryDelayTimer > 0 && !end.rewardGiven) {

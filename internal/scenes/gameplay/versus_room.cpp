@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -133,9 +134,22 @@ public:
     bool Authority() const override { return r.modes().mp.conn == nullptr || r.modes().mp.isHost; }
     bool HostWithConnection() const override { return r.modes().mp.conn != nullptr && r.modes().mp.isHost; }
     bool PlayerStateExists(int seat) const override { return seatsActive(r.modes()) && seat >= 0 && seat <= 1; }
-    std::vector<live::VersusDamageSource> LiveTowerDamage() const override { return {}; }
-    std::vector<live::VersusDamageSource> SoldTowerDamage() const override { return {}; }
-    void SetPlayerScore(int, int32_t) override {}
+    std::vector<live::VersusDamageSource> LiveTowerDamage() const override {
+        std::vector<live::VersusDamageSource> out;
+        out.reserve(r.world().towers.size());
+        for (const Tower* t : r.world().towers)
+            if (t != nullptr) out.push_back({int(std::clamp<int64_t>(t->OwnerID, -1, 2)), t->TotalDamage});
+        return out;
+    }
+    std::vector<live::VersusDamageSource> SoldTowerDamage() const override {
+        std::vector<live::VersusDamageSource> out;
+        for (const towerStatsSource* t : r.stage().levelEnd().run().endScreen.soldTowerSources)
+            if (t != nullptr) out.push_back({int(std::clamp<int64_t>(t->OwnerID, -1, 2)), t->TotalDamage});
+        return out;
+    }
+    void SetPlayerScore(int seat, int32_t score) override {
+        if (seat >= 0 && seat <= 1) r.modes().mp.players[size_t(seat)].Score = score;
+    }
     void ClearResultDelays() override { r.part().resultDelayRunning = false; }
     void StartResultDelay(bool, double seconds) override {
         r.part().resultDelay = seconds;
@@ -161,11 +175,16 @@ public:
     void PlayOutcome(int sound, int) override {
         if (r.host().audio != nullptr) r.host().audio->PlaySound(sound);
     }
-    void FinaliseStatistics() override {}
+    void FinaliseStatistics() override {
+        if (finalise != nullptr && *finalise) (*finalise)();
+    }
     void PersistCareerResult() override {
         if (!r.world().versusArenaChild) persistVersusCareer(r);
     }
-    void AdvanceResultDelay(double) override {}
+    void AdvanceResultDelay(double step) override;
+
+    // The shared arena's end: the scene's own statistics steps.
+    const std::function<void()>* finalise = nullptr;
 
 private:
     mutable versusRoom r;
@@ -190,17 +209,70 @@ void setResult(versusRoom arena, uint8_t result) {
 }
 
 // The outcome's end state once its delay has run.
-void advanceResultDelay(versusRoom arena) {
+void advanceResultDelay(versusRoom arena, double step = frameSeconds) {
     sceneVersusRecords& v = arena.part();
     if (v.state.result == 0 || v.state.presentationCompleted || !v.resultDelayRunning) return;
-    v.resultDelay -= frameSeconds;
+    v.resultDelay -= step;
     if (v.resultDelay > 0) return;
     v.resultDelayRunning = false;
     arenaResultScene rs(arena);
     live::completeVersusResultPresentation(v.state, rs);
 }
 
+void arenaResultScene::AdvanceResultDelay(double step) { advanceResultDelay(r, step); }
+
 }  // namespace
+
+bool sharedVersusArena(const versusRoom& room) {
+    return room.world().gameMode == ModeVersus && !room.world().versusArenaChild && !room.status().paired();
+}
+
+void updateSharedVersusScores(versusRoom room) {
+    if (!sharedVersusArena(room)) return;
+    arenaResultScene rs(room);
+    live::updateVersusCompetitiveScores(room.part().state, rs);
+}
+
+void startSharedVersusResultBoundary(versusRoom room, double step, const std::function<void()>& finalise) {
+    if (!sharedVersusArena(room)) return;
+    arenaResultScene rs(room);
+    rs.finalise = &finalise;
+    const bool undecided = room.part().state.result == 0;
+    live::startVersusResultBoundary(room.part().state, rs, step);
+    if (undecided && room.part().state.result != 0)
+        log::Printf("[VS] damage race decided: result %d (%d against %d damage)", int64_t(room.part().state.result),
+                    int64_t(live::versusScoreInt(room.part().state.damage[0])),
+                    int64_t(live::versusScoreInt(room.part().state.damage[1])));
+}
+
+bool advanceSharedVersusResult(versusRoom room, double step) {
+    if (!sharedVersusArena(room) || room.part().state.result == 0) return false;
+    advanceResultDelay(room, step);
+    return true;
+}
+
+std::optional<versusDamageRaceView> versusDamageRaceViewOf(sceneView s, bool cleanCapture, double areaX, double areaY,
+                                                           double areaW) {
+    const World& w = s.world();
+    const sceneModeStates& m = s.modeStates();
+    const bool shared = w.gameMode == ModeVersus && !w.versusArenaChild && !s.versus().paired();
+    const auto b = live::versusDamageRaceBanner(shared, seatsActive(m), cleanCapture, int(s.State()), areaX, areaY,
+                                                areaW);
+    if (!b.Visible) return std::nullopt;
+    versusDamageRaceView v;
+    v.banner = b;
+    // The acting seat's currency lives in the working field.
+    for (size_t seat = 0; seat < 2; ++seat) {
+        const bool acting = m.mp.activePlayerID == int64_t(seat);
+        const int64_t currency = acting ? w.currency : m.mp.players[seat].Currency;
+        const int32_t score = int32_t(std::clamp<int64_t>(m.mp.players[seat].Score, 0, 2147483647));
+        v.lines[seat] = live::versusDamageRaceLine(
+            seat == 0 ? std::string("P1")
+                      : live::versusSeatOneLabel(m.mp.versusBotDifficulty != 0, int(m.mp.versusBotDifficulty)),
+            score, currency);
+    }
+    return v;
+}
 
 Scene* versusArenaForSeat(versusRoom root, uint8_t arena) {
     if (root.part().arena == arena) return &root.stage().arena();
@@ -271,6 +343,13 @@ void releaseVersusProductionArena(versusRoom room) {
     }
     v.viewState.reset();
     v.inputBlock = false;
+}
+
+void resetVersusResult(versusRoom room) {
+    sceneVersusRecords& v = room.part();
+    v.state = {};
+    v.resultDelay = 0;
+    v.resultDelayRunning = false;
 }
 
 const versus::present::versusCareerPresentation* versusCareerPresentationOf(sceneView root) {

@@ -5,8 +5,10 @@
 // host's result and dual frames, the career), and the bot's loopback link.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -85,6 +87,8 @@ Result<void> updateVersusFrame(versusRoom room);
 Result<void> initVersusProductionArena(versusRoom room);
 // Entry, first step, and exit: the child exits before its link is dropped.
 void releaseVersusProductionArena(versusRoom room);
+// Entry: every encounter starts undecided, with no result delay running.
+void resetVersusResult(versusRoom room);
 // The local career's cosmetics a live pair read at entry; null without them.
 const versus::present::versusCareerPresentation* versusCareerPresentationOf(sceneView root);
 // Exit: the bot's link closes with the encounter it was made for.
@@ -119,6 +123,27 @@ versus::live::VersusDirector* liveVersusDirector(versusRoom room);
 const versus::live::VersusDirectorState* versusDirectorOf(sceneView root);
 // The finished match into the local career; one write, failing writes back off.
 void persistVersusCareer(versusRoom room);
+
+// The shared-arena form: a versus scene with no live pair that is not an
+// arena child (no link, or its opponent arena failed to set up). Both seats
+// play one battlefield and the damage race decides.
+bool sharedVersusArena(const versusRoom& room);
+// The authority's damage totals and seat scores, every tick until decided.
+void updateSharedVersusScores(versusRoom room);
+// The match's end once its waves are spent (or its lives are out): the
+// damage race decides, `finalise` marks and finalises the statistics, the
+// career is stored and the result delay advances.
+void startSharedVersusResultBoundary(versusRoom room, double step, const std::function<void()>& finalise);
+// Once decided, the tick only counts the result delay down: true when it did.
+bool advanceSharedVersusResult(versusRoom room, double step);
+
+// The "VERSUS // DAMAGE RACE" banner of a shared arena while it plays.
+struct versusDamageRaceView {
+    versus::live::VersusDamageRaceBanner banner;
+    std::string lines[2];  // seat 0's, seat 1's
+};
+std::optional<versusDamageRaceView> versusDamageRaceViewOf(sceneView s, bool cleanCapture, double areaX, double areaY,
+                                                           double areaW);
 
 // The built-in opponent over a loopback session: the scene becomes the host
 // of a versus match whose guest is the bot.

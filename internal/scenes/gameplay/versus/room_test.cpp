@@ -216,6 +216,55 @@ TEST_F(versusHost, WithoutALinkAVersusSceneIsOneArena) {
     EXPECT_GT(SceneDoor::world(e.scene).replayTick, before);
 }
 
+// Without a link both seats share one battlefield: the damage race decides,
+// whatever the lives, and its banner shows only while the match plays.
+TEST_F(versusHost, ASharedArenaIsDecidedByTheDamageRace) {
+    struct raceCase {
+        const char* name;
+        double seat0, seat1;
+        GameState end;
+    };
+    const raceCase cases[] = {
+        {"seat 1 dealt more", 100, 400, StateDefeat},
+        {"seat 0 dealt more", 900.6, 400, StateVictory},
+        {"equal integer scores draw", 1000.4, 999.6, StateVictory},
+    };
+    const data::TowerDef* def = data::GetTower("pulse");
+    ASSERT_NE(def, nullptr);
+    for (const raceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        e.scene.OnExit();
+        e.scene.SetMultiplayerConn(nullptr, true, 77, 0);
+        e.scene.SetMode(ModeVersus);
+        e.scene.SetLevel(200);
+        e.scene.OnEnter();
+        ASSERT_FALSE(pair().paired());
+        Tower* a = placeTowerCore(e.scene, def, 0, 400, 300);
+        Tower* b = placeTowerCore(e.scene, def, 0, 400, 700);
+        ASSERT_TRUE(a != nullptr && b != nullptr);
+        a->OwnerID = 0, a->TotalDamage = c.seat0;
+        b->OwnerID = 1, b->TotalDamage = c.seat1;
+        update(1);
+        const auto banner = versusDamageRaceViewOf(e.scene.view(), false, 300, 70, 1600);
+        ASSERT_TRUE(banner.has_value()) << "the banner shows while the match plays";
+        EXPECT_EQ(banner->banner.X, 885);
+        EXPECT_EQ(banner->lines[1].substr(0, 4), "P2  ");
+        EXPECT_FALSE(versusDamageRaceViewOf(e.scene.view(), true, 300, 70, 1600)) << "not in a clean capture";
+
+        SceneDoor::world(e.scene).lives = 0;  // a defeat tick goes to the race, too
+        update(1);
+        ASSERT_NE(pair().competitive().result, 0);
+        EXPECT_EQ(SceneDoor::modes(e.scene).mp.players[1].Score, live::versusScoreInt(c.seat1));
+        EXPECT_NE(e.scene.State(), c.end) << "the outcome waits for its delay";
+        update(250);
+        EXPECT_EQ(e.scene.State(), c.end);
+        EXPECT_FALSE(versusDamageRaceViewOf(e.scene.view(), false, 300, 70, 1600)) << "gone on the end screen";
+    }
+    const auto* draw = live::versusOutcomePresentation(live::versusLocalOutcome(pair().competitive().result, 0, true));
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(draw->Label, "DRAW");
+}
+
 TEST_F(versusHost, OnlyAPairedRootBuildsTheDualFrame) {
     auto dual = buildVersusDualStatePayload(versusRoom(e.scene));
     ASSERT_TRUE(dual);
