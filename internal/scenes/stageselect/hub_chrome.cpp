@@ -167,8 +167,8 @@ void hubSidebar::draw(drovik::Image* dst, const look& k, SaveManager* m) {
     count.draw(dst, m);
 }
 
-const std::string& hubFooter::hints(bool grid, Tab activeTab, bool single, bool daily, bool endless) {
-    int k = grid ? -activeTab - 2 : activeTab * 4 + (daily ? 2 : 0) + (endless ? 1 : 0);
+const std::string& hubFooter::hints(bool grid, Tab activeTab, bool single) {
+    int k = grid ? -activeTab - 2 : activeTab;
     if (k == key) return text;
     key = k;
     text.clear();
@@ -176,11 +176,9 @@ const std::string& hubFooter::hints(bool grid, Tab activeTab, bool single, bool 
         text = "[ESC] Back  |  [TAB] Next Tab  |  [Arrows] Select  |  [Enter] Open";
         return text;
     }
-    text = single ? "[ESC] Back  |  [TAB] Next Tab" : "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab";
-    if (daily) text += "  |  [D] Daily";
-    std::string_view hint = tabHint(activeTab);
-    if (activeTab == TabStages && !endless) hint.remove_prefix(std::string_view("  |  [E] Endless").size());
-    text += hint;
+    text = single ? "[ESC] Back  |  [TAB] Next Tab  |  [D] Daily"
+                  : "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [D] Daily";
+    text += tabHint(activeTab);
     return text;
 }
 

@@ -30,9 +30,8 @@ class AudioManager;
 class hubFooter {
 public:
     hubFooter() { text.reserve(160); }
-    // grid: a landing grid shows; single: the group has one page; daily: D
-    // opens DAILY; endless: E starts the selected stage's ENDLESS.
-    const std::string& hints(bool grid, Tab tab, bool single, bool daily, bool endless);
+    // grid: a landing grid shows; single: the group has one page.
+    const std::string& hints(bool grid, Tab tab, bool single);
     // The hints are made afresh on the next frame.
     void refresh() { key = -1; }
 

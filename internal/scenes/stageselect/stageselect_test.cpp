@@ -223,27 +223,15 @@ TEST_F(HubTest, FooterNamesTheGridOrThePageAndItsGroup) {
     hub->OnEnter();
     EXPECT_EQ(hub->footerText(), "[ESC] Back  |  [TAB] Next Tab  |  [Arrows] Select  |  [Enter] Open");
     openCampaign();
-    // A new profile: DAILY is shut and the stage shown is not completed, so
-    // neither D nor E would act.
-    EXPECT_EQ(hub->footerText(), "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [PgUp/PgDn] Scroll");
-    hub->activateSubTabInternal(TabMusic, -1, "MUSIC", true);
-    EXPECT_EQ(hub->footerText(),
-              "[ESC] Back  |  [TAB] Next Tab  |  [Up/Down] Select  |  [Enter] Play  |  [Space] Pause  |  [/] Prev/Next");
-}
-
-TEST_F(HubTest, FooterOffersDailyAndEndlessWhereTheyAct) {
-    save.complete(10);
-    hub->OnEnter();
-    openCampaign();
-    A::selected(*hub) = 0;  // stage 1, completed
+    // The texts are fixed: a new profile, with DAILY shut and no stage
+    // completed, reads the same D and E as any other.
     EXPECT_EQ(hub->footerText(), "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [D] Daily  |  [E] Endless  |  "
                                  "[PgUp/PgDn] Scroll");
-    A::selected(*hub) = 10;  // stage 11, open but not completed
-    EXPECT_EQ(hub->footerText(), "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [D] Daily  |  [PgUp/PgDn] Scroll");
-    key(drovik::KeyD);
-    ASSERT_EQ(hubTestAccess::ActiveTab(*hub), TabDaily);
-    EXPECT_EQ(hub->footerText(), "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [Enter] Start Trial")
-        << "D on DAILY itself does nothing";
+    hub->activateSubTabInternal(TabMusic, -1, "MUSIC", true);
+    EXPECT_EQ(hub->footerText(), "[ESC] Back  |  [TAB] Next Tab  |  [D] Daily  |  [Up/Down] Select  |  [Enter] Play  |  "
+                                 "[Space] Pause  |  [/] Prev/Next");
+    hub->activateSubTabInternal(TabDaily, -1, "DAILY", true);
+    EXPECT_EQ(hub->footerText(), "[ESC] Back  |  [TAB] Next Tab  |  [L2/R2] Sub-Tab  |  [D] Daily  |  [Enter] Start Trial");
 }
 
 // D opens DAILY's page from anywhere, also when PLAY was left on its grid.

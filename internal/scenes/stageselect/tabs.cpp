@@ -224,15 +224,8 @@ void Scene::cycleInput() {
 }
 
 const std::string& Scene::footerText() {
-    bool grid = topLevelGridVisible();
-    // The footer offers D and E only where they act: D once DAILY is open and
-    // not shown, E on a completed stage of the campaign list.
-    const bool daily = !grid && nav.tab() != TabDaily && gates.unlocked(TabDaily, -1);
-    const bool endless = !grid && nav.tab() == TabStages && nav.stagesSub() == 0 && campaign.selected >= 0 &&
-                         campaign.selected < int(campaign.levels.size()) &&
-                         campaign.levels[size_t(campaign.selected)].Unlocked &&
-                         campaign.levels[size_t(campaign.selected)].Completed;
-    return chrome.footer().hints(grid, nav.tab(), tabGroups()[size_t(nav.group())].entries.size() < 2, daily, endless);
+    // Fixed texts: D and E are named on every page, as the keys are global.
+    return chrome.footer().hints(topLevelGridVisible(), nav.tab(), tabGroups()[size_t(nav.group())].entries.size() < 2);
 }
 
 double Scene::getLevelListHeight() const {
