@@ -13,6 +13,7 @@
 
 #include "internal/core/error.hpp"
 #include "internal/game/scene.hpp"
+#include "internal/game/version.hpp"
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/render/shapes/shape_cache.hpp"
 #include "internal/render/shapes/waveform_shader.hpp"
@@ -75,7 +76,7 @@ PointerInput& EnginePointer();
 
 inline constexpr int ActionConfirm = 18, ActionCancel = 19, ActionNavLeft = 22, ActionNavRight = 23;
 inline constexpr int64_t SoundConfirm = 11, SoundCancel = 12;
-inline constexpr const char* Version = "v0.0.182-demo";
+inline constexpr const char* Version = game::Version;
 
 // The shape kinds of the floating shapes: triangle, square on its corner,
 // pentagon, hexagon, five-pointed star.

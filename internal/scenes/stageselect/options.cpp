@@ -9,6 +9,7 @@
 
 #include "internal/audio/devices/devices.hpp"
 #include "internal/game/layout.hpp"
+#include "internal/game/version.hpp"
 #include "internal/scenes/stageselect/options_controls.hpp"
 #include "internal/ui/ui.hpp"
 
@@ -127,15 +128,13 @@ const std::vector<optionsCategory>& optionsPageCategories(int page, bool develop
     return pages[size_t(page)];
 }
 
-// Developer tools show only in builds made with them; nothing about the
-// machine or its account turns them on.
-bool isDeveloper() {
-#ifdef HW_DEVELOPER_OPTIONS
-    return true;
-#else
-    return false;
-#endif
+bool developerBuild(std::string_view version, const std::optional<std::string>& accountName) {
+    if (version == "dev" || version.find("-dev") != std::string_view::npos) return true;
+    return accountName.has_value() && *accountName == developerAccountName;
 }
+
+// Asked afresh each time the SYSTEM page is listed.
+bool isDeveloper() { return developerBuild(game::Version, osAccountName()); }
 
 std::string truncateOptionValue(std::string_view text, double width) {
     if (text.empty()) return {};
@@ -534,7 +533,10 @@ std::string optionsControls::description(Option o) {
         auto& l = game::Layout();
         int64_t W = int64_t(double(l.ScreenWidth) * r), H = int64_t(double(l.ScreenHeight) * r);
         double M = double(W) * double(H) / 1e6;
-        std::string_view suffix = M > 40 ? " — very demanding" : M > 20 ? " — demanding" : "";
+        std::string suffix = M > 40 ? " — very demanding" : M > 20 ? " — demanding" : "";
+        // Supersampling over a reduced render resolution undoes the saving.
+        if (const double q = game::RenderResolutionScale(); q < 0.99 && q * r >= 0.99)
+            suffix += fmt::format(" — WARNING: SSAA {:.2f}x cancels MetalFX {:.2f}x (net {:.2f}x)", r, q, q * r);
         return fmt::format("Renders at {}x{} ({:.0f}M pixels{})", W, H, M, suffix);
     }
     case opt::BloomEffect:
@@ -555,13 +557,20 @@ std::string optionsControls::description(Option o) {
     case opt::MetalFXQuality:
         if (bloom == nullptr) return std::string(cat);
         if (bloom->GetAAMode() == 4) {
+            std::string t;
             switch (bloom->GetMetalFXQuality()) {
-            case 0: return "Full resolution — AA only, no upscaling";
-            case 1: return "75% resolution — balanced quality and performance";
-            case 2: return "67% resolution — noticeable performance gain";
-            case 3: return "50% resolution — max performance, lowest quality";
-            case -1: return "Custom — matches the selected resolution entry";
+            case 0: t = "Full resolution — AA only, no upscaling"; break;
+            case 1: t = "75% resolution — balanced quality and performance"; break;
+            case 2: t = "67% resolution — noticeable performance gain"; break;
+            case 3: t = "50% resolution — max performance, lowest quality"; break;
+            case -1: t = "Custom — matches the selected resolution entry"; break;
             default: break;
+            }
+            if (!t.empty()) {
+                const double q = game::RenderResolutionScale(), r = s->GetRenderScale();
+                if (q < 0.99 && r > 1.01 && q * r >= 0.99)
+                    t += fmt::format(" — WARNING: Render Scale {:.2f}x cancels this saving (net {:.2f}x)", r, q * r);
+                return t;
             }
         }
         return "Select MetalFX AA to enable quality tiers";

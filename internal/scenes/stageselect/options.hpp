@@ -147,7 +147,13 @@ struct optionsCategory {
 // A page outside 0..5 reads as page 0; page 5 shows DEVELOPER only to a
 // developer build.
 const std::vector<optionsCategory>& optionsPageCategories(int page, bool developer);
+// The DEVELOPER category shows for a development version ("dev", or one
+// holding "-dev") or on the developer's own account.
+inline constexpr std::string_view developerAccountName = "tvandel";
+bool developerBuild(std::string_view version, const std::optional<std::string>& accountName);
 bool isDeveloper();
+// The operating-system account's user name; none when it cannot be looked up.
+std::optional<std::string> osAccountName();
 
 // Walks the desktop page's option rows from the list's top y with row height
 // r (headings 26 high, 4 apart): f(option, row top) for each row shown, until

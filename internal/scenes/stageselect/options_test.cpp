@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "fork/drovik/keys.hpp"
+#include "internal/game/layout.hpp"
 #include "internal/input/gamepad.hpp"
 #include "internal/render/testing/crisp_frame.hpp"
 #include "internal/render/testing/golden.hpp"
@@ -293,7 +294,37 @@ TEST(OptionsCatalogue, PagesAndTheDeveloperCategory) {
     EXPECT_EQ(headings(5, true), (std::vector<std::string_view>{"DEVELOPER", "DANGER ZONE"}));
     EXPECT_EQ(headings(5, false), (std::vector<std::string_view>{"DANGER ZONE"}));
     EXPECT_EQ(headings(9, false), headings(0, false));
-    EXPECT_FALSE(isDeveloper());  // the default build has no developer tools
+}
+
+TEST(OptionsCatalogue, DeveloperByVersionOrAccount) {
+    struct Case {
+        std::string_view version;
+        std::optional<std::string> account;
+        bool want;
+    };
+    const Case cases[] = {
+        {"dev", std::nullopt, true},           {"v0.1.0-dev", "player", true},
+        {"v0.0.182-demo", "tvandel", true},    {"v0.0.182-demo", "player", false},
+        {"v0.0.182-demo", std::nullopt, false}, {"develop", "tvandel2", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(developerBuild(c.version, c.account), c.want) << c.version;
+}
+
+TEST_F(Options, ScaleDescriptionsWarnWhenSupersamplingCancelsTheUpscale) {
+    struct restore {
+        double q = game::RenderResolutionScale();
+        ~restore() { game::SetRenderResolutionScale(q); }
+    } put;
+    manager->SetRenderScale(1.5);
+    bloom.aa = 4, bloom.mfx = 2;
+    game::SetRenderResolutionScale(0.67);
+    EXPECT_EQ(optionsA::description(*hub, 6),
+              "Renders at 2880x1620 (5M pixels — WARNING: SSAA 1.50x cancels MetalFX 0.67x (net 1.01x))");
+    EXPECT_EQ(optionsA::description(*hub, 10),
+              "67% resolution — noticeable performance gain — WARNING: Render Scale 1.50x cancels this saving (net 1.01x)");
+    game::SetRenderResolutionScale(0.5);  // net 0.75: the saving stands
+    EXPECT_EQ(optionsA::description(*hub, 6), "Renders at 2880x1620 (5M pixels)");
+    EXPECT_EQ(optionsA::description(*hub, 10), "67% resolution — noticeable performance gain");
 }
 
 TEST_F(Options, WithoutSettingsEverySelectorShowsItsDefault) {
