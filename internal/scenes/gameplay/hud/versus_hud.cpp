@@ -1,11 +1,32 @@
 #include "internal/scenes/gameplay/hud/versus_hud.hpp"
 
+#include <string>
+#include <string_view>
+
 #include "internal/render/shapes/primitives.hpp"
 #include "internal/scenes/gameplay/hud/ink.hpp"
 #include "internal/ui/surface.hpp"
 #include "internal/ui/text.hpp"
 
 namespace hw::gameplay::hud {
+
+namespace {
+
+struct fittedLine {
+    std::string text;
+    double size = 0;
+};
+
+// Each seat's line in its half: sized down from 11 to 8, and at a large UI
+// scale, where 8 is still too wide, ended with "..".
+fittedLine fitLine(std::string_view text) {
+    constexpr double width = 191;
+    fittedLine f{std::string(text), ui::FitUIFontSize(text, width, 11, 8)};
+    if (ui::MeasureText(text, f.size).first > width) f.text = std::string(ui::TruncateUIText(text, width, f.size).View());
+    return f;
+}
+
+}  // namespace
 
 void drawVersusHUD(drovik::Image* dst, const versusDamageRaceView& v, double time) {
     if (dst == nullptr || !v.banner.Visible) return;
@@ -17,11 +38,10 @@ void drawVersusHUD(drovik::Image* dst, const versusDamageRaceView& v, double tim
     shapes::DrawRect(dst, withAlpha(face, 220), b.X + 4, b.Y + 4, 422, 50);
     shapes::DrawLine(dst, withAlpha(cyan, 70), b.DividerX, b.DividerTop, b.DividerX, b.DividerBottom, 1);
     ui::DrawUITextCenteredSized(dst, "VERSUS // DAMAGE RACE", b.TitleX, b.TitleY, cyan, 11);
-    const double leftSize = ui::FitUIFontSize(v.lines[0], 191, 11, 8);
-    ui::drawUITextTwinned(dst, v.lines[0], cyan, b.LeftX, b.LineY, leftSize);
-    const double rightSize = ui::FitUIFontSize(v.lines[1], 191, 11, 8);
-    const double rightW = ui::MeasureText(v.lines[1], rightSize).first;
-    ui::drawUITextTwinned(dst, v.lines[1], magenta, double(int(b.RightEndX - rightW)), b.LineY, rightSize);
+    const fittedLine left = fitLine(v.lines[0]), right = fitLine(v.lines[1]);
+    ui::drawUITextTwinned(dst, left.text, cyan, b.LeftX, b.LineY, left.size);
+    const double rightW = ui::MeasureText(right.text, right.size).first;
+    ui::drawUITextTwinned(dst, right.text, magenta, double(int(b.RightEndX - rightW)), b.LineY, right.size);
 }
 
 }  // namespace hw::gameplay::hud
