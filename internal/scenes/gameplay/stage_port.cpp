@@ -12,6 +12,7 @@
 #include "internal/scenes/gameplay/input/leave_control.hpp"
 #include "internal/scenes/gameplay/input/roster.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
+#include "internal/core/log.hpp"
 #include "internal/scenes/gameplay/rogue/entry.hpp"
 #include "internal/scenes/gameplay/encounter/capacity.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
@@ -22,9 +23,31 @@ namespace hw::gameplay {
 
 void sceneEndOfLevelStage::reenterStage() {
     s.companion().setTrainingRestarting(s.ariaPart.view().training.lesson != nullptr);
+    // A rematch against the bot is a new match: a fresh link, the next seed.
+    const multiplayerState& mp = s.modeStates().mp;
+    const int64_t bot = s.world().gameMode == ModeVersus ? mp.versusBotDifficulty : 0;
+    const bool rematch = bot >= 1 && bot <= 5;
+    const int64_t seed = versusBotRematchSeed(mp.seed);
+    const int64_t kind = mp.matchKind;
+    const std::string mapMode = mp.mapMode;
     s.OnExit();
+    if (rematch) {
+        if (auto r = s.SetVersusBotMatch(uint8_t(bot), seed); !r) {
+            log::Printf("[VS Bot] unable to start rematch: %v", r.error());
+            if (s.hostPart.game != nullptr) s.hostPart.game->SetScene(2);
+            s.companion().setTrainingRestarting(false);
+            return;
+        }
+        s.SetMultiplayerMatchKind(kind);
+        s.SetMultiplayerMapMode(mapMode);
+    }
     s.OnEnter();
     s.companion().setTrainingRestarting(false);
+}
+
+int64_t versusBotRematchSeed(int64_t seed) {
+    const uint64_t next = uint64_t(seed) + 0x9E3779B97F4A7C15ull;
+    return next == 0 ? 1 : int64_t(next);
 }
 void sceneEndOfLevelStage::flushEndlessSnapshot() { gameplay::flushEndlessSnapshot(s); }
 void sceneEndOfLevelStage::leaveMultiplayerGame() { gameplay::leaveMultiplayerGame(s); }

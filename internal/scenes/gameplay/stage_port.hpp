@@ -18,6 +18,10 @@ namespace hw::gameplay {
 
 class Scene;
 
+// The seed of a rematch against the bot: the match's plus the golden-ratio
+// step, wrapping; never 0.
+int64_t versusBotRematchSeed(int64_t seed);
+
 class sceneEndOfLevelStage final : public endOfLevelStage {
 public:
     explicit sceneEndOfLevelStage(Scene& s) : s(s) {}

@@ -306,11 +306,11 @@ void skillsPage::drawDetailPopup(drovik::Image* dst, hubServices& hub, const ski
         }
         ty += 4;
     } else if (n.IsMode && hub.save() != nullptr) {
-        textBuf = "MODE: ";
         if (mode == def->ModeID) {
+            textBuf = "MODE: ";
             textBuf += modeDisplayName(st.tower, def->ModeID);
         } else {
-            textBuf += "DEFAULT";
+            textBuf = "MODE: DEFAULT";
         }
         ui::drawUITextTwinned(dst, textBuf, skillsDrawAlpha(P, 180), in.X + 10, ty, 11);
         ty += 14;

@@ -539,10 +539,10 @@ void phoneHUDDrawer::drawPhoneUpgradePanel(drovik::Image* dst, const sceneView& 
             case phoneUpgradeActionKind::mode:
             {
                 auto& b = text.begin();
-                b.append("MODE: ");
                 if (t->ActiveMode == 0) {
-                    b.append("DEFAULT");
+                    b.append("MODE: DEFAULT");
                 } else {
+                    b.append("MODE: ");
                     for (char c : TowerModeString(TowerMode(t->ActiveMode)))
                         b.push_back(c >= 'a' && c <= 'z' ? char(c - 32) : c);
                 }

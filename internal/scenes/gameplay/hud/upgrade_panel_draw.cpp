@@ -149,10 +149,10 @@ void gameplayHUD::drawSingleUpgradeUI(drovik::Image* dst, const sceneView& s, co
             label(dst, "RECONFIGURING...", in2);
         } else {
             auto& b = text.begin();
-            b.append("MODE: ");
             if (t.ActiveMode == 0) {
-                b.append("DEFAULT");
+                b.append("MODE: DEFAULT");
             } else {
+                b.append("MODE: ");
                 for (char c : TowerModeString(t.ActiveMode)) b.push_back(c >= 'a' && c <= 'z' ? char(c - 32) : c);
             }
             label(dst, text.finish(),

@@ -17,6 +17,8 @@
 #include "internal/scenes/gameplay/enemies/enemy.hpp"
 #include "internal/scenes/gameplay/headless.hpp"
 #include "internal/scenes/gameplay/scene.hpp"
+#include "internal/scenes/gameplay/stage_port.hpp"
+#include "internal/scenes/gameplay/endscreen/room.hpp"
 #include "internal/scenes/gameplay/host/neutral.hpp"
 #include "internal/scenes/gameplay/net/net.hpp"
 #include "internal/scenes/gameplay/net/session.hpp"
@@ -1030,6 +1032,33 @@ TEST(versusBotMatch, AnIdleHostLosesToTheBotAndTheCareerRecordsIt) {
     ASSERT_EQ(profile.written.size(), 1u);
     EXPECT_EQ(profile.written[0].Outcome, versus::VersusCareerOutcome::Loss);
     EXPECT_GT(profile.written[0].XPDelta, 0) << "a loss still earns match XP";
+    e.scene.OnExit();
+}
+
+// RETRY after a bot match: a new link to a bot of the same difficulty, on the next seed.
+TEST(versusBotMatch, ARetryIsARematchOnTheNextSeed) {
+    EXPECT_EQ(versusBotRematchSeed(99), int64_t(uint64_t(99) + 0x9E3779B97F4A7C15ull));
+    EXPECT_EQ(versusBotRematchSeed(int64_t(0 - 0x9E3779B97F4A7C15ull)), 1) << "never 0";
+    headlessEncounter e;
+    careerProfile profile;
+    setWorkerCount(SceneDoor::world(e.scene), 1);
+    e.scene.SetSaveManager(&profile);
+    e.scene.SetMultiplayerConn(nullptr, true, 99, 0);
+    ASSERT_TRUE(e.scene.SetVersusBotMatch(3, 99));
+    e.scene.SetMultiplayerMatchKind(1);
+    e.scene.SetMultiplayerMapMode("versus");
+    e.scene.SetMode(ModeVersus);
+    e.scene.SetLevel(200);
+    e.scene.OnEnter();
+    ASSERT_NE(SceneDoor::versus(e.scene).botLink(), nullptr);
+    restartLevel(endOfLevelRoom(e.scene));
+    const multiplayerState& mp = SceneDoor::modes(e.scene).mp;
+    EXPECT_EQ(mp.seed, versusBotRematchSeed(99));
+    EXPECT_EQ(mp.versusBotDifficulty, 3);
+    EXPECT_EQ(mp.matchKind, 1);
+    EXPECT_EQ(mp.mapMode, "versus");
+    EXPECT_NE(SceneDoor::versus(e.scene).botLink(), nullptr);
+    EXPECT_NE(mp.conn, nullptr);
     e.scene.OnExit();
 }
 
