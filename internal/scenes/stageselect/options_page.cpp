@@ -13,6 +13,7 @@
 #include "internal/input/gamepad.hpp"
 #include "internal/game/layout.hpp"
 #include "internal/render/shapes/primitives.hpp"
+#include "internal/scenes/gameplay/render/lane_preview.hpp"
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/hub_services.hpp"
 #include "internal/scenes/stageselect/hub_tabs.hpp"
@@ -26,7 +27,8 @@ namespace hw::stageselect {
 
 namespace {
 
-constexpr RGBA optionsPageSteel{60, 80, 100, 255}, optionsPageDarkFace{8, 12, 20, 255}, cardFace{20, 30, 45, 200}, optionsPagePaneFace{10, 15, 25, 230};
+constexpr RGBA optionsPageSteel{60, 80, 100, 255}, optionsPageDarkFace{8, 12, 20, 255}, cardFace{20, 30, 45, 200}, optionsPagePaneFace{10, 15, 25, 230},
+    optionsPageSecondaryText{150, 160, 180, 255};
 
 
 // The adjustable options step with Left and Right; the rest leave for DAILY on Left.
@@ -125,19 +127,19 @@ void optionsPage::drawCard(drovik::Image* dst, hubServices& hub, Option o, doubl
         return ui::DrawSurface(dst, bx, cy, bw, 28, c);
     };
     switch (d.kind) {
-    case optionKind::Button: {
+    case optionKind::button: {
         auto f = control(cyan, x + w - (k - 30) - 20, k - 30);
         ui::DrawUITextInBox(dst, buttonLabel(o, k - 42), white, f.X, f.Y, f.W, f.H);
         break;
     }
-    case optionKind::Toggle: {
+    case optionKind::toggle: {
         auto flag = optionToggleFlag(o);
         bool on = settings() != nullptr && flag && settings()->Flag(*flag);
         auto f = control(on ? green : red, x + w - 80, 70);
         ui::DrawUITextInBox(dst, on ? "ON" : "OFF", white, f.X, f.Y, f.W, f.H);
         break;
     }
-    case optionKind::Volume: {
+    case optionKind::volume: {
         bool hdr = o == opt::HDRBrightness || o == opt::HDRDarkness;
         optValue key = o == opt::HDRBrightness ? optValue::HDRBrightness
                        : o == opt::HDRDarkness ? optValue::HDRDarkness
@@ -153,14 +155,14 @@ void optionsPage::drawCard(drovik::Image* dst, hubServices& hub, Option o, doubl
         ui::DrawUITextInBox(dst, fmt::format("{}%", v), white, cx, cy, cw, 28);
         break;
     }
-    case optionKind::Dropdown: {
+    case optionKind::dropdown: {
         bool open = o == opt::Resolution ? opts.resDropdownOpen : opts.monitorDropdownOpen;
         auto f = control(cyan, cx, cw);
         ui::DrawUITextInBoxSized(dst, valueName(o), white, f.X + 6, f.Y, f.W - 52, f.H, 12);
         ui::DrawUITextInBoxSized(dst, open ? "CLOSE" : "OPEN", cyan, f.X + f.W - 46, f.Y, 46, f.H, 9);
         break;
     }
-    case optionKind::Selector: {
+    case optionKind::selector: {
         auto f = control(yellow, cx, cw);
         RGBA ends = white;
         ui::DrawUITextInBox(dst, "-", ends, f.X, f.Y, 20, f.H);
@@ -190,11 +192,23 @@ void optionsPage::drawDescPane(drovik::Image* dst, hubServices& hub, Option o, d
     st.Accent = cyan, st.Fill = optionsPagePaneFace, st.Elevation = ui::SurfaceRecessed, st.AccentSide = ui::AccentLeft;
     st.Depth = 3, st.Time = hub.clock();
     ui::DrawSurface(dst, x, y, w, h, st);
+    double textW = w - 20;
+    // Lane Corners shows its saved style live beside the text, where the pane is wide enough.
+    if (o == opt::LaneCorners && w >= 420 && ui::UIScalePercent() == 100) {
+        const double p = std::min(360.0, 0.44 * w), bx = x + w - 10 - p;
+        ui::SurfaceStyle box;
+        box.Accent = {0, 255, 255, 150};
+        ui::DrawSurface(dst, bx, y + 7, p, h - 14, box);
+        const int64_t style = settings() != nullptr ? settings()->Value(optValue::LaneStyle) : 0;
+        gameplay::render::DrawLaneStylePreview(dst, style, bx, y + 7, p, h - 14, hub.clock());
+        ui::drawUITextTwinned(dst, "LIVE PREVIEW", optionsPageSecondaryText, bx + 7, y + 12, 8);
+        textW = bx - x - 20;
+    }
     ui::drawUITextTwinned(dst, optionCatalogue()[size_t(o)].label, yellow, x + 10, y + 8, 18);
     auto text = description(o);
     double top = y + 8 + ui::UIScalePercent() * 18.0 / 100 * 1.2 + 6;
-    double size = ui::FitWrappedUIFontSize(text, w - 20, y + h - 10 - top, 18, 11);
-    ui::DrawUITextWrapped(dst, text, {255, 255, 255, 220}, x + 10, top, w - 20, size);
+    double size = ui::FitWrappedUIFontSize(text, textW, y + h - 10 - top, 18, 11);
+    ui::DrawUITextWrapped(dst, text, {255, 255, 255, 220}, x + 10, top, textW, size);
 }
 
 bool optionsPage::compact() {

@@ -684,6 +684,15 @@ TEST_F(OptionsPicture, GraphicsPageWithTheFocusOnASlider) {
     expectPicture("options_graphics");
 }
 
+// Lane Corners' description pane holds the saved style's live sample.
+TEST_F(OptionsPicture, InterfacePageWithTheLanePreview) {
+    optionsA::openPage(*hub, 3);
+    tick(13);
+    manager->SetLaneStyle(1);
+    optionsA::state(*hub).selectedOption = 26;
+    expectPicture("options_lane_preview");
+}
+
 TEST_F(OptionsPicture, ResetDialogOverTheSystemPage) {
     optionsA::openPage(*hub, 5);
     tick(13);
