@@ -11,6 +11,7 @@
 #include "internal/scenes/stageselect/hub_tabs.hpp"
 #include "internal/scenes/stageselect/page_kit.hpp"
 #include "internal/scenes/stageselect/phone_rogue.hpp"
+#include "internal/scenes/stageselect/rogue_draw.hpp"
 #include "internal/scenes/stageselect/rogue_page.hpp"
 #include "internal/scenes/stageselect/rogue_tables.hpp"
 
@@ -317,10 +318,18 @@ phonePageSpec phoneRoguePages::buildPhoneRogueSpec(hubServices& hub) {
     return s;
 }
 
+std::string phoneRogueActiveRunBody(const std::optional<save::RogueSaveData>& run) {
+    if (!run) return "Your current run is ready to continue.";
+    return fmt::format("{}  /  Act {}  /  Ascension {}\nLives: {} / {}   Credits: {}", roguedraw::archetypeName(run->Archetype),
+                       run->Act + 1, run->AscensionLevel, run->Lives, run->MaxLives, run->Currency);
+}
+
 phonePageSpec phoneRoguePages::phoneRogueLandingSpec(hubServices& hub, phonePageSpec s) {
+    st.activeRun.reset();
+    if (auto* r = dynamic_cast<activeRogueRunReader*>(hub.save()); r != nullptr) st.activeRun = r->GetActiveRogueRun();
     const bool active = runActive(hub);
     if (active) {
-        auto r = pageRow("", "ACTIVE RUN", "Your current run is ready to continue.", "", cyanC, false);
+        auto r = pageRow("", "ACTIVE RUN", phoneRogueActiveRunBody(st.activeRun), "", cyanC, false);
         s.Rows.push_back(std::move(r));
     }
     std::string shards;
@@ -370,11 +379,11 @@ phonePageRow phoneRoguePages::phoneRogueUpgradeTile(hubServices& hub, const rogu
     r.Color = phoneRogueUpgradeColor(u.ID);
     r.Enabled = level < u.MaxLevel && cost > 0 && shards >= cost;
     if (level >= u.MaxLevel) {
-        r.Meta = fmt::format("Lv {}/{} \u00b7 MAX \u00b7 {}", level, u.MaxLevel, current);
+        r.Meta = fmt::format("Lv {}/{} · MAX · {}", level, u.MaxLevel, current);
         r.Action = "MAXED";
         return r;
     }
-    r.Meta = fmt::format("Lv {}/{} \u00b7 {} \u2192 {}", level, u.MaxLevel, current, next);
+    r.Meta = fmt::format("Lv {}/{} · {} → {}", level, u.MaxLevel, current, next);
     r.Action = "BUY " + phoneRogueShardAmount(cost) + " SHARDS";
     if (shards < cost) r.Meta += "\nNeed " + phoneRogueShardAmount(cost - shards) + " more shards";
     return r;

@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "internal/save/records.hpp"
 #include "internal/scenes/stageselect/action_ids.hpp"
 #include "internal/scenes/stageselect/phone_page.hpp"
 
@@ -77,6 +79,17 @@ private:
     phoneRoguePageKind pageKind = phoneRoguePageKind::landing;
 };
 
+// Optional on the hub's SaveManager: a copy of the saved active run.
+class activeRogueRunReader {
+public:
+    virtual ~activeRogueRunReader() = default;
+    virtual std::optional<save::RogueSaveData> GetActiveRogueRun() = 0;
+};
+
+// The ACTIVE RUN row's body: the saved run's archetype, act, Ascension,
+// lives and credits, or the plain note without one.
+std::string phoneRogueActiveRunBody(const std::optional<save::RogueSaveData>& run);
+
 struct phoneRogueState {
     phoneRoguePage page;
     phoneRogueConfirmation confirm;
@@ -84,6 +97,8 @@ struct phoneRogueState {
     // Scroll and focus by (page, category); looked up, never iterated.
     std::map<std::pair<std::string, int64_t>, phonePageState> pages;
     std::vector<std::string> stack;
+    // The saved active run, re-read whenever the landing page is built.
+    std::optional<save::RogueSaveData> activeRun;
     struct {
         bool valid = false;
         uint64_t rogueRevision = 0;  // the desktop page's caches it was built from

@@ -5,6 +5,8 @@
 #include "internal/save/manager.hpp"
 #include "internal/scenes/stageselect/internal.hpp"
 #include "internal/scenes/stageselect/phone_rig_test.hpp"
+#include "internal/scenes/stageselect/phone_rogue.hpp"
+#include "internal/scenes/stageselect/rogue_draw.hpp"
 #include "internal/scenes/stageselect/wiring.hpp"
 
 namespace hw::stageselect {
@@ -35,6 +37,15 @@ TEST(PhoneRogueTexts, BenefitsAndShardAmounts) {
     for (auto [n, want] : {std::pair<int64_t, const char*>{0, "0"}, {999, "999"}, {1000, "1,000"}, {35000, "35,000"},
                            {1500000, "1,500,000"}})
         EXPECT_EQ(phoneRogueShardAmount(n), want);
+}
+
+TEST(PhoneRogueTexts, TheActiveRunRowNamesTheSavedRun) {
+    EXPECT_EQ(phoneRogueActiveRunBody(std::nullopt), "Your current run is ready to continue.");
+    save::RogueSaveData run;
+    run.Archetype = 9;  // outside the five: the first archetype's name
+    run.Act = 1, run.AscensionLevel = 3, run.Lives = 12, run.MaxLives = 20, run.Currency = 450;
+    EXPECT_EQ(phoneRogueActiveRunBody(run),
+              std::string(roguedraw::archetypeName(0)) + "  /  Act 2  /  Ascension 3\nLives: 12 / 20   Credits: 450");
 }
 
 struct phoneRogueTestRunChecker final : RogueRunChecker {

@@ -14,6 +14,7 @@
 #include "internal/scenes/stageselect/deps.hpp"
 #include "internal/scenes/stageselect/evolution.hpp"
 #include "internal/scenes/stageselect/glossary.hpp"
+#include "internal/scenes/stageselect/phone_rogue.hpp"
 #include "internal/scenes/stageselect/keybinds.hpp"
 #include "internal/scenes/stageselect/lobby.hpp"
 #include "internal/scenes/stageselect/lobby_duet.hpp"
@@ -32,9 +33,10 @@ class saveView final : public SaveManager, public presentationRevisionReader, pu
                        public upgradeTutorialStore, public codexSeenReader, public synergyProgressReader,
                        public lifetimeStatsReader, public rogueProfileStore, public musicHeardReader,
                        public bindingsStore, public coopCommandProfileSource, public coopCampaignProgressSource,
-                       public versusCareerProgressSource {
+                       public versusCareerProgressSource, public activeRogueRunReader {
 public:
     explicit saveView(std::shared_ptr<save::Manager> m) : m(std::move(m)) {}
+    std::optional<save::RogueSaveData> GetActiveRogueRun() override { return m->GetActiveRogueRun(); }
     int64_t GetCoopCommandXP(const std::string& s) override { return m->GetCoopCommandXP(s); }
     int64_t GetCoopCommandRecommissionCount(const std::string& s) override {
         return m->GetCoopCommandRecommissionCount(s);
