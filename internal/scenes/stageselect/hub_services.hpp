@@ -60,6 +60,8 @@ public:
     virtual double padScrollY() = 0;
     // The pad's virtual cursor in reference pixels.
     virtual std::pair<double, double> padCursor() = 0;
+    // A connected pad shows its virtual cursor.
+    virtual bool padCursorShown() = 0;
     // The connected pad's D-pad held up, and held down.
     virtual std::pair<bool, bool> padUpDown() = 0;
     // The pointer in reference pixels, and whether its left button is held.

@@ -39,6 +39,7 @@ public:
     bool leftDown() override { return s.in != nullptr && s.in->LeftDown(); }
     bool leftJustPressed() override { return s.in->LeftJustPressed(); }
     bool keyJustPressed(int key) override { return s.in->KeyJustPressed(key); }
+    bool padCursorShown() override { return s.padCursorActive(); }
     bool padConfirmIsTap() override {
         return s.gamepad != nullptr && s.gamepad->Connected && s.gamepad->CursorActive && s.gamepad->Confirm &&
                justPressed(ActionConfirm);

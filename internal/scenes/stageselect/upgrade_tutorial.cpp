@@ -47,11 +47,11 @@ const std::vector<upgradeTutorialDef>& upgradeTutorialDefs() {
          "Click the highlighted upgrade to boost all your towers",
          "Tap the highlighted upgrade to boost all your towers"},
         {upgradeTutorialKind::ariaAbilities, "aria_abilities", TabUpgrades,
-         "Click to unlock Fortissimo \u2014 a combat ability that buffs your towers",
-         "Tap to unlock Fortissimo \u2014 a combat ability that buffs your towers"},
+         "Click to unlock Fortissimo — a combat ability that buffs your towers",
+         "Tap to unlock Fortissimo — a combat ability that buffs your towers"},
         {upgradeTutorialKind::masteryPerks, "mastery_perks", TabUpgrades,
-         "Click to unlock Salvage Protocol \u2014 better sell refunds",
-         "Tap to unlock Salvage Protocol \u2014 better sell refunds"},
+         "Click to unlock Salvage Protocol — better sell refunds",
+         "Tap to unlock Salvage Protocol — better sell refunds"},
     };
     return defs;
 }
@@ -326,6 +326,11 @@ void upgradeTutorialGuide::prepareSpotlight(hubServices& hub, tutorialHost& host
         r = skillsButtonRect(hub, host);
     } else if (progress.step() == upgradeTutorialStep::purchase) {
         text = progress.def()->getGuideText(stageSelectUsesPhoneLayout(), isTablet(), textScratch);
+        // The pad's player on the phone buys with the page's own UNLOCK button.
+        const upgradeTutorialKind k = progress.def()->kind;
+        if (stageSelectUsesPhoneLayout() && hub.padCursorShown() &&
+            (k == upgradeTutorialKind::towerSkills || k == upgradeTutorialKind::heroSkills))
+            text = "Select UNLOCK, then confirm to buy this permanent upgrade with crystals.";
         r = guideTargetRect(hub, host);
     } else {
         light.Clear();
