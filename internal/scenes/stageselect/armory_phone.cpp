@@ -236,7 +236,7 @@ void phoneArmoryOverlays::drawHero(hubServices& hub, drovik::Image* dst, std::st
         drawProgressionControl(
             dst, hub.clock(), teal, {20, 50, 45, 200}, b2, 12,
             progressionSurfaceState(hub.leftDown(), true, false, false, false, ui::IsHovered(b2.X, b2.Y, b2.W, b2.H)),
-            done ? "TUTORIAL \u2605" : "TUTORIAL", done ? teal : white);
+            done ? "TUTORIAL ★" : "TUTORIAL", done ? teal : white);
     } else {
         drawProgressionControl(dst, hub.clock(), teal, {15, 15, 20, 180}, b2, 12, ui::StateDisabled, "TUTORIAL",
                                armorySecondary);

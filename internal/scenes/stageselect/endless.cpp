@@ -20,7 +20,7 @@ const std::array<endlessGateDef, 5>& endlessGates() {
         {2, "THE FISSURE", "Adaptation stage. Armoured regulars, shielded elites.", 30, 140, {255, 190, 60, 255}},
         {3, "COLLAPSE", "System failing. Disruption faction, flying pressure.", 55, 175, {255, 0, 255, 255}},
         {4, "NULL POINT",
-         "The bottom of the protocol. Terminal gate \u2014 survive 200 waves for the grand jackpot.", 75, 200,
+         "The bottom of the protocol. Terminal gate — survive 200 waves for the grand jackpot.", 75, 200,
          {180, 100, 255, 255}},
     }};
     return gates;
@@ -137,7 +137,7 @@ void endlessPage::refreshTexts(SaveManager* saveManager, const std::optional<End
             if (!label.empty()) {
                 c.rank = "RANK: " + label;
                 double mult = saveManager->EndlessCrystalGainMult();
-                if (mult > 1.001) c.rank += fmt::format("  \u2022  +{}% crystals", int64_t(100 * (mult - 1)));
+                if (mult > 1.001) c.rank += fmt::format("  •  +{}% crystals", int64_t(100 * (mult - 1)));
             }
         }
     }
@@ -241,7 +241,7 @@ void endlessPage::draw(drovik::Image* dst, hubServices& hub) {
             if (gt.bestValue < gate.WaveThreshold) {
                 // Stacked up from the bottom: each line at least its measured height above the next.
                 const std::string_view buff =
-                    i < 4 ? "+2% crystal buff \u2022 unlocks next gate" : "+2% crystal buff \u2022 NULL-POINT SURVIVOR";
+                    i < 4 ? "+2% crystal buff • unlocks next gate" : "+2% crystal buff • NULL-POINT SURVIVOR";
                 auto height = [&](std::string_view t, double start, double floor) {
                     return ui::MeasureText(t, ui::FitUIFontSize(t, c, start, floor)).second;
                 };

@@ -133,7 +133,7 @@ std::vector<evolutionRow> evolutionPage::rows(hubServices& hub, const save::Evol
                 prefix = "Not equipped";
             }
             if (syn != nullptr) r.body += "\n" + evolutionTowerNames(*syn);
-            r.status = prefix + Sprintf(" \u00b7 %d / %d evolution points", es.Used, es.Capacity);
+            r.status = prefix + Sprintf(" · %d / %d evolution points", es.Used, es.Capacity);
             r.color = synergyColor(w.SynergyID);
             withControl(r, "REVIEW EVOLUTIONS", evolutionCommand::review, w.SynergyID);
             rows.push_back(std::move(r));
@@ -184,7 +184,7 @@ std::vector<evolutionRow> evolutionPage::rows(hubServices& hub, const save::Evol
             if (e == nullptr) continue;
             const bool kept = contains(ev.draft, id);
             evolutionRow r = infoRow(e->Name, e->Description, synergyColor(e->SynergyID));
-            r.status = Sprintf("%s \u00b7 %d points", kept ? "Will remain equipped" : "Will be removed", e->Cost);
+            r.status = Sprintf("%s · %d points", kept ? "Will remain equipped" : "Will be removed", e->Cost);
             withControl(r, kept ? "REMOVE" : "KEEP", evolutionCommand::draft, id);
             r.selected = kept;
             rows.push_back(std::move(r));
@@ -208,9 +208,9 @@ std::vector<evolutionRow> evolutionPage::rows(hubServices& hub, const save::Evol
             evolutionRow r = infoRow(lo.Name, std::move(body), cyan);
             const auto s = store->GetEvolutionSetupState(int64_t(i));
             r.status = Sprintf("%d / %d points", s.Used, s.Capacity);
-            if (s.OverBudget) r.status += " \u00b7 Above current point limit";
+            if (s.OverBudget) r.status += " · Above current point limit";
             const bool active = int64_t(i) == es.ActiveSetup;
-            if (active) r.status += " \u00b7 Currently equipped";
+            if (active) r.status += " · Currently equipped";
             if (int64_t(i) == ev.setup) {
                 withControl(r, "USE THIS SETUP", evolutionCommand::use, std::to_string(i), !active);
             } else {
@@ -231,7 +231,7 @@ std::vector<evolutionRow> evolutionPage::rows(hubServices& hub, const save::Evol
                 const auto* syn = data::GetSynergyByID(p->SynergyID);
                 evolutionRow r = infoRow(p->Name, syn ? evolutionTowerNames(*syn) + "\n" + p->Description : p->Description,
                                          synergyColor(p->SynergyID));
-                r.status = Sprintf("%d points \u00b7 Equipped", p->Cost);
+                r.status = Sprintf("%d points · Equipped", p->Cost);
                 withControl(r, "CHANGE", evolutionCommand::synergy, p->SynergyID);
                 r.selected = true;
                 rows.push_back(std::move(r));
@@ -264,13 +264,13 @@ std::vector<evolutionRow> evolutionPage::rows(hubServices& hub, const save::Evol
     const int64_t level = store->GetSynergyLevel(syn->ID);
     const RGBA sc = synergyColor(syn->ID);
     rows.front() = infoRow(syn->Name, evolutionTowerNames(*syn), sc);
-    rows.front().status = Sprintf("Level %d \u00b7 %d / %d points \u00b7 %d available", level, es.Used, es.Capacity, available);
+    rows.front().status = Sprintf("Level %d · %d / %d points · %d available", level, es.Used, es.Capacity, available);
     for (const auto* p : data::EvolutionPathsForSynergy(syn->ID)) {
         const bool equipped = contains(es.Equipped, p->ID);
         evolutionRow r = infoRow(p->Name, p->Description, sc);
         std::string label;
         if (equipped) {
-            r.status = Sprintf("%d points \u00b7 Equipped", p->Cost);
+            r.status = Sprintf("%d points · Equipped", p->Cost);
             label = "REMOVE";
         } else if (level >= 10) {
             r.status = Sprintf("%d points", p->Cost);
@@ -281,7 +281,7 @@ std::vector<evolutionRow> evolutionPage::rows(hubServices& hub, const save::Evol
             }
         } else {
             r.status = Sprintf("%d points", p->Cost);
-            if (contains(es.LockedIDs, p->ID)) r.status += " \u00b7 Saved choice preserved; not active until unlocked";
+            if (contains(es.LockedIDs, p->ID)) r.status += " · Saved choice preserved; not active until unlocked";
             label = "UNLOCKS AT LEVEL 10";
         }
         withControl(r, std::move(label), evolutionCommand::path, p->ID, equipped || level >= 10);

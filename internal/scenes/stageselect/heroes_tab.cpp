@@ -373,7 +373,7 @@ void heroesPage::drawDetailPanel(drovik::Image* dst, hubServices& hub, RGBA c, s
         drawProgressionControl(
             dst, time, teal, {20, 50, 45, 200}, b2, 12,
             progressionSurfaceState(leftDown, true, false, false, false, ui::IsHovered(b2.X, b2.Y, b2.W, b2.H)),
-            done ? "TUTORIAL \u2605" : "TUTORIAL", done ? teal : white);
+            done ? "TUTORIAL ★" : "TUTORIAL", done ? teal : white);
     } else {
         drawProgressionControl(dst, time, teal, {15, 15, 20, 180}, b2, 12, ui::StateDisabled, "TUTORIAL", secondary);
     }

@@ -63,7 +63,7 @@ masteryNodeColors masteryNodeColorsFor(bool unlocked, bool canUnlock, double pul
 
 void masteryPerkCostLabel(const data::MasteryPerkDef* perk, std::string& buf) {
     buf.clear();
-    if (perk != nullptr) AppendSprintf(buf, "%d \u2605", perk->Cost);
+    if (perk != nullptr) AppendSprintf(buf, "%d ★", perk->Cost);
 }
 
 void masteryPerkTooltipFooter(const data::MasteryPerkDef* perk, bool unlocked, bool canUnlock, std::string& buf) {

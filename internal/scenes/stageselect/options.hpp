@@ -127,7 +127,7 @@ public:
     virtual void SetWindowSize(int64_t w, int64_t h) = 0;
 };
 
-enum class optionKind : uint8_t { Selector, Dropdown, Toggle, Volume, Button };
+enum class optionKind : uint8_t { selector, dropdown, toggle, volume, button };
 struct optionDef {
     std::string_view label;
     optionKind kind;

@@ -188,7 +188,7 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildGauntlet(hubServices&
                                                                  : lockedText(i) + " to unlock";
             auto r = phoneChallengeModesListRow(
                 phoneModeID(TabStages, modeAct::pick, int64_t(i)), g.Name, g.Description,
-                fmt::format("{} stages \u2022 {} bonus stars \u2022 {}", g.Levels.size(), g.RewardStars, status));
+                fmt::format("{} stages • {} bonus stars • {}", g.Levels.size(), g.RewardStars, status));
             r.Selected = int64_t(i) == sel;
             s.Rows.push_back(std::move(r));
         }
@@ -197,7 +197,7 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildGauntlet(hubServices&
     const size_t gi = size_t(sel);
     const auto& g = all[gi];
     const bool unlocked = gauntletPage::unlocked(hub.save(), gi);
-    s.Title = g.Name, s.Subtitle = fmt::format("{} stages \u2022 {} bonus mastery stars", g.Levels.size(), g.RewardStars);
+    s.Title = g.Name, s.Subtitle = fmt::format("{} stages • {} bonus mastery stars", g.Levels.size(), g.RewardStars);
     s.Back = true, s.Focused = true, s.Color = amber;
     s.Rows.push_back(textRow("CHALLENGE", g.Description));
     for (const auto& m : g.Modifiers) s.Rows.push_back(textRow(m.Name, m.Description, orange));
@@ -212,7 +212,7 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildGauntlet(hubServices&
         int64_t n = g.Levels[k];
         const auto& lvl = data::GetLevel(mapLevel(n));
         auto r = textRow(fmt::format("{}. STAGE {}: {}", k + 1, n, lvl.Name), "");
-        r.Meta = fmt::format("{} waves \u2022 {:.1f}x base difficulty", data::GetLevelWaves(n).size(), lvl.DifficultyMult);
+        r.Meta = fmt::format("{} waves • {:.1f}x base difficulty", data::GetLevelWaves(n).size(), lvl.DifficultyMult);
         r.PreviewHeight = 100;
         r.DrawPreview = phoneLevelMapPreview(stages, mapLevel(n));
         s.Rows.push_back(std::move(r));
@@ -274,9 +274,9 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildEndless(hubServices& 
             const auto& g = gates[i];
             std::string meta;
             if (best(i) >= g.WaveThreshold) {
-                meta = fmt::format("Cleared \u2022 Best {} waves \u2022 First-clear rewards collected", best(i));
+                meta = fmt::format("Cleared • Best {} waves • First-clear rewards collected", best(i));
             } else if (unlocked(i)) {
-                meta = fmt::format("Target {} waves \u2022 Best {} \u2022 First clear: {} crystals", g.WaveThreshold,
+                meta = fmt::format("Target {} waves • Best {} • First clear: {} crystals", g.WaveThreshold,
                                    best(i), endlessGateFirstClearPayout(int64_t(i)));
             } else {
                 meta = lockedText(i);
@@ -298,7 +298,7 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildEndless(hubServices& 
     if (best(gi) >= g.WaveThreshold) objective += " First-clear rewards have already been collected.";
     s.Rows.push_back(textRow("OBJECTIVE", std::move(objective)));
     int64_t score = saveManager != nullptr ? saveManager->GetEndlessGateBestScore(int64_t(gi)) : 0;
-    s.Rows.push_back(textRow("RECORD", fmt::format("Best: {} waves \u2022 Score: {}", best(gi), score)));
+    s.Rows.push_back(textRow("RECORD", fmt::format("Best: {} waves • Score: {}", best(gi), score)));
     auto map = textRow("MAP PREVIEW", "");
     map.PreviewHeight = 140;
     map.DrawPreview = phoneLevelMapPreview(stages, mapLevel(g.Level));
@@ -361,7 +361,7 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildEscalation(stageServi
     map.DrawPreview = phoneLevelMapPreview(stages, mapLevel(l.ID));
     s.Rows.push_back(std::move(map));
     s.Rows.push_back(textRow("STARTING CONDITIONS",
-                             fmt::format("${} credits \u2022 {} lives \u2022 {:.1f}x base difficulty",
+                             fmt::format("${} credits • {} lives • {:.1f}x base difficulty",
                                          lvl.StartingCurrency, lvl.StartingLives, lvl.DifficultyMult)));
     if (!l.Unlocked) s.Rows.push_back(textRow("LOCKED", "Complete the previous campaign stage to unlock this map."));
     s.Actions.push_back({phoneModeID(TabEscalation, modeAct::start), "START ESCALATION", orange, l.Unlocked, false});

@@ -47,7 +47,7 @@ std::pair<phonePageSpec, std::string> phoneDailyPage::build(stageServices& stage
     phonePageSpec s;
     s.Title = "DAILY TRIAL", s.Back = true, s.Focused = true, s.Color = orange;
     bool armed = armedToday();
-    s.Subtitle = cfg.Date + (armed ? " \u2022 Ready to start? Confirm below." : " \u2022 Today's shared challenge");
+    s.Subtitle = cfg.Date + (armed ? " • Ready to start? Confirm below." : " • Today's shared challenge");
     int64_t n = cfg.Level >= 1 && cfg.Level <= data::TotalLevels() ? cfg.Level : 1;
     if (data::TotalLevels() < 1) {
         s.Rows.push_back(phoneDailyTextRow("CHALLENGE UNAVAILABLE", "Return to Play and try again."));
@@ -67,9 +67,9 @@ std::pair<phonePageSpec, std::string> phoneDailyPage::build(stageServices& stage
     }
     SaveManager* saveManager = hub.save();
     auto rec = saveManager != nullptr ? saveManager->GetDailyTrialRecord(cfg.Date) : std::pair<int64_t, int64_t>{};
-    s.Rows.push_back(phoneDailyTextRow("TODAY'S RECORD", fmt::format("Best wave: {} \u2022 Best score: {}", rec.first, rec.second)));
+    s.Rows.push_back(phoneDailyTextRow("TODAY'S RECORD", fmt::format("Best wave: {} • Best score: {}", rec.first, rec.second)));
     auto map = phoneDailyTextRow("MAP PREVIEW", "");
-    map.Meta = fmt::format("Base difficulty {:.1f}x \u2022 ${} starting credits \u2022 {} base lives", lvl.DifficultyMult,
+    map.Meta = fmt::format("Base difficulty {:.1f}x • ${} starting credits • {} base lives", lvl.DifficultyMult,
                            lvl.StartingCurrency, lvl.StartingLives);
     map.PreviewHeight = 140;
     map.DrawPreview = phoneLevelMapPreview(stages, n);

@@ -61,12 +61,12 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildMaze(hubServices& hub
         for (size_t i = 0; i < maps.size(); ++i) {
             const auto& m = *maps[i];
             bool unlocked = mazeUnlocked(hub, i);
-            std::string status = unlocked && completed(m.ID) ? "Cleared \u2022 Endless available"
+            std::string status = unlocked && completed(m.ID) ? "Cleared • Endless available"
                                  : unlocked                  ? "Ready"
                                                              : fmt::format("Complete Maze {} to unlock", m.ID - 1);
             phonePageRow r = plainRow(fmt::format("{}: {}", m.ID, m.Name), m.Description);
             r.ID = phoneModeID(TabMaze, phoneModeAction::pick, int64_t(i));
-            r.Meta = fmt::format("{} waves \u2022 {} lives \u2022 {}", m.Waves, m.Lives, status);
+            r.Meta = fmt::format("{} waves • {} lives • {}", m.Waves, m.Lives, status);
             r.Selected = int(i) == mazeTab.selected();
             s.Rows.push_back(std::move(r));
         }
@@ -77,12 +77,12 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildMaze(hubServices& hub
     s.Title = fmt::format("MAZE {}: {}", m->ID, m->Name), s.Subtitle = "MAZE SETUP", s.Focused = true;
     s.Rows.push_back(plainRow("OBJECTIVE", m->Description));
     s.Rows.push_back(plainRow("STARTING CONDITIONS",
-                              fmt::format("{} waves \u2022 {} lives \u2022 {} credits\n{:.1f}x enemy difficulty \u2022 {} "
-                                          "\u00d7 {} build grid",
+                              fmt::format("{} waves • {} lives • {} credits\n{:.1f}x enemy difficulty • {} "
+                                          "× {} build grid",
                                           m->Waves, m->Lives, m->Currency, m->Difficulty, m->Cols, m->Rows)));
     if (unlocked) {
         auto map = plainRow("MAP PREVIEW", "");
-        map.Meta = "Green: entry \u2022 Cyan: core \u2022 Dark blue: water";
+        map.Meta = "Green: entry • Cyan: core • Dark blue: water";
         map.PreviewHeight = 150;
         map.DrawPreview = [m](drovik::Image* dst, double x, double y, double w, double h) {
             drawPhoneMazeMap(dst, m, x, y, w, h);
@@ -92,7 +92,7 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildMaze(hubServices& hub
         s.Rows.push_back(plainRow("LOCKED", fmt::format("Complete Maze {} to unlock this map.", m->ID - 1)));
     }
     if (done) {
-        s.Rows.push_back(plainRow("RECORD", fmt::format("Best score: {}\nEndless best: wave {} \u2022 Score: {}",
+        s.Rows.push_back(plainRow("RECORD", fmt::format("Best score: {}\nEndless best: wave {} • Score: {}",
                                                         saveManager->GetMazeHighScore(m->ID),
                                                         saveManager->GetMazeEndlessHighWave(m->ID),
                                                         saveManager->GetMazeEndlessHighScore(m->ID))));

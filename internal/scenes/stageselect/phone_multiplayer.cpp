@@ -214,7 +214,7 @@ std::pair<phonePageSpec, std::string> phoneMultiplayerPage::build(hubServices& h
     } else if (step == Step::suite) {
         s.Title = "COMMAND SUITE";
         s.Subtitle = std::string(st.duetSuiteSeat == 1 ? "GUEST" : "HOST") +
-                     " \u2022 Choose a suite, then review your equipped towers and ARIA.";
+                     " • Choose a suite, then review your equipped towers and ARIA.";
         std::vector<phonePageRow> aside;
         for (duetSuite kind : {duetSuite::overture, duetSuite::adagio}) {
             const std::string_view suite = duetSuiteID(kind);
@@ -256,19 +256,19 @@ std::pair<phonePageSpec, std::string> phoneMultiplayerPage::build(hubServices& h
         s.Title = "MIRROR WARDE", s.Subtitle = "Compete over LAN or train against a bot.";
         s.Rows.push_back(mpRow("", "MATCH RULES",
                                "Two isolated arenas. First core zizidu loses; a zizidu on the same tick is a draw.\n450 "
-                               "starting credits \u2022 20 core \u2022 20-second build \u2022 8-second intermissions.\n15 "
+                               "starting credits • 20 core • 20-second build • 8-second intermissions.\n15 "
                                "authored waves, then sudden death."));
         const auto rules = versus::DefaultProductionVersusRules();
         auto equal = mpRow("", "EQUAL START",
                            "Symmetric tower modes and ultimates, with Signal commands. Profile stats do not grant a "
                            "combat advantage.");
-        equal.Meta = fmt::format("Rules version {} \u2022 {} Hz", rules.Version, rules.TickRate);
+        equal.Meta = fmt::format("Rules version {} • {} Hz", rules.Version, rules.TickRate);
         s.Rows.push_back(std::move(equal));
         s.Rows.push_back(mpRow("", "CORE SET", versusRosterLabel()));
         if (auto* career = dynamic_cast<versusCareerProgressSource*>(saveManager)) {
             const auto p = career->GetVersusCareerProgress();
             const int rank = p.XP <= 0 ? 1 : versus::VersusCareerRankFromXP(p.XP);
-            s.Rows.push_back(mpRow("", "MIRROR CAREER", fmt::format("Rank {} \u2022 {} XP \u2022 {} matches", rank, p.XP,
+            s.Rows.push_back(mpRow("", "MIRROR CAREER", fmt::format("Rank {} • {} XP • {} matches", rank, p.XP,
                                                                     p.Matches),
                                    magentaC));
             if (const auto next = versus::VersusCareerUnlockForRank(rank + 1))
@@ -321,7 +321,7 @@ std::pair<phonePageSpec, std::string> phoneMultiplayerPage::build(hubServices& h
     } else if (step == Step::hosting) {
         s.Title = "ROOM OPEN",
         s.Subtitle = "Waiting for another player. The game starts after their profile is accepted.";
-        s.Rows.push_back(mpRow("", st.selectedMatchKind == 1 ? "Versus \u2022 Mirror Warde" : "Co-op \u2022 " + st.selectedMapName,
+        s.Rows.push_back(mpRow("", st.selectedMatchKind == 1 ? "Versus • Mirror Warde" : "Co-op • " + st.selectedMapName,
                                "Share your join code with the other player on your local network."));
         if (st.mpServer) {
             auto code = mpRow("", "JOIN CODE", L.joinCode(), cyanC);
@@ -362,7 +362,7 @@ std::pair<phonePageSpec, std::string> phoneMultiplayerPage::build(hubServices& h
                                    "address below."));
         for (const auto& h : hosts) {
             auto r = mpRow(phoneMultiplayerID(mpAct::host, h.Addr), h.HostName, h.MapName, {}, h.MapMode != "versus" || versusOK);
-            r.Meta = h.MapMode + " \u2022 " + h.Addr, r.Action = "JOIN";
+            r.Meta = h.MapMode + " • " + h.Addr, r.Action = "JOIN";
             s.Rows.push_back(std::move(r));
         }
         s.Actions.push_back({phoneMultiplayerID(mpAct::manual), "ENTER ADDRESS", cyanC, true, false});

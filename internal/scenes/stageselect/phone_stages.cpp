@@ -221,7 +221,7 @@ phoneStageListLayout phoneStageList::build(hubServices& hub, stageServices& stag
         ch.titleText += act.name;
         ch.subtitleText = "Stages ";
         appendInt(ch.subtitleText, act.first);
-        ch.subtitleText += "\u2013";
+        ch.subtitleText += "–";
         appendInt(ch.subtitleText, act.last);
         e = std::max(e, 1.2 * sM + phonePageWrapHeight(ch.titleText, q - 16 * u, o.fonts.button) + 12 * u);
     }

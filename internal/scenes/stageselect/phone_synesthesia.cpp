@@ -45,7 +45,7 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildSynesthesia(stageServ
         const auto& p = *syn.profile();
         s.Title = "TRACK PREVIEW", s.Subtitle.clear(), s.Focused = true;
         s.Rows.push_back(phoneSynesthesiaInfoRow(syn.selectedFile(),
-                                 fmt::format("{} waves \u2022 {} difficulty\n{:.0f} BPM ({}) \u2022 {} \u2022 {:.0f} "
+                                 fmt::format("{} waves • {} difficulty\n{:.0f} BPM ({}) • {} • {:.0f} "
                                              "seconds",
                                              p.Sections.size(), synEnergyWord(p.OverallEnergy), p.BPM,
                                              synTempoWord(p.BPM), synKeyText(p.Key.Root, p.Key.Minor), p.Duration)));
@@ -84,7 +84,7 @@ std::pair<phonePageSpec, std::string> phoneModePages::buildSynesthesia(stageServ
         const auto& e = syn.browseFiles()[i];
         phonePageRow r;
         r.ID = phoneModeID(TabSynesthesia, phoneModeAction::pick, int64_t(i)), r.Title = e.Name;
-        r.Meta = e.IsDir ? "Folder \u2022 Tap to open" : "Audio file \u2022 Tap to analyze";
+        r.Meta = e.IsDir ? "Folder • Tap to open" : "Audio file • Tap to analyze";
         r.Selected = !e.IsDir && e.Path == syn.filePath();
         s.Rows.push_back(std::move(r));
     }

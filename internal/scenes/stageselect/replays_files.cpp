@@ -107,7 +107,7 @@ Result<std::string> softDeleteReplay(const replayFileInfo& r, int64_t nowUnix) {
         log::Printf("[REPLAYS] failed to soft-delete replay: %v", e);
         return Fail(e);
     }
-    log::Printf("[REPLAYS] soft-deleted %s \u2192 .trash/%s", r.Filename, name);
+    log::Printf("[REPLAYS] soft-deleted %s → .trash/%s", r.Filename, name);
     return name;
 }
 

@@ -60,8 +60,8 @@ const rogueCardArchiveTables& rogueCardArchive() {
             rogueCardArchivePresentation p;
             p.typeLabel = rogueCardsUpper(archetypeName(a)) + " DECK";
             for (size_t i = 0; i < c->Tags.size(); ++i) p.tags += (i > 0 ? " / " : "") + rogueCardsUpper(c->Tags[i]);
-            p.tooltipFooter = std::string(rarityOf(int64_t(c->Rarity)).label) + "   \u2022   " + rogue::CardProvenance(c);
-            if (!p.tags.empty()) p.tooltipFooter += "   \u2022   " + p.tags;
+            p.tooltipFooter = std::string(rarityOf(int64_t(c->Rarity)).label) + "   •   " + rogue::CardProvenance(c);
+            if (!p.tags.empty()) p.tooltipFooter += "   •   " + p.tags;
             out.presentations.emplace(id, std::move(p));
             out.decks[size_t(a)].push_back(id);
         }

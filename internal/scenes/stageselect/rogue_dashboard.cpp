@@ -68,7 +68,7 @@ rogueDashboardSnapshot buildRogueDashboardSnapshot(rogueProfileStore* store) {
         for (size_t i = 0; i < 4; ++i) s.milestoneClaimed[i] = store->HasRogueAscensionMilestone(milestoneLevels[i]);
     }
     for (size_t i = 0; i < 4; ++i)
-        s.milestoneLabels[i] = std::string(s.milestoneClaimed[i] ? "\u25CF" : "\u25CB") + " " +
+        s.milestoneLabels[i] = std::string(s.milestoneClaimed[i] ? "●" : "○") + " " +
                                std::to_string(milestoneLevels[i]);
     s.recordValues = {std::to_string(p.Runs), std::to_string(p.Wins),
                       p.Runs > 0 ? std::to_string(p.Wins * 100 / p.Runs) + "%" : "0%", std::to_string(p.BestScore),
@@ -80,7 +80,7 @@ rogueDashboardSnapshot buildRogueDashboardSnapshot(rogueProfileStore* store) {
         s.archetypeRecords[size_t(j)] = std::move(r);
     }
     const std::string tier = rogue::GetAscensionMods(s.ascensionLevel).TierName;
-    if (!tier.empty()) s.ascensionTitle = "ASCENSION \u2014 " + tier;
+    if (!tier.empty()) s.ascensionTitle = "ASCENSION — " + tier;
     s.ascensionLevelText = "LEVEL " + std::to_string(s.ascensionLevel) + " / " + std::to_string(rogue::maxAscension);
     for (const auto& [id, seen] : s.discoveredRelics)
         if (rogue::FindRelic(id) != nullptr) ++s.discoveredCount;

@@ -216,7 +216,7 @@ void roguePage::drawRogueRecentRuns(drovik::Image* dst, hubServices& hub, RGBA a
     auto& t = st;
     if (!t.historyReady) refreshRogueHistoryCache(hub);
     if (t.historyRuns.empty()) {
-        textCentred(dst, "No runs yet \u2014 start a protocol to begin recording history.", dim(text), r.x + r.w / 2,
+        textCentred(dst, "No runs yet — start a protocol to begin recording history.", dim(text), r.x + r.w / 2,
                     r.y + r.h / 2 - 6, fb - 2);
         return;
     }

@@ -250,8 +250,8 @@ void roguePage::drawRogueCrossoverPicker(drovik::Image* dst, hubServices& hub) {
                                       f.W - 12, 15);
     }
     drawModalFooter(dst,
-                    phone ? "Tap a card to assign \u2022 CLEAR to unset"
-                          : "Click a card to assign \u2022 CLEAR to unset \u2022 ESC to close",
+                    phone ? "Tap a card to assign • CLEAR to unset"
+                          : "Click a card to assign • CLEAR to unset • ESC to close",
                     dim(text), p);
 }
 
@@ -340,7 +340,7 @@ void roguePage::drawRogueInheritancePicker(drovik::Image* dst, hubServices& hub)
         drawRogueRelicChipCell(list, relicTierAccent(id), relicTierLetter(id), true, over, cell, id == chosen,
                                hub.clock());
     }
-    drawModalFooter(dst, "Click a relic to set your inheritance \u2022 CLEAR to unset \u2022 ESC to close", dim(text), p);
+    drawModalFooter(dst, "Click a relic to set your inheritance • CLEAR to unset • ESC to close", dim(text), p);
     if (hover >= 0)
         drawRogueRelicTooltip(dst, hub.pointerClaims(), t.inheritanceRelicIDs[size_t(hover)], true,
                               g.cellAt(size_t(hover), t.inheritanceScroll), 320, violet);

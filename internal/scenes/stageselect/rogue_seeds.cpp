@@ -29,7 +29,7 @@ rogueSeedReplayPresentation rogueSeedReplayRow(const rogueProfileStore::savedSee
     p.clearCount = "Clears: " + std::to_string(s.ClearCount);
     char mult[48];
     std::snprintf(mult, sizeof mult, "%.2f", 1 + 0.25 * double(s.ClearCount));
-    p.nextMultiplier = "Next score multiplier: " + std::string(mult) + "\u00D7";
+    p.nextMultiplier = "Next score multiplier: " + std::string(mult) + "×";
     return p;
 }
 
@@ -190,7 +190,7 @@ void roguePage::drawRogueSeedReplay(drovik::Image* dst, hubServices& hub) {
         columns(bottom, {14, 280, 410}, {16, 16, 16}, y2, high ? right : beside, true);
         textRight(list, "PLAY", raised(row.accent, 40), right, high ? y1 : f.Y + f.H / 2 - 4 * k, 18);
     }
-    drawModalFooter(dst, "Click a row to relaunch that run \u2022 ESC to close", dim(text), p);
+    drawModalFooter(dst, "Click a row to relaunch that run • ESC to close", dim(text), p);
     if (!asking) return;
     const auto c = rogueSeedConfirmLayout(p);
     ui::FlushReadableLayer(dst);  // the rows' text stays under the question

@@ -164,7 +164,7 @@ void Scene::rebuildLevels() {
         p.waves = fmt::format("{}", l.Waves);
         if (l.Completed) {
             p.phoneStatus = fmt::format("BEST {}", l.BestScore);
-            if (l.EndlessHighWave >= 1) p.phoneStatus += fmt::format("  |  \u221e W{}", l.EndlessHighWave);
+            if (l.EndlessHighWave >= 1) p.phoneStatus += fmt::format("  |  ∞ W{}", l.EndlessHighWave);
             p.phoneStars = fmt::format("{}/3", l.StarRating);
         } else {
             p.phoneStatus = l.Unlocked ? "READY TO DEPLOY" : "LOCKED";

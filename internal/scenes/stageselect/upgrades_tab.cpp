@@ -348,7 +348,7 @@ void upgradesPage::draw(drovik::Image* dst, hubServices& hub) {
                 if (granted || owned) {
                     upg.textBuf = granted ? "GRANTED" : "UNLOCKED";
                 } else {
-                    AppendSprintf(upg.textBuf, "%d \u2605", d->Cost);
+                    AppendSprintf(upg.textBuf, "%d ★", d->Cost);
                     rc = affordable ? amber : white, rsz = 17;
                 }
                 double rw = ui::MeasureText(upg.textBuf, rsz).first;
