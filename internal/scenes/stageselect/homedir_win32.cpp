@@ -4,8 +4,12 @@
 #include "internal/scenes/stageselect/synesthesia_page.hpp"
 
 // Last: its macros reach nothing above.
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 
 namespace hw::stageselect {
