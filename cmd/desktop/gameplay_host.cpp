@@ -426,6 +426,19 @@ void gameplayScene::drawLayers(drovik::Image* screen) {
         if (const double t = victory ? e.victoryDelayTimer : e.defeatDelayTimer; t > 0)
             renderer.drawLocalResultTransitionEffects(screen, victory ? 0 : 1, t, s.world().time);
     }
+    // A shared-arena versus match: its outcome's own transition while its delay runs.
+    if (const auto t = hw::gameplay::sharedVersusTransitionOf(v)) {
+        using effect = hw::versus::live::VersusTransitionEffect;
+        if (t->effect == effect::DrawRings) {
+            const auto& l = hw::game::Layout();
+            hw::gameplay::hud::drawVersusDrawRings(screen, *t, save != nullptr && save->IsPhotosensitiveMode(),
+                                                   double(l.GameAreaX), double(l.GameAreaY), double(l.GameAreaW),
+                                                   double(l.GameAreaH));
+        } else {
+            renderer.drawLocalResultTransitionEffects(screen, t->effect == effect::Victory ? 0 : 1, t->left,
+                                                      s.world().time);
+        }
+    }
     endScreen.drawForScene(screen, s);
     // ARIA's transmission over the end screen, her portrait above it; a clean
     // capture leaves out the narrative and the crescendo's question.

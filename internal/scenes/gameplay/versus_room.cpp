@@ -251,11 +251,24 @@ bool advanceSharedVersusResult(versusRoom room, double step) {
     return true;
 }
 
+bool sharedVersusArenaView(const sceneView& s) {
+    return s.world().gameMode == ModeVersus && !s.world().versusArenaChild && !s.versus().paired();
+}
+
+std::optional<sharedVersusTransition> sharedVersusTransitionOf(const sceneView& s) {
+    const double left = s.versus().resultDelayLeft();
+    if (!sharedVersusArenaView(s) || !(left > 0)) return std::nullopt;
+    const auto* p = live::versusOutcomePresentation(
+        live::versusLocalOutcome(s.versus().competitive().result, int(s.modeStates().localPlayerID), true));
+    if (p == nullptr) return std::nullopt;
+    return sharedVersusTransition{p->Effect, left, p->Colour};
+}
+
 std::optional<versusDamageRaceView> versusDamageRaceViewOf(sceneView s, bool cleanCapture, double areaX, double areaY,
                                                            double areaW) {
     const World& w = s.world();
     const sceneModeStates& m = s.modeStates();
-    const bool shared = w.gameMode == ModeVersus && !w.versusArenaChild && !s.versus().paired();
+    const bool shared = sharedVersusArenaView(s);
     const auto b = live::versusDamageRaceBanner(shared, seatsActive(m), cleanCapture, int(s.State()), areaX, areaY,
                                                 areaW);
     if (!b.Visible) return std::nullopt;

@@ -81,5 +81,22 @@ TEST_F(VersusHudGolden, BothSeatsAtUIScale150) {
     expectBannerGolden("versus_damage_race_150");
 }
 
+// A draw's rings halfway through the delay, around the game area's centre.
+TEST_F(VersusHudGolden, DrawRingsHalfwayThroughTheDelay) {
+    const sharedVersusTransition t{versus::live::VersusTransitionEffect::DrawRings, 2.0, {0, 255, 255, 255}};
+    ASSERT_TRUE(drovik::testgl::frame([&] {
+        rendertesting::composeCrispFrame(scene.get(), layer.get(), finalImg.get(), {0x0505, 0x0808, 0x1010, 0xffff},
+                                         [&] { drawVersusDrawRings(scene.get(), t, false, 300, 70, 1600, 990); });
+    }));
+    constexpr int S = 280, X0 = 1100 - S / 2, Y0 = 565 - S / 2;
+    const auto px = drovik::testgl::pixels(finalImg.get());
+    std::vector<std::uint8_t> crop(size_t(S) * S * 4);
+    for (int y = 0; y < S; ++y)
+        for (int x = 0; x < S; ++x)
+            for (int k = 0; k < 4; ++k)
+                crop[(size_t(y) * S + x) * 4 + k] = k == 3 ? 255 : px[(size_t(y + Y0) * W + x + X0) * 4 + k];
+    rendertesting::golden::expectGolden(HW_GOLDEN_DIR, "versus_draw_rings", crop, S, S);
+}
+
 }  // namespace
 }  // namespace hw::gameplay::hud

@@ -44,4 +44,14 @@ void drawVersusHUD(drovik::Image* dst, const versusDamageRaceView& v, double tim
     ui::drawUITextTwinned(dst, right.text, magenta, double(int(b.RightEndX - rightW)), b.LineY, right.size);
 }
 
+void drawVersusDrawRings(drovik::Image* dst, const sharedVersusTransition& t, bool photosensitive, double areaX,
+                         double areaY, double areaW, double areaH) {
+    if (dst == nullptr) return;
+    const auto r = versus::live::versusDrawRings(t.left, photosensitive, areaX, areaY, areaW, areaH);
+    const auto c = t.colour;
+    shapes::DrawPolygonOutline(dst, {c.R, c.G, c.B, uint8_t(r.Alpha)}, r.CentreX, r.CentreY, r.Radius, r.Sides, 0, 2);
+    shapes::DrawPolygonOutline(dst, {c.R, c.G, c.B, uint8_t(r.InnerAlpha)}, r.CentreX, r.CentreY, r.InnerRadius,
+                               r.Sides, 0, 1);
+}
+
 }  // namespace hw::gameplay::hud

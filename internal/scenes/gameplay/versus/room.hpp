@@ -128,6 +128,7 @@ void persistVersusCareer(versusRoom room);
 // arena child (no link, or its opponent arena failed to set up). Both seats
 // play one battlefield and the damage race decides.
 bool sharedVersusArena(const versusRoom& room);
+bool sharedVersusArenaView(const sceneView& s);
 // The authority's damage totals and seat scores, every tick until decided.
 void updateSharedVersusScores(versusRoom room);
 // The match's end once its waves are spent (or its lives are out): the
@@ -142,6 +143,14 @@ struct versusDamageRaceView {
     versus::live::VersusDamageRaceBanner banner;
     std::string lines[2];  // seat 0's, seat 1's
 };
+// The outcome's transition over a shared arena while its delay runs: the
+// level-end effects of a victory or a defeat, or a draw's rings.
+struct sharedVersusTransition {
+    versus::live::VersusTransitionEffect effect = versus::live::VersusTransitionEffect::Victory;
+    double left = 0;  // seconds of the delay
+    versus::live::VersusRGBA colour;
+};
+std::optional<sharedVersusTransition> sharedVersusTransitionOf(const sceneView& s);
 std::optional<versusDamageRaceView> versusDamageRaceViewOf(sceneView s, bool cleanCapture, double areaX, double areaY,
                                                            double areaW);
 

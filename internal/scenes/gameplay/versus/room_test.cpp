@@ -225,11 +225,13 @@ TEST_F(versusHost, ASharedArenaIsDecidedByTheDamageRace) {
         const char* name;
         double seat0, seat1;
         GameState end;
+        live::VersusTransitionEffect effect;
     };
+    using fx = live::VersusTransitionEffect;
     const raceCase cases[] = {
-        {"seat 1 dealt more", 100, 400, StateDefeat},
-        {"seat 0 dealt more", 900.6, 400, StateVictory},
-        {"equal integer scores draw", 1000.4, 999.6, StateVictory},
+        {"seat 1 dealt more", 100, 400, StateDefeat, fx::Defeat},
+        {"seat 0 dealt more", 900.6, 400, StateVictory, fx::Victory},
+        {"equal integer scores draw", 1000.4, 999.6, StateVictory, fx::DrawRings},
     };
     const data::TowerDef* def = data::GetTower("pulse");
     ASSERT_NE(def, nullptr);
@@ -258,7 +260,11 @@ TEST_F(versusHost, ASharedArenaIsDecidedByTheDamageRace) {
         ASSERT_NE(pair().competitive().result, 0);
         EXPECT_EQ(SceneDoor::modes(e.scene).mp.players[1].Score, live::versusScoreInt(c.seat1));
         EXPECT_NE(e.scene.State(), c.end) << "the outcome waits for its delay";
+        const auto shown = sharedVersusTransitionOf(e.scene.view());
+        ASSERT_TRUE(shown.has_value()) << "the outcome's transition plays over the delay";
+        EXPECT_EQ(shown->effect, c.effect);
         update(250);
+        EXPECT_FALSE(sharedVersusTransitionOf(e.scene.view())) << "and ends with it";
         EXPECT_EQ(e.scene.State(), c.end);
         EXPECT_FALSE(versusDamageRaceViewOf(e.scene.view(), false, 300, 70, 1600)) << "gone on the end screen";
     }

@@ -82,6 +82,8 @@ public:
     const versus::present::versusViewState& view() const { return rec.viewState; }
     const versus::live::VersusCompetitiveState& competitive() const { return rec.state; }
     const versus::versusBotConn* botLink() const { return rec.bot.get(); }
+    // Seconds left of the outcome's delay; 0 while none runs.
+    double resultDelayLeft() const { return rec.resultDelayRunning && rec.resultDelay > 0 ? rec.resultDelay : 0; }
 
 private:
     friend class versusRoom;

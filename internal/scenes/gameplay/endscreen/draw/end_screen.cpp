@@ -19,6 +19,7 @@
 #include "internal/scenes/gameplay/endscreen/draw/kit.hpp"
 #include "internal/scenes/gameplay/endscreen/format.hpp"
 #include "internal/scenes/gameplay/endscreen/hero_moment.hpp"
+#include "internal/scenes/gameplay/versus/room.hpp"
 #include "internal/scenes/gameplay/hud/format.hpp"
 #include "internal/scenes/gameplay/handles/scene_view.hpp"
 #include "internal/scenes/gameplay/world/tower_fields.hpp"
@@ -134,7 +135,9 @@ double endScreenDrawer::opacityOf(const sceneView& s) {
     const endScreenState& e = s.endOfLevel().endScreen;
     if (s.State() == StateVictory || s.State() == StateDefeat) return 1;
     // Victory's delay before defeat's; the screen fades in over the delay's last two seconds.
-    const double t = e.victoryDelayTimer > 0 ? e.victoryDelayTimer : e.defeatDelayTimer;
+    double t = e.victoryDelayTimer > 0 ? e.victoryDelayTimer : e.defeatDelayTimer;
+    // A shared-arena versus match counts its outcome's delay on its own clock.
+    if (!(t > 0) && sharedVersusArenaView(s)) t = s.versus().resultDelayLeft();
     if (!(t > 0) || t > 2) return 0;
     return ui::EaseOutCubic(1 - 0.5 * t);
 }
