@@ -490,6 +490,22 @@ TEST_F(UpgradeModals, ReturnFromTrainingHoldsTutorialsBackForOneEntry) {
 
 // The purchase step ends only on the purchase its own kind asks for, and a
 // finished tutorial gives way to the next queued one, then to none.
+TEST(UpgradeTutorialText, APadOnThePhoneAsksForUnlockInTheSkillTutorials) {
+    using K = upgradeTutorialKind;
+    constexpr std::string_view unlock = "Select UNLOCK, then confirm to buy this permanent upgrade with crystals.";
+    struct Case {
+        K kind;
+        bool phone, pad;
+        bool asksUnlock;
+    };
+    const Case cases[] = {{K::towerSkills, true, true, true},  {K::heroSkills, true, true, true},
+                          {K::towerSkills, true, false, false}, {K::towerSkills, false, true, false},
+                          {K::towerBuffs, true, true, false},   {K::masteryPerks, true, true, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(upgradeTutorialPurchaseText("guide", c.kind, c.phone, c.pad), c.asksUnlock ? unlock : "guide")
+            << int(c.kind) << c.phone << c.pad;
+}
+
 TEST(UpgradeTutorialProgress, OnlyTheAskedPurchaseEndsTheStepAndTheQueueRunsOut) {
     using K = upgradeTutorialKind;
     using S = upgradeTutorialStep;

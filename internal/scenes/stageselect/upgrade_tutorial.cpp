@@ -311,6 +311,14 @@ bool upgradeTutorialGuide::visible(hubServices& hub, tutorialHost& host) {
     return host.upgrades().section() == want;
 }
 
+std::string_view upgradeTutorialPurchaseText(std::string_view guide, upgradeTutorialKind kind, bool phone,
+                                             bool padCursor) {
+    // The pad's player on the phone buys with the page's own UNLOCK button.
+    if (phone && padCursor && (kind == upgradeTutorialKind::towerSkills || kind == upgradeTutorialKind::heroSkills))
+        return "Select UNLOCK, then confirm to buy this permanent upgrade with crystals.";
+    return guide;
+}
+
 void upgradeTutorialGuide::prepareSpotlight(hubServices& hub, tutorialHost& host) {
     light.SetNativeLayout({}, 0);
     light.Time = hub.clock();
@@ -325,12 +333,9 @@ void upgradeTutorialGuide::prepareSpotlight(hubServices& hub, tutorialHost& host
         text = touch ? "Tap the pulsing SKILLS button" : "Click the pulsing SKILLS button";
         r = skillsButtonRect(hub, host);
     } else if (progress.step() == upgradeTutorialStep::purchase) {
-        text = progress.def()->getGuideText(stageSelectUsesPhoneLayout(), isTablet(), textScratch);
-        // The pad's player on the phone buys with the page's own UNLOCK button.
-        const upgradeTutorialKind k = progress.def()->kind;
-        if (stageSelectUsesPhoneLayout() && hub.padCursorShown() &&
-            (k == upgradeTutorialKind::towerSkills || k == upgradeTutorialKind::heroSkills))
-            text = "Select UNLOCK, then confirm to buy this permanent upgrade with crystals.";
+        text = upgradeTutorialPurchaseText(
+            progress.def()->getGuideText(stageSelectUsesPhoneLayout(), isTablet(), textScratch),
+            progress.def()->kind, stageSelectUsesPhoneLayout(), hub.padCursorShown());
         r = guideTargetRect(hub, host);
     } else {
         light.Clear();

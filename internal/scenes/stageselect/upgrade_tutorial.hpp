@@ -14,6 +14,11 @@ namespace hw::stageselect {
 // The five progression systems a tutorial introduces.
 enum class upgradeTutorialKind { towerSkills, heroSkills, towerBuffs, ariaAbilities, masteryPerks };
 
+// Step 2's spotlight text: the tutorial's guide, or, for a skill tutorial on
+// the phone layout with a pad's cursor shown, the ask for UNLOCK and confirm.
+std::string_view upgradeTutorialPurchaseText(std::string_view guide, upgradeTutorialKind kind, bool phone,
+                                             bool padCursor);
+
 struct upgradeTutorialDef {
     upgradeTutorialKind kind = upgradeTutorialKind::towerSkills;
     std::string_view key;  // its name in the save
